@@ -1,0 +1,120 @@
+#include "hostcore/PackageLoader.h"
+#include "hostcore/Registrations.h"
+#include "rtl/PackageSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace kx;
+
+namespace {
+
+QString fixtureDir() { return qEnvironmentVariable("KX_FIXTURE_DIR"); }
+QString fixture(const QString& name, const QString& sub = {})
+{
+    return QDir(fixtureDir() + (sub.isEmpty() ? QString() : QLatin1Char('/') + sub)).absoluteFilePath(name + QStringLiteral(".so"));
+}
+
+class PackageLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        logPath_ = dir_.filePath(QStringLiteral("log.txt"));
+        qputenv("KX_FIXTURE_LOG", logPath_.toLocal8Bit());
+        clearRegistrations();
+    }
+    void TearDown() override { qunsetenv("KX_FIXTURE_LOG"); }
+    QStringList log() const
+    {
+        QFile f(logPath_);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QTemporaryDir dir_;
+    QString logPath_;
+};
+
+TEST_F(PackageLoaderTest, ReadsInformationWithoutLoading)
+{
+    PackageInfo info;
+    QString err;
+    ASSERT_TRUE(readPackageInfo(fixture(QStringLiteral("fxmiddle")), &info, &err)) << err.toStdString();
+    EXPECT_EQ(info.name, QStringLiteral("fxmiddle"));
+    EXPECT_EQ(info.requiredPackages, QStringList{QStringLiteral("fxbase")});
+    ASSERT_EQ(info.units.size(), 1);
+    EXPECT_EQ(info.units[0].name, QStringLiteral("FxMiddle"));
+    EXPECT_EQ(info.units[0].registrationProcs, QStringList{QStringLiteral("IDERegister")});
+    EXPECT_TRUE(log().isEmpty()) << "reading the information ran package code";
+}
+
+TEST_F(PackageLoaderTest, LoadsInDependencyOrderAndFinalizesInReverse)
+{
+    {
+        PackageLoader loader;
+        // Given dependants first: the loader must still start with fxbase.
+        loader.loadFiles({fixture(QStringLiteral("fxmiddle")), fixture(QStringLiteral("fxother")), fixture(QStringLiteral("fxbase"))});
+        EXPECT_TRUE(loader.errors().isEmpty()) << loader.errors().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(loader.find(QStringLiteral("fxmiddle"))->state, PackageState::Registered);
+        EXPECT_EQ(unitUseCount(QStringLiteral("FxShared")), 3); // fxbase, fxmiddle (through fxbase), fxother
+        const auto regs = registrationsOf(QStringLiteral("fxmiddle"));
+        ASSERT_EQ(regs.size(), 1);
+        EXPECT_EQ(regs[0].name, QStringLiteral("FxMiddleItem"));
+        loader.unloadAll();
+        EXPECT_EQ(unitUseCount(QStringLiteral("FxShared")), 0);
+    }
+    const QStringList expected = {
+        QStringLiteral("init FxShared"), QStringLiteral("init FxBase"), QStringLiteral("init FxMiddle"),
+        QStringLiteral("init FxOther"), // FxShared is not run a second time for fxother
+        QStringLiteral("Register FxBase"), QStringLiteral("IDERegister FxMiddle"), QStringLiteral("Register FxOther"),
+        QStringLiteral("fin FxOther"), QStringLiteral("fin FxMiddle"), QStringLiteral("fin FxBase"), QStringLiteral("fin FxShared"),
+    };
+    EXPECT_EQ(log(), expected);
+}
+
+TEST_F(PackageLoaderTest, FailuresAreNamedAndTheRestStillLoads)
+{
+    PackageLoader loader;
+    loader.loadFiles({fixture(QStringLiteral("fxcyclea"), QStringLiteral("cycle")), fixture(QStringLiteral("fxcycleb"), QStringLiteral("cycle")),
+                      fixture(QStringLiteral("fxneedsmissing"), QStringLiteral("missing")), fixture(QStringLiteral("fxfailinit")),
+                      fixture(QStringLiteral("fxother"))});
+    const QString errs = loader.errors().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errs.contains(QStringLiteral("fxcyclea: circular requires: fxcyclea -> fxcycleb -> fxcyclea"))) << errs.toStdString();
+    EXPECT_TRUE(errs.contains(QStringLiteral("fxcycleb: circular requires:"))) << errs.toStdString();
+    EXPECT_TRUE(errs.contains(QStringLiteral("fxneedsmissing: requires package fxnotthere, which is missing"))) << errs.toStdString();
+    EXPECT_TRUE(errs.contains(QStringLiteral("fxfailinit: Initialize failed: initialization of unit FxFailInit failed: Exception: fixture refuses to start")))
+        << errs.toStdString();
+    EXPECT_EQ(loader.find(QStringLiteral("fxother"))->state, PackageState::Registered);
+    EXPECT_EQ(loader.find(QStringLiteral("fxfailinit"))->state, PackageState::Failed);
+    EXPECT_TRUE(log().contains(QStringLiteral("Register FxOther")));
+}
+
+TEST_F(PackageLoaderTest, DependantOfAFailedPackageFails)
+{
+    // fxmiddle without fxbase in the set, and a file that is not a package.
+    QFile junk(dir_.filePath(QStringLiteral("junk.so")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is not a shared library");
+    junk.close();
+    PackageLoader loader;
+    loader.loadFiles({fixture(QStringLiteral("fxmiddle")), junk.fileName(), dir_.filePath(QStringLiteral("absent.so"))});
+    const QString errs = loader.errors().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errs.contains(QStringLiteral("fxmiddle: requires package fxbase, which is missing"))) << errs.toStdString();
+    EXPECT_TRUE(errs.contains(junk.fileName() + QStringLiteral(": not a shared library"))) << errs.toStdString();
+    EXPECT_TRUE(errs.contains(QStringLiteral("absent.so: cannot read the file"))) << errs.toStdString();
+}
+
+TEST_F(PackageLoaderTest, DuplicateNameIsRefused)
+{
+    QFile::copy(fixture(QStringLiteral("fxother")), dir_.filePath(QStringLiteral("copy.so")));
+    PackageLoader loader;
+    loader.loadFiles({fixture(QStringLiteral("fxother")), dir_.filePath(QStringLiteral("copy.so"))});
+    const QString errs = loader.errors().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errs.contains(QStringLiteral("copy.so: duplicate package name fxother"))) << errs.toStdString();
+    EXPECT_EQ(loader.find(QStringLiteral("fxother"))->state, PackageState::Registered);
+}
+
+} // namespace

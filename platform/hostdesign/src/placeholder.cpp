@@ -1,0 +1,1 @@
+namespace kx { int hostdesignPlaceholder() { return 0; } }

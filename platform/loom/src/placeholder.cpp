@@ -1,0 +1,1 @@
+namespace kx { int loomPlaceholder() { return 0; } }

@@ -1,0 +1,38 @@
+// The class library's exception root and the silent abort.
+#pragma once
+
+#include "rtl/Export.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+class RTL_EXPORT Exception : public std::exception {
+public:
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    ~Exception() override;
+
+    const QString& Message() const { return message_; }
+    void SetMessage(const QString& m) { message_ = m; utf8_ = m.toUtf8(); }
+    // Name of the class as the system shows it ("Exception", "EAbort", ...).
+    virtual QString ClassName() const { return QStringLiteral("Exception"); }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// Raised to leave an operation silently: callers catch it and show nothing.
+class RTL_EXPORT EAbort : public Exception {
+public:
+    explicit EAbort(QString message = QStringLiteral("Operation aborted")) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EAbort"); }
+};
+
+// Raises the silent abort.
+[[noreturn]] RTL_EXPORT void Abort();
+
+// "ClassName: message" text of any exception in flight; for use in catch (...).
+RTL_EXPORT QString currentExceptionText();
