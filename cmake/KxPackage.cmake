@@ -8,7 +8,7 @@
 #     HOST <platform libraries>...        (rtl hostcore hostdesign loom rezaveza ...)
 #     EXPORTS <entry points>...           (further exported routines, recorded in the info)
 #     [FIXTURE]                           (a test-only package: not in the host's folder)
-#     [OUTPUT_DIR <dir>]                  (where the package file goes; default: packages/)
+#     [OUTPUT_DIR <dir>]                  (where the package file goes; default: bin/packages/)
 #     [INFO_REQUIRES <names>...]          (FIXTURE only: requires named in the info but not linked)
 #   )
 #
@@ -192,7 +192,7 @@ extern "C" KX_EXPORT void Finalize()
   add_library(${name} SHARED ${sources} "${gen}")
   set(out_dir "${P_OUTPUT_DIR}")
   if(NOT out_dir)
-    set(out_dir "${CMAKE_BINARY_DIR}/packages")
+    set(out_dir "${CMAKE_BINARY_DIR}/bin/packages")
   endif()
   set_target_properties(${name} PROPERTIES
     PREFIX ""

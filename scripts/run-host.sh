@@ -6,4 +6,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh ci
-exec build/ci/bin/kpxhost --packages build/ci/packages "$@"
+exec build/ci/bin/kpxhost --packages build/ci/bin/packages "$@"
