@@ -1,0 +1,93 @@
+#include "HostApp.h"
+#include "HostUi.h"
+
+#include "hostcore/Registrations.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTextStream>
+
+namespace kx {
+
+HostApp::HostApp() = default;
+HostApp::~HostApp() { stop(); }
+
+void HostApp::start(const QString& packageFolder)
+{
+    clearRegistrations();
+    loader_ = std::make_unique<PackageLoader>();
+    loader_->loadFolder(packageFolder);
+    QElapsedTimer t;
+    t.start();
+    fireMainFormCreated();
+    runIdleOnce();
+    mainFormNs_ = t.nsecsElapsed();
+}
+
+void HostApp::stop()
+{
+    window_.reset();
+    if (!loader_) return;
+    beforeUnload();
+    loader_->unloadAll();
+    lastStatus_ = loader_->packages();
+    loader_.reset();
+}
+
+QStringList HostApp::errors() const { return loader_ ? loader_->errors() : QStringList(); }
+
+QString HostApp::report(bool timing) const
+{
+    QString text;
+    QTextStream s(&text);
+    if (!loader_) return text;
+    const auto pkgs = loader_->packages();
+    int ok = 0, failed = 0;
+    qint64 totalNs = 0;
+    for (const auto& p : pkgs) {
+        (p.state == PackageState::Failed ? failed : ok)++;
+        totalNs += p.loadNs + p.registerNs;
+    }
+    s << "Packages: " << ok << " loaded, " << failed << " failed\n";
+    for (const auto& p : pkgs) {
+        s << p.info.name << ": " << packageStateName(p.state);
+        if (timing && p.state != PackageState::Failed)
+            s << QStringLiteral(" (load %1 ms, register %2 ms)").arg(p.loadNs / 1e6, 0, 'f', 3).arg(p.registerNs / 1e6, 0, 'f', 3);
+        s << '\n';
+        if (!p.error.isEmpty()) s << "  error: " << p.error << '\n';
+        if (!p.info.requiredPackages.isEmpty()) s << "  requires: " << p.info.requiredPackages.join(QStringLiteral(", ")) << '\n';
+        for (const auto& r : registrationsOf(p.info.name)) s << "  " << r.kind << ": " << r.name << '\n';
+    }
+    const auto hostRegs = registrationsOf(QString());
+    if (!hostRegs.isEmpty()) {
+        s << "host:\n";
+        for (const auto& r : hostRegs) s << "  " << r.kind << ": " << r.name << '\n';
+    }
+    if (timing) {
+        s << QStringLiteral("main-form-created: %1 ms\n").arg(mainFormNs_ / 1e6, 0, 'f', 3);
+        s << QStringLiteral("start-up total: %1 ms\n").arg((totalNs + mainFormNs_) / 1e6, 0, 'f', 3);
+    }
+    return text;
+}
+
+QString HostApp::shutdownTimes() const
+{
+    QString text;
+    QTextStream s(&text);
+    qint64 total = 0;
+    for (const auto& p : lastStatus_) {
+        if (p.state != PackageState::Unloaded) continue;
+        s << QStringLiteral("%1: finalize %2 ms\n").arg(p.info.name).arg(p.unloadNs / 1e6, 0, 'f', 3);
+        total += p.unloadNs;
+    }
+    s << QStringLiteral("shutdown total: %1 ms\n").arg(total / 1e6, 0, 'f', 3);
+    return text;
+}
+
+void HostApp::showMainWindow()
+{
+    window_ = createMainWindow();
+    window_->show();
+}
+
+} // namespace kx

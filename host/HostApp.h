@@ -1,0 +1,42 @@
+// The host's life cycle around the package loader.
+#pragma once
+
+#include "hostcore/PackageLoader.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QMainWindow;
+
+namespace kx {
+
+class HostApp {
+public:
+    HostApp();
+    ~HostApp();
+
+    // Loads every package of the folder, runs their registration, fires
+    // the main-form-created event and runs the idle handlers once.
+    void start(const QString& packageFolder);
+    // Finalizes and unloads the packages, dependants first.
+    void stop();
+
+    // Each package, its state and what it registered; with timing, the
+    // load, registration and main-form-created times per package.
+    QString report(bool timing) const;
+    QString shutdownTimes() const;
+    QStringList errors() const;
+
+    // The main window with the menus and views the packages added.
+    void showMainWindow();
+
+private:
+    std::unique_ptr<PackageLoader> loader_;
+    std::unique_ptr<QMainWindow> window_;
+    qint64 mainFormNs_ = 0;
+    QList<PackageStatus> lastStatus_;
+};
+
+} // namespace kx
