@@ -31,6 +31,42 @@ public:
     QString ClassName() const override { return QStringLiteral("EAbort"); }
 };
 
+// A value or a format text that cannot be converted (Format, StrToInt, ...).
+class RTL_EXPORT EConvertError : public Exception {
+public:
+    explicit EConvertError(QString message) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EConvertError"); }
+};
+
+// A string list operation that is not allowed (index out of bounds,
+// duplicates where none are allowed, changing a sorted list by position).
+class RTL_EXPORT EStringListError : public Exception {
+public:
+    explicit EStringListError(QString message) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EStringListError"); }
+};
+
+// A file that cannot be read or written by the stream-based loaders.
+class RTL_EXPORT EStreamError : public Exception {
+public:
+    explicit EStreamError(QString message) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EStreamError"); }
+};
+
+// A file that cannot be opened for reading.
+class RTL_EXPORT EFOpenError : public EStreamError {
+public:
+    explicit EFOpenError(QString message) : EStreamError(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EFOpenError"); }
+};
+
+// A file that cannot be created or written.
+class RTL_EXPORT EFCreateError : public EStreamError {
+public:
+    explicit EFCreateError(QString message) : EStreamError(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EFCreateError"); }
+};
+
 // Raises the silent abort.
 [[noreturn]] RTL_EXPORT void Abort();
 

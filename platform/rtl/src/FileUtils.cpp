@@ -1,0 +1,128 @@
+#include "rtl/FileUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kx {
+namespace {
+
+QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+mode_t toMode(QFileDevice::Permissions p)
+{
+    mode_t m = 0;
+    if (p & QFileDevice::ReadOwner) m |= S_IRUSR;
+    if (p & QFileDevice::WriteOwner) m |= S_IWUSR;
+    if (p & QFileDevice::ExeOwner) m |= S_IXUSR;
+    if (p & QFileDevice::ReadGroup) m |= S_IRGRP;
+    if (p & QFileDevice::WriteGroup) m |= S_IWGRP;
+    if (p & QFileDevice::ExeGroup) m |= S_IXGRP;
+    if (p & QFileDevice::ReadOther) m |= S_IROTH;
+    if (p & QFileDevice::WriteOther) m |= S_IWOTH;
+    if (p & QFileDevice::ExeOther) m |= S_IXOTH;
+    return m;
+}
+
+mode_t defaultNewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeAll(int fd, const QByteArray& bytes, int* err)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *err = errno;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes,
+                         std::optional<QFileDevice::Permissions> permissions, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), why);
+        return false;
+    };
+    if (path.isEmpty()) return fail(QStringLiteral("no file name"));
+
+    QString target = QFileInfo(path).absoluteFilePath();
+    const QFileInfo targetInfo(target);
+    if (targetInfo.isSymLink()) {
+        const QString linked = targetInfo.symLinkTarget();
+        if (!linked.isEmpty()) target = linked;
+    }
+    const QByteArray targetName = QFile::encodeName(target);
+
+    mode_t mode = 0;
+    struct stat st {};
+    if (permissions) {
+        mode = toMode(*permissions);
+    } else if (::stat(targetName.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode = defaultNewFileMode();
+    }
+
+    const QFileInfo ti(target);
+    QByteArray tmpl = QFile::encodeName(ti.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + ti.fileName() + QStringLiteral(".XXXXXX"));
+    // mkstemp creates the file with mode 0600, so the data is never
+    // readable by others before the final mode is set.
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return fail(errnoText(errno));
+
+    int err = 0;
+    bool ok = writeAll(fd, bytes, &err);
+    if (ok && ::fchmod(fd, mode) != 0) { err = errno; ok = false; }
+    if (ok && ::fsync(fd) != 0) { err = errno; ok = false; }
+    if (::close(fd) != 0 && ok) { err = errno; ok = false; }
+    if (ok && ::rename(tmpl.constData(), targetName.constData()) != 0) { err = errno; ok = false; }
+    if (!ok) {
+        ::unlink(tmpl.constData());
+        return fail(errnoText(err));
+    }
+    // Make the rename itself durable.
+    const int dfd = ::open(QFile::encodeName(ti.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool readFileBytes(const QString& path, QByteArray* out, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return false;
+    }
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error) *error = QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return false;
+    }
+    if (out) *out = data;
+    return true;
+}
+
+} // namespace kx

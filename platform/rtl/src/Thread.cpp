@@ -1,0 +1,247 @@
+#include "rtl/Thread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QtGlobal>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct SyncCall {
+    TThread* thread = nullptr;
+    TThread::TThreadProcedure proc;
+    bool synchronous = false;
+    bool done = false;
+    std::exception_ptr error;
+};
+
+struct SyncState {
+    std::mutex lock;
+    std::condition_variable callDone;  // a synchronous call has run
+    std::condition_variable mainWake;  // a call is waiting or a thread ended
+    std::deque<std::shared_ptr<SyncCall>> calls;
+};
+
+SyncState& state()
+{
+    static SyncState s;
+    return s;
+}
+
+// The thread that loaded the library, for use before an application exists.
+QThread* const loadingThread = QThread::currentThread();
+
+void wakeMainThread()
+{
+    state().mainWake.notify_all();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+}
+
+void enqueue(const std::shared_ptr<SyncCall>& call)
+{
+    {
+        std::lock_guard g(state().lock);
+        state().calls.push_back(call);
+    }
+    wakeMainThread();
+}
+
+void splitException(std::exception_ptr e, QString* className, QString* message)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const Exception& ex) {
+        *className = ex.ClassName();
+        *message = ex.Message();
+    } catch (const std::exception& ex) {
+        *className = QStringLiteral("std::exception");
+        *message = QString::fromUtf8(ex.what());
+    } catch (...) {
+        *className = QStringLiteral("unknown exception");
+        *message = QStringLiteral("unknown exception");
+    }
+}
+
+class TAnonymousThread : public TThread {
+public:
+    explicit TAnonymousThread(TThreadProcedure proc) : proc_(std::move(proc)) {}
+    ~TAnonymousThread() override
+    {
+        Terminate();
+        if (isRunning()) WaitFor();
+    }
+
+protected:
+    void Execute() override { proc_(); }
+
+private:
+    TThreadProcedure proc_;
+};
+
+} // namespace
+
+namespace kx {
+bool isMainThread()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+    return QThread::currentThread() == loadingThread;
+}
+} // namespace kx
+
+bool CheckSynchronize(int timeoutMs)
+{
+    if (!kx::isMainThread()) return false;
+    SyncState& s = state();
+    bool ran = false;
+    if (timeoutMs > 0) {
+        std::unique_lock g(s.lock);
+        s.mainWake.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return !s.calls.empty(); });
+    }
+    for (;;) {
+        std::shared_ptr<SyncCall> call;
+        {
+            std::lock_guard g(s.lock);
+            if (s.calls.empty()) break;
+            call = s.calls.front();
+            s.calls.pop_front();
+        }
+        ran = true;
+        try {
+            call->proc();
+        } catch (...) {
+            if (call->synchronous) {
+                call->error = std::current_exception();
+            } else {
+                qWarning("Queued call raised: %s", qUtf8Printable(currentExceptionText()));
+            }
+        }
+        if (call->synchronous) {
+            std::lock_guard g(s.lock);
+            call->done = true;
+            s.callDone.notify_all();
+        }
+    }
+    return ran;
+}
+
+TThread::TThread() = default;
+
+TThread::~TThread()
+{
+    if (isRunning()) {
+        Terminate();
+        WaitFor();
+    }
+    RemoveQueuedEvents(this);
+}
+
+void TThread::Start()
+{
+    if (freeOnTerminate_) connect(this, &QThread::finished, this, &QObject::deleteLater);
+    start();
+}
+
+void TThread::Terminate()
+{
+    terminated_.store(true);
+    requestInterruption();
+}
+
+int TThread::WaitFor()
+{
+    if (QThread::currentThread() == this) throw Exception(QStringLiteral("Cannot call WaitFor on the thread itself"));
+    if (kx::isMainThread()) {
+        SyncState& s = state();
+        while (!finished_.load() && isRunning()) {
+            CheckSynchronize();
+            std::unique_lock g(s.lock);
+            s.mainWake.wait_for(g, std::chrono::milliseconds(50),
+                                [&] { return finished_.load() || !s.calls.empty(); });
+        }
+        CheckSynchronize();
+    }
+    wait();
+    return returnValue_.load();
+}
+
+void TThread::run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        fatal_ = std::current_exception();
+        splitException(fatal_, &fatalClassName_, &fatalMessage_);
+    }
+    if (onTerminate_) {
+        try {
+            Synchronize(this, [this] { onTerminate_(this); });
+        } catch (...) {
+            qWarning("OnTerminate raised: %s", qUtf8Printable(currentExceptionText()));
+        }
+    }
+    {
+        std::lock_guard g(state().lock);
+        finished_.store(true);
+    }
+    state().mainWake.notify_all();
+}
+
+void TThread::Synchronize(TThread* thread, const TThreadProcedure& proc)
+{
+    if (kx::isMainThread()) {
+        proc();
+        return;
+    }
+    auto call = std::make_shared<SyncCall>();
+    call->thread = thread;
+    call->proc = proc;
+    call->synchronous = true;
+    enqueue(call);
+    SyncState& s = state();
+    {
+        std::unique_lock g(s.lock);
+        s.callDone.wait(g, [&] { return call->done; });
+    }
+    if (call->error) std::rethrow_exception(call->error);
+}
+
+void TThread::Queue(TThread* thread, const TThreadProcedure& proc)
+{
+    if (kx::isMainThread()) {
+        proc();
+        return;
+    }
+    ForceQueue(thread, proc);
+}
+
+void TThread::ForceQueue(TThread* thread, const TThreadProcedure& proc)
+{
+    auto call = std::make_shared<SyncCall>();
+    call->thread = thread;
+    call->proc = proc;
+    enqueue(call);
+}
+
+void TThread::RemoveQueuedEvents(TThread* thread)
+{
+    if (!thread) return;
+    SyncState& s = state();
+    std::lock_guard g(s.lock);
+    for (auto it = s.calls.begin(); it != s.calls.end();) {
+        if ((*it)->thread == thread && !(*it)->synchronous) it = s.calls.erase(it);
+        else ++it;
+    }
+}
+
+TThread* TThread::CreateAnonymousThread(const TThreadProcedure& proc)
+{
+    auto* t = new TAnonymousThread(proc);
+    t->SetFreeOnTerminate(true);
+    return t;
+}
