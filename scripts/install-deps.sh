@@ -8,6 +8,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev libxkbcommon-dev
   googletest libgtest-dev
   gdb xvfb libxml2-utils rsync
+  openjdk-17-jdk-headless adb aapt zipalign binutils
 )
 missing=()
 for p in "${pkgs[@]}"; do
