@@ -1,7 +1,9 @@
 #include "HostApp.h"
-#include "HostUi.h"
 
+#include "hostcore/HostEvents.h"
 #include "hostcore/Registrations.h"
+#include "hostdesign/MainWindow.h"
+#include "loom/Component.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -20,7 +22,7 @@ void HostApp::start(const QString& packageFolder)
     QElapsedTimer t;
     t.start();
     fireMainFormCreated();
-    runIdleOnce();
+    runIdleHandlers();
     mainFormNs_ = t.nsecsElapsed();
 }
 
@@ -28,7 +30,10 @@ void HostApp::stop()
 {
     window_.reset();
     if (!loader_) return;
-    beforeUnload();
+    // What packages created with the application as owner goes before
+    // their code does.
+    Application()->DestroyComponents();
+    mainFormDestroyed();
     loader_->unloadAll();
     lastStatus_ = loader_->packages();
     loader_.reset();
@@ -86,7 +91,8 @@ QString HostApp::shutdownTimes() const
 
 void HostApp::showMainWindow()
 {
-    window_ = createMainWindow();
+    window_.reset(CreateHostMainWindow());
+    installIdleTimer();
     window_->show();
 }
 

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     setenv("HOME", h.constData(), 1);
     setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
     setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-    setenv("KPX_SETTINGS_FILE", (h + "/.config/Vantrel/KPX/20.0/settings.ini").constData(), 1);
+    setenv("KPX_SETTINGS_FILE", (h + "/.config/Vantrel/KPX/20.0/settings.json").constData(), 1);
     setenv("KX_TEST_HOME", h.constData(), 1);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -47,6 +47,19 @@ public:
             ++sending_;
             for (const auto& e : entries_) if (e.handler) cookies.push_back(e.cookie);
         }
+        // Ends the send also when a handler raises (the exception then
+        // reaches the caller; TGuardedEvent reports and goes on instead).
+        struct EndSend {
+            TMulticastEvent* self;
+            ~EndSend()
+            {
+                std::lock_guard g(self->m_);
+                if (--self->sending_ == 0 && self->removedSinceCompact_) {
+                    std::erase_if(self->entries_, [](const Entry& e) { return !e.handler; });
+                    self->removedSinceCompact_ = 0;
+                }
+            }
+        } endSend{this};
         for (int c : cookies) {
             Handler h;
             QString owner;
@@ -58,11 +71,6 @@ public:
             if (!h) continue; // removed by an earlier handler
             kx::PackageScope scope(owner);
             h(args...);
-        }
-        std::lock_guard g(m_);
-        if (--sending_ == 0 && removedSinceCompact_) {
-            std::erase_if(entries_, [](const Entry& e) { return !e.handler; });
-            removedSinceCompact_ = 0;
         }
     }
     int Count() const

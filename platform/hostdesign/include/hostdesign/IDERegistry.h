@@ -1,0 +1,82 @@
+// Registries of the host that packages fill: dockable views of the desktop,
+// gallery wizards and the environment options' add-ins and pages.  Each
+// registration is recorded (kinds "view", "wizard", "option page") for the
+// host's report.  The host's use of them (desktop layouts, the gallery,
+// the options dialog) comes later; what is kept here is what was
+// registered, by whom.
+#pragma once
+
+#include "hostdesign/ToolsAPI.h"
+#include "loom/Component.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Dockable views: the class (by name) with its desktop section and the
+// name under which the desktop saves and restores it.
+RTL_EXPORT void RegisterDesktopFormClass(const QString& className, const QString& section, const QString& name);
+RTL_EXPORT void UnregisterDesktopFormClass(const QString& className);
+// The variable that holds a view's one window, by desktop name.
+RTL_EXPORT void RegisterFieldAddress(const QString& name, void* address);
+RTL_EXPORT void UnregisterFieldAddress(void* address);
+
+// Gallery and menu wizards; the index stays valid until removed.
+RTL_EXPORT int RegisterPackageWizard(const IPtr<IOTAWizard>& wizard);
+RTL_EXPORT void RemovePackageWizard(int index);
+
+// Option pages of the environment options dialog, by class name.
+RTL_EXPORT void RegisterPropertySheetClass(const QString& className);
+RTL_EXPORT void UnregisterPropertySheetClass(const QString& className);
+
+// An add-in of the environment options: the host makes one instance when
+// it is registered, asks it to add its pages to the dialog's page list and
+// frees it when it is unregistered.
+class RTL_EXPORT TAddInOptions : public TComponent {
+public:
+    explicit TAddInOptions(TComponent* owner = nullptr) : TComponent(owner) {}
+    ~TAddInOptions() override;
+    // Adds the class names of its pages to `propertySheets`.
+    virtual void CustomizeDialog(QStringList& propertySheets) { Q_UNUSED(propertySheets); }
+    virtual bool GetIsModified() { return false; }
+};
+
+class RTL_EXPORT TEnvironmentOptions {
+public:
+    // Creates the add-in (owned by the application), stores it in
+    // `*instance` and keeps it until UnregisterAddInOptions.
+    template <class T>
+    static void RegisterAddInOptions(const QString& className, T** instance)
+    {
+        registerAddIn(
+            className, [] { return static_cast<TAddInOptions*>(new T(Application())); },
+            [instance](TAddInOptions* a) {
+                if (instance) *instance = static_cast<T*>(a);
+            });
+    }
+    // Frees the add-in of that class; its variable becomes null.
+    static void UnregisterAddInOptions(const QString& className);
+    // Called by an add-in's destructor.
+    static void AddInDestroyed(TAddInOptions* addIn);
+    // The page class names the add-ins put into the dialog.
+    static QStringList PropertySheets();
+    static QStringList AddInClassNames();
+
+private:
+    static void registerAddIn(const QString& className, const std::function<TAddInOptions*()>& create,
+                              const std::function<void(TAddInOptions*)>& setVariable);
+};
+
+namespace kx {
+struct DesktopFormRecord {
+    QString className;
+    QString section;
+    QString name;
+    QString package;
+};
+RTL_EXPORT QList<DesktopFormRecord> registeredDesktopForms();
+// The wizards registered and not removed, in the order registered.
+RTL_EXPORT QList<IPtr<IOTAWizard>> registeredWizards();
+RTL_EXPORT QStringList registeredPropertySheets();
+} // namespace kx

@@ -1,0 +1,13 @@
+// The host's main window: the main menu in its menu bar and the message
+// view docked at the bottom.
+#pragma once
+
+#include "rtl/Export.h"
+
+class QMainWindow;
+
+namespace kx {
+// A new main window (the caller owns it); its menu bar follows the host's
+// main menu (QtMenuBinder) and its "Messages" dock shows the message view.
+RTL_EXPORT QMainWindow* CreateHostMainWindow();
+} // namespace kx

@@ -1,0 +1,207 @@
+// The host's tools interfaces: the IDE services object and the services it
+// answers.
+//
+// `KestrixIDEServices()` is the IDE services object.  Querying it for an
+// interface id answers the host's own services first (IOTAServices,
+// IOTAMessageServices, INTAServices, IOTAPlatformServices, ...), then the
+// extensions that packages added with AddOTAExtension, newest first, so a
+// package finds another package's service by its id:
+//
+//     if (auto sdk = Supports<IOTAPlatformSDKServices>(KestrixIDEServices())) ...
+//
+// Interface ids: IOTANotifier, IOTAIDENotifier, IOTAServices, INTAServices
+// and IOTAPlatformServices (PlatformAPI.h) carry the ids the packages use;
+// IKestrixIDEServices, IOTAWizard, IOTAEnvironmentOptions,
+// IOTAMessageServices, IOTAMessageNotifier and IOTAPlatform carry ids of
+// our own choosing.
+#pragma once
+
+#include "hostcore/Registrations.h"
+#include "hostdesign/NotifierList.h"
+#include "loom/Actions.h"
+#include "loom/Menus.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Interfaces.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+struct IOTANotifier : IInterface {
+    KX_INTERFACE(IOTANotifier, IInterface, "{F17A7BCF-E07D-11D1-AB0B-00C04FB16FB3}");
+    virtual void AfterSave() = 0;
+    virtual void BeforeSave() = 0;
+    virtual void Destroyed() = 0;
+    virtual void Modified() = 0;
+};
+
+enum TOTAFileNotification {
+    ofnFileOpening,
+    ofnFileOpened,
+    ofnFileClosing,
+    ofnDefaultDesktopLoad,
+    ofnDefaultDesktopSave,
+    ofnProjectDesktopLoad,
+    ofnProjectDesktopSave,
+    ofnPackageInstalled,
+    ofnPackageUninstalled,
+    ofnActiveProjectChanged,
+};
+
+struct IOTAIDENotifier : IOTANotifier {
+    KX_INTERFACE(IOTAIDENotifier, IOTANotifier, "{E052204F-ECE9-11D1-AB19-00C04FB16FB3}");
+    virtual void FileNotification(TOTAFileNotification notifyCode, const QString& fileName, bool& cancel) = 0;
+    // `project` is the project about to be compiled.
+    virtual void BeforeCompile(const IPtr<IInterface>& project, bool& cancel) = 0;
+    virtual void AfterCompile(bool succeeded) = 0;
+};
+
+enum TWizardStateFlag { wsEnabled = 1, wsChecked = 2 };
+using TWizardState = int;
+
+struct IOTAWizard : IOTANotifier {
+    KX_INTERFACE(IOTAWizard, IOTANotifier, "{9C0BD847-75B3-4987-B60A-4A6430A8D10C}");
+    virtual QString GetIDString() = 0;
+    virtual QString GetName() = 0;
+    virtual TWizardState GetState() = 0;
+    virtual void Execute() = 0;
+};
+
+// Named values of the host's environment options ("InternalEmbeddedDesigner",
+// "VirtualScreenPosition", ...).
+struct IOTAEnvironmentOptions : IInterface {
+    KX_INTERFACE(IOTAEnvironmentOptions, IInterface, "{130FC7CA-86AC-4DD4-AAF0-E611409EC747}");
+    // An invalid QVariant for an option that does not exist.
+    virtual QVariant GetOptionValue(const QString& name) = 0;
+    virtual void SetOptionValue(const QString& name, const QVariant& value) = 0;
+    virtual QStringList GetOptionNames() = 0;
+};
+
+// The host's general services.
+// The notifier indices of IOTAServices, IOTAMessageServices and
+// INTAServices stay valid until removed and are unique across the three;
+// RemoveNotifier of any of them takes any such index.
+struct IOTAServices : IInterface {
+    KX_INTERFACE(IOTAServices, IInterface, "{D1358CFB-9B5C-4E6C-BC4B-C6D06C6689C1}");
+    // IDE notifiers.
+    virtual int AddNotifier(const IPtr<IOTAIDENotifier>& notifier) = 0;
+    virtual void RemoveNotifier(int index) = 0;
+    virtual IPtr<IOTAEnvironmentOptions> GetEnvironmentOptions() = 0;
+    // rkBaseRegKey.
+    virtual QString GetBaseRegistryKey() = 0;
+    virtual QString GetTemplateDirectory() = 0;
+    virtual QString GetRootDirectory() = 0;
+    virtual QString GetBinDirectory() = 0;
+    virtual QString GetApplicationDataDirectory() = 0;
+    // The host's root-macro expansion of a path.
+    virtual QString ExpandRootMacro(const QString& path) = 0;
+};
+
+struct IOTAMessageNotifier : IOTANotifier {
+    KX_INTERFACE(IOTAMessageNotifier, IOTANotifier, "{C5123F2B-76DA-40CD-8F28-182B879055E4}");
+    virtual void MessageGroupAdded(const QString& groupName) = 0;
+    virtual void MessageGroupDeleted(const QString& groupName) = 0;
+};
+
+// The host's message view (see hostcore/MessageView.h); groups by id, 0 is
+// the default group.
+struct IOTAMessageServices : IInterface {
+    KX_INTERFACE(IOTAMessageServices, IInterface, "{AFCD0526-34E5-4C4D-A1C0-AE78A883AD6D}");
+    virtual int AddNotifier(const IPtr<IOTAMessageNotifier>& notifier) = 0;
+    virtual void RemoveNotifier(int index) = 0;
+    virtual int AddMessageGroup(const QString& groupName) = 0;
+    // -1 when there is none.
+    virtual int GetGroup(const QString& groupName) = 0;
+    virtual void RemoveMessageGroup(int group) = 0;
+    virtual void ShowMessageView(int group) = 0;
+    virtual void AddTitleMessage(const QString& text, int group) = 0;
+    virtual void AddToolMessage(const QString& fileName, const QString& text, const QString& prefix, int line,
+                                int column, int group) = 0;
+    virtual void ClearMessageGroup(int group) = 0;
+    virtual void ClearToolMessages(int group) = 0;
+    virtual void ClearAllMessages() = 0;
+};
+
+// The host's native services: its main menu, actions and images.
+struct INTAServices : IInterface {
+    KX_INTERFACE(INTAServices, IInterface, "{8209041F-F37F-4570-88B8-6C310FFFF81A}");
+    virtual TMainMenu* GetMainMenu() = 0;
+    virtual TActionList* GetActionList() = 0;
+    virtual TImageList* GetImageList() = 0;
+    // Appends the images to the IDE's images; answers the index of the first.
+    virtual int AddImages(TImageList* images) = 0;
+    // A main-menu item by component name (case-insensitive); null when none.
+    virtual TMenuItem* FindMenuItem(const QString& name) = 0;
+    // Inserts `menuItem` (bound to `action` when one is given) next to the
+    // main-menu item named `targetName`: as its sibling after it
+    // (insertAfter) or before it; with insertAsChild as its last
+    // (insertAfter) or first sub-item.  Raises Exception when the target
+    // does not exist or no item is given.
+    virtual void AddActionMenu(const QString& targetName, TAction* action, TMenuItem* menuItem,
+                               bool insertAfter = true, bool insertAsChild = false) = 0;
+    virtual void MenuBeginUpdate() = 0;
+    virtual void MenuEndUpdate() = 0;
+    // Refreshes the shown menu after items were inserted.
+    virtual void UpdateMenuAccelerators(TMenu* menu) = 0;
+    // Tool-bar notifiers.
+    virtual int AddNotifier(const IPtr<IOTANotifier>& notifier) = 0;
+    virtual void RemoveNotifier(int index) = 0;
+};
+
+// The IDE services object itself.
+struct IKestrixIDEServices : IInterface {
+    KX_INTERFACE(IKestrixIDEServices, IInterface, "{67C9EBE7-4537-4869-87AB-87DB79BF69D7}");
+    virtual bool SupportsService(const TGUID& iid) = 0;
+};
+
+// The IDE services object; null only while a test has taken it away
+// (kx::setIDEServicesAvailable).
+RTL_EXPORT IPtr<IKestrixIDEServices> KestrixIDEServices();
+
+// Adds a service object to the IDE services object and answers its index,
+// which stays valid until it is removed whatever else is removed.  The
+// registration is recorded as a "service" named after the object's class
+// (or `name` when given).
+RTL_EXPORT int AddOTAExtension(const IPtr<IInterface>& extension, const QString& name = QString());
+// Removes the extension of that index; an unknown index does nothing.
+RTL_EXPORT void RemoveOTAExtension(int index);
+
+namespace kx {
+
+// The class name of an object, for registration records.
+template <class T>
+QString dynamicClassName(T* object)
+{
+    if (!object) return {};
+    const char* raw = typeid(*object).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    const QString name = QString::fromUtf8(status == 0 && demangled ? demangled : raw);
+    std::free(demangled);
+    return name;
+}
+
+// Tests: hides one of the host's own services (the object then answers it
+// only when an extension does), or takes the IDE services object away.
+RTL_EXPORT void setHostServiceHidden(const TGUID& iid, bool hidden);
+RTL_EXPORT void setIDEServicesAvailable(bool available);
+// How many extensions are still added.
+RTL_EXPORT int extensionCount();
+// Drops every extension and notifier and undoes the test switches: for
+// tests, and for the host before it unloads packages (their objects must
+// be released while their code is loaded).
+RTL_EXPORT void resetIDEServices();
+
+// The IDE notifiers, for the host's calls of FileNotification and the
+// compile notifications.
+RTL_EXPORT TNotifierList<IOTAIDENotifier>& IDENotifiers();
+
+// The host's environment options as a plain store (what
+// IOTAEnvironmentOptions reads and writes).
+RTL_EXPORT void setEnvironmentOption(const QString& name, const QVariant& value);
+
+} // namespace kx

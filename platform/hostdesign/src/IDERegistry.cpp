@@ -1,0 +1,234 @@
+#include "hostdesign/IDERegistry.h"
+
+#include "hostcore/Registrations.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <mutex>
+
+namespace {
+
+std::recursive_mutex gLock;
+
+QList<kx::DesktopFormRecord>& desktopForms()
+{
+    static auto* l = new QList<kx::DesktopFormRecord>;
+    return *l;
+}
+
+QHash<QString, void*>& fieldAddresses()
+{
+    static auto* h = new QHash<QString, void*>;
+    return *h;
+}
+
+TNotifierList<IOTAWizard>& wizards()
+{
+    static auto* l = new TNotifierList<IOTAWizard>;
+    return *l;
+}
+
+QStringList& propertySheets()
+{
+    static auto* l = new QStringList;
+    return *l;
+}
+
+struct AddIn {
+    QString className;
+    QPointer<TAddInOptions> instance;
+    std::function<void(TAddInOptions*)> setVariable;
+};
+
+QList<AddIn>& addIns()
+{
+    static auto* l = new QList<AddIn>;
+    return *l;
+}
+
+QString wizardName(const IPtr<IOTAWizard>& w)
+{
+    const QString id = w->GetIDString();
+    return id.isEmpty() ? w->GetName() : id;
+}
+
+} // namespace
+
+void RegisterDesktopFormClass(const QString& className, const QString& section, const QString& name)
+{
+    {
+        std::lock_guard g(gLock);
+        desktopForms().append({className, section, name, kx::currentPackage()});
+    }
+    kx::recordRegistration(QStringLiteral("view"), name.isEmpty() ? className : name);
+}
+
+void UnregisterDesktopFormClass(const QString& className)
+{
+    QString name;
+    {
+        std::lock_guard g(gLock);
+        auto& l = desktopForms();
+        for (qsizetype i = l.size() - 1; i >= 0; --i) {
+            if (l[i].className == className) {
+                name = l[i].name.isEmpty() ? className : l[i].name;
+                l.removeAt(i);
+                break;
+            }
+        }
+    }
+    if (!name.isEmpty()) kx::forgetRegistration(QStringLiteral("view"), name);
+}
+
+void RegisterFieldAddress(const QString& name, void* address)
+{
+    std::lock_guard g(gLock);
+    fieldAddresses().insert(name, address);
+}
+
+void UnregisterFieldAddress(void* address)
+{
+    std::lock_guard g(gLock);
+    for (auto it = fieldAddresses().begin(); it != fieldAddresses().end();) {
+        if (it.value() == address) it = fieldAddresses().erase(it);
+        else ++it;
+    }
+}
+
+int RegisterPackageWizard(const IPtr<IOTAWizard>& wizard)
+{
+    if (!wizard) return -1;
+    const int i = wizards().Add(wizard);
+    kx::recordRegistration(QStringLiteral("wizard"), wizardName(wizard));
+    return i;
+}
+
+void RemovePackageWizard(int index)
+{
+    const IPtr<IOTAWizard> w = wizards().Get(index);
+    if (!wizards().Remove(index)) return;
+    kx::forgetRegistration(QStringLiteral("wizard"), wizardName(w));
+    w->Destroyed();
+}
+
+void RegisterPropertySheetClass(const QString& className)
+{
+    {
+        std::lock_guard g(gLock);
+        if (propertySheets().contains(className)) return;
+        propertySheets().append(className);
+    }
+    kx::recordRegistration(QStringLiteral("option page"), className);
+}
+
+void UnregisterPropertySheetClass(const QString& className)
+{
+    bool removed = false;
+    {
+        std::lock_guard g(gLock);
+        removed = propertySheets().removeAll(className) > 0;
+    }
+    if (removed) kx::forgetRegistration(QStringLiteral("option page"), className);
+}
+
+TAddInOptions::~TAddInOptions() { TEnvironmentOptions::AddInDestroyed(this); }
+
+void TEnvironmentOptions::registerAddIn(const QString& className, const std::function<TAddInOptions*()>& create,
+                                        const std::function<void(TAddInOptions*)>& setVariable)
+{
+    TAddInOptions* instance = create();
+    {
+        std::lock_guard g(gLock);
+        addIns().append({className, QPointer<TAddInOptions>(instance), setVariable});
+    }
+    setVariable(instance);
+    kx::recordRegistration(QStringLiteral("option page"), className);
+}
+
+void TEnvironmentOptions::UnregisterAddInOptions(const QString& className)
+{
+    QPointer<TAddInOptions> instance;
+    {
+        std::lock_guard g(gLock);
+        for (const AddIn& a : addIns())
+            if (a.className == className) instance = a.instance;
+    }
+    delete instance.data(); // its destructor reports AddInDestroyed
+    std::function<void(TAddInOptions*)> setVariable;
+    {
+        std::lock_guard g(gLock);
+        auto& l = addIns();
+        for (qsizetype i = 0; i < l.size(); ++i) {
+            if (l[i].className == className) {
+                setVariable = l[i].setVariable;
+                l.removeAt(i);
+                break;
+            }
+        }
+    }
+    if (setVariable) {
+        setVariable(nullptr);
+        kx::forgetRegistration(QStringLiteral("option page"), className);
+    }
+}
+
+void TEnvironmentOptions::AddInDestroyed(TAddInOptions* addIn)
+{
+    std::function<void(TAddInOptions*)> setVariable;
+    {
+        std::lock_guard g(gLock);
+        // Still set: the guard clears only when the QObject part goes.
+        for (AddIn& a : addIns()) {
+            if (addIn && a.instance == addIn) {
+                setVariable = a.setVariable;
+                a.instance = nullptr;
+            }
+        }
+    }
+    if (setVariable) setVariable(nullptr);
+}
+
+QStringList TEnvironmentOptions::PropertySheets()
+{
+    QList<QPointer<TAddInOptions>> instances;
+    {
+        std::lock_guard g(gLock);
+        for (const AddIn& a : addIns()) instances.append(a.instance);
+    }
+    QStringList sheets;
+    for (const auto& i : instances)
+        if (i) i->CustomizeDialog(sheets);
+    return sheets;
+}
+
+QStringList TEnvironmentOptions::AddInClassNames()
+{
+    std::lock_guard g(gLock);
+    QStringList r;
+    for (const AddIn& a : addIns()) r.append(a.className);
+    return r;
+}
+
+namespace kx {
+
+QList<DesktopFormRecord> registeredDesktopForms()
+{
+    std::lock_guard g(gLock);
+    return desktopForms();
+}
+
+QList<IPtr<IOTAWizard>> registeredWizards()
+{
+    QList<IPtr<IOTAWizard>> r;
+    wizards().ForEach([&](const IPtr<IOTAWizard>& w) { r.append(w); });
+    return r;
+}
+
+QStringList registeredPropertySheets()
+{
+    std::lock_guard g(gLock);
+    return propertySheets();
+}
+
+} // namespace kx

@@ -1,0 +1,184 @@
+#include "hostdesign/PlatformAPI.h"
+
+#include "hostcore/Registrations.h"
+
+#include <QList>
+
+#include <mutex>
+
+TBasePlatform::TBasePlatform(const QString& name, const QString& displayName, const QString& pathDelim, int imageIndex)
+    : name_(name), displayName_(displayName), pathDelim_(pathDelim), imageIndex_(imageIndex)
+{
+}
+
+bool TBasePlatform::IsAvailable(const QString& personality)
+{
+    if (personalities_.isEmpty()) return true;
+    for (const QString& p : personalities_)
+        if (p.compare(personality, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool TBasePlatform::PlatformSupports(int operation)
+{
+    return operation >= 0 && operation < 64 && (supported_ >> operation) & 1u;
+}
+
+void TBasePlatform::SetSupported(int operation, bool supported)
+{
+    if (operation < 0 || operation >= 64) return;
+    if (supported) supported_ |= 1ull << operation;
+    else supported_ &= ~(1ull << operation);
+}
+
+QString TBasePlatform::GetOSFamilyDisplayName()
+{
+    switch (osFamily_) {
+    case osfWindows: return QStringLiteral("Windows");
+    case osfMacOS: return QStringLiteral("macOS");
+    case osfiOS: return QStringLiteral("iOS");
+    case osfAndroid: return QStringLiteral("Android");
+    case osfLinux: return QStringLiteral("Linux");
+    default: return {};
+    }
+}
+
+namespace {
+
+// Set while the host itself fills the manager: not a package's registration.
+thread_local bool tHostFilling = false;
+
+struct Standard {
+    const char* name;
+    const char* displayName;
+    const char* delim;
+    int imageIndex;
+    int id;
+    int family;
+    bool remote; // needs a connection profile to compile and run
+    bool sdk;    // needs an SDK to compile and run
+    bool mobile;
+    const char* remoteDir;
+};
+
+// clang-format off
+constexpr Standard kStandard[] = {
+    {"Win32", "Windows 32-bit", "\\", 0, 1, osfWindows, false, false, false, ".\\"},
+    {"Win64", "Windows 64-bit", "\\", 0, 2, osfWindows, false, false, false, ".\\"},
+    {"OSX32", "macOS 32-bit", "/", 1, 4, osfMacOS, true, true, false, "Contents\\MacOS\\"},
+    {"OSX64", "macOS 64-bit", "/", 1, 4096, osfMacOS, true, true, false, "Contents\\MacOS\\"},
+    {"iOSSimulator", "iOS Simulator", "/", 6, 8, osfiOS, true, true, true, "StartUp\\Documents\\"},
+    {"iOSDevice32", "iOS Device 32-bit", "/", 6, 64, osfiOS, true, true, true, "StartUp\\Documents\\"},
+    {"iOSDevice64", "iOS Device 64-bit", "/", 6, 1024, osfiOS, true, true, true, "StartUp\\Documents\\"},
+    {"Android", "Android", "/", 5, 16, osfAndroid, false, true, true, ".\\assets\\internal\\"},
+    {"Linux64", "Linux 64-bit", "/", 2, 128, osfLinux, true, true, false, ".\\"},
+};
+// clang-format on
+
+} // namespace
+
+struct TPlatformManager::Impl {
+    mutable std::recursive_mutex m;
+    QList<IPtr<IOTAPlatform>> platforms; // in the order added
+};
+
+TPlatformManager::TPlatformManager() : d(std::make_unique<Impl>())
+{
+    for (const Standard& s : kStandard) d->platforms.append(kx::createStandardPlatform(QString::fromLatin1(s.name)));
+}
+
+TPlatformManager::~TPlatformManager() = default;
+
+bool TPlatformManager::Add(const IPtr<IOTAPlatform>& platform)
+{
+    if (!platform) return false;
+    const QString name = platform->GetName();
+    {
+        std::lock_guard g(d->m);
+        for (const auto& p : d->platforms)
+            if (p->GetName() == name) return false;
+        d->platforms.append(platform);
+    }
+    if (!tHostFilling) kx::recordRegistration(QStringLiteral("platform"), name);
+    return true;
+}
+
+bool TPlatformManager::Remove(const QString& name)
+{
+    IPtr<IOTAPlatform> dropped;
+    std::lock_guard g(d->m);
+    for (qsizetype i = 0; i < d->platforms.size(); ++i) {
+        if (d->platforms[i]->GetName() == name) {
+            dropped = d->platforms.takeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+IPtr<IOTAPlatform> TPlatformManager::GetPlatform(const QString& name) const
+{
+    std::lock_guard g(d->m);
+    for (const auto& p : d->platforms)
+        if (p->GetName() == name) return p;
+    return {};
+}
+
+bool TPlatformManager::PlatformExists(const QString& name) const { return static_cast<bool>(GetPlatform(name)); }
+
+QStringList TPlatformManager::AllPlatforms() const
+{
+    std::lock_guard g(d->m);
+    QStringList known;
+    for (const auto& p : d->platforms) known.append(p->GetName());
+    QStringList r;
+    for (const QString& s : kx::standardPlatformNames())
+        if (known.contains(s)) r.append(s);
+    for (const QString& k : known)
+        if (!r.contains(k)) r.append(k);
+    return r;
+}
+
+TPlatformManager& PlatformManager()
+{
+    static TPlatformManager* m = new TPlatformManager; // lives until exit
+    return *m;
+}
+
+namespace kx {
+
+QStringList standardPlatformNames()
+{
+    QStringList r;
+    for (const Standard& s : kStandard) r.append(QString::fromLatin1(s.name));
+    return r;
+}
+
+IPtr<TBasePlatform> createStandardPlatform(const QString& name)
+{
+    for (const Standard& s : kStandard) {
+        if (name != QLatin1String(s.name)) continue;
+        IPtr<TBasePlatform> p(new TBasePlatform(name, QString::fromUtf8(s.displayName), QString::fromLatin1(s.delim),
+                                                s.imageIndex));
+        p->SetId(s.id);
+        p->SetOSFamily(s.family);
+        p->SetRemoteProfileRequired(s.remote, s.remote);
+        p->SetSDKRequired(s.sdk, s.sdk);
+        p->SetSupported(psMobile, s.mobile);
+        p->SetPlatformRemoteDir(QString::fromLatin1(s.remoteDir));
+        return p;
+    }
+    return {};
+}
+
+void setKnownPlatforms(const QStringList& names)
+{
+    TPlatformManager& m = PlatformManager();
+    tHostFilling = true;
+    for (const QString& n : m.AllPlatforms()) m.Remove(n);
+    for (const QString& n : standardPlatformNames())
+        if (names.contains(n)) m.Add(createStandardPlatform(n));
+    tHostFilling = false;
+}
+
+} // namespace kx

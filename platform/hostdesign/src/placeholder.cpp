@@ -1,1 +1,0 @@
-namespace kx { int hostdesignPlaceholder() { return 0; } }

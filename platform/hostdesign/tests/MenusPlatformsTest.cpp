@@ -1,0 +1,286 @@
+#include "hostcore/Registrations.h"
+#include "hostdesign/IDERegistry.h"
+#include "hostdesign/MainMenu.h"
+#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ToolsAPI.h"
+
+#include <gtest/gtest.h>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QStringList childNames(TMenuItem* parent)
+{
+    QStringList r;
+    for (int i = 0; i < parent->Count(); ++i) r << parent->Items(i)->Name();
+    return r;
+}
+
+TMenuItem* newItem(TComponent* owner, const QString& name, const QString& caption = QString())
+{
+    auto* item = new TMenuItem(owner);
+    item->SetName(name);
+    item->SetCaption(caption.isEmpty() ? name : caption);
+    return item;
+}
+
+class MenusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kx::resetMainMenu(true);
+        kx::clearRegistrations();
+        nta = Supports<INTAServices>(KestrixIDEServices());
+        ASSERT_TRUE(nta);
+    }
+    IPtr<INTAServices> nta;
+    TComponent module; // the package's command module
+};
+
+} // namespace
+
+TEST_F(MenusTest, StandardItemsThatPackagesNameExist)
+{
+    for (const char* name : {"ProjectBuildItem", "ProjectDependenciesItem", "ViewsMenu", "ToolsMenu", "ComponentMenu",
+                             "EditMenu", "FileMenu", "FileSaveAllItem", "ViewMessagesItem", "ViewToolPaletteItem",
+                             "ViewPrjMgrItem", "ViewObjInspItem", "ViewStructureItem", "ViewWatchesItem", "ViewCPUItem",
+                             "ViewDebugItem", "ViewDesktopsMenu", "ViewWelcomePageItem", "HistoryMenuItem",
+                             "EditWindowSeparator", "SearchIncrementalItem", "RunParametersItem",
+                             "RunParametersSeparator", "RunGotoCursorItem", "RunInspectSeparator", "RunAddBreakItem",
+                             "RunAddSourceBreakpointItem", "RunAddAddressBreakpointItem", "ProjectViewResourcesItem",
+                             "ToolsGalleryItem"})
+        EXPECT_NE(nta->FindMenuItem(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(nta->FindMenuItem(QStringLiteral("ViewToolWindowsItem")), nullptr)
+        << "packages add the Tool Windows submenu when the host has none";
+}
+
+TEST_F(MenusTest, InsertAfterBeforeAndAsChild)
+{
+    TMenuItem* project = nta->FindMenuItem(QStringLiteral("ProjectMenu"));
+    auto* deployAction = new TAction(&module);
+    deployAction->SetName(QStringLiteral("ProjectDeployCommand"));
+    deployAction->SetCaption(QStringLiteral("Deploy"));
+    {
+        kx::PackageScope scope(QStringLiteral("connectionprofiles"));
+        auto* deployItem = new TMenuItem(&module); // caption from its action
+        deployItem->SetName(QStringLiteral("ProjectDeployItem"));
+        nta->AddActionMenu(QStringLiteral("ProjectBuildItem"), deployAction, deployItem);
+        nta->AddActionMenu(QStringLiteral("ProjectDependenciesItem"), nullptr,
+                           newItem(&module, QStringLiteral("ProjectDeployManagerItem"), QStringLiteral("Deployment")));
+    }
+    const QStringList names = childNames(project);
+    EXPECT_EQ(names.indexOf(QStringLiteral("ProjectDeployItem")), names.indexOf(QStringLiteral("ProjectBuildItem")) + 1);
+    EXPECT_EQ(names.indexOf(QStringLiteral("ProjectDeployManagerItem")),
+              names.indexOf(QStringLiteral("ProjectDependenciesItem")) + 1);
+    TMenuItem* deploy = nta->FindMenuItem(QStringLiteral("ProjectDeployItem"));
+    ASSERT_NE(deploy, nullptr);
+    EXPECT_EQ(deploy->Parent(), project) << "a sibling, not a child";
+    EXPECT_EQ(deploy->Caption(), QStringLiteral("Deploy"));
+    EXPECT_EQ(deploy->Action(), deployAction);
+
+    // Before a named item, and as first or last child of a menu.
+    nta->AddActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr, newItem(&module, QStringLiteral("ViewToolWindowsItem")),
+                       false, false);
+    TMenuItem* views = nta->FindMenuItem(QStringLiteral("ViewsMenu"));
+    EXPECT_EQ(childNames(views).indexOf(QStringLiteral("ViewToolWindowsItem")) + 1,
+              childNames(views).indexOf(QStringLiteral("ViewDesktopsMenu")));
+    nta->AddActionMenu(QStringLiteral("ViewToolWindowsItem"), nullptr, newItem(&module, QStringLiteral("Last")), true, true);
+    nta->AddActionMenu(QStringLiteral("ViewToolWindowsItem"), nullptr, newItem(&module, QStringLiteral("First")), false, true);
+    nta->AddActionMenu(QStringLiteral("ComponentMenu"), nullptr, newItem(&module, QStringLiteral("ImportWSDLMenuItem")), true, true);
+    EXPECT_EQ(childNames(nta->FindMenuItem(QStringLiteral("ViewToolWindowsItem"))),
+              (QStringList{QStringLiteral("First"), QStringLiteral("Last")}));
+    TMenuItem* component = nta->FindMenuItem(QStringLiteral("ComponentMenu"));
+    EXPECT_EQ(component->Items(component->Count() - 1)->Name(), QStringLiteral("ImportWSDLMenuItem"));
+
+    // Moving an item already in the menu keeps the target's place right.
+    TMenuItem* first = nta->FindMenuItem(QStringLiteral("First"));
+    nta->AddActionMenu(QStringLiteral("Last"), nullptr, first, true, false);
+    EXPECT_EQ(childNames(nta->FindMenuItem(QStringLiteral("ViewToolWindowsItem"))),
+              (QStringList{QStringLiteral("Last"), QStringLiteral("First")}));
+
+    EXPECT_THROW(nta->AddActionMenu(QStringLiteral("NoSuchItem"), nullptr, newItem(&module, QStringLiteral("X"))), Exception);
+    EXPECT_THROW(nta->AddActionMenu(QStringLiteral("ToolsMenu"), nullptr, nullptr), Exception);
+
+    const auto regs = kx::registrationsOf(QStringLiteral("connectionprofiles"));
+    QStringList seen;
+    for (const auto& r : regs) seen << r.kind + QLatin1Char(':') + r.name;
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("action:ProjectDeployCommand"), QStringLiteral("menu item:ProjectDeployItem"),
+                                 QStringLiteral("menu item:ProjectDeployManagerItem")}));
+
+    // Freeing the package's module takes its items out of the host's menu.
+    module.DestroyComponents();
+    EXPECT_EQ(nta->FindMenuItem(QStringLiteral("ProjectDeployItem")), nullptr);
+    EXPECT_EQ(nta->FindMenuItem(QStringLiteral("ViewToolWindowsItem")), nullptr);
+}
+
+TEST_F(MenusTest, ActionUpdatesRunWhenIdleThroughTheMenu)
+{
+    auto* action = new TAction(&module);
+    bool canDeploy = false;
+    action->OnUpdate = [&](TComponent* s) {
+        nta->MenuBeginUpdate();
+        static_cast<TAction*>(s)->SetVisible(canDeploy);
+        nta->MenuEndUpdate();
+    };
+    nta->AddActionMenu(QStringLiteral("ProjectBuildItem"), action, newItem(&module, QStringLiteral("ProjectDeployItem")));
+    TMenuItem* item = nta->FindMenuItem(QStringLiteral("ProjectDeployItem"));
+    kx::UpdateActions();
+    EXPECT_FALSE(item->Visible());
+    canDeploy = true;
+    kx::UpdateActions();
+    EXPECT_TRUE(item->Visible());
+}
+
+TEST_F(MenusTest, ImagesAreAppended)
+{
+    TImageList mine;
+    mine.Add(QIcon());
+    mine.Add(QIcon());
+    const int before = nta->GetImageList()->Count();
+    EXPECT_EQ(nta->AddImages(&mine), before);
+    EXPECT_EQ(nta->GetImageList()->Count(), before + 2);
+}
+
+TEST(PlatformsTest, NineKnownPlatformsWithTheirAnswers)
+{
+    auto ps = Supports<IOTAPlatformServices>(KestrixIDEServices());
+    ASSERT_TRUE(ps);
+    EXPECT_EQ(ps->AllPlatforms(), kx::standardPlatformNames());
+    EXPECT_EQ(kx::standardPlatformNames(),
+              (QStringList{QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("OSX32"), QStringLiteral("OSX64"),
+                           QStringLiteral("iOSSimulator"), QStringLiteral("iOSDevice32"), QStringLiteral("iOSDevice64"),
+                           QStringLiteral("Android"), QStringLiteral("Linux64")}));
+    EXPECT_TRUE(ps->IsPlatformKnown(QStringLiteral("Android")));
+    EXPECT_FALSE(ps->IsPlatformKnown(QStringLiteral("android")));
+    EXPECT_FALSE(ps->IsPlatformKnown(QStringLiteral("Linux32")));
+    EXPECT_EQ(ps->GetPlatformDisplayName(QStringLiteral("iOSDevice64")), QStringLiteral("iOS Device 64-bit"));
+    EXPECT_EQ(ps->GetPlatformDisplayName(QStringLiteral("Nope")), QString());
+    auto osx = ps->GetPlatform(QStringLiteral("OSX64"));
+    ASSERT_TRUE(osx);
+    EXPECT_EQ(osx->GetId(), 4096);
+    EXPECT_EQ(osx->GetPathDelim(), QStringLiteral("/"));
+    EXPECT_TRUE(osx->IsRemoteProfileRequiredToCompile());
+    EXPECT_FALSE(ps->GetPlatform(QStringLiteral("Win64"))->IsSDKRequiredToCompile());
+    EXPECT_TRUE(ps->GetPlatform(QStringLiteral("Android"))->PlatformSupports(psMobile));
+    EXPECT_FALSE(ps->GetPlatform(QStringLiteral("Linux64"))->PlatformSupports(psMobile));
+}
+
+TEST(PlatformsTest, KnownSetAndFlagsSetByTestsAndPackagesAddUnknownOnes)
+{
+    kx::clearRegistrations();
+    kx::setKnownPlatforms({QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("iOSDevice64")});
+    EXPECT_EQ(PlatformManager().AllPlatforms(),
+              (QStringList{QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("iOSDevice64")}));
+    EXPECT_TRUE(kx::registrations().isEmpty());
+
+    // A placeholder macOS platform, added the way a package does it.
+    class TPlaceholder : public TBasePlatform {
+    public:
+        TPlaceholder() : TBasePlatform(QStringLiteral("OSX64"), QStringLiteral("macOS"), QStringLiteral("/"), 1) {}
+    };
+    {
+        kx::PackageScope scope(QStringLiteral("connectionprofiles"));
+        EXPECT_FALSE(PlatformManager().PlatformExists(QStringLiteral("OSX64")));
+        IPtr<TPlaceholder> p(new TPlaceholder);
+        p->SetId(4096);
+        EXPECT_TRUE(PlatformManager().Add(p));
+        EXPECT_FALSE(PlatformManager().Add(IPtr<TPlaceholder>(new TPlaceholder))) << "known already";
+    }
+    EXPECT_EQ(Supports<IOTAPlatformServices>(KestrixIDEServices())->GetPlatformDisplayName(QStringLiteral("OSX64")),
+              QStringLiteral("macOS"));
+    EXPECT_EQ(PlatformManager().AllPlatforms().indexOf(QStringLiteral("OSX64")), 2) << "standard order";
+    ASSERT_EQ(kx::registrationsOf(QStringLiteral("connectionprofiles")).size(), 1);
+    EXPECT_EQ(kx::registrations()[0].kind, QStringLiteral("platform"));
+
+    IPtr<IOTAPlatform> win = PlatformManager().GetPlatform(QStringLiteral("Win64"));
+    auto* base = dynamic_cast<TBasePlatform*>(win.get());
+    ASSERT_NE(base, nullptr);
+    base->SetSDKRequired(true, false);
+    base->SetAvailablePersonalities({QStringLiteral("Ornith.Personality")});
+    EXPECT_TRUE(win->IsSDKRequiredToCompile());
+    EXPECT_FALSE(win->IsSDKRequiredToRun());
+    EXPECT_TRUE(win->IsAvailable(QStringLiteral("Ornith.Personality")));
+    EXPECT_FALSE(win->IsAvailable(QStringLiteral("Corvane.Personality")));
+}
+
+namespace {
+class TTestWizard : public TInterfacedObject, public IOTAWizard {
+public:
+    KX_INTERFACES(IOTAWizard)
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override { destroyed = true; }
+    void Modified() override {}
+    QString GetIDString() override { return QStringLiteral("Kestrix.WSDLWizard"); }
+    QString GetName() override { return QStringLiteral("WSDL Importer"); }
+    TWizardState GetState() override { return wsEnabled; }
+    void Execute() override {}
+    bool destroyed = false;
+};
+
+class TProfileAddIn : public TAddInOptions {
+public:
+    using TAddInOptions::TAddInOptions;
+    void CustomizeDialog(QStringList& sheets) override
+    {
+        if (!sheets.contains(QStringLiteral("TRemoteProfilePage"))) sheets << QStringLiteral("TRemoteProfilePage");
+    }
+};
+} // namespace
+
+TEST(IDERegistryTest, ViewsWizardsAndOptionPagesAreRecorded)
+{
+    kx::clearRegistrations();
+    TProfileAddIn* addIn = nullptr;
+    IPtr<TTestWizard> wizard(new TTestWizard);
+    int wizardIdx = -1;
+    {
+        kx::PackageScope scope(QStringLiteral("dbviewhost"));
+        RegisterDesktopFormClass(QStringLiteral("TDataExplorerDockForm"), QStringLiteral("DataExplorerContainer"),
+                                 QStringLiteral("DataExplorerDockForm"));
+        wizardIdx = RegisterPackageWizard(wizard);
+        TEnvironmentOptions::RegisterAddInOptions(QStringLiteral("TRemoteProfileAddInEnvironmentOptions"), &addIn);
+        RegisterPropertySheetClass(QStringLiteral("TRemoteProfilePage"));
+    }
+    ASSERT_NE(addIn, nullptr);
+    EXPECT_EQ(addIn->Owner(), Application());
+    EXPECT_EQ(TEnvironmentOptions::PropertySheets(), QStringList{QStringLiteral("TRemoteProfilePage")});
+    QStringList seen;
+    for (const auto& r : kx::registrationsOf(QStringLiteral("dbviewhost"))) seen << r.kind + QLatin1Char(':') + r.name;
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("view:DataExplorerDockForm"), QStringLiteral("wizard:Kestrix.WSDLWizard"),
+                                 QStringLiteral("option page:TRemoteProfileAddInEnvironmentOptions"),
+                                 QStringLiteral("option page:TRemoteProfilePage")}));
+    EXPECT_EQ(kx::registeredDesktopForms().size(), 1);
+    EXPECT_EQ(kx::registeredDesktopForms()[0].package, QStringLiteral("dbviewhost"));
+
+    TEnvironmentOptions::UnregisterAddInOptions(QStringLiteral("TRemoteProfileAddInEnvironmentOptions"));
+    EXPECT_EQ(addIn, nullptr) << "the variable is cleared when the add-in goes";
+    RemovePackageWizard(wizardIdx);
+    EXPECT_TRUE(wizard->destroyed);
+    UnregisterDesktopFormClass(QStringLiteral("TDataExplorerDockForm"));
+    UnregisterPropertySheetClass(QStringLiteral("TRemoteProfilePage"));
+    EXPECT_TRUE(kx::registrations().isEmpty());
+}
+
+#include "hostdesign/MainWindow.h"
+
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include <memory>
+
+TEST(MainWindowTest, MenuBarAndMessagesFollowTheHost)
+{
+    kx::resetMainMenu(true);
+    std::unique_ptr<QMainWindow> w(kx::CreateHostMainWindow());
+    QStringList titles;
+    for (QAction* a : w->menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Search"),
+                                   QStringLiteral("&View"), QStringLiteral("&Project"), QStringLiteral("&Run"),
+                                   QStringLiteral("&Component"), QStringLiteral("&Tools"), QStringLiteral("&Help")}));
+    auto* list = w->findChild<QListWidget*>(QStringLiteral("MessageView"));
+    ASSERT_NE(list, nullptr);
+}

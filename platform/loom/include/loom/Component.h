@@ -1,0 +1,54 @@
+// Components: named objects owned by an owner component that frees them.
+//
+// A component is a QObject whose QObject parent is its owner and whose
+// object name is its component name; freeing the owner frees everything it
+// owns.  Code that keeps a component it does not own holds it through a
+// QPointer, which becomes null when the component goes (the class library's
+// free notification).
+#pragma once
+
+#include "rtl/Export.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class TComponent;
+
+// The class library's notify event: a handler that gets the sender.
+using TNotifyEvent = std::function<void(TComponent* sender)>;
+
+class RTL_EXPORT TComponent : public QObject {
+public:
+    explicit TComponent(TComponent* owner = nullptr);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString& name) { setObjectName(name); }
+    TComponent* Owner() const;
+
+    // The components this one owns, in the order they were created.
+    int ComponentCount() const;
+    TComponent* Components(int index) const;
+    // An owned component by name (case-insensitive); null when there is none.
+    TComponent* FindComponent(const QString& name) const;
+    // Frees every owned component.
+    void DestroyComponents();
+
+    int Tag = 0;
+};
+
+// The application object: owner of data modules, windows and dialogs that
+// are "owned by the application".  The host frees its components at exit,
+// before it unloads the packages whose code they run.
+class RTL_EXPORT TApplication : public TComponent {
+public:
+    TApplication();
+    QString Title;
+};
+
+RTL_EXPORT TApplication* Application();

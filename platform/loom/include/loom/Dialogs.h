@@ -1,0 +1,156 @@
+// Message boxes and standard dialogs.
+//
+// Every message box, input query, file dialog and folder choice of the
+// system passes through one dialog service:
+//
+// - Tests script the answers: kx::DialogScript holds a queue of answers,
+//   taken one per dialog in the order the dialogs come, and records every
+//   dialog that was asked (kind, caption, text, buttons, answer).
+// - A dialog that offers a single button (ShowMessage, MessageDlg with only
+//   OK) takes no scripted answer; it is recorded and answers that button.
+// - Without a scripted answer on a headless host (no QApplication, the Qt
+//   platform "offscreen" or "minimal", or KPX_HEADLESS set) a dialog never
+//   blocks: it answers the default (Cancel when offered, else No, else OK;
+//   false and nothing chosen for queries and file dialogs) and records that.
+// - Otherwise the Qt dialog is shown (on the GUI thread).
+//
+// With KPX_LOG_STDERR set (not "0"), dialogs answered without a person are
+// written to stderr as well.
+#pragma once
+
+#include "loom/Component.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum TMsgDlgBtn : unsigned {
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+    mbAll = 1u << 7,
+    mbNoToAll = 1u << 8,
+    mbYesToAll = 1u << 9,
+    mbHelp = 1u << 10,
+    mbClose = 1u << 11,
+};
+using TMsgDlgButtons = unsigned;
+inline constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo;
+inline constexpr TMsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
+inline constexpr TMsgDlgButtons mbOKCancel = mbOK | mbCancel;
+inline constexpr TMsgDlgButtons mbAbortRetryIgnore = mbAbort | mbRetry | mbIgnore;
+
+// Modal results.
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+inline constexpr TModalResult mrAbort = 3;
+inline constexpr TModalResult mrRetry = 4;
+inline constexpr TModalResult mrIgnore = 5;
+inline constexpr TModalResult mrYes = 6;
+inline constexpr TModalResult mrNo = 7;
+inline constexpr TModalResult mrClose = 8;
+inline constexpr TModalResult mrHelp = 9;
+inline constexpr TModalResult mrAll = 12;
+inline constexpr TModalResult mrNoToAll = 13;
+inline constexpr TModalResult mrYesToAll = 14;
+
+// The modal result of a button.
+RTL_EXPORT TModalResult ModalResultOf(TMsgDlgBtn button);
+
+// Shows a message box; answers the modal result of the button chosen.
+// `defaultButton` 0 lets the box choose (the first offered button).
+RTL_EXPORT TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0,
+                                   TMsgDlgBtn defaultButton = TMsgDlgBtn(0));
+// The same with a caption of its own (a task dialog's title).
+RTL_EXPORT TModalResult TaskMessageDlg(const QString& caption, const QString& msg, TMsgDlgType type,
+                                       TMsgDlgButtons buttons, int helpCtx = 0);
+// A plain message with an OK button.
+RTL_EXPORT void ShowMessage(const QString& msg);
+// At a screen position (-1, -1: the default position).
+RTL_EXPORT void ShowMessagePos(const QString& msg, int x, int y);
+// Asks for one line of text; true with `value` changed when accepted.
+RTL_EXPORT bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+// Folder choice starting at `directory`; true with `directory` set when chosen.
+RTL_EXPORT bool SelectDirectory(const QString& caption, const QString& root, QString& directory);
+
+// Open and save dialogs.  Filter: "Text files (*.txt)|*.txt|All files|*"
+// pairs of description and ';'-separated masks.
+class RTL_EXPORT TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* owner = nullptr) : TComponent(owner) {}
+    QString Title;
+    QString Filter;
+    int FilterIndex = 1; // 1-based
+    QString InitialDir;
+    QString FileName;
+    QString DefaultExt;
+    bool AllowMultiSelect = false;
+    QStringList Files; // the chosen files after Execute
+    // True when files were chosen; FileName is the first.
+    virtual bool Execute();
+};
+
+class RTL_EXPORT TSaveDialog : public TOpenDialog {
+public:
+    using TOpenDialog::TOpenDialog;
+    bool OverwritePrompt = true;
+    bool Execute() override;
+};
+
+namespace kx {
+
+enum class DialogKind { Message, InputQuery, OpenFile, SaveFile, SelectDirectory };
+
+// One scripted answer.  `result` is the modal result (mrOk or mrYes accept
+// a query or file dialog; anything else cancels it); `text` replaces the
+// value of an input query or names the folder or file chosen; `files`
+// names the files of a multi-select open dialog.
+struct DialogAnswer {
+    TModalResult result = mrOk;
+    std::optional<QString> text;
+    QStringList files;
+};
+
+// What a dialog asked and what it was answered.
+struct DialogRecord {
+    DialogKind kind = DialogKind::Message;
+    QString caption;
+    QString text;            // message or prompt
+    TMsgDlgType type = mtInformation;
+    TMsgDlgButtons buttons = 0;
+    int helpContext = 0;
+    QString value;           // initial value, folder or file name
+    QString filter;
+    TModalResult result = mrNone;
+    QString answerText;      // value, folder or file chosen
+    bool scripted = false;   // answered from the script
+    bool shown = false;      // shown to a person
+};
+
+class RTL_EXPORT DialogScript {
+public:
+    static void push(TModalResult result);
+    static void push(const DialogAnswer& answer);
+    // Accepts a query, file or folder dialog with that text.
+    static void pushText(const QString& text);
+    static void pushFiles(const QStringList& files);
+    static int pending();
+    // Forgets the queued answers and the records.
+    static void clear();
+    static QList<DialogRecord> asked();
+    static void clearAsked();
+    // True when dialogs cannot be shown to a person.
+    static bool headless();
+};
+
+} // namespace kx

@@ -1,0 +1,45 @@
+// Shows a menu model in Qt widgets and keeps the widgets in step with it.
+#pragma once
+
+#include "loom/Menus.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace kx {
+
+// Fills a QMenuBar (or a QMenu) from a menu model.  Items with sub-items
+// become menus, "-" items separators, others actions that click the model
+// item.  The widgets are rebuilt (on the next event loop turn) when items
+// are added or removed, and updated when captions or states change; the
+// update handlers of a menu's actions run before the menu opens.  The
+// binder belongs to the widget and goes with it.
+class RTL_EXPORT QtMenuBinder : public QObject {
+public:
+    QtMenuBinder(TMenu* menu, QMenuBar* bar);
+    QtMenuBinder(TMenu* menu, QMenu* popup);
+    ~QtMenuBinder() override;
+    // Rebuilds the widgets now.
+    void Rebuild();
+    // Copies captions and states of every item to its Qt action.
+    void Refresh();
+
+private:
+    void init();
+    void fill(QWidget* target, TMenuItem* parent);
+    void scheduleRebuild();
+
+    QPointer<TMenu> menu_;
+    QPointer<QMenuBar> bar_;
+    QPointer<QMenu> popup_;
+    QHash<QAction*, QPointer<TMenuItem>> actions_;
+    int cookie_ = 0;
+    bool pending_ = false;
+};
+
+} // namespace kx

@@ -1,0 +1,59 @@
+#include "loom/Component.h"
+
+TComponent::TComponent(TComponent* owner) : QObject(owner) {}
+
+TComponent::~TComponent() = default;
+
+TComponent* TComponent::Owner() const { return static_cast<TComponent*>(parent()); }
+
+int TComponent::ComponentCount() const
+{
+    int n = 0;
+    for (QObject* o : children())
+        if (dynamic_cast<TComponent*>(o)) ++n;
+    return n;
+}
+
+TComponent* TComponent::Components(int index) const
+{
+    int n = 0;
+    for (QObject* o : children()) {
+        if (auto* c = dynamic_cast<TComponent*>(o)) {
+            if (n == index) return c;
+            ++n;
+        }
+    }
+    return nullptr;
+}
+
+TComponent* TComponent::FindComponent(const QString& name) const
+{
+    if (name.isEmpty()) return nullptr;
+    for (QObject* o : children()) {
+        auto* c = dynamic_cast<TComponent*>(o);
+        if (c && c->Name().compare(name, Qt::CaseInsensitive) == 0) return c;
+    }
+    return nullptr;
+}
+
+void TComponent::DestroyComponents()
+{
+    // Newest first, as owned components were created after what they use.
+    for (;;) {
+        TComponent* last = nullptr;
+        for (QObject* o : children())
+            if (auto* c = dynamic_cast<TComponent*>(o)) last = c;
+        if (!last) return;
+        delete last;
+    }
+}
+
+TApplication::TApplication() : TComponent(nullptr) { SetName(QStringLiteral("Application")); }
+
+TApplication* Application()
+{
+    // Never freed: components of unloaded packages must not be touched by
+    // a destructor at process exit.  The host empties it before unloading.
+    static TApplication* app = new TApplication;
+    return app;
+}

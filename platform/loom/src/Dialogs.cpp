@@ -1,0 +1,422 @@
+#include "loom/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QThread>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace {
+
+std::mutex gLock;
+std::deque<kx::DialogAnswer> gQueue;
+QList<kx::DialogRecord> gAsked;
+
+struct ButtonInfo {
+    TMsgDlgBtn button;
+    TModalResult result;
+    const char* text;
+};
+constexpr ButtonInfo kButtons[] = {
+    {mbYes, mrYes, "&Yes"},         {mbNo, mrNo, "&No"},
+    {mbOK, mrOk, "OK"},             {mbCancel, mrCancel, "Cancel"},
+    {mbAbort, mrAbort, "&Abort"},   {mbRetry, mrRetry, "&Retry"},
+    {mbIgnore, mrIgnore, "&Ignore"}, {mbAll, mrAll, "&All"},
+    {mbNoToAll, mrNoToAll, "N&o to All"}, {mbYesToAll, mrYesToAll, "Yes to &All"},
+    {mbHelp, mrHelp, "&Help"},      {mbClose, mrClose, "&Close"},
+};
+
+int buttonCount(TMsgDlgButtons buttons)
+{
+    int n = 0;
+    for (const auto& b : kButtons) n += (buttons & b.button) ? 1 : 0;
+    return n;
+}
+
+// Cancel when offered, else No, else OK, else Close, else the first button.
+TModalResult defaultResult(TMsgDlgButtons buttons)
+{
+    for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK, mbClose})
+        if (buttons & b) return ModalResultOf(b);
+    for (const auto& b : kButtons)
+        if (buttons & b.button) return b.result;
+    return mrCancel;
+}
+
+QString typeCaption(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return QStringLiteral("Warning");
+    case mtError: return QStringLiteral("Error");
+    case mtInformation: return QStringLiteral("Information");
+    case mtConfirmation: return QStringLiteral("Confirm");
+    case mtCustom: break;
+    }
+    return Application()->Title.isEmpty() ? QCoreApplication::applicationName() : Application()->Title;
+}
+
+bool logToStderr()
+{
+    const QByteArray v = qgetenv("KPX_LOG_STDERR");
+    return !v.isEmpty() && v != "0";
+}
+
+QString resultName(TModalResult r)
+{
+    switch (r) {
+    case mrOk: return QStringLiteral("OK");
+    case mrCancel: return QStringLiteral("Cancel");
+    case mrAbort: return QStringLiteral("Abort");
+    case mrRetry: return QStringLiteral("Retry");
+    case mrIgnore: return QStringLiteral("Ignore");
+    case mrYes: return QStringLiteral("Yes");
+    case mrNo: return QStringLiteral("No");
+    case mrClose: return QStringLiteral("Close");
+    case mrHelp: return QStringLiteral("Help");
+    case mrAll: return QStringLiteral("All");
+    case mrNoToAll: return QStringLiteral("No to All");
+    case mrYesToAll: return QStringLiteral("Yes to All");
+    default: return QString::number(r);
+    }
+}
+
+void record(const kx::DialogRecord& r)
+{
+    {
+        std::lock_guard g(gLock);
+        gAsked.append(r);
+    }
+    if (!r.shown && logToStderr()) {
+        QString line = QStringLiteral("[dialog%1] %2: %3 -> %4")
+                           .arg(r.scripted ? QStringLiteral(", scripted") : QStringLiteral(", headless"), r.caption,
+                                r.text, resultName(r.result));
+        if (!r.answerText.isEmpty()) line += QStringLiteral(" \"%1\"").arg(r.answerText);
+        std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+        std::fflush(stderr);
+    }
+}
+
+std::optional<kx::DialogAnswer> takeScripted()
+{
+    std::lock_guard g(gLock);
+    if (gQueue.empty()) return std::nullopt;
+    kx::DialogAnswer a = gQueue.front();
+    gQueue.pop_front();
+    return a;
+}
+
+bool accepts(TModalResult r) { return r == mrOk || r == mrYes; }
+
+// Runs `f` on the GUI thread and waits for it.
+void onGuiThread(const std::function<void()>& f)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+}
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+// "Text files (*.txt)|*.txt|All|*" -> "Text files (*.txt);;All (*)"
+QString qtFilter(const QString& filter, int filterIndex, QString* selected)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString masks = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        QString desc = parts[i];
+        const QString suffix = QStringLiteral("(%1)").arg(masks);
+        if (!desc.trimmed().endsWith(suffix)) desc += QLatin1Char(' ') + suffix;
+        out.append(desc);
+    }
+    if (selected && filterIndex >= 1 && filterIndex <= out.size()) *selected = out[filterIndex - 1];
+    return out.join(QStringLiteral(";;"));
+}
+
+QString withDefaultExt(const QString& file, const QString& ext)
+{
+    if (file.isEmpty() || ext.isEmpty() || !QFileInfo(file).suffix().isEmpty()) return file;
+    return file + (ext.startsWith(QLatin1Char('.')) ? ext : QLatin1Char('.') + ext);
+}
+
+TModalResult messageBox(const QString& caption, const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
+                        int helpCtx, TMsgDlgBtn defaultButton)
+{
+    if (buttons == 0) buttons = mbOK;
+    kx::DialogRecord r;
+    r.kind = kx::DialogKind::Message;
+    r.caption = caption.isEmpty() ? typeCaption(type) : caption;
+    r.text = msg;
+    r.type = type;
+    r.buttons = buttons;
+    r.helpContext = helpCtx;
+    const bool choice = buttonCount(buttons) > 1;
+    if (choice) {
+        if (auto a = takeScripted()) {
+            r.result = a->result;
+            r.scripted = true;
+            record(r);
+            return r.result;
+        }
+    }
+    if (kx::DialogScript::headless()) {
+        r.result = defaultResult(buttons);
+        record(r);
+        return r.result;
+    }
+    onGuiThread([&] {
+        QMessageBox box(dialogParent());
+        box.setWindowTitle(r.caption);
+        box.setText(msg);
+        switch (type) {
+        case mtWarning: box.setIcon(QMessageBox::Warning); break;
+        case mtError: box.setIcon(QMessageBox::Critical); break;
+        case mtInformation: box.setIcon(QMessageBox::Information); break;
+        case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+        case mtCustom: break;
+        }
+        QHash<QAbstractButton*, TModalResult> results;
+        for (const auto& b : kButtons) {
+            if (!(buttons & b.button)) continue;
+            QMessageBox::ButtonRole role = QMessageBox::ActionRole;
+            if (b.result == mrYes || b.result == mrOk || b.result == mrYesToAll || b.result == mrAll)
+                role = QMessageBox::AcceptRole;
+            else if (b.result == mrNo || b.result == mrNoToAll) role = QMessageBox::RejectRole;
+            else if (b.result == mrCancel || b.result == mrClose || b.result == mrAbort) role = QMessageBox::RejectRole;
+            else if (b.result == mrHelp) role = QMessageBox::HelpRole;
+            QPushButton* btn = box.addButton(QCoreApplication::translate("Dialogs", b.text), role);
+            results.insert(btn, b.result);
+            if (defaultButton == b.button) box.setDefaultButton(btn);
+            if (b.result == defaultResult(buttons)) box.setEscapeButton(btn);
+        }
+        box.exec();
+        r.result = results.value(box.clickedButton(), defaultResult(buttons));
+    });
+    r.shown = true;
+    record(r);
+    return r.result;
+}
+
+} // namespace
+
+TModalResult ModalResultOf(TMsgDlgBtn button)
+{
+    for (const auto& b : kButtons)
+        if (b.button == button) return b.result;
+    return mrNone;
+}
+
+TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
+                        TMsgDlgBtn defaultButton)
+{
+    return messageBox(QString(), msg, type, buttons, helpCtx, defaultButton);
+}
+
+TModalResult TaskMessageDlg(const QString& caption, const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
+                            int helpCtx)
+{
+    return messageBox(caption, msg, type, buttons, helpCtx, TMsgDlgBtn(0));
+}
+
+void ShowMessage(const QString& msg) { messageBox(QString(), msg, mtCustom, mbOK, 0, mbOK); }
+
+void ShowMessagePos(const QString& msg, int /*x*/, int /*y*/) { ShowMessage(msg); }
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    kx::DialogRecord r;
+    r.kind = kx::DialogKind::InputQuery;
+    r.caption = caption;
+    r.text = prompt;
+    r.buttons = mbOKCancel;
+    r.value = value;
+    if (auto a = takeScripted()) {
+        r.scripted = true;
+        r.result = accepts(a->result) ? mrOk : mrCancel;
+        if (r.result == mrOk && a->text) value = *a->text;
+    } else if (kx::DialogScript::headless()) {
+        r.result = mrCancel;
+    } else {
+        onGuiThread([&] {
+            bool ok = false;
+            const QString text = QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
+            r.result = ok ? mrOk : mrCancel;
+            if (ok) value = text;
+        });
+        r.shown = true;
+    }
+    if (r.result == mrOk) r.answerText = value;
+    record(r);
+    return r.result == mrOk;
+}
+
+bool SelectDirectory(const QString& caption, const QString& root, QString& directory)
+{
+    kx::DialogRecord r;
+    r.kind = kx::DialogKind::SelectDirectory;
+    r.caption = caption;
+    r.buttons = mbOKCancel;
+    r.value = directory.isEmpty() ? root : directory;
+    QString chosen;
+    if (auto a = takeScripted()) {
+        r.scripted = true;
+        r.result = accepts(a->result) ? mrOk : mrCancel;
+        chosen = a->text ? *a->text : r.value;
+    } else if (kx::DialogScript::headless()) {
+        r.result = mrCancel;
+    } else {
+        onGuiThread([&] { chosen = QFileDialog::getExistingDirectory(dialogParent(), caption, r.value); });
+        r.result = chosen.isEmpty() ? mrCancel : mrOk;
+        r.shown = true;
+    }
+    if (r.result == mrOk && chosen.isEmpty()) r.result = mrCancel;
+    if (r.result == mrOk) {
+        directory = chosen;
+        r.answerText = chosen;
+    }
+    record(r);
+    return r.result == mrOk;
+}
+
+bool TOpenDialog::Execute()
+{
+    kx::DialogRecord r;
+    r.kind = kx::DialogKind::OpenFile;
+    r.caption = Title.isEmpty() ? QStringLiteral("Open") : Title;
+    r.buttons = mbOKCancel;
+    r.value = FileName;
+    r.filter = Filter;
+    QStringList chosen;
+    if (auto a = takeScripted()) {
+        r.scripted = true;
+        r.result = accepts(a->result) ? mrOk : mrCancel;
+        chosen = !a->files.isEmpty() ? a->files : a->text ? QStringList{*a->text} : QStringList{FileName};
+    } else if (kx::DialogScript::headless()) {
+        r.result = mrCancel;
+    } else {
+        onGuiThread([&] {
+            QString selected;
+            const QString filter = qtFilter(Filter, FilterIndex, &selected);
+            const QString start = FileName.isEmpty() ? InitialDir : QDir(InitialDir).filePath(FileName);
+            if (AllowMultiSelect)
+                chosen = QFileDialog::getOpenFileNames(dialogParent(), r.caption, start, filter, &selected);
+            else if (QString f = QFileDialog::getOpenFileName(dialogParent(), r.caption, start, filter, &selected);
+                     !f.isEmpty())
+                chosen = {f};
+        });
+        r.result = chosen.isEmpty() ? mrCancel : mrOk;
+        r.shown = true;
+    }
+    chosen.removeAll(QString());
+    if (r.result == mrOk && chosen.isEmpty()) r.result = mrCancel;
+    if (r.result == mrOk) {
+        if (!AllowMultiSelect && chosen.size() > 1) chosen = chosen.mid(0, 1);
+        for (QString& f : chosen) f = withDefaultExt(f, DefaultExt);
+        Files = chosen;
+        FileName = chosen.first();
+        r.answerText = chosen.join(QLatin1Char('\n'));
+    }
+    record(r);
+    return r.result == mrOk;
+}
+
+bool TSaveDialog::Execute()
+{
+    kx::DialogRecord r;
+    r.kind = kx::DialogKind::SaveFile;
+    r.caption = Title.isEmpty() ? QStringLiteral("Save As") : Title;
+    r.buttons = mbOKCancel;
+    r.value = FileName;
+    r.filter = Filter;
+    QString chosen;
+    if (auto a = takeScripted()) {
+        r.scripted = true;
+        r.result = accepts(a->result) ? mrOk : mrCancel;
+        chosen = !a->files.isEmpty() ? a->files.first() : a->text ? *a->text : FileName;
+    } else if (kx::DialogScript::headless()) {
+        r.result = mrCancel;
+    } else {
+        onGuiThread([&] {
+            QString selected;
+            const QString filter = qtFilter(Filter, FilterIndex, &selected);
+            const QString start = FileName.isEmpty() ? InitialDir : QDir(InitialDir).filePath(FileName);
+            chosen = QFileDialog::getSaveFileName(dialogParent(), r.caption, start, filter, &selected,
+                                                  OverwritePrompt ? QFileDialog::Options()
+                                                                  : QFileDialog::DontConfirmOverwrite);
+        });
+        r.result = chosen.isEmpty() ? mrCancel : mrOk;
+        r.shown = true;
+    }
+    if (r.result == mrOk && chosen.isEmpty()) r.result = mrCancel;
+    if (r.result == mrOk) {
+        FileName = withDefaultExt(chosen, DefaultExt);
+        Files = {FileName};
+        r.answerText = FileName;
+    }
+    record(r);
+    return r.result == mrOk;
+}
+
+namespace kx {
+
+void DialogScript::push(TModalResult result) { push(DialogAnswer{result, std::nullopt, {}}); }
+
+void DialogScript::push(const DialogAnswer& answer)
+{
+    std::lock_guard g(gLock);
+    gQueue.push_back(answer);
+}
+
+void DialogScript::pushText(const QString& text) { push(DialogAnswer{mrOk, text, {}}); }
+
+void DialogScript::pushFiles(const QStringList& files) { push(DialogAnswer{mrOk, std::nullopt, files}); }
+
+int DialogScript::pending()
+{
+    std::lock_guard g(gLock);
+    return static_cast<int>(gQueue.size());
+}
+
+void DialogScript::clear()
+{
+    std::lock_guard g(gLock);
+    gQueue.clear();
+    gAsked.clear();
+}
+
+QList<DialogRecord> DialogScript::asked()
+{
+    std::lock_guard g(gLock);
+    return gAsked;
+}
+
+void DialogScript::clearAsked()
+{
+    std::lock_guard g(gLock);
+    gAsked.clear();
+}
+
+bool DialogScript::headless()
+{
+    if (!qEnvironmentVariableIsEmpty("KPX_HEADLESS") && qgetenv("KPX_HEADLESS") != "0") return true;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+} // namespace kx

@@ -1,0 +1,102 @@
+#include "loom/QtMenus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace kx {
+
+QtMenuBinder::QtMenuBinder(TMenu* menu, QMenuBar* bar) : QObject(bar), menu_(menu), bar_(bar) { init(); }
+
+QtMenuBinder::QtMenuBinder(TMenu* menu, QMenu* popup) : QObject(popup), menu_(menu), popup_(popup) { init(); }
+
+QtMenuBinder::~QtMenuBinder()
+{
+    if (menu_) menu_->RemoveChangeHandler(cookie_);
+}
+
+void QtMenuBinder::init()
+{
+    if (menu_) {
+        QPointer<QtMenuBinder> self(this);
+        cookie_ = menu_->AddChangeHandler([self](bool structural) {
+            if (!self) return;
+            if (structural) self->scheduleRebuild();
+            else if (!self->pending_) self->Refresh();
+        });
+    }
+    Rebuild();
+}
+
+void QtMenuBinder::scheduleRebuild()
+{
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] { Rebuild(); });
+}
+
+void QtMenuBinder::Rebuild()
+{
+    pending_ = false;
+    actions_.clear();
+    QWidget* target = bar_ ? static_cast<QWidget*>(bar_.data()) : static_cast<QWidget*>(popup_.data());
+    if (!target) return;
+    if (bar_) bar_->clear();
+    if (popup_) popup_->clear();
+    if (menu_) fill(target, menu_->Items());
+    Refresh();
+}
+
+void QtMenuBinder::fill(QWidget* target, TMenuItem* parent)
+{
+    auto* bar = qobject_cast<QMenuBar*>(target);
+    auto* menu = qobject_cast<QMenu*>(target);
+    for (int i = 0; i < parent->Count(); ++i) {
+        TMenuItem* item = parent->Items(i);
+        QAction* act = nullptr;
+        if (item->IsLine()) {
+            act = bar ? bar->addSeparator() : menu->addSeparator();
+        } else if (item->Count() > 0) {
+            QMenu* sub = bar ? bar->addMenu(item->Caption()) : menu->addMenu(item->Caption());
+            act = sub->menuAction();
+            fill(sub, item);
+            QPointer<TMenuItem> guard(item);
+            connect(sub, &QMenu::aboutToShow, this, [guard] {
+                if (!guard) return;
+                for (int k = 0; k < guard->Count(); ++k)
+                    if (TAction* a = guard->Items(k)->Action()) a->Update();
+            });
+        } else {
+            act = bar ? bar->addAction(item->Caption()) : menu->addAction(item->Caption());
+            QPointer<TMenuItem> guard(item);
+            connect(act, &QAction::triggered, this, [guard] {
+                if (guard) guard->Click();
+            });
+        }
+        actions_.insert(act, QPointer<TMenuItem>(item));
+    }
+}
+
+void QtMenuBinder::Refresh()
+{
+    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+        QAction* act = it.key();
+        TMenuItem* item = it.value().data();
+        if (!item) {
+            act->setVisible(false);
+            continue;
+        }
+        act->setVisible(item->Visible());
+        if (item->IsLine()) continue;
+        act->setText(item->Caption());
+        act->setEnabled(item->Enabled());
+        act->setCheckable(item->Checked());
+        act->setChecked(item->Checked());
+        act->setShortcut(item->ShortCut() ? QKeySequence(QKeyCombination::fromCombined(item->ShortCut()))
+                                          : QKeySequence());
+        act->setStatusTip(item->Hint());
+    }
+}
+
+} // namespace kx

@@ -1,1 +1,0 @@
-namespace kx { int loomPlaceholder() { return 0; } }

@@ -1,0 +1,156 @@
+#include "loom/Actions.h"
+#include "loom/Menus.h"
+#include "loom/QtMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <memory>
+
+TEST(ActionsTest, ExecuteRunsOnlyWhenEnabledAndUpdateSetsStates)
+{
+    TComponent owner;
+    auto* list = new TActionList(&owner);
+    auto* a = new TAction(&owner);
+    a->SetName(QStringLiteral("ProjectDeployCommand"));
+    a->SetCaption(QStringLiteral("Deploy"));
+    list->AddAction(a);
+    int executed = 0;
+    bool available = false;
+    a->OnExecute = [&](TComponent*) { ++executed; };
+    a->OnUpdate = [&](TComponent* sender) { static_cast<TAction*>(sender)->SetEnabled(available); };
+
+    EXPECT_EQ(list->FindAction(QStringLiteral("projectdeploycommand")), a);
+    EXPECT_EQ(a->Index(), 0);
+    EXPECT_EQ(kx::UpdateActions(), 1);
+    EXPECT_FALSE(a->Enabled());
+    EXPECT_FALSE(a->Execute());
+    available = true;
+    kx::UpdateActions();
+    EXPECT_TRUE(a->Execute());
+    EXPECT_EQ(executed, 1);
+}
+
+TEST(ActionsTest, IdleUpdateSurvivesHandlersThatFreeOtherActionsOrThrow)
+{
+    auto* first = new TAction;
+    auto* second = new TAction;
+    auto* third = new TAction;
+    int thirdRan = 0;
+    first->OnUpdate = [&](TComponent*) { delete second; second = nullptr; };
+    second->OnUpdate = [&](TComponent*) { FAIL() << "freed action updated"; };
+    third->OnUpdate = [&](TComponent*) {
+        ++thirdRan;
+        throw std::runtime_error("boom");
+    };
+    kx::UpdateActions();
+    EXPECT_EQ(thirdRan, 1);
+    EXPECT_EQ(second, nullptr);
+    delete first;
+    delete third;
+}
+
+TEST(ActionsTest, ShortCutText)
+{
+    const TShortCut sc = ShortCut(Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(ShortCutToText(sc), QStringLiteral("Ctrl+Shift+F9"));
+    EXPECT_EQ(TextToShortCut(QStringLiteral("Shift+Ctrl+F9")), sc);
+    EXPECT_EQ(TextToShortCut(QStringLiteral("")), 0);
+    EXPECT_EQ(ShortCut(Qt::Key_P, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier) & 0xFFFF, 80);
+}
+
+TEST(MenusTest, TreeOperationsAndFreeing)
+{
+    TMainMenu menu;
+    auto* file = new TMenuItem(&menu);
+    file->SetName(QStringLiteral("FileMenu"));
+    file->SetCaption(QStringLiteral("&File"));
+    menu.Items()->Add(file);
+    auto* open = new TMenuItem(&menu);
+    open->SetName(QStringLiteral("FileOpenItem"));
+    file->Add(open);
+
+    auto owner = std::make_unique<TComponent>();
+    auto* mine = new TMenuItem(owner.get());
+    mine->SetName(QStringLiteral("MyItem"));
+    file->Insert(0, mine);
+    EXPECT_EQ(menu.FindItem(QStringLiteral("myitem")), mine);
+    EXPECT_EQ(mine->MenuIndex(), 0);
+    EXPECT_EQ(open->MenuIndex(), 1);
+    EXPECT_EQ(menu.Items()->Find(QStringLiteral("file")), file);
+    EXPECT_EQ(mine->GetParentMenu(), &menu);
+
+    int structural = 0;
+    menu.AddChangeHandler([&](bool s) { structural += s ? 1 : 0; });
+    owner.reset(); // freeing the owner takes its item out of the menu
+    EXPECT_EQ(file->Count(), 1);
+    EXPECT_EQ(menu.FindItem(QStringLiteral("MyItem")), nullptr);
+    EXPECT_EQ(structural, 1);
+
+    QPointer<TMenuItem> openGuard(open);
+    delete file; // sub-items go with their parent
+    EXPECT_TRUE(openGuard.isNull());
+    EXPECT_EQ(menu.Items()->Count(), 0);
+}
+
+TEST(MenusTest, ItemShowsAndClicksItsAction)
+{
+    TComponent owner;
+    auto* action = new TAction(&owner);
+    action->SetCaption(QStringLiteral("Deploy"));
+    action->SetShortCut(ShortCut(Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier));
+    int runs = 0;
+    action->OnExecute = [&](TComponent*) { ++runs; };
+    action->OnUpdate = [&](TComponent* s) { static_cast<TAction*>(s)->SetCaption(QStringLiteral("Deploy x.apk")); };
+    auto* item = new TMenuItem(&owner);
+    item->SetAction(action);
+    EXPECT_EQ(item->Caption(), QStringLiteral("Deploy"));
+    item->Click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(item->Caption(), QStringLiteral("Deploy x.apk"));
+    action->SetEnabled(false);
+    EXPECT_FALSE(item->Enabled());
+    item->Click();
+    EXPECT_EQ(runs, 1);
+    delete action;
+    EXPECT_EQ(item->Action(), nullptr);
+}
+
+TEST(MenusTest, QtMenuBarFollowsTheModel)
+{
+    TMainMenu menu;
+    auto* tools = new TMenuItem(&menu);
+    tools->SetCaption(QStringLiteral("&Tools"));
+    menu.Items()->Add(tools);
+    auto* action = new TAction(&menu);
+    action->SetCaption(QStringLiteral("Options"));
+    int runs = 0;
+    action->OnExecute = [&](TComponent*) { ++runs; };
+    auto* options = new TMenuItem(&menu);
+    options->SetAction(action);
+    tools->Add(options);
+
+    QMenuBar bar;
+    auto* binder = new kx::QtMenuBinder(&menu, &bar);
+    ASSERT_EQ(bar.actions().size(), 1);
+    QMenu* sub = bar.actions()[0]->menu();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->actions().size(), 1);
+    EXPECT_EQ(sub->actions()[0]->text(), QStringLiteral("Options"));
+    sub->actions()[0]->trigger();
+    EXPECT_EQ(runs, 1);
+
+    action->SetEnabled(false); // state change: updated in place
+    EXPECT_FALSE(sub->actions()[0]->isEnabled());
+
+    auto* line = new TMenuItem(&menu);
+    line->SetCaption(QStringLiteral("-"));
+    tools->Add(line);
+    binder->Rebuild();
+    sub = bar.actions()[0]->menu();
+    ASSERT_EQ(sub->actions().size(), 2);
+    EXPECT_TRUE(sub->actions()[1]->isSeparator());
+}

@@ -1,0 +1,118 @@
+#include "loom/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+using kx::DialogAnswer;
+using kx::DialogKind;
+using kx::DialogScript;
+
+namespace {
+class DialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { DialogScript::clear(); }
+    void TearDown() override { DialogScript::clear(); }
+};
+} // namespace
+
+TEST_F(DialogsTest, TestsRunHeadless) { EXPECT_TRUE(DialogScript::headless()); }
+
+TEST_F(DialogsTest, ScriptedAnswersAreTakenInOrderAndRecorded)
+{
+    DialogScript::push(mrYes);
+    DialogScript::push(mrNo);
+    EXPECT_EQ(MessageDlg(QStringLiteral("Delete it?"), mtConfirmation, mbYesNo), mrYes);
+    EXPECT_EQ(MessageDlg(QStringLiteral("Really?"), mtWarning, mbYesNoCancel, 42), mrNo);
+    EXPECT_EQ(DialogScript::pending(), 0);
+
+    const auto asked = DialogScript::asked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Delete it?"));
+    EXPECT_EQ(asked[0].type, mtConfirmation);
+    EXPECT_EQ(asked[0].buttons, mbYesNo);
+    EXPECT_EQ(asked[0].result, mrYes);
+    EXPECT_TRUE(asked[0].scripted);
+    EXPECT_EQ(asked[1].helpContext, 42);
+    EXPECT_EQ(asked[1].caption, QStringLiteral("Warning"));
+}
+
+TEST_F(DialogsTest, HeadlessWithoutScriptAnswersTheDefaultWithoutBlocking)
+{
+    struct Case {
+        TMsgDlgButtons buttons;
+        TModalResult expected;
+    };
+    const Case cases[] = {
+        {mbYesNo, mrNo},          {mbYesNoCancel, mrCancel}, {mbOKCancel, mrCancel},
+        {mbOK, mrOk},             {mbAbortRetryIgnore, mrAbort}, {mbYes | mbYesToAll, mrYes},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MessageDlg(QStringLiteral("?"), mtConfirmation, c.buttons), c.expected) << c.buttons;
+        EXPECT_FALSE(DialogScript::asked().last().scripted);
+        EXPECT_FALSE(DialogScript::asked().last().shown);
+    }
+    QString value = QStringLiteral("keep");
+    EXPECT_FALSE(InputQuery(QStringLiteral("Name"), QStringLiteral("New name:"), value));
+    EXPECT_EQ(value, QStringLiteral("keep"));
+    QString dir = QStringLiteral("/tmp");
+    EXPECT_FALSE(SelectDirectory(QStringLiteral("Pick"), QString(), dir));
+    EXPECT_EQ(dir, QStringLiteral("/tmp"));
+    TOpenDialog open;
+    EXPECT_FALSE(open.Execute());
+    EXPECT_TRUE(open.Files.isEmpty());
+    EXPECT_EQ(DialogScript::asked().size(), std::size(cases) + 3);
+}
+
+TEST_F(DialogsTest, SingleButtonDialogsDoNotTakeScriptedAnswers)
+{
+    DialogScript::push(mrNo);
+    ShowMessage(QStringLiteral("Saved default paths to x"));
+    MessageDlg(QStringLiteral("Done"), mtInformation, mbOK);
+    EXPECT_EQ(DialogScript::pending(), 1);
+    EXPECT_EQ(MessageDlg(QStringLiteral("Go on?"), mtConfirmation, mbYesNo), mrNo);
+    const auto asked = DialogScript::asked();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Saved default paths to x"));
+    EXPECT_EQ(asked[0].result, mrOk);
+}
+
+TEST_F(DialogsTest, ScriptedQueriesAndFileDialogs)
+{
+    DialogScript::pushText(QStringLiteral("Renamed"));
+    DialogScript::push(mrCancel);
+    DialogScript::pushText(QStringLiteral("/data/sdk"));
+    DialogScript::pushFiles({QStringLiteral("/a/x.jar"), QStringLiteral("/a/y.jar")});
+    DialogScript::pushText(QStringLiteral("/out/report"));
+
+    QString value = QStringLiteral("Old");
+    EXPECT_TRUE(InputQuery(QStringLiteral("Rename"), QStringLiteral("Name:"), value));
+    EXPECT_EQ(value, QStringLiteral("Renamed"));
+    EXPECT_FALSE(InputQuery(QStringLiteral("Rename"), QStringLiteral("Name:"), value));
+    EXPECT_EQ(value, QStringLiteral("Renamed"));
+
+    QString dir;
+    EXPECT_TRUE(SelectDirectory(QStringLiteral("Select SDK path"), QString(), dir));
+    EXPECT_EQ(dir, QStringLiteral("/data/sdk"));
+
+    TOpenDialog open;
+    open.Filter = QStringLiteral("Jar file (*.jar)|*.jar");
+    open.AllowMultiSelect = true;
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(open.Files, (QStringList{QStringLiteral("/a/x.jar"), QStringLiteral("/a/y.jar")}));
+    EXPECT_EQ(open.FileName, QStringLiteral("/a/x.jar"));
+
+    TSaveDialog save;
+    save.DefaultExt = QStringLiteral("txt");
+    ASSERT_TRUE(save.Execute());
+    EXPECT_EQ(save.FileName, QStringLiteral("/out/report.txt"));
+
+    const auto asked = DialogScript::asked();
+    ASSERT_EQ(asked.size(), 5);
+    EXPECT_EQ(asked[0].kind, DialogKind::InputQuery);
+    EXPECT_EQ(asked[0].value, QStringLiteral("Old"));
+    EXPECT_EQ(asked[1].result, mrCancel);
+    EXPECT_EQ(asked[2].kind, DialogKind::SelectDirectory);
+    EXPECT_EQ(asked[3].kind, DialogKind::OpenFile);
+    EXPECT_EQ(asked[3].filter, QStringLiteral("Jar file (*.jar)|*.jar"));
+    EXPECT_EQ(asked[4].kind, DialogKind::SaveFile);
+    EXPECT_EQ(asked[4].answerText, QStringLiteral("/out/report.txt"));
+}
