@@ -5,7 +5,17 @@ kx_package(remoteagentclient
   DESCRIPTION "Remote agent client"
   UNITS
     # unit order: a unit after the units it uses
+    RACipher
+    RAClientBase
+    RAUtils
+    RAClientProxy
+    RAClientProfile
   SOURCES
-    ${RAC}/Placeholder.cpp
+    ${RAC}/RACipher.cpp
+    ${RAC}/RAUtils.cpp
+    ${RAC}/RAClientBase.cpp
+    ${RAC}/RAClientProxy.cpp
+    ${RAC}/RAPathFilter.cpp
+    ${RAC}/RAClientProfile.cpp
   HOST hostcore hostdesign rezaveza
 )

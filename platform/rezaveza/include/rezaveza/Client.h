@@ -1,0 +1,267 @@
+// Client side of the RezaVeza remote-method layer: a connection made from
+// connection properties, server-method commands with positional
+// parameters, callbacks that the server calls while a call runs, and
+// streams in both directions.  The wire format is in rezaveza/Wire.h.
+//
+// Connection properties (names compared without regard to case):
+//   "DriverName"               must be "RezaVeza"
+//   "HostName", "Port"         where the server listens (default localhost:211)
+//   "CommunicationProtocol"    "tcp/ip" (the only one; default)
+//   "DSAuthenticationUser"     sent to the server at connect
+//   "DSAuthenticationPassword" sent to the server at connect; never shown
+//   "BufferKBSize"             stream chunk size in KiB (default 32; 1..1023)
+//   "ConnectTimeout"           ms for the TCP connect and the greeting (default 10000)
+//   "CommunicationTimeout"     ms the client waits for any frame of the server
+//                              (default 30000; 0 waits without limit).  A busy
+//                              server sends keep-alives, so only a silent or
+//                              vanished server runs into it.
+//   "IPImplementationID"       accepted and kept; there is one TCP implementation
+//
+// A connection and its commands are used by one thread at a time.
+// Failures raise: EIdSocketError (and EIdConnectTimeout, EIdReadTimeout) for
+// the socket, ERUDServerError for what the server reported, ERUDError for
+// bad use, ERUDProtocolError for a peer that breaks the format (the
+// connection is then closed).
+#pragma once
+
+#include "rezaveza/Wire.h"
+#include "rtl/Interfaces.h"
+
+#include <QIODevice>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace rezaveza {
+class Channel;
+class TRUDInboundStream;
+} // namespace rezaveza
+
+// A callback object: the server calls Execute with a JSON value and gets
+// the returned JSON value.  Reference counted: a callback handed to a
+// parameter belongs to the call from then on.
+class RTL_EXPORT TVEVizerivCallback : public TInterfacedObject, public IInterface {
+public:
+    KX_INTERFACES(IInterface)
+    ~TVEVizerivCallback() override;
+    virtual QJsonValue Execute(const QJsonValue& Arg) = 0;
+};
+
+// The ordered property list of a connection.
+class RTL_EXPORT TRUDProperties {
+public:
+    // Sets a property (replacing one of the same name, keeping its place).
+    void Add(const QString& name, const QString& value);
+    QString Value(const QString& name, const QString& defaultValue = QString()) const;
+    bool Has(const QString& name) const;
+    const QList<QPair<QString, QString>>& Items() const { return items_; }
+
+private:
+    QList<QPair<QString, QString>> items_;
+};
+
+class TRUDCommand;
+
+class RTL_EXPORT TRUDConnection {
+public:
+    explicit TRUDConnection(TRUDProperties properties);
+    ~TRUDConnection();
+    TRUDConnection(const TRUDConnection&) = delete;
+    TRUDConnection& operator=(const TRUDConnection&) = delete;
+
+    // Connects and greets the server.  Raises on failure (the connection
+    // stays closed).
+    void Open();
+    bool IsOpen() const;
+    // Closes the socket; streams still being read fail from then on.
+    void Close();
+
+    std::unique_ptr<TRUDCommand> CreateCommand();
+    const TRUDProperties& Properties() const { return properties_; }
+
+    // What went over the wire so far (frames in each direction, prepares).
+    std::int64_t FramesSent() const;
+    std::int64_t FramesReceived() const;
+    int PrepareCount() const { return prepareCount_; }
+    QString ServerName() const { return serverName_; }
+
+    // --- used by commands and streams --------------------------------------
+    rezaveza::Channel& channel();
+    int communicationTimeout() const { return commTimeoutMs_; }
+    std::uint32_t chunkSize() const { return chunkSize_; }
+    // Before a new request: ends what is left of streams of earlier calls.
+    void beginRequest();
+    void endRequest() { busy_ = false; }
+    void countPrepare() { ++prepareCount_; }
+    void addInboundStream(rezaveza::TRUDInboundStream* s);
+    // Reads the next chunk of stream `id` (giving up earlier streams);
+    // empty at its end.
+    QByteArray readStreamChunk(rezaveza::TRUDInboundStream* s);
+    // Fails the connection after a protocol error or a lost socket.
+    void fail();
+
+private:
+    void finishStreamsBefore(rezaveza::TRUDInboundStream* s);
+    void drainStream(std::uint32_t id);
+
+    TRUDProperties properties_;
+    std::unique_ptr<rezaveza::Channel> channel_;
+    int connectTimeoutMs_ = 10000;
+    int commTimeoutMs_ = 30000;
+    std::uint32_t chunkSize_ = 32 * 1024;
+    QString serverName_;
+    int prepareCount_ = 0;
+    bool busy_ = false;
+    struct Pending {
+        std::uint32_t id;
+        QPointer<rezaveza::TRUDInboundStream> stream;
+        bool ended = false;
+        bool cancelled = false;
+    };
+    QList<Pending> pending_;
+};
+
+// Creates opened connections from property lists.
+class RTL_EXPORT TRUDConnectionFactory {
+public:
+    static TRUDConnectionFactory& GetConnectionFactory();
+    // An open connection; raises when it cannot be opened.
+    std::unique_ptr<TRUDConnection> GetConnection(const TRUDProperties& properties);
+};
+
+// One positional parameter of a prepared command.
+class RTL_EXPORT TRUDParameter {
+public:
+    QString Name() const { return info_.name; }
+    rezaveza::TRUDParameterDirection Direction() const { return info_.direction; }
+    rezaveza::TRUDDataType DataType() const { return info_.dataType; }
+
+    // Setters raise ERUDError when the server declared another type, or
+    // the parameter is not sent (out and result parameters).
+    void SetWideString(const QString& v);
+    void SetInt32(std::int32_t v);
+    void SetInt64(std::int64_t v);
+    void SetBoolean(bool v);
+    // The stream is read from its current position to its end while the
+    // call runs.  With owned the command frees it after the call.
+    void SetStream(QIODevice* stream, bool owned);
+    void SetJSONValue(const QJsonValue& v);
+    // Takes a reference to the callback (may be null).
+    void SetCallbackValue(TVEVizerivCallback* callback);
+    void SetNull();
+
+    // Getters raise ERUDError on a type mismatch; a null value reads as
+    // empty, 0, false, null JSON or no stream.
+    bool IsNull() const;
+    QString GetWideString() const;
+    std::int32_t GetInt32() const;
+    std::int64_t GetInt64() const;
+    bool GetBoolean() const;
+    QJsonValue GetJSONValue() const;
+    // A returned stream; with take the caller owns it from then on,
+    // otherwise the command keeps it until the next call.
+    QIODevice* GetStream(bool take);
+
+private:
+    friend class TRUDCommand;
+    void check(rezaveza::TRUDDataType t, bool setting) const;
+    void clear();
+
+    int index_ = 0;
+    rezaveza::ParamInfo info_;
+    rezaveza::WireValue value_;
+    QIODevice* stream_ = nullptr;
+    bool ownsStream_ = false;
+    IPtr<TVEVizerivCallback> callback_;
+};
+
+class RTL_EXPORT TRUDCommand {
+public:
+    explicit TRUDCommand(TRUDConnection* connection);
+    ~TRUDCommand();
+    TRUDCommand(const TRUDCommand&) = delete;
+    TRUDCommand& operator=(const TRUDCommand&) = delete;
+
+    // "RezaVeza.ServerMethod" is the only command type.
+    QString CommandType;
+    // The server method, for example "TServerMethods.SetName".
+    QString Text;
+
+    // Asks the server for the method's parameter list.
+    void Prepare();
+    bool IsPrepared() const { return prepared_; }
+    int ParameterCount() const { return int(params_.size()); }
+    TRUDParameter& Parameter(int index);
+    // The parameter list as the server declared it.
+    QList<rezaveza::ParamInfo> ParameterInfo() const;
+
+    // Runs the call: sends in and var parameters (and input streams),
+    // answers callbacks, reads back out, var and result parameters.
+    void ExecuteUpdate();
+
+private:
+    void sendStreams(QList<int>& active, std::int64_t* credit);
+    void runCallback(const QByteArray& body);
+
+    TRUDConnection* connection_;
+    bool prepared_ = false;
+    QList<TRUDParameter*> params_;
+};
+
+// Base of server-method proxies: the connection and whether returned
+// objects belong to the proxy's commands (instance owner) or the caller.
+class RTL_EXPORT TDSAdminClient {
+public:
+    explicit TDSAdminClient(TRUDConnection* connection);
+    TDSAdminClient(TRUDConnection* connection, bool instanceOwner);
+    virtual ~TDSAdminClient();
+
+    TRUDConnection* Connection() const { return FRUDConnection; }
+    bool InstanceOwner() const { return FInstanceOwner; }
+
+protected:
+    TRUDConnection* FRUDConnection;
+    bool FInstanceOwner;
+};
+
+namespace rezaveza {
+
+// A stream returned by the server, read from the connection on demand.
+// Reading raises the connection's errors (EIdSocketError, ERUDProtocolError,
+// ERUDServerError when the server's source failed).
+class RTL_EXPORT TRUDInboundStream : public QIODevice {
+public:
+    TRUDInboundStream(TRUDConnection* connection, std::uint32_t id, std::int64_t size);
+    ~TRUDInboundStream() override;
+
+    bool isSequential() const override { return true; }
+    qint64 size() const override { return size_ >= 0 ? size_ : QIODevice::size(); }
+    qint64 bytesAvailable() const override { return qint64(chunk_.size() - pos_) + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return ended_ && pos_ >= chunk_.size() && QIODevice::bytesAvailable() == 0; }
+    std::uint32_t id() const { return id_; }
+    // Called by the connection.
+    void markEnded() { ended_ = true; }
+    // The connection went on to another request before the stream was read
+    // to its end; reading raises from then on.
+    void giveUp() { ended_ = true; givenUp_ = true; }
+    void detach() { connection_ = nullptr; }
+
+protected:
+    qint64 readData(char* data, qint64 maxlen) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    TRUDConnection* connection_;
+    std::uint32_t id_;
+    std::int64_t size_;
+    QByteArray chunk_;
+    qsizetype pos_ = 0;
+    bool ended_ = false;
+    bool givenUp_ = false;
+};
+
+} // namespace rezaveza

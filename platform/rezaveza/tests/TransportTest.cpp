@@ -1,0 +1,457 @@
+// Client and server of the remote-method layer over TCP on loopback.
+#include "rezaveza/Client.h"
+#include "rezaveza/Server.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace rezaveza;
+using D = TRUDParameterDirection;
+using T = TRUDDataType;
+
+namespace {
+
+QByteArray pattern(qint64 n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (qint64 k = 0; k < n; ++k) b[k] = char((k * 31) % 251);
+    return b;
+}
+
+class Recorder : public TVEVizerivCallback {
+public:
+    QJsonValue Execute(const QJsonValue& Arg) override
+    {
+        args.append(Arg);
+        if (Arg.toString() == QLatin1String("fail")) throw Exception(QStringLiteral("listener refused"));
+        return QJsonValue(QStringLiteral("re:") + jsonValueText(Arg));
+    }
+    QJsonArray args;
+};
+
+// A registry of test methods served by a TRUDServer on a free port.
+struct Server {
+    TRUDMethodRegistry reg;
+    std::unique_ptr<TRUDServer> server;
+
+    Server()
+    {
+        reg.Add("T.Echo",
+                {{"S", D::In, T::WideString}, {"I", D::In, T::Int32}, {"L", D::InOut, T::Int64}, {"B", D::In, T::Boolean},
+                 {"J", D::In, T::JsonValue}, {"Out", D::Out, T::WideString}, {"Result", D::Return, T::JsonValue}},
+                [](TRUDServerCall& c) {
+                    c.SetString(5, c.GetString(0) + QStringLiteral("!"));
+                    c.SetInt64(2, c.GetInt64(2) * 2);
+                    c.SetJson(6, QJsonArray{c.GetInt32(1), c.GetBool(3), c.GetJson(4)});
+                });
+        reg.Add("T.Ask", {{"N", D::In, T::Int32}, {"Cb", D::In, T::Callback}, {"Result", D::Return, T::JsonValue}},
+                [](TRUDServerCall& c) {
+                    QJsonArray answers;
+                    for (int k = 0; k < c.GetInt32(0); ++k) answers.append(c.CallBack(1, QJsonValue(QString::number(k))));
+                    c.SetJson(2, answers);
+                });
+        reg.Add("T.AskFail", {{"Cb", D::In, T::Callback}, {"Result", D::Return, T::Boolean}},
+                [](TRUDServerCall& c) { c.CallBack(0, QJsonValue(QStringLiteral("fail"))); });
+        reg.Add("T.Sink", {{"Stream", D::In, T::Stream}, {"Limit", D::In, T::Int64}, {"Md5", D::Out, T::WideString}, {"Result", D::Return, T::Int64}},
+                [](TRUDServerCall& c) {
+                    QIODevice* s = c.GetStream(0);
+                    QCryptographicHash h(QCryptographicHash::Md5);
+                    QByteArray buf(7000, Qt::Uninitialized);
+                    qint64 total = 0;
+                    const qint64 limit = c.GetInt64(1);
+                    while (s && (limit < 0 || total < limit)) {
+                        const qint64 n = s->read(buf.data(), buf.size());
+                        if (n <= 0) break;
+                        h.addData(QByteArrayView(buf.constData(), n));
+                        total += n;
+                    }
+                    c.SetString(2, QString::fromLatin1(h.result().toHex()));
+                    c.SetInt64(3, total);
+                });
+        reg.Add("T.Source", {{"Size", D::In, T::Int64}, {"Result", D::Return, T::Stream}}, [](TRUDServerCall& c) {
+            auto b = std::make_unique<QBuffer>();
+            b->setData(pattern(c.GetInt64(0)));
+            b->open(QIODevice::ReadOnly);
+            c.SetStream(1, std::move(b));
+        });
+        reg.Add("T.Sleep", {{"Ms", D::In, T::Int32}, {"Result", D::Return, T::Boolean}}, [](TRUDServerCall& c) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.GetInt32(0)));
+            c.SetBool(1, true);
+        });
+        reg.Add("T.Raise", {}, [](TRUDServerCall&) { throw ERUDError(QStringLiteral("it broke")); });
+        reg.Add("T.Drop", {}, [](TRUDServerCall& c) { c.DropConnection(); });
+        reg.Add("T.Silent", {}, [](TRUDServerCall& c) { c.NeverAnswer(); });
+        reg.Add("T.Garbage", {}, [](TRUDServerCall& c) { c.SendRawAndStall(QByteArray::fromHex("0000000342")); });
+        server = std::make_unique<TRUDServer>(reg);
+        server->Listen(0);
+    }
+};
+
+TRUDProperties props(int port, int bufferKB = 4, int commTimeout = 5000)
+{
+    TRUDProperties p;
+    p.Add("DriverName", "RezaVeza");
+    p.Add("HostName", "127.0.0.1");
+    p.Add("Port", QString::number(port));
+    p.Add("BufferKBSize", QString::number(bufferKB));
+    p.Add("ConnectTimeout", "2000");
+    p.Add("CommunicationTimeout", QString::number(commTimeout));
+    return p;
+}
+
+std::unique_ptr<TRUDCommand> command(TRUDConnection& c, const char* name)
+{
+    auto cmd = c.CreateCommand();
+    cmd->CommandType = QStringLiteral("RezaVeza.ServerMethod");
+    cmd->Text = QString::fromLatin1(name);
+    return cmd;
+}
+
+// A listening socket whose peer side the test plays by hand.
+struct RawPeer {
+    int listenFd = -1;
+    int port = 0;
+    RawPeer()
+    {
+        listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listenFd, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~RawPeer() { ::close(listenFd); }
+};
+
+QByteArray readSome(int fd)
+{
+    char buf[4096];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    return n > 0 ? QByteArray(buf, n) : QByteArray();
+}
+
+} // namespace
+
+TEST(Transport, AllParameterKindsTravelBothWays)
+{
+    Server s;
+    TRUDConnection c(props(s.server->ServerPort()));
+    c.Open();
+    auto cmd = command(c, "T.Echo");
+    cmd->Prepare();
+    ASSERT_EQ(cmd->ParameterCount(), 7);
+    EXPECT_EQ(cmd->Parameter(2).Name(), QStringLiteral("L"));
+    EXPECT_EQ(cmd->Parameter(2).Direction(), D::InOut);
+    EXPECT_EQ(cmd->Parameter(6).DataType(), T::JsonValue);
+    cmd->Parameter(0).SetWideString(QStringLiteral("h\u00e9"));
+    cmd->Parameter(1).SetInt32(-5);
+    cmd->Parameter(2).SetInt64(std::int64_t(1) << 33);
+    cmd->Parameter(3).SetBoolean(true);
+    cmd->Parameter(4).SetJSONValue(QJsonArray{"x"});
+    cmd->ExecuteUpdate();
+    EXPECT_EQ(cmd->Parameter(5).GetWideString(), QStringLiteral("h\u00e9!"));
+    EXPECT_EQ(cmd->Parameter(2).GetInt64(), std::int64_t(1) << 34);
+    EXPECT_EQ(cmd->Parameter(6).GetJSONValue(), QJsonValue(QJsonArray{-5, true, QJsonArray{"x"}}));
+    EXPECT_EQ(c.PrepareCount(), 1);
+}
+
+TEST(Transport, WrongParameterTypesAreRefusedOnBothSides)
+{
+    Server s;
+    TRUDConnection c(props(s.server->ServerPort()));
+    c.Open();
+    auto cmd = command(c, "T.Echo");
+    cmd->Prepare();
+    const auto sent = c.FramesSent();
+    EXPECT_THROW(cmd->Parameter(0).SetInt32(1), ERUDError);
+    EXPECT_THROW(cmd->Parameter(5).SetWideString("out"), ERUDError); // an out parameter takes no value
+    EXPECT_THROW(cmd->Parameter(9), ERUDError);
+    EXPECT_EQ(c.FramesSent(), sent);
+
+    // A peer that sends a value of the wrong type gets an error answer.
+    RawPeer unused;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(std::uint16_t(s.server->ServerPort()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    HelloMsg hello;
+    hello.chunkSize = 4096;
+    QByteArray out = encodeFrames(FrameType::Hello, encodeHello(hello));
+    CallMsg call{QStringLiteral("T.Sleep"), {WireValue::ofString(QStringLiteral("10")), WireValue::null()}};
+    out += encodeFrames(FrameType::Call, encodeCall(call));
+    ASSERT_EQ(::send(fd, out.constData(), size_t(out.size()), 0), out.size());
+    FrameDecoder d;
+    std::vector<Frame> frames;
+    while (frames.size() < 2) {
+        const QByteArray got = readSome(fd);
+        ASSERT_FALSE(got.isEmpty());
+        d.feed(got);
+        while (auto f = d.next()) frames.push_back(*f);
+    }
+    ::close(fd);
+    EXPECT_EQ(frames[0].type, FrameType::Welcome);
+    ASSERT_EQ(frames[1].type, FrameType::Error);
+    EXPECT_EQ(decodeError(frames[1].body).message,
+              QStringLiteral("Parameter 0 (Ms) of T.Sleep takes Int32, not WideString"));
+}
+
+TEST(Transport, UnknownMethodIsAServerErrorAndTheConnectionGoesOn)
+{
+    Server s;
+    TRUDConnection c(props(s.server->ServerPort()));
+    c.Open();
+    auto bad = command(c, "T.Nope");
+    try {
+        bad->Prepare();
+        FAIL();
+    } catch (const ERUDServerError& e) {
+        EXPECT_EQ(e.ServerClassName(), QStringLiteral("ERUDError"));
+        EXPECT_EQ(e.Text(), QStringLiteral("ERUDError: Server method T.Nope not found"));
+    }
+    auto raise = command(c, "T.Raise");
+    try {
+        raise->ExecuteUpdate();
+        FAIL();
+    } catch (const ERUDServerError& e) {
+        EXPECT_EQ(e.Text(), QStringLiteral("ERUDError: it broke"));
+    }
+    auto ok = command(c, "T.Sleep");
+    ok->Prepare();
+    ok->Parameter(0).SetInt32(0);
+    ok->ExecuteUpdate();
+    EXPECT_TRUE(ok->Parameter(1).GetBoolean());
+}
+
+TEST(Transport, CallbacksRunAnyNumberOfTimesDuringACall)
+{
+    Server s;
+    TRUDConnection c(props(s.server->ServerPort()));
+    c.Open();
+    auto cmd = command(c, "T.Ask");
+    cmd->Prepare();
+    IPtr<Recorder> rec(new Recorder);
+    for (int n : {0, 1, 5}) {
+        rec->args = QJsonArray();
+        cmd->Parameter(0).SetInt32(n);
+        cmd->Parameter(1).SetCallbackValue(rec.get());
+        cmd->ExecuteUpdate();
+        QJsonArray expected;
+        for (int k = 0; k < n; ++k) expected.append(QStringLiteral("re:%1").arg(k));
+        EXPECT_EQ(cmd->Parameter(2).GetJSONValue(), QJsonValue(expected));
+        EXPECT_EQ(rec->args.size(), n);
+    }
+    EXPECT_EQ(rec->refCount(), 1); // the call released its reference
+
+    // A callback that raises fails the call with the callback's text.
+    auto failing = command(c, "T.AskFail");
+    failing->Prepare();
+    failing->Parameter(0).SetCallbackValue(new Recorder);
+    try {
+        failing->ExecuteUpdate();
+        FAIL();
+    } catch (const ERUDServerError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Callback failed: Exception: listener refused"));
+    }
+}
+
+TEST(Transport, StreamsLargerThanTheWindowGoBothWays)
+{
+    Server s;
+    TRUDConnection c(props(s.server->ServerPort(), 4)); // 4 KiB chunks, 16 KiB window
+    c.Open();
+    const QByteArray data = pattern(3 * 1024 * 1024 + 17);
+    auto sink = command(c, "T.Sink");
+    sink->Prepare();
+    QBuffer in;
+    in.setData(data);
+    in.open(QIODevice::ReadOnly);
+    sink->Parameter(0).SetStream(&in, false);
+    sink->Parameter(1).SetInt64(-1);
+    sink->ExecuteUpdate();
+    EXPECT_EQ(sink->Parameter(3).GetInt64(), data.size());
+    EXPECT_EQ(sink->Parameter(2).GetWideString(),
+              QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex()));
+
+    // The server reads part of the stream; the rest is given up.
+    in.seek(0);
+    sink->Parameter(0).SetStream(&in, false);
+    sink->Parameter(1).SetInt64(10000);
+    sink->ExecuteUpdate();
+    EXPECT_GE(sink->Parameter(3).GetInt64(), 10000);
+    EXPECT_LT(sink->Parameter(3).GetInt64(), data.size());
+
+    auto source = command(c, "T.Source");
+    source->Prepare();
+    source->Parameter(0).SetInt64(data.size());
+    source->ExecuteUpdate();
+    std::unique_ptr<QIODevice> got(source->Parameter(1).GetStream(true));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->size(), data.size());
+    QByteArray back;
+    QByteArray buf(16384, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = got->read(buf.data(), buf.size());
+        if (n <= 0) break;
+        back.append(buf.constData(), n);
+    }
+    EXPECT_TRUE(back == data);
+}
+
+TEST(Transport, AnAbandonedStreamIsGivenUpAtTheNextRequest)
+{
+    Server s;
+    TRUDConnection c(props(s.server->ServerPort(), 4));
+    c.Open();
+    auto source = command(c, "T.Source");
+    source->Prepare();
+    source->Parameter(0).SetInt64(5 * 1024 * 1024);
+    source->ExecuteUpdate();
+    std::unique_ptr<QIODevice> got(source->Parameter(1).GetStream(true));
+    char b[100];
+    EXPECT_EQ(got->read(b, sizeof b), 100);
+    auto sleep = command(c, "T.Sleep");
+    sleep->Prepare(); // gives the stream up
+    sleep->Parameter(0).SetInt32(0);
+    sleep->ExecuteUpdate();
+    EXPECT_TRUE(sleep->Parameter(1).GetBoolean());
+    // What is left of the chunk already read is there; then reading raises.
+    EXPECT_THROW(
+        {
+            while (got->read(b, sizeof b) > 0) {
+            }
+        },
+        ERUDError);
+}
+
+TEST(Transport, ABusyServerKeepsTheCallerWaitingWithKeepAlives)
+{
+    Server s;
+    TRUDConnection c(props(s.server->ServerPort(), 4, 300));
+    c.Open();
+    auto cmd = command(c, "T.Sleep");
+    cmd->Prepare();
+    cmd->Parameter(0).SetInt32(900);
+    cmd->ExecuteUpdate();
+    EXPECT_TRUE(cmd->Parameter(1).GetBoolean());
+}
+
+TEST(Transport, APeerThatNeverAnswersTimesOut)
+{
+    Server s;
+    TRUDConnection c(props(s.server->ServerPort(), 4, 300));
+    c.Open();
+    auto cmd = command(c, "T.Silent");
+    QElapsedTimer t;
+    t.start();
+    EXPECT_THROW(cmd->ExecuteUpdate(), EIdReadTimeout);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_THROW(cmd->ExecuteUpdate(), EIdSocketError);
+
+    // A peer that accepts the connection but never greets.
+    RawPeer silent;
+    TRUDProperties p = props(silent.port);
+    p.Add("ConnectTimeout", "300");
+    TRUDConnection c2(p);
+    t.restart();
+    EXPECT_THROW(c2.Open(), EIdReadTimeout);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_FALSE(c2.IsOpen());
+}
+
+TEST(Transport, DroppedConnectionsAndMalformedFramesFailClearly)
+{
+    Server s;
+    {
+        TRUDConnection c(props(s.server->ServerPort()));
+        c.Open();
+        auto cmd = command(c, "T.Drop");
+        try {
+            cmd->ExecuteUpdate();
+            FAIL();
+        } catch (const EIdSocketError& e) {
+            EXPECT_EQ(e.ClassName(), QStringLiteral("EIdSocketError"));
+        }
+        EXPECT_FALSE(c.IsOpen());
+    }
+    {
+        TRUDConnection c(props(s.server->ServerPort()));
+        c.Open();
+        auto cmd = command(c, "T.Garbage");
+        try {
+            cmd->ExecuteUpdate();
+            FAIL();
+        } catch (const ERUDProtocolError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("unknown frame type 0x42"))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(c.IsOpen());
+    }
+    {
+        // Connection refused: a socket error, told apart from server errors.
+        RawPeer closed;
+        const int port = closed.port;
+        ::close(closed.listenFd);
+        closed.listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        TRUDConnection c(props(port));
+        try {
+            c.Open();
+            FAIL();
+        } catch (const EIdSocketError& e) {
+            EXPECT_EQ(e.ClassName(), QStringLiteral("EIdSocketError"));
+            EXPECT_TRUE(e.Message().contains(QLatin1String("refused"))) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(Transport, BadConnectionPropertiesAreRefusedBeforeConnecting)
+{
+    TRUDProperties p = props(1);
+    p.Add("DriverName", "Other");
+    EXPECT_THROW(TRUDConnection(p).Open(), ERUDError);
+    p = props(1);
+    p.Add("CommunicationProtocol", "http");
+    EXPECT_THROW(TRUDConnection(p).Open(), ERUDError);
+    p = props(1);
+    p.Add("Port", "x");
+    EXPECT_THROW(TRUDConnection(p).Open(), ERUDError);
+}
+
+TEST(Transport, SeveralConnectionsAreServedAtOnce)
+{
+    Server s;
+    TRUDConnection slow(props(s.server->ServerPort()));
+    TRUDConnection fast(props(s.server->ServerPort()));
+    slow.Open();
+    fast.Open();
+    std::thread t([&] {
+        auto cmd = command(slow, "T.Sleep");
+        cmd->Prepare();
+        cmd->Parameter(0).SetInt32(600);
+        cmd->ExecuteUpdate();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    auto cmd = command(fast, "T.Sleep");
+    cmd->Prepare();
+    cmd->Parameter(0).SetInt32(0);
+    cmd->ExecuteUpdate();
+    EXPECT_LT(timer.elapsed(), 500);
+    t.join();
+}
