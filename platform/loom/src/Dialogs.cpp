@@ -108,14 +108,20 @@ void record(const kx::DialogRecord& r)
     }
 }
 
+// GCC 12 reports a false "may be used uninitialized" for the QString inside
+// the nested optional when this is inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 std::optional<kx::DialogAnswer> takeScripted()
 {
     std::lock_guard g(gLock);
     if (gQueue.empty()) return std::nullopt;
-    kx::DialogAnswer a = gQueue.front();
+    std::optional<kx::DialogAnswer> a;
+    a.emplace(std::move(gQueue.front()));
     gQueue.pop_front();
     return a;
 }
+#pragma GCC diagnostic pop
 
 bool accepts(TModalResult r) { return r == mrOk || r == mrYes; }
 
