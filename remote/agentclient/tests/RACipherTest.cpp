@@ -91,9 +91,10 @@ TEST(RACipherPC1, EveryKeyByteAndEveryPlainByteMatters)
 
 TEST(RACipherPC1, RegressionVector)
 {
-    // Computed once with this implementation (key "abcdefghijklmnop", which
-    // fills the 16 key bytes exactly); the agent's side must produce the
-    // same bytes, so any change here breaks every stored encoding.
+    // Key "abcdefghijklmnop" fills the 16 key bytes exactly.  The bytes were
+    // checked against a second, independent transcription of the published
+    // algorithm; the agent's side must produce the same bytes, so any change
+    // here breaks every stored encoding.
     EXPECT_EQ(Hex(TPC1Cipher(QByteArray("abcdefghijklmnop")).Encipher("This is a test.")),
               QByteArray("0ABE8D840B297DF5689BFBC970F42C"));
 }
