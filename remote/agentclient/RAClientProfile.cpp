@@ -529,10 +529,15 @@ bool TRAClientProfile::ReadProfileSettings(const QString& FileName)
     return ok;
 }
 
-RAClientBase::TRAClient* TRAClientProfile::GetNewClientInstance(RAClientBase::IVirtualFile*)
+RAClientBase::TRAClient* TRAClientProfile::GetNewClientInstance(RAClientBase::IVirtualFile* VFS)
 {
-    // The client core arrives with the connection code.
-    return nullptr;
+    RAClientBase::TRAClient* client = RAClientBase::TRAClientFactory::GetInstance()->CreateClient(FProfile, VFS);
+    client->SetHostName(GetHost());
+    client->SetPort(GetPort());
+    client->SetSysRoot(ExpandRootMacro(GetSysRoot(true)));
+    client->SetPlatform(GetPlatform());
+    client->SetCredential(GetCredential());
+    return client;
 }
 
 } // namespace RAClientProfile

@@ -1,6 +1,7 @@
 #include "StandInAgent.h"
 
 #include "remote/agentclient/RACipher.h"
+#include "rtl/CodePages.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -48,6 +49,15 @@ struct ConnState {
     int lastCode = 0;
     QString lastText;
     bool supportSymLink = false;
+    // Run when the connection ends (the session's state goes with it).
+    std::vector<std::function<void()>> endHooks;
+    ConnState() = default;
+    ConnState(const ConnState&) = delete;
+    ConnState& operator=(const ConnState&) = delete;
+    ~ConnState()
+    {
+        for (auto& work : endHooks) work();
+    }
 };
 
 ConnState& state(TRUDServerCall& c) { return c.Session().State<ConnState>(); }
@@ -142,17 +152,22 @@ QString readPasswordFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read the password file %1").arg(path));
-    return QString::fromLatin1(f.readAll());
+    // Read as the client reads it: in the ANSI code page.
+    return kx::fromAnsi(f.readAll());
 }
 
 const char kUsage[] =
     "usage: standinagent [--config FILE.json] [--port N] [--platform P] [--accept-platform P]...\n"
     "       [--version MAJOR.MINOR] [--generation 1|2] [--scratch-dir D] [--sdk-root D]\n"
     "       [--password-file F] [--challenges N] [--debug-with-port true|false] [--fixtures D]\n"
-    "       [--record FILE] [--env NAME=VALUE]... [--fail Method=kind[:...]]...\n"
+    "       [--record FILE] [--session-record FILE] [--env NAME=VALUE]... [--fail Method=kind[:...]]...\n"
     "The password itself is only taken from the JSON file (\"password\"), never from the command line.";
 
 } // namespace
+
+void setAgentLastError(TRUDServerCall& c, int code, const QString& text) { setLastError(c, code, text); }
+
+void atConnectionEnd(TRUDServerCall& c, std::function<void()> work) { state(c).endHooks.push_back(std::move(work)); }
 
 Settings parseSettings(const QStringList& arguments)
 {
@@ -161,6 +176,7 @@ Settings parseSettings(const QStringList& arguments)
     QString password;
     bool havePassword = false;
     auto applyJson = [&](const QJsonObject& o) {
+        for (auto it = o.begin(); it != o.end(); ++it) s.config.insert(it.key(), it.value());
         if (o.contains("port")) s.port = o["port"].toInt();
         if (o.contains("platform")) s.platform = o["platform"].toString();
         if (o.contains("acceptPlatforms"))
@@ -182,6 +198,7 @@ Settings parseSettings(const QStringList& arguments)
         if (o.contains("debugWithPort")) s.debugWithPort = o["debugWithPort"].toBool();
         if (o.contains("fixtures")) s.fixtures = o["fixtures"].toString();
         if (o.contains("record")) s.record = o["record"].toString();
+        if (o.contains("sessionRecord")) s.sessionRecord = o["sessionRecord"].toString();
         const QJsonObject env = o["environment"].toObject();
         for (auto it = env.begin(); it != env.end(); ++it) s.environment.insert(it.key(), it.value().toString());
         const QJsonObject fails = o["failures"].toObject();
@@ -229,6 +246,8 @@ Settings parseSettings(const QStringList& arguments)
             s.fixtures = value();
         } else if (a == QLatin1String("--record")) {
             s.record = value();
+        } else if (a == QLatin1String("--session-record")) {
+            s.sessionRecord = value();
         } else if (a == QLatin1String("--env")) {
             const QString kv = value();
             const qsizetype eq = kv.indexOf(QLatin1Char('='));
@@ -262,11 +281,28 @@ TRUDServerOptions StandInAgent::serverOptions()
     TRUDServerOptions o;
     o.serverName = QStringLiteral("Outrider stand-in");
     o.onConnect = [this](TRUDServerSession& session) {
-        if (!settings_.hasPassword) return;
-        if (!sameText(session.Property(QStringLiteral("DSAuthenticationPassword")), settings_.expectedPassword))
+        const bool accepted = !settings_.hasPassword
+            || sameText(session.Property(QStringLiteral("DSAuthenticationPassword")), settings_.expectedPassword);
+        // The properties in the order they came, the password's value left out.
+        QJsonArray props;
+        for (const auto& p : session.Properties()) {
+            const bool secret = p.first.compare(QLatin1String("DSAuthenticationPassword"), Qt::CaseInsensitive) == 0;
+            props.append(QJsonArray{p.first, secret ? QJsonValue(!p.second.isEmpty()) : QJsonValue(p.second)});
+        }
+        recordSession(QJsonObject{{"event", "connect"}, {"properties", props}, {"accepted", accepted}});
+        if (!accepted)
             throw EAgentError(QStringLiteral("EAgentAuthenticationError"), QStringLiteral("Connection refused: invalid password"));
     };
     return o;
+}
+
+void StandInAgent::recordSession(const QJsonObject& line)
+{
+    if (settings_.sessionRecord.isEmpty()) return;
+    std::lock_guard l(recordMutex_);
+    QFile f(settings_.sessionRecord);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
 }
 
 void StandInAgent::record(const QJsonObject& line)
@@ -331,34 +367,34 @@ void StandInAgent::buildRegistry()
     };
 
     // File transfer.
-    add("TServerMethods.PutFile", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), St("Stream"), I("Flags"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.PutFileEx", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), St("Stream"), I("Flags"), Cb("Callback"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.PutRemoteFile", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), S("Path"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.PutRemoteFileEx", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), S("Path"), Cb("Callback"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.GetFile", {S("Path"), I("TSDate"), I("TSTime"), var(L("Size")), B("NeedTranslation"), ret(T::Stream)}, nullptr);
-    add("TServerMethods.ListFiles", {S("Dir"), I("Attr"), B("IncludesTimeStamp"), ret(T::JsonValue)}, nullptr);
-    add("TServerMethods.ListFilesEx", {S("Dir"), I("Attr"), J("FilterList"), ret(T::JsonValue)}, nullptr);
-    add("TServerMethods.RemoveFile", {S("Path"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.RemoveFileEx", {S("Path"), Cb("Callback"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.RemoveFiles", {S("Dir"), B("IncludeSubDir"), J("FilterList"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.RemoveFilesEx", {S("Dir"), B("IncludeSubDir"), J("FilterList"), Cb("Callback"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.CleanDir", {S("Dir"), St("Stream"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.CleanDirEx", {S("Dir"), St("Stream"), Cb("Callback"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.FileExists", {var(S("Path")), out(I("TSDate")), out(I("TSTime")), out(L("Size")), out(I("Attr")), out(B("NeedTranslation")), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.FileExistsEx", {S("Dir"), S("Name"), out(I("TSDate")), out(I("TSTime")), out(L("Size")), I("Flags"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.GetSymLinkInfo", {S("Path"), ret(T::JsonValue)}, nullptr);
-    add("TServerMethods.GetSymLinkTargetPath", {S("Path"), out(S("TargetPath")), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.CreateSymLink", {S("Path"), S("LinkPath"), ret(T::Boolean)}, nullptr);
+    add("TServerMethods.PutFile", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), St("Stream"), I("Flags"), ret(T::Boolean)}, &StandInAgent::PutFile);
+    add("TServerMethods.PutFileEx", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), St("Stream"), I("Flags"), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::PutFileEx);
+    add("TServerMethods.PutRemoteFile", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), S("Path"), ret(T::Boolean)}, &StandInAgent::PutRemoteFile);
+    add("TServerMethods.PutRemoteFileEx", {S("Dir"), S("Name"), I("TSDate"), I("TSTime"), L("Size"), S("Path"), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::PutRemoteFileEx);
+    add("TServerMethods.GetFile", {S("Path"), I("TSDate"), I("TSTime"), var(L("Size")), B("NeedTranslation"), ret(T::Stream)}, &StandInAgent::GetFile);
+    add("TServerMethods.ListFiles", {S("Dir"), I("Attr"), B("IncludesTimeStamp"), ret(T::JsonValue)}, &StandInAgent::ListFiles);
+    add("TServerMethods.ListFilesEx", {S("Dir"), I("Attr"), J("FilterList"), ret(T::JsonValue)}, &StandInAgent::ListFilesEx);
+    add("TServerMethods.RemoveFile", {S("Path"), ret(T::Boolean)}, &StandInAgent::RemoveFile);
+    add("TServerMethods.RemoveFileEx", {S("Path"), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::RemoveFileEx);
+    add("TServerMethods.RemoveFiles", {S("Dir"), B("IncludeSubDir"), J("FilterList"), ret(T::Boolean)}, &StandInAgent::RemoveFiles);
+    add("TServerMethods.RemoveFilesEx", {S("Dir"), B("IncludeSubDir"), J("FilterList"), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::RemoveFilesEx);
+    add("TServerMethods.CleanDir", {S("Dir"), St("Stream"), ret(T::Boolean)}, &StandInAgent::CleanDir);
+    add("TServerMethods.CleanDirEx", {S("Dir"), St("Stream"), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::CleanDirEx);
+    add("TServerMethods.FileExists", {var(S("Path")), out(I("TSDate")), out(I("TSTime")), out(L("Size")), out(I("Attr")), out(B("NeedTranslation")), ret(T::Boolean)}, &StandInAgent::FileExists);
+    add("TServerMethods.FileExistsEx", {S("Dir"), S("Name"), out(I("TSDate")), out(I("TSTime")), out(L("Size")), I("Flags"), ret(T::Boolean)}, &StandInAgent::FileExistsEx);
+    add("TServerMethods.GetSymLinkInfo", {S("Path"), ret(T::JsonValue)}, &StandInAgent::GetSymLinkInfo);
+    add("TServerMethods.GetSymLinkTargetPath", {S("Path"), out(S("TargetPath")), ret(T::Boolean)}, &StandInAgent::GetSymLinkTargetPath);
+    add("TServerMethods.CreateSymLink", {S("Path"), S("LinkPath"), ret(T::Boolean)}, &StandInAgent::CreateSymLink);
     if (settings_.generation == 1)
         add("TServerMethods.VerifyPlatform", {S("APlatform"), out(S("ServerPlatform")), out(I("ServerMajorVersion")), out(S("ScratchDir")), ret(T::Boolean)}, &StandInAgent::VerifyPlatform);
     else
         add("TServerMethods.VerifyPlatform", {S("APlatform"), out(S("ServerPlatform")), out(I("ServerMajorVersion")), out(I("ServerMinorVersion")), out(S("ScratchDir")), ret(T::Boolean)}, &StandInAgent::VerifyPlatform);
-    add("TServerMethods.DirExists", {S("Directory"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.ExpandPath", {S("Path"), out(S("NewPath")), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.ExpandAllPaths", {S("Paths"), out(S("NewPaths")), ret(T::Boolean)}, nullptr);
+    add("TServerMethods.DirExists", {S("Directory"), ret(T::Boolean)}, &StandInAgent::DirExists);
+    add("TServerMethods.ExpandPath", {S("Path"), out(S("NewPath")), ret(T::Boolean)}, &StandInAgent::ExpandPath);
+    add("TServerMethods.ExpandAllPaths", {S("Paths"), out(S("NewPaths")), ret(T::Boolean)}, &StandInAgent::ExpandAllPaths);
     // Run, environment, debugging.
-    add("TServerMethods.Run", {S("Dir"), S("Name"), S("Params"), S("WorkDir"), J("EnvList"), S("Launcher"), S("UserName"), out(I("Pid")), out(S("CommandFile")), Cb("Callback"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.Debug", {S("UserName"), B("Proc32"), I("SocketId"), I("ClientId"), out(I("Port")), out(I("Id")), ret(T::Boolean)}, nullptr);
+    add("TServerMethods.Run", {S("Dir"), S("Name"), S("Params"), S("WorkDir"), J("EnvList"), S("Launcher"), S("UserName"), out(I("Pid")), out(S("CommandFile")), Cb("Callback"), ret(T::Boolean)}, &StandInAgent::Run);
+    add("TServerMethods.Debug", {S("UserName"), B("Proc32"), I("SocketId"), I("ClientId"), out(I("Port")), out(I("Id")), ret(T::Boolean)}, &StandInAgent::Debug);
     add("TServerMethods.GetDebugWithPort", {ret(T::Boolean)}, &StandInAgent::GetDebugWithPort);
     add("TServerMethods.GetEnv", {S("Name"), ret(T::WideString)}, &StandInAgent::GetEnv);
     add("TServerMethods.GetEnvEx", {ret(T::JsonValue)}, &StandInAgent::GetEnvEx);
@@ -371,29 +407,29 @@ void StandInAgent::buildRegistry()
     add("TServerMethods.GetLastError", {out(I("ErrorCode")), ret(T::WideString)}, &StandInAgent::GetLastError, false);
     add("DSAdmin.ClearResources", {ret(T::Boolean)}, &StandInAgent::ClearResources, false);
     // Devices, SDKs, provisioning, packaging.
-    add("TServerMethods.GetXcodeSDKs", {ret(T::JsonValue)}, nullptr);
-    add("TServerMethods.GetDevices", {B("Device"), ret(T::JsonValue)}, nullptr);
-    add("TServerMethods.GetProvisionProfiles", {S("DeviceId"), I("Kind"), ret(T::JsonValue)}, nullptr);
-    add("TServerMethods.CodeSignApplication", {S("Path"), S("Identity"), S("Entitlement"), B("NotarizeApp"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.CreateDebugSymbolBundle", {S("Path"), S("DebugSymbolPath"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.CreateIPhoneArchiveFile", {S("Path"), S("ArchivePath"), S("Identity"), S("ProfilePath"), I("Kind"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.CreateProductArchiveFile", {S("Path"), S("InstallPath"), S("ArchivePath"), S("Identity"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.InstallIPhoneArchiveFile", {S("Path"), S("DeviceId"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.GetDeveloperID", {S("ProfilePathOrCertificate"), B("IsCertificate"), out(S("DeveloperID")), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.NotarizeApplication", {S("Path"), S("BundleId"), S("UserName"), S("Password"), Cb("Callback"), out(S("UUID")), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.GetNotarizationInfo", {S("UUID"), S("UserName"), S("Password"), out(I("StatusCode")), out(S("LogFileURL")), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.StapleApplication", {S("Path"), S("OutPath"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.CreateUniversalFile", {S("SourcePath1"), S("SourcePath2"), S("UniversalPath"), B("KeepSource"), ret(T::Boolean)}, nullptr);
+    add("TServerMethods.GetXcodeSDKs", {ret(T::JsonValue)}, &StandInAgent::GetXcodeSDKs);
+    add("TServerMethods.GetDevices", {B("Device"), ret(T::JsonValue)}, &StandInAgent::GetDevices);
+    add("TServerMethods.GetProvisionProfiles", {S("DeviceId"), I("Kind"), ret(T::JsonValue)}, &StandInAgent::GetProvisionProfiles);
+    add("TServerMethods.CodeSignApplication", {S("Path"), S("Identity"), S("Entitlement"), B("NotarizeApp"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
+    add("TServerMethods.CreateDebugSymbolBundle", {S("Path"), S("DebugSymbolPath"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
+    add("TServerMethods.CreateIPhoneArchiveFile", {S("Path"), S("ArchivePath"), S("Identity"), S("ProfilePath"), I("Kind"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
+    add("TServerMethods.CreateProductArchiveFile", {S("Path"), S("InstallPath"), S("ArchivePath"), S("Identity"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
+    add("TServerMethods.InstallIPhoneArchiveFile", {S("Path"), S("DeviceId"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
+    add("TServerMethods.GetDeveloperID", {S("ProfilePathOrCertificate"), B("IsCertificate"), out(S("DeveloperID")), ret(T::Boolean)}, &StandInAgent::GetDeveloperID);
+    add("TServerMethods.NotarizeApplication", {S("Path"), S("BundleId"), S("UserName"), S("Password"), Cb("Callback"), out(S("UUID")), ret(T::Boolean)}, &StandInAgent::NotarizeApplication);
+    add("TServerMethods.GetNotarizationInfo", {S("UUID"), S("UserName"), S("Password"), out(I("StatusCode")), out(S("LogFileURL")), ret(T::Boolean)}, &StandInAgent::GetNotarizationInfo);
+    add("TServerMethods.StapleApplication", {S("Path"), S("OutPath"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
+    add("TServerMethods.CreateUniversalFile", {S("SourcePath1"), S("SourcePath2"), S("UniversalPath"), B("KeepSource"), ret(T::Boolean)}, &StandInAgent::PackagingCommand);
     // Debugger relay.
-    add("TServerMethods.GDBStart", {S("LauncherPath"), I("PrepCommandId"), I("KernelType"), out(I("Id")), out(L("EntryPoint")), out(L("Capabilities")), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.GDBStop", {I("Id"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.GDBInterrupt", {I("Id"), I("Pid"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.GDBLog", {I("Id"), S("Value"), B("IncludeCRLF"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.GDBTerminate", {I("Id"), I("Pid"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.GDBSendRequest", {I("Id"), S("Request"), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.GDBGetReply", {I("Id"), out(S("Reply")), ret(T::Boolean)}, nullptr);
-    add("TServerMethods.GDBGetLastError", {I("Id"), B("ReadError"), out(I("ErrorCode")), ret(T::WideString)}, nullptr);
-    add("TServerMethods.GetIOSLauncher", {S("DeviceFamily"), B("Debug"), ret(T::WideString)}, nullptr);
+    add("TServerMethods.GDBStart", {S("LauncherPath"), I("PrepCommandId"), I("KernelType"), out(I("Id")), out(L("EntryPoint")), out(L("Capabilities")), ret(T::Boolean)}, &StandInAgent::GDBStart);
+    add("TServerMethods.GDBStop", {I("Id"), ret(T::Boolean)}, &StandInAgent::GDBStop);
+    add("TServerMethods.GDBInterrupt", {I("Id"), I("Pid"), ret(T::Boolean)}, &StandInAgent::GDBInterrupt);
+    add("TServerMethods.GDBLog", {I("Id"), S("Value"), B("IncludeCRLF"), ret(T::Boolean)}, &StandInAgent::GDBLog);
+    add("TServerMethods.GDBTerminate", {I("Id"), I("Pid"), ret(T::Boolean)}, &StandInAgent::GDBTerminate);
+    add("TServerMethods.GDBSendRequest", {I("Id"), S("Request"), ret(T::Boolean)}, &StandInAgent::GDBSendRequest);
+    add("TServerMethods.GDBGetReply", {I("Id"), out(S("Reply")), ret(T::Boolean)}, &StandInAgent::GDBGetReply);
+    add("TServerMethods.GDBGetLastError", {I("Id"), B("ReadError"), out(I("ErrorCode")), ret(T::WideString)}, &StandInAgent::GDBGetLastError);
+    add("TServerMethods.GetIOSLauncher", {S("DeviceFamily"), B("Debug"), ret(T::WideString)}, &StandInAgent::GetIOSLauncher);
 }
 
 // ---- methods not served for real: scripts ------------------------------------
@@ -492,7 +528,11 @@ void StandInAgent::scripted(TRUDServerCall& c)
 
 // ---- served methods --------------------------------------------------------------
 
-void StandInAgent::SetName(TRUDServerCall& c) { state(c).name = c.GetString(0); }
+void StandInAgent::SetName(TRUDServerCall& c)
+{
+    state(c).name = c.GetString(0);
+    recordSession(QJsonObject{{"event", "SetName"}, {"name", state(c).name}});
+}
 
 void StandInAgent::SetAddress(TRUDServerCall& c)
 {
@@ -500,6 +540,7 @@ void StandInAgent::SetAddress(TRUDServerCall& c)
     st.address = c.GetString(0);
     if (settings_.challenges <= 0) {
         st.loggedIn = true;
+        recordSession(QJsonObject{{"event", "SetAddress"}, {"address", st.address}, {"answered", 0}, {"loggedIn", true}});
         return;
     }
     st.loggedIn = false;
@@ -510,10 +551,13 @@ void StandInAgent::SetAddress(TRUDServerCall& c)
         const QString h = agentEncrypt(challenge + st.name + challenge);
         const QString expected = k == 0 ? h : agentEncrypt(challenge + h + challenge + st.address);
         const QJsonValue answer = c.CallBack(1, QJsonValue(challenge));
-        if (!answer.isString() || !sameText(answer.toString(), expected))
+        if (!answer.isString() || !sameText(answer.toString(), expected)) {
+            recordSession(QJsonObject{{"event", "SetAddress"}, {"address", st.address}, {"answered", k}, {"loggedIn", false}});
             throw EAgentError(QStringLiteral("EAgentAuthenticationError"), QStringLiteral("Authentication failed"));
+        }
     }
     st.loggedIn = true;
+    recordSession(QJsonObject{{"event", "SetAddress"}, {"address", st.address}, {"answered", settings_.challenges}, {"loggedIn", true}});
 }
 
 void StandInAgent::VerifyPlatform(TRUDServerCall& c)

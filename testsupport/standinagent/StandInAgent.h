@@ -9,6 +9,22 @@
 // parameter list and answers from a script in the settings, or fails with
 // an error that says it is not served.
 //
+// Run, Debug and GetIOSLauncher (AgentRun.cpp) start real programs; the
+// debugger relay (AgentRelay.cpp) runs a real gdb; the Xcode SDK, device,
+// provisioning, signing, archive, notarization, stapling and universal-file
+// methods (AgentDevices.cpp) answer from the settings and record what they
+// got.  A script for one of them, when the settings hold one, answers
+// instead.
+//
+// The file methods (AgentFiles.cpp: uploads, copies, fetches, listings,
+// removal, cleaning, links, path expansion) work on the agent host's own
+// file system, relative paths below the scratch directory, with real
+// symbolic links; a script for one of them answers instead.
+//
+// With a session record file it appends every connect (the properties in
+// the order they came, the password only as "sent or not"), SetName and
+// SetAddress as JSON lines.
+//
 // Adding a method: write one handler `void name(TRUDServerCall&)` and list
 // it with its parameters in StandInAgent::buildRegistry().
 #pragma once
@@ -58,14 +74,27 @@ struct Settings {
     bool debugWithPort = true;
     QString fixtures;
     QString record; // file that scripted calls are appended to (JSON lines)
+    // File that connects, SetName and SetAddress are appended to (JSON
+    // lines); the password itself is never written.
+    QString sessionRecord;
     QMap<QString, QString> environment;
     QHash<QString, Failure> failures; // by method name without prefix
     QHash<QString, QJsonObject> scripts;
+    // The JSON settings file as read; the run, relay, device and packaging
+    // handlers take their fixtures from it (AgentRun.cpp, AgentRelay.cpp,
+    // AgentDevices.cpp describe the keys).
+    QJsonObject config;
 };
 
 // Reads the settings from the command line (and a JSON file it names).
 // Raises Exception with a usage text on a bad argument.
 Settings parseSettings(const QStringList& arguments);
+
+// For handlers in the agent's other source files: the per-connection last
+// error that GetLastError answers, and work to do once the connection of a
+// call has ended (in any way: closed, lost, or the agent shutting down).
+void setAgentLastError(rezaveza::TRUDServerCall& c, int code, const QString& text);
+void atConnectionEnd(rezaveza::TRUDServerCall& c, std::function<void()> work);
 
 class StandInAgent {
 public:
@@ -80,6 +109,7 @@ private:
                                       bool needsLogin);
     void scripted(rezaveza::TRUDServerCall& call);
     void record(const QJsonObject& line);
+    void recordSession(const QJsonObject& line);
 
     // Handlers of the served methods.
     void SetName(rezaveza::TRUDServerCall& c);
@@ -93,6 +123,59 @@ private:
     void GetEnvEx(rezaveza::TRUDServerCall& c);
     void SetEnvEx(rezaveza::TRUDServerCall& c);
     void ClearResources(rezaveza::TRUDServerCall& c);
+
+    // File transfer (AgentFiles.cpp): served for real over the agent's own
+    // file system, relative paths below the scratch directory.  A script
+    // for one of these methods, when the settings hold one, answers instead.
+    void PutFile(rezaveza::TRUDServerCall& c);
+    void PutFileEx(rezaveza::TRUDServerCall& c);
+    void PutRemoteFile(rezaveza::TRUDServerCall& c);
+    void PutRemoteFileEx(rezaveza::TRUDServerCall& c);
+    void GetFile(rezaveza::TRUDServerCall& c);
+    void ListFiles(rezaveza::TRUDServerCall& c);
+    void ListFilesEx(rezaveza::TRUDServerCall& c);
+    void RemoveFile(rezaveza::TRUDServerCall& c);
+    void RemoveFileEx(rezaveza::TRUDServerCall& c);
+    void RemoveFiles(rezaveza::TRUDServerCall& c);
+    void RemoveFilesEx(rezaveza::TRUDServerCall& c);
+    void CleanDir(rezaveza::TRUDServerCall& c);
+    void CleanDirEx(rezaveza::TRUDServerCall& c);
+    void FileExists(rezaveza::TRUDServerCall& c);
+    void FileExistsEx(rezaveza::TRUDServerCall& c);
+    void GetSymLinkInfo(rezaveza::TRUDServerCall& c);
+    void GetSymLinkTargetPath(rezaveza::TRUDServerCall& c);
+    void CreateSymLink(rezaveza::TRUDServerCall& c);
+    void DirExists(rezaveza::TRUDServerCall& c);
+    void ExpandPath(rezaveza::TRUDServerCall& c);
+    void ExpandAllPaths(rezaveza::TRUDServerCall& c);
+    // True (after answering) when the settings script the call's method.
+    bool answeredByScript(rezaveza::TRUDServerCall& c);
+
+    // Run, launchers, debugger relay, devices and packaging (AgentRun.cpp,
+    // AgentRelay.cpp, AgentDevices.cpp).
+    void Run(rezaveza::TRUDServerCall& c);
+    void Debug(rezaveza::TRUDServerCall& c);
+    void GetIOSLauncher(rezaveza::TRUDServerCall& c);
+    void GDBStart(rezaveza::TRUDServerCall& c);
+    void GDBStop(rezaveza::TRUDServerCall& c);
+    void GDBInterrupt(rezaveza::TRUDServerCall& c);
+    void GDBLog(rezaveza::TRUDServerCall& c);
+    void GDBTerminate(rezaveza::TRUDServerCall& c);
+    void GDBSendRequest(rezaveza::TRUDServerCall& c);
+    void GDBGetReply(rezaveza::TRUDServerCall& c);
+    void GDBGetLastError(rezaveza::TRUDServerCall& c);
+    void GetXcodeSDKs(rezaveza::TRUDServerCall& c);
+    void GetDevices(rezaveza::TRUDServerCall& c);
+    void GetProvisionProfiles(rezaveza::TRUDServerCall& c);
+    void GetDeveloperID(rezaveza::TRUDServerCall& c);
+    void NotarizeApplication(rezaveza::TRUDServerCall& c);
+    void GetNotarizationInfo(rezaveza::TRUDServerCall& c);
+    // Signing, archive, install, staple and universal-file commands: the
+    // arguments are recorded and the command succeeds.
+    void PackagingCommand(rezaveza::TRUDServerCall& c);
+    // Records the call's input parameters as a JSON line (a parameter
+    // named in `withheld` is left out), with `extra` added.
+    void recordCall(rezaveza::TRUDServerCall& c, const QStringList& withheld = {}, const QJsonObject& extra = {});
 
     Settings settings_;
     rezaveza::TRUDMethodRegistry registry_;

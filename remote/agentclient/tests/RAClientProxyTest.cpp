@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -241,11 +242,9 @@ TEST(RAClientProxy, PreparingReturnsTheServersParameterList)
     } catch (const rezaveza::ERUDServerError& e) {
         EXPECT_EQ(e.Text(), QStringLiteral("ERUDError: Server method TServerMethods.Nope not found"));
     }
-    // A method that is declared but not served fails like a refusal.
-    EXPECT_FALSE(s.proxy->DirExists("/x"));
-    std::int32_t code = 0;
-    EXPECT_EQ(s.proxy->GetLastError(code), QStringLiteral("TServerMethods.DirExists is not served by this agent"));
-    EXPECT_EQ(code, 1);
+    // The agent answers from its own file system.
+    EXPECT_FALSE(s.proxy->DirExists("/no/such/folder"));
+    EXPECT_TRUE(s.proxy->DirExists(QDir::tempPath()));
 }
 
 TEST(RAClientProxy, ConnectPasswordAndChallengesAreChecked)
