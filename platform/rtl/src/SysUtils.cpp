@@ -44,11 +44,11 @@ TDateTime fromDateTimeFields(const QDateTime& dt)
     return fromParts(dt.date().toJulianDay() - EpochJulianDay, dt.time().msecsSinceStartOfDay());
 }
 
-QDateTime toDateTimeFields(TDateTime dt, Qt::TimeSpec spec)
+QDateTime toDateTimeFields(TDateTime dt, Qt::TimeSpec timeSpec)
 {
     const TimeStamp ts = toTimeStamp(dt);
     return QDateTime(QDate::fromJulianDay(ts.days + EpochJulianDay),
-                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts.msOfDay)), spec);
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts.msOfDay)), timeSpec);
 }
 
 bool isBlank(QChar c) { return c.unicode() <= 0x20; }
