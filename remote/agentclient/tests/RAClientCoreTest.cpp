@@ -1,6 +1,7 @@
 // The agent client's connect sequence, credentials, system root, error
 // numbers and client factory, against the stand-in agent started as a
 // separate process and reached over TCP on loopback.
+#include "StandInAgentProcess.h"
 #include "remote/agentclient/RACipher.h"
 #include "remote/agentclient/RAClientBase.h"
 #include "remote/agentclient/RAClientProfile.h"
@@ -34,51 +35,14 @@ namespace {
 
 const QString kScratch = QStringLiteral("/home/agent/scratch");
 
-// The stand-in agent as a child process with a settings file of its own;
-// it records connects, SetName and SetAddress (never a password).
-class Agent {
-public:
+// The agent, reporting kScratch as its scratch folder unless told otherwise.
+struct Agent : StandInAgentProcess {
     explicit Agent(QJsonObject config = {}, QStringList args = {})
+        : StandInAgentProcess(config.contains(QStringLiteral("scratchDir")) ? config
+                                                                            : withValue(config, QStringLiteral("scratchDir"), kScratch),
+                              std::move(args))
     {
-        config.insert("sessionRecord", dir_.filePath("sessions.jsonl"));
-        if (!config.contains("scratchDir")) config.insert("scratchDir", kScratch);
-        QFile f(dir_.filePath("agent.json"));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(config).toJson());
-        f.close();
-        args << "--config" << f.fileName();
-        proc_.start(qEnvironmentVariable("KX_STANDIN_AGENT"), args);
-        EXPECT_TRUE(proc_.waitForStarted(5000)) << qPrintable(qEnvironmentVariable("KX_STANDIN_AGENT"));
-        while (!proc_.canReadLine() && proc_.waitForReadyRead(5000)) {
-        }
-        port_ = proc_.readLine().trimmed().toInt();
-        EXPECT_GT(port_, 0) << proc_.readAllStandardError().toStdString();
     }
-    ~Agent()
-    {
-        proc_.kill();
-        proc_.waitForFinished(5000);
-    }
-    int port() const { return port_; }
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    // Recorded session events of one kind ("connect", "SetName",
-    // "SetAddress"), oldest first.
-    QList<QJsonObject> events(const QString& kind) const
-    {
-        QList<QJsonObject> out;
-        QFile f(dir_.filePath("sessions.jsonl"));
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                const QJsonObject o = QJsonDocument::fromJson(line).object();
-                if (o.value("event").toString() == kind) out.append(o);
-            }
-        return out;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess proc_;
-    int port_ = 0;
 };
 
 // A connection listener that answers Retry from a list (then false).

@@ -4,6 +4,7 @@
 // (building trees, setting times, comparing with diff -r).
 #pragma once
 
+#include "StandInAgentProcess.h"
 #include "remote/agentclient/RAClientBase.h"
 #include "remote/agentclient/RAUtils.h"
 
@@ -36,36 +37,12 @@ struct Dirs {
     QString path(const QString& rel) const { return base.filePath(rel); }
 };
 
-// The stand-in agent as a child process serving the scratch folder.
-class Agent {
-public:
+// The agent serving the given scratch folder.
+struct Agent : StandInAgentProcess {
     explicit Agent(const QString& scratch, QJsonObject config = {})
+        : StandInAgentProcess(withValue(std::move(config), QStringLiteral("scratchDir"), scratch))
     {
-        config.insert("scratchDir", scratch);
-        config.insert("record", dir_.filePath("record.jsonl"));
-        QFile f(dir_.filePath("agent.json"));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(config).toJson());
-        f.close();
-        proc_.start(qEnvironmentVariable("KX_STANDIN_AGENT"), {"--config", f.fileName()});
-        EXPECT_TRUE(proc_.waitForStarted(5000)) << qPrintable(qEnvironmentVariable("KX_STANDIN_AGENT"));
-        while (!proc_.canReadLine() && proc_.waitForReadyRead(5000)) {
-        }
-        port_ = proc_.readLine().trimmed().toInt();
-        EXPECT_GT(port_, 0) << proc_.readAllStandardError().toStdString();
     }
-    ~Agent()
-    {
-        proc_.kill();
-        proc_.waitForFinished(5000);
-    }
-    int port() const { return port_; }
-    qint64 pid() const { return proc_.processId(); }
-
-private:
-    QTemporaryDir dir_;
-    QProcess proc_;
-    int port_ = 0;
 };
 
 inline std::unique_ptr<TRAClient> Connected(int port, const QString& sysRoot, const QString& platform = "Linux64",

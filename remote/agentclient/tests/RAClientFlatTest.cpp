@@ -3,6 +3,7 @@
 // null, foreign and stale handles are refused without being touched, blocks
 // go back only once, and a null or incomplete record leaves the operation
 // without that listener, filter or virtual file.
+#include "StandInAgentProcess.h"
 #include "remote/agentclient/include/remoteagentclient_flat.h"
 
 #include <QDir>
@@ -40,34 +41,7 @@ private:
     void* page_;
 };
 
-// The stand-in agent as a child process, serving below a scratch folder of
-// its own.
-class Agent {
-public:
-    Agent()
-    {
-        QDir().mkpath(scratch());
-        proc_.start(qEnvironmentVariable("KX_STANDIN_AGENT"), {"--port", "0", "--scratch-dir", scratch()});
-        EXPECT_TRUE(proc_.waitForStarted(5000));
-        while (!proc_.canReadLine() && proc_.waitForReadyRead(5000)) {
-        }
-        port_ = proc_.readLine().trimmed().toInt();
-        EXPECT_GT(port_, 0) << proc_.readAllStandardError().toStdString();
-    }
-    ~Agent()
-    {
-        proc_.kill();
-        proc_.waitForFinished(5000);
-    }
-    int port() const { return port_; }
-    QString scratch() const { return dir_.filePath("scratch"); }
-    QString local(const QString& name) const { return dir_.filePath(name); }
-
-private:
-    QTemporaryDir dir_;
-    QProcess proc_;
-    int port_ = 0;
-};
+using Agent = StandInAgentProcess;
 
 // A factory and one client of it, freed at the end.
 struct FlatClient {
@@ -354,7 +328,7 @@ TEST(RAClientFlatAdapters, FileListenerWithAnUnsetFunctionIsLeftOut)
     Agent agent;
     FlatClient c("files");
     ASSERT_TRUE(c.Connect(agent.port()));
-    const QString source = agent.local("src/a.txt");
+    const QString source = agent.path("src/a.txt");
     WriteFile(source, "payload");
     const QByteArray path = source.toLocal8Bit();
 
@@ -384,7 +358,7 @@ TEST(RAClientFlatAdapters, FileListenerWithAnUnsetFunctionIsLeftOut)
     // The fetch of the uploaded file reports through the same record.
     ListenerLog fetched;
     gLog = &fetched;
-    TRAClient_SetSysRoot(c.client, agent.local("mirror").toLocal8Bit().constData());
+    TRAClient_SetSysRoot(c.client, agent.path("mirror").toLocal8Bit().constData());
     EXPECT_EQ(TRAClient_GetFile(c.client, "complete\\a.txt", &complete, &fetched), 1);
     EXPECT_EQ(fetched.preCopy, 1);
     EXPECT_EQ(fetched.names, std::vector<std::string>{"a.txt"});
@@ -396,9 +370,9 @@ TEST(RAClientFlatAdapters, FilterRecordWithoutAcceptIsLeftOut)
     Agent agent;
     FlatClient c("filter");
     ASSERT_TRUE(c.Connect(agent.port()));
-    WriteFile(agent.local("tree/a.txt"), "a");
-    WriteFile(agent.local("tree/b.txt"), "b");
-    const QByteArray tree = agent.local("tree").toLocal8Bit();
+    WriteFile(agent.path("tree/a.txt"), "a");
+    WriteFile(agent.path("tree/b.txt"), "b");
+    const QByteArray tree = agent.path("tree").toLocal8Bit();
 
     int asked = 0;
     const TFileIterationCallback skipAll{SkipAll};
@@ -464,8 +438,8 @@ void VEnd() {}
 TEST(RAClientFlatAdapters, VirtualFileRecordIsUsedOnlyWhenComplete)
 {
     Agent agent;
-    WriteFile(agent.local("disk/v.txt"), "from the disk");
-    const QByteArray path = agent.local("disk/v.txt").toLocal8Bit();
+    WriteFile(agent.path("disk/v.txt"), "from the disk");
+    const QByteArray path = agent.path("disk/v.txt").toLocal8Bit();
 
     const TVirtualFileCallback complete{VOpen, VClose, VRead, VWrite, VSeek, VFlush, VFileInfo, VBegin, VEnd};
     TVirtualFileCallback incomplete = complete;

@@ -1,5 +1,6 @@
 // The server-method proxy and its callbacks against the stand-in agent,
 // started as a separate process and reached over TCP on loopback.
+#include "StandInAgentProcess.h"
 #include "remote/agentclient/RACipher.h"
 #include "remote/agentclient/RAClientProxy.h"
 
@@ -19,49 +20,7 @@ using rezaveza::TRUDParameterDirection;
 
 namespace {
 
-// The stand-in agent as a child process, with a settings file of its own.
-class Agent {
-public:
-    explicit Agent(QJsonObject config = {}, QStringList args = {})
-    {
-        config.insert("record", recordPath());
-        if (!config.contains("scratchDir")) config.insert("scratchDir", "/s");
-        QFile f(dir_.filePath("agent.json"));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(config).toJson());
-        f.close();
-        args << "--config" << f.fileName();
-        proc_.start(qEnvironmentVariable("KX_STANDIN_AGENT"), args);
-        EXPECT_TRUE(proc_.waitForStarted(5000)) << qPrintable(qEnvironmentVariable("KX_STANDIN_AGENT"));
-        while (!proc_.canReadLine() && proc_.waitForReadyRead(5000)) {
-        }
-        port_ = proc_.readLine().trimmed().toInt();
-        EXPECT_GT(port_, 0) << proc_.readAllStandardError().toStdString();
-    }
-    ~Agent()
-    {
-        proc_.kill();
-        proc_.waitForFinished(5000);
-    }
-    int port() const { return port_; }
-    QString recordPath() const { return dir_.filePath("record.jsonl"); }
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    // The scripted calls the agent recorded, oldest first.
-    QList<QJsonObject> recorded() const
-    {
-        QList<QJsonObject> out;
-        QFile f(recordPath());
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (!line.isEmpty()) out.append(QJsonDocument::fromJson(line).object());
-        return out;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess proc_;
-    int port_ = 0;
-};
+using Agent = StandInAgentProcess;
 
 // The connection properties the agent client builds.
 TRUDProperties properties(int port, const QString& password = QString(), int commTimeout = 5000)

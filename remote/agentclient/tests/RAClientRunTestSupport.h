@@ -4,6 +4,7 @@
 // the machine (for "nothing left behind").
 #pragma once
 
+#include "StandInAgentProcess.h"
 #include "remote/agentclient/RAClientBase.h"
 
 #include <QDir>
@@ -27,72 +28,7 @@ namespace runtest {
 
 using namespace RAClientBase;
 
-// The stand-in agent with a settings file of its own and a record of every
-// call of the run, relay, device and packaging methods.  Its scratch
-// directory is a real folder (scratch()).
-class Agent {
-public:
-    explicit Agent(QJsonObject config = {}, QStringList args = {})
-    {
-        QDir().mkpath(scratch());
-        config.insert("record", dir_.filePath("calls.jsonl"));
-        if (!config.contains("scratchDir")) config.insert("scratchDir", scratch());
-        QFile f(dir_.filePath("agent.json"));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(config).toJson());
-        f.close();
-        args << "--config" << f.fileName();
-        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc_.start(qEnvironmentVariable("KX_STANDIN_AGENT"), args);
-        EXPECT_TRUE(proc_.waitForStarted(5000)) << qPrintable(qEnvironmentVariable("KX_STANDIN_AGENT"));
-        while (!proc_.canReadLine() && proc_.waitForReadyRead(5000)) {
-        }
-        port_ = proc_.readLine().trimmed().toInt();
-        EXPECT_GT(port_, 0);
-    }
-    ~Agent() { stop(); }
-    Agent(const Agent&) = delete;
-    Agent& operator=(const Agent&) = delete;
-
-    int port() const { return port_; }
-    qint64 pid() const { return pid_ ? pid_ : proc_.processId(); }
-    QString scratch() const { return dir_.filePath("scratch"); }
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-    // Ends the agent with SIGTERM (or SIGKILL) and waits for it.
-    void stop(bool hard = false)
-    {
-        if (proc_.state() == QProcess::NotRunning) return;
-        pid_ = proc_.processId();
-        if (hard)
-            proc_.kill();
-        else
-            proc_.terminate();
-        if (!proc_.waitForFinished(5000)) {
-            proc_.kill();
-            proc_.waitForFinished(5000);
-        }
-    }
-
-    // The recorded calls of one method, oldest first.
-    QList<QJsonObject> calls(const QString& method) const
-    {
-        QList<QJsonObject> out;
-        QFile f(dir_.filePath("calls.jsonl"));
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                const QJsonObject o = QJsonDocument::fromJson(line).object();
-                if (o.value("method").toString() == method) out.append(o);
-            }
-        return out;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess proc_;
-    int port_ = 0;
-    qint64 pid_ = 0;
-};
+using Agent = StandInAgentProcess;
 
 // A client of the stand-in agent, connected (Linux64 platform).
 inline std::unique_ptr<TRAClient> Connected(const Agent& agent, const QString& name = QStringLiteral("mac1"))
