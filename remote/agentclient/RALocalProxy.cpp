@@ -672,21 +672,26 @@ bool TLocalMethodsClient::SignUWPPackage(const QString& ToolPath, const QString&
 
 // ---- targets, launcher, devices, emulator ---------------------------------------------------------
 
+bool TLocalMethodsClient::RunCapturedUnredirected(const QString& Tool, const TToolArgs& Params, int TimeOut)
+{
+    void* old = nullptr;
+    const bool switched = RAUtils::IsWow64Process() && RAUtils::DisableWow64FsRedirection(old);
+    try {
+        const bool ok = DoRun(Tool, Params, QString(), true, true, TimeOut, nullptr);
+        if (switched) RAUtils::RevertWow64FsRedirection(old);
+        return ok;
+    } catch (...) {
+        if (switched) RAUtils::RevertWow64FsRedirection(old);
+        throw;
+    }
+}
+
 std::optional<QStringList> TLocalMethodsClient::GetAndroidTargets(const QString& SDKPath)
 {
     try {
         QStringList targets;
         const QString tool = FixupRelativePathIfNeeded(SDKPath);
-        void* old = nullptr;
-        const bool switched = RAUtils::IsWow64Process() && RAUtils::DisableWow64FsRedirection(old);
-        bool ok = false;
-        try {
-            ok = DoRun(tool, Words(QStringLiteral("list targets -c")), QString(), true, true, 20000, nullptr);
-        } catch (...) {
-            if (switched) RAUtils::RevertWow64FsRedirection(old);
-            throw;
-        }
-        if (switched) RAUtils::RevertWow64FsRedirection(old);
+        const bool ok = RunCapturedUnredirected(tool, Words(QStringLiteral("list targets -c")), 20000);
         if (ok && !FLastError.isEmpty()) {
             QString text = FLastError;
             while (!text.isEmpty()) {
@@ -718,16 +723,7 @@ TJSONList TLocalMethodsClient::GetDevices(const QString& DeviceSDKPath, const QS
         TVirtualDeviceList avds;
 
         // The virtual devices the android tool knows.
-        void* old = nullptr;
-        const bool switched = RAUtils::IsWow64Process() && RAUtils::DisableWow64FsRedirection(old);
-        bool ok = false;
-        try {
-            ok = DoRun(android, Words(QStringLiteral("list avd")), QString(), true, true, 0, nullptr);
-        } catch (...) {
-            if (switched) RAUtils::RevertWow64FsRedirection(old);
-            throw;
-        }
-        if (switched) RAUtils::RevertWow64FsRedirection(old);
+        const bool ok = RunCapturedUnredirected(android, Words(QStringLiteral("list avd")), 0);
         if (ok && !FLastError.isEmpty()) {
             QString text = FLastError;
             QString name, target;

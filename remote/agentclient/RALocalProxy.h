@@ -148,6 +148,9 @@ public:
     // cancelled is stopped with everything it started.
     bool DoRun(const QString& Path, const TToolArgs& Params, const QString& WorkDir, bool Wait, bool Capture,
                int TimeOut, TVEVizerivCallback* Callback);
+    // DoRun waiting and capturing, with the 32-bit file-system redirection
+    // switched off for the run where the system has one.
+    bool RunCapturedUnredirected(const QString& Tool, const TToolArgs& Params, int TimeOut);
 
     // ---- the progress protocol ----
     bool Cancelled(TVEVizerivCallback* Callback);
