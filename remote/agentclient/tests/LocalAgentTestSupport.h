@@ -25,6 +25,22 @@ namespace localagenttest {
 
 inline QString EnvPath(const char* name) { return QFile::decodeName(qgetenv(name)); }
 
+// One local agent in a private folder, with the unit's sections run around
+// each test as the package runs them.
+class LocalAgentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        RALocalProxy::initialization();
+    }
+    void TearDown() override { RALocalProxy::finalization(); }
+    QString Dir(const QString& sub = QString()) const { return sub.isEmpty() ? tmp.path() : tmp.filePath(sub); }
+
+    QTemporaryDir tmp;
+    RALocalProxy::TLocalMethodsClient agent;
+};
+
 // A stand-in tool under a name of its own in a folder: rules in, calls out.
 class FakeTool {
 public:

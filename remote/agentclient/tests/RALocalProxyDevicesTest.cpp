@@ -46,19 +46,7 @@ private:
     int port_ = 0;
 };
 
-class LocalDevices : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        initialization();
-    }
-    void TearDown() override { finalization(); }
-    QString Dir(const QString& sub = QString()) const { return sub.isEmpty() ? tmp.path() : tmp.filePath(sub); }
-
-    QTemporaryDir tmp;
-    TLocalMethodsClient agent;
-};
+class LocalDevices : public LocalAgentTest {};
 
 QString Diagonal(int height, int width, int density)
 {

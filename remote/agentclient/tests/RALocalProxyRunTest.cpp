@@ -10,19 +10,16 @@ namespace {
 const QString Pkg = QStringLiteral("com.example.app");
 const QString Activity = QStringLiteral("com.example.app/com.vantrel.vozarurevo.ZUVNativeActivity");
 
-class LocalRun : public ::testing::Test {
+class LocalRun : public LocalAgentTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        initialization();
+        LocalAgentTest::SetUp();
         adb = std::make_unique<FakeTool>(Dir("sdk/platform-tools"), "adb");
         WriteFile(Dir("out/app/bin/My App.apk"), "apk");
         QDir().mkpath(Dir("out/app/debug"));
         agent.SetBusyRetry(5, 10);
     }
-    void TearDown() override { finalization(); }
-    QString Dir(const QString& sub = QString()) const { return sub.isEmpty() ? tmp.path() : tmp.filePath(sub); }
     QString Apk() const { return Dir("out/app/bin/My App.apk"); }
 
     bool RunApp(const QString& Launcher, const QString& Params, TVEVizerivCallback* Callback,
@@ -59,8 +56,6 @@ protected:
                 "u0_a55    4321  99    912000 41000 ffffffff 00000000 S com.example.app\n");
     }
 
-    QTemporaryDir tmp;
-    TLocalMethodsClient agent;
     std::unique_ptr<FakeTool> adb;
     std::int32_t pid = 0;
     QString commandFile = "x";

@@ -15,20 +15,7 @@ using namespace localagenttest;
 
 namespace {
 
-class LocalRunner : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        initialization();
-    }
-    void TearDown() override { finalization(); }
-
-    QString Dir(const QString& sub = QString()) const { return sub.isEmpty() ? tmp.path() : tmp.filePath(sub); }
-
-    QTemporaryDir tmp;
-    TLocalMethodsClient agent;
-};
+class LocalRunner : public LocalAgentTest {};
 
 std::int32_t ErrNo(TLocalMethodsClient& a)
 {

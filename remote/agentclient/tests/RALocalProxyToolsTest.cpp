@@ -12,24 +12,19 @@ using namespace localagenttest;
 
 namespace {
 
-class LocalTools : public ::testing::Test {
+class LocalTools : public LocalAgentTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        initialization();
+        LocalAgentTest::SetUp();
         // The JDK tools start faster without their optimizing compiler.
         qputenv("JAVA_TOOL_OPTIONS", "-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -XX:-UsePerfData");
     }
     void TearDown() override
     {
         SetHostPasswordDecrypter({});
-        finalization();
+        LocalAgentTest::TearDown();
     }
-    QString Dir(const QString& sub = QString()) const { return sub.isEmpty() ? tmp.path() : tmp.filePath(sub); }
-
-    QTemporaryDir tmp;
-    TLocalMethodsClient agent;
 };
 
 QString SystemTool(const QString& name)
