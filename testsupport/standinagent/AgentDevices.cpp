@@ -39,15 +39,6 @@ constexpr int kProgressContinue = 1;
 constexpr int kProgressAbort = 2;
 constexpr int kProgressCompleted = 3;
 
-// Compares in constant time for equal lengths.
-bool samePassword(const QString& a, const QString& b)
-{
-    if (a.size() != b.size()) return false;
-    ushort diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= ushort(a.at(i).unicode() ^ b.at(i).unicode());
-    return diff == 0;
-}
-
 } // namespace
 
 void StandInAgent::GetXcodeSDKs(TRUDServerCall& c)
@@ -122,7 +113,7 @@ namespace {
 bool passwordAccepted(const QJsonObject& notarization, const QString& encoded)
 {
     const QString expected = notarization.value(QLatin1String("password")).toString();
-    return !expected.isEmpty() && samePassword(RACipher::DecryptPassword(encoded), expected);
+    return !expected.isEmpty() && sameSecret(RACipher::DecryptPassword(encoded), expected);
 }
 
 } // namespace

@@ -32,15 +32,6 @@ private:
 // the same one as its clients.
 QString agentEncrypt(const QString& s) { return RACipher::Encrypt(s); }
 
-bool sameText(const QString& a, const QString& b)
-{
-    // Compares in constant time for equal lengths.
-    if (a.size() != b.size()) return false;
-    ushort diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= ushort(a.at(i).unicode() ^ b.at(i).unicode());
-    return diff == 0;
-}
-
 // What the agent keeps per connection.
 struct ConnState {
     QString name;
@@ -282,7 +273,7 @@ TRUDServerOptions StandInAgent::serverOptions()
     o.serverName = QStringLiteral("Outrider stand-in");
     o.onConnect = [this](TRUDServerSession& session) {
         const bool accepted = !settings_.hasPassword
-            || sameText(session.Property(QStringLiteral("DSAuthenticationPassword")), settings_.expectedPassword);
+            || sameSecret(session.Property(QStringLiteral("DSAuthenticationPassword")), settings_.expectedPassword);
         // The properties in the order they came, the password's value left out.
         QJsonArray props;
         for (const auto& p : session.Properties()) {
@@ -551,7 +542,7 @@ void StandInAgent::SetAddress(TRUDServerCall& c)
         const QString h = agentEncrypt(challenge + st.name + challenge);
         const QString expected = k == 0 ? h : agentEncrypt(challenge + h + challenge + st.address);
         const QJsonValue answer = c.CallBack(1, QJsonValue(challenge));
-        if (!answer.isString() || !sameText(answer.toString(), expected)) {
+        if (!answer.isString() || !sameSecret(answer.toString(), expected)) {
             recordSession(QJsonObject{{"event", "SetAddress"}, {"address", st.address}, {"answered", k}, {"loggedIn", false}});
             throw EAgentError(QStringLiteral("EAgentAuthenticationError"), QStringLiteral("Authentication failed"));
         }
@@ -625,5 +616,13 @@ void StandInAgent::SetEnvEx(TRUDServerCall& c)
 }
 
 void StandInAgent::ClearResources(TRUDServerCall& c) { c.SetBool(0, true); }
+
+bool sameSecret(const QString& a, const QString& b)
+{
+    if (a.size() != b.size()) return false;
+    ushort diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= ushort(a.at(i).unicode() ^ b.at(i).unicode());
+    return diff == 0;
+}
 
 } // namespace standin

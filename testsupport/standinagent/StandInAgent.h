@@ -95,6 +95,8 @@ Settings parseSettings(const QStringList& arguments);
 // call has ended (in any way: closed, lost, or the agent shutting down).
 void setAgentLastError(rezaveza::TRUDServerCall& c, int code, const QString& text);
 void atConnectionEnd(rezaveza::TRUDServerCall& c, std::function<void()> work);
+// Compares two secrets in constant time for equal lengths.
+bool sameSecret(const QString& a, const QString& b);
 
 class StandInAgent {
 public:
