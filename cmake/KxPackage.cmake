@@ -1,12 +1,19 @@
-# Declaring a package (deliverable) once.
+# Declaring a package (deliverable): one folder, one package.
+#
+# The package's folder holds a CMakeLists.txt that calls kx_package() once,
+# its public headers under include/<name>/, its private sources and headers,
+# and its tests under tests/.  packages/CMakeLists.txt lists the folders with
+# kx_add_package(<folder>), in dependency levels.
 #
 #   kx_package(<name>
 #     DESCRIPTION "<text>"
 #     UNITS <Unit>[:init][:fin][:register][:ideregister] ...   (in unit order)
-#     SOURCES <files>...                  (paths relative to the project root)
-#     REQUIRES <deliverables>...          (linked, loaded first, units initialized first)
-#     HOST <platform libraries>...        (rtl hostcore hostdesign loom rezaveza ...)
+#     SOURCES <files>...                  (relative to the package's folder)
+#     REQUIRES <packages>...              (declared earlier; linked, loaded first, units initialized first)
+#     HOST <platform libraries>...        (exactly those whose headers the package includes; rtl is implied)
 #     EXPORTS <entry points>...           (further exported routines, recorded in the info)
+#     TESTS <globs or files>...           (the package's GoogleTest sources, relative to the folder)
+#     PEERS <peers>...                    (stand-in peers the tests start, declared with kx_peer())
 #     [FIXTURE]                           (a test-only package: not in the host's folder)
 #     [OUTPUT_DIR <dir>]                  (where the package file goes; default: bin/packages/)
 #     [INFO_REQUIRES <names>...]          (FIXTURE only: requires named in the info but not linked)
@@ -16,13 +23,89 @@
 # the package's entry points: `Initialize`, `Finalize`, `GetPackageInfo`,
 # one `<Unit>_Register` / `<Unit>_IDERegister` per registering unit, and the
 # package information (JSON) in the ELF section ".kxpkginfo", which the host
-# reads before loading anything.
+# reads before loading anything.  `include/` of the folder is the package's
+# public face (PUBLIC include directory); the folder itself is private to the
+# package and its tests.  The tests become one executable, `<name>_tests`.
 #
 # A unit is a C++ namespace named after the unit; its sections are the
 # functions `initialization()`, `finalization()`, `Register()` and
 # `IDERegister()` of that namespace, as the flags declare.
+#
+#   kx_add_package(<folder>)             (catalog entry: adds the folder)
+#
+#   kx_peer(<name> PROGRAMS <targets>... [ENV <VAR=value>...] [INCLUDE <dir>])
+#
+# A stand-in peer of testsupport/: the programs tests start, the variables
+# that tell the tests where they are, and the folder of the peer's test
+# handle (a header the tests include as "<name>/<Handle>.h").
 
 set_property(GLOBAL PROPERTY KX_ALL_PACKAGES "")
+
+# The host libraries: every platform library with a public face
+# (platform/<lib>/include/<lib>/).
+file(GLOB _kx_host_dirs LIST_DIRECTORIES true "${PROJECT_SOURCE_DIR}/platform/*/include/*")
+set(KX_HOST_LIBRARIES "")
+foreach(d IN LISTS _kx_host_dirs)
+  cmake_path(GET d FILENAME lib)
+  cmake_path(GET d PARENT_PATH inc)
+  cmake_path(GET inc PARENT_PATH libdir)
+  cmake_path(GET libdir FILENAME libdirname)
+  if(IS_DIRECTORY "${d}" AND lib STREQUAL libdirname)
+    list(APPEND KX_HOST_LIBRARIES ${lib})
+  endif()
+endforeach()
+
+function(kx_add_package folder)
+  add_subdirectory("${PROJECT_SOURCE_DIR}/${folder}" "${CMAKE_BINARY_DIR}/${folder}")
+endfunction()
+
+function(kx_peer name)
+  cmake_parse_arguments(P "" "INCLUDE" "PROGRAMS;ENV" ${ARGN})
+  if(P_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kx_peer(${name}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
+  endif()
+  add_library(kxpeer_${name} INTERFACE)
+  if(P_INCLUDE)
+    cmake_path(ABSOLUTE_PATH P_INCLUDE BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_include_directories(kxpeer_${name} INTERFACE "${P_INCLUDE}")
+  endif()
+  set_target_properties(kxpeer_${name} PROPERTIES KX_PEER_PROGRAMS "${P_PROGRAMS}" KX_PEER_ENV "${P_ENV}")
+endfunction()
+
+# Fails unless HOST names exactly the host libraries whose headers the
+# package's sources and public headers include ("<lib>/..."); rtl is implied.
+function(_kx_check_host name host files)
+  set(used "")
+  foreach(f IN LISTS files)
+    if(NOT f MATCHES "\\.(c|cc|cpp|h|hpp)$" OR NOT EXISTS "${f}")
+      continue()
+    endif()
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][A-Za-z0-9_]+/")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "include[ \t]*[<\"]([A-Za-z0-9_]+)/")
+        set(lib "${CMAKE_MATCH_1}")
+        if(NOT lib STREQUAL "rtl" AND lib IN_LIST KX_HOST_LIBRARIES)
+          list(APPEND used ${lib})
+          set(_where_${lib} "${f}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES used)
+  foreach(lib IN LISTS host)
+    if(NOT lib IN_LIST KX_HOST_LIBRARIES)
+      message(FATAL_ERROR "kx_package(${name}): HOST names '${lib}', which is no host library (known: ${KX_HOST_LIBRARIES})")
+    endif()
+    if(NOT lib STREQUAL "rtl" AND NOT lib IN_LIST used)
+      message(FATAL_ERROR "kx_package(${name}): HOST lists '${lib}', but no source or public header of the package includes a ${lib}/ header; drop it from HOST")
+    endif()
+  endforeach()
+  foreach(lib IN LISTS used)
+    if(NOT lib IN_LIST host)
+      message(FATAL_ERROR "kx_package(${name}): ${_where_${lib}} includes a ${lib}/ header, but HOST does not list '${lib}'; add it to HOST")
+    endif()
+  endforeach()
+endfunction()
 
 function(_kx_json_list out)
   set(items "")
@@ -35,10 +118,21 @@ endfunction()
 
 function(kx_package name)
   cmake_parse_arguments(P "FIXTURE" "DESCRIPTION;OUTPUT_DIR"
-    "UNITS;SOURCES;REQUIRES;HOST;EXPORTS;INFO_REQUIRES" ${ARGN})
+    "UNITS;SOURCES;REQUIRES;HOST;EXPORTS;INFO_REQUIRES;TESTS;PEERS" ${ARGN})
   if(P_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kx_package(${name}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
   endif()
+  foreach(r IN LISTS P_REQUIRES)
+    if(NOT TARGET ${r})
+      message(FATAL_ERROR "kx_package(${name}) requires '${r}', which is not declared yet: "
+        "list its folder with kx_add_package() in an earlier level of packages/CMakeLists.txt")
+    endif()
+  endforeach()
+  foreach(p IN LISTS P_PEERS)
+    if(NOT TARGET kxpeer_${p})
+      message(FATAL_ERROR "kx_package(${name}): PEERS names '${p}', which no kx_peer() in testsupport/ declares")
+    endif()
+  endforeach()
   if(P_INFO_REQUIRES AND NOT P_FIXTURE)
     message(FATAL_ERROR "kx_package(${name}): INFO_REQUIRES is for test fixtures only")
   endif()
@@ -186,10 +280,14 @@ extern "C" KX_EXPORT void Finalize()
 
   set(sources "")
   foreach(src IN LISTS P_SOURCES)
-    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${PROJECT_SOURCE_DIR}")
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
     list(APPEND sources "${src}")
   endforeach()
-  add_library(${name} SHARED ${sources} "${gen}")
+  set(public_dir "${CMAKE_CURRENT_SOURCE_DIR}/include")
+  file(GLOB public_headers CONFIGURE_DEPENDS "${public_dir}/${name}/*.h")
+  _kx_check_host(${name} "${P_HOST}" "${sources};${public_headers}")
+
+  add_library(${name} SHARED ${sources} ${public_headers} "${gen}")
   set(out_dir "${P_OUTPUT_DIR}")
   if(NOT out_dir)
     set(out_dir "${CMAKE_BINARY_DIR}/bin/packages")
@@ -201,8 +299,36 @@ extern "C" KX_EXPORT void Finalize()
     INSTALL_RPATH "$ORIGIN;$ORIGIN/../lib")
   target_link_options(${name} PRIVATE "LINKER:--no-undefined")
   target_link_libraries(${name} PUBLIC ${P_REQUIRES} rtl ${P_HOST})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  if(IS_DIRECTORY "${public_dir}")
+    target_include_directories(${name} PUBLIC "${public_dir}")
+  endif()
+  target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}")
   if(NOT P_FIXTURE)
     set_property(GLOBAL APPEND PROPERTY KX_ALL_PACKAGES ${name})
+  endif()
+
+  # The package's tests: one executable that sees the public face and, for
+  # white-box cases, the package's private folder.
+  set(tests "")
+  foreach(t IN LISTS P_TESTS)
+    file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${t}")
+    list(APPEND tests ${found})
+  endforeach()
+  if(P_TESTS AND NOT tests)
+    message(FATAL_ERROR "kx_package(${name}): TESTS ${P_TESTS} match no file")
+  endif()
+  if(tests)
+    set(env "")
+    set(programs "")
+    set(handles "")
+    foreach(p IN LISTS P_PEERS)
+      get_target_property(pe kxpeer_${p} KX_PEER_ENV)
+      get_target_property(pp kxpeer_${p} KX_PEER_PROGRAMS)
+      list(APPEND env ${pe})
+      list(APPEND programs ${pp})
+      list(APPEND handles kxpeer_${p})
+    endforeach()
+    kx_test(${name}_tests SOURCES ${tests} LIBS ${name} ${handles} ENV ${env} DEPENDS ${programs})
+    target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}")
   endif()
 endfunction()

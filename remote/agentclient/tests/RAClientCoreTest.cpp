@@ -1,7 +1,7 @@
 // The agent client's connect sequence, credentials, system root, error
 // numbers and client factory, against the stand-in agent started as a
 // separate process and reached over TCP on loopback.
-#include "StandInAgentProcess.h"
+#include "standinagent/StandInAgentProcess.h"
 #include "remote/agentclient/RACipher.h"
 #include "remote/agentclient/RAClientBase.h"
 #include "remote/agentclient/RAClientProfile.h"

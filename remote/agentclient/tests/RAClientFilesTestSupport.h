@@ -4,7 +4,7 @@
 // (building trees, setting times, comparing with diff -r).
 #pragma once
 
-#include "StandInAgentProcess.h"
+#include "standinagent/StandInAgentProcess.h"
 #include "remote/agentclient/RAClientBase.h"
 #include "remote/agentclient/RAUtils.h"
 

@@ -3,7 +3,7 @@
 // null, foreign and stale handles are refused without being touched, blocks
 // go back only once, and a null or incomplete record leaves the operation
 // without that listener, filter or virtual file.
-#include "StandInAgentProcess.h"
+#include "standinagent/StandInAgentProcess.h"
 #include "remote/agentclient/include/remoteagentclient_flat.h"
 
 #include <QDir>

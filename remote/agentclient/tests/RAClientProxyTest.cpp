@@ -1,6 +1,6 @@
 // The server-method proxy and its callbacks against the stand-in agent,
 // started as a separate process and reached over TCP on loopback.
-#include "StandInAgentProcess.h"
+#include "standinagent/StandInAgentProcess.h"
 #include "remote/agentclient/RACipher.h"
 #include "remote/agentclient/RAClientProxy.h"
 

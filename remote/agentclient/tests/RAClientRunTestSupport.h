@@ -4,7 +4,7 @@
 // the machine (for "nothing left behind").
 #pragma once
 
-#include "StandInAgentProcess.h"
+#include "standinagent/StandInAgentProcess.h"
 #include "remote/agentclient/RAClientBase.h"
 
 #include <QDir>
