@@ -12,7 +12,7 @@
 // Both copies are compared with the source (diff -r) and the times, the
 // ratios (agent client / rsync) and the goals are printed.  Each timed run
 // starts after a sync, so that none pays for the write-back of another.
-#include "remote/agentclient/RAClientBase.h"
+#include "remoteagentclient/RAClientBase.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "remote/agentclient/RACipher.h"
+#include "RACipher.h"
 
-#include "remote/agentclient/RACipherSettings.h"
+#include "RACipherSettings.h"
 #include "rtl/CodePages.h"
 
 #include <QCryptographicHash>

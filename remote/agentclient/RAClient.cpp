@@ -1,7 +1,7 @@
 // The agent client (TRAClient): connecting, proving who calls, the platform
 // and version tests, credentials, the system root and the error numbers;
 // and the process-wide client factory.
-#include "RAClientBase.h"
+#include "remoteagentclient/RAClientBase.h"
 
 #include "RACipher.h"
 #include "RAClientProxy.h"

@@ -1,4 +1,4 @@
-#include "RAClientBase.h"
+#include "remoteagentclient/RAClientBase.h"
 
 namespace RAClientBase {
 

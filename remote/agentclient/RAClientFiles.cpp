@@ -8,7 +8,7 @@
 // paths.  Every local path that is built from a name the agent sent is
 // checked before anything is written: it must stay below the system root
 // (or the destination folder the caller named).
-#include "RAClientBase.h"
+#include "remoteagentclient/RAClientBase.h"
 
 #include "RAClientProxy.h"
 #include "RAPathFilter.h"

@@ -1,4 +1,4 @@
-// The flat C interface of the agent client (include/remoteagentclient_flat.h):
+// The flat C interface of the agent client (include/remoteagentclient/remoteagentclient_flat.h):
 // C functions over TRAClient and TRAClientFactory for programs outside the
 // system.  Clients, the factory and progress streams travel as opaque
 // handles that a registry issues and checks; texts and lists as blocks that
@@ -8,9 +8,9 @@
 // Only the exported C functions leave this unit: everything else lives in an
 // anonymous namespace, and the unit's finalization is hidden.
 #define TRA_FLAT_API __attribute__((visibility("default")))
-#include "include/remoteagentclient_flat.h"
+#include "remoteagentclient/remoteagentclient_flat.h"
 
-#include "RAClientBase.h"
+#include "remoteagentclient/RAClientBase.h"
 
 #include "rtl/CodePages.h"
 #include "rtl/SysUtils.h"

@@ -1,4 +1,4 @@
-#include "RAClientProfile.h"
+#include "remoteagentclient/RAClientProfile.h"
 
 #include "RACipher.h"
 #include "RAPathFilter.h"

@@ -6,7 +6,7 @@
 // and the list readers turn the agent's flat JSON lists into records.
 #pragma once
 
-#include "RAClientBase.h"
+#include "remoteagentclient/RAClientBase.h"
 
 #include "rezaveza/Client.h"
 

@@ -3,7 +3,7 @@
 // is a thin call of the server method (or local-agent method) of the same
 // name: a false answer reads the agent's last error, an exception leaves
 // its message and the operation's number.
-#include "RAClientBase.h"
+#include "remoteagentclient/RAClientBase.h"
 
 #include "RACipher.h"
 #include "RAClientProxy.h"

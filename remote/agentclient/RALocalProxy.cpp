@@ -1,9 +1,9 @@
-#include "remote/agentclient/RALocalProxy.h"
+#include "RALocalProxy.h"
 
 #include "hostcore/Cryptutils.h"
 
-#include "remote/agentclient/RAToolProcess.h"
-#include "remote/agentclient/RAUtils.h"
+#include "RAToolProcess.h"
+#include "RAUtils.h"
 
 #include "hostcore/HostExceptions.h"
 #include "rezaveza/Wire.h"

@@ -10,8 +10,8 @@
 // by the items, quoted items in double quotes and passwords masked.
 #pragma once
 
-#include "remote/agentclient/RAClientBase.h"
-#include "remote/agentclient/RAClientProxy.h"
+#include "remoteagentclient/RAClientBase.h"
+#include "RAClientProxy.h"
 
 #include "rtl/Export.h"
 

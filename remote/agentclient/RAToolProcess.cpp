@@ -1,4 +1,4 @@
-#include "remote/agentclient/RAToolProcess.h"
+#include "RAToolProcess.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "remote/agentclient/RAUtils.h"
+#include "RAUtils.h"
 
 #include "rtl/Paths.h"
 

@@ -9,7 +9,7 @@
 // separators where a routine splits a path it was given.
 #pragma once
 
-#include "remote/agentclient/RAClientBase.h"
+#include "remoteagentclient/RAClientBase.h"
 #include "rezaveza/Client.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Export.h"

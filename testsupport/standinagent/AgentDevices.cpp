@@ -19,7 +19,7 @@
 // checked against the settings; only whether it matched is recorded.
 #include "StandInAgent.h"
 
-#include "remote/agentclient/RACipher.h"
+#include "RACipher.h"
 
 #include <QJsonArray>
 

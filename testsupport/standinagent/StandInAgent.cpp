@@ -1,6 +1,6 @@
 #include "StandInAgent.h"
 
-#include "remote/agentclient/RACipher.h"
+#include "RACipher.h"
 #include "rtl/CodePages.h"
 
 #include <QCryptographicHash>

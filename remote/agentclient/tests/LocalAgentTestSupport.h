@@ -2,7 +2,7 @@
 // call records, a recording progress callback, process checks.
 #pragma once
 
-#include "remote/agentclient/RALocalProxy.h"
+#include "RALocalProxy.h"
 
 #include <gtest/gtest.h>
 

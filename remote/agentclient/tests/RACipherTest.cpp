@@ -1,5 +1,5 @@
-#include "remote/agentclient/RACipher.h"
-#include "remote/agentclient/RACipherSettings.h"
+#include "RACipher.h"
+#include "RACipherSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Records, enumerations, interfaces, archive-file marker and adapters of
 // the agent client.
-#include "remote/agentclient/RAClientBase.h"
+#include "remoteagentclient/RAClientBase.h"
 
 #include <gtest/gtest.h>
 

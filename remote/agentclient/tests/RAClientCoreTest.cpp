@@ -2,9 +2,9 @@
 // numbers and client factory, against the stand-in agent started as a
 // separate process and reached over TCP on loopback.
 #include "standinagent/StandInAgentProcess.h"
-#include "remote/agentclient/RACipher.h"
-#include "remote/agentclient/RAClientBase.h"
-#include "remote/agentclient/RAClientProfile.h"
+#include "RACipher.h"
+#include "remoteagentclient/RAClientBase.h"
+#include "remoteagentclient/RAClientProfile.h"
 
 #include "hostcore/Settings.h"
 #include "rtl/CodePages.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "standinagent/StandInAgentProcess.h"
-#include "remote/agentclient/RAClientBase.h"
-#include "remote/agentclient/RAUtils.h"
+#include "remoteagentclient/RAClientBase.h"
+#include "RAUtils.h"
 
 #include "rtl/Paths.h"
 #include "rtl/SysUtils.h"

@@ -4,7 +4,7 @@
 // go back only once, and a null or incomplete record leaves the operation
 // without that listener, filter or virtual file.
 #include "standinagent/StandInAgentProcess.h"
-#include "remote/agentclient/include/remoteagentclient_flat.h"
+#include "remoteagentclient/remoteagentclient_flat.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "remote/agentclient/RACipher.h"
-#include "remote/agentclient/RAClientProfile.h"
+#include "RACipher.h"
+#include "remoteagentclient/RAClientProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The server-method proxy and its callbacks against the stand-in agent,
 // started as a separate process and reached over TCP on loopback.
 #include "standinagent/StandInAgentProcess.h"
-#include "remote/agentclient/RACipher.h"
-#include "remote/agentclient/RAClientProxy.h"
+#include "RACipher.h"
+#include "RAClientProxy.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -3,7 +3,7 @@
 // stand-in agent answering from fixtures and recording what it got.
 #include "RAClientRunTestSupport.h"
 
-#include "remote/agentclient/RALocalProxy.h"
+#include "RALocalProxy.h"
 
 using namespace runtest;
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "standinagent/StandInAgentProcess.h"
-#include "remote/agentclient/RAClientBase.h"
+#include "remoteagentclient/RAClientBase.h"
 
 #include <QDir>
 #include <QElapsedTimer>

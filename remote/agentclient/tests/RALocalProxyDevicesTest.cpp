@@ -3,7 +3,7 @@
 // bookkeeping.
 #include "LocalAgentTestSupport.h"
 
-#include "remote/agentclient/RAUtils.h"
+#include "RAUtils.h"
 
 #include <QLocale>
 #include <QProcess>

@@ -2,7 +2,7 @@
 // and file operations.
 #include "LocalAgentTestSupport.h"
 
-#include "remote/agentclient/RAUtils.h"
+#include "RAUtils.h"
 
 #include <QBuffer>
 #include <QDateTime>

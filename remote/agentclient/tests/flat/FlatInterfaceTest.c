@@ -13,7 +13,7 @@
  * With FLAT_TEST_KEEP set the test's folder is kept for a look afterwards.
  */
 #define _GNU_SOURCE
-#include "remoteagentclient_flat.h"
+#include "remoteagentclient/remoteagentclient_flat.h"
 
 #include <dlfcn.h>
 #include <errno.h>

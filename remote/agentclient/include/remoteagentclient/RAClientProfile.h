@@ -3,8 +3,8 @@
 // MSBuild-namespace XML document of profile properties and path items.
 #pragma once
 
-#include "RAClientBase.h"
-#include "RACredential.h"
+#include "remoteagentclient/RAClientBase.h"
+#include "remoteagentclient/RACredential.h"
 
 #include "rtl/Export.h"
 

@@ -5,7 +5,7 @@
 // client itself (TRAClient, RAClient.cpp) with its factory.
 #pragma once
 
-#include "RACredential.h"
+#include "remoteagentclient/RACredential.h"
 
 #include "rtl/Exceptions.h"
 #include "rtl/Export.h"
