@@ -9,6 +9,7 @@ pkgs=(
   googletest libgtest-dev
   gdb xvfb libxml2-utils rsync
   openjdk-17-jdk-headless adb aapt zipalign binutils
+  clang libclang-rt-14-dev  # the fuzz preset: clang, libFuzzer and the sanitizer runtimes
 )
 missing=()
 for p in "${pkgs[@]}"; do
