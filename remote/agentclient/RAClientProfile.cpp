@@ -510,17 +510,21 @@ bool TRAClientProfile::ReadProfileSettings(const QString& FileName)
 {
     const QString source = FileName.isEmpty() ? GetProfilePath() : FileName;
     if (source.endsWith(kLocalAgentFileSuffix) || !QFileInfo::exists(source)) return true;
+    QByteArray bytes;
+    // A file that cannot be read reads as an empty one and answers false.
+    const bool read = kx::readFileBytes(source, &bytes);
+    const bool ok = ReadProfileSettingsData(read ? bytes : QByteArray());
+    return read && ok;
+}
+
+bool TRAClientProfile::ReadProfileSettingsData(const QByteArray& Data)
+{
     TRAPathArray lists[4];
     bool ok = true;
-    QByteArray bytes;
-    if (!kx::readFileBytes(source, &bytes)) {
+    try {
+        ok = readDocument(Data, lists);
+    } catch (const Exception&) {
         ok = false;
-    } else {
-        try {
-            ok = readDocument(bytes, lists);
-        } catch (const Exception&) {
-            ok = false;
-        }
     }
     SetIncludePaths(lists[0], RAClientBase::OTHER_PATH);
     SetIncludePaths(lists[1], RAClientBase::INCLUDE_PATH);

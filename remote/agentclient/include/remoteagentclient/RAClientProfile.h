@@ -132,6 +132,8 @@ public:
     // False for a malformed file (what was read before the fault stays);
     // a missing file or the local-agent profile reads nothing and is true.
     bool ReadProfileSettings(const QString& FileName);
+    // The same for the bytes of a settings file already read.
+    bool ReadProfileSettingsData(const QByteArray& Data);
     // False when the file cannot be written; an existing file is replaced
     // only once the new one is complete.  Written with mode 0600.
     bool SaveProfileSettings(const QString& FileName);

