@@ -28,6 +28,8 @@
 //   7 the process is not the session's, 8 unknown kernel or prepared command.
 #include "StandInAgent.h"
 
+#include "GdbReplyCut.h"
+
 #include "rtl/CodePages.h"
 
 #include <QDir>
@@ -224,12 +226,6 @@ QString decodeReply(const QByteArray& bytes)
 
 // ---- one debug session ------------------------------------------------------------------
 
-struct Reply {
-    QByteArray text;
-    bool tooLong = false;
-    qint64 size = 0;
-};
-
 class RelaySession {
 public:
     RelaySession(int id, qsizetype maxReply, QString logFile) : id_(id), maxReply_(maxReply), logFile_(std::move(logFile)) {}
@@ -286,7 +282,7 @@ public:
             error = endText_;
             return false;
         }
-        Reply r = std::move(replies_.front());
+        RelayReply r = std::move(replies_.front());
         replies_.pop_front();
         if (r.tooLong) {
             code = reTooLong;
@@ -389,7 +385,7 @@ private:
         return exitText_;
     }
 
-    void push(Reply r)
+    void push(RelayReply r)
     {
         std::lock_guard l(m_);
         if (stopped_) return;
@@ -397,35 +393,9 @@ private:
         cv_.notify_all();
     }
 
-    // Finds the prompt line "(gdb) " + LF or CR LF at a line start; its
-    // length goes to `length`.
-    static qsizetype findPrompt(const QByteArray& b, qsizetype& length)
-    {
-        static const QByteArray prompt("(gdb) ");
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype i = b.indexOf(prompt, from);
-            if (i < 0) return -1;
-            if (i == 0 || b.at(i - 1) == '\n') {
-                const qsizetype after = i + prompt.size();
-                if (after < b.size() && b.at(after) == '\n') {
-                    length = prompt.size() + 1;
-                    return i;
-                }
-                if (after + 1 < b.size() && b.at(after) == '\r' && b.at(after + 1) == '\n') {
-                    length = prompt.size() + 2;
-                    return i;
-                }
-                if (after + 1 >= b.size()) return -1; // the line end may still come
-            }
-            from = i + 1;
-        }
-    }
-
     void readLoop()
     {
-        QByteArray pending;
-        qint64 dropped = 0; // bytes of the current reply already thrown away
+        GdbReplyCut cut(maxReply_);
         QByteArray chunk(65536, Qt::Uninitialized);
         for (;;) {
             pollfd fds[2] = {{out_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -435,29 +405,7 @@ private:
             const ssize_t got = ::read(out_, chunk.data(), size_t(chunk.size()));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break; // the debugger and its children closed the pipe
-            pending.append(chunk.constData(), got);
-            for (;;) {
-                qsizetype length = 0;
-                const qsizetype at = findPrompt(pending, length);
-                if (at < 0) break;
-                Reply r;
-                if (dropped > 0 || at > maxReply_) {
-                    r.tooLong = true;
-                    r.size = dropped + at;
-                } else {
-                    r.text = pending.left(at);
-                }
-                pending.remove(0, at + length);
-                dropped = 0;
-                push(std::move(r));
-            }
-            // A reply that has grown past the limit is dropped as it comes;
-            // the tail is kept in case a prompt line starts in it.
-            constexpr qsizetype keep = 16;
-            if (pending.size() > maxReply_ + keep) {
-                dropped += pending.size() - keep;
-                pending = pending.right(keep);
-            }
+            for (RelayReply& r : cut.feed(chunk.constData(), got)) push(std::move(r));
         }
         // End of output: the debugger has gone (or is going).
         QString how;
@@ -490,7 +438,7 @@ private:
 
     std::mutex m_;
     std::condition_variable cv_;
-    std::deque<Reply> replies_;
+    std::deque<RelayReply> replies_;
     bool ended_ = false;
     bool stopped_ = false;
     QString endText_;
