@@ -3,14 +3,14 @@
 
 namespace standin {
 
-qsizetype GdbReplyCut::findPrompt(const QByteArray& b, qsizetype& length)
+qsizetype GdbReplyCut::findPrompt(const QByteArray& b, bool lineStart, qsizetype& length)
 {
     static const QByteArray prompt("(gdb) ");
     qsizetype from = 0;
     for (;;) {
         const qsizetype i = b.indexOf(prompt, from);
         if (i < 0) return -1;
-        if (i == 0 || b.at(i - 1) == '\n') {
+        if (i == 0 ? lineStart : b.at(i - 1) == '\n') {
             const qsizetype after = i + prompt.size();
             if (after < b.size() && b.at(after) == '\n') {
                 length = prompt.size() + 1;
@@ -32,7 +32,7 @@ std::vector<RelayReply> GdbReplyCut::feed(const char* data, qsizetype size)
     pending_.append(data, size);
     for (;;) {
         qsizetype length = 0;
-        const qsizetype at = findPrompt(pending_, length);
+        const qsizetype at = findPrompt(pending_, lineStart_, length);
         if (at < 0) break;
         RelayReply r;
         if (dropped_ > 0 || at > maxReply_) {
@@ -42,13 +42,16 @@ std::vector<RelayReply> GdbReplyCut::feed(const char* data, qsizetype size)
             r.text = pending_.left(at);
         }
         pending_.remove(0, at + length);
+        lineStart_ = true;
         dropped_ = 0;
         out.push_back(std::move(r));
     }
     // A reply that has grown past the limit is dropped as it comes; the
-    // tail is kept in case a prompt line starts in it.
+    // tail is kept in case a prompt line starts in it, and whether the tail
+    // starts a line is remembered (a "(gdb) " in mid-line is no prompt).
     constexpr qsizetype keep = 16;
     if (pending_.size() > maxReply_ + keep) {
+        lineStart_ = pending_.at(pending_.size() - keep - 1) == '\n';
         dropped_ += pending_.size() - keep;
         pending_ = pending_.right(keep);
     }

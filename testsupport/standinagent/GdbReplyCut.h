@@ -23,13 +23,15 @@ public:
     std::vector<RelayReply> feed(const char* data, qsizetype size);
 
     // Where the first prompt line of `b` starts (-1: none yet); its length
-    // with the line end goes to `length`.
-    static qsizetype findPrompt(const QByteArray& b, qsizetype& length);
+    // with the line end goes to `length`.  `lineStart` tells whether `b`
+    // starts a line (the output, or the text after a line end).
+    static qsizetype findPrompt(const QByteArray& b, bool lineStart, qsizetype& length);
 
 private:
     qsizetype maxReply_;
     QByteArray pending_;
-    qint64 dropped_ = 0; // bytes of the current reply already thrown away
+    bool lineStart_ = true; // pending_ starts a line
+    qint64 dropped_ = 0;    // bytes of the current reply already thrown away
 };
 
 } // namespace standin

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // A reply kept is within the limit and holds no prompt line.
             if (!r.tooLong && r.text.size() > maxReply) std::abort();
             qsizetype length = 0;
-            if (!r.tooLong && GdbReplyCut::findPrompt(r.text + "\n", length) >= 0) std::abort();
+            if (!r.tooLong && GdbReplyCut::findPrompt(r.text + "\n", true, length) >= 0) std::abort();
         }
         for (qsizetype piece : {1, 3, 64}) {
             if (!same(cut(input, maxReply, piece), whole)) std::abort();
