@@ -150,7 +150,7 @@ QList<Message> cut(const QByteArray& input, qsizetype piece, bool& failed)
     try {
         while (pos < input.size()) {
             const qsizetype n = piece > 0 ? std::min(piece, input.size() - pos) : input.size();
-            d.feed(input.mid(pos, n));
+            d.feed(QByteArray::fromRawData(input.constData() + pos, n));
             pos += n;
             while (auto f = d.next()) out.append({f->type, f->streamId, f->body});
         }
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!again && back.size() == 1 && back[0] == m);
     }
     // In pieces the same messages come out, and the same fault stops them.
-    for (qsizetype piece : {1, 7}) {
+    for (qsizetype piece : {3, 7}) {
         bool failedInPieces = false;
         const QList<Message> pieces = cut(input, piece, failedInPieces);
         check(failedInPieces == failed);

@@ -46,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!r.tooLong && GdbReplyCut::findPrompt(r.text + "\n", true, length) >= 0) std::abort();
         }
         for (qsizetype piece : {1, 3, 64}) {
+            // (Byte by byte costs time in the square of the size: small inputs only.)
+            if (piece == 1 && input.size() > 1024) continue;
             if (!same(cut(input, maxReply, piece), whole)) std::abort();
         }
     }
