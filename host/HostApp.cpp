@@ -48,11 +48,7 @@ QString HostApp::report(bool timing) const
     if (!loader_) return text;
     const auto pkgs = loader_->packages();
     int ok = 0, failed = 0;
-    qint64 totalNs = 0;
-    for (const auto& p : pkgs) {
-        (p.state == PackageState::Failed ? failed : ok)++;
-        totalNs += p.loadNs + p.registerNs;
-    }
+    for (const auto& p : pkgs) (p.state == PackageState::Failed ? failed : ok)++;
     s << "Packages: " << ok << " loaded, " << failed << " failed\n";
     for (const auto& p : pkgs) {
         s << p.info.name << ": " << packageStateName(p.state);
@@ -69,8 +65,16 @@ QString HostApp::report(bool timing) const
         for (const auto& r : hostRegs) s << "  " << r.kind << ": " << r.name << '\n';
     }
     if (timing) {
-        s << QStringLiteral("main-form-created: %1 ms\n").arg(mainFormNs_ / 1e6, 0, 'f', 3);
-        s << QStringLiteral("start-up total: %1 ms\n").arg((totalNs + mainFormNs_) / 1e6, 0, 'f', 3);
+        const LoadTimes t = loader_->times();
+        auto ms = [](qint64 ns) { return QString::number(ns / 1e6, 'f', 3); };
+        s << QStringLiteral("package information: %1 ms (%2 files)\n").arg(ms(t.infoNs)).arg(t.files);
+        s << QStringLiteral("dependency order: %1 ms\n").arg(ms(t.orderNs));
+        s << QStringLiteral("load and initialize: %1 ms\n").arg(ms(t.loadNs));
+        s << QStringLiteral("registration: %1 ms\n").arg(ms(t.registerNs));
+        s << QStringLiteral("main-form-created: %1 ms\n").arg(ms(mainFormNs_));
+        // The loader's whole time (folder listing and every step above)
+        // and the main-form-created event.
+        s << QStringLiteral("start-up total: %1 ms\n").arg(ms(t.totalNs + mainFormNs_));
     }
     return text;
 }

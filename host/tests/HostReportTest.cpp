@@ -1,8 +1,10 @@
 // The host executable run as a user would run it, headless.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -46,8 +48,29 @@ TEST(HostReport, TimingListsEveryPhase)
 {
     const HostRun r = runHost({QStringLiteral("--timing"), QStringLiteral("--packages"), qEnvironmentVariable("KX_FIXTURE_DIR")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    for (const char* needle : {"fxbase: registered (load ", "main-form-created: ", "start-up total: ", "fxbase: finalize ", "shutdown total: "})
+    for (const char* needle : {"fxbase: registered (load ", "package information: ", " ms (4 files)\n", "dependency order: ",
+                               "load and initialize: ", "registration: ", "main-form-created: ", "start-up total: ",
+                               "fxbase: finalize ", "shutdown total: "})
         EXPECT_TRUE(r.out.contains(QLatin1String(needle))) << needle << "\n" << r.out.toStdString();
+}
+
+TEST(HostReport, DamagedFileIsNamedAndTheRestLoads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fixtures = qEnvironmentVariable("KX_FIXTURE_DIR");
+    ASSERT_TRUE(QFile::copy(fixtures + QStringLiteral("/fxother.so"), dir.filePath(QStringLiteral("fxother.so"))));
+    QFile base(fixtures + QStringLiteral("/fxbase.so"));
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    QFile cut(dir.filePath(QStringLiteral("cut.so")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(base.read(base.size() / 3));
+    cut.close();
+    const HostRun r = runHost({QStringLiteral("--packages"), dir.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("fxother: registered"))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("error: ") + cut.fileName() + QStringLiteral(": damaged: the section table ")))
+        << r.err.toStdString();
 }
 
 TEST(HostReport, MissingFolderIsAnEmptyReport)

@@ -1,3 +1,5 @@
+// The package loader with the fixture packages: order, unit sections, and
+// failures named by package.
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
 #include "rtl/PackageSupport.h"
@@ -7,6 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '"' << l.join(QStringLiteral("\", \"")).toStdString() << '"'; }
 
 using namespace kx;
 
@@ -115,6 +121,21 @@ TEST_F(PackageLoaderTest, DuplicateNameIsRefused)
     const QString errs = loader.errors().join(QLatin1Char('\n'));
     EXPECT_TRUE(errs.contains(QStringLiteral("copy.so: duplicate package name fxother"))) << errs.toStdString();
     EXPECT_EQ(loader.find(QStringLiteral("fxother"))->state, PackageState::Registered);
+}
+
+TEST_F(PackageLoaderTest, DependantOfAPackageWhoseInitializeFailsIsNotLoaded)
+{
+    PackageLoader loader;
+    loader.loadFiles({fixture(QStringLiteral("fxneedsfailinit"), QStringLiteral("faileddep")), fixture(QStringLiteral("fxfailinit")),
+                      fixture(QStringLiteral("fxother"))});
+    const QString errs = loader.errors().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errs.contains(QStringLiteral("fxfailinit: Initialize failed: initialization of unit FxFailInit failed")))
+        << errs.toStdString();
+    EXPECT_TRUE(errs.contains(QStringLiteral("fxneedsfailinit: requires package fxfailinit, which failed to load")))
+        << errs.toStdString();
+    EXPECT_EQ(loader.find(QStringLiteral("fxneedsfailinit"))->state, PackageState::Failed);
+    EXPECT_EQ(loader.find(QStringLiteral("fxother"))->state, PackageState::Registered);
+    EXPECT_FALSE(log().contains(QStringLiteral("init FxNeedsFailInit"))) << "its code never ran";
 }
 
 } // namespace

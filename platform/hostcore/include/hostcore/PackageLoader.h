@@ -1,15 +1,17 @@
 // The host's package loader.
 //
 // A package is a shared library whose package information (JSON) lies in its
-// ELF section ".kxpkginfo".  The loader reads that information from every
-// file first without loading any code, resolves requires, loads the packages
-// in dependency order and runs each one's Initialize, then calls the
-// registration procedures of each package's units; unloading runs in
-// reverse.  A package that fails (missing or failed dependency, cycle,
-// duplicate name, not a package, failing Initialize) is reported by name
-// with the reason, and every package that does not depend on it still loads.
+// ELF section ".kxpkginfo" (hostcore/PackageInfo.h).  The loader reads that
+// information from every file first without loading any code, resolves
+// requires, loads the packages in dependency order and runs each one's
+// Initialize, then calls the registration procedures of each package's
+// units; unloading runs in reverse.  A file or package that fails (damaged
+// or foreign file, missing or failed dependency, cycle, duplicate name,
+// failing Initialize) is reported by name with the cause, and every package
+// that does not depend on it still loads.
 #pragma once
 
+#include "hostcore/PackageInfo.h"
 #include "rtl/Export.h"
 
 #include <QList>
@@ -19,29 +21,6 @@
 #include <memory>
 
 namespace kx {
-
-struct PackageUnitInfo {
-    QString name;
-    bool hasInitialization = false;
-    bool hasFinalization = false;
-    QStringList registrationProcs; // "Register", "IDERegister"
-};
-
-struct PackageInfo {
-    QString name;
-    QString description;
-    QString fileName;
-    QStringList requiredPackages;   // deliverables
-    QStringList hostPackages; // platform libraries
-    QList<PackageUnitInfo> units;
-    QStringList exports;
-};
-
-// Reads a package file's information without loading it.  False, with the
-// reason in *error, for a file that cannot be read or is not a package.
-RTL_EXPORT bool readPackageInfo(const QString& fileName, PackageInfo* info, QString* error);
-// Parses the JSON text of a package's information.
-RTL_EXPORT bool parsePackageInfo(const QByteArray& json, PackageInfo* info, QString* error);
 
 enum class PackageState { Pending, Loaded, Registered, Failed, Unloaded };
 RTL_EXPORT QString packageStateName(PackageState s);
@@ -53,6 +32,16 @@ struct PackageStatus {
     qint64 loadNs = 0;      // load + Initialize
     qint64 registerNs = 0;  // registration procedures
     qint64 unloadNs = 0;    // Finalize + unload
+};
+
+// Time spent in each step of loading, summed over loadFolder/loadFiles calls.
+struct LoadTimes {
+    int files = 0;          // files looked at
+    qint64 infoNs = 0;      // package information of every file (no code loaded)
+    qint64 orderNs = 0;     // cycles and dependency order
+    qint64 loadNs = 0;      // dlopen + Initialize of every package
+    qint64 registerNs = 0;  // registration procedures
+    qint64 totalNs = 0;     // the whole of loadFolder/loadFiles
 };
 
 class RTL_EXPORT PackageLoader {
@@ -72,8 +61,9 @@ public:
     // In load order; failed packages after the loaded ones.
     QList<PackageStatus> packages() const;
     const PackageStatus* find(const QString& name) const;
-    // One line per failure: "<package or file>: <reason>".
+    // One line per failure: "<package or file>: <cause>".
     QStringList errors() const;
+    LoadTimes times() const;
 
 private:
     struct Impl;
