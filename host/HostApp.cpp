@@ -3,6 +3,7 @@
 #include "hostcore/HostEvents.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/MainWindow.h"
+#include "hostdesign/ToolsAPI.h"
 #include "loom/Component.h"
 
 #include <QElapsedTimer>
@@ -34,6 +35,12 @@ void HostApp::stop()
     // their code does.
     Application()->DestroyComponents();
     mainFormDestroyed();
+    // Finalize, and what each package left registered is taken away (with
+    // a warning in the log and the message view); then what was added
+    // outside any package goes, while all code is still loaded; then the
+    // code.
+    loader_->finalizeAll();
+    resetIDEServices();
     loader_->unloadAll();
     lastStatus_ = loader_->packages();
     loader_.reset();

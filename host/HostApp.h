@@ -20,7 +20,9 @@ public:
     // Loads every package of the folder, runs their registration, fires
     // the main-form-created event and runs the idle handlers once.
     void start(const QString& packageFolder);
-    // Finalizes and unloads the packages, dependants first.
+    // Finalizes the packages, dependants first, takes away what they left
+    // registered (with a warning), resets the IDE services and unloads the
+    // packages.
     void stop();
 
     // Each package, its state and what it registered; with timing, the

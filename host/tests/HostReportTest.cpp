@@ -54,6 +54,17 @@ TEST(HostReport, TimingListsEveryPhase)
         EXPECT_TRUE(r.out.contains(QLatin1String(needle))) << needle << "\n" << r.out.toStdString();
 }
 
+TEST(HostReport, WhatAPackageLeavesRegisteredIsTakenAwayWithAWarning)
+{
+    const HostRun r = runHost({QStringLiteral("--packages"), qEnvironmentVariable("KX_FIXTURE_DIR") + QStringLiteral("/leaky")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("fxleaky: registered\n  service: FxLeakyService\n"))) << r.out.toStdString();
+    // Its menu item went with the host's main menu, before its Finalize.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Package fxleaky left registrations behind; removed: service FxLeakyService, "
+                                              "notifier FxFixtures::TFxNotifier, action FxLeakyAction\n")))
+        << r.err.toStdString();
+}
+
 TEST(HostReport, DamagedFileIsNamedAndTheRestLoads)
 {
     QTemporaryDir dir;

@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+
+#include <mutex>
 
 namespace {
 const QString kNamespace = QStringLiteral("http://schemas.microsoft.com/developer/msbuild/2003");
@@ -221,6 +224,13 @@ TMulticastEvent<TInitializeEnvFileSave&>& saveHooks()
     static auto* hooks = new TMulticastEvent<TInitializeEnvFileSave&>;
     return *hooks;
 }
+// Registration records of the save hooks, by cookie.
+std::mutex gHookRecordsLock;
+QHash<int, kx::RegistrationId>& hookRecords()
+{
+    static auto* records = new QHash<int, kx::RegistrationId>;
+    return *records;
+}
 } // namespace
 
 QString EnvOptionsFileName() { return fnAppDataDir() + QStringLiteral("/EnvOptions.proj"); }
@@ -274,8 +284,7 @@ void TInitializeEnvFileSave::UpdateEnvFile(const QString& section, const QString
 
 int RegisterEnvSave(TEnvSaveProc proc)
 {
-    kx::recordRegistration(QStringLiteral("notifier"), QStringLiteral("environment options save hook"));
-    return saveHooks().Add([proc = std::move(proc)](TInitializeEnvFileSave& init) {
+    const int cookie = saveHooks().Add([proc = std::move(proc)](TInitializeEnvFileSave& init) {
         init.Writer().ClosePropertyGroup();
         try {
             proc(init);
@@ -283,12 +292,22 @@ int RegisterEnvSave(TEnvSaveProc proc)
             report(QStringLiteral("An environment options save hook failed: %1").arg(currentExceptionText()));
         }
     });
+    const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("notifier"), QStringLiteral("environment options save hook"),
+                                                         [cookie] { UnregisterEnvSave(cookie); });
+    std::lock_guard g(gHookRecordsLock);
+    hookRecords().insert(cookie, id);
+    return cookie;
 }
 
 void UnregisterEnvSave(int cookie)
 {
-    if (saveHooks().Remove(cookie))
-        kx::forgetRegistration(QStringLiteral("notifier"), QStringLiteral("environment options save hook"));
+    if (!saveHooks().Remove(cookie)) return;
+    kx::RegistrationId id = 0;
+    {
+        std::lock_guard g(gHookRecordsLock);
+        id = hookRecords().take(cookie);
+    }
+    kx::forgetRegistration(id);
 }
 
 void SaveEnvironmentOptions()

@@ -1,8 +1,10 @@
 // The package loader: reads the information of a set of package files,
 // orders them by their requires, loads and initializes them, runs their
-// registration procedures; at the end finalizes and unloads them.
+// registration procedures; at the end finalizes them, takes away what each
+// left registered, and unloads them.
 #include "hostcore/PackageLoader.h"
 
+#include "hostcore/MessageView.h"
 #include "hostcore/Registrations.h"
 
 #include <QDir>
@@ -33,6 +35,7 @@ struct PackageLoader::Impl {
     struct Entry {
         PackageStatus status;
         void* handle = nullptr;
+        bool finalized = false;
     };
     // The files of one loadFiles call on their way in.
     struct Batch {
@@ -44,6 +47,7 @@ struct PackageLoader::Impl {
 
     QList<Entry> entries; // in load order
     QStringList fileErrors;
+    QStringList warnings;
     LoadTimes times;
 
     Entry* byName(const QString& n)
@@ -182,6 +186,9 @@ struct PackageLoader::Impl {
         }
         if (!err.isEmpty()) {
             fail(s, QStringLiteral("Initialize failed: %1").arg(err));
+            // The units it started are finalized again; what they left
+            // registered goes before the code does.
+            dropLeftovers(s.info.name);
             dlclose(h);
             return false;
         }
@@ -220,6 +227,33 @@ struct PackageLoader::Impl {
             s.state = PackageState::Registered;
             if (!failures.isEmpty()) s.error = failures.join(QStringLiteral("; "));
         }
+    }
+
+    // Takes away what the package still has registered, with a warning.
+    void dropLeftovers(const QString& package)
+    {
+        const QStringList left = removeRegistrationsOf(package);
+        if (left.isEmpty()) return;
+        const QString text = QStringLiteral("Package %1 left registrations behind; removed: %2")
+                                 .arg(package, left.join(QStringLiteral(", ")));
+        warnings << text;
+        qWarning("%s", qUtf8Printable(text));
+        MessageView().AddTitleMessage(text);
+    }
+
+    void finalize(Entry& e)
+    {
+        if (!e.handle || e.finalized) return;
+        QElapsedTimer t;
+        t.start();
+        using FinFn = void (*)();
+        if (auto fin = reinterpret_cast<FinFn>(dlsym(e.handle, "Finalize"))) {
+            PackageScope scope(e.status.info.name);
+            fin();
+        }
+        dropLeftovers(e.status.info.name);
+        e.finalized = true;
+        e.status.unloadNs = t.nsecsElapsed();
     }
 };
 
@@ -266,22 +300,23 @@ void PackageLoader::loadFiles(const QStringList& files)
     d->times.totalNs += total.nsecsElapsed();
 }
 
+void PackageLoader::finalizeAll()
+{
+    for (qsizetype i = d->entries.size() - 1; i >= 0; --i) d->finalize(d->entries[i]);
+}
+
 void PackageLoader::unloadAll()
 {
+    finalizeAll();
     for (qsizetype i = d->entries.size() - 1; i >= 0; --i) {
         auto& e = d->entries[i];
         if (!e.handle) continue;
         QElapsedTimer t;
         t.start();
-        using FinFn = void (*)();
-        if (auto fin = reinterpret_cast<FinFn>(dlsym(e.handle, "Finalize"))) {
-            PackageScope scope(e.status.info.name);
-            fin();
-        }
         dlclose(e.handle);
         e.handle = nullptr;
         e.status.state = PackageState::Unloaded;
-        e.status.unloadNs = t.nsecsElapsed();
+        e.status.unloadNs += t.nsecsElapsed();
     }
 }
 
@@ -307,6 +342,8 @@ QStringList PackageLoader::errors() const
         if (!e.status.error.isEmpty()) l << QStringLiteral("%1: %2").arg(e.status.info.name, e.status.error);
     return l;
 }
+
+QStringList PackageLoader::warnings() const { return d->warnings; }
 
 LoadTimes PackageLoader::times() const { return d->times; }
 

@@ -1,7 +1,11 @@
-// The package loader with the fixture packages: order, unit sections, and
-// failures named by package.
+// The package loader with the fixture packages: order, unit sections,
+// failures named by package, and what packages leave registered.
+#include "fixtures/FixtureServices.h"
+#include "hostcore/MessageView.h"
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
+#include "hostdesign/MainMenu.h"
+#include "hostdesign/ToolsAPI.h"
 #include "rtl/PackageSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +36,14 @@ protected:
         logPath_ = dir_.filePath(QStringLiteral("log.txt"));
         qputenv("KX_FIXTURE_LOG", logPath_.toLocal8Bit());
         clearRegistrations();
+        resetIDEServices();
+        resetMainMenu(true);
     }
-    void TearDown() override { qunsetenv("KX_FIXTURE_LOG"); }
+    void TearDown() override
+    {
+        resetIDEServices();
+        qunsetenv("KX_FIXTURE_LOG");
+    }
     QStringList log() const
     {
         QFile f(logPath_);
@@ -69,14 +79,22 @@ TEST_F(PackageLoaderTest, LoadsInDependencyOrderAndFinalizesInReverse)
         const auto regs = registrationsOf(QStringLiteral("fxmiddle"));
         ASSERT_EQ(regs.size(), 1);
         EXPECT_EQ(regs[0].name, QStringLiteral("FxMiddleItem"));
+        EXPECT_NE(HostMainMenu()->FindItem(QStringLiteral("FxMiddleItem")), nullptr);
+        EXPECT_TRUE(Supports<FxFixtures::IFxService>(KestrixIDEServices()));
         loader.unloadAll();
         EXPECT_EQ(unitUseCount(QStringLiteral("FxShared")), 0);
+        // Each took away what it added: nothing left, no warning.
+        EXPECT_TRUE(loader.warnings().isEmpty()) << loader.warnings().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(registrations().isEmpty());
+        EXPECT_EQ(HostMainMenu()->FindItem(QStringLiteral("FxMiddleItem")), nullptr);
+        EXPECT_EQ(extensionCount(), 0);
     }
     const QStringList expected = {
         QStringLiteral("init FxShared"), QStringLiteral("init FxBase"), QStringLiteral("init FxMiddle"),
         QStringLiteral("init FxOther"), // FxShared is not run a second time for fxother
         QStringLiteral("Register FxBase"), QStringLiteral("IDERegister FxMiddle"), QStringLiteral("Register FxOther"),
-        QStringLiteral("fin FxOther"), QStringLiteral("fin FxMiddle"), QStringLiteral("fin FxBase"), QStringLiteral("fin FxShared"),
+        QStringLiteral("fin FxOther"), QStringLiteral("fin FxMiddle"), QStringLiteral("freed service of fxbase"),
+        QStringLiteral("fin FxBase"), QStringLiteral("fin FxShared"),
     };
     EXPECT_EQ(log(), expected);
 }
@@ -136,6 +154,53 @@ TEST_F(PackageLoaderTest, DependantOfAPackageWhoseInitializeFailsIsNotLoaded)
     EXPECT_EQ(loader.find(QStringLiteral("fxneedsfailinit"))->state, PackageState::Failed);
     EXPECT_EQ(loader.find(QStringLiteral("fxother"))->state, PackageState::Registered);
     EXPECT_FALSE(log().contains(QStringLiteral("init FxNeedsFailInit"))) << "its code never ran";
+    EXPECT_EQ(unitUseCount(QStringLiteral("FxFailInitFirst")), 0) << "the units its Initialize started were finalized";
+}
+
+TEST_F(PackageLoaderTest, WhatAFailedInitializeLeftRegisteredGoesBeforeItsCode)
+{
+    PackageLoader loader;
+    loader.loadFiles({fixture(QStringLiteral("fxfailinit"))});
+    EXPECT_EQ(loader.find(QStringLiteral("fxfailinit"))->state, PackageState::Failed);
+    // The removal runs code of the package: it must still be loaded then.
+    EXPECT_EQ(log(), (QStringList{QStringLiteral("init FxFailInitFirst"), QStringLiteral("init FxFailInit"),
+                                  QStringLiteral("removed FxHalfStarted")}));
+    EXPECT_EQ(loader.warnings(),
+              QStringList{QStringLiteral("Package fxfailinit left registrations behind; removed: service FxHalfStarted")});
+    EXPECT_TRUE(registrationsOf(QStringLiteral("fxfailinit")).isEmpty());
+}
+
+TEST_F(PackageLoaderTest, WhatAPackageLeavesRegisteredIsRemovedBeforeUnloadingAndNamed)
+{
+    PackageLoader loader;
+    loader.loadFiles({fixture(QStringLiteral("fxleaky"), QStringLiteral("leaky")), fixture(QStringLiteral("fxbase"))});
+    ASSERT_EQ(loader.find(QStringLiteral("fxleaky"))->state, PackageState::Registered) << loader.errors().join(QLatin1Char('\n')).toStdString();
+    TMenuItem* item = HostMainMenu()->FindItem(QStringLiteral("FxLeakyItem"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->Action(), nullptr);
+    EXPECT_EQ(IDENotifiers().Count(), 1);
+    EXPECT_EQ(extensionCount(), 2);
+    EXPECT_EQ(registrationsOf(QStringLiteral("fxleaky")).size(), 4);
+
+    loader.unloadAll();
+    const QString warning = QStringLiteral(
+        "Package fxleaky left registrations behind; removed: service FxLeakyService, notifier FxFixtures::TFxNotifier, "
+        "action FxLeakyAction, menu item FxLeakyItem");
+    EXPECT_EQ(loader.warnings(), QStringList{warning}) << "fxbase removed its own service: no warning for it";
+    EXPECT_EQ(HostMainMenu()->FindItem(QStringLiteral("FxLeakyItem")), nullptr);
+    EXPECT_EQ(IDENotifiers().Count(), 0);
+    EXPECT_EQ(extensionCount(), 0);
+    EXPECT_TRUE(registrations().isEmpty());
+    // Its objects were freed after its Finalize, while its code was loaded
+    // (freeing them after unloading would have crashed here).
+    const QStringList l = log();
+    const qsizetype fin = l.indexOf(QStringLiteral("fin FxLeaky"));
+    ASSERT_GE(fin, 0);
+    EXPECT_GT(l.indexOf(QStringLiteral("freed service of fxleaky")), fin);
+    EXPECT_GT(l.indexOf(QStringLiteral("freed notifier of fxleaky")), fin);
+    bool inMessageView = false;
+    for (const HostMessage& m : MessageView().Messages()) inMessageView = inMessageView || m.text == warning;
+    EXPECT_TRUE(inMessageView);
 }
 
 } // namespace

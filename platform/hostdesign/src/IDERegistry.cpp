@@ -35,10 +35,23 @@ QStringList& propertySheets()
     return *l;
 }
 
+// Registration records of the wizards (by index) and option pages (by class).
+QHash<int, kx::RegistrationId>& wizardRecords()
+{
+    static auto* h = new QHash<int, kx::RegistrationId>;
+    return *h;
+}
+QHash<QString, kx::RegistrationId>& sheetRecords()
+{
+    static auto* h = new QHash<QString, kx::RegistrationId>;
+    return *h;
+}
+
 struct AddIn {
     QString className;
     QPointer<TAddInOptions> instance;
     std::function<void(TAddInOptions*)> setVariable;
+    kx::RegistrationId record = 0;
 };
 
 QList<AddIn>& addIns()
@@ -57,28 +70,27 @@ QString wizardName(const IPtr<IOTAWizard>& w)
 
 void RegisterDesktopFormClass(const QString& className, const QString& section, const QString& name)
 {
-    {
-        std::lock_guard g(gLock);
-        desktopForms().append({className, section, name, kx::currentPackage()});
-    }
-    kx::recordRegistration(QStringLiteral("view"), name.isEmpty() ? className : name);
+    const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("view"), name.isEmpty() ? className : name,
+                                                         [className] { UnregisterDesktopFormClass(className); });
+    std::lock_guard g(gLock);
+    desktopForms().append({className, section, name, kx::currentPackage(), id});
 }
 
 void UnregisterDesktopFormClass(const QString& className)
 {
-    QString name;
+    kx::RegistrationId id = 0;
     {
         std::lock_guard g(gLock);
         auto& l = desktopForms();
         for (qsizetype i = l.size() - 1; i >= 0; --i) {
             if (l[i].className == className) {
-                name = l[i].name.isEmpty() ? className : l[i].name;
+                id = l[i].record;
                 l.removeAt(i);
                 break;
             }
         }
     }
-    if (!name.isEmpty()) kx::forgetRegistration(QStringLiteral("view"), name);
+    if (id) kx::forgetRegistration(id);
 }
 
 void RegisterFieldAddress(const QString& name, void* address)
@@ -100,7 +112,10 @@ int RegisterPackageWizard(const IPtr<IOTAWizard>& wizard)
 {
     if (!wizard) return -1;
     const int i = wizards().Add(wizard);
-    kx::recordRegistration(QStringLiteral("wizard"), wizardName(wizard));
+    const kx::RegistrationId id =
+        kx::recordRegistration(QStringLiteral("wizard"), wizardName(wizard), [i] { RemovePackageWizard(i); });
+    std::lock_guard g(gLock);
+    wizardRecords().insert(i, id);
     return i;
 }
 
@@ -108,7 +123,12 @@ void RemovePackageWizard(int index)
 {
     const IPtr<IOTAWizard> w = wizards().Get(index);
     if (!wizards().Remove(index)) return;
-    kx::forgetRegistration(QStringLiteral("wizard"), wizardName(w));
+    kx::RegistrationId id = 0;
+    {
+        std::lock_guard g(gLock);
+        id = wizardRecords().take(index);
+    }
+    kx::forgetRegistration(id);
     w->Destroyed();
 }
 
@@ -119,17 +139,20 @@ void RegisterPropertySheetClass(const QString& className)
         if (propertySheets().contains(className)) return;
         propertySheets().append(className);
     }
-    kx::recordRegistration(QStringLiteral("option page"), className);
+    const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("option page"), className,
+                                                         [className] { UnregisterPropertySheetClass(className); });
+    std::lock_guard g(gLock);
+    sheetRecords().insert(className, id);
 }
 
 void UnregisterPropertySheetClass(const QString& className)
 {
-    bool removed = false;
+    kx::RegistrationId id = 0;
     {
         std::lock_guard g(gLock);
-        removed = propertySheets().removeAll(className) > 0;
+        if (propertySheets().removeAll(className) > 0) id = sheetRecords().take(className);
     }
-    if (removed) kx::forgetRegistration(QStringLiteral("option page"), className);
+    if (id) kx::forgetRegistration(id);
 }
 
 TAddInOptions::~TAddInOptions() { TEnvironmentOptions::AddInDestroyed(this); }
@@ -138,12 +161,13 @@ void TEnvironmentOptions::registerAddIn(const QString& className, const std::fun
                                         const std::function<void(TAddInOptions*)>& setVariable)
 {
     TAddInOptions* instance = create();
+    const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("option page"), className,
+                                                         [className] { UnregisterAddInOptions(className); });
     {
         std::lock_guard g(gLock);
-        addIns().append({className, QPointer<TAddInOptions>(instance), setVariable});
+        addIns().append({className, QPointer<TAddInOptions>(instance), setVariable, id});
     }
     setVariable(instance);
-    kx::recordRegistration(QStringLiteral("option page"), className);
 }
 
 void TEnvironmentOptions::UnregisterAddInOptions(const QString& className)
@@ -156,12 +180,14 @@ void TEnvironmentOptions::UnregisterAddInOptions(const QString& className)
     }
     delete instance.data(); // its destructor reports AddInDestroyed
     std::function<void(TAddInOptions*)> setVariable;
+    kx::RegistrationId id = 0;
     {
         std::lock_guard g(gLock);
         auto& l = addIns();
         for (qsizetype i = 0; i < l.size(); ++i) {
             if (l[i].className == className) {
                 setVariable = l[i].setVariable;
+                id = l[i].record;
                 l.removeAt(i);
                 break;
             }
@@ -169,7 +195,7 @@ void TEnvironmentOptions::UnregisterAddInOptions(const QString& className)
     }
     if (setVariable) {
         setVariable(nullptr);
-        kx::forgetRegistration(QStringLiteral("option page"), className);
+        kx::forgetRegistration(id);
     }
 }
 

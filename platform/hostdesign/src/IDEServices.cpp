@@ -1,3 +1,5 @@
+// The IDE services object: the host's own services, the extensions packages
+// add, the notifier lists, and the main-menu insertion of INTAServices.
 #include "hostdesign/ToolsAPI.h"
 
 #include "hostcore/Folders.h"
@@ -6,6 +8,7 @@
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/NotifierList.h"
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "rtl/Exceptions.h"
 
 #include <QHash>
@@ -111,14 +114,30 @@ public:
     {
         const int i = list.Add(notifier);
         if (i < 0) return i;
-        kx::recordRegistration(QStringLiteral("notifier"), kx::dynamicClassName(notifier.get()));
-        return (kind << kKindShift) | i;
+        const int index = (kind << kKindShift) | i;
+        const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("notifier"), kx::dynamicClassName(notifier.get()),
+                                                             [this, index] { RemoveNotifier(index); });
+        std::lock_guard g(m_);
+        notifierRecords_[index] = id;
+        return index;
     }
     template <class T>
-    void removeNotifier(TNotifierList<T>& list, int local)
+    void removeNotifier(TNotifierList<T>& list, int index)
     {
-        const IPtr<T> n = list.Get(local);
-        if (list.Remove(local)) kx::forgetRegistration(QStringLiteral("notifier"), kx::dynamicClassName(n.get()));
+        if (!list.Remove(index & ((1 << kKindShift) - 1))) return;
+        forgetRecord(notifierRecords_, index);
+    }
+    void forgetRecord(std::map<int, kx::RegistrationId>& records, int index)
+    {
+        kx::RegistrationId id = 0;
+        {
+            std::lock_guard g(m_);
+            if (auto it = records.find(index); it != records.end()) {
+                id = it->second;
+                records.erase(it);
+            }
+        }
+        if (id) kx::forgetRegistration(id);
     }
 
     // IOTAServices
@@ -126,11 +145,10 @@ public:
     void RemoveNotifier(int index) override
     {
         if (index < 0) return;
-        const int local = index & ((1 << kKindShift) - 1);
         switch (index >> kKindShift) {
-        case kIDE: removeNotifier(ideNotifiers_, local); break;
-        case kMessage: removeNotifier(messageNotifiers_, local); break;
-        case kToolbar: removeNotifier(toolbarNotifiers_, local); break;
+        case kIDE: removeNotifier(ideNotifiers_, index); break;
+        case kMessage: removeNotifier(messageNotifiers_, index); break;
+        case kToolbar: removeNotifier(toolbarNotifiers_, index); break;
         default: break;
         }
     }
@@ -176,8 +194,8 @@ public:
         if (target == menuItem) throw Exception(QStringLiteral("Menu item \"%1\" cannot be inserted next to itself").arg(targetName));
         if (action) {
             menuItem->SetAction(action);
-            kx::recordRegistration(QStringLiteral("action"),
-                                   action->Name().isEmpty() ? action->Caption().remove(QLatin1Char('&')) : action->Name());
+            kx::recordComponent(action, QStringLiteral("action"),
+                                action->Name().isEmpty() ? action->Caption().remove(QLatin1Char('&')) : action->Name());
         }
         if (insertAsChild) {
             target->Insert(insertAfter ? target->Count() : 0, menuItem);
@@ -190,7 +208,7 @@ public:
             const int at = target->MenuIndex();
             parent->Insert(insertAfter ? at + 1 : at, menuItem);
         }
-        kx::recordRegistration(QStringLiteral("menu item"), itemName(menuItem));
+        kx::recordComponent(menuItem, QStringLiteral("menu item"), itemName(menuItem));
     }
     void MenuBeginUpdate() override { ++menuUpdates_; }
     void MenuEndUpdate() override
@@ -220,23 +238,16 @@ public:
     {
         const int i = extensions_.Add(ext);
         if (i < 0) return i;
-        {
-            std::lock_guard g(m_);
-            extensionNames_[i] = name;
-        }
-        kx::recordRegistration(QStringLiteral("service"), name);
+        const kx::RegistrationId id =
+            kx::recordRegistration(QStringLiteral("service"), name, [this, i] { removeExtension(i); });
+        std::lock_guard g(m_);
+        extensionRecords_[i] = id;
         return i;
     }
     void removeExtension(int index)
     {
         if (!extensions_.Remove(index)) return;
-        QString name;
-        {
-            std::lock_guard g(m_);
-            name = extensionNames_[index];
-            extensionNames_.erase(index);
-        }
-        kx::forgetRegistration(QStringLiteral("service"), name);
+        forgetRecord(extensionRecords_, index);
     }
     int extensionCount() const { return extensions_.Count(); }
 
@@ -259,10 +270,17 @@ public:
         ideNotifiers_.Clear();
         messageNotifiers_.Clear();
         toolbarNotifiers_.Clear();
-        std::lock_guard g(m_);
-        extensionNames_.clear();
-        hidden_.clear();
-        menuUpdates_ = 0;
+        std::vector<kx::RegistrationId> ids;
+        {
+            std::lock_guard g(m_);
+            for (const auto& [index, id] : extensionRecords_) ids.push_back(id);
+            for (const auto& [index, id] : notifierRecords_) ids.push_back(id);
+            extensionRecords_.clear();
+            notifierRecords_.clear();
+            hidden_.clear();
+            menuUpdates_ = 0;
+        }
+        for (kx::RegistrationId id : ids) kx::forgetRegistration(id);
     }
 
     IPtr<TEnvironmentOptionValues> envOptions_;
@@ -270,7 +288,9 @@ public:
 private:
     std::mutex m_;
     TNotifierList<IInterface> extensions_;
-    std::map<int, QString> extensionNames_;
+    // Registration records by extension index and by notifier index.
+    std::map<int, kx::RegistrationId> extensionRecords_;
+    std::map<int, kx::RegistrationId> notifierRecords_;
     TNotifierList<IOTAIDENotifier> ideNotifiers_;
     TNotifierList<IOTAMessageNotifier> messageNotifiers_;
     TNotifierList<IOTANotifier> toolbarNotifiers_;

@@ -2,6 +2,7 @@
 
 #include "hostcore/Registrations.h"
 
+#include <QHash>
 #include <QList>
 
 #include <mutex>
@@ -80,6 +81,7 @@ constexpr Standard kStandard[] = {
 struct TPlatformManager::Impl {
     mutable std::recursive_mutex m;
     QList<IPtr<IOTAPlatform>> platforms; // in the order added
+    QHash<QString, kx::RegistrationId> records; // of platforms packages added
 };
 
 TPlatformManager::TPlatformManager() : d(std::make_unique<Impl>())
@@ -99,21 +101,31 @@ bool TPlatformManager::Add(const IPtr<IOTAPlatform>& platform)
             if (p->GetName() == name) return false;
         d->platforms.append(platform);
     }
-    if (!tHostFilling) kx::recordRegistration(QStringLiteral("platform"), name);
+    if (!tHostFilling) {
+        const kx::RegistrationId id =
+            kx::recordRegistration(QStringLiteral("platform"), name, [this, name] { Remove(name); });
+        std::lock_guard g(d->m);
+        d->records.insert(name, id);
+    }
     return true;
 }
 
 bool TPlatformManager::Remove(const QString& name)
 {
-    IPtr<IOTAPlatform> dropped;
-    std::lock_guard g(d->m);
-    for (qsizetype i = 0; i < d->platforms.size(); ++i) {
-        if (d->platforms[i]->GetName() == name) {
-            dropped = d->platforms.takeAt(i);
-            return true;
+    IPtr<IOTAPlatform> dropped; // released outside the lock
+    kx::RegistrationId id = 0;
+    {
+        std::lock_guard g(d->m);
+        for (qsizetype i = 0; i < d->platforms.size(); ++i) {
+            if (d->platforms[i]->GetName() == name) {
+                dropped = d->platforms.takeAt(i);
+                id = d->records.take(name);
+                break;
+            }
         }
     }
-    return false;
+    if (id) kx::forgetRegistration(id);
+    return static_cast<bool>(dropped);
 }
 
 IPtr<IOTAPlatform> TPlatformManager::GetPlatform(const QString& name) const

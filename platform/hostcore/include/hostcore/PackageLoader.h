@@ -8,7 +8,9 @@
 // units; unloading runs in reverse.  A file or package that fails (damaged
 // or foreign file, missing or failed dependency, cycle, duplicate name,
 // failing Initialize) is reported by name with the cause, and every package
-// that does not depend on it still loads.
+// that does not depend on it still loads.  What a package leaves registered
+// with the host when it goes is taken away before its code is unloaded, and
+// named in a warning.
 #pragma once
 
 #include "hostcore/PackageInfo.h"
@@ -31,7 +33,7 @@ struct PackageStatus {
     QString error;          // why it failed
     qint64 loadNs = 0;      // load + Initialize
     qint64 registerNs = 0;  // registration procedures
-    qint64 unloadNs = 0;    // Finalize + unload
+    qint64 unloadNs = 0;    // Finalize + removal of what it left + unload
 };
 
 // Time spent in each step of loading, summed over loadFolder/loadFiles calls.
@@ -55,7 +57,12 @@ public:
     void loadFolder(const QString& dir);
     // Reads, orders, loads, initializes and registers the given files.
     void loadFiles(const QStringList& files);
-    // Finalizes and unloads every loaded package, dependants first.
+    // Runs Finalize of every loaded package, dependants first, and takes
+    // away what each left registered; the code stays loaded, so that the
+    // host can drop what no package claims before unloadAll.
+    void finalizeAll();
+    // Finalizes what is not yet finalized, then unloads every package,
+    // dependants first.
     void unloadAll();
 
     // In load order; failed packages after the loaded ones.
@@ -63,6 +70,11 @@ public:
     const PackageStatus* find(const QString& name) const;
     // One line per failure: "<package or file>: <cause>".
     QStringList errors() const;
+    // One line per package that left registrations behind (at unloading,
+    // or after a failing Initialize): "Package <name> left registrations
+    // behind; removed: <kind> <name>, ...".  Also written to the message
+    // view and the log.
+    QStringList warnings() const;
     LoadTimes times() const;
 
 private:

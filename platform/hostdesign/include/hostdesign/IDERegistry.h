@@ -74,6 +74,7 @@ struct DesktopFormRecord {
     QString section;
     QString name;
     QString package;
+    RegistrationId record = 0;
 };
 RTL_EXPORT QList<DesktopFormRecord> registeredDesktopForms();
 // The wizards registered and not removed, in the order registered.

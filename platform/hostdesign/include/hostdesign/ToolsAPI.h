@@ -165,7 +165,8 @@ RTL_EXPORT IPtr<IKestrixIDEServices> KestrixIDEServices();
 // Adds a service object to the IDE services object and answers its index,
 // which stays valid until it is removed whatever else is removed.  The
 // registration is recorded as a "service" named after the object's class
-// (or `name` when given).
+// (or `name` when given).  kx::addExtension (hostdesign/RegistrationHandles.h)
+// answers a handle that removes it again.
 RTL_EXPORT int AddOTAExtension(const IPtr<IInterface>& extension, const QString& name = QString());
 // Removes the extension of that index; an unknown index does nothing.
 RTL_EXPORT void RemoveOTAExtension(int index);
@@ -191,9 +192,12 @@ RTL_EXPORT void setHostServiceHidden(const TGUID& iid, bool hidden);
 RTL_EXPORT void setIDEServicesAvailable(bool available);
 // How many extensions are still added.
 RTL_EXPORT int extensionCount();
-// Drops every extension and notifier and undoes the test switches: for
-// tests, and for the host before it unloads packages (their objects must
-// be released while their code is loaded).
+// Drops every extension and notifier (with their registration records) and
+// undoes the test switches: for tests, and for the host at shutdown, after
+// the packages' Finalize and before their code is unloaded
+// (kx::PackageLoader::finalizeAll, then this, then unloadAll), so that what
+// was added outside any package's scope is released while its code is
+// still there.
 RTL_EXPORT void resetIDEServices();
 
 // The IDE notifiers, for the host's calls of FileNotification and the

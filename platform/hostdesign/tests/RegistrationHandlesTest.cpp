@@ -1,0 +1,259 @@
+// Handles that take registrations away, and the removal of what a package
+// left registered (kx::removeRegistrationsOf) for every kind the host records.
+#include "hostcore/EnvOptions.h"
+#include "hostcore/Registrations.h"
+#include "hostdesign/IDERegistry.h"
+#include "hostdesign/MainMenu.h"
+#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/RegistrationHandles.h"
+#include "hostdesign/ToolsAPI.h"
+#include "rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '"' << l.join(QStringLiteral("\", \"")).toStdString() << '"'; }
+
+namespace {
+
+struct IProbe : IInterface {
+    KX_INTERFACE(IProbe, IInterface, "{C3E1A0D2-7B44-4F0A-8E0C-2D5A9B7F6E21}");
+    virtual QString Tag() = 0;
+};
+
+class TProbe : public TInterfacedObject, public IProbe {
+public:
+    TProbe(QString tag, int* alive) : tag_(std::move(tag)), alive_(alive) { ++*alive_; }
+    ~TProbe() override { --*alive_; }
+    KX_INTERFACES(IProbe)
+    QString Tag() override { return tag_; }
+
+private:
+    QString tag_;
+    int* alive_;
+};
+
+class TProbeNotifier : public TInterfacedObject, public IOTAIDENotifier {
+public:
+    KX_INTERFACES(IOTAIDENotifier)
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override {}
+    void Modified() override {}
+    void FileNotification(TOTAFileNotification, const QString&, bool&) override {}
+    void BeforeCompile(const IPtr<IInterface>&, bool&) override {}
+    void AfterCompile(bool) override {}
+};
+
+class TProbeMessageNotifier : public TInterfacedObject, public IOTAMessageNotifier {
+public:
+    KX_INTERFACES(IOTAMessageNotifier)
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override {}
+    void Modified() override {}
+    void MessageGroupAdded(const QString&) override {}
+    void MessageGroupDeleted(const QString&) override {}
+};
+
+class TProbeWizard : public TInterfacedObject, public IOTAWizard {
+public:
+    KX_INTERFACES(IOTAWizard)
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override {}
+    void Modified() override {}
+    QString GetIDString() override { return QStringLiteral("Probe.Wizard"); }
+    QString GetName() override { return QStringLiteral("Probe"); }
+    TWizardState GetState() override { return wsEnabled; }
+    void Execute() override {}
+};
+
+IPtr<IInterface> probe(const QString& tag, int* alive) { return IPtr<IInterface>(static_cast<IProbe*>(new TProbe(tag, alive))); }
+
+QString probeTag()
+{
+    const IPtr<IProbe> p = Supports<IProbe>(KestrixIDEServices());
+    return p ? p->Tag() : QString();
+}
+
+TMenuItem* newItem(const QString& name)
+{
+    auto* item = new TMenuItem;
+    item->SetName(name);
+    item->SetCaption(name);
+    return item;
+}
+
+TAction* newAction(const QString& name)
+{
+    auto* action = new TAction;
+    action->SetName(name);
+    return action;
+}
+
+QStringList recordsOf(const QString& package)
+{
+    QStringList r;
+    for (const auto& x : kx::registrationsOf(package)) r << x.kind + QLatin1Char(' ') + x.name;
+    return r;
+}
+
+class RegistrationHandlesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kx::resetIDEServices();
+        kx::resetMainMenu(true);
+        kx::clearRegistrations();
+    }
+    void TearDown() override
+    {
+        kx::resetIDEServices();
+        kx::clearRegistrations();
+    }
+    int alive = 0;
+};
+
+} // namespace
+
+TEST_F(RegistrationHandlesTest, ExtensionHandleRemovesWhenResetAssignedOverOrDestroyed)
+{
+    {
+        kx::PackageScope scope(QStringLiteral("pkg"));
+        kx::ExtensionHandle h = kx::addExtension(probe(QStringLiteral("a"), &alive), QStringLiteral("ProbeA"));
+        EXPECT_GE(h.index(), 0);
+        EXPECT_EQ(probeTag(), QStringLiteral("a"));
+        EXPECT_EQ(recordsOf(QStringLiteral("pkg")), QStringList{QStringLiteral("service ProbeA")});
+
+        h = kx::addExtension(probe(QStringLiteral("b"), &alive), QStringLiteral("ProbeB")); // a goes
+        EXPECT_EQ(probeTag(), QStringLiteral("b"));
+        EXPECT_EQ(alive, 1);
+        EXPECT_EQ(recordsOf(QStringLiteral("pkg")), QStringList{QStringLiteral("service ProbeB")});
+
+        kx::ExtensionHandle moved = std::move(h);
+        EXPECT_FALSE(h);
+        EXPECT_EQ(h.index(), -1);
+        h.reset(); // empty: nothing happens
+        EXPECT_EQ(probeTag(), QStringLiteral("b"));
+        moved.reset();
+        EXPECT_EQ(alive, 0);
+        EXPECT_EQ(probeTag(), QString());
+        moved.reset(); // twice: nothing happens
+
+        kx::ExtensionHandle scoped = kx::addExtension(probe(QStringLiteral("c"), &alive));
+        EXPECT_EQ(alive, 1);
+    }
+    EXPECT_EQ(alive, 0) << "destroyed with its handle";
+    EXPECT_EQ(kx::extensionCount(), 0);
+    EXPECT_TRUE(kx::registrations().isEmpty());
+}
+
+TEST_F(RegistrationHandlesTest, NotifierHandlesRemoveFromTheirService)
+{
+    const IPtr<IKestrixIDEServices> ide = KestrixIDEServices();
+    kx::NotifierHandle ideHandle = kx::addNotifier(Supports<IOTAServices>(ide), IPtr<IOTAIDENotifier>(new TProbeNotifier));
+    kx::NotifierHandle msgHandle =
+        kx::addNotifier(Supports<IOTAMessageServices>(ide), IPtr<IOTAMessageNotifier>(new TProbeMessageNotifier));
+    EXPECT_EQ(kx::IDENotifiers().Count(), 1);
+    EXPECT_NE(ideHandle.index(), msgHandle.index());
+    EXPECT_EQ(kx::registrations().size(), 2);
+    ideHandle.reset();
+    EXPECT_EQ(kx::IDENotifiers().Count(), 0);
+    EXPECT_EQ(kx::registrations().size(), 1);
+    msgHandle.reset();
+    EXPECT_TRUE(kx::registrations().isEmpty());
+    EXPECT_FALSE(kx::addNotifier(Supports<IOTAServices>(ide), IPtr<IOTAIDENotifier>()));
+}
+
+TEST_F(RegistrationHandlesTest, MenuItemAndActionHandlesFreeWhatTheyHold)
+{
+    TComponent module;
+    auto* action = new TAction(&module);
+    action->SetName(QStringLiteral("ProbeCommand"));
+    kx::ActionHandle actionHandle = kx::addAction(action);
+    kx::MenuItemHandle itemHandle = kx::addActionMenu(QStringLiteral("ToolsMenu"), action, newItem(QStringLiteral("ProbeItem")), true, true);
+    EXPECT_EQ(kx::HostActionList()->FindAction(QStringLiteral("ProbeCommand")), action);
+    EXPECT_EQ(kx::HostMainMenu()->FindItem(QStringLiteral("ProbeItem")), itemHandle.get());
+    EXPECT_EQ(recordsOf(QString()), (QStringList{QStringLiteral("action ProbeCommand"), QStringLiteral("menu item ProbeItem")}))
+        << "the action bound once more is recorded once";
+
+    itemHandle.reset();
+    EXPECT_EQ(kx::HostMainMenu()->FindItem(QStringLiteral("ProbeItem")), nullptr);
+    EXPECT_EQ(recordsOf(QString()), QStringList{QStringLiteral("action ProbeCommand")});
+
+    // Freed by its owner first: the record goes, the handle has nothing left.
+    module.DestroyComponents();
+    EXPECT_EQ(actionHandle.get(), nullptr);
+    EXPECT_EQ(kx::HostActionList()->ActionCount(), 0);
+    EXPECT_TRUE(kx::registrations().isEmpty());
+    actionHandle.reset();
+
+    EXPECT_THROW(kx::addActionMenu(QStringLiteral("NoSuchItem"), nullptr, newItem(QStringLiteral("Stray"))), Exception);
+}
+
+TEST_F(RegistrationHandlesTest, WhatAPackageLeftIsRemovedAndNamedInOrder)
+{
+    const IPtr<IKestrixIDEServices> ide = KestrixIDEServices();
+    IPtr<TProbeWizard> wizard(new TProbeWizard);
+    TMenuItem* item = nullptr;
+    kx::ActionHandle listed; // outlives what it holds
+    {
+        kx::PackageScope scope(QStringLiteral("leaver"));
+        AddOTAExtension(probe(QStringLiteral("left"), &alive), QStringLiteral("ProbeService"));
+        Supports<IOTAServices>(ide)->AddNotifier(IPtr<IOTAIDENotifier>(new TProbeNotifier));
+        item = newItem(QStringLiteral("LeftItem"));
+        Supports<INTAServices>(ide)->AddActionMenu(QStringLiteral("ToolsMenu"), newAction(QStringLiteral("LeftAction")), item);
+        listed = kx::addAction(newAction(QStringLiteral("ListedAction")));
+        RegisterPackageWizard(wizard);
+        RegisterDesktopFormClass(QStringLiteral("TLeftForm"), QStringLiteral("LeftSection"), QStringLiteral("LeftForm"));
+        RegisterPropertySheetClass(QStringLiteral("TLeftPage"));
+        kx::setKnownPlatforms(kx::standardPlatformNames());
+        PlatformManager().Add(IPtr<IOTAPlatform>(new TBasePlatform(QStringLiteral("Left64"), QStringLiteral("Left"), QStringLiteral("/"), 0)));
+        RegisterEnvSave([](TInitializeEnvFileSave&) {});
+    }
+    kx::ExtensionHandle other;
+    {
+        kx::PackageScope scope(QStringLiteral("stayer"));
+        other = kx::addExtension(probe(QStringLiteral("stays"), &alive), QStringLiteral("StayService"));
+    }
+
+    const QStringList removed = kx::removeRegistrationsOf(QStringLiteral("leaver"));
+    EXPECT_EQ(removed, (QStringList{QStringLiteral("service ProbeService"), QStringLiteral("notifier (anonymous namespace)::TProbeNotifier"),
+                                    QStringLiteral("action LeftAction"), QStringLiteral("menu item LeftItem"),
+                                    QStringLiteral("action ListedAction"), QStringLiteral("wizard Probe.Wizard"),
+                                    QStringLiteral("view LeftForm"), QStringLiteral("option page TLeftPage"),
+                                    QStringLiteral("platform Left64"), QStringLiteral("notifier environment options save hook")}));
+    EXPECT_EQ(alive, 1) << "only the other package's service is left";
+    EXPECT_EQ(probeTag(), QStringLiteral("stays"));
+    EXPECT_EQ(kx::IDENotifiers().Count(), 0);
+    EXPECT_EQ(kx::HostMainMenu()->FindItem(QStringLiteral("LeftItem")), nullptr);
+    EXPECT_EQ(kx::HostActionList()->FindAction(QStringLiteral("ListedAction")), nullptr);
+    EXPECT_EQ(listed.get(), nullptr);
+    listed.reset(); // gone already: nothing happens
+    EXPECT_TRUE(kx::registeredWizards().isEmpty());
+    EXPECT_TRUE(kx::registeredDesktopForms().isEmpty());
+    EXPECT_TRUE(kx::registeredPropertySheets().isEmpty());
+    EXPECT_FALSE(PlatformManager().PlatformExists(QStringLiteral("Left64")));
+    EXPECT_EQ(recordsOf(QStringLiteral("stayer")), QStringList{QStringLiteral("service StayService")});
+    EXPECT_TRUE(kx::removeRegistrationsOf(QStringLiteral("leaver")).isEmpty()) << "nothing left the second time";
+}
+
+TEST_F(RegistrationHandlesTest, ARemovalThatRaisesIsNamedAndTheOthersStillGo)
+{
+    int removed = 0;
+    {
+        kx::PackageScope scope(QStringLiteral("p"));
+        kx::recordRegistration(QStringLiteral("view"), QStringLiteral("A"), [&] { ++removed; });
+        kx::recordRegistration(QStringLiteral("view"), QStringLiteral("B"), [] { throw Exception(QStringLiteral("cannot")); });
+        kx::recordRegistration(QStringLiteral("view"), QStringLiteral("C"), [&] { ++removed; });
+    }
+    const QStringList lines = kx::removeRegistrationsOf(QStringLiteral("p"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("view A"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("view B (removing it failed: "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("cannot"))) << lines[1].toStdString();
+    EXPECT_EQ(removed, 2);
+    EXPECT_TRUE(kx::registrations().isEmpty());
+}
