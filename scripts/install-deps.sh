@@ -9,6 +9,7 @@ pkgs=(
   googletest libgtest-dev
   gdb xvfb libxml2-utils rsync
   openjdk-17-jdk-headless adb aapt zipalign binutils
+  libicu-dev libxml2-dev fp-compiler fp-units-rtl binutils-mingw-w64-x86-64
 )
 missing=()
 for p in "${pkgs[@]}"; do
