@@ -200,6 +200,10 @@ QString encodeC(const QString& raw, bool cpp)
         if (letter) {
             out += QLatin1Char('\\');
             out += QLatin1Char(letter);
+            // A lone CR before a CR LF pair: "\r\n" would read back as one
+            // pair, so the literal is closed and reopened between them.
+            if (cpp && c == 13 && i + 2 < n && raw[i + 1].unicode() == 13 && raw[i + 2].unicode() == 10)
+                out += QLatin1String("\"\"");
             continue;
         }
         out += QLatin1String("\\x");

@@ -183,6 +183,10 @@ TEST(CLiterals, EncodeTable)
     EXPECT_EQ(PasStringToCPPString(QStringLiteral("'It''s'#13#10")), QStringLiteral("\"It's\\n\""));
     EXPECT_EQ(CPPStringToPasString(QStringLiteral("\"It's\\n\"")), QStringLiteral("'It'#39's'#13#10"));
     EXPECT_EQ(RawToCPPString(QString(QChar(0)) + QStringLiteral("1")), QStringLiteral("\"\\x0\"\"1\""));
+    // A lone CR before a CR LF pair keeps its own escape: nothing is lost.
+    EXPECT_EQ(RawToCPPString(QStringLiteral("\r\r\n")), QStringLiteral("\"\\r\"\"\\n\""));
+    EXPECT_EQ(CPPStringToRaw(RawToCPPString(QStringLiteral("a\r\r\nb"))), QStringLiteral("a\r\r\nb"));
+    EXPECT_EQ(CPPStringToRaw(RawToRCString(QStringLiteral("a\r\r\nb"))), QStringLiteral("a\r\r\nb"));
 }
 
 } // namespace
