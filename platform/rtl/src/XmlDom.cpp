@@ -32,6 +32,16 @@ struct DocumentData {
         doc = nullptr;
         declaration = false;
     }
+    // An empty document in place of the content.
+    void resetEmpty()
+    {
+        clear();
+        doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+        if (doc) {
+            xmlFree(const_cast<xmlChar*>(doc->version));
+            doc->version = nullptr;
+        }
+    }
 };
 
 namespace {
@@ -52,6 +62,22 @@ QByteArray qualifiedName(const xmlNode* n)
     QByteArray name(reinterpret_cast<const char*>(n->name));
     if (n->ns && n->ns->prefix) return QByteArray(reinterpret_cast<const char*>(n->ns->prefix)) + ':' + name;
     return name;
+}
+
+// The first entity reference left in the tree: with no entity declared,
+// one that names an entity of an external DTD, which is never loaded.
+xmlNodePtr findEntityRef(xmlNodePtr n)
+{
+    for (xmlNodePtr c = n->children; c; c = c->next) {
+        if (c->type == XML_ENTITY_REF_NODE) return c;
+        if (c->type == XML_ELEMENT_NODE) {
+            for (xmlAttrPtr a = c->properties; a; a = a->next)
+                for (xmlNodePtr t = a->children; t; t = t->next)
+                    if (t->type == XML_ENTITY_REF_NODE) return t;
+            if (xmlNodePtr r = findEntityRef(c)) return r;
+        }
+    }
+    return nullptr;
 }
 
 // Removes white-space-only text nodes below `n` (xml:space="preserve" keeps
@@ -497,7 +523,7 @@ bool Document::load(const QByteArray& data, QString* error)
     ctxt->sax->unparsedEntityDecl = refuseUnparsedEntityDecl;
     StopInfo stop;
     ctxt->_private = &stop;
-    const int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     const bool tooLarge = data.size() > INT_MAX;
     xmlDocPtr doc = tooLarge ? nullptr
                              : xmlCtxtReadMemory(ctxt, data.constData(), static_cast<int>(data.size()), nullptr,
@@ -521,13 +547,19 @@ bool Document::load(const QByteArray& data, QString* error)
         }
         if (doc) xmlFreeDoc(doc);
         xmlFreeParserCtxt(ctxt);
-        d_->clear();
-        d_->doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
-        xmlFree(const_cast<xmlChar*>(d_->doc->version));
-        d_->doc->version = nullptr;
+        d_->resetEmpty();
         return false;
     }
     xmlFreeParserCtxt(ctxt);
+    if (xmlNodePtr ref = findEntityRef(reinterpret_cast<xmlNodePtr>(doc))) {
+        if (error)
+            *error = QStringLiteral("Entity '%1' not defined (line %2, column 0)")
+                         .arg(Q(ref->name))
+                         .arg(xmlGetLineNo(ref->parent ? ref->parent : ref));
+        xmlFreeDoc(doc);
+        d_->resetEmpty();
+        return false;
+    }
     // The DTD node (an internal subset without entities) is not kept.
     if (doc->intSubset) {
         xmlNodePtr dtd = reinterpret_cast<xmlNodePtr>(doc->intSubset);

@@ -61,6 +61,12 @@ TEST(XmlDom, NoEntityDeclarationsNoOutsideFiles)
         EXPECT_TRUE(error.startsWith(QStringLiteral("Entity declarations are not allowed"))) << error.toStdString();
         EXPECT_FALSE(d.save().contains("TOPSECRET"));
     }
+    // An entity that only an external DTD could declare is refused too.
+    Document u = Document::create();
+    QString uerror;
+    EXPECT_FALSE(u.load("<!DOCTYPE r SYSTEM \"r.dtd\"><r>a &undeclared; b</r>", &uerror));
+    EXPECT_TRUE(uerror.startsWith(QStringLiteral("Entity 'undeclared' not defined"))) << uerror.toStdString();
+    EXPECT_EQ(u.save(), QByteArray());
     // An external DTD named in the doctype is not loaded; the document is.
     Document d = Document::create();
     EXPECT_TRUE(d.load("<!DOCTYPE tmx SYSTEM \"file://" + secret.toUtf8() + "\"><tmx/>"));
