@@ -1,43 +1,25 @@
-// Writes a notes file of N translation units (XLIFF as the notes files
-// have it), then times, best of three: the translation tools' load
-// (libxml2 document model), the Qt document model, and `xmllint --stream
-// --noout` on the same file.  Prints the times and the ratio to xmllint.
+// Load time of a large notes file.  Modes (run.sh runs each in a process
+// of its own, so that every load starts with a cold heap as a real load
+// does):
+//   bench_xmlload gen FILE UNITS   writes a notes file of UNITS translation units
+//   bench_xmlload ours FILE        loads it through the translation XML layer (libxml2)
+//   bench_xmlload qt FILE          loads it with the Qt document model
+// The load modes print the milliseconds of the load.
 #include "translationkernel/PolyxXMLUtils.h"
 
-#include <QCoreApplication>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-
-namespace {
-
-double bestOf3(const std::function<void()>& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-} // namespace
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int units = argc > 1 ? atoi(argv[1]) : 120000;
-    QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("big.xlf"));
-    {
+    if (argc < 3) return 2;
+    const QString name = QString::fromLocal8Bit(argv[2]);
+    if (std::strcmp(argv[1], "gen") == 0) {
+        const int units = argc > 3 ? atoi(argv[3]) : 120000;
         QFile f(name);
         if (!f.open(QIODevice::WriteOnly)) return 1;
         f.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<xliff version=\"1.0\">\r\n  <file original=\"a.ofm\" "
@@ -53,27 +35,23 @@ int main(int argc, char** argv)
                         .arg(i)
                         .toUtf8());
         f.write("    </body>\r\n  </file>\r\n</xliff>\r\n");
+        return 0;
     }
-    const double ours = bestOf3([&] {
-        QFile f(name);
-        f.open(QIODevice::ReadOnly);
+    QElapsedTimer t;
+    t.start();
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly)) return 1;
+    if (std::strcmp(argv[1], "ours") == 0) {
         Document d = CreateNewDocument();
-        if (!LoadFromStream(d, f)) std::fprintf(stderr, "load failed: %s\n", qPrintable(ParseError()));
-    });
-    const double qt = bestOf3([&] {
-        QFile f(name);
-        f.open(QIODevice::ReadOnly);
+        if (!LoadFromStream(d, f)) {
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(ParseError()));
+            return 1;
+        }
+        std::printf("%lld\n", static_cast<long long>(t.elapsed()));
+    } else {
         QDomDocument d;
-        d.setContent(f.readAll());
-    });
-    const double lint = bestOf3([&] {
-        QProcess p;
-        p.start(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), name});
-        p.waitForFinished(-1);
-    });
-    std::printf("file: %lld bytes, %d units\n", static_cast<long long>(QFile(name).size()), units);
-    std::printf("translation XML layer (libxml2): %8.1f ms  %.2f x xmllint\n", ours, ours / lint);
-    std::printf("Qt document model:               %8.1f ms  %.2f x xmllint\n", qt, qt / lint);
-    std::printf("xmllint --stream --noout:        %8.1f ms\n", lint);
+        if (!d.setContent(f.readAll())) return 1;
+        std::printf("%lld\n", static_cast<long long>(t.elapsed()));
+    }
     return 0;
 }
