@@ -86,7 +86,9 @@ TEST(PolyxEgg, PatternsFromTheSettingsWithAOneEntryCache)
     EXPECT_EQ(r, QStringLiteral("keep"));
     EXPECT_EQ(GetEggStatus(rsHold, QStringLiteral("RC")), rsAutoTranslated);
     reg.WriteInteger(QStringLiteral("UseEggedStatus"), 1);
-    PolyxEggSupport::initialization();
+    // The egg status is fixed at unit start-up: unload and load the units.
+    Finalize();
+    ASSERT_EQ(Initialize(), nullptr);
     EXPECT_EQ(GetEggStatus(rsHold, QStringLiteral("RC")), rsEgged);
 }
 
