@@ -80,8 +80,12 @@ TEST(LocaleTable, AgreesWithIcuInBothDirections)
         // Where neither script nor sort order sets the locale apart, the
         // round trip through the tag comes back unchanged in ICU; here it
         // does for every tag that one locale alone has.
-        if (icu.script.empty() && icu.variant.empty() && icu.keywords.empty()) EXPECT_EQ(icuLcid, e.lcid);
-        if (tagCount[e.tag] == 1) EXPECT_EQ(byTag->lcid, e.lcid);
+        if (icu.script.empty() && icu.variant.empty() && icu.keywords.empty()) {
+            EXPECT_EQ(icuLcid, e.lcid);
+        }
+        if (tagCount[e.tag] == 1) {
+            EXPECT_EQ(byTag->lcid, e.lcid);
+        }
         // Every entry has a name and a three-letter abbreviation.
         EXPECT_FALSE(QString::fromUtf16(e.displayName).isEmpty());
         EXPECT_EQ(std::strlen(e.abbreviation), 3u);

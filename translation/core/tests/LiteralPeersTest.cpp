@@ -163,7 +163,9 @@ TEST(LiteralPeers, PascalCodecAgreesWithFpc)
     for (int i = 0; i < literals.size(); ++i) {
         SCOPED_TRACE(literals[i].toStdString());
         EXPECT_EQ(lines[i].toUpper(), units(PasStringToRaw(literals[i])));
-        if (i >= 6) EXPECT_EQ(PasStringToRaw(literals[i]), texts[i - 6]);
+        if (i >= 6) {
+            EXPECT_EQ(PasStringToRaw(literals[i]), texts[i - 6]);
+        }
     }
 }
 
