@@ -10,6 +10,7 @@ pkgs=(
   gdb xvfb libxml2-utils rsync
   openjdk-17-jdk-headless adb aapt zipalign binutils
   clang libclang-rt-14-dev  # the fuzz preset: clang, libFuzzer and the sanitizer runtimes
+  libicu-dev libxml2-dev fp-compiler fp-units-rtl binutils-mingw-w64-x86-64
 )
 missing=()
 for p in "${pkgs[@]}"; do

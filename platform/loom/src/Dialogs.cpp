@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -161,7 +162,8 @@ QString withDefaultExt(const QString& file, const QString& ext)
 }
 
 TModalResult messageBox(const QString& caption, const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
-                        int helpCtx, TMsgDlgBtn defaultButton)
+                        int helpCtx, TMsgDlgBtn defaultButton, const QString* checkCaption = nullptr,
+                        bool* checked = nullptr)
 {
     if (buttons == 0) buttons = mbOK;
     kx::DialogRecord r;
@@ -171,10 +173,17 @@ TModalResult messageBox(const QString& caption, const QString& msg, TMsgDlgType 
     r.type = type;
     r.buttons = buttons;
     r.helpContext = helpCtx;
-    const bool choice = buttonCount(buttons) > 1;
+    if (checkCaption && checked) {
+        r.checkBoxCaption = *checkCaption;
+        r.checked = *checked;
+    }
+    // A check box makes even a one-button box a choice.
+    const bool choice = buttonCount(buttons) > 1 || (checkCaption && checked);
     if (choice) {
         if (auto a = takeScripted()) {
             r.result = a->result;
+            if (checked && a->checked) *checked = *a->checked;
+            if (checked) r.checked = *checked;
             r.scripted = true;
             record(r);
             return r.result;
@@ -210,8 +219,16 @@ TModalResult messageBox(const QString& caption, const QString& msg, TMsgDlgType 
             if (defaultButton == b.button) box.setDefaultButton(btn);
             if (b.result == defaultResult(buttons)) box.setEscapeButton(btn);
         }
+        QCheckBox* check = nullptr;
+        if (checkCaption && checked) {
+            check = new QCheckBox(*checkCaption);
+            check->setObjectName(QStringLiteral("ViewOption"));
+            check->setChecked(*checked);
+            box.setCheckBox(check);
+        }
         box.exec();
         r.result = results.value(box.clickedButton(), defaultResult(buttons));
+        if (check) *checked = r.checked = check->isChecked();
     });
     r.shown = true;
     record(r);
@@ -237,6 +254,12 @@ TModalResult TaskMessageDlg(const QString& caption, const QString& msg, TMsgDlgT
                             int helpCtx)
 {
     return messageBox(caption, msg, type, buttons, helpCtx, TMsgDlgBtn(0));
+}
+
+TModalResult MessageDlgCheck(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
+                             const QString& checkCaption, bool& checked, int helpCtx)
+{
+    return messageBox(QString(), msg, type, buttons, helpCtx, TMsgDlgBtn(0), &checkCaption, &checked);
 }
 
 void ShowMessage(const QString& msg) { messageBox(QString(), msg, mtCustom, mbOK, 0, mbOK); }
@@ -380,7 +403,7 @@ bool TSaveDialog::Execute()
 
 namespace kx {
 
-void DialogScript::push(TModalResult result) { push(DialogAnswer{result, std::nullopt, {}}); }
+void DialogScript::push(TModalResult result) { push(DialogAnswer{result, std::nullopt, {}, std::nullopt}); }
 
 void DialogScript::push(const DialogAnswer& answer)
 {
@@ -388,9 +411,14 @@ void DialogScript::push(const DialogAnswer& answer)
     gQueue.push_back(answer);
 }
 
-void DialogScript::pushText(const QString& text) { push(DialogAnswer{mrOk, text, {}}); }
+void DialogScript::pushText(const QString& text) { push(DialogAnswer{mrOk, text, {}, std::nullopt}); }
 
-void DialogScript::pushFiles(const QStringList& files) { push(DialogAnswer{mrOk, std::nullopt, files}); }
+void DialogScript::pushFiles(const QStringList& files) { push(DialogAnswer{mrOk, std::nullopt, files, std::nullopt}); }
+
+void DialogScript::pushChecked(TModalResult result, bool checked)
+{
+    push(DialogAnswer{result, std::nullopt, {}, checked});
+}
 
 int DialogScript::pending()
 {

@@ -116,3 +116,32 @@ TEST_F(DialogsTest, ScriptedQueriesAndFileDialogs)
     EXPECT_EQ(asked[4].kind, DialogKind::SaveFile);
     EXPECT_EQ(asked[4].answerText, QStringLiteral("/out/report.txt"));
 }
+
+TEST_F(DialogsTest, CheckBoxAnswerIsScriptedAndRecorded)
+{
+    const QString caption = QStringLiteral("Don't show this message again.");
+    // Scripted: the result and the box's state both come from the script,
+    // even for a box with a single button.
+    DialogScript::pushChecked(mrYes, true);
+    DialogScript::pushChecked(mrOk, false);
+    DialogScript::push(mrNo); // leaves the box as it was
+    bool checked = false;
+    EXPECT_EQ(MessageDlgCheck(QStringLiteral("Revert?"), mtConfirmation, mbYesNo, caption, checked), mrYes);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(MessageDlgCheck(QStringLiteral("Note"), mtInformation, mbOK, caption, checked), mrOk);
+    EXPECT_FALSE(checked);
+    checked = true;
+    EXPECT_EQ(MessageDlgCheck(QStringLiteral("Again?"), mtConfirmation, mbYesNo, caption, checked), mrNo);
+    EXPECT_TRUE(checked);
+    // Headless and unscripted: the default button, the state unchanged.
+    checked = true;
+    EXPECT_EQ(MessageDlgCheck(QStringLiteral("Once more?"), mtConfirmation, mbYesNo, caption, checked), mrNo);
+    EXPECT_TRUE(checked);
+    const auto asked = DialogScript::asked();
+    ASSERT_EQ(asked.size(), 4);
+    EXPECT_EQ(asked[0].checkBoxCaption, caption);
+    EXPECT_TRUE(asked[0].checked);
+    EXPECT_FALSE(asked[1].checked);
+    EXPECT_FALSE(asked[3].scripted);
+    EXPECT_TRUE(asked[3].checked);
+}

@@ -4,7 +4,12 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <iconv.h>
 
 namespace kx {
 namespace {
@@ -90,13 +95,126 @@ QByteArray encodeAscii(const QString& text)
     return r;
 }
 
+// iconv's name of a Windows ANSI code page, or null.
+const char* iconvName(int codePage)
+{
+    switch (codePage) {
+    case 874: return "CP874";
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 1250: return "CP1250";
+    case 1251: return "CP1251";
+    case 1253: return "CP1253";
+    case 1254: return "CP1254";
+    case 1255: return "CP1255";
+    case 1256: return "CP1256";
+    case 1257: return "CP1257";
+    case 1258: return "CP1258";
+    default: return nullptr;
+    }
+}
+
+// One iconv conversion descriptor for the length of a call.
+class IconvHandle {
+public:
+    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~IconvHandle()
+    {
+        if (valid()) iconv_close(cd_);
+    }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+    void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
+private:
+    iconv_t cd_;
+};
+
+// Runs `cd` over the input; on a sequence it cannot convert, appends the
+// substitute to `out` and skips `skip(position)` input bytes.
+template <class Skip>
+void runIconv(IconvHandle& cd, const char* in, std::size_t inLeft, QByteArray& out, const QByteArray& substitute,
+              Skip skip)
+{
+    char buffer[4096];
+    const char* start = in;
+    while (inLeft > 0) {
+        char* dst = buffer;
+        std::size_t dstLeft = sizeof buffer;
+        char* src = const_cast<char*>(in);
+        const std::size_t r = iconv(cd.get(), &src, &inLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<qsizetype>(dst - buffer));
+        in = src;
+        if (r != static_cast<std::size_t>(-1)) continue;
+        if (errno == E2BIG) continue;
+        // EILSEQ or EINVAL (an incomplete sequence at the end).
+        const std::size_t n = std::min<std::size_t>(inLeft, skip(static_cast<std::size_t>(in - start)));
+        in += n;
+        inLeft -= n;
+        cd.reset();
+        // The substitute in the target encoding.
+        out += substitute;
+    }
+    // Flush a stateful converter's pending output.
+    char* dst = buffer;
+    std::size_t dstLeft = sizeof buffer;
+    iconv(cd.get(), nullptr, nullptr, &dst, &dstLeft);
+    out.append(buffer, static_cast<qsizetype>(dst - buffer));
+}
+
+QString decodeIconv(const QByteArray& bytes, const char* name)
+{
+    IconvHandle cd("UTF-16LE", name);
+    if (!cd.valid()) return decode1252(bytes);
+    QByteArray out;
+    out.reserve(bytes.size() * 2);
+    static const QByteArray question("?\0", 2);
+    runIconv(cd, bytes.constData(), static_cast<std::size_t>(bytes.size()), out, question,
+             [](std::size_t) { return std::size_t(1); });
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size() / 2);
+}
+
+QByteArray encodeIconv(const QString& text, const char* name)
+{
+    IconvHandle cd(name, "UTF-16LE");
+    if (!cd.valid()) return encode1252(text);
+    QByteArray out;
+    out.reserve(text.size());
+    const char* in = reinterpret_cast<const char*>(text.utf16());
+    runIconv(cd, in, static_cast<std::size_t>(text.size()) * 2, out, QByteArray("?"), [&text](std::size_t pos) {
+        // One character: a surrogate pair is two units.
+        const qsizetype i = static_cast<qsizetype>(pos / 2);
+        if (i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) return std::size_t(4);
+        return std::size_t(2);
+    });
+    return out;
+}
+
 } // namespace
+
+bool isWindowsAnsiCodePage(int codePage) { return codePage == CP_WINDOWS_1252 || iconvName(codePage) != nullptr; }
+
+bool isDBCSLeadByte(int codePage, unsigned char b)
+{
+    switch (codePage) {
+    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936:
+    case 949:
+    case 950: return b >= 0x81 && b <= 0xFE;
+    default: return false;
+    }
+}
 
 int ansiCodePage() { return currentAnsi.load(); }
 
 bool isCodePageSupported(int codePage)
 {
-    return codePage == CP_WINDOWS_1252 || codePage == CP_ASCII || !qtName(codePage).isEmpty();
+    return codePage == CP_WINDOWS_1252 || codePage == CP_ASCII || iconvName(codePage) ||
+           !qtName(codePage).isEmpty();
 }
 
 bool setAnsiCodePage(int codePage)
@@ -111,6 +229,7 @@ QByteArray encodeCodePage(const QString& text, int codePage)
     if (codePage == CP_WINDOWS_1252) return encode1252(text);
     if (codePage == CP_ASCII) return encodeAscii(text);
     if (codePage == CP_UTF8) return text.toUtf8();
+    if (const char* ic = iconvName(codePage)) return encodeIconv(text, ic);
     const QByteArray name = qtName(codePage);
     if (name.isEmpty()) return encode1252(text);
     if (codePage == CP_LATIN1) {
@@ -149,6 +268,7 @@ QString decodeCodePage(const QByteArray& bytes, int codePage)
     if (codePage == CP_UTF8) return QString::fromUtf8(bytes);
     if (codePage == CP_LATIN1) return QString::fromLatin1(bytes);
     if (codePage == CP_ASCII) return QString::fromLatin1(bytes);
+    if (const char* ic = iconvName(codePage)) return decodeIconv(bytes, ic);
     const QByteArray name = qtName(codePage);
     if (name.isEmpty()) return decode1252(bytes);
     QStringDecoder dec(name.constData(), QStringConverter::Flag::Stateless);

@@ -74,6 +74,12 @@ RTL_EXPORT TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlg
 // The same with a caption of its own (a task dialog's title).
 RTL_EXPORT TModalResult TaskMessageDlg(const QString& caption, const QString& msg, TMsgDlgType type,
                                        TMsgDlgButtons buttons, int helpCtx = 0);
+// A message box with a check box below the buttons (the caption, for
+// example "Don't show this message again.", initially as `checked`); on
+// return `checked` holds the box's final state.  Scripted answers may set
+// the state (DialogAnswer::checked); unscripted and headless it stays.
+RTL_EXPORT TModalResult MessageDlgCheck(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
+                                        const QString& checkCaption, bool& checked, int helpCtx = 0);
 // A plain message with an OK button.
 RTL_EXPORT void ShowMessage(const QString& msg);
 // At a screen position (-1, -1: the default position).
@@ -114,11 +120,13 @@ enum class DialogKind { Message, InputQuery, OpenFile, SaveFile, SelectDirectory
 // One scripted answer.  `result` is the modal result (mrOk or mrYes accept
 // a query or file dialog; anything else cancels it); `text` replaces the
 // value of an input query or names the folder or file chosen; `files`
-// names the files of a multi-select open dialog.
+// names the files of a multi-select open dialog; `checked` sets the check
+// box of a message box that has one (unset leaves it as it was).
 struct DialogAnswer {
     TModalResult result = mrOk;
     std::optional<QString> text;
     QStringList files;
+    std::optional<bool> checked;
 };
 
 // What a dialog asked and what it was answered.
@@ -133,6 +141,8 @@ struct DialogRecord {
     QString filter;
     TModalResult result = mrNone;
     QString answerText;      // value, folder or file chosen
+    QString checkBoxCaption; // a message box's check box, empty when none
+    bool checked = false;    // its final state
     bool scripted = false;   // answered from the script
     bool shown = false;      // shown to a person
 };
@@ -144,6 +154,8 @@ public:
     // Accepts a query, file or folder dialog with that text.
     static void pushText(const QString& text);
     static void pushFiles(const QStringList& files);
+    // Answers a message box with `result` and sets its check box.
+    static void pushChecked(TModalResult result, bool checked);
     static int pending();
     // Forgets the queued answers and the records.
     static void clear();

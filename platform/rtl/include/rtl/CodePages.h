@@ -2,7 +2,13 @@
 //
 // The "system's ANSI code page" is Windows-1252 unless the host's settings
 // name another (the host calls setAnsiCodePage at start-up).  1252 is built
-// in; other code pages use Qt's converters where they know them.
+// in; the other Windows ANSI code pages (874, 932, 936, 949, 950 and
+// 1250..1258) are converted by the C library's iconv; further code pages use
+// Qt's converters where they know them.
+//
+// Conversion never fails: a character the code page lacks is written as
+// "?", and a byte (or byte pair) that the code page does not define is read
+// as "?".
 #pragma once
 
 #include "rtl/Export.h"
@@ -34,6 +40,13 @@ RTL_EXPORT QString decodeCodePage(const QByteArray& bytes, int codePage);
 
 inline QByteArray toAnsi(const QString& text) { return encodeCodePage(text, ansiCodePage()); }
 inline QString fromAnsi(const QByteArray& bytes) { return decodeCodePage(bytes, ansiCodePage()); }
+
+// True for the Windows ANSI code pages converted by iconv (see above).
+RTL_EXPORT bool isWindowsAnsiCodePage(int codePage);
+// True when `b` begins a double-byte character in the code page: the lead
+// bytes of 932 (81..9F, E0..FC) and of 936, 949 and 950 (81..FE); false for
+// every byte of the single-byte code pages.
+RTL_EXPORT bool isDBCSLeadByte(int codePage, unsigned char b);
 
 // True when the bytes are well-formed UTF-8.
 RTL_EXPORT bool isValidUtf8(const QByteArray& bytes);

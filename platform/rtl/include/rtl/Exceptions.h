@@ -46,6 +46,13 @@ public:
     QString ClassName() const override { return QStringLiteral("EStringListError"); }
 };
 
+// An index outside a list's items ("List index out of bounds (%d)").
+class RTL_EXPORT EListError : public Exception {
+public:
+    explicit EListError(QString message) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EListError"); }
+};
+
 // A file that cannot be read or written by the stream-based loaders.
 class RTL_EXPORT EStreamError : public Exception {
 public:

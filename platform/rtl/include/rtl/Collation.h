@@ -1,0 +1,29 @@
+// Linguistic string comparison on ICU, in the manner of the Windows
+// CompareStringW: the locale's collation, case-sensitive unless asked.
+#pragma once
+
+#include "rtl/Export.h"
+
+#include <QStringView>
+
+#include <cstdint>
+
+namespace kx {
+
+inline constexpr std::uint32_t NORM_IGNORECASE = 0x00000001;
+inline constexpr std::uint32_t NORM_IGNORENONSPACE = 0x00000002;
+inline constexpr std::uint32_t LOCALE_SYSTEM_DEFAULT = 0x0800;
+inline constexpr std::uint32_t LOCALE_USER_DEFAULT = 0x0400;
+
+inline constexpr int CSTR_LESS_THAN = 1;
+inline constexpr int CSTR_EQUAL = 2;
+inline constexpr int CSTR_GREATER_THAN = 3;
+
+// Compares two texts by the collation of the locale `lcid` (0 and the
+// default locale ids: the user's locale).  Flags: NORM_IGNORECASE (case is
+// ignored), NORM_IGNORENONSPACE (accents are ignored); others are accepted
+// and have no effect.  Answers CSTR_LESS_THAN, CSTR_EQUAL or
+// CSTR_GREATER_THAN, or 0 for an unknown LCID.
+RTL_EXPORT int compareStringLocale(std::uint32_t lcid, std::uint32_t flags, QStringView a, QStringView b);
+
+} // namespace kx

@@ -1,0 +1,69 @@
+// ICU collators, one per locale and comparison mode, kept for the process.
+#include "rtl/Collation.h"
+
+#include "rtl/Languages.h"
+
+#include <QByteArray>
+
+#include <unicode/ucol.h>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace kx {
+namespace {
+
+std::mutex gLock;
+std::map<std::pair<std::uint32_t, int>, UCollator*> gCollators;
+
+struct Closer {
+    ~Closer()
+    {
+        for (auto& [key, c] : gCollators) ucol_close(c);
+    }
+} gCloser;
+
+// Mode bits: 1 ignores case, 2 ignores accents.
+UCollator* collator(std::uint32_t lcid, int mode)
+{
+    std::lock_guard g(gLock);
+    const auto key = std::make_pair(lcid, mode);
+    if (auto it = gCollators.find(key); it != gCollators.end()) return it->second;
+    const LocaleEntry* e = findLocale(lcid);
+    if (!e) return nullptr;
+    QByteArray locale(e->tag);
+    locale.replace('-', '_');
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* c = ucol_open(locale.constData(), &status);
+    if (U_FAILURE(status) || !c) return nullptr;
+    switch (mode) {
+    case 0: ucol_setStrength(c, UCOL_TERTIARY); break;
+    case 1: ucol_setStrength(c, UCOL_SECONDARY); break;
+    case 2:
+        // Accents ignored, case kept: primary strength with the case level.
+        ucol_setStrength(c, UCOL_PRIMARY);
+        status = U_ZERO_ERROR;
+        ucol_setAttribute(c, UCOL_CASE_LEVEL, UCOL_ON, &status);
+        break;
+    default: ucol_setStrength(c, UCOL_PRIMARY); break;
+    }
+    gCollators.emplace(key, c);
+    return c;
+}
+
+} // namespace
+
+int compareStringLocale(std::uint32_t lcid, std::uint32_t flags, QStringView a, QStringView b)
+{
+    if (lcid == 0 || lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT) lcid = userDefaultLCID();
+    const int mode = ((flags & NORM_IGNORECASE) ? 1 : 0) | ((flags & NORM_IGNORENONSPACE) ? 2 : 0);
+    UCollator* c = collator(lcid, mode);
+    if (!c) return 0;
+    const UCollationResult r =
+        ucol_strcoll(c, reinterpret_cast<const UChar*>(a.utf16()), static_cast<int32_t>(a.size()),
+                     reinterpret_cast<const UChar*>(b.utf16()), static_cast<int32_t>(b.size()));
+    return r == UCOL_LESS ? CSTR_LESS_THAN : (r == UCOL_EQUAL ? CSTR_EQUAL : CSTR_GREATER_THAN);
+}
+
+} // namespace kx

@@ -1,0 +1,166 @@
+// Documents, loading, the indenting builders and the re-indenting writer.
+#include "translationkernel/PolyxXMLUtils.h"
+
+#include "rtl/Exceptions.h"
+
+QString DefaultIndentStr = QStringLiteral("  ");
+
+namespace {
+
+thread_local QString gParseError;
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QString repeatIndent(int k)
+{
+    QString r;
+    for (int i = 0; i < k; ++i) r += DefaultIndentStr;
+    return r;
+}
+
+void appendText(const Node& parent, const QString& text)
+{
+    Node(parent).appendChild(parent.ownerDocument().createTextNode(text));
+}
+
+// The copy step of the re-indenting writer.
+void copyChildren(const Node& source, const Node& target, const QString& indent, const Document& into)
+{
+    if (!source.hasChildNodes()) return;
+    appendText(target, CRLF);
+    const QString inner = indent + DefaultIndentStr;
+    for (Node c = source.firstChild(); c; c = c.nextSibling()) {
+        appendText(target, inner);
+        const bool textElement = c.isElement() && c.childCount() == 1 &&
+                                 (c.firstChild().type() == kx::xml::NodeType::Text ||
+                                  c.firstChild().type() == kx::xml::NodeType::CData);
+        if (textElement) {
+            Node(target).appendChild(c.cloneInto(into, true));
+        } else {
+            Node copy = Node(target).appendChild(c.cloneInto(into, false));
+            copyChildren(c, copy, inner, into);
+        }
+        appendText(target, CRLF);
+    }
+    appendText(target, indent);
+}
+
+} // namespace
+
+Document CreateNewDocument() { return Document::create(); }
+
+bool LoadFromStream(Document& doc, QIODevice& stream)
+{
+    gParseError.clear();
+    if (doc.isNull()) doc = Document::create();
+    return doc.load(stream.readAll(), &gParseError);
+}
+
+bool LoadFromString(Document& doc, const QString& s)
+{
+    gParseError.clear();
+    if (doc.isNull()) doc = Document::create();
+    return doc.loadXML(s, &gParseError);
+}
+
+QString ParseError() { return gParseError; }
+
+void SaveToStream(const Document& doc, QIODevice& stream)
+{
+    const QByteArray bytes = doc.save();
+    if (stream.write(bytes) != bytes.size())
+        throw EStreamError(QStringLiteral("Stream write error: %1").arg(stream.errorString()));
+}
+
+void SaveFormattedDocument(const Document& doc, QIODevice& stream, const QString& header)
+{
+    Document n = CreateNewDocument();
+    if (!LoadFromString(n, header))
+        throw kx::xml::EXmlDomError(QStringLiteral("The document header is not well-formed: %1").arg(ParseError()));
+    const Node target = n.documentElement();
+    const Node source = doc.documentElement();
+    if (target.isNull() || source.isNull())
+        throw kx::xml::EXmlDomError(QStringLiteral("A document without a root element cannot be written"));
+    copyChildren(source, target, QString(), n);
+    SaveToStream(n, stream);
+}
+
+Node CreateNewElement(const Node& node, const QString& name, bool formatted)
+{
+    Document d = node.ownerDocument();
+    Node e = d.createElement(name);
+    if (!formatted) return Node(node).appendChild(e);
+    appendText(node, DefaultIndentStr);
+    Node(node).appendChild(e);
+    const Node parent = node.parentNode();
+    if (parent) appendText(node, CRLF + repeatIndent(parent.depth()));
+    // E's parent is Node: one level deeper.
+    appendText(e, CRLF + repeatIndent(node.depth()));
+    return e;
+}
+
+Node CreateNewTextElement(const Node& node, const QString& name, bool formatted)
+{
+    Document d = node.ownerDocument();
+    Node e = Node(node).appendChild(d.createElement(name));
+    if (!formatted) return e;
+    if (Node prev = e.previousSibling()) Node(node).appendChild(prev.cloneNode(false));
+    Node(node).insertBefore(d.createTextNode(DefaultIndentStr), e);
+    return e;
+}
+
+Node FindChildElement(const Node& node, const QString& name)
+{
+    if (node.isNull()) return Node();
+    for (Node c = node.firstChild(); c; c = c.nextSibling())
+        if (c.isElement() && c.nodeName() == name) return c;
+    return Node();
+}
+
+bool IsElement(const Node& node, const QString& name, Node& element)
+{
+    if (node.isElement() && node.nodeName() == name) {
+        element = node;
+        return true;
+    }
+    element = Node();
+    return false;
+}
+
+QString GetAttribute(const Node& element, const QString& name) { return element.attribute(name); }
+
+QString GetTextFromNode(const Node& node)
+{
+    QString r;
+    if (node.isElement()) {
+        for (Node c = node.firstChild(); c; c = c.nextSibling())
+            if (c.isText()) r += c.nodeValue();
+    } else if (!node.isNull()) {
+        r = node.nodeValue();
+    }
+    // Every line break (CR LF, CR or LF) as CR LF.
+    QString out;
+    out.reserve(r.size());
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        if (r[i] == QLatin1Char('\r')) {
+            out += CRLF;
+            if (i + 1 < r.size() && r[i + 1] == QLatin1Char('\n')) ++i;
+        } else if (r[i] == QLatin1Char('\n')) {
+            out += CRLF;
+        } else {
+            out += r[i];
+        }
+    }
+    return out;
+}
+
+void SetTextToNode(const Node& node, const QString& text)
+{
+    if (node.isElement()) {
+        Node e = node;
+        while (Node c = e.firstChild()) e.removeChild(c);
+        e.appendChild(e.ownerDocument().createTextNode(text));
+    } else if (!node.isNull()) {
+        Node(node).setNodeValue(text);
+    }
+}

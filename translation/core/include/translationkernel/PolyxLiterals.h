@@ -1,0 +1,41 @@
+// Literal codecs: raw text (the characters themselves) to and from Pascal
+// and C string literals, with validity tests that report the 1-based
+// position and the reason of the first error.  Texts are UTF-16; a
+// character is one 16-bit unit.  Decoding never raises.
+//
+// The C decoder reads "\n" as CR LF (the notes keep Windows line breaks),
+// and an octal escape takes every octal digit that follows; see
+// PolyxLiterals.cpp.
+#pragma once
+
+#include "translationkernel/Export.h"
+
+#include <QString>
+
+// The messages of the validity tests.
+TK_EXPORT extern const QString SInvalidCharacter;     // "Invalid character"
+TK_EXPORT extern const QString SNumberExpected;       // "Number expected"
+TK_EXPORT extern const QString SInvalidEscapeSequence; // "Invalid escape sequence"
+TK_EXPORT extern const QString SNumericConstantTooLarge; // "Numeric constant too large"
+TK_EXPORT extern const QString SUnterminatedString;   // "Unterminated string"
+
+// Pascal: 'quoted' parts ('' for a quote), #decimal and #$hex codes.
+TK_EXPORT QString PasStringToRaw(const QString& literal);
+TK_EXPORT bool TryPasStringToRaw(QString& text);
+TK_EXPORT bool IsValidPasString(const QString& literal);
+TK_EXPORT bool IsValidPasString(const QString& literal, int& errorPos, QString& errorMessage);
+TK_EXPORT QString RawToPasString(const QString& raw);
+
+// C: "quoted" parts (concatenated, white space between them) with escapes.
+TK_EXPORT QString CPPStringToRaw(const QString& literal);
+inline QString RCStringToRaw(const QString& literal) { return CPPStringToRaw(literal); }
+TK_EXPORT bool TryCPPStringToRaw(QString& text);
+TK_EXPORT bool IsValidCPPString(const QString& literal);
+TK_EXPORT bool IsValidCPPString(const QString& literal, int& errorPos, QString& errorMessage);
+// A CR LF pair written as one \n.
+TK_EXPORT QString RawToCPPString(const QString& raw);
+// CR and LF escaped separately (\r\n).
+TK_EXPORT QString RawToRCString(const QString& raw);
+
+TK_EXPORT QString PasStringToCPPString(const QString& literal);
+TK_EXPORT QString CPPStringToPasString(const QString& literal);

@@ -1,0 +1,161 @@
+// The XML helpers: loading, the two indentation schemes byte for byte, the
+// node helpers, and xmllint reading what they write.
+#include "KernelTestSupport.h"
+
+#include "translationkernel/PolyxXMLUtils.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray formatted(const Document& doc, const QString& header)
+{
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    SaveFormattedDocument(doc, b, header);
+    return b.data();
+}
+
+QByteArray plain(const Document& doc)
+{
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    SaveToStream(doc, b);
+    return b.data();
+}
+
+const QString kHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><xliff version=\"1.0\"/>");
+
+TEST(PolyxXML, ReindentingWriterIsByteExact)
+{
+    Document d = CreateNewDocument();
+    ASSERT_TRUE(LoadFromString(d, QStringLiteral("<r><a>x</a><b/></r>")));
+    EXPECT_EQ(formatted(d, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><r/>")),
+              QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<r>\r\n  <a>x</a>\r\n  <b/>\r\n</r>\r\n"));
+    // Nested elements, mixed content, attributes and an empty root.
+    ASSERT_TRUE(LoadFromString(d, QStringLiteral("<r><file a=\"1\"><body><t id=\"k\"><s>one</s><c><![CDATA[<x>]]></c>"
+                                                 "</t>text<e/></body></file></r>")));
+    EXPECT_EQ(formatted(d, kHeader),
+              QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<xliff version=\"1.0\">\r\n"
+                         "  <file a=\"1\">\r\n"
+                         "    <body>\r\n"
+                         "      <t id=\"k\">\r\n"
+                         "        <s>one</s>\r\n"
+                         "        <c><![CDATA[<x>]]></c>\r\n"
+                         "      </t>\r\n"
+                         "      text\r\n"
+                         "      <e/>\r\n"
+                         "    </body>\r\n"
+                         "  </file>\r\n"
+                         "</xliff>\r\n"));
+    ASSERT_TRUE(LoadFromString(d, QStringLiteral("<r/>")));
+    EXPECT_EQ(formatted(d, kHeader), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<xliff version=\"1.0\"/>\r\n"));
+    // The source document is unchanged.
+    EXPECT_EQ(plain(d), QByteArray("<r/>\r\n"));
+}
+
+TEST(PolyxXML, IndentingWhileBuildingIsByteExact)
+{
+    Document d = CreateNewDocument();
+    ASSERT_TRUE(LoadFromString(d, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><root/>")));
+    Node root = d.documentElement();
+    Node a = CreateNewElement(root, QStringLiteral("a"), true);
+    Node b = CreateNewElement(a, QStringLiteral("b"), true);
+    Node t1 = CreateNewTextElement(b, QStringLiteral("t"), true);
+    SetTextToNode(t1, QStringLiteral("one"));
+    Node t2 = CreateNewTextElement(b, QStringLiteral("t"), true);
+    SetTextToNode(t2, QStringLiteral("two"));
+    CreateNewElement(root, QStringLiteral("plain"), false);
+    EXPECT_EQ(plain(d), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                                   "<root>  <a>\r\n"
+                                   "    <b>\r\n"
+                                   "      <t>one</t>\r\n"
+                                   "      <t>two</t>\r\n"
+                                   "    </b>\r\n"
+                                   "  </a>\r\n"
+                                   "<plain/></root>\r\n"));
+}
+
+TEST(PolyxXML, NodeHelpers)
+{
+    Document d = CreateNewDocument();
+    ASSERT_TRUE(LoadFromString(d, QStringLiteral("<r><TU/><x><tu/></x><tu k=\"\" v=\"1\">a<i/>b\nc</tu></r>")));
+    Node r = d.documentElement();
+    Node tu = FindChildElement(r, QStringLiteral("tu"));
+    ASSERT_FALSE(tu.isNull());
+    EXPECT_EQ(tu.attribute(QStringLiteral("v")), QStringLiteral("1")); // the direct child, not the nested one
+    EXPECT_TRUE(FindChildElement(r, QStringLiteral("Tu")).isNull());
+    EXPECT_EQ(GetAttribute(tu, QStringLiteral("missing")), GetAttribute(tu, QStringLiteral("k")));
+    EXPECT_EQ(GetTextFromNode(tu), QStringLiteral("ab\r\nc"));
+    Node e;
+    EXPECT_TRUE(IsElement(tu, QStringLiteral("tu"), e));
+    EXPECT_EQ(e, tu);
+    EXPECT_FALSE(IsElement(tu.firstChild(), QStringLiteral("tu"), e));
+    EXPECT_TRUE(e.isNull());
+    SetTextToNode(tu, QStringLiteral("new\r\ntext"));
+    EXPECT_EQ(tu.childCount(), 1);
+    EXPECT_EQ(GetTextFromNode(tu), QStringLiteral("new\r\ntext"));
+    SetTextToNode(tu.firstChild(), QStringLiteral("direct"));
+    EXPECT_EQ(GetTextFromNode(tu.firstChild()), QStringLiteral("direct"));
+}
+
+TEST(PolyxXML, LoadFailuresAreResultsNotExceptions)
+{
+    Document d = CreateNewDocument();
+    EXPECT_FALSE(LoadFromString(d, QStringLiteral("<a><b></a>")));
+    EXPECT_TRUE(ParseError().contains(QStringLiteral("line 1"))) << ParseError().toStdString();
+    QBuffer b;
+    b.setData("<!DOCTYPE a [<!ENTITY x SYSTEM \"/etc/passwd\">]><a>&x;</a>");
+    b.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(LoadFromStream(d, b));
+    EXPECT_TRUE(ParseError().startsWith(QStringLiteral("Entity declarations are not allowed")));
+    QBuffer ok;
+    ok.setData("<a>\n  <b> </b>\n</a>");
+    ok.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(LoadFromStream(d, ok));
+    EXPECT_EQ(d.documentElement().childCount(), 1); // blank text dropped
+    EXPECT_EQ(d.documentElement().firstChild().childCount(), 0);
+}
+
+TEST(PolyxXML, XmllintAcceptsWhatIsWritten)
+{
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty()) GTEST_SKIP() << "xmllint is not installed";
+    Document d = CreateNewDocument();
+    ASSERT_TRUE(LoadFromString(d, QStringLiteral("<r/>")));
+    Node root = d.documentElement();
+    for (int i = 0; i < 20; ++i) {
+        Node u = CreateNewElement(root, QStringLiteral("unit"), i % 2 == 0);
+        u.setAttribute(QStringLiteral("id"), QStringLiteral("a\"<&>\r\n\t%1").arg(i));
+        Node s = CreateNewTextElement(u, QStringLiteral("source"), i % 3 == 0);
+        SetTextToNode(s, QStringLiteral("x < y & z > \"q\" \u00E4\u4E00\r\nline ]]> end"));
+    }
+    root.appendChild(d.createCDATASection(QStringLiteral("c<d>")));
+    root.appendChild(d.createComment(QStringLiteral(" note ")));
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : {plain(d), formatted(d, kHeader)}) {
+        const QString name = dir.filePath(QStringLiteral("out.xml"));
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QProcess p;
+        p.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--nonet"), name});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        // And it reads back to the same text.
+        Document back = CreateNewDocument();
+        ASSERT_TRUE(back.load(bytes));
+        Node firstSource = FindChildElement(FindChildElement(back.documentElement(), QStringLiteral("unit")),
+                                            QStringLiteral("source"));
+        EXPECT_EQ(GetTextFromNode(firstSource), QStringLiteral("x < y & z > \"q\" \u00E4\u4E00\r\nline ]]> end"));
+        EXPECT_EQ(FindChildElement(back.documentElement(), QStringLiteral("unit")).attribute(QStringLiteral("id")),
+                  QStringLiteral("a\"<&>\r\n\t0"));
+    }
+}
+
+} // namespace
