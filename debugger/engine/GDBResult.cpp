@@ -60,7 +60,9 @@ TGDBLocation ReadFrameLocation(TGDBScanner& S)
 bool TBreakInsertResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
     if (S.HasField(u"bkpt")) {
-        return S.Nested(S.Field(u"bkpt"), [this](TGDBScanner& s) {
+        const QString bkpt = S.Field(u"bkpt");
+        if (!S.LastValueOk()) return false;
+        return S.Nested(bkpt, [this](TGDBScanner& s) {
             Breakpoint = s.IntField(u"number");
             Location = ReadLocation(s);
             return Breakpoint != -1;
@@ -90,7 +92,9 @@ bool TBreakWatchResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 bool TSymbolListLinesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
     if (!S.HasField(u"lines")) return false;
-    S.Nested(S.Field(u"lines"), [this](TGDBScanner& s) {
+    const QString lines = S.Field(u"lines");
+    if (!S.LastValueOk()) return false;
+    S.Nested(lines, [this](TGDBScanner& s) {
         QString entry;
         while (s.NextValue(entry)) {
             s.Nested(entry, [this](TGDBScanner& e) {
@@ -169,7 +173,9 @@ QString TThreadInfoResult::FixupName(const QString& Name)
 
 bool TThreadInfoResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
-    S.Nested(S.Field(u"threads"), [this](TGDBScanner& s) {
+    const QString threads = S.Field(u"threads");
+    if (!S.LastValueOk()) return false;
+    S.Nested(threads, [this](TGDBScanner& s) {
         QString entry;
         while (s.NextValue(entry)) {
             s.Nested(entry, [this](TGDBScanner& t) {
@@ -223,7 +229,9 @@ bool TStackInfoFrameResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 bool TStackListFramesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
     if (!S.HasField(u"stack")) return false;
-    return S.Nested(S.Field(u"stack"), [this](TGDBScanner& s) {
+    const QString stack = S.Field(u"stack");
+    if (!S.LastValueOk()) return false;
+    return S.Nested(stack, [this](TGDBScanner& s) {
         QString name, value;
         bool ok = true;
         while (ok && s.NextResult(name, value)) {
@@ -246,7 +254,9 @@ bool TStackListFramesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 bool TStackListArgumentsResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
     if (!S.HasField(u"stack-args")) return false;
-    return S.Nested(S.Field(u"stack-args"), [this](TGDBScanner& s) {
+    const QString stack = S.Field(u"stack-args");
+    if (!S.LastValueOk()) return false;
+    return S.Nested(stack, [this](TGDBScanner& s) {
         QString name, value;
         bool ok = true;
         while (ok && s.NextResult(name, value)) {

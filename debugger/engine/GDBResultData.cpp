@@ -75,7 +75,9 @@ bool TVarListChildrenResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
     NumChild = CapChildren(S.IntField(u"numchild"));
     if (NumChild <= 0) return true;
     if (!S.HasField(u"children")) return false;
-    S.Nested(S.Field(u"children"), [this](TGDBScanner& s) {
+    const QString children = S.Field(u"children");
+    if (!S.LastValueOk()) return false;
+    S.Nested(children, [this](TGDBScanner& s) {
         QString name, value;
         while (Children.size() < NumChild && s.NextResult(name, value)) {
             if (name != QLatin1String("child")) continue;
@@ -193,7 +195,9 @@ void ReadInstructions(TGDBScanner& S, TGDBDisassembleDataArray& Out)
 bool TDataDisassembleResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
     if (!S.HasField(u"asm_insns")) return false;
-    S.Nested(S.Field(u"asm_insns"), [this](TGDBScanner& s) {
+    const QString insns = S.Field(u"asm_insns");
+    if (!S.LastValueOk()) return false;
+    S.Nested(insns, [this](TGDBScanner& s) {
         if (!IncludeSource) {
             ReadInstructions(s, Instructions);
             return;
@@ -238,7 +242,9 @@ TDataListRegisterValuesResult::TDataListRegisterValuesResult(std::int32_t Id, bo
 
 bool TDataListRegisterValuesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
-    S.Nested(S.Field(u"register-values"), [this](TGDBScanner& s) {
+    const QString values = S.Field(u"register-values");
+    if (!S.LastValueOk()) return false;
+    S.Nested(values, [this](TGDBScanner& s) {
         QString entry;
         while (s.NextValue(entry)) {
             if (Values.size() >= Ids.size()) break;
@@ -288,7 +294,9 @@ TXMMRegValue TDataListXMMRegisterValuesResult::ParseValue(TGDBScanner& S, const 
 
 bool TDataListXMMRegisterValuesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
-    S.Nested(S.Field(u"register-values"), [this](TGDBScanner& s) {
+    const QString values = S.Field(u"register-values");
+    if (!S.LastValueOk()) return false;
+    S.Nested(values, [this](TGDBScanner& s) {
         QString entry;
         while (s.NextValue(entry)) {
             if (Values.size() >= Ids.size()) break;

@@ -154,7 +154,8 @@ QString TGDBScanner::CString()
 {
     if (FCur != QLatin1Char('"')) return {};
     const qsizetype start = FPos + 1;
-    if (!SkipCString()) return {};
+    FValueOk = SkipCString();
+    if (!FValueOk) return {};
     const QStringView body = QStringView(FText).mid(start, FPos - 1 - start);
     if (!body.contains(QLatin1String("\\\""))) return body.toString();
     QString out;
@@ -228,7 +229,8 @@ QString TGDBScanner::Tuple()
 {
     if (FCur != QLatin1Char('{')) return {};
     const qsizetype start = FPos;
-    if (!SkipGroup('{', '}')) return {};
+    FValueOk = SkipGroup('{', '}');
+    if (!FValueOk) return {};
     return FText.mid(start + 1, FPos - start - 2);
 }
 
@@ -236,12 +238,14 @@ QString TGDBScanner::List()
 {
     if (FCur != QLatin1Char('[')) return {};
     const qsizetype start = FPos;
-    if (!SkipGroup('[', ']')) return {};
+    FValueOk = SkipGroup('[', ']');
+    if (!FValueOk) return {};
     return FText.mid(start + 1, FPos - start - 2);
 }
 
 QString TGDBScanner::Value()
 {
+    FValueOk = true;
     const char16_t c = FCur.unicode();
     if (c == '"') return CString();
     if (c == '{') return Tuple();
@@ -250,7 +254,8 @@ QString TGDBScanner::Value()
         const QChar n = Peek();
         if (n == QLatin1Char('{') || IsLetter(n) || IsDigit(n)) {
             const qsizetype start = FPos + 1;
-            if (!SkipValue()) return {};
+            FValueOk = SkipValue();
+            if (!FValueOk) return {};
             if (n == QLatin1Char('{')) return FText.mid(start + 1, FPos - start - 2);
             return FText.mid(start, FPos - start);
         }
@@ -271,6 +276,7 @@ QString TGDBScanner::Field(QStringView Name)
     // Else look ahead through the following results and come back.
     const qsizetype start = FPos;
     QString found;
+    bool ok = true;
     while (eq >= 0) {
         SetPos(eq + 1);
         if (!SkipValue() || FCur != QLatin1Char(',')) break;
@@ -279,10 +285,12 @@ QString TGDBScanner::Field(QStringView Name)
         if (eq >= 0 && QStringView(FText).mid(FPos, eq - FPos) == Name) {
             SetPos(eq + 1);
             found = Value();
+            ok = FValueOk;
             break;
         }
     }
     SetPos(start);
+    FValueOk = ok;
     return found;
 }
 

@@ -52,6 +52,10 @@ public:
     // True when a result named Name follows (in any order); nothing consumed.
     bool HasField(QStringView Name);
 
+    // False when the last value read (C-string, tuple, list, or a field's
+    // value) was unterminated or malformed; an absent field is not.
+    bool LastValueOk() const { return FValueOk; }
+
     std::int32_t IntField(QStringView Name, std::int32_t Default = -1);
     std::uint64_t AddressField(QStringView Name, std::uint64_t Default = 0);
 
@@ -94,4 +98,5 @@ private:
     QString FText;
     qsizetype FPos = 0;
     QChar FCur;
+    bool FValueOk = true;
 };
