@@ -132,12 +132,14 @@ QString TGDBCommand::CreateBreakInsertCommand(QString& Token, std::uint64_t Addr
     return BreakInsert(Token, loc, Temporary, true);
 }
 
+// The access option goes before the expression: "-break-watch" reads its
+// options first and takes everything after the expression as garbage.
 QString TGDBCommand::BreakWatch(QString& Token, const QString& Expr, bool AtReadAccess, bool AtWriteAccess)
 {
-    QString args = QLatin1Char(' ') + Expr;
+    QString args;
     if (AtReadAccess && AtWriteAccess) args += QStringLiteral(" -a");
     else if (AtReadAccess) args += QStringLiteral(" -r");
-    return Line(ctBreakWatch, Token, args);
+    return Line(ctBreakWatch, Token, args + QLatin1Char(' ') + Expr);
 }
 QString TGDBCommand::CreateBreakWatchCommand(QString& Token, const QString& Expr, bool AtReadAccess, bool AtWriteAccess)
 {

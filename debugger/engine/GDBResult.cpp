@@ -82,9 +82,14 @@ bool TBreakInsertResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 
 bool TBreakWatchResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
-    if (!S.HasField(u"wpt")) return false;
-    Breakpoint = S.Nested(S.Field(u"wpt"), [](TGDBScanner& s) { return s.IntField(u"number"); });
-    return Breakpoint != -1;
+    // "wpt" for a write watch; gdb names read and access watches "hw-rwpt"
+    // and "hw-awpt".
+    for (const char16_t* name : {u"wpt", u"hw-awpt", u"hw-rwpt"}) {
+        if (!S.HasField(name)) continue;
+        Breakpoint = S.Nested(S.Field(name), [](TGDBScanner& s) { return s.IntField(u"number"); });
+        return Breakpoint != -1;
+    }
+    return false;
 }
 
 // --- lines -------------------------------------------------------------------

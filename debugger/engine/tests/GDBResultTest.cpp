@@ -127,6 +127,12 @@ TEST(GDBResult, SmallReaders)
     TBreakWatchResult watch;
     EXPECT_TRUE(Read(watch, QStringLiteral(R"x(wpt={number="3",exp="*0x10"})x")));
     EXPECT_EQ(watch.Breakpoint, 3);
+    TBreakWatchResult access, read, none;
+    EXPECT_TRUE(Read(access, QStringLiteral(R"x(hw-awpt={number="4",exp="total"})x")));
+    EXPECT_EQ(access.Breakpoint, 4);
+    EXPECT_TRUE(Read(read, QStringLiteral(R"x(hw-rwpt={number="5",exp="total"})x")));
+    EXPECT_EQ(read.Breakpoint, 5);
+    EXPECT_FALSE(Read(none, QStringLiteral(R"x(bkpt={number="6"})x")));
     TBreakInsertResult matches;
     EXPECT_TRUE(Read(matches, QStringLiteral(R"x(matches={b={addr="0x10"},b={addr="0x20"}})x")));
     EXPECT_EQ(matches.Addresses, (TAddressArray{0x10, 0x20}));
