@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <functional>
 
@@ -136,11 +137,12 @@ public:
         Mi(B.CreateDataInfoLineCommand(T, pc));
         Mi(B.CreateCLInfoLineAddressCommand(T, Src("threads.c"), spot));
         Mi(B.CreateFileListExecSourceFileCommand(T));
-        Mi(B.CreateBreakWatchCommand(T, "total", true, true));
-        Mi(B.CreateBreakInsertCommand(T, pc, lldb, true));
+        const int watch = FirstField(Mi(B.CreateBreakWatchCommand(T, "total", true, true)), "number").toInt();
+        const int at = FirstField(Mi(B.CreateBreakInsertCommand(T, pc, lldb, true)), "number").toInt();
         Mi(B.CreateBreakDisableCommand(T, {1}));
         Mi(B.CreateBreakEnableCommand(T, {1}));
-        Mi(B.CreateBreakDeleteCommand(T, {1, 2, 3, 4}));
+        // The watch shares gdb's numbers; lldb numbers watchpoints apart.
+        Mi(B.CreateBreakDeleteCommand(T, lldb ? TIntegerArray{1, at} : TIntegerArray{1, watch, at}));
         Mi(B.CreateCLSetVariableCommand(T, "total", "5"));
         Mi(B.CreateCLHandleCommand(T, "SIGUSR1", false, true, lldb));
         Mi(B.CreateExecNextCommand(T), true);
@@ -189,8 +191,9 @@ public:
     void Loop()
     {
         Mi(B.CreateGDBSetCommand(T, "mi-async", "on"));
-        Mi(B.CreateExecRunCommand(T, false));
-        D.WaitFor(QStringLiteral("thread-group-started"), 10000);
+        if (!Mi(B.CreateExecRunCommand(T, false)).contains(QLatin1String("thread-group-started")))
+            D.WaitFor(QStringLiteral("thread-group-started"), 10000);
+        QThread::msleep(500); // let the program reach its loop
         Mi(B.CreateExecInterruptCommand(T), true);
         Mi(B.CreateStackListFramesCommand(T, -1, -1));
         Mi(B.CreateDataEvaluateExpressionCommand(T, "ticks > 0"));

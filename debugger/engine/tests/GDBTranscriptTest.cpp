@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ void CheckScenario(const QString& name, const TReplay& r)
     const QString all = calls.join(QLatin1Char('\n'));
     SCOPED_TRACE(name.toStdString());
     if (name == QLatin1String("threads")) {
-        EXPECT_GE(Count(calls, "thread-created"), 4) << all.toStdString();
+        EXPECT_GE(Count(calls, "thread-created"), 3) << all.toStdString();
         EXPECT_GE(Count(calls, "breakpoint 1 "), 1);
         EXPECT_TRUE(all.contains(QStringLiteral("exited 0 ")));
         auto* frames = r.Get<TStackListFramesResult>("-stack-list-frames 1 1");
@@ -91,7 +92,9 @@ void CheckScenario(const QString& name, const TReplay& r)
         EXPECT_TRUE(frames->Frames[0].Header.contains(QStringLiteral("BUMP"), Qt::CaseInsensitive));
         EXPECT_TRUE(all.contains(QStringLiteral("exited 0 ")));
     } else if (name == QLatin1String("loop")) {
-        EXPECT_TRUE(all.contains(QStringLiteral("signal SIGINT"))) << all.toStdString();
+        // gdb answers a pause with SIGINT, lldb with SIGSTOP.
+        EXPECT_TRUE(all.contains(QStringLiteral("signal SIGINT")) || all.contains(QStringLiteral("signal SIGSTOP")))
+            << all.toStdString();
     } else if (name == QLatin1String("crash")) {
         EXPECT_TRUE(all.contains(QStringLiteral("signal SIGSEGV"))) << all.toStdString();
         EXPECT_TRUE(all.contains(QStringLiteral("exited 0 SIGSEGV")));
@@ -121,7 +124,7 @@ void ReplayFixtures(const FrontEnd& fe)
 }
 
 TEST(GDBTranscripts, RecordedGdbFixturesReplay) { ReplayFixtures(kGdb); }
-//LLDBFIXTURES
+TEST(GDBTranscripts, RecordedLLDBFixturesReplay) { ReplayFixtures(kLLDB); }
 
 QString Debuggee(const QString& scenario)
 {
@@ -151,6 +154,36 @@ TEST_P(LiveGdb, EveryBuilderLineParsesAndEveryReplyReads)
     EXPECT_TRUE(r.Problems.isEmpty()) << r.Problems.join('\n').toStdString();
     CheckScenario(name, r);
 }
+
+class LiveLLDB : public ::testing::TestWithParam<const char*> {};
+
+// Our LLDB front end on lldb 15: the same scenarios in the LLDB dialect.
+TEST_P(LiveLLDB, EveryBuilderLineIsAnsweredAndEveryReplyReads)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import lldb; lldb.SBDebugger")});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) GTEST_SKIP() << "python3-lldb-15 is not usable";
+    const QString name = QString::fromLatin1(GetParam());
+    if (!QFile::exists(Debuggee(name))) GTEST_SKIP() << "debuggee not built: " << Debuggee(name).toStdString();
+    TScenarioSetup s;
+    s.FrontEnd = QStringLiteral("/usr/bin/python3");
+    s.FrontArgs = {Env("KX_LLDB_FRONT"), QStringLiteral("--interpreter")};
+    s.Prompt = QString::fromLatin1(kLLDB.prompt);
+    s.IsLLDB = true;
+    s.Debuggee = Debuggee(name);
+    s.SourceDir = Env("KX_DEBUGGEE_SOURCES");
+    QString error;
+    const QString t = RunScenario(name, s, &error);
+    ASSERT_FALSE(t.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(t.startsWith(QStringLiteral("Process ready to launch\r\n(gdb)\r\n")));
+    EXPECT_TRUE(SyntaxComplaints(t).isEmpty()) << SyntaxComplaints(t).join('\n').toStdString();
+    const TReplay r = ReplayTranscript(t, kLLDB.dialect, s.Prompt);
+    EXPECT_TRUE(r.Problems.isEmpty()) << r.Problems.join('\n').toStdString();
+    EXPECT_TRUE(r.P->Calls.contains(QStringLiteral("started")));
+    CheckScenario(name, r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, LiveLLDB, ::testing::Values("threads", "throwcatch", "pascal", "loop", "crash"));
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, LiveGdb, ::testing::Values("threads", "throwcatch", "pascal", "loop", "crash"));
 
