@@ -113,7 +113,9 @@ QList<TMiExchange> SplitTranscript(const QString& Transcript, const QString& Pro
         const QString& l = lines[i];
         if (i == lines.size() - 1 && l.isEmpty()) break;
         if (l.startsWith(QLatin1String(">>> "))) {
-            cur.Requests << l.mid(4);
+            QString request = l.mid(4);
+            if (request.endsWith(QLatin1Char('\r'))) request.chop(1);
+            cur.Requests << request;
         } else if (l == promptLine) {
             out << cur;
             cur = TMiExchange();
