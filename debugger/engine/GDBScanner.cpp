@@ -22,11 +22,11 @@ bool EndsName(QChar c)
     }
 }
 
-thread_local int tDepth = 0;
 struct DepthGuard {
+    int& depth;
     bool ok;
-    DepthGuard() : ok(++tDepth <= kMaxDepth) {}
-    ~DepthGuard() { --tDepth; }
+    explicit DepthGuard(int& d) : depth(d), ok(++d <= kMaxDepth) {}
+    ~DepthGuard() { --depth; }
 };
 } // namespace
 
@@ -141,6 +141,7 @@ bool TGDBScanner::SkipCString()
         if (u == '\n') break;
         if (u == '\\') {
             if (p + 1 >= n || d[p + 1].unicode() == '\n') { ++p; break; }
+            if (d[p + 1].unicode() == '"') FEscapedQuote = true;
             p += 2;
             continue;
         }
@@ -154,10 +155,11 @@ QString TGDBScanner::CString()
 {
     if (FCur != QLatin1Char('"')) return {};
     const qsizetype start = FPos + 1;
+    FEscapedQuote = false;
     FValueOk = SkipCString();
     if (!FValueOk) return {};
     const QStringView body = QStringView(FText).mid(start, FPos - 1 - start);
-    if (!body.contains(QLatin1String("\\\""))) return body.toString();
+    if (!FEscapedQuote) return body.toString();
     QString out;
     out.reserve(body.size());
     for (qsizetype i = 0; i < body.size(); ++i) {
@@ -178,7 +180,7 @@ QString TGDBScanner::CString()
 
 bool TGDBScanner::SkipGroup(char16_t Open, char16_t Close)
 {
-    DepthGuard guard;
+    DepthGuard guard(FDepth);
     if (!guard.ok || FCur.unicode() != Open) return false;
     Next();
     for (;;) {
@@ -340,22 +342,54 @@ bool TGDBScanner::NextResult(QString& Name, QString& Value)
     return true;
 }
 
+namespace {
+// Digits of a decimal or "0x"-prefixed number (with an optional minus for
+// decimals), blanks around it allowed; false for anything else.
+bool ParseNumber(QStringView t, std::uint64_t& Magnitude, bool& Negative, int& base)
+{
+    t = t.trimmed();
+    Negative = false;
+    base = 10;
+    if (t.size() > 2 && t[0] == QLatin1Char('0') && (t[1] == QLatin1Char('x') || t[1] == QLatin1Char('X'))) {
+        base = 16;
+        t = t.mid(2);
+    } else if (!t.isEmpty() && t[0] == QLatin1Char('-')) {
+        Negative = true;
+        t = t.mid(1);
+    }
+    if (t.isEmpty()) return false;
+    std::uint64_t v = 0;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        int d;
+        if (u >= '0' && u <= '9') d = u - '0';
+        else if (base == 16 && u >= 'a' && u <= 'f') d = u - 'a' + 10;
+        else if (base == 16 && u >= 'A' && u <= 'F') d = u - 'A' + 10;
+        else return false;
+        if (v > (~std::uint64_t(0) - std::uint64_t(d)) / std::uint64_t(base)) return false; // overflow
+        v = v * std::uint64_t(base) + std::uint64_t(d);
+    }
+    Magnitude = v;
+    return true;
+}
+} // namespace
+
 std::int32_t TGDBScanner::ToInt(const QString& Text, std::int32_t Default)
 {
-    bool ok = false;
-    const QString t = Text.trimmed();
-    std::int32_t v;
-    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) v = std::int32_t(t.mid(2).toUInt(&ok, 16));
-    else v = t.toInt(&ok, 10);
-    return ok ? v : Default;
+    std::uint64_t m = 0;
+    bool neg = false;
+    int base = 10;
+    if (!ParseNumber(Text, m, neg, base)) return Default;
+    if (neg) return m <= 0x80000000ull ? std::int32_t(-std::int64_t(m)) : Default;
+    if (base == 16) return m <= 0xFFFFFFFFull ? std::int32_t(std::uint32_t(m)) : Default;
+    return m <= 0x7FFFFFFFull ? std::int32_t(m) : Default;
 }
 
 std::uint64_t TGDBScanner::ToAddress(const QString& Text, std::uint64_t Default)
 {
-    bool ok = false;
-    const QString t = Text.trimmed();
-    std::uint64_t v;
-    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) v = t.mid(2).toULongLong(&ok, 16);
-    else v = t.toULongLong(&ok, 10);
-    return ok ? v : Default;
+    std::uint64_t m = 0;
+    bool neg = false;
+    int base = 10;
+    if (!ParseNumber(Text, m, neg, base) || neg) return Default;
+    return m;
 }

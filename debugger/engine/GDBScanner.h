@@ -99,4 +99,6 @@ private:
     qsizetype FPos = 0;
     QChar FCur;
     bool FValueOk = true;
+    bool FEscapedQuote = false; // the last C-string held backslash-quote
+    int FDepth = 0;             // nesting of the group being skipped
 };
