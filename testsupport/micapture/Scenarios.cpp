@@ -137,11 +137,12 @@ public:
         Mi(B.CreateDataInfoLineCommand(T, pc));
         Mi(B.CreateCLInfoLineAddressCommand(T, Src("threads.c"), spot));
         Mi(B.CreateFileListExecSourceFileCommand(T));
-        const int watch = FirstField(Mi(B.CreateBreakWatchCommand(T, "total", true, true)), "number").toInt();
+        const int watch = FirstField(Mi(B.CreateBreakWatchCommand(T, "watched", true, true)), "number").toInt();
         const int at = FirstField(Mi(B.CreateBreakInsertCommand(T, pc, lldb, true)), "number").toInt();
         Mi(B.CreateBreakDisableCommand(T, {1}));
         Mi(B.CreateBreakEnableCommand(T, {1}));
-        // The watch shares gdb's numbers; lldb numbers watchpoints apart.
+        // The watch shares gdb's numbers; lldb numbers watchpoints apart
+        // (and nothing touches the watched variable).
         Mi(B.CreateBreakDeleteCommand(T, lldb ? TIntegerArray{1, at} : TIntegerArray{1, watch, at}));
         Mi(B.CreateCLSetVariableCommand(T, "total", "5"));
         Mi(B.CreateCLHandleCommand(T, "SIGUSR1", false, true, lldb));

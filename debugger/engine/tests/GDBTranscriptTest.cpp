@@ -36,7 +36,7 @@ void CheckScenario(const QString& name, const TReplay& r)
     const QString all = calls.join(QLatin1Char('\n'));
     SCOPED_TRACE(name.toStdString());
     if (name == QLatin1String("threads")) {
-        EXPECT_GE(Count(calls, "thread-created"), 3) << all.toStdString();
+        EXPECT_GE(Count(calls, "thread-created"), 4) << all.toStdString();
         EXPECT_GE(Count(calls, "breakpoint 1 "), 1);
         EXPECT_TRUE(all.contains(QStringLiteral("exited 0 ")));
         auto* frames = r.Get<TStackListFramesResult>("-stack-list-frames 1 1");
@@ -49,7 +49,8 @@ void CheckScenario(const QString& name, const TReplay& r)
         EXPECT_GE(info->Ids.size(), 1);
         auto* lines = r.Get<TSymbolListLinesResult>("-symbol-list-lines");
         ASSERT_TRUE(lines);
-        EXPECT_TRUE(lines->Lines.contains(13));
+        const int spot = MarkerLine(Env("KX_DEBUGGEE_SOURCES") + QStringLiteral("/threads.c"), QStringLiteral("SPOT_LINE"));
+        EXPECT_TRUE(lines->Lines.contains(spot)) << spot;
         auto* names = r.Get<TDataListRegisterNamesResult>("-data-list-register-names");
         ASSERT_TRUE(names);
         EXPECT_EQ(names->Names.value(0), QStringLiteral("rax"));
