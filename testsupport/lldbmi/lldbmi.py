@@ -383,7 +383,7 @@ class Front:
             self.write(PROMPT)
 
     def info_line(self, token, file, line):
-        """gdb's "info line" answer, from the line table."""
+        """gdb's "info line" answer, from the line table; the file is named as asked."""
         target = self.need_target()
         bp = target.BreakpointCreateByLocation(file, line)
         try:
@@ -400,7 +400,7 @@ class Front:
             off = le.GetStartAddress().GetFileAddress() - fstart
             name = fn.GetName() or "??"
             self.line("~" + cstr('Line %d of "%s" starts at address 0x%x <%s+%d> and ends at 0x%x <%s+%d>.\n'
-                                 % (le.GetLine(), str(le.GetFileSpec()), start, name, off, end, name, off + end - start)))
+                                 % (le.GetLine(), file, start, name, off, end, name, off + end - start)))
             self.line(token + "^done")
         finally:
             target.BreakpointDelete(bp.GetID())

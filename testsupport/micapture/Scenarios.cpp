@@ -118,7 +118,10 @@ public:
         Mi(B.CreateStackListFramesCommand(T, 1, 1));
         Mi(B.CreateStackListArgumentsCommand(T, false, 0, 10));
         Mi(B.CreateStackListArgumentsCommand(T, true, -1, -1));
-        const std::uint64_t pc = FirstAddress(FirstField(Mi(B.CreateStackInfoFrameCommand(T)), "addr"));
+        const QString frame = Mi(B.CreateStackInfoFrameCommand(T));
+        const std::uint64_t pc = FirstAddress(FirstField(frame, "addr"));
+        // The source as the debug information names it (what frames report).
+        const QString spotFile = FirstField(frame, "file");
         Mi(B.CreateStackSelectFrameCommand(T, 1));
         Mi(B.CreateStackSelectFrameCommand(T, 0));
         Mi(B.CreateDataListRegisterNames(T, {}));
@@ -135,7 +138,7 @@ public:
         Mi(B.CreateDataDisassembleLinesCommand(T, pc, 4, 0));
         Mi(B.CreateDataDisassembleCommand(T, QStringLiteral("threads.c"), spot, 10, 1));
         Mi(B.CreateDataInfoLineCommand(T, pc));
-        Mi(B.CreateCLInfoLineAddressCommand(T, Src("threads.c"), spot));
+        Mi(B.CreateCLInfoLineAddressCommand(T, spotFile, spot));
         Mi(B.CreateFileListExecSourceFileCommand(T));
         const int watch = FirstField(Mi(B.CreateBreakWatchCommand(T, "watched", true, true)), "number").toInt();
         const int at = FirstField(Mi(B.CreateBreakInsertCommand(T, pc, lldb, true)), "number").toInt();
@@ -175,14 +178,14 @@ public:
         Mi(B.CreateSymbolListLinesCommand(T, "hello.pas"));
         Mi(B.CreateExecRunCommand(T, false), true);
         Mi(B.CreateGDBShowCommand(T, "language"));
-        Mi(B.CreateStackListFramesCommand(T, -1, -1));
+        const QString bumpFile = FirstField(Mi(B.CreateStackListFramesCommand(T, -1, -1)), "file");
         Mi(B.CreateStackListArgumentsCommand(T, false, -1, -1));
         Mi(B.CreateStackListLocalsCommand(T, pvfAllValues));
         Mi(B.CreateVarCreateCommand(T, "var1", "A", 0));
         Mi(B.CreateVarListChildrenCommand(T, "var1", S.IsLLDB, pvfAllValues));
         Mi(B.CreateDataEvaluateExpressionCommand(T, "BY"));
         Mi(B.CreateDataEvaluateExpressionCommand(T, "A.COUNT"));
-        Mi(B.CreateCLInfoLineAddressCommand(T, Src("hello.pas"), bump));
+        Mi(B.CreateCLInfoLineAddressCommand(T, bumpFile, bump));
         Mi(B.CreateExecContinueCommand(T), true);
         Mi(B.CreateExecContinueCommand(T), true);
         Mi(B.CreateBreakDeleteCommand(T, {1}));
