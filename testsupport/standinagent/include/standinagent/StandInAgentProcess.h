@@ -28,8 +28,10 @@ public:
         args << QStringLiteral("--config") << f.fileName();
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.start(qEnvironmentVariable("KX_STANDIN_AGENT"), args);
-        EXPECT_TRUE(proc_.waitForStarted(5000)) << qPrintable(qEnvironmentVariable("KX_STANDIN_AGENT"));
-        while (!proc_.canReadLine() && proc_.waitForReadyRead(5000)) {
+        // Generous waits: a loaded machine or a sanitizer build starts slowly;
+        // an agent that fails ends the wait at once.
+        EXPECT_TRUE(proc_.waitForStarted(30000)) << qPrintable(qEnvironmentVariable("KX_STANDIN_AGENT"));
+        while (!proc_.canReadLine() && proc_.waitForReadyRead(30000)) {
         }
         port_ = proc_.readLine().trimmed().toInt();
         EXPECT_GT(port_, 0);
