@@ -561,10 +561,10 @@ bool Document::load(const QByteArray& data, QString* error)
         return false;
     }
     // The DTD node (an internal subset without entities) is not kept.
-    if (doc->intSubset) {
-        xmlNodePtr dtd = reinterpret_cast<xmlNodePtr>(doc->intSubset);
-        xmlUnlinkNode(dtd);
-        xmlFreeDtd(doc->intSubset);
+    // (Unlinking it clears doc->intSubset, so it is freed through its own pointer.)
+    if (xmlDtdPtr dtd = doc->intSubset) {
+        xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
+        xmlFreeDtd(dtd);
         doc->intSubset = nullptr;
     }
     dropBlankText(reinterpret_cast<xmlNodePtr>(doc), false);
