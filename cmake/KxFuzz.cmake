@@ -12,8 +12,8 @@
 #   build/fuzz/bin/<name>_fuzz -max_total_time=600 <scratch dir> <corpus>
 # In every other build the same harness gets a small replay main that feeds
 # each file of the corpus to LLVMFuzzerTestOneInput once, registered as the
-# ctest test fuzz_replay_<name>: the normal (and the sanitizer) test pass
-# replays every corpus in seconds, with no random runs.
+# ctest test fuzz_replay_<name>: the normal (and the sanitizer, with leak
+# detection) test pass replays every corpus in seconds, with no random runs.
 #
 # `cmake --build <dir> --target fuzzers` builds every harness.
 
@@ -62,4 +62,8 @@ function(kx_fuzzer name)
     add_test(NAME fuzz_replay_${name} COMMAND ${target} "${corpus}")
   endif()
   set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+  if(KX_SANITIZE)
+    # A parser that leaks on some input is a finding here too, as in the fuzz build.
+    set_tests_properties(fuzz_replay_${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+  endif()
 endfunction()
