@@ -175,7 +175,7 @@ struct TPlatformManager::Impl {
     struct CompilerEntry {
         QString platform, personality;
         IPtr<ICompiler> compiler;
-        TDidUzaEnvOptions** holder = nullptr;
+        std::function<TDidUzaEnvOptions*()> holder;
     };
     QList<CompilerEntry> compilers, envOptions;
     static bool same(const CompilerEntry& e, const QString& platform, const QString& personality)
@@ -269,11 +269,11 @@ IPtr<ICompiler> TPlatformManager::GetCompiler(const QString& platform, const QSt
 }
 
 void TPlatformManager::RegisterEnvOptions(const QString& platform, const QString& personality,
-                                          TDidUzaEnvOptions** holder)
+                                          std::function<TDidUzaEnvOptions*()> holder)
 {
     UnregisterEnvOptions(platform, personality);
     std::lock_guard g(d->m);
-    d->envOptions.append({platform, personality, {}, holder});
+    d->envOptions.append({platform, personality, {}, std::move(holder)});
 }
 
 void TPlatformManager::UnregisterEnvOptions(const QString& platform, const QString& personality)
@@ -290,7 +290,7 @@ TDidUzaEnvOptions* TPlatformManager::GetEnvOptions(const QString& platform, cons
 {
     std::lock_guard g(d->m);
     for (const auto& e : d->envOptions)
-        if (Impl::same(e, platform, personality)) return e.holder ? *e.holder : nullptr;
+        if (Impl::same(e, platform, personality)) return e.holder ? e.holder() : nullptr;
     return nullptr;
 }
 

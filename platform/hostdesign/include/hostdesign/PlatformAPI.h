@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // Operating-system family of a platform.
@@ -209,9 +210,9 @@ public:
     void UnregisterCompiler(const QString& platform, const QString& personality);
     // Null when none is registered.
     IPtr<ICompiler> GetCompiler(const QString& platform, const QString& personality) const;
-    // `holder` is the package's variable that holds the page instance (see
-    // TEnvironmentOptions::RegisterAddInOptions); it is read when asked.
-    void RegisterEnvOptions(const QString& platform, const QString& personality, TDidUzaEnvOptions** holder);
+    // `holder` answers the page instance that the package's variable holds
+    // (see TEnvironmentOptions::RegisterAddInOptions); it is asked each time.
+    void RegisterEnvOptions(const QString& platform, const QString& personality, std::function<TDidUzaEnvOptions*()> holder);
     void UnregisterEnvOptions(const QString& platform, const QString& personality);
     // The page that the holder holds now; null when none.
     TDidUzaEnvOptions* GetEnvOptions(const QString& platform, const QString& personality) const;
