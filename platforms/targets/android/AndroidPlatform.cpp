@@ -4,7 +4,7 @@
 #include "androidtarget/AndroidPlatform.h"
 
 #include "ClassesdexContainer.h"
-#include "platforms/targets/common/TargetSupport.h"
+#include "TargetSupport.h"
 
 #include "hostcore/EnvOptions.h"
 #include "hostdesign/PlatformTemplates.h"

@@ -1,7 +1,7 @@
 // The Android designer behaviours: answers the ZUV behaviour services for
 // forms designed for Android.
 #include "IDEAndroidBehaviors.h"
-#include "platforms/targets/common/IDEBehaviorFamily.h"
+#include "IDEBehaviorFamily.h"
 
 namespace IDEAndroidBehaviors {
 

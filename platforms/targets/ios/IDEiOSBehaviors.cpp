@@ -1,7 +1,7 @@
 // The iOS designer behaviours: answers the ZUV behaviour services for forms
 // designed for iOS.
 #include "IDEiOSBehaviors.h"
-#include "platforms/targets/common/IDEBehaviorFamily.h"
+#include "IDEBehaviorFamily.h"
 
 namespace IDEiOSBehaviors {
 

@@ -3,7 +3,7 @@
 // universal-binary build action and the environment file's signing values.
 #include "iostarget/iOSPlatform.h"
 
-#include "platforms/targets/common/TargetSupport.h"
+#include "TargetSupport.h"
 
 #include "hostcore/EnvOptions.h"
 #include "hostdesign/PlatformCompilers.h"

@@ -1,7 +1,7 @@
 // The macOS designer behaviours: answers the ZUV behaviour services for
 // forms designed for macOS.
 #include "IDEOSXBehaviors.h"
-#include "platforms/targets/common/IDEBehaviorFamily.h"
+#include "IDEBehaviorFamily.h"
 
 namespace IDEOSXBehaviors {
 

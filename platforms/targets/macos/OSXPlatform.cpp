@@ -2,7 +2,7 @@
 // the Loom project check, project defaults, nodes and environment values.
 #include "macostarget/OSXPlatform.h"
 
-#include "platforms/targets/common/TargetSupport.h"
+#include "TargetSupport.h"
 
 #include "hostcore/EnvOptions.h"
 #include "hostdesign/PlatformCompilers.h"

@@ -2,7 +2,7 @@
 // project checks, defaults and nodes, and the environment file.
 #include "androidtarget/AndroidPlatform.h"
 
-#include "platforms/targets/common/tests/TargetTestSupport.h"
+#include "TargetTestSupport.h"
 
 #include "hostdesign/FrameworkServices.h"
 #include "hostdesign/ToolsAPI.h"

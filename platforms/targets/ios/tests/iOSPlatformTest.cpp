@@ -3,7 +3,7 @@
 // environment file.
 #include "iostarget/iOSPlatform.h"
 
-#include "platforms/targets/common/tests/TargetTestSupport.h"
+#include "TargetTestSupport.h"
 
 #include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/ToolsAPI.h"

@@ -2,7 +2,7 @@
 // check and the project defaults.
 #include "macostarget/OSXPlatform.h"
 
-#include "platforms/targets/common/tests/TargetTestSupport.h"
+#include "TargetTestSupport.h"
 
 #include "hostdesign/FrameworkServices.h"
 

@@ -2,6 +2,9 @@
 // personality.
 #include "OrnithBinding.h"
 
+#include "hostdesign/EnvOptionsAddIns.h"
+#include "hostdesign/PlatformAPI.h"
+
 #include "iostarget/iOSPlatform.h"
 
 using namespace kx::ornith;

@@ -1,6 +1,9 @@
 // Binds the host's Win64 platform to the Pascal personality.
 #include "OrnithBinding.h"
 
+#include "hostdesign/EnvOptionsAddIns.h"
+#include "hostdesign/PlatformAPI.h"
+
 #include "win64target/Win64Platform.h"
 
 using namespace kx::ornith;

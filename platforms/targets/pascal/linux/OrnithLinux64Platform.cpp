@@ -1,6 +1,9 @@
 // Binds the 64-bit Linux platform to the Pascal personality.
 #include "OrnithBinding.h"
 
+#include "hostdesign/EnvOptionsAddIns.h"
+#include "hostdesign/PlatformAPI.h"
+
 #include "linuxtarget/Linux64Platform.h"
 
 using namespace kx::ornith;

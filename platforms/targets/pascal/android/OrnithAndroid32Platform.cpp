@@ -1,6 +1,9 @@
 // Binds the Android platform to the Pascal personality.
 #include "OrnithBinding.h"
 
+#include "hostdesign/EnvOptionsAddIns.h"
+#include "hostdesign/PlatformAPI.h"
+
 #include "androidtarget/AndroidPlatform.h"
 
 using namespace kx::ornith;

@@ -1,6 +1,9 @@
 // Binds the two macOS platforms to the Pascal personality.
 #include "OrnithBinding.h"
 
+#include "hostdesign/EnvOptionsAddIns.h"
+#include "hostdesign/PlatformAPI.h"
+
 #include "macostarget/OSXPlatform.h"
 
 using namespace kx::ornith;
