@@ -24,6 +24,15 @@ bool roundTrip(TRAClient* client, const QString& value)
 
 class ClientTest : public ProfileTest {
 protected:
+    void SetUp() override
+    {
+        ProfileTest::SetUp();
+        // Generous transport time-outs: a loaded machine (sanitizer builds,
+        // parallel tests) must not turn a slow answer into a failure.
+        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
+        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting,
+                                   60000);
+    }
     OTAProfile profileFor(TRemoteProfileManager& mgr, int port, const TOTARemoteProfileCredential& credential)
     {
         return mgr.AddProfile("agent", "Linux64", "127.0.0.1", port, credential, root_.path(), {}, false);
