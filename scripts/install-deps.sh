@@ -11,6 +11,7 @@ pkgs=(
   openjdk-17-jdk-headless adb aapt zipalign binutils
   clang libclang-rt-14-dev  # the fuzz preset: clang, libFuzzer and the sanitizer runtimes
   libicu-dev libxml2-dev fp-compiler fp-units-rtl binutils-mingw-w64-x86-64
+  mono-xbuild  # the MSBuild evaluator of the environment options and project files
 )
 missing=()
 for p in "${pkgs[@]}"; do
