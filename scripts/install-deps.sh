@@ -12,6 +12,7 @@ pkgs=(
   clang libclang-rt-14-dev  # the fuzz preset: clang, libFuzzer and the sanitizer runtimes
   libicu-dev libxml2-dev fp-compiler fp-units-rtl binutils-mingw-w64-x86-64
   mono-xbuild  # the MSBuild evaluator of the environment options and project files
+  lldb-15 python3-lldb-15  # the LLDB-dialect MI front end of the engine tests
 )
 missing=()
 for p in "${pkgs[@]}"; do
@@ -20,4 +21,14 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# python3-lldb-15 ships its native module as a link that points nowhere
+# (../../../../../lib/liblldb.so) and the versionless module folder without
+# the Python files: point both at what the package installed.  Checked with
+# the system's Python 3, which is what the LLDB front end runs under.
+lldbpy=/usr/lib/llvm-15/lib/python3.11/dist-packages/lldb
+if [ -d "$lldbpy" ] && ! /usr/bin/python3 -c "import lldb; lldb.SBDebugger" >/dev/null 2>&1; then
+  ln -sf /usr/lib/x86_64-linux-gnu/liblldb-15.so.1 "$lldbpy/_lldb.cpython-311-x86_64-linux-gnu.so"
+  ln -sfn "$lldbpy" /usr/lib/python3/dist-packages/lldb
 fi

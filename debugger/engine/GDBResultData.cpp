@@ -1,0 +1,353 @@
+// Readers of variable-object, evaluation, memory, disassembly and register
+// results, and the register-name mapping.
+#include "GDBResult.h"
+
+#include <algorithm>
+
+namespace {
+std::int32_t CapChildren(std::int32_t n) { return std::min(n, MaxChildrenCount); }
+
+// A 64-bit value: hex with "0x", or decimal (signed or unsigned); 0 when
+// the text is not a number.
+std::uint64_t ParseValue64(const QString& Text)
+{
+    const QString t = Text.trimmed();
+    bool ok = false;
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        const std::uint64_t v = t.mid(2).toULongLong(&ok, 16);
+        return ok ? v : 0;
+    }
+    const std::uint64_t u = t.toULongLong(&ok, 10);
+    if (ok) return u;
+    const std::int64_t s = t.toLongLong(&ok, 10);
+    return ok ? std::uint64_t(s) : 0;
+}
+
+int HexNibble(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+// --- variable objects --------------------------------------------------------
+
+bool TVarCreateResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    Name = S.Field(u"name");
+    NumChild = CapChildren(S.IntField(u"numchild"));
+    Value = S.Field(u"value");
+    VarType = S.Field(u"type");
+    ValueDefined = !Value.isEmpty();
+    return true;
+}
+
+bool TVarEvaluateExpressionResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    Value = S.Field(u"value");
+    return true;
+}
+
+bool TVarShowAttributesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess* Process)
+{
+    const bool lldb = Process && Process->IsLLDB();
+    Editable = S.Field(lldb ? u"status" : u"attr") == QLatin1String("editable");
+    return true;
+}
+
+bool TVarAssignResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    Value = S.Field(u"value");
+    return true;
+}
+
+bool TVarInfoNumChildrenResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    Count = CapChildren(S.IntField(u"numchild"));
+    return true;
+}
+
+bool TVarListChildrenResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    NumChild = CapChildren(S.IntField(u"numchild"));
+    if (NumChild <= 0) return true;
+    if (!S.HasField(u"children")) return false;
+    const QString children = S.Field(u"children");
+    if (!S.LastValueOk()) return false;
+    S.Nested(children, [this](TGDBScanner& s) {
+        QString name, value;
+        while (Children.size() < NumChild && s.NextResult(name, value)) {
+            if (name != QLatin1String("child")) continue;
+            s.Nested(value, [this](TGDBScanner& c) {
+                TGDBVarChild child;
+                child.Name = c.Field(u"name");
+                child.Expr = c.Field(u"exp");
+                child.NumChild = CapChildren(c.IntField(u"numchild"));
+                child.VarType = c.Field(u"type");
+                Children << child;
+            });
+        }
+    });
+    return true;
+}
+
+bool TVarInfoPathExpressionResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    Expr = S.Field(u"path_expr");
+    return true;
+}
+
+bool TVarUpdateResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    S.Nested(S.Field(u"changelist"), [this](TGDBScanner& s) {
+        auto take = [this](TGDBScanner& e) {
+            Changes << TNameValue{e.Field(u"name"), e.Field(u"value")};
+            if (e.Field(u"in_scope") != QLatin1String("true")) OutOfScope = true;
+        };
+        while (!s.AtEnd() && !OutOfScope) {
+            const qsizetype before = s.Position();
+            if (s.Current() == QLatin1Char(',')) s.Next();
+            if (s.Current() == QLatin1Char('{')) {
+                s.Nested(s.Tuple(), take);
+            } else {
+                QString n, v; // Apple front ends: varobj={...}
+                if (!s.NextResult(n, v)) break;
+                s.Nested(v, take);
+            }
+            if (s.Position() == before) break;
+        }
+    });
+    return true;
+}
+
+bool TDataEvaluateExpressionResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    Value = S.Field(u"value");
+    return true;
+}
+
+bool TGdbShowResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    Value = S.Field(u"value");
+    return true;
+}
+
+// --- memory ------------------------------------------------------------------
+
+bool TDataReadMemoryResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    if (IsLLDB) {
+        if (!S.HasField(u"memory")) return false;
+        return S.Nested(S.Field(u"memory"), [this](TGDBScanner& m) {
+            QString first;
+            if (!m.NextValue(first)) return false;
+            const QString hex = m.Nested(first, [](TGDBScanner& e) { return e.Field(u"contents"); });
+            if (hex.size() % 2 != 0) return false;
+            Data.reserve(hex.size() / 2);
+            for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
+                const int hi = HexNibble(hex[i]), lo = HexNibble(hex[i + 1]);
+                if (hi < 0 || lo < 0) return false;
+                Data << std::uint8_t(hi * 16 + lo);
+            }
+            return true;
+        });
+    }
+    const std::int32_t n = S.IntField(u"nr-bytes");
+    if (n <= 0) return true;
+    if (!S.HasField(u"memory")) return false;
+    return S.Nested(S.Field(u"memory"), [this, n](TGDBScanner& m) {
+        QString first;
+        if (!m.NextValue(first)) return false;
+        return m.Nested(first, [this, n](TGDBScanner& e) {
+            if (!e.HasField(u"data")) return false;
+            e.Nested(e.Field(u"data"), [this, n](TGDBScanner& d) {
+                QString v;
+                // Debian's gdb prints format "d" as signed bytes: taken mod 256.
+                while (Data.size() < n && d.NextValue(v)) Data << std::uint8_t(ParseValue64(v) & 0xFF);
+            });
+            return true;
+        });
+    });
+}
+
+// --- disassembly ---------------------------------------------------------------
+
+namespace {
+TGDBDisassembleData ReadInstruction(TGDBScanner& S)
+{
+    TGDBDisassembleData d;
+    d.Address = S.AddressField(u"address");
+    d.Size = S.IntField(u"size");
+    d.AsmData = S.Field(u"inst");
+    return d;
+}
+
+void ReadInstructions(TGDBScanner& S, TGDBDisassembleDataArray& Out)
+{
+    QString entry;
+    while (S.NextValue(entry)) Out << S.Nested(entry, [](TGDBScanner& i) { return ReadInstruction(i); });
+}
+} // namespace
+
+bool TDataDisassembleResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    if (!S.HasField(u"asm_insns")) return false;
+    const QString insns = S.Field(u"asm_insns");
+    if (!S.LastValueOk()) return false;
+    S.Nested(insns, [this](TGDBScanner& s) {
+        if (!IncludeSource) {
+            ReadInstructions(s, Instructions);
+            return;
+        }
+        QString name, value;
+        while (s.NextResult(name, value)) {
+            if (name != QLatin1String("src_and_asm_line")) continue;
+            s.Nested(value, [this](TGDBScanner& g) {
+                const std::int32_t line = g.IntField(u"line");
+                const QString file = g.Field(u"file");
+                const qsizetype first = Instructions.size();
+                g.Nested(g.Field(u"line_asm_insn"), [this](TGDBScanner& l) { ReadInstructions(l, Instructions); });
+                if (Instructions.size() > first) {
+                    Instructions[first].Line = line < 0 ? 0 : line;
+                    Instructions[first].Source = file;
+                }
+            });
+        }
+    });
+    // Front ends without "size": the distance to the next instruction.
+    for (qsizetype i = 0; i < Instructions.size(); ++i) {
+        if (Instructions[i].Size >= 0) continue;
+        const bool next = i + 1 < Instructions.size() && Instructions[i + 1].Address > Instructions[i].Address;
+        Instructions[i].Size = next ? std::int32_t(std::min<std::uint64_t>(
+                                          Instructions[i + 1].Address - Instructions[i].Address, 64))
+                                    : 0;
+    }
+    return true;
+}
+
+// --- registers -----------------------------------------------------------------
+
+TDataListRegisterValuesResult::TDataListRegisterValuesResult(const TIntegerArray& Ids)
+    : TGDBResult(ctDataListRegisterValues), Ids(Ids), Single(false), CpsrIndex(std::int32_t(Ids.size()) - 1)
+{
+}
+
+TDataListRegisterValuesResult::TDataListRegisterValuesResult(std::int32_t Id, bool CpsrRegister)
+    : TGDBResult(ctDataListRegisterValues), Ids{Id}, Single(true), CpsrIndex(CpsrRegister ? 0 : -1)
+{
+}
+
+bool TDataListRegisterValuesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    const QString values = S.Field(u"register-values");
+    if (!S.LastValueOk()) return false;
+    S.Nested(values, [this](TGDBScanner& s) {
+        QString entry;
+        while (s.NextValue(entry)) {
+            if (Values.size() >= Ids.size()) break;
+            s.Nested(entry, [this](TGDBScanner& e) {
+                const std::int32_t number = e.IntField(u"number");
+                if (number != Ids[Values.size()]) return;
+                QString text = e.Field(u"value");
+                if (Values.size() == CpsrIndex && text.startsWith(QLatin1Char('{'))) {
+                    text = text.mid(1);
+                    if (text.endsWith(QLatin1Char('}'))) text.chop(1);
+                    const qsizetype comma = text.indexOf(QLatin1Char(','));
+                    if (comma >= 0) text = text.left(comma);
+                }
+                Values << ParseValue64(text);
+            });
+        }
+    });
+    if (Single && !Values.isEmpty()) Value = Values.first();
+    return true;
+}
+
+TDataListXMMRegisterValuesResult::TDataListXMMRegisterValuesResult(const TIntegerArray& Ids)
+    : TGDBResult(ctDataListXMMRegisterValues), Ids(Ids), Single(false)
+{
+}
+
+TDataListXMMRegisterValuesResult::TDataListXMMRegisterValuesResult(std::int32_t Id)
+    : TGDBResult(ctDataListXMMRegisterValues), Ids{Id}, Single(true)
+{
+}
+
+TXMMRegValue TDataListXMMRegisterValuesResult::ParseValue(TGDBScanner& S, const QString& Text)
+{
+    TXMMRegValue v = DummyXMMRegValue;
+    const QString t = Text.trimmed();
+    if (t.startsWith(QLatin1Char('{'))) {
+        const QString words = S.Nested(t, [](TGDBScanner& s) {
+            return s.Nested(s.Tuple(), [](TGDBScanner& tuple) { return tuple.Field(u" v8_int16 "); });
+        });
+        const QStringList parts = words.split(QStringLiteral(", "));
+        for (int i = 0; i < 8 && i < parts.size(); ++i) v.WordReg[i] = std::uint16_t(ParseValue64(parts[i]));
+        return v;
+    }
+    v.LongReg[0] = std::uint32_t(ParseValue64(t));
+    return v;
+}
+
+bool TDataListXMMRegisterValuesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    const QString values = S.Field(u"register-values");
+    if (!S.LastValueOk()) return false;
+    S.Nested(values, [this](TGDBScanner& s) {
+        QString entry;
+        while (s.NextValue(entry)) {
+            if (Values.size() >= Ids.size()) break;
+            s.Nested(entry, [this](TGDBScanner& e) {
+                if (e.IntField(u"number") != Ids[Values.size()]) return;
+                Values << ParseValue(e, e.Field(u"value"));
+            });
+        }
+    });
+    if (Single && !Values.isEmpty()) Value = Values.first();
+    return true;
+}
+
+TDataListRegisterNamesResult::TDataListRegisterNamesResult(TGDBCPU CPUType)
+    : TGDBResult(ctDataListRegisterNames), CPUType(CPUType), GeneralList(GeneralRegisters(CPUType))
+{
+    if (CPUType == gcAMD64) {
+        FPUList = AMD64FPURegisters;
+        XMMList = AMD64XMMRegisters;
+    }
+}
+
+bool TDataListRegisterNamesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    S.Nested(S.Field(u"register-names"), [this](TGDBScanner& s) {
+        QString name;
+        while (s.NextValue(name)) Names << name;
+    });
+    return true;
+}
+
+namespace {
+TIntegerArray MapIds(const TStringArray& Engine, const TStringArray& Front, qsizetype Start, bool General)
+{
+    TIntegerArray ids;
+    qsizetype p = Start;
+    for (const QString& name : Engine) {
+        if (p < Front.size() && Front[p] == name) {
+            ids << std::int32_t(p);
+            ++p;
+            continue;
+        }
+        std::int32_t found = 0;
+        for (qsizetype q = General ? p + 1 : 0; q < Front.size(); ++q)
+            if (Front[q] == name) { found = std::int32_t(q); break; }
+        ids << found;
+    }
+    return ids;
+}
+} // namespace
+
+TIntegerArray TDataListRegisterNamesResult::GetRegisterIds() const { return MapIds(GeneralList, Names, 0, true); }
+TIntegerArray TDataListRegisterNamesResult::GetFPURegisterIds() const { return MapIds(FPUList, Names, 24, false); }
+TIntegerArray TDataListRegisterNamesResult::GetXMMRegisterIds() const { return MapIds(XMMList, Names, 40, false); }

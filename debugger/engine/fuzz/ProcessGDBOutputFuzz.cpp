@@ -1,0 +1,120 @@
+// libFuzzer harness over the MI reply parser: the first byte picks the
+// front-end dialect, the rest is one reply.  Every token in the reply finds a
+// waiting request whose result object is chosen by the token's command
+// ordinal, so every field reader is reached.  The parser must never crash,
+// hang or leave a request it took uncompleted.
+#include "GDBOutput.h"
+#include "GDBResult.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<TGDBResult> ResultFor(TMiCommand c)
+{
+    switch (c) {
+    case ctBreakInsert: return std::make_unique<TBreakInsertResult>();
+    case ctBreakWatch: return std::make_unique<TBreakWatchResult>();
+    case ctSymbolListLines: return std::make_unique<TSymbolListLinesResult>(true);
+    case ctThreadListIds: return std::make_unique<TThreadListIdsResult>();
+    case ctThreadInfo: return std::make_unique<TThreadInfoResult>();
+    case ctPidInfo: return std::make_unique<TPidInfoResult>();
+    case ctTargetInfoAsync: return std::make_unique<TTargetInfoAsyncResult>();
+    case ctThreadSelect: return std::make_unique<TThreadSelectResult>(1);
+    case ctStackInfoDepth: return std::make_unique<TStackInfoDepthResult>();
+    case ctStackInfoFrame: return std::make_unique<TStackInfoFrameResult>();
+    case ctStackListFrames: return std::make_unique<TStackListFramesResult>();
+    case ctStackListArguments: return std::make_unique<TStackListArgumentsResult>();
+    case ctStackListLocals: return std::make_unique<TStackListLocalsResult>();
+    case ctDataInfoLine: return std::make_unique<TDataInfoLineResult>();
+    case ctVarCreate: return std::make_unique<TVarCreateResult>();
+    case ctVarEvaluateExpression: return std::make_unique<TVarEvaluateExpressionResult>();
+    case ctVarShowAttributes: return std::make_unique<TVarShowAttributesResult>();
+    case ctVarAssign: return std::make_unique<TVarAssignResult>();
+    case ctVarInfoNumChildren: return std::make_unique<TVarInfoNumChildrenResult>();
+    case ctVarListChildren: return std::make_unique<TVarListChildrenResult>();
+    case ctVarInfoPathExpression: return std::make_unique<TVarInfoPathExpressionResult>();
+    case ctVarUpdate: return std::make_unique<TVarUpdateResult>();
+    case ctDataReadMemory: return std::make_unique<TDataReadMemoryResult>(false);
+    case ctDataReadMemoryBytes: return std::make_unique<TDataReadMemoryResult>(true);
+    case ctDataDisassemble: return std::make_unique<TDataDisassembleResult>(true);
+    case ctDataListRegisterValues: return std::make_unique<TDataListRegisterValuesResult>(TIntegerArray{0, 1, 2, 25});
+    case ctDataListXMMRegisterValues: return std::make_unique<TDataListXMMRegisterValuesResult>(TIntegerArray{40, 41});
+    case ctDataListRegisterNames: return std::make_unique<TDataListRegisterNamesResult>(gcAMD64);
+    case ctDataEvaluateExpression: return std::make_unique<TDataEvaluateExpressionResult>();
+    case ctGdbShow: return std::make_unique<TGdbShowResult>();
+    case ctCLInfoLineAddress: return std::make_unique<TCLInfoLineAddressResult>(QStringLiteral("t.c"), 5);
+    case ctCLKill: return std::make_unique<TCLKillResult>();
+    default: return std::make_unique<TGDBResult>(c);
+    }
+}
+
+class TFuzzProcess : public TInterfacedObject, public IGDBInternalProcess {
+public:
+    KX_INTERFACES(IGDBInternalProcess)
+    explicit TFuzzProcess(std::uint8_t Flags) : F(Flags) {}
+    std::uint8_t F;
+    std::vector<std::unique_ptr<TGDBResult>> Taken;
+
+    void NotifyLogEvent(const TGDBLogEvent&) override {}
+    void NotifyProcessStarted() override {}
+    void NotifyProcessExited(std::int32_t, const QString&) override {}
+    void NotifyProcessResumed() override {}
+    void NotifyProcessFaulted(const QString&) override {}
+    void NotifyProcessSuspended(const TGDBLocation&, std::int32_t, TThreadStopReason) override {}
+    void NotifySignalReceived(const TGDBException&, std::int32_t) override {}
+    void NotifyExceptionRaised(const TGDBException&, std::int32_t) override {}
+    void NotifyThreadCreated(std::int32_t) override {}
+    void NotifyThreadExited(std::int32_t) override {}
+    void NotifyThreadSelected(std::int32_t) override {}
+    void NotifyProcessPidCreated(std::int32_t) override {}
+    void NotifyLanguageChanged(const QString&) override {}
+    void NotifySettingMaxChildrenCountChanged(std::int32_t) override {}
+    void NotifyDebugHookLoaded(std::uint64_t) override {}
+    void NotifyModuleLoaded(const TGDBModule&) override {}
+    void NotifyModuleUnLoaded(const TGDBModule&) override {}
+    bool NotifyBreakpointOccurred(std::int32_t, const TGDBLocation&, std::int32_t) override { return F & 0x40; }
+    void NotifyBreakpointModified(std::int32_t, const TGDBLocation&) override {}
+    void NotifyWatchpointOutOfScope() override {}
+    void NotifyProcessRestart() override {}
+    TGDBResult* RemoveWaitObject(const QString& Token) override
+    {
+        TMiCommand c = ctUnknown;
+        if (Token.size() >= 3 && Token.at(0).isDigit()) {
+            const int ordinal = Token.left(3).toInt();
+            if (ordinal < MiCommandCount) c = TMiCommand(ordinal);
+        } else if (Token.startsWith(QLatin1String("info line"))) {
+            c = ctCLInfoLineAddress;
+        } else if (Token.startsWith(QLatin1String("kill"))) {
+            c = ctCLKill;
+        } else {
+            return nullptr;
+        }
+        Taken.push_back(ResultFor(c));
+        return Taken.back().get();
+    }
+    QString GetEndOfLineMarker() override { return (F & 0x80) ? QStringLiteral("(gdb)\r\n") : QStringLiteral("(gdb) \n"); }
+    bool IsMinGW() override { return F & 0x01; }
+    bool IsLLDB() override { return F & 0x02; }
+    bool IsApple() override { return F & 0x04; }
+    bool IsAndroid() override { return F & 0x08; }
+    bool IsLinux() override { return F & 0x10; }
+    bool SupportOutriderConsole() override { return F & 0x20; }
+    bool IsDying() override { return false; }
+    std::int32_t GetModuleId(const QString&) override { return 1; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
+{
+    if (Size == 0) return 0;
+    IPtr<TFuzzProcess> p(new TFuzzProcess(Data[0]));
+    const QString reply = QString::fromUtf8(reinterpret_cast<const char*>(Data + 1), qsizetype(Size - 1));
+    ProcessGDBOutput(reply, p.get());
+    for (const auto& r : p->Taken)
+        if (!r->IsAvailable()) std::abort(); // a request taken off the list must complete
+    return 0;
+}
