@@ -13,6 +13,7 @@ std::mutex gLock;
 struct Attribute {
     QString name, value;
     int platform;
+    kx::RegistrationId id = 0;
 };
 QList<Attribute>& attributes()
 {
@@ -101,19 +102,27 @@ void TDesignerDeviceManager::RegisterDeviceAttribute(const QString& name, const 
                 a.value = value;
                 return;
             }
-        attributes().append({name, value, platform});
     }
-    kx::recordRegistration(QStringLiteral("device attribute"), QStringLiteral("%1/%2").arg(name).arg(platform));
+    const kx::RegistrationId id = kx::recordRegistration(
+        QStringLiteral("device attribute"), QStringLiteral("%1/%2").arg(name).arg(platform),
+        [name, platform] { UnRegisterDeviceAttribute(name, platform); });
+    std::lock_guard g(gLock);
+    attributes().append({name, value, platform, id});
 }
 
 void TDesignerDeviceManager::UnRegisterDeviceAttribute(const QString& name, int platform)
 {
-    bool removed = false;
+    kx::RegistrationId id = 0;
     {
         std::lock_guard g(gLock);
-        removed = attributes().removeIf([&](const Attribute& a) { return a.name == name && a.platform == platform; }) > 0;
+        auto& all = attributes();
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (all[i].name == name && all[i].platform == platform) {
+                id = all.takeAt(i).id;
+                break;
+            }
     }
-    if (removed) kx::forgetRegistration(QStringLiteral("device attribute"), QStringLiteral("%1/%2").arg(name).arg(platform));
+    if (id) kx::forgetRegistration(id);
 }
 
 QString TDesignerDeviceManager::DeviceAttribute(const QString& name, int platform)
