@@ -1,4 +1,4 @@
-#include "RACipher.h"
+#include "remoteagentclient/RACipher.h"
 
 #include "RACipherSettings.h"
 #include "rtl/CodePages.h"

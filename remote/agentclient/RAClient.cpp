@@ -3,7 +3,7 @@
 // and the process-wide client factory.
 #include "remoteagentclient/RAClientBase.h"
 
-#include "RACipher.h"
+#include "remoteagentclient/RACipher.h"
 #include "RAClientProxy.h"
 #include "RALocalProxy.h"
 

@@ -1,6 +1,6 @@
 #include "remoteagentclient/RAClientProfile.h"
 
-#include "RACipher.h"
+#include "remoteagentclient/RACipher.h"
 #include "RAPathFilter.h"
 
 #include "rtl/FileUtils.h"

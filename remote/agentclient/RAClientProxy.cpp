@@ -1,6 +1,6 @@
 #include "RAClientProxy.h"
 
-#include "RACipher.h"
+#include "remoteagentclient/RACipher.h"
 #include "RAUtils.h"
 
 #include <QLocale>

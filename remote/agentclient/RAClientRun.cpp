@@ -5,7 +5,7 @@
 // its message and the operation's number.
 #include "remoteagentclient/RAClientBase.h"
 
-#include "RACipher.h"
+#include "remoteagentclient/RACipher.h"
 #include "RAClientProxy.h"
 #include "RALocalProxy.h"
 

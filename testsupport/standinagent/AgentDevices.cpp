@@ -19,7 +19,7 @@
 // checked against the settings; only whether it matched is recorded.
 #include "StandInAgent.h"
 
-#include "RACipher.h"
+#include "remoteagentclient/RACipher.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #include "StandInAgent.h"
 
-#include "RACipher.h"
+#include "remoteagentclient/RACipher.h"
 #include "rtl/CodePages.h"
 
 #include <QCryptographicHash>

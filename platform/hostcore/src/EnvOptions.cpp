@@ -133,7 +133,8 @@ bool TEnvOptionsFile::Save(const QString& fileName, QString* error) const
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile out(fileName);
     const QByteArray bytes = ToXml();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    // Signing values (stored password encodings among them) live here.
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || out.write(bytes) != bytes.size() || !out.commit()) {
         if (error) *error = out.errorString();
         return false;
     }

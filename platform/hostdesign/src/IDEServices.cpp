@@ -8,6 +8,7 @@
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/NotifierList.h"
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ProjectAPI.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "rtl/Exceptions.h"
 
@@ -83,6 +84,9 @@ public:
             && kx::detail::queryChains<TIDEServices, IKestrixIDEServices, IOTAServices, IOTAMessageServices,
                                        INTAServices, IOTAPlatformServices>(this, iid, obj) == S_OK)
             return S_OK;
+        // The module services and the project manager (ProjectAPI.cpp).
+        if (!isHidden(iid) && (iid == IOTAModuleServices::IID || iid == IOTAProjectManager::IID))
+            return kx::hostModuleServices()->QueryInterface(iid, obj);
         void* out = nullptr;
         const IPtr<IInterface> found = extensions_.FindNewestFirst([&](const IPtr<IInterface>& e) {
             out = nullptr;

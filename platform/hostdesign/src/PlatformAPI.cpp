@@ -1,6 +1,9 @@
 #include "hostdesign/PlatformAPI.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/PlatformCompilers.h"
+#include "hostdesign/ProjectModel.h"
+#include "rtl/Exceptions.h"
 
 #include <QHash>
 #include <QList>
@@ -18,6 +21,95 @@ bool TBasePlatform::IsAvailable(const QString& personality)
     for (const QString& p : personalities_)
         if (p.compare(personality, Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+bool TBasePlatform::CheckProject(const IPtr<IInterface>&, QStringList& messages)
+{
+    messages.clear();
+    return true;
+}
+
+bool TBasePlatform::IsRemoteProfileRequiredToCompile(const QString&) { return remoteCompile_; }
+bool TBasePlatform::IsSDKRequiredToCompile(const QString&) { return sdkCompile_; }
+bool TBasePlatform::IsSDKRequiredToRun(const QString&) { return sdkRun_; }
+
+void TBasePlatform::EnsureMaps()
+{
+    if (mapsReady_) return;
+    mapsReady_ = true;
+    InitExtensionMaps();
+    InitPrefixMaps();
+}
+
+namespace {
+[[noreturn]] void duplicate() { throw EStringListError(QStringLiteral("Duplicates not allowed")); }
+} // namespace
+
+void TBasePlatform::AddOutputExtension(const QString& projectType, const QString& extension)
+{
+    for (const auto& e : outputExtensions_)
+        if (e.first == projectType) duplicate();
+    outputExtensions_.append({projectType, extension});
+}
+
+void TBasePlatform::AddFileExtension(int outputKind, const QString& extension)
+{
+    for (const auto& e : fileExtensions_)
+        if (e.first == outputKind) duplicate();
+    fileExtensions_.append({outputKind, extension});
+}
+
+void TBasePlatform::AddOutputFilePrefix(const QString& projectType, const QString& prefix)
+{
+    for (const auto& e : prefixes_)
+        if (e.first == projectType) duplicate();
+    prefixes_.append({projectType, prefix});
+}
+
+QString TBasePlatform::GetFileExtension(int outputKind)
+{
+    EnsureMaps();
+    for (const auto& e : fileExtensions_)
+        if (e.first == outputKind) return e.second;
+    return {};
+}
+
+int TBasePlatform::GetFileType(const QString& extension)
+{
+    EnsureMaps();
+    for (const auto& e : fileExtensions_)
+        if (e.second.compare(extension, Qt::CaseInsensitive) == 0) return e.first;
+    return 0;
+}
+
+QString TBasePlatform::GetOutputExtension(const QString& projectType)
+{
+    EnsureMaps();
+    for (const auto& e : outputExtensions_)
+        if (e.first == projectType) return e.second;
+    return {};
+}
+
+int TBasePlatform::GetOutputType(const QString& projectType)
+{
+    const QString ext = GetOutputExtension(projectType);
+    return ext.isEmpty() ? 1 : GetFileType(ext);
+}
+
+QString TBasePlatform::GetOutputFilePrefix(const QString& projectType)
+{
+    EnsureMaps();
+    for (const auto& e : prefixes_)
+        if (e.first == projectType) return e.second;
+    return {};
+}
+
+QString TBasePlatform::GetProjectDisplayName(const IPtr<IInterface>& project)
+{
+    const auto p = Supports<ICustomProject>(project);
+    if (!p) return {};
+    const QString type = p->GetApplicationType();
+    return GetOutputFilePrefix(type) + p->GetProjectName() + GetOutputExtension(type);
 }
 
 bool TBasePlatform::PlatformSupports(int operation)
@@ -82,6 +174,16 @@ struct TPlatformManager::Impl {
     mutable std::recursive_mutex m;
     QList<IPtr<IOTAPlatform>> platforms; // in the order added
     QHash<QString, kx::RegistrationId> records; // of platforms packages added
+    struct CompilerEntry {
+        QString platform, personality;
+        IPtr<ICompiler> compiler;
+        std::function<TDidUzaEnvOptions*()> holder;
+    };
+    QList<CompilerEntry> compilers, envOptions;
+    static bool same(const CompilerEntry& e, const QString& platform, const QString& personality)
+    {
+        return e.platform == platform && e.personality.compare(personality, Qt::CaseInsensitive) == 0;
+    }
 };
 
 TPlatformManager::TPlatformManager() : d(std::make_unique<Impl>())
@@ -149,6 +251,59 @@ QStringList TPlatformManager::AllPlatforms() const
     for (const QString& k : known)
         if (!r.contains(k)) r.append(k);
     return r;
+}
+
+void TPlatformManager::RegisterCompiler(const QString& platform, const QString& personality,
+                                        const IPtr<ICompiler>& compiler)
+{
+    UnregisterCompiler(platform, personality);
+    std::lock_guard g(d->m);
+    d->compilers.append({platform, personality, compiler, nullptr});
+}
+
+void TPlatformManager::UnregisterCompiler(const QString& platform, const QString& personality)
+{
+    IPtr<ICompiler> dropped; // released outside the lock
+    std::lock_guard g(d->m);
+    for (qsizetype i = 0; i < d->compilers.size(); ++i)
+        if (Impl::same(d->compilers[i], platform, personality)) {
+            dropped = d->compilers.takeAt(i).compiler;
+            return;
+        }
+}
+
+IPtr<ICompiler> TPlatformManager::GetCompiler(const QString& platform, const QString& personality) const
+{
+    std::lock_guard g(d->m);
+    for (const auto& e : d->compilers)
+        if (Impl::same(e, platform, personality)) return e.compiler;
+    return {};
+}
+
+void TPlatformManager::RegisterEnvOptions(const QString& platform, const QString& personality,
+                                          std::function<TDidUzaEnvOptions*()> holder)
+{
+    UnregisterEnvOptions(platform, personality);
+    std::lock_guard g(d->m);
+    d->envOptions.append({platform, personality, {}, std::move(holder)});
+}
+
+void TPlatformManager::UnregisterEnvOptions(const QString& platform, const QString& personality)
+{
+    std::lock_guard g(d->m);
+    for (qsizetype i = 0; i < d->envOptions.size(); ++i)
+        if (Impl::same(d->envOptions[i], platform, personality)) {
+            d->envOptions.removeAt(i);
+            return;
+        }
+}
+
+TDidUzaEnvOptions* TPlatformManager::GetEnvOptions(const QString& platform, const QString& personality) const
+{
+    std::lock_guard g(d->m);
+    for (const auto& e : d->envOptions)
+        if (Impl::same(e, platform, personality)) return e.holder ? e.holder() : nullptr;
+    return nullptr;
 }
 
 TPlatformManager& PlatformManager()

@@ -2,7 +2,7 @@
 // numbers and client factory, against the stand-in agent started as a
 // separate process and reached over TCP on loopback.
 #include "standinagent/StandInAgentProcess.h"
-#include "RACipher.h"
+#include "remoteagentclient/RACipher.h"
 #include "remoteagentclient/RAClientBase.h"
 #include "remoteagentclient/RAClientProfile.h"
 

@@ -1,4 +1,4 @@
-#include "RACipher.h"
+#include "remoteagentclient/RACipher.h"
 #include "remoteagentclient/RAClientProfile.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The server-method proxy and its callbacks against the stand-in agent,
 // started as a separate process and reached over TCP on loopback.
 #include "standinagent/StandInAgentProcess.h"
-#include "RACipher.h"
+#include "remoteagentclient/RACipher.h"
 #include "RAClientProxy.h"
 
 #include <QBuffer>

@@ -62,6 +62,8 @@ public:
     // The page class names the add-ins put into the dialog.
     static QStringList PropertySheets();
     static QStringList AddInClassNames();
+    // Opens the options dialog at a page path (OptionsDialog.h).
+    static bool Edit(const QString& dialogName, const QString& pagePath);
 
 private:
     static void registerAddIn(const QString& className, const std::function<TAddInOptions*()>& create,

@@ -1,0 +1,91 @@
+// The host's projects in memory: module services with the main project
+// group and the active project, projects (IOTAProject) with their platform
+// settings (IOTAProjectPlatforms: the profile and the SDK each platform
+// uses), and the project manager's update bracket.
+//
+// This is the one project stand-in of the host; packages reach it through
+// the IDE services object:
+//
+//     if (auto ms = Supports<IOTAModuleServices>(KestrixIDEServices()))
+//         if (auto group = ms->MainProjectGroup()) ...
+//
+// Tests (and the host) build projects with kx::newProject and put them
+// into the main project group with kx::openProject.  The interface ids are
+// of our own choosing.
+#pragma once
+
+#include "rtl/Interfaces.h"
+
+#include <QString>
+#include <QStringList>
+
+struct IOTAProject : IInterface {
+    KX_INTERFACE(IOTAProject, IInterface, "{3E1C7A52-8D0B-4F6B-9A2E-5C7D1B0E4F11}");
+    virtual QString GetFileName() = 0;
+    virtual QString GetProjectName() = 0;
+    virtual QString GetCurrentPlatform() = 0;
+    virtual void SetCurrentPlatform(const QString& Platform) = 0;
+    virtual QString GetCurrentConfiguration() = 0;
+    virtual bool GetModified() = 0;
+    virtual void MarkModified() = 0;
+};
+
+// A project's settings per target platform.
+struct IOTAProjectPlatforms : IInterface {
+    KX_INTERFACE(IOTAProjectPlatforms, IInterface, "{9A7F3D20-51C6-4E8B-B2D4-0F6E8C3A1B22}");
+    // The platforms the project may target, in the order added.
+    virtual QStringList GetSupportedPlatforms() = 0;
+    virtual bool GetSupported(const QString& Platform) = 0;
+    virtual void SetSupported(const QString& Platform, bool Value) = 0;
+    // The connection profile the project uses for a platform; empty for none.
+    virtual QString GetProfile(const QString& Platform) = 0;
+    virtual void SetProfile(const QString& Platform, const QString& Value) = 0;
+    // The SDK the project uses for a platform; empty for the default.
+    virtual QString GetSDK(const QString& Platform) = 0;
+    virtual void SetSDK(const QString& Platform, const QString& Value) = 0;
+};
+
+struct IOTAProjectGroup : IInterface {
+    KX_INTERFACE(IOTAProjectGroup, IInterface, "{6C2B9E41-7F3A-4D58-8E1C-2A9B4D7F0C33}");
+    virtual int GetProjectCount() = 0;
+    // Null for an index out of range.
+    virtual IPtr<IOTAProject> GetProject(int Index) = 0;
+    virtual IPtr<IOTAProject> GetActiveProject() = 0;
+    virtual void SetActiveProject(const IPtr<IOTAProject>& Project) = 0;
+};
+
+struct IOTAModuleServices : IInterface {
+    KX_INTERFACE(IOTAModuleServices, IInterface, "{1F4D8B63-2C9E-4A71-9D3B-7E5A0C2F8D44}");
+    // Null when no project group is open.
+    virtual IPtr<IOTAProjectGroup> MainProjectGroup() = 0;
+    // Null when no project is open.
+    virtual IPtr<IOTAProject> GetActiveProject() = 0;
+};
+
+// The project manager's update bracket: changes made between BeginUpdate
+// and the matching EndUpdate are shown once, at the outermost end.
+struct IOTAProjectManager : IInterface {
+    KX_INTERFACE(IOTAProjectManager, IInterface, "{B84E2A17-6D3F-4C92-A5E8-3F1D9B6C2E55}");
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+};
+
+namespace kx {
+
+// A new project (not yet open) for the file name; its current platform is
+// `platform` and it supports that platform.
+RTL_EXPORT IPtr<IOTAProject> newProject(const QString& fileName, const QString& platform = QStringLiteral("Win32"));
+// Puts the project into the main project group (made when missing) and
+// makes it the active project.
+RTL_EXPORT void openProject(const IPtr<IOTAProject>& project);
+// Closes every project and the main project group.
+RTL_EXPORT void closeAllProjects();
+// The host's own module services and project manager (what the IDE
+// services object answers for their ids).
+RTL_EXPORT IPtr<IOTAModuleServices> hostModuleServices();
+RTL_EXPORT IPtr<IOTAProjectManager> hostProjectManager();
+// The bracket's depth, and how many outermost brackets have ended.
+RTL_EXPORT int projectManagerUpdateDepth();
+RTL_EXPORT int projectManagerUpdateCount();
+
+} // namespace kx

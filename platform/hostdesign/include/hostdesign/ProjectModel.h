@@ -1,0 +1,202 @@
+// The project interfaces that platform objects ask of a project, and a small
+// in-memory project that answers them.
+//
+// A project (ICustomProject) has a name, a personality, a framework type, an
+// application type and a current platform and configuration.  Its build
+// configurations (IProjectBuildConfigurations) are a tree of name-to-value
+// maps: "Base" at the root, "Debug" and "Release" below it; a value not set
+// in a configuration is inherited from its parent.  Each configuration has
+// one platform configuration per platform name, whose parent is the
+// configuration, so platform values override configuration values.
+// Booleans are stored as "true"/"false" and read without regard to case.
+//
+// Further host project interfaces: the version-information marker
+// (IProjectVersionInfo), the code manager's view (ICodeManagerProject:
+// framework kind, application kind, module entries) and the module updater
+// (IModuleUpdater).  TConfigurableProject answers each only when asked to,
+// as real projects of different kinds do.
+#pragma once
+
+#include "rtl/Interfaces.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+// Personality ids.
+inline const QString sOrnithPersonality = QStringLiteral("Ornith.Personality");
+inline const QString sCorvanePersonality = QStringLiteral("Corvane.Personality");
+
+// One build configuration or platform configuration.
+class RTL_EXPORT TBuildConfiguration {
+public:
+    TBuildConfiguration(const QString& name, TBuildConfiguration* parent);
+    ~TBuildConfiguration();
+    TBuildConfiguration(const TBuildConfiguration&) = delete;
+    TBuildConfiguration& operator=(const TBuildConfiguration&) = delete;
+
+    QString Name() const { return name_; }
+    TBuildConfiguration* Parent() const { return parent_; }
+    // The value set here or inherited; empty when none is.
+    QString GetValue(const QString& name) const;
+    bool HasValue(const QString& name, bool inherited = true) const;
+    void SetValue(const QString& name, const QString& value);
+    bool GetBoolean(const QString& name) const;
+    void SetBoolean(const QString& name, bool value);
+    // The names set in this configuration itself.
+    QStringList ValueNames() const { return order_; }
+    // The platform configuration of that platform, made on first use.
+    TBuildConfiguration* PlatformConfiguration(const QString& platform);
+    QStringList Platforms() const;
+
+private:
+    QString name_;
+    TBuildConfiguration* parent_;
+    QHash<QString, QString> values_;
+    QStringList order_;
+    std::map<QString, std::unique_ptr<TBuildConfiguration>> platforms_;
+};
+
+struct ICustomProject : IInterface {
+    KX_INTERFACE(ICustomProject, IInterface, "{6B7E2F1A-0C3D-4E58-9A1B-7D2C4E6F8A90}");
+    virtual QString GetProjectName() = 0;
+    virtual QString GetFileName() = 0;
+    virtual QString GetPersonality() = 0;
+    virtual QString GetFrameworkType() = 0;
+    // "Application", "Console", "Library", "Package", ...
+    virtual QString GetApplicationType() = 0;
+    virtual QString GetCurrentPlatform() = 0;
+    virtual QString GetCurrentConfiguration() = 0;
+};
+
+struct IProjectBuildConfigurations : IInterface {
+    KX_INTERFACE(IProjectBuildConfigurations, IInterface, "{0E4A9B7C-2D51-4F3E-8C6A-B1D0E9F27354}");
+    virtual TBuildConfiguration* BaseConfiguration() = 0;
+    // Every configuration, the base first.
+    virtual QList<TBuildConfiguration*> Configurations() = 0;
+    // Null when there is none of that name (compared without regard to case).
+    virtual TBuildConfiguration* Configuration(const QString& name) = 0;
+    // The platforms the project is set up for.
+    virtual bool IsPlatformAvailable(const QString& platform) = 0;
+};
+
+struct IProjectVersionInfo : IInterface {
+    KX_INTERFACE(IProjectVersionInfo, IInterface, "{A83C5E21-96F4-4B0D-B7E2-3F1C8D5A6E04}");
+    virtual bool GetIncludeVersionInfo() = 0;
+};
+
+// A module entry of the code manager: a kind number and a file name.
+struct TModuleEntry {
+    int kind = 0;
+    QString fileName;
+};
+
+struct ICodeManagerProject : IInterface {
+    KX_INTERFACE(ICodeManagerProject, IInterface, "{F2B61D8E-4A07-4C39-95E3-0B7A2C1D8F56}");
+    // The form framework the project uses ("Loom", "ZUV", or empty).
+    virtual QString GetFrameworkKind() = 0;
+    // 1 for an application with forms.
+    virtual int GetApplicationKind() = 0;
+    virtual QList<TModuleEntry> GetModuleEntries() = 0;
+};
+
+struct IModuleUpdater : IInterface {
+    KX_INTERFACE(IModuleUpdater, IInterface, "{3C9D0E5B-71A2-4F86-AE14-6D8B2F0C9A37}");
+    virtual QList<TModuleEntry> GetUsedModules() = 0;
+    virtual QList<TModuleEntry> GetRequiredModules() = 0;
+};
+
+// The host's framework name of the Loom component library.
+inline const QString sLoomFrameworkName = QStringLiteral("Loom");
+
+// A project held in memory.  Configurations "Base", "Debug" and "Release"
+// exist from the start unless `withConfigurations` is false.
+class RTL_EXPORT TConfigurableProject : public TInterfacedObject,
+                                        public ICustomProject,
+                                        public IProjectBuildConfigurations,
+                                        public IProjectVersionInfo,
+                                        public ICodeManagerProject,
+                                        public IModuleUpdater {
+public:
+    explicit TConfigurableProject(const QString& name, bool withConfigurations = true);
+    ~TConfigurableProject() override;
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return addRefImpl(); }
+    std::int32_t _Release() override { return releaseImpl(); }
+
+    // ICustomProject
+    QString GetProjectName() override { return name_; }
+    QString GetFileName() override { return fileName_; }
+    QString GetPersonality() override { return personality_; }
+    QString GetFrameworkType() override { return frameworkType_; }
+    QString GetApplicationType() override { return applicationType_; }
+    QString GetCurrentPlatform() override { return platform_; }
+    QString GetCurrentConfiguration() override { return configuration_; }
+    // IProjectBuildConfigurations
+    TBuildConfiguration* BaseConfiguration() override;
+    QList<TBuildConfiguration*> Configurations() override;
+    TBuildConfiguration* Configuration(const QString& name) override;
+    bool IsPlatformAvailable(const QString& platform) override { return platforms_.contains(platform); }
+    // IProjectVersionInfo
+    bool GetIncludeVersionInfo() override { return includeVersionInfo_; }
+    // ICodeManagerProject
+    QString GetFrameworkKind() override { return frameworkKind_; }
+    int GetApplicationKind() override { return applicationKind_; }
+    QList<TModuleEntry> GetModuleEntries() override { return moduleEntries_; }
+    // IModuleUpdater
+    QList<TModuleEntry> GetUsedModules() override { return usedModules_; }
+    QList<TModuleEntry> GetRequiredModules() override { return requiredModules_; }
+
+    // Set-up.
+    TBuildConfiguration* AddConfiguration(const QString& name, TBuildConfiguration* parent);
+    void SetFileName(const QString& f) { fileName_ = f; }
+    void SetPersonality(const QString& p) { personality_ = p; }
+    void SetFrameworkType(const QString& f) { frameworkType_ = f; }
+    void SetApplicationType(const QString& t) { applicationType_ = t; }
+    void SetCurrent(const QString& platform, const QString& configuration) { platform_ = platform; configuration_ = configuration; }
+    void SetPlatforms(const QStringList& platforms) { platforms_ = platforms; }
+    void SetOffersVersionInfo(bool on) { offersVersionInfo_ = on; }
+    void SetOffersCodeManager(bool on) { offersCodeManager_ = on; }
+    void SetOffersModuleUpdater(bool on) { offersModuleUpdater_ = on; }
+    void SetFrameworkKind(const QString& k) { frameworkKind_ = k; }
+    void SetApplicationKind(int k) { applicationKind_ = k; }
+    void SetModuleEntries(const QList<TModuleEntry>& e) { moduleEntries_ = e; }
+    void SetModuleUpdaterLists(const QList<TModuleEntry>& used, const QList<TModuleEntry>& required) { usedModules_ = used; requiredModules_ = required; }
+
+private:
+    QString name_, fileName_, personality_ = sOrnithPersonality, frameworkType_, applicationType_ = QStringLiteral("Application");
+    QString platform_, configuration_ = QStringLiteral("Debug");
+    QStringList platforms_;
+    bool withConfigurations_;
+    std::vector<std::unique_ptr<TBuildConfiguration>> configurations_;
+    bool offersVersionInfo_ = false, offersCodeManager_ = false, offersModuleUpdater_ = false;
+    bool includeVersionInfo_ = false;
+    QString frameworkKind_;
+    int applicationKind_ = 0;
+    QList<TModuleEntry> moduleEntries_, usedModules_, requiredModules_;
+};
+
+// The build configurations of a project; null when it offers none.
+RTL_EXPORT IPtr<IProjectBuildConfigurations> ProjectBuildConfigurations(const IPtr<IInterface>& project);
+
+// The module name of a file name: its base name without the extension.
+RTL_EXPORT QString ExtractModuleName(const QString& fileName);
+
+// The host's design packages: name, symbol file name and the packages each
+// requires.  Tests and the host's package list fill it.
+struct TDesignPackageInfo {
+    QString name;
+    QString symbolFileName;
+    QStringList requiredPackages;
+};
+namespace kx {
+RTL_EXPORT void registerDesignPackage(const TDesignPackageInfo& info);
+RTL_EXPORT void clearDesignPackages();
+} // namespace kx
+// Null when the package is not known (names compared without regard to case).
+RTL_EXPORT std::optional<TDesignPackageInfo> FindDesignPackage(const QString& name);

@@ -1,0 +1,134 @@
+// The host's environment options dialog without a window: pages made from
+// their factories, the page path selected, the runner deciding how it
+// closes, and the broadcasts 110 and 273.
+#include "hostdesign/OptionsDialog.h"
+
+#include "hostdesign/IDERegistry.h"
+
+#include <QHash>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct SheetClass {
+    QString pagePath;
+    TPropertySheetFactory factory;
+};
+
+std::mutex gLock;
+QHash<QString, SheetClass>& sheetClasses()
+{
+    static auto* h = new QHash<QString, SheetClass>;
+    return *h;
+}
+kx::OptionsDialogRunner& runner()
+{
+    static auto* r = new kx::OptionsDialogRunner;
+    return *r;
+}
+int gOpenCount = 0;
+QString gLastPage;
+
+// A refused OK is asked again; a runner that insists is stopped here.
+constexpr int kMaxAttempts = 100;
+
+} // namespace
+
+TPropertySheet::~TPropertySheet() = default;
+
+void RegisterPropertySheetFactory(const QString& className, const QString& pagePath,
+                                  const TPropertySheetFactory& factory)
+{
+    {
+        std::lock_guard g(gLock);
+        sheetClasses().insert(className, {pagePath, factory});
+    }
+    RegisterPropertySheetClass(className);
+}
+
+void UnregisterPropertySheetFactory(const QString& className)
+{
+    {
+        std::lock_guard g(gLock);
+        sheetClasses().remove(className);
+    }
+    UnregisterPropertySheetClass(className);
+}
+
+bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath)
+{
+    kx::OptionsDialogState state;
+    state.dialogName = dialogName;
+    state.pagePath = pagePath;
+    for (const QString& c : kx::registeredPropertySheets() + TEnvironmentOptions::PropertySheets())
+        if (!state.pageClasses.contains(c)) state.pageClasses.append(c);
+
+    // The dialog owns its pages; they go with it.
+    std::unique_ptr<TComponent> dialog(new TComponent(nullptr));
+    QHash<QString, SheetClass> classes;
+    kx::OptionsDialogRunner run;
+    {
+        std::lock_guard g(gLock);
+        classes = sheetClasses();
+        run = runner();
+        ++gOpenCount;
+        gLastPage = pagePath;
+    }
+    QList<QString> paths;
+    for (const QString& c : state.pageClasses) {
+        const auto it = classes.constFind(c);
+        if (it == classes.constEnd() || !it->factory) continue;
+        TPropertySheet* page = it->factory(dialog.get());
+        if (!page) continue;
+        state.pages.append(page);
+        paths.append(it->pagePath);
+    }
+    for (qsizetype i = 0; i < state.pages.size() && !state.selected; ++i)
+        if (paths[i].compare(pagePath, Qt::CaseInsensitive) == 0) state.selected = state.pages[i];
+    if (!state.selected && !state.pages.isEmpty()) state.selected = state.pages.first();
+    if (state.selected) state.selected->PageShown();
+
+    bool ok = false;
+    while (run && state.attempts < kMaxAttempts) {
+        ++state.attempts;
+        if (run(state) != mrOk) break;
+        bool refused = false;
+        for (TPropertySheet* p : state.pages)
+            if (p->PropertySheetBroadcast(cmPropertySheetValidate, 0) == 1) refused = true;
+        if (!refused) {
+            ok = true;
+            break;
+        }
+    }
+    for (TPropertySheet* p : state.pages) p->PropertySheetBroadcast(cmPropertySheetClose, ok ? 1 : 0);
+    return ok;
+}
+
+bool TEnvironmentOptions::Edit(const QString& dialogName, const QString& pagePath)
+{
+    return EditEnvironmentOptions(dialogName, pagePath);
+}
+
+namespace kx {
+
+void setOptionsDialogRunner(const OptionsDialogRunner& r)
+{
+    std::lock_guard g(gLock);
+    runner() = r;
+}
+
+int optionsDialogOpenCount()
+{
+    std::lock_guard g(gLock);
+    return gOpenCount;
+}
+
+QString lastOptionsDialogPage()
+{
+    std::lock_guard g(gLock);
+    return gLastPage;
+}
+
+} // namespace kx

@@ -1,0 +1,141 @@
+// Signable platforms, build types and the configuration-frame registry.
+#include "hostdesign/PlatformSigning.h"
+
+#include "rtl/Exceptions.h"
+
+#include <mutex>
+
+TBasePlatformConfigFrame::TBasePlatformConfigFrame(TComponent* owner) : TComponent(owner) {}
+TBasePlatformConfigFrame::~TBasePlatformConfigFrame() = default;
+
+namespace {
+struct FrameEntry {
+    QString platform, buildType;
+    const TPlatformConfigFrameClass* frame;
+};
+std::mutex gFramesLock;
+QList<FrameEntry>& frames()
+{
+    static QList<FrameEntry> f;
+    return f;
+}
+} // namespace
+
+void RegisterPlatformConfigurationFrame(const QString& platform, const QString& buildType,
+                                        const TPlatformConfigFrameClass* frameClass)
+{
+    UnregisterPlatformConfigurationFrame(platform, buildType);
+    if (!frameClass) return;
+    std::lock_guard g(gFramesLock);
+    frames().append({platform, buildType, frameClass});
+}
+
+void UnregisterPlatformConfigurationFrame(const QString& platform, const QString& buildType)
+{
+    std::lock_guard g(gFramesLock);
+    frames().removeIf([&](const FrameEntry& e) { return e.platform == platform && e.buildType == buildType; });
+}
+
+const TPlatformConfigFrameClass* FindPlatformConfigurationFrame(const QString& platform, const QString& buildType)
+{
+    std::lock_guard g(gFramesLock);
+    for (const auto& e : frames())
+        if (e.platform == platform && e.buildType == buildType) return e.frame;
+    return nullptr;
+}
+
+TBuildType::TBuildType(const QString& key, const QString& displayName, int imageIndex)
+    : key_(key), displayName_(displayName), imageIndex_(imageIndex)
+{
+}
+
+TBaseSignablePlatform::TBaseSignablePlatform(const QString& name, const QString& displayName, const QString& pathDelim,
+                                             int imageIndex)
+    : TBasePlatform(name, displayName, pathDelim, imageIndex)
+{
+}
+
+TBaseSignablePlatform::~TBaseSignablePlatform() = default;
+
+void TBaseSignablePlatform::EnsureBuildTypes()
+{
+    if (buildTypesReady_) return;
+    buildTypesReady_ = true;
+    InitBuildTypes();
+}
+
+TBuildType* TBaseSignablePlatform::AddBuildType(const QString& key, const QString& displayName, int imageIndex)
+{
+    for (const auto& b : buildTypes_)
+        if (b->Key() == key) throw EStringListError(QStringLiteral("Duplicates not allowed"));
+    buildTypes_.push_back(std::make_unique<TBuildType>(key, displayName, imageIndex));
+    return buildTypes_.back().get();
+}
+
+TBuildType* TBaseSignablePlatform::BuildType(const QString& key)
+{
+    EnsureBuildTypes();
+    for (const auto& b : buildTypes_)
+        if (b->Key() == key) return b.get();
+    return nullptr;
+}
+
+QStringList TBaseSignablePlatform::AllBuildTypes()
+{
+    EnsureBuildTypes();
+    QStringList r;
+    for (const auto& b : buildTypes_) r.append(b->Key());
+    return r;
+}
+
+QString TBaseSignablePlatform::GetBuildTypeDisplayName(const QString& buildType)
+{
+    const TBuildType* b = BuildType(buildType);
+    return b ? b->DisplayName() : QString();
+}
+
+int TBaseSignablePlatform::GetBuildTypeImageIndex(const QString& buildType)
+{
+    const TBuildType* b = BuildType(buildType);
+    return b ? b->ImageIndex() : -1;
+}
+
+QString TBaseSignablePlatform::GetBuildTypeKey(const QString& displayName)
+{
+    EnsureBuildTypes();
+    for (const auto& b : buildTypes_)
+        if (b->DisplayName() == displayName) return b->Key();
+    return {};
+}
+
+const TPlatformConfigFrameClass* TBaseSignablePlatform::GetBuildTypeFrame(const QString& buildType)
+{
+    TBuildType* b = BuildType(buildType);
+    if (!b) return nullptr;
+    if (!b->GetFrame()) b->SetFrame(FindPlatformConfigurationFrame(GetName(), buildType));
+    return b->GetFrame();
+}
+
+QStringList TBaseSignablePlatform::AllBuildTypeProperties(const QString& buildType)
+{
+    QStringList r;
+    if (const TBuildType* b = BuildType(buildType))
+        for (const auto& p : b->Properties()) r.append(p.name);
+    return r;
+}
+
+QString TBaseSignablePlatform::GetEnvironmentKey(const QString& buildType, const QString& property)
+{
+    if (const TBuildType* b = BuildType(buildType))
+        for (const auto& p : b->Properties())
+            if (p.name == property) return p.environmentKey;
+    return {};
+}
+
+QString TBaseSignablePlatform::GetProjectOptionKey(const QString& buildType, const QString& property)
+{
+    if (const TBuildType* b = BuildType(buildType))
+        for (const auto& p : b->Properties())
+            if (p.name == property) return p.projectOptionKey;
+    return {};
+}

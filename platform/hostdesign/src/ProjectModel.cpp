@@ -1,0 +1,152 @@
+// The in-memory project model: build configurations with inheritance and a
+// project that answers the host's project interfaces.
+#include "hostdesign/ProjectModel.h"
+
+#include <QFileInfo>
+
+#include <mutex>
+
+TBuildConfiguration::TBuildConfiguration(const QString& name, TBuildConfiguration* parent) : name_(name), parent_(parent) {}
+TBuildConfiguration::~TBuildConfiguration() = default;
+
+QString TBuildConfiguration::GetValue(const QString& name) const
+{
+    for (const TBuildConfiguration* c = this; c; c = c->parent_)
+        if (auto it = c->values_.find(name); it != c->values_.end()) return *it;
+    return {};
+}
+
+bool TBuildConfiguration::HasValue(const QString& name, bool inherited) const
+{
+    for (const TBuildConfiguration* c = this; c; c = inherited ? c->parent_ : nullptr)
+        if (c->values_.contains(name)) return true;
+    return false;
+}
+
+void TBuildConfiguration::SetValue(const QString& name, const QString& value)
+{
+    if (!values_.contains(name)) order_.append(name);
+    values_.insert(name, value);
+}
+
+bool TBuildConfiguration::GetBoolean(const QString& name) const
+{
+    return GetValue(name).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+void TBuildConfiguration::SetBoolean(const QString& name, bool value)
+{
+    SetValue(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+TBuildConfiguration* TBuildConfiguration::PlatformConfiguration(const QString& platform)
+{
+    auto& slot = platforms_[platform];
+    if (!slot) slot = std::make_unique<TBuildConfiguration>(platform, this);
+    return slot.get();
+}
+
+QStringList TBuildConfiguration::Platforms() const
+{
+    QStringList r;
+    for (const auto& [name, c] : platforms_) r.append(name);
+    return r;
+}
+
+TConfigurableProject::TConfigurableProject(const QString& name, bool withConfigurations)
+    : name_(name), withConfigurations_(withConfigurations)
+{
+    if (!withConfigurations) return;
+    TBuildConfiguration* base = AddConfiguration(QStringLiteral("Base"), nullptr);
+    AddConfiguration(QStringLiteral("Debug"), base);
+    AddConfiguration(QStringLiteral("Release"), base);
+}
+
+TConfigurableProject::~TConfigurableProject() = default;
+
+HResult TConfigurableProject::QueryInterface(const TGUID& iid, void** obj)
+{
+    using namespace kx::detail;
+    HResult r = queryChains<TConfigurableProject, ICustomProject>(this, iid, obj);
+    if (r == S_OK) return r;
+    if (withConfigurations_ && queryChains<TConfigurableProject, IProjectBuildConfigurations>(this, iid, obj) == S_OK) return S_OK;
+    if (offersVersionInfo_ && queryChains<TConfigurableProject, IProjectVersionInfo>(this, iid, obj) == S_OK) return S_OK;
+    if (offersCodeManager_ && queryChains<TConfigurableProject, ICodeManagerProject>(this, iid, obj) == S_OK) return S_OK;
+    if (offersModuleUpdater_ && queryChains<TConfigurableProject, IModuleUpdater>(this, iid, obj) == S_OK) return S_OK;
+    *obj = nullptr;
+    return E_NOINTERFACE;
+}
+
+TBuildConfiguration* TConfigurableProject::BaseConfiguration()
+{
+    return configurations_.empty() ? nullptr : configurations_.front().get();
+}
+
+QList<TBuildConfiguration*> TConfigurableProject::Configurations()
+{
+    QList<TBuildConfiguration*> r;
+    for (const auto& c : configurations_) r.append(c.get());
+    return r;
+}
+
+TBuildConfiguration* TConfigurableProject::Configuration(const QString& name)
+{
+    for (const auto& c : configurations_)
+        if (c->Name().compare(name, Qt::CaseInsensitive) == 0) return c.get();
+    return nullptr;
+}
+
+TBuildConfiguration* TConfigurableProject::AddConfiguration(const QString& name, TBuildConfiguration* parent)
+{
+    configurations_.push_back(std::make_unique<TBuildConfiguration>(name, parent));
+    return configurations_.back().get();
+}
+
+IPtr<IProjectBuildConfigurations> ProjectBuildConfigurations(const IPtr<IInterface>& project)
+{
+    return Supports<IProjectBuildConfigurations>(project);
+}
+
+QString ExtractModuleName(const QString& fileName)
+{
+    QString f = fileName;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFileInfo(f).completeBaseName();
+}
+
+namespace {
+std::mutex gPackagesLock;
+QList<TDesignPackageInfo>& designPackages()
+{
+    static QList<TDesignPackageInfo> p;
+    return p;
+}
+} // namespace
+
+namespace kx {
+void registerDesignPackage(const TDesignPackageInfo& info)
+{
+    std::lock_guard g(gPackagesLock);
+    auto& all = designPackages();
+    for (auto& p : all)
+        if (p.name.compare(info.name, Qt::CaseInsensitive) == 0) {
+            p = info;
+            return;
+        }
+    all.append(info);
+}
+
+void clearDesignPackages()
+{
+    std::lock_guard g(gPackagesLock);
+    designPackages().clear();
+}
+} // namespace kx
+
+std::optional<TDesignPackageInfo> FindDesignPackage(const QString& name)
+{
+    std::lock_guard g(gPackagesLock);
+    for (const auto& p : designPackages())
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) return p;
+    return std::nullopt;
+}

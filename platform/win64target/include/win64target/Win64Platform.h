@@ -1,0 +1,9 @@
+// The host's Win64 platform package: Initialize adds the Win64 platform
+// object to the platform manager when the manager does not hold one.
+#pragma once
+
+#include "rtl/Export.h"
+
+namespace Win64Platform {
+RTL_EXPORT void Initialize();
+} // namespace Win64Platform

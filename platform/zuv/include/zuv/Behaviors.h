@@ -1,0 +1,96 @@
+// The ZUV library's behaviour services: controls ask them for platform
+// behaviour (default sizes, font, device, OS platform, system style) with
+// a context object; listeners registered by the IDE's target packages
+// answer for the forms they design.
+#pragma once
+
+#include "zuv/Devices.h"
+#include "zuv/Objects.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// Component kinds whose default size a metrics service knows.
+enum TComponentKind {
+    ckButton = 0, ckLabel, ckEdit, ckScrollBar, ckListBoxItem, ckRadioButton, ckCheckBox, ckCalendar,
+};
+
+// A behaviour listener of the behaviour services.
+struct IBehaviorListener : IInterface {
+    KX_INTERFACE(IBehaviorListener, IInterface, "{A6D83F21-9B4E-4C07-8E15-F2C0B7D94A36}");
+    virtual void GetBehaviorService(const TGUID& service, IPtr<IInterface>& result, QObject* context) = 0;
+    virtual void SupportsBehaviorService(const TGUID& service, QObject* context, bool& found) = 0;
+    virtual void SupportsBehaviorService(const TGUID& service, IPtr<IInterface>& result, bool& found,
+                                         QObject* context) = 0;
+};
+
+struct IZUVDefaultMetricsService : IInterface {
+    KX_INTERFACE(IZUVDefaultMetricsService, IInterface, "{1E7B4A90-C25D-4F38-A6E1-0D9C3B8F5726}");
+    virtual bool SupportsDefaultSize(int kind) = 0;
+    virtual QSize GetDefaultSize(int kind) = 0;
+};
+
+struct IFontBehavior : IInterface {
+    KX_INTERFACE(IFontBehavior, IInterface, "{C0A29E57-3D81-4B6F-9724-E8B15F0D3C69}");
+    virtual void GetDefaultFontFamily(QObject* context, QString& family) = 0;
+    virtual void GetDefaultFontSize(QObject* context, double& size) = 0;
+};
+
+struct IOSVersionForStyleBehavior : IInterface {
+    KX_INTERFACE(IOSVersionForStyleBehavior, IInterface, "{5B0E8D14-7F29-4A63-B0C5-91D6E2A4F738}");
+    virtual void GetMajorOSVersion(QObject* context, int& version) = 0;
+};
+
+struct IDeviceBehavior : IInterface {
+    KX_INTERFACE(IDeviceBehavior, IInterface, "{E9374C0B-2A6D-4F15-8B93-6C1F0D5E7A28}");
+    virtual void GetDeviceName(QObject* context, QString& name) = 0;
+    virtual int GetDeviceClass(QObject* context) = 0;
+    // Null when no device is known for the context.
+    virtual const TDeviceInfo* GetDevice(QObject* context) = 0;
+    virtual int GetOSPlatform(QObject* context) = 0;
+    virtual TDeviceDisplayMetrics GetDisplayMetrics(QObject* context) = 0;
+};
+
+struct IStyleBehavior : IInterface {
+    KX_INTERFACE(IStyleBehavior, IInterface, "{2D58F0A7-B134-4E9C-A7D2-38E6C1F09B45}");
+    virtual void GetSystemStyle(QObject* context, TZuvObject*& style) = 0;
+};
+
+class RTL_EXPORT TBehaviorServices {
+public:
+    static TBehaviorServices& Current();
+    void AddBehaviorListener(const IPtr<IBehaviorListener>& listener);
+    // Removing a listener that is not there does nothing.
+    void RemoveBehaviorListener(const IPtr<IBehaviorListener>& listener);
+    int ListenerCount() const;
+    // Asks the listeners, newest first; the first that has the service answers.
+    bool SupportsBehaviorService(const TGUID& service, QObject* context);
+    IPtr<IInterface> GetBehaviorService(const TGUID& service, QObject* context);
+
+private:
+    QList<IPtr<IBehaviorListener>> listeners_;
+};
+
+// Style streaming: the hook that says whether a style of a platform can be
+// loaded here.  Null: only the platform the program runs on.
+using TSupportedPlatformHook = std::function<bool(int platform)>;
+class RTL_EXPORT TStyleStreaming {
+public:
+    static void SetSupportedPlatformHook(TSupportedPlatformHook hook);
+    static const TSupportedPlatformHook& SupportedPlatformHook();
+};
+
+// The style manager: the active style of a context's scene.  The style
+// itself comes from a provider (the designer sets one); without one there
+// is none.  A provider may raise.
+using TActiveStyleProvider = std::function<TZuvObject*(QObject* context)>;
+class RTL_EXPORT TStyleManager {
+public:
+    static TZuvObject* ActiveStyleForScene(QObject* context);
+    static void SetActiveStyleProvider(TActiveStyleProvider provider);
+};

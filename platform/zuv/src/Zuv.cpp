@@ -1,0 +1,167 @@
+// The ZUV library stand-in: objects, devices, behaviour services, style
+// streaming and the style manager.
+#include "zuv/Behaviors.h"
+
+#include <mutex>
+
+TZuvObject::TZuvObject(TComponent* owner) : TComponent(owner) {}
+TZuvObject::~TZuvObject() = default;
+
+TZuvObject* TZuvObject::Root()
+{
+    TZuvObject* o = this;
+    while (o->Parent()) o = o->Parent();
+    return o;
+}
+
+HResult TZuvObject::QueryInterface(const TGUID& iid, void** obj)
+{
+    *obj = nullptr;
+    return controller_ ? controller_->QueryInterface(iid, obj) : E_NOINTERFACE;
+}
+
+TCommonCustomForm::TCommonCustomForm(TComponent* owner) : TZuvObject(owner) {}
+TCommonCustomForm::~TCommonCustomForm() = default;
+
+namespace {
+std::recursive_mutex gLock;
+QList<TDeviceInfo>& devices()
+{
+    static QList<TDeviceInfo> d;
+    return d;
+}
+TSupportedPlatformHook& platformHook()
+{
+    static TSupportedPlatformHook h;
+    return h;
+}
+TActiveStyleProvider& styleProvider()
+{
+    static TActiveStyleProvider p;
+    return p;
+}
+} // namespace
+
+void TDeviceInfos::AddDevice(const TDeviceInfo& device)
+{
+    std::lock_guard g(gLock);
+    for (auto& d : devices())
+        if (d.id.compare(device.id, Qt::CaseInsensitive) == 0) {
+            d = device;
+            return;
+        }
+    devices().append(device);
+}
+
+const TDeviceInfo* TDeviceInfos::GetDeviceById(const QString& id)
+{
+    std::lock_guard g(gLock);
+    for (const auto& d : devices())
+        if (d.id.compare(id, Qt::CaseInsensitive) == 0) return &d;
+    return nullptr;
+}
+
+QList<TDeviceInfo> TDeviceInfos::Devices()
+{
+    std::lock_guard g(gLock);
+    return devices();
+}
+
+void TDeviceInfos::Clear()
+{
+    std::lock_guard g(gLock);
+    devices().clear();
+}
+
+TDeviceDisplayMetrics TDeviceInfos::DefaultDisplayMetrics()
+{
+    return {QSize(1920, 1080), QSize(1920, 1080), 1920.0 / 1080.0, 96, 1.0, 1.0};
+}
+
+void AddAndroidDevices()
+{
+    TDeviceInfos::AddDevice({QStringLiteral("Android"), ospAndroid, dcPhone, QSize(360, 640), 320});
+    TDeviceInfos::AddDevice({QStringLiteral("Android7in"), ospAndroid, dcTablet, QSize(600, 960), 213});
+}
+
+void AddiOSDevices()
+{
+    TDeviceInfos::AddDevice({QStringLiteral("iPhone"), ospiOS, dcPhone, QSize(375, 667), 326});
+    TDeviceInfos::AddDevice({QStringLiteral("iPad"), ospiOS, dcTablet, QSize(768, 1024), 264});
+}
+
+void AddMacDevices()
+{
+    TDeviceInfos::AddDevice({QStringLiteral("Mac"), ospMacOS, dcDesktop, QSize(1440, 900), 110});
+}
+
+TBehaviorServices& TBehaviorServices::Current()
+{
+    static auto* s = new TBehaviorServices; // lives until exit
+    return *s;
+}
+
+void TBehaviorServices::AddBehaviorListener(const IPtr<IBehaviorListener>& listener)
+{
+    if (!listener) return;
+    std::lock_guard g(gLock);
+    listeners_.append(listener);
+}
+
+void TBehaviorServices::RemoveBehaviorListener(const IPtr<IBehaviorListener>& listener)
+{
+    IPtr<IBehaviorListener> dropped = listener; // released after the lock
+    std::lock_guard g(gLock);
+    listeners_.removeAll(listener);
+}
+
+int TBehaviorServices::ListenerCount() const
+{
+    std::lock_guard g(gLock);
+    return int(listeners_.size());
+}
+
+bool TBehaviorServices::SupportsBehaviorService(const TGUID& service, QObject* context)
+{
+    return static_cast<bool>(GetBehaviorService(service, context));
+}
+
+IPtr<IInterface> TBehaviorServices::GetBehaviorService(const TGUID& service, QObject* context)
+{
+    QList<IPtr<IBehaviorListener>> listeners;
+    {
+        std::lock_guard g(gLock);
+        listeners = listeners_;
+    }
+    for (qsizetype i = listeners.size() - 1; i >= 0; --i) {
+        IPtr<IInterface> result;
+        bool found = false;
+        listeners[i]->SupportsBehaviorService(service, result, found, context);
+        if (found && result) return result;
+    }
+    return {};
+}
+
+void TStyleStreaming::SetSupportedPlatformHook(TSupportedPlatformHook hook)
+{
+    std::lock_guard g(gLock);
+    platformHook() = std::move(hook);
+}
+
+const TSupportedPlatformHook& TStyleStreaming::SupportedPlatformHook() { return platformHook(); }
+
+TZuvObject* TStyleManager::ActiveStyleForScene(QObject* context)
+{
+    TActiveStyleProvider p;
+    {
+        std::lock_guard g(gLock);
+        p = styleProvider();
+    }
+    return p ? p(context) : nullptr;
+}
+
+void TStyleManager::SetActiveStyleProvider(TActiveStyleProvider provider)
+{
+    std::lock_guard g(gLock);
+    styleProvider() = std::move(provider);
+}

@@ -1,0 +1,71 @@
+// Start-up and shut-down of the service unit: the options add-in, the
+// variable KPXPROFILESDIR, the environment save hook, the profile monitor,
+// the local-agent profile and the process-wide service.
+#include "RemoteProfileInternal.h"
+#include "RemoteProfileMonitor.h"
+
+#include "hostcore/EnvOptions.h"
+#include "hostcore/Folders.h"
+#include "hostdesign/IDERegistry.h"
+
+namespace RemoteProfileManager {
+
+// The environment options' add-in of the service; its pages come with the
+// Connection Profile Manager.
+class TRemoteProfileAddInEnvironmentOptions : public TAddInOptions {
+public:
+    using TAddInOptions::TAddInOptions;
+};
+
+TRemoteProfileAddInEnvironmentOptions* RemoteProfileAddInEnvironmentOptions = nullptr;
+
+namespace {
+
+const QString kAddInClass = QStringLiteral("TRemoteProfileAddInEnvironmentOptions");
+int gEnvSaveCookie = 0;
+TRemoteProfileMonitor* gMonitor = nullptr;
+IPtr<IOTARemoteProfile>& localAgent()
+{
+    static auto* p = new IPtr<IOTARemoteProfile>;
+    return *p;
+}
+IPtr<TRemoteProfileManager>& service()
+{
+    static auto* p = new IPtr<TRemoteProfileManager>;
+    return *p;
+}
+
+} // namespace
+
+TRemoteProfileManager* RemoteProfileMgr()
+{
+    IPtr<TRemoteProfileManager>& s = service();
+    if (!s) s = IPtr<TRemoteProfileManager>(new TRemoteProfileManager(AppIniFile()));
+    return s.get();
+}
+
+IPtr<IOTARemoteProfile> LocalAgentProfile() { return localAgent(); }
+
+void initialization()
+{
+    TEnvironmentOptions::RegisterAddInOptions<TRemoteProfileAddInEnvironmentOptions>(
+        kAddInClass, &RemoteProfileAddInEnvironmentOptions);
+    EnvironmentList().AddVariable(QStringLiteral("KPXPROFILESDIR"), fnBaseDocumentsDir() + "/Profiles", vutAddOn,
+                                  true);
+    gEnvSaveCookie = RegisterEnvSave(&UpdateEnvFileDefaults);
+    gMonitor = new TRemoteProfileMonitor;
+    TOTARemoteProfileCredential none;
+    localAgent() = IPtr<IOTARemoteProfile>(new TRemoteProfile(LocalAgentProfileName, {}, {}, 0, none, {}, {}));
+}
+
+void finalization()
+{
+    TEnvironmentOptions::UnregisterAddInOptions(kAddInClass);
+    UnregisterEnvSave(gEnvSaveCookie);
+    delete gMonitor;
+    gMonitor = nullptr;
+    localAgent() = nullptr;
+    service() = nullptr;
+}
+
+} // namespace RemoteProfileManager
