@@ -16,10 +16,12 @@ namespace {
 const QString kPassword = QStringLiteral("pr0file-P\u00e4ss");
 
 // The client answers a round trip: a value set on the agent reads back.
+// The agent's environment is one for all its connections, so clients that
+// work at once each use a variable of their own.
 bool roundTrip(TRAClient* client, const QString& value)
 {
-    return client->SetEnv(QStringLiteral("KX_PROFILE_TEST"), value)
-           && client->GetEnv(QStringLiteral("KX_PROFILE_TEST")) == value;
+    const QString name = QStringLiteral("KX_PROFILE_TEST_") + value;
+    return client->SetEnv(name, value) && client->GetEnv(name) == value;
 }
 
 class ClientTest : public ProfileTest {
