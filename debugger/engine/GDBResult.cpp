@@ -9,6 +9,38 @@
 namespace {
 // Highest stack level kept; a level above it is taken as malformed.
 constexpr std::int32_t kMaxLevel = 1 << 16;
+
+// Reads the list `Field` of "frame" tuples and hands each to `PerFrame` with
+// its level; a missing list or a level outside 0..kMaxLevel fails the reply.
+template <typename PerFrame>
+bool ReadFramesByLevel(TGDBScanner& S, QStringView Field, PerFrame perFrame)
+{
+    if (!S.HasField(Field)) return false;
+    const QString stack = S.Field(Field);
+    if (!S.LastValueOk()) return false;
+    return S.Nested(stack, [&](TGDBScanner& s) {
+        QString name, value;
+        bool ok = true;
+        while (ok && s.NextResult(name, value)) {
+            if (name != QLatin1String("frame")) continue;
+            ok = s.Nested(value, [&](TGDBScanner& f) {
+                const std::int32_t level = f.IntField(u"level");
+                if (level < 0 || level > kMaxLevel) return false;
+                perFrame(level, f);
+                return true;
+            });
+        }
+        return ok;
+    });
+}
+
+// Frames come by level, not necessarily in order: the list grows to hold it.
+template <typename List, typename Item>
+void PutAtLevel(List& list, std::int32_t level, const Item& item)
+{
+    if (list.size() <= level) list.resize(level + 1);
+    list[level] = item;
+}
 } // namespace
 
 TGDBResult::TGDBResult(TMiCommand Command) : FCommand(Command) {}
@@ -233,68 +265,38 @@ bool TStackInfoFrameResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 
 bool TStackListFramesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
-    if (!S.HasField(u"stack")) return false;
-    const QString stack = S.Field(u"stack");
-    if (!S.LastValueOk()) return false;
-    return S.Nested(stack, [this](TGDBScanner& s) {
-        QString name, value;
-        bool ok = true;
-        while (ok && s.NextResult(name, value)) {
-            if (name != QLatin1String("frame")) continue;
-            ok = s.Nested(value, [this](TGDBScanner& f) {
-                const std::int32_t level = f.IntField(u"level");
-                if (level < 0 || level > kMaxLevel) return false;
-                TGDBStackFrame frame;
-                frame.Location = ReadLocation(f);
-                frame.Header = f.Field(u"func");
-                if (Frames.size() <= level) Frames.resize(level + 1);
-                Frames[level] = frame;
-                return true;
-            });
-        }
-        return ok;
+    return ReadFramesByLevel(S, u"stack", [this](std::int32_t level, TGDBScanner& f) {
+        TGDBStackFrame frame;
+        frame.Location = ReadLocation(f);
+        frame.Header = f.Field(u"func");
+        PutAtLevel(Frames, level, frame);
     });
 }
 
 bool TStackListArgumentsResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
-    if (!S.HasField(u"stack-args")) return false;
-    const QString stack = S.Field(u"stack-args");
-    if (!S.LastValueOk()) return false;
-    return S.Nested(stack, [this](TGDBScanner& s) {
-        QString name, value;
-        bool ok = true;
-        while (ok && s.NextResult(name, value)) {
-            if (name != QLatin1String("frame")) continue;
-            ok = s.Nested(value, [this](TGDBScanner& f) {
-                const std::int32_t level = f.IntField(u"level");
-                if (level < 0 || level > kMaxLevel) return false;
-                TGDBStackArgument args;
-                f.Nested(f.Field(u"args"), [&args](TGDBScanner& a) {
-                    while (!a.AtEnd()) {
-                        const qsizetype before = a.Position();
-                        if (a.Current() == QLatin1Char(',')) a.Next();
-                        if (a.Current() == QLatin1Char('{')) {
-                            a.Nested(a.Tuple(), [&args](TGDBScanner& t) {
-                                TNameValue nv;
-                                nv.Name = t.Field(u"name");
-                                nv.Value = t.Field(u"value");
-                                args.NameValues << nv;
-                            });
-                        } else {
-                            QString n, v;
-                            if (!a.NextResult(n, v)) break;
-                            if (n == QLatin1String("name")) args.NameValues << TNameValue{v, QString()};
-                        }
-                        if (a.Position() == before) break;
-                    }
-                });
-                if (Arguments.size() <= level) Arguments.resize(level + 1);
-                Arguments[level] = args;
-                return true;
-            });
-        }
-        return ok;
+    return ReadFramesByLevel(S, u"stack-args", [this](std::int32_t level, TGDBScanner& f) {
+        TGDBStackArgument args;
+        f.Nested(f.Field(u"args"), [&args](TGDBScanner& a) {
+            while (!a.AtEnd()) {
+                const qsizetype before = a.Position();
+                if (a.Current() == QLatin1Char(',')) a.Next();
+                if (a.Current() == QLatin1Char('{')) {
+                    a.Nested(a.Tuple(), [&args](TGDBScanner& t) {
+                        TNameValue nv;
+                        nv.Name = t.Field(u"name");
+                        nv.Value = t.Field(u"value");
+                        args.NameValues << nv;
+                    });
+                } else {
+                    QString n, v;
+                    if (!a.NextResult(n, v)) break;
+                    if (n == QLatin1String("name")) args.NameValues << TNameValue{v, QString()};
+                }
+                if (a.Position() == before) break;
+            }
+        });
+        PutAtLevel(Arguments, level, args);
     });
 }
 

@@ -31,6 +31,26 @@ int HexNibble(QChar c)
     if (u >= 'A' && u <= 'F') return u - 'A' + 10;
     return -1;
 }
+
+// Reads "register-values", one value per id asked for, in the order asked:
+// an entry whose number is not the next id asked for is skipped.
+template <typename Values, typename Parse>
+bool ReadRegisterValues(TGDBScanner& S, const TIntegerArray& Ids, Values& values, Parse parse)
+{
+    const QString list = S.Field(u"register-values");
+    if (!S.LastValueOk()) return false;
+    S.Nested(list, [&](TGDBScanner& s) {
+        QString entry;
+        while (s.NextValue(entry)) {
+            if (values.size() >= Ids.size()) break;
+            s.Nested(entry, [&](TGDBScanner& e) {
+                if (e.IntField(u"number") != Ids[values.size()]) return;
+                values << parse(e);
+            });
+        }
+    });
+    return true;
+}
 } // namespace
 
 // --- variable objects --------------------------------------------------------
@@ -242,26 +262,17 @@ TDataListRegisterValuesResult::TDataListRegisterValuesResult(std::int32_t Id, bo
 
 bool TDataListRegisterValuesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
-    const QString values = S.Field(u"register-values");
-    if (!S.LastValueOk()) return false;
-    S.Nested(values, [this](TGDBScanner& s) {
-        QString entry;
-        while (s.NextValue(entry)) {
-            if (Values.size() >= Ids.size()) break;
-            s.Nested(entry, [this](TGDBScanner& e) {
-                const std::int32_t number = e.IntField(u"number");
-                if (number != Ids[Values.size()]) return;
-                QString text = e.Field(u"value");
-                if (Values.size() == CpsrIndex && text.startsWith(QLatin1Char('{'))) {
-                    text = text.mid(1);
-                    if (text.endsWith(QLatin1Char('}'))) text.chop(1);
-                    const qsizetype comma = text.indexOf(QLatin1Char(','));
-                    if (comma >= 0) text = text.left(comma);
-                }
-                Values << ParseValue64(text);
-            });
-        }
-    });
+    if (!ReadRegisterValues(S, Ids, Values, [this](TGDBScanner& e) {
+            QString text = e.Field(u"value");
+            if (Values.size() == CpsrIndex && text.startsWith(QLatin1Char('{'))) {
+                text = text.mid(1);
+                if (text.endsWith(QLatin1Char('}'))) text.chop(1);
+                const qsizetype comma = text.indexOf(QLatin1Char(','));
+                if (comma >= 0) text = text.left(comma);
+            }
+            return ParseValue64(text);
+        }))
+        return false;
     if (Single && !Values.isEmpty()) Value = Values.first();
     return true;
 }
@@ -294,18 +305,8 @@ TXMMRegValue TDataListXMMRegisterValuesResult::ParseValue(TGDBScanner& S, const 
 
 bool TDataListXMMRegisterValuesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
-    const QString values = S.Field(u"register-values");
-    if (!S.LastValueOk()) return false;
-    S.Nested(values, [this](TGDBScanner& s) {
-        QString entry;
-        while (s.NextValue(entry)) {
-            if (Values.size() >= Ids.size()) break;
-            s.Nested(entry, [this](TGDBScanner& e) {
-                if (e.IntField(u"number") != Ids[Values.size()]) return;
-                Values << ParseValue(e, e.Field(u"value"));
-            });
-        }
-    });
+    if (!ReadRegisterValues(S, Ids, Values, [](TGDBScanner& e) { return ParseValue(e, e.Field(u"value")); }))
+        return false;
     if (Single && !Values.isEmpty()) Value = Values.first();
     return true;
 }

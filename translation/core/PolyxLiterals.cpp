@@ -214,40 +214,50 @@ QString encodeC(const QString& raw, bool cpp)
     return out;
 }
 
-} // namespace
+// What every public decoder answers, whichever literal kind it reads: the
+// text as far as it decodes, whether it decoded, and where it failed.
+using Decoder = bool (*)(const QString&, QString&, DecodeError&);
 
-QString PasStringToRaw(const QString& literal)
+QString decodeAsFarAsItGoes(Decoder decode, const QString& literal)
 {
     QString out;
     DecodeError e;
-    decodePas(literal, out, e);
+    decode(literal, out, e);
     return out;
 }
 
-bool TryPasStringToRaw(QString& text)
+bool decodeInPlace(Decoder decode, QString& text)
 {
     QString out;
     DecodeError e;
-    const bool ok = decodePas(text, out, e);
+    const bool ok = decode(text, out, e);
     text = out;
     return ok;
 }
 
-bool IsValidPasString(const QString& literal)
+bool decodesWithError(Decoder decode, const QString& literal, int& errorPos, QString& errorMessage)
 {
     QString out;
     DecodeError e;
-    return decodePas(literal, out, e);
-}
-
-bool IsValidPasString(const QString& literal, int& errorPos, QString& errorMessage)
-{
-    QString out;
-    DecodeError e;
-    const bool ok = decodePas(literal, out, e);
+    const bool ok = decode(literal, out, e);
     errorPos = ok ? 0 : e.pos;
     errorMessage = ok ? QString() : *e.message;
     return ok;
+}
+
+} // namespace
+
+QString PasStringToRaw(const QString& literal) { return decodeAsFarAsItGoes(decodePas, literal); }
+bool TryPasStringToRaw(QString& text) { return decodeInPlace(decodePas, text); }
+bool IsValidPasString(const QString& literal)
+{
+    int pos;
+    QString message;
+    return decodesWithError(decodePas, literal, pos, message);
+}
+bool IsValidPasString(const QString& literal, int& errorPos, QString& errorMessage)
+{
+    return decodesWithError(decodePas, literal, errorPos, errorMessage);
 }
 
 QString RawToPasString(const QString& raw)
@@ -271,38 +281,17 @@ QString RawToPasString(const QString& raw)
     return out;
 }
 
-QString CPPStringToRaw(const QString& literal)
-{
-    QString out;
-    DecodeError e;
-    decodeC(literal, out, e);
-    return out;
-}
-
-bool TryCPPStringToRaw(QString& text)
-{
-    QString out;
-    DecodeError e;
-    const bool ok = decodeC(text, out, e);
-    text = out;
-    return ok;
-}
-
+QString CPPStringToRaw(const QString& literal) { return decodeAsFarAsItGoes(decodeC, literal); }
+bool TryCPPStringToRaw(QString& text) { return decodeInPlace(decodeC, text); }
 bool IsValidCPPString(const QString& literal)
 {
-    QString out;
-    DecodeError e;
-    return decodeC(literal, out, e);
+    int pos;
+    QString message;
+    return decodesWithError(decodeC, literal, pos, message);
 }
-
 bool IsValidCPPString(const QString& literal, int& errorPos, QString& errorMessage)
 {
-    QString out;
-    DecodeError e;
-    const bool ok = decodeC(literal, out, e);
-    errorPos = ok ? 0 : e.pos;
-    errorMessage = ok ? QString() : *e.message;
-    return ok;
+    return decodesWithError(decodeC, literal, errorPos, errorMessage);
 }
 
 QString RawToCPPString(const QString& raw) { return encodeC(raw, true); }

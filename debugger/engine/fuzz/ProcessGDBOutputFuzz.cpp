@@ -5,51 +5,13 @@
 // hang or leave a request it took uncompleted.
 #include "GDBOutput.h"
 #include "GDBResult.h"
+#include "MiResultFactory.h"
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace {
-
-std::unique_ptr<TGDBResult> ResultFor(TMiCommand c)
-{
-    switch (c) {
-    case ctBreakInsert: return std::make_unique<TBreakInsertResult>();
-    case ctBreakWatch: return std::make_unique<TBreakWatchResult>();
-    case ctSymbolListLines: return std::make_unique<TSymbolListLinesResult>(true);
-    case ctThreadListIds: return std::make_unique<TThreadListIdsResult>();
-    case ctThreadInfo: return std::make_unique<TThreadInfoResult>();
-    case ctPidInfo: return std::make_unique<TPidInfoResult>();
-    case ctTargetInfoAsync: return std::make_unique<TTargetInfoAsyncResult>();
-    case ctThreadSelect: return std::make_unique<TThreadSelectResult>(1);
-    case ctStackInfoDepth: return std::make_unique<TStackInfoDepthResult>();
-    case ctStackInfoFrame: return std::make_unique<TStackInfoFrameResult>();
-    case ctStackListFrames: return std::make_unique<TStackListFramesResult>();
-    case ctStackListArguments: return std::make_unique<TStackListArgumentsResult>();
-    case ctStackListLocals: return std::make_unique<TStackListLocalsResult>();
-    case ctDataInfoLine: return std::make_unique<TDataInfoLineResult>();
-    case ctVarCreate: return std::make_unique<TVarCreateResult>();
-    case ctVarEvaluateExpression: return std::make_unique<TVarEvaluateExpressionResult>();
-    case ctVarShowAttributes: return std::make_unique<TVarShowAttributesResult>();
-    case ctVarAssign: return std::make_unique<TVarAssignResult>();
-    case ctVarInfoNumChildren: return std::make_unique<TVarInfoNumChildrenResult>();
-    case ctVarListChildren: return std::make_unique<TVarListChildrenResult>();
-    case ctVarInfoPathExpression: return std::make_unique<TVarInfoPathExpressionResult>();
-    case ctVarUpdate: return std::make_unique<TVarUpdateResult>();
-    case ctDataReadMemory: return std::make_unique<TDataReadMemoryResult>(false);
-    case ctDataReadMemoryBytes: return std::make_unique<TDataReadMemoryResult>(true);
-    case ctDataDisassemble: return std::make_unique<TDataDisassembleResult>(true);
-    case ctDataListRegisterValues: return std::make_unique<TDataListRegisterValuesResult>(TIntegerArray{0, 1, 2, 25});
-    case ctDataListXMMRegisterValues: return std::make_unique<TDataListXMMRegisterValuesResult>(TIntegerArray{40, 41});
-    case ctDataListRegisterNames: return std::make_unique<TDataListRegisterNamesResult>(gcAMD64);
-    case ctDataEvaluateExpression: return std::make_unique<TDataEvaluateExpressionResult>();
-    case ctGdbShow: return std::make_unique<TGdbShowResult>();
-    case ctCLInfoLineAddress: return std::make_unique<TCLInfoLineAddressResult>(QStringLiteral("t.c"), 5);
-    case ctCLKill: return std::make_unique<TCLKillResult>();
-    default: return std::make_unique<TGDBResult>(c);
-    }
-}
 
 class TFuzzProcess : public TInterfacedObject, public IGDBInternalProcess {
 public:
@@ -92,7 +54,7 @@ public:
         } else {
             return nullptr;
         }
-        Taken.push_back(ResultFor(c));
+        Taken.push_back(NewResultFor(c));
         return Taken.back().get();
     }
     QString GetEndOfLineMarker() override { return (F & 0x80) ? QStringLiteral("(gdb)\r\n") : QStringLiteral("(gdb) \n"); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MiDriver.h"
+#include "MiResultFactory.h"
 #include "RecordingProcess.h"
 
 #include <QRegularExpression>
@@ -59,57 +60,13 @@ inline std::unique_ptr<TGDBResult> ResultFor(const QString& Line, bool IsLLDB)
         for (int i = from; i < words.size(); ++i) ids << words[i].toInt();
         return ids;
     };
-    switch (command) {
-    case ctBreakInsert: return std::make_unique<TBreakInsertResult>();
-    case ctBreakWatch: return std::make_unique<TBreakWatchResult>();
-    case ctSymbolListLines: return std::make_unique<TSymbolListLinesResult>(true);
-    case ctThreadListIds: return std::make_unique<TThreadListIdsResult>();
-    case ctThreadInfo: return std::make_unique<TThreadInfoResult>(false);
-    case ctPidInfo: return std::make_unique<TPidInfoResult>();
-    case ctTargetInfoAsync: return std::make_unique<TTargetInfoAsyncResult>();
-    case ctThreadSelect: return std::make_unique<TThreadSelectResult>(words.value(1).toInt());
-    case ctStackInfoDepth: return std::make_unique<TStackInfoDepthResult>();
-    case ctStackInfoFrame: return std::make_unique<TStackInfoFrameResult>();
-    case ctStackListFrames: return std::make_unique<TStackListFramesResult>();
-    case ctStackListArguments: return std::make_unique<TStackListArgumentsResult>();
-    case ctStackListLocals: return std::make_unique<TStackListLocalsResult>();
-    case ctDataInfoLine: return std::make_unique<TDataInfoLineResult>();
-    case ctVarCreate: return std::make_unique<TVarCreateResult>();
-    case ctVarEvaluateExpression: return std::make_unique<TVarEvaluateExpressionResult>();
-    case ctVarShowAttributes: return std::make_unique<TVarShowAttributesResult>();
-    case ctVarAssign: return std::make_unique<TVarAssignResult>();
-    case ctVarInfoNumChildren: return std::make_unique<TVarInfoNumChildrenResult>();
-    case ctVarListChildren: return std::make_unique<TVarListChildrenResult>();
-    case ctVarInfoPathExpression: return std::make_unique<TVarInfoPathExpressionResult>();
-    case ctVarUpdate: return std::make_unique<TVarUpdateResult>();
-    case ctDataReadMemory: return std::make_unique<TDataReadMemoryResult>(false);
-    case ctDataReadMemoryBytes: return std::make_unique<TDataReadMemoryResult>(true);
-    case ctDataDisassemble: return std::make_unique<TDataDisassembleResult>(words.last() != QLatin1String("0"));
-    case ctDataListRegisterValues: return std::make_unique<TDataListRegisterValuesResult>(numbersAfter(2));
-    case ctDataListRegisterNames: return std::make_unique<TDataListRegisterNamesResult>(gcAMD64);
-    case ctDataEvaluateExpression: return std::make_unique<TDataEvaluateExpressionResult>();
-    case ctGdbShow: return std::make_unique<TGdbShowResult>();
-    case ctFileExecAndSymbols: return std::make_unique<TFileExecAndSymbolsResult>();
-    case ctTargetAttach: return std::make_unique<TTargetAttachResult>();
-    case ctExecRun: return std::make_unique<TExecRunResult>();
-    case ctTargetDetach: return std::make_unique<TTargetDetachResult>();
-    case ctExecAbort: return std::make_unique<TExecAbortResult>();
-    default: return std::make_unique<TGDBResult>(command);
-    }
+    TResultArgs args;
+    args.ThreadId = words.value(1).toInt();
+    args.RegisterIds = numbersAfter(2);
+    args.XMMRegisterIds = args.RegisterIds;
+    args.DisassembleWithSource = !words.isEmpty() && words.last() != QLatin1String("0");
     Q_UNUSED(IsLLDB);
-}
-
-// The XMM register request shares its command text with the general one;
-// it is told apart by the register numbers (40 and up).
-inline std::unique_ptr<TGDBResult> ReplayResultFor(const QString& Line, bool IsLLDB)
-{
-    if (TReplay::IsTokened(Line) && TMiCommand(Line.left(3).toInt()) == ctDataListXMMRegisterValues) {
-        TIntegerArray ids;
-        const QStringList words = Line.mid(13).split(' ', Qt::SkipEmptyParts);
-        for (int i = 2; i < words.size(); ++i) ids << words[i].toInt();
-        return std::make_unique<TDataListXMMRegisterValuesResult>(ids);
-    }
-    return ResultFor(Line, IsLLDB);
+    return NewResultFor(command, args);
 }
 
 inline TReplay ReplayTranscript(const QString& Transcript, TRecordingProcess::Dialect D, const QString& Prompt)
@@ -120,7 +77,7 @@ inline TReplay ReplayTranscript(const QString& Transcript, TRecordingProcess::Di
     for (const TMiExchange& x : SplitTranscript(Transcript, Prompt)) {
         for (const QString& line : x.Requests) {
             r.Requests << line;
-            auto result = ReplayResultFor(line, lldb);
+            auto result = ResultFor(line, lldb);
             if (!result) continue;
             const QString key = TReplay::IsTokened(line) ? line.left(13) : line + QStringLiteral("\\n");
             r.P->Wait(key, result.get());
