@@ -6,6 +6,7 @@
 // and the list readers turn the agent's flat JSON lists into records.
 #pragma once
 
+#include "remoteagentclient/Export.h"
 #include "remoteagentclient/RAClientBase.h"
 
 #include "rezaveza/Client.h"
@@ -25,7 +26,7 @@ using namespace RAClientBase;
 // A JSON value that is either an array or null ("no list").
 using TJSONList = QJsonValue;
 
-class KX_EXPORT TServerMethodsClient : public TDSAdminClient {
+class REMOTEAGENTCLIENT_EXPORT TServerMethodsClient : public TDSAdminClient {
 public:
     explicit TServerMethodsClient(TRUDConnection* ARUDConnection);
     TServerMethodsClient(TRUDConnection* ARUDConnection, bool AInstanceOwner);
@@ -204,7 +205,7 @@ private:
 // ---- callbacks -----------------------------------------------------------------
 
 // Answers the agent's challenges at connect (see the connect sequence).
-class KX_EXPORT TAuthenticationCallBack : public TVEVizerivCallback {
+class REMOTEAGENTCLIENT_EXPORT TAuthenticationCallBack : public TVEVizerivCallback {
 public:
     TAuthenticationCallBack(const QString& Name, const QString& Address);
     QJsonValue Execute(const QJsonValue& Arg) override;
@@ -217,7 +218,7 @@ private:
 
 // Upload progress: the first message names the destination folder, every
 // later one the bytes written so far.
-class KX_EXPORT TPutFileListenerCallBack : public TVEVizerivCallback {
+class REMOTEAGENTCLIENT_EXPORT TPutFileListenerCallBack : public TVEVizerivCallback {
 public:
     TPutFileListenerCallBack(const IPtr<IFileListener>& Listener, const QString& HostName, std::int64_t Size,
                              const QString& Name, const QString& Dir);
@@ -235,7 +236,7 @@ private:
 
 // Remote removal: filter queries [true, dir, name, isDir] and deletion
 // notices [false, dir, name].
-class KX_EXPORT TRemoveFileListenerCallBack : public TVEVizerivCallback {
+class REMOTEAGENTCLIENT_EXPORT TRemoveFileListenerCallBack : public TVEVizerivCallback {
 public:
     TRemoveFileListenerCallBack(const IPtr<IFileListener>& Listener, const IPtr<IFileIteration>& Filter);
     QJsonValue Execute(const QJsonValue& Arg) override;
@@ -246,7 +247,7 @@ private:
 };
 
 // Progress of remote runs and notarization: [code, message].
-class KX_EXPORT TProgressListenerCallBack : public TVEVizerivCallback {
+class REMOTEAGENTCLIENT_EXPORT TProgressListenerCallBack : public TVEVizerivCallback {
 public:
     explicit TProgressListenerCallBack(const IPtr<IProgressListener>& Listener);
     QJsonValue Execute(const QJsonValue& Arg) override;
@@ -269,16 +270,16 @@ struct TRAListedFile {
 
 // ListFiles: element 0 is the resolved folder (only Name set), then one
 // record per entry (2 or 5 elements each).  Empty for no list.
-KX_EXPORT TRAFileInfoArray ReadFileList(const TJSONList& List, bool IncludesTimeStamp);
+REMOTEAGENTCLIENT_EXPORT TRAFileInfoArray ReadFileList(const TJSONList& List, bool IncludesTimeStamp);
 // ListFilesEx: the resolved folder; the entries (6 elements each) go to Entries.
-KX_EXPORT QString ReadFileListEx(const TJSONList& List, QList<TRAListedFile>& Entries);
+REMOTEAGENTCLIENT_EXPORT QString ReadFileListEx(const TJSONList& List, QList<TRAListedFile>& Entries);
 // GetEnvEx: name/value pairs in order.
-KX_EXPORT QList<QPair<QString, QString>> ReadEnvList(const TJSONList& List);
+REMOTEAGENTCLIENT_EXPORT QList<QPair<QString, QString>> ReadEnvList(const TJSONList& List);
 // GetXcodeSDKs: false for no list or one of 2 or fewer elements.
-KX_EXPORT bool ReadXcodeSDKList(const TJSONList& List, TRAXcodeSDKInfoArray& SDKs);
+REMOTEAGENTCLIENT_EXPORT bool ReadXcodeSDKList(const TJSONList& List, TRAXcodeSDKInfoArray& SDKs);
 // GetDevices: false for no list or an empty one.
-KX_EXPORT bool ReadDeviceList(const TJSONList& List, TRADeviceInfoArray& Devices);
+REMOTEAGENTCLIENT_EXPORT bool ReadDeviceList(const TJSONList& List, TRADeviceInfoArray& Devices);
 // GetProvisionProfiles: false for no list, an empty one or a malformed one.
-KX_EXPORT bool ReadProvisionProfileList(const TJSONList& List, TRAProvisionProfileInfoArray& Profiles);
+REMOTEAGENTCLIENT_EXPORT bool ReadProvisionProfileList(const TJSONList& List, TRAProvisionProfileInfoArray& Profiles);
 
 } // namespace RAClientProxy

@@ -13,7 +13,7 @@
 #include "remoteagentclient/RAClientBase.h"
 #include "RAClientProxy.h"
 
-#include "rtl/Export.h"
+#include "remoteagentclient/Export.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -54,33 +54,33 @@ struct TToolArg {
 using TToolArgs = QList<TToolArg>;
 
 // A literal item ("package", "-f").
-KX_EXPORT TToolArg Lit(const QString& Text);
+REMOTEAGENTCLIENT_EXPORT TToolArg Lit(const QString& Text);
 // An item shown in double quotes (paths, the device id).
-KX_EXPORT TToolArg Quoted(const QString& Text);
+REMOTEAGENTCLIENT_EXPORT TToolArg Quoted(const QString& Text);
 // A value inserted as it comes: the caller supplies any quoting it needs,
 // so one enclosing pair of double quotes is taken off the argument.  It
 // stays one argument whatever it holds.
-KX_EXPORT TToolArg AsGiven(const QString& Text);
+REMOTEAGENTCLIENT_EXPORT TToolArg AsGiven(const QString& Text);
 // A password: like AsGiven (or Quoted), but masked wherever it is shown.
-KX_EXPORT TToolArg Secret(const QString& Text, bool ShowQuoted = false);
+REMOTEAGENTCLIENT_EXPORT TToolArg Secret(const QString& Text, bool ShowQuoted = false);
 // The mask that stands for a password in messages.
 inline const QString PasswordMask = QStringLiteral("********");
 
 // "\"Program\" item item ...", as messages show it.
-KX_EXPORT QString CommandLineText(const QString& Program, const TToolArgs& Params);
+QString CommandLineText(const QString& Program, const TToolArgs& Params);
 
 // An Android application id: dot-separated parts of letters, digits and
 // "_", each beginning with a letter.  Nothing else reaches the device's
 // shell.
-KX_EXPORT bool IsValidAndroidPackageName(const QString& Name);
+REMOTEAGENTCLIENT_EXPORT bool IsValidAndroidPackageName(const QString& Name);
 
 // ---- the host's password deciphering ---------------------------------------------
 
 // The host's deciphering of the passwords it stores (Cryptutils of the
 // host by default; tests may install another).
 using TPasswordDecrypter = std::function<QString(const QString&)>;
-KX_EXPORT void SetHostPasswordDecrypter(TPasswordDecrypter Decrypter);
-KX_EXPORT QString HostDecryptPassword(const QString& Password);
+REMOTEAGENTCLIENT_EXPORT void SetHostPasswordDecrypter(TPasswordDecrypter Decrypter);
+QString HostDecryptPassword(const QString& Password);
 
 // ---- the local agent ----------------------------------------------------------------
 
@@ -91,14 +91,14 @@ using TVirtualDeviceList = QList<QPair<QString, QString>>;
 // never opened, so the inherited server methods raise and nothing goes over
 // a network.  A base of its own, so that it is made before the proxy and
 // freed after it.
-class KX_EXPORT TUnopenedConnection {
+class REMOTEAGENTCLIENT_EXPORT TUnopenedConnection {
 protected:
     TUnopenedConnection();
     ~TUnopenedConnection();
     std::unique_ptr<TRUDConnection> FNoConnection;
 };
 
-class KX_EXPORT TLocalMethodsClient : private TUnopenedConnection, public TServerMethodsClient {
+class REMOTEAGENTCLIENT_EXPORT TLocalMethodsClient : private TUnopenedConnection, public TServerMethodsClient {
 public:
     TLocalMethodsClient();
     ~TLocalMethodsClient() override;
@@ -223,17 +223,17 @@ private:
 };
 
 // The device item "-s" "id" of adb commands; none without an id.
-KX_EXPORT TToolArgs DeviceItem(const QString& DeviceId);
+TToolArgs DeviceItem(const QString& DeviceId);
 
 // ---- unit-wide state ----------------------------------------------------------------------
 
 // Whether no device listing of the process has run yet.
-KX_EXPORT bool FirstDeviceQueryPending();
+REMOTEAGENTCLIENT_EXPORT bool FirstDeviceQueryPending();
 // The adb whose server the local agent started (stopped when the unit ends).
-KX_EXPORT QString StartedAdbPath();
+REMOTEAGENTCLIENT_EXPORT QString StartedAdbPath();
 
 // Unit sections.
-KX_EXPORT void initialization();
-KX_EXPORT void finalization();
+REMOTEAGENTCLIENT_EXPORT void initialization();
+REMOTEAGENTCLIENT_EXPORT void finalization();
 
 } // namespace RALocalProxy

@@ -8,7 +8,7 @@
 // (all files of the framework).
 #pragma once
 
-#include "rtl/Export.h"
+#include "remoteagentclient/Export.h"
 
 #include <QJsonArray>
 #include <QString>
@@ -21,10 +21,10 @@ namespace RAClientBase {
 // whether subfolders count, FilterList the mask (none for every file).
 // A path with no "*" (or only a leading one) that does not end in "\" is
 // a plain file: false.
-KX_EXPORT bool HasFileFilter(const QString& Path, QString& Dir, bool& IncludeSubDir,
+REMOTEAGENTCLIENT_EXPORT bool HasFileFilter(const QString& Path, QString& Dir, bool& IncludeSubDir,
                              std::optional<QJsonArray>& FilterList);
 
 // Splits a framework path; always true.
-KX_EXPORT bool HasFrameworkFilter(const QString& Path, QString& Dir, QString& Name, bool& AllFiles);
+REMOTEAGENTCLIENT_EXPORT bool HasFrameworkFilter(const QString& Path, QString& Dir, QString& Name, bool& AllFiles);
 
 } // namespace RAClientBase

@@ -12,7 +12,7 @@
 #include "remoteagentclient/RAClientBase.h"
 #include "rezaveza/Client.h"
 #include "rtl/Exceptions.h"
-#include "rtl/Export.h"
+#include "remoteagentclient/Export.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
@@ -34,32 +34,32 @@ inline constexpr std::int32_t ErrUnableToDeleteDirectory = 18;
 inline constexpr int PutFileBlockSize = 16384;
 
 // False on Linux: there is no 32-bit-on-64-bit subsystem.
-KX_EXPORT bool IsWow64Process();
+REMOTEAGENTCLIENT_EXPORT bool IsWow64Process();
 // False on Linux (nothing to switch off); OldValue becomes null.
-KX_EXPORT bool DisableWow64FsRedirection(void*& OldValue);
+REMOTEAGENTCLIENT_EXPORT bool DisableWow64FsRedirection(void*& OldValue);
 // False on Linux.
-KX_EXPORT bool RevertWow64FsRedirection(void* OldValue);
+REMOTEAGENTCLIENT_EXPORT bool RevertWow64FsRedirection(void* OldValue);
 
 // True when a running process executes a program of FileName's file name
 // (compared without regard to case).  With MatchPath the program's folder
 // must also be FileName's folder, unless the process's folder cannot be
 // read.  Reads /proc; never raises.
-KX_EXPORT bool IsAppRunning(const QString& FileName, bool MatchPath);
+REMOTEAGENTCLIENT_EXPORT bool IsAppRunning(const QString& FileName, bool MatchPath);
 
 // A free local TCP port (bound on 0.0.0.0 port 0, then released); 0 on
 // failure.
-KX_EXPORT int GetUnusedPort();
+REMOTEAGENTCLIENT_EXPORT int GetUnusedPort();
 
 // TSDate: days from 0001-01-01 (that day is 1); TSTime: milliseconds
 // since midnight.
-KX_EXPORT void TDateTimeToTSDateTime(TDateTime DateTime, std::int32_t& TSDate, std::int32_t& TSTime);
+REMOTEAGENTCLIENT_EXPORT void TDateTimeToTSDateTime(TDateTime DateTime, std::int32_t& TSDate, std::int32_t& TSTime);
 // Raises EConvertError for a pair that names no time (TSDate < 1, TSTime
 // outside one day).
-KX_EXPORT TDateTime TSDateTimeToTDateTime(std::int32_t TSDate, std::int32_t TSTime);
+REMOTEAGENTCLIENT_EXPORT TDateTime TSDateTimeToTDateTime(std::int32_t TSDate, std::int32_t TSTime);
 
 // The path as the file system takes paths of any length: on Linux the path
 // itself.
-KX_EXPORT QString FormExtendedPath(const QString& Path);
+REMOTEAGENTCLIENT_EXPORT QString FormExtendedPath(const QString& Path);
 
 // The entries of the folder Dir, one level, as names with attached objects:
 // folders (other than "." and "..") with DirTag when IncludeDirs, files
@@ -68,7 +68,7 @@ KX_EXPORT QString FormExtendedPath(const QString& Path);
 // files must match.  Hidden entries are listed.  A symbolic link counts as
 // what it points to (a link to a folder is a folder).  A folder that
 // cannot be read gives an empty list.
-KX_EXPORT TStringList ListFiles(const QString& Dir, bool IncludeDirs, const QJsonArray* FilterList,
+REMOTEAGENTCLIENT_EXPORT TStringList ListFiles(const QString& Dir, bool IncludeDirs, const QJsonArray* FilterList,
                                 void* FileTag, void* DirTag);
 
 // Deletes everything below Dir whose full path is not in KeepList
@@ -79,7 +79,7 @@ KX_EXPORT TStringList ListFiles(const QString& Dir, bool IncludeDirs, const QJso
 // reports.  A symbolic link is removed as a link and never followed.
 // Raises RAClientBase::TRAException 17/18 on the first entry that cannot be
 // deleted.
-KX_EXPORT bool CleanDir(const QString& Dir, const TStringList& KeepList, TVEVizerivCallback* Callback,
+REMOTEAGENTCLIENT_EXPORT bool CleanDir(const QString& Dir, const TStringList& KeepList, TVEVizerivCallback* Callback,
                         bool IsTop, bool& AllDeleted);
 
 // Writes Stream to the file Path in blocks of 16384 bytes, reporting the
@@ -89,10 +89,10 @@ KX_EXPORT bool CleanDir(const QString& Dir, const TStringList& KeepList, TVEVize
 // beside Path that replaces Path at the end, with its last-write time set
 // from TSDate/TSTime, so an aborted or failed copy leaves an older file
 // whole.  True when the file was written and kept.  Flags is not used.
-KX_EXPORT bool PutFile(const QString& Path, std::int32_t TSDate, std::int32_t TSTime, std::int64_t Size,
+REMOTEAGENTCLIENT_EXPORT bool PutFile(const QString& Path, std::int32_t TSDate, std::int32_t TSTime, std::int64_t Size,
                        QIODevice* Stream, std::int32_t Flags, TVEVizerivCallback* Callback);
 
 // Dir with a trailing separator, then Name and ".autolaunch".
-KX_EXPORT QString FormAutoLaunchPath(const QString& Dir, const QString& Name);
+REMOTEAGENTCLIENT_EXPORT QString FormAutoLaunchPath(const QString& Dir, const QString& Name);
 
 } // namespace RAUtils

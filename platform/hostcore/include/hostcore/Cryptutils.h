@@ -14,9 +14,9 @@
 
 namespace Cryptutils {
 
-RTL_EXPORT QString EncryptPassword(const QString& Password);
+HOSTCORE_EXPORT QString EncryptPassword(const QString& Password);
 // A text that is not such an encoding (odd length, not hex) comes back as
 // it is, so a password stored before enciphering still works.
-RTL_EXPORT QString DecryptPassword(const QString& Encoded);
+HOSTCORE_EXPORT QString DecryptPassword(const QString& Encoded);
 
 } // namespace Cryptutils

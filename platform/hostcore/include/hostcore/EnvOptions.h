@@ -29,7 +29,7 @@
 // An MSBuild property file in memory.  Property groups are found by their
 // condition text, compared exactly; "" is the group without a condition.
 // Elements other than property groups are kept as they are.
-class RTL_EXPORT TEnvOptionsFile {
+class HOSTCORE_EXPORT TEnvOptionsFile {
 public:
     TEnvOptionsFile();
     ~TEnvOptionsFile();
@@ -67,7 +67,7 @@ protected:
 
 // The open environment options file.  Besides the calls of its base it
 // keeps an open property group: WriteProperty writes into it.
-class RTL_EXPORT TEnvFileWriter : public TEnvOptionsFile {
+class HOSTCORE_EXPORT TEnvFileWriter : public TEnvOptionsFile {
 public:
     void OpenPropertyGroup(const QString& condition);
     void ClosePropertyGroup();
@@ -78,15 +78,15 @@ private:
     QString group_;
 };
 
-RTL_EXPORT QString EnvOptionsFileName();
+HOSTCORE_EXPORT QString EnvOptionsFileName();
 // Opens the file (nesting allowed); the same writer until the outermost end.
-RTL_EXPORT TEnvFileWriter& BeginEnvFileSave();
+HOSTCORE_EXPORT TEnvFileWriter& BeginEnvFileSave();
 // The outermost call writes the file when it changed; raises Exception when
 // it cannot be written.
-RTL_EXPORT void EndEnvFileSave();
+HOSTCORE_EXPORT void EndEnvFileSave();
 
 // What a save hook gets.
-class RTL_EXPORT TInitializeEnvFileSave {
+class HOSTCORE_EXPORT TInitializeEnvFileSave {
 public:
     explicit TInitializeEnvFileSave(TEnvFileWriter& writer) : writer_(writer) {}
     void SetCurrentPropertyGroup(const QString& condition) { writer_.OpenPropertyGroup(condition); }
@@ -103,12 +103,12 @@ private:
 
 using TEnvSaveProc = std::function<void(TInitializeEnvFileSave&)>;
 // Answers a cookie for UnregisterEnvSave.
-RTL_EXPORT int RegisterEnvSave(TEnvSaveProc proc);
-RTL_EXPORT void UnregisterEnvSave(int cookie);
+HOSTCORE_EXPORT int RegisterEnvSave(TEnvSaveProc proc);
+HOSTCORE_EXPORT void UnregisterEnvSave(int cookie);
 // Runs every save hook (in the order registered, each in a group-free
 // state; a hook that raises is reported and the others still run) and
 // writes the file.
-RTL_EXPORT void SaveEnvironmentOptions();
+HOSTCORE_EXPORT void SaveEnvironmentOptions();
 
 // One property of the file as it is on disk.
-RTL_EXPORT QString ReadEnvOption(const QString& name, const QString& condition = QString(), bool* found = nullptr);
+HOSTCORE_EXPORT QString ReadEnvOption(const QString& name, const QString& condition = QString(), bool* found = nullptr);

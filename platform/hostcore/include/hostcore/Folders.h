@@ -32,19 +32,19 @@
 #include <QString>
 #include <QStringList>
 
-RTL_EXPORT QString fnRootDir();
-RTL_EXPORT QString fnBinDir();
-RTL_EXPORT QString fnAppDataDir();
-RTL_EXPORT QString fnBaseDocumentsDir(bool create = false);
-RTL_EXPORT QString fnBaseCommonDocumentsDir(bool create = false);
-RTL_EXPORT QString fnTemplateDir();
+HOSTCORE_EXPORT QString fnRootDir();
+HOSTCORE_EXPORT QString fnBinDir();
+HOSTCORE_EXPORT QString fnAppDataDir();
+HOSTCORE_EXPORT QString fnBaseDocumentsDir(bool create = false);
+HOSTCORE_EXPORT QString fnBaseCommonDocumentsDir(bool create = false);
+HOSTCORE_EXPORT QString fnTemplateDir();
 
 // The macro that names the host's root folder: "$(KPX)".
-RTL_EXPORT QString RootMacro();
-RTL_EXPORT QString ExpandRootMacro(const QString& text, const QString& extraMacros = QString());
+HOSTCORE_EXPORT QString RootMacro();
+HOSTCORE_EXPORT QString ExpandRootMacro(const QString& text, const QString& extraMacros = QString());
 // Expands "%NAME%" references from the environment-variable list and the
 // process environment; unknown names stay.
-RTL_EXPORT QString ExpandEnvironment(const QString& text);
+HOSTCORE_EXPORT QString ExpandEnvironment(const QString& text);
 
 // How a variable came into the list.  The list keeps the kind and the
 // final flag for the options page; every kind sets the value for the host
@@ -65,7 +65,7 @@ struct TEnvironmentVariable {
 // The host's environment variables: names (compared without regard to
 // case) with values.  Adding a variable also puts it into the process
 // environment, so that programs the host starts see it.
-class RTL_EXPORT TEnvironmentList {
+class HOSTCORE_EXPORT TEnvironmentList {
 public:
     void AddVariable(const QString& name, const QString& value, int updateType = vutAddOn, bool isFinal = false);
     bool RemoveVariable(const QString& name);
@@ -84,4 +84,4 @@ private:
 };
 
 // The process-wide list; created with the host's own variables.
-RTL_EXPORT TEnvironmentList& EnvironmentList();
+HOSTCORE_EXPORT TEnvironmentList& EnvironmentList();

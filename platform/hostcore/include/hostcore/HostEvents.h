@@ -7,7 +7,7 @@
 namespace kx {
 // Reports a handler that raised (message view and stderr), naming the
 // event and the package that added the handler.
-RTL_EXPORT void reportHandlerFailure(const QString& event, const QString& package, const QString& error);
+HOSTCORE_EXPORT void reportHandlerFailure(const QString& event, const QString& package, const QString& error);
 
 // A multicast event whose handlers are guarded one by one: a handler that
 // raises is reported and the handlers after it still run.
@@ -34,28 +34,28 @@ private:
 // Sent once the host's main form exists.  Packages add their handlers from
 // a registration procedure or an initialization section; the handlers
 // create command modules, insert menu items and create views.
-RTL_EXPORT kx::TGuardedEvent<>& MainFormCreated();
+HOSTCORE_EXPORT kx::TGuardedEvent<>& MainFormCreated();
 
 namespace kx {
 
 // Sent whenever the host is idle, after the actions' update handlers ran.
-RTL_EXPORT TGuardedEvent<>& HostIdle();
+HOSTCORE_EXPORT TGuardedEvent<>& HostIdle();
 
 // Sends MainFormCreated (the host calls it once its main form exists).
 // Later calls do nothing.
-RTL_EXPORT void fireMainFormCreated();
-RTL_EXPORT bool mainFormWasCreated();
+HOSTCORE_EXPORT void fireMainFormCreated();
+HOSTCORE_EXPORT bool mainFormWasCreated();
 // The main form is gone (the host shuts down or restarts its packages): the
 // next fireMainFormCreated sends the event again.
-RTL_EXPORT void mainFormDestroyed();
+HOSTCORE_EXPORT void mainFormDestroyed();
 
 // The host's idle processing: runs the update handler of every action
 // (kx::UpdateActions), then HostIdle.  The host's main loop calls it when
 // its event queue is empty; tests call it directly.  Answers how many
 // update handlers ran.
-RTL_EXPORT int runIdleHandlers();
+HOSTCORE_EXPORT int runIdleHandlers();
 // Runs runIdleHandlers from the event loop every `intervalMs` while the
 // loop has nothing else to do (a timer owned by the application object).
-RTL_EXPORT void installIdleTimer(int intervalMs = 200);
+HOSTCORE_EXPORT void installIdleTimer(int intervalMs = 200);
 
 } // namespace kx

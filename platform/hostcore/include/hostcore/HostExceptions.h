@@ -5,7 +5,7 @@
 
 // The host's general exception for failures that the caller reports to the
 // user (invalid names, missing platforms, failed starts of a session).
-class RTL_EXPORT ENonAIRException : public Exception {
+class HOSTCORE_EXPORT ENonAIRException : public Exception {
 public:
     using Exception::Exception;
     QString ClassName() const override { return QStringLiteral("ENonAIRException"); }
@@ -13,7 +13,7 @@ public:
 
 // A settings-store operation failed (a value of the wrong type, a store
 // that cannot be written).
-class RTL_EXPORT ERegistryException : public Exception {
+class HOSTCORE_EXPORT ERegistryException : public Exception {
 public:
     using Exception::Exception;
     QString ClassName() const override { return QStringLiteral("ERegistryException"); }

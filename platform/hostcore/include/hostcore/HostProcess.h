@@ -9,8 +9,8 @@
 namespace kx {
 
 // True only inside the IDE host executable.
-RTL_EXPORT bool runningInIDE();
+HOSTCORE_EXPORT bool runningInIDE();
 // Called by the IDE host's main program (and by tests that play it).
-RTL_EXPORT void setRunningInIDE(bool value);
+HOSTCORE_EXPORT void setRunningInIDE(bool value);
 
 } // namespace kx

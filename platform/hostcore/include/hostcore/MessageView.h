@@ -28,7 +28,7 @@ struct HostMessage {
     int column = 0;
 };
 
-class RTL_EXPORT TMessageView {
+class HOSTCORE_EXPORT TMessageView {
 public:
     // Group 0 always exists under this name.
     static QString DefaultGroupName() { return QStringLiteral("Build"); }
@@ -81,10 +81,10 @@ private:
 };
 
 // The process-wide message view.
-RTL_EXPORT TMessageView& MessageView();
+HOSTCORE_EXPORT TMessageView& MessageView();
 
 // A list widget that shows the messages of the view (all groups, the group
 // name before each line) and follows it while it lives.
-RTL_EXPORT QWidget* CreateMessageViewWidget(QWidget* parent = nullptr);
+HOSTCORE_EXPORT QWidget* CreateMessageViewWidget(QWidget* parent = nullptr);
 
 } // namespace kx

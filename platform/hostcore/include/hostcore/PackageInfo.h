@@ -39,7 +39,7 @@ struct PackageInfo {
 };
 
 // Random read access to the bytes of a package file.
-class RTL_EXPORT PackageImage {
+class HOSTCORE_EXPORT PackageImage {
 public:
     virtual ~PackageImage();
     virtual quint64 size() const = 0;
@@ -51,13 +51,13 @@ public:
 
 // Reads the package information of an image.  False, with the cause in
 // *error, for an image that is not a package or is damaged.
-RTL_EXPORT bool readPackageInfo(PackageImage& image, PackageInfo* info, QString* error);
+HOSTCORE_EXPORT bool readPackageInfo(PackageImage& image, PackageInfo* info, QString* error);
 // The same over bytes in memory (the whole file).
-RTL_EXPORT bool parsePackageInfo(const char* data, std::size_t size, PackageInfo* info, QString* error);
+HOSTCORE_EXPORT bool parsePackageInfo(const char* data, std::size_t size, PackageInfo* info, QString* error);
 // The same over a file, read piece by piece; info->fileName becomes its
 // absolute path.
-RTL_EXPORT bool readPackageInfo(const QString& fileName, PackageInfo* info, QString* error);
+HOSTCORE_EXPORT bool readPackageInfo(const QString& fileName, PackageInfo* info, QString* error);
 // Parses the JSON text of a package's information.
-RTL_EXPORT bool parsePackageInfoJson(const QByteArray& json, PackageInfo* info, QString* error);
+HOSTCORE_EXPORT bool parsePackageInfoJson(const QByteArray& json, PackageInfo* info, QString* error);
 
 } // namespace kx

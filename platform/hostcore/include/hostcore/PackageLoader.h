@@ -25,7 +25,7 @@
 namespace kx {
 
 enum class PackageState { Pending, Loaded, Registered, Failed, Unloaded };
-RTL_EXPORT QString packageStateName(PackageState s);
+HOSTCORE_EXPORT QString packageStateName(PackageState s);
 
 struct PackageStatus {
     PackageInfo info;
@@ -46,7 +46,7 @@ struct LoadTimes {
     qint64 totalNs = 0;     // the whole of loadFolder/loadFiles
 };
 
-class RTL_EXPORT PackageLoader {
+class HOSTCORE_EXPORT PackageLoader {
 public:
     PackageLoader();
     ~PackageLoader(); // unloads what is still loaded

@@ -16,10 +16,10 @@ namespace kx {
 
 // The package whose Initialize, registration procedure or event handler is
 // running on this thread; empty for the host itself.
-RTL_EXPORT QString currentPackage();
+HOSTCORE_EXPORT QString currentPackage();
 
 // Sets the current package for its lifetime.
-class RTL_EXPORT PackageScope {
+class HOSTCORE_EXPORT PackageScope {
 public:
     explicit PackageScope(const QString& package);
     ~PackageScope();
@@ -44,13 +44,13 @@ struct Registration {
 // again; the loader calls it when the package goes without having done so
 // itself.  A service calls forgetRegistration(id) whenever the registration
 // ends, however it ends.
-RTL_EXPORT RegistrationId recordRegistration(const QString& kind, const QString& name,
+HOSTCORE_EXPORT RegistrationId recordRegistration(const QString& kind, const QString& name,
                                              std::function<void()> remove = {});
-RTL_EXPORT void forgetRegistration(RegistrationId id);
-RTL_EXPORT bool isRegistered(RegistrationId id);
-RTL_EXPORT QList<Registration> registrations();
-RTL_EXPORT QList<Registration> registrationsOf(const QString& package);
-RTL_EXPORT void clearRegistrations();
+HOSTCORE_EXPORT void forgetRegistration(RegistrationId id);
+HOSTCORE_EXPORT bool isRegistered(RegistrationId id);
+HOSTCORE_EXPORT QList<Registration> registrations();
+HOSTCORE_EXPORT QList<Registration> registrationsOf(const QString& package);
+HOSTCORE_EXPORT void clearRegistrations();
 
 // Takes away what the package still has registered, newest first: each
 // record's remove procedure runs (as the package, while its code is still
@@ -58,13 +58,13 @@ RTL_EXPORT void clearRegistrations();
 // order they were made, "<kind> <name>", with " (removing it failed:
 // <reason>)" where the remove procedure raised; empty when the package left
 // nothing behind.
-RTL_EXPORT QStringList removeRegistrationsOf(const QString& package);
+HOSTCORE_EXPORT QStringList removeRegistrationsOf(const QString& package);
 
 // Holds one registration and takes it away when reset, assigned over or
 // destroyed.  Move-only; an empty handle holds nothing.  Taking away a
 // registration that is already gone does nothing.  reset() passes on what
 // the removal raises; the destructor reports it (qWarning) instead.
-class RTL_EXPORT RegistrationHandle {
+class HOSTCORE_EXPORT RegistrationHandle {
 public:
     RegistrationHandle() = default;
     explicit RegistrationHandle(std::function<void()> remove);

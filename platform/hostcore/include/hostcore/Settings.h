@@ -56,7 +56,7 @@ struct SettingsValue {
     friend bool operator==(const SettingsValue&, const SettingsValue&) = default;
 };
 
-class RTL_EXPORT SettingsStore {
+class HOSTCORE_EXPORT SettingsStore {
 public:
     // The process-wide store.
     static SettingsStore& instance();
@@ -102,7 +102,7 @@ private:
 };
 
 // An update bracket; a failed write at its end is reported, not raised.
-class RTL_EXPORT SettingsUpdate {
+class HOSTCORE_EXPORT SettingsUpdate {
 public:
     SettingsUpdate();
     ~SettingsUpdate();
@@ -115,7 +115,7 @@ public:
 // Access to the store in the manner of the class library's registry object:
 // open a key (relative to the open key, or absolute when it starts with
 // "\"), then read and write its values.
-class RTL_EXPORT TRegistry {
+class HOSTCORE_EXPORT TRegistry {
 public:
     TRegistry() = default;
     bool OpenKey(const QString& key, bool canCreate);
@@ -157,7 +157,7 @@ private:
 // An ini-style view of a key of the store: sections are subkeys of the base
 // key ("A\B" names a subsection), idents are values.  Reads convert between
 // text and integers; a missing or unreadable value gives the default.
-class RTL_EXPORT TRegistryIniFile {
+class HOSTCORE_EXPORT TRegistryIniFile {
 public:
     explicit TRegistryIniFile(const QString& baseKey);
     // The base key.
@@ -195,4 +195,4 @@ private:
 };
 
 // The host's settings under rkBaseRegKey.
-RTL_EXPORT TRegistryIniFile* AppIniFile();
+HOSTCORE_EXPORT TRegistryIniFile* AppIniFile();

@@ -32,7 +32,7 @@ struct IOTADesignerDeviceServices : IInterface {
 };
 
 // The host's designer-device service.
-RTL_EXPORT IPtr<IOTADesignerDeviceServices> DesignerDeviceServices();
+HOSTDESIGN_EXPORT IPtr<IOTADesignerDeviceServices> DesignerDeviceServices();
 
 // What the form designer's view of a designed form offers.
 struct IViewDesignSupport : IInterface {
@@ -45,7 +45,7 @@ struct IViewDesignSupport : IInterface {
 
 // The device manager's attributes: a named value per OS platform (the
 // conditional define a platform's forms use, for example).
-class RTL_EXPORT TDesignerDeviceManager {
+class HOSTDESIGN_EXPORT TDesignerDeviceManager {
 public:
     // Registering again for the same name and platform replaces the value.
     static void RegisterDeviceAttribute(const QString& name, const QString& value, int platform);
@@ -57,6 +57,6 @@ public:
 
 namespace kx {
 // The devices the designer knows (tests and the device catalog add them).
-RTL_EXPORT void addDesignerDevice(const TDesignerDevice& device);
-RTL_EXPORT void clearDesignerDevices();
+HOSTDESIGN_EXPORT void addDesignerDevice(const TDesignerDevice& device);
+HOSTDESIGN_EXPORT void clearDesignerDevices();
 } // namespace kx

@@ -16,7 +16,7 @@ inline const QString sProvisioningOptionsSheetClass = QStringLiteral("TProvision
 // An options data module of the environment options.  Virtual slots after
 // the add-in's, in this order.  CustomizeDialog gets the sheet list of the
 // environment options dialog.
-class RTL_EXPORT TDidUzaEnvOptions : public TAddInOptions {
+class HOSTDESIGN_EXPORT TDidUzaEnvOptions : public TAddInOptions {
 public:
     explicit TDidUzaEnvOptions(TComponent* owner = nullptr);
     ~TDidUzaEnvOptions() override;
@@ -28,4 +28,4 @@ public:
 };
 
 // Whether the host's property-sheet registry holds the class.
-RTL_EXPORT bool FindPropertySheetClass(const QString& className);
+HOSTDESIGN_EXPORT bool FindPropertySheetClass(const QString& className);

@@ -21,12 +21,12 @@ struct IOTAFrameworkServices : IInterface {
     virtual IPtr<IOTAFramework> GetFramework(const QString& frameworkType, const QString& personality) = 0;
 };
 
-RTL_EXPORT IPtr<IOTAFrameworkServices> FrameworkServices();
+HOSTDESIGN_EXPORT IPtr<IOTAFrameworkServices> FrameworkServices();
 
 namespace kx {
 // A framework of a personality (type compared without regard to case,
 // personality too); registering again replaces.
-RTL_EXPORT void registerFramework(const QString& frameworkType, const QString& personality,
+HOSTDESIGN_EXPORT void registerFramework(const QString& frameworkType, const QString& personality,
                                   const QString& displayName, const QStringList& platforms);
-RTL_EXPORT void clearFrameworks();
+HOSTDESIGN_EXPORT void clearFrameworks();
 } // namespace kx

@@ -16,24 +16,24 @@
 
 // Dockable views: the class (by name) with its desktop section and the
 // name under which the desktop saves and restores it.
-RTL_EXPORT void RegisterDesktopFormClass(const QString& className, const QString& section, const QString& name);
-RTL_EXPORT void UnregisterDesktopFormClass(const QString& className);
+HOSTDESIGN_EXPORT void RegisterDesktopFormClass(const QString& className, const QString& section, const QString& name);
+HOSTDESIGN_EXPORT void UnregisterDesktopFormClass(const QString& className);
 // The variable that holds a view's one window, by desktop name.
-RTL_EXPORT void RegisterFieldAddress(const QString& name, void* address);
-RTL_EXPORT void UnregisterFieldAddress(void* address);
+HOSTDESIGN_EXPORT void RegisterFieldAddress(const QString& name, void* address);
+HOSTDESIGN_EXPORT void UnregisterFieldAddress(void* address);
 
 // Gallery and menu wizards; the index stays valid until removed.
-RTL_EXPORT int RegisterPackageWizard(const IPtr<IOTAWizard>& wizard);
-RTL_EXPORT void RemovePackageWizard(int index);
+HOSTDESIGN_EXPORT int RegisterPackageWizard(const IPtr<IOTAWizard>& wizard);
+HOSTDESIGN_EXPORT void RemovePackageWizard(int index);
 
 // Option pages of the environment options dialog, by class name.
-RTL_EXPORT void RegisterPropertySheetClass(const QString& className);
-RTL_EXPORT void UnregisterPropertySheetClass(const QString& className);
+HOSTDESIGN_EXPORT void RegisterPropertySheetClass(const QString& className);
+HOSTDESIGN_EXPORT void UnregisterPropertySheetClass(const QString& className);
 
 // An add-in of the environment options: the host makes one instance when
 // it is registered, asks it to add its pages to the dialog's page list and
 // frees it when it is unregistered.
-class RTL_EXPORT TAddInOptions : public TComponent {
+class HOSTDESIGN_EXPORT TAddInOptions : public TComponent {
 public:
     explicit TAddInOptions(TComponent* owner = nullptr) : TComponent(owner) {}
     ~TAddInOptions() override;
@@ -42,7 +42,7 @@ public:
     virtual bool GetIsModified() { return false; }
 };
 
-class RTL_EXPORT TEnvironmentOptions {
+class HOSTDESIGN_EXPORT TEnvironmentOptions {
 public:
     // Creates the add-in (owned by the application), stores it in
     // `*instance` and keeps it until UnregisterAddInOptions.
@@ -78,8 +78,8 @@ struct DesktopFormRecord {
     QString package;
     RegistrationId record = 0;
 };
-RTL_EXPORT QList<DesktopFormRecord> registeredDesktopForms();
+HOSTDESIGN_EXPORT QList<DesktopFormRecord> registeredDesktopForms();
 // The wizards registered and not removed, in the order registered.
-RTL_EXPORT QList<IPtr<IOTAWizard>> registeredWizards();
-RTL_EXPORT QStringList registeredPropertySheets();
+HOSTDESIGN_EXPORT QList<IPtr<IOTAWizard>> registeredWizards();
+HOSTDESIGN_EXPORT QStringList registeredPropertySheets();
 } // namespace kx

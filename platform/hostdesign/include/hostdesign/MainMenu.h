@@ -27,11 +27,11 @@
 #include "loom/Menus.h"
 
 namespace kx {
-RTL_EXPORT TMainMenu* HostMainMenu();
-RTL_EXPORT TActionList* HostActionList();
-RTL_EXPORT TImageList* HostImageList();
+HOSTDESIGN_EXPORT TMainMenu* HostMainMenu();
+HOSTDESIGN_EXPORT TActionList* HostActionList();
+HOSTDESIGN_EXPORT TImageList* HostImageList();
 // Adds the standard items above to a menu.
-RTL_EXPORT void fillStandardMainMenu(TMainMenu* menu);
+HOSTDESIGN_EXPORT void fillStandardMainMenu(TMainMenu* menu);
 // Tests: a new main menu, with or without the standard items.
-RTL_EXPORT void resetMainMenu(bool withStandardItems = true);
+HOSTDESIGN_EXPORT void resetMainMenu(bool withStandardItems = true);
 } // namespace kx

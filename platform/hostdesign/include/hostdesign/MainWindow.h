@@ -9,5 +9,5 @@ class QMainWindow;
 namespace kx {
 // A new main window (the caller owns it); its menu bar follows the host's
 // main menu (QtMenuBinder) and its "Messages" dock shows the message view.
-RTL_EXPORT QMainWindow* CreateHostMainWindow();
+HOSTDESIGN_EXPORT QMainWindow* CreateHostMainWindow();
 } // namespace kx

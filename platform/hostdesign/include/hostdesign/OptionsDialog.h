@@ -27,7 +27,7 @@ inline constexpr int cmPropertySheetValidate = 110;
 inline constexpr int cmPropertySheetClose = 273;
 
 // One page of the options dialog.
-class RTL_EXPORT TPropertySheet : public TComponent {
+class HOSTDESIGN_EXPORT TPropertySheet : public TComponent {
 public:
     explicit TPropertySheet(TComponent* owner = nullptr) : TComponent(owner) {}
     ~TPropertySheet() override;
@@ -48,9 +48,9 @@ using TPropertySheetFactory = std::function<TPropertySheet*(TComponent* owner)>;
 // How the dialog makes a page of that class, and where the page sits in
 // the page tree ("Deployment.Connection Profile Manager").  Registering a
 // class name again replaces its entry.
-RTL_EXPORT void RegisterPropertySheetFactory(const QString& className, const QString& pagePath,
+HOSTDESIGN_EXPORT void RegisterPropertySheetFactory(const QString& className, const QString& pagePath,
                                              const TPropertySheetFactory& factory);
-RTL_EXPORT void UnregisterPropertySheetFactory(const QString& className);
+HOSTDESIGN_EXPORT void UnregisterPropertySheetFactory(const QString& className);
 
 // The name of the host's environment options dialog.
 inline const QString DefaultEnvironmentOptionsDialog = QStringLiteral("EnvironmentOptions");
@@ -58,7 +58,7 @@ inline const QString DefaultEnvironmentOptionsDialog = QStringLiteral("Environme
 // Opens the options dialog at the page of that path (compared without
 // regard to case; the first page when none has it).  True when it closed
 // with OK.
-RTL_EXPORT bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath);
+HOSTDESIGN_EXPORT bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath);
 
 namespace kx {
 
@@ -75,9 +75,9 @@ struct OptionsDialogState {
 // Answers mrOk or mrCancel; after an OK that a page refused it is asked
 // again.
 using OptionsDialogRunner = std::function<TModalResult(OptionsDialogState&)>;
-RTL_EXPORT void setOptionsDialogRunner(const OptionsDialogRunner& runner);
+HOSTDESIGN_EXPORT void setOptionsDialogRunner(const OptionsDialogRunner& runner);
 // How often the dialog was opened, and the path it was last opened at.
-RTL_EXPORT int optionsDialogOpenCount();
-RTL_EXPORT QString lastOptionsDialogPage();
+HOSTDESIGN_EXPORT int optionsDialogOpenCount();
+HOSTDESIGN_EXPORT QString lastOptionsDialogPage();
 
 } // namespace kx

@@ -108,7 +108,7 @@ struct IOTAPlatform : IOTAPlatform210 {
 // an entry twice raises EStringListError ("Duplicates not allowed").  The
 // other answers are fields with setters (the host's standard platforms and
 // tests set them).
-class RTL_EXPORT TBasePlatform : public TInterfacedObject, public IOTAPlatform {
+class HOSTDESIGN_EXPORT TBasePlatform : public TInterfacedObject, public IOTAPlatform {
 public:
     TBasePlatform(const QString& name, const QString& displayName, const QString& pathDelim, int imageIndex);
     KX_INTERFACES(IOTAPlatform)
@@ -190,7 +190,7 @@ private:
 };
 
 // The host's platform manager.
-class RTL_EXPORT TPlatformManager {
+class HOSTDESIGN_EXPORT TPlatformManager {
 public:
     // False (and nothing added) when the object is null or a platform of
     // that name is known already.  Records a "platform" registration.
@@ -227,7 +227,7 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-RTL_EXPORT TPlatformManager& PlatformManager();
+HOSTDESIGN_EXPORT TPlatformManager& PlatformManager();
 
 // The platform services of the IDE services object.
 struct IOTAPlatformServices : IInterface {
@@ -242,11 +242,11 @@ struct IOTAPlatformServices : IInterface {
 
 namespace kx {
 // The nine platform names in the host's order.
-RTL_EXPORT QStringList standardPlatformNames();
+HOSTDESIGN_EXPORT QStringList standardPlatformNames();
 // A new object of a standard platform with the host's answers; null for
 // other names.
-RTL_EXPORT IPtr<TBasePlatform> createStandardPlatform(const QString& name);
+HOSTDESIGN_EXPORT IPtr<TBasePlatform> createStandardPlatform(const QString& name);
 // Tests: the manager then knows exactly these standard platforms, as new
 // objects (other names are ignored).
-RTL_EXPORT void setKnownPlatforms(const QStringList& names);
+HOSTDESIGN_EXPORT void setKnownPlatforms(const QStringList& names);
 } // namespace kx

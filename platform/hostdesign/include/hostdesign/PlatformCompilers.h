@@ -27,7 +27,7 @@ struct ICompiler : IInterface {
 };
 
 // The host's compiler object.
-class RTL_EXPORT TCompiler {
+class HOSTDESIGN_EXPORT TCompiler {
 public:
     TCompiler(const QString& library, const QString& personality, const QString& platform, bool flag);
     virtual ~TCompiler();
@@ -47,7 +47,7 @@ private:
 
 // What a package registers: builds its compiler in CreateCompiler (its one
 // virtual operation), on first use.
-class RTL_EXPORT TCompilerAdapter : public TInterfacedObject, public ICompiler {
+class HOSTDESIGN_EXPORT TCompilerAdapter : public TInterfacedObject, public ICompiler {
 public:
     TCompilerAdapter();
     ~TCompilerAdapter() override;
@@ -74,7 +74,7 @@ using TNoCompilerWarning = int;
 
 // The registered compiler of the personality and platform; null when none
 // (with a warning in the message view unless `noWarning` is 1).
-RTL_EXPORT IPtr<ICompiler> Compiler(const QString& personality, const QString& platform,
+HOSTDESIGN_EXPORT IPtr<ICompiler> Compiler(const QString& personality, const QString& platform,
                                     TNoCompilerWarning noWarning = 0);
 
 namespace kx {
@@ -86,6 +86,6 @@ struct CompileRequest {
     int compileMode = 0;
 };
 // The compile requests since the last clear, oldest first.
-RTL_EXPORT QList<CompileRequest> compilerRequests();
-RTL_EXPORT void clearCompilerRequests();
+HOSTDESIGN_EXPORT QList<CompileRequest> compilerRequests();
+HOSTDESIGN_EXPORT void clearCompilerRequests();
 } // namespace kx

@@ -21,7 +21,7 @@ struct IModelContainer : IInterface {
 };
 
 // The project manager's hidden root container.
-RTL_EXPORT IPtr<IModelContainer> ProjectManagerHiddenRoot();
+HOSTDESIGN_EXPORT IPtr<IModelContainer> ProjectManagerHiddenRoot();
 
 // The host's names of its folder kinds (the containers' ids).
 inline const QString sTargetFolderName = QStringLiteral("Target");
@@ -29,7 +29,7 @@ inline const QString sBuildTypeConfigurationFolderName = QStringLiteral("Build T
 
 // A node a platform adds: its kind, the parent container, the project, the
 // platform name, the graph location and the number the constructor got.
-class RTL_EXPORT TPlatformNode : public TInterfacedObject, public IModelContainer {
+class HOSTDESIGN_EXPORT TPlatformNode : public TInterfacedObject, public IModelContainer {
 public:
     TPlatformNode(const QString& kind, const IPtr<IModelContainer>& parent, const IPtr<IInterface>& project,
                   const QString& platform, const QString& location, int number);
@@ -52,14 +52,14 @@ private:
     int number_;
 };
 
-class RTL_EXPORT TStdMobileDeviceTargetFolder : public TPlatformNode {
+class HOSTDESIGN_EXPORT TStdMobileDeviceTargetFolder : public TPlatformNode {
 public:
     TStdMobileDeviceTargetFolder(const IPtr<IModelContainer>& parent, const IPtr<IInterface>& project,
                                  const QString& platform, const QString& location, int number = 0)
         : TPlatformNode(sTargetFolderName, parent, project, platform, location, number) {}
 };
 
-class RTL_EXPORT TStdBuildTypeConfigurationFolder : public TPlatformNode {
+class HOSTDESIGN_EXPORT TStdBuildTypeConfigurationFolder : public TPlatformNode {
 public:
     TStdBuildTypeConfigurationFolder(const IPtr<IModelContainer>& parent, const IPtr<IInterface>& project,
                                      const QString& platform, const QString& location, int number = 0)
@@ -68,7 +68,7 @@ public:
 
 // The container a platform hangs its nodes under: `parent` when it is a
 // model container, else the project manager's hidden root.
-RTL_EXPORT IPtr<IModelContainer> PlatformParentContainer(const IPtr<IInterface>& parent);
+HOSTDESIGN_EXPORT IPtr<IModelContainer> PlatformParentContainer(const IPtr<IInterface>& parent);
 
 struct IPlatformContainerCreator : IInterface {
     KX_INTERFACE(IPlatformContainerCreator, IInterface, "{4D8B1E60-2C7F-4A39-B5D1-E09A6F3C8247}");

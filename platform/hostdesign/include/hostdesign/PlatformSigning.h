@@ -21,7 +21,7 @@ inline const QString sHostBuildTypeAppStore = QStringLiteral("App Store");
 
 // A configuration frame of a platform's build type.  Virtual slots in this
 // order; the base does nothing and validates everything.
-class RTL_EXPORT TBasePlatformConfigFrame : public TComponent {
+class HOSTDESIGN_EXPORT TBasePlatformConfigFrame : public TComponent {
 public:
     explicit TBasePlatformConfigFrame(TComponent* owner = nullptr);
     ~TBasePlatformConfigFrame() override;
@@ -43,11 +43,11 @@ struct TPlatformConfigFrameClass {
 };
 
 // Registering again for the same platform and build type replaces.
-RTL_EXPORT void RegisterPlatformConfigurationFrame(const QString& platform, const QString& buildType,
+HOSTDESIGN_EXPORT void RegisterPlatformConfigurationFrame(const QString& platform, const QString& buildType,
                                                    const TPlatformConfigFrameClass* frameClass);
-RTL_EXPORT void UnregisterPlatformConfigurationFrame(const QString& platform, const QString& buildType);
+HOSTDESIGN_EXPORT void UnregisterPlatformConfigurationFrame(const QString& platform, const QString& buildType);
 // Null when none is registered (names compared exactly).
-RTL_EXPORT const TPlatformConfigFrameClass* FindPlatformConfigurationFrame(const QString& platform,
+HOSTDESIGN_EXPORT const TPlatformConfigFrameClass* FindPlatformConfigurationFrame(const QString& platform,
                                                                           const QString& buildType);
 
 // One signing property of a build type.
@@ -57,7 +57,7 @@ struct TBuildTypeProperty {
     QString environmentKey;   // "ENV_PF_..."
 };
 
-class RTL_EXPORT TBuildType {
+class HOSTDESIGN_EXPORT TBuildType {
 public:
     TBuildType(const QString& key, const QString& displayName, int imageIndex);
     QString Key() const { return key_; }
@@ -117,7 +117,7 @@ struct IPlatformProvisionInformation : IPlatformProvisionInformation220 {
 
 // A platform with build types.  InitBuildTypes (the virtual slot after the
 // base's) fills the dictionary on first use.
-class RTL_EXPORT TBaseSignablePlatform : public TBasePlatform, public IPlatformProvisionInformation {
+class HOSTDESIGN_EXPORT TBaseSignablePlatform : public TBasePlatform, public IPlatformProvisionInformation {
 public:
     TBaseSignablePlatform(const QString& name, const QString& displayName, const QString& pathDelim, int imageIndex);
     ~TBaseSignablePlatform() override;

@@ -13,5 +13,5 @@ namespace kx {
 // when it exists and the destination does not; an existing copy is never
 // replaced, and a missing or unreadable source is skipped.  Answers the
 // names copied.
-RTL_EXPORT QStringList copyPlatformTemplates(const QString& subfolder, const QStringList& names);
+HOSTDESIGN_EXPORT QStringList copyPlatformTemplates(const QString& subfolder, const QStringList& names);
 } // namespace kx

@@ -74,18 +74,18 @@ namespace kx {
 
 // A new project (not yet open) for the file name; its current platform is
 // `platform` and it supports that platform.
-RTL_EXPORT IPtr<IOTAProject> newProject(const QString& fileName, const QString& platform = QStringLiteral("Win32"));
+HOSTDESIGN_EXPORT IPtr<IOTAProject> newProject(const QString& fileName, const QString& platform = QStringLiteral("Win32"));
 // Puts the project into the main project group (made when missing) and
 // makes it the active project.
-RTL_EXPORT void openProject(const IPtr<IOTAProject>& project);
+HOSTDESIGN_EXPORT void openProject(const IPtr<IOTAProject>& project);
 // Closes every project and the main project group.
-RTL_EXPORT void closeAllProjects();
+HOSTDESIGN_EXPORT void closeAllProjects();
 // The host's own module services and project manager (what the IDE
 // services object answers for their ids).
-RTL_EXPORT IPtr<IOTAModuleServices> hostModuleServices();
-RTL_EXPORT IPtr<IOTAProjectManager> hostProjectManager();
+HOSTDESIGN_EXPORT IPtr<IOTAModuleServices> hostModuleServices();
+HOSTDESIGN_EXPORT IPtr<IOTAProjectManager> hostProjectManager();
 // The bracket's depth, and how many outermost brackets have ended.
-RTL_EXPORT int projectManagerUpdateDepth();
-RTL_EXPORT int projectManagerUpdateCount();
+HOSTDESIGN_EXPORT int projectManagerUpdateDepth();
+HOSTDESIGN_EXPORT int projectManagerUpdateCount();
 
 } // namespace kx

@@ -33,7 +33,7 @@ inline const QString sOrnithPersonality = QStringLiteral("Ornith.Personality");
 inline const QString sCorvanePersonality = QStringLiteral("Corvane.Personality");
 
 // One build configuration or platform configuration.
-class RTL_EXPORT TBuildConfiguration {
+class HOSTDESIGN_EXPORT TBuildConfiguration {
 public:
     TBuildConfiguration(const QString& name, TBuildConfiguration* parent);
     ~TBuildConfiguration();
@@ -116,7 +116,7 @@ inline const QString sLoomFrameworkName = QStringLiteral("Loom");
 
 // A project held in memory.  Configurations "Base", "Debug" and "Release"
 // exist from the start unless `withConfigurations` is false.
-class RTL_EXPORT TConfigurableProject : public TInterfacedObject,
+class HOSTDESIGN_EXPORT TConfigurableProject : public TInterfacedObject,
                                         public ICustomProject,
                                         public IProjectBuildConfigurations,
                                         public IProjectVersionInfo,
@@ -182,10 +182,10 @@ private:
 };
 
 // The build configurations of a project; null when it offers none.
-RTL_EXPORT IPtr<IProjectBuildConfigurations> ProjectBuildConfigurations(const IPtr<IInterface>& project);
+HOSTDESIGN_EXPORT IPtr<IProjectBuildConfigurations> ProjectBuildConfigurations(const IPtr<IInterface>& project);
 
 // The module name of a file name: its base name without the extension.
-RTL_EXPORT QString ExtractModuleName(const QString& fileName);
+HOSTDESIGN_EXPORT QString ExtractModuleName(const QString& fileName);
 
 // The host's design packages: name, symbol file name and the packages each
 // requires.  Tests and the host's package list fill it.
@@ -195,8 +195,8 @@ struct TDesignPackageInfo {
     QStringList requiredPackages;
 };
 namespace kx {
-RTL_EXPORT void registerDesignPackage(const TDesignPackageInfo& info);
-RTL_EXPORT void clearDesignPackages();
+HOSTDESIGN_EXPORT void registerDesignPackage(const TDesignPackageInfo& info);
+HOSTDESIGN_EXPORT void clearDesignPackages();
 } // namespace kx
 // Null when the package is not known (names compared without regard to case).
-RTL_EXPORT std::optional<TDesignPackageInfo> FindDesignPackage(const QString& name);
+HOSTDESIGN_EXPORT std::optional<TDesignPackageInfo> FindDesignPackage(const QString& name);

@@ -21,7 +21,7 @@
 namespace kx {
 
 // An extension added with AddOTAExtension; removed with RemoveOTAExtension.
-class RTL_EXPORT ExtensionHandle : public RegistrationHandle {
+class HOSTDESIGN_EXPORT ExtensionHandle : public RegistrationHandle {
 public:
     ExtensionHandle() = default;
     // Takes over an index answered by AddOTAExtension (-1: empty).
@@ -76,7 +76,7 @@ using MenuItemHandle = ComponentHandle<TMenuItem>;
 using ActionHandle = ComponentHandle<TAction>;
 
 // AddOTAExtension, held by a handle.
-[[nodiscard]] RTL_EXPORT ExtensionHandle addExtension(const IPtr<IInterface>& extension, const QString& name = QString());
+[[nodiscard]] HOSTDESIGN_EXPORT ExtensionHandle addExtension(const IPtr<IInterface>& extension, const QString& name = QString());
 
 // services->AddNotifier(notifier), held by a handle; empty when either is null.
 template <class Services, class Notifier>
@@ -89,17 +89,17 @@ template <class Services, class Notifier>
 // INTAServices::AddActionMenu, the item then held by a handle (which frees
 // it).  Raises what AddActionMenu raises, and Exception when the IDE
 // services are not available; the item is then not inserted.
-[[nodiscard]] RTL_EXPORT MenuItemHandle addActionMenu(const QString& targetName, TAction* action, TMenuItem* menuItem,
+[[nodiscard]] HOSTDESIGN_EXPORT MenuItemHandle addActionMenu(const QString& targetName, TAction* action, TMenuItem* menuItem,
                                         bool insertAfter = true, bool insertAsChild = false);
 
 // Puts the action into the host's action list (kx::HostActionList) and
 // records it; the handle frees it.
-[[nodiscard]] RTL_EXPORT ActionHandle addAction(TAction* action);
+[[nodiscard]] HOSTDESIGN_EXPORT ActionHandle addAction(TAction* action);
 
 // Records a component that the current package put into the host as a
 // registration of `kind`, removed by freeing the component; the record goes
 // when the component is freed.  A component recorded already keeps its
 // record.  Answers the record's id.
-RTL_EXPORT RegistrationId recordComponent(TComponent* component, const QString& kind, const QString& name);
+HOSTDESIGN_EXPORT RegistrationId recordComponent(TComponent* component, const QString& kind, const QString& name);
 
 } // namespace kx

@@ -160,16 +160,16 @@ struct IKestrixIDEServices : IInterface {
 
 // The IDE services object; null only while a test has taken it away
 // (kx::setIDEServicesAvailable).
-RTL_EXPORT IPtr<IKestrixIDEServices> KestrixIDEServices();
+HOSTDESIGN_EXPORT IPtr<IKestrixIDEServices> KestrixIDEServices();
 
 // Adds a service object to the IDE services object and answers its index,
 // which stays valid until it is removed whatever else is removed.  The
 // registration is recorded as a "service" named after the object's class
 // (or `name` when given).  kx::addExtension (hostdesign/RegistrationHandles.h)
 // answers a handle that removes it again.
-RTL_EXPORT int AddOTAExtension(const IPtr<IInterface>& extension, const QString& name = QString());
+HOSTDESIGN_EXPORT int AddOTAExtension(const IPtr<IInterface>& extension, const QString& name = QString());
 // Removes the extension of that index; an unknown index does nothing.
-RTL_EXPORT void RemoveOTAExtension(int index);
+HOSTDESIGN_EXPORT void RemoveOTAExtension(int index);
 
 namespace kx {
 
@@ -188,24 +188,24 @@ QString dynamicClassName(T* object)
 
 // Tests: hides one of the host's own services (the object then answers it
 // only when an extension does), or takes the IDE services object away.
-RTL_EXPORT void setHostServiceHidden(const TGUID& iid, bool hidden);
-RTL_EXPORT void setIDEServicesAvailable(bool available);
+HOSTDESIGN_EXPORT void setHostServiceHidden(const TGUID& iid, bool hidden);
+HOSTDESIGN_EXPORT void setIDEServicesAvailable(bool available);
 // How many extensions are still added.
-RTL_EXPORT int extensionCount();
+HOSTDESIGN_EXPORT int extensionCount();
 // Drops every extension and notifier (with their registration records) and
 // undoes the test switches: for tests, and for the host at shutdown, after
 // the packages' Finalize and before their code is unloaded
 // (kx::PackageLoader::finalizeAll, then this, then unloadAll), so that what
 // was added outside any package's scope is released while its code is
 // still there.
-RTL_EXPORT void resetIDEServices();
+HOSTDESIGN_EXPORT void resetIDEServices();
 
 // The IDE notifiers, for the host's calls of FileNotification and the
 // compile notifications.
-RTL_EXPORT TNotifierList<IOTAIDENotifier>& IDENotifiers();
+HOSTDESIGN_EXPORT TNotifierList<IOTAIDENotifier>& IDENotifiers();
 
 // The host's environment options as a plain store (what
 // IOTAEnvironmentOptions reads and writes).
-RTL_EXPORT void setEnvironmentOption(const QString& name, const QVariant& value);
+HOSTDESIGN_EXPORT void setEnvironmentOption(const QString& name, const QVariant& value);
 
 } // namespace kx

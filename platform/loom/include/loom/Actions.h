@@ -19,15 +19,15 @@
 // A shortcut is a Qt key combination (key code or-ed with modifiers); 0 is none.
 using TShortCut = int;
 
-RTL_EXPORT TShortCut ShortCut(int key, Qt::KeyboardModifiers shift = Qt::NoModifier);
+LOOM_EXPORT TShortCut ShortCut(int key, Qt::KeyboardModifiers shift = Qt::NoModifier);
 // "Shift+Ctrl+F9" form; empty for 0.
-RTL_EXPORT QString ShortCutToText(TShortCut shortCut);
+LOOM_EXPORT QString ShortCutToText(TShortCut shortCut);
 // 0 for a text that names no key.
-RTL_EXPORT TShortCut TextToShortCut(const QString& text);
+LOOM_EXPORT TShortCut TextToShortCut(const QString& text);
 
 class TActionList;
 
-class RTL_EXPORT TAction : public TComponent {
+class LOOM_EXPORT TAction : public TComponent {
 public:
     explicit TAction(TComponent* owner = nullptr);
     ~TAction() override;
@@ -88,7 +88,7 @@ private:
     int lastCookie_ = 0;
 };
 
-class RTL_EXPORT TActionList : public TComponent {
+class LOOM_EXPORT TActionList : public TComponent {
 public:
     explicit TActionList(TComponent* owner = nullptr);
     ~TActionList() override;
@@ -112,5 +112,5 @@ namespace kx {
 // application does when it is idle.  An exception raised by a handler is
 // reported (qWarning) and the other handlers still run.  Answers how many
 // handlers ran.
-RTL_EXPORT int UpdateActions();
+LOOM_EXPORT int UpdateActions();
 } // namespace kx

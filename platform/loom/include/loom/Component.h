@@ -20,7 +20,7 @@ class TComponent;
 // The class library's notify event: a handler that gets the sender.
 using TNotifyEvent = std::function<void(TComponent* sender)>;
 
-class RTL_EXPORT TComponent : public QObject {
+class LOOM_EXPORT TComponent : public QObject {
 public:
     explicit TComponent(TComponent* owner = nullptr);
     ~TComponent() override;
@@ -45,10 +45,10 @@ public:
 // The application object: owner of data modules, windows and dialogs that
 // are "owned by the application".  The host frees its components at exit,
 // before it unloads the packages whose code they run.
-class RTL_EXPORT TApplication : public TComponent {
+class LOOM_EXPORT TApplication : public TComponent {
 public:
     TApplication();
     QString Title;
 };
 
-RTL_EXPORT TApplication* Application();
+LOOM_EXPORT TApplication* Application();

@@ -65,33 +65,33 @@ inline constexpr TModalResult mrNoToAll = 13;
 inline constexpr TModalResult mrYesToAll = 14;
 
 // The modal result of a button.
-RTL_EXPORT TModalResult ModalResultOf(TMsgDlgBtn button);
+LOOM_EXPORT TModalResult ModalResultOf(TMsgDlgBtn button);
 
 // Shows a message box; answers the modal result of the button chosen.
 // `defaultButton` 0 lets the box choose (the first offered button).
-RTL_EXPORT TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0,
+LOOM_EXPORT TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0,
                                    TMsgDlgBtn defaultButton = TMsgDlgBtn(0));
 // The same with a caption of its own (a task dialog's title).
-RTL_EXPORT TModalResult TaskMessageDlg(const QString& caption, const QString& msg, TMsgDlgType type,
+LOOM_EXPORT TModalResult TaskMessageDlg(const QString& caption, const QString& msg, TMsgDlgType type,
                                        TMsgDlgButtons buttons, int helpCtx = 0);
 // A message box with a check box below the buttons (the caption, for
 // example "Don't show this message again.", initially as `checked`); on
 // return `checked` holds the box's final state.  Scripted answers may set
 // the state (DialogAnswer::checked); unscripted and headless it stays.
-RTL_EXPORT TModalResult MessageDlgCheck(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
+LOOM_EXPORT TModalResult MessageDlgCheck(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
                                         const QString& checkCaption, bool& checked, int helpCtx = 0);
 // A plain message with an OK button.
-RTL_EXPORT void ShowMessage(const QString& msg);
+LOOM_EXPORT void ShowMessage(const QString& msg);
 // At a screen position (-1, -1: the default position).
-RTL_EXPORT void ShowMessagePos(const QString& msg, int x, int y);
+LOOM_EXPORT void ShowMessagePos(const QString& msg, int x, int y);
 // Asks for one line of text; true with `value` changed when accepted.
-RTL_EXPORT bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+LOOM_EXPORT bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 // Folder choice starting at `directory`; true with `directory` set when chosen.
-RTL_EXPORT bool SelectDirectory(const QString& caption, const QString& root, QString& directory);
+LOOM_EXPORT bool SelectDirectory(const QString& caption, const QString& root, QString& directory);
 
 // Open and save dialogs.  Filter: "Text files (*.txt)|*.txt|All files|*"
 // pairs of description and ';'-separated masks.
-class RTL_EXPORT TOpenDialog : public TComponent {
+class LOOM_EXPORT TOpenDialog : public TComponent {
 public:
     explicit TOpenDialog(TComponent* owner = nullptr) : TComponent(owner) {}
     QString Title;
@@ -106,7 +106,7 @@ public:
     virtual bool Execute();
 };
 
-class RTL_EXPORT TSaveDialog : public TOpenDialog {
+class LOOM_EXPORT TSaveDialog : public TOpenDialog {
 public:
     using TOpenDialog::TOpenDialog;
     bool OverwritePrompt = true;
@@ -147,7 +147,7 @@ struct DialogRecord {
     bool shown = false;      // shown to a person
 };
 
-class RTL_EXPORT DialogScript {
+class LOOM_EXPORT DialogScript {
 public:
     static void push(TModalResult result);
     static void push(const DialogAnswer& answer);

@@ -18,7 +18,7 @@
 
 class TMenu;
 
-class RTL_EXPORT TMenuItem : public TComponent {
+class LOOM_EXPORT TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent* owner = nullptr);
     ~TMenuItem() override;
@@ -94,7 +94,7 @@ private:
     TMenu* menu_ = nullptr; // set on a menu's root item only
 };
 
-class RTL_EXPORT TMenu : public TComponent {
+class LOOM_EXPORT TMenu : public TComponent {
 public:
     explicit TMenu(TComponent* owner = nullptr);
     ~TMenu() override;
@@ -115,18 +115,18 @@ private:
     int lastCookie_ = 0;
 };
 
-class RTL_EXPORT TMainMenu : public TMenu {
+class LOOM_EXPORT TMainMenu : public TMenu {
 public:
     using TMenu::TMenu;
 };
 
-class RTL_EXPORT TPopupMenu : public TMenu {
+class LOOM_EXPORT TPopupMenu : public TMenu {
 public:
     using TMenu::TMenu;
 };
 
 // A list of images that menu items and actions refer to by index.
-class RTL_EXPORT TImageList : public TComponent {
+class LOOM_EXPORT TImageList : public TComponent {
 public:
     using TComponent::TComponent;
     int Count() const { return static_cast<int>(images_.size()); }

@@ -19,7 +19,7 @@ namespace kx {
 // are added or removed, and updated when captions or states change; the
 // update handlers of a menu's actions run before the menu opens.  The
 // binder belongs to the widget and goes with it.
-class RTL_EXPORT QtMenuBinder : public QObject {
+class LOOM_EXPORT QtMenuBinder : public QObject {
 public:
     QtMenuBinder(TMenu* menu, QMenuBar* bar);
     QtMenuBinder(TMenu* menu, QMenu* popup);

@@ -11,13 +11,13 @@
 class QLabel;
 class QStatusBar;
 
-class RTL_EXPORT TStatusPanel {
+class LOOM_EXPORT TStatusPanel {
 public:
     QString Text;
     int Width = 50;
 };
 
-class RTL_EXPORT TStatusBar : public TComponent {
+class LOOM_EXPORT TStatusBar : public TComponent {
 public:
     explicit TStatusBar(TComponent* owner = nullptr);
     ~TStatusBar() override;

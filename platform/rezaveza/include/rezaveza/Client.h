@@ -44,7 +44,7 @@ class TRUDInboundStream;
 // A callback object: the server calls Execute with a JSON value and gets
 // the returned JSON value.  Reference counted: a callback handed to a
 // parameter belongs to the call from then on.
-class RTL_EXPORT TVEVizerivCallback : public TInterfacedObject, public IInterface {
+class REZAVEZA_EXPORT TVEVizerivCallback : public TInterfacedObject, public IInterface {
 public:
     KX_INTERFACES(IInterface)
     ~TVEVizerivCallback() override;
@@ -52,7 +52,7 @@ public:
 };
 
 // The ordered property list of a connection.
-class RTL_EXPORT TRUDProperties {
+class REZAVEZA_EXPORT TRUDProperties {
 public:
     // Sets a property (replacing one of the same name, keeping its place).
     void Add(const QString& name, const QString& value);
@@ -66,7 +66,7 @@ private:
 
 class TRUDCommand;
 
-class RTL_EXPORT TRUDConnection {
+class REZAVEZA_EXPORT TRUDConnection {
 public:
     explicit TRUDConnection(TRUDProperties properties);
     ~TRUDConnection();
@@ -126,7 +126,7 @@ private:
 };
 
 // Creates opened connections from property lists.
-class RTL_EXPORT TRUDConnectionFactory {
+class REZAVEZA_EXPORT TRUDConnectionFactory {
 public:
     static TRUDConnectionFactory& GetConnectionFactory();
     // An open connection; raises when it cannot be opened.
@@ -134,7 +134,7 @@ public:
 };
 
 // One positional parameter of a prepared command.
-class RTL_EXPORT TRUDParameter {
+class REZAVEZA_EXPORT TRUDParameter {
 public:
     QString Name() const { return info_.name; }
     rezaveza::TRUDParameterDirection Direction() const { return info_.direction; }
@@ -179,7 +179,7 @@ private:
     IPtr<TVEVizerivCallback> callback_;
 };
 
-class RTL_EXPORT TRUDCommand {
+class REZAVEZA_EXPORT TRUDCommand {
 public:
     explicit TRUDCommand(TRUDConnection* connection);
     ~TRUDCommand();
@@ -214,7 +214,7 @@ private:
 
 // Base of server-method proxies: the connection and whether returned
 // objects belong to the proxy's commands (instance owner) or the caller.
-class RTL_EXPORT TDSAdminClient {
+class REZAVEZA_EXPORT TDSAdminClient {
 public:
     explicit TDSAdminClient(TRUDConnection* connection);
     TDSAdminClient(TRUDConnection* connection, bool instanceOwner);
@@ -233,7 +233,7 @@ namespace rezaveza {
 // A stream returned by the server, read from the connection on demand.
 // Reading raises the connection's errors (EIdSocketError, ERUDProtocolError,
 // ERUDServerError when the server's source failed).
-class RTL_EXPORT TRUDInboundStream : public QIODevice {
+class REZAVEZA_EXPORT TRUDInboundStream : public QIODevice {
 public:
     TRUDInboundStream(TRUDConnection* connection, std::uint32_t id, std::int64_t size);
     ~TRUDInboundStream() override;

@@ -38,13 +38,13 @@ class TRUDServerCall;
 
 using TRUDServerHandler = std::function<void(TRUDServerCall&)>;
 
-struct RTL_EXPORT TRUDServerMethod {
+struct REZAVEZA_EXPORT TRUDServerMethod {
     QString name;
     QList<ParamInfo> params;
     TRUDServerHandler handler;
 };
 
-class RTL_EXPORT TRUDMethodRegistry {
+class REZAVEZA_EXPORT TRUDMethodRegistry {
 public:
     // Adds (or replaces) a method.  The parameter list is what Prepare
     // answers; a result, when there is one, is the last parameter.
@@ -57,7 +57,7 @@ private:
 };
 
 // One client connection as a handler sees it.
-class RTL_EXPORT TRUDServerSession {
+class REZAVEZA_EXPORT TRUDServerSession {
 public:
     // The connection properties the client sent (without host and port).
     QString Property(const QString& name) const;
@@ -79,7 +79,7 @@ private:
 };
 
 // Raised inside a handler to end the connection without an answer.
-class RTL_EXPORT ERUDConnectionDropped : public Exception {
+class REZAVEZA_EXPORT ERUDConnectionDropped : public Exception {
 public:
     ERUDConnectionDropped() : Exception(QStringLiteral("connection dropped")) {}
     QString ClassName() const override { return QStringLiteral("ERUDConnectionDropped"); }
@@ -89,7 +89,7 @@ class TRUDServerInStream;
 
 // One running call as its handler sees it.  Parameters are read and set by
 // index; getters and setters check the declared type and raise ERUDError.
-class RTL_EXPORT TRUDServerCall {
+class REZAVEZA_EXPORT TRUDServerCall {
 public:
     TRUDServerCall(Channel& channel, TRUDServerSession& session, const TRUDServerMethod& method, QList<WireValue> values,
                    std::uint32_t chunkSize);
@@ -166,7 +166,7 @@ private:
     std::atomic<bool> suppressKeepAlive_{false};
 };
 
-struct RTL_EXPORT TRUDServerOptions {
+struct REZAVEZA_EXPORT TRUDServerOptions {
     QString serverName = QStringLiteral("RezaVeza");
     // Called with the session once the client greeted; raising refuses the
     // connection with the exception's class and message.
@@ -176,7 +176,7 @@ struct RTL_EXPORT TRUDServerOptions {
 };
 
 // Serves one accepted socket until the client leaves (blocking).
-class RTL_EXPORT TRUDServerConnection {
+class REZAVEZA_EXPORT TRUDServerConnection {
 public:
     // beforeClose runs just before the socket is closed.
     static void Serve(int fd, const TRUDMethodRegistry& registry, const TRUDServerOptions& options,
@@ -184,7 +184,7 @@ public:
 };
 
 // Listens on loopback and serves every connection on its own thread.
-class RTL_EXPORT TRUDServer {
+class REZAVEZA_EXPORT TRUDServer {
 public:
     explicit TRUDServer(const TRUDMethodRegistry& registry, TRUDServerOptions options = {});
     ~TRUDServer();

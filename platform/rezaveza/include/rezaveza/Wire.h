@@ -102,7 +102,7 @@ enum class FrameType : std::uint8_t {
     KeepAlive = 15,
 };
 
-RTL_EXPORT QString frameTypeName(FrameType t);
+REZAVEZA_EXPORT QString frameTypeName(FrameType t);
 
 enum class TRUDDataType : std::uint8_t {
     Unknown = 0,
@@ -114,42 +114,42 @@ enum class TRUDDataType : std::uint8_t {
     JsonValue = 6,
     Callback = 7,
 };
-RTL_EXPORT QString dataTypeName(TRUDDataType t);
+REZAVEZA_EXPORT QString dataTypeName(TRUDDataType t);
 
 enum class TRUDParameterDirection : std::uint8_t { In = 1, Out = 2, InOut = 3, Return = 4 };
-RTL_EXPORT QString directionName(TRUDParameterDirection d);
+REZAVEZA_EXPORT QString directionName(TRUDParameterDirection d);
 
 // Errors of the remote-method layer that are neither socket errors nor the
 // server's: bad use of the API and protocol violations.
-class RTL_EXPORT ERUDError : public Exception {
+class REZAVEZA_EXPORT ERUDError : public Exception {
 public:
     using Exception::Exception;
     QString ClassName() const override { return QStringLiteral("ERUDError"); }
 };
 
 // The peer broke the wire format or the protocol; the connection is closed.
-class RTL_EXPORT ERUDProtocolError : public ERUDError {
+class REZAVEZA_EXPORT ERUDProtocolError : public ERUDError {
 public:
     using ERUDError::ERUDError;
     QString ClassName() const override { return QStringLiteral("ERUDProtocolError"); }
 };
 
 // Socket-level failure: refused, reset or closed connection, name lookup.
-class RTL_EXPORT EIdSocketError : public Exception {
+class REZAVEZA_EXPORT EIdSocketError : public Exception {
 public:
     using Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EIdSocketError"); }
 };
 
 // No connection within the connect time-out.
-class RTL_EXPORT EIdConnectTimeout : public EIdSocketError {
+class REZAVEZA_EXPORT EIdConnectTimeout : public EIdSocketError {
 public:
     using EIdSocketError::EIdSocketError;
     QString ClassName() const override { return QStringLiteral("EIdConnectTimeout"); }
 };
 
 // The peer sent nothing (not even a keep-alive) within the time-out.
-class RTL_EXPORT EIdReadTimeout : public EIdSocketError {
+class REZAVEZA_EXPORT EIdReadTimeout : public EIdSocketError {
 public:
     using EIdSocketError::EIdSocketError;
     QString ClassName() const override { return QStringLiteral("EIdReadTimeout"); }
@@ -157,7 +157,7 @@ public:
 
 // A failure that the server reported: the server's exception class and
 // message (the text of such an error reads "ClassName: message").
-class RTL_EXPORT ERUDServerError : public Exception {
+class REZAVEZA_EXPORT ERUDServerError : public Exception {
 public:
     ERUDServerError(QString serverClass, QString message)
         : Exception(std::move(message)), serverClass_(std::move(serverClass)) {}
@@ -170,7 +170,7 @@ private:
 };
 
 // One value on the wire.
-struct RTL_EXPORT WireValue {
+struct REZAVEZA_EXPORT WireValue {
     TRUDDataType type = TRUDDataType::Unknown; // Unknown: null
     QString text;
     std::int64_t integer = 0; // Int32, Int64, Boolean (0/1), stream size
@@ -188,7 +188,7 @@ struct RTL_EXPORT WireValue {
     static WireValue ofCallback(std::uint32_t id) { WireValue v; v.type = TRUDDataType::Callback; v.callbackId = id; return v; }
 };
 
-struct RTL_EXPORT ParamInfo {
+struct REZAVEZA_EXPORT ParamInfo {
     QString name;
     TRUDParameterDirection direction = TRUDParameterDirection::In;
     TRUDDataType dataType = TRUDDataType::WideString;
@@ -196,7 +196,7 @@ struct RTL_EXPORT ParamInfo {
 
 // One whole message (continuation frames joined).  For StreamData,
 // streamId holds the id and body the data alone.
-struct RTL_EXPORT Frame {
+struct REZAVEZA_EXPORT Frame {
     FrameType type = FrameType::KeepAlive;
     QByteArray body;
     std::uint32_t streamId = 0;
@@ -204,79 +204,79 @@ struct RTL_EXPORT Frame {
 
 // ---- message bodies ------------------------------------------------------
 
-struct RTL_EXPORT HelloMsg {
+struct REZAVEZA_EXPORT HelloMsg {
     std::uint16_t version = kProtocolVersion;
     std::uint32_t idleTimeoutMs = 0;
     std::uint32_t chunkSize = 0;
     QList<QPair<QString, QString>> properties;
 };
-struct RTL_EXPORT WelcomeMsg {
+struct REZAVEZA_EXPORT WelcomeMsg {
     std::uint16_t version = kProtocolVersion;
     std::uint32_t keepAliveMs = 0;
     std::uint32_t chunkSize = 0;
     QString server;
 };
-struct RTL_EXPORT CallMsg {
+struct REZAVEZA_EXPORT CallMsg {
     QString method;
     QList<WireValue> values;
 };
-struct RTL_EXPORT ErrorMsg {
+struct REZAVEZA_EXPORT ErrorMsg {
     QString className;
     QString message;
 };
-struct RTL_EXPORT CallbackMsg {
+struct REZAVEZA_EXPORT CallbackMsg {
     std::uint32_t id = 0;
     QJsonValue argument;
 };
-struct RTL_EXPORT StreamEndMsg {
+struct REZAVEZA_EXPORT StreamEndMsg {
     std::uint32_t id = 0;
     std::uint8_t status = 0;
 };
-struct RTL_EXPORT StreamAckMsg {
+struct REZAVEZA_EXPORT StreamAckMsg {
     std::uint32_t id = 0;
     std::uint32_t bytes = 0;
 };
 
 // Encoders give a body; decoders take a body and raise ERUDProtocolError
 // for anything that is not exactly one well-formed body of their kind.
-RTL_EXPORT QByteArray encodeHello(const HelloMsg& m);
-RTL_EXPORT HelloMsg decodeHello(const QByteArray& body);
-RTL_EXPORT QByteArray encodeWelcome(const WelcomeMsg& m);
-RTL_EXPORT WelcomeMsg decodeWelcome(const QByteArray& body);
-RTL_EXPORT QByteArray encodeString(const QString& s); // Prepare
-RTL_EXPORT QString decodeString(const QByteArray& body);
-RTL_EXPORT QByteArray encodePrepared(const QList<ParamInfo>& params);
-RTL_EXPORT QList<ParamInfo> decodePrepared(const QByteArray& body);
-RTL_EXPORT QByteArray encodeCall(const CallMsg& m);
-RTL_EXPORT CallMsg decodeCall(const QByteArray& body);
-RTL_EXPORT QByteArray encodeValues(const QList<WireValue>& values); // Result
-RTL_EXPORT QList<WireValue> decodeValues(const QByteArray& body);
-RTL_EXPORT QByteArray encodeError(const ErrorMsg& m); // Error, CallbackError
-RTL_EXPORT ErrorMsg decodeError(const QByteArray& body);
-RTL_EXPORT QByteArray encodeCallback(const CallbackMsg& m);
-RTL_EXPORT CallbackMsg decodeCallback(const QByteArray& body);
-RTL_EXPORT QByteArray encodeJson(const QJsonValue& v); // CallbackReply
-RTL_EXPORT QJsonValue decodeJson(const QByteArray& body);
-RTL_EXPORT QByteArray encodeStreamId(std::uint32_t id); // StreamCancel
-RTL_EXPORT std::uint32_t decodeStreamId(const QByteArray& body);
-RTL_EXPORT QByteArray encodeStreamEnd(const StreamEndMsg& m);
-RTL_EXPORT StreamEndMsg decodeStreamEnd(const QByteArray& body);
-RTL_EXPORT QByteArray encodeStreamAck(const StreamAckMsg& m);
-RTL_EXPORT StreamAckMsg decodeStreamAck(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeHello(const HelloMsg& m);
+REZAVEZA_EXPORT HelloMsg decodeHello(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeWelcome(const WelcomeMsg& m);
+REZAVEZA_EXPORT WelcomeMsg decodeWelcome(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeString(const QString& s); // Prepare
+REZAVEZA_EXPORT QString decodeString(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodePrepared(const QList<ParamInfo>& params);
+REZAVEZA_EXPORT QList<ParamInfo> decodePrepared(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeCall(const CallMsg& m);
+REZAVEZA_EXPORT CallMsg decodeCall(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeValues(const QList<WireValue>& values); // Result
+REZAVEZA_EXPORT QList<WireValue> decodeValues(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeError(const ErrorMsg& m); // Error, CallbackError
+REZAVEZA_EXPORT ErrorMsg decodeError(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeCallback(const CallbackMsg& m);
+REZAVEZA_EXPORT CallbackMsg decodeCallback(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeJson(const QJsonValue& v); // CallbackReply
+REZAVEZA_EXPORT QJsonValue decodeJson(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeStreamId(std::uint32_t id); // StreamCancel
+REZAVEZA_EXPORT std::uint32_t decodeStreamId(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeStreamEnd(const StreamEndMsg& m);
+REZAVEZA_EXPORT StreamEndMsg decodeStreamEnd(const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeStreamAck(const StreamAckMsg& m);
+REZAVEZA_EXPORT StreamAckMsg decodeStreamAck(const QByteArray& body);
 
 // The whole frame(s) of one message: header(s) and body, split into
 // continuation frames where the message is larger than one frame.
-RTL_EXPORT QByteArray encodeFrames(FrameType type, const QByteArray& body);
+REZAVEZA_EXPORT QByteArray encodeFrames(FrameType type, const QByteArray& body);
 // A StreamData frame.
-RTL_EXPORT QByteArray encodeStreamData(std::uint32_t id, const char* data, std::uint32_t size);
+REZAVEZA_EXPORT QByteArray encodeStreamData(std::uint32_t id, const char* data, std::uint32_t size);
 
 // Checks a frame header: known type, length within bounds, continuation
 // only where allowed.  Raises ERUDProtocolError.
-RTL_EXPORT void checkHeader(std::uint8_t rawType, std::uint32_t length);
-RTL_EXPORT std::uint32_t headerLength(const char* header);
+REZAVEZA_EXPORT void checkHeader(std::uint8_t rawType, std::uint32_t length);
+REZAVEZA_EXPORT std::uint32_t headerLength(const char* header);
 
 // Joins continuation frames into messages and checks their order and size.
-class RTL_EXPORT MessageAssembler {
+class REZAVEZA_EXPORT MessageAssembler {
 public:
     // Takes one checked frame; answers the whole message when this frame
     // completed one.
@@ -290,7 +290,7 @@ private:
 
 // Decodes frames from bytes that arrive in pieces (a reference decoder for
 // tests and tools; the connection reads the same format from its socket).
-class RTL_EXPORT FrameDecoder {
+class REZAVEZA_EXPORT FrameDecoder {
 public:
     void feed(const QByteArray& bytes) { buffer_.append(bytes); }
     // The next whole message, or nothing when more bytes are needed.
@@ -307,6 +307,6 @@ private:
 // Text of a JSON value as the class library reads "the value's text": a
 // string as it stands, true/false, a number in its shortest decimal form,
 // null as "null", arrays and objects as compact JSON.
-RTL_EXPORT QString jsonValueText(const QJsonValue& v);
+REZAVEZA_EXPORT QString jsonValueText(const QJsonValue& v);
 
 } // namespace rezaveza

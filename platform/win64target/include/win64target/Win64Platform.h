@@ -5,5 +5,5 @@
 #include "rtl/Export.h"
 
 namespace Win64Platform {
-RTL_EXPORT void Initialize();
+WIN64TARGET_EXPORT void Initialize();
 } // namespace Win64Platform

@@ -61,7 +61,7 @@ struct IStyleBehavior : IInterface {
     virtual void GetSystemStyle(QObject* context, TZuvObject*& style) = 0;
 };
 
-class RTL_EXPORT TBehaviorServices {
+class ZUV_EXPORT TBehaviorServices {
 public:
     static TBehaviorServices& Current();
     void AddBehaviorListener(const IPtr<IBehaviorListener>& listener);
@@ -79,7 +79,7 @@ private:
 // Style streaming: the hook that says whether a style of a platform can be
 // loaded here.  Null: only the platform the program runs on.
 using TSupportedPlatformHook = std::function<bool(int platform)>;
-class RTL_EXPORT TStyleStreaming {
+class ZUV_EXPORT TStyleStreaming {
 public:
     static void SetSupportedPlatformHook(TSupportedPlatformHook hook);
     static const TSupportedPlatformHook& SupportedPlatformHook();
@@ -89,7 +89,7 @@ public:
 // itself comes from a provider (the designer sets one); without one there
 // is none.  A provider may raise.
 using TActiveStyleProvider = std::function<TZuvObject*(QObject* context)>;
-class RTL_EXPORT TStyleManager {
+class ZUV_EXPORT TStyleManager {
 public:
     static TZuvObject* ActiveStyleForScene(QObject* context);
     static void SetActiveStyleProvider(TActiveStyleProvider provider);

@@ -39,7 +39,7 @@ struct TDeviceDisplayMetrics {
 };
 
 // The known devices.
-class RTL_EXPORT TDeviceInfos {
+class ZUV_EXPORT TDeviceInfos {
 public:
     // Adding a device whose id is known replaces it.
     static void AddDevice(const TDeviceInfo& device);
@@ -51,6 +51,6 @@ public:
 };
 
 // The platform device lists: each adds its platform's devices.
-RTL_EXPORT void AddAndroidDevices();
-RTL_EXPORT void AddiOSDevices();
-RTL_EXPORT void AddMacDevices();
+ZUV_EXPORT void AddAndroidDevices();
+ZUV_EXPORT void AddiOSDevices();
+ZUV_EXPORT void AddMacDevices();

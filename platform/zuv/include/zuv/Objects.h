@@ -9,7 +9,7 @@
 // A ZUV object: a component with a visual parent.  An object answers the
 // interfaces of the controller attached to it (the form designer attaches
 // its view of a designed form), so Supports<I>(object) works on it.
-class RTL_EXPORT TZuvObject : public TComponent {
+class ZUV_EXPORT TZuvObject : public TComponent {
 public:
     explicit TZuvObject(TComponent* owner = nullptr);
     ~TZuvObject() override;
@@ -28,7 +28,7 @@ private:
 };
 
 // A ZUV form (the common custom form); an embedded form has a parent form.
-class RTL_EXPORT TCommonCustomForm : public TZuvObject {
+class ZUV_EXPORT TCommonCustomForm : public TZuvObject {
 public:
     explicit TCommonCustomForm(TComponent* owner = nullptr);
     ~TCommonCustomForm() override;

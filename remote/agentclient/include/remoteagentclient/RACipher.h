@@ -10,7 +10,7 @@
 // that a program speaking the agent protocol can build it in as it is.
 #pragma once
 
-#include "rtl/Export.h"
+#include "remoteagentclient/Export.h"
 #include "rtl/Pc1Cipher.h"
 
 #include <QByteArray>
@@ -24,10 +24,10 @@ namespace RACipher {
 using TPC1Cipher = ::TPC1Cipher;
 
 // MD5 of PC1(S + suffix) in the ANSI code page: 32 upper-case hex digits.
-KX_EXPORT QString Encrypt(const QString& S);
+REMOTEAGENTCLIENT_EXPORT QString Encrypt(const QString& S);
 // PC1(S + suffix) in UTF-8, every byte as 4 upper-case hex digits.
-KX_EXPORT QString EncryptPassword(const QString& S);
+REMOTEAGENTCLIENT_EXPORT QString EncryptPassword(const QString& S);
 // The inverse of EncryptPassword.
-KX_EXPORT QString DecryptPassword(const QString& S);
+REMOTEAGENTCLIENT_EXPORT QString DecryptPassword(const QString& S);
 
 } // namespace RACipher

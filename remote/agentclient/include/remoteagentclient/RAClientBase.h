@@ -8,7 +8,7 @@
 #include "remoteagentclient/RACredential.h"
 
 #include "rtl/Exceptions.h"
-#include "rtl/Export.h"
+#include "remoteagentclient/Export.h"
 #include "rtl/Interfaces.h"
 
 #include <QIODevice>
@@ -58,7 +58,7 @@ enum BuildType : std::int32_t { btDebug, btAdHoc, btAppStore };
 enum IncludePathKind : std::int32_t { OTHER_PATH, INCLUDE_PATH, LIBRARY_PATH, FRAMEWORK };
 
 // Indexed by XcodePlatform.
-KX_EXPORT extern const QString XcodePlatformNames[4];
+REMOTEAGENTCLIENT_EXPORT extern const QString XcodePlatformNames[4];
 
 // ---- records -------------------------------------------------------------------
 
@@ -115,7 +115,7 @@ struct TRAProvisionProfileInfo {
 };
 using TRAProvisionProfileInfoArray = QList<TRAProvisionProfileInfo>;
 
-struct TRAPathItem {
+struct REMOTEAGENTCLIENT_EXPORT TRAPathItem {
     QString Path;
     QString MaskOrFramework;
     bool IncludeSubDir = false;
@@ -128,7 +128,7 @@ using TRAPathArray = QList<TRAPathItem>;
 
 // Error of the agent client carrying the last-error text and number; its
 // own message stays empty.
-class KX_EXPORT TRAException : public Exception {
+class REMOTEAGENTCLIENT_EXPORT TRAException : public Exception {
 public:
     TRAException(const QString& lastError, std::int32_t lastErrNo);
     ~TRAException() override;
@@ -147,14 +147,14 @@ private:
 inline const QString ArchiveFileMarker = QStringLiteral(".__RA");
 
 // Name + ".__RA" + decimal Size; with Size -1 the wildcard Name + ".__RA*".
-KX_EXPORT QString FormArchiveFileName(const QString& Name, std::int64_t Size);
+REMOTEAGENTCLIENT_EXPORT QString FormArchiveFileName(const QString& Name, std::int64_t Size);
 // Name without its extension when the extension begins with ".__RA".
-KX_EXPORT QString RemoveArchiveFileMarker(const QString& Name);
+REMOTEAGENTCLIENT_EXPORT QString RemoveArchiveFileMarker(const QString& Name);
 // The number after ".__RA" (32-bit signed, widened); -1 when there is none.
-KX_EXPORT std::int64_t GetArchiveFileSize(const QString& Name);
+REMOTEAGENTCLIENT_EXPORT std::int64_t GetArchiveFileSize(const QString& Name);
 // NewName := the name without marker and Size := its size; false when the
 // name carries no marker (Size -1).
-KX_EXPORT bool HasArchiveFileMarker(const QString& Name, QString& NewName, std::int64_t& Size);
+REMOTEAGENTCLIENT_EXPORT bool HasArchiveFileMarker(const QString& Name, QString& NewName, std::int64_t& Size);
 
 // ---- listener interfaces ---------------------------------------------------------
 
@@ -211,7 +211,7 @@ struct IVirtualFile : IInterface {
 
 // A stream over a file of an IVirtualFile.  Mode 0 opens for reading,
 // anything else creates the file.
-class KX_EXPORT TVirtualFileStream : public QIODevice {
+class REMOTEAGENTCLIENT_EXPORT TVirtualFileStream : public QIODevice {
 public:
     TVirtualFileStream(const IPtr<IVirtualFile>& FileSystem, const QString& Name, std::int32_t Mode);
     ~TVirtualFileStream() override;
@@ -235,7 +235,7 @@ private:
 };
 
 // Takes every entry and gives it the caller's transfer flags.
-class KX_EXPORT TFileIterationAdapter : public TInterfacedObject, public IFileIteration {
+class REMOTEAGENTCLIENT_EXPORT TFileIterationAdapter : public TInterfacedObject, public IFileIteration {
 public:
     KX_INTERFACES(IFileIteration)
     explicit TFileIterationAdapter(std::int32_t Flags) : FFlags(Flags) {}
@@ -246,7 +246,7 @@ private:
 };
 
 // Skips one entry by name and asks the wrapped filter (or takes) the rest.
-class KX_EXPORT TFrameworkFileIterationAdapter : public TInterfacedObject, public IFileIteration {
+class REMOTEAGENTCLIENT_EXPORT TFrameworkFileIterationAdapter : public TInterfacedObject, public IFileIteration {
 public:
     KX_INTERFACES(IFileIteration)
     TFrameworkFileIterationAdapter(const QString& Name, const IPtr<IFileIteration>& Filter)
@@ -332,7 +332,7 @@ constexpr std::int32_t RAErrorNumber(TRAOperation Operation, std::int32_t Code)
 // or 9 alone for the packaging operations that the local agent serves
 // (Android packaging and signing, key pairs, strip, the Windows store
 // packages).
-KX_EXPORT std::int32_t RAExceptionErrorNumber(TRAOperation Operation);
+REMOTEAGENTCLIENT_EXPORT std::int32_t RAExceptionErrorNumber(TRAOperation Operation);
 
 class TRAClientFactory;
 
@@ -346,7 +346,7 @@ class TRAClientFactory;
 //
 // The password is kept only in its encoded form, and neither it nor any
 // encoding of it ever appears in an error text.
-class KX_EXPORT TRAClient {
+class REMOTEAGENTCLIENT_EXPORT TRAClient {
 public:
     TRAClient(const QString& Name, const IPtr<IVirtualFile>& VFS = nullptr);
     ~TRAClient();
@@ -693,11 +693,11 @@ private:
 
 // The in-process local agent that a client named LocalAgentProfileName
 // serves its operations with.
-KX_EXPORT RAClientProxy::TServerMethodsClient* CreateLocalAgent();
+REMOTEAGENTCLIENT_EXPORT RAClientProxy::TServerMethodsClient* CreateLocalAgent();
 
 // The process-wide registry of clients: every client it created and that
 // is still alive when the package unloads is freed then.
-class KX_EXPORT TRAClientFactory {
+class REMOTEAGENTCLIENT_EXPORT TRAClientFactory {
 public:
     // Creates the instance on first use.
     static TRAClientFactory* GetInstance();
@@ -723,6 +723,6 @@ private:
 
 // Unit finalization: frees the client factory (and so every client it
 // still lists).
-KX_EXPORT void finalization();
+REMOTEAGENTCLIENT_EXPORT void finalization();
 
 } // namespace RAClientBase

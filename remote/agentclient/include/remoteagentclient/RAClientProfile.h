@@ -6,7 +6,7 @@
 #include "remoteagentclient/RAClientBase.h"
 #include "remoteagentclient/RACredential.h"
 
-#include "rtl/Export.h"
+#include "remoteagentclient/Export.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +25,7 @@ using RAClientBase::TRAPathItem;
 // The name of the local-agent profile; its settings file is never read.
 inline const QString kLocalAgentProfileName = QStringLiteral("@pqh_@@bjfeb_@@@bkxjmen_zjzc");
 
-class KX_EXPORT TRAClientProfile {
+class REMOTEAGENTCLIENT_EXPORT TRAClientProfile {
 public:
     TRAClientProfile();
     virtual ~TRAClientProfile();
