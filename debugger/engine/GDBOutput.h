@@ -12,9 +12,9 @@
 // Called on the session's output thread with each reply (one or more lines,
 // without the final prompt).  Never raises; malformed input completes its
 // request with the error flag set.
-NDE_EXPORT void ProcessGDBOutput(const QString& Reply, IGDBInternalProcess* Process);
+NATIVEDEBUGENGINE_EXPORT void ProcessGDBOutput(const QString& Reply, IGDBInternalProcess* Process);
 
 // The LLDB signal numbers 1 to 31: Apple numbering (the front end's table)
 // and Linux numbering (Linux and Android targets).
-NDE_EXPORT const QStringList& AppleSignalNames();
-NDE_EXPORT const QStringList& LinuxSignalNames();
+NATIVEDEBUGENGINE_EXPORT const QStringList& AppleSignalNames();
+NATIVEDEBUGENGINE_EXPORT const QStringList& LinuxSignalNames();

@@ -14,7 +14,7 @@
 #include <QMutex>
 #include <QWaitCondition>
 
-class NDE_EXPORT TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TGDBResult {
 public:
     explicit TGDBResult(TMiCommand Command);
     virtual ~TGDBResult();
@@ -52,11 +52,11 @@ private:
 
 // Reads a location from the current fields: "addr", "file" (else "from";
 // "??" is no source), "line" (missing or -1 gives 0).
-NDE_EXPORT TGDBLocation ReadLocation(TGDBScanner& S);
+NATIVEDEBUGENGINE_EXPORT TGDBLocation ReadLocation(TGDBScanner& S);
 // The "frame" tuple as a location (DummyLocation when absent).
-NDE_EXPORT TGDBLocation ReadFrameLocation(TGDBScanner& S);
+NATIVEDEBUGENGINE_EXPORT TGDBLocation ReadFrameLocation(TGDBScanner& S);
 
-class NDE_EXPORT TBreakInsertResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TBreakInsertResult : public TGDBResult {
 public:
     TBreakInsertResult() : TGDBResult(ctBreakInsert) { Error = true; }
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
@@ -65,7 +65,7 @@ public:
     TAddressArray Addresses;
 };
 
-class NDE_EXPORT TBreakWatchResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TBreakWatchResult : public TGDBResult {
 public:
     TBreakWatchResult() : TGDBResult(ctBreakWatch) { Error = true; }
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
@@ -73,32 +73,32 @@ public:
 };
 
 // Results that read nothing and always succeed.
-class NDE_EXPORT TFileExecAndSymbolsResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TFileExecAndSymbolsResult : public TGDBResult {
 public:
     TFileExecAndSymbolsResult() : TGDBResult(ctFileExecAndSymbols) {}
 };
-class NDE_EXPORT TTargetAttachResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TTargetAttachResult : public TGDBResult {
 public:
     TTargetAttachResult() : TGDBResult(ctTargetAttach) {}
 };
-class NDE_EXPORT TExecRunResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TExecRunResult : public TGDBResult {
 public:
     TExecRunResult() : TGDBResult(ctExecRun) {}
 };
-class NDE_EXPORT TTargetDetachResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TTargetDetachResult : public TGDBResult {
 public:
     TTargetDetachResult() : TGDBResult(ctTargetDetach) {}
 };
-class NDE_EXPORT TExecAbortResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TExecAbortResult : public TGDBResult {
 public:
     TExecAbortResult() : TGDBResult(ctExecAbort) {}
 };
-class NDE_EXPORT TCLKillResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TCLKillResult : public TGDBResult {
 public:
     TCLKillResult() : TGDBResult(ctCLKill) {}
 };
 
-class NDE_EXPORT TSymbolListLinesResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TSymbolListLinesResult : public TGDBResult {
 public:
     explicit TSymbolListLinesResult(bool IncludeAddress = false)
         : TGDBResult(ctSymbolListLines), IncludeAddress(IncludeAddress) {}
@@ -108,7 +108,7 @@ public:
     TAddressArray Addresses;
 };
 
-class NDE_EXPORT TThreadListIdsResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TThreadListIdsResult : public TGDBResult {
 public:
     TThreadListIdsResult() : TGDBResult(ctThreadListIds) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
@@ -117,7 +117,7 @@ public:
     TStringArray States;
 };
 
-class NDE_EXPORT TThreadInfoResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TThreadInfoResult : public TGDBResult {
 public:
     explicit TThreadInfoResult(bool StateOnly = false) : TGDBResult(ctThreadInfo), StateOnly(StateOnly) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
@@ -128,21 +128,21 @@ public:
     TStringArray States;
 };
 
-class NDE_EXPORT TPidInfoResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TPidInfoResult : public TGDBResult {
 public:
     TPidInfoResult() : TGDBResult(ctPidInfo) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     std::int32_t Pid = -1;
 };
 
-class NDE_EXPORT TTargetInfoAsyncResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TTargetInfoAsyncResult : public TGDBResult {
 public:
     TTargetInfoAsyncResult() : TGDBResult(ctTargetInfoAsync) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     bool AsyncTarget = false;
 };
 
-class NDE_EXPORT TThreadSelectResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TThreadSelectResult : public TGDBResult {
 public:
     explicit TThreadSelectResult(std::int32_t ThreadId) : TGDBResult(ctThreadSelect), ThreadId(ThreadId) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
@@ -151,42 +151,42 @@ public:
     TGDBLocation Location;
 };
 
-class NDE_EXPORT TStackInfoDepthResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TStackInfoDepthResult : public TGDBResult {
 public:
     TStackInfoDepthResult() : TGDBResult(ctStackInfoDepth) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     std::int32_t Depth = -1;
 };
 
-class NDE_EXPORT TStackInfoFrameResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TStackInfoFrameResult : public TGDBResult {
 public:
     TStackInfoFrameResult() : TGDBResult(ctStackInfoFrame) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     TGDBLocation Location;
 };
 
-class NDE_EXPORT TStackListFramesResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TStackListFramesResult : public TGDBResult {
 public:
     TStackListFramesResult() : TGDBResult(ctStackListFrames) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     TStackFrameArray Frames; // indexed by level; gaps stay empty
 };
 
-class NDE_EXPORT TStackListArgumentsResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TStackListArgumentsResult : public TGDBResult {
 public:
     TStackListArgumentsResult() : TGDBResult(ctStackListArguments) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     TStackArgumentArray Arguments; // indexed by level
 };
 
-class NDE_EXPORT TStackListLocalsResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TStackListLocalsResult : public TGDBResult {
 public:
     TStackListLocalsResult() : TGDBResult(ctStackListLocals) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     TStringArray Locals;
 };
 
-class NDE_EXPORT TCLInfoLineAddressResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TCLInfoLineAddressResult : public TGDBResult {
 public:
     TCLInfoLineAddressResult(const QString& FileName, std::int32_t Line);
     bool ReadConsole(const QString& Text) override;
@@ -195,7 +195,7 @@ public:
     std::uint64_t Address = 0;
 };
 
-class NDE_EXPORT TDataInfoLineResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TDataInfoLineResult : public TGDBResult {
 public:
     TDataInfoLineResult() : TGDBResult(ctDataInfoLine) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
@@ -209,7 +209,7 @@ public:
 // Child counts are capped here.
 inline constexpr std::int32_t MaxChildrenCount = 5000;
 
-class NDE_EXPORT TVarCreateResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TVarCreateResult : public TGDBResult {
 public:
     TVarCreateResult() : TGDBResult(ctVarCreate) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
@@ -220,35 +220,35 @@ public:
     bool ValueDefined = false;
 };
 
-class NDE_EXPORT TVarEvaluateExpressionResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TVarEvaluateExpressionResult : public TGDBResult {
 public:
     TVarEvaluateExpressionResult() : TGDBResult(ctVarEvaluateExpression) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     QString Value;
 };
 
-class NDE_EXPORT TVarShowAttributesResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TVarShowAttributesResult : public TGDBResult {
 public:
     TVarShowAttributesResult() : TGDBResult(ctVarShowAttributes) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     bool Editable = false;
 };
 
-class NDE_EXPORT TVarAssignResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TVarAssignResult : public TGDBResult {
 public:
     TVarAssignResult() : TGDBResult(ctVarAssign) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     QString Value;
 };
 
-class NDE_EXPORT TVarInfoNumChildrenResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TVarInfoNumChildrenResult : public TGDBResult {
 public:
     TVarInfoNumChildrenResult() : TGDBResult(ctVarInfoNumChildren) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     std::int32_t Count = -1;
 };
 
-class NDE_EXPORT TVarListChildrenResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TVarListChildrenResult : public TGDBResult {
 public:
     TVarListChildrenResult() : TGDBResult(ctVarListChildren) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
@@ -256,14 +256,14 @@ public:
     TGDBVarChildArray Children;
 };
 
-class NDE_EXPORT TVarInfoPathExpressionResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TVarInfoPathExpressionResult : public TGDBResult {
 public:
     TVarInfoPathExpressionResult() : TGDBResult(ctVarInfoPathExpression) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     QString Expr;
 };
 
-class NDE_EXPORT TVarUpdateResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TVarUpdateResult : public TGDBResult {
 public:
     TVarUpdateResult() : TGDBResult(ctVarUpdate) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
@@ -271,7 +271,7 @@ public:
     TNameValueArray Changes; // name and value of each entry read
 };
 
-class NDE_EXPORT TDataReadMemoryResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TDataReadMemoryResult : public TGDBResult {
 public:
     explicit TDataReadMemoryResult(bool IsLLDB = false)
         : TGDBResult(IsLLDB ? ctDataReadMemoryBytes : ctDataReadMemory), IsLLDB(IsLLDB) {}
@@ -280,7 +280,7 @@ public:
     TDataByteArray Data;
 };
 
-class NDE_EXPORT TDataDisassembleResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TDataDisassembleResult : public TGDBResult {
 public:
     explicit TDataDisassembleResult(bool IncludeSource = false)
         : TGDBResult(ctDataDisassemble), IncludeSource(IncludeSource) {}
@@ -289,7 +289,7 @@ public:
     TGDBDisassembleDataArray Instructions;
 };
 
-class NDE_EXPORT TDataListRegisterValuesResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TDataListRegisterValuesResult : public TGDBResult {
 public:
     explicit TDataListRegisterValuesResult(const TIntegerArray& Ids);
     TDataListRegisterValuesResult(std::int32_t Id, bool CpsrRegister);
@@ -301,7 +301,7 @@ public:
     std::uint64_t Value = 0;
 };
 
-class NDE_EXPORT TDataListXMMRegisterValuesResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TDataListXMMRegisterValuesResult : public TGDBResult {
 public:
     explicit TDataListXMMRegisterValuesResult(const TIntegerArray& Ids);
     explicit TDataListXMMRegisterValuesResult(std::int32_t Id);
@@ -313,7 +313,7 @@ public:
     TXMMRegValue Value{};
 };
 
-class NDE_EXPORT TDataListRegisterNamesResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TDataListRegisterNamesResult : public TGDBResult {
 public:
     explicit TDataListRegisterNamesResult(TGDBCPU CPUType);
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
@@ -325,14 +325,14 @@ public:
     TStringArray GeneralList, FPUList, XMMList;
 };
 
-class NDE_EXPORT TDataEvaluateExpressionResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TDataEvaluateExpressionResult : public TGDBResult {
 public:
     TDataEvaluateExpressionResult() : TGDBResult(ctDataEvaluateExpression) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
     QString Value;
 };
 
-class NDE_EXPORT TGdbShowResult : public TGDBResult {
+class NATIVEDEBUGENGINE_EXPORT TGdbShowResult : public TGDBResult {
 public:
     TGdbShowResult() : TGDBResult(ctGdbShow) {}
     bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
@@ -341,8 +341,8 @@ public:
 
 // Module readers of the reply parser.  Full form (library loaded): answers
 // whether the module is to be reported.
-NDE_EXPORT bool ReadLoadedModule(TGDBScanner& S, IGDBInternalProcess* Process, TGDBModule& Module);
+NATIVEDEBUGENGINE_EXPORT bool ReadLoadedModule(TGDBScanner& S, IGDBInternalProcess* Process, TGDBModule& Module);
 // Short form (library unloaded): "id" and "target-name".
-NDE_EXPORT void ReadUnloadedModule(TGDBScanner& S, IGDBInternalProcess* Process, TGDBModule& Module);
+NATIVEDEBUGENGINE_EXPORT void ReadUnloadedModule(TGDBScanner& S, IGDBInternalProcess* Process, TGDBModule& Module);
 // A "shlib-info" tuple (shared libraries added).
-NDE_EXPORT void ReadSharedLibraryInfo(TGDBScanner& S, TGDBModule& Module);
+NATIVEDEBUGENGINE_EXPORT void ReadSharedLibraryInfo(TGDBScanner& S, TGDBModule& Module);

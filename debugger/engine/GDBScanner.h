@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-class NDE_EXPORT TGDBScanner {
+class NATIVEDEBUGENGINE_EXPORT TGDBScanner {
 public:
     TGDBScanner() = default;
     explicit TGDBScanner(const QString& Text) { Reset(Text); }

@@ -22,10 +22,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace RemoteProfileManager {
-void initialization();
-}
-
 namespace {
 
 QTemporaryDir* gDir = nullptr;

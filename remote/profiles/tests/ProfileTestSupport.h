@@ -20,11 +20,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace RemoteProfileManager {
-void initialization();
-void finalization();
-} // namespace RemoteProfileManager
-
 using namespace RemoteProfileManager;
 
 class ProfileTest : public ::testing::Test {

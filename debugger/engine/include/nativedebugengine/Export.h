@@ -1,5 +1,13 @@
-// Symbol visibility of nativedebugengine: what other packages (and the
-// engine's tests) call across the library boundary is marked with NDE_EXPORT.
+// Symbol visibility of the nativedebugengine package: what other packages, the
+// host, tests and fuzz harnesses call across the library boundary is marked
+// NATIVEDEBUGENGINE_EXPORT (exported while the package is built, imported
+// elsewhere; rtl/Export.h says what is marked and why).
 #pragma once
 
-#define NDE_EXPORT __attribute__((visibility("default")))
+#include "rtl/Export.h"
+
+#if defined(nativedebugengine_EXPORTS)
+#define NATIVEDEBUGENGINE_EXPORT KX_DECL_EXPORT
+#else
+#define NATIVEDEBUGENGINE_EXPORT KX_DECL_IMPORT
+#endif

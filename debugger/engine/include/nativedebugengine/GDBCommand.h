@@ -57,38 +57,38 @@ static_assert(MiCommandCount == 118);
 
 // The command text of a TMiCommand ("-break-insert", "info line", ...; empty
 // for ctUnknown and for a value outside the enumeration).
-NDE_EXPORT QString MiCommandText(TMiCommand Command);
+NATIVEDEBUGENGINE_EXPORT QString MiCommandText(TMiCommand Command);
 // The enumerator's identifier ("ctBreakInsert").
-NDE_EXPORT QString MiCommandName(TMiCommand Command);
+NATIVEDEBUGENGINE_EXPORT QString MiCommandName(TMiCommand Command);
 // True for the console commands (ctCLInfoLineAddress .. ctCLProcessHandle).
-NDE_EXPORT bool IsConsoleCommand(TMiCommand Command);
+NATIVEDEBUGENGINE_EXPORT bool IsConsoleCommand(TMiCommand Command);
 
 // Format letters of register and memory requests and variable format names.
-NDE_EXPORT QString DataValueFormatLetter(TDataValueFormat Format);
-NDE_EXPORT QString VarFormatName(TDataValueFormat Format);
-NDE_EXPORT QString PrintValuesText(TPrintValuesFormat Format);
+NATIVEDEBUGENGINE_EXPORT QString DataValueFormatLetter(TDataValueFormat Format);
+NATIVEDEBUGENGINE_EXPORT QString VarFormatName(TDataValueFormat Format);
+NATIVEDEBUGENGINE_EXPORT QString PrintValuesText(TPrintValuesFormat Format);
 
 // The engine's register lists (positions fixed).
-NDE_EXPORT extern const TStringArray IA32Registers;
-NDE_EXPORT extern const TStringArray ARM32Registers;
-NDE_EXPORT extern const TStringArray ARM64Registers;
-NDE_EXPORT extern const TStringArray AMD64Registers;
-NDE_EXPORT extern const TStringArray AMD64FPURegisters;
-NDE_EXPORT extern const TStringArray AMD64XMMRegisters;
+NATIVEDEBUGENGINE_EXPORT extern const TStringArray IA32Registers;
+NATIVEDEBUGENGINE_EXPORT extern const TStringArray ARM32Registers;
+NATIVEDEBUGENGINE_EXPORT extern const TStringArray ARM64Registers;
+NATIVEDEBUGENGINE_EXPORT extern const TStringArray AMD64Registers;
+NATIVEDEBUGENGINE_EXPORT extern const TStringArray AMD64FPURegisters;
+NATIVEDEBUGENGINE_EXPORT extern const TStringArray AMD64XMMRegisters;
 // The general register list of a CPU.
-NDE_EXPORT const TStringArray& GeneralRegisters(TGDBCPU CPU);
+NATIVEDEBUGENGINE_EXPORT const TStringArray& GeneralRegisters(TGDBCPU CPU);
 
 // Compares the 16 bytes.
-NDE_EXPORT bool XMMRegisterEqual(const TXMMRegValue& A, const TXMMRegValue& B);
+NATIVEDEBUGENGINE_EXPORT bool XMMRegisterEqual(const TXMMRegValue& A, const TXMMRegValue& B);
 
 // An argument as the MI front end reads it back unchanged: the text itself
 // when it is a non-empty run of characters that cannot split or end an
 // argument, else an MI C-string.
-NDE_EXPORT QString MiArgument(const QString& Text);
+NATIVEDEBUGENGINE_EXPORT QString MiArgument(const QString& Text);
 // Always an MI C-string: quote, backslash, CR, LF (and tab) escaped.
-NDE_EXPORT QString MiQuoted(const QString& Text);
+NATIVEDEBUGENGINE_EXPORT QString MiQuoted(const QString& Text);
 
-class NDE_EXPORT TGDBCommand {
+class NATIVEDEBUGENGINE_EXPORT TGDBCommand {
 public:
     explicit TGDBCommand(TGDBCPU CPUType);
 

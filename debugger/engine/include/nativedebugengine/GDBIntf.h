@@ -51,7 +51,7 @@ private:
 };
 
 // The wire names of TGDBLanguage, in ordinal order: "pascal", "c++", "c".
-NDE_EXPORT QString GDBLanguageName(TGDBLanguage Language);
+NATIVEDEBUGENGINE_EXPORT QString GDBLanguageName(TGDBLanguage Language);
 
 // ---------------------------------------------------------------------------
 // Records (fields in declaration order)
@@ -151,23 +151,23 @@ using TGDBDisassembleDataArray = QList<TGDBDisassembleData>;
 // ---------------------------------------------------------------------------
 // Dummy values: stand for "nothing known"
 
-NDE_EXPORT extern const TGDBLocation DummyLocation;     // Line 0, no source, Address 0
-NDE_EXPORT extern const TGDBException DummyException;   // DummyLocation, no texts, EObject 0, Kind -1
-NDE_EXPORT extern const TGDBModule DummyModule;         // Id -1, no texts, addresses 0
-NDE_EXPORT extern const TXMMRegValue DummyXMMRegValue;  // 16 zero bytes
+NATIVEDEBUGENGINE_EXPORT extern const TGDBLocation DummyLocation;     // Line 0, no source, Address 0
+NATIVEDEBUGENGINE_EXPORT extern const TGDBException DummyException;   // DummyLocation, no texts, EObject 0, Kind -1
+NATIVEDEBUGENGINE_EXPORT extern const TGDBModule DummyModule;         // Id -1, no texts, addresses 0
+NATIVEDEBUGENGINE_EXPORT extern const TXMMRegValue DummyXMMRegValue;  // 16 zero bytes
 
 // An address of all ones in a breakpoint location: not resolved.
 inline constexpr std::uint64_t UnresolvedAddress = ~std::uint64_t(0);
 
 // True when the location equals DummyLocation in Line and Address.
-NDE_EXPORT bool IsEmptyLocation(const TGDBLocation& Location);
+NATIVEDEBUGENGINE_EXPORT bool IsEmptyLocation(const TGDBLocation& Location);
 
 // Log-event constructors; the four short forms carry ThreadId -1.
-NDE_EXPORT TGDBLogEvent CreateGDBLogEvent(TGDBEvent Event, const QString& Data, std::int32_t ThreadId);
-NDE_EXPORT TGDBLogEvent CreateUnknownLogEvent(const QString& Data);
-NDE_EXPORT TGDBLogEvent CreateErrorLogEvent(const QString& Data);
-NDE_EXPORT TGDBLogEvent CreateConsoleLogEvent(const QString& Data);
-NDE_EXPORT TGDBLogEvent CreateInternalLogEvent(const QString& Data);
+NATIVEDEBUGENGINE_EXPORT TGDBLogEvent CreateGDBLogEvent(TGDBEvent Event, const QString& Data, std::int32_t ThreadId);
+NATIVEDEBUGENGINE_EXPORT TGDBLogEvent CreateUnknownLogEvent(const QString& Data);
+NATIVEDEBUGENGINE_EXPORT TGDBLogEvent CreateErrorLogEvent(const QString& Data);
+NATIVEDEBUGENGINE_EXPORT TGDBLogEvent CreateConsoleLogEvent(const QString& Data);
+NATIVEDEBUGENGINE_EXPORT TGDBLogEvent CreateInternalLogEvent(const QString& Data);
 
 // ---------------------------------------------------------------------------
 // Interfaces.  Slot order is declaration order, after IInterface's three.

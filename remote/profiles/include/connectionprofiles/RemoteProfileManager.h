@@ -9,6 +9,7 @@
 // routines marked below.
 #pragma once
 
+#include "connectionprofiles/Export.h"
 #include "hostcore/Events.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/NotifierList.h"
@@ -22,8 +23,6 @@
 
 #include <functional>
 #include <memory>
-
-#define CONNECTIONPROFILES_EXPORT __attribute__((visibility("default")))
 
 namespace RemoteProfileManager {
 
@@ -124,6 +123,11 @@ CONNECTIONPROFILES_EXPORT QString GetDefaultPathsFileName(const QString& Platfor
 
 // The local-agent profile (made at unit initialization).
 CONNECTIONPROFILES_EXPORT IPtr<IOTARemoteProfile> LocalAgentProfile();
+
+// The unit's sections, which the package's Initialize and Finalize run;
+// the tests and the store's fuzz harness call them directly.
+CONNECTIONPROFILES_EXPORT void initialization();
+CONNECTIONPROFILES_EXPORT void finalization();
 
 // ---- class-wide events ---------------------------------------------------------
 

@@ -1,4 +1,13 @@
-// Symbol visibility of translationkernel: what other packages call is marked.
+// Symbol visibility of the translationkernel package: what other packages, the
+// host, tests and fuzz harnesses call across the library boundary is marked
+// TRANSLATIONKERNEL_EXPORT (exported while the package is built, imported
+// elsewhere; rtl/Export.h says what is marked and why).
 #pragma once
 
-#define TK_EXPORT __attribute__((visibility("default")))
+#include "rtl/Export.h"
+
+#if defined(translationkernel_EXPORTS)
+#define TRANSLATIONKERNEL_EXPORT KX_DECL_EXPORT
+#else
+#define TRANSLATIONKERNEL_EXPORT KX_DECL_IMPORT
+#endif

@@ -6,6 +6,7 @@
 // parts to the other units.
 #pragma once
 
+#include "translationkernel/Export.h"
 #include "translationkernel/PolyxIntf.h"
 #include "translationkernel/PolyxTypes.h"
 #include "translationkernel/PolyxUtils.h"
@@ -25,7 +26,7 @@ class QFont;
 class QTreeWidget;
 class QWidget;
 
-class TK_EXPORT TMiscFile {
+class TRANSLATIONKERNEL_EXPORT TMiscFile {
 public:
     TMiscFile() = default;
     explicit TMiscFile(const TMiscFileRec& rec) : Name(rec.Name), Kind(rec.Kind) {}
@@ -34,7 +35,7 @@ public:
     QString Kind;
 };
 
-class TK_EXPORT TLang {
+class TRANSLATIONKERNEL_EXPORT TLang {
 public:
     TLang() = default;
     // FName: the language name of the LCID, or the record's name when the
@@ -48,7 +49,7 @@ public:
     bool FSelected = false;
 };
 
-class TK_EXPORT TProj {
+class TRANSLATIONKERNEL_EXPORT TProj {
 public:
     TStats FStats;
     QString FName;
@@ -74,19 +75,19 @@ using TProcessFiltersEvent = std::function<void(void* sender, int id, bool check
 using TConfigureChildFormEvent = std::function<void(QWidget* childForm, bool resizing)>;
 
 // Set by the workspace, read by the other units.
-TK_EXPORT extern QWidget* GlobalParentForm;
-TK_EXPORT extern QWidget* GlobalParentDockPanel;
-TK_EXPORT extern QWidget* GlobalParentDockSplitter;
-TK_EXPORT extern QTreeWidget* GlobalParentTreeView;
-TK_EXPORT QWidget* GlobalParentPanel();
-TK_EXPORT void SetGlobalParentPanel(QWidget* panel);
-TK_EXPORT extern TConfigureChildFormEvent GlobalConfigureChildForm;
-TK_EXPORT extern TGlobalPoint GlobalPoint;
-TK_EXPORT extern std::function<void()> GlobalRefreshTM;
-TK_EXPORT extern std::function<void(QWidget* mainWindow)> GlobalUpdateTMImages;
-TK_EXPORT extern std::function<void(const QString& message)> ShowErrorFunc;
-TK_EXPORT extern bool GlobalInOrnith;
-TK_EXPORT extern TPolyxStringQue* ReloadQue;
+TRANSLATIONKERNEL_EXPORT extern QWidget* GlobalParentForm;
+TRANSLATIONKERNEL_EXPORT extern QWidget* GlobalParentDockPanel;
+TRANSLATIONKERNEL_EXPORT extern QWidget* GlobalParentDockSplitter;
+TRANSLATIONKERNEL_EXPORT extern QTreeWidget* GlobalParentTreeView;
+TRANSLATIONKERNEL_EXPORT QWidget* GlobalParentPanel();
+TRANSLATIONKERNEL_EXPORT void SetGlobalParentPanel(QWidget* panel);
+TRANSLATIONKERNEL_EXPORT extern TConfigureChildFormEvent GlobalConfigureChildForm;
+TRANSLATIONKERNEL_EXPORT extern TGlobalPoint GlobalPoint;
+TRANSLATIONKERNEL_EXPORT extern std::function<void()> GlobalRefreshTM;
+TRANSLATIONKERNEL_EXPORT extern std::function<void(QWidget* mainWindow)> GlobalUpdateTMImages;
+TRANSLATIONKERNEL_EXPORT extern std::function<void(const QString& message)> ShowErrorFunc;
+TRANSLATIONKERNEL_EXPORT extern bool GlobalInOrnith;
+TRANSLATIONKERNEL_EXPORT extern TPolyxStringQue* ReloadQue;
 
 // ---- naming and files ----------------------------------------------------------------
 
@@ -94,68 +95,68 @@ TK_EXPORT extern TPolyxStringQue* ReloadQue;
 // to `baseDir`; outside the base a drive letter becomes a folder, a UNC
 // share keeps server and share names, and a POSIX path keeps its whole
 // path.  The folder is made when it is a local path.
-TK_EXPORT QString GetXlatFileName(const QString& fileName, const QString& xlatPath, const QString& baseDir);
-TK_EXPORT int PolyxCompareFileName(const QString& a, const QString& b);
-TK_EXPORT QString PolyxProjectExt(bool inOrnith);
-TK_EXPORT QString ResourceDLLProjectExt();
-TK_EXPORT QString QRVProjectOptions();
-TK_EXPORT QString FormatFilePath(const QString& fileName, bool withDelimiter);
-TK_EXPORT QString RootDir();
-TK_EXPORT QString LibDir();
-TK_EXPORT std::uint32_t PolyxDefaultLCID();
-TK_EXPORT QString SystemLang();
-TK_EXPORT bool InOrnith();
+TRANSLATIONKERNEL_EXPORT QString GetXlatFileName(const QString& fileName, const QString& xlatPath, const QString& baseDir);
+TRANSLATIONKERNEL_EXPORT int PolyxCompareFileName(const QString& a, const QString& b);
+TRANSLATIONKERNEL_EXPORT QString PolyxProjectExt(bool inOrnith);
+TRANSLATIONKERNEL_EXPORT QString ResourceDLLProjectExt();
+TRANSLATIONKERNEL_EXPORT QString QRVProjectOptions();
+TRANSLATIONKERNEL_EXPORT QString FormatFilePath(const QString& fileName, bool withDelimiter);
+TRANSLATIONKERNEL_EXPORT QString RootDir();
+TRANSLATIONKERNEL_EXPORT QString LibDir();
+TRANSLATIONKERNEL_EXPORT std::uint32_t PolyxDefaultLCID();
+TRANSLATIONKERNEL_EXPORT QString SystemLang();
+TRANSLATIONKERNEL_EXPORT bool InOrnith();
 
 // ---- messages ----------------------------------------------------------------------
 
-TK_EXPORT TModalResult AskQuestion(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons);
+TRANSLATIONKERNEL_EXPORT TModalResult AskQuestion(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons);
 // With the check box "Don't show this message again." (named "ViewOption"),
 // initially `dontAsk`; stores its final state; 0 when the dialog fails.
-TK_EXPORT TModalResult AskQuestion(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, bool& dontAsk);
-TK_EXPORT TModalResult ShowInformation(const QString& message, TMsgDlgButtons buttons);
+TRANSLATIONKERNEL_EXPORT TModalResult AskQuestion(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, bool& dontAsk);
+TRANSLATIONKERNEL_EXPORT TModalResult ShowInformation(const QString& message, TMsgDlgButtons buttons);
 // Ignored while another ShowError runs; inside the IDE or without
 // ShowErrorFunc an error box, otherwise ShowErrorFunc.
-TK_EXPORT void ShowError(const QString& message);
+TRANSLATIONKERNEL_EXPORT void ShowError(const QString& message);
 // With the setting ShowAsserts (read once) on: "PolyxAssert:", two line
 // breaks and the message in an error box.
-TK_EXPORT void PolyxAssert(const QString& message);
+TRANSLATIONKERNEL_EXPORT void PolyxAssert(const QString& message);
 // There is no help viewer: records nothing and shows nothing.
-TK_EXPORT void ShowHelp(int context, const QString& helpFile = QString());
+TRANSLATIONKERNEL_EXPORT void ShowHelp(int context, const QString& helpFile = QString());
 
 // ---- format specifiers -------------------------------------------------------------
 
 // "[%0:s][%1:d]" for "%s ... %d"; "%%" skipped; a specifier that does not
 // parse is left out.  The environment-variable flag changes nothing.
-TK_EXPORT QString ExtractFormatSpecifier(const QString& text, const QFont* font = nullptr, bool envVar = false);
+TRANSLATIONKERNEL_EXPORT QString ExtractFormatSpecifier(const QString& text, const QFont* font = nullptr, bool envVar = false);
 
 // ---- menus and controls ------------------------------------------------------------
 
-TK_EXPORT TMenuItem* PolyxNewMenuItem(TComponent* owner, TMenuItem* parent, const QString& caption,
+TRANSLATIONKERNEL_EXPORT TMenuItem* PolyxNewMenuItem(TComponent* owner, TMenuItem* parent, const QString& caption,
                                       bool autoHotkeys, int tag, const QString& name, int helpContext,
                                       const TNotifyEvent& onClick, bool enabled, bool checked, TShortCut shortCut);
-TK_EXPORT TMenuItem* PolyxNewMenuItem(TComponent* owner, TMenu* parent, const QString& caption, bool autoHotkeys,
+TRANSLATIONKERNEL_EXPORT TMenuItem* PolyxNewMenuItem(TComponent* owner, TMenu* parent, const QString& caption, bool autoHotkeys,
                                       int tag, const QString& name, int helpContext, const TNotifyEvent& onClick,
                                       bool enabled, bool checked, TShortCut shortCut);
-TK_EXPORT void PolyxClearMenuItems(TMenu* menu, int fromIndex);
-TK_EXPORT void PolyxClearMenuItems(TMenuItem* item, int fromIndex);
-TK_EXPORT bool PolyxRequestToEnableMenuItem(TMenu* menu);
-TK_EXPORT bool PolyxRequestToEnableMenuItem(TMenuItem* item);
-TK_EXPORT bool PolyxIsDummyComponent(const TComponent* component);
+TRANSLATIONKERNEL_EXPORT void PolyxClearMenuItems(TMenu* menu, int fromIndex);
+TRANSLATIONKERNEL_EXPORT void PolyxClearMenuItems(TMenuItem* item, int fromIndex);
+TRANSLATIONKERNEL_EXPORT bool PolyxRequestToEnableMenuItem(TMenu* menu);
+TRANSLATIONKERNEL_EXPORT bool PolyxRequestToEnableMenuItem(TMenuItem* item);
+TRANSLATIONKERNEL_EXPORT bool PolyxIsDummyComponent(const TComponent* component);
 // The letters, digits and underscores of `text` (or "N" and a running
 // number), "_", and the object's identity in decimal.
-TK_EXPORT QString MakeComponentName(const void* object, const QString& text);
-TK_EXPORT void SetPanelText(TStatusBar* statusBar, const QString& text, int index);
+TRANSLATIONKERNEL_EXPORT QString MakeComponentName(const void* object, const QString& text);
+TRANSLATIONKERNEL_EXPORT void SetPanelText(TStatusBar* statusBar, const QString& text, int index);
 // The Path of the selected workspace tree node (its PNodeInfo in the
 // item's user data); empty without a tree.
-TK_EXPORT QString GetSelectedPath();
-TK_EXPORT bool PolyxSelectDirectory(const QString& caption, const QString& root, int helpContext, unsigned options,
+TRANSLATIONKERNEL_EXPORT QString GetSelectedPath();
+TRANSLATIONKERNEL_EXPORT bool PolyxSelectDirectory(const QString& caption, const QString& root, int helpContext, unsigned options,
                                     QString& directory);
-TK_EXPORT int PPI96(int value, int base = 96);
-TK_EXPORT void Delay(int milliseconds);
-TK_EXPORT QString FloatToPercentString(double value);
-TK_EXPORT TGlobalPoint ToGridCoord(int column, int row);
-TK_EXPORT char LowCase(char c);
-TK_EXPORT QRect SourceRectToTargetRect(QWidget* source, QWidget* target, const QRect& rect);
+TRANSLATIONKERNEL_EXPORT int PPI96(int value, int base = 96);
+TRANSLATIONKERNEL_EXPORT void Delay(int milliseconds);
+TRANSLATIONKERNEL_EXPORT QString FloatToPercentString(double value);
+TRANSLATIONKERNEL_EXPORT TGlobalPoint ToGridCoord(int column, int row);
+TRANSLATIONKERNEL_EXPORT char LowCase(char c);
+TRANSLATIONKERNEL_EXPORT QRect SourceRectToTargetRect(QWidget* source, QWidget* target, const QRect& rect);
 
 namespace PolyxCommon {
 void initialization();

@@ -2,6 +2,7 @@
 // per-status, per-kind pattern stored under "EggFormat" of the base key.
 #pragma once
 
+#include "translationkernel/Export.h"
 #include "translationkernel/PolyxTypes.h"
 
 #include <QString>
@@ -10,10 +11,10 @@
 // empty pattern false and `result` is the translation literal; otherwise
 // the pattern with "%%" as "%" and "%s"/"%S" as the original literal, and
 // true.
-TK_EXPORT bool GetEggString(TResStatus status, const QString& kind, const QString& origLiteral, QString& result,
+TRANSLATIONKERNEL_EXPORT bool GetEggString(TResStatus status, const QString& kind, const QString& origLiteral, QString& result,
                             const QString& xlatLiteral);
 // rsEgged when "UseEggedStatus" was on at start-up, else rsAutoTranslated.
-TK_EXPORT TResStatus GetEggStatus(TResStatus status, const QString& kind);
+TRANSLATIONKERNEL_EXPORT TResStatus GetEggStatus(TResStatus status, const QString& kind);
 
 namespace PolyxEggSupport {
 void initialization();

@@ -4,6 +4,7 @@
 // their slot order.
 #pragma once
 
+#include "translationkernel/Export.h"
 #include "translationkernel/PolyxTypes.h"
 
 #include "rtl/Interfaces.h"
@@ -184,7 +185,7 @@ using TPolyxBaseNotesFileClass = const TPolyxBaseNotesFileClassInfo*;
 
 // The base of the notes classes; a manager names its notes class through
 // a TPolyxBaseNotesFileClass.
-class TK_EXPORT TPolyxBaseNotesFile : public TInterfacedObject, public IInterface {
+class TRANSLATIONKERNEL_EXPORT TPolyxBaseNotesFile : public TInterfacedObject, public IInterface {
 public:
     TPolyxBaseNotesFile() = default;
     ~TPolyxBaseNotesFile() override;

@@ -13,29 +13,29 @@
 #include <QString>
 
 // The messages of the validity tests.
-TK_EXPORT extern const QString SInvalidCharacter;     // "Invalid character"
-TK_EXPORT extern const QString SNumberExpected;       // "Number expected"
-TK_EXPORT extern const QString SInvalidEscapeSequence; // "Invalid escape sequence"
-TK_EXPORT extern const QString SNumericConstantTooLarge; // "Numeric constant too large"
-TK_EXPORT extern const QString SUnterminatedString;   // "Unterminated string"
+TRANSLATIONKERNEL_EXPORT extern const QString SInvalidCharacter;     // "Invalid character"
+TRANSLATIONKERNEL_EXPORT extern const QString SNumberExpected;       // "Number expected"
+TRANSLATIONKERNEL_EXPORT extern const QString SInvalidEscapeSequence; // "Invalid escape sequence"
+TRANSLATIONKERNEL_EXPORT extern const QString SNumericConstantTooLarge; // "Numeric constant too large"
+TRANSLATIONKERNEL_EXPORT extern const QString SUnterminatedString;   // "Unterminated string"
 
 // Pascal: 'quoted' parts ('' for a quote), #decimal and #$hex codes.
-TK_EXPORT QString PasStringToRaw(const QString& literal);
-TK_EXPORT bool TryPasStringToRaw(QString& text);
-TK_EXPORT bool IsValidPasString(const QString& literal);
-TK_EXPORT bool IsValidPasString(const QString& literal, int& errorPos, QString& errorMessage);
-TK_EXPORT QString RawToPasString(const QString& raw);
+TRANSLATIONKERNEL_EXPORT QString PasStringToRaw(const QString& literal);
+TRANSLATIONKERNEL_EXPORT bool TryPasStringToRaw(QString& text);
+TRANSLATIONKERNEL_EXPORT bool IsValidPasString(const QString& literal);
+TRANSLATIONKERNEL_EXPORT bool IsValidPasString(const QString& literal, int& errorPos, QString& errorMessage);
+TRANSLATIONKERNEL_EXPORT QString RawToPasString(const QString& raw);
 
 // C: "quoted" parts (concatenated, white space between them) with escapes.
-TK_EXPORT QString CPPStringToRaw(const QString& literal);
+TRANSLATIONKERNEL_EXPORT QString CPPStringToRaw(const QString& literal);
 inline QString RCStringToRaw(const QString& literal) { return CPPStringToRaw(literal); }
-TK_EXPORT bool TryCPPStringToRaw(QString& text);
-TK_EXPORT bool IsValidCPPString(const QString& literal);
-TK_EXPORT bool IsValidCPPString(const QString& literal, int& errorPos, QString& errorMessage);
+TRANSLATIONKERNEL_EXPORT bool TryCPPStringToRaw(QString& text);
+TRANSLATIONKERNEL_EXPORT bool IsValidCPPString(const QString& literal);
+TRANSLATIONKERNEL_EXPORT bool IsValidCPPString(const QString& literal, int& errorPos, QString& errorMessage);
 // A CR LF pair written as one \n.
-TK_EXPORT QString RawToCPPString(const QString& raw);
+TRANSLATIONKERNEL_EXPORT QString RawToCPPString(const QString& raw);
 // CR and LF escaped separately (\r\n).
-TK_EXPORT QString RawToRCString(const QString& raw);
+TRANSLATIONKERNEL_EXPORT QString RawToRCString(const QString& raw);
 
-TK_EXPORT QString PasStringToCPPString(const QString& literal);
-TK_EXPORT QString CPPStringToPasString(const QString& literal);
+TRANSLATIONKERNEL_EXPORT QString PasStringToCPPString(const QString& literal);
+TRANSLATIONKERNEL_EXPORT QString CPPStringToPasString(const QString& literal);

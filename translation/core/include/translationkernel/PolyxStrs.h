@@ -13,28 +13,28 @@
 #include <QString>
 #include <QStringList>
 
-TK_EXPORT extern QString BinDir;                   // the executable's folder, trailing delimiter
-TK_EXPORT extern QString PolyxDefaultNotesVersion; // "9.0" or the stored DefaultNotesVersion
-TK_EXPORT extern bool InIDE;                       // inside the IDE host executable
+TRANSLATIONKERNEL_EXPORT extern QString BinDir;                   // the executable's folder, trailing delimiter
+TRANSLATIONKERNEL_EXPORT extern QString PolyxDefaultNotesVersion; // "9.0" or the stored DefaultNotesVersion
+TRANSLATIONKERNEL_EXPORT extern bool InIDE;                       // inside the IDE host executable
 
-TK_EXPORT bool IsTranslatorMode();
-TK_EXPORT bool IsNoMergeMode();
+TRANSLATIONKERNEL_EXPORT bool IsTranslatorMode();
+TRANSLATIONKERNEL_EXPORT bool IsNoMergeMode();
 // "\Software\Vantrel\QDK\26.0", or "...\26.01" in translator mode.
-TK_EXPORT QString PolyxBaseRegKey();
-TK_EXPORT QString PolyxBinDir();
-TK_EXPORT QString GetDefaultNotesVersion();
+TRANSLATIONKERNEL_EXPORT QString PolyxBaseRegKey();
+TRANSLATIONKERNEL_EXPORT QString PolyxBinDir();
+TRANSLATIONKERNEL_EXPORT QString GetDefaultNotesVersion();
 // A path below PolyxBinDir as "$(QDK)\" and its relative path; any other
 // path unchanged.
-TK_EXPORT QString PolyxCollapseRootMacro(const QString& path);
+TRANSLATIONKERNEL_EXPORT QString PolyxCollapseRootMacro(const QString& path);
 // "$(KPX)", "$(ORNITH)", "$(QRV)": the parent of PolyxBinDir; "$(QDK)":
 // PolyxBinDir; without regard to case.  The separators after an expanded
 // macro become "/" when the folder is a POSIX path.
-TK_EXPORT QString PolyxExpandRootMacro(const QString& path);
+TRANSLATIONKERNEL_EXPORT QString PolyxExpandRootMacro(const QString& path);
 
 // Scans `args` (the program's arguments, without the program) in place of
 // the process's command line and fixes the modes again: the stand-alone
 // workspace passes its own command line, tests theirs.
-TK_EXPORT void PolyxScanCommandLine(const QStringList& args);
+TRANSLATIONKERNEL_EXPORT void PolyxScanCommandLine(const QStringList& args);
 
 namespace PolyxStrs {
 void initialization();

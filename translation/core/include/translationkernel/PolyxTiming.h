@@ -12,13 +12,13 @@
 #include <functional>
 #include <vector>
 
-class TK_EXPORT TLap {
+class TRANSLATIONKERNEL_EXPORT TLap {
 public:
     std::int64_t FStop = 0;
     QString FText;
 };
 
-class TK_EXPORT TStopWatch {
+class TRANSLATIONKERNEL_EXPORT TStopWatch {
 public:
     TStopWatch();
     virtual ~TStopWatch();
@@ -45,12 +45,12 @@ private:
     bool FStarted = false;
 };
 
-TK_EXPORT extern TStopWatch* StopWatch;
+TRANSLATIONKERNEL_EXPORT extern TStopWatch* StopWatch;
 
 // Texts of the report.
-TK_EXPORT extern const QString SLap;         // "Lap "
-TK_EXPORT extern const QString SElapsedTime; // "Elapsed time: "
-TK_EXPORT extern const QString STotal;       // "Total = "
+TRANSLATIONKERNEL_EXPORT extern const QString SLap;         // "Lap "
+TRANSLATIONKERNEL_EXPORT extern const QString SElapsedTime; // "Elapsed time: "
+TRANSLATIONKERNEL_EXPORT extern const QString STotal;       // "Total = "
 
 namespace PolyxTiming {
 void initialization();

@@ -63,19 +63,19 @@ using TUserResStatus = TResStatus;
 
 // The status a translator's typing gives (rsTranslated, or
 // rsNewlyTranslated when that option is on).
-TK_EXPORT extern TResStatus TranslatedStatus;
+TRANSLATIONKERNEL_EXPORT extern TResStatus TranslatedStatus;
 
 // A stored ordinal as a status: 0..7 as they are, anything else
 // rsUnTranslated (see the status rule above).
-TK_EXPORT TResStatus StatusFromOrdinal(long long ordinal);
+TRANSLATIONKERNEL_EXPORT TResStatus StatusFromOrdinal(long long ordinal);
 // True for 0..7.
 constexpr bool IsValidStatus(int ordinal) { return ordinal >= 0 && ordinal < ResStatusCount; }
 // Display name ("Untranslated", ... , "Egged"); "?" for a value outside
 // the range.
-TK_EXPORT QString StatusDisplayName(TResStatus status);
+TRANSLATIONKERNEL_EXPORT QString StatusDisplayName(TResStatus status);
 // Key name of the settings ("UnTranslated", ... , "Egged"); empty outside
 // the range.
-TK_EXPORT QString StatusKeyName(TResStatus status);
+TRANSLATIONKERNEL_EXPORT QString StatusKeyName(TResStatus status);
 
 enum TTransactionResult { trNone, trAdd, trReplace, trSkip, trOK, trCancel };
 enum TLCIDType { LCIDDefault, LCIDOrig, LCIDXlat, LCIDCustom, LCIDComment };

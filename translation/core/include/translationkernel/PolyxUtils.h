@@ -34,7 +34,7 @@
 // ---- containers ---------------------------------------------------------------
 
 // Signed 32-bit integers in list order.
-class TK_EXPORT TPolyxIntegerList {
+class TRANSLATIONKERNEL_EXPORT TPolyxIntegerList {
 public:
     virtual ~TPolyxIntegerList();
     int Add(std::int32_t value);
@@ -50,20 +50,20 @@ protected:
 };
 
 // The editor rows that hold unsaved changes.
-class TK_EXPORT TPolyxDirtyList : public TPolyxIntegerList {
+class TRANSLATIONKERNEL_EXPORT TPolyxDirtyList : public TPolyxIntegerList {
 public:
     // Position of the row number (linear scan from the front), -1 if absent.
     int IndexOf(std::int32_t index) const;
 };
 
 // The base of objects owned by the lists below.
-class TK_EXPORT TPolyxObject {
+class TRANSLATIONKERNEL_EXPORT TPolyxObject {
 public:
     virtual ~TPolyxObject();
 };
 
 // Where one string was found in a source text.
-class TK_EXPORT TPolyxIntPair : public TPolyxObject {
+class TRANSLATIONKERNEL_EXPORT TPolyxIntPair : public TPolyxObject {
 public:
     TPolyxIntPair(const QString& resName, std::int32_t start, std::int32_t size, const QString& str)
         : ResName(resName), Start(start), Size(size), Str(str) {}
@@ -73,21 +73,21 @@ public:
     QString Str;
 };
 
-class TK_EXPORT TPolyxStringObject : public TPolyxObject {
+class TRANSLATIONKERNEL_EXPORT TPolyxStringObject : public TPolyxObject {
 public:
     TPolyxStringObject(const QString& value, const QString& value2) : Value(value), Value2(value2) {}
     QString Value;
     QString Value2;
 };
 
-class TK_EXPORT TPolyxWideStringObject : public TPolyxObject {
+class TRANSLATIONKERNEL_EXPORT TPolyxWideStringObject : public TPolyxObject {
 public:
     explicit TPolyxWideStringObject(const QString& value = QString()) : Value(value) {}
     QString Value;
 };
 
 // A string list that owns the objects of its entries (TPolyxObject).
-class TK_EXPORT TPolyxStringObjectList : public TStringList {
+class TRANSLATIONKERNEL_EXPORT TPolyxStringObjectList : public TStringList {
 public:
     TPolyxStringObjectList() = default;
     TPolyxStringObjectList(const TPolyxStringObjectList&) = delete;
@@ -103,7 +103,7 @@ public:
 };
 
 // Strings with an integer each.
-class TK_EXPORT TPolyxStringIntegerList : public TStringList {
+class TRANSLATIONKERNEL_EXPORT TPolyxStringIntegerList : public TStringList {
 public:
     int AddItem(const QString& s, std::int32_t value);
     std::int32_t Ints(int index) const;
@@ -113,7 +113,7 @@ public:
 };
 
 // Entry id with the place of its string (TPolyxIntPair).
-class TK_EXPORT TPolyxStringIntPairList : public TPolyxStringObjectList {
+class TRANSLATIONKERNEL_EXPORT TPolyxStringIntPairList : public TPolyxStringObjectList {
 public:
     int AddItem(const QString& id, const QString& resName, std::int32_t aStart, std::int32_t aSize,
                 const QString& str);
@@ -134,7 +134,7 @@ public:
 };
 
 // Entry id with a second string (Value) and a resource name (Value2).
-class TK_EXPORT TPolyxStringPairList : public TPolyxStringObjectList {
+class TRANSLATIONKERNEL_EXPORT TPolyxStringPairList : public TPolyxStringObjectList {
 public:
     int AddPair(const QString& id, const QString& resName, const QString& s2);
     QString Get2(int index) const;
@@ -153,7 +153,7 @@ private:
 };
 
 // A string with a second text.
-class TK_EXPORT TPolyxStringWideStringList : public TPolyxStringObjectList {
+class TRANSLATIONKERNEL_EXPORT TPolyxStringWideStringList : public TPolyxStringObjectList {
 public:
     int AddPair(const QString& s1, const QString& s2);
     QString GetV(const QString& name) const;
@@ -175,7 +175,7 @@ struct IPolyxWideStrings : IInterface {
     virtual void TrimList() = 0;
 };
 
-class TK_EXPORT TPolyxWideStringList : public TInterfacedObject, public IPolyxWideStrings {
+class TRANSLATIONKERNEL_EXPORT TPolyxWideStringList : public TInterfacedObject, public IPolyxWideStrings {
 public:
     KX_INTERFACES(IPolyxWideStrings)
     int Add(const QString& s) override;
@@ -191,20 +191,20 @@ private:
 
 // Strings compared as file names: whole paths case-sensitively (two names
 // that differ in case are two files on Linux).
-class TK_EXPORT TPolyxFileNameList : public TStringList {
+class TRANSLATIONKERNEL_EXPORT TPolyxFileNameList : public TStringList {
 protected:
     int CompareStrings(const QString& a, const QString& b) const override;
 };
 
 // Files to delete: destroying the list deletes every listed file that
 // exists, read-only ones too, from the last entry to the first.
-class TK_EXPORT TPolyxTempFileList : public TPolyxFileNameList {
+class TRANSLATIONKERNEL_EXPORT TPolyxTempFileList : public TPolyxFileNameList {
 public:
     ~TPolyxTempFileList() override;
 };
 
 // First in, first out.
-class TK_EXPORT TPolyxStringQue {
+class TRANSLATIONKERNEL_EXPORT TPolyxStringQue {
 public:
     TPolyxStringQue();
     void Push(const QString& s);
@@ -221,7 +221,7 @@ private:
 };
 
 // Settings reads that never fail.
-class TK_EXPORT TPolyxRegistry : public TRegistry {
+class TRANSLATIONKERNEL_EXPORT TPolyxRegistry : public TRegistry {
 public:
     // The value when it is a number, or text that is a whole number;
     // otherwise (and on any settings error) the default.
@@ -244,7 +244,7 @@ struct IDispatch : IInterface {
 };
 
 // Every dispatch method answers E_NOTIMPL.
-class TK_EXPORT TPolyxStubIDispatch : public TInterfacedObject, public IDispatch {
+class TRANSLATIONKERNEL_EXPORT TPolyxStubIDispatch : public TInterfacedObject, public IDispatch {
 public:
     KX_INTERFACES(IDispatch)
     HResult GetTypeInfoCount(int* count) override;
@@ -258,52 +258,52 @@ public:
 // ---- routines -----------------------------------------------------------------
 
 // The system's temporary-files folder with a trailing delimiter.
-TK_EXPORT QString GetTempDir();
+TRANSLATIONKERNEL_EXPORT QString GetTempDir();
 // The tools' private temporary folder: one per user and process, mode
 // 0700, created on first use and removed with its content at unit
 // shut-down; with a trailing delimiter.  Empty when it cannot be made.
-TK_EXPORT QString PolyxPrivateTempDir();
+TRANSLATIONKERNEL_EXPORT QString PolyxPrivateTempDir();
 // A new empty file in the private temporary folder, created exclusively,
 // named after `baseName` (a number is added when that name is taken); its
 // path, or empty when it cannot be made.
-TK_EXPORT QString PolyxCreateTempFile(const QString& baseName);
+TRANSLATIONKERNEL_EXPORT QString PolyxCreateTempFile(const QString& baseName);
 // "form.ofm" -> "form.~ofm"; "name" -> "name.~".
-TK_EXPORT QString PolyxMakeBackupFileName(const QString& fileName);
+TRANSLATIONKERNEL_EXPORT QString PolyxMakeBackupFileName(const QString& fileName);
 // "" -> "./"; leading backslashes removed (a leading "/" stays); a
 // trailing delimiter added.
-TK_EXPORT QString FormatPath(const QString& s);
+TRANSLATIONKERNEL_EXPORT QString FormatPath(const QString& s);
 // FileName made absolute against Base2, then Base1, with "." and ".."
 // resolved (see PolyxUtilsFiles.cpp).
-TK_EXPORT QString AbsoluteFileName(const QString& base1, const QString& base2, const QString& fileName);
-TK_EXPORT int PolyxAddTempFile(const QString& fileName);
-TK_EXPORT void PolyxRemoveTempFile(const QString& fileName, bool deleteFile);
+TRANSLATIONKERNEL_EXPORT QString AbsoluteFileName(const QString& base1, const QString& base2, const QString& fileName);
+TRANSLATIONKERNEL_EXPORT int PolyxAddTempFile(const QString& fileName);
+TRANSLATIONKERNEL_EXPORT void PolyxRemoveTempFile(const QString& fileName, bool deleteFile);
 // The file-date rule: modification time in local time truncated to even
 // seconds; 0 when the file does not exist.
-TK_EXPORT TDateTime DateOfFile(const QString& fileName);
+TRANSLATIONKERNEL_EXPORT TDateTime DateOfFile(const QString& fileName);
 // Modification time in local time with milliseconds; 0 when the file
 // cannot be opened for reading.
-TK_EXPORT TDateTime PolyxGetFileDate(const QString& fileName);
+TRANSLATIONKERNEL_EXPORT TDateTime PolyxGetFileDate(const QString& fileName);
 // Sets the modification time to the date-time (local time) truncated to
 // even seconds; nothing when the file cannot be opened for writing.
-TK_EXPORT void PolyxSetFileDate(const QString& fileName, TDateTime dateTime);
+TRANSLATIONKERNEL_EXPORT void PolyxSetFileDate(const QString& fileName, TDateTime dateTime);
 // A date-time truncated to even seconds (the file-date resolution).
-TK_EXPORT TDateTime PolyxFileDateResolution(TDateTime dateTime);
+TRANSLATIONKERNEL_EXPORT TDateTime PolyxFileDateResolution(TDateTime dateTime);
 // General format, 15 significant digits, "." as separator, any locale.
-TK_EXPORT QString PolyxFloatToStr(double x);
+TRANSLATIONKERNEL_EXPORT QString PolyxFloatToStr(double x);
 // Raises EConvertError on text that is not a number.
-TK_EXPORT double PolyxStrToFloat(const QString& s);
+TRANSLATIONKERNEL_EXPORT double PolyxStrToFloat(const QString& s);
 // "&File" -> "File"; "A&&B" stays; a final "&" stays.
-TK_EXPORT QString TrimPickLetter(const QString& s);
+TRANSLATIONKERNEL_EXPORT QString TrimPickLetter(const QString& s);
 // False when the character at the 1-based position before or after the
 // match is an ASCII letter or digit.
-TK_EXPORT bool IsWholeWordW(const QString& text, int posBefore, int posAfter);
+TRANSLATIONKERNEL_EXPORT bool IsWholeWordW(const QString& text, int posBefore, int posAfter);
 inline int CondInt(bool flag, int first, int second) { return flag ? first : second; }
 inline QString CondStr(bool flag, const QString& first, const QString& second) { return flag ? first : second; }
 // The stored text without its terminating zero; empty when absent; raises
 // ERegistryException when the value is not text.
-TK_EXPORT QString PolyxRegReadWideString(TRegistry& registry, const QString& name);
+TRANSLATIONKERNEL_EXPORT QString PolyxRegReadWideString(TRegistry& registry, const QString& name);
 // Stores the text as a text value.
-TK_EXPORT void PolyxRegWriteWideString(TRegistry& registry, const QString& name, const QString& value);
+TRANSLATIONKERNEL_EXPORT void PolyxRegWriteWideString(TRegistry& registry, const QString& name, const QString& value);
 // Window-procedure instances do not exist here: clears the reference.
 template <class T>
 void FreeAndNilObjectInstance(T*& p) { p = nullptr; }

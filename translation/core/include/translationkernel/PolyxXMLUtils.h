@@ -19,22 +19,22 @@ using kx::xml::Document;
 using kx::xml::Node;
 
 // Two blanks.
-TK_EXPORT extern QString DefaultIndentStr;
+TRANSLATIONKERNEL_EXPORT extern QString DefaultIndentStr;
 
-TK_EXPORT Document CreateNewDocument();
+TRANSLATIONKERNEL_EXPORT Document CreateNewDocument();
 // Reads the rest of the stream and loads it; false on text that is not
 // well-formed (ParseError then says why, with line and column).
-TK_EXPORT bool LoadFromStream(Document& doc, QIODevice& stream);
-TK_EXPORT bool LoadFromString(Document& doc, const QString& s);
+TRANSLATIONKERNEL_EXPORT bool LoadFromStream(Document& doc, QIODevice& stream);
+TRANSLATIONKERNEL_EXPORT bool LoadFromString(Document& doc, const QString& s);
 // The parser's message of the last failed load on this thread.
-TK_EXPORT QString ParseError();
-TK_EXPORT void SaveToStream(const Document& doc, QIODevice& stream);
+TRANSLATIONKERNEL_EXPORT QString ParseError();
+TRANSLATIONKERNEL_EXPORT void SaveToStream(const Document& doc, QIODevice& stream);
 // Doc re-indented below the declaration and root element of Header.
-TK_EXPORT void SaveFormattedDocument(const Document& doc, QIODevice& stream, const QString& header);
-TK_EXPORT Node CreateNewElement(const Node& node, const QString& name, bool formatted);
-TK_EXPORT Node CreateNewTextElement(const Node& node, const QString& name, bool formatted);
-TK_EXPORT Node FindChildElement(const Node& node, const QString& name);
-TK_EXPORT bool IsElement(const Node& node, const QString& name, Node& element);
-TK_EXPORT QString GetAttribute(const Node& element, const QString& name);
-TK_EXPORT QString GetTextFromNode(const Node& node);
-TK_EXPORT void SetTextToNode(const Node& node, const QString& text);
+TRANSLATIONKERNEL_EXPORT void SaveFormattedDocument(const Document& doc, QIODevice& stream, const QString& header);
+TRANSLATIONKERNEL_EXPORT Node CreateNewElement(const Node& node, const QString& name, bool formatted);
+TRANSLATIONKERNEL_EXPORT Node CreateNewTextElement(const Node& node, const QString& name, bool formatted);
+TRANSLATIONKERNEL_EXPORT Node FindChildElement(const Node& node, const QString& name);
+TRANSLATIONKERNEL_EXPORT bool IsElement(const Node& node, const QString& name, Node& element);
+TRANSLATIONKERNEL_EXPORT QString GetAttribute(const Node& element, const QString& name);
+TRANSLATIONKERNEL_EXPORT QString GetTextFromNode(const Node& node);
+TRANSLATIONKERNEL_EXPORT void SetTextToNode(const Node& node, const QString& text);

@@ -2,10 +2,9 @@
 // adds it to the host's platform manager.
 #pragma once
 
+#include "androidtarget/Export.h"
 #include "hostdesign/PlatformContainers.h"
 #include "hostdesign/PlatformSigning.h"
-
-#define ANDROIDTARGET_EXPORT __attribute__((visibility("default")))
 
 namespace AndroidPlatform {
 

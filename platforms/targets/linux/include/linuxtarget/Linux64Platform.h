@@ -1,9 +1,8 @@
 // The 64-bit Linux target: the platform object and the unit's Initialize.
 #pragma once
 
+#include "linuxtarget/Export.h"
 #include "hostdesign/PlatformAPI.h"
-
-#define LINUXTARGET_EXPORT __attribute__((visibility("default")))
 
 namespace Linux64Platform {
 

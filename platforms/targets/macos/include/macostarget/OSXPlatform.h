@@ -1,10 +1,9 @@
 // The macOS targets "OSX32" and "OSX64" and the unit's Initialize.
 #pragma once
 
+#include "macostarget/Export.h"
 #include "hostdesign/PlatformContainers.h"
 #include "hostdesign/PlatformSigning.h"
-
-#define MACOSTARGET_EXPORT __attribute__((visibility("default")))
 
 namespace OSXPlatform {
 
