@@ -67,14 +67,34 @@ TConfigurableProject::~TConfigurableProject() = default;
 HResult TConfigurableProject::QueryInterface(const TGUID& iid, void** obj)
 {
     using namespace kx::detail;
-    HResult r = queryChains<TConfigurableProject, ICustomProject>(this, iid, obj);
-    if (r == S_OK) return r;
+    if (queryChains<TConfigurableProject, IOTAProject, IOTAProjectPlatforms, ICustomProject>(this, iid, obj) == S_OK)
+        return S_OK;
     if (withConfigurations_ && queryChains<TConfigurableProject, IProjectBuildConfigurations>(this, iid, obj) == S_OK) return S_OK;
     if (offersVersionInfo_ && queryChains<TConfigurableProject, IProjectVersionInfo>(this, iid, obj) == S_OK) return S_OK;
     if (offersCodeManager_ && queryChains<TConfigurableProject, ICodeManagerProject>(this, iid, obj) == S_OK) return S_OK;
     if (offersModuleUpdater_ && queryChains<TConfigurableProject, IModuleUpdater>(this, iid, obj) == S_OK) return S_OK;
     *obj = nullptr;
     return E_NOINTERFACE;
+}
+
+void TConfigurableProject::SetSupported(const QString& Platform, bool Value)
+{
+    if (Value && !platforms_.contains(Platform)) platforms_.append(Platform);
+    if (!Value) platforms_.removeAll(Platform);
+}
+
+void TConfigurableProject::SetProfile(const QString& Platform, const QString& Value)
+{
+    if (profiles_.value(Platform) == Value) return;
+    profiles_.insert(Platform, Value);
+    modified_ = true;
+}
+
+void TConfigurableProject::SetSDK(const QString& Platform, const QString& Value)
+{
+    if (sdks_.value(Platform) == Value) return;
+    sdks_.insert(Platform, Value);
+    modified_ = true;
 }
 
 TBuildConfiguration* TConfigurableProject::BaseConfiguration()

@@ -1,17 +1,21 @@
-// The host's projects in memory: module services with the main project
-// group and the active project, projects (IOTAProject) with their platform
-// settings (IOTAProjectPlatforms: the profile and the SDK each platform
-// uses), and the project manager's update bracket.
+// The host's projects, part 1 of the one project family: the interfaces of
+// projects and module services (IOTAProject, IOTAProjectPlatforms: the
+// profile and the SDK each platform uses, IOTAProjectGroup,
+// IOTAModuleServices with the main project group and the active project,
+// and the project manager's update bracket).
 //
-// This is the one project stand-in of the host; packages reach it through
-// the IDE services object:
+// The family: this header (what packages reach through the IDE services
+// object) and hostdesign/ProjectModel.h (the project interfaces that
+// platforms ask, ICustomProject and IProjectBuildConfigurations, and
+// TConfigurableProject, the one in-memory project object that answers every
+// project interface of both headers).  There is no other project stand-in.
 //
 //     if (auto ms = Supports<IOTAModuleServices>(KestrixIDEServices()))
 //         if (auto group = ms->MainProjectGroup()) ...
 //
-// Tests (and the host) build projects with kx::newProject and put them
-// into the main project group with kx::openProject.  The interface ids are
-// of our own choosing.
+// Tests (and the host) build projects with kx::newProject (a
+// TConfigurableProject) and put them into the main project group with
+// kx::openProject.  The interface ids are of our own choosing.
 #pragma once
 
 #include "rtl/Interfaces.h"
