@@ -3,6 +3,7 @@
 // TConfigurableProject (ProjectModel.cpp).
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "ProjectStorageInternal.h"
 
 #include <QList>
 
@@ -97,7 +98,9 @@ IPtr<IOTAProject> newProject(const QString& fileName, const QString& platform)
     p->SetFileName(fileName);
     p->SetCurrent(platform, QStringLiteral("Debug"));
     if (!platform.isEmpty()) p->SetPlatforms({platform});
-    return IPtr<IOTAProject>(p.get());
+    IPtr<IOTAProject> project(p.get());
+    kx::detail::announceNewProject(project);
+    return project;
 }
 
 void openProject(const IPtr<IOTAProject>& project)

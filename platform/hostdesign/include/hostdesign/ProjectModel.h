@@ -127,6 +127,7 @@ inline const QString sLoomFrameworkName = QStringLiteral("Loom");
 class RTL_EXPORT TConfigurableProject : public TInterfacedObject,
                                         public IOTAProject,
                                         public IOTAProjectPlatforms,
+                                        public IOTADocumentModule,
                                         public ICustomProject,
                                         public IProjectBuildConfigurations,
                                         public IProjectVersionInfo,
@@ -152,6 +153,13 @@ public:
     void SetCurrentPlatform(const QString& Platform) override { platform_ = Platform; }
     bool GetModified() override { return modified_; }
     void MarkModified() override { modified_ = true; }
+    bool GetSupportMSBuild() override { return supportMSBuild_; }
+    TProjectNode GetMSProjectFile() override { return msbuild_.Root(); }
+    // IOTADocumentModule
+    bool GetIsProject() override { return true; }
+    bool GetIsProjectGroup() override { return false; }
+    void AddModuleHandler(const IPtr<IInterface>& Handler) override;
+    void Modified() override { modified_ = true; }
     // IOTAProjectPlatforms
     QStringList GetSupportedPlatforms() override { return platforms_; }
     bool GetSupported(const QString& Platform) override { return platforms_.contains(Platform); }
@@ -179,6 +187,10 @@ public:
     TBuildConfiguration* AddConfiguration(const QString& name, TBuildConfiguration* parent);
     void SetFileName(const QString& f) { fileName_ = f; }
     void SetModified(bool on) { modified_ = on; }
+    void SetSupportMSBuild(bool on) { supportMSBuild_ = on; }
+    // Replaces the in-memory MSBuild document (kx::loadProjectFile).
+    void SetMSBuildDocument(const TProjectDocument& doc) { msbuild_ = doc; }
+    TProjectDocument MSBuildDocument() const { return msbuild_; }
     void SetPersonality(const QString& p) { personality_ = p; }
     void SetFrameworkType(const QString& f) { frameworkType_ = f; }
     void SetApplicationType(const QString& t) { applicationType_ = t; }
@@ -198,6 +210,9 @@ private:
     QStringList platforms_;
     QHash<QString, QString> profiles_, sdks_;
     bool modified_ = false;
+    bool supportMSBuild_ = true;
+    TProjectDocument msbuild_;
+    QList<IPtr<IInterface>> handlers_;
     bool withConfigurations_;
     std::vector<std::unique_ptr<TBuildConfiguration>> configurations_;
     bool offersVersionInfo_ = false, offersCodeManager_ = false, offersModuleUpdater_ = false;
@@ -206,6 +221,11 @@ private:
     int applicationKind_ = 0;
     QList<TModuleEntry> moduleEntries_, usedModules_, requiredModules_;
 };
+
+// The device chosen for a platform: the value "Device" of the base
+// configuration's platform configuration; empty when there is none or the
+// project offers no build configurations.
+RTL_EXPORT QString ProjectChosenDevice(const IPtr<IInterface>& project, const QString& platform);
 
 // The build configurations of a project; null when it offers none.
 RTL_EXPORT IPtr<IProjectBuildConfigurations> ProjectBuildConfigurations(const IPtr<IInterface>& project);
