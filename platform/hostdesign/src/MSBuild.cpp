@@ -7,6 +7,8 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCondition = QStringLiteral("Condition");
@@ -22,7 +24,88 @@ QList<QDomElement> children(const QDomElement& parent, const QString& name)
     return r;
 }
 
+int attributeRank(const QString& name)
+{
+    static const QStringList order{QStringLiteral("xmlns"),    QStringLiteral("Include"),   QStringLiteral("Project"),
+                                   QStringLiteral("Condition"), QStringLiteral("Required"), QStringLiteral("Platform"),
+                                   QStringLiteral("LocalName"), QStringLiteral("Configuration"),
+                                   QStringLiteral("Class"),     QStringLiteral("Name"),     QStringLiteral("Description")};
+    const qsizetype i = order.indexOf(name);
+    return i < 0 ? int(order.size()) : int(i);
+}
+
+QString escaped(const QString& text, bool attribute)
+{
+    QString r;
+    r.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': r += QLatin1String("&amp;"); break;
+        case '<': r += QLatin1String("&lt;"); break;
+        case '>': r += QLatin1String("&gt;"); break;
+        case '\r': r += QLatin1String("&#xD;"); break;
+        case '"': r += attribute ? QLatin1String("&quot;") : QLatin1String("\""); break;
+        case '\n': r += attribute ? QLatin1String("&#xA;") : QLatin1String("\n"); break;
+        case '\t': r += attribute ? QLatin1String("&#x9;") : QLatin1String("\t"); break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+void writeNode(QString& out, const QDomNode& n, int indent, int level)
+{
+    const QString pad(indent < 0 ? 0 : indent * level, QLatin1Char(' '));
+    if (n.isElement()) {
+        const QDomElement e = n.toElement();
+        out += pad + QLatin1Char('<') + e.tagName();
+        const QDomNamedNodeMap attrs = e.attributes();
+        QList<QDomAttr> list;
+        for (int i = 0; i < attrs.count(); ++i) list.append(attrs.item(i).toAttr());
+        std::sort(list.begin(), list.end(), [](const QDomAttr& a, const QDomAttr& b) {
+            const int ra = attributeRank(a.name()), rb = attributeRank(b.name());
+            return ra != rb ? ra < rb : a.name() < b.name();
+        });
+        for (const QDomAttr& a : list)
+            out += QLatin1Char(' ') + a.name() + QStringLiteral("=\"") + escaped(a.value(), true) + QLatin1Char('"');
+        if (!e.hasChildNodes()) {
+            out += QStringLiteral("/>");
+            return;
+        }
+        out += QLatin1Char('>');
+        bool elementsOnly = true;
+        for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling())
+            if (c.isText() || c.isCDATASection() || c.isEntityReference()) elementsOnly = false;
+        if (elementsOnly && indent >= 0) {
+            for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
+                out += QLatin1Char('\n');
+                writeNode(out, c, indent, level + 1);
+            }
+            out += QLatin1Char('\n') + pad;
+        } else {
+            for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) writeNode(out, c, -1, 0);
+        }
+        out += QStringLiteral("</") + e.tagName() + QLatin1Char('>');
+    } else if (n.isCDATASection()) {
+        out += pad + QStringLiteral("<![CDATA[") + n.toCDATASection().data() + QStringLiteral("]]>");
+    } else if (n.isText()) {
+        out += escaped(n.toText().data(), false);
+    } else if (n.isComment()) {
+        out += pad + QStringLiteral("<!--") + n.toComment().data() + QStringLiteral("-->");
+    } else if (n.isProcessingInstruction()) {
+        const QDomProcessingInstruction pi = n.toProcessingInstruction();
+        out += pad + QStringLiteral("<?") + pi.target() + QLatin1Char(' ') + pi.data() + QStringLiteral("?>");
+    }
+}
+
 } // namespace
+
+QString MSBuildNodeText(const QDomNode& node, int indent)
+{
+    QString out;
+    writeNode(out, node, indent, 0);
+    return out;
+}
 
 void TNode::SetCondition(const QString& condition)
 {
@@ -207,7 +290,13 @@ TProjectDocument::TProjectDocument(const QDomDocument& doc) : doc_(doc)
 
 QByteArray TProjectDocument::ToXml() const
 {
-    return doc_.toByteArray(2);
+    // One form of the declaration, however the document was read.
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    for (QDomNode n = doc_.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.isProcessingInstruction() && n.toProcessingInstruction().target() == QLatin1String("xml")) continue;
+        out += MSBuildNodeText(n, 2) + QLatin1Char('\n');
+    }
+    return out.toUtf8();
 }
 
 void TProjectDocument::Save(const QString& fileName) const

@@ -53,6 +53,18 @@ TEST(MSBuildNodes, BuildSaveAndLoadAProject)
     EXPECT_EQ(items[0].MetadataNames(), (QStringList{"RemoteDir", "LocalCommand"}));
     EXPECT_TRUE(r.HasImport("x.deployproj"));
     EXPECT_EQ(r.Element().elementsByTagName("Import").size(), 1);
+    // Attributes in one order, the declaration in one form: what was read
+    // is written back byte for byte.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Project xmlns=")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("<Import Project=\"x.deployproj\" Condition=\"Exists('x.deployproj')\"/>"));
+    EXPECT_TRUE(bytes.contains("<DeployFile Include=\"a\\b.so\" Condition=\"'$(Config)'=='Debug'\">"));
+    EXPECT_EQ(loaded.ToXml(), bytes);
+    EXPECT_EQ(MSBuildNodeText(items[0].Element(), -1),
+              "<DeployFile Include=\"a\\b.so\" Condition=\"'$(Config)'=='Debug'\"><RemoteDir>lib\\</RemoteDir>"
+              "<LocalCommand/></DeployFile>");
 }
 
 TEST(MSBuildNodes, BadDocumentsAreRefusedWithTheirName)

@@ -124,6 +124,14 @@ private:
     QDomDocument doc_;
 };
 
+// The text of a node as project files are written: attributes in one fixed
+// order (xmlns, Include, Project, Condition, Required, Platform, LocalName,
+// Configuration, Class, Name, Description, then the others by name), so
+// that writing the same document always gives the same bytes; elements
+// whose content is only elements are indented by `indent` spaces per level,
+// others are written as they are.
+RTL_EXPORT QString MSBuildNodeText(const QDomNode& node, int indent = 2);
+
 // Loads a project document; raises EFOpenError when the file cannot be read
 // and EMSBuildError (naming the file) when it does not parse or is no
 // project.
