@@ -211,6 +211,10 @@ TEST(DeploymentNode, UpgradesFromEachVersionAndWritesStably)
         std::function<void(TDeployProject&)> check;
     };
     const Case cases[] = {
+        {kNodeV0, true,
+         [](TDeployProject& p) {
+             EXPECT_EQ(p.list->GetFilesOfClass("File")[0]->GetPlatforms(), QStringList{"iOSDevice32"});
+         }},
         {kNodeV1, true,
          [](TDeployProject& p) {
              EXPECT_TRUE(p.list->GetFilesOfClass("DependencyModule").isEmpty());
