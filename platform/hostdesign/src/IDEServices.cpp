@@ -9,6 +9,7 @@
 #include "hostdesign/NotifierList.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectStorage.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "rtl/Exceptions.h"
 
@@ -87,6 +88,9 @@ public:
         // The module services and the project manager (ProjectAPI.cpp).
         if (!isHidden(iid) && (iid == IOTAModuleServices::IID || iid == IOTAProjectManager::IID))
             return kx::hostModuleServices()->QueryInterface(iid, obj);
+        // The project-file storage service (ProjectStorage.cpp).
+        if (!isHidden(iid) && iid == IOTAProjectFileStorage::IID)
+            return kx::hostProjectFileStorage()->QueryInterface(iid, obj);
         void* out = nullptr;
         const IPtr<IInterface> found = extensions_.FindNewestFirst([&](const IPtr<IInterface>& e) {
             out = nullptr;
@@ -235,6 +239,12 @@ public:
     {
         const IPtr<IOTAPlatform> p = PlatformManager().GetPlatform(name);
         return p ? p->GetDisplayName() : QString();
+    }
+    bool PlatformHasDevices(const QString& name, bool IncludeSimulator) override
+    {
+        if (name == QLatin1String("Android") || name == QLatin1String("iOSDevice32") || name == QLatin1String("iOSDevice64"))
+            return true;
+        return IncludeSimulator && name == QLatin1String("iOSSimulator");
     }
 
     // Extensions.

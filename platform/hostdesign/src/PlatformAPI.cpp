@@ -180,6 +180,7 @@ struct TPlatformManager::Impl {
         std::function<TDidUzaEnvOptions*()> holder;
     };
     QList<CompilerEntry> compilers, envOptions;
+    QList<QPair<QString, QStringList>> available; // personality, platforms
     static bool same(const CompilerEntry& e, const QString& platform, const QString& personality)
     {
         return e.platform == platform && e.personality.compare(personality, Qt::CaseInsensitive) == 0;
@@ -239,6 +240,28 @@ IPtr<IOTAPlatform> TPlatformManager::GetPlatform(const QString& name) const
 }
 
 bool TPlatformManager::PlatformExists(const QString& name) const { return static_cast<bool>(GetPlatform(name)); }
+
+QStringList TPlatformManager::AvailablePlatforms(const QString& personality) const
+{
+    std::lock_guard g(d->m);
+    for (const auto& [who, list] : d->available)
+        if (who.compare(personality, Qt::CaseInsensitive) == 0) return list;
+    QStringList r;
+    for (const QString& name : AllPlatforms())
+        for (const auto& e : d->compilers)
+            if (Impl::same(e, name, personality)) {
+                r.append(name);
+                break;
+            }
+    return r;
+}
+
+void TPlatformManager::SetAvailablePlatforms(const QString& personality, const QStringList& platforms)
+{
+    std::lock_guard g(d->m);
+    d->available.removeIf([&](const auto& e) { return e.first.compare(personality, Qt::CaseInsensitive) == 0; });
+    if (!platforms.isEmpty()) d->available.append({personality, platforms});
+}
 
 QStringList TPlatformManager::AllPlatforms() const
 {

@@ -1,65 +1,16 @@
-// The host's in-memory projects: project objects with their platform
-// settings, the main project group, module services and the project
-// manager's update bracket.
+// The host's open projects: the main project group, module services and the
+// project manager's update bracket.  The project objects themselves are
+// TConfigurableProject (ProjectModel.cpp).
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModel.h"
+#include "ProjectStorageInternal.h"
 
-#include <QFileInfo>
-#include <QHash>
 #include <QList>
 
 #include <atomic>
 #include <mutex>
 
 namespace {
-
-class TProject : public TInterfacedObject, public IOTAProject, public IOTAProjectPlatforms {
-public:
-    KX_INTERFACES(IOTAProject, IOTAProjectPlatforms)
-    TProject(const QString& fileName, const QString& platform) : fileName_(fileName), platform_(platform)
-    {
-        if (!platform.isEmpty()) platforms_.append(platform);
-    }
-
-    // IOTAProject
-    QString GetFileName() override { return fileName_; }
-    QString GetProjectName() override { return QFileInfo(fileName_).completeBaseName(); }
-    QString GetCurrentPlatform() override { return platform_; }
-    void SetCurrentPlatform(const QString& Platform) override { platform_ = Platform; }
-    QString GetCurrentConfiguration() override { return QStringLiteral("Debug"); }
-    bool GetModified() override { return modified_; }
-    void MarkModified() override { modified_ = true; }
-
-    // IOTAProjectPlatforms
-    QStringList GetSupportedPlatforms() override { return platforms_; }
-    bool GetSupported(const QString& Platform) override { return platforms_.contains(Platform); }
-    void SetSupported(const QString& Platform, bool Value) override
-    {
-        if (Value && !platforms_.contains(Platform)) platforms_.append(Platform);
-        if (!Value) platforms_.removeAll(Platform);
-    }
-    QString GetProfile(const QString& Platform) override { return profiles_.value(Platform); }
-    void SetProfile(const QString& Platform, const QString& Value) override
-    {
-        if (profiles_.value(Platform) == Value) return;
-        profiles_.insert(Platform, Value);
-        modified_ = true;
-    }
-    QString GetSDK(const QString& Platform) override { return sdks_.value(Platform); }
-    void SetSDK(const QString& Platform, const QString& Value) override
-    {
-        if (sdks_.value(Platform) == Value) return;
-        sdks_.insert(Platform, Value);
-        modified_ = true;
-    }
-
-private:
-    QString fileName_;
-    QString platform_;
-    QStringList platforms_;
-    QHash<QString, QString> profiles_;
-    QHash<QString, QString> sdks_;
-    bool modified_ = false;
-};
 
 class TProjectGroup : public TInterfacedObject, public IOTAProjectGroup {
 public:
@@ -143,7 +94,13 @@ namespace kx {
 
 IPtr<IOTAProject> newProject(const QString& fileName, const QString& platform)
 {
-    return IPtr<IOTAProject>(new TProject(fileName, platform));
+    IPtr<TConfigurableProject> p(new TConfigurableProject(ExtractModuleName(fileName)));
+    p->SetFileName(fileName);
+    p->SetCurrent(platform, QStringLiteral("Debug"));
+    if (!platform.isEmpty()) p->SetPlatforms({platform});
+    IPtr<IOTAProject> project(p.get());
+    kx::detail::announceNewProject(project);
+    return project;
 }
 
 void openProject(const IPtr<IOTAProject>& project)

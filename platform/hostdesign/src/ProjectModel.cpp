@@ -2,6 +2,8 @@
 // project that answers the host's project interfaces.
 #include "hostdesign/ProjectModel.h"
 
+#include "hostdesign/ToolsAPI.h"
+
 #include <QFileInfo>
 
 #include <mutex>
@@ -62,19 +64,59 @@ TConfigurableProject::TConfigurableProject(const QString& name, bool withConfigu
     AddConfiguration(QStringLiteral("Release"), base);
 }
 
-TConfigurableProject::~TConfigurableProject() = default;
+TConfigurableProject::~TConfigurableProject()
+{
+    // The module goes: its handlers that listen are told, then released.
+    // The count is pinned first, so that a handler that queries the module
+    // while it is told cannot free it a second time.
+    addRefImpl();
+    const auto handlers = std::exchange(handlers_, {});
+    for (const auto& h : handlers)
+        if (const auto n = Supports<IOTANotifier>(h)) n->Destroyed();
+}
+
+void TConfigurableProject::AddModuleHandler(const IPtr<IInterface>& Handler)
+{
+    if (Handler && !handlers_.contains(Handler)) handlers_.append(Handler);
+}
 
 HResult TConfigurableProject::QueryInterface(const TGUID& iid, void** obj)
 {
     using namespace kx::detail;
-    HResult r = queryChains<TConfigurableProject, ICustomProject>(this, iid, obj);
-    if (r == S_OK) return r;
+    if (queryChains<TConfigurableProject, IOTAProject, IOTAProjectPlatforms, ICustomProject>(this, iid, obj) == S_OK)
+        return S_OK;
     if (withConfigurations_ && queryChains<TConfigurableProject, IProjectBuildConfigurations>(this, iid, obj) == S_OK) return S_OK;
     if (offersVersionInfo_ && queryChains<TConfigurableProject, IProjectVersionInfo>(this, iid, obj) == S_OK) return S_OK;
     if (offersCodeManager_ && queryChains<TConfigurableProject, ICodeManagerProject>(this, iid, obj) == S_OK) return S_OK;
     if (offersModuleUpdater_ && queryChains<TConfigurableProject, IModuleUpdater>(this, iid, obj) == S_OK) return S_OK;
+    if (queryChains<TConfigurableProject, IOTADocumentModule>(this, iid, obj) == S_OK) return S_OK;
+    // Then the module's handlers; the module's own notifier interface is
+    // not asked of them.
+    if (iid != IOTANotifier::IID)
+        for (const auto& h : handlers_)
+            if (h->QueryInterface(iid, obj) == S_OK && *obj) return S_OK;
     *obj = nullptr;
     return E_NOINTERFACE;
+}
+
+void TConfigurableProject::SetSupported(const QString& Platform, bool Value)
+{
+    if (Value && !platforms_.contains(Platform)) platforms_.append(Platform);
+    if (!Value) platforms_.removeAll(Platform);
+}
+
+void TConfigurableProject::SetProfile(const QString& Platform, const QString& Value)
+{
+    if (profiles_.value(Platform) == Value) return;
+    profiles_.insert(Platform, Value);
+    modified_ = true;
+}
+
+void TConfigurableProject::SetSDK(const QString& Platform, const QString& Value)
+{
+    if (sdks_.value(Platform) == Value) return;
+    sdks_.insert(Platform, Value);
+    modified_ = true;
 }
 
 TBuildConfiguration* TConfigurableProject::BaseConfiguration()
@@ -100,6 +142,13 @@ TBuildConfiguration* TConfigurableProject::AddConfiguration(const QString& name,
 {
     configurations_.push_back(std::make_unique<TBuildConfiguration>(name, parent));
     return configurations_.back().get();
+}
+
+QString ProjectChosenDevice(const IPtr<IInterface>& project, const QString& platform)
+{
+    const auto configs = Supports<IProjectBuildConfigurations>(project);
+    TBuildConfiguration* base = configs ? configs->BaseConfiguration() : nullptr;
+    return base ? base->PlatformConfiguration(platform)->GetValue(QStringLiteral("Device")) : QString();
 }
 
 IPtr<IProjectBuildConfigurations> ProjectBuildConfigurations(const IPtr<IInterface>& project)

@@ -4,6 +4,7 @@
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,36 @@ TEST(HostProjects, PlatformSettingsPerPlatform)
     EXPECT_EQ(p->GetProfile("OSX64"), "");
     EXPECT_EQ(p->GetSDK("iOSDevice64"), "iPhoneOS17.0");
     EXPECT_TRUE(Supports<IOTAProject>(p)->GetModified());
+}
+
+TEST(HostProjects, OneProjectObjectAnswersBothFamilies)
+{
+    const IPtr<IOTAProject> p = kx::newProject("/w/Game.kproj", "Android");
+    const auto custom = Supports<ICustomProject>(p);
+    const auto configs = Supports<IProjectBuildConfigurations>(p);
+    const auto platforms = Supports<IOTAProjectPlatforms>(p);
+    ASSERT_TRUE(custom && configs && platforms);
+    EXPECT_EQ(custom->GetProjectName(), "Game");
+    EXPECT_EQ(custom->GetFileName(), "/w/Game.kproj");
+    EXPECT_EQ(custom->GetCurrentConfiguration(), p->GetCurrentConfiguration());
+    p->SetCurrentPlatform("iOSDevice64");
+    EXPECT_EQ(custom->GetCurrentPlatform(), "iOSDevice64");
+    // One list of platforms behind both interfaces.
+    EXPECT_TRUE(configs->IsPlatformAvailable("Android"));
+    platforms->SetSupported("Linux64", true);
+    platforms->SetSupported("Android", false);
+    EXPECT_TRUE(configs->IsPlatformAvailable("Linux64"));
+    EXPECT_FALSE(configs->IsPlatformAvailable("Android"));
+    ASSERT_TRUE(configs->Configuration("debug"));
+    EXPECT_EQ(Supports<IOTAProject>(custom), p);
+
+    // A project made as a TConfigurableProject answers the module services' interface too.
+    IPtr<TConfigurableProject> direct(new TConfigurableProject("Pkg"));
+    direct->SetPlatforms({"Win64"});
+    const auto asOTA = Supports<IOTAProject>(static_cast<ICustomProject*>(direct.get()));
+    ASSERT_TRUE(asOTA);
+    EXPECT_EQ(asOTA->GetProjectName(), "Pkg");
+    EXPECT_EQ(Supports<IOTAProjectPlatforms>(asOTA)->GetSupportedPlatforms(), QStringList{"Win64"});
 }
 
 TEST(HostProjects, ProjectManagerBracketCountsOutermostEnds)

@@ -151,6 +151,7 @@ TEST_F(ServicesTest, HiddenHostServiceCanBeAnsweredByAnExtension)
         IPtr<IOTAPlatform> GetPlatform(const QString&) override { return {}; }
         bool IsPlatformKnown(const QString& n) override { return n == QLatin1String("Fake"); }
         QString GetPlatformDisplayName(const QString&) override { return {}; }
+        bool PlatformHasDevices(const QString&, bool) override { return false; }
     };
     const int i = AddOTAExtension(IPtr<IInterface>(static_cast<IOTAPlatformServices*>(new TFakePlatforms)));
     // The host's own service comes first...

@@ -202,6 +202,12 @@ public:
     // The known platform names: the nine standard ones in their order, then
     // others in the order they were added.
     QStringList AllPlatforms() const;
+    // The platforms a personality can build for, in AllPlatforms order:
+    // the known platforms with a compiler registered for it, unless a list
+    // was set for the personality (SetAvailablePlatforms; an empty list
+    // removes it again).
+    QStringList AvailablePlatforms(const QString& personality) const;
+    void SetAvailablePlatforms(const QString& personality, const QStringList& platforms);
 
     // Compilers and environment-options pages by platform and personality
     // (personalities compared without regard to case).  Registering again
@@ -238,6 +244,10 @@ struct IOTAPlatformServices : IInterface {
     virtual bool IsPlatformKnown(const QString& name) = 0;
     // The display name; empty for an unknown platform.
     virtual QString GetPlatformDisplayName(const QString& name) = 0;
+    // The device test: true for a platform whose applications run on a
+    // chosen device ("Android", "iOSDevice32", "iOSDevice64"), and for
+    // "iOSSimulator" as well when IncludeSimulator is true.
+    virtual bool PlatformHasDevices(const QString& name, bool IncludeSimulator) = 0;
 };
 
 namespace kx {

@@ -1,19 +1,24 @@
-// The host's projects in memory: module services with the main project
-// group and the active project, projects (IOTAProject) with their platform
-// settings (IOTAProjectPlatforms: the profile and the SDK each platform
-// uses), and the project manager's update bracket.
+// The host's projects, part 1 of the one project family: the interfaces of
+// projects and module services (IOTAProject, IOTAProjectPlatforms: the
+// profile and the SDK each platform uses, IOTAProjectGroup,
+// IOTAModuleServices with the main project group and the active project,
+// and the project manager's update bracket).
 //
-// This is the one project stand-in of the host; packages reach it through
-// the IDE services object:
+// The family: this header (what packages reach through the IDE services
+// object) and hostdesign/ProjectModel.h (the project interfaces that
+// platforms ask, ICustomProject and IProjectBuildConfigurations, and
+// TConfigurableProject, the one in-memory project object that answers every
+// project interface of both headers).  There is no other project stand-in.
 //
 //     if (auto ms = Supports<IOTAModuleServices>(KestrixIDEServices()))
 //         if (auto group = ms->MainProjectGroup()) ...
 //
-// Tests (and the host) build projects with kx::newProject and put them
-// into the main project group with kx::openProject.  The interface ids are
-// of our own choosing.
+// Tests (and the host) build projects with kx::newProject (a
+// TConfigurableProject) and put them into the main project group with
+// kx::openProject.  The interface ids are of our own choosing.
 #pragma once
 
+#include "hostdesign/MSBuild.h"
 #include "rtl/Interfaces.h"
 
 #include <QString>
@@ -28,6 +33,26 @@ struct IOTAProject : IInterface {
     virtual QString GetCurrentConfiguration() = 0;
     virtual bool GetModified() = 0;
     virtual void MarkModified() = 0;
+    // Whether the project is kept in an MSBuild project file.
+    virtual bool GetSupportMSBuild() = 0;
+    // The root of the project's MSBuild file as it is in memory (what
+    // kx::saveProjectFile writes); the handle stays valid while the project
+    // lives.
+    virtual TProjectNode GetMSProjectFile() = 0;
+};
+
+// The host's document module of a project.  Handlers added to it are
+// answered by the project: an interface the project does not answer itself
+// is asked of its handlers, in the order added.  The module holds its
+// handlers until it goes; then every handler that answers IOTANotifier is
+// told Destroyed.
+struct IOTADocumentModule : IInterface {
+    KX_INTERFACE(IOTADocumentModule, IInterface, "{D5A93E20-6C1B-4F87-92E4-0B7C3A8D1F66}");
+    virtual bool GetIsProject() = 0;
+    virtual bool GetIsProjectGroup() = 0;
+    virtual void AddModuleHandler(const IPtr<IInterface>& Handler) = 0;
+    // Marks the module modified.
+    virtual void Modified() = 0;
 };
 
 // A project's settings per target platform.

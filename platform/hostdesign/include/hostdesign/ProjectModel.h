@@ -1,5 +1,12 @@
-// The project interfaces that platform objects ask of a project, and a small
-// in-memory project that answers them.
+// The host's projects, part 2 of the one project family (part 1 is
+// hostdesign/ProjectAPI.h): the project interfaces that platform objects ask
+// of a project, and TConfigurableProject, the one in-memory project object.
+// It answers the interfaces of both headers: IOTAProject and
+// IOTAProjectPlatforms (what module services hand out; kx::newProject makes
+// one) as well as ICustomProject and IProjectBuildConfigurations (what the
+// platforms ask).  Its supported platforms are one list, so
+// IOTAProjectPlatforms::GetSupportedPlatforms and
+// IProjectBuildConfigurations::IsPlatformAvailable always agree.
 //
 // A project (ICustomProject) has a name, a personality, a framework type, an
 // application type and a current platform and configuration.  Its build
@@ -17,6 +24,7 @@
 // as real projects of different kinds do.
 #pragma once
 
+#include "hostdesign/ProjectAPI.h"
 #include "rtl/Interfaces.h"
 
 #include <QHash>
@@ -117,6 +125,9 @@ inline const QString sLoomFrameworkName = QStringLiteral("Loom");
 // A project held in memory.  Configurations "Base", "Debug" and "Release"
 // exist from the start unless `withConfigurations` is false.
 class HOSTDESIGN_EXPORT TConfigurableProject : public TInterfacedObject,
+                                        public IOTAProject,
+                                        public IOTAProjectPlatforms,
+                                        public IOTADocumentModule,
                                         public ICustomProject,
                                         public IProjectBuildConfigurations,
                                         public IProjectVersionInfo,
@@ -129,7 +140,8 @@ public:
     std::int32_t _AddRef() override { return addRefImpl(); }
     std::int32_t _Release() override { return releaseImpl(); }
 
-    // ICustomProject
+    // ICustomProject and IOTAProject (the same name, file, platform and
+    // configuration through either)
     QString GetProjectName() override { return name_; }
     QString GetFileName() override { return fileName_; }
     QString GetPersonality() override { return personality_; }
@@ -137,6 +149,25 @@ public:
     QString GetApplicationType() override { return applicationType_; }
     QString GetCurrentPlatform() override { return platform_; }
     QString GetCurrentConfiguration() override { return configuration_; }
+    // IOTAProject
+    void SetCurrentPlatform(const QString& Platform) override { platform_ = Platform; }
+    bool GetModified() override { return modified_; }
+    void MarkModified() override { modified_ = true; }
+    bool GetSupportMSBuild() override { return supportMSBuild_; }
+    TProjectNode GetMSProjectFile() override { return msbuild_.Root(); }
+    // IOTADocumentModule
+    bool GetIsProject() override { return true; }
+    bool GetIsProjectGroup() override { return false; }
+    void AddModuleHandler(const IPtr<IInterface>& Handler) override;
+    void Modified() override { modified_ = true; }
+    // IOTAProjectPlatforms
+    QStringList GetSupportedPlatforms() override { return platforms_; }
+    bool GetSupported(const QString& Platform) override { return platforms_.contains(Platform); }
+    void SetSupported(const QString& Platform, bool Value) override;
+    QString GetProfile(const QString& Platform) override { return profiles_.value(Platform); }
+    void SetProfile(const QString& Platform, const QString& Value) override;
+    QString GetSDK(const QString& Platform) override { return sdks_.value(Platform); }
+    void SetSDK(const QString& Platform, const QString& Value) override;
     // IProjectBuildConfigurations
     TBuildConfiguration* BaseConfiguration() override;
     QList<TBuildConfiguration*> Configurations() override;
@@ -155,6 +186,11 @@ public:
     // Set-up.
     TBuildConfiguration* AddConfiguration(const QString& name, TBuildConfiguration* parent);
     void SetFileName(const QString& f) { fileName_ = f; }
+    void SetModified(bool on) { modified_ = on; }
+    void SetSupportMSBuild(bool on) { supportMSBuild_ = on; }
+    // Replaces the in-memory MSBuild document (kx::loadProjectFile).
+    void SetMSBuildDocument(const TProjectDocument& doc) { msbuild_ = doc; }
+    TProjectDocument MSBuildDocument() const { return msbuild_; }
     void SetPersonality(const QString& p) { personality_ = p; }
     void SetFrameworkType(const QString& f) { frameworkType_ = f; }
     void SetApplicationType(const QString& t) { applicationType_ = t; }
@@ -172,6 +208,11 @@ private:
     QString name_, fileName_, personality_ = sOrnithPersonality, frameworkType_, applicationType_ = QStringLiteral("Application");
     QString platform_, configuration_ = QStringLiteral("Debug");
     QStringList platforms_;
+    QHash<QString, QString> profiles_, sdks_;
+    bool modified_ = false;
+    bool supportMSBuild_ = true;
+    TProjectDocument msbuild_;
+    QList<IPtr<IInterface>> handlers_;
     bool withConfigurations_;
     std::vector<std::unique_ptr<TBuildConfiguration>> configurations_;
     bool offersVersionInfo_ = false, offersCodeManager_ = false, offersModuleUpdater_ = false;
@@ -180,6 +221,11 @@ private:
     int applicationKind_ = 0;
     QList<TModuleEntry> moduleEntries_, usedModules_, requiredModules_;
 };
+
+// The device chosen for a platform: the value "Device" of the base
+// configuration's platform configuration; empty when there is none or the
+// project offers no build configurations.
+HOSTDESIGN_EXPORT QString ProjectChosenDevice(const IPtr<IInterface>& project, const QString& platform);
 
 // The build configurations of a project; null when it offers none.
 HOSTDESIGN_EXPORT IPtr<IProjectBuildConfigurations> ProjectBuildConfigurations(const IPtr<IInterface>& project);

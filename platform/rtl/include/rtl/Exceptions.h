@@ -74,6 +74,21 @@ public:
     QString ClassName() const override { return QStringLiteral("EFCreateError"); }
 };
 
+// A cast to a class the object is not of ("Invalid class typecast").
+class RTL_EXPORT EInvalidCast : public Exception {
+public:
+    explicit EInvalidCast(QString message = QStringLiteral("Invalid class typecast")) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EInvalidCast"); }
+};
+
+// A value that cannot be converted to the type asked for, such as a null
+// (missing) value read as text.
+class RTL_EXPORT EVariantTypeCastError : public EConvertError {
+public:
+    explicit EVariantTypeCastError(QString message) : EConvertError(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EVariantTypeCastError"); }
+};
+
 // Raises the silent abort.
 [[noreturn]] RTL_EXPORT void Abort();
 
