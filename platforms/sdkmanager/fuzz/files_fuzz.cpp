@@ -27,9 +27,6 @@
 namespace RemoteProfileManager {
 void initialization();
 }
-namespace PlatformSDKManager {
-void initialization();
-}
 
 namespace {
 

@@ -26,10 +26,6 @@ namespace RemoteProfileManager {
 void initialization();
 void finalization();
 } // namespace RemoteProfileManager
-namespace PlatformSDKManager {
-void initialization();
-void finalization();
-} // namespace PlatformSDKManager
 
 using namespace PlatformSDKManager;
 

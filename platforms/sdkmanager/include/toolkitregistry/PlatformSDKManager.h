@@ -247,6 +247,11 @@ private:
 // store (which it loads at once).
 TOOLKITREGISTRY_EXPORT TPlatformSDKManager* PlatformSDKMgr();
 
+// The unit's start-up (KPXPLATFORMSDKSDIR, the environment save hook) and
+// shut-down; the package's entry points run them, tests and harnesses too.
+TOOLKITREGISTRY_EXPORT void initialization();
+TOOLKITREGISTRY_EXPORT void finalization();
+
 // The environment-file save hook: "DefaultPlatformSDK" per platform from
 // the store's defaults.
 TOOLKITREGISTRY_EXPORT void UpdateEnvFilePlatformSDKs(TInitializeEnvFileSave& Init);
