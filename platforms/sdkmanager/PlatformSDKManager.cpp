@@ -112,7 +112,10 @@ OTASDK TPlatformSDKManager::GetPlatformSDK(const OTASDK& PlatformSDK, const QStr
     return {};
 }
 
-OTASDK TPlatformSDKManager::GetDefaultForPlatform(const QString& PlatformName) { return GetPlatformSDK(PlatformName, 0); }
+OTASDK TPlatformSDKManager::GetDefaultForPlatform(const QString& PlatformName)
+{
+    return GetPlatformSDK(PlatformName, 0);
+}
 
 bool TPlatformSDKManager::PlatformNameExists(const QString& PlatformNameGroup, const QString& PlatformName)
 {
@@ -135,7 +138,9 @@ TSDKChangedEvent TPlatformSDKManager::ChangeCallback() const
 OTASDK TPlatformSDKManager::NewPlatformSDK(const QString& PlatformName)
 {
     const TSDKChangedEvent callback = ChangeCallback();
-    const auto is = [&](const char* name) { return PlatformName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    const auto is = [&](const char* name) {
+        return PlatformName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
     TPlatformSDK* sdk = nullptr;
     if (is("OSX32") || is("OSX64") || is("iOSDevice32") || is("iOSDevice64") || is("iOSSimulator"))
         sdk = new TPlatformSDKOSX(callback);
@@ -258,7 +263,8 @@ void TPlatformSDKManager::SetPlatformNameToSDK(const OTASDK& APlatformSDK, const
 {
     if (!APlatformSDK) return;
     const QString group = APlatformSDK->GetPlatformName();
-    if (!PlatformNameExists(group, PlatformName)) APlatformSDK->SetPlatformName(group + QLatin1Char(';') + PlatformName);
+    if (!PlatformNameExists(group, PlatformName))
+        APlatformSDK->SetPlatformName(group + QLatin1Char(';') + PlatformName);
 }
 
 QString TPlatformSDKManager::RemovePlatformName(const OTASDK& PlatformSDK, const QString& PlatformNameToRemove)
@@ -319,7 +325,10 @@ void TPlatformSDKManager::Assign(const IPtr<IPlatformSDKManager>& Source)
 
 // ---- notifications ----------------------------------------------------------------------
 
-int TPlatformSDKManager::AddNotifier(const IPtr<IOTAPlatformSDKNotifier>& Notifier) { return FNotifyList.Add(Notifier); }
+int TPlatformSDKManager::AddNotifier(const IPtr<IOTAPlatformSDKNotifier>& Notifier)
+{
+    return FNotifyList.Add(Notifier);
+}
 
 void TPlatformSDKManager::RemoveNotifier(int Index) { FNotifyList.Remove(Index); }
 

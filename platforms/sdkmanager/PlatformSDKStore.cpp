@@ -64,7 +64,8 @@ void writePathItems(TRegistryIniFile* ini, const QString& s, const TOTARemotePro
         ini->WriteString(s, QStringLiteral("Path") + n, item.Path);
         ini->WriteString(s, QStringLiteral("Mask") + n, item.Mask);
         ini->WriteBool(s, QStringLiteral("IncludeSubDir") + n, item.IncludeSubDir);
-        if (!item.DestinationDir.isEmpty()) ini->WriteString(s, QStringLiteral("DestinationDir") + n, item.DestinationDir);
+        if (!item.DestinationDir.isEmpty())
+            ini->WriteString(s, QStringLiteral("DestinationDir") + n, item.DestinationDir);
         if (!item.Reserved.isEmpty()) ini->WriteString(s, QStringLiteral("Reserved") + n, item.Reserved);
         ini->WriteInteger(s, QStringLiteral("Type") + n, item.PathType);
     }
@@ -83,14 +84,16 @@ const AndroidKey kAndroidKeys[] = {
     {"NDKArmLinuxAndroidStripFile", &IOTAPlatformSDKAndroid210::SetNDKArmLinuxAndroidStripFile,
      &IOTAPlatformSDKAndroid210::GetNDKArmLinuxAndroidStripFile},
     {"NDKApiPath", &IOTAPlatformSDKAndroid210::SetNDKApiPath, &IOTAPlatformSDKAndroid210::GetNDKApiPath},
-    {"NDKGdbServerPath", &IOTAPlatformSDKAndroid210::SetNDKGdbServerPath, &IOTAPlatformSDKAndroid210::GetNDKGdbServerPath},
+    {"NDKGdbServerPath", &IOTAPlatformSDKAndroid210::SetNDKGdbServerPath,
+     &IOTAPlatformSDKAndroid210::GetNDKGdbServerPath},
     {"SDKZipAlignPath", &IOTAPlatformSDKAndroid210::SetSDKZipAlignPath, &IOTAPlatformSDKAndroid210::GetSDKZipAlignPath},
     {"SDKAndroidPath", &IOTAPlatformSDKAndroid210::SetSDKAndroidPath, &IOTAPlatformSDKAndroid210::GetSDKAndroidPath},
     {"SDKAdbPath", &IOTAPlatformSDKAndroid210::SetSDKAdbPath, &IOTAPlatformSDKAndroid210::GetSDKAdbPath},
     {"SDKAaptPath", &IOTAPlatformSDKAndroid210::SetSDKAaptPath, &IOTAPlatformSDKAndroid210::GetSDKAaptPath},
     {"SDKApiLevelPath", &IOTAPlatformSDKAndroid210::SetSDKApiLevel, &IOTAPlatformSDKAndroid210::GetSDKApiLevel},
     {"JDKPath", &IOTAPlatformSDKAndroid210::SetJDKPath, &IOTAPlatformSDKAndroid210::GetJDKPath},
-    {"JDKJarsignerPath", &IOTAPlatformSDKAndroid210::SetJDKJarsignerPath, &IOTAPlatformSDKAndroid210::GetJDKJarsignerPath},
+    {"JDKJarsignerPath", &IOTAPlatformSDKAndroid210::SetJDKJarsignerPath,
+     &IOTAPlatformSDKAndroid210::GetJDKJarsignerPath},
     {"JDKKeyToolPath", &IOTAPlatformSDKAndroid210::SetJDKKeyToolPath, &IOTAPlatformSDKAndroid210::GetJDKKeyToolPath},
     {"OrnithNDKLibraryPath", &IOTAPlatformSDKAndroid210::SetOrnithNDKLibraryPath,
      &IOTAPlatformSDKAndroid210::GetOrnithNDKLibraryPath},

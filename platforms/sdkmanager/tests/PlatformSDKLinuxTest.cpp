@@ -35,11 +35,11 @@ TEST(PlatformSDKLinux, MachineRootGivesGccFolderIncludesAndObjectFiles)
     EXPECT_EQ(sdk->GetIncludePath(), "=\\usr\\include;=\\usr\\include\\x86_64-linux-gnu;");
     const QString gccFolder = "\\usr\\lib\\gcc\\x86_64-linux-gnu\\" + gcc;
     EXPECT_EQ(sdk->GetLibraryPath(), gccFolder + ";\\usr\\lib\\x86_64-linux-gnu;");
-    EXPECT_EQ(sdk->GetStartupObj(), "\\usr\\lib\\x86_64-linux-gnu\\crt1.o;\\usr\\lib\\x86_64-linux-gnu\\crti.o;" +
-                                        gccFolder + "\\crtbegin.o");
+    EXPECT_EQ(sdk->GetStartupObj(), "\\usr\\lib\\x86_64-linux-gnu\\crt1.o;\\usr\\lib\\x86_64-linux-gnu\\crti.o;"
+                                        + gccFolder + "\\crtbegin.o");
     EXPECT_EQ(sdk->GetEndCodeObj(), gccFolder + "\\crtend.o;\\usr\\lib\\x86_64-linux-gnu\\crtn.o");
-    EXPECT_EQ(sdk->GetStartupObjS(), "\\usr\\lib\\x86_64-linux-gnu\\Scrt1.o;\\usr\\lib\\x86_64-linux-gnu\\crti.o;" +
-                                         gccFolder + "\\crtbeginS.o");
+    EXPECT_EQ(sdk->GetStartupObjS(), "\\usr\\lib\\x86_64-linux-gnu\\Scrt1.o;\\usr\\lib\\x86_64-linux-gnu\\crti.o;"
+                                         + gccFolder + "\\crtbeginS.o");
 }
 
 TEST(PlatformSDKLinux, CacheTreeWithMacroRoot)
@@ -78,12 +78,13 @@ TEST(PlatformSDKLinux, FixupPathTable)
         QString expected;
     } cases[] = {
         {"", ""},
-        {"x.o", a + "x.o"},                      // the first folder that has it
+        {"x.o", a + "x.o"}, // the first folder that has it
         {"/old/y.o;/old/x.o", b + "y.o;" + a + "x.o"},
-        {"z.o;y.o", b + "y.o"},                  // found nowhere: dropped
-        {"C:\\old\\y.o", b + "y.o"},             // Windows-form entries by file name
+        {"z.o;y.o", b + "y.o"}, // found nowhere: dropped
+        {"C:\\old\\y.o", b + "y.o"}, // Windows-form entries by file name
     };
-    for (const Case& c : cases) EXPECT_EQ(TPlatformSDKLinux::FixupPath(c.path, folders), c.expected) << qPrintable(c.path);
+    for (const Case& c : cases)
+        EXPECT_EQ(TPlatformSDKLinux::FixupPath(c.path, folders), c.expected) << qPrintable(c.path);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-class PlatformSDKLists : public SDKTest {};
+class PlatformSDKLists : public SDKTest { };
 
 TEST_F(PlatformSDKLists, BasicAddChoosesTheKindByPlatform)
 {
@@ -13,8 +13,8 @@ TEST_F(PlatformSDKLists, BasicAddChoosesTheKindByPlatform)
     struct Case {
         const char* platform;
         TGUID kind;
-    } cases[] = {{"OSX32", IOTAPlatformSDKOSX::IID},     {"osx64", IOTAPlatformSDKOSX::IID},
-                 {"iOSDevice32", IOTAPlatformSDKOSX::IID}, {"iOSDevice64", IOTAPlatformSDKOSX::IID},
+    } cases[] = {{"OSX32", IOTAPlatformSDKOSX::IID},        {"osx64", IOTAPlatformSDKOSX::IID},
+                 {"iOSDevice32", IOTAPlatformSDKOSX::IID},  {"iOSDevice64", IOTAPlatformSDKOSX::IID},
                  {"iOSSimulator", IOTAPlatformSDKOSX::IID}, {"Linux64", IOTAPlatformSDKLinux::IID},
                  {"Android", IOTAPlatformSDKAndroid::IID},  {"Win32", IOTAPlatformSDKWin10::IID},
                  {"Win64", IOTAPlatformSDKWin10::IID}};
@@ -50,9 +50,9 @@ TEST_F(PlatformSDKLists, DescribedGroupSDKIsOneCopyInEveryList)
 TEST_F(PlatformSDKLists, OldestFormSetsPathsAfterTheFrameworkRoot)
 {
     TPlatformSDKManager mgr(nullptr);
-    const OTASDK a = mgr.AddPlatformSDK("A", "A", "10.15", "19A583", "11A420a", "OSX64", "/cache/A", "/given;",
-                                        {item("/System/Library/Frameworks", "AppKit", rpptFramework)}, "/remote",
-                                        false);
+    const OTASDK a =
+        mgr.AddPlatformSDK("A", "A", "10.15", "19A583", "11A420a", "OSX64", "/cache/A", "/given;",
+                           {item("/System/Library/Frameworks", "AppKit", rpptFramework)}, "/remote", false);
     const OTASDK b = mgr.AddPlatformSDK("B", "B", "10.14", "", "", "OSX64", "/cache/B", "/given;", {}, "", true);
     const auto osxA = Supports<IOTAPlatformSDKOSX>(a);
     ASSERT_TRUE(osxA);

@@ -18,8 +18,8 @@ TEST(PlatformSDKObjects, SetterSignalsBeforeStoring)
     Recorder rec;
     const IPtr<IOTAPlatformSDKOSX> sdk(new TPlatformSDKOSX(rec.callback()));
     sdk->SetName("MacOSX");
-    sdk->SetName("MacOSX");  // same text: nothing
-    sdk->SetName("macosx");  // other letter case: a change
+    sdk->SetName("MacOSX"); // same text: nothing
+    sdk->SetName("macosx"); // other letter case: a change
     EXPECT_EQ(rec.seen, (QStringList{"", "MacOSX"}));
     EXPECT_EQ(sdk->GetName(), "macosx");
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-class PlatformSDKService : public SDKTest {};
+class PlatformSDKService : public SDKTest { };
 
 TEST_F(PlatformSDKService, EveryIdAnswersOneTable)
 {

@@ -24,8 +24,9 @@ protected:
 TEST_F(PlatformSDKStore, GroupsAndDefaultsLoad)
 {
     writeSDK("A", "OSX64;OSX32");
-    writeSDK("B", "OSX64", {"PathCount", "1", "Path0", "/System/Library/Frameworks", "Mask0", "AppKit", "Type0",
-                            "258", "SystemRoot", "/cache/B"});
+    writeSDK("B", "OSX64",
+             {"PathCount", "1", "Path0", "/System/Library/Frameworks", "Mask0", "AppKit", "Type0", "258", "SystemRoot",
+              "/cache/B"});
     AppIniFile()->WriteString(kSection, "Default_OSX64", "B");
     TPlatformSDKManager mgr(AppIniFile());
     EXPECT_EQ(names(mgr, "OSX64"), (QStringList{"B", "A"}));
@@ -43,7 +44,7 @@ TEST_F(PlatformSDKStore, GroupsAndDefaultsLoad)
 TEST_F(PlatformSDKStore, DamagedSectionsAreSkippedAndSurviveTheNextSave)
 {
     writeSDK("Good", "Android", {"NDKBasePath", "/opt/ndk"});
-    writeSDK("Unknown", "Linux32");                              // no known platform
+    writeSDK("Unknown", "Linux32"); // no known platform
     writeSDK("Counted", "Linux64", {"PathCount", "1000000000"}); // count beyond the items
     AppIniFile()->WriteString(kSection + "\\Nameless", "PlatformName", "Win64"); // no SDKName
     {

@@ -34,8 +34,7 @@ class EventHook {
 public:
     EventHook(TMulticastEvent<const OTASDK&>& event, std::function<void(const OTASDK&)> handler)
         : event_(event), cookie_(event.Add(std::move(handler)))
-    {
-    }
+    { }
     ~EventHook() { event_.Remove(cookie_); }
     EventHook(const EventHook&) = delete;
     EventHook& operator=(const EventHook&) = delete;

@@ -40,8 +40,10 @@ public:
     // The object behind an interface of an SDK object; null for other
     // objects.  The caller keeps its own reference.
     static TPlatformSDK* FromInterface(IInterface* Intf);
-    template <class T>
-    static TPlatformSDK* FromInterface(const IPtr<T>& Intf) { return FromInterface(static_cast<IInterface*>(Intf.get())); }
+    template<class T> static TPlatformSDK* FromInterface(const IPtr<T>& Intf)
+    {
+        return FromInterface(static_cast<IInterface*>(Intf.get()));
+    }
 
     QString GetName() const { return FName; }
     QString GetDisplayName() const { return FDisplayName; }
@@ -106,8 +108,7 @@ private:
 
 // The kind's interface K over TPlatformSDK: its inherited slots call the
 // object's methods (virtual ones reach the kind's overrides).
-template <class K>
-class TPlatformSDKKind : public TPlatformSDK, public K {
+template<class K> class TPlatformSDKKind : public TPlatformSDK, public K {
 public:
     using TPlatformSDK::TPlatformSDK;
 
@@ -241,7 +242,10 @@ public:
     QString GetGnuSTLVersion() override { return FGnuSTLVersion; }
     void SetNDKBasePath(const QString& Value) override { SetField(FNDKBasePath, Value); }
     void SetNDKArmLinuxAndroidFile(const QString& Value) override { SetField(FNDKArmLinuxAndroidFile, Value); }
-    void SetNDKArmLinuxAndroidStripFile(const QString& Value) override { SetField(FNDKArmLinuxAndroidStripFile, Value); }
+    void SetNDKArmLinuxAndroidStripFile(const QString& Value) override
+    {
+        SetField(FNDKArmLinuxAndroidStripFile, Value);
+    }
     void SetNDKApiPath(const QString& Value) override { SetField(FNDKApiPath, Value); }
     void SetNDKGdbServerPath(const QString& Value) override { SetField(FNDKGdbServerPath, Value); }
     void SetSDKZipAlignPath(const QString& Value) override { SetField(FSDKZipAlignPath, Value); }
@@ -259,7 +263,7 @@ public:
     // The detection of the tool paths comes with the Android SDK detection;
     // until then it finds nothing.
     bool AutoDetectPaths() override;
-    void SetDefaultToolsAndPaths() {}
+    void SetDefaultToolsAndPaths() { }
 
 private:
     QString FNDKBasePath;

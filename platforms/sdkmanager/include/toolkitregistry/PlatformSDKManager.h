@@ -74,19 +74,19 @@ using TPlatformSDKDictionary = QMap<QString, TPlatformSDKList>;
 // The service's own extension of the host's interface: slots 37 to 48.
 struct IPlatformSDKManager : IOTAPlatformSDKServices {
     KX_INTERFACE(IPlatformSDKManager, IOTAPlatformSDKServices, "{F7CFE782-F12F-49AE-B5CF-A1F4D8A2E101}");
-    virtual void Assign(const IPtr<IPlatformSDKManager>& PlatformSDKManager) = 0;            // 37
+    virtual void Assign(const IPtr<IPlatformSDKManager>& PlatformSDKManager) = 0; // 37
     // The dictionary itself, not a copy.
-    virtual TPlatformSDKDictionary& GetPlatformSDKs() = 0;                                    // 38
+    virtual TPlatformSDKDictionary& GetPlatformSDKs() = 0; // 38
     virtual OTASDK LoadPlatformSDK(const QString& FileName, QString& PlatformNameFromExistingSDK) = 0; // 39
-    virtual void SavePlatformSDK(const OTASDK& PlatformSDK, const QString& FileName) = 0;       // 40
-    virtual void WriteEnvOptions() = 0;                                                          // 41
-    virtual QString GetSelectedPlatformSDK() = 0;                                                // 42
-    virtual QString GetPlatformSDKName(const QString& FileName) = 0;                             // 43
-    virtual bool GetAutoCloseProgressDialog() = 0;                                               // 44
-    virtual void SetAutoCloseProgressDialog(bool AutoClose) = 0;                                 // 45
+    virtual void SavePlatformSDK(const OTASDK& PlatformSDK, const QString& FileName) = 0; // 40
+    virtual void WriteEnvOptions() = 0; // 41
+    virtual QString GetSelectedPlatformSDK() = 0; // 42
+    virtual QString GetPlatformSDKName(const QString& FileName) = 0; // 43
+    virtual bool GetAutoCloseProgressDialog() = 0; // 44
+    virtual void SetAutoCloseProgressDialog(bool AutoClose) = 0; // 45
     virtual OTASDK ImportSDKFromOldProfile(const QString& FileName, TPlatformSDKImportError& ImportError) = 0; // 46
     virtual void SavePlatformSDKFile(const QString& FileName, const OTASDK& PlatformSDK,
-                                     const QString& APlatformName) = 0;                          // 47
+                                     const QString& APlatformName) = 0; // 47
     virtual void SetPlatformNameToSDK(const OTASDK& APlatformSDK, const QString& PlatformName) = 0; // 48
 };
 
@@ -100,9 +100,9 @@ struct TOOLKITREGISTRY_EXPORT TPlatformSDKEvents {
 // The UI units set these in their initialization and clear them in their
 // finalization: the "Add a New SDK" dialog (answers the SDK to add, or
 // null) and the Android wizard's update run of an SDK.
-using TExecuteNewSDKDialogFunc = std::function<OTASDK(const IPtr<IPlatformSDKManager>& Manager,
-                                                      bool SelectedSDKActive, const QString& InitialPlatform,
-                                                      IPtr<IOTARemoteProfile>& RemoteProfileToConnect)>;
+using TExecuteNewSDKDialogFunc =
+    std::function<OTASDK(const IPtr<IPlatformSDKManager>& Manager, bool SelectedSDKActive,
+                         const QString& InitialPlatform, IPtr<IOTARemoteProfile>& RemoteProfileToConnect)>;
 using TUpdateAndroidSDKFunc = std::function<bool(const OTASDK& PlatformSDK)>;
 TOOLKITREGISTRY_EXPORT extern TExecuteNewSDKDialogFunc ExecuteNewSDKDialogFunc;
 TOOLKITREGISTRY_EXPORT extern TUpdateAndroidSDKFunc UpdateAndroidSDKFunc;
@@ -231,8 +231,7 @@ private:
     // callback; null for a platform without an SDK class.
     OTASDK NewPlatformSDK(const QString& PlatformName);
     // The version probing of GetDefaultFileName in one folder.
-    static QString SearchVersionFile(const QString& Folder, const QString& PlatformSDKName,
-                                     const QString& SDKVersion);
+    static QString SearchVersionFile(const QString& Folder, const QString& PlatformSDKName, const QString& SDKVersion);
     void FillFromProfile(const OTASDK& SDK, RAClientProfile::TRAClientProfile* Profile);
 
     TPlatformSDKDictionary FPlatformSDK;
