@@ -24,9 +24,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace RemoteProfileManager {
-void initialization();
-}
 
 namespace {
 
@@ -57,7 +54,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     QDir().mkpath(gDir->filePath("ndk/sysroot/usr/include"));
     QFile::copy(QStringLiteral(KX_FAKEMUNGER_PATH), gDir->filePath("binandroid/libmunger.so"));
     kx::setKnownPlatforms(kx::standardPlatformNames());
-    RemoteProfileManager::initialization();
     PlatformSDKManager::initialization();
     return 0;
 }

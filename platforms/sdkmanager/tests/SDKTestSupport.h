@@ -22,10 +22,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace RemoteProfileManager {
-void initialization();
-void finalization();
-} // namespace RemoteProfileManager
 
 using namespace PlatformSDKManager;
 
@@ -54,13 +50,11 @@ protected:
         QDir data(fnAppDataDir());
         for (const QString& f : data.entryList({"*.sdk", "*.defaultsdkpaths", "EnvOptions.proj"}, QDir::Files))
             data.remove(f);
-        RemoteProfileManager::initialization();
         PlatformSDKManager::initialization();
     }
     void TearDown() override
     {
         PlatformSDKManager::finalization();
-        RemoteProfileManager::finalization();
         TPlatformSDKManager::FDisableNotifications = false;
         kx::closeAllProjects();
         kx::resetIDEServices();

@@ -1,8 +1,18 @@
-// Symbol visibility of toolkitregistry: what other packages, the host and
-// the package's own tests call across the library boundary is marked with
-// TOOLKITREGISTRY_EXPORT.
+// Symbol visibility of the toolkitregistry package: what other packages, the
+// host, tests and fuzz harnesses call across the library boundary is marked
+// TOOLKITREGISTRY_EXPORT (exported while the package is built, imported
+// elsewhere; rtl/Export.h says what is marked and why).
 #pragma once
 
 #include "rtl/Export.h"
 
-#define TOOLKITREGISTRY_EXPORT __attribute__((visibility("default")))
+#ifndef KX_DECL_EXPORT // until rtl/Export.h gives the pair
+#define KX_DECL_EXPORT __attribute__((visibility("default")))
+#define KX_DECL_IMPORT __attribute__((visibility("default")))
+#endif
+
+#if defined(toolkitregistry_EXPORTS)
+#define TOOLKITREGISTRY_EXPORT KX_DECL_EXPORT
+#else
+#define TOOLKITREGISTRY_EXPORT KX_DECL_IMPORT
+#endif
