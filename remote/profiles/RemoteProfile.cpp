@@ -48,9 +48,10 @@ TRAClient* TRemoteProfile::GetClient(const IPtr<IOTAPlatformSDK>& PlatformSDK, b
         FClientRefCount = 0;
     }
     if (SetSysRoot && PlatformSDK) {
-        if (Supports<IOTAPlatformSDKOSX>(PlatformSDK)) {
-            QString root = PlatformSDK->GetSystemRoot();
-            const QString remote = PlatformSDK->GetRemotePath();
+        // The kind's interface: the common one answers no remote path.
+        if (const auto osx = Supports<IOTAPlatformSDKOSX>(PlatformSDK)) {
+            QString root = osx->GetSystemRoot();
+            const QString remote = osx->GetRemotePath();
             if (!remote.isEmpty()) root.replace(remote, QString(), Qt::CaseInsensitive);
             FClient->SetSysRoot(::ExpandRootMacro(root));
         } else if (Supports<IOTAPlatformSDKLinux>(PlatformSDK)) {

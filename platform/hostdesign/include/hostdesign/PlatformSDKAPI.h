@@ -13,9 +13,10 @@
 
 #include <cstdint>
 
-// Whether a project has the SDK it needs: 0 present or not needed,
-// otherwise missing.
-enum TOTAPlatformSDKStatus : std::uint8_t { sdksOK = 0, sdksMissing = 1 };
+// Whether a project has the SDK it needs: 0 present or not needed, 2 no
+// SDK assigned, 3 the SDK is incomplete (tools or its local file cache
+// missing).
+enum TOTAPlatformSDKStatus : std::uint8_t { sdksOK = 0, sdksMissing = 2, sdksIncomplete = 3 };
 
 // One device of a platform as the SDK service lists it.
 struct TDeviceRecord {
@@ -31,9 +32,6 @@ struct TDeviceRecord {
     double DiagonalSize = 0;
 };
 using TDeviceRecordArray = QList<TDeviceRecord>;
-
-// The service's answer to an import from an old profile.
-enum TPlatformSDKImportError : std::uint8_t { sieNone = 0, sieNoSDK = 1, sieDuplicate = 2, sieError = 3 };
 
 // Slots 3 to 27.
 struct IOTAPlatformSDK180 : IInterface {
@@ -77,6 +75,7 @@ struct IOTAPlatformSDKOSX : IOTAPlatformSDK {
 
 struct IOTAPlatformSDKLinux : IOTAPlatformSDK {
     KX_INTERFACE(IOTAPlatformSDKLinux, IOTAPlatformSDK, "{DD9D4C27-A20B-4563-97C1-5E70CEEF09FC}");
+    // 28 GetPaths and 35 SetPaths are IOTAPlatformSDK's.
     virtual QString GetIncludePath() = 0;  // 29
     virtual QString GetLibraryPath() = 0;  // 30
     virtual QString GetStartupObj() = 0;   // 31
