@@ -22,14 +22,16 @@ if(KX_CCACHE)
   if(KX_CCACHE_PROGRAM AND KX_ENV_PROGRAM)
     # The settings travel with each command, so a shell's own CCACHE_*
     # variables cannot turn the sharing off.  Precompiled headers need the
-    # pch_defines and time_macros sloppiness; include_file_mtime/ctime let a
-    # fresh clone (every file just written) use the direct mode at once.
+    # pch_defines and time_macros sloppiness and stand for themselves by a
+    # checksum file (kx-ccache.sh); include_file_mtime/ctime let a fresh
+    # clone (every file just written) use the direct mode at once.
     set(launcher "${KX_ENV_PROGRAM}"
       "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
       "CCACHE_NOHASHDIR=1"
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_PCH_EXTSUM=1"
       "CCACHE_MAXSIZE=${KX_CCACHE_MAXSIZE}"
-      "${KX_CCACHE_PROGRAM}")
+      "${PROJECT_SOURCE_DIR}/cmake/kx-ccache.sh" "${KX_CCACHE_PROGRAM}")
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
   else()
