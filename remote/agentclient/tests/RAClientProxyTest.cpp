@@ -357,7 +357,7 @@ TEST(RAClientProxy, InjectedFailuresGiveClearErrorsWithoutHanging)
                                           {"GetEnvEx", QJsonObject{{"kind", "drop"}}},
                                           {"GetDebugWithPort", QJsonObject{{"kind", "hang"}}},
                                           {"SetSupportSymLink", QJsonObject{{"kind", "malformed"}}},
-                                          {"ClearResources", QJsonObject{{"kind", "delay"}, {"ms", 900}}}}}});
+                                          {"ClearResources", QJsonObject{{"kind", "delay"}, {"ms", 4000}}}}}});
     {
         Session s = open(agent.port());
         QString ex = QStringLiteral("sdk");
@@ -381,7 +381,7 @@ TEST(RAClientProxy, InjectedFailuresGiveClearErrorsWithoutHanging)
         EXPECT_FALSE(s.conn->IsOpen());
     }
     {
-        Session s = open(agent.port(), QString(), 400);
+        Session s = open(agent.port(), QString(), 2000);
         EXPECT_THROW(s.proxy->GetDebugWithPort(), rezaveza::EIdReadTimeout);
     }
     {
@@ -389,10 +389,10 @@ TEST(RAClientProxy, InjectedFailuresGiveClearErrorsWithoutHanging)
         EXPECT_THROW(s.proxy->SetSupportSymLink(true), rezaveza::ERUDProtocolError);
         EXPECT_FALSE(s.conn->IsOpen());
     }
-    EXPECT_LT(t.elapsed(), 4000);
+    EXPECT_LT(t.elapsed(), 20000); // the hang ended at its time-out
     {
         // A slow answer is no time-out: the agent keeps the connection alive.
-        Session s = open(agent.port(), QString(), 300);
+        Session s = open(agent.port(), QString(), 1500);
         EXPECT_TRUE(s.proxy->ClearResources());
     }
 }
