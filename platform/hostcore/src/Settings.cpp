@@ -493,10 +493,6 @@ SettingsUpdate::~SettingsUpdate()
 
 } // namespace kx
 
-// Called by the test main when test cases that share a process move to a
-// home of their own: the store reads that home's file at its next use.
-extern "C" KX_EXPORT void kxTestHomeChanged() { kx::SettingsStore::instance().reset(); }
-
 using kx::SettingsStore;
 using kx::SettingsValue;
 
