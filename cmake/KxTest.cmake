@@ -10,8 +10,25 @@
 #
 # The test main sets a fixed time zone (UTC) and headless Qt; ENV adds
 # variables, set by the test main before anything else runs, so a test
-# binary behaves the same run by hand.
+# binary behaves the same run by hand.  Test sources compile in unity
+# batches (cmake/KxUnity.cmake).
 option(KX_TEST_PER_CASE "Run every test case in a process of its own" OFF)
+
+# Test code (test executables, their main, stand-in peers) is compiled to be
+# run by tests, not shipped: in optimised builds it is optimised lightly and
+# carries little debug information, which makes it much cheaper to compile.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(_kx_test_opt "-O1;-g1")
+else()
+  set(_kx_test_opt "")
+endif()
+set(KX_TEST_OPT "${_kx_test_opt}" CACHE STRING "Compile options of test code (empty: the build type's)")
+
+function(kx_test_code target)
+  if(KX_TEST_OPT)
+    target_compile_options(${target} PRIVATE ${KX_TEST_OPT})
+  endif()
+endfunction()
 
 function(kx_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;DEPENDS;ISOLATED" ${ARGN})
@@ -25,6 +42,8 @@ function(kx_test name)
   set(envsrc "${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cpp")
   file(CONFIGURE OUTPUT "${envsrc}" CONTENT "// Generated: environment of ${name}.\nextern const char* const kxTestEnv[] = {\n${lines}    nullptr};\n")
   add_executable(${name} ${T_SOURCES} "${envsrc}")
+  kx_test_code(${name})
+  kx_unity(${name})
   # Qt6::Test is left out on purpose: it defines a per-directory macro that
   # would make the shared precompiled header unusable.
   target_link_libraries(${name} PRIVATE ${T_LIBS} kxtestmain GTest::gtest)
