@@ -14,6 +14,8 @@
 #     EXPORTS <entry points>...           (further exported routines, recorded in the info)
 #     TESTS <globs or files>...           (the package's GoogleTest sources, relative to the folder)
 #     PEERS <peers>...                    (stand-in peers the tests start, declared with kx_peer())
+#     ISOLATED <suites>...                (test suites whose cases each need a process of their own,
+#                                          see kx_test() in KxTest.cmake)
 #     [FIXTURE]                           (a test-only package: not in the host's folder)
 #     [OUTPUT_DIR <dir>]                  (where the package file goes; default: bin/packages/)
 #     [INFO_REQUIRES <names>...]          (FIXTURE only: requires named in the info but not linked)
@@ -119,7 +121,7 @@ endfunction()
 
 function(kx_package name)
   cmake_parse_arguments(P "FIXTURE" "DESCRIPTION;OUTPUT_DIR"
-    "UNITS;SOURCES;REQUIRES;HOST;EXPORTS;INFO_REQUIRES;TESTS;PEERS" ${ARGN})
+    "UNITS;SOURCES;REQUIRES;HOST;EXPORTS;INFO_REQUIRES;TESTS;PEERS;ISOLATED" ${ARGN})
   if(P_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kx_package(${name}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
   endif()
@@ -334,7 +336,8 @@ extern "C" KX_EXPORT void Finalize()
       list(APPEND programs ${pp})
       list(APPEND handles kxpeer_${p})
     endforeach()
-    kx_test(${name}_tests SOURCES ${tests} LIBS ${name} ${handles} ENV ${env} DEPENDS ${programs})
+    kx_test(${name}_tests SOURCES ${tests} LIBS ${name} ${handles} ENV ${env} DEPENDS ${programs}
+      ISOLATED ${P_ISOLATED})
     target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
 endfunction()
