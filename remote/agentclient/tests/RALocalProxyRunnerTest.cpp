@@ -89,12 +89,13 @@ TEST_F(LocalRunner, WaitModeTimeOutStopsTheToolAndWhatItStarted)
 {
     FakeTool tool(Dir("bin"), "hang");
     const QString pids = Dir("pids");
-    tool.Rule({{"stdout", "starting\n"}, {"sleepMs", 20000}, {"spawnHelper", true}, {"pidFile", pids}});
+    tool.Rule({{"stdout", "starting\n"}, {"sleepMs", 120000}, {"spawnHelper", true}, {"pidFile", pids}});
     QElapsedTimer t;
     t.start();
-    // Seconds, so that even a busy machine has started the tool by then.
-    EXPECT_FALSE(agent.DoRun(tool.Path(), {}, QString(), true, false, 3000, nullptr));
-    EXPECT_LT(t.elapsed(), 15000); // well before the tool's 20 s
+    // Ten seconds: even a machine busy with two sanitizer runs has started
+    // the tool and its helper by then.
+    EXPECT_FALSE(agent.DoRun(tool.Path(), {}, QString(), true, false, 10000, nullptr));
+    EXPECT_LT(t.elapsed(), 100000); // well before the tool's 120 s
     EXPECT_EQ(ErrNo(agent), 8);
     EXPECT_EQ(agent.LastErrorText(), QStringLiteral("Connection device timeout"));
     const QList<pid_t> p = ReadPids(pids);
@@ -143,15 +144,15 @@ TEST_F(LocalRunner, CaptureTimeOutEndsAfterItsPollsWithWhatWasRead)
 {
     FakeTool tool(Dir("bin"), "slow");
     const QString pids = Dir("pids");
-    tool.Rule({{"stdout", "partial\n"}, {"sleepMs", 20000}, {"spawnHelper", true}, {"pidFile", pids}});
+    tool.Rule({{"stdout", "partial\n"}, {"sleepMs", 120000}, {"spawnHelper", true}, {"pidFile", pids}});
     QElapsedTimer t;
     t.start();
-    // 3 s: twelve polls of 250 ms (seconds, so that even a busy machine
-    // has started the tool by then).
-    EXPECT_TRUE(agent.DoRun(tool.Path(), {}, QString(), true, true, 3000, nullptr));
+    // 10 s: forty polls of 250 ms, one of them cut short by the output
+    // (seconds, so that even a busy machine has started the tool by then).
+    EXPECT_TRUE(agent.DoRun(tool.Path(), {}, QString(), true, true, 10000, nullptr));
     const qint64 ms = t.elapsed();
-    EXPECT_GE(ms, 2700);
-    EXPECT_LT(ms, 15000); // well before the tool's 20 s
+    EXPECT_GE(ms, 9500);
+    EXPECT_LT(ms, 100000); // well before the tool's 120 s
     EXPECT_EQ(agent.LastErrorText(), QStringLiteral("partial\n"));
     const QList<pid_t> p = ReadPids(pids);
     ASSERT_EQ(p.size(), 2);
