@@ -1,12 +1,14 @@
 # kx_test(<name> SOURCES <files>... LIBS <targets>... [ENV <VAR=value>...] [DEPENDS <targets>...]
-#         [ISOLATED <suite>...])
+#         [ISOLATED <suite>...] [SLOW <suite>...])
 #
 # One GoogleTest executable.  ctest runs each suite of it as one process
 # (the test main gives every case a private home and puts the environment
 # back after it, see platform/testmain); the cases of an ISOLATED suite, one
 # that keeps state in the process (a loaded unit, a started server), run one
 # process each.  -DKX_TEST_PER_CASE=ON runs every case in a process of its
-# own.  Cases are listed when ctest starts, so nothing runs at build time.
+# own.  SLOW suites (cases of tens of seconds) are started first, so that
+# they do not make the end of a parallel run wait.  Cases are listed when
+# ctest starts, so nothing runs at build time.
 #
 # The test main sets a fixed time zone (UTC) and headless Qt; ENV adds
 # variables, set by the test main before anything else runs, so a test
@@ -31,7 +33,7 @@ function(kx_test_code target)
 endfunction()
 
 function(kx_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;DEPENDS;ISOLATED" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;DEPENDS;ISOLATED;SLOW" ${ARGN})
   set(env "KX_BUILD_DIR=${CMAKE_BINARY_DIR}" ${T_ENV})
   set(lines "")
   foreach(e IN LISTS env)
@@ -56,21 +58,25 @@ function(kx_test name)
 
   # Registration: when ctest starts, the cases are listed again if the
   # program is newer than the last listing.
-  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
   list(JOIN T_ISOLATED "," isolated)
+  list(JOIN T_SLOW "," slow)
   if(KX_TEST_PER_CASE)
     set(per_case ON)
   else()
     set(per_case OFF)
   endif()
+  # The listing's name carries its settings, so changed settings list again.
+  string(MD5 settings "${isolated};${slow};${per_case}")
+  string(SUBSTRING "${settings}" 0 8 settings)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_${settings}.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(exe [==[$<TARGET_FILE:${name}>]==])
 set(list_file [==[${list_file}]==])
 if(EXISTS \"\${exe}\")
   if(NOT EXISTS \"\${list_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list_file}\")
     execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -D \"EXE=\${exe}\" -D \"OUT=\${list_file}\"
-      -D [==[LABEL=${name}]==] -D [==[ISOLATED=${isolated}]==] -D PER_CASE=${per_case}
+      -D [==[LABEL=${name}]==] -D [==[ISOLATED=${isolated}]==] -D [==[SLOW=${slow}]==] -D PER_CASE=${per_case}
       -P [==[${PROJECT_SOURCE_DIR}/cmake/KxTestDiscover.cmake]==] RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       add_test([==[${name}_LISTING_FAILED]==] [==[${name}_LISTING_FAILED]==])

@@ -3,6 +3,7 @@
 #
 #   -D EXE=<test program> -D OUT=<file to write> -D LABEL=<label>
 #   -D ISOLATED=<suite,suite...>  suites whose cases run one process each
+#   -D SLOW=<suite,suite...>      suites started first (a high COST)
 #   -D PER_CASE=ON|OFF            every case in a process of its own
 #
 # A suite runs as one ctest test, named "<Suite>.*" (one process, the test
@@ -18,6 +19,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 string(REPLACE "," ";" ISOLATED "${ISOLATED}")
+string(REPLACE "," ";" SLOW "${SLOW}")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 
@@ -27,18 +29,24 @@ set(suite_cases "")
 
 macro(_kx_flush_suite)
   if(suite AND suite_cases)
+    # ctest starts the costliest tests first when it has no timings of its own.
+    if(suite IN_LIST SLOW)
+      set(cost " COST 1000")
+    else()
+      set(cost "")
+    endif()
     if(PER_CASE OR suite IN_LIST ISOLATED)
       foreach(c IN LISTS suite_cases)
         string(APPEND script
           "add_test([=[${suite}.${c}]=] [==[${EXE}]==] [=[--gtest_filter=${suite}.${c}]=])\n"
-          "set_tests_properties([=[${suite}.${c}]=] PROPERTIES LABELS [=[${LABEL}]=]"
+          "set_tests_properties([=[${suite}.${c}]=] PROPERTIES LABELS [=[${LABEL}]=]${cost}"
           " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
       endforeach()
     else()
       # No skip expression here: one skipped case must not hide the others.
       string(APPEND script
         "add_test([=[${suite}.*]=] [==[${EXE}]==] [=[--gtest_filter=${suite}.*]=])\n"
-        "set_tests_properties([=[${suite}.*]=] PROPERTIES LABELS [=[${LABEL}]=])\n")
+        "set_tests_properties([=[${suite}.*]=] PROPERTIES LABELS [=[${LABEL}]=]${cost})\n")
     endif()
   endif()
   set(suite_cases "")
