@@ -29,6 +29,8 @@ kx_phase()
     c1=$KX_CPU
     KX_PHASE_ROWS+=("$(awk -v n="$name" -v w="$(echo "$t1 - $t0" | bc)" -v c="$(echo "$c1 - $c0" | bc)" -v rc="$rc" \
         'BEGIN { printf "%-22s %9.1f %9.1f%s", n, w, c, (rc == 0 ? "" : "   FAILED (" rc ")") }')")
+    # As it goes too, so a long run shows where it is.
+    echo "== phase ${KX_PHASE_ROWS[-1]}"
     if [ "$rc" != 0 ]; then
         kx_phase_table
         exit "$rc"
