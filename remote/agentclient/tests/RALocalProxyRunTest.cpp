@@ -82,7 +82,7 @@ TEST_F(LocalRun, DebugRunThroughRunAsWritesTheCommandFile)
     const QString pids = Dir("gdbserver.pids");
     adb->Rule({{"contains", "lib/gdbserver --attach"},
                {"stdout", "Attached; pid = 4321\nListening on port 5039\n"},
-               {"sleepMs", 20000},
+               {"sleepMs", 300000}, // up until the unit's end stops it, however slow the run
                {"pidFile", pids}});
     IPtr<RecordingCallback> cb(new RecordingCallback);
     const QString launcher = agent.GetAndroidLauncher(adb->Path(), "DEV1", true);

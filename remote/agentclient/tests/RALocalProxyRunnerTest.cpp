@@ -125,11 +125,11 @@ TEST_F(LocalRunner, CaptureWithoutWaitReturnsAtFirstOutputAndTheToolRunsOn)
 {
     FakeTool tool(Dir("bin"), "server");
     const QString pids = Dir("pids");
-    tool.Rule({{"stdout", "Listening on port 5039\n"}, {"sleepMs", 20000}, {"pidFile", pids}});
+    tool.Rule({{"stdout", "Listening on port 5039\n"}, {"sleepMs", 300000}, {"pidFile", pids}});
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(agent.DoRun(tool.Path(), {}, QString(), false, true, 0, nullptr));
-    EXPECT_LT(t.elapsed(), 10000); // well before the tool's 20 s
+    EXPECT_LT(t.elapsed(), 10000); // well before the tool's 300 s
     EXPECT_EQ(agent.LastErrorText(), QStringLiteral("Listening on port 5039\n"));
     const QList<pid_t> p = ReadPids(pids);
     ASSERT_EQ(p.size(), 2);
@@ -247,12 +247,12 @@ TEST_F(LocalRunner, DetachedStartReturnsAtOnceInItsWorkingFolder)
 {
     FakeTool tool(Dir("bin"), "launch");
     const QString pids = Dir("pids");
-    tool.Rule({{"sleepMs", 20000}, {"pidFile", pids}});
+    tool.Rule({{"sleepMs", 300000}, {"pidFile", pids}});
     QDir().mkpath(Dir("work"));
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(agent.DoRun(tool.Path(), {Lit("go"), Quoted("a b")}, Dir("work"), false, false, 0, nullptr));
-    EXPECT_LT(t.elapsed(), 10000); // well before the tool's 20 s
+    EXPECT_LT(t.elapsed(), 10000); // well before the tool's 300 s
     ASSERT_TRUE(tool.WaitForCall({"go", "a b"}));
     EXPECT_EQ(tool.Records().last().value("cwd").toString(), Dir("work"));
     // It was left running; the test stops it.
