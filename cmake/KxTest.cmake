@@ -1,11 +1,39 @@
-# kx_test(<name> SOURCES <files>... LIBS <targets>... [ENV <VAR=value>...] [DEPENDS <targets>...])
+# kx_test(<name> SOURCES <files>... LIBS <targets>... [ENV <VAR=value>...] [DEPENDS <targets>...]
+#         [ISOLATED <suite>...] [SLOW <suite>...])
 #
-# One GoogleTest executable whose cases ctest runs one by one.  The test main
-# gives each process a private home (settings store, user folders), a fixed
-# time zone (UTC) and headless Qt; ENV adds variables, set by the test main
-# before anything else runs, so a test binary behaves the same run by hand.
+# One GoogleTest executable.  ctest runs each suite of it as one process
+# (the test main gives every case a private home and puts the environment
+# back after it, see platform/testmain); the cases of an ISOLATED suite, one
+# that keeps state in the process (a loaded unit, a started server), run one
+# process each.  -DKX_TEST_PER_CASE=ON runs every case in a process of its
+# own.  SLOW suites (cases of tens of seconds) are started first, so that
+# they do not make the end of a parallel run wait.  Cases are listed when
+# ctest starts, so nothing runs at build time.
+#
+# The test main sets a fixed time zone (UTC) and headless Qt; ENV adds
+# variables, set by the test main before anything else runs, so a test
+# binary behaves the same run by hand.  Test sources compile in unity
+# batches (cmake/KxUnity.cmake).
+option(KX_TEST_PER_CASE "Run every test case in a process of its own" OFF)
+
+# Test code (test executables, their main, stand-in peers) is compiled to be
+# run by tests, not shipped: in optimised builds it is optimised lightly and
+# carries little debug information, which makes it much cheaper to compile.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(_kx_test_opt "-O1;-g1")
+else()
+  set(_kx_test_opt "")
+endif()
+set(KX_TEST_OPT "${_kx_test_opt}" CACHE STRING "Compile options of test code (empty: the build type's)")
+
+function(kx_test_code target)
+  if(KX_TEST_OPT)
+    target_compile_options(${target} PRIVATE ${KX_TEST_OPT})
+  endif()
+endfunction()
+
 function(kx_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;DEPENDS;ISOLATED;SLOW" ${ARGN})
   set(env "KX_BUILD_DIR=${CMAKE_BINARY_DIR}" ${T_ENV})
   set(lines "")
   foreach(e IN LISTS env)
@@ -16,6 +44,8 @@ function(kx_test name)
   set(envsrc "${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cpp")
   file(CONFIGURE OUTPUT "${envsrc}" CONTENT "// Generated: environment of ${name}.\nextern const char* const kxTestEnv[] = {\n${lines}    nullptr};\n")
   add_executable(${name} ${T_SOURCES} "${envsrc}")
+  kx_test_code(${name})
+  kx_unity(${name})
   # Qt6::Test is left out on purpose: it defines a per-directory macro that
   # would make the shared precompiled header unusable.
   target_link_libraries(${name} PRIVATE ${T_LIBS} kxtestmain GTest::gtest)
@@ -25,5 +55,38 @@ function(kx_test name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+  # Registration: when ctest starts, the cases are listed again if the
+  # program is newer than the last listing.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  list(JOIN T_ISOLATED "," isolated)
+  list(JOIN T_SLOW "," slow)
+  if(KX_TEST_PER_CASE)
+    set(per_case ON)
+  else()
+    set(per_case OFF)
+  endif()
+  # The listing's name carries its settings, so changed settings list again.
+  string(MD5 settings "${isolated};${slow};${per_case}")
+  string(SUBSTRING "${settings}" 0 8 settings)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_${settings}.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(exe [==[$<TARGET_FILE:${name}>]==])
+set(list_file [==[${list_file}]==])
+if(EXISTS \"\${exe}\")
+  if(NOT EXISTS \"\${list_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list_file}\")
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -D \"EXE=\${exe}\" -D \"OUT=\${list_file}\"
+      -D [==[LABEL=${name}]==] -D [==[ISOLATED=${isolated}]==] -D [==[SLOW=${slow}]==] -D PER_CASE=${per_case}
+      -P [==[${PROJECT_SOURCE_DIR}/cmake/KxTestDiscover.cmake]==] RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      add_test([==[${name}_LISTING_FAILED]==] [==[${name}_LISTING_FAILED]==])
+      return()
+    endif()
+  endif()
+  include(\"\${list_file}\")
+else()
+  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

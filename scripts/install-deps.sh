@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build, the host and the tests need on Debian 12.
-# Idempotent: packages already present are left as they are.
+# Idempotent: packages already present are left as they are.  The build
+# speed-ups (ccache, lld) are optional: when they cannot be installed the
+# build warns and uses the plain compiler and linker.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 pkgs=(
@@ -14,13 +16,27 @@ pkgs=(
   mono-xbuild  # the MSBuild evaluator of the environment options and project files
   lldb-15 python3-lldb-15  # the LLDB-dialect MI front end of the engine tests
 )
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+optional=(ccache lld)
+
+missing_of()
+{
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    done
+}
+
+mapfile -t missing < <(missing_of "${pkgs[@]}")
+mapfile -t missing_optional < <(missing_of "${optional[@]}")
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_optional[@]} -gt 0 ]; then
+  apt-get update -qq || true
+fi
 if [ ${#missing[@]} -gt 0 ]; then
-  apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing_optional[@]} -gt 0 ]; then
+  apt-get install -y -qq --no-install-recommends "${missing_optional[@]}" ||
+    echo "warning: could not install ${missing_optional[*]}; building without them" >&2
 fi
 
 # python3-lldb-15 ships its native module as a link that points nowhere

@@ -1,12 +1,45 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test.  Usage: scripts/test.sh
+# What CI runs (.ci/run): installs what is needed, configures and builds the
+# release preset "ci" (the one scripts/run-host.sh starts) and the sanitizer
+# preset "asan", runs the whole suite once, under the sanitizers, and ends
+# with a table of phase timings and the compiler cache's hit rate.
+#
+#   scripts/test.sh            as CI does
+#   scripts/test.sh ci         the release build's tests instead
+#   scripts/test.sh ci asan    both
+#
+# KX_TEST_JOBS sets ctest's parallelism (default: twice the cores, as many
+# tests wait on processes and sockets rather than compute).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-jobs=$(nproc)
-bash scripts/build.sh ci
-ctest --preset ci -j "$jobs"
-if [ "${KX_SKIP_SANITIZE:-0}" != 1 ]; then
-  bash scripts/build.sh asan
-  ctest --preset asan -j "$jobs"
-fi
+source scripts/phases.sh
+
+test_presets=("$@")
+[ ${#test_presets[@]} -gt 0 ] || test_presets=(asan)
+build_presets=(ci)
+for p in "${test_presets[@]}"; do
+    [[ " ${build_presets[*]} " == *" $p "* ]] || build_presets+=("$p")
+done
+jobs=${KX_TEST_JOBS:-$(( 2 * $(nproc) ))}
+
+# This run's compiler-cache statistics, apart from other builds' counts.
+mkdir -p build
+export CCACHE_STATSLOG="$PWD/build/ccache-stats.log"
+rm -f "$CCACHE_STATSLOG"
+
+configure_all()
+{
+    local p
+    for p in "${build_presets[@]}"; do cmake --preset "$p" >/dev/null; done
+}
+
+kx_phase install bash scripts/install-deps.sh
+kx_phase configure configure_all
+for p in "${build_presets[@]}"; do
+    kx_phase "build $p" cmake --build --preset "$p"
+done
+for p in "${test_presets[@]}"; do
+    kx_phase "tests $p" ctest --preset "$p" -j "$jobs"
+done
+kx_phase_table
+bash scripts/ccache-rate.sh "$CCACHE_STATSLOG"

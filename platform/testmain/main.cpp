@@ -1,21 +1,115 @@
-// Test entry point: a headless Qt application and a private home for the
-// settings store and the user folders, so that no test sees another's state.
+// Test entry point: a headless Qt application, a fixed time zone and a
+// private home for every test case (settings store, user folders), so that
+// no case sees another's files or environment, whether ctest runs it in a
+// process of its own or together with the rest of its suite.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 
-#include <ctime>
-#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern const char* const kxTestEnv[]; // generated per test executable
+
+namespace {
+
+void setHome(const QByteArray& h)
+{
+    setenv("HOME", h.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    setenv("KPX_SETTINGS_FILE", (h + "/.config/Vantrel/KPX/20.0/settings.json").constData(), 1);
+    setenv("KX_TEST_HOME", h.constData(), 1);
+}
+
+std::map<std::string, std::string> environment()
+{
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq) env.emplace(std::string(*e, std::size_t(eq - *e)), std::string(eq + 1));
+    }
+    return env;
+}
+
+// Puts the environment back as it was, touching only what changed.
+void restoreEnvironment(const std::map<std::string, std::string>& saved)
+{
+    for (const auto& [name, value] : environment())
+        if (!saved.count(name)) unsetenv(name.c_str());
+    for (const auto& [name, value] : saved) {
+        const char* now = getenv(name.c_str());
+        if (!now || value != now) setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
+// Tells every loaded library that keeps state read from the home (the
+// host's settings store, ...) that the home changed: each may export
+// `extern "C" void kxTestHomeChanged()`, which forgets that state.
+void announceHomeChange()
+{
+    using Hook = void (*)();
+    std::set<Hook> hooks;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            void* handle = dlopen(info->dlpi_name && *info->dlpi_name ? info->dlpi_name : nullptr, RTLD_LAZY | RTLD_NOLOAD);
+            if (!handle) return 0;
+            if (void* f = dlsym(handle, "kxTestHomeChanged"))
+                static_cast<std::set<Hook>*>(data)->insert(reinterpret_cast<Hook>(f));
+            dlclose(handle);
+            return 0;
+        },
+        &hooks);
+    for (Hook h : hooks) h();
+}
+
+// Gives each test case a fresh home and puts the environment back after it.
+class PrivateHomes : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        saved_ = environment();
+        home_ = std::make_unique<QTemporaryDir>();
+        if (!home_->isValid()) {
+            std::fprintf(stderr, "no private home: %s\n", qPrintable(home_->errorString()));
+            std::abort();
+        }
+        setHome(home_->path().toUtf8());
+        announceHomeChange();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        restoreEnvironment(saved_);
+        announceHomeChange();
+        home_.reset();
+    }
+
+private:
+    std::map<std::string, std::string> saved_;
+    std::unique_ptr<QTemporaryDir> home_;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the cases (ctest's discovery) needs no application.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+
     for (int i = 0; kxTestEnv[i]; ++i) {
         const char* eq = std::strchr(kxTestEnv[i], '=');
         if (!eq) continue;
@@ -24,14 +118,13 @@ int main(int argc, char** argv)
     setenv("TZ", "UTC", 1);
     tzset();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A home for the process as well, for what runs outside the cases.
     QTemporaryDir home;
     if (!home.isValid()) return 2;
-    const QByteArray h = home.path().toUtf8();
-    setenv("HOME", h.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-    setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-    setenv("KPX_SETTINGS_FILE", (h + "/.config/Vantrel/KPX/20.0/settings.json").constData(), 1);
-    setenv("KX_TEST_HOME", h.constData(), 1);
+    setHome(home.path().toUtf8());
+    const QByteArray runtime = home.path().toUtf8() + "/run";
+    if (mkdir(runtime.constData(), 0700) == 0) setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     QApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateHomes);
     return RUN_ALL_TESTS();
 }

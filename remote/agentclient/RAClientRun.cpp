@@ -22,14 +22,14 @@ namespace {
 // A stored password the host cannot decipher; the stored text is masked.
 const QString SInvalidPassword = QStringLiteral("Invalid password: %1");
 
-QString Backslashed(QString Path)
+QString ToBackslashes(QString Path)
 {
     Path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     return Path;
 }
 
 // The last name of a path in either separator form.
-QString LastName(const QString& Path)
+QString LastPathName(const QString& Path)
 {
     const qsizetype i = std::max(Path.lastIndexOf(QLatin1Char('\\')), Path.lastIndexOf(QLatin1Char('/')));
     return Path.mid(i + 1);
@@ -69,15 +69,15 @@ bool TRAClient::Run(const QString& Dir, const QString& Name, const QString& Para
         QString remoteDir;
         QString remoteName;
         if (!Dir.isEmpty()) {
-            remoteName = Backslashed(Dir);
+            remoteName = ToBackslashes(Dir);
             if (!Name.isEmpty()) {
                 if (!remoteName.endsWith(QLatin1Char('\\'))) remoteName += QLatin1Char('\\');
                 remoteName += Name;
             }
         } else {
-            const QString path = Backslashed(Name);
+            const QString path = ToBackslashes(Name);
             remoteDir = GetDestinationDir(path);
-            remoteName = LastName(path);
+            remoteName = LastPathName(path);
         }
         TJSONList environment;
         if (EnvList && !EnvList->isEmpty()) environment = QJsonArray::fromStringList(*EnvList);

@@ -15,13 +15,16 @@ TMiDriver::~TMiDriver() { Finish(); }
 bool TMiDriver::Start(QString* Error)
 {
     FProcess.start(FProgram, FArgs);
-    if (!FProcess.waitForStarted(10000)) {
+    // Deadlines of minutes: they only end a hang, and a debugger (lldb's
+    // Python module above all) starts slowly on a machine running two test
+    // suites at once.
+    if (!FProcess.waitForStarted(60000)) {
         if (Error) *Error = FProcess.errorString();
         return false;
     }
     // The first prompt ends the banner.
     qsizetype at = -1;
-    if (!ReadUntil(0, FPrompt, 30000, &at)) {
+    if (!ReadUntil(0, FPrompt, 240000, &at)) {
         if (Error) *Error = QStringLiteral("no prompt from %1: %2").arg(FProgram, FBuffer.left(2000));
         return false;
     }

@@ -22,9 +22,9 @@ public:
     // Sends Line and reads until its result record and the prompt after it
     // (console lines: the next result record).  With WaitStop, goes on
     // until an execution stop and the prompt after it.  Answers the output.
-    QString Request(const QString& Line, bool WaitStop = false, int TimeoutMs = 20000);
+    QString Request(const QString& Line, bool WaitStop = false, int TimeoutMs = 120000);
     // Reads further output until Needle appears followed by a prompt.
-    QString WaitFor(const QString& Needle, int TimeoutMs = 20000);
+    QString WaitFor(const QString& Needle, int TimeoutMs = 120000);
     void Finish();
 
     const QString& Transcript() const { return FTranscript; }

@@ -35,10 +35,6 @@ enum DeviceError {
     devNoIdentity = 5,
 };
 
-constexpr int kProgressContinue = 1;
-constexpr int kProgressAbort = 2;
-constexpr int kProgressCompleted = 3;
-
 } // namespace
 
 void StandInAgent::GetXcodeSDKs(TRUDServerCall& c)

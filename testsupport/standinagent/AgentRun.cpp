@@ -45,10 +45,6 @@ enum RunError {
     runNoDebugService = 8,
 };
 
-constexpr int kProgressAbort = 2;
-constexpr int kProgressCompleted = 3;
-constexpr int kProgressLaunch = 6;
-
 // A path on this host from the client's form: absolute paths stay, the
 // others are resolved below `scratch`.  False when a relative path is not a
 // plain path below it.

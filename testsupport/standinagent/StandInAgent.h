@@ -41,6 +41,12 @@
 
 namespace standin {
 
+// Codes of progress callbacks (the client's listener codes).
+constexpr int kProgressContinue = 1;
+constexpr int kProgressAbort = 2;
+constexpr int kProgressCompleted = 3;
+constexpr int kProgressLaunch = 6;
+
 // One injected failure of a server method.
 struct Failure {
     // "false": the method answers false (or an empty result) and the last

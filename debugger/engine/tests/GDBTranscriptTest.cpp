@@ -163,7 +163,11 @@ TEST_P(LiveLLDB, EveryBuilderLineIsAnsweredAndEveryReplyReads)
 {
     QProcess probe;
     probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import lldb; lldb.SBDebugger")});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) GTEST_SKIP() << "python3-lldb-15 is not usable";
+    // No deadline: on a busy machine the import alone may take a minute, and
+    // only a failed import means the module is missing (ctest's time-out
+    // stops a hang).
+    if (!probe.waitForFinished(-1) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "python3-lldb-15 is not usable";
     const QString name = QString::fromLatin1(GetParam());
     if (!QFile::exists(Debuggee(name))) GTEST_SKIP() << "debuggee not built: " << Debuggee(name).toStdString();
     TScenarioSetup s;

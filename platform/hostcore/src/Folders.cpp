@@ -1,11 +1,14 @@
 #include "hostcore/Folders.h"
 
+#include "HostFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -193,21 +196,40 @@ QString ExpandEnvironment(const QString& text)
 
 TEnvironmentList::TEnvironmentList() = default;
 
+namespace {
+
+void addSystemVariables(TEnvironmentList& l)
+{
+    const QString root = fnRootDir();
+    l.AddVariable(QStringLiteral("KPX"), root, vutSystem, true);
+    l.AddVariable(QStringLiteral("KPXBIN"), fnBinDir(), vutSystem, true);
+    l.AddVariable(QStringLiteral("KPXLIB"), root + QStringLiteral("/lib"), vutSystem, true);
+    l.AddVariable(QStringLiteral("KPXINCLUDE"), root + QStringLiteral("/include"), vutSystem, true);
+    l.AddVariable(QStringLiteral("KPXCOMMONDIR"), fnBaseCommonDocumentsDir(), vutSystem, true);
+    l.AddVariable(QStringLiteral("KPXUSERDIR"), fnBaseDocumentsDir(), vutSystem, true);
+}
+
+} // namespace
+
+namespace {
+std::atomic<bool> gEnvListRestart{false};
+} // namespace
+
 TEnvironmentList& EnvironmentList()
 {
     static TEnvironmentList* list = [] {
         auto* l = new TEnvironmentList; // lives until exit
-        const QString root = fnRootDir();
-        l->AddVariable(QStringLiteral("KPX"), root, vutSystem, true);
-        l->AddVariable(QStringLiteral("KPXBIN"), fnBinDir(), vutSystem, true);
-        l->AddVariable(QStringLiteral("KPXLIB"), root + QStringLiteral("/lib"), vutSystem, true);
-        l->AddVariable(QStringLiteral("KPXINCLUDE"), root + QStringLiteral("/include"), vutSystem, true);
-        l->AddVariable(QStringLiteral("KPXCOMMONDIR"), fnBaseCommonDocumentsDir(), vutSystem, true);
-        l->AddVariable(QStringLiteral("KPXUSERDIR"), fnBaseDocumentsDir(), vutSystem, true);
+        addSystemVariables(*l);
         return l;
     }();
+    if (gEnvListRestart.exchange(false)) {
+        for (const QString& name : list->Names()) list->RemoveVariable(name);
+        addSystemVariables(*list);
+    }
     return *list;
 }
+
+void kx::detail::restartEnvironmentList() { gEnvListRestart = true; }
 
 int TEnvironmentList::indexOf(const QString& name) const
 {

@@ -19,4 +19,8 @@ inline QString moveAside(const QString& file)
     return QFile::rename(file, aside) ? aside : QString();
 }
 
+// At the environment list's next use: drops every variable and adds the
+// system ones again, from the folders as they are then.
+void restartEnvironmentList();
+
 } // namespace kx::detail

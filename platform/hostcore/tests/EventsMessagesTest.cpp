@@ -112,7 +112,7 @@ TEST(HostEventsTest, IdleTimerRunsIdleHandlersFromTheEventLoop)
         if (++idle == 2) loop.quit();
     });
     kx::installIdleTimer(5);
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit); // a bound, not a wait
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit); // a bound, not a wait
     loop.exec();
     kx::HostIdle().Remove(cookie);
     EXPECT_GE(idle, 2);

@@ -5,6 +5,8 @@
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
 
+#include "kxtest/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,15 +19,12 @@
 #include <cstring>
 #include <functional>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '"' << l.join(QStringLiteral("\", \"")).toStdString() << '"'; }
 
 using namespace kx;
 
 namespace {
 
-QString fixture(const QString& name)
+QString infoFixture(const QString& name)
 {
     return QDir(qEnvironmentVariable("KX_FIXTURE_DIR")).absoluteFilePath(name + QStringLiteral(".so"));
 }
@@ -54,7 +53,7 @@ struct Image {
 
 Image package()
 {
-    Image img{readAll(fixture(QStringLiteral("fxother")))};
+    Image img{readAll(infoFixture(QStringLiteral("fxother")))};
     EXPECT_GT(img.bytes.size(), qsizetype(sizeof(Elf64_Ehdr)));
     EXPECT_NE(img.info(), nullptr);
     return img;
@@ -104,11 +103,11 @@ const std::vector<DamageCase>& damageCases()
 
 TEST(PackageInfoTest, ReadsABuiltPackageFromMemoryAsFromTheFile)
 {
-    const QByteArray bytes = readAll(fixture(QStringLiteral("fxbase")));
+    const QByteArray bytes = readAll(infoFixture(QStringLiteral("fxbase")));
     PackageInfo fromMemory, fromFile;
     QString err;
     ASSERT_TRUE(parsePackageInfo(bytes.constData(), std::size_t(bytes.size()), &fromMemory, &err)) << err.toStdString();
-    ASSERT_TRUE(readPackageInfo(fixture(QStringLiteral("fxbase")), &fromFile, &err)) << err.toStdString();
+    ASSERT_TRUE(readPackageInfo(infoFixture(QStringLiteral("fxbase")), &fromFile, &err)) << err.toStdString();
     EXPECT_EQ(fromMemory.name, QStringLiteral("fxbase"));
     EXPECT_EQ(fromFile.name, fromMemory.name);
     ASSERT_EQ(fromMemory.units.size(), 2);
@@ -187,7 +186,7 @@ TEST(PackageInfoTest, LoaderRefusesDamagedFilesByNameAndLoadsTheRest)
     files << dir.filePath(QStringLiteral("folder.so"));
     clearRegistrations();
     PackageLoader loader;
-    loader.loadFiles(files + QStringList{fixture(QStringLiteral("fxbase")), fixture(QStringLiteral("fxother"))});
+    loader.loadFiles(files + QStringList{infoFixture(QStringLiteral("fxbase")), infoFixture(QStringLiteral("fxother"))});
     const QStringList errors = loader.errors();
     EXPECT_EQ(errors.size(), files.size()) << errors.join(QLatin1Char('\n')).toStdString();
     for (const DamageCase& c : damageCases()) {

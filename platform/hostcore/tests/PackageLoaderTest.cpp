@@ -8,15 +8,14 @@
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/PackageSupport.h"
 
+#include "kxtest/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '"' << l.join(QStringLiteral("\", \"")).toStdString() << '"'; }
 
 using namespace kx;
 

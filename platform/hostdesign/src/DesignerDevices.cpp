@@ -8,7 +8,7 @@
 #include <mutex>
 
 namespace {
-std::mutex gLock;
+std::mutex gDevicesLock;
 
 struct Attribute {
     QString name, value;
@@ -31,7 +31,7 @@ public:
     KX_INTERFACES(IOTADesignerDeviceServices)
     bool FindDevice(const QString& name, TDesignerDevice* device) override
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gDevicesLock);
         for (const auto& d : devices())
             if (d.name.compare(name, Qt::CaseInsensitive) == 0) {
                 if (device) *device = d;
@@ -75,12 +75,12 @@ public:
     KX_INTERFACES(IOTAFrameworkServices)
     bool IsFrameworkKnown(const QString& type, const QString& personality) override
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gDevicesLock);
         return findFramework(type, personality) != nullptr;
     }
     IPtr<IOTAFramework> GetFramework(const QString& type, const QString& personality) override
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gDevicesLock);
         const Framework* f = findFramework(type, personality);
         return f ? IPtr<IOTAFramework>(new TFramework(*f)) : IPtr<IOTAFramework>();
     }
@@ -96,7 +96,7 @@ IPtr<IOTADesignerDeviceServices> DesignerDeviceServices()
 void TDesignerDeviceManager::RegisterDeviceAttribute(const QString& name, const QString& value, int platform)
 {
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gDevicesLock);
         for (auto& a : attributes())
             if (a.name == name && a.platform == platform) {
                 a.value = value;
@@ -106,7 +106,7 @@ void TDesignerDeviceManager::RegisterDeviceAttribute(const QString& name, const 
     const kx::RegistrationId id = kx::recordRegistration(
         QStringLiteral("device attribute"), QStringLiteral("%1/%2").arg(name).arg(platform),
         [name, platform] { UnRegisterDeviceAttribute(name, platform); });
-    std::lock_guard g(gLock);
+    std::lock_guard g(gDevicesLock);
     attributes().append({name, value, platform, id});
 }
 
@@ -114,7 +114,7 @@ void TDesignerDeviceManager::UnRegisterDeviceAttribute(const QString& name, int 
 {
     kx::RegistrationId id = 0;
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gDevicesLock);
         auto& all = attributes();
         for (qsizetype i = 0; i < all.size(); ++i)
             if (all[i].name == name && all[i].platform == platform) {
@@ -127,7 +127,7 @@ void TDesignerDeviceManager::UnRegisterDeviceAttribute(const QString& name, int 
 
 QString TDesignerDeviceManager::DeviceAttribute(const QString& name, int platform)
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gDevicesLock);
     for (const auto& a : attributes())
         if (a.name == name && a.platform == platform) return a.value;
     return {};
@@ -135,7 +135,7 @@ QString TDesignerDeviceManager::DeviceAttribute(const QString& name, int platfor
 
 int TDesignerDeviceManager::AttributeCount()
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gDevicesLock);
     return int(attributes().size());
 }
 
@@ -148,20 +148,20 @@ IPtr<IOTAFrameworkServices> FrameworkServices()
 namespace kx {
 void addDesignerDevice(const TDesignerDevice& device)
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gDevicesLock);
     devices().append(device);
 }
 
 void clearDesignerDevices()
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gDevicesLock);
     devices().clear();
 }
 
 void registerFramework(const QString& type, const QString& personality, const QString& displayName,
                        const QStringList& platforms)
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gDevicesLock);
     frameworks().removeIf([&](const Framework& f) {
         return f.type.compare(type, Qt::CaseInsensitive) == 0 && f.personality.compare(personality, Qt::CaseInsensitive) == 0;
     });
@@ -170,7 +170,7 @@ void registerFramework(const QString& type, const QString& personality, const QS
 
 void clearFrameworks()
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gDevicesLock);
     frameworks().clear();
 }
 } // namespace kx

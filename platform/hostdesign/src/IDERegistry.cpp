@@ -9,7 +9,7 @@
 
 namespace {
 
-std::recursive_mutex gLock;
+std::recursive_mutex gRegistryLock;
 
 QList<kx::DesktopFormRecord>& desktopForms()
 {
@@ -72,7 +72,7 @@ void RegisterDesktopFormClass(const QString& className, const QString& section, 
 {
     const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("view"), name.isEmpty() ? className : name,
                                                          [className] { UnregisterDesktopFormClass(className); });
-    std::lock_guard g(gLock);
+    std::lock_guard g(gRegistryLock);
     desktopForms().append({className, section, name, kx::currentPackage(), id});
 }
 
@@ -80,7 +80,7 @@ void UnregisterDesktopFormClass(const QString& className)
 {
     kx::RegistrationId id = 0;
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gRegistryLock);
         auto& l = desktopForms();
         for (qsizetype i = l.size() - 1; i >= 0; --i) {
             if (l[i].className == className) {
@@ -95,13 +95,13 @@ void UnregisterDesktopFormClass(const QString& className)
 
 void RegisterFieldAddress(const QString& name, void* address)
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gRegistryLock);
     fieldAddresses().insert(name, address);
 }
 
 void UnregisterFieldAddress(void* address)
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gRegistryLock);
     for (auto it = fieldAddresses().begin(); it != fieldAddresses().end();) {
         if (it.value() == address) it = fieldAddresses().erase(it);
         else ++it;
@@ -114,7 +114,7 @@ int RegisterPackageWizard(const IPtr<IOTAWizard>& wizard)
     const int i = wizards().Add(wizard);
     const kx::RegistrationId id =
         kx::recordRegistration(QStringLiteral("wizard"), wizardName(wizard), [i] { RemovePackageWizard(i); });
-    std::lock_guard g(gLock);
+    std::lock_guard g(gRegistryLock);
     wizardRecords().insert(i, id);
     return i;
 }
@@ -125,7 +125,7 @@ void RemovePackageWizard(int index)
     if (!wizards().Remove(index)) return;
     kx::RegistrationId id = 0;
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gRegistryLock);
         id = wizardRecords().take(index);
     }
     kx::forgetRegistration(id);
@@ -135,13 +135,13 @@ void RemovePackageWizard(int index)
 void RegisterPropertySheetClass(const QString& className)
 {
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gRegistryLock);
         if (propertySheets().contains(className)) return;
         propertySheets().append(className);
     }
     const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("option page"), className,
                                                          [className] { UnregisterPropertySheetClass(className); });
-    std::lock_guard g(gLock);
+    std::lock_guard g(gRegistryLock);
     sheetRecords().insert(className, id);
 }
 
@@ -149,7 +149,7 @@ void UnregisterPropertySheetClass(const QString& className)
 {
     kx::RegistrationId id = 0;
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gRegistryLock);
         if (propertySheets().removeAll(className) > 0) id = sheetRecords().take(className);
     }
     if (id) kx::forgetRegistration(id);
@@ -164,7 +164,7 @@ void TEnvironmentOptions::registerAddIn(const QString& className, const std::fun
     const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("option page"), className,
                                                          [className] { UnregisterAddInOptions(className); });
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gRegistryLock);
         addIns().append({className, QPointer<TAddInOptions>(instance), setVariable, id});
     }
     setVariable(instance);
@@ -174,7 +174,7 @@ void TEnvironmentOptions::UnregisterAddInOptions(const QString& className)
 {
     QPointer<TAddInOptions> instance;
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gRegistryLock);
         for (const AddIn& a : addIns())
             if (a.className == className) instance = a.instance;
     }
@@ -182,7 +182,7 @@ void TEnvironmentOptions::UnregisterAddInOptions(const QString& className)
     std::function<void(TAddInOptions*)> setVariable;
     kx::RegistrationId id = 0;
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gRegistryLock);
         auto& l = addIns();
         for (qsizetype i = 0; i < l.size(); ++i) {
             if (l[i].className == className) {
@@ -203,7 +203,7 @@ void TEnvironmentOptions::AddInDestroyed(TAddInOptions* addIn)
 {
     std::function<void(TAddInOptions*)> setVariable;
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gRegistryLock);
         // Still set: the guard clears only when the QObject part goes.
         for (AddIn& a : addIns()) {
             if (addIn && a.instance == addIn) {
@@ -219,7 +219,7 @@ QStringList TEnvironmentOptions::PropertySheets()
 {
     QList<QPointer<TAddInOptions>> instances;
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gRegistryLock);
         for (const AddIn& a : addIns()) instances.append(a.instance);
     }
     QStringList sheets;
@@ -230,7 +230,7 @@ QStringList TEnvironmentOptions::PropertySheets()
 
 QStringList TEnvironmentOptions::AddInClassNames()
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gRegistryLock);
     QStringList r;
     for (const AddIn& a : addIns()) r.append(a.className);
     return r;
@@ -240,7 +240,7 @@ namespace kx {
 
 QList<DesktopFormRecord> registeredDesktopForms()
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gRegistryLock);
     return desktopForms();
 }
 
@@ -253,7 +253,7 @@ QList<IPtr<IOTAWizard>> registeredWizards()
 
 QStringList registeredPropertySheets()
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gRegistryLock);
     return propertySheets();
 }
 

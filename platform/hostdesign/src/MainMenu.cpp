@@ -13,7 +13,7 @@ struct Entry {
 };
 
 // clang-format off
-constexpr Entry kStandard[] = {
+constexpr Entry kStandardMenus[] = {
     {"FileMenu", "&File", 0},
     {"FileNewItem", "&New", 1}, {"FileOpenItem", "&Open...", 1}, {"FileSaveItem", "&Save", 1},
     {"FileSaveAsItem", "Save &As...", 1}, {"FileSaveAllItem", "Sa&ve All", 1}, {"FileCloseItem", "&Close", 1},
@@ -68,7 +68,7 @@ void fillStandardMainMenu(TMainMenu* menu)
 {
     TComponent* owner = menu->Owner() ? menu->Owner() : menu;
     TMenuItem* parents[3] = {menu->Items(), nullptr, nullptr};
-    for (const Entry& e : kStandard) {
+    for (const Entry& e : kStandardMenus) {
         auto* item = new TMenuItem(owner);
         item->SetName(QString::fromLatin1(e.name));
         item->SetCaption(QString::fromUtf8(e.caption));

@@ -17,7 +17,7 @@ struct SheetClass {
     TPropertySheetFactory factory;
 };
 
-std::mutex gLock;
+std::mutex gOptionsLock;
 QHash<QString, SheetClass>& sheetClasses()
 {
     static auto* h = new QHash<QString, SheetClass>;
@@ -42,7 +42,7 @@ void RegisterPropertySheetFactory(const QString& className, const QString& pageP
                                   const TPropertySheetFactory& factory)
 {
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gOptionsLock);
         sheetClasses().insert(className, {pagePath, factory});
     }
     RegisterPropertySheetClass(className);
@@ -51,7 +51,7 @@ void RegisterPropertySheetFactory(const QString& className, const QString& pageP
 void UnregisterPropertySheetFactory(const QString& className)
 {
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gOptionsLock);
         sheetClasses().remove(className);
     }
     UnregisterPropertySheetClass(className);
@@ -70,7 +70,7 @@ bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath)
     QHash<QString, SheetClass> classes;
     kx::OptionsDialogRunner run;
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gOptionsLock);
         classes = sheetClasses();
         run = runner();
         ++gOpenCount;
@@ -115,19 +115,19 @@ namespace kx {
 
 void setOptionsDialogRunner(const OptionsDialogRunner& r)
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gOptionsLock);
     runner() = r;
 }
 
 int optionsDialogOpenCount()
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gOptionsLock);
     return gOpenCount;
 }
 
 QString lastOptionsDialogPage()
 {
-    std::lock_guard g(gLock);
+    std::lock_guard g(gOptionsLock);
     return gLastPage;
 }
 

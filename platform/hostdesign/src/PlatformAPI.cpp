@@ -155,7 +155,7 @@ struct Standard {
 };
 
 // clang-format off
-constexpr Standard kStandard[] = {
+constexpr Standard kStandardPlatforms[] = {
     {"Win32", "Windows 32-bit", "\\", 0, 1, osfWindows, false, false, false, ".\\"},
     {"Win64", "Windows 64-bit", "\\", 0, 2, osfWindows, false, false, false, ".\\"},
     {"OSX32", "macOS 32-bit", "/", 1, 4, osfMacOS, true, true, false, "Contents\\MacOS\\"},
@@ -189,7 +189,7 @@ struct TPlatformManager::Impl {
 
 TPlatformManager::TPlatformManager() : d(std::make_unique<Impl>())
 {
-    for (const Standard& s : kStandard) d->platforms.append(kx::createStandardPlatform(QString::fromLatin1(s.name)));
+    for (const Standard& s : kStandardPlatforms) d->platforms.append(kx::createStandardPlatform(QString::fromLatin1(s.name)));
 }
 
 TPlatformManager::~TPlatformManager() = default;
@@ -340,13 +340,13 @@ namespace kx {
 QStringList standardPlatformNames()
 {
     QStringList r;
-    for (const Standard& s : kStandard) r.append(QString::fromLatin1(s.name));
+    for (const Standard& s : kStandardPlatforms) r.append(QString::fromLatin1(s.name));
     return r;
 }
 
 IPtr<TBasePlatform> createStandardPlatform(const QString& name)
 {
-    for (const Standard& s : kStandard) {
+    for (const Standard& s : kStandardPlatforms) {
         if (name != QLatin1String(s.name)) continue;
         IPtr<TBasePlatform> p(new TBasePlatform(name, QString::fromUtf8(s.displayName), QString::fromLatin1(s.delim),
                                                 s.imageIndex));

@@ -48,7 +48,7 @@ private:
     IPtr<IOTAProject> active_;
 };
 
-std::mutex gLock;
+std::mutex gProjectsLock;
 IPtr<TProjectGroup>& mainGroup()
 {
     static auto* g = new IPtr<TProjectGroup>;
@@ -60,7 +60,7 @@ public:
     KX_INTERFACES(IOTAModuleServices, IOTAProjectManager)
     IPtr<IOTAProjectGroup> MainProjectGroup() override
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gProjectsLock);
         return IPtr<IOTAProjectGroup>(mainGroup().get());
     }
     IPtr<IOTAProject> GetActiveProject() override
@@ -108,7 +108,7 @@ void openProject(const IPtr<IOTAProject>& project)
     if (!project) return;
     IPtr<TProjectGroup> group;
     {
-        std::lock_guard g(gLock);
+        std::lock_guard g(gProjectsLock);
         if (!mainGroup()) mainGroup() = IPtr<TProjectGroup>(new TProjectGroup);
         group = mainGroup();
     }
@@ -118,7 +118,7 @@ void openProject(const IPtr<IOTAProject>& project)
 void closeAllProjects()
 {
     IPtr<TProjectGroup> dropped;
-    std::lock_guard g(gLock);
+    std::lock_guard g(gProjectsLock);
     dropped = std::move(mainGroup());
 }
 

@@ -4,10 +4,10 @@
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ToolsAPI.h"
 
+#include "kxtest/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

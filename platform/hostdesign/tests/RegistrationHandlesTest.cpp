@@ -9,11 +9,10 @@
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
 
+#include "kxtest/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '"' << l.join(QStringLiteral("\", \"")).toStdString() << '"'; }
 
 namespace {
 

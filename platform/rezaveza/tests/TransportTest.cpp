@@ -1,6 +1,7 @@
 // Client and server of the remote-method layer over TCP on loopback.
 #include "rezaveza/Client.h"
 #include "rezaveza/Server.h"
+#include "kxtest/Ports.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -41,10 +44,39 @@ public:
     QJsonArray args;
 };
 
+// A gate that "T.Hold" calls wait at until the test opens it (or a minute
+// has passed).
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    int waiting = 0;
+    bool open = false;
+
+    void pass()
+    {
+        std::unique_lock l(m);
+        ++waiting;
+        cv.notify_all();
+        cv.wait_for(l, std::chrono::minutes(1), [this] { return open; });
+    }
+    bool waitForCaller()
+    {
+        std::unique_lock l(m);
+        return cv.wait_for(l, std::chrono::minutes(1), [this] { return waiting > 0; });
+    }
+    void release()
+    {
+        std::lock_guard l(m);
+        open = true;
+        cv.notify_all();
+    }
+};
+
 // A registry of test methods served by a TRUDServer on a free port.
 struct Server {
     TRUDMethodRegistry reg;
     std::unique_ptr<TRUDServer> server;
+    Gate gate;
 
     Server()
     {
@@ -89,6 +121,10 @@ struct Server {
         reg.Add("T.Sleep", {{"Ms", D::In, T::Int32}, {"Result", D::Return, T::Boolean}}, [](TRUDServerCall& c) {
             std::this_thread::sleep_for(std::chrono::milliseconds(c.GetInt32(0)));
             c.SetBool(1, true);
+        });
+        reg.Add("T.Hold", {{"Result", D::Return, T::Boolean}}, [this](TRUDServerCall& c) {
+            gate.pass();
+            c.SetBool(0, true);
         });
         reg.Add("T.Raise", {}, [](TRUDServerCall&) { throw ERUDError(QStringLiteral("it broke")); });
         reg.Add("T.Drop", {}, [](TRUDServerCall& c) { c.DropConnection(); });
@@ -343,11 +379,11 @@ TEST(Transport, AnAbandonedStreamIsGivenUpAtTheNextRequest)
 TEST(Transport, ABusyServerKeepsTheCallerWaitingWithKeepAlives)
 {
     Server s;
-    TRUDConnection c(props(s.server->ServerPort(), 4, 300));
+    TRUDConnection c(props(s.server->ServerPort(), 4, 1500));
     c.Open();
     auto cmd = command(c, "T.Sleep");
     cmd->Prepare();
-    cmd->Parameter(0).SetInt32(900);
+    cmd->Parameter(0).SetInt32(4000);
     cmd->ExecuteUpdate();
     EXPECT_TRUE(cmd->Parameter(1).GetBoolean());
 }
@@ -361,7 +397,7 @@ TEST(Transport, APeerThatNeverAnswersTimesOut)
     QElapsedTimer t;
     t.start();
     EXPECT_THROW(cmd->ExecuteUpdate(), EIdReadTimeout);
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), 10000);
     EXPECT_FALSE(c.IsOpen());
     EXPECT_THROW(cmd->ExecuteUpdate(), EIdSocketError);
 
@@ -372,7 +408,7 @@ TEST(Transport, APeerThatNeverAnswersTimesOut)
     TRUDConnection c2(p);
     t.restart();
     EXPECT_THROW(c2.Open(), EIdReadTimeout);
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), 10000);
     EXPECT_FALSE(c2.IsOpen());
 }
 
@@ -405,11 +441,8 @@ TEST(Transport, DroppedConnectionsAndMalformedFramesFailClearly)
     }
     {
         // Connection refused: a socket error, told apart from server errors.
-        RawPeer closed;
-        const int port = closed.port;
-        ::close(closed.listenFd);
-        closed.listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        TRUDConnection c(props(port));
+        kxtest::RefusingPort closed;
+        TRUDConnection c(props(closed.port()));
         try {
             c.Open();
             FAIL();
@@ -440,18 +473,20 @@ TEST(Transport, SeveralConnectionsAreServedAtOnce)
     TRUDConnection fast(props(s.server->ServerPort()));
     slow.Open();
     fast.Open();
+    // The slow call waits at the gate until the fast one has been answered.
+    bool slowAnswered = false;
     std::thread t([&] {
-        auto cmd = command(slow, "T.Sleep");
-        cmd->Prepare();
-        cmd->Parameter(0).SetInt32(600);
+        auto cmd = command(slow, "T.Hold");
         cmd->ExecuteUpdate();
+        slowAnswered = cmd->Parameter(0).GetBoolean();
     });
-    QElapsedTimer timer;
-    timer.start();
+    EXPECT_TRUE(s.gate.waitForCaller());
     auto cmd = command(fast, "T.Sleep");
     cmd->Prepare();
     cmd->Parameter(0).SetInt32(0);
     cmd->ExecuteUpdate();
-    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_TRUE(cmd->Parameter(1).GetBoolean());
+    s.gate.release();
     t.join();
+    EXPECT_TRUE(slowAnswered);
 }

@@ -1,6 +1,6 @@
 #include "rtl/FileUtils.h"
 
-#include "QtPrinters.h"
+#include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/IniFiles.h"
 
-#include "QtPrinters.h"
+#include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Languages.h"
 
-#include "QtPrinters.h"
+#include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

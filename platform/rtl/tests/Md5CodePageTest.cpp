@@ -1,7 +1,7 @@
 #include "rtl/CodePages.h"
 #include "rtl/Md5.h"
 
-#include "QtPrinters.h"
+#include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

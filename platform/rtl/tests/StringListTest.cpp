@@ -1,7 +1,7 @@
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
-#include "QtPrinters.h"
+#include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

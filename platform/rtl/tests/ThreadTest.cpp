@@ -1,6 +1,6 @@
 #include "rtl/Thread.h"
 
-#include "QtPrinters.h"
+#include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-// Runs the event loop until `done` or two seconds have passed.
+// Runs the event loop until `done` or thirty seconds have passed.
 bool spinUntil(const std::function<bool()>& done)
 {
     QEventLoop loop;
@@ -22,7 +22,7 @@ bool spinUntil(const std::function<bool()>& done)
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (done()) loop.quit();
     });
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     poll.start(2);
     if (!done()) loop.exec();
     return done();

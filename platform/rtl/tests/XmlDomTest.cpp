@@ -2,7 +2,7 @@
 // dropped, tree changes without merging, and the byte-exact writer.
 #include "rtl/XmlDom.h"
 
-#include "QtPrinters.h"
+#include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

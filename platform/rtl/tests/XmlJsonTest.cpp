@@ -1,7 +1,7 @@
 #include "rtl/Json.h"
 #include "rtl/Xml.h"
 
-#include "QtPrinters.h"
+#include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -102,7 +102,7 @@ public:
     }
     // Waits up to Ms for a call with these arguments (calls of detached
     // starts arrive late).
-    bool WaitForCall(const QStringList& Args, int Ms = 3000) const
+    bool WaitForCall(const QStringList& Args, int Ms = 30000) const
     {
         QElapsedTimer t;
         t.start();
@@ -169,7 +169,7 @@ inline bool ProcessAlive(pid_t pid)
 }
 
 // Waits up to Ms for a process to end.
-inline bool WaitGone(pid_t pid, int Ms = 2000)
+inline bool WaitGone(pid_t pid, int Ms = 30000)
 {
     QElapsedTimer t;
     t.start();
@@ -188,6 +188,19 @@ inline QList<pid_t> ReadPids(const QString& file)
     if (!f.open(QIODevice::ReadOnly)) return pids;
     for (const QByteArray& w : f.readAll().simplified().split(' '))
         if (!w.isEmpty()) pids << pid_t(w.toLongLong());
+    return pids;
+}
+
+// The pids of a stand-in's "pidFile" once both are written (up to Ms).
+inline QList<pid_t> WaitPids(const QString& file, int Ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    QList<pid_t> pids = ReadPids(file);
+    while (pids.size() < 2 && t.elapsed() < Ms) {
+        QThread::msleep(10);
+        pids = ReadPids(file);
+    }
     return pids;
 }
 

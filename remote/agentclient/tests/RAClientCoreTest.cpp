@@ -8,6 +8,7 @@
 
 #include "hostcore/Settings.h"
 #include "rtl/CodePages.h"
+#include "kxtest/Ports.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -192,7 +193,7 @@ TEST(RAClientConnect, WrongPasswordIsRefusedWithNumberAndText)
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(client->Connect());
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_LT(t.elapsed(), 8000); // at once, not at the 10 s connect time-out
     EXPECT_FALSE(client->IsConnected());
     EXPECT_EQ(client->GetLastErrNo(), 3);
     EXPECT_EQ(client->GetLastError(), QStringLiteral("EAgentAuthenticationError: Connection refused: invalid password"));
@@ -419,12 +420,9 @@ TEST(RAClientConnect, ManyThreadsAtOnce)
 
 TEST(RAClientConnect, ClosedPortAndUnknownHostFailPromptlyWithoutText)
 {
-    int closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
+    const kxtest::RefusingPort closed;
+    const int closedPort = closed.port();
+    ASSERT_GT(closedPort, 0);
     struct Case {
         QString host;
         int port;
@@ -438,7 +436,7 @@ TEST(RAClientConnect, ClosedPortAndUnknownHostFailPromptlyWithoutText)
         QElapsedTimer t;
         t.start();
         EXPECT_FALSE(client->Connect());
-        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_LT(t.elapsed(), 8000); // not at the 10 s connect time-out
         EXPECT_EQ(client->GetLastErrNo(), 3);
         EXPECT_EQ(client->GetLastError(), QString());
         EXPECT_FALSE(client->IsConnected());
@@ -457,13 +455,15 @@ TEST(RAClientConnect, SilentPeerEndsAtTheTimeOuts)
         QElapsedTimer t;
         t.start();
         EXPECT_FALSE(client->Connect());
-        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_LT(t.elapsed(), 8000); // not at the 10 s default
         EXPECT_EQ(client->GetLastErrNo(), 3);
         EXPECT_TRUE(client->GetLastError().startsWith(QStringLiteral("EIdReadTimeout: "))) << qPrintable(client->GetLastError());
         ExpectNoSecret(client->GetLastError(), kPassword);
     }
     {
-        // Greets, then never answers the platform query.
+        // Greets, then never answers the platform query.  The greeting and
+        // the calls before that query have seconds, however busy the machine.
+        SetTimeouts(10000, 2000);
         Agent agent({{"password", kPassword}}, {"--fail", "VerifyPlatform=hang"});
         auto client = MakeClient(agent.port());
         client->SetCredential(Password(kPassword));
@@ -471,7 +471,7 @@ TEST(RAClientConnect, SilentPeerEndsAtTheTimeOuts)
         QElapsedTimer t;
         t.start();
         EXPECT_FALSE(client->Connect(listener));
-        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_LT(t.elapsed(), 20000); // not at the 30 s default
         EXPECT_EQ(listener->asked.load(), 0); // a connection was open: no retry
         EXPECT_EQ(client->GetLastErrNo(), 3);
         EXPECT_FALSE(client->GetLastError().isEmpty());

@@ -63,7 +63,7 @@ struct FlatClient {
     TRAClientHandle client = nullptr;
 };
 
-void WriteFile(const QString& path, const QByteArray& data)
+void WriteTestFile(const QString& path, const QByteArray& data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -329,7 +329,7 @@ TEST(RAClientFlatAdapters, FileListenerWithAnUnsetFunctionIsLeftOut)
     FlatClient c("files");
     ASSERT_TRUE(c.Connect(agent.port()));
     const QString source = agent.path("src/a.txt");
-    WriteFile(source, "payload");
+    WriteTestFile(source, "payload");
     const QByteArray path = source.toLocal8Bit();
 
     const TFileListenerCallback complete{Overwrite, PreCopy, BytesCopied, ContinueOnError, Deleted};
@@ -370,8 +370,8 @@ TEST(RAClientFlatAdapters, FilterRecordWithoutAcceptIsLeftOut)
     Agent agent;
     FlatClient c("filter");
     ASSERT_TRUE(c.Connect(agent.port()));
-    WriteFile(agent.path("tree/a.txt"), "a");
-    WriteFile(agent.path("tree/b.txt"), "b");
+    WriteTestFile(agent.path("tree/a.txt"), "a");
+    WriteTestFile(agent.path("tree/b.txt"), "b");
     const QByteArray tree = agent.path("tree").toLocal8Bit();
 
     int asked = 0;
@@ -438,7 +438,7 @@ void VEnd() {}
 TEST(RAClientFlatAdapters, VirtualFileRecordIsUsedOnlyWhenComplete)
 {
     Agent agent;
-    WriteFile(agent.path("disk/v.txt"), "from the disk");
+    WriteTestFile(agent.path("disk/v.txt"), "from the disk");
     const QByteArray path = agent.path("disk/v.txt").toLocal8Bit();
 
     const TVirtualFileCallback complete{VOpen, VClose, VRead, VWrite, VSeek, VFlush, VFileInfo, VBegin, VEnd};

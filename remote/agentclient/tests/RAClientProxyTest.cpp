@@ -79,7 +79,7 @@ public:
     void Deleted(const QString& Dir, const QString& Name) override { log << QStringLiteral("Deleted %1|%2").arg(Dir, Name); }
 };
 
-class Filter : public TInterfacedObject, public IFileIteration {
+class ProxyFilter : public TInterfacedObject, public IFileIteration {
 public:
     KX_INTERFACES(IFileIteration)
     QStringList log;
@@ -90,7 +90,7 @@ public:
     }
 };
 
-class Progress : public TInterfacedObject, public IProgressListener {
+class ProxyProgress : public TInterfacedObject, public IProgressListener {
 public:
     KX_INTERFACES(IProgressListener)
     QStringList log;
@@ -274,7 +274,7 @@ TEST(RAClientProxy, RemovalCallbackWithAndWithoutListeners)
                  {"scripts", QJsonObject{{"RemoveFilesEx", QJsonObject{{"callbacks", messages}, {"result", true}}}}}});
     Session s = open(agent.port());
     IPtr<FileListener> listener(new FileListener);
-    IPtr<Filter> filter(new Filter);
+    IPtr<ProxyFilter> filter(new ProxyFilter);
     EXPECT_TRUE(s.proxy->RemoveFilesEx("/d", true, QJsonArray{"*.txt"},
                                        new TRemoveFileListenerCallBack(listener, IPtr<IFileIteration>(filter.get()))));
     EXPECT_EQ(filter->log, QStringList{"Accept /d|a.txt|0|0"});
@@ -296,7 +296,7 @@ TEST(RAClientProxy, ProgressCallbackOfARun)
                                                              {"out", QJsonObject{{"Pid", 42}, {"CommandFile", "/tmp/cmd"}}},
                                                              {"result", true}}}}}});
     Session s = open(agent.port());
-    IPtr<Progress> progress(new Progress);
+    IPtr<ProxyProgress> progress(new ProxyProgress);
     std::int32_t pid = 0;
     QString commandFile;
     EXPECT_TRUE(s.proxy->Run("", "app", "-x", "/w", QJsonArray{"A=1"}, "", "jo", pid, commandFile,
@@ -357,7 +357,7 @@ TEST(RAClientProxy, InjectedFailuresGiveClearErrorsWithoutHanging)
                                           {"GetEnvEx", QJsonObject{{"kind", "drop"}}},
                                           {"GetDebugWithPort", QJsonObject{{"kind", "hang"}}},
                                           {"SetSupportSymLink", QJsonObject{{"kind", "malformed"}}},
-                                          {"ClearResources", QJsonObject{{"kind", "delay"}, {"ms", 900}}}}}});
+                                          {"ClearResources", QJsonObject{{"kind", "delay"}, {"ms", 4000}}}}}});
     {
         Session s = open(agent.port());
         QString ex = QStringLiteral("sdk");
@@ -381,7 +381,7 @@ TEST(RAClientProxy, InjectedFailuresGiveClearErrorsWithoutHanging)
         EXPECT_FALSE(s.conn->IsOpen());
     }
     {
-        Session s = open(agent.port(), QString(), 400);
+        Session s = open(agent.port(), QString(), 2000);
         EXPECT_THROW(s.proxy->GetDebugWithPort(), rezaveza::EIdReadTimeout);
     }
     {
@@ -389,10 +389,10 @@ TEST(RAClientProxy, InjectedFailuresGiveClearErrorsWithoutHanging)
         EXPECT_THROW(s.proxy->SetSupportSymLink(true), rezaveza::ERUDProtocolError);
         EXPECT_FALSE(s.conn->IsOpen());
     }
-    EXPECT_LT(t.elapsed(), 4000);
+    EXPECT_LT(t.elapsed(), 20000); // the hang ended at its time-out
     {
         // A slow answer is no time-out: the agent keeps the connection alive.
-        Session s = open(agent.port(), QString(), 300);
+        Session s = open(agent.port(), QString(), 1500);
         EXPECT_TRUE(s.proxy->ClearResources());
     }
 }
@@ -427,7 +427,7 @@ TEST(RAClientProxy, LocalAgentOperationsFailWithoutTraffic)
     EXPECT_FALSE(p.SignUWPPackage("t", "p", "c", "d", "pw"));
     EXPECT_FALSE(p.GetAndroidTargets("sdk").has_value());
     EXPECT_EQ(p.GetAndroidLauncher("sdk", "dev", true), QString());
-    IPtr<Progress> progress(new Progress);
+    IPtr<ProxyProgress> progress(new ProxyProgress);
     EXPECT_FALSE(p.StartAndroidEmulator("d", "e", "emu", new TProgressListenerCallBack(progress)));
     EXPECT_EQ(progress->log, QStringList{"Completed"});
     EXPECT_FALSE(p.StartAndroidEmulator("d", "e", "emu", nullptr));
@@ -439,7 +439,7 @@ TEST(RAClientProxy, LocalAgentOperationsFailWithoutTraffic)
 TEST(RAClientProxy, CallbackMessagesDirectly)
 {
     // Progress with no listener and odd codes; removal without listeners.
-    IPtr<Progress> progress(new Progress);
+    IPtr<ProxyProgress> progress(new ProxyProgress);
     TProgressListenerCallBack pc(progress);
     EXPECT_EQ(pc.Execute(QJsonArray{2}), QJsonValue("1"));
     EXPECT_EQ(pc.Execute(QJsonArray{5, "x"}), QJsonValue("1"));

@@ -227,7 +227,7 @@ TEST(RAClientDevices, CommandsSendTheirArgumentsAndCarryTheirOperationNumbers)
 }
 
 // Progress messages of a notarization.
-class Progress : public TInterfacedObject, public IProgressListener {
+class NotarizeProgress : public TInterfacedObject, public IProgressListener {
 public:
     KX_INTERFACES(IProgressListener)
     void Changed(IProgressListenerControl State, const QString& Message) override
@@ -252,7 +252,7 @@ TEST(RAClientDevices, NotarizationSendsThePasswordInTheAgentsEncoding)
                                                          {"statusCode", 2}, {"logFileURL", "https://logs.example/1"}}}});
     auto client = Connected(agent);
 
-    IPtr<Progress> progress(new Progress);
+    IPtr<NotarizeProgress> progress(new NotarizeProgress);
     QString uuid = "stale";
     ASSERT_TRUE(client->NotarizeApplication("/b/app.zip", "com.example.app", "jo@example.com", "stored:s3cr3t-Ä",
                                             progress, uuid))
@@ -311,7 +311,7 @@ TEST(RAClientDevices, LocalAgentOperationsFailOnAnAgentWithTheirNumbers)
     EXPECT_EQ(client->GetLastErrNo(), 0x1500);
     EXPECT_TRUE(client->GetAndroidTargets("/sdk").isEmpty());
     EXPECT_EQ(client->GetLastErrNo(), 0xE00);
-    IPtr<Progress> progress(new Progress);
+    IPtr<NotarizeProgress> progress(new NotarizeProgress);
     EXPECT_FALSE(client->StartAndroidEmulator("Pixel", "/sdk/emulator", "/sdk/adb", progress));
     EXPECT_EQ(progress->log, QStringList{"Completed"});
     EXPECT_EQ(client->GetLastErrNo(), 0xF00);

@@ -124,8 +124,8 @@ private:
 };
 
 // One relay session: a sending client, a reading client, the session.
-struct Session {
-    explicit Session(const Agent& agent, const QString& launcher = QString())
+struct RelaySession {
+    explicit RelaySession(const Agent& agent, const QString& launcher = QString())
         : writer(Connected(agent)), readerClient(Connected(agent))
     {
         EXPECT_TRUE(writer->IsConnected() && readerClient->IsConnected());
@@ -133,7 +133,7 @@ struct Session {
         EXPECT_TRUE(started) << qPrintable(writer->GetLastError());
         if (started) reader = std::make_unique<ReplyReader>(*readerClient, id);
     }
-    ~Session()
+    ~RelaySession()
     {
         // As the debugger engine ends a session: stop on the sending client,
         // wait for the reader, free both.
@@ -195,7 +195,7 @@ TEST(RAClientRelay, TwoClientsDriveGdbAndStopReleasesTheBlockedReader)
     Program prog;
     QTemporaryDir logs;
     Agent logged(QJsonObject{{"relayLogDir", logs.path()}});
-    Session s(logged);
+    RelaySession s(logged);
     ASSERT_TRUE(s.started);
     EXPECT_GT(s.id, 0);
     EXPECT_EQ(s.capabilities, 0x10083u); // thread notices, -thread-info, pid notices, Linux target
@@ -296,7 +296,7 @@ TEST(RAClientRelay, BadStartsAndUnknownSessionsFailWithTheRelayError)
 TEST(RAClientRelay, ADyingDebuggerReleasesTheReader)
 {
     Agent agent;
-    Session s(agent);
+    RelaySession s(agent);
     ASSERT_TRUE(s.started);
     ASSERT_TRUE(s.reader->waitFor("GNU gdb"));
     // gdb's shell kills gdb itself.
@@ -312,7 +312,7 @@ TEST(RAClientRelay, ADyingDebuggerReleasesTheReader)
 TEST(RAClientRelay, LongRepliesAreWholeAndTooLongOnesFailAlone)
 {
     Agent agent(QJsonObject{{"relayMaxReply", 64 * 1024}});
-    Session s(agent);
+    RelaySession s(agent);
     ASSERT_TRUE(s.started);
     ASSERT_TRUE(s.reader->waitFor("GNU gdb"));
 
@@ -331,7 +331,7 @@ TEST(RAClientRelay, LongRepliesAreWholeAndTooLongOnesFailAlone)
 
     // Under the default limit the same reply comes whole, in one piece.
     Agent roomy;
-    Session t(roomy);
+    RelaySession t(roomy);
     ASSERT_TRUE(t.started);
     ASSERT_TRUE(t.reader->waitFor("GNU gdb"));
     const std::optional<QString> help = t.request("-interpreter-exec console \"help all\"", "^done");
@@ -345,7 +345,7 @@ TEST(RAClientRelay, InterruptAndTerminateReachOnlyTheDebuggee)
 {
     Program prog;
     Agent agent;
-    Session s(agent);
+    RelaySession s(agent);
     ASSERT_TRUE(s.started);
     const int pid = s.runToMain(prog.path(), "spin");
     ASSERT_GT(pid, 0);
@@ -385,7 +385,7 @@ TEST(RAClientRelay, SessionsEndWithTheirConnectionAndWithTheAgent)
         SCOPED_TRACE(int(how));
         Agent agent;
         const qint64 agentPid = agent.pid();
-        Session s(agent);
+        RelaySession s(agent);
         ASSERT_TRUE(s.started);
         ASSERT_GT(s.runToMain(prog.path()), 0);
         EXPECT_EQ(LiveProcesses(AgentChildren(agentPid)).size(), 1);

@@ -87,7 +87,7 @@ inline QList<int> LiveProcesses(const std::function<bool(const ProcInfo&)>& matc
 }
 
 // Waits (up to ms) until no live process matches; the ones left.
-inline QList<int> WaitNoneLeft(const std::function<bool(const ProcInfo&)>& match, int ms = 3000)
+inline QList<int> WaitNoneLeft(const std::function<bool(const ProcInfo&)>& match, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
@@ -100,7 +100,7 @@ inline QList<int> WaitNoneLeft(const std::function<bool(const ProcInfo&)>& match
 }
 
 // Polls until done() or ms have passed.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+inline bool WaitFor(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();

@@ -4,6 +4,7 @@
 #include "LocalAgentTestSupport.h"
 
 #include "RAUtils.h"
+#include "kxtest/Ports.h"
 
 #include <QLocale>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QTcpSocket>
 
 #include <cmath>
+#include <memory>
 
 #include <unistd.h>
 
@@ -27,9 +29,9 @@ public:
         QStringList args{"--name", name};
         if (silent) args << "--silent";
         proc_.start(EnvPath("KX_FAKEEMUCONSOLE"), args);
-        if (!proc_.waitForStarted(5000)) return;
+        if (!proc_.waitForStarted(30000)) return;
         QByteArray line;
-        while (!line.contains('\n') && proc_.waitForReadyRead(5000)) line += proc_.readAllStandardOutput();
+        while (!line.contains('\n') && proc_.waitForReadyRead(30000)) line += proc_.readAllStandardOutput();
         if (line.startsWith("PORT ")) port_ = line.mid(5).trimmed().toInt();
     }
     ~Console()
@@ -90,7 +92,8 @@ TEST_F(LocalDevices, ListsDevicesEmulatorsAndVirtualDevices)
 {
     Console pixel("Pixel_API_30");
     ASSERT_GT(pixel.Port(), 0);
-    const QString deaf = QStringLiteral("emulator-%1").arg(RAUtils::GetUnusedPort()); // nothing listens there
+    const kxtest::RefusingPort deafPort; // nothing listens there
+    const QString deaf = QStringLiteral("emulator-%1").arg(deafPort.port());
 
     FakeTool android(Dir("tools"), "android");
     android.On({"list", "avd"}, AvdListing);
@@ -158,6 +161,7 @@ TEST_F(LocalDevices, ConsoleThatDoesNotAnswer)
     EXPECT_EQ(avds.size(), 1);
     EXPECT_EQ(agent.GetEmulatorDisplayName("emulator-x", target, nullptr), QStringLiteral("emulator-x"));
 
+    agent.SetConsoleTimeout(30000); // a console that answers has seconds
     Console talking("silent");
     EXPECT_EQ(agent.GetEmulatorDisplayName(talking.Id(), target, &avds), QStringLiteral("silent"));
     EXPECT_EQ(target, QStringLiteral("Android 9")); // matched without regard to case, and taken out
@@ -208,12 +212,14 @@ protected:
         LocalDevices::SetUp();
         const QString system = QFileInfo(QStandardPaths::findExecutable("adb")).canonicalFilePath();
         if (system.isEmpty()) GTEST_SKIP() << "adb missing";
-        // A copy under a name of its own and a private server port, so that
-        // parallel runs never meet.
+        // A copy under a name of its own, a server port reserved for it and
+        // the private home (its keys), so that parallel runs and any other
+        // adb server on the machine never meet.
         copy = Dir(QStringLiteral("platform-tools/adb-%1").arg(::getpid()));
         QDir().mkpath(Dir("platform-tools"));
         ASSERT_TRUE(QFile::copy(system, copy));
-        port = RAUtils::GetUnusedPort();
+        reserved = std::make_unique<kxtest::ReservedPort>();
+        port = reserved->port();
         ASSERT_GT(port, 0);
         qputenv("ANDROID_ADB_SERVER_PORT", QByteArray::number(port));
     }
@@ -227,20 +233,21 @@ protected:
     {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, quint16(port));
-        return s.waitForConnected(1000);
+        return s.waitForConnected(10000);
     }
     bool WaitServerGone()
     {
         QElapsedTimer t;
         t.start();
         while (!copy.isEmpty() && RAUtils::IsAppRunning(copy, false)) {
-            if (t.elapsed() > 3000) return false;
+            if (t.elapsed() > 30000) return false;
             QThread::msleep(20);
         }
         return true;
     }
 
     QString copy;
+    std::unique_ptr<kxtest::ReservedPort> reserved;
     int port = 0;
 };
 
@@ -302,6 +309,7 @@ TEST_F(LocalDevices, StartEmulatorWaitsUntilItsConsoleNamesIt)
     t.start();
     EXPECT_FALSE(agent.StartAndroidEmulator(adb.Path(), emulator.Path(), "Other", nullptr));
     EXPECT_GE(t.elapsed(), 300);
+    agent.SetEmulatorStartTimeout(30000); // one that comes has seconds
     EXPECT_TRUE(agent.StartAndroidEmulator(adb.Path(), emulator.Path(), "Pixel_API_30", nullptr));
 }
 

@@ -82,7 +82,7 @@ TEST_F(LocalRun, DebugRunThroughRunAsWritesTheCommandFile)
     const QString pids = Dir("gdbserver.pids");
     adb->Rule({{"contains", "lib/gdbserver --attach"},
                {"stdout", "Attached; pid = 4321\nListening on port 5039\n"},
-               {"sleepMs", 20000},
+               {"sleepMs", 300000}, // up until the unit's end stops it, however slow the run
                {"pidFile", pids}});
     IPtr<RecordingCallback> cb(new RecordingCallback);
     const QString launcher = agent.GetAndroidLauncher(adb->Path(), "DEV1", true);
@@ -265,10 +265,11 @@ TEST_F(LocalRun, CancelWhileWaitingForTheProcess)
         adb = std::make_unique<FakeTool>(Dir(QStringLiteral("sdk%1").arg(i++)), "adb");
         adb->On({"-s", "DEV1", "shell", "run-as", Pkg, "/system/bin/sh", "-c", "pwd"}, "/data/data/com.example.app\n")
             .On({"-s", "DEV1", "shell", "ps"}, c.ps);
-        int asked = 0;
+        // The user cancels once the process list has been read at least once
+        // (a second listing has begun), however long the first one took.
         IPtr<RecordingCallback> cb(new RecordingCallback([&](const QJsonValue& m) {
             if (m.toArray().at(0).toInt() != 2) return QJsonValue("1");
-            return QJsonValue(++asked < 3 ? "1" : "2");
+            return QJsonValue(CallsStarting({"-s", "DEV1", "shell", "ps"}).size() >= 2 ? "2" : "1");
         }));
         EXPECT_FALSE(RunApp(agent.GetAndroidLauncher(adb->Path(), "DEV1", true), c.params, cb.get()));
         std::int32_t n = 0;

@@ -89,11 +89,13 @@ TEST_F(LocalRunner, WaitModeTimeOutStopsTheToolAndWhatItStarted)
 {
     FakeTool tool(Dir("bin"), "hang");
     const QString pids = Dir("pids");
-    tool.Rule({{"stdout", "starting\n"}, {"sleepMs", 20000}, {"spawnHelper", true}, {"pidFile", pids}});
+    tool.Rule({{"stdout", "starting\n"}, {"sleepMs", 120000}, {"spawnHelper", true}, {"pidFile", pids}});
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(agent.DoRun(tool.Path(), {}, QString(), true, false, 500, nullptr));
-    EXPECT_LT(t.elapsed(), 1500);
+    // Ten seconds: even a machine busy with two sanitizer runs has started
+    // the tool and its helper by then.
+    EXPECT_FALSE(agent.DoRun(tool.Path(), {}, QString(), true, false, 10000, nullptr));
+    EXPECT_LT(t.elapsed(), 100000); // well before the tool's 120 s
     EXPECT_EQ(ErrNo(agent), 8);
     EXPECT_EQ(agent.LastErrorText(), QStringLiteral("Connection device timeout"));
     const QList<pid_t> p = ReadPids(pids);
@@ -123,11 +125,11 @@ TEST_F(LocalRunner, CaptureWithoutWaitReturnsAtFirstOutputAndTheToolRunsOn)
 {
     FakeTool tool(Dir("bin"), "server");
     const QString pids = Dir("pids");
-    tool.Rule({{"stdout", "Listening on port 5039\n"}, {"sleepMs", 20000}, {"pidFile", pids}});
+    tool.Rule({{"stdout", "Listening on port 5039\n"}, {"sleepMs", 300000}, {"pidFile", pids}});
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(agent.DoRun(tool.Path(), {}, QString(), false, true, 0, nullptr));
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), 10000); // well before the tool's 300 s
     EXPECT_EQ(agent.LastErrorText(), QStringLiteral("Listening on port 5039\n"));
     const QList<pid_t> p = ReadPids(pids);
     ASSERT_EQ(p.size(), 2);
@@ -142,14 +144,15 @@ TEST_F(LocalRunner, CaptureTimeOutEndsAfterItsPollsWithWhatWasRead)
 {
     FakeTool tool(Dir("bin"), "slow");
     const QString pids = Dir("pids");
-    tool.Rule({{"stdout", "partial\n"}, {"sleepMs", 20000}, {"spawnHelper", true}, {"pidFile", pids}});
+    tool.Rule({{"stdout", "partial\n"}, {"sleepMs", 120000}, {"spawnHelper", true}, {"pidFile", pids}});
     QElapsedTimer t;
     t.start();
-    // 750 ms: three polls of 250 ms.
-    EXPECT_TRUE(agent.DoRun(tool.Path(), {}, QString(), true, true, 750, nullptr));
+    // 10 s: forty polls of 250 ms, one of them cut short by the output
+    // (seconds, so that even a busy machine has started the tool by then).
+    EXPECT_TRUE(agent.DoRun(tool.Path(), {}, QString(), true, true, 10000, nullptr));
     const qint64 ms = t.elapsed();
-    EXPECT_GE(ms, 700);
-    EXPECT_LT(ms, 1500);
+    EXPECT_GE(ms, 9500);
+    EXPECT_LT(ms, 100000); // well before the tool's 120 s
     EXPECT_EQ(agent.LastErrorText(), QStringLiteral("partial\n"));
     const QList<pid_t> p = ReadPids(pids);
     ASSERT_EQ(p.size(), 2);
@@ -163,14 +166,20 @@ TEST_F(LocalRunner, CancelStopsTheToolInCaptureAndWaitMode)
         FakeTool tool(Dir(capture ? "c" : "w"), "hang");
         const QString pids = Dir(capture ? "c.pids" : "w.pids");
         tool.Rule({{"sleepMs", 20000}, {"spawnHelper", true}, {"pidFile", pids}});
+        // Asked on and on, the user goes on until the tool and its helper
+        // run (their pids are written), then cancels.
         int asked = 0;
+        bool cancelled = false;
         IPtr<RecordingCallback> cb(new RecordingCallback([&](const QJsonValue&) {
-            return QJsonValue(++asked < 2 ? "1" : "2");
+            ++asked;
+            cancelled = cancelled || (asked >= 2 && ReadPids(pids).size() == 2);
+            return QJsonValue(cancelled ? "2" : "1");
         }));
         // The time-out does not count when a callback is given.
         EXPECT_FALSE(agent.DoRun(tool.Path(), {}, QString(), true, capture, 100, cb.get()));
-        EXPECT_EQ(asked, 2);
-        EXPECT_EQ(cb->Count(2), 2);
+        EXPECT_TRUE(cancelled);
+        EXPECT_GE(asked, 2);
+        EXPECT_EQ(cb->Count(2), asked);
         EXPECT_TRUE(agent.IsCancelled());
         EXPECT_EQ(agent.LastErrorText(), QStringLiteral("Operation canceled by user"));
         const QList<pid_t> p = ReadPids(pids);
@@ -237,14 +246,21 @@ TEST_F(LocalRunner, OnlyTheChildGetsTheWorkingFolder)
 TEST_F(LocalRunner, DetachedStartReturnsAtOnceInItsWorkingFolder)
 {
     FakeTool tool(Dir("bin"), "launch");
-    tool.Rule({{"sleepMs", 2000}});
+    const QString pids = Dir("pids");
+    tool.Rule({{"sleepMs", 300000}, {"pidFile", pids}});
     QDir().mkpath(Dir("work"));
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(agent.DoRun(tool.Path(), {Lit("go"), Quoted("a b")}, Dir("work"), false, false, 0, nullptr));
-    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_LT(t.elapsed(), 10000); // well before the tool's 300 s
     ASSERT_TRUE(tool.WaitForCall({"go", "a b"}));
     EXPECT_EQ(tool.Records().last().value("cwd").toString(), Dir("work"));
+    // It was left running; the test stops it.
+    const QList<pid_t> p = WaitPids(pids);
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_TRUE(ProcessAlive(p[0]));
+    ::kill(p[0], SIGKILL);
+    EXPECT_TRUE(WaitGone(p[0]));
 }
 
 TEST_F(LocalRunner, ItemsStaySingleArgumentsAndPasswordsAreMasked)

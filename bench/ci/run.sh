@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# CI's run as CI makes it: a fresh clone of this repository's HEAD in a
+# temporary folder, `.ci/run` there on two cores.  Prints the phase table and
+# the compiler cache's hit rate of that run.
+#
+#   bench/ci/run.sh warm [cores]   with the user's compiler cache (what your
+#                                  own builds on this machine filled)
+#   bench/ci/run.sh cold [cores]   with an empty cache of its own
+#
+# cores: a taskset list, default "0,1".  The clone is removed afterwards.
+set -euo pipefail
+mode=${1:?warm or cold}
+cores=${2:-0,1}
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d /tmp/kx-ci-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+git clone -q "$repo" "$work/src"
+git -C "$work/src" checkout -q "$(git -C "$repo" rev-parse HEAD)"
+case $mode in
+cold) export CCACHE_DIR="$work/ccache" ;;
+warm) ;;
+*) echo "usage: $0 warm|cold [cores]" >&2; exit 2 ;;
+esac
+echo "$mode run of $(git -C "$repo" rev-parse --short HEAD) on cores $cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+taskset -c "$cores" bash "$work/src/.ci/run"

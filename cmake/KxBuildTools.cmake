@@ -1,0 +1,55 @@
+# Compiler cache and linker for every preset (included before any target).
+#
+# ccache runs behind every compile, set up so that a clone of the project in
+# another folder hits what this one filled: paths below the source root are
+# made relative (base_dir), the build folder is not hashed, and debug
+# information and __FILE__ name files relative to the source root.  The
+# cache is the user's (~/.cache/ccache unless ccache is told otherwise),
+# capped at KX_CCACHE_MAXSIZE.  lld links when the compiler can use it.
+# A missing ccache or lld gives a warning and the plain compiler or linker.
+
+option(KX_CCACHE "Compile through ccache" ON)
+set(KX_CCACHE_MAXSIZE "20G" CACHE STRING "Size cap of the compiler cache")
+option(KX_LLD "Link with lld" ON)
+
+# Debug information, __FILE__ and the sanitizers' reports name files relative
+# to the source root, so an object is the same whichever folder built it.
+add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+
+if(KX_CCACHE)
+  find_program(KX_CCACHE_PROGRAM ccache)
+  find_program(KX_ENV_PROGRAM env)
+  if(KX_CCACHE_PROGRAM AND KX_ENV_PROGRAM)
+    # The settings travel with each command, so a shell's own CCACHE_*
+    # variables cannot turn the sharing off.  Precompiled headers need the
+    # pch_defines and time_macros sloppiness and stand for themselves by a
+    # checksum file (kx-ccache.sh); include_file_mtime/ctime let a fresh
+    # clone (every file just written) use the direct mode at once.
+    set(launcher "${KX_ENV_PROGRAM}"
+      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
+      "CCACHE_NOHASHDIR=1"
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_PCH_EXTSUM=1"
+      "CCACHE_MAXSIZE=${KX_CCACHE_MAXSIZE}"
+      "${PROJECT_SOURCE_DIR}/cmake/kx-ccache.sh" "${KX_CCACHE_PROGRAM}")
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  else()
+    message(WARNING "ccache not found: compiling without a compiler cache (scripts/install-deps.sh installs it)")
+    set(CMAKE_C_COMPILER_LAUNCHER "")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "")
+  endif()
+else()
+  set(CMAKE_C_COMPILER_LAUNCHER "")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "")
+endif()
+
+if(KX_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" KX_HAVE_LLD)
+  if(KX_HAVE_LLD)
+    add_link_options("-fuse-ld=lld")
+  else()
+    message(WARNING "lld not usable: linking with the default linker (scripts/install-deps.sh installs lld)")
+  endif()
+endif()
