@@ -1,5 +1,6 @@
 // Symbol visibility.  Every library and package is built with hidden
-// visibility (-fvisibility=hidden, inline functions hidden too), so a symbol
+// visibility (-fvisibility=hidden; inline members of an exported class stay
+// visible, as callers may refer to their thunks), so a symbol
 // crosses a library boundary only when it is marked.  Each library marks its
 // own API with its own macro: "export" while that library itself is built
 // (CMake defines <target>_EXPORTS for a shared library's sources), "import"
