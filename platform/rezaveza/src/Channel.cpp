@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -183,6 +184,34 @@ void Channel::sendRaw(const QByteArray& bytes)
     writeAll(bytes.constData(), std::size_t(bytes.size()), nullptr, 0);
 }
 
+void Channel::waitReadable(int timeoutMs)
+{
+    int wait = timeoutMs;
+    bool byDeadline = false;
+    if (deadlineMs_ > 0) {
+        const std::int64_t left = deadlineMs_ - nowMs();
+        if (left <= 0) deadlineExpired();
+        if (wait < 0 || left < wait) {
+            wait = int(std::min<std::int64_t>(left, std::numeric_limits<int>::max()));
+            byDeadline = true;
+        }
+    }
+    const int pr = pollFor(fd_, POLLIN, wait);
+    if (pr == 0) {
+        if (byDeadline) deadlineExpired();
+        broken_ = true;
+        throw EIdReadTimeout(QStringLiteral("Read timed out: no answer from the peer within %1 ms").arg(timeoutMs));
+    }
+    if (pr < 0) socketError(QStringLiteral("Socket Error # %1: %2").arg(errno).arg(errnoText(errno)));
+}
+
+void Channel::deadlineExpired()
+{
+    broken_ = true;
+    throw EIdReadTimeout(QStringLiteral("Call timed out: the peer did not finish within the call time limit of %1 ms")
+                             .arg(deadlineSpanMs_));
+}
+
 std::size_t Channel::fill(int timeoutMs)
 {
     if (rpos_ == rlen_) rpos_ = rlen_ = 0;
@@ -196,12 +225,7 @@ std::size_t Channel::fill(int timeoutMs)
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             socketError(QStringLiteral("Socket Error # %1: %2").arg(errno).arg(errnoText(errno)));
-        const int pr = pollFor(fd_, POLLIN, timeoutMs);
-        if (pr == 0) {
-            broken_ = true;
-            throw EIdReadTimeout(QStringLiteral("Read timed out: no answer from the peer within %1 ms").arg(timeoutMs));
-        }
-        if (pr < 0) socketError(QStringLiteral("Socket Error # %1: %2").arg(errno).arg(errnoText(errno)));
+        waitReadable(timeoutMs);
     }
 }
 
@@ -228,21 +252,20 @@ void Channel::readExact(char* dst, std::size_t n, int timeoutMs)
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 socketError(QStringLiteral("Socket Error # %1: %2").arg(errno).arg(errnoText(errno)));
-            const int pr = pollFor(fd_, POLLIN, timeoutMs);
-            if (pr == 0) {
-                broken_ = true;
-                throw EIdReadTimeout(QStringLiteral("Read timed out: no answer from the peer within %1 ms").arg(timeoutMs));
-            }
-            if (pr < 0) socketError(QStringLiteral("Socket Error # %1: %2").arg(errno).arg(errnoText(errno)));
+            waitReadable(timeoutMs);
             continue;
         }
         fill(timeoutMs);
     }
 }
 
-Frame Channel::receive(int timeoutMs)
+Frame Channel::receive(int timeoutMs, std::int64_t deadlineMs)
 {
     if (broken_) throw EIdSocketError(QStringLiteral("Connection is closed"));
+    deadlineMs_ = deadlineMs;
+    // A peer that keeps the caller busy (callbacks, frames without end)
+    // meets the deadline even while data are waiting.
+    if (deadlineMs_ > 0 && nowMs() >= deadlineMs_) deadlineExpired();
     try {
         for (;;) {
             char h[kFrameHeaderSize];
@@ -271,6 +294,17 @@ Frame Channel::receive(int timeoutMs)
         broken_ = true;
         throw;
     }
+}
+
+bool Channel::peerClosed() const
+{
+    if (broken_) return true;
+    pollfd p{fd_, POLLRDHUP, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 bool Channel::inputPending()

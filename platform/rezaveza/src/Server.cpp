@@ -278,6 +278,20 @@ void TRUDServerCall::SendRawAndStall(const QByteArray& bytes)
     NeverAnswer();
 }
 
+void TRUDServerCall::SendRaw(const QByteArray& bytes)
+{
+    suppressKeepAlive_ = true;
+    channel_.sendRaw(bytes);
+}
+
+void TRUDServerCall::StallWithKeepAlives()
+{
+    channel_.waitForClose();
+    throw ERUDConnectionDropped();
+}
+
+void TRUDServerCall::AnsweredByHand() { throw ERUDAnsweredByHand(); }
+
 // ---- connection --------------------------------------------------------------
 
 namespace {
@@ -498,6 +512,9 @@ void TRUDServerConnection::Serve(int fd, const TRUDMethodRegistry& registry, con
                 } catch (const ERUDConnectionDropped&) {
                     ticker.end();
                     return;
+                } catch (const ERUDAnsweredByHand&) {
+                    ticker.end();
+                    break;
                 } catch (const EIdSocketError&) {
                     ticker.end();
                     return;

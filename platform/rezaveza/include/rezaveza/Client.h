@@ -15,6 +15,12 @@
 //                              (default 30000; 0 waits without limit).  A busy
 //                              server sends keep-alives, so only a silent or
 //                              vanished server runs into it.
+//   "CallTimeout"              ms a whole request may take, however busy the
+//                              server keeps the client (keep-alives,
+//                              callbacks, a frame trickled byte by byte);
+//                              each returned stream has as long again from
+//                              the result to its end (default 3600000, one
+//                              hour; 0 no limit).  A command may set its own.
 //   "IPImplementationID"       accepted and kept; there is one TCP implementation
 //
 // A connection and its commands are used by one thread at a time.
@@ -66,6 +72,11 @@ private:
 
 class TRUDCommand;
 
+// Default of the "CallTimeout" property: one hour.
+inline constexpr int kDefaultCallTimeoutMs = 3600 * 1000;
+// How long giving up a stream may take when reads wait without limit.
+inline constexpr int kDefaultDrainMs = 30000;
+
 class REZAVEZA_EXPORT TRUDConnection {
 public:
     explicit TRUDConnection(TRUDProperties properties);
@@ -103,15 +114,24 @@ public:
     QByteArray readStreamChunk(rezaveza::TRUDInboundStream* s);
     // Fails the connection after a protocol error or a lost socket.
     void fail();
+    // Stops a returned stream before its end: sends StreamCancel and reads
+    // what the server still sends, bounded by one stream window and the
+    // read time-out; a server that goes on is disconnected (raises).
+    void cancelStream(rezaveza::TRUDInboundStream* s);
+    // The monotonic time at which a request started now must have ended
+    // (0: no limit); callTimeoutMs -1 takes the connection's.
+    std::int64_t deadlineAfter(int callTimeoutMs) const;
+    int callTimeout() const { return callTimeoutMs_; }
 
 private:
     void finishStreamsBefore(rezaveza::TRUDInboundStream* s);
-    void drainStream(std::uint32_t id);
+    void drainStream(std::uint32_t id, std::int64_t deadlineMs);
 
     TRUDProperties properties_;
     std::unique_ptr<rezaveza::Channel> channel_;
     int connectTimeoutMs_ = 10000;
     int commTimeoutMs_ = 30000;
+    int callTimeoutMs_ = kDefaultCallTimeoutMs;
     std::uint32_t chunkSize_ = 32 * 1024;
     QString serverName_;
     int prepareCount_ = 0;
@@ -190,6 +210,9 @@ public:
     QString CommandType;
     // The server method, for example "TServerMethods.SetName".
     QString Text;
+    // ms the command's requests may take (see "CallTimeout"); -1 takes the
+    // connection's, 0 sets no limit (a request that waits for an event).
+    int CallTimeout = -1;
 
     // Asks the server for the method's parameter list.
     void Prepare();
@@ -249,6 +272,12 @@ public:
     // to its end; reading raises from then on.
     void giveUp() { ended_ = true; givenUp_ = true; }
     void detach() { connection_ = nullptr; }
+    // Wants no more of the stream: cancels it at the server now (see
+    // TRUDConnection::cancelStream); reading raises from then on.
+    void cancel();
+    // The monotonic time by which the stream must have ended (0: none).
+    std::int64_t deadline() const { return deadline_; }
+    void setDeadline(std::int64_t ms) { deadline_ = ms; }
 
 protected:
     qint64 readData(char* data, qint64 maxlen) override;
@@ -262,6 +291,7 @@ private:
     qsizetype pos_ = 0;
     bool ended_ = false;
     bool givenUp_ = false;
+    std::int64_t deadline_ = 0;
 };
 
 } // namespace rezaveza
