@@ -75,6 +75,18 @@ int TimeoutSetting(const char* Ident)
     return ms > 0 ? ms : 0;
 }
 
+const QString SConnectInCall =
+    QStringLiteral("The client cannot connect from inside one of its own callbacks");
+const QString SPasswordNotInCodePage = QStringLiteral(
+    "The password holds characters that the code page %1 cannot represent; the agent could not tell it from "
+    "other passwords.  Choose a password made of characters of that code page.");
+const QString SPasswordFileNotInCodePage = QStringLiteral(
+    "The password file \"%1\" holds bytes that the code page %2 does not define; the agent could not tell the "
+    "password from other passwords.");
+const QString SPasswordFileTooLarge = QStringLiteral("The password file \"%1\" is larger than %2 bytes");
+// A password file holds one password.
+constexpr qint64 MaxPasswordFileSize = 64 * 1024;
+
 const QString SPlatformMismatch =
     QStringLiteral("Connection refused. Profile platform (%1) does not match remote/host machine platform (%2)");
 const QString SVersionMismatch =
@@ -126,7 +138,7 @@ TRAClient::TRAClient(const QString& Name, const IPtr<IVirtualFile>& VFS)
 
 TRAClient::~TRAClient()
 {
-    Disconnect();
+    Teardown();
     FDirectoryMarker.reset();
     FVirtualFile = nullptr;
     if (TRAClientFactory* factory = TRAClientFactory::FInstance.load()) factory->RemoveClient(this);
@@ -164,6 +176,7 @@ TRUDProperties TRAClient::ConnectionProperties() const
     if (const int ms = TimeoutSetting(ConnectTimeoutSetting)) props.Add(QStringLiteral("ConnectTimeout"), QString::number(ms));
     if (const int ms = TimeoutSetting(CommunicationTimeoutSetting))
         props.Add(QStringLiteral("CommunicationTimeout"), QString::number(ms));
+    if (const int ms = TimeoutSetting(CallTimeoutSetting)) props.Add(QStringLiteral("CallTimeout"), QString::number(ms));
     return props;
 }
 
@@ -209,10 +222,58 @@ void TRAClient::Close(TRUDConnection* Connection)
     }
 }
 
+TRAClient::TCallScope::~TCallScope()
+{
+    TRAClient* client = FClient;
+    if (--client->FCallDepth > 0) return;
+    if (client->FFreePending) {
+        if (FLock) FLock->unlock();
+        delete client;
+        return;
+    }
+    if (client->FTeardownPending) {
+        client->FTeardownPending = false;
+        client->Teardown();
+    }
+}
+
+void TRAClient::Free(TRAClient* Client)
+{
+    if (!Client) return;
+    if (Client->FCallDepth == 0) {
+        delete Client;
+        return;
+    }
+    Client->Disconnect();
+    Client->FFreePending = true;
+}
+
+bool TRAClient::IsConnected() const
+{
+    // A connection the agent closed, or that failed for good, is over.
+    return FConnected && (!FConnection || FConnection->IsOpen());
+}
+
 void TRAClient::Disconnect()
 {
-    if (!FConnected) return;
+    if (FCallDepth > 0) {
+        // Called back from a running operation: the operation fails from
+        // here on (its connection is shut down), and the connection and
+        // proxy go when it has returned.
+        if (!FConnected) return;
+        FConnected = false;
+        FTeardownPending = true;
+        if (FConnection) FConnection->fail();
+        return;
+    }
+    Teardown();
+}
+
+void TRAClient::Teardown()
+{
+    if (!FConnected && !FTeardownPending && !FClientProxy && !FConnection) return;
     FConnected = false;
+    FTeardownPending = false;
     try {
         if (FConnection) Close(FConnection.get());
         FClientProxy.reset();
@@ -257,8 +318,19 @@ void TRAClient::StartSession(const QString& CallerName)
 
 bool TRAClient::Connect(const IPtr<IConnectionListener>& Listener)
 {
-    std::lock_guard<std::recursive_mutex> lock(FLockObject);
-    Disconnect();
+    // Other threads' connects wait here; a callback of this thread's running
+    // operation is refused.
+    std::unique_lock<std::recursive_mutex> lock(FLockObject);
+    if (FCallDepth > 0) {
+        SetError(RAErrConnect, SConnectInCall);
+        return false;
+    }
+    TCallScope scope(this, &lock);
+    Teardown();
+    if (!FCredentialError.isEmpty()) {
+        SetError(RAErrConnect, FCredentialError);
+        return false;
+    }
 
     if (FName == LocalAgentProfileName) {
         try {
@@ -289,7 +361,7 @@ bool TRAClient::Connect(const IPtr<IConnectionListener>& Listener)
                         StartSession(callerName);
                     } catch (const Exception& E) {
                         FLastError = E.Message();
-                        Disconnect();
+                        Teardown();
                     }
                 } else if (connection) {
                     Close(connection.get());
@@ -308,7 +380,8 @@ bool TRAClient::Connect(const IPtr<IConnectionListener>& Listener)
                 }
             }
             if (FConnected) break;
-            if (!opened && Listener && Listener->Retry()) {
+            // A listener that freed or disconnected the client stops the retries.
+            if (!opened && Listener && Listener->Retry() && !FFreePending && !FTeardownPending) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 continue;
             }
@@ -342,7 +415,14 @@ void TRAClient::SetSDKPath(const QString& Dir, const QString& Name)
 
 void TRAClient::SetCredential(const TRACredential& Credential)
 {
+    FCredentialError.clear();
     if (Credential.IsPassword) {
+        const QString& password = Credential.PasswordOrPassFile;
+        if (kx::fromAnsi(kx::toAnsi(password)) != password) {
+            FPassword.clear();
+            FCredentialError = SPasswordNotInCodePage.arg(kx::ansiCodePage());
+            return;
+        }
         if (Credential.IsEncrypted)
             FPassword = RACipher::Encrypt(Credential.PasswordOrPassFile);
         else
@@ -352,8 +432,22 @@ void TRAClient::SetCredential(const TRACredential& Credential)
     FPassword.clear();
     QFile file(Credential.PasswordOrPassFile);
     if (!Credential.PasswordOrPassFile.isEmpty() && file.exists() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError) FPassword = RACipher::Encrypt(kx::fromAnsi(bytes));
+        if (file.size() > MaxPasswordFileSize) {
+            FCredentialError = SPasswordFileTooLarge.arg(Credential.PasswordOrPassFile).arg(MaxPasswordFileSize);
+            return;
+        }
+        const QByteArray bytes = file.read(MaxPasswordFileSize + 1);
+        if (bytes.size() > MaxPasswordFileSize) {
+            FCredentialError = SPasswordFileTooLarge.arg(Credential.PasswordOrPassFile).arg(MaxPasswordFileSize);
+            return;
+        }
+        if (file.error() != QFileDevice::NoError) return;
+        const QString password = kx::fromAnsi(bytes);
+        if (kx::toAnsi(password) != bytes) {
+            FCredentialError = SPasswordFileNotInCodePage.arg(Credential.PasswordOrPassFile).arg(kx::ansiCodePage());
+            return;
+        }
+        FPassword = RACipher::Encrypt(password);
     }
 }
 
@@ -426,7 +520,9 @@ TRAClientFactory::~TRAClientFactory()
         std::lock_guard<std::mutex> lock(FListLock);
         clients.swap(FClientList);
     }
-    for (TRAClient* client : clients) delete client;
+    // A client whose operation is running (a callback of it frees the
+    // factory) goes when that operation has returned.
+    for (TRAClient* client : clients) TRAClient::Free(client);
 }
 
 void finalization() { delete TRAClientFactory::FInstance.load(); }

@@ -37,6 +37,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace RAClientBase {
 
@@ -51,6 +52,18 @@ const QString SDirNotFound = QStringLiteral("Directory does not exist: %1");
 const QString SInvalidFramework = QStringLiteral("Invalid framework");
 const QString SOutsideLocalFolder = QStringLiteral("The agent named a file outside the local folder: %1");
 const QString SDiskFull = QStringLiteral("Disk full");
+const QString SStreamTooLong = QStringLiteral("The agent sent more than the %1 bytes it announced for \"%2\"");
+const QString SStreamTooShort = QStringLiteral("The agent sent %1 of the %2 bytes it announced for \"%3\"");
+const QString SFolderTooDeep =
+    QStringLiteral("The agent's folders are nested deeper than %1 levels; the walk stopped at \"%2\"");
+const QString SFrameworkTooDeep =
+    QStringLiteral("The agent's frameworks are nested deeper than %1 levels; the walk stopped at \"%2\"");
+
+// How deep a fetched folder tree, and frameworks inside frameworks, may
+// nest: far deeper than any real tree, so that only an agent that lists
+// without end (a loop of links, a hostile agent) meets the limit.
+constexpr int MaxFolderDepth = 512;
+constexpr int MaxFrameworkDepth = 32;
 
 // Prefix that stands for the root of a local POSIX path in the mirror form.
 const QString RootDrive = QStringLiteral("root__drive");
@@ -300,6 +313,30 @@ void WriteAll(QIODevice* Device, const char* Data, qint64 Size, const QString& T
         Data += n;
         Size -= n;
     }
+}
+
+// Reads the next piece of a fetched file: at most what is left of the
+// announced Size (none when it is negative), so nothing beyond it is
+// buffered or written.  Once all of it has come, the stream must end:
+// more data cancel the stream and fail the file, and so does an end
+// before the announced size.  0 at the end.
+qint64 ReadAnnounced(QIODevice* Source, char* Buffer, qint64 Max, std::int64_t Copied, std::int64_t Size,
+                     const QString& Path)
+{
+    const qint64 want = Size >= 0 ? std::min<qint64>(Max, Size - Copied) : Max;
+    if (want > 0) {
+        const qint64 n = Source->read(Buffer, want);
+        if (n < 0)
+            throw EStreamError(QStringLiteral("Cannot read the data of \"%1\". %2").arg(Path, Source->errorString()));
+        if (n == 0 && Size >= 0) throw EStreamError(SStreamTooShort.arg(Copied).arg(Size).arg(Path));
+        return n;
+    }
+    char probe = 0;
+    if (Source->read(&probe, 1) > 0) {
+        if (auto* inbound = dynamic_cast<rezaveza::TRUDInboundStream*>(Source)) inbound->cancel();
+        throw EStreamError(SStreamTooLong.arg(Size).arg(Path));
+    }
+    return 0;
 }
 
 } // namespace
@@ -571,6 +608,7 @@ bool TRAClient::RefuseOutsidePath(const QString& Path)
 
 bool TRAClient::GetFileInfo(const QString& Path, TDateTime& LastWriteTime, std::int64_t& Size)
 {
+    TCallScope scope(this);
     LastWriteTime = 0;
     Size = 0;
     try {
@@ -593,6 +631,7 @@ bool TRAClient::GetFileInfo(const QString& Path, TDateTime& LastWriteTime, std::
 bool TRAClient::PutFile(const QString& DestDir, const QString& Path, std::int32_t Flags, const QString& DestName,
                         const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     try {
         const QString path = ExpandLocal(Path);
@@ -626,6 +665,7 @@ bool TRAClient::PutFile(const QString& DestDir, const QString& Path, std::int32_
 bool TRAClient::PutFile(const QString& Path, std::int32_t Flags, const QString& DestName,
                         const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     return PutFile(QString(), Path, Flags, DestName, Listener);
 }
 
@@ -691,6 +731,7 @@ bool TRAClient::DoPutFile(const QString& DestDir, const QString& Path, const QSt
 bool TRAClient::PutFiles(const QString& DestDir, const QString& SrcDir, bool IncludeSubDir,
                          const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     UpdateBracket update(FVirtualFile);
     return DoPutFiles(Backslashed(DestDir), SrcDir, IncludeSubDir, Filter, Listener, std::nullopt);
@@ -699,6 +740,7 @@ bool TRAClient::PutFiles(const QString& DestDir, const QString& SrcDir, bool Inc
 bool TRAClient::PutFiles(const QString& SrcDir, bool IncludeSubDir, const IPtr<IFileIteration>& Filter,
                          const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     return PutFiles(QString(), SrcDir, IncludeSubDir, Filter, Listener);
 }
 
@@ -746,6 +788,7 @@ bool TRAClient::DoPutFiles(const QString& DestDir, const QString& SrcDir, bool I
 bool TRAClient::PutRemoteFile(const QString& DestDir, const QString& Path, const QString& DestName,
                               const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     try {
         std::int32_t srcDate = 0;
@@ -788,6 +831,7 @@ bool TRAClient::PutRemoteFile(const QString& DestDir, const QString& Path, const
 
 bool TRAClient::PutRemoteFile(const QString& Path, const QString& DestName, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     return PutRemoteFile(QString(), Path, DestName, Listener);
 }
 
@@ -795,6 +839,7 @@ bool TRAClient::PutRemoteFile(const QString& Path, const QString& DestName, cons
 
 bool TRAClient::RemoveRemoteFile(const QString& Path, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     try {
         const QString path = FixupPathNameAndDrive(Path);
@@ -824,6 +869,7 @@ bool TRAClient::RemoveRemoteFile(const QString& Path, const IPtr<IFileListener>&
 bool TRAClient::RemoveRemoteFiles(const QString& Dir, bool IncludeSubDir, const IPtr<IFileIteration>& Filter,
                                   const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     try {
         const QString dir = FixupPathNameAndDrive(Dir);
@@ -843,6 +889,7 @@ bool TRAClient::RemoveRemoteFiles(const QString& Dir, bool IncludeSubDir, const 
 
 bool TRAClient::CleanRemoteDir(const QString& Dir, const QString& InclusionFile, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     try {
         const QString dir = FixupPathNameAndDrive(Dir);
@@ -880,6 +927,7 @@ TRAFileInfoArray TRAClient::ListFiles(const QString& Path, std::int32_t Attr, bo
 
 bool TRAClient::FileExists(const QString& Path, TDateTime& LastWriteTime, std::int64_t& Size)
 {
+    TCallScope scope(this);
     LastWriteTime = 0;
     Size = 0;
     if (!FConnected || !FClientProxy) return false;
@@ -974,6 +1022,7 @@ private:
 
 bool TRAClient::GetFile(const QString& DestDir, const QString& Path, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     StartWalk();
     ClearResourcesAtEnd clear(FClientProxy.get());
@@ -997,6 +1046,7 @@ bool TRAClient::GetFile(const QString& DestDir, const QString& Path, const IPtr<
 
 bool TRAClient::GetFile(const QString& Path, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     return GetFile(QString(), Path, Listener);
 }
 
@@ -1020,6 +1070,7 @@ bool TRAClient::FetchOneFile(const QString& DestDir, QString Path, const IPtr<IF
 bool TRAClient::GetFiles(const QString& DestDir, const QString& SrcDir, bool IncludeSubDir, const QString& FileMask,
                          const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     StartWalk();
     ClearResourcesAtEnd clear(FClientProxy.get());
@@ -1044,6 +1095,7 @@ bool TRAClient::GetFiles(const QString& DestDir, const QString& SrcDir, bool Inc
 bool TRAClient::GetFiles(const QString& SrcDir, bool IncludeSubDir, const QString& FileMask,
                          const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     return GetFiles(QString(), SrcDir, IncludeSubDir, FileMask, Filter, Listener);
 }
 
@@ -1051,6 +1103,16 @@ bool TRAClient::DoGetFiles(const QString& DestDir, const QString& SrcDir, bool I
                            const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener,
                            const std::optional<QJsonArray>& FilterList)
 {
+    // The walk keeps its folders in a list of its own (depth first, each
+    // folder's entries in the agent's order), so that no listing, however
+    // deep, can exhaust the stack; a tree deeper than MaxFolderDepth fails.
+    struct TLevel {
+        QString DestDir;
+        QString SrcDir;
+        QString RemoteDir;
+        QList<TRAListedFile> Entries;
+        qsizetype Next = 0;
+    };
     try {
         QString destDir = DestDir;
         QString srcDir = SrcDir;
@@ -1063,34 +1125,57 @@ bool TRAClient::DoGetFiles(const QString& DestDir, const QString& SrcDir, bool I
                 flatten = true;
             }
         }
-        const QJsonValue list =
-            FClientProxy->ListFilesEx(srcDir, IncludeSubDir ? AllEntries : FilesOnly, ListValue(FilterList));
-        if (!list.isArray()) {
-            FetchAgentError();
-            return false;
-        }
-        QList<TRAListedFile> entries;
-        const QString resolved = RAClientProxy::ReadFileListEx(list, entries);
-        if (!list.toArray().isEmpty()) srcDir = resolved;
-        const QString remoteDir = FixupDirectoryName(srcDir);
-        for (const TRAListedFile& entry : entries) {
+        std::vector<TLevel> levels;
+        // Lists one folder onto the work list; false when the agent gave no list.
+        auto enter = [&](const QString& Dest, const QString& Src) {
+            if (int(levels.size()) >= MaxFolderDepth)
+                throw Exception(SFolderTooDeep.arg(MaxFolderDepth).arg(Src));
+            const QJsonValue list =
+                FClientProxy->ListFilesEx(Src, IncludeSubDir ? AllEntries : FilesOnly, ListValue(FilterList));
+            if (!list.isArray()) {
+                FetchAgentError();
+                return false;
+            }
+            TLevel level;
+            level.DestDir = Dest;
+            const QString resolved = RAClientProxy::ReadFileListEx(list, level.Entries);
+            level.SrcDir = list.toArray().isEmpty() ? Src : resolved;
+            level.RemoteDir = FixupDirectoryName(level.SrcDir);
+            levels.push_back(std::move(level));
+            return true;
+        };
+        if (!enter(destDir, srcDir)) return false;
+        while (!levels.empty()) {
+            TLevel& level = levels.back();
+            if (level.Next >= level.Entries.size()) {
+                levels.pop_back();
+                continue;
+            }
+            const TRAListedFile entry = level.Entries[level.Next++];
             const bool isDir = (entry.Attr & faDirectory) != 0;
             std::int32_t flags = 0;
-            const std::uint8_t answer = Filter ? Filter->Accept(srcDir, entry.Name, isDir, flags) : 1;
-            if (answer == 3) break;
+            const std::uint8_t answer = Filter ? Filter->Accept(level.SrcDir, entry.Name, isDir, flags) : 1;
+            if (answer == 3) {
+                // Stops this folder's walk; the folder above goes on.
+                levels.pop_back();
+                continue;
+            }
             if (answer != 1) continue;
             // A name of the listing becomes a local name: one plain component.
             if (!kx::isSafeFileName(entry.Name)) {
-                RefuseOutsidePath(remoteDir + entry.Name);
+                RefuseOutsidePath(level.RemoteDir + entry.Name);
                 if (Listener && Listener->ContinueOnError(entry.Name, FLastError)) continue;
                 return false;
             }
-            const QString remotePath = remoteDir + entry.Name;
+            const QString remotePath = level.RemoteDir + entry.Name;
             if (isDir) {
-                const QString subDest = destDir.isEmpty() || flatten ? destDir : destDir + entry.Name;
-                if (!DoGetFiles(subDest, remotePath, IncludeSubDir, Filter, Listener, FilterList)) return false;
+                // The versioned folder's own subfolders are left out of the
+                // local path (the first level only).
+                const bool flat = flatten && levels.size() == 1;
+                const QString subDest = level.DestDir.isEmpty() || flat ? level.DestDir : level.DestDir + entry.Name;
+                if (!enter(subDest, remotePath)) return false;
             } else {
-                if (!DoGetFile(destDir, remotePath, RAUtils::TSDateTimeToTDateTime(entry.TSDate, entry.TSTime),
+                if (!DoGetFile(level.DestDir, remotePath, RAUtils::TSDateTimeToTDateTime(entry.TSDate, entry.TSTime),
                                entry.Size, entry.NeedTranslation, Listener, false))
                     return false;
             }
@@ -1163,19 +1248,11 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
         if (!Listener && !FVirtualFile && Size >= 0 && Size <= CopyBufferSize) {
             // A small file without a listener is taken whole; the writer
             // puts it on disk while the next file is asked for.
-            QByteArray data;
-            data.reserve(qsizetype(Size));
-            QByteArray block(CopyBufferSize, Qt::Uninitialized);
-            for (;;) {
-                const qint64 n = source->read(block.data(), CopyBufferSize);
-                if (n < 0)
-                    throw EStreamError(QStringLiteral("Cannot read the data of \"%1\". %2").arg(Path, source->errorString()));
-                data.append(block.constData(), n);
-                if (n == 0 || data.size() == Size) break;
-            }
-            if (Size > 0 && data.size() == Size) {
-                char probe = 0;
-                source->read(&probe, 1); // the stream's end
+            QByteArray data(qsizetype(Size), Qt::Uninitialized);
+            for (qint64 got = 0;;) {
+                const qint64 n = ReadAnnounced(source.get(), data.data() + got, Size - got, got, Size, Path);
+                if (n == 0) break;
+                got += n;
             }
             source.reset();
             // Nothing came for a file that is not empty: nothing is written.
@@ -1207,9 +1284,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
         std::int64_t copied = 0;
         bool silent = false;
         for (;;) {
-            const qint64 n = source->read(buffer.data(), CopyBufferSize);
-            if (n < 0)
-                throw EStreamError(QStringLiteral("Cannot read the data of \"%1\". %2").arg(Path, source->errorString()));
+            const qint64 n = ReadAnnounced(source.get(), buffer.data(), CopyBufferSize, copied, Size, Path);
             if (n > 0 || Size == 0) {
                 WriteAll(dest, buffer.constData(), n, target);
                 copied += n;
@@ -1227,13 +1302,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
                     }
                 }
             }
-            if (n == 0 || copied == Size) break;
-        }
-        // A copy that took all the bytes announced takes the stream's end
-        // too, so that the connection has nothing left to give up.
-        if (state == 1 && copied == Size && Size > 0) {
-            char probe = 0;
-            source->read(&probe, 1);
+            if (n == 0) break;
         }
 
         source.reset();
@@ -1254,6 +1323,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
 bool TRAClient::GetFrameworkFiles(const QString& SrcDir, const QString& Name, bool AllFiles,
                                   const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (Name.isEmpty()) {
         SetError(RAErrInvalidFramework, SInvalidFramework);
         return false;
@@ -1275,8 +1345,9 @@ bool TRAClient::GetFrameworkFiles(const QString& SrcDir, const QString& Name, bo
 }
 
 bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const IPtr<IFileListener>& Listener,
-                                    const IPtr<IFileIteration>& Filter)
+                                    const IPtr<IFileIteration>& Filter, int Depth)
 {
+    if (Depth > MaxFrameworkDepth) throw Exception(SFrameworkTooDeep.arg(MaxFrameworkDepth).arg(F));
     const QString sep = QStringLiteral("\\");
     QString path = F + sep + Name;
     QString target;
@@ -1341,7 +1412,7 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
         const qsizetype at = entry.indexOf(suffix, 0, Qt::CaseInsensitive);
         if (at < 1) continue;
         if (!kx::isSafeFileName(entry)) return RefuseOutsidePath(folder + entry);
-        if (!DoGetFrameworkFiles(folder + entry, entry.left(at), Listener, Filter)) return false;
+        if (!DoGetFrameworkFiles(folder + entry, entry.left(at), Listener, Filter, Depth + 1)) return false;
     }
     return true;
 }
@@ -1350,6 +1421,7 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
 
 bool TRAClient::RemoveLocalFile(const QString& Path, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     StartWalk();
     try {
         const QString path = FormFileName(FixupDestinationDir(Path, false));
@@ -1371,6 +1443,7 @@ bool TRAClient::RemoveLocalFile(const QString& Path, const IPtr<IFileListener>& 
 bool TRAClient::RemoveLocalFiles(const QString& Dir, bool IncludeSubDir, const IPtr<IFileIteration>& Filter,
                                  const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     StartWalk();
     try {
         const QString dir = FormFileName(FixupDestinationDir(Dir, false));

@@ -508,7 +508,9 @@ extern "C" TRA_FLAT_API TRABool TRAClient_Free(TRAClientHandle* Client)
         if (!client) return false;
         Registry.Drop(HandleValue(*Client));
         *Client = nullptr;
-        delete client;
+        // From inside one of the client's callbacks it goes once the
+        // running operation has returned.
+        TRAClient::Free(client);
         return true;
     });
 }
@@ -806,8 +808,16 @@ extern "C" TRA_FLAT_API TRABool TRAClient_GetEnvEx(TRAClientHandle Client, std::
 
 extern "C" TRA_FLAT_API TRABool TRAClient_GetEnv(TRAClientHandle Client, const char* Name, char** Value)
 {
-    const QString name = FromText(Name);
-    return TextResult(Client, Value, [&name](TRAClient& c) { return c.GetEnv(name); });
+    return Guarded([&] {
+        if (!Value) return false;
+        *Value = nullptr;
+        TRAClient* client = LiveClient(Client);
+        if (!client) return false;
+        QString value;
+        if (!client->GetEnv(FromText(Name), value)) return false;
+        *Value = NewText(value);
+        return true;
+    });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_SetEnv(TRAClientHandle Client, const char* Name, const char* Value)

@@ -652,6 +652,8 @@ bool TServerMethodsClient::GDBSendRequest(std::int32_t Id, const QString& Reques
 bool TServerMethodsClient::GDBGetReply(std::int32_t Id, QString& Reply)
 {
     RA_COMMAND(FGDBGetReplyCommand, "TServerMethods.GDBGetReply");
+    // The reply comes when the debugger has one: no call time limit.
+    c.CallTimeout = 0;
     c.Parameter(0).SetInt32(Id);
     c.ExecuteUpdate();
     Reply = c.Parameter(1).GetWideString();

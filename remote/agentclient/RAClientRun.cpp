@@ -63,6 +63,7 @@ bool TRAClient::Run(const QString& Dir, const QString& Name, const QString& Para
                     const QStringList* EnvList, const QString& Launcher, const QString& UserName, std::int32_t& Pid,
                     QString& CommandFile, const IPtr<IProgressListener>& Listener)
 {
+    TCallScope scope(this);
     CommandFile.clear();
     if (!FConnected) return false;
     try {
@@ -95,6 +96,7 @@ bool TRAClient::Run(const QString& Path, const QString& Params, const QString& W
                     const QString& Launcher, const QString& UserName, std::int32_t& Pid, QString& CommandFile,
                     const IPtr<IProgressListener>& Listener)
 {
+    TCallScope scope(this);
     return Run(QString(), Path, Params, WorkDir, EnvList, Launcher, UserName, Pid, CommandFile, Listener);
 }
 
@@ -131,13 +133,22 @@ QMap<QString, QString> TRAClient::GetEnv()
 
 QString TRAClient::GetEnv(const QString& Name)
 {
-    if (!FConnected || Name.isEmpty()) return QString();
+    QString value;
+    GetEnv(Name, value);
+    return value;
+}
+
+bool TRAClient::GetEnv(const QString& Name, QString& Value)
+{
+    Value.clear();
+    if (!FConnected || Name.isEmpty()) return false;
     try {
-        return FClientProxy->GetEnv(Name);
+        Value = FClientProxy->GetEnv(Name);
+        return true;
     } catch (const Exception& E) {
         SetException(E);
     }
-    return QString();
+    return false;
 }
 
 bool TRAClient::SetEnv(const QString& Name, const QString& Value)
@@ -410,6 +421,7 @@ bool TRAClient::GetDeveloperID(const QString& ProfilePathOrCertificate, bool IsC
 bool TRAClient::NotarizeApplication(const QString& Path, const QString& BundleId, const QString& UserName,
                                     const QString& Password, const IPtr<IProgressListener>& Listener, QString& UUID)
 {
+    TCallScope scope(this);
     UUID.clear();
     return AgentCommand(raoNotarizeApplication, [&] {
         const QString plain = RALocalProxy::HostDecryptPassword(Password);
@@ -447,6 +459,7 @@ bool TRAClient::CreateUniversalFile(const QString& SourcePath1, const QString& S
 bool TRAClient::StartAndroidEmulator(const QString& EmulatorName, const QString& EmulatorSDKPath,
                                      const QString& DeviceSDKPath, const IPtr<IProgressListener>& Listener)
 {
+    TCallScope scope(this);
     return AgentCommand(raoStartAndroidEmulator, [&] {
         return FClientProxy->StartAndroidEmulator(DeviceSDKPath, EmulatorSDKPath, EmulatorName,
                                                   ProgressCallback(Listener));
