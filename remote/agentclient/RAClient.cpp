@@ -75,6 +75,8 @@ int TimeoutSetting(const char* Ident)
     return ms > 0 ? ms : 0;
 }
 
+const QString SReleasedInCall =
+    QStringLiteral("The operation stopped: the client was disconnected or freed from inside one of its callbacks");
 const QString SConnectInCall =
     QStringLiteral("The client cannot connect from inside one of its own callbacks");
 const QString SPasswordNotInCodePage = QStringLiteral(
@@ -248,6 +250,11 @@ void TRAClient::Free(TRAClient* Client)
     Client->FFreePending = true;
 }
 
+void TRAClient::StopIfReleased() const
+{
+    if (FTeardownPending || FFreePending) throw Exception(SReleasedInCall);
+}
+
 bool TRAClient::IsConnected() const
 {
     // A connection the agent closed, or that failed for good, is over.
@@ -259,8 +266,7 @@ void TRAClient::Disconnect()
     if (FCallDepth > 0) {
         // Called back from a running operation: the operation fails from
         // here on (its connection is shut down), and the connection and
-        // proxy go when it has returned.
-        if (!FConnected) return;
+        // proxy go when it has returned.  A connect in progress stops.
         FConnected = false;
         FTeardownPending = true;
         if (FConnection) FConnection->fail();

@@ -1155,6 +1155,7 @@ bool TRAClient::DoGetFiles(const QString& DestDir, const QString& SrcDir, bool I
             const bool isDir = (entry.Attr & faDirectory) != 0;
             std::int32_t flags = 0;
             const std::uint8_t answer = Filter ? Filter->Accept(level.SrcDir, entry.Name, isDir, flags) : 1;
+            StopIfReleased();
             if (answer == 3) {
                 // Stops this folder's walk; the folder above goes on.
                 levels.pop_back();
@@ -1267,6 +1268,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
             root = MirrorRoot();
             relativeFolder = folder.startsWith(root) ? folder.mid(root.size()) : folder;
             Listener->PreCopy(root, relativeFolder, name, Size);
+            StopIfReleased();
         }
 
         std::unique_ptr<FetchTarget> onDisk;
@@ -1293,6 +1295,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
                     QIODevice* partial = FAllowPartialCopy ? dest : nullptr;
                     if (partial) partial->seek(0);
                     const std::uint8_t answer = Listener->BytesCopied(root, relativeFolder, name, copied, Size, partial);
+                    StopIfReleased();
                     if (partial) partial->seek(copied);
                     if (answer == 4) {
                         silent = true;

@@ -696,6 +696,9 @@ private:
     };
     friend class TCallScope;
     friend class TRAClientFactory;
+    // Raises when a callback has disconnected or freed the client: the
+    // running operation ends there.
+    void StopIfReleased() const;
     int FCallDepth = 0;
     bool FTeardownPending = false;
     bool FFreePending = false;
