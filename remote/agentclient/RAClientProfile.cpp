@@ -511,8 +511,10 @@ bool TRAClientProfile::ReadProfileSettings(const QString& FileName)
     const QString source = FileName.isEmpty() ? GetProfilePath() : FileName;
     if (source.endsWith(kLocalAgentFileSuffix) || !QFileInfo::exists(source)) return true;
     QByteArray bytes;
-    // A file that cannot be read reads as an empty one and answers false.
-    const bool read = kx::readFileBytes(source, &bytes);
+    // A file that cannot be read (or is far larger than any settings file)
+    // reads as an empty one and answers false.
+    FReadError.clear();
+    const bool read = kx::readFileBytes(source, &bytes, &FReadError, MaxProfileSettingsFileSize);
     const bool ok = ReadProfileSettingsData(read ? bytes : QByteArray());
     return read && ok;
 }
