@@ -415,6 +415,12 @@ private:
                 file.Commit(job.date);
             } catch (const Exception& E) {
                 failure = E.Message();
+            } catch (const std::exception& E) {
+                // Anything else (memory, the standard library) fails the job,
+                // never the thread.
+                failure = QStringLiteral("Cannot write file \"%1\". %2").arg(job.target, QString::fromLocal8Bit(E.what()));
+            } catch (...) {
+                failure = QStringLiteral("Cannot write file \"%1\".").arg(job.target);
             }
             lock.lock();
             busy_ = false;

@@ -1,3 +1,5 @@
+// Connection profiles and SDKs (RAClientProfile.h): their properties, the
+// profile settings files read and written, and new clients made from them.
 #include "remoteagentclient/RAClientProfile.h"
 
 #include "remoteagentclient/RACipher.h"

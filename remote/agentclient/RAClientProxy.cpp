@@ -1,3 +1,6 @@
+// The agent's server methods as the client calls them (TServerMethodsClient,
+// one prepared command per method), the callbacks that turn the agent's
+// messages into listener calls, and the readers of its flat JSON lists.
 #include "RAClientProxy.h"
 
 #include "remoteagentclient/RACipher.h"

@@ -1,3 +1,5 @@
+// One TCP connection carrying frames (Channel.h): blocking reads with a
+// read time-out and a call deadline, writes that never interleave.
 #include "Channel.h"
 
 #include <QtEndian>

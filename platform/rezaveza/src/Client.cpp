@@ -1,3 +1,5 @@
+// Client side of the remote-method layer (rezaveza/Client.h): connections,
+// prepared commands, callbacks and returned streams.
 #include "rezaveza/Client.h"
 
 #include "Channel.h"

@@ -1,3 +1,5 @@
+// Server side of the remote-method layer (rezaveza/Server.h): the method
+// registry, one thread per connection, keep-alives and failure injection.
 #include "rezaveza/Server.h"
 
 #include "Channel.h"

@@ -1,3 +1,4 @@
+// Encoders and decoders of the wire format (rezaveza/Wire.h).
 #include "rezaveza/Wire.h"
 
 #include <QJsonArray>
