@@ -9,6 +9,7 @@
 
 #include "hostcore/Settings.h"
 #include "rtl/CodePages.h"
+#include "rtl/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,14 +38,13 @@ QString CurrentUserName()
     return qEnvironmentVariable("USER");
 }
 
-// A path in Windows form, starting with a drive letter ("C:...").
-bool IsDrivePath(const QString& s) { return s.size() >= 2 && s[1] == QLatin1Char(':') && s[0].isLetter(); }
+using kx::isDrivePath;
 
 // Joins a local folder and a name with the folder's own separator: "\" for
 // a drive-letter folder, "/" for a POSIX one.
 QString JoinLocalPath(const QString& Dir, const QString& Name)
 {
-    const QChar sep = IsDrivePath(Dir) ? QLatin1Char('\\') : QLatin1Char('/');
+    const QChar sep = isDrivePath(Dir) ? QLatin1Char('\\') : QLatin1Char('/');
     if (Dir.endsWith(sep)) return Dir + Name;
     return Dir + sep + Name;
 }
@@ -57,7 +57,7 @@ QString JoinLocalPath(const QString& Dir, const QString& Name)
 QString FormSysRoot(const QString& Dir)
 {
     QString root = Dir;
-    if (IsDrivePath(root)) {
+    if (isDrivePath(root)) {
         root.replace(QLatin1Char('/'), QLatin1Char('\\'));
         if (!root.endsWith(QLatin1Char('\\'))) root += QLatin1Char('\\');
         return root;

@@ -79,23 +79,19 @@ constexpr std::int32_t FilesOnly = 0x1EF;
 // Transfer flag asking the agent for the archive form.
 constexpr std::int32_t ArchiveFlag = 2;
 
-QString Backslashed(QString s) { return s.replace(QLatin1Char('/'), QLatin1Char('\\')); }
 
-bool IsDrivePath(const QString& s) { return s.size() >= 2 && s[1] == QLatin1Char(':') && s[0].isLetter(); }
 
 // A path as the local file system takes it: drive-letter paths (data
 // written on Windows) keep their form, others get "/" separators.
-QString LocalForm(const QString& Path) { return IsDrivePath(Path) ? Path : kx::normalizeSeparators(Path); }
+QString LocalForm(const QString& Path) { return kx::isDrivePath(Path) ? Path : kx::normalizeSeparators(Path); }
 
 // The expanded form of a local path (a trailing separator is kept).
 QString ExpandLocal(const QString& Path)
 {
-    if (Path.isEmpty() || IsDrivePath(Path)) return Path;
+    if (Path.isEmpty() || kx::isDrivePath(Path)) return Path;
     return ExpandFileName(kx::normalizeSeparators(Path));
 }
 
-// The last name of a path in either form.
-QString LastName(const QString& Path) { return ExtractFileName(Path); }
 
 // The system root as the file system resolves it, with a trailing "/"
 // (the form in which checked local paths come back).
@@ -464,8 +460,8 @@ bool TRAClient::FinishFetches(bool Result)
 
 QString TRAClient::FixupDestinationDir(const QString& Path, bool LocalPath)
 {
-    const QString p = Backslashed(Path);
-    if (IsDrivePath(p)) return p.at(0).toLower() + QStringLiteral("__drive\\") + p.mid(3);
+    const QString p = kx::toWindowsPath(Path);
+    if (kx::isDrivePath(p)) return p.at(0).toLower() + QStringLiteral("__drive\\") + p.mid(3);
     if (LocalPath && p.startsWith(QLatin1Char('\\'))) return RootDrive + p;
     return p;
 }
@@ -479,19 +475,19 @@ QString TRAClient::GetDestinationDir(const QString& Path)
 
 QString TRAClient::FixupPathNameAndDrive(const QString& Path)
 {
-    const QString p = Backslashed(Path);
+    const QString p = kx::toWindowsPath(Path);
     if (!p.startsWith(QStringLiteral(".\\"))) return p;
     const QString rest = p.mid(2);
     // ".\X:\..." (longer than 5 characters) and ".\" followed by a local
     // POSIX absolute path name an uploaded copy at its mirror place.
-    if ((p.size() > 5 && p.at(3) == QLatin1Char(':') && IsDrivePath(rest)) || rest.startsWith(QLatin1Char('\\')))
+    if ((p.size() > 5 && p.at(3) == QLatin1Char(':') && kx::isDrivePath(rest)) || rest.startsWith(QLatin1Char('\\')))
         return QStringLiteral(".\\") + FixupDestinationDir(rest, true);
     return p;
 }
 
 QString TRAClient::FixupDirectoryName(const QString& Path)
 {
-    QString p = Backslashed(Path);
+    QString p = kx::toWindowsPath(Path);
     if (!p.endsWith(QLatin1Char('\\'))) p += QLatin1Char('\\');
     return p;
 }
@@ -544,7 +540,7 @@ QString TRAClient::MirrorRoot()
 
 QString TRAClient::FormFileName(const QString& Path)
 {
-    QString rest = Backslashed(Path);
+    QString rest = kx::toWindowsPath(Path);
     if (!FSDKPath.isEmpty() && rest.startsWith(FSDKPath, Qt::CaseInsensitive))
         rest.remove(0, FSDKPath.size());
     else if (!FSDKPathEx.isEmpty() && rest.startsWith(FSDKPathEx, Qt::CaseInsensitive))
@@ -575,7 +571,7 @@ QString TRAClient::FormFileName(const QString& Path)
 
 QString TRAClient::FixupRelativePathIfNeeded(const QString& Path)
 {
-    if (Path.isEmpty() || IsDrivePath(Path)) return Path;
+    if (Path.isEmpty() || kx::isDrivePath(Path)) return Path;
     if (Path.startsWith(QLatin1Char('/'))) return ExpandFileName(kx::normalizeSeparators(Path));
     // Relative, or rooted in the Windows form without a drive: below the
     // system root.
@@ -641,7 +637,7 @@ bool TRAClient::PutFile(const QString& DestDir, const QString& Path, std::int32_
     if (!FConnected || !FClientProxy) return false;
     try {
         const QString path = ExpandLocal(Path);
-        QString destDir = Backslashed(DestDir);
+        QString destDir = kx::toWindowsPath(DestDir);
         QString dir;
         bool includeSubDir = false;
         std::optional<QJsonArray> filterList;
@@ -654,7 +650,7 @@ bool TRAClient::PutFile(const QString& DestDir, const QString& Path, std::int32_
         if (source.exists() && !source.isDir()) {
             if (!destDir.isEmpty() && !destDir.endsWith(QLatin1Char('\\'))) destDir += QLatin1Char('\\');
             UpdateBracket update(FVirtualFile);
-            const QString name = DestName.isEmpty() ? LastName(path) : DestName;
+            const QString name = DestName.isEmpty() ? ExtractFileName(path) : DestName;
             TDateTime date = 0;
             std::int64_t size = 0;
             GetFileInfo(path, date, size);
@@ -740,7 +736,7 @@ bool TRAClient::PutFiles(const QString& DestDir, const QString& SrcDir, bool Inc
     TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     UpdateBracket update(FVirtualFile);
-    return DoPutFiles(Backslashed(DestDir), SrcDir, IncludeSubDir, Filter, Listener, std::nullopt);
+    return DoPutFiles(kx::toWindowsPath(DestDir), SrcDir, IncludeSubDir, Filter, Listener, std::nullopt);
 }
 
 bool TRAClient::PutFiles(const QString& SrcDir, bool IncludeSubDir, const IPtr<IFileIteration>& Filter,
@@ -805,7 +801,7 @@ bool TRAClient::PutRemoteFile(const QString& DestDir, const QString& Path, const
             return false;
         }
         QString destName = DestName;
-        if (destName.isEmpty()) destName = LastName(Backslashed(Path));
+        if (destName.isEmpty()) destName = ExtractFileName(kx::toWindowsPath(Path));
         const QString display = destName;
         const QString destDir; // the agent takes the whole destination in the name
         if (!DestDir.isEmpty()) destName = FixupDirectoryName(DestDir) + destName;
@@ -1066,11 +1062,11 @@ bool TRAClient::FetchOneFile(const QString& DestDir, QString Path, const IPtr<IF
     const QString asked = Path;
     if (FClientProxy->FileExists(Path, tsDate, tsTime, size, attr, needTranslation)) {
         UpdateBracket update(FVirtualFile);
-        return DoGetFile(DestDir, Backslashed(Path), RAUtils::TSDateTimeToTDateTime(tsDate, tsTime), size,
+        return DoGetFile(DestDir, kx::toWindowsPath(Path), RAUtils::TSDateTimeToTDateTime(tsDate, tsTime), size,
                          needTranslation, Listener, false);
     }
     SetError(RAErrFileNotFound, SFileNotFound.arg(asked));
-    return Listener && Listener->ContinueOnError(LastName(asked), FLastError);
+    return Listener && Listener->ContinueOnError(ExtractFileName(asked), FLastError);
 }
 
 bool TRAClient::GetFiles(const QString& DestDir, const QString& SrcDir, bool IncludeSubDir, const QString& FileMask,
@@ -1087,7 +1083,7 @@ bool TRAClient::GetFiles(const QString& DestDir, const QString& SrcDir, bool Inc
             std::optional<QJsonArray> filterList;
             if (!(FileMask.isEmpty() || FileMask == QLatin1String("*") || FileMask == QLatin1String("*.*")))
                 filterList = QJsonArray{FileMask};
-            ok = DoGetFiles(DestDir, Backslashed(SrcDir), IncludeSubDir, Filter, Listener, filterList);
+            ok = DoGetFiles(DestDir, kx::toWindowsPath(SrcDir), IncludeSubDir, Filter, Listener, filterList);
         } else {
             ok = FetchOneFile(DestDir, FixupDirectoryName(SrcDir) + FileMask, Listener);
         }
@@ -1202,7 +1198,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
         QString target;
         if (!DestDir.isEmpty()) {
             const QString folder = FixupRelativePathIfNeeded(DestDir);
-            if (IsDrivePath(folder) || !kx::safeChildPath(folder, LastName(Path), &target))
+            if (kx::isDrivePath(folder) || !kx::safeChildPath(folder, ExtractFileName(Path), &target))
                 return RefuseOutsidePath(Path);
         } else {
             target = FormFileName(FixupDestinationDir(Path, false));
@@ -1237,7 +1233,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
         std::unique_ptr<QIODevice> source(FClientProxy->GetFile(Path, tsDate, tsTime, Size, NeedTranslation));
         if (!source) {
             FetchAgentError();
-            return Listener && Listener->ContinueOnError(LastName(Path), FLastError);
+            return Listener && Listener->ContinueOnError(ExtractFileName(Path), FLastError);
         }
 
         // Nothing written yet: state 3.
@@ -1370,11 +1366,11 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
         textStub = true;
     }
 
-    if (Backslashed(target) != Backslashed(path)) {
+    if (kx::toWindowsPath(target) != kx::toWindowsPath(path)) {
         // The binary is a link: a link file beside its mirror place names
         // the mirror place of the target, relative to the link file.
         QString linkFile = FormFileName(FixupDestinationDir(path, false));
-        const QString targetMirror = FixupTbdExtension(FormFileName(FixupDestinationDir(Backslashed(target), false)), true);
+        const QString targetMirror = FixupTbdExtension(FormFileName(FixupDestinationDir(kx::toWindowsPath(target), false)), true);
         if (linkFile.isEmpty() || targetMirror.isEmpty()) return RefuseOutsidePath(linkFile.isEmpty() ? path : target);
         linkFile = textStub ? linkFile.left(linkFile.size() - 4) + QStringLiteral(".lnk") : linkFile + QStringLiteral(".lnk");
         const QString linkFolder = ExtractFilePath(linkFile);
@@ -1382,7 +1378,7 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
         const QString relative = QDir(linkFolder).relativeFilePath(targetMirror);
         QString error;
         if (!kx::writeFileAtomically(linkFile, relative.toUtf8(), std::nullopt, &error)) throw EFCreateError(error);
-        path = Backslashed(target);
+        path = kx::toWindowsPath(target);
     }
 
     std::int32_t tsDate = 0;
@@ -1391,14 +1387,14 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
     std::int32_t attr = 0;
     bool needTranslation = false;
     if (!FClientProxy->FileExists(path, tsDate, tsTime, size, attr, needTranslation)) return false;
-    if (!DoGetFile(QString(), Backslashed(path), RAUtils::TSDateTimeToTDateTime(tsDate, tsTime), size, needTranslation,
+    if (!DoGetFile(QString(), kx::toWindowsPath(path), RAUtils::TSDateTimeToTDateTime(tsDate, tsTime), size, needTranslation,
                    Listener, true))
         return false;
 
     // What these fetches answer does not change the result.
     QString libraries;
     if (FClientProxy->GetSymLinkTargetPath(F + sep + QStringLiteral("Libraries"), libraries))
-        DoGetFiles(QString(), Backslashed(libraries), true, Filter, Listener, std::nullopt);
+        DoGetFiles(QString(), kx::toWindowsPath(libraries), true, Filter, Listener, std::nullopt);
     if (textStub) {
         IPtr<IFileIteration> skipStub(new TFrameworkFileIterationAdapter(Name + QStringLiteral(".tbd"), Filter));
         DoGetFiles(QString(), F, false, skipStub, Listener, QJsonArray{QStringLiteral("*.tbd")});

@@ -6,6 +6,7 @@
 #include "RAPathFilter.h"
 
 #include "rtl/FileUtils.h"
+#include "rtl/Paths.h"
 #include "rtl/StringList.h"
 
 #include <QCoreApplication>
@@ -58,7 +59,7 @@ QString trimFolder(QString folder)
     return folder;
 }
 
-bool isDrivePath(const QString& s) { return s.size() >= 2 && s[1] == QLatin1Char(':') && s[0].isLetter(); }
+using kx::isDrivePath;
 
 QString userFolder(QStandardPaths::StandardLocation loc)
 {

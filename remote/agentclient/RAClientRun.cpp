@@ -9,6 +9,8 @@
 #include "RAClientProxy.h"
 #include "RALocalProxy.h"
 
+#include "rtl/Paths.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 
@@ -21,19 +23,6 @@ namespace {
 
 // A stored password the host cannot decipher; the stored text is masked.
 const QString SInvalidPassword = QStringLiteral("Invalid password: %1");
-
-QString Backslashed(QString Path)
-{
-    Path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return Path;
-}
-
-// The last name of a path in either separator form.
-QString LastName(const QString& Path)
-{
-    const qsizetype i = std::max(Path.lastIndexOf(QLatin1Char('\\')), Path.lastIndexOf(QLatin1Char('/')));
-    return Path.mid(i + 1);
-}
 
 // A progress callback for the agent, or none without a listener.  The call
 // it is handed to holds the reference from then on.
@@ -70,15 +59,15 @@ bool TRAClient::Run(const QString& Dir, const QString& Name, const QString& Para
         QString remoteDir;
         QString remoteName;
         if (!Dir.isEmpty()) {
-            remoteName = Backslashed(Dir);
+            remoteName = kx::toWindowsPath(Dir);
             if (!Name.isEmpty()) {
                 if (!remoteName.endsWith(QLatin1Char('\\'))) remoteName += QLatin1Char('\\');
                 remoteName += Name;
             }
         } else {
-            const QString path = Backslashed(Name);
+            const QString path = kx::toWindowsPath(Name);
             remoteDir = GetDestinationDir(path);
-            remoteName = LastName(path);
+            remoteName = ExtractFileName(path);
         }
         TJSONList environment;
         if (EnvList && !EnvList->isEmpty()) environment = QJsonArray::fromStringList(*EnvList);
