@@ -214,15 +214,11 @@ void Channel::deadlineExpired()
                              .arg(deadlineSpanMs_));
 }
 
-std::size_t Channel::fill(int timeoutMs)
+std::size_t Channel::recvSome(char* dst, std::size_t n, int timeoutMs)
 {
-    if (rpos_ == rlen_) rpos_ = rlen_ = 0;
     for (;;) {
-        const ssize_t r = ::recv(fd_, rbuf_.data() + rlen_, kReadBufferSize - rlen_, MSG_DONTWAIT);
-        if (r > 0) {
-            rlen_ += std::size_t(r);
-            return std::size_t(r);
-        }
+        const ssize_t r = ::recv(fd_, dst, n, MSG_DONTWAIT);
+        if (r > 0) return std::size_t(r);
         if (r == 0) socketError(QStringLiteral("Connection closed by the peer"));
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
@@ -244,20 +240,13 @@ void Channel::readExact(char* dst, std::size_t n, int timeoutMs)
         }
         if (n >= kReadBufferSize / 2) {
             // Large reads go straight into the destination.
-            const ssize_t r = ::recv(fd_, dst, n, MSG_DONTWAIT);
-            if (r > 0) {
-                dst += r;
-                n -= std::size_t(r);
-                continue;
-            }
-            if (r == 0) socketError(QStringLiteral("Connection closed by the peer"));
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                socketError(QStringLiteral("Socket Error # %1: %2").arg(errno).arg(errnoText(errno)));
-            waitReadable(timeoutMs);
+            const std::size_t got = recvSome(dst, n, timeoutMs);
+            dst += got;
+            n -= got;
             continue;
         }
-        fill(timeoutMs);
+        rpos_ = rlen_ = 0;
+        rlen_ = recvSome(rbuf_.data(), kReadBufferSize, timeoutMs);
     }
 }
 

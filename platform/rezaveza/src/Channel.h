@@ -65,7 +65,9 @@ public:
 private:
     void writeAll(const char* p1, std::size_t n1, const char* p2, std::size_t n2);
     void readExact(char* dst, std::size_t n, int timeoutMs);
-    std::size_t fill(int timeoutMs);
+    // Receives at least one byte (at most n) into dst, waiting as
+    // waitReadable does.
+    std::size_t recvSome(char* dst, std::size_t n, int timeoutMs);
     // Waits for input at most timeoutMs and until the deadline.
     void waitReadable(int timeoutMs);
     [[noreturn]] void deadlineExpired();

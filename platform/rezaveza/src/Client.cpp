@@ -621,9 +621,8 @@ TDSAdminClient::~TDSAdminClient() = default;
 // ---- returned streams --------------------------------------------------------
 
 TRUDInboundStream::TRUDInboundStream(TRUDConnection* connection, std::uint32_t id, std::int64_t size)
-    : connection_(connection), id_(id), size_(size)
+    : TRUDChunkedInput(size), connection_(connection), id_(id)
 {
-    QIODevice::open(QIODevice::ReadOnly);
 }
 
 TRUDInboundStream::~TRUDInboundStream() = default;
@@ -636,27 +635,13 @@ void TRUDInboundStream::cancel()
         giveUp();
 }
 
-qint64 TRUDInboundStream::readData(char* data, qint64 maxlen)
+void TRUDInboundStream::beforeNextChunk()
 {
-    if (maxlen <= 0) return 0;
-    if (pos_ >= chunk_.size()) {
-        if (givenUp_)
-            throw ERUDError(QStringLiteral("The stream was given up: the connection went on to another request"));
-        if (ended_) return 0;
-        if (!connection_) throw EIdSocketError(QStringLiteral("Connection is closed"));
-        chunk_ = connection_->readStreamChunk(this);
-        pos_ = 0;
-        if (chunk_.isEmpty()) {
-            ended_ = true;
-            return 0;
-        }
-    }
-    const qint64 n = std::min<qint64>(maxlen, chunk_.size() - pos_);
-    std::memcpy(data, chunk_.constData() + pos_, std::size_t(n));
-    pos_ += n;
-    if (pos_ >= chunk_.size()) {
-        chunk_.clear();
-        pos_ = 0;
-    }
-    return n;
+    if (givenUp_) throw ERUDError(QStringLiteral("The stream was given up: the connection went on to another request"));
+}
+
+QByteArray TRUDInboundStream::nextChunk()
+{
+    if (!connection_) throw EIdSocketError(QStringLiteral("Connection is closed"));
+    return connection_->readStreamChunk(this);
 }

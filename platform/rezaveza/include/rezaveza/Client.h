@@ -30,6 +30,7 @@
 // connection is then closed).
 #pragma once
 
+#include "rezaveza/ChunkedInput.h"
 #include "rezaveza/Wire.h"
 #include "rtl/Interfaces.h"
 
@@ -256,21 +257,21 @@ namespace rezaveza {
 // A stream returned by the server, read from the connection on demand.
 // Reading raises the connection's errors (EIdSocketError, ERUDProtocolError,
 // ERUDServerError when the server's source failed).
-class REZAVEZA_EXPORT TRUDInboundStream : public QIODevice {
+class REZAVEZA_EXPORT TRUDInboundStream : public TRUDChunkedInput {
 public:
     TRUDInboundStream(TRUDConnection* connection, std::uint32_t id, std::int64_t size);
     ~TRUDInboundStream() override;
 
-    bool isSequential() const override { return true; }
-    qint64 size() const override { return size_ >= 0 ? size_ : QIODevice::size(); }
-    qint64 bytesAvailable() const override { return qint64(chunk_.size() - pos_) + QIODevice::bytesAvailable(); }
-    bool atEnd() const override { return ended_ && pos_ >= chunk_.size() && QIODevice::bytesAvailable() == 0; }
     std::uint32_t id() const { return id_; }
     // Called by the connection.
-    void markEnded() { ended_ = true; }
+    void markEnded() { markInputEnded(); }
     // The connection went on to another request before the stream was read
     // to its end; reading raises from then on.
-    void giveUp() { ended_ = true; givenUp_ = true; }
+    void giveUp()
+    {
+        markInputEnded();
+        givenUp_ = true;
+    }
     void detach() { connection_ = nullptr; }
     // Wants no more of the stream: cancels it at the server now (see
     // TRUDConnection::cancelStream); reading raises from then on.
@@ -280,16 +281,12 @@ public:
     void setDeadline(std::int64_t ms) { deadline_ = ms; }
 
 protected:
-    qint64 readData(char* data, qint64 maxlen) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
+    void beforeNextChunk() override;
+    QByteArray nextChunk() override;
 
 private:
     TRUDConnection* connection_;
     std::uint32_t id_;
-    std::int64_t size_;
-    QByteArray chunk_;
-    qsizetype pos_ = 0;
-    bool ended_ = false;
     bool givenUp_ = false;
     std::int64_t deadline_ = 0;
 };
