@@ -9,6 +9,7 @@
 
 #include "hostcore/Settings.h"
 #include "rtl/CodePages.h"
+#include "rtl/PathForms.h"
 #include "rtl/Paths.h"
 
 #include <QCoreApplication>

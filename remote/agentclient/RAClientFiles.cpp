@@ -15,6 +15,7 @@
 #include "RAUtils.h"
 
 #include "rtl/FileUtils.h"
+#include "rtl/PathForms.h"
 #include "rtl/Paths.h"
 #include "rtl/SysUtils.h"
 

@@ -6,6 +6,7 @@
 #include "RAPathFilter.h"
 
 #include "rtl/FileUtils.h"
+#include "rtl/PathForms.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
 
@@ -517,7 +518,21 @@ bool TRAClientProfile::ReadProfileSettings(const QString& FileName)
     // A file that cannot be read (or is far larger than any settings file)
     // reads as an empty one and answers false.
     FReadError.clear();
-    const bool read = kx::readFileBytes(source, &bytes, &FReadError, MaxProfileSettingsFileSize);
+    bool read = false;
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FReadError = QStringLiteral("Cannot open file \"%1\". %2").arg(source, file.errorString());
+    } else if (file.size() > MaxProfileSettingsFileSize
+               || (bytes = file.read(MaxProfileSettingsFileSize + 1)).size() > MaxProfileSettingsFileSize) {
+        // Checked before and after reading: a file that grows is not read past the limit.
+        bytes.clear();
+        FReadError = QStringLiteral("File \"%1\" is larger than %2 bytes").arg(source).arg(MaxProfileSettingsFileSize);
+    } else if (file.error() != QFileDevice::NoError) {
+        bytes.clear();
+        FReadError = QStringLiteral("Cannot read file \"%1\". %2").arg(source, file.errorString());
+    } else {
+        read = true;
+    }
     const bool ok = ReadProfileSettingsData(read ? bytes : QByteArray());
     return read && ok;
 }

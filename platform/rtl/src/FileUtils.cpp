@@ -109,22 +109,14 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes,
     return true;
 }
 
-bool readFileBytes(const QString& path, QByteArray* out, QString* error, qint64 maxSize)
+bool readFileBytes(const QString& path, QByteArray* out, QString* error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
         return false;
     }
-    // The size is checked before and after reading: a file that grows (or
-    // a device that reports no size) is not read past the limit.
-    const auto tooLarge = [&] {
-        if (error) *error = QStringLiteral("File \"%1\" is larger than %2 bytes").arg(QDir::toNativeSeparators(path)).arg(maxSize);
-        return false;
-    };
-    if (maxSize >= 0 && f.size() > maxSize) return tooLarge();
-    const QByteArray data = maxSize >= 0 ? f.read(maxSize + 1) : f.readAll();
-    if (maxSize >= 0 && data.size() > maxSize) return tooLarge();
+    const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         if (error) *error = QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
         return false;

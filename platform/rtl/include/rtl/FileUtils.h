@@ -32,9 +32,7 @@ inline constexpr QFileDevice::Permissions ownerOnlyPermissions()
     return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }
 
-// Reads the whole file; false (and *error) when it cannot be opened or read,
-// or when it is larger than maxSize bytes (-1: no limit), which is then not
-// read at all.
-RTL_EXPORT bool readFileBytes(const QString& path, QByteArray* out, QString* error = nullptr, qint64 maxSize = -1);
+// Reads the whole file; false (and *error) when it cannot be opened or read.
+RTL_EXPORT bool readFileBytes(const QString& path, QByteArray* out, QString* error = nullptr);
 
 } // namespace kx

@@ -43,11 +43,6 @@ namespace kx {
 
 // "\" to "/" everywhere.
 RTL_EXPORT QString normalizeSeparators(const QString& path);
-// True for a path in Windows form that starts with a drive letter ("C:...").
-inline bool isDrivePath(const QString& path)
-{
-    return path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter();
-}
 // A local (POSIX) path in the Windows form carried by data files and peers:
 // "/" becomes "\".
 RTL_EXPORT QString toWindowsPath(const QString& path);
