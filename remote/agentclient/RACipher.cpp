@@ -1,3 +1,5 @@
+// The agent password encodings (RACipher.h): the one-way challenge and
+// password form, and the reversible pair for passwords the agent reads.
 #include "remoteagentclient/RACipher.h"
 
 #include "RACipherSettings.h"

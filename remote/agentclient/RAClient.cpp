@@ -9,6 +9,8 @@
 
 #include "hostcore/Settings.h"
 #include "rtl/CodePages.h"
+#include "rtl/PathForms.h"
+#include "rtl/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,14 +39,13 @@ QString CurrentUserName()
     return qEnvironmentVariable("USER");
 }
 
-// A path in Windows form, starting with a drive letter ("C:...").
-bool IsDriveLetterPath(const QString& s) { return s.size() >= 2 && s[1] == QLatin1Char(':') && s[0].isLetter(); }
+using kx::isDrivePath;
 
 // Joins a local folder and a name with the folder's own separator: "\" for
 // a drive-letter folder, "/" for a POSIX one.
 QString JoinLocalPath(const QString& Dir, const QString& Name)
 {
-    const QChar sep = IsDriveLetterPath(Dir) ? QLatin1Char('\\') : QLatin1Char('/');
+    const QChar sep = isDrivePath(Dir) ? QLatin1Char('\\') : QLatin1Char('/');
     if (Dir.endsWith(sep)) return Dir + Name;
     return Dir + sep + Name;
 }
@@ -57,7 +58,7 @@ QString JoinLocalPath(const QString& Dir, const QString& Name)
 QString FormSysRoot(const QString& Dir)
 {
     QString root = Dir;
-    if (IsDriveLetterPath(root)) {
+    if (isDrivePath(root)) {
         root.replace(QLatin1Char('/'), QLatin1Char('\\'));
         if (!root.endsWith(QLatin1Char('\\'))) root += QLatin1Char('\\');
         return root;
@@ -74,6 +75,20 @@ int TimeoutSetting(const char* Ident)
     const int ms = AppIniFile()->ReadInteger(QLatin1String(AgentSettingsSection), QLatin1String(Ident), 0);
     return ms > 0 ? ms : 0;
 }
+
+const QString SReleasedInCall =
+    QStringLiteral("The operation stopped: the client was disconnected or freed from inside one of its callbacks");
+const QString SConnectInCall =
+    QStringLiteral("The client cannot connect from inside one of its own callbacks");
+const QString SPasswordNotInCodePage = QStringLiteral(
+    "The password holds characters that the code page %1 cannot represent; the agent could not tell it from "
+    "other passwords.  Choose a password made of characters of that code page.");
+const QString SPasswordFileNotInCodePage = QStringLiteral(
+    "The password file \"%1\" holds bytes that the code page %2 does not define; the agent could not tell the "
+    "password from other passwords.");
+const QString SPasswordFileTooLarge = QStringLiteral("The password file \"%1\" is larger than %2 bytes");
+// A password file holds one password.
+constexpr qint64 MaxPasswordFileSize = 64 * 1024;
 
 const QString SPlatformMismatch =
     QStringLiteral("Connection refused. Profile platform (%1) does not match remote/host machine platform (%2)");
@@ -126,7 +141,7 @@ TRAClient::TRAClient(const QString& Name, const IPtr<IVirtualFile>& VFS)
 
 TRAClient::~TRAClient()
 {
-    Disconnect();
+    Teardown();
     FDirectoryMarker.reset();
     FVirtualFile = nullptr;
     if (TRAClientFactory* factory = TRAClientFactory::FInstance.load()) factory->RemoveClient(this);
@@ -164,6 +179,7 @@ TRUDProperties TRAClient::ConnectionProperties() const
     if (const int ms = TimeoutSetting(ConnectTimeoutSetting)) props.Add(QStringLiteral("ConnectTimeout"), QString::number(ms));
     if (const int ms = TimeoutSetting(CommunicationTimeoutSetting))
         props.Add(QStringLiteral("CommunicationTimeout"), QString::number(ms));
+    if (const int ms = TimeoutSetting(CallTimeoutSetting)) props.Add(QStringLiteral("CallTimeout"), QString::number(ms));
     return props;
 }
 
@@ -209,10 +225,62 @@ void TRAClient::Close(TRUDConnection* Connection)
     }
 }
 
+TRAClient::TCallScope::~TCallScope()
+{
+    TRAClient* client = FClient;
+    if (--client->FCallDepth > 0) return;
+    if (client->FFreePending) {
+        if (FLock) FLock->unlock();
+        delete client;
+        return;
+    }
+    if (client->FTeardownPending) {
+        client->FTeardownPending = false;
+        client->Teardown();
+    }
+}
+
+void TRAClient::Free(TRAClient* Client)
+{
+    if (!Client) return;
+    if (Client->FCallDepth == 0) {
+        delete Client;
+        return;
+    }
+    Client->Disconnect();
+    Client->FFreePending = true;
+}
+
+void TRAClient::StopIfReleased() const
+{
+    if (FTeardownPending || FFreePending) throw Exception(SReleasedInCall);
+}
+
+bool TRAClient::IsConnected() const
+{
+    // A connection the agent closed, or that failed for good, is over.
+    return FConnected && (!FConnection || FConnection->IsOpen());
+}
+
 void TRAClient::Disconnect()
 {
-    if (!FConnected) return;
+    if (FCallDepth > 0) {
+        // Called back from a running operation: the operation fails from
+        // here on (its connection is shut down), and the connection and
+        // proxy go when it has returned.  A connect in progress stops.
+        FConnected = false;
+        FTeardownPending = true;
+        if (FConnection) FConnection->fail();
+        return;
+    }
+    Teardown();
+}
+
+void TRAClient::Teardown()
+{
+    if (!FConnected && !FTeardownPending && !FClientProxy && !FConnection) return;
     FConnected = false;
+    FTeardownPending = false;
     try {
         if (FConnection) Close(FConnection.get());
         FClientProxy.reset();
@@ -257,8 +325,19 @@ void TRAClient::StartSession(const QString& CallerName)
 
 bool TRAClient::Connect(const IPtr<IConnectionListener>& Listener)
 {
-    std::lock_guard<std::recursive_mutex> lock(FLockObject);
-    Disconnect();
+    // Other threads' connects wait here; a callback of this thread's running
+    // operation is refused.
+    std::unique_lock<std::recursive_mutex> lock(FLockObject);
+    if (FCallDepth > 0) {
+        SetError(RAErrConnect, SConnectInCall);
+        return false;
+    }
+    TCallScope scope(this, &lock);
+    Teardown();
+    if (!FCredentialError.isEmpty()) {
+        SetError(RAErrConnect, FCredentialError);
+        return false;
+    }
 
     if (FName == LocalAgentProfileName) {
         try {
@@ -289,7 +368,7 @@ bool TRAClient::Connect(const IPtr<IConnectionListener>& Listener)
                         StartSession(callerName);
                     } catch (const Exception& E) {
                         FLastError = E.Message();
-                        Disconnect();
+                        Teardown();
                     }
                 } else if (connection) {
                     Close(connection.get());
@@ -308,7 +387,8 @@ bool TRAClient::Connect(const IPtr<IConnectionListener>& Listener)
                 }
             }
             if (FConnected) break;
-            if (!opened && Listener && Listener->Retry()) {
+            // A listener that freed or disconnected the client stops the retries.
+            if (!opened && Listener && Listener->Retry() && !FFreePending && !FTeardownPending) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 continue;
             }
@@ -342,7 +422,14 @@ void TRAClient::SetSDKPath(const QString& Dir, const QString& Name)
 
 void TRAClient::SetCredential(const TRACredential& Credential)
 {
+    FCredentialError.clear();
     if (Credential.IsPassword) {
+        const QString& password = Credential.PasswordOrPassFile;
+        if (kx::fromAnsi(kx::toAnsi(password)) != password) {
+            FPassword.clear();
+            FCredentialError = SPasswordNotInCodePage.arg(kx::ansiCodePage());
+            return;
+        }
         if (Credential.IsEncrypted)
             FPassword = RACipher::Encrypt(Credential.PasswordOrPassFile);
         else
@@ -352,8 +439,22 @@ void TRAClient::SetCredential(const TRACredential& Credential)
     FPassword.clear();
     QFile file(Credential.PasswordOrPassFile);
     if (!Credential.PasswordOrPassFile.isEmpty() && file.exists() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError) FPassword = RACipher::Encrypt(kx::fromAnsi(bytes));
+        if (file.size() > MaxPasswordFileSize) {
+            FCredentialError = SPasswordFileTooLarge.arg(Credential.PasswordOrPassFile).arg(MaxPasswordFileSize);
+            return;
+        }
+        const QByteArray bytes = file.read(MaxPasswordFileSize + 1);
+        if (bytes.size() > MaxPasswordFileSize) {
+            FCredentialError = SPasswordFileTooLarge.arg(Credential.PasswordOrPassFile).arg(MaxPasswordFileSize);
+            return;
+        }
+        if (file.error() != QFileDevice::NoError) return;
+        const QString password = kx::fromAnsi(bytes);
+        if (kx::toAnsi(password) != bytes) {
+            FCredentialError = SPasswordFileNotInCodePage.arg(Credential.PasswordOrPassFile).arg(kx::ansiCodePage());
+            return;
+        }
+        FPassword = RACipher::Encrypt(password);
     }
 }
 
@@ -426,7 +527,9 @@ TRAClientFactory::~TRAClientFactory()
         std::lock_guard<std::mutex> lock(FListLock);
         clients.swap(FClientList);
     }
-    for (TRAClient* client : clients) delete client;
+    // A client whose operation is running (a callback of it frees the
+    // factory) goes when that operation has returned.
+    for (TRAClient* client : clients) TRAClient::Free(client);
 }
 
 void finalization() { delete TRAClientFactory::FInstance.load(); }

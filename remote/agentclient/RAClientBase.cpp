@@ -1,3 +1,6 @@
+// The agent client's shared vocabulary: platform names, path items, the
+// error class, the archive-file marker and the adapters between streams,
+// virtual file systems and filters.
 #include "remoteagentclient/RAClientBase.h"
 
 namespace RAClientBase {

@@ -15,6 +15,7 @@
 #include "RAUtils.h"
 
 #include "rtl/FileUtils.h"
+#include "rtl/PathForms.h"
 #include "rtl/Paths.h"
 #include "rtl/SysUtils.h"
 
@@ -37,6 +38,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace RAClientBase {
 
@@ -51,6 +53,18 @@ const QString SDirNotFound = QStringLiteral("Directory does not exist: %1");
 const QString SInvalidFramework = QStringLiteral("Invalid framework");
 const QString SOutsideLocalFolder = QStringLiteral("The agent named a file outside the local folder: %1");
 const QString SDiskFull = QStringLiteral("Disk full");
+const QString SStreamTooLong = QStringLiteral("The agent sent more than the %1 bytes it announced for \"%2\"");
+const QString SStreamTooShort = QStringLiteral("The agent sent %1 of the %2 bytes it announced for \"%3\"");
+const QString SFolderTooDeep =
+    QStringLiteral("The agent's folders are nested deeper than %1 levels; the walk stopped at \"%2\"");
+const QString SFrameworkTooDeep =
+    QStringLiteral("The agent's frameworks are nested deeper than %1 levels; the walk stopped at \"%2\"");
+
+// How deep a fetched folder tree, and frameworks inside frameworks, may
+// nest: far deeper than any real tree, so that only an agent that lists
+// without end (a loop of links, a hostile agent) meets the limit.
+constexpr int MaxFolderDepth = 512;
+constexpr int MaxFrameworkDepth = 32;
 
 // Prefix that stands for the root of a local POSIX path in the mirror form.
 const QString RootDrive = QStringLiteral("root__drive");
@@ -66,23 +80,19 @@ constexpr std::int32_t FilesOnly = 0x1EF;
 // Transfer flag asking the agent for the archive form.
 constexpr std::int32_t ArchiveFlag = 2;
 
-QString Backslashed(QString s) { return s.replace(QLatin1Char('/'), QLatin1Char('\\')); }
 
-bool IsDrivePath(const QString& s) { return s.size() >= 2 && s[1] == QLatin1Char(':') && s[0].isLetter(); }
 
 // A path as the local file system takes it: drive-letter paths (data
 // written on Windows) keep their form, others get "/" separators.
-QString LocalForm(const QString& Path) { return IsDrivePath(Path) ? Path : kx::normalizeSeparators(Path); }
+QString LocalForm(const QString& Path) { return kx::isDrivePath(Path) ? Path : kx::normalizeSeparators(Path); }
 
 // The expanded form of a local path (a trailing separator is kept).
 QString ExpandLocal(const QString& Path)
 {
-    if (Path.isEmpty() || IsDrivePath(Path)) return Path;
+    if (Path.isEmpty() || kx::isDrivePath(Path)) return Path;
     return ExpandFileName(kx::normalizeSeparators(Path));
 }
 
-// The last name of a path in either form.
-QString LastName(const QString& Path) { return ExtractFileName(Path); }
 
 // The system root as the file system resolves it, with a trailing "/"
 // (the form in which checked local paths come back).
@@ -302,6 +312,30 @@ void WriteAll(QIODevice* Device, const char* Data, qint64 Size, const QString& T
     }
 }
 
+// Reads the next piece of a fetched file: at most what is left of the
+// announced Size (none when it is negative), so nothing beyond it is
+// buffered or written.  Once all of it has come, the stream must end:
+// more data cancel the stream and fail the file, and so does an end
+// before the announced size.  0 at the end.
+qint64 ReadAnnounced(QIODevice* Source, char* Buffer, qint64 Max, std::int64_t Copied, std::int64_t Size,
+                     const QString& Path)
+{
+    const qint64 want = Size >= 0 ? std::min<qint64>(Max, Size - Copied) : Max;
+    if (want > 0) {
+        const qint64 n = Source->read(Buffer, want);
+        if (n < 0)
+            throw EStreamError(QStringLiteral("Cannot read the data of \"%1\". %2").arg(Path, Source->errorString()));
+        if (n == 0 && Size >= 0) throw EStreamError(SStreamTooShort.arg(Copied).arg(Size).arg(Path));
+        return n;
+    }
+    char probe = 0;
+    if (Source->read(&probe, 1) > 0) {
+        if (auto* inbound = dynamic_cast<rezaveza::TRUDInboundStream*>(Source)) inbound->cancel();
+        throw EStreamError(SStreamTooLong.arg(Size).arg(Path));
+    }
+    return 0;
+}
+
 } // namespace
 
 // ---- the writer of small fetched files -----------------------------------------------------
@@ -378,6 +412,12 @@ private:
                 file.Commit(job.date);
             } catch (const Exception& E) {
                 failure = E.Message();
+            } catch (const std::exception& E) {
+                // Anything else (memory, the standard library) fails the job,
+                // never the thread.
+                failure = QStringLiteral("Cannot write file \"%1\". %2").arg(job.target, QString::fromLocal8Bit(E.what()));
+            } catch (...) {
+                failure = QStringLiteral("Cannot write file \"%1\".").arg(job.target);
             }
             lock.lock();
             busy_ = false;
@@ -421,8 +461,8 @@ bool TRAClient::FinishFetches(bool Result)
 
 QString TRAClient::FixupDestinationDir(const QString& Path, bool LocalPath)
 {
-    const QString p = Backslashed(Path);
-    if (IsDrivePath(p)) return p.at(0).toLower() + QStringLiteral("__drive\\") + p.mid(3);
+    const QString p = kx::toWindowsPath(Path);
+    if (kx::isDrivePath(p)) return p.at(0).toLower() + QStringLiteral("__drive\\") + p.mid(3);
     if (LocalPath && p.startsWith(QLatin1Char('\\'))) return RootDrive + p;
     return p;
 }
@@ -436,19 +476,19 @@ QString TRAClient::GetDestinationDir(const QString& Path)
 
 QString TRAClient::FixupPathNameAndDrive(const QString& Path)
 {
-    const QString p = Backslashed(Path);
+    const QString p = kx::toWindowsPath(Path);
     if (!p.startsWith(QStringLiteral(".\\"))) return p;
     const QString rest = p.mid(2);
     // ".\X:\..." (longer than 5 characters) and ".\" followed by a local
     // POSIX absolute path name an uploaded copy at its mirror place.
-    if ((p.size() > 5 && p.at(3) == QLatin1Char(':') && IsDrivePath(rest)) || rest.startsWith(QLatin1Char('\\')))
+    if ((p.size() > 5 && p.at(3) == QLatin1Char(':') && kx::isDrivePath(rest)) || rest.startsWith(QLatin1Char('\\')))
         return QStringLiteral(".\\") + FixupDestinationDir(rest, true);
     return p;
 }
 
 QString TRAClient::FixupDirectoryName(const QString& Path)
 {
-    QString p = Backslashed(Path);
+    QString p = kx::toWindowsPath(Path);
     if (!p.endsWith(QLatin1Char('\\'))) p += QLatin1Char('\\');
     return p;
 }
@@ -501,7 +541,7 @@ QString TRAClient::MirrorRoot()
 
 QString TRAClient::FormFileName(const QString& Path)
 {
-    QString rest = Backslashed(Path);
+    QString rest = kx::toWindowsPath(Path);
     if (!FSDKPath.isEmpty() && rest.startsWith(FSDKPath, Qt::CaseInsensitive))
         rest.remove(0, FSDKPath.size());
     else if (!FSDKPathEx.isEmpty() && rest.startsWith(FSDKPathEx, Qt::CaseInsensitive))
@@ -532,7 +572,7 @@ QString TRAClient::FormFileName(const QString& Path)
 
 QString TRAClient::FixupRelativePathIfNeeded(const QString& Path)
 {
-    if (Path.isEmpty() || IsDrivePath(Path)) return Path;
+    if (Path.isEmpty() || kx::isDrivePath(Path)) return Path;
     if (Path.startsWith(QLatin1Char('/'))) return ExpandFileName(kx::normalizeSeparators(Path));
     // Relative, or rooted in the Windows form without a drive: below the
     // system root.
@@ -571,6 +611,7 @@ bool TRAClient::RefuseOutsidePath(const QString& Path)
 
 bool TRAClient::GetFileInfo(const QString& Path, TDateTime& LastWriteTime, std::int64_t& Size)
 {
+    TCallScope scope(this);
     LastWriteTime = 0;
     Size = 0;
     try {
@@ -593,10 +634,11 @@ bool TRAClient::GetFileInfo(const QString& Path, TDateTime& LastWriteTime, std::
 bool TRAClient::PutFile(const QString& DestDir, const QString& Path, std::int32_t Flags, const QString& DestName,
                         const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     try {
         const QString path = ExpandLocal(Path);
-        QString destDir = Backslashed(DestDir);
+        QString destDir = kx::toWindowsPath(DestDir);
         QString dir;
         bool includeSubDir = false;
         std::optional<QJsonArray> filterList;
@@ -609,7 +651,7 @@ bool TRAClient::PutFile(const QString& DestDir, const QString& Path, std::int32_
         if (source.exists() && !source.isDir()) {
             if (!destDir.isEmpty() && !destDir.endsWith(QLatin1Char('\\'))) destDir += QLatin1Char('\\');
             UpdateBracket update(FVirtualFile);
-            const QString name = DestName.isEmpty() ? LastName(path) : DestName;
+            const QString name = DestName.isEmpty() ? ExtractFileName(path) : DestName;
             TDateTime date = 0;
             std::int64_t size = 0;
             GetFileInfo(path, date, size);
@@ -626,6 +668,7 @@ bool TRAClient::PutFile(const QString& DestDir, const QString& Path, std::int32_
 bool TRAClient::PutFile(const QString& Path, std::int32_t Flags, const QString& DestName,
                         const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     return PutFile(QString(), Path, Flags, DestName, Listener);
 }
 
@@ -691,14 +734,16 @@ bool TRAClient::DoPutFile(const QString& DestDir, const QString& Path, const QSt
 bool TRAClient::PutFiles(const QString& DestDir, const QString& SrcDir, bool IncludeSubDir,
                          const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     UpdateBracket update(FVirtualFile);
-    return DoPutFiles(Backslashed(DestDir), SrcDir, IncludeSubDir, Filter, Listener, std::nullopt);
+    return DoPutFiles(kx::toWindowsPath(DestDir), SrcDir, IncludeSubDir, Filter, Listener, std::nullopt);
 }
 
 bool TRAClient::PutFiles(const QString& SrcDir, bool IncludeSubDir, const IPtr<IFileIteration>& Filter,
                          const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     return PutFiles(QString(), SrcDir, IncludeSubDir, Filter, Listener);
 }
 
@@ -746,6 +791,7 @@ bool TRAClient::DoPutFiles(const QString& DestDir, const QString& SrcDir, bool I
 bool TRAClient::PutRemoteFile(const QString& DestDir, const QString& Path, const QString& DestName,
                               const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     try {
         std::int32_t srcDate = 0;
@@ -756,7 +802,7 @@ bool TRAClient::PutRemoteFile(const QString& DestDir, const QString& Path, const
             return false;
         }
         QString destName = DestName;
-        if (destName.isEmpty()) destName = LastName(Backslashed(Path));
+        if (destName.isEmpty()) destName = ExtractFileName(kx::toWindowsPath(Path));
         const QString display = destName;
         const QString destDir; // the agent takes the whole destination in the name
         if (!DestDir.isEmpty()) destName = FixupDirectoryName(DestDir) + destName;
@@ -788,6 +834,7 @@ bool TRAClient::PutRemoteFile(const QString& DestDir, const QString& Path, const
 
 bool TRAClient::PutRemoteFile(const QString& Path, const QString& DestName, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     return PutRemoteFile(QString(), Path, DestName, Listener);
 }
 
@@ -795,6 +842,7 @@ bool TRAClient::PutRemoteFile(const QString& Path, const QString& DestName, cons
 
 bool TRAClient::RemoveRemoteFile(const QString& Path, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     try {
         const QString path = FixupPathNameAndDrive(Path);
@@ -824,6 +872,7 @@ bool TRAClient::RemoveRemoteFile(const QString& Path, const IPtr<IFileListener>&
 bool TRAClient::RemoveRemoteFiles(const QString& Dir, bool IncludeSubDir, const IPtr<IFileIteration>& Filter,
                                   const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     try {
         const QString dir = FixupPathNameAndDrive(Dir);
@@ -843,6 +892,7 @@ bool TRAClient::RemoveRemoteFiles(const QString& Dir, bool IncludeSubDir, const 
 
 bool TRAClient::CleanRemoteDir(const QString& Dir, const QString& InclusionFile, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     try {
         const QString dir = FixupPathNameAndDrive(Dir);
@@ -880,6 +930,7 @@ TRAFileInfoArray TRAClient::ListFiles(const QString& Path, std::int32_t Attr, bo
 
 bool TRAClient::FileExists(const QString& Path, TDateTime& LastWriteTime, std::int64_t& Size)
 {
+    TCallScope scope(this);
     LastWriteTime = 0;
     Size = 0;
     if (!FConnected || !FClientProxy) return false;
@@ -974,6 +1025,7 @@ private:
 
 bool TRAClient::GetFile(const QString& DestDir, const QString& Path, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     StartWalk();
     ClearResourcesAtEnd clear(FClientProxy.get());
@@ -997,6 +1049,7 @@ bool TRAClient::GetFile(const QString& DestDir, const QString& Path, const IPtr<
 
 bool TRAClient::GetFile(const QString& Path, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     return GetFile(QString(), Path, Listener);
 }
 
@@ -1010,16 +1063,17 @@ bool TRAClient::FetchOneFile(const QString& DestDir, QString Path, const IPtr<IF
     const QString asked = Path;
     if (FClientProxy->FileExists(Path, tsDate, tsTime, size, attr, needTranslation)) {
         UpdateBracket update(FVirtualFile);
-        return DoGetFile(DestDir, Backslashed(Path), RAUtils::TSDateTimeToTDateTime(tsDate, tsTime), size,
+        return DoGetFile(DestDir, kx::toWindowsPath(Path), RAUtils::TSDateTimeToTDateTime(tsDate, tsTime), size,
                          needTranslation, Listener, false);
     }
     SetError(RAErrFileNotFound, SFileNotFound.arg(asked));
-    return Listener && Listener->ContinueOnError(LastName(asked), FLastError);
+    return Listener && Listener->ContinueOnError(ExtractFileName(asked), FLastError);
 }
 
 bool TRAClient::GetFiles(const QString& DestDir, const QString& SrcDir, bool IncludeSubDir, const QString& FileMask,
                          const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (!FConnected || !FClientProxy) return false;
     StartWalk();
     ClearResourcesAtEnd clear(FClientProxy.get());
@@ -1030,7 +1084,7 @@ bool TRAClient::GetFiles(const QString& DestDir, const QString& SrcDir, bool Inc
             std::optional<QJsonArray> filterList;
             if (!(FileMask.isEmpty() || FileMask == QLatin1String("*") || FileMask == QLatin1String("*.*")))
                 filterList = QJsonArray{FileMask};
-            ok = DoGetFiles(DestDir, Backslashed(SrcDir), IncludeSubDir, Filter, Listener, filterList);
+            ok = DoGetFiles(DestDir, kx::toWindowsPath(SrcDir), IncludeSubDir, Filter, Listener, filterList);
         } else {
             ok = FetchOneFile(DestDir, FixupDirectoryName(SrcDir) + FileMask, Listener);
         }
@@ -1044,6 +1098,7 @@ bool TRAClient::GetFiles(const QString& DestDir, const QString& SrcDir, bool Inc
 bool TRAClient::GetFiles(const QString& SrcDir, bool IncludeSubDir, const QString& FileMask,
                          const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     return GetFiles(QString(), SrcDir, IncludeSubDir, FileMask, Filter, Listener);
 }
 
@@ -1051,6 +1106,16 @@ bool TRAClient::DoGetFiles(const QString& DestDir, const QString& SrcDir, bool I
                            const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener,
                            const std::optional<QJsonArray>& FilterList)
 {
+    // The walk keeps its folders in a list of its own (depth first, each
+    // folder's entries in the agent's order), so that no listing, however
+    // deep, can exhaust the stack; a tree deeper than MaxFolderDepth fails.
+    struct TLevel {
+        QString DestDir;
+        QString SrcDir;
+        QString RemoteDir;
+        QList<TRAListedFile> Entries;
+        qsizetype Next = 0;
+    };
     try {
         QString destDir = DestDir;
         QString srcDir = SrcDir;
@@ -1063,34 +1128,58 @@ bool TRAClient::DoGetFiles(const QString& DestDir, const QString& SrcDir, bool I
                 flatten = true;
             }
         }
-        const QJsonValue list =
-            FClientProxy->ListFilesEx(srcDir, IncludeSubDir ? AllEntries : FilesOnly, ListValue(FilterList));
-        if (!list.isArray()) {
-            FetchAgentError();
-            return false;
-        }
-        QList<TRAListedFile> entries;
-        const QString resolved = RAClientProxy::ReadFileListEx(list, entries);
-        if (!list.toArray().isEmpty()) srcDir = resolved;
-        const QString remoteDir = FixupDirectoryName(srcDir);
-        for (const TRAListedFile& entry : entries) {
+        std::vector<TLevel> levels;
+        // Lists one folder onto the work list; false when the agent gave no list.
+        auto enter = [&](const QString& Dest, const QString& Src) {
+            if (int(levels.size()) >= MaxFolderDepth)
+                throw Exception(SFolderTooDeep.arg(MaxFolderDepth).arg(Src));
+            const QJsonValue list =
+                FClientProxy->ListFilesEx(Src, IncludeSubDir ? AllEntries : FilesOnly, ListValue(FilterList));
+            if (!list.isArray()) {
+                FetchAgentError();
+                return false;
+            }
+            TLevel level;
+            level.DestDir = Dest;
+            const QString resolved = RAClientProxy::ReadFileListEx(list, level.Entries);
+            level.SrcDir = list.toArray().isEmpty() ? Src : resolved;
+            level.RemoteDir = FixupDirectoryName(level.SrcDir);
+            levels.push_back(std::move(level));
+            return true;
+        };
+        if (!enter(destDir, srcDir)) return false;
+        while (!levels.empty()) {
+            TLevel& level = levels.back();
+            if (level.Next >= level.Entries.size()) {
+                levels.pop_back();
+                continue;
+            }
+            const TRAListedFile entry = level.Entries[level.Next++];
             const bool isDir = (entry.Attr & faDirectory) != 0;
             std::int32_t flags = 0;
-            const std::uint8_t answer = Filter ? Filter->Accept(srcDir, entry.Name, isDir, flags) : 1;
-            if (answer == 3) break;
+            const std::uint8_t answer = Filter ? Filter->Accept(level.SrcDir, entry.Name, isDir, flags) : 1;
+            StopIfReleased();
+            if (answer == 3) {
+                // Stops this folder's walk; the folder above goes on.
+                levels.pop_back();
+                continue;
+            }
             if (answer != 1) continue;
             // A name of the listing becomes a local name: one plain component.
             if (!kx::isSafeFileName(entry.Name)) {
-                RefuseOutsidePath(remoteDir + entry.Name);
+                RefuseOutsidePath(level.RemoteDir + entry.Name);
                 if (Listener && Listener->ContinueOnError(entry.Name, FLastError)) continue;
                 return false;
             }
-            const QString remotePath = remoteDir + entry.Name;
+            const QString remotePath = level.RemoteDir + entry.Name;
             if (isDir) {
-                const QString subDest = destDir.isEmpty() || flatten ? destDir : destDir + entry.Name;
-                if (!DoGetFiles(subDest, remotePath, IncludeSubDir, Filter, Listener, FilterList)) return false;
+                // The versioned folder's own subfolders are left out of the
+                // local path (the first level only).
+                const bool flat = flatten && levels.size() == 1;
+                const QString subDest = level.DestDir.isEmpty() || flat ? level.DestDir : level.DestDir + entry.Name;
+                if (!enter(subDest, remotePath)) return false;
             } else {
-                if (!DoGetFile(destDir, remotePath, RAUtils::TSDateTimeToTDateTime(entry.TSDate, entry.TSTime),
+                if (!DoGetFile(level.DestDir, remotePath, RAUtils::TSDateTimeToTDateTime(entry.TSDate, entry.TSTime),
                                entry.Size, entry.NeedTranslation, Listener, false))
                     return false;
             }
@@ -1110,7 +1199,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
         QString target;
         if (!DestDir.isEmpty()) {
             const QString folder = FixupRelativePathIfNeeded(DestDir);
-            if (IsDrivePath(folder) || !kx::safeChildPath(folder, LastName(Path), &target))
+            if (kx::isDrivePath(folder) || !kx::safeChildPath(folder, ExtractFileName(Path), &target))
                 return RefuseOutsidePath(Path);
         } else {
             target = FormFileName(FixupDestinationDir(Path, false));
@@ -1145,7 +1234,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
         std::unique_ptr<QIODevice> source(FClientProxy->GetFile(Path, tsDate, tsTime, Size, NeedTranslation));
         if (!source) {
             FetchAgentError();
-            return Listener && Listener->ContinueOnError(LastName(Path), FLastError);
+            return Listener && Listener->ContinueOnError(ExtractFileName(Path), FLastError);
         }
 
         // Nothing written yet: state 3.
@@ -1163,19 +1252,11 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
         if (!Listener && !FVirtualFile && Size >= 0 && Size <= CopyBufferSize) {
             // A small file without a listener is taken whole; the writer
             // puts it on disk while the next file is asked for.
-            QByteArray data;
-            data.reserve(qsizetype(Size));
-            QByteArray block(CopyBufferSize, Qt::Uninitialized);
-            for (;;) {
-                const qint64 n = source->read(block.data(), CopyBufferSize);
-                if (n < 0)
-                    throw EStreamError(QStringLiteral("Cannot read the data of \"%1\". %2").arg(Path, source->errorString()));
-                data.append(block.constData(), n);
-                if (n == 0 || data.size() == Size) break;
-            }
-            if (Size > 0 && data.size() == Size) {
-                char probe = 0;
-                source->read(&probe, 1); // the stream's end
+            QByteArray data(qsizetype(Size), Qt::Uninitialized);
+            for (qint64 got = 0;;) {
+                const qint64 n = ReadAnnounced(source.get(), data.data() + got, Size - got, got, Size, Path);
+                if (n == 0) break;
+                got += n;
             }
             source.reset();
             // Nothing came for a file that is not empty: nothing is written.
@@ -1190,6 +1271,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
             root = MirrorRoot();
             relativeFolder = folder.startsWith(root) ? folder.mid(root.size()) : folder;
             Listener->PreCopy(root, relativeFolder, name, Size);
+            StopIfReleased();
         }
 
         std::unique_ptr<FetchTarget> onDisk;
@@ -1207,9 +1289,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
         std::int64_t copied = 0;
         bool silent = false;
         for (;;) {
-            const qint64 n = source->read(buffer.data(), CopyBufferSize);
-            if (n < 0)
-                throw EStreamError(QStringLiteral("Cannot read the data of \"%1\". %2").arg(Path, source->errorString()));
+            const qint64 n = ReadAnnounced(source.get(), buffer.data(), CopyBufferSize, copied, Size, Path);
             if (n > 0 || Size == 0) {
                 WriteAll(dest, buffer.constData(), n, target);
                 copied += n;
@@ -1218,6 +1298,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
                     QIODevice* partial = FAllowPartialCopy ? dest : nullptr;
                     if (partial) partial->seek(0);
                     const std::uint8_t answer = Listener->BytesCopied(root, relativeFolder, name, copied, Size, partial);
+                    StopIfReleased();
                     if (partial) partial->seek(copied);
                     if (answer == 4) {
                         silent = true;
@@ -1227,13 +1308,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
                     }
                 }
             }
-            if (n == 0 || copied == Size) break;
-        }
-        // A copy that took all the bytes announced takes the stream's end
-        // too, so that the connection has nothing left to give up.
-        if (state == 1 && copied == Size && Size > 0) {
-            char probe = 0;
-            source->read(&probe, 1);
+            if (n == 0) break;
         }
 
         source.reset();
@@ -1254,6 +1329,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
 bool TRAClient::GetFrameworkFiles(const QString& SrcDir, const QString& Name, bool AllFiles,
                                   const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     if (Name.isEmpty()) {
         SetError(RAErrInvalidFramework, SInvalidFramework);
         return false;
@@ -1275,8 +1351,9 @@ bool TRAClient::GetFrameworkFiles(const QString& SrcDir, const QString& Name, bo
 }
 
 bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const IPtr<IFileListener>& Listener,
-                                    const IPtr<IFileIteration>& Filter)
+                                    const IPtr<IFileIteration>& Filter, int Depth)
 {
+    if (Depth > MaxFrameworkDepth) throw Exception(SFrameworkTooDeep.arg(MaxFrameworkDepth).arg(F));
     const QString sep = QStringLiteral("\\");
     QString path = F + sep + Name;
     QString target;
@@ -1290,11 +1367,11 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
         textStub = true;
     }
 
-    if (Backslashed(target) != Backslashed(path)) {
+    if (kx::toWindowsPath(target) != kx::toWindowsPath(path)) {
         // The binary is a link: a link file beside its mirror place names
         // the mirror place of the target, relative to the link file.
         QString linkFile = FormFileName(FixupDestinationDir(path, false));
-        const QString targetMirror = FixupTbdExtension(FormFileName(FixupDestinationDir(Backslashed(target), false)), true);
+        const QString targetMirror = FixupTbdExtension(FormFileName(FixupDestinationDir(kx::toWindowsPath(target), false)), true);
         if (linkFile.isEmpty() || targetMirror.isEmpty()) return RefuseOutsidePath(linkFile.isEmpty() ? path : target);
         linkFile = textStub ? linkFile.left(linkFile.size() - 4) + QStringLiteral(".lnk") : linkFile + QStringLiteral(".lnk");
         const QString linkFolder = ExtractFilePath(linkFile);
@@ -1302,7 +1379,7 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
         const QString relative = QDir(linkFolder).relativeFilePath(targetMirror);
         QString error;
         if (!kx::writeFileAtomically(linkFile, relative.toUtf8(), std::nullopt, &error)) throw EFCreateError(error);
-        path = Backslashed(target);
+        path = kx::toWindowsPath(target);
     }
 
     std::int32_t tsDate = 0;
@@ -1311,14 +1388,14 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
     std::int32_t attr = 0;
     bool needTranslation = false;
     if (!FClientProxy->FileExists(path, tsDate, tsTime, size, attr, needTranslation)) return false;
-    if (!DoGetFile(QString(), Backslashed(path), RAUtils::TSDateTimeToTDateTime(tsDate, tsTime), size, needTranslation,
+    if (!DoGetFile(QString(), kx::toWindowsPath(path), RAUtils::TSDateTimeToTDateTime(tsDate, tsTime), size, needTranslation,
                    Listener, true))
         return false;
 
     // What these fetches answer does not change the result.
     QString libraries;
     if (FClientProxy->GetSymLinkTargetPath(F + sep + QStringLiteral("Libraries"), libraries))
-        DoGetFiles(QString(), Backslashed(libraries), true, Filter, Listener, std::nullopt);
+        DoGetFiles(QString(), kx::toWindowsPath(libraries), true, Filter, Listener, std::nullopt);
     if (textStub) {
         IPtr<IFileIteration> skipStub(new TFrameworkFileIterationAdapter(Name + QStringLiteral(".tbd"), Filter));
         DoGetFiles(QString(), F, false, skipStub, Listener, QJsonArray{QStringLiteral("*.tbd")});
@@ -1341,7 +1418,7 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
         const qsizetype at = entry.indexOf(suffix, 0, Qt::CaseInsensitive);
         if (at < 1) continue;
         if (!kx::isSafeFileName(entry)) return RefuseOutsidePath(folder + entry);
-        if (!DoGetFrameworkFiles(folder + entry, entry.left(at), Listener, Filter)) return false;
+        if (!DoGetFrameworkFiles(folder + entry, entry.left(at), Listener, Filter, Depth + 1)) return false;
     }
     return true;
 }
@@ -1350,6 +1427,7 @@ bool TRAClient::DoGetFrameworkFiles(const QString& F, const QString& Name, const
 
 bool TRAClient::RemoveLocalFile(const QString& Path, const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     StartWalk();
     try {
         const QString path = FormFileName(FixupDestinationDir(Path, false));
@@ -1371,6 +1449,7 @@ bool TRAClient::RemoveLocalFile(const QString& Path, const IPtr<IFileListener>& 
 bool TRAClient::RemoveLocalFiles(const QString& Dir, bool IncludeSubDir, const IPtr<IFileIteration>& Filter,
                                  const IPtr<IFileListener>& Listener)
 {
+    TCallScope scope(this);
     StartWalk();
     try {
         const QString dir = FormFileName(FixupDestinationDir(Dir, false));

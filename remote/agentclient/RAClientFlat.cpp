@@ -222,6 +222,25 @@ TRABool Guarded(F&& Body)
     }
 }
 
+// Runs the body of an exported function on the live client of a handle:
+// 0 for a handle that is not a live client.  Prepare, when given, runs
+// first (checks and clears the caller's result variables; false answers 0).
+template <class P, class F>
+TRABool WithClient(TRAClientHandle Handle, P&& Prepare, F&& Body)
+{
+    return Guarded([&] {
+        if (!Prepare()) return false;
+        TRAClient* client = LiveClient(Handle);
+        return client && Body(*client);
+    });
+}
+
+template <class F>
+TRABool WithClient(TRAClientHandle Handle, F&& Body)
+{
+    return WithClient(Handle, [] { return true; }, std::forward<F>(Body));
+}
+
 // ---- adapters ----------------------------------------------------------------------------
 
 bool Complete(const TConnectionListenerCallback* R) { return R && R->Retry && R->Abort; }
@@ -416,14 +435,17 @@ IPtr<IVirtualFile> VirtualFile(const TVirtualFileCallback* Record)
 template <class F>
 TRABool TextResult(TRAClientHandle Client, char** Text, F&& Read)
 {
-    return Guarded([&] {
-        if (!Text) return false;
-        *Text = nullptr;
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        *Text = NewText(Read(*client));
-        return true;
-    });
+    return WithClient(
+        Client,
+        [&] {
+            if (!Text) return false;
+            *Text = nullptr;
+            return true;
+        },
+        [&](TRAClient& client) {
+            *Text = NewText(Read(client));
+            return true;
+        });
 }
 
 // The environment of a run: one "NAME=VALUE" line per variable.
@@ -508,7 +530,9 @@ extern "C" TRA_FLAT_API TRABool TRAClient_Free(TRAClientHandle* Client)
         if (!client) return false;
         Registry.Drop(HandleValue(*Client));
         *Client = nullptr;
-        delete client;
+        // From inside one of the client's callbacks it goes once the
+        // running operation has returned.
+        TRAClient::Free(client);
         return true;
     });
 }
@@ -520,14 +544,17 @@ extern "C" TRA_FLAT_API TRABool TRAClient_GetHostName(TRAClientHandle Client, ch
 
 extern "C" TRA_FLAT_API TRABool TRAClient_GetPort(TRAClientHandle Client, std::int32_t* Port)
 {
-    return Guarded([&] {
-        if (!Port) return false;
-        *Port = -1;
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        *Port = client->Port();
-        return true;
-    });
+    return WithClient(
+        Client,
+        [&] {
+            if (!Port) return false;
+            *Port = -1;
+            return true;
+        },
+        [&](TRAClient& client) {
+            *Port = client.Port();
+            return true;
+        });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_GetName(TRAClientHandle Client, char** Name)
@@ -537,14 +564,17 @@ extern "C" TRA_FLAT_API TRABool TRAClient_GetName(TRAClientHandle Client, char**
 
 extern "C" TRA_FLAT_API TRABool TRAClient_IsConnected(TRAClientHandle Client, TRABool* Connected)
 {
-    return Guarded([&] {
-        if (!Connected) return false;
-        *Connected = 0;
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        *Connected = client->IsConnected() ? 1 : 0;
-        return true;
-    });
+    return WithClient(
+        Client,
+        [&] {
+            if (!Connected) return false;
+            *Connected = 0;
+            return true;
+        },
+        [&](TRAClient& client) {
+            *Connected = client.IsConnected() ? 1 : 0;
+            return true;
+        });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_GetSysRoot(TRAClientHandle Client, char** SysRoot)
@@ -554,20 +584,16 @@ extern "C" TRA_FLAT_API TRABool TRAClient_GetSysRoot(TRAClientHandle Client, cha
 
 extern "C" TRA_FLAT_API TRABool TRAClient_SetSysRoot(TRAClientHandle Client, const char* SysRoot)
 {
-    return Guarded([&] {
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        client->SetSysRoot(FromText(SysRoot));
+    return WithClient(Client, [&](TRAClient& client) {
+        client.SetSysRoot(FromText(SysRoot));
         return true;
     });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_SetPlatform(TRAClientHandle Client, const char* Platform)
 {
-    return Guarded([&] {
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        client->SetPlatform(FromText(Platform));
+    return WithClient(Client, [&](TRAClient& client) {
+        client.SetPlatform(FromText(Platform));
         return true;
     });
 }
@@ -575,21 +601,17 @@ extern "C" TRA_FLAT_API TRABool TRAClient_SetPlatform(TRAClientHandle Client, co
 extern "C" TRA_FLAT_API TRABool TRAClient_Connect(TRAClientHandle Client, const char* HostName, std::int32_t Port,
                                                   const TConnectionListenerCallback* Listener, void* UserData)
 {
-    return Guarded([&] {
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        client->SetHostName(FromText(HostName));
-        client->SetPort(Port);
-        return client->Connect(ConnectionListener(Listener, UserData));
+    return WithClient(Client, [&](TRAClient& client) {
+        client.SetHostName(FromText(HostName));
+        client.SetPort(Port);
+        return client.Connect(ConnectionListener(Listener, UserData));
     });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_Disconnect(TRAClientHandle Client)
 {
-    return Guarded([&] {
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        client->Disconnect();
+    return WithClient(Client, [&](TRAClient& client) {
+        client.Disconnect();
         return true;
     });
 }
@@ -605,10 +627,8 @@ extern "C" TRA_FLAT_API TRABool TRAClient_PutFile(TRAClientHandle Client, const 
                                                   const char* DestName, const TFileListenerCallback* Listener,
                                                   void* UserData)
 {
-    return Guarded([&] {
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        return client->PutFile(FromText(Path), Flags, FromText(DestName), FileListener(Listener, UserData));
+    return WithClient(Client, [&](TRAClient& client) {
+        return client.PutFile(FromText(Path), Flags, FromText(DestName), FileListener(Listener, UserData));
     });
 }
 
@@ -616,10 +636,8 @@ extern "C" TRA_FLAT_API TRABool TRAClient_PutFileEx(TRAClientHandle Client, cons
                                                     std::int32_t Flags, const char* DestName,
                                                     const TFileListenerCallback* Listener, void* UserData)
 {
-    return Guarded([&] {
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        return client->PutFile(FromText(DestDir), FromText(Path), Flags, FromText(DestName),
+    return WithClient(Client, [&](TRAClient& client) {
+        return client.PutFile(FromText(DestDir), FromText(Path), Flags, FromText(DestName),
                                FileListener(Listener, UserData));
     });
 }
@@ -628,10 +646,8 @@ extern "C" TRA_FLAT_API TRABool TRAClient_PutFiles(TRAClientHandle Client, const
                                                    const TFileIterationCallback* Filter,
                                                    const TFileListenerCallback* Listener, void* UserData)
 {
-    return Guarded([&] {
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        return client->PutFiles(FromText(SrcDir), IncludeSubDir != 0, FileIteration(Filter, UserData),
+    return WithClient(Client, [&](TRAClient& client) {
+        return client.PutFiles(FromText(SrcDir), IncludeSubDir != 0, FileIteration(Filter, UserData),
                                 FileListener(Listener, UserData));
     });
 }
@@ -640,10 +656,8 @@ extern "C" TRA_FLAT_API TRABool TRAClient_PutFilesEx(TRAClientHandle Client, con
                                                      TRABool IncludeSubDir, const TFileIterationCallback* Filter,
                                                      const TFileListenerCallback* Listener, void* UserData)
 {
-    return Guarded([&] {
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        return client->PutFiles(FromText(DestDir), FromText(SrcDir), IncludeSubDir != 0,
+    return WithClient(Client, [&](TRAClient& client) {
+        return client.PutFiles(FromText(DestDir), FromText(SrcDir), IncludeSubDir != 0,
                                 FileIteration(Filter, UserData), FileListener(Listener, UserData));
     });
 }
@@ -651,10 +665,8 @@ extern "C" TRA_FLAT_API TRABool TRAClient_PutFilesEx(TRAClientHandle Client, con
 extern "C" TRA_FLAT_API TRABool TRAClient_GetFile(TRAClientHandle Client, const char* Path,
                                                   const TFileListenerCallback* Listener, void* UserData)
 {
-    return Guarded([&] {
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        return client->GetFile(FromText(Path), FileListener(Listener, UserData));
+    return WithClient(Client, [&](TRAClient& client) {
+        return client.GetFile(FromText(Path), FileListener(Listener, UserData));
     });
 }
 
@@ -662,10 +674,8 @@ extern "C" TRA_FLAT_API TRABool TRAClient_GetFiles(TRAClientHandle Client, const
                                                    const char* FileMask, const TFileIterationCallback* Filter,
                                                    const TFileListenerCallback* Listener, void* UserData)
 {
-    return Guarded([&] {
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        return client->GetFiles(FromText(SrcDir), IncludeSubDir != 0, FromText(FileMask),
+    return WithClient(Client, [&](TRAClient& client) {
+        return client.GetFiles(FromText(SrcDir), IncludeSubDir != 0, FromText(FileMask),
                                 FileIteration(Filter, UserData), FileListener(Listener, UserData));
     });
 }
@@ -674,49 +684,52 @@ extern "C" TRA_FLAT_API TRABool TRAClient_ListFiles(TRAClientHandle Client, cons
                                                     TRABool IncludesTimeStamp, std::int32_t* Count, TFileInfo** Files,
                                                     char** Dir)
 {
-    return Guarded([&] {
-        if (!Count || !Files || !Dir) return false;
-        *Count = 0;
-        *Files = nullptr;
-        *Dir = nullptr;
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        const bool timeStamps = IncludesTimeStamp != 0;
-        const TRAFileInfoArray list = client->ListFiles(FromText(Path), Attr, timeStamps);
-        // Element 0 stands for the listed folder itself.
-        if (list.size() < 2) return false;
-        const qsizetype entries = list.size() - 1;
-        if (entries > std::numeric_limits<std::int32_t>::max()) return false;
+    return WithClient(
+        Client,
+        [&] {
+            if (!Count || !Files || !Dir) return false;
+            *Count = 0;
+            *Files = nullptr;
+            *Dir = nullptr;
+            return true;
+        },
+        [&](TRAClient& client) {
+            const bool timeStamps = IncludesTimeStamp != 0;
+            const TRAFileInfoArray list = client.ListFiles(FromText(Path), Attr, timeStamps);
+            // Element 0 stands for the listed folder itself.
+            if (list.size() < 2) return false;
+            const qsizetype entries = list.size() - 1;
+            if (entries > std::numeric_limits<std::int32_t>::max()) return false;
 
-        QList<QByteArray> names;
-        names.reserve(entries);
-        std::size_t size = std::size_t(entries) * sizeof(TFileInfo);
-        for (qsizetype i = 1; i < list.size(); ++i) {
-            names.append(kx::toAnsi(list[i].Name));
-            size += std::size_t(names.last().size()) + 1;
-        }
-        TPendingBlock block(size);
-        auto* records = reinterpret_cast<TFileInfo*>(block.Data());
-        char* text = block.Data() + std::size_t(entries) * sizeof(TFileInfo);
-        for (qsizetype i = 0; i < entries; ++i) {
-            const TRAFileInfo& entry = list[i + 1];
-            const QByteArray& name = names[i];
-            std::memcpy(text, name.constData(), std::size_t(name.size()));
-            text[name.size()] = '\0';
-            TFileInfo& record = records[i];
-            record.Name = text;
-            record.Attr = entry.Attr;
-            // Without time stamps the agent sent no time and no size.
-            record.Date = timeStamps ? DateTimeToFileDate(entry.Date) : 0;
-            record.Size = timeStamps ? entry.Size : 0;
-            text += name.size() + 1;
-        }
-        char* folder = NewText(list[0].Name);
-        *Files = static_cast<TFileInfo*>(block.HandOut());
-        *Count = std::int32_t(entries);
-        *Dir = folder;
-        return true;
-    });
+            QList<QByteArray> names;
+            names.reserve(entries);
+            std::size_t size = std::size_t(entries) * sizeof(TFileInfo);
+            for (qsizetype i = 1; i < list.size(); ++i) {
+                names.append(kx::toAnsi(list[i].Name));
+                size += std::size_t(names.last().size()) + 1;
+            }
+            TPendingBlock block(size);
+            auto* records = reinterpret_cast<TFileInfo*>(block.Data());
+            char* text = block.Data() + std::size_t(entries) * sizeof(TFileInfo);
+            for (qsizetype i = 0; i < entries; ++i) {
+                const TRAFileInfo& entry = list[i + 1];
+                const QByteArray& name = names[i];
+                std::memcpy(text, name.constData(), std::size_t(name.size()));
+                text[name.size()] = '\0';
+                TFileInfo& record = records[i];
+                record.Name = text;
+                record.Attr = entry.Attr;
+                // Without time stamps the agent sent no time and no size.
+                record.Date = timeStamps ? DateTimeToFileDate(entry.Date) : 0;
+                record.Size = timeStamps ? entry.Size : 0;
+                text += name.size() + 1;
+            }
+            char* folder = NewText(list[0].Name);
+            *Files = static_cast<TFileInfo*>(block.HandOut());
+            *Count = std::int32_t(entries);
+            *Dir = folder;
+            return true;
+        });
 }
 
 // ---- run, debug and environment ------------------------------------------------------------
@@ -725,16 +738,19 @@ extern "C" TRA_FLAT_API TRABool TRAClient_Run(TRAClientHandle Client, const char
                                               const char* WorkDir, std::int32_t EnvCount, const TEnvVarInfo* EnvVars,
                                               const char* Launcher, const char* UserName, std::int32_t* Pid)
 {
-    return Guarded([&] {
-        if (!Pid) return false;
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        QStringList env;
-        if (!EnvironmentLines(EnvCount, EnvVars, env)) return false;
-        QString commandFile;
-        return client->Run(FromText(Path), FromText(Params), FromText(WorkDir), &env, FromText(Launcher),
-                           FromText(UserName), *Pid, commandFile, nullptr);
-    });
+    return WithClient(
+        Client,
+        [&] {
+            if (!Pid) return false;
+            return true;
+        },
+        [&](TRAClient& client) {
+            QStringList env;
+            if (!EnvironmentLines(EnvCount, EnvVars, env)) return false;
+            QString commandFile;
+            return client.Run(FromText(Path), FromText(Params), FromText(WorkDir), &env, FromText(Launcher),
+                               FromText(UserName), *Pid, commandFile, nullptr);
+        });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_RunEx(TRAClientHandle Client, const char* Dir, const char* Name,
@@ -742,80 +758,98 @@ extern "C" TRA_FLAT_API TRABool TRAClient_RunEx(TRAClientHandle Client, const ch
                                                 const TEnvVarInfo* EnvVars, const char* Launcher,
                                                 const char* UserName, std::int32_t* Pid)
 {
-    return Guarded([&] {
-        if (!Pid) return false;
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        QStringList env;
-        if (!EnvironmentLines(EnvCount, EnvVars, env)) return false;
-        QString commandFile;
-        return client->Run(FromText(Dir), FromText(Name), FromText(Params), FromText(WorkDir), &env,
-                           FromText(Launcher), FromText(UserName), *Pid, commandFile, nullptr);
-    });
+    return WithClient(
+        Client,
+        [&] {
+            if (!Pid) return false;
+            return true;
+        },
+        [&](TRAClient& client) {
+            QStringList env;
+            if (!EnvironmentLines(EnvCount, EnvVars, env)) return false;
+            QString commandFile;
+            return client.Run(FromText(Dir), FromText(Name), FromText(Params), FromText(WorkDir), &env,
+                               FromText(Launcher), FromText(UserName), *Pid, commandFile, nullptr);
+        });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_Debug(TRAClientHandle Client, const char* UserName, TRABool Proc32,
                                                 std::uintptr_t* Handle, std::int32_t* Port, std::int32_t* Id)
 {
-    return Guarded([&] {
-        if (!Handle || !Port || !Id) return false;
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        return client->Debug(FromText(UserName), Proc32 != 0, *Handle, *Port, *Id);
-    });
+    return WithClient(
+        Client,
+        [&] {
+            if (!Handle || !Port || !Id) return false;
+            return true;
+        },
+        [&](TRAClient& client) {
+            return client.Debug(FromText(UserName), Proc32 != 0, *Handle, *Port, *Id);
+        });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_GetEnvEx(TRAClientHandle Client, std::int32_t* Count, TEnvVarInfo** Vars)
 {
-    return Guarded([&] {
-        if (!Count || !Vars) return false;
-        *Count = 0;
-        *Vars = nullptr;
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        const QMap<QString, QString> env = client->GetEnv();
-        if (env.isEmpty() || env.size() > std::numeric_limits<std::int32_t>::max()) return false;
+    return WithClient(
+        Client,
+        [&] {
+            if (!Count || !Vars) return false;
+            *Count = 0;
+            *Vars = nullptr;
+            return true;
+        },
+        [&](TRAClient& client) {
+            const QMap<QString, QString> env = client.GetEnv();
+            if (env.isEmpty() || env.size() > std::numeric_limits<std::int32_t>::max()) return false;
 
-        QList<QByteArray> texts;
-        texts.reserve(env.size() * 2);
-        std::size_t size = std::size_t(env.size()) * sizeof(TEnvVarInfo);
-        for (auto it = env.cbegin(); it != env.cend(); ++it) {
-            texts.append(kx::toAnsi(it.key()));
-            texts.append(kx::toAnsi(it.value()));
-            size += std::size_t(texts[texts.size() - 2].size()) + std::size_t(texts.last().size()) + 2;
-        }
-        TPendingBlock block(size);
-        auto* records = reinterpret_cast<TEnvVarInfo*>(block.Data());
-        char* text = block.Data() + std::size_t(env.size()) * sizeof(TEnvVarInfo);
-        auto place = [&text](const QByteArray& bytes) {
-            char* start = text;
-            std::memcpy(text, bytes.constData(), std::size_t(bytes.size()));
-            text[bytes.size()] = '\0';
-            text += bytes.size() + 1;
-            return start;
-        };
-        for (qsizetype i = 0; i < env.size(); ++i) {
-            records[i].Name = place(texts[2 * i]);
-            records[i].Value = place(texts[2 * i + 1]);
-        }
-        *Vars = static_cast<TEnvVarInfo*>(block.HandOut());
-        *Count = std::int32_t(env.size());
-        return true;
-    });
+            QList<QByteArray> texts;
+            texts.reserve(env.size() * 2);
+            std::size_t size = std::size_t(env.size()) * sizeof(TEnvVarInfo);
+            for (auto it = env.cbegin(); it != env.cend(); ++it) {
+                texts.append(kx::toAnsi(it.key()));
+                texts.append(kx::toAnsi(it.value()));
+                size += std::size_t(texts[texts.size() - 2].size()) + std::size_t(texts.last().size()) + 2;
+            }
+            TPendingBlock block(size);
+            auto* records = reinterpret_cast<TEnvVarInfo*>(block.Data());
+            char* text = block.Data() + std::size_t(env.size()) * sizeof(TEnvVarInfo);
+            auto place = [&text](const QByteArray& bytes) {
+                char* start = text;
+                std::memcpy(text, bytes.constData(), std::size_t(bytes.size()));
+                text[bytes.size()] = '\0';
+                text += bytes.size() + 1;
+                return start;
+            };
+            for (qsizetype i = 0; i < env.size(); ++i) {
+                records[i].Name = place(texts[2 * i]);
+                records[i].Value = place(texts[2 * i + 1]);
+            }
+            *Vars = static_cast<TEnvVarInfo*>(block.HandOut());
+            *Count = std::int32_t(env.size());
+            return true;
+        });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_GetEnv(TRAClientHandle Client, const char* Name, char** Value)
 {
-    const QString name = FromText(Name);
-    return TextResult(Client, Value, [&name](TRAClient& c) { return c.GetEnv(name); });
+    return WithClient(
+        Client,
+        [&] {
+            if (!Value) return false;
+            *Value = nullptr;
+            return true;
+        },
+        [&](TRAClient& client) {
+            QString value;
+            if (!client.GetEnv(FromText(Name), value)) return false;
+            *Value = NewText(value);
+            return true;
+        });
 }
 
 extern "C" TRA_FLAT_API TRABool TRAClient_SetEnv(TRAClientHandle Client, const char* Name, const char* Value)
 {
-    return Guarded([&] {
-        TRAClient* client = LiveClient(Client);
-        if (!client) return false;
-        return client->SetEnv(FromText(Name), FromText(Value));
+    return WithClient(Client, [&](TRAClient& client) {
+        return client.SetEnv(FromText(Name), FromText(Value));
     });
 }
 

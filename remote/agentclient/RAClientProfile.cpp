@@ -1,9 +1,13 @@
+// Connection profiles and SDKs (RAClientProfile.h): their properties, the
+// profile settings files read and written, and new clients made from them.
 #include "remoteagentclient/RAClientProfile.h"
 
 #include "remoteagentclient/RACipher.h"
 #include "RAPathFilter.h"
 
 #include "rtl/FileUtils.h"
+#include "rtl/PathForms.h"
+#include "rtl/Paths.h"
 #include "rtl/StringList.h"
 
 #include <QCoreApplication>
@@ -56,7 +60,7 @@ QString trimFolder(QString folder)
     return folder;
 }
 
-bool isDrivePath(const QString& s) { return s.size() >= 2 && s[1] == QLatin1Char(':') && s[0].isLetter(); }
+using kx::isDrivePath;
 
 QString userFolder(QStandardPaths::StandardLocation loc)
 {
@@ -511,8 +515,24 @@ bool TRAClientProfile::ReadProfileSettings(const QString& FileName)
     const QString source = FileName.isEmpty() ? GetProfilePath() : FileName;
     if (source.endsWith(kLocalAgentFileSuffix) || !QFileInfo::exists(source)) return true;
     QByteArray bytes;
-    // A file that cannot be read reads as an empty one and answers false.
-    const bool read = kx::readFileBytes(source, &bytes);
+    // A file that cannot be read (or is far larger than any settings file)
+    // reads as an empty one and answers false.
+    FReadError.clear();
+    bool read = false;
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FReadError = QStringLiteral("Cannot open file \"%1\". %2").arg(source, file.errorString());
+    } else if (file.size() > MaxProfileSettingsFileSize
+               || (bytes = file.read(MaxProfileSettingsFileSize + 1)).size() > MaxProfileSettingsFileSize) {
+        // Checked before and after reading: a file that grows is not read past the limit.
+        bytes.clear();
+        FReadError = QStringLiteral("File \"%1\" is larger than %2 bytes").arg(source).arg(MaxProfileSettingsFileSize);
+    } else if (file.error() != QFileDevice::NoError) {
+        bytes.clear();
+        FReadError = QStringLiteral("Cannot read file \"%1\". %2").arg(source, file.errorString());
+    } else {
+        read = true;
+    }
     const bool ok = ReadProfileSettingsData(read ? bytes : QByteArray());
     return read && ok;
 }

@@ -1,3 +1,6 @@
+// The agent's server methods as the client calls them (TServerMethodsClient,
+// one prepared command per method), the callbacks that turn the agent's
+// messages into listener calls, and the readers of its flat JSON lists.
 #include "RAClientProxy.h"
 
 #include "remoteagentclient/RACipher.h"
@@ -652,6 +655,8 @@ bool TServerMethodsClient::GDBSendRequest(std::int32_t Id, const QString& Reques
 bool TServerMethodsClient::GDBGetReply(std::int32_t Id, QString& Reply)
 {
     RA_COMMAND(FGDBGetReplyCommand, "TServerMethods.GDBGetReply");
+    // The reply comes when the debugger has one: no call time limit.
+    c.CallTimeout = 0;
     c.Parameter(0).SetInt32(Id);
     c.ExecuteUpdate();
     Reply = c.Parameter(1).GetWideString();

@@ -9,6 +9,8 @@
 #include "RAClientProxy.h"
 #include "RALocalProxy.h"
 
+#include "rtl/Paths.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 
@@ -21,19 +23,6 @@ namespace {
 
 // A stored password the host cannot decipher; the stored text is masked.
 const QString SInvalidPassword = QStringLiteral("Invalid password: %1");
-
-QString ToBackslashes(QString Path)
-{
-    Path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return Path;
-}
-
-// The last name of a path in either separator form.
-QString LastPathName(const QString& Path)
-{
-    const qsizetype i = std::max(Path.lastIndexOf(QLatin1Char('\\')), Path.lastIndexOf(QLatin1Char('/')));
-    return Path.mid(i + 1);
-}
 
 // A progress callback for the agent, or none without a listener.  The call
 // it is handed to holds the reference from then on.
@@ -63,21 +52,22 @@ bool TRAClient::Run(const QString& Dir, const QString& Name, const QString& Para
                     const QStringList* EnvList, const QString& Launcher, const QString& UserName, std::int32_t& Pid,
                     QString& CommandFile, const IPtr<IProgressListener>& Listener)
 {
+    TCallScope scope(this);
     CommandFile.clear();
     if (!FConnected) return false;
     try {
         QString remoteDir;
         QString remoteName;
         if (!Dir.isEmpty()) {
-            remoteName = ToBackslashes(Dir);
+            remoteName = kx::toWindowsPath(Dir);
             if (!Name.isEmpty()) {
                 if (!remoteName.endsWith(QLatin1Char('\\'))) remoteName += QLatin1Char('\\');
                 remoteName += Name;
             }
         } else {
-            const QString path = ToBackslashes(Name);
+            const QString path = kx::toWindowsPath(Name);
             remoteDir = GetDestinationDir(path);
-            remoteName = LastPathName(path);
+            remoteName = ExtractFileName(path);
         }
         TJSONList environment;
         if (EnvList && !EnvList->isEmpty()) environment = QJsonArray::fromStringList(*EnvList);
@@ -95,6 +85,7 @@ bool TRAClient::Run(const QString& Path, const QString& Params, const QString& W
                     const QString& Launcher, const QString& UserName, std::int32_t& Pid, QString& CommandFile,
                     const IPtr<IProgressListener>& Listener)
 {
+    TCallScope scope(this);
     return Run(QString(), Path, Params, WorkDir, EnvList, Launcher, UserName, Pid, CommandFile, Listener);
 }
 
@@ -131,13 +122,22 @@ QMap<QString, QString> TRAClient::GetEnv()
 
 QString TRAClient::GetEnv(const QString& Name)
 {
-    if (!FConnected || Name.isEmpty()) return QString();
+    QString value;
+    GetEnv(Name, value);
+    return value;
+}
+
+bool TRAClient::GetEnv(const QString& Name, QString& Value)
+{
+    Value.clear();
+    if (!FConnected || Name.isEmpty()) return false;
     try {
-        return FClientProxy->GetEnv(Name);
+        Value = FClientProxy->GetEnv(Name);
+        return true;
     } catch (const Exception& E) {
         SetException(E);
     }
-    return QString();
+    return false;
 }
 
 bool TRAClient::SetEnv(const QString& Name, const QString& Value)
@@ -410,6 +410,7 @@ bool TRAClient::GetDeveloperID(const QString& ProfilePathOrCertificate, bool IsC
 bool TRAClient::NotarizeApplication(const QString& Path, const QString& BundleId, const QString& UserName,
                                     const QString& Password, const IPtr<IProgressListener>& Listener, QString& UUID)
 {
+    TCallScope scope(this);
     UUID.clear();
     return AgentCommand(raoNotarizeApplication, [&] {
         const QString plain = RALocalProxy::HostDecryptPassword(Password);
@@ -447,6 +448,7 @@ bool TRAClient::CreateUniversalFile(const QString& SourcePath1, const QString& S
 bool TRAClient::StartAndroidEmulator(const QString& EmulatorName, const QString& EmulatorSDKPath,
                                      const QString& DeviceSDKPath, const IPtr<IProgressListener>& Listener)
 {
+    TCallScope scope(this);
     return AgentCommand(raoStartAndroidEmulator, [&] {
         return FClientProxy->StartAndroidEmulator(DeviceSDKPath, EmulatorSDKPath, EmulatorName,
                                                   ProgressCallback(Listener));

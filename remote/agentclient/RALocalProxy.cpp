@@ -1,3 +1,5 @@
+// The local agent (RALocalProxy.h): the agent's methods carried out in
+// process on this machine's files and tools.
 #include "RALocalProxy.h"
 
 #include "hostcore/Cryptutils.h"

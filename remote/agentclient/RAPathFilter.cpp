@@ -1,3 +1,4 @@
+// The file-set and framework syntax of transfer paths (RAPathFilter.h).
 #include "RAPathFilter.h"
 
 namespace RAClientBase {

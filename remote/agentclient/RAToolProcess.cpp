@@ -1,3 +1,4 @@
+// Child processes of the local agent's tool runner (RAToolProcess.h).
 #include "RAToolProcess.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// Local file routines of the agent client and the local agent (RAUtils.h).
 #include "RAUtils.h"
 
 #include "rtl/Paths.h"

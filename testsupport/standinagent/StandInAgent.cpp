@@ -110,7 +110,10 @@ Failure parseFailure(const QJsonObject& o)
     f.className = o.value(QLatin1String("class")).toString(QStringLiteral("EAgentError"));
     f.bytes = parseHex(o.value(QLatin1String("bytes")).toString());
     f.delayMs = o.value(QLatin1String("ms")).toInt(0);
-    static const QStringList kinds = {"false", "raise", "drop", "hang", "malformed", "delay"};
+    f.size = qint64(o.value(QLatin1String("size")).toDouble(100));
+    f.extra = qint64(o.value(QLatin1String("extra")).toDouble(0));
+    static const QStringList kinds = {"false", "raise", "drop", "hang", "malformed", "delay",
+                                      "overlong", "short", "trickle", "stall", "callbacks", "deep"};
     if (!kinds.contains(f.kind)) throw Exception(QStringLiteral("unknown failure kind '%1'").arg(f.kind));
     return f;
 }
@@ -326,6 +329,7 @@ TRUDServerHandler StandInAgent::serve(const QString& name, std::function<void(TR
                 c.SendRawAndStall(failure.bytes.isEmpty() ? QByteArray::fromHex("7fffffff06") : failure.bytes);
             if (failure.kind == QLatin1String("delay"))
                 std::this_thread::sleep_for(std::chrono::milliseconds(failure.delayMs));
+            if (misbehave(c, failure)) return;
         }
         handler(c);
     };

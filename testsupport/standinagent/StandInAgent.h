@@ -57,13 +57,27 @@ struct Failure {
     // "malformed": the agent sends bytes (hex; default a frame header of
     //          an oversized frame) and then nothing more;
     // "delay": the call is served after delayMs.
+    // Hostile kinds (AgentHostile.cpp):
+    // "overlong": a stream result announcing `size` bytes (default 100)
+    //          that carries `extra` more (-1: without end, whatever the
+    //          client says; a cancel is never read);
+    // "short": the same stream that ends after half of `size`;
+    // "trickle": a result frame whose bytes come one every `ms`;
+    // "stall": keep-alives only, until the client goes;
+    // "callbacks": the call's callback is called without end;
+    // "deep": a listing (ListFilesEx) in which every folder holds a folder.
     QString kind;
     int code = 1;
     QString text;
     QString className = QStringLiteral("EAgentError");
     QByteArray bytes;
     int delayMs = 0;
+    qint64 size = 100;
+    qint64 extra = 0;
 };
+
+// Answers the call as a hostile failure kind would; false for the other kinds.
+bool misbehave(rezaveza::TRUDServerCall& c, const Failure& f);
 
 struct Settings {
     int port = 0;

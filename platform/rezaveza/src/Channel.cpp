@@ -1,3 +1,5 @@
+// One TCP connection carrying frames (Channel.h): blocking reads with a
+// read time-out and a call deadline, writes that never interleave.
 #include "Channel.h"
 
 #include <QtEndian>
@@ -5,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -183,25 +186,44 @@ void Channel::sendRaw(const QByteArray& bytes)
     writeAll(bytes.constData(), std::size_t(bytes.size()), nullptr, 0);
 }
 
-std::size_t Channel::fill(int timeoutMs)
+void Channel::waitReadable(int timeoutMs)
 {
-    if (rpos_ == rlen_) rpos_ = rlen_ = 0;
-    for (;;) {
-        const ssize_t r = ::recv(fd_, rbuf_.data() + rlen_, kReadBufferSize - rlen_, MSG_DONTWAIT);
-        if (r > 0) {
-            rlen_ += std::size_t(r);
-            return std::size_t(r);
+    int wait = timeoutMs;
+    bool byDeadline = false;
+    if (deadlineMs_ > 0) {
+        const std::int64_t left = deadlineMs_ - nowMs();
+        if (left <= 0) deadlineExpired();
+        if (wait < 0 || left < wait) {
+            wait = int(std::min<std::int64_t>(left, std::numeric_limits<int>::max()));
+            byDeadline = true;
         }
+    }
+    const int pr = pollFor(fd_, POLLIN, wait);
+    if (pr == 0) {
+        if (byDeadline) deadlineExpired();
+        broken_ = true;
+        throw EIdReadTimeout(QStringLiteral("Read timed out: no answer from the peer within %1 ms").arg(timeoutMs));
+    }
+    if (pr < 0) socketError(QStringLiteral("Socket Error # %1: %2").arg(errno).arg(errnoText(errno)));
+}
+
+void Channel::deadlineExpired()
+{
+    broken_ = true;
+    throw EIdReadTimeout(QStringLiteral("Call timed out: the peer did not finish within the call time limit of %1 ms")
+                             .arg(deadlineSpanMs_));
+}
+
+std::size_t Channel::recvSome(char* dst, std::size_t n, int timeoutMs)
+{
+    for (;;) {
+        const ssize_t r = ::recv(fd_, dst, n, MSG_DONTWAIT);
+        if (r > 0) return std::size_t(r);
         if (r == 0) socketError(QStringLiteral("Connection closed by the peer"));
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             socketError(QStringLiteral("Socket Error # %1: %2").arg(errno).arg(errnoText(errno)));
-        const int pr = pollFor(fd_, POLLIN, timeoutMs);
-        if (pr == 0) {
-            broken_ = true;
-            throw EIdReadTimeout(QStringLiteral("Read timed out: no answer from the peer within %1 ms").arg(timeoutMs));
-        }
-        if (pr < 0) socketError(QStringLiteral("Socket Error # %1: %2").arg(errno).arg(errnoText(errno)));
+        waitReadable(timeoutMs);
     }
 }
 
@@ -218,31 +240,23 @@ void Channel::readExact(char* dst, std::size_t n, int timeoutMs)
         }
         if (n >= kReadBufferSize / 2) {
             // Large reads go straight into the destination.
-            const ssize_t r = ::recv(fd_, dst, n, MSG_DONTWAIT);
-            if (r > 0) {
-                dst += r;
-                n -= std::size_t(r);
-                continue;
-            }
-            if (r == 0) socketError(QStringLiteral("Connection closed by the peer"));
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                socketError(QStringLiteral("Socket Error # %1: %2").arg(errno).arg(errnoText(errno)));
-            const int pr = pollFor(fd_, POLLIN, timeoutMs);
-            if (pr == 0) {
-                broken_ = true;
-                throw EIdReadTimeout(QStringLiteral("Read timed out: no answer from the peer within %1 ms").arg(timeoutMs));
-            }
-            if (pr < 0) socketError(QStringLiteral("Socket Error # %1: %2").arg(errno).arg(errnoText(errno)));
+            const std::size_t got = recvSome(dst, n, timeoutMs);
+            dst += got;
+            n -= got;
             continue;
         }
-        fill(timeoutMs);
+        rpos_ = rlen_ = 0;
+        rlen_ = recvSome(rbuf_.data(), kReadBufferSize, timeoutMs);
     }
 }
 
-Frame Channel::receive(int timeoutMs)
+Frame Channel::receive(int timeoutMs, std::int64_t deadlineMs)
 {
     if (broken_) throw EIdSocketError(QStringLiteral("Connection is closed"));
+    deadlineMs_ = deadlineMs;
+    // A peer that keeps the caller busy (callbacks, frames without end)
+    // meets the deadline even while data are waiting.
+    if (deadlineMs_ > 0 && nowMs() >= deadlineMs_) deadlineExpired();
     try {
         for (;;) {
             char h[kFrameHeaderSize];
@@ -271,6 +285,17 @@ Frame Channel::receive(int timeoutMs)
         broken_ = true;
         throw;
     }
+}
+
+bool Channel::peerClosed() const
+{
+    if (broken_) return true;
+    pollfd p{fd_, POLLRDHUP, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 bool Channel::inputPending()

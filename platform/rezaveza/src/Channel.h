@@ -34,9 +34,14 @@ public:
     void sendRaw(const QByteArray& bytes);
 
     // The next whole message; waits at most timeoutMs (-1: no limit) for
-    // each piece of it.  Raises EIdReadTimeout, EIdSocketError or
+    // each piece of it, and raises EIdReadTimeout once the monotonic time
+    // deadlineMs (0: none; see setDeadlineSpan) has passed, even while
+    // data keep arriving.  Raises EIdReadTimeout, EIdSocketError or
     // ERUDProtocolError.
-    Frame receive(int timeoutMs);
+    Frame receive(int timeoutMs, std::int64_t deadlineMs = 0);
+    // The length of the call time limit that deadlines come from (for the
+    // error text only).
+    void setDeadlineSpan(std::int64_t ms) { deadlineSpanMs_ = ms; }
     // True when a frame has (partly) arrived and can be read without waiting.
     bool inputPending();
     // Waits until the peer closes the connection (or it fails), reading and
@@ -46,6 +51,9 @@ public:
     // Ends the connection in both directions; safe from any thread.
     void shutdown();
     bool isBroken() const { return broken_.load(); }
+    // True when the connection failed or the peer has closed its side
+    // (looked at without reading or waiting).
+    bool peerClosed() const;
     void markBroken() { broken_ = true; }
 
     std::int64_t framesSent() const { return framesSent_.load(); }
@@ -57,7 +65,12 @@ public:
 private:
     void writeAll(const char* p1, std::size_t n1, const char* p2, std::size_t n2);
     void readExact(char* dst, std::size_t n, int timeoutMs);
-    std::size_t fill(int timeoutMs);
+    // Receives at least one byte (at most n) into dst, waiting as
+    // waitReadable does.
+    std::size_t recvSome(char* dst, std::size_t n, int timeoutMs);
+    // Waits for input at most timeoutMs and until the deadline.
+    void waitReadable(int timeoutMs);
+    [[noreturn]] void deadlineExpired();
     [[noreturn]] void socketError(const QString& text);
 
     int fd_;
@@ -66,6 +79,8 @@ private:
     QByteArray rbuf_;
     std::size_t rpos_ = 0;
     std::size_t rlen_ = 0;
+    std::int64_t deadlineMs_ = 0;
+    std::int64_t deadlineSpanMs_ = 0;
     MessageAssembler assembler_;
     std::atomic<bool> broken_{false};
     std::atomic<std::int64_t> framesSent_{0};

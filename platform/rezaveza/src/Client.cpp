@@ -1,8 +1,11 @@
+// Client side of the remote-method layer (rezaveza/Client.h): connections,
+// prepared commands, callbacks and returned streams.
 #include "rezaveza/Client.h"
 
 #include "Channel.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace rezaveza;
 
@@ -76,12 +79,14 @@ void TRUDConnection::Open()
     const int kb = intProperty(properties_, "BufferKBSize", 32, 1, 1023);
     connectTimeoutMs_ = intProperty(properties_, "ConnectTimeout", 10000, 0, 24 * 3600 * 1000);
     commTimeoutMs_ = intProperty(properties_, "CommunicationTimeout", 30000, 0, 24 * 3600 * 1000);
+    callTimeoutMs_ = intProperty(properties_, "CallTimeout", kDefaultCallTimeoutMs, 0, std::numeric_limits<int>::max());
     const int connectWait = connectTimeoutMs_ == 0 ? -1 : connectTimeoutMs_;
     chunkSize_ = std::clamp<std::uint32_t>(std::uint32_t(kb) * 1024u, kMinChunkSize, kMaxChunkSize);
 
     const int fd = Channel::connectTcp(host.isEmpty() ? QStringLiteral("localhost") : host, port, connectWait);
     auto channel = std::make_unique<Channel>(fd);
     channel->setSendTimeout(commTimeoutMs_ == 0 ? -1 : commTimeoutMs_);
+    channel->setDeadlineSpan(callTimeoutMs_);
     HelloMsg hello;
     hello.idleTimeoutMs = std::uint32_t(commTimeoutMs_);
     hello.chunkSize = chunkSize_;
@@ -109,7 +114,15 @@ void TRUDConnection::Open()
     prepareCount_ = 0;
 }
 
-bool TRUDConnection::IsOpen() const { return channel_ && !channel_->isBroken(); }
+bool TRUDConnection::IsOpen() const { return channel_ && !channel_->isBroken() && !channel_->peerClosed(); }
+
+std::int64_t TRUDConnection::deadlineAfter(int callTimeoutMs) const
+{
+    const int span = callTimeoutMs < 0 ? callTimeoutMs_ : callTimeoutMs;
+    if (span <= 0) return 0;
+    if (channel_) channel_->setDeadlineSpan(span);
+    return Channel::nowMs() + span;
+}
 
 void TRUDConnection::Close()
 {
@@ -130,7 +143,7 @@ std::int64_t TRUDConnection::FramesReceived() const { return channel_ ? channel_
 
 Channel& TRUDConnection::channel()
 {
-    if (!IsOpen()) throw EIdSocketError(QStringLiteral("Connection is closed"));
+    if (!channel_ || channel_->isBroken()) throw EIdSocketError(QStringLiteral("Connection is closed"));
     return *channel_;
 }
 
@@ -152,7 +165,7 @@ void TRUDConnection::beginRequest()
             if (p.stream) p.stream->giveUp();
             if (!p.ended) {
                 if (!p.cancelled) channel_->send(FrameType::StreamCancel, encodeStreamId(p.id));
-                drainStream(p.id);
+                drainStream(p.id, p.stream ? p.stream->deadline() : 0);
             }
         }
     } catch (...) {
@@ -162,14 +175,43 @@ void TRUDConnection::beginRequest()
     busy_ = true;
 }
 
-void TRUDConnection::drainStream(std::uint32_t id)
+void TRUDConnection::drainStream(std::uint32_t id, std::int64_t deadlineMs)
 {
+    // A server that obeys the cancel sends at most what its credit allowed:
+    // one window (and the chunk that may be on its way).  More, or no end
+    // within the read time-out, and the server is given up.
+    std::int64_t budget = std::int64_t(chunkSize_) * (kStreamWindowChunks + 1);
+    std::int64_t deadline = Channel::nowMs() + (commTimeoutMs_ > 0 ? commTimeoutMs_ : kDefaultDrainMs);
+    if (deadlineMs > 0) deadline = std::min(deadline, deadlineMs);
     for (;;) {
-        Frame f = channel_->receive(commTimeoutMs_ == 0 ? -1 : commTimeoutMs_);
+        Frame f = channel_->receive(commTimeoutMs_ == 0 ? -1 : commTimeoutMs_, deadline);
         if (f.type == FrameType::KeepAlive) continue;
-        if (f.type == FrameType::StreamData && f.streamId == id) continue;
+        if (f.type == FrameType::StreamData && f.streamId == id) {
+            budget -= f.body.size();
+            if (budget < 0)
+                throw ERUDProtocolError(QStringLiteral("Protocol error: the server went on sending stream %1 after it was cancelled").arg(id));
+            continue;
+        }
         if (f.type == FrameType::StreamEnd && decodeStreamEnd(f.body).id == id) return;
         throw ERUDProtocolError(QStringLiteral("Protocol error: %1 frame while a stream was being ended").arg(frameTypeName(f.type)));
+    }
+}
+
+void TRUDConnection::cancelStream(TRUDInboundStream* s)
+{
+    const bool listed = std::any_of(pending_.begin(), pending_.end(), [s](const Pending& p) { return p.stream == s; });
+    s->giveUp();
+    if (!listed || busy_ || !channel_ || channel_->isBroken()) return;
+    try {
+        finishStreamsBefore(s);
+        Pending p = pending_.takeFirst();
+        if (!p.ended) {
+            channel_->send(FrameType::StreamCancel, encodeStreamId(p.id));
+            drainStream(p.id, s->deadline());
+        }
+    } catch (...) {
+        fail();
+        throw;
     }
 }
 
@@ -182,7 +224,7 @@ void TRUDConnection::finishStreamsBefore(TRUDInboundStream* s)
         if (p.stream) p.stream->giveUp();
         if (!p.ended) {
             if (!p.cancelled) channel_->send(FrameType::StreamCancel, encodeStreamId(p.id));
-            drainStream(p.id);
+            drainStream(p.id, p.stream ? p.stream->deadline() : 0);
         }
     }
 }
@@ -196,7 +238,7 @@ QByteArray TRUDConnection::readStreamChunk(TRUDInboundStream* s)
     try {
         finishStreamsBefore(s);
         for (;;) {
-            Frame f = channel_->receive(commTimeoutMs_ == 0 ? -1 : commTimeoutMs_);
+            Frame f = channel_->receive(commTimeoutMs_ == 0 ? -1 : commTimeoutMs_, s->deadline());
             if (f.type == FrameType::KeepAlive) continue;
             if (f.type == FrameType::StreamData && f.streamId == s->id()) {
                 if (f.body.isEmpty()) continue;
@@ -360,12 +402,13 @@ void TRUDCommand::Prepare()
     RequestScope scope{connection_};
     Channel& ch = connection_->channel();
     const int timeout = connection_->communicationTimeout() == 0 ? -1 : connection_->communicationTimeout();
+    const std::int64_t deadline = connection_->deadlineAfter(CallTimeout);
     QList<ParamInfo> infos;
     try {
         ch.send(FrameType::Prepare, encodeString(Text));
         connection_->countPrepare();
         for (;;) {
-            Frame f = ch.receive(timeout);
+            Frame f = ch.receive(timeout, deadline);
             if (f.type == FrameType::KeepAlive) continue;
             if (f.type == FrameType::Error) {
                 const ErrorMsg e = decodeError(f.body);
@@ -434,6 +477,7 @@ void TRUDCommand::ExecuteUpdate()
     const int timeout = connection_->communicationTimeout() == 0 ? -1 : connection_->communicationTimeout();
     const std::uint32_t chunk = connection_->chunkSize();
     const std::int64_t window = std::int64_t(chunk) * kStreamWindowChunks;
+    const std::int64_t deadline = connection_->deadlineAfter(CallTimeout);
 
     // Parameters that are sent lose their callbacks and owned streams once
     // the call is over, however it ends.
@@ -496,7 +540,7 @@ void TRUDCommand::ExecuteUpdate()
                 }
             }
             if (worked) continue;
-            Frame f = ch.receive(timeout);
+            Frame f = ch.receive(timeout, deadline);
             switch (f.type) {
             case FrameType::KeepAlive: break;
             case FrameType::StreamAck: {
@@ -553,6 +597,7 @@ void TRUDCommand::ExecuteUpdate()
         const WireValue& v = results[i];
         if (v.type == TRUDDataType::Stream) {
             auto* s = new TRUDInboundStream(connection_, std::uint32_t(i), v.integer);
+            s->setDeadline(connection_->deadlineAfter(CallTimeout));
             p->stream_ = s;
             p->ownsStream_ = true;
             p->value_ = v;
@@ -576,34 +621,27 @@ TDSAdminClient::~TDSAdminClient() = default;
 // ---- returned streams --------------------------------------------------------
 
 TRUDInboundStream::TRUDInboundStream(TRUDConnection* connection, std::uint32_t id, std::int64_t size)
-    : connection_(connection), id_(id), size_(size)
+    : TRUDChunkedInput(size), connection_(connection), id_(id)
 {
-    QIODevice::open(QIODevice::ReadOnly);
 }
 
 TRUDInboundStream::~TRUDInboundStream() = default;
 
-qint64 TRUDInboundStream::readData(char* data, qint64 maxlen)
+void TRUDInboundStream::cancel()
 {
-    if (maxlen <= 0) return 0;
-    if (pos_ >= chunk_.size()) {
-        if (givenUp_)
-            throw ERUDError(QStringLiteral("The stream was given up: the connection went on to another request"));
-        if (ended_) return 0;
-        if (!connection_) throw EIdSocketError(QStringLiteral("Connection is closed"));
-        chunk_ = connection_->readStreamChunk(this);
-        pos_ = 0;
-        if (chunk_.isEmpty()) {
-            ended_ = true;
-            return 0;
-        }
-    }
-    const qint64 n = std::min<qint64>(maxlen, chunk_.size() - pos_);
-    std::memcpy(data, chunk_.constData() + pos_, std::size_t(n));
-    pos_ += n;
-    if (pos_ >= chunk_.size()) {
-        chunk_.clear();
-        pos_ = 0;
-    }
-    return n;
+    if (connection_)
+        connection_->cancelStream(this);
+    else
+        giveUp();
+}
+
+void TRUDInboundStream::beforeNextChunk()
+{
+    if (givenUp_) throw ERUDError(QStringLiteral("The stream was given up: the connection went on to another request"));
+}
+
+QByteArray TRUDInboundStream::nextChunk()
+{
+    if (!connection_) throw EIdSocketError(QStringLiteral("Connection is closed"));
+    return connection_->readStreamChunk(this);
 }

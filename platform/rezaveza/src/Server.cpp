@@ -1,4 +1,8 @@
+// Server side of the remote-method layer (rezaveza/Server.h): the method
+// registry, one thread per connection, keep-alives and failure injection.
 #include "rezaveza/Server.h"
+
+#include "rezaveza/ChunkedInput.h"
 
 #include "Channel.h"
 
@@ -45,43 +49,19 @@ QString TRUDServerSession::Property(const QString& name) const
 
 // ---- input streams of a call -------------------------------------------------
 
-class TRUDServerInStream : public QIODevice {
+class TRUDServerInStream : public TRUDChunkedInput {
 public:
-    TRUDServerInStream(TRUDServerCall* call, std::uint32_t id, std::int64_t size) : call_(call), id_(id), size_(size)
+    TRUDServerInStream(TRUDServerCall* call, std::uint32_t id, std::int64_t size)
+        : TRUDChunkedInput(size), call_(call), id_(id)
     {
-        QIODevice::open(QIODevice::ReadOnly);
     }
-    bool isSequential() const override { return true; }
-    qint64 size() const override { return size_ >= 0 ? size_ : QIODevice::size(); }
-    bool atEnd() const override { return ended_ && pos_ >= chunk_.size() && QIODevice::bytesAvailable() == 0; }
 
 protected:
-    qint64 readData(char* data, qint64 maxlen) override
-    {
-        if (maxlen <= 0) return 0;
-        if (pos_ >= chunk_.size()) {
-            if (ended_) return 0;
-            chunk_ = call_->takeChunk(id_);
-            pos_ = 0;
-            if (chunk_.isEmpty()) {
-                ended_ = true;
-                return 0;
-            }
-        }
-        const qint64 n = std::min<qint64>(maxlen, chunk_.size() - pos_);
-        std::memcpy(data, chunk_.constData() + pos_, std::size_t(n));
-        pos_ += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
+    QByteArray nextChunk() override { return call_->takeChunk(id_); }
 
 private:
     TRUDServerCall* call_;
     std::uint32_t id_;
-    std::int64_t size_;
-    QByteArray chunk_;
-    qsizetype pos_ = 0;
-    bool ended_ = false;
 };
 
 // ---- call --------------------------------------------------------------------
@@ -277,6 +257,20 @@ void TRUDServerCall::SendRawAndStall(const QByteArray& bytes)
     channel_.sendRaw(bytes);
     NeverAnswer();
 }
+
+void TRUDServerCall::SendRaw(const QByteArray& bytes)
+{
+    suppressKeepAlive_ = true;
+    channel_.sendRaw(bytes);
+}
+
+void TRUDServerCall::StallWithKeepAlives()
+{
+    channel_.waitForClose();
+    throw ERUDConnectionDropped();
+}
+
+void TRUDServerCall::AnsweredByHand() { throw ERUDAnsweredByHand(); }
 
 // ---- connection --------------------------------------------------------------
 
@@ -498,6 +492,9 @@ void TRUDServerConnection::Serve(int fd, const TRUDMethodRegistry& registry, con
                 } catch (const ERUDConnectionDropped&) {
                     ticker.end();
                     return;
+                } catch (const ERUDAnsweredByHand&) {
+                    ticker.end();
+                    break;
                 } catch (const EIdSocketError&) {
                     ticker.end();
                     return;

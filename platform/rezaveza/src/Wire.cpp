@@ -1,3 +1,4 @@
+// Encoders and decoders of the wire format (rezaveza/Wire.h).
 #include "rezaveza/Wire.h"
 
 #include <QJsonArray>
@@ -140,7 +141,17 @@ public:
         pos_ += qsizetype(n);
         return b;
     }
-    QString str(const char* what = "string") { return QString::fromUtf8(bytes(what)); }
+    // The bytes of a counted field where they lie in the input, valid while
+    // the input is (no copy of a large JSON text or string).
+    QByteArray view(const char* what)
+    {
+        const std::uint32_t n = u32(what);
+        need(qsizetype(n), what);
+        QByteArray b = QByteArray::fromRawData(in_.constData() + pos_, qsizetype(n));
+        pos_ += qsizetype(n);
+        return b;
+    }
+    QString str(const char* what = "string") { return QString::fromUtf8(view(what)); }
     std::uint32_t count(const char* what, std::uint32_t limit)
     {
         const std::uint32_t n = u32(what);
@@ -168,7 +179,7 @@ public:
             v = WireValue::ofStream(size);
             break;
         }
-        case 6: v = WireValue::ofJson(decodeJson(bytes("JSON value"))); break;
+        case 6: v = WireValue::ofJson(decodeJson(view("JSON value"))); break;
         case 7: v = WireValue::ofCallback(u32("callback id")); break;
         default: fail(QStringLiteral("unknown value tag %1").arg(tag));
         }

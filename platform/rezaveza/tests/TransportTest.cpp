@@ -130,12 +130,36 @@ struct Server {
         reg.Add("T.Drop", {}, [](TRUDServerCall& c) { c.DropConnection(); });
         reg.Add("T.Silent", {}, [](TRUDServerCall& c) { c.NeverAnswer(); });
         reg.Add("T.Garbage", {}, [](TRUDServerCall& c) { c.SendRawAndStall(QByteArray::fromHex("0000000342")); });
+        // Hostile answers: a result frame trickled a byte at a time, keep-alives
+        // only, callbacks without end, a stream longer than announced (that
+        // ends, or that goes on whatever the client says).
+        reg.Add("T.Trickle", {{"Result", D::Return, T::Boolean}}, [](TRUDServerCall& c) {
+            c.SendRaw(QByteArray::fromHex("0000100006"));
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                c.SendRaw(QByteArray(1, '\0'));
+            }
+        });
+        reg.Add("T.Stall", {{"Result", D::Return, T::Boolean}}, [](TRUDServerCall& c) { c.StallWithKeepAlives(); });
+        reg.Add("T.AskForever", {{"Cb", D::In, T::Callback}, {"Result", D::Return, T::Boolean}}, [](TRUDServerCall& c) {
+            for (;;) c.CallBack(0, QJsonValue(QStringLiteral("again")));
+        });
+        reg.Add("T.Overlong", {{"Extra", D::In, T::Int64}, {"Result", D::Return, T::Stream}}, [](TRUDServerCall& c) {
+            const qint64 extra = c.GetInt64(0);
+            c.SendRaw(encodeFrames(FrameType::Result, encodeValues({WireValue::null(), WireValue::ofStream(100)})));
+            const QByteArray chunk = pattern(1000);
+            c.SendRaw(encodeStreamData(1, chunk.constData(), 100));
+            for (qint64 sent = 0; extra < 0 || sent < extra; sent += 1000)
+                c.SendRaw(encodeStreamData(1, chunk.constData(), 1000)); // raises once the client has gone
+            c.SendRaw(encodeFrames(FrameType::StreamEnd, encodeStreamEnd({1, 0})));
+            c.AnsweredByHand();
+        });
         server = std::make_unique<TRUDServer>(reg);
         server->Listen(0);
     }
 };
 
-TRUDProperties props(int port, int bufferKB = 4, int commTimeout = 5000)
+TRUDProperties props(int port, int bufferKB = 4, int commTimeout = 5000, int callTimeout = -1)
 {
     TRUDProperties p;
     p.Add("DriverName", "RezaVeza");
@@ -144,6 +168,7 @@ TRUDProperties props(int port, int bufferKB = 4, int commTimeout = 5000)
     p.Add("BufferKBSize", QString::number(bufferKB));
     p.Add("ConnectTimeout", "2000");
     p.Add("CommunicationTimeout", QString::number(commTimeout));
+    if (callTimeout >= 0) p.Add("CallTimeout", QString::number(callTimeout));
     return p;
 }
 
@@ -489,4 +514,95 @@ TEST(Transport, SeveralConnectionsAreServedAtOnce)
     s.gate.release();
     t.join();
     EXPECT_TRUE(slowAnswered);
+}
+
+// Whatever keeps a call busy, the call ends within its overall time limit
+// and the connection is closed; a command may lift the limit for itself.
+TEST(Transport, ACallEndsWithinItsTimeLimitHoweverBusyTheServerKeepsIt)
+{
+    Server s;
+    for (const char* method : {"T.Trickle", "T.Stall", "T.AskForever"}) {
+        SCOPED_TRACE(method);
+        TRUDConnection c(props(s.server->ServerPort(), 4, 1500, 2000));
+        c.Open();
+        auto cmd = command(c, method);
+        cmd->Prepare();
+        if (cmd->ParameterCount() == 2) cmd->Parameter(0).SetCallbackValue(new Recorder);
+        QElapsedTimer t;
+        t.start();
+        try {
+            cmd->ExecuteUpdate();
+            FAIL();
+        } catch (const EIdReadTimeout& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("call time limit of 2000 ms"))) << e.Message().toStdString();
+        }
+        EXPECT_LT(t.elapsed(), 20000);
+        EXPECT_FALSE(c.IsOpen());
+    }
+
+    TRUDConnection c(props(s.server->ServerPort(), 4, 5000, 1000));
+    c.Open();
+    auto sleep = command(c, "T.Sleep");
+    sleep->CallTimeout = 0;
+    sleep->Prepare();
+    sleep->Parameter(0).SetInt32(2500);
+    sleep->ExecuteUpdate();
+    EXPECT_TRUE(sleep->Parameter(1).GetBoolean());
+}
+
+// A stream cancelled before its end: what the server still sends is read
+// away when it stays within one window, and the connection goes on; a
+// server that keeps sending is disconnected.
+TEST(Transport, ACancelledStreamIsDrainedWithinBoundsOrTheServerIsDropped)
+{
+    Server s;
+    for (const qint64 extra : {qint64(3000), qint64(-1)}) {
+        SCOPED_TRACE(extra);
+        TRUDConnection c(props(s.server->ServerPort(), 4, 5000));
+        c.Open();
+        auto cmd = command(c, "T.Overlong");
+        cmd->Prepare();
+        cmd->Parameter(0).SetInt64(extra);
+        cmd->ExecuteUpdate();
+        auto* stream = static_cast<TRUDInboundStream*>(cmd->Parameter(1).GetStream(false));
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->size(), 100);
+        char b[100];
+        ASSERT_EQ(stream->read(b, sizeof b), 100);
+        if (extra >= 0) {
+            c.cancelStream(stream);
+            EXPECT_TRUE(c.IsOpen());
+            auto sleep = command(c, "T.Sleep");
+            sleep->Prepare();
+            sleep->Parameter(0).SetInt32(0);
+            sleep->ExecuteUpdate();
+            EXPECT_TRUE(sleep->Parameter(1).GetBoolean());
+        } else {
+            QElapsedTimer t;
+            t.start();
+            try {
+                c.cancelStream(stream);
+                FAIL();
+            } catch (const ERUDProtocolError& e) {
+                EXPECT_TRUE(e.Message().contains(QLatin1String("after it was cancelled"))) << e.Message().toStdString();
+            }
+            EXPECT_LT(t.elapsed(), 20000);
+            EXPECT_FALSE(c.IsOpen());
+        }
+        EXPECT_THROW(stream->read(b, sizeof b), ERUDError);
+    }
+}
+
+// A connection whose server went away while it was idle is not open.
+TEST(Transport, AConnectionClosedByTheServerIsNotOpen)
+{
+    Server s;
+    TRUDConnection c(props(s.server->ServerPort()));
+    c.Open();
+    EXPECT_TRUE(c.IsOpen());
+    s.server->Close();
+    QElapsedTimer t;
+    t.start();
+    while (c.IsOpen() && t.elapsed() < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(c.IsOpen());
 }

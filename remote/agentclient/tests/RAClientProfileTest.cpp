@@ -355,3 +355,24 @@ TEST(ClientProfile, ExpandRootMacro)
 }
 
 } // namespace
+
+// A settings file far larger than any real one is not read: false, and
+// ReadError says why.
+TEST_F(ProfileFileTest, AnOversizedSettingsFileIsRefusedWithItsName)
+{
+    const QString file = path(QStringLiteral("huge.profile"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(TRAClientProfile::MaxProfileSettingsFileSize + 1));
+    }
+    TRAClientProfile p;
+    EXPECT_FALSE(p.ReadProfileSettings(file));
+    EXPECT_TRUE(p.ReadError().contains(QLatin1String("huge.profile\" is larger than 16777216 bytes")))
+        << qPrintable(p.ReadError());
+    EXPECT_EQ(p.GetHost(), QStringLiteral("localhost"));
+
+    writeAll(file, profileDoc("<Profile_host>h</Profile_host>"));
+    EXPECT_TRUE(p.ReadProfileSettings(file));
+    EXPECT_TRUE(p.ReadError().isEmpty());
+}

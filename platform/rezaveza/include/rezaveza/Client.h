@@ -15,6 +15,12 @@
 //                              (default 30000; 0 waits without limit).  A busy
 //                              server sends keep-alives, so only a silent or
 //                              vanished server runs into it.
+//   "CallTimeout"              ms a whole request may take, however busy the
+//                              server keeps the client (keep-alives,
+//                              callbacks, a frame trickled byte by byte);
+//                              each returned stream has as long again from
+//                              the result to its end (default 3600000, one
+//                              hour; 0 no limit).  A command may set its own.
 //   "IPImplementationID"       accepted and kept; there is one TCP implementation
 //
 // A connection and its commands are used by one thread at a time.
@@ -24,6 +30,7 @@
 // connection is then closed).
 #pragma once
 
+#include "rezaveza/ChunkedInput.h"
 #include "rezaveza/Wire.h"
 #include "rtl/Interfaces.h"
 
@@ -66,6 +73,11 @@ private:
 
 class TRUDCommand;
 
+// Default of the "CallTimeout" property: one hour.
+inline constexpr int kDefaultCallTimeoutMs = 3600 * 1000;
+// How long giving up a stream may take when reads wait without limit.
+inline constexpr int kDefaultDrainMs = 30000;
+
 class REZAVEZA_EXPORT TRUDConnection {
 public:
     explicit TRUDConnection(TRUDProperties properties);
@@ -103,15 +115,24 @@ public:
     QByteArray readStreamChunk(rezaveza::TRUDInboundStream* s);
     // Fails the connection after a protocol error or a lost socket.
     void fail();
+    // Stops a returned stream before its end: sends StreamCancel and reads
+    // what the server still sends, bounded by one stream window and the
+    // read time-out; a server that goes on is disconnected (raises).
+    void cancelStream(rezaveza::TRUDInboundStream* s);
+    // The monotonic time at which a request started now must have ended
+    // (0: no limit); callTimeoutMs -1 takes the connection's.
+    std::int64_t deadlineAfter(int callTimeoutMs) const;
+    int callTimeout() const { return callTimeoutMs_; }
 
 private:
     void finishStreamsBefore(rezaveza::TRUDInboundStream* s);
-    void drainStream(std::uint32_t id);
+    void drainStream(std::uint32_t id, std::int64_t deadlineMs);
 
     TRUDProperties properties_;
     std::unique_ptr<rezaveza::Channel> channel_;
     int connectTimeoutMs_ = 10000;
     int commTimeoutMs_ = 30000;
+    int callTimeoutMs_ = kDefaultCallTimeoutMs;
     std::uint32_t chunkSize_ = 32 * 1024;
     QString serverName_;
     int prepareCount_ = 0;
@@ -190,6 +211,9 @@ public:
     QString CommandType;
     // The server method, for example "TServerMethods.SetName".
     QString Text;
+    // ms the command's requests may take (see "CallTimeout"); -1 takes the
+    // connection's, 0 sets no limit (a request that waits for an event).
+    int CallTimeout = -1;
 
     // Asks the server for the method's parameter list.
     void Prepare();
@@ -233,35 +257,38 @@ namespace rezaveza {
 // A stream returned by the server, read from the connection on demand.
 // Reading raises the connection's errors (EIdSocketError, ERUDProtocolError,
 // ERUDServerError when the server's source failed).
-class REZAVEZA_EXPORT TRUDInboundStream : public QIODevice {
+class REZAVEZA_EXPORT TRUDInboundStream : public TRUDChunkedInput {
 public:
     TRUDInboundStream(TRUDConnection* connection, std::uint32_t id, std::int64_t size);
     ~TRUDInboundStream() override;
 
-    bool isSequential() const override { return true; }
-    qint64 size() const override { return size_ >= 0 ? size_ : QIODevice::size(); }
-    qint64 bytesAvailable() const override { return qint64(chunk_.size() - pos_) + QIODevice::bytesAvailable(); }
-    bool atEnd() const override { return ended_ && pos_ >= chunk_.size() && QIODevice::bytesAvailable() == 0; }
     std::uint32_t id() const { return id_; }
     // Called by the connection.
-    void markEnded() { ended_ = true; }
+    void markEnded() { markInputEnded(); }
     // The connection went on to another request before the stream was read
     // to its end; reading raises from then on.
-    void giveUp() { ended_ = true; givenUp_ = true; }
+    void giveUp()
+    {
+        markInputEnded();
+        givenUp_ = true;
+    }
     void detach() { connection_ = nullptr; }
+    // Wants no more of the stream: cancels it at the server now (see
+    // TRUDConnection::cancelStream); reading raises from then on.
+    void cancel();
+    // The monotonic time by which the stream must have ended (0: none).
+    std::int64_t deadline() const { return deadline_; }
+    void setDeadline(std::int64_t ms) { deadline_ = ms; }
 
 protected:
-    qint64 readData(char* data, qint64 maxlen) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
+    void beforeNextChunk() override;
+    QByteArray nextChunk() override;
 
 private:
     TRUDConnection* connection_;
     std::uint32_t id_;
-    std::int64_t size_;
-    QByteArray chunk_;
-    qsizetype pos_ = 0;
-    bool ended_ = false;
     bool givenUp_ = false;
+    std::int64_t deadline_ = 0;
 };
 
 } // namespace rezaveza

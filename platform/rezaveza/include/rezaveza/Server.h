@@ -85,6 +85,14 @@ public:
     QString ClassName() const override { return QStringLiteral("ERUDConnectionDropped"); }
 };
 
+// Raised inside a handler that has written its answer by hand (SendRaw):
+// the connection goes on with the next request.
+class REZAVEZA_EXPORT ERUDAnsweredByHand : public Exception {
+public:
+    ERUDAnsweredByHand() : Exception(QStringLiteral("answered by hand")) {}
+    QString ClassName() const override { return QStringLiteral("ERUDAnsweredByHand"); }
+};
+
 class TRUDServerInStream;
 
 // One running call as its handler sees it.  Parameters are read and set by
@@ -133,6 +141,16 @@ public:
     [[noreturn]] void NeverAnswer();
     // Writes bytes as they stand, then behaves as NeverAnswer.
     [[noreturn]] void SendRawAndStall(const QByteArray& bytes);
+    // Writes bytes as they stand (frames made with encodeFrames); no
+    // keep-alive is sent for the rest of the call.  Raises EIdSocketError
+    // when the client has gone.
+    void SendRaw(const QByteArray& bytes);
+    // Reads nothing and answers nothing, but keeps sending keep-alives,
+    // until the client goes away.
+    [[noreturn]] void StallWithKeepAlives();
+    // Ends a handler whose answer went out through SendRaw: the connection
+    // serves the next request (raises ERUDAnsweredByHand).
+    [[noreturn]] void AnsweredByHand();
 
     // ---- used by the connection ----
     QList<WireValue> resultValues() const;

@@ -276,12 +276,15 @@ inline const QString AgentIPImplementationID = QStringLiteral("Agent.IPPeerImpl"
 
 // Optional transport time-outs in milliseconds (host settings, section
 // "RemoteAgent"): when a value greater than 0 is set it is passed to the
-// connection as "ConnectTimeout" (TCP connect and the agent's greeting) or
-// "CommunicationTimeout" (any answer of a running call); otherwise the
-// transport's defaults hold (10 s and 30 s).
+// connection as "ConnectTimeout" (TCP connect and the agent's greeting),
+// "CommunicationTimeout" (any frame of a running call) or "CallTimeout"
+// (a whole call, and each fetched file's data after it, however busy the
+// agent keeps the client); otherwise the transport's defaults hold (10 s,
+// 30 s and one hour).  docs/wire-format.md tells how they work together.
 inline constexpr char AgentSettingsSection[] = "RemoteAgent";
 inline constexpr char ConnectTimeoutSetting[] = "ConnectTimeout";
 inline constexpr char CommunicationTimeoutSetting[] = "CommunicationTimeout";
+inline constexpr char CallTimeoutSetting[] = "CallTimeout";
 
 // Base errors set by the client itself.
 inline constexpr std::int32_t RAErrConnect = 3;            // connection failed
@@ -358,8 +361,16 @@ public:
     // without any network.  After an attempt that opened no connection the
     // listener's Retry decides whether to try again (20 ms later).  The
     // whole sequence holds the client's connect lock.
+    //
+    // A client's listeners, filters and virtual file system may call back
+    // into it.  Connect then answers false; Disconnect and Free (not the
+    // delete operator) from inside a callback make the running operation
+    // fail from there on, and take effect when it has returned.
     bool Connect(const IPtr<IConnectionListener>& Listener = nullptr);
     void Disconnect();
+    // Frees a client now, or, when one of its operations is running (a
+    // callback frees it), as soon as that operation has returned.
+    static void Free(TRAClient* Client);
 
     // The target platform id sent at the next connect.
     void SetPlatform(const QString& APlatform);
@@ -367,7 +378,11 @@ public:
     // expands the name (SDKPathEx).
     void SetSDKPath(const QString& Dir, const QString& Name);
     // A password is sent doubly encoded (once when it is stored encoded);
-    // a password file's contents (ANSI code page) once.
+    // a password file's contents (ANSI code page) once.  The encoding works
+    // on the password in the ANSI code page, so a password with characters
+    // that code page lacks (or a file with bytes it does not define) would
+    // collapse into "?" and match other passwords: such a credential is
+    // refused, and Connect then fails with a message saying so.
     void SetCredential(const TRACredential& Credential);
     // The root of the local mirror, with a trailing separator; by default
     // <documents>/Brightwork/Profiles/<name>/ (created when missing).
@@ -384,7 +399,8 @@ public:
     std::int32_t Port() const { return FPort; }
     void SetPort(std::int32_t Value) { FPort = Value; }
     QString Name() const { return FName; }
-    bool IsConnected() const { return FConnected; }
+    // False once the agent has closed the connection or it failed for good.
+    bool IsConnected() const;
     QString SysRoot() { return GetSysRoot(); }
     QString SDKPath() const { return FSDKPath; }
     QString SDKPathEx() const { return FSDKPathEx; }
@@ -497,8 +513,9 @@ private:
     bool DoGetFiles(const QString& DestDir, const QString& SrcDir, bool IncludeSubDir,
                     const IPtr<IFileIteration>& Filter, const IPtr<IFileListener>& Listener,
                     const std::optional<QJsonArray>& FilterList);
+    // Depth counts the frameworks around F (1 for the top one).
     bool DoGetFrameworkFiles(const QString& F, const QString& Name, const IPtr<IFileListener>& Listener,
-                             const IPtr<IFileIteration>& Filter);
+                             const IPtr<IFileIteration>& Filter, int Depth = 1);
     bool DoRemoveLocalFiles(const QString& Dir, bool IncludeSubDir, const IPtr<IFileIteration>& Filter,
                             const IPtr<IFileListener>& Listener, const std::optional<QJsonArray>& FilterList,
                             bool RemoveParents);
@@ -569,6 +586,9 @@ public:
     // The agent's environment; a name listed twice keeps its last value.
     QMap<QString, QString> GetEnv();
     QString GetEnv(const QString& Name);
+    // The same; false (with the last error set, unless not connected or
+    // Name is empty) when the value could not be read.
+    bool GetEnv(const QString& Name, QString& Value);
     bool SetEnv(const QString& Name, const QString& Value);
     QString GetIOSLauncher(const QString& DeviceFamily, bool Debug);
     QString GetAndroidLauncher(const QString& DeviceId, bool Debug, const QString& SDKPath);
@@ -651,6 +671,39 @@ private:
     bool UpdateOutrider();
     // Closes one connection; a failure is recorded with number 9.
     void Close(TRUDConnection* Connection);
+    // Drops the connection and the proxy at once (Disconnect outside calls).
+    void Teardown();
+
+    // Marks a running public operation: callbacks may re-enter the client
+    // (see Connect); the first local of every operation that calls a
+    // caller's code, so that it ends last.
+    class TCallScope {
+    public:
+        // Lock, when given, is held by the operation and released before
+        // a deferred free.
+        explicit TCallScope(TRAClient* Client, std::unique_lock<std::recursive_mutex>* Lock = nullptr)
+            : FClient(Client), FLock(Lock)
+        {
+            ++FClient->FCallDepth;
+        }
+        ~TCallScope();
+        TCallScope(const TCallScope&) = delete;
+        TCallScope& operator=(const TCallScope&) = delete;
+
+    private:
+        TRAClient* FClient;
+        std::unique_lock<std::recursive_mutex>* FLock;
+    };
+    friend class TCallScope;
+    friend class TRAClientFactory;
+    // Raises when a callback has disconnected or freed the client: the
+    // running operation ends there.
+    void StopIfReleased() const;
+    int FCallDepth = 0;
+    bool FTeardownPending = false;
+    bool FFreePending = false;
+    // Why the credential was refused (see SetCredential); empty when it was not.
+    QString FCredentialError;
     bool SupportSymbolicLink() const { return false; }
 
     // One connect attempt's work on an open connection (proxy, log-in,

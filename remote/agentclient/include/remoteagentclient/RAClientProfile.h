@@ -131,7 +131,12 @@ public:
 
     // False for a malformed file (what was read before the fault stays);
     // a missing file or the local-agent profile reads nothing and is true.
+    // A file that cannot be read, or is larger than
+    // MaxProfileSettingsFileSize, reads as an empty one and answers false;
+    // ReadError tells why.
     bool ReadProfileSettings(const QString& FileName);
+    QString ReadError() const { return FReadError; }
+    static constexpr qint64 MaxProfileSettingsFileSize = 16 * 1024 * 1024;
     // The same for the bytes of a settings file already read.
     bool ReadProfileSettingsData(const QByteArray& Data);
     // False when the file cannot be written; an existing file is replaced
@@ -199,6 +204,7 @@ private:
     TRAPathArray FLibraryPathArray;
     TRAPathArray FFrameworkPathArray;
     QString FProfile;
+    QString FReadError;
     QString FProfilePath;
     QString FDefaultSysRoot;
     bool FAllowOverwrite = true;

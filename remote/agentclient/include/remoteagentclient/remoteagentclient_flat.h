@@ -35,6 +35,10 @@
  * - Callbacks run on the thread that called the exported function.  The
  *   library adds no locking beyond that of the client: use one client from
  *   one thread at a time.
+ * - A callback may disconnect or free its own client, or free the factory:
+ *   the running call then fails (its handle is refused at once) and the
+ *   client goes when that call has returned.  TRAClient_Connect called from
+ *   one of the client's own callbacks answers 0.
  *
  * Record layout (64-bit, LP64; the static assertions below pin it)
  * --------------------------------------------------------------------
@@ -235,7 +239,8 @@ TRA_FLAT_API TRABool TRAClient_GetHostName(TRAClientHandle Client, char **HostNa
 /* *Port is -1 when Client is not a client. */
 TRA_FLAT_API TRABool TRAClient_GetPort(TRAClientHandle Client, int32_t *Port);
 TRA_FLAT_API TRABool TRAClient_GetName(TRAClientHandle Client, char **Name);
-/* *Connected is 0 when Client is not a client. */
+/* *Connected is 0 when Client is not a client, and once the agent has
+   closed the connection or it failed for good. */
 TRA_FLAT_API TRABool TRAClient_IsConnected(TRAClientHandle Client, TRABool *Connected);
 /* The root of the client's local mirror, with a trailing separator. */
 TRA_FLAT_API TRABool TRAClient_GetSysRoot(TRAClientHandle Client, char **SysRoot);
@@ -298,6 +303,8 @@ TRA_FLAT_API TRABool TRAClient_Debug(TRAClientHandle Client, const char *UserNam
 /* The whole environment of the agent: one block of *Count records (the
    texts inside the same block). */
 TRA_FLAT_API TRABool TRAClient_GetEnvEx(TRAClientHandle Client, int32_t *Count, TEnvVarInfo **Vars);
+/* One variable of the agent's environment; 0 (and *Value null) when it could
+   not be read: not connected, an empty Name, or the agent failed. */
 TRA_FLAT_API TRABool TRAClient_GetEnv(TRAClientHandle Client, const char *Name, char **Value);
 TRA_FLAT_API TRABool TRAClient_SetEnv(TRAClientHandle Client, const char *Name, const char *Value);
 /* The text of the client's last failure. */
