@@ -36,6 +36,8 @@ constexpr qsizetype kShrinkAbove = 10240;
 // How often a reader with nothing to read checks that the front end lives.
 constexpr int kLivenessMs = 200;
 constexpr int kAndroidPipeWaitMs = 30000;
+// A reply longer than this is a front end gone wrong: a read error.
+constexpr qsizetype kMaxReply = qsizetype(64) * 1024 * 1024;
 
 QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
@@ -487,7 +489,11 @@ bool TGDBKernel::GetReply(QString& Reply)
             }
             continue;
         }
-        if (used == FBuffer.size()) FBuffer.resize(std::max(kBufferStep, FBuffer.size() * 2));
+        if (used >= kMaxReply) {
+            FLastReadError = QStringLiteral("The debugger front end's reply is longer than %1 bytes").arg(kMaxReply);
+            return false;
+        }
+        if (used == FBuffer.size()) FBuffer.resize(std::min(kMaxReply, std::max(kBufferStep, FBuffer.size() * 2)));
         const ssize_t got = ::read(FStdOut, FBuffer.data() + used, size_t(FBuffer.size() - used));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {

@@ -74,6 +74,12 @@ bool TGDBProcess::IsRegistered(const TGDBProcess* Process)
     return registry().contains(Process);
 }
 
+int TGDBProcess::LiveSessionCount()
+{
+    QMutexLocker l(&registryLock());
+    return int(registry().size());
+}
+
 void TGDBProcess::SetLocalLLDBKernel(bool Value) { gLocalLLDBKernel = Value; }
 
 // ---- construction and destruction ------------------------------------------------------

@@ -72,8 +72,11 @@ public:
     bool IsSuspended() const { return FSuspended.load(); }
     TGDBLanguage Language() const { return FLanguage; }
     TGDBCPU CPUType() const { return FCPUType; }
-    // Whether the session is in the live-session registry.
+    // Whether the session is in the live-session registry, and how many are.
     static bool IsRegistered(const TGDBProcess* Process);
+    static int LiveSessionCount();
+    // Tests: the request time-out from now on.
+    void SetSyncRequestTimeout(std::int32_t Milliseconds) { FSyncRequestTimeout = Milliseconds; }
 
     // Local kernels of the sessions made from now on: the LLDB-dialect
     // kernel in place of the GDB one (tests run our LLDB front end locally).

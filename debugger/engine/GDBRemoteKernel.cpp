@@ -49,18 +49,21 @@ bool TGDBRemoteKernel::Start()
     FLastError.clear();
     if (auto services = Supports<IOTARemoteProfileServices>(KestrixIDEServices())) {
         // An unknown name gives no profile: that is "cannot connect".
-        if (auto profile = Supports<IRemoteProfile>(services->GetProfile(FRemoteProfile))) {
+        auto profile = Supports<IRemoteProfile>(services->GetProfile(FRemoteProfile));
+        if (!profile) FLastError = QStringLiteral("Connection profile '%1' cannot be used").arg(FRemoteProfile);
+        if (profile) {
             FReadChannel = profile->CloneClient();
             if (FReadChannel) FReadChannel->Connect(nullptr);
             QMutexLocker l(&FWriteLock);
             FWriteChannel = profile->CloneClient();
             if (FWriteChannel) FWriteChannel->Connect(nullptr);
         }
+    } else {
+        FLastError = QStringLiteral("The remote profile service is not available");
     }
     QMutexLocker l(&FWriteLock);
     if (!FReadChannel || !FWriteChannel || !FReadChannel->IsConnected() || !FWriteChannel->IsConnected()) {
-        if (FWriteChannel && FWriteChannel->GetLastError().isEmpty() && FReadChannel)
-            FLastError = FReadChannel->GetLastError();
+        if (FReadChannel && !FReadChannel->GetLastError().isEmpty()) FLastError = FReadChannel->GetLastError();
         return false;
     }
     std::uint64_t entry = 0, caps = 0;
