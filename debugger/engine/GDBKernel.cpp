@@ -4,6 +4,8 @@
 // androidgdb FIFO, and the debug log.  Also the LLDB-dialect variant.
 #include "nativedebugengine/GDBKernel.h"
 
+#include "GDBReplyFrame.h"
+
 #include "rtl/CodePages.h"
 
 #include <QDateTime>
@@ -307,12 +309,10 @@ void TGDBKernel::OpenLog()
     }
     QMutexLocker l(&FLogLock);
     FLogFile = std::move(file);
+    FLogPath = path;
 }
 
-QString TGDBKernel::LogFileName() const
-{
-    return FLogFile ? FLogFile->fileName() : QString();
-}
+QString TGDBKernel::LogFileName() const { return FLogPath; }
 
 void TGDBKernel::Log(const QString& Value, bool IncludeCRLF)
 {
@@ -338,10 +338,12 @@ bool TGDBKernel::ChildGone()
 void TGDBKernel::KillFrontEnd()
 {
     QMutexLocker l(&FChildLock);
-    if (FFrontPid <= 0 || FReaped) return;
-    // The front end leads a session of its own; its debuggees are in it.
+    if (FFrontPid <= 0) return;
+    // The front end leads a session of its own; its debuggees are in it,
+    // also when the front end itself has already ended (while a process of
+    // its session lives, its pid is not given to another process).
     ::kill(-pid_t(FFrontPid), SIGKILL);
-    ::kill(pid_t(FFrontPid), SIGKILL);
+    if (!FReaped) ::kill(pid_t(FFrontPid), SIGKILL);
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& e : entries) {
         bool ok = false;
@@ -450,6 +452,32 @@ bool TGDBKernel::SendRequest(const QString& Request)
     return true;
 }
 
+qsizetype FindLastPrompt(QByteArrayView Bytes, QByteArrayView Marker, qsizetype From)
+{
+    if (Marker.isEmpty()) return -1;
+    qsizetype from = Bytes.size() - Marker.size();
+    while (from >= std::max<qsizetype>(0, From)) {
+        const qsizetype i = QByteArrayView(Bytes.data(), from + Marker.size()).lastIndexOf(Marker);
+        if (i < std::max<qsizetype>(0, From)) return -1;
+        if (i == 0 || Bytes.at(i - 1) == '\n') return i;
+        from = i - 1;
+    }
+    return -1;
+}
+
+namespace {
+
+QString decodeReply(const char* Data, qsizetype Size)
+{
+    const QByteArray text(Data, Size);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString reply = utf8.decode(text);
+    if (utf8.hasError()) reply = kx::fromAnsi(text);
+    return reply;
+}
+
+} // namespace
+
 bool TGDBKernel::GetReply(QString& Reply)
 {
     struct Busy {
@@ -458,9 +486,31 @@ bool TGDBKernel::GetReply(QString& Reply)
         ~Busy() { f = false; }
     } busy(FReplyBusy);
     Reply.clear();
-    qsizetype used = 0;
     double timeoutStart = 0;
+    bool fresh = FUsed > 0; // bytes carried over from the last read: look at them first
+    qsizetype searched = 0;  // no prompt line starts before this (but one may straddle it)
     for (;;) {
+        if (fresh) {
+            fresh = false;
+            const QByteArray marker = FFixedMarker ? FByteMarker
+                                      : Has(KernelCaps::PromptCRLF) ? QByteArrayLiteral("(gdb) \r\n")
+                                                                    : QByteArrayLiteral("(gdb) \n");
+            const qsizetype at = FindLastPrompt(QByteArrayView(FBuffer.constData(), FUsed), marker,
+                                                searched - marker.size());
+            searched = FUsed;
+            if (at >= 0) {
+                Reply = decodeReply(FBuffer.constData(), at);
+                const qsizetype rest = FUsed - at - marker.size();
+                std::memmove(FBuffer.data(), FBuffer.constData() + at + marker.size(), size_t(rest));
+                FUsed = rest;
+                if (FBuffer.size() > kShrinkAbove && FUsed <= kBufferStep) {
+                    FBuffer.resize(kBufferStep);
+                    FBuffer.squeeze();
+                }
+                Log(QString(), true);
+                return true;
+            }
+        }
         if (!FRunning || FStopping || FStdOut < 0) {
             FLastReadError = QStringLiteral("process exited");
             return false;
@@ -483,18 +533,19 @@ bool TGDBKernel::GetReply(QString& Reply)
                 FLastReadError = QStringLiteral("process exited");
                 return false;
             }
-            if (used > 0 && TimeOutExpired(timeoutStart)) {
-                Reply = QString::fromUtf8(FBuffer.constData(), used);
+            if (FUsed > 0 && TimeOutExpired(timeoutStart)) {
+                Reply = decodeReply(FBuffer.constData(), FUsed);
+                FUsed = 0;
                 return true;
             }
             continue;
         }
-        if (used >= kMaxReply) {
+        if (FUsed >= kMaxReply) {
             FLastReadError = QStringLiteral("The debugger front end's reply is longer than %1 bytes").arg(kMaxReply);
             return false;
         }
-        if (used == FBuffer.size()) FBuffer.resize(std::min(kMaxReply, std::max(kBufferStep, FBuffer.size() * 2)));
-        const ssize_t got = ::read(FStdOut, FBuffer.data() + used, size_t(FBuffer.size() - used));
+        if (FUsed == FBuffer.size()) FBuffer.resize(std::min(kMaxReply, std::max(kBufferStep, FBuffer.size() * 2)));
+        const ssize_t got = ::read(FStdOut, FBuffer.data() + FUsed, size_t(FBuffer.size() - FUsed));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             FLastReadError = got == 0 ? QStringLiteral("process exited") : errnoText(errno);
@@ -502,25 +553,10 @@ bool TGDBKernel::GetReply(QString& Reply)
         }
         {
             QMutexLocker l(&FLogLock);
-            if (FLogFile) FLogFile->write(FBuffer.constData() + used, got);
+            if (FLogFile) FLogFile->write(FBuffer.constData() + FUsed, got);
         }
-        used += got;
-        const QByteArray marker = FFixedMarker ? FByteMarker
-                                  : Has(KernelCaps::PromptCRLF) ? QByteArrayLiteral("(gdb) \r\n")
-                                                                : QByteArrayLiteral("(gdb) \n");
-        const QByteArrayView bytes(FBuffer.constData(), used);
-        if (bytes.endsWith(marker)) {
-            const QByteArray text(FBuffer.constData(), used - marker.size());
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            Reply = utf8.decode(text);
-            if (utf8.hasError()) Reply = kx::fromAnsi(text);
-            if (FBuffer.size() > kShrinkAbove) {
-                FBuffer.resize(kBufferStep);
-                FBuffer.squeeze();
-            }
-            Log(QString(), true);
-            return true;
-        }
+        FUsed += got;
+        fresh = true;
     }
 }
 

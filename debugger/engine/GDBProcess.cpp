@@ -139,7 +139,8 @@ void TGDBProcess::Start()
 {
     if (!FKernel->Start()) {
         const QString e = FKernel->GetLastError(false);
-        throw ENonAIRException(QStringLiteral("Unable to start GDB kernel: '%1'").arg(e.isEmpty() ? FLauncherPath : e));
+        throw ENonAIRException(
+            QStringLiteral("Unable to start GDB kernel: '%1'").arg(e.isEmpty() ? FKernel->LauncherPath() : e));
     }
     FAlive = true;
     FStarted = true;

@@ -32,13 +32,15 @@ void TGDBProcess::RunToEntryPoint()
 void TGDBProcess::Pause()
 {
     if (FSuspended || FSuspending) return;
+    // Marked before the interrupt goes out: the stop that answers it may be
+    // handled (and clear the mark) before the interrupt call returns.
+    FSuspending = true;
     if (FAsyncTarget && FKernel->SupportExecInterruptCommand()) {
         QString token;
         SendAsync(FCommand->CreateExecInterruptCommand(token));
     } else {
         FKernel->Interrupt(FPid);
     }
-    FSuspending = true;
 }
 
 void TGDBProcess::Resume()

@@ -63,7 +63,12 @@ bool TGDBRemoteKernel::Start()
     }
     QMutexLocker l(&FWriteLock);
     if (!FReadChannel || !FWriteChannel || !FReadChannel->IsConnected() || !FWriteChannel->IsConnected()) {
-        if (FReadChannel && !FReadChannel->GetLastError().isEmpty()) FLastError = FReadChannel->GetLastError();
+        if (FReadChannel && !FReadChannel->GetLastError().isEmpty())
+            FLastError = FReadChannel->GetLastError();
+        else if (FWriteChannel && FWriteChannel->GetLastError().isEmpty())
+            FLastError = QStringLiteral("Connection to '%1' on port %2 failed")
+                             .arg(FWriteChannel->HostName())
+                             .arg(FWriteChannel->Port());
         return false;
     }
     std::uint64_t entry = 0, caps = 0;

@@ -153,8 +153,10 @@ private:
     int FInterruptPipe = -1;
     QString FInterruptPipeName;
     QByteArray FBuffer;
+    qsizetype FUsed = 0; // bytes of FBuffer not yet delivered
     QMutex FLogLock;
     std::unique_ptr<QFile> FLogFile;
+    QString FLogPath;
 };
 
 class NDE_EXPORT TLLDBKernel : public TGDBKernel {
