@@ -192,7 +192,7 @@ protected:
     std::atomic<bool> FSuspended{false}, FSuspending{false}, FResuming{false}, FEvaluating{false};
     std::atomic<bool> FUpdateThreadState{true}, FInternalPause{false}, FInternalResume{false};
     std::atomic<bool> FFatalError{false}, FInternalError{false}, FRestarting{false};
-    bool FAsyncTarget = false;
+    std::atomic<bool> FAsyncTarget{false};
 
     std::atomic<std::int32_t> FPid{-1};
     std::atomic<std::uint64_t> FBaseAddress{0};
@@ -207,7 +207,7 @@ protected:
     IPtr<IGDBThread> FZombieThread;
     IPtr<IGDBThread> FSuspendedThread;
     std::atomic<std::int32_t> FLastSuspendedThreadId{-1};
-    TGDBLocation FInlineLocation;
+    TGDBLocation FInlineLocation; // under FThreadLock
 
     QMutex FBreakpointLock;
     QHash<std::int32_t, IPtr<IGDBBreakpointListener>> FBreakpointList;

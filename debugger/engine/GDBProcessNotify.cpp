@@ -102,12 +102,12 @@ void TGDBProcess::NotifyProcessResumed()
         QMutexLocker l(&FThreadLock);
         if (FSuspendedThread) id = FSuspendedThread->GetId();
         FSuspendedThread = nullptr;
+        FInlineLocation = DummyLocation;
     }
     FSuspended = false;
     FResuming = false;
     FUpdateThreadState = true;
     FLastSuspendedThreadId = id;
-    FInlineLocation = DummyLocation;
     if (id == -1) return;
     Queue([id](TGDBProcess* p) {
         if (p->FProcessListener) p->FProcessListener->ProcessResumed(id);
@@ -127,6 +127,7 @@ void TGDBProcess::NotifyProcessSuspended(const TGDBLocation& Location, std::int3
         TGDBLocation loc = Location;
         if (id == -1) {
             id = p->FLastSuspendedThreadId;
+            QMutexLocker l(&p->FThreadLock);
             loc = p->FInlineLocation;
         }
         IPtr<IGDBThread> t = p->EnsureThread(id);

@@ -179,5 +179,6 @@ TGDBCPU TGDBThread::GetCPUType() { return FCPUType; }
 bool TGDBThread::SetRunToMainBreakpoint(bool& AlreadyInMain)
 {
     AlreadyInMain = false;
-    return FProcess && FProcess->SetRunToMainBreakpoint();
+    // A thread object may outlive its session.
+    return TGDBProcess::IsRegistered(FProcess) && FProcess->SetRunToMainBreakpoint();
 }

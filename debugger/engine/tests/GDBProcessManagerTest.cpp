@@ -127,6 +127,25 @@ TEST_F(BadInput, FrontEndsThatMisbehaveFailTheCreationClearly)
     }
 }
 
+TEST_F(BadInput, TheReadyLineWaitOfTheARM64FlavourIsBounded)
+{
+    // Our LLDB kernel on a front end that never prints its ready line.
+    TScopedEnv mode("KX_BADFRONT_MODE", "partial");
+    TGDBProcess::SetLocalLLDBKernel(true);
+    QString message;
+    try {
+        TGDBProcessManager::CreateProcess(FListener, Debuggee(QStringLiteral("exitcode")), QString(), FDir.path(),
+                                          QString(), QStringLiteral("Linux64"), glC, gcARM64, EnvPath("KX_BAD_FRONT"));
+    } catch (const ENonAIRException& e) {
+        message = e.Message();
+    }
+    TGDBProcess::SetLocalLLDBKernel(false);
+    EXPECT_TRUE(message.startsWith(QLatin1String("Unable to start GDB kernel: '"))) << message.toStdString();
+    EXPECT_EQ(TGDBProcess::LiveSessionCount(), 0);
+    PumpFor(200);
+    EXPECT_TRUE(ChildrenOf(::getpid()).isEmpty());
+}
+
 TEST_F(BadInput, AMissingLauncherFailsTheStart)
 {
     const QString missing = FDir.filePath(QStringLiteral("gdb.exe"));
