@@ -18,8 +18,9 @@
 //                      thread notifications, -thread-info, pid
 //                      notification, Linux target)
 //   "lldb"             the LLDB-dialect front end started for kernel types
-//                      2, 6 and 10 (with "--interpreter"); without it those
-//                      types are not served
+//                      2, 6 and 10 (with "--interpreter"; a launcher path,
+//                      when given, names the front end instead); without
+//                      it those types are not served
 //   "lldbCapabilities" the word answered for those types; bit 15 (LLDB) is
 //                      always set (default 0x8183)
 //   "relayMaxReply"    the longest reply in bytes (default 16 MiB); a
@@ -589,7 +590,7 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
         return fail(reNotServed, QStringLiteral("Debug kernel type %1 is not served by this agent").arg(kernelType));
     if (prepCommandId != -1) return fail(reNotServed, QStringLiteral("There is no prepared command with id %1").arg(prepCommandId));
     const QString lldbFront = configText(settings_.config, "lldb", QString());
-    if (lldb && lldbFront.isEmpty() && launcher.isEmpty())
+    if (lldb && lldbFront.isEmpty())
         return fail(reNotServed, QStringLiteral("Debug kernel type %1 is not served by this agent").arg(kernelType));
     const QString name = !launcher.isEmpty() ? launcher
                          : lldb              ? lldbFront
