@@ -172,8 +172,11 @@ TEST_P(EngineSuite, AttachesByPidAndThroughACommandFile)
         }));
         FSession->Terminate();
         ASSERT_TRUE(PumpUntil([this] { return Exited(); }));
-        EXPECT_EQ(FListener->First(QStringLiteral("exited")), QStringLiteral("exited 0 "));
         EXPECT_TRUE(PumpUntil([&] { return target.Ended(); }));
+        // The end is reported once: by the terminate (code 0) or by the
+        // front end's exit record for the killed debuggee, whichever is first.
+        PumpFor(300);
+        EXPECT_EQ(FListener->Count(QStringLiteral("exited")), 1);
         FSession = nullptr;
         // The kernel deletes its command file.
         EXPECT_FALSE(QFile::exists(script));
