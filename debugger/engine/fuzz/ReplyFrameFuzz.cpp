@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const qsizetype from = (Data[0] >> 2) % (bytes.size() + 1);
     const qsizetype at = FindLastPrompt(bytes, marker, from);
     auto isPrompt = [&](qsizetype i) {
-        return i >= 0 && i + marker.size() <= bytes.size() && bytes.mid(i, marker.size()) == marker
+        return i >= 0 && i + marker.size() <= bytes.size() && bytes.sliced(i, marker.size()) == QByteArrayView(marker)
                && (i == 0 || bytes.at(i - 1) == '\n');
     };
     if (at != -1 && (at < from || !isPrompt(at))) std::abort();
