@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr std::uint64_t kLocalCapabilities = KernelCaps::ThreadNotification | KernelCaps::ThreadInfoCommand
-                                             | KernelCaps::PidNotification | KernelCaps::Linux;
+constexpr std::uint64_t kLocalCapabilities =
+    KernelCaps::ThreadNotification | KernelCaps::ThreadInfoCommand | KernelCaps::PidNotification | KernelCaps::Linux;
 constexpr qsizetype kBufferStep = 2048;
 constexpr qsizetype kShrinkAbove = 10240;
 // How often a reader with nothing to read checks that the front end lives.
@@ -90,13 +90,10 @@ QString stateFolder()
 // ---- construction -------------------------------------------------------------------
 
 TGDBKernel::TGDBKernel(const QString& LauncherPath, const QString& CommandFile)
-    : FLauncherPath(LauncherPath.isEmpty() ? QStringLiteral("gdb.exe") : LauncherPath),
-      FCommandFile(CommandFile),
-      FLauncherParams(QStringLiteral("--nw --nx  --interpreter=mi2")),
-      FCapabilities(kLocalCapabilities),
+    : FLauncherPath(LauncherPath.isEmpty() ? QStringLiteral("gdb.exe") : LauncherPath), FCommandFile(CommandFile),
+      FLauncherParams(QStringLiteral("--nw --nx  --interpreter=mi2")), FCapabilities(kLocalCapabilities),
       FByteMarker(QByteArrayLiteral("(gdb) \r\n"))
-{
-}
+{ }
 
 TGDBKernel::~TGDBKernel()
 {
@@ -122,7 +119,7 @@ TGDBKernel::~TGDBKernel()
     if (!FCommandFile.isEmpty()) QFile::remove(FCommandFile);
     if (!FInterruptPipeName.isEmpty()) {
         // The killed front end could not remove its FIFO.
-        struct stat st {};
+        struct stat st { };
         const QByteArray name = QFile::encodeName(FInterruptPipeName);
         if (::lstat(name.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) ::unlink(name.constData());
     }
@@ -239,7 +236,8 @@ bool TGDBKernel::Start()
     } while (n < 0 && errno == EINTR);
     if (n == ssize_t(sizeof execErrno)) {
         ::waitpid(pid, nullptr, 0);
-        FLastError = QStringLiteral("Unable to create process: %1").arg(errnoText(execErrno) + QStringLiteral(" (") + program + QLatin1Char(')'));
+        FLastError = QStringLiteral("Unable to create process: %1")
+                         .arg(errnoText(execErrno) + QStringLiteral(" (") + program + QLatin1Char(')'));
         closeAll();
         return false;
     }
@@ -277,7 +275,7 @@ bool TGDBKernel::OpenInterruptPipe()
         // has made the FIFO and opened it for reading.
         const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
-            struct stat st {};
+            struct stat st { };
             if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
                 FInterruptPipe = fd;
                 return true;
@@ -299,7 +297,8 @@ void TGDBKernel::OpenLog()
     if (!QDir().mkpath(dir)) return;
     const QString path = dir + QStringLiteral("/gdb_%1.log").arg(FFrontPid);
     // The log holds all traffic: only the user may read it.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
     ::fchmod(fd, 0600);
     auto file = std::make_unique<QFile>();
@@ -488,15 +487,15 @@ bool TGDBKernel::GetReply(QString& Reply)
     Reply.clear();
     double timeoutStart = 0;
     bool fresh = FUsed > 0; // bytes carried over from the last read: look at them first
-    qsizetype searched = 0;  // no prompt line starts before this (but one may straddle it)
+    qsizetype searched = 0; // no prompt line starts before this (but one may straddle it)
     for (;;) {
         if (fresh) {
             fresh = false;
-            const QByteArray marker = FFixedMarker ? FByteMarker
+            const QByteArray marker = FFixedMarker                  ? FByteMarker
                                       : Has(KernelCaps::PromptCRLF) ? QByteArrayLiteral("(gdb) \r\n")
                                                                     : QByteArrayLiteral("(gdb) \n");
-            const qsizetype at = FindLastPrompt(QByteArrayView(FBuffer.constData(), FUsed), marker,
-                                                searched - marker.size());
+            const qsizetype at =
+                FindLastPrompt(QByteArrayView(FBuffer.constData(), FUsed), marker, searched - marker.size());
             searched = FUsed;
             if (at >= 0) {
                 Reply = decodeReply(FBuffer.constData(), at);

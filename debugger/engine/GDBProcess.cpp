@@ -174,11 +174,13 @@ void TGDBProcess::Start()
     }
     if (IsApple()) set("objc-non-blocking-mode", QStringLiteral("0"));
     if (IsAndroid() || IsLinux()) {
-        if (!qEnvironmentVariable("GDB_DEBUG").isEmpty()) SendAsync(c.CreateEnableTimingsCommand(token, QStringLiteral("yes")));
+        if (!qEnvironmentVariable("GDB_DEBUG").isEmpty())
+            SendAsync(c.CreateEnableTimingsCommand(token, QStringLiteral("yes")));
         set("watchdog", QStringLiteral("86400"));
     }
     if (IsLLDB()) {
-        SendAsync(c.CreateCLSettingsSetCommand(token, QStringLiteral("target.move-to-nearest-code"), QStringLiteral("0")));
+        SendAsync(
+            c.CreateCLSettingsSetCommand(token, QStringLiteral("target.move-to-nearest-code"), QStringLiteral("0")));
         SendAsync(c.CreateCLSettingsShowCommand(token, QStringLiteral("target.max-children-count")));
     }
     if (FKernel->SupportDisableTimings()) {
@@ -191,7 +193,8 @@ void TGDBProcess::Start()
     if (FCPUType == gcARM32 || FCPUType == gcARM64)
         set("arm disassembler", QStringLiteral("std"));
     else if (IsLLDB())
-        SendAsync(c.CreateCLSettingsSetCommand(token, QStringLiteral("target.x86-disassembly-flavor"), QStringLiteral("intel")));
+        SendAsync(c.CreateCLSettingsSetCommand(token, QStringLiteral("target.x86-disassembly-flavor"),
+                                               QStringLiteral("intel")));
     else
         set("disassembly-flavor", QStringLiteral("intel"));
     if (FKernel->SupportNewConsoleOption()) set("new-console", QStringLiteral("on"));
@@ -208,7 +211,8 @@ void TGDBProcess::DecideAsyncTarget()
         TGdbShowResult r;
         QString token;
         const QString line = FCommand->CreateGDBShowCommand(token, QStringLiteral("target-async"));
-        if (ProcessSyncRequest(token, line, r) && !r.Error && r.IsAvailable()) FAsyncTarget = r.Value == QLatin1String("on");
+        if (ProcessSyncRequest(token, line, r) && !r.Error && r.IsAvailable())
+            FAsyncTarget = r.Value == QLatin1String("on");
     } else if (IsApple()) {
         TTargetInfoAsyncResult r;
         QString token;
@@ -220,7 +224,8 @@ void TGDBProcess::DecideAsyncTarget()
 void TGDBProcess::SendVNQPresent()
 {
     QString token;
-    SendAsync(FCommand->CreateCLSetEnvironmentCommand(token, QStringLiteral("VNQ_DBK_PRESENT"), QStringLiteral("1"), IsLLDB()));
+    SendAsync(FCommand->CreateCLSetEnvironmentCommand(token, QStringLiteral("VNQ_DBK_PRESENT"), QStringLiteral("1"),
+                                                      IsLLDB()));
 }
 
 IPtr<IGDBProcess> TGDBProcess::CreateProcess(const QString& Path, const QString& Args, const QString& Cwd)
@@ -324,7 +329,8 @@ bool TGDBProcess::ProcessSyncRequest(const QString& Token, const QString& Reques
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSyncRequestTimeout);
     while (!Result.IsAvailable() && FAlive) {
         QThread::yieldCurrentThread();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left > 0) {
             Result.WaitAvailable(std::min<unsigned long>(kWaitSliceMs, static_cast<unsigned long>(left)));
             continue;
@@ -393,8 +399,8 @@ void TGDBProcess::OutputLoop()
         if (FKernel->GetReply(reply)) {
             ProcessGDBOutput(reply, this);
         } else if (FAlive) {
-            const QString text =
-                QStringLiteral("Connection to GDB kernel is no longer available: '%1'").arg(FKernel->GetLastError(true));
+            const QString text = QStringLiteral("Connection to GDB kernel is no longer available: '%1'")
+                                     .arg(FKernel->GetLastError(true));
             NotifyInternalError(text);
             NotifyProcessExited(1, text);
         }

@@ -51,7 +51,7 @@ public:
     IPtr<IGDBProcess> CreateProcess(const QString& Path, const QString& Args, const QString& Cwd);
     IPtr<IGDBProcess> AttachProcess(std::int32_t Pid);
 
-    virtual void WaitUntilProcessStarted() {}
+    virtual void WaitUntilProcessStarted() { }
 
     // Requests.  The result object stays the caller's.
     bool ProcessAsyncRequest(const QString& Request);
@@ -84,7 +84,7 @@ public:
 
     // IGDBInternalProcess
     void NotifyLogEvent(const TGDBLogEvent& Event) override;
-    void NotifyProcessStarted() override {}
+    void NotifyProcessStarted() override { }
     void NotifyProcessExited(std::int32_t Code, const QString& Signal) override;
     void NotifyProcessResumed() override;
     void NotifyProcessFaulted(const QString& Message) override;
@@ -100,7 +100,8 @@ public:
     void NotifyDebugHookLoaded(std::uint64_t Address) override;
     void NotifyModuleLoaded(const TGDBModule& Module) override;
     void NotifyModuleUnLoaded(const TGDBModule& Module) override;
-    bool NotifyBreakpointOccurred(std::int32_t Breakpoint, const TGDBLocation& Location, std::int32_t ThreadId) override;
+    bool NotifyBreakpointOccurred(std::int32_t Breakpoint, const TGDBLocation& Location,
+                                  std::int32_t ThreadId) override;
     void NotifyBreakpointModified(std::int32_t Breakpoint, const TGDBLocation& Location) override;
     void NotifyWatchpointOutOfScope() override;
     void NotifyProcessRestart() override;
@@ -119,7 +120,8 @@ public:
     // IGDBProcess
     void CreateSourceBreakpoint(const QString& FileName, std::int32_t Line,
                                 const IPtr<IGDBBreakpointListener>& BreakpointListener) override;
-    void CreateAddressBreakpoint(std::uint64_t Address, const IPtr<IGDBBreakpointListener>& BreakpointListener) override;
+    void CreateAddressBreakpoint(std::uint64_t Address,
+                                 const IPtr<IGDBBreakpointListener>& BreakpointListener) override;
     void CreateWatchBreakpoint(std::uint64_t Address, bool AtReadAccess, bool AtWriteAccess,
                                const IPtr<IGDBBreakpointListener>& BreakpointListener) override;
     void DeleteBreakpoint(std::int32_t Breakpoint) override;
@@ -230,4 +232,3 @@ public:
 private:
     std::atomic<bool> FStartedFlag;
 };
-

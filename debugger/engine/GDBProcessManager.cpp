@@ -29,8 +29,7 @@ IPtr<TGDBProcess> Build(const IPtr<IGDBProcessListener>& Listener, const TSessio
 
 // Runs Step on the new session; on failure the session is released here
 // (the only reference) and the exception goes on to the caller.
-template <class F>
-IPtr<IGDBProcess> Run(IPtr<TGDBProcess> Session, F Step)
+template<class F> IPtr<IGDBProcess> Run(IPtr<TGDBProcess> Session, F Step)
 {
     try {
         return Step(*Session);
@@ -56,8 +55,7 @@ std::int32_t TGDBProcessManager::LLDBKernelType(TGDBLanguage Language, TGDBCPU C
 IPtr<IGDBProcess> TGDBProcessManager::CreateProcess(const IPtr<IGDBProcessListener>& Listener, const QString& Path,
                                                     const QString& Args, const QString& Cwd,
                                                     const QString& RemoteProfile, const QString& Platform,
-                                                    TGDBLanguage Language, TGDBCPU CPUType,
-                                                    const QString& LauncherPath)
+                                                    TGDBLanguage Language, TGDBCPU CPUType, const QString& LauncherPath)
 {
     return Run(Build(Listener, {RemoteProfile, LauncherPath, -1, {}}, Platform, Language, CPUType),
                [&](TGDBProcess& s) { return s.CreateProcess(Path, Args, Cwd); });
@@ -66,16 +64,15 @@ IPtr<IGDBProcess> TGDBProcessManager::CreateProcess(const IPtr<IGDBProcessListen
 IPtr<IGDBProcess> TGDBProcessManager::CreateProcess(const IPtr<IGDBProcessListener>& Listener, const QString& Path,
                                                     const QString& Args, const QString& Cwd,
                                                     const QString& RemoteProfile, const QString& Platform,
-                                                    TGDBLanguage Language, TGDBCPU CPUType,
-                                                    std::int32_t PrepCommandId)
+                                                    TGDBLanguage Language, TGDBCPU CPUType, std::int32_t PrepCommandId)
 {
     return Run(Build(Listener, {RemoteProfile, {}, PrepCommandId, {}}, Platform, Language, CPUType),
                [&](TGDBProcess& s) { return s.CreateProcess(Path, Args, Cwd); });
 }
 
 IPtr<IGDBProcess> TGDBProcessManager::AttachProcess(const IPtr<IGDBProcessListener>& Listener, std::int32_t Pid,
-                                                    const QString& Platform, TGDBLanguage Language,
-                                                    TGDBCPU CPUType, const QString& LauncherPath)
+                                                    const QString& Platform, TGDBLanguage Language, TGDBCPU CPUType,
+                                                    const QString& LauncherPath)
 {
     return Run(Build(Listener, {{}, LauncherPath, -1, {}}, Platform, Language, CPUType),
                [&](TGDBProcess& s) { return s.AttachProcess(Pid); });
@@ -83,8 +80,8 @@ IPtr<IGDBProcess> TGDBProcessManager::AttachProcess(const IPtr<IGDBProcessListen
 
 IPtr<IGDBProcess> TGDBProcessManager::AttachProcess(const IPtr<IGDBProcessListener>& Listener,
                                                     const QString& CommandFile, std::int32_t Pid,
-                                                    const QString& Platform, TGDBLanguage Language,
-                                                    TGDBCPU CPUType, const QString& LauncherPath)
+                                                    const QString& Platform, TGDBLanguage Language, TGDBCPU CPUType,
+                                                    const QString& LauncherPath)
 {
     return Run(Build(Listener, {{}, LauncherPath, Pid, CommandFile}, Platform, Language, CPUType),
                [&](TGDBProcess& s) { return s.AttachProcess(-1); });
@@ -92,8 +89,7 @@ IPtr<IGDBProcess> TGDBProcessManager::AttachProcess(const IPtr<IGDBProcessListen
 
 IPtr<IGDBProcess> TGDBProcessManager::AttachProcess(const IPtr<IGDBProcessListener>& Listener,
                                                     std::int32_t PrepCommandId, const QString& RemoteProfile,
-                                                    const QString& Platform, TGDBLanguage Language,
-                                                    TGDBCPU CPUType)
+                                                    const QString& Platform, TGDBLanguage Language, TGDBCPU CPUType)
 {
     return Run(Build(Listener, {RemoteProfile, {}, PrepCommandId, {}}, Platform, Language, CPUType),
                [&](TGDBProcess& s) { return s.AttachProcess(-1); });

@@ -145,12 +145,14 @@ void TGDBProcess::NotifySignalReceived(const TGDBException& SignalException, std
 {
     FSuspended = true;
     const QString& n = SignalException.Name;
-    const bool stopSignal = n == QLatin1String("SIGINT") || n == QLatin1String("SIGSTOP") || n == QLatin1String("SIGTRAP");
+    const bool stopSignal =
+        n == QLatin1String("SIGINT") || n == QLatin1String("SIGSTOP") || n == QLatin1String("SIGTRAP");
     if ((!FSuspending && FStoppedAtEntryPoint) || !stopSignal) {
         Queue([SignalException, ThreadId](TGDBProcess* p) {
             if (ThreadId == -1) return;
             IPtr<IGDBThread> t = p->EnsureThread(ThreadId);
-            if (auto* thread = dynamic_cast<TGDBThread*>(t.get())) thread->SetLocation(SignalException.Location, tsrSignal);
+            if (auto* thread = dynamic_cast<TGDBThread*>(t.get()))
+                thread->SetLocation(SignalException.Location, tsrSignal);
             bool stop = false;
             if (p->FProcessListener) p->FProcessListener->SignalReceived(stop, ThreadId, SignalException);
             if (stop)
@@ -174,7 +176,8 @@ void TGDBProcess::NotifyExceptionRaised(const TGDBException& LanguageException, 
     FSuspending = false;
     Queue([LanguageException, ThreadId](TGDBProcess* p) {
         IPtr<IGDBThread> t = p->EnsureThread(ThreadId);
-        if (auto* thread = dynamic_cast<TGDBThread*>(t.get())) thread->SetLocation(LanguageException.Location, tsrExceptRaised);
+        if (auto* thread = dynamic_cast<TGDBThread*>(t.get()))
+            thread->SetLocation(LanguageException.Location, tsrExceptRaised);
         bool stop = false;
         if (p->FProcessListener) p->FProcessListener->ExceptionRaised(stop, ThreadId, LanguageException);
         if (stop)

@@ -118,12 +118,12 @@ void TGDBProcess::Detach()
 
 // ---- filled in by the breakpoint, thread, memory and evaluation layers ------------------------
 
-void TGDBProcess::CreateSourceBreakpoint(const QString&, std::int32_t, const IPtr<IGDBBreakpointListener>&) {}
-void TGDBProcess::CreateAddressBreakpoint(std::uint64_t, const IPtr<IGDBBreakpointListener>&) {}
-void TGDBProcess::CreateWatchBreakpoint(std::uint64_t, bool, bool, const IPtr<IGDBBreakpointListener>&) {}
-void TGDBProcess::DeleteBreakpoint(std::int32_t) {}
-void TGDBProcess::EnableBreakpoint(std::int32_t) {}
-void TGDBProcess::DisableBreakpoint(std::int32_t) {}
+void TGDBProcess::CreateSourceBreakpoint(const QString&, std::int32_t, const IPtr<IGDBBreakpointListener>&) { }
+void TGDBProcess::CreateAddressBreakpoint(std::uint64_t, const IPtr<IGDBBreakpointListener>&) { }
+void TGDBProcess::CreateWatchBreakpoint(std::uint64_t, bool, bool, const IPtr<IGDBBreakpointListener>&) { }
+void TGDBProcess::DeleteBreakpoint(std::int32_t) { }
+void TGDBProcess::EnableBreakpoint(std::int32_t) { }
+void TGDBProcess::DisableBreakpoint(std::int32_t) { }
 void TGDBProcess::GetSourceLines(const QString&, TIntegerArray& Lines) { Lines.clear(); }
 
 bool TGDBProcess::FindSourceLine(std::uint64_t Address, std::uint64_t& Start, std::int32_t& Size,
@@ -158,14 +158,13 @@ void TGDBProcess::DisassembleAt(std::uint64_t, std::int32_t& InstSize, QString& 
 }
 
 bool TGDBProcess::SetRunToMainBreakpoint() { return false; }
-void TGDBProcess::SetOsException(const QString&, bool, bool) {}
+void TGDBProcess::SetOsException(const QString&, bool, bool) { }
 
 // ---- threads ------------------------------------------------------------------------------
 
 TGDBThread::TGDBThread(TGDBProcess* Process, std::int32_t Id, TThreadState State, const QString& Name)
     : FProcess(Process), FCPUType(Process ? Process->CPUType() : gcAMD64), FId(Id), FState(State), FName(Name)
-{
-}
+{ }
 
 void TGDBThread::SetLocation(const TGDBLocation& Location, TThreadStopReason Reason)
 {

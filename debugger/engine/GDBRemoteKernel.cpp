@@ -16,12 +16,9 @@ using RemoteProfileManager::IRemoteProfile;
 
 TGDBRemoteKernel::TGDBRemoteKernel(const QString& RemoteProfile, const QString& LauncherPath,
                                    std::int32_t PrepCommandId)
-    : TGDBKernel(LauncherPath, QString()),
-      FRemoteProfile(RemoteProfile),
-      FRemoteLauncher(LauncherPath),
+    : TGDBKernel(LauncherPath, QString()), FRemoteProfile(RemoteProfile), FRemoteLauncher(LauncherPath),
       FPrepCommandId(PrepCommandId)
-{
-}
+{ }
 
 TGDBRemoteKernel::~TGDBRemoteKernel()
 {

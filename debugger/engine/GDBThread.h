@@ -32,13 +32,13 @@ public:
     bool GetXMMRegisters(TXMMRegValueArray&) override { return false; }
     bool SetXMMRegisters(const TXMMRegValueArray&, const TXMMRegValueArray&) override { return false; }
     bool SetRunToMainBreakpoint(bool& AlreadyInMain) override;
-    void StepInto() override {}
-    void StepOver() override {}
-    void StepOut() override {}
-    void InstStepInto() override {}
-    void InstStepOver() override {}
-    void Stop() override {}
-    void Run() override {}
+    void StepInto() override { }
+    void StepOver() override { }
+    void StepOut() override { }
+    void InstStepInto() override { }
+    void InstStepOver() override { }
+    void Stop() override { }
+    void Run() override { }
     TGDBRetCode Evaluate(const QString&, std::int32_t, QString&, bool&, QString&) override { return ercError; }
     TGDBRetCode Modify(const QString&, QString&) override { return ercError; }
     IPtr<IGDBDisassemble> GetDisassembler() override { return nullptr; }

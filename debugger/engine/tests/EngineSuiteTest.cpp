@@ -47,13 +47,12 @@ protected:
         FRuntimeEnv = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
         TGDBProcess::SetLocalLLDBKernel(K().LLDB);
         if (K().Remote) {
-            QJsonObject config{{"password", kAgentPassword},
-                               {"gdb", EnvPath("KX_VENDOR_GDB")},
-                               {"lldb", EnvPath("KX_LLDB_FRONT")}};
+            QJsonObject config{
+                {"password", kAgentPassword}, {"gdb", EnvPath("KX_VENDOR_GDB")}, {"lldb", EnvPath("KX_LLDB_FRONT")}};
             FAgent = std::make_unique<StandInAgentProcess>(config);
             AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
-            AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection,
-                                       RAClientBase::CommunicationTimeoutSetting, 60000);
+            AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting,
+                                       60000);
             FManager = IPtr<TRemoteProfileManager>(new TRemoteProfileManager(nullptr));
             FManager->AddProfile(kProfile, QStringLiteral("Linux64"), QStringLiteral("127.0.0.1"), FAgent->port(),
                                  {RACipher::Encrypt(kAgentPassword), true, true}, FRuntime.path(), {}, false);
@@ -142,7 +141,8 @@ TEST_P(EngineSuite, RunsToTheExitWithItsCodeAndPid)
     EXPECT_NE(pid, FrontEnd());
     PumpFor(300);
     EXPECT_EQ(FListener->Count(QStringLiteral("exited")), 1);
-    for (const QString& c : FListener->Calls()) EXPECT_FALSE(c.endsWith(QLatin1String("[off-main]"))) << c.toStdString();
+    for (const QString& c : FListener->Calls())
+        EXPECT_FALSE(c.endsWith(QLatin1String("[off-main]"))) << c.toStdString();
 }
 
 TEST_P(EngineSuite, AttachesByPidAndThroughACommandFile)
@@ -230,7 +230,8 @@ TEST_P(EngineSuite, AFrontEndKilledMidSessionEndsItWithAnInternalError)
         << internal.toStdString();
     // InternalError comes on the output thread; the exit on the main thread.
     EXPECT_TRUE(internal.endsWith(QLatin1String("[off-main]")));
-    EXPECT_TRUE(FListener->First(QStringLiteral("exited")).startsWith(QLatin1String("exited 1 Connection to GDB kernel")));
+    EXPECT_TRUE(
+        FListener->First(QStringLiteral("exited")).startsWith(QLatin1String("exited 1 Connection to GDB kernel")));
     EXPECT_EQ(FListener->Count(QStringLiteral("fatal")), 0);
     FSession = nullptr;
     EXPECT_TRUE(WaitGone(debuggee));

@@ -68,7 +68,7 @@ public:
         ShouldStop = true;
         Add(QStringLiteral("exception %1 %2").arg(E.Name).arg(ThreadId));
     }
-    void LogEvent(const TGDBLogEvent&) override {}
+    void LogEvent(const TGDBLogEvent&) override { }
     void InternalError(const QString& ErrorMessage) override { Add(QStringLiteral("internal ") + ErrorMessage); }
     void FatalError() override { Add(QStringLiteral("fatal")); }
     void ProcessRestart() override { Add(QStringLiteral("restart")); }
@@ -140,7 +140,10 @@ inline QList<qint64> ChildrenOf(qint64 Parent)
 }
 
 inline QString EnvPath(const char* Name) { return qEnvironmentVariable(Name); }
-inline QString Debuggee(const QString& Name) { return EnvPath("KX_DEBUGGEE_DIR") + QStringLiteral("/debuggee_") + Name; }
+inline QString Debuggee(const QString& Name)
+{
+    return EnvPath("KX_DEBUGGEE_DIR") + QStringLiteral("/debuggee_") + Name;
+}
 
 // A debuggee started by the test itself (for attaching), in a process group
 // of its own, killed and reaped at the end.
@@ -186,7 +189,8 @@ private:
 // Sets an environment variable for one test and puts the old value back.
 class TScopedEnv {
 public:
-    TScopedEnv(const char* Name, const QByteArray& Value) : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
+    TScopedEnv(const char* Name, const QByteArray& Value)
+        : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
     {
         qputenv(Name, Value);
     }

@@ -31,12 +31,9 @@ TEST(ProcessManager, FlavourAndKernelTypeTable)
         bool StartedAtCreation;
     };
     const Row rows[] = {
-        {"OSX64", gcAMD64, glCPP, true, 10, true},
-        {"OSX64", gcAMD64, glPascal, true, 6, true},
-        {"osx64", gcAMD64, glCPP, false, 1, true},
-        {"Linux64", gcARM64, glC, true, 2, false},
-        {"Android", gcARM64, glPascal, true, 2, false},
-        {"Linux64", gcAMD64, glC, false, 1, true},
+        {"OSX64", gcAMD64, glCPP, true, 10, true},      {"OSX64", gcAMD64, glPascal, true, 6, true},
+        {"osx64", gcAMD64, glCPP, false, 1, true},      {"Linux64", gcARM64, glC, true, 2, false},
+        {"Android", gcARM64, glPascal, true, 2, false}, {"Linux64", gcAMD64, glC, false, 1, true},
         {"Android", gcARM32, glPascal, false, 1, true},
     };
     for (const Row& r : rows) {
@@ -70,9 +67,9 @@ protected:
     QString CreateFails(const QString& Launcher, const QString& Profile = QString())
     {
         try {
-            IPtr<IGDBProcess> p = TGDBProcessManager::CreateProcess(
-                FListener, Debuggee(QStringLiteral("exitcode")), QStringLiteral("10"), FDir.path(), Profile,
-                QStringLiteral("Linux64"), glC, gcAMD64, Launcher);
+            IPtr<IGDBProcess> p = TGDBProcessManager::CreateProcess(FListener, Debuggee(QStringLiteral("exitcode")),
+                                                                    QStringLiteral("10"), FDir.path(), Profile,
+                                                                    QStringLiteral("Linux64"), glC, gcAMD64, Launcher);
             return p ? QString() : QStringLiteral("no session");
         } catch (const ENonAIRException& e) {
             return e.Message();
@@ -164,7 +161,8 @@ TEST_F(BadInput, ProfilesThatCannotBeUsedFailTheStartPromptly)
     AddProfile(QStringLiteral("nowhere"), port);
 
     const QString unknown = CreateFails(QString(), QStringLiteral("no such profile"));
-    EXPECT_EQ(unknown, QStringLiteral("Unable to start GDB kernel: 'Connection profile 'no such profile' cannot be used'"));
+    EXPECT_EQ(unknown,
+              QStringLiteral("Unable to start GDB kernel: 'Connection profile 'no such profile' cannot be used'"));
     const QString unreachable = CreateFails(QString(), QStringLiteral("nowhere"));
     EXPECT_TRUE(unreachable.startsWith(QLatin1String("Unable to start GDB kernel: '"))) << unreachable.toStdString();
     EXPECT_NE(unreachable, QStringLiteral("Unable to start GDB kernel: ''"));
@@ -174,10 +172,9 @@ TEST_F(BadInput, ProfilesThatCannotBeUsedFailTheStartPromptly)
 TEST_F(BadInput, AnAndroidSessionIsInterruptedThroughTheFifo)
 {
     FWait.reset();
-    IPtr<IGDBProcess> p = TGDBProcessManager::CreateProcess(FListener, Debuggee(QStringLiteral("exitcode")),
-                                                            QStringLiteral("wait"), FDir.path(), QString(),
-                                                            QStringLiteral("Android"), glC, gcAMD64,
-                                                            EnvPath("KX_ANDROID_GDB"));
+    IPtr<IGDBProcess> p = TGDBProcessManager::CreateProcess(
+        FListener, Debuggee(QStringLiteral("exitcode")), QStringLiteral("wait"), FDir.path(), QString(),
+        QStringLiteral("Android"), glC, gcAMD64, EnvPath("KX_ANDROID_GDB"));
     ASSERT_TRUE(p);
     auto* impl = dynamic_cast<TGDBProcess*>(p.get());
     ASSERT_TRUE(impl->IsAndroid());

@@ -147,8 +147,8 @@ private:
     std::int64_t FFrontPid = 0;
     bool FReaped = false;
     QMutex FChildLock;
-    int FStdIn = -1;   // our write end of the front end's input
-    int FStdOut = -1;  // our read end of its output
+    int FStdIn = -1; // our write end of the front end's input
+    int FStdOut = -1; // our read end of its output
     int FWake[2] = {-1, -1};
     int FInterruptPipe = -1;
     QString FInterruptPipeName;

@@ -24,8 +24,8 @@ public:
                                            std::int32_t Pid, const QString& Platform, TGDBLanguage Language,
                                            TGDBCPU CPUType, const QString& LauncherPath);
     static IPtr<IGDBProcess> AttachProcess(const IPtr<IGDBProcessListener>& Listener, std::int32_t PrepCommandId,
-                                           const QString& RemoteProfile, const QString& Platform,
-                                           TGDBLanguage Language, TGDBCPU CPUType);
+                                           const QString& RemoteProfile, const QString& Platform, TGDBLanguage Language,
+                                           TGDBCPU CPUType);
 
     // The flavour the factory picks, and the kernel type it sets.
     static bool UsesLLDB(const QString& Platform, TGDBCPU CPUType);
