@@ -354,7 +354,9 @@ public:
         }
         {
             std::lock_guard p(procMutex_);
-            if (!reaped_ && pid_ > 0) killSession(pid_);
+            // Also after the debugger itself has ended: what it started
+            // (a debug server, the debuggee) is still in its session.
+            if (pid_ > 0) killSession(pid_);
         }
         if (wake_[1] >= 0) {
             const char b = 1;
@@ -436,6 +438,12 @@ private:
                 if (!reaped_) killSession(pid_);
             }
             how = reap(true);
+        }
+        {
+            // The debugger has gone: nothing it started outlives it (its
+            // session id stays taken while a member lives).
+            std::lock_guard p(procMutex_);
+            killSession(pid_);
         }
         std::lock_guard l(m_);
         if (stopped_) return;
