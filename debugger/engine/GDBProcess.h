@@ -27,7 +27,7 @@ class TGDBOutputThread;
 
 // Holds the live-session registry's monitor (recursive: a queued call holds
 // it while it sends requests, and the session may be released inside).
-class NDE_EXPORT RegistryLocker {
+class NATIVEDEBUGENGINE_EXPORT RegistryLocker {
 public:
     RegistryLocker();
     ~RegistryLocker();
@@ -35,7 +35,7 @@ public:
     RegistryLocker& operator=(const RegistryLocker&) = delete;
 };
 
-class NDE_EXPORT TGDBProcess : public TInterfacedObject, public IGDBProcess, public IGDBInternalProcess {
+class NATIVEDEBUGENGINE_EXPORT TGDBProcess : public TInterfacedObject, public IGDBProcess, public IGDBInternalProcess {
 public:
     KX_INTERFACES(IGDBProcess, IGDBInternalProcess)
 
@@ -219,7 +219,7 @@ protected:
     QStringList FFileNameArray;
 };
 
-class NDE_EXPORT TLLDBProcess : public TGDBProcess {
+class NATIVEDEBUGENGINE_EXPORT TLLDBProcess : public TGDBProcess {
 public:
     TLLDBProcess(const IPtr<IGDBProcessListener>& Listener, const QString& RemoteProfile, const QString& LauncherPath,
                  std::int32_t PrepCommandId, const QString& CommandFile, TGDBLanguage Language, TGDBCPU CPUType);

@@ -13,4 +13,4 @@
 // Only prompt lines starting at From or later are looked for (a reader
 // that already looked at the bytes before passes how far it looked, less
 // the marker's size).
-NDE_EXPORT qsizetype FindLastPrompt(QByteArrayView Bytes, QByteArrayView Marker, qsizetype From = 0);
+NATIVEDEBUGENGINE_EXPORT qsizetype FindLastPrompt(QByteArrayView Bytes, QByteArrayView Marker, qsizetype From = 0);

@@ -42,7 +42,7 @@ inline constexpr std::uint64_t Linux = 1u << 16;
 inline constexpr std::uint64_t OutriderConsole = 1u << 17;
 } // namespace KernelCaps
 
-class NDE_EXPORT TGDBKernel {
+class NATIVEDEBUGENGINE_EXPORT TGDBKernel {
 public:
     // An empty launcher path means the default front end ("gdb.exe", found
     // as "gdb" here).  The command file, when given, is passed with the
@@ -159,7 +159,7 @@ private:
     QString FLogPath;
 };
 
-class NDE_EXPORT TLLDBKernel : public TGDBKernel {
+class NATIVEDEBUGENGINE_EXPORT TLLDBKernel : public TGDBKernel {
 public:
     TLLDBKernel(const QString& LauncherPath, const QString& CommandFile);
     QString GetCommandFileOption() override;
@@ -167,7 +167,7 @@ public:
     bool TimeOutExpired(double& Start) override;
 };
 
-class NDE_EXPORT TGDBRemoteKernel : public TGDBKernel {
+class NATIVEDEBUGENGINE_EXPORT TGDBRemoteKernel : public TGDBKernel {
 public:
     TGDBRemoteKernel(const QString& RemoteProfile, const QString& LauncherPath, std::int32_t PrepCommandId);
     ~TGDBRemoteKernel() override;

@@ -7,7 +7,7 @@
 #include "nativedebugengine/GDBIntf.h"
 
 // The factory: the only entry point other packages link against.
-class NDE_EXPORT TGDBProcessManager {
+class NATIVEDEBUGENGINE_EXPORT TGDBProcessManager {
 public:
     static IPtr<IGDBProcess> CreateProcess(const IPtr<IGDBProcessListener>& Listener, const QString& Path,
                                            const QString& Args, const QString& Cwd, const QString& RemoteProfile,
