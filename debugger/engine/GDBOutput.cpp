@@ -84,6 +84,14 @@ private:
         ThreadId = S.IntField(u"thread-id");
     }
 
+    // The front ends print the exit code in octal ("012" is 10).
+    static std::int32_t ExitCode(const QString& Text)
+    {
+        bool ok = false;
+        const std::int32_t code = Text.trimmed().toInt(&ok, 8);
+        return ok ? code : TGDBScanner::ToInt(Text, -1);
+    }
+
     // "*": execution stops and resumes.
     void ExecRecord()
     {
@@ -123,7 +131,7 @@ private:
         } else if (Reason == QLatin1String("exited-signalled")) {
             P->NotifyProcessExited(0, S.Field(u"signal-name"));
         } else if (Reason == QLatin1String("exited")) {
-            P->NotifyProcessExited(S.IntField(u"exit-code"), QString());
+            P->NotifyProcessExited(ExitCode(S.Field(u"exit-code")), QString());
         } else if (Reason == QLatin1String("exited-normally")) {
             if (!P->IsDying()) P->NotifyProcessExited(0, QString());
         } else if (Reason == QLatin1String("signal-received")) {

@@ -56,6 +56,12 @@ void TGDBResult::MarkAvailable()
     FWake.wakeAll();
 }
 
+void TGDBResult::Pulse()
+{
+    QMutexLocker lock(&FMonitor);
+    FWake.wakeAll();
+}
+
 bool TGDBResult::IsAvailable()
 {
     QMutexLocker lock(&FMonitor);

@@ -37,6 +37,9 @@ public:
     // Waits on the monitor until available or Milliseconds passed; answers
     // whether the result is available.
     bool WaitAvailable(unsigned long Milliseconds);
+    // Wakes the waiter without marking the result available (the session
+    // ended).
+    void Pulse();
     QMutex& Monitor() { return FMonitor; }
 
     bool Error = false;

@@ -533,7 +533,10 @@ class Front:
         if "--start" in a:
             bp = target.BreakpointCreateByName("main")
             self.bp_info[bp.GetID()] = (True, "main", False)
-        info = lldb.SBLaunchInfo(self.args)
+        # The target's own launch information carries what the console set
+        # ("settings set target.env-vars ..."); the arguments come on top.
+        info = target.GetLaunchInfo()
+        info.SetArguments(self.args, False)
         if self.cwd:
             info.SetWorkingDirectory(self.cwd)
         info.SetEnvironmentEntries(self.env, True)

@@ -17,6 +17,12 @@
 //   "gdbCapabilities"  the capability word GDBStart answers (default 0x10083:
 //                      thread notifications, -thread-info, pid
 //                      notification, Linux target)
+//   "lldb"             the LLDB-dialect front end started for kernel types
+//                      2, 6 and 10 (with "--interpreter"; a launcher path,
+//                      when given, names the front end instead); without
+//                      it those types are not served
+//   "lldbCapabilities" the word answered for those types; bit 15 (LLDB) is
+//                      always set (default 0x8183)
 //   "relayMaxReply"    the longest reply in bytes (default 16 MiB); a
 //                      longer one is dropped and fails that GDBGetReply
 //   "relayLogDir"      folder of the session logs "gdb_<id>.log" that
@@ -70,6 +76,8 @@ enum RelayError {
 };
 
 constexpr std::int64_t kDefaultCapabilities = 0x10083;
+constexpr std::int64_t kDefaultLLDBCapabilities = 0x8183;
+constexpr std::int64_t kLLDBBit = 0x8000;
 constexpr qsizetype kDefaultMaxReply = 16 * 1024 * 1024;
 
 // ---- the debuggers' process ids, for a signal that ends the agent ---------------
@@ -346,7 +354,9 @@ public:
         }
         {
             std::lock_guard p(procMutex_);
-            if (!reaped_ && pid_ > 0) killSession(pid_);
+            // Also after the debugger itself has ended: what it started
+            // (a debug server, the debuggee) is still in its session.
+            if (pid_ > 0) killSession(pid_);
         }
         if (wake_[1] >= 0) {
             const char b = 1;
@@ -399,9 +409,18 @@ private:
         QByteArray chunk(65536, Qt::Uninitialized);
         for (;;) {
             pollfd fds[2] = {{out_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-            const int n = ::poll(fds, wake_[0] >= 0 ? 2 : 1, -1);
+            // A debugger that died while its debuggee keeps the pipe open
+            // is seen by its exit, checked whenever output pauses.
+            const int n = ::poll(fds, wake_[0] >= 0 ? 2 : 1, 200);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 || (fds[1].revents & POLLIN)) return; // stopped
+            if (n == 0) {
+                std::lock_guard p(procMutex_);
+                if (reaped_ || pid_ <= 0) break;
+                siginfo_t info{};
+                if (::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) continue;
+                break; // it has ended: its status is collected below
+            }
             const ssize_t got = ::read(out_, chunk.data(), size_t(chunk.size()));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break; // the debugger and its children closed the pipe
@@ -419,6 +438,12 @@ private:
                 if (!reaped_) killSession(pid_);
             }
             how = reap(true);
+        }
+        {
+            // The debugger has gone: nothing it started outlives it (its
+            // session id stays taken while a member lives).
+            std::lock_guard p(procMutex_);
+            killSession(pid_);
         }
         std::lock_guard l(m_);
         if (stopped_) return;
@@ -568,9 +593,16 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
         relay().setError(c, -1, false, code, text);
         c.SetBool(6, false);
     };
-    if (kernelType != 1) return fail(reNotServed, QStringLiteral("Debug kernel type %1 is not served by this agent").arg(kernelType));
+    const bool lldb = kernelType == 2 || kernelType == 6 || kernelType == 10;
+    if (kernelType != 1 && !lldb)
+        return fail(reNotServed, QStringLiteral("Debug kernel type %1 is not served by this agent").arg(kernelType));
     if (prepCommandId != -1) return fail(reNotServed, QStringLiteral("There is no prepared command with id %1").arg(prepCommandId));
-    const QString name = launcher.isEmpty() ? configText(settings_.config, "gdb", QStringLiteral("gdb")) : launcher;
+    const QString lldbFront = configText(settings_.config, "lldb", QString());
+    if (lldb && lldbFront.isEmpty())
+        return fail(reNotServed, QStringLiteral("Debug kernel type %1 is not served by this agent").arg(kernelType));
+    const QString name = !launcher.isEmpty() ? launcher
+                         : lldb              ? lldbFront
+                                             : configText(settings_.config, "gdb", QStringLiteral("gdb"));
     const QString program = findProgram(name);
     if (program.isEmpty()) return fail(reStart, QStringLiteral("Could not find program, '%1'").arg(name));
 
@@ -582,7 +614,8 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
         id, qsizetype(std::max<qint64>(1, maxReply)),
         logDir.isEmpty() ? QString() : QDir(logDir).filePath(QStringLiteral("gdb_%1.log").arg(id)));
     try {
-        session->start(program, {QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")});
+        session->start(program, lldb ? QStringList{QStringLiteral("--interpreter")}
+                                     : QStringList{QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")});
     } catch (const Exception& e) {
         return fail(reStart, e.Message());
     }
@@ -592,7 +625,11 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
         if (auto s = relay().take(id)) s->stop(QStringLiteral("Debug session %1 ended with the connection that started it").arg(id));
     });
     c.SetInt32(3, id);
-    c.SetInt64(5, qint64(settings_.config.value(QLatin1String("gdbCapabilities")).toDouble(double(kDefaultCapabilities))));
+    if (lldb)
+        c.SetInt64(5, qint64(settings_.config.value(QLatin1String("lldbCapabilities")).toDouble(double(kDefaultLLDBCapabilities)))
+                          | kLLDBBit);
+    else
+        c.SetInt64(5, qint64(settings_.config.value(QLatin1String("gdbCapabilities")).toDouble(double(kDefaultCapabilities))));
     c.SetBool(6, true);
 }
 

@@ -5,19 +5,22 @@ namespace standin {
 
 qsizetype GdbReplyCut::findPrompt(const QByteArray& b, bool lineStart, qsizetype& length)
 {
-    static const QByteArray prompt("(gdb) ");
+    // gdb's prompt "(gdb) " and the LLDB front end's "(gdb)", each alone on
+    // its line (LF or CR LF).
+    static const QByteArray prompt("(gdb)");
     qsizetype from = 0;
     for (;;) {
         const qsizetype i = b.indexOf(prompt, from);
         if (i < 0) return -1;
         if (i == 0 ? lineStart : b.at(i - 1) == '\n') {
-            const qsizetype after = i + prompt.size();
+            qsizetype after = i + prompt.size();
+            if (after < b.size() && b.at(after) == ' ') ++after;
             if (after < b.size() && b.at(after) == '\n') {
-                length = prompt.size() + 1;
+                length = after + 1 - i;
                 return i;
             }
             if (after + 1 < b.size() && b.at(after) == '\r' && b.at(after + 1) == '\n') {
-                length = prompt.size() + 2;
+                length = after + 2 - i;
                 return i;
             }
             if (after + 1 >= b.size()) return -1; // the line end may still come

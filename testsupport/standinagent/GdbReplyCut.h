@@ -1,5 +1,5 @@
 // The stand-in agent's debugger relay cuts the debugger's output into
-// replies at the prompt lines "(gdb) " (LF or CR LF); a reply that grows
+// replies at the prompt lines "(gdb) " or "(gdb)" (LF or CR LF); a reply that grows
 // past a limit is dropped as it comes, and only its size is kept.
 #pragma once
 

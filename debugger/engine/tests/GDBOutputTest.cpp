@@ -43,6 +43,7 @@ TEST(GDBOutput, StopReasons)
         {D::Linux, R"(*stopped,reason="watchpoint-scope",wpnum="2")" "\n", {"watchpoint-scope"}},
         {D::Linux, R"(*stopped,reason="exited-normally")" "\n", {"exited 0 "}},
         {D::Linux, R"(*stopped,reason="exited",exit-code="03")" "\n", {"exited 3 "}},
+        {D::Linux, R"(*stopped,reason="exited",exit-code="012")" "\n", {"exited 10 "}},
         {D::Linux, R"(*stopped,reason="exited")" "\n", {"exited -1 "}},
         {D::Linux, R"(*stopped,reason="exited-signalled",signal-name="SIGKILL",signal-meaning="Killed")" "\n", {"exited 0 SIGKILL"}},
         {D::Linux, rec(R"(*stopped,reason="signal-received",signal-name="SIGSEGV",signal-meaning="Segmentation fault",)", R"(,thread-id="1")"),

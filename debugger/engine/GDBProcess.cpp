@@ -1,0 +1,467 @@
+// The debug session core: construction and the live-session registry, the
+// start sequence and its settings, creating and attaching, requests and
+// their replies, time-outs, the output thread, the process id and the
+// destroy order.
+#include "GDBProcess.h"
+
+#include "GDBOutput.h"
+#include "GDBResult.h"
+#include "GDBThread.h"
+#include "nativedebugengine/GDBKernel.h"
+
+#include "hostcore/HostExceptions.h"
+#include "rtl/Thread.h"
+
+#include <QThread>
+
+#include <chrono>
+#include <thread>
+
+// ---- the live-session registry ---------------------------------------------------------
+
+namespace {
+
+QRecursiveMutex& registryLock()
+{
+    static QRecursiveMutex m;
+    return m;
+}
+
+QHash<const TGDBProcess*, int>& registry()
+{
+    static auto* r = new QHash<const TGDBProcess*, int>;
+    return *r;
+}
+
+std::atomic<bool> gLocalLLDBKernel{false};
+
+// Waits in slices, so that the end of the session is seen soon even when
+// its wake-up came before the wait began.
+constexpr unsigned long kWaitSliceMs = 250;
+
+void pause2ms()
+{
+    QThread::yieldCurrentThread();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+} // namespace
+
+class TGDBOutputThread : public TThread {
+public:
+    explicit TGDBOutputThread(TGDBProcess* Process) : FProcess(Process) { setObjectName(QStringLiteral("Output")); }
+
+protected:
+    void Execute() override
+    {
+        try {
+            FProcess->OutputLoop();
+        } catch (...) {
+            // Any failure ends the thread quietly.
+        }
+    }
+
+private:
+    TGDBProcess* FProcess;
+};
+
+RegistryLocker::RegistryLocker() { registryLock().lock(); }
+RegistryLocker::~RegistryLocker() { registryLock().unlock(); }
+
+bool TGDBProcess::IsRegistered(const TGDBProcess* Process)
+{
+    QMutexLocker l(&registryLock());
+    return registry().contains(Process);
+}
+
+int TGDBProcess::LiveSessionCount()
+{
+    QMutexLocker l(&registryLock());
+    return int(registry().size());
+}
+
+void TGDBProcess::SetLocalLLDBKernel(bool Value) { gLocalLLDBKernel = Value; }
+
+// ---- construction and destruction ------------------------------------------------------
+
+TGDBProcess::TGDBProcess(const IPtr<IGDBProcessListener>& Listener, const QString& RemoteProfile,
+                         const QString& LauncherPath, std::int32_t PrepCommandId, const QString& CommandFile,
+                         TGDBLanguage Language, TGDBCPU CPUType)
+    : FLanguage(Language), FCPUType(CPUType), FLauncherPath(LauncherPath)
+{
+    FCommand = std::make_unique<TGDBCommand>(CPUType);
+    FOutputThread = std::make_unique<TGDBOutputThread>(this);
+    FZombieThread = IPtr<IGDBThread>(new TGDBThread(this, 0, tsZombie, QStringLiteral("@@zombie")));
+    if (!RemoteProfile.isEmpty()) {
+        FKernel = std::make_unique<TGDBRemoteKernel>(RemoteProfile, LauncherPath, PrepCommandId);
+    } else {
+        if (gLocalLLDBKernel.load())
+            FKernel = std::make_unique<TLLDBKernel>(LauncherPath, CommandFile);
+        else
+            FKernel = std::make_unique<TGDBKernel>(LauncherPath, CommandFile);
+        FPid = PrepCommandId;
+    }
+    QMutexLocker l(&registryLock());
+    FProcessListener = Listener;
+    registry().insert(this, 1);
+}
+
+TGDBProcess::~TGDBProcess()
+{
+    FAlive = false;
+    if (FKernel) FKernel->Stop();
+    if (FOutputThread) {
+        // The stopped kernel makes the reader leave its read.
+        while (FOutputThread->isRunning()) pause2ms();
+        FOutputThread.reset();
+    }
+    NotifyWaitObjects();
+    {
+        QMutexLocker t(&FThreadLock);
+        FThreadList.clear();
+        FSuspendedThread = nullptr;
+    }
+    FKernel.reset();
+    FCommand.reset();
+    {
+        QMutexLocker b(&FBreakpointLock);
+        FBreakpointList.clear();
+    }
+    FZombieThread = nullptr;
+    QMutexLocker l(&registryLock());
+    FProcessListener = nullptr;
+    registry().remove(this);
+}
+
+// ---- start -------------------------------------------------------------------------------
+
+void TGDBProcess::Start()
+{
+    if (!FKernel->Start()) {
+        const QString e = FKernel->GetLastError(false);
+        throw ENonAIRException(
+            QStringLiteral("Unable to start GDB kernel: '%1'").arg(e.isEmpty() ? FKernel->LauncherPath() : e));
+    }
+    FAlive = true;
+    FStarted = true;
+    FEndOfLineMarker = FKernel->GetEndOfLineMarker();
+
+    FSyncRequestTimeout = IsApple() ? 30000 : IsLinux() ? 15000 : 60000;
+    bool ok = false;
+    const int wait = qEnvironmentVariable("GDB_WAITTIMEOUT").trimmed().toInt(&ok);
+    if (ok) FSyncRequestTimeout = wait;
+
+    FOutputThread->Start();
+    WaitUntilProcessStarted();
+
+    TGDBCommand& c = *FCommand;
+    QString token;
+    auto set = [&](const char* name, const QString& value) {
+        SendAsync(c.CreateGDBSetCommand(token, QLatin1String(name), value));
+    };
+    set("host-charset", QStringLiteral("UTF-8"));
+    set("confirm", QStringLiteral("off"));
+    set("height", QStringLiteral("0"));
+    set("width", QStringLiteral("0"));
+    set("language", QStringLiteral("auto"));
+    if (IsLinux()) {
+        set("unwind-on-terminating-exception", QStringLiteral("on"));
+        set("unwindonsignal", QStringLiteral("on"));
+    }
+    if (!IsLLDB()) {
+        const int n = qEnvironmentVariable("GDB_MAXPRINT").trimmed().toInt(&ok);
+        set("print elements", QString::number(ok && n >= 2048 && n <= 16384 ? n : 2048));
+    }
+    if (IsApple()) set("objc-non-blocking-mode", QStringLiteral("0"));
+    if (IsAndroid() || IsLinux()) {
+        if (!qEnvironmentVariable("GDB_DEBUG").isEmpty())
+            SendAsync(c.CreateEnableTimingsCommand(token, QStringLiteral("yes")));
+        set("watchdog", QStringLiteral("86400"));
+    }
+    if (IsLLDB()) {
+        SendAsync(
+            c.CreateCLSettingsSetCommand(token, QStringLiteral("target.move-to-nearest-code"), QStringLiteral("0")));
+        SendAsync(c.CreateCLSettingsShowCommand(token, QStringLiteral("target.max-children-count")));
+    }
+    if (FKernel->SupportDisableTimings()) {
+        if (FKernel->SupportTimingsEnableCommand())
+            SendAsync(c.CreateEnableTimingsCommand(token, QStringLiteral("no")));
+        else
+            set("mi-timings-enabled", QStringLiteral("off"));
+    }
+    if (!IsLLDB()) SendAsync(c.CreateEnableDebugHookCommand(token, QStringLiteral("yes")));
+    if (FCPUType == gcARM32 || FCPUType == gcARM64)
+        set("arm disassembler", QStringLiteral("std"));
+    else if (IsLLDB())
+        SendAsync(c.CreateCLSettingsSetCommand(token, QStringLiteral("target.x86-disassembly-flavor"),
+                                               QStringLiteral("intel")));
+    else
+        set("disassembly-flavor", QStringLiteral("intel"));
+    if (FKernel->SupportNewConsoleOption()) set("new-console", QStringLiteral("on"));
+
+    DecideAsyncTarget();
+}
+
+void TGDBProcess::DecideAsyncTarget()
+{
+    FAsyncTarget = false;
+    if (IsMinGW()) {
+        FAsyncTarget = true;
+    } else if (IsLLDB()) {
+        TGdbShowResult r;
+        QString token;
+        const QString line = FCommand->CreateGDBShowCommand(token, QStringLiteral("target-async"));
+        if (ProcessSyncRequest(token, line, r) && !r.Error && r.IsAvailable())
+            FAsyncTarget = r.Value == QLatin1String("on");
+    } else if (IsApple()) {
+        TTargetInfoAsyncResult r;
+        QString token;
+        const QString line = FCommand->CreateTargetInfoAsyncCommand(token);
+        if (ProcessSyncRequest(token, line, r) && !r.Error && r.IsAvailable()) FAsyncTarget = r.AsyncTarget;
+    }
+}
+
+void TGDBProcess::SendVNQPresent()
+{
+    QString token;
+    SendAsync(FCommand->CreateCLSetEnvironmentCommand(token, QStringLiteral("VNQ_DBK_PRESENT"), QStringLiteral("1"),
+                                                      IsLLDB()));
+}
+
+IPtr<IGDBProcess> TGDBProcess::CreateProcess(const QString& Path, const QString& Args, const QString& Cwd)
+{
+    Start();
+    SendVNQPresent();
+    QString token;
+    SendAsync(FCommand->CreateEnvCdCommand(token, Cwd));
+    TFileExecAndSymbolsResult r;
+    const QString line = FCommand->CreateFileExecAndSymbolsCommand(token, Path);
+    ProcessSyncRequest(token, line, r);
+    if (r.Error) {
+        FAlive = false;
+        throw ENonAIRException(QStringLiteral("Unable to create process: '%1'").arg(r.ErrorMessage));
+    }
+    IPtr<IGDBProcess> result(static_cast<IGDBProcess*>(this));
+    if (!Args.isEmpty()) SendAsync(FCommand->CreateExecArgumentsCommand(token, Args));
+    return result;
+}
+
+IPtr<IGDBProcess> TGDBProcess::AttachProcess(std::int32_t Pid)
+{
+    Start();
+    SendVNQPresent();
+    if (Pid != -1) {
+        TTargetAttachResult r;
+        QString token;
+        const QString line = FCommand->CreateTargetAttachCommand(token, Pid);
+        ProcessSyncRequest(token, line, r);
+        if (r.Error) {
+            FAlive = false;
+            throw ENonAIRException(QStringLiteral("Unable to attach: '%1'").arg(r.ErrorMessage));
+        }
+        FPid = Pid;
+    }
+    if (IsAndroid()) FSuspended = true;
+    return IPtr<IGDBProcess>(static_cast<IGDBProcess*>(this));
+}
+
+// ---- requests -------------------------------------------------------------------------------
+
+bool TGDBProcess::ProcessAsyncRequest(const QString& Request)
+{
+    if (!FAlive) return false;
+    QMutexLocker l(&FRequestLock);
+    return FKernel->SendRequest(Request);
+}
+
+void TGDBProcess::AddWaitObject(const QString& Token, TGDBResult* Result)
+{
+    if (!FAlive) return;
+    QMutexLocker l(&FWaitLock);
+    FWaitObjectList.insert(Token, Result);
+}
+
+TGDBResult* TGDBProcess::RemoveWaitObject(const QString& Token)
+{
+    QMutexLocker l(&FWaitLock);
+    return FWaitObjectList.take(Token);
+}
+
+QString TGDBProcess::TimeOutText() const
+{
+    return FCPUType == gcAMD64 ? QStringLiteral("debug kernel timeout") : QStringLiteral("Connection device timeout");
+}
+
+bool TGDBProcess::ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result)
+{
+    if (FResuming) {
+        Result.Error = true;
+        Result.ErrorMessage = QStringLiteral("process not suspended");
+        return false;
+    }
+    if (!FAlive) {
+        // A session that has ended sends nothing; the request fails at once.
+        Result.Error = true;
+        Result.ErrorMessage = FFatalError ? TimeOutText() : QStringLiteral("process exited");
+        Result.TimeOut = FFatalError.load();
+        return false;
+    }
+    AddWaitObject(Token, &Result);
+    bool sent;
+    {
+        QMutexLocker l(&FRequestLock);
+        sent = FKernel->SendRequest(Request);
+    }
+    if (!sent) {
+        RemoveWaitObject(Token);
+        Result.Error = true;
+        Result.ErrorMessage = FKernel->GetLastError(false);
+        return false;
+    }
+    if (FFatalError) {
+        // After the first time-out every request fails at once.
+        RemoveWaitObject(Token);
+        Result.Error = true;
+        Result.ErrorMessage = TimeOutText();
+        Result.TimeOut = true;
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSyncRequestTimeout);
+    while (!Result.IsAvailable() && FAlive) {
+        QThread::yieldCurrentThread();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left > 0) {
+            Result.WaitAvailable(std::min<unsigned long>(kWaitSliceMs, static_cast<unsigned long>(left)));
+            continue;
+        }
+        // Timed out: still waiting in the list means no reply is coming;
+        // otherwise the parser is completing it now.
+        if (RemoveWaitObject(Token) == &Result) break;
+        Result.WaitAvailable(kWaitSliceMs);
+    }
+    if (!Result.IsAvailable()) {
+        RemoveWaitObject(Token);
+        Result.Error = true;
+        if (FAlive) {
+            Result.ErrorMessage = TimeOutText();
+            Result.TimeOut = true;
+            if (!FFatalError.exchange(true)) NotifyFatalError();
+        } else if (Result.ErrorMessage.isEmpty()) {
+            // The session ended while the request waited: no reply came.
+            Result.ErrorMessage = QStringLiteral("process exited");
+        }
+    }
+    return true;
+}
+
+void TGDBProcess::SendCommandSync(TGDBResult& Result, const QString& Token, const QString& Line)
+{
+    ProcessSyncRequest(Token, Line, Result);
+}
+
+void TGDBProcess::NotifyWaitObjects()
+{
+    QMutexLocker l(&FWaitLock);
+    for (TGDBResult* r : std::as_const(FWaitObjectList)) r->Pulse();
+    FWaitObjectList.clear();
+}
+
+bool TGDBProcess::WaitForReplyTimeOut(std::int32_t& Remaining, bool NotifyFatal)
+{
+    Remaining -= 2;
+    if (Remaining >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return false;
+    }
+    if (NotifyFatal && !FFatalError.exchange(true)) NotifyFatalError();
+    return true;
+}
+
+std::uint64_t TGDBProcess::GetKernelCapabilities() { return FKernel ? FKernel->GetCapabilities() : 0; }
+void TGDBProcess::SetKernelCapabilites(std::uint64_t Value)
+{
+    if (FKernel) FKernel->SetCapabilites(Value);
+}
+bool TGDBProcess::IsMinGW() { return FKernel && FKernel->IsMinGW(); }
+bool TGDBProcess::IsLLDB() { return FKernel && FKernel->IsLLDB(); }
+bool TGDBProcess::IsApple() { return FKernel && FKernel->IsApple(); }
+bool TGDBProcess::IsAndroid() { return FKernel && FKernel->IsAndroid(); }
+bool TGDBProcess::IsLinux() { return FKernel && FKernel->IsLinux(); }
+bool TGDBProcess::SupportOutriderConsole() { return FKernel && FKernel->SupportOutriderConsole(); }
+
+// ---- the output thread ------------------------------------------------------------------
+
+void TGDBProcess::OutputLoop()
+{
+    while (FAlive) {
+        QString reply;
+        if (FKernel->GetReply(reply)) {
+            ProcessGDBOutput(reply, this);
+        } else if (FAlive) {
+            const QString text = QStringLiteral("Connection to GDB kernel is no longer available: '%1'")
+                                     .arg(FKernel->GetLastError(true));
+            NotifyInternalError(text);
+            NotifyProcessExited(1, text);
+        }
+    }
+}
+
+// ---- the process id ------------------------------------------------------------------------
+
+std::int32_t TGDBProcess::GetPid()
+{
+    if (FPid != -1) return FPid;
+    auto fail = [this](const QString& why) {
+        FAlive = false;
+        throw ENonAIRException(QStringLiteral("Unable to create process: '%1'").arg(why));
+    };
+    if (FKernel->SupportPidInfoCommand()) {
+        if (!FAsyncTarget) {
+            std::int32_t remaining = FSyncRequestTimeout;
+            while (!FSuspended && FAlive)
+                if (WaitForReplyTimeOut(remaining, true)) fail(TimeOutText());
+            if (!FAlive) fail(TimeOutText());
+        }
+        TPidInfoResult r;
+        QString token;
+        const QString line = FCommand->CreatePidInfoCommand(token);
+        ProcessSyncRequest(token, line, r);
+        if (r.Error) fail(r.ErrorMessage);
+        FPid = r.Pid;
+        return FPid;
+    }
+    if (FKernel->SupportPidNotification()) {
+        std::int32_t remaining = FSyncRequestTimeout;
+        while (FPid == -1 && FAlive)
+            if (WaitForReplyTimeOut(remaining, true)) fail(TimeOutText());
+        if (FPid == -1) fail(TimeOutText());
+        return FPid;
+    }
+    return 1;
+}
+
+// ---- the LLDB flavour -------------------------------------------------------------------------
+
+TLLDBProcess::TLLDBProcess(const IPtr<IGDBProcessListener>& Listener, const QString& RemoteProfile,
+                           const QString& LauncherPath, std::int32_t PrepCommandId, const QString& CommandFile,
+                           TGDBLanguage Language, TGDBCPU CPUType)
+    : TGDBProcess(Listener, RemoteProfile, LauncherPath, PrepCommandId, CommandFile, Language, CPUType),
+      FStartedFlag(CPUType == gcAMD64)
+{
+    Kernel()->SetKernelType(TGDBProcessManager::LLDBKernelType(Language, CPUType));
+}
+
+void TLLDBProcess::WaitUntilProcessStarted()
+{
+    // Bounded by the request time-out: a front end that never prints its
+    // ready line must not hold the start forever.
+    std::int32_t remaining = SyncRequestTimeout();
+    while (!FStartedFlag && IsAlive())
+        if (WaitForReplyTimeOut(remaining, false)) break;
+    if (!FStartedFlag) {
+        FAlive = false;
+        throw ENonAIRException(QStringLiteral("Unable to start GDB kernel: '%1'")
+                                   .arg(QStringLiteral("the debugger front end did not report that it is ready")));
+    }
+}

@@ -1,0 +1,234 @@
+// One debug session: the kernel, the request builder, the output thread,
+// requests matched with replies by token, notifications carried from the
+// output thread to the listener on the main thread, time-outs, lost
+// connections and the end of a session.  TLLDBProcess is the flavour for
+// LLDB front ends.
+#pragma once
+
+#include "nativedebugengine/Export.h"
+#include "nativedebugengine/GDBCommand.h"
+#include "nativedebugengine/GDBIntf.h"
+#include "nativedebugengine/GDBProcessManager.h"
+
+#include "GDBInternalProcess.h"
+
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QRecursiveMutex>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TGDBKernel;
+class TGDBResult;
+class TGDBOutputThread;
+
+// Holds the live-session registry's monitor (recursive: a queued call holds
+// it while it sends requests, and the session may be released inside).
+class NATIVEDEBUGENGINE_EXPORT RegistryLocker {
+public:
+    RegistryLocker();
+    ~RegistryLocker();
+    RegistryLocker(const RegistryLocker&) = delete;
+    RegistryLocker& operator=(const RegistryLocker&) = delete;
+};
+
+class NATIVEDEBUGENGINE_EXPORT TGDBProcess : public TInterfacedObject, public IGDBProcess, public IGDBInternalProcess {
+public:
+    KX_INTERFACES(IGDBProcess, IGDBInternalProcess)
+
+    // A non-empty RemoteProfile gives a remote kernel; else a local one
+    // (and the pid is PrepCommandId at once).
+    TGDBProcess(const IPtr<IGDBProcessListener>& Listener, const QString& RemoteProfile, const QString& LauncherPath,
+                std::int32_t PrepCommandId, const QString& CommandFile, TGDBLanguage Language, TGDBCPU CPUType);
+    ~TGDBProcess() override;
+
+    // Raise ENonAIRException with "Unable to start GDB kernel: '%s'",
+    // "Unable to create process: '%s'" or "Unable to attach: '%s'".
+    void Start();
+    IPtr<IGDBProcess> CreateProcess(const QString& Path, const QString& Args, const QString& Cwd);
+    IPtr<IGDBProcess> AttachProcess(std::int32_t Pid);
+
+    virtual void WaitUntilProcessStarted() { }
+
+    // Requests.  The result object stays the caller's.
+    bool ProcessAsyncRequest(const QString& Request);
+    bool ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result);
+    void AddWaitObject(const QString& Token, TGDBResult* Result);
+    TGDBResult* RemoveWaitObject(const QString& Token) override;
+    // Bounded polling: false while time is left.
+    bool WaitForReplyTimeOut(std::int32_t& Remaining, bool NotifyFatal);
+
+    std::uint64_t GetKernelCapabilities();
+    void SetKernelCapabilites(std::uint64_t Value);
+    TGDBKernel* Kernel() const { return FKernel.get(); }
+    TGDBCommand& Command() { return *FCommand; }
+    std::int32_t SyncRequestTimeout() const { return FSyncRequestTimeout; }
+    bool IsAlive() const { return FAlive.load(); }
+    bool IsAsyncTarget() const { return FAsyncTarget; }
+    bool HadFatalError() const { return FFatalError.load(); }
+    bool IsSuspended() const { return FSuspended.load(); }
+    TGDBLanguage Language() const { return FLanguage; }
+    TGDBCPU CPUType() const { return FCPUType; }
+    // Whether the session is in the live-session registry, and how many are.
+    static bool IsRegistered(const TGDBProcess* Process);
+    static int LiveSessionCount();
+    // Tests: the request time-out from now on.
+    void SetSyncRequestTimeout(std::int32_t Milliseconds) { FSyncRequestTimeout = Milliseconds; }
+
+    // Local kernels of the sessions made from now on: the LLDB-dialect
+    // kernel in place of the GDB one (tests run our LLDB front end locally).
+    static void SetLocalLLDBKernel(bool Value);
+
+    // IGDBInternalProcess
+    void NotifyLogEvent(const TGDBLogEvent& Event) override;
+    void NotifyProcessStarted() override { }
+    void NotifyProcessExited(std::int32_t Code, const QString& Signal) override;
+    void NotifyProcessResumed() override;
+    void NotifyProcessFaulted(const QString& Message) override;
+    void NotifyProcessSuspended(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason) override;
+    void NotifySignalReceived(const TGDBException& SignalException, std::int32_t ThreadId) override;
+    void NotifyExceptionRaised(const TGDBException& LanguageException, std::int32_t ThreadId) override;
+    void NotifyThreadCreated(std::int32_t ThreadId) override;
+    void NotifyThreadExited(std::int32_t ThreadId) override;
+    void NotifyThreadSelected(std::int32_t ThreadId) override;
+    void NotifyProcessPidCreated(std::int32_t Pid) override;
+    void NotifyLanguageChanged(const QString& Name) override;
+    void NotifySettingMaxChildrenCountChanged(std::int32_t Count) override;
+    void NotifyDebugHookLoaded(std::uint64_t Address) override;
+    void NotifyModuleLoaded(const TGDBModule& Module) override;
+    void NotifyModuleUnLoaded(const TGDBModule& Module) override;
+    bool NotifyBreakpointOccurred(std::int32_t Breakpoint, const TGDBLocation& Location,
+                                  std::int32_t ThreadId) override;
+    void NotifyBreakpointModified(std::int32_t Breakpoint, const TGDBLocation& Location) override;
+    void NotifyWatchpointOutOfScope() override;
+    void NotifyProcessRestart() override;
+    QString GetEndOfLineMarker() override { return FEndOfLineMarker; }
+    bool IsMinGW() override;
+    bool IsLLDB() override;
+    bool IsApple() override;
+    bool IsAndroid() override;
+    bool IsLinux() override;
+    bool SupportOutriderConsole() override;
+    bool IsDying() override { return FDying.load(); }
+    std::int32_t GetModuleId(const QString& Id) override;
+    void NotifyFatalError();
+    void NotifyInternalError(const QString& Message);
+
+    // IGDBProcess
+    void CreateSourceBreakpoint(const QString& FileName, std::int32_t Line,
+                                const IPtr<IGDBBreakpointListener>& BreakpointListener) override;
+    void CreateAddressBreakpoint(std::uint64_t Address,
+                                 const IPtr<IGDBBreakpointListener>& BreakpointListener) override;
+    void CreateWatchBreakpoint(std::uint64_t Address, bool AtReadAccess, bool AtWriteAccess,
+                               const IPtr<IGDBBreakpointListener>& BreakpointListener) override;
+    void DeleteBreakpoint(std::int32_t Breakpoint) override;
+    void EnableBreakpoint(std::int32_t Breakpoint) override;
+    void DisableBreakpoint(std::int32_t Breakpoint) override;
+    void GetSourceLines(const QString& FileName, TIntegerArray& Lines) override;
+    bool FindSourceLine(std::uint64_t Address, std::uint64_t& Start, std::int32_t& Size, std::int32_t& FileIndex,
+                        std::int32_t& Line) override;
+    TAddressArray FindSourceAddress(std::int32_t FileIndex, std::int32_t Line) override;
+    bool FindSourceLocation(const QString& FileName, std::int32_t Line, TGDBLocation& Location) override;
+    bool SetNewEip(std::uint64_t Address) override;
+    std::int32_t GetFileIndex(const QString& FileName) override;
+    QString GetFileName(std::int32_t FileIndex) override;
+    bool SetFileName(std::int32_t FileIndex, const QString& FileName) override;
+    std::int32_t GetMemory(std::uint64_t Address, void* Buffer, std::int32_t Count) override;
+    IPtr<IGDBDisassemble> GetDisassembler() override;
+    void DisassembleAt(std::uint64_t Address, std::int32_t& InstSize, QString& Instruction) override;
+    void Run() override;
+    bool SetRunToMainBreakpoint() override;
+    void RunToFirstSource() override;
+    void RunToEntryPoint() override;
+    void Pause() override;
+    void Resume() override;
+    void Terminate() override;
+    void Detach() override;
+    TGDBLanguage GetEvaluator() override { return FLanguage; }
+    void SetOsException(const QString& Signal, bool StopInDebugger, bool PassToApplication) override;
+    TGDBLocation GetSuspendedLocation() override;
+    std::int32_t GetSuspendedThreadId() override;
+    bool EvaluatorBusy() override { return FEvaluating.load(); }
+    IPtr<IGDBThread> GetThread(std::int32_t ThreadId) override;
+    std::int32_t GetPid() override;
+    std::uint64_t GetBaseAddress() override { return FBaseAddress.load(); }
+    TGDBModule GetModule(std::int32_t Id) override;
+
+protected:
+    friend class TGDBOutputThread;
+    void OutputLoop();
+    // Runs F on the main thread later, while the session is registered,
+    // under the registry's monitor.
+    void Queue(std::function<void(TGDBProcess*)> F);
+    void SendAsync(const QString& Line) { ProcessAsyncRequest(Line); }
+    void SendCommandSync(TGDBResult& Result, const QString& Token, const QString& Line);
+    void SendVNQPresent();
+    void DecideAsyncTarget();
+    void RefreshLanguage();
+    // Pausing around a change (breakpoints, terminate, detach): answers
+    // whether the change may go ahead; Paused tells whether we paused.
+    bool PauseAroundChange(bool NotifyFatal, bool& Paused);
+    void InternalResume();
+    IPtr<IGDBThread> EnsureThread(std::int32_t ThreadId);
+    void NotifyWaitObjects();
+    QString TimeOutText() const;
+
+    IPtr<IGDBProcessListener> FProcessListener;
+    TGDBLanguage FLanguage;
+    TGDBCPU FCPUType;
+    QString FEndOfLineMarker;
+    QString FLauncherPath;
+    std::unique_ptr<TGDBKernel> FKernel;
+    std::unique_ptr<TGDBOutputThread> FOutputThread;
+    std::unique_ptr<TGDBCommand> FCommand;
+
+    QMutex FRequestLock;
+    QMutex FWaitLock;
+    QHash<QString, TGDBResult*> FWaitObjectList;
+    std::int32_t FSyncRequestTimeout = 60000;
+
+    std::atomic<bool> FAlive{false}, FDying{false}, FExiting{false}, FStarted{false}, FStoppedAtEntryPoint{false};
+    std::atomic<bool> FSuspended{false}, FSuspending{false}, FResuming{false}, FEvaluating{false};
+    std::atomic<bool> FUpdateThreadState{true}, FInternalPause{false}, FInternalResume{false};
+    std::atomic<bool> FFatalError{false}, FInternalError{false}, FRestarting{false};
+    std::atomic<bool> FAsyncTarget{false};
+
+    std::atomic<std::int32_t> FPid{-1};
+    std::atomic<std::uint64_t> FBaseAddress{0};
+    std::atomic<std::uint64_t> FDebugHook{0};
+    QMutex FModuleLock;
+    TGDBModule FCurrentLoadedModule;
+    std::int32_t FModuleId = 0;
+    QHash<QString, std::int32_t> FModuleIdList;
+
+    QMutex FThreadLock;
+    QMap<std::int32_t, IPtr<IGDBThread>> FThreadList;
+    IPtr<IGDBThread> FZombieThread;
+    IPtr<IGDBThread> FSuspendedThread;
+    std::atomic<std::int32_t> FLastSuspendedThreadId{-1};
+    TGDBLocation FInlineLocation; // under FThreadLock
+
+    QMutex FBreakpointLock;
+    QHash<std::int32_t, IPtr<IGDBBreakpointListener>> FBreakpointList;
+
+    std::atomic<std::int32_t> FMaxChildrenCount{-1};
+    QMutex FFileLock;
+    QStringList FFileNameArray;
+};
+
+class NATIVEDEBUGENGINE_EXPORT TLLDBProcess : public TGDBProcess {
+public:
+    TLLDBProcess(const IPtr<IGDBProcessListener>& Listener, const QString& RemoteProfile, const QString& LauncherPath,
+                 std::int32_t PrepCommandId, const QString& CommandFile, TGDBLanguage Language, TGDBCPU CPUType);
+    // Waits for the front end's ready line, at most the request time-out;
+    // raises "Unable to start GDB kernel: '%s'" when it does not come.
+    void WaitUntilProcessStarted() override;
+    void NotifyProcessStarted() override { FStartedFlag = true; }
+    bool StartedFlag() const { return FStartedFlag.load(); }
+
+private:
+    std::atomic<bool> FStartedFlag;
+};

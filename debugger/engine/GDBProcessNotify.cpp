@@ -1,0 +1,372 @@
+// The debug session's notifications: the immediate effects on the calling
+// thread (mostly the output thread) and the listener calls queued to the
+// main thread, each checking that the session is still registered.
+#include "GDBProcess.h"
+
+#include "GDBResult.h"
+#include "GDBThread.h"
+#include "nativedebugengine/GDBKernel.h"
+
+#include "rtl/Thread.h"
+
+#include <QThread>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+void pause2ms()
+{
+    QThread::yieldCurrentThread();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+} // namespace
+
+void TGDBProcess::Queue(std::function<void(TGDBProcess*)> F)
+{
+    TGDBProcess* self = this;
+    TThread::ForceQueue(nullptr, [self, F = std::move(F)] {
+        // Held while the listener runs: a queued call may send requests,
+        // and the listener may release the session inside it.
+        RegistryLocker l;
+        if (!IsRegistered(self)) return;
+        F(self);
+    });
+}
+
+IPtr<IGDBThread> TGDBProcess::EnsureThread(std::int32_t ThreadId)
+{
+    QMutexLocker l(&FThreadLock);
+    auto it = FThreadList.find(ThreadId);
+    if (it != FThreadList.end()) return it.value();
+    IPtr<IGDBThread> t(new TGDBThread(this, ThreadId, tsNone, QString()));
+    FThreadList.insert(ThreadId, t);
+    return t;
+}
+
+IPtr<IGDBThread> TGDBProcess::GetThread(std::int32_t ThreadId)
+{
+    QMutexLocker l(&FThreadLock);
+    return FThreadList.value(ThreadId, FZombieThread);
+}
+
+TGDBLocation TGDBProcess::GetSuspendedLocation()
+{
+    QMutexLocker l(&FThreadLock);
+    return FSuspendedThread ? FSuspendedThread->GetCurrentLocation() : DummyLocation;
+}
+
+std::int32_t TGDBProcess::GetSuspendedThreadId()
+{
+    QMutexLocker l(&FThreadLock);
+    return FSuspendedThread ? FSuspendedThread->GetId() : -1;
+}
+
+TGDBModule TGDBProcess::GetModule(std::int32_t Id)
+{
+    QMutexLocker l(&FModuleLock);
+    return FCurrentLoadedModule.Id == Id ? FCurrentLoadedModule : DummyModule;
+}
+
+std::int32_t TGDBProcess::GetModuleId(const QString& Id)
+{
+    QMutexLocker l(&FModuleLock);
+    auto it = FModuleIdList.find(Id);
+    if (it != FModuleIdList.end()) return it.value();
+    FModuleIdList.insert(Id, ++FModuleId);
+    return FModuleId;
+}
+
+// ---- notifications ------------------------------------------------------------------------
+
+void TGDBProcess::NotifyLogEvent(const TGDBLogEvent& Event)
+{
+    const TGDBLogEvent copy = Event;
+    Queue([copy](TGDBProcess* p) {
+        if (p->FProcessListener) p->FProcessListener->LogEvent(copy);
+    });
+}
+
+void TGDBProcess::NotifyProcessResumed()
+{
+    if (FInternalResume) {
+        FSuspended = false;
+        FResuming = false;
+        pause2ms();
+        return;
+    }
+    std::int32_t id = -1;
+    {
+        QMutexLocker l(&FThreadLock);
+        if (FSuspendedThread) id = FSuspendedThread->GetId();
+        FSuspendedThread = nullptr;
+        FInlineLocation = DummyLocation;
+    }
+    FSuspended = false;
+    FResuming = false;
+    FUpdateThreadState = true;
+    FLastSuspendedThreadId = id;
+    if (id == -1) return;
+    Queue([id](TGDBProcess* p) {
+        if (p->FProcessListener) p->FProcessListener->ProcessResumed(id);
+    });
+}
+
+void TGDBProcess::NotifyProcessSuspended(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason)
+{
+    FSuspended = true;
+    FSuspending = false;
+    const std::uint64_t base = FBaseAddress.load();
+    if (Location.Address != 0 && base != 0 && Location.Address < base) FBaseAddress = Location.Address;
+    Queue([Location, ThreadId, Reason](TGDBProcess* p) {
+        if (p->FExiting) return;
+        if (!p->FKernel->SupportLanguageChangedNotification()) p->RefreshLanguage();
+        std::int32_t id = ThreadId;
+        TGDBLocation loc = Location;
+        if (id == -1) {
+            id = p->FLastSuspendedThreadId;
+            QMutexLocker l(&p->FThreadLock);
+            loc = p->FInlineLocation;
+        }
+        IPtr<IGDBThread> t = p->EnsureThread(id);
+        if (auto* thread = dynamic_cast<TGDBThread*>(t.get())) thread->SetLocation(loc, Reason);
+        {
+            QMutexLocker l(&p->FThreadLock);
+            p->FSuspendedThread = t;
+        }
+        p->FLastSuspendedThreadId = id;
+        if (p->FProcessListener) p->FProcessListener->ProcessPaused(id);
+    });
+}
+
+void TGDBProcess::NotifySignalReceived(const TGDBException& SignalException, std::int32_t ThreadId)
+{
+    FSuspended = true;
+    const QString& n = SignalException.Name;
+    const bool stopSignal =
+        n == QLatin1String("SIGINT") || n == QLatin1String("SIGSTOP") || n == QLatin1String("SIGTRAP");
+    if ((!FSuspending && FStoppedAtEntryPoint) || !stopSignal) {
+        Queue([SignalException, ThreadId](TGDBProcess* p) {
+            if (ThreadId == -1) return;
+            IPtr<IGDBThread> t = p->EnsureThread(ThreadId);
+            if (auto* thread = dynamic_cast<TGDBThread*>(t.get()))
+                thread->SetLocation(SignalException.Location, tsrSignal);
+            bool stop = false;
+            if (p->FProcessListener) p->FProcessListener->SignalReceived(stop, ThreadId, SignalException);
+            if (stop)
+                p->NotifyProcessSuspended(SignalException.Location, ThreadId, tsrSignal);
+            else
+                p->Resume();
+        });
+        return;
+    }
+    FSuspending = false;
+    if (FInternalPause) {
+        pause2ms();
+        return;
+    }
+    if (!FDying) NotifyProcessSuspended(SignalException.Location, ThreadId, tsrStepDone);
+}
+
+void TGDBProcess::NotifyExceptionRaised(const TGDBException& LanguageException, std::int32_t ThreadId)
+{
+    FSuspended = true;
+    FSuspending = false;
+    Queue([LanguageException, ThreadId](TGDBProcess* p) {
+        IPtr<IGDBThread> t = p->EnsureThread(ThreadId);
+        if (auto* thread = dynamic_cast<TGDBThread*>(t.get()))
+            thread->SetLocation(LanguageException.Location, tsrExceptRaised);
+        bool stop = false;
+        if (p->FProcessListener) p->FProcessListener->ExceptionRaised(stop, ThreadId, LanguageException);
+        if (stop)
+            p->NotifyProcessSuspended(LanguageException.Location, ThreadId, tsrExceptRaised);
+        else
+            p->Resume();
+    });
+}
+
+bool TGDBProcess::NotifyBreakpointOccurred(std::int32_t Breakpoint, const TGDBLocation& Location, std::int32_t ThreadId)
+{
+    FSuspended = true;
+    FSuspending = false;
+    IPtr<IGDBBreakpointListener> owner;
+    {
+        QMutexLocker l(&FBreakpointLock);
+        owner = FBreakpointList.value(Breakpoint);
+    }
+    if (!owner) return false;
+    Queue([owner, Location, ThreadId](TGDBProcess* p) {
+        IPtr<IGDBThread> t = p->EnsureThread(ThreadId);
+        if (auto* thread = dynamic_cast<TGDBThread*>(t.get())) thread->SetLocation(Location, tsrAtBreakpoint);
+        bool stop = false;
+        TGDBLocation loc{Location.Line, QString(), Location.Address};
+        owner->BreakpointHits(stop, ThreadId, loc);
+        if (stop)
+            p->NotifyProcessSuspended(loc, ThreadId, tsrAtBreakpoint);
+        else
+            p->Resume();
+    });
+    return true;
+}
+
+void TGDBProcess::NotifyBreakpointModified(std::int32_t Breakpoint, const TGDBLocation& Location)
+{
+    IPtr<IGDBBreakpointListener> owner;
+    {
+        QMutexLocker l(&FBreakpointLock);
+        owner = FBreakpointList.value(Breakpoint);
+    }
+    if (!owner) return;
+    Queue([owner, Breakpoint, Location](TGDBProcess*) {
+        owner->BreakpointVerified(Location.Address != UnresolvedAddress, Breakpoint, Location);
+    });
+}
+
+void TGDBProcess::NotifyWatchpointOutOfScope()
+{
+    FSuspended = true;
+    FSuspending = false;
+    Queue([](TGDBProcess* p) {
+        p->InternalResume();
+        std::int32_t remaining = p->FSyncRequestTimeout;
+        while (p->FSuspended && p->FAlive)
+            if (p->WaitForReplyTimeOut(remaining, true)) break;
+    });
+}
+
+void TGDBProcess::NotifyThreadCreated(std::int32_t ThreadId)
+{
+    if (!IsLLDB() && !FStoppedAtEntryPoint) return;
+    EnsureThread(ThreadId);
+    Queue([ThreadId](TGDBProcess* p) {
+        if (!p->FDying && p->FProcessListener) p->FProcessListener->ThreadCreated(ThreadId);
+    });
+}
+
+void TGDBProcess::NotifyThreadExited(std::int32_t ThreadId)
+{
+    if (!IsLLDB() && !FStoppedAtEntryPoint) return;
+    {
+        QMutexLocker l(&FThreadLock);
+        if (!FThreadList.remove(ThreadId)) return;
+    }
+    Queue([ThreadId](TGDBProcess* p) {
+        if (p->FProcessListener) p->FProcessListener->ThreadExited(ThreadId);
+    });
+}
+
+void TGDBProcess::NotifyThreadSelected(std::int32_t ThreadId) { FLastSuspendedThreadId = ThreadId; }
+
+void TGDBProcess::NotifyModuleLoaded(const TGDBModule& Module)
+{
+    const std::uint64_t base = FBaseAddress.load();
+    if ((base == 0 || Module.BaseAddress < base) && (!IsAndroid() || Module.EntryPoint != 0))
+        FBaseAddress = Module.BaseAddress;
+    Queue([Module](TGDBProcess* p) {
+        {
+            QMutexLocker l(&p->FModuleLock);
+            p->FCurrentLoadedModule = Module;
+        }
+        if (p->FProcessListener) p->FProcessListener->ModuleLoaded(Module);
+    });
+}
+
+void TGDBProcess::NotifyModuleUnLoaded(const TGDBModule& Module)
+{
+    Queue([Module](TGDBProcess* p) {
+        if (p->FProcessListener) p->FProcessListener->ModuleUnLoaded(Module);
+    });
+}
+
+void TGDBProcess::NotifyProcessFaulted(const QString& Message)
+{
+    if (FAsyncTarget || !FAlive || FSuspended) return;
+    Queue([Message](TGDBProcess* p) {
+        if (Message.contains(QLatin1String("System13_DbgExcNotify"))) {
+            p->FSuspended = true;
+            p->FSuspending = false;
+            p->Resume();
+        } else {
+            p->NotifyProcessExited(-1, QString());
+        }
+    });
+}
+
+void TGDBProcess::NotifyFatalError()
+{
+    Queue([](TGDBProcess* p) {
+        if (!p->FDying && !p->FInternalError && p->FProcessListener) p->FProcessListener->FatalError();
+    });
+}
+
+void TGDBProcess::NotifyInternalError(const QString& Message)
+{
+    FInternalError = true;
+    if (FProcessListener) FProcessListener->InternalError(Message);
+}
+
+void TGDBProcess::NotifyProcessRestart()
+{
+    if (FRestarting.exchange(true)) return;
+    if (FProcessListener) FProcessListener->ProcessRestart();
+}
+
+void TGDBProcess::NotifyProcessPidCreated(std::int32_t Pid)
+{
+    std::int32_t none = -1;
+    FPid.compare_exchange_strong(none, Pid);
+}
+
+void TGDBProcess::NotifyLanguageChanged(const QString& Name)
+{
+    for (TGDBLanguage l : {glPascal, glCPP, glC})
+        if (GDBLanguageName(l) == Name) FLanguage = l;
+}
+
+void TGDBProcess::NotifySettingMaxChildrenCountChanged(std::int32_t Count)
+{
+    std::int32_t none = -1;
+    FMaxChildrenCount.compare_exchange_strong(none, Count);
+}
+
+void TGDBProcess::NotifyDebugHookLoaded(std::uint64_t Address) { FDebugHook = Address; }
+
+void TGDBProcess::RefreshLanguage()
+{
+    TGdbShowResult r;
+    QString token;
+    const QString line = FCommand->CreateGDBShowCommand(token, QStringLiteral("language"));
+    ProcessSyncRequest(token, line, r);
+    if (r.Error || !r.IsAvailable()) return;
+    QString v = r.Value;
+    static const QLatin1String kAuto("auto; currently ");
+    if (v.startsWith(kAuto)) v = v.mid(kAuto.size());
+    NotifyLanguageChanged(v);
+}
+
+void TGDBProcess::NotifyProcessExited(std::int32_t Code, const QString& Signal)
+{
+    if (!FAlive || FExiting.exchange(true)) return;
+    QString token;
+    ProcessAsyncRequest(FCommand->CreateGDBExitCommand(token));
+    FAlive = false;
+    NotifyWaitObjects();
+    Queue([Code, Signal](TGDBProcess* p) {
+        if (!(p->FKernel->SupportThreadNotification() && p->IsMinGW())) {
+            QList<std::int32_t> ids;
+            {
+                QMutexLocker l(&p->FThreadLock);
+                ids = p->FThreadList.keys();
+                p->FThreadList.clear();
+                p->FSuspendedThread = nullptr;
+            }
+            for (std::int32_t id : ids)
+                if (p->FProcessListener) p->FProcessListener->ThreadExited(id);
+        }
+        // Known as specified: a debuggee that ends before any pid is known
+        // yields no exit notification.
+        if (p->FPid != -1 && p->FProcessListener) p->FProcessListener->ProcessExited(Code, Signal);
+    });
+}

@@ -1,0 +1,243 @@
+// The engine's behaviour suite, one set of cases over every kernel: Debian's
+// gdb with our vendor extension started locally, the same relayed by the
+// stand-in agent, and our LLDB-dialect front end locally and relayed.
+// Dialect differences are entries of the kernel table.
+#include "EngineTestSupport.h"
+
+#include "GDBProcess.h"
+#include "GDBResult.h"
+#include "nativedebugengine/GDBKernel.h"
+#include "nativedebugengine/GDBProcessManager.h"
+
+#include "connectionprofiles/RemoteProfileManager.h"
+#include "hostcore/HostExceptions.h"
+#include "hostcore/Settings.h"
+#include "hostdesign/ToolsAPI.h"
+#include "remoteagentclient/RACipher.h"
+#include "remoteagentclient/RAClientBase.h"
+#include "standinagent/StandInAgentProcess.h"
+
+#include <memory>
+
+using namespace RemoteProfileManager;
+
+namespace {
+
+const QString kProfile = QStringLiteral("engine");
+const QString kAgentPassword = QStringLiteral("dbg-Pa55");
+
+struct KernelCase {
+    const char* Name;
+    bool Remote;
+    bool LLDB;
+};
+
+const KernelCase kKernels[] = {
+    {"LocalGdb", false, false},
+    {"RelayedGdb", true, false},
+    {"LocalLLDB", false, true},
+    {"RelayedLLDB", true, true},
+};
+
+class EngineSuite : public ::testing::TestWithParam<KernelCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FRuntime.isValid());
+        FRuntimeEnv = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
+        TGDBProcess::SetLocalLLDBKernel(K().LLDB);
+        if (K().Remote) {
+            QJsonObject config{
+                {"password", kAgentPassword}, {"gdb", EnvPath("KX_VENDOR_GDB")}, {"lldb", EnvPath("KX_LLDB_FRONT")}};
+            FAgent = std::make_unique<StandInAgentProcess>(config);
+            AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
+            AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting,
+                                       60000);
+            FManager = IPtr<TRemoteProfileManager>(new TRemoteProfileManager(nullptr));
+            FManager->AddProfile(kProfile, QStringLiteral("Linux64"), QStringLiteral("127.0.0.1"), FAgent->port(),
+                                 {RACipher::Encrypt(kAgentPassword), true, true}, FRuntime.path(), {}, false);
+            FExtension = AddOTAExtension(IPtr<IRemoteProfileManager>(FManager.get()));
+        }
+    }
+    void TearDown() override
+    {
+        FSession = nullptr;
+        PumpFor(100);
+        TGDBProcess::SetLocalLLDBKernel(false);
+        if (FExtension >= 0) RemoveOTAExtension(FExtension);
+        kx::resetIDEServices();
+        FManager = nullptr;
+        FAgent.reset();
+        FRuntimeEnv.reset();
+    }
+
+    const KernelCase& K() const { return GetParam(); }
+    // The dialect table: the platform that picks the flavour, the launcher.
+    QString Platform() const { return K().LLDB ? QStringLiteral("OSX64") : QStringLiteral("Linux64"); }
+    QString Launcher() const
+    {
+        if (K().Remote) return {};
+        return K().LLDB ? EnvPath("KX_LLDB_FRONT") : EnvPath("KX_VENDOR_GDB");
+    }
+    QString AttachScript(qint64 Pid) const
+    {
+        return (K().LLDB ? QStringLiteral("-target-attach %1\n") : QStringLiteral("attach %1\n")).arg(Pid);
+    }
+
+    IPtr<IGDBProcess> Create(const QString& Program, const QString& Args)
+    {
+        return TGDBProcessManager::CreateProcess(FListener, Program, Args, FRuntime.path(),
+                                                 K().Remote ? kProfile : QString(), Platform(), glC, gcAMD64,
+                                                 Launcher());
+    }
+    TGDBProcess* Impl() { return dynamic_cast<TGDBProcess*>(FSession.get()); }
+    // The front end: the local kernel's child, or the agent's.
+    qint64 FrontEnd()
+    {
+        if (!K().Remote) return Impl()->Kernel()->FrontEndPid();
+        const QList<qint64> kids = ChildrenOf(FAgent->pid());
+        return kids.size() == 1 ? kids.first() : -1;
+    }
+    bool Exited() { return FListener->Count(QStringLiteral("exited")) > 0; }
+
+    QTemporaryDir FRuntime;
+    std::unique_ptr<TScopedEnv> FRuntimeEnv;
+    std::unique_ptr<StandInAgentProcess> FAgent;
+    IPtr<TRemoteProfileManager> FManager;
+    int FExtension = -1;
+    IPtr<TRecordingListener> FListener{new TRecordingListener};
+    IPtr<IGDBProcess> FSession;
+};
+
+TEST_P(EngineSuite, StartsCreatesAndEndsWithItsSession)
+{
+    FSession = Create(Debuggee(QStringLiteral("exitcode")), QStringLiteral("10"));
+    ASSERT_TRUE(FSession);
+    TGDBProcess* impl = Impl();
+    ASSERT_NE(impl, nullptr);
+    EXPECT_TRUE(TGDBProcess::IsRegistered(impl));
+    EXPECT_EQ(impl->IsLLDB(), K().LLDB);
+    EXPECT_EQ(impl->GetEndOfLineMarker(), K().LLDB ? QStringLiteral("(gdb)\r\n") : QStringLiteral("(gdb) \n"));
+    const qint64 front = FrontEnd();
+    ASSERT_GT(front, 1);
+    EXPECT_TRUE(ProcessAlive(front));
+
+    FSession = nullptr;
+    EXPECT_FALSE(TGDBProcess::IsRegistered(impl));
+    EXPECT_EQ(TGDBProcess::LiveSessionCount(), 0);
+    EXPECT_TRUE(WaitGone(front));
+}
+
+TEST_P(EngineSuite, RunsToTheExitWithItsCodeAndPid)
+{
+    // The debuggee answers 10 only with its arguments and VNQ_DBK_PRESENT=1.
+    FSession = Create(Debuggee(QStringLiteral("exitcode")), QStringLiteral("10"));
+    ASSERT_TRUE(FSession);
+    FSession->Run();
+    ASSERT_TRUE(PumpUntil([this] { return Exited(); })) << FListener->Calls().join('\n').toStdString();
+    EXPECT_EQ(FListener->First(QStringLiteral("exited")), QStringLiteral("exited 10 "));
+    const std::int32_t pid = FSession->GetPid();
+    EXPECT_GT(pid, 1);
+    EXPECT_NE(pid, FrontEnd());
+    PumpFor(300);
+    EXPECT_EQ(FListener->Count(QStringLiteral("exited")), 1);
+    for (const QString& c : FListener->Calls())
+        EXPECT_FALSE(c.endsWith(QLatin1String("[off-main]"))) << c.toStdString();
+}
+
+TEST_P(EngineSuite, AttachesByPidAndThroughACommandFile)
+{
+    if (K().Remote) GTEST_SKIP() << "the factory attaches by pid and command file with local kernels only";
+    for (bool commandFile : {false, true}) {
+        SCOPED_TRACE(commandFile ? "command file" : "pid");
+        FListener = IPtr<TRecordingListener>(new TRecordingListener);
+        TOwnDebuggee target(Debuggee(QStringLiteral("exitcode")), QStringLiteral("wait"));
+        ASSERT_GT(target.Pid(), 1);
+        const QString script = FRuntime.filePath(QStringLiteral("attach.cmd"));
+        if (commandFile) {
+            QFile f(script);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(AttachScript(target.Pid()).toUtf8());
+        }
+        FSession = commandFile ? TGDBProcessManager::AttachProcess(FListener, script, target.Pid(), Platform(), glC,
+                                                                   gcAMD64, Launcher())
+                               : TGDBProcessManager::AttachProcess(FListener, target.Pid(), Platform(), glC, gcAMD64,
+                                                                   Launcher());
+        ASSERT_TRUE(FSession);
+        EXPECT_EQ(FSession->GetPid(), target.Pid());
+        // The front end has the debuggee: it is traced.
+        ASSERT_TRUE(PumpUntil([&] {
+            QFile s(QStringLiteral("/proc/%1/status").arg(target.Pid()));
+            return s.open(QIODevice::ReadOnly) && !s.readAll().contains("TracerPid:\t0\n");
+        }));
+        FSession->Terminate();
+        ASSERT_TRUE(PumpUntil([this] { return Exited(); }));
+        EXPECT_TRUE(PumpUntil([&] { return target.Ended(); }));
+        // The end is reported once: by the terminate (code 0) or by the
+        // front end's exit record for the killed debuggee, whichever is first.
+        PumpFor(300);
+        EXPECT_EQ(FListener->Count(QStringLiteral("exited")), 1);
+        FSession = nullptr;
+        // The kernel deletes its command file.
+        EXPECT_FALSE(QFile::exists(script));
+    }
+}
+
+TEST_P(EngineSuite, AFrontEndThatStopsAnsweringIsFatalOnce)
+{
+    FSession = Create(Debuggee(QStringLiteral("exitcode")), QStringLiteral("10"));
+    ASSERT_TRUE(FSession);
+    TGDBProcess* impl = Impl();
+    impl->SetSyncRequestTimeout(2000);
+    const qint64 front = FrontEnd();
+    ASSERT_GT(front, 1);
+    ASSERT_EQ(::kill(pid_t(front), SIGSTOP), 0);
+    QString token;
+    TGdbShowResult first;
+    impl->ProcessSyncRequest(token, impl->Command().CreateGDBShowCommand(token, QStringLiteral("language")), first);
+    EXPECT_TRUE(first.Error);
+    EXPECT_TRUE(first.TimeOut);
+    EXPECT_EQ(first.ErrorMessage, QStringLiteral("debug kernel timeout"));
+    ASSERT_TRUE(PumpUntil([this] { return FListener->Count(QStringLiteral("fatal")) > 0; }));
+
+    // Later requests fail at once with the same text; the fatal error is
+    // not reported again.
+    impl->SetSyncRequestTimeout(600000);
+    TGdbShowResult second;
+    impl->ProcessSyncRequest(token, impl->Command().CreateGDBShowCommand(token, QStringLiteral("language")), second);
+    EXPECT_TRUE(second.TimeOut);
+    EXPECT_EQ(second.ErrorMessage, QStringLiteral("debug kernel timeout"));
+    PumpFor(300);
+    EXPECT_EQ(FListener->Count(QStringLiteral("fatal")), 1);
+    ::kill(pid_t(front), SIGCONT);
+    FSession = nullptr;
+    EXPECT_TRUE(WaitGone(front));
+}
+
+TEST_P(EngineSuite, AFrontEndKilledMidSessionEndsItWithAnInternalError)
+{
+    FSession = Create(Debuggee(QStringLiteral("exitcode")), QStringLiteral("wait"));
+    ASSERT_TRUE(FSession);
+    FSession->Run();
+    const std::int32_t debuggee = FSession->GetPid();
+    ASSERT_GT(debuggee, 1);
+    const qint64 front = FrontEnd();
+    ASSERT_GT(front, 1);
+    ASSERT_EQ(::kill(pid_t(front), SIGKILL), 0);
+    ASSERT_TRUE(PumpUntil([this] { return Exited(); })) << FListener->Calls().join('\n').toStdString();
+    const QString internal = FListener->First(QStringLiteral("internal"));
+    EXPECT_TRUE(internal.startsWith(QLatin1String("internal Connection to GDB kernel is no longer available: '")))
+        << internal.toStdString();
+    // InternalError comes on the output thread; the exit on the main thread.
+    EXPECT_TRUE(internal.endsWith(QLatin1String("[off-main]")));
+    EXPECT_TRUE(
+        FListener->First(QStringLiteral("exited")).startsWith(QLatin1String("exited 1 Connection to GDB kernel")));
+    EXPECT_EQ(FListener->Count(QStringLiteral("fatal")), 0);
+    FSession = nullptr;
+    EXPECT_TRUE(WaitGone(debuggee));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EngineSuite, ::testing::ValuesIn(kKernels),
+                         [](const ::testing::TestParamInfo<KernelCase>& i) { return std::string(i.param.Name); });
+
+} // namespace

@@ -1,0 +1,211 @@
+// Shared pieces of the engine's session tests: a listener that records
+// every call with the thread it came on, a main-thread pump, the private
+// runtime folder and environment of each test, the debuggees and front
+// ends, and process checks.
+#pragma once
+
+#include "nativedebugengine/GDBIntf.h"
+
+#include "rtl/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Records the listener calls as lines of text; calls that arrive off the
+// main thread are marked "[off-main]".
+class TRecordingListener : public TInterfacedObject, public IGDBProcessListener {
+public:
+    KX_INTERFACES(IGDBProcessListener)
+
+    QStringList Calls()
+    {
+        QMutexLocker l(&FLock);
+        return FCalls;
+    }
+    int Count(const QString& Prefix)
+    {
+        int n = 0;
+        for (const QString& c : Calls())
+            if (c.startsWith(Prefix)) ++n;
+        return n;
+    }
+    QString First(const QString& Prefix)
+    {
+        for (const QString& c : Calls())
+            if (c.startsWith(Prefix)) return c;
+        return {};
+    }
+
+    void ProcessPaused(std::int32_t ThreadId) override { Add(QStringLiteral("paused %1").arg(ThreadId)); }
+    void ProcessResumed(std::int32_t ThreadId) override { Add(QStringLiteral("resumed %1").arg(ThreadId)); }
+    void ProcessExited(std::int32_t Code, const QString& Signal) override
+    {
+        Add(QStringLiteral("exited %1 %2").arg(Code).arg(Signal));
+    }
+    void ThreadCreated(std::int32_t ThreadId) override { Add(QStringLiteral("thread+ %1").arg(ThreadId)); }
+    void ThreadExited(std::int32_t ThreadId) override { Add(QStringLiteral("thread- %1").arg(ThreadId)); }
+    void ModuleLoaded(const TGDBModule& Module) override { Add(QStringLiteral("module+ ") + Module.Name); }
+    void ModuleUnLoaded(const TGDBModule& Module) override { Add(QStringLiteral("module- ") + Module.Name); }
+    void SignalReceived(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& E) override
+    {
+        ShouldStop = true;
+        Add(QStringLiteral("signal %1 %2").arg(E.Name).arg(ThreadId));
+    }
+    void ExceptionRaised(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& E) override
+    {
+        ShouldStop = true;
+        Add(QStringLiteral("exception %1 %2").arg(E.Name).arg(ThreadId));
+    }
+    void LogEvent(const TGDBLogEvent&) override { }
+    void InternalError(const QString& ErrorMessage) override { Add(QStringLiteral("internal ") + ErrorMessage); }
+    void FatalError() override { Add(QStringLiteral("fatal")); }
+    void ProcessRestart() override { Add(QStringLiteral("restart")); }
+
+private:
+    void Add(const QString& Line)
+    {
+        QMutexLocker l(&FLock);
+        FCalls.append(kx::isMainThread() ? Line : Line + QStringLiteral(" [off-main]"));
+    }
+    QMutex FLock;
+    QStringList FCalls;
+};
+
+// Runs the main thread's queued calls until Done answers true or TimeoutMs
+// passed (a generous bound, never a verdict on speed).
+inline bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!Done()) {
+        if (t.elapsed() > TimeoutMs) return false;
+        CheckSynchronize(50);
+    }
+    return true;
+}
+
+// Runs what is queued for a while (for "nothing more comes" checks).
+inline void PumpFor(int Ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < Ms) CheckSynchronize(50);
+}
+
+// Whether a process still runs (a zombie counts as gone).
+inline bool ProcessAlive(qint64 Pid)
+{
+    if (Pid <= 1) return false;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && stat.size() > close + 2 && stat.at(close + 2) != 'Z' && stat.at(close + 2) != 'X';
+}
+
+inline bool WaitGone(qint64 Pid, int TimeoutMs = 30000)
+{
+    return PumpUntil([Pid] { return !ProcessAlive(Pid); }, TimeoutMs);
+}
+
+// The children of a process (from /proc).
+inline QList<qint64> ChildrenOf(qint64 Parent)
+{
+    QList<qint64> out;
+    for (const QString& e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = e.toLongLong(&ok);
+        if (!ok) continue;
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray stat = f.readAll();
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0) continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == Parent && ProcessAlive(pid)) out.append(pid);
+    }
+    return out;
+}
+
+inline QString EnvPath(const char* Name) { return qEnvironmentVariable(Name); }
+inline QString Debuggee(const QString& Name)
+{
+    return EnvPath("KX_DEBUGGEE_DIR") + QStringLiteral("/debuggee_") + Name;
+}
+
+// A debuggee started by the test itself (for attaching), in a process group
+// of its own, killed and reaped at the end.
+class TOwnDebuggee {
+public:
+    explicit TOwnDebuggee(const QString& Program, const QString& Arg)
+    {
+        const QByteArray p = QFile::encodeName(Program);
+        const QByteArray a = Arg.toLocal8Bit();
+        FPid = ::fork();
+        if (FPid == 0) {
+            ::setpgid(0, 0);
+            char* argv[] = {const_cast<char*>(p.constData()), const_cast<char*>(a.constData()), nullptr};
+            ::execv(argv[0], argv);
+            ::_exit(127);
+        }
+    }
+    ~TOwnDebuggee()
+    {
+        if (FPid > 0) {
+            ::kill(FPid, SIGKILL);
+            ::waitpid(FPid, nullptr, 0);
+        }
+    }
+    TOwnDebuggee(const TOwnDebuggee&) = delete;
+    TOwnDebuggee& operator=(const TOwnDebuggee&) = delete;
+    pid_t Pid() const { return FPid; }
+    // Reaps it if it has ended; answers whether it has.
+    bool Ended()
+    {
+        if (FPid <= 0) return true;
+        if (::waitpid(FPid, nullptr, WNOHANG) == FPid) {
+            FPid = -1;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    pid_t FPid = -1;
+};
+
+// Sets an environment variable for one test and puts the old value back.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* Name, const QByteArray& Value)
+        : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
+    {
+        qputenv(Name, Value);
+    }
+    ~TScopedEnv()
+    {
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    const char* FName;
+    bool FHad;
+    QByteArray FOld;
+};
