@@ -18,7 +18,8 @@
 #include <string>
 #include <thread>
 
-namespace {
+// Named apart: the flat tests' callbacks of the same names share a unity batch.
+namespace flat_reentry {
 
 using Agent = StandInAgentProcess;
 
@@ -90,7 +91,9 @@ const char* Name(TAction a)
     return "";
 }
 
-} // namespace
+} // namespace flat_reentry
+
+using namespace flat_reentry;
 
 TEST(RAClientFlatReentry, ReleasingTheClientFromItsOwnCallbacksIsSafe)
 {
