@@ -39,12 +39,6 @@ std::atomic<bool> gLocalLLDBKernel{false};
 // its wake-up came before the wait began.
 constexpr unsigned long kWaitSliceMs = 250;
 
-void pause2ms()
-{
-    QThread::yieldCurrentThread();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
-
 } // namespace
 
 class TGDBOutputThread : public TThread {

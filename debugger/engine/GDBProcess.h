@@ -16,10 +16,21 @@
 #include <QMap>
 #include <QMutex>
 #include <QRecursiveMutex>
+#include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
+
+// A short pause of the session's polling loops (about 2 ms), giving way to
+// other threads first.
+inline void pause2ms()
+{
+    QThread::yieldCurrentThread();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
 
 class TGDBKernel;
 class TGDBResult;

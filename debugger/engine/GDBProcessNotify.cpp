@@ -14,16 +14,6 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-void pause2ms()
-{
-    QThread::yieldCurrentThread();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
-
-} // namespace
-
 void TGDBProcess::Queue(std::function<void(TGDBProcess*)> F)
 {
     TGDBProcess* self = this;

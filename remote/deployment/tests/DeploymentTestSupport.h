@@ -13,12 +13,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "kxtest/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // Records every call of the list's listener as "code:local name" (or
 // "code:class id", "3:" for a reconcile, "destroyed").
