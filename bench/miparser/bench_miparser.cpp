@@ -4,6 +4,7 @@
 // variable children and full register lists.
 #include "GDBOutput.h"
 #include "GDBResult.h"
+#include "MiResultFactory.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -13,41 +14,10 @@
 namespace {
 
 // A session that keeps one waiting request and drops every notification.
-class TBenchProcess : public TInterfacedObject, public IGDBInternalProcess {
+class TBenchProcess : public TQuietProcess {
 public:
-    KX_INTERFACES(IGDBInternalProcess)
     TGDBResult* Waiting = nullptr;
-    void NotifyLogEvent(const TGDBLogEvent&) override {}
-    void NotifyProcessStarted() override {}
-    void NotifyProcessExited(std::int32_t, const QString&) override {}
-    void NotifyProcessResumed() override {}
-    void NotifyProcessFaulted(const QString&) override {}
-    void NotifyProcessSuspended(const TGDBLocation&, std::int32_t, TThreadStopReason) override {}
-    void NotifySignalReceived(const TGDBException&, std::int32_t) override {}
-    void NotifyExceptionRaised(const TGDBException&, std::int32_t) override {}
-    void NotifyThreadCreated(std::int32_t) override {}
-    void NotifyThreadExited(std::int32_t) override {}
-    void NotifyThreadSelected(std::int32_t) override {}
-    void NotifyProcessPidCreated(std::int32_t) override {}
-    void NotifyLanguageChanged(const QString&) override {}
-    void NotifySettingMaxChildrenCountChanged(std::int32_t) override {}
-    void NotifyDebugHookLoaded(std::uint64_t) override {}
-    void NotifyModuleLoaded(const TGDBModule&) override {}
-    void NotifyModuleUnLoaded(const TGDBModule&) override {}
-    bool NotifyBreakpointOccurred(std::int32_t, const TGDBLocation&, std::int32_t) override { return false; }
-    void NotifyBreakpointModified(std::int32_t, const TGDBLocation&) override {}
-    void NotifyWatchpointOutOfScope() override {}
-    void NotifyProcessRestart() override {}
     TGDBResult* RemoveWaitObject(const QString&) override { return std::exchange(Waiting, nullptr); }
-    QString GetEndOfLineMarker() override { return QStringLiteral("(gdb) \n"); }
-    bool IsMinGW() override { return false; }
-    bool IsLLDB() override { return false; }
-    bool IsApple() override { return false; }
-    bool IsAndroid() override { return false; }
-    bool IsLinux() override { return true; }
-    bool SupportOutriderConsole() override { return false; }
-    bool IsDying() override { return false; }
-    std::int32_t GetModuleId(const QString&) override { return 1; }
 };
 
 QString Lines(int targetBytes)

@@ -1,9 +1,10 @@
-// The result object a request of each MI command waits with, for code that
-// feeds replies without the engine's own requests: the transcript replays
-// and the reply parser's fuzz harness.  The few values a reader needs from
+// The result object a request of each MI command waits with, and a quiet
+// session, for code that feeds replies without the engine's own requests:
+// the transcript replays, the reply parser's fuzz harness and benchmark.  The few values a reader needs from
 // its request (thread, register ids, disassembly mode) come as arguments.
 #pragma once
 
+#include "GDBInternalProcess.h"
 #include "GDBResult.h"
 
 #include <memory>
@@ -58,3 +59,40 @@ inline std::unique_ptr<TGDBResult> NewResultFor(TMiCommand Command, const TResul
     default: return std::make_unique<TGDBResult>(Command);
     }
 }
+
+// A session that takes every notification and drops it, answering as Linux
+// gdb does; a subclass gives the requests that replies complete.
+class TQuietProcess : public TInterfacedObject, public IGDBInternalProcess {
+public:
+    KX_INTERFACES(IGDBInternalProcess)
+    void NotifyLogEvent(const TGDBLogEvent&) override {}
+    void NotifyProcessStarted() override {}
+    void NotifyProcessExited(std::int32_t, const QString&) override {}
+    void NotifyProcessResumed() override {}
+    void NotifyProcessFaulted(const QString&) override {}
+    void NotifyProcessSuspended(const TGDBLocation&, std::int32_t, TThreadStopReason) override {}
+    void NotifySignalReceived(const TGDBException&, std::int32_t) override {}
+    void NotifyExceptionRaised(const TGDBException&, std::int32_t) override {}
+    void NotifyThreadCreated(std::int32_t) override {}
+    void NotifyThreadExited(std::int32_t) override {}
+    void NotifyThreadSelected(std::int32_t) override {}
+    void NotifyProcessPidCreated(std::int32_t) override {}
+    void NotifyLanguageChanged(const QString&) override {}
+    void NotifySettingMaxChildrenCountChanged(std::int32_t) override {}
+    void NotifyDebugHookLoaded(std::uint64_t) override {}
+    void NotifyModuleLoaded(const TGDBModule&) override {}
+    void NotifyModuleUnLoaded(const TGDBModule&) override {}
+    bool NotifyBreakpointOccurred(std::int32_t, const TGDBLocation&, std::int32_t) override { return false; }
+    void NotifyBreakpointModified(std::int32_t, const TGDBLocation&) override {}
+    void NotifyWatchpointOutOfScope() override {}
+    void NotifyProcessRestart() override {}
+    QString GetEndOfLineMarker() override { return QStringLiteral("(gdb) \n"); }
+    bool IsMinGW() override { return false; }
+    bool IsLLDB() override { return false; }
+    bool IsApple() override { return false; }
+    bool IsAndroid() override { return false; }
+    bool IsLinux() override { return true; }
+    bool SupportOutriderConsole() override { return false; }
+    bool IsDying() override { return false; }
+    std::int32_t GetModuleId(const QString&) override { return 1; }
+};

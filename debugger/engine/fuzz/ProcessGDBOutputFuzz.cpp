@@ -13,34 +13,13 @@
 
 namespace {
 
-class TFuzzProcess : public TInterfacedObject, public IGDBInternalProcess {
+class TFuzzProcess : public TQuietProcess {
 public:
-    KX_INTERFACES(IGDBInternalProcess)
     explicit TFuzzProcess(std::uint8_t Flags) : F(Flags) {}
     std::uint8_t F;
     std::vector<std::unique_ptr<TGDBResult>> Taken;
 
-    void NotifyLogEvent(const TGDBLogEvent&) override {}
-    void NotifyProcessStarted() override {}
-    void NotifyProcessExited(std::int32_t, const QString&) override {}
-    void NotifyProcessResumed() override {}
-    void NotifyProcessFaulted(const QString&) override {}
-    void NotifyProcessSuspended(const TGDBLocation&, std::int32_t, TThreadStopReason) override {}
-    void NotifySignalReceived(const TGDBException&, std::int32_t) override {}
-    void NotifyExceptionRaised(const TGDBException&, std::int32_t) override {}
-    void NotifyThreadCreated(std::int32_t) override {}
-    void NotifyThreadExited(std::int32_t) override {}
-    void NotifyThreadSelected(std::int32_t) override {}
-    void NotifyProcessPidCreated(std::int32_t) override {}
-    void NotifyLanguageChanged(const QString&) override {}
-    void NotifySettingMaxChildrenCountChanged(std::int32_t) override {}
-    void NotifyDebugHookLoaded(std::uint64_t) override {}
-    void NotifyModuleLoaded(const TGDBModule&) override {}
-    void NotifyModuleUnLoaded(const TGDBModule&) override {}
     bool NotifyBreakpointOccurred(std::int32_t, const TGDBLocation&, std::int32_t) override { return F & 0x40; }
-    void NotifyBreakpointModified(std::int32_t, const TGDBLocation&) override {}
-    void NotifyWatchpointOutOfScope() override {}
-    void NotifyProcessRestart() override {}
     TGDBResult* RemoveWaitObject(const QString& Token) override
     {
         TMiCommand c = ctUnknown;
@@ -64,8 +43,6 @@ public:
     bool IsAndroid() override { return F & 0x08; }
     bool IsLinux() override { return F & 0x10; }
     bool SupportOutriderConsole() override { return F & 0x20; }
-    bool IsDying() override { return false; }
-    std::int32_t GetModuleId(const QString&) override { return 1; }
 };
 
 } // namespace
