@@ -19,6 +19,9 @@ option(KX_TEST_PER_CASE "Run every test case in a process of its own" OFF)
 # Test code (test executables, their main, stand-in peers) is compiled to be
 # run by tests, not shipped: in optimised builds it is optimised lightly and
 # carries little debug information, which makes it much cheaper to compile.
+# The sanitizer preset compiles it unoptimised (-O0 halves the cost of the
+# instrumented test sources, the largest part of that build; the code under
+# test keeps the preset's -O1).
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   set(_kx_test_opt "-O1;-g1")
 else()

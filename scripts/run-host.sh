@@ -5,5 +5,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh ci
+bash scripts/build.sh ci kx_runtime
 exec build/ci/bin/kpxhost --packages build/ci/bin/packages "$@"

@@ -36,7 +36,13 @@ configure_all()
 kx_phase install bash scripts/install-deps.sh
 kx_phase configure configure_all
 for p in "${build_presets[@]}"; do
-    kx_phase "build $p" cmake --build --preset "$p"
+    # A preset whose tests do not run here builds only what the main program
+    # needs (the host and the packages), not its tests.
+    if [[ " ${test_presets[*]} " == *" $p "* ]]; then
+        kx_phase "build $p" cmake --build --preset "$p"
+    else
+        kx_phase "build $p" cmake --build --preset "$p" --target kx_runtime
+    fi
 done
 for p in "${test_presets[@]}"; do
     kx_phase "tests $p" ctest --preset "$p" -j "$jobs"
