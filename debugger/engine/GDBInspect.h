@@ -3,12 +3,13 @@
 // one frame (TGDBLocalInspect).
 #pragma once
 
+#include "nativedebugengine/Export.h"
 #include "nativedebugengine/GDBIntf.h"
 
 class TGDBProcess;
 class TGDBThread;
 
-class TGDBInspect : public TInterfacedObject, public IGDBInspect {
+class NATIVEDEBUGENGINE_EXPORT TGDBInspect : public TInterfacedObject, public IGDBInspect {
 public:
     KX_INTERFACES(IGDBInspect)
 
@@ -73,7 +74,7 @@ protected:
     friend class TGDBProcess;
 };
 
-class TGDBLocalInspect : public TGDBInspect {
+class NATIVEDEBUGENGINE_EXPORT TGDBLocalInspect : public TGDBInspect {
 public:
     TGDBLocalInspect(TGDBProcess* Process, const IPtr<IGDBThread>& Thread, std::int32_t FrameIndex);
     TGDBRetCode DoRefresh() override;

@@ -6,6 +6,7 @@
 // to the session.
 #pragma once
 
+#include "nativedebugengine/Export.h"
 #include "nativedebugengine/GDBIntf.h"
 
 #include <QHash>
@@ -16,9 +17,9 @@ class TGDBInspect;
 
 // The state text of a thread-list or thread-info answer as a state
 // (compared in lower case).
-TThreadState ThreadStateFromText(const QString& Text);
+NATIVEDEBUGENGINE_EXPORT TThreadState ThreadStateFromText(const QString& Text);
 
-class TGDBThread : public TInterfacedObject, public IGDBThread {
+class NATIVEDEBUGENGINE_EXPORT TGDBThread : public TInterfacedObject, public IGDBThread {
 public:
     KX_INTERFACES(IGDBThread)
 

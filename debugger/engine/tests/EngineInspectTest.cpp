@@ -116,6 +116,16 @@ TEST_P(EngineInspect, RegistersSetByAssemblyReadAndWrite)
     EXPECT_EQ(again[r13], 0x0badc0ffeeu);
     EXPECT_EQ(again[r12], 0x1122334455667788u);
 
+    // A new program counter: the next instruction.
+    const QList<Instruction> code = Disassembly(program, QStringLiteral("regs_spot"));
+    std::uint64_t next = 0;
+    for (const Instruction& i : code)
+        if (i.Address > current && next == 0) next = i.Address;
+    ASSERT_NE(next, 0u);
+    ASSERT_TRUE(FSession->SetNewEip(next));
+    ASSERT_TRUE(t->GetRegisters(again, current));
+    EXPECT_EQ(again[rip], next);
+
     TUInt64Array fpu;
     EXPECT_TRUE(t->GetFPURegisters(fpu));
     EXPECT_EQ(fpu.size(), AMD64FPURegisters.size());

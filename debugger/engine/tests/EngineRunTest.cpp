@@ -64,11 +64,42 @@ TEST_P(EngineRun, PausesAndResumesARunningTarget)
     EXPECT_EQ(Count("resumed"), 1);
     EXPECT_EQ(FSession->GetSuspendedLocation().Line, Line(QStringLiteral("loop.c"), "++ticks"));
 
-    // Terminate on a stopped target ends it with code 0.
+    // Terminate on a stopped target ends it once: with code 0, or (LLDB)
+    // with the front end's exit record of the killed debuggee if that came
+    // first.
     FSession->Terminate();
     ASSERT_TRUE(WaitExited());
-    EXPECT_EQ(FListener->First(QStringLiteral("exited")), QStringLiteral("exited 0 "));
+    if (!LLDB()) EXPECT_EQ(FListener->First(QStringLiteral("exited")), QStringLiteral("exited 0 "));
+    PumpFor(200);
+    EXPECT_EQ(Count("exited"), 1);
     EXPECT_TRUE(WaitGone(pid));
+}
+
+TEST_P(EngineRun, ATargetThatDoesNotStopWhenPausedIsNotChanged)
+{
+    Create(Debuggee(QStringLiteral("loop")), QString());
+    ASSERT_TRUE(FSession);
+    if (Impl()->IsAsyncTarget()) {
+        FSession->Terminate();
+        GTEST_SKIP() << "an asynchronous target takes changes while it runs";
+    }
+    Impl()->SetSyncRequestTimeout(2000);
+    FSession->Run();
+    ASSERT_GT(FSession->GetPid(), 1);
+    // The front end stands still: the interrupt stops the debuggee, but no
+    // stop is reported.
+    const qint64 front = Impl()->Kernel()->FrontEndPid();
+    ASSERT_EQ(::kill(pid_t(front), SIGSTOP), 0);
+    IPtr<TRecordingOwner> owner(new TRecordingOwner);
+    FSession->CreateSourceBreakpoint(QStringLiteral("loop.c"), Line(QStringLiteral("loop.c"), "++ticks"),
+                                     IPtr<IGDBBreakpointListener>(owner.get()));
+    EXPECT_TRUE(owner->Verifications.isEmpty());
+    ::kill(pid_t(front), SIGCONT);
+    // The late stop still arrives; the session goes on and ends normally.
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    EXPECT_EQ(Count("fatal"), 0);
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
 }
 
 TEST_P(EngineRun, TerminatesARunningTargetAndDetachLeavesItRunning)
