@@ -6,6 +6,8 @@
 
 #include "GDBInspect.h"
 
+#include <thread>
+
 using namespace enginedebug;
 using namespace tooltruths;
 
@@ -142,6 +144,38 @@ TEST_P(EngineEval, InspectorsShowChildrenAndLocalsOfTheirFrame)
     x = nullptr;
     FSession->Terminate();
     ASSERT_TRUE(WaitExited());
+}
+
+TEST_P(EngineEval, ASecondEvaluationWhileOneRunsIsBusy)
+{
+    Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(FSession);
+    RunToMarker(QStringLiteral("inspect.c"), "EVAL_LINE");
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IGDBThread> t = Current();
+    TGDBProcess* p = Impl();
+    p->SetSyncRequestTimeout(3000);
+    // The front end stands still: the first evaluation waits for its reply
+    // on another thread until the time-out.
+    const qint64 front = p->Kernel()->FrontEndPid();
+    ASSERT_EQ(::kill(pid_t(front), SIGSTOP), 0);
+    TGDBRetCode first = ercOk;
+    QString firstResult;
+    std::thread worker([&] {
+        QString type;
+        bool canModify = false;
+        first = p->Evaluate(QStringLiteral("counter"), 0, firstResult, canModify, type);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return FSession->EvaluatorBusy(); }));
+    QString result, type;
+    bool canModify = false;
+    EXPECT_EQ(p->Evaluate(QStringLiteral("counter"), 0, result, canModify, type), ercBusy);
+    worker.join();
+    ::kill(pid_t(front), SIGCONT);
+    EXPECT_EQ(first, ercError);
+    EXPECT_FALSE(firstResult.isEmpty());
+    EXPECT_FALSE(FSession->EvaluatorBusy());
+    FSession = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fronts, EngineEval, ::testing::ValuesIn(kFronts), FrontName);
