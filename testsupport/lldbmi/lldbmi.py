@@ -507,6 +507,10 @@ class Front:
             bp = target.BreakpointCreateByName(where)
         if not bp.IsValid():
             raise MIError("Could not create a breakpoint at '%s'" % where)
+        if "-f" not in a and bp.GetNumLocations() == 0:
+            # Not pending: a location that resolves nowhere is an error.
+            target.BreakpointDelete(bp.GetID())
+            raise MIError('Function "%s" not defined.' % where)
         if bp.GetNumLocations() > 1 and not where.startswith("*") and not re.fullmatch(r"\d+", where):
             # Several code addresses: the dialect lists them ("matches") and
             # leaves it to the client to insert one breakpoint per address.

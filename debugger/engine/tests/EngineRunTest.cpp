@@ -39,6 +39,23 @@ TEST_P(EngineRun, RunsToMainAndStepsALine)
     ASSERT_TRUE(WaitExited());
 }
 
+TEST_P(EngineRun, TheRunToMainSearchGoesOnToWinMain)
+{
+    Create(Debuggee(QStringLiteral("nomain")), QString());
+    ASSERT_TRUE(FSession);
+    EXPECT_FALSE(Impl()->CanSetRunToMainBreakpoint());
+    ASSERT_TRUE(FSession->SetRunToMainBreakpoint());
+    EXPECT_TRUE(Impl()->CanSetRunToMainBreakpoint());
+    FSession->Run();
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    EXPECT_EQ(FSession->GetSuspendedLocation().Line, Line(QStringLiteral("nomain.c"), "WINMAIN_LINE"));
+    EXPECT_EQ(Current()->GetStopReason(), tsrAtBreakpoint);
+    // The temporary breakpoint is gone: the program runs to its end.
+    FSession->Resume();
+    ASSERT_TRUE(WaitExited()) << Calls().toStdString();
+    EXPECT_EQ(FListener->First(QStringLiteral("exited")), QStringLiteral("exited 3 "));
+}
+
 TEST_P(EngineRun, PausesAndResumesARunningTarget)
 {
     Create(Debuggee(QStringLiteral("loop")), QString());
