@@ -86,7 +86,9 @@ TEST_P(EngineRun, PausesAndResumesARunningTarget)
     // first.
     FSession->Terminate();
     ASSERT_TRUE(WaitExited());
-    if (!LLDB()) EXPECT_EQ(FListener->First(QStringLiteral("exited")), QStringLiteral("exited 0 "));
+    if (!LLDB()) {
+        EXPECT_EQ(FListener->First(QStringLiteral("exited")), QStringLiteral("exited 0 "));
+    }
     PumpFor(200);
     EXPECT_EQ(Count("exited"), 1);
     EXPECT_TRUE(WaitGone(pid));
