@@ -380,12 +380,20 @@ QString TGDBCommand::CreateDataWriteRegisterValues(QString& Token, std::int32_t 
                                                    bool IsLLDB)
 {
     if (IsLLDB) {
-        const TStringArray& names = FCPUType == gcARM64 ? ARM64Registers : AMD64Registers;
+        const TStringArray& names = GeneralRegisters(FCPUType);
         const QString name = Register >= 0 && Register < names.size() ? names[Register] : Num(Register);
         return Console(Token, MiCommandText(ctCLRegisterWrite) + QLatin1Char(' ') + name + QStringLiteral(" 0x") + Hex(Value));
     }
     return Line(ctDataWriteRegisterValues, Token,
                 QStringLiteral(" x ") + Num(Register) + QStringLiteral(" 0x") + Hex(Value));
+}
+QString TGDBCommand::CreateCLRegisterWriteCommand(QString& Token, const QString& Name, std::uint64_t Value)
+{
+    return Console(Token, MiCommandText(ctCLRegisterWrite) + QLatin1Char(' ') + Name + QStringLiteral(" 0x") + Hex(Value));
+}
+QString TGDBCommand::CreateCLRegisterWriteCommand(QString& Token, const QString& Name, const TXMMRegValue& Value)
+{
+    return Console(Token, MiCommandText(ctCLRegisterWrite) + QLatin1Char(' ') + Name + QStringLiteral(" 0x") + Hex32(Value));
 }
 QString TGDBCommand::CreateDataWriteXMMRegisterValues(QString& Token, const TIntegerArray& Registers,
                                                       const TXMMRegValueArray& OldValues,

@@ -85,7 +85,7 @@ TGDBProcess::TGDBProcess(const IPtr<IGDBProcessListener>& Listener, const QStrin
 {
     FCommand = std::make_unique<TGDBCommand>(CPUType);
     FOutputThread = std::make_unique<TGDBOutputThread>(this);
-    FZombieThread = IPtr<IGDBThread>(new TGDBThread(this, 0, tsZombie, QStringLiteral("@@zombie")));
+    FZombieThread = IPtr<IGDBThread>(new TGDBThread(this, 0, QStringLiteral("@@zombie"), QStringLiteral("@@zombie")));
     if (!RemoteProfile.isEmpty()) {
         FKernel = std::make_unique<TGDBRemoteKernel>(RemoteProfile, LauncherPath, PrepCommandId);
     } else {
@@ -121,6 +121,12 @@ TGDBProcess::~TGDBProcess()
         QMutexLocker b(&FBreakpointLock);
         FBreakpointList.clear();
     }
+    FBreakOnMain = nullptr;
+    FOrnithBreakOnRaise = nullptr;
+    FCPPBreakOnRaise = nullptr;
+    FCPPBreakOnCXAThrow = nullptr;
+    FCPPBreakOnCXACatch = nullptr;
+    FDisassembler = nullptr;
     FZombieThread = nullptr;
     QMutexLocker l(&registryLock());
     FProcessListener = nullptr;
@@ -255,6 +261,7 @@ IPtr<IGDBProcess> TGDBProcess::AttachProcess(std::int32_t Pid)
         }
         FPid = Pid;
     }
+    FTargetStarted = true;
     if (IsAndroid()) FSuspended = true;
     return IPtr<IGDBProcess>(static_cast<IGDBProcess*>(this));
 }

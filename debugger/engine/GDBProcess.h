@@ -35,6 +35,13 @@ inline void pause2ms()
 class TGDBKernel;
 class TGDBResult;
 class TGDBOutputThread;
+class TGDBThread;
+class TGDBDisassemble;
+class TBreakInsertResult;
+class TVarCreateResult;
+class TVarListChildrenResult;
+class TVarUpdateResult;
+class TGDBLocalInspect;
 
 // Holds the live-session registry's monitor (recursive: a queued call holds
 // it while it sends requests, and the session may be released inside).
@@ -92,6 +99,94 @@ public:
     // Local kernels of the sessions made from now on: the LLDB-dialect
     // kernel in place of the GDB one (tests run our LLDB front end locally).
     static void SetLocalLLDBKernel(bool Value);
+
+    IGDBProcessListener* Listener() const { return FProcessListener.get(); }
+    std::uint64_t DebugHook() const { return FDebugHook.load(); }
+    // Tests: the kernel's entry point (what a remote kernel learns).
+    void SetKernelEntryPoint(std::uint64_t Address);
+
+    // Run control of the current thread (the thread versions select first).
+    void StepInto();
+    void StepOver();
+    void StepOut();
+    void InstStepInto();
+    void InstStepOver();
+
+    // Pausing around a change (breakpoints, terminate, detach): answers
+    // whether the change may go ahead; Paused tells whether we paused.
+    bool PauseAroundChange(bool NotifyFatal, bool& Paused);
+    void InternalResume();
+    bool CanSetRunToMainBreakpoint();
+
+    // The breakpoint table.
+    void AddBreakpoint(std::int32_t Number, const IPtr<IGDBBreakpointListener>& Owner);
+    void RemoveBreakpoint(std::int32_t Number);
+    IPtr<IGDBBreakpointListener> BreakpointOwner(std::int32_t Number);
+    bool IsExceptionOwner(const IGDBBreakpointListener* Owner) const;
+    // Target memory: the bytes read (fewer than Count when the front end
+    // gave fewer), Ok False when the read failed.
+    QByteArray ReadTargetMemory(std::uint64_t Address, std::int32_t Count, bool& Ok);
+    // A text of the debuggee: length-prefixed (one length byte) or
+    // zero-terminated, read in blocks and never more than 4 KB; UTF-8.
+    QString ReadTargetString(std::uint64_t Address, bool LengthPrefixed);
+    static constexpr std::int32_t MaxTargetStringBytes = 4096;
+
+    // Threads and call stacks (main thread, while stopped).
+    TGDBThread* CurrentThread();
+    bool HasCurrentThread();
+    // "-thread-select": the thread becomes the current one (unless zombie).
+    bool SelectThread(TGDBThread* Thread);
+    void SetSuspendedThread(std::int32_t ThreadId);
+    void SetSuspendedThreadFrame(std::int32_t FrameIndex);
+    TGDBLocation GetCurrentLocation();
+    TStackFrameArray GetCallHeaders();
+    std::int32_t GetCallCount();
+    void RefreshThreadList();
+    void RefreshThreadInfo(bool StateOnly);
+    bool ThreadRefreshPending() const { return FUpdateThreadState.load(); }
+    TGDBLocation InlineLocation();
+
+    // Registers of the current thread.
+    bool GetRegisterIds();
+    bool GetRegisters(TUInt64Array& Registers);
+    bool SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters);
+    bool GetFPURegisters(TUInt64Array& Registers);
+    bool SetFPURegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters);
+    bool GetXMMRegisters(TXMMRegValueArray& Registers);
+    bool SetXMMRegisters(const TXMMRegValueArray& OldRegisters, const TXMMRegValueArray& NewRegisters);
+    // The front end's register name of a number (empty when unknown).
+    QString FrontEndRegisterName(std::int32_t Number);
+
+    // Disassembly and lines.
+    void DisassembleAt(std::uint64_t Address, std::int32_t& InstSize, TGDBDisassembleData& Data);
+    bool DataDisassemble(std::uint64_t StartAddr, std::uint64_t EndAddr, TGDBResult& Result);
+    bool DataDisassemble(std::uint64_t StartAddr, std::int32_t LinesCount, TGDBResult& Result);
+    void ClearCPUCaches();
+    std::int32_t AddFileName(const QString& FileName);
+    void InvalidateLineAddressCache();
+
+    // Evaluation and inspectors.
+    // Creates a variable object, its value and attributes, with the type and
+    // value fix-ups; on error the object is deleted again.
+    void VarCreate(const QString& Expr, std::uint64_t FrameAddress, TVarCreateResult& Result, bool& Editable);
+    void VarDelete(const QString& Name);
+    void VarListChildren(const QString& Name, TVarListChildrenResult& Result);
+    void VarUpdate(const QString& Name, TVarUpdateResult& Result);
+    QString VarInfoPathExpression(const QString& Name, bool& Ok);
+    bool VarEvaluateExpression(const QString& Name, QString& Value, QString& Error);
+    bool VarShowAttributes(const QString& Name, bool& Editable, QString& Error);
+    TGDBRetCode Evaluate(const QString& Expr, std::uint64_t FrameAddress, QString& ResultStr, bool& CanModify,
+                         QString& TypeName);
+    TGDBRetCode EvaluateError(QString& ResultStr, bool& CanModify, QString& TypeName);
+    TGDBRetCode Modify(const QString& NewValue, QString& ResultStr);
+    // The argument and local names of the current frame into Existing (or a
+    // new inspector).
+    IPtr<IGDBInspect> CreateLocalVarsInspector(TGDBThread* Thread, std::int32_t FrameIndex, std::int32_t CallCount,
+                                               const TStringArray& CallParams, TGDBLocalInspect* Existing);
+    std::int32_t GetLocalVarsCount(bool& Ok);
+    void CurrencyFixup(const QString& VarType, std::int32_t NumChild, QString& Value);
+    QString TypeFixup(const QString& VarType, std::int32_t NumChild);
+    std::int32_t MaxChildrenCountSetting() const { return FMaxChildrenCount.load(); }
 
     // IGDBInternalProcess
     void NotifyLogEvent(const TGDBLogEvent& Event) override;
@@ -179,11 +274,22 @@ protected:
     void SendVNQPresent();
     void DecideAsyncTarget();
     void RefreshLanguage();
-    // Pausing around a change (breakpoints, terminate, detach): answers
-    // whether the change may go ahead; Paused tells whether we paused.
-    bool PauseAroundChange(bool NotifyFatal, bool& Paused);
-    void InternalResume();
+    // Delete (0), enable (1) or disable (2) a front-end breakpoint.
+    void ChangeBreakpoint(std::int32_t Number, int Change);
     IPtr<IGDBThread> EnsureThread(std::int32_t ThreadId);
+    // The suspension step on the main thread for every reported stop.
+    void SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason);
+    // Makes a reported thread current with its location.
+    void SetCurrentSuspendedThread(std::int32_t ThreadId, const TGDBLocation& Location);
+    // Makes sure a thread exists before a stop is reported (without thread
+    // notifications only).
+    void EnsureThreadCreated(std::int32_t ThreadId);
+    bool InsertBreakpoint(const QString& Line, const QString& Token, TBreakInsertResult& Result);
+    void CreateExceptionOwners();
+    bool ReadRegisterList(const TIntegerArray& Ids, TUInt64Array& Values);
+    bool ReadXMMRegisterList(const TIntegerArray& Ids, TXMMRegValueArray& Values);
+    void SetDisassembleData(const TGDBDisassembleDataArray& Data);
+    bool FindInDisassembleCache(std::uint64_t Address, TGDBDisassembleData& Data);
     void NotifyWaitObjects();
     QString TimeOutText() const;
 
@@ -206,6 +312,9 @@ protected:
     std::atomic<bool> FUpdateThreadState{true}, FInternalPause{false}, FInternalResume{false};
     std::atomic<bool> FFatalError{false}, FInternalError{false}, FRestarting{false};
     std::atomic<bool> FAsyncTarget{false};
+    // The debuggee has been started or attached: before that there is
+    // nothing to pause around a change.
+    std::atomic<bool> FTargetStarted{false};
 
     std::atomic<std::int32_t> FPid{-1};
     std::atomic<std::uint64_t> FBaseAddress{0};
@@ -215,7 +324,7 @@ protected:
     std::int32_t FModuleId = 0;
     QHash<QString, std::int32_t> FModuleIdList;
 
-    QMutex FThreadLock;
+    QRecursiveMutex FThreadLock;
     QMap<std::int32_t, IPtr<IGDBThread>> FThreadList;
     IPtr<IGDBThread> FZombieThread;
     IPtr<IGDBThread> FSuspendedThread;
@@ -225,9 +334,38 @@ protected:
     QMutex FBreakpointLock;
     QHash<std::int32_t, IPtr<IGDBBreakpointListener>> FBreakpointList;
 
+    // The engine's own breakpoint owners.
+    IPtr<IGDBBreakpointListener> FBreakOnMain, FOrnithBreakOnRaise, FCPPBreakOnRaise, FCPPBreakOnCXAThrow,
+        FCPPBreakOnCXACatch;
+
+    // Register numbers of the front end, learnt once.
+    QMutex FRegisterLock;
+    bool FRegisterIdsKnown = false;
+    TIntegerArray FRegisterIds, FFPURegisterIds, FXMMRegisterIds;
+    TStringArray FRegisterNames;
+
+    // CPU caches (dropped on every resume).
+    IPtr<IGDBDisassemble> FDisassembler;
+    QMutex FDisassembleDataLock;
+    TGDBDisassembleDataArray FDisassembleDataCache;
+    QByteArray FMemoryDataCache;
+    std::atomic<std::uint64_t> FInvalidMemoryAddress{0};
+    struct TInfoLine {
+        std::uint64_t StartAddr = 0, EndAddr = 0, Size = 0;
+        std::int32_t Line = 0, FileIndex = 0;
+    } FInfoLineCache;
+    QMutex FLineAddressLock;
+    std::int32_t FFileLineAddressIndexCache = 0;
+    QHash<std::int32_t, TAddressArray> FFileLineAddressCache;
+
+    // Evaluation.
+    QString FEvalVarName, FEvalVarType;
+    std::atomic<std::uint32_t> FVarCreateId{0};
+
     std::atomic<std::int32_t> FMaxChildrenCount{-1};
     QMutex FFileLock;
-    QStringList FFileNameArray;
+    QStringList FFileNameArray;     // slot i holds index i + 1
+    QHash<QString, std::int32_t> FFileNameIndex;
 };
 
 class NATIVEDEBUGENGINE_EXPORT TLLDBProcess : public TGDBProcess {

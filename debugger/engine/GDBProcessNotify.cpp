@@ -26,22 +26,6 @@ void TGDBProcess::Queue(std::function<void(TGDBProcess*)> F)
     });
 }
 
-IPtr<IGDBThread> TGDBProcess::EnsureThread(std::int32_t ThreadId)
-{
-    QMutexLocker l(&FThreadLock);
-    auto it = FThreadList.find(ThreadId);
-    if (it != FThreadList.end()) return it.value();
-    IPtr<IGDBThread> t(new TGDBThread(this, ThreadId, tsNone, QString()));
-    FThreadList.insert(ThreadId, t);
-    return t;
-}
-
-IPtr<IGDBThread> TGDBProcess::GetThread(std::int32_t ThreadId)
-{
-    QMutexLocker l(&FThreadLock);
-    return FThreadList.value(ThreadId, FZombieThread);
-}
-
 TGDBLocation TGDBProcess::GetSuspendedLocation()
 {
     QMutexLocker l(&FThreadLock);
@@ -81,6 +65,7 @@ void TGDBProcess::NotifyLogEvent(const TGDBLogEvent& Event)
 
 void TGDBProcess::NotifyProcessResumed()
 {
+    FTargetStarted = true;
     if (FInternalResume) {
         FSuspended = false;
         FResuming = false;
@@ -98,6 +83,11 @@ void TGDBProcess::NotifyProcessResumed()
     FResuming = false;
     FUpdateThreadState = true;
     FLastSuspendedThreadId = id;
+    ClearCPUCaches();
+    if (FKernel->SupportThreadNotification()) {
+        QMutexLocker l(&FThreadLock);
+        for (const IPtr<IGDBThread>& t : std::as_const(FThreadList)) static_cast<TGDBThread*>(t.get())->ResetCallStack();
+    }
     if (id == -1) return;
     Queue([id](TGDBProcess* p) {
         if (p->FProcessListener) p->FProcessListener->ProcessResumed(id);
@@ -117,15 +107,9 @@ void TGDBProcess::NotifyProcessSuspended(const TGDBLocation& Location, std::int3
         TGDBLocation loc = Location;
         if (id == -1) {
             id = p->FLastSuspendedThreadId;
-            QMutexLocker l(&p->FThreadLock);
-            loc = p->FInlineLocation;
+            loc = p->InlineLocation();
         }
-        IPtr<IGDBThread> t = p->EnsureThread(id);
-        if (auto* thread = dynamic_cast<TGDBThread*>(t.get())) thread->SetLocation(loc, Reason);
-        {
-            QMutexLocker l(&p->FThreadLock);
-            p->FSuspendedThread = t;
-        }
+        p->SuspensionStep(loc, id, Reason);
         p->FLastSuspendedThreadId = id;
         if (p->FProcessListener) p->FProcessListener->ProcessPaused(id);
     });
@@ -140,9 +124,8 @@ void TGDBProcess::NotifySignalReceived(const TGDBException& SignalException, std
     if ((!FSuspending && FStoppedAtEntryPoint) || !stopSignal) {
         Queue([SignalException, ThreadId](TGDBProcess* p) {
             if (ThreadId == -1) return;
-            IPtr<IGDBThread> t = p->EnsureThread(ThreadId);
-            if (auto* thread = dynamic_cast<TGDBThread*>(t.get()))
-                thread->SetLocation(SignalException.Location, tsrSignal);
+            p->EnsureThreadCreated(ThreadId);
+            p->SetCurrentSuspendedThread(ThreadId, SignalException.Location);
             bool stop = false;
             if (p->FProcessListener) p->FProcessListener->SignalReceived(stop, ThreadId, SignalException);
             if (stop)
@@ -165,9 +148,8 @@ void TGDBProcess::NotifyExceptionRaised(const TGDBException& LanguageException, 
     FSuspended = true;
     FSuspending = false;
     Queue([LanguageException, ThreadId](TGDBProcess* p) {
-        IPtr<IGDBThread> t = p->EnsureThread(ThreadId);
-        if (auto* thread = dynamic_cast<TGDBThread*>(t.get()))
-            thread->SetLocation(LanguageException.Location, tsrExceptRaised);
+        p->EnsureThreadCreated(ThreadId);
+        p->SetCurrentSuspendedThread(ThreadId, LanguageException.Location);
         bool stop = false;
         if (p->FProcessListener) p->FProcessListener->ExceptionRaised(stop, ThreadId, LanguageException);
         if (stop)
@@ -175,30 +157,6 @@ void TGDBProcess::NotifyExceptionRaised(const TGDBException& LanguageException, 
         else
             p->Resume();
     });
-}
-
-bool TGDBProcess::NotifyBreakpointOccurred(std::int32_t Breakpoint, const TGDBLocation& Location, std::int32_t ThreadId)
-{
-    FSuspended = true;
-    FSuspending = false;
-    IPtr<IGDBBreakpointListener> owner;
-    {
-        QMutexLocker l(&FBreakpointLock);
-        owner = FBreakpointList.value(Breakpoint);
-    }
-    if (!owner) return false;
-    Queue([owner, Location, ThreadId](TGDBProcess* p) {
-        IPtr<IGDBThread> t = p->EnsureThread(ThreadId);
-        if (auto* thread = dynamic_cast<TGDBThread*>(t.get())) thread->SetLocation(Location, tsrAtBreakpoint);
-        bool stop = false;
-        TGDBLocation loc{Location.Line, QString(), Location.Address};
-        owner->BreakpointHits(stop, ThreadId, loc);
-        if (stop)
-            p->NotifyProcessSuspended(loc, ThreadId, tsrAtBreakpoint);
-        else
-            p->Resume();
-    });
-    return true;
 }
 
 void TGDBProcess::NotifyBreakpointModified(std::int32_t Breakpoint, const TGDBLocation& Location)
@@ -251,6 +209,7 @@ void TGDBProcess::NotifyThreadSelected(std::int32_t ThreadId) { FLastSuspendedTh
 
 void TGDBProcess::NotifyModuleLoaded(const TGDBModule& Module)
 {
+    InvalidateLineAddressCache();
     const std::uint64_t base = FBaseAddress.load();
     if ((base == 0 || Module.BaseAddress < base) && (!IsAndroid() || Module.EntryPoint != 0))
         FBaseAddress = Module.BaseAddress;
@@ -265,6 +224,7 @@ void TGDBProcess::NotifyModuleLoaded(const TGDBModule& Module)
 
 void TGDBProcess::NotifyModuleUnLoaded(const TGDBModule& Module)
 {
+    InvalidateLineAddressCache();
     Queue([Module](TGDBProcess* p) {
         if (p->FProcessListener) p->FProcessListener->ModuleUnLoaded(Module);
     });

@@ -1,7 +1,6 @@
-// The debug session's run control (run, pause, resume, terminate, detach,
-// the pause around a change and the internal resume), the thread objects
-// of the core, and the operations the later layers fill in (breakpoints,
-// source lines, memory and disassembly answer "nothing" here).
+// The debug session's run control: run, run to the entry point, pause,
+// resume, terminate, detach, the pause around a change and the internal
+// resume.
 #include "GDBProcess.h"
 
 #include "GDBResult.h"
@@ -12,12 +11,14 @@
 
 void TGDBProcess::Run()
 {
+    FTargetStarted = true;
     QString token;
     SendAsync(FCommand->CreateExecRunCommand(token, false));
 }
 
 void TGDBProcess::RunToFirstSource()
 {
+    FTargetStarted = true;
     QString token;
     SendAsync(FCommand->CreateExecUntilCommand(token, QString(), 0));
 }
@@ -25,6 +26,7 @@ void TGDBProcess::RunToFirstSource()
 void TGDBProcess::RunToEntryPoint()
 {
     if (!FKernel->SupportStopOnEntryPoint()) SetRunToMainBreakpoint();
+    FTargetStarted = true;
     QString token;
     SendAsync(FCommand->CreateExecRunCommand(token, IsLLDB() || IsLinux()));
 }
@@ -53,7 +55,7 @@ void TGDBProcess::Resume()
 bool TGDBProcess::PauseAroundChange(bool NotifyFatal, bool& Paused)
 {
     Paused = false;
-    if (FAsyncTarget || !FAlive || FFatalError) return true;
+    if (FAsyncTarget || !FAlive || FFatalError || !FTargetStarted) return true;
     if (FInternalPause) return false;
     if (FSuspended || FSuspending) return true;
     FInternalPause = true;
@@ -114,70 +116,4 @@ void TGDBProcess::Detach()
     const QString line = FCommand->CreateTargetDetachCommand(token);
     ProcessSyncRequest(token, line, r);
     if (!r.Error) NotifyProcessExited(0, QString());
-}
-
-// ---- filled in by the breakpoint, thread, memory and evaluation layers ------------------------
-
-void TGDBProcess::CreateSourceBreakpoint(const QString&, std::int32_t, const IPtr<IGDBBreakpointListener>&) { }
-void TGDBProcess::CreateAddressBreakpoint(std::uint64_t, const IPtr<IGDBBreakpointListener>&) { }
-void TGDBProcess::CreateWatchBreakpoint(std::uint64_t, bool, bool, const IPtr<IGDBBreakpointListener>&) { }
-void TGDBProcess::DeleteBreakpoint(std::int32_t) { }
-void TGDBProcess::EnableBreakpoint(std::int32_t) { }
-void TGDBProcess::DisableBreakpoint(std::int32_t) { }
-void TGDBProcess::GetSourceLines(const QString&, TIntegerArray& Lines) { Lines.clear(); }
-
-bool TGDBProcess::FindSourceLine(std::uint64_t Address, std::uint64_t& Start, std::int32_t& Size,
-                                 std::int32_t& FileIndex, std::int32_t& Line)
-{
-    Start = Address;
-    Size = 0;
-    FileIndex = 0;
-    Line = 0;
-    return false;
-}
-
-TAddressArray TGDBProcess::FindSourceAddress(std::int32_t, std::int32_t) { return {}; }
-
-bool TGDBProcess::FindSourceLocation(const QString&, std::int32_t, TGDBLocation& Location)
-{
-    Location = DummyLocation;
-    return false;
-}
-
-bool TGDBProcess::SetNewEip(std::uint64_t) { return false; }
-std::int32_t TGDBProcess::GetFileIndex(const QString&) { return 0; }
-QString TGDBProcess::GetFileName(std::int32_t) { return {}; }
-bool TGDBProcess::SetFileName(std::int32_t, const QString&) { return false; }
-std::int32_t TGDBProcess::GetMemory(std::uint64_t, void*, std::int32_t) { return -1; }
-IPtr<IGDBDisassemble> TGDBProcess::GetDisassembler() { return nullptr; }
-
-void TGDBProcess::DisassembleAt(std::uint64_t, std::int32_t& InstSize, QString& Instruction)
-{
-    InstSize = -1;
-    Instruction.clear();
-}
-
-bool TGDBProcess::SetRunToMainBreakpoint() { return false; }
-void TGDBProcess::SetOsException(const QString&, bool, bool) { }
-
-// ---- threads ------------------------------------------------------------------------------
-
-TGDBThread::TGDBThread(TGDBProcess* Process, std::int32_t Id, TThreadState State, const QString& Name)
-    : FProcess(Process), FCPUType(Process ? Process->CPUType() : gcAMD64), FId(Id), FState(State), FName(Name)
-{ }
-
-void TGDBThread::SetLocation(const TGDBLocation& Location, TThreadStopReason Reason)
-{
-    FLocation = Location;
-    FStopReason = Reason;
-    FState = tsStop;
-}
-
-TGDBCPU TGDBThread::GetCPUType() { return FCPUType; }
-
-bool TGDBThread::SetRunToMainBreakpoint(bool& AlreadyInMain)
-{
-    AlreadyInMain = false;
-    // A thread object may outlive its session.
-    return TGDBProcess::IsRegistered(FProcess) && FProcess->SetRunToMainBreakpoint();
 }

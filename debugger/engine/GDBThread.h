@@ -1,56 +1,103 @@
-// A thread of the debuggee as the session core knows it: id, name, state
-// and the location it stopped at.  The zombie thread (id 0) stands for a
-// thread that is gone.
+// A thread of the debuggee as the debug session knows it: id, name, state,
+// the location it stopped at, its call stack (fetched once per stop) and
+// the inspectors of its variable objects.  The zombie thread (id 0) stands
+// for a thread that is gone.  Register, stepping, evaluation and inspector
+// calls make the thread the front end's selected one first and then pass
+// to the session.
 #pragma once
 
+#include "nativedebugengine/Export.h"
 #include "nativedebugengine/GDBIntf.h"
 
-class TGDBProcess;
+#include <QHash>
+#include <QMutex>
 
-class TGDBThread : public TInterfacedObject, public IGDBThread {
+class TGDBProcess;
+class TGDBInspect;
+
+// The state text of a thread-list or thread-info answer as a state
+// (compared in lower case).
+NATIVEDEBUGENGINE_EXPORT TThreadState ThreadStateFromText(const QString& Text);
+
+class NATIVEDEBUGENGINE_EXPORT TGDBThread : public TInterfacedObject, public IGDBThread {
 public:
     KX_INTERFACES(IGDBThread)
 
-    TGDBThread(TGDBProcess* Process, std::int32_t Id, TThreadState State, const QString& Name);
+    TGDBThread(TGDBProcess* Process, std::int32_t Id, const QString& State, const QString& Name);
+    ~TGDBThread() override;
 
-    void SetLocation(const TGDBLocation& Location, TThreadStopReason Reason);
+    // Session side (main thread).
+    void SetLocation(const TGDBLocation& Location) { FLocation = Location; }
+    void SetReason(TThreadStopReason Reason) { FReason = Reason; }
+    void SetStateText(const QString& State) { FState = ThreadStateFromText(State); }
+    void SetNameText(const QString& Name) { FName = Name; }
+    bool HasName() const { return !FName.isEmpty(); }
+    void ResetCallStack();
+    std::int32_t FrameIndex() const { return FFrameIndex; }
+    void SetFrameIndex(std::int32_t Index) { FFrameIndex = Index; }
+    bool Active() const { return FActive; }
+    void SetActive(bool Value) { FActive = Value; }
+    TGDBProcess* Process() const { return FProcess; }
+    // Argument names of a frame (1-based; empty outside the stack).
+    TStringArray FrameParams(std::int32_t FrameIndex);
+    // Makes this the front end's selected thread with frame 0 selected.
+    void SetAsSuspendedThread();
+    // Selects frame FrameIndex - 1 when it is not the selected one.
+    void SelectFrameForEval(std::int32_t FrameIndex);
+    // The inspector list: child inspectors under their variable-object name.
+    bool RegisterInspector(const QString& Name, TGDBInspect* Inspector);
+    void UnregisterInspector(const QString& Name, TGDBInspect* Inspector);
+    TGDBInspect* FindInspector(const QString& Name);
 
+    // IGDBThread
     std::int32_t GetId() override { return FId; }
-    QString GetName() override { return FName; }
-    TThreadState GetState() override { return FState; }
-    TThreadStopReason GetStopReason() override { return FStopReason; }
+    QString GetName() override;
+    TThreadState GetState() override;
+    TThreadStopReason GetStopReason() override;
     TGDBLocation GetCurrentLocation() override { return FLocation; }
-    TGDBCPU GetCPUType() override;
-    std::int32_t GetCallCount() override { return 0; }
-    QString GetCallHeader(std::int32_t) override { return {}; }
-    TGDBLocation GetCallLocation(std::int32_t) override { return DummyLocation; }
-    std::int32_t GetFileIndex(const QString&) override { return 0; }
-    bool GetRegisters(TUInt64Array&, std::uint64_t&) override { return false; }
-    bool SetRegisters(const TUInt64Array&, const TUInt64Array&) override { return false; }
-    bool GetFPURegisters(TUInt64Array&) override { return false; }
-    bool SetFPURegisters(const TUInt64Array&, const TUInt64Array&) override { return false; }
-    bool GetXMMRegisters(TXMMRegValueArray&) override { return false; }
-    bool SetXMMRegisters(const TXMMRegValueArray&, const TXMMRegValueArray&) override { return false; }
+    TGDBCPU GetCPUType() override { return FCPUType; }
+    std::int32_t GetCallCount() override;
+    QString GetCallHeader(std::int32_t FrameIndex) override;
+    TGDBLocation GetCallLocation(std::int32_t FrameIndex) override;
+    std::int32_t GetFileIndex(const QString& Source) override;
+    bool GetRegisters(TUInt64Array& Registers, std::uint64_t& CurrentAddress) override;
+    bool SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters) override;
+    bool GetFPURegisters(TUInt64Array& FPURegisters) override;
+    bool SetFPURegisters(const TUInt64Array& OldFPURegisters, const TUInt64Array& NewFPURegisters) override;
+    bool GetXMMRegisters(TXMMRegValueArray& XMMRegisters) override;
+    bool SetXMMRegisters(const TXMMRegValueArray& OldXMMRegisters, const TXMMRegValueArray& NewXMMRegisters) override;
     bool SetRunToMainBreakpoint(bool& AlreadyInMain) override;
-    void StepInto() override { }
-    void StepOver() override { }
-    void StepOut() override { }
-    void InstStepInto() override { }
-    void InstStepOver() override { }
+    void StepInto() override;
+    void StepOver() override;
+    void StepOut() override;
+    void InstStepInto() override;
+    void InstStepOver() override;
     void Stop() override { }
     void Run() override { }
-    TGDBRetCode Evaluate(const QString&, std::int32_t, QString&, bool&, QString&) override { return ercError; }
-    TGDBRetCode Modify(const QString&, QString&) override { return ercError; }
-    IPtr<IGDBDisassemble> GetDisassembler() override { return nullptr; }
-    IPtr<IGDBInspect> CreateLocalVarsInspector(std::int32_t) override { return nullptr; }
-    IPtr<IGDBInspect> CreateInspector(const QString&, std::int32_t) override { return nullptr; }
+    TGDBRetCode Evaluate(const QString& Expr, std::int32_t FrameIndex, QString& ResultStr, bool& CanModify,
+                         QString& TypeName) override;
+    TGDBRetCode Modify(const QString& NewValue, QString& ResultStr) override;
+    IPtr<IGDBDisassemble> GetDisassembler() override;
+    IPtr<IGDBInspect> CreateLocalVarsInspector(std::int32_t FrameIndex) override;
+    IPtr<IGDBInspect> CreateInspector(const QString& Expr, std::int32_t FrameIndex) override;
 
 private:
+    // Whether the session still lives (a thread object may outlive it).
+    bool Live() const;
+    // Fetches the call stack once per stop.
+    void RefreshCallStack();
+
     TGDBProcess* FProcess;
     TGDBCPU FCPUType;
     std::int32_t FId;
-    TThreadState FState;
     QString FName;
-    TThreadStopReason FStopReason = tsrNotStopped;
+    std::int32_t FCallCount = -1;
+    TStackFrameArray FCallHeaders;
+    TThreadState FState;
+    bool FActive = true;
+    std::int32_t FFrameIndex = 0;
     TGDBLocation FLocation;
+    TThreadStopReason FReason = tsrUnknown;
+    QMutex FInspectLock;
+    QHash<QString, TGDBInspect*> FInspectList;
 };

@@ -405,6 +405,35 @@ class Front:
         finally:
             target.BreakpointDelete(bp.GetID())
 
+    def mi_data_info_line(self, a):
+        """Start, end, line and file of a line-table entry: "*0xADDR" or "FILE:LINE"."""
+        target = self.need_target()
+        if len(a) != 1:
+            raise MIError("-data-info-line: Usage: -data-info-line LOCATION")
+        where = a[0]
+        if where.startswith("*"):
+            sbaddr = target.ResolveLoadAddress(int(where[1:], 0))
+            le = sbaddr.GetLineEntry()
+        else:
+            m = re.fullmatch(r"(.+):(\d+)", where)
+            if not m:
+                raise MIError('No line information for "%s".' % where)
+            bp = target.BreakpointCreateByLocation(m.group(1), int(m.group(2)))
+            try:
+                if bp.GetNumLocations() == 0:
+                    raise MIError('No line information for "%s".' % where)
+                le = bp.GetLocationAtIndex(0).GetAddress().GetLineEntry()
+            finally:
+                target.BreakpointDelete(bp.GetID())
+        if not le.IsValid() or not le.GetFileSpec().IsValid() or le.GetLine() == 0:
+            raise MIError("No line number information available for address %s" % where)
+        start = le.GetStartAddress().GetLoadAddress(target)
+        if start == lldb.LLDB_INVALID_ADDRESS:
+            start = le.GetStartAddress().GetFileAddress()
+        end = start + (le.GetEndAddress().GetFileAddress() - le.GetStartAddress().GetFileAddress())
+        return ("done", [("start", cstr(hexaddr(start))), ("end", cstr(hexaddr(end))),
+                         ("line", cstr(le.GetLine())), ("file", cstr(str(le.GetFileSpec())))])
+
     # settings and information
     def mi_gdb_set(self, a):
         return None
@@ -468,9 +497,9 @@ class Front:
             raise MIError("Usage: -break-insert [-t] [-f] LOCATION")
         where = loc[0]
         if where.startswith("*"):
-            bp = target.BreakpointCreateByAddress(int(where[1:], 0))
+            bp = self._address_breakpoint(target, int(where[1:], 0))
         elif re.fullmatch(r"\d+", where):
-            bp = target.BreakpointCreateByAddress(int(where))
+            bp = self._address_breakpoint(target, int(where))
         elif re.fullmatch(r".+:\d+", where):
             file, line = where.rsplit(":", 1)
             bp = target.BreakpointCreateByLocation(file, int(line))
@@ -478,10 +507,33 @@ class Front:
             bp = target.BreakpointCreateByName(where)
         if not bp.IsValid():
             raise MIError("Could not create a breakpoint at '%s'" % where)
+        if "-f" not in a and bp.GetNumLocations() == 0:
+            # Not pending: a location that resolves nowhere is an error.
+            target.BreakpointDelete(bp.GetID())
+            raise MIError('Function "%s" not defined.' % where)
+        if bp.GetNumLocations() > 1 and not where.startswith("*") and not re.fullmatch(r"\d+", where):
+            # Several code addresses: the dialect lists them ("matches") and
+            # leaves it to the client to insert one breakpoint per address.
+            addrs = []
+            for i in range(bp.GetNumLocations()):
+                loc = bp.GetLocationAtIndex(i)
+                load = loc.GetLoadAddress()
+                addrs.append(load if load != lldb.LLDB_INVALID_ADDRESS else loc.GetAddress().GetFileAddress())
+            target.BreakpointDelete(bp.GetID())
+            return ("done", [("matches", tup([("b", tup([("addr", cstr(hexaddr(a)))])) for a in addrs]))])
         if temp:
             bp.SetOneShot(False)
         self.bp_info[bp.GetID()] = (temp, where, self.resolved(bp))
         return ("done", [("bkpt", self.bkpt_tuple(bp))])
+
+    def _address_breakpoint(self, target, address):
+        """Before the launch an address is a file address: tied to its section,
+        so that the breakpoint resolves when the program loads."""
+        if not (self.process and self.process.IsValid()):
+            sbaddr = target.ResolveFileAddress(address)
+            if sbaddr.IsValid() and sbaddr.GetSection().IsValid():
+                return target.BreakpointCreateBySBAddress(sbaddr)
+        return target.BreakpointCreateByAddress(address)
 
     def _breakpoints(self, a):
         target = self.need_target()
@@ -727,11 +779,24 @@ class Front:
             raise MIError("Variable object not found")
         return v
 
+    def _lvalue(self, fr, expr):
+        """A variable path ("counter", "p->x") as the object in the debuggee's
+        memory, so that an assignment writes there; any other expression
+        as its evaluated result."""
+        v = fr.GetValueForVariablePath(expr.strip())
+        if v.IsValid() and not v.GetError().Fail():
+            return v
+        if re.fullmatch(r"[A-Za-z_]\w*", expr.strip()):
+            v = self.need_target().FindFirstGlobalVariable(expr.strip())
+            if v.IsValid() and not v.GetError().Fail():
+                return v
+        return fr.EvaluateExpression(expr)
+
     def _current(self, vo):
         """The variable's value as of now (roots are evaluated again)."""
         if vo.parent is None:
             if vo.frame_bound:
-                v = self.frame().EvaluateExpression(vo.expr)
+                v = self._lvalue(self.frame(), vo.expr)
                 if v.IsValid() and not v.GetError().Fail():
                     vo.value = v
         else:
@@ -755,7 +820,7 @@ class Front:
         if name == "-":
             name = "var%d" % (len(self.vars) + 1)
         fr = self.frame()
-        v = fr.EvaluateExpression(expr)
+        v = self._lvalue(fr, expr)
         if not v.IsValid() or v.GetError().Fail():
             raise MIError(v.GetError().GetCString() or "Cannot evaluate")
         vo = VarObj(name, v, expr, frame in ("*", "@") or frame.startswith("0x"))

@@ -237,6 +237,69 @@ TEST_P(EngineSuite, AFrontEndKilledMidSessionEndsItWithAnInternalError)
     EXPECT_TRUE(WaitGone(debuggee));
 }
 
+// A breakpoint, its stop, and what the stopped session answers: one case
+// over every kernel (the relayed ones included).
+class TSuiteOwner : public TInterfacedObject, public IGDBBreakpointListener {
+public:
+    KX_INTERFACES(IGDBBreakpointListener)
+    void BreakpointHits(bool& ShouldStop, std::int32_t, TGDBLocation&) override
+    {
+        ShouldStop = true;
+        ++Hits;
+    }
+    void BreakpointVerified(bool IsValid, std::int32_t, const TGDBLocation& Location) override
+    {
+        Valid = IsValid;
+        Where = Location;
+        ++Verified;
+    }
+    int Hits = 0, Verified = 0;
+    bool Valid = false;
+    TGDBLocation Where;
+};
+
+TEST_P(EngineSuite, StopsAtABreakpointAndAnswersWhatItHolds)
+{
+    FSession = Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(FSession);
+    QFile source(EnvPath("KX_DEBUGGEE_SOURCES") + QStringLiteral("/inspect.c"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    int regsLine = 0, n = 0;
+    while (!source.atEnd()) {
+        ++n;
+        if (source.readLine().contains("REGS_LINE")) regsLine = n;
+    }
+    ASSERT_GT(regsLine, 0);
+    IPtr<TSuiteOwner> owner(new TSuiteOwner);
+    FSession->CreateSourceBreakpoint(QStringLiteral("inspect.c"), regsLine, IPtr<IGDBBreakpointListener>(owner.get()));
+    ASSERT_EQ(owner->Verified, 1);
+    EXPECT_TRUE(owner->Valid);
+    EXPECT_EQ(owner->Where.Line, regsLine);
+    FSession->Run();
+    ASSERT_TRUE(PumpUntil([&] { return FListener->Count(QStringLiteral("paused")) > 0 || Exited(); }))
+        << FListener->Calls().join('\n').toStdString();
+    ASSERT_EQ(owner->Hits, 1) << FListener->Calls().join('\n').toStdString();
+    IPtr<IGDBThread> t = FSession->GetThread(FSession->GetSuspendedThreadId());
+    EXPECT_EQ(t->GetCurrentLocation().Line, regsLine);
+    EXPECT_TRUE(t->GetCallHeader(1).contains(QLatin1String("regs_spot"))) << t->GetCallHeader(1).toStdString();
+    TUInt64Array regs;
+    std::uint64_t current = 0;
+    ASSERT_TRUE(t->GetRegisters(regs, current));
+    EXPECT_EQ(regs.value(AMD64Registers.indexOf(QStringLiteral("r12"))), 0x1122334455667788u);
+    QString result, type;
+    bool canModify = false;
+    EXPECT_EQ(t->Evaluate(QStringLiteral("counter"), 1, result, canModify, type), ercOk);
+    EXPECT_EQ(result, QStringLiteral("5"));
+    unsigned char bytes[3] = {};
+    std::uint64_t start = 0;
+    std::int32_t size = 0, file = 0, at = 0;
+    ASSERT_TRUE(FSession->FindSourceLine(current, start, size, file, at));
+    EXPECT_EQ(at, regsLine);
+    EXPECT_EQ(FSession->GetMemory(current, bytes, 3), 3);
+    FSession->Terminate();
+    ASSERT_TRUE(PumpUntil([this] { return Exited(); }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, EngineSuite, ::testing::ValuesIn(kKernels),
                          [](const ::testing::TestParamInfo<KernelCase>& i) { return std::string(i.param.Name); });
 

@@ -171,7 +171,7 @@ TEST(GDBCommandBuilders, ConsoleLinesAndTheirKeys)
         "settings set target.move-to-nearest-code 0");
     add(g.CreateCLSettingsShowCommand(t, QStringLiteral("target.max-children-count")),
         "settings show target.max-children-count");
-    add(g.CreateDataWriteRegisterValues(t, 0, 0x10, true), "register write rax 0x00000010");
+    add(g.CreateDataWriteRegisterValues(t, 0, 0x10, true), "register write eax 0x00000010");
     for (const auto& c : cases) {
         EXPECT_EQ(c.line, QString::fromUtf8(c.want));
         EXPECT_EQ(c.token, c.line + QStringLiteral("\\n"));
@@ -185,6 +185,13 @@ TEST(GDBCommandBuilders, RegisterWriteNamesTheRegisterMeant)
     QString t;
     EXPECT_EQ(arm.CreateDataWriteRegisterValues(t, 29, 1, true), QStringLiteral("register write fp 0x0000000000000001"));
     EXPECT_EQ(amd.CreateDataWriteRegisterValues(t, 16, 1, true), QStringLiteral("register write rip 0x0000000000000001"));
+    // Each CPU's own list names the register; a name the front end gave
+    // passes as it stands.
+    TGDBCommand ia32(gcIA32), arm32(gcARM32);
+    EXPECT_EQ(ia32.CreateDataWriteRegisterValues(t, 8, 1, true), QStringLiteral("register write eip 0x00000001"));
+    EXPECT_EQ(arm32.CreateDataWriteRegisterValues(t, 15, 1, true), QStringLiteral("register write pc 0x00000001"));
+    EXPECT_EQ(amd.CreateCLRegisterWriteCommand(t, QStringLiteral("r13"), 2),
+              QStringLiteral("register write r13 0x0000000000000002"));
     TXMMRegValue v{};
     v.ByteReg[0] = 0xFF;
     EXPECT_EQ(amd.CreateDataWriteXMMRegisterValues(t, 3, v, true),

@@ -174,6 +174,10 @@ public:
     QString CreateDataWriteRegisterValues(QString& Token, std::int32_t Register, std::uint64_t Value, bool IsLLDB);
     QString CreateDataWriteXMMRegisterValues(QString& Token, const TIntegerArray& Registers,
                                              const TXMMRegValueArray& OldValues, const TXMMRegValueArray& NewValues);
+    // LLDB's console "register write" naming the register as the front end
+    // calls it.
+    QString CreateCLRegisterWriteCommand(QString& Token, const QString& Name, std::uint64_t Value);
+    QString CreateCLRegisterWriteCommand(QString& Token, const QString& Name, const TXMMRegValue& Value);
     // LLDB: Register is the position in AMD64XMMRegisters.
     QString CreateDataWriteXMMRegisterValues(QString& Token, std::int32_t Register, const TXMMRegValue& Value,
                                              bool IsLLDB);

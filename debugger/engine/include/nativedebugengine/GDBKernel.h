@@ -101,6 +101,8 @@ public:
     std::int32_t KernelType() const { return FKernelType; }
     void SetKernelType(std::int32_t Value) { FKernelType = Value; }
     std::uint64_t EntryPoint() const { return FEntryPoint; }
+    // Tests: an entry point as a remote kernel learns it from the agent.
+    void SetEntryPointForTests(std::uint64_t Value) { FEntryPoint = Value; }
     bool ReplyBusy() const { return FReplyBusy.load(); }
     // The front end's process id (0 when none runs) and the log file path.
     std::int64_t FrontEndPid() const { return FFrontPid; }

@@ -1,0 +1,115 @@
+// Steps through N lines of a real program twice over the same gdb: with
+// the engine (local gdb kernel, a listener waiting for each pause) and with
+// a bare driver that writes "-exec-next" on a pipe and waits for
+// "*stopped".  Prints both times and their ratio (goal: at most 1.1).
+//
+//   bench_enginestep [steps]
+#include "nativedebugengine/GDBProcessManager.h"
+
+#include "rtl/Thread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+class TCountingListener : public TInterfacedObject, public IGDBProcessListener {
+public:
+    KX_INTERFACES(IGDBProcessListener)
+    std::atomic<int> Paused{0};
+    std::atomic<bool> Exited{false};
+    void ProcessPaused(std::int32_t) override { ++Paused; }
+    void ProcessResumed(std::int32_t) override {}
+    void ProcessExited(std::int32_t, const QString&) override { Exited = true; }
+    void ThreadCreated(std::int32_t) override {}
+    void ThreadExited(std::int32_t) override {}
+    void ModuleLoaded(const TGDBModule&) override {}
+    void ModuleUnLoaded(const TGDBModule&) override {}
+    void SignalReceived(bool& S, std::int32_t, const TGDBException&) override { S = true; }
+    void ExceptionRaised(bool& S, std::int32_t, const TGDBException&) override { S = true; }
+    void LogEvent(const TGDBLogEvent&) override {}
+    void InternalError(const QString&) override {}
+    void FatalError() override {}
+    void ProcessRestart() override {}
+};
+
+bool PumpUntil(const std::function<bool()>& Done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!Done()) {
+        if (t.elapsed() > 120000) return false;
+        CheckSynchronize(1);
+    }
+    return true;
+}
+
+double EngineRun(int Steps)
+{
+    IPtr<TCountingListener> l(new TCountingListener);
+    IPtr<IGDBProcess> p = TGDBProcessManager::CreateProcess(l, QStringLiteral(KX_BENCH_PROGRAM), QString(),
+                                                            QStringLiteral("/tmp"), QString(),
+                                                            QStringLiteral("Linux64"), glC, gcAMD64,
+                                                            QStringLiteral(KX_BENCH_GDB));
+    p->RunToEntryPoint();
+    if (!PumpUntil([&] { return l->Paused >= 1; })) return -1;
+    IPtr<IGDBThread> t = p->GetThread(p->GetSuspendedThreadId());
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Steps; ++i) {
+        const int before = l->Paused;
+        t->StepOver();
+        if (!PumpUntil([&] { return l->Paused > before; })) return -1;
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    p->Terminate();
+    PumpUntil([&] { return l->Exited.load(); });
+    return ms;
+}
+
+bool WaitFor(QProcess& Gdb, const QByteArray& Text, QByteArray& Seen)
+{
+    while (!Seen.contains(Text)) {
+        if (!Gdb.waitForReadyRead(120000)) return false;
+        Seen += Gdb.readAll();
+    }
+    Seen = Seen.mid(Seen.indexOf(Text) + Text.size());
+    return true;
+}
+
+double BareRun(int Steps)
+{
+    QProcess gdb;
+    gdb.start(QStringLiteral(KX_BENCH_GDB), {QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")});
+    if (!gdb.waitForStarted()) return -1;
+    QByteArray seen;
+    gdb.write("-file-exec-and-symbols " KX_BENCH_PROGRAM "\n-break-insert -t main\n-exec-run\n");
+    if (!WaitFor(gdb, "*stopped", seen)) return -1;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Steps; ++i) {
+        gdb.write("-exec-next\n");
+        if (!WaitFor(gdb, "*stopped", seen)) return -1;
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    gdb.write("-gdb-exit\n");
+    gdb.waitForFinished(10000);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int steps = argc > 1 ? std::atoi(argv[1]) : 300;
+    const double bare = BareRun(steps);
+    const double engine = EngineRun(steps);
+    std::printf("steps %d: bare driver %.1f ms, engine %.1f ms, ratio %.2f\n", steps, bare, engine,
+                bare > 0 ? engine / bare : 0.0);
+    return bare > 0 && engine > 0 ? 0 : 1;
+}

@@ -1,0 +1,521 @@
+// The debug session's threads, call stacks and registers: the thread table
+// and its refresh, the suspension step of every stop, the current thread
+// and frame, frame headers, and reading and writing registers.
+#include "GDBProcess.h"
+
+#include "GDBResult.h"
+#include "GDBThread.h"
+#include "nativedebugengine/GDBKernel.h"
+
+namespace {
+
+constexpr std::int32_t kMaxFrames = 512;
+
+TGDBThread* AsThread(const IPtr<IGDBThread>& T) { return static_cast<TGDBThread*>(T.get()); }
+
+} // namespace
+
+// ---- the table ------------------------------------------------------------------------------
+
+IPtr<IGDBThread> TGDBProcess::EnsureThread(std::int32_t ThreadId)
+{
+    QMutexLocker l(&FThreadLock);
+    auto it = FThreadList.find(ThreadId);
+    if (it != FThreadList.end()) return it.value();
+    IPtr<IGDBThread> t(new TGDBThread(this, ThreadId, QString(), QString()));
+    FThreadList.insert(ThreadId, t);
+    return t;
+}
+
+IPtr<IGDBThread> TGDBProcess::GetThread(std::int32_t ThreadId)
+{
+    QMutexLocker l(&FThreadLock);
+    return FThreadList.value(ThreadId, FZombieThread);
+}
+
+TGDBThread* TGDBProcess::CurrentThread()
+{
+    QMutexLocker l(&FThreadLock);
+    return AsThread(FSuspendedThread);
+}
+
+bool TGDBProcess::HasCurrentThread()
+{
+    QMutexLocker l(&FThreadLock);
+    return bool(FSuspendedThread);
+}
+
+TGDBLocation TGDBProcess::InlineLocation()
+{
+    QMutexLocker l(&FThreadLock);
+    return FInlineLocation;
+}
+
+void TGDBProcess::EnsureThreadCreated(std::int32_t ThreadId)
+{
+    if (FKernel->SupportThreadNotification() || ThreadId <= 0) return;
+    {
+        QMutexLocker l(&FThreadLock);
+        if (FThreadList.contains(ThreadId)) return;
+        FThreadList.insert(ThreadId, IPtr<IGDBThread>(new TGDBThread(this, ThreadId, QString(), QString())));
+    }
+    if (FProcessListener) FProcessListener->ThreadCreated(ThreadId);
+}
+
+void TGDBProcess::SetCurrentSuspendedThread(std::int32_t ThreadId, const TGDBLocation& Location)
+{
+    IPtr<IGDBThread> t = GetThread(ThreadId);
+    AsThread(t)->SetLocation(Location);
+    {
+        QMutexLocker l(&FThreadLock);
+        FSuspendedThread = t;
+    }
+    if (!FKernel->SupportLanguageChangedNotification()) RefreshLanguage();
+}
+
+void TGDBProcess::RefreshThreadList()
+{
+    TThreadListIdsResult r;
+    QString token;
+    const QString line = FCommand->CreateThreadListIdsCommand(token);
+    ProcessSyncRequest(token, line, r);
+    if (!r.Error && FAlive) {
+        QMutexLocker l(&FThreadLock);
+        for (qsizetype i = 0; i < r.Ids.size(); ++i) {
+            const std::int32_t id = r.Ids[i];
+            auto it = FThreadList.find(id);
+            if (it != FThreadList.end()) {
+                TGDBThread* t = AsThread(it.value());
+                t->SetStateText(r.States.value(i));
+                t->ResetCallStack();
+                t->SetActive(true);
+            } else {
+                auto* t = new TGDBThread(this, id, r.States.value(i), r.Names.value(i));
+                t->SetActive(true);
+                FThreadList.insert(id, IPtr<IGDBThread>(t));
+                if (FProcessListener) FProcessListener->ThreadCreated(id);
+            }
+        }
+        for (auto it = FThreadList.begin(); it != FThreadList.end();) {
+            TGDBThread* t = AsThread(it.value());
+            if (!t->Active()) {
+                const std::int32_t id = it.key();
+                if (FSuspendedThread == it.value()) FSuspendedThread = nullptr;
+                it = FThreadList.erase(it);
+                if (FProcessListener) FProcessListener->ThreadExited(id);
+                continue;
+            }
+            t->SetActive(false);
+            ++it;
+        }
+    }
+    FUpdateThreadState = false;
+}
+
+void TGDBProcess::RefreshThreadInfo(bool StateOnly)
+{
+    if (FKernel->SupportThreadInfoCommand() && (FAsyncTarget || FSuspended)) {
+        TThreadInfoResult r(StateOnly);
+        QString token;
+        const QString line = FCommand->CreateThreadInfoCommand(token, -1);
+        ProcessSyncRequest(token, line, r);
+        if (!r.Error && FAlive) {
+            QMutexLocker l(&FThreadLock);
+            for (qsizetype i = 0; i < r.Ids.size(); ++i) {
+                auto it = FThreadList.find(r.Ids[i]);
+                if (it == FThreadList.end()) continue;
+                TGDBThread* t = AsThread(it.value());
+                t->SetStateText(r.States.value(i));
+                if (!StateOnly) t->SetNameText(r.Names.value(i));
+            }
+        }
+    }
+    FUpdateThreadState = false;
+}
+
+// ---- the suspension step --------------------------------------------------------------------
+
+void TGDBProcess::SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason)
+{
+    if (!FStoppedAtEntryPoint.exchange(true)) {
+        if (!IsLLDB()) RefreshThreadList();
+    } else if (!FKernel->SupportThreadNotification()) {
+        RefreshThreadList();
+    } else if (FUpdateThreadState) {
+        RefreshThreadInfo(false);
+    }
+    IPtr<IGDBThread> t = GetThread(ThreadId);
+    const bool real = t != FZombieThread;
+    {
+        QMutexLocker l(&FThreadLock);
+        FSuspendedThread = real ? t : nullptr;
+    }
+    if (real) {
+        TGDBThread* thread = AsThread(t);
+        thread->SetReason(Reason);
+        thread->SetLocation(IsEmptyLocation(Location) ? GetCurrentLocation() : Location);
+    }
+}
+
+bool TGDBProcess::SelectThread(TGDBThread* Thread)
+{
+    TThreadSelectResult r(Thread->GetId());
+    QString token;
+    const QString line = FCommand->CreateThreadSelectCommand(token, Thread->GetId());
+    ProcessSyncRequest(token, line, r);
+    if (r.Error) return false;
+    if (Thread->GetId() != 0) {
+        {
+            QMutexLocker l(&FThreadLock);
+            FSuspendedThread = IPtr<IGDBThread>(Thread);
+        }
+        Thread->SetLocation(r.Location);
+        Thread->SetFrameIndex(r.FrameIndex);
+    }
+    return true;
+}
+
+void TGDBProcess::SetSuspendedThread(std::int32_t ThreadId)
+{
+    IPtr<IGDBThread> t = GetThread(ThreadId);
+    if (t != FZombieThread) AsThread(t)->SetAsSuspendedThread();
+}
+
+void TGDBProcess::SetSuspendedThreadFrame(std::int32_t FrameIndex)
+{
+    QString token;
+    SendAsync(FCommand->CreateStackSelectFrameCommand(token, FrameIndex));
+    TGDBThread* t = CurrentThread();
+    if (!t) return;
+    t->SetFrameIndex(FrameIndex);
+    t->SetLocation(GetCurrentLocation());
+}
+
+TGDBLocation TGDBProcess::GetCurrentLocation()
+{
+    TStackInfoFrameResult r;
+    QString token;
+    const QString line = FCommand->CreateStackInfoFrameCommand(token);
+    ProcessSyncRequest(token, line, r);
+    if (r.Error) return DummyLocation;
+    TGDBLocation loc = r.Location;
+    const TGDBLocation inl = InlineLocation();
+    if (loc.Source.isEmpty() && loc.Line != 0 && !inl.Source.isEmpty()) {
+        loc.Source = inl.Source;
+        loc.Line = inl.Line;
+    }
+    return loc;
+}
+
+std::int32_t TGDBProcess::GetCallCount()
+{
+    TStackInfoDepthResult r;
+    QString token;
+    const QString line = FCommand->CreateStackInfoDepthCommand(token, kMaxFrames);
+    ProcessSyncRequest(token, line, r);
+    return r.Error ? 0 : std::min(r.Depth, kMaxFrames);
+}
+
+// ---- call stacks ------------------------------------------------------------------------------
+
+TStackFrameArray TGDBProcess::GetCallHeaders()
+{
+    TStackListFramesResult frames;
+    QString token;
+    QString line = FCommand->CreateStackListFramesCommand(token, 0, kMaxFrames - 1);
+    ProcessSyncRequest(token, line, frames);
+    if (frames.Error) return {};
+    TStackFrameArray out = frames.Frames.mid(0, kMaxFrames);
+    TStackListArgumentsResult args;
+    line = FCommand->CreateStackListArgumentsCommand(token, false, 0, kMaxFrames - 1);
+    ProcessSyncRequest(token, line, args);
+    if (args.Error) return out;
+
+    const TGDBLocation inl = InlineLocation();
+    const qsizetype n = std::min(out.size(), args.Arguments.size());
+    out.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        TGDBStackFrame& f = out[i];
+        if (i == 0 && f.Location.Source.isEmpty() && f.Location.Line != 0 && !inl.Source.isEmpty()) {
+            f.Location.Source = inl.Source;
+            f.Location.Line = inl.Line;
+        }
+        const QString func = f.Header;
+        const TNameValueArray& nv = args.Arguments[i].NameValues;
+        const QString address = QLatin1Char(':') + FCommand->Hex(f.Location.Address);
+        const bool hasLine = !f.Location.Source.isEmpty() && f.Location.Line != 0;
+        QString header;
+        if (FLanguage == glPascal) {
+            if (!hasLine) header = address + QLatin1Char(' ');
+            header += func;
+            if (!nv.isEmpty()) {
+                QStringList values;
+                for (const TNameValue& a : nv) values << a.Value;
+                header += QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+            }
+        } else {
+            header = address;
+            if (hasLine || !func.isEmpty()) {
+                QStringList pairs;
+                for (const TNameValue& a : nv) pairs << a.Name + QLatin1Char('=') + a.Value;
+                header += QLatin1Char(' ') + func + QLatin1Char('(') + pairs.join(QStringLiteral(", ")) + QLatin1Char(')');
+            } else {
+                header += QStringLiteral(" ;");
+            }
+        }
+        f.Header = header;
+        f.Params.clear();
+        for (const TNameValue& a : nv) f.Params << a.Name;
+    }
+    return out;
+}
+
+// ---- registers ----------------------------------------------------------------------------------
+
+bool TGDBProcess::GetRegisterIds()
+{
+    {
+        QMutexLocker l(&FRegisterLock);
+        if (FRegisterIdsKnown) return true;
+    }
+    TDataListRegisterNamesResult r(FCPUType);
+    QString token;
+    const QString line = FCommand->CreateDataListRegisterNames(token, {});
+    ProcessSyncRequest(token, line, r);
+    if (r.Error) return !r.TimeOut;
+    QMutexLocker l(&FRegisterLock);
+    FRegisterIds = r.GetRegisterIds();
+    if (FCPUType == gcAMD64) {
+        FFPURegisterIds = r.GetFPURegisterIds();
+        FXMMRegisterIds = r.GetXMMRegisterIds();
+    }
+    FRegisterNames = r.Names;
+    FRegisterIdsKnown = true;
+    return true;
+}
+
+QString TGDBProcess::FrontEndRegisterName(std::int32_t Number)
+{
+    QMutexLocker l(&FRegisterLock);
+    return Number >= 0 && Number < FRegisterNames.size() ? FRegisterNames[Number] : QString();
+}
+
+namespace {
+
+// Runs Read with frame 0 selected and selects the previous frame again.
+template <class F>
+bool WithFrameZero(TGDBProcess* P, F Read)
+{
+    TGDBThread* t = P->CurrentThread();
+    const std::int32_t previous = t ? t->FrameIndex() : 0;
+    if (previous != 0) P->SetSuspendedThreadFrame(0);
+    const bool ok = Read();
+    if (previous != 0) P->SetSuspendedThreadFrame(previous);
+    return ok;
+}
+
+} // namespace
+
+bool TGDBProcess::ReadRegisterList(const TIntegerArray& Ids, TUInt64Array& Values)
+{
+    Values = TUInt64Array(Ids.size(), 0);
+    if (Ids.isEmpty()) return false;
+    QString token;
+    TIntegerArray known;
+    for (std::int32_t id : Ids)
+        if (id >= 0) known << id;
+    if (known.size() == Ids.size()) {
+        TDataListRegisterValuesResult r(Ids);
+        if (IsLinux()) r.CpsrIndex = -1;
+        const QString line = FCommand->CreateDataListRegisterValues(token, Ids, dvfHex);
+        ProcessSyncRequest(token, line, r);
+        if (!r.Error && r.Values.size() == Ids.size()) {
+            Values = r.Values;
+            return true;
+        }
+    }
+    bool any = false;
+    for (qsizetype i = 0; i < Ids.size(); ++i) {
+        if (Ids[i] < 0) continue;
+        TDataListRegisterValuesResult one(Ids[i], false);
+        const QString line = FCommand->CreateDataListRegisterValues(token, Ids[i], dvfHex);
+        ProcessSyncRequest(token, line, one);
+        if (one.Error || one.Values.isEmpty()) continue;
+        Values[i] = one.Value;
+        any = true;
+    }
+    return any;
+}
+
+bool TGDBProcess::ReadXMMRegisterList(const TIntegerArray& Ids, TXMMRegValueArray& Values)
+{
+    Values = TXMMRegValueArray(Ids.size(), DummyXMMRegValue);
+    if (Ids.isEmpty()) return false;
+    QString token;
+    if (!Ids.contains(-1)) {
+        TDataListXMMRegisterValuesResult r(Ids);
+        const QString line = FCommand->CreateDataListXMMRegisterValues(token, Ids, dvfHex);
+        ProcessSyncRequest(token, line, r);
+        if (!r.Error && r.Values.size() == Ids.size()) {
+            Values = r.Values;
+            return true;
+        }
+    }
+    bool any = false;
+    for (qsizetype i = 0; i < Ids.size(); ++i) {
+        if (Ids[i] < 0) continue;
+        TDataListXMMRegisterValuesResult one(Ids[i]);
+        const QString line = FCommand->CreateDataListXMMRegisterValues(token, Ids[i], dvfHex);
+        ProcessSyncRequest(token, line, one);
+        if (one.Error || one.Values.isEmpty()) continue;
+        Values[i] = one.Value;
+        any = true;
+    }
+    return any;
+}
+
+bool TGDBProcess::GetRegisters(TUInt64Array& Registers)
+{
+    if (!GetRegisterIds()) return false;
+    TIntegerArray ids;
+    {
+        QMutexLocker l(&FRegisterLock);
+        ids = FRegisterIds;
+    }
+    return WithFrameZero(this, [&] { return ReadRegisterList(ids, Registers); });
+}
+
+bool TGDBProcess::GetFPURegisters(TUInt64Array& Registers)
+{
+    if (!GetRegisterIds()) return false;
+    TIntegerArray ids;
+    {
+        QMutexLocker l(&FRegisterLock);
+        ids = FFPURegisterIds;
+    }
+    return WithFrameZero(this, [&] { return ReadRegisterList(ids, Registers); });
+}
+
+bool TGDBProcess::GetXMMRegisters(TXMMRegValueArray& Registers)
+{
+    if (!GetRegisterIds()) return false;
+    TIntegerArray ids;
+    {
+        QMutexLocker l(&FRegisterLock);
+        ids = FXMMRegisterIds;
+    }
+    return WithFrameZero(this, [&] { return ReadXMMRegisterList(ids, Registers); });
+}
+
+namespace {
+
+// The changed registers as (front-end number, new value).
+template <class V, class Eq>
+QList<std::pair<std::int32_t, V>> ChangedRegisters(const TIntegerArray& Ids, const QList<V>& Old, const QList<V>& New,
+                                                  Eq Equal)
+{
+    QList<std::pair<std::int32_t, V>> out;
+    for (qsizetype i = 0; i < Ids.size() && i < New.size(); ++i) {
+        if (Ids[i] < 0) continue;
+        if (i < Old.size() && Equal(Old[i], New[i])) continue;
+        out.append({Ids[i], New[i]});
+    }
+    return out;
+}
+
+} // namespace
+
+bool TGDBProcess::SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters)
+{
+    if (!GetRegisterIds()) return true;
+    TIntegerArray ids;
+    {
+        QMutexLocker l(&FRegisterLock);
+        ids = FRegisterIds;
+    }
+    const auto changed =
+        ChangedRegisters(ids, OldRegisters, NewRegisters, [](std::uint64_t a, std::uint64_t b) { return a == b; });
+    if (changed.isEmpty()) return true;
+    QString token;
+    if (IsLLDB()) {
+        // Each register by the front end's own name for its number.
+        for (const auto& [id, value] : changed)
+            SendAsync(FCommand->CreateCLRegisterWriteCommand(token, FrontEndRegisterName(id), value));
+        return true;
+    }
+    TIntegerArray n;
+    TUInt64Array v;
+    for (const auto& [id, value] : changed) {
+        n << id;
+        v << value;
+    }
+    SendAsync(FCommand->CreateDataWriteRegisterValues(token, n, {}, v));
+    return true;
+}
+
+bool TGDBProcess::SetFPURegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters)
+{
+    if (!GetRegisterIds()) return true;
+    TIntegerArray ids;
+    {
+        QMutexLocker l(&FRegisterLock);
+        ids = FFPURegisterIds;
+    }
+    const auto changed =
+        ChangedRegisters(ids, OldRegisters, NewRegisters, [](std::uint64_t a, std::uint64_t b) { return a == b; });
+    if (changed.isEmpty()) return true;
+    QString token;
+    if (IsLLDB()) {
+        for (const auto& [id, value] : changed)
+            SendAsync(FCommand->CreateCLRegisterWriteCommand(token, FrontEndRegisterName(id), value));
+        return true;
+    }
+    TIntegerArray n;
+    TUInt64Array v;
+    for (const auto& [id, value] : changed) {
+        n << id;
+        v << value;
+    }
+    SendAsync(FCommand->CreateDataWriteRegisterValues(token, n, {}, v));
+    return true;
+}
+
+bool TGDBProcess::SetXMMRegisters(const TXMMRegValueArray& OldRegisters, const TXMMRegValueArray& NewRegisters)
+{
+    if (!GetRegisterIds()) return true;
+    TIntegerArray ids;
+    {
+        QMutexLocker l(&FRegisterLock);
+        ids = FXMMRegisterIds;
+    }
+    const auto changed = ChangedRegisters(ids, OldRegisters, NewRegisters, XMMRegisterEqual);
+    if (changed.isEmpty()) return true;
+    QString token;
+    if (IsLLDB()) {
+        for (const auto& [id, value] : changed)
+            SendAsync(FCommand->CreateCLRegisterWriteCommand(token, FrontEndRegisterName(id), value));
+        return true;
+    }
+    TIntegerArray n;
+    TXMMRegValueArray v;
+    for (const auto& [id, value] : changed) {
+        n << id;
+        v << value;
+    }
+    SendAsync(FCommand->CreateDataWriteXMMRegisterValues(token, n, {}, v));
+    return true;
+}
+
+bool TGDBProcess::SetNewEip(std::uint64_t Address)
+{
+    std::int32_t reg = 16;
+    switch (FCPUType) {
+    case gcARM32: reg = 15; break;
+    case gcARM64: reg = 32; break;
+    case gcAMD64: reg = 16; break;
+    case gcIA32: reg = 8; break;
+    }
+    QString token;
+    SendAsync(FCommand->CreateDataWriteRegisterValues(token, reg, Address, IsLLDB()));
+    return true;
+}

@@ -1,0 +1,258 @@
+// The thread objects of a debug session: state texts, the call stack cache,
+// and the calls that make the thread current before they pass to the
+// session (registers, steps, evaluation, inspectors).
+#include "GDBThread.h"
+
+#include "GDBInspect.h"
+#include "GDBProcess.h"
+
+TThreadState ThreadStateFromText(const QString& Text)
+{
+    const QString t = Text.toLower();
+    if (t == QLatin1String("stopped")) return tsStop;
+    if (t == QLatin1String("running")) return tsRunnable;
+    if (t == QLatin1String("waiting")) return tsBlocked;
+    if (t == QLatin1String("@@zombie")) return tsZombie;
+    return tsNone;
+}
+
+TGDBThread::TGDBThread(TGDBProcess* Process, std::int32_t Id, const QString& State, const QString& Name)
+    : FProcess(Process), FCPUType(Process ? Process->CPUType() : gcAMD64), FId(Id), FName(Name),
+      FState(ThreadStateFromText(State))
+{
+    ResetCallStack();
+}
+
+TGDBThread::~TGDBThread() = default;
+
+bool TGDBThread::Live() const { return FProcess && TGDBProcess::IsRegistered(FProcess) && FProcess->IsAlive(); }
+
+void TGDBThread::ResetCallStack()
+{
+    FCallCount = -1;
+    FCallHeaders.clear();
+    FFrameIndex = 0;
+    FReason = tsrUnknown;
+    FLocation = DummyLocation;
+}
+
+QString TGDBThread::GetName()
+{
+    if (FName.isEmpty() && Live()) FProcess->RefreshThreadInfo(false);
+    return FName;
+}
+
+TThreadState TGDBThread::GetState()
+{
+    if (FId != 0 && Live() && FProcess->ThreadRefreshPending()) FProcess->RefreshThreadInfo(HasName());
+    return FState;
+}
+
+TThreadStopReason TGDBThread::GetStopReason()
+{
+    return FProcess && FProcess->IsSuspended() ? FReason : tsrNotStopped;
+}
+
+void TGDBThread::SetAsSuspendedThread()
+{
+    if (!Live() || !FProcess->HasCurrentThread()) return;
+    if (FProcess->CurrentThread() != this) FProcess->SelectThread(this);
+    if (FFrameIndex != 0) {
+        FProcess->SetSuspendedThreadFrame(0);
+        FFrameIndex = 0;
+    }
+}
+
+void TGDBThread::SelectFrameForEval(std::int32_t FrameIndex)
+{
+    if (FrameIndex - 1 != FFrameIndex && FrameIndex >= 1) FProcess->SetSuspendedThreadFrame(FrameIndex - 1);
+}
+
+std::int32_t TGDBThread::GetCallCount()
+{
+    if (FCallCount == -1 && Live() && FProcess->IsSuspended()) {
+        SetAsSuspendedThread();
+        FCallCount = FProcess->GetCallCount();
+    }
+    return std::max(FCallCount, 0);
+}
+
+void TGDBThread::RefreshCallStack()
+{
+    if (!FCallHeaders.isEmpty() || !Live() || !FProcess->IsSuspended()) return;
+    SetAsSuspendedThread();
+    FCallHeaders = FProcess->GetCallHeaders();
+    FCallCount = std::int32_t(FCallHeaders.size());
+}
+
+QString TGDBThread::GetCallHeader(std::int32_t FrameIndex)
+{
+    RefreshCallStack();
+    if (FrameIndex < 1 || FrameIndex > FCallHeaders.size()) return {};
+    return FCallHeaders[FrameIndex - 1].Header;
+}
+
+TGDBLocation TGDBThread::GetCallLocation(std::int32_t FrameIndex)
+{
+    RefreshCallStack();
+    if (FrameIndex < 1 || FrameIndex > FCallHeaders.size()) return DummyLocation;
+    return FCallHeaders[FrameIndex - 1].Location;
+}
+
+TStringArray TGDBThread::FrameParams(std::int32_t FrameIndex)
+{
+    RefreshCallStack();
+    if (FrameIndex < 1 || FrameIndex > FCallHeaders.size()) return {};
+    return FCallHeaders[FrameIndex - 1].Params;
+}
+
+std::int32_t TGDBThread::GetFileIndex(const QString& Source)
+{
+    return Live() ? FProcess->AddFileName(Source) : 0;
+}
+
+bool TGDBThread::GetRegisters(TUInt64Array& Registers, std::uint64_t& CurrentAddress)
+{
+    if (!Live()) return false;
+    SetAsSuspendedThread();
+    CurrentAddress = FLocation.Address;
+    return FProcess->GetRegisters(Registers);
+}
+
+bool TGDBThread::SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters)
+{
+    if (!Live()) return false;
+    SetAsSuspendedThread();
+    return FProcess->SetRegisters(OldRegisters, NewRegisters);
+}
+
+bool TGDBThread::GetFPURegisters(TUInt64Array& FPURegisters)
+{
+    if (!Live()) return false;
+    SetAsSuspendedThread();
+    return FProcess->GetFPURegisters(FPURegisters);
+}
+
+bool TGDBThread::SetFPURegisters(const TUInt64Array& OldFPURegisters, const TUInt64Array& NewFPURegisters)
+{
+    if (!Live()) return false;
+    SetAsSuspendedThread();
+    return FProcess->SetFPURegisters(OldFPURegisters, NewFPURegisters);
+}
+
+bool TGDBThread::GetXMMRegisters(TXMMRegValueArray& XMMRegisters)
+{
+    if (!Live()) return false;
+    SetAsSuspendedThread();
+    return FProcess->GetXMMRegisters(XMMRegisters);
+}
+
+bool TGDBThread::SetXMMRegisters(const TXMMRegValueArray& OldXMMRegisters, const TXMMRegValueArray& NewXMMRegisters)
+{
+    if (!Live()) return false;
+    SetAsSuspendedThread();
+    return FProcess->SetXMMRegisters(OldXMMRegisters, NewXMMRegisters);
+}
+
+bool TGDBThread::SetRunToMainBreakpoint(bool& AlreadyInMain)
+{
+    AlreadyInMain = false;
+    // A thread object may outlive its session.
+    if (!FProcess || !TGDBProcess::IsRegistered(FProcess)) return false;
+    if (FProcess->Kernel()->SupportStopOnEntryPoint() || FProcess->IsAndroid())
+        return FProcess->SetRunToMainBreakpoint();
+    AlreadyInMain = true;
+    return FProcess->CanSetRunToMainBreakpoint();
+}
+
+#define NDE_THREAD_STEP(name)            \
+    void TGDBThread::name()              \
+    {                                    \
+        if (!Live()) return;             \
+        SetAsSuspendedThread();          \
+        FProcess->name();                \
+    }
+NDE_THREAD_STEP(StepInto)
+NDE_THREAD_STEP(StepOver)
+NDE_THREAD_STEP(StepOut)
+NDE_THREAD_STEP(InstStepInto)
+NDE_THREAD_STEP(InstStepOver)
+#undef NDE_THREAD_STEP
+
+IPtr<IGDBDisassemble> TGDBThread::GetDisassembler()
+{
+    if (!Live()) return nullptr;
+    SetAsSuspendedThread();
+    return FProcess->GetDisassembler();
+}
+
+TGDBRetCode TGDBThread::Evaluate(const QString& Expr, std::int32_t FrameIndex, QString& ResultStr, bool& CanModify,
+                                 QString& TypeName)
+{
+    if (!Live() || !FProcess->IsSuspended()) {
+        if (FProcess && TGDBProcess::IsRegistered(FProcess))
+            return FProcess->EvaluateError(ResultStr, CanModify, TypeName);
+        ResultStr.clear();
+        TypeName.clear();
+        CanModify = false;
+        return ercError;
+    }
+    SetAsSuspendedThread();
+    if (FrameIndex < 1 || FrameIndex > GetCallCount()) {
+        ResultStr = QStringLiteral("No frame %1.").arg(FrameIndex);
+        TypeName.clear();
+        CanModify = false;
+        return ercError;
+    }
+    SelectFrameForEval(FrameIndex);
+    return FProcess->Evaluate(Expr, 0, ResultStr, CanModify, TypeName);
+}
+
+TGDBRetCode TGDBThread::Modify(const QString& NewValue, QString& ResultStr)
+{
+    if (!Live()) {
+        ResultStr.clear();
+        return ercError;
+    }
+    return FProcess->Modify(NewValue, ResultStr);
+}
+
+IPtr<IGDBInspect> TGDBThread::CreateInspector(const QString& Expr, std::int32_t FrameIndex)
+{
+    const bool usable = Live() && FProcess->IsSuspended();
+    if (usable) {
+        SetAsSuspendedThread();
+        SelectFrameForEval(FrameIndex);
+    }
+    return IPtr<IGDBInspect>(new TGDBInspect(FProcess, usable ? IPtr<IGDBThread>(this) : nullptr, Expr));
+}
+
+IPtr<IGDBInspect> TGDBThread::CreateLocalVarsInspector(std::int32_t FrameIndex)
+{
+    if (!Live() || !FProcess->IsSuspended()) return nullptr;
+    SetAsSuspendedThread();
+    SelectFrameForEval(FrameIndex);
+    const TStringArray params = FrameParams(FrameIndex);
+    return FProcess->CreateLocalVarsInspector(this, FrameIndex, GetCallCount(), params, nullptr);
+}
+
+bool TGDBThread::RegisterInspector(const QString& Name, TGDBInspect* Inspector)
+{
+    QMutexLocker l(&FInspectLock);
+    if (FInspectList.contains(Name)) return false;
+    FInspectList.insert(Name, Inspector);
+    return true;
+}
+
+void TGDBThread::UnregisterInspector(const QString& Name, TGDBInspect* Inspector)
+{
+    QMutexLocker l(&FInspectLock);
+    auto it = FInspectList.find(Name);
+    if (it != FInspectList.end() && it.value() == Inspector) FInspectList.erase(it);
+}
+
+TGDBInspect* TGDBThread::FindInspector(const QString& Name)
+{
+    QMutexLocker l(&FInspectLock);
+    return FInspectList.value(Name, nullptr);
+}

@@ -1,0 +1,237 @@
+// Threads, call stacks, registers, memory, disassembly and source lines of
+// a live session, over gdb and our LLDB front end, each compared with what
+// the system says without the debugger: /proc/<pid>/task, readelf's line
+// table and symbols, objdump's disassembly, /proc/<pid>/mem.
+#include "EngineDebugSupport.h"
+
+#include <QRegularExpression>
+
+using namespace enginedebug;
+using namespace tooltruths;
+
+namespace {
+
+class EngineInspect : public DebugFixture {};
+
+TEST_P(EngineInspect, ThreadsAndTheirStacksAtABreakpoint)
+{
+    Create(Debuggee(QStringLiteral("threads")), QString());
+    ASSERT_TRUE(FSession);
+    IPtr<TRecordingOwner> owner = RunToMarker(QStringLiteral("threads.c"), "SPOT_LINE");
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    ASSERT_EQ(owner->Hits.size(), 1);
+    const std::int32_t pid = FSession->GetPid();
+    const std::int32_t id = FSession->GetSuspendedThreadId();
+    ASSERT_EQ(owner->HitThreads.value(0), id);
+    IPtr<IGDBThread> t = FSession->GetThread(id);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetId(), id);
+    EXPECT_EQ(t->GetStopReason(), tsrAtBreakpoint);
+    EXPECT_EQ(t->GetCurrentLocation().Line, Line(QStringLiteral("threads.c"), "SPOT_LINE"));
+
+    // Every thread the listener heard of is a task of the process (gdb
+    // names them by their LWP).
+    const QStringList tasks = Tasks(pid);
+    EXPECT_EQ(Count("thread+") - Count("thread-"), tasks.size()) << Calls().toStdString();
+    if (!LLDB()) {
+        const QString name = t->GetName();
+        const auto m = QRegularExpression(QStringLiteral("LWP (\\d+)")).match(name);
+        ASSERT_TRUE(m.hasMatch()) << name.toStdString();
+        EXPECT_TRUE(tasks.contains(m.captured(1)));
+    }
+    EXPECT_EQ(t->GetState(), tsStop);
+
+    // The stack: spot, worker, and the thread start below.
+    ASSERT_GE(t->GetCallCount(), 2);
+    const QString top = t->GetCallHeader(1);
+    EXPECT_TRUE(top.startsWith(QLatin1Char(':'))) << top.toStdString();
+    EXPECT_TRUE(top.contains(QLatin1String(" spot(id="))) << top.toStdString();
+    EXPECT_TRUE(t->GetCallHeader(2).contains(QLatin1String(" worker("))) << t->GetCallHeader(2).toStdString();
+    EXPECT_EQ(t->GetCallLocation(2).Line, Line(QStringLiteral("threads.c"), "spot((int)(long)arg, &p);"));
+    EXPECT_TRUE(t->GetCallHeader(0).isEmpty());
+    EXPECT_EQ(t->GetCallLocation(t->GetCallCount() + 1), DummyLocation);
+
+    // A gone thread id answers the zombie.
+    IPtr<IGDBThread> gone = FSession->GetThread(99999);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->GetId(), 0);
+    EXPECT_EQ(gone->GetState(), tsZombie);
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
+}
+
+TEST_P(EngineInspect, ADeepStackIsCutAt512Frames)
+{
+    Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(FSession);
+    RunToMarker(QStringLiteral("inspect.c"), "DEEP_LINE");
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IGDBThread> t = Current();
+    EXPECT_EQ(t->GetCallCount(), 512);
+    EXPECT_TRUE(t->GetCallHeader(1).contains(QLatin1String(" deep_bottom()"))) << t->GetCallHeader(1).toStdString();
+    EXPECT_TRUE(t->GetCallHeader(512).contains(QLatin1String(" deep(n="))) << t->GetCallHeader(512).toStdString();
+    EXPECT_TRUE(t->GetCallHeader(513).isEmpty());
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
+}
+
+TEST_P(EngineInspect, RegistersSetByAssemblyReadAndWrite)
+{
+    const QString program = Debuggee(QStringLiteral("inspect"));
+    Create(program, QString());
+    ASSERT_TRUE(FSession);
+    RunToMarker(QStringLiteral("inspect.c"), "REGS_LINE");
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IGDBThread> t = Current();
+    const qsizetype r12 = AMD64Registers.indexOf(QStringLiteral("r12"));
+    const qsizetype r13 = AMD64Registers.indexOf(QStringLiteral("r13"));
+    const qsizetype rip = AMD64Registers.indexOf(QStringLiteral("rip"));
+
+    TUInt64Array regs;
+    std::uint64_t current = 0;
+    ASSERT_TRUE(t->GetRegisters(regs, current));
+    ASSERT_EQ(regs.size(), AMD64Registers.size());
+    EXPECT_EQ(regs[r12], 0x1122334455667788u);
+    EXPECT_EQ(regs[r13], 0x0123456789abcdefu);
+    EXPECT_EQ(regs[rip], current);
+    EXPECT_EQ(current, LineAddresses(program, QStringLiteral("inspect.c"), Line(QStringLiteral("inspect.c"), "REGS_LINE"))
+                           .value(0));
+
+    // With the caller's frame selected the registers are still frame 0's,
+    // and the caller's frame stays selected.
+    TGDBProcess* p = Impl();
+    p->SetSuspendedThreadFrame(1);
+    TUInt64Array again;
+    ASSERT_TRUE(p->GetRegisters(again));
+    EXPECT_EQ(again[rip], current);
+    EXPECT_EQ(static_cast<TGDBThread*>(t.get())->FrameIndex(), 1);
+    EXPECT_EQ(p->GetCurrentLocation().Line, Line(QStringLiteral("inspect.c"), "regs_spot();"));
+    p->SetSuspendedThreadFrame(0);
+
+    // Only the changed register is written, and reads back.
+    TUInt64Array changed = regs;
+    changed[r13] = 0x0badc0ffee;
+    ASSERT_TRUE(t->SetRegisters(regs, changed));
+    ASSERT_TRUE(t->GetRegisters(again, current));
+    EXPECT_EQ(again[r13], 0x0badc0ffeeu);
+    EXPECT_EQ(again[r12], 0x1122334455667788u);
+
+    // A new program counter: the next instruction.
+    const QList<Instruction> code = Disassembly(program, QStringLiteral("regs_spot"));
+    std::uint64_t next = 0;
+    for (const Instruction& i : code)
+        if (i.Address > current && next == 0) next = i.Address;
+    ASSERT_NE(next, 0u);
+    ASSERT_TRUE(FSession->SetNewEip(next));
+    ASSERT_TRUE(t->GetRegisters(again, current));
+    EXPECT_EQ(again[rip], next);
+
+    TUInt64Array fpu;
+    EXPECT_TRUE(t->GetFPURegisters(fpu));
+    EXPECT_EQ(fpu.size(), AMD64FPURegisters.size());
+    TXMMRegValueArray xmm;
+    EXPECT_TRUE(t->GetXMMRegisters(xmm));
+    EXPECT_EQ(xmm.size(), AMD64XMMRegisters.size());
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
+}
+
+TEST_P(EngineInspect, MemoryDisassemblyAndLinesMatchTheFile)
+{
+    const QString program = Debuggee(QStringLiteral("inspect"));
+    const QString file = QStringLiteral("inspect.c");
+    Create(program, QString());
+    ASSERT_TRUE(FSession);
+    RunToMarker(file, "REGS_LINE");
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    const std::int32_t pid = FSession->GetPid();
+
+    // Memory: the pattern (bytes above 127 too), as /proc/<pid>/mem has it.
+    const std::uint64_t pattern = SymbolAddress(program, QStringLiteral("pattern"));
+    ASSERT_NE(pattern, 0u);
+    unsigned char bytes[64] = {};
+    ASSERT_EQ(FSession->GetMemory(pattern, bytes, 64), 64);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(bytes[i], (unsigned char)(i * 37)) << i;
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes), 64), ProcMem(pid, pattern, 64));
+    EXPECT_EQ(FSession->GetMemory(0x10, bytes, 4), -1);
+
+    // Disassembly of deep_bottom (above the stop, so above the base address
+    // the stop taught the session), instruction by instruction, as objdump
+    // has it.
+    const QList<Instruction> truth = Disassembly(program, QStringLiteral("deep_bottom"));
+    ASSERT_GT(truth.value(0).Address, FSession->GetSuspendedLocation().Address);
+    ASSERT_GE(truth.size(), 4);
+    std::int32_t size = 0;
+    QString text;
+    FSession->DisassembleAt(truth[0].Address, size, text);
+    EXPECT_EQ(size, truth[0].Size);
+    EXPECT_TRUE(text.startsWith(truth[0].Mnemonic)) << text.toStdString();
+    // An address inside an instruction answers the instruction.
+    FSession->DisassembleAt(truth[2].Address + 1, size, text);
+    EXPECT_EQ(size, truth[2].Size);
+    EXPECT_TRUE(text.startsWith(truth[2].Mnemonic)) << text.toStdString();
+    // The cursor walks the same boundaries.
+    IPtr<IGDBDisassemble> cursor = Current()->GetDisassembler();
+    ASSERT_TRUE(cursor);
+    std::uint64_t at = 0;
+    cursor->ToAddress(truth[0].Address, at);
+    EXPECT_EQ(at, truth[0].Address);
+    for (qsizetype i = 1; i < truth.size(); ++i) {
+        cursor->ToNext(at);
+        EXPECT_EQ(at, truth[i].Address) << i;
+        EXPECT_TRUE(cursor->IsValid());
+    }
+    // The block's bytes serve memory reads without a request: they equal
+    // the file's.
+    unsigned char code[4] = {};
+    ASSERT_EQ(FSession->GetMemory(truth[0].Address, code, 4), 4);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(code), 4), ProcMem(pid, truth[0].Address, 4));
+    // Below the base address nothing is asked; an undecodable cursor
+    // address advances by 2.
+    FSession->DisassembleAt(0x10, size, text);
+    EXPECT_EQ(size, -1);
+    cursor->ToAddress(0x10, at);
+    EXPECT_EQ(at, 0x10u);
+    EXPECT_FALSE(cursor->IsValid());
+    cursor->GetNextAddress(at);
+    EXPECT_EQ(at, 0x12u);
+
+    // Lines: the line of an address, the addresses of a line, the location
+    // of a line, the lines with code.
+    const int regsLine = Line(file, "REGS_LINE");
+    const QList<std::uint64_t> regs = LineAddresses(program, file, regsLine);
+    ASSERT_FALSE(regs.isEmpty());
+    std::uint64_t start = 0;
+    std::int32_t lineSize = 0, index = 0, line = 0;
+    ASSERT_TRUE(FSession->FindSourceLine(regs[0] + 1, start, lineSize, index, line));
+    EXPECT_EQ(line, regsLine);
+    EXPECT_EQ(start, regs[0]);
+    EXPECT_GT(lineSize, 0);
+    ASSERT_GT(index, 0);
+    EXPECT_TRUE(FSession->GetFileName(index).endsWith(QLatin1String("inspect.c")));
+    EXPECT_EQ(FSession->GetFileIndex(file), index);
+    const TAddressArray inlineAddresses = FSession->FindSourceAddress(index, Line(file, "INLINE_LINE"));
+    const QList<std::uint64_t> inlined = LineAddresses(program, file, Line(file, "INLINE_LINE"));
+    EXPECT_EQ(inlineAddresses.size(), inlined.size());
+    for (std::uint64_t a : inlineAddresses) EXPECT_TRUE(inlined.contains(a)) << std::hex << a;
+    EXPECT_TRUE(FSession->FindSourceAddress(index, 1).isEmpty());
+    TGDBLocation loc;
+    ASSERT_TRUE(FSession->FindSourceLocation(file, regsLine, loc));
+    EXPECT_EQ(loc.Address, regs[0]);
+    EXPECT_EQ(loc.Line, regsLine);
+    EXPECT_FALSE(FSession->FindSourceLocation(QStringLiteral("no such file.c"), 3, loc));
+    EXPECT_EQ(loc, DummyLocation);
+    TIntegerArray lines;
+    FSession->GetSourceLines(file, lines);
+    EXPECT_TRUE(lines.contains(regsLine));
+    EXPECT_FALSE(lines.contains(1));
+    EXPECT_TRUE(FSession->GetFileName(0).isEmpty());
+    EXPECT_FALSE(FSession->SetFileName(index + 100, QStringLiteral("x.c")));
+
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fronts, EngineInspect, ::testing::ValuesIn(kFronts), FrontName);
+
+} // namespace
