@@ -303,7 +303,7 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
         std::int32_t tsDate = 0;
         std::int32_t tsTime = 0;
         RAUtils::TDateTimeToTSDateTime(Date, tsDate, tsTime);
-        std::unique_ptr<QIODevice> source(FClientProxy->GetFile(Path, tsDate, tsTime, Size, NeedTranslation));
+        std::unique_ptr<QIODevice> source = FClientProxy->GetFile(Path, tsDate, tsTime, Size, NeedTranslation);
         if (!source) {
             FetchAgentError();
             return Listener && Listener->ContinueOnError(ExtractFileName(Path), FLastError);

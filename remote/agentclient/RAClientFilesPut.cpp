@@ -139,11 +139,11 @@ bool TRAClient::DoPutFile(const QString& DestDir, const QString& Path, const QSt
         RAUtils::TDateTimeToTSDateTime(Date, tsDate, tsTime);
         bool ok = false;
         if (Listener) {
-            auto* callback = new TPutFileListenerCallBack(Listener, FHostName, size, display,
-                                                          DestDir.isEmpty() ? remoteDir : DestDir);
-            ok = FClientProxy->PutFileEx(remoteDir, remoteName, tsDate, tsTime, size, stream.get(), Flags, callback);
+            const RAClientProxy::TCallbackRef callback(new TPutFileListenerCallBack(
+                Listener, FHostName, size, display, DestDir.isEmpty() ? remoteDir : DestDir));
+            ok = FClientProxy->PutFileEx(remoteDir, remoteName, tsDate, tsTime, size, std::move(stream), Flags, callback);
         } else {
-            ok = FClientProxy->PutFile(remoteDir, remoteName, tsDate, tsTime, size, stream.get(), Flags);
+            ok = FClientProxy->PutFile(remoteDir, remoteName, tsDate, tsTime, size, std::move(stream), Flags);
         }
         if (!ok) FetchAgentError(operation);
         return ok;
@@ -319,16 +319,16 @@ bool TRAClient::CleanRemoteDir(const QString& Dir, const QString& InclusionFile,
     try {
         const QString dir = FixupPathNameAndDrive(Dir);
         const QString inclusionFile = ExpandLocal(InclusionFile);
-        QFile file(ExtendedPath(LocalForm(inclusionFile)));
-        if (inclusionFile.isEmpty() || !file.exists()) {
+        auto file = std::make_unique<QFile>(ExtendedPath(LocalForm(inclusionFile)));
+        if (inclusionFile.isEmpty() || !file->exists()) {
             SetError(RAErrFileNotFound, SFileNotFound.arg(inclusionFile));
             return false;
         }
-        if (!file.open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(inclusionFile, file.errorString()));
+        if (!file->open(QIODevice::ReadOnly))
+            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(inclusionFile, file->errorString()));
         const bool ok = Listener
-            ? FClientProxy->CleanDirEx(dir, &file, new TRemoveFileListenerCallBack(Listener, nullptr))
-            : FClientProxy->CleanDir(dir, &file);
+            ? FClientProxy->CleanDirEx(dir, std::move(file), new TRemoveFileListenerCallBack(Listener, nullptr))
+            : FClientProxy->CleanDir(dir, std::move(file));
         if (!ok) FetchAgentError();
         return ok;
     } catch (const Exception& E) {

@@ -19,7 +19,6 @@ QString ChallengeEncrypt(const QString& S) { return RACipher::Encrypt(S); }
 
 // Holds a reference to a callback handed to a proxy method for as long as
 // the method runs, so that one that never reaches the wire is freed too.
-using CallbackHold = IPtr<TVEVizerivCallback>;
 
 // A callback answer: decimal text as a JSON string.
 QJsonValue answer(int v) { return QJsonValue(QString::number(v)); }
@@ -79,7 +78,7 @@ int TServerMethodsClient::CommandCount() const
 #define RA_COMMAND(Field, Name) TRUDCommand& c = Command(Field, Name)
 
 bool TServerMethodsClient::PutFile(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                                   std::int64_t Size, QIODevice* Stream, std::int32_t Flags)
+                                   std::int64_t Size, TStreamRef Stream, std::int32_t Flags)
 {
     RA_COMMAND(FPutFileCommand, "TServerMethods.PutFile");
     c.Parameter(0).SetWideString(Dir);
@@ -87,24 +86,23 @@ bool TServerMethodsClient::PutFile(const QString& Dir, const QString& Name, std:
     c.Parameter(2).SetInt32(TSDate);
     c.Parameter(3).SetInt32(TSTime);
     c.Parameter(4).SetInt64(Size);
-    c.Parameter(5).SetStream(Stream, FInstanceOwner);
+    c.Parameter(5).SetStream(std::move(Stream));
     c.Parameter(6).SetInt32(Flags);
     c.ExecuteUpdate();
     return c.Parameter(7).GetBoolean();
 }
 
 bool TServerMethodsClient::PutFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                                     std::int64_t Size, QIODevice* Stream, std::int32_t Flags,
-                                     TVEVizerivCallback* Callback)
+                                     std::int64_t Size, TStreamRef Stream, std::int32_t Flags,
+                                     const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FPutFileExCommand, "TServerMethods.PutFileEx");
     c.Parameter(0).SetWideString(Dir);
     c.Parameter(1).SetWideString(Name);
     c.Parameter(2).SetInt32(TSDate);
     c.Parameter(3).SetInt32(TSTime);
     c.Parameter(4).SetInt64(Size);
-    c.Parameter(5).SetStream(Stream, FInstanceOwner);
+    c.Parameter(5).SetStream(std::move(Stream));
     c.Parameter(6).SetInt32(Flags);
     c.Parameter(7).SetCallbackValue(Callback);
     c.ExecuteUpdate();
@@ -127,9 +125,8 @@ bool TServerMethodsClient::PutRemoteFile(const QString& Dir, const QString& Name
 
 bool TServerMethodsClient::PutRemoteFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate,
                                            std::int32_t TSTime, std::int64_t Size, const QString& Path,
-                                           TVEVizerivCallback* Callback)
+                                           const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FPutRemoteFileExCommand, "TServerMethods.PutRemoteFileEx");
     c.Parameter(0).SetWideString(Dir);
     c.Parameter(1).SetWideString(Name);
@@ -142,7 +139,7 @@ bool TServerMethodsClient::PutRemoteFileEx(const QString& Dir, const QString& Na
     return c.Parameter(7).GetBoolean();
 }
 
-QIODevice* TServerMethodsClient::GetFile(const QString& Path, std::int32_t TSDate, std::int32_t TSTime,
+TStreamRef TServerMethodsClient::GetFile(const QString& Path, std::int32_t TSDate, std::int32_t TSTime,
                                          std::int64_t& Size, bool NeedTranslation)
 {
     RA_COMMAND(FGetFileCommand, "TServerMethods.GetFile");
@@ -153,7 +150,7 @@ QIODevice* TServerMethodsClient::GetFile(const QString& Path, std::int32_t TSDat
     c.Parameter(4).SetBoolean(NeedTranslation);
     c.ExecuteUpdate();
     Size = c.Parameter(3).GetInt64();
-    return c.Parameter(5).GetStream(!FInstanceOwner);
+    return TStreamRef(c.Parameter(5).GetStream(true));
 }
 
 TJSONList TServerMethodsClient::ListFiles(const QString& Dir, std::int32_t Attr, bool IncludesTimeStamp)
@@ -163,7 +160,7 @@ TJSONList TServerMethodsClient::ListFiles(const QString& Dir, std::int32_t Attr,
     c.Parameter(1).SetInt32(Attr);
     c.Parameter(2).SetBoolean(IncludesTimeStamp);
     c.ExecuteUpdate();
-    return c.Parameter(3).GetJSONValue();
+    return c.Parameter(3).TakeJSONValue();
 }
 
 TJSONList TServerMethodsClient::ListFilesEx(const QString& Dir, std::int32_t Attr, const TJSONList& FilterList)
@@ -173,7 +170,7 @@ TJSONList TServerMethodsClient::ListFilesEx(const QString& Dir, std::int32_t Att
     c.Parameter(1).SetInt32(Attr);
     c.Parameter(2).SetJSONValue(FilterList);
     c.ExecuteUpdate();
-    return c.Parameter(3).GetJSONValue();
+    return c.Parameter(3).TakeJSONValue();
 }
 
 bool TServerMethodsClient::RemoveFile(const QString& Path)
@@ -184,9 +181,8 @@ bool TServerMethodsClient::RemoveFile(const QString& Path)
     return c.Parameter(1).GetBoolean();
 }
 
-bool TServerMethodsClient::RemoveFileEx(const QString& Path, TVEVizerivCallback* Callback)
+bool TServerMethodsClient::RemoveFileEx(const QString& Path, const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FRemoveFileExCommand, "TServerMethods.RemoveFileEx");
     c.Parameter(0).SetWideString(Path);
     c.Parameter(1).SetCallbackValue(Callback);
@@ -205,9 +201,8 @@ bool TServerMethodsClient::RemoveFiles(const QString& Dir, bool IncludeSubDir, c
 }
 
 bool TServerMethodsClient::RemoveFilesEx(const QString& Dir, bool IncludeSubDir, const TJSONList& FilterList,
-                                         TVEVizerivCallback* Callback)
+                                         const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FRemoveFilesExCommand, "TServerMethods.RemoveFilesEx");
     c.Parameter(0).SetWideString(Dir);
     c.Parameter(1).SetBoolean(IncludeSubDir);
@@ -217,21 +212,20 @@ bool TServerMethodsClient::RemoveFilesEx(const QString& Dir, bool IncludeSubDir,
     return c.Parameter(4).GetBoolean();
 }
 
-bool TServerMethodsClient::CleanDir(const QString& Dir, QIODevice* Stream)
+bool TServerMethodsClient::CleanDir(const QString& Dir, TStreamRef Stream)
 {
     RA_COMMAND(FCleanDirCommand, "TServerMethods.CleanDir");
     c.Parameter(0).SetWideString(Dir);
-    c.Parameter(1).SetStream(Stream, FInstanceOwner);
+    c.Parameter(1).SetStream(std::move(Stream));
     c.ExecuteUpdate();
     return c.Parameter(2).GetBoolean();
 }
 
-bool TServerMethodsClient::CleanDirEx(const QString& Dir, QIODevice* Stream, TVEVizerivCallback* Callback)
+bool TServerMethodsClient::CleanDirEx(const QString& Dir, TStreamRef Stream, const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FCleanDirExCommand, "TServerMethods.CleanDirEx");
     c.Parameter(0).SetWideString(Dir);
-    c.Parameter(1).SetStream(Stream, FInstanceOwner);
+    c.Parameter(1).SetStream(std::move(Stream));
     c.Parameter(2).SetCallbackValue(Callback);
     c.ExecuteUpdate();
     return c.Parameter(3).GetBoolean();
@@ -271,7 +265,7 @@ TJSONList TServerMethodsClient::GetSymLinkInfo(const QString& Path)
     RA_COMMAND(FGetSymLinkInfoCommand, "TServerMethods.GetSymLinkInfo");
     c.Parameter(0).SetWideString(Path);
     c.ExecuteUpdate();
-    return c.Parameter(1).GetJSONValue();
+    return c.Parameter(1).TakeJSONValue();
 }
 
 bool TServerMethodsClient::GetSymLinkTargetPath(const QString& Path, QString& TargetPath)
@@ -340,9 +334,8 @@ bool TServerMethodsClient::ExpandAllPaths(const QString& Paths, QString& NewPath
 
 bool TServerMethodsClient::Run(const QString& Dir, const QString& Name, const QString& Params, const QString& WorkDir,
                                const TJSONList& EnvList, const QString& Launcher, const QString& UserName,
-                               std::int32_t& Pid, QString& CommandFile, TVEVizerivCallback* Callback)
+                               std::int32_t& Pid, QString& CommandFile, const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FRunCommand, "TServerMethods.Run");
     c.Parameter(0).SetWideString(Dir);
     c.Parameter(1).SetWideString(Name);
@@ -391,7 +384,7 @@ TJSONList TServerMethodsClient::GetEnvEx()
 {
     RA_COMMAND(FGetEnvExCommand, "TServerMethods.GetEnvEx");
     c.ExecuteUpdate();
-    return c.Parameter(0).GetJSONValue();
+    return c.Parameter(0).TakeJSONValue();
 }
 
 bool TServerMethodsClient::SetEnvEx(const QString& Name, const QString& Value)
@@ -420,9 +413,8 @@ bool TServerMethodsClient::SetSDKPath(const QString& SDKPath, QString& SDKPathEx
     return c.Parameter(2).GetBoolean();
 }
 
-void TServerMethodsClient::SetAddress(const QString& Address, TVEVizerivCallback* Callback)
+void TServerMethodsClient::SetAddress(const QString& Address, const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FSetAddressCommand, "TServerMethods.SetAddress");
     c.Parameter(0).SetWideString(Address);
     c.Parameter(1).SetCallbackValue(Callback);
@@ -455,7 +447,7 @@ TJSONList TServerMethodsClient::GetXcodeSDKs()
 {
     RA_COMMAND(FGetXcodeSDKsCommand, "TServerMethods.GetXcodeSDKs");
     c.ExecuteUpdate();
-    return c.Parameter(0).GetJSONValue();
+    return c.Parameter(0).TakeJSONValue();
 }
 
 TJSONList TServerMethodsClient::GetDevices(const QString& /*DeviceSDKPath*/, const QString& /*EmulatorSDKPath*/,
@@ -465,7 +457,7 @@ TJSONList TServerMethodsClient::GetDevices(const QString& /*DeviceSDKPath*/, con
     RA_COMMAND(FGetDevicesCommand, "TServerMethods.GetDevices");
     c.Parameter(0).SetBoolean(Device);
     c.ExecuteUpdate();
-    return c.Parameter(1).GetJSONValue();
+    return c.Parameter(1).TakeJSONValue();
 }
 
 TJSONList TServerMethodsClient::GetProvisionProfiles(const QString& DeviceId, std::int32_t Kind)
@@ -474,7 +466,7 @@ TJSONList TServerMethodsClient::GetProvisionProfiles(const QString& DeviceId, st
     c.Parameter(0).SetWideString(DeviceId);
     c.Parameter(1).SetInt32(Kind);
     c.ExecuteUpdate();
-    return c.Parameter(2).GetJSONValue();
+    return c.Parameter(2).TakeJSONValue();
 }
 
 bool TServerMethodsClient::CodeSignApplication(const QString& Path, const QString& Identity, const QString& Entitlement,
@@ -545,9 +537,8 @@ bool TServerMethodsClient::GetDeveloperID(const QString& ProfilePathOrCertificat
 }
 
 bool TServerMethodsClient::NotarizeApplication(const QString& Path, const QString& BundleId, const QString& UserName,
-                                               const QString& Password, TVEVizerivCallback* Callback, QString& UUID)
+                                               const QString& Password, const TCallbackRef& Callback, QString& UUID)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FNotarizeApplicationCommand, "TServerMethods.NotarizeApplication");
     c.Parameter(0).SetWideString(Path);
     c.Parameter(1).SetWideString(BundleId);
@@ -727,9 +718,8 @@ std::optional<QStringList> TServerMethodsClient::GetAndroidTargets(const QString
 QString TServerMethodsClient::GetAndroidLauncher(const QString&, const QString&, bool) { return QString(); }
 
 bool TServerMethodsClient::StartAndroidEmulator(const QString&, const QString&, const QString&,
-                                                TVEVizerivCallback* Callback)
+                                                const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     if (Callback) Callback->Execute(QJsonArray{int(PROGRESS_LISTENER_COMPLETED)});
     return false;
 }
@@ -829,10 +819,11 @@ TRAFileInfoArray ReadFileList(const TJSONList& List, bool IncludesTimeStamp)
     if (!List.isArray()) return out;
     const QJsonArray a = List.toArray();
     if (a.isEmpty()) return out;
+    const qsizetype per = IncludesTimeStamp ? 5 : 2;
+    out.reserve(1 + (a.size() - 1) / per);
     TRAFileInfo dir;
     dir.Name = textAt(a, 0);
-    out.append(dir);
-    const qsizetype per = IncludesTimeStamp ? 5 : 2;
+    out.append(std::move(dir));
     for (qsizetype i = 1; i + per <= a.size(); i += per) {
         TRAFileInfo f;
         f.Name = textAt(a, i);
@@ -841,7 +832,7 @@ TRAFileInfoArray ReadFileList(const TJSONList& List, bool IncludesTimeStamp)
             f.Date = RAUtils::TSDateTimeToTDateTime(toInt32(textAt(a, i + 2)), toInt32(textAt(a, i + 3)));
             f.Size = toInt64(textAt(a, i + 4));
         }
-        out.append(f);
+        out.append(std::move(f));
     }
     return out;
 }
@@ -852,6 +843,7 @@ QString ReadFileListEx(const TJSONList& List, QList<TRAListedFile>& Entries)
     if (!List.isArray()) return QString();
     const QJsonArray a = List.toArray();
     if (a.isEmpty()) return QString();
+    Entries.reserve((a.size() - 1) / 6);
     for (qsizetype i = 1; i + 6 <= a.size(); i += 6) {
         TRAListedFile f;
         f.Name = textAt(a, i);
@@ -860,7 +852,7 @@ QString ReadFileListEx(const TJSONList& List, QList<TRAListedFile>& Entries)
         f.TSTime = toInt32(textAt(a, i + 3));
         f.Size = toInt64(textAt(a, i + 4));
         f.NeedTranslation = textAt(a, i + 5) == QLatin1String("t");
-        Entries.append(f);
+        Entries.append(std::move(f));
     }
     return textAt(a, 0);
 }
@@ -870,6 +862,7 @@ QList<QPair<QString, QString>> ReadEnvList(const TJSONList& List)
     QList<QPair<QString, QString>> out;
     if (!List.isArray()) return out;
     const QJsonArray a = List.toArray();
+    out.reserve(a.size() / 2);
     for (qsizetype i = 0; i + 2 <= a.size(); i += 2) out.append({textAt(a, i), textAt(a, i + 1)});
     return out;
 }

@@ -150,7 +150,7 @@ void TLocalMethodsClient::SetBusyRetry(int MaxTries, int DelayMs)
 
 // ---- progress protocol -----------------------------------------------------------------
 
-bool TLocalMethodsClient::Cancelled(TVEVizerivCallback* Callback)
+bool TLocalMethodsClient::Cancelled(const TCallbackRef& Callback)
 {
     FCancelled = false;
     if (!Callback) return false;
@@ -164,12 +164,12 @@ bool TLocalMethodsClient::Cancelled(TVEVizerivCallback* Callback)
     return FCancelled;
 }
 
-void TLocalMethodsClient::Completed(TVEVizerivCallback* Callback)
+void TLocalMethodsClient::Completed(const TCallbackRef& Callback)
 {
     if (Callback) Callback->Execute(QJsonArray{int(RAClientBase::PROGRESS_LISTENER_COMPLETED)});
 }
 
-void TLocalMethodsClient::StateChanged(TVEVizerivCallback* Callback, IProgressListenerControl State,
+void TLocalMethodsClient::StateChanged(const TCallbackRef& Callback, IProgressListenerControl State,
                                        const QString& Text)
 {
     if (Callback) Callback->Execute(QJsonArray{int(State), Text});
@@ -257,30 +257,28 @@ QString TLocalMethodsClient::GetToken(QString& Text)
 // ---- files -----------------------------------------------------------------------------------------
 
 bool TLocalMethodsClient::PutFile(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                                  std::int64_t Size, QIODevice* Stream, std::int32_t Flags)
+                                  std::int64_t Size, TStreamRef Stream, std::int32_t Flags)
 {
-    return PutFileEx(Dir, Name, TSDate, TSTime, Size, Stream, Flags, nullptr);
+    return PutFileEx(Dir, Name, TSDate, TSTime, Size, std::move(Stream), Flags, nullptr);
 }
 
 bool TLocalMethodsClient::PutFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate,
-                                    std::int32_t TSTime, std::int64_t Size, QIODevice* Stream, std::int32_t Flags,
-                                    TVEVizerivCallback* Callback)
+                                    std::int32_t TSTime, std::int64_t Size, TStreamRef Stream, std::int32_t Flags,
+                                    const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     try {
         const QString target = FormFileName(Dir, Name);
-        return RAUtils::PutFile(target, TSDate, TSTime, Size, Stream, Flags, Callback);
+        return RAUtils::PutFile(target, TSDate, TSTime, Size, Stream.get(), Flags, Callback);
     } catch (const Exception& e) {
         SetException(e);
         return false;
     }
 }
 
-bool TLocalMethodsClient::CleanDir(const QString& Dir, QIODevice* Stream) { return CleanDirEx(Dir, Stream, nullptr); }
+bool TLocalMethodsClient::CleanDir(const QString& Dir, TStreamRef Stream) { return CleanDirEx(Dir, std::move(Stream), nullptr); }
 
-bool TLocalMethodsClient::CleanDirEx(const QString& Dir, QIODevice* Stream, TVEVizerivCallback* Callback)
+bool TLocalMethodsClient::CleanDirEx(const QString& Dir, TStreamRef Stream, const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     try {
         const QString raw = kx::normalizeSeparators(Dir);
         const QString full = FixupDirectoryName(Dir);

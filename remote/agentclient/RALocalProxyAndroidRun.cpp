@@ -59,7 +59,7 @@ QString FirstLineHolding(QString Text, const QString& What)
 // ---- Android run ------------------------------------------------------------------------------------
 
 bool TLocalMethodsClient::RetryBusyPackageManager(const QString& AdbPath, const TToolArgs& Params, int TimeOut,
-                                                  TVEVizerivCallback* Callback)
+                                                  const TCallbackRef& Callback)
 {
     int tries = 0;
     while (FLastError.contains(BusyPackageManager)) {
@@ -77,7 +77,7 @@ bool TLocalMethodsClient::RetryBusyPackageManager(const QString& AdbPath, const 
 }
 
 bool TLocalMethodsClient::RunAsTest(const QString& PackageName, const QString& DeviceId, const QString& AdbPath,
-                                    TVEVizerivCallback* Callback, QString& DataDir)
+                                    const TCallbackRef& Callback, QString& DataDir)
 {
     const TToolArgs p = DeviceItem(DeviceId) + TToolArgs{Lit(QStringLiteral("shell")), Lit(QStringLiteral("run-as")),
                                                          Lit(PackageName)} +
@@ -96,12 +96,11 @@ bool TLocalMethodsClient::RunAsTest(const QString& PackageName, const QString& D
 
 bool TLocalMethodsClient::Run(const QString& Dir, const QString& Name, const QString& Params, const QString& WorkDir,
                               const TJSONList& /*EnvList*/, const QString& Launcher, const QString& UserName,
-                              std::int32_t& Pid, QString& CommandFile, TVEVizerivCallback* Callback)
+                              std::int32_t& Pid, QString& CommandFile, const TCallbackRef& Callback)
 {
     CommandFile.clear();
     Pid = -1;
     FCancelled = false;
-    CallbackHold hold(Callback);
     const QString packageFile = FormFileName(Dir, Name);
 
     QString adb = Launcher;
@@ -220,7 +219,7 @@ bool TLocalMethodsClient::Run(const QString& Dir, const QString& Name, const QSt
 bool TLocalMethodsClient::DoPreDebug(const QString& PackageFile, const QString& PackageName, const QString& AdbPath,
                                      const QString& DeviceId, std::int32_t DebugPort, std::int32_t& Pid,
                                      QString& CommandFile, int TimeOut, bool RunAs, const QString& DataDir,
-                                     const QString& GDBServerPath, TVEVizerivCallback* Callback)
+                                     const QString& GDBServerPath, const TCallbackRef& Callback)
 {
     if (!IsValidAndroidPackageName(PackageName)) {
         FLastError = QStringLiteral("Invalid Android package name: '%1'").arg(PackageName);

@@ -340,9 +340,8 @@ bool TLocalMethodsClient::VerifyEmulatorStarted(const QString& AdbPath, const QS
 }
 
 bool TLocalMethodsClient::StartAndroidEmulator(const QString& DeviceSDKPath, const QString& EmulatorSDKPath,
-                                               const QString& EmulatorName, TVEVizerivCallback* Callback)
+                                               const QString& EmulatorName, const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     try {
         const QString adb = FixupRelativePathIfNeeded(DeviceSDKPath);
         const QString emulator = FixupRelativePathIfNeeded(EmulatorSDKPath);

@@ -1,6 +1,5 @@
 // What the local agent's files (RALocalProxy*.cpp) share: messages and
-// markers of the device and Android runs, command words, the hold on a
-// caller's callback.
+// markers of the device and Android runs, command words.
 #pragma once
 
 #include "RALocalProxy.h"
@@ -15,9 +14,5 @@ inline const QString DeviceMarker = QStringLiteral(" %androiddevice% ");
 
 // Literal items of a command text ("shell getprop ro.product.model").
 TToolArgs Words(const QString& Text);
-
-// Holds one reference to a callback for as long as an operation runs, so
-// that a callback nobody else references is freed when it ends.
-using CallbackHold = IPtr<TVEVizerivCallback>;
 
 } // namespace RALocalProxy::LocalSupport

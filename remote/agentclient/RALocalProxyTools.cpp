@@ -62,7 +62,7 @@ QString AsLines(const QString& Text)
 // ---- tool runner -------------------------------------------------------------------------------
 
 bool TLocalMethodsClient::DoRun(const QString& Path, const TToolArgs& Params, const QString& WorkDir, bool Wait,
-                                bool Capture, int TimeOut, TVEVizerivCallback* Callback)
+                                bool Capture, int TimeOut, const TCallbackRef& Callback)
 {
     FLastError.clear();
     bool result = false;
