@@ -1,3 +1,6 @@
+// The stand-in agent: settings from the command line and its JSON file,
+// the method table, the session (name, address, log-in), the environment and
+// scripted answers.
 #include "StandInAgent.h"
 
 #include "remoteagentclient/RACipher.h"
