@@ -32,6 +32,8 @@ using TCallbackRef = IPtr<TVEVizerivCallback>;
 // A stream handed to a call belongs to the call from then on.
 using TStreamRef = std::unique_ptr<QIODevice>;
 
+// Streams handed to a call belong to the call and a returned stream to the
+// caller, whatever the instance ownership says.
 class REMOTEAGENTCLIENT_EXPORT TServerMethodsClient : public TDSAdminClient {
 public:
     explicit TServerMethodsClient(TRUDConnection* ARUDConnection);
