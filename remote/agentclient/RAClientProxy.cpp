@@ -1,32 +1,11 @@
 // The agent's server methods as the client calls them (TServerMethodsClient,
-// one prepared command per method), the callbacks that turn the agent's
-// messages into listener calls, and the readers of its flat JSON lists.
+// one prepared command per method).  The callbacks and the readers of the
+// agent's flat JSON lists are in RAClientProxyMessages.cpp.
 #include "RAClientProxy.h"
 
-#include "remoteagentclient/RACipher.h"
 #include "RAUtils.h"
 
-#include <QLocale>
-
 namespace RAClientProxy {
-
-using rezaveza::jsonValueText;
-
-namespace {
-
-// The one-way encoding that challenge answers are made of.
-QString ChallengeEncrypt(const QString& S) { return RACipher::Encrypt(S); }
-
-// Holds a reference to a callback handed to a proxy method for as long as
-// the method runs, so that one that never reaches the wire is freed too.
-using CallbackHold = IPtr<TVEVizerivCallback>;
-
-// A callback answer: decimal text as a JSON string.
-QJsonValue answer(int v) { return QJsonValue(QString::number(v)); }
-
-QString textAt(const QJsonArray& a, qsizetype i) { return i < a.size() ? jsonValueText(a.at(i)) : QString(); }
-
-} // namespace
 
 // ---- proxy ---------------------------------------------------------------------
 
@@ -79,7 +58,7 @@ int TServerMethodsClient::CommandCount() const
 #define RA_COMMAND(Field, Name) TRUDCommand& c = Command(Field, Name)
 
 bool TServerMethodsClient::PutFile(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                                   std::int64_t Size, QIODevice* Stream, std::int32_t Flags)
+                                   std::int64_t Size, TStreamRef Stream, std::int32_t Flags)
 {
     RA_COMMAND(FPutFileCommand, "TServerMethods.PutFile");
     c.Parameter(0).SetWideString(Dir);
@@ -87,24 +66,23 @@ bool TServerMethodsClient::PutFile(const QString& Dir, const QString& Name, std:
     c.Parameter(2).SetInt32(TSDate);
     c.Parameter(3).SetInt32(TSTime);
     c.Parameter(4).SetInt64(Size);
-    c.Parameter(5).SetStream(Stream, FInstanceOwner);
+    c.Parameter(5).SetStream(std::move(Stream));
     c.Parameter(6).SetInt32(Flags);
     c.ExecuteUpdate();
     return c.Parameter(7).GetBoolean();
 }
 
 bool TServerMethodsClient::PutFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                                     std::int64_t Size, QIODevice* Stream, std::int32_t Flags,
-                                     TVEVizerivCallback* Callback)
+                                     std::int64_t Size, TStreamRef Stream, std::int32_t Flags,
+                                     const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FPutFileExCommand, "TServerMethods.PutFileEx");
     c.Parameter(0).SetWideString(Dir);
     c.Parameter(1).SetWideString(Name);
     c.Parameter(2).SetInt32(TSDate);
     c.Parameter(3).SetInt32(TSTime);
     c.Parameter(4).SetInt64(Size);
-    c.Parameter(5).SetStream(Stream, FInstanceOwner);
+    c.Parameter(5).SetStream(std::move(Stream));
     c.Parameter(6).SetInt32(Flags);
     c.Parameter(7).SetCallbackValue(Callback);
     c.ExecuteUpdate();
@@ -127,9 +105,8 @@ bool TServerMethodsClient::PutRemoteFile(const QString& Dir, const QString& Name
 
 bool TServerMethodsClient::PutRemoteFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate,
                                            std::int32_t TSTime, std::int64_t Size, const QString& Path,
-                                           TVEVizerivCallback* Callback)
+                                           const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FPutRemoteFileExCommand, "TServerMethods.PutRemoteFileEx");
     c.Parameter(0).SetWideString(Dir);
     c.Parameter(1).SetWideString(Name);
@@ -142,7 +119,7 @@ bool TServerMethodsClient::PutRemoteFileEx(const QString& Dir, const QString& Na
     return c.Parameter(7).GetBoolean();
 }
 
-QIODevice* TServerMethodsClient::GetFile(const QString& Path, std::int32_t TSDate, std::int32_t TSTime,
+TStreamRef TServerMethodsClient::GetFile(const QString& Path, std::int32_t TSDate, std::int32_t TSTime,
                                          std::int64_t& Size, bool NeedTranslation)
 {
     RA_COMMAND(FGetFileCommand, "TServerMethods.GetFile");
@@ -153,7 +130,7 @@ QIODevice* TServerMethodsClient::GetFile(const QString& Path, std::int32_t TSDat
     c.Parameter(4).SetBoolean(NeedTranslation);
     c.ExecuteUpdate();
     Size = c.Parameter(3).GetInt64();
-    return c.Parameter(5).GetStream(!FInstanceOwner);
+    return TStreamRef(c.Parameter(5).GetStream(true));
 }
 
 TJSONList TServerMethodsClient::ListFiles(const QString& Dir, std::int32_t Attr, bool IncludesTimeStamp)
@@ -163,7 +140,7 @@ TJSONList TServerMethodsClient::ListFiles(const QString& Dir, std::int32_t Attr,
     c.Parameter(1).SetInt32(Attr);
     c.Parameter(2).SetBoolean(IncludesTimeStamp);
     c.ExecuteUpdate();
-    return c.Parameter(3).GetJSONValue();
+    return c.Parameter(3).TakeJSONValue();
 }
 
 TJSONList TServerMethodsClient::ListFilesEx(const QString& Dir, std::int32_t Attr, const TJSONList& FilterList)
@@ -173,7 +150,7 @@ TJSONList TServerMethodsClient::ListFilesEx(const QString& Dir, std::int32_t Att
     c.Parameter(1).SetInt32(Attr);
     c.Parameter(2).SetJSONValue(FilterList);
     c.ExecuteUpdate();
-    return c.Parameter(3).GetJSONValue();
+    return c.Parameter(3).TakeJSONValue();
 }
 
 bool TServerMethodsClient::RemoveFile(const QString& Path)
@@ -184,9 +161,8 @@ bool TServerMethodsClient::RemoveFile(const QString& Path)
     return c.Parameter(1).GetBoolean();
 }
 
-bool TServerMethodsClient::RemoveFileEx(const QString& Path, TVEVizerivCallback* Callback)
+bool TServerMethodsClient::RemoveFileEx(const QString& Path, const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FRemoveFileExCommand, "TServerMethods.RemoveFileEx");
     c.Parameter(0).SetWideString(Path);
     c.Parameter(1).SetCallbackValue(Callback);
@@ -205,9 +181,8 @@ bool TServerMethodsClient::RemoveFiles(const QString& Dir, bool IncludeSubDir, c
 }
 
 bool TServerMethodsClient::RemoveFilesEx(const QString& Dir, bool IncludeSubDir, const TJSONList& FilterList,
-                                         TVEVizerivCallback* Callback)
+                                         const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FRemoveFilesExCommand, "TServerMethods.RemoveFilesEx");
     c.Parameter(0).SetWideString(Dir);
     c.Parameter(1).SetBoolean(IncludeSubDir);
@@ -217,21 +192,20 @@ bool TServerMethodsClient::RemoveFilesEx(const QString& Dir, bool IncludeSubDir,
     return c.Parameter(4).GetBoolean();
 }
 
-bool TServerMethodsClient::CleanDir(const QString& Dir, QIODevice* Stream)
+bool TServerMethodsClient::CleanDir(const QString& Dir, TStreamRef Stream)
 {
     RA_COMMAND(FCleanDirCommand, "TServerMethods.CleanDir");
     c.Parameter(0).SetWideString(Dir);
-    c.Parameter(1).SetStream(Stream, FInstanceOwner);
+    c.Parameter(1).SetStream(std::move(Stream));
     c.ExecuteUpdate();
     return c.Parameter(2).GetBoolean();
 }
 
-bool TServerMethodsClient::CleanDirEx(const QString& Dir, QIODevice* Stream, TVEVizerivCallback* Callback)
+bool TServerMethodsClient::CleanDirEx(const QString& Dir, TStreamRef Stream, const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FCleanDirExCommand, "TServerMethods.CleanDirEx");
     c.Parameter(0).SetWideString(Dir);
-    c.Parameter(1).SetStream(Stream, FInstanceOwner);
+    c.Parameter(1).SetStream(std::move(Stream));
     c.Parameter(2).SetCallbackValue(Callback);
     c.ExecuteUpdate();
     return c.Parameter(3).GetBoolean();
@@ -271,7 +245,7 @@ TJSONList TServerMethodsClient::GetSymLinkInfo(const QString& Path)
     RA_COMMAND(FGetSymLinkInfoCommand, "TServerMethods.GetSymLinkInfo");
     c.Parameter(0).SetWideString(Path);
     c.ExecuteUpdate();
-    return c.Parameter(1).GetJSONValue();
+    return c.Parameter(1).TakeJSONValue();
 }
 
 bool TServerMethodsClient::GetSymLinkTargetPath(const QString& Path, QString& TargetPath)
@@ -340,9 +314,8 @@ bool TServerMethodsClient::ExpandAllPaths(const QString& Paths, QString& NewPath
 
 bool TServerMethodsClient::Run(const QString& Dir, const QString& Name, const QString& Params, const QString& WorkDir,
                                const TJSONList& EnvList, const QString& Launcher, const QString& UserName,
-                               std::int32_t& Pid, QString& CommandFile, TVEVizerivCallback* Callback)
+                               std::int32_t& Pid, QString& CommandFile, const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FRunCommand, "TServerMethods.Run");
     c.Parameter(0).SetWideString(Dir);
     c.Parameter(1).SetWideString(Name);
@@ -391,7 +364,7 @@ TJSONList TServerMethodsClient::GetEnvEx()
 {
     RA_COMMAND(FGetEnvExCommand, "TServerMethods.GetEnvEx");
     c.ExecuteUpdate();
-    return c.Parameter(0).GetJSONValue();
+    return c.Parameter(0).TakeJSONValue();
 }
 
 bool TServerMethodsClient::SetEnvEx(const QString& Name, const QString& Value)
@@ -420,9 +393,8 @@ bool TServerMethodsClient::SetSDKPath(const QString& SDKPath, QString& SDKPathEx
     return c.Parameter(2).GetBoolean();
 }
 
-void TServerMethodsClient::SetAddress(const QString& Address, TVEVizerivCallback* Callback)
+void TServerMethodsClient::SetAddress(const QString& Address, const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FSetAddressCommand, "TServerMethods.SetAddress");
     c.Parameter(0).SetWideString(Address);
     c.Parameter(1).SetCallbackValue(Callback);
@@ -455,7 +427,7 @@ TJSONList TServerMethodsClient::GetXcodeSDKs()
 {
     RA_COMMAND(FGetXcodeSDKsCommand, "TServerMethods.GetXcodeSDKs");
     c.ExecuteUpdate();
-    return c.Parameter(0).GetJSONValue();
+    return c.Parameter(0).TakeJSONValue();
 }
 
 TJSONList TServerMethodsClient::GetDevices(const QString& /*DeviceSDKPath*/, const QString& /*EmulatorSDKPath*/,
@@ -465,7 +437,7 @@ TJSONList TServerMethodsClient::GetDevices(const QString& /*DeviceSDKPath*/, con
     RA_COMMAND(FGetDevicesCommand, "TServerMethods.GetDevices");
     c.Parameter(0).SetBoolean(Device);
     c.ExecuteUpdate();
-    return c.Parameter(1).GetJSONValue();
+    return c.Parameter(1).TakeJSONValue();
 }
 
 TJSONList TServerMethodsClient::GetProvisionProfiles(const QString& DeviceId, std::int32_t Kind)
@@ -474,7 +446,7 @@ TJSONList TServerMethodsClient::GetProvisionProfiles(const QString& DeviceId, st
     c.Parameter(0).SetWideString(DeviceId);
     c.Parameter(1).SetInt32(Kind);
     c.ExecuteUpdate();
-    return c.Parameter(2).GetJSONValue();
+    return c.Parameter(2).TakeJSONValue();
 }
 
 bool TServerMethodsClient::CodeSignApplication(const QString& Path, const QString& Identity, const QString& Entitlement,
@@ -545,9 +517,8 @@ bool TServerMethodsClient::GetDeveloperID(const QString& ProfilePathOrCertificat
 }
 
 bool TServerMethodsClient::NotarizeApplication(const QString& Path, const QString& BundleId, const QString& UserName,
-                                               const QString& Password, TVEVizerivCallback* Callback, QString& UUID)
+                                               const QString& Password, const TCallbackRef& Callback, QString& UUID)
 {
-    CallbackHold hold(Callback);
     RA_COMMAND(FNotarizeApplicationCommand, "TServerMethods.NotarizeApplication");
     c.Parameter(0).SetWideString(Path);
     c.Parameter(1).SetWideString(BundleId);
@@ -727,235 +698,10 @@ std::optional<QStringList> TServerMethodsClient::GetAndroidTargets(const QString
 QString TServerMethodsClient::GetAndroidLauncher(const QString&, const QString&, bool) { return QString(); }
 
 bool TServerMethodsClient::StartAndroidEmulator(const QString&, const QString&, const QString&,
-                                                TVEVizerivCallback* Callback)
+                                                const TCallbackRef& Callback)
 {
-    CallbackHold hold(Callback);
     if (Callback) Callback->Execute(QJsonArray{int(PROGRESS_LISTENER_COMPLETED)});
     return false;
-}
-
-// ---- callbacks -----------------------------------------------------------------
-
-TAuthenticationCallBack::TAuthenticationCallBack(const QString& Name, const QString& Address)
-    : FName(Name), FAddress(Address)
-{
-}
-
-QJsonValue TAuthenticationCallBack::Execute(const QJsonValue& Arg)
-{
-    const QString C = jsonValueText(Arg);
-    const QString H = ChallengeEncrypt(C + FName + C);
-    if (FFirstCall) {
-        FFirstCall = false;
-        return QJsonValue(H);
-    }
-    return QJsonValue(ChallengeEncrypt(C + H + C + FAddress));
-}
-
-TPutFileListenerCallBack::TPutFileListenerCallBack(const IPtr<IFileListener>& Listener, const QString& HostName,
-                                                   std::int64_t Size, const QString& Name, const QString& Dir)
-    : FDir(Dir), FName(Name), FSize(Size), FHostName(HostName), FListener(Listener)
-{
-}
-
-QJsonValue TPutFileListenerCallBack::Execute(const QJsonValue& Arg)
-{
-    const QString text = jsonValueText(Arg);
-    if (!FFolderKnown) {
-        // The first message names the destination folder on the agent host.
-        FFolderKnown = true;
-        FParent = text;
-        FHostName = FHostName + QLatin1Char(':') + FParent;
-        if (FListener) FListener->PreCopy(FHostName, FDir, FName, FSize);
-        return answer(1);
-    }
-    bool ok = false;
-    const std::int64_t copied = text.toLongLong(&ok);
-    if (!ok) throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    if (!FListener) return answer(1);
-    return answer(FListener->BytesCopied(FHostName, FDir, FName, copied, FSize, nullptr));
-}
-
-TRemoveFileListenerCallBack::TRemoveFileListenerCallBack(const IPtr<IFileListener>& Listener,
-                                                         const IPtr<IFileIteration>& Filter)
-    : FListener(Listener), FFIlter(Filter)
-{
-}
-
-QJsonValue TRemoveFileListenerCallBack::Execute(const QJsonValue& Arg)
-{
-    if (!Arg.isArray()) throw Exception(QStringLiteral("Invalid removal message: %1").arg(jsonValueText(Arg)));
-    const QJsonArray a = Arg.toArray();
-    const bool query = textAt(a, 0).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    if (query) {
-        if (!FFIlter) return answer(4);
-        std::int32_t flags = 0;
-        const bool isDir = textAt(a, 3).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-        return answer(FFIlter->Accept(textAt(a, 1), textAt(a, 2), isDir, flags));
-    }
-    if (!FListener) return answer(4);
-    FListener->Deleted(textAt(a, 1), textAt(a, 2));
-    return answer(1);
-}
-
-TProgressListenerCallBack::TProgressListenerCallBack(const IPtr<IProgressListener>& Listener) : FListener(Listener) {}
-
-QJsonValue TProgressListenerCallBack::Execute(const QJsonValue& Arg)
-{
-    const QJsonArray a = Arg.isArray() ? Arg.toArray() : QJsonArray{Arg};
-    bool ok = false;
-    const int code = textAt(a, 0).toInt(&ok);
-    if (!ok) throw Exception(QStringLiteral("Invalid progress message: %1").arg(jsonValueText(Arg)));
-    if (!FListener) return answer(1);
-    switch (code) {
-    case PROGRESS_LISTENER_ABORT: return answer(FListener->Abort() ? 2 : 1);
-    case PROGRESS_LISTENER_COMPLETED: FListener->Completed(); return answer(1);
-    default: FListener->Changed(IProgressListenerControl(code), textAt(a, 1)); return answer(1);
-    }
-}
-
-// ---- flat JSON lists -------------------------------------------------------------
-
-namespace {
-
-std::int64_t toInt64(const QString& s) { return s.trimmed().toLongLong(); }
-std::int32_t toInt32(const QString& s) { return std::int32_t(s.trimmed().toInt()); }
-
-} // namespace
-
-TRAFileInfoArray ReadFileList(const TJSONList& List, bool IncludesTimeStamp)
-{
-    TRAFileInfoArray out;
-    if (!List.isArray()) return out;
-    const QJsonArray a = List.toArray();
-    if (a.isEmpty()) return out;
-    TRAFileInfo dir;
-    dir.Name = textAt(a, 0);
-    out.append(dir);
-    const qsizetype per = IncludesTimeStamp ? 5 : 2;
-    for (qsizetype i = 1; i + per <= a.size(); i += per) {
-        TRAFileInfo f;
-        f.Name = textAt(a, i);
-        f.Attr = toInt32(textAt(a, i + 1));
-        if (IncludesTimeStamp) {
-            f.Date = RAUtils::TSDateTimeToTDateTime(toInt32(textAt(a, i + 2)), toInt32(textAt(a, i + 3)));
-            f.Size = toInt64(textAt(a, i + 4));
-        }
-        out.append(f);
-    }
-    return out;
-}
-
-QString ReadFileListEx(const TJSONList& List, QList<TRAListedFile>& Entries)
-{
-    Entries.clear();
-    if (!List.isArray()) return QString();
-    const QJsonArray a = List.toArray();
-    if (a.isEmpty()) return QString();
-    for (qsizetype i = 1; i + 6 <= a.size(); i += 6) {
-        TRAListedFile f;
-        f.Name = textAt(a, i);
-        f.Attr = toInt32(textAt(a, i + 1));
-        f.TSDate = toInt32(textAt(a, i + 2));
-        f.TSTime = toInt32(textAt(a, i + 3));
-        f.Size = toInt64(textAt(a, i + 4));
-        f.NeedTranslation = textAt(a, i + 5) == QLatin1String("t");
-        Entries.append(f);
-    }
-    return textAt(a, 0);
-}
-
-QList<QPair<QString, QString>> ReadEnvList(const TJSONList& List)
-{
-    QList<QPair<QString, QString>> out;
-    if (!List.isArray()) return out;
-    const QJsonArray a = List.toArray();
-    for (qsizetype i = 0; i + 2 <= a.size(); i += 2) out.append({textAt(a, i), textAt(a, i + 1)});
-    return out;
-}
-
-bool ReadXcodeSDKList(const TJSONList& List, TRAXcodeSDKInfoArray& SDKs)
-{
-    SDKs.clear();
-    if (!List.isArray()) return false;
-    const QJsonArray a = List.toArray();
-    if (a.size() <= 2) return false;
-    const qsizetype n = a.size() - 2;
-    const QString xcodeVersion = textAt(a, n);
-    const QString xcodeBuild = textAt(a, n + 1);
-    for (qsizetype i = 0; i + 7 <= n; i += 7) {
-        TRAXcodeSDKInfo s;
-        s.Name = textAt(a, i);
-        s.DisplayName = textAt(a, i + 1);
-        s.Platform = XcodePlatform(toInt32(textAt(a, i + 2)));
-        s.Path = textAt(a, i + 3);
-        s.Version = textAt(a, i + 4);
-        s.ProductVersion = textAt(a, i + 5);
-        s.BuildVersion = textAt(a, i + 6);
-        s.XcodeVersion = xcodeVersion;
-        s.XcodeBuildVersion = xcodeBuild;
-        SDKs.append(s);
-    }
-    return true;
-}
-
-bool ReadDeviceList(const TJSONList& List, TRADeviceInfoArray& Devices)
-{
-    Devices.clear();
-    if (!List.isArray()) return false;
-    const QJsonArray a = List.toArray();
-    if (a.isEmpty()) return false;
-    const QLocale locale; // the process's decimal separator
-    for (qsizetype i = 0; i + 10 <= a.size(); i += 10) {
-        TRADeviceInfo d;
-        d.Kind = DeviceType(toInt32(textAt(a, i)));
-        d.Name = textAt(a, i + 1);
-        d.Target = textAt(a, i + 2);
-        d.Id = textAt(a, i + 3);
-        d.Connected = textAt(a, i + 4) == QLatin1String("true");
-        d.Online = textAt(a, i + 5) == QLatin1String("true");
-        d.Height = toInt32(textAt(a, i + 6));
-        d.Width = toInt32(textAt(a, i + 7));
-        d.Density = toInt32(textAt(a, i + 8));
-        bool ok = false;
-        d.DiagonalSize = locale.toDouble(textAt(a, i + 9), &ok);
-        if (!ok) d.DiagonalSize = 0;
-        Devices.append(d);
-    }
-    return true;
-}
-
-bool ReadProvisionProfileList(const TJSONList& List, TRAProvisionProfileInfoArray& Profiles)
-{
-    Profiles.clear();
-    if (!List.isArray()) return false;
-    const QJsonArray a = List.toArray();
-    if (a.isEmpty()) return false;
-    qsizetype i = 0;
-    // A counted run of strings; false when the list ends before it does.
-    auto counted = [&](QStringList& into) {
-        if (i >= a.size()) return false;
-        bool ok = false;
-        const qint64 n = textAt(a, i++).trimmed().toLongLong(&ok);
-        if (!ok || n < 0 || n > a.size() - i) return false;
-        for (qint64 k = 0; k < n; ++k) into.append(textAt(a, i++));
-        return true;
-    };
-    while (i < a.size()) {
-        if (a.size() - i < 5) return false;
-        TRAProvisionProfileInfo p;
-        p.Name = textAt(a, i++);
-        p.Path = textAt(a, i++);
-        p.TeamID = textAt(a, i++);
-        p.TeamName = textAt(a, i++);
-        p.UUID = textAt(a, i++);
-        if (!counted(p.Devices) || !counted(p.Certificates)) return false;
-        if (i >= a.size()) return false;
-        p.Entitlements.AppIdentifier = textAt(a, i++);
-        if (!counted(p.Entitlements.KeychainAccess) || !counted(p.Entitlements.ExtraKeyValues)) return false;
-        Profiles.append(p);
-    }
-    return true;
 }
 
 } // namespace RAClientProxy

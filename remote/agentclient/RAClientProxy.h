@@ -26,6 +26,14 @@ using namespace RAClientBase;
 // A JSON value that is either an array or null ("no list").
 using TJSONList = QJsonValue;
 
+// A callback travels as a counted reference: the call holds it while it
+// runs, and one that nobody else holds goes when the call has ended.
+using TCallbackRef = IPtr<TVEVizerivCallback>;
+// A stream handed to a call belongs to the call from then on.
+using TStreamRef = std::unique_ptr<QIODevice>;
+
+// Streams handed to a call belong to the call and a returned stream to the
+// caller, whatever the instance ownership says.
 class REMOTEAGENTCLIENT_EXPORT TServerMethodsClient : public TDSAdminClient {
 public:
     explicit TServerMethodsClient(TRUDConnection* ARUDConnection);
@@ -34,16 +42,16 @@ public:
 
     // ---- virtual operations, in slot order ----
     virtual bool PutFile(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                         std::int64_t Size, QIODevice* Stream, std::int32_t Flags);
+                         std::int64_t Size, TStreamRef Stream, std::int32_t Flags);
     virtual bool PutFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                           std::int64_t Size, QIODevice* Stream, std::int32_t Flags, TVEVizerivCallback* Callback);
-    virtual bool CleanDir(const QString& Dir, QIODevice* Stream);
-    virtual bool CleanDirEx(const QString& Dir, QIODevice* Stream, TVEVizerivCallback* Callback);
+                           std::int64_t Size, TStreamRef Stream, std::int32_t Flags, const TCallbackRef& Callback);
+    virtual bool CleanDir(const QString& Dir, TStreamRef Stream);
+    virtual bool CleanDirEx(const QString& Dir, TStreamRef Stream, const TCallbackRef& Callback);
     virtual bool FileExistsEx(const QString& Dir, const QString& Name, std::int32_t& TSDate, std::int32_t& TSTime,
                               std::int64_t& Size, std::int32_t Flags);
     virtual bool Run(const QString& Dir, const QString& Name, const QString& Params, const QString& WorkDir,
                      const TJSONList& EnvList, const QString& Launcher, const QString& UserName, std::int32_t& Pid,
-                     QString& CommandFile, TVEVizerivCallback* Callback);
+                     QString& CommandFile, const TCallbackRef& Callback);
     virtual QString GetLastError(std::int32_t& ErrorCode);
     virtual TJSONList GetDevices(const QString& DeviceSDKPath, const QString& EmulatorSDKPath, bool Device);
     virtual bool CreateAndroidPackageFile(const QString& SDKPath, const QString& SrcDir, const QString& ClassDir,
@@ -66,23 +74,23 @@ public:
     virtual std::optional<QStringList> GetAndroidTargets(const QString& SDKPath);
     virtual QString GetAndroidLauncher(const QString& SDKPath, const QString& DeviceId, bool Debug);
     virtual bool StartAndroidEmulator(const QString& DeviceSDKPath, const QString& EmulatorSDKPath,
-                                      const QString& EmulatorName, TVEVizerivCallback* Callback);
+                                      const QString& EmulatorName, const TCallbackRef& Callback);
 
     // ---- the other server methods ----
     bool PutRemoteFile(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
                        std::int64_t Size, const QString& Path);
     bool PutRemoteFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                         std::int64_t Size, const QString& Path, TVEVizerivCallback* Callback);
-    // The file's data, or null.  Without instance ownership the caller frees it.
-    QIODevice* GetFile(const QString& Path, std::int32_t TSDate, std::int32_t TSTime, std::int64_t& Size,
+                         std::int64_t Size, const QString& Path, const TCallbackRef& Callback);
+    // The file's data, or null; it belongs to the caller.
+    TStreamRef GetFile(const QString& Path, std::int32_t TSDate, std::int32_t TSTime, std::int64_t& Size,
                        bool NeedTranslation);
     TJSONList ListFiles(const QString& Dir, std::int32_t Attr, bool IncludesTimeStamp);
     TJSONList ListFilesEx(const QString& Dir, std::int32_t Attr, const TJSONList& FilterList);
     bool RemoveFile(const QString& Path);
-    bool RemoveFileEx(const QString& Path, TVEVizerivCallback* Callback);
+    bool RemoveFileEx(const QString& Path, const TCallbackRef& Callback);
     bool RemoveFiles(const QString& Dir, bool IncludeSubDir, const TJSONList& FilterList);
     bool RemoveFilesEx(const QString& Dir, bool IncludeSubDir, const TJSONList& FilterList,
-                       TVEVizerivCallback* Callback);
+                       const TCallbackRef& Callback);
     bool FileExists(QString& Path, std::int32_t& TSDate, std::int32_t& TSTime, std::int64_t& Size,
                     std::int32_t& Attr, bool& NeedTranslation);
     TJSONList GetSymLinkInfo(const QString& Path);
@@ -103,7 +111,7 @@ public:
     bool SetEnvEx(const QString& Name, const QString& Value);
     void SetName(const QString& Name);
     bool SetSDKPath(const QString& SDKPath, QString& SDKPathEx);
-    void SetAddress(const QString& Address, TVEVizerivCallback* Callback);
+    void SetAddress(const QString& Address, const TCallbackRef& Callback);
     void SetSupportSymLink(bool SupportSymLink);
     bool ClearResources();
     TJSONList GetXcodeSDKs();
@@ -118,7 +126,7 @@ public:
     bool InstallIPhoneArchiveFile(const QString& Path, const QString& DeviceId);
     bool GetDeveloperID(const QString& ProfilePathOrCertificate, bool IsCertificate, QString& DeveloperID);
     bool NotarizeApplication(const QString& Path, const QString& BundleId, const QString& UserName,
-                             const QString& Password, TVEVizerivCallback* Callback, QString& UUID);
+                             const QString& Password, const TCallbackRef& Callback, QString& UUID);
     bool GetNotarizationInfo(const QString& UUID, const QString& UserName, const QString& Password,
                              std::int32_t& StatusCode, QString& LogFileURL);
     bool StapleApplication(const QString& Path, const QString& OutPath);

@@ -26,9 +26,9 @@ const QString SInvalidPassword = QStringLiteral("Invalid password: %1");
 
 // A progress callback for the agent, or none without a listener.  The call
 // it is handed to holds the reference from then on.
-TProgressListenerCallBack* ProgressCallback(const IPtr<IProgressListener>& Listener)
+RAClientProxy::TCallbackRef ProgressCallback(const IPtr<IProgressListener>& Listener)
 {
-    return Listener ? new TProgressListenerCallBack(Listener) : nullptr;
+    return Listener ? RAClientProxy::TCallbackRef(new TProgressListenerCallBack(Listener)) : nullptr;
 }
 
 } // namespace
@@ -111,8 +111,9 @@ QMap<QString, QString> TRAClient::GetEnv()
     QMap<QString, QString> env;
     if (!FConnected) return env;
     try {
-        const TJSONList list = FClientProxy->GetEnvEx();
-        for (const auto& [name, value] : RAClientProxy::ReadEnvList(list)) env.insert(name, value);
+        // The answer is decoded once and dropped before the map is built.
+        QList<QPair<QString, QString>> list = RAClientProxy::ReadEnvList(FClientProxy->GetEnvEx());
+        for (auto& [name, value] : list) env.insert(std::move(name), std::move(value));
     } catch (const Exception& E) {
         SetException(E);
         env.clear();

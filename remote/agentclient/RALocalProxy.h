@@ -29,7 +29,9 @@
 namespace RALocalProxy {
 
 using RAClientBase::IProgressListenerControl;
+using RAClientProxy::TCallbackRef;
 using RAClientProxy::TJSONList;
+using RAClientProxy::TStreamRef;
 using RAClientProxy::TServerMethodsClient;
 
 // ---- error numbers of the local agent ------------------------------------------
@@ -105,16 +107,16 @@ public:
 
     // ---- the agent's virtual operations, in slot order ----
     bool PutFile(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                 std::int64_t Size, QIODevice* Stream, std::int32_t Flags) override;
+                 std::int64_t Size, TStreamRef Stream, std::int32_t Flags) override;
     bool PutFileEx(const QString& Dir, const QString& Name, std::int32_t TSDate, std::int32_t TSTime,
-                   std::int64_t Size, QIODevice* Stream, std::int32_t Flags, TVEVizerivCallback* Callback) override;
-    bool CleanDir(const QString& Dir, QIODevice* Stream) override;
-    bool CleanDirEx(const QString& Dir, QIODevice* Stream, TVEVizerivCallback* Callback) override;
+                   std::int64_t Size, TStreamRef Stream, std::int32_t Flags, const TCallbackRef& Callback) override;
+    bool CleanDir(const QString& Dir, TStreamRef Stream) override;
+    bool CleanDirEx(const QString& Dir, TStreamRef Stream, const TCallbackRef& Callback) override;
     bool FileExistsEx(const QString& Dir, const QString& Name, std::int32_t& TSDate, std::int32_t& TSTime,
                       std::int64_t& Size, std::int32_t Flags) override;
     bool Run(const QString& Dir, const QString& Name, const QString& Params, const QString& WorkDir,
              const TJSONList& EnvList, const QString& Launcher, const QString& UserName, std::int32_t& Pid,
-             QString& CommandFile, TVEVizerivCallback* Callback) override;
+             QString& CommandFile, const TCallbackRef& Callback) override;
     QString GetLastError(std::int32_t& ErrorCode) override;
     TJSONList GetDevices(const QString& DeviceSDKPath, const QString& EmulatorSDKPath, bool Device) override;
     bool CreateAndroidPackageFile(const QString& SDKPath, const QString& SrcDir, const QString& ClassDir,
@@ -135,7 +137,7 @@ public:
     std::optional<QStringList> GetAndroidTargets(const QString& SDKPath) override;
     QString GetAndroidLauncher(const QString& SDKPath, const QString& DeviceId, bool Debug) override;
     bool StartAndroidEmulator(const QString& DeviceSDKPath, const QString& EmulatorSDKPath,
-                              const QString& EmulatorName, TVEVizerivCallback* Callback) override;
+                              const QString& EmulatorName, const TCallbackRef& Callback) override;
 
     // ---- the tool runner ----
 
@@ -147,15 +149,15 @@ public:
     // asked about a cancel at every poll.  A tool that timed out or was
     // cancelled is stopped with everything it started.
     bool DoRun(const QString& Path, const TToolArgs& Params, const QString& WorkDir, bool Wait, bool Capture,
-               int TimeOut, TVEVizerivCallback* Callback);
+               int TimeOut, const TCallbackRef& Callback);
     // DoRun waiting and capturing, with the 32-bit file-system redirection
     // switched off for the run where the system has one.
     bool RunCapturedUnredirected(const QString& Tool, const TToolArgs& Params, int TimeOut);
 
     // ---- the progress protocol ----
-    bool Cancelled(TVEVizerivCallback* Callback);
-    void Completed(TVEVizerivCallback* Callback);
-    void StateChanged(TVEVizerivCallback* Callback, IProgressListenerControl State, const QString& Text);
+    bool Cancelled(const TCallbackRef& Callback);
+    void Completed(const TCallbackRef& Callback);
+    void StateChanged(const TCallbackRef& Callback, IProgressListenerControl State, const QString& Text);
 
     // ---- paths ----
     // "\" and "/" both separate; the result is absolute (against the
@@ -186,7 +188,7 @@ public:
     bool DoPreDebug(const QString& PackageFile, const QString& PackageName, const QString& AdbPath,
                     const QString& DeviceId, std::int32_t DebugPort, std::int32_t& Pid, QString& CommandFile,
                     int TimeOut, bool RunAs, const QString& DataDir, const QString& GDBServerPath,
-                    TVEVizerivCallback* Callback);
+                    const TCallbackRef& Callback);
 
     // The busy-package-manager retry: at most MaxTries further runs, with
     // DelayMs between them.
@@ -202,9 +204,9 @@ public:
 
 private:
     bool RetryBusyPackageManager(const QString& AdbPath, const TToolArgs& Params, int TimeOut,
-                                 TVEVizerivCallback* Callback);
+                                 const TCallbackRef& Callback);
     bool RunAsTest(const QString& PackageName, const QString& DeviceId, const QString& AdbPath,
-                   TVEVizerivCallback* Callback, QString& DataDir);
+                   const TCallbackRef& Callback, QString& DataDir);
     QString QueryDeviceModel(const QString& AdbPath, const QString& DeviceId);
     QString QueryAdb(const QString& AdbPath, const QString& DeviceId, const QString& Command);
     bool RunWait(const QString& Path, const TToolArgs& Params);

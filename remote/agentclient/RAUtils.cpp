@@ -126,7 +126,7 @@ QString CaseKey(const QString& path) { return kx::normalizeSeparators(path).toCa
 
 using KeySet = QSet<QString>;
 
-bool CleanDirIn(const QString& Dir, const KeySet& keep, TVEVizerivCallback* Callback, bool IsTop,
+bool CleanDirIn(const QString& Dir, const KeySet& keep, const IPtr<TVEVizerivCallback>& Callback, bool IsTop,
                 bool& AllDeleted)
 {
     static char dirTag = 0;
@@ -346,7 +346,7 @@ TStringList ListFiles(const QString& Dir, bool IncludeDirs, const QJsonArray* Fi
 
 // ------------------------------------------------------------ cleaning
 
-bool CleanDir(const QString& Dir, const TStringList& KeepList, TVEVizerivCallback* Callback, bool IsTop,
+bool CleanDir(const QString& Dir, const TStringList& KeepList, const IPtr<TVEVizerivCallback>& Callback, bool IsTop,
               bool& AllDeleted)
 {
     KeySet keep;
@@ -358,7 +358,7 @@ bool CleanDir(const QString& Dir, const TStringList& KeepList, TVEVizerivCallbac
 // ------------------------------------------------------------ writing
 
 bool PutFile(const QString& FilePath, std::int32_t TSDate, std::int32_t TSTime, std::int64_t Size,
-             QIODevice* Stream, std::int32_t /*Flags*/, TVEVizerivCallback* Callback)
+             QIODevice* Stream, std::int32_t /*Flags*/, const IPtr<TVEVizerivCallback>& Callback)
 {
     const QString Path = kx::normalizeSeparators(FilePath);
     bool written = Size == 0;

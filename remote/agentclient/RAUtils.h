@@ -79,7 +79,7 @@ REMOTEAGENTCLIENT_EXPORT TStringList ListFiles(const QString& Dir, bool IncludeD
 // reports.  A symbolic link is removed as a link and never followed.
 // Raises RAClientBase::TRAException 17/18 on the first entry that cannot be
 // deleted.
-REMOTEAGENTCLIENT_EXPORT bool CleanDir(const QString& Dir, const TStringList& KeepList, TVEVizerivCallback* Callback,
+REMOTEAGENTCLIENT_EXPORT bool CleanDir(const QString& Dir, const TStringList& KeepList, const IPtr<TVEVizerivCallback>& Callback,
                         bool IsTop, bool& AllDeleted);
 
 // Writes Stream to the file Path in blocks of 16384 bytes, reporting the
@@ -90,7 +90,7 @@ REMOTEAGENTCLIENT_EXPORT bool CleanDir(const QString& Dir, const TStringList& Ke
 // from TSDate/TSTime, so an aborted or failed copy leaves an older file
 // whole.  True when the file was written and kept.  Flags is not used.
 REMOTEAGENTCLIENT_EXPORT bool PutFile(const QString& Path, std::int32_t TSDate, std::int32_t TSTime, std::int64_t Size,
-                       QIODevice* Stream, std::int32_t Flags, TVEVizerivCallback* Callback);
+                       QIODevice* Stream, std::int32_t Flags, const IPtr<TVEVizerivCallback>& Callback);
 
 // Dir with a trailing separator, then Name and ".autolaunch".
 REMOTEAGENTCLIENT_EXPORT QString FormAutoLaunchPath(const QString& Dir, const QString& Name);

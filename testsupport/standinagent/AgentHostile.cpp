@@ -52,6 +52,41 @@ int resultIndexOf(const TRUDServerCall& c)
     c.AnsweredByHand();
 }
 
+
+// A flat JSON list of about `size` bytes of JSON text: a listing (the
+// folder, then per entry name, attributes and, as the method has them,
+// date, time, size and translation flag) for ListFiles and ListFilesEx,
+// name and value pairs for any other method (GetEnvEx).
+QJsonArray wideList(const TRUDServerCall& c, qint64 size)
+{
+    const QString method = c.Method().name.section(QLatin1Char('.'), 1);
+    const bool listing = method.startsWith(QLatin1String("ListFiles"));
+    const bool stamps = method == QLatin1String("ListFilesEx") || (listing && c.GetBool(2));
+    const bool flags = method == QLatin1String("ListFilesEx");
+    QJsonArray out;
+    qint64 bytes = 2;
+    if (listing) {
+        out.append(c.GetString(0));
+        bytes += c.GetString(0).size() + 3;
+    }
+    for (qint64 k = 0; bytes < size; ++k) {
+        const QString name = QStringLiteral("entry%1.txt").arg(k, 9, 10, QLatin1Char('0'));
+        QStringList fields{name};
+        if (listing) {
+            fields << QStringLiteral("32");
+            if (stamps) fields << QStringLiteral("22881") << QStringLiteral("25088") << QString::number(1000 + k % 9000);
+            if (flags) fields << QStringLiteral("f");
+        } else {
+            fields << QStringLiteral("/usr/local/lib/value/%1").arg(k);
+        }
+        for (const QString& field : fields) {
+            out.append(field);
+            bytes += field.size() + 3; // quotes and comma
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 bool misbehave(TRUDServerCall& c, const Failure& f)
@@ -81,6 +116,10 @@ bool misbehave(TRUDServerCall& c, const Failure& f)
         const int r = resultIndexOf(c);
         c.SetJson(r, QJsonArray{dir, QStringLiteral("d"), QStringLiteral("16"), QStringLiteral("0"), QStringLiteral("0"),
                                 QStringLiteral("0"), QStringLiteral("f")});
+        return true;
+    }
+    if (f.kind == QLatin1String("wide")) {
+        c.SetJson(resultIndexOf(c), wideList(c, f.size));
         return true;
     }
     return false;

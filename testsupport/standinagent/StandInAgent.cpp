@@ -1,3 +1,6 @@
+// The stand-in agent: settings from the command line and its JSON file,
+// the method table, the session (name, address, log-in), the environment and
+// scripted answers.
 #include "StandInAgent.h"
 
 #include "remoteagentclient/RACipher.h"
@@ -113,13 +116,13 @@ Failure parseFailure(const QJsonObject& o)
     f.size = qint64(o.value(QLatin1String("size")).toDouble(100));
     f.extra = qint64(o.value(QLatin1String("extra")).toDouble(0));
     static const QStringList kinds = {"false", "raise", "drop", "hang", "malformed", "delay",
-                                      "overlong", "short", "trickle", "stall", "callbacks", "deep"};
+                                      "overlong", "short", "trickle", "stall", "callbacks", "deep", "wide"};
     if (!kinds.contains(f.kind)) throw Exception(QStringLiteral("unknown failure kind '%1'").arg(f.kind));
     return f;
 }
 
 // "--fail Method=kind[:a[:b]]": false:code:text, raise:Class:message,
-// malformed:hex, delay:ms.
+// malformed:hex, delay:ms, wide:bytes.
 std::pair<QString, Failure> parseFailureArg(const QString& arg)
 {
     const qsizetype eq = arg.indexOf(QLatin1Char('='));
@@ -138,6 +141,8 @@ std::pair<QString, Failure> parseFailureArg(const QString& arg)
         o["bytes"] = parts.value(1);
     } else if (kind == QLatin1String("delay")) {
         o["ms"] = parts.value(1).toInt();
+    } else if (kind == QLatin1String("wide")) {
+        o["size"] = parts.value(1).toDouble();
     }
     return {method, parseFailure(o)};
 }

@@ -65,7 +65,10 @@ struct Failure {
     // "trickle": a result frame whose bytes come one every `ms`;
     // "stall": keep-alives only, until the client goes;
     // "callbacks": the call's callback is called without end;
-    // "deep": a listing (ListFilesEx) in which every folder holds a folder.
+    // "deep": a listing (ListFilesEx) in which every folder holds a folder;
+    // "wide": a flat JSON list of about `size` bytes as the JSON result (a
+    //          listing for ListFiles and ListFilesEx, name and value pairs
+    //          otherwise), for measuring what big answers cost.
     QString kind;
     int code = 1;
     QString text;

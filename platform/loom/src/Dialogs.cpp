@@ -1,3 +1,5 @@
+// The one dialog service (loom/Dialogs.h): message boxes, queries, folder
+// and file dialogs, answered from the test script, headless or by a person.
 #include "loom/Dialogs.h"
 
 #include <QAbstractButton>
@@ -139,6 +141,39 @@ void onGuiThread(const std::function<void()>& f)
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
+// Whether a query, folder or file dialog shown to a person came back
+// without a choice.
+bool nothingChosen(const QString& chosen) { return chosen.isEmpty(); }
+bool nothingChosen(const QStringList& chosen) { return chosen.isEmpty(); }
+bool nothingChosen(const std::optional<QString>& chosen) { return !chosen; }
+
+// The one skeleton of the query, folder and file dialogs (OK and Cancel):
+// a scripted answer when one is queued (fromScript gives what it chose),
+// else Cancel on a headless host, else the Qt dialog on the GUI thread
+// (show gives what the person chose).  An accepted dialog then takes the
+// choice (take answers false when nothing usable was chosen, which
+// cancels); the dialog is recorded and answers whether it was accepted.
+template <class Chosen, class FromScript, class Show, class Take>
+bool executeQuery(kx::DialogRecord& r, FromScript fromScript, Show show, Take take)
+{
+    r.buttons = mbOKCancel;
+    Chosen chosen{};
+    if (auto a = takeScripted()) {
+        r.scripted = true;
+        r.result = accepts(a->result) ? mrOk : mrCancel;
+        chosen = fromScript(*a);
+    } else if (kx::DialogScript::headless()) {
+        r.result = mrCancel;
+    } else {
+        onGuiThread([&] { chosen = show(); });
+        r.result = nothingChosen(chosen) ? mrCancel : mrOk;
+        r.shown = true;
+    }
+    if (r.result == mrOk && !take(chosen)) r.result = mrCancel;
+    record(r);
+    return r.result == mrOk;
+}
+
 // "Text files (*.txt)|*.txt|All|*" -> "Text files (*.txt);;All (*)"
 QString qtFilter(const QString& filter, int filterIndex, QString* selected)
 {
@@ -272,26 +307,21 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
     r.kind = kx::DialogKind::InputQuery;
     r.caption = caption;
     r.text = prompt;
-    r.buttons = mbOKCancel;
     r.value = value;
-    if (auto a = takeScripted()) {
-        r.scripted = true;
-        r.result = accepts(a->result) ? mrOk : mrCancel;
-        if (r.result == mrOk && a->text) value = *a->text;
-    } else if (kx::DialogScript::headless()) {
-        r.result = mrCancel;
-    } else {
-        onGuiThread([&] {
+    return executeQuery<std::optional<QString>>(
+        r, [&](const kx::DialogAnswer& a) { return std::optional<QString>(a.text ? *a.text : value); },
+        [&]() -> std::optional<QString> {
             bool ok = false;
             const QString text = QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
-            r.result = ok ? mrOk : mrCancel;
-            if (ok) value = text;
+            if (!ok) return std::nullopt;
+            return text;
+        },
+        [&](std::optional<QString>& chosen) {
+            if (!chosen) return false;
+            value = *chosen;
+            r.answerText = value;
+            return true;
         });
-        r.shown = true;
-    }
-    if (r.result == mrOk) r.answerText = value;
-    record(r);
-    return r.result == mrOk;
 }
 
 bool SelectDirectory(const QString& caption, const QString& root, QString& directory)
@@ -299,27 +329,16 @@ bool SelectDirectory(const QString& caption, const QString& root, QString& direc
     kx::DialogRecord r;
     r.kind = kx::DialogKind::SelectDirectory;
     r.caption = caption;
-    r.buttons = mbOKCancel;
     r.value = directory.isEmpty() ? root : directory;
-    QString chosen;
-    if (auto a = takeScripted()) {
-        r.scripted = true;
-        r.result = accepts(a->result) ? mrOk : mrCancel;
-        chosen = a->text ? *a->text : r.value;
-    } else if (kx::DialogScript::headless()) {
-        r.result = mrCancel;
-    } else {
-        onGuiThread([&] { chosen = QFileDialog::getExistingDirectory(dialogParent(), caption, r.value); });
-        r.result = chosen.isEmpty() ? mrCancel : mrOk;
-        r.shown = true;
-    }
-    if (r.result == mrOk && chosen.isEmpty()) r.result = mrCancel;
-    if (r.result == mrOk) {
-        directory = chosen;
-        r.answerText = chosen;
-    }
-    record(r);
-    return r.result == mrOk;
+    return executeQuery<QString>(
+        r, [&](const kx::DialogAnswer& a) { return a.text ? *a.text : r.value; },
+        [&] { return QFileDialog::getExistingDirectory(dialogParent(), caption, r.value); },
+        [&](QString& chosen) {
+            if (chosen.isEmpty()) return false;
+            directory = chosen;
+            r.answerText = chosen;
+            return true;
+        });
 }
 
 bool TOpenDialog::Execute()
@@ -327,41 +346,32 @@ bool TOpenDialog::Execute()
     kx::DialogRecord r;
     r.kind = kx::DialogKind::OpenFile;
     r.caption = Title.isEmpty() ? QStringLiteral("Open") : Title;
-    r.buttons = mbOKCancel;
     r.value = FileName;
     r.filter = Filter;
-    QStringList chosen;
-    if (auto a = takeScripted()) {
-        r.scripted = true;
-        r.result = accepts(a->result) ? mrOk : mrCancel;
-        chosen = !a->files.isEmpty() ? a->files : a->text ? QStringList{*a->text} : QStringList{FileName};
-    } else if (kx::DialogScript::headless()) {
-        r.result = mrCancel;
-    } else {
-        onGuiThread([&] {
+    return executeQuery<QStringList>(
+        r,
+        [&](const kx::DialogAnswer& a) {
+            return !a.files.isEmpty() ? a.files : a.text ? QStringList{*a.text} : QStringList{FileName};
+        },
+        [&] {
             QString selected;
             const QString filter = qtFilter(Filter, FilterIndex, &selected);
             const QString start = FileName.isEmpty() ? InitialDir : QDir(InitialDir).filePath(FileName);
             if (AllowMultiSelect)
-                chosen = QFileDialog::getOpenFileNames(dialogParent(), r.caption, start, filter, &selected);
-            else if (QString f = QFileDialog::getOpenFileName(dialogParent(), r.caption, start, filter, &selected);
-                     !f.isEmpty())
-                chosen = {f};
+                return QFileDialog::getOpenFileNames(dialogParent(), r.caption, start, filter, &selected);
+            const QString f = QFileDialog::getOpenFileName(dialogParent(), r.caption, start, filter, &selected);
+            return f.isEmpty() ? QStringList() : QStringList{f};
+        },
+        [&](QStringList& chosen) {
+            chosen.removeAll(QString());
+            if (chosen.isEmpty()) return false;
+            if (!AllowMultiSelect && chosen.size() > 1) chosen = chosen.mid(0, 1);
+            for (QString& f : chosen) f = withDefaultExt(f, DefaultExt);
+            Files = chosen;
+            FileName = chosen.first();
+            r.answerText = chosen.join(QLatin1Char('\n'));
+            return true;
         });
-        r.result = chosen.isEmpty() ? mrCancel : mrOk;
-        r.shown = true;
-    }
-    chosen.removeAll(QString());
-    if (r.result == mrOk && chosen.isEmpty()) r.result = mrCancel;
-    if (r.result == mrOk) {
-        if (!AllowMultiSelect && chosen.size() > 1) chosen = chosen.mid(0, 1);
-        for (QString& f : chosen) f = withDefaultExt(f, DefaultExt);
-        Files = chosen;
-        FileName = chosen.first();
-        r.answerText = chosen.join(QLatin1Char('\n'));
-    }
-    record(r);
-    return r.result == mrOk;
 }
 
 bool TSaveDialog::Execute()
@@ -369,36 +379,26 @@ bool TSaveDialog::Execute()
     kx::DialogRecord r;
     r.kind = kx::DialogKind::SaveFile;
     r.caption = Title.isEmpty() ? QStringLiteral("Save As") : Title;
-    r.buttons = mbOKCancel;
     r.value = FileName;
     r.filter = Filter;
-    QString chosen;
-    if (auto a = takeScripted()) {
-        r.scripted = true;
-        r.result = accepts(a->result) ? mrOk : mrCancel;
-        chosen = !a->files.isEmpty() ? a->files.first() : a->text ? *a->text : FileName;
-    } else if (kx::DialogScript::headless()) {
-        r.result = mrCancel;
-    } else {
-        onGuiThread([&] {
+    return executeQuery<QString>(
+        r,
+        [&](const kx::DialogAnswer& a) { return !a.files.isEmpty() ? a.files.first() : a.text ? *a.text : FileName; },
+        [&] {
             QString selected;
             const QString filter = qtFilter(Filter, FilterIndex, &selected);
             const QString start = FileName.isEmpty() ? InitialDir : QDir(InitialDir).filePath(FileName);
-            chosen = QFileDialog::getSaveFileName(dialogParent(), r.caption, start, filter, &selected,
-                                                  OverwritePrompt ? QFileDialog::Options()
-                                                                  : QFileDialog::DontConfirmOverwrite);
+            return QFileDialog::getSaveFileName(dialogParent(), r.caption, start, filter, &selected,
+                                                OverwritePrompt ? QFileDialog::Options()
+                                                                : QFileDialog::DontConfirmOverwrite);
+        },
+        [&](QString& chosen) {
+            if (chosen.isEmpty()) return false;
+            FileName = withDefaultExt(chosen, DefaultExt);
+            Files = {FileName};
+            r.answerText = FileName;
+            return true;
         });
-        r.result = chosen.isEmpty() ? mrCancel : mrOk;
-        r.shown = true;
-    }
-    if (r.result == mrOk && chosen.isEmpty()) r.result = mrCancel;
-    if (r.result == mrOk) {
-        FileName = withDefaultExt(chosen, DefaultExt);
-        Files = {FileName};
-        r.answerText = FileName;
-    }
-    record(r);
-    return r.result == mrOk;
 }
 
 namespace kx {

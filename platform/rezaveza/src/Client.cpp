@@ -328,13 +328,19 @@ void TRUDParameter::SetStream(QIODevice* stream, bool owned)
     if (stream) value_ = WireValue::ofStream(stream->isSequential() ? -1 : stream->size() - stream->pos());
 }
 
-void TRUDParameter::SetCallbackValue(TVEVizerivCallback* callback)
+void TRUDParameter::SetStream(std::unique_ptr<QIODevice> stream)
 {
+    check(TRUDDataType::Stream, true);
+    SetStream(stream.release(), true);
+}
+
+void TRUDParameter::SetCallbackValue(IPtr<TVEVizerivCallback> callback)
+{
+    // A fresh object is released even when the check or clearing raises.
     check(TRUDDataType::Callback, true);
-    IPtr<TVEVizerivCallback> hold(callback); // releases a fresh object even when clearing raises
     clear();
-    callback_ = hold;
-    if (callback) value_ = WireValue::ofCallback(std::uint32_t(index_));
+    callback_ = std::move(callback);
+    if (callback_) value_ = WireValue::ofCallback(std::uint32_t(index_));
 }
 
 void TRUDParameter::SetNull()
@@ -353,6 +359,15 @@ QJsonValue TRUDParameter::GetJSONValue() const
 {
     check(TRUDDataType::JsonValue, false);
     return value_.isNull() ? QJsonValue(QJsonValue::Null) : value_.json;
+}
+
+QJsonValue TRUDParameter::TakeJSONValue()
+{
+    check(TRUDDataType::JsonValue, false);
+    if (value_.isNull()) return QJsonValue(QJsonValue::Null);
+    QJsonValue v = std::move(value_.json);
+    value_ = WireValue::null();
+    return v;
 }
 
 QIODevice* TRUDParameter::GetStream(bool take)

@@ -228,6 +228,10 @@ TEST(Transport, AllParameterKindsTravelBothWays)
     EXPECT_EQ(cmd->Parameter(5).GetWideString(), QStringLiteral("h\u00e9!"));
     EXPECT_EQ(cmd->Parameter(2).GetInt64(), std::int64_t(1) << 34);
     EXPECT_EQ(cmd->Parameter(6).GetJSONValue(), QJsonValue(QJsonArray{-5, true, QJsonArray{"x"}}));
+    // Taking the value leaves the parameter without it.
+    EXPECT_EQ(cmd->Parameter(6).TakeJSONValue(), QJsonValue(QJsonArray{-5, true, QJsonArray{"x"}}));
+    EXPECT_TRUE(cmd->Parameter(6).IsNull());
+    EXPECT_EQ(cmd->Parameter(6).GetJSONValue(), QJsonValue(QJsonValue::Null));
     EXPECT_EQ(c.PrepareCount(), 1);
 }
 

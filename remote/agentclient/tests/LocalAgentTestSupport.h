@@ -2,6 +2,9 @@
 // call records, a recording progress callback, process checks.
 #pragma once
 
+#include <QBuffer>
+#include <memory>
+
 #include "RALocalProxy.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,15 @@
 #include <sys/types.h>
 
 namespace localagenttest {
+
+// A stream over Data for a call that takes it over.
+inline std::unique_ptr<QBuffer> Readable(const QByteArray& Data = {})
+{
+    auto b = std::make_unique<QBuffer>();
+    b->setData(Data);
+    b->open(QIODevice::ReadOnly);
+    return b;
+}
 
 inline QString EnvPath(const char* name) { return QFile::decodeName(qgetenv(name)); }
 

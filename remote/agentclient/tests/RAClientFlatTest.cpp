@@ -17,6 +17,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -239,6 +240,50 @@ TEST(RAClientFlatMemory, TextsAreAnsiCopies)
     ASSERT_EQ(TRAClient_GetName(c.client, &name), 1);
     EXPECT_STREQ(name, "caf\xe9");
     TRAMemory_Deallocate(reinterpret_cast<void**>(&name));
+}
+
+// The texts of a listing and of the environment lie in the one block that
+// holds the records, one after the other in record order, each in the ANSI
+// code page ("?" for a character it lacks).
+TEST(RAClientFlatMemory, ListsAreOneBlockOfRecordsAndAnsiTexts)
+{
+    Agent agent({}, {"--env", QString::fromUtf8("CAF\u00c9=caf\u00e9"), "--env", QString::fromUtf8("JP=\u65e5\u672c")});
+    FlatClient c("lists");
+    ASSERT_TRUE(c.Connect(agent.port()));
+    for (const char* name : {"plain.txt", "caf\u00e9.txt", "\u65e5\u672c.txt"})
+        WriteTestFile(agent.scratch() + "/names/" + QString::fromUtf8(name), "x");
+
+    std::int32_t count = 0;
+    TFileInfo* files = nullptr;
+    char* dir = nullptr;
+    ASSERT_EQ(TRAClient_ListFiles(c.client, "names", 0x1EF, 1, &count, &files, &dir), 1);
+    ASSERT_EQ(count, 3);
+    std::vector<std::string> names;
+    const char* next = reinterpret_cast<const char*>(files + count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(files[i].Name, next) << i;
+        names.emplace_back(files[i].Name);
+        next += names.back().size() + 1;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"??.txt", "caf\xe9.txt", "plain.txt"}));
+    TRAMemory_Deallocate(reinterpret_cast<void**>(&files));
+    TRAMemory_Deallocate(reinterpret_cast<void**>(&dir));
+
+    TEnvVarInfo* vars = nullptr;
+    ASSERT_EQ(TRAClient_GetEnvEx(c.client, &count, &vars), 1);
+    next = reinterpret_cast<const char*>(vars + count);
+    std::vector<std::string> pairs;
+    for (std::int32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(vars[i].Name, next) << i;
+        next += std::strlen(vars[i].Name) + 1;
+        EXPECT_EQ(vars[i].Value, next) << i;
+        next += std::strlen(vars[i].Value) + 1;
+        pairs.push_back(std::string(vars[i].Name) + "=" + vars[i].Value);
+    }
+    EXPECT_NE(std::find(pairs.begin(), pairs.end(), "CAF\xc9=caf\xe9"), pairs.end());
+    EXPECT_NE(std::find(pairs.begin(), pairs.end(), "JP=??"), pairs.end());
+    TRAMemory_Deallocate(reinterpret_cast<void**>(&vars));
 }
 
 TEST(RAClientFlatStreams, ReadRefusesStreamsItDidNotHandOut)

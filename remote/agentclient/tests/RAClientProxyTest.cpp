@@ -20,6 +20,15 @@ using rezaveza::TRUDParameterDirection;
 
 namespace {
 
+// A stream over Data for a call that takes it over.
+std::unique_ptr<QBuffer> Readable(const QByteArray& Data)
+{
+    auto b = std::make_unique<QBuffer>();
+    b->setData(Data);
+    b->open(QIODevice::ReadOnly);
+    return b;
+}
+
 using Agent = StandInAgentProcess;
 
 // The connection properties the agent client builds.
@@ -251,10 +260,7 @@ TEST(RAClientProxy, UploadProgressCallback)
     Session s = open(agent.port());
     IPtr<FileListener> listener(new FileListener);
     listener->answers = {1, 0};
-    QBuffer data;
-    data.setData(pattern(40000));
-    data.open(QIODevice::ReadOnly);
-    const bool ok = s.proxy->PutFileEx("", "app", 700000, 3600000, 40000, &data, 2,
+    const bool ok = s.proxy->PutFileEx("", "app", 700000, 3600000, 40000, Readable(pattern(40000)), 2,
                                        new TPutFileListenerCallBack(listener, "mac1", 40000, "app", "c__drive\\p\\"));
     EXPECT_FALSE(ok); // the listener stopped the copy
     EXPECT_EQ(listener->log, (QStringList{"PreCopy mac1:/scratch/dest|c__drive\\p\\|app|40000",
@@ -323,16 +329,13 @@ TEST(RAClientProxy, StreamsLargerThanTheBufferBothWays)
     Session s = open(agent.port());
     const QByteArray data = pattern(size);
     const QString md5 = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
-    QBuffer in;
-    in.setData(data);
-    in.open(QIODevice::ReadOnly);
-    EXPECT_TRUE(s.proxy->PutFile("", "big.bin", 1, 2, size, &in, 0));
+    EXPECT_TRUE(s.proxy->PutFile("", "big.bin", 1, 2, size, Readable(data), 0));
     const QJsonObject stream = agent.recorded().at(0)["stream"].toObject();
     EXPECT_EQ(qint64(stream["bytes"].toDouble()), size);
     EXPECT_EQ(stream["md5"].toString(), md5);
 
     std::int64_t got = 0;
-    std::unique_ptr<QIODevice> out(s.proxy->GetFile("/big.bin", 1, 2, got, false));
+    std::unique_ptr<QIODevice> out = s.proxy->GetFile("/big.bin", 1, 2, got, false);
     ASSERT_TRUE(out);
     EXPECT_EQ(got, size);
     QCryptographicHash h(QCryptographicHash::Md5);

@@ -365,24 +365,19 @@ TEST_F(LocalRunner, PathFixups)
 
 TEST_F(LocalRunner, PutFileExWritesAndReleasesTheCallback)
 {
-    QBuffer data;
-    data.setData(QByteArray(20000, 'z'));
-    data.open(QIODevice::ReadOnly);
     bool destroyed = false;
     auto* cb = new RecordingCallback;
     cb->destroyed_ = &destroyed;
     std::int32_t d = 0, t = 0;
     RAUtils::TDateTimeToTSDateTime(EncodeDateTime(2021, 3, 4, 5, 6, 7, 0), d, t);
-    EXPECT_TRUE(agent.PutFileEx(Dir("out\\sub"), "f.bin", d, t, 20000, &data, 0, cb));
+    EXPECT_TRUE(agent.PutFileEx(Dir("out\\sub"), "f.bin", d, t, 20000, Readable(QByteArray(20000, 'z')), 0, cb));
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(ReadFile(Dir("out/sub/f.bin")), QByteArray(20000, 'z'));
     EXPECT_EQ(QFileInfo(Dir("out/sub/f.bin")).lastModified(), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)));
 
     // A file that cannot be written: number 9 and the message.
     WriteFile(Dir("blocker"), "x");
-    QBuffer empty;
-    empty.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(agent.PutFile(Dir("blocker"), "f", d, t, 0, &empty, 0));
+    EXPECT_FALSE(agent.PutFile(Dir("blocker"), "f", d, t, 0, Readable(), 0));
     EXPECT_EQ(ErrNo(agent), 9);
     EXPECT_FALSE(agent.LastErrorText().isEmpty());
 }
@@ -432,12 +427,10 @@ TEST_F(LocalRunner, CleanDirExKeepsTheListedFiles)
 
     for (const char* f : {"p/keep1.txt", "p/sub/keep2.txt", "p/sub/gone.txt", "p/gone.txt", "p/empty/x.o"})
         WriteFile(Dir(f), "x");
-    QBuffer list;
     // One file per line: in the folder's own form, or relative to it.
-    list.setData((Dir("p\\keep1.txt").replace('/', '\\') + "\r\nsub/KEEP2.txt\n").toUtf8());
-    list.open(QIODevice::ReadOnly);
+    auto list = Readable((Dir("p\\keep1.txt").replace('/', '\\') + "\r\nsub/KEEP2.txt\n").toUtf8());
     IPtr<RecordingCallback> cb(new RecordingCallback);
-    EXPECT_TRUE(agent.CleanDirEx(Dir("p"), &list, cb.get()));
+    EXPECT_TRUE(agent.CleanDirEx(Dir("p"), std::move(list), cb));
     EXPECT_TRUE(QFile::exists(Dir("p/keep1.txt")));
     EXPECT_TRUE(QFile::exists(Dir("p/sub/keep2.txt")));
     EXPECT_FALSE(QFile::exists(Dir("p/sub/gone.txt")));
@@ -446,9 +439,7 @@ TEST_F(LocalRunner, CleanDirExKeepsTheListedFiles)
     EXPECT_TRUE(cb->messages.contains(QJsonValue(QJsonArray{false, Dir("p/"), "gone.txt"})));
 
     // Nothing kept: the folder goes too.
-    QBuffer none;
-    none.open(QIODevice::ReadOnly);
-    EXPECT_TRUE(agent.CleanDirEx(Dir("p"), &none, nullptr));
+    EXPECT_TRUE(agent.CleanDirEx(Dir("p"), Readable(), nullptr));
     EXPECT_FALSE(QFileInfo::exists(Dir("p")));
 }
 
@@ -462,9 +453,7 @@ TEST_F(LocalRunner, CleanDirExReportsAFileThatCannotBeDeleted)
     } else {
         QFile::setPermissions(Dir("q"), QFile::ReadOwner | QFile::ExeOwner);
     }
-    QBuffer none;
-    none.open(QIODevice::ReadOnly);
-    const bool ok = agent.CleanDirEx(Dir("q"), &none, nullptr);
+    const bool ok = agent.CleanDirEx(Dir("q"), Readable(), nullptr);
     if (undo)
         QProcess::execute("chattr", {"-i", Dir("q/locked.txt")});
     else

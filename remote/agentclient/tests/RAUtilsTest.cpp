@@ -250,16 +250,16 @@ TEST_F(RAUtilsTree, ListFilesTable)
 
 TEST_F(RAUtilsTree, CleanDirAsTopDeletesEverythingAndReports)
 {
-    RecordingCallback cb;
+    IPtr<RecordingCallback> cb(new RecordingCallback);
     bool all = false;
-    EXPECT_TRUE(CleanDir(root, {}, &cb, true, all));
+    EXPECT_TRUE(CleanDir(root, {}, cb, true, all));
     EXPECT_TRUE(all);
     EXPECT_FALSE(QFileInfo::exists(root));
     // Links went as links: what they point to is untouched.
     EXPECT_TRUE(QFileInfo::exists(outside + "/precious.txt"));
 
     QSet<QString> got;
-    for (const QJsonValue& m : cb.messages) {
+    for (const QJsonValue& m : cb->messages) {
         const QJsonArray a = m.toArray();
         ASSERT_EQ(a.size(), 3);
         EXPECT_EQ(a[0], QJsonValue(false));
@@ -271,16 +271,16 @@ TEST_F(RAUtilsTree, CleanDirAsTopDeletesEverythingAndReports)
         root + "sub/|inner.txt", root + "sub/|keep.txt", root + "sub|", root + "sub2/nested/|deep.bin",
         root + "sub2/nested|", root + "sub2|", root + "emptydir|", root + "|"};
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(cb.messages.size(), expected.size());
-    EXPECT_EQ(cb.messages.last().toArray()[1].toString(), root); // the folder itself last
+    EXPECT_EQ(cb->messages.size(), expected.size());
+    EXPECT_EQ(cb->messages.last().toArray()[1].toString(), root); // the folder itself last
 }
 
 TEST_F(RAUtilsTree, CleanDirKeepsListedPathsWithoutRegardToCase)
 {
-    RecordingCallback cb;
+    IPtr<RecordingCallback> cb(new RecordingCallback);
     bool all = true;
     const TStringList keep(QStringList{root + "SUB/Keep.txt", root + "sub2", root + "c.log"});
-    EXPECT_TRUE(CleanDir(root, keep, &cb, true, all));
+    EXPECT_TRUE(CleanDir(root, keep, cb, true, all));
     EXPECT_FALSE(all);
     EXPECT_EQ(NamesBelow(root),
               (QSet<QString>{"sub", "sub/keep.txt", "sub2", "sub2/nested", "sub2/nested/deep.bin", "c.log"}));
@@ -289,12 +289,12 @@ TEST_F(RAUtilsTree, CleanDirKeepsListedPathsWithoutRegardToCase)
 TEST_F(RAUtilsTree, CleanDirOfOnlyKeptFilesDeletesNothing)
 {
     const QString dir = root + "sub";
-    RecordingCallback cb;
+    IPtr<RecordingCallback> cb(new RecordingCallback);
     bool all = true;
-    EXPECT_TRUE(CleanDir(dir, TStringList(QStringList{dir + "/inner.txt", dir + "/keep.txt"}), &cb, true, all));
+    EXPECT_TRUE(CleanDir(dir, TStringList(QStringList{dir + "/inner.txt", dir + "/keep.txt"}), cb, true, all));
     EXPECT_FALSE(all);
     EXPECT_EQ(NamesBelow(dir), (QSet<QString>{"inner.txt", "keep.txt"}));
-    EXPECT_TRUE(cb.messages.isEmpty());
+    EXPECT_TRUE(cb->messages.isEmpty());
 }
 
 TEST_F(RAUtilsTree, CleanDirNotTopLeavesTheFolderAndWorksWithoutCallback)
@@ -311,12 +311,12 @@ TEST_F(RAUtilsTree, CleanDirReplyFourStopsTheReportsOfThatCall)
     for (const QJsonValue& stop : {QJsonValue(QStringLiteral("4")), QJsonValue(4)}) {
         const QString dir = tmp.filePath(QStringLiteral("flat"));
         for (const char* n : {"x1", "x2", "x3"}) WriteFile(dir + "/" + n);
-        RecordingCallback cb({stop});
+        IPtr<RecordingCallback> cb(new RecordingCallback({stop}));
         bool all = false;
-        EXPECT_TRUE(CleanDir(dir, {}, &cb, true, all));
+        EXPECT_TRUE(CleanDir(dir, {}, cb, true, all));
         EXPECT_TRUE(all);
         EXPECT_FALSE(QFileInfo::exists(dir));
-        EXPECT_EQ(cb.messages.size(), 1);
+        EXPECT_EQ(cb->messages.size(), 1);
     }
 }
 
@@ -400,14 +400,14 @@ TEST_F(RAUtilsPut, RepliesTable)
         in.open(QIODevice::ReadOnly);
         QList<QJsonValue> replies = {QJsonValue(QStringLiteral("ignored"))};
         replies += c.replies;
-        RecordingCallback cb(replies);
-        EXPECT_EQ(PutFile(path, tsDate, tsTime, data.size(), &in, 0, &cb), c.result) << c.what;
+        IPtr<RecordingCallback> cb(new RecordingCallback(replies));
+        EXPECT_EQ(PutFile(path, tsDate, tsTime, data.size(), &in, 0, cb), c.result) << c.what;
 
-        ASSERT_EQ(cb.messages.size(), 1 + c.progressMessages) << c.what;
-        EXPECT_EQ(cb.messages[0], QJsonValue(tmp.filePath(QStringLiteral("new/dirs/")))) << c.what;
+        ASSERT_EQ(cb->messages.size(), 1 + c.progressMessages) << c.what;
+        EXPECT_EQ(cb->messages[0], QJsonValue(tmp.filePath(QStringLiteral("new/dirs/")))) << c.what;
         const char* totals[] = {"16384", "32768", "40000"};
         for (int i = 0; i < c.progressMessages; ++i)
-            EXPECT_EQ(cb.messages[1 + i], QJsonValue(QString::fromLatin1(totals[i]))) << c.what;
+            EXPECT_EQ(cb->messages[1 + i], QJsonValue(QString::fromLatin1(totals[i]))) << c.what;
 
         QFileInfo fi(path);
         if (c.keptSize < 0) {
@@ -436,8 +436,8 @@ TEST_F(RAUtilsPut, EmptyStreams)
         const QString path = tmp.filePath(QStringLiteral("e%1.txt").arg(c.size));
         QBuffer in;
         in.open(QIODevice::ReadOnly);
-        RecordingCallback cb;
-        EXPECT_EQ(PutFile(path, tsDate, tsTime, c.size, &in, 0, &cb), c.result);
+        IPtr<RecordingCallback> cb(new RecordingCallback);
+        EXPECT_EQ(PutFile(path, tsDate, tsTime, c.size, &in, 0, cb), c.result);
         QFileInfo fi(path);
         EXPECT_EQ(fi.exists(), c.exists);
         if (c.exists) {
@@ -445,7 +445,7 @@ TEST_F(RAUtilsPut, EmptyStreams)
             EXPECT_EQ(fi.lastModified(), stamp);
         }
         // The folder, then the total after the empty read.
-        EXPECT_EQ(cb.messages, (QList<QJsonValue>{QJsonValue(tmp.path() + "/"), QJsonValue(QStringLiteral("0"))}));
+        EXPECT_EQ(cb->messages, (QList<QJsonValue>{QJsonValue(tmp.path() + "/"), QJsonValue(QStringLiteral("0"))}));
     }
     EXPECT_EQ(Strays(tmp.filePath(QStringLiteral("e0.txt"))), QStringList());
 }
@@ -461,8 +461,8 @@ TEST_F(RAUtilsPut, ReplacesAnOlderFileOnlyWhenTheCopyIsKept)
         QBuffer in;
         in.setData(data);
         in.open(QIODevice::ReadOnly);
-        RecordingCallback cb({QJsonValue(QStringLiteral("1")), QJsonValue(QStringLiteral("3"))});
-        EXPECT_FALSE(PutFile(path, tsDate, tsTime, data.size(), &in, 0, &cb));
+        IPtr<RecordingCallback> cb(new RecordingCallback({QJsonValue(QStringLiteral("1")), QJsonValue(QStringLiteral("3"))}));
+        EXPECT_FALSE(PutFile(path, tsDate, tsTime, data.size(), &in, 0, cb));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("old contents"));

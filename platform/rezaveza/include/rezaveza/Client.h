@@ -170,9 +170,11 @@ public:
     // The stream is read from its current position to its end while the
     // call runs.  With owned the command frees it after the call.
     void SetStream(QIODevice* stream, bool owned);
+    // The same with a stream the command owns from then on.
+    void SetStream(std::unique_ptr<QIODevice> stream);
     void SetJSONValue(const QJsonValue& v);
-    // Takes a reference to the callback (may be null).
-    void SetCallbackValue(TVEVizerivCallback* callback);
+    // Holds the callback (may be null) for the call.
+    void SetCallbackValue(IPtr<TVEVizerivCallback> callback);
     void SetNull();
 
     // Getters raise ERUDError on a type mismatch; a null value reads as
@@ -183,6 +185,9 @@ public:
     std::int64_t GetInt64() const;
     bool GetBoolean() const;
     QJsonValue GetJSONValue() const;
+    // The JSON value, which the parameter no longer holds afterwards (a big
+    // answer is then held by the caller alone).
+    QJsonValue TakeJSONValue();
     // A returned stream; with take the caller owns it from then on,
     // otherwise the command keeps it until the next call.
     QIODevice* GetStream(bool take);
