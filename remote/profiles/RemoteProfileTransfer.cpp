@@ -1,6 +1,7 @@
 // The service's file transfers with progress reports: pulling an SDK's
 // files into the local file cache, putting and removing remote files, and
 // the file listener answers (overwrite questions, byte counts, cancel).
+#include "PullFilesProgressForm.h"
 #include "RemoteProfileListener.h"
 
 #include "hostcore/Folders.h"
@@ -333,9 +334,8 @@ bool TRemoteProfileManager::UpdateProgressForm(int ProgressType, int CurPathItem
                                                const QString& StatusMessage, const QString& Path,
                                                const QString& FileName, int FileCurrentPercent)
 {
-    (void)ProgressType, (void)CurPathItem, (void)TotalPathItemCount, (void)StatusMessage, (void)Path, (void)FileName,
-        (void)FileCurrentPercent;
-    return true;
+    return PullFilesProgressForm::UpdateProgress(ProgressType, CurPathItem, TotalPathItemCount, StatusMessage, Path,
+                                                 FileName, FileCurrentPercent, FAutoCloseProgressDialog);
 }
 
 } // namespace RemoteProfileManager
