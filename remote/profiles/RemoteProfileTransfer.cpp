@@ -323,9 +323,14 @@ std::uint8_t TRemoteProfileManager::BytesCopied(const QString& Parent, const QSt
     return std::uint8_t(FCallbackParams.ListenerControl);
 }
 
-bool TRemoteProfileManager::ContinueOnError(const QString&, const QString&)
+bool TRemoteProfileManager::ContinueOnError(const QString&, const QString& ErrorMessage)
 {
-    return FCallbackParams.ListenerControl == RAClientBase::PROGRESS_LISTENER_CONTINUE;
+    // The walk goes on past a file that failed (a name the agent sent that
+    // would lead outside the local folder, one that could not be written):
+    // the failure becomes a log line of its own.
+    const bool go = FCallbackParams.ListenerControl == RAClientBase::PROGRESS_LISTENER_CONTINUE;
+    if (go && !ErrorMessage.isEmpty()) UpdateProgress(optError, -1, -1, ErrorMessage, QString(), QString(), -1);
+    return go;
 }
 
 void TRemoteProfileManager::Deleted(const QString&, const QString&) {}

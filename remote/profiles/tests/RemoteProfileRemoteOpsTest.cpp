@@ -7,6 +7,7 @@
 
 #include "hostdesign/ExternalDevices.h"
 #include "remoteagentclient/RACipher.h"
+#include "toolkitregistry/PlatformSDKManager.h"
 
 #include <QThread>
 
@@ -237,6 +238,19 @@ TEST_F(RemoteOpsBasicTest, RunDirectOrBehindTheHostsProgressForm)
     EXPECT_EQ(afterRun, QList<bool>(std::size(cases), true));
 }
 
+TEST_F(RemoteOpsBasicTest, TheLocalAgentRunsBehindTheForm)
+{
+    TRemoteProfileManager mgr(nullptr);
+    const OTAProfile local = mgr.GetProfile(LocalAgentProfileName);
+    ASSERT_TRUE(local);
+    const int shown = kx::progressFormShowCount();
+    QString error;
+    mgr.Run(local, "/usr/bin", "true", "", "", "", {}, "", error, nullptr);
+    EXPECT_EQ(kx::progressFormShowCount(), shown + 1);
+    EXPECT_FALSE(mgr.RunClient());
+    expectFrameClosed(mgr, local);
+}
+
 TEST_F(RemoteOpsBasicTest, ACancelledFormAndAFailedConnectionFailTheRun)
 {
     auto agent = startAgent();
@@ -290,6 +304,36 @@ TEST_F(RemoteOpsBasicTest, DebuggerEnvironmentAndLaunchers)
     });
     EXPECT_EQ(env, sorted);
     expectFrameClosed(mgr, p);
+}
+
+TEST_F(RemoteOpsBasicTest, AndroidLauncherFromTheDefaultSDKAndTheSelectedDevice)
+{
+    TRemoteProfileManager mgr(nullptr);
+    const OTAProfile local = mgr.GetProfile(LocalAgentProfileName);
+    ASSERT_TRUE(local);
+    // No SDK service: nothing.
+    EXPECT_EQ(mgr.GetAndroidLauncher(local, "ignored", true, nullptr), "");
+
+    IPtr<PlatformSDKManager::TPlatformSDKManager> sdks(new PlatformSDKManager::TPlatformSDKManager(nullptr));
+    const int index = AddOTAExtension(IPtr<IInterface>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(sdks.get())));
+    const OTASDK sdk = sdks->AddPlatformSDK("Android", true);
+    ASSERT_TRUE(sdk);
+    const QString adb = dir_.filePath("android/platform-tools/adb");
+    Supports<IOTAPlatformSDKAndroid>(sdk)->SetSDKAdbPath(adb);
+    const IPtr<IOTAProject> project = kx::newProject(dir_.filePath("App.dproj"), "Android");
+    kx::openProject(project);
+    ExternalDeviceManager::SetSelectedDevice(project, "emulator-5554");
+
+    const QString launcher = mgr.GetAndroidLauncher(local, "ignored", true, nullptr);
+    EXPECT_TRUE(launcher.startsWith(adb)) << qPrintable(launcher);
+    EXPECT_TRUE(launcher.contains("emulator-5554")) << qPrintable(launcher);
+    EXPECT_FALSE(launcher.contains("ignored"));
+    const QString plain = mgr.GetAndroidLauncher(local, "ignored", false, nullptr);
+    EXPECT_NE(plain, launcher); // Debug marks the launcher
+    EXPECT_TRUE(plain.contains("emulator-5554"));
+    ExternalDeviceManager::SetSelectedDevice(project, "");
+    RemoveOTAExtension(index);
+    expectFrameClosed(mgr, local);
 }
 
 // ---- listener answers -------------------------------------------------------------------

@@ -343,4 +343,39 @@ TEST_F(TransferTest, CancelDuringALargeFile)
     expectFrameClosed(mgr, p);
 }
 
+TEST_F(TransferTest, NamesLeadingOutsideTheCacheBecomeLogLines)
+{
+    const QString remote = dir_.filePath("agent-evil");
+    QDir().mkpath(remote);
+    const int tsDate = 737948;
+    QJsonArray listing{remote};
+    for (const QString& n : {QStringLiteral("..\\..\\evil1.txt"), QStringLiteral("sub/../../evil2.txt"),
+                             QStringLiteral("ok.txt")})
+        for (const QString& v : {n, QStringLiteral("32"), QString::number(tsDate), QStringLiteral("0"),
+                                 QStringLiteral("3"), QStringLiteral("f")})
+            listing.append(v);
+    const QJsonObject scripts{
+        {"ListFilesEx", QJsonObject{{"result", listing}}},
+        {"GetFile", QJsonObject{{"streamBytes", 3}, {"out", QJsonObject{{"Size", 3}}}}},
+    };
+    auto agent = startAgent({{"scripts", scripts}});
+    TRemoteProfileManager mgr(nullptr);
+    const OTAProfile p = profile(mgr, "lin", "Linux64", agent->port());
+    const QString cache = dir_.filePath("deep/cache");
+    IPtr<IOTAPlatformSDKLinux> sdk(new TPlatformSDKLinux);
+    sdk->SetSystemRoot(cache);
+    sdk->SetPaths({PathItem(remote, "*", false, rpptOther)});
+    mgr.SetPlatformSDK(IPtr<IOTAPlatformSDK>(sdk));
+    Recorder rec;
+    EXPECT_TRUE(mgr.GetProfileFiles(p, focOverwriteAlways, nullptr, rec.callback()));
+    const QStringList errors = rec.statuses(optError);
+    EXPECT_EQ(errors.size(), 2) << qPrintable(rec.all());
+    for (const QString& e : errors) EXPECT_TRUE(e.contains("outside the local folder")) << qPrintable(e);
+    // Nothing was written outside the cache; the plain name arrived.
+    QDirIterator it(dir_.path(), {"evil*"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(it.hasNext()) << qPrintable(it.hasNext() ? it.next() : QString());
+    EXPECT_TRUE(Files(cache).join(',').contains("ok.txt")) << qPrintable(Files(cache).join(','));
+    EXPECT_EQ(rec.types().mid(rec.types().size() - 2), (QList<int>{3, 4}));
+}
+
 } // namespace
