@@ -144,6 +144,7 @@ bool UpdateProgress(int ProgressType, int CurPathItem, int TotalPathItemCount, c
         window->Error(StatusMessage.isEmpty() ? QStringLiteral("Unknown Error") : StatusMessage);
         break;
     case 3: {
+        if (window->FForm) window->FForm->ErrorTree->setFocus();
         s.LogVisible = true;
         s.Completed = true;
         s.ProgressText = QStringLiteral("Operation completed");
@@ -152,7 +153,6 @@ bool UpdateProgress(int ProgressType, int CurPathItem, int TotalPathItemCount, c
             s.WaitForErrors = true;
             window->Changed(true);
             if (window->FForm) {
-                window->FForm->ErrorTree->setFocus();
                 WaitForClose();
             } else {
                 window->Close(); // nobody could close it
