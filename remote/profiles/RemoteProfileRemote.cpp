@@ -81,6 +81,10 @@ struct TOperationFrame {
     }
 };
 
+// Opens the common frame inside an operation: `client` (the profile's,
+// null for a profile of another kind), the callback parameters with the
+// caller's connection callback, `connected`; the frame closes when the
+// operation returns.
 #define KX_FRAME_BEGIN(ConnectionCallback)                                                                       \
     TRAClient* client = ClientFromProfile(Profile);                                                              \
     SetCallbackParams(ConnectionCallback, focOverwriteAlways, QString(), RAClientBase::PROGRESS_LISTENER_CONTINUE, \
@@ -413,5 +417,7 @@ bool TRemoteProfileManager::Abort()
     Comprgrs::TProgressForm* form = Comprgrs::ProgressForm();
     return form && form->Cancelled();
 }
+
+#undef KX_FRAME_BEGIN
 
 } // namespace RemoteProfileManager
