@@ -1,6 +1,6 @@
 // One connection profile: its setters with change signalling and update
 // brackets, and its agent clients (cached, counted, cloned).
-#include "connectionprofiles/RemoteProfileManager.h"
+#include "RemoteProfileInternal.h"
 
 #include "hostcore/Folders.h"
 
@@ -165,24 +165,76 @@ void TRemoteProfile::EndUpdate()
     if (FUpdateCount == 0 && FChanged) Changed();
 }
 
-// ---- remote queries: answered by the remote operations ------------------------------
+// ---- remote queries: each on a client of its own ---------------------------------
 
-TOTASDKInfoArray TRemoteProfile::GetSDKs(const QString&, QString& ErrorMessage)
+namespace {
+
+// The platform name of an SDK the agent listed, from the platform asked for.
+QString SDKPlatformName(RAClientBase::XcodePlatform Platform, const QString& Asked)
 {
-    ErrorMessage.clear();
+    auto is = [&](const char* name) { return Asked.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    switch (Platform) {
+    case RAClientBase::pMacOSX: return is("OSX32") || is("OSX64") ? Asked : QString();
+    case RAClientBase::piPhoneOS: return is("iOSDevice32") || is("iOSDevice64") ? Asked : QString();
+    case RAClientBase::piPhoneSimulator: return QStringLiteral("iOSSimulator");
+    case RAClientBase::pLinux: return QStringLiteral("Linux64");
+    }
     return {};
 }
 
-QString TRemoteProfile::GetDeveloperTeamID(const QString&, QString& ErrorMessage)
+} // namespace
+
+TOTASDKInfoArray TRemoteProfile::GetSDKs(const QString& PlatformName, QString& ErrorMessage)
 {
     ErrorMessage.clear();
-    return {};
+    TOTASDKInfoArray result;
+    auto client = OwnClient(FName, FHostName, FPortNumber, PlatformName, FCredential);
+    if (!client->Connect()) {
+        ErrorMessage = client->GetLastError().isEmpty() ? ConnectionFailedMessage(FHostName, FPortNumber)
+                                                        : client->GetLastError();
+        return result;
+    }
+    for (const RAClientBase::TRAXcodeSDKInfo& sdk : client->GetXcodeSDKs()) {
+        const QString platform = SDKPlatformName(sdk.Platform, PlatformName);
+        if (platform.isEmpty() || platform.compare(PlatformName, Qt::CaseInsensitive) != 0) continue;
+        result.append({platform, sdk.Path, sdk.Version, sdk.Name, sdk.DisplayName, sdk.BuildVersion,
+                       sdk.XcodeBuildVersion});
+    }
+    client->Disconnect();
+    return result;
 }
 
-TProvisionProfileInfoArray TRemoteProfile::GetProvisionProfiles(const QString&, int, QString& ErrorMessage)
+QString TRemoteProfile::GetDeveloperTeamID(const QString& MobileProvisionFile, QString& ErrorMessage)
 {
     ErrorMessage.clear();
-    return {};
+    auto client = OwnClient(FName, FHostName, FPortNumber, FPlatformName, FCredential);
+    if (!client->Connect()) {
+        ErrorMessage = client->GetLastError();
+        return {};
+    }
+    QString id;
+    client->GetDeveloperID(MobileProvisionFile, false, id);
+    client->Disconnect();
+    return id;
+}
+
+TProvisionProfileInfoArray TRemoteProfile::GetProvisionProfiles(const QString& DeviceId, int Kind,
+                                                                QString& ErrorMessage)
+{
+    ErrorMessage.clear();
+    TProvisionProfileInfoArray result;
+    auto client = OwnClient(FName, FHostName, FPortNumber, FPlatformName, FCredential);
+    if (!client->Connect()) {
+        ErrorMessage = client->GetLastError().isEmpty() ? ConnectionFailedMessage(FHostName, FPortNumber)
+                                                        : client->GetLastError();
+        return result;
+    }
+    for (const RAClientBase::TRAProvisionProfileInfo& p :
+         client->GetProvisionProfiles(DeviceId, RAClientBase::BuildType(Kind)))
+        result.append({p.Name, p.Path, p.TeamID, p.TeamName, p.UUID, p.Devices, p.Certificates,
+                       p.Entitlements.AppIdentifier, p.Entitlements.KeychainAccess, p.Entitlements.ExtraKeyValues});
+    client->Disconnect();
+    return result;
 }
 
 } // namespace RemoteProfileManager

@@ -149,16 +149,19 @@ TEST_F(ProfileTest, OtherPackagesFindTheServiceById)
     EXPECT_TRUE(Supports<IOTARemoteProfile170>(p));
     EXPECT_TRUE(Supports<IOTARemoteProfile210>(p));
     EXPECT_TRUE(Supports<IRemoteProfile>(p));
-    // Later operations answer false, nil or empty for now.
+    // The remote operations through the interface: this profile's host
+    // cannot be reached.
     QString error = "x";
     EXPECT_FALSE(now->TestConnection(p, error, nullptr));
-    EXPECT_TRUE(error.isEmpty());
     EXPECT_FALSE(now->ExecuteNewProfileWizard("Linux64", false));
-    EXPECT_TRUE(now->GetEnvironmentVariables(p, nullptr).isEmpty());
+    const QStringList env = now->GetEnvironmentVariables(p, nullptr);
+    ASSERT_EQ(env.size(), 1);
+    EXPECT_TRUE(env[0].startsWith("_="));
     int pid = 7;
     QString commandFile = "y";
     EXPECT_FALSE(now->Run(p, "", "a", "", "", "", {}, "", error, pid, commandFile, nullptr));
-    EXPECT_EQ(pid, 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(commandFile, "");
     RemoveOTAExtension(index);
     EXPECT_FALSE(Supports<IOTARemoteProfileServices>(KestrixIDEServices()));
 }

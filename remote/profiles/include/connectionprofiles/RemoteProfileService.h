@@ -7,6 +7,25 @@
 
 namespace RemoteProfileManager {
 
+// The parameters of the one running remote operation: set at its start,
+// reset at its end in every case.
+struct TProfileManagerCallbackParams {
+    OTAConnectionCallback ConnectionCallback;
+    TOTAGetProfileFilesProgressCallback ProgressCallback;
+    TOTAFileOverwriteControl OverwriteControl = focOverwriteAlways;
+    RAClientBase::IProgressListenerControl ListenerControl = RAClientBase::PROGRESS_LISTENER_CONTINUE;
+    QString FileProgressMsg; // "Received %d of %d bytes", "Copied %d of %d bytes" or empty
+};
+
+// Progress types of the remote operations' reports.
+enum TOTAProgressType : int { optStart = 0, optProgress = 1, optError = 2, optFinished = 3, optEnd = 4 };
+
+// "Connection to '<host>' on port <port> failed. ..." with the port named twice.
+CONNECTIONPROFILES_EXPORT QString ConnectionFailedMessage(const QString& HostName, int Port);
+
+class TServiceListener;
+class TServiceConnectionListener;
+
 class CONNECTIONPROFILES_EXPORT TRemoteProfileManager : public TInterfacedObject,
                                                         public RAClientBase::IProgressListener,
                                                         public RAClientBase::IFileIteration,
@@ -111,6 +130,25 @@ public:
     bool EnsureProvisioningInformation(const IPtr<IOTAProject>& Project) override;
     // The SDK whose files the next pull copies.
     void SetPlatformSDK(const IPtr<IOTAPlatformSDK>& SDK);
+    IPtr<IOTAPlatformSDK> PlatformSDK() const { return FPlatformSDK; }
+
+    // ---- progress reports of the running operation ----
+    // The progress callback's answer, true when none is set.
+    bool UpdateProgress(int ProgressType, int CurPathItem, int TotalPathItemCount, const QString& StatusMessage,
+                        const QString& Path, const QString& FileName, int FileCurrentPercent);
+    // The same values to the transfer progress window.
+    bool UpdateProgressForm(int ProgressType, int CurPathItem, int TotalPathItemCount, const QString& StatusMessage,
+                            const QString& Path, const QString& FileName, int FileCurrentPercent);
+    const TProfileManagerCallbackParams& CallbackParams() const { return FCallbackParams; }
+    // Each operation sets them at its start and resets them (nil, 0,
+    // empty, PROGRESS_LISTENER_CONTINUE, none) at its end.
+    void SetCallbackParams(const OTAConnectionCallback& ConnectionCallback, TOTAFileOverwriteControl OverwriteControl,
+                           const QString& FileProgressMsg, RAClientBase::IProgressListenerControl ListenerControl,
+                           const TOTAGetProfileFilesProgressCallback& ProgressCallback);
+    void ResetCallbackParams();
+    // The client the last run behind the host's progress form used; null
+    // once that run has ended.
+    TRAClient* RunClient() const { return FRAClient; }
 
     // ---- IRemoteProfileManager ----
     void Assign(const IPtr<IRemoteProfileManager>& Source) override;
@@ -164,7 +202,12 @@ public:
                              std::int64_t Total, QIODevice* Stream) override;
     bool ContinueOnError(const QString& Name, const QString& ErrorMessage) override;
     void Deleted(const QString& Dir, const QString& Name) override;
+    // IConnectionListener: the connection callback's answers (false
+    // without one).  Its Abort is ConnectionAbort; the Abort above is the
+    // progress listener's (the host's progress form).  Clients get
+    // listener objects that keep the two apart.
     bool Retry() override;
+    bool ConnectionAbort();
 
     bool FAutoCloseProgressDialog = true;
 
@@ -179,6 +222,39 @@ private:
     // Deletes a profile settings file when the store is present; a
     // missing file is no error.
     void DeleteProfileFile(const QString& Name);
+
+    // ---- the common frame of the remote operations ----
+    // The profile's cached client; the system root comes from the selected
+    // SDK only when one is selected.  Null for a profile of another kind.
+    TRAClient* ClientFromProfile(const OTAProfile& Profile, bool SetSysRoot);
+    TRAClient* ClientFromProfile(const OTAProfile& Profile) { return ClientFromProfile(Profile, bool(FPlatformSDK)); }
+    void ReleaseProfileClient(const OTAProfile& Profile);
+    // Connects a client that is not connected, with the service as its
+    // connection listener; true when it is connected.
+    bool EnsureConnected(TRAClient* Client);
+    // The client's last error, or the connection-failure message.
+    static QString FailureText(TRAClient* Client, const OTAProfile& Profile);
+    // Reports a failed connection (type 2) and then type 3.
+    void ReportConnectFailure(TRAClient* Client, const OTAProfile& Profile);
+    bool Aborted() const { return FCallbackParams.ListenerControl == RAClientBase::PROGRESS_LISTENER_ABORT; }
+    void SetAbort() { FCallbackParams.ListenerControl = RAClientBase::PROGRESS_LISTENER_ABORT; }
+    // A report whose false answer stops the operation.
+    bool Report(int ProgressType, int CurPathItem, int TotalPathItemCount, const QString& StatusMessage,
+                const QString& Path = QString(), const QString& FileName = QString(), int FileCurrentPercent = -1);
+    // The listener object handed to clients for the running operation.
+    IPtr<TServiceListener> Listener();
+    // The work routine of a run behind the host's progress form.
+    void RunApplicationIDEProgress();
+    // The pull, put and remove loops (RemoteProfileTransfer.cpp).
+    bool PullItems(TRAClient* Client, const OTAProfile& Profile);
+
+    TProfileManagerCallbackParams FCallbackParams;
+    // State of a run behind the host's progress form.
+    TRAClient* FRAClient = nullptr;
+    QString FPathUnderScratchDir, FExeName, FParams, FWorkingDir, FLauncher, FUserName, FCommandFile, FDeviceId;
+    QStringList FEnvList;
+    std::int32_t FPid = 0;
+    bool FRunAppResult = false;
 
     TRemoteProfileDictionary FProfiles;
     TRegistryIniFile* FIniFile = nullptr;
