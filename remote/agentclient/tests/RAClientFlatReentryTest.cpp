@@ -144,7 +144,7 @@ TEST(RAClientFlatReentry, ReleasingTheClientFromItsOwnCallbacksIsSafe)
                 TRAClientHandle stale = r.client;
                 EXPECT_EQ(TRAClient_Free(&stale), 0);
             }
-            if (action != TAction::FreeFactory) EXPECT_EQ(TRAClientFactory_Free(&r.factory), 1);
+            if (action != TAction::FreeFactory) { EXPECT_EQ(TRAClientFactory_Free(&r.factory), 1); }
             gReentry = nullptr;
         }
     }

@@ -111,7 +111,7 @@ TEST(RAClientHostile, AStreamIsAsLongAsItWasAnnounced)
             EXPECT_TRUE(client->GetLastError().contains(QLatin1String(c.error))) << qPrintable(client->GetLastError());
             EXPECT_EQ(Tree(d.path("mirror")), Names({"got/"})); // the folder is made, no file stays
             EXPECT_EQ(client->IsConnected(), c.stillConnected);
-            if (c.stillConnected) EXPECT_TRUE(Usable(*client, "f.bin")) << qPrintable(client->GetLastError());
+            if (c.stillConnected) { EXPECT_TRUE(Usable(*client, "f.bin")) << qPrintable(client->GetLastError()); }
         }
     }
 }

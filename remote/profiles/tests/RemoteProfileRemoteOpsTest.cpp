@@ -228,7 +228,7 @@ TEST_F(RemoteOpsBasicTest, RunDirectOrBehindTheHostsProgressForm)
         EXPECT_EQ(error, "");
         EXPECT_GT(pid, 0);
         EXPECT_EQ(kx::progressFormShowCount() - shown, c.behindForm ? 1 : 0);
-        if (c.behindForm) EXPECT_EQ(Comprgrs::ProgressMonitor()->Title(), "Run");
+        if (c.behindForm) { EXPECT_EQ(Comprgrs::ProgressMonitor()->Title(), "Run"); }
         EXPECT_FALSE(Comprgrs::ProgressForm());
         EXPECT_FALSE(mgr.RunClient());
         for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i) QThread::msleep(50);
