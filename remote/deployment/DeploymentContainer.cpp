@@ -56,13 +56,21 @@ TDeploymentModuleHandler::~TDeploymentModuleHandler()
     *FSelf = nullptr;
 }
 
+bool TDeploymentModuleHandler::CanHandleModule(const IPtr<IInterface>& Module)
+{
+    const auto module = Supports<IOTADocumentModule>(Module);
+    return module && module->GetIsProject() && !module->GetIsProjectGroup();
+}
+
 IPtr<TDeploymentModuleHandler> TDeploymentModuleHandler::AttachTo(const IPtr<IOTAProject>& Project)
 {
-    const auto module = Supports<IOTADocumentModule>(Project);
-    if (!module || !module->GetIsProject() || module->GetIsProjectGroup()) return {};
+    if (!CanHandleModule(Project)) return {};
     IPtr<TDeploymentModuleHandler> handler(new TDeploymentModuleHandler(Project.get()));
-    module->AddModuleHandler(IPtr<IInterface>(static_cast<IProjectDeployment*>(handler.get())));
-    handler->FModuleNotifierIndex = 0;
+    Supports<IOTADocumentModule>(Project)->AddModuleHandler(
+        IPtr<IInterface>(static_cast<IProjectDeployment*>(handler.get())));
+    if (const auto m = Supports<IOTAModule>(Project))
+        handler->FModuleNotifierIndex =
+            m->AddNotifier(IPtr<IOTAModuleNotifier>(static_cast<IOTAModuleNotifier90*>(handler.get())));
     return handler;
 }
 
@@ -79,9 +87,13 @@ void TDeploymentModuleHandler::EnsureDefaultDeployment()
 
 void TDeploymentModuleHandler::Destroyed()
 {
-    if (FModuleNotifierIndex >= 0 && FModule)
-        for (const auto& n : QList<IPtr<IProjectDeploymentNotifier>>(FNotifiers))
-            if (n) n->Destroyed();
+    if (FModuleNotifierIndex >= 0 && FModule) {
+        if (const auto m = Supports<IOTAModule>(FModule)) {
+            for (const auto& n : QList<IPtr<IProjectDeploymentNotifier>>(FNotifiers))
+                if (n) n->Destroyed();
+            m->RemoveNotifier(FModuleNotifierIndex);
+        }
+    }
     FModuleNotifierIndex = -1;
     FModule = nullptr;
 }
@@ -92,6 +104,14 @@ void TDeploymentModuleHandler::Notify(IProjectDeploymentItem* Item, int Code)
     const IPtr<IProjectDeploymentItem> item(Item);
     for (const auto& n : QList<IPtr<IProjectDeploymentNotifier>>(FNotifiers))
         if (n) n->ItemChanged(item, Code);
+}
+
+void TDeploymentModuleHandler::FileRenamed(IProjectDeploymentFile* File, const QString& OldKey, const QString& NewKey)
+{
+    // Only the key form of configuration, platform and local name follows.
+    if (File && (!File->GetConfiguration().isEmpty() || !File->GetFilePlatform().isEmpty())
+        && FFiles.Value(OldKey).get() == File)
+        FFiles.Rename(OldKey, NewKey);
 }
 
 int TDeploymentModuleHandler::AddDeploymentNotifier(const IPtr<IProjectDeploymentNotifier>& N)

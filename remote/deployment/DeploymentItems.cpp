@@ -241,7 +241,15 @@ bool TDeploymentFile::GetOverwrite(const QString& P)
 
 void TDeploymentFile::SetConfiguration(const QString& Value) { KX_SET_FIELD(FConfiguration); }
 void TDeploymentFile::SetDeploymentClass(const QString& Value) { KX_SET_FIELD(FClass); }
-void TDeploymentFile::SetLocalName(const QString& Value) { KX_SET_FIELD(FLocalName); }
+void TDeploymentFile::SetLocalName(const QString& Value)
+{
+    if (FLocalName == Value) return;
+    const QString old = FLocalName;
+    FLocalName = Value;
+    if (TDeploymentModuleHandler* owner = Owner())
+        owner->FileRenamed(this, FConfiguration + FPlatform + old, FConfiguration + FPlatform + Value);
+    Modified();
+}
 void TDeploymentFile::SetFilePlatform(const QString& Value) { KX_SET_FIELD(FPlatform); }
 
 void TDeploymentFile::SetEnabled(const QString& P, bool Value)

@@ -57,11 +57,13 @@ public:
     QHash<QString, QString> symbols;      // platform to extension
     QHash<int, QString> folders;          // code to folder list
     bool deploys = true;
+    bool fails = false; // the package question raises
     int packageCalls = 0;
     bool GetRuntimePackages(const IPtr<IInterface>&, const QString&, const QString&, QStringList& Packages, bool a,
                             bool b) override
     {
         ++packageCalls;
+        if (fails) throw Exception("package list unreadable");
         EXPECT_TRUE(a && b) << "both further flags";
         Packages = packages;
         return usesPackages;

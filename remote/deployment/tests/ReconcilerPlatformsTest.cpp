@@ -217,6 +217,7 @@ TEST_F(ReconcileTest, WindowsStoreDefaultsOnlyForStoreBuilds)
 
 TEST_F(ReconcileTest, ProjectFilesFollowTheProject)
 {
+    traits->deploys = false; // the list does not follow the project's events here
     open("Linux64");
     for (const char* f : {"readme.txt", "Unit1.pas", "data/config.ini", "x.CPP", "lib.jar"})
         project->AddFile(dir.filePath(QString("proj/") + f));

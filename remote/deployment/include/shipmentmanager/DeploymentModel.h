@@ -10,6 +10,8 @@
 
 #include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "shipmentmanager/Export.h"
 
@@ -67,6 +69,15 @@ public:
         return true;
     }
     void Clear() { keys_.clear(), values_.clear(); }
+    // The entry under a new key, in its place; false when the old key is
+    // missing or the new one taken.
+    bool Rename(const QString& oldKey, const QString& newKey)
+    {
+        if (!values_.contains(oldKey) || values_.contains(newKey)) return false;
+        keys_[keys_.indexOf(oldKey)] = newKey;
+        values_.insert(newKey, values_.take(oldKey));
+        return true;
+    }
     const QStringList& Keys() const { return keys_; }
     QList<V> Values() const
     {
@@ -223,22 +234,44 @@ private:
 // ---- the container ------------------------------------------------------------
 
 // The deployment list of one project module.  It answers every version of
-// IProjectDeployment with one table, and IOTANotifier, whose Destroyed the
-// module calls when it goes.
+// IProjectDeployment with one table, the module notifiers (IOTANotifier,
+// whose Destroyed the module calls when it goes, IOTAModuleNotifier90 and
+// IOTAProjectNotifier, which keep the list in step with the project) and
+// the host's IUpdater.
 class SHIPMENTMANAGER_EXPORT TDeploymentModuleHandler : public TInterfacedObject,
                                                         public IProjectDeployment,
-                                                        public IOTANotifier {
+                                                        public IOTAModuleNotifier90,
+                                                        public IOTAProjectNotifier,
+                                                        public IUpdater {
 public:
-    KX_INTERFACES(IProjectDeployment, IOTANotifier)
+    KX_INTERFACES(IProjectDeployment, IOTAModuleNotifier90, IOTAProjectNotifier, IUpdater)
 
     // `Module` is not held (the module holds the container).
     explicit TDeploymentModuleHandler(IOTAProject* Module = nullptr);
     ~TDeploymentModuleHandler() override;
 
     // Makes a container for the project and hands it to the project's
-    // document module, so that the project answers IProjectDeployment.
-    // Null when the project is no document module.
+    // document module, so that the project answers IProjectDeployment, and
+    // registers it as the module's notifier.  Null when the project is no
+    // document module, or is a project group (CanHandleModule).
     static IPtr<TDeploymentModuleHandler> AttachTo(const IPtr<IOTAProject>& Project);
+    static bool CanHandleModule(const IPtr<IInterface>& Module);
+    // The module's project; null without one.
+    IPtr<ICustomProject> Project() const;
+
+    // The ensure step of the attachment (the unit's initialization makes it
+    // the ensure step): reads the defaults and adds the node and the
+    // import when the list or its node is missing or incomplete (see the
+    // .cpp), leaving the project's state as it was.
+    void EnsureDefaults();
+    // The output file name of the project for a platform, after a rename
+    // to FileName: prefix, sanitized module name, output extension.
+    QString GetOutputFileName(const QString& Platform, const QString& FileName);
+    // Renames the project-output entries after the project was renamed.
+    bool UpdateProjectOutputNames(const QString& NewFileName);
+    // The pending renames (new local name to first old one) and removals.
+    const QHash<QString, QString>& RenamedModules() const { return FRenamedModules; }
+    const QStringList& RemovedModules() const { return FRemovedModules; }
 
     // The routine that the operations marked "ensure" run first; it acts
     // only with a module attached, through the package's ensure step
@@ -253,6 +286,11 @@ public:
     // Tells every listener (code, item or null), unless notifications are
     // blocked.
     void Notify(IProjectDeploymentItem* Item, int Code);
+    // A file of the list got a new local name: when it is held under the key
+    // of its (non-empty) configuration and platform and old name, it moves to the key of
+    // the new name (unless that is taken), so that it is found and removed
+    // under the name it has.
+    void FileRenamed(IProjectDeploymentFile* File, const QString& OldKey, const QString& NewKey);
 
     // IProjectDeployment170
     int AddDeploymentNotifier(const IPtr<IProjectDeploymentNotifier>& N) override;
@@ -309,11 +347,32 @@ public:
     void BeforeSave() override {}
     void Destroyed() override;
     void Modified() override {}
+    // IOTAModuleNotifier90 (the middle six as the host's defaults)
+    bool CheckOverwrite() override { return true; }
+    void ModuleRenamed(const QString&) override {}
+    bool AllowSave() override { return true; }
+    int GetOverwriteFileNameCount() override { return 0; }
+    QString GetOverwriteFileName(int) override { return {}; }
+    void SetSaveFileName(const QString&) override {}
+    void BeforeRename(const QString&, const QString&) override {}
+    void AfterRename(const QString& OldFileName, const QString& NewFileName) override;
+    // IOTAProjectNotifier
+    void ModuleAdded(const QString& FileName) override;
+    void ModuleRemoved(const QString& FileName) override;
+    void ModuleRenamed(const QString& OldFileName, const QString& NewFileName) override;
+    // IUpdater
+    bool GetUpdating() override { return false; }
+    void BeginUpdate() override {}
+    bool CanUpdate() override { return true; }
+    void EndUpdate() override {}
 
 private:
     void addFileUnderKey(const QString& Key, const IPtr<IProjectDeploymentFile>& F);
     void removeFileUnderKey(const QString& Key);
     void revertFilePlatform(const IPtr<IProjectDeploymentFile>& F, const QString& Platform, bool KeepUserFiles);
+    // The personality gate of the project notifications.
+    bool tracksProject() const;
+    void reconcileCurrent();
 
     IOTAProject* FModule = nullptr;
     int FModuleNotifierIndex = -1;
@@ -325,6 +384,7 @@ private:
     QStringList FRemovedModules;
     bool FBlockNotification = false;
     bool FEnsureDefaultDeployment = true;
+    bool FEnsuring = false;
     QStringList FSkippingClasses{QStringLiteral("File"), QStringLiteral("AndroidServiceOutput")};
     std::shared_ptr<TDeploymentModuleHandler*> FSelf;
 
