@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -265,6 +266,33 @@ TModalResult MessageDlgCheck(const QString& msg, TMsgDlgType type, TMsgDlgButton
 void ShowMessage(const QString& msg) { messageBox(QString(), msg, mtCustom, mbOK, 0, mbOK); }
 
 void ShowMessagePos(const QString& msg, int /*x*/, int /*y*/) { ShowMessage(msg); }
+
+TModalResult ShowModalForm(QDialog* form, int helpCtx)
+{
+    kx::DialogRecord r;
+    r.kind = kx::DialogKind::Form;
+    r.caption = form ? form->windowTitle() : QString();
+    r.buttons = mbOKCancel;
+    r.helpContext = helpCtx;
+    if (!form) {
+        r.result = mrCancel;
+    } else if (auto a = takeScripted()) {
+        r.scripted = true;
+        if (a->onForm) a->onForm(form);
+        r.result = a->result;
+        form->done(r.result);
+    } else if (kx::DialogScript::headless()) {
+        r.result = mrCancel;
+    } else {
+        onGuiThread([&] {
+            const int code = form->exec();
+            r.result = code == QDialog::Rejected ? mrCancel : code;
+        });
+        r.shown = true;
+    }
+    record(r);
+    return r.result;
+}
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
