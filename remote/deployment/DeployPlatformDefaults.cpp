@@ -13,6 +13,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 bool isDebugBuild(const QString& buildType) { return buildType.compare(QLatin1String("Debug"), Qt::CaseInsensitive) == 0; }
@@ -300,6 +302,7 @@ TReconcileResult TDeployModuleReconciler::ReconcileProjectFiles()
     const QStringList files = project->GetProjectFileList();
     const QString remoteDir = GetDefaultPlatformRemoteDir(FPlatform);
     const QString cls = QStringLiteral("ProjectFile");
+    std::optional<TFeatures> offered;
     for (const QString& file : files) {
         if (file.isEmpty()) continue;
         const QString extension = ExtractFileExt(file).toLower();
@@ -308,13 +311,18 @@ TReconcileResult TDeployModuleReconciler::ReconcileProjectFiles()
         const TDeploymentFiles found = d->FindFiles(local, FConfiguration, cls, FPlatform);
         if (!found.isEmpty()) {
             found.first()->SetLocalName(local);
-        } else {
-            const auto f = d->CreateFile(FConfiguration, FPlatform, local);
-            f->SetConfiguration(FConfiguration);
-            f->SetDeploymentClass(cls);
-            f->SetEnabled(FPlatform, true);
-            f->SetRemoteDir(FPlatform, remoteDir);
+            continue; // offered when it was added
         }
+        const auto f = d->CreateFile(FConfiguration, FPlatform, local);
+        f->SetConfiguration(FConfiguration);
+        f->SetDeploymentClass(cls);
+        f->SetEnabled(FPlatform, true);
+        f->SetRemoteDir(FPlatform, remoteDir);
+        // The featured files are offered for an added file whose extension
+        // a feature class lists (the list is read once per run: for any
+        // other extension the offer shows nothing).
+        if (!offered) offered.emplace(QString());
+        if (!offered->ExtensionInFeaturesClasses(extension)) continue;
         const bool stored = ReadShowFeaturedFormAuto();
         if (stored) {
             bool show = stored;

@@ -224,15 +224,19 @@ void tellNotifiers(const QList<IPtr<IOTAModuleNotifier>>& notifiers, F call)
 
 void TConfigurableProject::AddFile(const QString& FileName)
 {
-    if (!files_.contains(FileName, Qt::CaseInsensitive)) files_.append(FileName);
+    if (fileCounts_.value(FileName.toLower()) == 0) {
+        files_.append(FileName);
+        ++fileCounts_[FileName.toLower()];
+    }
     tellNotifiers<IOTAProjectNotifier>(notifiers_, [&](const auto& n) { n->ModuleAdded(FileName); });
 }
 
 void TConfigurableProject::RemoveFile(const QString& FileName)
 {
-    for (qsizetype i = 0; i < files_.size(); ++i)
+    for (qsizetype i = 0; fileCounts_.value(FileName.toLower()) > 0 && i < files_.size(); ++i)
         if (files_[i].compare(FileName, Qt::CaseInsensitive) == 0) {
             files_.removeAt(i);
+            if (--fileCounts_[FileName.toLower()] <= 0) fileCounts_.remove(FileName.toLower());
             break;
         }
     tellNotifiers<IOTAProjectNotifier>(notifiers_, [&](const auto& n) { n->ModuleRemoved(FileName); });
@@ -241,7 +245,11 @@ void TConfigurableProject::RemoveFile(const QString& FileName)
 void TConfigurableProject::RenameFile(const QString& OldFileName, const QString& NewFileName)
 {
     for (QString& f : files_)
-        if (f.compare(OldFileName, Qt::CaseInsensitive) == 0) f = NewFileName;
+        if (f.compare(OldFileName, Qt::CaseInsensitive) == 0) {
+            if (--fileCounts_[f.toLower()] <= 0) fileCounts_.remove(f.toLower());
+            f = NewFileName;
+            ++fileCounts_[f.toLower()];
+        }
     tellNotifiers<IOTAProjectNotifier>(notifiers_, [&](const auto& n) { n->ModuleRenamed(OldFileName, NewFileName); });
 }
 

@@ -56,22 +56,48 @@ QString ReplaceUnwantedCharacters(const QString& Name)
     return r;
 }
 
+namespace {
+// Whether a "/"-separated path has "." or ".." segments or empty ones.
+bool needsCleaning(const QString& p)
+{
+    if (p.contains(QLatin1String("//"))) return true;
+    if (!p.contains(QLatin1String("/.")) && !p.startsWith(QLatin1Char('.'))) return false;
+    for (const QStringView segment : QStringView(p).split(QLatin1Char('/')))
+        if (segment == QLatin1String(".") || segment == QLatin1String("..")) return true;
+    return false;
+}
+} // namespace
+
+// Both are worked out from the text alone (no look at the file system):
+// the deployment list asks them for every project file on every reconcile.
 QString MakeRelativePath(const QString& BaseFileName, const QString& Path)
 {
     if (Path.isEmpty() || IsRelativePath(kx::normalizeSeparators(Path))) return Path;
     const QString base = ExtractFileDir(kx::normalizeSeparators(BaseFileName));
-    const QString path = kx::normalizeSeparators(Path);
     if (base.isEmpty() || IsRelativePath(base)) return Path;
-    QString r = QDir(base).relativeFilePath(path);
-    if (r.startsWith(QLatin1Char('/'))) return Path; // another root
-    return kx::toWindowsPath(r);
+    // A file below the folder: the rest of its path.
+    const QString path = kx::normalizeSeparators(Path);
+    if (path.size() > base.size() + 1 && path.startsWith(base) && path[base.size()] == QLatin1Char('/')
+        && !needsCleaning(path) && !needsCleaning(base))
+        return path.mid(base.size() + 1).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const QStringList from = QDir::cleanPath(base).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList to = QDir::cleanPath(kx::normalizeSeparators(Path)).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    qsizetype common = 0;
+    while (common < from.size() && common < to.size() && from[common] == to[common]) ++common;
+    QStringList parts;
+    for (qsizetype i = common; i < from.size(); ++i) parts.append(QStringLiteral(".."));
+    for (qsizetype i = common; i < to.size(); ++i) parts.append(to[i]);
+    return parts.join(QLatin1Char('\\'));
 }
 
 QString QualifyPath(const QString& BaseFileName, const QString& Path)
 {
     const QString path = kx::normalizeSeparators(Path);
-    if (!IsRelativePath(path)) return ExpandFileName(path);
-    return ExpandFileName(TPath::Combine(ExtractFileDir(kx::normalizeSeparators(BaseFileName)), path));
+    if (!IsRelativePath(path)) return needsCleaning(path) ? QDir::cleanPath(path) : path;
+    const QString base = ExtractFileDir(kx::normalizeSeparators(BaseFileName));
+    if (IsRelativePath(base)) return ExpandFileName(TPath::Combine(base, path));
+    const QString joined = base + QLatin1Char('/') + path;
+    return needsCleaning(joined) ? QDir::cleanPath(joined) : joined;
 }
 
 bool IsWinAppStoreBuildType(const IPtr<IInterface>& Project)

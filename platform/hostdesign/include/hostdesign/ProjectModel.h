@@ -280,6 +280,7 @@ private:
     int applicationKind_ = 0;
     QList<TModuleEntry> moduleEntries_, usedModules_, requiredModules_;
     QStringList files_;
+    QHash<QString, int> fileCounts_; // lower-cased file name to its entries
     QHash<QString, QString> outputs_;
     QList<IPtr<IOTAModuleNotifier>> notifiers_;
     int projectKind_ = 1;

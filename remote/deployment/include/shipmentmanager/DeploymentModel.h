@@ -54,42 +54,66 @@ public:
 template <class V>
 class TOrderedTable {
 public:
-    bool Contains(const QString& key) const { return values_.contains(key); }
-    V Value(const QString& key) const { return values_.value(key); }
+    bool Contains(const QString& key) const { return find(key) >= 0; }
+    V Value(const QString& key) const
+    {
+        const qsizetype i = find(key);
+        return i >= 0 ? values_[i] : V();
+    }
     // Replacing keeps the entry's place.
     void Insert(const QString& key, V value)
     {
-        if (!values_.contains(key)) keys_.append(key);
-        values_.insert(key, std::move(value));
+        if (const qsizetype i = find(key); i >= 0) {
+            values_[i] = std::move(value);
+            return;
+        }
+        keys_.append(key);
+        values_.append(std::move(value));
+        if (indexValid_) index_.insert(key, keys_.size() - 1);
     }
     bool Remove(const QString& key)
     {
-        if (!values_.remove(key)) return false;
-        keys_.removeOne(key);
+        const qsizetype i = find(key);
+        if (i < 0) return false;
+        keys_.removeAt(i);
+        values_.removeAt(i);
+        indexValid_ = false;
         return true;
     }
-    void Clear() { keys_.clear(), values_.clear(); }
     // The entry under a new key, in its place; false when the old key is
     // missing or the new one taken.
     bool Rename(const QString& oldKey, const QString& newKey)
     {
-        if (!values_.contains(oldKey) || values_.contains(newKey)) return false;
-        keys_[keys_.indexOf(oldKey)] = newKey;
-        values_.insert(newKey, values_.take(oldKey));
+        const qsizetype i = find(oldKey);
+        if (i < 0 || find(newKey) >= 0) return false;
+        keys_[i] = newKey;
+        if (indexValid_) index_.remove(oldKey), index_.insert(newKey, i);
         return true;
     }
+    void Clear() { keys_.clear(), values_.clear(), index_.clear(), indexValid_ = false; }
     const QStringList& Keys() const { return keys_; }
-    QList<V> Values() const
-    {
-        QList<V> r;
-        for (const QString& k : keys_) r.append(values_.value(k));
-        return r;
-    }
+    const QList<V>& Values() const { return values_; }
     int Count() const { return int(keys_.size()); }
 
 private:
+    // Small tables (a record per platform) are searched in order; large
+    // ones (a project's files) through an index made when needed.
+    static constexpr qsizetype kLinear = 16;
+    qsizetype find(const QString& key) const
+    {
+        if (keys_.size() <= kLinear) return keys_.indexOf(key);
+        if (!indexValid_) {
+            index_.clear();
+            index_.reserve(keys_.size());
+            for (qsizetype i = 0; i < keys_.size(); ++i) index_.insert(keys_[i], i);
+            indexValid_ = true;
+        }
+        return index_.value(key, -1);
+    }
     QStringList keys_;
-    QHash<QString, V> values_;
+    QList<V> values_;
+    mutable QHash<QString, qsizetype> index_;
+    mutable bool indexValid_ = false;
 };
 
 class TDeploymentModuleHandler;
@@ -196,6 +220,10 @@ public:
     void SetOverwrite(const QString& P, bool Value) override;
 
     TFileData* GetFileData(const QString& P, bool Create) { return static_cast<TFileData*>(GetData(P, Create)); }
+    // The place of the file's key in its owner's table (the owner's index
+    // sorts by it).
+    quint64 ListOrder() const { return FListOrder; }
+    void SetListOrder(quint64 Order) { FListOrder = Order; }
     void Read(const QDomElement& Element) override;
     void Write(QDomElement Element) override;
 
@@ -206,6 +234,7 @@ protected:
 
 private:
     QString FClass, FLocalName, FConfiguration, FPlatform;
+    quint64 FListOrder = 0;
 };
 
 class SHIPMENTMANAGER_EXPORT TDeploymentClass : public TDeploymentItemOf<IProjectDeploymentClass> {
@@ -291,6 +320,8 @@ public:
     // the new name (unless that is taken), so that it is found and removed
     // under the name it has.
     void FileRenamed(IProjectDeploymentFile* File, const QString& OldKey, const QString& NewKey);
+    // A file of the list got a new class or local name: the index learns it.
+    void FileIndexChanged(TDeploymentFile* File);
 
     // IProjectDeployment170
     int AddDeploymentNotifier(const IPtr<IProjectDeploymentNotifier>& N) override;
@@ -369,6 +400,13 @@ public:
 private:
     void addFileUnderKey(const QString& Key, const IPtr<IProjectDeploymentFile>& F);
     void removeFileUnderKey(const QString& Key);
+    // The index of the file table by class and by local name (lower case):
+    // buckets may hold files that left the list or changed since (lookups
+    // check each candidate); rebuilt when the stale entries outgrow it.
+    void indexFile(TDeploymentFile* File);
+    void rebuildIndex();
+    TDeploymentFiles lookUp(const QString& LocalName, const QString& Configuration, const QString& ClassId,
+                            const QString& Platform);
     void revertFilePlatform(const IPtr<IProjectDeploymentFile>& F, const QString& Platform, bool KeepUserFiles);
     // The personality gate of the project notifications.
     bool tracksProject() const;
@@ -378,6 +416,11 @@ private:
     int FModuleNotifierIndex = -1;
     QList<IPtr<IProjectDeploymentNotifier>> FNotifiers;
     TOrderedTable<IPtr<IProjectDeploymentFile>> FFiles;
+    QHash<QString, quint64> FKeyOrder;                  // file key to its place
+    quint64 FNextOrder = 0;
+    QHash<TDeploymentFile*, int> FMembers;              // file to the number of its keys
+    QHash<QString, QList<TDeploymentFile*>> FByClass, FByName;
+    qsizetype FIndexEntries = 0;
     TOrderedTable<IPtr<IProjectDeploymentClass>> FClasses;
     TOrderedTable<QString> FProjectDirs;
     QHash<QString, QString> FRenamedModules;
