@@ -99,9 +99,10 @@ protected:
         kx::setKnownPlatforms(kx::standardPlatformNames());
     }
     QString kpx() const { return dir.filePath("kpx"); }
-    void open(const QString& platform, const QString& name = "App", const QString& appType = "Application")
+    void open(const QString& platform, const QString& name = "App", const QString& appType = "Application",
+              bool withConfigurations = true)
     {
-        project = IPtr<TConfigurableProject>(new TConfigurableProject(name));
+        project = IPtr<TConfigurableProject>(new TConfigurableProject(name, withConfigurations));
         project->SetFileName(dir.filePath("proj/" + name + ".kproj"));
         project->SetCurrent(platform, "Debug");
         project->SetPlatforms({platform});

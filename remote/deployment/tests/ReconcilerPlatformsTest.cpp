@@ -202,6 +202,21 @@ TEST_F(AndroidReconcileTest, GDBServerWithoutAnAndroidSDKOrService)
     EXPECT_EQ(entriesOf("Android", "AndroidGDBServer").size(), 1);
 }
 
+TEST_F(ReconcileTest, WithoutConfigurationsTheOptionalEntriesAreLeftOut)
+{
+    open("Android", "App", "Application", false);
+    ASSERT_EQ(reconcile(), rrSuccess);
+    QStringList classes;
+    for (const auto& f : list->FindFiles("", "Debug", "", "Android")) classes << f->GetDeploymentClass();
+    EXPECT_EQ(classes, QStringList({"ProjectOutput", "ProjectAndroidManifest"}))
+        << "no strings, classes.dex, native-activity libraries or artwork: " << classes.join(",").toStdString();
+    const auto output = list->FindFiles("", "Debug", "ProjectOutput", "Android").value(0);
+    EXPECT_EQ(output->GetRemoteName("Android"), "libApp.so") << "no remote name of its own: the file name";
+    TDeployModuleReconciler r(module(), "", "", false);
+    EXPECT_TRUE(r.GetValidRemoteName().isEmpty());
+    EXPECT_FALSE(r.NeedsRemoteDebugSymbolsFile());
+}
+
 TEST_F(ReconcileTest, WindowsStoreDefaultsOnlyForStoreBuilds)
 {
     open("Win64");
