@@ -431,7 +431,7 @@ bool TSaveDialog::Execute()
 
 namespace kx {
 
-void DialogScript::push(TModalResult result) { push(DialogAnswer{result, std::nullopt, {}, std::nullopt}); }
+void DialogScript::push(TModalResult result) { push(DialogAnswer{result, std::nullopt, {}, std::nullopt, {}}); }
 
 void DialogScript::push(const DialogAnswer& answer)
 {
@@ -439,13 +439,13 @@ void DialogScript::push(const DialogAnswer& answer)
     gQueue.push_back(answer);
 }
 
-void DialogScript::pushText(const QString& text) { push(DialogAnswer{mrOk, text, {}, std::nullopt}); }
+void DialogScript::pushText(const QString& text) { push(DialogAnswer{mrOk, text, {}, std::nullopt, {}}); }
 
-void DialogScript::pushFiles(const QStringList& files) { push(DialogAnswer{mrOk, std::nullopt, files, std::nullopt}); }
+void DialogScript::pushFiles(const QStringList& files) { push(DialogAnswer{mrOk, std::nullopt, files, std::nullopt, {}}); }
 
 void DialogScript::pushChecked(TModalResult result, bool checked)
 {
-    push(DialogAnswer{result, std::nullopt, {}, checked});
+    push(DialogAnswer{result, std::nullopt, {}, checked, {}});
 }
 
 int DialogScript::pending()

@@ -70,7 +70,9 @@ TEST_F(ReconcileTest, MacOSDefaultsByProjectKind)
         if (c.expected == 0) continue;
         EXPECT_TRUE(all.contains(QString("ProjectOSXResource|art\\App.icns|App.icns")));
         EXPECT_TRUE(all.contains(QString("ProjectOSXEntitlements|%1\\Debug\\App.entitlements|App.entitlements").arg(c.platform)));
-        if (QString(c.platform) == "OSX64") EXPECT_TRUE(all.contains("ProjectOSXDebug|OSX64\\Debug\\App.dSYM|App"));
+        if (QString(c.platform) == "OSX64") {
+            EXPECT_TRUE(all.contains("ProjectOSXDebug|OSX64\\Debug\\App.dSYM|App"));
+        }
     }
     open("OSX64");
     project->SetPersonality(sCorvanePersonality); // no Pascal interface: no macOS defaults
