@@ -185,6 +185,33 @@ TEST_F(AttachmentTest, OutputRemotePath)
     EXPECT_TRUE(deployment()->GetProjectOutputRemotePath("Linux64", "Debug").isEmpty()) << "several outputs";
 }
 
+TEST_F(AttachmentTest, AndroidPackagePath)
+{
+    create("Android");
+    config("Android")->SetValue("PQC_ExeOutput", ".\\$(Platform)\\$(Config)");
+    config("Android")->SetValue("FinalOutputDir", "cpp-out");
+    const QString ornith = dir.filePath("proj/Android/Debug/App/bin/App.apk");
+    EXPECT_EQ(deployment()->GetProjectOutputRemotePath("android", ""), ornith);
+    project->SetPersonality(sCorvanePersonality);
+    EXPECT_EQ(deployment()->GetProjectOutputRemotePath("Android", "Debug"), dir.filePath("proj/cpp-out/App/bin/App.apk"));
+}
+
+TEST_F(AttachmentTest, AFailedEnsurePutsTheStateBackAndReachesTheCaller)
+{
+    const QByteArray oldRoot = qgetenv("KPX_ROOT_DIR");
+    writeText(dir.filePath("root/ObjRepos/Deploy/defaults.xml"), "<Deployment><DeployClass");
+    qputenv("KPX_ROOT_DIR", dir.filePath("root").toUtf8());
+    open("Android");
+    project->SetModified(false);
+    deployment()->AddDeploymentNotifier(listener);
+    EXPECT_THROW(deployment()->Reconcile("Debug", "Android", false), Exception);
+    qputenv("KPX_ROOT_DIR", oldRoot);
+    EXPECT_FALSE(project->GetModified()) << "the project state is put back";
+    EXPECT_EQ(listener->calls, QStringList("3:"));
+    EXPECT_FALSE(deployment()->GetBlockNotification());
+    EXPECT_GT(deployment()->GetClasses().size(), 0) << "the next request reads the defaults again";
+}
+
 TEST_F(AttachmentTest, TheModuleGoing)
 {
     create("Android");
