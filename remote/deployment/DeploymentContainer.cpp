@@ -56,13 +56,21 @@ TDeploymentModuleHandler::~TDeploymentModuleHandler()
     *FSelf = nullptr;
 }
 
+bool TDeploymentModuleHandler::CanHandleModule(const IPtr<IInterface>& Module)
+{
+    const auto module = Supports<IOTADocumentModule>(Module);
+    return module && module->GetIsProject() && !module->GetIsProjectGroup();
+}
+
 IPtr<TDeploymentModuleHandler> TDeploymentModuleHandler::AttachTo(const IPtr<IOTAProject>& Project)
 {
-    const auto module = Supports<IOTADocumentModule>(Project);
-    if (!module || !module->GetIsProject() || module->GetIsProjectGroup()) return {};
+    if (!CanHandleModule(Project)) return {};
     IPtr<TDeploymentModuleHandler> handler(new TDeploymentModuleHandler(Project.get()));
-    module->AddModuleHandler(IPtr<IInterface>(static_cast<IProjectDeployment*>(handler.get())));
-    handler->FModuleNotifierIndex = 0;
+    Supports<IOTADocumentModule>(Project)->AddModuleHandler(
+        IPtr<IInterface>(static_cast<IProjectDeployment*>(handler.get())));
+    if (const auto m = Supports<IOTAModule>(Project))
+        handler->FModuleNotifierIndex =
+            m->AddNotifier(IPtr<IOTAModuleNotifier>(static_cast<IOTAModuleNotifier90*>(handler.get())));
     return handler;
 }
 
@@ -79,9 +87,13 @@ void TDeploymentModuleHandler::EnsureDefaultDeployment()
 
 void TDeploymentModuleHandler::Destroyed()
 {
-    if (FModuleNotifierIndex >= 0 && FModule)
-        for (const auto& n : QList<IPtr<IProjectDeploymentNotifier>>(FNotifiers))
-            if (n) n->Destroyed();
+    if (FModuleNotifierIndex >= 0 && FModule) {
+        if (const auto m = Supports<IOTAModule>(FModule)) {
+            for (const auto& n : QList<IPtr<IProjectDeploymentNotifier>>(FNotifiers))
+                if (n) n->Destroyed();
+            m->RemoveNotifier(FModuleNotifierIndex);
+        }
+    }
     FModuleNotifierIndex = -1;
     FModule = nullptr;
 }
@@ -92,6 +104,14 @@ void TDeploymentModuleHandler::Notify(IProjectDeploymentItem* Item, int Code)
     const IPtr<IProjectDeploymentItem> item(Item);
     for (const auto& n : QList<IPtr<IProjectDeploymentNotifier>>(FNotifiers))
         if (n) n->ItemChanged(item, Code);
+}
+
+void TDeploymentModuleHandler::FileRenamed(IProjectDeploymentFile* File, const QString& OldKey, const QString& NewKey)
+{
+    // Only the key form of configuration, platform and local name follows.
+    if (File && (!File->GetConfiguration().isEmpty() || !File->GetFilePlatform().isEmpty())
+        && FFiles.Value(OldKey).get() == File && FFiles.Rename(OldKey, NewKey))
+        FKeyOrder.insert(NewKey, FKeyOrder.take(OldKey));
 }
 
 int TDeploymentModuleHandler::AddDeploymentNotifier(const IPtr<IProjectDeploymentNotifier>& N)
@@ -115,7 +135,15 @@ void TDeploymentModuleHandler::addFileUnderKey(const QString& Key, const IPtr<IP
 {
     TDeploymentFile* file = ownItem<TDeploymentFile>(F);
     file->SetOwner(this);
+    if (const IPtr<IProjectDeploymentFile> before = FFiles.Value(Key); before && before.get() != F.get())
+        if (auto* b = dynamic_cast<TDeploymentFile*>(before.get()); b && --FMembers[b] <= 0) FMembers.remove(b);
+    const bool replaced = FFiles.Contains(Key) && FFiles.Value(Key).get() == F.get();
     FFiles.Insert(Key, F);
+    if (!FKeyOrder.contains(Key)) FKeyOrder.insert(Key, ++FNextOrder);
+    if (!replaced) ++FMembers[file];
+    const quint64 order = FKeyOrder.value(Key);
+    if (file->ListOrder() == 0 || order < file->ListOrder()) file->SetListOrder(order);
+    indexFile(file);
     Notify(file->AsItem(), dcFileAdded);
 }
 
@@ -124,7 +152,61 @@ void TDeploymentModuleHandler::removeFileUnderKey(const QString& Key)
     const IPtr<IProjectDeploymentFile> f = FFiles.Value(Key);
     if (!f) return;
     FFiles.Remove(Key);
+    FKeyOrder.remove(Key);
+    if (auto* file = dynamic_cast<TDeploymentFile*>(f.get()); file && --FMembers[file] <= 0) FMembers.remove(file);
     Notify(f.get(), dcFileRemoved);
+}
+
+void TDeploymentModuleHandler::indexFile(TDeploymentFile* File)
+{
+    if (!FMembers.contains(File)) return;
+    FByClass[File->GetDeploymentClass().toLower()].append(File);
+    FByName[File->GetLocalName().toLower()].append(File);
+    FIndexEntries += 2;
+    if (FIndexEntries > 4 * qsizetype(FMembers.size()) + 256) rebuildIndex();
+}
+
+void TDeploymentModuleHandler::rebuildIndex()
+{
+    FByClass.clear();
+    FByName.clear();
+    FIndexEntries = 0;
+    for (auto it = FMembers.cbegin(); it != FMembers.cend(); ++it) {
+        FByClass[it.key()->GetDeploymentClass().toLower()].append(it.key());
+        FByName[it.key()->GetLocalName().toLower()].append(it.key());
+        FIndexEntries += 2;
+    }
+}
+
+void TDeploymentModuleHandler::FileIndexChanged(TDeploymentFile* File) { indexFile(File); }
+
+TDeploymentFiles TDeploymentModuleHandler::lookUp(const QString& LocalName, const QString& Configuration,
+                                                  const QString& ClassId, const QString& Platform)
+{
+    const QList<TDeploymentFile*>* bucket = nullptr;
+    static const QList<TDeploymentFile*> none;
+    if (!LocalName.isEmpty()) {
+        const auto it = FByName.constFind(LocalName.toLower());
+        bucket = it == FByName.constEnd() ? &none : &*it;
+    } else {
+        const auto it = FByClass.constFind(ClassId.toLower());
+        bucket = it == FByClass.constEnd() ? &none : &*it;
+    }
+    QList<TDeploymentFile*> found;
+    for (TDeploymentFile* f : *bucket) {
+        if (!FMembers.contains(f)) continue;
+        if (!LocalName.isEmpty() && !sameText(f->GetLocalName(), LocalName)) continue;
+        if (!Configuration.isEmpty() && !sameText(f->GetConfiguration(), Configuration)) continue;
+        if (!ClassId.isEmpty() && !sameText(f->GetDeploymentClass(), ClassId)) continue;
+        if (!Platform.isEmpty() && !f->GetPlatforms().contains(Platform)) continue;
+        found.append(f);
+    }
+    std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->ListOrder() < b->ListOrder(); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    TDeploymentFiles r;
+    r.reserve(found.size());
+    for (TDeploymentFile* f : found) r.append(IPtr<IProjectDeploymentFile>(f));
+    return r;
 }
 
 void TDeploymentModuleHandler::AddFile(const IPtr<IProjectDeploymentFile>& F)
@@ -147,6 +229,9 @@ void TDeploymentModuleHandler::Clear()
 {
     FFiles.Clear();
     FClasses.Clear();
+    FKeyOrder.clear();
+    FMembers.clear();
+    rebuildIndex();
 }
 
 IPtr<IProjectDeploymentClass> TDeploymentModuleHandler::CreateClass(const QString& Id)
@@ -184,6 +269,10 @@ IPtr<IProjectDeploymentFile> TDeploymentModuleHandler::CreateFile(const QString&
 TDeploymentFiles TDeploymentModuleHandler::FindFiles(const QString& LocalName, const QString& Configuration,
                                                      const QString& ClassId, const QString& Platform)
 {
+    if (!LocalName.isEmpty() || !ClassId.isEmpty()) {
+        EnsureDefaultDeployment();
+        return lookUp(LocalName, Configuration, ClassId, Platform);
+    }
     TDeploymentFiles r;
     for (const auto& f : GetFiles()) {
         if (!LocalName.isEmpty() && !sameText(f->GetLocalName(), LocalName)) continue;
@@ -242,10 +331,8 @@ TDeploymentFiles TDeploymentModuleHandler::GetFiles()
 
 TDeploymentFiles TDeploymentModuleHandler::GetFilesOfClass(const QString& ClassId)
 {
-    TDeploymentFiles r;
-    for (const auto& f : GetFiles())
-        if (sameText(f->GetDeploymentClass(), ClassId)) r.append(f);
-    return r;
+    EnsureDefaultDeployment();
+    return lookUp(QString(), QString(), ClassId, QString());
 }
 
 QString TDeploymentModuleHandler::GetProjectRoot(const QString& Platform)
@@ -287,9 +374,7 @@ void TDeploymentModuleHandler::RemoveFile(const QString& Configuration, const QS
 void TDeploymentModuleHandler::RemoveFilesOfClass(const QString& ClassId)
 {
     QStringList keys;
-    for (const auto& f : GetFiles())
-        if (sameText(f->GetDeploymentClass(), ClassId))
-            keys.append(f->GetConfiguration() + f->GetFilePlatform() + f->GetLocalName());
+    for (const auto& f : GetFilesOfClass(ClassId)) keys.append(f->GetConfiguration() + f->GetFilePlatform() + f->GetLocalName());
     for (const QString& k : keys) removeFileUnderKey(k);
 }
 

@@ -240,8 +240,24 @@ bool TDeploymentFile::GetOverwrite(const QString& P)
     Modified()
 
 void TDeploymentFile::SetConfiguration(const QString& Value) { KX_SET_FIELD(FConfiguration); }
-void TDeploymentFile::SetDeploymentClass(const QString& Value) { KX_SET_FIELD(FClass); }
-void TDeploymentFile::SetLocalName(const QString& Value) { KX_SET_FIELD(FLocalName); }
+void TDeploymentFile::SetDeploymentClass(const QString& Value)
+{
+    if (FClass == Value) return;
+    FClass = Value;
+    if (TDeploymentModuleHandler* owner = Owner()) owner->FileIndexChanged(this);
+    Modified();
+}
+void TDeploymentFile::SetLocalName(const QString& Value)
+{
+    if (FLocalName == Value) return;
+    const QString old = FLocalName;
+    FLocalName = Value;
+    if (TDeploymentModuleHandler* owner = Owner()) {
+        owner->FileRenamed(this, FConfiguration + FPlatform + old, FConfiguration + FPlatform + Value);
+        owner->FileIndexChanged(this);
+    }
+    Modified();
+}
 void TDeploymentFile::SetFilePlatform(const QString& Value) { KX_SET_FIELD(FPlatform); }
 
 void TDeploymentFile::SetEnabled(const QString& P, bool Value)
@@ -280,6 +296,7 @@ void TDeploymentFile::Read(const QDomElement& Element)
     SetLocalName(requiredText(Element, QStringLiteral("LocalName")));
     FClass.clear();
     if (Element.hasAttribute(QStringLiteral("Class"))) FClass = Element.attribute(QStringLiteral("Class"));
+    if (TDeploymentModuleHandler* owner = Owner()) owner->FileIndexChanged(this);
     if (Element.hasAttribute(QStringLiteral("Configuration")))
         SetConfiguration(Element.attribute(QStringLiteral("Configuration")));
 }

@@ -1,7 +1,6 @@
-// The container operations that work on the project module: reconciling
-// (the bracket around the reconciler: blocked notifications, one
-// "reconciled" notification after), resetting to the defaults, writing the
-// deployment project file, and the remote path of the project output.
+// The container operations that work on the project module: resetting to
+// the defaults, writing the deployment project file, and the remote path of
+// the project output.
 #include "shipmentmanager/DeploymentModel.h"
 
 #include "shipmentmanager/DeploymentStorage.h"
@@ -24,28 +23,6 @@ IPtr<IInterface> moduleOf(IOTAProject* module)
 TReconcileResult TDeploymentModuleHandler::Reconcile(const QString& Configuration, const QString& Platform)
 {
     return Reconcile(Configuration, Platform, false);
-}
-
-TReconcileResult TDeploymentModuleHandler::Reconcile(const QString& Configuration, const QString& Platform,
-                                                     bool ReconcileInternally)
-{
-    Q_UNUSED(Configuration);
-    Q_UNUSED(Platform);
-    Q_UNUSED(ReconcileInternally);
-    // The rules that fill the list from the project's outputs are not part
-    // of this package yet: every project answers "not supported".
-    TReconcileResult result = rrNotSupported;
-    FBlockNotification = true;
-    try {
-        EnsureDefaultDeployment();
-    } catch (...) {
-        FBlockNotification = false;
-        Notify(nullptr, dcReconciled);
-        throw;
-    }
-    FBlockNotification = false;
-    Notify(nullptr, dcReconciled);
-    return result;
 }
 
 void TDeploymentModuleHandler::ResetToDefaults()

@@ -2,7 +2,9 @@
 // project that answers the host's project interfaces.
 #include "hostdesign/ProjectModel.h"
 
+#include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ToolsAPI.h"
+#include "rtl/Paths.h"
 
 #include <QFileInfo>
 
@@ -73,6 +75,9 @@ TConfigurableProject::~TConfigurableProject()
     const auto handlers = std::exchange(handlers_, {});
     for (const auto& h : handlers)
         if (const auto n = Supports<IOTANotifier>(h)) n->Destroyed();
+    for (const auto& n : QList<IPtr<IOTAModuleNotifier>>(notifiers_))
+        if (n) n->Destroyed();
+    notifiers_.clear();
 }
 
 void TConfigurableProject::AddModuleHandler(const IPtr<IInterface>& Handler)
@@ -89,6 +94,9 @@ HResult TConfigurableProject::QueryInterface(const TGUID& iid, void** obj)
     if (offersVersionInfo_ && queryChains<TConfigurableProject, IProjectVersionInfo>(this, iid, obj) == S_OK) return S_OK;
     if (offersCodeManager_ && queryChains<TConfigurableProject, ICodeManagerProject>(this, iid, obj) == S_OK) return S_OK;
     if (offersModuleUpdater_ && queryChains<TConfigurableProject, IModuleUpdater>(this, iid, obj) == S_OK) return S_OK;
+    if (personality_ == sOrnithPersonality && queryChains<TConfigurableProject, IOrnithProject>(this, iid, obj) == S_OK)
+        return S_OK;
+    if (queryChains<TConfigurableProject, IOTAModule>(this, iid, obj) == S_OK) return S_OK;
     if (queryChains<TConfigurableProject, IOTADocumentModule>(this, iid, obj) == S_OK) return S_OK;
     // Then the module's handlers; the module's own notifier interface is
     // not asked of them.
@@ -142,6 +150,116 @@ TBuildConfiguration* TConfigurableProject::AddConfiguration(const QString& name,
 {
     configurations_.push_back(std::make_unique<TBuildConfiguration>(name, parent));
     return configurations_.back().get();
+}
+
+void TConfigurableProject::SetProjectState(const TProjectState& State)
+{
+    platform_ = State.platform;
+    configuration_ = State.configuration;
+    modified_ = State.modified;
+}
+
+QString TConfigurableProject::GetModuleName() { return ExtractModuleName(fileName_.isEmpty() ? name_ : fileName_); }
+
+QString TConfigurableProject::GetOutputFile(const QString& Configuration, const QString& Platform)
+{
+    if (const auto it = outputs_.constFind(Configuration + QLatin1Char('|') + Platform); it != outputs_.constEnd())
+        return *it;
+    QString prefix, extension;
+    if (const auto platform = PlatformManager().GetPlatform(Platform)) {
+        prefix = platform->GetOutputFilePrefix(applicationType_);
+        extension = platform->GetOutputExtension(applicationType_);
+    }
+    const QString folder = ExtractFilePath(kx::normalizeSeparators(fileName_));
+    return folder + Platform + QLatin1Char('/') + Configuration + QLatin1Char('/') + prefix + GetSanitizedProjectName()
+           + extension;
+}
+
+void TConfigurableProject::SetOutputFile(const QString& Configuration, const QString& Platform, const QString& FileName)
+{
+    outputs_.insert(Configuration + QLatin1Char('|') + Platform, FileName);
+}
+
+QString TConfigurableProject::GetProjectProperties()
+{
+    const QString module = GetModuleName();
+    return QStringLiteral("Config=%1;Platform=%2;PROJECTNAME=%3;MSBuildProjectName=%3;MSBuildProjectDirectory=%4")
+        .arg(configuration_, platform_, module, ExtractFileDir(kx::normalizeSeparators(fileName_)));
+}
+
+QString TConfigurableProject::GetMSBuildOutputKind()
+{
+    const QString kind = msbuild_.Root().GetProperty(QStringLiteral("AppType"));
+    return kind.isEmpty() ? applicationType_ : kind;
+}
+
+bool TConfigurableProject::GetRemoteDebugSymbols(const QString& ConfigName, const QString& Platform)
+{
+    TBuildConfiguration* c = Configuration(ConfigName);
+    if (!c) return false;
+    return (Platform.isEmpty() ? c : c->PlatformConfiguration(Platform))->GetBoolean(QStringLiteral("RemoteDebugSymbols"));
+}
+
+int TConfigurableProject::AddNotifier(const IPtr<IOTAModuleNotifier>& Notifier)
+{
+    notifiers_.append(Notifier);
+    return int(notifiers_.size()) - 1;
+}
+
+void TConfigurableProject::RemoveNotifier(int Index)
+{
+    if (Index >= 0 && Index < notifiers_.size()) notifiers_[Index] = nullptr;
+}
+
+namespace {
+// Each registered notifier that answers the newer interface I, in order
+// (a copy: a notifier may register or remove others while it is told).
+template <class I, class F>
+void tellNotifiers(const QList<IPtr<IOTAModuleNotifier>>& notifiers, F call)
+{
+    for (const auto& n : QList<IPtr<IOTAModuleNotifier>>(notifiers))
+        if (const auto i = Supports<I>(n)) call(i);
+}
+} // namespace
+
+void TConfigurableProject::AddFile(const QString& FileName)
+{
+    if (fileCounts_.value(FileName.toLower()) == 0) {
+        files_.append(FileName);
+        ++fileCounts_[FileName.toLower()];
+    }
+    tellNotifiers<IOTAProjectNotifier>(notifiers_, [&](const auto& n) { n->ModuleAdded(FileName); });
+}
+
+void TConfigurableProject::RemoveFile(const QString& FileName)
+{
+    for (qsizetype i = 0; fileCounts_.value(FileName.toLower()) > 0 && i < files_.size(); ++i)
+        if (files_[i].compare(FileName, Qt::CaseInsensitive) == 0) {
+            files_.removeAt(i);
+            if (--fileCounts_[FileName.toLower()] <= 0) fileCounts_.remove(FileName.toLower());
+            break;
+        }
+    tellNotifiers<IOTAProjectNotifier>(notifiers_, [&](const auto& n) { n->ModuleRemoved(FileName); });
+}
+
+void TConfigurableProject::RenameFile(const QString& OldFileName, const QString& NewFileName)
+{
+    for (QString& f : files_)
+        if (f.compare(OldFileName, Qt::CaseInsensitive) == 0) {
+            if (--fileCounts_[f.toLower()] <= 0) fileCounts_.remove(f.toLower());
+            f = NewFileName;
+            ++fileCounts_[f.toLower()];
+        }
+    tellNotifiers<IOTAProjectNotifier>(notifiers_, [&](const auto& n) { n->ModuleRenamed(OldFileName, NewFileName); });
+}
+
+void TConfigurableProject::Rename(const QString& NewFileName)
+{
+    const QString old = fileName_;
+    tellNotifiers<IOTAModuleNotifier90>(notifiers_, [&](const auto& n) { n->BeforeRename(old, NewFileName); });
+    fileName_ = NewFileName;
+    name_ = ExtractModuleName(NewFileName);
+    tellNotifiers<IOTAModuleNotifier90>(notifiers_, [&](const auto& n) { n->AfterRename(old, NewFileName); });
 }
 
 QString ProjectChosenDevice(const IPtr<IInterface>& project, const QString& platform)

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -301,6 +302,33 @@ void ShowMessage(const QString& msg) { messageBox(QString(), msg, mtCustom, mbOK
 
 void ShowMessagePos(const QString& msg, int /*x*/, int /*y*/) { ShowMessage(msg); }
 
+TModalResult ShowModalForm(QDialog* form, int helpCtx)
+{
+    kx::DialogRecord r;
+    r.kind = kx::DialogKind::Form;
+    r.caption = form ? form->windowTitle() : QString();
+    r.buttons = mbOKCancel;
+    r.helpContext = helpCtx;
+    if (!form) {
+        r.result = mrCancel;
+    } else if (auto a = takeScripted()) {
+        r.scripted = true;
+        if (a->onForm) a->onForm(form);
+        r.result = a->result;
+        form->done(r.result);
+    } else if (kx::DialogScript::headless()) {
+        r.result = mrCancel;
+    } else {
+        onGuiThread([&] {
+            const int code = form->exec();
+            r.result = code == QDialog::Rejected ? mrCancel : code;
+        });
+        r.shown = true;
+    }
+    record(r);
+    return r.result;
+}
+
 bool InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
     kx::DialogRecord r;
@@ -403,7 +431,7 @@ bool TSaveDialog::Execute()
 
 namespace kx {
 
-void DialogScript::push(TModalResult result) { push(DialogAnswer{result, std::nullopt, {}, std::nullopt}); }
+void DialogScript::push(TModalResult result) { push(DialogAnswer{result, std::nullopt, {}, std::nullopt, {}}); }
 
 void DialogScript::push(const DialogAnswer& answer)
 {
@@ -411,13 +439,13 @@ void DialogScript::push(const DialogAnswer& answer)
     gQueue.push_back(answer);
 }
 
-void DialogScript::pushText(const QString& text) { push(DialogAnswer{mrOk, text, {}, std::nullopt}); }
+void DialogScript::pushText(const QString& text) { push(DialogAnswer{mrOk, text, {}, std::nullopt, {}}); }
 
-void DialogScript::pushFiles(const QStringList& files) { push(DialogAnswer{mrOk, std::nullopt, files, std::nullopt}); }
+void DialogScript::pushFiles(const QStringList& files) { push(DialogAnswer{mrOk, std::nullopt, files, std::nullopt, {}}); }
 
 void DialogScript::pushChecked(TModalResult result, bool checked)
 {
-    push(DialogAnswer{result, std::nullopt, {}, checked});
+    push(DialogAnswer{result, std::nullopt, {}, checked, {}});
 }
 
 int DialogScript::pending()

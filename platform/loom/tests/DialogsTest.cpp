@@ -1,5 +1,7 @@
 #include "loom/Dialogs.h"
 
+#include <QDialog>
+
 #include <gtest/gtest.h>
 
 using kx::DialogAnswer;
@@ -144,4 +146,28 @@ TEST_F(DialogsTest, CheckBoxAnswerIsScriptedAndRecorded)
     EXPECT_FALSE(asked[1].checked);
     EXPECT_FALSE(asked[3].scripted);
     EXPECT_TRUE(asked[3].checked);
+}
+
+TEST_F(DialogsTest, ModalFormsAreScriptedOnTheFormItself)
+{
+    QDialog form;
+    form.setWindowTitle("A Form");
+    int finished = -1;
+    QObject::connect(&form, &QDialog::finished, [&](int r) { finished = r; });
+    DialogAnswer a;
+    a.result = mrOk;
+    a.onForm = [](QWidget* w) { w->setWindowTitle("Changed"); };
+    DialogScript::push(a);
+    EXPECT_EQ(ShowModalForm(&form, 42), mrOk);
+    EXPECT_EQ(form.windowTitle(), "Changed") << "the answer acted on the form";
+    EXPECT_EQ(finished, mrOk);
+    EXPECT_EQ(ShowModalForm(&form), mrCancel) << "headless, unscripted";
+    const auto asked = DialogScript::asked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].kind, DialogKind::Form);
+    EXPECT_EQ(asked[0].caption, "A Form");
+    EXPECT_EQ(asked[0].helpContext, 42);
+    EXPECT_TRUE(asked[0].scripted);
+    EXPECT_FALSE(asked[1].scripted);
+    EXPECT_EQ(ShowModalForm(nullptr), mrCancel);
 }

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModules.h"
 #include "rtl/Interfaces.h"
 
 #include <QHash>
@@ -70,6 +71,14 @@ private:
     std::map<QString, std::unique_ptr<TBuildConfiguration>> platforms_;
 };
 
+// What GetProjectState hands out and SetProjectState puts back: the
+// current platform and configuration and the modified flag.
+struct TProjectState {
+    QString platform;
+    QString configuration;
+    bool modified = false;
+};
+
 struct ICustomProject : IInterface {
     KX_INTERFACE(ICustomProject, IInterface, "{6B7E2F1A-0C3D-4E58-9A1B-7D2C4E6F8A90}");
     virtual QString GetProjectName() = 0;
@@ -80,6 +89,21 @@ struct ICustomProject : IInterface {
     virtual QString GetApplicationType() = 0;
     virtual QString GetCurrentPlatform() = 0;
     virtual QString GetCurrentConfiguration() = 0;
+    virtual TProjectState GetProjectState() = 0;
+    virtual void SetProjectState(const TProjectState& State) = 0;
+    // The project's files (absolute paths, in the order added).
+    virtual QStringList GetProjectFileList() = 0;
+    // The output file of a configuration and platform (absolute).
+    virtual QString GetOutputFile(const QString& Configuration, const QString& Platform) = 0;
+    // The module name of the project file.
+    virtual QString GetModuleName() = 0;
+    // The module name with unwanted characters replaced.
+    virtual QString GetSanitizedProjectName() = 0;
+    // The project's macro values for ExpandRootMacro ("NAME=VALUE;...").
+    virtual QString GetProjectProperties() = 0;
+    // The output kind that the MSBuild project file reports (its "AppType"
+    // property), else the application type.
+    virtual QString GetMSBuildOutputKind() = 0;
 };
 
 struct IProjectBuildConfigurations : IInterface {
@@ -91,6 +115,9 @@ struct IProjectBuildConfigurations : IInterface {
     virtual TBuildConfiguration* Configuration(const QString& name) = 0;
     // The platforms the project is set up for.
     virtual bool IsPlatformAvailable(const QString& platform) = 0;
+    // Whether a remote debug-symbols file is wanted: the Boolean value
+    // "RemoteDebugSymbols" of the configuration for the platform.
+    virtual bool GetRemoteDebugSymbols(const QString& Configuration, const QString& Platform) = 0;
 };
 
 struct IProjectVersionInfo : IInterface {
@@ -132,7 +159,9 @@ class HOSTDESIGN_EXPORT TConfigurableProject : public TInterfacedObject,
                                         public IProjectBuildConfigurations,
                                         public IProjectVersionInfo,
                                         public ICodeManagerProject,
-                                        public IModuleUpdater {
+                                        public IModuleUpdater,
+                                        public IOTAModule,
+                                        public IOrnithProject {
 public:
     explicit TConfigurableProject(const QString& name, bool withConfigurations = true);
     ~TConfigurableProject() override;
@@ -149,6 +178,14 @@ public:
     QString GetApplicationType() override { return applicationType_; }
     QString GetCurrentPlatform() override { return platform_; }
     QString GetCurrentConfiguration() override { return configuration_; }
+    TProjectState GetProjectState() override { return {platform_, configuration_, modified_}; }
+    void SetProjectState(const TProjectState& State) override;
+    QStringList GetProjectFileList() override { return files_; }
+    QString GetOutputFile(const QString& Configuration, const QString& Platform) override;
+    QString GetModuleName() override;
+    QString GetSanitizedProjectName() override { return ReplaceUnwantedCharacters(GetModuleName()); }
+    QString GetProjectProperties() override;
+    QString GetMSBuildOutputKind() override;
     // IOTAProject
     void SetCurrentPlatform(const QString& Platform) override { platform_ = Platform; }
     bool GetModified() override { return modified_; }
@@ -173,6 +210,7 @@ public:
     QList<TBuildConfiguration*> Configurations() override;
     TBuildConfiguration* Configuration(const QString& name) override;
     bool IsPlatformAvailable(const QString& platform) override { return platforms_.contains(platform); }
+    bool GetRemoteDebugSymbols(const QString& Configuration, const QString& Platform) override;
     // IProjectVersionInfo
     bool GetIncludeVersionInfo() override { return includeVersionInfo_; }
     // ICodeManagerProject
@@ -182,6 +220,27 @@ public:
     // IModuleUpdater
     QList<TModuleEntry> GetUsedModules() override { return usedModules_; }
     QList<TModuleEntry> GetRequiredModules() override { return requiredModules_; }
+    // IOTAModule
+    int AddNotifier(const IPtr<IOTAModuleNotifier>& Notifier) override;
+    void RemoveNotifier(int Index) override;
+    // IOrnithProject (answered for projects of the Ornith personality)
+    int GetProjectKind() override { return projectKind_; }
+
+    // What the host does when the user changes the project; each tells the
+    // module's notifiers.  AddFile: appended unless listed (ignoring case),
+    // then ModuleAdded.  RemoveFile: ModuleRemoved with the name as given.
+    // RenameFile: the entry renamed, then ModuleRenamed.  Rename: the
+    // project file gets the new name (BeforeRename and AfterRename).
+    void AddFile(const QString& FileName);
+    void RemoveFile(const QString& FileName);
+    void RenameFile(const QString& OldFileName, const QString& NewFileName);
+    void Rename(const QString& NewFileName);
+    // An output file of its own for a configuration and platform; without
+    // one it is <project folder>/<platform>/<configuration>/ with the
+    // platform's prefix, the sanitized name and the platform's output
+    // extension for the application type.
+    void SetOutputFile(const QString& Configuration, const QString& Platform, const QString& FileName);
+    void SetProjectKind(int Kind) { projectKind_ = Kind; }
 
     // Set-up.
     TBuildConfiguration* AddConfiguration(const QString& name, TBuildConfiguration* parent);
@@ -220,6 +279,11 @@ private:
     QString frameworkKind_;
     int applicationKind_ = 0;
     QList<TModuleEntry> moduleEntries_, usedModules_, requiredModules_;
+    QStringList files_;
+    QHash<QString, int> fileCounts_; // lower-cased file name to its entries
+    QHash<QString, QString> outputs_;
+    QList<IPtr<IOTAModuleNotifier>> notifiers_;
+    int projectKind_ = 1;
 };
 
 // The device chosen for a platform: the value "Device" of the base

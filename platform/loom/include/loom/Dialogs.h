@@ -24,7 +24,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QDialog;
+class QWidget;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -80,6 +84,12 @@ LOOM_EXPORT TModalResult TaskMessageDlg(const QString& caption, const QString& m
 // the state (DialogAnswer::checked); unscripted and headless it stays.
 LOOM_EXPORT TModalResult MessageDlgCheck(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
                                         const QString& checkCaption, bool& checked, int helpCtx = 0);
+// Shows a form of the system modally (the form's own buttons end it with
+// QDialog::done(modal result); a plain reject answers mrCancel).  Scripted
+// answers run their onForm on the form, then close it with their result;
+// headless and unscripted it answers mrCancel.  The record holds the
+// form's window title and the help context.
+LOOM_EXPORT TModalResult ShowModalForm(QDialog* form, int helpCtx = 0);
 // A plain message with an OK button.
 LOOM_EXPORT void ShowMessage(const QString& msg);
 // At a screen position (-1, -1: the default position).
@@ -115,7 +125,7 @@ public:
 
 namespace kx {
 
-enum class DialogKind { Message, InputQuery, OpenFile, SaveFile, SelectDirectory };
+enum class DialogKind { Message, InputQuery, OpenFile, SaveFile, SelectDirectory, Form };
 
 // One scripted answer.  `result` is the modal result (mrOk or mrYes accept
 // a query or file dialog; anything else cancels it); `text` replaces the
@@ -127,6 +137,9 @@ struct DialogAnswer {
     std::optional<QString> text;
     QStringList files;
     std::optional<bool> checked;
+    // For a modal form: run on the form before it closes with `result`
+    // (what a person does in it: ticking boxes, choosing entries).
+    std::function<void(QWidget* form)> onForm;
 };
 
 // What a dialog asked and what it was answered.

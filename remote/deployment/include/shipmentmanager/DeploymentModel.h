@@ -10,6 +10,8 @@
 
 #include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "shipmentmanager/Export.h"
 
@@ -52,33 +54,66 @@ public:
 template <class V>
 class TOrderedTable {
 public:
-    bool Contains(const QString& key) const { return values_.contains(key); }
-    V Value(const QString& key) const { return values_.value(key); }
+    bool Contains(const QString& key) const { return find(key) >= 0; }
+    V Value(const QString& key) const
+    {
+        const qsizetype i = find(key);
+        return i >= 0 ? values_[i] : V();
+    }
     // Replacing keeps the entry's place.
     void Insert(const QString& key, V value)
     {
-        if (!values_.contains(key)) keys_.append(key);
-        values_.insert(key, std::move(value));
+        if (const qsizetype i = find(key); i >= 0) {
+            values_[i] = std::move(value);
+            return;
+        }
+        keys_.append(key);
+        values_.append(std::move(value));
+        if (indexValid_) index_.insert(key, keys_.size() - 1);
     }
     bool Remove(const QString& key)
     {
-        if (!values_.remove(key)) return false;
-        keys_.removeOne(key);
+        const qsizetype i = find(key);
+        if (i < 0) return false;
+        keys_.removeAt(i);
+        values_.removeAt(i);
+        indexValid_ = false;
         return true;
     }
-    void Clear() { keys_.clear(), values_.clear(); }
-    const QStringList& Keys() const { return keys_; }
-    QList<V> Values() const
+    // The entry under a new key, in its place; false when the old key is
+    // missing or the new one taken.
+    bool Rename(const QString& oldKey, const QString& newKey)
     {
-        QList<V> r;
-        for (const QString& k : keys_) r.append(values_.value(k));
-        return r;
+        const qsizetype i = find(oldKey);
+        if (i < 0 || find(newKey) >= 0) return false;
+        keys_[i] = newKey;
+        if (indexValid_) index_.remove(oldKey), index_.insert(newKey, i);
+        return true;
     }
+    void Clear() { keys_.clear(), values_.clear(), index_.clear(), indexValid_ = false; }
+    const QStringList& Keys() const { return keys_; }
+    const QList<V>& Values() const { return values_; }
     int Count() const { return int(keys_.size()); }
 
 private:
+    // Small tables (a record per platform) are searched in order; large
+    // ones (a project's files) through an index made when needed.
+    static constexpr qsizetype kLinear = 16;
+    qsizetype find(const QString& key) const
+    {
+        if (keys_.size() <= kLinear) return keys_.indexOf(key);
+        if (!indexValid_) {
+            index_.clear();
+            index_.reserve(keys_.size());
+            for (qsizetype i = 0; i < keys_.size(); ++i) index_.insert(keys_[i], i);
+            indexValid_ = true;
+        }
+        return index_.value(key, -1);
+    }
     QStringList keys_;
-    QHash<QString, V> values_;
+    QList<V> values_;
+    mutable QHash<QString, qsizetype> index_;
+    mutable bool indexValid_ = false;
 };
 
 class TDeploymentModuleHandler;
@@ -185,6 +220,10 @@ public:
     void SetOverwrite(const QString& P, bool Value) override;
 
     TFileData* GetFileData(const QString& P, bool Create) { return static_cast<TFileData*>(GetData(P, Create)); }
+    // The place of the file's key in its owner's table (the owner's index
+    // sorts by it).
+    quint64 ListOrder() const { return FListOrder; }
+    void SetListOrder(quint64 Order) { FListOrder = Order; }
     void Read(const QDomElement& Element) override;
     void Write(QDomElement Element) override;
 
@@ -195,6 +234,7 @@ protected:
 
 private:
     QString FClass, FLocalName, FConfiguration, FPlatform;
+    quint64 FListOrder = 0;
 };
 
 class SHIPMENTMANAGER_EXPORT TDeploymentClass : public TDeploymentItemOf<IProjectDeploymentClass> {
@@ -223,22 +263,44 @@ private:
 // ---- the container ------------------------------------------------------------
 
 // The deployment list of one project module.  It answers every version of
-// IProjectDeployment with one table, and IOTANotifier, whose Destroyed the
-// module calls when it goes.
+// IProjectDeployment with one table, the module notifiers (IOTANotifier,
+// whose Destroyed the module calls when it goes, IOTAModuleNotifier90 and
+// IOTAProjectNotifier, which keep the list in step with the project) and
+// the host's IUpdater.
 class SHIPMENTMANAGER_EXPORT TDeploymentModuleHandler : public TInterfacedObject,
                                                         public IProjectDeployment,
-                                                        public IOTANotifier {
+                                                        public IOTAModuleNotifier90,
+                                                        public IOTAProjectNotifier,
+                                                        public IUpdater {
 public:
-    KX_INTERFACES(IProjectDeployment, IOTANotifier)
+    KX_INTERFACES(IProjectDeployment, IOTAModuleNotifier90, IOTAProjectNotifier, IUpdater)
 
     // `Module` is not held (the module holds the container).
     explicit TDeploymentModuleHandler(IOTAProject* Module = nullptr);
     ~TDeploymentModuleHandler() override;
 
     // Makes a container for the project and hands it to the project's
-    // document module, so that the project answers IProjectDeployment.
-    // Null when the project is no document module.
+    // document module, so that the project answers IProjectDeployment, and
+    // registers it as the module's notifier.  Null when the project is no
+    // document module, or is a project group (CanHandleModule).
     static IPtr<TDeploymentModuleHandler> AttachTo(const IPtr<IOTAProject>& Project);
+    static bool CanHandleModule(const IPtr<IInterface>& Module);
+    // The module's project; null without one.
+    IPtr<ICustomProject> Project() const;
+
+    // The ensure step of the attachment (the unit's initialization makes it
+    // the ensure step): reads the defaults and adds the node and the
+    // import when the list or its node is missing or incomplete (see the
+    // .cpp), leaving the project's state as it was.
+    void EnsureDefaults();
+    // The output file name of the project for a platform, after a rename
+    // to FileName: prefix, sanitized module name, output extension.
+    QString GetOutputFileName(const QString& Platform, const QString& FileName);
+    // Renames the project-output entries after the project was renamed.
+    bool UpdateProjectOutputNames(const QString& NewFileName);
+    // The pending renames (new local name to first old one) and removals.
+    const QHash<QString, QString>& RenamedModules() const { return FRenamedModules; }
+    const QStringList& RemovedModules() const { return FRemovedModules; }
 
     // The routine that the operations marked "ensure" run first; it acts
     // only with a module attached, through the package's ensure step
@@ -253,6 +315,13 @@ public:
     // Tells every listener (code, item or null), unless notifications are
     // blocked.
     void Notify(IProjectDeploymentItem* Item, int Code);
+    // A file of the list got a new local name: when it is held under the key
+    // of its (non-empty) configuration and platform and old name, it moves to the key of
+    // the new name (unless that is taken), so that it is found and removed
+    // under the name it has.
+    void FileRenamed(IProjectDeploymentFile* File, const QString& OldKey, const QString& NewKey);
+    // A file of the list got a new class or local name: the index learns it.
+    void FileIndexChanged(TDeploymentFile* File);
 
     // IProjectDeployment170
     int AddDeploymentNotifier(const IPtr<IProjectDeploymentNotifier>& N) override;
@@ -309,22 +378,56 @@ public:
     void BeforeSave() override {}
     void Destroyed() override;
     void Modified() override {}
+    // IOTAModuleNotifier90 (the middle six as the host's defaults)
+    bool CheckOverwrite() override { return true; }
+    void ModuleRenamed(const QString&) override {}
+    bool AllowSave() override { return true; }
+    int GetOverwriteFileNameCount() override { return 0; }
+    QString GetOverwriteFileName(int) override { return {}; }
+    void SetSaveFileName(const QString&) override {}
+    void BeforeRename(const QString&, const QString&) override {}
+    void AfterRename(const QString& OldFileName, const QString& NewFileName) override;
+    // IOTAProjectNotifier
+    void ModuleAdded(const QString& FileName) override;
+    void ModuleRemoved(const QString& FileName) override;
+    void ModuleRenamed(const QString& OldFileName, const QString& NewFileName) override;
+    // IUpdater
+    bool GetUpdating() override { return false; }
+    void BeginUpdate() override {}
+    bool CanUpdate() override { return true; }
+    void EndUpdate() override {}
 
 private:
     void addFileUnderKey(const QString& Key, const IPtr<IProjectDeploymentFile>& F);
     void removeFileUnderKey(const QString& Key);
+    // The index of the file table by class and by local name (lower case):
+    // buckets may hold files that left the list or changed since (lookups
+    // check each candidate); rebuilt when the stale entries outgrow it.
+    void indexFile(TDeploymentFile* File);
+    void rebuildIndex();
+    TDeploymentFiles lookUp(const QString& LocalName, const QString& Configuration, const QString& ClassId,
+                            const QString& Platform);
     void revertFilePlatform(const IPtr<IProjectDeploymentFile>& F, const QString& Platform, bool KeepUserFiles);
+    // The personality gate of the project notifications.
+    bool tracksProject() const;
+    void reconcileCurrent();
 
     IOTAProject* FModule = nullptr;
     int FModuleNotifierIndex = -1;
     QList<IPtr<IProjectDeploymentNotifier>> FNotifiers;
     TOrderedTable<IPtr<IProjectDeploymentFile>> FFiles;
+    QHash<QString, quint64> FKeyOrder;                  // file key to its place
+    quint64 FNextOrder = 0;
+    QHash<TDeploymentFile*, int> FMembers;              // file to the number of its keys
+    QHash<QString, QList<TDeploymentFile*>> FByClass, FByName;
+    qsizetype FIndexEntries = 0;
     TOrderedTable<IPtr<IProjectDeploymentClass>> FClasses;
     TOrderedTable<QString> FProjectDirs;
     QHash<QString, QString> FRenamedModules;
     QStringList FRemovedModules;
     bool FBlockNotification = false;
     bool FEnsureDefaultDeployment = true;
+    bool FEnsuring = false;
     QStringList FSkippingClasses{QStringLiteral("File"), QStringLiteral("AndroidServiceOutput")};
     std::shared_ptr<TDeploymentModuleHandler*> FSelf;
 
