@@ -22,9 +22,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern const char* const kxTestEnv[]; // generated per test executable
-
 namespace {
+
+// The environment the build wrote for this program, one NAME=value per line
+// in "<program>.env" beside it.
+void loadProgramEnvironment()
+{
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 5);
+    if (n <= 0) return;
+    std::strcpy(exe + n, ".env");
+    std::FILE* f = std::fopen(exe, "r");
+    if (!f) return;
+    char line[8192];
+    while (std::fgets(line, sizeof line, f)) {
+        line[std::strcspn(line, "\n")] = 0;
+        char* eq = std::strchr(line, '=');
+        if (!eq || eq == line) continue;
+        *eq = 0;
+        setenv(line, eq + 1, 1);
+    }
+    std::fclose(f);
+}
 
 void setHome(const QByteArray& h)
 {
@@ -110,11 +129,7 @@ int main(int argc, char** argv)
     // Listing the cases (ctest's discovery) needs no application.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
-    for (int i = 0; kxTestEnv[i]; ++i) {
-        const char* eq = std::strchr(kxTestEnv[i], '=');
-        if (!eq) continue;
-        setenv(std::string(kxTestEnv[i], eq).c_str(), eq + 1, 1);
-    }
+    loadProgramEnvironment();
     setenv("TZ", "UTC", 1);
     tzset();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -257,8 +257,8 @@ TEST(DeploymentList, DeploymentPlatformsAreExactNames)
     TDeployProject p;
     const QStringList yes{"Android", "iOSSimulator", "iOSDevice32", "iOSDevice64", "OSX32", "OSX64", "Linux64"};
     for (const QString& n : yes) EXPECT_TRUE(p.list->IsDeploymentPlatform(n)) << n.toStdString();
-    for (const QString& n : {"android", "Win32", "Win64", "iOSDevice", "", "All Platforms"})
-        EXPECT_FALSE(p.list->IsDeploymentPlatform(n)) << n.toStdString();
+    for (const char* n : {"android", "Win32", "Win64", "iOSDevice", "", "All Platforms"})
+        EXPECT_FALSE(p.list->IsDeploymentPlatform(n)) << n;
 }
 
 // A class of another implementation.

@@ -495,8 +495,8 @@ TEST(DeploymentDefaults, TheProductFilesCoverEveryClassTheReconcilerUses)
         }
     }
     EXPECT_EQ(p.list->GetClasses().size(), 93);
-    for (const QString& platform : {"Android", "iOSSimulator", "iOSDevice32", "iOSDevice64", "OSX32", "OSX64", "Linux64"})
-        EXPECT_FALSE(p.list->GetProjectRoot(platform).isEmpty()) << platform.toStdString();
+    for (const char* platform : {"Android", "iOSSimulator", "iOSDevice32", "iOSDevice64", "OSX32", "OSX64", "Linux64"})
+        EXPECT_FALSE(p.list->GetProjectRoot(platform).isEmpty()) << platform;
     EXPECT_EQ(p.list->GetProjectRoot("iOSDevice64"), "Demo.app\\");
 }
 

@@ -179,7 +179,7 @@ QMap<int, QString> resStrings(const QByteArray& res)
     while (pos + 32 <= res.size()) {
         const quint32 dataSize = u32(pos);
         const quint32 headerSize = u32(pos + 4);
-        if (headerSize < 24 || pos + headerSize + dataSize > static_cast<quint64>(res.size())) break;
+        if (headerSize < 24 || static_cast<quint64>(pos) + headerSize + dataSize > static_cast<quint64>(res.size())) break;
         const bool typeIsId = u16(pos + 8) == 0xFFFF;
         const int type = typeIsId ? u16(pos + 10) : -1;
         const bool nameIsId = typeIsId && u16(pos + 12) == 0xFFFF;
