@@ -26,6 +26,17 @@ bool zzIsSourceIdent(char c)
 
 } // namespace
 
+// A single quote between the digits of a C++ number (0x1'0000) separates
+// digits; it opens no character literal.
+static bool isDigitSeparator(const char* t, qsizetype i)
+{
+    if (i == 0 || !zzIsSourceIdent(t[i + 1]) || t[i + 1] == '_') return false;
+    qsizetype j = i - 1;
+    while (j >= 0 && (zzIsSourceIdent(t[j]) || t[j] == '\'' || t[j] == '.')) --j;
+    const char first = t[j + 1];
+    return (first >= '0' && first <= '9') || (first == '.' && t[j + 2] >= '0' && t[j + 2] <= '9');
+}
+
 bool TZazaRazeer::isIdentChar(char c) const
 {
     // Under plain text the underscore separates words.
@@ -177,6 +188,7 @@ qsizetype TZazaRazeer::rules(const char* t, qsizetype i, ScanFlags& f)
         if (f.q && QuoteCharType == '"') f.q = false;
         return i + 1;
     case '\'':
+        if (free && FIsCPP && isDigitSeparator(t, i)) return i + 1;
         if (free) return literalBegins(t, i, '\'', FIsCPP, f);
         if (f.q && QuoteCharType == '\'') f.q = false;
         return i + 1;

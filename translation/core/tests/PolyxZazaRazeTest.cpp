@@ -129,6 +129,15 @@ TEST(ZazaRazeer, CharLiteralThenComment)
     EXPECT_FALSE(p.IsInQuotes());
 }
 
+TEST(ZazaRazeer, DigitSeparatorsOpenNoLiteral)
+{
+    TZazaRazeer p;
+    load(p, "a.hpp", "int a = 0x1'0000, b = 1'000'000; char c = 'x'; u8'q'; z");
+    EXPECT_EQ(offsetOf(p, p.FindSingleToken("z", nullptr, false, false, false)), 54);
+    p.RestoreDefaults();
+    EXPECT_EQ(p.FindSingleToken("x", nullptr, false, false, false), nullptr); // inside the literal
+}
+
 TEST(ZazaRazeer, TokenSteps)
 {
     TZazaRazeer p;
