@@ -2,6 +2,10 @@
 // tree with its hidden icon and cursor images, and the renderings.
 #include "translationkernel/PolyxExeImage.h"
 
+#include "rtl/FileUtils.h"
+
+#include <QBuffer>
+
 #include <cstring>
 
 namespace {
@@ -296,10 +300,12 @@ void TResourceItem::SaveToStream(QIODevice& stream)
 
 void TResourceItem::SaveToFile(const QString& fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
-    SaveToStream(f);
+    // Rendered in memory, then written through a temporary file and a rename.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    QString error;
+    if (!kx::writeFileAtomically(fileName, buffer.data(), std::nullopt, &error)) throw EFCreateError(error);
 }
 
 void TResourceItem::AssignTo(TStringList& dest) { dest.Clear(); }
