@@ -37,6 +37,17 @@ static bool isDigitSeparator(const char* t, qsizetype i)
     return (first >= '0' && first <= '9') || (first == '.' && t[j + 2] >= '0' && t[j + 2] <= '9');
 }
 
+// A C++ raw string literal R"d(...)d" (with an encoding prefix u8, u, U or
+// L before the R) starts at the quote at i: the prefix stands right before.
+static bool isRawStringStart(const char* t, qsizetype i)
+{
+    if (i < 1 || t[i - 1] != 'R') return false;
+    qsizetype s = i - 1; // start of the prefix
+    if (s >= 2 && t[s - 2] == 'u' && t[s - 1] == '8') s -= 2;
+    else if (s >= 1 && (t[s - 1] == 'u' || t[s - 1] == 'U' || t[s - 1] == 'L')) s -= 1;
+    return s == 0 || !zzIsSourceIdent(t[s - 1]);
+}
+
 bool TZazaRazeer::isIdentChar(char c) const
 {
     // Under plain text the underscore separates words.
@@ -184,6 +195,22 @@ qsizetype TZazaRazeer::rules(const char* t, qsizetype i, ScanFlags& f)
         }
         quoteError(false);
     case '"':
+        if (FIsCPP && free && !FSearchInQuotes && isRawStringStart(t, i)) {
+            // Skipped up to ")delimiter\"", line ends and quotes included.
+            qsizetype k = i + 1;
+            while (t[k] && t[k] != '(' && k - i <= 17) ++k;
+            if (t[k] == '(') {
+                const QByteArray close = ')' + QByteArray(t + i + 1, k - i - 1) + '"';
+                const char* end = std::strstr(t + k, close.constData());
+                const qsizetype stop = end ? (end - t) + close.size() : static_cast<qsizetype>(std::strlen(t));
+                for (qsizetype j = k; j < stop; ++j)
+                    if (t[j] == '\n') {
+                        ++FTokenLineNum;
+                        FPTokenLine = const_cast<char*>(t + j + 1);
+                    }
+                return stop;
+            }
+        }
         if (FIsCPP && free) return literalBegins(t, i, '"', false, f);
         if (f.q && QuoteCharType == '"') f.q = false;
         return i + 1;

@@ -136,6 +136,13 @@ TEST(ZazaRazeer, DigitSeparatorsOpenNoLiteral)
     EXPECT_EQ(offsetOf(p, p.FindSingleToken("z", nullptr, false, false, false)), 54);
     p.RestoreDefaults();
     EXPECT_EQ(p.FindSingleToken("x", nullptr, false, false, false), nullptr); // inside the literal
+
+    // Raw strings hold quotes and line ends.
+    TZazaRazeer r;
+    load(r, "a.cpp", "auto s = R\"x(a \" ' \r\n b)\" c)x\"; auto t = u8R\"(q)\"; end");
+    EXPECT_EQ(offsetOf(r, r.FindSingleToken("end", nullptr, false, false, false)), 51);
+    EXPECT_EQ(r.TokenLineNum(), 2);
+    EXPECT_EQ(offsetOf(r, r.FindSingleToken("b", r.MemStart(), false, false, false)), -1);
 }
 
 TEST(ZazaRazeer, TokenSteps)

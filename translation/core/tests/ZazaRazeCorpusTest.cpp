@@ -106,7 +106,16 @@ QByteArrayList gccIdentifiers(const QByteArray& out)
         if (directive) continue;
         for (qsizetype i = 0; i < line.size();) {
             const char c = line[i];
-            if (c == '"' || c == '\'') {
+            if (c == '"' && i > 0 && line[i - 1] == 'R') {
+                // A raw string (the corpus has them on one line).
+                const qsizetype open = line.indexOf('(', i);
+                const QByteArray close = ')' + line.mid(i + 1, open - i - 1) + '"';
+                const qsizetype end = open < 0 ? -1 : line.indexOf(close, open);
+                i = end < 0 ? line.size() : end + close.size();
+            } else if (c == '\'' && i > 0 && line[i - 1] >= '0' && line[i - 1] <= '9' && i + 1 < line.size() &&
+                       zrcIdentChar(line[i + 1])) {
+                ++i; // a digit separator
+            } else if (c == '"' || c == '\'') {
                 ++i;
                 while (i < line.size() && line[i] != c) i += line[i] == '\\' ? 2 : 1;
                 ++i;
