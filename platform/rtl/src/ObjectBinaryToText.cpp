@@ -52,6 +52,24 @@ public:
         return r;
     }
     QByteArray shortStr() { return bytes(byte()); }
+    // A name as form text can hold it: letters, digits, "_", "." and the
+    // bytes of UTF-8 names, not starting with a digit or ".".
+    QByteArray name(bool allowEmpty)
+    {
+        QByteArray s = shortStr();
+        if (s.isEmpty()) {
+            if (!allowEmpty) readError("Invalid name");
+            return s;
+        }
+        const auto ok = [](unsigned char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+                   c >= 0x80;
+        };
+        for (const char c : s)
+            if (!ok(static_cast<unsigned char>(c))) readError("Invalid name");
+        if ((s[0] >= '0' && s[0] <= '9') || s[0] == '.') readError("Invalid name");
+        return s;
+    }
     void signature()
     {
         need(4);
@@ -170,8 +188,8 @@ public:
             flags = r_.byte() & 0x0F;
             if (flags & ffChildPos) childPos = r_.intValue();
         }
-        const QByteArray className = r_.shortStr();
-        const QByteArray name = r_.shortStr();
+        const QByteArray className = r_.name(false);
+        const QByteArray name = r_.name(true);
         out_ += QByteArray(indent, ' ');
         out_ += (flags & ffInherited) ? "inherited " : (flags & ffInline) ? "inline " : "object ";
         if (!name.isEmpty()) out_ += name + ": ";
@@ -190,8 +208,7 @@ public:
 private:
     void property(int indent, int depth)
     {
-        const QByteArray name = r_.shortStr();
-        if (name.isEmpty()) readError("Stream read error");
+        const QByteArray name = r_.name(false);
         out_ += QByteArray(indent, ' ') + name + " = ";
         value(indent, depth);
         out_ += kLineBreak;
@@ -240,7 +257,7 @@ private:
             out_ += quoteWide(QString::fromUtf8(r_.bytes(n)));
             break;
         }
-        case vaIdent: out_ += r_.shortStr(); break;
+        case vaIdent: out_ += r_.name(false); break;
         case vaFalse: out_ += "False"; break;
         case vaTrue: out_ += "True"; break;
         case vaNil: out_ += "nil"; break;
@@ -258,7 +275,7 @@ private:
             out_ += '[';
             bool first = true;
             for (;;) {
-                const QByteArray item = r_.shortStr();
+                const QByteArray item = r_.name(true);
                 if (item.isEmpty()) break;
                 if (!first) out_ += ", ";
                 first = false;

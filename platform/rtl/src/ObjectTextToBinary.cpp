@@ -14,7 +14,12 @@ namespace {
 
 enum class Tok { End, Symbol, Ident, Integer, Float, String, HexDigits };
 
-bool isIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+// Identifiers are ASCII letters, digits and "_" (and "." inside), and the
+// bytes of UTF-8 names.
+bool isIdentStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
 bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

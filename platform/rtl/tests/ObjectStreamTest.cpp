@@ -56,6 +56,14 @@ TEST(ObjectStream, ValueCodesOfBinaryStreams)
     }
 }
 
+TEST(ObjectStream, Utf8NamesReadBack)
+{
+    const QByteArray text = "object Kn\xC3\xB6pfe: TForm\xC3\xA4\r\n  Gr\xC3\xB6\xC3\x9Fe = Wei\xC3\x9F\r\nend\r\n";
+    const QByteArray binary = ObjectTextToBinary(text);
+    EXPECT_EQ(ReadRootClassName(binary), QByteArray("TForm\xC3\xA4"));
+    EXPECT_EQ(ObjectBinaryToText(binary), text);
+}
+
 TEST(ObjectStream, CollectionOrderValues)
 {
     const QByteArray text = "object X: TX\r\n  C = <  \r\n    item [3]\r\n      A = 1\r\n    end  \r\n    item [300]\r\n    end>\r\nend\r\n";
@@ -124,6 +132,12 @@ TEST(ObjectStream, DamagedBinaryStreamsAreFormatErrors)
         "TPF1" + shortStr("TX") + shortStr("X") + QByteArray(2, '\0'),
         "TPF0" + QByteArray(1, char(0xF2)) + char(vaString) + shortStr("x"), // child position that is no integer
         "TPF0" + shortStr("TX") + shortStr("X") + shortStr("") + char(vaInt8) + char(1) + QByteArray(2, '\0'),
+        // Names that form text cannot hold.
+        "TPF0" + shortStr("T\x01X") + shortStr("X") + QByteArray(2, '\0'),
+        "TPF0" + shortStr("TX") + shortStr(QByteArray("X\0", 2)) + QByteArray(2, '\0'),
+        "TPF0" + shortStr("TX") + shortStr("X") + shortStr("1P") + char(vaInt8) + char(1) + QByteArray(2, '\0'),
+        withValue(char(vaIdent) + shortStr("")),
+        withValue(char(vaSet) + shortStr("a b") + char(0)),
     };
     for (const QByteArray& c : cases) EXPECT_THROW(ObjectBinaryToText(c), EReadError) << c.toHex().constData();
 
