@@ -284,7 +284,7 @@ char* TZazaRazeer::runSearch(const QList<QByteArray>& strings, char* pSt, bool i
 {
     if (!checkInit()) return nullptr;
     // A token search of identifier characters steps over a whole identifier.
-    if (action == esaSkipToken && strings.isEmpty() && !FCurrToken.isEmpty() && zzIsSourceIdent(FCurrToken[0]))
+    if (action == esaSkipToken && strings.isEmpty() && !FCurrToken.isEmpty() && isIdentChar(FCurrToken[0]))
         action = esaSkipID;
     FTokenIndex = 0;
     const QByteArray presetToken = FCurrToken;

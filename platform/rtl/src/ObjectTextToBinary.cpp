@@ -286,8 +286,20 @@ private:
     {
         qint64 v = 0;
         bool ok = false;
-        if (text.startsWith('$')) v = static_cast<qint64>(text.mid(1).toULongLong(&ok, 16));
-        else v = text.toLongLong(&ok);
+        if (text.startsWith('$')) {
+            v = static_cast<qint64>(text.mid(1).toULongLong(&ok, 16));
+        } else {
+            v = text.toLongLong(&ok);
+            if (!ok && !text.startsWith('-')) {
+                // Beyond the 64-bit signed range: an unsigned 64-bit value.
+                const quint64 u = text.toULongLong(&ok);
+                if (ok) {
+                    QByteArray r(1, static_cast<char>(vaQWord));
+                    appendFixed(r, static_cast<std::uint64_t>(u));
+                    return r;
+                }
+            }
+        }
         if (!ok) throw EConvertError(QStringLiteral("\"%1\" is an invalid integer").arg(QString::fromLatin1(text)));
         QByteArray r;
         if (v >= -128 && v <= 127) {

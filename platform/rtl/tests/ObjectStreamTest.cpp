@@ -49,8 +49,8 @@ TEST(ObjectStream, ValueCodesOfBinaryStreams)
         const QByteArray binary = withValue(c.value);
         EXPECT_EQ(lineOfP(binary), c.line) << c.line.constData();
     }
-    // Single, currency and date read back from their letters.
-    for (const Case& c : {cases[0], cases[1], cases[2]}) {
+    // Single, currency, date and QWord read back.
+    for (const Case& c : {cases[0], cases[1], cases[2], cases[3]}) {
         const QByteArray binary = withValue(c.value);
         EXPECT_EQ(ObjectTextToBinary(ObjectBinaryToText(binary)).toHex(), binary.toHex()) << c.line.constData();
     }
@@ -170,6 +170,7 @@ TEST(ObjectStream, DamagedFormTextIsAParserError)
     };
     for (const QByteArray& c : cases) EXPECT_THROW(ObjectTextToBinary(c), EParserError) << c.constData();
     EXPECT_THROW(ObjectTextToBinary("object F: TF\n  A = 123456789012345678901234\nend\n"), EConvertError);
+    EXPECT_THROW(ObjectTextToBinary("object F: TF\n  A = -9223372036854775809\nend\n"), EConvertError);
 
     QByteArray deep = "object F: TF\n  A = " + QByteArray(100000, '(');
     EXPECT_THROW(ObjectTextToBinary(deep), EParserError);

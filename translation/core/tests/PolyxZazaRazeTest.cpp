@@ -163,6 +163,13 @@ TEST(ZazaRazeer, TokenSteps)
     EXPECT_EQ(p.NextToken(1, false, false, false), nullptr);
     EXPECT_EQ(p.TokenType(), ttEOF);
 
+    // Under plain text the underscore is a token of its own.
+    TZazaRazeer plain;
+    load(plain, "a.txt", "my_var x\n");
+    QByteArrayList words;
+    while (plain.NextToken(1, false, false, false) && words.size() < 10) words << plain.CurrToken();
+    EXPECT_EQ(words, (QByteArrayList{"my", "_", "var", "x"}));
+
     TZazaRazeer c;
     load(c, "a.c", "/* lead */ int  x = \"s\\\"t\"; // tail\r\n y");
     QByteArrayList tokens;
