@@ -248,7 +248,9 @@ public:
             p_.next();
             p_.expectSymbol(']');
         }
-        if (flags) out_ += static_cast<char>(0xF0 | flags);
+        // A class name of 240 bytes or more would read as a prefix: such a
+        // name always gets one (with no flags when there are none).
+        if (flags || className.size() >= 0xF0) out_ += static_cast<char>(0xF0 | flags);
         out_ += childPos;
         shortStr(className);
         shortStr(name);

@@ -64,6 +64,16 @@ TEST(ObjectStream, Utf8NamesReadBack)
     EXPECT_EQ(ObjectBinaryToText(binary), text);
 }
 
+TEST(ObjectStream, LongClassNamesGetAPrefix)
+{
+    const QByteArray name = "T" + QByteArray(250, 'x');
+    const QByteArray text = "object F: " + name + "\r\nend\r\n";
+    const QByteArray binary = ObjectTextToBinary(text);
+    EXPECT_EQ(static_cast<unsigned char>(binary[4]), 0xF0u);
+    EXPECT_EQ(ReadRootClassName(binary), name);
+    EXPECT_EQ(ObjectBinaryToText(binary), text);
+}
+
 TEST(ObjectStream, CollectionOrderValues)
 {
     const QByteArray text = "object X: TX\r\n  C = <  \r\n    item [3]\r\n      A = 1\r\n    end  \r\n    item [300]\r\n    end>\r\nend\r\n";
