@@ -27,25 +27,26 @@ bool zzIsSourceIdent(char c)
 } // namespace
 
 // A single quote between the digits of a C++ number (0x1'0000) separates
-// digits; it opens no character literal.
-static bool isDigitSeparator(const char* t, qsizetype i)
+// digits; it opens no character literal.  The look back reaches before the
+// search's start, down to lo (the buffer's start).
+static bool isDigitSeparator(const char* lo, const char* p)
 {
-    if (i == 0 || !zzIsSourceIdent(t[i + 1]) || t[i + 1] == '_') return false;
-    qsizetype j = i - 1;
-    while (j >= 0 && (zzIsSourceIdent(t[j]) || t[j] == '\'' || t[j] == '.')) --j;
-    const char first = t[j + 1];
-    return (first >= '0' && first <= '9') || (first == '.' && t[j + 2] >= '0' && t[j + 2] <= '9');
+    if (p <= lo || !zzIsSourceIdent(p[1]) || p[1] == '_') return false;
+    const char* q = p - 1;
+    while (q > lo && (zzIsSourceIdent(q[-1]) || q[-1] == '\'' || q[-1] == '.')) --q;
+    if (!(zzIsSourceIdent(*q) || *q == '.')) return false;
+    return (*q >= '0' && *q <= '9') || (*q == '.' && q[1] >= '0' && q[1] <= '9');
 }
 
 // A C++ raw string literal R"d(...)d" (with an encoding prefix u8, u, U or
-// L before the R) starts at the quote at i: the prefix stands right before.
-static bool isRawStringStart(const char* t, qsizetype i)
+// L before the R) starts at the quote p: the prefix stands right before.
+static bool isRawStringStart(const char* lo, const char* p)
 {
-    if (i < 1 || t[i - 1] != 'R') return false;
-    qsizetype s = i - 1; // start of the prefix
-    if (s >= 2 && t[s - 2] == 'u' && t[s - 1] == '8') s -= 2;
-    else if (s >= 1 && (t[s - 1] == 'u' || t[s - 1] == 'U' || t[s - 1] == 'L')) s -= 1;
-    return s == 0 || !zzIsSourceIdent(t[s - 1]);
+    if (p - lo < 1 || p[-1] != 'R') return false;
+    const char* s = p - 1; // start of the prefix
+    if (s - lo >= 2 && s[-2] == 'u' && s[-1] == '8') s -= 2;
+    else if (s - lo >= 1 && (s[-1] == 'u' || s[-1] == 'U' || s[-1] == 'L')) s -= 1;
+    return s == lo || !zzIsSourceIdent(s[-1]);
 }
 
 bool TZazaRazeer::isIdentChar(char c) const
@@ -195,7 +196,7 @@ qsizetype TZazaRazeer::rules(const char* t, qsizetype i, ScanFlags& f)
         }
         quoteError(false);
     case '"':
-        if (FIsCPP && free && !FSearchInQuotes && isRawStringStart(t, i)) {
+        if (FIsCPP && free && !FSearchInQuotes && isRawStringStart(MemStart() ? MemStart() : t, t + i)) {
             // Skipped up to ")delimiter\"", line ends and quotes included.
             qsizetype k = i + 1;
             while (t[k] && t[k] != '(' && k - i <= 17) ++k;
@@ -215,7 +216,7 @@ qsizetype TZazaRazeer::rules(const char* t, qsizetype i, ScanFlags& f)
         if (f.q && QuoteCharType == '"') f.q = false;
         return i + 1;
     case '\'':
-        if (free && FIsCPP && isDigitSeparator(t, i)) return i + 1;
+        if (free && FIsCPP && isDigitSeparator(MemStart() ? MemStart() : t, t + i)) return i + 1;
         if (free) return literalBegins(t, i, '\'', FIsCPP, f);
         if (f.q && QuoteCharType == '\'') f.q = false;
         return i + 1;

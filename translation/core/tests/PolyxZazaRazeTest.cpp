@@ -143,6 +143,16 @@ TEST(ZazaRazeer, DigitSeparatorsOpenNoLiteral)
     EXPECT_EQ(offsetOf(r, r.FindSingleToken("end", nullptr, false, false, false)), 51);
     EXPECT_EQ(r.TokenLineNum(), 2);
     EXPECT_EQ(offsetOf(r, r.FindSingleToken("b", r.MemStart(), false, false, false)), -1);
+
+    // Token steps restart their searches at the quote: the look back still
+    // sees the number and the prefix.
+    for (const char* file : {"a.hpp", "b.cpp"}) {
+        TZazaRazeer w;
+        load(w, file, "x = 0x1'0000; s = R\"(it's)\"; y");
+        QByteArrayList tokens;
+        while (w.NextToken(1, false, false, false) && tokens.size() < 20) tokens << w.CurrToken();
+        EXPECT_EQ(tokens, (QByteArrayList{"x", "=", "0x1", "'", "0000", ";", "s", "=", "R", "\"(it's)\";", "y"}));
+    }
 }
 
 TEST(ZazaRazeer, TokenSteps)

@@ -147,7 +147,9 @@ TEST(ZazaRazeCorpus, CHeadersGiveGccsIdentifiers)
         p.start(gcc, {QStringLiteral("-fpreprocessed"), QStringLiteral("-dD"), QStringLiteral("-E"), QStringLiteral("-P"),
                       QStringLiteral("-x"), QStringLiteral("c"), file});
         ASSERT_TRUE(p.waitForFinished(60000));
-        if (p.exitCode() != 0) continue; // not a header gcc reads on its own
+        // Not a header gcc reads on its own, or one whose literals continue
+        // over backslashed line ends, which gcc leaves unspliced here.
+        if (p.exitCode() != 0 || p.readAllStandardError().contains("missing terminating")) continue;
         const QByteArrayList expected = gccIdentifiers(p.readAllStandardOutput());
         const std::set<int> skipLines = directiveLines(text);
 
