@@ -429,7 +429,7 @@ void TStringResource::AssignTo(TStringList& dest)
                 else if (c == '\\') text += QStringLiteral("\\\\");
                 else text += QChar(c);
             }
-            const int id = (Id() - 1) * 16 + k;
+            const qint64 id = (static_cast<qint64>(Id()) - 1) * 16 + k;
             dest.Add(QStringLiteral("%1,  \"%2\"").arg(id).arg(text));
         }
         pos += 2u * len;
