@@ -1,7 +1,9 @@
 // The tokenizer over real sources: the C headers under /usr/include (the
 // identifiers outside comments, literals and directive lines equal those of
-// `gcc -fpreprocessed -dD -E -P`, which strips the comments and keeps the
-// directives so that their lines can be set aside), and the Pascal sources
+// `gcc -fpreprocessed -dD -E`, which strips the comments and keeps the
+// directives, so that their lines can be set aside, and the blank lines,
+// so that a directive's last backslash does not join the next code line;
+// the line markers count as directive lines), and the Pascal sources
 // of fpc-source-3.2.2 (no false EQuoteError).  The headers are fed with
 // CR LF line ends, as the tools' files have them.
 //
@@ -144,8 +146,8 @@ TEST(ZazaRazeCorpus, CHeadersGiveGccsIdentifiers)
         QByteArray text = f.readAll();
         if (text.contains('\r') || text.contains('\0')) continue;
         QProcess p;
-        p.start(gcc, {QStringLiteral("-fpreprocessed"), QStringLiteral("-dD"), QStringLiteral("-E"), QStringLiteral("-P"),
-                      QStringLiteral("-x"), QStringLiteral("c"), file});
+        p.start(gcc, {QStringLiteral("-fpreprocessed"), QStringLiteral("-dD"), QStringLiteral("-E"), QStringLiteral("-x"),
+                      QStringLiteral("c"), file});
         ASSERT_TRUE(p.waitForFinished(60000));
         // Not a header gcc reads on its own, or one whose literals continue
         // over backslashed line ends, which gcc leaves unspliced here.
