@@ -13,7 +13,8 @@ pkgs=(
   openjdk-17-jdk-headless adb aapt zipalign binutils
   clang libclang-rt-14-dev  # the fuzz preset: clang, libFuzzer and the sanitizer runtimes
   libicu-dev libxml2-dev fp-compiler fp-units-rtl binutils-mingw-w64-x86-64
-  binutils-mingw-w64-i686  # with the x86-64 one: the PE images of the deployment bitness tests
+  fpc-source-3.2.2  # Pascal sources: a corpus for the source tokenizer's tests
+  gcc-mingw-w64-i686 gcc-mingw-w64-x86-64 binutils-mingw-w64-i686 icoutils python3-pefile  # PE images: resource reader and deployment bitness tests
   mono-xbuild  # the MSBuild evaluator of the environment options and project files
   lldb-15 python3-lldb-15  # the LLDB-dialect MI front end of the engine tests
 )

@@ -2,11 +2,10 @@
 
 #include "rtl/CodePages.h"
 #include "rtl/FileUtils.h"
+#include "rtl/StringListRules.h"
 #include "rtl/SysUtils.h"
 
 namespace {
-
-bool isBlankOrControl(QChar c) { return c.unicode() >= 1 && c.unicode() <= 0x20; }
 
 [[noreturn]] void listIndexError(int index)
 {
@@ -186,47 +185,13 @@ bool TStringList::Find(const QString& s, int& index) const
         index = Count();
         return false;
     }
-    // Lower bound: the first item not less than s.
-    int lo = 0;
-    int hi = Count();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (CompareStrings(strings_[mid], s) < 0) lo = mid + 1;
-        else hi = mid;
-    }
-    index = lo;
-    return lo < Count() && CompareStrings(strings_[lo], s) == 0;
+    return kx::listrules::bisect(Count(), [&](int i) { return CompareStrings(strings_[i], s); }, index);
 }
 
 void TStringList::quickSort(int lo, int hi, const TStringListSortCompare& compare)
 {
-    // Partition around the middle item, following the pivot as items are
-    // exchanged; recurse into the smaller part and loop on the larger one.
-    while (lo < hi) {
-        int i = lo;
-        int j = hi;
-        int p = lo + (hi - lo) / 2;
-        while (i <= j) {
-            while (i != p && compare(*this, i, p) < 0) ++i;
-            while (j != p && compare(*this, j, p) > 0) --j;
-            if (i <= j) {
-                if (i != j) {
-                    exchangeItems(i, j);
-                    if (p == i) p = j;
-                    else if (p == j) p = i;
-                }
-                ++i;
-                --j;
-            }
-        }
-        if (j - lo < hi - i) {
-            if (lo < j) quickSort(lo, j, compare);
-            lo = i;
-        } else {
-            if (i < hi) quickSort(i, hi, compare);
-            hi = j;
-        }
-    }
+    kx::listrules::quickSort(
+        lo, hi, [&](int a, int b) { return compare(*this, a, b); }, [&](int a, int b) { exchangeItems(a, b); });
 }
 
 void TStringList::CustomSort(const TStringListSortCompare& compare)
@@ -255,77 +220,25 @@ void TStringList::SetCaseSensitive(bool value)
 
 QString TStringList::Text() const
 {
-    QString r;
-    for (int i = 0; i < Count(); ++i) {
-        r += strings_[i];
-        if (trailingLineBreak_ || i + 1 < Count()) r += lineBreak_;
-    }
-    return r;
+    return kx::listrules::joinLines(Count(), [&](int i) -> const QString& { return strings_[i]; }, lineBreak_, trailingLineBreak_);
 }
 
 void TStringList::SetText(const QString& text)
 {
     Clear();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype start = i;
-        while (i < n && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r')) ++i;
-        Add(text.mid(start, i - start));
-        if (i < n && text[i] == QLatin1Char('\r')) ++i;
-        if (i < n && text[i] == QLatin1Char('\n')) ++i;
-    }
+    kx::listrules::splitLines(text, [&](const QString& line) { Add(line); });
 }
 
 QString TStringList::delimitedText(QChar delimiter, QChar quote, bool strict) const
 {
-    if (Count() == 1 && strings_[0].isEmpty()) return QString(2, quote);
-    QString r;
-    for (int i = 0; i < Count(); ++i) {
-        const QString& s = strings_[i];
-        bool needsQuotes = false;
-        for (const QChar c : s) {
-            if (c == quote || c == delimiter || (!strict && isBlankOrControl(c))) {
-                needsQuotes = true;
-                break;
-            }
-        }
-        if (i > 0) r += delimiter;
-        r += needsQuotes ? AnsiQuotedStr(s, quote) : s;
-    }
-    return r;
+    return kx::listrules::delimitedText<QString>(
+        Count(), [&](int i) -> const QString& { return strings_[i]; }, delimiter, quote, strict, [](QChar) { return false; });
 }
 
 void TStringList::setDelimitedText(const QString& value, QChar delimiter, QChar quote, bool strict)
 {
     Clear();
-    // A NUL character ends the text.
-    const qsizetype nul = value.indexOf(QChar(0));
-    const QString text = nul >= 0 ? value.left(nul) : value;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    auto skipBlanks = [&] {
-        if (!strict)
-            while (i < n && isBlankOrControl(text[i])) ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        QString item;
-        if (text[i] == quote) {
-            item = AnsiExtractQuotedStr(text, i, quote);
-        } else {
-            const qsizetype start = i;
-            while (i < n && text[i] != delimiter && (strict || !isBlankOrControl(text[i]))) ++i;
-            item = text.mid(start, i - start);
-        }
-        Add(item);
-        skipBlanks();
-        if (i < n && text[i] == delimiter) {
-            if (i + 1 == n) Add(QString());
-            ++i;
-            skipBlanks();
-        }
-    }
+    kx::listrules::parseDelimitedText(value, delimiter, quote, strict, [&](const QString& item) { Add(item); });
 }
 
 QString TStringList::CommaText() const { return delimitedText(QLatin1Char(','), QLatin1Char('"'), false); }
