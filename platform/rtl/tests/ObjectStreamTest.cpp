@@ -58,7 +58,7 @@ TEST(ObjectStream, ValueCodesOfBinaryStreams)
 
 TEST(ObjectStream, Utf8NamesReadBack)
 {
-    const QByteArray text = "object Kn\xC3\xB6pfe: TForm\xC3\xA4\r\n  Gr\xC3\xB6\xC3\x9Fe = Wei\xC3\x9F\r\nend\r\n";
+    const QByteArray text = "object Kn\xC3\xB6pfe: TForm\xC3\xA4\r\n  Gr\xC3\xB6\xC3\x9F" "e = Wei\xC3\x9F\r\nend\r\n";
     const QByteArray binary = ObjectTextToBinary(text);
     EXPECT_EQ(ReadRootClassName(binary), QByteArray("TForm\xC3\xA4"));
     EXPECT_EQ(ObjectBinaryToText(binary), text);
