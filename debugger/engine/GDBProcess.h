@@ -265,6 +265,9 @@ public:
 
 protected:
     friend class TGDBOutputThread;
+    template <class Array, class Equal, class WriteAll>
+    bool SetChangedRegisters(TIntegerArray TGDBProcess::*IdsOf, const Array& OldRegisters, const Array& NewRegisters,
+                             Equal equal, WriteAll writeAll);
     void OutputLoop();
     // Runs F on the main thread later, while the session is registered,
     // under the registry's monitor.

@@ -425,85 +425,61 @@ QList<std::pair<std::int32_t, V>> ChangedRegisters(const TIntegerArray& Ids, con
 
 } // namespace
 
-bool TGDBProcess::SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters)
+// Writes the registers whose values changed: one command with all of them
+// for gdb, one by the front end's own name for each with LLDB.
+template <class Array, class Equal, class WriteAll>
+bool TGDBProcess::SetChangedRegisters(TIntegerArray TGDBProcess::*IdsOf, const Array& OldRegisters,
+                                      const Array& NewRegisters, Equal equal, WriteAll writeAll)
 {
     if (!GetRegisterIds()) return true;
     TIntegerArray ids;
     {
         QMutexLocker l(&FRegisterLock);
-        ids = FRegisterIds;
+        ids = this->*IdsOf;
     }
-    const auto changed =
-        ChangedRegisters(ids, OldRegisters, NewRegisters, [](std::uint64_t a, std::uint64_t b) { return a == b; });
+    const auto changed = ChangedRegisters(ids, OldRegisters, NewRegisters, equal);
     if (changed.isEmpty()) return true;
     QString token;
     if (IsLLDB()) {
-        // Each register by the front end's own name for its number.
         for (const auto& [id, value] : changed)
             SendAsync(FCommand->CreateCLRegisterWriteCommand(token, FrontEndRegisterName(id), value));
         return true;
     }
     TIntegerArray n;
-    TUInt64Array v;
+    Array v;
     for (const auto& [id, value] : changed) {
         n << id;
         v << value;
     }
-    SendAsync(FCommand->CreateDataWriteRegisterValues(token, n, {}, v));
+    SendAsync(writeAll(token, n, v));
     return true;
+}
+
+bool TGDBProcess::SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters)
+{
+    return SetChangedRegisters(
+        &TGDBProcess::FRegisterIds, OldRegisters, NewRegisters, std::equal_to<std::uint64_t>(),
+        [this](QString& token, const TIntegerArray& n, const TUInt64Array& v) {
+            return FCommand->CreateDataWriteRegisterValues(token, n, {}, v);
+        });
 }
 
 bool TGDBProcess::SetFPURegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters)
 {
-    if (!GetRegisterIds()) return true;
-    TIntegerArray ids;
-    {
-        QMutexLocker l(&FRegisterLock);
-        ids = FFPURegisterIds;
-    }
-    const auto changed =
-        ChangedRegisters(ids, OldRegisters, NewRegisters, [](std::uint64_t a, std::uint64_t b) { return a == b; });
-    if (changed.isEmpty()) return true;
-    QString token;
-    if (IsLLDB()) {
-        for (const auto& [id, value] : changed)
-            SendAsync(FCommand->CreateCLRegisterWriteCommand(token, FrontEndRegisterName(id), value));
-        return true;
-    }
-    TIntegerArray n;
-    TUInt64Array v;
-    for (const auto& [id, value] : changed) {
-        n << id;
-        v << value;
-    }
-    SendAsync(FCommand->CreateDataWriteRegisterValues(token, n, {}, v));
-    return true;
+    return SetChangedRegisters(
+        &TGDBProcess::FFPURegisterIds, OldRegisters, NewRegisters, std::equal_to<std::uint64_t>(),
+        [this](QString& token, const TIntegerArray& n, const TUInt64Array& v) {
+            return FCommand->CreateDataWriteRegisterValues(token, n, {}, v);
+        });
 }
 
 bool TGDBProcess::SetXMMRegisters(const TXMMRegValueArray& OldRegisters, const TXMMRegValueArray& NewRegisters)
 {
-    if (!GetRegisterIds()) return true;
-    TIntegerArray ids;
-    {
-        QMutexLocker l(&FRegisterLock);
-        ids = FXMMRegisterIds;
-    }
-    const auto changed = ChangedRegisters(ids, OldRegisters, NewRegisters, XMMRegisterEqual);
-    if (changed.isEmpty()) return true;
-    QString token;
-    if (IsLLDB()) {
-        for (const auto& [id, value] : changed)
-            SendAsync(FCommand->CreateCLRegisterWriteCommand(token, FrontEndRegisterName(id), value));
-        return true;
-    }
-    TIntegerArray n;
-    TXMMRegValueArray v;
-    for (const auto& [id, value] : changed) {
-        n << id;
-        v << value;
-    }
-    SendAsync(FCommand->CreateDataWriteXMMRegisterValues(token, n, {}, v));
-    return true;
+    return SetChangedRegisters(
+        &TGDBProcess::FXMMRegisterIds, OldRegisters, NewRegisters, XMMRegisterEqual,
+        [this](QString& token, const TIntegerArray& n, const TXMMRegValueArray& v) {
+            return FCommand->CreateDataWriteXMMRegisterValues(token, n, {}, v);
+        });
 }
 
 bool TGDBProcess::SetNewEip(std::uint64_t Address)

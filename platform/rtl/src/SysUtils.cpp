@@ -1,4 +1,5 @@
 #include "rtl/SysUtils.h"
+#include "rtl/StringListRules.h"
 #include "rtl/Format.h"
 
 #include <QDate>
@@ -373,41 +374,13 @@ QString TrimRight(const QString& s)
 
 QString Trim(const QString& s) { return TrimLeft(TrimRight(s)); }
 
-QString AnsiQuotedStr(const QString& s, QChar quote)
-{
-    QString r;
-    r.reserve(s.size() + 2);
-    r += quote;
-    for (const QChar c : s) {
-        r += c;
-        if (c == quote) r += c;
-    }
-    r += quote;
-    return r;
-}
+QString AnsiQuotedStr(const QString& s, QChar quote) { return kx::listrules::quotedStr(s, quote); }
 
 QString QuotedStr(const QString& s) { return AnsiQuotedStr(s, QLatin1Char('\'')); }
 
 QString AnsiExtractQuotedStr(const QString& s, qsizetype& pos, QChar quote)
 {
-    if (pos < 0 || pos >= s.size() || s[pos] != quote) return QString();
-    QString r;
-    qsizetype i = pos + 1;
-    while (i < s.size()) {
-        if (s[i] == quote) {
-            if (i + 1 < s.size() && s[i + 1] == quote) {
-                r += quote;
-                i += 2;
-                continue;
-            }
-            ++i; // past the closing quote
-            pos = i;
-            return r;
-        }
-        r += s[i++];
-    }
-    pos = i;
-    return r;
+    return kx::listrules::extractQuotedStr(s, pos, quote);
 }
 
 QString AnsiDequotedStr(const QString& s, QChar quote)
