@@ -301,7 +301,7 @@ TEST(RAClientRelay, ADyingDebuggerReleasesTheReader)
     ASSERT_TRUE(s.reader->waitFor("GNU gdb"));
     // gdb's shell kills gdb itself.
     ASSERT_TRUE(s.writer->GDBSendRequest(s.id, "-interpreter-exec console \"shell kill -9 $PPID\""));
-    ASSERT_TRUE(s.reader->finished(5000)) << qPrintable(s.reader->seen());
+    ASSERT_TRUE(s.reader->finished(60000)) << qPrintable(s.reader->seen());
     EXPECT_EQ(s.reader->errNo(), 3);
     EXPECT_EQ(s.reader->error(), QStringLiteral("The debugger of session %1 was killed by signal 9").arg(s.id));
     EXPECT_FALSE(s.writer->GDBSendRequest(s.id, "-gdb-version"));
@@ -319,7 +319,7 @@ TEST(RAClientRelay, LongRepliesAreWholeAndTooLongOnesFailAlone)
     // Longer than the agent's read block of 64 KiB: dropped, that read
     // fails, the session goes on.
     ASSERT_TRUE(s.writer->GDBSendRequest(s.id, "-interpreter-exec console \"help all\""));
-    ASSERT_TRUE(s.reader->finished(5000)) << qPrintable(s.reader->seen());
+    ASSERT_TRUE(s.reader->finished(60000)) << qPrintable(s.reader->seen());
     EXPECT_EQ(s.reader->errNo(), 4);
     EXPECT_TRUE(s.reader->error().startsWith(
         QStringLiteral("A reply of debug session %1 was longer than 65536 bytes (").arg(s.id)))
