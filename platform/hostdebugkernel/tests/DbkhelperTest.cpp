@@ -121,3 +121,27 @@ TEST(DbkDebugOptions, DefaultsAreAddedOnceAndDecideStops)
     EXPECT_TRUE(TDbkDebugOptions::ShouldStopOnException(&o, QStringLiteral("EConvertError"), nullptr, false));
     EXPECT_EQ(&FGlobalDbkDebuggerOptions, &GlobalDbkDebuggerOptions());
 }
+
+TEST(DbkInterfaces, TheHostsInterfaceIds)
+{
+    struct Case {
+        TGUID iid;
+        const char* text;
+    };
+    const Case cases[] = {
+        {IDbkProc::IID, "{092E9CBF-071B-11D3-83A5-00C04F6BC736}"},
+        {IDbkThread::IID, "{65FB7680-92DC-11D7-94C8-005056C00001}"},
+        {IDbkTContext::IID, "{77C79CCE-4DCA-11D2-8800-00C04FB17199}"},
+        {IDbkEvaluator::IID, "{D26230B8-8493-11D2-8835-00C04FB17199}"},
+        {IDbkBkPt::IID, "{CEC973B7-A1C3-44E8-B941-AEB22E146E73}"},
+        {IDbkSrcBkPt::IID, "{76E2BB0E-4DCA-11D2-8800-00C04FB17199}"},
+        {IDbkAddrBkPt::IID, "{771BF37E-4DCA-11D2-8800-00C04FB17199}"},
+        {IDbkInspect::IID, "{781D7176-4DCA-11D2-8800-00C04FB17199}"},
+        {IDbkDisasm::IID, "{65F96B06-92DC-11D7-833E-005056C00001}"},
+        {IDbkLinkUnit::IID, "{092E9CC2-071B-11D3-83A5-00C04F6BC736}"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.iid.toString(), QString::fromLatin1(c.text));
+    // The breakpoint interfaces extend IDbkBkPt, so either answers it.
+    static_assert(std::is_same_v<IDbkSrcBkPt::Parent, IDbkBkPt>);
+    static_assert(std::is_same_v<IDbkAddrBkPt::Parent, IDbkBkPt>);
+}
