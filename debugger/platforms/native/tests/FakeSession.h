@@ -88,7 +88,7 @@ public:
     }
     void CreateWatchBreakpoint(std::uint64_t a, bool r, bool w, const IPtr<IGDBBreakpointListener>& b) override
     {
-        Calls << QStringLiteral("Watch %1 %2 %3").arg(a, 0, 16).arg(r).arg(w);
+        Calls << QStringLiteral("Watch %1 %2 %3").arg(a, 0, 16).arg(r ? "true" : "false").arg(w ? "true" : "false");
         Listeners << b;
     }
     void DeleteBreakpoint(std::int32_t n) override { Calls << QStringLiteral("Delete %1").arg(n); }
