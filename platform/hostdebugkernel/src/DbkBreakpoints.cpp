@@ -36,7 +36,7 @@ TProcess* TDbkBreakpoint::Process() const
 
 IPtr<IImplementation> TDbkBreakpoint::Callbacks() const { return IPtr<IImplementation>(callbacks_); }
 
-std::int32_t TDbkBreakpoint::DoHandleWhenOccurs(std::uint32_t, TThread*)
+std::int32_t TDbkBreakpoint::DoHandleWhenOccurs(std::uint32_t, Debug::TThread*)
 {
     if (!Enabled) return 0;
     ++hitCount_;
@@ -46,7 +46,7 @@ std::int32_t TDbkBreakpoint::DoHandleWhenOccurs(std::uint32_t, TThread*)
 
 void TDbkBreakpoint::Changed() { ++changeCount_; }
 
-std::int32_t TExceptBreakpoint::whenOccurs(const DbkProcAddr_t*, TThread* Thread)
+std::int32_t TExceptBreakpoint::whenOccurs(const DbkProcAddr_t*, Debug::TThread* Thread)
 {
     return DoHandleWhenOccurs(0, Thread);
 }

@@ -42,7 +42,7 @@ TProcess::~TProcess()
     dbkProc_ = nullptr;
 }
 
-TThread* TProcess::FindThread(std::uint32_t ThreadId) const
+Debug::TThread* TProcess::FindThread(std::uint32_t ThreadId) const
 {
     for (const auto& t : threads_)
         if (t->ThreadId() == ThreadId) return t.get();
@@ -89,7 +89,7 @@ void TProcess::SetFileName(void*, std::int32_t, const QString&) {}
 
 TThreadClass TProcess::DoGetThreadClass()
 {
-    return [](std::uint32_t id, TProcess* p) -> TThread* { return new TNativeThread(id, p); };
+    return [](std::uint32_t id, TProcess* p) -> Debug::TThread* { return new TNativeThread(id, p); };
 }
 
 void TProcess::DoSetExceptionTracing(bool) {}
@@ -98,18 +98,18 @@ bool TProcess::DoGetSourceIsDebuggable(const QString&) { return false; }
 void TProcess::DoGetSourceLines(const QString&, std::int32_t, void*, const TSourceLineCallback&) {}
 IPtr<IDbkProc> TProcess::DoGetDbkProc() { return {}; }
 
-// --- TThread ----------------------------------------------------------------
+// --- Debug::TThread ----------------------------------------------------------------
 
-TThread::TThread(std::uint32_t ThreadId, TProcess* Process) : threadId_(ThreadId), process_(Process) {}
-TThread::~TThread() = default;
+Debug::TThread::TThread(std::uint32_t ThreadId, TProcess* Process) : threadId_(ThreadId), process_(Process) {}
+Debug::TThread::~TThread() = default;
 
-bool TThread::SetRunToMainBreakpoint(bool& AlreadyInMain)
+bool Debug::TThread::SetRunToMainBreakpoint(bool& AlreadyInMain)
 {
     AlreadyInMain = false;
     return false;
 }
 
-bool TThread::ReadInteger(const DbkProcAddr_t& Address, std::uint32_t& Value)
+bool Debug::TThread::ReadInteger(const DbkProcAddr_t& Address, std::uint32_t& Value)
 {
     const QByteArray b = process_ ? process_->GetBytes(Address, 4) : QByteArray();
     if (b.size() != 4) return false;
@@ -119,22 +119,22 @@ bool TThread::ReadInteger(const DbkProcAddr_t& Address, std::uint32_t& Value)
     return true;
 }
 
-QString TThread::InternalGetCallHeader(std::int32_t) { return {}; }
+QString Debug::TThread::InternalGetCallHeader(std::int32_t) { return {}; }
 
-void TThread::DoHandleNtfy1stChanceException(std::int32_t, const QString&, bool& ShouldStop) { ShouldStop = false; }
+void Debug::TThread::DoHandleNtfy1stChanceException(std::int32_t, const QString&, bool& ShouldStop) { ShouldStop = false; }
 
-bool TThread::DoGetContext(TThreadContext& Context)
+bool Debug::TThread::DoGetContext(TThreadContext& Context)
 {
     Context = {};
     Context.CurAddr = DoGetCurAddr();
     return true;
 }
 
-bool TThread::DoSetContext(const TThreadContext&) { return false; }
+bool Debug::TThread::DoSetContext(const TThreadContext&) { return false; }
 
 // --- TDebuggerKernel --------------------------------------------------------
 
-void TDebuggerKernel::ntfyThread(TThread* Thread, std::int32_t Event)
+void TDebuggerKernel::ntfyThread(Debug::TThread* Thread, std::int32_t Event)
 {
     if (!Thread) return;
     TDebuggerMgr& mgr = DebugMgr();
@@ -159,12 +159,12 @@ void TDebuggerKernel::ntfyThread(TThread* Thread, std::int32_t Event)
     mgr.ThreadStateChanged.Send(Thread, Event);
 }
 
-TThread* TDebuggerKernel::ntfyNewThread(TProcess* Process, std::uint32_t ThreadId)
+Debug::TThread* TDebuggerKernel::ntfyNewThread(TProcess* Process, std::uint32_t ThreadId)
 {
     if (!Process) return nullptr;
-    if (TThread* known = Process->FindThread(ThreadId)) return known;
+    if (Debug::TThread* known = Process->FindThread(ThreadId)) return known;
     TThreadClass make = Process->DoGetThreadClass();
-    TThread* t = make ? make(ThreadId, Process) : nullptr;
+    Debug::TThread* t = make ? make(ThreadId, Process) : nullptr;
     if (!t) return nullptr;
     Process->threads_.emplace_back(t);
     DebugMgr().ThreadCreated.Send(t);
@@ -177,7 +177,7 @@ void TDebuggerKernel::ntfyThreadGone(TProcess* Process, std::uint32_t ThreadId)
     auto& threads = Process->threads_;
     for (auto it = threads.begin(); it != threads.end(); ++it) {
         if ((*it)->ThreadId() != ThreadId) continue;
-        std::unique_ptr<TThread> gone = std::move(*it);
+        std::unique_ptr<Debug::TThread> gone = std::move(*it);
         threads.erase(it);
         if (Process->exceptionThread_ == gone.get()) Process->exceptionThread_ = nullptr;
         TDebuggerMgr& mgr = DebugMgr();

@@ -71,7 +71,7 @@ TProcess* TDebuggerMgr::CurrentProcess() const
     return nullptr;
 }
 
-TThread* TDebuggerMgr::CurrentThread() const
+Debug::TThread* TDebuggerMgr::CurrentThread() const
 {
     TProcess* p = CurrentProcess();
     return p && hasCurrentThread_ ? p->FindThread(currentThread_) : nullptr;
@@ -86,7 +86,7 @@ void TDebuggerMgr::SetCurrentProcess(TProcess* Process)
     CurrentProcessChanged.Send(CurrentProcess());
 }
 
-void TDebuggerMgr::SetCurrentThread(TThread* Thread)
+void TDebuggerMgr::SetCurrentThread(Debug::TThread* Thread)
 {
     if (Thread && Thread->Process() && Thread->Process()->Serial() != currentProcess_)
         SetCurrentProcess(Thread->Process());

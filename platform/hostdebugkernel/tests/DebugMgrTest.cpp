@@ -26,7 +26,7 @@ public:
 protected:
     TThreadClass DoGetThreadClass() override
     {
-        return [](std::uint32_t id, TProcess* p) -> TThread* { return new TTestThread(id, p); };
+        return [](std::uint32_t id, TProcess* p) -> Debug::TThread* { return new TTestThread(id, p); };
     }
 };
 
@@ -68,15 +68,15 @@ TEST_F(DebugMgrTest, ThreadsComeAndGoThroughTheKernel)
 {
     TDebuggerMgr& mgr = DebugMgr();
     QList<std::int32_t> states;
-    const int c1 = mgr.ThreadStateChanged.Add([&](TThread*, std::int32_t e) { states << e; });
+    const int c1 = mgr.ThreadStateChanged.Add([&](Debug::TThread*, std::int32_t e) { states << e; });
     QList<std::uint32_t> destroyed;
     const int c2 = mgr.ThreadDestroyed.Add([&](TProcess*, std::uint32_t id) { destroyed << id; });
 
     TProcess* p = debugger.NewProcess();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(mgr.CurrentProcess(), p);
-    TThread* t1 = DebuggerKernel()->ntfyNewThread(p, 101);
-    TThread* t2 = DebuggerKernel()->ntfyNewThread(p, 102);
+    Debug::TThread* t1 = DebuggerKernel()->ntfyNewThread(p, 101);
+    Debug::TThread* t2 = DebuggerKernel()->ntfyNewThread(p, 102);
     ASSERT_NE(dynamic_cast<TTestThread*>(t1), nullptr);
     EXPECT_EQ(static_cast<TNativeThread*>(t1)->ClassNameOffset, -44);
     EXPECT_EQ(DebuggerKernel()->ntfyNewThread(p, 101), t1); // a known id answers its thread

@@ -10,7 +10,9 @@
 #include <cstdint>
 
 class TProcess;
+namespace Debug {
 class TThread;
+}
 class TDbkBreakpointCallbacks;
 
 class HOSTDEBUGKERNEL_EXPORT TDbkBreakpoint : public TDbkObject {
@@ -33,7 +35,7 @@ public:
     std::int32_t ChangeCount() const { return changeCount_; }
 
     // A hit: 1 stops, 0 does not.  A disabled breakpoint never stops.
-    virtual std::int32_t DoHandleWhenOccurs(std::uint32_t ThreadId, TThread* Thread);
+    virtual std::int32_t DoHandleWhenOccurs(std::uint32_t ThreadId, Debug::TThread* Thread);
     // The kernel changed the breakpoint's state (validity): the views redraw it.
     void Changed();
 
@@ -56,5 +58,5 @@ public:
     using TDbkBreakpoint::TDbkBreakpoint;
     QString ExceptionName;
     // An exception occurred (Address and Thread may be null): 1 stops.
-    std::int32_t whenOccurs(const DbkProcAddr_t* Address, TThread* Thread);
+    std::int32_t whenOccurs(const DbkProcAddr_t* Address, Debug::TThread* Thread);
 };

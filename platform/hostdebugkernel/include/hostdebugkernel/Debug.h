@@ -18,7 +18,10 @@
 
 class TDebugger;
 class TProcess;
+// The Debug unit's thread (the class library's TThread is rtl's).
+namespace Debug {
 class TThread;
+}
 
 // Process states as the views read them: 3, 4, 5 and 7 count as stopped,
 // 1 and 2 as running.
@@ -38,7 +41,7 @@ HOSTDEBUGKERNEL_EXPORT bool IsStoppedState(std::int32_t State);
 enum TThreadNotify : std::int32_t { tnCreated = 0, tnGone = 1, tnStopped = 2, tnRunning = 3 };
 
 using TProcessClass = std::function<TProcess*(TDebugger* Debugger)>;
-using TThreadClass = std::function<TThread*(std::uint32_t ThreadId, TProcess* Process)>;
+using TThreadClass = std::function<Debug::TThread*(std::uint32_t ThreadId, TProcess* Process)>;
 using TSourceLineCallback = std::function<bool(void* Context, std::int32_t Line)>;
 
 // A thread's register context as the views read it.
@@ -149,10 +152,10 @@ public:
     TDbkDebugOptions* DebugOptions() const { return &FGlobalDbkDebuggerOptions; }
 
     // The threads, in creation order (owned by the process).
-    const std::vector<std::unique_ptr<TThread>>& Threads() const { return threads_; }
-    TThread* FindThread(std::uint32_t ThreadId) const;
-    TThread* ExceptionThread() const { return exceptionThread_; }
-    void SetExceptionThread(TThread* Thread) { exceptionThread_ = Thread; }
+    const std::vector<std::unique_ptr<Debug::TThread>>& Threads() const { return threads_; }
+    Debug::TThread* FindThread(std::uint32_t ThreadId) const;
+    Debug::TThread* ExceptionThread() const { return exceptionThread_; }
+    void SetExceptionThread(Debug::TThread* Thread) { exceptionThread_ = Thread; }
 
     // The kernel process behind this one (DoGetDbkProc, asked once).
     IPtr<IDbkProc> GetDbkProc();
@@ -191,8 +194,8 @@ private:
     bool signalReceived_ = false;
     bool dbkProcAsked_ = false;
     IPtr<IDbkProc> dbkProc_;
-    TThread* exceptionThread_ = nullptr;
-    std::vector<std::unique_ptr<TThread>> threads_;
+    Debug::TThread* exceptionThread_ = nullptr;
+    std::vector<std::unique_ptr<Debug::TThread>> threads_;
     std::vector<std::unique_ptr<TEvaluatorClntOps>> evaluators_;
 };
 
@@ -201,6 +204,7 @@ public:
     using TProcess::TProcess;
 };
 
+namespace Debug {
 class HOSTDEBUGKERNEL_EXPORT TThread : public TDbkObject {
 public:
     TThread(std::uint32_t ThreadId, TProcess* Process);
@@ -250,11 +254,13 @@ private:
     std::int32_t state_ = 0;
 };
 
+} // namespace Debug
+
 // The base of native threads: three offsets for reading exception objects
 // (class-name slot, parent-class slot, message field) that subclasses set.
-class HOSTDEBUGKERNEL_EXPORT TNativeThread : public TThread {
+class HOSTDEBUGKERNEL_EXPORT TNativeThread : public Debug::TThread {
 public:
-    using TThread::TThread;
+    using Debug::TThread::TThread;
     std::int32_t ClassNameOffset = 0;
     std::int32_t ParentOffset = 0;
     std::int32_t MessageOffset = 0;
@@ -265,10 +271,10 @@ class HOSTDEBUGKERNEL_EXPORT TDebuggerKernel {
 public:
     // A thread event: tnCreated, tnStopped (the thread and its process
     // become current), tnRunning.
-    void ntfyThread(TThread* Thread, std::int32_t Event);
+    void ntfyThread(Debug::TThread* Thread, std::int32_t Event);
     // A new thread of the process's thread class; answers it (null when the
     // process makes none or already has that thread id, which it answers).
-    TThread* ntfyNewThread(TProcess* Process, std::uint32_t ThreadId);
+    Debug::TThread* ntfyNewThread(TProcess* Process, std::uint32_t ThreadId);
     void ntfyThreadGone(TProcess* Process, std::uint32_t ThreadId);
     // The process ended: it leaves the manager's list and is freed later.
     void ntfyProcGone(TProcess* Process);

@@ -38,9 +38,9 @@ public:
     QList<TProcess*> Processes() const;
     TProcess* FindProcess(std::uint64_t Serial) const;
     TProcess* CurrentProcess() const;
-    TThread* CurrentThread() const;
+    Debug::TThread* CurrentThread() const;
     void SetCurrentProcess(TProcess* Process);
-    void SetCurrentThread(TThread* Thread);
+    void SetCurrentThread(Debug::TThread* Thread);
     // Frees processes that are gone (run from the event loop after
     // ntfyProcGone; also safe to call directly).
     void ReleaseGoneProcesses();
@@ -55,11 +55,11 @@ public:
 
     TMulticastEvent<TProcess*> ProcessCreated;
     TMulticastEvent<TProcess*> ProcessDestroyed;
-    TMulticastEvent<TThread*> ThreadCreated;
+    TMulticastEvent<Debug::TThread*> ThreadCreated;
     TMulticastEvent<TProcess*, std::uint32_t> ThreadDestroyed;
-    TMulticastEvent<TThread*, std::int32_t> ThreadStateChanged;
+    TMulticastEvent<Debug::TThread*, std::int32_t> ThreadStateChanged;
     TMulticastEvent<TProcess*> CurrentProcessChanged;
-    TMulticastEvent<TThread*> CurrentThreadChanged;
+    TMulticastEvent<Debug::TThread*> CurrentThreadChanged;
     TMulticastEvent<std::int32_t> LogAdded; // index of the new entry
     TMulticastEvent<> LogCleared;
     // A posted message; the process is null when it is gone by then.

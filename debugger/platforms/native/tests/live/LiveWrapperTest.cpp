@@ -1,0 +1,138 @@
+// The wrappers over a real engine session (Debian's gdb with our vendor
+// extension): the host's calls, made only through the debug-kernel
+// interfaces, on the inspection debuggee.
+#include "EngineDebugSupport.h"
+
+#include "hostdebugkernel/DbkBreakpoints.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/Dbkhelper.h"
+#include "nativedebugview/GdbDbkWrapper.h"
+
+#include "kxtest/QtPrinters.h"
+
+namespace {
+
+using namespace enginedebug;
+
+class TLiveProcess : public TNativeProcess {
+public:
+    TLiveProcess(TDebugger* d, IPtr<IDbkProc> p) : TNativeProcess(d), proc_(std::move(p)) {}
+
+protected:
+    IPtr<IDbkProc> DoGetDbkProc() override { return proc_; }
+
+private:
+    IPtr<IDbkProc> proc_;
+};
+
+class TLiveDebugger : public TNativeDebugger {
+public:
+    IPtr<IDbkProc> Proc;
+
+protected:
+    QString DoGetDebuggerName() override { return QStringLiteral("Live Wrapper Test"); }
+    TProcessClass DoGetProcessClass() override
+    {
+        return [this](TDebugger* d) -> TProcess* { return new TLiveProcess(d, Proc); };
+    }
+};
+
+class LiveWrapper : public DebugFixture {};
+
+} // namespace
+
+TEST_P(LiveWrapper, HostDriverStopsReadsAndEvaluates)
+{
+    IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(s);
+    IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
+    TLiveDebugger debugger;
+    debugger.Proc = proc;
+    TProcess* host = debugger.NewProcess();
+    ASSERT_NE(host, nullptr);
+
+    const int line = Line(QStringLiteral("inspect.c"), "EVAL_LINE");
+    TDbkBreakpoint bp(host);
+    bp.FileName = Source(QStringLiteral("inspect.c"));
+    bp.Line = line;
+    IPtr<IDbkSrcBkPt> w;
+    ASSERT_EQ(proc->newSrcBkPt(bp.Callbacks().get(), 0, w), DBK_OK);
+    s->Run();
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    DbkBool verified = 0;
+    w->isVerified(verified);
+    EXPECT_EQ(verified, -1);
+    EXPECT_GE(bp.HitCount(), 1);
+
+    IPtr<IDbkThread> t;
+    ASSERT_EQ(proc->getThread(static_cast<std::uint32_t>(s->GetSuspendedThreadId()), t), DBK_OK);
+    std::int32_t calls = 0;
+    t->getCallCount(calls);
+    EXPECT_GE(calls, 2);
+    DbkProcAddr_t fs, fe, at;
+    std::int32_t frame = 0;
+    DbkCodePos_t pos;
+    t->getCallPos(1, fs, fe, frame, at, pos);
+    EXPECT_EQ(pos.Line, line);
+    EXPECT_EQ(pos.Column, 1);
+    EXPECT_GT(pos.FileIndex, 0);
+    std::uint32_t mask = 0;
+    t->whyStoppedMask(mask);
+    EXPECT_EQ(mask, 0x4u);
+
+    // The address of a global through evaluation, then its bytes.
+    char result[128], type[64];
+    DbkBool canModify = 0;
+    DbkProcAddr_t addr;
+    std::int32_t size = 0, er = -1;
+    ASSERT_EQ(t->evaluate("&pattern[0]", result, 128, canModify, 0, pos, 0, addr, size, type, 64, er), DBK_OK)
+        << result;
+    EXPECT_EQ(er, 0);
+    const std::uint64_t patternAt = GetFlatAddr(addr);
+    ASSERT_NE(patternAt, 0u) << result;
+    unsigned char bytes[8] = {};
+    std::int32_t read = 0;
+    ASSERT_EQ(proc->getMem(addr, 8, bytes, read), DBK_OK);
+    EXPECT_EQ(read, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(bytes[i], static_cast<unsigned char>(i * 37)) << i;
+    EXPECT_EQ(proc->getMem(MakeDbkAddr(0x10, 3), 4, bytes, read), 0xC0000004u);
+    EXPECT_EQ(read, -1);
+
+    // Evaluation, condition and modification of a global.
+    ASSERT_EQ(t->evaluate("counter", result, 128, canModify, 0, pos, 0, addr, size, type, 64, er), DBK_OK);
+    EXPECT_STREQ(result, "5");
+    EXPECT_STREQ(type, "int");
+    std::int32_t cond = 99;
+    EXPECT_EQ(t->evalCondition("counter == 5", nullptr, 0, cond), DBK_OK);
+    EXPECT_EQ(cond, 0); // C answers "1", which is not "true"
+    char err[16];
+    EXPECT_EQ(t->evalCondition("no_such_name", err, sizeof err, cond), 0xC000000Bu);
+    EXPECT_EQ(cond, 1);
+    EXPECT_LT(std::strlen(err), sizeof err);
+
+    // Disassembly at the current address.
+    IPtr<IDbkTContext> ctx;
+    t->getContext(ctx);
+    DbkProcAddr_t cur;
+    ctx->currAddr(cur);
+    char text[64];
+    std::int32_t isize = 0, itype = 0;
+    EXPECT_EQ(proc->disasmAt(cur, isize, itype, text, sizeof text, 0), DBK_OK);
+    EXPECT_GT(isize, 0);
+    EXPECT_GT(std::strlen(text), 0u);
+
+    // The line's code addresses, into a vector too small for them when there are several.
+    DbkProcAddr_t one[1];
+    std::int32_t count = 0;
+    EXPECT_EQ(proc->findLineCodes(pos, one, 1, count), DBK_OK);
+    EXPECT_GE(count, 1);
+    EXPECT_EQ(one[0].W[0], 3u);
+
+    EXPECT_EQ(proc->delBkPt(w.get()), DBK_OK);
+    w = nullptr;
+    proc->terminate(0);
+    DebuggerKernel()->ntfyProcGone(host);
+    DebugMgr().ReleaseGoneProcesses();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fronts, LiveWrapper, ::testing::Values(FrontCase{"LocalGdb", false}), FrontName);
