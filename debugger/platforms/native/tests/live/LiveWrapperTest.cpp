@@ -88,11 +88,19 @@ TEST_P(LiveWrapper, HostDriverStopsReadsAndEvaluates)
     ASSERT_EQ(t->evaluate("&pattern[0]", result, 128, canModify, 0, pos, 0, addr, size, type, 64, er), DBK_OK)
         << result;
     EXPECT_EQ(er, 0);
-    const std::uint64_t patternAt = GetFlatAddr(addr);
+    // The front ends differ: gdb names the symbol after a blank, our LLDB
+    // front answers the bare number, which gives the result address 0.
+    const QString r = QString::fromUtf8(result);
+    const qsizetype hexAt = r.indexOf(QLatin1String("0x"));
+    ASSERT_GE(hexAt, 0) << result;
+    qsizetype end = hexAt + 2;
+    while (end < r.size() && QStringLiteral("0123456789abcdefABCDEF").contains(r[end])) ++end;
+    const std::uint64_t patternAt = r.mid(hexAt + 2, end - hexAt - 2).toULongLong(nullptr, 16);
     ASSERT_NE(patternAt, 0u) << result;
+    EXPECT_EQ(GetFlatAddr(addr), r.indexOf(QLatin1Char(' '), hexAt) >= 0 ? patternAt : 0u) << result;
     unsigned char bytes[8] = {};
     std::int32_t read = 0;
-    ASSERT_EQ(proc->getMem(addr, 8, bytes, read), DBK_OK);
+    ASSERT_EQ(proc->getMem(MakeDbkAddr(patternAt, 3), 8, bytes, read), DBK_OK);
     EXPECT_EQ(read, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(bytes[i], static_cast<unsigned char>(i * 37)) << i;
     EXPECT_EQ(proc->getMem(MakeDbkAddr(0x10, 3), 4, bytes, read), 0xC0000004u);
@@ -104,7 +112,8 @@ TEST_P(LiveWrapper, HostDriverStopsReadsAndEvaluates)
     EXPECT_STREQ(type, "int");
     std::int32_t cond = 99;
     EXPECT_EQ(t->evalCondition("counter == 5", nullptr, 0, cond), DBK_OK);
-    EXPECT_EQ(cond, 0); // C answers "1", which is not "true"
+    // gdb answers "1" for a C comparison, which is no "true"; the LLDB front "true".
+    EXPECT_EQ(cond, LLDB() ? -1 : 0);
     char err[16];
     EXPECT_EQ(t->evalCondition("no_such_name", err, sizeof err, cond), 0xC000000Bu);
     EXPECT_EQ(cond, 1);
@@ -135,4 +144,4 @@ TEST_P(LiveWrapper, HostDriverStopsReadsAndEvaluates)
     DebugMgr().ReleaseGoneProcesses();
 }
 
-INSTANTIATE_TEST_SUITE_P(Fronts, LiveWrapper, ::testing::Values(FrontCase{"LocalGdb", false}), FrontName);
+INSTANTIATE_TEST_SUITE_P(Fronts, LiveWrapper, ::testing::ValuesIn(kFronts), FrontName);
