@@ -145,3 +145,51 @@ TEST_P(LiveWrapper, HostDriverStopsReadsAndEvaluates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fronts, LiveWrapper, ::testing::ValuesIn(kFronts), FrontName);
+
+TEST_P(LiveWrapper, InspectorsWithMembers)
+{
+    IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(s);
+    IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
+    TLiveDebugger debugger;
+    debugger.Proc = proc;
+    TProcess* host = debugger.NewProcess();
+    ASSERT_NE(host, nullptr);
+
+    TDbkBreakpoint hook(host);
+    hook.FileName = QStringLiteral("inspect.c");
+    hook.Line = Line(QStringLiteral("inspect.c"), "REGS_LINE");
+    IPtr<IDbkSrcBkPt> hw;
+    ASSERT_EQ(proc->newSrcBkPt(hook.Callbacks().get(), 0, hw), DBK_OK);
+    s->Run();
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IDbkThread> t;
+    proc->getThread(static_cast<std::uint32_t>(s->GetSuspendedThreadId()), t);
+    ASSERT_TRUE(t);
+
+    // The inspector of a structure, with its members.
+    IPtr<IDbkInspect> insp;
+    ASSERT_EQ(t->newInsp("origin", {}, 1, insp), DBK_OK);
+    ASSERT_EQ(insp->resultsAvailable(), DBK_OK);
+    std::int32_t members = 0;
+    insp->memberCount(members);
+    EXPECT_EQ(members, 4);
+    const char *name = nullptr, *type = nullptr, *value = nullptr;
+    DbkProcAddr_t maddr;
+    std::uint32_t flags = 0;
+    std::int32_t varType = -1, result = -1;
+    ASSERT_EQ(insp->getMember(0, name, type, value, maddr, flags, varType, result), DBK_OK);
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(name, "x");
+    EXPECT_STREQ(value, "7");
+    EXPECT_EQ(varType, 0);
+    EXPECT_EQ(insp->delInsp(), DBK_OK);
+    std::int32_t n = 0;
+    EXPECT_EQ(insp->memberCount(n), 0xC0000005u); // released: refused, no crash
+
+    EXPECT_EQ(proc->delBkPt(hw.get()), DBK_OK);
+    hw = nullptr;
+    proc->terminate(0);
+    DebuggerKernel()->ntfyProcGone(host);
+    DebugMgr().ReleaseGoneProcesses();
+}
