@@ -193,3 +193,50 @@ TEST_P(LiveWrapper, InspectorsWithMembers)
     DebuggerKernel()->ntfyProcGone(host);
     DebugMgr().ReleaseGoneProcesses();
 }
+
+TEST_P(LiveWrapper, WatchFiresFromTheEntryPoint)
+{
+    if (LLDB()) GTEST_SKIP() << "lldb watches with hardware only, which this machine's kernel does not offer";
+    IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(s);
+    IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
+    TLiveDebugger debugger;
+    debugger.Proc = proc;
+    TProcess* host = debugger.NewProcess();
+    ASSERT_NE(host, nullptr);
+    // This machine's kernel gives the debugger no hardware watchpoints:
+    // gdb watches in software.
+    QString token;
+    Impl()->ProcessAsyncRequest(Impl()->Command().CreateGDBSetCommand(
+        token, QStringLiteral("can-use-hw-watchpoints"), QStringLiteral("0")));
+    s->RunToEntryPoint();
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IDbkThread> t;
+    proc->getThread(static_cast<std::uint32_t>(s->GetSuspendedThreadId()), t);
+    ASSERT_TRUE(t);
+    char text[128];
+    DbkBool canModify = 0;
+    DbkProcAddr_t addr;
+    std::int32_t size = 0, er = -1;
+    ASSERT_EQ(t->evaluate("&watched", text, sizeof text, canModify, 0, {}, 0, addr, size, nullptr, 0, er), DBK_OK);
+    const std::uint64_t watchedAt = GetFlatAddr(addr);
+    ASSERT_NE(watchedAt, 0u) << text;
+    TDbkAddrBreakpoint watch(host);
+    IPtr<IDbkAddrBkPt> ww;
+    // Eight bytes: two engine watches, both recorded and deleted with it.
+    ASSERT_EQ(proc->newAddrBkPt(watch.Callbacks().get(), addr, 8, 0, ww), DBK_OK);
+    DbkBool verified = 0;
+    ww->isVerified(verified);
+    EXPECT_EQ(verified, -1);
+    proc->run();
+    ASSERT_TRUE(WaitPaused(2)) << Calls().toStdString() << " hits " << watch.HitCount();
+    // Stopped where the global changed (the engine stops on a watch trigger itself).
+    proc->getThread(static_cast<std::uint32_t>(s->GetSuspendedThreadId()), t);
+    ASSERT_EQ(t->evaluate("watched", text, sizeof text, canModify, 0, {}, 0, addr, size, nullptr, 0, er), DBK_OK);
+    EXPECT_STREQ(text, "1");
+    EXPECT_EQ(proc->delBkPt(ww.get()), DBK_OK);
+    ww = nullptr;
+    proc->terminate(0);
+    DebuggerKernel()->ntfyProcGone(host);
+    DebugMgr().ReleaseGoneProcesses();
+}
