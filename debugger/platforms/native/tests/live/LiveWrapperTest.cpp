@@ -10,6 +10,8 @@
 
 #include "kxtest/QtPrinters.h"
 
+#include <QProcess>
+
 namespace {
 
 using namespace enginedebug;
@@ -129,6 +131,25 @@ TEST_P(LiveWrapper, HostDriverStopsReadsAndEvaluates)
     EXPECT_EQ(proc->disasmAt(cur, isize, itype, text, sizeof text, 0), DBK_OK);
     EXPECT_GT(isize, 0);
     EXPECT_GT(std::strlen(text), 0u);
+    if (!LLDB()) {
+        // The same instruction as objdump reads it from the file (no-pie: file
+        // addresses are run-time addresses).
+        const std::uint64_t curAt = GetFlatAddr(cur);
+        QProcess objdump;
+        objdump.start(QStringLiteral("objdump"),
+                      {QStringLiteral("-d"), QStringLiteral("--no-show-raw-insn"),
+                       QStringLiteral("--start-address=0x%1").arg(curAt, 0, 16),
+                       QStringLiteral("--stop-address=0x%1").arg(curAt + static_cast<std::uint64_t>(isize), 0, 16),
+                       Debuggee(QStringLiteral("inspect"))});
+        ASSERT_TRUE(objdump.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(objdump.readAllStandardOutput());
+        const QString key = QStringLiteral("%1:").arg(curAt, 0, 16);
+        const qsizetype lineAt = out.indexOf(key);
+        ASSERT_GE(lineAt, 0) << out.toStdString();
+        const QString insn = out.mid(lineAt + key.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        EXPECT_EQ(QString::fromUtf8(text).section(QLatin1Char(' '), 0, 0), insn.section(QLatin1Char(' '), 0, 0))
+            << text << " / " << insn.toStdString();
+    }
 
     // The line's code addresses, into a vector too small for them when there are several.
     DbkProcAddr_t one[1];
