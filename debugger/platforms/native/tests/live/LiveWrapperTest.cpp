@@ -1,0 +1,263 @@
+// The wrappers over a real engine session (Debian's gdb with our vendor
+// extension): the host's calls, made only through the debug-kernel
+// interfaces, on the inspection debuggee.
+#include "EngineDebugSupport.h"
+
+#include "hostdebugkernel/DbkBreakpoints.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/Dbkhelper.h"
+#include "nativedebugview/GdbDbkWrapper.h"
+
+#include "kxtest/QtPrinters.h"
+
+#include <QProcess>
+
+namespace {
+
+using namespace enginedebug;
+
+class TLiveProcess : public TNativeProcess {
+public:
+    TLiveProcess(TDebugger* d, IPtr<IDbkProc> p) : TNativeProcess(d), proc_(std::move(p)) {}
+
+protected:
+    IPtr<IDbkProc> DoGetDbkProc() override { return proc_; }
+
+private:
+    IPtr<IDbkProc> proc_;
+};
+
+class TLiveDebugger : public TNativeDebugger {
+public:
+    IPtr<IDbkProc> Proc;
+
+protected:
+    QString DoGetDebuggerName() override { return QStringLiteral("Live Wrapper Test"); }
+    TProcessClass DoGetProcessClass() override
+    {
+        return [this](TDebugger* d) -> TProcess* { return new TLiveProcess(d, Proc); };
+    }
+};
+
+class LiveWrapper : public DebugFixture {};
+
+} // namespace
+
+TEST_P(LiveWrapper, HostDriverStopsReadsAndEvaluates)
+{
+    IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(s);
+    IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
+    TLiveDebugger debugger;
+    debugger.Proc = proc;
+    TProcess* host = debugger.NewProcess();
+    ASSERT_NE(host, nullptr);
+
+    const int line = Line(QStringLiteral("inspect.c"), "EVAL_LINE");
+    TDbkBreakpoint bp(host);
+    bp.FileName = Source(QStringLiteral("inspect.c"));
+    bp.Line = line;
+    IPtr<IDbkSrcBkPt> w;
+    ASSERT_EQ(proc->newSrcBkPt(bp.Callbacks().get(), 0, w), DBK_OK);
+    s->Run();
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    DbkBool verified = 0;
+    w->isVerified(verified);
+    EXPECT_EQ(verified, -1);
+    EXPECT_GE(bp.HitCount(), 1);
+
+    IPtr<IDbkThread> t;
+    ASSERT_EQ(proc->getThread(static_cast<std::uint32_t>(s->GetSuspendedThreadId()), t), DBK_OK);
+    std::int32_t calls = 0;
+    t->getCallCount(calls);
+    EXPECT_GE(calls, 2);
+    DbkProcAddr_t fs, fe, at;
+    std::int32_t frame = 0;
+    DbkCodePos_t pos;
+    t->getCallPos(1, fs, fe, frame, at, pos);
+    EXPECT_EQ(pos.Line, line);
+    EXPECT_EQ(pos.Column, 1);
+    EXPECT_GT(pos.FileIndex, 0);
+    std::uint32_t mask = 0;
+    t->whyStoppedMask(mask);
+    EXPECT_EQ(mask, 0x4u);
+
+    // The address of a global through evaluation, then its bytes.
+    char result[128], type[64];
+    DbkBool canModify = 0;
+    DbkProcAddr_t addr;
+    std::int32_t size = 0, er = -1;
+    ASSERT_EQ(t->evaluate("&pattern[0]", result, 128, canModify, 0, pos, 0, addr, size, type, 64, er), DBK_OK)
+        << result;
+    EXPECT_EQ(er, 0);
+    // The front ends differ: gdb names the symbol after a blank, our LLDB
+    // front answers the bare number, which gives the result address 0.
+    const QString r = QString::fromUtf8(result);
+    const qsizetype hexAt = r.indexOf(QLatin1String("0x"));
+    ASSERT_GE(hexAt, 0) << result;
+    qsizetype end = hexAt + 2;
+    while (end < r.size() && QStringLiteral("0123456789abcdefABCDEF").contains(r[end])) ++end;
+    const std::uint64_t patternAt = r.mid(hexAt + 2, end - hexAt - 2).toULongLong(nullptr, 16);
+    ASSERT_NE(patternAt, 0u) << result;
+    EXPECT_EQ(GetFlatAddr(addr), r.indexOf(QLatin1Char(' '), hexAt) >= 0 ? patternAt : 0u) << result;
+    unsigned char bytes[8] = {};
+    std::int32_t read = 0;
+    ASSERT_EQ(proc->getMem(MakeDbkAddr(patternAt, 3), 8, bytes, read), DBK_OK);
+    EXPECT_EQ(read, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(bytes[i], static_cast<unsigned char>(i * 37)) << i;
+    EXPECT_EQ(proc->getMem(MakeDbkAddr(0x10, 3), 4, bytes, read), 0xC0000004u);
+    EXPECT_EQ(read, -1);
+
+    // Evaluation, condition and modification of a global.
+    ASSERT_EQ(t->evaluate("counter", result, 128, canModify, 0, pos, 0, addr, size, type, 64, er), DBK_OK);
+    EXPECT_STREQ(result, "5");
+    EXPECT_STREQ(type, "int");
+    std::int32_t cond = 99;
+    EXPECT_EQ(t->evalCondition("counter == 5", nullptr, 0, cond), DBK_OK);
+    // gdb answers "1" for a C comparison, which is no "true"; the LLDB front "true".
+    EXPECT_EQ(cond, LLDB() ? -1 : 0);
+    char err[16];
+    EXPECT_EQ(t->evalCondition("no_such_name", err, sizeof err, cond), 0xC000000Bu);
+    EXPECT_EQ(cond, 1);
+    EXPECT_LT(std::strlen(err), sizeof err);
+
+    // Disassembly at the current address.
+    IPtr<IDbkTContext> ctx;
+    t->getContext(ctx);
+    DbkProcAddr_t cur;
+    ctx->currAddr(cur);
+    char text[64];
+    std::int32_t isize = 0, itype = 0;
+    EXPECT_EQ(proc->disasmAt(cur, isize, itype, text, sizeof text, 0), DBK_OK);
+    EXPECT_GT(isize, 0);
+    EXPECT_GT(std::strlen(text), 0u);
+    if (!LLDB()) {
+        // The same instruction as objdump reads it from the file (no-pie: file
+        // addresses are run-time addresses).
+        const std::uint64_t curAt = GetFlatAddr(cur);
+        QProcess objdump;
+        objdump.start(QStringLiteral("objdump"),
+                      {QStringLiteral("-d"), QStringLiteral("--no-show-raw-insn"),
+                       QStringLiteral("--start-address=0x%1").arg(curAt, 0, 16),
+                       QStringLiteral("--stop-address=0x%1").arg(curAt + static_cast<std::uint64_t>(isize), 0, 16),
+                       Debuggee(QStringLiteral("inspect"))});
+        ASSERT_TRUE(objdump.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(objdump.readAllStandardOutput());
+        const QString key = QStringLiteral("%1:").arg(curAt, 0, 16);
+        const qsizetype lineAt = out.indexOf(key);
+        ASSERT_GE(lineAt, 0) << out.toStdString();
+        const QString insn = out.mid(lineAt + key.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        EXPECT_EQ(QString::fromUtf8(text).section(QLatin1Char(' '), 0, 0), insn.section(QLatin1Char(' '), 0, 0))
+            << text << " / " << insn.toStdString();
+    }
+
+    // The line's code addresses, into a vector too small for them when there are several.
+    DbkProcAddr_t one[1];
+    std::int32_t count = 0;
+    EXPECT_EQ(proc->findLineCodes(pos, one, 1, count), DBK_OK);
+    EXPECT_GE(count, 1);
+    EXPECT_EQ(one[0].W[0], 3u);
+
+    EXPECT_EQ(proc->delBkPt(w.get()), DBK_OK);
+    w = nullptr;
+    proc->terminate(0);
+    DebuggerKernel()->ntfyProcGone(host);
+    DebugMgr().ReleaseGoneProcesses();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fronts, LiveWrapper, ::testing::ValuesIn(kFronts), FrontName);
+
+TEST_P(LiveWrapper, InspectorsWithMembers)
+{
+    IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(s);
+    IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
+    TLiveDebugger debugger;
+    debugger.Proc = proc;
+    TProcess* host = debugger.NewProcess();
+    ASSERT_NE(host, nullptr);
+
+    TDbkBreakpoint hook(host);
+    hook.FileName = QStringLiteral("inspect.c");
+    hook.Line = Line(QStringLiteral("inspect.c"), "REGS_LINE");
+    IPtr<IDbkSrcBkPt> hw;
+    ASSERT_EQ(proc->newSrcBkPt(hook.Callbacks().get(), 0, hw), DBK_OK);
+    s->Run();
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IDbkThread> t;
+    proc->getThread(static_cast<std::uint32_t>(s->GetSuspendedThreadId()), t);
+    ASSERT_TRUE(t);
+
+    // The inspector of a structure, with its members.
+    IPtr<IDbkInspect> insp;
+    ASSERT_EQ(t->newInsp("origin", {}, 1, insp), DBK_OK);
+    ASSERT_EQ(insp->resultsAvailable(), DBK_OK);
+    std::int32_t members = 0;
+    insp->memberCount(members);
+    EXPECT_EQ(members, 4);
+    const char *name = nullptr, *type = nullptr, *value = nullptr;
+    DbkProcAddr_t maddr;
+    std::uint32_t flags = 0;
+    std::int32_t varType = -1, result = -1;
+    ASSERT_EQ(insp->getMember(0, name, type, value, maddr, flags, varType, result), DBK_OK);
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(name, "x");
+    EXPECT_STREQ(value, "7");
+    EXPECT_EQ(varType, 0);
+    EXPECT_EQ(insp->delInsp(), DBK_OK);
+    std::int32_t n = 0;
+    EXPECT_EQ(insp->memberCount(n), 0xC0000005u); // released: refused, no crash
+
+    EXPECT_EQ(proc->delBkPt(hw.get()), DBK_OK);
+    hw = nullptr;
+    proc->terminate(0);
+    DebuggerKernel()->ntfyProcGone(host);
+    DebugMgr().ReleaseGoneProcesses();
+}
+
+TEST_P(LiveWrapper, WatchFiresFromTheEntryPoint)
+{
+    if (LLDB()) GTEST_SKIP() << "lldb watches with hardware only, which this machine's kernel does not offer";
+    IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(s);
+    IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
+    TLiveDebugger debugger;
+    debugger.Proc = proc;
+    TProcess* host = debugger.NewProcess();
+    ASSERT_NE(host, nullptr);
+    // This machine's kernel gives the debugger no hardware watchpoints:
+    // gdb watches in software.
+    QString token;
+    Impl()->ProcessAsyncRequest(Impl()->Command().CreateGDBSetCommand(
+        token, QStringLiteral("can-use-hw-watchpoints"), QStringLiteral("0")));
+    s->RunToEntryPoint();
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IDbkThread> t;
+    proc->getThread(static_cast<std::uint32_t>(s->GetSuspendedThreadId()), t);
+    ASSERT_TRUE(t);
+    char text[128];
+    DbkBool canModify = 0;
+    DbkProcAddr_t addr;
+    std::int32_t size = 0, er = -1;
+    ASSERT_EQ(t->evaluate("&watched", text, sizeof text, canModify, 0, {}, 0, addr, size, nullptr, 0, er), DBK_OK);
+    const std::uint64_t watchedAt = GetFlatAddr(addr);
+    ASSERT_NE(watchedAt, 0u) << text;
+    TDbkAddrBreakpoint watch(host);
+    IPtr<IDbkAddrBkPt> ww;
+    // Eight bytes: two engine watches, both recorded and deleted with it.
+    ASSERT_EQ(proc->newAddrBkPt(watch.Callbacks().get(), addr, 8, 0, ww), DBK_OK);
+    DbkBool verified = 0;
+    ww->isVerified(verified);
+    EXPECT_EQ(verified, -1);
+    proc->run();
+    ASSERT_TRUE(WaitPaused(2)) << Calls().toStdString() << " hits " << watch.HitCount();
+    // Stopped where the global changed (the engine stops on a watch trigger itself).
+    proc->getThread(static_cast<std::uint32_t>(s->GetSuspendedThreadId()), t);
+    ASSERT_EQ(t->evaluate("watched", text, sizeof text, canModify, 0, {}, 0, addr, size, nullptr, 0, er), DBK_OK);
+    EXPECT_STREQ(text, "1");
+    EXPECT_EQ(proc->delBkPt(ww.get()), DBK_OK);
+    ww = nullptr;
+    proc->terminate(0);
+    DebuggerKernel()->ntfyProcGone(host);
+    DebugMgr().ReleaseGoneProcesses();
+}

@@ -1,0 +1,285 @@
+// The host's debugger framework: debugger, process and thread bases whose
+// virtual slots a debugger package overrides, and the kernel that the
+// debuggers notify of threads, processes and evaluators.
+#pragma once
+
+#include "hostdebugkernel/Dbk.h"
+#include "hostdebugkernel/Dbkdebugopts.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDebugger;
+class TProcess;
+// The Debug unit's thread (the class library's TThread is rtl's).
+namespace Debug {
+class TThread;
+}
+
+// Process states as the views read them: 3, 4, 5 and 7 count as stopped,
+// 1 and 2 as running.
+enum TProcessState : std::int32_t {
+    psNotStarted = 0,
+    psRunning = 1,
+    psStepping = 2,
+    psStopped = 3,
+    psBreakpoint = 4,
+    psPaused = 5,
+    psTerminated = 6,
+    psException = 7,
+};
+HOSTDEBUGKERNEL_EXPORT bool IsStoppedState(std::int32_t State);
+
+// Thread notifications (ntfyThread): created, stopped, running.
+enum TThreadNotify : std::int32_t { tnCreated = 0, tnGone = 1, tnStopped = 2, tnRunning = 3 };
+
+using TProcessClass = std::function<TProcess*(TDebugger* Debugger)>;
+using TThreadClass = std::function<Debug::TThread*(std::uint32_t ThreadId, TProcess* Process)>;
+using TSourceLineCallback = std::function<bool(void* Context, std::int32_t Line)>;
+
+// A thread's register context as the views read it.
+struct TThreadContext {
+    DbkProcAddr_t CurAddr;
+    QByteArray Registers;
+};
+struct TOTAXMMRegs {
+    std::uint8_t Regs[16][16] = {};
+    std::uint32_t MxCsr = 0;
+};
+struct TStackInfo {
+    std::uint64_t Base = 0;
+    std::uint64_t Limit = 0;
+};
+
+class HOSTDEBUGKERNEL_EXPORT TDebugger : public TDbkObject {
+public:
+    TDebugger();
+    ~TDebugger() override;
+
+    QString GetDebuggerName() { return DoGetDebuggerName(); }
+    QString GetDisplayableDebuggerName() { return DoGetDisplayableDebuggerName(); }
+    QString GetCommandLineSwitch() { return DoGetCommandLineSwitch(); }
+    std::int32_t GetDebugAs() { return DoGetDebugAs(); }
+    std::uint32_t GetSupportedProcessTypes() { return DoGetSupportedProcessTypes(); }
+    std::int32_t GetDefaultAddressForm() { return DoGetDefaultAddressForm(); }
+    QString GetOsExceptionType() { return DoGetOsExceptionType(); }
+    QString GetOsExceptionTypeDisplayName() { return DoGetOsExceptionTypeDisplayName(); }
+    // A new process object of this debugger's process class (owned by the
+    // debugger manager); null when the debugger has none.
+    TProcess* NewProcess();
+
+    // Adds an entry to the debugger manager's event log.
+    void AddLogStr(const QString& Text, std::int32_t Kind, TProcess* Process = nullptr);
+    // Queues a message to the host's main thread for that process.
+    void PostDebugMessage(std::int32_t Message, TProcess* Process);
+    bool GetEvaluating() const { return evaluating_; }
+    void SetEvaluating(bool On) { evaluating_ = On; }
+
+protected:
+    friend class TDebuggerMgr;
+    virtual QString DoGetDebuggerName() = 0;
+    virtual QString DoGetDisplayableDebuggerName() = 0;
+    virtual QString DoGetCommandLineSwitch() = 0;
+    virtual std::int32_t DoGetOldCommandLineSwitchCount() = 0;
+    virtual std::uint32_t DoGetSupportedRunParametersCommands() = 0;
+    virtual std::uint32_t DoGetSupportedLoadProcessCommands() = 0;
+    virtual std::uint32_t DoGetSupportedAttachCommands() = 0;
+    virtual QString DoGetDefaultLauncher() = 0;
+    virtual std::int32_t DoGetDebugAs() = 0;
+    virtual std::uint32_t DoGetSupportedProcessTypes() = 0;
+    virtual std::int32_t DoGetDefaultAddressForm() = 0;
+    virtual bool DoCanNativeDetach() = 0;
+    virtual TProcessClass DoGetProcessClass() = 0;
+    virtual bool DoCanSetNextStatement(const QString& FileName, std::int32_t Line) = 0;
+    virtual bool DoSetNextStatement(const QString& FileName, std::int32_t Line, QString& ErrorMsg) = 0;
+    virtual bool DoGetCanLaunchOnWindows() = 0;
+    virtual QString DoGetAddModuleFilter() = 0;
+    virtual QString DoGetOsExceptionTypeDisplayName() = 0;
+    virtual QString DoGetOsExceptionType() = 0;
+
+private:
+    bool evaluating_ = false;
+};
+
+// The base with the host's answers for every slot a native debugger overrides.
+class HOSTDEBUGKERNEL_EXPORT TNativeDebugger : public TDebugger {
+protected:
+    QString DoGetDebuggerName() override { return {}; }
+    QString DoGetDisplayableDebuggerName() override { return DoGetDebuggerName(); }
+    QString DoGetCommandLineSwitch() override { return {}; }
+    std::int32_t DoGetOldCommandLineSwitchCount() override { return 0; }
+    std::uint32_t DoGetSupportedRunParametersCommands() override { return 0; }
+    std::uint32_t DoGetSupportedLoadProcessCommands() override { return 0; }
+    std::uint32_t DoGetSupportedAttachCommands() override { return 0; }
+    QString DoGetDefaultLauncher() override { return {}; }
+    std::int32_t DoGetDebugAs() override { return 0; }
+    std::uint32_t DoGetSupportedProcessTypes() override { return 0; }
+    std::int32_t DoGetDefaultAddressForm() override { return 1; }
+    bool DoCanNativeDetach() override { return false; }
+    TProcessClass DoGetProcessClass() override { return {}; }
+    bool DoCanSetNextStatement(const QString&, std::int32_t) override { return false; }
+    bool DoSetNextStatement(const QString&, std::int32_t, QString&) override { return false; }
+    bool DoGetCanLaunchOnWindows() override { return false; }
+    QString DoGetAddModuleFilter() override { return {}; }
+    QString DoGetOsExceptionTypeDisplayName() override { return {}; }
+    QString DoGetOsExceptionType() override { return {}; }
+};
+
+// A client-operations reference the kernel hands out for an evaluator.
+struct TEvaluatorClntOps {
+    std::int32_t Type = 0;
+    std::int32_t Index = 0;
+};
+
+class HOSTDEBUGKERNEL_EXPORT TProcess : public TDbkObject {
+public:
+    explicit TProcess(TDebugger* Debugger);
+    ~TProcess() override;
+
+    TDebugger* Debugger() const { return debugger_; }
+    // A number that names this process while it lives; the manager finds a
+    // process by it, so a late message never reaches a deleted one.
+    std::uint64_t Serial() const { return serial_; }
+    std::int32_t State() const { return state_; }
+    void SetState(std::int32_t State) { state_ = State; }
+    TDbkDebugOptions* DebugOptions() const { return &FGlobalDbkDebuggerOptions; }
+
+    // The threads, in creation order (owned by the process).
+    const std::vector<std::unique_ptr<Debug::TThread>>& Threads() const { return threads_; }
+    Debug::TThread* FindThread(std::uint32_t ThreadId) const;
+    Debug::TThread* ExceptionThread() const { return exceptionThread_; }
+    void SetExceptionThread(Debug::TThread* Thread) { exceptionThread_ = Thread; }
+
+    // The kernel process behind this one (DoGetDbkProc, asked once).
+    IPtr<IDbkProc> GetDbkProc();
+    void ForgetDbkProc(IDbkProc* Proc);
+    bool GetSignalReceived() { return DoGetSignalReceived(); }
+    void SetSignalReceived(bool On) { DoSetSignalReceived(On); }
+    void SetExceptOption() { DoSetExceptOption(); }
+    // Reads debuggee memory through the kernel; the bytes read (empty on failure).
+    QByteArray GetBytes(const DbkProcAddr_t& Address, std::int32_t Count);
+
+    virtual void ReleaseCallback();
+    virtual bool CreateProcess(std::uint32_t HostValue, const QString& ExeName, const QString& Launcher,
+                               const QString& Params, const QStringList& Environment, const QString& WorkDir,
+                               std::int32_t DebugAs);
+    virtual void Started();
+    virtual QString GetFileName(void* SymbolTable, std::int32_t Index);
+    virtual void SetFileName(void* SymbolTable, std::int32_t Index, const QString& Name);
+
+protected:
+    friend class TDebuggerKernel;
+    virtual TThreadClass DoGetThreadClass();
+    virtual void DoSetExceptionTracing(bool On);
+    virtual void DoSetExceptOption();
+    virtual bool DoGetSignalReceived() { return signalReceived_; }
+    virtual void DoSetSignalReceived(bool On) { signalReceived_ = On; }
+    virtual bool DoGetSourceIsDebuggable(const QString& FileName);
+    virtual void DoGetSourceLines(const QString& FileName, std::int32_t FromLine, void* Context,
+                                  const TSourceLineCallback& Callback);
+    virtual IPtr<IDbkProc> DoGetDbkProc();
+    virtual QString DoGetMemwardenLibraryName() { return {}; }
+
+private:
+    TDebugger* debugger_;
+    std::uint64_t serial_;
+    std::int32_t state_ = psNotStarted;
+    bool signalReceived_ = false;
+    bool dbkProcAsked_ = false;
+    IPtr<IDbkProc> dbkProc_;
+    Debug::TThread* exceptionThread_ = nullptr;
+    std::vector<std::unique_ptr<Debug::TThread>> threads_;
+    std::vector<std::unique_ptr<TEvaluatorClntOps>> evaluators_;
+};
+
+class HOSTDEBUGKERNEL_EXPORT TNativeProcess : public TProcess {
+public:
+    using TProcess::TProcess;
+};
+
+namespace Debug {
+class HOSTDEBUGKERNEL_EXPORT TThread : public TDbkObject {
+public:
+    TThread(std::uint32_t ThreadId, TProcess* Process);
+    ~TThread() override;
+
+    std::uint32_t ThreadId() const { return threadId_; }
+    TProcess* Process() const { return process_; }
+    std::int32_t State() const { return state_; }
+    void SetState(std::int32_t State) { state_ = State; }
+    // The exception the thread stopped on, as the views show it.
+    QString ExceptionDisplayText;
+    bool OsException = false;
+
+    QString GetCallHeader(std::int32_t FrameIndex) { return InternalGetCallHeader(FrameIndex); }
+    DbkProcAddr_t GetCurAddr() { return DoGetCurAddr(); }
+    DbkCodePos_t GetCodePos() { return DoGetCodePos(); }
+    bool GetContext(TThreadContext& Context) { return DoGetContext(Context); }
+    bool SetContext(const TThreadContext& Context) { return DoSetContext(Context); }
+    QString GetExceptionName() { return DoGetExceptionName(); }
+    QString GetExceptionMessage() { return DoGetExceptionMessage(); }
+    DbkProcAddr_t GetExceptionAddress() { return DoGetExceptionAddress(); }
+
+    virtual bool SetRunToMainBreakpoint(bool& AlreadyInMain);
+    virtual void* GetIA32Context() { return nullptr; }
+    virtual bool ReadInteger(const DbkProcAddr_t& Address, std::uint32_t& Value);
+
+protected:
+    virtual QString InternalGetCallHeader(std::int32_t FrameIndex);
+    virtual QString DoGetExceptionName() { return {}; }
+    virtual QString DoGetExceptionMessage() { return {}; }
+    virtual DbkProcAddr_t DoGetExceptionAddress() { return {}; }
+    virtual void DoHandleStopOnFirstChanceException() {}
+    virtual void DoHandleNtfy1stChanceException(std::int32_t Kind, const QString& Name, bool& ShouldStop);
+    virtual bool DoGetContext(TThreadContext& Context);
+    virtual bool DoSetContext(const TThreadContext& Context);
+    virtual bool DoGetWaitChainInfo(QString& Info) { Info.clear(); return false; }
+    virtual bool DoGetOTAXMMRegisters(TOTAXMMRegs& Regs) { Regs = {}; return false; }
+    virtual bool DoSetOTAXMMRegisters(const TOTAXMMRegs&) { return false; }
+    virtual bool DoGetStackInfo(TStackInfo& Info) { Info = {}; return false; }
+    virtual std::uint64_t DoGetHandle() { return 0; }
+    virtual DbkCodePos_t DoGetCodePos() { return {}; }
+    virtual DbkProcAddr_t DoGetCurAddr() { return {}; }
+
+private:
+    std::uint32_t threadId_;
+    TProcess* process_;
+    std::int32_t state_ = 0;
+};
+
+} // namespace Debug
+
+// The base of native threads: three offsets for reading exception objects
+// (class-name slot, parent-class slot, message field) that subclasses set.
+class HOSTDEBUGKERNEL_EXPORT TNativeThread : public Debug::TThread {
+public:
+    using Debug::TThread::TThread;
+    std::int32_t ClassNameOffset = 0;
+    std::int32_t ParentOffset = 0;
+    std::int32_t MessageOffset = 0;
+};
+
+// The kernel's notifications.
+class HOSTDEBUGKERNEL_EXPORT TDebuggerKernel {
+public:
+    // A thread event: tnCreated, tnStopped (the thread and its process
+    // become current), tnRunning.
+    void ntfyThread(Debug::TThread* Thread, std::int32_t Event);
+    // A new thread of the process's thread class; answers it (null when the
+    // process makes none or already has that thread id, which it answers).
+    Debug::TThread* ntfyNewThread(TProcess* Process, std::uint32_t ThreadId);
+    void ntfyThreadGone(TProcess* Process, std::uint32_t ThreadId);
+    // The process ended: it leaves the manager's list and is freed later.
+    void ntfyProcGone(TProcess* Process);
+    TEvaluatorClntOps* ntfyEvaluatorDelta(TProcess* Process, std::int32_t EvaluatorType, std::int32_t Index);
+    // The kernel process object is going: nobody keeps it any longer.
+    void ntfyProcObjectDeleted(IDbkProc* Proc);
+};
+HOSTDEBUGKERNEL_EXPORT TDebuggerKernel* DebuggerKernel();

@@ -1,0 +1,83 @@
+// The host's debugger manager: registered debuggers, the processes being
+// debugged with their threads, the current process and thread, and the
+// event log, with the events the debugger views subscribe to.
+#pragma once
+
+#include "hostcore/Events.h"
+#include "hostdebugkernel/Debug.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct TDebugLogEntry {
+    QString Text;
+    std::int32_t Kind = 0;
+    std::uint64_t ProcessSerial = 0; // 0: no process
+    QDateTime Time;
+};
+
+class HOSTDEBUGKERNEL_EXPORT TDebuggerMgr {
+public:
+    TDebuggerMgr();
+    ~TDebuggerMgr();
+
+    // Debuggers (DebuggerManagerServices).  RegisterDebugger answers the
+    // index; registering one twice answers its index again.
+    std::int32_t RegisterDebugger(TDebugger* Debugger);
+    void UnregisterDebugger(TDebugger* Debugger);
+    const QList<TDebugger*>& Debuggers() const { return debuggers_; }
+    TDebugger* FindDebugger(const QString& Name) const;
+
+    // Processes: the manager owns them from creation until they are gone.
+    TProcess* NewProcess(TDebugger* Debugger);
+    QList<TProcess*> Processes() const;
+    TProcess* FindProcess(std::uint64_t Serial) const;
+    TProcess* CurrentProcess() const;
+    Debug::TThread* CurrentThread() const;
+    void SetCurrentProcess(TProcess* Process);
+    void SetCurrentThread(Debug::TThread* Thread);
+    // Frees processes that are gone (run from the event loop after
+    // ntfyProcGone; also safe to call directly).
+    void ReleaseGoneProcesses();
+
+    // The event log.
+    void AddLogStr(const QString& Text, std::int32_t Kind, TProcess* Process = nullptr);
+    void ClearLog();
+    const QList<TDebugLogEntry>& Log() const { return log_; }
+
+    // Messages posted by debuggers, delivered on the main thread.
+    void PostDebugMessage(std::int32_t Message, TProcess* Process);
+
+    TMulticastEvent<TProcess*> ProcessCreated;
+    TMulticastEvent<TProcess*> ProcessDestroyed;
+    TMulticastEvent<Debug::TThread*> ThreadCreated;
+    TMulticastEvent<TProcess*, std::uint32_t> ThreadDestroyed;
+    TMulticastEvent<Debug::TThread*, std::int32_t> ThreadStateChanged;
+    TMulticastEvent<TProcess*> CurrentProcessChanged;
+    TMulticastEvent<Debug::TThread*> CurrentThreadChanged;
+    TMulticastEvent<std::int32_t> LogAdded; // index of the new entry
+    TMulticastEvent<> LogCleared;
+    // A posted message; the process is null when it is gone by then.
+    TMulticastEvent<std::int32_t, TProcess*> DebugMessage;
+
+private:
+    friend class TDebuggerKernel;
+    void processGone(TProcess* Process);
+
+    QList<TDebugger*> debuggers_;
+    std::vector<std::unique_ptr<TProcess>> processes_;
+    std::vector<std::unique_ptr<TProcess>> gone_;
+    std::uint64_t currentProcess_ = 0;
+    std::uint32_t currentThread_ = 0;
+    bool hasCurrentThread_ = false;
+    QList<TDebugLogEntry> log_;
+};
+
+HOSTDEBUGKERNEL_EXPORT TDebuggerMgr& DebugMgr();
+// The registration service debugger packages use.
+inline TDebuggerMgr& DebuggerManagerServices() { return DebugMgr(); }

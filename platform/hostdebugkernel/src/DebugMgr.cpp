@@ -1,0 +1,158 @@
+// The debugger manager: debuggers, processes, current process and thread,
+// event log and posted messages.
+#include "hostdebugkernel/DebugMgr.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+TDebuggerMgr::TDebuggerMgr() = default;
+
+TDebuggerMgr::~TDebuggerMgr()
+{
+    for (auto& p : processes_) p->ReleaseCallback();
+    processes_.clear();
+    gone_.clear();
+}
+
+std::int32_t TDebuggerMgr::RegisterDebugger(TDebugger* Debugger)
+{
+    if (!Debugger) return -1;
+    const qsizetype known = debuggers_.indexOf(Debugger);
+    if (known >= 0) return static_cast<std::int32_t>(known);
+    debuggers_.append(Debugger);
+    return static_cast<std::int32_t>(debuggers_.size() - 1);
+}
+
+void TDebuggerMgr::UnregisterDebugger(TDebugger* Debugger)
+{
+    debuggers_.removeAll(Debugger);
+}
+
+TDebugger* TDebuggerMgr::FindDebugger(const QString& Name) const
+{
+    for (TDebugger* d : debuggers_)
+        if (d->GetDebuggerName().compare(Name, Qt::CaseInsensitive) == 0) return d;
+    return nullptr;
+}
+
+TProcess* TDebuggerMgr::NewProcess(TDebugger* Debugger)
+{
+    if (!Debugger) return nullptr;
+    TProcessClass make = Debugger->DoGetProcessClass();
+    TProcess* p = make ? make(Debugger) : nullptr;
+    if (!p) return nullptr;
+    processes_.emplace_back(p);
+    ProcessCreated.Send(p);
+    if (!CurrentProcess()) SetCurrentProcess(p);
+    return p;
+}
+
+QList<TProcess*> TDebuggerMgr::Processes() const
+{
+    QList<TProcess*> r;
+    for (const auto& p : processes_) r.append(p.get());
+    return r;
+}
+
+TProcess* TDebuggerMgr::FindProcess(std::uint64_t Serial) const
+{
+    for (const auto& p : processes_)
+        if (p->Serial() == Serial) return p.get();
+    for (const auto& p : gone_)
+        if (p->Serial() == Serial) return p.get();
+    return nullptr;
+}
+
+TProcess* TDebuggerMgr::CurrentProcess() const
+{
+    for (const auto& p : processes_)
+        if (p->Serial() == currentProcess_) return p.get();
+    return nullptr;
+}
+
+Debug::TThread* TDebuggerMgr::CurrentThread() const
+{
+    TProcess* p = CurrentProcess();
+    return p && hasCurrentThread_ ? p->FindThread(currentThread_) : nullptr;
+}
+
+void TDebuggerMgr::SetCurrentProcess(TProcess* Process)
+{
+    const std::uint64_t serial = Process ? Process->Serial() : 0;
+    if (serial == currentProcess_) return;
+    currentProcess_ = serial;
+    hasCurrentThread_ = false;
+    CurrentProcessChanged.Send(CurrentProcess());
+}
+
+void TDebuggerMgr::SetCurrentThread(Debug::TThread* Thread)
+{
+    if (Thread && Thread->Process() && Thread->Process()->Serial() != currentProcess_)
+        SetCurrentProcess(Thread->Process());
+    const bool has = Thread != nullptr;
+    const std::uint32_t id = Thread ? Thread->ThreadId() : 0;
+    if (has == hasCurrentThread_ && id == currentThread_) return;
+    hasCurrentThread_ = has;
+    currentThread_ = id;
+    CurrentThreadChanged.Send(CurrentThread());
+}
+
+void TDebuggerMgr::processGone(TProcess* Process)
+{
+    for (auto it = processes_.begin(); it != processes_.end(); ++it) {
+        if (it->get() != Process) continue;
+        gone_.push_back(std::move(*it));
+        processes_.erase(it);
+        if (currentProcess_ == Process->Serial()) {
+            currentProcess_ = 0;
+            hasCurrentThread_ = false;
+            CurrentProcessChanged.Send(nullptr);
+        }
+        ProcessDestroyed.Send(Process);
+        // The caller may still be running inside the process object: free
+        // it from the event loop, never here.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [this] { ReleaseGoneProcesses(); }, Qt::QueuedConnection);
+        return;
+    }
+}
+
+void TDebuggerMgr::ReleaseGoneProcesses()
+{
+    std::vector<std::unique_ptr<TProcess>> gone;
+    gone.swap(gone_);
+    for (auto& p : gone) p->ReleaseCallback();
+}
+
+void TDebuggerMgr::AddLogStr(const QString& Text, std::int32_t Kind, TProcess* Process)
+{
+    log_.append({Text, Kind, Process ? Process->Serial() : 0, QDateTime::currentDateTime()});
+    LogAdded.Send(static_cast<std::int32_t>(log_.size() - 1));
+}
+
+void TDebuggerMgr::ClearLog()
+{
+    log_.clear();
+    LogCleared.Send();
+}
+
+void TDebuggerMgr::PostDebugMessage(std::int32_t Message, TProcess* Process)
+{
+    const std::uint64_t serial = Process ? Process->Serial() : 0;
+    auto deliver = [this, Message, serial] {
+        TProcess* p = serial ? FindProcess(serial) : nullptr;
+        DebugMessage.Send(Message, p);
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
+    else
+        deliver();
+}
+
+TDebuggerMgr& DebugMgr()
+{
+    static TDebuggerMgr mgr;
+    return mgr;
+}
