@@ -18,8 +18,6 @@ void TRemoteProfileManager::EditProfile(const QString& Name)
     EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QStringLiteral("Deployment.Connection Profile Manager"));
 }
 
-OTAProfile TRemoteProfileManager::ExecuteNewProfileWizard(const QString&, bool) { return {}; }
-OTAProfile TRemoteProfileManager::ShowSelectProfileDialog(const QString&) { return {}; }
 bool TRemoteProfileManager::DeployProject(const IPtr<IOTAProject>&, const OTAProfile&, const QString&, const QString&,
                                           bool)
 {
