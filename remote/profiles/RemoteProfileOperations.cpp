@@ -18,14 +18,6 @@ void TRemoteProfileManager::EditProfile(const QString& Name)
     EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QStringLiteral("Deployment.Connection Profile Manager"));
 }
 
-bool TRemoteProfileManager::DeployProject(const IPtr<IOTAProject>&, const OTAProfile&, const QString&, const QString&,
-                                          bool)
-{
-    return false;
-}
-
-bool TRemoteProfileManager::EnsureProvisioningInformation(const IPtr<IOTAProject>&) { return false; }
-
 void TRemoteProfileManager::SetPlatformSDK(const IPtr<IOTAPlatformSDK>& SDK)
 {
     if (FPlatformSDK != SDK) FPlatformSDK = SDK;

@@ -249,6 +249,10 @@ private:
     // (RemoteProfileChecks.cpp).
     TOTADeviceStatus StartEmulator(const OTAProfile& Profile);
     void StartEmulatorIDEProgress();
+    // The provisioning check behind the host's progress form
+    // (RemoteProfileDeploy.cpp).
+    void CheckProvisioningInfoWithProgress();
+    bool FProvisioningResult = false;
     // The pull, put and remove loops (RemoteProfileTransfer.cpp).
     bool PullItems(TRAClient* Client, const OTAProfile& Profile);
 
