@@ -2,15 +2,29 @@
 // the property string's escaping.
 #include "hostdesign/HostBuild.h"
 
+#include "hostdesign/MSBuild.h"
+#include "hostdesign/RemoteProfileAPI.h"
 #include "hostdesign/ToolsAPI.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Paths.h"
 
+#include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 QHash<QString, TMSBuildTarget>& targets()
 {
     static QHash<QString, TMSBuildTarget> t;
     return t;
+}
+bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QString>& Properties,
+                      const TBuildControl&, int);
+// The host's own targets, used when none of that name was set.
+TMSBuildTarget builtInTarget(const QString& Name)
+{
+    if (Name == QLatin1String("Deploy")) return &HostDeployTarget;
+    return {};
 }
 bool needsEscape(QChar c)
 {
@@ -76,7 +90,7 @@ bool InvokeMSBuild(const IPtr<IOTAProject>& Project, const QString& Target, cons
 {
     const auto messages = Supports<IOTAMessageServices>(KestrixIDEServices());
     if (Control.ClearMessages && messages) messages->ClearToolMessages(0);
-    const TMSBuildTarget target = targets().value(Target);
+    const TMSBuildTarget target = targets().contains(Target) ? targets().value(Target) : builtInTarget(Target);
     if (!Project || !target) {
         if (messages)
             messages->AddToolMessage(Project ? Project->GetFileName() : QString(),
@@ -96,3 +110,88 @@ void setMSBuildTarget(const QString& Name, TMSBuildTarget Target)
         targets().remove(Name);
 }
 } // namespace kx
+
+// ---- the host's "Deploy" target ---------------------------------------------------
+
+namespace {
+
+const QString kLocalAgentProfile = QStringLiteral("@pqh_@@bjfeb_@@@bkxjmen_zjzc");
+
+void buildLine(const IPtr<IOTAProject>& Project, const QString& Text)
+{
+    if (const auto messages = Supports<IOTAMessageServices>(KestrixIDEServices()))
+        messages->AddToolMessage(Project->GetFileName(), Text, QStringLiteral("[Deploy]"), 0, 0, 0);
+}
+
+// A condition of the deployment project file: empty, or comparisons
+// "'$(Name)'=='value'" joined by "And" (compared without regard to case,
+// as MSBuild does).  Any other form does not hold.
+bool conditionHolds(const QString& Condition, const QMap<QString, QString>& Properties)
+{
+    if (Condition.trimmed().isEmpty()) return true;
+    static const QRegularExpression andSplit(QStringLiteral("\\s+And\\s+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cmp(QStringLiteral("^\\s*'\\$\\(([A-Za-z_][A-Za-z0-9_]*)\\)'\\s*==\\s*'([^']*)'\\s*$"));
+    for (const QString& part : Condition.split(andSplit)) {
+        const QRegularExpressionMatch m = cmp.match(part);
+        if (!m.hasMatch()) return false;
+        if (Properties.value(m.captured(1)).compare(m.captured(2), Qt::CaseInsensitive) != 0) return false;
+    }
+    return true;
+}
+
+bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QString>& Properties,
+                      const TBuildControl&, int)
+{
+    const QString deployProject = ChangeFileExt(Project->GetFileName(), QStringLiteral(".deployproj"));
+    TOTAPutFileArray files;
+    try {
+        const TProjectDocument doc = MSBuildLoadProjectDocument(deployProject);
+        const QString folder = ExtractFilePath(kx::normalizeSeparators(Project->GetFileName()));
+        const auto services = Supports<IOTAServices>(KestrixIDEServices());
+        for (const TItemGroup& group : doc.Root().ItemGroups()) {
+            if (!conditionHolds(group.GetCondition(), Properties)) continue;
+            for (const TItem& item : group.Items()) {
+                if (item.ItemType() != QLatin1String("DeployFile") || !conditionHolds(item.GetCondition(), Properties))
+                    continue;
+                // Project data carries Windows-form paths; they become
+                // local paths here.
+                QString local = item.Include();
+                if (services) local = services->ExpandRootMacro(local);
+                local = kx::normalizeSeparators(local);
+                if (!QDir::isAbsolutePath(local)) local = QDir::cleanPath(folder + local);
+                // Remote folders lie below the agent's scratch folder: a
+                // rooted one (a leading separator) never names the
+                // agent's file-system root.
+                QString remoteDir = item.GetMetadata(QStringLiteral("RemoteDir"));
+                if (remoteDir.startsWith(QLatin1Char('\\')) || remoteDir.startsWith(QLatin1Char('/'))) {
+                    while (remoteDir.startsWith(QLatin1Char('\\')) || remoteDir.startsWith(QLatin1Char('/')))
+                        remoteDir.remove(0, 1);
+                    remoteDir.prepend(QStringLiteral(".\\"));
+                }
+                files.append({local, remoteDir,
+                              item.GetMetadata(QStringLiteral("RemoteName")), 0});
+            }
+        }
+    } catch (const Exception& e) {
+        buildLine(Project, QStringLiteral("error: %1").arg(e.Message()));
+        return false;
+    }
+    const auto profiles = Supports<IOTARemoteProfileServices>(KestrixIDEServices());
+    const QString name = Properties.value(QStringLiteral("Profile"));
+    const OTAProfile profile = profiles ? profiles->GetProfile(name.isEmpty() ? kLocalAgentProfile : name) : OTAProfile();
+    if (!profile) {
+        buildLine(Project, QStringLiteral("error: the connection profile \"%1\" does not exist").arg(name));
+        return false;
+    }
+    for (const TOTAPutFileItem& f : files)
+        buildLine(Project, QStringLiteral("Deploying %1 to %2%3").arg(f.LocalPath, f.RemoteDir, f.RemoteName));
+    const bool ok = profiles->PutFiles(profile, files, focOverwriteAlways, nullptr,
+                                       [&](int Type, int, int, const QString& Status, const QString&, const QString&, int) {
+                                           if (Type == 2) buildLine(Project, QStringLiteral("error: %1").arg(Status));
+                                           return true;
+                                       });
+    if (!ok) buildLine(Project, QStringLiteral("error: the files could not all be deployed"));
+    return ok;
+}
+
+} // namespace

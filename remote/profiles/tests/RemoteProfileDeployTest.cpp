@@ -3,7 +3,10 @@
 // project file, the reconcile errors and the notifications in every case.
 #include "RemoteOpsTestSupport.h"
 
+#include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/HostBuild.h"
+
+#include <QDirIterator>
 #include "hostdesign/ProjectModel.h"
 #include "shipmentmanager/DeploymentModel.h"
 
@@ -142,6 +145,67 @@ TEST_F(DeployTest, RefusalsEndFalseWithTheirDialogs)
     EXPECT_TRUE(calls_.isEmpty());
     EXPECT_EQ(after_, QStringList({"0:-", "0:-"}));
     EXPECT_TRUE(deployed_.isEmpty());
+}
+
+// The host's own "Deploy" target against the stand-in agent over TCP.
+class HostDeployTargetTest : public DeployTest {
+protected:
+    void SetUp() override
+    {
+        DeployTest::SetUp();
+        kx::setMSBuildTarget("Deploy", nullptr); // the host's own again
+        PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {"Linux64", "Android"});
+    }
+    void TearDown() override
+    {
+        PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {});
+        DeployTest::TearDown();
+    }
+    // Every file below the agent's scratch folder, relative, with its bytes.
+    QMap<QString, QByteArray> scratchFiles() const
+    {
+        QMap<QString, QByteArray> r;
+        QDirIterator it(scratch_, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            r.insert(QDir(scratch_).relativeFilePath(f), ReadFile(f));
+        }
+        return r;
+    }
+};
+
+TEST_F(HostDeployTargetTest, ListedFilesReachTheAgent)
+{
+    auto agent = startAgent();
+    IPtr<TRemoteProfileManager> mgr(new TRemoteProfileManager(nullptr));
+    const int index = AddOTAExtension(IPtr<IInterface>(static_cast<IRemoteProfileManager*>(mgr.get())));
+    const OTAProfile box = profile(*mgr, "box", "Linux64", agent->port());
+    const auto p = project("Linux64", "box");
+    WriteFile(p->GetOutputFile("Debug", "Linux64"), "ELF-bytes");
+    WriteFile(dir_.filePath("proj/data/readme.txt"), "read me");
+    const auto d = Supports<IProjectDeployment>(ota(p));
+    ASSERT_TRUE(d);
+    const auto extra = d->CreateFile("data\\readme.txt");
+    extra->SetRemoteDir("Linux64", "docs\\");
+    extra->SetRemoteName("Linux64", "readme.txt");
+    extra->SetEnabled("Linux64", true);
+    d->AddFile(extra);
+
+    const bool ok = mgr->DeployProject(ota(p), box, "", "", true);
+    const QMap<QString, QByteArray> files = scratchFiles();
+    QStringList names = files.keys();
+    EXPECT_TRUE(ok) << qPrintable(names.join(','));
+    // At the project root (empty here) + remote folder + remote name.
+    const QMap<QString, QByteArray> expected{{"Game", "ELF-bytes"}, {"docs/readme.txt", "read me"}};
+    EXPECT_EQ(files, expected) << qPrintable(names.join(','));
+    EXPECT_EQ(after_, QStringList({"1:box"}));
+
+    // The agent down: false, the reason in the message view.
+    kxtest::RefusingPort closed;
+    impl(box)->SetPortNumber(closed.port());
+    EXPECT_FALSE(mgr->DeployProject(ota(p), box, "", "", true));
+    EXPECT_EQ(after_, QStringList({"1:box", "0:box"}));
+    RemoveOTAExtension(index);
 }
 
 TEST(MSBuildPropertyString, EscapesAndParsesBack)
