@@ -208,6 +208,27 @@ TEST_F(HostDeployTargetTest, ListedFilesReachTheAgent)
     RemoveOTAExtension(index);
 }
 
+TEST_F(HostDeployTargetTest, MissingLocalFileFailsTheDeployButOthersAreSent)
+{
+    auto agent = startAgent();
+    IPtr<TRemoteProfileManager> mgr(new TRemoteProfileManager(nullptr));
+    const int index = AddOTAExtension(IPtr<IInterface>(static_cast<IRemoteProfileManager*>(mgr.get())));
+    const OTAProfile box = profile(*mgr, "box", "Linux64", agent->port());
+    const auto p = project("Linux64", "box");
+    WriteFile(p->GetOutputFile("Debug", "Linux64"), "ELF-bytes");
+    const auto d = Supports<IProjectDeployment>(ota(p));
+    const auto missing = d->CreateFile("data\\missing.txt");
+    missing->SetRemoteDir("Linux64", "docs\\");
+    missing->SetRemoteName("Linux64", "missing.txt");
+    missing->SetEnabled("Linux64", true);
+    d->AddFile(missing);
+    EXPECT_FALSE(mgr->DeployProject(ota(p), box, "", "", true));
+    EXPECT_EQ(ReadFile(scratch_ + "/Game"), "ELF-bytes");
+    EXPECT_FALSE(QFileInfo::exists(scratch_ + "/docs/missing.txt"));
+    EXPECT_EQ(after_, QStringList({"0:box"}));
+    RemoveOTAExtension(index);
+}
+
 TEST(MSBuildPropertyString, EscapesAndParsesBack)
 {
     for (const QString& v : {QString(), QStringLiteral("plain"), QStringLiteral("a;b=c"), QStringLiteral("%41$(X)@(Y)'q'"),
