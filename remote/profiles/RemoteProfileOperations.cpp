@@ -18,39 +18,6 @@ void TRemoteProfileManager::EditProfile(const QString& Name)
     EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QStringLiteral("Deployment.Connection Profile Manager"));
 }
 
-OTAProfile TRemoteProfileManager::ExecuteNewProfileWizard(const QString&, bool) { return {}; }
-OTAProfile TRemoteProfileManager::ShowSelectProfileDialog(const QString&) { return {}; }
-bool TRemoteProfileManager::CanDeployProject(const IPtr<IOTAProject>&, const OTAProfile&) { return false; }
-
-bool TRemoteProfileManager::DeployProject(const IPtr<IOTAProject>&, const OTAProfile&, const QString&, const QString&,
-                                          bool)
-{
-    return false;
-}
-
-TOTARemoteProfileStatus TRemoteProfileManager::EnsureProfileForCompile(const IPtr<IOTAProject>&, const QString&,
-                                                                       QString& ErrorMessage)
-{
-    ErrorMessage.clear();
-    return rpsOK;
-}
-
-TOTARemoteProfileStatus TRemoteProfileManager::EnsureProfileForRun(const IPtr<IOTAProject>&, QString& ErrorMessage)
-{
-    ErrorMessage.clear();
-    return rpsOK;
-}
-
-TOTADeviceStatus TRemoteProfileManager::EnsureDeviceForRun(const IPtr<IOTAProject>&, const QString&,
-                                                           QString& ErrorMessage, int& HelpContext)
-{
-    ErrorMessage.clear();
-    HelpContext = 0;
-    return dsOK;
-}
-
-bool TRemoteProfileManager::EnsureProvisioningInformation(const IPtr<IOTAProject>&) { return false; }
-
 void TRemoteProfileManager::SetPlatformSDK(const IPtr<IOTAPlatformSDK>& SDK)
 {
     if (FPlatformSDK != SDK) FPlatformSDK = SDK;

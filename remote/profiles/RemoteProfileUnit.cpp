@@ -7,6 +7,8 @@
 #include "hostcore/EnvOptions.h"
 #include "hostcore/Folders.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformSigning.h"
 
 namespace RemoteProfileManager {
 
@@ -15,6 +17,19 @@ namespace RemoteProfileManager {
 class TRemoteProfileAddInEnvironmentOptions : public TAddInOptions {
 public:
     using TAddInOptions::TAddInOptions;
+    // The connection-profile page, and the provisioning page when some
+    // platform offers provisioning information.
+    void CustomizeDialog(QStringList& PropertySheets) override
+    {
+        if (!PropertySheets.contains(QStringLiteral("TRemoteProfilePage")))
+            PropertySheets.append(QStringLiteral("TRemoteProfilePage"));
+        bool provision = false;
+        for (const QString& name : PlatformManager().AllPlatforms())
+            if (Supports<IPlatformProvisionInformation>(PlatformManager().GetPlatform(name))) provision = true;
+        if (provision && !PropertySheets.contains(QStringLiteral("TProvisionPage")))
+            PropertySheets.append(QStringLiteral("TProvisionPage"));
+    }
+    bool GetIsModified() override { return false; }
 };
 
 TRemoteProfileAddInEnvironmentOptions* RemoteProfileAddInEnvironmentOptions = nullptr;

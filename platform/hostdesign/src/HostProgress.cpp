@@ -114,6 +114,23 @@ QHash<QString, QString>& selected()
     static QHash<QString, QString> s;
     return s;
 }
+struct TDeviceTables {
+    QHash<QString, QList<TExternalDevice>> devices; // by platform
+    QHash<QString, std::function<QList<TExternalDevice>()>> scanners;
+    int reloads = 0;
+};
+TDeviceTables& deviceTables()
+{
+    static TDeviceTables t;
+    return t;
+}
+const TExternalDevice* findDevice(const QString& DeviceId)
+{
+    for (const auto& list : deviceTables().devices)
+        for (const TExternalDevice& d : list)
+            if (d.Id == DeviceId) return &d;
+    return nullptr;
+}
 QString keyOf(const IPtr<IOTAProject>& Project)
 {
     return Project->GetFileName() + QLatin1Char('|') + Project->GetCurrentPlatform();
@@ -134,4 +151,53 @@ void SetSelectedDevice(const IPtr<IOTAProject>& Project, const QString& DeviceId
         selected().insert(keyOf(Project), DeviceId);
 }
 
+bool EnsureTargetDevice(const IPtr<IOTAProject>& Project, const QString& Platform)
+{
+    if (!Project) return false;
+    const QList<TExternalDevice> known = deviceTables().devices.value(Platform);
+    if (known.isEmpty()) return false;
+    const QString current = SelectedDevice(Project);
+    for (const TExternalDevice& d : known)
+        if (d.Id == current) return true;
+    SetSelectedDevice(Project, known.first().Id);
+    return true;
+}
+
+bool IsEmulator(const QString& DeviceId)
+{
+    const TExternalDevice* d = findDevice(DeviceId);
+    return d && d->Emulator;
+}
+
+bool IsEmulatorRunning(const QString& DeviceId)
+{
+    const TExternalDevice* d = findDevice(DeviceId);
+    return d && d->Emulator && d->Running;
+}
+
+void ReloadDevices(const QString& Platform, bool)
+{
+    TDeviceTables& t = deviceTables();
+    ++t.reloads;
+    if (const auto scan = t.scanners.value(Platform)) t.devices.insert(Platform, scan());
+}
+
 } // namespace ExternalDeviceManager
+
+namespace kx {
+void setExternalDevices(const QString& Platform, const QList<ExternalDeviceManager::TExternalDevice>& Devices)
+{
+    ExternalDeviceManager::deviceTables().devices.insert(Platform, Devices);
+}
+void setExternalDeviceScanner(const QString& Platform,
+                              std::function<QList<ExternalDeviceManager::TExternalDevice>()> Scanner)
+{
+    ExternalDeviceManager::deviceTables().scanners.insert(Platform, std::move(Scanner));
+}
+int externalDeviceReloadCount() { return ExternalDeviceManager::deviceTables().reloads; }
+void resetExternalDevices()
+{
+    ExternalDeviceManager::deviceTables() = {};
+    ExternalDeviceManager::selected().clear();
+}
+} // namespace kx

@@ -3,6 +3,7 @@
 #include "hostdesign/ProjectModel.h"
 
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ProjectStorage.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Paths.h"
 
@@ -317,3 +318,55 @@ std::optional<TDesignPackageInfo> FindDesignPackage(const QString& name)
         if (p.name.compare(name, Qt::CaseInsensitive) == 0) return p;
     return std::nullopt;
 }
+
+// ---- project options -------------------------------------------------------------
+
+namespace {
+
+struct TProjectOptionsEditor {
+    std::function<bool(const IPtr<IInterface>&, const QString&)> editor;
+    QStringList pages;
+};
+TProjectOptionsEditor& projectOptionsEditor()
+{
+    static TProjectOptionsEditor e;
+    return e;
+}
+
+// The options of one project; holds the project while it lives.
+class TProjectOptionsObject : public TInterfacedObject, public ICustomProjectOptions, public IOTAProjectOptions {
+public:
+    KX_INTERFACES(ICustomProjectOptions, IOTAProjectOptions)
+    explicit TProjectOptionsObject(TConfigurableProject* Project) : project_(static_cast<IOTAProject*>(Project)) {}
+    QString GetTargetName() override
+    {
+        const auto custom = Supports<ICustomProject>(project_);
+        return custom->GetOutputFile(custom->GetCurrentConfiguration(), custom->GetCurrentPlatform());
+    }
+    bool Edit(const QString& PageName) override
+    {
+        TProjectOptionsEditor& e = projectOptionsEditor();
+        e.pages.append(PageName);
+        return e.editor && e.editor(IPtr<IInterface>(project_.get()), PageName);
+    }
+    void Save() override { kx::saveProjectFile(project_); }
+
+private:
+    IPtr<IOTAProject> project_;
+};
+
+} // namespace
+
+IPtr<ICustomProjectOptions> TConfigurableProject::GetOptions()
+{
+    return IPtr<ICustomProjectOptions>(new TProjectOptionsObject(this));
+}
+
+namespace kx {
+void setProjectOptionsEditor(std::function<bool(const IPtr<IInterface>&, const QString&)> Editor)
+{
+    projectOptionsEditor().editor = std::move(Editor);
+}
+QStringList projectOptionsPagesOpened() { return projectOptionsEditor().pages; }
+void resetProjectOptionsEditor() { projectOptionsEditor() = {}; }
+} // namespace kx

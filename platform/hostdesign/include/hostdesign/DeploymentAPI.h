@@ -208,3 +208,10 @@ HOSTDESIGN_EXPORT TDeployOperation GetDeploymentOperation(const IPtr<IProjectDep
                                                    const IPtr<IProjectDeployment>& Deployment);
 HOSTDESIGN_EXPORT bool GetDeploymentRequired(const IPtr<IProjectDeploymentFile>& File, const QString& K,
                                       const IPtr<IProjectDeployment>& Deployment);
+
+// The deployment manager's service: opens or brings forward the deployment
+// view of a project.
+struct IOTADeploymentService : IInterface {
+    KX_INTERFACE(IOTADeploymentService, IInterface, "{658EBC6E-E96F-45FA-934B-505D158852C7}");
+    virtual void DeployManagerProject(const IPtr<IInterface>& Project) = 0;
+};

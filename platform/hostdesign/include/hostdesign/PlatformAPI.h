@@ -100,6 +100,12 @@ struct IOTAPlatform : IOTAPlatform210 {
     virtual QString GetProjectDisplayName(const IPtr<IInterface>& project) = 0;
 };
 
+// Answered by a placeholder platform that only stands for a platform whose
+// package is not installed.
+struct IDummyPlatform : IInterface {
+    KX_INTERFACE(IDummyPlatform, IInterface, "{E925E9C4-2FED-4957-BFDA-83CCFD658B79}");
+};
+
 // The host's platform base: name, display name, path delimiter and image
 // index from the constructor, the OS family set by the subclass, and three
 // maps that the virtual InitExtensionMaps and InitPrefixMaps fill (on first

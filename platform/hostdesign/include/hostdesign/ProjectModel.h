@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,6 +80,22 @@ struct TProjectState {
     bool modified = false;
 };
 
+// The project's options as the host's project options dialog edits them.
+struct IOTAProjectOptions : IInterface {
+    KX_INTERFACE(IOTAProjectOptions, IInterface, "{4C2E8A19-6B3D-4F70-9E15-A7D0C3B82F64}");
+    // The output file of the current configuration and platform.
+    virtual QString GetTargetName() = 0;
+};
+
+struct ICustomProjectOptions : IInterface {
+    KX_INTERFACE(ICustomProjectOptions, IInterface, "{8D51F0B3-2A7C-4E96-B4D8-0C6F1E3A9B27}");
+    virtual QString GetTargetName() = 0;
+    // Opens the project options dialog at the page; false when cancelled.
+    virtual bool Edit(const QString& PageName) = 0;
+    // Writes the project file.
+    virtual void Save() = 0;
+};
+
 struct ICustomProject : IInterface {
     KX_INTERFACE(ICustomProject, IInterface, "{6B7E2F1A-0C3D-4E58-9A1B-7D2C4E6F8A90}");
     virtual QString GetProjectName() = 0;
@@ -104,6 +121,8 @@ struct ICustomProject : IInterface {
     // The output kind that the MSBuild project file reports (its "AppType"
     // property), else the application type.
     virtual QString GetMSBuildOutputKind() = 0;
+    // The project's options (a new object each time, holding the project).
+    virtual IPtr<ICustomProjectOptions> GetOptions() = 0;
 };
 
 struct IProjectBuildConfigurations : IInterface {
@@ -146,6 +165,15 @@ struct IModuleUpdater : IInterface {
     virtual QList<TModuleEntry> GetRequiredModules() = 0;
 };
 
+namespace kx {
+// The host's project options dialog: tests set what a person does in it
+// (project, page name; the answer is OK); without one it is cancelled.
+// Every page it was opened at is counted.
+HOSTDESIGN_EXPORT void setProjectOptionsEditor(std::function<bool(const IPtr<IInterface>& Project, const QString& Page)> Editor);
+HOSTDESIGN_EXPORT QStringList projectOptionsPagesOpened();
+HOSTDESIGN_EXPORT void resetProjectOptionsEditor();
+} // namespace kx
+
 // The host's framework name of the Loom component library.
 inline const QString sLoomFrameworkName = QStringLiteral("Loom");
 
@@ -186,6 +214,7 @@ public:
     QString GetSanitizedProjectName() override { return ReplaceUnwantedCharacters(GetModuleName()); }
     QString GetProjectProperties() override;
     QString GetMSBuildOutputKind() override;
+    IPtr<ICustomProjectOptions> GetOptions() override;
     // IOTAProject
     void SetCurrentPlatform(const QString& Platform) override { platform_ = Platform; }
     bool GetModified() override { return modified_; }

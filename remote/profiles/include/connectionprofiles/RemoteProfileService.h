@@ -245,6 +245,14 @@ private:
     IPtr<TServiceListener> Listener();
     // The work routine of a run behind the host's progress form.
     void RunApplicationIDEProgress();
+    // The emulator start behind the host's progress form
+    // (RemoteProfileChecks.cpp).
+    TOTADeviceStatus StartEmulator(const OTAProfile& Profile);
+    void StartEmulatorIDEProgress();
+    // The provisioning check behind the host's progress form
+    // (RemoteProfileDeploy.cpp).
+    void CheckProvisioningInfoWithProgress();
+    bool FProvisioningResult = false;
     // The pull, put and remove loops (RemoteProfileTransfer.cpp).
     bool PullItems(TRAClient* Client, const OTAProfile& Profile);
 

@@ -1,0 +1,197 @@
+// The host's MSBuild invocation: in-process targets by name, the lock and
+// the property string's escaping.
+#include "hostdesign/HostBuild.h"
+
+#include "hostdesign/MSBuild.h"
+#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/ToolsAPI.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Paths.h"
+
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+QHash<QString, TMSBuildTarget>& targets()
+{
+    static QHash<QString, TMSBuildTarget> t;
+    return t;
+}
+bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QString>& Properties,
+                      const TBuildControl&, int);
+// The host's own targets, used when none of that name was set.
+TMSBuildTarget builtInTarget(const QString& Name)
+{
+    if (Name == QLatin1String("Deploy")) return &HostDeployTarget;
+    return {};
+}
+bool needsEscape(QChar c)
+{
+    return c == u'%' || c == u'$' || c == u'@' || c == u'\'' || c == u';' || c == u'=' || c.unicode() < 0x20;
+}
+int hexValue(QChar c)
+{
+    if (c >= u'0' && c <= u'9') return c.unicode() - '0';
+    if (c >= u'a' && c <= u'f') return c.unicode() - 'a' + 10;
+    if (c >= u'A' && c <= u'F') return c.unicode() - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+std::recursive_mutex& Comtypes()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+QString MSBuildEscape(const QString& Value)
+{
+    QString r;
+    for (QChar c : Value) {
+        if (needsEscape(c))
+            r += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            r += c;
+    }
+    return r;
+}
+
+QString MSBuildUnescape(const QString& Value)
+{
+    QString r;
+    for (int i = 0; i < Value.size(); ++i) {
+        if (Value[i] == u'%' && i + 2 < Value.size()) {
+            const int hi = hexValue(Value[i + 1]), lo = hexValue(Value[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                r += QChar(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        r += Value[i];
+    }
+    return r;
+}
+
+QMap<QString, QString> ParseMSBuildProperties(const QString& Properties)
+{
+    QMap<QString, QString> r;
+    for (const QString& part : Properties.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0) continue;
+        r.insert(part.left(eq).trimmed(), MSBuildUnescape(part.mid(eq + 1)));
+    }
+    return r;
+}
+
+bool InvokeMSBuild(const IPtr<IOTAProject>& Project, const QString& Target, const QString& Properties,
+                   TBuildControl& Control, int Verbosity, const QString&)
+{
+    const auto messages = Supports<IOTAMessageServices>(KestrixIDEServices());
+    if (Control.ClearMessages && messages) messages->ClearToolMessages(0);
+    const TMSBuildTarget target = targets().contains(Target) ? targets().value(Target) : builtInTarget(Target);
+    if (!Project || !target) {
+        if (messages)
+            messages->AddToolMessage(Project ? Project->GetFileName() : QString(),
+                                     QStringLiteral("The target \"%1\" does not exist in the project.").arg(Target),
+                                     QStringLiteral("MSBuild"), 0, 0, 0);
+        return false;
+    }
+    return target(Project, ParseMSBuildProperties(Properties), Control, Verbosity);
+}
+
+namespace kx {
+void setMSBuildTarget(const QString& Name, TMSBuildTarget Target)
+{
+    if (Target)
+        targets().insert(Name, std::move(Target));
+    else
+        targets().remove(Name);
+}
+} // namespace kx
+
+// ---- the host's "Deploy" target ---------------------------------------------------
+
+namespace {
+
+const QString kLocalAgentProfile = QStringLiteral("@pqh_@@bjfeb_@@@bkxjmen_zjzc");
+
+void buildLine(const IPtr<IOTAProject>& Project, const QString& Text)
+{
+    if (const auto messages = Supports<IOTAMessageServices>(KestrixIDEServices()))
+        messages->AddToolMessage(Project->GetFileName(), Text, QStringLiteral("[Deploy]"), 0, 0, 0);
+}
+
+// A condition of the deployment project file: empty, or comparisons
+// "'$(Name)'=='value'" joined by "And" (compared without regard to case,
+// as MSBuild does).  Any other form does not hold.
+bool conditionHolds(const QString& Condition, const QMap<QString, QString>& Properties)
+{
+    if (Condition.trimmed().isEmpty()) return true;
+    static const QRegularExpression andSplit(QStringLiteral("\\s+And\\s+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cmp(QStringLiteral("^\\s*'\\$\\(([A-Za-z_][A-Za-z0-9_]*)\\)'\\s*==\\s*'([^']*)'\\s*$"));
+    for (const QString& part : Condition.split(andSplit)) {
+        const QRegularExpressionMatch m = cmp.match(part);
+        if (!m.hasMatch()) return false;
+        if (Properties.value(m.captured(1)).compare(m.captured(2), Qt::CaseInsensitive) != 0) return false;
+    }
+    return true;
+}
+
+bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QString>& Properties,
+                      const TBuildControl&, int)
+{
+    const QString deployProject = ChangeFileExt(Project->GetFileName(), QStringLiteral(".deployproj"));
+    TOTAPutFileArray files;
+    try {
+        const TProjectDocument doc = MSBuildLoadProjectDocument(deployProject);
+        const QString folder = ExtractFilePath(kx::normalizeSeparators(Project->GetFileName()));
+        const auto services = Supports<IOTAServices>(KestrixIDEServices());
+        for (const TItemGroup& group : doc.Root().ItemGroups()) {
+            if (!conditionHolds(group.GetCondition(), Properties)) continue;
+            for (const TItem& item : group.Items()) {
+                if (item.ItemType() != QLatin1String("DeployFile") || !conditionHolds(item.GetCondition(), Properties))
+                    continue;
+                // Project data carries Windows-form paths; they become
+                // local paths here.
+                QString local = item.Include();
+                if (services) local = services->ExpandRootMacro(local);
+                local = kx::normalizeSeparators(local);
+                if (!QDir::isAbsolutePath(local)) local = QDir::cleanPath(folder + local);
+                // Remote folders lie below the agent's scratch folder: a
+                // rooted one (a leading separator) never names the
+                // agent's file-system root.
+                QString remoteDir = item.GetMetadata(QStringLiteral("RemoteDir"));
+                if (remoteDir.startsWith(QLatin1Char('\\')) || remoteDir.startsWith(QLatin1Char('/'))) {
+                    while (remoteDir.startsWith(QLatin1Char('\\')) || remoteDir.startsWith(QLatin1Char('/')))
+                        remoteDir.remove(0, 1);
+                    remoteDir.prepend(QStringLiteral(".\\"));
+                }
+                files.append({local, remoteDir,
+                              item.GetMetadata(QStringLiteral("RemoteName")), 0});
+            }
+        }
+    } catch (const Exception& e) {
+        buildLine(Project, QStringLiteral("error: %1").arg(e.Message()));
+        return false;
+    }
+    const auto profiles = Supports<IOTARemoteProfileServices>(KestrixIDEServices());
+    const QString name = Properties.value(QStringLiteral("Profile"));
+    const OTAProfile profile = profiles ? profiles->GetProfile(name.isEmpty() ? kLocalAgentProfile : name) : OTAProfile();
+    if (!profile) {
+        buildLine(Project, QStringLiteral("error: the connection profile \"%1\" does not exist").arg(name));
+        return false;
+    }
+    for (const TOTAPutFileItem& f : files)
+        buildLine(Project, QStringLiteral("Deploying %1 to %2%3").arg(f.LocalPath, f.RemoteDir, f.RemoteName));
+    const bool ok = profiles->PutFiles(profile, files, focOverwriteAlways, nullptr,
+                                       [&](int Type, int, int, const QString& Status, const QString&, const QString&, int) {
+                                           if (Type == 2) buildLine(Project, QStringLiteral("error: %1").arg(Status));
+                                           return true;
+                                       });
+    if (!ok) buildLine(Project, QStringLiteral("error: the files could not all be deployed"));
+    return ok;
+}
+
+} // namespace
