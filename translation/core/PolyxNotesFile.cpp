@@ -33,11 +33,11 @@ const QString FieldGroup = QStringLiteral("PolyxFieldProp");
 
 // The skeleton of a new document; the DOCTYPE's identifiers are data only,
 // the DTD is never fetched.
-const QString XliffSkeleton = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+const QByteArray XliffDoctype = QByteArrayLiteral(
     "<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" "
-    "\"http://www.oasis-open.org/committees/xliff/documents/xliff.dtd\">\r\n"
-    "<xliff version=\"1.0\"/>\r\n");
+    "\"http://www.oasis-open.org/committees/xliff/documents/xliff.dtd\">");
+const QString XliffSkeleton = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n") +
+                              QString::fromLatin1(XliffDoctype) + QStringLiteral("\r\n<xliff version=\"1.0\"/>\r\n");
 
 Node findGroup(const Node& parent, const QString& name)
 {
@@ -197,7 +197,14 @@ void TPolyxCustomNotesFile::LoadNewNotesHeader(QIODevice& stream)
     const bool oldFormatted = FFormatted;
     try {
         Document doc = CreateNewDocument();
-        if (!LoadFromStream(doc, stream))
+        const QByteArray data = stream.readAll();
+        QBuffer in;
+        in.setData(data);
+        in.open(QIODevice::ReadOnly);
+        // Whether the prolog has a document type declaration (kept on save).
+        const qsizetype root = data.indexOf("<xliff");
+        const bool doctype = data.left(root < 0 ? 4096 : root).contains("<!DOCTYPE");
+        if (!LoadFromStream(doc, in))
             throw Exception(Format(SHeaderError, {FFileName}) + QStringLiteral("\r\n") + ParseError());
         FDoc = doc;
         FXLIFF = doc.documentElement();
@@ -226,6 +233,7 @@ void TPolyxCustomNotesFile::LoadNewNotesHeader(QIODevice& stream)
         // A document without any file element has no header either.
         if (!anyFile) throw Exception(Format(SHeaderError, {FFileName}));
         FFormatted = false;
+        FDoctype = doctype;
         FBodyNotLoaded = true;
     } catch (...) {
         FDoc = oldDoc;
@@ -321,14 +329,26 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
         FDoc = CreateNewDocument();
         if (!LoadFromString(FDoc, XliffSkeleton)) throw Exception(ParseError());
         FXLIFF = FDoc.documentElement();
+        FDoctype = true;
         FFormatted = PolyxNotesFormattedXML;
         if (FFormatted) FXLIFF.appendChild(FDoc.createTextNode(QStringLiteral("\r\n")));
     }
     UpdateDocument(origTag, xlatTag);
+    QBuffer text;
+    text.open(QIODevice::WriteOnly);
     if (!PolyxNotesFormattedXML || FFormatted)
-        SaveToStream(FDoc, stream);
+        SaveToStream(FDoc, text);
     else
-        SaveFormattedDocument(FDoc, stream, XliffSkeleton);
+        SaveFormattedDocument(FDoc, text, XliffSkeleton);
+    QByteArray bytes = text.data();
+    // The document model keeps no document type declaration: it goes back
+    // in behind the XML declaration.
+    if (FDoctype) {
+        const qsizetype declEnd = bytes.startsWith("<?xml") ? bytes.indexOf("?>") : -1;
+        const qsizetype at = declEnd < 0 ? 0 : declEnd + 2 + (bytes.mid(declEnd + 2, 2) == "\r\n" ? 2 : 0);
+        bytes.insert(at, XliffDoctype + "\r\n");
+    }
+    if (stream.write(bytes) != bytes.size()) throw EStreamError(QStringLiteral("Stream write error"));
 }
 
 void TPolyxCustomNotesFile::UpdateDocument(const QString& origTag, const QString& xlatTag)

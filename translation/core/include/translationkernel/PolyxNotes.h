@@ -237,4 +237,6 @@ protected:
     bool FBodyNotLoaded = false;
     // The format the first bytes chose at Open.
     bool FOldFormat = false;
+    // The document is written with the XLIFF document type declaration.
+    bool FDoctype = false;
 };
