@@ -400,6 +400,14 @@ void TPolyxCustomNotesFile::UpdateDocument(const QString& origTag, const QString
         if (u.isElement() && u.nodeName() == QLatin1String("trans-unit") &&
             (!written.contains(u.attribute(QStringLiteral("id"))) || units.value(u.attribute(QStringLiteral("id"))) != u))
             stale.push_back(u);
+    // Units of further file elements were read as items too and are now
+    // written in the first one.
+    for (Node other = file.nextSibling(); other; other = other.nextSibling()) {
+        if (!other.isElement() || other.nodeName() != QLatin1String("file")) continue;
+        const Node otherBody = FindChildElement(other, QStringLiteral("body"));
+        for (Node u = otherBody ? otherBody.firstChild() : Node(); u; u = u.nextSibling())
+            if (u.isElement() && u.nodeName() == QLatin1String("trans-unit")) stale.push_back(u);
+    }
     for (const Node& u : stale) removeElement(u);
 }
 

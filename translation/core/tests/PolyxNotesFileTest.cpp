@@ -277,6 +277,32 @@ TEST_F(NotesFileTest, AltTransWithoutSourceGetsOneInTheDocument)
     EXPECT_EQ(raw->GetDocument().save().count("<alt-trans><source>"), 3);
 }
 
+TEST_F(NotesFileTest, UnitsOfFurtherFileElementsMoveIntoTheFirst)
+{
+    const QByteArray header =
+        "<header><prop-group name=\"PolyxHeaderProp\"><prop prop-type=\"Version\">9.0</prop>"
+        "<prop prop-type=\"SelfDateTime\">1</prop><prop prop-type=\"OrigDateTime\">2</prop>"
+        "<prop prop-type=\"XlatDateTime\">3</prop><prop prop-type=\"Translated\">0</prop>"
+        "<prop prop-type=\"UnTranslated\">3</prop></prop-group></header>";
+    const QByteArray langs = "source-language=\"en-US\" target-language=\"de-DE\">";
+    write(QStringLiteral("t.xlf"), "<xliff version=\"1.0\"><file original=\"a\" " + langs + header +
+                                       "<body><trans-unit id=\"A\"><source>a</source></trans-unit></body></file>"
+                                       "<file original=\"b\" " + langs + header +
+                                       "<body><trans-unit id=\"B\"><source>b</source></trans-unit>"
+                                       "<trans-unit id=\"A\"><source>a2</source></trans-unit></body></file></xliff>");
+    auto f = newFile();
+    f->Open(path(QStringLiteral("t.xlf")));
+    ASSERT_EQ(f->GetItems()->GetCount(), 3);
+    f->Save();
+    auto g = newFile();
+    g->Open(path(QStringLiteral("t.xlf")));
+    const auto items = g->GetItems();
+    ASSERT_EQ(items->GetCount(), 2) << read(QStringLiteral("t.xlf")).toStdString();
+    EXPECT_EQ(items->GetI(0)->GetID(), QStringLiteral("A"));
+    EXPECT_EQ(items->GetI(0)->GetOrigText(), QStringLiteral("a2")) << "the later item of one id wins";
+    EXPECT_EQ(items->GetI(1)->GetID(), QStringLiteral("B"));
+}
+
 TEST_F(NotesFileTest, FailedSaveLeavesTheFileWhole)
 {
     auto f = sample();
