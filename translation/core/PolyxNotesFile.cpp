@@ -41,6 +41,7 @@ const QString XliffSkeleton = QStringLiteral("<?xml version=\"1.0\" encoding=\"u
 
 Node findGroup(const Node& parent, const QString& name)
 {
+    if (parent.isNull()) return Node();
     for (Node c = parent.firstChild(); c; c = c.nextSibling())
         if (c.isElement() && c.nodeName() == QLatin1String("prop-group") && c.attribute(QStringLiteral("name")) == name)
             return c;
@@ -70,6 +71,7 @@ Node findOrCreateGroup(const Node& parent, const QString& name, bool formatted)
 
 Node findProp(const Node& group, const QString& name)
 {
+    if (group.isNull()) return Node();
     for (Node c = group.firstChild(); c; c = c.nextSibling())
         if (c.isElement() && c.nodeName() == QLatin1String("prop") && c.attribute(QStringLiteral("prop-type")) == name)
             return c;
