@@ -356,6 +356,44 @@ TEST_F(NotesFileTest, OldTextFormOpensAndSavesAsXliff)
     EXPECT_EQ(g->GetItems()->GetCount(), 0);
 }
 
+TEST_F(NotesFileTest, OldTextFormLosses)
+{
+    // What survives the old form and what it loses.
+    struct Case {
+        const char* what;
+        QString orig, comment;
+        QString origBack, commentBack;
+    } cases[] = {
+        {"line break in a text", QStringLiteral("a\r\nb"), QString(), QStringLiteral("a\r\nb"), QString()},
+        {"lone CR in a text", QStringLiteral("a\rb"), QString(), QStringLiteral("ab"), QString()},
+        {"line break in a comment", QStringLiteral("x"), QStringLiteral("c1\r\nc2"), QStringLiteral("x"), QStringLiteral("c1c2")},
+        {"separator in a comment", QStringLiteral("x"), QStringLiteral("c1\x04" "c2"), QStringLiteral("x"), QStringLiteral("c1")},
+    };
+    for (const Case& c : cases) {
+        auto src = newFile();
+        src->GetStats()->SetVersion(QStringLiteral("5.0"));
+        src->GetStats()->SetOrigLCID(0x409);
+        src->GetStats()->SetXlatLCID(0x40C);
+        auto item = src->CreateNotesItem();
+        item->SetID(QStringLiteral("I"));
+        item->SetOrigText(c.orig);
+        item->SetComment(c.comment);
+        src->GetItems()->Add(IPtr<IInterface>(item));
+        QByteArray old;
+        {
+            QBuffer b(&old);
+            b.open(QIODevice::WriteOnly);
+            static_cast<TTestNotesFile*>(src.get())->SaveOldNotes(b);
+        }
+        write(QStringLiteral("loss.rcn"), old);
+        auto f = newFile();
+        f->Open(path(QStringLiteral("loss.rcn")));
+        ASSERT_EQ(f->GetItems()->GetCount(), 1) << c.what;
+        EXPECT_EQ(f->GetItems()->GetI(0)->GetOrigText(), c.origBack) << c.what;
+        EXPECT_EQ(f->GetItems()->GetI(0)->GetComment(), c.commentBack) << c.what;
+    }
+}
+
 TEST_F(NotesFileTest, XmllintAcceptsBothWritingModes)
 {
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
