@@ -356,6 +356,23 @@ TEST_F(NotesFileTest, OldTextFormOpensAndSavesAsXliff)
     EXPECT_EQ(g->GetItems()->GetCount(), 0);
 }
 
+TEST_F(NotesFileTest, ATextXmlCannotCarryIsRefusedAndTheFileKept)
+{
+    auto f = sample();
+    f->SaveAs(path(QStringLiteral("c.xlf")));
+    const QByteArray before = read(QStringLiteral("c.xlf"));
+    for (const QString& bad : {QStringLiteral("a\x01" "b"), QString(QChar(0xFFFF))}) {
+        f->GetItems()->GetI(0)->SetComment(bad);
+        EXPECT_THROW(f->Save(), Exception);
+        EXPECT_EQ(read(QStringLiteral("c.xlf")), before);
+    }
+    f->GetItems()->GetI(0)->SetComment(QStringLiteral("tab\there"));
+    f->Save();
+    auto g = newFile();
+    g->Open(path(QStringLiteral("c.xlf")));
+    EXPECT_EQ(g->GetItems()->GetI(0)->GetComment(), QStringLiteral("tab\there"));
+}
+
 TEST_F(NotesFileTest, OldTextFormLosses)
 {
     // What survives the old form and what it loses.
