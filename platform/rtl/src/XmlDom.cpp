@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 namespace kx::xml {
@@ -27,6 +28,9 @@ struct DocumentData {
         for (xmlNodePtr n : loose)
             if (n->parent == nullptr) roots.push_back(n);
         loose.clear();
+        // A node created, inserted and taken out again is listed twice.
+        std::sort(roots.begin(), roots.end());
+        roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
         for (xmlNodePtr n : roots) xmlFreeNode(n);
         if (doc) xmlFreeDoc(doc);
         doc = nullptr;

@@ -99,6 +99,24 @@ TEST(XmlDom, TreeChangesWithoutTextMerging)
     EXPECT_EQ(other.save(), QByteArray("<e k=\"&lt;&amp;&quot;&#13;&#10;&gt;\"/>\r\n"));
 }
 
+TEST(XmlDom, NodeCreatedInsertedAndRemovedIsFreedOnce)
+{
+    // Created (outside the tree), inserted, taken out, inserted and taken
+    // out again: the document frees it once (the sanitizer build checks).
+    Document d = Document::create();
+    ASSERT_TRUE(d.load("<r/>"));
+    Node r = d.documentElement();
+    Node e = r.appendChild(d.createElement(QStringLiteral("e")));
+    e.appendChild(d.createTextNode(QStringLiteral("x")));
+    r.removeChild(e);
+    r.appendChild(e);
+    r.removeChild(e);
+    EXPECT_EQ(r.childCount(), 0);
+    EXPECT_EQ(d.save(), QByteArray("<r/>\r\n"));
+    ASSERT_TRUE(d.load("<s/>"));
+    EXPECT_EQ(d.save(), QByteArray("<s/>\r\n"));
+}
+
 TEST(XmlDom, WritesWhatItReadsWithNamespaces)
 {
     const QByteArray text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"

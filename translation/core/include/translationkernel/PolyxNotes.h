@@ -1,0 +1,242 @@
+// Notes items with their history, the item list, the header statistics, and
+// the notes-file base class that reads XLIFF notes and the older
+// comment-marked text form and always writes XLIFF.
+#pragma once
+
+#include "translationkernel/Export.h"
+#include "translationkernel/PolyxIntf.h"
+#include "translationkernel/PolyxXMLUtils.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The separator and the escape characters of the old text form.
+inline constexpr char PolyxSeparator = '\x04';
+
+// Whether notes documents are written indented (initially true).
+TRANSLATIONKERNEL_EXPORT extern bool PolyxNotesFormattedXML;
+
+// Escaping of the old text form: CR LF and a lone LF become the characters
+// 1 and 2, the separator (4) becomes 3; back, 1 2 becomes CR LF and 3 is 4.
+TRANSLATIONKERNEL_EXPORT QString StrToPolyx(const QString& s);
+TRANSLATIONKERNEL_EXPORT QString PolyxToStr(const QString& s);
+// The text between the first occurrence of Key and the next separator.
+TRANSLATIONKERNEL_EXPORT QString GetOldNotesValue(const QString& itemText, const QString& key);
+// True when the file begins with Opener followed by "Polyx: ".
+TRANSLATIONKERNEL_EXPORT bool IsOldNotesFile(const QString& fileName, const QByteArray& opener);
+
+// One history entry.
+struct TPolyxStringPair {
+    QString FOrigText;
+    QString FXlatText;
+    QString FTagName;
+    TDateTime FModified = 0;
+};
+
+// One translation item; entry 0 of the history is the newest, and there is
+// always at least one entry.
+class TRANSLATIONKERNEL_EXPORT TPolyxNotesItem : public TInterfacedObject, public IPolyxNotesItem {
+public:
+    TPolyxNotesItem(std::int32_t origCodePage, std::int32_t xlatCodePage);
+    ~TPolyxNotesItem() override;
+    KX_INTERFACES(IPolyxNotesItem)
+
+    QByteArray GetText(std::int32_t origCodePage, std::int32_t xlatCodePage, bool withTranslation) override;
+    void SetText(std::int32_t origCodePage, std::int32_t xlatCodePage, const QByteArray& text) override;
+    void AddPrev(const QString& prevOrig, const QString& prevXlat, const QString& tagName) override;
+    void DelPrev(int index) override;
+    void MoveCurrentToHistory(const QString& tagName) override;
+    void Assign(const IPtr<IPolyxNotesItem>& source) override;
+    QString GetID() override { return FID; }
+    QString GetResName() override { return FResName.isEmpty() ? FID : FResName; }
+    TDateTime GetCreated() override { return FCreated; }
+    QString GetOrigText() override { return FOrigText; }
+    QByteArray GetOrigTextCP() override;
+    QString GetXlatText() override { return FXlatText; }
+    QByteArray GetXlatTextCP() override;
+    QString GetXlatEscapedText() override;
+    TDateTime GetModified() override { return FModified == 0 ? FCreated : FModified; }
+    int GetPrevCount() override { return static_cast<int>(FList.size()); }
+    QString GetPrevOrigText(int index) override { return entry(index).FOrigText; }
+    QString GetPrevXlatText(int index) override { return entry(index).FXlatText; }
+    QString GetPrevTagName(int index) override { return entry(index).FTagName; }
+    TDateTime GetPrevModified(int index) override { return entry(index).FModified; }
+    TResStatus GetStatus() override { return FStatus; }
+    QString GetComment() override { return FComment; }
+    void SetID(const QString& value) override { FID = value; }
+    void SetResName(const QString& value) override { FResName = value; }
+    void SetCreated(TDateTime value) override { FCreated = value; }
+    void SetOrigText(const QString& value) override { FOrigText = value; }
+    void SetOrigTextCP(const QByteArray& value) override;
+    void SetXlatText(const QString& value) override { FXlatText = value; }
+    void SetXlatTextCP(const QByteArray& value) override;
+    void SetXlatEscapedText(const QString& value) override;
+    void SetModified(TDateTime value) override { FModified = value; }
+    void SetPrevOrigText(int index, const QString& value) override { entry(index).FOrigText = value; }
+    void SetPrevXlatText(int index, const QString& value) override { entry(index).FXlatText = value; }
+    void SetPrevTagName(int index, const QString& value) override { entry(index).FTagName = value; }
+    void SetPrevModified(int index, TDateTime value) override { entry(index).FModified = value; }
+    void SetStatus(TResStatus value) override { FStatus = value; }
+    void SetComment(const QString& value) override { FComment = value; }
+
+    // The stored modification time (0 when never modified).
+    TDateTime StoredModified() const { return FModified; }
+
+protected:
+    TPolyxStringPair& entry(int index);
+
+    std::vector<TPolyxStringPair> FList;
+    QString FID;
+    QString FResName;
+    TDateTime FCreated = 0;
+    QString FOrigText;
+    QString FXlatText;
+    TDateTime FModified = 0;
+    TResStatus FStatus = rsUnTranslated;
+    QString FComment;
+    std::int32_t FXlatCP = 0;
+    std::int32_t FOrigCP = 0;
+};
+
+// The item list of a notes file; Lock and Unlock serialise access.
+class TRANSLATIONKERNEL_EXPORT TPolyxNotesItems : public TInterfacedObject, public IPolyxNotesItems {
+public:
+    TPolyxNotesItems();
+    ~TPolyxNotesItems() override;
+    KX_INTERFACES(IPolyxNotesItems)
+
+    IPtr<IInterface> Get(int index) override;
+    int GetCapacity() override;
+    int GetCount() override;
+    void Put(int index, const IPtr<IInterface>& item) override;
+    void SetCapacity(int capacity) override;
+    void SetCount(int count) override;
+    void Clear() override;
+    void Delete(int index) override;
+    void Exchange(int index1, int index2) override;
+    IPtr<IInterface> First() override;
+    int IndexOf(const IPtr<IInterface>& item) override;
+    int Add(const IPtr<IInterface>& item) override;
+    void Insert(int index, const IPtr<IInterface>& item) override;
+    IPtr<IInterface> Last() override;
+    int Remove(const IPtr<IInterface>& item) override;
+    void Lock() override;
+    void Unlock() override;
+    IPtr<IPolyxNotesItem> GetI(int index) override;
+    void PutI(int index, const IPtr<IPolyxNotesItem>& item) override;
+
+private:
+    void check(int index) const;
+    std::vector<IPtr<IInterface>> list_;
+    std::recursive_mutex lock_;
+};
+
+// The header statistics of a notes file.
+class TRANSLATIONKERNEL_EXPORT TPolyxNotesStats : public TInterfacedObject, public IPolyxNotesStats {
+public:
+    TPolyxNotesStats();
+    ~TPolyxNotesStats() override;
+    KX_INTERFACES(IPolyxNotesStats)
+
+    TFileStats GetFileStats() override;
+    void SetFileStats(const TFileStats& stats) override;
+    // The header line of the old text form (without the comment markers).
+    QByteArray GetText() override;
+    void SetText(const QByteArray& text) override;
+    QString GetVersion() override { return FVersion; }
+    TDateTime GetSelfDateTime() override { return FSelfDateTime; }
+    TDateTime GetOrigDateTime() override { return FOrigDateTime; }
+    TDateTime GetXlatDateTime() override { return FXlatDateTime; }
+    std::int32_t GetTranslated() override { return FTranslated; }
+    std::int32_t GetUnTranslated() override { return FUnTranslated; }
+    std::uint32_t GetOrigLCID() override { return FOrigLCID; }
+    std::uint32_t GetXlatLCID() override { return FXlatLCID; }
+    QString GetOrigFileName() override { return FOrigFileName; }
+    void SetVersion(const QString& value) override { FVersion = value; }
+    void SetSelfDateTime(TDateTime value) override { FSelfDateTime = value; }
+    void SetOrigDateTime(TDateTime value) override { FOrigDateTime = value; }
+    void SetXlatDateTime(TDateTime value) override { FXlatDateTime = value; }
+    void SetTranslated(std::int32_t value) override { FTranslated = value; }
+    void SetUnTranslated(std::int32_t value) override { FUnTranslated = value; }
+    void SetOrigLCID(std::uint32_t value) override { FOrigLCID = value; }
+    void SetXlatLCID(std::uint32_t value) override { FXlatLCID = value; }
+    void SetOrigFileName(const QString& value) override { FOrigFileName = value; }
+
+private:
+    QString FVersion;
+    TDateTime FSelfDateTime = 0;
+    TDateTime FOrigDateTime = 0;
+    TDateTime FXlatDateTime = 0;
+    std::int32_t FTranslated = 0;
+    std::int32_t FUnTranslated = 0;
+    std::uint32_t FOrigLCID = 0;
+    std::uint32_t FXlatLCID = 0;
+    QString FOrigFileName;
+};
+
+// One prop element of a prop-group: ReadProp gives its text or Default;
+// WriteProp with an empty value writes nothing.
+TRANSLATIONKERNEL_EXPORT QString ReadProp(const Node& group, const QString& name, const QString& defaultValue);
+TRANSLATIONKERNEL_EXPORT void WriteProp(const Node& group, const QString& name, const QString& value, bool formatted);
+
+// The notes-file base: opens either storage form (the header only; the items
+// load on first access) and saves XLIFF through a temporary file and a
+// rename.
+class TRANSLATIONKERNEL_EXPORT TPolyxCustomNotesFile : public TPolyxBaseNotesFile, public IPolyxNotesFile {
+public:
+    TPolyxCustomNotesFile();
+    ~TPolyxCustomNotesFile() override;
+    KX_INTERFACES(IPolyxNotesFile)
+
+    // The extensions the class serves, e.g. ".rc;.orc".
+    virtual QString GetExts() const = 0;
+    IPtr<IPolyxNotesItem> CreateNotesItem() override;
+    QString GetType() override = 0;
+    virtual void ReadCustomProp(const Node& group, const IPtr<IPolyxNotesItem>& item);
+    virtual void WriteCustomProp(const Node& group, const IPtr<IPolyxNotesItem>& item);
+    virtual void LoadOldNotes(QIODevice& stream);
+    virtual void LoadNewNotes(QIODevice& stream);
+    virtual void SaveOldNotes(QIODevice& stream);
+    virtual void SaveNewNotes(QIODevice& stream);
+    virtual QString ConvertFromRaw(const QString& text);
+    virtual QString ConvertToRaw(const QString& text);
+    virtual QByteArray GetCommentBegin();
+    virtual QByteArray GetCommentEnd();
+
+    void Open(const QString& fileName) override;
+    void Save() override;
+    void SaveAs(const QString& fileName) override;
+    void SaveAsNewVersion(const QString& fileName, const QString& version) override;
+    QString GetFileName() override { return FFileName; }
+    IPtr<IPolyxNotesStats> GetStats() override { return FStats; }
+    IPtr<IPolyxNotesItems> GetItems() override;
+    void ReCalcStats();
+    // Header and notice lines of the old text form.
+    QByteArray GetOldHeaderString();
+    // The document as it stands (null before an XLIFF open or the first save).
+    Document GetDocument() const { return FDoc; }
+
+protected:
+    void LoadOldNotesHeader(QIODevice& stream);
+    void LoadNewNotesHeader(QIODevice& stream);
+    void LoadBody();
+    void UpdateDocument(const QString& origTag, const QString& xlatTag);
+    void WriteUnit(Node unit, const IPtr<IPolyxNotesItem>& item, const QString& origTag);
+
+    QString FFileName;
+    Node FXLIFF;
+    Document FDoc;
+    IPtr<IPolyxNotesStats> FStats;
+    IPtr<IPolyxNotesItems> FItems;
+    bool FFormatted = true;
+    bool FBodyNotLoaded = false;
+    // The format the first bytes chose at Open.
+    bool FOldFormat = false;
+    // The document is written with the XLIFF document type declaration.
+    bool FDoctype = false;
+};
