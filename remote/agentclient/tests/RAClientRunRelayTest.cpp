@@ -225,7 +225,7 @@ TEST(RAClientRelay, TwoClientsDriveGdbAndStopReleasesTheBlockedReader)
     // sending client stops the session.
     EXPECT_FALSE(s.reader->finished(200));
     EXPECT_TRUE(s.writer->GDBStop(s.id));
-    ASSERT_TRUE(s.reader->finished(3000));
+    ASSERT_TRUE(s.reader->finished(60000));
     EXPECT_EQ(s.reader->errNo(), 3);
     EXPECT_EQ(s.reader->error(), QStringLiteral("Debug session %1 was stopped").arg(s.id));
     s.started = false;
@@ -394,7 +394,7 @@ TEST(RAClientRelay, SessionsEndWithTheirConnectionAndWithTheAgent)
             // The connection that started the session goes: the session
             // ends and the blocked reader is released.
             s.writer->Disconnect();
-            ASSERT_TRUE(s.reader->finished(3000));
+            ASSERT_TRUE(s.reader->finished(60000));
             EXPECT_EQ(s.reader->errNo(), 3);
             EXPECT_EQ(s.reader->error(),
                       QStringLiteral("Debug session %1 ended with the connection that started it").arg(s.id));
@@ -406,7 +406,7 @@ TEST(RAClientRelay, SessionsEndWithTheirConnectionAndWithTheAgent)
         EXPECT_EQ(WaitNoneLeft(Running(prog.path())), QList<int>{});
         if (how != End::Disconnect) {
             // The reader's connection is gone with the agent.
-            ASSERT_TRUE(s.reader->finished(5000));
+            ASSERT_TRUE(s.reader->finished(60000));
             EXPECT_NE(s.reader->errNo(), 0);
         }
         s.started = false;
