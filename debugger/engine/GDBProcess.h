@@ -265,6 +265,8 @@ public:
 
 protected:
     friend class TGDBOutputThread;
+    // A copy of one register number table, taken under its lock.
+    TIntegerArray RegisterIdsOf(TIntegerArray TGDBProcess::*IdsOf);
     template <class Array, class Equal, class WriteAll>
     bool SetChangedRegisters(TIntegerArray TGDBProcess::*IdsOf, const Array& OldRegisters, const Array& NewRegisters,
                              Equal equal, WriteAll writeAll);

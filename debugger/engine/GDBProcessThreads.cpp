@@ -374,36 +374,30 @@ bool TGDBProcess::ReadXMMRegisterList(const TIntegerArray& Ids, TXMMRegValueArra
     return any;
 }
 
+TIntegerArray TGDBProcess::RegisterIdsOf(TIntegerArray TGDBProcess::*IdsOf)
+{
+    QMutexLocker l(&FRegisterLock);
+    return this->*IdsOf;
+}
+
 bool TGDBProcess::GetRegisters(TUInt64Array& Registers)
 {
     if (!GetRegisterIds()) return false;
-    TIntegerArray ids;
-    {
-        QMutexLocker l(&FRegisterLock);
-        ids = FRegisterIds;
-    }
+    const TIntegerArray ids = RegisterIdsOf(&TGDBProcess::FRegisterIds);
     return WithFrameZero(this, [&] { return ReadRegisterList(ids, Registers); });
 }
 
 bool TGDBProcess::GetFPURegisters(TUInt64Array& Registers)
 {
     if (!GetRegisterIds()) return false;
-    TIntegerArray ids;
-    {
-        QMutexLocker l(&FRegisterLock);
-        ids = FFPURegisterIds;
-    }
+    const TIntegerArray ids = RegisterIdsOf(&TGDBProcess::FFPURegisterIds);
     return WithFrameZero(this, [&] { return ReadRegisterList(ids, Registers); });
 }
 
 bool TGDBProcess::GetXMMRegisters(TXMMRegValueArray& Registers)
 {
     if (!GetRegisterIds()) return false;
-    TIntegerArray ids;
-    {
-        QMutexLocker l(&FRegisterLock);
-        ids = FXMMRegisterIds;
-    }
+    const TIntegerArray ids = RegisterIdsOf(&TGDBProcess::FXMMRegisterIds);
     return WithFrameZero(this, [&] { return ReadXMMRegisterList(ids, Registers); });
 }
 
@@ -432,11 +426,7 @@ bool TGDBProcess::SetChangedRegisters(TIntegerArray TGDBProcess::*IdsOf, const A
                                       const Array& NewRegisters, Equal equal, WriteAll writeAll)
 {
     if (!GetRegisterIds()) return true;
-    TIntegerArray ids;
-    {
-        QMutexLocker l(&FRegisterLock);
-        ids = this->*IdsOf;
-    }
+    const TIntegerArray ids = RegisterIdsOf(IdsOf);
     const auto changed = ChangedRegisters(ids, OldRegisters, NewRegisters, equal);
     if (changed.isEmpty()) return true;
     QString token;

@@ -3,6 +3,7 @@
 // environment options it writes (evaluated by xbuild), the options dialog
 // it opens, the unit's variable, a profile's agent client rooted at an
 // SDK, and the package loaded by the host.
+#include "kxtest/HostReport.h"
 #include "SDKTestSupport.h"
 
 #include "hostdesign/OptionsDialog.h"
@@ -148,22 +149,16 @@ TEST_F(PlatformSDKService, ProfileClientRootedAtTheSDK)
 
 TEST(ToolkitRegistryPackage, TheHostLoadsItAfterConnectionProfiles)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    p.setProcessEnvironment(env);
-    const QString build = qEnvironmentVariable("KX_BUILD_DIR");
-    p.start(build + "/bin/kpxhost", {"--report", "--packages", build + "/bin/packages"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    ASSERT_EQ(p.exitCode(), 0) << qPrintable(err);
+    const kxtest::HostReport r = kxtest::runHostReport();
+    const QString& out = r.out;
+    const QString& err = r.err;
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(err);
     const qsizetype profiles = out.indexOf("connectionprofiles: registered");
     const qsizetype sdk = out.indexOf("toolkitregistry: registered");
     ASSERT_GE(profiles, 0) << qPrintable(out);
     ASSERT_GT(sdk, profiles) << qPrintable(out);
-    const QString section = out.mid(sdk, out.indexOf("\n\n", sdk) - sdk);
+    const QString section = r.section(sdk);
     EXPECT_TRUE(section.contains("connectionprofiles")) << qPrintable(section);
     EXPECT_FALSE(err.contains("toolkitregistry")) << qPrintable(err);
 }

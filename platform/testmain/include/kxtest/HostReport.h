@@ -1,0 +1,39 @@
+// Runs the built host with --report over the built package folder, without a
+// display, and gives what it printed: the package tests' check that the host
+// loads, orders and registers a package.
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace kxtest {
+
+struct HostReport {
+    bool finished = false;
+    int exitCode = -1;
+    QString out, err;
+
+    // The report's block that starts at `from` (up to the next blank line).
+    QString section(qsizetype from) const { return out.mid(from, out.indexOf(QStringLiteral("\n\n"), from) - from); }
+};
+
+inline HostReport runHostReport()
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    p.setProcessEnvironment(env);
+    const QString build = qEnvironmentVariable("KX_BUILD_DIR");
+    p.start(build + QStringLiteral("/bin/kpxhost"),
+            {QStringLiteral("--report"), QStringLiteral("--packages"), build + QStringLiteral("/bin/packages")});
+    HostReport r;
+    r.finished = p.waitForFinished(60000);
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace kxtest
