@@ -303,6 +303,36 @@ void TAnsiStrings::AssignTo(TStringList& dest) const
     for (int i = 0; i < Count(); ++i) dest.AddObject(kx::fromAnsi(Get(i)), GetObject(i));
 }
 
+void TAnsiStrings::DefineProperties(TFiler& filer)
+{
+    bool write = Count() > 0;
+    if (const TPersistent* ancestor = filer.Ancestor()) {
+        const auto* list = dynamic_cast<const TAnsiStrings*>(ancestor);
+        write = !list || !Equals(*list);
+    }
+    filer.DefineProperty(
+        QByteArrayLiteral("Strings"),
+        [this](TReader& reader) {
+            BeginUpdate();
+            try {
+                Clear();
+                reader.ReadListBegin();
+                while (!reader.EndOfList()) Add(reader.ReadString());
+                reader.ReadListEnd();
+            } catch (...) {
+                EndUpdate();
+                throw;
+            }
+            EndUpdate();
+        },
+        [this](TWriter& writer) {
+            writer.WriteListBegin();
+            for (int i = 0; i < Count(); ++i) writer.WriteString(kx::fromAnsi(Get(i)));
+            writer.WriteListEnd();
+        },
+        write);
+}
+
 QByteArray TAnsiStrings::DelimitedText()
 {
     return kx::listrules::delimitedText<QByteArray>(

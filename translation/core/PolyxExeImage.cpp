@@ -310,6 +310,33 @@ void TResourceItem::SaveToFile(const QString& fileName)
 
 void TResourceItem::AssignTo(TStringList& dest) { dest.Clear(); }
 
+void TResourceItem::AssignTo(TPicture&)
+{
+    throw EConvertError(QStringLiteral("Cannot assign a %1 resource to a TPicture").arg(ResTypeStr()));
+}
+
+void TIconResEntry::AssignTo(TPicture& dest)
+{
+    try {
+        dest.Icon().LoadFromResource(Data(), ResType() == rtIconEntry);
+    } catch (const EInvalidGraphic&) {
+        exe()->formatError();
+    }
+}
+
+void TBitMapResource::AssignTo(TPicture& dest)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    SaveToStream(buffer);
+    buffer.seek(0);
+    try {
+        dest.Bitmap().LoadFromStream(buffer);
+    } catch (const EInvalidGraphic&) {
+        exe()->formatError();
+    }
+}
+
 TResourceList* TIconResource::GetResourceList()
 {
     if (!FList) FList = new TIconResourceList(this, this, exe(), rtIconEntry, false);

@@ -31,6 +31,14 @@ void exfWalk(TResourceList* list, int depth)
             item->SaveToStream(buf);
             TStringList lines;
             item->AssignTo(lines);
+            TPicture picture;
+            try {
+                item->AssignTo(picture);
+            } catch (const EExeError&) {
+                throw;
+            } catch (const EConvertError&) {
+                // not a picture kind
+            }
         }
     }
 }

@@ -4,6 +4,9 @@
 
 #include "translationkernel/PolyxAnsiStrings.h"
 
+#include "rtl/Filer.h"
+#include "rtl/ObjectStream.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -153,6 +156,45 @@ TEST(AnsiStringList, UpdateBracketFiresOnce)
     EXPECT_EQ(changed, 2);
     l.SetText("a\nb\nc");
     EXPECT_EQ(changed, 3);
+}
+
+// The items stream as the defined property "Strings": through form text and
+// back, against an ancestor, and read into a list that held other items.
+TEST(AnsiStringList, StreamsItsStringsProperty)
+{
+    TAnsiStringList l;
+    l.Add(QByteArray("a"));
+    l.Add(QByteArray(""));
+    l.Add(QByteArray("caf\xe9"));
+    l.Add(QByteArray(300, 'x'));
+    const QByteArray binary = TWriter::WriteObject("TAnsiStringList", "List", l);
+    const QByteArray text = ObjectBinaryToText(binary);
+    EXPECT_TRUE(text.contains("  Strings = (\r\n    'a'\r\n    ''\r\n")) << text.constData();
+
+    TAnsiStringList back;
+    back.Add(QByteArray("old"));
+    int changed = 0;
+    back.OnChange = [&](TAnsiStrings*) { ++changed; };
+    TReader::ReadObject(ObjectTextToBinary(text), back);
+    EXPECT_EQ(itemsOf(back), itemsOf(l));
+    EXPECT_EQ(changed, 1);
+
+    // Against an ancestor: only when the items differ, or when the ancestor
+    // is no list at all; without one, only when there are items.
+    TAnsiStringList same;
+    same.Assign(l);
+    EXPECT_FALSE(ObjectBinaryToText(TWriter::WriteObject("T", "L", l, &same)).contains("Strings"));
+    same.Add(QByteArray("more"));
+    EXPECT_TRUE(ObjectBinaryToText(TWriter::WriteObject("T", "L", l, &same)).contains("Strings"));
+    TAnsiStringList empty;
+    EXPECT_FALSE(ObjectBinaryToText(TWriter::WriteObject("T", "L", empty)).contains("Strings"));
+    TPersistent other;
+    EXPECT_TRUE(ObjectBinaryToText(TWriter::WriteObject("T", "L", empty, &other)).contains("Strings = ("));
+
+    // A property the list does not stream, and a value that is not a list.
+    EXPECT_THROW(TReader::ReadObject(ObjectTextToBinary("object L: T\r\n  Items = 1\r\nend\r\n"), back), EReadError);
+    EXPECT_THROW(TReader::ReadObject(ObjectTextToBinary("object L: T\r\n  Strings = 'a'\r\nend\r\n"), back), EReadError);
+    EXPECT_THROW(TReader::ReadObject(binary.left(binary.size() - 3), back), EReadError);
 }
 
 TEST(AnsiStringList, GrowthAndMoveKeepObjects)

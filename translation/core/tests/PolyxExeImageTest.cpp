@@ -268,6 +268,10 @@ TEST_P(ExeImagePeers, ListingAndRenderings)
         buf.open(QIODevice::WriteOnly);
         bitmaps->GetResourceItem(i)->SaveToStream(buf);
         EXPECT_EQ(buf.data().toHex(), sources[i].toHex()) << i;
+        TPicture picture;
+        bitmaps->GetResourceItem(i)->AssignTo(picture);
+        EXPECT_EQ(picture.Graphic(), TPicture::pkBitmap);
+        EXPECT_EQ(picture.Bitmap().Image(), QImage::fromData(sources[i], "BMP")) << i;
     }
 
     TResourceItem* group = typeItem(QStringLiteral("Icon"))->GetResourceItem(0);
@@ -279,6 +283,11 @@ TEST_P(ExeImagePeers, ListingAndRenderings)
     const QString icoPath = dir.filePath(QStringLiteral("out.ico"));
     icon->SaveToFile(icoPath);
     EXPECT_EQ(readBytes(icoPath).toHex(), iconFile().toHex());
+    TPicture picture;
+    icon->AssignTo(picture);
+    ASSERT_EQ(picture.Graphic(), TPicture::pkIcon);
+    EXPECT_FALSE(picture.Icon().IsCursor());
+    EXPECT_EQ(picture.Icon().Image(), QImage::fromData(iconFile(), "ICO"));
 
     TResourceItem* cursors = typeItem(QStringLiteral("Cursor"))->GetResourceItem(0);
     ASSERT_EQ(cursors->List()->Count(), 1);
@@ -288,11 +297,17 @@ TEST_P(ExeImagePeers, ListingAndRenderings)
     cur.open(QIODevice::WriteOnly);
     cursor->SaveToStream(cur);
     EXPECT_EQ(cur.data().toHex(), cursorFile().toHex());
+    cursor->AssignTo(picture);
+    EXPECT_TRUE(picture.Icon().IsCursor());
+    EXPECT_EQ(picture.Icon().HotSpot(), QPoint(3, 5));
+    EXPECT_EQ(picture.Icon().Image().size(), QSize(32, 32));
+    EXPECT_EQ(picture.Icon().Image(), QImage::fromData(cursorFile(), "ICO"));
 
     TResourceItem* raw = typeItem(QStringLiteral("RCData"))->GetResourceItem(0);
     EXPECT_EQ(raw->GetName(), QStringLiteral("NAMEDRES"));
     EXPECT_EQ(raw->Data(), QByteArray("\x01\x00\x02\x00\x03\x00", 6));
     EXPECT_FALSE(raw->IsList());
+    EXPECT_THROW(raw->AssignTo(picture), EConvertError);
     try {
         raw->GetResourceList();
         FAIL();
@@ -335,12 +350,26 @@ void walkAll(const QString& file)
             item->GetName();
             QBuffer buf;
             buf.open(QIODevice::WriteOnly);
+            // Only bitmaps and icon or cursor images make pictures.
+            TPicture picture;
+            const auto asPicture = [&](TResourceItem* it) {
+                try {
+                    it->AssignTo(picture);
+                } catch (const EExeError&) {
+                    throw;
+                } catch (const EConvertError&) {
+                }
+            };
             if (item->IsList()) {
-                for (int j = 0; j < item->List()->Count(); ++j) item->List()->GetResourceItem(j)->SaveToStream(buf);
+                for (int j = 0; j < item->List()->Count(); ++j) {
+                    item->List()->GetResourceItem(j)->SaveToStream(buf);
+                    asPicture(item->List()->GetResourceItem(j));
+                }
             } else {
                 item->SaveToStream(buf);
                 TStringList lines;
                 item->AssignTo(lines);
+                asPicture(item);
             }
         }
     }

@@ -1,9 +1,8 @@
 // The tokenizer over real sources: the C headers under /usr/include (the
 // identifiers outside comments, literals and directive lines equal those of
 // `gcc -fpreprocessed -dD -E`, which strips the comments and keeps the
-// directives, so that their lines can be set aside, and the blank lines,
-// so that a directive's last backslash does not join the next code line;
-// the line markers count as directive lines), and the Pascal sources
+// directives and the source's lines, so that the directive lines found in
+// the source can be set aside in its output too), and the Pascal sources
 // of fpc-source-3.2.2 (no false EQuoteError).  The headers are fed with
 // CR LF line ends, as the tools' files have them.
 //
@@ -16,6 +15,7 @@
 #include <QDirIterator>
 #include <QHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -30,6 +30,9 @@ bool zrcIdentChar(char c) { return zrcIdentStart(c) || (c >= '0' && c <= '9'); }
 
 QStringList corpusFiles(const QString& root, const QStringList& patterns, const QString& skip, int sample)
 {
+    // One file of the corpus, named in the variable, for a closer look.
+    const QString one = qEnvironmentVariable("KX_TOKENIZER_CORPUS");
+    if (one.startsWith(root + QLatin1Char('/')) && QFileInfo(one).isFile()) return {one};
     QStringList all;
     QDirIterator it(root, patterns, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -95,17 +98,22 @@ std::set<int> directiveLines(const QByteArray& s)
     return lines;
 }
 
-// Identifiers of gcc's comment-free text outside literals, directive lines
-// (with their continuations) left out.
-QByteArrayList gccIdentifiers(const QByteArray& out)
+// Identifiers of gcc's comment-free text outside literals and outside the
+// source's directive lines.  gcc keeps the source's lines one to one (no
+// splicing) and says where it skips blank lines with a line marker, so each
+// output line is matched to its source line through the markers.
+QByteArrayList gccIdentifiers(const QByteArray& out, const std::set<int>& directive)
 {
     QByteArrayList ids;
     const QList<QByteArray> lines = out.split('\n');
-    bool continued = false;
+    int sourceLine = 1;
     for (const QByteArray& line : lines) {
-        const bool directive = continued || line.trimmed().startsWith('#');
-        continued = directive && line.endsWith('\\');
-        if (directive) continue;
+        const int at = sourceLine++;
+        if (line.startsWith("# ") && line.size() > 2 && line[2] >= '0' && line[2] <= '9') {
+            sourceLine = line.mid(2, line.indexOf(' ', 2) - 2).toInt();
+            continue;
+        }
+        if (directive.count(at) || line.trimmed().startsWith('#')) continue;
         for (qsizetype i = 0; i < line.size();) {
             const char c = line[i];
             if (c == '"' && i > 0 && line[i - 1] == 'R') {
@@ -140,6 +148,7 @@ TEST(ZazaRazeCorpus, CHeadersGiveGccsIdentifiers)
     const QStringList files = corpusFiles(QStringLiteral("/usr/include"), {QStringLiteral("*.h")}, QStringLiteral("/c++/"), 60);
     ASSERT_FALSE(files.isEmpty());
     int compared = 0;
+    qsizetype identifiers = 0;
     for (const QString& file : files) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) continue;
@@ -152,8 +161,8 @@ TEST(ZazaRazeCorpus, CHeadersGiveGccsIdentifiers)
         // Not a header gcc reads on its own, or one whose literals continue
         // over backslashed line ends, which gcc leaves unspliced here.
         if (p.exitCode() != 0 || p.readAllStandardError().contains("missing terminating")) continue;
-        const QByteArrayList expected = gccIdentifiers(p.readAllStandardOutput());
         const std::set<int> skipLines = directiveLines(text);
+        const QByteArrayList expected = gccIdentifiers(p.readAllStandardOutput(), skipLines);
 
         TZazaRazeer z;
         const QByteArray crlf = QByteArray(text).replace("\n", "\r\n");
@@ -168,10 +177,19 @@ TEST(ZazaRazeCorpus, CHeadersGiveGccsIdentifiers)
             ADD_FAILURE() << file.toStdString() << ": " << e.Message().toStdString();
             continue;
         }
-        EXPECT_EQ(found, expected) << file.toStdString();
+        if (found != expected) {
+            // The first place the lists part, with a little context.
+            qsizetype at = 0;
+            while (at < found.size() && at < expected.size() && found[at] == expected[at]) ++at;
+            ADD_FAILURE() << file.toStdString() << ": identifier " << at << " differs; ours "
+                          << found.mid(qMax<qsizetype>(0, at - 3), 8).join(' ').toStdString() << " | gcc's "
+                          << expected.mid(qMax<qsizetype>(0, at - 3), 8).join(' ').toStdString();
+        }
         ++compared;
+        identifiers += expected.size();
     }
     EXPECT_GT(compared, files.size() / 2);
+    EXPECT_GT(identifiers, 10 * compared); // the lists compared are not empty ones
 }
 
 TEST(ZazaRazeCorpus, PascalSourcesParseWithoutQuoteErrors)

@@ -8,6 +8,7 @@
 #include "translationkernel/Export.h"
 
 #include "rtl/Exceptions.h"
+#include "rtl/Filer.h"
 #include "rtl/StringList.h"
 
 #include <QByteArray>
@@ -43,7 +44,7 @@ private:
 
 using TAnsiNotifyEvent = std::function<void(TAnsiStrings* sender)>;
 
-class TRANSLATIONKERNEL_EXPORT TAnsiStrings {
+class TRANSLATIONKERNEL_EXPORT TAnsiStrings : public TPersistent {
 public:
     // Which settings were set explicitly.
     enum DefinedFlag { sdDelimiter = 1, sdQuoteChar = 2, sdNameValueSeparator = 4, sdLineBreak = 8, sdStrictDelimiter = 16 };
@@ -51,7 +52,7 @@ public:
     TAnsiStrings() = default;
     TAnsiStrings(const TAnsiStrings&) = delete;
     TAnsiStrings& operator=(const TAnsiStrings&) = delete;
-    virtual ~TAnsiStrings();
+    ~TAnsiStrings() override;
 
     // The list contract (abstract here: Get, GetCount, Clear, Delete, Insert).
     virtual QByteArray Get(int index) const = 0;
@@ -97,6 +98,10 @@ public:
     void Assign(const TAnsiStrings& source);
     void Assign(const TStringList& source);
     void AssignTo(TStringList& dest) const;
+    // Streams the items as the property "Strings", a list of strings: written
+    // when they differ from the filer's ancestor, or without an ancestor when
+    // there are any.
+    void DefineProperties(TFiler& filer) override;
     TAnsiStringsEnumerator GetEnumerator() { return TAnsiStringsEnumerator(this); }
 
     int Count() const { return GetCount(); }

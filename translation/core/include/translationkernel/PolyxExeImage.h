@@ -11,6 +11,7 @@
 #include "translationkernel/PolyxRxTypes.h"
 
 #include "loom/Component.h"
+#include "loom/Graphics.h"
 #include "rtl/Exceptions.h"
 #include "rtl/StringList.h"
 
@@ -102,6 +103,9 @@ public:
     QByteArray DirectoryData();
     // The item's resource-script lines (string tables and menus).
     virtual void AssignTo(TStringList& dest);
+    // The item as a picture (bitmaps, icon and cursor images); other kinds
+    // raise EConvertError.
+    virtual void AssignTo(TPicture& dest);
 
     IMAGE_RESOURCE_DIRECTORY_ENTRY FDirEntry;
 
@@ -136,6 +140,10 @@ public:
     QString GetName() override;
     // An ".ico" file of the one image (".cur" for a cursor).
     void SaveToStream(QIODevice& stream) override;
+    using TResourceItem::AssignTo;
+    // The picture's icon: an icon when the list holds icon images, a
+    // cursor (with its hot spot) otherwise.
+    void AssignTo(TPicture& dest) override;
     bool HasResInfo() const { return FHasResInfo; }
     TIconResInfo FResInfo{};
     // The same group entry read as a cursor's (for cursor images).
@@ -159,17 +167,22 @@ public:
     using TResourceItem::TResourceItem;
     // A ".bmp" file: the 14-byte file header, then the resource data.
     void SaveToStream(QIODevice& stream) override;
+    using TResourceItem::AssignTo;
+    // The picture's bitmap, loaded from the ".bmp" file.
+    void AssignTo(TPicture& dest) override;
 };
 
 class TRANSLATIONKERNEL_EXPORT TStringResource : public TResourceItem {
 public:
     using TResourceItem::TResourceItem;
+    using TResourceItem::AssignTo;
     void AssignTo(TStringList& dest) override;
 };
 
 class TRANSLATIONKERNEL_EXPORT TMenuResource : public TResourceItem {
 public:
     using TResourceItem::TResourceItem;
+    using TResourceItem::AssignTo;
     void AssignTo(TStringList& dest) override;
 
 private:

@@ -1,0 +1,108 @@
+// Bitmaps, icons and pictures over QImage.
+#include "loom/Graphics.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+template <class T>
+T graphicsRead(const QByteArray& b, qsizetype at)
+{
+    T v;
+    std::memcpy(&v, b.constData() + at, sizeof(T));
+    return v;
+}
+
+template <class T>
+void graphicsAppend(QByteArray& out, T v)
+{
+    out.append(reinterpret_cast<const char*>(&v), sizeof(T));
+}
+
+} // namespace
+
+void TBitmap::LoadFromStream(QIODevice& stream)
+{
+    const QByteArray data = stream.readAll();
+    QImage image;
+    if (!data.startsWith("BM") || !image.loadFromData(data, "BMP"))
+        throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
+    image_ = image;
+}
+
+void TIcon::Clear()
+{
+    image_ = QImage();
+    cursor_ = false;
+    hotSpot_ = {};
+}
+
+void TIcon::LoadFromResource(const QByteArray& bits, bool isIcon)
+{
+    QByteArray image = bits;
+    QPoint hotSpot;
+    if (!isIcon) {
+        if (image.size() < 4) throw EInvalidGraphic(QStringLiteral("Invalid icon resource"));
+        hotSpot = QPoint(graphicsRead<std::uint16_t>(image, 0), graphicsRead<std::uint16_t>(image, 2));
+        image.remove(0, 4);
+    }
+    // The image goes into a one-entry icon file for the image reader; the
+    // entry's sizes come from the image's own header.
+    int width = 0;
+    int height = 0;
+    std::uint16_t bitCount = 0;
+    if (image.startsWith("\x89PNG")) {
+        if (image.size() >= 24) {
+            width = qFromBigEndian<std::uint32_t>(image.constData() + 16);
+            height = qFromBigEndian<std::uint32_t>(image.constData() + 20);
+        }
+        bitCount = 32;
+    } else {
+        if (image.size() < 40 || graphicsRead<std::uint32_t>(image, 0) < 40)
+            throw EInvalidGraphic(QStringLiteral("Invalid icon resource"));
+        width = graphicsRead<std::int32_t>(image, 4);
+        height = graphicsRead<std::int32_t>(image, 8) / 2;
+        bitCount = graphicsRead<std::uint16_t>(image, 14);
+    }
+    if (width <= 0 || height <= 0 || width > 1024 || height > 1024)
+        throw EInvalidGraphic(QStringLiteral("Invalid icon resource"));
+    QByteArray file;
+    graphicsAppend<std::uint16_t>(file, 0);
+    graphicsAppend<std::uint16_t>(file, 1);
+    graphicsAppend<std::uint16_t>(file, 1);
+    file += static_cast<char>(width >= 256 ? 0 : width);
+    file += static_cast<char>(height >= 256 ? 0 : height);
+    file += '\0';
+    file += '\0';
+    graphicsAppend<std::uint16_t>(file, 1);
+    graphicsAppend<std::uint16_t>(file, bitCount);
+    graphicsAppend<std::uint32_t>(file, static_cast<std::uint32_t>(image.size()));
+    graphicsAppend<std::uint32_t>(file, 22);
+    file += image;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ICO");
+    QImage decoded = reader.read();
+    if (decoded.isNull()) throw EInvalidGraphic(QStringLiteral("Invalid icon resource"));
+    image_ = decoded;
+    cursor_ = !isIcon;
+    hotSpot_ = hotSpot;
+}
+
+TBitmap& TPicture::Bitmap()
+{
+    if (kind_ != pkBitmap) icon_.Clear();
+    kind_ = pkBitmap;
+    return bitmap_;
+}
+
+TIcon& TPicture::Icon()
+{
+    if (kind_ != pkIcon) bitmap_.Clear();
+    kind_ = pkIcon;
+    return icon_;
+}

@@ -1,0 +1,99 @@
+// Defined properties of the class library's streaming: an object streams
+// data that is not a published property through DefineProperties, naming
+// each such property with its reader and writer.  TWriter writes an
+// object's defined properties into a binary object stream ("TPF0"), and
+// TReader reads them back, handing each property to the reader its object
+// named for it.
+#pragma once
+
+#include "rtl/Export.h"
+#include "rtl/ObjectStream.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class TFiler;
+class TReader;
+class TWriter;
+
+// The streaming base: objects with defined properties derive from it.
+class RTL_EXPORT TPersistent {
+public:
+    virtual ~TPersistent();
+    virtual void DefineProperties(TFiler& filer);
+};
+
+using TReaderProc = std::function<void(TReader&)>;
+using TWriterProc = std::function<void(TWriter&)>;
+
+class RTL_EXPORT TFiler {
+public:
+    explicit TFiler(const TPersistent* ancestor = nullptr) : ancestor_(ancestor) {}
+    virtual ~TFiler();
+    // The object this one is compared with when writing (an inherited form's
+    // ancestor); null when there is none.
+    const TPersistent* Ancestor() const { return ancestor_; }
+    // A property the object streams itself; the writer runs only when hasData.
+    virtual void DefineProperty(const QByteArray& name, const TReaderProc& readData, const TWriterProc& writeData,
+                                bool hasData) = 0;
+
+private:
+    const TPersistent* ancestor_;
+};
+
+class RTL_EXPORT TWriter : public TFiler {
+public:
+    explicit TWriter(const TPersistent* ancestor = nullptr) : TFiler(ancestor) {}
+    void DefineProperty(const QByteArray& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override;
+
+    void WriteListBegin();
+    void WriteListEnd();
+    // 7-bit text as an 8-bit string, anything else as a wide string.
+    void WriteString(const QString& s);
+    void WriteInteger(qint64 v);
+
+    // A binary object stream of one object of that class and name holding
+    // its defined properties.
+    static QByteArray WriteObject(const QByteArray& className, const QByteArray& name, TPersistent& object,
+                                  const TPersistent* ancestor = nullptr);
+
+private:
+    QByteArray out_;
+};
+
+class RTL_EXPORT TReader : public TFiler {
+public:
+    // Reads from `binary` at `pos` (a value).
+    explicit TReader(const QByteArray& binary, qsizetype pos = 0) : data_(binary), pos_(pos) {}
+    void DefineProperty(const QByteArray& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override;
+
+    // The next value's type without reading it.
+    TValueType NextValue() const;
+    bool EndOfList() const { return NextValue() == vaNull; }
+    void ReadListBegin();
+    void ReadListEnd();
+    // Any string value (8-bit, wide, UTF-8, Unicode); 8-bit bytes are read
+    // as Latin-1.
+    QString ReadString();
+    qint64 ReadInteger();
+
+    // Reads the root object of a binary object stream into `object`: every
+    // property goes to the reader the object defines for it.  EReadError
+    // for a damaged stream or a property the object does not define; child
+    // objects are refused too.
+    static void ReadObject(const QByteArray& binary, TPersistent& object);
+
+private:
+    std::uint8_t byte();
+    QByteArray bytes(qint64 n);
+    template <class T> T fixed();
+
+    const QByteArray& data_;
+    qsizetype pos_;
+    QByteArray property_;
+    bool handled_ = false;
+};
