@@ -341,9 +341,17 @@ void TPolyxRepository::writeFile(const QString& fileName)
     h.setAttribute(QStringLiteral("changedate"), PolyxTMXTimeStamp(QDateTime::currentDateTimeUtc()));
     QBuffer text;
     text.open(QIODevice::WriteOnly);
-    if (!PolyxRepositoryFormattedXML || FFormatted)
+    if (!PolyxRepositoryFormattedXML || FFormatted) {
+        // Line-oriented TMX readers look for the units on the lines after
+        // the one holding the body's start tag: a line break follows it
+        // (white space in element content, dropped again on loading).
+        Node b = body();
+        Node lineBreak;
+        if (!FFormatted && b.hasChildNodes() && !b.firstChild().isText())
+            lineBreak = b.insertBefore(FDoc.createTextNode(QStringLiteral("\r\n")), b.firstChild());
         SaveToStream(FDoc, text);
-    else
+        if (lineBreak) b.removeChild(lineBreak);
+    } else
         SaveFormattedDocument(FDoc, text, TmxSkeleton);
     QByteArray bytes = text.data();
     CheckXmlCharacters(bytes);
