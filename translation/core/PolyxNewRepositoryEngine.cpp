@@ -9,6 +9,7 @@
 #include "translationkernel/PolyxStrs.h"
 
 #include "hostcore/Settings.h"
+#include "rtl/Collation.h"
 #include "rtl/Format.h"
 
 #include <QDateTime>
@@ -96,13 +97,13 @@ void TPolyxRepositoryRecord::Put(const QString& lang, const QString& value)
     TPolyxRepositoryIndex* index = r->indexOf(lang);
     int cur = 0;
     if (!r->findPos(index, this, Get(index->Lang()), cur)) return;
-    const QString key = CRLFtoLF(value);
+    QByteArray key = TPolyxRepositoryIndex::MakeKey(index->LCID(), value);
     bool found = false;
     const int pos = r->searchIndex(index, key, found);
     index->NotifyChanging(cur);
     const Node seg = FindChildElement(findTuv(lang, true), SEG);
     SetTextToNode(seg ? seg : CreateNewTextElement(findTuv(lang, false), SEG, r->FFormatted), value);
-    index->FRecords[static_cast<std::size_t>(cur)].Key = key;
+    index->FRecords[static_cast<std::size_t>(cur)].Key = std::move(key);
     index->MoveRecord(cur, pos);
 }
 
@@ -130,11 +131,15 @@ TPolyxRepositoryIndex::TPolyxRepositoryIndex(TPolyxRepository* owner, const QStr
 {
 }
 
+QByteArray TPolyxRepositoryIndex::MakeKey(std::uint32_t lcid, const QString& text)
+{
+    if (text.isEmpty()) return QByteArray();
+    return QByteArray(1, '\x01') + kx::sortKeyLocale(lcid, 0, CRLFtoLF(text));
+}
+
 int TPolyxRepositoryIndex::Compare(std::uint32_t lcid, const QString& a, const QString& b)
 {
-    if (a.isEmpty()) return b.isEmpty() ? 0 : -1;
-    if (b.isEmpty()) return 1;
-    return PolyxWideCompareStr(lcid, a, b);
+    return MakeKey(lcid, a).compare(MakeKey(lcid, b));
 }
 
 IPtr<IPolyxRepositoryRecord> TPolyxRepositoryIndex::GetR(int index)
@@ -268,15 +273,14 @@ void TPolyxRepository::EndUpdate()
     if (--FUpdate == 0 && FNotifier) FNotifier->EndUpdate();
 }
 
-int TPolyxRepository::searchIndex(TPolyxRepositoryIndex* index, const QString& key, bool& found)
+int TPolyxRepository::searchIndex(TPolyxRepositoryIndex* index, const QByteArray& key, bool& found)
 {
     found = false;
     int lo = 0;
     int hi = index->GetCount() - 1;
-    const std::uint32_t lcid = index->LCID();
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int c = TPolyxRepositoryIndex::Compare(lcid, index->FRecords[static_cast<std::size_t>(mid)].Key, key);
+        const int c = index->FRecords[static_cast<std::size_t>(mid)].Key.compare(key);
         if (c < 0) {
             lo = mid + 1;
         } else {
@@ -293,14 +297,14 @@ bool TPolyxRepository::SearchText(const QString& text, const QString& lang, int&
     TPolyxRepositoryIndex* index = indexOf(lang);
     if (!index) return false;
     bool found = false;
-    pos = searchIndex(index, CRLFtoLF(text), found);
+    pos = searchIndex(index, TPolyxRepositoryIndex::MakeKey(index->LCID(), text), found);
     return found;
 }
 
 bool TPolyxRepository::findPos(TPolyxRepositoryIndex* index, TPolyxRepositoryRecord* rec, const QString& text, int& pos)
 {
     bool found = false;
-    pos = searchIndex(index, CRLFtoLF(text), found);
+    pos = searchIndex(index, TPolyxRepositoryIndex::MakeKey(index->LCID(), text), found);
     const int count = index->GetCount();
     if (found) {
         while (pos < count && index->FRecords[static_cast<std::size_t>(pos)].Rec != rec) ++pos;
@@ -332,9 +336,9 @@ int TPolyxRepository::AddLang(const QString& lang)
         IPtr<TPolyxRepositoryIndex> index(new TPolyxRepositoryIndex(this, lang));
         if (TPolyxRepositoryIndex* master = FSIndex->Master()) {
             index->FRecords.reserve(master->FRecords.size());
-            for (const auto& e : master->FRecords) index->FRecords.push_back({e.Rec, QString()});
+            for (const auto& e : master->FRecords) index->FRecords.push_back({e.Rec, QByteArray()});
         } else {
-            for (TPolyxRepositoryRecord* rec : FSIndex->FLoose) index->FRecords.push_back({rec, QString()});
+            for (TPolyxRepositoryRecord* rec : FSIndex->FLoose) index->FRecords.push_back({rec, QByteArray()});
         }
         FSIndex->FIndexes.push_back(index);
         if (before == 0) FSIndex->FLoose.clear();
@@ -355,7 +359,7 @@ IPtr<IPolyxRepositoryRecord> TPolyxRepository::AddRecord()
 {
     TPolyxRepositoryRecord* rec = TPolyxRepositoryRecord::Create(this);
     FModified = true;
-    for (const auto& index : FSIndex->FIndexes) index->FRecords.insert(index->FRecords.begin(), {rec, QString()});
+    for (const auto& index : FSIndex->FIndexes) index->FRecords.insert(index->FRecords.begin(), {rec, QByteArray()});
     if (FSIndex->Count() == 0) FSIndex->FLoose.insert(FSIndex->FLoose.begin(), rec);
     sendRecordAdded(rec);
     return IPtr<IPolyxRepositoryRecord>(rec);

@@ -58,11 +58,17 @@ double leDouble(const QByteArray& d, qint64 at)
     return r;
 }
 
-// The text of a tuv's first seg, line breaks as LF.
-QString segKey(const Node& tuv)
+// The text of a tuv's first seg (its direct text nodes; the line breaks
+// are left to the key).
+QString segText(const Node& tuv)
 {
     for (Node c = tuv.firstChild(); c; c = c.nextSibling())
-        if (c.isElement() && c.nodeName() == QLatin1String("seg")) return CRLFtoLF(GetTextFromNode(c));
+        if (c.isElement() && c.nodeName() == QLatin1String("seg")) {
+            QString text;
+            for (Node t = c.firstChild(); t; t = t.nextSibling())
+                if (t.isText()) text += t.nodeValue();
+            return text;
+        }
     return QString();
 }
 
@@ -187,7 +193,7 @@ void TPolyxRepository::readTMX(const QByteArray& data)
             const auto it = exact.constFind(v.attribute(QStringLiteral("xml:lang")));
             if (it == exact.constEnd() || seen[static_cast<std::size_t>(*it)]) continue;
             seen[static_cast<std::size_t>(*it)] = 1;
-            texts[static_cast<std::size_t>(*it)][r] = segKey(v);
+            texts[static_cast<std::size_t>(*it)][r] = segText(v);
         }
     }
     buildIndexes(records, langs, texts);
@@ -209,11 +215,12 @@ void TPolyxRepository::buildIndexes(const std::vector<TPolyxRepositoryRecord*>& 
         // not below its own, puts a later record before an earlier equal
         // one: a stable sort of the records taken last first.
         index->FRecords.reserve(records.size());
-        for (std::size_t r = records.size(); r-- > 0;) index->FRecords.push_back({records[r], column[r]});
         const std::uint32_t lcid = index->LCID();
+        for (std::size_t r = records.size(); r-- > 0;)
+            index->FRecords.push_back({records[r], TPolyxRepositoryIndex::MakeKey(lcid, column[r])});
         std::stable_sort(index->FRecords.begin(), index->FRecords.end(),
-                         [lcid](const TPolyxRepositoryIndex::Entry& a, const TPolyxRepositoryIndex::Entry& b) {
-                             return TPolyxRepositoryIndex::Compare(lcid, a.Key, b.Key) < 0;
+                         [](const TPolyxRepositoryIndex::Entry& a, const TPolyxRepositoryIndex::Entry& b) {
+                             return a.Key < b.Key;
                          });
         FSIndex->FIndexes.push_back(index);
     }
@@ -284,7 +291,7 @@ void TPolyxRepository::readBinary(const QByteArray& data)
             rec->FTU = CreateNewElement(b, QStringLiteral("tu"), FFormatted);
             for (int k = 0; k < langs.size(); ++k) {
                 const QString& value = values[static_cast<std::size_t>(k)];
-                texts[static_cast<std::size_t>(k)].push_back(CRLFtoLF(value));
+                texts[static_cast<std::size_t>(k)].push_back(value);
                 if (value.isEmpty()) continue;
                 SetTextToNode(CreateNewTextElement(rec->findTuv(langs[k], true), QStringLiteral("seg"), FFormatted), value);
             }

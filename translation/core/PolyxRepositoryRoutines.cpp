@@ -15,10 +15,15 @@ namespace polyxrepositoryroutines_detail {
 IPtr<IPolyxRepository>* gRepository = nullptr;
 int gDefaultVersion = PolyxTMXRepositoryVersion;
 
-IPolyxRepository* repo()
+TPolyxRepository* gRepositoryObject = nullptr;
+
+TPolyxRepository* repo()
 {
-    if (!gRepository) gRepository = new IPtr<IPolyxRepository>(new TPolyxRepository);
-    return gRepository->get();
+    if (!gRepository) {
+        gRepositoryObject = new TPolyxRepository;
+        gRepository = new IPtr<IPolyxRepository>(gRepositoryObject);
+    }
+    return gRepositoryObject;
 }
 
 bool tags(std::uint32_t origLCID, std::uint32_t xlatLCID, QString& origLang, QString& xlatLang)
@@ -41,6 +46,7 @@ void finalization()
 {
     delete gRepository;
     gRepository = nullptr;
+    gRepositoryObject = nullptr;
 }
 
 } // namespace PolyxNewRepositoryEngine
@@ -50,7 +56,7 @@ bool PolyxRepositoryAddString(const QString& orig, std::uint32_t origLCID, const
 {
     QString origLang, xlatLang;
     if (!tags(origLCID, xlatLCID, origLang, xlatLang)) return false;
-    IPolyxRepository* r = repo();
+    TPolyxRepository* r = repo();
     IPtr<IPolyxRepositoryRecord> fill;
     bool exists = false;
     int pos = 0;
@@ -86,16 +92,21 @@ bool PolyxRepositoryGetString(const QString& orig, std::uint32_t origLCID, const
     if (list) list->Clear();
     QString origLang, xlatLang;
     if (orig.isEmpty() || !tags(origLCID, xlatLCID, origLang, xlatLang)) return false;
-    IPolyxRepository* r = repo();
-    if (r->GetLangs()->IndexOfLang(xlatLang) < 0) return false;
+    TPolyxRepository* r = repo();
+    TPolyxRepositoryIndex* index = r->IndexOf(origLang);
+    if (!index || !r->IndexOf(xlatLang)) return false;
+    // The records whose text equals the original stand together from the
+    // place the search gives; under the index's own locale their keys are
+    // the original's key, and no text needs to be read to find them.
+    const QByteArray key = TPolyxRepositoryIndex::MakeKey(index->LCID(), orig);
     int pos = 0;
-    if (!r->SearchText(orig, origLang, pos)) return false;
-    const IPtr<IPolyxRepositoryIndex> index = r->GetIndex(r->GetLangs()->IndexOfLang(origLang));
+    if (!r->SearchKey(index, key, pos)) return false;
+    const bool sameLocale = index->LCID() == origLCID;
     for (int i = pos; i < index->GetCount(); ++i) {
-        const IPtr<IPolyxRepositoryRecord> rec = index->GetR(i);
-        if (!PolyxWideSameText(origLCID, CRLFtoLF(rec->Get(origLang)), orig)) break;
-        if (!context.isEmpty() && rec->GetContext() != context) continue;
-        const QString target = rec->Get(xlatLang);
+        const TPolyxRepositoryIndex::Entry& e = index->FRecords[static_cast<std::size_t>(i)];
+        if (sameLocale ? e.Key != key : !PolyxWideSameText(origLCID, CRLFtoLF(e.Rec->Get(origLang)), orig)) break;
+        if (!context.isEmpty() && e.Rec->GetContext() != context) continue;
+        const QString target = e.Rec->Get(xlatLang);
         if (!target.isEmpty() && list) list->Add(target);
     }
     return true;
@@ -105,7 +116,7 @@ IPtr<IPolyxRepositoryRecord> SearchRecord(const QString& s, std::uint32_t lcid, 
 {
     QString lang;
     if (s.isEmpty() || !TryLCIDToLangTag(lcid, lang)) return nullptr;
-    IPolyxRepository* r = repo();
+    TPolyxRepository* r = repo();
     int pos = 0;
     if (!r->SearchText(s, lang, pos)) return nullptr;
     const IPtr<IPolyxRepositoryRecord> rec = r->GetIndex(r->GetLangs()->IndexOfLang(lang))->GetR(pos);
@@ -118,7 +129,7 @@ bool PolyxRepositoryReplaceString(const QString& orig, std::uint32_t origLCID, c
 {
     QString origLang, xlatLang;
     if (!tags(origLCID, xlatLCID, origLang, xlatLang)) return false;
-    IPolyxRepository* r = repo();
+    TPolyxRepository* r = repo();
     int pos = 0;
     if (!r->SearchText(orig, origLang, pos)) return false;
     const IPtr<IPolyxRepositoryIndex> index = r->GetIndex(r->GetLangs()->IndexOfLang(origLang));
@@ -139,7 +150,7 @@ bool PolyxRepositoryForceAddString(const QString& orig, std::uint32_t origLCID, 
 {
     QString origLang, xlatLang;
     if (!tags(origLCID, xlatLCID, origLang, xlatLang)) return false;
-    IPolyxRepository* r = repo();
+    TPolyxRepository* r = repo();
     r->AddLang(origLang);
     IPtr<IPolyxRepositoryRecord> rec = SearchRecord(orig, origLCID, QString());
     if (!rec) {
@@ -163,7 +174,7 @@ void PolyxRepositorySetFileName(const QString& fileName)
 
 void PolyxRepositoryOpen()
 {
-    IPolyxRepository* r = repo();
+    TPolyxRepository* r = repo();
     if (!r->GetLoaded() && !r->GetFileName().isEmpty()) r->Load(r->GetFileName());
 }
 
@@ -171,7 +182,7 @@ void PolyxRepositorySave() { repo()->Save(); }
 
 void PolyxRepositorySaveAs(const QString& fileName)
 {
-    IPolyxRepository* r = repo();
+    TPolyxRepository* r = repo();
     r->SetVersion(PolyxTMXRepositoryVersion);
     r->SaveAs(fileName);
 }

@@ -33,14 +33,15 @@ void checkIndexes(TPolyxRepository* r)
         const QString lang = r->GetLangs()->GetLang(li);
         const std::uint32_t lcid = static_cast<TPolyxRepositoryIndex*>(index.get())->LCID();
         std::set<IPolyxRepositoryRecord*> seen;
-        QString before;
+        QByteArray before;
         for (int i = 0; i < index->GetCount(); ++i) {
             const auto rec = index->GetR(i);
             if (!seen.insert(rec.get()).second) std::abort();
-            const QString key = static_cast<TPolyxRepositoryIndex*>(index.get())->FRecords[static_cast<std::size_t>(i)].Key;
-            if (i > 0 && TPolyxRepositoryIndex::Compare(lcid, before, key) > 0) std::abort();
+            // In order, by the key of the text the record holds.
+            const QByteArray key = static_cast<TPolyxRepositoryIndex*>(index.get())->FRecords[static_cast<std::size_t>(i)].Key;
+            if (i > 0 && before > key) std::abort();
+            if (key != TPolyxRepositoryIndex::MakeKey(lcid, rec->Get(lang))) std::abort();
             before = key;
-            (void)rec->Get(lang);
             (void)rec->GetComment(lang);
             (void)rec->GetContext();
         }

@@ -12,6 +12,7 @@
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -142,13 +143,14 @@ private:
 };
 
 // The records in the order of one language's texts; each entry keeps the
-// text it is sorted by (line breaks as LF).  An index taken out of its
+// key of the text it is sorted by.  An index taken out of its
 // repository is empty and has no repository behind it.
 class TRANSLATIONKERNEL_EXPORT TPolyxRepositoryIndex : public TInterfacedObject, public IPolyxRepositoryIndex {
 public:
     struct Entry {
         TPolyxRepositoryRecord* Rec;
-        QString Key;
+        // MakeKey of the record's text in the index's language.
+        QByteArray Key;
     };
     TPolyxRepositoryIndex(TPolyxRepository* owner, const QString& lang);
     KX_INTERFACES(IPolyxRepositoryIndex)
@@ -165,7 +167,10 @@ public:
     void MoveRecord(int curIndex, int newIndex) override;
 
     // The order of texts: an empty text before every other, the rest
-    // linguistically and case-sensitively in the language's locale.
+    // linguistically and case-sensitively in the language's locale, with
+    // line breaks as LF.  Keys compare byte by byte in that order: empty for
+    // an empty text, otherwise 1 and the text's collation key.
+    static QByteArray MakeKey(std::uint32_t lcid, const QString& text);
     static int Compare(std::uint32_t lcid, const QString& a, const QString& b);
     const QString& Lang() const { return FLang; }
     std::uint32_t LCID() const { return FLCID; }
@@ -257,6 +262,15 @@ public:
     IPtr<IPolyxRepositoryIndex> GetI(int index) override { return GetIndex(index); }
     int IndexOfIndex(const IPtr<IPolyxRepositoryIndex>& index) override;
 
+    // The index of a language (ignoring letter case), or null.
+    TPolyxRepositoryIndex* IndexOf(const QString& lang) const { return indexOf(lang); }
+    // SearchText with the key of the text already made.
+    bool SearchKey(TPolyxRepositoryIndex* index, const QByteArray& key, int& pos)
+    {
+        bool found = false;
+        pos = searchIndex(index, key, found);
+        return found;
+    }
     TDateTime DateCreated() const { return FDateCreated; }
     TDateTime DateModified() const { return FDateModified; }
     QString Author() const { return FAuthor; }
@@ -273,7 +287,7 @@ private:
     Node body();
     void sendRecordAdded(TPolyxRepositoryRecord* rec);
     bool findPos(TPolyxRepositoryIndex* index, TPolyxRepositoryRecord* rec, const QString& text, int& pos);
-    int searchIndex(TPolyxRepositoryIndex* index, const QString& key, bool& found);
+    int searchIndex(TPolyxRepositoryIndex* index, const QByteArray& key, bool& found);
     TPolyxRepositoryIndex* indexOf(const QString& lang) const;
     void readTMX(const QByteArray& data);
     void readBinary(const QByteArray& data);
