@@ -342,6 +342,7 @@ void TPolyxRepository::SaveAs(const QString& fileName)
 void TPolyxRepository::writeFile(const QString& fileName)
 {
     Node h = header();
+    body();  // a TMX document has one, even when empty
     const QString first = FSIndex->Count() > 0 ? FSIndex->Index(0)->Lang() : QString();
     h.setAttribute(QStringLiteral("adminlang"), first);
     h.setAttribute(QStringLiteral("srclang"), first);

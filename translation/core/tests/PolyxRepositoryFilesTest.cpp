@@ -269,6 +269,11 @@ TEST_F(RepositoryFiles, SavingNamedFilesAndClearing)
 {
     auto r = newRepository();
     EXPECT_THROW(r->Save(), EPolyxRepositoryError);
+    // An empty repository is a TMX document with header and body.
+    r->SaveAs(path(QStringLiteral("empty.tmx")));
+    EXPECT_TRUE(read(path(QStringLiteral("empty.tmx"))).contains("<body/>"));
+    QFile::remove(path(QStringLiteral("empty.tmx")));
+    r = newRepository();
     // A named repository never read keeps the file's records.
     const QString file = write(QStringLiteral("named.tmx"), tmx("<tu><tuv xml:lang=\"en-US\"><seg>on disk</seg></tuv></tu>"));
     r->SetFileName(file);
