@@ -133,8 +133,10 @@ TPolyxRepositoryIndex::TPolyxRepositoryIndex(TPolyxRepository* owner, const QStr
 
 QByteArray TPolyxRepositoryIndex::MakeKey(std::uint32_t lcid, const QString& text)
 {
-    if (text.isEmpty()) return QByteArray();
-    return QByteArray(1, '\x01') + kx::sortKeyLocale(lcid, 0, CRLFtoLF(text));
+    // The text as the document holds it: up to a NUL character.
+    const QString lf = CRLFtoLF(text);
+    if (lf.isEmpty()) return QByteArray();
+    return QByteArray(1, '\x01') + kx::sortKeyLocale(lcid, 0, lf);
 }
 
 int TPolyxRepositoryIndex::Compare(std::uint32_t lcid, const QString& a, const QString& b)
