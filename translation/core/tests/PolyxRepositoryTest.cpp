@@ -3,6 +3,7 @@
 // process's repository.
 #include "KernelTestSupport.h"
 
+#include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 
 #include <kxtest/QtPrinters.h>
@@ -82,6 +83,18 @@ TEST(PolyxRepository, RecordsAreNumberedInTheFirstLanguagesOrder)
     EXPECT_EQ(column(r, 0, EN), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(r->GetLangs()->GetLang(1), DE);
     EXPECT_EQ(r->GetLangs()->IndexOfLang(QStringLiteral("de-de")), 1);
+    EXPECT_EQ(r->GetLangs()->GetLangName(1), LCIDToLangName(LCID_DE));
+    const auto indexes = Supports<IPolyxRepositoryIndexList>(r);
+    ASSERT_TRUE(indexes);
+    EXPECT_EQ(indexes->IndexOfIndex(r->GetIndex(1)), 1);
+    EXPECT_EQ(indexes->IndexOfIndex(nullptr), -1);
+    EXPECT_FALSE(r->GetIndex(2));
+    // Moving a record puts it at the new place whichever way it goes.
+    const auto index = r->GetIndex(0);
+    index->MoveRecord(0, 3);
+    EXPECT_EQ(column(r, 0, EN), (QStringList{"b", "c", "a"}));
+    index->MoveRecord(2, 0);
+    EXPECT_EQ(column(r, 0, EN), (QStringList{"a", "b", "c"}));
 }
 
 TEST(PolyxRepository, SearchTextGivesTheFirstPlaceNotBelowTheText)
@@ -233,6 +246,9 @@ TEST(PolyxRepositoryRoutines, AddGetReplaceAndForceAdd)
     EXPECT_EQ(r->GetRecCount(), 3);
     EXPECT_EQ(SearchRecord(QStringLiteral("Save"), LCID_EN, QString())->Get(DE), QStringLiteral("Speichern"));
     r->Clear();
+    EXPECT_EQ(PolyxRepositoryGetDefaultVersion(), PolyxTMXRepositoryVersion);
+    EXPECT_EQ(PolyxRepositorySetDefaultVersion(7), PolyxTMXRepositoryVersion);
+    EXPECT_EQ(PolyxRepositorySetDefaultVersion(PolyxTMXRepositoryVersion), 7);
 }
 
 TEST(PolyxRepositoryRoutines, AnOriginalWithAnotherTranslationGetsANewRecord)
