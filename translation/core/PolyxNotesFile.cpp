@@ -343,19 +343,7 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
     else
         SaveFormattedDocument(FDoc, text, XliffSkeleton);
     QByteArray bytes = text.data();
-    // XML 1.0 cannot carry the control characters other than tab and the
-    // line breaks, nor U+FFFE and U+FFFF, not even as references: such a
-    // text is refused before anything is written.
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        const bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-        const bool nonChar = c == 0xEF && i + 2 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) == 0xBF &&
-                             (static_cast<unsigned char>(bytes[i + 2]) & 0xFE) == 0xBE;
-        if (control || nonChar)
-            throw Exception(QStringLiteral("A text holds a character that XML cannot carry ($%1)")
-                                .arg(control ? QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'))
-                                             : QStringLiteral("FFFE")));
-    }
+    CheckXmlCharacters(bytes);
     // The document model keeps no document type declaration: it goes back
     // in behind the XML declaration.
     if (FDoctype) {

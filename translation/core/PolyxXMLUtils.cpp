@@ -85,6 +85,21 @@ void SaveFormattedDocument(const Document& doc, QIODevice& stream, const QString
     SaveToStream(n, stream);
 }
 
+void CheckXmlCharacters(const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+        const bool nonChar = c == 0xEF && i + 2 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) == 0xBF &&
+                             (static_cast<unsigned char>(bytes[i + 2]) & 0xFE) == 0xBE;
+        if (control || nonChar)
+            throw Exception(QStringLiteral("A text holds a character that XML cannot carry ($%1)")
+                                .arg(control ? QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'))
+                                             : (static_cast<unsigned char>(bytes[i + 2]) == 0xBE ? QStringLiteral("FFFE")
+                                                                                                 : QStringLiteral("FFFF"))));
+    }
+}
+
 Node CreateNewElement(const Node& node, const QString& name, bool formatted)
 {
     Document d = node.ownerDocument();

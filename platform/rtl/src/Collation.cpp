@@ -54,11 +54,40 @@ UCollator* collator(std::uint32_t lcid, int mode)
 
 } // namespace
 
-int compareStringLocale(std::uint32_t lcid, std::uint32_t flags, QStringView a, QStringView b)
+namespace {
+UCollator* collatorFor(std::uint32_t lcid, std::uint32_t flags)
 {
     if (lcid == 0 || lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT) lcid = userDefaultLCID();
     const int mode = ((flags & NORM_IGNORECASE) ? 1 : 0) | ((flags & NORM_IGNORENONSPACE) ? 2 : 0);
-    UCollator* c = collator(lcid, mode);
+    return collator(lcid, mode);
+}
+} // namespace
+
+QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView text)
+{
+    UCollator* c = collatorFor(lcid, flags);
+    if (!c) {
+        QByteArray key;
+        key.reserve(text.size() * 2);
+        for (const QChar ch : text) key.append(static_cast<char>(ch.unicode() >> 8)).append(static_cast<char>(ch.unicode() & 0xFF));
+        return key;
+    }
+    const auto* s = reinterpret_cast<const UChar*>(text.utf16());
+    const auto n = static_cast<int32_t>(text.size());
+    QByteArray key(static_cast<qsizetype>(n) * 2 + 16, Qt::Uninitialized);
+    int32_t len = ucol_getSortKey(c, s, n, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (len > key.size()) {
+        key.resize(len);
+        len = ucol_getSortKey(c, s, n, reinterpret_cast<uint8_t*>(key.data()), len);
+    }
+    // Without the terminating zero.
+    key.resize(len > 0 ? len - 1 : 0);
+    return key;
+}
+
+int compareStringLocale(std::uint32_t lcid, std::uint32_t flags, QStringView a, QStringView b)
+{
+    UCollator* c = collatorFor(lcid, flags);
     if (!c) return 0;
     const UCollationResult r =
         ucol_strcoll(c, reinterpret_cast<const UChar*>(a.utf16()), static_cast<int32_t>(a.size()),

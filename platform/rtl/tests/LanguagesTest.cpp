@@ -201,4 +201,21 @@ TEST(LocaleCompare, LinguisticAndCaseSensitive)
     EXPECT_EQ(compareStringLocale(0x12345, 0, u"a", u"a"), 0);
 }
 
+TEST(LocaleCompare, SortKeysOrderAsTheComparison)
+{
+    const QStringList texts{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("\u00E4"),
+                            QStringLiteral("z"), QStringLiteral("ab"), QStringLiteral("a\r\nb"), QStringLiteral(""),
+                            QStringLiteral("co-op"), QStringLiteral("coop"), QStringLiteral("\u00C4rger")};
+    for (std::uint32_t lcid : {0x0409u, 0x041Du, 0x0407u})
+        for (std::uint32_t flags : {0u, kx::NORM_IGNORECASE})
+            for (const QString& a : texts)
+                for (const QString& b : texts) {
+                    const int c = kx::sortKeyLocale(lcid, flags, a).compare(kx::sortKeyLocale(lcid, flags, b));
+                    const int expected = kx::compareStringLocale(lcid, flags, a, b) - kx::CSTR_EQUAL;
+                    EXPECT_EQ(c < 0 ? -1 : (c > 0 ? 1 : 0), expected) << lcid << " " << a.toStdString() << " " << b.toStdString();
+                }
+    // Without a collation: code unit order.
+    EXPECT_LT(kx::sortKeyLocale(0x12345, 0, u"B"), kx::sortKeyLocale(0x12345, 0, u"a"));
+}
+
 } // namespace

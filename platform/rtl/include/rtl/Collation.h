@@ -4,6 +4,7 @@
 
 #include "rtl/Export.h"
 
+#include <QByteArray>
 #include <QStringView>
 
 #include <cstdint>
@@ -25,5 +26,10 @@ inline constexpr int CSTR_GREATER_THAN = 3;
 // and have no effect.  Answers CSTR_LESS_THAN, CSTR_EQUAL or
 // CSTR_GREATER_THAN, or 0 for an unknown LCID.
 RTL_EXPORT int compareStringLocale(std::uint32_t lcid, std::uint32_t flags, QStringView a, QStringView b);
+
+// The sort key of a text under the same collation: two keys compared byte
+// by byte order (and equate) their texts as compareStringLocale does.  For
+// an unknown LCID the key is the text's UTF-16 code units, high byte first.
+RTL_EXPORT QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView text);
 
 } // namespace kx

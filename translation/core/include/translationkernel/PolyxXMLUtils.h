@@ -31,6 +31,10 @@ TRANSLATIONKERNEL_EXPORT QString ParseError();
 TRANSLATIONKERNEL_EXPORT void SaveToStream(const Document& doc, QIODevice& stream);
 // Doc re-indented below the declaration and root element of Header.
 TRANSLATIONKERNEL_EXPORT void SaveFormattedDocument(const Document& doc, QIODevice& stream, const QString& header);
+// XML 1.0 cannot carry the control characters other than tab and the line
+// breaks, nor U+FFFE and U+FFFF, not even as references: raises Exception
+// naming the first such character of the written bytes.
+TRANSLATIONKERNEL_EXPORT void CheckXmlCharacters(const QByteArray& bytes);
 TRANSLATIONKERNEL_EXPORT Node CreateNewElement(const Node& node, const QString& name, bool formatted);
 TRANSLATIONKERNEL_EXPORT Node CreateNewTextElement(const Node& node, const QString& name, bool formatted);
 TRANSLATIONKERNEL_EXPORT Node FindChildElement(const Node& node, const QString& name);

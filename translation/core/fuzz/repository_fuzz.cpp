@@ -1,0 +1,101 @@
+// Fuzz harness of the repository reader: the input is the file, TMX or the
+// older binary form (the first bytes choose).  A failed load must keep the
+// record held before; a load must give indexes that hold every record once,
+// in order; what is saved must load again with as many records.
+#include "translationkernel/PolyxNewRepositoryEngine.h"
+
+#include "rtl/Exceptions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+extern "C" const char* Initialize();
+
+namespace {
+
+QTemporaryDir* scratch()
+{
+    static std::unique_ptr<QTemporaryDir> dir(new QTemporaryDir);
+    return dir.get();
+}
+
+void checkIndexes(TPolyxRepository* r)
+{
+    for (int li = 0; li < r->GetLangCount(); ++li) {
+        const auto index = r->GetIndex(li);
+        if (index->GetCount() != r->GetRecCount()) std::abort();
+        const QString lang = r->GetLangs()->GetLang(li);
+        const std::uint32_t lcid = static_cast<TPolyxRepositoryIndex*>(index.get())->LCID();
+        std::set<IPolyxRepositoryRecord*> seen;
+        QByteArray before;
+        for (int i = 0; i < index->GetCount(); ++i) {
+            const auto rec = index->GetR(i);
+            if (!seen.insert(rec.get()).second) std::abort();
+            // In order, by the key of the text the record holds.
+            const QByteArray key = static_cast<TPolyxRepositoryIndex*>(index.get())->FRecords[static_cast<std::size_t>(i)].Key;
+            if (i > 0 && before > key) std::abort();
+            if (key != TPolyxRepositoryIndex::MakeKey(lcid, rec->Get(lang))) std::abort();
+            before = key;
+            (void)rec->GetComment(lang);
+            (void)rec->GetContext();
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (const char* error = Initialize()) {
+        (void)error;
+        std::abort();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString in = scratch()->filePath(QStringLiteral("in.tmx"));
+    const QString out = scratch()->filePath(QStringLiteral("out.tmx"));
+    {
+        QFile f(in);
+        if (!f.open(QIODevice::WriteOnly)) std::abort();
+        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    IPtr<TPolyxRepository> r(new TPolyxRepository);
+    r->SetDontAskUpgrade(true);
+    r->AddRecord()->Put(QStringLiteral("en-US"), QStringLiteral("held before"));
+    try {
+        r->Load(in);
+    } catch (const EPolyxRepositoryError&) {
+        if (r->GetRecCount() != 1 || r->GetRecord(0)->Get(QStringLiteral("en-US")) != QStringLiteral("held before"))
+            std::abort();
+        return 0;
+    }
+    checkIndexes(r.get());
+    const int count = r->GetRecCount();
+    const int langs = r->GetLangCount();
+    if (count > 0) {
+        // A change keeps the order.
+        r->GetRecord(count - 1)->Put(r->GetLangs()->GetLang(0), QStringLiteral("m"));
+        checkIndexes(r.get());
+    }
+    try {
+        r->SetVersion(PolyxTMXRepositoryVersion);
+        r->SaveAs(out);
+    } catch (const Exception&) {
+        // A text XML cannot carry is refused.
+        return 0;
+    }
+    IPtr<TPolyxRepository> again(new TPolyxRepository);
+    again->Load(out);
+    checkIndexes(again.get());
+    if (again->GetRecCount() != count || again->GetLangCount() > langs) std::abort();
+    return 0;
+}
