@@ -147,6 +147,24 @@ TEST_F(DeployTest, RefusalsEndFalseWithTheirDialogs)
     EXPECT_TRUE(deployed_.isEmpty());
 }
 
+TEST_F(DeployTest, IncompleteStoreProvisioningStopsBeforeTheTarget)
+{
+    IPtr<TRemoteProfileManager> mgr(new TRemoteProfileManager(nullptr));
+    const auto p = project("Win64");
+    TBuildConfiguration* win = p->Configuration("Debug")->PlatformConfiguration("Win64");
+    win->SetValue("BT_BuildType", "AppStore");
+    win->SetValue("PF_UWPDistributionType", "dtStore"); // no publisher
+    EXPECT_FALSE(mgr->DeployProject(ota(p), {}, "", "", true));
+    EXPECT_TRUE(calls_.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("proj/Game.deployproj")));
+    EXPECT_EQ(after_, QStringList({"0:-"}));
+    // With the publisher the store build goes on, without a profile.
+    win->SetValue("PF_UWPPublisher", "CN=Game");
+    EXPECT_TRUE(mgr->DeployProject(ota(p), {}, "", "", true));
+    ASSERT_EQ(calls_.size(), 1);
+    EXPECT_EQ(calls_[0].properties, (QMap<QString, QString>{{"Config", "Debug"}, {"Platform", "Win64"}}));
+}
+
 // The host's own "Deploy" target against the stand-in agent over TCP.
 class HostDeployTargetTest : public DeployTest {
 protected:
