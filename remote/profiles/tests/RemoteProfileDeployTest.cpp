@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include "hostdesign/ProjectModel.h"
+#include "shipmentmanager/DeploymentAttachment.h"
 #include "shipmentmanager/DeploymentModel.h"
 
 using namespace remoteops;
@@ -173,9 +174,16 @@ protected:
         DeployTest::SetUp();
         kx::setMSBuildTarget("Deploy", nullptr); // the host's own again
         PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {"Linux64", "Android"});
+        // The deployment package as the host starts it: a list's first
+        // use reads the defaults and has the project file import the
+        // deployment project.
+        DeploymentModel::initialization();
+        TDeploymentCommands::Startup();
     }
     void TearDown() override
     {
+        handlers_.clear();
+        DeploymentModel::finalization();
         PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {});
         DeployTest::TearDown();
     }
@@ -213,8 +221,9 @@ TEST_F(HostDeployTargetTest, ListedFilesReachTheAgent)
     const QMap<QString, QByteArray> files = scratchFiles();
     QStringList names = files.keys();
     EXPECT_TRUE(ok) << qPrintable(names.join(','));
-    // At the project root (empty here) + remote folder + remote name.
-    const QMap<QString, QByteArray> expected{{"Game", "ELF-bytes"}, {"docs/readme.txt", "read me"}};
+    // At the project root (the defaults give the project's name) + remote
+    // folder + remote name.
+    const QMap<QString, QByteArray> expected{{"Game/Game", "ELF-bytes"}, {"Game/docs/readme.txt", "read me"}};
     EXPECT_EQ(files, expected) << qPrintable(names.join(','));
     EXPECT_EQ(after_, QStringList({"1:box"}));
 
@@ -241,8 +250,8 @@ TEST_F(HostDeployTargetTest, MissingLocalFileFailsTheDeployButOthersAreSent)
     missing->SetEnabled("Linux64", true);
     d->AddFile(missing);
     EXPECT_FALSE(mgr->DeployProject(ota(p), box, "", "", true));
-    EXPECT_EQ(ReadFile(scratch_ + "/Game"), "ELF-bytes");
-    EXPECT_FALSE(QFileInfo::exists(scratch_ + "/docs/missing.txt"));
+    EXPECT_EQ(ReadFile(scratch_ + "/Game/Game"), "ELF-bytes");
+    EXPECT_FALSE(QFileInfo::exists(scratch_ + "/Game/docs/missing.txt"));
     EXPECT_EQ(after_, QStringList({"0:box"}));
     RemoveOTAExtension(index);
 }
