@@ -161,6 +161,24 @@ bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QStr
         buildLine(Project, QStringLiteral("error: the connection profile \"%1\" does not exist").arg(name));
         return false;
     }
+    // The local agent has no scratch folder of its own: its files go below
+    // the project's folder for the platform and configuration, and none
+    // leaves it.
+    if (name.isEmpty() || name == kLocalAgentProfile) {
+        const QString staging = QDir::cleanPath(ExtractFilePath(kx::normalizeSeparators(Project->GetFileName()))
+                                                + Properties.value(QStringLiteral("Platform")) + QLatin1Char('/')
+                                                + Properties.value(QStringLiteral("Config")));
+        for (TOTAPutFileItem& f : files) {
+            QString dir = kx::normalizeSeparators(f.RemoteDir);
+            while (dir.startsWith(QLatin1String("./"))) dir.remove(0, 2);
+            const QString target = QDir::cleanPath(staging + QLatin1Char('/') + dir);
+            if (target != staging && !target.startsWith(staging + QLatin1Char('/'))) {
+                buildLine(Project, QStringLiteral("error: the remote folder \"%1\" lies outside \"%2\"").arg(f.RemoteDir, staging));
+                return false;
+            }
+            f.RemoteDir = target + QLatin1Char('/');
+        }
+    }
     for (const TOTAPutFileItem& f : files)
         buildLine(Project, QStringLiteral("Deploying %1 to %2%3").arg(f.LocalPath, f.RemoteDir, f.RemoteName));
     const bool ok = profiles->PutFiles(profile, files, focOverwriteAlways, nullptr,

@@ -311,6 +311,10 @@ struct TMSBuildEvaluation::State {
                 if (seen.contains(target)) continue; // imported once, as MSBuild warns and skips
                 if (Depth >= kMaxImportDepth || imports.size() >= kMaxImports)
                     throw EMSBuildError(QStringLiteral("Too many imports below \"%1\".").arg(File));
+                // Only a file is imported: a device or a folder is refused
+                // before anything reads from it.
+                if (!QFileInfo(target).isFile())
+                    throw EFOpenError(QStringLiteral("The imported project \"%1\" was not found.").arg(target));
                 seen.insert(target);
                 imports.append(target);
                 keep.append(MSBuildLoadProjectDocument(target));

@@ -53,7 +53,8 @@ struct TEvaluatedItem {
 class HOSTDESIGN_EXPORT TMSBuildEvaluation {
 public:
     // Reads and evaluates the project file.  Raises EFOpenError for a file
-    // or an import that cannot be read and EMSBuildError for one that does
+    // or an import that cannot be read (an import must be a regular file)
+    // and EMSBuildError for one that does
     // not parse, an invalid condition, or imports nested too deep.
     static TMSBuildEvaluation Evaluate(const QString& ProjectFile, const QMap<QString, QString>& GlobalProperties);
     // The same for a document already read, standing at ProjectFile.
