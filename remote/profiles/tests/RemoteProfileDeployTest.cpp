@@ -3,6 +3,7 @@
 // project file, the reconcile errors and the notifications in every case.
 #include "RemoteOpsTestSupport.h"
 
+#include "hostcore/MessageView.h"
 #include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/HostBuild.h"
 
@@ -166,6 +167,55 @@ TEST_F(DeployTest, IncompleteStoreProvisioningStopsBeforeTheTarget)
     EXPECT_EQ(calls_[0].properties, (QMap<QString, QString>{{"Config", "Debug"}, {"Platform", "Win64"}}));
 }
 
+// A project that answers nothing beyond IOTAProject: no host side, no
+// platform settings, no deployment list.
+class BareProject : public TInterfacedObject, public IOTAProject {
+public:
+    KX_INTERFACES(IOTAProject)
+    explicit BareProject(const QString& platform) : platform_(platform) {}
+    QString GetFileName() override { return QStringLiteral("/nowhere/Bare.kproj"); }
+    QString GetProjectName() override { return QStringLiteral("Bare"); }
+    QString GetCurrentPlatform() override { return platform_; }
+    void SetCurrentPlatform(const QString& Platform) override { platform_ = Platform; }
+    QString GetCurrentConfiguration() override { return QStringLiteral("Debug"); }
+    bool GetModified() override { return false; }
+    void MarkModified() override {}
+    bool GetSupportMSBuild() override { return true; }
+    TProjectNode GetMSProjectFile() override { return doc_.Root(); }
+
+private:
+    QString platform_;
+    TProjectDocument doc_;
+};
+
+TEST_F(DeployTest, BareProjectsGetTheirAnswersWithoutFurtherDialogs)
+{
+    IPtr<TRemoteProfileManager> mgr(new TRemoteProfileManager(nullptr));
+    const OTAProfile mac = profile(*mgr, "mac", "OSX64", 1);
+    const OTAProfile lin = profile(*mgr, "lin", "Linux64", 1);
+    const IPtr<IOTAProject> android(new BareProject("Android")), ios(new BareProject("iOSDevice64")),
+        linux(new BareProject("Linux64"));
+    EXPECT_TRUE(mgr->CanDeployProject(android, {}));
+    EXPECT_FALSE(mgr->CanDeployProject(ios, mac));   // no deployment list
+    EXPECT_FALSE(mgr->CanDeployProject(linux, lin)); // no platform settings
+    EXPECT_FALSE(mgr->DeployProject(linux, lin, "", "", true));
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+    // Android may be deployed, but without a list the reconcile refuses.
+    EXPECT_FALSE(mgr->DeployProject(android, {}, "", "", true));
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked()[0].text,
+              "Remote deployment is not supported for this project and / or the current platform.");
+    EXPECT_TRUE(calls_.isEmpty());
+    EXPECT_EQ(after_, QStringList({"0:lin", "0:-"}));
+    QString message;
+    int help = -1;
+    EXPECT_EQ(mgr->EnsureProfileForRun(linux, message), rpsOK);
+    EXPECT_EQ(mgr->EnsureProfileForCompile(linux, "Linux64", message), rpsOK);
+    EXPECT_EQ(mgr->EnsureDeviceForRun(android, "Android", message, help), dsOK);
+    EXPECT_EQ(help, 0);
+    EXPECT_TRUE(message.isEmpty());
+}
+
 // The host's own "Deploy" target against the stand-in agent over TCP.
 class HostDeployTargetTest : public DeployTest {
 protected:
@@ -230,8 +280,13 @@ TEST_F(HostDeployTargetTest, ListedFilesReachTheAgent)
     // The agent down: false, the reason in the message view.
     kxtest::RefusingPort closed;
     impl(box)->SetPortNumber(closed.port());
+    kx::MessageView().ClearAllMessages();
     EXPECT_FALSE(mgr->DeployProject(ota(p), box, "", "", true));
     EXPECT_EQ(after_, QStringList({"1:box", "0:box"}));
+    QStringList errors;
+    for (const kx::HostMessage& m : kx::MessageView().Messages())
+        if (m.prefix == "[Deploy]" && m.text.startsWith("error: ")) errors << m.text;
+    EXPECT_GE(errors.size(), 2) << qPrintable(errors.join('\n')); // the reason, then the summary
     RemoveOTAExtension(index);
 }
 
