@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -152,6 +155,77 @@ TEST_F(MSBuildEvalTest, BadImportsAreRefused)
     // An invalid condition fails the evaluation.
     writeText(path("d.proj"), project("<ItemGroup Condition=\"'$(A)'=='\"><I Include=\"x\"/></ItemGroup>"));
     EXPECT_THROW(TMSBuildEvaluation::Evaluate(path("d.proj"), {}), EMSBuildError);
+}
+
+// xbuild, a real MSBuild evaluator, reads the same files to the same
+// properties and items.
+TEST_F(MSBuildEvalTest, AgreesWithXbuild)
+{
+    const QString xbuild = QStandardPaths::findExecutable("xbuild");
+    if (xbuild.isEmpty()) GTEST_SKIP() << "xbuild (mono-xbuild) is not installed";
+    writeText(path("Game.kproj"), project(R"X(
+  <PropertyGroup>
+    <Config Condition="'$(Config)'==''">Release</Config>
+    <Platform Condition="'$(Platform)'==''">Win32</Platform>
+    <Extra>$(Config)-$(MSBuildProjectName)</Extra>
+    <Config>Overridden</Config>
+  </PropertyGroup>
+  <ItemGroup Condition="'$(Flavor)'=='late' And Exists('sub\more.targets')"><Late Include="late.txt"/></ItemGroup>
+  <PropertyGroup><Flavor>late</Flavor></PropertyGroup>
+  <Import Project="$(MSBuildProjectName).deployproj" Condition="Exists('$(MSBuildProjectName).deployproj')"/>
+  <Import Project="missing.targets" Condition="!Exists('sub\more.targets')"/>
+  <Import Project="sub\more.targets"/>
+  <Target Name="Show">
+    <Message Importance="high" Text="PROPS|$(Config)|$(Extra)|$(FromSub)|$(Root)|@(Late)|"/>
+    <Message Importance="high" Text="ITEM|%(DeployFile.Identity)|%(DeployFile.RemoteDir)|%(DeployFile.Overwrite)|"/>
+  </Target>)X"));
+    writeText(path("Game.deployproj"), project(R"X(
+  <ItemGroup Condition="'$(Platform)'=='Android'">
+    <DeployFile Include="bin\$(Config)\libGame.so" Condition="'$(Config)'=='Debug' Or '$(Config)'=='Overridden'">
+      <RemoteDir>library\lib\armeabi\</RemoteDir>
+    </DeployFile>
+    <DeployFile Include="res\a%20b.png;res\c.png">
+      <Overwrite Condition="'$(Platform)'=='Win32'">False</Overwrite>
+      <Overwrite>True</Overwrite>
+    </DeployFile>
+  </ItemGroup>
+  <ItemGroup Condition="'$(Platform)'!='Android'"><DeployFile Include="win.exe"/></ItemGroup>)X"));
+    writeText(path("sub/more.targets"), project("<PropertyGroup><FromSub>$(MSBuildThisFileDirectory)</FromSub>"
+                                                "<Root>$(MSBuildProjectDirectory)</Root></PropertyGroup>"));
+    const auto slashes = [](QString t) { return t.replace('\\', '/'); };
+    for (const QMap<QString, QString>& globals :
+         {QMap<QString, QString>{{"Config", "Debug"}, {"Platform", "Android"}}, QMap<QString, QString>{},
+          QMap<QString, QString>{{"Platform", "Android"}}}) {
+        QStringList args{"/nologo", "/verbosity:minimal", "/t:Show"};
+        for (auto it = globals.begin(); it != globals.end(); ++it) args << "/p:" + it.key() + "=" + it.value();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(xbuild, args << path("Game.kproj"));
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAll());
+        ASSERT_EQ(p.exitCode(), 0) << qPrintable(out);
+        const QRegularExpressionMatch props = QRegularExpression("PROPS\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|").match(out);
+        ASSERT_TRUE(props.hasMatch()) << qPrintable(out);
+        QStringList xbuildItems;
+        for (auto it = QRegularExpression("ITEM\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|").globalMatch(out); it.hasNext();) {
+            const auto m = it.next();
+            if (!m.captured(1).isEmpty()) xbuildItems << m.captured(1) + "|" + slashes(m.captured(2)) + "|" + m.captured(3);
+        }
+
+        const TMSBuildEvaluation e = TMSBuildEvaluation::Evaluate(path("Game.kproj"), globals);
+        QStringList late;
+        for (const TEvaluatedItem& i : e.Items("Late")) late << i.Include;
+        EXPECT_EQ(QStringList({e.Property("Config"), e.Property("Extra"), e.Property("FromSub"), e.Property("Root"),
+                               late.join(';')}),
+                  QStringList({props.captured(1), props.captured(2), props.captured(3), props.captured(4),
+                               props.captured(5)}));
+        QStringList ours;
+        for (const TEvaluatedItem& i : e.Items("DeployFile"))
+            ours << slashes(i.Include) + "|" + slashes(i.GetMetadata("RemoteDir")) + "|" + i.GetMetadata("Overwrite");
+        xbuildItems.sort();
+        ours.sort();
+        EXPECT_EQ(ours, xbuildItems) << qPrintable(out);
+    }
 }
 
 } // namespace
