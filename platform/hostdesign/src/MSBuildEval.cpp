@@ -28,10 +28,11 @@ bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-'
 }
 
 // A local path from a text of the project: separators of either form,
-// relative to Directory.
+// relative to Directory; empty for a text no file can be named by.
 QString localPath(const QString& Text, const QString& Directory)
 {
     const QString p = kx::normalizeSeparators(Text.trimmed());
+    if (p.contains(QChar(0))) return {};
     if (p.isEmpty() || QDir::isAbsolutePath(p)) return p;
     return QDir(Directory).filePath(p);
 }
