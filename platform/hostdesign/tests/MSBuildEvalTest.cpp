@@ -3,6 +3,7 @@
 // once), and items taken after every property.
 #include "hostdesign/MSBuildEval.h"
 
+#include "hostcore/Folders.h"
 #include "rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,26 @@ TEST_F(MSBuildEvalTest, ProjectWithImportsAndItems)
     // Without the deployment project its import is skipped.
     QFile::remove(path("Game.deployproj"));
     EXPECT_TRUE(TMSBuildEvaluation::Evaluate(path("Game.kproj"), {{"Platform", "Android"}}).Items("DeployFile").isEmpty());
+}
+
+TEST_F(MSBuildEvalTest, EnvironmentAndHostMacrosUnderTheFilesProperties)
+{
+    qputenv("KX_EVAL_ENV", "from-env");
+    qputenv("KX_EVAL_OVER", "env");
+    writeText(path("m.proj"), project("<PropertyGroup><KX_EVAL_OVER>file</KX_EVAL_OVER>"
+                                      "<A>$(KX_EVAL_ENV)\\lib</A><B>$(KX_EVAL_OVER)</B><C>$(KPX)</C>"
+                                      "<D>$(KX_EVAL_NOWHERE)</D></PropertyGroup>"
+                                      "<ItemGroup><I Include=\"$(KX_EVAL_ENV)\\x.so\"/></ItemGroup>"));
+    const TMSBuildEvaluation e = TMSBuildEvaluation::Evaluate(path("m.proj"), {});
+    EXPECT_EQ(e.Property("A"), "from-env\\lib");
+    EXPECT_EQ(e.Property("B"), "file");
+    EXPECT_EQ(e.Property("C"), ExpandRootMacro("$(KPX)"));
+    EXPECT_FALSE(e.Property("C").isEmpty());
+    EXPECT_EQ(e.Property("D"), "");
+    ASSERT_EQ(e.Items("I").size(), 1);
+    EXPECT_EQ(e.Items("I")[0].Include, "from-env\\x.so");
+    qunsetenv("KX_EVAL_ENV");
+    qunsetenv("KX_EVAL_OVER");
 }
 
 TEST_F(MSBuildEvalTest, BadImportsAreRefused)
