@@ -4,13 +4,21 @@
 // form.
 #include "connectionprofiles/RemoteProfileManager.h"
 
+#include "hostcore/Folders.h"
+#include "hostcore/HostExceptions.h"
+#include "hostcore/Settings.h"
 #include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/HostBuild.h"
 #include "hostdesign/HostProgress.h"
+#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformSigning.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 namespace RemoteProfileManager {
 
@@ -45,6 +53,68 @@ TDeployReconcile ReconcileForDeploy(const IPtr<IProjectDeployment>& Deployment, 
         return drStop;
     default: return drGoOn;
     }
+}
+
+// A provisioning value of the host settings section of the platform's
+// store build ("Provision\<platform>-AppStore"), as it stands; a store
+// that refuses the read gives an empty value.
+QString ProvisionStoreValue(const QString& Platform, const QString& Name)
+{
+    try {
+        return AppIniFile()->ReadString(QStringLiteral("Provision\\%1-AppStore").arg(Platform), Name, QString());
+    } catch (const ENonAIRException&) {
+        return {};
+    }
+}
+
+// The provisioning values of a Windows store build: the platform
+// configuration of the project's current configuration, with the host
+// settings as fallback, and the completeness rule of its distribution type.
+struct TUwpProvisioning {
+    TBuildConfiguration* config;
+    QString projectFile, platform;
+
+    // A file name: the project's value with its macros expanded and made
+    // absolute against the project, else the stored one.
+    QString FileValue(const QString& Option, const QString& StoreName) const
+    {
+        const QString v = config->GetValue(Option);
+        if (!v.isEmpty()) return QualifyPath(projectFile, ExpandRootMacro(v));
+        return ProvisionStoreValue(platform, StoreName);
+    }
+    // The distribution type is the name of a value, never a file: it is
+    // expanded but not made into a path.
+    int DistributionType() const
+    {
+        QString v = config->GetValue(QStringLiteral("PF_UWPDistributionType"));
+        v = v.isEmpty() ? ProvisionStoreValue(platform, QStringLiteral("UWPDistributionType")) : ExpandRootMacro(v);
+        return DistributionTypeFromName(v);
+    }
+    bool Complete() const
+    {
+        switch (DistributionType()) {
+        case dtNone: return false;
+        case dtAdHoc: {
+            const QString keyStore = FileValue(QStringLiteral("PF_KeyStore"), QStringLiteral("KeyStore"));
+            return !keyStore.isEmpty() && QFileInfo(keyStore).isFile();
+        }
+        case dtStore: return !config->GetValue(QStringLiteral("PF_UWPPublisher")).isEmpty();
+        default: return true;
+        }
+    }
+};
+
+// A provisioning message in the output tab (made when missing), under its
+// title line; the view is brought forward when asked.
+void ProvisioningMessage(const QString& Text, bool Show)
+{
+    const auto messages = Supports<IOTAMessageServices>(KestrixIDEServices());
+    if (!messages) return;
+    int group = messages->GetGroup(sOutputTabCaption);
+    if (group < 0) group = messages->AddMessageGroup(sOutputTabCaption);
+    messages->AddTitleMessage(QStringLiteral("Provisioning Information:"), group);
+    messages->AddToolMessage(QString(), Text, QString(), 0, 0, group);
+    if (Show) messages->ShowMessageView(group);
 }
 
 } // namespace
@@ -119,10 +189,45 @@ bool TRemoteProfileManager::EnsureProvisioningInformation(const IPtr<IOTAProject
 
 void TRemoteProfileManager::CheckProvisioningInfoWithProgress()
 {
-    // Only the platforms that sign with provisioning data (the Windows
-    // store and the Apple platforms) have anything to check; their
-    // checks come with their platform packages.
     FProvisioningResult = true;
+    // The project being deployed, which the monitor was given; the host's
+    // active project when the monitor has none.
+    IPtr<IOTAProject> project = Comprgrs::ProgressMonitor()->Project();
+    if (!project)
+        if (const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices()))
+            project = modules->GetActiveProject();
+    if (!project) return;
+    const QString platformName = project->GetCurrentPlatform();
+    const auto platform = PlatformManager().GetPlatform(platformName);
+    const int appType = GetProjectApplicationType(project);
+    const bool appKind = appType == 1 || appType == 5;
+
+    // The Windows store: the values the chosen distribution needs.
+    if (appKind && IsWinAppStoreBuildType(project)) {
+        const auto configs = Supports<IProjectBuildConfigurations>(project);
+        TBuildConfiguration* config = configs ? configs->Configuration(project->GetCurrentConfiguration()) : nullptr;
+        if (config) {
+            const TUwpProvisioning values{config->PlatformConfiguration(platformName), project->GetFileName(),
+                                          platformName};
+            if (!values.Complete()) {
+                if (const auto custom = Supports<ICustomProject>(project))
+                    if (const auto options = custom->GetOptions()) options->Edit(QStringLiteral("Provisioning"));
+                FProvisioningResult = values.Complete();
+                if (!FProvisioningResult)
+                    ProvisioningMessage(QStringLiteral("Unable to create UWP package file. Some required fields are "
+                                                       "missing in the Provisioning page"),
+                                        true);
+            }
+        }
+    }
+
+    // The Apple platforms: the platform's own check and its text.
+    if (const auto action = Supports<IiOSPlatformProvisionAction>(platform); action && appKind) {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        QString message;
+        FProvisioningResult = action->CheckProvision(project, message);
+        ProvisioningMessage(message, !FProvisioningResult);
+    }
 }
 
 } // namespace RemoteProfileManager

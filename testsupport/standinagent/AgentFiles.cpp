@@ -16,7 +16,8 @@
 //   message and every block of 16384 bytes (replies: 1 go on, 4 go on
 //   silently, 3 stop and discard, anything else stop and keep).  Transfer
 //   flags with the bit 2 set store the file in archive form: named with the
-//   marker ".__RA<size>", replacing copies with another size.
+//   marker ".__RA<size>", replacing copies with another size.  Every
+//   upload the agent serves itself is recorded (method, folder, name).
 //
 // Error codes (GetLastError): 4 a file does not exist, 5 a folder does not
 // exist, 9 any other failure.
@@ -453,12 +454,16 @@ void putRemoteFile(TRUDServerCall& c, const Settings& s, int callback)
 
 void StandInAgent::PutFile(TRUDServerCall& c)
 {
-    if (!answeredByScript(c)) putFile(c, settings_, -1);
+    if (answeredByScript(c)) return;
+    record({{"method", "PutFile"}, {"dir", c.GetString(0)}, {"name", c.GetString(1)}});
+    putFile(c, settings_, -1);
 }
 
 void StandInAgent::PutFileEx(TRUDServerCall& c)
 {
-    if (!answeredByScript(c)) putFile(c, settings_, 7);
+    if (answeredByScript(c)) return;
+    record({{"method", "PutFileEx"}, {"dir", c.GetString(0)}, {"name", c.GetString(1)}});
+    putFile(c, settings_, 7);
 }
 
 void StandInAgent::PutRemoteFile(TRUDServerCall& c)

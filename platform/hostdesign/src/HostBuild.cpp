@@ -3,6 +3,7 @@
 #include "hostdesign/HostBuild.h"
 
 #include "hostdesign/MSBuild.h"
+#include "hostdesign/MSBuildEval.h"
 #include "hostdesign/RemoteProfileAPI.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 
 namespace {
 QHash<QString, TMSBuildTarget>& targets()
@@ -123,54 +123,32 @@ void buildLine(const IPtr<IOTAProject>& Project, const QString& Text)
         messages->AddToolMessage(Project->GetFileName(), Text, QStringLiteral("[Deploy]"), 0, 0, 0);
 }
 
-// A condition of the deployment project file: empty, or comparisons
-// "'$(Name)'=='value'" joined by "And" (compared without regard to case,
-// as MSBuild does).  Any other form does not hold.
-bool conditionHolds(const QString& Condition, const QMap<QString, QString>& Properties)
-{
-    if (Condition.trimmed().isEmpty()) return true;
-    static const QRegularExpression andSplit(QStringLiteral("\\s+And\\s+"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression cmp(QStringLiteral("^\\s*'\\$\\(([A-Za-z_][A-Za-z0-9_]*)\\)'\\s*==\\s*'([^']*)'\\s*$"));
-    for (const QString& part : Condition.split(andSplit)) {
-        const QRegularExpressionMatch m = cmp.match(part);
-        if (!m.hasMatch()) return false;
-        if (Properties.value(m.captured(1)).compare(m.captured(2), Qt::CaseInsensitive) != 0) return false;
-    }
-    return true;
-}
-
 bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QString>& Properties,
                       const TBuildControl&, int)
 {
-    const QString deployProject = ChangeFileExt(Project->GetFileName(), QStringLiteral(".deployproj"));
     TOTAPutFileArray files;
     try {
-        const TProjectDocument doc = MSBuildLoadProjectDocument(deployProject);
-        const QString folder = ExtractFilePath(kx::normalizeSeparators(Project->GetFileName()));
-        const auto services = Supports<IOTAServices>(KestrixIDEServices());
-        for (const TItemGroup& group : doc.Root().ItemGroups()) {
-            if (!conditionHolds(group.GetCondition(), Properties)) continue;
-            for (const TItem& item : group.Items()) {
-                if (item.ItemType() != QLatin1String("DeployFile") || !conditionHolds(item.GetCondition(), Properties))
-                    continue;
-                // Project data carries Windows-form paths; they become
-                // local paths here.
-                QString local = item.Include();
-                if (services) local = services->ExpandRootMacro(local);
-                local = kx::normalizeSeparators(local);
-                if (!QDir::isAbsolutePath(local)) local = QDir::cleanPath(folder + local);
-                // Remote folders lie below the agent's scratch folder: a
-                // rooted one (a leading separator) never names the
-                // agent's file-system root.
-                QString remoteDir = item.GetMetadata(QStringLiteral("RemoteDir"));
-                if (remoteDir.startsWith(QLatin1Char('\\')) || remoteDir.startsWith(QLatin1Char('/'))) {
-                    while (remoteDir.startsWith(QLatin1Char('\\')) || remoteDir.startsWith(QLatin1Char('/')))
-                        remoteDir.remove(0, 1);
-                    remoteDir.prepend(QStringLiteral(".\\"));
-                }
-                files.append({local, remoteDir,
-                              item.GetMetadata(QStringLiteral("RemoteName")), 0});
+        // The project as MSBuild sees it with these global properties: it
+        // imports the deployment project, whose DeployFile items that hold
+        // are the files to put.
+        const QString projectFile = kx::normalizeSeparators(Project->GetFileName());
+        const TMSBuildEvaluation project = TMSBuildEvaluation::Evaluate(projectFile, Properties);
+        const QString folder = ExtractFilePath(projectFile);
+        for (const TEvaluatedItem& item : project.Items(QStringLiteral("DeployFile"))) {
+            // Project data carries Windows-form paths; they become local
+            // paths here.
+            QString local = kx::normalizeSeparators(item.Include);
+            if (!QDir::isAbsolutePath(local)) local = QDir::cleanPath(folder + local);
+            // Remote folders lie below the agent's scratch folder: a
+            // rooted one (a leading separator) never names the agent's
+            // file-system root.
+            QString remoteDir = item.GetMetadata(QStringLiteral("RemoteDir"));
+            if (remoteDir.startsWith(QLatin1Char('\\')) || remoteDir.startsWith(QLatin1Char('/'))) {
+                while (remoteDir.startsWith(QLatin1Char('\\')) || remoteDir.startsWith(QLatin1Char('/')))
+                    remoteDir.remove(0, 1);
+                remoteDir.prepend(QStringLiteral(".\\"));
             }
+            files.append({local, remoteDir, item.GetMetadata(QStringLiteral("RemoteName")), 0});
         }
     } catch (const Exception& e) {
         buildLine(Project, QStringLiteral("error: %1").arg(e.Message()));
@@ -182,6 +160,24 @@ bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QStr
     if (!profile) {
         buildLine(Project, QStringLiteral("error: the connection profile \"%1\" does not exist").arg(name));
         return false;
+    }
+    // The local agent has no scratch folder of its own: its files go below
+    // the project's folder for the platform and configuration, and none
+    // leaves it.
+    if (name.isEmpty() || name == kLocalAgentProfile) {
+        const QString staging = QDir::cleanPath(ExtractFilePath(kx::normalizeSeparators(Project->GetFileName()))
+                                                + Properties.value(QStringLiteral("Platform")) + QLatin1Char('/')
+                                                + Properties.value(QStringLiteral("Config")));
+        for (TOTAPutFileItem& f : files) {
+            QString dir = kx::normalizeSeparators(f.RemoteDir);
+            while (dir.startsWith(QLatin1String("./"))) dir.remove(0, 2);
+            const QString target = QDir::cleanPath(staging + QLatin1Char('/') + dir);
+            if (target != staging && !target.startsWith(staging + QLatin1Char('/'))) {
+                buildLine(Project, QStringLiteral("error: the remote folder \"%1\" lies outside \"%2\"").arg(f.RemoteDir, staging));
+                return false;
+            }
+            f.RemoteDir = target + QLatin1Char('/');
+        }
     }
     for (const TOTAPutFileItem& f : files)
         buildLine(Project, QStringLiteral("Deploying %1 to %2%3").arg(f.LocalPath, f.RemoteDir, f.RemoteName));

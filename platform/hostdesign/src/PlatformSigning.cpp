@@ -44,6 +44,15 @@ const TPlatformConfigFrameClass* FindPlatformConfigurationFrame(const QString& p
     return nullptr;
 }
 
+int DistributionTypeFromName(const QString& Name)
+{
+    if (Name.isEmpty()) return dtNone;
+    static const char* const names[] = {"dtNone", "dtAdHoc", "dtStore"};
+    for (int i = 0; i < 3; ++i)
+        if (Name.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
 TBuildType::TBuildType(const QString& key, const QString& displayName, int imageIndex)
     : key_(key), displayName_(displayName), imageIndex_(imageIndex)
 {

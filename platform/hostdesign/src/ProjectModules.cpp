@@ -113,3 +113,9 @@ bool IsWinAppStoreBuildType(const IPtr<IInterface>& Project)
                QLatin1String("AppStore"), Qt::CaseInsensitive)
            == 0;
 }
+
+int GetProjectApplicationType(const IPtr<IInterface>& Project)
+{
+    const auto pascal = Supports<IOrnithProject>(Project);
+    return pascal ? pascal->GetProjectKind() : 0;
+}

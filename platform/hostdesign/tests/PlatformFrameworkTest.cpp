@@ -162,3 +162,22 @@ TEST(PlatformFrameworkTest, TemplatesAreCopiedOnceAndNeverOverwritten)
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("appdata/a.xml"))), "edited");
     EXPECT_TRUE(kx::copyPlatformTemplates(QStringLiteral("Missing"), {QStringLiteral("a.xml")}).isEmpty());
 }
+
+TEST(PlatformFrameworkTest, ApplicationTypeAndDistributionTypes)
+{
+    // The application type is the Pascal project's kind; other
+    // personalities report none.
+    IPtr<TConfigurableProject> pascal(new TConfigurableProject(QStringLiteral("P")));
+    pascal->SetProjectKind(5);
+    EXPECT_EQ(GetProjectApplicationType(IPtr<IInterface>(static_cast<ICustomProject*>(pascal.get()))), 5);
+    IPtr<TConfigurableProject> cpp(new TConfigurableProject(QStringLiteral("C")));
+    cpp->SetPersonality(sCorvanePersonality);
+    EXPECT_EQ(GetProjectApplicationType(IPtr<IInterface>(static_cast<ICustomProject*>(cpp.get()))), 0);
+    EXPECT_EQ(GetProjectApplicationType({}), 0);
+
+    const struct {
+        const char* name;
+        int value;
+    } names[] = {{"", dtNone}, {"dtNone", dtNone}, {"dtAdHoc", dtAdHoc}, {"DTSTORE", dtStore}, {"Store", -1}, {"dtStore ", -1}};
+    for (const auto& n : names) EXPECT_EQ(DistributionTypeFromName(QString::fromLatin1(n.name)), n.value) << n.name;
+}

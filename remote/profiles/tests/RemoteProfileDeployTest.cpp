@@ -3,11 +3,13 @@
 // project file, the reconcile errors and the notifications in every case.
 #include "RemoteOpsTestSupport.h"
 
+#include "hostcore/MessageView.h"
 #include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/HostBuild.h"
 
 #include <QDirIterator>
 #include "hostdesign/ProjectModel.h"
+#include "shipmentmanager/DeploymentAttachment.h"
 #include "shipmentmanager/DeploymentModel.h"
 
 using namespace remoteops;
@@ -147,6 +149,73 @@ TEST_F(DeployTest, RefusalsEndFalseWithTheirDialogs)
     EXPECT_TRUE(deployed_.isEmpty());
 }
 
+TEST_F(DeployTest, IncompleteStoreProvisioningStopsBeforeTheTarget)
+{
+    IPtr<TRemoteProfileManager> mgr(new TRemoteProfileManager(nullptr));
+    const auto p = project("Win64");
+    TBuildConfiguration* win = p->Configuration("Debug")->PlatformConfiguration("Win64");
+    win->SetValue("BT_BuildType", "AppStore");
+    win->SetValue("PF_UWPDistributionType", "dtStore"); // no publisher
+    EXPECT_FALSE(mgr->DeployProject(ota(p), {}, "", "", true));
+    EXPECT_TRUE(calls_.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("proj/Game.deployproj")));
+    EXPECT_EQ(after_, QStringList({"0:-"}));
+    // With the publisher the store build goes on, without a profile.
+    win->SetValue("PF_UWPPublisher", "CN=Game");
+    EXPECT_TRUE(mgr->DeployProject(ota(p), {}, "", "", true));
+    ASSERT_EQ(calls_.size(), 1);
+    EXPECT_EQ(calls_[0].properties, (QMap<QString, QString>{{"Config", "Debug"}, {"Platform", "Win64"}}));
+}
+
+// A project that answers nothing beyond IOTAProject: no host side, no
+// platform settings, no deployment list.
+class BareProject : public TInterfacedObject, public IOTAProject {
+public:
+    KX_INTERFACES(IOTAProject)
+    explicit BareProject(const QString& platform) : platform_(platform) {}
+    QString GetFileName() override { return QStringLiteral("/nowhere/Bare.kproj"); }
+    QString GetProjectName() override { return QStringLiteral("Bare"); }
+    QString GetCurrentPlatform() override { return platform_; }
+    void SetCurrentPlatform(const QString& Platform) override { platform_ = Platform; }
+    QString GetCurrentConfiguration() override { return QStringLiteral("Debug"); }
+    bool GetModified() override { return false; }
+    void MarkModified() override {}
+    bool GetSupportMSBuild() override { return true; }
+    TProjectNode GetMSProjectFile() override { return doc_.Root(); }
+
+private:
+    QString platform_;
+    TProjectDocument doc_;
+};
+
+TEST_F(DeployTest, BareProjectsGetTheirAnswersWithoutFurtherDialogs)
+{
+    IPtr<TRemoteProfileManager> mgr(new TRemoteProfileManager(nullptr));
+    const OTAProfile mac = profile(*mgr, "mac", "OSX64", 1);
+    const OTAProfile lin = profile(*mgr, "lin", "Linux64", 1);
+    const IPtr<IOTAProject> android(new BareProject("Android")), ios(new BareProject("iOSDevice64")),
+        linux(new BareProject("Linux64"));
+    EXPECT_TRUE(mgr->CanDeployProject(android, {}));
+    EXPECT_FALSE(mgr->CanDeployProject(ios, mac));   // no deployment list
+    EXPECT_FALSE(mgr->CanDeployProject(linux, lin)); // no platform settings
+    EXPECT_FALSE(mgr->DeployProject(linux, lin, "", "", true));
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+    // Android may be deployed, but without a list the reconcile refuses.
+    EXPECT_FALSE(mgr->DeployProject(android, {}, "", "", true));
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked()[0].text,
+              "Remote deployment is not supported for this project and / or the current platform.");
+    EXPECT_TRUE(calls_.isEmpty());
+    EXPECT_EQ(after_, QStringList({"0:lin", "0:-"}));
+    QString message;
+    int help = -1;
+    EXPECT_EQ(mgr->EnsureProfileForRun(linux, message), rpsOK);
+    EXPECT_EQ(mgr->EnsureProfileForCompile(linux, "Linux64", message), rpsOK);
+    EXPECT_EQ(mgr->EnsureDeviceForRun(android, "Android", message, help), dsOK);
+    EXPECT_EQ(help, 0);
+    EXPECT_TRUE(message.isEmpty());
+}
+
 // The host's own "Deploy" target against the stand-in agent over TCP.
 class HostDeployTargetTest : public DeployTest {
 protected:
@@ -155,9 +224,16 @@ protected:
         DeployTest::SetUp();
         kx::setMSBuildTarget("Deploy", nullptr); // the host's own again
         PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {"Linux64", "Android"});
+        // The deployment package as the host starts it: a list's first
+        // use reads the defaults and has the project file import the
+        // deployment project.
+        DeploymentModel::initialization();
+        TDeploymentCommands::Startup();
     }
     void TearDown() override
     {
+        handlers_.clear();
+        DeploymentModel::finalization();
         PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {});
         DeployTest::TearDown();
     }
@@ -195,16 +271,22 @@ TEST_F(HostDeployTargetTest, ListedFilesReachTheAgent)
     const QMap<QString, QByteArray> files = scratchFiles();
     QStringList names = files.keys();
     EXPECT_TRUE(ok) << qPrintable(names.join(','));
-    // At the project root (empty here) + remote folder + remote name.
-    const QMap<QString, QByteArray> expected{{"Game", "ELF-bytes"}, {"docs/readme.txt", "read me"}};
+    // At the project root (the defaults give the project's name) + remote
+    // folder + remote name.
+    const QMap<QString, QByteArray> expected{{"Game/Game", "ELF-bytes"}, {"Game/docs/readme.txt", "read me"}};
     EXPECT_EQ(files, expected) << qPrintable(names.join(','));
     EXPECT_EQ(after_, QStringList({"1:box"}));
 
     // The agent down: false, the reason in the message view.
     kxtest::RefusingPort closed;
     impl(box)->SetPortNumber(closed.port());
+    kx::MessageView().ClearAllMessages();
     EXPECT_FALSE(mgr->DeployProject(ota(p), box, "", "", true));
     EXPECT_EQ(after_, QStringList({"1:box", "0:box"}));
+    QStringList errors;
+    for (const kx::HostMessage& m : kx::MessageView().Messages())
+        if (m.prefix == "[Deploy]" && m.text.startsWith("error: ")) errors << m.text;
+    EXPECT_GE(errors.size(), 2) << qPrintable(errors.join('\n')); // the reason, then the summary
     RemoveOTAExtension(index);
 }
 
@@ -223,8 +305,8 @@ TEST_F(HostDeployTargetTest, MissingLocalFileFailsTheDeployButOthersAreSent)
     missing->SetEnabled("Linux64", true);
     d->AddFile(missing);
     EXPECT_FALSE(mgr->DeployProject(ota(p), box, "", "", true));
-    EXPECT_EQ(ReadFile(scratch_ + "/Game"), "ELF-bytes");
-    EXPECT_FALSE(QFileInfo::exists(scratch_ + "/docs/missing.txt"));
+    EXPECT_EQ(ReadFile(scratch_ + "/Game/Game"), "ELF-bytes");
+    EXPECT_FALSE(QFileInfo::exists(scratch_ + "/Game/docs/missing.txt"));
     EXPECT_EQ(after_, QStringList({"0:box"}));
     RemoveOTAExtension(index);
 }

@@ -115,6 +115,23 @@ struct IPlatformProvisionInformation : IPlatformProvisionInformation220 {
     virtual bool GetBuildTypeAllowRun(const QString& buildType) = 0;
 };
 
+// The provisioning check of the Apple device platforms: whether a usable
+// provisioning profile and signing certificate exist for the project's
+// active build configuration.  Message gets the text to show the user.
+struct IiOSPlatformProvisionAction : IInterface {
+    KX_INTERFACE(IiOSPlatformProvisionAction, IInterface, "{5D2A9E47-0B6C-4F18-93E1-C7A48B2D6F03}");
+    virtual bool CheckProvision(const IPtr<IInterface>& Project, QString& Message) = 0;
+};
+
+// How a Windows store package is distributed (the provisioning value
+// "PF_UWPDistributionType" holds the name of a value): signed with a
+// certificate file for side-loading, or published through the store.
+enum TDistributionType { dtNone = 0, dtAdHoc = 1, dtStore = 2 };
+
+// The value of that name (compared without regard to case, as names of
+// values are looked up); 0 for an empty text, -1 for an unknown name.
+HOSTDESIGN_EXPORT int DistributionTypeFromName(const QString& Name);
+
 // A platform with build types.  InitBuildTypes (the virtual slot after the
 // base's) fills the dictionary on first use.
 class HOSTDESIGN_EXPORT TBaseSignablePlatform : public TBasePlatform, public IPlatformProvisionInformation {

@@ -142,3 +142,7 @@ HOSTDESIGN_EXPORT QString QualifyPath(const QString& BaseFileName, const QString
 // Whether the project builds for the Windows store on its current platform
 // ("Win32" or "Win64" with the build type "AppStore").
 HOSTDESIGN_EXPORT bool IsWinAppStoreBuildType(const IPtr<IInterface>& Project);
+// The application type of a project as the host reports it: the project
+// kind of the Pascal project interface (1 an application with a form
+// framework, 5 a console application); 0 for a project without it.
+HOSTDESIGN_EXPORT int GetProjectApplicationType(const IPtr<IInterface>& Project);

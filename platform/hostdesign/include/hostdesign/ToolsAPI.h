@@ -109,6 +109,10 @@ struct IOTAMessageNotifier : IOTANotifier {
 
 // The host's message view (see hostcore/MessageView.h); groups by id, 0 is
 // the default group.
+// The caption of the message view's output tab (the group that tools'
+// reports go to).
+inline const QString sOutputTabCaption = QStringLiteral("Output");
+
 struct IOTAMessageServices : IInterface {
     KX_INTERFACE(IOTAMessageServices, IInterface, "{AFCD0526-34E5-4C4D-A1C0-AE78A883AD6D}");
     virtual int AddNotifier(const IPtr<IOTAMessageNotifier>& notifier) = 0;
