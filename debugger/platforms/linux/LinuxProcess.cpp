@@ -281,13 +281,14 @@ void TLinuxProcess::DeleteAllLinkUnit()
 
 void TLinuxProcess::SignalReceived(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& Signal)
 {
-    if (auto* t = dynamic_cast<TLinuxThread*>(FindThread(static_cast<std::uint32_t>(ThreadId))))
+    // The thread is made known when the engine reports it here first.
+    if (auto* t = dynamic_cast<TLinuxThread*>(DebuggerKernel()->ntfyNewThread(this, static_cast<std::uint32_t>(ThreadId))))
         t->DoHandleNotifySignalReceived(ShouldStop, Signal);
 }
 
 void TLinuxProcess::ExceptionRaised(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& Exception)
 {
-    if (auto* t = dynamic_cast<TLinuxThread*>(FindThread(static_cast<std::uint32_t>(ThreadId))))
+    if (auto* t = dynamic_cast<TLinuxThread*>(DebuggerKernel()->ntfyNewThread(this, static_cast<std::uint32_t>(ThreadId))))
         t->DoHandleNotifyExceptionRaised(ShouldStop, Exception);
 }
 

@@ -70,6 +70,8 @@ public:
     // The listener the debug session reports to (this process while it lives).
     IPtr<IGDBProcessListener> Listener() const;
     bool IsStarted() const { return FStarted; }
+    // The thread of a stop held until Started (-1: none).
+    std::int32_t HeldStopThreadId() const { return FStarted ? -1 : FStartThreadId; }
     bool IsRestarted() const { return FRestart.load(); }
 
     void ReleaseCallback() override;
