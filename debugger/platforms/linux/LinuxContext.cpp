@@ -5,6 +5,7 @@
 #include "hostdebugkernel/ContextX64.h"
 #include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
+#include "linuxdebugview/LinuxDebugger.h"
 #include "nativedebugview/GdbDbkWrapper.h"
 
 namespace {
@@ -72,7 +73,8 @@ bool TLinux64Thread::DoGetContext(TThreadContext& Context)
     TUInt64Array regs;
     std::uint64_t current = 0;
     if (!w || !w->GetRegisters(regs, current)) return true;
-    Context.CurAddr = GetNativeProcAddr(current, 11);
+    auto* lp = dynamic_cast<TLinuxProcess*>(Process());
+    Context.CurAddr = GetNativeProcAddr(current, lp ? lp->Kind().ProcType : std::uint8_t(11));
     Context.Registers = QByteArray(kSize, '\0');
     regsToContext(regs, Context.Registers);
     TUInt64Array fpu;

@@ -4,6 +4,7 @@
 
 #include "linuxdebugview/LinuxDebug.h"
 #include "linuxdebugview/LinuxThread.h"
+#include "linuxdebugview/ProductStartup.h"
 #include "linuxdebugview/TargetTables.h"
 #include "hostcore/HostEvents.h"
 #include "hostdebugkernel/Dbkdebugconsts.h"
@@ -72,42 +73,38 @@ QString TLinux64Debugger::DoGetOsExceptionType() { return QStringLiteral("Linux6
 
 // --- registration -------------------------------------------------------------
 
+TProductStartup::TProductStartup(QStringList PlatformIds, TMakeDebugger Make, QList<TExceptionRange> Exceptions,
+                                 bool Flag)
+    : platformIds_(std::move(PlatformIds)), make_(std::move(Make)), exceptions_(std::move(Exceptions)), flag_(Flag)
+{
+    handler_ = MainFormCreated().Add([this] { mainFormCreated(); });
+}
+
+TProductStartup::~TProductStartup()
+{
+    MainFormCreated().Remove(handler_);
+    if (debugger_) {
+        DebuggerManagerServices().UnregisterDebugger(debugger_.get());
+        debugger_.reset();
+    }
+}
+
+void TProductStartup::mainFormCreated()
+{
+    if (debugger_) return;
+    auto ps = Supports<IOTAPlatformServices>(KestrixIDEServices());
+    if (!ps) return;
+    bool known = false;
+    for (const QString& id : platformIds_) known = known || ps->IsPlatformKnown(id);
+    if (!known) return;
+    debugger_ = make_();
+    if (!debugger_) return;
+    FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger_->GetOsExceptionType(),
+                                                   debugger_->GetOsExceptionTypeDisplayName(), exceptions_, flag_);
+    DebuggerManagerServices().RegisterDebugger(debugger_.get());
+}
+
 namespace LinuxDebug {
-
-// Registers the debugger once the main form exists and the host knows the
-// platform; unregisters and frees it when the package goes.
-class TProductStartup {
-public:
-    TProductStartup()
-    {
-        handler_ = MainFormCreated().Add([this] { mainFormCreated(); });
-    }
-    ~TProductStartup()
-    {
-        MainFormCreated().Remove(handler_);
-        if (debugger_) {
-            DebuggerManagerServices().UnregisterDebugger(debugger_.get());
-            debugger_.reset();
-        }
-    }
-    TDebugger* Debugger() const { return debugger_.get(); }
-
-private:
-    void mainFormCreated()
-    {
-        if (debugger_) return;
-        auto ps = Supports<IOTAPlatformServices>(KestrixIDEServices());
-        if (!ps || !ps->IsPlatformKnown(QStringLiteral("Linux64"))) return;
-        debugger_ = std::make_unique<TLinux64Debugger>();
-        FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger_->GetOsExceptionType(),
-                                                       debugger_->GetOsExceptionTypeDisplayName(),
-                                                       PosixExceptionList(true, true), true);
-        DebuggerManagerServices().RegisterDebugger(debugger_.get());
-    }
-
-    std::unique_ptr<TLinux64Debugger> debugger_;
-    int handler_ = -1;
-};
 
 namespace {
 std::unique_ptr<TProductStartup> gStartup;
@@ -115,7 +112,10 @@ std::unique_ptr<TProductStartup> gStartup;
 
 void IDERegister()
 {
-    if (!gStartup) gStartup = std::make_unique<TProductStartup>();
+    if (gStartup) return;
+    gStartup = std::make_unique<TProductStartup>(
+        QStringList{QStringLiteral("Linux64")}, [] { return std::make_unique<TLinux64Debugger>(); },
+        PosixExceptionList(true, true), true);
 }
 
 void finalization() { gStartup.reset(); }

@@ -98,8 +98,10 @@ public:
     virtual void FatalError();
     virtual void ProcessRestart();
 
-protected:
+    // The codes given to the kernel wrapper (per target).
     virtual TLinuxProcessKind Kind() const { return {}; }
+
+protected:
     // The engine CPU and platform name for a debug-as code.
     virtual void EngineTarget(std::int32_t DebugAs, TGDBCPU& Cpu, QString& Platform) const;
     // Starts or attaches the debug session (the package's start modes);
