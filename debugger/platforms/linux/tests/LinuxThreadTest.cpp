@@ -237,3 +237,47 @@ TEST_F(LinuxThread, XmmRegisters)
     EXPECT_EQ(session->Thread->WrittenXmm[16].LongReg[0], 0x1F80u);
     EXPECT_EQ(session->Thread->WrittenXmm[16].LongReg[1], 0u);
 }
+
+namespace {
+class TArmThread : public TLinuxArmThread {
+public:
+    using TLinuxArmThread::DoGetContext;
+    using TLinuxArmThread::DoSetContext;
+    using TLinuxArmThread::TLinuxArmThread;
+};
+} // namespace
+
+TEST_F(LinuxThread, ArmContextsFromRegisterArrays)
+{
+    struct Case {
+        bool arm64;
+        int count, size, pc;
+    };
+    for (const Case c : {Case{false, 17, 4, 15}, Case{true, 34, 8, 32}}) {
+        SCOPED_TRACE(c.arm64 ? "ARM64" : "ARM32");
+        TUInt64Array regs;
+        for (int i = 0; i < c.count; ++i) regs << (0xAB00000000ull | static_cast<std::uint64_t>(0x1000 + i));
+        session->Thread->Regs = regs;
+        session->Thread->WrittenRegs.clear();
+        TArmThread t(1, process, c.arm64);
+        TThreadContext ctx;
+        ASSERT_TRUE(t.DoGetContext(ctx));
+        ASSERT_EQ(ctx.Registers.size(), c.count * c.size);
+        for (int i : {0, 12, c.pc, c.count - 1}) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, ctx.Registers.constData() + i * c.size, static_cast<size_t>(c.size));
+            EXPECT_EQ(v, c.arm64 ? regs[i] : (regs[i] & 0xFFFFFFFFu)) << i;
+        }
+        bool moved = true;
+        const int h = DebugMgr().ProcessMemoryChanged.Add([&](bool m) { moved = m; });
+        ASSERT_TRUE(t.DoSetContext(ctx));
+        EXPECT_FALSE(moved);
+        // ARM32 values go back zero-extended.
+        EXPECT_EQ(session->Thread->WrittenRegs[1], c.arm64 ? regs[1] : 0x1001u);
+        ctx.Registers[c.pc * c.size] = 0x7E;
+        t.DoSetContext(ctx);
+        EXPECT_TRUE(moved);
+        EXPECT_EQ(session->Thread->WrittenRegs[c.pc] & 0xFF, 0x7Eu);
+        DebugMgr().ProcessMemoryChanged.Remove(h);
+    }
+}

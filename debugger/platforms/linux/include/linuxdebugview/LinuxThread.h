@@ -72,6 +72,24 @@ protected:
     bool DoSetOTAXMMRegisters(const TOTAXMMRegs& Regs) override;
 };
 
+// The ARM register contexts: consecutive values in the host's context,
+// 17 of 32 bits (R0 to R12, SP, LR, PC, CPSR) or 34 of 64 bits (X0 to X28,
+// FP, LR, SP, PC, CPSR), from the engine's register array in that order.
+// Neither converts FPU or XMM registers.
+class LINUXDEBUGVIEW_EXPORT TLinuxArmThread : public TLinuxThread {
+public:
+    TLinuxArmThread(std::uint32_t ThreadId, TProcess* Process, bool Arm64);
+
+protected:
+    int PointerSize() const override { return arm64_ ? 8 : 4; }
+    bool SkipHandlerOnNoStop() const override { return true; }
+    bool DoGetContext(TThreadContext& Context) override;
+    bool DoSetContext(const TThreadContext& Context) override;
+
+private:
+    bool arm64_;
+};
+
 // The host's demangler for C++ exception type names (the C++ run-time's);
 // the name unchanged when it is no mangled name.
 LINUXDEBUGVIEW_EXPORT QString DemangleExceptionName(const QString& Name);
