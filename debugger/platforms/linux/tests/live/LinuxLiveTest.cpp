@@ -11,6 +11,8 @@
 #include "hostdebugkernel/DbkBreakpoints.h"
 #include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
+#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModel.h"
 #include "linuxdebugview/LinuxDebugger.h"
 #include "linuxdebugview/LinuxThread.h"
 #include "linuxdebugview/TargetTables.h"
@@ -157,4 +159,24 @@ TEST_F(LinuxLive, ASegmentationFaultStopsAsAnOsException)
     EXPECT_TRUE(t->OsException);
     EXPECT_EQ(t->GetExceptionName(), QStringLiteral("11"));
     EXPECT_EQ(t->GetCodePos().Line, line(QStringLiteral("crash.c"), "CRASH_LINE"));
+}
+
+TEST_F(LinuxLive, ACxxThrowStopsWithItsDemangledType)
+{
+    // A C++ project: the session reports the run-time library's throws.
+    IPtr<TConfigurableProject> project(new TConfigurableProject(QStringLiteral("Game"), true));
+    project->SetPersonality(sCorvanePersonality);
+    kx::openProject(IPtr<IOTAProject>(static_cast<IOTAProject*>(project.get())));
+    start(Debuggee(QStringLiteral("throwcatch")));
+    const int before = stops_;
+    process->GetDbkProc()->run();
+    ASSERT_TRUE(waitStops(before + 1));
+    auto* t = dynamic_cast<TLinuxThread*>(DebugMgr().CurrentThread());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetExceptionName(), QStringLiteral("std::runtime_error"));
+    EXPECT_FALSE(t->OsException);
+    EXPECT_NE(t->SavedException().EObject, 0u);
+    EXPECT_EQ(t->GetExceptionMessage(),
+              QStringLiteral("Exception Object Address: 0x%1").arg(t->SavedException().EObject, 0, 16));
+    kx::closeAllProjects();
 }
