@@ -223,8 +223,11 @@ TEST_F(LinuxProcess, ExceptionOptionsAndSourceLines)
     class TLines : public TLinux64Process {
     public:
         using TLinux64Process::DoGetSourceLines;
+        using TLinux64Process::TLinux64Process;
     };
-    auto* lines = static_cast<TLines*>(static_cast<TLinux64Process*>(process));
+    TLines own(&debugger);
+    own.BindSession(IPtr<IGDBProcess>(session.get()));
+    TLines* lines = &own;
     lines->DoGetSourceLines(QStringLiteral("/src/dir\\main.c"), 9, nullptr, [&](void*, std::int32_t l) {
         seen << l;
         return l < 12;

@@ -17,6 +17,7 @@ namespace {
 
 class TContextThread : public TLinux64Thread {
 public:
+    using TLinux64Thread::TLinux64Thread;
     using TLinux64Thread::DoGetContext;
     using TLinux64Thread::DoGetOTAXMMRegisters;
     using TLinux64Thread::DoSetContext;
@@ -180,7 +181,8 @@ TEST_F(LinuxThread, ContextInTheHostLayout)
     fpu[8] = 0x37F;
     fpu[15] = 0x7FF;
     session->Thread->Fpu = fpu;
-    auto* t = static_cast<TContextThread*>(static_cast<TLinux64Thread*>(thread));
+    TContextThread own(1, process);
+    TContextThread* t = &own;
     TThreadContext c;
     ASSERT_TRUE(t->DoGetContext(c));
     ASSERT_EQ(c.Registers.size(), ctx64::kSize);
@@ -217,7 +219,8 @@ TEST_F(LinuxThread, ContextInTheHostLayout)
 
 TEST_F(LinuxThread, XmmRegisters)
 {
-    auto* t = static_cast<TContextThread*>(static_cast<TLinux64Thread*>(thread));
+    TContextThread own(1, process);
+    TContextThread* t = &own;
     TOTAXMMRegs x;
     x.MxCsr = 7;
     EXPECT_FALSE(t->DoGetOTAXMMRegisters(x));
