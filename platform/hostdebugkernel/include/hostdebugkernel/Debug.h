@@ -258,6 +258,9 @@ public:
     bool OsException = false;
     // The name the views show (set by the debugger or the program).
     QString ThreadName;
+    // The kernel thread the host bound this thread to (host kernels; null
+    // for debuggers that reach their threads another way).
+    IPtr<IDbkThread> DbkThread;
     // A stop requested at an exception handler's address.
     void SetExceptionBreakpoint(const DbkProcAddr_t& Address)
     {
