@@ -170,10 +170,11 @@ void TLinuxThread::DoHandleNotifySignalReceived(bool& ShouldStop, const TGDBExce
     }
 }
 
-bool TLinuxThread::HandleThreadNameException()
+bool ApplyThreadNameMessage(Debug::TThread* Self, const QString& Message)
 {
+    if (!Self) return false;
     QMap<QString, QString> items;
-    const QStringList parts = DoGetExceptionMessage().split(QLatin1Char(','));
+    const QStringList parts = Message.split(QLatin1Char(','));
     for (const QString& p : parts) {
         const qsizetype eq = p.indexOf(QLatin1Char('='));
         items.insert(eq < 0 ? p : p.left(eq), eq < 0 ? QString() : p.mid(eq + 1));
@@ -186,15 +187,18 @@ bool TLinuxThread::HandleThreadNameException()
     std::int64_t id = items.value(QStringLiteral("ThreadID")).toLongLong(&ok);
     if (!ok) id = -1;
     const QString name = items.value(QStringLiteral("Name"));
+    TProcess* process = Self->Process();
     if (id == -1) {
-        ThreadName = name;
-    } else if (Debug::TThread* t = Process() ? Process()->FindThread(static_cast<std::uint32_t>(id)) : nullptr) {
+        Self->ThreadName = name;
+    } else if (Debug::TThread* t = process ? process->FindThread(static_cast<std::uint32_t>(id)) : nullptr) {
         t->ThreadName = name;
     } else {
         FutureThreadNames().insert(static_cast<std::uint32_t>(id), name);
     }
     return true;
 }
+
+bool TLinuxThread::HandleThreadNameException() { return ApplyThreadNameMessage(this, DoGetExceptionMessage()); }
 
 void TLinuxThread::DoHandleNotifyExceptionRaised(bool& ShouldStop, const TGDBException& Exception)
 {

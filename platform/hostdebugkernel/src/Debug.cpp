@@ -226,6 +226,13 @@ void TDebuggerKernel::ntfyProcObjectDeleted(IDbkProc* Proc)
     for (const auto& p : mgr.gone_) p->ForgetDbkProc(Proc);
 }
 
+bool TDebuggerKernel::AttachProcess(TProcess* ClientOps, std::uint32_t HostValue, std::int32_t DebugAs,
+                                    std::uint64_t KernelHost, const QString& Text, std::int32_t RemotePid)
+{
+    AttachCalls.append({ClientOps, HostValue, DebugAs, KernelHost, Text, RemotePid});
+    return AttachAnswer;
+}
+
 TDebuggerKernel* DebuggerKernel()
 {
     static TDebuggerKernel kernel;

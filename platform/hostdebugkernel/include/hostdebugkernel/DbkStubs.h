@@ -1,6 +1,6 @@
-// A kernel thread that answers every operation with success and changes
-// nothing: the base of the host kernels' scriptable stand-ins, which
-// override what a test drives.
+// A kernel process and a kernel thread that answer every operation with
+// success and change nothing: the bases of the host kernels' scriptable
+// stand-ins, which override what a test drives.
 #pragma once
 
 #include "hostdebugkernel/Dbk.h"
@@ -53,4 +53,50 @@ public:
     }
     DbkResult getInterpThread(IPtr<IInterface>& Thread) override { Thread = nullptr; return DBK_OK; }
     DbkResult getInterpHostThread(IPtr<IInterface>& Thread) override { Thread = nullptr; return DBK_OK; }
+};
+
+class TDbkProcStub : public TInterfacedObject, public IDbkProc {
+public:
+    KX_INTERFACES(IDbkProc)
+    DbkResult procType(std::uint8_t&, std::int32_t&, std::int32_t&) override { return DBK_OK; }
+    DbkResult procState(std::int32_t&) override { return DBK_OK; }
+    DbkResult dbkProcId(std::uint32_t&) override { return DBK_OK; }
+    DbkResult dbkHostId(std::uint32_t&) override { return DBK_OK; }
+    DbkResult procOsInfo(std::uint64_t&, std::uint32_t&, DbkProcAddr_t&) override { return DBK_OK; }
+    DbkResult getThreadIds(std::int32_t, std::uint32_t*, std::int32_t&) override { return DBK_OK; }
+    DbkResult getThread(std::uint32_t, IPtr<IDbkThread>&) override { return DBK_OK; }
+    DbkResult stop() override { return DBK_OK; }
+    DbkResult run() override { return DBK_OK; }
+    DbkResult runToFirstSource() override { return DBK_OK; }
+    DbkResult terminate(DbkBool) override { return DBK_OK; }
+    DbkResult reStart() override { return DBK_OK; }
+    DbkResult detach() override { return DBK_OK; }
+    DbkResult getMem(const DbkProcAddr_t&, std::int32_t, void*, std::int32_t&) override { return DBK_OK; }
+    DbkResult setMem(const DbkProcAddr_t&, std::int32_t, const void*, std::int32_t&) override { return DBK_OK; }
+    DbkResult findLineCodes(const DbkCodePos_t&, DbkProcAddr_t*, std::int32_t, std::int32_t&) override { return DBK_OK; }
+    DbkResult findSourceLine(const DbkProcAddr_t&, DbkProcAddr_t&, std::int32_t&, DbkCodePos_t&) override { return DBK_OK; }
+    DbkResult getSrcLines(std::int32_t, IPtr<IInterface>&) override { return DBK_OK; }
+    DbkResult getNearestSymName(const DbkProcAddr_t&, char*, std::int32_t, std::int32_t&) override { return DBK_OK; }
+    DbkResult getLinkName(const DbkProcAddr_t&, char*, std::int32_t) override { return DBK_OK; }
+    DbkResult getDisasm(IPtr<IDbkDisasm>&) override { return DBK_OK; }
+    DbkResult disasmAt(const DbkProcAddr_t&, std::int32_t&, std::int32_t&, char*, std::int32_t, DbkBool) override { return DBK_OK; }
+    DbkResult getOpt(std::int32_t, std::int32_t&) override { return DBK_OK; }
+    DbkResult setOpt(std::int32_t, std::int32_t) override { return DBK_OK; }
+    DbkResult getEvaluatorIds(std::int32_t, std::int32_t*, std::int32_t&) override { return DBK_OK; }
+    DbkResult getEvaluator(std::int32_t, IPtr<IDbkEvaluator>&) override { return DBK_OK; }
+    DbkResult getLinkUnit(std::int32_t, IPtr<IDbkLinkUnit>&) override { return DBK_OK; }
+    DbkResult reloadLinkUnit(std::int32_t) override { return DBK_OK; }
+    DbkResult newSrcBkPt(IInterface*, DbkBool, IPtr<IDbkSrcBkPt>&) override { return DBK_OK; }
+    DbkResult newAddrBkPt(IInterface*, const DbkProcAddr_t&, std::int32_t, std::int32_t, IPtr<IDbkAddrBkPt>&) override { return DBK_OK; }
+    DbkResult setCGEvBkPt(IInterface*, IPtr<IDbkBkPt>&) override { return DBK_OK; }
+    DbkResult setXEvBkPt(IInterface*, IPtr<IDbkBkPt>&) override { return DBK_OK; }
+    DbkResult setOrbEvBkPt(IInterface*, IPtr<IDbkBkPt>&) override { return DBK_OK; }
+    DbkResult delBkPt(IDbkBkPt*) override { return DBK_OK; }
+    DbkResult delAllBkPts() override { return DBK_OK; }
+    DbkResult getNextEvent(std::int32_t&, DbkBool&) override { return DBK_OK; }
+    DbkResult clearPendingLogEvents() override { return DBK_OK; }
+    DbkResult isEvaluatorBusy(DbkBool&) override { return DBK_OK; }
+    DbkResult addrOfEnclosingProcedure(const DbkProcAddr_t&, DbkProcAddr_t&) override { return DBK_OK; }
+    DbkResult convertAddr(const DbkProcAddr_t&, std::int32_t, DbkProcAddr_t&) override { return DBK_OK; }
+    DbkResult setClntOps(IInterface*) override { return DBK_OK; }
 };

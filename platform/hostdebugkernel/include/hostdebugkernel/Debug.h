@@ -333,6 +333,21 @@ public:
     TEvaluatorClntOps* ntfyEvaluatorDelta(TProcess* Process, std::int32_t EvaluatorType, std::int32_t Index);
     // The kernel process object is going: nobody keeps it any longer.
     void ntfyProcObjectDeleted(IDbkProc* Proc);
+    // Attaches the host kernel to a process already started (the kernel
+    // client's remote attach).  Here no kernel runs: the call is recorded
+    // and answered with AttachAnswer.
+    struct TAttachCall {
+        TProcess* ClientOps = nullptr;
+        std::uint32_t HostValue = 0;
+        std::int32_t DebugAs = 0;
+        std::uint64_t KernelHost = 0;
+        QString Text;
+        std::int32_t RemotePid = 0;
+    };
+    bool AttachProcess(TProcess* ClientOps, std::uint32_t HostValue, std::int32_t DebugAs, std::uint64_t KernelHost,
+                       const QString& Text, std::int32_t RemotePid);
+    QList<TAttachCall> AttachCalls;
+    bool AttachAnswer = true;
 };
 HOSTDEBUGKERNEL_EXPORT TDebuggerKernel* DebuggerKernel();
 // Names for threads not created yet, by thread id; ntfyNewThread applies

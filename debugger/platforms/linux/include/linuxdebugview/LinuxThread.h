@@ -90,6 +90,12 @@ private:
     bool arm64_;
 };
 
+// The thread-name message of the run-time library ("Type=$1000,Flags=0,
+// ThreadID=<id>,Name=<name>"): names Self (id -1 or no number), the
+// process's thread of that id, or a thread still to come.  False when the
+// message has another form.
+LINUXDEBUGVIEW_EXPORT bool ApplyThreadNameMessage(Debug::TThread* Self, const QString& Message);
+
 // The host's demangler for C++ exception type names (the C++ run-time's);
 // the name unchanged when it is no mangled name.
 LINUXDEBUGVIEW_EXPORT QString DemangleExceptionName(const QString& Name);
