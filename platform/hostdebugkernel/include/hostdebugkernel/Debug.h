@@ -72,6 +72,12 @@ public:
     std::int32_t GetDefaultAddressForm() { return DoGetDefaultAddressForm(); }
     QString GetOsExceptionType() { return DoGetOsExceptionType(); }
     QString GetOsExceptionTypeDisplayName() { return DoGetOsExceptionTypeDisplayName(); }
+    // The editor's "set next statement" on a file line of the current process.
+    bool CanSetNextStatement(const QString& FileName, std::int32_t Line) { return DoCanSetNextStatement(FileName, Line); }
+    bool SetNextStatement(const QString& FileName, std::int32_t Line, QString& ErrorMsg)
+    {
+        return DoSetNextStatement(FileName, Line, ErrorMsg);
+    }
     // A new process object of this debugger's process class (owned by the
     // debugger manager); null when the debugger has none.
     TProcess* NewProcess();

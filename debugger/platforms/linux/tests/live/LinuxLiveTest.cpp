@@ -180,3 +180,48 @@ TEST_F(LinuxLive, ACxxThrowStopsWithItsDemangledType)
               QStringLiteral("Exception Object Address: 0x%1").arg(t->SavedException().EObject, 0, 16));
     kx::closeAllProjects();
 }
+
+TEST_F(LinuxLive, PascalExceptionsNameThreadsShowMessagesAndSignalsFollowTheList)
+{
+    start(Debuggee(QStringLiteral("pascalexc")));
+    int before = stops_;
+    process->GetDbkProc()->run();
+    // The naming exception did not stop; the next one did, with its message.
+    ASSERT_TRUE(waitStops(before + 1));
+    auto* t = dynamic_cast<TLinuxThread*>(DebugMgr().CurrentThread());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetExceptionName(), QStringLiteral("EChild"));
+    EXPECT_EQ(t->ThreadName, QStringLiteral("Worker"));
+    EXPECT_TRUE(t->IsPascalException(t->SavedException().EObject));
+    EXPECT_EQ(t->GetExceptionMessage(), QStringLiteral("Something went wrong"));
+    // SIGCHLD passes to the program; SIGSEGV stops.
+    before = stops_;
+    process->GetDbkProc()->run();
+    ASSERT_TRUE(waitStops(before + 1));
+    t = dynamic_cast<TLinuxThread*>(DebugMgr().CurrentThread());
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->OsException);
+    EXPECT_EQ(t->GetExceptionName(), QStringLiteral("11"));
+    EXPECT_EQ(t->GetCodePos().Line, line(QStringLiteral("pascalexc.c"), "SEGV_LINE"));
+}
+
+TEST_F(LinuxLive, SetNextStatementMovesTheProgramCounter)
+{
+    start(Debuggee(QStringLiteral("inspect")));
+    const QString file = source(QStringLiteral("inspect.c"));
+    const int after = line(QStringLiteral("inspect.c"), "AFTER_LINE");
+    TDebugger& host = debugger;
+    EXPECT_TRUE(host.CanSetNextStatement(file, after));
+    QString error;
+    EXPECT_TRUE(host.SetNextStatement(file, after, error));
+    Debug::TThread* t = DebugMgr().CurrentThread();
+    ASSERT_NE(t, nullptr);
+    // The program counter now holds the line's address (read from the registers).
+    const QList<std::uint64_t> codes = tooltruths::LineAddresses(Debuggee(QStringLiteral("inspect")),
+                                                                QStringLiteral("inspect.c"), after);
+    TThreadContext c;
+    ASSERT_TRUE(t->GetContext(c));
+    const std::uint64_t rip = ctx64::Get<std::uint64_t>(c.Registers, ctx64::Rip);
+    EXPECT_TRUE(codes.contains(rip)) << std::hex << rip;
+    EXPECT_EQ(rip, debugger.FNextLocation.Address);
+}
