@@ -1,7 +1,7 @@
 // Starting with a launcher: the console program runs on the remote machine
 // through the profile service first; a failed run, or no project or
 // profile, never leaves a session behind.
-#include "connectionprofiles/RemoteProfileManager.h"
+#include "RecordingProfiles.h"
 #include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/ProjectAPI.h"
@@ -13,29 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The profile service with the remote run replaced: it records what it was
-// asked and fails with a text.
-class TRecordingProfiles final : public RemoteProfileManager::TRemoteProfileManager {
-public:
-    TRecordingProfiles() : TRemoteProfileManager(nullptr) {}
-    using TRemoteProfileManager::Run;
-    QString ExpandPath(const OTAProfile&, const QString& Path, const OTAConnectionCallback&) override
-    {
-        Calls << QStringLiteral("ExpandPath %1").arg(Path);
-        return QStringLiteral("/home/agent/") + Path.section(QLatin1Char('/'), -1);
-    }
-    bool Run(const OTAProfile&, const QString& Path, const QString& Exe, const QString& Params,
-             const QString& Launcher, const QString& WorkDir, const QStringList&, const QString& AppId,
-             QString& Error, int& Pid, const OTAConnectionCallback&) override
-    {
-        Calls << QStringLiteral("Run %1|%2|%3|%4|%5|%6").arg(Path, Exe, Params, Launcher, WorkDir, AppId);
-        Error = QStringLiteral("The console program could not be started.");
-        Pid = 0;
-        return false;
-    }
-    QStringList Calls;
-};
 
 class LinuxStart : public ::testing::Test {
 protected:
