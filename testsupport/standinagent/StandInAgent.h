@@ -210,10 +210,8 @@ private:
     std::mutex preparedMutex_;
     QMap<std::int32_t, QString> prepared_;
     std::int32_t nextPrepared_ = 1;
-public:
     // A prepared command of that id, taken from the table (empty: none).
     QString takePrepared(std::int32_t Id);
-private:
     std::mutex recordMutex_;
 };
 
