@@ -385,13 +385,17 @@ bool cleanEntries(RemovalState& st, const QString& dir, const QSet<QString>& kee
 
 QString expandVariables(const QString& text, const QMap<QString, QString>& environment)
 {
-    static const QRegularExpression var(QStringLiteral("\\$\\{([A-Za-z_][A-Za-z0-9_]*)\\}|\\$([A-Za-z_][A-Za-z0-9_]*)"));
+    // ${NAME}, $(NAME) (the host's form, as in "$(Outrider)") and $NAME.
+    static const QRegularExpression var(QStringLiteral(
+        "\\$\\{([A-Za-z_][A-Za-z0-9_]*)\\}|\\$\\(([A-Za-z_][A-Za-z0-9_]*)\\)|\\$([A-Za-z_][A-Za-z0-9_]*)"));
     QString out;
     qsizetype at = 0;
     for (auto it = var.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         out += text.mid(at, m.capturedStart() - at);
-        const QString name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        const QString name = !m.captured(1).isEmpty() ? m.captured(1)
+                             : !m.captured(2).isEmpty() ? m.captured(2)
+                                                         : m.captured(3);
         out += environment.contains(name) ? environment.value(name) : qEnvironmentVariable(name.toLocal8Bit().constData());
         at = m.capturedEnd();
     }

@@ -32,6 +32,9 @@
 //   2 no such session, 3 the session has ended, 4 reply too long,
 //   5 the debugger could not be started, 6 a request could not be written,
 //   7 the process is not the session's, 8 unknown kernel or prepared command.
+// A prepared command (Run of the console program under a launcher) is
+// taken once: gdb then runs the program on the console's terminal (here
+// /dev/null) and the answered word carries bit 17.
 #include "StandInAgent.h"
 
 #include "GdbReplyCut.h"
@@ -580,6 +583,11 @@ QString findProgram(const QString& launcher)
 
 // ---- handlers --------------------------------------------------------------------------------
 
+namespace {
+// The capability bit of a debugger started for a prepared console command.
+constexpr qint64 kConsoleBit = qint64(1) << 17;
+} // namespace
+
 void StandInAgent::GDBStart(TRUDServerCall& c)
 {
     if (answeredByScript(c)) return;
@@ -596,7 +604,11 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
     const bool lldb = kernelType == 2 || kernelType == 6 || kernelType == 10;
     if (kernelType != 1 && !lldb)
         return fail(reNotServed, QStringLiteral("Debug kernel type %1 is not served by this agent").arg(kernelType));
-    if (prepCommandId != -1) return fail(reNotServed, QStringLiteral("There is no prepared command with id %1").arg(prepCommandId));
+    // A prepared command: the program runs on the console's terminal (here
+    // none: /dev/null), and the answered word carries bit 17.
+    const bool preparedRun = prepCommandId > 0 && !takePrepared(prepCommandId).isEmpty();
+    if (prepCommandId != -1 && !preparedRun)
+        return fail(reNotServed, QStringLiteral("There is no prepared command with id %1").arg(prepCommandId));
     const QString lldbFront = configText(settings_.config, "lldb", QString());
     if (lldb && lldbFront.isEmpty())
         return fail(reNotServed, QStringLiteral("Debug kernel type %1 is not served by this agent").arg(kernelType));
@@ -614,8 +626,10 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
         id, qsizetype(std::max<qint64>(1, maxReply)),
         logDir.isEmpty() ? QString() : QDir(logDir).filePath(QStringLiteral("gdb_%1.log").arg(id)));
     try {
-        session->start(program, lldb ? QStringList{QStringLiteral("--interpreter")}
-                                     : QStringList{QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")});
+        QStringList args = lldb ? QStringList{QStringLiteral("--interpreter")}
+                                : QStringList{QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")};
+        if (preparedRun && !lldb) args << QStringLiteral("--tty=/dev/null");
+        session->start(program, args);
     } catch (const Exception& e) {
         return fail(reStart, e.Message());
     }
@@ -629,7 +643,8 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
         c.SetInt64(5, qint64(settings_.config.value(QLatin1String("lldbCapabilities")).toDouble(double(kDefaultLLDBCapabilities)))
                           | kLLDBBit);
     else
-        c.SetInt64(5, qint64(settings_.config.value(QLatin1String("gdbCapabilities")).toDouble(double(kDefaultCapabilities))));
+        c.SetInt64(5, qint64(settings_.config.value(QLatin1String("gdbCapabilities")).toDouble(double(kDefaultCapabilities)))
+                          | (preparedRun ? kConsoleBit : 0));
     c.SetBool(6, true);
 }
 

@@ -144,6 +144,17 @@ void StandInAgent::Run(TRUDServerCall& c)
         args = launch + QStringList{program} + args;
     }
 
+    // The console program under a launcher: the agent prepares a command
+    // whose id GDBStart takes; the debugger then runs the program on the
+    // console's terminal.  Nothing is started here.
+    if (!launcher.trimmed().isEmpty() && QFileInfo(program).fileName() == QLatin1String("outriderconsole")) {
+        std::lock_guard l(preparedMutex_);
+        const std::int32_t id = nextPrepared_++;
+        prepared_.insert(id, launcher);
+        c.SetInt32(7, id);
+        return finish(true);
+    }
+
     const QString shown = QFileInfo(program).fileName();
     if (progress) {
         replies.append(c.CallBack(9, QJsonArray{kProgressLaunch, QStringLiteral("Launching %1").arg(shown)}));
@@ -165,6 +176,12 @@ void StandInAgent::Run(TRUDServerCall& c)
     if (progress) replies.append(c.CallBack(9, QJsonArray{kProgressCompleted, QString()}));
     c.SetInt32(7, std::int32_t(pid));
     finish(true);
+}
+
+QString StandInAgent::takePrepared(std::int32_t Id)
+{
+    std::lock_guard l(preparedMutex_);
+    return prepared_.take(Id);
 }
 
 void StandInAgent::Debug(TRUDServerCall& c)

@@ -205,6 +205,13 @@ private:
     Settings settings_;
     rezaveza::TRUDMethodRegistry registry_;
     std::mutex envMutex_;
+    // Commands prepared by Run of the console program under a launcher,
+    // by id; GDBStart takes one (once).
+    std::mutex preparedMutex_;
+    QMap<std::int32_t, QString> prepared_;
+    std::int32_t nextPrepared_ = 1;
+    // A prepared command of that id, taken from the table (empty: none).
+    QString takePrepared(std::int32_t Id);
     std::mutex recordMutex_;
 };
 

@@ -132,6 +132,21 @@ bool Debug::TThread::DoGetContext(TThreadContext& Context)
 
 bool Debug::TThread::DoSetContext(const TThreadContext&) { return false; }
 
+// --- TEvaluatorClntOps -------------------------------------------------------
+
+void TEvaluatorClntOps::LinkUnitDelta(std::int32_t Id, std::int32_t Change, bool HasSymbols)
+{
+    if (!process_) return;
+    QList<TLinkUnitInfo>& units = process_->linkUnits_;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        if (units[i].Id != Id) continue;
+        if (Change == 0) units.removeAt(i);
+        else units[i].HasSymbols = HasSymbols;
+        return;
+    }
+    if (Change != 0) units.append({Id, HasSymbols});
+}
+
 // --- TDebuggerKernel --------------------------------------------------------
 
 void TDebuggerKernel::ntfyThread(Debug::TThread* Thread, std::int32_t Event)
@@ -166,6 +181,7 @@ Debug::TThread* TDebuggerKernel::ntfyNewThread(TProcess* Process, std::uint32_t 
     TThreadClass make = Process->DoGetThreadClass();
     Debug::TThread* t = make ? make(ThreadId, Process) : nullptr;
     if (!t) return nullptr;
+    if (FutureThreadNames().contains(ThreadId)) t->ThreadName = FutureThreadNames().take(ThreadId);
     Process->threads_.emplace_back(t);
     DebugMgr().ThreadCreated.Send(t);
     return t;
@@ -198,7 +214,7 @@ TEvaluatorClntOps* TDebuggerKernel::ntfyEvaluatorDelta(TProcess* Process, std::i
                                                        std::int32_t Index)
 {
     if (!Process) return nullptr;
-    Process->evaluators_.push_back(std::make_unique<TEvaluatorClntOps>(TEvaluatorClntOps{EvaluatorType, Index}));
+    Process->evaluators_.push_back(std::make_unique<TEvaluatorClntOps>(Process, EvaluatorType, Index));
     return Process->evaluators_.back().get();
 }
 
@@ -210,8 +226,21 @@ void TDebuggerKernel::ntfyProcObjectDeleted(IDbkProc* Proc)
     for (const auto& p : mgr.gone_) p->ForgetDbkProc(Proc);
 }
 
+bool TDebuggerKernel::AttachProcess(TProcess* ClientOps, std::uint32_t HostValue, std::int32_t DebugAs,
+                                    std::uint64_t KernelHost, const QString& Text, std::int32_t RemotePid)
+{
+    AttachCalls.append({ClientOps, HostValue, DebugAs, KernelHost, Text, RemotePid});
+    return AttachAnswer;
+}
+
 TDebuggerKernel* DebuggerKernel()
 {
     static TDebuggerKernel kernel;
     return &kernel;
+}
+
+QMap<std::uint32_t, QString>& FutureThreadNames()
+{
+    static QMap<std::uint32_t, QString> names;
+    return names;
 }

@@ -60,6 +60,21 @@ protected:
 
 const TGDBLocation kAt{12, QStringLiteral("main.c"), 0x401136};
 
+// A breakpoint of another kernel: it answers IImplementation, but with an
+// object that is no wrapper of ours.
+class TForeignBkPt final : public TInterfacedObject, public TDbkObject, public IImplementation, public IDbkBkPt {
+public:
+    KX_INTERFACES(IImplementation, IDbkBkPt)
+    TDbkObject* GetInstance() override { return this; }
+    DbkResult getFlags(std::uint32_t&) override { return DBK_OK; }
+    DbkResult setOpt(std::int32_t, std::int32_t) override { return DBK_OK; }
+    DbkResult setEnable(DbkBool) override { return DBK_OK; }
+    DbkResult isVerified(DbkBool&) override { return DBK_OK; }
+    DbkResult isInvalid(DbkBool&) override { return DBK_OK; }
+    DbkResult setCondition(const char*) override { return DBK_OK; }
+    DbkResult conditionResult(std::int32_t&) override { return DBK_OK; }
+};
+
 } // namespace
 
 TEST_F(TBkptTest, SourceBreakpointVerifiesStopsAndGoesWithEveryNumber)
@@ -219,5 +234,7 @@ TEST_F(TBkptTest, ForeignAndNullObjectsAreRefused)
     }
     EXPECT_EQ(proc->newSrcBkPt(stale.get(), 0, s), bad);
     EXPECT_EQ(proc->delBkPt(nullptr), bad);
+    IPtr<TForeignBkPt> other(new TForeignBkPt);
+    EXPECT_EQ(proc->delBkPt(other.get()), bad);
     EXPECT_TRUE(session->Calls.isEmpty());
 }

@@ -31,12 +31,20 @@ public:
     QString GetCallHeader(std::int32_t) override { return {}; }
     TGDBLocation GetCallLocation(std::int32_t i) override { return {10 + i, QStringLiteral("f.c"), 0x500000u + i}; }
     std::int32_t GetFileIndex(const QString& s) override { return s == QLatin1String("f.c") ? 7 : 2; }
-    bool GetRegisters(TUInt64Array&, std::uint64_t&) override { return false; }
-    bool SetRegisters(const TUInt64Array&, const TUInt64Array&) override { return false; }
-    bool GetFPURegisters(TUInt64Array&) override { return false; }
-    bool SetFPURegisters(const TUInt64Array&, const TUInt64Array&) override { return false; }
-    bool GetXMMRegisters(TXMMRegValueArray&) override { return false; }
-    bool SetXMMRegisters(const TXMMRegValueArray&, const TXMMRegValueArray&) override { return false; }
+    // Register arrays answered when not empty; what was written is kept.
+    TUInt64Array Regs, Fpu, WrittenRegs, WrittenFpu;
+    TXMMRegValueArray Xmm, WrittenXmm;
+    bool GetRegisters(TUInt64Array& r, std::uint64_t& at) override
+    {
+        r = Regs;
+        at = Regs.size() > 16 ? Regs[16] : 0;
+        return !Regs.isEmpty();
+    }
+    bool SetRegisters(const TUInt64Array&, const TUInt64Array& n) override { WrittenRegs = n; return true; }
+    bool GetFPURegisters(TUInt64Array& r) override { r = Fpu; return !Fpu.isEmpty(); }
+    bool SetFPURegisters(const TUInt64Array&, const TUInt64Array& n) override { WrittenFpu = n; return true; }
+    bool GetXMMRegisters(TXMMRegValueArray& r) override { r = Xmm; return !Xmm.isEmpty(); }
+    bool SetXMMRegisters(const TXMMRegValueArray&, const TXMMRegValueArray& n) override { WrittenXmm = n; return true; }
     bool SetRunToMainBreakpoint(bool& a) override { a = true; return true; }
     void StepInto() override { Calls << QStringLiteral("StepInto"); }
     void StepOver() override { Calls << QStringLiteral("StepOver"); }
@@ -94,7 +102,12 @@ public:
     void DeleteBreakpoint(std::int32_t n) override { Calls << QStringLiteral("Delete %1").arg(n); }
     void EnableBreakpoint(std::int32_t n) override { Calls << QStringLiteral("Enable %1").arg(n); }
     void DisableBreakpoint(std::int32_t n) override { Calls << QStringLiteral("Disable %1").arg(n); }
-    void GetSourceLines(const QString&, TIntegerArray&) override {}
+    TIntegerArray SourceLines;
+    void GetSourceLines(const QString& f, TIntegerArray& l) override
+    {
+        Calls << QStringLiteral("SourceLines %1").arg(f);
+        l = SourceLines;
+    }
     bool FindSourceLine(std::uint64_t a, std::uint64_t& s, std::int32_t& z, std::int32_t& f, std::int32_t& l) override
     {
         if (a < 0x1000) return false;
@@ -138,7 +151,10 @@ public:
     void Terminate() override { Calls << QStringLiteral("Terminate"); }
     void Detach() override { Calls << QStringLiteral("Detach"); }
     TGDBLanguage GetEvaluator() override { return glC; }
-    void SetOsException(const QString&, bool, bool) override {}
+    void SetOsException(const QString& n, bool stop, bool pass) override
+    {
+        Calls << QStringLiteral("OsException %1 %2 %3").arg(n).arg(stop ? "stop" : "-").arg(pass ? "pass" : "-");
+    }
     TGDBLocation GetSuspendedLocation() override { return DummyLocation; }
     std::int32_t GetSuspendedThreadId() override { return -1; }
     bool EvaluatorBusy() override { return true; }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +72,12 @@ public:
     std::int32_t GetDefaultAddressForm() { return DoGetDefaultAddressForm(); }
     QString GetOsExceptionType() { return DoGetOsExceptionType(); }
     QString GetOsExceptionTypeDisplayName() { return DoGetOsExceptionTypeDisplayName(); }
+    // The editor's "set next statement" on a file line of the current process.
+    bool CanSetNextStatement(const QString& FileName, std::int32_t Line) { return DoCanSetNextStatement(FileName, Line); }
+    bool SetNextStatement(const QString& FileName, std::int32_t Line, QString& ErrorMsg)
+    {
+        return DoSetNextStatement(FileName, Line, ErrorMsg);
+    }
     // A new process object of this debugger's process class (owned by the
     // debugger manager); null when the debugger has none.
     TProcess* NewProcess();
@@ -115,9 +122,11 @@ protected:
     QString DoGetDisplayableDebuggerName() override { return DoGetDebuggerName(); }
     QString DoGetCommandLineSwitch() override { return {}; }
     std::int32_t DoGetOldCommandLineSwitchCount() override { return 0; }
-    std::uint32_t DoGetSupportedRunParametersCommands() override { return 0; }
-    std::uint32_t DoGetSupportedLoadProcessCommands() override { return 0; }
-    std::uint32_t DoGetSupportedAttachCommands() override { return 0; }
+    // The host's sets: run-parameter members 0 to 3, load-process members
+    // 0 to 13 but 9, attach members 0 to 3 (the members are the host's).
+    std::uint32_t DoGetSupportedRunParametersCommands() override { return 0x0Fu; }
+    std::uint32_t DoGetSupportedLoadProcessCommands() override { return 0x3FFFu & ~(1u << 9); }
+    std::uint32_t DoGetSupportedAttachCommands() override { return 0x0Fu; }
     QString DoGetDefaultLauncher() override { return {}; }
     std::int32_t DoGetDebugAs() override { return 0; }
     std::uint32_t DoGetSupportedProcessTypes() override { return 0; }
@@ -132,10 +141,28 @@ protected:
     QString DoGetOsExceptionType() override { return {}; }
 };
 
-// A client-operations reference the kernel hands out for an evaluator.
-struct TEvaluatorClntOps {
+// A module (link unit) the kernel told the host of.
+struct TLinkUnitInfo {
+    std::int32_t Id = -1;
+    bool HasSymbols = false;
+    friend bool operator==(const TLinkUnitInfo&, const TLinkUnitInfo&) = default;
+};
+
+// A client-operations reference the kernel hands out for an evaluator; the
+// kernel tells it of modules through LinkUnitDelta.
+class HOSTDEBUGKERNEL_EXPORT TEvaluatorClntOps {
+public:
+    TEvaluatorClntOps(TProcess* Process, std::int32_t Type, std::int32_t Index)
+        : Type(Type), Index(Index), process_(Process)
+    {
+    }
+    // Change -1: the module is loaded (HasSymbols as given); 0: it is gone.
+    void LinkUnitDelta(std::int32_t Id, std::int32_t Change, bool HasSymbols);
     std::int32_t Type = 0;
     std::int32_t Index = 0;
+
+private:
+    TProcess* process_;
 };
 
 class HOSTDEBUGKERNEL_EXPORT TProcess : public TDbkObject {
@@ -144,6 +171,22 @@ public:
     ~TProcess() override;
 
     TDebugger* Debugger() const { return debugger_; }
+    // The remote profile named by the run parameters (empty: run locally).
+    QString RemoteProfileName;
+    // Set by the host when a run is pending, and its second flag (read by
+    // the iOS process at a restarted start).
+    bool PendingRun = false;
+    bool PendingRunSecond = false;
+    // Stop suppression (no signal or exception stops while set), the
+    // request to stop at exception handlers, and the mark that skips the
+    // next handler stop.
+    bool SuppressStops = false;
+    bool StopAtHandlers = false;
+    bool SkipHandler = false;
+    // Whether the process is bound to its kernel process (GetDbkProc gave one).
+    bool KernelLinked() const { return dbkProc_ != nullptr; }
+    // The modules the kernel told of, in load order.
+    const QList<TLinkUnitInfo>& LinkUnits() const { return linkUnits_; }
     // A number that names this process while it lives; the manager finds a
     // process by it, so a late message never reaches a deleted one.
     std::uint64_t Serial() const { return serial_; }
@@ -197,6 +240,8 @@ private:
     Debug::TThread* exceptionThread_ = nullptr;
     std::vector<std::unique_ptr<Debug::TThread>> threads_;
     std::vector<std::unique_ptr<TEvaluatorClntOps>> evaluators_;
+    QList<TLinkUnitInfo> linkUnits_;
+    friend class TEvaluatorClntOps;
 };
 
 class HOSTDEBUGKERNEL_EXPORT TNativeProcess : public TProcess {
@@ -217,6 +262,19 @@ public:
     // The exception the thread stopped on, as the views show it.
     QString ExceptionDisplayText;
     bool OsException = false;
+    // The name the views show (set by the debugger or the program).
+    QString ThreadName;
+    // The kernel thread the host bound this thread to (host kernels; null
+    // for debuggers that reach their threads another way).
+    IPtr<IDbkThread> DbkThread;
+    // A stop requested at an exception handler's address.
+    void SetExceptionBreakpoint(const DbkProcAddr_t& Address)
+    {
+        ExceptionBreakpoint = Address;
+        HasExceptionBreakpoint = true;
+    }
+    DbkProcAddr_t ExceptionBreakpoint;
+    bool HasExceptionBreakpoint = false;
 
     QString GetCallHeader(std::int32_t FrameIndex) { return InternalGetCallHeader(FrameIndex); }
     DbkProcAddr_t GetCurAddr() { return DoGetCurAddr(); }
@@ -281,5 +339,23 @@ public:
     TEvaluatorClntOps* ntfyEvaluatorDelta(TProcess* Process, std::int32_t EvaluatorType, std::int32_t Index);
     // The kernel process object is going: nobody keeps it any longer.
     void ntfyProcObjectDeleted(IDbkProc* Proc);
+    // Attaches the host kernel to a process already started (the kernel
+    // client's remote attach).  Here no kernel runs: the call is recorded
+    // and answered with AttachAnswer.
+    struct TAttachCall {
+        TProcess* ClientOps = nullptr;
+        std::uint32_t HostValue = 0;
+        std::int32_t DebugAs = 0;
+        std::uint64_t KernelHost = 0;
+        QString Text;
+        std::int32_t RemotePid = 0;
+    };
+    bool AttachProcess(TProcess* ClientOps, std::uint32_t HostValue, std::int32_t DebugAs, std::uint64_t KernelHost,
+                       const QString& Text, std::int32_t RemotePid);
+    QList<TAttachCall> AttachCalls;
+    bool AttachAnswer = true;
 };
 HOSTDEBUGKERNEL_EXPORT TDebuggerKernel* DebuggerKernel();
+// Names for threads not created yet, by thread id; ntfyNewThread applies
+// (and removes) the name of the thread it creates.
+HOSTDEBUGKERNEL_EXPORT QMap<std::uint32_t, QString>& FutureThreadNames();

@@ -62,6 +62,9 @@ public:
     TMulticastEvent<Debug::TThread*> CurrentThreadChanged;
     TMulticastEvent<std::int32_t> LogAdded; // index of the new entry
     TMulticastEvent<> LogCleared;
+    // A debugger changed the debuggee's memory or registers; true when the
+    // program counter moved (the views reread the current position).
+    TMulticastEvent<bool> ProcessMemoryChanged;
     // A posted message; the process is null when it is gone by then.
     TMulticastEvent<std::int32_t, TProcess*> DebugMessage;
 

@@ -39,7 +39,13 @@ protected:
     }
 };
 
-class LiveWrapper : public DebugFixture {};
+class LiveWrapper : public DebugFixture {
+public:
+    using DebugFixture::Calls;
+    using DebugFixture::Create;
+    using DebugFixture::Line;
+    using DebugFixture::WaitPaused;
+};
 
 } // namespace
 
@@ -261,3 +267,169 @@ TEST_P(LiveWrapper, WatchFiresFromTheEntryPoint)
     DebuggerKernel()->ntfyProcGone(host);
     DebugMgr().ReleaseGoneProcesses();
 }
+
+TEST_P(LiveWrapper, ModifiesAndInspectsChildrenAndListsEveryLineCode)
+{
+    const QString program = Debuggee(QStringLiteral("inspect"));
+    IPtr<IGDBProcess> s = Create(program, QString());
+    ASSERT_TRUE(s);
+    IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
+    TLiveDebugger debugger;
+    debugger.Proc = proc;
+    TProcess* host = debugger.NewProcess();
+    ASSERT_NE(host, nullptr);
+
+    TDbkBreakpoint bp(host);
+    bp.FileName = Source(QStringLiteral("inspect.c"));
+    bp.Line = Line(QStringLiteral("inspect.c"), "EVAL_LINE");
+    IPtr<IDbkSrcBkPt> w;
+    ASSERT_EQ(proc->newSrcBkPt(bp.Callbacks().get(), 0, w), DBK_OK);
+    s->Run(); // the start is the process class's; the host resumes later
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IDbkThread> t;
+    proc->getThread(static_cast<std::uint32_t>(s->GetSuspendedThreadId()), t);
+    ASSERT_TRUE(t);
+
+    // Evaluation, then modification of what was evaluated.
+    char result[64], type[32];
+    DbkBool canModify = 0;
+    DbkProcAddr_t addr;
+    std::int32_t size = 0, er = -1;
+    ASSERT_EQ(t->evaluate("counter", result, sizeof result, canModify, 0, {}, 0, addr, size, type, sizeof type, er),
+              DBK_OK);
+    EXPECT_STREQ(result, "5");
+    EXPECT_EQ(canModify, 1);
+    ASSERT_EQ(t->modify("42", result, sizeof result, er), DBK_OK) << result;
+    EXPECT_EQ(er, 0);
+    EXPECT_STREQ(result, "42");
+    ASSERT_EQ(t->evaluate("counter + 1", result, sizeof result, canModify, 0, {}, 0, addr, size, type, sizeof type,
+                          er), DBK_OK);
+    EXPECT_STREQ(result, "43");
+    // A value the front end refuses: error 12, an empty result.
+    ASSERT_EQ(t->evaluate("counter", result, sizeof result, canModify, 0, {}, 0, addr, size, type, sizeof type, er),
+              DBK_OK);
+    std::memset(result, 'X', sizeof result);
+    EXPECT_EQ(t->modify("no_such_name", result, sizeof result, er), 0xC000000Cu);
+    EXPECT_EQ(er, 1);
+    EXPECT_STREQ(result, "");
+    ASSERT_EQ(t->evaluate("counter", result, sizeof result, canModify, 0, {}, 0, addr, size, type, sizeof type, er),
+              DBK_OK);
+    EXPECT_STREQ(result, "42");
+    // A result longer than the caller's buffer is cut, with its zero, inside it.
+    char small[4];
+    std::memset(small, 'X', sizeof small);
+    ASSERT_EQ(t->modify("12345", small, 3, er), DBK_OK);
+    EXPECT_STREQ(small, "12");
+    EXPECT_EQ(small[3], 'X');
+
+    // A structure's children, then a child's own inspector.
+    IPtr<IDbkInspect> point;
+    ASSERT_EQ(t->newInsp("*p", {}, 1, point), DBK_OK);
+    ASSERT_EQ(point->resultsAvailable(), DBK_OK);
+    std::int32_t n = 0;
+    point->memberCount(n);
+    EXPECT_EQ(n, 4);
+    IPtr<IDbkInspect> x;
+    ASSERT_EQ(point->subInsp(0, 0, x), DBK_OK);
+    ASSERT_TRUE(x);
+    std::int32_t kind = -1;
+    x->inspkind(kind);
+    EXPECT_EQ(kind, 1);
+    const char* text = nullptr;
+    ASSERT_EQ(x->value(text), DBK_OK);
+    EXPECT_STREQ(text, "7");
+    IPtr<IDbkInspect> none;
+    EXPECT_EQ(point->subInsp(0, 4, none), DBK_OK);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(point->subInsp(1, 0, none), DBK_OK);
+    EXPECT_FALSE(none);
+    // The frame's locals, arguments first.
+    IPtr<IDbkInspect> locals;
+    ASSERT_EQ(t->newInspLocals({}, 1, locals), DBK_OK);
+    locals->memberCount(n);
+    EXPECT_GE(n, 6);
+    const char *name = nullptr, *mtype = nullptr, *value = nullptr;
+    DbkProcAddr_t maddr;
+    std::uint32_t flags = 0;
+    std::int32_t varType = -1, found = -1;
+    ASSERT_EQ(locals->getMember(1, name, mtype, value, maddr, flags, varType, found), DBK_OK);
+    EXPECT_EQ(found, 0);
+    EXPECT_STREQ(name, "factor");
+    EXPECT_STREQ(value, "3");
+
+    // A line inlined at two places: a vector of one is filled and both are counted.
+    DbkProcAddr_t here, fs, fe;
+    std::int32_t frame = 0;
+    DbkCodePos_t pos;
+    t->getCallPos(1, fs, fe, frame, here, pos);
+    ASSERT_GT(pos.FileIndex, 0);
+    const int inlineLine = Line(QStringLiteral("inspect.c"), "INLINE_LINE");
+    const QList<std::uint64_t> inlined = tooltruths::LineAddresses(program, QStringLiteral("inspect.c"), inlineLine);
+    ASSERT_GE(inlined.size(), 2);
+    DbkProcAddr_t one[2] = {MakeDbkAddr(0, 3), DbkProcAddr_t{{0xEEEEEEEEu, 0, 0, 0}}};
+    std::int32_t count = 0;
+    EXPECT_EQ(proc->findLineCodes({pos.FileIndex, inlineLine, 1}, one, 1, count), DBK_OK);
+    EXPECT_EQ(count, inlined.size());
+    EXPECT_TRUE(inlined.contains(GetFlatAddr(one[0]))) << std::hex << GetFlatAddr(one[0]);
+    EXPECT_EQ(one[1].W[0], 0xEEEEEEEEu); // nothing past the caller's vector
+
+    EXPECT_EQ(proc->delBkPt(w.get()), DBK_OK);
+    w = nullptr;
+    proc->terminate(0);
+    DebuggerKernel()->ntfyProcGone(host);
+    DebugMgr().ReleaseGoneProcesses();
+}
+
+namespace {
+// A breakpoint on a line inlined at two places, stopped at once and then
+// switched off (disabled or deleted): the program must run on to the next
+// breakpoint, not stop at the line's second place.
+void RunPastALineOfTwoPlaces(LiveWrapper& F, bool Delete)
+{
+    IPtr<IGDBProcess> s = F.Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(s);
+    IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
+    TLiveDebugger debugger;
+    debugger.Proc = proc;
+    TProcess* host = debugger.NewProcess();
+    ASSERT_NE(host, nullptr);
+
+    TDbkBreakpoint twice(host), regs(host);
+    twice.FileName = QStringLiteral("inspect.c");
+    twice.Line = F.Line(QStringLiteral("inspect.c"), "INLINE_LINE");
+    regs.FileName = QStringLiteral("inspect.c");
+    regs.Line = F.Line(QStringLiteral("inspect.c"), "REGS_LINE");
+    IPtr<IDbkSrcBkPt> tw, rw;
+    ASSERT_EQ(proc->newSrcBkPt(twice.Callbacks().get(), 0, tw), DBK_OK);
+    ASSERT_EQ(proc->newSrcBkPt(regs.Callbacks().get(), 0, rw), DBK_OK);
+    s->Run();
+    ASSERT_TRUE(F.WaitPaused(1)) << F.Calls().toStdString();
+    EXPECT_EQ(twice.HitCount(), 1);
+    if (Delete)
+        EXPECT_EQ(proc->delBkPt(tw.get()), DBK_OK);
+    else
+        EXPECT_EQ(tw->setEnable(0), DBK_OK);
+    proc->run();
+    ASSERT_TRUE(F.WaitPaused(2)) << F.Calls().toStdString();
+    IPtr<IDbkThread> t;
+    proc->getThread(static_cast<std::uint32_t>(s->GetSuspendedThreadId()), t);
+    ASSERT_TRUE(t);
+    DbkProcAddr_t fs, fe, at;
+    std::int32_t frame = 0;
+    DbkCodePos_t pos;
+    t->getCallPos(1, fs, fe, frame, at, pos);
+    EXPECT_EQ(pos.Line, regs.Line) << F.Calls().toStdString();
+    EXPECT_EQ(twice.HitCount(), 1);
+    EXPECT_EQ(regs.HitCount(), 1);
+
+    tw = nullptr;
+    EXPECT_EQ(proc->delBkPt(rw.get()), DBK_OK);
+    rw = nullptr;
+    proc->terminate(0);
+    DebuggerKernel()->ntfyProcGone(host);
+    DebugMgr().ReleaseGoneProcesses();
+}
+} // namespace
+
+TEST_P(LiveWrapper, ADisabledBreakpointOfSeveralPlacesStopsNowhere) { RunPastALineOfTwoPlaces(*this, false); }
+TEST_P(LiveWrapper, ADeletedBreakpointOfSeveralPlacesStopsNowhere) { RunPastALineOfTwoPlaces(*this, true); }

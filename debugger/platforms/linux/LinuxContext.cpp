@@ -1,0 +1,124 @@
+// The x86-64 register context of TLinux64Thread: the engine's register,
+// FPU and XMM arrays in the host's Windows-x64 CONTEXT layout.
+#include "linuxdebugview/LinuxThread.h"
+
+#include "hostdebugkernel/ContextX64.h"
+#include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "linuxdebugview/LinuxDebugger.h"
+#include "nativedebugview/GdbDbkWrapper.h"
+
+namespace {
+using namespace ctx64;
+
+// Context offset of each 64-bit engine register 0 to 16.
+constexpr int kGpr[17] = {Rax, Rbx, Rcx, Rdx, Rsi, Rdi, R8, R8 + 8, R8 + 16, R8 + 24, R8 + 32, R8 + 40, R8 + 48,
+                          R8 + 56, Rbp, Rsp, Rip};
+// Engine indexes 18 to 23: SegCs SegSs SegDs SegEs SegGs SegFs (16 bits).
+constexpr int kSeg[6] = {SegCs, SegSs, SegDs, SegEs, SegGs, SegFs};
+
+void regsToContext(const TUInt64Array& R, QByteArray& C)
+{
+    for (int i = 0; i < 17 && i < R.size(); ++i) Put<std::uint64_t>(C, kGpr[i], R[i]);
+    if (R.size() > 17) Put<std::uint32_t>(C, EFlags, static_cast<std::uint32_t>(R[17]));
+    for (int i = 0; i < 6 && 18 + i < R.size(); ++i) Put<std::uint16_t>(C, kSeg[i], static_cast<std::uint16_t>(R[18 + i]));
+}
+
+TUInt64Array contextToRegs(const QByteArray& C, qsizetype Count)
+{
+    TUInt64Array R(Count, 0);
+    for (int i = 0; i < 17 && i < Count; ++i) R[i] = Get<std::uint64_t>(C, kGpr[i]);
+    if (Count > 17) R[17] = Get<std::uint32_t>(C, EFlags);
+    for (int i = 0; i < 6 && 18 + i < Count; ++i) R[18 + i] = Get<std::uint16_t>(C, kSeg[i]);
+    return R;
+}
+
+void fpuToContext(const TUInt64Array& F, QByteArray& C)
+{
+    for (int i = 0; i < 8 && i < F.size(); ++i) Put<std::uint64_t>(C, FloatRegisters + 16 * i, F[i]);
+    if (F.size() > 8) Put<std::uint16_t>(C, ControlWord, static_cast<std::uint16_t>(F[8]));
+    if (F.size() > 9) Put<std::uint16_t>(C, StatusWord, static_cast<std::uint16_t>(F[9]));
+    if (F.size() > 10) Put<std::uint8_t>(C, TagWord, static_cast<std::uint8_t>(F[10]));
+    if (F.size() > 11) Put<std::uint16_t>(C, ErrorSelector, static_cast<std::uint16_t>(F[11]));
+    if (F.size() > 12) Put<std::uint32_t>(C, ErrorOffset, static_cast<std::uint32_t>(F[12]));
+    if (F.size() > 13) Put<std::uint16_t>(C, DataSelector, static_cast<std::uint16_t>(F[13]));
+    if (F.size() > 14) Put<std::uint32_t>(C, DataOffset, static_cast<std::uint32_t>(F[14]));
+    if (F.size() > 15) Put<std::uint16_t>(C, ErrorOpcode, static_cast<std::uint16_t>(F[15]));
+}
+
+TUInt64Array contextToFpu(const QByteArray& C, qsizetype Count)
+{
+    TUInt64Array F(Count, 0);
+    for (int i = 0; i < 8 && i < Count; ++i) F[i] = Get<std::uint64_t>(C, FloatRegisters + 16 * i);
+    const std::uint64_t rest[8] = {Get<std::uint16_t>(C, ControlWord), Get<std::uint16_t>(C, StatusWord),
+                                   Get<std::uint8_t>(C, TagWord),      Get<std::uint16_t>(C, ErrorSelector),
+                                   Get<std::uint32_t>(C, ErrorOffset), Get<std::uint16_t>(C, DataSelector),
+                                   Get<std::uint32_t>(C, DataOffset),  Get<std::uint16_t>(C, ErrorOpcode)};
+    for (int i = 0; i < 8 && 8 + i < Count; ++i) F[8 + i] = rest[i];
+    return F;
+}
+} // namespace
+
+TLinux64Thread::TLinux64Thread(std::uint32_t ThreadId, TProcess* Process) : TLinuxThread(ThreadId, Process)
+{
+    ClassNameOffset = -136;
+    ParentOffset = -120;
+    MessageOffset = 16;
+}
+
+bool TLinux64Thread::DoGetContext(TThreadContext& Context)
+{
+    TLinuxThread::DoGetContext(Context);
+    TDbkThreadWrapper* w = Wrapper();
+    TUInt64Array regs;
+    std::uint64_t current = 0;
+    if (!w || !w->GetRegisters(regs, current)) return true;
+    auto* lp = dynamic_cast<TLinuxProcess*>(Process());
+    Context.CurAddr = GetNativeProcAddr(current, lp ? lp->Kind().ProcType : std::uint8_t(11));
+    Context.Registers = QByteArray(kSize, '\0');
+    regsToContext(regs, Context.Registers);
+    TUInt64Array fpu;
+    if (w->GetFPURegisters(fpu)) fpuToContext(fpu, Context.Registers);
+    return true;
+}
+
+bool TLinux64Thread::DoSetContext(const TThreadContext& Context)
+{
+    TLinuxThread::DoSetContext(Context);
+    TDbkThreadWrapper* w = Wrapper();
+    TUInt64Array regs;
+    std::uint64_t current = 0;
+    if (!w || !w->GetRegisters(regs, current)) return false;
+    QByteArray c = Context.Registers;
+    if (c.size() < kSize) c.append(QByteArray(kSize - c.size(), '\0'));
+    const std::uint64_t oldRip = regs.size() > 16 ? regs[16] : 0;
+    const TUInt64Array newRegs = contextToRegs(c, regs.size());
+    const bool ok = w->SetRegisters(regs, newRegs);
+    TUInt64Array fpu;
+    if (w->GetFPURegisters(fpu)) w->SetFPURegisters(fpu, contextToFpu(c, fpu.size()));
+    DebugMgr().ProcessMemoryChanged.Send(Get<std::uint64_t>(c, Rip) != oldRip);
+    return ok;
+}
+
+bool TLinux64Thread::DoGetOTAXMMRegisters(TOTAXMMRegs& Regs)
+{
+    Regs = {};
+    TDbkThreadWrapper* w = Wrapper();
+    TXMMRegValueArray xmm;
+    if (!w || !w->GetXMMRegisters(xmm) || xmm.isEmpty()) return false;
+    for (int i = 0; i < 16 && i < xmm.size(); ++i) std::memcpy(Regs.Regs[i], xmm[i].ByteReg, 16);
+    if (xmm.size() > 16) std::memcpy(&Regs.MxCsr, xmm[16].ByteReg, 4);
+    return true;
+}
+
+bool TLinux64Thread::DoSetOTAXMMRegisters(const TOTAXMMRegs& Regs)
+{
+    TDbkThreadWrapper* w = Wrapper();
+    TXMMRegValueArray old;
+    if (!w || !w->GetXMMRegisters(old) || old.isEmpty()) return false;
+    TXMMRegValueArray now(old.size());
+    for (qsizetype i = 0; i < now.size(); ++i) std::memset(now[i].ByteReg, 0, 16);
+    for (int i = 0; i < 16 && i < now.size(); ++i) std::memcpy(now[i].ByteReg, Regs.Regs[i], 16);
+    if (now.size() > 16) std::memcpy(now[16].ByteReg, &Regs.MxCsr, 4);
+    return w->SetXMMRegisters(old, now);
+}

@@ -1,0 +1,314 @@
+// The Linux family's process object: starts the debuggee through the
+// engine's factory, turns the debug session's listener calls into host
+// notifications, and hands the host the kernel wrapper.
+#include "linuxdebugview/LinuxDebugger.h"
+
+#include "linuxdebugview/LinuxThread.h"
+#include "hostdebugkernel/Dbkdebugconsts.h"
+#include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "hostdesign/ProjectModel.h"
+#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/ToolsAPI.h"
+#include "loom/Dialogs.h"
+#include "nativedebugengine/GDBProcessManager.h"
+#include "nativedebugview/GdbDbkWrapper.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <mutex>
+
+// The debug session's listener: forwards to the process while it lives.
+// InternalError and ProcessRestart arrive on the session's output thread.
+class TLinuxProcessListener final : public TInterfacedObject, public IGDBProcessListener {
+public:
+    KX_INTERFACES(IGDBProcessListener)
+    explicit TLinuxProcessListener(TLinuxProcess* Process) : process_(Process) {}
+    void Detach()
+    {
+        std::lock_guard g(m_);
+        process_ = nullptr;
+    }
+
+    void ProcessPaused(std::int32_t Id) override { if (auto* p = get()) p->ProcessPaused(Id); }
+    void ProcessResumed(std::int32_t Id) override { if (auto* p = get()) p->ProcessResumed(Id); }
+    void ProcessExited(std::int32_t Code, const QString& Signal) override
+    {
+        if (auto* p = get()) p->ProcessExited(Code, Signal);
+    }
+    void ThreadCreated(std::int32_t Id) override { if (auto* p = get()) p->ThreadCreated(Id); }
+    void ThreadExited(std::int32_t Id) override { if (auto* p = get()) p->ThreadExited(Id); }
+    void ModuleLoaded(const TGDBModule& M) override { if (auto* p = get()) p->ModuleLoaded(M); }
+    void ModuleUnLoaded(const TGDBModule& M) override { if (auto* p = get()) p->ModuleUnLoaded(M); }
+    void SignalReceived(bool& ShouldStop, std::int32_t Id, const TGDBException& E) override
+    {
+        if (auto* p = get()) p->SignalReceived(ShouldStop, Id, E);
+    }
+    void ExceptionRaised(bool& ShouldStop, std::int32_t Id, const TGDBException& E) override
+    {
+        if (auto* p = get()) p->ExceptionRaised(ShouldStop, Id, E);
+    }
+    void LogEvent(const TGDBLogEvent& E) override { if (auto* p = get()) p->LogEvent(E); }
+    void InternalError(const QString& Message) override
+    {
+        std::lock_guard g(m_);
+        if (process_) process_->InternalError(Message);
+    }
+    void FatalError() override { if (auto* p = get()) p->FatalError(); }
+    void ProcessRestart() override
+    {
+        std::lock_guard g(m_);
+        if (process_) process_->ProcessRestart();
+    }
+
+private:
+    TLinuxProcess* get()
+    {
+        std::lock_guard g(m_);
+        return process_;
+    }
+    std::mutex m_;
+    TLinuxProcess* process_;
+};
+
+QString FileNameOnly(const QString& Path)
+{
+    const qsizetype at = std::max(Path.lastIndexOf(QLatin1Char('/')), Path.lastIndexOf(QLatin1Char('\\')));
+    return Path.mid(at + 1);
+}
+
+IPtr<IOTAProject> ActiveHostProject()
+{
+    auto ms = Supports<IOTAModuleServices>(KestrixIDEServices());
+    IPtr<IOTAProjectGroup> group = ms ? ms->MainProjectGroup() : nullptr;
+    return group ? group->GetActiveProject() : nullptr;
+}
+
+// --- TLinuxProcess ------------------------------------------------------------
+
+TLinuxProcess::TLinuxProcess(TDebugger* Debugger)
+    : TNativeProcess(Debugger), listener_(new TLinuxProcessListener(this))
+{
+}
+
+TLinuxProcess::~TLinuxProcess()
+{
+    listener_->Detach();
+    FGDBProcess = nullptr;
+}
+
+IPtr<IGDBProcessListener> TLinuxProcess::Listener() const { return IPtr<IGDBProcessListener>(listener_.get()); }
+
+void TLinuxProcess::ReleaseCallback()
+{
+    FGDBProcess = nullptr;
+    FDummyEvalCallback = nullptr;
+    TNativeProcess::ReleaseCallback();
+}
+
+TThreadClass TLinuxProcess::DoGetThreadClass()
+{
+    return [](std::uint32_t Id, TProcess* P) -> Debug::TThread* { return new TLinux64Thread(Id, P); };
+}
+
+void TLinuxProcess::DoSetExceptOption()
+{
+    if (!FGDBProcess || !Debugger()) return;
+    const QList<TExceptionRange> list =
+        FGlobalDbkDebuggerOptions.ExceptionLists.GetListForItem(Debugger()->GetOsExceptionType());
+    for (const TExceptionRange& r : list) FGDBProcess->SetOsException(r.Name, r.Stop, !r.DebuggerOwned);
+}
+
+void TLinuxProcess::DoGetSourceLines(const QString& FileName, std::int32_t FromLine, void* Context,
+                                     const TSourceLineCallback& Callback)
+{
+    if (!FGDBProcess || !Callback) return;
+    TIntegerArray lines;
+    FGDBProcess->GetSourceLines(FileNameOnly(FileName), lines);
+    for (std::int32_t line : lines)
+        if (line >= FromLine && !Callback(Context, line)) return;
+}
+
+QString TLinuxProcess::GetFileName(void*, std::int32_t Index)
+{
+    return FGDBProcess ? FGDBProcess->GetFileName(Index) : QString();
+}
+
+void TLinuxProcess::SetFileName(void*, std::int32_t Index, const QString& Name)
+{
+    if (FGDBProcess) FGDBProcess->SetFileName(Index, Name);
+}
+
+IPtr<IDbkProc> TLinuxProcess::DoGetDbkProc()
+{
+    if (!FGDBProcess) return nullptr;
+    const TLinuxProcessKind k = Kind();
+    return IPtr<IDbkProc>(new TDbkProcWrapper(FGDBProcess, static_cast<std::uint32_t>(FGDBProcess->GetPid()),
+                                              k.ProcType, k.DebugAs, 1, k.AddrForm, k.ThreadType));
+}
+
+void TLinuxProcess::EngineTarget(std::int32_t DebugAs, TGDBCPU& Cpu, QString& Platform) const
+{
+    if (DebugAs == 9) {
+        Cpu = gcAMD64;
+        Platform = QStringLiteral("Linux64");
+    } else {
+        Cpu = gcIA32;
+        Platform = QStringLiteral("Linux32");
+    }
+}
+
+bool TLinuxProcess::CreateProcess(std::uint32_t, const QString& ExeName, const QString& Launcher,
+                                  const QString& Params, const QStringList& Environment, const QString& WorkDir,
+                                  std::int32_t DebugAs)
+{
+    const IPtr<IOTAProject> project = ActiveHostProject();
+    const auto custom = Supports<ICustomProject>(project);
+    const TGDBLanguage language =
+        custom && custom->GetPersonality() == sCorvanePersonality ? glCPP : glPascal;
+    TGDBCPU cpu = gcAMD64;
+    QString platform;
+    EngineTarget(DebugAs, cpu, platform);
+    FGDBProcess = StartSession(ExeName, Launcher, Params, Environment, WorkDir, language, cpu, platform);
+    if (!FGDBProcess) return false;
+    if (RunsToEntryPoint()) FGDBProcess->RunToEntryPoint();
+    return true;
+}
+
+IPtr<IGDBProcess> TLinuxProcess::StartSession(const QString& ExeName, const QString& Launcher,
+                                              const QString& Params, const QStringList& Environment,
+                                              const QString& WorkDir, TGDBLanguage Language, TGDBCPU Cpu,
+                                              const QString& Platform)
+{
+    if (Launcher.isEmpty())
+        return TGDBProcessManager::CreateProcess(Listener(), ExeName, Params, WorkDir, RemoteProfileName, Platform,
+                                                 Language, Cpu, QString());
+    // With a launcher the console program runs it on the remote machine
+    // first; the debug session then takes that prepared command.
+    int remoteId = 0;
+    auto services = Supports<IOTARemoteProfileServices>(KestrixIDEServices());
+    const OTAProfile profile = ActiveHostProject() && services ? services->GetProfile(RemoteProfileName) : nullptr;
+    if (profile) {
+        const QString console = services->ExpandPath(profile, QStringLiteral("$(Outrider)/outriderconsole"), nullptr);
+        QString error;
+        if (!services->Run(profile, console, QString(), QString(), Launcher, WorkDir, Environment, QString(), error,
+                           remoteId, nullptr))
+            throw EDbkError(error);
+    }
+    return TGDBProcessManager::CreateProcess(Listener(), ExeName, Params, WorkDir, RemoteProfileName, Platform,
+                                             Language, Cpu, remoteId);
+}
+
+void TLinuxProcess::Started()
+{
+    FStarted = true;
+    if (FStartThreadId != -1) ProcessPaused(FStartThreadId);
+}
+
+// --- listener side --------------------------------------------------------------
+
+void TLinuxProcess::ProcessPaused(std::int32_t ThreadId)
+{
+    if (!FStarted) {
+        FStartThreadId = ThreadId; // kept: a second early stop overwrites the first
+        return;
+    }
+    if (FRestart.load()) return;
+    // A stop on a thread the host was not told of yet makes it known, so
+    // that the stop is never lost.
+    Debug::TThread* t = DebuggerKernel()->ntfyNewThread(this, static_cast<std::uint32_t>(ThreadId));
+    DebuggerKernel()->ntfyThread(t, tnStopped);
+}
+
+void TLinuxProcess::ProcessResumed(std::int32_t ThreadId)
+{
+    DebuggerKernel()->ntfyThread(FindThread(static_cast<std::uint32_t>(ThreadId)), tnRunning);
+}
+
+void TLinuxProcess::ProcessExited(std::int32_t, const QString&)
+{
+    IPtr<IDbkProc> proc = KernelLinked() ? GetDbkProc() : nullptr;
+    DebuggerKernel()->ntfyProcGone(this);
+    DeleteAllLinkUnit();
+    if (proc) DebuggerKernel()->ntfyProcObjectDeleted(proc.get());
+}
+
+void TLinuxProcess::ThreadCreated(std::int32_t ThreadId)
+{
+    Debug::TThread* t = DebuggerKernel()->ntfyNewThread(this, static_cast<std::uint32_t>(ThreadId));
+    DebuggerKernel()->ntfyThread(t, tnCreated);
+}
+
+void TLinuxProcess::ThreadExited(std::int32_t ThreadId)
+{
+    try {
+        if (FindThread(static_cast<std::uint32_t>(ThreadId)))
+            DebuggerKernel()->ntfyThreadGone(this, static_cast<std::uint32_t>(ThreadId));
+    } catch (...) {
+        // never raised to the engine
+    }
+}
+
+void TLinuxProcess::ModuleLoaded(const TGDBModule& Module)
+{
+    if (!KernelLinked()) return;
+    if (!FDummyEvalCallback) {
+        const bool pascal = FGDBProcess && FGDBProcess->GetEvaluator() == glPascal;
+        FDummyEvalCallback = DebuggerKernel()->ntfyEvaluatorDelta(this, pascal ? 9 : 16, -1);
+    }
+    const bool symbols = !Module.SymPath.isEmpty();
+    if (FDummyEvalCallback) FDummyEvalCallback->LinkUnitDelta(Module.Id, -1, symbols);
+    if (Debugger())
+        Debugger()->AddLogStr(sLogViewModLoad.arg(Module.Name, symbols ? sLogViewHasDebugInfo : sLogViewnoDebugInfo,
+                                                  AddrToString(GetNativeProcAddr(Module.BaseAddress, Kind().ProcType))),
+                              kLogKindModuleLoad, this);
+}
+
+void TLinuxProcess::ModuleUnLoaded(const TGDBModule& Module)
+{
+    if (!KernelLinked() || !FDummyEvalCallback) return;
+    FDummyEvalCallback->LinkUnitDelta(Module.Id, 0, false);
+    if (Debugger()) Debugger()->AddLogStr(sLogViewModUnload.arg(Module.Name), kLogKindModuleUnload, this);
+}
+
+void TLinuxProcess::DeleteAllLinkUnit()
+{
+    if (!FDummyEvalCallback) return;
+    const QList<TLinkUnitInfo> units = LinkUnits();
+    for (qsizetype i = units.size() - 1; i >= 0; --i) FDummyEvalCallback->LinkUnitDelta(units[i].Id, 0, false);
+}
+
+void TLinuxProcess::SignalReceived(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& Signal)
+{
+    // The thread is made known when the engine reports it here first.
+    if (auto* t = dynamic_cast<TLinuxThread*>(DebuggerKernel()->ntfyNewThread(this, static_cast<std::uint32_t>(ThreadId))))
+        t->DoHandleNotifySignalReceived(ShouldStop, Signal);
+}
+
+void TLinuxProcess::ExceptionRaised(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& Exception)
+{
+    if (auto* t = dynamic_cast<TLinuxThread*>(DebuggerKernel()->ntfyNewThread(this, static_cast<std::uint32_t>(ThreadId))))
+        t->DoHandleNotifyExceptionRaised(ShouldStop, Exception);
+}
+
+void TLinuxProcess::LogEvent(const TGDBLogEvent& Event)
+{
+    if (KernelLinked() && FStarted && Debugger()) Debugger()->AddLogStr(Event.Data, kLogKindDefault, this);
+}
+
+void TLinuxProcess::InternalError(const QString& Message)
+{
+    // Arrives on the session's output thread: the box belongs to the main thread.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, [Message] { MessageDlg(Message, mtInformation, mbOK); }, Qt::QueuedConnection);
+}
+
+void TLinuxProcess::FatalError()
+{
+    MessageDlg(sDebuggerFatalError, mtError, mbOK);
+    if (Debugger()) Debugger()->PostDebugMessage(7, this);
+}
+
+void TLinuxProcess::ProcessRestart() { FRestart = true; }

@@ -1,0 +1,142 @@
+// The Linux family of engine-bound debuggers: the debugger registered with
+// the host, and the process object that starts the debuggee through the
+// engine, listens to its debug session and hands the host the kernel
+// wrapper.  TLinux64Debugger and TLinux64Process are linuxdebugview's own;
+// the other engine-bound packages derive from the family bases.
+#pragma once
+
+#include "hostdebugkernel/Debug.h"
+#include "linuxdebugview/Export.h"
+#include "hostdesign/ProjectAPI.h"
+#include "nativedebugengine/GDBIntf.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class TLinuxProcessListener;
+
+class LINUXDEBUGVIEW_EXPORT TLinuxDebugger : public TNativeDebugger {
+public:
+    // The location found by the last set-next-statement query.
+    TGDBLocation FNextLocation;
+
+protected:
+    QString DoGetDebuggerName() override = 0;
+    std::int32_t DoGetOldCommandLineSwitchCount() override { return 0; }
+    bool DoCanNativeDetach() override { return true; }
+    bool DoGetCanLaunchOnWindows() override { return false; }
+    bool DoCanSetNextStatement(const QString& FileName, std::int32_t Line) override;
+    bool DoSetNextStatement(const QString& FileName, std::int32_t Line, QString& ErrorMsg) override;
+
+private:
+    IGDBProcess* currentSession();
+};
+
+class LINUXDEBUGVIEW_EXPORT TLinux64Debugger : public TLinuxDebugger {
+protected:
+    QString DoGetDebuggerName() override;
+    QString DoGetDisplayableDebuggerName() override;
+    QString DoGetCommandLineSwitch() override;
+    std::uint32_t DoGetSupportedRunParametersCommands() override;
+    std::uint32_t DoGetSupportedLoadProcessCommands() override;
+    std::uint32_t DoGetSupportedAttachCommands() override;
+    QString DoGetDefaultLauncher() override;
+    std::int32_t DoGetDebugAs() override { return 9; }
+    std::uint32_t DoGetSupportedProcessTypes() override { return 1u << 11; }
+    TProcessClass DoGetProcessClass() override;
+    QString DoGetAddModuleFilter() override;
+    QString DoGetOsExceptionTypeDisplayName() override;
+    QString DoGetOsExceptionType() override;
+};
+
+// What a process class of the family passes to the kernel wrapper.
+struct TLinuxProcessKind {
+    std::uint8_t ProcType = 11;
+    std::int32_t DebugAs = 9;
+    std::uint32_t AddrForm = 3;
+    std::uint32_t ThreadType = 9;
+};
+
+class LINUXDEBUGVIEW_EXPORT TLinuxProcess : public TNativeProcess {
+public:
+    explicit TLinuxProcess(TDebugger* Debugger);
+    ~TLinuxProcess() override;
+
+    IGDBProcess* GDBProcess() const { return FGDBProcess.get(); }
+    // Binds the debug session (CreateProcess does; tests may too).
+    void BindSession(const IPtr<IGDBProcess>& Session) { FGDBProcess = Session; }
+    // The listener the debug session reports to (this process while it lives).
+    IPtr<IGDBProcessListener> Listener() const;
+    bool IsStarted() const { return FStarted; }
+    // The thread of a stop held until Started (-1: none).
+    std::int32_t HeldStopThreadId() const { return FStarted ? -1 : FStartThreadId; }
+    bool IsRestarted() const { return FRestart.load(); }
+
+    void ReleaseCallback() override;
+    bool CreateProcess(std::uint32_t HostValue, const QString& ExeName, const QString& Launcher,
+                       const QString& Params, const QStringList& Environment, const QString& WorkDir,
+                       std::int32_t DebugAs) override;
+    void Started() override;
+    QString GetFileName(void* SymbolTable, std::int32_t Index) override;
+    void SetFileName(void* SymbolTable, std::int32_t Index, const QString& Name) override;
+
+    // The listener side (IGDBProcessListener), main thread but for
+    // InternalError and ProcessRestart.
+    virtual void ProcessPaused(std::int32_t ThreadId);
+    virtual void ProcessResumed(std::int32_t ThreadId);
+    virtual void ProcessExited(std::int32_t Code, const QString& Signal);
+    virtual void ThreadCreated(std::int32_t ThreadId);
+    virtual void ThreadExited(std::int32_t ThreadId);
+    virtual void ModuleLoaded(const TGDBModule& Module);
+    virtual void ModuleUnLoaded(const TGDBModule& Module);
+    virtual void SignalReceived(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& Signal);
+    virtual void ExceptionRaised(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& Exception);
+    virtual void LogEvent(const TGDBLogEvent& Event);
+    virtual void InternalError(const QString& Message);
+    virtual void FatalError();
+    virtual void ProcessRestart();
+
+    // The codes given to the kernel wrapper (per target).
+    virtual TLinuxProcessKind Kind() const { return {}; }
+
+protected:
+    // The engine CPU and platform name for a debug-as code.
+    virtual void EngineTarget(std::int32_t DebugAs, TGDBCPU& Cpu, QString& Platform) const;
+    // Starts or attaches the debug session (the package's start modes);
+    // raises EDbkError when a remote run fails.
+    virtual IPtr<IGDBProcess> StartSession(const QString& ExeName, const QString& Launcher, const QString& Params,
+                                           const QStringList& Environment, const QString& WorkDir,
+                                           TGDBLanguage Language, TGDBCPU Cpu, const QString& Platform);
+    virtual bool RunsToEntryPoint() const { return true; }
+    // Releases every host link unit, last first.
+    void DeleteAllLinkUnit();
+
+    TThreadClass DoGetThreadClass() override;
+    void DoSetExceptionTracing(bool) override {}
+    void DoSetExceptOption() override;
+    bool DoGetSourceIsDebuggable(const QString&) override { return true; }
+    void DoGetSourceLines(const QString& FileName, std::int32_t FromLine, void* Context,
+                          const TSourceLineCallback& Callback) override;
+    IPtr<IDbkProc> DoGetDbkProc() override;
+
+    bool FStarted = false;
+    std::int32_t FStartThreadId = -1;
+    std::atomic<bool> FRestart{false};
+    TEvaluatorClntOps* FDummyEvalCallback = nullptr;
+    IPtr<IGDBProcess> FGDBProcess;
+
+private:
+    IPtr<TLinuxProcessListener> listener_;
+};
+
+class LINUXDEBUGVIEW_EXPORT TLinux64Process : public TLinuxProcess {
+public:
+    using TLinuxProcess::TLinuxProcess;
+};
+
+// The file name of a path without its directory (either separator).
+LINUXDEBUGVIEW_EXPORT QString FileNameOnly(const QString& Path);
+// The active project of the host's main project group (null when none).
+LINUXDEBUGVIEW_EXPORT IPtr<IOTAProject> ActiveHostProject();

@@ -1,0 +1,240 @@
+// The Linux 64-bit debugger: its values, its registration with the host,
+// and the process object's listener side over an in-process session.
+#include "FakeSession.h"
+
+#include "hostcore/HostEvents.h"
+#include "hostdebugkernel/Dbkdebugconsts.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "hostdesign/PlatformAPI.h"
+#include "linuxdebugview/LinuxDebug.h"
+#include "linuxdebugview/LinuxDebugger.h"
+#include "linuxdebugview/LinuxThread.h"
+#include "linuxdebugview/TargetTables.h"
+
+#include "kxtest/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TValues : public TLinux64Debugger {
+public:
+    using TLinux64Debugger::DoCanNativeDetach;
+    using TLinux64Debugger::DoGetAddModuleFilter;
+    using TLinux64Debugger::DoGetCanLaunchOnWindows;
+    using TLinux64Debugger::DoGetDefaultLauncher;
+    using TLinux64Debugger::DoGetOldCommandLineSwitchCount;
+    using TLinux64Debugger::DoGetSupportedAttachCommands;
+    using TLinux64Debugger::DoGetSupportedLoadProcessCommands;
+    using TLinux64Debugger::DoGetSupportedRunParametersCommands;
+};
+
+const TExceptionRange* find(const QList<TExceptionRange>& l, const char* name)
+{
+    for (const TExceptionRange& r : l)
+        if (r.Name == QLatin1String(name)) return &r;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(LinuxTables, PosixListsPerPackage)
+{
+    const QList<TExceptionRange> linux = PosixExceptionList(true, true);
+    const QList<TExceptionRange> mac = PosixExceptionList(false, false);
+    ASSERT_EQ(linux.size(), 32);
+    ASSERT_EQ(mac.size(), 31);
+    EXPECT_EQ(linux.last().Name, QStringLiteral("EXC_BAD_ACCESS"));
+    EXPECT_EQ(find(mac, "EXC_BAD_ACCESS"), nullptr);
+    struct Row {
+        const char* name;
+        std::uint32_t code;
+        bool stop, ownedLinux, ownedMac;
+    };
+    const Row rows[] = {{"SIGHUP", 1, true, false, false},  {"SIGINT", 2, true, true, false},
+                        {"SIGTRAP", 5, true, true, true},   {"SIGSEGV", 11, true, false, false},
+                        {"SIGURG", 16, false, false, false}, {"SIGCHLD", 20, false, false, false},
+                        {"SIGINFO", 29, false, false, false}, {"SIGUSR2", 31, true, false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const TExceptionRange* l = find(linux, r.name);
+        const TExceptionRange* m = find(mac, r.name);
+        ASSERT_TRUE(l && m);
+        EXPECT_EQ(l->FirstCode, r.code);
+        EXPECT_EQ(l->LastCode, r.code);
+        EXPECT_EQ(l->Stop, r.stop);
+        EXPECT_EQ(l->DebuggerOwned, r.ownedLinux);
+        EXPECT_EQ(m->DebuggerOwned, r.ownedMac);
+        EXPECT_TRUE(l->Description.isEmpty());
+        EXPECT_EQ(l->Reserved, 0);
+    }
+    EXPECT_EQ(ChangeCommandSet(0xFF, {0, 1}, {9}), 0x2FCu);
+}
+
+TEST(LinuxTables, DebuggerAnswers)
+{
+    TValues d;
+    EXPECT_EQ(d.GetDebuggerName(), QStringLiteral("VantrelLinux64Debugger"));
+    EXPECT_EQ(d.GetDisplayableDebuggerName(), sBuiltinLinux64Debugger);
+    EXPECT_EQ(d.GetCommandLineSwitch(), QStringLiteral("vnqlinux64"));
+    EXPECT_EQ(d.DoGetOldCommandLineSwitchCount(), 0);
+    EXPECT_EQ(d.GetDebugAs(), 9);
+    EXPECT_EQ(d.GetSupportedProcessTypes(), 2048u);
+    EXPECT_EQ(d.GetOsExceptionType(), QStringLiteral("Linux64Exceptions"));
+    EXPECT_EQ(d.GetOsExceptionTypeDisplayName(), QStringLiteral("64-bit Linux Exceptions and Signals"));
+    EXPECT_EQ(d.DoGetDefaultLauncher(), QStringLiteral("/usr/bin/xterm -e \"%debuggee%\""));
+    EXPECT_EQ(d.DoGetAddModuleFilter(), QStringLiteral("Linux Modules (*.so)|*.so"));
+    EXPECT_TRUE(d.DoCanNativeDetach());
+    EXPECT_FALSE(d.DoGetCanLaunchOnWindows());
+    TNativeDebugger& base = d;
+    (void)base;
+    // Run parameters unchanged; load process without 0-4 and 13, with 9; attach without 0-3.
+    const std::uint32_t inheritedLoad = 0x3FFFu & ~(1u << 9);
+    EXPECT_EQ(d.DoGetSupportedRunParametersCommands(), 0x0Fu);
+    EXPECT_EQ(d.DoGetSupportedLoadProcessCommands(), (inheritedLoad & ~0x201Fu) | (1u << 9));
+    EXPECT_EQ(d.DoGetSupportedAttachCommands(), 0u);
+}
+
+TEST(LinuxRegistration, RegistersOnceWhenThePlatformIsKnown)
+{
+    kx::setKnownPlatforms({QStringLiteral("Win64")});
+    LinuxDebug::IDERegister();
+    kx::fireMainFormCreated();
+    EXPECT_EQ(LinuxDebug::Instance(), nullptr);
+    kx::mainFormDestroyed();
+
+    kx::setKnownPlatforms({QStringLiteral("Linux64")});
+    kx::fireMainFormCreated();
+    TDebugger* d = LinuxDebug::Instance();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(DebugMgr().Debuggers().count(d), 1);
+    EXPECT_EQ(FGlobalDbkDebuggerOptions.ExceptionLists.GetListForItem(QStringLiteral("Linux64Exceptions")).size(), 32);
+    kx::mainFormDestroyed();
+    kx::fireMainFormCreated();
+    EXPECT_EQ(LinuxDebug::Instance(), d);
+    EXPECT_EQ(DebugMgr().Debuggers().count(d), 1);
+    kx::mainFormDestroyed();
+
+    LinuxDebug::finalization();
+    EXPECT_EQ(LinuxDebug::Instance(), nullptr);
+    EXPECT_EQ(DebugMgr().Debuggers().count(d), 0);
+}
+
+namespace {
+
+class LinuxProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
+                                                       debugger.GetOsExceptionTypeDisplayName(),
+                                                       PosixExceptionList(true, true), true);
+        process = dynamic_cast<TLinux64Process*>(debugger.NewProcess());
+        ASSERT_NE(process, nullptr);
+        process->BindSession(IPtr<IGDBProcess>(session.get()));
+        DebugMgr().ClearLog();
+    }
+    void TearDown() override
+    {
+        DebuggerKernel()->ntfyProcGone(process);
+        DebugMgr().ReleaseGoneProcesses();
+    }
+    TLinuxThread* thread(std::uint32_t id)
+    {
+        return dynamic_cast<TLinuxThread*>(DebuggerKernel()->ntfyNewThread(process, id));
+    }
+
+    IPtr<TFakeSession> session{new TFakeSession};
+    TLinux64Debugger debugger;
+    TLinux64Process* process = nullptr;
+};
+
+} // namespace
+
+TEST_F(LinuxProcess, AnEarlyStopWaitsForStartedAndTheLastOneWins)
+{
+    process->ProcessPaused(3);
+    process->ProcessPaused(4); // kept: overwrites the first
+    EXPECT_EQ(process->FindThread(4), nullptr);
+    process->Started();
+    Debug::TThread* t = process->FindThread(4);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(process->FindThread(3), nullptr);
+    EXPECT_EQ(DebugMgr().CurrentThread(), t);
+    EXPECT_EQ(t->State(), tnStopped);
+    process->ProcessResumed(4);
+    EXPECT_EQ(t->State(), tnRunning);
+    // After a restart stops no longer reach the host, for good.
+    process->ProcessRestart();
+    process->ProcessPaused(4);
+    EXPECT_EQ(t->State(), tnRunning);
+}
+
+TEST_F(LinuxProcess, ThreadsComeAndGo)
+{
+    process->ThreadCreated(7);
+    ASSERT_NE(dynamic_cast<TLinux64Thread*>(process->FindThread(7)), nullptr);
+    process->ThreadExited(7);
+    EXPECT_EQ(process->FindThread(7), nullptr);
+    process->ThreadExited(99); // unknown: nothing, no raise
+}
+
+TEST_F(LinuxProcess, ModulesAreLoggedOnceBoundToTheKernel)
+{
+    TGDBModule libc{5, QStringLiteral("libc.so.6"), 0x7f0000001000ull, 0, {}, QStringLiteral("/lib/libc.so.6"), {}};
+    process->ModuleLoaded(libc); // not bound yet: nothing
+    EXPECT_TRUE(DebugMgr().Log().isEmpty());
+    ASSERT_TRUE(process->GetDbkProc());
+    process->ModuleLoaded(libc);
+    TGDBModule prog{6, QStringLiteral("prog"), 0x400000, 0, {}, QStringLiteral("/tmp/prog"), QStringLiteral("/tmp/prog")};
+    process->ModuleLoaded(prog);
+    ASSERT_EQ(DebugMgr().Log().size(), 2);
+    EXPECT_EQ(DebugMgr().Log()[0].Text,
+              QStringLiteral("Module Load: libc.so.6. No Debug Info. Base Address: $00007F0000001000."));
+    EXPECT_EQ(DebugMgr().Log()[0].Kind, kLogKindModuleLoad);
+    EXPECT_TRUE(DebugMgr().Log()[1].Text.contains(sLogViewHasDebugInfo));
+    EXPECT_EQ(process->LinkUnits(), (QList<TLinkUnitInfo>{{5, false}, {6, true}}));
+    process->ModuleUnLoaded(libc);
+    EXPECT_EQ(DebugMgr().Log().last().Text, QStringLiteral("Module Unload: libc.so.6."));
+    EXPECT_EQ(DebugMgr().Log().last().Kind, kLogKindModuleUnload);
+    EXPECT_EQ(process->LinkUnits(), (QList<TLinkUnitInfo>{{6, true}}));
+    // A log event reaches the host only once started.
+    process->LogEvent({etUnknown, QStringLiteral("hello"), -1});
+    EXPECT_EQ(DebugMgr().Log().size(), 3);
+    process->Started();
+    process->LogEvent({etUnknown, QStringLiteral("hello"), -1});
+    EXPECT_EQ(DebugMgr().Log().last().Text, QStringLiteral("hello"));
+    // Exit: gone from the manager, every link unit released.
+    process->ProcessExited(0, QString());
+    EXPECT_TRUE(process->LinkUnits().isEmpty());
+    EXPECT_FALSE(DebugMgr().Processes().contains(process));
+}
+
+TEST_F(LinuxProcess, ExceptionOptionsAndSourceLines)
+{
+    process->SetExceptOption();
+    EXPECT_TRUE(session->Calls.contains(QStringLiteral("OsException SIGINT stop -")));
+    EXPECT_TRUE(session->Calls.contains(QStringLiteral("OsException SIGCHLD - pass")));
+    EXPECT_TRUE(session->Calls.contains(QStringLiteral("OsException SIGSEGV stop pass")));
+    EXPECT_EQ(session->Calls.filter(QStringLiteral("OsException")).size(), 32);
+
+    session->SourceLines = {3, 9, 12, 15};
+    QList<int> seen;
+    class TLines : public TLinux64Process {
+    public:
+        using TLinux64Process::DoGetSourceLines;
+        using TLinux64Process::TLinux64Process;
+    };
+    TLines own(&debugger);
+    own.BindSession(IPtr<IGDBProcess>(session.get()));
+    TLines* lines = &own;
+    lines->DoGetSourceLines(QStringLiteral("/src/dir\\main.c"), 9, nullptr, [&](void*, std::int32_t l) {
+        seen << l;
+        return l < 12;
+    });
+    EXPECT_EQ(seen, (QList<int>{9, 12}));
+    EXPECT_TRUE(session->Calls.contains(QStringLiteral("SourceLines main.c")));
+    seen.clear();
+    lines->DoGetSourceLines(QStringLiteral("main.c"), 100, nullptr, [&](void*, std::int32_t l) { seen << l; return true; });
+    EXPECT_TRUE(seen.isEmpty());
+}
