@@ -38,6 +38,7 @@ class TGDBOutputThread;
 class TGDBThread;
 class TGDBDisassemble;
 class TBreakInsertResult;
+class TBreakWatchResult;
 class TVarCreateResult;
 class TVarListChildrenResult;
 class TVarUpdateResult;
@@ -120,6 +121,8 @@ public:
 
     // The breakpoint table.
     void AddBreakpoint(std::int32_t Number, const IPtr<IGDBBreakpointListener>& Owner);
+    void OwnOnReply(TBreakInsertResult& Result, const IPtr<IGDBBreakpointListener>& Owner);
+    void OwnOnReply(TBreakWatchResult& Result, const IPtr<IGDBBreakpointListener>& Owner);
     void RemoveBreakpoint(std::int32_t Number);
     IPtr<IGDBBreakpointListener> BreakpointOwner(std::int32_t Number);
     bool IsExceptionOwner(const IGDBBreakpointListener* Owner) const;

@@ -77,14 +77,7 @@ TEST_P(EngineRun, PausesAndResumesARunningTarget)
     ASSERT_EQ(owner->Verifications.size(), 1);
     EXPECT_TRUE(owner->Verifications[0].Valid);
     ASSERT_TRUE(WaitPaused(2)) << Calls().toStdString();
-    if (LLDB() && owner->Hits.empty()) {
-        // Under load the LLDB path now and then reports a stop other than
-        // the breakpoint's here; kept visible as a skip until it is found.
-        const std::string calls = Calls().toStdString();
-        FSession->Terminate();
-        GTEST_SKIP() << "lldb: the second stop was not the breakpoint's: " << calls;
-    }
-    EXPECT_EQ(owner->Hits.size(), 1);
+    EXPECT_EQ(owner->Hits.size(), 1) << Calls().toStdString();
     EXPECT_EQ(Count("resumed"), 1);
     EXPECT_EQ(FSession->GetSuspendedLocation().Line, Line(QStringLiteral("loop.c"), "++ticks"));
 
@@ -99,6 +92,28 @@ TEST_P(EngineRun, PausesAndResumesARunningTarget)
     PumpFor(200);
     EXPECT_EQ(Count("exited"), 1);
     EXPECT_TRUE(WaitGone(pid));
+}
+
+TEST_P(EngineRun, ABreakpointSetWhileTheTargetRunsHearsItsFirstHit)
+{
+    // The program passes the line without pause: on a target that takes
+    // the insert while it runs, the hit follows the insert's reply at once.
+    Create(Debuggee(QStringLiteral("loop")), QStringLiteral("spin"));
+    ASSERT_TRUE(FSession);
+    FSession->Run();
+    ASSERT_GT(FSession->GetPid(), 1);
+    PumpFor(1000);
+    const int spinLine = Line(QStringLiteral("loop.c"), "SPIN_LINE");
+    IPtr<TRecordingOwner> owner(new TRecordingOwner);
+    FSession->CreateSourceBreakpoint(QStringLiteral("loop.c"), spinLine, IPtr<IGDBBreakpointListener>(owner.get()));
+    ASSERT_EQ(owner->Verifications.size(), 1);
+    EXPECT_TRUE(owner->Verifications[0].Valid);
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    EXPECT_EQ(owner->Hits.size(), 1) << Calls().toStdString();
+    EXPECT_EQ(Current()->GetStopReason(), tsrAtBreakpoint);
+    EXPECT_EQ(FSession->GetSuspendedLocation().Line, spinLine);
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
 }
 
 TEST_P(EngineRun, ATargetThatDoesNotStopWhenPausedIsNotChanged)
