@@ -255,8 +255,15 @@ class Front:
         head = []
         if self.interrupting and reason not in (lldb.eStopReasonBreakpoint, lldb.eStopReasonSignal):
             reason = lldb.eStopReasonNone  # answered below as a pause
+        num = th.GetStopReasonDataAtIndex(0) if reason == lldb.eStopReasonBreakpoint else None
+        if reason == lldb.eStopReasonSignal and th.GetStopReasonDataAtIndex(0) == 5:
+            # A breakpoint inserted while the process ran can be hit before
+            # lldb has recorded its site: lldb then reports a bare SIGTRAP at
+            # the breakpoint's address.  That is the breakpoint's hit.
+            num = self.breakpoint_at(fr.GetPC())
+            if num is not None:
+                reason = lldb.eStopReasonBreakpoint
         if reason == lldb.eStopReasonBreakpoint:
-            num = th.GetStopReasonDataAtIndex(0)
             temp = self.bp_info.get(num, (False,))[0]
             head = [("reason", cstr("breakpoint-hit")), ("disp", cstr("del" if temp else "keep")), ("bkptno", cstr(num))]
             if temp:
@@ -281,6 +288,17 @@ class Front:
 
     interrupting = False
     last_signal = 0
+
+    def breakpoint_at(self, pc):
+        """The number of an enabled breakpoint of ours with a location at pc."""
+        for bp in self.target.breakpoint_iter():
+            if bp.GetID() not in self.bp_info or not bp.IsEnabled():
+                continue
+            for i in range(bp.GetNumLocations()):
+                loc = bp.GetLocationAtIndex(i)
+                if loc.IsEnabled() and loc.GetLoadAddress() == pc:
+                    return bp.GetID()
+        return None
 
     def has_valid_frame(self):
         proc = self.process
