@@ -674,7 +674,9 @@ class Front:
             raise MIError(err.GetCString())
 
     def mi_target_detach(self, a):
-        self.need_process().Detach()
+        err = self.need_process().Detach()
+        if err.Fail():
+            raise MIError(err.GetCString() or "Cannot detach")
 
     def mi_gdb_exit(self, a):
         if self.process and self.process.IsValid() and self.process.is_alive:
