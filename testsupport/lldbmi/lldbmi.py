@@ -115,6 +115,11 @@ class Front:
         self.debugger = lldb.SBDebugger.Create()
         self.debugger.SetAsync(True)
         self.interp = self.debugger.GetCommandInterpreter()
+        # lldb's own deadlines (5 s for an lldb-server packet, 20 s for a
+        # halt) are met on a quiet machine only: past them a breakpoint
+        # insert or an interrupt is lost on a busy one.
+        for setting in ("plugin.process.gdb-remote.packet-timeout 120", "target.process.interrupt-timeout 120"):
+            self.interp.HandleCommand("settings set " + setting, lldb.SBCommandReturnObject())
         self.target = None
         self.process = None
         self.args = []
