@@ -185,12 +185,8 @@ void TGDBProcess::NotifyWatchpointOutOfScope()
 {
     FSuspended = true;
     FSuspending = false;
-    Queue([](TGDBProcess* p) {
-        p->InternalResume();
-        std::int32_t remaining = p->FSyncRequestTimeout;
-        while (p->FSuspended && p->FAlive)
-            if (p->WaitForReplyTimeOut(remaining, true)) break;
-    });
+    // The internal resume waits until the front end has taken it.
+    Queue([](TGDBProcess* p) { p->InternalResume(); });
 }
 
 void TGDBProcess::NotifyThreadCreated(std::int32_t ThreadId)
