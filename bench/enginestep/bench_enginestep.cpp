@@ -1,7 +1,9 @@
 // Steps through N lines of a real program twice over the same gdb: with
 // the engine (local gdb kernel, a listener waiting for each pause) and with
 // a bare driver that writes "-exec-next" on a pipe and waits for
-// "*stopped".  Prints both times and their ratio (goal: at most 1.1).
+// "*stopped".  Prints both times and their ratio (goal: at most 1.1), and
+// the median step of each with its ratio (steady on a busy machine, where
+// a few slow steps swing the totals).
 //
 //   bench_enginestep [steps]
 #include "nativedebugengine/GDBProcessManager.h"
@@ -12,8 +14,10 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -36,6 +40,16 @@ public:
     void FatalError() override {}
     void ProcessRestart() override {}
 };
+
+// Milliseconds of each step, for the median.
+std::vector<double> GEngineSteps, GBareSteps;
+
+double Median(std::vector<double> V)
+{
+    if (V.empty()) return 0;
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+}
 
 bool PumpUntil(const std::function<bool()>& Done)
 {
@@ -61,9 +75,11 @@ double EngineRun(int Steps)
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < Steps; ++i) {
+        const qint64 at = timer.nsecsElapsed();
         const int before = l->Paused;
         t->StepOver();
         if (!PumpUntil([&] { return l->Paused > before; })) return -1;
+        GEngineSteps.push_back(double(timer.nsecsElapsed() - at) / 1e6);
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     p->Terminate();
@@ -92,8 +108,10 @@ double BareRun(int Steps)
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < Steps; ++i) {
+        const qint64 at = timer.nsecsElapsed();
         gdb.write("-exec-next\n");
         if (!WaitFor(gdb, "*stopped", seen)) return -1;
+        GBareSteps.push_back(double(timer.nsecsElapsed() - at) / 1e6);
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     gdb.write("-gdb-exit\n");
@@ -111,5 +129,8 @@ int main(int argc, char** argv)
     const double engine = EngineRun(steps);
     std::printf("steps %d: bare driver %.1f ms, engine %.1f ms, ratio %.2f\n", steps, bare, engine,
                 bare > 0 ? engine / bare : 0.0);
+    const double bareStep = Median(GBareSteps), engineStep = Median(GEngineSteps);
+    std::printf("median step: bare driver %.3f ms, engine %.3f ms, ratio %.2f\n", bareStep, engineStep,
+                bareStep > 0 ? engineStep / bareStep : 0.0);
     return bare > 0 && engine > 0 ? 0 : 1;
 }

@@ -72,8 +72,10 @@ QString TGDBCommand::FixupExpression(const QString& Expr)
 
 QString TGDBCommand::CreateMiCommand(TMiCommand Command, QString& Token)
 {
-    ++FRequestId; // unsigned: wraps at 2^32
-    Token = QStringLiteral("%1%2").arg(int(Command), 3, 10, QLatin1Char('0')).arg(FRequestId, 10, 10, QLatin1Char('0'));
+    // Requests are built on the main thread and on the reading thread (a
+    // stop's questions, the exit): one counter, no number given twice.
+    const std::uint32_t id = ++FRequestId; // unsigned: wraps at 2^32
+    Token = QStringLiteral("%1%2").arg(int(Command), 3, 10, QLatin1Char('0')).arg(id, 10, 10, QLatin1Char('0'));
     return Token + MiCommandText(Command);
 }
 

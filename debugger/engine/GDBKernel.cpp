@@ -533,8 +533,15 @@ bool TGDBKernel::GetReply(QString& Reply)
                 return false;
             }
             if (FUsed > 0 && TimeOutExpired(timeoutStart)) {
-                Reply = decodeReply(FBuffer.constData(), FUsed);
-                FUsed = 0;
+                // Only whole lines go: a line cut where the front end paused
+                // (a long write split by the pipe) would lose its request's
+                // token or fields.  The rest stays for the next reply.
+                const qsizetype lineEnd = QByteArrayView(FBuffer.constData(), FUsed).lastIndexOf('\n');
+                if (lineEnd < 0) continue;
+                const qsizetype whole = lineEnd + 1;
+                Reply = decodeReply(FBuffer.constData(), whole);
+                std::memmove(FBuffer.data(), FBuffer.constData() + whole, size_t(FUsed - whole));
+                FUsed -= whole;
                 return true;
             }
             continue;
@@ -556,6 +563,8 @@ bool TGDBKernel::GetReply(QString& Reply)
         }
         FUsed += got;
         fresh = true;
+        // The time-out counts silence: it starts again with every read.
+        timeoutStart = 0;
     }
 }
 

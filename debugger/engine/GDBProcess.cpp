@@ -295,6 +295,15 @@ QString TGDBProcess::TimeOutText() const
 
 bool TGDBProcess::ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result)
 {
+    bool wait = false;
+    const bool sent = BeginSyncRequest(Token, Request, Result, wait);
+    if (wait) EndSyncRequest(Token, Result);
+    return sent;
+}
+
+bool TGDBProcess::BeginSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result, bool& Wait)
+{
+    Wait = false;
     if (FResuming) {
         Result.Error = true;
         Result.ErrorMessage = QStringLiteral("process not suspended");
@@ -327,6 +336,12 @@ bool TGDBProcess::ProcessSyncRequest(const QString& Token, const QString& Reques
         Result.TimeOut = true;
         return true;
     }
+    Wait = true;
+    return true;
+}
+
+void TGDBProcess::EndSyncRequest(const QString& Token, TGDBResult& Result)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSyncRequestTimeout);
     while (!Result.IsAvailable() && FAlive) {
         QThread::yieldCurrentThread();
@@ -353,7 +368,6 @@ bool TGDBProcess::ProcessSyncRequest(const QString& Token, const QString& Reques
             Result.ErrorMessage = QStringLiteral("process exited");
         }
     }
-    return true;
 }
 
 void TGDBProcess::SendCommandSync(TGDBResult& Result, const QString& Token, const QString& Line)

@@ -38,6 +38,8 @@ class TGDBOutputThread;
 class TGDBThread;
 class TGDBDisassemble;
 class TBreakInsertResult;
+class TBreakWatchResult;
+class TGdbShowResult;
 class TVarCreateResult;
 class TVarListChildrenResult;
 class TVarUpdateResult;
@@ -74,6 +76,12 @@ public:
     // Requests.  The result object stays the caller's.
     bool ProcessAsyncRequest(const QString& Request);
     bool ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result);
+    // The two halves of ProcessSyncRequest, for requests sent together and
+    // answered in turn: Begin sends (Wait: the reply is still to come, and
+    // End must be called for it), End waits for the reply as the request
+    // time-out allows.
+    bool BeginSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result, bool& Wait);
+    void EndSyncRequest(const QString& Token, TGDBResult& Result);
     void AddWaitObject(const QString& Token, TGDBResult* Result);
     TGDBResult* RemoveWaitObject(const QString& Token) override;
     // Bounded polling: false while time is left.
@@ -120,6 +128,8 @@ public:
 
     // The breakpoint table.
     void AddBreakpoint(std::int32_t Number, const IPtr<IGDBBreakpointListener>& Owner);
+    void OwnOnReply(TBreakInsertResult& Result, const IPtr<IGDBBreakpointListener>& Owner);
+    void OwnOnReply(TBreakWatchResult& Result, const IPtr<IGDBBreakpointListener>& Owner);
     void RemoveBreakpoint(std::int32_t Number);
     IPtr<IGDBBreakpointListener> BreakpointOwner(std::int32_t Number);
     bool IsExceptionOwner(const IGDBBreakpointListener* Owner) const;
@@ -142,7 +152,8 @@ public:
     TStackFrameArray GetCallHeaders();
     std::int32_t GetCallCount();
     void RefreshThreadList();
-    void RefreshThreadInfo(bool StateOnly);
+    struct TStopQuestions;
+    void RefreshThreadInfo(bool StateOnly, TStopQuestions* Asked = nullptr);
     bool ThreadRefreshPending() const { return FUpdateThreadState.load(); }
     TGDBLocation InlineLocation();
 
@@ -278,12 +289,20 @@ protected:
     void SendCommandSync(TGDBResult& Result, const QString& Token, const QString& Line);
     void SendVNQPresent();
     void DecideAsyncTarget();
-    void RefreshLanguage();
+    void RefreshLanguage(TStopQuestions* Asked = nullptr);
+    void ApplyLanguage(TGdbShowResult& Result);
+    // The questions every reported stop asks (the language without
+    // language notifications, the threads' names and states after a
+    // resume): sent as soon as the stop is read, answered in the
+    // suspension step; End collects what the step did not use.
+    void AskStopQuestions(TStopQuestions& Asked);
+    void EndStopQuestions(TStopQuestions& Asked);
     // Delete (0), enable (1) or disable (2) a front-end breakpoint.
     void ChangeBreakpoint(std::int32_t Number, int Change);
     IPtr<IGDBThread> EnsureThread(std::int32_t ThreadId);
     // The suspension step on the main thread for every reported stop.
-    void SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason);
+    void SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason,
+                        TStopQuestions* Asked = nullptr);
     // Makes a reported thread current with its location.
     void SetCurrentSuspendedThread(std::int32_t ThreadId, const TGDBLocation& Location);
     // Makes sure a thread exists before a stop is reported (without thread

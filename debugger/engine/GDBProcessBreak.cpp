@@ -18,6 +18,7 @@ class TTempBreakpoint : public TInterfacedObject, public IGDBBreakpointListener 
 public:
     KX_INTERFACES(IGDBBreakpointListener)
     explicit TTempBreakpoint(std::unique_ptr<TBreakInsertResult> Result) : FResult(std::move(Result)) {}
+    TBreakInsertResult& Result() { return *FResult; }
     void BreakpointHits(bool& ShouldStop, std::int32_t, TGDBLocation& Location) override
     {
         ShouldStop = true;
@@ -51,6 +52,7 @@ public:
         }
     }
     void BreakpointVerified(bool, std::int32_t, const TGDBLocation&) override {}
+    TBreakInsertResult& Result() { return *FResult; }
 
     virtual bool GetExceptionInfo(TGDBException& Exception)
     {
@@ -156,6 +158,26 @@ void TGDBProcess::RemoveBreakpoint(std::int32_t Number)
     FBreakpointList.remove(Number);
 }
 
+// The owner is registered by the reading thread as soon as the insert's
+// reply is read: on a target that runs while breakpoints are inserted, the
+// first hit may be the very next record, parsed before the requester wakes.
+void TGDBProcess::OwnOnReply(TBreakInsertResult& Result, const IPtr<IGDBBreakpointListener>& Owner)
+{
+    Result.OnReply = [this, Owner](TGDBResult& R) {
+        auto& b = static_cast<TBreakInsertResult&>(R);
+        // A "matches" answer inserts nothing itself.
+        if (!b.Error && b.Addresses.isEmpty()) AddBreakpoint(b.Breakpoint, Owner);
+    };
+}
+
+void TGDBProcess::OwnOnReply(TBreakWatchResult& Result, const IPtr<IGDBBreakpointListener>& Owner)
+{
+    Result.OnReply = [this, Owner](TGDBResult& R) {
+        auto& w = static_cast<TBreakWatchResult&>(R);
+        if (!w.Error) AddBreakpoint(w.Breakpoint, Owner);
+    };
+}
+
 IPtr<IGDBBreakpointListener> TGDBProcess::BreakpointOwner(std::int32_t Number)
 {
     QMutexLocker l(&FBreakpointLock);
@@ -200,21 +222,21 @@ void TGDBProcess::CreateSourceBreakpoint(const QString& FileName, std::int32_t L
     bool paused = false;
     if (!PauseAroundChange(false, paused)) return;
     TBreakInsertResult r;
+    OwnOnReply(r, BreakpointListener);
     InsertBreakpoint(line, token, r);
     if (!r.Error && !r.Addresses.isEmpty()) {
         for (std::uint64_t address : std::as_const(r.Addresses)) {
             TBreakInsertResult a;
+            OwnOnReply(a, BreakpointListener);
             QString t;
             const QString l = FCommand->CreateBreakInsertCommand(t, address, IsLLDB(), false);
             InsertBreakpoint(l, t, a);
-            if (!a.Error) AddBreakpoint(a.Breakpoint, BreakpointListener);
             if (BreakpointListener) BreakpointListener->BreakpointVerified(!a.Error, a.Breakpoint, a.Location);
         }
         if (paused) InternalResume();
         return;
     }
     if (paused) InternalResume();
-    if (!r.Error) AddBreakpoint(r.Breakpoint, BreakpointListener);
     const bool valid = !r.Error && !(IsLLDB() && r.Location.Address == UnresolvedAddress);
     if (BreakpointListener) BreakpointListener->BreakpointVerified(valid, r.Breakpoint, r.Location);
 }
@@ -226,9 +248,9 @@ void TGDBProcess::CreateAddressBreakpoint(std::uint64_t Address, const IPtr<IGDB
     bool paused = false;
     if (!PauseAroundChange(false, paused)) return;
     TBreakInsertResult r;
+    OwnOnReply(r, BreakpointListener);
     InsertBreakpoint(line, token, r);
     if (paused) InternalResume();
-    if (!r.Error) AddBreakpoint(r.Breakpoint, BreakpointListener);
     if (BreakpointListener) BreakpointListener->BreakpointVerified(!r.Error, r.Breakpoint, r.Location);
 }
 
@@ -241,9 +263,9 @@ void TGDBProcess::CreateWatchBreakpoint(std::uint64_t Address, bool AtReadAccess
     bool paused = false;
     if (!PauseAroundChange(false, paused)) return;
     TBreakWatchResult r;
+    OwnOnReply(r, BreakpointListener);
     ProcessSyncRequest(token, line, r);
     if (paused) InternalResume();
-    if (!r.Error) AddBreakpoint(r.Breakpoint, BreakpointListener);
     TGDBLocation loc;
     loc.Address = Address;
     if (BreakpointListener) BreakpointListener->BreakpointVerified(!r.Error, r.Breakpoint, loc);
@@ -305,25 +327,34 @@ void TGDBProcess::SetKernelEntryPoint(std::uint64_t Address)
 
 bool TGDBProcess::SetRunToMainBreakpoint()
 {
-    auto r = std::make_unique<TBreakInsertResult>();
+    // Each try makes its owner first, so that it is registered as the
+    // insert's reply is read (see OwnOnReply).
+    IPtr<IGDBBreakpointListener> owner;
+    auto insert = [&](const QString& Line, const QString& Token, bool& TimedOut) {
+        auto* temp = new TTempBreakpoint(std::make_unique<TBreakInsertResult>());
+        owner = IPtr<IGDBBreakpointListener>(temp);
+        OwnOnReply(temp->Result(), owner);
+        const bool ok = InsertBreakpoint(Line, Token, temp->Result());
+        temp->Result().OnReply = nullptr;
+        TimedOut = temp->Result().TimeOut;
+        return ok;
+    };
     QString token;
     bool ok = false;
+    bool timedOut = false;
     const std::uint64_t entry = FKernel->EntryPoint();
     if (FLanguage == glPascal && entry != 0) {
         const QString line = FCommand->CreateBreakInsertCommand(token, entry, IsLLDB(), true);
-        ok = InsertBreakpoint(line, token, *r);
+        ok = insert(line, token, timedOut);
     } else {
         for (const char* name : {"main", "WinMain", "ZUVmain", "_NativeMain"}) {
             const QString line = FCommand->CreateBreakInsertCommand(token, QLatin1String(name), true, false);
-            r = std::make_unique<TBreakInsertResult>();
-            ok = InsertBreakpoint(line, token, *r);
-            if (ok || r->TimeOut) break;
+            ok = insert(line, token, timedOut);
+            if (ok || timedOut) break;
         }
     }
     if (!ok) return false;
-    const std::int32_t number = r->Breakpoint;
-    FBreakOnMain = IPtr<IGDBBreakpointListener>(new TTempBreakpoint(std::move(r)));
-    AddBreakpoint(number, FBreakOnMain);
+    FBreakOnMain = owner;
     return true;
 }
 
@@ -345,19 +376,20 @@ void TGDBProcess::CreateExceptionOwners()
         if (h.Kind != 0 && !IsLinux()) continue;
         if (*h.Owner) continue;
         auto r = std::make_unique<TBreakInsertResult>();
+        TExceptionBreakpoint* hook = nullptr;
+        switch (h.Kind) {
+        case 0: hook = new TExceptionBreakpoint(this, std::move(r), h.Language); break;
+        case 1: hook = new TCXAThrowBreakpoint(this, std::move(r), h.Language); break;
+        default: hook = new TCXACatchBreakpoint(this, std::move(r), h.Language); break;
+        }
+        IPtr<IGDBBreakpointListener> owner(hook);
         QString token;
         const QString line = FCommand->CreateBreakInsertCommand(token, QLatin1String(h.Name), false, true);
+        OwnOnReply(hook->Result(), owner);
+        const bool inserted = InsertBreakpoint(line, token, hook->Result());
+        hook->Result().OnReply = nullptr;
         // Errors stay silent: that hook is simply not watched.
-        if (!InsertBreakpoint(line, token, *r)) continue;
-        const std::int32_t number = r->Breakpoint;
-        TExceptionBreakpoint* owner = nullptr;
-        switch (h.Kind) {
-        case 0: owner = new TExceptionBreakpoint(this, std::move(r), h.Language); break;
-        case 1: owner = new TCXAThrowBreakpoint(this, std::move(r), h.Language); break;
-        default: owner = new TCXACatchBreakpoint(this, std::move(r), h.Language); break;
-        }
-        *h.Owner = IPtr<IGDBBreakpointListener>(owner);
-        AddBreakpoint(number, *h.Owner);
+        if (inserted) *h.Owner = owner;
     }
 }
 

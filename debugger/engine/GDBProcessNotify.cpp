@@ -4,6 +4,7 @@
 #include "GDBProcess.h"
 
 #include "GDBResult.h"
+#include "GDBStopQuestions.h"
 #include "GDBThread.h"
 #include "nativedebugengine/GDBKernel.h"
 
@@ -100,16 +101,24 @@ void TGDBProcess::NotifyProcessSuspended(const TGDBLocation& Location, std::int3
     FSuspending = false;
     const std::uint64_t base = FBaseAddress.load();
     if (Location.Address != 0 && base != 0 && Location.Address < base) FBaseAddress = Location.Address;
-    Queue([Location, ThreadId, Reason](TGDBProcess* p) {
-        if (p->FExiting) return;
-        if (!p->FKernel->SupportLanguageChangedNotification()) p->RefreshLanguage();
+    // The stop's questions go out now, while the main thread is still to
+    // take the stop: the front end answers them in the meantime.
+    auto asked = std::make_shared<TStopQuestions>();
+    AskStopQuestions(*asked);
+    Queue([Location, ThreadId, Reason, asked](TGDBProcess* p) {
+        if (p->FExiting) {
+            p->EndStopQuestions(*asked);
+            return;
+        }
+        if (!p->FKernel->SupportLanguageChangedNotification()) p->RefreshLanguage(asked.get());
         std::int32_t id = ThreadId;
         TGDBLocation loc = Location;
         if (id == -1) {
             id = p->FLastSuspendedThreadId;
             loc = p->InlineLocation();
         }
-        p->SuspensionStep(loc, id, Reason);
+        p->SuspensionStep(loc, id, Reason, asked.get());
+        p->EndStopQuestions(*asked);
         p->FLastSuspendedThreadId = id;
         if (p->FProcessListener) p->FProcessListener->ProcessPaused(id);
     });
@@ -176,12 +185,8 @@ void TGDBProcess::NotifyWatchpointOutOfScope()
 {
     FSuspended = true;
     FSuspending = false;
-    Queue([](TGDBProcess* p) {
-        p->InternalResume();
-        std::int32_t remaining = p->FSyncRequestTimeout;
-        while (p->FSuspended && p->FAlive)
-            if (p->WaitForReplyTimeOut(remaining, true)) break;
-    });
+    // The internal resume waits until the front end has taken it.
+    Queue([](TGDBProcess* p) { p->InternalResume(); });
 }
 
 void TGDBProcess::NotifyThreadCreated(std::int32_t ThreadId)
@@ -283,12 +288,50 @@ void TGDBProcess::NotifySettingMaxChildrenCountChanged(std::int32_t Count)
 
 void TGDBProcess::NotifyDebugHookLoaded(std::uint64_t Address) { FDebugHook = Address; }
 
-void TGDBProcess::RefreshLanguage()
+void TGDBProcess::AskStopQuestions(TStopQuestions& Asked)
 {
+    if (!FAlive || FExiting) return;
+    if (!FKernel->SupportLanguageChangedNotification()) {
+        const QString line = FCommand->CreateGDBShowCommand(Asked.LanguageToken, QStringLiteral("language"));
+        Asked.LanguageSent = true;
+        BeginSyncRequest(Asked.LanguageToken, line, Asked.Language, Asked.LanguageWait);
+    }
+    // What the suspension step will ask after a resume (see SuspensionStep).
+    if (FStoppedAtEntryPoint && FKernel->SupportThreadNotification() && FUpdateThreadState
+        && FKernel->SupportThreadInfoCommand()) {
+        const QString line = FCommand->CreateThreadInfoCommand(Asked.ThreadsToken, -1);
+        Asked.ThreadsSent = true;
+        BeginSyncRequest(Asked.ThreadsToken, line, Asked.Threads, Asked.ThreadsWait);
+    }
+}
+
+void TGDBProcess::EndStopQuestions(TStopQuestions& Asked)
+{
+    // Unused answers are still collected: the parser must not fill a
+    // result after it is gone.
+    if (Asked.LanguageWait) EndSyncRequest(Asked.LanguageToken, Asked.Language);
+    if (Asked.ThreadsWait) EndSyncRequest(Asked.ThreadsToken, Asked.Threads);
+    Asked.LanguageWait = Asked.ThreadsWait = false;
+    Asked.LanguageSent = Asked.ThreadsSent = false;
+}
+
+void TGDBProcess::RefreshLanguage(TStopQuestions* Asked)
+{
+    if (Asked && Asked->LanguageSent) {
+        if (Asked->LanguageWait) EndSyncRequest(Asked->LanguageToken, Asked->Language);
+        Asked->LanguageWait = Asked->LanguageSent = false;
+        ApplyLanguage(Asked->Language);
+        return;
+    }
     TGdbShowResult r;
     QString token;
     const QString line = FCommand->CreateGDBShowCommand(token, QStringLiteral("language"));
     ProcessSyncRequest(token, line, r);
+    ApplyLanguage(r);
+}
+
+void TGDBProcess::ApplyLanguage(TGdbShowResult& r)
+{
     if (r.Error || !r.IsAvailable()) return;
     QString v = r.Value;
     static const QLatin1String kAuto("auto; currently ");

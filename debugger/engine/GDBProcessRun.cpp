@@ -77,8 +77,12 @@ void TGDBProcess::InternalResume()
 {
     FInternalResume = true;
     Resume();
+    // Until the front end has taken the resume ("running"), not until the
+    // session looks unsuspended: a stop may follow the resume at once (a
+    // breakpoint just inserted) and mark it suspended again before this
+    // thread looks.
     std::int32_t remaining = FSyncRequestTimeout;
-    while (FSuspended && FAlive)
+    while (FResuming && FAlive)
         if (WaitForReplyTimeOut(remaining, true)) break;
     FInternalResume = false;
 }

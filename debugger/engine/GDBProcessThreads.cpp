@@ -4,6 +4,7 @@
 #include "GDBProcess.h"
 
 #include "GDBResult.h"
+#include "GDBStopQuestions.h"
 #include "GDBThread.h"
 #include "nativedebugengine/GDBKernel.h"
 
@@ -112,13 +113,22 @@ void TGDBProcess::RefreshThreadList()
     FUpdateThreadState = false;
 }
 
-void TGDBProcess::RefreshThreadInfo(bool StateOnly)
+void TGDBProcess::RefreshThreadInfo(bool StateOnly, TStopQuestions* Asked)
 {
     if (FKernel->SupportThreadInfoCommand() && (FAsyncTarget || FSuspended)) {
-        TThreadInfoResult r(StateOnly);
-        QString token;
-        const QString line = FCommand->CreateThreadInfoCommand(token, -1);
-        ProcessSyncRequest(token, line, r);
+        TThreadInfoResult own(StateOnly);
+        TThreadInfoResult* answer = &own;
+        if (Asked && Asked->ThreadsSent && !StateOnly) {
+            // Asked when the stop was read.
+            if (Asked->ThreadsWait) EndSyncRequest(Asked->ThreadsToken, Asked->Threads);
+            Asked->ThreadsWait = Asked->ThreadsSent = false;
+            answer = &Asked->Threads;
+        } else {
+            QString token;
+            const QString line = FCommand->CreateThreadInfoCommand(token, -1);
+            ProcessSyncRequest(token, line, own);
+        }
+        const TThreadInfoResult& r = *answer;
         if (!r.Error && FAlive) {
             QMutexLocker l(&FThreadLock);
             for (qsizetype i = 0; i < r.Ids.size(); ++i) {
@@ -135,14 +145,15 @@ void TGDBProcess::RefreshThreadInfo(bool StateOnly)
 
 // ---- the suspension step --------------------------------------------------------------------
 
-void TGDBProcess::SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason)
+void TGDBProcess::SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason,
+                                 TStopQuestions* Asked)
 {
     if (!FStoppedAtEntryPoint.exchange(true)) {
         if (!IsLLDB()) RefreshThreadList();
     } else if (!FKernel->SupportThreadNotification()) {
         RefreshThreadList();
     } else if (FUpdateThreadState) {
-        RefreshThreadInfo(false);
+        RefreshThreadInfo(false, Asked);
     }
     IPtr<IGDBThread> t = GetThread(ThreadId);
     const bool real = t != FZombieThread;

@@ -51,6 +51,7 @@ bool TGDBResult::ReadConsole(const QString&) { return true; }
 
 void TGDBResult::MarkAvailable()
 {
+    if (OnReply) OnReply(*this);
     QMutexLocker lock(&FMonitor);
     FAvailable = true;
     FWake.wakeAll();

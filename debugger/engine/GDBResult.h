@@ -14,6 +14,8 @@
 #include <QMutex>
 #include <QWaitCondition>
 
+#include <functional>
+
 class NATIVEDEBUGENGINE_EXPORT TGDBResult {
 public:
     explicit TGDBResult(TMiCommand Command);
@@ -45,6 +47,11 @@ public:
     bool Error = false;
     QString ErrorMessage;
     bool TimeOut = false;
+    // Runs on the reading thread when the reply has been read, before the
+    // waiter wakes and before the next record is parsed: what must hold
+    // before that record (a breakpoint's owner for its first hit) is done
+    // here.
+    std::function<void(TGDBResult&)> OnReply;
 
 private:
     TMiCommand FCommand;

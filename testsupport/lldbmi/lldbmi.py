@@ -115,6 +115,11 @@ class Front:
         self.debugger = lldb.SBDebugger.Create()
         self.debugger.SetAsync(True)
         self.interp = self.debugger.GetCommandInterpreter()
+        # lldb's own deadlines (5 s for an lldb-server packet, 20 s for a
+        # halt) are met on a quiet machine only: past them a breakpoint
+        # insert or an interrupt is lost on a busy one.
+        for setting in ("plugin.process.gdb-remote.packet-timeout 120", "target.process.interrupt-timeout 120"):
+            self.interp.HandleCommand("settings set " + setting, lldb.SBCommandReturnObject())
         self.target = None
         self.process = None
         self.args = []
@@ -255,8 +260,15 @@ class Front:
         head = []
         if self.interrupting and reason not in (lldb.eStopReasonBreakpoint, lldb.eStopReasonSignal):
             reason = lldb.eStopReasonNone  # answered below as a pause
+        num = th.GetStopReasonDataAtIndex(0) if reason == lldb.eStopReasonBreakpoint else None
+        if reason == lldb.eStopReasonSignal and th.GetStopReasonDataAtIndex(0) == 5:
+            # A breakpoint inserted while the process ran can be hit before
+            # lldb has recorded its site: lldb then reports a bare SIGTRAP at
+            # the breakpoint's address.  That is the breakpoint's hit.
+            num = self.breakpoint_at(fr.GetPC())
+            if num is not None:
+                reason = lldb.eStopReasonBreakpoint
         if reason == lldb.eStopReasonBreakpoint:
-            num = th.GetStopReasonDataAtIndex(0)
             temp = self.bp_info.get(num, (False,))[0]
             head = [("reason", cstr("breakpoint-hit")), ("disp", cstr("del" if temp else "keep")), ("bkptno", cstr(num))]
             if temp:
@@ -281,6 +293,17 @@ class Front:
 
     interrupting = False
     last_signal = 0
+
+    def breakpoint_at(self, pc):
+        """The number of an enabled breakpoint of ours with a location at pc."""
+        for bp in self.target.breakpoint_iter():
+            if bp.GetID() not in self.bp_info or not bp.IsEnabled():
+                continue
+            for i in range(bp.GetNumLocations()):
+                loc = bp.GetLocationAtIndex(i)
+                if loc.IsEnabled() and loc.GetLoadAddress() == pc:
+                    return bp.GetID()
+        return None
 
     def has_valid_frame(self):
         proc = self.process
@@ -656,7 +679,9 @@ class Front:
             raise MIError(err.GetCString())
 
     def mi_target_detach(self, a):
-        self.need_process().Detach()
+        err = self.need_process().Detach()
+        if err.Fail():
+            raise MIError(err.GetCString() or "Cannot detach")
 
     def mi_gdb_exit(self, a):
         if self.process and self.process.IsValid() and self.process.is_alive:

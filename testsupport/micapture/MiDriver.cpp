@@ -72,7 +72,14 @@ QString TMiDriver::Request(const QString& Line, bool WaitStop, int TimeoutMs)
     if (ok && WaitStop) {
         qsizetype stop = -1;
         ok = ReadUntil(end, QStringLiteral("*stopped"), TimeoutMs, &stop);
-        if (ok) ok = ReadUntil(stop, FPrompt, TimeoutMs, &end);
+        if (ok && FPromptAfterStop) {
+            ok = ReadUntil(stop, FPrompt, TimeoutMs, &end);
+        } else if (ok) {
+            // The stop record's own line end stands for the prompt.
+            qsizetype lineEnd = -1;
+            ok = ReadUntil(stop, QStringLiteral("\n"), TimeoutMs, &lineEnd);
+            if (ok) end = lineEnd + 1 - FPrompt.size();
+        }
     }
     if (!ok) end = FBuffer.size() - FPrompt.size();
     const qsizetype stopAt = std::max(start, end + FPrompt.size());

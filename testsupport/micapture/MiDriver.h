@@ -25,6 +25,9 @@ public:
     QString Request(const QString& Line, bool WaitStop = false, int TimeoutMs = 120000);
     // Reads further output until Needle appears followed by a prompt.
     QString WaitFor(const QString& Needle, int TimeoutMs = 120000);
+    // gdb in asynchronous mode ("mi-async on") prints no prompt after an
+    // execution stop: a stop then ends with its own line.
+    void SetPromptAfterStop(bool Value) { FPromptAfterStop = Value; }
     void Finish();
 
     const QString& Transcript() const { return FTranscript; }
@@ -41,6 +44,7 @@ private:
     QString FBuffer;   // everything read so far
     qsizetype FConsumed = 0;
     QString FTranscript;
+    bool FPromptAfterStop = true;
 };
 
 // Splits a transcript's output into the replies a kernel would deliver

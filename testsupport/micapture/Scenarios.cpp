@@ -195,6 +195,7 @@ public:
     void Loop()
     {
         Mi(B.CreateGDBSetCommand(T, "mi-async", "on"));
+        if (!S.IsLLDB) D.SetPromptAfterStop(false);
         if (!Mi(B.CreateExecRunCommand(T, false)).contains(QLatin1String("thread-group-started")))
             D.WaitFor(QStringLiteral("thread-group-started"), 10000);
         QThread::msleep(500); // let the program reach its loop

@@ -80,6 +80,46 @@ TEST_P(EngineEval, EvaluatesModifiesAndEvaluatesAgain)
     ASSERT_TRUE(WaitExited());
 }
 
+// A member named like its base class: gdb names the two children apart
+// (the base, and the member under "public"); our LLDB front names a child by
+// its expression, so both come as "var1.Base", the second cannot be
+// registered, and every slot becomes a placeholder.
+TEST_P(EngineEval, ChildrenOfOneNameBecomeInvalidInspectorPlaceholders)
+{
+    Create(Debuggee(QStringLiteral("shadow")), QString(), glCPP);
+    ASSERT_TRUE(FSession);
+    RunToMarker(QStringLiteral("shadow.cpp"), "SHADOW_LINE");
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IGDBInspect> d = Current()->CreateInspector(QStringLiteral("d"), 1);
+    ASSERT_TRUE(d);
+    ASSERT_FALSE(d->HasError()) << d->GetLastError().toStdString();
+    ASSERT_EQ(d->GetMemberCount(), 2);
+    for (std::int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        IPtr<IGDBInspect> child = d->CreateSubInspector(iiVariable, i);
+        ASSERT_TRUE(child);
+        QString name, type, value;
+        std::uint64_t address = 0;
+        TInspectFlags flags;
+        if (LLDB()) {
+            EXPECT_TRUE(child->HasError());
+            EXPECT_EQ(child->GetLastError(), QStringLiteral("Invalid inspector"));
+            EXPECT_EQ(child->GetKind(), ikError);
+            EXPECT_EQ(child->GetFullExpr(), QStringLiteral("?"));
+            EXPECT_FALSE(d->GetMember(i, name, type, value, address, flags));
+        } else {
+            EXPECT_FALSE(child->HasError()) << child->GetLastError().toStdString();
+            EXPECT_TRUE(d->GetMember(i, name, type, value, address, flags));
+        }
+    }
+    if (!LLDB()) {
+        EXPECT_EQ(MemberNames(d), (QStringList{QStringLiteral("Base"), QStringLiteral("public")}));
+    }
+    d = nullptr;
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
+}
+
 TEST_P(EngineEval, InspectorsShowChildrenAndLocalsOfTheirFrame)
 {
     Create(Debuggee(QStringLiteral("inspect")), QString());

@@ -56,6 +56,29 @@ TEST_P(EngineRun, TheRunToMainSearchGoesOnToWinMain)
     EXPECT_EQ(FListener->First(QStringLiteral("exited")), QStringLiteral("exited 3 "));
 }
 
+TEST_P(EngineRun, ATimeOutEndsTheRunToMainSearch)
+{
+    TScopedEnv debug("GDB_DEBUG", "1");
+    TScopedEnv out("GDB_OUTDIR", QFile::encodeName(FRuntime.filePath(QStringLiteral("logs"))));
+    // "WinMain" would be found: only the time-out on "main" ends the search.
+    Create(Debuggee(QStringLiteral("nomain")), QString());
+    ASSERT_TRUE(FSession);
+    Impl()->SetSyncRequestTimeout(2000);
+    const qint64 front = Impl()->Kernel()->FrontEndPid();
+    ASSERT_EQ(::kill(pid_t(front), SIGSTOP), 0);
+    EXPECT_FALSE(FSession->SetRunToMainBreakpoint());
+    EXPECT_FALSE(Impl()->CanSetRunToMainBreakpoint());
+    ::kill(pid_t(front), SIGCONT);
+    ASSERT_TRUE(PumpUntil([&] { return Count("fatal") > 0; })) << Calls().toStdString();
+    QFile log(Impl()->Kernel()->LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_EQ(text.count("-break-insert"), 1) << text.constData();
+    EXPECT_FALSE(text.contains("WinMain"));
+    PumpFor(300);
+    EXPECT_EQ(Count("fatal"), 1);
+}
+
 TEST_P(EngineRun, PausesAndResumesARunningTarget)
 {
     Create(Debuggee(QStringLiteral("loop")), QString());
@@ -77,14 +100,7 @@ TEST_P(EngineRun, PausesAndResumesARunningTarget)
     ASSERT_EQ(owner->Verifications.size(), 1);
     EXPECT_TRUE(owner->Verifications[0].Valid);
     ASSERT_TRUE(WaitPaused(2)) << Calls().toStdString();
-    if (LLDB() && owner->Hits.empty()) {
-        // Under load the LLDB path now and then reports a stop other than
-        // the breakpoint's here; kept visible as a skip until it is found.
-        const std::string calls = Calls().toStdString();
-        FSession->Terminate();
-        GTEST_SKIP() << "lldb: the second stop was not the breakpoint's: " << calls;
-    }
-    EXPECT_EQ(owner->Hits.size(), 1);
+    EXPECT_EQ(owner->Hits.size(), 1) << Calls().toStdString();
     EXPECT_EQ(Count("resumed"), 1);
     EXPECT_EQ(FSession->GetSuspendedLocation().Line, Line(QStringLiteral("loop.c"), "++ticks"));
 
@@ -99,6 +115,28 @@ TEST_P(EngineRun, PausesAndResumesARunningTarget)
     PumpFor(200);
     EXPECT_EQ(Count("exited"), 1);
     EXPECT_TRUE(WaitGone(pid));
+}
+
+TEST_P(EngineRun, ABreakpointSetWhileTheTargetRunsHearsItsFirstHit)
+{
+    // The program passes the line without pause: on a target that takes
+    // the insert while it runs, the hit follows the insert's reply at once.
+    Create(Debuggee(QStringLiteral("loop")), QStringLiteral("spin"));
+    ASSERT_TRUE(FSession);
+    FSession->Run();
+    ASSERT_GT(FSession->GetPid(), 1);
+    PumpFor(1000);
+    const int spinLine = Line(QStringLiteral("loop.c"), "SPIN_LINE");
+    IPtr<TRecordingOwner> owner(new TRecordingOwner);
+    FSession->CreateSourceBreakpoint(QStringLiteral("loop.c"), spinLine, IPtr<IGDBBreakpointListener>(owner.get()));
+    ASSERT_EQ(owner->Verifications.size(), 1);
+    EXPECT_TRUE(owner->Verifications[0].Valid);
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    EXPECT_EQ(owner->Hits.size(), 1) << Calls().toStdString();
+    EXPECT_EQ(Current()->GetStopReason(), tsrAtBreakpoint);
+    EXPECT_EQ(FSession->GetSuspendedLocation().Line, spinLine);
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
 }
 
 TEST_P(EngineRun, ATargetThatDoesNotStopWhenPausedIsNotChanged)
@@ -138,6 +176,13 @@ TEST_P(EngineRun, TerminatesARunningTargetAndDetachLeavesItRunning)
         FSession->Run();
         const std::int32_t pid = FSession->GetPid();
         ASSERT_GT(pid, 1);
+        // In its loop (asleep in clock_nanosleep, x86-64 call 230): lldb
+        // halting a program still inside the dynamic loader for a detach
+        // can leave it to die once the front end ends.
+        ASSERT_TRUE(PumpUntil([pid] {
+            QFile f(QStringLiteral("/proc/%1/syscall").arg(pid));
+            return f.open(QIODevice::ReadOnly) && f.readAll().startsWith("230 ");
+        }));
         if (detach) {
             FSession->Detach();
             ASSERT_TRUE(WaitExited());
@@ -305,6 +350,26 @@ TEST_P(EngineCxx, ThrowAndCatchAreReportedWithTheTypeAndTheCatchLine)
     FSession->Resume();
     ASSERT_TRUE(WaitExited()) << Calls().toStdString();
     EXPECT_EQ(FListener->First(QStringLiteral("exited")), QStringLiteral("exited 0 "));
+}
+
+TEST_P(EngineCxx, AThrowOutsideTheSystemLibraryResumesSilently)
+{
+    TScopedEnv debug("GDB_DEBUG", "1");
+    TScopedEnv out("GDB_OUTDIR", QFile::encodeName(FRuntime.filePath(QStringLiteral("logs"))));
+    Create(Debuggee(QStringLiteral("ownthrow")), QString(), glCPP);
+    ASSERT_TRUE(FSession);
+    FSession->SetOsException(QStringLiteral("SIGUSR1"), false, true);
+    FSession->Run();
+    ASSERT_TRUE(WaitExited()) << Calls().toStdString();
+    EXPECT_TRUE(FListener->Exceptions.isEmpty());
+    EXPECT_EQ(Count("paused"), 0) << Calls().toStdString();
+    EXPECT_EQ(FListener->First(QStringLiteral("exited")), QStringLiteral("exited 2 "));
+    // The throw hook was hit at the program's own routine, both times.
+    QFile log(Impl()->Kernel()->LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_EQ(text.count("*stopped,reason=\"breakpoint-hit\""), 2) << text.constData();
+    EXPECT_TRUE(text.contains("func=\"__cxa_throw\""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fronts, EngineCxx, ::testing::Values(kFronts[0]), FrontName);

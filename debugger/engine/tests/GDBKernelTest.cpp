@@ -94,12 +94,24 @@ TEST_F(KernelTest, AMissingFrontEndIsReportedWithoutStartingAnything)
 
 TEST_F(KernelTest, TheLLDBKernelDeliversOutputAfterSilence)
 {
-    TScopedEnv mode("KX_BADFRONT_MODE", "partial");
+    {
+        TScopedEnv mode("KX_BADFRONT_MODE", "partial");
+        TLLDBKernel k(EnvPath("KX_BAD_FRONT"), QString());
+        ASSERT_TRUE(k.Start()) << k.GetLastError(false).toStdString();
+        QString reply;
+        ASSERT_TRUE(k.GetReply(reply));
+        EXPECT_EQ(reply, QStringLiteral("~\"partial\"\r\n"));
+    }
+    // The front end stands still inside a line: the whole lines go after
+    // the silence, the cut line waits for its rest and comes whole.
+    TScopedEnv mode("KX_BADFRONT_MODE", "cut");
     TLLDBKernel k(EnvPath("KX_BAD_FRONT"), QString());
     ASSERT_TRUE(k.Start()) << k.GetLastError(false).toStdString();
     QString reply;
     ASSERT_TRUE(k.GetReply(reply));
     EXPECT_EQ(reply, QStringLiteral("~\"partial\"\r\n"));
+    ASSERT_TRUE(k.GetReply(reply));
+    EXPECT_EQ(reply, QStringLiteral("0070000000012^done,value=\"on\"\r\n"));
 }
 
 TEST_F(KernelTest, SignalsReachOnlyTheFrontEndsDebuggee)

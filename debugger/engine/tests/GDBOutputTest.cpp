@@ -72,6 +72,30 @@ TEST(GDBOutput, BreakpointWithOwnerIsOfferedOnly)
     EXPECT_EQ(p->Calls, QStringList{"breakpoint 2 :0@0x10 thread=1"});
 }
 
+// The insert's reply and the first hit in one read: the reply's hook runs
+// before the requester wakes and before the hit is parsed, so the owner it
+// registers is asked about that hit.
+TEST(GDBOutput, AnInsertsReplyHookRunsBeforeTheNextRecord)
+{
+    auto p = MakeRecorder(D::LLDBLinux);
+    TBreakInsertResult r;
+    bool availableInHook = true;
+    r.OnReply = [&](TGDBResult& R) {
+        availableInHook = R.IsAvailable();
+        auto& b = static_cast<TBreakInsertResult&>(R);
+        if (!b.Error) p->BreakpointOwners.insert(b.Breakpoint, true);
+    };
+    p->Wait(QStringLiteral("0070000000012"), &r);
+    const char* replies =
+        "0070000000012^done,bkpt={number=\"4\",type=\"breakpoint\",addr=\"0x10\",times=\"1\"}\r\n"
+        "*stopped,reason=\"breakpoint-hit\",bkptno=\"4\",frame={addr=\"0x10\"},thread-id=\"1\"\r\n";
+    p->Feed(QString::fromUtf8(replies));
+    EXPECT_FALSE(availableInHook);
+    EXPECT_TRUE(r.IsAvailable());
+    EXPECT_EQ(r.Breakpoint, 4);
+    EXPECT_EQ(p->Calls, QStringList{"breakpoint 4 :0@0x10 thread=1"});
+}
+
 TEST(GDBOutput, ExitedNormallyWhileDyingIsNotReported)
 {
     auto p = MakeRecorder();

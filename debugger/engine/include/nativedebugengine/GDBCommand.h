@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 
@@ -222,7 +223,7 @@ private:
     QString BreakWatch(QString& Token, const QString& Expr, bool AtReadAccess, bool AtWriteAccess);
 
 protected:
-    std::uint32_t FRequestId = 0;
+    std::atomic<std::uint32_t> FRequestId{0};
 
 private:
     std::int32_t FAddressDigits = 8;
