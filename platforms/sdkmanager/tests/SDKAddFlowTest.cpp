@@ -221,3 +221,35 @@ TEST_F(SDKAddTest, SelectingTheProfileToPullFrom)
     kx::resetIDEServices();
     EXPECT_FALSE(mgr->SelectProfileToPullRemoteFiles(sdk));
 }
+
+TEST_F(SDKAddTest, NamesFromTheAgentNeverLeaveTheSDKsFolder)
+{
+    const QString remote = makeRemoteSDK();
+    writeDefaultPaths("iPhoneOS17.defaultsdkpaths");
+    const QString tsDate = QStringLiteral("738000");
+    QJsonArray listing{remote + "/usr/include"};
+    for (const QString& n : {QStringLiteral("..\\..\\..\\evil1.h"), QStringLiteral("sub/../../../../evil2.h"),
+                             QStringLiteral("/evil3.h"), QStringLiteral("ok.h")})
+        for (const QString& v : {n, QStringLiteral("32"), tsDate, QStringLiteral("0"), QStringLiteral("3"),
+                                 QStringLiteral("f")})
+            listing.append(v);
+    const QJsonObject scripts{
+        {"ListFilesEx", QJsonObject{{"result", listing}}},
+        {"GetFile", QJsonObject{{"streamBytes", 3}, {"out", QJsonObject{{"Size", 3}}}}},
+    };
+    auto agent = startAgent({{"scripts", scripts}});
+    answerDialog(iosSDK(), addProfile("mac", "iOSDevice64", agent->port()));
+    const auto clicks = closeProgressWhenWaiting();
+    TPlatformSDKManager* mgr = PlatformSDKMgr();
+    // The refused names are errors of the pull; the plain one arrives.
+    ASSERT_TRUE(mgr->ExecuteNewSDKWizard(false, "iOSDevice64"));
+    EXPECT_EQ(*clicks, 1);
+    QDirIterator inside(sdksDir(), {"ok.h"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_TRUE(inside.hasNext());
+    // Nothing named by the agent lies outside the SDKs folder.
+    for (const QString& top : {QFileInfo(sdksDir()).absolutePath() + "/..", tmp.path()}) {
+        QDirIterator it(top, {"evil*"}, QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_FALSE(it.hasNext()) << qPrintable(it.hasNext() ? it.next() : QString());
+    }
+    EXPECT_FALSE(QFileInfo::exists("/evil3.h"));
+}
