@@ -253,3 +253,26 @@ TEST_F(SDKAddTest, NamesFromTheAgentNeverLeaveTheSDKsFolder)
     }
     EXPECT_FALSE(QFileInfo::exists("/evil3.h"));
 }
+
+TEST_F(SDKAddTest, AgentWithoutTheSDKsFilesShowsTheErrorsAndTheCheckFindsTheCacheEmpty)
+{
+    // The agent runs but the SDK is not on its host.
+    writeDefaultPaths("iPhoneOS17.defaultsdkpaths");
+    auto agent = startAgent();
+    answerDialog(iosSDK(), addProfile("mac", "iOSDevice64", agent->port()));
+    const auto clicks = closeProgressWhenWaiting();
+    TPlatformSDKManager* mgr = PlatformSDKMgr();
+    const OTASDK added = mgr->ExecuteNewSDKWizard(false, "iOSDevice64");
+    EXPECT_EQ(*clicks, 1); // the window listed the missing folders
+    // The pull itself reached the agent, so the SDK is kept; its cache is
+    // empty and the check before compiling says so.
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(filesBelow(sdksDir()).isEmpty()) << qPrintable(filesBelow(sdksDir()).join(", "));
+    QString message;
+    int help = 0;
+    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/sdkadd/Empty.dproj"), "iOSDevice64");
+    Supports<IOTAProjectPlatforms>(project)->SetSDK("iOSDevice64", "iPhoneOS17.2.sdk");
+    EXPECT_EQ(mgr->EnsurePlatformSDK(project, "iOSDevice64", true, message, help), sdksIncomplete);
+    EXPECT_EQ(help, 16319);
+    EXPECT_TRUE(message.startsWith("Local file cache for platform SDK \"iOS 17.2\" not found at ")) << qPrintable(message);
+}
