@@ -23,14 +23,14 @@ namespace PlatformSDKManager {
 namespace {
 
 // A question of EnsurePlatformSDK about installing Android parts is open.
-bool gAndroidInstalling = false;
+bool gSDKAndroidInstalling = false;
 
-struct AndroidInstallingFlag {
-    AndroidInstallingFlag() { gAndroidInstalling = true; }
-    ~AndroidInstallingFlag() { gAndroidInstalling = false; }
+struct SDKAndroidInstallingFlag {
+    SDKAndroidInstallingFlag() { gSDKAndroidInstalling = true; }
+    ~SDKAndroidInstallingFlag() { gSDKAndroidInstalling = false; }
 };
 
-bool isRemoteKind(const OTASDK& sdk)
+bool sdkIsRemoteKind(const OTASDK& sdk)
 {
     return Supports<IOTAPlatformSDKOSX>(sdk) || Supports<IOTAPlatformSDKLinux>(sdk);
 }
@@ -38,32 +38,32 @@ bool isRemoteKind(const OTASDK& sdk)
 // The SDK as the remote profile service reads it for a pull: through its
 // kind's interface, which answers the path items (the common view's are
 // inert).
-IPtr<IOTAPlatformSDK> pullView(const OTASDK& sdk)
+IPtr<IOTAPlatformSDK> sdkPullView(const OTASDK& sdk)
 {
     if (const auto osx = Supports<IOTAPlatformSDKOSX>(sdk)) return IPtr<IOTAPlatformSDK>(osx);
     if (const auto linux = Supports<IOTAPlatformSDKLinux>(sdk)) return IPtr<IOTAPlatformSDK>(linux);
     return sdk;
 }
 
-bool sameText(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool sdkSameText(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 // A local path from a stored one: root macros expanded, "\" made "/".
-QString localPathOf(const QString& stored) { return kx::fromWindowsPath(::ExpandRootMacro(stored)); }
+QString sdkLocalPathOf(const QString& stored) { return kx::fromWindowsPath(::ExpandRootMacro(stored)); }
 
-bool fileThere(const QString& stored) { return !stored.isEmpty() && QFileInfo(localPathOf(stored)).isFile(); }
+bool sdkFileThere(const QString& stored) { return !stored.isEmpty() && QFileInfo(sdkLocalPathOf(stored)).isFile(); }
 
-IPtr<IOTAAndroidInstallerServices> androidInstaller()
+IPtr<IOTAAndroidInstallerServices> sdkAndroidInstaller()
 {
     return Supports<IOTAAndroidInstallerServices>(KestrixIDEServices());
 }
 
-const QString kConnectFailed =
+const QString kSDKConnectFailed =
     QStringLiteral("Connection to '%1' on port %2 failed.\r\n\r\nPlease make sure that 'Outrider Server' is running on "
                    "the host machine and is configured to use port %2");
 
 } // namespace
 
-bool AndroidInstallQuestionOpen() { return gAndroidInstalling; }
+bool AndroidInstallQuestionOpen() { return gSDKAndroidInstalling; }
 
 // ---- the Add-SDK flow --------------------------------------------------------------------------------
 
@@ -81,7 +81,7 @@ OTASDK TPlatformSDKManager::SelectProfilePlatformDialog(bool SelectedSDKActive,
     if (!sdk) return {};
     sdk->SetIsDefault(answer.MakeActive);
 
-    if (isRemoteKind(sdk)) {
+    if (sdkIsRemoteKind(sdk)) {
         // The name becomes the cache folder below KPXPLATFORMSDKSDIR: one
         // plain folder name, never a path.
         const QString name = sdk->GetName();
@@ -89,10 +89,7 @@ OTASDK TPlatformSDKManager::SelectProfilePlatformDialog(bool SelectedSDKActive,
         ProfileToConnect = answer.Profile;
         sdk->SetSystemRoot(QStringLiteral("$(KPXPLATFORMSDKSDIR)\\%1").arg(name));
         const TOTARemoteProfilePathArray paths = GetDefaultPaths(sdk);
-        if (paths.isEmpty()) {
-            ProfileToConnect = nullptr;
-            return {};
-        }
+        if (paths.isEmpty()) return {};
         if (const auto osx = Supports<IOTAPlatformSDKOSX>(sdk))
             osx->SetPaths(paths);
         else if (const auto linux = Supports<IOTAPlatformSDKLinux>(sdk))
@@ -121,10 +118,10 @@ OTASDK TPlatformSDKManager::ExecuteNewSDKWizard(bool SelectedSDKActive, IPtr<IOT
     RemoteProfileToConnect = nullptr;
     const OTASDK sdk = SelectProfilePlatformDialog(SelectedSDKActive, RemoteProfileToConnect, InitialPlatform);
     if (!sdk) return {};
-    if (isRemoteKind(sdk)) {
+    if (sdkIsRemoteKind(sdk)) {
         // The first pull comes before the SDK is added: an SDK whose files
         // could not be fetched is dropped.
-        RemoteProfileManager::RemoteProfileMgr()->SetPlatformSDK(pullView(sdk));
+        RemoteProfileManager::RemoteProfileMgr()->SetPlatformSDK(sdkPullView(sdk));
         if (!PullRemoteFiles(RemoteProfileToConnect)) return {};
     }
     const OTASDK result = AddPlatformSDK(sdk);
@@ -163,7 +160,7 @@ bool TPlatformSDKManager::SelectProfileToPullRemoteFiles(const OTASDK& PlatformS
                                                 ? profiles->GetDefaultForPlatform(platform)
                                                 : profiles->ShowSelectProfileDialog(platform);
     if (!profile) return false;
-    RemoteProfileManager::RemoteProfileMgr()->SetPlatformSDK(pullView(PlatformSDKToPullRemoteFiles));
+    RemoteProfileManager::RemoteProfileMgr()->SetPlatformSDK(sdkPullView(PlatformSDKToPullRemoteFiles));
     return PullRemoteFiles(profile);
 }
 
@@ -174,12 +171,12 @@ bool TPlatformSDKManager::CheckAndroidTools(const OTASDK& PlatformSDK)
     const auto android = Supports<IOTAPlatformSDKAndroid>(PlatformSDK);
     if (!android) return true;
     // Without the android tool the SDK is taken as it is.
-    if (!fileThere(android->GetSDKAndroidPath())) return true;
+    if (!sdkFileThere(android->GetSDKAndroidPath())) return true;
     const QString apiLevel = android->GetSDKApiLevel();
-    if (fileThere(android->GetSDKZipAlignPath()) && fileThere(android->GetSDKAdbPath())
-        && fileThere(android->GetSDKAaptPath()) && !apiLevel.isEmpty() && QFileInfo(localPathOf(apiLevel)).isDir())
+    if (sdkFileThere(android->GetSDKZipAlignPath()) && sdkFileThere(android->GetSDKAdbPath())
+        && sdkFileThere(android->GetSDKAaptPath()) && !apiLevel.isEmpty() && QFileInfo(sdkLocalPathOf(apiLevel)).isDir())
         return true;
-    const auto installer = androidInstaller();
+    const auto installer = sdkAndroidInstaller();
     if (!installer) return false;
     if (MessageDlg(QStringLiteral("Android SDK tools are required. Do you want to download and install Android SDK "
                                   "tools automatically?"),
@@ -201,28 +198,28 @@ TOTAPlatformSDKStatus TPlatformSDKManager::EnsurePlatformSDK(const IPtr<IOTAProj
                                                              const QString& PlatformName, bool ForCompile,
                                                              QString& ErrorMessage, int& HelpContext)
 {
-    if (gAndroidInstalling) return sdksOK;
+    if (gSDKAndroidInstalling) return sdksOK;
     const IPtr<IOTAPlatform> platform = PlatformManager().GetPlatform(PlatformName);
     const auto projectPlatforms = Supports<IOTAProjectPlatforms>(Project);
     if (!platform || !projectPlatforms) return sdksOK;
 
     QString personality;
     if (const auto custom = Supports<ICustomProject>(Project)) personality = custom->GetPersonality();
-    const bool isWindows = sameText(PlatformName, "Win32") || sameText(PlatformName, "Win64");
+    const bool isWindows = sdkSameText(PlatformName, "Win32") || sdkSameText(PlatformName, "Win64");
     bool needForCompile = platform->IsSDKRequiredToCompile(personality);
     if (!needForCompile && isWindows) needForCompile = IsWinAppStoreBuildType(Project);
     const bool needForRun = platform->IsSDKRequiredToRun(personality);
     if (!((ForCompile && needForCompile) || (!ForCompile && needForRun))) return sdksOK;
 
     const OTASDK sdk = GetPlatformSDK(projectPlatforms->GetSDK(PlatformName));
-    const bool isAndroid = sameText(PlatformName, "Android");
+    const bool isAndroid = sdkSameText(PlatformName, "Android");
 
     if (!sdk) {
         if (isAndroid) {
             bool installed = false;
             {
-                const AndroidInstallingFlag flag;
-                if (const auto installer = androidInstaller()) {
+                const SDKAndroidInstallingFlag flag;
+                if (const auto installer = sdkAndroidInstaller()) {
                     if (MessageDlg(QStringLiteral("Android SDK is required. Do you want to download and install "
                                                   "Android SDK automatically?"),
                                    mtConfirmation, mbYesNo, 17000)
@@ -239,7 +236,7 @@ TOTAPlatformSDKStatus TPlatformSDKManager::EnsurePlatformSDK(const IPtr<IOTAProj
     if (isAndroid) {
         bool toolsOK;
         {
-            const AndroidInstallingFlag flag;
+            const SDKAndroidInstallingFlag flag;
             toolsOK = CheckAndroidTools(sdk);
         }
         if (!toolsOK) {
@@ -250,7 +247,7 @@ TOTAPlatformSDKStatus TPlatformSDKManager::EnsurePlatformSDK(const IPtr<IOTAProj
     if (isWindows) return sdksOK;
     if (ForCompile && needForCompile) {
         const QString stored = sdk->GetSystemRoot();
-        const QString root = stored.isEmpty() ? QString() : localPathOf(stored);
+        const QString root = stored.isEmpty() ? QString() : sdkLocalPathOf(stored);
         const QDir dir(root);
         const bool there =
             !root.isEmpty() && dir.exists() && !dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty();
@@ -290,7 +287,7 @@ TDeviceRecordArray TPlatformSDKManager::AllDevicesFromOutriderClient(const QStri
         if (client.Connect())
             devices = client.GetDevices(android->GetSDKAdbPath(), android->GetSDKAndroidPath());
         else
-            error = kConnectFailed.arg(QStringLiteral("LocalHost")).arg(64211);
+            error = kSDKConnectFailed.arg(QStringLiteral("LocalHost")).arg(64211);
     } else if (Supports<IOTAPlatformSDKOSX>(sdk)) {
         const auto services = Supports<IOTARemoteProfileServices>(KestrixIDEServices());
         const IPtr<IOTARemoteProfile> profile =
@@ -309,7 +306,7 @@ TDeviceRecordArray TPlatformSDKManager::AllDevicesFromOutriderClient(const QStri
                 devices = client.GetDevices(APlatform == QLatin1String("iOSDevice32")
                                             || APlatform == QLatin1String("iOSDevice64"));
             else
-                error = kConnectFailed.arg(profile->GetHostName()).arg(profile->GetPortNumber());
+                error = kSDKConnectFailed.arg(profile->GetHostName()).arg(profile->GetPortNumber());
         }
     } else {
         error = QStringLiteral("A platform SDK is required for this operation but none has been assigned.");

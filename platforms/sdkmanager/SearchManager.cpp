@@ -21,7 +21,7 @@ namespace SearchManager {
 
 namespace {
 
-bool isDelimiter(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+bool searchIsDelimiter(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
 // Case-insensitive (ASCII) order of names, then byte order.
 bool searchNameLess(const QByteArray& a, const QByteArray& b)
@@ -164,7 +164,7 @@ void TSearchManager::Execute()
 {
     QString result;
     for (const auto& [key, step] : std::as_const(FFilesToFound)) {
-        const bool isFolder = !key.isEmpty() && isDelimiter(key.back());
+        const bool isFolder = !key.isEmpty() && searchIsDelimiter(key.back());
         const QString k = isFolder ? key.left(key.size() - 1) : key;
         const QString folder = ExtractFilePath(k);
         const QString name = ExtractFileName(k);
@@ -247,7 +247,7 @@ void FindCrtBeginLib(QString& FoundFilePath, const QStringList& FileList, const 
                      const QString& Architecture)
 {
     QString level = NDKApiLevel;
-    while (!level.isEmpty() && isDelimiter(level.back())) level.chop(1);
+    while (!level.isEmpty() && searchIsDelimiter(level.back())) level.chop(1);
     FoundFilePath = GetFilePath(FileList, level + QLatin1Char('/') + Architecture);
 }
 

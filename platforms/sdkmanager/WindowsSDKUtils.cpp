@@ -29,7 +29,7 @@ QString win10Combine(const QString& a, const QString& b)
     return a.endsWith(QLatin1Char('/')) ? a + b : a + QLatin1Char('/') + b;
 }
 
-bool holdsSignTool(const QString& Folder)
+bool win10HoldsSignTool(const QString& Folder)
 {
     if (!QFileInfo(Folder).isDir()) return false;
     const QStringList forms = SearchManager::ToolNameForms(QStringLiteral("signtool.exe"));
@@ -39,13 +39,13 @@ bool holdsSignTool(const QString& Folder)
     return false;
 }
 
-QString searchBinFolder(const QString& Folder, const QString& Arch, int Depth)
+QString win10SearchBinFolder(const QString& Folder, const QString& Arch, int Depth)
 {
     const QString candidate = win10Combine(Folder, Arch);
-    if (holdsSignTool(candidate)) return candidate;
+    if (win10HoldsSignTool(candidate)) return candidate;
     if (Depth > 64) return {};
     for (const QString& sub : win10SubFolders(Folder)) {
-        const QString r = searchBinFolder(win10Combine(Folder, sub), Arch, Depth + 1);
+        const QString r = win10SearchBinFolder(win10Combine(Folder, sub), Arch, Depth + 1);
         if (!r.isEmpty()) return r;
     }
     return {};
@@ -107,7 +107,7 @@ QString GetWin10SDKBinPath(const QString& Root, bool Is64BitSystem)
     if (Root.isEmpty()) return {};
     const QString arch = Is64BitSystem ? QStringLiteral("x64") : QStringLiteral("x86");
     const QString bin = win10Combine(Root, QStringLiteral("bin"));
-    const QString found = searchBinFolder(bin, arch, 0);
+    const QString found = win10SearchBinFolder(bin, arch, 0);
     return found.isEmpty() ? win10Combine(bin, arch) : found;
 }
 

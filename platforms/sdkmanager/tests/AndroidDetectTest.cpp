@@ -25,7 +25,7 @@ namespace {
 const QString kDebianSDK = QStringLiteral("/usr/lib/android-sdk");
 const QString kDebianJDK = QStringLiteral("/usr/lib/jvm/java-17-openjdk-amd64");
 
-void touch(const QString& path, const QByteArray& bytes = QByteArray("x"))
+void detectTouch(const QString& path, const QByteArray& bytes = QByteArray("x"))
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -36,26 +36,26 @@ void touch(const QString& path, const QByteArray& bytes = QByteArray("x"))
 // A small NDK: two toolchains (only 4.9's linker and strip tool carry the
 // binutils version text), three API levels, two STL versions, two
 // gdbservers of which the one listed second is the ARM one.
-void makeNDK(const QString& ndk)
+void detectMakeNDK(const QString& ndk)
 {
     for (const char* v : {"4.8", "4.9"}) {
         const QString bin = ndk + "/toolchains/arm-linux-androideabi-" + v + "/prebuilt/linux-x86_64/bin/";
         const QByteArray text = QByteArray(v) == "4.9" ? "\x7f" "ELF GNU ld (GNU Binutils) 2.21\n" : "\x7f" "ELF GNU ld (GNU Binutils) 2.20\n";
-        touch(bin + "arm-linux-androideabi-ld", text);
-        touch(bin + "arm-linux-androideabi-strip", text);
+        detectTouch(bin + "arm-linux-androideabi-ld", text);
+        detectTouch(bin + "arm-linux-androideabi-strip", text);
     }
     for (const char* level : {"android-9", "android-19", "android-21"})
         for (const char* arch : {"arch-arm", "arch-x86"})
-            touch(ndk + "/platforms/" + level + "/" + arch + "/usr/lib/crtbegin_so.o");
+            detectTouch(ndk + "/platforms/" + level + "/" + arch + "/usr/lib/crtbegin_so.o");
     for (const char* v : {"4.8", "4.9"})
         for (const char* abi : {"armeabi-v7a", "x86"})
-            touch(ndk + "/sources/cxx-stl/gnu-libstdc++/" + v + "/libs/" + abi + "/libgnustl_static.a");
-    touch(ndk + "/prebuilt/a-x86-gdb/gdbserver", "<architecture>i386</architecture>");
-    touch(ndk + "/prebuilt/arm-gdb/gdbserver", "gdbserver <architecture>arm</architecture>");
+            detectTouch(ndk + "/sources/cxx-stl/gnu-libstdc++/" + v + "/libs/" + abi + "/libgnustl_static.a");
+    detectTouch(ndk + "/prebuilt/a-x86-gdb/gdbserver", "<architecture>i386</architecture>");
+    detectTouch(ndk + "/prebuilt/arm-gdb/gdbserver", "gdbserver <architecture>arm</architecture>");
 }
 
 // The JDK keys of the machine registry: CurrentVersion and its JavaHome.
-void setJDKKey(TRegistryView view, const QString& key, const QString& version, const QString& home)
+void detectSetJDKKey(TRegistryView view, const QString& key, const QString& version, const QString& home)
 {
     TMachineRegistry reg(view);
     ASSERT_TRUE(reg.OpenKey(key, true));
@@ -64,7 +64,7 @@ void setJDKKey(TRegistryView view, const QString& key, const QString& version, c
     reg.WriteString("JavaHome", home);
 }
 
-QString found(TSearchManager& s)
+QString searchFound(TSearchManager& s)
 {
     s.Execute();
     return s.FoundFilePath();
@@ -90,37 +90,37 @@ protected:
 
 TEST_F(AndroidDetectTest, FirstMatchTakesTheFirstFolderInNameOrderAndMatchesLinuxNamesWithoutCase)
 {
-    touch(path("sdk/b-tools/ZipAlign.exe"));
-    touch(path("sdk/A-tools/deep/zipalign"));
-    touch(path("sdk/c/Zipalign.EXE"));
+    detectTouch(path("sdk/b-tools/ZipAlign.exe"));
+    detectTouch(path("sdk/A-tools/deep/zipalign"));
+    detectTouch(path("sdk/c/Zipalign.EXE"));
     QString stored;
     int terminated = 0;
     TSearchManager s([&](const QString& v) { stored = v; }, [&] { ++terminated; });
     s.AddFileToFound(SearchKey(path("sdk"), "ZipAlign.exe"));
-    EXPECT_EQ(found(s), path("sdk/A-tools/deep/zipalign"));
+    EXPECT_EQ(searchFound(s), path("sdk/A-tools/deep/zipalign"));
     EXPECT_EQ(stored, path("sdk/A-tools/deep/zipalign"));
     EXPECT_EQ(terminated, 1);
 }
 
 TEST_F(AndroidDetectTest, FolderModeAnswersTheFolderWithoutDelimiterAndARootHoldingTheNameAtOnce)
 {
-    touch(path("ndk/platforms/android-19/arch-arm/x"));
-    touch(path("ndk/platforms/android-9/arch-arm/x"));
+    detectTouch(path("ndk/platforms/android-19/arch-arm/x"));
+    detectTouch(path("ndk/platforms/android-9/arch-arm/x"));
     TSearchManager s({}, {});
     s.AddFileToFound(SearchKey(path("ndk"), "android-19\\"));
-    EXPECT_EQ(found(s), path("ndk/platforms/android-19"));
+    EXPECT_EQ(searchFound(s), path("ndk/platforms/android-19"));
 
     TSearchManager inside({}, {});
     inside.AddFileToFound(path("ndk/platforms/android-19/arch-arm/android-19/"));
-    EXPECT_EQ(found(inside), path("ndk/platforms/android-19/arch-arm"));
+    EXPECT_EQ(searchFound(inside), path("ndk/platforms/android-19/arch-arm"));
 }
 
 TEST_F(AndroidDetectTest, ListModeDoesNotEnterAFolderWithAMatchAndJoinsKeysOfOneRun)
 {
-    touch(path("r/x/gdbserver"));
-    touch(path("r/x/sub/gdbserver"));
-    touch(path("r/y/gdbserver"));
-    touch(path("r/z/libgnustl_static.a"));
+    detectTouch(path("r/x/gdbserver"));
+    detectTouch(path("r/x/sub/gdbserver"));
+    detectTouch(path("r/y/gdbserver"));
+    detectTouch(path("r/z/libgnustl_static.a"));
     QStringList seen;
     TSearchManager s({}, {});
     const auto first = [&](TSearchManager*, QString& f, const QStringList& list) {
@@ -130,7 +130,7 @@ TEST_F(AndroidDetectTest, ListModeDoesNotEnterAFolderWithAMatchAndJoinsKeysOfOne
     s.AddFileToFound(SearchKey(path("r"), "gdbserver"), first);
     s.AddFileToFound(SearchKey(path("r"), "libgnustl_static.a"),
                      [&](TSearchManager*, QString& f, const QStringList& list) { f = list.last(); });
-    EXPECT_EQ(found(s), path("r/x/gdbserver") + ";" + path("r/z/libgnustl_static.a"));
+    EXPECT_EQ(searchFound(s), path("r/x/gdbserver") + ";" + path("r/z/libgnustl_static.a"));
     EXPECT_EQ(seen, QStringList({path("r/x/gdbserver"), path("r/y/gdbserver")}));
     // The list is not cleared between keys: the second step saw both.
     EXPECT_EQ(s.FileList().size(), 3);
@@ -139,7 +139,7 @@ TEST_F(AndroidDetectTest, ListModeDoesNotEnterAFolderWithAMatchAndJoinsKeysOfOne
 
 TEST_F(AndroidDetectTest, BadRootsSearchNothingAndKeepValues)
 {
-    touch(path("afile"));
+    detectTouch(path("afile"));
     struct Case {
         const char* what;
         QString root;
@@ -149,7 +149,7 @@ TEST_F(AndroidDetectTest, BadRootsSearchNothingAndKeepValues)
         int stored = 0;
         TSearchManager s([&](const QString&) { ++stored; }, {});
         s.AddFileToFound(SearchKey(c.root, "afile"));
-        EXPECT_EQ(found(s), QString()) << c.what;
+        EXPECT_EQ(searchFound(s), QString()) << c.what;
         EXPECT_EQ(stored, 0) << c.what;
     }
     // An empty root leaves the finder's item as it was, also for the JDK.
@@ -164,12 +164,12 @@ TEST_F(AndroidDetectTest, BadRootsSearchNothingAndKeepValues)
 TEST_F(AndroidDetectTest, UnreadableFolderIsNotSearched)
 {
     if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
-    touch(path("r/closed/adb"));
-    touch(path("r/open/adb"));
+    detectTouch(path("r/closed/adb"));
+    detectTouch(path("r/open/adb"));
     ASSERT_TRUE(QFile::setPermissions(path("r/closed"), QFileDevice::Permissions()));
     TSearchManager s({}, {});
     s.AddFileToFound(SearchKey(path("r"), "Adb.exe"));
-    EXPECT_EQ(found(s), path("r/open/adb"));
+    EXPECT_EQ(searchFound(s), path("r/open/adb"));
     QFile::setPermissions(path("r/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
@@ -179,7 +179,7 @@ TEST_F(AndroidDetectTest, ByteSearchAnswersMinusOneForNotFoundAndZeroForTheStart
     EXPECT_EQ(FindAnsiInMemStream("xx(GNU", "(GNU"), 2);
     EXPECT_EQ(FindAnsiInMemStream("nothing", "(GNU"), -1);
     // A file whose text starts at offset 0 counts as a match.
-    touch(path("ld"), "(GNU Binutils) 2.21");
+    detectTouch(path("ld"), "(GNU Binutils) 2.21");
     EXPECT_EQ(GetFileByText({path("missing"), path("ld")}, "(GNU Binutils) 2.21"), path("ld"));
 }
 
@@ -201,7 +201,7 @@ TEST_F(AndroidDetectTest, CandidateThatCannotBeReadLeavesTheDetectionWithItsName
 
 TEST_F(AndroidDetectTest, FinderPicksTheNDKItemsByTheirRules)
 {
-    makeNDK(path("ndk"));
+    detectMakeNDK(path("ndk"));
     TAndroidSDKFinder finder(AndroidSDKFinder::DefaultSDKConfig(QString(), path("ndk")));
     EXPECT_FALSE(finder.AutoDetectPaths());
     const QString bin49 = path("ndk/toolchains/arm-linux-androideabi-4.9/prebuilt/linux-x86_64/bin/");
@@ -221,8 +221,8 @@ TEST_F(AndroidDetectTest, FinderOnDebiansSDKAndJDKFoundThroughTheRegistryView)
 {
     if (!QFileInfo(kDebianSDK + "/platform-tools/adb").isFile() || !QFileInfo(kDebianJDK + "/bin/keytool").isFile())
         GTEST_SKIP() << "Debian's android-sdk tree or openjdk-17 is not installed (scripts/install-deps.sh)";
-    setJDKKey(rv64, "SOFTWARE\\JavaSoft\\JDK", "17", kDebianJDK);
-    makeNDK(path("ndk"));
+    detectSetJDKKey(rv64, "SOFTWARE\\JavaSoft\\JDK", "17", kDebianJDK);
+    detectMakeNDK(path("ndk"));
     TAndroidSDKFinder finder(AndroidSDKFinder::DefaultSDKConfig(kDebianSDK, path("ndk")));
     EXPECT_FALSE(finder.AutoDetectPaths());
     EXPECT_EQ(finder.Value("JDKPath"), kDebianJDK);
@@ -243,17 +243,17 @@ TEST_F(AndroidDetectTest, FinderOnDebiansSDKAndJDKFoundThroughTheRegistryView)
 
 TEST_F(AndroidDetectTest, FinderThatIsValidReturnsAtOnceAndKeepsItsJDKPath)
 {
-    makeNDK(path("ndk"));
-    touch(path("sdk/tools/android"));
-    touch(path("sdk/build-tools/zipalign"));
-    touch(path("sdk/platform-tools/adb"));
-    touch(path("sdk/build-tools/aapt"));
-    touch(path("sdk/platforms/android-26/android.jar"));
-    touch(path("sdk/platforms/android-9/android.jar"));
-    touch(path("sdk/tools/source.properties"), "Pkg.Desc=Android SDK Tools\r\npkg.revision=24.4.1\r\n");
-    touch(path("jdk/bin/keytool"));
-    touch(path("jdk/bin/jarsigner"));
-    setJDKKey(rv32, "SOFTWARE\\JavaSoft\\Java Development Kit", "1.8", path("jdk"));
+    detectMakeNDK(path("ndk"));
+    detectTouch(path("sdk/tools/android"));
+    detectTouch(path("sdk/build-tools/zipalign"));
+    detectTouch(path("sdk/platform-tools/adb"));
+    detectTouch(path("sdk/build-tools/aapt"));
+    detectTouch(path("sdk/platforms/android-26/android.jar"));
+    detectTouch(path("sdk/platforms/android-9/android.jar"));
+    detectTouch(path("sdk/tools/source.properties"), "Pkg.Desc=Android SDK Tools\r\npkg.revision=24.4.1\r\n");
+    detectTouch(path("jdk/bin/keytool"));
+    detectTouch(path("jdk/bin/jarsigner"));
+    detectSetJDKKey(rv32, "SOFTWARE\\JavaSoft\\Java Development Kit", "1.8", path("jdk"));
     TAndroidSDKFinder finder(AndroidSDKFinder::DefaultSDKConfig(path("sdk"), path("ndk")));
     EXPECT_TRUE(finder.AutoDetectPaths());
     EXPECT_EQ(finder.Value("SDKVersion"), "24.4.1");
@@ -275,14 +275,14 @@ TEST_F(AndroidDetectTest, JDKLookupTriesTheThreeKeysThenJavaHome)
                                                            : QString());
     qputenv("JAVA_HOME", QFile::encodeName(home));
     EXPECT_EQ(TAndroidSDKFinder::GetJavaJDKBasePath(), home);
-    setJDKKey(rv64, newKey, "17", c);
+    detectSetJDKKey(rv64, newKey, "17", c);
     EXPECT_EQ(TAndroidSDKFinder::GetJavaJDKBasePath(), c);
-    setJDKKey(rv64, oldKey, "1.8", b);
+    detectSetJDKKey(rv64, oldKey, "1.8", b);
     EXPECT_EQ(TAndroidSDKFinder::GetJavaJDKBasePath(), b);
-    setJDKKey(rv32, oldKey, "1.7", a);
+    detectSetJDKKey(rv32, oldKey, "1.7", a);
     EXPECT_EQ(TAndroidSDKFinder::GetJavaJDKBasePath(), a);
     // A JavaHome that is no folder passes to the next try.
-    setJDKKey(rv32, oldKey, "1.7", path("gone"));
+    detectSetJDKKey(rv32, oldKey, "1.7", path("gone"));
     EXPECT_EQ(TAndroidSDKFinder::GetJavaJDKBasePath(), b);
     // The two views are separate.
     TMachineRegistry reg(rv32);
@@ -315,7 +315,7 @@ TEST_F(AndroidDetectTest, ApiLevelListsAndVersionFile)
         {"Pkg.Desc=tools\n", true, ""},
     };
     for (const Case& c : cases) {
-        touch(path("s/tools/source.properties"), c.text);
+        detectTouch(path("s/tools/source.properties"), c.text);
         QString v = "old";
         EXPECT_EQ(TPlatformSDKAndroid::GetAndroidSDKVersion(path("s"), v), c.ok) << c.text.constData();
         EXPECT_EQ(v, c.version) << c.text.constData();
@@ -329,11 +329,11 @@ TEST_F(AndroidDetectTest, ApiLevelListsAndVersionFile)
 TEST_F(AndroidDetectTest, SDKObjectDetectsWithTheLocalAgentsTargetListAndKeepsItsJDKPath)
 {
     if (!QFileInfo(kDebianJDK + "/bin/keytool").isFile()) GTEST_SKIP() << "openjdk-17 is not installed";
-    makeNDK(path("ndk"));
+    detectMakeNDK(path("ndk"));
     const QString sdk = path("sdk");
-    touch(sdk + "/build-tools/zipalign");
-    touch(sdk + "/platform-tools/adb");
-    touch(sdk + "/build-tools/aapt");
+    detectTouch(sdk + "/build-tools/zipalign");
+    detectTouch(sdk + "/platform-tools/adb");
+    detectTouch(sdk + "/build-tools/aapt");
     QDir().mkpath(sdk + "/platforms/android-26");
     // The android tool: the stand-in answering "list targets -c".
     QDir().mkpath(sdk + "/tools");
@@ -341,14 +341,14 @@ TEST_F(AndroidDetectTest, SDKObjectDetectsWithTheLocalAgentsTargetListAndKeepsIt
     ASSERT_TRUE(QFile::link(QFile::decodeName(qgetenv("KX_FAKESDKTOOL")), tool));
     const QJsonObject rule{{"args", QJsonArray{"list", "targets", "-c"}},
                            {"stdout", "android-21\nGoogle Inc.:Google APIs:21\nandroid-26\n"}};
-    touch(tool + ".json", QJsonDocument(QJsonObject{{"rules", QJsonArray{rule}}}).toJson());
+    detectTouch(tool + ".json", QJsonDocument(QJsonObject{{"rules", QJsonArray{rule}}}).toJson());
 
     auto* obj = new TPlatformSDKAndroid;
     const IPtr<IOTAPlatformSDKAndroid> a(obj);
     a->SetSystemRoot(sdk);
     a->SetNDKBasePath(path("ndk"));
     a->SetJDKPath(kDebianJDK);
-    setJDKKey(rv64, "SOFTWARE\\JavaSoft\\JDK", "17", path("elsewhere"));
+    detectSetJDKKey(rv64, "SOFTWARE\\JavaSoft\\JDK", "17", path("elsewhere"));
     EXPECT_TRUE(a->AutoDetectPaths());
     EXPECT_EQ(a->GetJDKPath(), kDebianJDK);
     EXPECT_EQ(a->GetSDKAndroidPath(), tool);

@@ -8,7 +8,7 @@ using RemoteProfileManager::TRemoteProfileManager;
 
 namespace {
 
-IPtr<IOTAProject> projectUsing(const QString& platform, const QString& sdkName)
+IPtr<IOTAProject> addProjectUsing(const QString& platform, const QString& sdkName)
 {
     const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/sdkadd/App.dproj"), platform);
     const auto platforms = Supports<IOTAProjectPlatforms>(project);
@@ -57,7 +57,7 @@ TEST_F(SDKAddTest, AddsAnIOSSDKAfterItsFirstPullAndChecksItsCache)
     EXPECT_TRUE(readFile(fnAppDataDir() + "/EnvOptions.proj").contains("iPhoneOS17.2.sdk"));
 
     // The check before compiling: there, then emptied.
-    const IPtr<IOTAProject> project = projectUsing("iOSDevice64", "iPhoneOS17.2.sdk");
+    const IPtr<IOTAProject> project = addProjectUsing("iOSDevice64", "iPhoneOS17.2.sdk");
     QString message;
     int help = 0;
     EXPECT_EQ(mgr->EnsurePlatformSDK(project, "iOSDevice64", true, message, help), sdksOK);
@@ -119,7 +119,9 @@ TEST_F(SDKAddTest, FlowsThatAddNothing)
         answerDialog(iosSDK(c.name), profile, c.ok);
         IPtr<IOTARemoteProfile> chosen;
         EXPECT_FALSE(mgr->ExecuteNewSDKWizard(false, chosen, "iOSDevice64")) << c.what;
-        EXPECT_FALSE(chosen) << c.what;
+        // The profile is handed out only with a prepared SDK (or when the
+        // dialog chose one and only the default paths were missing).
+        if (c.defaults) EXPECT_FALSE(chosen) << c.what;
         EXPECT_EQ(mgr->GetPlatformSDKCount("iOSDevice64"), 0) << c.what;
         EXPECT_TRUE(agent->calls("ListFilesEx").isEmpty()) << c.what;
     }

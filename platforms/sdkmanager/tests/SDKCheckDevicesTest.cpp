@@ -12,7 +12,7 @@
 
 namespace {
 
-IPtr<IOTAProject> projectFor(const QString& platform, const QString& sdkName, const QString& buildType = QString())
+IPtr<IOTAProject> checkProjectFor(const QString& platform, const QString& sdkName, const QString& buildType = QString())
 {
     const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/sdkcheck/App.dproj"), platform);
     const auto platforms = Supports<IOTAProjectPlatforms>(project);
@@ -28,7 +28,7 @@ IPtr<IOTAProject> projectFor(const QString& platform, const QString& sdkName, co
     return project;
 }
 
-void fakeTool(const QString& path, const QJsonArray& rules)
+void checkFakeTool(const QString& path, const QJsonArray& rules)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     ASSERT_TRUE(QFile::link(QFile::decodeName(qgetenv("KX_FAKESDKTOOL")), path));
@@ -37,7 +37,7 @@ void fakeTool(const QString& path, const QJsonArray& rules)
     f.write(QJsonDocument(QJsonObject{{"rules", rules}}).toJson());
 }
 
-QJsonObject answer(const QStringList& args, const QString& out)
+QJsonObject checkToolAnswer(const QStringList& args, const QString& out)
 {
     return {{"args", QJsonArray::fromStringList(args)}, {"stdout", out}};
 }
@@ -119,7 +119,7 @@ TEST_F(SDKCheckTest, StatusesOfTheCheck)
     for (const Case& c : cases) {
         QString message;
         int help = -1;
-        EXPECT_EQ(mgr->EnsurePlatformSDK(projectFor(c.platform == "Nowhere" ? "Win32" : c.platform, c.sdk, c.buildType),
+        EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor(c.platform == "Nowhere" ? "Win32" : c.platform, c.sdk, c.buildType),
                                          c.platform, c.forCompile, message, help),
                   c.status)
             << c.what;
@@ -132,13 +132,13 @@ TEST_F(SDKCheckTest, StatusesOfTheCheck)
     // The cache folder there and filled: fine.
     writeFile(sdksDir() + "/MacOSX14.2.sdk/usr/include/stdio.h", "x");
     int help = 0;
-    EXPECT_EQ(mgr->EnsurePlatformSDK(projectFor("OSX64", "MacOSX14.2.sdk"), "OSX64", true, message, help), sdksOK);
+    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("OSX64", "MacOSX14.2.sdk"), "OSX64", true, message, help), sdksOK);
 }
 
 TEST_F(SDKCheckTest, AndroidWithoutSDKAsksTheInstallerService)
 {
     TPlatformSDKManager* mgr = PlatformSDKMgr();
-    const IPtr<IOTAProject> project = projectFor("Android", "");
+    const IPtr<IOTAProject> project = checkProjectFor("Android", "");
     QString message;
     int help = 0;
     // No installer service: no question, status 2.
@@ -148,7 +148,7 @@ TEST_F(SDKCheckTest, AndroidWithoutSDKAsksTheInstallerService)
 
     TAndroidInstallerStandIn* installer = addInstaller();
     struct Case {
-        TModalResult answer;
+        TModalResult reply;
         bool installed;
         TOTAPlatformSDKStatus status;
         QStringList calls;
@@ -162,7 +162,7 @@ TEST_F(SDKCheckTest, AndroidWithoutSDKAsksTheInstallerService)
         installer->Calls.clear();
         installer->SDKAnswer = c.installed;
         kx::DialogScript::clear();
-        kx::DialogScript::push(c.answer);
+        kx::DialogScript::push(c.reply);
         help = 0;
         EXPECT_EQ(mgr->EnsurePlatformSDK(project, "Android", true, message, help), c.status);
         EXPECT_EQ(installer->Calls, c.calls);
@@ -186,10 +186,10 @@ TEST_F(SDKCheckTest, AndroidToolsCheckAndTheReentryFlag)
     int help = 0;
     // No android tool: passes although adb is missing, then the cache (the
     // SDK root) is there.
-    EXPECT_EQ(mgr->EnsurePlatformSDK(projectFor("Android", "NoTool"), "Android", true, message, help), sdksOK);
-    EXPECT_EQ(mgr->EnsurePlatformSDK(projectFor("Android", "Complete"), "Android", true, message, help), sdksOK);
+    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoTool"), "Android", true, message, help), sdksOK);
+    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "Complete"), "Android", true, message, help), sdksOK);
     // Incomplete without an installer: status 3 with 16316, no message.
-    EXPECT_EQ(mgr->EnsurePlatformSDK(projectFor("Android", "NoAdb"), "Android", false, message, help), sdksIncomplete);
+    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoAdb"), "Android", false, message, help), sdksIncomplete);
     EXPECT_EQ(help, 16316);
     EXPECT_EQ(message, QString());
 
@@ -200,11 +200,11 @@ TEST_F(SDKCheckTest, AndroidToolsCheckAndTheReentryFlag)
         QString m;
         int h = 0;
         EXPECT_TRUE(AndroidInstallQuestionOpen());
-        inner = mgr->EnsurePlatformSDK(projectFor("Android", "NoAdb"), "Android", true, m, h);
+        inner = mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoAdb"), "Android", true, m, h);
     };
     installer->ToolsAnswer = true;
     kx::DialogScript::push(mrYes);
-    EXPECT_EQ(mgr->EnsurePlatformSDK(projectFor("Android", "NoAdb"), "Android", true, message, help), sdksOK);
+    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoAdb"), "Android", true, message, help), sdksOK);
     EXPECT_EQ(inner, sdksOK);
     EXPECT_EQ(installer->Calls, QStringList({"InstallAndroidSDKTools"}));
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
@@ -215,9 +215,9 @@ TEST_F(SDKCheckTest, AndroidToolsCheckAndTheReentryFlag)
     installer->OnCall = nullptr;
     installer->ToolsAnswer = false;
     kx::DialogScript::push(mrYes);
-    EXPECT_EQ(mgr->EnsurePlatformSDK(projectFor("Android", "NoAdb"), "Android", true, message, help), sdksIncomplete);
+    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoAdb"), "Android", true, message, help), sdksIncomplete);
     kx::DialogScript::push(mrNo);
-    EXPECT_EQ(mgr->EnsurePlatformSDK(projectFor("Android", "NoAdb"), "Android", true, message, help), sdksIncomplete);
+    EXPECT_EQ(mgr->EnsurePlatformSDK(checkProjectFor("Android", "NoAdb"), "Android", true, message, help), sdksIncomplete);
     EXPECT_EQ(installer->Calls.size(), 2);
 }
 
@@ -232,10 +232,10 @@ TEST_F(SDKCheckTest, AndroidDevicesThroughTheLocalAgent)
     sdk->SetPlatformName("Android");
     const QString adb = path("droid/platform-tools/adb");
     const QString android = path("droid/tools/android");
-    fakeTool(adb, {answer({"devices"}, "List of devices attached\nACME01\tdevice\n\n"),
-                   answer({"-s", "ACME01", "shell", "getprop", "ro.product.model"}, "Rocket\n"),
-                   answer({"-s", "ACME01", "shell", "dumpsys", "window"}, "  init=480x800 160dpi base=480x800\n")});
-    fakeTool(android, {answer({"list", "avd"}, "    Name: Nexus_5\n  Target: Android 4.4.2 (API level 19)\n---------\n")});
+    checkFakeTool(adb, {checkToolAnswer({"devices"}, "List of devices attached\nACME01\tdevice\n\n"),
+                   checkToolAnswer({"-s", "ACME01", "shell", "getprop", "ro.product.model"}, "Rocket\n"),
+                   checkToolAnswer({"-s", "ACME01", "shell", "dumpsys", "window"}, "  init=480x800 160dpi base=480x800\n")});
+    checkFakeTool(android, {checkToolAnswer({"list", "avd"}, "    Name: Nexus_5\n  Target: Android 4.4.2 (API level 19)\n---------\n")});
     a->SetSDKAdbPath(adb);
     a->SetSDKAndroidPath(android);
     mgr->AddPlatformSDK(sdk);
