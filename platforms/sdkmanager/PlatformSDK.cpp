@@ -219,8 +219,6 @@ void TPlatformSDKAndroid::Assign(const IPtr<IOTAPlatformSDK180>& PlatformSDK)
     SetGnuSTLVersion(a->GetGnuSTLVersion());
 }
 
-bool TPlatformSDKAndroid::AutoDetectPaths() { return false; }
-
 // ---- Windows 10 ---------------------------------------------------------------------------
 
 void TPlatformSDKWin10::Assign(const IPtr<IOTAPlatformSDK180>& PlatformSDK)

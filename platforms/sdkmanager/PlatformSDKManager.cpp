@@ -396,45 +396,4 @@ bool TPlatformSDKManager::ShowPlatformPropertiesDialog(const IPtr<IOTAProject>&,
 
 QString TPlatformSDKManager::GetPlatformSDKName(const QString&) { return {}; }
 
-// ---- adding SDKs, the remote mirror, devices, the SDK check ----------------------------------
-// Their slots are taken now; the Add-SDK flow and the remote mirror
-// complete them.
-
-OTASDK TPlatformSDKManager::ExecuteNewSDKWizard(bool SelectedSDKActive, const QString& InitialPlatform)
-{
-    IPtr<IOTARemoteProfile> profile;
-    return ExecuteNewSDKWizard(SelectedSDKActive, profile, InitialPlatform);
-}
-
-OTASDK TPlatformSDKManager::ExecuteNewSDKWizard(bool, IPtr<IOTARemoteProfile>&, const QString&) { return {}; }
-
-OTASDK TPlatformSDKManager::SelectProfilePlatformDialog(bool, IPtr<IOTARemoteProfile>&, const QString&) { return {}; }
-
-bool TPlatformSDKManager::SelectProfileToPullRemoteFiles(const OTASDK& PlatformSDKToPullRemoteFiles)
-{
-    return SelectProfileToPullRemoteFiles(PlatformSDKToPullRemoteFiles, QString());
-}
-
-bool TPlatformSDKManager::SelectProfileToPullRemoteFiles(const OTASDK&, const QString&) { return false; }
-
-TOTAPlatformSDKStatus TPlatformSDKManager::EnsurePlatformSDK(const IPtr<IOTAProject>& Project,
-                                                             const QString& PlatformName, bool ForCompile,
-                                                             QString& ErrorMessage)
-{
-    int helpContext = 0;
-    return EnsurePlatformSDK(Project, PlatformName, ForCompile, ErrorMessage, helpContext);
-}
-
-TOTAPlatformSDKStatus TPlatformSDKManager::EnsurePlatformSDK(const IPtr<IOTAProject>&, const QString&, bool, QString&,
-                                                             int&)
-{
-    return sdksOK;
-}
-
-TDeviceRecordArray TPlatformSDKManager::AllDevicesFromOutriderClient(const QString&, const QString&, const QString&,
-                                                                     bool)
-{
-    return {};
-}
-
 } // namespace PlatformSDKManager

@@ -26,6 +26,8 @@ struct TDeviceRecord {
     QString Target;
     bool Connected = false;
     bool Online = false;
+    QString Platform;
+    QString RemoteProfileName;
     std::int32_t Height = 0;
     std::int32_t Width = 0;
     std::int32_t Density = 0;

@@ -11,6 +11,9 @@
 class RTL_EXPORT Exception : public std::exception {
 public:
     explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    Exception(QString message, int helpContext)
+        : message_(std::move(message)), utf8_(message_.toUtf8()), helpContext_(helpContext)
+    { }
     ~Exception() override;
 
     const QString& Message() const { return message_; }
@@ -19,9 +22,14 @@ public:
     virtual QString ClassName() const { return QStringLiteral("Exception"); }
     const char* what() const noexcept override { return utf8_.constData(); }
 
+    // The help topic the message box of the exception offers; 0 for none.
+    int HelpContext() const { return helpContext_; }
+    void SetHelpContext(int helpContext) { helpContext_ = helpContext; }
+
 private:
     QString message_;
     QByteArray utf8_;
+    int helpContext_ = 0;
 };
 
 // Raised to leave an operation silently: callers catch it and show nothing.

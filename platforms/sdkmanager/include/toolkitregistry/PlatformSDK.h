@@ -260,9 +260,21 @@ public:
     void SetCorvaneNDKLibraryPath(const QString& Value) override { SetField(FCorvaneNDKLibraryPath, Value); }
     void SetGnuSTLVersion(const QString& Value) override { SetField(FGnuSTLVersion, Value); }
     void Assign(const IPtr<IOTAPlatformSDK180>& PlatformSDK) override;
-    // The detection of the tool paths comes with the Android SDK detection;
-    // until then it finds nothing.
+    // Searches every tool and folder that is not valid below the SDK
+    // (SystemRoot), NDK and JDK roots (the JDK root is used as it stands);
+    // true when all are valid afterwards.  The SDK API levels come from the
+    // local agent's target list of the android tool.  Raises the file
+    // error of a candidate file that cannot be read.
     bool AutoDetectPaths() override;
+    bool ValidateFields();
+    // "Pkg.Revision" of "<Path>/tools/source.properties".
+    static bool GetAndroidSDKVersion(const QString& Path, QString& SDKVersion);
+    // The "android-N" folders of a folder, by number, and the last of them.
+    static QStringList GetNDKApiLevels(const QString& NDKApiLevelLocation);
+    static QString GetLastNDKApiLevel(const QString& NDKApiLevelLocation);
+    // The Android targets ("android-N") that the local agent lists for the
+    // android tool; empty when it cannot connect or the tool fails.
+    static QStringList GetSDKApiLevels(const QString& AndroidToolPath);
     void SetDefaultToolsAndPaths() { }
 
 private:

@@ -66,6 +66,8 @@ struct TPathsType {
     RAClientBase::TRAPathArray Frameworks;
 };
 
+class TPlatformSDKManager;
+
 // The SDKs of one platform; index 0 is its default.
 using TPlatformSDKList = QList<IPtr<IOTAPlatformSDK>>;
 // Platform id (case-sensitive) to its list, in key order.
@@ -98,11 +100,24 @@ struct TOOLKITREGISTRY_EXPORT TPlatformSDKEvents {
 };
 
 // The UI units set these in their initialization and clear them in their
-// finalization: the "Add a New SDK" dialog (answers the SDK to add, or
-// null) and the Android wizard's update run of an SDK.
+// finalization: the "Add a New SDK" dialog and the Android wizard's update
+// run of an SDK.
+//
+// The dialog (given the service, which it does not keep) answers true when
+// it closed with OK, with the SDK chosen and
+// prepared (null when none), the remote profile chosen for it and the state
+// of its check box "&Make the selected SDK active" (which starts as
+// SelectedSDKActive).
+struct TNewSDKDialogResult {
+    OTASDK SDK;
+    IPtr<IOTARemoteProfile> Profile;
+    bool MakeActive = false;
+};
 using TExecuteNewSDKDialogFunc =
-    std::function<OTASDK(const IPtr<IPlatformSDKManager>& Manager, bool SelectedSDKActive,
-                         const QString& InitialPlatform, IPtr<IOTARemoteProfile>& RemoteProfileToConnect)>;
+    std::function<bool(TPlatformSDKManager* Manager, bool SelectedSDKActive,
+                       const QString& InitialPlatform, TNewSDKDialogResult& Result)>;
+// Runs the Android wizard in update mode on the SDK's root; true when it
+// completed and its answers were copied into the SDK.
 using TUpdateAndroidSDKFunc = std::function<bool(const OTASDK& PlatformSDK)>;
 TOOLKITREGISTRY_EXPORT extern TExecuteNewSDKDialogFunc ExecuteNewSDKDialogFunc;
 TOOLKITREGISTRY_EXPORT extern TUpdateAndroidSDKFunc UpdateAndroidSDKFunc;
@@ -206,8 +221,7 @@ public:
     IPtr<IOTARemoteProfileServices> GetProfileMgr() override { return FProfileMgr; }
     void SetProfileMgr(const IPtr<IOTARemoteProfileServices>& Value) override { FProfileMgr = Value; }
 
-    // ---- adding SDKs, remote mirror, devices and the SDK check (their
-    // behaviour comes with the Add-SDK flow and the remote mirror) ----
+    // ---- adding SDKs, remote mirror, devices and the SDK check ----
     OTASDK ExecuteNewSDKWizard(bool SelectedSDKActive, const QString& InitialPlatform) override;
     OTASDK ExecuteNewSDKWizard(bool SelectedSDKActive, IPtr<IOTARemoteProfile>& RemoteProfileToConnect,
                                const QString& InitialPlatform) override;
@@ -222,6 +236,13 @@ public:
                                             bool ForCompile, QString& ErrorMessage, int& HelpContext) override;
     TDeviceRecordArray AllDevicesFromOutriderClient(const QString& APlatform, const QString& ARemoteProfileName,
                                                     const QString& ASDKName, bool AVerboseMode) override;
+    // Pulls the path items of the SDK last given to the process-wide remote
+    // profile service's SetPlatformSDK over Profile into its cache.
+    bool PullRemoteFiles(const IPtr<IOTARemoteProfile>& Profile);
+    // The Android tools check of EnsurePlatformSDK (true for other kinds);
+    // asks the host's Android installer service when the tools are not
+    // complete.
+    bool CheckAndroidTools(const OTASDK& PlatformSDK);
 
 private:
     // The change callback of the SDKs this instance makes; it reaches the
@@ -245,6 +266,10 @@ private:
 // The process-wide service, made on first use over the host's settings
 // store (which it loads at once).
 TOOLKITREGISTRY_EXPORT TPlatformSDKManager* PlatformSDKMgr();
+
+// True while EnsurePlatformSDK's question about installing Android parts
+// (or the installation it starts) is open.
+TOOLKITREGISTRY_EXPORT bool AndroidInstallQuestionOpen();
 
 // The unit's start-up (KPXPLATFORMSDKSDIR, the environment save hook) and
 // shut-down; the package's entry points run them, tests and harnesses too.
