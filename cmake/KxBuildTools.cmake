@@ -11,12 +11,21 @@
 option(KX_CCACHE "Compile through ccache" ON)
 set(KX_CCACHE_MAXSIZE "20G" CACHE STRING "Size cap of the compiler cache")
 option(KX_LLD "Link with lld" ON)
+set(KX_CPULOG "" CACHE FILEPATH
+  "Log every compile's and link's CPU time to this file (bench/ci/cpulog.py), without ccache")
 
 # Debug information, __FILE__ and the sanitizers' reports name files relative
 # to the source root, so an object is the same whichever folder built it.
 add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
 
-if(KX_CCACHE)
+if(KX_CPULOG)
+  # A measuring build: every job runs through the CPU-time logger.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(launcher env "KX_CPULOG=${KX_CPULOG}" "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/bench/ci/cpulog.py")
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_LINKER_LAUNCHER ${launcher})
+elseif(KX_CCACHE)
   find_program(KX_CCACHE_PROGRAM ccache)
   find_program(KX_ENV_PROGRAM env)
   if(KX_CCACHE_PROGRAM AND KX_ENV_PROGRAM)
