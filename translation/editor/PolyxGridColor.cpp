@@ -1,6 +1,7 @@
 // Colour schemes of the translation grids and their settings layout.
 #include "translationkernel/PolyxGridColor.h"
 
+#include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxUtils.h"
 
@@ -255,6 +256,7 @@ void TPolyxColorSchemes::SaveAll(bool useColorsChanged) const
     reg.WriteString(QStringLiteral("Selected"), selected ? selected->SchemeRegName : QString());
     reg.WriteInteger(QStringLiteral("UseColors"), UseColors ? 1 : 0);
     for (const auto& s : schemes_) s->SaveAll();
+    UpdateGlobalTreeViewImages(useColorsChanged);
 }
 
 TPolyxColorScheme* SelectedColorsScheme()
