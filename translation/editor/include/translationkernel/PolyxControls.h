@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -225,6 +226,13 @@ public:
 
 private:
     QString key() const;
+};
+
+// The memo of the translation tools, with the code page its users keep.
+class TRANSLATIONKERNEL_EXPORT TPolyxRichEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    int CodePage = 0;
 };
 
 // The Windows character set of a font's code page and back.
