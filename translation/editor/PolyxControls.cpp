@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -40,13 +41,21 @@ TPolyxHint makeHint(const QWidget* w, const QString& text, const QRect& area)
     return {text, area, w->mapToGlobal(area.topLeft()) - QPoint(2, 2)};
 }
 
+// Hints come at once, as the mouse moves, and stay until it leaves their
+// area (a day counts as never).
 bool showHint(QWidget* w, QEvent* event, const std::optional<TPolyxHint>& hint)
 {
-    if (event->type() != QEvent::ToolTip) return false;
-    if (hint) QToolTip::showText(hint->Place, hint->Text, w, hint->Area, -1);
+    if (event->type() != QEvent::ToolTip && event->type() != QEvent::MouseMove) return false;
+    if (hint) QToolTip::showText(hint->Place, hint->Text, w, hint->Area, 24 * 60 * 60 * 1000);
     else QToolTip::hideText();
-    event->accept();
-    return true;
+    if (event->type() == QEvent::ToolTip) event->accept();
+    return event->type() == QEvent::ToolTip;
+}
+
+QPoint eventPos(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) return static_cast<QHelpEvent*>(event)->pos();
+    return static_cast<QMouseEvent*>(event)->position().toPoint();
 }
 
 } // namespace
@@ -154,6 +163,7 @@ void TResizeButton::Click()
 TPolyxListView::TPolyxListView(QWidget* parent) : QTreeWidget(parent)
 {
     setRootIsDecorated(false);
+    viewport()->setMouseTracking(true);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (OnHScroll) OnHScroll(this);
     });
@@ -191,12 +201,13 @@ std::optional<TPolyxHint> TPolyxListView::HintAt(const QPoint& pos) const
 
 bool TPolyxListView::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip)
-        return showHint(viewport(), event, HintAt(static_cast<QHelpEvent*>(event)->pos()));
+    if ((event->type() == QEvent::ToolTip || event->type() == QEvent::MouseMove) &&
+        showHint(viewport(), event, HintAt(eventPos(event))))
+        return true;
     return QTreeWidget::viewportEvent(event);
 }
 
-THintListBox::THintListBox(QWidget* parent) : QListWidget(parent) {}
+THintListBox::THintListBox(QWidget* parent) : QListWidget(parent) { viewport()->setMouseTracking(true); }
 
 std::optional<TPolyxHint> THintListBox::HintAt(const QPoint& pos) const
 {
@@ -215,12 +226,13 @@ std::optional<TPolyxHint> THintListBox::HintAt(const QPoint& pos) const
 
 bool THintListBox::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip)
-        return showHint(viewport(), event, HintAt(static_cast<QHelpEvent*>(event)->pos()));
+    if ((event->type() == QEvent::ToolTip || event->type() == QEvent::MouseMove) &&
+        showHint(viewport(), event, HintAt(eventPos(event))))
+        return true;
     return QListWidget::viewportEvent(event);
 }
 
-THintStatusBar::THintStatusBar(QWidget* parent) : QStatusBar(parent) {}
+THintStatusBar::THintStatusBar(QWidget* parent) : QStatusBar(parent) { setMouseTracking(true); }
 
 std::optional<TPolyxHint> THintStatusBar::HintAt(const QPoint&) const
 {
@@ -233,7 +245,9 @@ std::optional<TPolyxHint> THintStatusBar::HintAt(const QPoint&) const
 
 bool THintStatusBar::event(QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip) return showHint(this, event, HintAt(static_cast<QHelpEvent*>(event)->pos()));
+    if ((event->type() == QEvent::ToolTip || event->type() == QEvent::MouseMove) &&
+        showHint(this, event, HintAt(eventPos(event))))
+        return true;
     return QStatusBar::event(event);
 }
 

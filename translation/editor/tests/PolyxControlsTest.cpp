@@ -9,6 +9,8 @@
 #include "hostcore/Settings.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QScrollArea>
 #include <QTableWidget>
 
@@ -221,6 +223,19 @@ TEST(PolyxHintTest, AStatusBarShowsItsClippedTextExactlyOverItself)
     EXPECT_EQ(hint->Text, bar.OriginalText);
     EXPECT_EQ(hint->Area, bar.contentsRect());
     EXPECT_EQ(hint->Place, bar.mapToGlobal(bar.contentsRect().topLeft()) - QPoint(2, 2));
+}
+
+TEST(PolyxHintTest, TheHintComesAsTheMouseMoves)
+{
+    THintStatusBar bar;
+    bar.resize(120, 24);
+    bar.show();
+    bar.OriginalText = QString(200, QLatin1Char('y'));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), bar.mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &move);
+    EXPECT_EQ(QToolTip::text(), bar.OriginalText);
+    QToolTip::hideText();
 }
 
 TEST(PolyxHintTest, AListBoxHintsOnlyClippedItems)
