@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -49,6 +50,17 @@ TPolyxToolBar::TPolyxToolBar(QWidget* parent) : QFrame(parent)
     scroller_->setWidget(toolBar_);
     outer->addWidget(scroller_, 1);
 
+    // Scrolling stops only at a button's left edge, so that no button at
+    // the left of the view is cut.
+    connect(scroller_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        int snapped = 0;
+        for (const QToolButton* b : buttons_) {
+            const int x = b->mapTo(toolBar_, QPoint(0, 0)).x();
+            if (x <= value) snapped = std::max(snapped, x);
+        }
+        if (value >= scroller_->horizontalScrollBar()->maximum()) return; // the right end shows the last button whole
+        if (snapped != value) scroller_->horizontalScrollBar()->setValue(snapped);
+    });
     connect(resizeButton_, &QToolButton::clicked, this, [this] { SetExpanded(!expanded_); });
     captionLabel_->OnMouseEnter = [this](TPolyxLabel*) { resizeButton_->setDown(true); };
     captionLabel_->OnMouseLeave = [this](TPolyxLabel*) { resizeButton_->setDown(false); };

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
 #include <QTableWidget>
 
 #include "tests/KernelTestSupport.h"
@@ -127,6 +129,20 @@ TEST(PolyxToolBarTest, MovedButtonsAreRetaggedAndCaptionsReachTheGrid)
     EXPECT_EQ(bar.Button(4), nullptr);
     bar.ClearButtons();
     EXPECT_EQ(bar.ButtonCount(), 0);
+}
+
+TEST(PolyxToolBarTest, ScrollingStopsAtButtonEdges)
+{
+    TPolyxToolBar bar;
+    for (int i = 0; i < 12; ++i) bar.AddButton(QStringLiteral("Language %1").arg(i));
+    bar.resize(150, 90);
+    bar.show();
+    QCoreApplication::processEvents();
+    QScrollBar* h = bar.PageScroller()->horizontalScrollBar();
+    ASSERT_GT(h->maximum(), 0);
+    const int second = bar.Button(1)->mapTo(bar.ToolBar(), QPoint(0, 0)).x();
+    h->setValue(second + 3); // inside the second button
+    EXPECT_EQ(h->value(), second);
 }
 
 TEST(PolyxToolBarTest, CollapsingKeepsTheHeightForExpanding)
