@@ -20,7 +20,8 @@ QRgb toQRgb(TColor c) { return ColorToQColor(c).rgb(); }
 
 QRgb bottomLeft(const QImage& image)
 {
-    return image.isNull() ? qRgba(0, 0, 0, 0) : image.convertToFormat(QImage::Format_ARGB32).pixel(0, image.height() - 1);
+    return image.isNull() ? qRgba(0, 0, 0, 0)
+                          : image.convertToFormat(QImage::Format_ARGB32).pixel(0, image.height() - 1);
 }
 
 QImage framed(const QImage& plain, TColor color)
@@ -213,8 +214,8 @@ namespace {
 
 bool sameShortcut(const TPolyxShortcut& a, const TPolyxShortcut& b)
 {
-    return a.FForm == b.FForm && a.FKeyEvent == b.FKeyEvent && a.FKey == b.FKey && a.FShift == b.FShift &&
-           a.FEventCode == b.FEventCode;
+    return a.FForm == b.FForm && a.FKeyEvent == b.FKeyEvent && a.FKey == b.FKey && a.FShift == b.FShift
+           && a.FEventCode == b.FEventCode;
 }
 
 } // namespace

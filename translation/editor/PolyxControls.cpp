@@ -46,8 +46,10 @@ TPolyxHint makeHint(const QWidget* w, const QString& text, const QRect& area)
 bool showHint(QWidget* w, QEvent* event, const std::optional<TPolyxHint>& hint)
 {
     if (event->type() != QEvent::ToolTip && event->type() != QEvent::MouseMove) return false;
-    if (hint) QToolTip::showText(hint->Place, hint->Text, w, hint->Area, 24 * 60 * 60 * 1000);
-    else QToolTip::hideText();
+    if (hint)
+        QToolTip::showText(hint->Place, hint->Text, w, hint->Area, 24 * 60 * 60 * 1000);
+    else
+        QToolTip::hideText();
     if (event->type() == QEvent::ToolTip) event->accept();
     return event->type() == QEvent::ToolTip;
 }
@@ -62,7 +64,7 @@ QPoint eventPos(QEvent* event)
 
 // ---- label -----------------------------------------------------------------------------
 
-TPolyxLabel::TPolyxLabel(QWidget* parent) : QLabel(parent) {}
+TPolyxLabel::TPolyxLabel(QWidget* parent) : QLabel(parent) { }
 
 void TPolyxLabel::MouseEnter()
 {
@@ -142,12 +144,16 @@ void TResizeButton::SetExpanded(bool value)
     const bool horizontal = orientation_ == oHorizontal;
     if (TargetControl == parentWidget() && MinSize == 0) MinSize = horizontal ? width() : height();
     if (value) {
-        if (horizontal) TargetControl->resize(SaveSize, TargetControl->height());
-        else TargetControl->resize(TargetControl->width(), SaveSize);
+        if (horizontal)
+            TargetControl->resize(SaveSize, TargetControl->height());
+        else
+            TargetControl->resize(TargetControl->width(), SaveSize);
     } else {
         SaveSize = horizontal ? TargetControl->width() : TargetControl->height();
-        if (horizontal) TargetControl->resize(MinSize, TargetControl->height());
-        else TargetControl->resize(TargetControl->width(), MinSize);
+        if (horizontal)
+            TargetControl->resize(MinSize, TargetControl->height());
+        else
+            TargetControl->resize(TargetControl->width(), MinSize);
     }
     showGlyph();
 }
@@ -201,8 +207,8 @@ std::optional<TPolyxHint> TPolyxListView::HintAt(const QPoint& pos) const
 
 bool TPolyxListView::viewportEvent(QEvent* event)
 {
-    if ((event->type() == QEvent::ToolTip || event->type() == QEvent::MouseMove) &&
-        showHint(viewport(), event, HintAt(eventPos(event))))
+    if ((event->type() == QEvent::ToolTip || event->type() == QEvent::MouseMove)
+        && showHint(viewport(), event, HintAt(eventPos(event))))
         return true;
     return QTreeWidget::viewportEvent(event);
 }
@@ -226,8 +232,8 @@ std::optional<TPolyxHint> THintListBox::HintAt(const QPoint& pos) const
 
 bool THintListBox::viewportEvent(QEvent* event)
 {
-    if ((event->type() == QEvent::ToolTip || event->type() == QEvent::MouseMove) &&
-        showHint(viewport(), event, HintAt(eventPos(event))))
+    if ((event->type() == QEvent::ToolTip || event->type() == QEvent::MouseMove)
+        && showHint(viewport(), event, HintAt(eventPos(event))))
         return true;
     return QListWidget::viewportEvent(event);
 }
@@ -245,8 +251,8 @@ std::optional<TPolyxHint> THintStatusBar::HintAt(const QPoint&) const
 
 bool THintStatusBar::event(QEvent* event)
 {
-    if ((event->type() == QEvent::ToolTip || event->type() == QEvent::MouseMove) &&
-        showHint(this, event, HintAt(eventPos(event))))
+    if ((event->type() == QEvent::ToolTip || event->type() == QEvent::MouseMove)
+        && showHint(this, event, HintAt(eventPos(event))))
         return true;
     return QStatusBar::event(event);
 }
@@ -319,8 +325,8 @@ struct CharsetCodePage {
     int codePage;
 };
 constexpr CharsetCodePage kCharsets[] = {
-    {0, 1252},   {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},  {161, 1253}, {162, 1254},
-    {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250},
+    {0, 1252},   {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950}, {161, 1253}, {162, 1254},
+    {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250},
 };
 
 } // namespace

@@ -40,7 +40,8 @@ TfrmPolyxAbout::TfrmPolyxAbout(QWidget* parent) : QDialog(parent)
     icon->setObjectName(QStringLiteral("ProgramIcon"));
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     ProductName = new QLabel(QStringLiteral("Polyxdesk"), this);
-    Version = new QLabel(QStringLiteral("Version %1").arg(PolyxProgramVersionValue(QStringLiteral("ProductVersion"))), this);
+    Version =
+        new QLabel(QStringLiteral("Version %1").arg(PolyxProgramVersionValue(QStringLiteral("ProductVersion"))), this);
     Version->setAlignment(Qt::AlignHCenter);
     Copyright = new QLabel(PolyxProgramVersionValue(QStringLiteral("LegalCopyright")), this);
     Copyright->setAlignment(Qt::AlignHCenter);
@@ -69,7 +70,7 @@ TfrmPolyxInputQuery::TfrmPolyxInputQuery(QWidget* parent) : QDialog(parent)
     ButtonOk = new QPushButton(QStringLiteral("OK"), this);
     ButtonOk->setDefault(true);
     ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(ButtonOk, &QPushButton::clicked, this, [this] { done(1); });     // mrOk
+    connect(ButtonOk, &QPushButton::clicked, this, [this] { done(1); }); // mrOk
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(2); }); // mrCancel
 }
 
@@ -135,12 +136,12 @@ TfrmList::TfrmList(QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblOrigText, ebOrigText, lblXlatText, lbItems}) layout->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblOrigText, ebOrigText, lblXlatText, lbItems})
+        layout->addWidget(w);
     layout->addLayout(buttons);
 }
 
-void TfrmList::SetData(const QString& origText, std::uint32_t origLCID, const QStringList& list,
-                       std::uint32_t xlatLCID)
+void TfrmList::SetData(const QString& origText, std::uint32_t origLCID, const QStringList& list, std::uint32_t xlatLCID)
 {
     lblOrigText->setText(QStringLiteral("Text for language: %1").arg(LCIDToLangName(origLCID)));
     lblXlatText->setText(QStringLiteral("Text for language: %1").arg(LCIDToLangName(xlatLCID)));

@@ -113,8 +113,7 @@ void TPolyxColorScheme::Assign(const TPolyxColorScheme& other)
 void TPolyxColorScheme::CopyTo(QList<TPolyxColorLine>& lines) const
 {
     lines.clear();
-    for (int r = 0; r < PolyxColorCount; ++r)
-        lines.append({GetColorDisName(TPolyxColor(r)), GetColor(TPolyxColor(r))});
+    for (int r = 0; r < PolyxColorCount; ++r) lines.append({GetColorDisName(TPolyxColor(r)), GetColor(TPolyxColor(r))});
 }
 
 void TPolyxColorScheme::LoadFrom(const QList<TPolyxColorLine>& lines)
@@ -159,8 +158,7 @@ TPolyxColorSchemes::TPolyxColorSchemes()
     const BuiltIn builtIns[] = {
         {&sColorSchemeClassic,
          {clNavy, clYellow, clNavy, clSilver, clSilver, clNavy, clRed, clGreen, clYellow, clGray}},
-        {&sColorSchemeDefault,
-         {clWhite, clBlack, clGray, clWhite, clNavy, clWhite, clRed, clSilver, clYellow, clGray}},
+        {&sColorSchemeDefault, {clWhite, clBlack, clGray, clWhite, clNavy, clWhite, clRed, clSilver, clYellow, clGray}},
         {&sColorSchemeOcean, {clAqua, clBlack, clAqua, clGray, clBlue, clAqua, clRed, clLime, clYellow, clGray}},
         {&sColorSchemeTwilight,
          {clBlack, clAqua, clBlack, clGray, clWhite, clBlack, clMaroon, clGreen, clOlive, clBlack}},

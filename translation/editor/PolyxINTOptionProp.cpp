@@ -28,14 +28,16 @@ QList<std::pair<QString, int>> TPolyxINTOptionProps::ValueValues()
 // The ordinals of the statuses a change may set.
 QList<std::pair<QString, int>> TPolyxINTOptionProps::StatusValues()
 {
-    return {{QStringLiteral("Untranslated"), 0},    {QStringLiteral("Translated"), 1},
-            {QStringLiteral("AutoTranslated"), 2},  {QStringLiteral("NewlyTranslated"), 4},
-            {QStringLiteral("Hold"), 5},            {QStringLiteral("DoNotTranslate"), 6}};
+    return {{QStringLiteral("Untranslated"), 0},   {QStringLiteral("Translated"), 1},
+            {QStringLiteral("AutoTranslated"), 2}, {QStringLiteral("NewlyTranslated"), 4},
+            {QStringLiteral("Hold"), 5},           {QStringLiteral("DoNotTranslate"), 6}};
 }
 
 QList<std::pair<QString, int>> TPolyxINTOptionProps::MultipleFindValues()
 {
-    return {{QStringLiteral("Skip"), mfSkip}, {QStringLiteral("First"), mfFirst}, {QStringLiteral("Selection"), mfSelection}};
+    return {{QStringLiteral("Skip"), mfSkip},
+            {QStringLiteral("First"), mfFirst},
+            {QStringLiteral("Selection"), mfSelection}};
 }
 
 TPolyxINTOptionProps::TPolyxINTOptionProps(int tagMask) : tagMask_(tagMask)
@@ -84,9 +86,16 @@ TPolyxINTOptionProps::~TPolyxINTOptionProps()
 
 QList<TRegistryPropSet*> TPolyxINTOptionProps::PropSets()
 {
-    return {&PolyxPropSet,        &QDKPropSet,          &CommonPropSet,           &FormDesignerPropSet,
-            &AddToRepositoryPropSet, &ChangeStatusPropSet, &GetFromRepositoryPropSet, &PascalPropSet,
-            &RepositoryPropSet,   &RepositorySearchPropSet};
+    return {&PolyxPropSet,
+            &QDKPropSet,
+            &CommonPropSet,
+            &FormDesignerPropSet,
+            &AddToRepositoryPropSet,
+            &ChangeStatusPropSet,
+            &GetFromRepositoryPropSet,
+            &PascalPropSet,
+            &RepositoryPropSet,
+            &RepositorySearchPropSet};
 }
 
 void TPolyxINTOptionProps::LoadOptions()

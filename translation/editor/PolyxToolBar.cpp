@@ -123,8 +123,8 @@ void TPolyxToolBar::SetBtnCaption(int index, const QString& caption)
 
 void TPolyxToolBar::MoveButton(int fromIndex, int toIndex)
 {
-    if (fromIndex != toIndex && fromIndex >= 0 && toIndex >= 0 && fromIndex < ButtonCount() &&
-        toIndex < ButtonCount()) {
+    if (fromIndex != toIndex && fromIndex >= 0 && toIndex >= 0 && fromIndex < ButtonCount()
+        && toIndex < ButtonCount()) {
         buttons_.move(fromIndex, toIndex);
         layoutButtons();
     }

@@ -12,8 +12,7 @@ namespace {
 std::optional<int> readIntegerValue(TRegistry& reg, const QString& name)
 {
     switch (reg.GetDataType(name)) {
-    case rdInteger:
-        return reg.ReadInteger(name);
+    case rdInteger: return reg.ReadInteger(name);
     case rdString:
     case rdExpandString: {
         bool ok = false;
@@ -21,8 +20,7 @@ std::optional<int> readIntegerValue(TRegistry& reg, const QString& name)
         if (ok) return v;
         return std::nullopt;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -53,8 +51,7 @@ void TPropField::changed()
 
 TBooleanPropField::TBooleanPropField(TRegistryPropSet* set, QString name, QString valueName, bool defaultValue)
     : TPropField(set, std::move(name), std::move(valueName)), default_(defaultValue), value_(defaultValue)
-{
-}
+{ }
 
 void TBooleanPropField::SetValue(bool value)
 {
@@ -73,8 +70,7 @@ void TBooleanPropField::Save(TRegistry& reg) const { reg.WriteInteger(ValueName(
 
 TStringPropField::TStringPropField(TRegistryPropSet* set, QString name, QString valueName, QString defaultValue)
     : TPropField(set, std::move(name), std::move(valueName)), default_(defaultValue), value_(std::move(defaultValue))
-{
-}
+{ }
 
 void TStringPropField::SetValue(const QString& value)
 {
@@ -93,15 +89,13 @@ void TStringPropField::Save(TRegistry& reg) const { reg.WriteString(ValueName(),
 
 TIntegerPropField::TIntegerPropField(TRegistryPropSet* set, QString name, QString valueName)
     : TPropField(set, std::move(name), std::move(valueName))
-{
-}
+{ }
 
 TIntegerPropField::TIntegerPropField(TRegistryPropSet* set, QString name, QString valueName, int defaultValue,
                                      int minValue, int maxValue)
     : TPropField(set, std::move(name), std::move(valueName)), default_(defaultValue), min_(minValue), max_(maxValue),
       value_(defaultValue), assigned_(true)
-{
-}
+{ }
 
 bool TIntegerPropField::SetValue(int value)
 {
@@ -141,8 +135,7 @@ TEnumPropField::TEnumPropField(TRegistryPropSet* set, QString name, QString valu
                                QList<std::pair<QString, int>> values, int defaultValue)
     : TPropField(set, std::move(name), std::move(valueName)), values_(std::move(values)), default_(defaultValue),
       value_(defaultValue)
-{
-}
+{ }
 
 bool TEnumPropField::IsValid(int ordinal) const
 {
@@ -171,8 +164,7 @@ void TEnumPropField::Save(TRegistry& reg) const { reg.WriteInteger(ValueName(), 
 
 TRegistryPropSet::TRegistryPropSet(QString name, int tag, QString keyPath)
     : name_(std::move(name)), tag_(tag), keyPath_(std::move(keyPath))
-{
-}
+{ }
 
 TPropField* TRegistryPropSet::FindField(const QString& name) const
 {
@@ -203,8 +195,7 @@ void TRegistryPropSet::Save() const
 
 THistoryManager::THistoryManager(QString name, QString keyPath, int maxItems)
     : name_(std::move(name)), keyPath_(std::move(keyPath)), maxItems_(std::max(1, maxItems))
-{
-}
+{ }
 
 void THistoryManager::AddList(const QString& listName)
 {

@@ -24,8 +24,11 @@ struct ControlFields {
     TBooleanPropField flag{&set, QStringLiteral("Flag"), QStringLiteral("Flag"), false};
     TIntegerPropField size{&set, QStringLiteral("Size"), QStringLiteral("Size"), 8, 2, 128};
     TStringPropField file{&set, QStringLiteral("File"), QStringLiteral("File"), QString()};
-    TEnumPropField kind{&set, QStringLiteral("Kind"), QStringLiteral("Kind"),
-                        {{QStringLiteral("Skip"), 0}, {QStringLiteral("Add"), 1}, {QStringLiteral("Replace"), 3}}, 1};
+    TEnumPropField kind{&set,
+                        QStringLiteral("Kind"),
+                        QStringLiteral("Kind"),
+                        {{QStringLiteral("Skip"), 0}, {QStringLiteral("Add"), 1}, {QStringLiteral("Replace"), 3}},
+                        1};
 };
 
 } // namespace

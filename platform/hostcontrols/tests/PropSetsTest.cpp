@@ -30,8 +30,11 @@ struct Fields {
     TStringPropField text{&set, QStringLiteral("Text"), QStringLiteral("Text"), QStringLiteral("dflt")};
     TIntegerPropField size{&set, QStringLiteral("Size"), QStringLiteral("Size"), 8, 2, 128};
     TIntegerPropField left{&set, QStringLiteral("Left"), QStringLiteral("Left")};
-    TEnumPropField kind{&set, QStringLiteral("Kind"), QStringLiteral("Kind"),
-                        {{QStringLiteral("A"), 0}, {QStringLiteral("B"), 1}, {QStringLiteral("D"), 4}}, 1};
+    TEnumPropField kind{&set,
+                        QStringLiteral("Kind"),
+                        QStringLiteral("Kind"),
+                        {{QStringLiteral("A"), 0}, {QStringLiteral("B"), 1}, {QStringLiteral("D"), 4}},
+                        1};
 };
 
 } // namespace

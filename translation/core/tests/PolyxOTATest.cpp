@@ -1,8 +1,8 @@
 // The file-type registry: order by description, look-ups by name and
 // extension, filters, the framed bitmaps in the image list, removal of an
 // absent plug-in, and the editor shortcuts.
-#include "translationkernel/PolyxGridColor.h"
 #include "translationkernel/PolyxOTA.h"
+#include "translationkernel/PolyxGridColor.h"
 
 #include "loom/Actions.h"
 #include "loom/Menus.h"
@@ -37,15 +37,15 @@ public:
     TSearchSettings* GetSearchSettings() override { return &search_; }
     IPtr<IPolyxTranslatorUpdater> GetUpdater() override { return nullptr; }
     std::int32_t GetTranslatorCount() override { return 0; }
-    void SetTranslatorCount(std::int32_t) override {}
-    void ChangeSize(void*) override {}
-    void Edit(const QString&) override {}
+    void SetTranslatorCount(std::int32_t) override { }
+    void ChangeSize(void*) override { }
+    void Edit(const QString&) override { }
     QString FormatItem(const QString& text, void*) override { return text; }
     TFileStats GetStats(const QString&, bool) override { return {}; }
-    void Idle(void*, bool&) override {}
-    void List(TListEventType, const QStringList&, PPolyxListRequestData, const TCallBackFunc&) override {}
-    void LoadFile(const QString&, int, int) override {}
-    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override {}
+    void Idle(void*, bool&) override { }
+    void List(TListEventType, const QStringList&, PPolyxListRequestData, const TCallBackFunc&) override { }
+    void LoadFile(const QString&, int, int) override { }
+    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override { }
 
     TPolyxBitmap file_[3];
     TPolyxBitmap kind_[3];
@@ -98,8 +98,8 @@ TEST(PolyxOTATest, ExtensionsAreFoundWithoutRegardToCaseAndFiltersListThem)
         const char* ext;
         int index;
     };
-    for (const Case& c : {Case{".RC", 1}, Case{".rc", 1}, Case{".ofm", 0}, Case{".Xfm", 0}, Case{".pas", -1},
-                          Case{"rc", -1}}) {
+    for (const Case& c :
+         {Case{".RC", 1}, Case{".rc", 1}, Case{".ofm", 0}, Case{".Xfm", 0}, Case{".pas", -1}, Case{"rc", -1}}) {
         EXPECT_EQ(types.ExtIndexOf(QString::fromLatin1(c.ext)), c.index) << c.ext;
     }
     EXPECT_EQ(types.GetFilter(0), QStringLiteral("Forms (*.ofm;*.xfm)|*.ofm;*.xfm"));

@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         schemes.SaveAll(false);
         TPolyxGridFonts fonts;
         fonts.LoadAll();
-        for (int i = 0; i < fonts.Count(); ++i) check(fonts.Font(i)->Pitch >= fpDefault && fonts.Font(i)->Pitch <= fpFixed);
+        for (int i = 0; i < fonts.Count(); ++i)
+            check(fonts.Font(i)->Pitch >= fpDefault && fonts.Font(i)->Pitch <= fpFixed);
         fonts.SaveAll();
         TPolyxHistoryComboBox history;
         history.RootKey = PolyxBaseRegKey();

@@ -10,11 +10,11 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QToolTip>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolBar>
 #include <QTableWidget>
+#include <QToolBar>
+#include <QToolTip>
 
 #include "tests/KernelTestSupport.h"
 
@@ -210,7 +210,8 @@ TEST_F(HistoryComboTest, LoadSkipsMissingAndForeignValues)
     SettingsStore::instance().setValue(key(), QStringLiteral("Count"), SettingsValue::integerValue(4));
     SettingsStore::instance().setValue(key(), QStringLiteral("Item0"), SettingsValue::string(QStringLiteral("a")));
     SettingsStore::instance().setValue(key(), QStringLiteral("Item1"), SettingsValue::integerValue(5));
-    SettingsStore::instance().setValue(key(), QStringLiteral("Item3"), SettingsValue::string(QStringLiteral("d") + QChar(0)));
+    SettingsStore::instance().setValue(key(), QStringLiteral("Item3"),
+                                       SettingsValue::string(QStringLiteral("d") + QChar(0)));
     TPolyxHistoryComboBox box;
     box.RootKey = QStringLiteral("Software\\Test");
     box.KeyPath = QStringLiteral("Hist\\Find");
@@ -268,7 +269,7 @@ TEST(PolyxHintTest, AListBoxHintsOnlyClippedItems)
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->Area, second);
     EXPECT_FALSE(box.HintAt(box.visualItemRect(box.item(2)).center())); // empty text
-    EXPECT_FALSE(box.HintAt({5, 190}));                                // below the items
+    EXPECT_FALSE(box.HintAt({5, 190})); // below the items
 }
 
 TEST(PolyxHintTest, AListViewAsksForHintsOfItsHintColumnsOnly)

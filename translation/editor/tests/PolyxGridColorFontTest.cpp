@@ -49,7 +49,8 @@ TEST_F(GridColorFontTest, WithoutStoredColoursTheFourBuiltInSchemesStandWithDefa
     EXPECT_TRUE(schemes.UseColors);
     // Every role of "Default" equals the role default; a few cells of the others.
     const TPolyxColorScheme* def = schemes.GetColorScheme(1);
-    for (int r = 0; r < PolyxColorCount; ++r) EXPECT_EQ(def->GetColor(TPolyxColor(r)), PolyxColorDefault(TPolyxColor(r)));
+    for (int r = 0; r < PolyxColorCount; ++r)
+        EXPECT_EQ(def->GetColor(TPolyxColor(r)), PolyxColorDefault(TPolyxColor(r)));
     EXPECT_EQ(schemes.GetColorScheme(0)->GetColor(iclTranslatedItemColor), RGBColor(0, 128, 0));
     EXPECT_EQ(schemes.GetColorScheme(2)->GetColor(iclSelectionBackground), RGBColor(0, 0, 255));
     EXPECT_EQ(schemes.GetColorScheme(3)->GetColor(iclAuto_TranslatedItemColor), RGBColor(128, 128, 0));
@@ -105,7 +106,8 @@ TEST_F(GridColorFontTest, TheSelectionFollowsTheStoredNameWithoutRegardToCase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SettingsStore::instance().deleteKey(colorKey_);
-        put(colorKey_ + QStringLiteral("\\Alpha"), QStringLiteral("EditBackgroundColor"), SettingsValue::integerValue(5));
+        put(colorKey_ + QStringLiteral("\\Alpha"), QStringLiteral("EditBackgroundColor"),
+            SettingsValue::integerValue(5));
         put(colorKey_ + QStringLiteral("\\Zeta"), QStringLiteral("EditBackgroundColor"),
             SettingsValue::string(QStringLiteral("not a colour")));
         if (c.selected) put(colorKey_, QStringLiteral("Selected"), *c.selected);

@@ -30,7 +30,9 @@ protected:
 
 TEST_F(PolyxINTOptionPropTest, SavesEveryValueUnderItsKeyWithItsDefault)
 {
-    { TPolyxINTOptionProps props(1); } // destroying saves
+    {
+        TPolyxINTOptionProps props(1);
+    } // destroying saves
     SettingsStore::instance().reset();
     struct Row {
         const char* key;
@@ -115,7 +117,8 @@ TEST_F(PolyxINTOptionPropTest, IdeOnlyOptionsAreNeitherLoadedNorSavedOutsideTheI
 {
     SettingsStore::instance().setValue(base_, QStringLiteral("Automatically Compile Projects"),
                                        SettingsValue::integerValue(1));
-    SettingsStore::instance().setValue(base_, QStringLiteral("Automatically Save Files"), SettingsValue::integerValue(1));
+    SettingsStore::instance().setValue(base_, QStringLiteral("Automatically Save Files"),
+                                       SettingsValue::integerValue(1));
     {
         TPolyxINTOptionProps outside(2);
         EXPECT_FALSE(outside.AutomaticallyCompileProjects.Value()); // not loaded

@@ -19,8 +19,7 @@ protected:
     std::function<std::int64_t()> saved_ = TWaitCursor::TickCount;
 };
 
-template <class T>
-T* child(const TWaitCursor& wc, const char* name)
+template<class T> T* child(const TWaitCursor& wc, const char* name)
 {
     return wc.Form()->findChild<T*>(QString::fromLatin1(name));
 }
@@ -98,7 +97,8 @@ TEST_F(WaitCursorTest, DoneDoesNotWaitWithoutAPerson)
 TEST_F(WaitCursorTest, StepsListTheLastLineFirstAndMarkTheCurrentOne)
 {
     TWaitCursor wc(true);
-    wc.BulletMess({QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")}, QStringLiteral("Steps"));
+    wc.BulletMess({QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")},
+                  QStringLiteral("Steps"));
     auto* list = child<QListWidget>(wc, "ListBox");
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("first"));

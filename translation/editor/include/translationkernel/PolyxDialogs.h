@@ -24,7 +24,7 @@ class TRANSLATIONKERNEL_EXPORT TfrmPolyxAbout : public QDialog {
 public:
     explicit TfrmPolyxAbout(QWidget* parent = nullptr);
     QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;   // "Version %s"
+    QLabel* Version = nullptr; // "Version %s"
     QLabel* Copyright = nullptr;
 };
 // The running program's version and copyright texts (empty when it has

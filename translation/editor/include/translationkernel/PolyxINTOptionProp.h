@@ -48,7 +48,8 @@ public:
     TRegistryPropSet RepositoryPropSet{QStringLiteral("RepositoryPropSet"), 3};
     TRegistryPropSet RepositorySearchPropSet{QStringLiteral("RepositorySearchPropSet"), 3};
 
-#define POLYX_BOOL(set, field, value, def) TBooleanPropField field{&set, QStringLiteral(#field), QStringLiteral(value), def}
+#define POLYX_BOOL(set, field, value, def)                                                                             \
+    TBooleanPropField field { &set, QStringLiteral(#field), QStringLiteral(value), def }
     POLYX_BOOL(PolyxPropSet, AutomaticallyCompileProjects, "Automatically Compile Projects", false);
     POLYX_BOOL(PolyxPropSet, ShowTranslationManagerAfterRDW, "Show Translation Manager After RDW", true);
 
@@ -67,8 +68,10 @@ public:
 
     POLYX_BOOL(FormDesignerPropSet, DisplayGrid, "Display Grid", true);
     POLYX_BOOL(FormDesignerPropSet, SnapToGrid, "Snap to Grid", true);
-    TIntegerPropField GridSizeX{&FormDesignerPropSet, QStringLiteral("GridSizeX"), QStringLiteral("Grid Size X"), 8, 2, 128};
-    TIntegerPropField GridSizeY{&FormDesignerPropSet, QStringLiteral("GridSizeY"), QStringLiteral("Grid Size Y"), 8, 2, 128};
+    TIntegerPropField GridSizeX{
+        &FormDesignerPropSet, QStringLiteral("GridSizeX"), QStringLiteral("Grid Size X"), 8, 2, 128};
+    TIntegerPropField GridSizeY{
+        &FormDesignerPropSet, QStringLiteral("GridSizeY"), QStringLiteral("Grid Size Y"), 8, 2, 128};
 
     POLYX_BOOL(AddToRepositoryPropSet, AddToRepositoryTranslated, "Translated", true);
     POLYX_BOOL(AddToRepositoryPropSet, AddToRepositoryUntranslated, "Untranslated", true);
@@ -76,11 +79,12 @@ public:
     POLYX_BOOL(AddToRepositoryPropSet, AddToRepositoryHold, "Hold", false);
     POLYX_BOOL(AddToRepositoryPropSet, AddToRepositoryDoNotTranslate, "DoNotTranslate", false);
     POLYX_BOOL(AddToRepositoryPropSet, AddToRepositoryUnused, "Unused", false);
-    TEnumPropField AddToRepositoryDuplicateAction{&AddToRepositoryPropSet, QStringLiteral("AddToRepositoryDuplicateAction"),
-                                                  QStringLiteral("DuplicateAction"), DuplicateActionValues(), daSelection};
+    TEnumPropField AddToRepositoryDuplicateAction{
+        &AddToRepositoryPropSet, QStringLiteral("AddToRepositoryDuplicateAction"), QStringLiteral("DuplicateAction"),
+        DuplicateActionValues(), daSelection};
     POLYX_BOOL(AddToRepositoryPropSet, AddToRepositoryIncludeContext, "IncludeContext", false);
     TEnumPropField AddToRepositoryValue{&AddToRepositoryPropSet, QStringLiteral("AddToRepositoryValue"),
-                                       QStringLiteral("Value"), ValueValues(), avDontCare};
+                                        QStringLiteral("Value"), ValueValues(), avDontCare};
     POLYX_BOOL(AddToRepositoryPropSet, AddToRepositoryComment, "Comment", false);
     POLYX_BOOL(AddToRepositoryPropSet, AddToRepositoryCommentAction, "CommentAction", true);
 
@@ -91,7 +95,7 @@ public:
     POLYX_BOOL(ChangeStatusPropSet, ChangeStatusHold, "Hold", true);
     POLYX_BOOL(ChangeStatusPropSet, ChangeStatusDoNotTranslate, "DoNotTranslate", false);
     TEnumPropField ChangeStatusNewStatus{&ChangeStatusPropSet, QStringLiteral("ChangeStatusNewStatus"),
-                                        QStringLiteral("NewStatus"), StatusValues(), 0};
+                                         QStringLiteral("NewStatus"), StatusValues(), 0};
     POLYX_BOOL(ChangeStatusPropSet, ChangeStatusRevertToOriginal, "RevertToOriginal", false);
     POLYX_BOOL(ChangeStatusPropSet, ChangeStatusUseRepository, "UseRepository", false);
     POLYX_BOOL(ChangeStatusPropSet, ChangeStatusUseContext, "UseContext", false);
@@ -105,12 +109,12 @@ public:
     POLYX_BOOL(GetFromRepositoryPropSet, GetFromRepositoryHold, "Hold", false);
     POLYX_BOOL(GetFromRepositoryPropSet, GetFromRepositoryDoNotTranslate, "DoNotTranslate", false);
     TEnumPropField GetFromRepositoryNewStatus{&GetFromRepositoryPropSet, QStringLiteral("GetFromRepositoryNewStatus"),
-                                             QStringLiteral("NewStatus"), StatusValues(), 1};
+                                              QStringLiteral("NewStatus"), StatusValues(), 1};
     POLYX_BOOL(GetFromRepositoryPropSet, GetFromRepositoryUseContext, "UseContext", false);
     POLYX_BOOL(GetFromRepositoryPropSet, GetFromRepositoryComment, "Comment", false);
-    TEnumPropField GetFromRepositoryMultipleFindAction{&GetFromRepositoryPropSet,
-                                                      QStringLiteral("GetFromRepositoryMultipleFindAction"),
-                                                      QStringLiteral("MultipleFindAction"), MultipleFindValues(), mfFirst};
+    TEnumPropField GetFromRepositoryMultipleFindAction{
+        &GetFromRepositoryPropSet, QStringLiteral("GetFromRepositoryMultipleFindAction"),
+        QStringLiteral("MultipleFindAction"), MultipleFindValues(), mfFirst};
     POLYX_BOOL(GetFromRepositoryPropSet, GetFromRepositoryCommentAction, "CommentAction", true);
 
     POLYX_BOOL(PascalPropSet, PascalGenerateXlat, "GenerateXlat", false);
@@ -118,7 +122,8 @@ public:
     TIntegerPropField RepositoryLeft{&RepositoryPropSet, QStringLiteral("RepositoryLeft"), QStringLiteral("Left")};
     TIntegerPropField RepositoryTop{&RepositoryPropSet, QStringLiteral("RepositoryTop"), QStringLiteral("Top")};
     TIntegerPropField RepositoryWidth{&RepositoryPropSet, QStringLiteral("RepositoryWidth"), QStringLiteral("Width")};
-    TIntegerPropField RepositoryHeight{&RepositoryPropSet, QStringLiteral("RepositoryHeight"), QStringLiteral("Height")};
+    TIntegerPropField RepositoryHeight{&RepositoryPropSet, QStringLiteral("RepositoryHeight"),
+                                       QStringLiteral("Height")};
     TStringPropField RepositoryFilename{&RepositoryPropSet, QStringLiteral("RepositoryFilename"),
                                         QStringLiteral("Filename"), QString()};
     POLYX_BOOL(RepositoryPropSet, RepositoryTextLabels, "TextLabels", true);
