@@ -271,22 +271,34 @@ QString TPolyxHistoryComboBox::key() const
     return root + QLatin1Char('\\') + KeyPath;
 }
 
-void TPolyxHistoryComboBox::LoadHistory()
+QStringList PolyxLoadHistoryItems(const QString& key, int maxItems)
 {
-    const QString text = currentText();
-    clear();
+    QStringList items;
     TRegistry reg;
-    if (!reg.OpenKey(key(), true)) return;
-    if (reg.GetDataType(QStringLiteral("Count")) != rdInteger) return;
+    if (!reg.OpenKeyReadOnly(key)) return items;
+    if (reg.GetDataType(QStringLiteral("Count")) != rdInteger) return items;
     const int count = reg.ReadInteger(QStringLiteral("Count"));
-    for (int i = 0; i < count && i < MaxHistory; ++i) {
+    // A stored count is no reason to look further than the list may hold.
+    for (int i = 0; i < count && i < maxItems; ++i) {
         const QString name = QStringLiteral("Item%1").arg(i);
         const TRegDataType t = reg.GetDataType(name);
         if (t != rdString && t != rdExpandString) continue;
         QString item = reg.ReadString(name);
         if (item.endsWith(QChar(0))) item.chop(1);
-        addItem(item);
+        items << item;
     }
+    return items;
+}
+
+void TPolyxHistoryComboBox::LoadHistory()
+{
+    const QString text = currentText();
+    clear();
+    {
+        TRegistry reg;
+        reg.OpenKey(key(), true); // the key is made when missing
+    }
+    addItems(PolyxLoadHistoryItems(key(), MaxHistory));
     setEditText(text);
 }
 

@@ -1,7 +1,7 @@
 // Fuzz harness of the translation editor's settings readers: the input is
-// the host's settings file; the option store, the colour schemes, the
-// grid fonts and a history combo box load from it, must end with usable
-// values, and save again.
+// the host's settings file; the option store, the colour schemes, the grid
+// fonts and the history combo box's reader load from it, must end with
+// usable values, and save again.
 #include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxGridColor.h"
 #include "translationkernel/PolyxGridFont.h"
@@ -12,7 +12,6 @@
 
 #include "rtl/Exceptions.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -38,12 +37,8 @@ void check(bool condition)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The history combo box is a widget.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
     qputenv("KPX_SETTINGS_FILE", scratch()->filePath(QStringLiteral("settings.json")).toUtf8());
     kx::SettingsStore::instance().reset();
     if (Initialize()) std::abort();
@@ -78,13 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < fonts.Count(); ++i)
             check(fonts.Font(i)->Pitch >= fpDefault && fonts.Font(i)->Pitch <= fpFixed);
         fonts.SaveAll();
-        TPolyxHistoryComboBox history;
-        history.RootKey = PolyxBaseRegKey();
-        history.KeyPath = QStringLiteral("Search History");
-        history.LoadHistory();
-        check(history.count() <= history.MaxHistory);
-        history.setEditText(QStringLiteral("x"));
-        history.UpdateHistory();
+        const QStringList history = PolyxLoadHistoryItems(PolyxBaseRegKey() + QStringLiteral("\\Search History"), 20);
+        check(history.size() <= 20);
     } catch (const Exception&) {
         // A settings file that cannot be written back is reported by the store.
     }

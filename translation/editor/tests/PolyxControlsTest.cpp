@@ -220,6 +220,9 @@ TEST_F(HistoryComboTest, LoadSkipsMissingAndForeignValues)
     box.FillTextBox();
     EXPECT_EQ(box.currentText(), QStringLiteral("a"));
 
+    SettingsStore::instance().setValue(key(), QStringLiteral("Count"), SettingsValue::integerValue(2147483647));
+    EXPECT_EQ(PolyxLoadHistoryItems(QLatin1Char('\\') + key(), 20),
+              (QStringList{"a", "d"})); // the limit bounds the walk
     SettingsStore::instance().setValue(key(), QStringLiteral("Count"), SettingsValue::string(QStringLiteral("4")));
     box.LoadHistory(); // "Count" must be an integer
     EXPECT_EQ(box.count(), 0);
