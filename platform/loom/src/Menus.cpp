@@ -1,5 +1,7 @@
 #include "loom/Menus.h"
 
+#include <QPixmap>
+
 #include <algorithm>
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
@@ -194,6 +196,44 @@ int TImageList::Add(const QIcon& icon)
 QIcon TImageList::Image(int index) const
 {
     return index >= 0 && index < images_.size() ? images_[index] : QIcon();
+}
+
+namespace {
+
+QImage maskedImage(const QImage& bitmap, QRgb transparent)
+{
+    QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] == transparent) line[x] = qRgba(0, 0, 0, 0);
+    }
+    return image;
+}
+
+} // namespace
+
+int TImageList::AddMasked(const QImage& bitmap, QRgb transparent)
+{
+    return Add(QIcon(QPixmap::fromImage(maskedImage(bitmap, transparent))));
+}
+
+void TImageList::Replace(int index, const QIcon& icon)
+{
+    if (index >= 0 && index < images_.size()) images_[index] = icon;
+}
+
+void TImageList::ReplaceMasked(int index, const QImage& bitmap, QRgb transparent)
+{
+    Replace(index, QIcon(QPixmap::fromImage(maskedImage(bitmap, transparent))));
+}
+
+QImage TImageList::Picture(int index) const
+{
+    const QIcon icon = Image(index);
+    const QList<QSize> sizes = icon.availableSizes();
+    if (icon.isNull() || sizes.isEmpty()) return QImage();
+    return icon.pixmap(sizes.first()).toImage();
 }
 
 int TImageList::AddImages(const TImageList* other)

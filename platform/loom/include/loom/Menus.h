@@ -10,6 +10,7 @@
 #include "loom/Actions.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -133,6 +134,14 @@ public:
     // Answers the new image's index.
     int Add(const QIcon& icon);
     QIcon Image(int index) const;
+    // A bitmap whose pixels equal to `transparent` (alpha included) become
+    // transparent; answers the new image's index.
+    int AddMasked(const QImage& bitmap, QRgb transparent);
+    // Replaces an image (nothing when the index is out of range).
+    void Replace(int index, const QIcon& icon);
+    void ReplaceMasked(int index, const QImage& bitmap, QRgb transparent);
+    // An image as a picture at its own size (null when out of range).
+    QImage Picture(int index) const;
     // Appends all images of `other`; answers the index of the first one.
     int AddImages(const TImageList* other);
     void Clear() { images_.clear(); }

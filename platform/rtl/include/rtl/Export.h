@@ -60,6 +60,12 @@
 #define WIN64TARGET_EXPORT KX_DECL_IMPORT
 #endif
 
+#if defined(hostcontrols_EXPORTS)
+#define HOSTCONTROLS_EXPORT KX_DECL_EXPORT // platform/hostcontrols: host widgets
+#else
+#define HOSTCONTROLS_EXPORT KX_DECL_IMPORT
+#endif
+
 // The entry points a package's generated source exports to the loader and to
 // the packages that require it (Initialize, Finalize, GetPackageInfo,
 // <Unit>_Register, <Unit>_IDERegister, kxpkg_units_<package>).

@@ -137,6 +137,10 @@ struct TMiscFileRec {
     QString Kind;
 };
 
+// How a grid cell is edited: not at all, with the in-place text editor, or
+// with the in-place drop-down list.
+enum TEditType { etNone, etEditor, etComboBox };
+
 struct TColInfo {
     bool DisplayIt = false;
     QString Caption;
