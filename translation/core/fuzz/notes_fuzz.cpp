@@ -1,6 +1,8 @@
 // Fuzz harness of the notes-file reader: the input is the file, in either
 // storage form (the first bytes choose).  A file that opens and whose items
 // load is saved as XLIFF, and that must open again with as many items.
+#include "TranslationFuzz.h"
+
 #include "translationkernel/PolyxNotes.h"
 
 #include "rtl/Exceptions.h"
@@ -14,8 +16,6 @@
 #include <cstdlib>
 #include <memory>
 
-extern "C" const char* Initialize();
-
 namespace {
 
 class TFuzzNotesFile : public TPolyxCustomNotesFile {
@@ -24,32 +24,18 @@ public:
     QString GetType() override { return QStringLiteral("plaintext"); }
 };
 
-QTemporaryDir* scratch()
-{
-    static std::unique_ptr<QTemporaryDir> dir(new QTemporaryDir);
-    return dir.get();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (const char* error = Initialize()) {
-        (void)error;
-        std::abort();
-    }
+    tfz::initialize();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString in = scratch()->filePath(QStringLiteral("in.xlf"));
-    const QString out = scratch()->filePath(QStringLiteral("out.xlf"));
-    {
-        QFile f(in);
-        if (!f.open(QIODevice::WriteOnly)) std::abort();
-        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    }
+    const QString in = tfz::writeInput(QStringLiteral("in.xlf"), data, size);
+    const QString out = tfz::scratch()->filePath(QStringLiteral("out.xlf"));
     IPtr<IPolyxNotesFile> notes(new TFuzzNotesFile);
     int count = 0;
     try {

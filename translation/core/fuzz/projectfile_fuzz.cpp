@@ -4,6 +4,8 @@
 // the other names).  A translation project that reads is saved (when its
 // language folders stay below the scratch folder) and must read again with
 // as many languages and files.
+#include "TranslationFuzz.h"
+
 #include "translationkernel/PolyxProjectFile.h"
 
 #include "rtl/Exceptions.h"
@@ -18,15 +20,7 @@
 #include <cstdlib>
 #include <memory>
 
-extern "C" const char* Initialize();
-
 namespace {
-
-QTemporaryDir* scratch()
-{
-    static std::unique_ptr<QTemporaryDir> dir(new QTemporaryDir);
-    return dir.get();
-}
 
 template <class F>
 void tryRead(F read)
@@ -42,21 +36,15 @@ void tryRead(F read)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (const char* error = Initialize()) {
-        (void)error;
-        std::abort();
-    }
+    tfz::initialize();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QDir dir(scratch()->path());
-    for (const char* name : {"in.qdk", "in.xml", "in.kpxproj", "in.oproj", "in.kpxgroup", "in.groupproj"}) {
-        QFile f(dir.filePath(QString::fromLatin1(name)));
-        if (!f.open(QIODevice::WriteOnly)) std::abort();
-        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    }
+    const QDir dir(tfz::scratch()->path());
+    for (const char* name : {"in.qdk", "in.xml", "in.kpxproj", "in.oproj", "in.kpxgroup", "in.groupproj"})
+        tfz::writeInput(QString::fromLatin1(name), data, size);
     TPolyxBaseProjectFileList list;
     tryRead([&] { list.LoadFromQDKFile(dir.filePath(QStringLiteral("in.qdk"))); });
     tryRead([&] { list.LoadFromMSBuildProjectFile(dir.filePath(QStringLiteral("in.oproj"))); });

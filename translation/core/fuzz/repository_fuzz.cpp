@@ -2,6 +2,8 @@
 // older binary form (the first bytes choose).  A failed load must keep the
 // record held before; a load must give indexes that hold every record once,
 // in order; what is saved must load again with as many records.
+#include "TranslationFuzz.h"
+
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 
 #include "rtl/Exceptions.h"
@@ -15,15 +17,7 @@
 #include <memory>
 #include <set>
 
-extern "C" const char* Initialize();
-
 namespace {
-
-QTemporaryDir* scratch()
-{
-    static std::unique_ptr<QTemporaryDir> dir(new QTemporaryDir);
-    return dir.get();
-}
 
 void checkIndexes(TPolyxRepository* r)
 {
@@ -52,22 +46,14 @@ void checkIndexes(TPolyxRepository* r)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (const char* error = Initialize()) {
-        (void)error;
-        std::abort();
-    }
+    tfz::initialize();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString in = scratch()->filePath(QStringLiteral("in.tmx"));
-    const QString out = scratch()->filePath(QStringLiteral("out.tmx"));
-    {
-        QFile f(in);
-        if (!f.open(QIODevice::WriteOnly)) std::abort();
-        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    }
+    const QString in = tfz::writeInput(QStringLiteral("in.tmx"), data, size);
+    const QString out = tfz::scratch()->filePath(QStringLiteral("out.tmx"));
     IPtr<TPolyxRepository> r(new TPolyxRepository);
     r->SetDontAskUpgrade(true);
     r->AddRecord()->Put(QStringLiteral("en-US"), QStringLiteral("held before"));

@@ -2,6 +2,8 @@
 // the host's settings file; the option store, the colour schemes, the grid
 // fonts and the history combo box's reader load from it, must end with
 // usable values, and save again.
+#include "../../core/fuzz/TranslationFuzz.h"
+
 #include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxGridColor.h"
 #include "translationkernel/PolyxGridFont.h"
@@ -20,15 +22,7 @@
 #include <cstdlib>
 #include <memory>
 
-extern "C" const char* Initialize();
-
 namespace {
-
-QTemporaryDir* scratch()
-{
-    static std::unique_ptr<QTemporaryDir> dir(new QTemporaryDir);
-    return dir.get();
-}
 
 void check(bool condition)
 {
@@ -39,20 +33,15 @@ void check(bool condition)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qputenv("KPX_SETTINGS_FILE", scratch()->filePath(QStringLiteral("settings.json")).toUtf8());
+    qputenv("KPX_SETTINGS_FILE", tfz::scratch()->filePath(QStringLiteral("settings.json")).toUtf8());
     kx::SettingsStore::instance().reset();
-    if (Initialize()) std::abort();
+    tfz::initialize();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString file = scratch()->filePath(QStringLiteral("settings.json"));
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    }
+    tfz::writeInput(QStringLiteral("settings.json"), data, size);
     kx::SettingsStore::instance().reset();
     try {
         for (int mask : {1, 2}) {
