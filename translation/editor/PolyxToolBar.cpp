@@ -65,7 +65,18 @@ TPolyxToolBar::TPolyxToolBar(QWidget* parent) : QFrame(parent)
     captionLabel_->OnMouseEnter = [this](TPolyxLabel*) { resizeButton_->setDown(true); };
     captionLabel_->OnMouseLeave = [this](TPolyxLabel*) { resizeButton_->setDown(false); };
     captionLabel_->installEventFilter(this);
+    scroller_->viewport()->installEventFilter(this);
     resize(width(), MinHeight + 2 * frameWidth());
+    fitToScroller();
+}
+
+void TPolyxToolBar::fitToScroller()
+{
+    const int height = scroller_->viewport()->height();
+    toolBar_->setFixedHeight(height);
+    for (QToolButton* b : buttons_) b->setFixedHeight(height);
+    if (!buttons_.isEmpty()) scroller_->horizontalScrollBar()->setSingleStep(buttons_.first()->sizeHint().width());
+    toolBar_->adjustSize();
 }
 
 int TPolyxToolBar::AddButton(const QString& caption)
@@ -77,7 +88,7 @@ int TPolyxToolBar::AddButton(const QString& caption)
     toolBar_->addWidget(b);
     buttons_.append(b);
     connect(b, &QToolButton::clicked, this, [this, b] { ButtonClicked(b); });
-    toolBar_->adjustSize();
+    fitToScroller();
     return tagOf(b);
 }
 
@@ -182,6 +193,7 @@ void TPolyxToolBar::SetExpanded(bool value)
 bool TPolyxToolBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == captionLabel_ && event->type() == QEvent::MouseButtonRelease) SetExpanded(!expanded_);
+    if (watched == scroller_->viewport() && event->type() == QEvent::Resize) fitToScroller();
     return QFrame::eventFilter(watched, event);
 }
 

@@ -143,6 +143,18 @@ TEST(PolyxToolBarTest, ScrollingStopsAtButtonEdges)
     const int second = bar.Button(1)->mapTo(bar.ToolBar(), QPoint(0, 0)).x();
     h->setValue(second + 3); // inside the second button
     EXPECT_EQ(h->value(), second);
+    EXPECT_EQ(h->singleStep(), bar.Button(0)->width()); // a step is a button's width
+
+    // The tool bar and its buttons take the scroller's height, also when it
+    // changes and for buttons added later.
+    for (int height : {90, 130}) {
+        bar.resize(150, height);
+        QCoreApplication::processEvents();
+        const int view = bar.PageScroller()->viewport()->height();
+        EXPECT_EQ(bar.ToolBar()->height(), view) << height;
+        EXPECT_EQ(bar.Button(0)->height(), view) << height;
+        EXPECT_EQ(bar.Button(bar.AddButton(QStringLiteral("more")))->height(), view) << height;
+    }
 }
 
 TEST(PolyxToolBarTest, CollapsingKeepsTheHeightForExpanding)

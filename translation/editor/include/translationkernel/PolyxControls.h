@@ -193,11 +193,15 @@ public:
     void ButtonClicked(QToolButton* button);
 
 protected:
-    // A click on the caption label toggles Expanded.
+    // A click on the caption label toggles Expanded; a resize of the
+    // scroller fits the tool bar to it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutButtons();
+    // The tool bar and its buttons take the scroller's height, and the
+    // scroll step is one button's width.
+    void fitToScroller();
     QFrame* controlPanel_;
     QToolButton* resizeButton_;
     TPolyxLabel* captionLabel_;
