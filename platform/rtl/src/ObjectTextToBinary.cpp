@@ -2,6 +2,8 @@
 // and a recursive reader of objects and values with a nesting limit.
 #include "rtl/ObjectStream.h"
 
+#include "ObjectStreamValues.h"
+
 #include <QString>
 
 #include <cctype>
@@ -271,16 +273,9 @@ private:
     }
 
     template <class T>
-    static void appendFixed(QByteArray& out, T v)
-    {
-        char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        out.append(b, sizeof(T));
-    }
-    template <class T>
     void fixed(T v)
     {
-        appendFixed(out_, v);
+        kx::objstream::appendFixed(out_, v);
     }
 
     // The smallest integer value that holds the number.
@@ -297,26 +292,14 @@ private:
                 const quint64 u = text.toULongLong(&ok);
                 if (ok) {
                     QByteArray r(1, static_cast<char>(vaQWord));
-                    appendFixed(r, static_cast<std::uint64_t>(u));
+                    kx::objstream::appendFixed(r, static_cast<std::uint64_t>(u));
                     return r;
                 }
             }
         }
         if (!ok) throw EConvertError(QStringLiteral("\"%1\" is an invalid integer").arg(QString::fromLatin1(text)));
         QByteArray r;
-        if (v >= -128 && v <= 127) {
-            r += static_cast<char>(vaInt8);
-            appendFixed(r, static_cast<std::int8_t>(v));
-        } else if (v >= -32768 && v <= 32767) {
-            r += static_cast<char>(vaInt16);
-            appendFixed(r, static_cast<std::int16_t>(v));
-        } else if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
-            r += static_cast<char>(vaInt32);
-            appendFixed(r, static_cast<std::int32_t>(v));
-        } else {
-            r += static_cast<char>(vaInt64);
-            appendFixed(r, static_cast<std::int64_t>(v));
-        }
+        kx::objstream::appendInteger(r, v);
         return r;
     }
 
@@ -366,22 +349,13 @@ private:
                 if (c > 0xFFFF) s += QString::fromUcs4(&c, 1);
                 else s += QChar(static_cast<char16_t>(c));
             }
-            out_ += static_cast<char>(vaWString);
-            fixed(static_cast<std::int32_t>(s.size()));
-            for (const QChar c : s) fixed(static_cast<std::uint16_t>(c.unicode()));
+            kx::objstream::appendWideString(out_, s);
             return;
         }
         QByteArray b;
         b.reserve(u.size());
         for (const char32_t c : u) b += static_cast<char>(c);
-        if (b.size() <= 255) {
-            out_ += static_cast<char>(vaString);
-            out_ += static_cast<char>(b.size());
-        } else {
-            out_ += static_cast<char>(vaLString);
-            fixed(static_cast<std::int32_t>(b.size()));
-        }
-        out_ += b;
+        kx::objstream::appendString8(out_, b);
     }
 
     void value(int depth)

@@ -121,7 +121,9 @@ TEST_F(SDKAddTest, FlowsThatAddNothing)
         EXPECT_FALSE(mgr->ExecuteNewSDKWizard(false, chosen, "iOSDevice64")) << c.what;
         // The profile is handed out only with a prepared SDK (or when the
         // dialog chose one and only the default paths were missing).
-        if (c.defaults) EXPECT_FALSE(chosen) << c.what;
+        if (c.defaults) {
+            EXPECT_FALSE(chosen) << c.what;
+        }
         EXPECT_EQ(mgr->GetPlatformSDKCount("iOSDevice64"), 0) << c.what;
         EXPECT_TRUE(agent->calls("ListFilesEx").isEmpty()) << c.what;
     }

@@ -13,6 +13,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+namespace kx::objstream {
+class BinaryFormReader;
+}
 
 class TFiler;
 class TReader;
@@ -67,7 +72,8 @@ private:
 class RTL_EXPORT TReader : public TFiler {
 public:
     // Reads from `binary` at `pos` (a value).
-    explicit TReader(const QByteArray& binary, qsizetype pos = 0) : data_(binary), pos_(pos) {}
+    explicit TReader(const QByteArray& binary, qsizetype pos = 0);
+    ~TReader() override;
     void DefineProperty(const QByteArray& name, const TReaderProc& readData, const TWriterProc& writeData,
                         bool hasData) override;
 
@@ -88,12 +94,7 @@ public:
     static void ReadObject(const QByteArray& binary, TPersistent& object);
 
 private:
-    std::uint8_t byte();
-    QByteArray bytes(qint64 n);
-    template <class T> T fixed();
-
-    const QByteArray& data_;
-    qsizetype pos_;
+    std::unique_ptr<kx::objstream::BinaryFormReader> reader_;
     QByteArray property_;
     bool handled_ = false;
 };
