@@ -16,7 +16,10 @@ import sys
 args = sys.argv[1:]
 pid = os.fork()
 if pid == 0:
-    os.execvp(args[0], args)
+    try:
+        os.execvp(args[0], args)
+    finally:
+        os._exit(127)  # the program could not be started
 _, status, usage = os.wait4(pid, 0)
 out = args[args.index("-o") + 1] if "-o" in args else "?"
 log = os.environ.get("KX_CPULOG")
