@@ -9,6 +9,7 @@
 #include "hostdesign/NotifierList.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectStorage.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "rtl/Exceptions.h"
@@ -91,6 +92,8 @@ public:
         // The project-file storage service (ProjectStorage.cpp).
         if (!isHidden(iid) && iid == IOTAProjectFileStorage::IID)
             return kx::hostProjectFileStorage()->QueryInterface(iid, obj);
+        // Personality services, about box, command search (Personalities.cpp).
+        if (!isHidden(iid) && kx::queryPersonalityHostServices(iid, obj) == S_OK) return S_OK;
         void* out = nullptr;
         const IPtr<IInterface> found = extensions_.FindNewestFirst([&](const IPtr<IInterface>& e) {
             out = nullptr;
@@ -355,6 +358,7 @@ int extensionCount() { return services()->extensionCount(); }
 void resetIDEServices()
 {
     services()->reset();
+    resetPersonalityServices();
     gAvailable = true;
 }
 

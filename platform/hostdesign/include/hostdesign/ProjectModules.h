@@ -113,13 +113,16 @@ namespace kx {
 HOSTDESIGN_EXPORT void setPersonalityTraits(const QString& Personality, const IPtr<IInterface>& Traits);
 HOSTDESIGN_EXPORT IPtr<IInterface> personalityTraits(const QString& Personality);
 HOSTDESIGN_EXPORT void clearPersonalityTraits();
+// The trait by id: what the personality services hold for the pair, else
+// the personality's traits object above (hostdesign/Personalities.h).
+HOSTDESIGN_EXPORT IPtr<IInterface> personalityTraitById(const QString& Personality, const TGUID& TraitId);
 } // namespace kx
 
 // The trait T of the personality; null when the personality offers none.
 template <class T>
 IPtr<T> PersonalityTrait(const QString& Personality)
 {
-    return Supports<T>(kx::personalityTraits(Personality));
+    return Supports<T>(kx::personalityTraitById(Personality, T::IID));
 }
 
 // ---- names and paths ------------------------------------------------------------
