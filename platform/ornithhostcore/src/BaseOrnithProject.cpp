@@ -60,6 +60,13 @@ void TBaseOrnithProject::Initialize(const TProjectDocument* Document)
     InstallModuleHandlers();
     if (!Document) return;
     SetMSBuildDocument(*Document);
+    // The application type the file records (a program may be a console
+    // program or a library); a package stays a package.
+    const QString recorded = Document->Root().GetProperty(QStringLiteral("AppType"));
+    if (!recorded.isEmpty() && !IsPackage() && recorded.compare(QLatin1String("Package"), Qt::CaseInsensitive) != 0) {
+        projectType_ = recorded;
+        SetApplicationType(recorded);
+    }
     projectFile_.reset();
     readMainSource();
     if (auto twin = Supports<IProjectListUpdater>(GetModuleIntf())) twin->LoadFileInfo();
@@ -89,6 +96,10 @@ IPtr<IMSProjectFile> TBaseOrnithProject::MSProjectFile()
 
 void TBaseOrnithProject::Save()
 {
+    TProjectNode root = MSBuildDocument().Root();
+    root.SetProperty(QStringLiteral("AppType"), ProjectType());
+    for (const QString& t : Targets().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        root.AddImport(t, QStringLiteral("Exists('%1')").arg(t));
     if (auto twin = Supports<IProjectListUpdater>(GetModuleIntf())) twin->SaveFileInfo();
     MSBuildDocument().Save(GetFileName());
     SetModified(false);

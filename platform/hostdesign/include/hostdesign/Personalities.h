@@ -93,7 +93,7 @@ HOSTDESIGN_EXPORT IPtr<IOTAPersonalityServices> PersonalityServices();
 
 // The identity resources of a personality: named images.  Images are
 // found without regard to the name's case; a missing one is a null image.
-struct TIdentityResources {
+struct HOSTDESIGN_EXPORT TIdentityResources {
     QString personality;
     bool HasImage(const QString& Name) const;
     QImage Image(const QString& Name) const;

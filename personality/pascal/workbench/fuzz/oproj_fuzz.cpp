@@ -1,0 +1,80 @@
+// libFuzzer harness of the Pascal project-file reader: the input is a
+// ".oproj" file in a private folder beside its main source Demo.opr (which
+// names one unit of the folder and one outside it); the project is opened
+// through the personality's creation trait, saved, and opened again.
+//
+// A refusal is EMSBuildError or EFOpenError naming the file; anything else
+// is a finding.  Checked too: no file entry lies outside the folder unless
+// the main source names it, and a saved project opens again with the same
+// entries.
+#include "ornithworkbench/OrnithProject.h"
+
+#include "hostdesign/ProjectModules.h"
+#include "rtl/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+QTemporaryDir* gDir = nullptr;
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+    f.write(bytes);
+}
+
+QStringList entryNames(TBaseOrnithProject* p)
+{
+    QStringList r;
+    for (const auto& e : p->ContainerList()) r << e->ItemName + QLatin1Char(' ') + e->FileName;
+    return r;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    gDir = new QTemporaryDir;
+    QDir(gDir->path()).mkpath(QStringLiteral("p"));
+    writeFile(gDir->filePath(QStringLiteral("p/Demo.opr")),
+              "program Demo;\nuses\n  Main in 'Main.pas',\n  Shared in '../Shared.pas';\nbegin\nend.\n");
+    writeFile(gDir->filePath(QStringLiteral("p/Main.pas")), "unit Main;\ninterface\nimplementation\nend.\n");
+    writeFile(gDir->filePath(QStringLiteral("Shared.pas")), "unit Shared;\ninterface\nimplementation\nend.\n");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString file = gDir->filePath(QStringLiteral("p/Demo.oproj"));
+    const QString folder = gDir->filePath(QStringLiteral("p")) + QLatin1Char('/');
+    const QString shared = gDir->filePath(QStringLiteral("Shared.pas"));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    IPtr<OrnithProject::TOrnithProjectCreationTrait> trait(new OrnithProject::TOrnithProjectCreationTrait);
+    try {
+        const TProjectDocument doc = ParseOrnithProjectDocument(bytes, file);
+        writeFile(file, bytes);
+        auto project = Supports<IOTAProject>(trait->OpenProject(file, doc, QString(), QString()));
+        auto* p = dynamic_cast<TBaseOrnithProject*>(project.get());
+        if (!p) std::abort();
+        for (const auto& e : p->ContainerList())
+            if (e->Kind() != 11 && !e->FileName.startsWith(folder) && e->FileName != shared) std::abort();
+        const QStringList before = entryNames(p);
+        p->Save();
+        auto again = Supports<IOTAProject>(trait->OpenProject(file, ReadOrnithProjectDocument(file), QString(), QString()));
+        auto* q = dynamic_cast<TBaseOrnithProject*>(again.get());
+        if (!q || entryNames(q) != before) std::abort();
+    } catch (const EMSBuildError& e) {
+        if (!e.Message().contains(file)) std::abort();
+    } catch (const EFOpenError& e) {
+        if (!e.Message().contains(file)) std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,93 @@
+// The host's Pascal personality core: names, texts, settings and the
+// common registration steps.
+#include "ornithhostcore/CommonPasReg.h"
+
+#include "hostcore/Folders.h"
+#include "hostcore/Registrations.h"
+
+#include <QDir>
+
+const QString OrnithDisplayName = QStringLiteral("Ornith");
+const QString OrnithComercialDisplayName = QStringLiteral("Ornith");
+const QString CoreProductVersionPrefix = QStringLiteral("Version");
+const QString CoreProductVersion = QStringLiteral("20.0");
+
+namespace hoststr {
+const QString sOrnithProjectFilter = QStringLiteral("Ornith project (*.oproj)|*.oproj");
+const QString sAnyFile = QStringLiteral("Any file (*.*)|*.*");
+const QString sNewOrnithProjects = QStringLiteral("Ornith Projects");
+const QString sCategoryWindows = QStringLiteral("Windows");
+const QString sCategoryMultiDevice = QStringLiteral("Multi-Device");
+const QString sCategoryIndividualFiles = QStringLiteral("Individual Files");
+const QString sCategoryDatabase = QStringLiteral("Database");
+const QString sNewConsoleApplication = QStringLiteral("Console Application");
+const QString sNewDLL = QStringLiteral("Dynamic-link Library");
+const QString sNewDLLDesc = QStringLiteral("A library that other programs load at run time");
+const QString sNewPackage = QStringLiteral("Package");
+const QString sNewComponent = QStringLiteral("Component");
+const QString sNewComponentDesc = QStringLiteral("A new component class in a unit");
+const QString sNewUnit = QStringLiteral("Unit");
+const QString sNewUnitOrnithDesc = QStringLiteral("An empty Ornith unit");
+const QString sNewThreadModule = QStringLiteral("Thread Object");
+const QString sNewThreadModuleDesc = QStringLiteral("A unit with a thread class");
+const QString sNewDataModule = QStringLiteral("Data Module");
+const QString sNewDataModuleDesc = QStringLiteral("A container for non-visual components");
+const QString sProjectCompileAll = QStringLiteral("Compile All Projects");
+const QString sPasReadWriteBlockFilter = QStringLiteral("Ornith files (*.pas;*.inc)|*.pas;*.inc|Any file (*.*)|*.*");
+const QString sPasSaveFilter = QStringLiteral("Ornith unit (*.pas)|*.pas|Any file (*.*)|*.*");
+const QString sPasContainsFilter = QStringLiteral("Ornith unit (*.pas)|*.pas|Compiled unit (*.ocu)|*.ocu");
+const QString sOrnithCoreIDEPackage = QStringLiteral("libornithhostcore.so");
+const QString sOrnithIDEPackage = QStringLiteral("libornithworkbench.so");
+} // namespace hoststr
+
+QString MSBTargetLocation() { return fnBinDir() + QLatin1Char('/'); }
+
+QString fnUserToolsFile() { return QDir(fnAppDataDir()).filePath(QStringLiteral("UserTools.proj")); }
+
+bool UseMSBuildOrnith() { return true; }
+
+TOrnithHostSettings& OrnithHostSettings()
+{
+    static TOrnithHostSettings s;
+    return s;
+}
+
+namespace {
+QStringList& calls()
+{
+    static QStringList l;
+    return l;
+}
+QStringList& imports()
+{
+    static QStringList l;
+    return l;
+}
+} // namespace
+
+void CommonRegister(const QString& Personality) { calls() << QStringLiteral("CommonRegister %1").arg(Personality); }
+
+void CommonCreateDirectories(const QString& Personality, bool Flag, int Step)
+{
+    calls() << QStringLiteral("CommonCreateDirectories %1 %2 %3").arg(Personality, Flag ? QStringLiteral("true") : QStringLiteral("false")).arg(Step);
+}
+
+void CommonUnregister(const QString& Personality) { calls() << QStringLiteral("CommonUnregister %1").arg(Personality); }
+
+void ProjectImportRegister(const QString& Personality, const QString& DisplayName, std::function<void()>, std::function<void()>)
+{
+    const QString entry = QStringLiteral("%1 %2").arg(Personality, DisplayName);
+    imports() << entry;
+    kx::recordRegistration(QStringLiteral("project import"), entry, [entry] { imports().removeAll(entry); });
+}
+
+namespace kx {
+QStringList commonPasRegCalls() { return calls(); }
+QStringList projectImports() { return imports(); }
+void resetOrnithHostState()
+{
+    calls().clear();
+    imports().clear();
+    OrnithHostSettings() = TOrnithHostSettings();
+}
+} // namespace kx
