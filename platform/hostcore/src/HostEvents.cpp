@@ -18,6 +18,12 @@ kx::TGuardedEvent<>& MainFormCreated()
     return *ev;
 }
 
+kx::TGuardedEvent<>& MainFormDestroyed()
+{
+    static auto* ev = new kx::TGuardedEvent<>(QStringLiteral("main form destroyed"));
+    return *ev;
+}
+
 namespace kx {
 
 void reportHandlerFailure(const QString& event, const QString& package, const QString& error)
@@ -43,7 +49,10 @@ void fireMainFormCreated()
 
 bool mainFormWasCreated() { return gMainFormCreated.load(); }
 
-void mainFormDestroyed() { gMainFormCreated = false; }
+void mainFormDestroyed()
+{
+    if (gMainFormCreated.exchange(false)) MainFormDestroyed().Send();
+}
 
 int runIdleHandlers()
 {

@@ -46,10 +46,13 @@ public:
     }
     void AddPersonalityTrait(const QString& Personality, const TGUID& TraitId, const IPtr<IInterface>& Trait) override
     {
+        if (!Trait) {
+            if (PersonalityEntry* q = find(Personality)) removeTrait(*q, TraitId);
+            return;
+        }
         AddPersonality(Personality);
         PersonalityEntry* p = find(Personality);
         removeTrait(*p, TraitId);
-        if (!Trait) return;
         TraitEntry t{TraitId, Trait, 0};
         t.reg = kx::recordRegistration(QStringLiteral("personality trait"),
                                        QStringLiteral("%1 %2").arg(p->name, TraitId.toString()),

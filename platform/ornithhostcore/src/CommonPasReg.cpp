@@ -6,6 +6,7 @@
 #include "hostcore/Registrations.h"
 
 #include <QDir>
+#include <QHash>
 
 const QString OrnithDisplayName = QStringLiteral("Ornith");
 const QString OrnithComercialDisplayName = QStringLiteral("Ornith");
@@ -58,6 +59,11 @@ QStringList& calls()
     static QStringList l;
     return l;
 }
+QHash<QString, kx::RegistrationId>& importIds()
+{
+    static QHash<QString, kx::RegistrationId> h;
+    return h;
+}
 QStringList& imports()
 {
     static QStringList l;
@@ -76,9 +82,19 @@ void CommonUnregister(const QString& Personality) { calls() << QStringLiteral("C
 
 void ProjectImportRegister(const QString& Personality, const QString& DisplayName, std::function<void()>, std::function<void()>)
 {
+    ProjectImportUnregister(Personality);
     const QString entry = QStringLiteral("%1 %2").arg(Personality, DisplayName);
     imports() << entry;
-    kx::recordRegistration(QStringLiteral("project import"), entry, [entry] { imports().removeAll(entry); });
+    importIds().insert(Personality.toLower(),
+                       kx::recordRegistration(QStringLiteral("project import"), entry, [Personality] { ProjectImportUnregister(Personality); }));
+}
+
+void ProjectImportUnregister(const QString& Personality)
+{
+    const kx::RegistrationId id = importIds().take(Personality.toLower());
+    if (!id) return;
+    imports().removeIf([&](const QString& e) { return e.startsWith(Personality + QLatin1Char(' '), Qt::CaseInsensitive); });
+    kx::forgetRegistration(id);
 }
 
 namespace kx {
@@ -91,3 +107,9 @@ void resetOrnithHostState()
     OrnithHostSettings() = TOrnithHostSettings();
 }
 } // namespace kx
+
+TMulticastEvent<>& EvLibraryOptionsChanged()
+{
+    static TMulticastEvent<> ev;
+    return ev;
+}

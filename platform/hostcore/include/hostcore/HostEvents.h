@@ -35,6 +35,9 @@ private:
 // a registration procedure or an initialization section; the handlers
 // create command modules, insert menu items and create views.
 HOSTCORE_EXPORT kx::TGuardedEvent<>& MainFormCreated();
+// Sent when the main form goes (kx::mainFormDestroyed after the event was
+// created); packages undo there what their main-form-created handlers did.
+HOSTCORE_EXPORT kx::TGuardedEvent<>& MainFormDestroyed();
 
 namespace kx {
 
@@ -45,8 +48,9 @@ HOSTCORE_EXPORT TGuardedEvent<>& HostIdle();
 // Later calls do nothing.
 HOSTCORE_EXPORT void fireMainFormCreated();
 HOSTCORE_EXPORT bool mainFormWasCreated();
-// The main form is gone (the host shuts down or restarts its packages): the
-// next fireMainFormCreated sends the event again.
+// The main form is gone (the host shuts down or restarts its packages):
+// sends MainFormDestroyed when MainFormCreated was sent; the next
+// fireMainFormCreated sends that event again.
 HOSTCORE_EXPORT void mainFormDestroyed();
 
 // The host's idle processing: runs the update handler of every action

@@ -31,7 +31,7 @@ struct IOTAPersonalityServices : IInterface {
     virtual bool PersonalityExists(const QString& Personality) = 0;
     virtual QStringList Personalities() = 0;
     // Registers the object under the trait id; a second registration under
-    // the same pair replaces the first.
+    // the same pair replaces the first; a null object takes the pair away.
     virtual void AddPersonalityTrait(const QString& Personality, const TGUID& TraitId, const IPtr<IInterface>& Trait) = 0;
     // The object registered for the pair; null when there is none.
     virtual IPtr<IInterface> GetTrait(const QString& Personality, const TGUID& TraitId) = 0;

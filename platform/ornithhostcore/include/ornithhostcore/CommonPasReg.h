@@ -8,6 +8,7 @@
 
 #include "ornithhostcore/Export.h"
 
+#include "hostcore/Events.h"
 #include "rtl/IniFiles.h"
 
 #include <QString>
@@ -72,12 +73,16 @@ struct ORNITHHOSTCORE_EXPORT TOrnithHostSettings {
 };
 ORNITHHOSTCORE_EXPORT TOrnithHostSettings& OrnithHostSettings();
 
+// Sent when the library options of the environment change.
+ORNITHHOSTCORE_EXPORT TMulticastEvent<>& EvLibraryOptionsChanged();
+
 // The common registration steps, each recorded for the host's report.
 ORNITHHOSTCORE_EXPORT void CommonRegister(const QString& Personality);
 ORNITHHOSTCORE_EXPORT void CommonCreateDirectories(const QString& Personality, bool Flag, int Step);
 ORNITHHOSTCORE_EXPORT void CommonUnregister(const QString& Personality);
 ORNITHHOSTCORE_EXPORT void ProjectImportRegister(const QString& Personality, const QString& DisplayName,
                                                 std::function<void()> Import, std::function<void()> Done);
+ORNITHHOSTCORE_EXPORT void ProjectImportUnregister(const QString& Personality);
 namespace kx {
 // What the common steps were asked, in order ("CommonRegister Ornith.Personality", ...).
 ORNITHHOSTCORE_EXPORT QStringList commonPasRegCalls();

@@ -1,0 +1,71 @@
+// The host's hooks and helpers that the Pascal personality's traits and
+// gallery items call: the creator hooks a form framework fills, the
+// component-class search of the New Component wizard, the host's dialogs
+// (thread module, design packages, New Component), the default language
+// exceptions of the debugger, the project-name check and the form toggle.
+// Each dialog is a hook tests (and the host's UI) set; without one it is
+// cancelled.
+#pragma once
+
+#include "ornithhostcore/Export.h"
+
+#include "hostdesign/Gallery.h"
+#include "hostdesign/PersonalityTraits.h"
+
+#include <functional>
+
+// Filled by the framework package that makes forms and applications;
+// empty hooks give no creator.
+using TFormCreatorHook = std::function<IPtr<IOTAModuleCreator>(const QString& FileName, const QString& FormName, const QString& Ancestor)>;
+using TProjectCreatorHook = std::function<IPtr<IOTAProjectCreator>(const QString& FileName)>;
+ORNITHHOSTCORE_EXPORT TFormCreatorHook& GetFormCreator();
+ORNITHHOSTCORE_EXPORT TProjectCreatorHook& GetProjectCreator();
+
+// The Win32 package-list callback id of the New Component wizard.
+inline constexpr TGUID OrnithWin32PackagesCallbackID = TGUID::parse("{7A3E51C0-2B8D-4F96-A1E4-5C0D9B7F3A21}");
+
+// The registered component classes whose group is one of ClassGroups (class
+// names, in the order given): the class names into List, or the unit that
+// declares ClassName.  Tests fill the registry.
+ORNITHHOSTCORE_EXPORT void GetRegisteredComponentsUtil(QStringList& List, const QStringList& ClassGroups);
+ORNITHHOSTCORE_EXPORT QString GetUnitFromComponentUtil(const QString& ClassName, const QStringList& ClassGroups);
+
+// True when Name may not be a project name (it holds characters outside
+// ASCII).
+ORNITHHOSTCORE_EXPORT bool PreventUnicodeProjectName(const QString& Name);
+
+// The default language exceptions of the Pascal debugger.
+ORNITHHOSTCORE_EXPORT const QList<TLangException>& DidUzaDefLangExceptions();
+ORNITHHOSTCORE_EXPORT QString GetCommonDebugFileFilter();
+
+// The package list of a Pascal project: its modules and its own package
+// installation.
+struct IOTAPackageList : IInterface {
+    KX_INTERFACE(IOTAPackageList, IInterface, "{0BB18D53-B8C5-4909-A98A-DFD5D3C64336}");
+    virtual bool HasModule(const QString& Name, bool Flag) = 0;
+    virtual void InstallPackages() = 0;
+};
+
+// The extension of a kind of file for FileName (kind 2: the source unit;
+// the file's own extension when it has one, else ".pas").
+ORNITHHOSTCORE_EXPORT QString FileExtension(int Kind, const QString& FileName);
+
+namespace kx {
+struct TComponentClassInfo {
+    QString className, unitName, group;
+};
+ORNITHHOSTCORE_EXPORT void registerComponentClass(const TComponentClassInfo& Info);
+// The groups the last search was given.
+ORNITHHOSTCORE_EXPORT QStringList lastComponentSearchGroups();
+
+// The host's dialogs and commands.
+// The thread-module dialog answers two names: First the thread's name,
+// Second its class name.
+ORNITHHOSTCORE_EXPORT std::function<bool(QString& First, QString& Second)>& threadModuleDialog();
+ORNITHHOSTCORE_EXPORT std::function<void(const QString& Personality)>& newComponentWizard();
+ORNITHHOSTCORE_EXPORT std::function<void()>& designPackagesDialog();
+// The active module has a form; Toggle Form/Unit switches them.
+ORNITHHOSTCORE_EXPORT std::function<bool()>& activeModuleHasForm();
+ORNITHHOSTCORE_EXPORT std::function<void()>& toggleForm();
+ORNITHHOSTCORE_EXPORT void resetPascalHostHooks();
+} // namespace kx
