@@ -1,0 +1,35 @@
+// The host executable with ornithworkbench loaded: its headless report
+// lists the personality, its traits, the gallery categories and items,
+// and shutting down leaves nothing behind.
+#include "kxtest/HostReport.h"
+#include "kxtest/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OrnithWorkbenchPackage, TheHostLoadsItAndReportsThePersonality)
+{
+    const kxtest::HostReport r = kxtest::runHostReport();
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    const qsizetype at = r.out.indexOf(QStringLiteral("ornithworkbench: registered\n"));
+    ASSERT_GE(at, 0) << qPrintable(r.out);
+    const QString section = r.out.mid(at, r.out.indexOf(QStringLiteral("\n"), r.out.indexOf(QStringLiteral("project import:"), at)) - at);
+    EXPECT_TRUE(section.contains(QStringLiteral("  personality: Ornith.Personality\n"))) << qPrintable(section);
+    EXPECT_EQ(section.count(QStringLiteral("  personality trait: Ornith.Personality {")), 19) << qPrintable(section);
+    for (const char* id : {"{4091673F-E194-4693-80CD-C33C796F95E0}", "{C1305025-D13E-4E84-9987-6B259B440CC3}",
+                           "{F3D1BA5A-2F0F-4A44-A400-7B2E39927F1C}"})
+        EXPECT_TRUE(section.contains(QStringLiteral("personality trait: Ornith.Personality ") + QLatin1String(id))) << id;
+    for (const char* c : {"Kestrix.Ornith.New", "Kestrix.Ornith.Windows", "Kestrix.Ornith.MultiDevice", "Kestrix.Ornith.IndividualFiles",
+                          "Kestrix.Ornith.Database"})
+        EXPECT_TRUE(section.contains(QStringLiteral("  gallery category: ") + QLatin1String(c) + QLatin1Char('\n'))) << c;
+    EXPECT_TRUE(section.contains(QStringLiteral("  gallery item: NewOrnithConsoleApp (Kestrix.Ornith.New)\n"))) << qPrintable(section);
+    EXPECT_TRUE(section.contains(QStringLiteral(
+        "  gallery item: NewOrnithDataModule (Kestrix.Ornith.IndividualFiles, Kestrix.Ornith.Database)\n")))
+        << qPrintable(section);
+    EXPECT_EQ(section.count(QStringLiteral("  gallery item: ")), 7);
+    EXPECT_FALSE(r.err.contains(QStringLiteral("ornithworkbench"))) << qPrintable(r.err);
+}
+
+} // namespace
