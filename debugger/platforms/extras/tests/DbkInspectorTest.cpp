@@ -27,11 +27,11 @@ IPtr<TDebuggerExpressionInspector> Inspect(const char* Expression, TOTAEvaluateR
         QString::fromUtf8(Expression), Result, true, Group, QString(), 0, false, -1, UseVisualizer));
 }
 
-using InspectorModel = StoppedDebuggee;
+using ExprInspectorModel = StoppedDebuggee;
 
 } // namespace
 
-TEST(InspectorFlags, TranslateBitByBit)
+TEST(ExprInspectorFlags, TranslateBitByBit)
 {
     // Status: published 0..4 from kernel bits 3, 1, 4, 2, 5.
     const std::pair<std::uint32_t, std::uint32_t> status[] = {
@@ -53,7 +53,7 @@ TEST(InspectorFlags, TranslateBitByBit)
     EXPECT_EQ(MemberFlagsFromRow(0x803u, true), 15u);
 }
 
-TEST_F(InspectorModel, ReadsRowsLazilyAndOnce)
+TEST_F(ExprInspectorModel, ReadsRowsLazilyAndOnce)
 {
     auto s = Record("rec", 5);
     s->Value = "(...)";
@@ -78,7 +78,7 @@ TEST_F(InspectorModel, ReadsRowsLazilyAndOnce)
     EXPECT_EQ(Kernel->Positions[0], DbkCodePos_t{});
 }
 
-TEST_F(InspectorModel, SetUpAnswersErrorsBusyAndAbort)
+TEST_F(ExprInspectorModel, SetUpAnswersErrorsBusyAndAbort)
 {
     auto failing = Record("bad", 0);
     failing->Rc = 1;
@@ -115,7 +115,7 @@ TEST_F(InspectorModel, SetUpAnswersErrorsBusyAndAbort)
     EXPECT_FALSE(ok->GetCanExpand());
 }
 
-TEST_F(InspectorModel, BusyAndAbortCacheNothing)
+TEST_F(ExprInspectorModel, BusyAndAbortCacheNothing)
 {
     Kernel->Expressions["rec"] = Record("rec", 2);
     TOTAEvaluateResult r = erError;
@@ -146,9 +146,9 @@ struct GroupCase {
 };
 } // namespace
 
-class InspectorGroups : public StoppedDebuggee, public ::testing::WithParamInterface<GroupCase> {};
+class ExprInspectorGroups : public StoppedDebuggee, public ::testing::WithParamInterface<GroupCase> {};
 
-TEST_P(InspectorGroups, MapRowsToKernelIndexes)
+TEST_P(ExprInspectorGroups, MapRowsToKernelIndexes)
 {
     const GroupCase& c = GetParam();
     FGlobalDbkDebuggerOptions.InspectorRangeLimit = c.Limit;
@@ -179,7 +179,7 @@ TEST_P(InspectorGroups, MapRowsToKernelIndexes)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InspectorGroups,
+    Cases, ExprInspectorGroups,
     ::testing::Values(
         // No ancestor contributes data members: rows map one to one.
         GroupCase{"NoContributors", {{"TMethodsOnly", {0, 0, 0}, {0, 3, 0}}}, 4, 100, 4, {0, 1, 2, 3}},
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"NegativeOwn", {{"TBase", {0, 0, 0}, {6, 0, 0}}}, 3, 2, 3, {-1, 6, 7}}),
     [](const auto& i) { return std::string(i.param.Name); });
 
-TEST_F(InspectorModel, PrefetchesSubInspectorsAndDropsFailingOnes)
+TEST_F(ExprInspectorModel, PrefetchesSubInspectorsAndDropsFailingOnes)
 {
     auto inner = Record("rec.inner", 2);
     inner->Original = "rec.inner";
@@ -222,7 +222,7 @@ TEST_F(InspectorModel, PrefetchesSubInspectorsAndDropsFailingOnes)
     EXPECT_EQ(Log->SubInspCalls, 3); // once per inspectable row, never again
 }
 
-TEST_F(InspectorModel, ValueReplacersApplyOnlyWithVisualizers)
+TEST_F(ExprInspectorModel, ValueReplacersApplyOnlyWithVisualizers)
 {
     const std::int32_t cookie = DebugMgr().RegisterValueReplacer(
         {{QStringLiteral("TDate")}, [](const QString& e, const QString& t, const QString& v) {
@@ -245,7 +245,7 @@ TEST_F(InspectorModel, ValueReplacersApplyOnlyWithVisualizers)
     DebugMgr().UnregisterValueReplacer(cookie);
 }
 
-TEST_F(InspectorModel, DeferredCreationCompletesThroughThePump)
+TEST_F(ExprInspectorModel, DeferredCreationCompletesThroughThePump)
 {
     auto s = Record("slow", 2);
     s->Create = TScriptAnswer::Deferred;
@@ -268,7 +268,7 @@ TEST_F(InspectorModel, DeferredCreationCompletesThroughThePump)
     EXPECT_EQ(insp->GetMemberName(imtData, 0), QStringLiteral("m0"));
 }
 
-TEST_F(InspectorModel, DeferredCreationTwiceNeverAndAfterTheSessionLeavesTheEvaluatorUnlocked)
+TEST_F(ExprInspectorModel, DeferredCreationTwiceNeverAndAfterTheSessionLeavesTheEvaluatorUnlocked)
 {
     for (const TScriptAnswer how : {TScriptAnswer::Twice, TScriptAnswer::Never}) {
         auto s = Record("slow", 1);
@@ -288,7 +288,7 @@ TEST_F(InspectorModel, DeferredCreationTwiceNeverAndAfterTheSessionLeavesTheEval
     EXPECT_FALSE(Debugger.EvaluatorLocked());
 }
 
-TEST_F(InspectorModel, DeferredMembersAreAwaited)
+TEST_F(ExprInspectorModel, DeferredMembersAreAwaited)
 {
     auto s = Record("rec", 3);
     s->Members[0][1].Error = 7;
@@ -309,7 +309,7 @@ TEST_F(InspectorModel, DeferredMembersAreAwaited)
     EXPECT_FALSE(Debugger.EvaluatorLocked());
 }
 
-TEST_F(InspectorModel, AMemberThatNeverCompletesEndsWithTheSession)
+TEST_F(ExprInspectorModel, AMemberThatNeverCompletesEndsWithTheSession)
 {
     auto s = Record("rec", 1);
     s->MemberAnswer = TScriptAnswer::Never;
@@ -330,7 +330,7 @@ TEST_F(InspectorModel, AMemberThatNeverCompletesEndsWithTheSession)
     DbkApiEvent().Remove(cookie);
 }
 
-TEST_F(InspectorModel, BadKernelAnswersStayInsideTheMembers)
+TEST_F(ExprInspectorModel, BadKernelAnswersStayInsideTheMembers)
 {
     auto s = Record("rec", 3);
     s->FailEveryMember = true;
@@ -352,7 +352,7 @@ TEST_F(InspectorModel, BadKernelAnswersStayInsideTheMembers)
     EXPECT_FALSE(Debugger.EvaluatorLocked());
 }
 
-TEST_F(InspectorModel, RefreshRereadsRowsOrKeepsThemAfterAnEvaluatorSwitch)
+TEST_F(ExprInspectorModel, RefreshRereadsRowsOrKeepsThemAfterAnEvaluatorSwitch)
 {
     auto inner = Record("rec.inner", 1);
     auto s = Record("rec", 1);
@@ -388,7 +388,7 @@ TEST_F(InspectorModel, RefreshRereadsRowsOrKeepsThemAfterAnEvaluatorSwitch)
     EXPECT_EQ(insp->Refresh(false), erError);
 }
 
-TEST_F(InspectorModel, DisplayFlagsAreReadOnceAndSentConverted)
+TEST_F(ExprInspectorModel, DisplayFlagsAreReadOnceAndSentConverted)
 {
     auto s = Record("rec", 1);
     s->DisplayWord = 0x81; // inherited, qualified names
@@ -404,7 +404,7 @@ TEST_F(InspectorModel, DisplayFlagsAreReadOnceAndSentConverted)
     EXPECT_EQ(Log->DisplayWords.last(), 0x40u);
 }
 
-TEST_F(InspectorModel, LocalsFollowTheirFrameAndCleanUpDeletesWhileAlive)
+TEST_F(ExprInspectorModel, LocalsFollowTheirFrameAndCleanUpDeletesWhileAlive)
 {
     Kernel->Locals[0] = Record("locals0", 2, "a");
     Kernel->Locals[2] = Record("locals2", 1, "b");
@@ -430,7 +430,7 @@ TEST_F(InspectorModel, LocalsFollowTheirFrameAndCleanUpDeletesWhileAlive)
     EXPECT_EQ(Log->DelInspCalls, 2);
 }
 
-TEST_F(InspectorModel, NotifiersTakeTheFirstFreeEntry)
+TEST_F(ExprInspectorModel, NotifiersTakeTheFirstFreeEntry)
 {
     auto s = Record("rec", 1);
     Kernel->Expressions["rec"] = s;
