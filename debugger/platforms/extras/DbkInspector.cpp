@@ -5,17 +5,6 @@
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkhelper.h"
 
-namespace {
-
-QString kernelText(IDbkInspect* K, DbkResult (IDbkInspect::*Op)(const char*&))
-{
-    if (!K) return {};
-    const char* t = nullptr;
-    if ((K->*Op)(t) != DBK_OK) return {};
-    return DbkText(t);
-}
-
-} // namespace
 
 TDebuggerExpressionInspector::TDebuggerExpressionInspector(const QString& Expression,
                                                            TOTAEvaluateResult& InspectResult,
@@ -78,7 +67,7 @@ TDebuggerExpressionInspector::TDebuggerExpressionInspector(IDbkInspect* ParentDb
     std::int32_t rc = 1;
     sub->inspRc(rc);
     if (rc != 0) {
-        FErrorMsg = kernelText(sub.get(), &IDbkInspect::errStr);
+        FErrorMsg = InspectorText(sub.get(), &IDbkInspect::errStr);
         sub->delInsp();
         return;
     }
@@ -117,7 +106,7 @@ TOTAEvaluateResult TDebuggerExpressionInspector::setUp(const QString& Expression
     if (!IsDeferred(ready)) {
         std::int32_t rc = 0;
         if (insp->inspRc(rc) != DBK_OK || rc != 0) {
-            FErrorMsg = kernelText(insp.get(), &IDbkInspect::errStr);
+            FErrorMsg = InspectorText(insp.get(), &IDbkInspect::errStr);
             insp->delInsp();
             return erError;
         }
@@ -185,8 +174,8 @@ void TDebuggerExpressionInspector::RemoveNotifier(std::int32_t Index)
 
 QString TDebuggerExpressionInspector::GetTitleLine()
 {
-    const QString t = kernelText(FDbkInspect.get(), &IDbkInspect::titleLine);
-    return t.isEmpty() ? kernelText(FDbkInspect.get(), &IDbkInspect::originalString) : t;
+    const QString t = InspectorText(FDbkInspect.get(), &IDbkInspect::titleLine);
+    return t.isEmpty() ? InspectorText(FDbkInspect.get(), &IDbkInspect::originalString) : t;
 }
 
 TExpressionInspectorStatusFlags TDebuggerExpressionInspector::GetStatusFlags()
@@ -418,7 +407,7 @@ std::uint64_t TDebuggerExpressionInspector::GetAddress()
             if (t->Process() && t->Process()->Debugger()) form = t->Process()->Debugger()->GetDefaultAddressForm();
         DbkProcAddr_t a;
         std::uint64_t flat = 0;
-        if (StringToAddr(kernelText(FDbkInspect.get(), &IDbkInspect::address), static_cast<std::uint32_t>(form), a) &&
+        if (StringToAddr(InspectorText(FDbkInspect.get(), &IDbkInspect::address), static_cast<std::uint32_t>(form), a) &&
             TryGetFlatAddr(a, flat))
             FAddress = flat;
     }
@@ -427,13 +416,13 @@ std::uint64_t TDebuggerExpressionInspector::GetAddress()
 
 QString TDebuggerExpressionInspector::GetTypeName()
 {
-    if (FTypeName.isEmpty()) FTypeName = kernelText(FDbkInspect.get(), &IDbkInspect::typeName);
+    if (FTypeName.isEmpty()) FTypeName = InspectorText(FDbkInspect.get(), &IDbkInspect::typeName);
     return FTypeName;
 }
 
 QString TDebuggerExpressionInspector::GetValue()
 {
-    if (FValue.isEmpty()) FValue = kernelText(FDbkInspect.get(), &IDbkInspect::value);
+    if (FValue.isEmpty()) FValue = InspectorText(FDbkInspect.get(), &IDbkInspect::value);
     return FValue;
 }
 
@@ -464,7 +453,7 @@ bool TDebuggerExpressionInspector::GetMemberError(std::int32_t Type, std::int32_
 
 QString TDebuggerExpressionInspector::GetFullExpression()
 {
-    return kernelText(FDbkInspect.get(), &IDbkInspect::originalString);
+    return InspectorText(FDbkInspect.get(), &IDbkInspect::originalString);
 }
 
 void TDebuggerExpressionInspector::ThreadDestroyed(Debug::TThread* Thread)

@@ -56,6 +56,13 @@ TExpressionInspectorMemberFlags MemberFlagsFromRow(std::uint32_t RowFlags, bool 
            (bit(RowFlags, 11) ? 8u : 0u);
 }
 
+QString InspectorText(IDbkInspect* Inspector, DbkResult (IDbkInspect::*Op)(const char*&))
+{
+    const char* t = nullptr;
+    if (!Inspector || (Inspector->*Op)(t) != DBK_OK) return {};
+    return DbkText(t);
+}
+
 // --- TThreadRef ---------------------------------------------------------------
 
 TThreadRef::TThreadRef(Debug::TThread* Thread)

@@ -88,7 +88,7 @@ public:
     DbkResult inspRc(std::int32_t& Rc) override;
     DbkResult refreshInspector() override;
     DbkResult verifyInspector(std::int32_t&) override { return DBK_OK; }
-    DbkResult changeInspectValue(const char*, std::int32_t&) override { return DBK_OK; }
+    DbkResult changeInspectValue(std::int32_t, const char*, std::int32_t&) override { return DBK_OK; }
     DbkResult changePropertyValue(std::int32_t, const char*, std::int32_t&) override { return DBK_OK; }
     DbkResult setDisplayFlags(std::uint32_t) override { return DBK_OK; }
     DbkResult subInsp(std::int32_t Kind, std::int32_t Index, IPtr<IDbkInspect>& Inspector) override;

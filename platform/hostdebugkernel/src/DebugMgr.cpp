@@ -218,3 +218,8 @@ QStringList TDebuggerMgr::ExternalViewerNames(const QString& TypeName) const
         if (listsType(v.Types, TypeName)) names << v.Name;
     return names;
 }
+
+void TDebuggerMgr::AddWatch(const QString& Expression)
+{
+    if (!Expression.trimmed().isEmpty()) watches_ << Expression;
+}

@@ -217,18 +217,26 @@ DbkResult TScriptedInspect::refreshInspector()
     return DBK_OK;
 }
 
-DbkResult TScriptedInspect::changeInspectValue(const char* Value, std::int32_t& Result)
+DbkResult TScriptedInspect::changeInspectValue(std::int32_t Index, const char* Value, std::int32_t& Result)
 {
-    log_->Changes << QByteArray(Value ? Value : "");
+    const QByteArray v(Value ? Value : "");
+    log_->Changes << v;
     Result = 1;
     if (deleted_ || script_->Change == TScriptAnswer::Fail) return kScriptFailed;
-    script_->Value = QByteArray(Value ? Value : "");
-    Result = 0;
-    if (script_->Change != TScriptAnswer::Now) {
-        TScriptMember m;
-        m.Value = script_->Value;
-        return deferMember(dbkApiChangeMember, m, script_->Change);
+    auto& members = script_->Members[0];
+    TScriptMember changed;
+    if (Index >= 0 && Index < static_cast<std::int32_t>(members.size())) {
+        members[static_cast<std::size_t>(Index)].Value = v;
+        changed = members[static_cast<std::size_t>(Index)];
+    } else if (Index == 0 && members.empty()) {
+        script_->Value = v;
+        changed.Value = v;
+    } else {
+        ++log_->OutOfRange;
+        return kScriptFailed;
     }
+    Result = 0;
+    if (script_->Change != TScriptAnswer::Now) return deferMember(dbkApiChangeMember, changed, script_->Change);
     return DBK_OK;
 }
 

@@ -268,7 +268,8 @@ struct IDbkInspect : IInterface {
     virtual DbkResult inspRc(std::int32_t& Rc) = 0;
     virtual DbkResult refreshInspector() = 0;
     virtual DbkResult verifyInspector(std::int32_t& Result) = 0;
-    virtual DbkResult changeInspectValue(const char* Value, std::int32_t& Result) = 0;
+    // Changes member Index (0 for a single value) to Value.
+    virtual DbkResult changeInspectValue(std::int32_t Index, const char* Value, std::int32_t& Result) = 0;
     virtual DbkResult changePropertyValue(std::int32_t Index, const char* Value, std::int32_t& Result) = 0;
     virtual DbkResult setDisplayFlags(std::uint32_t Flags) = 0;
     virtual DbkResult subInsp(std::int32_t Kind, std::int32_t Index, IPtr<IDbkInspect>& Inspector) = 0;

@@ -73,6 +73,12 @@ public:
     QStringList ExternalViewerNames(const QString& TypeName) const;
     TMulticastEvent<> VisualizerListChanged;
 
+    // Watches and the Evaluate/Modify dialog as other views ask for them.
+    void AddWatch(const QString& Expression);
+    const QStringList& Watches() const { return watches_; }
+    void EvaluateModify(const QString& Expression) { EvaluateModifyRequested.Send(Expression); }
+    TMulticastEvent<QString> EvaluateModifyRequested;
+
     // Messages posted by debuggers, delivered on the main thread.
     void PostDebugMessage(std::int32_t Message, TProcess* Process);
 
@@ -109,6 +115,7 @@ private:
     std::map<std::int32_t, TValueReplacer> replacers_;
     std::map<std::int32_t, TViewer> viewers_;
     std::int32_t lastVisualizer_ = 0;
+    QStringList watches_;
 };
 
 HOSTDEBUGKERNEL_EXPORT TDebuggerMgr& DebugMgr();

@@ -115,7 +115,7 @@ public:
     DbkResult inspRc(std::int32_t& Rc) override;
     DbkResult refreshInspector() override;
     DbkResult verifyInspector(std::int32_t& Result) override { Result = 0; return DBK_OK; }
-    DbkResult changeInspectValue(const char* Value, std::int32_t& Result) override;
+    DbkResult changeInspectValue(std::int32_t Index, const char* Value, std::int32_t& Result) override;
     DbkResult changePropertyValue(std::int32_t Index, const char* Value, std::int32_t& Result) override;
     // Answers the display word in force before (the kernel's convention).
     DbkResult setDisplayFlags(std::uint32_t Flags) override;

@@ -23,6 +23,9 @@ DEBUGGEREXTRAS_EXPORT std::uint32_t DisplayFlagsToKernel(TExpressionInspectorDis
 DEBUGGEREXTRAS_EXPORT TExpressionInspectorDisplayFlags DisplayFlagsFromKernel(std::uint32_t KernelWord);
 DEBUGGEREXTRAS_EXPORT TExpressionInspectorMemberFlags MemberFlagsFromRow(std::uint32_t RowFlags, bool SubCanExpand);
 
+// A text of the kernel inspector, converted at once (empty on failure).
+DEBUGGEREXTRAS_EXPORT QString InspectorText(IDbkInspect* Inspector, DbkResult (IDbkInspect::*Op)(const char*&));
+
 // A debugger thread named by its process and id, found again on each use:
 // a thread that went is never touched.
 class DEBUGGEREXTRAS_EXPORT TThreadRef {
