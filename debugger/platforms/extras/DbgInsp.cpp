@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -324,7 +325,7 @@ bool TDebugInspector::SetData(IDbkInspect* KernelInspector, IOTAExpressionInspec
         FCategory = active;
         FActivePropList = FLists[static_cast<std::size_t>(active)];
     }
-    rebuildActive();
+    if (!FListBuilt[static_cast<std::size_t>(FCategory)]) rebuildActive();
     FStack->setCurrentWidget(FActivePropList);
     UpdateInstanceLabel();
     FStatusBar->showMessage(StatusText());
@@ -478,6 +479,12 @@ void TDebugInspector::Activate()
     raise();
     activateWindow();
     SetTopInspector(this);
+}
+
+void TDebugInspector::LayOutHidden()
+{
+    layout()->setGeometry(rect());
+    FStack->layout()->setGeometry(FStack->rect());
 }
 
 void TDebugInspector::SetPosition(QPoint Point, bool RelativeToEditPos)

@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -365,6 +366,7 @@ TDebugInspector* CreateDebugInspector(IDbkInspect* KernelInspector, IOTAExpressi
     if (isNew) {
         Inspector = new TDebugInspector;
         Inspector->SetPosition(Point, PositionRelativeToEditPos);
+        Inspector->LayOutHidden();
     }
     const DbkResult ready = k->resultsAvailable();
     if (IsDeferred(ready)) {

@@ -19,7 +19,11 @@ TInspListBox::TInspListBox(QWidget* Parent) : QAbstractScrollArea(Parent)
 
 int TInspListBox::RowHeight() const { return fontMetrics().height() + 4; }
 
-int TInspListBox::VisibleRowCount() const { return std::max(1, viewport()->height() / RowHeight()); }
+int TInspListBox::VisibleRowCount() const
+{
+    // From the list's own height: it is laid out before it is first shown.
+    return std::max(1, (height() - 2 * frameWidth()) / RowHeight());
+}
 
 void TInspListBox::SetNameColumnWidth(int Width)
 {

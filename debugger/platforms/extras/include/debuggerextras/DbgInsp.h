@@ -130,6 +130,9 @@ public:
     void LoadWindowState(const QMap<QString, QString>& Desktop);
     QString CopyText() const;
     void Activate();
+    // Lays a window out before it is first shown: its lists then know how
+    // many rows they show.
+    void LayOutHidden();
 
     // The local menu: what each command shows, and running it.
     TCommandState CommandState(TCommand Command);
