@@ -58,6 +58,15 @@ DbkResult TScriptedInspect::flags(std::uint32_t& Flags)
     return DBK_OK;
 }
 
+bool TScriptedInspect::outside(int Type, std::int32_t Index)
+{
+    std::int32_t claimed = 0;
+    count(Type, claimed);
+    // Asked beyond what the kernel answered as its count: the caller's fault.
+    if (Index < 0 || Index >= claimed) ++log_->OutOfRange;
+    return Index < 0 || Index >= static_cast<std::int32_t>(script_->Members[Type].size());
+}
+
 DbkResult TScriptedInspect::count(int Type, std::int32_t& Count)
 {
     if (deleted_) return kScriptFailed;
@@ -139,10 +148,7 @@ DbkResult TScriptedInspect::getMember(std::int32_t Index, const char*& Name, con
     VarType = 0;
     Result = 1;
     if (deleted_ || script_->FailEveryMember) return kScriptFailed;
-    if (Index < 0 || Index >= static_cast<std::int32_t>(script_->Members[0].size())) {
-        ++log_->OutOfRange;
-        return kScriptFailed;
-    }
+    if (outside(0, Index)) return kScriptFailed;
     const TScriptMember& m = script_->Members[0][static_cast<std::size_t>(Index)];
     if (script_->MemberAnswer == TScriptAnswer::Fail) return kScriptFailed;
     if (script_->MemberAnswer != TScriptAnswer::Now) return deferMember(dbkApiGetMember, m, script_->MemberAnswer);
@@ -163,10 +169,7 @@ DbkResult TScriptedInspect::getProperty(std::int32_t Index, const char*& Name, c
     Flags = 0;
     Result = 1;
     if (deleted_ || script_->FailEveryMember) return kScriptFailed;
-    if (Index < 0 || Index >= static_cast<std::int32_t>(script_->Members[2].size())) {
-        ++log_->OutOfRange;
-        return kScriptFailed;
-    }
+    if (outside(2, Index)) return kScriptFailed;
     const TScriptMember& m = script_->Members[2][static_cast<std::size_t>(Index)];
     if (script_->MemberAnswer == TScriptAnswer::Fail) return kScriptFailed;
     if (script_->MemberAnswer != TScriptAnswer::Now)
@@ -189,10 +192,7 @@ DbkResult TScriptedInspect::getMeth(std::int32_t Index, const char*& Name, const
     Flags = 0;
     Result = 1;
     if (deleted_ || script_->FailEveryMember) return kScriptFailed;
-    if (Index < 0 || Index >= static_cast<std::int32_t>(script_->Members[1].size())) {
-        ++log_->OutOfRange;
-        return kScriptFailed;
-    }
+    if (outside(1, Index)) return kScriptFailed;
     const TScriptMember& m = script_->Members[1][static_cast<std::size_t>(Index)];
     text(m.Name, Name);
     text(m.Type, Type);
@@ -268,10 +268,7 @@ DbkResult TScriptedInspect::subInsp(std::int32_t Kind, std::int32_t Index, IPtr<
     ++log_->SubInspCalls;
     Inspector = nullptr;
     if (deleted_ || Kind < 0 || Kind > 2) return kScriptFailed;
-    if (Index < 0 || Index >= static_cast<std::int32_t>(script_->Members[Kind].size())) {
-        ++log_->OutOfRange;
-        return kScriptFailed;
-    }
+    if (outside(Kind, Index)) return kScriptFailed;
     const auto& sub = script_->Members[Kind][static_cast<std::size_t>(Index)].Sub;
     if (!sub) return kScriptFailed;
     auto* s = new TScriptedInspect(sub, log_);

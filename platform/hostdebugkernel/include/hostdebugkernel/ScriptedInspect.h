@@ -74,7 +74,7 @@ struct TScriptLog {
     QList<std::uint32_t> DisplayWords;  // setDisplayFlags arguments
     QList<QPair<std::int32_t, std::int32_t>> Ranges;
     QList<QByteArray> Changes;
-    std::int32_t OutOfRange = 0;        // member requests beyond the members
+    std::int32_t OutOfRange = 0;        // member requests outside the count the kernel answered
 };
 
 class HOSTDEBUGKERNEL_EXPORT TScriptedInspect : public TInterfacedObject, public IDbkInspect {
@@ -129,6 +129,7 @@ public:
 
 private:
     DbkResult count(int Type, std::int32_t& Count);
+    bool outside(int Type, std::int32_t Index);
     DbkResult text(const QByteArray& Source, const char*& Text);
     DbkResult deferMember(int Api, const TScriptMember& Member, TScriptAnswer How);
     void post(const TDbkApiCompletion& C, TScriptAnswer How);
