@@ -491,8 +491,10 @@ void TDebugInspector::SetPosition(QPoint Point, bool RelativeToEditPos)
 {
     const QRect screen = screenRect();
     QPoint at = Point;
-    // No editor caret reaches this window: relative placement centres it too.
-    if (Point == QPoint(-1, -1) || (RelativeToEditPos && Point == QPoint(-1, -1)))
+    // No editor caret reaches this window here: placement relative to the
+    // editor centres it as well.
+    (void)RelativeToEditPos;
+    if (Point == QPoint(-1, -1))
         at = QPoint(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
     at.setX(std::max(at.x(), 0));
     at.setY(std::max(at.y(), 0));

@@ -379,6 +379,8 @@ bool TDebugInspector::DeferDebugResult(DbkResult Answer, bool Reinspect)
                              },
                              true);
     } catch (...) {
+        DbkApiEvent().Remove(cookie);
+        if (debugger) debugger->UnlockEvaluator();
         FLocked = false;
         throw;
     }

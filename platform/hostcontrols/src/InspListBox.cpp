@@ -188,7 +188,9 @@ void TInspListBox::mousePressEvent(QMouseEvent* Event)
 void TInspListBox::mouseDoubleClickEvent(QMouseEvent* Event)
 {
     const int r = rowAt(Event->position().toPoint().y());
-    if (r >= 0 && OnDoubleClick) OnDoubleClick(r);
+    if (r < 0) return;
+    SetItemIndex(r);
+    if (OnDoubleClick) OnDoubleClick(r);
 }
 
 void TInspListBox::resizeEvent(QResizeEvent* Event)

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
+#include <QSet>
 #include <QPointer>
 #include <QScreen>
 #include <QSpinBox>
@@ -373,4 +375,23 @@ TEST_F(InspectorWindow, DisplayOptionsAreSentAndTheSameOrderDoesNothing)
     EXPECT_EQ(s->DisplayWord, 14u | 0x40u);
     EXPECT_FALSE(w->ShowInherited());
     EXPECT_EQ(Log->RefreshCalls, refreshes + 2);
+}
+
+TEST_F(InspectorWindow, RendersOffscreen)
+{
+    Kernel->Expressions["rec"] = Record("rec", 6);
+    QPointer<TDebugInspector> w = Inspect(QStringLiteral("rec"), nullptr, {}, false);
+    ASSERT_TRUE(w);
+    const QImage shot = w->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), w->size() * shot.devicePixelRatio());
+    // Rows, header and tab drawn: more than one colour in the list's area.
+    const QRect list = w->ActivePropList()->geometry();
+    QSet<QRgb> colours;
+    for (int y = list.top(); y < list.bottom(); y += 3)
+        for (int x = list.left(); x < list.right(); x += 3) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 1);
+    // The first data set fitted the new window to its six rows.
+    EXPECT_TRUE(w->PageSized());
+    EXPECT_LE(w->ActivePropList()->VisibleRowCount(), std::max(6, 3) + 1);
 }

@@ -4,12 +4,15 @@
 // debuggee stopped again.
 #include "EngineDebugSupport.h"
 
-#include "debuggerextras/DbkInspector.h"
+#include "debuggerextras/DbgInsp.h"
 #include "hostdebugkernel/DbkBreakpoints.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "nativedebugview/GdbDbkWrapper.h"
 
 #include "kxtest/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -137,6 +140,11 @@ TEST_P(LiveInspector, StructLocalsArrayPointerAndRefresh)
         QStringLiteral("counter"), r, true, true, QString(), 0, false, -1, true));
     ASSERT_EQ(r, erOK);
     EXPECT_EQ(counter->GetValue(), QStringLiteral("5"));
+    // A Debug Inspector window on the same global.
+    QPointer<TDebugInspector> window = Inspect(QStringLiteral("counter"), nullptr, {}, false);
+    ASSERT_TRUE(window);
+    ASSERT_GE(window->ActivePropList()->RowCount(), 1);
+    EXPECT_EQ(window->ActivePropList()->Row(0)->RowValue(), QStringLiteral("5"));
     EXPECT_EQ(proc->delBkPt(w.get()), DBK_OK);
     w = nullptr;
     TDbkBreakpoint after(host);
@@ -144,14 +152,25 @@ TEST_P(LiveInspector, StructLocalsArrayPointerAndRefresh)
     after.Line = Line(QStringLiteral("inspect.c"), "AFTER_LINE") + 1;
     IPtr<IDbkSrcBkPt> aw;
     ASSERT_EQ(proc->newSrcBkPt(after.Callbacks().get(), 0, aw), DBK_OK);
+    host->SetState(psRunning);
+    DebuggerKernel()->ntfyThread(thread, tnRunning);
+    EXPECT_TRUE(window->LockedBecauseRunning());
     proc->run();
     ASSERT_TRUE(WaitPaused(2)) << Calls().toStdString();
+    host->SetState(psBreakpoint);
+    DebuggerKernel()->ntfyThread(thread, tnStopped);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->Locked());
     EXPECT_EQ(origin->Refresh(true), erOK);
     EXPECT_EQ(origin->GetMemberValue(imtData, 0), QStringLiteral("7"));
     IPtr<TDebuggerExpressionInspector> again(new TDebuggerExpressionInspector(
         QStringLiteral("counter"), r, true, true, QString(), 0, false, -1, true));
     ASSERT_EQ(r, erOK);
     EXPECT_NE(again->GetValue(), QStringLiteral("5"));
+    // The window followed the second stop.
+    EXPECT_EQ(window->ActivePropList()->Row(0)->RowValue(), again->GetValue());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     origin = nullptr;
     p = nullptr;
