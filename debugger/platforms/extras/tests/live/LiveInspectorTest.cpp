@@ -185,4 +185,59 @@ TEST_P(LiveInspector, StructLocalsArrayPointerAndRefresh)
     DebugMgr().ReleaseGoneProcesses();
 }
 
+TEST_P(LiveInspector, PascalRecordOfAProgramBuiltWithFpc)
+{
+    const QString program = Debuggee(QStringLiteral("hello"));
+    if (!QFile::exists(program)) GTEST_SKIP() << "fpc is not installed: no Pascal debuggee";
+    IPtr<IGDBProcess> s = Create(program, QString(), glPascal);
+    ASSERT_TRUE(s);
+    IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
+    TLiveDebugger debugger;
+    debugger.Proc = proc;
+    TProcess* host = debugger.NewProcess();
+    ASSERT_NE(host, nullptr);
+    TDbkBreakpoint bp(host);
+    bp.FileName = Source(QStringLiteral("hello.pas"));
+    bp.Line = Line(QStringLiteral("hello.pas"), "BUMP_LINE");
+    IPtr<IDbkSrcBkPt> w;
+    ASSERT_EQ(proc->newSrcBkPt(bp.Callbacks().get(), 0, w), DBK_OK);
+    s->Run();
+    int pauses = 1;
+    ASSERT_TRUE(WaitPaused(pauses)) << Calls().toStdString();
+    // The front end may stop at the program's start on the way.
+    while (s->GetSuspendedLocation().Line != bp.Line && pauses < 3) {
+        s->Resume();
+        ASSERT_TRUE(WaitPaused(++pauses)) << Calls().toStdString();
+    }
+    ASSERT_EQ(s->GetSuspendedLocation().Line, bp.Line);
+    ASSERT_NE(BindCurrentThread(host, proc.get()), nullptr);
+
+    TOTAEvaluateResult r = erError;
+    IPtr<TDebuggerExpressionInspector> item(new TDebuggerExpressionInspector(
+        QStringLiteral("ITEM"), r, true, true, QString(), 0, false, -1, true));
+    ASSERT_EQ(r, erOK) << item->GetErrorMessage().toStdString();
+    const QStringList names = Names(item.get());
+    ASSERT_EQ(names.size(), 2) << names.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(names[0].compare(QLatin1String("count"), Qt::CaseInsensitive), 0) << names[0].toStdString();
+    EXPECT_EQ(names[1].compare(QLatin1String("name"), Qt::CaseInsensitive), 0) << names[1].toStdString();
+    EXPECT_EQ(item->GetMemberValue(imtData, 0), QStringLiteral("1"));
+    // The short string is a record of its own (length and characters): one
+    // level down.  (gdb names neither part of it to the engine.)
+    IPtr<IOTAExpressionInspector> name;
+    item->SubInspectMember(imtData, 1, name, r);
+    ASSERT_EQ(r, erOK);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->GetTypeName().compare(QLatin1String("shortstring"), Qt::CaseInsensitive), 0)
+        << name->GetTypeName().toStdString();
+    EXPECT_EQ(name->GetMemberCount(imtData), 2);
+    name = nullptr;
+
+    item = nullptr;
+    EXPECT_EQ(proc->delBkPt(w.get()), DBK_OK);
+    w = nullptr;
+    proc->terminate(0);
+    DebuggerKernel()->ntfyProcGone(host);
+    DebugMgr().ReleaseGoneProcesses();
+}
+
 INSTANTIATE_TEST_SUITE_P(Fronts, LiveInspector, ::testing::Values(kFronts[0]), FrontName);
