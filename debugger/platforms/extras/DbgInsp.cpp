@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,6 +112,13 @@ TDebugInspector::TDebugInspector(QWidget* Parent) : QWidget(Parent, Qt::Window)
             FLists[2]->RepaintRow(Row);
         };
         list->OnGlyphClick = [this](int) { RunCommand(cmVisualizers); };
+        // A row not read yet is read before the keys select it.
+        list->OnBeforeKeySelect = [this, list](int Row) {
+            auto row = std::dynamic_pointer_cast<TInspectProperty>(list->Row(Row));
+            if (!row) return false;
+            return !row->Editor.FName.isEmpty() || ReplaceItem(*row, Row);
+        };
+        list->installEventFilter(this);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& At) {
             FMousePos = list->mapToGlobal(At);
@@ -513,6 +521,19 @@ void TDebugInspector::closeEvent(QCloseEvent* Event)
     unsubscribe();
     DeleteDBKInspect();
     QWidget::closeEvent(Event);
+}
+
+bool TDebugInspector::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Ctrl+Down in a list drops the expression history down.
+    if (Event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(Event);
+        if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::ControlModifier)) {
+            if (!FLocked) FInstanceList->showPopup();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 bool TDebugInspector::event(QEvent* Event)

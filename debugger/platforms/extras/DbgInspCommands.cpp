@@ -380,6 +380,7 @@ TDebugInspector* CreateDebugInspector(IDbkInspect* KernelInspector, IOTAExpressi
             return isNew ? nullptr : Inspector;
         }
     }
+    Inspector->SetBound(false);
     if (Inspector->SetData(k, ExpressionInspector, true, Name)) {
         if (isNew) Inspector->show();
         else Inspector->update();

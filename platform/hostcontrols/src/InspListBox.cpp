@@ -1,6 +1,7 @@
 // The inspector rows' property list.
 #include "hostcontrols/InspListBox.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -191,6 +192,28 @@ void TInspListBox::mouseDoubleClickEvent(QMouseEvent* Event)
     if (r < 0) return;
     SetItemIndex(r);
     if (OnDoubleClick) OnDoubleClick(r);
+}
+
+void TInspListBox::keyPressEvent(QKeyEvent* Event)
+{
+    int step = 0;
+    switch (Event->key()) {
+    case Qt::Key_PageUp: step = -std::max(1, VisibleRowCount() - 1); break;
+    case Qt::Key_PageDown: step = std::max(1, VisibleRowCount() - 1); break;
+    case Qt::Key_Up: step = -1; break;
+    case Qt::Key_Down:
+        if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            QAbstractScrollArea::keyPressEvent(Event);
+            return;
+        }
+        step = 1;
+        break;
+    default: QAbstractScrollArea::keyPressEvent(Event); return;
+    }
+    if (RowCount() == 0) return;
+    const int target = std::clamp(std::max(itemIndex_, 0) + step, 0, RowCount() - 1);
+    if (OnBeforeKeySelect && !OnBeforeKeySelect(target)) return;
+    SetItemIndex(target);
 }
 
 void TInspListBox::resizeEvent(QResizeEvent* Event)

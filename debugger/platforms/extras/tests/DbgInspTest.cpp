@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QSet>
 #include <QPointer>
 #include <QScreen>
@@ -394,4 +395,69 @@ TEST_F(InspectorWindow, RendersOffscreen)
     // The first data set fitted the new window to its six rows.
     EXPECT_TRUE(w->PageSized());
     EXPECT_LE(w->ActivePropList()->VisibleRowCount(), std::max(6, 3) + 1);
+}
+
+TEST_F(InspectorWindow, KeysReadARowBeforeSelectingIt)
+{
+    Kernel->Expressions["arr"] = Record("arr", 200);
+    QPointer<TDebugInspector> w = Inspect(QStringLiteral("arr"), nullptr, {}, false);
+    ASSERT_TRUE(w);
+    TInspListBox* list = w->ActivePropList();
+    const int visible = list->VisibleRowCount();
+    list->SetItemIndex(0);
+    const auto key = [&](int Key) {
+        QKeyEvent e(QEvent::KeyPress, Key, Qt::NoModifier);
+        QApplication::sendEvent(list, &e);
+    };
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(list->ItemIndex(), visible - 1);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(list->ItemIndex(), 2 * (visible - 1));
+    EXPECT_EQ(RowName(w, 2 * (visible - 1)), QStringLiteral("m%1").arg(2 * (visible - 1)));
+    key(Qt::Key_Up);
+    EXPECT_EQ(list->ItemIndex(), 2 * (visible - 1) - 1);
+    // A row that cannot be read is not selected.
+    Kernel->Expressions["arr"]->FailEveryMember = true;
+    list->SetItemIndex(199);
+    const int at = list->ItemIndex();
+    list->SetRow(at - 1, std::make_shared<TInspectProperty>());
+    key(Qt::Key_Up);
+    EXPECT_EQ(list->ItemIndex(), at);
+    // Copy: the selected row's name and value.
+    Kernel->Expressions["arr"]->FailEveryMember = false;
+    list->SetItemIndex(3);
+    EXPECT_EQ(w->CopyText(), QStringLiteral("m3 30"));
+}
+
+TEST_F(InspectorWindow, WatchEvaluateTypeCastAndBind)
+{
+    auto next = Record("rec.next", 1);
+    next->Original = "rec.next";
+    auto s = Record("rec", 0);
+    s->Original = "rec";
+    s->Members[0].push_back(Member("next", "TRecord", "(...)", 0x2, next));
+    Kernel->Expressions["rec"] = s;
+    Kernel->Expressions["(TOther)(rec)"] = Record("(TOther)(rec)", 2);
+    Thread->EvaluatorType = 7;
+    QPointer<TDebugInspector> w = Inspect(QStringLiteral("rec"), nullptr, {}, false);
+    ASSERT_TRUE(w);
+    w->ActivePropList()->SetItemIndex(0);
+    QStringList evaluated;
+    const int cookie = DebugMgr().EvaluateModifyRequested.Add([&](const QString& E) { evaluated << E; });
+    w->RunCommand(TDebugInspector::cmWatch);
+    w->RunCommand(TDebugInspector::cmEvaluate);
+    DebugMgr().EvaluateModifyRequested.Remove(cookie);
+    EXPECT_EQ(DebugMgr().Watches().last(), QStringLiteral("rec.next"));
+    EXPECT_EQ(evaluated, QStringList{"rec.next"});
+
+    w->RunCommand(TDebugInspector::cmBind);
+    EXPECT_TRUE(w->Bound());
+    EXPECT_TRUE(w->InstanceLabelText().endsWith(QLatin1String("(Bound)")));
+    EXPECT_FALSE(w->CommandState(TDebugInspector::cmBind).Enabled);
+
+    kx::DialogScript::pushText(QStringLiteral("TOther"));
+    w->RunCommand(TDebugInspector::cmTypeCast);
+    EXPECT_TRUE(w->InstanceLabelText().startsWith(QLatin1String("(TOther)(rec)"))) << w->InstanceLabelText().toStdString();
+    EXPECT_EQ(w->History().first(), QStringLiteral("rec"));
+    EXPECT_FALSE(w->Bound());
 }

@@ -38,6 +38,8 @@ public:
     // Asked to bring the dirty or unread visible rows up to date.
     std::function<void()> OnUpdateDirtyData;
     std::function<void(int Row)> OnSelect, OnDoubleClick, OnEllipsis, OnQuery, OnGlyphClick;
+    // Asked before the keys move the selection to Row; false keeps it where it is.
+    std::function<bool(int Row)> OnBeforeKeySelect;
 
     void Rebuild();
     void Clear();
@@ -67,6 +69,8 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    // Page Up and Page Down move by the visible rows less one, Up and Down by one.
+    void keyPressEvent(QKeyEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
 

@@ -151,6 +151,7 @@ public:
     bool Locked() const { return FLocked; }
     bool LockedBecauseRunning() const { return FLockedBecauseRunning; }
     bool Bound() const { return FBound; }
+    void SetBound(bool Value) { FBound = Value; }
     bool PageSized() const { return FPageSized; }
     IOTAExpressionInspector* ExpressionInspector() const { return FExpressionInspector.get(); }
     Debug::TThread* Thread() const { return FThread.Get(); }
@@ -171,6 +172,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* Event) override;
     bool event(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     friend struct TDebugInspectorPrivate;
