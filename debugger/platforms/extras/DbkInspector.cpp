@@ -23,9 +23,8 @@ TDebuggerExpressionInspector::TDebuggerExpressionInspector(IDbkInspect* DbkInspe
     : FDbkInspect(DbkInspect), FThread(Thread), FPrefetchSubInspectors(PrefetchSubInspectors),
       FGroupAncestors(GroupAncestors), FUseVisualizer(UseVisualizer)
 {
+    // No kernel call here: the kind stays 0 (a value with members).
     if (Thread) FEvaluatorType = Thread->GetEvaluatorType();
-    std::int32_t kind = 0;
-    if (FDbkInspect && FDbkInspect->inspkind(kind) == DBK_OK) FInspectorKind = static_cast<std::uint32_t>(kind);
 }
 
 TDebuggerExpressionInspector::TDebuggerExpressionInspector(IDbkInspect* ParentDbkInspect, std::int32_t MemberType,
