@@ -447,3 +447,51 @@ TEST_F(ExprInspectorModel, NotifiersTakeTheFirstFreeEntry)
     EXPECT_EQ(a->Refreshed, 0);
     EXPECT_EQ(b->Refreshed, 2);
 }
+
+TEST_F(ExprInspectorModel, SubInspectorsOnDemandWithoutPrefetchAndAncestorViewRows)
+{
+    auto inner = Record("obj.inner", 2);
+    inner->Original = "obj.inner";
+    auto s = Record("obj", 0);
+    // Inherited members first: TBase contributes kernel members 0 and 1.
+    s->Members[0].push_back(Member("baseA", "int", "1"));
+    s->Members[0].push_back(Member("baseB", "TInner", "(...)", 0x2, inner));
+    s->Members[0].push_back(Member("own", "int", "3"));
+    TScriptBase base;
+    base.Name = "TBase";
+    base.Count[0] = 2;
+    s->Bases.push_back(base);
+    Kernel->Expressions["obj"] = s;
+    TOTAEvaluateResult r = erError;
+    IPtr<TDebuggerExpressionInspector> insp(new TDebuggerExpressionInspector(
+        QStringLiteral("obj"), r, false, true, QString(), 0, false, -1, true));
+    ASSERT_EQ(r, erOK);
+    ASSERT_EQ(insp->GetMemberCount(imtData), 2); // the TBase group and "own"
+    EXPECT_EQ(insp->GetMemberName(imtData, 1), QStringLiteral("own"));
+    EXPECT_EQ(Log->SubInspCalls, 0);
+    // Without prefetching the group row has no view and member rows get
+    // their sub-inspector only when asked.
+    IPtr<IOTAExpressionInspector> group;
+    insp->SubInspectMember(imtData, 0, group, r);
+    EXPECT_EQ(r, erOK);
+    EXPECT_FALSE(group);
+
+    IPtr<IOTAExpressionInspector> view(new TAncestorView(QStringLiteral("TBase"), Kernel->Created.last().get(), imtData,
+                                                         0, 2, false, TThreadRef(Thread), true));
+    EXPECT_EQ(view->GetMemberCount(imtProperty), 2);
+    EXPECT_TRUE(view->GetCanExpand());
+    EXPECT_EQ(view->GetMemberName(imtData, 0), QStringLiteral("baseA"));
+    EXPECT_EQ(view->GetMemberFlags(imtData, 1), 1u);
+    EXPECT_EQ(Log->SubInspCalls, 0);
+    IPtr<IOTAExpressionInspector> sub;
+    view->SubInspectMember(imtData, 1, sub, r);
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(Log->SubInspCalls, 1);
+    EXPECT_EQ(sub->GetFullExpression(), QStringLiteral("obj.inner"));
+    EXPECT_EQ(view->GetMemberFullExpression(imtData, 1), QStringLiteral("obj.inner"));
+    EXPECT_EQ(view->GetMemberName(imtData, 2), QString()); // outside the view
+    EXPECT_EQ(view->Refresh(true), erOK);
+    EXPECT_EQ(view->GetAddress(), 0u);
+    EXPECT_EQ(view->AddNotifier(nullptr), -1);
+    EXPECT_EQ(Log->OutOfRange, 0);
+}
