@@ -63,6 +63,14 @@ void TProcess::ForgetDbkProc(IDbkProc* Proc)
     if (dbkProc_.get() == Proc) dbkProc_ = nullptr;
 }
 
+bool TProcess::EvaluatorBusy()
+{
+    if (debugger_ && debugger_->EvaluatorLocked()) return true;
+    IPtr<IDbkProc> proc = GetDbkProc();
+    DbkBool busy = 0;
+    return proc && proc->isEvaluatorBusy(busy) == DBK_OK && busy != 0;
+}
+
 QByteArray TProcess::GetBytes(const DbkProcAddr_t& Address, std::int32_t Count)
 {
     IPtr<IDbkProc> proc = GetDbkProc();

@@ -156,3 +156,70 @@ TDebuggerMgr& DebugMgr()
     static TDebuggerMgr mgr;
     return mgr;
 }
+
+// --- Visualizers --------------------------------------------------------------
+
+namespace {
+bool listsType(const QStringList& Types, const QString& TypeName)
+{
+    const QString t = TypeName.trimmed();
+    return !t.isEmpty() && Types.contains(t, Qt::CaseInsensitive);
+}
+} // namespace
+
+std::int32_t TDebuggerMgr::RegisterValueReplacer(const TValueReplacer& Replacer)
+{
+    replacers_[++lastVisualizer_] = Replacer;
+    VisualizerListChanged.Send();
+    return lastVisualizer_;
+}
+
+void TDebuggerMgr::UnregisterValueReplacer(std::int32_t Cookie)
+{
+    if (replacers_.erase(Cookie)) VisualizerListChanged.Send();
+}
+
+bool TDebuggerMgr::HasValueReplacer(const QString& TypeName) const
+{
+    for (const auto& [cookie, r] : replacers_)
+        if (listsType(r.Types, TypeName) && r.Replace) return true;
+    return false;
+}
+
+QString TDebuggerMgr::GetReplacementValue(const QString& Expression, const QString& TypeName,
+                                          const QString& Value) const
+{
+    for (const auto& [cookie, r] : replacers_)
+        if (listsType(r.Types, TypeName) && r.Replace) return r.Replace(Expression, TypeName, Value);
+    return Value;
+}
+
+std::int32_t TDebuggerMgr::RegisterExternalViewer(const QStringList& Types, const QString& Name)
+{
+    viewers_[++lastVisualizer_] = {Types, Name};
+    VisualizerListChanged.Send();
+    return lastVisualizer_;
+}
+
+void TDebuggerMgr::UnregisterExternalViewer(std::int32_t Cookie)
+{
+    if (viewers_.erase(Cookie)) VisualizerListChanged.Send();
+}
+
+std::int32_t TDebuggerMgr::GetExternalViewerVisualizerForTypeCount(const QString& TypeName) const
+{
+    return static_cast<std::int32_t>(ExternalViewerNames(TypeName).size());
+}
+
+QStringList TDebuggerMgr::ExternalViewerNames(const QString& TypeName) const
+{
+    QStringList names;
+    for (const auto& [cookie, v] : viewers_)
+        if (listsType(v.Types, TypeName)) names << v.Name;
+    return names;
+}
+
+void TDebuggerMgr::AddWatch(const QString& Expression)
+{
+    if (!Expression.trimmed().isEmpty()) watches_ << Expression;
+}

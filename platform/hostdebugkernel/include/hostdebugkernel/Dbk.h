@@ -15,6 +15,16 @@ using DbkBool = std::int32_t; // -1 True, 0 False (some answers use 1)
 
 inline constexpr DbkResult DBK_OK = 0;
 inline constexpr DbkResult DbkErrorCode(std::uint32_t n) { return 0xC0000000u | n; }
+// A deferred answer: the kernel completes the request later and reports it
+// through the API-completion event (DebugKernelEvents.h) under the request
+// number carried in the low 28 bits.
+inline constexpr DbkResult DbkDeferred(std::uint32_t RequestNum) { return 0x20000000u | (RequestNum & 0x0FFFFFFFu); }
+inline constexpr bool IsOk(DbkResult Result) { return Result == DBK_OK; }
+inline constexpr bool IsDeferred(DbkResult Result) { return (Result & 0xF0000000u) == 0x20000000u; }
+inline constexpr std::int32_t DeferredApiNum(DbkResult Result)
+{
+    return static_cast<std::int32_t>(Result & 0x0FFFFFFFu);
+}
 enum TDbkErrorNumber : std::uint32_t {
     dbkErrMemRead = 4,      // memory read failed
     dbkErrInspector = 5,    // inspector failed
@@ -242,17 +252,24 @@ struct IDbkInspect : IInterface {
     virtual DbkResult setInspectRange(std::int32_t Start, std::int32_t Count) = 0;
     virtual DbkResult inspectRangeStartIndex(std::int32_t& Index) = 0;
     virtual DbkResult objectSourcePos(DbkCodePos_t& Pos) = 0;
-    virtual DbkResult getBaseInfo(std::int32_t Index, const char*& Name) = 0;
+    // One ancestor class: its name and where its data members, methods and
+    // properties lie among the inspector's (start index, count).
+    virtual DbkResult getBaseInfo(std::int32_t Index, const char*& Name, std::int32_t& MemberStart,
+                                  std::int32_t& MemberCount, std::int32_t& MethodStart, std::int32_t& MethodCount,
+                                  std::int32_t& PropertyStart, std::int32_t& PropertyCount) = 0;
     virtual DbkResult getMember(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
                                 DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& VarType,
                                 std::int32_t& Result) = 0;
+    // Result is the member's error word (0: read).
     virtual DbkResult getProperty(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
-                                  std::int32_t& Result) = 0;
-    virtual DbkResult getMeth(std::int32_t Index, const char*& Name, const char*& Type, std::int32_t& Result) = 0;
+                                  std::uint32_t& Flags, std::int32_t& Result) = 0;
+    virtual DbkResult getMeth(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
+                              DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& Result) = 0;
     virtual DbkResult inspRc(std::int32_t& Rc) = 0;
     virtual DbkResult refreshInspector() = 0;
     virtual DbkResult verifyInspector(std::int32_t& Result) = 0;
-    virtual DbkResult changeInspectValue(const char* Value, std::int32_t& Result) = 0;
+    // Changes member Index (0 for a single value) to Value.
+    virtual DbkResult changeInspectValue(std::int32_t Index, const char* Value, std::int32_t& Result) = 0;
     virtual DbkResult changePropertyValue(std::int32_t Index, const char* Value, std::int32_t& Result) = 0;
     virtual DbkResult setDisplayFlags(std::uint32_t Flags) = 0;
     virtual DbkResult subInsp(std::int32_t Kind, std::int32_t Index, IPtr<IDbkInspect>& Inspector) = 0;

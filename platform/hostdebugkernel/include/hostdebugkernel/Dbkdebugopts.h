@@ -52,6 +52,10 @@ public:
     QStringList IgnoredLanguageExceptions; // class names the debugger lets pass
     bool StopOnLanguageExceptions = true;
     bool HandlerStopWithoutSource = false; // a handler stop is allowed without source
+    // The inspectors show at most this many elements of a value at once.
+    std::int32_t InspectorRangeLimit = 100;
+    // Inspector windows stay on top of the IDE.
+    bool InspectorStayOnTop = false;
 
     // Adds a debugger's default list when the options do not hold one of
     // that name yet (a list the user has edited is kept); the title and the

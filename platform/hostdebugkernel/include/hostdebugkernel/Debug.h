@@ -88,6 +88,15 @@ public:
     void PostDebugMessage(std::int32_t Message, TProcess* Process);
     bool GetEvaluating() const { return evaluating_; }
     void SetEvaluating(bool On) { evaluating_ = On; }
+    // The evaluator lock a deferred kernel request holds until its
+    // completion arrives; the debugger's processes count as busy meanwhile.
+    // Unlocking more often than locked does nothing.
+    void LockEvaluator() { ++evaluatorLocks_; }
+    void UnlockEvaluator()
+    {
+        if (evaluatorLocks_ > 0) --evaluatorLocks_;
+    }
+    bool EvaluatorLocked() const { return evaluatorLocks_ > 0; }
 
 protected:
     friend class TDebuggerMgr;
@@ -113,6 +122,7 @@ protected:
 
 private:
     bool evaluating_ = false;
+    std::int32_t evaluatorLocks_ = 0;
 };
 
 // The base with the host's answers for every slot a native debugger overrides.
@@ -206,6 +216,9 @@ public:
     bool GetSignalReceived() { return DoGetSignalReceived(); }
     void SetSignalReceived(bool On) { DoSetSignalReceived(On); }
     void SetExceptOption() { DoSetExceptOption(); }
+    // The evaluator is in use: locked by a pending kernel request, or busy
+    // by the kernel's own answer.
+    bool EvaluatorBusy();
     // Reads debuggee memory through the kernel; the bytes read (empty on failure).
     QByteArray GetBytes(const DbkProcAddr_t& Address, std::int32_t Count);
 
@@ -267,6 +280,10 @@ public:
     // The kernel thread the host bound this thread to (host kernels; null
     // for debuggers that reach their threads another way).
     IPtr<IDbkThread> DbkThread;
+    IPtr<IDbkThread> GetDbkThread() const { return DbkThread; }
+    // The evaluator (language) the thread's current frame is evaluated with.
+    std::int32_t EvaluatorType = 1;
+    std::int32_t GetEvaluatorType() const { return EvaluatorType; }
     // A stop requested at an exception handler's address.
     void SetExceptionBreakpoint(const DbkProcAddr_t& Address)
     {

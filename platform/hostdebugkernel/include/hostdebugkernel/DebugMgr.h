@@ -10,9 +10,19 @@
 #include <QList>
 #include <QString>
 
+#include <QStringList>
+
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
+
+// A value replacer: shows values of the listed types as it reformats them.
+struct TValueReplacer {
+    QStringList Types; // type names, compared without regard to case
+    std::function<QString(const QString& Expression, const QString& TypeName, const QString& Value)> Replace;
+};
 
 struct TDebugLogEntry {
     QString Text;
@@ -50,6 +60,25 @@ public:
     void ClearLog();
     const QList<TDebugLogEntry>& Log() const { return log_; }
 
+    // Visualizers: value replacers and external viewers by type name.  The
+    // registrations answer a cookie that unregisters them.
+    std::int32_t RegisterValueReplacer(const TValueReplacer& Replacer);
+    void UnregisterValueReplacer(std::int32_t Cookie);
+    bool HasValueReplacer(const QString& TypeName) const;
+    // The first replacer's value for that type; Value itself without one.
+    QString GetReplacementValue(const QString& Expression, const QString& TypeName, const QString& Value) const;
+    std::int32_t RegisterExternalViewer(const QStringList& Types, const QString& Name);
+    void UnregisterExternalViewer(std::int32_t Cookie);
+    std::int32_t GetExternalViewerVisualizerForTypeCount(const QString& TypeName) const;
+    QStringList ExternalViewerNames(const QString& TypeName) const;
+    TMulticastEvent<> VisualizerListChanged;
+
+    // Watches and the Evaluate/Modify dialog as other views ask for them.
+    void AddWatch(const QString& Expression);
+    const QStringList& Watches() const { return watches_; }
+    void EvaluateModify(const QString& Expression) { EvaluateModifyRequested.Send(Expression); }
+    TMulticastEvent<QString> EvaluateModifyRequested;
+
     // Messages posted by debuggers, delivered on the main thread.
     void PostDebugMessage(std::int32_t Message, TProcess* Process);
 
@@ -79,6 +108,14 @@ private:
     std::uint32_t currentThread_ = 0;
     bool hasCurrentThread_ = false;
     QList<TDebugLogEntry> log_;
+    struct TViewer {
+        QStringList Types;
+        QString Name;
+    };
+    std::map<std::int32_t, TValueReplacer> replacers_;
+    std::map<std::int32_t, TViewer> viewers_;
+    std::int32_t lastVisualizer_ = 0;
+    QStringList watches_;
 };
 
 HOSTDEBUGKERNEL_EXPORT TDebuggerMgr& DebugMgr();

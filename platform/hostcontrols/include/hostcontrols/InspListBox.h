@@ -1,0 +1,88 @@
+// The host's property list for inspector rows: a name and a read-only value
+// column, an ellipsis button on changeable rows, a query button on rows that
+// need an evaluation first, a visualizer glyph, and rows that are read only
+// when they scroll into view (placeholders until then, dirty rows brought
+// up to date through OnUpdateDirtyData).
+#pragma once
+
+#include "rtl/Export.h"
+
+#include <QAbstractScrollArea>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// What the list reads of a row.
+class HOSTCONTROLS_EXPORT TInspRow {
+public:
+    virtual ~TInspRow();
+    virtual QString RowName() const = 0;
+    virtual QString RowValue() const = 0;
+    virtual bool RowHasEllipsis() const { return false; }
+    virtual bool RowHasQuery() const { return false; }
+    virtual bool RowQueryDown() const { return false; }
+    // 0 none, 1 one visualizer, 2 several.
+    virtual int RowGlyph() const { return 0; }
+};
+using TInspRowPtr = std::shared_ptr<TInspRow>;
+
+class HOSTCONTROLS_EXPORT TInspListBox : public QAbstractScrollArea {
+public:
+    explicit TInspListBox(QWidget* Parent = nullptr);
+
+    using TRowProc = std::function<void(const TInspRowPtr& Row)>;
+    // Asked for the rows when the list is rebuilt; hands them to Proc in order.
+    std::function<void(const TRowProc& Proc)> OnGetProperties;
+    // Asked to bring the dirty or unread visible rows up to date.
+    std::function<void()> OnUpdateDirtyData;
+    std::function<void(int Row)> OnSelect, OnDoubleClick, OnEllipsis, OnQuery, OnGlyphClick;
+    // Asked before the keys move the selection to Row; false keeps it where it is.
+    std::function<bool(int Row)> OnBeforeKeySelect;
+
+    void Rebuild();
+    void Clear();
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    TInspRowPtr Row(int Index) const;
+    void SetRow(int Index, const TInspRowPtr& Row);
+    bool Dirty(int Index) const;
+    void SetDirty(int Index, bool On);
+    void MarkAllDirty();
+
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int Index);
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int Row);
+    // Rows the view shows at its current height (at least 1).
+    int VisibleRowCount() const;
+    int RowHeight() const;
+    int NameColumnWidth() const { return nameWidth_; }
+    void SetNameColumnWidth(int Width);
+    int RangeStart() const { return rangeStart_; }
+    void SetRangeStart(int Start) { rangeStart_ = Start; }
+    void RepaintRow(int Index);
+    // Asks for dirty data when a visible row is dirty or has no name.
+    void UpdateDirty();
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    // Page Up and Page Down move by the visible rows less one, Up and Down by one.
+    void keyPressEvent(QKeyEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void scrollContentsBy(int Dx, int Dy) override;
+
+private:
+    int rowAt(int Y) const;
+    void updateScrollBar();
+
+    std::vector<TInspRowPtr> rows_;
+    std::vector<bool> dirty_;
+    int itemIndex_ = -1;
+    int topRow_ = 0;
+    int nameWidth_ = 165;
+    int rangeStart_ = 0;
+    bool updating_ = false;
+};

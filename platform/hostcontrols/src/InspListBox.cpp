@@ -1,0 +1,234 @@
+// The inspector rows' property list.
+#include "hostcontrols/InspListBox.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+constexpr int kButtonWidth = 16;
+}
+
+TInspRow::~TInspRow() = default;
+
+TInspListBox::TInspListBox(QWidget* Parent) : QAbstractScrollArea(Parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(1);
+}
+
+int TInspListBox::RowHeight() const { return fontMetrics().height() + 4; }
+
+int TInspListBox::VisibleRowCount() const
+{
+    // From the list's own height: it is laid out before it is first shown.
+    return std::max(1, (height() - 2 * frameWidth()) / RowHeight());
+}
+
+void TInspListBox::SetNameColumnWidth(int Width)
+{
+    nameWidth_ = std::max(0, Width);
+    viewport()->update();
+}
+
+void TInspListBox::Clear()
+{
+    rows_.clear();
+    dirty_.clear();
+    itemIndex_ = -1;
+    topRow_ = 0;
+    updateScrollBar();
+    viewport()->update();
+}
+
+void TInspListBox::Rebuild()
+{
+    const int keepTop = topRow_;
+    const int keepItem = itemIndex_;
+    rows_.clear();
+    dirty_.clear();
+    if (OnGetProperties)
+        OnGetProperties([this](const TInspRowPtr& Row) {
+            rows_.push_back(Row);
+            dirty_.push_back(false);
+        });
+    itemIndex_ = keepItem < RowCount() ? keepItem : RowCount() - 1;
+    topRow_ = std::clamp(keepTop, 0, std::max(0, RowCount() - 1));
+    updateScrollBar();
+    viewport()->update();
+}
+
+TInspRowPtr TInspListBox::Row(int Index) const
+{
+    return Index >= 0 && Index < RowCount() ? rows_[static_cast<std::size_t>(Index)] : nullptr;
+}
+
+void TInspListBox::SetRow(int Index, const TInspRowPtr& Row)
+{
+    if (Index < 0 || Index >= RowCount()) return;
+    rows_[static_cast<std::size_t>(Index)] = Row;
+    RepaintRow(Index);
+}
+
+bool TInspListBox::Dirty(int Index) const
+{
+    return Index >= 0 && Index < RowCount() && dirty_[static_cast<std::size_t>(Index)];
+}
+
+void TInspListBox::SetDirty(int Index, bool On)
+{
+    if (Index >= 0 && Index < RowCount()) dirty_[static_cast<std::size_t>(Index)] = On;
+}
+
+void TInspListBox::MarkAllDirty() { std::fill(dirty_.begin(), dirty_.end(), true); }
+
+void TInspListBox::SetItemIndex(int Index)
+{
+    itemIndex_ = std::clamp(Index, -1, RowCount() - 1);
+    if (itemIndex_ >= 0) {
+        if (itemIndex_ < topRow_) SetTopRow(itemIndex_);
+        else if (itemIndex_ >= topRow_ + VisibleRowCount()) SetTopRow(itemIndex_ - VisibleRowCount() + 1);
+    }
+    viewport()->update();
+    if (OnSelect) OnSelect(itemIndex_);
+}
+
+void TInspListBox::SetTopRow(int Row)
+{
+    const int top = std::clamp(Row, 0, std::max(0, RowCount() - VisibleRowCount()));
+    if (top == topRow_) return;
+    topRow_ = top;
+    verticalScrollBar()->setValue(top);
+    viewport()->update();
+    UpdateDirty();
+}
+
+void TInspListBox::RepaintRow(int Index)
+{
+    if (Index >= topRow_ && Index < topRow_ + VisibleRowCount())
+        viewport()->update(0, (Index - topRow_) * RowHeight(), viewport()->width(), RowHeight());
+}
+
+void TInspListBox::UpdateDirty()
+{
+    if (updating_ || !OnUpdateDirtyData) return;
+    bool needed = false;
+    for (int i = topRow_; i < std::min(RowCount(), topRow_ + VisibleRowCount()) && !needed; ++i)
+        needed = Dirty(i) || !Row(i) || Row(i)->RowName().isEmpty();
+    if (!needed) return;
+    updating_ = true;
+    OnUpdateDirtyData();
+    updating_ = false;
+}
+
+int TInspListBox::rowAt(int Y) const
+{
+    const int r = topRow_ + Y / RowHeight();
+    return r < RowCount() ? r : -1;
+}
+
+void TInspListBox::updateScrollBar()
+{
+    verticalScrollBar()->setRange(0, std::max(0, RowCount() - VisibleRowCount()));
+    verticalScrollBar()->setPageStep(VisibleRowCount());
+    verticalScrollBar()->setValue(topRow_);
+}
+
+void TInspListBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    const int h = RowHeight();
+    const int w = viewport()->width();
+    for (int i = topRow_; i < std::min(RowCount(), topRow_ + VisibleRowCount() + 1); ++i) {
+        const int y = (i - topRow_) * h;
+        const QRect row(0, y, w, h);
+        if (i == itemIndex_) p.fillRect(row, palette().highlight());
+        p.setPen(i == itemIndex_ ? palette().highlightedText().color() : palette().text().color());
+        const TInspRowPtr r = Row(i);
+        if (!r) continue;
+        p.drawText(QRect(2, y, nameWidth_ - 4, h), Qt::AlignVCenter | Qt::AlignLeft, r->RowName());
+        int valueRight = w - 2;
+        if (r->RowHasEllipsis() || r->RowHasQuery()) {
+            const QRect button(w - kButtonWidth, y, kButtonWidth, h);
+            p.drawRect(button.adjusted(0, 0, -1, -1));
+            p.drawText(button, Qt::AlignCenter,
+                       r->RowHasQuery() ? (r->RowQueryDown() ? QStringLiteral("!") : QStringLiteral("?"))
+                                        : QStringLiteral("..."));
+            valueRight = w - kButtonWidth - 2;
+        }
+        int valueLeft = nameWidth_ + 2;
+        if (r->RowGlyph()) {
+            const QRect glyph(valueLeft, y + 1, h - 2, h - 2);
+            p.drawRect(glyph);
+            if (r->RowGlyph() == 2) p.drawText(glyph, Qt::AlignCenter, QStringLiteral("v"));
+            valueLeft += h;
+        }
+        p.drawText(QRect(valueLeft, y, valueRight - valueLeft, h), Qt::AlignVCenter | Qt::AlignLeft, r->RowValue());
+    }
+    p.setPen(palette().mid().color());
+    p.drawLine(nameWidth_, 0, nameWidth_, viewport()->height());
+}
+
+void TInspListBox::mousePressEvent(QMouseEvent* Event)
+{
+    const QPoint at = Event->position().toPoint();
+    const int r = rowAt(at.y());
+    if (r < 0) return;
+    SetItemIndex(r);
+    const TInspRowPtr row = Row(r);
+    if (!row) return;
+    if (at.x() >= viewport()->width() - kButtonWidth) {
+        if (row->RowHasQuery() && OnQuery) OnQuery(r);
+        else if (row->RowHasEllipsis() && OnEllipsis) OnEllipsis(r);
+    } else if (row->RowGlyph() && at.x() >= nameWidth_ && at.x() < nameWidth_ + 2 + RowHeight() && OnGlyphClick) {
+        OnGlyphClick(r);
+    }
+}
+
+void TInspListBox::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    const int r = rowAt(Event->position().toPoint().y());
+    if (r < 0) return;
+    SetItemIndex(r);
+    if (OnDoubleClick) OnDoubleClick(r);
+}
+
+void TInspListBox::keyPressEvent(QKeyEvent* Event)
+{
+    int step = 0;
+    switch (Event->key()) {
+    case Qt::Key_PageUp: step = -std::max(1, VisibleRowCount() - 1); break;
+    case Qt::Key_PageDown: step = std::max(1, VisibleRowCount() - 1); break;
+    case Qt::Key_Up: step = -1; break;
+    case Qt::Key_Down:
+        if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            QAbstractScrollArea::keyPressEvent(Event);
+            return;
+        }
+        step = 1;
+        break;
+    default: QAbstractScrollArea::keyPressEvent(Event); return;
+    }
+    if (RowCount() == 0) return;
+    const int target = std::clamp(std::max(itemIndex_, 0) + step, 0, RowCount() - 1);
+    if (OnBeforeKeySelect && !OnBeforeKeySelect(target)) return;
+    SetItemIndex(target);
+}
+
+void TInspListBox::resizeEvent(QResizeEvent* Event)
+{
+    QAbstractScrollArea::resizeEvent(Event);
+    updateScrollBar();
+    UpdateDirty();
+}
+
+void TInspListBox::scrollContentsBy(int, int)
+{
+    const int v = verticalScrollBar()->value();
+    if (v != topRow_) {
+        topRow_ = v;
+        viewport()->update();
+        UpdateDirty();
+    }
+}
