@@ -23,14 +23,6 @@ QImage sharedProjectIcon()
     return icon;
 }
 
-// Whether a file lies in the project's folder or below it.
-bool insideProjectFolder(const QString& projectFile, const QString& file)
-{
-    const QString folder = QDir::cleanPath(QFileInfo(projectFile).absolutePath());
-    const QString path = QDir::cleanPath(file);
-    return path.startsWith(folder + QLatin1Char('/'));
-}
-
 // Writes the MainSource property, the compile item, and the build
 // configurations; the entries in between are written by `entries`.
 template <class WriteEntries>
@@ -198,14 +190,6 @@ void TOrnithWin32FileReader::ItemEnd()
     IPtr<TFileEntry> entry = FProject->FindFileEntry(FInclude);
     bool made = false;
     if (!entry && FName != QLatin1String("PQCReference")) {
-        // A new entry only for a file of the project's folder: what lies
-        // outside it belongs to the project only when its main source
-        // names it.
-        if (!insideProjectFolder(FProjectName, FInclude)) {
-            FProject->AddWarning(QStringLiteral("%1: the item %2 names %3, outside the project's folder; passed over")
-                                     .arg(FProjectName, FName, FInclude));
-            return;
-        }
         entry = TContainerManager::CreateEntry(FInclude, MetadataValue(FMetadata, QStringLiteral("ContainerId")), FProject);
         made = static_cast<bool>(entry);
     }

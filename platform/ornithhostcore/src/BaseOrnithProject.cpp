@@ -147,15 +147,11 @@ void TBaseOrnithProject::readMainSource()
 {
     const QString main = MainSource();
     if (main.isEmpty()) return;
-    const QString folder = QFileInfo(GetFileName()).absolutePath();
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     const QFileInfo info(main);
     if (!info.exists()) {
         AddWarning(QStringLiteral("%1: the main source %2 does not exist").arg(GetFileName(), main));
         return;
     }
-    if (QFileInfo(info.canonicalFilePath()).absolutePath() != canonicalFolder)
-        throw EMSBuildError(QStringLiteral("%1: the main source %2 lies outside the project's folder").arg(GetFileName(), main));
     if (!info.isFile() || info.size() > kMaxProjectFileSize)
         throw EMSBuildError(QStringLiteral("%1: the main source %2 is not a readable source file").arg(GetFileName(), main));
     QFile f(main);

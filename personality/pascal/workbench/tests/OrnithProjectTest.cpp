@@ -202,7 +202,7 @@ TEST_F(OrnithProjectTest, UpgradedProjectIsAnsweredAsItIs)
     EXPECT_EQ(OpenOrnithProject(path(QStringLiteral("Old.oproj"))), upgraded);
 }
 
-TEST_F(OrnithProjectTest, ReaderSkipsConfigurationsAndTheCompileItemAndMakesEntriesOnlyWhereItShould)
+TEST_F(OrnithProjectTest, ReaderSkipsConfigurationsAndTheCompileItemAndMakesEntriesForTheOtherItems)
 {
     writeText(path(QStringLiteral("Demo.opr")), "program Demo;\nuses\n  Main in 'Main.pas' {MainForm},\n  Shared in '../shared/Shared.pas';\nbegin\nend.\n");
     writeText(path(QStringLiteral("Demo.oproj")), R"X(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
@@ -220,11 +220,16 @@ TEST_F(OrnithProjectTest, ReaderSkipsConfigurationsAndTheCompileItemAndMakesEntr
     const QString folder = QDir(dir.path()).absolutePath();
     EXPECT_EQ(entries(p, folder), (QStringList{QStringLiteral("PQCReference Main.pas Form=MainForm FormType=ofm"),
                                                QStringLiteral("PQCReference ") + QDir::cleanPath(folder + QStringLiteral("/../shared/Shared.pas")),
-                                               QStringLiteral("None docs/readme.txt ContainerId=None")}));
-    EXPECT_EQ(base(p)->ContainerList().last()->ContainerId, QStringLiteral("None"));
-    ASSERT_EQ(base(p)->Warnings().size(), 1);
-    EXPECT_TRUE(base(p)->Warnings()[0].contains(QStringLiteral("secret.txt"))) << base(p)->Warnings()[0].toStdString();
+                                               QStringLiteral("None docs/readme.txt ContainerId=None"),
+                                               QStringLiteral("None ") + QDir::cleanPath(folder + QStringLiteral("/../../secret.txt"))}));
+    EXPECT_EQ(base(p)->ContainerList()[2]->ContainerId, QStringLiteral("None"));
+    EXPECT_TRUE(base(p)->Warnings().isEmpty());
     EXPECT_FALSE(p->GetModified());
+    // An item outside the project's folder is the project's too: a save
+    // keeps it.
+    base(p)->Save();
+    auto again = OpenOrnithProject(path(QStringLiteral("Demo.oproj")));
+    EXPECT_EQ(entries(again, folder), entries(p, folder));
 }
 
 TEST_F(OrnithProjectTest, ProgramProjectRoundTripsThroughRealFiles)
@@ -301,7 +306,6 @@ TEST_F(OrnithProjectTest, PackageProjectKeepsRequiredPackagesAsWrittenAndContain
 TEST_F(OrnithProjectTest, BadProjectFilesAreRefusedNamingTheFile)
 {
     writeText(path(QStringLiteral("Bad.opr")), "program Bad;\nbegin\nend.\n");
-    writeText(path(QStringLiteral("../outside.opr")), "program Outside;\nbegin\nend.\n");
     QByteArray huge = "<Project><!--";
     huge += QByteArray(kMaxProjectFileSize, 'x');
     huge += "--></Project>";
@@ -317,9 +321,6 @@ TEST_F(OrnithProjectTest, BadProjectFilesAreRefusedNamingTheFile)
         {"no include", "<Project><ItemGroup><None><Link>x</Link></None></ItemGroup></Project>", "has no Include"},
         {"not a project", "<Solution/>", ""},
         {"huge", huge, "too large"},
-        {"main source outside", "<Project><ProjectExtensions><KestrixProject><Ornith.Personality><Source><Source Name=\"MainSource\">"
-                                "../outside.opr</Source></Source></Ornith.Personality></KestrixProject></ProjectExtensions></Project>",
-         "outside the project's folder"},
     };
     for (const auto& c : cases) {
         const QString file = path(QStringLiteral("Bad.oproj"));

@@ -95,7 +95,7 @@ public:
     // Runs AfterConstruction and InstallModuleHandlers; with a document,
     // the project is opened from it (the main source must be set first).
     // Raises EMSBuildError naming the project file when the main source
-    // lies outside the project's folder.
+    // is not a readable source file.
     void Initialize(const TProjectDocument* Document = nullptr);
 
     // What a personality overrides.
