@@ -62,7 +62,7 @@ void TPlatformsComboBox::Populate()
     }
     if (sorted_)
         std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-            return QString::localeAwareCompare(a.first, b.first) < 0;
+            return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
         });
     const QSignalBlocker block(this);
     clear();
