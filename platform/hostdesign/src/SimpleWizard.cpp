@@ -74,6 +74,11 @@ void TSimpleWizardForm::Start()
     finished_ = false;
     history_.clear();
     current_ = nullptr;
+    // Each run starts with the buttons of a first page; pages change them.
+    BackButton->setEnabled(false);
+    NextButton->setEnabled(true);
+    FinishButton->setEnabled(false);
+    CancelButton->setEnabled(true);
     setWindowTitle(wizard_->GetTitle());
     if (TWizardFrame* first = wizard_->GetFirstPage()) ShowPage(first, false);
 }
