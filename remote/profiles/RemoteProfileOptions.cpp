@@ -4,27 +4,18 @@
 // and make profiles default.
 #include "RemoteProfileOptions.h"
 
-#include "PullFilesProgressForm.h"
-
 #include "hostcontrols/HistoryComboBox.h"
-#include "hostdesign/HostStrings.h"
 #include "hostdesign/PlatformsComboBox.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -33,8 +24,6 @@ namespace RemoteProfileManager {
 
 namespace {
 
-constexpr int kMaxNameLength = 50;
-constexpr int kTestFailedHelpContext = 16350;
 const QString sProfileFilter = QStringLiteral("Profile files (*.profile)|*.profile");
 
 // Hands the list's keys and double clicks to the page.
@@ -49,11 +38,6 @@ public:
 
 private:
     TRemoteProfilePage* FPage;
-};
-
-struct TPageWaitCursor {
-    TPageWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TPageWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -94,10 +78,7 @@ TRemoteProfilePage::TRemoteProfilePage(TComponent* Owner) : TPropertySheet(Owner
     PortNumberLabel->setBuddy(PortNumberCombo);
     RemoteProfilePasswordFrame = new TRemoteProfilePasswordFrame;
 
-    auto makeAction = [this](const QString& text) {
-        auto* a = new QAction(text, FForm);
-        return a;
-    };
+    auto makeAction = [this](const QString& text) { return new QAction(text, FForm); };
     AddAction = makeAction(QStringLiteral("&Add..."));
     CopyAction = makeAction(QStringLiteral("&Copy..."));
     RenameAction = makeAction(QStringLiteral("R&ename..."));
@@ -182,7 +163,7 @@ TRemoteProfilePage::~TRemoteProfilePage()
     FSelectedItem = nullptr;
     delete FForm;
     FForm = nullptr;
-    if (FPlatformSDKServices) FPlatformSDKServices->SetProfileMgr(nullptr);
+    if (FInitialized && FPlatformSDKServices) FPlatformSDKServices->SetProfileMgr(nullptr);
     FPlatformSDKServices = nullptr;
     FProfileManager = nullptr;
     FPlatformServices = nullptr;
@@ -321,7 +302,11 @@ void TRemoteProfilePage::PropertySheetShow()
 
 void TRemoteProfilePage::ProfileListSelectItem(QTreeWidgetItem* Item)
 {
-    if (Item && !FItemProfiles.contains(Item)) Item = nullptr; // a group header
+    if (Item && !FItemProfiles.contains(Item)) {
+        // A group header is no profile: the selection stays.
+        SetCurrentItemQuietly(FSelectedItem);
+        return;
+    }
     if (Item == FSelectedItem) return;
     if (!CommitProperties()) {
         // The values shown were refused: the user stays on their profile.

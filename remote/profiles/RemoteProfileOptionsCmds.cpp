@@ -219,8 +219,9 @@ qintptr TRemoteProfilePage::PropertySheetBroadcast(int Msg, qintptr Param)
     }
     if (Msg == cmPropertySheetClose) {
         TRemoteProfileManager::FDisableNotifications = false;
-        if (Param == 1 && FProfileManager) {
-            CommitProperties();
+        // Values refused on OK end the close silently, as every commit does
+        // (the validation request before it has reported them).
+        if (Param == 1 && FProfileManager && CommitProperties()) {
             TRemoteProfileManager* service = dynamic_cast<TRemoteProfileManager*>(FRemoteProfileServices.get());
             const auto target = Supports<IRemoteProfileManager>(FRemoteProfileServices);
             if (service) service->NotifyRenames(FRenamedProfiles);

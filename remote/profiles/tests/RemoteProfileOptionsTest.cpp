@@ -90,6 +90,10 @@ TEST_F(OptionsPageTest, TheFirstShowListsAWorkingCopyGroupedByPlatform)
     EXPECT_EQ(p.HostNameCombo->currentText(), "build.example");
     EXPECT_EQ(p.PortNumberCombo->currentText(), "64211");
     EXPECT_EQ(p.PlatformCombo->SelectedPlatform(), "OSX64");
+    // A group header is no profile: the selection stays.
+    p.ProfileList->setCurrentItem(p.ProfileList->topLevelItem(0));
+    EXPECT_EQ(p.SelectedItem()->text(0), "mac");
+    EXPECT_EQ(p.ProfileList->currentItem(), p.SelectedItem());
     // Profiles of the copy are not those of the service.
     EXPECT_NE(p.ProfileOf(p.SelectedItem()).get(), svc.GetProfile("mac").get());
 

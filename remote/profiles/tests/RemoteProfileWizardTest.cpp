@@ -209,8 +209,12 @@ TEST_F(WizardTest, PortTextsAreCheckedOnLeavingTheHostPage)
         EXPECT_EQ(bool(p), c.accepted) << qPrintable(c.port);
         EXPECT_EQ(stayedOnBack, !c.accepted) << qPrintable(c.port);
         EXPECT_EQ(stayedOnFinish, !c.accepted) << qPrintable(c.port);
-        if (p) EXPECT_EQ(p->GetPortNumber(), c.port.toInt());
-        if (!c.accepted) EXPECT_FALSE(asked(kx::DialogKind::Message).isEmpty()) << qPrintable(c.port);
+        if (p) {
+            EXPECT_EQ(p->GetPortNumber(), c.port.toInt());
+        }
+        if (!c.accepted) {
+            EXPECT_FALSE(asked(kx::DialogKind::Message).isEmpty()) << qPrintable(c.port);
+        }
     }
 }
 
@@ -271,8 +275,11 @@ TEST_F(WizardTest, TestConnectionReportsTheAgentsAnswer)
         mgr.RemoveProfile(probe);
         ASSERT_EQ(ok, c.success);
         EXPECT_EQ(shown[0].text, ConnectionTestMessage(ok, error, "127.0.0.1", c.port));
-        if (c.success) EXPECT_EQ(shown[0].text, QStringLiteral("Connection to '127.0.0.1' on port %1 succeeded").arg(c.port));
-        else EXPECT_FALSE(shown[0].text.contains(c.password)) << qPrintable(shown[0].text);
+        if (c.success) {
+            EXPECT_EQ(shown[0].text, QStringLiteral("Connection to '127.0.0.1' on port %1 succeeded").arg(c.port));
+        } else {
+            EXPECT_FALSE(shown[0].text.contains(c.password)) << qPrintable(shown[0].text);
+        }
     }
     EXPECT_EQ(mgr.GetProfileCount("Linux64"), 0);
 }
