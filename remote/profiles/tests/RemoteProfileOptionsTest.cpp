@@ -183,6 +183,31 @@ TEST_F(OptionsPageTest, BadPropertiesBlockOKAndKeepTheSelection)
     }
 }
 
+TEST_F(OptionsPageTest, DirectEditsReachTheSelectedProfile)
+{
+    RemoteProfileMgr()->AddProfile("a", "Linux64", "old.example", 1, password("enc", true), "/root/a", {}, false);
+    TRemoteProfilePage& p = open();
+    const OTAProfile a = p.ProfileOf(p.SelectedItem());
+    ASSERT_TRUE(a);
+    p.HostNameCombo->setEditText("new.example");
+    emit p.HostNameCombo->lineEdit()->editingFinished();
+    EXPECT_EQ(a->GetHostName(), "new.example");
+    p.PortNumberCombo->setEditText("abc"); // refused: the profile keeps its port
+    emit p.PortNumberCombo->lineEdit()->editingFinished();
+    EXPECT_EQ(a->GetPortNumber(), 1);
+    p.PortNumberCombo->setEditText("2");
+    emit p.PortNumberCombo->lineEdit()->editingFinished();
+    EXPECT_EQ(a->GetPortNumber(), 2);
+    // The stored encoding stays until the user types a password.
+    EXPECT_EQ(p.RemoteProfilePasswordFrame->PasswordEdit->text(), TRemoteProfilePasswordFrame::Placeholder);
+    typeInto(p.RemoteProfilePasswordFrame->PasswordEdit, "pw");
+    EXPECT_EQ(a->GetCredential(), (TOTARemoteProfileCredential{"pw", true, false}));
+    // A direct edit leaves the system root; a commit empties it.
+    EXPECT_EQ(a->GetSystemRoot(), "/root/a");
+    EXPECT_TRUE(p.CommitProperties());
+    EXPECT_EQ(a->GetSystemRoot(), "");
+}
+
 TEST_F(OptionsPageTest, RenameBookkeeping)
 {
     TRemoteProfileManager& svc = *RemoteProfileMgr();
