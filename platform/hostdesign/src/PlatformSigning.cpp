@@ -3,10 +3,46 @@
 
 #include "rtl/Exceptions.h"
 
+#include <QComboBox>
+#include <QWidget>
+
 #include <mutex>
 
 TBasePlatformConfigFrame::TBasePlatformConfigFrame(TComponent* owner) : TComponent(owner) {}
-TBasePlatformConfigFrame::~TBasePlatformConfigFrame() = default;
+
+TBasePlatformConfigFrame::~TBasePlatformConfigFrame() { delete control_.data(); }
+
+QWidget* TBasePlatformConfigFrame::Control()
+{
+    if (!control_) {
+        control_ = new QWidget;
+        control_->setObjectName(Name());
+    }
+    return control_;
+}
+
+void DoPopulatePlatformConfigurationsComboBox(QComboBox* Combo, const QStringList& Platforms)
+{
+    Combo->clear();
+    for (const QString& name : Platforms) {
+        const IPtr<IOTAPlatform> platform = PlatformManager().GetPlatform(name);
+        const auto provision = Supports<IPlatformProvisionInformation>(platform);
+        if (!provision) continue;
+        QString display = platform->GetDisplayName();
+        if (display.isEmpty()) display = name;
+        for (const QString& buildType : provision->AllBuildTypes()) {
+            const TPlatformConfigFrameClass* frame = provision->GetBuildTypeFrame(buildType);
+            Combo->addItem(QStringLiteral("%1 - %2").arg(display, provision->GetBuildTypeDisplayName(buildType)),
+                           QVariant::fromValue(quintptr(frame)));
+        }
+    }
+}
+
+const TPlatformConfigFrameClass* PlatformConfigurationFrameOf(const QComboBox* Combo, int Index)
+{
+    if (Index < 0 || Index >= Combo->count()) return nullptr;
+    return reinterpret_cast<const TPlatformConfigFrameClass*>(Combo->itemData(Index).value<quintptr>());
+}
 
 namespace {
 struct FrameEntry {

@@ -7,11 +7,15 @@
 #include "loom/Component.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+
+class QComboBox;
+class QWidget;
 #include <vector>
 
 // The host's names of the three common build types.
@@ -20,11 +24,19 @@ inline const QString sHostBuildTypeAdHoc = QStringLiteral("Ad hoc");
 inline const QString sHostBuildTypeAppStore = QStringLiteral("App Store");
 
 // A configuration frame of a platform's build type.  Virtual slots in this
-// order; the base does nothing and validates everything.
+// order; the base does nothing and validates everything.  The frame's
+// controls live in Control(), a widget that the frame owns and that the
+// page showing the frame puts into its own container.
 class HOSTDESIGN_EXPORT TBasePlatformConfigFrame : public TComponent {
 public:
     explicit TBasePlatformConfigFrame(TComponent* owner = nullptr);
     ~TBasePlatformConfigFrame() override;
+    // Made on first request; freed with the frame.
+    QWidget* Control();
+    // The name of the frame class the frame was made from.
+    QString FrameClassName() const { return frameClassName_; }
+    void SetFrameClassName(const QString& name) { frameClassName_ = name; }
+    int HelpContext = 0;
     // The names of the properties that fail validation; empty when all pass.
     virtual QStringList GetValidateProperties() { return {}; }
     virtual void WriteEnvOptions() {}
@@ -33,6 +45,10 @@ public:
     virtual void SetValues() {}
     virtual void DoFrameShow() {}
     virtual void UpdateControls() {}
+
+private:
+    QPointer<QWidget> control_;
+    QString frameClassName_;
 };
 
 // A frame class: its name and how to make one.  Packages keep theirs in a
@@ -49,6 +65,16 @@ HOSTDESIGN_EXPORT void UnregisterPlatformConfigurationFrame(const QString& platf
 // Null when none is registered (names compared exactly).
 HOSTDESIGN_EXPORT const TPlatformConfigFrameClass* FindPlatformConfigurationFrame(const QString& platform,
                                                                           const QString& buildType);
+
+// Fills the combo box with the build types of those platforms that offer
+// provisioning information, in the platforms' order and the build types'
+// order: the caption "<platform display name> - <build type display name>"
+// and as item data the build type's frame class (a
+// const TPlatformConfigFrameClass*, null when it has none).  Unknown
+// platforms are skipped.
+HOSTDESIGN_EXPORT void DoPopulatePlatformConfigurationsComboBox(QComboBox* Combo, const QStringList& Platforms);
+// The frame class that such an item carries; null when none.
+HOSTDESIGN_EXPORT const TPlatformConfigFrameClass* PlatformConfigurationFrameOf(const QComboBox* Combo, int Index);
 
 // One signing property of a build type.
 struct TBuildTypeProperty {
