@@ -315,7 +315,23 @@ TModalResult ShowModalForm(QDialog* form, int helpCtx)
         r.scripted = true;
         if (a->onForm) a->onForm(form);
         r.result = a->result;
-        form->done(r.result);
+        bool ended = false;
+        if (a->press) {
+            int code = mrNone;
+            const auto conn = QObject::connect(form, &QDialog::finished, form, [&](int c) {
+                ended = true;
+                code = c;
+            });
+            const QString wanted = QString(*a->press).remove(QLatin1Char('&'));
+            for (auto* b : form->findChildren<QAbstractButton*>()) {
+                if (b->objectName() != *a->press && QString(b->text()).remove(QLatin1Char('&')) != wanted) continue;
+                if (b->isEnabled()) b->click();
+                break;
+            }
+            QObject::disconnect(conn);
+            if (ended) r.result = code == QDialog::Rejected ? mrCancel : code;
+        }
+        if (!ended) form->done(r.result);
     } else if (kx::DialogScript::headless()) {
         r.result = mrCancel;
     } else {
