@@ -209,8 +209,16 @@ TEST_F(MgrTest, ChangeStatusWithRevertResetsTranslationsAndSavesOnce)
 
 TEST_F(MgrTest, ChangeStatusThroughTheRepositoryChangesOnlyKnownItems)
 {
-    ASSERT_TRUE(PolyxRepositoryAddString(QStringLiteral("a"), LCID_EN, QStringLiteral("A1"), LCID_FR, QString()));
-    ASSERT_TRUE(PolyxRepositoryForceAddString(QStringLiteral("a"), LCID_EN, QStringLiteral("A2"), LCID_FR, QString()));
+    const auto r = PolyxRepositoryGetRepository();
+    r->AddLang(QStringLiteral("en-US"));
+    r->AddLang(QStringLiteral("fr-FR"));
+    for (const char* x : {"A1", "A2"}) {
+        const auto rec = r->AddRecord();
+        rec->Put(QStringLiteral("en-US"), QStringLiteral("a"));
+        rec->Put(QStringLiteral("fr-FR"), QString::fromUtf8(x));
+    }
+    ASSERT_EQ(stored(QStringLiteral("a")).size(), 2);
+    PolyxINTOptionProps->GetFromRepositoryMultipleFindAction.SetValue(mfSelection);
     auto mgr = make({{"A", "\"a\"", "\"x\"", rsUnTranslated, ""}, {"B", "\"b\"", "\"y\"", rsUnTranslated, ""}});
     TPolyxChangeStatusData data;
     data.CurrentStatus = {rsUnTranslated};
