@@ -92,11 +92,11 @@ void TPolyxCustomUpdater::Execute(TStringList& sourceFiles, const QString& singl
         sourceFiles.Add(FCurrXlatName);
         QString temp;
         try {
-            if (cpp && QFileInfo(file).suffix().compare(QLatin1String("orc"), Qt::CaseInsensitive) == 0) {
+            // The 8-bit copy is what is read and copied; the notes keep the
+            // real file's name and date.
+            if (cpp && QFileInfo(file).suffix().compare(QLatin1String("orc"), Qt::CaseInsensitive) == 0)
                 temp = runReencodeOrc(file);
-                FCurrName = temp;
-            }
-            processFile(FCurrName, run);
+            processFile(temp.isEmpty() ? file : temp, run);
         } catch (const Exception& e) {
             // The file's notes stay as they were; the run goes on.
             ShowError(e.Message());

@@ -333,3 +333,53 @@ TEST_F(UpdaterTest, TheProjectGivesTheFilesWhenTheCallerGivesNone)
     EXPECT_EQ(files.Strings(0), xlat());
     EXPECT_TRUE(QFileInfo::exists(notes()));
 }
+
+namespace {
+
+// The C++ personality's ".ORC" scripts are read from an 8-bit copy.
+class TOrcUpdater : public TLineUpdater {
+public:
+    bool IsCppPersonalityProject(const QString& project) override { return project == QLatin1String("cpp.kpj"); }
+    bool LoadStrings(const QString& fileName) override
+    {
+        seen = fileName;
+        bytes = readFile(fileName);
+        return TLineUpdater::LoadStrings(fileName);
+    }
+    QString seen;
+    QByteArray bytes;
+};
+
+} // namespace
+
+TEST_F(UpdaterTest, OrcScriptsOfTheCppPersonalityAreReadFromAPrivateEightBitCopy)
+{
+    const QString orc = dir_.filePath(QStringLiteral("src/Strings.ORC"));
+    writeFile(orc, QStringLiteral("A=Caf\u00E9\n").toUtf8());
+    PolyxSetFileDate(orc, Now() - 1);
+    TOrcUpdater u;
+    TStringList files;
+    files.Add(orc);
+    TStats stats;
+    u.Execute(files, QString(), QStringLiteral("cpp.kpj"), dir_.filePath(QStringLiteral("src")), xlatPath_, stats,
+              false, LCID_EN, LCID_FR, nullptr, TCallBackFunc());
+    EXPECT_TRUE(u.seen.startsWith(PolyxPrivateTempDir())) << u.seen.toStdString();
+    EXPECT_EQ(u.bytes, QByteArray("A=Caf\xE9\n"));
+    EXPECT_FALSE(QFileInfo::exists(u.seen)) << "the copy is deleted";
+    const QString xlat = QDir(xlatPath_).filePath(QStringLiteral("Strings.ORC"));
+    ASSERT_EQ(files.Count(), 1);
+    EXPECT_EQ(files.Strings(0), xlat);
+    IPtr<IPolyxNotesFile> f(new TLineNotesFile);
+    f->Open(xlat + QStringLiteral(".xlf"));
+    EXPECT_EQ(f->GetStats()->GetOrigFileName(), orc) << "the notes name the real script";
+    EXPECT_EQ(PolyxFloatToStr(f->GetStats()->GetOrigDateTime()), PolyxFloatToStr(DateOfFile(orc)));
+
+    // Another project reads the script itself.
+    TOrcUpdater other;
+    TStringList again;
+    again.Add(orc);
+    TStats s2;
+    other.Execute(again, QString(), QStringLiteral("pascal.kpj"), dir_.filePath(QStringLiteral("src")),
+                  dir_.filePath(QStringLiteral("de")), s2, false, LCID_EN, 0x407, nullptr, TCallBackFunc());
+    EXPECT_EQ(other.seen, orc);
+}
