@@ -183,19 +183,24 @@ TEST_F(DialogsTest, AnAnswerPressesAFormsButtonByNameOrCaption)
     QObject::connect(other, &QPushButton::clicked, &form, [&] { form.reject(); });
     DialogAnswer a;
     a.result = mrOk;
-    a.press = QStringLiteral("Skip");
+    a.press = {QStringLiteral("Skip")};
     DialogScript::push(a);
     EXPECT_EQ(ShowModalForm(&form), mrIgnore) << "the button's handler gives the result";
-    a.press = QStringLiteral("btnOther");
+    a.press = {QStringLiteral("btnOther")};
     DialogScript::push(a);
     EXPECT_EQ(ShowModalForm(&form), mrCancel);
     // A disabled or missing button ends nothing: the answer's result does.
     skip->setEnabled(false);
-    a.press = QStringLiteral("&Skip");
+    a.press = {QStringLiteral("&Skip")};
     DialogScript::push(a);
     EXPECT_EQ(ShowModalForm(&form), mrOk);
-    a.press = QStringLiteral("Nowhere");
+    a.press = {QStringLiteral("Nowhere")};
     a.result = mrAbort;
     DialogScript::push(a);
     EXPECT_EQ(ShowModalForm(&form), mrAbort);
+    // Presses run in order until one ends the form.
+    skip->setEnabled(true);
+    a.press = {QStringLiteral("Nowhere"), QStringLiteral("Skip"), QStringLiteral("btnOther")};
+    DialogScript::push(a);
+    EXPECT_EQ(ShowModalForm(&form), mrIgnore);
 }

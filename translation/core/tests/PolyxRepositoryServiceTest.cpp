@@ -27,11 +27,11 @@ namespace {
 constexpr std::uint32_t EN = 0x409;
 constexpr std::uint32_t FR = 0x40C;
 
-DialogAnswer press(const QString& button, std::function<void(QWidget*)> onForm = {})
+DialogAnswer press(const QStringList& buttons, std::function<void(QWidget*)> onForm = {})
 {
     DialogAnswer a;
     a.result = mrNone;
-    a.press = button;
+    a.press = buttons;
     a.onForm = std::move(onForm);
     return a;
 }
@@ -133,7 +133,7 @@ TEST_F(ServiceTest, SeveralTranslationsFollowTheMultipleFindAction)
     s->Comment = QStringLiteral("old");
     s->CommentEnabled = true;
     QString offered;
-    DialogScript::push(press(QStringLiteral("OK"), [&](QWidget* form) {
+    DialogScript::push(press({QStringLiteral("OK")}, [&](QWidget* form) {
         auto* d = static_cast<TfrmGetTransaltionDlg*>(form);
         EXPECT_EQ(d->ebOrig->text(), QStringLiteral("File"));
         EXPECT_EQ(d->ebComment->text(), QStringLiteral("old"));
@@ -148,7 +148,7 @@ TEST_F(ServiceTest, SeveralTranslationsFollowTheMultipleFindAction)
 
     // A disabled comment stays as it was.
     s->CommentEnabled = false;
-    DialogScript::push(press(QStringLiteral("OK"), [](QWidget* form) {
+    DialogScript::push(press({QStringLiteral("OK")}, [](QWidget* form) {
         auto* d = static_cast<TfrmGetTransaltionDlg*>(form);
         EXPECT_FALSE(d->ebComment->isEnabled());
         d->ebComment->setText(QStringLiteral("typed"));
@@ -156,7 +156,7 @@ TEST_F(ServiceTest, SeveralTranslationsFollowTheMultipleFindAction)
     s->GetTranslation(QStringLiteral("File"));
     EXPECT_EQ(s->Comment, QStringLiteral("new"));
 
-    DialogScript::push(press(QStringLiteral("&Skip")));
+    DialogScript::push(press({QStringLiteral("&Skip")}));
     EXPECT_EQ(s->GetTranslation(QStringLiteral("File")), QStringLiteral("File"));
     EXPECT_TRUE(s->UserSkipped());
     EXPECT_FALSE(s->UserCanceled());
@@ -168,7 +168,7 @@ TEST_F(ServiceTest, CancelMakesTheRestOfTheBatchChangeNothing)
     store(QStringLiteral("Edit"), {"Modifier"});
     s->MultipleFind = mfaDisplayList;
     s->Duplicate = daDisplayList;
-    DialogScript::push(press(QStringLiteral("Cancel")));
+    DialogScript::push(press({QStringLiteral("Cancel")}));
     EXPECT_EQ(s->GetTranslation(QStringLiteral("File")), QStringLiteral("File"));
     EXPECT_TRUE(s->UserCanceled());
     const int pulled = s->PulledCount(), added = s->AddedCount();
@@ -219,14 +219,13 @@ TEST_F(ServiceTest, TheAddDialogAddsReplacesSkipsOrCancels)
 {
     store(QStringLiteral("Open"), {"Ouvrir", "Lancer"});
     s->Duplicate = daDisplayList;
-    DialogScript::push(press(QStringLiteral("OK")));
+    DialogScript::push(press({QStringLiteral("OK")}));
     s->SetTranslation(QStringLiteral("Open"), QStringLiteral("Ouvre"));
     EXPECT_EQ(s->AddedCount(), 1);
     EXPECT_EQ(stored(QStringLiteral("Open")).size(), 3);
 
-    DialogScript::push(press(QStringLiteral("OK"), [](QWidget* form) {
+    DialogScript::push(press({QStringLiteral("&Replace"), QStringLiteral("OK")}, [](QWidget* form) {
         auto* d = static_cast<TfrmAddTranslationDlg*>(form);
-        d->rbReplace->setChecked(true);
         d->cbReplace->setCurrentIndex(d->cbReplace->findText(QStringLiteral("Lancer")));
     }));
     s->SetTranslation(QStringLiteral("Open"), QStringLiteral("Ouvrez"));
@@ -234,13 +233,13 @@ TEST_F(ServiceTest, TheAddDialogAddsReplacesSkipsOrCancels)
     EXPECT_EQ(stored(QStringLiteral("Open")),
               (QStringList{QStringLiteral("Ouvre"), QStringLiteral("Ouvrez"), QStringLiteral("Ouvrir")}));
 
-    DialogScript::push(press(QStringLiteral("&Skip")));
+    DialogScript::push(press({QStringLiteral("&Skip")}));
     s->SetTranslation(QStringLiteral("Open"), QStringLiteral("Autre"));
     EXPECT_TRUE(s->UserSkipped());
     EXPECT_EQ(s->SkippedCount(), 1);
 
     s->SkipEnabled = false;
-    DialogScript::push(press(QStringLiteral("&Skip"), [](QWidget* form) {
+    DialogScript::push(press({QStringLiteral("&Skip")}, [](QWidget* form) {
         EXPECT_FALSE(static_cast<TfrmAddTranslationDlg*>(form)->btnSkip->isEnabled());
         // Escape cancels.
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -259,7 +258,7 @@ TEST(TranslationDlgsTest, AStringToReplaceThatIsNotOfferedSelectsTheFirst)
     list->Add(QStringLiteral("two"));
     QString toReplace = QStringLiteral("missing");
     QString selected;
-    DialogScript::push(press(QStringLiteral("Cancel"), [&](QWidget* form) {
+    DialogScript::push(press({QStringLiteral("Cancel")}, [&](QWidget* form) {
         selected = static_cast<TfrmAddTranslationDlg*>(form)->cbReplace->currentText();
     }));
     EXPECT_EQ(ShowAddTranslationDlg(QStringLiteral("o"), EN, list, QStringLiteral("x"), toReplace, FR,
@@ -267,7 +266,7 @@ TEST(TranslationDlgsTest, AStringToReplaceThatIsNotOfferedSelectsTheFirst)
               trCancel);
     EXPECT_EQ(selected, QStringLiteral("one"));
     toReplace = QStringLiteral("two");
-    DialogScript::push(press(QStringLiteral("OK"), [&](QWidget* form) {
+    DialogScript::push(press({QStringLiteral("OK")}, [&](QWidget* form) {
         auto* d = static_cast<TfrmAddTranslationDlg*>(form);
         EXPECT_TRUE(d->rbAdd->isChecked()) << "Add is chosen on every showing";
         selected = d->cbReplace->currentText();
@@ -284,7 +283,7 @@ TEST(TranslationDlgsTest, TheGetDialogsOkNeedsAnEntry)
     DialogScript::clear();
     PolyxRepositoryServices->TargetStrings()->Clear();
     bool okEnabled = true;
-    DialogScript::push(press(QStringLiteral("OK"), [&](QWidget* form) {
+    DialogScript::push(press({QStringLiteral("OK")}, [&](QWidget* form) {
         okEnabled = static_cast<TfrmGetTransaltionDlg*>(form)->btnOK->isEnabled();
     }));
     // OK cannot be pressed, so the scripted result (none) closes it: not trOK.

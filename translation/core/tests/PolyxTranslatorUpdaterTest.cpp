@@ -383,3 +383,24 @@ TEST_F(UpdaterTest, OrcScriptsOfTheCppPersonalityAreReadFromAPrivateEightBitCopy
                   dir_.filePath(QStringLiteral("de")), s2, false, LCID_EN, 0x407, nullptr, TCallBackFunc());
     EXPECT_EQ(other.seen, orc);
 }
+
+TEST_F(UpdaterTest, ARepositoryThatFailsToLoadLeavesTheNotes)
+{
+    writeSource("A=Hello\n", 2);
+    TLineUpdater u;
+    TStats first;
+    run(u, first);
+    settle();
+    const QByteArray before = readFile(notes());
+    const QString bad = dir_.filePath(QStringLiteral("broken.tmx"));
+    writeFile(bad, "<tmx version=\"1.4\"><header");
+    PolyxRepositorySetFileName(bad);
+    PolyxINTOptionProps->AutomaticallyQueryRepository.SetValue(true);
+    writeSource("A=Hello\nB=New\n", 1);
+    TStats stats;
+    run(u, stats);
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].startsWith(QStringLiteral("Unable to update the notes of"))) << errors_[0].toStdString();
+    EXPECT_EQ(readFile(notes()), before);
+    EXPECT_EQ(stats.NewCount, 0);
+}

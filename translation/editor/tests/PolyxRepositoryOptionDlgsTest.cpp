@@ -24,7 +24,7 @@ DialogAnswer pressing(const QString& button, std::function<void(QWidget*)> onFor
 {
     DialogAnswer a;
     a.result = mrNone;
-    a.press = button;
+    a.press = {button};
     a.onForm = std::move(onForm);
     return a;
 }

@@ -141,11 +141,12 @@ struct DialogAnswer {
     // For a modal form: run on the form before it closes with `result`
     // (what a person does in it: ticking boxes, choosing entries).
     std::function<void(QWidget* form)> onForm;
-    // For a modal form: after onForm, click the form's button with this
-    // object name or caption (ignoring "&"), as a person would; the form
-    // then ends with the result its own handler gives.  A button that is
-    // missing or disabled ends nothing, and `result` closes the form.
-    std::optional<QString> press;
+    // For a modal form: after onForm, click the form's buttons (push,
+    // radio or check buttons) with these object names or captions
+    // (ignoring "&") in order, as a person would, until one ends the form
+    // with the result its own handler gives.  A button that is missing or
+    // disabled is passed over; when none ends the form, `result` does.
+    QStringList press;
 };
 
 // What a dialog asked and what it was answered.
