@@ -1,6 +1,7 @@
-// The updater base and the custom updater's run: Execute over source files
-// or one translated file, the per-file step with its read-back of edited
-// translated files, and the merge of one file's strings into its notes.
+// The updater base and the custom updater's merge: new, changed, unchanged
+// and unused strings with their history and the repository's translations,
+// the dates the notes record, and the header statistics of a file's notes.
+// (The run over files is in PolyxTranslatorUpdaterRun.cpp.)
 #include "translationkernel/PolyxTranslatorUpdater.h"
 
 #include "translationkernel/PolyxCommon.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QString SFileNotFound = QStringLiteral("File not found: %1");
 const QString SUpdateFailed = QStringLiteral("Unable to update the notes of \"%1\": %2");
 const QString SNotesItemWithoutId = QStringLiteral("Item %1 of the notes file \"%2\" has no id");
 

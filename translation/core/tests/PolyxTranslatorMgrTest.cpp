@@ -14,7 +14,7 @@ using namespace trtest;
 
 namespace {
 
-struct ItemSpec {
+struct ItemRow {
     const char* id;
     const char* orig;
     const char* xlat;
@@ -39,12 +39,12 @@ protected:
         PolyxRepositoryGetRepository()->Clear();
     }
     // A manager of a saved notes file holding the items.
-    std::unique_ptr<TLineMgr> make(std::initializer_list<ItemSpec> specs)
+    std::unique_ptr<TLineMgr> make(std::initializer_list<ItemRow> rows)
     {
         IPtr<IPolyxNotesFile> f(new TLineNotesFile);
         f->GetStats()->SetOrigLCID(LCID_EN);
         f->GetStats()->SetXlatLCID(LCID_FR);
-        for (const auto& s : specs) {
+        for (const auto& s : rows) {
             auto item = f->CreateNotesItem();
             item->SetID(QString::fromUtf8(s.id));
             item->SetOrigText(QString::fromUtf8(s.orig));

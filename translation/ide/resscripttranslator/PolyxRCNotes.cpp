@@ -71,7 +71,7 @@ void openUnusedBlock(QByteArray& text)
             return;
         }
         const qsizetype close = text.indexOf("*/", open + 2);
-        if (!text.mid(open + 2).startsWith(" ID:")) text[open] = ' ', text[open + 1] = ' ';
+        if (text.mid(open + 2, 4) != " ID:") text[open] = ' ', text[open + 1] = ' ';
         if (close < 0) return;
         // A comment that keeps its opener is skipped whole.
         i = text[open] == '/' ? close + 2 : open + 2;
