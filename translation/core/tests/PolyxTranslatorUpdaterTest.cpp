@@ -404,3 +404,27 @@ TEST_F(UpdaterTest, ARepositoryThatFailsToLoadLeavesTheNotes)
     EXPECT_EQ(readFile(notes()), before);
     EXPECT_EQ(stats.NewCount, 0);
 }
+
+TEST_F(UpdaterTest, ATranslatedFileAloneIsReadWithTheLanguagesOfItsNotes)
+{
+    writeSource("A=Hello\nB=World\n", 2);
+    TLineUpdater u;
+    TStats first;
+    run(u, first);
+    std::int32_t none = -1;
+    const int counted = u.GetTranslatorCount(none);
+    writeFile(xlat(), "A=Salut\nB=World\n");
+    TStringList files;
+    TStats stats;
+    // No languages given: the notes of the translated file name them.
+    u.Execute(files, xlat(), QString(), QString(), QString(), stats, false, 0, 0, nullptr, TCallBackFunc());
+    const auto f = loadNotes();
+    EXPECT_EQ(item(f, QStringLiteral("A"))->GetXlatText(), QStringLiteral("\"Salut\""));
+    EXPECT_EQ(item(f, QStringLiteral("A"))->GetStatus(), TranslatedStatus);
+    EXPECT_EQ(item(f, QStringLiteral("B"))->GetStatus(), rsUnTranslated) << "an unchanged translation stays";
+    EXPECT_EQ(f->GetStats()->GetOrigFileName(), src_) << "the notes keep their source";
+    EXPECT_EQ(f->GetStats()->GetXlatLCID(), LCID_FR);
+    EXPECT_EQ(PolyxFloatToStr(f->GetStats()->GetXlatDateTime()), PolyxFloatToStr(DateOfFile(xlat())));
+    EXPECT_EQ(stats.ChangedCount, 1);
+    EXPECT_EQ(u.GetTranslatorCount(none), counted) << "a run without given languages is not counted";
+}
