@@ -5,6 +5,7 @@
 #include "KernelTestSupport.h"
 
 #include "translationkernel/PolyxINTOptionProp.h"
+#include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 #include "translationkernel/PolyxRepositoryService.h"
 #include "translationkernel/PolyxTranslationDlgs.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -136,6 +138,9 @@ TEST_F(ServiceTest, SeveralTranslationsFollowTheMultipleFindAction)
     DialogScript::push(press({QStringLiteral("OK")}, [&](QWidget* form) {
         auto* d = static_cast<TfrmGetTransaltionDlg*>(form);
         EXPECT_EQ(d->ebOrig->text(), QStringLiteral("File"));
+        EXPECT_EQ(d->lblOrig->text(), LCIDToLangName(EN) + QLatin1Char(':'));
+        EXPECT_EQ(d->lblXlat->text(), LCIDToLangName(FR) + QLatin1Char(':'));
+        EXPECT_EQ(d->cbXlat->count(), 2);
         EXPECT_EQ(d->ebComment->text(), QStringLiteral("old"));
         EXPECT_TRUE(d->btnOK->isEnabled());
         offered = d->cbXlat->itemText(1);
@@ -259,7 +264,10 @@ TEST(TranslationDlgsTest, AStringToReplaceThatIsNotOfferedSelectsTheFirst)
     QString toReplace = QStringLiteral("missing");
     QString selected;
     DialogScript::push(press({QStringLiteral("Cancel")}, [&](QWidget* form) {
-        selected = static_cast<TfrmAddTranslationDlg*>(form)->cbReplace->currentText();
+        auto* d = static_cast<TfrmAddTranslationDlg*>(form);
+        selected = d->cbReplace->currentText();
+        EXPECT_EQ(d->lblWith->text(), QStringLiteral("with %1:").arg(LCIDToLangName(FR)));
+        EXPECT_EQ(d->ebXlat->text(), QStringLiteral("x"));
     }));
     EXPECT_EQ(ShowAddTranslationDlg(QStringLiteral("o"), EN, list, QStringLiteral("x"), toReplace, FR,
                                     {adbOK, adbSkip, adbCancel}),
