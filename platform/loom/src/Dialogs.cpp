@@ -313,9 +313,31 @@ TModalResult ShowModalForm(QDialog* form, int helpCtx)
         r.result = mrCancel;
     } else if (auto a = takeScripted()) {
         r.scripted = true;
-        if (a->onForm) a->onForm(form);
         r.result = a->result;
-        form->done(r.result);
+        // What ends the form first gives the result: something onForm did
+        // (a key, a button), a pressed button, or else the answer's result.
+        bool ended = false;
+        int code = mrNone;
+        const auto conn = QObject::connect(form, &QDialog::finished, form, [&](int c) {
+            if (ended) return;
+            ended = true;
+            code = c;
+        });
+        if (a->onForm) a->onForm(form);
+        for (const QString& name : a->press) {
+            if (ended) break;
+            const QString wanted = QString(name).remove(QLatin1Char('&'));
+            for (auto* b : form->findChildren<QAbstractButton*>()) {
+                if (b->objectName() != name && QString(b->text()).remove(QLatin1Char('&')) != wanted) continue;
+                if (b->isEnabled()) b->click();
+                break;
+            }
+        }
+        QObject::disconnect(conn);
+        if (ended)
+            r.result = code == QDialog::Rejected ? mrCancel : code;
+        else
+            form->done(r.result);
     } else if (kx::DialogScript::headless()) {
         r.result = mrCancel;
     } else {

@@ -1,6 +1,7 @@
 #include "loom/Dialogs.h"
 
 #include <QDialog>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +171,36 @@ TEST_F(DialogsTest, ModalFormsAreScriptedOnTheFormItself)
     EXPECT_TRUE(asked[0].scripted);
     EXPECT_FALSE(asked[1].scripted);
     EXPECT_EQ(ShowModalForm(nullptr), mrCancel);
+}
+
+TEST_F(DialogsTest, AnAnswerPressesAFormsButtonByNameOrCaption)
+{
+    QDialog form;
+    auto* skip = new QPushButton(QStringLiteral("&Skip"), &form);
+    auto* other = new QPushButton(QStringLiteral("Other"), &form);
+    other->setObjectName(QStringLiteral("btnOther"));
+    QObject::connect(skip, &QPushButton::clicked, &form, [&] { form.done(mrIgnore); });
+    QObject::connect(other, &QPushButton::clicked, &form, [&] { form.reject(); });
+    DialogAnswer a;
+    a.result = mrOk;
+    a.press = {QStringLiteral("Skip")};
+    DialogScript::push(a);
+    EXPECT_EQ(ShowModalForm(&form), mrIgnore) << "the button's handler gives the result";
+    a.press = {QStringLiteral("btnOther")};
+    DialogScript::push(a);
+    EXPECT_EQ(ShowModalForm(&form), mrCancel);
+    // A disabled or missing button ends nothing: the answer's result does.
+    skip->setEnabled(false);
+    a.press = {QStringLiteral("&Skip")};
+    DialogScript::push(a);
+    EXPECT_EQ(ShowModalForm(&form), mrOk);
+    a.press = {QStringLiteral("Nowhere")};
+    a.result = mrAbort;
+    DialogScript::push(a);
+    EXPECT_EQ(ShowModalForm(&form), mrAbort);
+    // Presses run in order until one ends the form.
+    skip->setEnabled(true);
+    a.press = {QStringLiteral("Nowhere"), QStringLiteral("Skip"), QStringLiteral("btnOther")};
+    DialogScript::push(a);
+    EXPECT_EQ(ShowModalForm(&form), mrIgnore);
 }

@@ -86,7 +86,8 @@ LOOM_EXPORT TModalResult MessageDlgCheck(const QString& msg, TMsgDlgType type, T
                                         const QString& checkCaption, bool& checked, int helpCtx = 0);
 // Shows a form of the system modally (the form's own buttons end it with
 // QDialog::done(modal result); a plain reject answers mrCancel).  Scripted
-// answers run their onForm on the form, then close it with their result;
+// answers run their onForm on the form, press the named button when they
+// name one (the form's handler gives the result), else close it with their result;
 // headless and unscripted it answers mrCancel.  The record holds the
 // form's window title and the help context.
 LOOM_EXPORT TModalResult ShowModalForm(QDialog* form, int helpCtx = 0);
@@ -140,6 +141,12 @@ struct DialogAnswer {
     // For a modal form: run on the form before it closes with `result`
     // (what a person does in it: ticking boxes, choosing entries).
     std::function<void(QWidget* form)> onForm;
+    // For a modal form: after onForm, click the form's buttons (push,
+    // radio or check buttons) with these object names or captions
+    // (ignoring "&") in order, as a person would, until one ends the form
+    // with the result its own handler gives.  A button that is missing or
+    // disabled is passed over; when none ends the form, `result` does.
+    QStringList press;
 };
 
 // What a dialog asked and what it was answered.

@@ -1,0 +1,169 @@
+// The updater engine on a resource script of 20,000 strings (or the count
+// given), for three languages: a first run, then a run after 1% of the
+// strings changed.  Each merge is set against loading and saving the same
+// notes once (the goal: the merge adds at most that much again), and
+// reading the string tables against windres compiling the script (the
+// goal: faster).
+//   bench_rcupdate [strings]
+#include "resscripttranslator/PolyxRCCommon.h"
+#include "resscripttranslator/PolyxRCNotes.h"
+#include "resscripttranslator/PolyxRCUtils.h"
+
+#include "translationkernel/PolyxCommon.h"
+#include "translationkernel/PolyxINTOptionProp.h"
+#include "translationkernel/PolyxLiterals.h"
+#include "translationkernel/PolyxTranslatorUpdater.h"
+
+#include "rtl/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" const char* Initialize();
+extern "C" void Finalize();
+
+namespace {
+
+class TBenchRCMgr : public TPolyxTranslatorMgr {
+public:
+    TBenchRCMgr(const QString& fileName, bool) : TPolyxTranslatorMgr(PolyxMgrClassOf<TBenchRCMgr>())
+    {
+        FFileName = fileName;
+    }
+    static QString FileNameToNoteName(const QString& f) { return ::FileNameToNoteName(f); }
+    static QString ConvertToRawString(const QString& t) { return RCStringToRaw(t); }
+    static QString ConvertFromRawString(const QString& t) { return RawToRCString(t); }
+    static TPolyxBaseNotesFileClass GetNotesClass() { return PolyxRCNotesClass(); }
+    TColInfo GetColInfo(TPolyxAllColId c) override { return PolyxColInfo()[c]; }
+    void CheckStats() override {}
+    void EggBuild() override {}
+    void MakeDictionary(TStringList&) override {}
+    void Purge() override {}
+    void Save(bool, std::uint32_t, std::uint32_t, bool) override {}
+};
+
+class TBenchRCUpdater : public TPolyxCustomUpdater {
+public:
+    TBenchRCUpdater() : TPolyxCustomUpdater(PolyxMgrClassOf<TBenchRCMgr>()) {}
+    bool LoadStrings(const QString& fileName) override
+    {
+        return PolyxGetStringTable(fileName, FCurrStrings, FUpdateFromOrig ? FOrigLCID : FXlatLCID);
+    }
+    IPtr<IPolyxTranslatorCreator> GetCreator() override { return {}; }
+    bool GetProjectFiles(const QString&) override { return false; }
+};
+
+void writeScript(const QString& name, int count, int changedEvery)
+{
+    QByteArray rc;
+    for (int i = 0; i < count; ++i) {
+        if (i % 500 == 0) rc += i ? "END\r\nSTRINGTABLE\r\nBEGIN\r\n" : "STRINGTABLE\r\nBEGIN\r\n";
+        const bool changed = changedEvery > 0 && i % changedEvery == 0;
+        rc += "  " + QByteArray::number(i + 1) + ", \"String number " + QByteArray::number(i) +
+              (changed ? " changed" : "") + " with some words\\r\\nand a second line\"\r\n";
+    }
+    rc += "END\r\n";
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly)) std::exit(2);
+    f.write(rc);
+}
+
+qint64 timeUpdate(TBenchRCUpdater& u, const QString& rc, const QString& dir, std::uint32_t lcid)
+{
+    TStringList files;
+    files.Add(rc);
+    TStats stats;
+    QElapsedTimer t;
+    t.start();
+    u.Execute(files, QString(), QString(), QFileInfo(rc).path(), dir, stats, false, 0x409, lcid, nullptr,
+              TCallBackFunc());
+    return t.elapsed();
+}
+
+qint64 timeLoadSave(const QString& notesName, const QString& out)
+{
+    QElapsedTimer t;
+    t.start();
+    IPtr<IPolyxNotesFile> notes(new TPolyxRCNotesFile);
+    notes->Open(notesName);
+    notes->GetItems();
+    notes->SaveAs(out);
+    return t.elapsed();
+}
+
+int run(int count)
+{
+    QTemporaryDir dir;
+    const QString rc = dir.filePath(QStringLiteral("app.rc"));
+    writeScript(rc, count, 0);
+    PolyxSetFileDate(rc, Now() - 1);
+    const std::uint32_t langs[] = {0x40C, 0x407, 0x410};
+    TBenchRCUpdater u;
+    std::printf("strings: %d\n", count);
+    qint64 first = 0, limit = 0;
+    for (std::uint32_t lcid : langs) {
+        const QString out = dir.filePath(QString::number(lcid, 16));
+        first += timeUpdate(u, rc, out, lcid);
+        limit += timeLoadSave(QDir(out).filePath(QStringLiteral("app.rcn")), dir.filePath(QStringLiteral("copy.rcn")));
+    }
+    std::printf("first run, 3 languages:       %lld ms (load + save once: %lld ms)\n", static_cast<long long>(first),
+                static_cast<long long>(limit));
+    writeScript(rc, count, 100);
+    qint64 again = 0;
+    limit = 0;
+    for (std::uint32_t lcid : langs) {
+        const QString out = dir.filePath(QString::number(lcid, 16));
+        again += timeUpdate(u, rc, out, lcid);
+        limit += timeLoadSave(QDir(out).filePath(QStringLiteral("app.rcn")), dir.filePath(QStringLiteral("copy.rcn")));
+    }
+    std::printf("1%% changed, 3 languages:      %lld ms (load + save once: %lld ms)\n", static_cast<long long>(again),
+                static_cast<long long>(limit));
+    std::printf("merge goal: each run within 2 x load + save\n");
+
+    QElapsedTimer t;
+    t.start();
+    TPolyxStringPairList list;
+    PolyxGetStringTable(rc, list, 0x409);
+    const qint64 read = t.elapsed();
+    const QString windres = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-windres"));
+    if (windres.isEmpty()) {
+        std::printf("string tables read: %lld ms (windres not installed)\n", static_cast<long long>(read));
+        return 0;
+    }
+    t.restart();
+    QProcess p;
+    p.start(windres, {QStringLiteral("-i"), rc, QStringLiteral("-o"), dir.filePath(QStringLiteral("app.res")),
+                      QStringLiteral("-O"), QStringLiteral("res")});
+    p.waitForFinished(600000);
+    std::printf("string tables read: %lld ms (%d entries); windres compile: %lld ms\n", static_cast<long long>(read),
+                list.Count(), static_cast<long long>(t.elapsed()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const char* e = Initialize()) {
+        std::fprintf(stderr, "%s\n", e);
+        return 1;
+    }
+    int rc = 0;
+    try {
+        rc = run(argc > 1 ? std::atoi(argv[1]) : 20000);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+        rc = 1;
+    }
+    Finalize();
+    return rc;
+}

@@ -1,0 +1,48 @@
+// Any bytes as a resource script: both string-table readers and the loader
+// of embedded notes must end without a crash, a hang or unbounded memory,
+// and the positions they give must lie inside the script.
+#include "resscripttranslator/PolyxRCNotes.h"
+#include "resscripttranslator/PolyxRCUtils.h"
+
+#include "../../../core/fuzz/TranslationFuzz.h"
+
+#include "rtl/Exceptions.h"
+
+#include <QBuffer>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = (tfz::initialize(), true);
+    (void)started;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // The first byte picks the language (its code page: Western, Japanese).
+    const std::uint32_t lcid = size > 0 && (data[0] & 1) ? 0x411 : 0x409;
+    {
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        TPolyxStringPairList pairs;
+        QString problem;
+        PolyxGetStringTable(in, pairs, lcid, &problem);
+    }
+    {
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        TPolyxStringIntPairList places;
+        PolyxGetStringTable(in, places, lcid);
+        for (int i = 0; i < places.Count(); ++i)
+            if (places.Start(i) < 0 || places.Size(i) < 2 || places.Start(i) + places.Size(i) > size) std::abort();
+    }
+    try {
+        const QString path = tfz::writeInput(QStringLiteral("script.rc"), data, size);
+        IPtr<IPolyxNotesFile> notes(new TPolyxRCNotesFile);
+        notes->Open(path);
+        notes->GetItems();
+    } catch (const Exception&) {
+        // A script that is not notes is refused with an error.
+    }
+    return 0;
+}

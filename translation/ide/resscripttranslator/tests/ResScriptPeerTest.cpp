@@ -1,0 +1,309 @@
+// Real peers: scripts compiled by windres, whose compiled string tables
+// equal what PolyxGetStringTable reads (decoded with RCStringToRaw); a
+// test-only updater runs the updater engine on such scripts, and the notes
+// it writes load in translate-toolkit.  A missing program skips its case.
+#include "RCTestSupport.h"
+
+#include "resscripttranslator/PolyxRCCommon.h"
+#include "resscripttranslator/PolyxRCNotes.h"
+#include "resscripttranslator/PolyxRCUtils.h"
+
+#include "translationkernel/PolyxCommon.h"
+#include "translationkernel/PolyxINTOptionProp.h"
+#include "translationkernel/PolyxLiterals.h"
+#include "translationkernel/PolyxTranslatorUpdater.h"
+
+#include "rtl/CodePages.h"
+
+#include <kxtest/QtPrinters.h>
+
+#include <QDir>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+// The strings of the string tables in a .res file, by id.
+QMap<int, QString> resStrings(const QByteArray& res)
+{
+    QMap<int, QString> strings;
+    auto u16 = [&](qsizetype at) {
+        return static_cast<quint16>(static_cast<quint8>(res[at]) | static_cast<quint8>(res[at + 1]) << 8);
+    };
+    auto u32 = [&](qsizetype at) { return static_cast<quint32>(u16(at)) | static_cast<quint32>(u16(at + 2)) << 16; };
+    qsizetype pos = 0;
+    while (pos + 32 <= res.size()) {
+        const quint32 dataSize = u32(pos);
+        const quint32 headerSize = u32(pos + 4);
+        if (headerSize < 24 || static_cast<quint64>(pos) + headerSize + dataSize > static_cast<quint64>(res.size()))
+            break;
+        const bool typeIsId = u16(pos + 8) == 0xFFFF;
+        const int type = typeIsId ? u16(pos + 10) : -1;
+        const int block = typeIsId && u16(pos + 12) == 0xFFFF ? u16(pos + 14) : -1;
+        if (type == 6 && block > 0) {
+            qsizetype at = pos + headerSize;
+            for (int k = 0; k < 16; ++k) {
+                const int len = u16(at);
+                at += 2;
+                QString s;
+                for (int c = 0; c < len; ++c) s += QChar(u16(at + 2 * c));
+                at += 2 * len;
+                if (len) strings.insert((block - 1) * 16 + k, s);
+            }
+        }
+        pos += headerSize + dataSize;
+        pos = (pos + 3) & ~qsizetype(3);
+    }
+    return strings;
+}
+
+// Texts windres reads as the tools do: no quote (windres refuses \" and
+// reads "" its own way), no \a, no characters above 127 in wide strings,
+// and line feeds only after a carriage return (the tools read the n escape
+// as a line break, carriage return and line feed).
+QStringList sampleTexts(int count)
+{
+    const QString alphabet = QStringLiteral("aZ9 _.,;:!?'()[]\\\t\r\n");
+    QRandomGenerator gen(4646);
+    QStringList out{QStringLiteral("Hello"), QStringLiteral("Two\r\nlines"), QStringLiteral("Tab\there"),
+                    QStringLiteral("back\\slash")};
+    while (out.size() < count) {
+        QString t;
+        const int len = 1 + static_cast<int>(gen.bounded(12));
+        for (int i = 0; i < len; ++i) {
+            const QChar c = alphabet[static_cast<int>(gen.bounded(alphabet.size()))];
+            if (c == QLatin1Char('\n') && !t.endsWith(QLatin1Char('\r'))) t += QLatin1Char('\r');
+            t += c;
+        }
+        out << t;
+    }
+    return out;
+}
+
+// A script of several tables with wide and narrow literals, comments and
+// preprocessor lines; ids are numbers.
+QByteArray makeScript(const QStringList& texts, const QString& accented)
+{
+    QByteArray rc = "#define UNUSED_NAME 1\r\n/* STRINGTABLE in a comment */\r\n";
+    int id = 1;
+    for (int t = 0; t < texts.size();) {
+        rc += "STRINGTABLE\r\nBEGIN\r\n#if 1\r\n";
+        for (int k = 0; k < 20 && t < texts.size(); ++k, ++t, ++id)
+            rc += "  " + QByteArray::number(id) + (t % 2 ? ", L" : ",\t") + RawToRCString(texts[t]).toLatin1() +
+                  (t % 3 ? "" : " // note") + "\r\n";
+        rc += "#endif\r\nEND\r\n";
+    }
+    rc += "STRINGTABLE\r\nBEGIN\r\n  " + QByteArray::number(id) + ", " +
+          kx::encodeCodePage(RawToRCString(accented), 1252) + "\r\nEND\r\n";
+    return rc;
+}
+
+bool compile(const QString& windres, const QString& rc, const QString& res, QString* error)
+{
+    return rctest::run(windres,
+                       {QStringLiteral("-c"), QStringLiteral("1252"), QStringLiteral("-i"), rc, QStringLiteral("-o"),
+                        res, QStringLiteral("-O"), QStringLiteral("res")},
+                       nullptr, error);
+}
+
+} // namespace
+
+TEST(ResScriptPeer, TheReaderAgreesWithWindres)
+{
+    const QString windres = rctest::program("x86_64-w64-mingw32-windres");
+    if (windres.isEmpty()) GTEST_SKIP() << "x86_64-w64-mingw32-windres is not installed";
+    const QStringList texts = sampleTexts(90);
+    const QString accented = QStringLiteral("Caf\u00E9 cr\u00E8me");
+    QTemporaryDir dir;
+    const QString rc = dir.filePath(QStringLiteral("app.rc"));
+    const QString res = dir.filePath(QStringLiteral("app.res"));
+    rctest::writeFile(rc, makeScript(texts, accented));
+    QString error;
+    ASSERT_TRUE(compile(windres, rc, res, &error)) << error.toStdString();
+    const QMap<int, QString> compiled = resStrings(rctest::readFile(res));
+    TPolyxStringPairList list;
+    QString problem;
+    ASSERT_TRUE(PolyxGetStringTable(rc, list, 0x409, &problem));
+    EXPECT_EQ(problem, QString());
+    ASSERT_EQ(list.Count(), compiled.size());
+    for (int i = 0; i < list.Count(); ++i) {
+        SCOPED_TRACE(list.Get2(i).toStdString());
+        const int id = list.Strings(i).toInt();
+        ASSERT_TRUE(compiled.contains(id)) << id;
+        EXPECT_EQ(RCStringToRaw(list.Get2(i)), compiled.value(id));
+    }
+    EXPECT_EQ(compiled.value(texts.size() + 1), accented);
+}
+
+namespace {
+
+// A test-only manager and updater for resource scripts over the package's
+// notes class, reader and literal codecs.
+class TTestRCMgr : public TPolyxTranslatorMgr {
+public:
+    TTestRCMgr(const QString& fileName, bool) : TPolyxTranslatorMgr(PolyxMgrClassOf<TTestRCMgr>())
+    {
+        FFileName = fileName;
+        const QString notes = FileNameToNoteName(fileName);
+        if (QFileInfo::exists(notes)) FNotesFile->Open(notes);
+    }
+    static QString FileNameToNoteName(const QString& f) { return ::FileNameToNoteName(f); }
+    static QString ConvertToRawString(const QString& t) { return RCStringToRaw(t); }
+    static QString ConvertFromRawString(const QString& t) { return RawToRCString(t); }
+    static TPolyxBaseNotesFileClass GetNotesClass() { return PolyxRCNotesClass(); }
+    TColInfo GetColInfo(TPolyxAllColId c) override { return PolyxColInfo()[c]; }
+    void CheckStats() override {}
+    void EggBuild() override {}
+    void MakeDictionary(TStringList&) override {}
+    void Purge() override {}
+    void Save(bool, std::uint32_t, std::uint32_t, bool) override { FNotesFile->SaveAs(FileNameToNoteName(FFileName)); }
+};
+
+// Writes each item's translation over its literal in the translated script.
+class TTestRCCreator : public TInterfacedObject, public IPolyxTranslatorCreator {
+public:
+    KX_INTERFACES(IPolyxTranslatorCreator)
+    bool Execute(const QString& notesName, const QString& xlat, std::uint32_t lcid, void* data) override
+    {
+        IPtr<IPolyxNotesFile> notes(new TPolyxRCNotesFile);
+        notes->Open(notesName);
+        return Execute(notes, xlat, lcid, data);
+    }
+    bool Execute(const IPtr<IPolyxNotesFile>& notes, const QString& xlat, std::uint32_t, void*) override
+    {
+        TPolyxStringIntPairList places;
+        if (!PolyxGetStringTable(xlat, places, 0x409)) return false;
+        QByteArray text = rctest::readFile(xlat);
+        const auto items = notes->GetItems();
+        QHash<QString, QString> byId;
+        for (int i = items->GetCount() - 1; i >= 0; --i) byId[items->GetI(i)->GetID()] = items->GetI(i)->GetXlatText();
+        for (int i = places.Count() - 1; i >= 0; --i)
+            if (byId.contains(places.Strings(i)))
+                text.replace(places.Start(i), places.Size(i), kx::encodeCodePage(byId[places.Strings(i)], 1252));
+        rctest::writeFile(xlat, text);
+        return true;
+    }
+};
+
+class TTestRCUpdater : public TPolyxCustomUpdater {
+public:
+    TTestRCUpdater() : TPolyxCustomUpdater(PolyxMgrClassOf<TTestRCMgr>()) {}
+    bool LoadStrings(const QString& fileName) override
+    {
+        QString problem;
+        const bool ok = PolyxGetStringTable(fileName, FCurrStrings, FUpdateFromOrig ? FOrigLCID : FXlatLCID, &problem);
+        if (ok && problem.isEmpty()) return true;
+        ShowError(QStringLiteral("%1: %2").arg(fileName, problem));
+        return false;
+    }
+    IPtr<IPolyxTranslatorCreator> GetCreator() override { return IPtr<IPolyxTranslatorCreator>(new TTestRCCreator); }
+    bool GetProjectFiles(const QString&) override { return false; }
+};
+
+class ResScriptUpdaterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        QDir(dir_.path()).mkpath(QStringLiteral("src"));
+        rc_ = dir_.filePath(QStringLiteral("src/app.rc"));
+        ShowErrorFunc = [this](const QString& m) { errors_ << m; };
+        PolyxINTOptionProps->AutomaticallyQueryRepository.SetValue(false);
+    }
+    void TearDown() override
+    {
+        ShowErrorFunc = nullptr;
+        PolyxINTOptionProps->AutomaticallyQueryRepository.SetValue(true);
+    }
+    void runUpdate(TStats& stats, std::uint32_t xlatLCID = 0x40C)
+    {
+        TStringList files;
+        files.Add(rc_);
+        updater_.Execute(files, QString(), QString(), dir_.filePath(QStringLiteral("src")), xlatDir(xlatLCID), stats,
+                         false, 0x409, xlatLCID, nullptr, TCallBackFunc());
+    }
+    QString xlatDir(std::uint32_t lcid) const { return dir_.filePath(QString::number(lcid, 16)); }
+    QString notes(std::uint32_t lcid = 0x40C) const { return QDir(xlatDir(lcid)).filePath(QStringLiteral("app.rcn")); }
+    QTemporaryDir dir_;
+    QString rc_;
+    QStringList errors_;
+    TTestRCUpdater updater_;
+};
+
+} // namespace
+
+TEST_F(ResScriptUpdaterTest, NotesOfACompiledScriptLoadInTranslateToolkit)
+{
+    const QString python = rctest::program("python3", {QStringLiteral("/usr/bin")});
+    if (python.isEmpty()) GTEST_SKIP() << "/usr/bin/python3 is not installed";
+    const QStringList texts = sampleTexts(30);
+    rctest::writeFile(rc_, makeScript(texts, QStringLiteral("Caf\u00E9")));
+    PolyxSetFileDate(rc_, Now() - 1);
+    TStats stats;
+    runUpdate(stats);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join(QLatin1Char(10)).toStdString();
+    EXPECT_EQ(stats.NewCount, texts.size() + 1);
+    const QString translated = QDir(xlatDir(0x40C)).filePath(QStringLiteral("app.rc"));
+    const QString windres = rctest::program("x86_64-w64-mingw32-windres");
+    if (!windres.isEmpty()) {
+        QString error;
+        EXPECT_TRUE(compile(windres, translated, dir_.filePath(QStringLiteral("fr.res")), &error))
+            << error.toStdString();
+    }
+    const QString script = QStringLiteral(
+        "import sys\n"
+        "from translate.storage import xliff\n"
+        "store = xliff.xlifffile.parsefile(open(sys.argv[1], 'rb'))\n"
+        "for u in store.units:\n"
+        "    src = [e for e in u.xmlelement if str(e.tag).endswith('source')][0]\n"
+        "    text = ''.join(src.itertext())\n"
+        "    sys.stdout.buffer.write((u.xmlelement.get('id') + '\\x01' + text + '\\x02').encode('utf-8'))\n");
+    QByteArray out;
+    QString error;
+    ASSERT_TRUE(rctest::run(python, {QStringLiteral("-c"), script, notes()}, &out, &error)) << error.toStdString();
+    const QStringList units = QString::fromUtf8(out).split(QChar(2), Qt::SkipEmptyParts);
+    ASSERT_EQ(units.size(), texts.size() + 1);
+    for (int i = 0; i < texts.size(); ++i) {
+        const QStringList parts = units[i].split(QChar(1));
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_EQ(parts[0], QString::number(i + 1));
+        EXPECT_EQ(parts[1], RawToRCString(texts[i]));
+    }
+}
+
+TEST_F(ResScriptUpdaterTest, BadScriptsAreReportedAndTheNotesStayAsTheyWere)
+{
+    rctest::writeFile(rc_, "STRINGTABLE\r\nBEGIN\r\n  1, \"One\"\r\n  2, \"Two\"\r\nEND\r\n");
+    PolyxSetFileDate(rc_, Now() - 2);
+    TStats first;
+    runUpdate(first);
+    ASSERT_TRUE(errors_.isEmpty());
+    const QByteArray before = rctest::readFile(notes());
+    ASSERT_FALSE(before.isEmpty());
+    const QByteArray bad[] = {
+        "STRINGTABLE\r\nBEGIN\r\n  1, \"One\r\n  2, \"Two\"\r\nEND\r\n",
+        "STRINGTABLE\r\nBEGIN\r\n  1, \"One\"\r\n  2, \"Two\"\r\n",
+        "STRINGTABLE\r\nBEGIN\r\n  1, \"One\"\r\n  stray\r\n  2, \"Two\"\r\nEND\r\n",
+    };
+    for (const QByteArray& script : bad) {
+        errors_.clear();
+        rctest::writeFile(rc_, script);
+        PolyxSetFileDate(rc_, Now() - 1);
+        TStats stats;
+        runUpdate(stats);
+        EXPECT_EQ(errors_.size(), 1) << script.constData();
+        EXPECT_EQ(rctest::readFile(notes()), before) << script.constData();
+    }
+    // Bytes outside the code page of a Japanese script.
+    errors_.clear();
+    rctest::writeFile(rc_, "STRINGTABLE\r\nBEGIN\r\n  1, \"\x85\x40\"\r\nEND\r\n");
+    TStats stats;
+    TStringList files;
+    files.Add(rc_);
+    updater_.Execute(files, QString(), QString(), dir_.filePath(QStringLiteral("src")), xlatDir(0x411), stats, false,
+                     0x411, 0x409, nullptr, TCallBackFunc());
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains(QStringLiteral("code page 932"))) << errors_[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(notes(0x411)));
+}
