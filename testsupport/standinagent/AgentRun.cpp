@@ -9,7 +9,10 @@
 // The environment is the agent's own (with the values SetEnvEx gave) plus
 // the "NAME=VALUE" lines of EnvList.  A Launcher is a command line that the
 // program and its parameters are appended to.  Parameters are split like a
-// command line, without a shell.  With a callback the agent reports
+// command line, without a shell.  A program started under one of the debug
+// launchers of "iosLaunchers" is not answered by its pid: the agent
+// prepares an attach to it and answers the prepared command's id, which
+// GDBStart takes.  With a callback the agent reports
 // [6, "Launching <name>"], asks [2, ""] whether to abort (the answer "2"
 // aborts), starts the program and reports [3, ""].
 //
@@ -135,9 +138,11 @@ void StandInAgent::Run(TRUDServerCall& c)
 
     QStringList args = QProcess::splitCommand(params);
     QString start = program;
+    bool debugLaunch = false;
     if (!launcher.trimmed().isEmpty()) {
         QStringList launch = QProcess::splitCommand(launcher);
         const QString tool = launch.takeFirst();
+        debugLaunch = isDebugLauncher(tool);
         start = tool.contains(QLatin1Char('/')) ? tool : QStandardPaths::findExecutable(tool);
         if (start.isEmpty() || !QFileInfo(start).isExecutable())
             return fail(runNotFound, QStringLiteral("Launcher does not exist: %1").arg(tool));
@@ -148,10 +153,7 @@ void StandInAgent::Run(TRUDServerCall& c)
     // whose id GDBStart takes; the debugger then runs the program on the
     // console's terminal.  Nothing is started here.
     if (!launcher.trimmed().isEmpty() && QFileInfo(program).fileName() == QLatin1String("outriderconsole")) {
-        std::lock_guard l(preparedMutex_);
-        const std::int32_t id = nextPrepared_++;
-        prepared_.insert(id, launcher);
-        c.SetInt32(7, id);
+        c.SetInt32(7, prepare({launcher, 0}));
         return finish(true);
     }
 
@@ -174,14 +176,37 @@ void StandInAgent::Run(TRUDServerCall& c)
     qint64 pid = -1;
     if (!p.startDetached(&pid)) return fail(runStartFailed, QStringLiteral("Cannot start %1").arg(start));
     if (progress) replies.append(c.CallBack(9, QJsonArray{kProgressCompleted, QString()}));
-    c.SetInt32(7, std::int32_t(pid));
+    c.SetInt32(7, debugLaunch ? prepare({launcher, pid}) : std::int32_t(pid));
     finish(true);
 }
 
-QString StandInAgent::takePrepared(std::int32_t Id)
+std::int32_t StandInAgent::prepare(const PreparedCommand& Command)
 {
     std::lock_guard l(preparedMutex_);
-    return prepared_.take(Id);
+    const std::int32_t id = nextPrepared_++;
+    prepared_.insert(id, Command);
+    return id;
+}
+
+std::optional<StandInAgent::PreparedCommand> StandInAgent::takePrepared(std::int32_t Id)
+{
+    std::lock_guard l(preparedMutex_);
+    const auto it = prepared_.find(Id);
+    if (it == prepared_.end()) return std::nullopt;
+    PreparedCommand c = it.value();
+    prepared_.erase(it);
+    return c;
+}
+
+bool StandInAgent::isDebugLauncher(const QString& Tool) const
+{
+    if (Tool.isEmpty()) return false;
+    const QJsonObject families = settings_.config.value(QLatin1String("iosLaunchers")).toObject();
+    for (auto it = families.begin(); it != families.end(); ++it) {
+        const QStringList debug = QProcess::splitCommand(it.value().toObject().value(QLatin1String("debug")).toString());
+        if (!debug.isEmpty() && debug.first() == Tool) return true;
+    }
+    return false;
 }
 
 void StandInAgent::Debug(TRUDServerCall& c)
