@@ -35,9 +35,10 @@
 // A prepared command is taken once.  Run of the console program under a
 // launcher: gdb then runs the program on the console's terminal (here
 // /dev/null) and the answered word carries bit 17.  A program started under
-// a debug launcher: the debugger starts attached to it (gdb "-p", our LLDB
-// front "--attach-pid"); the program already runs, so the session's run
-// request ("-exec-run") continues it, and the session may signal it.
+// an iOS launcher (its pid is the id): the debugger starts attached to it
+// (gdb "-p", our LLDB front "--attach-pid"); the program already runs, so
+// the session's run request ("-exec-run") continues it, and the session
+// may signal it.
 #include "StandInAgent.h"
 
 #include "GdbReplyCut.h"

@@ -208,8 +208,8 @@ private:
     std::mutex envMutex_;
     // Commands prepared by Run, by id; GDBStart takes one (once): the
     // console program under a launcher (the program then runs on the
-    // console's terminal), or a program started under a debug launcher of
-    // the settings (the debugger then attaches to it).
+    // console's terminal), or a program started under an iOS launcher of
+    // the settings, known by its pid (the debugger then attaches to it).
     struct PreparedCommand {
         QString launcher;
         qint64 attachPid = 0; // 0: the console program
@@ -220,9 +220,9 @@ private:
     std::int32_t prepare(const PreparedCommand& Command);
     // A prepared command of that id, taken from the table (nullopt: none).
     std::optional<PreparedCommand> takePrepared(std::int32_t Id);
-    // Whether a launcher program is one of the debug launchers of the
-    // "iosLaunchers" setting.
-    bool isDebugLauncher(const QString& Tool) const;
+    // Whether a launcher program is one of the launchers (run or debug) of
+    // the "iosLaunchers" setting.
+    bool isIOSLauncher(const QString& Tool) const;
     std::mutex recordMutex_;
 };
 

@@ -114,6 +114,14 @@ protected:
                                            {}, dir_.path(), DebugAs));
         ASSERT_NE(process->GDBProcess(), nullptr);
         ASSERT_TRUE(process->GetDbkProc());
+        // The agent's debug launcher with the process's LLDB option ran it.
+        const QList<QJsonObject> asked = agent_->calls(QStringLiteral("GetIOSLauncher"));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0]["in"].toObject()["Debug"].toBool());
+        const QList<QJsonObject> runs = agent_->calls(QStringLiteral("Run"));
+        ASSERT_EQ(runs.size(), 1);
+        EXPECT_EQ(runs[0]["in"].toObject()["Launcher"].toString(),
+                  launcher_ + QLatin1Char(' ') + process->GetLLDBOption());
         // The launcher ran the application; the debugger has it.
         QFile pidFile(dir_.filePath(QStringLiteral("app.pid")));
         ASSERT_TRUE(PumpUntil([&] { return pidFile.exists() && pidFile.size() > 0; }));
