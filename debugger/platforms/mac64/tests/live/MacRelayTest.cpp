@@ -1,9 +1,10 @@
-// The 64-bit macOS debugger relayed through the stand-in agent, with our
-// LLDB front standing in for the Mac's debugger: a remote start under a
-// launcher (the console as a prepared command, the front end runs the
-// program), and the iOS-simulator start (the agent's simulator launcher
-// runs the application, the session attaches to it under the pid Run
-// answered).  Each stops on the host, is paused and ends.
+// The 64-bit macOS debugger's start modes.  Relayed through the stand-in
+// agent, with our LLDB front standing in for the Mac's debugger: a remote
+// start under a launcher (the console as a prepared command, the front end
+// runs the program), and the iOS-simulator start (the agent's simulator
+// launcher runs the application, the session attaches to it under the pid
+// Run answered).  Without a launcher the local front end runs the program.
+// Each stops on the host, is paused and ends.
 #include "EngineTestSupport.h"
 #include "ToolTruths.h"
 
@@ -23,6 +24,7 @@
 
 #include "kxtest/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +53,25 @@ bool MacEnded(qint64 Pid)
     const QByteArray stat = s.readAll();
     const qsizetype close = stat.lastIndexOf(')');
     return close < 0 || stat.mid(close + 2, 1) == "Z";
+}
+
+qint64 ParentOf(qint64 Pid)
+{
+    QFile s(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!s.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray stat = s.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+
+// Whether Pid descends from Ancestor (within a few generations).
+bool StartedBy(qint64 Pid, qint64 Ancestor)
+{
+    for (int i = 0; i < 6 && Pid > 1; ++i) {
+        Pid = ParentOf(Pid);
+        if (Pid == Ancestor) return true;
+    }
+    return false;
 }
 
 void WriteScript(const QString& Path, const QByteArray& Text)
@@ -207,6 +228,25 @@ TEST_F(MacRelay, ALauncherRunsTheConsoleAndTheLLDBFrontRunsTheProgram)
     EXPECT_TRUE(session->IsLLDB());
     app_ = process->GDBProcess()->GetPid();
     ASSERT_GT(app_, 1);
+    EXPECT_TRUE(MacTraced(app_));
+    runPauseAndEnd(process, true);
+}
+
+TEST_F(MacRelay, WithoutALauncherTheLocalFrontEndRunsTheProgram)
+{
+    // The local front end is "gdb.exe" by its Linux name: our vendor gdb.
+    ASSERT_TRUE(QFile::link(EnvPath("KX_VENDOR_GDB"), dir_.filePath(QStringLiteral("gdb"))));
+    TScopedEnv path("PATH", QFile::encodeName(dir_.path()) + ':' + qgetenv("PATH"));
+    TMacOSX64Process* process = newProcess(QStringLiteral("OSX64"));
+    ASSERT_NE(process, nullptr);
+    ASSERT_TRUE(process->CreateProcess(0, Debuggee(QStringLiteral("exitcode")), QString(), QStringLiteral("wait"), {},
+                                       dir_.path(), 10));
+    ASSERT_TRUE(process->GetDbkProc());
+    EXPECT_TRUE(agent_->calls(QStringLiteral("Run")).isEmpty());
+    app_ = process->GDBProcess()->GetPid();
+    ASSERT_GT(app_, 1);
+    // The program's debugger was started by this process, not the agent.
+    EXPECT_TRUE(StartedBy(app_, QCoreApplication::applicationPid()));
     EXPECT_TRUE(MacTraced(app_));
     runPauseAndEnd(process, true);
 }
