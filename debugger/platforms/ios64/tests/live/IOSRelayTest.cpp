@@ -96,17 +96,20 @@ protected:
         runtime_.reset();
     }
 
-    // Starts the application on the device of Platform with Debugger, and
-    // checks the session, the attach, a pause and the end.
-    void startAndPause(TDebugger& Debugger, const QString& Platform, std::int32_t DebugAs)
+    // Starts the application on the device of Platform with Debugger (kept
+    // until the fixture goes, after its processes), and checks the session,
+    // the attach, a pause and the end.
+    void startAndPause(std::unique_ptr<TDebugger> Debugger, const QString& Platform, std::int32_t DebugAs)
     {
+        debugger_ = std::move(Debugger);
+        TDebugger& debugger = *debugger_;
         manager_->AddProfile(QStringLiteral("mac"), Platform, QStringLiteral("127.0.0.1"), agent_->port(),
                              {RACipher::Encrypt(kRelayPassword), true, true}, dir_.path(), {}, false);
         kx::openProject(kx::newProject(dir_.filePath(QStringLiteral("App.kproj")), Platform));
-        FGlobalDbkDebuggerOptions.AddDefaultExceptions(Debugger.GetOsExceptionType(),
-                                                       Debugger.GetOsExceptionTypeDisplayName(),
+        FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
+                                                       debugger.GetOsExceptionTypeDisplayName(),
                                                        PosixExceptionList(true, true), true);
-        auto* process = dynamic_cast<TIOSProcess*>(Debugger.NewProcess());
+        auto* process = dynamic_cast<TIOSProcess*>(debugger.NewProcess());
         ASSERT_NE(process, nullptr);
         process_ = process;
         process->RemoteProfileName = QStringLiteral("mac");
@@ -158,6 +161,7 @@ protected:
 
     QTemporaryDir dir_;
     std::unique_ptr<TScopedEnv> runtime_;
+    std::unique_ptr<TDebugger> debugger_;
     QString launcher_;
     std::unique_ptr<StandInAgentProcess> agent_;
     IPtr<TRemoteProfileManager> manager_;
@@ -168,14 +172,12 @@ protected:
 
 TEST_F(IOSRelay, A32BitDeviceAttachesGdbToTheLaunchedApplication)
 {
-    TIOS32Debugger debugger;
-    startAndPause(debugger, QStringLiteral("iOSDevice32"), 6);
+    startAndPause(std::make_unique<TIOS32Debugger>(), QStringLiteral("iOSDevice32"), 6);
 }
 
 TEST_F(IOSRelay, A64BitDeviceAttachesTheLLDBFrontToTheLaunchedApplication)
 {
-    TIOS64Debugger debugger;
-    startAndPause(debugger, QStringLiteral("iOSDevice64"), 8);
+    startAndPause(std::make_unique<TIOS64Debugger>(), QStringLiteral("iOSDevice64"), 8);
 }
 
 } // namespace
