@@ -13,7 +13,7 @@ commands "settings set", "settings show", "process handle" and "register
 write" go to lldb's own interpreter.  What lldb cannot do is answered with
 ^error and a message.
 
-Usage: lldbmi.py [--interpreter] [--source COMMAND-FILE]
+Usage: lldbmi.py [--interpreter] [--attach-pid PID] [--source COMMAND-FILE]
 """
 import os
 import re
@@ -677,6 +677,8 @@ class Front:
         self.process = self.target.AttachToProcessWithID(self.listener, int(a[0]), err)
         if err.Fail():
             raise MIError(err.GetCString())
+        # As after a launch, and as gdb does: the front end learns the pid.
+        self.line('=thread-group-started,id="i1",pid="%d"' % self.process.GetProcessID())
 
     def mi_target_detach(self, a):
         err = self.need_process().Detach()
@@ -1141,9 +1143,15 @@ def main():
     if "--source" in argv:
         i = argv.index("--source")
         source = argv[i + 1] if i + 1 < len(argv) else None
+    attach = None
+    if "--attach-pid" in argv:
+        i = argv.index("--attach-pid")
+        attach = argv[i + 1] if i + 1 < len(argv) else None
     front = Front()
     front.write("Process ready to launch" + CRLF)
     front.write(PROMPT)
+    if attach:
+        front.run_line("-target-attach " + attach)
     if source:
         with open(source, encoding="utf-8") as f:
             for line in f:

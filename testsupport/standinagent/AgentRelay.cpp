@@ -32,9 +32,13 @@
 //   2 no such session, 3 the session has ended, 4 reply too long,
 //   5 the debugger could not be started, 6 a request could not be written,
 //   7 the process is not the session's, 8 unknown kernel or prepared command.
-// A prepared command (Run of the console program under a launcher) is
-// taken once: gdb then runs the program on the console's terminal (here
-// /dev/null) and the answered word carries bit 17.
+// A prepared command is taken once.  Run of the console program under a
+// launcher: gdb then runs the program on the console's terminal (here
+// /dev/null) and the answered word carries bit 17.  A program started under
+// an iOS launcher (its pid is the id): the debugger starts attached to it
+// (gdb "-p", our LLDB front "--attach-pid"); the program already runs, so
+// the session's run request ("-exec-run") continues it, and the session
+// may signal it.
 #include "StandInAgent.h"
 
 #include "GdbReplyCut.h"
@@ -44,6 +48,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -247,6 +252,12 @@ public:
     int id() const { return id_; }
     pid_t pid() const { return pid_; }
 
+    // The program of a prepared attach: the debugger was started attached
+    // to it, so it is this session's debuggee although it is not in the
+    // debugger's process session, and it already runs: a run request
+    // continues it instead of starting it again.
+    void setAttached(pid_t pid) { attached_ = pid; }
+
     void start(const QString& program, const QStringList& args)
     {
         pid_ = spawn(program, args, in_, out_);
@@ -267,7 +278,7 @@ public:
             }
         }
         std::lock_guard w(writeMutex_);
-        const QByteArray bytes = request.toUtf8() + '\n';
+        const QByteArray bytes = (attached_ > 0 ? continuedRun(request) : request).toUtf8() + '\n';
         qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(in_, bytes.constData() + done, size_t(bytes.size() - done));
@@ -326,7 +337,7 @@ public:
             return false;
         }
         const pid_t target = pid > 0 ? pid_t(pid) : pid_;
-        if (target != pid_ && sessionOf(target) != pid_) {
+        if (target != pid_ && target != attached_ && sessionOf(target) != pid_) {
             code = reNotOurs;
             error = QStringLiteral("Process %1 does not belong to debug session %2").arg(pid).arg(id_);
             return false;
@@ -375,6 +386,15 @@ public:
     }
 
 private:
+    // "<token>-exec-run [options]" becomes "<token>-exec-continue"; other
+    // requests pass unchanged.
+    static QString continuedRun(const QString& request)
+    {
+        static const QRegularExpression run(QStringLiteral("^(\\d*)-exec-run(\\s.*)?$"));
+        const QRegularExpressionMatch m = run.match(request);
+        return m.hasMatch() ? m.captured(1) + QStringLiteral("-exec-continue") : request;
+    }
+
     // Collects the debugger's exit status (waiting for it when asked).
     // Returns the text that tells how it ended.
     QString reap(bool wait)
@@ -459,6 +479,7 @@ private:
     const qsizetype maxReply_;
     const QString logFile_;
     pid_t pid_ = -1;
+    pid_t attached_ = 0;
     int in_ = -1;
     int out_ = -1;
     int wake_[2] = {-1, -1};
@@ -606,9 +627,12 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
         return fail(reNotServed, QStringLiteral("Debug kernel type %1 is not served by this agent").arg(kernelType));
     // A prepared command: the program runs on the console's terminal (here
     // none: /dev/null), and the answered word carries bit 17.
-    const bool preparedRun = prepCommandId > 0 && !takePrepared(prepCommandId).isEmpty();
-    if (prepCommandId != -1 && !preparedRun)
+    const std::optional<PreparedCommand> prepared =
+        prepCommandId > 0 ? takePrepared(prepCommandId) : std::optional<PreparedCommand>();
+    if (prepCommandId != -1 && !prepared)
         return fail(reNotServed, QStringLiteral("There is no prepared command with id %1").arg(prepCommandId));
+    const bool preparedRun = prepared && prepared->attachPid == 0;
+    const qint64 attachPid = prepared ? prepared->attachPid : 0;
     const QString lldbFront = configText(settings_.config, "lldb", QString());
     if (lldb && lldbFront.isEmpty())
         return fail(reNotServed, QStringLiteral("Debug kernel type %1 is not served by this agent").arg(kernelType));
@@ -629,6 +653,9 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
         QStringList args = lldb ? QStringList{QStringLiteral("--interpreter")}
                                 : QStringList{QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")};
         if (preparedRun && !lldb) args << QStringLiteral("--tty=/dev/null");
+        if (attachPid > 0)
+            args << (lldb ? QStringLiteral("--attach-pid") : QStringLiteral("-p")) << QString::number(attachPid);
+        session->setAttached(pid_t(attachPid));
         session->start(program, args);
     } catch (const Exception& e) {
         return fail(reStart, e.Message());

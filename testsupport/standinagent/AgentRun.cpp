@@ -9,7 +9,11 @@
 // The environment is the agent's own (with the values SetEnvEx gave) plus
 // the "NAME=VALUE" lines of EnvList.  A Launcher is a command line that the
 // program and its parameters are appended to.  Parameters are split like a
-// command line, without a shell.  With a callback the agent reports
+// command line, without a shell.  A program started under one of the
+// launchers of "iosLaunchers" (run or debug) is answered by its pid as
+// always, and the agent also prepares an attach to it under that pid as
+// the prepared command's id, which GDBStart takes (once).  With a callback
+// the agent reports
 // [6, "Launching <name>"], asks [2, ""] whether to abort (the answer "2"
 // aborts), starts the program and reports [3, ""].
 //
@@ -135,9 +139,11 @@ void StandInAgent::Run(TRUDServerCall& c)
 
     QStringList args = QProcess::splitCommand(params);
     QString start = program;
+    bool iosLaunch = false;
     if (!launcher.trimmed().isEmpty()) {
         QStringList launch = QProcess::splitCommand(launcher);
         const QString tool = launch.takeFirst();
+        iosLaunch = isIOSLauncher(tool);
         start = tool.contains(QLatin1Char('/')) ? tool : QStandardPaths::findExecutable(tool);
         if (start.isEmpty() || !QFileInfo(start).isExecutable())
             return fail(runNotFound, QStringLiteral("Launcher does not exist: %1").arg(tool));
@@ -148,10 +154,7 @@ void StandInAgent::Run(TRUDServerCall& c)
     // whose id GDBStart takes; the debugger then runs the program on the
     // console's terminal.  Nothing is started here.
     if (!launcher.trimmed().isEmpty() && QFileInfo(program).fileName() == QLatin1String("outriderconsole")) {
-        std::lock_guard l(preparedMutex_);
-        const std::int32_t id = nextPrepared_++;
-        prepared_.insert(id, launcher);
-        c.SetInt32(7, id);
+        c.SetInt32(7, prepare({launcher, 0}));
         return finish(true);
     }
 
@@ -174,14 +177,44 @@ void StandInAgent::Run(TRUDServerCall& c)
     qint64 pid = -1;
     if (!p.startDetached(&pid)) return fail(runStartFailed, QStringLiteral("Cannot start %1").arg(start));
     if (progress) replies.append(c.CallBack(9, QJsonArray{kProgressCompleted, QString()}));
-    c.SetInt32(7, std::int32_t(pid));
+    c.SetInt32(7, iosLaunch ? prepare({launcher, pid}) : std::int32_t(pid));
     finish(true);
 }
 
-QString StandInAgent::takePrepared(std::int32_t Id)
+std::int32_t StandInAgent::prepare(const PreparedCommand& Command)
 {
     std::lock_guard l(preparedMutex_);
-    return prepared_.take(Id);
+    // An attach is known by the pid of its program; a console command gets
+    // the next id that no prepared command holds.
+    std::int32_t id = std::int32_t(Command.attachPid);
+    if (id <= 0)
+        do
+            id = nextPrepared_++;
+        while (prepared_.contains(id));
+    prepared_.insert(id, Command);
+    return id;
+}
+
+std::optional<StandInAgent::PreparedCommand> StandInAgent::takePrepared(std::int32_t Id)
+{
+    std::lock_guard l(preparedMutex_);
+    const auto it = prepared_.find(Id);
+    if (it == prepared_.end()) return std::nullopt;
+    PreparedCommand c = it.value();
+    prepared_.erase(it);
+    return c;
+}
+
+bool StandInAgent::isIOSLauncher(const QString& Tool) const
+{
+    if (Tool.isEmpty()) return false;
+    const QJsonObject families = settings_.config.value(QLatin1String("iosLaunchers")).toObject();
+    for (auto it = families.begin(); it != families.end(); ++it)
+        for (const char* kind : {"run", "debug"}) {
+            const QStringList line = QProcess::splitCommand(it.value().toObject().value(QLatin1String(kind)).toString());
+            if (!line.isEmpty() && line.first() == Tool) return true;
+        }
+    return false;
 }
 
 void StandInAgent::Debug(TRUDServerCall& c)

@@ -38,6 +38,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <optional>
 
 namespace standin {
 
@@ -205,13 +206,23 @@ private:
     Settings settings_;
     rezaveza::TRUDMethodRegistry registry_;
     std::mutex envMutex_;
-    // Commands prepared by Run of the console program under a launcher,
-    // by id; GDBStart takes one (once).
+    // Commands prepared by Run, by id; GDBStart takes one (once): the
+    // console program under a launcher (the program then runs on the
+    // console's terminal), or a program started under an iOS launcher of
+    // the settings, known by its pid (the debugger then attaches to it).
+    struct PreparedCommand {
+        QString launcher;
+        qint64 attachPid = 0; // 0: the console program
+    };
     std::mutex preparedMutex_;
-    QMap<std::int32_t, QString> prepared_;
+    QMap<std::int32_t, PreparedCommand> prepared_;
     std::int32_t nextPrepared_ = 1;
-    // A prepared command of that id, taken from the table (empty: none).
-    QString takePrepared(std::int32_t Id);
+    std::int32_t prepare(const PreparedCommand& Command);
+    // A prepared command of that id, taken from the table (nullopt: none).
+    std::optional<PreparedCommand> takePrepared(std::int32_t Id);
+    // Whether a launcher program is one of the launchers (run or debug) of
+    // the "iosLaunchers" setting.
+    bool isIOSLauncher(const QString& Tool) const;
     std::mutex recordMutex_;
 };
 

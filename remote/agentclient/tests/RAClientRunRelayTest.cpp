@@ -125,11 +125,11 @@ private:
 
 // One relay session: a sending client, a reading client, the session.
 struct RelaySession {
-    explicit RelaySession(const Agent& agent, const QString& launcher = QString())
+    explicit RelaySession(const Agent& agent, const QString& launcher = QString(), std::int32_t prepared = -1)
         : writer(Connected(agent)), readerClient(Connected(agent))
     {
         EXPECT_TRUE(writer->IsConnected() && readerClient->IsConnected());
-        started = writer->GDBStart(launcher, -1, 1, id, entryPoint, capabilities);
+        started = writer->GDBStart(launcher, prepared, 1, id, entryPoint, capabilities);
         EXPECT_TRUE(started) << qPrintable(writer->GetLastError());
         if (started) reader = std::make_unique<ReplyReader>(*readerClient, id);
     }
@@ -375,6 +375,61 @@ TEST(RAClientRelay, InterruptAndTerminateReachOnlyTheDebuggee)
     EXPECT_TRUE(s.writer->GDBTerminate(s.id, -1)); // nothing to do
     EXPECT_TRUE(s.writer->GDBTerminate(s.id, pid));
     EXPECT_EQ(WaitNoneLeft(Running(prog.path())), QList<int>{});
+}
+
+// The agent's iOS launchers: Run answers the launched program's pid, and
+// GDBStart takes that pid (once) as a prepared command, starting gdb
+// attached to the program; its run request continues the program instead
+// of starting it again, and the session may interrupt and end it.
+TEST(RAClientRelay, AProgramStartedUnderAnIOSLauncherIsAPreparedAttachUnderItsPid)
+{
+    Program prog;
+    QTemporaryDir work;
+    const QString launcher = work.filePath("ioslaunch");
+    {
+        QFile f(launcher);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec \"$@\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    Agent agent(QJsonObject{{"iosLaunchers", QJsonObject{{"iPhone", QJsonObject{{"debug", launcher}}}}}});
+    const QString app = agent.scratch() + "/c__drive/p/app";
+    QDir().mkpath(QFileInfo(app).absolutePath());
+    ASSERT_TRUE(QFile::copy(prog.path(), app));
+    auto client = Connected(agent);
+    std::int32_t pid = 0;
+    QString commandFile;
+    ASSERT_TRUE(client->Run("C:\\p\\app", "spin", "", nullptr, launcher, "", pid, commandFile))
+        << qPrintable(client->GetLastError());
+    ASSERT_GT(pid, 1);
+    ASSERT_TRUE(WaitFor([&] { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == app; }));
+
+    RelaySession s(agent, QString(), pid);
+    ASSERT_TRUE(s.started) << qPrintable(s.writer->GetLastError());
+    EXPECT_EQ(s.capabilities & (1u << 17), 0u); // no console: the program has its own
+    EXPECT_TRUE(s.reader->waitFor(QStringLiteral("thread-group-started,id=\"i1\",pid=\"%1\"").arg(pid)))
+        << qPrintable(s.reader->seen());
+    EXPECT_TRUE(s.request("-gdb-set confirm off", "^done"));
+    EXPECT_TRUE(s.request("-exec-run", "^running")) << qPrintable(s.reader->seen());
+    QThread::msleep(300);
+    EXPECT_EQ(LiveProcesses(Running(app)), QList<int>{pid}); // the same program, not a new one
+    EXPECT_FALSE(s.reader->seen().contains("thread-group-exited"));
+
+    EXPECT_TRUE(s.writer->GDBInterrupt(s.id, pid)) << qPrintable(s.writer->GetLastError());
+    const std::optional<QString> interrupted = s.reader->waitFor("*stopped");
+    ASSERT_TRUE(interrupted) << qPrintable(s.reader->seen());
+    EXPECT_TRUE(interrupted->contains("signal-name=\"SIGINT\"")) << qPrintable(*interrupted);
+
+    // The prepared command was taken.
+    std::int32_t id = 0;
+    std::uint64_t entry = 0, caps = 0;
+    EXPECT_FALSE(s.writer->GDBStart(QString(), pid, 1, id, entry, caps));
+    EXPECT_EQ(s.writer->GetLastErrNo(), 8);
+    EXPECT_EQ(s.writer->GetLastError(), QStringLiteral("There is no prepared command with id %1").arg(pid));
+
+    EXPECT_TRUE(s.writer->GDBTerminate(s.id, pid)) << qPrintable(s.writer->GetLastError());
+    EXPECT_EQ(WaitNoneLeft(Running(app)), QList<int>{});
 }
 
 TEST(RAClientRelay, SessionsEndWithTheirConnectionAndWithTheAgent)

@@ -24,7 +24,9 @@ TEST(AndroidStart, TheLocalAgentProfileRunsTheAppAndTheAttachNeedsTheFrontEnd)
         kx::addExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(profiles.get())));
     profiles->AddProfile(QStringLiteral("@pqh_@@bjfeb_@@@bkxjmen_zjzc"), QStringLiteral("Android"),
                          QStringLiteral("127.0.0.1"), 1, {}, QString(), {}, false);
-    kx::openProject(kx::newProject(QStringLiteral("/tmp/App.kproj"), QStringLiteral("Android")));
+    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/App.kproj"), QStringLiteral("Android"));
+    TRecordedDeviceInfo::AddTo(project, QStringLiteral("emulator-5554"), QString(), QStringLiteral("com.example.droid"));
+    kx::openProject(project);
     TAndroidDebugger debugger;
     auto* p = dynamic_cast<TAndroidProcess*>(debugger.NewProcess());
     ASSERT_NE(p, nullptr);
@@ -32,8 +34,9 @@ TEST(AndroidStart, TheLocalAgentProfileRunsTheAppAndTheAttachNeedsTheFrontEnd)
     // A failed run: its text, no session.
     EXPECT_THROW(p->CreateProcess(0, QStringLiteral("libApp.so"), QString(), QString(), {}, QStringLiteral("/w"), 7),
                  EDbkError);
-    EXPECT_EQ(profiles->Calls, (QStringList{QStringLiteral("GetAndroidLauncher  debug"),
-                                            QStringLiteral("Run libApp.so|||droidlaunch|/w|")}));
+    // The launcher of the project's device, the run of its package.
+    EXPECT_EQ(profiles->Calls, (QStringList{QStringLiteral("GetAndroidLauncher emulator-5554 debug"),
+                                            QStringLiteral("Run libApp.so|||droidlaunch|/w|com.example.droid")}));
     EXPECT_EQ(p->GDBProcess(), nullptr);
 
     // A run that works: the local attach then needs the front end under KPX,

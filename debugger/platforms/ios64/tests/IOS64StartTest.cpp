@@ -20,7 +20,9 @@ TEST(IOS64Start, TheLauncherCarriesTheLLDBOptionAndAFailedRunRaises)
         kx::addExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(profiles.get())));
     profiles->AddProfile(QStringLiteral("mac"), QStringLiteral("iOSDevice64"), QStringLiteral("127.0.0.1"), 1, {},
                          QString(), {}, false);
-    kx::openProject(kx::newProject(QStringLiteral("/tmp/App.kproj"), QStringLiteral("iOSDevice64")));
+    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/App.kproj"), QStringLiteral("iOSDevice64"));
+    TRecordedDeviceInfo::AddTo(project, QStringLiteral("iPhone"), QStringLiteral("com.example.ios"), QString());
+    kx::openProject(project);
     TIOS64Debugger debugger;
     auto* p = dynamic_cast<TIOS64Process*>(debugger.NewProcess());
     ASSERT_NE(p, nullptr);
@@ -32,8 +34,9 @@ TEST(IOS64Start, TheLauncherCarriesTheLLDBOptionAndAFailedRunRaises)
         EXPECT_EQ(e.Message(), profiles->RunError);
     }
     EXPECT_EQ(p->GDBProcess(), nullptr);
-    EXPECT_EQ(profiles->Calls, (QStringList{QStringLiteral("GetIOSLauncher  debug"),
-                                            QStringLiteral("Run App.app||-v|ioslaunch -a arm64 -n|/w|")}));
+    // The launcher of the project's device family, the run of its bundle.
+    EXPECT_EQ(profiles->Calls, (QStringList{QStringLiteral("GetIOSLauncher iPhone debug"),
+                                            QStringLiteral("Run App.app||-v|ioslaunch -a arm64 -n|/w|com.example.ios")}));
     kx::closeAllProjects();
     DebuggerKernel()->ntfyProcGone(p);
     DebugMgr().ReleaseGoneProcesses();

@@ -11,7 +11,15 @@
 #include "linuxdebugview/LinuxThread.h"
 #include "linuxdebugview/TargetTables.h"
 
+#include "loom/Dialogs.h"
+
 #include "kxtest/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -237,4 +245,55 @@ TEST_F(LinuxProcess, ExceptionOptionsAndSourceLines)
     seen.clear();
     lines->DoGetSourceLines(QStringLiteral("main.c"), 100, nullptr, [&](void*, std::int32_t l) { seen << l; return true; });
     EXPECT_TRUE(seen.isEmpty());
+}
+
+namespace {
+// Runs queued calls of the main thread until Done or a minute has passed.
+bool PumpMainUntil(const std::function<bool()>& Done)
+{
+    for (int i = 0; i < 6000 && !Done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    return Done();
+}
+} // namespace
+
+// The session reports an internal error on its output thread: the box is
+// queued to the main thread, not shown on the output thread.
+TEST_F(LinuxProcess, AnInternalErrorBoxIsQueuedToTheMainThread)
+{
+    kx::DialogScript::clear();
+    std::thread output([&] { process->InternalError(QStringLiteral("the front end said no")); });
+    output.join();
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+    ASSERT_TRUE(PumpMainUntil([] { return !kx::DialogScript::asked().isEmpty(); }));
+    const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("the front end said no"));
+    EXPECT_EQ(asked[0].type, mtInformation);
+    EXPECT_EQ(asked[0].buttons, TMsgDlgButtons(mbOK));
+    kx::DialogScript::clear();
+}
+
+// A fatal error shows its box and asks the host to end the process
+// (debugger message 7).
+TEST_F(LinuxProcess, AFatalErrorShowsItsBoxAndPostsMessageSeven)
+{
+    kx::DialogScript::clear();
+    QList<std::int32_t> messages;
+    const int h = DebugMgr().DebugMessage.Add([&](std::int32_t m, TProcess* p) {
+        if (p == process) messages << m;
+    });
+    process->FatalError();
+    EXPECT_TRUE(PumpMainUntil([&] { return !messages.isEmpty(); }));
+    DebugMgr().DebugMessage.Remove(h);
+    EXPECT_EQ(messages, QList<std::int32_t>{7});
+    const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Debugger fatal error: debug kernel not responding. The debug process will "
+                                            "be terminated."));
+    EXPECT_EQ(asked[0].type, mtError);
+    EXPECT_EQ(asked[0].buttons, TMsgDlgButtons(mbOK));
+    kx::DialogScript::clear();
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "connectionprofiles/RemoteProfileManager.h"
+#include "hostdesign/DeviceServices.h"
+#include "hostdesign/ProjectAPI.h"
 
 #include <QStringList>
 
@@ -46,4 +48,29 @@ public:
     QString RunError = QStringLiteral("The console program could not be started.");
     int RunPid = 0;
     QString RunCommandFile;
+};
+
+// What a project answers about its device (the host's project utilities).
+class TRecordedDeviceInfo final : public TInterfacedObject, public IOTAProjectDeviceInfo {
+public:
+    KX_INTERFACES(IOTAProjectDeviceInfo)
+    TRecordedDeviceInfo(QString Family, QString BundleId, QString PackageName)
+        : family_(std::move(Family)), bundleId_(std::move(BundleId)), packageName_(std::move(PackageName))
+    {
+    }
+    QString GetDeviceFamily() override { return family_; }
+    QString GetIOSBundleId() override { return bundleId_; }
+    QString GetAndroidPackageName() override { return packageName_; }
+
+    // Gives Project these answers.
+    static void AddTo(const IPtr<IOTAProject>& Project, const QString& Family, const QString& BundleId,
+                      const QString& PackageName)
+    {
+        IPtr<TRecordedDeviceInfo> info(new TRecordedDeviceInfo(Family, BundleId, PackageName));
+        Supports<IOTADocumentModule>(Project)->AddModuleHandler(
+            IPtr<IInterface>(static_cast<IOTAProjectDeviceInfo*>(info.get())));
+    }
+
+private:
+    QString family_, bundleId_, packageName_;
 };

@@ -2,8 +2,9 @@
 // extension, found as "gdb" on a private PATH): the process object starts
 // the debuggee through the engine, the first stop waits for Started, host
 // a language exception reported by the program's hook stops, host
-// breakpoints stop, the context shows registers set by inline assembly,
-// and a SIGSEGV stops as the exception list says.
+// breakpoints stop, the context shows registers set by inline assembly
+// and every general register as gdb itself reads it, and a SIGSEGV stops
+// as the exception list says.
 #include "EngineTestSupport.h"
 #include "ToolTruths.h"
 
@@ -135,6 +136,31 @@ TEST_F(LinuxLive, StartsStopsAtAHostBreakpointAndShowsTheContext)
     EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, ctx64::R8 + 5 * 8), 0x0123456789abcdefull); // r13
     EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, ctx64::Rip), GetFlatAddr(t->GetCurAddr()));
     EXPECT_EQ(ctx64::Get<std::uint16_t>(c.Registers, ctx64::SegCs), 0x33u);
+    // Every general register as gdb itself reads it at this stop.
+    const IPtr<IGDBThread> g = process->GDBProcess()->GetThread(std::int32_t(t->ThreadId()));
+    const struct {
+        const char* name;
+        int offset;
+    } general[] = {{"rax", ctx64::Rax}, {"rbx", ctx64::Rbx}, {"rcx", ctx64::Rcx}, {"rdx", ctx64::Rdx},
+                   {"rsi", ctx64::Rsi}, {"rdi", ctx64::Rdi}, {"rbp", ctx64::Rbp}, {"rsp", ctx64::Rsp},
+                   {"r8", ctx64::R8},   {"r9", ctx64::R8 + 8},  {"r10", ctx64::R8 + 16}, {"r11", ctx64::R8 + 24},
+                   {"r12", ctx64::R8 + 32}, {"r13", ctx64::R8 + 40}, {"r14", ctx64::R8 + 48},
+                   {"r15", ctx64::R8 + 56}, {"rip", ctx64::Rip}, {"eflags", -1}};
+    for (const auto& r : general) {
+        QString value, type;
+        bool canModify = false;
+        // The flags register has a 32-bit flags type.
+        const QString cast = r.offset < 0 ? QStringLiteral("(unsigned int)") : QStringLiteral("(unsigned long)");
+        ASSERT_EQ(g->Evaluate(cast + QLatin1Char('$') + QLatin1String(r.name), 1, value, canModify, type), ercOk)
+            << r.name << ": " << qPrintable(value);
+        bool ok = false;
+        const std::uint64_t gdbValue = value.trimmed().toULongLong(&ok, 0);
+        ASSERT_TRUE(ok) << r.name << ": " << qPrintable(value);
+        if (r.offset < 0)
+            EXPECT_EQ(ctx64::Get<std::uint32_t>(c.Registers, ctx64::EFlags), std::uint32_t(gdbValue)) << r.name;
+        else
+            EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, r.offset), gdbValue) << r.name;
+    }
     // The C library was logged when it loaded, and the host knows it.
     bool logged = false;
     for (const TDebugLogEntry& e : DebugMgr().Log())

@@ -1,0 +1,183 @@
+// The iOS device start modes relayed through the stand-in agent: with no
+// launcher the agent's iOS debug launcher runs the application, the agent
+// prepares an attach to it, and the session starts on that prepared
+// command attached to the application (gdb for 32-bit devices, our LLDB
+// front for 64-bit ones); a pause then stops it on the host.
+#include "EngineTestSupport.h"
+
+#include "GDBProcess.h"
+
+#include "connectionprofiles/RemoteProfileManager.h"
+#include "hostcore/Settings.h"
+#include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ToolsAPI.h"
+#include "ios32debugview/IOSDebugger.h"
+#include "ios64debugview/IOS64Debugger.h"
+#include "linuxdebugview/TargetTables.h"
+#include "remoteagentclient/RACipher.h"
+#include "standinagent/StandInAgentProcess.h"
+
+#include "kxtest/QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+using namespace RemoteProfileManager;
+
+namespace {
+
+const QString kRelayPassword = QStringLiteral("relay-Pa55");
+
+bool Traced(qint64 Pid)
+{
+    QFile s(QStringLiteral("/proc/%1/status").arg(Pid));
+    return s.open(QIODevice::ReadOnly) && !s.readAll().contains("TracerPid:\t0\n");
+}
+
+// Gone, or a zombie nobody has reaped yet.
+bool Ended(qint64 Pid)
+{
+    QFile s(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!s.open(QIODevice::ReadOnly)) return true;
+    const QByteArray stat = s.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) == "Z";
+}
+
+class IOSRelay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        runtime_ = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+        // The device launcher: notes the application's pid beside itself,
+        // passes over its own options and becomes the application.
+        launcher_ = dir_.filePath(QStringLiteral("ioslaunch"));
+        QFile script(launcher_);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "echo $$ > \"$(dirname \"$0\")/app.pid\"\n"
+                     "while [ $# -gt 0 ]; do case \"$1\" in -a) shift 2;; -*) shift;; *) break;; esac; done\n"
+                     "exec \"$@\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QJsonObject config{{"password", kRelayPassword},
+                           {"gdb", EnvPath("KX_VENDOR_GDB")},
+                           {"lldb", EnvPath("KX_LLDB_FRONT")},
+                           // A Mac agent: the device profiles connect to one.
+                           {"platform", QStringLiteral("OSX64")},
+                           {"iosLaunchers", QJsonObject{{"", QJsonObject{{"debug", launcher_}, {"run", launcher_ + QStringLiteral(" -r")}}}}}};
+        agent_ = std::make_unique<StandInAgentProcess>(config);
+        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
+        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting,
+                                   60000);
+        manager_ = IPtr<TRemoteProfileManager>(new TRemoteProfileManager(nullptr));
+        extension_ = AddOTAExtension(IPtr<IRemoteProfileManager>(manager_.get()));
+    }
+    void TearDown() override
+    {
+        if (process_ && DebugMgr().Processes().contains(process_)) {
+            if (IPtr<IDbkProc> p = process_->GetDbkProc()) p->terminate(0);
+            PumpUntil([&] { return !DebugMgr().Processes().contains(process_); });
+        }
+        if (process_ && DebugMgr().Processes().contains(process_)) DebuggerKernel()->ntfyProcGone(process_);
+        DebugMgr().ReleaseGoneProcesses();
+        if (app_ > 1) ::kill(pid_t(app_), SIGKILL);
+        kx::closeAllProjects();
+        RemoveOTAExtension(extension_);
+        agent_.reset();
+        PumpFor(100);
+        runtime_.reset();
+    }
+
+    // Starts the application on the device of Platform with Debugger (kept
+    // until the fixture goes, after its processes), and checks the session,
+    // the attach, a pause and the end.
+    void startAndPause(std::unique_ptr<TDebugger> Debugger, const QString& Platform, std::int32_t DebugAs)
+    {
+        debugger_ = std::move(Debugger);
+        TDebugger& debugger = *debugger_;
+        manager_->AddProfile(QStringLiteral("mac"), Platform, QStringLiteral("127.0.0.1"), agent_->port(),
+                             {RACipher::Encrypt(kRelayPassword), true, true}, dir_.path(), {}, false);
+        kx::openProject(kx::newProject(dir_.filePath(QStringLiteral("App.kproj")), Platform));
+        FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
+                                                       debugger.GetOsExceptionTypeDisplayName(),
+                                                       PosixExceptionList(true, true), true);
+        auto* process = dynamic_cast<TIOSProcess*>(debugger.NewProcess());
+        ASSERT_NE(process, nullptr);
+        process_ = process;
+        process->RemoteProfileName = QStringLiteral("mac");
+        ASSERT_TRUE(process->CreateProcess(0, Debuggee(QStringLiteral("exitcode")), QString(), QStringLiteral("wait"),
+                                           {}, dir_.path(), DebugAs));
+        ASSERT_NE(process->GDBProcess(), nullptr);
+        ASSERT_TRUE(process->GetDbkProc());
+        // The agent's debug launcher with the process's LLDB option ran it.
+        const QList<QJsonObject> asked = agent_->calls(QStringLiteral("GetIOSLauncher"));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0]["in"].toObject()["Debug"].toBool());
+        const QList<QJsonObject> runs = agent_->calls(QStringLiteral("Run"));
+        ASSERT_EQ(runs.size(), 1);
+        EXPECT_EQ(runs[0]["in"].toObject()["Launcher"].toString(),
+                  launcher_ + QLatin1Char(' ') + process->GetLLDBOption());
+        // The launcher ran the application; the debugger has it.
+        QFile pidFile(dir_.filePath(QStringLiteral("app.pid")));
+        ASSERT_TRUE(PumpUntil([&] { return pidFile.exists() && pidFile.size() > 0; }));
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        app_ = pidFile.readAll().trimmed().toLongLong();
+        ASSERT_GT(app_, 1);
+        EXPECT_TRUE(PumpUntil([&] { return Traced(app_); }));
+        // The session learnt the application's pid from the front end, not
+        // the agent's id of the prepared command.
+        EXPECT_EQ(process->GDBProcess()->GetPid(), app_);
+        auto* session = dynamic_cast<TGDBProcess*>(process->GDBProcess());
+        ASSERT_NE(session, nullptr);
+        EXPECT_FALSE(session->SupportOutriderConsole());
+
+        int stops = 0;
+        const int handler = DebugMgr().ThreadStateChanged.Add([&](Debug::TThread* t, std::int32_t e) {
+            if (e == tnStopped && t->Process() == process) ++stops;
+        });
+        process->SetExceptOption();
+        process->Started();
+        ASSERT_EQ(process->GetDbkProc()->run(), DBK_OK);
+        PumpFor(500);
+        const int before = stops;
+        ASSERT_EQ(process->GetDbkProc()->stop(), DBK_OK);
+        EXPECT_TRUE(PumpUntil([&] { return stops > before; }));
+        DebugMgr().ThreadStateChanged.Remove(handler);
+        // Run continued the launched application; it was not started again.
+        EXPECT_FALSE(Ended(app_));
+        EXPECT_TRUE(Traced(app_));
+
+        process->GetDbkProc()->terminate(0);
+        EXPECT_TRUE(PumpUntil([&] { return Ended(app_); }));
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TScopedEnv> runtime_;
+    std::unique_ptr<TDebugger> debugger_;
+    QString launcher_;
+    std::unique_ptr<StandInAgentProcess> agent_;
+    IPtr<TRemoteProfileManager> manager_;
+    int extension_ = -1;
+    TProcess* process_ = nullptr;
+    qint64 app_ = 0;
+};
+
+TEST_F(IOSRelay, A32BitDeviceAttachesGdbToTheLaunchedApplication)
+{
+    startAndPause(std::make_unique<TIOS32Debugger>(), QStringLiteral("iOSDevice32"), 6);
+}
+
+TEST_F(IOSRelay, A64BitDeviceAttachesTheLLDBFrontToTheLaunchedApplication)
+{
+    startAndPause(std::make_unique<TIOS64Debugger>(), QStringLiteral("iOSDevice64"), 8);
+}
+
+} // namespace

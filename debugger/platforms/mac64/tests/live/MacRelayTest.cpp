@@ -1,0 +1,283 @@
+// The 64-bit macOS debugger's start modes.  Relayed through the stand-in
+// agent, with our LLDB front standing in for the Mac's debugger: a remote
+// start under a launcher (the console as a prepared command, the front end
+// runs the program), and the iOS-simulator start (the agent's simulator
+// launcher runs the application, the session attaches to it under the pid
+// Run answered).  Without a launcher the local front end runs the program.
+// Each stops on the host, is paused and ends.
+#include "EngineTestSupport.h"
+#include "ToolTruths.h"
+
+#include "GDBProcess.h"
+
+#include "connectionprofiles/RemoteProfileManager.h"
+#include "hostcore/Settings.h"
+#include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "hostdesign/DeviceServices.h"
+#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ToolsAPI.h"
+#include "linuxdebugview/TargetTables.h"
+#include "mac64debugview/MacOSX64Debugger.h"
+#include "remoteagentclient/RACipher.h"
+#include "standinagent/StandInAgentProcess.h"
+
+#include "kxtest/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+
+using namespace RemoteProfileManager;
+
+namespace {
+
+const QString kRelayPassword = QStringLiteral("relay-Pa55");
+
+bool MacTraced(qint64 Pid)
+{
+    QFile s(QStringLiteral("/proc/%1/status").arg(Pid));
+    return s.open(QIODevice::ReadOnly) && !s.readAll().contains("TracerPid:\t0\n");
+}
+
+// Gone, or a zombie nobody has reaped yet.
+bool MacEnded(qint64 Pid)
+{
+    QFile s(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!s.open(QIODevice::ReadOnly)) return true;
+    const QByteArray stat = s.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) == "Z";
+}
+
+qint64 ParentOf(qint64 Pid)
+{
+    QFile s(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!s.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray stat = s.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+
+// Whether Pid descends from Ancestor (within a few generations).
+bool StartedBy(qint64 Pid, qint64 Ancestor)
+{
+    for (int i = 0; i < 6 && Pid > 1; ++i) {
+        Pid = ParentOf(Pid);
+        if (Pid == Ancestor) return true;
+    }
+    return false;
+}
+
+void WriteScript(const QString& Path, const QByteArray& Text)
+{
+    QFile f(Path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Text);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The host's simulator-device service: one simulator per device family.
+class TSimulatorDevices : public TInterfacedObject, public IOTASimulatorDeviceServices {
+public:
+    KX_INTERFACES(IOTASimulatorDeviceServices)
+    QString GetSimulatorDevice(const QString& DeviceFamily) override
+    {
+        Asked << DeviceFamily;
+        return QStringLiteral("sim-") + DeviceFamily;
+    }
+    QStringList Asked;
+};
+
+// What the project answers about its device.
+class TDeviceInfo : public TInterfacedObject, public IOTAProjectDeviceInfo {
+public:
+    KX_INTERFACES(IOTAProjectDeviceInfo)
+    QString GetDeviceFamily() override { return QStringLiteral("iPhone"); }
+    QString GetIOSBundleId() override { return QStringLiteral("com.example.relay"); }
+    QString GetAndroidPackageName() override { return QString(); }
+};
+
+class MacRelay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        runtime_ = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+        // The agent's console program, and its simulator launcher, which
+        // notes the application's pid beside itself and becomes it.
+        WriteScript(dir_.filePath(QStringLiteral("outriderconsole")), "#!/bin/sh\nexec \"$@\"\n");
+        launcher_ = dir_.filePath(QStringLiteral("simlaunch"));
+        WriteScript(launcher_, "#!/bin/sh\n"
+                               "echo $$ > \"$(dirname \"$0\")/app.pid\"\n"
+                               "exec \"$@\"\n");
+        QJsonObject config{{"password", kRelayPassword},
+                           {"lldb", EnvPath("KX_LLDB_FRONT")},
+                           {"platform", QStringLiteral("OSX64")},
+                           {"environment", QJsonObject{{"Outrider", dir_.path()}}},
+                           {"iosLaunchers", QJsonObject{{"sim-iPhone", QJsonObject{{"run", launcher_}}}}}};
+        agent_ = std::make_unique<StandInAgentProcess>(config);
+        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
+        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting,
+                                   60000);
+        manager_ = IPtr<TRemoteProfileManager>(new TRemoteProfileManager(nullptr));
+        extension_ = AddOTAExtension(IPtr<IRemoteProfileManager>(manager_.get()));
+        FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger_.GetOsExceptionType(),
+                                                       debugger_.GetOsExceptionTypeDisplayName(),
+                                                       PosixExceptionList(false, false), false);
+    }
+    void TearDown() override
+    {
+        if (process_ && DebugMgr().Processes().contains(process_)) {
+            if (IPtr<IDbkProc> p = process_->GetDbkProc()) p->terminate(0);
+            PumpUntil([&] { return !DebugMgr().Processes().contains(process_); });
+        }
+        if (process_ && DebugMgr().Processes().contains(process_)) DebuggerKernel()->ntfyProcGone(process_);
+        DebugMgr().ReleaseGoneProcesses();
+        if (app_ > 1) ::kill(pid_t(app_), SIGKILL);
+        kx::closeAllProjects();
+        if (simulators_ >= 0) RemoveOTAExtension(simulators_);
+        RemoveOTAExtension(extension_);
+        agent_.reset();
+        PumpFor(100);
+        runtime_.reset();
+    }
+
+    // A project of Platform with the profile "mac", and a process of it.
+    TMacOSX64Process* newProcess(const QString& Platform)
+    {
+        manager_->AddProfile(QStringLiteral("mac"), QStringLiteral("OSX64"), QStringLiteral("127.0.0.1"),
+                             agent_->port(), {RACipher::Encrypt(kRelayPassword), true, true}, dir_.path(), {}, false);
+        const IPtr<IOTAProject> project = kx::newProject(dir_.filePath(QStringLiteral("App.kproj")), Platform);
+        IPtr<TDeviceInfo> info(new TDeviceInfo);
+        Supports<IOTADocumentModule>(project)->AddModuleHandler(
+            IPtr<IInterface>(static_cast<IOTAProjectDeviceInfo*>(info.get())));
+        kx::openProject(project);
+        auto* process = dynamic_cast<TMacOSX64Process*>(debugger_.NewProcess());
+        process_ = process;
+        if (process) process->RemoteProfileName = QStringLiteral("mac");
+        return process;
+    }
+
+    // With HeldAtMain, the session ran the program to its entry point and
+    // that first stop reaches the host at Started (an application the
+    // agent's launcher already runs has passed it).  Then run, a pause that
+    // stops it on the host, and the end of the program.
+    void runPauseAndEnd(TMacOSX64Process* Process, bool HeldAtMain)
+    {
+        if (HeldAtMain) ASSERT_TRUE(PumpUntil([&] { return Process->HeldStopThreadId() != -1; }));
+        int stops = 0;
+        const int handler = DebugMgr().ThreadStateChanged.Add([&](Debug::TThread* t, std::int32_t e) {
+            if (e == tnStopped && t->Process() == Process) ++stops;
+        });
+        Process->SetExceptOption();
+        Process->Started();
+        if (HeldAtMain) {
+            EXPECT_EQ(stops, 1);
+            ASSERT_NE(DebugMgr().CurrentThread(), nullptr);
+            EXPECT_EQ(DebugMgr().CurrentThread()->GetCodePos().Line,
+                      tooltruths::MarkerLine(EnvPath("KX_DEBUGGEE_SOURCES") + QStringLiteral("/exitcode.c"),
+                                             QStringLiteral("strcmp(argv[1], \"wait\")")));
+        }
+        ASSERT_EQ(Process->GetDbkProc()->run(), DBK_OK);
+        PumpFor(500);
+        const int before = stops;
+        ASSERT_EQ(Process->GetDbkProc()->stop(), DBK_OK);
+        EXPECT_TRUE(PumpUntil([&] { return stops > before; }));
+        DebugMgr().ThreadStateChanged.Remove(handler);
+        EXPECT_FALSE(MacEnded(app_));
+        Process->GetDbkProc()->terminate(0);
+        EXPECT_TRUE(PumpUntil([&] { return MacEnded(app_); }));
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TScopedEnv> runtime_;
+    QString launcher_;
+    std::unique_ptr<StandInAgentProcess> agent_;
+    IPtr<TRemoteProfileManager> manager_;
+    int extension_ = -1;
+    int simulators_ = -1;
+    TMacOSX64Debugger debugger_;
+    TProcess* process_ = nullptr;
+    qint64 app_ = 0;
+};
+
+TEST_F(MacRelay, ALauncherRunsTheConsoleAndTheLLDBFrontRunsTheProgram)
+{
+    TMacOSX64Process* process = newProcess(QStringLiteral("OSX64"));
+    ASSERT_NE(process, nullptr);
+    // "env" stands for the terminal launcher: it exists on the agent's host.
+    ASSERT_TRUE(process->CreateProcess(0, Debuggee(QStringLiteral("exitcode")), QStringLiteral("env"),
+                                       QStringLiteral("wait"), {}, dir_.path(), 10));
+    ASSERT_TRUE(process->GetDbkProc());
+    // The console ran under the launcher as a prepared command.
+    const QList<QJsonObject> runs = agent_->calls(QStringLiteral("Run"));
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0]["in"].toObject()["Launcher"].toString(), QStringLiteral("env"));
+    const QJsonObject in = runs[0]["in"].toObject();
+    EXPECT_TRUE((in["Dir"].toString() + in["Name"].toString()).endsWith(QStringLiteral("outriderconsole")))
+        << qPrintable(QJsonDocument(in).toJson());
+    auto* session = dynamic_cast<TGDBProcess*>(process->GDBProcess());
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->IsLLDB());
+    app_ = process->GDBProcess()->GetPid();
+    ASSERT_GT(app_, 1);
+    EXPECT_TRUE(MacTraced(app_));
+    runPauseAndEnd(process, true);
+}
+
+TEST_F(MacRelay, WithoutALauncherTheLocalFrontEndRunsTheProgram)
+{
+    // The local front end is "gdb.exe" by its Linux name: our vendor gdb.
+    ASSERT_TRUE(QFile::link(EnvPath("KX_VENDOR_GDB"), dir_.filePath(QStringLiteral("gdb"))));
+    TScopedEnv path("PATH", QFile::encodeName(dir_.path()) + ':' + qgetenv("PATH"));
+    TMacOSX64Process* process = newProcess(QStringLiteral("OSX64"));
+    ASSERT_NE(process, nullptr);
+    ASSERT_TRUE(process->CreateProcess(0, Debuggee(QStringLiteral("exitcode")), QString(), QStringLiteral("wait"), {},
+                                       dir_.path(), 10));
+    ASSERT_TRUE(process->GetDbkProc());
+    EXPECT_TRUE(agent_->calls(QStringLiteral("Run")).isEmpty());
+    app_ = process->GDBProcess()->GetPid();
+    ASSERT_GT(app_, 1);
+    // The program's debugger was started by this process, not the agent.
+    EXPECT_TRUE(StartedBy(app_, QCoreApplication::applicationPid()));
+    EXPECT_TRUE(MacTraced(app_));
+    runPauseAndEnd(process, true);
+}
+
+TEST_F(MacRelay, TheSimulatorLauncherRunsTheAppAndTheSessionAttachesToIt)
+{
+    IPtr<TSimulatorDevices> simulators(new TSimulatorDevices);
+    simulators_ = AddOTAExtension(IPtr<IOTASimulatorDeviceServices>(simulators.get()));
+    TMacOSX64Process* process = newProcess(QStringLiteral("iOSSimulator64"));
+    ASSERT_NE(process, nullptr);
+    ASSERT_TRUE(process->CreateProcess(0, Debuggee(QStringLiteral("exitcode")), QString(), QStringLiteral("wait"), {},
+                                       dir_.path(), 10));
+    ASSERT_TRUE(process->GetDbkProc());
+    // The simulator of the project's device family, its run launcher.
+    EXPECT_EQ(simulators->Asked, QStringList{QStringLiteral("iPhone")});
+    const QList<QJsonObject> asked = agent_->calls(QStringLiteral("GetIOSLauncher"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0]["in"].toObject(), (QJsonObject{{"DeviceFamily", "sim-iPhone"}, {"Debug", false}}));
+    const QList<QJsonObject> runs = agent_->calls(QStringLiteral("Run"));
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0]["in"].toObject()["Launcher"].toString(), launcher_);
+    EXPECT_EQ(runs[0]["in"].toObject()["UserName"].toString(), QStringLiteral("com.example.relay"));
+    // The launcher ran the application; the session attached to it.
+    QFile pidFile(dir_.filePath(QStringLiteral("app.pid")));
+    ASSERT_TRUE(PumpUntil([&] { return pidFile.exists() && pidFile.size() > 0; }));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    app_ = pidFile.readAll().trimmed().toLongLong();
+    ASSERT_GT(app_, 1);
+    EXPECT_EQ(process->GDBProcess()->GetPid(), app_);
+    EXPECT_TRUE(PumpUntil([&] { return MacTraced(app_); }));
+    runPauseAndEnd(process, false);
+}
+
+} // namespace
