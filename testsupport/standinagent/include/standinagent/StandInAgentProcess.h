@@ -11,6 +11,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 class StandInAgentProcess {
 public:
     // `config` is the agent's JSON settings; "record" and "sessionRecord"
@@ -27,6 +31,9 @@ public:
         f.close();
         args << QStringLiteral("--config") << f.fileName();
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test process that dies (a sanitizer abort) takes its agent with
+        // it, so no orphan keeps the test runner's output pipe open.
+        proc_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         proc_.start(qEnvironmentVariable("KX_STANDIN_AGENT"), args);
         // Generous waits: a loaded machine or a sanitizer build starts slowly;
         // an agent that fails ends the wait at once.
