@@ -100,6 +100,10 @@ void TPolyxRepository::Load(const QString& fileName)
     FSIndex = std::make_unique<TPolyxRepositoryIndexList>();
     const Document prevDoc = FDoc;
     const Node prevRoot = FTMX;
+    const QByteArray prevSource = FSource;
+    std::vector<TPolyxRepositoryRecord*> prevScanned;
+    prevScanned.swap(FScanned);
+    FSource = QByteArray();
     const QString prevAuthor = FAuthor;
     const int prevVersion = FVersion;
     const TDateTime prevCreated = FDateCreated, prevChanged = FDateModified;
@@ -114,7 +118,7 @@ void TPolyxRepository::Load(const QString& fileName)
             if (!FDontAskUpgrade) AskQuestion(SOldFormat, mtInformation, mbOK, FDontAskUpgrade);
             storeDontAskUpgrade();
             readBinary(data);
-        } else {
+        } else if (!scanTMX(data)) {
             readTMX(data);
         }
         FFileName = fileName;
@@ -126,6 +130,8 @@ void TPolyxRepository::Load(const QString& fileName)
         FSIndex = std::move(prevIndex);
         FDoc = prevDoc;
         FTMX = prevRoot;
+        FSource = prevSource;
+        FScanned.swap(prevScanned);
         FAuthor = prevAuthor;
         FVersion = prevVersion;
         FDateCreated = prevCreated;
