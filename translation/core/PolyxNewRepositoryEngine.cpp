@@ -158,9 +158,12 @@ TPolyxRepositoryIndex::TPolyxRepositoryIndex(TPolyxRepository* owner, const QStr
 QByteArray TPolyxRepositoryIndex::MakeKey(std::uint32_t lcid, const QString& text)
 {
     // The text as the document holds it: up to a NUL character.
-    const QString lf = CRLFtoLF(text);
-    if (lf.isEmpty()) return QByteArray();
-    return QByteArray(1, '\x01') + kx::sortKeyLocale(lcid, 0, lf);
+    QStringView v(text);
+    if (const qsizetype nul = v.indexOf(QChar(0)); nul >= 0) v = v.left(nul);
+    QString lf;
+    if (v.contains(QLatin1Char('\r'))) v = lf = CRLFtoLF(text);
+    if (v.isEmpty()) return QByteArray();
+    return kx::sortKeyLocale(lcid, 0, v, '\x01');
 }
 
 int TPolyxRepositoryIndex::Compare(std::uint32_t lcid, const QString& a, const QString& b)

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstring>
@@ -214,8 +215,14 @@ void TPolyxRepository::buildIndexes(const std::vector<TPolyxRepositoryRecord*>& 
         for (auto it = records.rbegin(); it != records.rend(); ++it) FSIndex->FLoose.push_back(*it);
         return;
     }
-    for (int li = 0; li < langs.size(); ++li) {
-        IPtr<TPolyxRepositoryIndex> index(new TPolyxRepositoryIndex(this, langs[li]));
+    // One language's keys and order do not depend on another's: the
+    // indexes are made side by side.
+    std::vector<IPtr<TPolyxRepositoryIndex>> indexes;
+    for (int li = 0; li < langs.size(); ++li) indexes.emplace_back(new TPolyxRepositoryIndex(this, langs[li]));
+    std::vector<int> order(static_cast<std::size_t>(langs.size()));
+    for (std::size_t li = 0; li < order.size(); ++li) order[li] = static_cast<int>(li);
+    QtConcurrent::blockingMap(order, [&](int li) {
+        TPolyxRepositoryIndex* index = indexes[static_cast<std::size_t>(li)].get();
         const auto& column = texts[static_cast<std::size_t>(li)];
         // One record after another, each at the first place whose text is
         // not below its own, puts a later record before an earlier equal
@@ -228,8 +235,8 @@ void TPolyxRepository::buildIndexes(const std::vector<TPolyxRepositoryRecord*>& 
                          [](const TPolyxRepositoryIndex::Entry& a, const TPolyxRepositoryIndex::Entry& b) {
                              return a.Key < b.Key;
                          });
-        FSIndex->FIndexes.push_back(index);
-    }
+    });
+    for (auto& index : indexes) FSIndex->FIndexes.push_back(index);
 }
 
 void TPolyxRepository::readBinary(const QByteArray& data)

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <string_view>
 
 namespace polyxrepositoryscan_detail {
 
@@ -67,13 +68,14 @@ public:
         case Body:
             if (plainName(prefix, name, "tu")) {
                 Records.push_back(std::make_unique<Texts>());
+                Records.back()->Tuvs.reserve(4);
                 Records.back()->Context = attributeValue(attributes, count, nullptr, "tuid");
                 kind = Tu;
             }
             break;
         case Tu:
             if (plainName(prefix, name, "tuv")) {
-                const QString lang = attributeValue(attributes, count, "xml", "lang");
+                const QString lang = langOf(attributes, count);
                 if (!lang.isEmpty()) noteLang(lang);
                 Texts& r = *Records.back();
                 // Only the first tuv of a language is ever read.
@@ -119,6 +121,21 @@ public:
 private:
     enum Kind : unsigned char { None, Skip, Root, Body, Tu, Tuv, Seg, Note };
 
+    // xml:lang, one string per spelling.
+    QString langOf(const Attribute* attributes, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const Attribute& a = attributes[i];
+            if (!a.prefix || std::strcmp(a.prefix, "xml") != 0 || std::strcmp(a.name, "lang") != 0) continue;
+            const std::string_view v(a.value, static_cast<std::size_t>(a.size));
+            for (const auto& [bytes, lang] : langs_)
+                if (bytes == v) return lang;
+            langs_.emplace_back(std::string(v), attributeValue(attributes, count, "xml", "lang"));
+            return langs_.back().second;
+        }
+        return QString();
+    }
+
     void noteLang(const QString& lang)
     {
         if (Records.size() == 1) FirstLangs << lang;
@@ -135,6 +152,7 @@ private:
     bool note_ = false;
     std::string text_;
     std::vector<QString> spellings_;
+    std::vector<std::pair<std::string, QString>> langs_;
 };
 
 } // namespace polyxrepositoryscan_detail
