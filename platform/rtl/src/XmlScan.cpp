@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -197,8 +198,15 @@ void Fragment::text(const char* s, int size)
     ops_.append(s, static_cast<std::size_t>(size));
 }
 
+namespace {
+std::atomic<bool> gScanEnabled{true};
+} // namespace
+
+void setScanEnabled(bool enabled) { gScanEnabled = enabled; }
+
 bool scan(const QByteArray& data, ScanHandler& handler)
 {
+    if (!gScanEnabled) return false;
     if (data.isEmpty() || data.size() > INT_MAX) return false;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) return false;

@@ -63,4 +63,8 @@ private:
 // The handler must not throw.
 RTL_EXPORT bool scan(const QByteArray& data, ScanHandler& handler);
 
+// Off, every scan answers false at once and readers take the document's
+// road: the fuzz harnesses compare the two roads with it.  On by default.
+RTL_EXPORT void setScanEnabled(bool enabled);
+
 } // namespace kx::xml
