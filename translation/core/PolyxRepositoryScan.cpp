@@ -5,6 +5,7 @@
 
 #include "rtl/XmlScan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -67,8 +68,11 @@ public:
             break;
         case Body:
             if (plainName(prefix, name, "tu")) {
+                // Units of one file mostly hold as many tuv elements as the
+                // one before.
+                const std::size_t expected = Records.empty() ? 2 : std::max<std::size_t>(Records.back()->Tuvs.size(), 1);
                 Records.push_back(std::make_unique<Texts>());
-                Records.back()->Tuvs.reserve(4);
+                Records.back()->Tuvs.reserve(expected);
                 Records.back()->Context = attributeValue(attributes, count, nullptr, "tuid");
                 kind = Tu;
             }
