@@ -60,10 +60,12 @@ QString readBack(const QString& in, bool scan)
         const auto it = items->GetI(i);
         out << it->GetID() << it->GetResName() << it->GetOrigText() << it->GetXlatText() << it->GetComment()
             << QString::number(static_cast<int>(it->GetStatus()))
-            // An item without a stored time is stamped when it is made.
+            // Items and history entries without a stored time are stamped
+            // when they are made.
             << (std::abs(it->GetCreated() - now) < 1 ? QStringLiteral("now") : number(it->GetCreated()));
         for (int k = 0; k < it->GetPrevCount(); ++k)
-            out << it->GetPrevOrigText(k) << it->GetPrevXlatText(k) << it->GetPrevTagName(k) << number(it->GetPrevModified(k));
+            out << it->GetPrevOrigText(k) << it->GetPrevXlatText(k) << it->GetPrevTagName(k)
+                << (std::abs(it->GetPrevModified(k) - now) < 1 ? QStringLiteral("now") : number(it->GetPrevModified(k)));
     }
     out << QString::fromUtf8(notes->GetDocument().save());
     return out.join(QLatin1Char('\n'));

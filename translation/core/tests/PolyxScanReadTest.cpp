@@ -44,7 +44,8 @@ QStringList readNotes(const QString& file, bool scan)
         out << st->GetVersion() << number(st->GetSelfDateTime()) << QString::number(st->GetTranslated())
             << QString::number(st->GetOrigLCID()) << QString::number(st->GetXlatLCID()) << st->GetOrigFileName();
         const auto items = notes->GetItems();
-        // An item without a stored time is stamped when it is made.
+        // Items and history entries without a stored time are stamped
+        // when they are made.
         const TDateTime now = notes->CreateNotesItem()->GetCreated();
         for (int i = 0; i < items->GetCount(); ++i) {
             const auto it = items->GetI(i);
@@ -53,7 +54,7 @@ QStringList readNotes(const QString& file, bool scan)
                 << (std::abs(it->GetCreated() - now) < 1 ? QStringLiteral("now") : number(it->GetCreated()));
             for (int k = 0; k < it->GetPrevCount(); ++k)
                 out << it->GetPrevOrigText(k) << it->GetPrevXlatText(k) << it->GetPrevTagName(k)
-                    << number(it->GetPrevModified(k));
+                    << (std::abs(it->GetPrevModified(k) - now) < 1 ? QStringLiteral("now") : number(it->GetPrevModified(k)));
         }
         out << QString::fromUtf8(notes->GetDocument().save());
     } catch (const Exception& e) {
