@@ -7,6 +7,7 @@
 #include "rtl/XmlScan.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace polyxnotesscan {
 
@@ -94,7 +95,13 @@ public:
                 file().Units.emplace_back();
                 Unit& u = unit();
                 u.ID = value(attributes, count, "id");
-                u.ResName = value(attributes, count, "resname");
+                // Mostly the same text as the id: then the same string.
+                const Attribute* id = find(attributes, count, "id");
+                const Attribute* res = find(attributes, count, "resname");
+                u.ResName = id && res && id->size == res->size && id->size > 0 &&
+                                    std::memcmp(id->value, res->value, static_cast<std::size_t>(id->size)) == 0
+                                ? u.ID
+                                : value(attributes, count, "resname");
                 kind = UnitEl;
             }
             break;
@@ -132,7 +139,7 @@ public:
         }
         case GroupEl:
             if (named(prefix, name, "prop")) {
-                group_->Props.push_back({value(attributes, count, "prop-type"), QString()});
+                group_->Props.push_back({propType(attributes, count), QString()});
                 prop_ = &group_->Props.back();
                 text_.clear();
                 kind = PropEl;
@@ -169,6 +176,19 @@ private:
     enum Kind : unsigned char { None, Skip, Root, FileEl, Header, Body, UnitEl, AltEl, GroupEl, PropEl, TextEl };
 
     File& file() { return out_.Files.back(); }
+
+    // A prop's type, one string per spelling (files use a handful).
+    QString propType(const Attribute* attributes, int count)
+    {
+        const Attribute* a = find(attributes, count, "prop-type");
+        if (!a) return QString();
+        const std::string_view v(a->value, static_cast<std::size_t>(a->size));
+        for (const auto& [bytes, type] : types_)
+            if (bytes == v) return type;
+        if (types_.size() >= 64) return value(attributes, count, "prop-type");
+        types_.emplace_back(std::string(v), value(attributes, count, "prop-type"));
+        return types_.back().second;
+    }
     Unit& unit() { return file().Units.back(); }
 
     // The first source, target or note of the element being read.
@@ -207,6 +227,7 @@ private:
     std::string text_;
     kx::xml::Fragment* recording_ = nullptr;
     std::size_t recordFrom_ = 0;
+    std::vector<std::pair<std::string, QString>> types_;
 };
 
 } // namespace
