@@ -52,12 +52,19 @@ void TPolyxRepositoryRecord::Retire()
 {
     FDead = true;
     FTU = Node();
+    FTexts.reset();
     FOwner = nullptr;
     _Release();
 }
 
+void TPolyxRepositoryRecord::needTU()
+{
+    if (FTexts && FOwner) FOwner->ensureDocument();
+}
+
 Node TPolyxRepositoryRecord::findTuv(const QString& lang, bool create)
 {
+    needTU();
     if (!FTU) return Node();
     for (Node c = FTU.firstChild(); c; c = c.nextSibling())
         if (c.isElement() && c.nodeName() == TUV && c.attribute(XMLLANG) == lang) return c;
@@ -70,6 +77,10 @@ Node TPolyxRepositoryRecord::findTuv(const QString& lang, bool create)
 QString TPolyxRepositoryRecord::Get(const QString& lang)
 {
     if (FDead) return QString();
+    if (FTexts) {
+        const Texts::Tuv* t = FTexts->find(lang);
+        return t ? LineBreaksToCRLF(t->Seg) : QString();
+    }
     if (!FTU) {
         FTU = CreateNewElement(FOwner->body(), TagTU, FOwner->FFormatted);
         return QString();
@@ -81,16 +92,26 @@ QString TPolyxRepositoryRecord::Get(const QString& lang)
 
 QString TPolyxRepositoryRecord::GetComment(const QString& lang)
 {
-    if (FDead || !FTU) return QString();
+    if (FDead) return QString();
+    if (FTexts) {
+        const Texts::Tuv* t = FTexts->find(lang);
+        return t ? LineBreaksToCRLF(t->Note) : QString();
+    }
+    if (!FTU) return QString();
     const Node note = FindChildElement(findTuv(lang, false), NOTE);
     return note ? GetTextFromNode(note) : QString();
 }
 
-QString TPolyxRepositoryRecord::GetContext() { return FDead || !FTU ? QString() : FTU.attribute(TUID); }
+QString TPolyxRepositoryRecord::GetContext()
+{
+    if (FTexts && !FDead) return FTexts->Context;
+    return FDead || !FTU ? QString() : FTU.attribute(TUID);
+}
 
 void TPolyxRepositoryRecord::Put(const QString& lang, const QString& value)
 {
     if (FDead || Get(lang) == value) return;
+    needTU();
     TPolyxRepository* r = FOwner;
     r->FModified = true;
     r->AddLang(lang);
@@ -109,7 +130,9 @@ void TPolyxRepositoryRecord::Put(const QString& lang, const QString& value)
 
 void TPolyxRepositoryRecord::SetComment(const QString& lang, const QString& value)
 {
-    if (FDead || !FTU) return;
+    if (FDead) return;
+    needTU();
+    if (!FTU) return;
     const Node tuv = findTuv(lang, false);
     if (!tuv) return;
     Node note = FindChildElement(tuv, NOTE);
@@ -120,6 +143,7 @@ void TPolyxRepositoryRecord::SetComment(const QString& lang, const QString& valu
 void TPolyxRepositoryRecord::SetContext(const QString& value)
 {
     if (FDead) return;
+    needTU();
     if (!FTU) FTU = CreateNewElement(FOwner->body(), TagTU, FOwner->FFormatted);
     FTU.setAttribute(TUID, value);
 }
@@ -134,9 +158,12 @@ TPolyxRepositoryIndex::TPolyxRepositoryIndex(TPolyxRepository* owner, const QStr
 QByteArray TPolyxRepositoryIndex::MakeKey(std::uint32_t lcid, const QString& text)
 {
     // The text as the document holds it: up to a NUL character.
-    const QString lf = CRLFtoLF(text);
-    if (lf.isEmpty()) return QByteArray();
-    return QByteArray(1, '\x01') + kx::sortKeyLocale(lcid, 0, lf);
+    QStringView v(text);
+    if (const qsizetype nul = v.indexOf(QChar(0)); nul >= 0) v = v.left(nul);
+    QString lf;
+    if (v.contains(QLatin1Char('\r'))) v = lf = CRLFtoLF(text);
+    if (v.isEmpty()) return QByteArray();
+    return kx::sortKeyLocale(lcid, 0, v, '\x01');
 }
 
 int TPolyxRepositoryIndex::Compare(std::uint32_t lcid, const QString& a, const QString& b)
@@ -235,6 +262,7 @@ Document TPolyxRepository::GetDocument()
 
 Node TPolyxRepository::root()
 {
+    if (!FSource.isNull()) ensureDocument();
     if (FTMX) return FTMX;
     FDoc = CreateNewDocument();
     if (!LoadFromString(FDoc, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><tmx version=\"1.4\"/>")))
@@ -409,6 +437,7 @@ void TPolyxRepository::DeleteLang(const QString& lang)
 {
     const int li = FSIndex->IndexOfLang(lang);
     if (li < 0) return;
+    ensureDocument();
     TPolyxRepositoryUpdate bracket(this);
     FModified = true;
     TPolyxRepositoryIndex* index = FSIndex->Index(li);
@@ -427,6 +456,7 @@ void TPolyxRepository::DeleteRecord(int index)
 {
     TPolyxRepositoryIndex* master = FSIndex->Master();
     if (!master || index < 0 || index >= master->GetCount()) return;
+    ensureDocument();
     FModified = true;
     TPolyxRepositoryRecord* rec = master->FRecords[static_cast<std::size_t>(index)].Rec;
     if (FUpdate == 0 && FNotifier) FNotifier->RecordDeleted(IPtr<IPolyxRepositoryRecord>(rec));
@@ -445,6 +475,8 @@ void TPolyxRepository::Clear()
 {
     TPolyxRepositoryUpdate bracket(this);
     FSIndex->Clear();
+    FSource = QByteArray();
+    FScanned.clear();
     FFileName.clear();
     FVersion = PolyxTMXRepositoryVersion;
     FDateCreated = FDateModified = Now();

@@ -2,6 +2,7 @@
 // state kept on failure, the items on first access, and the XLIFF save.
 #include "translationkernel/PolyxNotes.h"
 
+#include "PolyxNotesScan.h"
 #include "translationkernel/PolyxAnsiStrings.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxUtils.h"
@@ -132,7 +133,7 @@ IPtr<IPolyxNotesItem> TPolyxCustomNotesFile::CreateNotesItem()
         new TPolyxNotesItem(codePageOf(FStats->GetOrigLCID()), codePageOf(FStats->GetXlatLCID())));
 }
 
-void TPolyxCustomNotesFile::ReadCustomProp(const Node&, const IPtr<IPolyxNotesItem>&) {}
+void TPolyxCustomNotesFile::ReadCustomProp(const Node&, const IPtr<IPolyxNotesItem>&) { FCustomPropsUnread = true; }
 void TPolyxCustomNotesFile::WriteCustomProp(const Node&, const IPtr<IPolyxNotesItem>&) {}
 QString TPolyxCustomNotesFile::ConvertFromRaw(const QString& text) { return text; }
 QString TPolyxCustomNotesFile::ConvertToRaw(const QString& text) { return text; }
@@ -194,18 +195,51 @@ void TPolyxCustomNotesFile::Open(const QString& fileName)
 
 void TPolyxCustomNotesFile::LoadNewNotesHeader(QIODevice& stream)
 {
+    const QByteArray data = stream.readAll();
+    // Whether the prolog has a document type declaration (kept on save).
+    const qsizetype rootAt = data.indexOf("<xliff");
+    const bool doctype = data.left(rootAt < 0 ? 4096 : rootAt).contains("<!DOCTYPE");
+    // The common road reads the whole file in one scan; anything the scan
+    // leaves (text that is not well-formed, entities) goes through the
+    // document, which gives the message.
+    auto scanned = std::make_shared<polyxnotesscan::Notes>();
+    if (polyxnotesscan::Scan(data, HeaderGroup, FieldGroup, *scanned)) {
+        for (const polyxnotesscan::File& file : scanned->Files) {
+            FStats->SetOrigFileName(file.Original);
+            std::uint32_t origLCID = 0;
+            if (!TryLangTagToLCID(file.SourceLanguage, origLCID)) throw Exception(Format(SSourceLangError, {file.SourceLanguage}));
+            std::uint32_t xlatLCID = 0;
+            if (!TryLangTagToLCID(file.TargetLanguage, xlatLCID)) throw Exception(Format(STargetLangError, {file.TargetLanguage}));
+            FStats->SetOrigLCID(origLCID);
+            FStats->SetXlatLCID(xlatLCID);
+            const polyxnotesscan::Group& group = file.Header;
+            if (!group.Present) throw Exception(Format(SHeaderError, {FFileName}));
+            FStats->SetVersion(group.Read(QStringLiteral("Version")));
+            FStats->SetSelfDateTime(PolyxStrToFloat(group.Read(QStringLiteral("SelfDateTime"))));
+            FStats->SetOrigDateTime(PolyxStrToFloat(group.Read(QStringLiteral("OrigDateTime"))));
+            FStats->SetXlatDateTime(PolyxStrToFloat(group.Read(QStringLiteral("XlatDateTime"))));
+            FStats->SetTranslated(StrToInt(group.Read(QStringLiteral("Translated"))));
+            FStats->SetUnTranslated(StrToInt(group.Read(QStringLiteral("UnTranslated"))));
+        }
+        if (scanned->Files.empty()) throw Exception(Format(SHeaderError, {FFileName}));
+        FDoc = Document();
+        FXLIFF = Node();
+        FSource = data;
+        FScanned = std::move(scanned);
+        FAltSources.clear();
+        FFormatted = false;
+        FDoctype = doctype;
+        FBodyNotLoaded = true;
+        return;
+    }
     const Document oldDoc = FDoc;
     const Node oldRoot = FXLIFF;
     const bool oldFormatted = FFormatted;
     try {
         Document doc = CreateNewDocument();
-        const QByteArray data = stream.readAll();
         QBuffer in;
         in.setData(data);
         in.open(QIODevice::ReadOnly);
-        // Whether the prolog has a document type declaration (kept on save).
-        const qsizetype root = data.indexOf("<xliff");
-        const bool doctype = data.left(root < 0 ? 4096 : root).contains("<!DOCTYPE");
         if (!LoadFromStream(doc, in))
             throw Exception(Format(SHeaderError, {FFileName}) + QStringLiteral("\r\n") + ParseError());
         FDoc = doc;
@@ -237,6 +271,9 @@ void TPolyxCustomNotesFile::LoadNewNotesHeader(QIODevice& stream)
         FFormatted = false;
         FDoctype = doctype;
         FBodyNotLoaded = true;
+        FSource.clear();
+        FScanned.reset();
+        FAltSources.clear();
     } catch (...) {
         FDoc = oldDoc;
         FXLIFF = oldRoot;
@@ -247,6 +284,11 @@ void TPolyxCustomNotesFile::LoadNewNotesHeader(QIODevice& stream)
 
 void TPolyxCustomNotesFile::LoadNewNotes(QIODevice&)
 {
+    if (FScanned) {
+        const std::shared_ptr<polyxnotesscan::Notes> scanned = std::move(FScanned);
+        LoadScannedNotes(*scanned);
+        return;
+    }
     if (!FXLIFF) return;
     for (Node file = FXLIFF.firstChild(); file; file = file.nextSibling()) {
         if (!file.isElement() || file.nodeName() != QLatin1String("file")) continue;
@@ -294,6 +336,115 @@ void TPolyxCustomNotesFile::LoadNewNotes(QIODevice&)
     }
 }
 
+void TPolyxCustomNotesFile::LoadScannedNotes(const polyxnotesscan::Notes& notes)
+{
+    // The custom-property hook gets each field group as nodes of a document
+    // of its own, until the base's hook is reached: nothing reads them then.
+    const Document scratch = CreateNewDocument();
+    FCustomPropsUnread = false;
+    // The sources given to alt-trans elements go into the document as well,
+    // now or when it is built.
+    try {
+        MakeScannedItems(notes, scratch);
+    } catch (...) {
+        if (FSource.isNull()) ApplyAltSources();
+        throw;
+    }
+    if (FSource.isNull()) ApplyAltSources();
+}
+
+void TPolyxCustomNotesFile::MakeScannedItems(const polyxnotesscan::Notes& notes, const Document& scratch)
+{
+    int fileNo = -1;
+    for (const polyxnotesscan::File& file : notes.Files) {
+        ++fileNo;
+        int unitNo = -1;
+        for (const polyxnotesscan::Unit& unit : file.Units) {
+            ++unitNo;
+            IPtr<IPolyxNotesItem> item = CreateNotesItem();
+            FItems->Add(IPtr<IInterface>(item));
+            item->SetID(unit.ID);
+            item->SetResName(unit.ResName.isEmpty() ? item->GetID() : unit.ResName);
+            if (!unit.Source.Present) throw Exception(SSourceTagError);
+            item->SetOrigText(unit.Source.Value);
+            item->SetXlatText(unit.Target.Present ? unit.Target.Value : item->GetOrigText());
+            if (unit.Note.Present) item->SetComment(unit.Note.Value);
+            if (unit.Props.Present) {
+                item->SetCreated(PolyxStrToFloat(unit.Props.Read(QStringLiteral("Created"))));
+                item->SetStatus(StatusFromOrdinal(StrToInt(unit.Props.Read(QStringLiteral("Status")))));
+                if (!FCustomPropsUnread) ReadCustomProp(unit.PropsFragment.build(scratch), item);
+            }
+            // alt-trans from the last to the first: the first ends as entry 0.
+            for (auto alt = unit.Alts.rbegin(); alt != unit.Alts.rend(); ++alt) {
+                // Without a source of its own an entry keeps the text before it.
+                QString source = alt->Source.Value;
+                if (!alt->Source.Present) {
+                    const int altNo = static_cast<int>(unit.Alts.rend() - alt) - 1;
+                    FAltSources.push_back({fileNo, unitNo, altNo, item->GetPrevOrigText(0)});
+                    source = LineBreaksToCRLF(item->GetPrevOrigText(0));
+                }
+                const bool onlyEmpty = item->GetPrevCount() == 1 && item->GetPrevOrigText(0).isEmpty() &&
+                                       item->GetPrevXlatText(0).isEmpty();
+                if (!onlyEmpty) item->MoveCurrentToHistory(QString());
+                item->SetPrevOrigText(0, source);
+                if (alt->Target.Present) item->SetPrevXlatText(0, alt->Target.Value);
+                if (alt->Props.Present) {
+                    item->SetPrevTagName(0, alt->Props.Read(QStringLiteral("TagName")));
+                    const QString modified = alt->Props.Read(QStringLiteral("Modified"));
+                    if (!modified.isEmpty()) item->SetPrevModified(0, PolyxStrToFloat(modified));
+                }
+            }
+        }
+    }
+}
+
+void TPolyxCustomNotesFile::EnsureDocument()
+{
+    if (FSource.isNull()) return;
+    Document doc = CreateNewDocument();
+    if (!doc.load(FSource)) throw Exception(Format(SHeaderError, {FFileName}));
+    FDoc = doc;
+    FXLIFF = doc.documentElement();
+    FSource = QByteArray();
+    ApplyAltSources();
+}
+
+void TPolyxCustomNotesFile::ApplyAltSources()
+{
+    if (FAltSources.empty() || !FXLIFF) return;
+    auto nth = [](const Node& parent, const char* name, int n) {
+        for (Node c = parent ? parent.firstChild() : Node(); c; c = c.nextSibling())
+            if (c.isElement() && c.nodeName() == QLatin1String(name) && n-- == 0) return c;
+        return Node();
+    };
+    // Entries come unit by unit: each file and unit is looked for once.
+    int fileNo = -1, unitNo = -1;
+    Node file, unit;
+    for (const TAltSource& a : FAltSources) {
+        if (a.File != fileNo) {
+            fileNo = a.File;
+            file = nth(FXLIFF, "file", a.File);
+            unitNo = -1;
+        }
+        if (a.Unit != unitNo) {
+            unitNo = a.Unit;
+            unit = nth(FindChildElement(file, QStringLiteral("body")), "trans-unit", a.Unit);
+        }
+        Node alt = nth(unit, "alt-trans", a.Alt);
+        if (!alt) continue;
+        Node source = FDoc.createElement(QStringLiteral("source"));
+        alt.insertBefore(source, alt.firstChild());
+        SetTextToNode(source, a.Text);
+    }
+    FAltSources.clear();
+}
+
+Document TPolyxCustomNotesFile::GetDocument() const
+{
+    const_cast<TPolyxCustomNotesFile*>(this)->EnsureDocument();
+    return FDoc;
+}
+
 void TPolyxCustomNotesFile::Save() { SaveAs(FFileName); }
 
 void TPolyxCustomNotesFile::SaveAs(const QString& fileName) { SaveAsNewVersion(fileName, FStats->GetVersion()); }
@@ -327,6 +478,7 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
         throw Exception(lcidError("Source", origLCID));
     if (!IsValidLCID(xlatLCID) || !TryLCIDToLangTag(xlatLCID, xlatTag))
         throw Exception(lcidError("Target", xlatLCID));
+    EnsureDocument();
     if (FDoc.isNull()) {
         FDoc = CreateNewDocument();
         if (!LoadFromString(FDoc, XliffSkeleton)) throw Exception(ParseError());

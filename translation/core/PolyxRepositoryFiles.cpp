@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstring>
@@ -100,6 +101,10 @@ void TPolyxRepository::Load(const QString& fileName)
     FSIndex = std::make_unique<TPolyxRepositoryIndexList>();
     const Document prevDoc = FDoc;
     const Node prevRoot = FTMX;
+    const QByteArray prevSource = FSource;
+    std::vector<TPolyxRepositoryRecord*> prevScanned;
+    prevScanned.swap(FScanned);
+    FSource = QByteArray();
     const QString prevAuthor = FAuthor;
     const int prevVersion = FVersion;
     const TDateTime prevCreated = FDateCreated, prevChanged = FDateModified;
@@ -114,7 +119,7 @@ void TPolyxRepository::Load(const QString& fileName)
             if (!FDontAskUpgrade) AskQuestion(SOldFormat, mtInformation, mbOK, FDontAskUpgrade);
             storeDontAskUpgrade();
             readBinary(data);
-        } else {
+        } else if (!scanTMX(data)) {
             readTMX(data);
         }
         FFileName = fileName;
@@ -126,6 +131,8 @@ void TPolyxRepository::Load(const QString& fileName)
         FSIndex = std::move(prevIndex);
         FDoc = prevDoc;
         FTMX = prevRoot;
+        FSource = prevSource;
+        FScanned.swap(prevScanned);
         FAuthor = prevAuthor;
         FVersion = prevVersion;
         FDateCreated = prevCreated;
@@ -208,8 +215,14 @@ void TPolyxRepository::buildIndexes(const std::vector<TPolyxRepositoryRecord*>& 
         for (auto it = records.rbegin(); it != records.rend(); ++it) FSIndex->FLoose.push_back(*it);
         return;
     }
-    for (int li = 0; li < langs.size(); ++li) {
-        IPtr<TPolyxRepositoryIndex> index(new TPolyxRepositoryIndex(this, langs[li]));
+    // One language's keys and order do not depend on another's: the
+    // indexes are made side by side.
+    std::vector<IPtr<TPolyxRepositoryIndex>> indexes;
+    for (int li = 0; li < langs.size(); ++li) indexes.emplace_back(new TPolyxRepositoryIndex(this, langs[li]));
+    std::vector<int> order(static_cast<std::size_t>(langs.size()));
+    for (std::size_t li = 0; li < order.size(); ++li) order[li] = static_cast<int>(li);
+    QtConcurrent::blockingMap(order, [&](int li) {
+        TPolyxRepositoryIndex* index = indexes[static_cast<std::size_t>(li)].get();
         const auto& column = texts[static_cast<std::size_t>(li)];
         // One record after another, each at the first place whose text is
         // not below its own, puts a later record before an earlier equal
@@ -222,8 +235,8 @@ void TPolyxRepository::buildIndexes(const std::vector<TPolyxRepositoryRecord*>& 
                          [](const TPolyxRepositoryIndex::Entry& a, const TPolyxRepositoryIndex::Entry& b) {
                              return a.Key < b.Key;
                          });
-        FSIndex->FIndexes.push_back(index);
-    }
+    });
+    for (auto& index : indexes) FSIndex->FIndexes.push_back(index);
 }
 
 void TPolyxRepository::readBinary(const QByteArray& data)

@@ -153,9 +153,14 @@ QString GetTextFromNode(const Node& node)
     } else if (!node.isNull()) {
         r = node.nodeValue();
     }
-    // Every line break (CR LF, CR or LF) as CR LF.
+    return LineBreaksToCRLF(r);
+}
+
+QString LineBreaksToCRLF(const QString& r)
+{
+    if (!r.contains(QLatin1Char('\r')) && !r.contains(QLatin1Char('\n'))) return r;
     QString out;
-    out.reserve(r.size());
+    out.reserve(r.size() + 16);
     for (qsizetype i = 0; i < r.size(); ++i) {
         if (r[i] == QLatin1Char('\r')) {
             out += CRLF;

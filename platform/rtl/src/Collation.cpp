@@ -65,23 +65,34 @@ UCollator* collatorFor(std::uint32_t lcid, std::uint32_t flags)
 
 QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView text)
 {
+    QByteArray key = sortKeyLocale(lcid, flags, text, '\0');
+    key.remove(0, 1);
+    return key;
+}
+
+QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView text, char lead)
+{
     UCollator* c = collatorFor(lcid, flags);
     if (!c) {
         QByteArray key;
-        key.reserve(text.size() * 2);
+        key.reserve(text.size() * 2 + 1);
+        key.append(lead);
         for (const QChar ch : text) key.append(static_cast<char>(ch.unicode() >> 8)).append(static_cast<char>(ch.unicode() & 0xFF));
         return key;
     }
     const auto* s = reinterpret_cast<const UChar*>(text.utf16());
     const auto n = static_cast<int32_t>(text.size());
-    QByteArray key(static_cast<qsizetype>(n) * 2 + 16, Qt::Uninitialized);
-    int32_t len = ucol_getSortKey(c, s, n, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-    if (len > key.size()) {
-        key.resize(len);
-        len = ucol_getSortKey(c, s, n, reinterpret_cast<uint8_t*>(key.data()), len);
-    }
-    // Without the terminating zero.
-    key.resize(len > 0 ? len - 1 : 0);
+    // Short keys are made on the stack and copied once at their size.
+    uint8_t buffer[256];
+    buffer[0] = static_cast<uint8_t>(lead);
+    int32_t len = ucol_getSortKey(c, s, n, buffer + 1, static_cast<int32_t>(sizeof buffer - 1));
+    if (len <= static_cast<int32_t>(sizeof buffer - 1))
+        // Without the terminating zero.
+        return QByteArray(reinterpret_cast<const char*>(buffer), 1 + (len > 0 ? len - 1 : 0));
+    QByteArray key(static_cast<qsizetype>(len) + 1, Qt::Uninitialized);
+    key[0] = lead;
+    len = ucol_getSortKey(c, s, n, reinterpret_cast<uint8_t*>(key.data()) + 1, len);
+    key.resize(1 + (len > 0 ? len - 1 : 0));
     return key;
 }
 

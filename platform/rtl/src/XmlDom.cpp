@@ -2,6 +2,8 @@
 // changes without text merging, and the byte-exact serializer.
 #include "rtl/XmlDom.h"
 
+#include "rtl/XmlScan.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -637,6 +639,53 @@ Node Document::createComment(const QString& text) const
 {
     if (!d_) throw EXmlDomError(QStringLiteral("createComment on a null document"));
     return adopt(xmlNewDocComment(d_->doc, X(text.toUtf8())));
+}
+
+Node Fragment::build(const Document& doc) const
+{
+    if (ops_.empty() || !doc.d_) return Node();
+    xmlDocPtr d = doc.d_->doc;
+    const char* p = ops_.data();
+    const char* const end = p + ops_.size();
+    auto size = [&p] {
+        int n;
+        std::memcpy(&n, p, sizeof n);
+        p += sizeof n;
+        return n;
+    };
+    auto name = [&p] {
+        const auto* n = reinterpret_cast<const xmlChar*>(p);
+        p += std::strlen(p) + 1;
+        return n;
+    };
+    xmlNodePtr top = nullptr;
+    xmlNodePtr current = nullptr;
+    while (p < end) {
+        const char op = *p++;
+        if (op == 'S') {
+            if (!current && top) break;  // one top element only
+            xmlNodePtr e = xmlNewDocNode(d, nullptr, name(), nullptr);
+            if (!e) throw EXmlDomError(QStringLiteral("Out of memory"));
+            if (current) xmlAddChild(current, e);
+            else doc.d_->loose.push_back(top = e);
+            const int count = size();
+            for (int i = 0; i < count; ++i) {
+                const xmlChar* an = name();
+                const int n = size();
+                const std::string v(p, static_cast<std::size_t>(n));
+                p += n;
+                xmlNewProp(e, an, reinterpret_cast<const xmlChar*>(v.c_str()));
+            }
+            current = e;
+        } else if (op == 'E') {
+            current = current ? current->parent : nullptr;
+        } else {
+            const int n = size();
+            if (current) xmlAddChild(current, xmlNewDocTextLen(d, reinterpret_cast<const xmlChar*>(p), n));
+            p += n;
+        }
+    }
+    return top ? Node(top, doc.d_) : Node();
 }
 
 Node Document::adopt(_xmlNode* n) const

@@ -1,19 +1,24 @@
 // Fuzz harness of the notes-file reader: the input is the file, in either
 // storage form (the first bytes choose).  A file that opens and whose items
 // load is saved as XLIFF, and that must open again with as many items.
+// The file read in one scan and read through the document gives the same
+// header, items, messages and document.
 #include "TranslationFuzz.h"
 
 #include "translationkernel/PolyxNotes.h"
 
 #include "rtl/Exceptions.h"
+#include "rtl/XmlScan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -23,6 +28,48 @@ public:
     QString GetExts() const override { return QStringLiteral(".txt"); }
     QString GetType() override { return QStringLiteral("plaintext"); }
 };
+
+QString number(double x) { return QString::number(x, 'g', 17); }
+
+// Everything a read gives, as text.
+QString readBack(const QString& in, bool scan)
+{
+    kx::xml::setScanEnabled(scan);
+    struct Restore {
+        ~Restore() { kx::xml::setScanEnabled(true); }
+    } restore;
+    IPtr<TFuzzNotesFile> notes(new TFuzzNotesFile);
+    try {
+        notes->Open(in);
+    } catch (const Exception& e) {
+        return QStringLiteral("open: ") + e.Message();
+    }
+    const auto st = notes->GetStats();
+    QStringList out{st->GetVersion(), number(st->GetSelfDateTime()), number(st->GetOrigDateTime()),
+                    number(st->GetXlatDateTime()), QString::number(st->GetTranslated()),
+                    QString::number(st->GetUnTranslated()), QString::number(st->GetOrigLCID()),
+                    QString::number(st->GetXlatLCID()), st->GetOrigFileName()};
+    try {
+        notes->GetItems();
+    } catch (const Exception& e) {
+        out << QStringLiteral("items: ") + e.Message();
+    }
+    const auto items = notes->GetItems();
+    const TDateTime now = notes->CreateNotesItem()->GetCreated();
+    for (int i = 0; i < items->GetCount(); ++i) {
+        const auto it = items->GetI(i);
+        out << it->GetID() << it->GetResName() << it->GetOrigText() << it->GetXlatText() << it->GetComment()
+            << QString::number(static_cast<int>(it->GetStatus()))
+            // Items and history entries without a stored time are stamped
+            // when they are made.
+            << (std::abs(it->GetCreated() - now) < 1 ? QStringLiteral("now") : number(it->GetCreated()));
+        for (int k = 0; k < it->GetPrevCount(); ++k)
+            out << it->GetPrevOrigText(k) << it->GetPrevXlatText(k) << it->GetPrevTagName(k)
+                << (std::abs(it->GetPrevModified(k) - now) < 1 ? QStringLiteral("now") : number(it->GetPrevModified(k)));
+    }
+    out << QString::fromUtf8(notes->GetDocument().save());
+    return out.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -36,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QString in = tfz::writeInput(QStringLiteral("in.xlf"), data, size);
     const QString out = tfz::scratch()->filePath(QStringLiteral("out.xlf"));
+    // (Items of the old text form are stamped with the time: XLIFF only.)
+    const bool oldForm = size >= 8 && std::memcmp(data, "/*Polyx:", 8) == 0;
+    if (!oldForm && readBack(in, true) != readBack(in, false)) std::abort();
     IPtr<IPolyxNotesFile> notes(new TFuzzNotesFile);
     int count = 0;
     try {

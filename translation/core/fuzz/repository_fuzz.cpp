@@ -1,12 +1,15 @@
 // Fuzz harness of the repository reader: the input is the file, TMX or the
 // older binary form (the first bytes choose).  A failed load must keep the
 // record held before; a load must give indexes that hold every record once,
-// in order; what is saved must load again with as many records.
+// in order; what is saved must load again with as many records.  A TMX
+// file read in one scan and read through the document gives the same
+// languages, records, orders, messages and document.
 #include "TranslationFuzz.h"
 
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 
 #include "rtl/Exceptions.h"
+#include "rtl/XmlScan.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -42,6 +46,36 @@ void checkIndexes(TPolyxRepository* r)
     }
 }
 
+// Everything a load gives, as text.
+QString readBack(const QString& in, bool scan)
+{
+    kx::xml::setScanEnabled(scan);
+    struct Restore {
+        ~Restore() { kx::xml::setScanEnabled(true); }
+    } restore;
+    IPtr<TPolyxRepository> r(new TPolyxRepository);
+    r->SetDontAskUpgrade(true);
+    try {
+        r->Load(in);
+    } catch (const Exception& e) {
+        return QStringLiteral("load: ") + e.Message();
+    }
+    QStringList out{r->Author(), QString::number(r->GetVersion())};
+    QStringList langs;
+    for (int li = 0; li < r->GetLangCount(); ++li) langs << r->GetLangs()->GetLang(li);
+    out << langs.join(QLatin1Char(','));
+    for (int li = 0; li < r->GetLangCount(); ++li) {
+        const auto index = r->GetIndex(li);
+        for (int i = 0; i < index->GetCount(); ++i) {
+            const auto rec = index->GetR(i);
+            out << rec->GetContext();
+            for (const QString& lang : langs) out << rec->Get(lang) << rec->GetComment(lang);
+        }
+    }
+    out << QString::fromUtf8(r->GetDocument().save());
+    return out.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -54,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QString in = tfz::writeInput(QStringLiteral("in.tmx"), data, size);
     const QString out = tfz::scratch()->filePath(QStringLiteral("out.tmx"));
+    // (A binary file's document is new, stamped with the time: TMX only.)
+    const bool binary = size >= 4 && std::memcmp(data, "FBMD", 4) == 0;
+    if (!binary && readBack(in, true) != readBack(in, false)) std::abort();
     IPtr<TPolyxRepository> r(new TPolyxRepository);
     r->SetDontAskUpgrade(true);
     r->AddRecord()->Put(QStringLiteral("en-US"), QStringLiteral("held before"));

@@ -31,5 +31,7 @@ RTL_EXPORT int compareStringLocale(std::uint32_t lcid, std::uint32_t flags, QStr
 // by byte order (and equate) their texts as compareStringLocale does.  For
 // an unknown LCID the key is the text's UTF-16 code units, high byte first.
 RTL_EXPORT QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView text);
+// The same key behind one `lead` byte, made in one piece.
+RTL_EXPORT QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView text, char lead);
 
 } // namespace kx

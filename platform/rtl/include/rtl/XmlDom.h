@@ -51,6 +51,7 @@ enum class NodeType {
 
 struct DocumentData;
 class Document;
+class Fragment;
 
 class RTL_EXPORT Node {
 public:
@@ -109,6 +110,7 @@ public:
 
 private:
     friend class Document;
+    friend class Fragment;
     friend struct DocumentData;
     Node(_xmlNode* n, std::shared_ptr<DocumentData> d) : n_(n), d_(std::move(d)) {}
     void check(const char* what) const;
@@ -144,6 +146,7 @@ public:
 
 private:
     friend class Node;
+    friend class Fragment;
     explicit Document(std::shared_ptr<DocumentData> d) : d_(std::move(d)) {}
     Node adopt(_xmlNode* n) const;
     std::shared_ptr<DocumentData> d_;

@@ -128,15 +128,38 @@ public:
     void SetComment(const QString& lang, const QString& value) override;
     void SetContext(const QString& value) override;
 
-    // The tu element (null until first needed).
+    // The tu element (null until first needed, and while the record is
+    // read from a scanned file whose document is not built yet).
     Node TU() const { return FTU; }
+
+    // What a record of a scanned file answers before the document is built:
+    // the tu's tuid and, for the first tuv of each xml:lang, the text of its
+    // first seg (as the document holds it) and of its first note.
+    struct Texts {
+        struct Tuv {
+            QString Lang;
+            QString Seg;
+            QString Note;
+        };
+        QString Context;
+        std::vector<Tuv> Tuvs;
+        const Tuv* find(const QString& lang) const
+        {
+            for (const Tuv& t : Tuvs)
+                if (t.Lang == lang) return &t;
+            return nullptr;
+        }
+    };
 
 private:
     friend class TPolyxRepository;
     friend class TPolyxRepositoryIndexList;
     explicit TPolyxRepositoryRecord(TPolyxRepository* owner) : FOwner(owner) {}
     Node findTuv(const QString& lang, bool create);
+    // Builds the document of a scanned file before the record changes it.
+    void needTU();
     Node FTU;
+    std::unique_ptr<Texts> FTexts;
     TPolyxRepository* FOwner;
     // Deleted from the repository: reads empty, writes nothing.
     bool FDead = false;
@@ -290,6 +313,10 @@ private:
     int searchIndex(TPolyxRepositoryIndex* index, const QByteArray& key, bool& found);
     TPolyxRepositoryIndex* indexOf(const QString& lang) const;
     void readTMX(const QByteArray& data);
+    bool scanTMX(const QByteArray& data);
+    // Builds the document of a scanned file and binds its records to their
+    // tu elements.
+    void ensureDocument();
     void readBinary(const QByteArray& data);
     void buildIndexes(const std::vector<TPolyxRepositoryRecord*>& records, const QStringList& langs,
                       const std::vector<std::vector<QString>>& texts);
@@ -307,6 +334,10 @@ private:
     std::unique_ptr<TPolyxRepositoryIndexList> FSIndex;
     Document FDoc;
     Node FTMX;
+    // A TMX file is read in one scan without a tree; its text and records
+    // in file order wait here until the document is needed.
+    QByteArray FSource;
+    std::vector<TPolyxRepositoryRecord*> FScanned;
     int FUpdate = 0;
     bool FFormatted = false;
     bool FLoaded = false;

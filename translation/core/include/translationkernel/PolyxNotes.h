@@ -15,6 +15,10 @@
 #include <mutex>
 #include <vector>
 
+namespace polyxnotesscan {
+struct Notes;
+}
+
 // The separator and the escape characters of the old text form.
 inline constexpr char PolyxSeparator = '\x04';
 
@@ -197,6 +201,9 @@ public:
     virtual QString GetExts() const = 0;
     IPtr<IPolyxNotesItem> CreateNotesItem() override;
     QString GetType() override = 0;
+    // Called with each unit's field group as a load reads it.  The base
+    // reads nothing; once a load reaches it, that load stops handing groups
+    // over, so an override that reads properties does not call it.
     virtual void ReadCustomProp(const Node& group, const IPtr<IPolyxNotesItem>& item);
     virtual void WriteCustomProp(const Node& group, const IPtr<IPolyxNotesItem>& item);
     virtual void LoadOldNotes(QIODevice& stream);
@@ -219,7 +226,7 @@ public:
     // Header and notice lines of the old text form.
     QByteArray GetOldHeaderString();
     // The document as it stands (null before an XLIFF open or the first save).
-    Document GetDocument() const { return FDoc; }
+    Document GetDocument() const;
 
 protected:
     void LoadOldNotesHeader(QIODevice& stream);
@@ -227,10 +234,31 @@ protected:
     void LoadBody();
     void UpdateDocument(const QString& origTag, const QString& xlatTag);
     void WriteUnit(Node unit, const IPtr<IPolyxNotesItem>& item, const QString& origTag);
+    // Builds FDoc and FXLIFF from the text of a scanned open.
+    void EnsureDocument();
+    // The items of a scanned open, as LoadNewNotes makes them from the tree.
+    void LoadScannedNotes(const polyxnotesscan::Notes& notes);
+    void MakeScannedItems(const polyxnotesscan::Notes& notes, const Document& scratch);
 
     QString FFileName;
+    // An XLIFF open reads the file in one scan and builds no tree: FDoc and
+    // FXLIFF stay null until GetDocument or a save builds them from FSource.
     Node FXLIFF;
     Document FDoc;
+    QByteArray FSource;
+    // What the scan read, until the items are made from it.
+    std::shared_ptr<polyxnotesscan::Notes> FScanned;
+    // The base ReadCustomProp was reached during the load under way.
+    bool FCustomPropsUnread = false;
+    // alt-trans elements without a source that the scanned load gave one:
+    // file, unit and alt-trans number, and the text; the document gets them
+    // when it is built.
+    struct TAltSource {
+        int File, Unit, Alt;
+        QString Text;
+    };
+    std::vector<TAltSource> FAltSources;
+    void ApplyAltSources();
     IPtr<IPolyxNotesStats> FStats;
     IPtr<IPolyxNotesItems> FItems;
     bool FFormatted = true;

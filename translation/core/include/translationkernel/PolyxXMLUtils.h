@@ -40,5 +40,8 @@ TRANSLATIONKERNEL_EXPORT Node CreateNewTextElement(const Node& node, const QStri
 TRANSLATIONKERNEL_EXPORT Node FindChildElement(const Node& node, const QString& name);
 TRANSLATIONKERNEL_EXPORT bool IsElement(const Node& node, const QString& name, Node& element);
 TRANSLATIONKERNEL_EXPORT QString GetAttribute(const Node& element, const QString& name);
+// The node's text (an element's: its own text nodes) with every line break
+// (CR LF, CR or LF) as CR LF.
 TRANSLATIONKERNEL_EXPORT QString GetTextFromNode(const Node& node);
+TRANSLATIONKERNEL_EXPORT QString LineBreaksToCRLF(const QString& text);
 TRANSLATIONKERNEL_EXPORT void SetTextToNode(const Node& node, const QString& text);

@@ -1,0 +1,70 @@
+// One pass over an XML document without building it: the elements, their
+// attributes and the text nodes exactly as Document::load (rtl/XmlDom.h)
+// would keep them, for readers of large files that need only some of it.
+//
+// The scan takes the common road only.  Whatever it leaves to the document
+// model (text that is not well-formed, entity declarations or references,
+// declarations in an internal subset, a document too large) makes it answer
+// false; the caller then loads the document, which gives the same result or
+// the same message as ever.
+#pragma once
+
+#include "rtl/Export.h"
+#include "rtl/XmlDom.h"
+
+#include <QByteArray>
+
+#include <string>
+
+namespace kx::xml {
+
+class RTL_EXPORT ScanHandler {
+public:
+    struct Attribute {
+        // Null for a name without a prefix.
+        const char* prefix;
+        const char* name;
+        // The value as the document model gives it (UTF-8, not terminated).
+        const char* value;
+        int size;
+    };
+    virtual ~ScanHandler() = default;
+    // A start tag; `prefix` is null for a name without one.  The pointers
+    // live until the call returns.
+    virtual void startElement(const char* prefix, const char* name, const Attribute* attributes, int count) = 0;
+    virtual void endElement() = 0;
+    // One text node as the document keeps it: adjacent character data in
+    // one piece, white space alone only below xml:space="preserve".
+    virtual void text(const char* s, int size) = 0;
+    // A CDATA section, a comment or a processing instruction (they end a
+    // text node).
+    virtual void otherNode() {}
+    // Asked after each event: true ends the scan, which then answers false.
+    virtual bool failed() const { return false; }
+};
+
+// A piece of a scanned document (elements, attributes, text) kept to be
+// made into nodes later.
+class RTL_EXPORT Fragment {
+public:
+    void startElement(const char* prefix, const char* name, const ScanHandler::Attribute* attributes, int count);
+    void endElement();
+    void text(const char* s, int size);
+    bool isEmpty() const { return ops_.empty(); }
+    // The piece as nodes of `doc`, outside its tree; null when empty.
+    Node build(const Document& doc) const;
+
+private:
+    std::string ops_;
+};
+
+// True when every node of the document was reported; false when the
+// document is left to the document model (see above) or the handler failed.
+// The handler must not throw.
+RTL_EXPORT bool scan(const QByteArray& data, ScanHandler& handler);
+
+// Off, every scan answers false at once and readers take the document's
+// road: the fuzz harnesses compare the two roads with it.  On by default.
+RTL_EXPORT void setScanEnabled(bool enabled);
+
+} // namespace kx::xml

@@ -1,0 +1,150 @@
+// The scan against the document model: what it reports is what a load
+// keeps, and what it leaves the load refuses or takes its own way.
+#include "rtl/XmlScan.h"
+
+#include "kxtest/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+using kx::xml::Document;
+using kx::xml::Node;
+using kx::xml::NodeType;
+
+// Events as one line each: "<name a=v>", "/", "t:text", "o".
+class Recorder : public kx::xml::ScanHandler {
+public:
+    QStringList events;
+    void startElement(const char* prefix, const char* name, const Attribute* attributes, int count) override
+    {
+        QString e = QLatin1Char('<') + (prefix ? QString::fromUtf8(prefix) + QLatin1Char(':') : QString()) +
+                    QString::fromUtf8(name);
+        for (int i = 0; i < count; ++i)
+            e += QLatin1Char('|') +
+                 (attributes[i].prefix ? QString::fromUtf8(attributes[i].prefix) + QLatin1Char(':') : QString()) +
+                 QString::fromUtf8(attributes[i].name) + QLatin1Char('=') +
+                 QString::fromUtf8(attributes[i].value, attributes[i].size);
+        events << e + QLatin1Char('>');
+    }
+    void endElement() override { events << QStringLiteral("/"); }
+    void text(const char* s, int size) override { events << QStringLiteral("t:") + QString::fromUtf8(s, size); }
+    void otherNode() override { events << QStringLiteral("o"); }
+};
+
+// The same events from the loaded tree; attributes are read by the names
+// the scan reported.
+void walk(const Node& n, const QStringList& scanned, int& at, QStringList& out)
+{
+    for (Node c = n.firstChild(); c; c = c.nextSibling()) {
+        switch (c.type()) {
+        case NodeType::Element: {
+            QString e = QLatin1Char('<') + c.nodeName();
+            // The scan's line for this element names the attributes.
+            const QString line = at < scanned.size() ? scanned[at] : QString();
+            const QStringList parts = line.mid(1, line.size() - 2).split(QLatin1Char('|'));
+            for (qsizetype i = 1; i < parts.size(); ++i) {
+                const QString name = parts[i].left(parts[i].indexOf(QLatin1Char('=')));
+                e += QLatin1Char('|') + name + QLatin1Char('=') + c.attribute(name);
+            }
+            out << e + QLatin1Char('>');
+            ++at;
+            walk(c, scanned, at, out);
+            out << QStringLiteral("/");
+            ++at;
+            break;
+        }
+        case NodeType::Text:
+            out << QStringLiteral("t:") + c.nodeValue();
+            ++at;
+            break;
+        default:
+            out << QStringLiteral("o");
+            ++at;
+            break;
+        }
+    }
+}
+
+TEST(XmlScan, ReportsWhatTheDocumentKeeps)
+{
+    const QByteArray cases[] = {
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r a=\"1\">\n  <x> t </x>\n  <y/>\n"
+        "  <p xml:space=\"preserve\"> <q/> </p><![CDATA[ ]]></r>",
+        "<r><a v=\"x &amp; y &lt; z &#38; &#x41;\">one &amp; two&#13;&#10;three</a>a<!--c-->b <?pi d?> </r>",
+        "<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" \"http://example.invalid/xliff.dtd\">\r\n"
+        "<xliff version=\"1.0\"><file xml:lang=\"de\">\r\n<u id=\"\"/>\r\n</file></xliff>",
+        "<x:r xmlns:x=\"urn:x\" xmlns=\"urn:d\"><x:a x:b=\"1\" c=\"2\"/><p xml:space=\"preserve\"><q xml:space=\"default\"> </q> "
+        "</p></x:r>",
+        "\xEF\xBB\xBF<r>\xC3\xA4\r\nb\rc</r>",
+        "<!DOCTYPE r [<!-- only a comment -->]><r>t</r>",
+    };
+    for (const QByteArray& c : cases) {
+        Recorder scanned;
+        ASSERT_TRUE(kx::xml::scan(c, scanned)) << c.toStdString();
+        Document d = Document::create();
+        ASSERT_TRUE(d.load(c)) << c.toStdString();
+        QStringList loaded;
+        int at = 0;
+        walk(d.asNode(), scanned.events, at, loaded);
+        EXPECT_EQ(scanned.events, loaded) << c.toStdString();
+    }
+}
+
+TEST(XmlScan, LeavesWhatTheDocumentRefusesOrHandlesAlone)
+{
+    const QByteArray cases[] = {
+        "<a>\n<b></a>",
+        "",
+        "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>",
+        "<!DOCTYPE r SYSTEM \"http://example.invalid/r.dtd\"><r>&undeclared;</r>",
+        "<!DOCTYPE r SYSTEM \"http://example.invalid/r.dtd\"><r a=\"&undeclared;\"/>",
+        "<!DOCTYPE r [<!ATTLIST r a CDATA \"d\">]><r/>",
+    };
+    for (const QByteArray& c : cases) {
+        Recorder scanned;
+        EXPECT_FALSE(kx::xml::scan(c, scanned)) << c.toStdString();
+    }
+}
+
+TEST(XmlScan, AFailedHandlerEndsTheScan)
+{
+    class Failing : public Recorder {
+    public:
+        bool failed() const override { return events.size() >= 2; }
+    } h;
+    EXPECT_FALSE(kx::xml::scan("<r><a/><b/><c/></r>", h));
+    EXPECT_EQ(h.events.size(), 2);
+}
+
+TEST(XmlScan, FragmentBuildsTheNodesItKept)
+{
+    class Keeper : public kx::xml::ScanHandler {
+    public:
+        kx::xml::Fragment f;
+        int depth = 0;
+        void startElement(const char* prefix, const char* name, const Attribute* a, int n) override
+        {
+            if (depth++ >= 1) f.startElement(prefix, name, a, n);
+        }
+        void endElement() override
+        {
+            if (--depth >= 1) f.endElement();
+        }
+        void text(const char* s, int size) override
+        {
+            if (depth >= 2) f.text(s, size);
+        }
+    } h;
+    ASSERT_TRUE(kx::xml::scan("<r><g name=\"a &amp; b\"><p t=\"1\">x\ny</p><p t=\"2\"/></g></r>", h));
+    Document d = Document::create();
+    const Node g = h.f.build(d);
+    ASSERT_FALSE(g.isNull());
+    EXPECT_EQ(g.toXml(), QByteArray("<g name=\"a &amp; b\"><p t=\"1\">x\ny</p><p t=\"2\"/></g>"));
+    EXPECT_TRUE(g.parentNode().isNull());
+    EXPECT_TRUE(kx::xml::Fragment().build(d).isNull());
+}
+
+} // namespace

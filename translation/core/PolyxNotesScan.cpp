@@ -1,0 +1,251 @@
+// The one-pass reader of XLIFF notes files: a scan handler that keeps what
+// the notes-file base reads, element by element as its tree walk would find
+// it (the first source, target and note of a unit, the first property group
+// of a name, every alt-trans).
+#include "PolyxNotesScan.h"
+
+#include "rtl/XmlScan.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace polyxnotesscan {
+
+namespace {
+
+// A text as GetTextFromNode gives it.
+QString crlf(const std::string& utf8)
+{
+    return LineBreaksToCRLF(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+bool named(const char* prefix, const char* name, const char* wanted)
+{
+    return !prefix && std::strcmp(name, wanted) == 0;
+}
+
+using Attribute = kx::xml::ScanHandler::Attribute;
+
+// An attribute without a prefix: null when absent, as Node::attribute.
+const Attribute* find(const Attribute* attributes, int count, const char* name)
+{
+    for (int i = 0; i < count; ++i)
+        if (!attributes[i].prefix && std::strcmp(attributes[i].name, name) == 0) return attributes + i;
+    return nullptr;
+}
+
+QString value(const Attribute* attributes, int count, const char* name)
+{
+    const Attribute* a = find(attributes, count, name);
+    if (!a) return QString();
+    return a->size == 0 ? QString(QLatin1String("")) : QString::fromUtf8(a->value, a->size);
+}
+
+bool valueIs(const Attribute* attributes, int count, const char* name, const QByteArray& wanted)
+{
+    const Attribute* a = find(attributes, count, name);
+    return a && a->size == wanted.size() && std::memcmp(a->value, wanted.constData(), static_cast<std::size_t>(a->size)) == 0;
+}
+
+class Handler : public kx::xml::ScanHandler {
+public:
+    Handler(Notes& out, const QString& headerGroup, const QString& fieldGroup)
+        : out_(out), headerGroup_(headerGroup.toUtf8()), fieldGroup_(fieldGroup.toUtf8())
+    {
+    }
+
+    void startElement(const char* prefix, const char* name, const Attribute* attributes, int count) override
+    {
+        const Kind parent = stack_.empty() ? None : stack_.back();
+        if (recording_) record(prefix, name, attributes, count);
+        Kind kind = Skip;
+        switch (parent) {
+        case None: kind = Root; break;
+        case Root:
+            if (named(prefix, name, "file")) {
+                out_.Files.emplace_back();
+                File& f = out_.Files.back();
+                f.Original = value(attributes, count, "original");
+                f.SourceLanguage = value(attributes, count, "source-language");
+                f.TargetLanguage = value(attributes, count, "target-language");
+                fileHeader_ = fileBody_ = false;
+                kind = FileEl;
+            }
+            break;
+        case FileEl:
+            if (!fileHeader_ && named(prefix, name, "header")) {
+                fileHeader_ = true;
+                kind = Header;
+            } else if (!fileBody_ && named(prefix, name, "body")) {
+                fileBody_ = true;
+                kind = Body;
+            }
+            break;
+        case Header:
+            if (!file().Header.Present && named(prefix, name, "prop-group") &&
+                valueIs(attributes, count, "name", headerGroup_)) {
+                file().Header.Present = true;
+                group_ = &file().Header;
+                group_->Props.reserve(8);
+                kind = GroupEl;
+            }
+            break;
+        case Body:
+            if (named(prefix, name, "trans-unit")) {
+                file().Units.emplace_back();
+                Unit& u = unit();
+                u.ID = value(attributes, count, "id");
+                // Mostly the same text as the id: then the same string.
+                const Attribute* id = find(attributes, count, "id");
+                const Attribute* res = find(attributes, count, "resname");
+                u.ResName = id && res && id->size == res->size && id->size > 0 &&
+                                    std::memcmp(id->value, res->value, static_cast<std::size_t>(id->size)) == 0
+                                ? u.ID
+                                : value(attributes, count, "resname");
+                kind = UnitEl;
+            }
+            break;
+        case UnitEl: {
+            Unit& u = unit();
+            if (named(prefix, name, "alt-trans")) {
+                u.Alts.emplace_back();
+                kind = AltEl;
+            } else if (Content* c = content(prefix, name, &u.Source, &u.Target, &u.Note)) {
+                kind = capture(c);
+            } else if (!u.Props.Present && named(prefix, name, "prop-group") &&
+                       valueIs(attributes, count, "name", fieldGroup_)) {
+                u.Props.Present = true;
+                group_ = &u.Props;
+                group_->Props.reserve(4);
+                kind = GroupEl;
+                recording_ = &u.PropsFragment;
+                recordFrom_ = stack_.size();
+                record(prefix, name, attributes, count);
+            }
+            break;
+        }
+        case AltEl: {
+            Alt& a = unit().Alts.back();
+            if (Content* c = content(prefix, name, &a.Source, &a.Target, nullptr)) {
+                kind = capture(c);
+            } else if (!a.Props.Present && named(prefix, name, "prop-group") &&
+                       valueIs(attributes, count, "name", fieldGroup_)) {
+                a.Props.Present = true;
+                group_ = &a.Props;
+                group_->Props.reserve(4);
+                kind = GroupEl;
+            }
+            break;
+        }
+        case GroupEl:
+            if (named(prefix, name, "prop")) {
+                group_->Props.push_back({propType(attributes, count), QString()});
+                prop_ = &group_->Props.back();
+                text_.clear();
+                kind = PropEl;
+            }
+            break;
+        default: break;
+        }
+        stack_.push_back(kind);
+    }
+
+    void endElement() override
+    {
+        const Kind kind = stack_.back();
+        stack_.pop_back();
+        if (recording_) {
+            recording_->endElement();
+            if (stack_.size() == recordFrom_) recording_ = nullptr;
+        }
+        if (kind == TextEl) {
+            content_->Value = crlf(text_);
+        } else if (kind == PropEl) {
+            prop_->Text = crlf(text_);
+        }
+    }
+
+    void text(const char* s, int size) override
+    {
+        if (recording_) recording_->text(s, size);
+        const Kind kind = stack_.empty() ? None : stack_.back();
+        if (kind == TextEl || kind == PropEl) text_.append(s, static_cast<std::size_t>(size));
+    }
+
+private:
+    enum Kind : unsigned char { None, Skip, Root, FileEl, Header, Body, UnitEl, AltEl, GroupEl, PropEl, TextEl };
+
+    File& file() { return out_.Files.back(); }
+
+    // A prop's type, one string per spelling (files use a handful).
+    QString propType(const Attribute* attributes, int count)
+    {
+        const Attribute* a = find(attributes, count, "prop-type");
+        if (!a) return QString();
+        const std::string_view v(a->value, static_cast<std::size_t>(a->size));
+        for (const auto& [bytes, type] : types_)
+            if (bytes == v) return type;
+        if (types_.size() >= 64) return value(attributes, count, "prop-type");
+        types_.emplace_back(std::string(v), value(attributes, count, "prop-type"));
+        return types_.back().second;
+    }
+    Unit& unit() { return file().Units.back(); }
+
+    // The first source, target or note of the element being read.
+    static Content* content(const char* prefix, const char* name, Content* source, Content* target, Content* note)
+    {
+        if (prefix) return nullptr;
+        Content* c = nullptr;
+        if (std::strcmp(name, "source") == 0) c = source;
+        else if (std::strcmp(name, "target") == 0) c = target;
+        else if (note && std::strcmp(name, "note") == 0) c = note;
+        return c && !c->Present ? c : nullptr;
+    }
+
+    Kind capture(Content* c)
+    {
+        c->Present = true;
+        content_ = c;
+        text_.clear();
+        return TextEl;
+    }
+
+    void record(const char* prefix, const char* name, const Attribute* attributes, int count)
+    {
+        recording_->startElement(prefix, name, attributes, count);
+    }
+
+    Notes& out_;
+    const QByteArray headerGroup_;
+    const QByteArray fieldGroup_;
+    std::vector<Kind> stack_;
+    bool fileHeader_ = false;
+    bool fileBody_ = false;
+    Group* group_ = nullptr;
+    Prop* prop_ = nullptr;
+    Content* content_ = nullptr;
+    std::string text_;
+    kx::xml::Fragment* recording_ = nullptr;
+    std::size_t recordFrom_ = 0;
+    std::vector<std::pair<std::string, QString>> types_;
+};
+
+} // namespace
+
+QString Group::Read(const QString& type) const
+{
+    for (const Prop& p : Props)
+        if (p.Type == type) return p.Text;
+    return QString();
+}
+
+bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, Notes& out)
+{
+    out = Notes();
+    Handler handler(out, headerGroup, fieldGroup);
+    if (kx::xml::scan(data, handler)) return true;
+    out = Notes();
+    return false;
+}
+
+} // namespace polyxnotesscan
