@@ -18,6 +18,7 @@ pkgs=(
   mono-xbuild  # the MSBuild evaluator of the environment options and project files
   lldb-15 python3-lldb-15  # the LLDB-dialect MI front end of the engine tests
   translate-toolkit python3-translate libxml-tmx-perl  # notes files and the repository: the translation peers
+  wine64-tools  # wine's resource compiler wrc: a second peer of the resource-script reader
 )
 optional=(ccache lld)
 

@@ -79,18 +79,6 @@ bool TPolyxTranslatorUpdater::DataHasChanged(bool fromOrig)
 
 // ---- the custom updater -----------------------------------------------------------------
 
-struct TPolyxCustomUpdater::RunArgs {
-    TStringList* callerFiles;
-    QString projectName;
-    QString baseDir;
-    QString xlatPath;
-    TStats* stats;
-    bool overwrite;
-    bool lcidsGiven;
-    void* data;
-    const TCallBackFunc* callBack;
-};
-
 TPolyxCustomUpdater::TPolyxCustomUpdater(TPolyxTranslatorMgrClass mgrClass) : FMgrClass(mgrClass) {}
 TPolyxCustomUpdater::~TPolyxCustomUpdater() = default;
 

@@ -15,6 +15,19 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+// What one run over the source files carries from step to step.
+struct TPolyxCustomUpdater::RunArgs {
+    TStringList* callerFiles;
+    QString projectName;
+    QString baseDir;
+    QString xlatPath;
+    TStats* stats;
+    bool overwrite;
+    bool lcidsGiven;
+    void* data;
+    const TCallBackFunc* callBack;
+};
+
 namespace {
 
 bool runFileExists(const QString& name) { return !name.isEmpty() && QFileInfo(name).isFile(); }

@@ -22,6 +22,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 namespace {
 
 // The strings of the string tables in a .res file, by id.
@@ -107,20 +109,25 @@ bool compile(const QString& windres, const QString& rc, const QString& res, QStr
                        nullptr, error);
 }
 
-} // namespace
-
-TEST(ResScriptPeer, TheReaderAgreesWithWindres)
+// wine's resource compiler takes the code page from the script's pragma.
+bool compileWrc(const QString& wrc, const QString& rc, const QString& res, QString* error)
 {
-    const QString windres = rctest::program("x86_64-w64-mingw32-windres");
-    if (windres.isEmpty()) GTEST_SKIP() << "x86_64-w64-mingw32-windres is not installed";
+    return rctest::run(wrc, {QStringLiteral("-i"), rc, QStringLiteral("-o"), res, QStringLiteral("-O"), QStringLiteral("res")},
+                       nullptr, error);
+}
+
+// The reader against one resource compiler: every id and string of the
+// compiled string tables.
+void expectSameStringTables(const QString& tool, bool wrc)
+{
     const QStringList texts = sampleTexts(90);
     const QString accented = QStringLiteral("Caf\u00E9 cr\u00E8me");
     QTemporaryDir dir;
     const QString rc = dir.filePath(QStringLiteral("app.rc"));
     const QString res = dir.filePath(QStringLiteral("app.res"));
-    rctest::writeFile(rc, makeScript(texts, accented));
+    rctest::writeFile(rc, "#pragma code_page(1252)\r\n" + makeScript(texts, accented));
     QString error;
-    ASSERT_TRUE(compile(windres, rc, res, &error)) << error.toStdString();
+    ASSERT_TRUE(wrc ? compileWrc(tool, rc, res, &error) : compile(tool, rc, res, &error)) << error.toStdString();
     const QMap<int, QString> compiled = resStrings(rctest::readFile(res));
     TPolyxStringPairList list;
     QString problem;
@@ -134,6 +141,29 @@ TEST(ResScriptPeer, TheReaderAgreesWithWindres)
         EXPECT_EQ(RCStringToRaw(list.Get2(i)), compiled.value(id));
     }
     EXPECT_EQ(compiled.value(texts.size() + 1), accented);
+}
+
+} // namespace
+
+// The same script through mingw's windres and wine's wrc.
+TEST(ResScriptPeer, TheReaderAgreesWithWindresAndWrc)
+{
+    const QString windres = rctest::program("x86_64-w64-mingw32-windres");
+    QString wrc = rctest::program("wrc-stable");
+    if (wrc.isEmpty()) wrc = rctest::program("wrc", {QStringLiteral("/usr/lib/wine")});
+    if (windres.isEmpty() && wrc.isEmpty()) GTEST_SKIP() << "neither windres nor wrc is installed";
+    if (!windres.isEmpty()) {
+        SCOPED_TRACE("windres");
+        expectSameStringTables(windres, false);
+    } else {
+        std::printf("x86_64-w64-mingw32-windres is not installed: not compared\n");
+    }
+    if (!wrc.isEmpty()) {
+        SCOPED_TRACE("wrc");
+        expectSameStringTables(wrc, true);
+    } else {
+        std::printf("wrc (wine64-tools) is not installed: not compared\n");
+    }
 }
 
 namespace {
