@@ -160,6 +160,10 @@ TEST_P(EngineArm, RegistersOfAProgramUnderAQemuStubReadAndWrite)
     EXPECT_EQ(current, spin);
     // "cmp" of a register with itself: Z and C set, N and V clear.
     EXPECT_EQ(regs[at("cpsr")] >> 28, 0x6u) << std::hex << regs[at("cpsr")];
+    // The ARM CPUs have no FPU or XMM list of the engine's.
+    TUInt64Array fpu{1};
+    EXPECT_FALSE(t->GetFPURegisters(fpu));
+    EXPECT_TRUE(fpu.isEmpty());
 
     // Changed registers are written and read back; the others keep theirs.
     TUInt64Array changed = regs;
