@@ -17,6 +17,7 @@ pkgs=(
   gcc-mingw-w64-i686 gcc-mingw-w64-x86-64 binutils-mingw-w64-i686 icoutils python3-pefile  # PE images: resource reader and deployment bitness tests
   mono-xbuild  # the MSBuild evaluator of the environment options and project files
   lldb-15 python3-lldb-15  # the LLDB-dialect MI front end of the engine tests
+  qemu-user gdb-multiarch  # the engine's ARM register tests: a qemu-user gdb stub, gdb for ARM
   translate-toolkit python3-translate libxml-tmx-perl  # notes files and the repository: the translation peers
   wine64-tools  # wine's resource compiler wrc: a second peer of the resource-script reader
 )

@@ -330,7 +330,27 @@ bool TDataListRegisterNamesResult::ReadFields(TGDBScanner& S, IGDBInternalProces
 }
 
 namespace {
-TIntegerArray MapIds(const TStringArray& Engine, const TStringArray& Front, qsizetype Start, bool General)
+
+// The architectural name of a register the engine knows by its role: a gdb
+// stub's target description (qemu, gdbserver) names AArch64's frame pointer
+// and link register x29 and x30 where Apple's debug server says fp and lr,
+// and a 32-bit ARM front end may number sp, lr and pc as r13 to r15.
+QString ArchitecturalRegisterName(TGDBCPU CPU, const QString& Name)
+{
+    if (CPU == gcARM64) {
+        if (Name == QLatin1String("fp")) return QStringLiteral("x29");
+        if (Name == QLatin1String("lr")) return QStringLiteral("x30");
+    } else if (CPU == gcARM32) {
+        if (Name == QLatin1String("sp")) return QStringLiteral("r13");
+        if (Name == QLatin1String("lr")) return QStringLiteral("r14");
+        if (Name == QLatin1String("pc")) return QStringLiteral("r15");
+    }
+    return {};
+}
+
+// A register the front end does not name as the engine does is looked up
+// by its architectural name before it falls back to number 0.
+TIntegerArray MapIds(TGDBCPU CPU, const TStringArray& Engine, const TStringArray& Front, qsizetype Start, bool General)
 {
     TIntegerArray ids;
     qsizetype p = Start;
@@ -340,15 +360,36 @@ TIntegerArray MapIds(const TStringArray& Engine, const TStringArray& Front, qsiz
             ++p;
             continue;
         }
-        std::int32_t found = 0;
-        for (qsizetype q = General ? p + 1 : 0; q < Front.size(); ++q)
-            if (Front[q] == name) { found = std::int32_t(q); break; }
-        ids << found;
+        const auto search = [&](const QString& wanted) -> std::int32_t {
+            if (wanted.isEmpty()) return -1;
+            for (qsizetype q = General ? p + 1 : 0; q < Front.size(); ++q)
+                if (Front[q] == wanted) return std::int32_t(q);
+            return -1;
+        };
+        std::int32_t found = search(name);
+        const QString alternate = ArchitecturalRegisterName(CPU, name);
+        if (found < 0 && !alternate.isEmpty() && p < Front.size() && Front[p] == alternate) {
+            ids << std::int32_t(p);
+            ++p;
+            continue;
+        }
+        if (found < 0) found = search(alternate);
+        ids << (found < 0 ? 0 : found);
     }
     return ids;
 }
+
 } // namespace
 
-TIntegerArray TDataListRegisterNamesResult::GetRegisterIds() const { return MapIds(GeneralList, Names, 0, true); }
-TIntegerArray TDataListRegisterNamesResult::GetFPURegisterIds() const { return MapIds(FPUList, Names, 24, false); }
-TIntegerArray TDataListRegisterNamesResult::GetXMMRegisterIds() const { return MapIds(XMMList, Names, 40, false); }
+TIntegerArray TDataListRegisterNamesResult::GetRegisterIds() const
+{
+    return MapIds(CPUType, GeneralList, Names, 0, true);
+}
+TIntegerArray TDataListRegisterNamesResult::GetFPURegisterIds() const
+{
+    return MapIds(CPUType, FPUList, Names, 24, false);
+}
+TIntegerArray TDataListRegisterNamesResult::GetXMMRegisterIds() const
+{
+    return MapIds(CPUType, XMMList, Names, 40, false);
+}

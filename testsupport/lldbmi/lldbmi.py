@@ -5,7 +5,8 @@ A small machine-interface front end on Debian's lldb 15 Python API.  It reads
 MI requests (and console commands) on standard input and answers in the
 dialect the engine expects from an LLDB front end: every line ends with CR LF,
 the prompt is "(gdb)" without a blank, the ready line "Process ready to
-launch" comes first, stop records carry numeric "signal" values, loaded
+launch" comes first, "-target-select remote HOST:PORT" connects to a gdb
+stub, stop records carry numeric "signal" values, loaded
 libraries carry "loaded_addr" and "symbols-path", breakpoints resolved after a
 launch are announced by "=breakpoint-modified", variable attributes come as
 "status", memory is read with -data-read-memory-bytes, and the console
@@ -288,10 +289,15 @@ class Front:
             head = [("reason", cstr("signal-received")), ("signal", cstr(2))] if self.interrupting else \
                    [("reason", cstr("end-stepping-range"))]
         self.interrupting = False
+        if self.connecting:
+            # The stub's own stop on connecting: gdb reports it without a reason.
+            self.connecting = False
+            head = []
         return "*stopped," + res(head + [("frame", self.frame_tuple(fr, args=True)),
                                          ("thread-id", cstr(th.GetIndexID())), ("stopped-threads", cstr("all"))])
 
     interrupting = False
+    connecting = False
     last_signal = 0
 
     def breakpoint_at(self, pc):
@@ -679,6 +685,25 @@ class Front:
             raise MIError(err.GetCString())
         # As after a launch, and as gdb does: the front end learns the pid.
         self.line('=thread-group-started,id="i1",pid="%d"' % self.process.GetProcessID())
+
+    def mi_target_select(self, a):
+        """Connects to a gdb-remote stub (a qemu-user or gdbserver port):
+        -target-select remote HOST:PORT.  The stop the stub reports on
+        connecting is announced as a stop without a reason."""
+        if len(a) != 2 or a[0] != "remote":
+            raise MIError("Usage: -target-select remote HOST:PORT")
+        if not self.target:
+            self.target = self.debugger.CreateTarget("")
+        url = a[1] if "://" in a[1] else "connect://" + a[1]
+        err = lldb.SBError()
+        self.connecting = True
+        process = self.target.ConnectRemote(self.listener, url, "gdb-remote", err)
+        if err.Fail() or not process or not process.IsValid():
+            self.connecting = False
+            raise MIError(err.GetCString() or "Cannot connect to %s" % a[1])
+        self.process = process
+        self.line('=thread-group-started,id="i1",pid="%d"' % process.GetProcessID())
+        return ("connected", [])
 
     def mi_target_detach(self, a):
         err = self.need_process().Detach()

@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <functional>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,19 +146,22 @@ inline QString Debuggee(const QString& Name)
     return EnvPath("KX_DEBUGGEE_DIR") + QStringLiteral("/debuggee_") + Name;
 }
 
-// A debuggee started by the test itself (for attaching), in a process group
-// of its own, killed and reaped at the end.
+// A debuggee (or a debug stub) started by the test itself, in a process
+// group of its own, killed and reaped at the end.
 class TOwnDebuggee {
 public:
-    explicit TOwnDebuggee(const QString& Program, const QString& Arg)
+    explicit TOwnDebuggee(const QString& Program, const QString& Arg) : TOwnDebuggee(Program, QStringList{Arg}) {}
+    TOwnDebuggee(const QString& Program, const QStringList& Args)
     {
-        const QByteArray p = QFile::encodeName(Program);
-        const QByteArray a = Arg.toLocal8Bit();
+        QList<QByteArray> words{QFile::encodeName(Program)};
+        for (const QString& a : Args) words << a.toLocal8Bit();
+        std::vector<char*> argv;
+        for (QByteArray& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
         FPid = ::fork();
         if (FPid == 0) {
             ::setpgid(0, 0);
-            char* argv[] = {const_cast<char*>(p.constData()), const_cast<char*>(a.constData()), nullptr};
-            ::execv(argv[0], argv);
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
     }

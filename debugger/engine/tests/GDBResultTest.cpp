@@ -237,4 +237,61 @@ TEST(GDBResult, RegisterNameMapping)
     EXPECT_TRUE(TDataListRegisterNamesResult(gcARM64).GetFPURegisterIds().isEmpty());
 }
 
+// The ARM tables over the names real front ends give: Apple's debug server
+// and lldb's own AArch64 names (fp, lr), a gdb stub's target description
+// (x29, x30, as qemu and gdbserver send it), gdb's ARM list with the
+// unnamed FPA slots before cpsr, and r13 to r15 for sp, lr and pc.
+TEST(GDBResult, ARMRegisterNamesMapByNameOrArchitecturalName)
+{
+    const auto names = [](const QStringList& List) {
+        QStringList quoted;
+        for (const QString& n : List) quoted << QLatin1Char('"') + n + QLatin1Char('"');
+        return QStringLiteral("register-names=[") + quoted.join(QLatin1Char(',')) + QLatin1Char(']');
+    };
+    const auto xs = [](int Last) {
+        QStringList l;
+        for (int i = 0; i <= Last; ++i) l << QStringLiteral("x%1").arg(i);
+        return l;
+    };
+    const auto rs = [](int Last) {
+        QStringList l;
+        for (int i = 0; i <= Last; ++i) l << QStringLiteral("r%1").arg(i);
+        return l;
+    };
+    QStringList fpa;
+    for (int i = 0; i < 9; ++i) fpa << QString();
+    struct Case {
+        const char* Name;
+        TGDBCPU CPU;
+        QStringList Front;
+        QList<std::int32_t> Ids;
+    };
+    QList<std::int32_t> straight34, straight17;
+    for (int i = 0; i < 34; ++i) straight34 << i;
+    for (int i = 0; i < 17; ++i) straight17 << i;
+    QList<std::int32_t> gdbArm = straight17.mid(0, 16);
+    gdbArm << 25;
+    const Case cases[] = {
+        {"lldb AArch64", gcARM64, xs(28) + QStringList{"fp", "lr", "sp", "pc", "cpsr", "v0"}, straight34},
+        {"gdb stub AArch64", gcARM64, xs(30) + QStringList{"sp", "pc", "cpsr", "fpsr"}, straight34},
+        {"gdb ARM", gcARM32, rs(12) + QStringList{"sp", "lr", "pc"} + fpa + QStringList{"cpsr", "d0"}, gdbArm},
+        {"numbered ARM", gcARM32, rs(15) + QStringList{"cpsr"}, straight17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDataListRegisterNamesResult r(c.CPU);
+        ASSERT_TRUE(Read(r, names(c.Front)));
+        EXPECT_EQ(r.GetRegisterIds(), c.Ids);
+    }
+    // Only the CPU's own architectural names count: x29 is no frame pointer
+    // of a 32-bit ARM, and an unknown register still answers 0.
+    TDataListRegisterNamesResult arm(gcARM32);
+    ASSERT_TRUE(Read(arm, names(rs(12) + QStringList{"x29", "x30", "pc", "cpsr"})));
+    const TIntegerArray ids = arm.GetRegisterIds();
+    EXPECT_EQ(ids.value(13), 0);
+    EXPECT_EQ(ids.value(14), 0);
+    EXPECT_EQ(ids.value(15), 15);
+    EXPECT_EQ(ids.value(16), 16);
+}
+
 } // namespace
