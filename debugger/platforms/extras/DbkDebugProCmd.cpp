@@ -74,10 +74,29 @@ TProductStartup::TProductStartup()
     FHandler = MainFormCreated().Add([this] { ProductStartup(); });
 }
 
+namespace {
+
+// The hooks hold calls into this package and into the command module: they
+// are cleared before either goes (a hook left set would be destroyed, or
+// called, after the package's code was unloaded).
+void ClearDebugProHooks()
+{
+    OnInspect = nullptr;
+    OnInspectAtSource = nullptr;
+    OnInspectDbkInsp = nullptr;
+    OnInspectInspector = nullptr;
+    OnCreateInspector = nullptr;
+    OnCreateInspectorAtSource = nullptr;
+    OnCreateLocalsInspector = nullptr;
+}
+
+} // namespace
+
 TProductStartup::~TProductStartup()
 {
     MainFormCreated().Remove(FHandler);
     QObject::disconnect(FFreeNotification);
+    if (FDebugProCommands) ClearDebugProHooks();
     delete FDebugProCommands;
 }
 
@@ -101,7 +120,10 @@ void TProductStartup::ProductStartup()
         return c->CreateLocalsInspector(I, Frame);
     };
     // The free notification: a module freed by its owner is forgotten.
-    FFreeNotification = QObject::connect(c, &QObject::destroyed, [this] { FDebugProCommands = nullptr; });
+    FFreeNotification = QObject::connect(c, &QObject::destroyed, [this] {
+        FDebugProCommands = nullptr;
+        ClearDebugProHooks();
+    });
 }
 
 namespace DbkDebugProCmd {

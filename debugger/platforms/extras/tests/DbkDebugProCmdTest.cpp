@@ -123,10 +123,19 @@ TEST_F(InspectorHooks, UnloadingFreesTheCommandModule)
     ASSERT_TRUE(module);
     DbkDebugProCmd::finalization();
     EXPECT_FALSE(module);
-    // A start-up object whose module its owner freed forgets it.
+    // No hook outlives the package: the host unloads its code next.
+    const auto anyHookSet = [] {
+        return bool(OnInspect) || bool(OnInspectAtSource) || bool(OnInspectDbkInsp) || bool(OnInspectInspector) ||
+               bool(OnCreateInspector) || bool(OnCreateInspectorAtSource) || bool(OnCreateLocalsInspector);
+    };
+    EXPECT_FALSE(anyHookSet());
+    // A start-up object whose module its owner freed forgets it, and the
+    // hooks that called into it.
     DbkDebugProCmd::IDERegister();
     kx::mainFormDestroyed();
     kx::fireMainFormCreated();
+    EXPECT_TRUE(anyHookSet());
     delete DbkDebugProCmd::Startup()->DebugProCommands();
     EXPECT_EQ(DbkDebugProCmd::Startup()->DebugProCommands(), nullptr);
+    EXPECT_FALSE(anyHookSet());
 }
