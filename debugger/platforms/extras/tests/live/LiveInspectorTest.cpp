@@ -9,6 +9,8 @@
 #include "hostdebugkernel/DebugMgr.h"
 #include "nativedebugview/GdbDbkWrapper.h"
 
+#include "LiveHostDebugger.h"
+
 #include "kxtest/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -18,29 +20,7 @@ namespace {
 
 using namespace enginedebug;
 
-class TLiveProcess : public TNativeProcess {
-public:
-    TLiveProcess(TDebugger* d, IPtr<IDbkProc> p) : TNativeProcess(d), proc_(std::move(p)) {}
-
-protected:
-    IPtr<IDbkProc> DoGetDbkProc() override { return proc_; }
-
-private:
-    IPtr<IDbkProc> proc_;
-};
-
-class TLiveDebugger : public TNativeDebugger {
-public:
-    IPtr<IDbkProc> Proc;
-
-protected:
-    QString DoGetDebuggerName() override { return QStringLiteral("Live Inspector Test"); }
-    std::int32_t DoGetDefaultAddressForm() override { return 3; }
-    TProcessClass DoGetProcessClass() override
-    {
-        return [this](TDebugger* d) -> TProcess* { return new TLiveProcess(d, Proc); };
-    }
-};
+using livehost::TLiveDebugger;
 
 class LiveInspector : public DebugFixture {
 protected:
@@ -73,7 +53,7 @@ TEST_P(LiveInspector, StructLocalsArrayPointerAndRefresh)
     IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
     ASSERT_TRUE(s);
     IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
-    TLiveDebugger debugger;
+    TLiveDebugger debugger{QStringLiteral("Live Inspector Test"), 3};
     debugger.Proc = proc;
     TProcess* host = debugger.NewProcess();
     ASSERT_NE(host, nullptr);
@@ -192,7 +172,7 @@ TEST_P(LiveInspector, PascalRecordOfAProgramBuiltWithFpc)
     IPtr<IGDBProcess> s = Create(program, QString(), glPascal);
     ASSERT_TRUE(s);
     IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
-    TLiveDebugger debugger;
+    TLiveDebugger debugger{QStringLiteral("Live Inspector Test"), 3};
     debugger.Proc = proc;
     TProcess* host = debugger.NewProcess();
     ASSERT_NE(host, nullptr);

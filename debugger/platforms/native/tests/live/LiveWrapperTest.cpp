@@ -8,6 +8,8 @@
 #include "hostdebugkernel/Dbkhelper.h"
 #include "nativedebugview/GdbDbkWrapper.h"
 
+#include "LiveHostDebugger.h"
+
 #include "kxtest/QtPrinters.h"
 
 #include <QProcess>
@@ -16,28 +18,7 @@ namespace {
 
 using namespace enginedebug;
 
-class TLiveProcess : public TNativeProcess {
-public:
-    TLiveProcess(TDebugger* d, IPtr<IDbkProc> p) : TNativeProcess(d), proc_(std::move(p)) {}
-
-protected:
-    IPtr<IDbkProc> DoGetDbkProc() override { return proc_; }
-
-private:
-    IPtr<IDbkProc> proc_;
-};
-
-class TLiveDebugger : public TNativeDebugger {
-public:
-    IPtr<IDbkProc> Proc;
-
-protected:
-    QString DoGetDebuggerName() override { return QStringLiteral("Live Wrapper Test"); }
-    TProcessClass DoGetProcessClass() override
-    {
-        return [this](TDebugger* d) -> TProcess* { return new TLiveProcess(d, Proc); };
-    }
-};
+using livehost::TLiveDebugger;
 
 class LiveWrapper : public DebugFixture {
 public:
@@ -54,7 +35,7 @@ TEST_P(LiveWrapper, HostDriverStopsReadsAndEvaluates)
     IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
     ASSERT_TRUE(s);
     IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
-    TLiveDebugger debugger;
+    TLiveDebugger debugger{QStringLiteral("Live Wrapper Test")};
     debugger.Proc = proc;
     TProcess* host = debugger.NewProcess();
     ASSERT_NE(host, nullptr);
@@ -178,7 +159,7 @@ TEST_P(LiveWrapper, InspectorsWithMembers)
     IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
     ASSERT_TRUE(s);
     IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
-    TLiveDebugger debugger;
+    TLiveDebugger debugger{QStringLiteral("Live Wrapper Test")};
     debugger.Proc = proc;
     TProcess* host = debugger.NewProcess();
     ASSERT_NE(host, nullptr);
@@ -227,7 +208,7 @@ TEST_P(LiveWrapper, WatchFiresFromTheEntryPoint)
     IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
     ASSERT_TRUE(s);
     IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
-    TLiveDebugger debugger;
+    TLiveDebugger debugger{QStringLiteral("Live Wrapper Test")};
     debugger.Proc = proc;
     TProcess* host = debugger.NewProcess();
     ASSERT_NE(host, nullptr);
@@ -274,7 +255,7 @@ TEST_P(LiveWrapper, ModifiesAndInspectsChildrenAndListsEveryLineCode)
     IPtr<IGDBProcess> s = Create(program, QString());
     ASSERT_TRUE(s);
     IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
-    TLiveDebugger debugger;
+    TLiveDebugger debugger{QStringLiteral("Live Wrapper Test")};
     debugger.Proc = proc;
     TProcess* host = debugger.NewProcess();
     ASSERT_NE(host, nullptr);
@@ -389,7 +370,7 @@ void RunPastALineOfTwoPlaces(LiveWrapper& F, bool Delete)
     IPtr<IGDBProcess> s = F.Create(Debuggee(QStringLiteral("inspect")), QString());
     ASSERT_TRUE(s);
     IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
-    TLiveDebugger debugger;
+    TLiveDebugger debugger{QStringLiteral("Live Wrapper Test")};
     debugger.Proc = proc;
     TProcess* host = debugger.NewProcess();
     ASSERT_NE(host, nullptr);
