@@ -2,6 +2,8 @@
 // private folder, and programs found on PATH.
 #pragma once
 
+#include "kxtest/PackageUnits.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -9,25 +11,7 @@
 #include <QStandardPaths>
 #include <QString>
 
-extern "C" const char* Initialize();
-extern "C" void Finalize();
-
 namespace rctest {
-
-class PackageEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const char* error = Initialize();
-        ASSERT_EQ(error, nullptr) << error;
-    }
-    void TearDown() override { Finalize(); }
-};
-
-inline const bool kRegistered = [] {
-    ::testing::AddGlobalTestEnvironment(new PackageEnvironment);
-    return true;
-}();
 
 inline void writeFile(const QString& name, const QByteArray& bytes)
 {
