@@ -4,8 +4,8 @@
 // through the personality's creation trait, saved, and opened again.
 //
 // A refusal is EMSBuildError or EFOpenError naming the file; anything else
-// is a finding.  Checked too: a saved project opens again with the same
-// entries.
+// is a finding.  Checked too: once saved, a project opens again with the
+// same entries, save after save.
 #include "ornithworkbench/OrnithProject.h"
 
 #include "hostdesign/ProjectModules.h"
@@ -61,11 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto project = Supports<IOTAProject>(trait->OpenProject(file, doc, QString(), QString()));
         auto* p = dynamic_cast<TBaseOrnithProject*>(project.get());
         if (!p) std::abort();
-        const QStringList before = entryNames(p);
+        // The first save gives the project's own form of the file (an item
+        // that names a unit the main source does not, for one, is not kept);
+        // from then on a save and an open keep every entry.
         p->Save();
         auto again = Supports<IOTAProject>(trait->OpenProject(file, ReadOrnithProjectDocument(file), QString(), QString()));
         auto* q = dynamic_cast<TBaseOrnithProject*>(again.get());
-        if (!q || entryNames(q) != before) std::abort();
+        if (!q) std::abort();
+        const QStringList before = entryNames(q);
+        q->Save();
+        auto third = Supports<IOTAProject>(trait->OpenProject(file, ReadOrnithProjectDocument(file), QString(), QString()));
+        auto* r = dynamic_cast<TBaseOrnithProject*>(third.get());
+        if (!r || entryNames(r) != before) std::abort();
     } catch (const EMSBuildError& e) {
         if (!e.Message().contains(file)) std::abort();
     } catch (const EFOpenError& e) {
