@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -57,7 +58,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     qputenv("KPX_SETTINGS_FILE", dir.filePath("settings.ini").toUtf8());
-    qputenv("KPX_ROOT_DIR", KX_BUILD_ROOT);
+    // The build folder is the root: the program lies in its bin folder.
+    qputenv("KPX_ROOT_DIR",
+            QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -3)));
     QApplication app(argc, argv);
     const int files = argc > 1 ? atoi(argv[1]) : 2000;
     const int packageCount = argc > 2 ? atoi(argv[2]) : 20;
