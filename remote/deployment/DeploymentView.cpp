@@ -115,7 +115,9 @@ QString TDeploymentViewModel::FixPath(const QString& Path, const QString& Base)
         r = Base.isEmpty() || endsWithSeparator(Base) ? Base + Path : Base + separatorOf(Base + Path) + Path;
     else
         r = Path;
-    if (!endsWithSeparator(r)) r += separatorOf(r);
+    // An empty result stays empty: a lone separator would root the remote
+    // name at the remote machine's file-system root.
+    if (!r.isEmpty() && !endsWithSeparator(r)) r += separatorOf(r);
     return r;
 }
 

@@ -6,6 +6,7 @@
 
 #include "shipmentmanager/DeploymentView.h"
 
+#include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ToolsAPI.h"
 
 namespace {
@@ -26,6 +27,7 @@ TEST(DeploymentViewPaths, FixPathJoinsRelativeFoldersToTheBase)
         {"\\rooted", "Project1", "\\rooted\\"},
         {"C:\\x", "Project1", "C:\\x\\"},
         {"sub", "", "sub\\"},
+        {"", "", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TDeploymentViewModel::FixPath(c.path, c.base), c.expected) << c.path << " | " << c.base;
