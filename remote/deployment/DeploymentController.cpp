@@ -2,7 +2,12 @@
 // shipmentmanager/DeploymentController.h).
 #include "shipmentmanager/DeploymentController.h"
 
+#include "shipmentmanager/DeployFeatures.h"
+
+#include "hostcore/Settings.h"
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ProjectModules.h"
+#include "rtl/Paths.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
@@ -416,4 +421,137 @@ void TDeploymentController::ConfigurationChanged(const QString& Platform, const 
         d->Reconcile(FModel.FConfiguration, FModel.FActivePlatform, false);
         RefreshFiles();
     }
+}
+
+namespace deploycontroller {
+// Blocks the deployment list's notifications for one scope.
+struct BlockNotification {
+    IPtr<IProjectDeployment> d;
+    explicit BlockNotification(const IPtr<IProjectDeployment>& x) : d(x) { d->SetBlockNotification(true); }
+    ~BlockNotification() { d->SetBlockNotification(false); }
+};
+} // namespace deploycontroller
+
+void TDeploymentController::addFile(const QString& FileName, const QString& Configuration)
+{
+    const auto d = FModel.Deployment();
+    const auto project = FModel.Project();
+    const QString& P = FModel.FActivePlatform;
+    const QString lookup = P == sAllPlatforms ? project->GetCurrentPlatform() : P;
+    const QString local = MakeRelativePath(project->GetFileName(), FileName);
+    // Listed already under the name it is stored with (or the chosen one).
+    if (d->GetFile(Configuration, lookup, FileName) || d->GetFile(Configuration, lookup, local)) return;
+    const auto f = d->CreateFile(Configuration, lookup, local);
+    const QStringList targets = P == sAllPlatforms ? FModel.ProjectPlatforms() : QStringList{lookup};
+    const QString remoteName = ExtractFileName(FileName);
+    for (const QString& t : targets) {
+        if (P == sAllPlatforms) TDeploymentViewModel::AddPlatform(t, f);
+        f->SetEnabled(t, true);
+        f->SetRemoteName(t, remoteName);
+        f->SetOperation(t, TDeploymentViewModel::OperationFor(t, remoteName));
+        f->SetDeploymentClass(sClassFile);
+    }
+    markModified();
+}
+
+void TDeploymentController::AddFiles()
+{
+    TOpenDialog dialog;
+    dialog.AllowMultiSelect = true;
+    const auto d = FModel.Deployment();
+    const auto project = FModel.Project();
+    if (!d || !project || !dialog.Execute()) return;
+    if (FModel.FConfiguration.isEmpty()) FModel.FConfiguration = project->GetCurrentConfiguration();
+    if (FModel.FActivePlatform.isEmpty()) FModel.FActivePlatform = project->GetCurrentPlatform();
+    {
+        BlockNotification block(d);
+        QStringList configurations{FModel.FConfiguration};
+        if (FModel.FConfiguration == sDeployBaseConfiguration) {
+            configurations.clear();
+            if (const auto configs = Supports<IProjectBuildConfigurations>(project))
+                for (TBuildConfiguration* c : configs->Configurations())
+                    if (c != configs->BaseConfiguration()) configurations << c->Name();
+        }
+        const QStringList files = dialog.Files.isEmpty() ? QStringList{dialog.FileName} : dialog.Files;
+        for (const QString& n : files)
+            for (const QString& k : configurations) addFile(n, k);
+    }
+    RefreshFiles();
+}
+
+void TDeploymentController::AddFeaturedFiles()
+{
+    const auto d = FModel.Deployment();
+    if (!d) return;
+    {
+        BlockNotification block(d);
+        const QString section = QStringLiteral("DeploymentManager");
+        const QString ident = QStringLiteral("ShowFeaturedFormAuto");
+        const bool before = AppIniFile()->ReadBool(section, ident, true);
+        bool show = before;
+        ModifyFeaturedFiles(IPtr<IInterface>(FModel.Project()), show, QString());
+        if (show != before) AppIniFile()->WriteBool(section, ident, show);
+    }
+    RefreshFiles();
+}
+
+QString TDeploymentController::PromptForProfile()
+{
+    const QString& P = FModel.FActivePlatform;
+    const auto services = remoteProfiles();
+    const auto platforms = FModel.Platforms();
+    if (MessageDlg(QStringLiteral("A connection profile is required for deployment. Would you like to create one "
+                                  "and assign it to the \"%1\" platform?").arg(P),
+                   mtConfirmation, mbYesNo, 0, mbYes) == mrNo
+        || !services || !platforms)
+        return QString();
+    const OTAProfile profile = services->ShowSelectProfileDialog(P);
+    if (!profile) return QString();
+    platforms->SetProfile(P, profile->GetName());
+    return profile->GetName();
+}
+
+void TDeploymentController::Deploy()
+{
+    const auto project = FModel.Project();
+    const auto platforms = FModel.Platforms();
+    const auto services = remoteProfiles();
+    if (!project || !platforms || !services) return;
+    const QString& P = FModel.FActivePlatform;
+    QString current = project->GetCurrentPlatform();
+    if (current != P && Supports<IProjectBuildConfigurations>(project)) {
+        if (MessageDlg(QStringLiteral("The active platform is \"%1\". Would you like to set the \"%2\" platform as "
+                                      "the active platform?").arg(current, P),
+                       mtConfirmation, mbYesNo, 0, mbYes) != mrYes)
+            return;
+        project->SetCurrentPlatform(P);
+        current = project->GetCurrentPlatform();
+    }
+    const bool windows = current == QLatin1String("Win32") || current == QLatin1String("Win64");
+    const bool store = windows && IsWinAppStoreBuildType(IPtr<IInterface>(project));
+    OTAProfile profile;
+    if (current != QLatin1String("Android") && !store) {
+        QString name = platforms->GetProfile(current);
+        if (name.isEmpty()) name = PromptForProfile();
+        if (name.isEmpty()) return;
+        profile = services->GetProfile(name);
+    }
+    services->DeployProject(project, profile, FModel.FConfiguration, P, true);
+    RefreshFiles();
+}
+
+void TDeploymentController::RevertToDefault(bool AllPlatforms, bool KeepAddedFiles)
+{
+    const auto d = FModel.Deployment();
+    if (!d) return;
+    {
+        BlockNotification block(d);
+        if (AllPlatforms)
+            d->RevertAllPlatforms(KeepAddedFiles);
+        else
+            d->RevertPlatform(FModel.FActivePlatform, KeepAddedFiles);
+    }
+    if (!KeepAddedFiles) ClearFeatureFilesAdded(IPtr<IInterface>(FModel.Project()));
+    d->Reconcile(FModel.FConfiguration, FModel.FActivePlatform, false);
+    markModified();
 }

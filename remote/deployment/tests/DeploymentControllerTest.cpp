@@ -16,6 +16,7 @@
 #include "kxtest/Ports.h"
 #include "loom/Dialogs.h"
 #include "remoteagentclient/RAClientBase.h"
+#include "rtl/Paths.h"
 #include "standinagent/StandInAgentProcess.h"
 
 #include <QCoreApplication>
@@ -317,6 +318,62 @@ TEST_F(DeploymentControllerTest, ViewDestroyedWhileItsTestRuns)
     view->SetConnectDown(true);
     ASSERT_TRUE(waitFor([&] { return !view->Model().FConnecting; }));
     EXPECT_TRUE(view->Model().FConnected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeploymentControllerTest, AddFilesForThePlatformAndConfigurationShown)
+{
+    open();
+    const QString folder = QFileInfo(p.project->GetFileName()).absolutePath();
+    QStringList chosen;
+    for (const char* name : {"run.sh", "tool", "data.bin"}) {
+        chosen << folder + QStringLiteral("/in/") + name;
+        writeText(chosen.last(), "x");
+    }
+    kx::DialogScript::pushFiles(chosen);
+    view->AddFiles();
+    ASSERT_EQ(rows(), (QStringList{"in\\run.sh", "in\\tool", "in\\data.bin"}));
+    const int ops[] = {1, 1, 6};
+    for (int i = 0; i < 3; ++i) {
+        const auto f = view->Rows()[i];
+        EXPECT_EQ(f->GetConfiguration(), "Debug");
+        EXPECT_EQ(f->GetDeploymentClass(), "File");
+        EXPECT_TRUE(f->GetEnabled(QStringLiteral("Linux64")));
+        EXPECT_EQ(f->GetOperation(QStringLiteral("Linux64")), ops[i]);
+        EXPECT_EQ(f->GetRemoteName(QStringLiteral("Linux64")), ExtractFileName(chosen[i]));
+    }
+    EXPECT_TRUE(view->DeployEnabled());
+    // The same file again adds nothing.
+    kx::DialogScript::pushFiles({chosen[0]});
+    view->AddFiles();
+    EXPECT_EQ(p.deployment()->GetFiles().size(), 3);
+    EXPECT_FALSE(p.deployment()->GetBlockNotification());
+
+    // "All Platforms" and "Base": every configuration but the base, every
+    // project platform.
+    view->ConfigurationChanged(QString(), QStringLiteral("Base"));
+    kx::DialogScript::pushFiles({folder + QStringLiteral("/all.txt")});
+    view->AddFiles();
+    QStringList added;
+    for (const auto& f : p.deployment()->GetFiles())
+        if (f->GetLocalName() == QLatin1String("all.txt"))
+            added << f->GetConfiguration() + QLatin1Char(':') + view->Model().CellText(f, colPlatforms);
+    EXPECT_EQ(added, (QStringList{"Debug:[Linux64,Android]", "Release:[Linux64,Android]"}));
+}
+
+TEST_F(DeploymentControllerTest, DeployWithoutAProfileAsksForOne)
+{
+    file(QStringLiteral("a.txt"));
+    open();
+    kx::DialogScript::push(mrNo);
+    view->Deploy();
+    const auto asked = kx::DialogScript::asked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, "A connection profile is required for deployment. Would you like to create one and "
+                             "assign it to the \"Linux64\" platform?");
 }
 
 } // namespace

@@ -65,6 +65,20 @@ public:
     static bool CanDelete(const TDeploymentFiles& Selected);
     void DeleteFiles(const TDeploymentFiles& Selected);
     void Reconcile();
+    // Add Files: the file-open dialog, then each chosen file for the
+    // configuration shown (every configuration but the base for "Base")
+    // and the platform shown (every project platform for "All Platforms").
+    void AddFiles();
+    // Add Featured Files (the featured-files dialog).
+    void AddFeaturedFiles();
+    // Deploy: makes the platform shown the active one (asked), finds or
+    // asks for its connection profile and deploys the project.
+    void Deploy();
+    // Asks for a connection profile for the platform shown and assigns
+    // it; empty when none was chosen.
+    QString PromptForProfile();
+    // Revert to Default with the dialog's choices.
+    void RevertToDefault(bool AllPlatforms, bool KeepAddedFiles);
     // Asks for a remote path (".\" offered) / confirms flipping the
     // overwrite flag, for the selected files in the platform shown.
     void ChangeRemotePath(const TDeploymentFiles& Selected);
@@ -99,6 +113,7 @@ private:
     void populate();
     void updateDeploy();
     void markModified();
+    void addFile(const QString& FileName, const QString& Configuration);
     void connectEnded(const std::shared_ptr<ConnectState>& State);
     void disconnectView(bool refresh);
 
