@@ -2,6 +2,7 @@
 // shipmentmanager/DeploymentController.h).
 #include "shipmentmanager/DeploymentController.h"
 
+#include "shipmentmanager/DeployDialogs.h"
 #include "shipmentmanager/DeployFeatures.h"
 
 #include "hostcore/Settings.h"
@@ -12,6 +13,8 @@
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QThread>
 
 #include <algorithm>
@@ -554,4 +557,12 @@ void TDeploymentController::RevertToDefault(bool AllPlatforms, bool KeepAddedFil
     if (!KeepAddedFiles) ClearFeatureFilesAdded(IPtr<IInterface>(FModel.Project()));
     d->Reconcile(FModel.FConfiguration, FModel.FActivePlatform, false);
     markModified();
+}
+
+void TDeploymentController::ResetDefault()
+{
+    if (!FModel.Deployment()) return;
+    TRevertToDefaultForm form;
+    if (ShowModalForm(&form) != mrOk) return;
+    RevertToDefault(form.RBAllPlatforms->isChecked(), form.chkKeepAddedFiles->isChecked());
 }

@@ -79,6 +79,8 @@ public:
     QString PromptForProfile();
     // Revert to Default with the dialog's choices.
     void RevertToDefault(bool AllPlatforms, bool KeepAddedFiles);
+    // The Revert to Default command: its dialog, then the revert on OK.
+    void ResetDefault();
     // Asks for a remote path (".\" offered) / confirms flipping the
     // overwrite flag, for the selected files in the platform shown.
     void ChangeRemotePath(const TDeploymentFiles& Selected);
