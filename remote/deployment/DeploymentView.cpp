@@ -231,7 +231,12 @@ void TDeploymentViewModel::storeState(const IPtr<IProjectDeploymentFile>& File)
     } else if (!services->GetFileInfo(FProfile, local, localTime, size)) {
         return; // the local file cannot be examined: no entry
     } else {
-        state.RemoteState = remoteTime == localTime ? rfsSame : remoteTime > localTime ? rfsNewer : rfsOlder;
+        // Stamps are compared to the millisecond: the two sides reach the
+        // same time through different conversions, which may differ in the
+        // last bits of the day fraction.
+        const qint64 remoteMs = qRound64(remoteTime * 86400000.0);
+        const qint64 localMs = qRound64(localTime * 86400000.0);
+        state.RemoteState = remoteMs == localMs ? rfsSame : remoteMs > localMs ? rfsNewer : rfsOlder;
     }
     FFileCache.insert(File->GetLocalName(), state);
 }

@@ -89,6 +89,17 @@ TEST_F(DeploymentViewRemoteTest, RemoteStatesAgainstTheAgent)
         stamp(remoteCopy(f), stamps[i]);
     }
     EXPECT_EQ(model.FullRemotePath(files[1]), "Project1\\data\\sub\\newer.txt");
+    // Equal stamps compare as the same whatever second they fall on.
+    QList<IPtr<IProjectDeploymentFile>> alike;
+    for (int k = 0; k < 10; ++k) {
+        const QString name = QStringLiteral("same%1.txt").arg(k);
+        const QDateTime when = t0.addSecs(-37 * k - 86400 * k);
+        alike << file(name);
+        writeText(projectFolder() + QLatin1Char('/') + name, "local");
+        stamp(projectFolder() + QLatin1Char('/') + name, when);
+        writeText(remoteCopy(alike.last()), "remote");
+        stamp(remoteCopy(alike.last()), when);
+    }
     const auto gone = file(QStringLiteral("gone.txt"));
     writeText(projectFolder() + QStringLiteral("/gone.txt"), "local");
 
@@ -101,6 +112,7 @@ TEST_F(DeploymentViewRemoteTest, RemoteStatesAgainstTheAgent)
         EXPECT_FALSE(model.IsGreyed(files[i]));
     }
     EXPECT_EQ(model.CellText(gone, colRemoteStatus), "Not Found");
+    for (const auto& f : alike) EXPECT_EQ(model.CellText(f, colRemoteStatus), "Same") << qPrintable(f->GetLocalName());
 
     // The remote copy removed on the agent, one file updated alone.
     QFile::remove(remoteCopy(files[0]));
