@@ -200,9 +200,10 @@ void TDeploymentController::CheckBoxClicked(const IPtr<IProjectDeploymentFile>& 
     const bool enabled = File->GetEnabled(FModel.FActivePlatform);
     for (const QString& p : FModel.ProjectPlatforms())
         if (TDeploymentViewModel::IsInPlatform(p, File)) File->SetEnabled(p, !enabled);
+    // Only the box changes: the rows stay as they are (the widget may be
+    // inside the box's own change).
     updateDeploy();
     markModified();
-    if (OnRowsChanged) OnRowsChanged();
 }
 
 void TDeploymentController::SetChecked(bool Checked, const TDeploymentFiles& Selected, bool AllRows)

@@ -1,0 +1,159 @@
+// The deployment view's widget (see shipmentmanager/DeploymentFrame.h).
+#include "shipmentmanager/DeploymentFrame.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QPalette>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace deployframe {
+
+QAction* makeAction(QToolBar* bar, const QString& name, const QString& caption, const QString& hint)
+{
+    auto* a = bar->addAction(caption.isEmpty() ? hint : caption);
+    a->setObjectName(name);
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    return a;
+}
+
+} // namespace deployframe
+
+using namespace deployframe;
+
+TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FController(new TDeploymentController)
+{
+    resize(932, 680);
+    FToolBar = new QToolBar(this);
+    sbReconcile = makeAction(FToolBar, QStringLiteral("sbReconcile"), QStringLiteral("Reconcile"), QStringLiteral("Reconcile"));
+    sbAdd = makeAction(FToolBar, QStringLiteral("sbAdd"), QStringLiteral("Add Files"), QStringLiteral("Add Files"));
+    sbDelete = makeAction(FToolBar, QStringLiteral("sbDelete"), QStringLiteral("Delete Files"), QStringLiteral("Delete Selected Files"));
+    sbAddFeature = makeAction(FToolBar, QStringLiteral("sbAddFeature"), QStringLiteral("Add Feature Files"),
+                              QStringLiteral("Add Featured Files"));
+    sbDeploy = makeAction(FToolBar, QStringLiteral("sbDeploy"), QStringLiteral("Deploy"), QStringLiteral("Deploy"));
+    sbConnect = makeAction(FToolBar, QStringLiteral("sbConnect"), QStringLiteral("Connect"), QStringLiteral("Connect to Remote Machine"));
+    sbConnect->setCheckable(true);
+    sbResetDefault = makeAction(FToolBar, QStringLiteral("sbResetDefault"), QString(), QStringLiteral("Revert to Default"));
+    FToolBar->addSeparator();
+    sbCheckAll = makeAction(FToolBar, QStringLiteral("sbCheckAll"), QString(), QStringLiteral("Check All Items"));
+    sbUncheckAll = makeAction(FToolBar, QStringLiteral("sbUncheckAll"), QString(), QStringLiteral("Uncheck All Items"));
+    sbCheckSelection = makeAction(FToolBar, QStringLiteral("sbCheckSelection"), QString(), QStringLiteral("Check Selected Items"));
+    sbUncheckSelection = makeAction(FToolBar, QStringLiteral("sbUncheckSelection"), QString(), QStringLiteral("Uncheck Selected Items"));
+    FToolBar->addSeparator();
+    sbChangeRemotePath = makeAction(FToolBar, QStringLiteral("sbChangeRemotePath"), QString(),
+                                    QStringLiteral("Change Remote Path for Selected Items"));
+    sbChangeOverwrite = makeAction(FToolBar, QStringLiteral("sbChangeOverwrite"), QString(),
+                                   QStringLiteral("Change Overwrite value for selected items"));
+
+    FFiles = new QTreeWidget(this);
+    FFiles->setObjectName(QStringLiteral("vtFiles"));
+    FFiles->setRootIsDecorated(false);
+    FFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FFiles->setHeaderLabels(DeploymentColumnCaptions());
+    const int widths[] = {150, 150, 100, 80, 100, 150, 150, 128, 120};
+    for (int c = 0; c < colCount; ++c) FFiles->setColumnWidth(c, widths[c]);
+    FFiles->header()->setSectionsClickable(true);
+    FFiles->header()->setSortIndicatorShown(true);
+
+    auto* bottom = new QWidget(this);
+    bottom->setFixedHeight(41);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FToolBar);
+    layout->addWidget(FFiles);
+    layout->addWidget(bottom);
+
+    TDeploymentController& c = *FController;
+    c.OnRowsChanged = [this] { fill(); };
+    c.OnConnectChanged = [this] { sbConnect->setChecked(FController->ConnectDown()); };
+    connect(sbReconcile, &QAction::triggered, this, [&c] { c.Reconcile(); });
+    connect(sbAdd, &QAction::triggered, this, [&c] { c.AddFiles(); });
+    connect(sbDelete, &QAction::triggered, this, [this] { FController->DeleteFiles(SelectedFiles()); });
+    connect(sbAddFeature, &QAction::triggered, this, [&c] { c.AddFeaturedFiles(); });
+    connect(sbDeploy, &QAction::triggered, this, [&c] { c.Deploy(); });
+    connect(sbConnect, &QAction::triggered, this, [this](bool down) {
+        FController->SetConnectDown(down);
+        sbConnect->setChecked(FController->ConnectDown());
+    });
+    connect(sbResetDefault, &QAction::triggered, this, [&c] { c.ResetDefault(); });
+    connect(sbCheckAll, &QAction::triggered, this, [&c] { c.SetChecked(true, {}, true); });
+    connect(sbUncheckAll, &QAction::triggered, this, [&c] { c.SetChecked(false, {}, true); });
+    connect(sbCheckSelection, &QAction::triggered, this, [this] { FController->SetChecked(true, SelectedFiles(), false); });
+    connect(sbUncheckSelection, &QAction::triggered, this, [this] { FController->SetChecked(false, SelectedFiles(), false); });
+    connect(sbChangeRemotePath, &QAction::triggered, this, [this] { FController->ChangeRemotePath(SelectedFiles()); });
+    connect(sbChangeOverwrite, &QAction::triggered, this, [this] { FController->ChangeOverwrite(SelectedFiles()); });
+    connect(FFiles->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        FController->HeaderClicked(column);
+        FFiles->header()->setSortIndicator(column, FController->SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
+    connect(FFiles, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (FFilling || column != 0) return;
+        const int row = FFiles->indexOfTopLevelItem(item);
+        if (row < 0 || row >= FController->Rows().size()) return;
+        const auto f = FController->Rows()[row];
+        FController->CheckBoxClicked(f);
+        FFilling = true;
+        item->setCheckState(0, FController->IsChecked(f) ? Qt::Checked : Qt::Unchecked);
+        FFilling = false;
+        UpdateActions();
+    });
+    connect(FFiles, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+    UpdateActions();
+}
+
+TDeploymentFrame::~TDeploymentFrame()
+{
+    FController->OnRowsChanged = nullptr;
+    FController->OnConnectChanged = nullptr;
+}
+
+void TDeploymentFrame::InitializeData(const IPtr<IOTAProject>& Project)
+{
+    FController->InitializeData(Project);
+    fill();
+}
+
+TDeploymentFiles TDeploymentFrame::SelectedFiles() const
+{
+    TDeploymentFiles r;
+    const auto& rows = FController->Rows();
+    for (int i = 0; i < FFiles->topLevelItemCount(); ++i)
+        if (FFiles->topLevelItem(i)->isSelected() && i < rows.size()) r.append(rows[i]);
+    return r;
+}
+
+void TDeploymentFrame::fill()
+{
+    FFilling = true;
+    const TDeploymentFiles selected = SelectedFiles();
+    FFiles->clear();
+    const TDeploymentViewModel& m = FController->Model();
+    const QColor grey = palette().color(QPalette::Disabled, QPalette::ButtonText);
+    for (const auto& f : FController->Rows()) {
+        auto* item = new QTreeWidgetItem(FFiles);
+        for (int c = 0; c < colCount; ++c) item->setText(c, m.CellText(f, c));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, FController->IsChecked(f) ? Qt::Checked : Qt::Unchecked);
+        if (m.IsGreyed(f))
+            for (int c = 0; c < colCount; ++c) item->setForeground(c, grey);
+        item->setSelected(selected.contains(f));
+    }
+    FFilling = false;
+    UpdateActions();
+}
+
+void TDeploymentFrame::UpdateActions()
+{
+    const TDeploymentFiles selected = SelectedFiles();
+    sbDelete->setEnabled(TDeploymentController::CanDelete(selected));
+    sbCheckSelection->setEnabled(!selected.isEmpty());
+    sbUncheckSelection->setEnabled(!selected.isEmpty());
+    sbChangeRemotePath->setEnabled(!selected.isEmpty());
+    sbChangeOverwrite->setEnabled(!selected.isEmpty());
+    sbDeploy->setEnabled(FController->DeployEnabled());
+    sbConnect->setEnabled(FController->ConnectEnabled());
+    sbConnect->setChecked(FController->ConnectDown());
+}

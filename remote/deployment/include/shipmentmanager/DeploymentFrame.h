@@ -1,0 +1,50 @@
+// The deployment view as a widget: its tool bar of commands and the file
+// list with nine columns, check boxes, grey rows for missing local files
+// and header sort, all over a TDeploymentController, which holds the
+// state and does the work.
+#pragma once
+
+#include "shipmentmanager/DeploymentController.h"
+#include "shipmentmanager/Export.h"
+
+#include <QWidget>
+
+class QAction;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class SHIPMENTMANAGER_EXPORT TDeploymentFrame : public QWidget {
+public:
+    explicit TDeploymentFrame(QWidget* parent = nullptr);
+    ~TDeploymentFrame() override;
+
+    void InitializeData(const IPtr<IOTAProject>& Project);
+    TDeploymentController& Controller() { return *FController; }
+    QTreeWidget* vtFiles() const { return FFiles; }
+    // The selected rows' files.
+    TDeploymentFiles SelectedFiles() const;
+    // Enables the actions by their rules.
+    void UpdateActions();
+
+    QAction* sbReconcile;
+    QAction* sbAdd;
+    QAction* sbDelete;
+    QAction* sbAddFeature;
+    QAction* sbDeploy;
+    QAction* sbConnect;
+    QAction* sbResetDefault;
+    QAction* sbCheckAll;
+    QAction* sbUncheckAll;
+    QAction* sbCheckSelection;
+    QAction* sbUncheckSelection;
+    QAction* sbChangeRemotePath;
+    QAction* sbChangeOverwrite;
+
+private:
+    void fill();
+    std::unique_ptr<TDeploymentController> FController;
+    QToolBar* FToolBar;
+    QTreeWidget* FFiles;
+    bool FFilling = false;
+};
