@@ -1,8 +1,15 @@
 // The deployment view's widget (see shipmentmanager/DeploymentFrame.h).
 #include "shipmentmanager/DeploymentFrame.h"
 
+#include "shipmentmanager/DeployDialogs.h"
+
+#include "hostcontrols/HistoryComboBox.h"
+
 #include <QAction>
+#include <QComboBox>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
+#include <QMetaObject>
 #include <QPalette>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -22,6 +29,54 @@ QAction* makeAction(QToolBar* bar, const QString& name, const QString& caption, 
 } // namespace deployframe
 
 using namespace deployframe;
+
+// The in-place editors of the four editable columns: the remote path over
+// the history list "hlDeploymentMgrRemotePath", the remote name with one
+// empty item, the overwrite flag as "Always" or "Never".  The Platforms
+// column opens Select Platforms instead.
+class TDeploymentEditors : public QStyledItemDelegate {
+public:
+    explicit TDeploymentEditors(TDeploymentFrame* frame) : QStyledItemDelegate(frame), FFrame(frame) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        switch (index.column()) {
+        case colRemotePath: {
+            auto* box = new THistoryComboBox(parent);
+            box->setEditable(true);
+            box->SetHistoryList(QStringLiteral("hlDeploymentMgrRemotePath"));
+            return box;
+        }
+        case colRemoteName: {
+            auto* box = new QComboBox(parent);
+            box->setEditable(true);
+            box->addItem(QString());
+            return box;
+        }
+        case colOverwrite: {
+            auto* box = new QComboBox(parent);
+            box->addItems({sDeployAlways, sDeployNever});
+            return box;
+        }
+        default:
+            return nullptr;
+        }
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) box->setCurrentText(index.data().toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        auto* box = qobject_cast<QComboBox*>(editor);
+        const auto& rows = FFrame->Controller().Rows();
+        if (!box || index.row() >= rows.size()) return;
+        if (auto* history = dynamic_cast<THistoryComboBox*>(box)) history->UpdateHistory();
+        FFrame->ApplyCellText(rows[index.row()], index.column(), box->currentText());
+    }
+
+private:
+    TDeploymentFrame* FFrame;
+};
 
 TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FController(new TDeploymentController)
 {
@@ -57,6 +112,8 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
     for (int c = 0; c < colCount; ++c) FFiles->setColumnWidth(c, widths[c]);
     FFiles->header()->setSectionsClickable(true);
     FFiles->header()->setSortIndicatorShown(true);
+    FFiles->setItemDelegate(new TDeploymentEditors(this));
+    FFiles->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 
     auto* bottom = new QWidget(this);
     bottom->setFixedHeight(41);
@@ -67,7 +124,14 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
     layout->addWidget(bottom);
 
     TDeploymentController& c = *FController;
-    c.OnRowsChanged = [this] { fill(); };
+    // A refill asked while an editor commits its text waits for the event
+    // loop: the rows must outlive the editor's own call.
+    c.OnRowsChanged = [this] {
+        if (FInEdit)
+            QMetaObject::invokeMethod(this, [this] { fill(); }, Qt::QueuedConnection);
+        else
+            fill();
+    };
     c.OnConnectChanged = [this] { sbConnect->setChecked(FController->ConnectDown()); };
     connect(sbReconcile, &QAction::triggered, this, [&c] { c.Reconcile(); });
     connect(sbAdd, &QAction::triggered, this, [&c] { c.AddFiles(); });
@@ -99,6 +163,10 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
         item->setCheckState(0, FController->IsChecked(f) ? Qt::Checked : Qt::Unchecked);
         FFilling = false;
         UpdateActions();
+    });
+    connect(FFiles, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
+        const int row = FFiles->indexOfTopLevelItem(item);
+        if (column == colPlatforms && row >= 0 && row < FController->Rows().size()) EditPlatforms(FController->Rows()[row]);
     });
     connect(FFiles, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     UpdateActions();
@@ -143,6 +211,23 @@ void TDeploymentFrame::fill()
     }
     FFilling = false;
     UpdateActions();
+}
+
+void TDeploymentFrame::ApplyCellText(const IPtr<IProjectDeploymentFile>& File, int Column, const QString& Text)
+{
+    FInEdit = true;
+    FController->ApplyEdit(File, Column, Text);
+    FInEdit = false;
+}
+
+bool TDeploymentFrame::EditPlatforms(const IPtr<IProjectDeploymentFile>& File)
+{
+    FController->BeginUpdateNotifier();
+    const bool ok = SelectPlatform(FController->Model().Project(), File);
+    FController->EndUpdateNotifier();
+    // The cell is modified: the cache entry and the project follow.
+    if (ok) FController->ApplyEdit(File, colPlatforms, QString());
+    return ok;
 }
 
 void TDeploymentFrame::UpdateActions()

@@ -9,6 +9,9 @@
 #include "loom/Dialogs.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -79,6 +82,49 @@ TEST_F(DeploymentFrameTest, CheckBoxesSortAndActionRules)
     EXPECT_EQ(column(colLocalName), (QStringList{"a.txt", "b.txt"}));
     emit tree->header()->sectionClicked(colLocalName);
     EXPECT_EQ(column(colLocalName), (QStringList{"b.txt", "a.txt"}));
+}
+
+TEST_F(DeploymentFrameTest, InPlaceEditorsAndThePlatformsButton)
+{
+    QTreeWidget* tree = frame.vtFiles();
+    QAbstractItemDelegate* editors = tree->itemDelegate();
+    const auto b = frame.Controller().Rows()[0];
+    auto edit = [&](int c, const QString& text) {
+        const QModelIndex index = tree->model()->index(0, c);
+        std::unique_ptr<QWidget> editor(editors->createEditor(tree->viewport(), QStyleOptionViewItem(), index));
+        auto* box = qobject_cast<QComboBox*>(editor.get());
+        EXPECT_TRUE(box) << c;
+        if (!box) return QStringList();
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+        box->setCurrentText(text);
+        editors->setModelData(editor.get(), tree->model(), index);
+        QCoreApplication::processEvents();
+        return items;
+    };
+    EXPECT_EQ(edit(colOverwrite, QStringLiteral("Never")), (QStringList{"Always", "Never"}));
+    EXPECT_FALSE(b->GetOverwrite(QStringLiteral("Linux64")));
+    EXPECT_EQ(column(colOverwrite).value(0), "Never");
+    EXPECT_EQ(edit(colRemoteName, QStringLiteral("c.bin")), QStringList{""});
+    EXPECT_EQ(b->GetRemoteName(QStringLiteral("Linux64")), "c.bin");
+    edit(colRemotePath, QStringLiteral("data\\"));
+    EXPECT_EQ(b->GetRemoteDir(QStringLiteral("Linux64")), "data\\");
+    // The path went into the history list the next editor offers.
+    EXPECT_TRUE(edit(colRemotePath, QStringLiteral("data\\")).contains("data\\"));
+    EXPECT_FALSE(editors->createEditor(tree->viewport(), QStyleOptionViewItem(), tree->model()->index(0, colLocalName)));
+
+    // The Platforms button: Select Platforms, then the cell shows the change.
+    Supports<IOTAProjectPlatforms>(p.project)->SetSupported(QStringLiteral("Android"), true);
+    kx::DialogAnswer answer;
+    answer.onForm = [](QWidget* form) {
+        auto* list = form->findChild<QListWidget*>(QStringLiteral("cbPlatforms"));
+        list->findItems(QStringLiteral("Android"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+    };
+    answer.press = {QStringLiteral("BtnOK")};
+    kx::DialogScript::push(answer);
+    EXPECT_TRUE(frame.EditPlatforms(b));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column(colPlatforms).value(0), "[Linux64,Android]");
 }
 
 } // namespace

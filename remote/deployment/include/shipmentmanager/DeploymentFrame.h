@@ -24,6 +24,10 @@ public:
     QTreeWidget* vtFiles() const { return FFiles; }
     // The selected rows' files.
     TDeploymentFiles SelectedFiles() const;
+    // A new text of an editable cell, as its editor commits it.
+    void ApplyCellText(const IPtr<IProjectDeploymentFile>& File, int Column, const QString& Text);
+    // The Platforms cell's button: Select Platforms for the file; true on OK.
+    bool EditPlatforms(const IPtr<IProjectDeploymentFile>& File);
     // Enables the actions by their rules.
     void UpdateActions();
 
@@ -47,4 +51,5 @@ private:
     QToolBar* FToolBar;
     QTreeWidget* FFiles;
     bool FFilling = false;
+    bool FInEdit = false;
 };
