@@ -169,10 +169,14 @@ void PasUnitParser::SkipToSemicolon()
 
 void PasUnitParser::SkipBalancedEnd()
 {
-    // Just past an opening word: to and past the "end" that closes it.
+    // Just past a record's (or a type body's) opening word: to and past
+    // the "end" that closes it.  Declarations only: a variant "case" has no
+    // "end" of its own.
     int depth = 1;
     while (!AtEnd()) {
-        if (Is(u"begin") || Is(u"try") || Is(u"case") || Is(u"asm") || Is(u"record")) ++depth;
+        const bool typeBody = (Is(u"class") || Is(u"interface") || Is(u"object") || Is(u"dispinterface"))
+            && FAt > 0 && FToks[FAt - 1].Kind == '=' && !IsChar(';', 1) && !Is(u"of", 1);
+        if (Is(u"record") || typeBody) ++depth;
         else if (Is(u"end") && --depth == 0) {
             Step();
             return;
@@ -325,6 +329,7 @@ void PasUnitParser::ParseDirectives(TPasRoutine& R)
         if (found && Is(u"public") && !(IsChar(';', 1) || FScanner.IsKeyword(Tok(1), u"name"))) found = false;
         if (!found) return;
         R.Directives.append(Text().toLower());
+        if (Is(u"inline") && IsChar('(', 1)) R.InlineCode = true;
         Step();
         while (!AtEnd() && !IsChar(';') && !IsSectionWord()) Step();
         if (IsChar(';')) Step();
@@ -387,7 +392,8 @@ TPasRoutine PasUnitParser::ParseRoutineHeader(bool ClassMember, TPasVisibility V
 
 void PasUnitParser::ParseRoutineBody(TPasRoutine& R, int Depth)
 {
-    if (R.Directives.contains(QStringLiteral("forward")) || R.Directives.contains(QStringLiteral("external"))) return;
+    if (R.InlineCode || R.Directives.contains(QStringLiteral("forward")) || R.Directives.contains(QStringLiteral("external")))
+        return;
     while (!AtEnd()) {
         if (Is(u"begin") || Is(u"asm")) {
             R.HasBody = true;
@@ -698,7 +704,9 @@ TPasUnit PasUnitParser::Parse()
                 else if (Is(u"end")) --depth;
                 Step();
             }
-        } else if (Is(u"begin") && FUnit.Kind != TPasModuleKind::Unit) {
+        } else if (Is(u"begin")) {
+            // A program's main block, or a unit's initialization.
+            if (FUnit.Kind == TPasModuleKind::Unit) FUnit.InitializationStart = Here();
             ParseBlock(FUnit.MainBlock);
             FUnit.EndPos = {FUnit.MainBlock.End.Line, FUnit.MainBlock.End.Column - 3, FUnit.MainBlock.End.Offset - 3};
             if (IsChar('.')) break;

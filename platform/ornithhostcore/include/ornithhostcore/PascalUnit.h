@@ -64,6 +64,7 @@ struct TPasRoutine {
     QList<TPasParam> Params;
     QStringList Directives;      // lower case: "virtual", "overload", "forward", ...
     bool HasBody = false;
+    bool InlineCode = false;     // an old-style "inline(...)" machine-code body instead
     TPasSpan Body;               // "begin"/"asm" to its "end"
     bool BodyUnterminated = false;
     QList<TPasRoutine> Nested;   // routines declared inside this one
