@@ -192,3 +192,21 @@ TEST(PascalUnitTest, CutAnywhereAndDeepNestingEnd)
     EXPECT_TRUE(b.Routines[0].BodyUnterminated);
     EXPECT_EQ(b.UnclosedBlocks, 1);
 }
+
+TEST(PascalUnitTest, MegabyteLinesAndBinaryTextEnd)
+{
+    // One line of four megabytes: a routine whose parameter list is long.
+    QString line = QStringLiteral("unit L; interface procedure P(");
+    for (int i = 0; i < 200000; ++i) line += QStringLiteral("A%1: Integer; ").arg(i);
+    line += QStringLiteral("Z: Integer); implementation end.");
+    const TPasUnit l = ParsePascalUnit(line);
+    ASSERT_EQ(l.Routines.size(), 1);
+    EXPECT_EQ(l.Routines[0].Params.size(), 200001);
+    EXPECT_EQ(l.Routines[0].ParamsSpan.End.Line, 1);
+    EXPECT_EQ(l.Routines[0].ParamsSpan.End.Offset, line.indexOf(u"); implementation") + 1);
+    // Text that is not Pascal: any characters, unclosed comments and literals.
+    QString binary;
+    for (int i = 0; i < 200000; ++i) binary.append(QChar(char16_t((i * 40503u + 17) % 65536)));
+    const TPasUnit b = ParsePascalUnit(binary);
+    EXPECT_EQ(b.Kind, TPasModuleKind::Unknown);
+}
