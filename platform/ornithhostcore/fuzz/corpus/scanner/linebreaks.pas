@@ -1,0 +1,4 @@
+begin
+x := 1;y
+{$IFDEF A}(*$I x.inc*)
+ end.

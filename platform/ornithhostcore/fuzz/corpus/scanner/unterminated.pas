@@ -1,0 +1,3 @@
+{ never closed
+ 'and a string
+(* too

@@ -1,0 +1,34 @@
+// An edit queue over a source text: inserts and deletes given at offsets of
+// the original text, applied together so earlier edits do not move later
+// ones.  The source updaters of the language services build on it.
+#pragma once
+
+#include "ornithhostcore/Export.h"
+
+#include <QList>
+#include <QString>
+
+class ORNITHHOSTCORE_EXPORT TPasEditQueue {
+public:
+    // Offsets and counts are in characters of the original text.
+    void Insert(qsizetype Offset, const QString& Text);
+    void Delete(qsizetype Offset, qsizetype Count);
+    void Replace(qsizetype Offset, qsizetype Count, const QString& Text);
+    bool IsEmpty() const { return FEdits.isEmpty(); }
+    void Clear() { FEdits.clear(); }
+
+    // Applies every edit to Source.  Refused (false, Source unchanged, the
+    // reason in Error) when an edit lies outside the text or two deletes
+    // overlap, or an insert falls inside a deleted range.  Inserts at one
+    // offset keep the order they were queued in.
+    bool Apply(QString& Source, QString* Error = nullptr) const;
+
+private:
+    struct Edit {
+        qsizetype Offset;
+        qsizetype Count;  // characters deleted
+        QString Text;     // inserted
+        int Order;
+    };
+    QList<Edit> FEdits;
+};

@@ -1,0 +1,50 @@
+// The edit queue of the language services (see PascalEditQueue.h).
+#include "ornithhostcore/PascalEditQueue.h"
+
+#include <algorithm>
+
+void TPasEditQueue::Insert(qsizetype Offset, const QString& Text)
+{
+    FEdits.append({Offset, 0, Text, int(FEdits.size())});
+}
+
+void TPasEditQueue::Delete(qsizetype Offset, qsizetype Count)
+{
+    FEdits.append({Offset, Count, QString(), int(FEdits.size())});
+}
+
+void TPasEditQueue::Replace(qsizetype Offset, qsizetype Count, const QString& Text)
+{
+    FEdits.append({Offset, Count, Text, int(FEdits.size())});
+}
+
+bool TPasEditQueue::Apply(QString& Source, QString* Error) const
+{
+    QList<Edit> edits = FEdits;
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.Offset != b.Offset ? a.Offset < b.Offset : a.Order < b.Order;
+    });
+    auto fail = [&](const QString& Why) {
+        if (Error) *Error = Why;
+        return false;
+    };
+    qsizetype deletedTo = 0; // the end of the last deleted range
+    for (const Edit& e : edits) {
+        if (e.Offset < 0 || e.Count < 0 || e.Offset > Source.size() || e.Count > Source.size() - e.Offset)
+            return fail(QStringLiteral("An edit at %1 lies outside the text").arg(e.Offset));
+        if (e.Offset < deletedTo)
+            return fail(QStringLiteral("The edit at %1 overlaps a deleted range").arg(e.Offset));
+        deletedTo = std::max(deletedTo, e.Offset + e.Count);
+    }
+    QString out;
+    out.reserve(Source.size());
+    qsizetype at = 0;
+    for (const Edit& e : edits) {
+        out.append(QStringView(Source).mid(at, e.Offset - at));
+        out.append(e.Text);
+        at = e.Offset + e.Count;
+    }
+    out.append(QStringView(Source).mid(at));
+    Source = out;
+    return true;
+}

@@ -1,0 +1,33 @@
+// The Free Pascal sources as a parse corpus for the language-service tests:
+// the folder (from KX_FPC_SOURCE) and a walk over its Pascal files.
+#pragma once
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+
+inline QString pascalCorpusRoot()
+{
+    const QString root = qEnvironmentVariable("KX_FPC_SOURCE");
+    return QDir(root).exists() ? root : QString();
+}
+
+// Calls Visit with each ".pp", ".pas" and ".inc" file's path and text (read
+// as UTF-8) under the corpus folder, in a stable order; returns the count.
+inline int forEachPascalFile(const std::function<void(const QString&, const QString&)>& Visit)
+{
+    QStringList files;
+    QDirIterator it(pascalCorpusRoot(), {QStringLiteral("*.pp"), QStringLiteral("*.pas"), QStringLiteral("*.inc")},
+        QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files.append(it.next());
+    files.sort();
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        Visit(path, QString::fromUtf8(f.readAll()));
+    }
+    return int(files.size());
+}
