@@ -117,6 +117,7 @@ TEST(PolyxFormNotes, OldTextFormCarriesTheFiveFields)
 
 TEST(PolyxFormNotes, XliffKeepsTheFields)
 {
+    ASSERT_EQ(Initialize(), nullptr); // the package's units and the language table
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Unit1.ofn"));
