@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -308,6 +309,61 @@ TEST(PolyxFormStream, BadInput)
     } catch (const EReadError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Form nesting too deep"));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PolyxFormStreamRootProps, GetAndSetAgreeWithTheFormText)
+{
+    const QByteArray form = "object Form1: TForm1\r\n"
+                            "  Caption = 'Hello'\r\n"
+                            "  Width = 300\r\n"
+                            "  Color = clRed\r\n"
+                            "  Ratio = 1.5\r\n"
+                            "  Visible = False\r\n"
+                            "  Items = (\r\n"
+                            "    1\r\n"
+                            "    'two')\r\n"
+                            "  Glyph = {0A}\r\n"
+                            "end\r\n";
+    TPolyxFormStream fs(1033);
+    fs.LoadFromBytes(form);
+    EXPECT_EQ(fs.GetRootProp(QStringLiteral("caption")), QVariant(QStringLiteral("Hello")));
+    EXPECT_EQ(fs.GetRootProp(QStringLiteral("Width")), QVariant(300));
+    EXPECT_EQ(fs.GetRootProp(QStringLiteral("Color")), QVariant(QStringLiteral("clRed")));
+    EXPECT_EQ(fs.GetRootProp(QStringLiteral("Ratio")), QVariant(1.5));
+    EXPECT_EQ(fs.GetRootProp(QStringLiteral("Visible")), QVariant(false));
+    EXPECT_EQ(fs.GetRootProp(QStringLiteral("Items")), QVariant(QVariantList{1, QStringLiteral("two")}));
+    EXPECT_FALSE(fs.GetRootProp(QStringLiteral("Height")).isValid());
+    EXPECT_THROW(fs.GetRootProp(QStringLiteral("Glyph")), EReadError);
+
+    // Replaced values and a new one come first among the root's properties.
+    fs.SetRootProp(QStringLiteral("Caption"), QStringLiteral("Gr\u00FC\u00DFe"));
+    fs.SetRootProp(QStringLiteral("Height"), 70000);
+    fs.SetRootProp(QStringLiteral("Scale"), 2.25);
+    fs.SetRootProp(QStringLiteral("Ptr"), QVariant());
+    EXPECT_THROW(fs.SetRootProp(QStringLiteral("Bad"), QVariant::fromValue(QSize(1, 2))), EFilerError);
+    const QByteArray expected = "object Form1: TForm1\r\n"
+                                "  Ptr = nil\r\n"
+                                "  Scale = 2.25\r\n"
+                                "  Height = 70000\r\n"
+                                "  Caption = 'Gr'#252#223'e'\r\n"
+                                "  Width = 300\r\n"
+                                "  Color = clRed\r\n"
+                                "  Ratio = 1.5\r\n"
+                                "  Visible = False\r\n"
+                                "  Items = (\r\n"
+                                "    1\r\n"
+                                "    'two')\r\n"
+                                "  Glyph = {0A}\r\n"
+                                "end\r\n";
+    EXPECT_EQ(fs.SaveToBytes(fsBinary), ObjectTextToBinary(expected));
+    EXPECT_EQ(fs.GetRootProp(QStringLiteral("Scale")), QVariant(2.25));
+    TPolyxFormStream back(1033);
+    back.LoadFromBytes(fs.SaveToBytes(fsResource));
+    EXPECT_EQ(back.GetRootProp(QStringLiteral("Caption")), QVariant(QStringLiteral("Gr\u00FC\u00DFe")));
 }
 
 } // namespace

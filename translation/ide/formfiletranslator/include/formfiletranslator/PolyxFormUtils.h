@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 
@@ -75,11 +76,20 @@ public:
     bool RootPropExists(const QString& propName);
     // Cuts the property out of the root component when it is there.
     void RemoveRootProp(const QString& propName);
+    // A root property's value: a null QVariant when the root lacks it; an
+    // identifier as a string; lists as QVariantList.  EReadError for a
+    // value no variant holds (binary data, sets, collections).
+    QVariant GetRootProp(const QString& propName);
+    // Replaces the property, or adds it first among the root's properties:
+    // integers, floats, booleans, strings, date-times, lists of these, and
+    // an invalid QVariant (nil).
+    void SetRootProp(const QString& propName, const QVariant& value);
 
 private:
     void readRootNames();
     qsizetype rootPropertiesPos() const;
     void setDataSize();
+    void insertRootProperties(const QByteArray& properties);
 
     QString formClassName_;
     QString formObjectName_;
