@@ -224,6 +224,27 @@ TEST(PolyxFormStream, ValueKinds)
     }
 }
 
+TEST(PolyxFormStream, LaterValueCodesAreDecoded)
+{
+    // Code 22 (unsigned 64-bit) and 21 (a UTF-16 string), which form text
+    // cannot spell; the walk stays in step and reads the next property.
+    QByteArray bin("TPF0\x02TF\x01" "F", 9);
+    bin += QByteArray("\x01" "A\x16", 3) + QByteArray(8, '\xFF');
+    bin += QByteArray("\x01" "B\x15\x02\x00\x00\x00h\x00i\x00", 11);
+    bin += QByteArray("\x01" "C\x02\x07", 4);
+    bin += QByteArray(2, '\0');
+    TPolyxFormStream fs(1033);
+    fs.LoadFromBytes(bin);
+    TPolyxFormDataList list;
+    fs.GetData(list);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Data(0)->OrigText, QStringLiteral("18446744073709551615"));
+    EXPECT_EQ(list.Data(1)->OrigText, QStringLiteral("'hi'"));
+    EXPECT_EQ(list.Strings(2), QStringLiteral("O:F.C"));
+    EXPECT_EQ(list.Data(2)->OrigText, QStringLiteral("7"));
+    EXPECT_TRUE(fs.RootPropExists(QStringLiteral("C")));
+}
+
 TEST(PolyxFormStream, RootProperties)
 {
     TPolyxFormStream fs(1033);
