@@ -18,8 +18,7 @@ std::int32_t formCodePageOf(std::uint32_t lcid)
 
 TPolyxFormNotesItem::TPolyxFormNotesItem(std::int32_t origCodePage, std::int32_t xlatCodePage)
     : TPolyxNotesItem(origCodePage, xlatCodePage)
-{
-}
+{ }
 
 TPolyxFormNotesItem::~TPolyxFormNotesItem() = default;
 
@@ -68,7 +67,8 @@ void TPolyxFormNotesItem::Assign(const IPtr<IPolyxNotesItem>& source)
 
 IPtr<IPolyxNotesItem> NewPolyxFormNotesItem(std::int32_t origCodePage, std::int32_t xlatCodePage)
 {
-    return IPtr<IPolyxNotesItem>(static_cast<IPolyxFormNotesItem*>(new TPolyxFormNotesItem(origCodePage, xlatCodePage)));
+    return IPtr<IPolyxNotesItem>(
+        static_cast<IPolyxFormNotesItem*>(new TPolyxFormNotesItem(origCodePage, xlatCodePage)));
 }
 
 IPtr<IPolyxNotesItem> TPolyxFormNotesFile::CreateNotesItem()

@@ -21,7 +21,8 @@ double extendedBytesToDouble(const QByteArray& raw)
 {
     quint64 mantissa = 0;
     std::memcpy(&mantissa, raw.constData(), 8);
-    const quint16 se = static_cast<quint16>(static_cast<unsigned char>(raw[8]) | (static_cast<unsigned char>(raw[9]) << 8));
+    const quint16 se =
+        static_cast<quint16>(static_cast<unsigned char>(raw[8]) | (static_cast<unsigned char>(raw[9]) << 8));
     const int exponent = se & 0x7FFF;
     double v;
     if (exponent == 0x7FFF)
@@ -57,8 +58,7 @@ QByteArray doubleToExtendedBytes(double d)
     return out;
 }
 
-template <class T>
-void putFixed(QByteArray& out, T v)
+template<class T> void putFixed(QByteArray& out, T v)
 {
     char b[sizeof(T)];
     std::memcpy(b, &v, sizeof(T));
@@ -163,7 +163,8 @@ void writeVariant(QByteArray& out, const QVariant& v, int depth)
             out += static_cast<char>(vaNull);
             return;
         }
-        throw EFilerError(QStringLiteral("Invalid variant type for a form property: %1").arg(QString::fromLatin1(v.typeName())));
+        throw EFilerError(
+            QStringLiteral("Invalid variant type for a form property: %1").arg(QString::fromLatin1(v.typeName())));
     }
 }
 
@@ -228,7 +229,8 @@ void TPolyxFormStream::SetRootProp(const QString& propName, const QVariant& valu
 {
     if (content_.isEmpty()) throw EFilerError(QStringLiteral("No form is loaded"));
     const QByteArray name = propName.toUtf8();
-    if (name.isEmpty() || name.size() > 255) throw EFilerError(QStringLiteral("Invalid property name: %1").arg(propName));
+    if (name.isEmpty() || name.size() > 255)
+        throw EFilerError(QStringLiteral("Invalid property name: %1").arg(propName));
     QByteArray property;
     property += static_cast<char>(name.size());
     property += name;

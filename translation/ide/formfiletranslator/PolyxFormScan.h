@@ -18,7 +18,7 @@ namespace polyxform {
 
 class FormScan {
 public:
-    explicit FormScan(const QByteArray& data, qsizetype pos = 0) : d_(data), pos_(pos) {}
+    explicit FormScan(const QByteArray& data, qsizetype pos = 0) : d_(data), pos_(pos) { }
 
     qsizetype pos() const { return pos_; }
     void need(qint64 n) const
@@ -35,8 +35,7 @@ public:
         need(1);
         return static_cast<std::uint8_t>(d_[pos_++]);
     }
-    template <class T>
-    T fixed()
+    template<class T> T fixed()
     {
         need(sizeof(T));
         T v;
@@ -101,21 +100,33 @@ public:
         if (depth > kMaxObjectNesting) scanError("Form nesting too deep");
         const std::uint8_t t = byte() & 0x7F;
         switch (t) {
-        case vaNull: case vaFalse: case vaTrue: case vaNil: break;
+        case vaNull:
+        case vaFalse:
+        case vaTrue:
+        case vaNil: break;
         case vaList:
             while (peek() != vaNull) skipValue(depth + 1);
             byte();
             break;
         case vaInt8: skip(1); break;
         case vaInt16: skip(2); break;
-        case vaInt32: case vaSingle: skip(4); break;
-        case vaInt64: case vaCurrency: case vaDate: case vaQWord: skip(8); break;
+        case vaInt32:
+        case vaSingle: skip(4); break;
+        case vaInt64:
+        case vaCurrency:
+        case vaDate:
+        case vaQWord: skip(8); break;
         case vaExtended: skip(10); break;
-        case vaString: case vaIdent: skip(byte()); break;
-        case vaLString: case vaBinary: case vaUTF8String: skip(length32()); break;
-        case vaWString: case vaUString: skip(static_cast<qint64>(length32()) * 2); break;
+        case vaString:
+        case vaIdent: skip(byte()); break;
+        case vaLString:
+        case vaBinary:
+        case vaUTF8String: skip(length32()); break;
+        case vaWString:
+        case vaUString: skip(static_cast<qint64>(length32()) * 2); break;
         case vaSet:
-            while (!shortStr().isEmpty()) {}
+            while (!shortStr().isEmpty()) {
+            }
             break;
         case vaCollection:
             while (peek() != vaNull) {

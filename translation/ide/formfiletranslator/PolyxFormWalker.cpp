@@ -46,7 +46,8 @@ double extendedToDouble(const QByteArray& raw)
 {
     quint64 mantissa = 0;
     std::memcpy(&mantissa, raw.constData(), 8);
-    const quint16 se = static_cast<quint16>(static_cast<unsigned char>(raw[8]) | (static_cast<unsigned char>(raw[9]) << 8));
+    const quint16 se =
+        static_cast<quint16>(static_cast<unsigned char>(raw[8]) | (static_cast<unsigned char>(raw[9]) << 8));
     const bool negative = (se & 0x8000) != 0;
     const int exponent = se & 0x7FFF;
     double v;
@@ -61,7 +62,7 @@ double extendedToDouble(const QByteArray& raw)
 
 class FormWalker {
 public:
-    FormWalker(const QByteArray& data, qsizetype pos, TPolyxStringObjectList& list) : r_(data, pos), list_(list) {}
+    FormWalker(const QByteArray& data, qsizetype pos, TPolyxStringObjectList& list) : r_(data, pos), list_(list) { }
 
     void run()
     {
@@ -104,7 +105,9 @@ private:
         QString className = QString::fromUtf8(r_.shortStr());
         QString name = QString::fromUtf8(r_.shortStr());
         if (flags & ffChildPos) className += QStringLiteral(" [%1]").arg(childPos);
-        const QChar kind = (flags & ffInherited) ? QLatin1Char('I') : (flags & ffInline) ? QLatin1Char('L') : QLatin1Char('O');
+        const QChar kind = (flags & ffInherited) ? QLatin1Char('I')
+                           : (flags & ffInline)  ? QLatin1Char('L')
+                                                 : QLatin1Char('O');
         class_ = className;
         if (name.isEmpty()) name = QStringLiteral("[%1]").arg(index) + className;
         const QString segment = kind + QLatin1Char(':') + name;
@@ -133,7 +136,10 @@ private:
         const std::uint8_t type = r_.byte() & 0x7F;
         switch (type) {
         case vaNull: v.text = QStringLiteral("Null"); break;
-        case vaList: convertList(itemName, depth); v.container = true; break;
+        case vaList:
+            convertList(itemName, depth);
+            v.container = true;
+            break;
         case vaInt8: v.text = QString::number(r_.fixed<std::int8_t>()); break;
         case vaInt16: v.text = QString::number(r_.fixed<std::int16_t>()); break;
         case vaInt32: v.text = QString::number(r_.fixed<std::int32_t>()); break;
@@ -172,7 +178,10 @@ private:
             v.text = QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
             break;
         }
-        case vaCollection: convertCollection(itemName, depth); v.container = true; break;
+        case vaCollection:
+            convertCollection(itemName, depth);
+            v.container = true;
+            break;
         default: scanError(QStringLiteral("Invalid property type from streamed property: %1").arg(type));
         }
         return v;

@@ -43,8 +43,8 @@ QStringList itemLines(TPolyxFormStream& fs)
     QStringList r;
     for (int i = 0; i < list.Count(); ++i) {
         const TPolyxFormDataString* d = list.Data(i);
-        r << list.Strings(i) + QLatin1Char('=') + d->OrigText + QLatin1Char('|') + d->ObjClass + QLatin1Char('|') +
-                 d->Open + QLatin1Char('|') + d->Close;
+        r << list.Strings(i) + QLatin1Char('=') + d->OrigText + QLatin1Char('|') + d->ObjClass + QLatin1Char('|')
+                 + d->Open + QLatin1Char('|') + d->Close;
     }
     return r;
 }
@@ -120,9 +120,9 @@ TEST(FormStreamPeer, GeneratedFormsAgreeWithFpc)
     QTemporaryDir forms;
     ASSERT_TRUE(forms.isValid());
     QString error;
-    ASSERT_TRUE(runTool(QStringLiteral("/usr/bin/python3"),
-                        {qEnvironmentVariable("KX_FORMGEN"), forms.path(), QString::number(count), QStringLiteral("23")},
-                        &error))
+    ASSERT_TRUE(runTool(
+        QStringLiteral("/usr/bin/python3"),
+        {qEnvironmentVariable("KX_FORMGEN"), forms.path(), QString::number(count), QStringLiteral("23")}, &error))
         << error.toStdString();
     int compared = 0;
     compareWithFpc(forms.path(), &compared);

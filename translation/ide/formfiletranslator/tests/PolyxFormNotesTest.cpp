@@ -16,7 +16,7 @@ namespace {
 
 class StubFormType : public TInterfacedObject, public IPolyxFormType {
 public:
-    StubFormType(QString formExt, QString notesExt) : formExt_(std::move(formExt)), notesExt_(std::move(notesExt)) {}
+    StubFormType(QString formExt, QString notesExt) : formExt_(std::move(formExt)), notesExt_(std::move(notesExt)) { }
     KX_INTERFACES(IPolyxFormType)
     IPtr<IPolyxDesignerForm> CreateDesignerForm(bool) override { return {}; }
     QString GetFormExt() override { return formExt_; }
@@ -25,7 +25,8 @@ public:
     HResult GetTypeInfoCount(int*) override { return E_NOTIMPL; }
     HResult GetTypeInfo(int, std::uint32_t, void**) override { return E_NOTIMPL; }
     HResult GetIDsOfNames(const TGUID&, const QStringList&, std::uint32_t, std::int32_t*) override { return E_NOTIMPL; }
-    HResult Invoke(std::int32_t, const TGUID&, std::uint32_t, std::uint16_t, void*, void*, void*, std::uint32_t*) override
+    HResult Invoke(std::int32_t, const TGUID&, std::uint32_t, std::uint16_t, void*, void*, void*,
+                   std::uint32_t*) override
     {
         return E_NOTIMPL;
     }
@@ -86,7 +87,8 @@ TEST(PolyxFormNotes, OldTextFormCarriesTheFiveFields)
     form->SetOpen(QStringLiteral("<item"));
     form->SetClose(QStringLiteral("end>"));
     const QByteArray text = item->GetText(1252, 1252, true);
-    EXPECT_TRUE(text.endsWith("\x04Order:7\x04Type:C:TListView\x04Localize:1\x04Open:<item\x04" "Close:end>\x04"))
+    EXPECT_TRUE(text.endsWith("\x04Order:7\x04Type:C:TListView\x04Localize:1\x04Open:<item\x04"
+                              "Close:end>\x04"))
         << text.toStdString();
     EXPECT_FALSE(text.contains("\x04\x04Order:"));
 

@@ -213,9 +213,9 @@ TEST(PolyxFormStream, ValueKinds)
                             "end\r\n";
     const std::vector<Item> items = itemsOf(form);
     const std::pair<const char*, const char*> expected[] = {
-        {"O:F.A", "-128"}, {"O:F.B", "100000"}, {"O:F.C", "10000000000"}, {"O:F.D", "2.5s"},
-        {"O:F.E", "12.5c"}, {"O:F.G", "45000.25d"}, {"O:F.H", "nil"},   {"O:F.I", "Null"},
-        {"O:F.J", "''"},   {"O:F.K", "[]"},         {"O:F.L", ""},
+        {"O:F.A", "-128"},      {"O:F.B", "100000"}, {"O:F.C", "10000000000"}, {"O:F.D", "2.5s"}, {"O:F.E", "12.5c"},
+        {"O:F.G", "45000.25d"}, {"O:F.H", "nil"},    {"O:F.I", "Null"},        {"O:F.J", "''"},   {"O:F.K", "[]"},
+        {"O:F.L", ""},
     };
     ASSERT_EQ(items.size(), std::size(expected));
     for (size_t i = 0; i < items.size(); ++i) {
@@ -228,10 +228,19 @@ TEST(PolyxFormStream, LaterValueCodesAreDecoded)
 {
     // Code 22 (unsigned 64-bit) and 21 (a UTF-16 string), which form text
     // cannot spell; the walk stays in step and reads the next property.
-    QByteArray bin("TPF0\x02TF\x01" "F", 9);
-    bin += QByteArray("\x01" "A\x16", 3) + QByteArray(8, '\xFF');
-    bin += QByteArray("\x01" "B\x15\x02\x00\x00\x00h\x00i\x00", 11);
-    bin += QByteArray("\x01" "C\x02\x07", 4);
+    QByteArray bin("TPF0\x02TF\x01"
+                   "F",
+                   9);
+    bin += QByteArray("\x01"
+                      "A\x16",
+                      3)
+           + QByteArray(8, '\xFF');
+    bin += QByteArray("\x01"
+                      "B\x15\x02\x00\x00\x00h\x00i\x00",
+                      11);
+    bin += QByteArray("\x01"
+                      "C\x02\x07",
+                      4);
     bin += QByteArray(2, '\0');
     TPolyxFormStream fs(1033);
     fs.LoadFromBytes(bin);
@@ -296,7 +305,10 @@ TEST(PolyxFormStream, BadInput)
 
     // A value code the format does not know stops the walk with a read error.
     QByteArray bin = ObjectTextToBinary("object F: TF\r\n  A = 1\r\nend\r\n");
-    const qsizetype at = bin.indexOf(QByteArray("\x01" "A", 2)) + 2; // the value code of A
+    const qsizetype at = bin.indexOf(QByteArray("\x01"
+                                                "A",
+                                                2))
+                         + 2; // the value code of A
     ASSERT_EQ(bin[at], char(vaInt8));
     bin[at] = char(40);
     fs.LoadFromBytes(bin);

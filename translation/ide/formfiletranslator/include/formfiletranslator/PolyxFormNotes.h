@@ -30,7 +30,10 @@ public:
     void SetClose(const QString& value) override { FClose = value; }
 
     // The base item's operations, reached through either interface.
-    void AddPrev(const QString& prevOrig, const QString& prevXlat, const QString& tagName) override { TPolyxNotesItem::AddPrev(prevOrig, prevXlat, tagName); }
+    void AddPrev(const QString& prevOrig, const QString& prevXlat, const QString& tagName) override
+    {
+        TPolyxNotesItem::AddPrev(prevOrig, prevXlat, tagName);
+    }
     void DelPrev(int index) override { TPolyxNotesItem::DelPrev(index); }
     void MoveCurrentToHistory(const QString& tagName) override { TPolyxNotesItem::MoveCurrentToHistory(tagName); }
     QString GetID() override { return TPolyxNotesItem::GetID(); }
