@@ -6,6 +6,8 @@
 
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxGridFont.h"
+#include "translationkernel/PolyxGridValidate.h"
+#include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxWaitCursor.h"
 
 #include "hostcore/Settings.h"
@@ -461,4 +463,19 @@ void TPolyxGrid::AdjustRowHeight()
     }
     horizontalHeader()->setMinimumHeight(header);
     viewport()->update();
+}
+
+// ---- validation of one cell -------------------------------------------------------------
+
+bool ValidateGridEntry(TPolyxGridModel* grid, int origCol, int currCol, int row, bool checkFormat, bool checkEscapes,
+                       QChar quoteChar)
+{
+    if (!grid) return true;
+    const QString orig = grid->GetCells(origCol, row);
+    const QString before = grid->GetCells(currCol, row);
+    QString curr = before;
+    const bool autoQuote = PolyxINTOptionProps ? PolyxINTOptionProps->AutomaticQuoteStrings.Value() : true;
+    const bool ok = ValidateEntry(orig, curr, checkFormat, checkEscapes, quoteChar, autoQuote);
+    if (curr != before) grid->SetCells(currCol, row, curr);
+    return ok;
 }

@@ -5,6 +5,7 @@
 #include "translationkernel/PolyxGrid.h"
 
 #include "hostcore/Settings.h"
+#include "loom/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ protected:
     void build(const QStringList& originals)
     {
         texts_ = originals;
+        xlat_ = originals;
         grid_ = std::make_unique<TPolyxGrid>();
         auto* defs = grid_->Model()->ColDefList();
         defs->Add("index", "#", "", stInteger, {}, 0, sdNone, etNone, SyncNull, LCIDDefault);
@@ -36,7 +38,11 @@ protected:
         grid_->Model()->OnGetCellValue = [this](int col, int row, QString& v) {
             if (row == 0) v = grid_->ColDefs()->GetColDef(col)->GetCaption();
             else if (col == 0) v = QString::number(grid_->Model()->GetDisplayIndex(row));
-            else if (grid_->Model()->GetMgrIndex(row) >= 0) v = texts_[grid_->Model()->GetMgrIndex(row)];
+            else if (grid_->Model()->GetMgrIndex(row) >= 0)
+                v = (col == 2 ? xlat_ : texts_)[grid_->Model()->GetMgrIndex(row)];
+        };
+        grid_->Model()->OnSetCellValue = [this](int col, int row, const QString& v) {
+            if (col == 2 && grid_->Model()->GetMgrIndex(row) >= 0) xlat_[grid_->Model()->GetMgrIndex(row)] = v;
         };
         grid_->Model()->OnCompareCellValues = [this](int, int r1, int r2, int& result) {
             result = QString::compare(texts_[grid_->Model()->GetMgrIndex(r1)], texts_[grid_->Model()->GetMgrIndex(r2)]);
@@ -80,6 +86,7 @@ protected:
     }
 
     QStringList texts_;
+    QStringList xlat_;
     std::unique_ptr<TPolyxGrid> grid_;
 };
 
@@ -289,4 +296,17 @@ TEST_F(GridTest, AnInvalidCellCannotBeLeft)
     valid = true;
     key(Qt::Key_Down);
     EXPECT_EQ(grid_->Row(), 3);
+}
+
+TEST_F(GridTest, ValidateGridEntryWritesTheCompletedTranslationBack)
+{
+    build({QStringLiteral("[Text]"), QStringLiteral("42")});
+    xlat_ = QStringList{QStringLiteral("Texte"), QStringLiteral("42.0")};
+    kx::DialogScript::clear();
+    EXPECT_TRUE(ValidateGridEntry(grid_->Model(), 1, 2, 1, true, true, QChar()));
+    EXPECT_EQ(xlat_[0], QStringLiteral("[Texte]"));
+    EXPECT_FALSE(ValidateGridEntry(grid_->Model(), 1, 2, 2, true, true, QChar()));
+    EXPECT_EQ(xlat_[1], QStringLiteral("42.0"));
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    kx::DialogScript::clear();
 }

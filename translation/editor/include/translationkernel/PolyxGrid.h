@@ -141,3 +141,9 @@ private:
     int FCurrentCol = -1;
     int FCurrentRow = -1;
 };
+
+// Runs ValidateEntry on the cells (origCol, row) and (currCol, row) with the
+// option "Automatically Quote Strings"; a translation the checks changed is
+// written back through the owner's events.
+TRANSLATIONKERNEL_EXPORT bool ValidateGridEntry(TPolyxGridModel* grid, int origCol, int currCol, int row,
+                                                bool checkFormat, bool checkEscapes, QChar quoteChar);
