@@ -14,6 +14,8 @@
 #include "loom/Fonts.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QFontMetrics>
 #include <QHeaderView>
 
@@ -30,10 +32,36 @@ QFont fontOf(const TFont* font, const QFont& fallback)
 
 using namespace polyxgridwidget;
 
+// The in-place text editor: takes the column's font and tells the grid it is open.
+class TPolyxGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TPolyxGridDelegate(TPolyxGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (const TBaseColDef* def = grid_->ColDefs()->GetColDef(index.column() + 1))
+            editor->setFont(fontOf(def->GetFont(), grid_->font()));
+        grid_->FEditor = editor;
+        return editor;
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (grid_->FEditor == editor) grid_->FEditor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+private:
+    TPolyxGrid* grid_;
+};
+
 TPolyxGrid::TPolyxGrid(QWidget* parent, std::unique_ptr<TBaseColDefs> colDefs)
     : QTableView(parent), FModel(new TPolyxGridModel(this, std::move(colDefs)))
 {
     setModel(FModel);
+    setItemDelegate(new TPolyxGridDelegate(this));
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(100);
+    connect(&FTimer, &QTimer::timeout, this, [this] { timerFired(); });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -88,13 +116,75 @@ void TPolyxGrid::setCurrentCell(int col, int row)
     FSettingCell = false;
 }
 
+bool TPolyxGrid::ValidateCell(int col, int row)
+{
+    const TBaseColDef* def = ColDefs()->GetColDef(col);
+    const TValidateEvent validate = def ? def->GetValidate() : TValidateEvent();
+    return !validate || validate(FModel, col, row);
+}
+
 bool TPolyxGrid::IsCurrCellOk()
 {
     const int c = Col(), r = Row();
-    if (c < 1 || r < 1) return true;
+    if (c < 1 || r < 1 || GetCells(c, r) == OldValue) return true;
+    TurnOffEditors(false); // the owner validates the stored text
+    return ValidateCell(c, r);
+}
+
+QString TPolyxGrid::GetCells(int col, int row) const
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(FEditor.data()); edit && col == Col() && row == Row()) return edit->text();
+    return FModel->GetCells(col, row);
+}
+
+void TPolyxGrid::SetCells(int col, int row, const QString& value)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(FEditor.data()); edit && col == Col() && row == Row())
+        edit->setText(value);
+    FModel->SetCells(col, row, value);
+}
+
+// ---- editing --------------------------------------------------------------------------
+
+void TPolyxGrid::UpdateEditorMode(int col, int row, bool enterEditMode)
+{
+    TurnOffEditors(false);
+    if (UnfilteredRowCount() == 0 || !HasData || !GetShowRow(row) || InMultipleLineEditor) return;
+    const TBaseColDef* def = ColDefs()->GetColDef(col);
+    const TEditType type = def ? def->GetEditType() : etNone;
+    FTimerTag = type == etEditor ? (enterEditMode ? 1 : -1) : type == etComboBox ? (enterEditMode ? 2 : -2) : 0;
+    FTimer.setInterval(10);
+    if (FTimerTag != 0 && GetShowCol(col)) FTimer.start();
+}
+
+void TPolyxGrid::timerFired()
+{
+    FTimer.stop();
+    if (InMultipleLineEditor) return;
+    const int c = Col(), r = Row();
     const TBaseColDef* def = ColDefs()->GetColDef(c);
-    const TValidateEvent validate = def ? def->GetValidate() : TValidateEvent();
-    return !validate || validate(FModel, c, r);
+    if ((FTimerTag == 1 || FTimerTag == -1) && def && def->GetEditType() == etEditor && r >= 1) {
+        setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+        if (FTimerTag == 1) {
+            edit(currentIndex());
+            if (auto* line = qobject_cast<QLineEdit*>(FEditor.data())) line->selectAll();
+        }
+    }
+    FPrevTimerTag = FTimerTag;
+    FTimerTag = 0;
+}
+
+void TPolyxGrid::TurnOffEditors(bool force)
+{
+    FTimer.stop();
+    FTimerTag = 0;
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (QWidget* editor = FEditor) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        FEditor = nullptr;
+    }
+    if (force) viewport()->update();
 }
 
 bool TPolyxGrid::CellSelect(int col, int row)
@@ -113,6 +203,9 @@ void TPolyxGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
         if (OnCellValueChangedEvent && GetCells(pc, pr) != OldValue) OnCellValueChangedEvent(pc, pr);
     }
     OldValue = current.isValid() ? GetCells(current.column() + 1, current.row() + 1) : QString();
+    if (!current.isValid() || FSorting) return;
+    if (IsRangeSelectOn() || FSkipValidation) TurnOffEditors(!IsRangeSelectOn());
+    else UpdateEditorMode(current.column() + 1, current.row() + 1, true);
 }
 
 QModelIndex TPolyxGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
@@ -343,6 +436,7 @@ void TPolyxGrid::SortCol(int col, TSortDirection forceSortDirection)
         viewport()->update();
         return;
     }
+    TurnOffEditors(true);
     const int col0 = Col();
     int row = Row();
     TWaitCursor wait(false);
@@ -358,6 +452,7 @@ void TPolyxGrid::SortCol(int col, TSortDirection forceSortDirection)
         if (row >= 1) setCurrentCell(col0, row);
         FSorting = false;
         OldValue = GetCells(Col(), Row());
+        TurnOnEditors(true);
     };
     try {
         TBaseColDef* def = ColDefs()->GetColDef(col);

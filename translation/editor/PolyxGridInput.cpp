@@ -301,5 +301,10 @@ void TPolyxGrid::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !InEditMode()) {
+        TurnOnEditors(true);
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }

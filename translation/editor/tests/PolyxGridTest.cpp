@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QUuid>
 
 #include "tests/KernelTestSupport.h"
@@ -89,6 +91,15 @@ protected:
     QStringList xlat_;
     std::unique_ptr<TPolyxGrid> grid_;
 };
+
+// Lets the edit-mode timer fire; gives up after two seconds.
+bool waitForEditor(TPolyxGrid* grid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!grid->InEditMode() && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return grid->InEditMode();
+}
 
 QStringList items(int n)
 {
@@ -287,6 +298,9 @@ TEST_F(GridTest, AnInvalidCellCannotBeLeft)
     bool valid = false;
     grid_->ColDefs()->GetColDef(2)->SetValidate([&](TPolyxGridModel*, int, int) { return valid; });
     ASSERT_TRUE(grid_->CellSelect(2, 2));
+    EXPECT_TRUE(grid_->CellSelect(2, 3)); // unchanged text is not validated
+    ASSERT_TRUE(grid_->CellSelect(2, 2));
+    xlat_[1] = QStringLiteral("changed");
     EXPECT_FALSE(grid_->CellSelect(2, 3));
     key(Qt::Key_Down);
     EXPECT_EQ(grid_->Row(), 2);
@@ -309,4 +323,45 @@ TEST_F(GridTest, ValidateGridEntryWritesTheCompletedTranslationBack)
     EXPECT_EQ(xlat_[1], QStringLiteral("42.0"));
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
     kx::DialogScript::clear();
+}
+
+TEST_F(GridTest, TheEditorOpensAfterTheTimerWithItsTextSelectedAndASortStoresIt)
+{
+    build({QStringLiteral("delta"), QStringLiteral("alpha"), QStringLiteral("charlie")});
+    ASSERT_TRUE(grid_->CellSelect(1, 1));
+    EXPECT_EQ(grid_->TimerTag(), 0); // the original column is not edited
+    ASSERT_TRUE(grid_->CellSelect(2, 1));
+    EXPECT_EQ(grid_->TimerTag(), 1);
+    EXPECT_EQ(grid_->EditTimer().interval(), 10);
+    ASSERT_TRUE(waitForEditor(grid_.get()));
+    auto* edit = qobject_cast<QLineEdit*>(grid_->InplaceEditor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("delta"));
+    EXPECT_EQ(grid_->PrevTimerTag(), 1);
+    edit->setText(QStringLiteral("Delta neu"));
+    EXPECT_EQ(grid_->GetCells(2, 1), QStringLiteral("Delta neu"));
+    grid_->SortCol(1); // with the editor open
+    EXPECT_EQ(xlat_[0], QStringLiteral("Delta neu"));
+    EXPECT_EQ(grid_->GetCells(1, grid_->Row()), QStringLiteral("delta"));
+    EXPECT_EQ(grid_->Row(), 3);
+    // Esc leaves the editor; Enter arms it again.
+    ASSERT_TRUE(waitForEditor(grid_.get()));
+    grid_->TurnOffEditors(true);
+    EXPECT_FALSE(grid_->InEditMode());
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitForEditor(grid_.get()));
+}
+
+TEST_F(GridTest, RowsRemovedUnderTheCursorAndAMissingFontLeaveItConsistent)
+{
+    build(items(5));
+    ASSERT_TRUE(grid_->CellSelect(2, 5));
+    grid_->SetRowCount(3);
+    EXPECT_LT(grid_->Row(), 3);
+    EXPECT_EQ(grid_->GetCells(1, 2), QStringLiteral("item 01"));
+    grid_->SetXlatLCID(0x7fff1234); // a language without a font
+    EXPECT_GT(grid_->Model()->DefaultRowHeight(), 0);
+    grid_->ClearGrid();
+    EXPECT_EQ(grid_->RowCount(), 2);
+    EXPECT_EQ(grid_->GetCells(1, 1), QString());
 }

@@ -10,7 +10,9 @@
 #include "translationkernel/PolyxGridModel.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QTableView>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -37,8 +39,9 @@ public:
     int ColCount() const { return FModel->ColCount(); }
     void SetRowCount(int count) { FModel->SetRowCount(count); }
     void SetColCount(int count);
-    QString GetCells(int col, int row) const { return FModel->GetCells(col, row); }
-    void SetCells(int col, int row, const QString& value) { FModel->SetCells(col, row, value); }
+    // The open text editor's text for its own cell, else the owner's.
+    QString GetCells(int col, int row) const;
+    void SetCells(int col, int row, const QString& value);
     int Col() const;
     int Row() const;
     int GridLineWidth() const { return 1; }
@@ -49,6 +52,22 @@ public:
     // The current cell passes its column's validation handler.
     bool IsCurrCellOk();
     QString OldValue;
+
+    // ---- editing ----
+    // The 10 ms timer opens the editor of the current cell after the cursor
+    // stopped; every move re-arms it.
+    void UpdateEditorMode(int col, int row, bool enterEditMode);
+    void TurnOnEditors(bool enterEditMode) { UpdateEditorMode(Col(), Row(), enterEditMode); }
+    // Stores and closes an open editor.
+    void TurnOffEditors(bool force);
+    bool InEditMode() const { return FEditor != nullptr; }
+    QWidget* InplaceEditor() const { return FEditor; }
+    bool ValidateCell(int col, int row);
+    const QTimer& EditTimer() const { return FTimer; }
+    int TimerTag() const { return FTimerTag; }
+    int PrevTimerTag() const { return FPrevTimerTag; }
+    bool HasData = true;
+    bool InMultipleLineEditor = false;
 
     // ---- rows ----
     bool GetShowRow(int row) const { return FModel->GetShowRow(row); }
@@ -123,6 +142,8 @@ private:
     void setCurrentCell(int col, int row);
     void reportCellChange();
     void moveRowsBy(int delta);
+    void timerFired();
+    friend class TPolyxGridDelegate;
 
     TPolyxGridModel* FModel;
     std::vector<int> FHiddenWidths; // the width a hidden column had, by grid column
@@ -138,6 +159,10 @@ private:
     int FMouseDownCol = -1;
     int FMouseDownRow = -1;
     QPoint FPoint{-1, -1};
+    QTimer FTimer;
+    int FTimerTag = 0;
+    int FPrevTimerTag = 0;
+    QPointer<QWidget> FEditor;
     int FCurrentCol = -1;
     int FCurrentRow = -1;
 };
