@@ -38,8 +38,11 @@ bool TPolyxGrid::eventFilter(QObject* watched, QEvent* event)
     const bool header = watched == horizontalHeader()->viewport();
     const bool index = watched == verticalHeader()->viewport();
     if (!header && !index) return QTableView::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return type == QEvent::MouseButtonDblClick && index;
     auto* e = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         return header ? headerPress(e) : indexColumnPress(e);
     case QEvent::MouseMove:
@@ -67,8 +70,6 @@ bool TPolyxGrid::eventFilter(QObject* watched, QEvent* event)
         FMouseDownRow = -1;
         FPoint = QPoint(-1, -1);
         return true;
-    case QEvent::MouseButtonDblClick:
-        return index;
     default:
         return false;
     }
