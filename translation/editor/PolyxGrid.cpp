@@ -32,6 +32,11 @@ QFont fontOf(const TFont* font, const QFont& fallback)
 
 using namespace polyxgridwidget;
 
+// Paints one data cell (PolyxGridDraw.cpp).
+void PolyxPaintGridCell(TPolyxGrid* grid, QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index);
+void PolyxInstallGridHeaders(TPolyxGrid* grid);
+
 // The in-place text editor: takes the column's font and tells the grid it is open.
 class TPolyxGridDelegate : public QStyledItemDelegate {
 public:
@@ -43,6 +48,10 @@ public:
             editor->setFont(fontOf(def->GetFont(), grid_->font()));
         grid_->FEditor = editor;
         return editor;
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        PolyxPaintGridCell(grid_, painter, option, index);
     }
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override
     {
@@ -59,6 +68,7 @@ TPolyxGrid::TPolyxGrid(QWidget* parent, std::unique_ptr<TBaseColDefs> colDefs)
 {
     setModel(FModel);
     setItemDelegate(new TPolyxGridDelegate(this));
+    PolyxInstallGridHeaders(this);
     FTimer.setSingleShot(true);
     FTimer.setInterval(100);
     connect(&FTimer, &QTimer::timeout, this, [this] { timerFired(); });

@@ -6,6 +6,8 @@
 
 #include "hostcore/Settings.h"
 #include "loom/Dialogs.h"
+#include "loom/Fonts.h"
+#include "translationkernel/PolyxGridColor.h"
 
 #include <gtest/gtest.h>
 
@@ -364,4 +366,67 @@ TEST_F(GridTest, RowsRemovedUnderTheCursorAndAMissingFontLeaveItConsistent)
     grid_->ClearGrid();
     EXPECT_EQ(grid_->RowCount(), 2);
     EXPECT_EQ(grid_->GetCells(1, 1), QString());
+}
+
+namespace {
+
+// Colours on or off for one test.
+class ColorsSwitch {
+public:
+    explicit ColorsSwitch(bool on) : saved_(PolyxColorSchemes && PolyxColorSchemes->UseColors)
+    {
+        if (PolyxColorSchemes) PolyxColorSchemes->UseColors = on;
+    }
+    ~ColorsSwitch()
+    {
+        if (PolyxColorSchemes) PolyxColorSchemes->UseColors = saved_;
+    }
+
+private:
+    bool saved_;
+};
+
+} // namespace
+
+TEST_F(GridTest, NonEditColumnsArePaintedGrayWithoutColoursAndInTheSchemeWithThem)
+{
+    ASSERT_NE(PolyxColorSchemes, nullptr);
+    build(items(4));
+    ASSERT_TRUE(grid_->CellSelect(2, 4));
+    const QPoint inOrig(grid_->columnViewportPosition(0) + 60, grid_->rowViewportPosition(0) + 8);
+    {
+        ColorsSwitch off(false);
+        EXPECT_EQ(grid_->CellColors(1, 1).first, QColor(128, 128, 128));
+        grid_->viewport()->update();
+        const QImage shot = grid_->viewport()->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(inOrig)), QColor(128, 128, 128));
+        EXPECT_FALSE(grid_->StatusMarkerColor(1).isValid());
+    }
+    {
+        ColorsSwitch on(true);
+        const QColor nonEdit = ColorToQColor(PolyxSchemeColor(iclNon_EditBackgroundColor));
+        EXPECT_EQ(grid_->CellColors(1, 1).first, nonEdit);
+        EXPECT_EQ(grid_->CellColors(2, 1).first, ColorToQColor(PolyxSchemeColor(iclEditBackgroundColor)));
+        EXPECT_EQ(grid_->CellColors(2, 4).first, ColorToQColor(PolyxSchemeColor(iclSelectionBackground)));
+        grid_->viewport()->update();
+        const QImage shot = grid_->viewport()->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(inOrig)), nonEdit);
+    }
+}
+
+TEST_F(GridTest, TheStatusMarkerTakesTheColourOfTheStatusOnlyWithColoursOn)
+{
+    ASSERT_NE(PolyxColorSchemes, nullptr);
+    build({QStringLiteral("Untranslated"), QStringLiteral("auto translated"), QStringLiteral("Hold")});
+    grid_->StatusCol = 1;
+    ColorsSwitch on(true);
+    EXPECT_EQ(grid_->StatusMarkerColor(1), ColorToQColor(PolyxSchemeColor(iclUntranslatedItemColor)));
+    EXPECT_EQ(grid_->StatusMarkerColor(2), ColorToQColor(PolyxSchemeColor(iclAuto_TranslatedItemColor)));
+    EXPECT_EQ(grid_->StatusMarkerColor(3), ColorToQColor(PolyxSchemeColor(iclUnusedItemColor)));
+    grid_->SetShowRow(3, false);
+    EXPECT_FALSE(grid_->StatusMarkerColor(3).isValid());
+    // A range selection highlights its rows instead of the current cell.
+    clickIndex(2);
+    EXPECT_TRUE(grid_->IsHighlighted(1, 2));
+    EXPECT_FALSE(grid_->IsHighlighted(1, 1));
 }

@@ -9,6 +9,7 @@
 #include "translationkernel/Export.h"
 #include "translationkernel/PolyxGridModel.h"
 
+#include <QColor>
 #include <QPoint>
 #include <QPointer>
 #include <QTableView>
@@ -68,6 +69,19 @@ public:
     int PrevTimerTag() const { return FPrevTimerTag; }
     bool HasData = true;
     bool InMultipleLineEditor = false;
+
+    // ---- drawing ----
+    // The grid column that shows the status; -1 when none.
+    int StatusCol = -1;
+    // Brush and font colours of a data cell by the colour schemes (or the
+    // system colours with colours off): the highlight, the edit or the
+    // non-edit colours.
+    std::pair<QColor, QColor> CellColors(int col, int row) const;
+    // The status marker colour of a data row; invalid when no marker is drawn.
+    QColor StatusMarkerColor(int row) const;
+    // The cell counts as highlighted: the current cell without a range
+    // selection, or a row of the range selection.
+    bool IsHighlighted(int col, int row) const;
 
     // ---- rows ----
     bool GetShowRow(int row) const { return FModel->GetShowRow(row); }
