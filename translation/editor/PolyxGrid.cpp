@@ -14,6 +14,7 @@
 #include "loom/Fonts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QFontMetrics>
@@ -69,6 +70,13 @@ TPolyxGrid::TPolyxGrid(QWidget* parent, std::unique_ptr<TBaseColDefs> colDefs)
     setModel(FModel);
     setItemDelegate(new TPolyxGridDelegate(this));
     PolyxInstallGridHeaders(this);
+    FCombo = new QComboBox(viewport());
+    FCombo->setObjectName(QStringLiteral("InplaceComboBox"));
+    FCombo->hide();
+    FCombo->installEventFilter(this);
+    connect(FCombo, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
+        if (OnInplaceComboBoxCloseUp) OnInplaceComboBoxCloseUp();
+    });
     FTimer.setSingleShot(true);
     FTimer.setInterval(100);
     connect(&FTimer, &QTimer::timeout, this, [this] { timerFired(); });
@@ -180,8 +188,47 @@ void TPolyxGrid::timerFired()
             if (auto* line = qobject_cast<QLineEdit*>(FEditor.data())) line->selectAll();
         }
     }
+    if ((FTimerTag == 2 || FTimerTag == -2) && def && def->GetEditType() == etComboBox && r >= 1 && FTimerTag == 2) {
+        bool canShow = true;
+        if (FCombo->isHidden() && OnInplaceComboBoxShowing) OnInplaceComboBoxShowing(canShow);
+        if (canShow) placeComboBox();
+    }
     FPrevTimerTag = FTimerTag;
     FTimerTag = 0;
+}
+
+bool TPolyxGrid::InEditMode() const
+{
+    return FEditor != nullptr || FCombo->isVisible();
+}
+
+void TPolyxGrid::placeComboBox()
+{
+    if (FCombo->isVisible() || FFiltering > 0) return;
+    const QRect cell = visualRect(currentIndex());
+    if (cell.isEmpty()) return;
+    FCombo->setGeometry(cell.left(), cell.top(), cell.width() + 2 * GridLineWidth(),
+                        std::max(cell.height() + 2 * GridLineWidth(), FCombo->minimumSizeHint().height()));
+    if (const TBaseColDef* def = ColDefs()->GetColDef(Col()))
+        FCombo->setFont(fontOf(def->GetFont(), font()));
+    FCombo->show();
+    FCombo->raise();
+    if (hasFocus()) FCombo->setFocus();
+}
+
+void TPolyxGrid::comboExit()
+{
+    if (!FCombo->isVisible()) return;
+    const int col = Col(), row = Row();
+    const bool chosen = FCombo->currentIndex() >= 0;
+    const QString text = FCombo->currentText();
+    // The focus comes straight back: through the focus chain it would move
+    // the current cell on as Tab does.
+    if (FCombo->hasFocus()) setFocus();
+    FCombo->hide();
+    if (chosen && col >= 1 && row >= 1) SetCells(col, row, text);
+    viewport()->update();
+    if (!hasFocus()) setFocus();
 }
 
 void TPolyxGrid::TurnOffEditors(bool force)
@@ -189,6 +236,7 @@ void TPolyxGrid::TurnOffEditors(bool force)
     FTimer.stop();
     FTimerTag = 0;
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    comboExit();
     if (QWidget* editor = FEditor) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);

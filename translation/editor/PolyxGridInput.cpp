@@ -3,6 +3,7 @@
 #include "translationkernel/PolyxGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,6 +35,11 @@ using namespace polyxgridinput;
 
 bool TPolyxGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FCombo) {
+        if (event->type() == QEvent::KeyPress) return comboKey(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusOut && !FCombo->view()->isVisible()) comboExit();
+        return false;
+    }
     if (inForward) return false;
     const bool header = watched == horizontalHeader()->viewport();
     const bool index = watched == verticalHeader()->viewport();
@@ -211,6 +217,23 @@ void TPolyxGrid::CancelMove(bool cancelMode)
 
 // ---- keys -----------------------------------------------------------------------------
 
+// Keys of the drop-down list that belong to the grid while it is closed.
+bool TPolyxGrid::comboKey(QKeyEvent* e)
+{
+    if (FCombo->view()->isVisible() || (e->modifiers() & Qt::AltModifier)) return false;
+    switch (e->key()) {
+    case Qt::Key_Tab: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape: case Qt::Key_PageUp:
+    case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home: case Qt::Key_Left: case Qt::Key_Up:
+    case Qt::Key_Right: case Qt::Key_Down:
+        FKeyForwarded = true;
+        keyPressEvent(e);
+        FKeyForwarded = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TPolyxGrid::moveRowsBy(int delta)
 {
     int row = Row();
@@ -299,6 +322,16 @@ void TPolyxGrid::keyPressEvent(QKeyEvent* event)
     if (!shift && !ctrl) ClearRangeSelection(false);
     if (key == Qt::Key_Escape && FMoving) {
         CancelMove(true);
+        event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FKeyForwarded) {
+        TurnOffEditors(true); // the list stores its entry
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Down && mods == Qt::AltModifier && FCombo->isVisible()) {
+        FCombo->showPopup();
         event->accept();
         return;
     }

@@ -430,3 +430,37 @@ TEST_F(GridTest, TheStatusMarkerTakesTheColourOfTheStatusOnlyWithColoursOn)
     EXPECT_TRUE(grid_->IsHighlighted(1, 2));
     EXPECT_FALSE(grid_->IsHighlighted(1, 1));
 }
+
+TEST_F(GridTest, TheDropDownListOpensAfterTheTimerAndEnterStoresItsEntry)
+{
+    build(items(3));
+    grid_->ColDefs()->GetColDef(2)->SetEditType(etComboBox);
+    bool allow = false;
+    grid_->OnInplaceComboBoxShowing = [&](bool& canShow) {
+        canShow = allow;
+        grid_->InplaceComboBox()->clear();
+        grid_->InplaceComboBox()->addItems({QStringLiteral("Translated"), QStringLiteral("Hold")});
+        grid_->InplaceComboBox()->setCurrentIndex(1);
+    };
+    auto waitList = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!grid_->InplaceComboBox()->isVisible() && clock.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return grid_->InplaceComboBox()->isVisible();
+    };
+    ASSERT_TRUE(grid_->CellSelect(2, 1));
+    EXPECT_EQ(grid_->TimerTag(), 2);
+    EXPECT_FALSE(waitList()); // vetoed
+    allow = true;
+    ASSERT_TRUE(grid_->CellSelect(2, 2));
+    ASSERT_TRUE(waitList());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(grid_->InplaceComboBox()->currentText(), QStringLiteral("Hold"));
+    EXPECT_EQ(grid_->Row(), 2);
+    EXPECT_EQ(grid_->Col(), 2);
+    QCoreApplication::sendEvent(grid_->InplaceComboBox(), &enter);
+    EXPECT_FALSE(grid_->InplaceComboBox()->isVisible());
+    EXPECT_EQ(xlat_[1], QStringLiteral("Hold"));
+    EXPECT_EQ(grid_->Row(), 2);
+}

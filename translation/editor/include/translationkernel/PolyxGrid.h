@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
+
 class TRANSLATIONKERNEL_EXPORT TPolyxGrid : public QTableView {
 public:
     using TFixedClickEvent = std::function<void(int index, Qt::KeyboardModifiers shift, int oldX, int oldY, int x, int y)>;
@@ -61,12 +63,17 @@ public:
     void TurnOnEditors(bool enterEditMode) { UpdateEditorMode(Col(), Row(), enterEditMode); }
     // Stores and closes an open editor.
     void TurnOffEditors(bool force);
-    bool InEditMode() const { return FEditor != nullptr; }
+    bool InEditMode() const;
     QWidget* InplaceEditor() const { return FEditor; }
     bool ValidateCell(int col, int row);
     const QTimer& EditTimer() const { return FTimer; }
     int TimerTag() const { return FTimerTag; }
     int PrevTimerTag() const { return FPrevTimerTag; }
+    // The in-place drop-down list of etComboBox columns; the owner fills it
+    // and chooses its entry in OnInplaceComboBoxShowing, which may veto it.
+    QComboBox* InplaceComboBox() const { return FCombo; }
+    std::function<void(bool& canShow)> OnInplaceComboBoxShowing;
+    std::function<void()> OnInplaceComboBoxCloseUp;
     bool HasData = true;
     bool InMultipleLineEditor = false;
 
@@ -157,6 +164,9 @@ private:
     void reportCellChange();
     void moveRowsBy(int delta);
     void timerFired();
+    void placeComboBox();
+    void comboExit();
+    bool comboKey(QKeyEvent* e);
     friend class TPolyxGridDelegate;
 
     TPolyxGridModel* FModel;
@@ -177,6 +187,8 @@ private:
     int FTimerTag = 0;
     int FPrevTimerTag = 0;
     QPointer<QWidget> FEditor;
+    QComboBox* FCombo = nullptr;
+    bool FKeyForwarded = false;
     int FCurrentCol = -1;
     int FCurrentRow = -1;
 };
