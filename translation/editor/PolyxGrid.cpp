@@ -1,0 +1,634 @@
+// The translation grid widget: fixed header row and index column as the
+// view's headers, hidden rows and columns, widths in the settings, sorting
+// with the current item kept, the range selection on the index column and
+// header dragging from 6 pixels on.
+#include "translationkernel/PolyxGrid.h"
+
+#include "translationkernel/PolyxCommon.h"
+#include "translationkernel/PolyxGridFont.h"
+#include "translationkernel/PolyxGridValidate.h"
+#include "translationkernel/PolyxINTOptionProp.h"
+#include "translationkernel/PolyxWaitCursor.h"
+
+#include "hostcore/Settings.h"
+#include "loom/Fonts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QFontMetrics>
+#include <QHeaderView>
+
+#include <algorithm>
+
+namespace polyxgridwidget {
+
+QFont fontOf(const TFont* font, const QFont& fallback)
+{
+    return font ? font->ToQFont() : fallback;
+}
+
+} // namespace polyxgridwidget
+
+using namespace polyxgridwidget;
+
+// Paints one data cell (PolyxGridDraw.cpp).
+void PolyxPaintGridCell(TPolyxGrid* grid, QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index);
+void PolyxInstallGridHeaders(TPolyxGrid* grid);
+
+// The in-place text editor: takes the column's font and tells the grid it is open.
+class TPolyxGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TPolyxGridDelegate(TPolyxGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (const TBaseColDef* def = grid_->ColDefs()->GetColDef(index.column() + 1))
+            editor->setFont(fontOf(def->GetFont(), grid_->font()));
+        grid_->FEditor = editor;
+        return editor;
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        PolyxPaintGridCell(grid_, painter, option, index);
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (grid_->FEditor == editor) grid_->FEditor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+private:
+    TPolyxGrid* grid_;
+};
+
+TPolyxGrid::TPolyxGrid(QWidget* parent, std::unique_ptr<TBaseColDefs> colDefs)
+    : QTableView(parent), FModel(new TPolyxGridModel(this, std::move(colDefs)))
+{
+    setModel(FModel);
+    setItemDelegate(new TPolyxGridDelegate(this));
+    PolyxInstallGridHeaders(this);
+    FCombo = new QComboBox(viewport());
+    FCombo->setObjectName(QStringLiteral("InplaceComboBox"));
+    FCombo->hide();
+    FCombo->installEventFilter(this);
+    connect(FCombo, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
+        if (OnInplaceComboBoxCloseUp) OnInplaceComboBoxCloseUp();
+    });
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(100);
+    connect(&FTimer, &QTimer::timeout, this, [this] { timerFired(); });
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    horizontalHeader()->setSectionsClickable(false);
+    verticalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setSectionsMovable(false);
+    verticalHeader()->setDefaultSectionSize(FModel->DefaultRowHeight());
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    verticalHeader()->viewport()->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int oldVisual, int newVisual) {
+        if (oldVisual == newVisual) return;
+        // The columns move for real (definitions and widths); the header's
+        // own visual order stays the identity.
+        horizontalHeader()->blockSignals(true);
+        horizontalHeader()->moveSection(newVisual, oldVisual);
+        horizontalHeader()->blockSignals(false);
+        ColumnMoved(oldVisual + 1, newVisual + 1);
+    });
+    if (PolyxGridFonts) PolyxGridFonts->AddFontChangeEvent(this, [this](TPolyxGridFonts*) { AdjustRowHeight(); });
+    ClearRangeSelection(true);
+}
+
+TPolyxGrid::~TPolyxGrid()
+{
+    if (PolyxGridFonts) PolyxGridFonts->RemoveFontChangeEvent(this);
+}
+
+void TPolyxGrid::SetColCount(int count)
+{
+    FModel->SetColCount(count);
+    FHiddenWidths.resize(std::max(count, 1), 0);
+}
+
+int TPolyxGrid::Col() const
+{
+    const QModelIndex c = currentIndex();
+    return c.isValid() ? c.column() + 1 : -1;
+}
+
+int TPolyxGrid::Row() const
+{
+    const QModelIndex c = currentIndex();
+    return c.isValid() ? c.row() + 1 : -1;
+}
+
+void TPolyxGrid::setCurrentCell(int col, int row)
+{
+    if (col < 1 || row < 1 || col >= ColCount() || row >= RowCount()) return;
+    FSettingCell = true;
+    selectionModel()->setCurrentIndex(FModel->index(row - 1, col - 1), QItemSelectionModel::ClearAndSelect);
+    FSettingCell = false;
+}
+
+bool TPolyxGrid::ValidateCell(int col, int row)
+{
+    const TBaseColDef* def = ColDefs()->GetColDef(col);
+    const TValidateEvent validate = def ? def->GetValidate() : TValidateEvent();
+    return !validate || validate(FModel, col, row);
+}
+
+bool TPolyxGrid::IsCurrCellOk()
+{
+    const int c = Col(), r = Row();
+    if (c < 1 || r < 1 || GetCells(c, r) == OldValue) return true;
+    TurnOffEditors(false); // the owner validates the stored text
+    return ValidateCell(c, r);
+}
+
+QString TPolyxGrid::GetCells(int col, int row) const
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(FEditor.data()); edit && col == Col() && row == Row()) return edit->text();
+    return FModel->GetCells(col, row);
+}
+
+void TPolyxGrid::SetCells(int col, int row, const QString& value)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(FEditor.data()); edit && col == Col() && row == Row())
+        edit->setText(value);
+    FModel->SetCells(col, row, value);
+}
+
+// ---- editing --------------------------------------------------------------------------
+
+void TPolyxGrid::UpdateEditorMode(int col, int row, bool enterEditMode)
+{
+    TurnOffEditors(false);
+    if (UnfilteredRowCount() == 0 || !HasData || !GetShowRow(row) || InMultipleLineEditor) return;
+    const TBaseColDef* def = ColDefs()->GetColDef(col);
+    const TEditType type = def ? def->GetEditType() : etNone;
+    FTimerTag = type == etEditor ? (enterEditMode ? 1 : -1) : type == etComboBox ? (enterEditMode ? 2 : -2) : 0;
+    FTimer.setInterval(10);
+    if (FTimerTag != 0 && GetShowCol(col)) FTimer.start();
+}
+
+void TPolyxGrid::timerFired()
+{
+    FTimer.stop();
+    if (InMultipleLineEditor) return;
+    const int c = Col(), r = Row();
+    const TBaseColDef* def = ColDefs()->GetColDef(c);
+    if ((FTimerTag == 1 || FTimerTag == -1) && def && def->GetEditType() == etEditor && r >= 1) {
+        setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+        if (FTimerTag == 1) {
+            edit(currentIndex());
+            if (auto* line = qobject_cast<QLineEdit*>(FEditor.data())) line->selectAll();
+        }
+    }
+    if ((FTimerTag == 2 || FTimerTag == -2) && def && def->GetEditType() == etComboBox && r >= 1 && FTimerTag == 2) {
+        bool canShow = true;
+        if (FCombo->isHidden() && OnInplaceComboBoxShowing) OnInplaceComboBoxShowing(canShow);
+        if (canShow) placeComboBox();
+    }
+    FPrevTimerTag = FTimerTag;
+    FTimerTag = 0;
+}
+
+bool TPolyxGrid::InEditMode() const
+{
+    return FEditor != nullptr || FCombo->isVisible();
+}
+
+void TPolyxGrid::placeComboBox()
+{
+    if (FCombo->isVisible() || FFiltering > 0) return;
+    const QRect cell = visualRect(currentIndex());
+    if (cell.isEmpty()) return;
+    FCombo->setGeometry(cell.left(), cell.top(), cell.width() + 2 * GridLineWidth(),
+                        std::max(cell.height() + 2 * GridLineWidth(), FCombo->minimumSizeHint().height()));
+    if (const TBaseColDef* def = ColDefs()->GetColDef(Col()))
+        FCombo->setFont(fontOf(def->GetFont(), font()));
+    FCombo->show();
+    FCombo->raise();
+    if (hasFocus()) FCombo->setFocus();
+}
+
+void TPolyxGrid::comboExit()
+{
+    if (!FCombo->isVisible()) return;
+    const int col = Col(), row = Row();
+    const bool chosen = FCombo->currentIndex() >= 0;
+    const QString text = FCombo->currentText();
+    // The focus comes straight back: through the focus chain it would move
+    // the current cell on as Tab does.
+    if (FCombo->hasFocus()) setFocus();
+    FCombo->hide();
+    if (chosen && col >= 1 && row >= 1) SetCells(col, row, text);
+    viewport()->update();
+    if (!hasFocus()) setFocus();
+}
+
+void TPolyxGrid::TurnOffEditors(bool force)
+{
+    FTimer.stop();
+    FTimerTag = 0;
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    comboExit();
+    if (QWidget* editor = FEditor) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        FEditor = nullptr;
+    }
+    if (force) viewport()->update();
+}
+
+bool TPolyxGrid::CellSelect(int col, int row)
+{
+    if (col < 1 || row < 1 || col >= ColCount() || row >= RowCount()) return false;
+    if (!FSkipValidation && (col != Col() || row != Row()) && !IsCurrCellOk()) return false;
+    setCurrentCell(col, row);
+    return true;
+}
+
+void TPolyxGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (previous.isValid() && FFiltering == 0 && previous.row() < FModel->rowCount()) {
+        const int pc = previous.column() + 1, pr = previous.row() + 1;
+        if (OnCellValueChangedEvent && GetCells(pc, pr) != OldValue) OnCellValueChangedEvent(pc, pr);
+    }
+    OldValue = current.isValid() ? GetCells(current.column() + 1, current.row() + 1) : QString();
+    if (!current.isValid() || FSorting) return;
+    if (IsRangeSelectOn() || FSkipValidation) TurnOffEditors(!IsRangeSelectOn());
+    else UpdateEditorMode(current.column() + 1, current.row() + 1, true);
+}
+
+QModelIndex TPolyxGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex target = QTableView::moveCursor(cursorAction, modifiers);
+    if (target != currentIndex() && !FSkipValidation && !IsCurrCellOk()) return currentIndex();
+    return target;
+}
+
+// ---- rows ---------------------------------------------------------------------------
+
+void TPolyxGrid::SetShowRow(int row, bool show)
+{
+    if (row < 1 || row >= RowCount()) return;
+    if (!show && FModel->GetShowRow(row)) {
+        FModel->SetShowRowHeight(row, false);
+        setRowHidden(row - 1, true);
+        if (row == Row()) {
+            int target = FModel->NextVisibleRow(row);
+            if (target < 1) target = FModel->PrevVisibleRow(row);
+            if (target >= 1) CellSelect(Col(), target);
+        }
+    } else if (show && !FModel->GetShowRow(row)) {
+        FModel->SetShowRowHeight(row, true);
+        setRowHidden(row - 1, false);
+    }
+}
+
+void TPolyxGrid::ClearGrid()
+{
+    BeginUpdate();
+    const bool filtering = FFiltering;
+    ++FFiltering; // no cell change is reported while the rows go
+    FModel->ClearGrid();
+    for (int r = 0; r < FModel->rowCount(); ++r) setRowHidden(r, false);
+    FFiltering = filtering;
+    FSelRow = -1;
+    EndUpdate(true);
+}
+
+// ---- columns ------------------------------------------------------------------------
+
+int TPolyxGrid::ColWidth(int col) const
+{
+    if (col == 0) return verticalHeader()->isHidden() ? -GridLineWidth() : verticalHeader()->width();
+    if (col < 0 || col >= ColCount()) return 0;
+    return isColumnHidden(col - 1) ? -GridLineWidth() : columnWidth(col - 1);
+}
+
+void TPolyxGrid::SetColWidth(int col, int width)
+{
+    if (col < 1 || col >= ColCount()) return;
+    if (width < 0) {
+        setColumnHidden(col - 1, true);
+        return;
+    }
+    setColumnHidden(col - 1, false);
+    setColumnWidth(col - 1, width);
+}
+
+int TPolyxGrid::ShownColCount() const
+{
+    int n = 0;
+    for (int c = 0; c < ColCount(); ++c)
+        if (GetShowCol(c)) ++n;
+    return n;
+}
+
+int TPolyxGrid::NextVisibleCol(int col) const
+{
+    for (int c = std::max(col + 1, 1); c < ColCount(); ++c)
+        if (GetShowCol(c)) return c;
+    return -1;
+}
+
+int TPolyxGrid::PrevVisibleCol(int col) const
+{
+    for (int c = std::min(col, ColCount()) - 1; c >= 1; --c)
+        if (GetShowCol(c)) return c;
+    return -1;
+}
+
+bool TPolyxGrid::HideColumn(int col)
+{
+    if (col < 1 || col >= ColCount() || ColWidth(col) < 1) return false;
+    if (col == Col()) {
+        int target = NextVisibleCol(col);
+        if (target < 1) target = PrevVisibleCol(col);
+        if (target >= 1 && !CellSelect(target, Row())) {
+            viewport()->update();
+            return false;
+        }
+    }
+    const int width = ColWidth(col);
+    FHiddenWidths.resize(std::max<size_t>(FHiddenWidths.size(), size_t(ColCount())), 0);
+    FHiddenWidths[col] = width;
+    if (TBaseColDef* def = ColDefs()->GetColDef(col)) def->SetWidth(width);
+    setColumnHidden(col - 1, true);
+    viewport()->update();
+    return true;
+}
+
+bool TPolyxGrid::ShowColumn(int col)
+{
+    if (col < 1 || col >= ColCount() || ColWidth(col) > 0) return false;
+    const TBaseColDef* def = ColDefs()->GetColDef(col);
+    const int width = def ? def->GetWidth() : (col < int(FHiddenWidths.size()) ? FHiddenWidths[col] : 0);
+    setColumnHidden(col - 1, false);
+    if (width > 0) setColumnWidth(col - 1, width);
+    else ResizeCol(col);
+    return true;
+}
+
+void TPolyxGrid::SaveColumnWidth(const QString& key)
+{
+    kx::SettingsUpdate bracket;
+    TRegistry reg;
+    if (!reg.OpenKey(key, true)) return;
+    const int last = std::min(ColDefs()->Count(), ColCount()) - 1;
+    for (int c = 1; c <= last; ++c) {
+        int value = ColWidth(c);
+        if (value < 0) {
+            const TBaseColDef* def = ColDefs()->GetColDef(c);
+            value = -(def ? def->GetWidth() : FHiddenWidths[c]);
+        }
+        reg.WriteInteger(QStringLiteral("ColWidth%1").arg(c), value);
+    }
+}
+
+void TPolyxGrid::LoadColumnWidth(const QString& key)
+{
+    TRegistry reg;
+    if (!reg.OpenKeyReadOnly(key)) return;
+    for (int c = 1; c < ColCount(); ++c) {
+        const QString name = QStringLiteral("ColWidth%1").arg(c);
+        if (!reg.ValueExists(name) || reg.GetDataType(name) != rdInteger) continue;
+        const int value = reg.ReadInteger(name);
+        SetColWidth(c, value < 0 ? -value : value);
+        if (value < 0) HideColumn(c);
+    }
+}
+
+void TPolyxGrid::ResizeCol(int col)
+{
+    if (col < 1 || col >= ColCount()) return;
+    const TBaseColDef* def = ColDefs()->GetColDef(col);
+    const QFontMetrics header(horizontalHeader()->font());
+    const QFontMetrics cells(fontOf(def ? def->GetFont() : nullptr, font()));
+    int widest = header.horizontalAdvance(GetCells(col, 0));
+    for (int r = 1; r < RowCount(); ++r) widest = std::max(widest, cells.horizontalAdvance(GetCells(col, r)));
+    setColumnHidden(col - 1, false);
+    setColumnWidth(col - 1, widest + PPI96(5, 96) + horizontalHeader()->height());
+}
+
+void TPolyxGrid::DeleteColumn(int col)
+{
+    if (col < 1 || col >= ColCount()) return;
+    std::vector<int> widths;
+    for (int c = 0; c < ColCount(); ++c) widths.push_back(ColWidth(c));
+    widths.erase(widths.begin() + col);
+    if (col < int(FHiddenWidths.size())) FHiddenWidths.erase(FHiddenWidths.begin() + col);
+    if (col < ColDefs()->Count()) ColDefs()->Delete(col);
+    SetColCount(ColCount() - 1);
+    for (int c = 1; c < ColCount(); ++c) SetColWidth(c, widths[c]);
+}
+
+void TPolyxGrid::ColumnMoved(int from, int to)
+{
+    if (from < 1 || to < 1 || from >= ColCount() || to >= ColCount() || from == to) return;
+    std::vector<int> widths;
+    for (int c = 0; c < ColCount(); ++c) widths.push_back(ColWidth(c));
+    FHiddenWidths.resize(std::max<size_t>(FHiddenWidths.size(), size_t(ColCount())), 0);
+    auto moveOne = [from, to](auto& v) {
+        auto item = v[from];
+        v.erase(v.begin() + from);
+        v.insert(v.begin() + to, item);
+    };
+    moveOne(widths);
+    moveOne(FHiddenWidths);
+    if (from < ColDefs()->Count() && to < ColDefs()->Count()) ColDefs()->MoveDef(from, to);
+    for (int c = 1; c < ColCount(); ++c) SetColWidth(c, widths[c]);
+    emit FModel->headerDataChanged(Qt::Horizontal, 0, FModel->columnCount() - 1);
+    viewport()->update();
+    if (OnColumnMoved) OnColumnMoved(from, to);
+}
+
+// ---- update brackets ------------------------------------------------------------------
+
+int TPolyxGrid::BeginUpdate()
+{
+    ++FUpdating;
+    setUpdatesEnabled(false);
+    return FUpdating;
+}
+
+void TPolyxGrid::EndUpdate(bool doInvalidate)
+{
+    setUpdatesEnabled(true);
+    if (FUpdating > 0) --FUpdating;
+    if (doInvalidate) viewport()->update();
+}
+
+void TPolyxGrid::ForceEndUpdate(bool doInvalidate)
+{
+    FUpdating = 0;
+    EndUpdate(doInvalidate);
+}
+
+int TPolyxGrid::BeginFiltering()
+{
+    ++FFiltering;
+    BeginUpdate();
+    return FFiltering;
+}
+
+int TPolyxGrid::EndFiltering()
+{
+    EndUpdate(true);
+    if (FFiltering > 0) --FFiltering;
+    return FFiltering;
+}
+
+// ---- sorting --------------------------------------------------------------------------
+
+void TPolyxGrid::SortCol(int col, TSortDirection forceSortDirection)
+{
+    if (RowCount() == 2) {
+        viewport()->update();
+        return;
+    }
+    TurnOffEditors(true);
+    const int col0 = Col();
+    int row = Row();
+    TWaitCursor wait(false);
+    BeginUpdate();
+    FSorting = true;
+    auto finish = [&] {
+        EndUpdate(true);
+        // Hidden rows follow their items.
+        for (int r = 1; r < RowCount(); ++r) {
+            const bool hidden = !FModel->GetShowRow(r);
+            if (isRowHidden(r - 1) != hidden) setRowHidden(r - 1, hidden);
+        }
+        if (row >= 1) setCurrentCell(col0, row);
+        FSorting = false;
+        OldValue = GetCells(Col(), Row());
+        TurnOnEditors(true);
+    };
+    try {
+        TBaseColDef* def = ColDefs()->GetColDef(col);
+        TSortDirection d = forceSortDirection;
+        if (d == sdNone) d = def && def->GetSortDirection() == sdUp ? sdDown : sdUp;
+        row = FModel->SortRows(col, d, row);
+        if (def) def->SetSortDirection(d);
+        for (int c = 0; c < ColDefs()->Count(); ++c)
+            if (c != col) ColDefs()->GetColDef(c)->SetSortDirection(sdNone);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+// ---- range selection ------------------------------------------------------------------
+
+bool TPolyxGrid::SelectRow(int row, bool setAnchor, bool toggle)
+{
+    if (setAnchor && !IsCurrCellOk()) return false;
+    if (row < 1 || row >= RowCount()) return false;
+    FSkipValidation = true;
+    setCurrentCell(std::max(Col(), 1), row);
+    FSkipValidation = false;
+    if (setAnchor) FSelRow = row;
+    FModel->SetSelected(row, toggle ? !FModel->GetSelected(row) : true);
+    viewport()->update();
+    return true;
+}
+
+void TPolyxGrid::SelectRows(int a, int b, bool moveRow)
+{
+    const int lo = std::min(a, b), hi = std::max(a, b);
+    for (int r = 1; r < RowCount(); ++r) FModel->SetSelected(r, r >= lo && r <= hi);
+    if (moveRow) {
+        FSkipValidation = true;
+        setCurrentCell(std::max(Col(), 1), hi);
+        FSkipValidation = false;
+    }
+    viewport()->update();
+}
+
+void TPolyxGrid::SelectAllRows()
+{
+    if (SelectRow(1, true, false)) SelectRows(FSelRow, RowCount() - 1, true);
+}
+
+void TPolyxGrid::ClearRangeSelection(bool force)
+{
+    if (!force && !IsRangeSelectOn()) return;
+    FSelecting = false;
+    FSelRow = -1;
+    for (int r = 1; r < RowCount(); ++r) FModel->SetSelected(r, false);
+    if (hasFocus() && !FReopenOnClear) FReopenOnClear = true;
+    viewport()->update();
+}
+
+bool TPolyxGrid::SelectionIsContigous()
+{
+    if (!IsRangeSelectOn()) return true;
+    int r = 1;
+    while (r < RowCount() && !FModel->GetSelected(r)) ++r;
+    if (r >= RowCount()) {
+        ClearRangeSelection(true);
+        return true;
+    }
+    while (r < RowCount() && FModel->GetSelected(r)) ++r;
+    for (; r < RowCount(); ++r)
+        if (FModel->GetSelected(r)) return false;
+    return true;
+}
+
+// ---- languages ------------------------------------------------------------------------
+
+void TPolyxGrid::SetOrigLCID(std::uint32_t lcid)
+{
+    FModel->SetOrigLCID(lcid);
+    AdjustRowHeight();
+}
+
+void TPolyxGrid::SetXlatLCID(std::uint32_t lcid)
+{
+    FModel->SetXlatLCID(lcid);
+    AdjustRowHeight();
+}
+
+void TPolyxGrid::AdjustRowHeight()
+{
+    const QFont base = fontOf(PolyxGridDefaultFont, font());
+    const int header = QFontMetrics(base).height() + PPI96(4, 96);
+    int rows = header;
+    for (int c = 0; c < ColDefs()->Count(); ++c) {
+        const TBaseColDef* def = ColDefs()->GetColDef(c);
+        rows = std::max(rows, QFontMetrics(fontOf(def->GetFont(), base)).height() + PPI96(4, 96));
+    }
+    if (rows != FModel->DefaultRowHeight()) {
+        FModel->SetDefaultRowHeight(rows);
+        verticalHeader()->setDefaultSectionSize(rows);
+        // Every row takes the new height, hidden ones included.
+        for (int r = 0; r < FModel->rowCount(); ++r)
+            if (isRowHidden(r)) setRowHidden(r, false);
+    }
+    horizontalHeader()->setMinimumHeight(header);
+    viewport()->update();
+}
+
+// ---- validation of one cell -------------------------------------------------------------
+
+bool ValidateGridEntry(TPolyxGridModel* grid, int origCol, int currCol, int row, bool checkFormat, bool checkEscapes,
+                       QChar quoteChar)
+{
+    if (!grid) return true;
+    const QString orig = grid->GetCells(origCol, row);
+    const QString before = grid->GetCells(currCol, row);
+    QString curr = before;
+    const bool autoQuote = PolyxINTOptionProps ? PolyxINTOptionProps->AutomaticQuoteStrings.Value() : true;
+    const bool ok = ValidateEntry(orig, curr, checkFormat, checkEscapes, quoteChar, autoQuote);
+    if (curr != before) grid->SetCells(currCol, row, curr);
+    return ok;
+}

@@ -1,0 +1,200 @@
+// The translation grid: a table view over TPolyxGridModel with a fixed
+// header row (the horizontal header) and a fixed index column (the vertical
+// header).  Coordinates are those of the grid: row 0 is the header row and
+// column 0 the index column.  Hidden columns and rows, widths kept in the
+// settings, sorting with the current item kept, the multi-row range
+// selection on the index column, and header dragging from 6 pixels on.
+#pragma once
+
+#include "translationkernel/Export.h"
+#include "translationkernel/PolyxGridModel.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+
+class TRANSLATIONKERNEL_EXPORT TPolyxGrid : public QTableView {
+public:
+    using TFixedClickEvent = std::function<void(int index, Qt::KeyboardModifiers shift, int oldX, int oldY, int x, int y)>;
+
+    explicit TPolyxGrid(QWidget* parent = nullptr, std::unique_ptr<TBaseColDefs> colDefs = nullptr);
+    ~TPolyxGrid() override;
+
+    TPolyxGridModel* Model() const { return FModel; }
+    TBaseColDefs* ColDefs() const { return FModel->ColDefs(); }
+
+    // ---- events of the owner ----
+    std::function<void(int col, int row)> OnCellValueChangedEvent;
+    TFixedClickEvent OnFixedColClick;
+    TFixedClickEvent OnFixedRowClick;
+    std::function<void()> OnHomeClick;
+    std::function<void(int from, int to)> OnColumnMoved;
+
+    // ---- dimensions and cells ----
+    int RowCount() const { return FModel->RowCount(); }
+    int ColCount() const { return FModel->ColCount(); }
+    void SetRowCount(int count) { FModel->SetRowCount(count); }
+    void SetColCount(int count);
+    // The open text editor's text for its own cell, else the owner's.
+    QString GetCells(int col, int row) const;
+    void SetCells(int col, int row, const QString& value);
+    int Col() const;
+    int Row() const;
+    int GridLineWidth() const { return 1; }
+
+    // ---- the current cell ----
+    // False outside the data cells or when the current cell may not be left.
+    bool CellSelect(int col, int row);
+    // The current cell passes its column's validation handler.
+    bool IsCurrCellOk();
+    QString OldValue;
+
+    // ---- editing ----
+    // The 10 ms timer opens the editor of the current cell after the cursor
+    // stopped; every move re-arms it.
+    void UpdateEditorMode(int col, int row, bool enterEditMode);
+    void TurnOnEditors(bool enterEditMode) { UpdateEditorMode(Col(), Row(), enterEditMode); }
+    // Stores and closes an open editor.
+    void TurnOffEditors(bool force);
+    bool InEditMode() const;
+    QWidget* InplaceEditor() const { return FEditor; }
+    bool ValidateCell(int col, int row);
+    const QTimer& EditTimer() const { return FTimer; }
+    int TimerTag() const { return FTimerTag; }
+    int PrevTimerTag() const { return FPrevTimerTag; }
+    // The in-place drop-down list of etComboBox columns; the owner fills it
+    // and chooses its entry in OnInplaceComboBoxShowing, which may veto it.
+    QComboBox* InplaceComboBox() const { return FCombo; }
+    std::function<void(bool& canShow)> OnInplaceComboBoxShowing;
+    std::function<void()> OnInplaceComboBoxCloseUp;
+    bool HasData = true;
+    bool InMultipleLineEditor = false;
+
+    // ---- drawing ----
+    // The grid column that shows the status; -1 when none.
+    int StatusCol = -1;
+    // Brush and font colours of a data cell by the colour schemes (or the
+    // system colours with colours off): the highlight, the edit or the
+    // non-edit colours.
+    std::pair<QColor, QColor> CellColors(int col, int row) const;
+    // The status marker colour of a data row; invalid when no marker is drawn.
+    QColor StatusMarkerColor(int row) const;
+    // The cell counts as highlighted: the current cell without a range
+    // selection, or a row of the range selection.
+    bool IsHighlighted(int col, int row) const;
+
+    // ---- rows ----
+    bool GetShowRow(int row) const { return FModel->GetShowRow(row); }
+    // Hiding the current row moves the cursor to the next shown row below,
+    // else the nearest above.
+    void SetShowRow(int row, bool show);
+    int NextVisibleRow(int row) const { return FModel->NextVisibleRow(row); }
+    int PrevVisibleRow(int row) const { return FModel->PrevVisibleRow(row); }
+    int UnfilteredRowCount() const { return FModel->UnfilteredRowCount(); }
+    int SelectedRows() const { return IsRangeSelectOn() ? FModel->SelectedShownRows() : 0; }
+    void ClearGrid();
+
+    // ---- columns ----
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
+    bool GetShowCol(int col) const { return col >= 0 && col < ColCount() && ColWidth(col) > 0; }
+    int ShownColCount() const;
+    int NextVisibleCol(int col) const;
+    int PrevVisibleCol(int col) const;
+    bool HideColumn(int col);
+    bool ShowColumn(int col);
+    void LoadColumnWidth(const QString& key);
+    void SaveColumnWidth(const QString& key);
+    void ResizeCol(int col);
+    void DeleteColumn(int col);
+    void ColumnMoved(int from, int to);
+
+    // ---- update brackets and filtering ----
+    int BeginUpdate();
+    void EndUpdate(bool doInvalidate = true);
+    void ForceEndUpdate(bool doInvalidate = true);
+    int InUpdateMode() const { return FUpdating; }
+    int BeginFiltering();
+    int EndFiltering();
+    int Filtering() const { return FFiltering; }
+
+    // ---- sorting ----
+    void SortCol(int col, TSortDirection forceSortDirection = sdNone);
+    bool Sorting() const { return FSorting; }
+
+    // ---- range selection ----
+    bool IsRangeSelectOn() const { return FSelRow != -1; }
+    int SelRow() const { return FSelRow; }
+    bool SelectRow(int row, bool setAnchor, bool toggle);
+    void SelectRows(int a, int b, bool moveRow);
+    void SelectAllRows();
+    void ClearRangeSelection(bool force);
+    bool SelectionIsContigous();
+    bool Selecting() const { return FSelecting; }
+
+    // ---- header dragging ----
+    bool Moving() const { return FMoving; }
+    void CancelMove(bool cancelMode);
+
+    // ---- languages and row heights ----
+    void SetOrigLCID(std::uint32_t lcid);
+    void SetXlatLCID(std::uint32_t lcid);
+    virtual void AdjustRowHeight();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    bool indexColumnPress(QMouseEvent* e);
+    bool headerPress(QMouseEvent* e);
+    bool headerMove(QMouseEvent* e);
+    bool headerRelease(QMouseEvent* e);
+    void setCurrentCell(int col, int row);
+    void reportCellChange();
+    void moveRowsBy(int delta);
+    void timerFired();
+    void placeComboBox();
+    void comboExit();
+    bool comboKey(QKeyEvent* e);
+    friend class TPolyxGridDelegate;
+
+    TPolyxGridModel* FModel;
+    std::vector<int> FHiddenWidths; // the width a hidden column had, by grid column
+    int FSelRow = -1;
+    bool FSelecting = false;
+    bool FMoving = false;
+    bool FSorting = false;
+    bool FSettingCell = false;
+    bool FSkipValidation = false;
+    bool FReopenOnClear = true;
+    int FUpdating = 0;
+    int FFiltering = 0;
+    int FMouseDownCol = -1;
+    int FMouseDownRow = -1;
+    QPoint FPoint{-1, -1};
+    QTimer FTimer;
+    int FTimerTag = 0;
+    int FPrevTimerTag = 0;
+    QPointer<QWidget> FEditor;
+    QComboBox* FCombo = nullptr;
+    bool FKeyForwarded = false;
+    int FCurrentCol = -1;
+    int FCurrentRow = -1;
+};
+
+// Runs ValidateEntry on the cells (origCol, row) and (currCol, row) with the
+// option "Automatically Quote Strings"; a translation the checks changed is
+// written back through the owner's events.
+TRANSLATIONKERNEL_EXPORT bool ValidateGridEntry(TPolyxGridModel* grid, int origCol, int currCol, int row,
+                                                bool checkFormat, bool checkEscapes, QChar quoteChar);
