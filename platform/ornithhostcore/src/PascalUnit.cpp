@@ -673,8 +673,11 @@ TPasUnit PasUnitParser::Parse()
             : Is(u"library") ? TPasModuleKind::Library : TPasModuleKind::Package;
         Step();
         FUnit.NameSpan.Start = Here();
+        const size_t nameAt = FAt;
         FUnit.Name = DottedName();
-        FUnit.NameSpan.End = PrevEnd();
+        // No name read (a cut or damaged header): an empty span where it
+        // would start.
+        FUnit.NameSpan.End = FAt > nameAt ? PrevEnd() : FUnit.NameSpan.Start;
         SkipToSemicolon();
     }
     while (!AtEnd()) {
