@@ -44,6 +44,13 @@ private:
     TPasPos EndOf(const TPascalToken& T) const;
     TPasPos Here() const { return StartOf(Tok()); }
     TPasPos PrevEnd() const { return FAt > 0 ? EndOf(FToks[FAt - 1]) : Here(); }
+    // Where a span that started at S.Start ends: after the last token read,
+    // or empty at its start when nothing was read into it.
+    TPasPos SpanEnd(const TPasSpan& S) const
+    {
+        const TPasPos e = PrevEnd();
+        return S.Start.IsValid() && e.Offset < S.Start.Offset ? S.Start : e;
+    }
     // The source text from one token to just before another, blanks folded.
     QString Slice(size_t From, size_t To) const;
     bool IsName() const { return Tok().Kind == ptkIdentifier && (Tok().Escaped || !TPascalScanner::IsReservedWord(Text())); }
@@ -131,7 +138,7 @@ void PasUnitParser::ParseUses(TPasUsesClause& Clause)
             TPasUsedUnit u;
             u.Span.Start = Here();
             u.Name = DottedName();
-            u.Span.End = PrevEnd();
+            u.Span.End = SpanEnd(u.Span);
             if (Is(u"in") && Tok(1).Kind == ptkString) {
                 Step();
                 u.InFile = Text().mid(1).chopped(Text().endsWith(u'\'') && Text().size() > 1 ? 1 : 0).replace(
@@ -145,7 +152,7 @@ void PasUnitParser::ParseUses(TPasUsesClause& Clause)
         Step();
     }
     if (IsChar(';')) Step();
-    Clause.Span.End = PrevEnd();
+    Clause.Span.End = SpanEnd(Clause.Span);
 }
 
 void PasUnitParser::SkipToSemicolon()
@@ -295,7 +302,7 @@ void PasUnitParser::ParseParams(TPasRoutine& R)
         R.ParamsSpan.End = EndOf(Tok());
         Step();
     } else
-        R.ParamsSpan.End = PrevEnd();
+        R.ParamsSpan.End = SpanEnd(R.ParamsSpan);
 }
 
 void PasUnitParser::ParseDirectives(TPasRoutine& R)
@@ -381,12 +388,12 @@ TPasRoutine PasUnitParser::ParseRoutineHeader(bool ClassMember, TPasVisibility V
             else if ((IsChar('>') || IsChar(')') || IsChar(']')) && depth > 0) --depth;
             Step();
         }
-        r.ResultSpan.End = PrevEnd();
+        r.ResultSpan.End = SpanEnd(r.ResultSpan);
         r.ResultType = Slice(from, FAt);
     }
     if (IsChar(';')) Step();
     ParseDirectives(r);
-    r.Span.End = PrevEnd();
+    r.Span.End = SpanEnd(r.Span);
     return r;
 }
 
@@ -488,7 +495,7 @@ void PasUnitParser::ParseProperty(TPasType& Type, TPasVisibility Vis, bool Class
         Step();
         Step();
     }
-    p.Span.End = PrevEnd();
+    p.Span.End = SpanEnd(p.Span);
     Type.Properties.append(p);
 }
 
@@ -641,7 +648,7 @@ bool PasUnitParser::ParseTypeDecl(TPasType& Type, int Depth)
         while (!AtEnd() && !IsChar(';') && !IsSectionWord()) Step();
         if (IsChar(';')) Step();
     }
-    Type.Span.End = PrevEnd();
+    Type.Span.End = SpanEnd(Type.Span);
     return true;
 }
 
