@@ -356,6 +356,12 @@ void TGDBProcess::EndSyncRequest(const QString& Token, TGDBResult& Result)
         if (RemoveWaitObject(Token) == &Result) break;
         Result.WaitAvailable(kWaitSliceMs);
     }
+    if (!Result.IsAvailable() && !FAlive && RemoveWaitObject(Token) != &Result) {
+        // The session ended, and the reader or the session's end has taken
+        // the request: it is being completed now.  The result must not go
+        // (its owner may free it) before that write is done.
+        for (int i = 0; i < 10000 / int(kWaitSliceMs) && !Result.IsAvailable(); ++i) Result.WaitAvailable(kWaitSliceMs);
+    }
     if (!Result.IsAvailable()) {
         RemoveWaitObject(Token);
         Result.Error = true;
@@ -378,7 +384,9 @@ void TGDBProcess::SendCommandSync(TGDBResult& Result, const QString& Token, cons
 void TGDBProcess::NotifyWaitObjects()
 {
     QMutexLocker l(&FWaitLock);
-    for (TGDBResult* r : std::as_const(FWaitObjectList)) r->Pulse();
+    // No reply comes for them any more: each ends as an error, so that a
+    // waiter that finds its request gone knows a completion is on its way.
+    for (TGDBResult* r : std::as_const(FWaitObjectList)) r->MarkUnanswered(QStringLiteral("process exited"));
     FWaitObjectList.clear();
 }
 

@@ -57,6 +57,16 @@ void TGDBResult::MarkAvailable()
     FWake.wakeAll();
 }
 
+void TGDBResult::MarkUnanswered(const QString& Message)
+{
+    QMutexLocker lock(&FMonitor);
+    if (FAvailable) return;
+    Error = true;
+    if (ErrorMessage.isEmpty()) ErrorMessage = Message;
+    FAvailable = true;
+    FWake.wakeAll();
+}
+
 void TGDBResult::Pulse()
 {
     QMutexLocker lock(&FMonitor);

@@ -35,6 +35,10 @@ public:
 
     // Under the monitor: Available := True and wake the waiter.
     void MarkAvailable();
+    // Under the monitor: completes, as an error with Message, a request
+    // that no reply will answer (the session ended); the reply handler does
+    // not run.  A result already completed is left as it is.
+    void MarkUnanswered(const QString& Message);
     bool IsAvailable();
     // Waits on the monitor until available or Milliseconds passed; answers
     // whether the result is available.
