@@ -162,11 +162,11 @@ QStringList PolyxFormatSpecifierList(const QString& text)
     while (i < all.size()) {
         const qsizetype close = all.indexOf(QLatin1Char(']'), i);
         if (close < 0) break;
-        QString spec = all.mid(i, close - i + 1); // "[%0:s]"
+        QString specifier = all.mid(i, close - i + 1); // "[%0:s]"
         qsizetype j = 2;
-        while (j < spec.size() && isAsciiDigit(spec[j])) ++j;
-        if (j > 2 && j < spec.size() && spec[j] == QLatin1Char(':')) spec.remove(2, j - 1);
-        out << spec.toLower();
+        while (j < specifier.size() && isAsciiDigit(specifier[j])) ++j;
+        if (j > 2 && j < specifier.size() && specifier[j] == QLatin1Char(':')) specifier.remove(2, j - 1);
+        out << specifier.toLower();
         i = close + 1;
     }
     return out;
