@@ -102,6 +102,7 @@ void TDebuggerMgr::SetCurrentThread(Debug::TThread* Thread)
         SetCurrentProcess(Thread->Process());
     const bool has = Thread != nullptr;
     const std::uint32_t id = Thread ? Thread->ThreadId() : 0;
+    if (Thread && Thread->Process()) Thread->Process()->SetCurrentThread(Thread);
     if (has == hasCurrentThread_ && id == currentThread_) return;
     hasCurrentThread_ = has;
     currentThread_ = id;
@@ -202,6 +203,20 @@ TDebugMgrOptions& TDebuggerMgr::FindProcessOptions(TProcess* Process)
 bool TDebuggerMgr::HasProcessOptions(TProcess* Process) const
 {
     return Process && processOptions_.count(Process->Serial()) != 0;
+}
+
+TMulticastEvent<TProcess*>& TDebuggerMgr::GetProcessEvent(std::int32_t State)
+{
+    auto& slot = processEvents_[State];
+    if (!slot) slot = std::make_unique<TMulticastEvent<TProcess*>>();
+    return *slot;
+}
+
+void TDebuggerMgr::SetProcessState(TProcess* Process, std::int32_t State)
+{
+    if (!Process) return;
+    Process->SetState(State);
+    GetProcessEvent(State).Send(Process);
 }
 
 void TDebuggerMgr::PostDebugMessage(std::int32_t Message, TProcess* Process)

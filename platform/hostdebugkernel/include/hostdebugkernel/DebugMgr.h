@@ -78,6 +78,11 @@ public:
     bool HasProcessOptions(TProcess* Process) const;
     // Sent when the global or a process's options change.
     TMulticastEvent<> DebugOptionsChanged;
+    // The event sent when a process enters that state (SetProcessState).
+    TMulticastEvent<TProcess*>& GetProcessEvent(std::int32_t State);
+    void SetProcessState(TProcess* Process, std::int32_t State);
+    // The debugger of the current process changed.
+    TMulticastEvent<> CurrentDebuggerChanged;
     std::int32_t GetProcessCount() const { return static_cast<std::int32_t>(processes_.size()); }
 
     // Visualizers: value replacers and external viewers by type name.  The
@@ -130,6 +135,7 @@ private:
     QList<TDebugLogEntry> log_;
     void trimLog();
     TDebugMgrOptions options_;
+    std::map<std::int32_t, std::unique_ptr<TMulticastEvent<TProcess*>>> processEvents_;
     std::map<std::uint64_t, std::unique_ptr<TDebugMgrOptions>> processOptions_;
     struct TViewer {
         QStringList Types;
