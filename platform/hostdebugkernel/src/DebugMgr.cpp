@@ -153,12 +153,14 @@ void TDebuggerMgr::trimLog()
 {
     const std::int32_t limit = options_.EffectiveLogLength();
     if (limit < 0 || log_.size() <= limit) return;
+    logDropped_ += static_cast<std::uint64_t>(log_.size() - limit);
     log_.remove(0, log_.size() - limit);
 }
 
 void TDebuggerMgr::ClearLog()
 {
     log_.clear();
+    ++logGeneration_;
     LogCleared.Send();
     LogListChanged.Send();
 }

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,7 +36,7 @@ const QString kFileOverwritePrompt = QStringLiteral("File %s already exists.  Ov
 
 int TDebugLogModel::rowCount(const QModelIndex& Parent) const
 {
-    return Parent.isValid() ? 0 : static_cast<int>(DebugMgr().Log().size());
+    return Parent.isValid() ? 0 : rows_;
 }
 
 QVariant TDebugLogModel::data(const QModelIndex& Index, int Role) const
@@ -65,7 +66,34 @@ void TDebugLogModel::Reset()
 {
     beginResetModel();
     Fetched = 0;
+    rows_ = static_cast<int>(DebugMgr().Log().size());
+    dropped_ = DebugMgr().LogDropped();
+    generation_ = DebugMgr().LogGeneration();
     endResetModel();
+}
+
+void TDebugLogModel::Sync()
+{
+    const TDebuggerMgr& mgr = DebugMgr();
+    const int size = static_cast<int>(mgr.Log().size());
+    const std::uint64_t drop = mgr.LogDropped() - dropped_;
+    if (mgr.LogGeneration() != generation_ || drop > static_cast<std::uint64_t>(rows_)) {
+        Reset();
+        return;
+    }
+    if (drop > 0) {
+        beginRemoveRows({}, 0, static_cast<int>(drop) - 1);
+        rows_ -= static_cast<int>(drop);
+        dropped_ = mgr.LogDropped();
+        endRemoveRows();
+    }
+    if (size > rows_) {
+        beginInsertRows({}, rows_, size - 1);
+        rows_ = size;
+        endInsertRows();
+    } else if (size < rows_) {
+        Reset();
+    }
 }
 
 // --- The view -------------------------------------------------------------------
@@ -82,6 +110,7 @@ TDebugLogView::TDebugLogView(QWidget* Parent) : QWidget(Parent)
     FLogTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FLogTree->setUniformItemSizes(false);
     FLogTree->setWordWrap(false);
+    FLogTree->setAutoScroll(false); // the view scrolls to new entries itself
     FLogTree->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -133,21 +162,30 @@ QString TDebugLogView::GetEvent(int Index) const
 
 void TDebugLogView::LogListChanged()
 {
-    // The reset drops the focused row: that is no move of the user's.
-    const int focused = FLogTree->currentIndex().row();
+    // Rows the model drops or a clear move the focus: no move of the user's.
     FResetting = true;
-    FModel->Reset();
+    FModel->Sync();
+    FResetting = false;
     const int count = FModel->rowCount();
     if (count == 0) FAutoScroll = true;
-    if (DebugMgr().Options().LogAutoScroll() && FAutoScroll && count > 0) {
-        FResetting = false;
-        const QModelIndex last = FModel->index(count - 1);
-        FLogTree->scrollTo(last);
-        FLogTree->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect);
-    } else if (focused >= 0 && focused < count) {
-        FLogTree->selectionModel()->setCurrentIndex(FModel->index(focused), QItemSelectionModel::NoUpdate);
+    // Following the end lays the rows out: once per turn of the event loop,
+    // not once per entry.
+    if (DebugMgr().Options().LogAutoScroll() && FAutoScroll && count > 0 && !FScrollPending) {
+        FScrollPending = true;
+        QTimer::singleShot(0, this, [this] { followEnd(); });
     }
+}
+
+void TDebugLogView::followEnd()
+{
+    FScrollPending = false;
+    const int n = FModel->rowCount();
+    if (!FAutoScroll || n == 0 || !DebugMgr().Options().LogAutoScroll()) return;
+    const QModelIndex last = FModel->index(n - 1);
+    FResetting = true;
+    FLogTree->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect);
     FResetting = false;
+    FLogTree->scrollTo(last);
 }
 
 void TDebugLogView::DebugOptionsChanged()

@@ -69,6 +69,11 @@ public:
     bool SaveLogToFile(const QString& FileName, const QString& EncodingName, QString* error = nullptr) const;
     // Sent after every change of the log (added, trimmed, cleared).
     TMulticastEvent<> LogListChanged;
+    // How many entries were dropped from the front by the length limit, and
+    // how many times the log was cleared: a view that kept both follows the
+    // log by removing and appending rows instead of starting over.
+    std::uint64_t LogDropped() const { return logDropped_; }
+    std::uint64_t LogGeneration() const { return logGeneration_; }
 
     // Options: the global ones, and per-process copies made on request.
     TDebugMgrOptions& Options() { return options_; }
@@ -134,6 +139,8 @@ private:
     bool hasCurrentThread_ = false;
     QList<TDebugLogEntry> log_;
     void trimLog();
+    std::uint64_t logDropped_ = 0;
+    std::uint64_t logGeneration_ = 0;
     TDebugMgrOptions options_;
     std::map<std::int32_t, std::unique_ptr<TMulticastEvent<TProcess*>>> processEvents_;
     std::map<std::uint64_t, std::unique_ptr<TDebugMgrOptions>> processOptions_;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -23,6 +24,12 @@ using DbgLog::TDebugLogView;
 namespace {
 
 class DbgLogTest : public wbxtest::LogFixture {};
+
+// The view follows new entries from the event loop.
+void settle()
+{
+    QCoreApplication::processEvents();
+}
 
 QString readAll(const QString& name)
 {
@@ -63,6 +70,7 @@ TEST_F(DbgLogTest, FollowsNewEntriesUntilARowAboveTheLastIsFocused)
     TDebugLogView view;
     EXPECT_TRUE(view.AutoScroll());
     for (int i = 0; i < 4; ++i) add(QString::number(i));
+    settle();
     QListView* tree = view.LogTree();
     EXPECT_EQ(tree->currentIndex().row(), 3);
     EXPECT_EQ(tree->selectionModel()->selectedRows().size(), 1);
@@ -70,11 +78,13 @@ TEST_F(DbgLogTest, FollowsNewEntriesUntilARowAboveTheLastIsFocused)
     tree->setCurrentIndex(view.Model()->index(1));
     EXPECT_FALSE(view.AutoScroll());
     add(QStringLiteral("4"));
+    settle();
     EXPECT_EQ(tree->currentIndex().row(), 1);
 
     tree->setCurrentIndex(view.Model()->index(4));
     EXPECT_TRUE(view.AutoScroll());
     add(QStringLiteral("5"));
+    settle();
     EXPECT_EQ(tree->currentIndex().row(), 5);
 
     // An emptied log starts following again.
@@ -84,6 +94,7 @@ TEST_F(DbgLogTest, FollowsNewEntriesUntilARowAboveTheLastIsFocused)
     EXPECT_EQ(view.EventCount(), 0);
     EXPECT_TRUE(view.AutoScroll());
     add(QStringLiteral("after"));
+    settle();
     EXPECT_EQ(tree->currentIndex().row(), 0);
 }
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+
 class QListView;
 class QMenu;
 class QAction;
@@ -30,11 +32,18 @@ public:
     explicit TDebugLogModel(QObject* Parent = nullptr) : QAbstractListModel(Parent) {}
     int rowCount(const QModelIndex& Parent = {}) const override;
     QVariant data(const QModelIndex& Index, int Role) const override;
-    // The log changed: the row count is read again.
+    // The log changed: rows dropped at the front are removed and new ones
+    // appended; after a clear (or anything else) the rows start over.
+    void Sync();
     void Reset();
     int LineHeight = 16;
     // How many rows' data was asked since the last Reset (for the bench).
     mutable int Fetched = 0;
+
+private:
+    int rows_ = 0;
+    std::uint64_t dropped_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 class WORKBENCHEXTRAS_EXPORT TDebugLogView : public QWidget {
@@ -80,8 +89,10 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    void followEnd();
     bool FAutoScroll = true;
     bool FResetting = false;
+    bool FScrollPending = false;
     QListView* FLogTree = nullptr;
     TDebugLogModel* FModel = nullptr;
     QMenu* FLogPopupMenu = nullptr;
