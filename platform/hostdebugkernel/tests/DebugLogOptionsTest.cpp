@@ -155,13 +155,15 @@ TEST_F(DebugLogOptionsTest, SaveWritesOneLinePerEntryAndFailsCleanly)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("Thread Start: 17\nGröße\n"));
     f.close();
-    // An unwritable folder: a reason, and nothing left behind.
-    const QString locked = dir.filePath(QStringLiteral("locked"));
-    ASSERT_TRUE(QDir().mkdir(locked));
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(locked).isWritable()) GTEST_SKIP() << "running with rights that ignore folder modes";
-    EXPECT_FALSE(DebugMgr().SaveLogToFile(locked + QStringLiteral("/log.txt"), QStringLiteral("UTF-8"), &error));
+    // A folder that cannot be made (its parent is a file): a reason, and
+    // nothing left behind.
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    {
+        QFile p(plain);
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(DebugMgr().SaveLogToFile(plain + QStringLiteral("/log.txt"), QStringLiteral("UTF-8"), &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(QDir(locked).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              (QStringList{"log.txt", "plain"}));
 }
