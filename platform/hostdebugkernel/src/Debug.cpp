@@ -252,3 +252,9 @@ QMap<std::uint32_t, QString>& FutureThreadNames()
     static QMap<std::uint32_t, QString> names;
     return names;
 }
+
+void TProcess::SetCurrentThread(Debug::TThread* Thread)
+{
+    hasCurrentThread_ = Thread != nullptr;
+    currentThreadId_ = Thread ? Thread->ThreadId() : 0;
+}

@@ -3,10 +3,20 @@
 #include "hostdebugkernel/DebugMgr.h"
 
 #include <QCoreApplication>
+#include <QSaveFile>
+#include <QStringEncoder>
 #include <QMetaObject>
 #include <QThread>
 
-TDebuggerMgr::TDebuggerMgr() = default;
+TDebuggerMgr::TDebuggerMgr()
+{
+    options_.OnChanged.Add([this] {
+        const qsizetype before = log_.size();
+        trimLog();
+        if (log_.size() != before) LogListChanged.Send();
+        DebugOptionsChanged.Send();
+    });
+}
 
 TDebuggerMgr::~TDebuggerMgr()
 {
@@ -92,6 +102,7 @@ void TDebuggerMgr::SetCurrentThread(Debug::TThread* Thread)
         SetCurrentProcess(Thread->Process());
     const bool has = Thread != nullptr;
     const std::uint32_t id = Thread ? Thread->ThreadId() : 0;
+    if (Thread && Thread->Process()) Thread->Process()->SetCurrentThread(Thread);
     if (has == hasCurrentThread_ && id == currentThread_) return;
     hasCurrentThread_ = has;
     currentThread_ = id;
@@ -102,6 +113,7 @@ void TDebuggerMgr::processGone(TProcess* Process)
 {
     for (auto it = processes_.begin(); it != processes_.end(); ++it) {
         if (it->get() != Process) continue;
+        processOptions_.erase(Process->Serial());
         gone_.push_back(std::move(*it));
         processes_.erase(it);
         if (currentProcess_ == Process->Serial()) {
@@ -125,16 +137,88 @@ void TDebuggerMgr::ReleaseGoneProcesses()
     for (auto& p : gone) p->ReleaseCallback();
 }
 
-void TDebuggerMgr::AddLogStr(const QString& Text, std::int32_t Kind, TProcess* Process)
+void TDebuggerMgr::AddLogStr(const QString& Text, std::int32_t Kind, TProcess* Process, const IPtr<INTALogItem>& Item)
 {
-    log_.append({Text, Kind, Process ? Process->Serial() : 0, QDateTime::currentDateTime()});
+    const TDebugMgrOptions& opts =
+        (Process && HasProcessOptions(Process)) ? *processOptions_.at(Process->Serial()) : options_;
+    if (!opts.ShouldLog(Kind)) return;
+    if (options_.EffectiveLogLength() == 0) return; // a log of no entries
+    log_.append({Text, Kind, Process ? Process->Serial() : 0, QDateTime::currentDateTime(), Item});
+    trimLog();
     LogAdded.Send(static_cast<std::int32_t>(log_.size() - 1));
+    LogListChanged.Send();
+}
+
+void TDebuggerMgr::trimLog()
+{
+    const std::int32_t limit = options_.EffectiveLogLength();
+    if (limit < 0 || log_.size() <= limit) return;
+    logDropped_ += static_cast<std::uint64_t>(log_.size() - limit);
+    log_.remove(0, log_.size() - limit);
 }
 
 void TDebuggerMgr::ClearLog()
 {
     log_.clear();
+    ++logGeneration_;
     LogCleared.Send();
+    LogListChanged.Send();
+}
+
+bool TDebuggerMgr::SaveLogToFile(const QString& FileName, const QString& EncodingName, QString* error) const
+{
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    std::optional<QStringConverter::Encoding> enc = QStringConverter::encodingForName(EncodingName.toLatin1().constData());
+    if (!enc) enc = QStringConverter::Utf8;
+    QStringEncoder encoder(*enc);
+    QByteArray bytes;
+    for (const TDebugLogEntry& e : log_) {
+        bytes += encoder.encode(e.Text);
+        bytes += encoder.encode(QStringLiteral("\n"));
+    }
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(why);
+    }
+    if (!file.commit()) return fail(file.errorString());
+    return true;
+}
+
+TDebugMgrOptions& TDebuggerMgr::FindProcessOptions(TProcess* Process)
+{
+    if (!Process) return options_;
+    auto& slot = processOptions_[Process->Serial()];
+    if (!slot) {
+        slot = std::make_unique<TDebugMgrOptions>();
+        slot->Assign(options_);
+        slot->OnChanged.Add([this] { DebugOptionsChanged.Send(); });
+    }
+    return *slot;
+}
+
+bool TDebuggerMgr::HasProcessOptions(TProcess* Process) const
+{
+    return Process && processOptions_.count(Process->Serial()) != 0;
+}
+
+TMulticastEvent<TProcess*>& TDebuggerMgr::GetProcessEvent(std::int32_t State)
+{
+    auto& slot = processEvents_[State];
+    if (!slot) slot = std::make_unique<TMulticastEvent<TProcess*>>();
+    return *slot;
+}
+
+void TDebuggerMgr::SetProcessState(TProcess* Process, std::int32_t State)
+{
+    if (!Process) return;
+    Process->SetState(State);
+    GetProcessEvent(State).Send(Process);
 }
 
 void TDebuggerMgr::PostDebugMessage(std::int32_t Message, TProcess* Process)

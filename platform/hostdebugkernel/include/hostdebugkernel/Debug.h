@@ -54,6 +54,12 @@ struct TOTAXMMRegs {
     std::uint8_t Regs[16][16] = {};
     std::uint32_t MxCsr = 0;
 };
+// What a thread's wait-chain query answers: two flags and a text.
+struct TThreadWaitChainInfo {
+    bool Flag1 = false; // the thread waits in a chain that matters (a deadlock)
+    bool Flag2 = false;
+    QString Text;
+};
 struct TStackInfo {
     std::uint64_t Base = 0;
     std::uint64_t Limit = 0;
@@ -204,6 +210,19 @@ public:
     void SetState(std::int32_t State) { state_ = State; }
     TDbkDebugOptions* DebugOptions() const { return &FGlobalDbkDebuggerOptions; }
 
+    // What the process views show of it.
+    QString DisplayName;
+    QString ExeName;
+    std::int64_t ProcessId = 0;
+    QString StateText;
+    QString StatusText;
+    QString LocationText;
+    // The thread that is current within this process (null: none).
+    Debug::TThread* CurrentThread() const { return hasCurrentThread_ ? FindThread(currentThreadId_) : nullptr; }
+    void SetCurrentThread(Debug::TThread* Thread);
+    virtual bool HasProperties() { return false; }
+    virtual void ShowProperties() {}
+
     // The threads, in creation order (owned by the process).
     const std::vector<std::unique_ptr<Debug::TThread>>& Threads() const { return threads_; }
     Debug::TThread* FindThread(std::uint32_t ThreadId) const;
@@ -251,6 +270,8 @@ private:
     bool dbkProcAsked_ = false;
     IPtr<IDbkProc> dbkProc_;
     Debug::TThread* exceptionThread_ = nullptr;
+    std::uint32_t currentThreadId_ = 0;
+    bool hasCurrentThread_ = false;
     std::vector<std::unique_ptr<Debug::TThread>> threads_;
     std::vector<std::unique_ptr<TEvaluatorClntOps>> evaluators_;
     QList<TLinkUnitInfo> linkUnits_;
@@ -277,6 +298,21 @@ public:
     bool OsException = false;
     // The name the views show (set by the debugger or the program).
     QString ThreadName;
+    // What the Threads view shows: a caption of the debugger's own (empty:
+    // made from the name and id), the state text for state 4, the status,
+    // the current source position and a location text without one.
+    QString CaptionText;
+    QString OwnStateText;
+    QString StatusText;
+    QString SourceFile;
+    std::int32_t SourceLine = 0;
+    QString LocationText;
+    // Freezing: a frozen thread stays stopped while its process runs.
+    bool CanFreeze = false;
+    bool Frozen() const { return frozen_; }
+    void Freeze() { if (CanFreeze) frozen_ = true; }
+    void Thaw() { frozen_ = false; }
+    bool GetWaitChainInfo(TThreadWaitChainInfo& Info) { return DoGetWaitChainInfoEx(Info); }
     // The kernel thread the host bound this thread to (host kernels; null
     // for debuggers that reach their threads another way).
     IPtr<IDbkThread> DbkThread;
@@ -316,6 +352,11 @@ protected:
     virtual bool DoGetContext(TThreadContext& Context);
     virtual bool DoSetContext(const TThreadContext& Context);
     virtual bool DoGetWaitChainInfo(QString& Info) { Info.clear(); return false; }
+    virtual bool DoGetWaitChainInfoEx(TThreadWaitChainInfo& Info)
+    {
+        Info = {};
+        return DoGetWaitChainInfo(Info.Text);
+    }
     virtual bool DoGetOTAXMMRegisters(TOTAXMMRegs& Regs) { Regs = {}; return false; }
     virtual bool DoSetOTAXMMRegisters(const TOTAXMMRegs&) { return false; }
     virtual bool DoGetStackInfo(TStackInfo& Info) { Info = {}; return false; }
@@ -327,6 +368,7 @@ private:
     std::uint32_t threadId_;
     TProcess* process_;
     std::int32_t state_ = 0;
+    bool frozen_ = false;
 };
 
 } // namespace Debug

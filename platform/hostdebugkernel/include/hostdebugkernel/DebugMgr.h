@@ -5,6 +5,7 @@
 
 #include "hostcore/Events.h"
 #include "hostdebugkernel/Debug.h"
+#include "hostdebugkernel/DebugMgrOptions.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,6 +30,7 @@ struct TDebugLogEntry {
     std::int32_t Kind = 0;
     std::uint64_t ProcessSerial = 0; // 0: no process
     QDateTime Time;
+    IPtr<INTALogItem> Item; // may be null
 };
 
 class HOSTDEBUGKERNEL_EXPORT TDebuggerMgr {
@@ -55,10 +57,38 @@ public:
     // ntfyProcGone; also safe to call directly).
     void ReleaseGoneProcesses();
 
-    // The event log.
-    void AddLogStr(const QString& Text, std::int32_t Kind, TProcess* Process = nullptr);
+    // The event log.  An entry of a kind the options (the process's, else
+    // the global ones) do not log is dropped; beyond the options' length
+    // the oldest entries go.
+    void AddLogStr(const QString& Text, std::int32_t Kind, TProcess* Process = nullptr,
+                   const IPtr<INTALogItem>& Item = {});
     void ClearLog();
     const QList<TDebugLogEntry>& Log() const { return log_; }
+    // Writes the entries' texts, one a line, to the file (temporary file and
+    // rename); false with the reason in `error` when it cannot.
+    bool SaveLogToFile(const QString& FileName, const QString& EncodingName, QString* error = nullptr) const;
+    // Sent after every change of the log (added, trimmed, cleared).
+    TMulticastEvent<> LogListChanged;
+    // How many entries were dropped from the front by the length limit, and
+    // how many times the log was cleared: a view that kept both follows the
+    // log by removing and appending rows instead of starting over.
+    std::uint64_t LogDropped() const { return logDropped_; }
+    std::uint64_t LogGeneration() const { return logGeneration_; }
+
+    // Options: the global ones, and per-process copies made on request.
+    TDebugMgrOptions& Options() { return options_; }
+    // The process's own options (made from the global ones at first ask);
+    // the global options for a null process.
+    TDebugMgrOptions& FindProcessOptions(TProcess* Process);
+    bool HasProcessOptions(TProcess* Process) const;
+    // Sent when the global or a process's options change.
+    TMulticastEvent<> DebugOptionsChanged;
+    // The event sent when a process enters that state (SetProcessState).
+    TMulticastEvent<TProcess*>& GetProcessEvent(std::int32_t State);
+    void SetProcessState(TProcess* Process, std::int32_t State);
+    // The debugger of the current process changed.
+    TMulticastEvent<> CurrentDebuggerChanged;
+    std::int32_t GetProcessCount() const { return static_cast<std::int32_t>(processes_.size()); }
 
     // Visualizers: value replacers and external viewers by type name.  The
     // registrations answer a cookie that unregisters them.
@@ -108,6 +138,12 @@ private:
     std::uint32_t currentThread_ = 0;
     bool hasCurrentThread_ = false;
     QList<TDebugLogEntry> log_;
+    void trimLog();
+    std::uint64_t logDropped_ = 0;
+    std::uint64_t logGeneration_ = 0;
+    TDebugMgrOptions options_;
+    std::map<std::int32_t, std::unique_ptr<TMulticastEvent<TProcess*>>> processEvents_;
+    std::map<std::uint64_t, std::unique_ptr<TDebugMgrOptions>> processOptions_;
     struct TViewer {
         QStringList Types;
         QString Name;
