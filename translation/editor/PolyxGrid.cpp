@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -54,6 +55,15 @@ public:
     {
         PolyxPaintGridCell(grid_, painter, option, index);
     }
+    // Tab, Shift+Tab and Esc in the text editor belong to the grid.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && object == grid_->FEditor.data()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (grid_->editorKey(key)) return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override
     {
         if (grid_->FEditor == editor) grid_->FEditor = nullptr;
@@ -83,6 +93,7 @@ TPolyxGrid::TPolyxGrid(QWidget* parent, std::unique_ptr<TBaseColDefs> colDefs)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(true);
     horizontalHeader()->setSectionsClickable(false);
     verticalHeader()->setSectionsClickable(false);
     horizontalHeader()->setSectionsMovable(false);
@@ -100,11 +111,14 @@ TPolyxGrid::TPolyxGrid(QWidget* parent, std::unique_ptr<TBaseColDefs> colDefs)
         ColumnMoved(oldVisual + 1, newVisual + 1);
     });
     if (PolyxGridFonts) PolyxGridFonts->AddFontChangeEvent(this, [this](TPolyxGridFonts*) { AdjustRowHeight(); });
+    FFocusHook = connect(qApp, &QApplication::focusChanged, this,
+                         [this](QWidget* old, QWidget* now) { focusMoved(old, now); });
     ClearRangeSelection(true);
 }
 
 TPolyxGrid::~TPolyxGrid()
 {
+    disconnect(FFocusHook);
     if (PolyxGridFonts) PolyxGridFonts->RemoveFontChangeEvent(this);
 }
 
@@ -146,7 +160,9 @@ bool TPolyxGrid::IsCurrCellOk()
     const int c = Col(), r = Row();
     if (c < 1 || r < 1 || GetCells(c, r) == OldValue) return true;
     TurnOffEditors(false); // the owner validates the stored text
-    return ValidateCell(c, r);
+    if (ValidateCell(c, r)) return true;
+    TurnOnEditors(true); // the editor reopens on the refused cell
+    return false;
 }
 
 QString TPolyxGrid::GetCells(int col, int row) const
@@ -248,29 +264,103 @@ void TPolyxGrid::TurnOffEditors(bool force)
 bool TPolyxGrid::CellSelect(int col, int row)
 {
     if (col < 1 || row < 1 || col >= ColCount() || row >= RowCount()) return false;
-    if (!FSkipValidation && (col != Col() || row != Row()) && !IsCurrCellOk()) return false;
+    if (!SelectCell(col, row)) return false;
     setCurrentCell(col, row);
+    return true;
+}
+
+bool TPolyxGrid::SelectCell(int col, int row)
+{
+    if (FSkipValidation || FSorting || FSettingCell) {
+        OldValue = GetCells(col, row);
+        return true;
+    }
+    if (!IsCurrCellOk()) return false;
+    const int curCol = Col(), curRow = Row();
+    if (col != curCol && col >= 1 && col < ColCount() && !GetShowCol(col)) {
+        const int target = col > curCol ? NextVisibleCol(col) : PrevVisibleCol(col);
+        if (target >= 1) CellSelect(target, row);
+        return false;
+    }
+    if (row != curRow && row >= 1 && row < RowCount() && !GetShowRow(row)) {
+        const int target = row > curRow ? NextVisibleRow(row) : PrevVisibleRow(row);
+        if (target >= 1) CellSelect(col, target);
+        return false;
+    }
+    if (col == 0 || IsRangeSelectOn()) TurnOffEditors(!IsRangeSelectOn());
+    else UpdateEditorMode(col, row, true);
+    if (!FSelecting && FFiltering == 0 && !IsRangeSelectOn() && curCol >= 1 && curRow >= 1 && curRow < RowCount() &&
+        OnCellValueChangedEvent && GetCells(curCol, curRow) != OldValue)
+        OnCellValueChangedEvent(curCol, curRow);
+    OldValue = GetCells(col, row);
     return true;
 }
 
 void TPolyxGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (previous.isValid() && FFiltering == 0 && previous.row() < FModel->rowCount()) {
-        const int pc = previous.column() + 1, pr = previous.row() + 1;
-        if (OnCellValueChangedEvent && GetCells(pc, pr) != OldValue) OnCellValueChangedEvent(pc, pr);
-    }
+    // Every move was asked for through SelectCell; a move of the view's own
+    // (rows taken away under the cursor) only renews OldValue.
     OldValue = current.isValid() ? GetCells(current.column() + 1, current.row() + 1) : QString();
-    if (!current.isValid() || FSorting) return;
-    if (IsRangeSelectOn() || FSkipValidation) TurnOffEditors(!IsRangeSelectOn());
-    else UpdateEditorMode(current.column() + 1, current.row() + 1, true);
 }
 
 QModelIndex TPolyxGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex target = QTableView::moveCursor(cursorAction, modifiers);
-    if (target != currentIndex() && !FSkipValidation && !IsCurrCellOk()) return currentIndex();
+    if (!target.isValid() || target == currentIndex()) return target;
+    if (!SelectCell(target.column() + 1, target.row() + 1)) return currentIndex();
     return target;
+}
+
+void TPolyxGrid::Flush()
+{
+    const int c = Col(), r = Row();
+    if (c < 1 || r < 1) return;
+    if (OnCellValueChangedEvent && GetCells(c, r) != OldValue) OnCellValueChangedEvent(c, r);
+    ValidateCell(c, r);
+}
+
+void TPolyxGrid::Saved()
+{
+    TurnOffEditors(true);
+    OldValue = Col() >= 1 && Row() >= 1 ? GetCells(Col(), Row()) : QString();
+}
+
+void TPolyxGrid::DoUndo()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(FEditor.data())) edit->undo();
+}
+
+void TPolyxGrid::UpdateGrid()
+{
+    FReopenOnClear = false;
+    ClearRangeSelection(true);
+    TurnOffEditors(true);
+    TurnOnEditors(true);
+}
+
+void TPolyxGrid::focusMoved(QWidget* old, QWidget* now)
+{
+    Q_UNUSED(old);
+    // The drop-down list's pop-up is a window of its own below the list.
+    auto inside = [this](QWidget* w) {
+        for (; w; w = w->parentWidget())
+            if (w == this) return true;
+        return false;
+    };
+    if (inside(now)) {
+        // Entering the grid; a move inside it (editor, list) keeps OldValue.
+        if (!FHasFocus && Col() >= 1 && Row() >= 1) OldValue = GetCells(Col(), Row());
+        FHasFocus = true;
+        return;
+    }
+    // Only another control of the same window takes the focus from the
+    // grid: a message box or another window leaves the grid as it is.
+    if (!FHasFocus || !now || now->window() != window()) return;
+    FHasFocus = false;
+    TurnOffEditors(false);
+    Flush();
+    if (OnExitAfterUpdate) OnExitAfterUpdate();
 }
 
 // ---- rows ---------------------------------------------------------------------------
@@ -565,7 +655,10 @@ void TPolyxGrid::ClearRangeSelection(bool force)
     FSelecting = false;
     FSelRow = -1;
     for (int r = 1; r < RowCount(); ++r) FModel->SetSelected(r, false);
-    if (hasFocus() && !FReopenOnClear) FReopenOnClear = true;
+    if (hasFocus()) {
+        if (FReopenOnClear) TurnOnEditors(false);
+        else FReopenOnClear = true;
+    }
     viewport()->update();
 }
 

@@ -16,6 +16,8 @@
 #include <QPolygon>
 #include <QStyleOptionViewItem>
 
+#include <algorithm>
+
 namespace polyxgriddraw {
 
 const QColor kSilver(192, 192, 192);
@@ -148,4 +150,31 @@ void PolyxPaintGridCell(TPolyxGrid* grid, QPainter* painter, const QStyleOptionV
         painter->drawRect(option.rect.adjusted(-1, 0, 0, -1));
     }
     painter->restore();
+    if (grid->OnDrawCell) grid->OnDrawCell(col, row, painter, option.rect);
+}
+
+// Hidden columns and runs of hidden rows leave a line where they are: silver,
+// or gray on a silver grid.
+void TPolyxGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Base) == kSilver ? QColor(128, 128, 128) : kSilver);
+    const int bottom = std::min(viewport()->height(), verticalHeader()->length() - verticalOffset()) - 1;
+    const int right = std::min(viewport()->width(), horizontalHeader()->length() - horizontalOffset()) - 1;
+    for (int c = 1; c < ColCount(); ++c) {
+        if (GetShowCol(c)) continue;
+        const int prev = PrevVisibleCol(c);
+        const int x = prev >= 1 ? columnViewportPosition(prev - 1) + columnWidth(prev - 1) - 1 : 0;
+        painter.drawLine(x, 0, x, bottom);
+    }
+    // Only the rows in sight: a run of hidden rows ends before a shown row.
+    int first = rowAt(0), last = rowAt(viewport()->height() - 1);
+    if (first < 0) return;
+    if (last < 0) last = FModel->rowCount() - 1;
+    for (int r = first + 1; r <= last + 1 && r < RowCount(); ++r) {
+        if (!GetShowRow(r) || r - 1 < 1 || GetShowRow(r - 1)) continue;
+        const int y = std::max(rowViewportPosition(r - 1) - 1, 0);
+        painter.drawLine(0, y, right, y);
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -129,20 +131,49 @@ bool TPolyxGrid::indexColumnPress(QMouseEvent* e)
 
 void TPolyxGrid::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::MiddleButton) ClearRangeSelection(false);
+    // Only the left button moves the cursor: a right press keeps the range
+    // selection for the context menu, a middle press clears it.
     if (event->button() != Qt::LeftButton) {
         if (event->button() == Qt::RightButton) FReopenOnClear = false;
-        QTableView::mousePressEvent(event);
+        if (event->button() == Qt::MiddleButton) ClearRangeSelection(false);
         return;
     }
     FSelecting = false;
     FReopenOnClear = true;
     FMoving = false;
     FPoint = event->position().toPoint();
-    const QModelIndex target = indexAt(FPoint);
-    if (target.isValid() && target != currentIndex() && !IsCurrCellOk()) return; // refused
     ClearRangeSelection(false);
+    const QModelIndex target = indexAt(FPoint);
+    if (target.isValid() && target != currentIndex() && !SelectCell(target.column() + 1, target.row() + 1))
+        return; // refused
     QTableView::mousePressEvent(event);
+}
+
+void TPolyxGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    // Dragging inside the data cells selects nothing and moves no cursor.
+    if (event->buttons() != Qt::NoButton) return;
+    QTableView::mouseMoveEvent(event);
+}
+
+void TPolyxGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (FEditor && FEditor->isVisible()) {
+        const QRect editorRect(FEditor->mapToGlobal(QPoint(0, 0)), FEditor->size());
+        if (editorRect.contains(event->globalPos())) {
+            // The editor's own menu.
+            QContextMenuEvent forwarded(event->reason(), FEditor->mapFromGlobal(event->globalPos()),
+                                        event->globalPos(), event->modifiers());
+            QCoreApplication::sendEvent(FEditor, &forwarded);
+            return;
+        }
+    }
+    event->accept();
+    if (!IsCurrCellOk()) return;
+    TurnOffEditors(false);
+    FSelecting = false;
+    CancelMove(false);
+    if (PopupMenu) PopupMenu->popup(event->globalPos());
 }
 
 // ---- header cells and dragging --------------------------------------------------------
@@ -248,6 +279,38 @@ void TPolyxGrid::moveRowsBy(int delta)
     FSkipValidation = false;
 }
 
+// Tab moves to the next shown data cell to the right, from the last one to
+// the first of the next shown row and from the last row to the first;
+// Shift+Tab the other way.  The move goes through the select-cell handler.
+void TPolyxGrid::tabTo(bool forward)
+{
+    int col = Col(), row = Row();
+    if (col < 1 || row < 1) return;
+    auto firstCol = [this] { return NextVisibleCol(0); };
+    auto lastCol = [this] { return PrevVisibleCol(ColCount()); };
+    auto firstRow = [this] { return NextVisibleRow(0); };
+    auto lastRow = [this] { return PrevVisibleRow(RowCount()); };
+    int next = forward ? NextVisibleCol(col) : PrevVisibleCol(col);
+    if (next < 1) {
+        next = forward ? firstCol() : lastCol();
+        int r = forward ? NextVisibleRow(row) : PrevVisibleRow(row);
+        if (r < 1) r = forward ? firstRow() : lastRow();
+        row = r;
+    }
+    if (next < 1 || row < 1 || (next == col && row == Row())) return;
+    CellSelect(next, row);
+}
+
+// Keys of the open text editor that the grid handles.
+bool TPolyxGrid::editorKey(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape) return false;
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    keyPressEvent(e);
+    return true;
+}
+
 void TPolyxGrid::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
@@ -320,8 +383,14 @@ void TPolyxGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (!shift && !ctrl) ClearRangeSelection(false);
-    if (key == Qt::Key_Escape && FMoving) {
-        CancelMove(true);
+    if (key == Qt::Key_Escape) {
+        if (FMoving) CancelMove(true);
+        else DoUndo();
+        event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        tabTo(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
         event->accept();
         return;
     }

@@ -10,7 +10,9 @@
 #include "translationkernel/PolyxGridModel.h"
 
 #include <QColor>
+#include <QMenu>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QTableView>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include <memory>
 
 class QComboBox;
+class QPainter;
 
 class TRANSLATIONKERNEL_EXPORT TPolyxGrid : public QTableView {
 public:
@@ -36,6 +39,13 @@ public:
     TFixedClickEvent OnFixedRowClick;
     std::function<void()> OnHomeClick;
     std::function<void(int from, int to)> OnColumnMoved;
+    // After the grid lost the focus and flushed its cell.
+    std::function<void()> OnExitAfterUpdate;
+    // After a data cell was painted, with the painter in the cell's state.
+    std::function<void(int col, int row, QPainter* painter, const QRect& rect)> OnDrawCell;
+    // The grid's pop-up menu, opened by the context menu while the current
+    // cell may be left; the grid does not own it.
+    QPointer<QMenu> PopupMenu;
 
     // ---- dimensions and cells ----
     int RowCount() const { return FModel->RowCount(); }
@@ -52,6 +62,13 @@ public:
     // ---- the current cell ----
     // False outside the data cells or when the current cell may not be left.
     bool CellSelect(int col, int row);
+    // The grid's own select-cell handler, asked before the current cell
+    // moves to (col, row), also when it stays: true when the current cell
+    // may be left.  A move onto a hidden column or row is refused and the
+    // cursor goes to the next shown one beyond it.  An allowed move arms the
+    // editors of the new cell, reports a changed cell that is left and
+    // takes the new cell's text as OldValue.
+    bool SelectCell(int col, int row);
     // The current cell passes its column's validation handler.
     bool IsCurrCellOk();
     QString OldValue;
@@ -66,6 +83,15 @@ public:
     bool InEditMode() const;
     QWidget* InplaceEditor() const { return FEditor; }
     bool ValidateCell(int col, int row);
+    // Reports the current cell when its text differs from OldValue, then
+    // runs its validation (the result is not used).
+    virtual void Flush();
+    // After the owner saved: the editors close and OldValue is reloaded.
+    void Saved();
+    // The open text editor's undo.
+    void DoUndo();
+    // Clears the range selection and reopens the editor of the current cell.
+    void UpdateGrid();
     const QTimer& EditTimer() const { return FTimer; }
     int TimerTag() const { return FTimerTag; }
     int PrevTimerTag() const { return FPrevTimerTag; }
@@ -152,6 +178,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -163,6 +192,9 @@ private:
     void setCurrentCell(int col, int row);
     void reportCellChange();
     void moveRowsBy(int delta);
+    void tabTo(bool forward);
+    bool editorKey(QKeyEvent* e);
+    void focusMoved(QWidget* old, QWidget* now);
     void timerFired();
     void placeComboBox();
     void comboExit();
@@ -189,6 +221,8 @@ private:
     QPointer<QWidget> FEditor;
     QComboBox* FCombo = nullptr;
     bool FKeyForwarded = false;
+    QMetaObject::Connection FFocusHook;
+    bool FHasFocus = false; // the grid or its editors had the focus last in their window
     int FCurrentCol = -1;
     int FCurrentRow = -1;
 };
