@@ -80,6 +80,10 @@ TPolyxGrid::TPolyxGrid(QWidget* parent, std::unique_ptr<TBaseColDefs> colDefs)
     setModel(FModel);
     setItemDelegate(new TPolyxGridDelegate(this));
     PolyxInstallGridHeaders(this);
+    // A double click on a column's split line fits that column to its text.
+    disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+            [this](int logical) { ResizeCol(logical + 1); });
     FCombo = new QComboBox(viewport());
     FCombo->setObjectName(QStringLiteral("InplaceComboBox"));
     FCombo->hide();

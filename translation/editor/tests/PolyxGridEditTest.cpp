@@ -4,12 +4,15 @@
 // and the lines that mark hidden columns and rows.
 #include "translationkernel/PolyxGrid.h"
 
+#include "loom/Fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "tests/KernelTestSupport.h"
@@ -296,4 +299,25 @@ TEST_F(GridTest, HiddenColumnsAndRunsOfHiddenRowsLeaveASilverLine)
     grid_->SetShowRow(6, false);
     const int yLast = grid_->rowViewportPosition(4) + grid_->rowHeight(4) - 1;
     EXPECT_NE(QColor(shot().pixel(x - 20, yLast)), kGridEditSilver);
+}
+
+TEST_F(GridTest, ADoubleClickOnASplitLineFitsTheColumnLeftOfIt)
+{
+    build({QStringLiteral("short"), QStringLiteral("a much longer original text than the column shows")});
+    grid_->setColumnWidth(0, 40);
+    QWidget* header = grid_->horizontalHeader()->viewport();
+    const QPoint split(grid_->horizontalHeader()->sectionViewportPosition(0) + 39, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, split, header->mapToGlobal(split), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, split, header->mapToGlobal(split), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, split, header->mapToGlobal(split), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(header, &press);
+    QCoreApplication::sendEvent(header, &release);
+    QCoreApplication::sendEvent(header, &twice);
+    const int widest = QFontMetrics(grid_->ColDefs()->GetColDef(1)->GetFont()->ToQFont())
+                           .horizontalAdvance(QStringLiteral("a much longer original text than the column shows"));
+    EXPECT_GT(grid_->ColWidth(1), widest);
+    EXPECT_FALSE(grid_->Moving());
 }

@@ -14,6 +14,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDialog>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -160,5 +164,122 @@ TEST_F(MultiLineTest, AFixedTranslationColumnOpensNothing)
     kx::DialogScript::push(mrCancel);
     ShowMultilineDlg(QStringLiteral("Editor"), grid_.get(), 2, 3, 1);
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_FALSE(grid_->InMultipleLineEditor);
+}
+
+TEST_F(MultiLineTest, AWriteBackReportsAChangedCellOnceAndLeavesAnUnchangedOneAlone)
+{
+    std::vector<std::pair<int, int>> reported;
+    grid_->OnCellValueChangedEvent = [&](int col, int row) { reported.emplace_back(col, row); };
+    dlg_->Next(); // nothing typed: nothing written, nothing reported
+    EXPECT_TRUE(written_.empty());
+    EXPECT_TRUE(reported.empty());
+    typeText(dlg_->XlatMemo(), QStringLiteral("Welt\nweit"));
+    dlg_->Previous();
+    EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{3, 2}}));
+    EXPECT_EQ(written_[1][3], QStringLiteral("Welt\nweit"));
+    EXPECT_EQ(grid_->Row(), 1);
+
+    // A cell that breaks lines with CR LF keeps doing so.
+    rows_[0][2] = "eins\r\nzwei";
+    dlg_->FillMemos();
+    typeText(dlg_->XlatMemo(), QStringLiteral("one\ntwo"));
+    EXPECT_TRUE(dlg_->WriteBack());
+    EXPECT_EQ(written_[0][3], QStringLiteral("one\r\ntwo"));
+}
+
+TEST_F(MultiLineTest, NextPassesOverHiddenRows)
+{
+    grid_->SetShowRow(2, false);
+    dlg_->Next();
+    EXPECT_EQ(grid_->Row(), 3);
+    EXPECT_EQ(dlg_->OrigMemo()->toPlainText(), QStringLiteral("Bye"));
+    dlg_->Previous();
+    EXPECT_EQ(grid_->Row(), 1);
+}
+
+TEST_F(MultiLineTest, TilingAndWordWrapSwitchTheirActions)
+{
+    EXPECT_FALSE(dlg_->TiledAcross());
+    EXPECT_FALSE(dlg_->TileDownAction()->isEnabled());
+    EXPECT_TRUE(dlg_->TileAcrossAction()->isEnabled());
+    dlg_->TileAcrossAction()->trigger();
+    EXPECT_TRUE(dlg_->TiledAcross());
+    EXPECT_TRUE(dlg_->TileDownAction()->isEnabled());
+    EXPECT_FALSE(dlg_->TileAcrossAction()->isEnabled());
+    dlg_->Setup(QStringLiteral("Editor"), grid_.get(), 2, 3, 1, {});
+    EXPECT_FALSE(dlg_->TiledAcross()); // every showing starts tiled down
+
+    EXPECT_TRUE(dlg_->WordWrap());
+    dlg_->WordWrapAction()->trigger();
+    EXPECT_FALSE(dlg_->WordWrap());
+    EXPECT_EQ(dlg_->OrigMemo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(dlg_->XlatMemo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    dlg_->SetWordWrap(true);
+    EXPECT_TRUE(dlg_->WordWrapAction()->isChecked());
+    EXPECT_EQ(dlg_->XlatMemo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+    EXPECT_EQ(dlg_->PreviousAction()->toolTip(), QStringLiteral("Previous row"));
+    EXPECT_EQ(dlg_->SaveAction()->toolTip(), QStringLiteral("Save (Alt+Enter)"));
+    auto* bar = dlg_->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(dlg_->SaveAction()));
+    ASSERT_NE(button, nullptr);
+    dlg_->ToggleTextLabels();
+    EXPECT_TRUE(dlg_->TextLabels());
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_GE(button->minimumWidth(), bar->fontMetrics().horizontalAdvance(QStringLiteral("Previous row")));
+    dlg_->ToggleTextLabels();
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(button->minimumWidth(), 0);
+}
+
+TEST_F(MultiLineTest, TheFocusedSideShowsInTheStatusBarAndChoosesTheFontLanguage)
+{
+    ASSERT_NE(PolyxGridFonts, nullptr);
+    dlg_->show();
+    dlg_->activateWindow();
+    QApplication::processEvents();
+    dlg_->OrigMemo()->setFocus();
+    QApplication::processEvents();
+    if (!dlg_->OrigMemo()->hasFocus()) GTEST_SKIP() << "the platform gives the dialog no focus";
+    EXPECT_TRUE(dlg_->InOriginal());
+    EXPECT_EQ(dlg_->Panel(3)->text(), QStringLiteral("Read only"));
+    EXPECT_EQ(dlg_->Panel(1)->frameShadow(), QFrame::Raised);
+    EXPECT_EQ(dlg_->OrigLabel()->palette().color(QPalette::WindowText), dlg_->palette().color(QPalette::Highlight));
+    dlg_->OrigMemo()->moveCursor(QTextCursor::End);
+    EXPECT_EQ(dlg_->Panel(1)->text(), QStringLiteral("Original: 1:6"));
+
+    // The font dialog, answered through the dialog service, serves the
+    // focused original side.
+    kx::DialogAnswer answer;
+    answer.result = mrOk;
+    answer.onForm = [](QWidget* form) {
+        if (auto* d = qobject_cast<QFontDialog*>(form)) d->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono"), 15));
+    };
+    kx::DialogScript::push(answer);
+    dlg_->FontAction()->trigger();
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(PolyxGridFonts->GetFont(0x409)->Name, QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(PolyxGridFonts->GetFont(0x409)->Size, 15);
+    EXPECT_EQ(dlg_->OrigMemo()->font().pointSize(), 15);
+
+    dlg_->XlatMemo()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(dlg_->InOriginal());
+    EXPECT_TRUE(dlg_->Panel(3)->text().isEmpty());
+    EXPECT_EQ(dlg_->Panel(2)->frameShadow(), QFrame::Raised);
+
+    // Esc closes with Cancel; what was written back stays.
+    typeText(dlg_->XlatMemo(), QStringLiteral("Hallo Welt"));
+    QKeyEvent altEnter(QEvent::KeyPress, Qt::Key_Return, Qt::AltModifier);
+    QCoreApplication::sendEvent(dlg_->XlatMemo(), &altEnter);
+    EXPECT_EQ(dlg_->result(), mrOk);
+    EXPECT_EQ(written_[0][3], QStringLiteral("Hallo Welt"));
+    dlg_->show();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg_->XlatMemo(), &esc);
+    EXPECT_FALSE(dlg_->isVisible());
+    EXPECT_EQ(dlg_->result(), mrCancel);
     EXPECT_FALSE(grid_->InMultipleLineEditor);
 }

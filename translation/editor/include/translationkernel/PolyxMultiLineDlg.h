@@ -6,17 +6,21 @@
 #pragma once
 
 #include "translationkernel/Export.h"
+#include "translationkernel/PolyxControls.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
 
+#include <QMetaObject>
+
 class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QStatusBar;
+class QToolBar;
 class QTreeWidget;
 class TPolyxGrid;
 
@@ -37,21 +41,52 @@ public:
     void UpdateActions();
     // The font of one memo's language, stored as that language's grid font.
     void ApplyFont(const QFont& font, bool original);
+    // The font dialog on the focused memo's font (the original's while the
+    // original side has the focus).
+    void ShowFontDlg();
+    void TileAcross();
+    void TileDown();
+    bool TiledAcross() const;
+    void SetWordWrap(bool on);
+    bool WordWrap() const { return wordWrap_; }
+    // Captions on the tool buttons (hints off) or square buttons with hints.
+    void ToggleTextLabels();
+    bool TextLabels() const { return textLabels_; }
+    // The original memo or its label has the focus.
+    bool InOriginal() const { return inOrig_; }
+    // Line:column of the caret (from 1) and the selection length of both
+    // memos in status panels 1 and 2.
+    void UpdateStatus();
+    // The information list as tall as its tallest cell, in its column's font.
+    void AdjustInfoHeight();
 
-    QPlainTextEdit* OrigMemo() const { return reOrig_; }
-    QPlainTextEdit* XlatMemo() const { return reXlat_; }
-    QTreeWidget* InfoList() const { return info_; }
+    TPolyxRichEdit* OrigMemo() const { return reOrig_; }
+    TPolyxRichEdit* XlatMemo() const { return reXlat_; }
+    QLabel* OrigLabel() const { return lblOrig_; }
+    QLabel* XlatLabel() const { return lblXlat_; }
+    TPolyxListView* InfoList() const { return info_; }
     QAction* PreviousAction() const { return previous_; }
     QAction* NextAction() const { return next_; }
     QAction* SaveAction() const { return save_; }
+    QAction* TileAcrossAction() const { return tileAcross_; }
+    QAction* TileDownAction() const { return tileDown_; }
+    QAction* FontAction() const { return font_; }
+    QAction* WordWrapAction() const { return wordWrapAction_; }
     QStatusBar* StatusBar() const { return status_; }
+    QLabel* Panel(int index) const { return panels_[index]; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void move(int delta);
+    void focusMoved(QWidget* now);
+    void paintLabels();
+    QFont columnFont(int col) const;
 
     TPolyxGrid* grid_ = nullptr;
     int origCol_ = -1;
@@ -60,15 +95,26 @@ private:
     std::function<void()> onIdle_;
     QLabel* lblOrig_;
     QLabel* lblXlat_;
-    QPlainTextEdit* reOrig_;
-    QPlainTextEdit* reXlat_;
+    TPolyxRichEdit* reOrig_;
+    TPolyxRichEdit* reXlat_;
     QSplitter* splitter_;
-    QTreeWidget* info_;
+    TPolyxListView* info_;
     QStatusBar* status_;
+    QToolBar* bar_;
     QLabel* panels_[4];
     QAction* previous_;
     QAction* next_;
     QAction* save_;
+    QAction* tileAcross_;
+    QAction* tileDown_;
+    QAction* font_;
+    QAction* wordWrapAction_;
+    QAction* textLabelsAction_;
+    QMetaObject::Connection focusHook_;
+    bool inOrig_ = false;
+    bool wordWrap_ = true;
+    bool textLabels_ = false;
+    int heldButtonHeight_ = 0;
 };
 
 // Shows the multi-line editor on the grid's current row (nothing without a
