@@ -13,6 +13,7 @@
 #include "hostcore/Settings.h"
 #include "loom/Fonts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -84,13 +85,13 @@ TPolyxGrid::TPolyxGrid(QWidget* parent, std::unique_ptr<TBaseColDefs> colDefs)
     disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
     connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
             [this](int logical) { ResizeCol(logical + 1); });
-    FCombo = new QComboBox(viewport());
-    FCombo->setObjectName(QStringLiteral("InplaceComboBox"));
-    FCombo->hide();
-    FCombo->installEventFilter(this);
-    connect(FCombo, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
-        if (OnInplaceComboBoxCloseUp) OnInplaceComboBoxCloseUp();
-    });
+    createComboBox();
+    // The top-left cell selects nothing; a plain left click goes to the owner.
+    if (auto* corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        disconnect(corner, &QAbstractButton::clicked, this, nullptr);
+        corner->installEventFilter(this);
+        FCorner = corner;
+    }
     FTimer.setSingleShot(true);
     FTimer.setInterval(100);
     connect(&FTimer, &QTimer::timeout, this, [this] { timerFired(); });
@@ -211,7 +212,10 @@ void TPolyxGrid::timerFired()
     if ((FTimerTag == 2 || FTimerTag == -2) && def && def->GetEditType() == etComboBox && r >= 1 && FTimerTag == 2) {
         bool canShow = true;
         if (FCombo->isHidden() && OnInplaceComboBoxShowing) OnInplaceComboBoxShowing(canShow);
-        if (canShow) placeComboBox();
+        if (canShow) {
+            FComboTag = 1;
+            placeComboBox();
+        }
     }
     FPrevTimerTag = FTimerTag;
     FTimerTag = 0;
@@ -220,35 +224,6 @@ void TPolyxGrid::timerFired()
 bool TPolyxGrid::InEditMode() const
 {
     return FEditor != nullptr || FCombo->isVisible();
-}
-
-void TPolyxGrid::placeComboBox()
-{
-    if (FCombo->isVisible() || FFiltering > 0) return;
-    const QRect cell = visualRect(currentIndex());
-    if (cell.isEmpty()) return;
-    FCombo->setGeometry(cell.left(), cell.top(), cell.width() + 2 * GridLineWidth(),
-                        std::max(cell.height() + 2 * GridLineWidth(), FCombo->minimumSizeHint().height()));
-    if (const TBaseColDef* def = ColDefs()->GetColDef(Col()))
-        FCombo->setFont(fontOf(def->GetFont(), font()));
-    FCombo->show();
-    FCombo->raise();
-    if (hasFocus()) FCombo->setFocus();
-}
-
-void TPolyxGrid::comboExit()
-{
-    if (!FCombo->isVisible()) return;
-    const int col = Col(), row = Row();
-    const bool chosen = FCombo->currentIndex() >= 0;
-    const QString text = FCombo->currentText();
-    // The focus comes straight back: through the focus chain it would move
-    // the current cell on as Tab does.
-    if (FCombo->hasFocus()) setFocus();
-    FCombo->hide();
-    if (chosen && col >= 1 && row >= 1) SetCells(col, row, text);
-    viewport()->update();
-    if (!hasFocus()) setFocus();
 }
 
 void TPolyxGrid::TurnOffEditors(bool force)

@@ -42,6 +42,14 @@ bool TPolyxGrid::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusOut && !FCombo->view()->isVisible()) comboExit();
         return false;
     }
+    if (watched == FCorner && event->type() == QEvent::MouseButtonRelease) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton && !badShift(e->modifiers()) &&
+            !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) && FCorner->rect().contains(e->position().toPoint()) &&
+            OnHomeClick)
+            OnHomeClick();
+        return false;
+    }
     if (inForward) return false;
     const bool header = watched == horizontalHeader()->viewport();
     const bool index = watched == verticalHeader()->viewport();

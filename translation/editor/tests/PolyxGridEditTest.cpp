@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -320,4 +322,61 @@ TEST_F(GridTest, ADoubleClickOnASplitLineFitsTheColumnLeftOfIt)
                            .horizontalAdvance(QStringLiteral("a much longer original text than the column shows"));
     EXPECT_GT(grid_->ColWidth(1), widest);
     EXPECT_FALSE(grid_->Moving());
+}
+
+TEST_F(GridTest, TheDroppedListIsAsWideAsItsEntriesAndClosingUpStoresTheChoice)
+{
+    build(items(40));
+    grid_->ColDefs()->GetColDef(2)->SetEditType(etComboBox);
+    const QString longest = QStringLiteral("An entry wider than the translation column");
+    grid_->OnInplaceComboBoxShowing = [&](bool&) {
+        grid_->InplaceComboBox()->clear();
+        grid_->InplaceComboBox()->addItems({QStringLiteral("Translated"), longest});
+        grid_->InplaceComboBox()->setCurrentIndex(0);
+    };
+    int droppedDown = 0, closedUp = 0;
+    grid_->OnInplaceComboBoxDropDown = [&] { ++droppedDown; };
+    grid_->OnInplaceComboBoxCloseUp = [&] { ++closedUp; };
+    ASSERT_TRUE(grid_->CellSelect(2, 2));
+    QElapsedTimer clock;
+    clock.start();
+    while (!grid_->InplaceComboBox()->isVisible() && clock.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    TPolyxComboBox* list = grid_->InplaceComboBox();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->Coord, QPoint(2, 2));
+    EXPECT_GT(list->DroppedWidth(), list->fontMetrics().horizontalAdvance(longest) - 10);
+
+    // Scrolling takes the list along with its cell.
+    const int top = list->y();
+    grid_->verticalScrollBar()->setValue(1);
+    QApplication::processEvents();
+    EXPECT_EQ(list->y(), grid_->visualRect(grid_->currentIndex()).top());
+    EXPECT_NE(list->y(), top);
+
+    list->showPopup();
+    EXPECT_EQ(droppedDown, 1);
+    EXPECT_GE(list->view()->minimumWidth(), list->DroppedWidth());
+    list->setCurrentIndex(1);
+    list->hidePopup();
+    EXPECT_EQ(closedUp, 1);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(xlat_[1], longest);
+}
+
+TEST_F(GridTest, APlainClickOnTheTopLeftCellGoesToTheOwner)
+{
+    build(items(3));
+    int homeClicks = 0;
+    grid_->OnHomeClick = [&] { ++homeClicks; };
+    auto* corner = grid_->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(corner, nullptr);
+    const QPoint at = corner->rect().center();
+    mouse(corner, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(corner, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    EXPECT_EQ(homeClicks, 1);
+    mouse(corner, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::ControlModifier);
+    mouse(corner, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::ControlModifier);
+    EXPECT_EQ(homeClicks, 1);
+    EXPECT_FALSE(grid_->IsRangeSelectOn()); // nothing else is selected
 }

@@ -10,6 +10,7 @@
 #include "translationkernel/PolyxGridModel.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QMenu>
 #include <QPoint>
 #include <QRect>
@@ -20,8 +21,33 @@
 #include <functional>
 #include <memory>
 
-class QComboBox;
 class QPainter;
+
+class TPolyxGrid;
+
+// The in-place drop-down list of a grid, over the cell it was last placed on.
+class TRANSLATIONKERNEL_EXPORT TPolyxComboBox : public QComboBox {
+public:
+    explicit TPolyxComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
+    int Col = -1;
+    int Row = -1;
+    QPoint Coord{-1, -1};
+    int MaxHistory = 20; // kept for callers
+    // On dropping down the list is as wide as its widest entry.
+    bool AdjustDroppedWidth = true;
+    std::function<void()> OnCloseUp;
+    std::function<void()> OnDropDown;
+    TPolyxGrid* GridControl = nullptr;
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value);
+    // The width the dropped list takes with AdjustDroppedWidth.
+    int DroppedWidth() const;
+    void showPopup() override;
+    void hidePopup() override;
+
+private:
+    bool FReadOnly = false;
+};
 
 class TRANSLATIONKERNEL_EXPORT TPolyxGrid : public QTableView {
 public:
@@ -97,9 +123,13 @@ public:
     int PrevTimerTag() const { return FPrevTimerTag; }
     // The in-place drop-down list of etComboBox columns; the owner fills it
     // and chooses its entry in OnInplaceComboBoxShowing, which may veto it.
-    QComboBox* InplaceComboBox() const { return FCombo; }
+    TPolyxComboBox* InplaceComboBox() const { return FCombo; }
     std::function<void(bool& canShow)> OnInplaceComboBoxShowing;
     std::function<void()> OnInplaceComboBoxCloseUp;
+    std::function<void()> OnInplaceComboBoxDropDown;
+    // Puts the list over (col, row); it shows only with tag 1 and outside a
+    // filter pass.
+    void PlaceComboBox(int col, int row);
     bool HasData = true;
     bool InMultipleLineEditor = false;
 
@@ -181,6 +211,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -196,8 +227,11 @@ private:
     bool editorKey(QKeyEvent* e);
     void focusMoved(QWidget* old, QWidget* now);
     void timerFired();
-    void placeComboBox();
+    void createComboBox();
+    void placeComboBox() { PlaceComboBox(Col(), Row()); }
+    void replaceComboBox();
     void comboExit();
+    void comboCloseUp();
     bool comboKey(QKeyEvent* e);
     friend class TPolyxGridDelegate;
 
@@ -219,7 +253,9 @@ private:
     int FTimerTag = 0;
     int FPrevTimerTag = 0;
     QPointer<QWidget> FEditor;
-    QComboBox* FCombo = nullptr;
+    TPolyxComboBox* FCombo = nullptr;
+    QWidget* FCorner = nullptr;
+    int FComboTag = 0; // 1 while the list may show
     bool FKeyForwarded = false;
     QMetaObject::Connection FFocusHook;
     bool FHasFocus = false; // the grid or its editors had the focus last in their window
