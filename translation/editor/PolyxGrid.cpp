@@ -524,6 +524,7 @@ void TPolyxGrid::ColumnMoved(int from, int to)
 int TPolyxGrid::BeginUpdate()
 {
     ++FUpdating;
+    TurnOffEditors(false);
     setUpdatesEnabled(false);
     return FUpdating;
 }
@@ -594,6 +595,20 @@ void TPolyxGrid::SortCol(int col, TSortDirection forceSortDirection)
         throw;
     }
     finish();
+}
+
+bool TPolyxGrid::CompareCellTypes(QPoint cell1, QPoint cell2) const
+{
+    return PolyxSameValueKind(GetCells(cell1.x(), cell1.y()), GetCells(cell2.x(), cell2.y()));
+}
+
+void TPolyxGrid::PolyxInvalidateRow(int row)
+{
+    if (row < 1 || row >= RowCount()) return;
+    const int y = rowViewportPosition(row - 1);
+    if (y < 0 && y + rowHeight(row - 1) <= 0) return;
+    viewport()->update(QRect(0, y, viewport()->width(), rowHeight(row - 1)));
+    verticalHeader()->viewport()->update();
 }
 
 // ---- range selection ------------------------------------------------------------------

@@ -302,3 +302,67 @@ bool ValidateComment(const QString& original, const QString& comment)
         return failWith(SValidateCommentClosing);
     return true;
 }
+
+namespace polyxgridvalidate {
+
+enum class ValueKind { None, Numeric, Boolean, Enumeration, String };
+
+bool isBooleanText(const QString& text)
+{
+    const QString t = trimControls(text);
+    return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+           t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
+}
+
+// The bracket pair (0 to 2) that encloses the trimmed text; -1 when none.
+int enclosingPair(const QString& text)
+{
+    static const char pairs[3][2] = {{'[', ']'}, {'(', ')'}, {'{', '}'}};
+    const QString t = trimControls(text);
+    for (int k = 0; k < 3; ++k)
+        if (t.startsWith(QLatin1Char(pairs[k][0])) && t.endsWith(QLatin1Char(pairs[k][1]))) return k;
+    return -1;
+}
+
+bool validLiteral(const QString& text, QChar quote, bool escapes)
+{
+    QString normalized;
+    return IsValidString(text, quote, escapes, false, normalized).isEmpty();
+}
+
+} // namespace polyxgridvalidate
+
+bool PolyxSameValueKind(const QString& text1, const QString& text2)
+{
+    const TNumericType n1 = NumericTypeOf(text1);
+    const TNumericType n2 = NumericTypeOf(text2);
+    ValueKind kind = ValueKind::None;
+    int pair = -1;
+    QChar quote;
+    if (n1 != ntNone) {
+        kind = ValueKind::Numeric;
+    } else if (isBooleanText(text1)) {
+        kind = ValueKind::Boolean;
+    } else if ((pair = enclosingPair(text1)) >= 0) {
+        kind = ValueKind::Enumeration;
+    } else if (validLiteral(text1, QLatin1Char('\''), false)) {
+        kind = ValueKind::String;
+        quote = QLatin1Char('\'');
+    } else if (validLiteral(text1, QLatin1Char('"'), true)) {
+        kind = ValueKind::String;
+        quote = QLatin1Char('"');
+    }
+    switch (kind) {
+    case ValueKind::Numeric:
+        return n1 == n2;
+    case ValueKind::Boolean:
+        return n2 == ntNone && isBooleanText(text2);
+    case ValueKind::Enumeration:
+        return n2 == ntNone && enclosingPair(text2) == pair;
+    case ValueKind::String:
+        return n2 == ntNone && validLiteral(text2, quote, quote == QLatin1Char('"'));
+    case ValueKind::None:
+        break;
+    }
+    return n2 == ntNone && validLiteral(text2, QLatin1Char('\''), false) && validLiteral(text2, QLatin1Char('"'), true);
+}

@@ -380,3 +380,10 @@ TEST_F(GridTest, APlainClickOnTheTopLeftCellGoesToTheOwner)
     EXPECT_EQ(homeClicks, 1);
     EXPECT_FALSE(grid_->IsRangeSelectOn()); // nothing else is selected
 }
+
+TEST_F(GridTest, CompareCellTypesReadsTheCellsThroughTheOwner)
+{
+    build({QStringLiteral("[left]"), QStringLiteral("(right)"), QStringLiteral("[up]")});
+    EXPECT_TRUE(grid_->CompareCellTypes(QPoint(1, 1), QPoint(1, 3)));
+    EXPECT_FALSE(grid_->CompareCellTypes(QPoint(1, 1), QPoint(1, 2)));
+}

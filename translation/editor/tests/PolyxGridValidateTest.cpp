@@ -197,3 +197,32 @@ TEST_F(GridValidateTest, ValidateCommentMatchesOpenersAndClosers)
         }
     }
 }
+
+TEST_F(GridValidateTest, SameValueKindComparesNumbersBooleansBracketsAndQuotes)
+{
+    struct C {
+        const char* first;
+        const char* second;
+        bool expected;
+    };
+    const std::vector<C> cases = {
+        {"42", "7", true},
+        {"42", "7.5", false},
+        {"1.5", "2E3", true},
+        {"True", "false", true},
+        {"True", "1", false},
+        {"[a]", "[b, c]", true},
+        {"[a]", "(b)", false},
+        {"{x}", "{}", true},
+        {"'abc'", "'x'#13", true},
+        {"'abc'", "\"x\"", false},
+        {"'abc'", "42", false},
+        {"\"a\\\"b\"", "\"c\"", true},
+        {"\"a\\\"b\"", "'c'd", false},
+        {"abc", "def", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PolyxSameValueKind(QString::fromLatin1(c.first), QString::fromLatin1(c.second)), c.expected)
+            << c.first << " / " << c.second;
+    EXPECT_TRUE(DialogScript::asked().isEmpty()); // asks nobody
+}

@@ -184,9 +184,14 @@ public:
     // ---- sorting ----
     void SortCol(int col, TSortDirection forceSortDirection = sdNone);
     bool Sorting() const { return FSorting; }
+    // The two cells (column, row) hold values of the same kind.
+    bool CompareCellTypes(QPoint cell1, QPoint cell2) const;
 
     // ---- range selection ----
     bool IsRangeSelectOn() const { return FSelRow != -1; }
+    // Repaint every cell of a row.
+    void PolyxInvalidateRow(int row);
+    void UpdateRow(int row) { PolyxInvalidateRow(row); }
     int SelRow() const { return FSelRow; }
     bool SelectRow(int row, bool setAnchor, bool toggle);
     void SelectRows(int a, int b, bool moveRow);

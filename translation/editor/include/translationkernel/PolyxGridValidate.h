@@ -40,3 +40,8 @@ TRANSLATIONKERNEL_EXPORT bool ValidateComment(const QString& original, const QSt
 // The format specifiers of a text, each "[%" ... "]" with its argument
 // index left out and lower-cased: "[%s][%d]" for "%s of %D".
 TRANSLATIONKERNEL_EXPORT QStringList PolyxFormatSpecifierList(const QString& text);
+
+// Two cell texts hold values of the same kind: numbers of one numeric type,
+// booleans, texts in the same bracket pair, or literals with the same quote
+// (single without escapes, double with backslash escapes).
+TRANSLATIONKERNEL_EXPORT bool PolyxSameValueKind(const QString& text1, const QString& text2);
