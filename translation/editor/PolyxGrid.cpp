@@ -5,6 +5,7 @@
 #include "translationkernel/PolyxGrid.h"
 
 #include "translationkernel/PolyxCommon.h"
+#include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxGridFont.h"
 #include "translationkernel/PolyxGridValidate.h"
 #include "translationkernel/PolyxINTOptionProp.h"
@@ -47,8 +48,13 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (const TBaseColDef* def = grid_->ColDefs()->GetColDef(index.column() + 1))
+        if (const TBaseColDef* def = grid_->ColDefs()->GetColDef(index.column() + 1)) {
             editor->setFont(fontOf(def->GetFont(), grid_->font()));
+            // The language whose code page the editor's font serves.
+            if (ReferenceFont && def->GetFont())
+                grid_->FEditorLCID = ReferenceFont->GetLCID(def->GetFont(), grid_->Model()->OrigLCID(),
+                                                            grid_->Model()->XlatLCID());
+        }
         grid_->FEditor = editor;
         return editor;
     }

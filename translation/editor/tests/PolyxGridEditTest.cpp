@@ -387,3 +387,13 @@ TEST_F(GridTest, CompareCellTypesReadsTheCellsThroughTheOwner)
     EXPECT_TRUE(grid_->CompareCellTypes(QPoint(1, 1), QPoint(1, 3)));
     EXPECT_FALSE(grid_->CompareCellTypes(QPoint(1, 1), QPoint(1, 2)));
 }
+
+TEST_F(GridTest, TheTextEditorServesTheLanguageOfItsFont)
+{
+    build(items(2));
+    grid_->Model()->SetOrigLCID(0x419); // code page 1251
+    grid_->SetXlatLCID(0x407);          // code page 1252, the default font's
+    ASSERT_TRUE(grid_->CellSelect(2, 1));
+    ASSERT_TRUE(waitForEditor(grid_.get()));
+    EXPECT_EQ(grid_->EditorLCID(), 0x407u);
+}

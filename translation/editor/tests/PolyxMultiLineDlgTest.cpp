@@ -283,3 +283,15 @@ TEST_F(MultiLineTest, TheFocusedSideShowsInTheStatusBarAndChoosesTheFontLanguage
     EXPECT_EQ(dlg_->result(), mrCancel);
     EXPECT_FALSE(grid_->InMultipleLineEditor);
 }
+
+TEST_F(MultiLineTest, AFontOfAColumnWithoutALanguageChangesTheDefaultFontInMemory)
+{
+    ASSERT_NE(PolyxGridDefaultFont, nullptr);
+    const TFont saved = *PolyxGridDefaultFont;
+    dlg_->Setup(QStringLiteral("Editor"), grid_.get(), 2, 4, 1, {}); // the comment column
+    const int languages = PolyxGridFonts->Count();
+    dlg_->ApplyFont(QFont(QStringLiteral("DejaVu Serif"), 17), false);
+    EXPECT_EQ(PolyxGridDefaultFont->Size, 17);
+    EXPECT_EQ(PolyxGridFonts->Count(), languages); // no language font was added
+    PolyxGridDefaultFont->Assign(saved);
+}

@@ -108,6 +108,8 @@ public:
     void TurnOffEditors(bool force);
     bool InEditMode() const;
     QWidget* InplaceEditor() const { return FEditor; }
+    // The language whose code page the text editor's font serves.
+    std::uint32_t EditorLCID() const { return FEditorLCID; }
     bool ValidateCell(int col, int row);
     // Reports the current cell when its text differs from OldValue, then
     // runs its validation (the result is not used).
@@ -258,6 +260,7 @@ private:
     int FTimerTag = 0;
     int FPrevTimerTag = 0;
     QPointer<QWidget> FEditor;
+    std::uint32_t FEditorLCID = 0;
     TPolyxComboBox* FCombo = nullptr;
     QWidget* FCorner = nullptr;
     int FComboTag = 0; // 1 while the list may show
