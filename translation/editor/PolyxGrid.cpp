@@ -163,7 +163,9 @@ bool TPolyxGrid::ValidateCell(int col, int row)
 {
     const TBaseColDef* def = ColDefs()->GetColDef(col);
     const TValidateEvent validate = def ? def->GetValidate() : TValidateEvent();
-    return !validate || validate(FModel, col, row);
+    if (!validate) return true;
+    bool ok = false;
+    return runGuarded([&] { ok = validate(FModel, col, row); }) && ok;
 }
 
 bool TPolyxGrid::IsCurrCellOk()
@@ -217,7 +219,8 @@ void TPolyxGrid::timerFired()
     }
     if ((FTimerTag == 2 || FTimerTag == -2) && def && def->GetEditType() == etComboBox && r >= 1 && FTimerTag == 2) {
         bool canShow = true;
-        if (FCombo->isHidden() && OnInplaceComboBoxShowing) OnInplaceComboBoxShowing(canShow);
+        if (FCombo->isHidden() && OnInplaceComboBoxShowing)
+            if (!runGuarded([&] { OnInplaceComboBoxShowing(canShow); })) canShow = false;
         if (canShow) {
             FComboTag = 1;
             placeComboBox();
@@ -244,6 +247,19 @@ void TPolyxGrid::TurnOffEditors(bool force)
         FEditor = nullptr;
     }
     if (force) viewport()->update();
+}
+
+bool TPolyxGrid::runGuarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowError(QStringLiteral("Unknown error"));
+    }
+    return false;
 }
 
 bool TPolyxGrid::CellSelect(int col, int row)
@@ -276,7 +292,7 @@ bool TPolyxGrid::SelectCell(int col, int row)
     else UpdateEditorMode(col, row, true);
     if (!FSelecting && FFiltering == 0 && !IsRangeSelectOn() && curCol >= 1 && curRow >= 1 && curRow < RowCount() &&
         OnCellValueChangedEvent && GetCells(curCol, curRow) != OldValue)
-        OnCellValueChangedEvent(curCol, curRow);
+        runGuarded([&] { OnCellValueChangedEvent(curCol, curRow); });
     OldValue = GetCells(col, row);
     return true;
 }
@@ -301,7 +317,7 @@ void TPolyxGrid::Flush()
 {
     const int c = Col(), r = Row();
     if (c < 1 || r < 1) return;
-    if (OnCellValueChangedEvent && GetCells(c, r) != OldValue) OnCellValueChangedEvent(c, r);
+    if (OnCellValueChangedEvent && GetCells(c, r) != OldValue) runGuarded([&] { OnCellValueChangedEvent(c, r); });
     ValidateCell(c, r);
 }
 
@@ -345,7 +361,7 @@ void TPolyxGrid::focusMoved(QWidget* old, QWidget* now)
     FHasFocus = false;
     TurnOffEditors(false);
     Flush();
-    if (OnExitAfterUpdate) OnExitAfterUpdate();
+    if (OnExitAfterUpdate) runGuarded(OnExitAfterUpdate);
 }
 
 // ---- rows ---------------------------------------------------------------------------
@@ -522,7 +538,7 @@ void TPolyxGrid::ColumnMoved(int from, int to)
     for (int c = 1; c < ColCount(); ++c) SetColWidth(c, widths[c]);
     emit FModel->headerDataChanged(Qt::Horizontal, 0, FModel->columnCount() - 1);
     viewport()->update();
-    if (OnColumnMoved) OnColumnMoved(from, to);
+    if (OnColumnMoved) runGuarded([&] { OnColumnMoved(from, to); });
 }
 
 // ---- update brackets ------------------------------------------------------------------

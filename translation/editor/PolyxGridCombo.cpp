@@ -55,7 +55,7 @@ void TPolyxGrid::createComboBox()
     FCombo->installEventFilter(this);
     FCombo->OnCloseUp = [this] { comboCloseUp(); };
     FCombo->OnDropDown = [this] {
-        if (OnInplaceComboBoxDropDown) OnInplaceComboBoxDropDown();
+        if (OnInplaceComboBoxDropDown) runGuarded(OnInplaceComboBoxDropDown);
     };
     // Column and row sizes and moves take a shown list along.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { replaceComboBox(); });
@@ -121,6 +121,6 @@ void TPolyxGrid::comboCloseUp()
 {
     setFocus();
     comboExit();
-    if (OnInplaceComboBoxCloseUp) OnInplaceComboBoxCloseUp();
+    if (OnInplaceComboBoxCloseUp) runGuarded(OnInplaceComboBoxCloseUp);
     setFocus();
 }

@@ -150,7 +150,11 @@ void PolyxPaintGridCell(TPolyxGrid* grid, QPainter* painter, const QStyleOptionV
         painter->drawRect(option.rect.adjusted(-1, 0, 0, -1));
     }
     painter->restore();
-    if (grid->OnDrawCell) grid->OnDrawCell(col, row, painter, option.rect);
+    if (grid->OnDrawCell) {
+        painter->save();
+        TPolyxGrid::runGuarded([&] { grid->OnDrawCell(col, row, painter, option.rect); });
+        painter->restore();
+    }
 }
 
 // Hidden columns and runs of hidden rows leave a line where they are: silver,

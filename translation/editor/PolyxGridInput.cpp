@@ -47,7 +47,7 @@ bool TPolyxGrid::eventFilter(QObject* watched, QEvent* event)
         if (e->button() == Qt::LeftButton && !badShift(e->modifiers()) &&
             !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) && FCorner->rect().contains(e->position().toPoint()) &&
             OnHomeClick)
-            OnHomeClick();
+            runGuarded(OnHomeClick);
         return false;
     }
     if (inForward) return false;
@@ -79,8 +79,8 @@ bool TPolyxGrid::eventFilter(QObject* watched, QEvent* event)
             const int row = verticalHeader()->logicalIndexAt(e->position().toPoint()) + 1;
             if (row > 0 && row == FMouseDownRow) {
                 ClearRangeSelection(false);
-                OnFixedRowClick(row, e->modifiers(), Col(), Row(), e->position().toPoint().x(),
-                                e->position().toPoint().y());
+                const QPoint at = e->position().toPoint();
+                runGuarded([&] { OnFixedRowClick(row, e->modifiers(), Col(), Row(), at.x(), at.y()); });
             }
         }
         FMouseDownRow = -1;
@@ -232,9 +232,9 @@ bool TPolyxGrid::headerRelease(QMouseEvent* e)
         const int col = horizontalHeader()->logicalIndexAt(e->position().toPoint()) + 1;
         if (col >= 1 && col == pressed && horizontalHeader()->cursor().shape() != Qt::SplitHCursor) {
             ClearRangeSelection(false);
+            const QPoint at = e->position().toPoint();
             if (OnFixedColClick)
-                OnFixedColClick(col, e->modifiers(), Col(), Row(), e->position().toPoint().x(),
-                                e->position().toPoint().y());
+                runGuarded([&] { OnFixedColClick(col, e->modifiers(), Col(), Row(), at.x(), at.y()); });
         }
     }
     FMouseDownCol = -1;

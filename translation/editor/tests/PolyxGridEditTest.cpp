@@ -4,7 +4,9 @@
 // and the lines that mark hidden columns and rows.
 #include "translationkernel/PolyxGrid.h"
 
+#include "loom/Dialogs.h"
 #include "loom/Fonts.h"
+#include "rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -396,4 +398,38 @@ TEST_F(GridTest, TheTextEditorServesTheLanguageOfItsFont)
     ASSERT_TRUE(grid_->CellSelect(2, 1));
     ASSERT_TRUE(waitForEditor(grid_.get()));
     EXPECT_EQ(grid_->EditorLCID(), 0x407u);
+}
+
+TEST_F(GridTest, RaisingOwnerHandlersShowTheirMessageAndLeaveTheGridWorking)
+{
+    build(items(4));
+    kx::DialogScript::clear();
+    grid_->OnCellValueChangedEvent = [](int, int) { throw Exception(QStringLiteral("change failed")); };
+    ASSERT_TRUE(grid_->CellSelect(2, 1));
+    xlat_[0] = QStringLiteral("changed");
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid_->Row(), 2);
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked().front().text, QStringLiteral("change failed"));
+
+    // A raising validation refuses the move.
+    grid_->ColDefs()->GetColDef(2)->SetValidate([](TPolyxGridModel*, int, int) -> bool {
+        throw Exception(QStringLiteral("check failed"));
+    });
+    xlat_[1] = QStringLiteral("changed too");
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid_->Row(), 2);
+    EXPECT_EQ(kx::DialogScript::asked().back().text, QStringLiteral("check failed"));
+
+    grid_->ColDefs()->GetColDef(2)->SetValidate({});
+    grid_->OnFixedColClick = [](int, Qt::KeyboardModifiers, int, int, int, int) {
+        throw Exception(QStringLiteral("sort failed"));
+    };
+    QWidget* header = grid_->horizontalHeader()->viewport();
+    mouse(header, QEvent::MouseButtonPress, QPoint(30, 5), Qt::LeftButton);
+    mouse(header, QEvent::MouseButtonRelease, QPoint(30, 5), Qt::NoButton);
+    EXPECT_EQ(kx::DialogScript::asked().back().text, QStringLiteral("sort failed"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid_->Row(), 3);
+    kx::DialogScript::clear();
 }

@@ -73,6 +73,10 @@ public:
     // cell may be left; the grid does not own it.
     QPointer<QMenu> PopupMenu;
 
+    // Runs an owner's handler; one that raises shows its message and
+    // answers false, and the grid stays as it is.
+    static bool runGuarded(const std::function<void()>& handler);
+
     // ---- dimensions and cells ----
     int RowCount() const { return FModel->RowCount(); }
     int ColCount() const { return FModel->ColCount(); }
