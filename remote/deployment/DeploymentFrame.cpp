@@ -4,6 +4,9 @@
 #include "shipmentmanager/DeployDialogs.h"
 
 #include "hostcontrols/HistoryComboBox.h"
+#include "hostdesign/IDEEvents.h"
+#include "hostdesign/ProjectModel.h"
+#include "hostdesign/TargetsComboBox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -11,6 +14,7 @@
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -101,6 +105,10 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
                                     QStringLiteral("Change Remote Path for Selected Items"));
     sbChangeOverwrite = makeAction(FToolBar, QStringLiteral("sbChangeOverwrite"), QString(),
                                    QStringLiteral("Change Overwrite value for selected items"));
+    FToolBar->addSeparator();
+    cbConfig = new TTargetsComboBox(FToolBar);
+    cbConfig->setFixedWidth(376);
+    FToolBar->addWidget(cbConfig);
 
     FFiles = new QTreeWidget(this);
     FFiles->setObjectName(QStringLiteral("vtFiles"));
@@ -169,18 +177,37 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
         if (column == colPlatforms && row >= 0 && row < FController->Rows().size()) EditPlatforms(FController->Rows()[row]);
     });
     connect(FFiles, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+    connect(cbConfig, &QComboBox::currentIndexChanged, this, [this] { cbConfigChange(); });
+    // A platform added to or removed from the host lists the targets again.
+    FPlatformAddedCookie = kx::PlatformAdded().Add([this](const QString&) { cbConfig->Populate(); });
+    FPlatformRemovedCookie = kx::PlatformRemoved().Add([this](const QString&) { cbConfig->Populate(); });
     UpdateActions();
 }
 
 TDeploymentFrame::~TDeploymentFrame()
 {
+    kx::PlatformAdded().Remove(FPlatformAddedCookie);
+    kx::PlatformRemoved().Remove(FPlatformRemovedCookie);
     FController->OnRowsChanged = nullptr;
     FController->OnConnectChanged = nullptr;
 }
 
 void TDeploymentFrame::InitializeData(const IPtr<IOTAProject>& Project)
 {
+    {
+        // Selecting the active target is not a change of the user's.
+        const QSignalBlocker quiet(cbConfig);
+        cbConfig->SetProject(Project);
+    }
+    if (const auto custom = Supports<ICustomProject>(Project))
+        setObjectName(custom->GetSanitizedProjectName() + QStringLiteral("_DeploymentFrame"));
     FController->InitializeData(Project);
+    fill();
+}
+
+void TDeploymentFrame::cbConfigChange()
+{
+    FController->ConfigurationChanged(cbConfig->SelectedPlatform(), cbConfig->SelectedConfiguration());
     fill();
 }
 
@@ -195,6 +222,7 @@ TDeploymentFiles TDeploymentFrame::SelectedFiles() const
 
 void TDeploymentFrame::fill()
 {
+    cbConfig->Populate();
     FFilling = true;
     const TDeploymentFiles selected = SelectedFiles();
     FFiles->clear();
