@@ -19,6 +19,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace deployframe {
 
 QAction* makeAction(QToolBar* bar, const QString& name, const QString& caption, const QString& hint)
@@ -64,6 +67,12 @@ public:
         default:
             return nullptr;
         }
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), FFrame->DefaultNodeHeight()));
+        return size;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
@@ -121,6 +130,11 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
     FFiles->header()->setSectionsClickable(true);
     FFiles->header()->setSortIndicatorShown(true);
     FFiles->setItemDelegate(new TDeploymentEditors(this));
+    // Rows at least 20 high, or 1.2 times the text's height; the header
+    // as high as a row.
+    FDefaultNodeHeight =
+        std::max(20, int(std::ceil(1.2 * FFiles->fontMetrics().boundingRect(QStringLiteral("lHjpg")).height())));
+    FFiles->header()->setFixedHeight(FDefaultNodeHeight);
     FFiles->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 
     auto* bottom = new QWidget(this);

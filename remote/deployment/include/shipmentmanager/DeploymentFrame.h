@@ -32,6 +32,8 @@ public:
     bool EditPlatforms(const IPtr<IProjectDeploymentFile>& File);
     // Enables the actions by their rules.
     void UpdateActions();
+    // The height of a row of the file list, and of its header.
+    int DefaultNodeHeight() const { return FDefaultNodeHeight; }
     // The selector changed: the platform and configuration shown follow.
     void cbConfigChange();
 
@@ -57,6 +59,7 @@ private:
     QTreeWidget* FFiles;
     bool FFilling = false;
     bool FInEdit = false;
+    int FDefaultNodeHeight = 20;
     int FPlatformAddedCookie = 0;
     int FPlatformRemovedCookie = 0;
 };
