@@ -48,7 +48,10 @@ public:
         if (!View) return;
         QTabWidget* tabs = kx::editorArea();
         const qsizetype at = indexOfView(View);
-        if (at >= 0 && pages()[at].page) {
+        // A page freed with the editor area (its window went) is made anew.
+        if (at >= 0 && !pages()[at].page) {
+            pages().removeAt(at);
+        } else if (at >= 0) {
             QWidget* page = pages()[at].page;
             const int tab = tabs->indexOf(page);
             tabs->setTabText(tab, View->GetCaption());

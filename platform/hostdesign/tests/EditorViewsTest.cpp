@@ -122,6 +122,20 @@ TEST_F(EditorViewsTest, APersonClosingAPageAsksTheView)
     EXPECT_TRUE(kx::shownEditorViews().isEmpty());
 }
 
+TEST_F(EditorViewsTest, AnEditorAreaThatWentIsMadeAnew)
+{
+    auto* raw = new TRecordingView(QStringLiteral("Kept"));
+    IPtr<INTACustomEditorView> view(raw);
+    kx::hostEditorViewServices()->ShowEditorView(view);
+    delete kx::editorArea(); // its main window went
+    EXPECT_FALSE(raw->frame);
+    kx::hostEditorViewServices()->ShowEditorView(view);
+    EXPECT_EQ(raw->calls.count(QStringLiteral("created")), 2);
+    EXPECT_TRUE(raw->frame);
+    EXPECT_EQ(kx::shownEditorViews().size(), 1);
+    EXPECT_EQ(kx::editorArea()->count(), 1);
+}
+
 TEST_F(EditorViewsTest, ProjectClosingAndRenamingEvents)
 {
     QStringList heard;
