@@ -23,7 +23,10 @@ namespace {
 // services object and removes it again when it goes.
 class TProductStartup {
 public:
-    TProductStartup() { FCookie = MainFormCreated().Add([this] { mainFormCreated(); }); }
+    TProductStartup()
+    {
+        FCookie = MainFormCreated().Add([this] { mainFormCreated(); });
+    }
     ~TProductStartup()
     {
         if (FCookie) MainFormCreated().Remove(FCookie);
@@ -39,7 +42,8 @@ private:
         MainFormCreated().Remove(FCookie);
         FCookie = 0;
         if (FOTAExtensionIndex == -1)
-            FOTAExtensionIndex = AddOTAExtension(IPtr<IInterface>(static_cast<IOTADeploymentService*>(new TDeploymentService)));
+            FOTAExtensionIndex =
+                AddOTAExtension(IPtr<IInterface>(static_cast<IOTADeploymentService*>(new TDeploymentService)));
     }
     int FCookie = 0;
 };
@@ -53,14 +57,8 @@ void IDERegister()
     if (!gStartup) gStartup = std::make_unique<TProductStartup>();
 }
 
-void finalization()
-{
-    gStartup.reset();
-}
+void finalization() { gStartup.reset(); }
 
-int ServiceIndex()
-{
-    return gStartup ? gStartup->FOTAExtensionIndex : -1;
-}
+int ServiceIndex() { return gStartup ? gStartup->FOTAExtensionIndex : -1; }
 
 } // namespace DeployReg

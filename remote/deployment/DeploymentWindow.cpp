@@ -20,15 +20,9 @@ QMap<QString, TDeploymentWindow*>& openViews()
     return *views;
 }
 
-QString keyOf(const QString& fileName)
-{
-    return fileName.toCaseFolded();
-}
+QString keyOf(const QString& fileName) { return fileName.toCaseFolded(); }
 
-IPtr<IOTAEditorViewServices> editorViews()
-{
-    return Supports<IOTAEditorViewServices>(KestrixIDEServices());
-}
+IPtr<IOTAEditorViewServices> editorViews() { return Supports<IOTAEditorViewServices>(KestrixIDEServices()); }
 
 } // namespace deploywindow
 
@@ -55,15 +49,9 @@ QString TDeploymentWindow::GetCaption()
     return sDeploymentCaption + QLatin1Char(' ') + ChangeFileExt(ExtractFileName(FProjectName), QString());
 }
 
-TDeploymentFrame* TDeploymentWindow::Frame() const
-{
-    return FFrame.data();
-}
+TDeploymentFrame* TDeploymentWindow::Frame() const { return FFrame.data(); }
 
-QWidget* TDeploymentWindow::CreateFrame(QWidget* Parent)
-{
-    return new TDeploymentFrame(Parent);
-}
+QWidget* TDeploymentWindow::CreateFrame(QWidget* Parent) { return new TDeploymentFrame(Parent); }
 
 void TDeploymentWindow::FrameCreated(QWidget* Frame)
 {

@@ -47,7 +47,8 @@ void TTargetsComboBox::Populate()
     }
     if (configurations.isEmpty()) configurations << project_->GetCurrentConfiguration();
     const auto platforms = Supports<IOTAProjectPlatforms>(project_);
-    const QStringList names = platforms ? platforms->GetSupportedPlatforms() : QStringList{project_->GetCurrentPlatform()};
+    const QStringList names =
+        platforms ? platforms->GetSupportedPlatforms() : QStringList{project_->GetCurrentPlatform()};
     for (const QString& c : configurations) {
         const QString head = c + QStringLiteral(" configuration - ");
         addItem(head + QStringLiteral("All Platforms"));

@@ -21,7 +21,9 @@ namespace {
 class TRecordingView : public TInterfacedObject, public INTACustomEditorView150 {
 public:
     KX_INTERFACES(INTACustomEditorView150)
-    explicit TRecordingView(QString caption, bool* destroyed = nullptr) : caption_(std::move(caption)), destroyed_(destroyed) {}
+    explicit TRecordingView(QString caption, bool* destroyed = nullptr)
+        : caption_(std::move(caption)), destroyed_(destroyed)
+    { }
     ~TRecordingView() override
     {
         if (destroyed_) *destroyed_ = true;
@@ -47,7 +49,7 @@ public:
         Allowed = allowClose;
     }
     void SelectView() override { calls << QStringLiteral("select"); }
-    void DeselectView() override {}
+    void DeselectView() override { }
     int GetImageIndex() override { return -1; }
     QString GetTabHintText() override { return caption_; }
     void CloseAllCalled(bool& ShouldClose) override { ShouldClose = true; }
@@ -139,8 +141,10 @@ TEST_F(EditorViewsTest, AnEditorAreaThatWentIsMadeAnew)
 TEST_F(EditorViewsTest, ProjectClosingAndRenamingEvents)
 {
     QStringList heard;
-    const int closing = kx::ProjectClosing().Add([&](const IPtr<IOTAProject>& p) { heard << "closing " + p->GetProjectName(); });
-    const int renamed = kx::ProjectRenamed().Add([&](const QString& o, const QString& n) { heard << "renamed " + o + " " + n; });
+    const int closing =
+        kx::ProjectClosing().Add([&](const IPtr<IOTAProject>& p) { heard << "closing " + p->GetProjectName(); });
+    const int renamed =
+        kx::ProjectRenamed().Add([&](const QString& o, const QString& n) { heard << "renamed " + o + " " + n; });
     const auto a = kx::newProject(QStringLiteral("/w/A.kproj"), QStringLiteral("Linux64"));
     const auto b = kx::newProject(QStringLiteral("/w/B.kproj"), QStringLiteral("Linux64"));
     kx::openProject(a);

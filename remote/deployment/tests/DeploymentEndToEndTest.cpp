@@ -53,7 +53,8 @@ protected:
         kx::setProgressFormCancel(false);
         AppIniFile()->EraseSection(QStringLiteral("RemoteProfiles"));
         AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
-        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting, 60000);
+        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting,
+                                   60000);
         kx::setPersonalityTraits(sOrnithPersonality, IPtr<IInterface>(new TNoRuntimePackages));
         PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {"Linux64", "Win64", "Android"});
         RemoteProfileManager::initialization();
@@ -77,7 +78,8 @@ protected:
         writeText(dir.filePath(QStringLiteral("proj/data/readme.txt")), "read me");
         const auto d = Supports<IProjectDeployment>(project);
         ASSERT_TRUE(d) << "the start-up gave the project no deployment list";
-        const auto readme = d->CreateFile(QStringLiteral("Debug"), QStringLiteral("Linux64"), QStringLiteral("data\\readme.txt"));
+        const auto readme =
+            d->CreateFile(QStringLiteral("Debug"), QStringLiteral("Linux64"), QStringLiteral("data\\readme.txt"));
         readme->SetDeploymentClass(QStringLiteral("File"));
         readme->SetRemoteDir(QStringLiteral("Linux64"), QStringLiteral("docs\\"));
         readme->SetEnabled(QStringLiteral("Linux64"), true);
@@ -126,11 +128,13 @@ protected:
         EXPECT_TRUE(frame->sbConnect->isEnabled());
         frame->sbConnect->trigger();
         EXPECT_TRUE(frame->Controller().Model().FConnecting);
-        return waitFor([&] { return !frame->Controller().Model().FConnecting; }) && frame->Controller().Model().FConnected;
+        return waitFor([&] { return !frame->Controller().Model().FConnecting; })
+               && frame->Controller().Model().FConnected;
     }
     QString remoteCopy(TDeploymentFrame* frame, const IPtr<IProjectDeploymentFile>& f) const
     {
-        return agent->scratch() + QLatin1Char('/') + kx::normalizeSeparators(frame->Controller().Model().FullRemotePath(f));
+        return agent->scratch() + QLatin1Char('/')
+               + kx::normalizeSeparators(frame->Controller().Model().FullRemotePath(f));
     }
     static void stamp(const QString& path, const QDateTime& when)
     {
@@ -163,7 +167,8 @@ TEST_F(DeploymentEndToEndTest, DeployThenEveryRowIsTheSame)
     ASSERT_GE(readme, 0);
     ASSERT_GE(frame->Controller().Rows().size(), 2);
     for (const auto& f : frame->Controller().Rows())
-        EXPECT_TRUE(QFileInfo::exists(frame->Controller().Model().ExpandedLocalPath(f))) << qPrintable(f->GetLocalName());
+        EXPECT_TRUE(QFileInfo::exists(frame->Controller().Model().ExpandedLocalPath(f)))
+            << qPrintable(f->GetLocalName());
     EXPECT_EQ(distinct(column(frame, colRemoteStatus)), QSet<QString>{"Not Connected"});
     ASSERT_TRUE(frame->sbDeploy->isEnabled());
 
@@ -195,7 +200,8 @@ TEST_F(DeploymentEndToEndTest, DeployThenEveryRowIsTheSame)
         ASSERT_GE(row, 0);
         EXPECT_EQ(column(frame, colRemoteStatus).value(row), s.shown);
         // The other rows stay the same.
-        EXPECT_EQ(column(frame, colRemoteStatus).count(QStringLiteral("Same")), frame->vtFiles()->topLevelItemCount() - 1);
+        EXPECT_EQ(column(frame, colRemoteStatus).count(QStringLiteral("Same")),
+                  frame->vtFiles()->topLevelItemCount() - 1);
     }
 
     // Released: not connected, and nothing more is asked of the agent.
@@ -232,7 +238,8 @@ TEST_F(DeploymentEndToEndTest, DeployWithAllPlatformsShownDeploysTheActivePlatfo
     EXPECT_EQ(project->GetCurrentPlatform(), "Linux64");
     EXPECT_FALSE(agent->calls("PutFile").isEmpty() && agent->calls("PutFileEx").isEmpty());
     const auto d = Supports<IProjectDeployment>(project);
-    const auto readme = d->GetFile(QStringLiteral("Debug"), QStringLiteral("Linux64"), QStringLiteral("data\\readme.txt"));
+    const auto readme =
+        d->GetFile(QStringLiteral("Debug"), QStringLiteral("Linux64"), QStringLiteral("data\\readme.txt"));
     ASSERT_TRUE(readme);
     frame->cbConfig->SelectTarget(QStringLiteral("Debug"), QStringLiteral("Linux64"));
     EXPECT_EQ(readText(remoteCopy(frame, readme)), "read me");

@@ -141,7 +141,8 @@ TEST_F(DeploymentWindowTest, RenamingTheProjectRenamesThePage)
     EXPECT_EQ(FindDeploymentWindow(renamed), window);
     EXPECT_EQ(OpenDeploymentViews(), QStringList{renamed});
     // The old name is another project's now: its page is a new one.
-    const auto other = kx::newProject(QFileInfo(renamed).absolutePath() + QStringLiteral("/Old.kproj"), QStringLiteral("Linux64"));
+    const auto other =
+        kx::newProject(QFileInfo(renamed).absolutePath() + QStringLiteral("/Old.kproj"), QStringLiteral("Linux64"));
     show(other);
     EXPECT_EQ(tabs(), (QStringList{"Deployment New Name", "Deployment Old"}));
     // Closing the project closes its page under the new name.
@@ -186,7 +187,8 @@ TEST_F(DeploymentWindowTest, SelectorChoosesPlatformAndConfiguration)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configuration + std::string(" ") + c.platform);
-        ASSERT_TRUE(frame->cbConfig->SelectTarget(QString::fromLatin1(c.configuration), QString::fromLatin1(c.platform)));
+        ASSERT_TRUE(
+            frame->cbConfig->SelectTarget(QString::fromLatin1(c.configuration), QString::fromLatin1(c.platform)));
         EXPECT_EQ(frame->Controller().Model().FActivePlatform, c.shown);
         EXPECT_EQ(frame->Controller().Model().FConfiguration, c.configuration);
         EXPECT_EQ(rows(), c.rows);
