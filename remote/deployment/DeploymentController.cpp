@@ -501,7 +501,9 @@ void TDeploymentController::AddFeaturedFiles()
 
 QString TDeploymentController::PromptForProfile()
 {
-    const QString& P = FModel.FActivePlatform;
+    const auto project = FModel.Project();
+    const QString P = FModel.FActivePlatform == sAllPlatforms && project ? project->GetCurrentPlatform()
+                                                                          : FModel.FActivePlatform;
     const auto services = remoteProfiles();
     const auto platforms = FModel.Platforms();
     if (MessageDlg(QStringLiteral("A connection profile is required for deployment. Would you like to create one "
@@ -521,8 +523,10 @@ void TDeploymentController::Deploy()
     const auto platforms = FModel.Platforms();
     const auto services = remoteProfiles();
     if (!project || !platforms || !services) return;
-    const QString& P = FModel.FActivePlatform;
     QString current = project->GetCurrentPlatform();
+    // "All Platforms" is no platform the project could build for: the
+    // project's active platform is deployed, and nothing is asked.
+    const QString P = FModel.FActivePlatform == sAllPlatforms ? current : FModel.FActivePlatform;
     if (current != P && Supports<IProjectBuildConfigurations>(project)) {
         if (MessageDlg(QStringLiteral("The active platform is \"%1\". Would you like to set the \"%2\" platform as "
                                       "the active platform?").arg(current, P),

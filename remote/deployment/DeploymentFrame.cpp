@@ -4,6 +4,9 @@
 #include "shipmentmanager/DeployDialogs.h"
 
 #include "hostcontrols/HistoryComboBox.h"
+#include "hostdesign/IDEEvents.h"
+#include "hostdesign/ProjectModel.h"
+#include "hostdesign/TargetsComboBox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -11,9 +14,13 @@
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace deployframe {
 
@@ -61,6 +68,12 @@ public:
             return nullptr;
         }
     }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), FFrame->DefaultNodeHeight()));
+        return size;
+    }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         if (auto* box = qobject_cast<QComboBox*>(editor)) box->setCurrentText(index.data().toString());
@@ -101,6 +114,10 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
                                     QStringLiteral("Change Remote Path for Selected Items"));
     sbChangeOverwrite = makeAction(FToolBar, QStringLiteral("sbChangeOverwrite"), QString(),
                                    QStringLiteral("Change Overwrite value for selected items"));
+    FToolBar->addSeparator();
+    cbConfig = new TTargetsComboBox(FToolBar);
+    cbConfig->setFixedWidth(376);
+    FToolBar->addWidget(cbConfig);
 
     FFiles = new QTreeWidget(this);
     FFiles->setObjectName(QStringLiteral("vtFiles"));
@@ -113,6 +130,11 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
     FFiles->header()->setSectionsClickable(true);
     FFiles->header()->setSortIndicatorShown(true);
     FFiles->setItemDelegate(new TDeploymentEditors(this));
+    // Rows at least 20 high, or 1.2 times the text's height; the header
+    // as high as a row.
+    FDefaultNodeHeight =
+        std::max(20, int(std::ceil(1.2 * FFiles->fontMetrics().boundingRect(QStringLiteral("lHjpg")).height())));
+    FFiles->header()->setFixedHeight(FDefaultNodeHeight);
     FFiles->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 
     auto* bottom = new QWidget(this);
@@ -169,18 +191,37 @@ TDeploymentFrame::TDeploymentFrame(QWidget* parent) : QWidget(parent), FControll
         if (column == colPlatforms && row >= 0 && row < FController->Rows().size()) EditPlatforms(FController->Rows()[row]);
     });
     connect(FFiles, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+    connect(cbConfig, &QComboBox::currentIndexChanged, this, [this] { cbConfigChange(); });
+    // A platform added to or removed from the host lists the targets again.
+    FPlatformAddedCookie = kx::PlatformAdded().Add([this](const QString&) { cbConfig->Populate(); });
+    FPlatformRemovedCookie = kx::PlatformRemoved().Add([this](const QString&) { cbConfig->Populate(); });
     UpdateActions();
 }
 
 TDeploymentFrame::~TDeploymentFrame()
 {
+    kx::PlatformAdded().Remove(FPlatformAddedCookie);
+    kx::PlatformRemoved().Remove(FPlatformRemovedCookie);
     FController->OnRowsChanged = nullptr;
     FController->OnConnectChanged = nullptr;
 }
 
 void TDeploymentFrame::InitializeData(const IPtr<IOTAProject>& Project)
 {
+    {
+        // Selecting the active target is not a change of the user's.
+        const QSignalBlocker quiet(cbConfig);
+        cbConfig->SetProject(Project);
+    }
+    if (const auto custom = Supports<ICustomProject>(Project))
+        setObjectName(custom->GetSanitizedProjectName() + QStringLiteral("_DeploymentFrame"));
     FController->InitializeData(Project);
+    fill();
+}
+
+void TDeploymentFrame::cbConfigChange()
+{
+    FController->ConfigurationChanged(cbConfig->SelectedPlatform(), cbConfig->SelectedConfiguration());
     fill();
 }
 
@@ -195,6 +236,7 @@ TDeploymentFiles TDeploymentFrame::SelectedFiles() const
 
 void TDeploymentFrame::fill()
 {
+    cbConfig->Populate();
     FFilling = true;
     const TDeploymentFiles selected = SelectedFiles();
     FFiles->clear();

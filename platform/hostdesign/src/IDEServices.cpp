@@ -5,6 +5,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/MessageView.h"
 #include "hostcore/Settings.h"
+#include "hostdesign/EditorViews.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/NotifierList.h"
 #include "hostdesign/PlatformAPI.h"
@@ -92,6 +93,9 @@ public:
         // The project-file storage service (ProjectStorage.cpp).
         if (!isHidden(iid) && iid == IOTAProjectFileStorage::IID)
             return kx::hostProjectFileStorage()->QueryInterface(iid, obj);
+        // The editor-view service (EditorViews.cpp).
+        if (!isHidden(iid) && iid == IOTAEditorViewServices::IID)
+            return kx::hostEditorViewServices()->QueryInterface(iid, obj);
         // Personality services, about box, command search (Personalities.cpp).
         if (!isHidden(iid) && kx::queryPersonalityHostServices(iid, obj) == S_OK) return S_OK;
         void* out = nullptr;
@@ -357,6 +361,8 @@ int extensionCount() { return services()->extensionCount(); }
 
 void resetIDEServices()
 {
+    // Pages of packages whose code may go next.
+    closeAllEditorViews();
     services()->reset();
     resetPersonalityServices();
     gAvailable = true;

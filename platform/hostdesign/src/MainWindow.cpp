@@ -1,6 +1,7 @@
 #include "hostdesign/MainWindow.h"
 
 #include "hostcore/MessageView.h"
+#include "hostdesign/EditorViews.h"
 #include "hostdesign/MainMenu.h"
 #include "loom/QtMenus.h"
 
@@ -22,6 +23,8 @@ QMainWindow* CreateHostMainWindow()
     dock->setObjectName(QStringLiteral("MessageViewDock"));
     dock->setWidget(CreateMessageViewWidget(dock));
     window->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    // The editor area's pages (the custom editor views) fill the middle.
+    window->setCentralWidget(editorArea());
     window->resize(1024, 700);
     return window;
 }

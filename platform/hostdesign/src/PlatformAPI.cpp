@@ -1,6 +1,7 @@
 #include "hostdesign/PlatformAPI.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/IDEEvents.h"
 #include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/ProjectModel.h"
 #include "rtl/Exceptions.h"
@@ -210,6 +211,7 @@ bool TPlatformManager::Add(const IPtr<IOTAPlatform>& platform)
         std::lock_guard g(d->m);
         d->records.insert(name, id);
     }
+    kx::PlatformAdded().Send(name);
     return true;
 }
 
@@ -228,6 +230,7 @@ bool TPlatformManager::Remove(const QString& name)
         }
     }
     if (id) kx::forgetRegistration(id);
+    if (dropped) kx::PlatformRemoved().Send(name);
     return static_cast<bool>(dropped);
 }
 

@@ -2,6 +2,7 @@
 // project manager's update bracket.  The project objects themselves are
 // TConfigurableProject (ProjectModel.cpp).
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/IDEEvents.h"
 #include "hostdesign/ProjectModel.h"
 #include "ProjectStorageInternal.h"
 
@@ -40,6 +41,20 @@ public:
         std::lock_guard g(m_);
         if (!projects_.contains(p)) projects_.append(p);
         active_ = p;
+    }
+    // False when the project is not in the group; the last project left
+    // becomes the active one when the active one goes.
+    bool remove(const IPtr<IOTAProject>& p)
+    {
+        std::lock_guard g(m_);
+        if (!projects_.removeOne(p)) return false;
+        if (active_ == p) active_ = projects_.isEmpty() ? IPtr<IOTAProject>() : projects_.last();
+        return true;
+    }
+    QList<IPtr<IOTAProject>> projects()
+    {
+        std::lock_guard g(m_);
+        return projects_;
     }
 
 private:
@@ -115,8 +130,51 @@ void openProject(const IPtr<IOTAProject>& project)
     group->add(project);
 }
 
+TGuardedEvent<const IPtr<IOTAProject>&>& ProjectClosing()
+{
+    static auto* e = new TGuardedEvent<const IPtr<IOTAProject>&>(QStringLiteral("ProjectClosing"));
+    return *e;
+}
+
+TGuardedEvent<const QString&, const QString&>& ProjectRenamed()
+{
+    static auto* e = new TGuardedEvent<const QString&, const QString&>(QStringLiteral("ProjectRenamed"));
+    return *e;
+}
+
+TGuardedEvent<const QString&>& PlatformAdded()
+{
+    static auto* e = new TGuardedEvent<const QString&>(QStringLiteral("PlatformAdded"));
+    return *e;
+}
+
+TGuardedEvent<const QString&>& PlatformRemoved()
+{
+    static auto* e = new TGuardedEvent<const QString&>(QStringLiteral("PlatformRemoved"));
+    return *e;
+}
+
+namespace {
+IPtr<TProjectGroup> currentGroup()
+{
+    std::lock_guard g(gProjectsLock);
+    return mainGroup();
+}
+} // namespace
+
+void closeProject(const IPtr<IOTAProject>& project)
+{
+    const IPtr<TProjectGroup> group = currentGroup();
+    if (!project || !group || !group->projects().contains(project)) return;
+    // The handlers run outside the lock: they may ask for the group.
+    ProjectClosing().Send(project);
+    group->remove(project);
+}
+
 void closeAllProjects()
 {
+    if (const IPtr<TProjectGroup> group = currentGroup())
+        for (const auto& p : group->projects()) ProjectClosing().Send(p);
     IPtr<TProjectGroup> dropped;
     std::lock_guard g(gProjectsLock);
     dropped = std::move(mainGroup());

@@ -2,6 +2,7 @@
 // project that answers the host's project interfaces.
 #include "hostdesign/ProjectModel.h"
 
+#include "hostdesign/IDEEvents.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectStorage.h"
 #include "hostdesign/ToolsAPI.h"
@@ -261,6 +262,7 @@ void TConfigurableProject::Rename(const QString& NewFileName)
     fileName_ = NewFileName;
     name_ = ExtractModuleName(NewFileName);
     tellNotifiers<IOTAModuleNotifier90>(notifiers_, [&](const auto& n) { n->AfterRename(old, NewFileName); });
+    kx::ProjectRenamed().Send(old, NewFileName);
 }
 
 QString ProjectChosenDevice(const IPtr<IInterface>& project, const QString& platform)

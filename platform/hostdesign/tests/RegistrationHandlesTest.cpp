@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 
 namespace {
 
@@ -189,7 +191,9 @@ TEST_F(RegistrationHandlesTest, MenuItemAndActionHandlesFreeWhatTheyHold)
     EXPECT_TRUE(kx::registrations().isEmpty());
     actionHandle.reset();
 
-    EXPECT_THROW(kx::addActionMenu(QStringLiteral("NoSuchItem"), nullptr, newItem(QStringLiteral("Stray"))), Exception);
+    // Refused: the item stays the caller's.
+    const std::unique_ptr<TMenuItem> stray(newItem(QStringLiteral("Stray")));
+    EXPECT_THROW(kx::addActionMenu(QStringLiteral("NoSuchItem"), nullptr, stray.get()), Exception);
 }
 
 TEST_F(RegistrationHandlesTest, WhatAPackageLeftIsRemovedAndNamedInOrder)

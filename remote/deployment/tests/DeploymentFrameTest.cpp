@@ -61,6 +61,12 @@ TEST_F(DeploymentFrameTest, ListsRowsWithTheirTextsAndGreyMissingFiles)
     // a.txt does not exist: grey; b.txt does.
     EXPECT_NE(tree->topLevelItem(0)->foreground(0).color(), tree->topLevelItem(1)->foreground(0).color());
     EXPECT_TRUE(frame.sbDeploy->isEnabled());
+    // Rows and header at least 20 high, and alike.
+    EXPECT_GE(frame.DefaultNodeHeight(), 20);
+    EXPECT_GE(frame.DefaultNodeHeight(), tree->fontMetrics().height());
+    EXPECT_EQ(tree->header()->height(), frame.DefaultNodeHeight());
+    EXPECT_GE(tree->itemDelegate()->sizeHint(QStyleOptionViewItem(), tree->model()->index(0, 0)).height(),
+              frame.DefaultNodeHeight());
 }
 
 TEST_F(DeploymentFrameTest, CheckBoxesSortAndActionRules)

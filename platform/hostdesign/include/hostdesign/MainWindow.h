@@ -1,5 +1,6 @@
 // The host's main window: the main menu in its menu bar and the message
-// view docked at the bottom.
+// view docked at the bottom, the editor area (hostdesign/EditorViews.h) in
+// the middle.
 #pragma once
 
 #include "rtl/Export.h"

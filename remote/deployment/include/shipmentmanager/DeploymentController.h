@@ -72,10 +72,11 @@ public:
     // Add Featured Files (the featured-files dialog).
     void AddFeaturedFiles();
     // Deploy: makes the platform shown the active one (asked), finds or
-    // asks for its connection profile and deploys the project.
+    // asks for its connection profile and deploys the project.  With "All
+    // Platforms" shown, the project's active platform is deployed.
     void Deploy();
-    // Asks for a connection profile for the platform shown and assigns
-    // it; empty when none was chosen.
+    // Asks for a connection profile for the platform shown (the active
+    // one for "All Platforms") and assigns it; empty when none was chosen.
     QString PromptForProfile();
     // Revert to Default with the dialog's choices.
     void RevertToDefault(bool AllPlatforms, bool KeepAddedFiles);

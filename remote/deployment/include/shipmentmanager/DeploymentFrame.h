@@ -1,7 +1,8 @@
-// The deployment view as a widget: its tool bar of commands and the file
-// list with nine columns, check boxes, grey rows for missing local files
-// and header sort, all over a TDeploymentController, which holds the
-// state and does the work.
+// The deployment view as a widget: its tool bar of commands with the
+// configuration and platform selector, and the file list with nine
+// columns, check boxes, grey rows for missing local files and header sort,
+// all over a TDeploymentController, which holds the state and does the
+// work.
 #pragma once
 
 #include "shipmentmanager/DeploymentController.h"
@@ -13,6 +14,7 @@ class QAction;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TTargetsComboBox;
 
 class SHIPMENTMANAGER_EXPORT TDeploymentFrame : public QWidget {
 public:
@@ -30,6 +32,10 @@ public:
     bool EditPlatforms(const IPtr<IProjectDeploymentFile>& File);
     // Enables the actions by their rules.
     void UpdateActions();
+    // The height of a row of the file list, and of its header.
+    int DefaultNodeHeight() const { return FDefaultNodeHeight; }
+    // The selector changed: the platform and configuration shown follow.
+    void cbConfigChange();
 
     QAction* sbReconcile;
     QAction* sbAdd;
@@ -44,6 +50,7 @@ public:
     QAction* sbUncheckSelection;
     QAction* sbChangeRemotePath;
     QAction* sbChangeOverwrite;
+    TTargetsComboBox* cbConfig;
 
 private:
     void fill();
@@ -52,4 +59,7 @@ private:
     QTreeWidget* FFiles;
     bool FFilling = false;
     bool FInEdit = false;
+    int FDefaultNodeHeight = 20;
+    int FPlatformAddedCookie = 0;
+    int FPlatformRemovedCookie = 0;
 };

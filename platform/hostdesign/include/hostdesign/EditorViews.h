@@ -1,0 +1,83 @@
+// The host's editor area and its custom editor views: a package hands the
+// editor-view service a view object; the host makes the view's frame as a
+// page (a tab) of the editor area, tells the view, and frees the frame and
+// lets go of the view when the page closes.
+//
+//     if (auto views = Supports<IOTAEditorViewServices>(KestrixIDEServices()))
+//         views->ShowEditorView(IPtr<INTACustomEditorView>(myView));
+//
+// One page per view object: showing a view that has a page brings that page
+// forward and takes its caption again.  A person closing a page asks the
+// view first (Close); CloseEditorView closes without asking.
+//
+// IOTAEditorViewServices carries the id packages use; the two view
+// interfaces carry ids of our own choosing.
+#pragma once
+
+#include "rtl/Export.h"
+#include "rtl/Interfaces.h"
+
+#include <QList>
+#include <QString>
+
+class QTabWidget;
+class QWidget;
+
+struct INTACustomEditorView : IInterface {
+    KX_INTERFACE(INTACustomEditorView, IInterface, "{5B1F7C42-9E36-4A0D-8C71-2E94D6A3B150}");
+    // The page's tab text, and the text the editor window shows for it.
+    virtual QString GetCaption() = 0;
+    virtual QString GetEditorWindowCaption() = 0;
+    // The kind of view ("ProjectDeployment", ...).
+    virtual QString GetViewIdentifier() = 0;
+    // Makes the view's frame (its frame class) as a child of Parent; the
+    // editor area owns it.
+    virtual QWidget* CreateFrame(QWidget* Parent) = 0;
+    // The frame exists and is shown in its page.
+    virtual void FrameCreated(QWidget* Frame) = 0;
+    virtual bool GetCanCloneView() = 0;
+    virtual IPtr<INTACustomEditorView> CloneEditorView() = 0;
+    // A person closes the page: Allowed false keeps it.
+    virtual void Close(bool& Allowed) = 0;
+    virtual void SelectView() = 0;
+    virtual void DeselectView() = 0;
+};
+
+struct INTACustomEditorView150 : INTACustomEditorView {
+    KX_INTERFACE(INTACustomEditorView150, INTACustomEditorView, "{C3D82A17-46E5-4F9B-A0C2-71B5E8D4F150}");
+    // -1: no image.
+    virtual int GetImageIndex() = 0;
+    virtual QString GetTabHintText() = 0;
+    // Close All: ShouldClose false keeps the page.
+    virtual void CloseAllCalled(bool& ShouldClose) = 0;
+};
+
+struct IOTAEditorViewServices : IInterface {
+    KX_INTERFACE(IOTAEditorViewServices, IInterface, "{75FE2D18-622B-4198-A092-ADD1E91612BD}");
+    // Shows the view's page: a new one (frame made, FrameCreated told), or
+    // the one it has, brought forward with its caption taken again.
+    virtual void ShowEditorView(const IPtr<INTACustomEditorView>& View) = 0;
+    // Closes the view's page without asking: its frame is freed, then the
+    // host lets go of the view.  Nothing for a view without a page.
+    virtual void CloseEditorView(const IPtr<INTACustomEditorView>& View) = 0;
+};
+
+namespace kx {
+
+// The editor area: a tab widget made on first use (the host's main window
+// takes it as its central widget; tests use it offscreen).  Its tabs can
+// be closed by a person.
+HOSTDESIGN_EXPORT QTabWidget* editorArea();
+// The host's editor-view service (what the IDE services object answers).
+HOSTDESIGN_EXPORT IPtr<IOTAEditorViewServices> hostEditorViewServices();
+// The views that have a page, in tab order, and a view's frame (null
+// without a page).
+HOSTDESIGN_EXPORT QList<IPtr<INTACustomEditorView>> shownEditorViews();
+HOSTDESIGN_EXPORT QWidget* editorViewFrame(const IPtr<INTACustomEditorView>& View);
+// What a person's click on a page's close button does: asks the view, and
+// closes the page when it allows.  False when the page stays.
+HOSTDESIGN_EXPORT bool closeEditorViewAsked(const IPtr<INTACustomEditorView>& View);
+// Closes every page without asking (the host at shutdown, tests).
+HOSTDESIGN_EXPORT void closeAllEditorViews();
+
+} // namespace kx

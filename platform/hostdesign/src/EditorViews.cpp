@@ -1,0 +1,160 @@
+// The host's editor area and editor-view service (see
+// hostdesign/EditorViews.h).
+#include "hostdesign/EditorViews.h"
+
+#include <QPointer>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TEditorPage {
+    IPtr<INTACustomEditorView> view;
+    QPointer<QWidget> page;
+};
+
+QList<TEditorPage>& pages()
+{
+    static auto* p = new QList<TEditorPage>;
+    return *p;
+}
+
+QPointer<QTabWidget>& area()
+{
+    static auto* a = new QPointer<QTabWidget>;
+    return *a;
+}
+
+qsizetype indexOfView(const IPtr<INTACustomEditorView>& view)
+{
+    for (qsizetype i = 0; i < pages().size(); ++i)
+        if (pages()[i].view.get() == view.get()) return i;
+    return -1;
+}
+
+qsizetype indexOfPage(const QWidget* page)
+{
+    for (qsizetype i = 0; i < pages().size(); ++i)
+        if (pages()[i].page == page) return i;
+    return -1;
+}
+
+class TEditorViewServices : public TInterfacedObject, public IOTAEditorViewServices {
+public:
+    KX_INTERFACES(IOTAEditorViewServices)
+
+    void ShowEditorView(const IPtr<INTACustomEditorView>& View) override
+    {
+        if (!View) return;
+        QTabWidget* tabs = kx::editorArea();
+        const qsizetype at = indexOfView(View);
+        // A page freed with the editor area (its window went) is made anew.
+        if (at >= 0 && !pages()[at].page) {
+            pages().removeAt(at);
+        } else if (at >= 0) {
+            QWidget* page = pages()[at].page;
+            const int tab = tabs->indexOf(page);
+            tabs->setTabText(tab, View->GetCaption());
+            tabs->setCurrentIndex(tab);
+            View->SelectView();
+            return;
+        }
+        auto* page = new QWidget;
+        page->setObjectName(View->GetViewIdentifier());
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget* frame = View->CreateFrame(page);
+        if (frame) layout->addWidget(frame);
+        // Recorded before the view hears of its frame, so that a view that
+        // shows itself again from there finds its page.
+        pages().append({View, page});
+        const int tab = tabs->addTab(page, View->GetCaption());
+        if (const auto v150 = Supports<INTACustomEditorView150>(View)) tabs->setTabToolTip(tab, v150->GetTabHintText());
+        tabs->setCurrentIndex(tab);
+        View->FrameCreated(frame);
+    }
+
+    void CloseEditorView(const IPtr<INTACustomEditorView>& View) override
+    {
+        const qsizetype at = indexOfView(View);
+        if (at < 0) return;
+        // The entry goes first: the view's own handlers may close or show
+        // other views while its frame is freed.
+        TEditorPage entry = pages().takeAt(at);
+        delete entry.page.data();
+        entry.view.reset();
+    }
+};
+
+} // namespace
+
+namespace kx {
+
+QTabWidget* editorArea()
+{
+    QPointer<QTabWidget>& a = area();
+    if (!a) {
+        a = new QTabWidget;
+        a->setObjectName(QStringLiteral("EditorArea"));
+        a->setTabsClosable(true);
+        a->setDocumentMode(true);
+        QObject::connect(a.data(), &QTabWidget::tabCloseRequested, a.data(), [](int tab) {
+            const qsizetype at = indexOfPage(area()->widget(tab));
+            if (at >= 0) closeEditorViewAsked(pages()[at].view);
+        });
+    }
+    return a;
+}
+
+IPtr<IOTAEditorViewServices> hostEditorViewServices()
+{
+    // Held for the life of the process, like the IDE services object.
+    static auto* s = [] {
+        auto* p = new TEditorViewServices;
+        p->_AddRef();
+        return p;
+    }();
+    return IPtr<IOTAEditorViewServices>(s);
+}
+
+QList<IPtr<INTACustomEditorView>> shownEditorViews()
+{
+    QList<IPtr<INTACustomEditorView>> r;
+    QTabWidget* tabs = area();
+    if (!tabs) return r;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const qsizetype at = indexOfPage(tabs->widget(i));
+        if (at >= 0) r.append(pages()[at].view);
+    }
+    return r;
+}
+
+QWidget* editorViewFrame(const IPtr<INTACustomEditorView>& View)
+{
+    const qsizetype at = indexOfView(View);
+    if (at < 0 || !pages()[at].page) return nullptr;
+    const QObjectList children = pages()[at].page->children();
+    for (QObject* c : children)
+        if (auto* w = qobject_cast<QWidget*>(c)) return w;
+    return nullptr;
+}
+
+bool closeEditorViewAsked(const IPtr<INTACustomEditorView>& View)
+{
+    if (indexOfView(View) < 0) return false;
+    bool allowed = true;
+    View->Close(allowed);
+    if (!allowed) return false;
+    hostEditorViewServices()->CloseEditorView(View);
+    return true;
+}
+
+void closeAllEditorViews()
+{
+    while (!pages().isEmpty()) {
+        const IPtr<INTACustomEditorView> view = pages().first().view;
+        hostEditorViewServices()->CloseEditorView(view);
+    }
+}
+
+} // namespace kx
