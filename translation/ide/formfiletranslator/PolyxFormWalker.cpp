@@ -4,7 +4,7 @@
 // collections ("<" "item" "end" ">") and binary data ("{" "}") around it.
 #include "formfiletranslator/PolyxFormUtils.h"
 
-#include "PolyxFormScan.h"
+#include "rtl/BinaryFormReader.h"
 
 #include "translationkernel/PolyxUtils.h"
 
@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstring>
 
-using polyxform::FormScan;
-using polyxform::scanError;
+using FormScan = kx::objstream::BinaryFormReader;
+using kx::objstream::readError;
 
 namespace {
 
@@ -94,7 +94,7 @@ private:
 
     static void checkDepth(int depth)
     {
-        if (depth > kMaxObjectNesting) scanError("Form nesting too deep");
+        if (depth > kMaxObjectNesting) readError("Form nesting too deep");
     }
 
     void readObject(const QString& parentPath, int index, int depth)
@@ -182,7 +182,7 @@ private:
             convertCollection(itemName, depth);
             v.container = true;
             break;
-        default: scanError(QStringLiteral("Invalid property type from streamed property: %1").arg(type));
+        default: readError(QStringLiteral("Invalid property type from streamed property: %1").arg(type));
         }
         return v;
     }
@@ -219,7 +219,7 @@ private:
             }
             if (!class_.startsWith(cPrefix)) class_ = cPrefix + class_;
             open_ += QStringLiteral("item");
-            if (r_.byte() != vaList) scanError("Invalid collection item");
+            if (r_.byte() != vaList) readError("Invalid collection item");
             const QString itemPath = itemName + QStringLiteral("[%1]").arg(i);
             while (r_.peek() != vaNull) {
                 const QString savedClass = class_;
