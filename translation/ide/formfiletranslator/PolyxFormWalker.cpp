@@ -202,7 +202,9 @@ private:
         if (list_.Count() == before)
             addItem(itemName, QStringLiteral("()"));
         else
-            last()->Close = QStringLiteral(")");
+            // Appended: the last element may close a nested list or its
+            // binary data already.
+            last()->Close += QStringLiteral(")");
     }
 
     void convertCollection(const QString& itemName, int depth)

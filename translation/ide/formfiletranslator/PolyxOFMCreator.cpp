@@ -103,9 +103,11 @@ public:
             prevWasCollection_ = false;
             return;
         }
-        if (value.isEmpty() && !prop.endsWith(QLatin1Char(']'))) return;
-        QString v = value;
         const QString open = item->GetOpen();
+        // Empty binary data is written as such ("{ }"), not dropped.
+        const bool emptyData = open == QLatin1String("{") && item->GetOrigText().isEmpty();
+        if (value.isEmpty() && !prop.endsWith(QLatin1Char(']')) && !emptyData) return;
+        QString v = value;
         const QString close = item->GetClose();
         if (open == QLatin1String("{") && v.size() > 256) v = cutIntoPieces(v, 256, QStringLiteral("\r\n"));
         if (objectPath != prevObject_) {
@@ -134,8 +136,11 @@ public:
             }
         } else if (!collectionItem) {
             prevWasCollection_ = false;
-            if (prop.endsWith(QLatin1String("[0]")))
-                out_ += prop.left(prop.lastIndexOf(QLatin1Char('['))).toUtf8() + " = " + o + ' ' + e + ' ' + c + kCrLf;
+            // The first element names its list, unless the list is itself an
+            // element of a list.
+            const QString list = prop.left(prop.lastIndexOf(QLatin1Char('[')));
+            if (prop.endsWith(QLatin1String("[0]")) && !list.endsWith(QLatin1Char(']')))
+                out_ += list.toUtf8() + " = " + o + ' ' + e + ' ' + c + kCrLf;
             else
                 out_ += o + ' ' + e + ' ' + c + kCrLf;
         } else {

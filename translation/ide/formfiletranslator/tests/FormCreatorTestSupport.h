@@ -1,9 +1,12 @@
-// Test helpers for the form creator: the notes items of a form, made from
-// the values GetData lists, in walk order (original and translation both
-// the form's own text).
+// Test helpers of the creator, updater and manager tests: the notes items
+// of a form, made from the values GetData lists, in walk order (original
+// and translation both the form's own text), and the ".ofm" form type
+// registered while a test runs (its properties named "Secret" are not
+// localizable).
 #pragma once
 
 #include "formfiletranslator/PolyxFormNotes.h"
+#include "formfiletranslator/PolyxFormType.h"
 #include "formfiletranslator/PolyxFormUtils.h"
 
 #include <vector>
@@ -38,3 +41,29 @@ inline IPtr<IPolyxNotesFile> notesOf(const std::vector<IPtr<IPolyxFormNotesItem>
     for (const IPtr<IPolyxFormNotesItem>& item : items) notes->GetItems()->Add(item);
     return notes;
 }
+
+class TestOfmType : public TInterfacedObject, public IPolyxFormType {
+public:
+    KX_INTERFACES(IPolyxFormType)
+    IPtr<IPolyxDesignerForm> CreateDesignerForm(bool) override { return {}; }
+    QString GetFormExt() override { return QStringLiteral(".ofm"); }
+    QString GetNotesExt() override { return QStringLiteral(".ofn"); }
+    bool IsLocalizable(const QString&, const QString& propName, const QString&) override
+    {
+        return propName != QLatin1String("Secret");
+    }
+    HResult GetTypeInfoCount(int*) override { return E_NOTIMPL; }
+    HResult GetTypeInfo(int, std::uint32_t, void**) override { return E_NOTIMPL; }
+    HResult GetIDsOfNames(const TGUID&, const QStringList&, std::uint32_t, std::int32_t*) override { return E_NOTIMPL; }
+    HResult Invoke(std::int32_t, const TGUID&, std::uint32_t, std::uint16_t, void*, void*, void*,
+                   std::uint32_t*) override
+    {
+        return E_NOTIMPL;
+    }
+};
+
+struct OfmTypeRegistration {
+    IPtr<IPolyxFormType> type{new TestOfmType};
+    OfmTypeRegistration() { PolyxFormTypes()->RegisterFormType(type); }
+    ~OfmTypeRegistration() { PolyxFormTypes()->UnregisterFormType(type); }
+};
