@@ -86,7 +86,7 @@ private:
         d->Open = open_;
         d->Close = close_;
         last_ = list_.AddObject(name, d);
-        if (open_ == QLatin1String("{")) {
+        if (open_.endsWith(QLatin1Char('{'))) {
             open_.clear();
             close_.clear();
         }
@@ -169,7 +169,8 @@ private:
         case vaNil: v.text = QStringLiteral("nil"); break;
         case vaBinary:
             v.text = QString::fromLatin1(r_.bytes(r_.length32()).toHex().toUpper());
-            open_ = QStringLiteral("{");
+            // After a list's pending "(" when the data opens the list.
+            open_ += QStringLiteral("{");
             close_ = QStringLiteral("}");
             break;
         case vaSet: {
@@ -190,7 +191,9 @@ private:
     void convertList(const QString& itemName, int depth)
     {
         const int before = list_.Count();
-        open_ = QStringLiteral("(");
+        // A list that opens as the first element of a list keeps the outer
+        // list's "(" before its own.
+        open_ = open_.endsWith(QLatin1Char('(')) ? open_ + QLatin1Char('(') : QStringLiteral("(");
         for (int i = 0; r_.peek() != vaNull; ++i) {
             const QString elementName = itemName + QStringLiteral("[%1]").arg(i);
             const Value e = convert(elementName, depth + 1);

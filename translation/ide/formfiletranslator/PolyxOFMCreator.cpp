@@ -105,11 +105,11 @@ public:
         }
         const QString open = item->GetOpen();
         // Empty binary data is written as such ("{ }"), not dropped.
-        const bool emptyData = open == QLatin1String("{") && item->GetOrigText().isEmpty();
+        const bool emptyData = open.endsWith(QLatin1Char('{')) && item->GetOrigText().isEmpty();
         if (value.isEmpty() && !prop.endsWith(QLatin1Char(']')) && !emptyData) return;
         QString v = value;
         const QString close = item->GetClose();
-        if (open == QLatin1String("{") && v.size() > 256) v = cutIntoPieces(v, 256, QStringLiteral("\r\n"));
+        if (open.endsWith(QLatin1Char('{')) && v.size() > 256) v = cutIntoPieces(v, 256, QStringLiteral("\r\n"));
         if (objectPath != prevObject_) {
             closeLevels(k);
             depth_ = -1;
@@ -141,6 +141,8 @@ public:
             const QString list = prop.left(prop.lastIndexOf(QLatin1Char('[')));
             if (prop.endsWith(QLatin1String("[0]")) && !list.endsWith(QLatin1Char(']')))
                 out_ += list.toUtf8() + " = " + o + ' ' + e + ' ' + c + kCrLf;
+            else if (prop.endsWith(QLatin1String("[0]")) && o.count('(') > 1) // opens the outer list too
+                out_ += prop.left(prop.indexOf(QLatin1Char('['))).toUtf8() + " = " + o + ' ' + e + ' ' + c + kCrLf;
             else
                 out_ += o + ' ' + e + ' ' + c + kCrLf;
         } else {
@@ -243,8 +245,8 @@ private:
             else
                 out_ += ' ' + b.toUtf8() + " = " + o.mid(o.indexOf('(')) + e + c + kCrLf;
         } else if (!b.isEmpty()) {
-            if (open == QLatin1String("{"))
-                out_ += b.toUtf8() + " = " + o + e + ' ' + c + kCrLf;
+            if (open.endsWith(QLatin1Char('{'))) // binary data; "<item" before it is written above
+                out_ += b.toUtf8() + " = {" + e + ' ' + c + kCrLf;
             else
                 out_ += b.toUtf8() + " = " + e + ' ' + c + kCrLf;
         } else {

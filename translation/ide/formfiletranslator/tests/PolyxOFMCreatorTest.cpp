@@ -49,6 +49,8 @@ const RoundTripCase kRoundTrips[] = {
     {"inherited, inline, child position",
      "inherited Form2: TForm2\r\n  inherited Button1: TButton [0]\r\n    Caption = 'A'\r\n  end\r\n"
      "  inline Frame1: TFrame1 [2]\r\n    Tag = 3\r\n  end\r\nend\r\n"},
+    {"nested lists", "object Form1: TForm1\r\n  Mixed = (\r\n    (\r\n      1\r\n      ())\r\n    5\r\n"
+                     "    (\r\n      2\r\n      {0A0B}))\r\n  Data = (\r\n    {00})\r\nend\r\n"},
     {"lists", "object Form1: TForm1\r\n  Items.Strings = (\r\n    'one'\r\n    'two'\r\n    'three')\r\n"
               "  Empty.Strings = ()\r\n  Single.Strings = (\r\n    'only')\r\n  Nums = (\r\n    1\r\n    2)\r\nend\r\n"},
     {"collections", "object Form1: TForm1\r\n  object LV: TListView\r\n    Columns = <\r\n      item\r\n"
@@ -61,6 +63,10 @@ const RoundTripCase kRoundTrips[] = {
     {"collection with sub-properties and a list",
      "object Form1: TForm1\r\n  Panels = <\r\n    item\r\n      Font.Name = 'Arial'\r\n      Font.Size = 9\r\n"
      "      Lines.Strings = (\r\n        'a'\r\n        'b')\r\n      Text = 'p'\r\n    end>\r\nend\r\n"},
+    {"binary data in collections and lists",
+     "object Form1: TForm1\r\n  Items = <\r\n    item\r\n      Data = {0102}\r\n      Caption = 'x'\r\n"
+     "    end\r\n    item\r\n      Caption = 'y'\r\n      Data = {}\r\n    end>\r\n  Data = (\r\n    {00})\r\n"
+     "  NoData = {}\r\nend\r\n"},
     {"nested collections", "object Form1: TForm1\r\n  Bands = <\r\n    item\r\n      Caption = 'b1'\r\n"
                            "      Cols = <\r\n        item\r\n          Width = 5\r\n        end\r\n        item\r\n"
                            "          Width = 6\r\n        end>\r\n    end\r\n    item\r\n      Caption = 'b2'\r\n"
