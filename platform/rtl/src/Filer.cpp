@@ -3,6 +3,8 @@
 
 #include "ObjectStreamValues.h"
 
+#include <cstring>
+
 namespace {
 
 using kx::objstream::readError;
@@ -23,12 +25,50 @@ TFiler::~TFiler() = default;
 void TWriter::DefineProperty(const QByteArray& name, const TReaderProc&, const TWriterProc& writeData, bool hasData)
 {
     if (!hasData || !writeData) return;
-    appendShortString(out_, name);
+    WritePropName(name);
     writeData(*this);
+}
+
+void TWriter::WritePropName(const QByteArray& name) { appendShortString(out_, propPath_ + name); }
+
+void TWriter::WriteIdent(const QByteArray& ident)
+{
+    if (ident.compare("False", Qt::CaseInsensitive) == 0) {
+        out_ += static_cast<char>(vaFalse);
+    } else if (ident.compare("True", Qt::CaseInsensitive) == 0) {
+        out_ += static_cast<char>(vaTrue);
+    } else if (ident.compare("nil", Qt::CaseInsensitive) == 0) {
+        out_ += static_cast<char>(vaNil);
+    } else if (ident.compare("Null", Qt::CaseInsensitive) == 0) {
+        out_ += static_cast<char>(vaNull);
+    } else {
+        out_ += static_cast<char>(vaIdent);
+        appendShortString(out_, ident);
+    }
+}
+
+void TWriter::WriteBoolean(bool v) { out_ += static_cast<char>(v ? vaTrue : vaFalse); }
+
+void TWriter::WriteFloat(double v)
+{
+    static_assert(sizeof(long double) >= 10);
+    const long double x = v;
+    unsigned char raw[sizeof(long double)] = {};
+    std::memcpy(raw, &x, sizeof x);
+    out_ += static_cast<char>(vaExtended);
+    out_.append(reinterpret_cast<const char*>(raw), 10);
+}
+
+void TWriter::WriteSet(const QStringList& names)
+{
+    out_ += static_cast<char>(vaSet);
+    for (const QString& n : names) appendShortString(out_, n.toUtf8());
+    out_ += '\0';
 }
 
 void TWriter::WriteListBegin() { out_ += static_cast<char>(vaList); }
 void TWriter::WriteListEnd() { out_ += static_cast<char>(vaNull); }
+void TWriter::WriteCollectionBegin() { out_ += static_cast<char>(vaCollection); }
 
 void TWriter::WriteString(const QString& s)
 {
@@ -86,6 +126,64 @@ QString TReader::ReadString()
 }
 
 qint64 TReader::ReadInteger() { return reader_->intValue(); }
+
+QByteArray TReader::ReadIdent()
+{
+    switch (reader_->byte()) {
+    case vaIdent: return reader_->shortStr();
+    case vaFalse: return QByteArrayLiteral("False");
+    case vaTrue: return QByteArrayLiteral("True");
+    case vaNil: return QByteArrayLiteral("nil");
+    case vaNull: return QByteArrayLiteral("Null");
+    default: readError("Invalid property value");
+    }
+}
+
+bool TReader::ReadBoolean()
+{
+    switch (reader_->byte()) {
+    case vaFalse: return false;
+    case vaTrue: return true;
+    default: readError("Invalid property value");
+    }
+}
+
+double TReader::ReadFloat()
+{
+    switch (reader_->peek()) {
+    case vaExtended: {
+        reader_->byte();
+        const QByteArray raw = reader_->bytes(10);
+        unsigned char buf[sizeof(long double)] = {};
+        std::memcpy(buf, raw.constData(), 10);
+        long double v;
+        std::memcpy(&v, buf, sizeof v);
+        return static_cast<double>(v);
+    }
+    case vaSingle: reader_->byte(); return reader_->fixed<float>();
+    case vaDate: reader_->byte(); return reader_->fixed<double>();
+    case vaCurrency: reader_->byte(); return static_cast<double>(reader_->fixed<std::int64_t>()) / 10000;
+    default: return static_cast<double>(reader_->intValue());
+    }
+}
+
+QStringList TReader::ReadSet()
+{
+    if (reader_->byte() != vaSet) readError("Invalid property value");
+    QStringList names;
+    for (QByteArray n = reader_->shortStr(); !n.isEmpty(); n = reader_->shortStr()) names << QString::fromUtf8(n);
+    return names;
+}
+
+void TReader::SkipValue() { reader_->skipValue(); }
+
+bool TReader::ReadDefinedProperty(const QByteArray& name, TPersistent& object)
+{
+    property_ = name;
+    handled_ = false;
+    object.DefineProperties(*this);
+    return handled_;
+}
 
 void TReader::DefineProperty(const QByteArray& name, const TReaderProc& readData, const TWriterProc&, bool)
 {

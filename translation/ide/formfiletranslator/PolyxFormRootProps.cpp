@@ -2,7 +2,7 @@
 // the class library's variant reading and writing of object-stream values.
 #include "formfiletranslator/PolyxFormUtils.h"
 
-#include "PolyxFormScan.h"
+#include "rtl/BinaryFormReader.h"
 
 #include "translationkernel/PolyxIntlUtils.h"
 
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <limits>
 
-using polyxform::FormScan;
-using polyxform::scanError;
+using FormScan = kx::objstream::BinaryFormReader;
+using kx::objstream::readError;
 
 namespace {
 
@@ -170,7 +170,7 @@ void writeVariant(QByteArray& out, const QVariant& v, int depth)
 
 QVariant readVariant(FormScan& r, int depth)
 {
-    if (depth > kMaxObjectNesting) scanError("Form nesting too deep");
+    if (depth > kMaxObjectNesting) readError("Form nesting too deep");
     const std::uint8_t type = r.byte() & 0x7F;
     switch (type) {
     case vaNil: return QVariant();
@@ -204,7 +204,7 @@ QVariant readVariant(FormScan& r, int depth)
         r.byte();
         return list;
     }
-    default: scanError("Invalid property value");
+    default: readError("Invalid property value");
     }
 }
 

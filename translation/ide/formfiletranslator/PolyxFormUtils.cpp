@@ -3,7 +3,7 @@
 // strings.  The walker of GetData is in PolyxFormWalker.cpp.
 #include "formfiletranslator/PolyxFormUtils.h"
 
-#include "PolyxFormScan.h"
+#include "rtl/BinaryFormReader.h"
 
 #include "translationkernel/PolyxIntlUtils.h"
 
@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-using polyxform::FormScan;
+using FormScan = kx::objstream::BinaryFormReader;
 
 int TPolyxFormDataList::NextOf(const QString& s, int startIdx)
 {

@@ -4,7 +4,7 @@
 // collections ("<" "item" "end" ">") and binary data ("{" "}") around it.
 #include "formfiletranslator/PolyxFormUtils.h"
 
-#include "PolyxFormScan.h"
+#include "rtl/BinaryFormReader.h"
 
 #include "translationkernel/PolyxUtils.h"
 
@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstring>
 
-using polyxform::FormScan;
-using polyxform::scanError;
+using FormScan = kx::objstream::BinaryFormReader;
+using kx::objstream::readError;
 
 namespace {
 
@@ -86,7 +86,7 @@ private:
         d->Open = open_;
         d->Close = close_;
         last_ = list_.AddObject(name, d);
-        if (open_ == QLatin1String("{")) {
+        if (open_.endsWith(QLatin1Char('{'))) {
             open_.clear();
             close_.clear();
         }
@@ -94,7 +94,7 @@ private:
 
     static void checkDepth(int depth)
     {
-        if (depth > kMaxObjectNesting) scanError("Form nesting too deep");
+        if (depth > kMaxObjectNesting) readError("Form nesting too deep");
     }
 
     void readObject(const QString& parentPath, int index, int depth)
@@ -169,7 +169,8 @@ private:
         case vaNil: v.text = QStringLiteral("nil"); break;
         case vaBinary:
             v.text = QString::fromLatin1(r_.bytes(r_.length32()).toHex().toUpper());
-            open_ = QStringLiteral("{");
+            // After a list's pending "(" when the data opens the list.
+            open_ += QStringLiteral("{");
             close_ = QStringLiteral("}");
             break;
         case vaSet: {
@@ -182,7 +183,7 @@ private:
             convertCollection(itemName, depth);
             v.container = true;
             break;
-        default: scanError(QStringLiteral("Invalid property type from streamed property: %1").arg(type));
+        default: readError(QStringLiteral("Invalid property type from streamed property: %1").arg(type));
         }
         return v;
     }
@@ -190,7 +191,9 @@ private:
     void convertList(const QString& itemName, int depth)
     {
         const int before = list_.Count();
-        open_ = QStringLiteral("(");
+        // A list that opens as the first element of a list keeps the outer
+        // list's "(" before its own.
+        open_ = open_.endsWith(QLatin1Char('(')) ? open_ + QLatin1Char('(') : QStringLiteral("(");
         for (int i = 0; r_.peek() != vaNull; ++i) {
             const QString elementName = itemName + QStringLiteral("[%1]").arg(i);
             const Value e = convert(elementName, depth + 1);
@@ -202,7 +205,9 @@ private:
         if (list_.Count() == before)
             addItem(itemName, QStringLiteral("()"));
         else
-            last()->Close = QStringLiteral(")");
+            // Appended: the last element may close a nested list or its
+            // binary data already.
+            last()->Close += QStringLiteral(")");
     }
 
     void convertCollection(const QString& itemName, int depth)
@@ -219,7 +224,7 @@ private:
             }
             if (!class_.startsWith(cPrefix)) class_ = cPrefix + class_;
             open_ += QStringLiteral("item");
-            if (r_.byte() != vaList) scanError("Invalid collection item");
+            if (r_.byte() != vaList) readError("Invalid collection item");
             const QString itemPath = itemName + QStringLiteral("[%1]").arg(i);
             while (r_.peek() != vaNull) {
                 const QString savedClass = class_;

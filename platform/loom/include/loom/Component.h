@@ -1,6 +1,6 @@
 // Components: named objects owned by an owner component that frees them.
 //
-// A component is a QObject whose QObject parent is its owner and whose
+// A component is a persistent QObject whose QObject parent is its owner and whose
 // object name is its component name; freeing the owner frees everything it
 // owns.  Code that keeps a component it does not own holds it through a
 // QPointer, which becomes null when the component goes (the class library's
@@ -8,6 +8,7 @@
 #pragma once
 
 #include "rtl/Export.h"
+#include "rtl/Filer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,7 @@ class TComponent;
 // The class library's notify event: a handler that gets the sender.
 using TNotifyEvent = std::function<void(TComponent* sender)>;
 
-class LOOM_EXPORT TComponent : public QObject {
+class LOOM_EXPORT TComponent : public QObject, public TPersistent {
 public:
     explicit TComponent(TComponent* owner = nullptr);
     ~TComponent() override;

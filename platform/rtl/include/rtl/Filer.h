@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -56,9 +57,26 @@ public:
 
     void WriteListBegin();
     void WriteListEnd();
+    // A collection value: this, then each item as a list, then a list end.
+    void WriteCollectionBegin();
     // 7-bit text as an 8-bit string, anything else as a wide string.
     void WriteString(const QString& s);
     void WriteInteger(qint64 v);
+    void WriteIdent(const QByteArray& ident);
+    void WriteBoolean(bool v);
+    // An 80-bit float value.
+    void WriteFloat(double v);
+    // A set value: its element names, then an empty name.
+    void WriteSet(const QStringList& names);
+    // A property name: the property path (SetPropPath), then the name.
+    void WritePropName(const QByteArray& name);
+
+    // The prefix of the property names written next, such as "Font." while
+    // a sub-object's properties are written; defined properties get it too.
+    void SetPropPath(const QByteArray& path) { propPath_ = path; }
+    const QByteArray& PropPath() const { return propPath_; }
+    // What was written so far.
+    const QByteArray& Data() const { return out_; }
 
     // A binary object stream of one object of that class and name holding
     // its defined properties.
@@ -67,6 +85,7 @@ public:
 
 private:
     QByteArray out_;
+    QByteArray propPath_;
 };
 
 class RTL_EXPORT TReader : public TFiler {
@@ -86,6 +105,19 @@ public:
     // as Latin-1.
     QString ReadString();
     qint64 ReadInteger();
+    // An identifier value; False, True, nil and Null by their names.
+    QByteArray ReadIdent();
+    bool ReadBoolean();
+    // Any float or integer value as a double.
+    double ReadFloat();
+    QStringList ReadSet();
+    void SkipValue();
+
+    // Hands the property to the reader the object defines for it (through
+    // DefineProperties); false, reading nothing, when it defines none.
+    bool ReadDefinedProperty(const QByteArray& name, TPersistent& object);
+    // The bytes under the reader, at its position.
+    kx::objstream::BinaryFormReader& Input() { return *reader_; }
 
     // Reads the root object of a binary object stream into `object`: every
     // property goes to the reader the object defines for it.  EReadError

@@ -1,14 +1,54 @@
 // Any bytes as a form file: loading (text, bare binary stream or form
-// resource), the walker, the root-property operations and saving in every
-// layout must end with a result or one of the stream's errors, never a
-// crash, a hang or a read past the data.
+// resource), the walker, the form text the creator spells from the items,
+// reading the form into components, the root-property operations and
+// saving in every layout must end with a result or one of the stream's
+// errors, never a crash, a hang or a read past the data.
 #include "formfiletranslator/PolyxFormUtils.h"
+#include "formfiletranslator/PolyxFormNotes.h"
+#include "formfiletranslator/PolyxOFMCreator.h"
+
+#include "loom/Classes.h"
 
 #include "../../../core/fuzz/TranslationFuzz.h"
 
 #include "rtl/Exceptions.h"
 
 #include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Every class of the form is read as this one.
+class TFuzzComponent : public TComponent {
+public:
+    using TComponent::TComponent;
+    QString Caption;
+    TStrings Items;
+};
+
+const TPersistentClassInfo* fuzzClass()
+{
+    static const TPersistentClassInfo* info = [] {
+        auto* c = new TPersistentClassInfo;
+        c->ClassName = "TFuzzComponent";
+        TPropInfo caption;
+        caption.Name = "Caption";
+        caption.Kind = pkString;
+        caption.Get = [](TPersistent& o) { return QVariant(dynamic_cast<TFuzzComponent&>(o).Caption); };
+        caption.Set = [](TPersistent& o, const QVariant& v) { dynamic_cast<TFuzzComponent&>(o).Caption = v.toString(); };
+        TPropInfo items;
+        items.Name = "Items";
+        items.Kind = pkClass;
+        items.Object = [](TPersistent& o) -> TPersistent* { return &dynamic_cast<TFuzzComponent&>(o).Items; };
+        c->Properties = {caption, items};
+        c->Create = [](TComponent* owner) -> TComponent* { return new TFuzzComponent(owner); };
+        RegisterClass<TFuzzComponent>(c);
+        return c;
+    }();
+    return info;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -24,8 +64,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         TPolyxFormDataList list;
         fs.GetData(list);
-        for (int i = 0; i < list.Count(); ++i)
-            if (list.Data(i) == nullptr) std::abort();
+        std::vector<IPtr<IPolyxFormNotesItem>> items;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TPolyxFormDataString* d = list.Data(i);
+            if (d == nullptr) std::abort();
+            IPtr<IPolyxFormNotesItem> item = Supports<IPolyxFormNotesItem>(NewPolyxFormNotesItem(1252, 1252));
+            item->SetID(list.Strings(i));
+            item->SetOrigText(d->OrigText);
+            item->SetOrder(i);
+            item->SetClassType(d->ObjClass);
+            item->SetOpen(d->Open);
+            item->SetClose(d->Close);
+            items.push_back(item);
+        }
+        TPolyxCreator::GenerateFormText(items, true);
+    } catch (const Exception&) {
+    }
+    try {
+        fs.OnFindComponentClass = [](const QString&) { return fuzzClass(); };
+        std::unique_ptr<TComponent> root(fs.ReadComponent(nullptr));
     } catch (const Exception&) {
     }
     try {

@@ -10,6 +10,8 @@
 
 #include "translationkernel/PolyxUtils.h"
 
+#include "loom/Classes.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -84,6 +86,20 @@ public:
     // integers, floats, booleans, strings, date-times, lists of these, and
     // an invalid QVariant (nil).
     void SetRootProp(const QString& propName, const QVariant& value);
+    // Writes the published properties of instance first among the root's
+    // properties: under the path propPath ("Font" gives Font.Name, ...; a
+    // collection becomes the value of propPath), or at the top level when
+    // propPath is empty.
+    void InsertRootProp(TPersistent& instance, const QString& propPath);
+
+    // Reads the form into instance, or into a new root component of the
+    // form's class (owned by the caller) when instance is null; returns the
+    // root.  Properties the classes lack, values they cannot take and event
+    // handlers are skipped; null when a class is abstract.  EClassNotFound
+    // for a class neither the registry nor OnFindComponentClass knows.
+    TComponent* ReadComponent(TComponent* instance);
+    // Asked by ReadComponent for classes the registry does not know.
+    TFindComponentClassEvent OnFindComponentClass;
 
 private:
     void readRootNames();

@@ -1,0 +1,153 @@
+// The class registry: persistent classes found by name, with their published
+// properties, and components read from and written to the binary object
+// stream through them.  String lists and collections are the two
+// sub-objects that stream themselves (a "Strings" list, a collection value).
+#pragma once
+
+#include "loom/Component.h"
+
+#include "rtl/Exceptions.h"
+#include "rtl/Export.h"
+#include "rtl/Filer.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+// The kinds of published property.  Values pass as QVariant: pkInteger
+// qint64, pkFloat double, pkString QString, pkBoolean bool, pkEnumeration
+// the index into Names, pkSet a bit mask over Names (bit i for Names[i]);
+// a pkClass property is a sub-object whose properties stream under the
+// property's name ("Font.Name").
+enum TPropKind { pkInteger, pkFloat, pkString, pkBoolean, pkEnumeration, pkSet, pkClass };
+
+struct TPropInfo {
+    QByteArray Name;
+    TPropKind Kind = pkInteger;
+    QStringList Names;
+    std::function<QVariant(TPersistent&)> Get;
+    std::function<void(TPersistent&, const QVariant&)> Set;
+    // pkClass: the sub-object (null when there is none).
+    std::function<TPersistent*(TPersistent&)> Object;
+    // A value equal to Default is not written; without one it always is.
+    QVariant Default;
+};
+
+class TPersistentClassInfo;
+using TPersistentClass = const TPersistentClassInfo*;
+
+class LOOM_EXPORT TPersistentClassInfo {
+public:
+    QByteArray ClassName;
+    TPersistentClass Parent = nullptr;
+    // The class's own published properties, in declaration order.
+    std::vector<TPropInfo> Properties;
+    // Creates a component of the class; empty for an abstract class and for
+    // classes that are not components.
+    std::function<TComponent*(TComponent* owner)> Create;
+
+    // A published property of the class or its ancestors (case-insensitive).
+    const TPropInfo* FindProperty(QByteArrayView name) const;
+    // Every published property, the ancestors' first.
+    std::vector<const TPropInfo*> PropList() const;
+    bool InheritsFrom(TPersistentClass cls) const;
+};
+
+class LOOM_EXPORT EClassNotFound : public EFilerError {
+public:
+    explicit EClassNotFound(QString message) : EFilerError(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EClassNotFound"); }
+};
+// Creating a component of an abstract class.
+class LOOM_EXPORT EAbstractError : public Exception {
+public:
+    explicit EAbstractError(QString message = QStringLiteral("Abstract Error")) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EAbstractError"); }
+};
+
+// Registers the class for objects whose dynamic type is `type`; a second
+// class of the same name replaces the first.
+LOOM_EXPORT void RegisterClass(TPersistentClass cls, const std::type_info& type);
+template <class T>
+void RegisterClass(TPersistentClass cls)
+{
+    RegisterClass(cls, typeid(T));
+}
+LOOM_EXPORT void UnRegisterClass(TPersistentClass cls);
+// The registered class of that name (case-insensitive); null when none.
+LOOM_EXPORT TPersistentClass GetClass(const QString& className);
+// The same; EClassNotFound ("Class %s not found") when none.
+LOOM_EXPORT TPersistentClass FindClass(const QString& className);
+// The registered class of the object's dynamic type; null when none.
+LOOM_EXPORT TPersistentClass ClassOf(const TPersistent& object);
+
+// A string list as a published sub-object: streams its lines as the defined
+// property "Strings".
+class LOOM_EXPORT TStrings : public TPersistent {
+public:
+    QStringList Lines;
+    void DefineProperties(TFiler& filer) override;
+};
+
+class TCollection;
+
+// One item of a collection; its class gives its published properties.
+class LOOM_EXPORT TCollectionItem : public TPersistent {
+public:
+    explicit TCollectionItem(TCollection* collection) : collection_(collection) {}
+    TCollection* Collection() const { return collection_; }
+    int Index() const;
+
+private:
+    TCollection* collection_;
+};
+
+// A collection: items of one item class, streamed as a collection value.
+class LOOM_EXPORT TCollection : public TPersistent {
+public:
+    using ItemFactory = std::function<std::unique_ptr<TCollectionItem>(TCollection*)>;
+    explicit TCollection(ItemFactory factory) : factory_(std::move(factory)) {}
+    TCollectionItem* Add();
+    void Clear() { items_.clear(); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    TCollectionItem* Items(int index) const { return items_.at(static_cast<std::size_t>(index)).get(); }
+
+private:
+    ItemFactory factory_;
+    std::vector<std::unique_ptr<TCollectionItem>> items_;
+};
+
+// What a component reader asks its caller: the class of a name that the
+// registry does not know (null: not found), and whether a reading error is
+// handled (the property is then skipped).
+using TFindComponentClassEvent = std::function<TPersistentClass(const QString& className)>;
+using TReaderErrorEvent = std::function<void(const QString& message, bool& handled)>;
+
+struct TComponentReadEvents {
+    TFindComponentClassEvent OnFindComponentClass;
+    TReaderErrorEvent OnError;
+};
+
+// Reads the binary object stream at `pos` (its "TPF0") into `root`, or into
+// a new root component of the stream's class when root is null (the caller
+// owns it).  Properties are set by name through the registry, child
+// components are created owned by the root (an inherited child is the root's
+// component of that name).  A property the class lacks and a value of the
+// wrong kind raise EReadError unless OnError handles them; an abstract class
+// raises EAbstractError, an unknown one EClassNotFound.
+LOOM_EXPORT TComponent* ReadRootComponent(const QByteArray& binary, qsizetype pos, TComponent* root,
+                                          const TComponentReadEvents& events = {});
+
+// Writes the published properties of the object (those whose value differs
+// from their default), sub-objects under their property path, then its
+// defined properties.
+LOOM_EXPORT void WriteProperties(TWriter& writer, TPersistent& object);
+// Writes a collection value: each item's published properties as a list.
+LOOM_EXPORT void WriteCollection(TWriter& writer, TCollection& collection);

@@ -1,0 +1,191 @@
+// The class registry, string lists and collections, and the writing of
+// published properties.  The component reader is in ComponentReader.cpp.
+#include "loom/Classes.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <typeindex>
+#include <unordered_map>
+
+namespace {
+
+struct ClassRegistry {
+    QMutex lock;
+    QHash<QString, TPersistentClass> byName; // upper-cased name
+    std::unordered_map<std::type_index, TPersistentClass> byType;
+};
+
+ClassRegistry& classRegistry()
+{
+    static ClassRegistry r;
+    return r;
+}
+
+} // namespace
+
+const TPropInfo* TPersistentClassInfo::FindProperty(QByteArrayView name) const
+{
+    for (TPersistentClass c = this; c; c = c->Parent)
+        for (const TPropInfo& p : c->Properties)
+            if (QByteArrayView(p.Name).compare(name, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
+std::vector<const TPropInfo*> TPersistentClassInfo::PropList() const
+{
+    std::vector<const TPropInfo*> r;
+    if (Parent) r = Parent->PropList();
+    for (const TPropInfo& p : Properties) r.push_back(&p);
+    return r;
+}
+
+bool TPersistentClassInfo::InheritsFrom(TPersistentClass cls) const
+{
+    for (TPersistentClass c = this; c; c = c->Parent)
+        if (c == cls) return true;
+    return false;
+}
+
+void RegisterClass(TPersistentClass cls, const std::type_info& type)
+{
+    if (!cls) return;
+    ClassRegistry& r = classRegistry();
+    QMutexLocker guard(&r.lock);
+    r.byName.insert(QString::fromUtf8(cls->ClassName).toUpper(), cls);
+    r.byType[std::type_index(type)] = cls;
+}
+
+void UnRegisterClass(TPersistentClass cls)
+{
+    if (!cls) return;
+    ClassRegistry& r = classRegistry();
+    QMutexLocker guard(&r.lock);
+    const QString key = QString::fromUtf8(cls->ClassName).toUpper();
+    if (r.byName.value(key) == cls) r.byName.remove(key);
+    for (auto it = r.byType.begin(); it != r.byType.end();)
+        it = it->second == cls ? r.byType.erase(it) : std::next(it);
+}
+
+TPersistentClass GetClass(const QString& className)
+{
+    ClassRegistry& r = classRegistry();
+    QMutexLocker guard(&r.lock);
+    return r.byName.value(className.toUpper(), nullptr);
+}
+
+TPersistentClass FindClass(const QString& className)
+{
+    TPersistentClass cls = GetClass(className);
+    if (!cls) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+    return cls;
+}
+
+TPersistentClass ClassOf(const TPersistent& object)
+{
+    ClassRegistry& r = classRegistry();
+    QMutexLocker guard(&r.lock);
+    const auto it = r.byType.find(std::type_index(typeid(object)));
+    return it == r.byType.end() ? nullptr : it->second;
+}
+
+void TStrings::DefineProperties(TFiler& filer)
+{
+    filer.DefineProperty(
+        "Strings",
+        [this](TReader& reader) {
+            Lines.clear();
+            reader.ReadListBegin();
+            while (!reader.EndOfList()) Lines << reader.ReadString();
+            reader.ReadListEnd();
+        },
+        [this](TWriter& writer) {
+            writer.WriteListBegin();
+            for (const QString& line : std::as_const(Lines)) writer.WriteString(line);
+            writer.WriteListEnd();
+        },
+        !Lines.isEmpty());
+}
+
+int TCollectionItem::Index() const
+{
+    for (int i = 0; i < collection_->Count(); ++i)
+        if (collection_->Items(i) == this) return i;
+    return -1;
+}
+
+TCollectionItem* TCollection::Add()
+{
+    items_.push_back(factory_ ? factory_(this) : std::make_unique<TCollectionItem>(this));
+    return items_.back().get();
+}
+
+namespace {
+
+void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
+{
+    if (p.Kind == pkClass) {
+        TPersistent* sub = p.Object ? p.Object(object) : nullptr;
+        if (!sub) return;
+        if (auto* collection = dynamic_cast<TCollection*>(sub)) {
+            writer.WritePropName(p.Name);
+            WriteCollection(writer, *collection);
+            return;
+        }
+        const QByteArray path = writer.PropPath();
+        writer.SetPropPath(path + p.Name + '.');
+        WriteProperties(writer, *sub);
+        writer.SetPropPath(path);
+        return;
+    }
+    if (!p.Get) return;
+    const QVariant v = p.Get(object);
+    if (p.Default.isValid() && v == p.Default) return;
+    writer.WritePropName(p.Name);
+    switch (p.Kind) {
+    case pkInteger: writer.WriteInteger(v.toLongLong()); break;
+    case pkFloat: writer.WriteFloat(v.toDouble()); break;
+    case pkString: writer.WriteString(v.toString()); break;
+    case pkBoolean: writer.WriteBoolean(v.toBool()); break;
+    case pkEnumeration: {
+        const int i = v.toInt();
+        if (i < 0 || i >= p.Names.size())
+            throw EFilerError(QStringLiteral("Invalid value for %1").arg(QString::fromUtf8(p.Name)));
+        writer.WriteIdent(p.Names[i].toUtf8());
+        break;
+    }
+    case pkSet: {
+        const qulonglong mask = v.toULongLong();
+        QStringList names;
+        for (int i = 0; i < p.Names.size() && i < 64; ++i)
+            if (mask & (qulonglong(1) << i)) names << p.Names[i];
+        writer.WriteSet(names);
+        break;
+    }
+    case pkClass: break;
+    }
+}
+
+} // namespace
+
+void WriteProperties(TWriter& writer, TPersistent& object)
+{
+    if (TPersistentClass cls = ClassOf(object))
+        for (const TPropInfo* p : cls->PropList()) writePublished(writer, object, *p);
+    object.DefineProperties(writer);
+}
+
+void WriteCollection(TWriter& writer, TCollection& collection)
+{
+    // The items' properties carry no path.
+    const QByteArray path = writer.PropPath();
+    writer.SetPropPath(QByteArray());
+    writer.WriteCollectionBegin();
+    for (int i = 0; i < collection.Count(); ++i) {
+        writer.WriteListBegin();
+        WriteProperties(writer, *collection.Items(i));
+        writer.WriteListEnd();
+    }
+    writer.WriteListEnd();
+    writer.SetPropPath(path);
+}

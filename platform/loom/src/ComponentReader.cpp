@@ -1,0 +1,196 @@
+// Reading a binary object stream into live components: classes by name from
+// the registry, properties by name (dotted paths through sub-objects,
+// defined properties, collections), child components owned by the root.
+#include "loom/Classes.h"
+
+#include "rtl/BinaryFormReader.h"
+
+namespace {
+
+using kx::objstream::BinaryFormReader;
+
+class ComponentReader {
+public:
+    ComponentReader(const QByteArray& binary, qsizetype pos, const TComponentReadEvents& events)
+        : reader_(binary, pos), in_(reader_.Input()), events_(events)
+    {
+    }
+
+    TComponent* readRoot(TComponent* root)
+    {
+        in_.signature();
+        qint64 childPos = 0;
+        in_.prefix(&childPos);
+        const QString className = QString::fromUtf8(in_.shortStr());
+        const QString name = QString::fromUtf8(in_.shortStr());
+        std::unique_ptr<TComponent> created;
+        if (!root) {
+            created.reset(create(className, nullptr));
+            root = created.get();
+        }
+        root->SetName(name);
+        root_ = root;
+        readBody(*root, 0);
+        created.release();
+        return root;
+    }
+
+private:
+    TPersistentClass lookup(const QString& className) const
+    {
+        TPersistentClass cls = GetClass(className);
+        if (!cls && events_.OnFindComponentClass) cls = events_.OnFindComponentClass(className);
+        if (!cls) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+        return cls;
+    }
+
+    TComponent* create(const QString& className, TComponent* owner) const
+    {
+        TPersistentClass cls = lookup(className);
+        if (!cls->Create) throw EAbstractError();
+        return cls->Create(owner);
+    }
+
+    // Properties, then child components, each list up to its end marker.
+    void readBody(TComponent& component, int depth)
+    {
+        while (in_.peek() != vaNull) readProperty(component, depth);
+        in_.listEnd();
+        while (in_.peek() != vaNull) readChild(depth + 1);
+        in_.listEnd();
+    }
+
+    void readChild(int depth)
+    {
+        if (depth > kMaxObjectNesting) kx::objstream::readError("Form nesting too deep");
+        qint64 childPos = 0;
+        const int flags = in_.prefix(&childPos);
+        const QString className = QString::fromUtf8(in_.shortStr());
+        const QString name = QString::fromUtf8(in_.shortStr());
+        TComponent* component = nullptr;
+        if (flags & (ffInherited | ffInline)) component = root_->FindComponent(name);
+        if (!component) {
+            component = create(className, root_);
+            component->SetName(name);
+        }
+        readBody(*component, depth);
+    }
+
+    // Reports a reading error; false when the caller handles it.
+    bool handled(const QString& message) const
+    {
+        bool h = false;
+        if (events_.OnError) events_.OnError(message, h);
+        return h;
+    }
+
+    void readProperty(TPersistent& object, int depth)
+    {
+        if (depth > kMaxObjectNesting) kx::objstream::readError("Form nesting too deep");
+        const QByteArray name = in_.shortStr();
+        const qsizetype valuePos = in_.pos();
+        QString error;
+        try {
+            if (setProperty(object, name, depth)) return;
+            error = QStringLiteral("Property %1 does not exist").arg(QString::fromUtf8(name));
+        } catch (const EAbstractError&) {
+            throw;
+        } catch (const EClassNotFound&) {
+            throw;
+        } catch (const Exception& e) {
+            error = QStringLiteral("Error reading %1: %2").arg(QString::fromUtf8(name), e.Message());
+        }
+        if (!handled(error)) throw EReadError(error);
+        in_.seek(valuePos);
+        in_.skipValue();
+    }
+
+    // Reads the value into the property the dotted name leads to; false when
+    // there is no such property.
+    bool setProperty(TPersistent& object, const QByteArray& name, int depth)
+    {
+        TPersistent* target = &object;
+        const QList<QByteArray> parts = name.split('.');
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            TPersistentClass cls = ClassOf(*target);
+            const TPropInfo* p = cls ? cls->FindProperty(parts[i]) : nullptr;
+            if (!p || p->Kind != pkClass || !p->Object) return false;
+            target = p->Object(*target);
+            if (!target) return false;
+        }
+        const QByteArray& last = parts.last();
+        TPersistentClass cls = ClassOf(*target);
+        if (const TPropInfo* p = cls ? cls->FindProperty(last) : nullptr) {
+            readValue(*target, *p, depth);
+            return true;
+        }
+        return reader_.ReadDefinedProperty(last, *target);
+    }
+
+    void readValue(TPersistent& object, const TPropInfo& p, int depth)
+    {
+        switch (p.Kind) {
+        case pkInteger: p.Set(object, QVariant::fromValue(reader_.ReadInteger())); break;
+        case pkFloat: p.Set(object, reader_.ReadFloat()); break;
+        case pkString: p.Set(object, reader_.ReadString()); break;
+        case pkBoolean: p.Set(object, reader_.ReadBoolean()); break;
+        case pkEnumeration: {
+            const QString ident = QString::fromUtf8(reader_.ReadIdent());
+            const qsizetype i = indexOf(p.Names, ident);
+            if (i < 0) kx::objstream::readError("Invalid property value");
+            p.Set(object, static_cast<int>(i));
+            break;
+        }
+        case pkSet: {
+            qulonglong mask = 0;
+            for (const QString& n : reader_.ReadSet()) {
+                const qsizetype i = indexOf(p.Names, n);
+                if (i < 0 || i >= 64) kx::objstream::readError("Invalid property value");
+                mask |= qulonglong(1) << i;
+            }
+            p.Set(object, QVariant::fromValue(mask));
+            break;
+        }
+        case pkClass: {
+            auto* collection = dynamic_cast<TCollection*>(p.Object ? p.Object(object) : nullptr);
+            if (!collection || in_.peek() != vaCollection) kx::objstream::readError("Invalid property value");
+            readCollection(*collection, depth);
+            break;
+        }
+        }
+    }
+
+    static qsizetype indexOf(const QStringList& names, const QString& name)
+    {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    }
+
+    void readCollection(TCollection& collection, int depth)
+    {
+        in_.byte(); // vaCollection
+        collection.Clear();
+        while (in_.peek() != vaNull) {
+            if (BinaryFormReader::isInteger(in_.peek())) in_.intValue(); // the item's order
+            if (in_.byte() != vaList) kx::objstream::readError("Invalid collection item");
+            TCollectionItem* item = collection.Add();
+            while (in_.peek() != vaNull) readProperty(*item, depth + 1);
+            in_.listEnd();
+        }
+        in_.listEnd();
+    }
+
+    TReader reader_;
+    BinaryFormReader& in_;
+    const TComponentReadEvents& events_;
+    TComponent* root_ = nullptr;
+};
+
+} // namespace
+
+TComponent* ReadRootComponent(const QByteArray& binary, qsizetype pos, TComponent* root,
+                              const TComponentReadEvents& events)
+{
+    return ComponentReader(binary, pos, events).readRoot(root);
+}
