@@ -105,7 +105,12 @@ void TCertificatesManagement::SetToolLocation(const QString& Location)
     FKeyTools->SetWarnImg(WarnPicture);
 }
 
-TCertificatesManagement::~TCertificatesManagement() = default;
+TCertificatesManagement::~TCertificatesManagement()
+{
+    // The controls go first: a list emptied while it is destroyed must not
+    // reach the key tool wrapper, which goes with the members.
+    delete Control();
+}
 
 void TCertificatesManagement::BuildControls()
 {
