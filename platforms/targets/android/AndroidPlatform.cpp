@@ -3,6 +3,7 @@
 // file's signing values.
 #include "androidtarget/AndroidPlatform.h"
 
+#include "CertificatesManagementFrame.h"
 #include "ClassesdexContainer.h"
 #include "TargetSupport.h"
 
@@ -195,6 +196,8 @@ void Initialize()
     if (PlatformManager().PlatformExists(kAndroid)) return;
     gEnvSaveCookie = RegisterEnvSave(&SaveEnvFile);
     PlatformManager().Add(IPtr<IOTAPlatform>(new TAndroidPlatform));
+    CertificatesManagementFrame::Initialize();
+    ClassesdexContainer::Initialize();
 }
 
 void initialization()

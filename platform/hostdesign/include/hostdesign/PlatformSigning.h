@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QWidget;
+class TBuildConfiguration;
 #include <vector>
 
 // The host's names of the three common build types.
@@ -41,8 +42,15 @@ public:
     virtual QStringList GetValidateProperties() { return {}; }
     virtual void WriteEnvOptions() {}
     virtual void LoadEnvOptions() {}
-    virtual void SetConfiguration(const QString& configuration) { Q_UNUSED(configuration); }
-    virtual void SetValues() {}
+    // The project options: show the values of one platform configuration
+    // of the project (a build configuration's PlatformConfiguration, named
+    // after its platform), and store them back into it.
+    virtual void SetConfiguration(TBuildConfiguration* Configuration, const IPtr<IInterface>& Project)
+    {
+        Q_UNUSED(Configuration);
+        Q_UNUSED(Project);
+    }
+    virtual void SetValues(TBuildConfiguration* Configuration) { Q_UNUSED(Configuration); }
     virtual void DoFrameShow() {}
     virtual void UpdateControls() {}
 

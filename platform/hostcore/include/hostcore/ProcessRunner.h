@@ -1,0 +1,48 @@
+// The host's process runner: starts a program with an argument vector
+// (never through a shell, never by changing the host's working folder),
+// waits for it within a time-out and hands back whether it started, its
+// exit code and its standard output and error as one text.
+//
+// Environment changes apply to the child only; the host's own environment
+// is never touched, so a run can hand a secret to the child (in a variable
+// the child is told the name of) without putting it on a command line.
+#pragma once
+
+#include "rtl/Export.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace kx {
+
+struct ProcessRun {
+    QString program;
+    QStringList arguments;
+    // Set in the child's environment (added or replaced).
+    QList<QPair<QString, QString>> setEnvironment;
+    // Removed from the child's environment.
+    QStringList unsetEnvironment;
+    // The child is killed when it has not ended by then.
+    int timeoutSeconds = 120;
+    // Output beyond this many bytes is read and dropped.
+    qint64 outputLimit = 4 * 1024 * 1024;
+};
+
+struct ProcessOutcome {
+    bool started = false;
+    bool timedOut = false;  // killed at the time-out
+    bool truncated = false; // output beyond the limit was dropped
+    // The exit code; -1 when the child did not exit on its own.
+    int exitCode = -1;
+    // Standard output and error merged, decoded from the locale's encoding.
+    QString output;
+    // Why the program could not be started; empty when it started.
+    QString errorText;
+};
+
+// Standard input is the null device.  Blocks the calling thread.
+HOSTCORE_EXPORT ProcessOutcome ExecWaitToString(const ProcessRun& run);
+
+} // namespace kx
