@@ -2,6 +2,7 @@
 // signing keys, project checks and defaults, project-manager nodes, the
 // universal-binary build action and the environment file's signing values.
 #include "iostarget/iOSPlatform.h"
+#include "iostarget/iOSProvision.h"
 
 #include "TargetSupport.h"
 
@@ -235,6 +236,17 @@ QList<TOTABuildTypeConfig> TiOSDevice32Platform::GetBuildTypes()
 bool TiOSDevice32Platform::GetBuildTypeAllowRun(const QString& buildType)
 {
     return buildType != QLatin1String("AppStore") && buildType != QLatin1String("Adhoc");
+}
+
+QString TiOSDevice32Platform::GetBuildTypeFinalExtension(const QString& buildType)
+{
+    return TiOSBasePlatformHelper::GetBuildTypeFinalExtension(buildType);
+}
+
+bool TiOSDevice32Platform::CheckProvision(const IPtr<IInterface>& Project, QString& Message)
+{
+    Message.clear();
+    return TiOSBasePlatformHelper::CheckProvision(Project, GetName(), Message);
 }
 
 void TiOSDevice32Platform::InitializeProject(const IPtr<IInterface>& project)
