@@ -3,6 +3,7 @@
 // universal-binary build action and the environment file's signing values.
 #include "iostarget/iOSPlatform.h"
 #include "iostarget/iOSProvision.h"
+#include "iostarget/iOSDevicePages.h"
 
 #include "TargetSupport.h"
 
@@ -290,6 +291,12 @@ void TiOSDevice64Platform::DoBuildAction(const IPtr<IInterface>& project, int co
 
 void initialization()
 {
+    iOSDeviceDebugPage::Initialize();
+    iOSDeviceAdHocPage::Initialize();
+    iOSDeviceAppStorePage::Initialize();
+    iOSDevice64DebugPage::Initialize();
+    iOSDevice64AdHocPage::Initialize();
+    iOSDevice64AppStorePage::Initialize();
     gEnvSave32 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("iOSDevice32"), env); });
     gEnvSave64 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("iOSDevice64"), env); });
     AddiOSDevices();

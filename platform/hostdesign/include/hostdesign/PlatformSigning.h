@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QWidget;
+class TBuildConfiguration;
 #include <vector>
 
 // The host's names of the three common build types.
@@ -41,8 +42,15 @@ public:
     virtual QStringList GetValidateProperties() { return {}; }
     virtual void WriteEnvOptions() {}
     virtual void LoadEnvOptions() {}
-    virtual void SetConfiguration(const QString& configuration) { Q_UNUSED(configuration); }
-    virtual void SetValues() {}
+    // The project options show the frame for a build configuration
+    // (Config may be null); Project is the project being edited.
+    virtual void SetConfiguration(TBuildConfiguration* Config, const IPtr<IInterface>& Project)
+    {
+        Q_UNUSED(Config);
+        Q_UNUSED(Project);
+    }
+    // Stores the frame's values into the configuration.
+    virtual void SetValues(TBuildConfiguration* Config) { Q_UNUSED(Config); }
     virtual void DoFrameShow() {}
     virtual void UpdateControls() {}
 
