@@ -42,15 +42,15 @@ public:
     virtual QStringList GetValidateProperties() { return {}; }
     virtual void WriteEnvOptions() {}
     virtual void LoadEnvOptions() {}
-    // The project options show the frame for a build configuration
-    // (Config may be null); Project is the project being edited.
-    virtual void SetConfiguration(TBuildConfiguration* Config, const IPtr<IInterface>& Project)
+    // The project options: show the values of one platform configuration
+    // of the project (a build configuration's PlatformConfiguration, named
+    // after its platform), and store them back into it.
+    virtual void SetConfiguration(TBuildConfiguration* Configuration, const IPtr<IInterface>& Project)
     {
-        Q_UNUSED(Config);
+        Q_UNUSED(Configuration);
         Q_UNUSED(Project);
     }
-    // Stores the frame's values into the configuration.
-    virtual void SetValues(TBuildConfiguration* Config) { Q_UNUSED(Config); }
+    virtual void SetValues(TBuildConfiguration* Configuration) { Q_UNUSED(Configuration); }
     virtual void DoFrameShow() {}
     virtual void UpdateControls() {}
 
