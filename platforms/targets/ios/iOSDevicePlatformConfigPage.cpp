@@ -86,8 +86,9 @@ QPixmap Picture(QStyle::StandardPixmap which)
 // reaped when done, waited for at the unit's end.  Main thread only.
 QList<TThread*>& orphans()
 {
-    static auto* l = new QList<TThread*>;
-    return *l;
+    // Goes with the package; the unit's end has emptied it by then.
+    static QList<TThread*> l;
+    return l;
 }
 
 void ReapOrphans()
