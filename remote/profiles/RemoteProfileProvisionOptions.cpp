@@ -111,6 +111,8 @@ void TProvisionPage::cbPlatformConfigurationsChange()
         if (frame) {
             FHelpContext = frame->HelpContext;
             frame->Control()->setVisible(true);
+            // Showing a frame is its show event.
+            frame->DoFrameShow();
         }
     }
     if (!frame) lNoExtraInfoNeeded->setVisible(true);

@@ -2,6 +2,8 @@
 // signing keys, project checks and defaults, project-manager nodes, the
 // universal-binary build action and the environment file's signing values.
 #include "iostarget/iOSPlatform.h"
+#include "iostarget/iOSProvision.h"
+#include "iostarget/iOSDevicePages.h"
 
 #include "TargetSupport.h"
 
@@ -237,6 +239,17 @@ bool TiOSDevice32Platform::GetBuildTypeAllowRun(const QString& buildType)
     return buildType != QLatin1String("AppStore") && buildType != QLatin1String("Adhoc");
 }
 
+QString TiOSDevice32Platform::GetBuildTypeFinalExtension(const QString& buildType)
+{
+    return TiOSBasePlatformHelper::GetBuildTypeFinalExtension(buildType);
+}
+
+bool TiOSDevice32Platform::CheckProvision(const IPtr<IInterface>& Project, QString& Message)
+{
+    Message.clear();
+    return TiOSBasePlatformHelper::CheckProvision(Project, GetName(), Message);
+}
+
 void TiOSDevice32Platform::InitializeProject(const IPtr<IInterface>& project)
 {
     TiOSBasePlatform::InitializeProject(project);
@@ -278,6 +291,12 @@ void TiOSDevice64Platform::DoBuildAction(const IPtr<IInterface>& project, int co
 
 void initialization()
 {
+    iOSDeviceDebugPage::Initialize();
+    iOSDeviceAdHocPage::Initialize();
+    iOSDeviceAppStorePage::Initialize();
+    iOSDevice64DebugPage::Initialize();
+    iOSDevice64AdHocPage::Initialize();
+    iOSDevice64AppStorePage::Initialize();
     gEnvSave32 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("iOSDevice32"), env); });
     gEnvSave64 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("iOSDevice64"), env); });
     AddiOSDevices();

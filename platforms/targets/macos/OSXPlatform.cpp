@@ -1,6 +1,7 @@
 // The macOS target platforms: identity, output names, signing build types,
 // the Loom project check, project defaults, nodes and environment values.
 #include "macostarget/OSXPlatform.h"
+#include "macostarget/OSXSigningPages.h"
 
 #include "TargetSupport.h"
 
@@ -230,10 +231,13 @@ void Initialize()
     if (!PlatformManager().PlatformExists(QStringLiteral("OSX32"))) {
         gEnvSave32 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("OSX32"), env); });
         PlatformManager().Add(IPtr<IOTAPlatform>(new TOSX32Platform));
+        OSXSandBoxPage::Initialize();
     }
     if (!PlatformManager().PlatformExists(QStringLiteral("OSX64"))) {
         gEnvSave64 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("OSX64"), env); });
         PlatformManager().Add(IPtr<IOTAPlatform>(new TOSX64Platform));
+        OSX64SandBoxPage::Initialize();
+        OSX64DeveloperIDPage::Initialize();
     }
 }
 

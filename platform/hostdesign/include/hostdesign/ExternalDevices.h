@@ -53,4 +53,14 @@ HOSTDESIGN_EXPORT void resetExternalDevices();
 
 namespace ExternalDeviceManager {
 
+// The mobile devices the host knows by key ("<selected target>-<platform>"):
+// the device's name, empty when none is registered under the key (keys
+// compared exactly).
+HOSTDESIGN_EXPORT QString GetMobileDevice(const QString& Key);
+
 } // namespace ExternalDeviceManager
+
+namespace kx {
+// Registers a mobile device's name under its key (an empty name removes it).
+HOSTDESIGN_EXPORT void registerMobileDevice(const QString& Key, const QString& Name);
+} // namespace kx

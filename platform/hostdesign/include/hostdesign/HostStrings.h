@@ -5,3 +5,8 @@
 
 // Formatted with the file name.
 inline const QString sFileOverwritePrompt = QStringLiteral("File %1 already exists.\nDo you want to replace it?");
+
+// The host's product version, as the online documentation's addresses
+// name it, and the documentation's host.
+inline const QString sHostProductVersion = QStringLiteral("20.0");
+inline const QString sHostDocumentationHost = QStringLiteral("docs.kestrix.example");

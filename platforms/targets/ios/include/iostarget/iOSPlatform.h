@@ -52,9 +52,11 @@ protected:
     bool HasBuildTypeFolder() override { return false; }
 };
 
-class IOSTARGET_EXPORT TiOSDevice32Platform : public TiOSBasePlatform {
+class IOSTARGET_EXPORT TiOSDevice32Platform : public TiOSBasePlatform, public IiOSPlatformProvisionAction {
 public:
     TiOSDevice32Platform();
+    KX_INTERFACES(IOTAPlatform, IPlatformProvisionInformation, IPlatformContainerCreator, IProjectPlatformInitialize,
+                  IiOSPlatformProvisionAction)
     int GetId() override { return 64; }
     QString GetNamespaceSearchPaths() override;
     static QString DefaultiOSDeviceNamespaces();
@@ -66,6 +68,11 @@ public:
     QList<TOTABuildTypeConfig> GetBuildTypes() override;
     // False for "AppStore" and "Adhoc" exactly; true for any other key.
     bool GetBuildTypeAllowRun(const QString& buildType) override;
+    // ".ipa" for "AppStore" and "Adhoc", ".app" otherwise.
+    QString GetBuildTypeFinalExtension(const QString& buildType) override;
+    // Whether a usable provisioning profile and certificate exist for the
+    // project's active configuration (blocks until the agent answers).
+    bool CheckProvision(const IPtr<IInterface>& Project, QString& Message) override;
     void InitializeProject(const IPtr<IInterface>& project) override;
 
 protected:
@@ -78,7 +85,7 @@ class IOSTARGET_EXPORT TiOSDevice64Platform : public TiOSDevice32Platform, publi
 public:
     TiOSDevice64Platform();
     KX_INTERFACES(IOTAPlatform, IPlatformProvisionInformation, IPlatformContainerCreator, IProjectPlatformInitialize,
-                  IPlatformSpecificBuildAction)
+                  IiOSPlatformProvisionAction, IPlatformSpecificBuildAction)
     int GetId() override { return 1024; }
     QString GetCppPreprocessorToolName() override { return QStringLiteral("cppiosarm64"); }
     QList<TOTABuildTypeConfig> GetBuildTypes() override;
