@@ -5,6 +5,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/MessageView.h"
 #include "hostcore/Settings.h"
+#include "hostdesign/EditorAPI.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/NotifierList.h"
 #include "hostdesign/PlatformAPI.h"
@@ -94,6 +95,8 @@ public:
             return kx::hostProjectFileStorage()->QueryInterface(iid, obj);
         // Personality services, about box, command search (Personalities.cpp).
         if (!isHidden(iid) && kx::queryPersonalityHostServices(iid, obj) == S_OK) return S_OK;
+        // The editor services (EditorAPI.cpp) and help services (HelpAPI.cpp).
+        if (!isHidden(iid) && kx::queryEditorHostServices(iid, obj) == S_OK) return S_OK;
         void* out = nullptr;
         const IPtr<IInterface> found = extensions_.FindNewestFirst([&](const IPtr<IInterface>& e) {
             out = nullptr;
