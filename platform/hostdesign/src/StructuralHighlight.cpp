@@ -64,10 +64,10 @@ void TVerdaneSpecialHashTable::Add(int Line, int Col, const QString& Word, int K
     marks_.insert(Line, TVerdaneSpecialMark{Line, Col, Word, Kind});
 }
 
-void TVerdaneSpecialHashTable::ClearFrom(int Line)
+void TVerdaneSpecialHashTable::ClearFrom(int Line, int Col)
 {
     for (auto it = marks_.begin(); it != marks_.end();) {
-        if (it.key() >= Line) it = marks_.erase(it);
+        if (it.key() > Line || (it.key() == Line && it->Col >= Col)) it = marks_.erase(it);
         else ++it;
     }
 }

@@ -77,8 +77,8 @@ class HOSTDESIGN_EXPORT TVerdaneSpecialHashTable {
 public:
     void Add(int Line, int Col, const QString& Word, int Kind);
     void Clear() { marks_.clear(); }
-    // Drops the marks on Line and below.
-    void ClearFrom(int Line);
+    // Drops the marks at or after Line and column Col.
+    void ClearFrom(int Line, int Col = 0);
     QList<TVerdaneSpecialMark> MarksOn(int Line) const { return marks_.values(Line); }
     // Every mark, by line and column.
     QList<TVerdaneSpecialMark> Marks() const;
