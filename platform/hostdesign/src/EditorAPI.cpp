@@ -2,7 +2,10 @@
 // (see EditorAPI.h).
 #include "hostdesign/EditorAPI.h"
 
+#include "rtl/Exceptions.h"
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -54,12 +57,18 @@ public:
 class TEditWriterImpl : public TInterfacedObject, public IOTAEditWriter {
 public:
     KX_INTERFACES(IOTAEditWriter)
-    explicit TEditWriterImpl(TEditBuffer* Buffer) : buffer_(Buffer), original_(Buffer->Text()) { buffer_->_AddRef(); }
+    explicit TEditWriterImpl(TEditBuffer* Buffer) : buffer_(Buffer), original_(Buffer->Text())
+    {
+        buffer_->_AddRef();
+        buffer_->writing_ = true;
+    }
     ~TEditWriterImpl() override
     {
-        if (changed_) {
-            out_ += QStringView(original_).mid(pos_);
-            buffer_->applyEdit(out_, firstChange_ < 0 ? 1 : lineOf(firstChange_));
+        buffer_->writing_ = false;
+        if (firstChange_ >= 0) {
+            const qsizetype oldLength = pos_ - firstChange_;
+            original_ = QString();  // the buffer's text is then changed in place
+            buffer_->applyEdit(firstChange_, oldLength, middle_);
         }
         buffer_->_Release();
     }
@@ -67,7 +76,8 @@ public:
     {
         Position = std::min(Position, original_.size());
         if (Position <= pos_) return;
-        out_ += QStringView(original_).mid(pos_, Position - pos_);
+        // Text before the first change stays where it is.
+        if (firstChange_ >= 0) middle_ += QStringView(original_).mid(pos_, Position - pos_);
         pos_ = Position;
     }
     void DeleteTo(qsizetype Position) override
@@ -81,26 +91,22 @@ public:
     {
         if (Text.isEmpty()) return;
         mark();
-        out_ += Text;
+        middle_ += Text;
     }
     qsizetype GetCurrentPos() override { return pos_; }
 
 private:
     void mark()
     {
-        changed_ = true;
         if (firstChange_ < 0) firstChange_ = pos_;
     }
-    int lineOf(qsizetype Offset) const
-    {
-        return 1 + int(std::count(original_.cbegin(), original_.cbegin() + std::min(Offset, original_.size()), u'\n'));
-    }
     TEditBuffer* buffer_;
-    const QString original_;
-    QString out_;
+    QString original_;
+    // The new text from the first change to the writer's position; what
+    // follows the position stays as it was.
+    QString middle_;
     qsizetype pos_ = 0;
     qsizetype firstChange_ = -1;
-    bool changed_ = false;
 };
 
 // ---- TEditBuffer ----------------------------------------------------------------
@@ -117,31 +123,53 @@ TEditBuffer::~TEditBuffer()
 
 IPtr<IOTAEditReader> TEditBuffer::CreateReader() { return IPtr<IOTAEditReader>(new TEditReaderImpl(text_)); }
 
-IPtr<IOTAEditWriter> TEditBuffer::CreateUndoableWriter() { return IPtr<IOTAEditWriter>(new TEditWriterImpl(this)); }
-
-const QList<qsizetype>& TEditBuffer::LineStarts()
+IPtr<IOTAEditWriter> TEditBuffer::CreateUndoableWriter()
 {
-    if (!linesValid_) {
-        lineStarts_.clear();
-        lineStarts_.append(0);
-        const qsizetype n = text_.size();
-        const QChar* d = text_.constData();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (d[i] == u'\n') lineStarts_.append(i + 1);
-            else if (d[i] == u'\r' && (i + 1 >= n || d[i + 1] != u'\n')) lineStarts_.append(i + 1);
+    if (writing_) throw Exception(QStringLiteral("The buffer of %1 already has a writer").arg(fileName_));
+    return IPtr<IOTAEditWriter>(new TEditWriterImpl(this));
+}
+
+void TEditBuffer::scanLines(int Line, qsizetype Offset)
+{
+    const qsizetype n = text_.size();
+    const QChar* d = text_.constData();
+    qsizetype i = lineStarts_.last();
+    while (!linesComplete_ && lineStarts_.size() < Line && lineStarts_.last() <= Offset) {
+        while (i < n && d[i] != u'\n' && d[i] != u'\r') ++i;
+        if (i >= n) {
+            linesComplete_ = true;
+            break;
         }
-        linesValid_ = true;
+        i += d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n' ? 2 : 1;
+        lineStarts_.append(i);
     }
-    return lineStarts_;
+}
+
+void TEditBuffer::forgetLinesFrom(qsizetype Offset)
+{
+    // A start before the change stands: the text before it is unchanged.
+    while (lineStarts_.size() > 1 && lineStarts_.last() >= Offset) lineStarts_.removeLast();
+    linesComplete_ = false;
+}
+
+qsizetype TEditBuffer::LineStart(int Line)
+{
+    if (Line < 1) return -1;
+    scanLines(Line, std::numeric_limits<qsizetype>::max());
+    return Line <= lineStarts_.size() ? lineStarts_[Line - 1] : -1;
 }
 
 int TEditBuffer::LineOf(qsizetype Offset)
 {
-    const auto& starts = LineStarts();
-    return int(std::upper_bound(starts.cbegin(), starts.cend(), Offset) - starts.cbegin());
+    scanLines(std::numeric_limits<int>::max(), Offset);
+    return int(std::upper_bound(lineStarts_.cbegin(), lineStarts_.cend(), Offset) - lineStarts_.cbegin());
 }
 
-int TEditBuffer::GetLinesInBuffer() { return int(LineStarts().size()); }
+int TEditBuffer::GetLinesInBuffer()
+{
+    scanLines(std::numeric_limits<int>::max(), std::numeric_limits<qsizetype>::max());
+    return int(lineStarts_.size());
+}
 
 IPtr<IOTAEditView> TEditBuffer::GetEditView(int Index)
 {
@@ -162,31 +190,33 @@ IPtr<TEditView> TEditBuffer::AddView()
 
 bool TEditBuffer::Undo()
 {
-    if (undo_.isEmpty()) return false;
-    text_ = undo_.takeLast();
-    linesValid_ = false;
+    if (undo_.isEmpty() || writing_) return false;
+    const UndoStep step = undo_.takeLast();
+    text_.replace(step.Offset, step.NewLength, step.OldText);
+    forgetLinesFrom(step.Offset);
     modified_ = !undo_.isEmpty();
-    Changed.Send(1);
+    Changed.Send(LineOf(step.Offset));
     return true;
 }
 
-void TEditBuffer::applyEdit(const QString& Text, int FirstChangedLine)
+void TEditBuffer::applyEdit(qsizetype Offset, qsizetype OldLength, const QString& NewText)
 {
-    undo_.append(text_);
-    text_ = Text;
-    linesValid_ = false;
+    undo_.append({Offset, text_.mid(Offset, OldLength), NewText.size()});
+    text_.replace(Offset, OldLength, NewText);
+    forgetLinesFrom(Offset);
     modified_ = true;
-    Changed.Send(FirstChangedLine);
+    Changed.Send(LineOf(Offset));
 }
 
 void TEditBuffer::SetText(const QString& Text)
 {
     if (Text == text_) return;
-    qsizetype same = 0;
+    if (writing_) throw Exception(QStringLiteral("The buffer of %1 already has a writer").arg(fileName_));
+    qsizetype same = 0, tail = 0;
     const qsizetype n = std::min(Text.size(), text_.size());
     while (same < n && Text[same] == text_[same]) ++same;
-    const int line = LineOf(same);
-    applyEdit(Text, line);
+    while (tail < n - same && Text[Text.size() - 1 - tail] == text_[text_.size() - 1 - tail]) ++tail;
+    applyEdit(same, text_.size() - same - tail, Text.mid(same, Text.size() - same - tail));
 }
 
 void TEditBuffer::Replace(qsizetype Offset, qsizetype Count, const QString& Text)
@@ -231,11 +261,12 @@ void TEditView::SetLineState(int Line, int State)
 qsizetype TEditView::PosToOffset(const TOTAEditPos& Pos)
 {
     if (!buffer_) return 0;
-    const auto& starts = buffer_->LineStarts();
     const QString& text = buffer_->Text();
-    if (Pos.Line > starts.size()) return text.size();
-    const qsizetype start = starts[std::max(1, Pos.Line) - 1];
-    qsizetype end = Pos.Line < starts.size() ? starts[Pos.Line] : text.size();
+    const int line = std::max(1, Pos.Line);
+    const qsizetype start = buffer_->LineStart(line);
+    if (start < 0) return text.size();
+    const qsizetype next = buffer_->LineStart(line + 1);
+    qsizetype end = next < 0 ? text.size() : next;
     // The line's end lies before its line break.
     while (end > start && (text[end - 1] == u'\n' || text[end - 1] == u'\r')) --end;
     return std::min(start + std::max(1, Pos.Col) - 1, end);
@@ -246,7 +277,7 @@ TOTAEditPos TEditView::OffsetToPos(qsizetype Offset)
     if (!buffer_) return {};
     Offset = std::clamp<qsizetype>(Offset, 0, buffer_->Text().size());
     const int line = buffer_->LineOf(Offset);
-    return {int(Offset - buffer_->LineStarts()[line - 1]) + 1, line};
+    return {int(Offset - buffer_->LineStart(line)) + 1, line};
 }
 
 // ---- editor list and services ---------------------------------------------------

@@ -102,7 +102,7 @@ bool TStructuralHighlighter::NeedsReparse()
     const IPtr<IOTAEditBuffer> buffer = view_->GetBuffer();
     if (!buffer) return false;
     // The view shows (or nearly shows) lines the last parse stopped above.
-    return lowestParsed_ < buffer->GetLinesInBuffer() && lowestParsed_ <= view_->GetBottomRow() + 256;
+    return lowestParsed_ <= view_->GetBottomRow() + 256 && lowestParsed_ < buffer->GetLinesInBuffer();
 }
 
 bool TStructuralHighlighter::Refresh()

@@ -4,6 +4,7 @@
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/StructuralHighlight.h"
 #include "hostdesign/ToolsAPI.h"
+#include "rtl/Exceptions.h"
 
 #include "kxtest/QtPrinters.h"
 
@@ -43,6 +44,17 @@ TEST_F(EditorTest, WriterEditIsOneUndoStepAndReportsItsFirstLine)
     EXPECT_FALSE(b->Undo());
     { IPtr<IOTAEditWriter> w = b->CreateUndoableWriter(); w->CopyTo(3); }
     EXPECT_EQ(changes, 2) << "a writer that changed nothing makes no undo step";
+    {
+        IPtr<IOTAEditWriter> w = b->CreateUndoableWriter();
+        EXPECT_THROW(b->CreateUndoableWriter(), Exception) << "one writer at a time";
+        EXPECT_FALSE(b->Undo());
+    }
+    b->SetText(QStringLiteral("line one\nline 2\nline three\n"));
+    b->Replace(0, 4, QStringLiteral("LINE"));
+    EXPECT_EQ(b->Text(), QStringLiteral("LINE one\nline 2\nline three\n"));
+    EXPECT_TRUE(b->Undo());
+    EXPECT_TRUE(b->Undo());
+    EXPECT_EQ(b->Text(), QStringLiteral("line one\nline two\nline three\n"));
 }
 
 TEST_F(EditorTest, ReaderKeepsItsTextAndStaysInside)

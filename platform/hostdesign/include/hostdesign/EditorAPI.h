@@ -105,6 +105,7 @@ public:
 
     QString GetFileName() override { return fileName_; }
     IPtr<IOTAEditReader> CreateReader() override;
+    // One writer at a time: a second raises Exception while the first lives.
     IPtr<IOTAEditWriter> CreateUndoableWriter() override;
     int GetLinesInBuffer() override;
     int GetEditViewCount() override { return int(views_.size()); }
@@ -121,8 +122,9 @@ public:
     // A further view on the buffer; the first is made with the buffer.
     IPtr<TEditView> AddView();
     TEditView* View(int Index) const;
-    // The start offset of each line (line 1 at index 0).
-    const QList<qsizetype>& LineStarts();
+    // The start offset of a 1-based line; -1 past the last line.  Lines
+    // are found as far as asked (an edit near the top costs little).
+    qsizetype LineStart(int Line);
     // The 1-based line of an offset.
     int LineOf(qsizetype Offset);
 
@@ -131,13 +133,24 @@ public:
 
 private:
     friend class TEditWriterImpl;
-    void applyEdit(const QString& Text, int FirstChangedLine);
+    void applyEdit(qsizetype Offset, qsizetype OldLength, const QString& NewText);
+    // Finds line starts until Line is known or Offset passed (or the end).
+    void scanLines(int Line, qsizetype Offset);
+    void forgetLinesFrom(qsizetype Offset);
     QString fileName_;
     QString text_;
-    QList<qsizetype> lineStarts_;
-    bool linesValid_ = false;
+    QList<qsizetype> lineStarts_{0};  // a known prefix of the line starts
+    bool linesComplete_ = false;
     bool modified_ = false;
-    QList<QString> undo_;
+    // An edit's undo: the text it replaced at Offset and the length of
+    // what it put there.
+    struct UndoStep {
+        qsizetype Offset;
+        QString OldText;
+        qsizetype NewLength;
+    };
+    QList<UndoStep> undo_;
+    bool writing_ = false;
     QList<IPtr<TEditView>> views_;
 };
 
