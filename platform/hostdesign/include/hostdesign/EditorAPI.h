@@ -15,6 +15,7 @@
 #pragma once
 
 #include "hostcore/Events.h"
+#include "hostdesign/ToolsAPI.h"
 #include "loom/Actions.h"
 #include "rtl/Export.h"
 #include "rtl/Interfaces.h"
@@ -92,6 +93,17 @@ struct IOTAEditorServices : IInterface {
     virtual IPtr<IOTAEditBuffer> GetTopBuffer() = 0;
     virtual IPtr<IOTAEditView> GetTopView() = 0;
     virtual int GetEditBufferCount() = 0;
+};
+
+// A key binding the editor's keyboard services can install.
+enum TBindingType { btComplete = 0, btPartial = 1 };
+struct IOTAKeyboardBinding : IOTANotifier {
+    KX_INTERFACE(IOTAKeyboardBinding, IOTANotifier, "{F8CAF8D7-D263-11D2-ABD8-00C04FB16FB3}");
+    virtual int GetBindingType() = 0;
+    virtual QString GetDisplayName() = 0;
+    virtual QString GetName() = 0;
+    // Installs the binding's keys (the services object of the keyboard).
+    virtual void BindKeyboard(const IPtr<IInterface>& BindingServices) = 0;
 };
 
 class TEditView;
