@@ -167,6 +167,19 @@ TEST_F(PrototypeSyncTest, RefusalsShowTheirMessageAndLeaveTheSource)
     EXPECT_EQ(messages(), QStringList());
 }
 
+TEST_F(PrototypeSyncTest, ARoutineThatStartsWithoutItsKindIsRefused)
+{
+    // A class method's row starts at "class": no routine kind there.
+    const QString text = QStringLiteral(
+        "unit C;\ninterface\ntype\n  TC = class\n    class procedure Go(X: Integer);\n  end;\n"
+        "implementation\nclass procedure TC.Go(X, Y: Integer);\nbegin\nend;\nend.\n");
+    bool edited = true;
+    EXPECT_EQ(sync(text, QStringLiteral("begin\nend;\nend."), 1, &edited), text);
+    EXPECT_FALSE(edited);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Invalid method type: class")});
+    EXPECT_FALSE(buffer->IsModified());
+}
+
 TEST_F(PrototypeSyncTest, ALineInBothRangesCountsAsTheImplementation)
 {
     // The declaration and the implementation of P share line 2.
