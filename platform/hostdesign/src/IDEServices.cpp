@@ -6,6 +6,8 @@
 #include "hostcore/MessageView.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/EditorViews.h"
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/NotifierList.h"
 #include "hostdesign/PlatformAPI.h"
@@ -98,6 +100,9 @@ public:
             return kx::hostEditorViewServices()->QueryInterface(iid, obj);
         // Personality services, about box, command search (Personalities.cpp).
         if (!isHidden(iid) && kx::queryPersonalityHostServices(iid, obj) == S_OK) return S_OK;
+        // The editor services (EditorAPI.cpp) and help services (HelpAPI.cpp).
+        if (!isHidden(iid) && kx::queryEditorHostServices(iid, obj) == S_OK) return S_OK;
+        if (!isHidden(iid) && kx::queryHelpHostServices(iid, obj) == S_OK) return S_OK;
         void* out = nullptr;
         const IPtr<IInterface> found = extensions_.FindNewestFirst([&](const IPtr<IInterface>& e) {
             out = nullptr;

@@ -16,6 +16,7 @@ struct TraitEntry {
     TGUID id;
     IPtr<IInterface> trait;
     kx::RegistrationId reg = 0;
+    QString editOptions;
 };
 
 struct PersonalityEntry {
@@ -60,6 +61,29 @@ public:
                                            if (PersonalityEntry* q = find(Personality)) removeTrait(*q, TraitId);
                                        });
         p->traits.append(t);
+    }
+    void AddPersonalityTraitForEditOptions(const QString& Personality, const QString& EditOptions, const TGUID& TraitId,
+                                           const IPtr<IInterface>& Trait) override
+    {
+        AddPersonalityTrait(Personality, TraitId, Trait);
+        if (PersonalityEntry* p = find(Personality))
+            for (auto& t : p->traits)
+                if (t.id == TraitId) t.editOptions = EditOptions;
+    }
+    QString GetTraitEditOptions(const QString& Personality, const TGUID& TraitId) override
+    {
+        if (PersonalityEntry* p = find(Personality))
+            for (const auto& t : p->traits)
+                if (t.id == TraitId) return t.editOptions;
+        return {};
+    }
+    IPtr<IInterface> GetEditOptionsTrait(const QString& EditOptions, const TGUID& TraitId) override
+    {
+        for (const auto& p : list_)
+            for (const auto& t : p.traits)
+                if (t.id == TraitId && !EditOptions.isEmpty() && t.editOptions.compare(EditOptions, Qt::CaseInsensitive) == 0)
+                    return t.trait;
+        return {};
     }
     IPtr<IInterface> GetTrait(const QString& Personality, const TGUID& TraitId) override
     {

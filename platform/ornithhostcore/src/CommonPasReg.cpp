@@ -2,6 +2,8 @@
 // common registration steps.
 #include "ornithhostcore/CommonPasReg.h"
 
+#include "ornithhostcore/PascalCodeQuery.h"
+
 #include "hostcore/Folders.h"
 #include "hostcore/Registrations.h"
 
@@ -71,14 +73,31 @@ QStringList& imports()
 }
 } // namespace
 
-void CommonRegister(const QString& Personality) { calls() << QStringLiteral("CommonRegister %1").arg(Personality); }
+namespace {
+// The language services the common registration adds for the personality.
+kx::ExtensionHandle& codeQueryService()
+{
+    static kx::ExtensionHandle h;
+    return h;
+}
+} // namespace
+
+void CommonRegister(const QString& Personality)
+{
+    calls() << QStringLiteral("CommonRegister %1").arg(Personality);
+    if (!codeQueryService()) codeQueryService() = kx::addPascalCodeQueryService();
+}
 
 void CommonCreateDirectories(const QString& Personality, bool Flag, int Step)
 {
     calls() << QStringLiteral("CommonCreateDirectories %1 %2 %3").arg(Personality, Flag ? QStringLiteral("true") : QStringLiteral("false")).arg(Step);
 }
 
-void CommonUnregister(const QString& Personality) { calls() << QStringLiteral("CommonUnregister %1").arg(Personality); }
+void CommonUnregister(const QString& Personality)
+{
+    calls() << QStringLiteral("CommonUnregister %1").arg(Personality);
+    codeQueryService().reset();
+}
 
 void ProjectImportRegister(const QString& Personality, const QString& DisplayName, std::function<void()>, std::function<void()>)
 {

@@ -45,7 +45,37 @@ void pcqInsertType(QSqlQuery& Q, const TPasType& T, const QString& Outer)
     for (const TPasType& n : T.NestedTypes) pcqInsertType(Q, n, name);
 }
 
+class TPasCodeQueryConnection : public TInterfacedObject, public IOTACodeQueryConnection {
+public:
+    KX_INTERFACES(IOTACodeQueryConnection)
+    explicit TPasCodeQueryConnection(const QString& Source) : query_(Source) {}
+    QSqlDatabase Database() override { return query_.Database(); }
+    bool IsOpen() const { return query_.IsOpen(); }
+
+private:
+    TPasCodeQuery query_;
+};
+
+class TPasCodeQueryServices : public TInterfacedObject, public IOTACodeQueryServices {
+public:
+    KX_INTERFACES(IOTACodeQueryServices)
+    IPtr<IOTACodeQueryConnection> OpenConnection(const IPtr<IOTAEditBuffer>& Buffer) override
+    {
+        if (!Buffer) return {};
+        const IPtr<IOTAEditReader> reader = Buffer->CreateReader();
+        if (!reader) return {};
+        IPtr<TPasCodeQueryConnection> c(new TPasCodeQueryConnection(reader->GetText(0, reader->GetSize())));
+        return c->IsOpen() ? IPtr<IOTACodeQueryConnection>(c) : IPtr<IOTACodeQueryConnection>();
+    }
+};
+
 } // namespace
+
+kx::ExtensionHandle kx::addPascalCodeQueryService()
+{
+    return kx::addExtension(IPtr<IInterface>(static_cast<IOTACodeQueryServices*>(new TPasCodeQueryServices)),
+                            QStringLiteral("TPasCodeQueryServices"));
+}
 
 TPasCodeQuery::TPasCodeQuery(const QString& Source)
     : FConnection(QStringLiteral("ornith-codequery-%1").arg(pcqConnections.fetchAndAddRelaxed(1)))

@@ -29,6 +29,12 @@ TEST(OrnithWorkbenchPackage, TheHostLoadsItAndReportsThePersonality)
         "  gallery item: NewOrnithDataModule (Kestrix.Ornith.IndividualFiles, Kestrix.Ornith.Database)\n")))
         << qPrintable(section);
     EXPECT_EQ(section.count(QStringLiteral("  gallery item: ")), 7);
+    // Context help, the code-query service and the Sync Prototypes menu.
+    for (const char* id : {"{DEE36173-1597-498A-A85A-C90BFCAE9B74}", "{914E82DB-4123-4AA8-91D9-DB105E1FEC64}",
+                           "{E5C7F259-B34C-4ADE-B27B-E5B7E23FB6E2}"})
+        EXPECT_TRUE(r.out.contains(QStringLiteral("  personality trait: Ornith.Personality ") + QLatin1String(id) + u'\n')) << id;
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  service: TPasCodeQueryServices\n"))) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  menu item: ViewEditorItem\n"))) << qPrintable(r.out);
     EXPECT_FALSE(r.err.contains(QStringLiteral("ornithworkbench"))) << qPrintable(r.err);
 }
 

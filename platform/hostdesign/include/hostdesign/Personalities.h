@@ -39,6 +39,14 @@ struct IOTAPersonalityServices : IInterface {
     virtual QList<TGUID> TraitIds(const QString& Personality) = 0;
     // Takes the personality away with its traits.
     virtual void RemovePersonality(const QString& Personality) = 0;
+    // As AddPersonalityTrait, for the editor's option set EditOptions (the
+    // editor asks the trait of the set its file uses).
+    virtual void AddPersonalityTraitForEditOptions(const QString& Personality, const QString& EditOptions, const TGUID& TraitId,
+                                                   const IPtr<IInterface>& Trait) = 0;
+    // The option set a trait was registered for; empty when none.
+    virtual QString GetTraitEditOptions(const QString& Personality, const TGUID& TraitId) = 0;
+    // The trait registered under TraitId for the option set; null when none.
+    virtual IPtr<IInterface> GetEditOptionsTrait(const QString& EditOptions, const TGUID& TraitId) = 0;
 };
 
 // The about box: one entry per product or add-in.

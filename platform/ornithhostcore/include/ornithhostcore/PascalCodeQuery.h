@@ -7,6 +7,9 @@
 #include "ornithhostcore/Export.h"
 #include "ornithhostcore/PascalUnit.h"
 
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/RegistrationHandles.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -41,3 +44,24 @@ private:
     QString FConnection;
     TPasUnit FUnit;
 };
+
+// One query connection of the code-query service over a source.
+struct IOTACodeQueryConnection : IInterface {
+    KX_INTERFACE(IOTACodeQueryConnection, IInterface, "{6E0F3B52-9A4C-4D17-B8E5-2C71D04A9F36}");
+    // The open database with the "methods" table.
+    virtual QSqlDatabase Database() = 0;
+};
+
+// The host's code-query service: a query connection over an editor's
+// current text.
+struct IOTACodeQueryServices : IInterface {
+    KX_INTERFACE(IOTACodeQueryServices, IInterface, "{03598A83-60A5-4608-81C8-F5F7739C3637}");
+    // Null when the buffer is null or the database cannot open.
+    virtual IPtr<IOTACodeQueryConnection> OpenConnection(const IPtr<IOTAEditBuffer>& Buffer) = 0;
+};
+
+namespace kx {
+// Adds the Pascal code-query service to the IDE services object (the
+// personality core does this at registration); the handle takes it away.
+[[nodiscard]] ORNITHHOSTCORE_EXPORT ExtensionHandle addPascalCodeQueryService();
+} // namespace kx

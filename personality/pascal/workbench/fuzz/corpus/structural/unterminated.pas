@@ -1,0 +1,4 @@
+@ğbegin
+  repeat
+    try
+ { unterminated begin

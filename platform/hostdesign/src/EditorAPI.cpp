@@ -1,0 +1,355 @@
+// The host's edit buffers, readers, writers, views and editor services
+// (see EditorAPI.h).
+#include "hostdesign/EditorAPI.h"
+
+#include "rtl/Exceptions.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+class TEditReaderImpl : public TInterfacedObject, public IOTAEditReader {
+public:
+    KX_INTERFACES(IOTAEditReader)
+    explicit TEditReaderImpl(QString Text) : text_(std::move(Text)) {}
+    QString GetText(qsizetype Position, qsizetype Count) override
+    {
+        if (Position < 0 || Count <= 0 || Position >= text_.size()) return {};
+        return text_.mid(Position, std::min(Count, text_.size() - Position));
+    }
+    qsizetype GetSize() override { return text_.size(); }
+
+private:
+    const QString text_;
+};
+
+struct EditorState {
+    QList<IPtr<TEditBuffer>> buffers; // the top one last
+    QList<kx::EditorActionList> actionLists;
+};
+
+EditorState& editorState()
+{
+    static EditorState s;
+    return s;
+}
+
+class TEditorServicesImpl : public TInterfacedObject, public IOTAEditorServices {
+public:
+    KX_INTERFACES(IOTAEditorServices)
+    IPtr<IOTAEditBuffer> GetTopBuffer() override
+    {
+        const auto& b = editorState().buffers;
+        return b.isEmpty() ? IPtr<IOTAEditBuffer>() : IPtr<IOTAEditBuffer>(b.last());
+    }
+    IPtr<IOTAEditView> GetTopView() override
+    {
+        const IPtr<IOTAEditBuffer> b = GetTopBuffer();
+        return b ? b->GetTopView() : IPtr<IOTAEditView>();
+    }
+    int GetEditBufferCount() override { return int(editorState().buffers.size()); }
+};
+
+} // namespace
+
+// The one writer of an edit: builds the new text while it walks the old.
+class TEditWriterImpl : public TInterfacedObject, public IOTAEditWriter {
+public:
+    KX_INTERFACES(IOTAEditWriter)
+    explicit TEditWriterImpl(TEditBuffer* Buffer) : buffer_(Buffer), original_(Buffer->Text())
+    {
+        buffer_->_AddRef();
+        buffer_->writing_ = true;
+    }
+    ~TEditWriterImpl() override
+    {
+        buffer_->writing_ = false;
+        if (firstChange_ >= 0) {
+            const qsizetype oldLength = pos_ - firstChange_;
+            original_ = QString();  // the buffer's text is then changed in place
+            buffer_->applyEdit(firstChange_, oldLength, middle_);
+        }
+        buffer_->_Release();
+    }
+    void CopyTo(qsizetype Position) override
+    {
+        Position = std::min(Position, original_.size());
+        if (Position <= pos_) return;
+        // Text before the first change stays where it is.
+        if (firstChange_ >= 0) middle_ += QStringView(original_).mid(pos_, Position - pos_);
+        pos_ = Position;
+    }
+    void DeleteTo(qsizetype Position) override
+    {
+        Position = std::min(Position, original_.size());
+        if (Position <= pos_) return;
+        mark();
+        pos_ = Position;
+    }
+    void Insert(const QString& Text) override
+    {
+        if (Text.isEmpty()) return;
+        mark();
+        middle_ += Text;
+    }
+    qsizetype GetCurrentPos() override { return pos_; }
+
+private:
+    void mark()
+    {
+        if (firstChange_ < 0) firstChange_ = pos_;
+    }
+    TEditBuffer* buffer_;
+    QString original_;
+    // The new text from the first change to the writer's position; what
+    // follows the position stays as it was.
+    QString middle_;
+    qsizetype pos_ = 0;
+    qsizetype firstChange_ = -1;
+};
+
+// ---- TEditBuffer ----------------------------------------------------------------
+
+TEditBuffer::TEditBuffer(const QString& FileName, const QString& Text) : fileName_(FileName), text_(Text)
+{
+    views_.append(IPtr<TEditView>(new TEditView(this)));
+}
+
+TEditBuffer::~TEditBuffer()
+{
+    for (const auto& v : views_) v->Detach();
+}
+
+IPtr<IOTAEditReader> TEditBuffer::CreateReader() { return IPtr<IOTAEditReader>(new TEditReaderImpl(text_)); }
+
+IPtr<IOTAEditWriter> TEditBuffer::CreateUndoableWriter()
+{
+    if (writing_) throw Exception(QStringLiteral("The buffer of %1 already has a writer").arg(fileName_));
+    return IPtr<IOTAEditWriter>(new TEditWriterImpl(this));
+}
+
+void TEditBuffer::scanLines(int Line, qsizetype Offset)
+{
+    const qsizetype n = text_.size();
+    const QChar* d = text_.constData();
+    qsizetype i = lineStarts_.last();
+    while (!linesComplete_ && lineStarts_.size() < Line && lineStarts_.last() <= Offset) {
+        while (i < n && d[i] != u'\n' && d[i] != u'\r') ++i;
+        if (i >= n) {
+            linesComplete_ = true;
+            break;
+        }
+        i += d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n' ? 2 : 1;
+        lineStarts_.append(i);
+    }
+}
+
+void TEditBuffer::forgetLinesFrom(qsizetype Offset)
+{
+    // A start before the change stands: the text before it is unchanged.
+    while (lineStarts_.size() > 1 && lineStarts_.last() >= Offset) lineStarts_.removeLast();
+    linesComplete_ = false;
+}
+
+qsizetype TEditBuffer::LineStart(int Line)
+{
+    if (Line < 1) return -1;
+    scanLines(Line, std::numeric_limits<qsizetype>::max());
+    return Line <= lineStarts_.size() ? lineStarts_[Line - 1] : -1;
+}
+
+int TEditBuffer::LineOf(qsizetype Offset)
+{
+    scanLines(std::numeric_limits<int>::max(), Offset);
+    return int(std::upper_bound(lineStarts_.cbegin(), lineStarts_.cend(), Offset) - lineStarts_.cbegin());
+}
+
+int TEditBuffer::GetLinesInBuffer()
+{
+    scanLines(std::numeric_limits<int>::max(), std::numeric_limits<qsizetype>::max());
+    return int(lineStarts_.size());
+}
+
+IPtr<IOTAEditView> TEditBuffer::GetEditView(int Index)
+{
+    return Index >= 0 && Index < views_.size() ? IPtr<IOTAEditView>(views_[Index]) : IPtr<IOTAEditView>();
+}
+
+IPtr<IOTAEditView> TEditBuffer::GetTopView() { return views_.isEmpty() ? IPtr<IOTAEditView>() : IPtr<IOTAEditView>(views_.first()); }
+
+TEditView* TEditBuffer::View(int Index) const { return Index >= 0 && Index < views_.size() ? views_[Index].get() : nullptr; }
+
+IPtr<TEditView> TEditBuffer::AddView()
+{
+    IPtr<TEditView> v(new TEditView(this));
+    views_.append(v);
+    kx::EditViewCreated().Send(v.get());
+    return v;
+}
+
+bool TEditBuffer::Undo()
+{
+    if (undo_.isEmpty() || writing_) return false;
+    const UndoStep step = undo_.takeLast();
+    text_.replace(step.Offset, step.NewLength, step.OldText);
+    forgetLinesFrom(step.Offset);
+    modified_ = !undo_.isEmpty();
+    Changed.Send(LineOf(step.Offset));
+    return true;
+}
+
+void TEditBuffer::applyEdit(qsizetype Offset, qsizetype OldLength, const QString& NewText)
+{
+    undo_.append({Offset, text_.mid(Offset, OldLength), NewText.size()});
+    text_.replace(Offset, OldLength, NewText);
+    forgetLinesFrom(Offset);
+    modified_ = true;
+    Changed.Send(LineOf(Offset));
+}
+
+void TEditBuffer::SetText(const QString& Text)
+{
+    if (Text == text_) return;
+    if (writing_) throw Exception(QStringLiteral("The buffer of %1 already has a writer").arg(fileName_));
+    qsizetype same = 0, tail = 0;
+    const qsizetype n = std::min(Text.size(), text_.size());
+    while (same < n && Text[same] == text_[same]) ++same;
+    while (tail < n - same && Text[Text.size() - 1 - tail] == text_[text_.size() - 1 - tail]) ++tail;
+    applyEdit(same, text_.size() - same - tail, Text.mid(same, Text.size() - same - tail));
+}
+
+void TEditBuffer::Replace(qsizetype Offset, qsizetype Count, const QString& Text)
+{
+    IPtr<IOTAEditWriter> w = CreateUndoableWriter();
+    w->CopyTo(Offset);
+    w->DeleteTo(Offset + Count);
+    w->Insert(Text);
+}
+
+// ---- TEditView ------------------------------------------------------------------
+
+TEditView::TEditView(TEditBuffer* Buffer, int Rows) : buffer_(Buffer), rows_(std::max(1, Rows)) {}
+
+IPtr<IOTAEditBuffer> TEditView::GetBuffer() { return buffer_ ? IPtr<IOTAEditBuffer>(buffer_) : IPtr<IOTAEditBuffer>(); }
+
+void TEditView::SetCursorPos(const TOTAEditPos& Pos)
+{
+    cursor_ = {std::max(1, Pos.Col), std::max(1, Pos.Line)};
+}
+
+void TEditView::SetTopRow(int Row)
+{
+    Row = std::max(1, Row);
+    if (Row == top_) return;
+    top_ = Row;
+    Scrolled.Send();
+}
+
+void TEditView::SetRows(int Rows)
+{
+    rows_ = std::max(1, Rows);
+    Scrolled.Send();
+}
+
+void TEditView::SetLineState(int Line, int State)
+{
+    if (State) lineStates_.insert(Line, State);
+    else lineStates_.remove(Line);
+}
+
+qsizetype TEditView::PosToOffset(const TOTAEditPos& Pos)
+{
+    if (!buffer_) return 0;
+    const QString& text = buffer_->Text();
+    const int line = std::max(1, Pos.Line);
+    const qsizetype start = buffer_->LineStart(line);
+    if (start < 0) return text.size();
+    const qsizetype next = buffer_->LineStart(line + 1);
+    qsizetype end = next < 0 ? text.size() : next;
+    // The line's end lies before its line break.
+    while (end > start && (text[end - 1] == u'\n' || text[end - 1] == u'\r')) --end;
+    return std::min(start + std::max(1, Pos.Col) - 1, end);
+}
+
+TOTAEditPos TEditView::OffsetToPos(qsizetype Offset)
+{
+    if (!buffer_) return {};
+    Offset = std::clamp<qsizetype>(Offset, 0, buffer_->Text().size());
+    const int line = buffer_->LineOf(Offset);
+    return {int(Offset - buffer_->LineStart(line)) + 1, line};
+}
+
+// ---- editor list and services ---------------------------------------------------
+
+namespace kx {
+
+TMulticastEvent<TEditBuffer*>& EditorOpened()
+{
+    static TMulticastEvent<TEditBuffer*> e;
+    return e;
+}
+TMulticastEvent<TEditBuffer*>& EditorClosing()
+{
+    static TMulticastEvent<TEditBuffer*> e;
+    return e;
+}
+TMulticastEvent<TEditView*>& EditViewCreated()
+{
+    static TMulticastEvent<TEditView*> e;
+    return e;
+}
+
+IPtr<TEditBuffer> openEditor(const QString& FileName, const QString& Text)
+{
+    IPtr<TEditBuffer> b(new TEditBuffer(FileName, Text));
+    editorState().buffers.append(b);
+    EditorOpened().Send(b.get());
+    return b;
+}
+
+void closeEditor(const IPtr<TEditBuffer>& Buffer)
+{
+    auto& list = editorState().buffers;
+    if (!list.contains(Buffer)) return;
+    EditorClosing().Send(Buffer.get());
+    list.removeAll(Buffer);
+}
+
+void closeAllEditors()
+{
+    while (!editorState().buffers.isEmpty()) closeEditor(editorState().buffers.last());
+}
+
+void bringEditorToFront(const IPtr<TEditBuffer>& Buffer)
+{
+    auto& list = editorState().buffers;
+    if (list.removeAll(Buffer)) list.append(Buffer);
+}
+
+QList<IPtr<TEditBuffer>> openEditors() { return editorState().buffers; }
+
+HResult queryEditorHostServices(const TGUID& iid, void** obj)
+{
+    if (iid != IOTAEditorServices::IID) return E_NOINTERFACE;
+    static IPtr<TEditorServicesImpl> services(new TEditorServicesImpl);
+    return services->QueryInterface(iid, obj);
+}
+
+QList<EditorActionList> editorActionLists() { return editorState().actionLists; }
+
+} // namespace kx
+
+void RegisterActionList(TActionList* List, int A, int B, const QList<int>& States, const QString& Category)
+{
+    if (!List) return;
+    UnregisterActionList(List);
+    editorState().actionLists.append({List, A, B, States, Category});
+}
+
+void UnregisterActionList(TActionList* List)
+{
+    auto& lists = editorState().actionLists;
+    lists.erase(std::remove_if(lists.begin(), lists.end(), [&](const kx::EditorActionList& e) { return e.list == List; }),
+                lists.end());
+}

@@ -1,0 +1,150 @@
+// Tests of the host's edit buffers, writers, readers, views and editor
+// services, and of the structural-highlighting framework's block pool and
+// mark table.
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/StructuralHighlight.h"
+#include "hostdesign/ToolsAPI.h"
+#include "rtl/Exceptions.h"
+
+#include "kxtest/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EditorTest : ::testing::Test {
+    void TearDown() override { kx::closeAllEditors(); }
+};
+
+} // namespace
+
+TEST_F(EditorTest, WriterEditIsOneUndoStepAndReportsItsFirstLine)
+{
+    auto b = kx::openEditor(QStringLiteral("/src/a.pas"), QStringLiteral("line one\nline two\nline three\n"));
+    int changedLine = 0, changes = 0;
+    b->Changed.Add([&](int line) { changedLine = line; ++changes; });
+    {
+        IPtr<IOTAEditWriter> w = b->CreateUndoableWriter();
+        w->CopyTo(14);        // "line one\nline "
+        w->DeleteTo(17);      // "two"
+        w->Insert(QStringLiteral("2"));
+        w->CopyTo(5);         // behind the writer: nothing
+        w->DeleteTo(2);       // likewise
+        w->CopyTo(20);
+        w->Insert(QStringLiteral("!"));
+        EXPECT_EQ(w->GetCurrentPos(), 20);
+        EXPECT_EQ(changes, 0) << "applied only when the writer goes";
+    }
+    EXPECT_EQ(b->Text(), QStringLiteral("line one\nline 2\nli!ne three\n"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changedLine, 2);
+    EXPECT_TRUE(b->IsModified());
+    EXPECT_TRUE(b->Undo());
+    EXPECT_EQ(b->Text(), QStringLiteral("line one\nline two\nline three\n"));
+    EXPECT_FALSE(b->Undo());
+    { IPtr<IOTAEditWriter> w = b->CreateUndoableWriter(); w->CopyTo(3); }
+    EXPECT_EQ(changes, 2) << "a writer that changed nothing makes no undo step";
+    {
+        IPtr<IOTAEditWriter> w = b->CreateUndoableWriter();
+        EXPECT_THROW(b->CreateUndoableWriter(), Exception) << "one writer at a time";
+        EXPECT_FALSE(b->Undo());
+    }
+    b->SetText(QStringLiteral("line one\nline 2\nline three\n"));
+    b->Replace(0, 4, QStringLiteral("LINE"));
+    EXPECT_EQ(b->Text(), QStringLiteral("LINE one\nline 2\nline three\n"));
+    EXPECT_TRUE(b->Undo());
+    EXPECT_TRUE(b->Undo());
+    EXPECT_EQ(b->Text(), QStringLiteral("line one\nline two\nline three\n"));
+}
+
+TEST_F(EditorTest, ReaderKeepsItsTextAndStaysInside)
+{
+    auto b = kx::openEditor(QStringLiteral("/src/a.pas"), QStringLiteral("abcdef"));
+    IPtr<IOTAEditReader> r = b->CreateReader();
+    b->Replace(0, 3, QStringLiteral("XYZW"));
+    EXPECT_EQ(r->GetText(1, 3), QStringLiteral("bcd"));
+    EXPECT_EQ(r->GetText(4, 100), QStringLiteral("ef"));
+    EXPECT_EQ(r->GetText(6, 1), QString());
+    EXPECT_EQ(r->GetText(-1, 2), QString());
+    EXPECT_EQ(b->CreateReader()->GetText(0, 100), QStringLiteral("XYZWdef"));
+}
+
+TEST_F(EditorTest, ViewConvertsRowsColumnsAndOffsets)
+{
+    auto b = kx::openEditor(QStringLiteral("/src/a.pas"), QStringLiteral("ab\r\ncde\rf\n\ng"));
+    IPtr<IOTAEditView> v = b->GetTopView();
+    struct Case { int line, col; qsizetype offset; } cases[] = {
+        {1, 1, 0}, {1, 3, 2}, {1, 9, 2}, {2, 1, 4}, {2, 4, 7}, {3, 1, 8}, {4, 1, 10}, {5, 1, 11}, {5, 2, 12}, {9, 1, 12}};
+    for (const Case& c : cases) EXPECT_EQ(v->PosToOffset({c.col, c.line}), c.offset) << c.line << ":" << c.col;
+    EXPECT_EQ(v->OffsetToPos(5), (TOTAEditPos{2, 2}));
+    EXPECT_EQ(v->OffsetToPos(11), (TOTAEditPos{1, 5}));
+    EXPECT_EQ(b->GetLinesInBuffer(), 5);
+    auto* tv = b->View(0);
+    tv->SetRows(10);
+    v->SetTopRow(7);
+    EXPECT_EQ(v->GetBottomRow(), 16);
+    tv->SetLineState(3, 3);
+    EXPECT_EQ(v->GetLineState(3), 3);
+    EXPECT_EQ(v->GetLineState(4), 0);
+}
+
+TEST_F(EditorTest, EditorServicesAnswerTheTopView)
+{
+    auto services = Supports<IOTAEditorServices>(KestrixIDEServices());
+    ASSERT_TRUE(services);
+    EXPECT_FALSE(services->GetTopView());
+    auto a = kx::openEditor(QStringLiteral("/src/a.pas"), QStringLiteral("a"));
+    auto b = kx::openEditor(QStringLiteral("/src/b.inc"), QStringLiteral("b"));
+    EXPECT_EQ(services->GetTopBuffer()->GetFileName(), QStringLiteral("/src/b.inc"));
+    kx::bringEditorToFront(a);
+    EXPECT_EQ(services->GetTopView()->GetBuffer()->GetFileName(), QStringLiteral("/src/a.pas"));
+    kx::closeEditor(a);
+    EXPECT_EQ(services->GetTopBuffer()->GetFileName(), QStringLiteral("/src/b.inc"));
+    EXPECT_EQ(services->GetEditBufferCount(), 1);
+}
+
+TEST(StructuralBlockPoolTest, FindsOutermostAndPrunesWhatFollows)
+{
+    TVerdaneStructureBlock root;
+    TVerdaneBlockPool pool(&root);
+    auto make = [&](PVerdaneStructureBlock parent, int from, int to) {
+        PVerdaneStructureBlock b = pool.NewBlock();
+        b->Parent = parent;
+        b->StartLine = from;
+        b->EndLine = to;
+        pool.Cache(b);
+        return b;
+    };
+    PVerdaneStructureBlock a = make(&root, 2, 10);
+    make(a, 3, 5);
+    PVerdaneStructureBlock c = make(&root, 12, 20);
+    make(c, 13, 14);
+    make(&root, 22, 23);
+    EXPECT_EQ(root.ChildCount, 3);
+    EXPECT_EQ(pool.FindOutermost(4), a);
+    EXPECT_EQ(pool.FindOutermost(20), c);
+    EXPECT_EQ(pool.FindOutermost(11), nullptr);
+    pool.PruneFrom(c);
+    EXPECT_EQ(pool.Count(), 2);
+    EXPECT_EQ(root.ChildCount, 1);
+    make(&root, 30, 31);
+    pool.PruneFromLine(11);
+    EXPECT_EQ(pool.Count(), 2);
+    EXPECT_EQ(root.ChildCount, 1);
+    pool.Reset();
+    EXPECT_EQ(pool.Count(), 0);
+    EXPECT_EQ(root.ChildCount, 0);
+}
+
+TEST(StructuralMarksTest, ClearFromDropsOnlyLowerLines)
+{
+    TVerdaneSpecialHashTable t;
+    t.Add(3, 5, QStringLiteral("exit"), 5);
+    t.Add(9, 1, QStringLiteral("raise"), 9);
+    t.Add(3, 1, QStringLiteral("break"), 6);
+    EXPECT_EQ(t.Marks().first().Word, QStringLiteral("break"));
+    t.ClearFrom(4);
+    EXPECT_EQ(t.Count(), 2);
+    EXPECT_EQ(t.MarksOn(3).size(), 2);
+    EXPECT_TRUE(t.MarksOn(9).isEmpty());
+}
