@@ -414,3 +414,42 @@ TEST(AndroidWizardLinker, TheHighestToolchainVersionWins)
         EXPECT_EQ(found, c.found) << qPrintable(c.list.join(","));
     }
 }
+
+TEST_F(AndroidWizardTest, AFinishedRunTranslatesTheNDKHeadersACancelledOneDoesNot)
+{
+    makeSDK(path("sdk"), true);
+    makeNDK(path("ndk"));
+    makeJDK(path("jdk"));
+    qputenv("JAVA_HOME", QFile::encodeName(path("jdk")));
+    QDir().mkpath(path("bin"));
+    QDir().mkpath(path("binandroid"));
+    qputenv("KPX_BIN_DIR", QFile::encodeName(path("bin")));
+    qputenv("FAKEMUNGER_LOG", QFile::encodeName(path("munger.log")));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KX_FAKEMUNGER"), path("binandroid/libmunger.so")));
+    touch(path("binandroid/munger.patch"), "Index: /usr/include/a.h\n");
+    touch(path("ndk/sysroot/usr/include/a.h"), "int a;\n");
+    const auto run = [&](bool finish) {
+        scriptWizard([&](TSimpleWizardForm* f) {
+            auto* p1 = dynamic_cast<TAndroidSDKWizardPage1*>(f->CurrentPage());
+            ASSERT_TRUE(p1);
+            p1->EdSKDBasePath->setText(path("sdk"));
+            p1->EdNDKBasePath->setText(path("ndk"));
+            f->NextClick();
+            auto* p2 = dynamic_cast<TAndroidSDKWizardPage2*>(f->CurrentPage());
+            ASSERT_TRUE(p2);
+            ASSERT_TRUE(waitFor([&] { return pageSettled(p2); }));
+            if (finish)
+                f->FinishClick();
+            else
+                f->CancelClick();
+        });
+        return TAndroidPlatformSDKWizard::ExecuteWizard();
+    };
+    EXPECT_FALSE(run(false));
+    EXPECT_FALSE(QFileInfo::exists(path("munger.log")));
+    EXPECT_TRUE(run(true));
+    EXPECT_TRUE(QFileInfo(path("ndk/sysroot/usr/include/a.h.orig")).isFile());
+    EXPECT_TRUE(QFileInfo(path("ndk/sysroot/vntl-cache-dir-1_2_3")).isDir());
+    qunsetenv("KPX_BIN_DIR");
+    qunsetenv("FAKEMUNGER_LOG");
+}
