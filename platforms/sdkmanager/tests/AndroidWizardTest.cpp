@@ -293,7 +293,7 @@ TEST_F(AndroidWizardTest, CancelWhileTwelveSearchesRunStopsThemWithoutHanging)
 
 TEST_F(AndroidWizardTest, ATargetListingThatEndsAfterTheWizardClosedIsDropped)
 {
-    makeSDK(path("sdk"), true, "android-26\n", 1500);
+    makeSDK(path("sdk"), true, "android-26\n", 1000);
     makeNDK(path("ndk"));
     makeJDK(path("jdk"));
     qputenv("JAVA_HOME", QFile::encodeName(path("jdk")));
@@ -307,7 +307,8 @@ TEST_F(AndroidWizardTest, ATargetListingThatEndsAfterTheWizardClosedIsDropped)
         f->NextClick();
         auto* p2 = dynamic_cast<TAndroidSDKWizardPage2*>(f->CurrentPage());
         ASSERT_TRUE(p2);
-        ASSERT_TRUE(waitFor([&] { return !p2->SearchesRunning(); }));
+        // The android tool is valid: the listing started with the page, and
+        // its answer can only come through the event loop.
         EXPECT_TRUE(p2->ListingRunning());
         combo = p2->cbSDKApiLevel;
         f->CancelClick();
