@@ -155,6 +155,7 @@ void TSearchManager::Walk(const QByteArray& Folder, bool AStopAtFirstMatch, bool
     }
     std::sort(subFolders.begin(), subFolders.end(), searchNameLess);
     for (const QByteArray& sub : std::as_const(subFolders)) {
+        if (StopRequested()) return;
         Walk(Folder + sub + '/', AStopAtFirstMatch, AisDirectory);
         if (!FFoundFilePath.isEmpty()) return;
     }
@@ -181,6 +182,7 @@ void TSearchManager::Execute()
             result += ExcludeTrailingPathDelimiter(FFoundFilePath);
         }
         FFoundFilePath.clear();
+        if (StopRequested()) break;
     }
     FFoundFilePath = result;
     if (!result.isEmpty()) AddFile();
@@ -241,6 +243,51 @@ bool GetFilePath(const QStringList& List, const QString& Text, QStringList& Fold
 void FindExternalLinker(QString& FoundFilePath, const QStringList& FileList)
 {
     FoundFilePath = GetFileByText(FileList, QStringLiteral("(GNU Binutils) 2.21"));
+}
+
+namespace {
+
+// Whether version a comes before version b in the wizard's linker order.
+bool searchVersionFirst(const QString& a0, const QString& b0)
+{
+    const QString a = a0.toLower(), b = b0.toLower();
+    if (a.contains(QLatin1Char('.')) || b.contains(QLatin1Char('.'))) {
+        const QStringList pa = a.split(QLatin1Char('.')), pb = b.split(QLatin1Char('.'));
+        for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+            const int x = i < pa.size() ? pa[i].toInt() : 0; // non-numeric: 0
+            const int y = i < pb.size() ? pb[i].toInt() : 0;
+            if (x != y) return x > y; // the higher version first
+        }
+        return false;
+    }
+    return a.trimmed() < b.trimmed();
+}
+
+} // namespace
+
+void FindExternalLinkerByVersion(QString& FoundFilePath, const QStringList& FileList)
+{
+    const QString prefix = QStringLiteral("arm-linux-androideabi-");
+    QList<QPair<QString, QString>> pairs;
+    for (const QString& entry : FileList) {
+        const qsizetype at = entry.indexOf(prefix);
+        if (at < 0) continue;
+        const qsizetype from = at + prefix.size();
+        qsizetype end = -1;
+        for (qsizetype i = from; i < entry.size(); ++i)
+            if (searchIsDelimiter(entry.at(i))) {
+                end = i;
+                break;
+            }
+        pairs.append({end < 0 ? QString() : entry.mid(from, end - from), entry});
+    }
+    if (pairs.isEmpty()) {
+        FoundFilePath.clear();
+        return;
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& x, const auto& y) { return searchVersionFirst(x.first, y.first); });
+    FoundFilePath = pairs.first().second;
 }
 
 void FindCrtBeginLib(QString& FoundFilePath, const QStringList& FileList, const QString& NDKApiLevel,

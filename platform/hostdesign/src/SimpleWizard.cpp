@@ -122,7 +122,15 @@ void TSimpleWizardForm::FinishClick()
 void TSimpleWizardForm::CancelClick()
 {
     if (!CancelButton->isEnabled()) return;
+    wizard_->Cancel();
     done(mrCancel);
+}
+
+void TSimpleWizardForm::reject()
+{
+    if (!CancelButton->isEnabled()) return;
+    wizard_->Cancel();
+    QDialog::reject();
 }
 
 TWizard::TWizard() : form_(new TSimpleWizardForm(this)) {}

@@ -54,6 +54,8 @@ public:
         return nullptr;
     }
     QString GetTitle() override { return QStringLiteral("Three"); }
+    void Cancel() override { ++cancels; }
+    int cancels = 0;
 
 private:
     TRecordingPage* page(int i)
@@ -125,6 +127,17 @@ TEST_F(SimpleWizardTest, OnlyAnAcceptedFinishCountsAndDisabledButtonsDoNothing)
         f->CancelClick();
     }, mrCancel);
     EXPECT_FALSE(w->Execute());
+    EXPECT_EQ(w->cancels, 1);
+    // Escape cancels as the button does, unless Cancel is disabled.
+    scriptForm([&](TSimpleWizardForm* f) {
+        w->SetCancelButtonEnabled(false);
+        f->reject();
+        EXPECT_EQ(w->cancels, 1);
+        w->SetCancelButtonEnabled(true);
+        f->reject();
+    });
+    EXPECT_FALSE(w->Execute());
+    EXPECT_EQ(w->cancels, 2);
     // A headless run without a script ends with Cancel.
     EXPECT_FALSE(w->Execute());
 }

@@ -2,6 +2,8 @@
 // and file dialogs, answered from the test script, headless or by a person.
 #include "loom/Dialogs.h"
 
+#include "DirListForm.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -387,6 +389,32 @@ bool SelectDirectory(const QString& caption, const QString& root, QString& direc
             if (chosen.isEmpty()) return false;
             directory = chosen;
             r.answerText = chosen;
+            return true;
+        });
+}
+
+const QString sDirListCaption = QStringLiteral("Directories");
+const QString sDirListDescription = QStringLiteral("Ordered list of %s paths:");
+const QString sDirListLibraryWord = QStringLiteral("Library");
+
+bool DirListDialog(const QString& caption, const QString& description, QString& paths)
+{
+    kx::DialogRecord r;
+    r.kind = kx::DialogKind::DirList;
+    r.caption = caption;
+    r.text = description;
+    r.value = paths;
+    return executeQuery<std::optional<QString>>(
+        r, [&](const kx::DialogAnswer& a) { return std::optional<QString>(a.text ? *a.text : paths); },
+        [&]() -> std::optional<QString> {
+            TDirListForm form(caption, description, paths, dialogParent());
+            if (form.exec() != QDialog::Accepted) return std::nullopt;
+            return form.Paths();
+        },
+        [&](std::optional<QString>& chosen) {
+            if (!chosen) return false;
+            paths = *chosen;
+            r.answerText = paths;
             return true;
         });
 }

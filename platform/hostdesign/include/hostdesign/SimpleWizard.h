@@ -44,6 +44,9 @@ struct IWizard : IInterface {
     virtual void SetImage(const QPixmap& Image) = 0;
     // The widget that pages are made in.
     virtual QWidget* GetPageParent() = 0;
+    // The user cancels the wizard (Cancel, Escape or the close box): runs
+    // before the form closes.
+    virtual void Cancel() = 0;
 };
 
 // One page.  Show runs each time the page becomes the current one (with
@@ -79,6 +82,8 @@ public:
     void BackClick();
     void FinishClick();
     void CancelClick();
+    // Escape and the close box cancel as the Cancel button does.
+    void reject() override;
 
     QLabel* TitleLabel = nullptr;
     QLabel* DescriptionLabel = nullptr;
@@ -121,6 +126,7 @@ public:
     void SetHelpLink(const QString& Value) override;
     void SetImage(const QPixmap& Image) override;
     QWidget* GetPageParent() override;
+    void Cancel() override {}
 
 private:
     TSimpleWizardForm* form_;

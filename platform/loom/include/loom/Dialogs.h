@@ -100,6 +100,18 @@ LOOM_EXPORT bool InputQuery(const QString& caption, const QString& prompt, QStri
 // Folder choice starting at `directory`; true with `directory` set when chosen.
 LOOM_EXPORT bool SelectDirectory(const QString& caption, const QString& root, QString& directory);
 
+// The host's ordered folder-list dialog: the ";"-separated folders of
+// `paths` shown as a list the user can add to, replace in, delete from and
+// reorder (an entry that names no folder is marked).  True with `paths`
+// set to the edited list when accepted.  Scripted answers give the new
+// list as their text (unset: the list as it was).
+LOOM_EXPORT bool DirListDialog(const QString& caption, const QString& description, QString& paths);
+// The host's texts for that dialog: its caption, the description pattern
+// (%s: what the folders are for) and the word for library folders.
+LOOM_EXPORT extern const QString sDirListCaption;
+LOOM_EXPORT extern const QString sDirListDescription;
+LOOM_EXPORT extern const QString sDirListLibraryWord;
+
 // Open and save dialogs.  Filter: "Text files (*.txt)|*.txt|All files|*"
 // pairs of description and ';'-separated masks.
 class LOOM_EXPORT TOpenDialog : public TComponent {
@@ -126,7 +138,7 @@ public:
 
 namespace kx {
 
-enum class DialogKind { Message, InputQuery, OpenFile, SaveFile, SelectDirectory, Form };
+enum class DialogKind { Message, InputQuery, OpenFile, SaveFile, SelectDirectory, Form, DirList };
 
 // One scripted answer.  `result` is the modal result (mrOk or mrYes accept
 // a query or file dialog; anything else cancels it); `text` replaces the

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 namespace SearchManager {
@@ -48,6 +49,12 @@ public:
                    bool AisDirectory);
     void AddFile();
 
+    // A run on a worker thread: when the flag is set the walk stops at the
+    // next folder and Execute after the current key (what was found so
+    // far is still reported).
+    void SetStopFlag(const std::atomic<bool>* Stop) { FStop = Stop; }
+    bool StopRequested() const { return FStop && FStop->load(std::memory_order_relaxed); }
+
     QString FoundFilePath() const { return FFoundFilePath; }
     const QStringList& FileList() const { return FFileList; }
     int KeyCount() const { return int(FFilesToFound.size()); }
@@ -64,6 +71,7 @@ private:
     // path must hold in folder mode.
     QList<QByteArray> FNames;
     QByteArray FFolderText;
+    const std::atomic<bool>* FStop = nullptr;
 };
 
 // ---- rules shared by the finder, the SDK object and the wizard -----------------------
@@ -83,6 +91,10 @@ TOOLKITREGISTRY_EXPORT QString GetFilePath(const QStringList& List, const QStrin
 TOOLKITREGISTRY_EXPORT bool GetFilePath(const QStringList& List, const QString& Text, QStringList& Folders);
 // The processing steps.
 TOOLKITREGISTRY_EXPORT void FindExternalLinker(QString& FoundFilePath, const QStringList& FileList);
+// The wizard's form: the match of the highest toolchain version (the text
+// after the first "arm-linux-androideabi-" up to the next delimiter);
+// dotted versions compare part by part as numbers, others as text.
+TOOLKITREGISTRY_EXPORT void FindExternalLinkerByVersion(QString& FoundFilePath, const QStringList& FileList);
 TOOLKITREGISTRY_EXPORT void FindCrtBeginLib(QString& FoundFilePath, const QStringList& FileList,
                                             const QString& NDKApiLevel, const QString& Architecture);
 // GnuSTLVersion receives the path element after "gnu-libstdc++".
