@@ -120,6 +120,7 @@ protected:
     void DoGetSourceLines(const QString& FileName, std::int32_t FromLine, void* Context,
                           const TSourceLineCallback& Callback) override;
     IPtr<IDbkProc> DoGetDbkProc() override;
+    std::uint8_t DoGetProcType() override { return Kind().ProcType; }
 
     bool FStarted = false;
     std::int32_t FStartThreadId = -1;
