@@ -434,7 +434,7 @@ void TLocalVarsWindow::UpdateInspector(bool Reset, std::int32_t Frame)
             FUpdateFrame = true;
         } else if (FShownFrame > 0 && thread->GetCallCount() >= FShownFrame) {
             FContext->clear();
-            FContext->addItem(thread->GetCallHeader(FShownFrame - 1).trimmed());
+            FContext->addItem(thread->GetCallHeader(FShownFrame).trimmed());
             FContext->setCurrentIndex(0);
         }
         repaintTree();
@@ -669,7 +669,7 @@ void TLocalVarsWindow::cbContextDropDown()
     FContext->clear();
     if (t && IsStoppedState(p->State())) {
         const int count = t->GetCallCount();
-        for (int i = 1; i <= count; ++i) FContext->addItem(t->GetCallHeader(i - 1).trimmed());
+        for (int i = 1; i <= count; ++i) FContext->addItem(t->GetCallHeader(i).trimmed());
         FContext->setCurrentIndex(FInspector ? FInspector->GetFrameNumber() - 1 : 0);
     } else {
         FContext->addItem(sProcessNotAccessible);

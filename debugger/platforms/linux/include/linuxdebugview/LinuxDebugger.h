@@ -112,6 +112,9 @@ protected:
     virtual bool RunsToEntryPoint() const { return true; }
     // Releases every host link unit, last first.
     void DeleteAllLinkUnit();
+    // Gives the threads what the process views show: the front end's names
+    // as captions, and the stopped thread's source position.
+    void DescribeThreads(Debug::TThread* Stopped);
 
     TThreadClass DoGetThreadClass() override;
     void DoSetExceptionTracing(bool) override {}

@@ -29,7 +29,8 @@ public:
 
 protected:
     std::int32_t InternalGetCallCount() override { return headers.size(); }
-    QString InternalGetCallHeader(std::int32_t Index) override { return headers.value(Index); }
+    // Frames count from 1, the innermost.
+    QString InternalGetCallHeader(std::int32_t Frame) override { return headers.value(Frame - 1); }
 };
 
 class TLocalsDebugger : public TNativeDebugger {
