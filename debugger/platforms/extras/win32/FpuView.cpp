@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -251,6 +253,9 @@ TFPUWindow::TFPUWindow(QWidget* Parent) : QWidget(Parent)
     }
     connect(FXmmMenu, &QMenu::aboutToShow, this, [this] { XmmMenuPopup(); });
 
+    for (auto [view, pane] : {std::pair{FRegisterView, fpRegisters}, std::pair{FControlView, fpControlFlags},
+                              std::pair{FStatusView, fpStatusFlags}, std::pair{FXmmView, fpXmm}})
+        connect(view, &QListWidget::itemSelectionChanged, this, [this, p = pane] { FFocusedPane = p; });
     connect(FRegisterView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { FRegistersMenu->popup(FRegisterView->viewport()->mapToGlobal(p)); });
     connect(FControlView, &QWidget::customContextMenuRequested, this,
@@ -636,6 +641,59 @@ QString TFPUWindow::FlagHint(const TFPUFlags& Flags, int Y)
     if (Y < kFlagFirstRow) return {};
     const int row = (Y - kFlagFirstRow) / kFlagRowHeight;
     return row < Flags.Count() ? Flags.Hint(row) : QString();
+}
+
+static QListWidget* paneView(TFPUWindow* W, TFpuPane Pane)
+{
+    switch (Pane) {
+    case fpControlFlags: return W->ControlFlagsView();
+    case fpStatusFlags: return W->StatusFlagsView();
+    case fpXmm: return W->XmmView();
+    default: return W->RegisterView();
+    }
+}
+
+void TFPUWindow::FocusPane(TFpuPane Pane)
+{
+    FFocusedPane = Pane;
+    paneView(this, Pane)->setFocus();
+}
+
+void TFPUWindow::MovePane(TPaneMove Move)
+{
+    const TFpuPane from = FFocusedPane;
+    TFpuPane to = from;
+    switch (Move) {
+    case pmLeft:
+        if (from == fpControlFlags) to = fpRegisters;
+        else if (from == fpStatusFlags) to = fpControlFlags;
+        break;
+    case pmRight:
+        if (from == fpRegisters || from == fpXmm) to = fpControlFlags;
+        else if (from == fpControlFlags) to = fpStatusFlags;
+        break;
+    case pmUp:
+        if (from == fpXmm) to = fpRegisters;
+        break;
+    case pmDown:
+        if (from == fpRegisters) to = fpXmm;
+        break;
+    }
+    if (to != from) FocusPane(to);
+}
+
+bool TFPUWindow::EditAction(int Action)
+{
+    // 3: copy (the host's edit actions).
+    if (Action != 3) return false;
+    QListWidget* v = paneView(this, FFocusedPane);
+    if (QListWidgetItem* i = v->currentItem()) QGuiApplication::clipboard()->setText(i->text());
+    return true;
+}
+
+unsigned TFPUWindow::GetEditState() const
+{
+    return 1u << 3; // copy only
 }
 
 int TFPUWindow::RegisterPaneWidth() const

@@ -12,6 +12,8 @@
 #include "kxtest/QtPrinters.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -332,6 +334,37 @@ TEST_P(FpuViewTest, FlagHintsByRowBand)
     EXPECT_EQ(TFPUWindow::FlagHint(status, 2 + 11 * 14 + 13), QStringLiteral("Top of Stack"));
     EXPECT_EQ(TFPUWindow::FlagHint(status, 2 + 14 * 14), QString());
     EXPECT_EQ(TFPUWindow::FlagHint(*view->DbkFPUControlFlags, 2 + 8 * 14), QStringLiteral("Infinity Control"));
+}
+
+TEST_P(FpuViewTest, PaneMovesAndCopy)
+{
+    view->InternalUpdate();
+    using M = TFPUWindow::TPaneMove;
+    const struct {
+        FpuView::TFpuPane from;
+        M move;
+        FpuView::TFpuPane to;
+    } moves[] = {
+        {FpuView::fpControlFlags, M::pmLeft, FpuView::fpRegisters},
+        {FpuView::fpStatusFlags, M::pmLeft, FpuView::fpControlFlags},
+        {FpuView::fpRegisters, M::pmLeft, FpuView::fpRegisters},
+        {FpuView::fpRegisters, M::pmRight, FpuView::fpControlFlags},
+        {FpuView::fpXmm, M::pmRight, FpuView::fpControlFlags},
+        {FpuView::fpControlFlags, M::pmRight, FpuView::fpStatusFlags},
+        {FpuView::fpXmm, M::pmUp, FpuView::fpRegisters},
+        {FpuView::fpRegisters, M::pmDown, FpuView::fpXmm},
+        {FpuView::fpControlFlags, M::pmDown, FpuView::fpControlFlags},
+    };
+    for (const auto& m : moves) {
+        view->FocusPane(m.from);
+        view->MovePane(m.move);
+        EXPECT_EQ(view->FocusedPane(), m.to) << int(m.from) << " " << int(m.move);
+    }
+    view->FocusPane(FpuView::fpStatusFlags);
+    view->StatusFlagsView()->setCurrentRow(11);
+    EXPECT_TRUE(view->EditAction(3));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ST=0"));
+    EXPECT_FALSE(view->EditAction(4));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FpuViewTest, ::testing::Values(std::uint8_t(6), std::uint8_t(12)),

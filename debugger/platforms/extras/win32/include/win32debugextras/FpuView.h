@@ -138,6 +138,15 @@ public:
     QMenu* XmmMenu() const { return FXmmMenu; }
     QAction* Action(const char* Name) const;
 
+    // The main menu's pane moves: left, right, up, down from the focused pane.
+    enum TPaneMove { pmLeft, pmRight, pmUp, pmDown };
+    void MovePane(TPaneMove Move);
+    TFpuPane FocusedPane() const { return FFocusedPane; }
+    void FocusPane(TFpuPane Pane);
+    // Copy puts the focused pane's selected row on the clipboard.
+    bool EditAction(int Action);
+    unsigned GetEditState() const;
+
     QString PointerLine() const { return FPointerLine; }
     QString Caption() const { return windowTitle(); }
     // The flag pane's hint at a point of the pane (empty outside the rows).
@@ -185,6 +194,7 @@ private:
     QMenu* FFlagsMenu = nullptr;
     QMenu* FXmmMenu = nullptr;
     QList<std::function<void()>> FShowCookies;
+    TFpuPane FFocusedPane = fpRegisters;
 };
 
 WIN32DEBUGEXTRAS_EXPORT void initialization();
