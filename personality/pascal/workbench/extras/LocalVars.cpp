@@ -274,6 +274,13 @@ void TLocalVarsWindow::initChildren(QTreeWidgetItem* Item)
     for (int i = 0; i < count; ++i) addRow(Item, i);
 }
 
+void TLocalVarsWindow::forgetRows(QTreeWidgetItem* Item)
+{
+    for (int c = 0; c < Item->childCount(); ++c) forgetRows(Item->child(c));
+    FNodeIds.remove(Item->data(0, kNodeIdRole).toULongLong());
+    FNodes.remove(Item);
+}
+
 void TLocalVarsWindow::clearTree()
 {
     FNodes.clear(); // releases the rows' inspectors
@@ -493,7 +500,10 @@ void TLocalVarsWindow::CMReEvaluate(int Reason, std::uint64_t NodeId)
     case rrResetNode:
         // The row may be gone by now: it is looked up by its id.
         if (QTreeWidgetItem* item = FNodeIds.value(NodeId)) {
-            qDeleteAll(item->takeChildren());
+            for (QTreeWidgetItem* child : item->takeChildren()) {
+                forgetRows(child);
+                delete child;
+            }
             initNode(item);
         }
         break;
@@ -519,8 +529,6 @@ void TLocalVarsWindow::CMReEvaluate(int Reason, std::uint64_t NodeId)
     repaintTree();
 }
 
-// Nodes whose rows are gone from the tree are dropped from the maps when
-// the tree is cleared; a reset row drops its children here.
 void TLocalVarsWindow::storeTreeState()
 {
     FTreeState.clear();

@@ -318,3 +318,23 @@ TEST_F(LocalVarsTest, DestroyedThreadReleasesItsInspector)
     DebugMgr().ThreadDestroyed.Send(process, 7);
     EXPECT_EQ(v.Inspector(), nullptr);
 }
+
+TEST_F(LocalVarsTest, ARowStillEvaluatingIsMadeAgainOnceReady)
+{
+    TLocalVarsWindow& v = show();
+    QTreeWidget* tree = v.LocalsTreeView();
+    QTreeWidgetItem* rec = tree->topLevelItem(1);
+    v.SetExpanded(rec, true);
+    ASSERT_EQ(rec->childCount(), 2);
+    const auto id = [](QTreeWidgetItem* i) { return i->data(0, Qt::UserRole + 1).toULongLong(); };
+    const std::uint64_t child = id(rec->child(0));
+    // The row is made again: its old children go, a late message for one of
+    // them finds nothing.
+    v.CMReEvaluate(LocalVars::rrResetNode, id(rec));
+    EXPECT_EQ(rec->childCount(), 0);
+    v.CMReEvaluate(LocalVars::rrResetNode, child);
+    v.SetExpanded(rec, false);
+    v.SetExpanded(rec, true);
+    ASSERT_EQ(rec->childCount(), 2);
+    EXPECT_EQ(rec->child(0)->text(0), QStringLiteral("x"));
+}

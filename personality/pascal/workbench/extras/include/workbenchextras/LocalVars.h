@@ -122,6 +122,8 @@ private:
     void initNode(QTreeWidgetItem* Item);
     void initChildren(QTreeWidgetItem* Item);
     void clearTree();
+    // Drops a row and the rows below it from the node maps.
+    void forgetRows(QTreeWidgetItem* Item);
     void releaseInspector();
     void repaintTree();
     void repaintItem(QTreeWidgetItem* Item);
