@@ -225,6 +225,34 @@ void TLinuxProcess::ProcessPaused(std::int32_t ThreadId)
     DebuggerKernel()->ntfyThread(t, tnStopped);
 }
 
+std::uint32_t TLinuxProcess::DoGetSupportedDebugCommands()
+{
+    return (1u << pdcPause) | (1u << pdcReset) | (1u << pdcDetach);
+}
+
+std::uint32_t TLinuxProcess::DoGetEnabledDebugCommands()
+{
+    if (!KernelLinked() || !FStarted || State() == psTerminated || State() == psNotStarted) return 0;
+    std::uint32_t on = (1u << pdcReset) | (1u << pdcDetach);
+    if (State() == psRunning || State() == psStepping) on |= 1u << pdcPause;
+    return on;
+}
+
+void TLinuxProcess::DoPause()
+{
+    if (IPtr<IDbkProc> p = KernelLinked() ? GetDbkProc() : nullptr) p->stop();
+}
+
+void TLinuxProcess::DoReset()
+{
+    if (IPtr<IDbkProc> p = KernelLinked() ? GetDbkProc() : nullptr) p->terminate(0);
+}
+
+void TLinuxProcess::DoDetach()
+{
+    if (IPtr<IDbkProc> p = KernelLinked() ? GetDbkProc() : nullptr) p->detach();
+}
+
 void TLinuxProcess::DescribeThreads(Debug::TThread* Stopped)
 {
     if (!FGDBProcess) return;

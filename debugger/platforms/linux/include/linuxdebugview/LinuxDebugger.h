@@ -124,6 +124,12 @@ protected:
                           const TSourceLineCallback& Callback) override;
     IPtr<IDbkProc> DoGetDbkProc() override;
     std::uint8_t DoGetProcType() override { return Kind().ProcType; }
+    // Pause, terminate and detach through the kernel process.
+    std::uint32_t DoGetSupportedDebugCommands() override;
+    std::uint32_t DoGetEnabledDebugCommands() override;
+    void DoPause() override;
+    void DoReset() override;
+    void DoDetach() override;
 
     bool FStarted = false;
     std::int32_t FStartThreadId = -1;

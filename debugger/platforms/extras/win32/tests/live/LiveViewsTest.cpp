@@ -19,6 +19,7 @@
 
 #include "kxtest/QtPrinters.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -163,8 +164,20 @@ TEST_F(LiveViews, EventLogThreadsAndLocalsOfAPthreadProgram)
     EXPECT_TRUE(locals.Context()->currentText().contains(QLatin1String("spot"))) << qPrintable(locals.Context()->currentText());
     locals.cbContextDropDown();
     EXPECT_GE(locals.Context()->count(), 3);
-    threads.FormHide();
     locals.FormHide();
+
+    // The process row's commands: pause only while running; terminate ends it.
+    threads.SetFocusedRow(0);
+    threads.ItemMenuPopup();
+    EXPECT_TRUE(threads.Action("PauseItem")->isVisible());
+    EXPECT_FALSE(threads.Action("PauseItem")->isEnabled());
+    EXPECT_TRUE(threads.Action("TerminateItem")->isEnabled());
+    EXPECT_TRUE(threads.Action("DetachItem")->isEnabled());
+    threads.ProcessCommandClick(pdcReset);
+    EXPECT_TRUE(PumpUntil([&] { return !DebugMgr().Processes().contains(process); }));
+    // Its row goes at once (the thread rows at the next update).
+    for (const auto& row : threads.Items()) EXPECT_FALSE(row.IsProcess);
+    threads.FormHide();
 }
 
 TEST_F(LiveViews, FpuViewMatchesGdbAndWritesBack)
