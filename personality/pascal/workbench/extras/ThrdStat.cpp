@@ -6,6 +6,9 @@
 #include "loom/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -28,6 +31,22 @@ std::function<void()> subscribe(Event& event, Handler handler)
 {
     const int cookie = event.Add(handler);
     return [&event, cookie] { event.Remove(cookie); };
+}
+
+constexpr int kImageRole = Qt::UserRole + 1;
+
+// The row images: 0 a thread (none), 1 the current thread, 2 the current
+// process, 3 another process, 4 a thread waiting in a chain.
+QIcon rowImage(int Index)
+{
+    QStyle* style = QApplication::style();
+    switch (Index) {
+    case 1: return style->standardIcon(QStyle::SP_ArrowRight);
+    case 2: return style->standardIcon(QStyle::SP_ComputerIcon);
+    case 3: return style->standardIcon(QStyle::SP_DesktopIcon);
+    case 4: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    default: return {};
+    }
 }
 
 bool liveProcess(const TProcess* p)
@@ -221,6 +240,10 @@ void TThreadStatus::updateItem(int Row, TProcess* Process, Debug::TThread* Threa
     const QString texts[] = {item.CapStr, item.State, item.Status, item.Location, item.WaitChain};
     for (int c = 0; c < ColumnCount() && c < 5; ++c)
         if (row->text(c) != texts[c]) row->setText(c, texts[c]);
+    if (row->data(0, kImageRole).toInt() != item.ImageIndex || row->icon(0).isNull() != (item.ImageIndex == 0)) {
+        row->setData(0, kImageRole, item.ImageIndex);
+        row->setIcon(0, rowImage(item.ImageIndex));
+    }
 }
 
 void TThreadStatus::addWaitChainColumn(int Width)

@@ -256,6 +256,13 @@ TEST_F(ThrdStatTest, MakeCurrentAndNameThread)
     EXPECT_EQ(b->CurrentThread(), thread(b, 3));
     EXPECT_EQ(view.Items()[4].ImageIndex, 1);
     EXPECT_EQ(view.Items()[2].ImageIndex, 2);
+    // The rows draw their images: none for a plain thread.
+    EXPECT_FALSE(view.ThreadView()->topLevelItem(4)->icon(0).isNull());
+    EXPECT_FALSE(view.ThreadView()->topLevelItem(2)->icon(0).isNull());
+    EXPECT_TRUE(view.ThreadView()->topLevelItem(3)->icon(0).isNull());
+    // The former current thread loses its image.
+    EXPECT_EQ(view.Items()[1].ImageIndex, 0);
+    EXPECT_TRUE(view.ThreadView()->topLevelItem(1)->icon(0).isNull());
 
     view.SetFocusedRow(3);
     kx::DialogScript::pushText(QStringLiteral("io"));
