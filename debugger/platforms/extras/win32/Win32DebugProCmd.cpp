@@ -8,6 +8,7 @@
 #include "hostcore/HostEvents.h"
 #include "hostdebugkernel/Basecpuframe.h"
 #include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/DebugMgrExt.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/ToolsAPI.h"
 
@@ -151,39 +152,47 @@ void TWin32ProductStartup::ProductStartup()
     });
     try {
         const IPtr<INTAServices> services = Supports<INTAServices>(KestrixIDEServices());
-        if (!services) return;
-        services->AddImages(c->ImageList1);
-        auto has = [&](const char* name) { return services->FindMenuItem(QString::fromLatin1(name)) != nullptr; };
-        if (!has("ViewDebugItem")) {
-            if (!has("ViewToolWindowsItem"))
-                services->AddActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr, c->ViewToolWindowsItem, false);
-            services->AddActionMenu(QStringLiteral("ViewToolWindowsItem"), nullptr, c->ViewDebugItem, false);
-        }
-        bool placed = false;
-        for (const char* after : {"ViewCPUItem", "ViewModulesItem", "ViewWatchesItem"})
-            if (!placed && has(after)) {
-                services->AddActionMenu(QString::fromLatin1(after), c->DebugFPUCommand, c->ViewFPUItem, true);
-                placed = true;
-            }
-        if (!placed)
-            services->AddActionMenu(QStringLiteral("ViewDebugItem"), c->DebugFPUCommand, c->ViewFPUItem, true, true);
-        if (!has("RunAddBreakItem"))
-            services->AddActionMenu(QStringLiteral("RunInspectSeparator"), nullptr, c->RunAddBreakItem, true);
-        placed = false;
-        for (const char* after : {"RunAddAddressBreakpointItem", "RunAddSourceBreakpointItem"})
-            if (!placed && has(after)) {
-                services->AddActionMenu(QString::fromLatin1(after), c->RunAddDataBreakpointCommand,
-                                        c->RunAddDataBreakpointItem, true);
-                placed = true;
-            }
-        if (!placed)
-            services->AddActionMenu(QStringLiteral("RunAddBreakItem"), c->RunAddDataBreakpointCommand,
-                                    c->RunAddDataBreakpointItem, true, true);
-        services->UpdateMenuAccelerators(services->GetMainMenu());
+        if (services) placeMenuItems(*services, *c);
+        // The breakpoint views offer the data-breakpoint command beside the host's.
+        if (const IPtr<IDebuggerMgrServicesExt> ext = DebuggerManagerServicesExt())
+            ext->RegisterAddBreakpointAction(c->RunAddDataBreakpointCommand);
+        if (services) services->UpdateMenuAccelerators(services->GetMainMenu());
     } catch (...) {
         dropModule();
         throw;
     }
+}
+
+void TWin32ProductStartup::placeMenuItems(INTAServices& services, TWin32DebugProCommands& cmds)
+{
+    TWin32DebugProCommands* c = &cmds;
+    services.AddImages(c->ImageList1);
+    auto has = [&](const char* name) { return services.FindMenuItem(QString::fromLatin1(name)) != nullptr; };
+    if (!has("ViewDebugItem")) {
+        if (!has("ViewToolWindowsItem"))
+            services.AddActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr, c->ViewToolWindowsItem, false);
+        services.AddActionMenu(QStringLiteral("ViewToolWindowsItem"), nullptr, c->ViewDebugItem, false);
+    }
+    bool placed = false;
+    for (const char* after : {"ViewCPUItem", "ViewModulesItem", "ViewWatchesItem"})
+        if (!placed && has(after)) {
+            services.AddActionMenu(QString::fromLatin1(after), c->DebugFPUCommand, c->ViewFPUItem, true);
+            placed = true;
+        }
+    if (!placed)
+        services.AddActionMenu(QStringLiteral("ViewDebugItem"), c->DebugFPUCommand, c->ViewFPUItem, true, true);
+    if (!has("RunAddBreakItem"))
+        services.AddActionMenu(QStringLiteral("RunInspectSeparator"), nullptr, c->RunAddBreakItem, true);
+    placed = false;
+    for (const char* after : {"RunAddAddressBreakpointItem", "RunAddSourceBreakpointItem"})
+        if (!placed && has(after)) {
+            services.AddActionMenu(QString::fromLatin1(after), c->RunAddDataBreakpointCommand,
+                              c->RunAddDataBreakpointItem, true);
+            placed = true;
+        }
+    if (!placed)
+        services.AddActionMenu(QStringLiteral("RunAddBreakItem"), c->RunAddDataBreakpointCommand,
+                              c->RunAddDataBreakpointItem, true, true);
 }
 
 namespace Win32DebugProCmd {

@@ -9,6 +9,7 @@
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostdebugkernel/Basecpuframe.h"
 #include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/DebugMgrExt.h"
 #include "hostdebugkernel/Dbkhelper.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ToolsAPI.h"
@@ -301,4 +302,28 @@ TEST_F(Win32CommandsTest, WithoutTheHostsItemsTheyAreMadeAndTheCommandsBecomeLas
     EXPECT_FALSE(OnCPUViewFPU);
     EXPECT_FALSE(DataBPAddDlgClass);
     kx::resetMainMenu(true);
+}
+
+TEST_F(Win32CommandsTest, StartupRegistersTheDataBreakpointActionWithTheDebuggerManager)
+{
+    kx::resetMainMenu(true);
+    const IPtr<IDebuggerMgrServicesExt> ext = DebuggerManagerServicesExt();
+    ASSERT_TRUE(ext);
+    {
+        TWin32ProductStartup s;
+        s.ProductStartup();
+        ASSERT_NE(s.DebugProCommands(), nullptr);
+        TAction* add = s.DebugProCommands()->RunAddDataBreakpointCommand;
+        EXPECT_EQ(ext->GetAddBreakpointActions(), QList<TAction*>{add});
+        // A second start-up call keeps the one registration.
+        s.ProductStartup();
+        EXPECT_EQ(ext->GetAddBreakpointActions(), QList<TAction*>{add});
+        // The registered action runs the command: without a debugger the
+        // accepted dialog adds nothing, but the dialog is asked.
+        answerAdd(QStringLiteral("$1000"), QStringLiteral("4"));
+        ext->GetAddBreakpointActions().first()->Execute();
+        EXPECT_EQ(kx::DialogScript::pending(), 0);
+    }
+    // The module is gone with its start-up object, and so is its action.
+    EXPECT_TRUE(ext->GetAddBreakpointActions().isEmpty());
 }

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+struct INTAServices;
+
 namespace FpuView {
 class TFPUWindow;
 }
@@ -51,6 +53,8 @@ public:
 
 private:
     void dropModule();
+    // Places the module's menu items by the names of the main menu's own.
+    static void placeMenuItems(INTAServices& services, TWin32DebugProCommands& cmds);
     TWin32DebugProCommands* FDebugProCommands = nullptr;
     int FHandler = 0;
     QMetaObject::Connection FFreeNotification;
