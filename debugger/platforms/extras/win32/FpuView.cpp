@@ -7,6 +7,7 @@
 #include "hostdebugkernel/ContextX86.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdesign/EditorFont.h"
 #include "hostdesign/IDERegistry.h"
 #include "loom/Dialogs.h"
 
@@ -264,12 +265,24 @@ TFPUWindow::TFPUWindow(QWidget* Parent) : QWidget(Parent)
             [this](const QPoint& p) { FFlagsMenu->popup(FStatusView->viewport()->mapToGlobal(p)); });
     connect(FXmmView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { FXmmMenu->popup(FXmmView->viewport()->mapToGlobal(p)); });
+    UpdateEditorFont();
+    FEditorFontCookie = EditorFontChanged().Add([this] { UpdateEditorFont(); });
     refreshViews();
 }
 
 TFPUWindow::~TFPUWindow()
 {
+    EditorFontChanged().Remove(FEditorFontCookie);
     FormHide();
+}
+
+void TFPUWindow::UpdateEditorFont()
+{
+    const TFont editor = EditorFont();
+    QFont f = font();
+    f.setFamily(editor.Name);
+    if (editor.Size > 0) f.setPointSize(editor.Size);
+    setFont(f);
 }
 
 void TFPUWindow::showEvent(QShowEvent* Event)

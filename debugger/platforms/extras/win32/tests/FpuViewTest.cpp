@@ -7,6 +7,7 @@
 #include "hostdebugkernel/ContextX64.h"
 #include "hostdebugkernel/ContextX86.h"
 #include "hostdebugkernel/DebugMgr.h"
+#include "hostdesign/EditorFont.h"
 #include "loom/Dialogs.h"
 
 #include "kxtest/QtPrinters.h"
@@ -369,3 +370,34 @@ TEST_P(FpuViewTest, PaneMovesAndCopy)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FpuViewTest, ::testing::Values(std::uint8_t(6), std::uint8_t(12)),
                          [](const auto& info) { return "ProcType" + std::to_string(info.param); });
+
+TEST(FpuViewFontTest, TheWindowTakesTheEditorFontAndFollowsItUntilItIsGone)
+{
+    const TFont saved = EditorFont();
+    const int listeners = EditorFontChanged().Count();
+    TFont first;
+    first.Name = QStringLiteral("DejaVu Sans Mono");
+    first.Size = 13;
+    SetEditorFont(first);
+    {
+        TFPUWindow w;
+        // At creation: the editor font's name and size, also in the panes.
+        EXPECT_EQ(w.font().family(), first.Name);
+        EXPECT_EQ(w.font().pointSize(), 13);
+        EXPECT_EQ(w.RegisterView()->font().family(), first.Name);
+        EXPECT_EQ(w.StatusFlagsView()->font().pointSize(), 13);
+        // A changed option reaches the open window.
+        TFont second = first;
+        second.Name = QStringLiteral("Liberation Mono");
+        second.Size = 9;
+        SetEditorFont(second);
+        EXPECT_EQ(w.font().family(), second.Name);
+        EXPECT_EQ(w.font().pointSize(), 9);
+        EXPECT_EQ(w.XmmView()->font().family(), second.Name);
+        EXPECT_EQ(EditorFontChanged().Count(), listeners + 1);
+    }
+    // The window gone, it no longer listens.
+    EXPECT_EQ(EditorFontChanged().Count(), listeners);
+    SetEditorFont(saved);
+    EXPECT_EQ(EditorFont(), saved);
+}

@@ -95,6 +95,9 @@ public:
     void FormShow();
     void FormHide();
     void CurrentDebuggerChanged();
+    // Takes the editor font's name and size (at creation and whenever the
+    // option changes).
+    void UpdateEditorFont();
     void InternalUpdate();
     bool Disabled() const { return FDisabled; }
     // Stopped: a debugger with a current process in state 3, 4, 5 or 7.
@@ -194,6 +197,7 @@ private:
     QMenu* FFlagsMenu = nullptr;
     QMenu* FXmmMenu = nullptr;
     QList<std::function<void()>> FShowCookies;
+    int FEditorFontCookie = 0;
     TFpuPane FFocusedPane = fpRegisters;
 };
 
