@@ -33,12 +33,32 @@ TUInt64Array contextToRegs(const QByteArray& C, qsizetype Count)
     return R;
 }
 
+std::uint8_t AbridgedTag(std::uint16_t Full)
+{
+    std::uint8_t a = 0;
+    for (int r = 0; r < 8; ++r)
+        if (((Full >> (2 * r)) & 3) != 3) a |= static_cast<std::uint8_t>(1u << r);
+    return a;
+}
+
+// In-use registers come back as valid; the processor keeps only the
+// abridged tag, so nothing is lost.
+std::uint16_t FullTag(std::uint8_t Abridged)
+{
+    std::uint16_t f = 0;
+    for (int r = 0; r < 8; ++r)
+        if (!((Abridged >> r) & 1)) f |= static_cast<std::uint16_t>(3u << (2 * r));
+    return f;
+}
+
 void fpuToContext(const TUInt64Array& F, QByteArray& C)
 {
     for (int i = 0; i < 8 && i < F.size(); ++i) Put<std::uint64_t>(C, FloatRegisters + 16 * i, F[i]);
     if (F.size() > 8) Put<std::uint16_t>(C, ControlWord, static_cast<std::uint16_t>(F[8]));
     if (F.size() > 9) Put<std::uint16_t>(C, StatusWord, static_cast<std::uint16_t>(F[9]));
-    if (F.size() > 10) Put<std::uint8_t>(C, TagWord, static_cast<std::uint8_t>(F[10]));
+    // The front end reports the full tag word (two bits a register, 11
+    // empty); the FXSAVE area keeps the abridged byte (one bit, 1 in use).
+    if (F.size() > 10) Put<std::uint8_t>(C, TagWord, AbridgedTag(static_cast<std::uint16_t>(F[10])));
     if (F.size() > 11) Put<std::uint16_t>(C, ErrorSelector, static_cast<std::uint16_t>(F[11]));
     if (F.size() > 12) Put<std::uint32_t>(C, ErrorOffset, static_cast<std::uint32_t>(F[12]));
     if (F.size() > 13) Put<std::uint16_t>(C, DataSelector, static_cast<std::uint16_t>(F[13]));
@@ -51,7 +71,7 @@ TUInt64Array contextToFpu(const QByteArray& C, qsizetype Count)
     TUInt64Array F(Count, 0);
     for (int i = 0; i < 8 && i < Count; ++i) F[i] = Get<std::uint64_t>(C, FloatRegisters + 16 * i);
     const std::uint64_t rest[8] = {Get<std::uint16_t>(C, ControlWord), Get<std::uint16_t>(C, StatusWord),
-                                   Get<std::uint8_t>(C, TagWord),      Get<std::uint16_t>(C, ErrorSelector),
+                                   FullTag(Get<std::uint8_t>(C, TagWord)), Get<std::uint16_t>(C, ErrorSelector),
                                    Get<std::uint32_t>(C, ErrorOffset), Get<std::uint16_t>(C, DataSelector),
                                    Get<std::uint32_t>(C, DataOffset),  Get<std::uint16_t>(C, ErrorOpcode)};
     for (int i = 0; i < 8 && 8 + i < Count; ++i) F[8 + i] = rest[i];

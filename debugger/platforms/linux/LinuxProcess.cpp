@@ -173,6 +173,9 @@ bool TLinuxProcess::CreateProcess(std::uint32_t, const QString& ExeName, const Q
     FGDBProcess = StartSession(ExeName, Launcher, Params, Environment, WorkDir, language, cpu, platform);
     if (!FGDBProcess) return false;
     if (RunsToEntryPoint()) FGDBProcess->RunToEntryPoint();
+    // What the process views show of it.
+    TProcess::ExeName = ExeName;
+    ProcessId = FGDBProcess->GetPid();
     return true;
 }
 
@@ -218,7 +221,58 @@ void TLinuxProcess::ProcessPaused(std::int32_t ThreadId)
     // A stop on a thread the host was not told of yet makes it known, so
     // that the stop is never lost.
     Debug::TThread* t = DebuggerKernel()->ntfyNewThread(this, static_cast<std::uint32_t>(ThreadId));
+    DescribeThreads(t);
     DebuggerKernel()->ntfyThread(t, tnStopped);
+}
+
+std::uint32_t TLinuxProcess::DoGetSupportedDebugCommands()
+{
+    return (1u << pdcPause) | (1u << pdcReset) | (1u << pdcDetach);
+}
+
+std::uint32_t TLinuxProcess::DoGetEnabledDebugCommands()
+{
+    if (!KernelLinked() || !FStarted || State() == psTerminated || State() == psNotStarted) return 0;
+    std::uint32_t on = (1u << pdcReset) | (1u << pdcDetach);
+    if (State() == psRunning || State() == psStepping) on |= 1u << pdcPause;
+    return on;
+}
+
+void TLinuxProcess::DoPause()
+{
+    if (IPtr<IDbkProc> p = KernelLinked() ? GetDbkProc() : nullptr) p->stop();
+}
+
+void TLinuxProcess::DoReset()
+{
+    if (IPtr<IDbkProc> p = KernelLinked() ? GetDbkProc() : nullptr) p->terminate(0);
+}
+
+void TLinuxProcess::DoDetach()
+{
+    if (IPtr<IDbkProc> p = KernelLinked() ? GetDbkProc() : nullptr) p->detach();
+}
+
+void TLinuxProcess::DescribeThreads(Debug::TThread* Stopped)
+{
+    if (!FGDBProcess) return;
+    // The front end's thread names (one refresh answers them all); the
+    // stopped thread's position.
+    // The host binds its threads to the kernel's (the locals and watches
+    // inspect through them).
+    IPtr<IDbkProc> proc = KernelLinked() ? GetDbkProc() : nullptr;
+    for (const auto& t : Threads()) {
+        if (proc && !t->DbkThread) proc->getThread(t->ThreadId(), t->DbkThread);
+        const IPtr<IGDBThread> g = FGDBProcess->GetThread(static_cast<std::int32_t>(t->ThreadId()));
+        if (g) t->CaptionText = g->GetName();
+    }
+    if (!Stopped) return;
+    if (const IPtr<IGDBThread> g = FGDBProcess->GetThread(static_cast<std::int32_t>(Stopped->ThreadId()))) {
+        const TGDBLocation at = g->GetCurrentLocation();
+        Stopped->SourceFile = at.Source;
+        Stopped->SourceLine = at.Line;
+        Stopped->LocationText = at.Address ? QStringLiteral("0x%1").arg(at.Address, 0, 16) : QString();
+    }
 }
 
 void TLinuxProcess::ProcessResumed(std::int32_t ThreadId)

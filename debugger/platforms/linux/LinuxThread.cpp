@@ -63,6 +63,12 @@ QString TLinuxThread::InternalGetCallHeader(std::int32_t FrameIndex)
     return w && w->GDBThread() ? w->GDBThread()->GetCallHeader(FrameIndex) : QString();
 }
 
+std::int32_t TLinuxThread::InternalGetCallCount()
+{
+    TDbkThreadWrapper* w = Wrapper();
+    return w && w->GDBThread() ? w->GDBThread()->GetCallCount() : 0;
+}
+
 bool TLinuxThread::SetRunToMainBreakpoint(bool& AlreadyInMain)
 {
     TDbkThreadWrapper* w = Wrapper();

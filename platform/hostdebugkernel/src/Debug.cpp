@@ -165,15 +165,15 @@ void TDebuggerKernel::ntfyThread(Debug::TThread* Thread, std::int32_t Event)
     switch (Event) {
     case tnStopped:
         Thread->SetState(tnStopped);
-        if (p) {
-            if (!IsStoppedState(p->State())) p->SetState(psPaused);
-            mgr.SetCurrentProcess(p);
-        }
+        if (p) mgr.SetCurrentProcess(p);
         mgr.SetCurrentThread(Thread);
+        // The views follow the per-state events; they read the current
+        // process and thread set above.
+        if (p && !IsStoppedState(p->State())) mgr.SetProcessState(p, psStopped);
         break;
     case tnRunning:
         Thread->SetState(tnRunning);
-        if (p) p->SetState(psRunning);
+        if (p && p->State() != psRunning) mgr.SetProcessState(p, psRunning);
         break;
     default:
         Thread->SetState(Event);
@@ -214,7 +214,7 @@ void TDebuggerKernel::ntfyThreadGone(TProcess* Process, std::uint32_t ThreadId)
 void TDebuggerKernel::ntfyProcGone(TProcess* Process)
 {
     if (!Process) return;
-    Process->SetState(psTerminated);
+    DebugMgr().SetProcessState(Process, psTerminated);
     DebugMgr().processGone(Process);
 }
 

@@ -307,3 +307,72 @@ void TDebuggerMgr::AddWatch(const QString& Expression)
 {
     if (!Expression.trimmed().isEmpty()) watches_ << Expression;
 }
+
+// --- process commands, inspecting and the locals service ------------------------
+
+TDebugger* TDebuggerMgr::CurrentDebugger() const
+{
+    TProcess* p = CurrentProcess();
+    return p ? p->Debugger() : nullptr;
+}
+
+std::uint32_t TDebuggerMgr::GetSupportedDebugCommandsForProcess(TProcess* Process) const
+{
+    return Process ? Process->GetSupportedDebugCommands() : 0;
+}
+
+std::uint32_t TDebuggerMgr::GetEnabledDebugCommandsForProcess(TProcess* Process) const
+{
+    return Process ? Process->GetSupportedDebugCommands() & Process->GetEnabledDebugCommands() : 0;
+}
+
+void TDebuggerMgr::Pause()
+{
+    TProcess* p = CurrentProcess();
+    if (p && (GetEnabledDebugCommandsForProcess(p) & (1u << pdcPause))) p->Pause();
+}
+
+void TDebuggerMgr::Reset()
+{
+    TProcess* p = CurrentProcess();
+    if (p && (GetEnabledDebugCommandsForProcess(p) & (1u << pdcReset))) p->Reset();
+}
+
+void TDebuggerMgr::Detach()
+{
+    TProcess* p = CurrentProcess();
+    if (p && (GetEnabledDebugCommandsForProcess(p) & (1u << pdcDetach))) p->Detach();
+}
+
+bool TDebuggerMgr::InspectingSupported() const
+{
+    return static_cast<bool>(OnInspectInspector);
+}
+
+bool TDebuggerMgr::CanInspect() const
+{
+    TProcess* p = CurrentProcess();
+    return p && IsStoppedState(p->State()) && !p->EvaluatorBusy();
+}
+
+namespace {
+
+// The locals service over the host's locals-inspector hook.
+class TLocalsService final : public TInterfacedObject, public IOTADebuggerLocalVariables {
+public:
+    KX_INTERFACES(IOTADebuggerLocalVariables)
+    TOTAEvaluateResult CreateLocalsInspector(IPtr<IOTAExpressionInspector>& Inspector, std::int32_t Frame) override
+    {
+        Inspector = nullptr;
+        if (!OnCreateLocalsInspector) return erError;
+        return OnCreateLocalsInspector(Inspector, Frame);
+    }
+};
+
+} // namespace
+
+IPtr<IOTADebuggerLocalVariables> TDebuggerMgr::GetLocalVariables()
+{
+    if (!CurrentDebugger() || !OnCreateLocalsInspector) return {};
+    return IPtr<IOTADebuggerLocalVariables>(new TLocalsService);
+}

@@ -179,6 +179,7 @@ TEST_F(LinuxThread, ContextInTheHostLayout)
     TUInt64Array fpu(16, 0);
     fpu[0] = 0x8000000000000000ull;
     fpu[8] = 0x37F;
+    fpu[10] = 0x0FFF; // the full tag word: physical registers 6 and 7 valid, the rest empty
     fpu[15] = 0x7FF;
     session->Thread->Fpu = fpu;
     TContextThread own(1, process);
@@ -197,6 +198,7 @@ TEST_F(LinuxThread, ContextInTheHostLayout)
     EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, ctx64::FloatRegisters), fpu[0]);
     EXPECT_EQ(ctx64::Get<std::uint16_t>(c.Registers, ctx64::ControlWord), 0x37Fu);
     EXPECT_EQ(ctx64::Get<std::uint16_t>(c.Registers, ctx64::ErrorOpcode), 0x7FFu);
+    EXPECT_EQ(ctx64::Get<std::uint8_t>(c.Registers, ctx64::TagWord), 0xC0u); // the abridged tag
 
     // Written back: the same mapping, zero-extended; a moved rip is reported.
     bool pcMoved = false;

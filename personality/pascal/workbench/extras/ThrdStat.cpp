@@ -6,6 +6,9 @@
 #include "loom/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -19,12 +22,31 @@ namespace {
 
 const char* const kThreadStateTexts[] = {"Stopped", "Runnable", "Blocked", "None"};
 constexpr int kWaitChainWidth = 250;
+// The editor's show modes of View Source and Go to Source.
+constexpr std::int32_t kShowModeView = 269;
+constexpr std::int32_t kShowModeGoto = 261;
 
 template <class Event, class Handler>
 std::function<void()> subscribe(Event& event, Handler handler)
 {
     const int cookie = event.Add(handler);
     return [&event, cookie] { event.Remove(cookie); };
+}
+
+constexpr int kImageRole = Qt::UserRole + 1;
+
+// The row images: 0 a thread (none), 1 the current thread, 2 the current
+// process, 3 another process, 4 a thread waiting in a chain.
+QIcon rowImage(int Index)
+{
+    QStyle* style = QApplication::style();
+    switch (Index) {
+    case 1: return style->standardIcon(QStyle::SP_ArrowRight);
+    case 2: return style->standardIcon(QStyle::SP_ComputerIcon);
+    case 3: return style->standardIcon(QStyle::SP_DesktopIcon);
+    case 4: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    default: return {};
+    }
 }
 
 bool liveProcess(const TProcess* p)
@@ -59,8 +81,8 @@ TThreadStatus::TThreadStatus(QWidget* Parent) : QWidget(Parent)
         connect(a, &QAction::triggered, this, [f] { f(); });
         return a;
     };
-    add("ViewSource", "&View Source", [] {});
-    add("EditSource", "&Go to Source", [] {});
+    add("ViewSource", "&View Source", [this] { EditViewSource(true); });
+    add("EditSource", "&Go to Source", [this] { EditViewSource(false); });
     add("MakeCurrent", "&Make Current", [this] { MakeCurrentClick(); });
     FItemPopupMenu->addSeparator();
     add("FreezeItem", "&Freeze", [this] { FreezeItemClick(); });
@@ -69,9 +91,9 @@ TThreadStatus::TThreadStatus(QWidget* Parent) : QWidget(Parent)
     add("ThawAllThreadsItem", "Thaw &All Threads", [this] { ThawAllThreadsItemClick(); });
     add("NameThreadItem", "&Name Thread", [this] { NameThreadItemClick(); });
     FItemPopupMenu->addSeparator();
-    add("TerminateItem", "&Terminate Process", [] {});
-    add("DetachItem", "&Detach Process", [] {});
-    add("PauseItem", "&Pause Process", [] {});
+    add("TerminateItem", "&Terminate Process", [this] { ProcessCommandClick(pdcReset); });
+    add("DetachItem", "&Detach Process", [this] { ProcessCommandClick(pdcDetach); });
+    add("PauseItem", "&Pause Process", [this] { ProcessCommandClick(pdcPause); });
     add("ProcessPropertiesItem", "&Process Properties", [this] { ProcessPropertiesItemClick(); });
     connect(FItemPopupMenu, &QMenu::aboutToShow, this, [this] { ItemMenuPopup(); });
     connect(FThreadView, &QWidget::customContextMenuRequested, this,
@@ -218,6 +240,10 @@ void TThreadStatus::updateItem(int Row, TProcess* Process, Debug::TThread* Threa
     const QString texts[] = {item.CapStr, item.State, item.Status, item.Location, item.WaitChain};
     for (int c = 0; c < ColumnCount() && c < 5; ++c)
         if (row->text(c) != texts[c]) row->setText(c, texts[c]);
+    if (row->data(0, kImageRole).toInt() != item.ImageIndex || row->icon(0).isNull() != (item.ImageIndex == 0)) {
+        row->setData(0, kImageRole, item.ImageIndex);
+        row->setIcon(0, rowImage(item.ImageIndex));
+    }
 }
 
 void TThreadStatus::addWaitChainColumn(int Width)
@@ -274,12 +300,19 @@ QAction* TThreadStatus::Action(const char* Name) const
 void TThreadStatus::ItemMenuPopup()
 {
     for (QAction* a : FItemPopupMenu->actions()) a->setEnabled(false);
-    // Process commands wait for the debuggers' per-process command sets.
-    for (const char* n : {"TerminateItem", "DetachItem", "PauseItem"}) Action(n)->setVisible(false);
     TProcess* p = focusedProcess();
-    if (!p) return;
     const int row = FocusedRow();
-    const bool isProcess = FThreadList[row].IsProcess;
+    const bool isProcess = p && FThreadList[row].IsProcess;
+    // The process commands the debugger offers for the selected process.
+    const std::uint32_t supported = isProcess ? DebugMgr().GetSupportedDebugCommandsForProcess(p) : 0;
+    const std::uint32_t enabled = isProcess ? DebugMgr().GetEnabledDebugCommandsForProcess(p) : 0;
+    const std::pair<const char*, std::int32_t> commands[] = {
+        {"TerminateItem", pdcReset}, {"DetachItem", pdcDetach}, {"PauseItem", pdcPause}};
+    for (const auto& [name, bit] : commands) {
+        Action(name)->setVisible((supported >> bit) & 1);
+        Action(name)->setEnabled(isProcess && ((enabled >> bit) & 1));
+    }
+    if (!p) return;
     Debug::TThread* t = focusedThread();
     if (!isProcess && !t) return; // the thread went meanwhile
     TProcess* current = DebugMgr().CurrentProcess();
@@ -366,6 +399,43 @@ void TThreadStatus::NameThreadItemClick()
         still->ThreadName = name;
         DoUpdate();
     }
+}
+
+void TThreadStatus::ProcessCommandClick(std::int32_t Command)
+{
+    TProcess* p = focusedProcess();
+    if (!p || !FThreadList[FocusedRow()].IsProcess) return;
+    const std::uint64_t serial = p->Serial();
+    MakeCurrentClick();
+    // Making it current may have run handlers: the process must still be there.
+    if (!DebugMgr().FindProcess(serial) || DebugMgr().CurrentProcess() != p) return;
+    switch (Command) {
+    case pdcReset: DebugMgr().Reset(); break;
+    case pdcDetach: DebugMgr().Detach(); break;
+    case pdcPause: DebugMgr().Pause(); break;
+    default: break;
+    }
+}
+
+void TThreadStatus::EditViewSource(bool ViewOnly)
+{
+    Debug::TThread* t = focusedThread();
+    if (!t) return;
+    if (!t->SourceFile.isEmpty())
+        DebugMgr().ShowInEditor(t->SourceFile, t->SourceLine, ViewOnly ? kShowModeView : kShowModeGoto);
+    else
+        DebugMgr().ShowDisassembly(t, ViewOnly);
+}
+
+void TThreadStatus::LocalMenuItemClick()
+{
+    QTreeWidgetItem* item = FThreadView->currentItem();
+    if (!item) {
+        FItemPopupMenu->popup(mapToGlobal(QPoint(width() / 3, height() / 3)));
+        return;
+    }
+    const QRect r = FThreadView->visualItemRect(item);
+    FItemPopupMenu->popup(FThreadView->viewport()->mapToGlobal(r.bottomLeft()));
 }
 
 void TThreadStatus::ProcessPropertiesItemClick()

@@ -38,6 +38,10 @@ enum TProcessState : std::int32_t {
 };
 HOSTDEBUGKERNEL_EXPORT bool IsStoppedState(std::int32_t State);
 
+// The process commands a debugger may answer per process (bit numbers of
+// the supported and enabled command sets).
+enum TProcessDebugCommand : std::int32_t { pdcPause = 8, pdcReset = 9, pdcDetach = 10 };
+
 // Thread notifications (ntfyThread): created, stopped, running.
 enum TThreadNotify : std::int32_t { tnCreated = 0, tnGone = 1, tnStopped = 2, tnRunning = 3 };
 
@@ -222,6 +226,15 @@ public:
     void SetCurrentThread(Debug::TThread* Thread);
     virtual bool HasProperties() { return false; }
     virtual void ShowProperties() {}
+    // The debuggee's process type (the host's numbering; 0 when unknown).
+    std::uint8_t GetProcType() { return DoGetProcType(); }
+    // The process commands (TProcessDebugCommand bits) the debugger offers
+    // for this process, those that can run now, and running them.
+    std::uint32_t GetSupportedDebugCommands() { return DoGetSupportedDebugCommands(); }
+    std::uint32_t GetEnabledDebugCommands() { return DoGetEnabledDebugCommands(); }
+    void Pause() { DoPause(); }
+    void Reset() { DoReset(); }
+    void Detach() { DoDetach(); }
 
     // The threads, in creation order (owned by the process).
     const std::vector<std::unique_ptr<Debug::TThread>>& Threads() const { return threads_; }
@@ -261,6 +274,12 @@ protected:
                                   const TSourceLineCallback& Callback);
     virtual IPtr<IDbkProc> DoGetDbkProc();
     virtual QString DoGetMemwardenLibraryName() { return {}; }
+    virtual std::uint8_t DoGetProcType() { return 0; }
+    virtual std::uint32_t DoGetSupportedDebugCommands() { return 0; }
+    virtual std::uint32_t DoGetEnabledDebugCommands() { return 0; }
+    virtual void DoPause() {}
+    virtual void DoReset() {}
+    virtual void DoDetach() {}
 
 private:
     TDebugger* debugger_;
@@ -330,6 +349,12 @@ public:
     bool HasExceptionBreakpoint = false;
 
     QString GetCallHeader(std::int32_t FrameIndex) { return InternalGetCallHeader(FrameIndex); }
+    std::int32_t GetCallCount() { return InternalGetCallCount(); }
+    // The call-stack frame the call-stack view selected (1 the innermost;
+    // -1 none).
+    std::int32_t SelectedFrame = -1;
+    bool GetOTAXMMRegisters(TOTAXMMRegs& Regs) { return DoGetOTAXMMRegisters(Regs); }
+    bool SetOTAXMMRegisters(const TOTAXMMRegs& Regs) { return DoSetOTAXMMRegisters(Regs); }
     DbkProcAddr_t GetCurAddr() { return DoGetCurAddr(); }
     DbkCodePos_t GetCodePos() { return DoGetCodePos(); }
     bool GetContext(TThreadContext& Context) { return DoGetContext(Context); }
@@ -344,6 +369,7 @@ public:
 
 protected:
     virtual QString InternalGetCallHeader(std::int32_t FrameIndex);
+    virtual std::int32_t InternalGetCallCount() { return 0; }
     virtual QString DoGetExceptionName() { return {}; }
     virtual QString DoGetExceptionMessage() { return {}; }
     virtual DbkProcAddr_t DoGetExceptionAddress() { return {}; }

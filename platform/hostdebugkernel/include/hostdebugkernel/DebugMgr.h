@@ -6,6 +6,7 @@
 #include "hostcore/Events.h"
 #include "hostdebugkernel/Debug.h"
 #include "hostdebugkernel/DebugMgrOptions.h"
+#include "hostdebugkernel/ToolsAPIDebug.h"
 
 #include <QDateTime>
 #include <QList>
@@ -108,6 +109,33 @@ public:
     const QStringList& Watches() const { return watches_; }
     void EvaluateModify(const QString& Expression) { EvaluateModifyRequested.Send(Expression); }
     TMulticastEvent<QString> EvaluateModifyRequested;
+
+    // The debugger of the current process (null without one).
+    TDebugger* CurrentDebugger() const;
+    // A process's command sets (TProcessDebugCommand bits; 0 for null), and
+    // the commands run on the current process.
+    std::uint32_t GetSupportedDebugCommandsForProcess(TProcess* Process) const;
+    std::uint32_t GetEnabledDebugCommandsForProcess(TProcess* Process) const;
+    void Pause();
+    void Reset();
+    void Detach();
+    // Inspecting: offered once a package filled the inspector-window hook;
+    // possible while the current process is stopped and its evaluator free.
+    bool InspectingSupported() const;
+    bool CanInspect() const;
+    // The current debugger's locals service (over the locals-inspector hook);
+    // null without a current process or without the hook.
+    IPtr<IOTADebuggerLocalVariables> GetLocalVariables();
+    // Requests to the editor and the CPU view: show a file at a line (the
+    // host's show modes), show a thread's current location as disassembly
+    // (view only: the calling view keeps the focus).
+    void ShowInEditor(const QString& FileName, std::int32_t Line, std::int32_t Mode)
+    {
+        ShowInEditorRequested.Send(FileName, Line, Mode);
+    }
+    void ShowDisassembly(Debug::TThread* Thread, bool ViewOnly) { ShowDisassemblyRequested.Send(Thread, ViewOnly); }
+    TMulticastEvent<QString, std::int32_t, std::int32_t> ShowInEditorRequested;
+    TMulticastEvent<Debug::TThread*, bool> ShowDisassemblyRequested;
 
     // Messages posted by debuggers, delivered on the main thread.
     void PostDebugMessage(std::int32_t Message, TProcess* Process);

@@ -83,6 +83,17 @@ protected:
     ~IOTAExpressionInspector() = default;
 };
 
+// A debugger's locals service: an expression inspector over the local
+// variables of a call-stack frame of the current thread (1 the innermost).
+struct IOTADebuggerLocalVariables : IInterface {
+    KX_INTERFACE(IOTADebuggerLocalVariables, IInterface, "{7F9237A9-D2CE-435E-8CB1-123340FDD1CA}");
+    virtual TOTAEvaluateResult CreateLocalsInspector(IPtr<IOTAExpressionInspector>& Inspector,
+                                                     std::int32_t Frame) = 0;
+
+protected:
+    ~IOTADebuggerLocalVariables() = default;
+};
+
 // Adds to a notifier list: into the first empty entry, else at the end; the
 // answer is the entry's index.
 template <class T>

@@ -112,6 +112,9 @@ protected:
     virtual bool RunsToEntryPoint() const { return true; }
     // Releases every host link unit, last first.
     void DeleteAllLinkUnit();
+    // Gives the threads what the process views show: the front end's names
+    // as captions, and the stopped thread's source position.
+    void DescribeThreads(Debug::TThread* Stopped);
 
     TThreadClass DoGetThreadClass() override;
     void DoSetExceptionTracing(bool) override {}
@@ -120,6 +123,13 @@ protected:
     void DoGetSourceLines(const QString& FileName, std::int32_t FromLine, void* Context,
                           const TSourceLineCallback& Callback) override;
     IPtr<IDbkProc> DoGetDbkProc() override;
+    std::uint8_t DoGetProcType() override { return Kind().ProcType; }
+    // Pause, terminate and detach through the kernel process.
+    std::uint32_t DoGetSupportedDebugCommands() override;
+    std::uint32_t DoGetEnabledDebugCommands() override;
+    void DoPause() override;
+    void DoReset() override;
+    void DoDetach() override;
 
     bool FStarted = false;
     std::int32_t FStartThreadId = -1;

@@ -40,6 +40,7 @@ protected:
     virtual bool SkipHandlerOnNoStop() const { return false; }
 
     QString InternalGetCallHeader(std::int32_t FrameIndex) override;
+    std::int32_t InternalGetCallCount() override;
     QString DoGetExceptionName() override { return FException.Name; }
     QString DoGetExceptionMessage() override;
     DbkProcAddr_t DoGetExceptionAddress() override;

@@ -29,21 +29,31 @@ protected:
     }
 };
 
+// A process with the command sets its test gives it; records the commands run.
+class TCommandProcess : public TNativeProcess {
+public:
+    using TNativeProcess::TNativeProcess;
+    std::uint32_t supported = 0, enabled = 0;
+    QStringList ran;
+
+protected:
+    TThreadClass DoGetThreadClass() override
+    {
+        return [](std::uint32_t id, TProcess* p) -> Debug::TThread* { return new TWaitThread(id, p); };
+    }
+    std::uint32_t DoGetSupportedDebugCommands() override { return supported; }
+    std::uint32_t DoGetEnabledDebugCommands() override { return enabled; }
+    void DoPause() override { ran << QStringLiteral("pause"); }
+    void DoReset() override { ran << QStringLiteral("reset"); }
+    void DoDetach() override { ran << QStringLiteral("detach"); }
+};
+
 class TThreadsDebugger : public TNativeDebugger {
 protected:
     QString DoGetDebuggerName() override { return QStringLiteral("Threads Test Debugger"); }
     TProcessClass DoGetProcessClass() override
     {
-        return [](TDebugger* d) -> TProcess* {
-            struct P : TNativeProcess {
-                using TNativeProcess::TNativeProcess;
-                TThreadClass DoGetThreadClass() override
-                {
-                    return [](std::uint32_t id, TProcess* p) -> Debug::TThread* { return new TWaitThread(id, p); };
-                }
-            };
-            return new P(d);
-        };
+        return [](TDebugger* d) -> TProcess* { return new TCommandProcess(d); };
     }
 };
 
@@ -246,6 +256,13 @@ TEST_F(ThrdStatTest, MakeCurrentAndNameThread)
     EXPECT_EQ(b->CurrentThread(), thread(b, 3));
     EXPECT_EQ(view.Items()[4].ImageIndex, 1);
     EXPECT_EQ(view.Items()[2].ImageIndex, 2);
+    // The rows draw their images: none for a plain thread.
+    EXPECT_FALSE(view.ThreadView()->topLevelItem(4)->icon(0).isNull());
+    EXPECT_FALSE(view.ThreadView()->topLevelItem(2)->icon(0).isNull());
+    EXPECT_TRUE(view.ThreadView()->topLevelItem(3)->icon(0).isNull());
+    // The former current thread loses its image.
+    EXPECT_EQ(view.Items()[1].ImageIndex, 0);
+    EXPECT_TRUE(view.ThreadView()->topLevelItem(1)->icon(0).isNull());
 
     view.SetFocusedRow(3);
     kx::DialogScript::pushText(QStringLiteral("io"));
@@ -281,4 +298,59 @@ TEST_F(ThrdStatTest, ShownViewsFollowStateEventsAndHiddenOnesDoNot)
     EXPECT_EQ(view.Items().size(), 1); // its thread row stays until the next update
     view.DoUpdate();
     EXPECT_TRUE(view.Items().isEmpty());
+}
+
+TEST_F(ThrdStatTest, ProcessCommandsFollowTheDebuggersSetsAndMakeTheProcessCurrent)
+{
+    auto* first = static_cast<TCommandProcess*>(process(10, psStopped, {11}));
+    auto* second = static_cast<TCommandProcess*>(process(20, psStopped, {21}));
+    DebugMgr().SetCurrentProcess(first);
+    // Pause supported but not enabled, terminate supported and enabled, detach not supported.
+    second->supported = (1u << pdcPause) | (1u << pdcReset);
+    second->enabled = 1u << pdcReset;
+    TThreadStatus view;
+    view.DoUpdate();
+    view.SetFocusedRow(2); // the second process
+    view.ItemMenuPopup();
+    EXPECT_TRUE(view.Action("PauseItem")->isVisible());
+    EXPECT_FALSE(view.Action("PauseItem")->isEnabled());
+    EXPECT_TRUE(view.Action("TerminateItem")->isVisible());
+    EXPECT_TRUE(view.Action("TerminateItem")->isEnabled());
+    EXPECT_FALSE(view.Action("DetachItem")->isVisible());
+    view.ProcessCommandClick(pdcPause); // not enabled: nothing runs
+    view.ProcessCommandClick(pdcReset);
+    EXPECT_EQ(DebugMgr().CurrentProcess(), second);
+    EXPECT_EQ(second->ran, QStringList{"reset"});
+    EXPECT_TRUE(first->ran.isEmpty());
+    // A thread row offers no process commands.
+    view.SetFocusedRow(3);
+    view.ItemMenuPopup();
+    EXPECT_FALSE(view.Action("TerminateItem")->isVisible());
+    EXPECT_FALSE(view.Action("TerminateItem")->isEnabled());
+}
+
+TEST_F(ThrdStatTest, ViewAndGoToSourceOpenTheFileOrTheDisassembly)
+{
+    TProcess* p = process(10, psStopped, {11, 12});
+    thread(p, 11)->SourceFile = QStringLiteral("main.c");
+    thread(p, 11)->SourceLine = 7;
+    QList<std::tuple<QString, int, int>> shown;
+    QList<std::pair<std::uint32_t, bool>> disassembly;
+    const int a = DebugMgr().ShowInEditorRequested.Add(
+        [&](QString f, std::int32_t l, std::int32_t m) { shown.append({f, l, m}); });
+    const int b = DebugMgr().ShowDisassemblyRequested.Add(
+        [&](Debug::TThread* t, bool v) { disassembly.append({t->ThreadId(), v}); });
+    TThreadStatus view;
+    view.DoUpdate();
+    view.SetFocusedRow(1);
+    view.EditViewSource(true);
+    view.EditViewSource(false);
+    view.SetFocusedRow(2);
+    view.EditViewSource(true);
+    view.SetFocusedRow(0); // a process row: nothing
+    view.EditViewSource(false);
+    DebugMgr().ShowInEditorRequested.Remove(a);
+    DebugMgr().ShowDisassemblyRequested.Remove(b);
+    EXPECT_EQ(shown, (QList<std::tuple<QString, int, int>>{{"main.c", 7, 269}, {"main.c", 7, 261}}));
+    EXPECT_EQ(disassembly, (QList<std::pair<std::uint32_t, bool>>{{12u, true}}));
 }

@@ -52,6 +52,12 @@ public:
     void ThawAllThreadsItemClick();
     void NameThreadItemClick();
     void ProcessPropertiesItemClick();
+    // Terminate, Detach, Pause (TProcessDebugCommand): the process becomes
+    // current first.
+    void ProcessCommandClick(std::int32_t Command);
+    // View Source (true) and Go to Source (false).
+    void EditViewSource(bool ViewOnly);
+    void LocalMenuItemClick();
 
     // The rows as the view holds them.
     const QList<TThreadItem>& Items() const { return FThreadList; }

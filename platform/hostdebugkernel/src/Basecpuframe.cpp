@@ -1,0 +1,4 @@
+// The host CPU view's hook.
+#include "hostdebugkernel/Basecpuframe.h"
+
+std::function<void()> OnCPUViewFPU;
