@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -29,6 +30,8 @@ const QString sProcessNotAccessible = QStringLiteral("<Process not accessible>")
 static constexpr TExpressionInspectorMemberFlags kMemberInspectable = 1u << 0;
 static constexpr TExpressionInspectorMemberFlags kMemberHasMembers = 1u << 1;
 static constexpr int kNodeIdRole = Qt::UserRole + 1;
+// The row's shown visualizer image plus one (0: none shown yet).
+static constexpr int kImageRole = Qt::UserRole + 2;
 
 // The window's inspector notifier: a counted object of its own, so the
 // inspector may keep it longer than the window lives.
@@ -115,6 +118,8 @@ TLocalVarsWindow::TLocalVarsWindow(QWidget* Parent) : QWidget(Parent)
     add("lvEvaluateModify", "&Evaluate/Modify", [this] { EvaluateModifyClick(); });
     FVisualizerPopup = new QMenu(QStringLiteral("Visualizers"), this);
     FPopup->addMenu(FVisualizerPopup)->setObjectName(QStringLiteral("lvVisualizers"));
+    FImageVisualizerPopup = new QMenu(this);
+    FImageVisualizerPopup->setObjectName(QStringLiteral("VisualizerPopupMenu"));
     FPopup->addSeparator();
     add("lvCopyName", "Copy Name", [this] { CopyNameClick(); });
     add("lvCopyValue", "Copy Value", [this] { CopyValueClick(); });
@@ -155,7 +160,12 @@ bool TLocalVarsWindow::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == FTree->viewport()) {
         if (Event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(Event);
-            if (e->button() == Qt::LeftButton) FDragStart = e->position().toPoint();
+            if (e->button() == Qt::LeftButton) {
+                const QPoint pos = e->position().toPoint();
+                FDragStart = pos;
+                QTreeWidgetItem* item = FTree->itemAt(pos);
+                if (item && OverVisualizerImage(item, pos)) VisualizerImageClick(item, pos.x());
+            }
         } else if (Event->type() == QEvent::MouseMove) {
             auto* e = static_cast<QMouseEvent*>(Event);
             if ((e->buttons() & Qt::LeftButton) && !FDragStart.isNull()
@@ -321,6 +331,14 @@ void TLocalVarsWindow::repaintItem(QTreeWidgetItem* Item)
     QFont f = Item->font(0);
     f.setBold(Item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator && value.isEmpty());
     Item->setFont(0, f);
+    // The visualizer image: one viewer or several.
+    const int image = FDeferredInsp ? -1 : ImageIndex(Item);
+    if (image != Item->data(1, kImageRole).toInt() - 1) {
+        Item->setData(1, kImageRole, image + 1);
+        Item->setIcon(1, image < 0 ? QIcon()
+                                   : style()->standardIcon(image == 1 ? QStyle::SP_FileDialogInfoView
+                                                                      : QStyle::SP_FileDialogDetailedView));
+    }
 }
 
 void TLocalVarsWindow::repaintTree()
@@ -608,12 +626,52 @@ int TLocalVarsWindow::ImageIndex(QTreeWidgetItem* Item)
 int TLocalVarsWindow::PopulateVisualizers(QTreeWidgetItem* Item, QMenu* Menu)
 {
     Menu->clear();
-    TNode* n = node(Item);
-    IOTAExpressionInspector* parent = parentInspector(Item);
-    if (!n || !parent || ImageIndex(Item) < 0) return 0;
-    const QStringList names = DebugMgr().ExternalViewerNames(parent->GetMemberType(imtData, n->Index));
-    for (const QString& name : names) Menu->addAction(name);
-    return static_cast<int>(names.size());
+    if (!Item || ImageIndex(Item) < 0) return 0;
+    const QRect row = FTree->visualItemRect(Item);
+    const QPoint at(FTree->header()->sectionViewportPosition(1), row.bottom());
+    return PopulateMenuWithExternalViewers(Menu, VisualizerData(Item), FTree->viewport()->mapToGlobal(at));
+}
+
+TVisualizerData TLocalVarsWindow::VisualizerData(QTreeWidgetItem* Item) const
+{
+    TVisualizerData d;
+    TNode* n = Item ? node(Item) : nullptr;
+    IOTAExpressionInspector* parent = Item ? parentInspector(Item) : nullptr;
+    if (!n || !parent) return d;
+    d.Expression = GetFullExpression(Item);
+    d.Value = parent->GetMemberValue(imtData, n->Index);
+    d.TypeName = parent->GetMemberType(imtData, n->Index);
+    d.Index = n->Index;
+    d.Parent = IPtr<IOTAExpressionInspector>(parent);
+    return d;
+}
+
+bool TLocalVarsWindow::OverVisualizerImage(QTreeWidgetItem* Item, const QPoint& Pos) const
+{
+    if (!Item || Item->icon(1).isNull()) return false;
+    const QRect row = FTree->visualItemRect(Item);
+    const int left = FTree->header()->sectionViewportPosition(1);
+    QSize icon = FTree->iconSize();
+    if (!icon.isValid()) {
+        const int side = FTree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, FTree);
+        icon = QSize(side, side);
+    }
+    // The image sits at the cell's left behind the item's margin.
+    const int margin = FTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FTree) + 1;
+    return row.contains(Pos) && Pos.x() >= left && Pos.x() < left + icon.width() + 2 * margin;
+}
+
+void TLocalVarsWindow::VisualizerImageClick(QTreeWidgetItem* Item, int X)
+{
+    TNode* n = Item ? node(Item) : nullptr;
+    IOTAExpressionInspector* parent = Item ? parentInspector(Item) : nullptr;
+    if (!n || !parent || parent->GetMemberError(imtData, n->Index)) return;
+    const QPoint at = FTree->viewport()->mapToGlobal(QPoint(X, FTree->visualItemRect(Item).bottom()));
+    const int count = PopulateMenuWithExternalViewers(FImageVisualizerPopup, VisualizerData(Item), at);
+    if (count == 1)
+        FImageVisualizerPopup->actions().constFirst()->trigger();
+    else if (count > 1)
+        FImageVisualizerPopup->popup(at);
 }
 
 QAction* TLocalVarsWindow::Action(const char* Name) const

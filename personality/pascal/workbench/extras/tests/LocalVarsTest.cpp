@@ -11,7 +11,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <memory>
@@ -269,6 +272,85 @@ TEST_F(LocalVarsTest, VisualizerImageByViewerCount)
     EXPECT_TRUE(v.Action("lvVisualizers")->isVisible());
     DebugMgr().UnregisterExternalViewer(a);
     DebugMgr().UnregisterExternalViewer(b);
+}
+
+namespace {
+
+// A left button press at a point of the tree's viewport.
+void pressAt(QTreeWidget* Tree, const QPoint& Pos)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(Pos), QPointF(Tree->viewport()->mapToGlobal(Pos)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Tree->viewport(), &press);
+}
+
+} // namespace
+
+TEST_F(LocalVarsTest, AVisualizerEntryOpensTheHostsViewerOnTheRowsValue)
+{
+    kx::clearExternalViewerRequests();
+    const std::int32_t hex = DebugMgr().RegisterExternalViewer({QStringLiteral("Integer")}, QStringLiteral("Hex"));
+    TLocalVarsWindow& v = show();
+    v.resize(420, 300);
+    v.show();
+    pump();
+    QTreeWidget* tree = v.LocalsTreeView();
+    auto rowOf = [&](int r) { return tree->topLevelItem(r); };
+    auto imagePoint = [&](int r) {
+        return QPoint(tree->header()->sectionViewportPosition(1) + 3, tree->visualItemRect(rowOf(r)).center().y());
+    };
+    ASSERT_FALSE(rowOf(0)->icon(1).isNull());
+    EXPECT_TRUE(rowOf(1)->icon(1).isNull()); // a record without a viewer
+    EXPECT_TRUE(v.OverVisualizerImage(rowOf(0), imagePoint(0)));
+
+    // One viewer: a click on the image opens it at once on the row's value.
+    pressAt(tree, imagePoint(0));
+    QList<TExternalViewerRequest> asked = kx::externalViewerRequests();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].Viewer, QStringLiteral("Hex"));
+    EXPECT_EQ(asked[0].Data.Expression, v.GetFullExpression(rowOf(0)));
+    EXPECT_EQ(asked[0].Data.Value, QStringLiteral("42"));
+    EXPECT_EQ(asked[0].Data.TypeName, QStringLiteral("Integer"));
+    EXPECT_EQ(asked[0].Data.Index, 0);
+    EXPECT_EQ(asked[0].SuggestedPos,
+              tree->viewport()->mapToGlobal(QPoint(imagePoint(0).x(), tree->visualItemRect(rowOf(0)).bottom())));
+    // A click on the value text beside the image opens nothing.
+    pressAt(tree, imagePoint(0) + QPoint(120, 0));
+    EXPECT_EQ(kx::externalViewerRequests().size(), 1);
+
+    // Several viewers: the click offers them; the chosen one opens.
+    const std::int32_t bits = DebugMgr().RegisterExternalViewer({QStringLiteral("integer")}, QStringLiteral("Bits"));
+    pump();
+    ASSERT_FALSE(rowOf(0)->icon(1).isNull());
+    pressAt(tree, imagePoint(0));
+    EXPECT_EQ(kx::externalViewerRequests().size(), 1);
+    QMenu* offered = v.VisualizerPopupMenu();
+    ASSERT_EQ(offered->actions().size(), 2);
+    EXPECT_TRUE(offered->isVisible());
+    offered->actions().at(1)->trigger();
+    offered->hide();
+    asked = kx::externalViewerRequests();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].Viewer, QStringLiteral("Bits"));
+    EXPECT_EQ(asked[1].Data.Value, QStringLiteral("42"));
+
+    // The local menu's Visualizers entries open the viewer at the value cell.
+    tree->setCurrentItem(rowOf(0));
+    v.LocalsPopupMenuPopup();
+    QMenu* sub = v.Action("lvVisualizers")->menu();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->actions().size(), 2);
+    sub->actions().at(0)->trigger();
+    asked = kx::externalViewerRequests();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[2].Viewer, QStringLiteral("Hex"));
+    EXPECT_EQ(asked[2].SuggestedPos,
+              tree->viewport()->mapToGlobal(
+                  QPoint(tree->header()->sectionViewportPosition(1), tree->visualItemRect(rowOf(0)).bottom())));
+
+    DebugMgr().UnregisterExternalViewer(hex);
+    DebugMgr().UnregisterExternalViewer(bits);
+    kx::clearExternalViewerRequests();
 }
 
 TEST_F(LocalVarsTest, DragCarriesTheFocusedRowsFullExpression)

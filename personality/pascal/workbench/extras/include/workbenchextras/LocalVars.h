@@ -8,6 +8,7 @@
 #include "workbenchextras/DbgLog.h"
 #include "workbenchextras/Export.h"
 
+#include "hostdebugkernel/ExternalViewers.h"
 #include "hostdebugkernel/ToolsAPIDebug.h"
 
 #include <QList>
@@ -83,8 +84,18 @@ public:
     QString GetFullExpression(QTreeWidgetItem* Item) const;
     // The visualizer image of a row (-1: none; 1 one viewer; 0 several).
     int ImageIndex(QTreeWidgetItem* Item);
-    // Fills the visualizer pop-up for the row; answers how many entries.
+    // Fills the visualizer pop-up for the row (entries open the viewer at
+    // the left and bottom of the row's value cell); answers how many entries.
     int PopulateVisualizers(QTreeWidgetItem* Item, QMenu* Menu);
+    // What a viewer is opened on for the row: full expression, value, type
+    // name, index and parent inspector.
+    TVisualizerData VisualizerData(QTreeWidgetItem* Item) const;
+    // Whether a point of the tree's viewport lies on the row's visualizer image.
+    bool OverVisualizerImage(QTreeWidgetItem* Item, const QPoint& Pos) const;
+    // A left click on the row's image at viewport x: one viewer opens at
+    // once, several are offered in VisualizerPopupMenu at x and the row's bottom.
+    void VisualizerImageClick(QTreeWidgetItem* Item, int X);
+    QMenu* VisualizerPopupMenu() const { return FImageVisualizerPopup; }
 
     IOTAExpressionInspector* Inspector() const { return FInspector.get(); }
     bool DeferredInsp() const { return FDeferredInsp; }
@@ -139,6 +150,7 @@ private:
     QComboBox* FContext = nullptr;
     QMenu* FPopup = nullptr;
     QMenu* FVisualizerPopup = nullptr;
+    QMenu* FImageVisualizerPopup = nullptr;
     IPtr<IOTAExpressionInspector> FInspector;
     IPtr<IOTADebuggerLocalVariables> FDebugger;
     TLocalsNotifier* FNotifier = nullptr; // counted: held by FNotifierRef
