@@ -84,6 +84,40 @@ void TProjectManagerModel::Clear()
 }
 
 TIDEProjectManagerMenuObject::~TIDEProjectManagerMenuObject() = default;
+
+TProjectMenuManager& TProjectMenuManager::Instance()
+{
+    static TProjectMenuManager* manager = new TProjectMenuManager; // lives until exit
+    return *manager;
+}
+
+void TProjectMenuManager::RegisterMenu(const QString& name, TProjectMenuProvider provider)
+{
+    if (provider) menus_.insert(name, std::move(provider));
+}
+
+void TProjectMenuManager::UnregisterMenu(const QString& name) { menus_.remove(name); }
+
+TProjectMenuCommands TProjectMenuManager::CommandsFor(const IPtr<IModelContainer>& node) const
+{
+    TProjectMenuCommands commands;
+    if (!node) return commands;
+    QStringList seen;
+    for (const QString& name : names_) {
+        const auto it = menus_.constFind(name);
+        if (it == menus_.constEnd() || seen.contains(name)) continue;
+        seen.append(name);
+        for (const auto& c : (*it)(node))
+            if (c) commands.append(c);
+    }
+    return commands;
+}
+
+void TProjectMenuManager::Clear()
+{
+    menus_.clear();
+    names_.clear();
+}
 TCustomFileEntry::~TCustomFileEntry() = default;
 
 namespace {

@@ -131,3 +131,58 @@ TEST(ProjectManagerNodes, FilesACreatorPlacesBecomeProjectItems)
     EXPECT_FALSE(FindItemContainerCreator(QStringLiteral("a.note")));
     EXPECT_FALSE(kx::projectFileEntry(project.get(), QStringLiteral("/d/c.note")));
 }
+
+namespace {
+
+class TProbeCommand : public TIDEProjectManagerMenuObject {
+public:
+    TProbeCommand(const QString& caption, QStringList* log)
+        : TIDEProjectManagerMenuObject(caption, QStringLiteral("Platform"), 1), log_(log) {}
+    void Execute(const QList<IPtr<IModelContainer>>&) override { log_->append(Caption); }
+
+private:
+    QStringList* log_;
+};
+
+} // namespace
+
+TEST(ProjectManagerNodes, NamedMenusOfferTheirCommandsOnlyWhileListedAndRegistered)
+{
+    TProjectMenuManager& menus = TProjectMenuManager::Instance();
+    menus.Clear();
+    QStringList ran;
+    IPtr<IModelContainer> notes(new TStdContainer(QStringLiteral("Notes"), nullptr, nullptr, QString()));
+    IPtr<IModelContainer> other(new TStdContainer(QStringLiteral("Other"), nullptr, nullptr, QString()));
+    // Each menu serves the node of its caption.
+    auto serving = [&ran](const QString& caption, const QStringList& commands) {
+        return [&ran, caption, commands](const IPtr<IModelContainer>& node) {
+            TProjectMenuCommands r;
+            if (node->GetDisplayName() == caption)
+                for (const QString& c : commands) r.append(std::make_shared<TProbeCommand>(c, &ran));
+            return r;
+        };
+    };
+    menus.RegisterMenu(QStringLiteral("Notes"), serving(QStringLiteral("Notes"), {"Sort", "Clear"}));
+    menus.RegisterMenu(QStringLiteral("Late"), serving(QStringLiteral("Notes"), {"Late"}));
+    EXPECT_TRUE(menus.CommandsFor(notes).isEmpty()); // no name listed yet
+
+    menus.MenuNames() << QStringLiteral("Late") << QStringLiteral("Missing") << QStringLiteral("Notes") << QStringLiteral("Late");
+    TProjectMenuCommands commands = menus.CommandsFor(notes);
+    QStringList captions;
+    for (const auto& c : commands) captions.append(c->Caption);
+    EXPECT_EQ(captions, QStringList({"Late", "Sort", "Clear"}));
+    EXPECT_TRUE(menus.CommandsFor(other).isEmpty());
+    EXPECT_TRUE(menus.CommandsFor(nullptr).isEmpty());
+    commands[2]->Execute({notes});
+    EXPECT_EQ(ran, QStringList{QStringLiteral("Clear")});
+
+    menus.UnregisterMenu(QStringLiteral("Late"));
+    EXPECT_FALSE(menus.IsRegistered(QStringLiteral("Late")));
+    EXPECT_EQ(menus.CommandsFor(notes).size(), 2);
+    menus.RegisterMenu(QStringLiteral("Notes"), serving(QStringLiteral("Notes"), {"Only"})); // replaces
+    ASSERT_EQ(menus.CommandsFor(notes).size(), 1);
+    EXPECT_EQ(menus.CommandsFor(notes).front()->Caption, QStringLiteral("Only"));
+    menus.Clear();
+    EXPECT_TRUE(menus.MenuNames().isEmpty());
+    EXPECT_TRUE(menus.CommandsFor(notes).isEmpty());
+}

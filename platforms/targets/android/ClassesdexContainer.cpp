@@ -348,8 +348,24 @@ void Initialize()
     gCreatorCookie = RegisterItemContainerCreator(IPtr<IItemContainerCreator>(new TClassesdexFileContainerCreator));
 }
 
+TProjectMenuCommands LibrariesMenuCommands(const IPtr<IModelContainer>& node)
+{
+    auto* category = dynamic_cast<TStdClassesdexCategory*>(node.get());
+    return category ? category->GetMenuCommands() : TProjectMenuCommands{};
+}
+
+void initialization()
+{
+    TProjectMenuManager& menus = TProjectMenuManager::Instance();
+    menus.RegisterMenu(sLibrariesCategory, &LibrariesMenuCommands);
+    if (!menus.MenuNames().contains(sLibrariesCategory)) menus.MenuNames().append(sLibrariesCategory);
+}
+
 void finalization()
 {
+    TProjectMenuManager& menus = TProjectMenuManager::Instance();
+    menus.UnregisterMenu(sLibrariesCategory);
+    menus.MenuNames().removeAll(sLibrariesCategory);
     if (gCreatorCookie) UnregisterItemContainerCreator(std::exchange(gCreatorCookie, 0));
 }
 

@@ -143,8 +143,16 @@ private:
     std::function<void()> action_;
 };
 
+// What the "Libraries" menu offers for a node: the Libraries node's own
+// commands, nothing for any other node.
+ANDROIDTARGET_EXPORT TProjectMenuCommands LibrariesMenuCommands(const IPtr<IModelContainer>& node);
+
 // Registers the container creator with the host.
 ANDROIDTARGET_EXPORT void Initialize();
+// Start-up: the "Libraries" menu with the host's project menu manager and
+// its name in the host's list of menu names.  Shutdown takes both away and
+// the container creator.
+ANDROIDTARGET_EXPORT void initialization();
 ANDROIDTARGET_EXPORT void finalization();
 
 } // namespace ClassesdexContainer

@@ -3,7 +3,8 @@
 // they are registered with (change notices, update brackets), the menu
 // objects nodes offer, the item-container creators that place a project's
 // files under a node, and the project's file entries with their add and
-// remove operations over the project file's items.
+// remove operations over the project file's items; and the project menu
+// manager that holds the named menus packages add to nodes' context menus.
 #pragma once
 
 #include "hostdesign/MSBuild.h"
@@ -131,6 +132,38 @@ public:
     int Position;
     bool MultiSelectable;
     bool Enabled;
+};
+
+using TProjectMenuCommands = QList<std::shared_ptr<TIDEProjectManagerMenuObject>>;
+// Answers the commands a named menu offers for a node; empty when the node
+// is not one it serves.
+using TProjectMenuProvider = std::function<TProjectMenuCommands(const IPtr<IModelContainer>& node)>;
+
+// The project manager's named menus.  A package registers the custom
+// commands of its nodes under a menu name and adds that name to the host's
+// list of menu names; a node's context menu then takes, for each name in
+// the list (in order) that has a registered menu, what that menu offers
+// for the node.  The package removes both at shutdown: the provider's code
+// goes with it.
+class HOSTDESIGN_EXPORT TProjectMenuManager {
+public:
+    static TProjectMenuManager& Instance();
+    // A second registration under a name replaces the first.
+    void RegisterMenu(const QString& name, TProjectMenuProvider provider);
+    void UnregisterMenu(const QString& name);
+    bool IsRegistered(const QString& name) const { return menus_.contains(name); }
+    // The host's list of menu names.
+    QStringList& MenuNames() { return names_; }
+    // What the listed, registered menus offer for the node: menus in the
+    // list's order (a name listed twice counts once), each menu's commands
+    // in its own order.
+    TProjectMenuCommands CommandsFor(const IPtr<IModelContainer>& node) const;
+    // Tests: no menus and no names.
+    void Clear();
+
+private:
+    QHash<QString, TProjectMenuProvider> menus_;
+    QStringList names_;
 };
 
 // The project file entry of a file that a container creator places: its

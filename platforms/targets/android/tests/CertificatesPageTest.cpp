@@ -7,6 +7,7 @@
 #include "CertificateCreationPages.h"
 #include "CertificateWizard.h"
 #include "KeyToolsTestSupport.h"
+#include "SdkServicesDouble.h"
 
 #include "androidtarget/AndroidPlatform.h"
 #include "hostcore/Cryptutils.h"
@@ -14,6 +15,7 @@
 #include "hostcore/HostExceptions.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
 
@@ -104,6 +106,69 @@ TEST_F(CertificatesPage, ButtonsFollowTheKeystoreAndItsAliases)
     EXPECT_EQ(page->cbAlias->count(), 0);
     EXPECT_FALSE(page->btnDeleteAlias->isEnabled());
     EXPECT_FALSE(page->edAliasPass->isEnabled());
+}
+
+namespace {
+
+// An Android SDK whose key tool is the given one.
+class TKeyToolSdk : public sdkdouble::TAndroidSdkDouble {
+public:
+    explicit TKeyToolSdk(const QString& keyTool) : keyTool_(keyTool) {}
+    QString GetJDKKeyToolPath() override { return keyTool_; }
+
+private:
+    QString keyTool_;
+};
+
+// The SDK service added to the IDE services for the guard's life.
+class SdkServiceAdded {
+public:
+    SdkServiceAdded(const QString& platform, const OTASDK& sdk)
+        : index_(AddOTAExtension(IPtr<IInterface>(
+              static_cast<IOTAPlatformSDKServices*>(new sdkdouble::TSdkServicesDouble(platform, sdk)))))
+    {
+    }
+    ~SdkServiceAdded() { RemoveOTAExtension(index_); }
+    SdkServiceAdded(const SdkServiceAdded&) = delete;
+    SdkServiceAdded& operator=(const SdkServiceAdded&) = delete;
+
+private:
+    int index_;
+};
+
+} // namespace
+
+TEST_F(CertificatesPage, TheKeyToolComesFromTheDefaultAndroidSdk)
+{
+    ASSERT_FALSE(Supports<IOTAPlatformSDKServices>(KestrixIDEServices()));
+    EXPECT_EQ(TCertificatesManagement().ToolLocation(), QString()); // no SDK service: the JDK search
+    struct Case {
+        const char* what;
+        QString platform;   // the platform the service has a default SDK for
+        QString sdkKeyTool; // that SDK's key tool; null: no SDK
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"the Android SDK's key tool", QStringLiteral("Android"), tool.path(), tool.path()},
+        {"an Android SDK without a key tool", QStringLiteral("Android"), QStringLiteral(""), QString()},
+        {"no default Android SDK", QStringLiteral("Android"), QString(), QString()},
+        {"a default SDK of another platform", QStringLiteral("Linux64"), tool.path(), QString()},
+    };
+    for (const Case& c : cases) {
+        const OTASDK sdk = c.sdkKeyTool.isNull() ? OTASDK() : OTASDK(new TKeyToolSdk(c.sdkKeyTool));
+        const SdkServiceAdded added(c.platform, sdk);
+        EXPECT_EQ(TCertificatesManagement().ToolLocation(), c.expected) << c.what;
+    }
+
+    // The page runs the SDK's tool.
+    const SdkServiceAdded added(QStringLiteral("Android"), OTASDK(new TKeyToolSdk(tool.path())));
+    TCertificatesManagement page;
+    tool.behave(kOneAlias);
+    page.edKeyStore->setText(store);
+    page.edKeyStorePass->setText(QStringLiteral("secret"));
+    page.GetCertificatesClick();
+    EXPECT_EQ(tool.runs(), 1);
+    EXPECT_EQ(page.cbAlias->currentText(), QStringLiteral("one"));
 }
 
 TEST_F(CertificatesPage, ListingErrorsAreRaised)

@@ -189,7 +189,9 @@ TEST_F(LibrariesNode, UserArchivesLiveInTheProjectFile)
     // A missing user archive shows as such.
     QFile::remove(root.filePath(QStringLiteral("user/Two.JAR")));
     for (const IPtr<IModelContainer>& n : category->Children())
-        if (auto* c = dynamic_cast<TClassesdexContainer*>(n.get())) EXPECT_EQ(c->GetOverlay(), TNodeOverlay::NotExisting);
+        if (auto* c = dynamic_cast<TClassesdexContainer*>(n.get())) {
+            EXPECT_EQ(c->GetOverlay(), TNodeOverlay::NotExisting);
+        }
 }
 
 TEST_F(LibrariesNode, RevertDiscardsEveryDisabledMark)
@@ -209,7 +211,50 @@ TEST_F(LibrariesNode, RevertDiscardsEveryDisabledMark)
     EXPECT_EQ(Value(sEnabledSysJars), QStringLiteral("A.dex.jar;b.dex.jar;c.dex.jar"));
     EXPECT_EQ(Value(sDisabledSysJars), QString());
     for (const IPtr<IModelContainer>& n : category->Children())
-        if (auto* s = dynamic_cast<TClassesDexSystemJarFileContainer*>(n.get())) EXPECT_FALSE(s->FDisabled);
+        if (auto* s = dynamic_cast<TClassesDexSystemJarFileContainer*>(n.get())) {
+            EXPECT_FALSE(s->FDisabled);
+        }
+}
+
+TEST_F(LibrariesNode, StartUpGivesTheHostsMenuManagerTheLibrariesMenu)
+{
+    TProjectMenuManager& menus = TProjectMenuManager::Instance();
+    menus.Clear();
+    menus.MenuNames().append(QStringLiteral("Build"));
+    auto category = NewCategory();
+    const IPtr<IModelContainer> node(category.get());
+    EXPECT_TRUE(menus.CommandsFor(node).isEmpty());
+
+    initialization();
+    initialization(); // the name is listed once
+    EXPECT_TRUE(menus.IsRegistered(QStringLiteral("Libraries")));
+    EXPECT_EQ(menus.MenuNames(), QStringList({"Build", "Libraries"}));
+    auto captions = [&menus](const IPtr<IModelContainer>& n) {
+        QStringList r;
+        for (const auto& c : menus.CommandsFor(n)) r.append(c->Caption);
+        return r;
+    };
+    EXPECT_EQ(captions(node), QStringList({"Revert System Files to Default", "Add..."}));
+    // The archives' own commands are theirs, not the Libraries menu's.
+    const IPtr<IModelContainer> archive(System(category.get(), QStringLiteral("A.dex.jar")));
+    EXPECT_TRUE(captions(archive).isEmpty());
+
+    // The commands the host takes from the manager run the node's handlers.
+    System(category.get(), QStringLiteral("b.dex.jar"))->SwitchEnableJarFile();
+    EXPECT_EQ(Value(sDisabledSysJars), QStringLiteral("b.dex.jar"));
+    menus.CommandsFor(node)[0]->Execute({node});
+    EXPECT_EQ(Value(sDisabledSysJars), QString());
+    EXPECT_EQ(Value(sEnabledSysJars), QStringLiteral("A.dex.jar;b.dex.jar"));
+    kx::DialogScript::pushFiles({root.filePath(QStringLiteral("user/one.jar"))});
+    menus.CommandsFor(node)[1]->Execute({node});
+    EXPECT_EQ(kx::DialogScript::asked().last().filter, sJarFilter);
+    EXPECT_EQ(Captions(category.get()), QStringList({"A.dex.jar", "b.dex.jar", "one.jar"}));
+
+    finalization();
+    EXPECT_FALSE(menus.IsRegistered(QStringLiteral("Libraries")));
+    EXPECT_EQ(menus.MenuNames(), QStringList{QStringLiteral("Build")});
+    EXPECT_TRUE(menus.CommandsFor(node).isEmpty());
+    menus.Clear();
 }
 
 TEST_F(LibrariesNode, AProjectWithoutAnAndroidConfigurationKeepsNothing)
