@@ -182,37 +182,7 @@ bool TAndroidSDKFinder::AutoDetectPaths()
 
 // ---- class operations --------------------------------------------------------------------------
 
-namespace {
-
-QString jdkFromRegistry(TRegistryView view, const QString& key)
-{
-    TMachineRegistry reg(view);
-    if (!reg.OpenKeyReadOnly(key)) return {};
-    const QString current = reg.ReadString(QStringLiteral("CurrentVersion"));
-    if (current.isEmpty() || !reg.OpenKeyReadOnly(current)) return {};
-    const QString home = kx::fromWindowsPath(reg.ReadString(QStringLiteral("JavaHome")));
-    return !home.isEmpty() && QFileInfo(home).isDir() ? home : QString();
-}
-
-} // namespace
-
-QString TAndroidSDKFinder::GetJavaJDKBasePath()
-{
-    const QString jdk1 = QStringLiteral("SOFTWARE\\JavaSoft\\Java Development Kit");
-    const QString jdk2 = QStringLiteral("SOFTWARE\\JavaSoft\\JDK");
-    QString r = jdkFromRegistry(rv32, jdk1);
-    if (r.isEmpty()) r = jdkFromRegistry(rv64, jdk1);
-    if (r.isEmpty()) r = jdkFromRegistry(rv64, jdk2);
-    if (r.isEmpty()) {
-        const QString home = qEnvironmentVariable("JAVA_HOME");
-        if (!home.isEmpty() && QFileInfo(home).isDir()) r = home;
-    }
-    if (r.isEmpty()) {
-        const QString debian = QStringLiteral("/usr/lib/jvm/default-java");
-        if (QFileInfo(debian).isDir()) r = debian;
-    }
-    return r;
-}
+QString TAndroidSDKFinder::GetJavaJDKBasePath() { return kx::machineJdkHome(); }
 
 QStringList TAndroidSDKFinder::GetSDKApiLevels(const QString& SDKPath) { return FolderEntries(SDKPath, false); }
 

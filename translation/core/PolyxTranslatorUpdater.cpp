@@ -41,6 +41,35 @@ void TPolyxTranslatorUpdater::AddUnusedString(const IPtr<IPolyxNotesItem>& item)
     FNewNotesFile->GetItems()->Add(IPtr<IInterface>(item));
 }
 
+void TPolyxTranslatorUpdater::TakeChangedString(const IPtr<IPolyxNotesItem>& item)
+{
+    item->SetModified(Now());
+    if (FUpdateFromOrig) {
+        if (item->GetStatus() != rsUnTranslated) item->MoveCurrentToHistory(QString());
+        item->SetOrigText(FNewText);
+        item->SetXlatText(FNewText);
+        item->SetStatus(rsUnTranslated);
+        if (PolyxINTOptionProps && PolyxINTOptionProps->AutomaticallyQueryRepository.Value()) {
+            QString found;
+            if (GetTranslation(FOrigLCID, FXlatLCID, _ConvertToRawString(FNewText), found)) {
+                item->SetXlatText(_ConvertFromRawString(found));
+                item->SetStatus(rsAutoTranslated);
+            }
+        }
+    } else {
+        item->SetXlatText(FNewText);
+        item->SetStatus(TranslatedStatus);
+    }
+    AddString(item);
+}
+
+void TPolyxTranslatorUpdater::TakeUnusedString(const IPtr<IPolyxNotesItem>& item)
+{
+    item->SetModified(Now());
+    item->SetStatus(rsUnused);
+    AddUnusedString(item);
+}
+
 void TPolyxTranslatorUpdater::NewString(const IPtr<IPolyxNotesItem>& item)
 {
     item->SetCreated(Now());
@@ -153,34 +182,9 @@ void TPolyxCustomUpdater::NewString(const IPtr<IPolyxNotesItem>& item)
     TPolyxTranslatorUpdater::NewString(item);
 }
 
-void TPolyxCustomUpdater::UpdateString(const IPtr<IPolyxNotesItem>& item)
-{
-    item->SetModified(Now());
-    if (FUpdateFromOrig) {
-        if (item->GetStatus() != rsUnTranslated) item->MoveCurrentToHistory(QString());
-        item->SetOrigText(FNewText);
-        item->SetXlatText(FNewText);
-        item->SetStatus(rsUnTranslated);
-        if (PolyxINTOptionProps && PolyxINTOptionProps->AutomaticallyQueryRepository.Value()) {
-            QString found;
-            if (GetTranslation(FOrigLCID, FXlatLCID, _ConvertToRawString(FNewText), found)) {
-                item->SetXlatText(_ConvertFromRawString(found));
-                item->SetStatus(rsAutoTranslated);
-            }
-        }
-    } else {
-        item->SetXlatText(FNewText);
-        item->SetStatus(TranslatedStatus);
-    }
-    AddString(item);
-}
+void TPolyxCustomUpdater::UpdateString(const IPtr<IPolyxNotesItem>& item) { TakeChangedString(item); }
 
-void TPolyxCustomUpdater::UnusedString(const IPtr<IPolyxNotesItem>& item)
-{
-    item->SetModified(Now());
-    item->SetStatus(rsUnused);
-    AddUnusedString(item);
-}
+void TPolyxCustomUpdater::UnusedString(const IPtr<IPolyxNotesItem>& item) { TakeUnusedString(item); }
 
 bool TPolyxCustomUpdater::UpdateFile(TStats& stats)
 {

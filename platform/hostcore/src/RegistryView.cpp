@@ -1,6 +1,10 @@
 // The machine-wide registry's two views over the settings store.
 #include "hostcore/RegistryView.h"
 
+#include "rtl/Paths.h"
+
+#include <QFileInfo>
+
 TMachineRegistry::TMachineRegistry(TRegistryView View) : FView(View) { }
 
 QString TMachineRegistry::RootKey(TRegistryView View)
@@ -69,4 +73,34 @@ bool TMachineRegistry::DeleteKey(const QString& Key)
     k.replace(QLatin1Char('/'), QLatin1Char('\\'));
     while (k.startsWith(QLatin1Char('\\'))) k.remove(0, 1);
     return kx::SettingsStore::instance().deleteKey(RootKey(FView) + QLatin1Char('\\') + k);
+}
+
+namespace {
+
+QString jdkHomeInRegistry(TRegistryView view, const QString& key)
+{
+    TMachineRegistry reg(view);
+    if (!reg.OpenKeyReadOnly(key)) return {};
+    const QString current = reg.ReadString(QStringLiteral("CurrentVersion"));
+    if (current.isEmpty() || !reg.OpenKeyReadOnly(current)) return {};
+    const QString home = kx::fromWindowsPath(reg.ReadString(QStringLiteral("JavaHome")));
+    return !home.isEmpty() && QFileInfo(home).isDir() ? home : QString();
+}
+
+} // namespace
+
+QString kx::machineJdkHome()
+{
+    const QString jdk1 = QStringLiteral("SOFTWARE\\JavaSoft\\Java Development Kit");
+    const QString jdk2 = QStringLiteral("SOFTWARE\\JavaSoft\\JDK");
+    QString home = jdkHomeInRegistry(rv32, jdk1);
+    if (home.isEmpty()) home = jdkHomeInRegistry(rv64, jdk1);
+    if (home.isEmpty()) home = jdkHomeInRegistry(rv64, jdk2);
+    if (home.isEmpty()) {
+        const QString env = qEnvironmentVariable("JAVA_HOME");
+        if (!env.isEmpty() && QFileInfo(env).isDir()) home = env;
+    }
+    if (home.isEmpty() && QFileInfo(QStringLiteral("/usr/lib/jvm/default-java")).isDir())
+        home = QStringLiteral("/usr/lib/jvm/default-java");
+    return home;
 }

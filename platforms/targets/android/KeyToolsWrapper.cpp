@@ -46,16 +46,6 @@ QString ValueAfter(const QString& line, const QString& label)
     return rest.trimmed();
 }
 
-QString JdkFromRegistry(TRegistryView view, const QString& key)
-{
-    TMachineRegistry reg(view);
-    if (!reg.OpenKeyReadOnly(key)) return {};
-    const QString current = reg.ReadString(QStringLiteral("CurrentVersion"));
-    if (current.isEmpty() || !reg.OpenKeyReadOnly(current)) return {};
-    const QString home = kx::fromWindowsPath(reg.ReadString(QStringLiteral("JavaHome")));
-    return !home.isEmpty() && QFileInfo(home).isDir() ? home : QString();
-}
-
 } // namespace
 
 QList<TAliasRec> ParseAliasListing(const QString& output)
@@ -103,17 +93,7 @@ QString FirstLine(const QString& text)
 
 QString JDKHomeFolder()
 {
-    const QString jdk1 = QStringLiteral("SOFTWARE\\JavaSoft\\Java Development Kit");
-    const QString jdk2 = QStringLiteral("SOFTWARE\\JavaSoft\\JDK");
-    QString home = JdkFromRegistry(rv32, jdk1);
-    if (home.isEmpty()) home = JdkFromRegistry(rv64, jdk1);
-    if (home.isEmpty()) home = JdkFromRegistry(rv64, jdk2);
-    if (home.isEmpty()) {
-        const QString env = qEnvironmentVariable("JAVA_HOME");
-        if (!env.isEmpty() && QFileInfo(env).isDir()) home = env;
-    }
-    if (home.isEmpty() && QFileInfo(QStringLiteral("/usr/lib/jvm/default-java")).isDir())
-        home = QStringLiteral("/usr/lib/jvm/default-java");
+    QString home = kx::machineJdkHome();
     if (home.isEmpty()) {
         // The JDK whose key tool PATH finds: the folder above its "bin".
         const QString onPath = QStandardPaths::findExecutable(QStringLiteral("keytool"));

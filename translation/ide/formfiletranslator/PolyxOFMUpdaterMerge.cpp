@@ -82,7 +82,7 @@ struct TOFMUpdater::Merge {
         u.FCurrClose = item->GetClose();
         if (deletedObject || !item->GetOrigText().isEmpty() || !u.FUpdateFromOrig) {
             if (item->GetLocalize()) ++stats.UnusedCount;
-            u.unusedString(item);
+            u.TakeUnusedString(item);
             return;
         }
         // A text only the translated form has, in an object the form keeps:
@@ -135,7 +135,7 @@ struct TOFMUpdater::Merge {
             const QString was = u.FUpdateFromOrig ? item->GetOrigText() : item->GetXlatText();
             if (was != u.FNewText) {
                 if (item->GetLocalize()) ++stats.ChangedCount;
-                u.updateString(item);
+                u.TakeChangedString(item);
             } else {
                 if (item->GetLocalize()) ++stats.UnchangedCount;
                 u.AddString(item);
@@ -399,35 +399,6 @@ bool TOFMUpdater::isLocalizable(const QString& id, const QString& cls, const QSt
     } catch (const std::exception&) {
         return true;
     }
-}
-
-void TOFMUpdater::updateString(const IPtr<IPolyxNotesItem>& item)
-{
-    item->SetModified(Now());
-    if (FUpdateFromOrig) {
-        if (item->GetStatus() != rsUnTranslated) item->MoveCurrentToHistory(QString());
-        item->SetOrigText(FNewText);
-        item->SetXlatText(FNewText);
-        item->SetStatus(rsUnTranslated);
-        if (PolyxINTOptionProps && PolyxINTOptionProps->AutomaticallyQueryRepository.Value()) {
-            QString found;
-            if (GetTranslation(FOrigLCID, FXlatLCID, _ConvertToRawString(FNewText), found)) {
-                item->SetXlatText(_ConvertFromRawString(found));
-                item->SetStatus(rsAutoTranslated);
-            }
-        }
-    } else {
-        item->SetXlatText(FNewText);
-        item->SetStatus(TranslatedStatus);
-    }
-    AddString(item);
-}
-
-void TOFMUpdater::unusedString(const IPtr<IPolyxNotesItem>& item)
-{
-    item->SetModified(Now());
-    item->SetStatus(rsUnused);
-    AddUnusedString(item);
 }
 
 bool TOFMUpdater::UpdateFile(TStats& stats)

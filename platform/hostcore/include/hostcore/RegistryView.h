@@ -41,3 +41,11 @@ private:
     TRegistry FRegistry;
     bool FOpen = false;
 };
+
+namespace kx {
+// The JDK the machine names: the registry's JDK keys ("Java Development
+// Kit" in the 32-bit view, then the 64-bit view, then "JDK" in the 64-bit
+// view; each "CurrentVersion"'s "JavaHome"), then JAVA_HOME, then Debian's
+// default JDK.  Only an existing folder counts; "" when none does.
+HOSTCORE_EXPORT QString machineJdkHome();
+} // namespace kx

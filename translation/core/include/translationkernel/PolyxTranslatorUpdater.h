@@ -52,6 +52,14 @@ public:
     bool InExecute() const { return FInExecute; }
 
 protected:
+    // A string whose text changed: from the source, the item takes the new
+    // text untranslated (its old translation goes to the history) or the
+    // repository's translation when the options ask for one; from the
+    // translated file, the new text is the item's translation.
+    void TakeChangedString(const IPtr<IPolyxNotesItem>& item);
+    // A string the file no longer has.
+    void TakeUnusedString(const IPtr<IPolyxNotesItem>& item);
+
     QString FCurrName;
     QString FCurrNotesName;
     QString FCurrXlatName;

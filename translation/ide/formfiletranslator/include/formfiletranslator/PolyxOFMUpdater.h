@@ -51,8 +51,6 @@ private:
     void sourceStep(const QString& fileName, const RunArgs& run, TPolyxTranslatorMgr* mgr);
     void readBackXlat(const RunArgs& run);
     bool collectProjectForms();
-    void updateString(const IPtr<IPolyxNotesItem>& item);
-    void unusedString(const IPtr<IPolyxNotesItem>& item);
     bool isLocalizable(const QString& id, const QString& cls, const QString& orig);
 
     TStringList FFormResList;
