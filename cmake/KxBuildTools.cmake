@@ -62,3 +62,14 @@ if(KX_LLD)
     message(WARNING "lld not usable: linking with the default linker (scripts/install-deps.sh installs lld)")
   endif()
 endif()
+
+# clang links the sanitizer runtimes into programs only: a shared library
+# takes their symbols from the program that loads it, so the libraries'
+# "--no-undefined" is lifted for it (the last -z option wins).  gcc links
+# the runtime into every library and needs none of this.
+macro(kx_sanitizer_runtime_in_programs)
+  foreach(lang C CXX)
+    string(APPEND CMAKE_${lang}_CREATE_SHARED_LIBRARY " -Wl,-z,undefs")
+    string(APPEND CMAKE_${lang}_CREATE_SHARED_MODULE " -Wl,-z,undefs")
+  endforeach()
+endmacro()

@@ -29,13 +29,7 @@ if(KX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
-  # The sanitizer runtimes are linked into executables only; shared
-  # libraries take their symbols from the executable that loads them, so
-  # "--no-undefined" of the libraries is lifted (the last -z option wins).
-  foreach(lang C CXX)
-    string(APPEND CMAKE_${lang}_CREATE_SHARED_LIBRARY " -Wl,-z,undefs")
-    string(APPEND CMAKE_${lang}_CREATE_SHARED_MODULE " -Wl,-z,undefs")
-  endforeach()
+  kx_sanitizer_runtime_in_programs()
 endif()
 
 add_custom_target(fuzzers)

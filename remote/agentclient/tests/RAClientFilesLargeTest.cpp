@@ -13,8 +13,11 @@ namespace {
 
 constexpr qint64 kBeyond4GiB = (qint64(1) << 32) + 1;
 
+// gcc names an AddressSanitizer build by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
 #else
 constexpr bool kSanitized = false;
 #endif
