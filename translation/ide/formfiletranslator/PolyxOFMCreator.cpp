@@ -67,6 +67,14 @@ bool isIntegerText(const QString& s)
     return integer.match(s).hasMatch();
 }
 
+// The number of indexes that end a path: Data[1][0] has two.
+int trailingIndexCount(const QString& path)
+{
+    static const QRegularExpression indexes(QStringLiteral("(\\[\\d+\\])+$"));
+    const QRegularExpressionMatch m = indexes.match(path);
+    return m.hasMatch() ? static_cast<int>(m.captured(0).count(QLatin1Char('['))) : 0;
+}
+
 QString removeCollectionPrefixes(QString cls) { return cls.remove(QStringLiteral("C:")); }
 
 QString cutIntoPieces(const QString& s, int size, const QString& joint)
@@ -136,12 +144,9 @@ public:
             }
         } else if (!collectionItem) {
             prevWasCollection_ = false;
-            // The first element names its list, unless the list is itself an
-            // element of a list.
-            const QString list = prop.left(prop.lastIndexOf(QLatin1Char('[')));
-            if (prop.endsWith(QLatin1String("[0]")) && !list.endsWith(QLatin1Char(']')))
-                out_ += list.toUtf8() + " = " + o + ' ' + e + ' ' + c + kCrLf;
-            else if (prop.endsWith(QLatin1String("[0]")) && o.count('(') > 1) // opens the outer list too
+            // The element that opens every list down to it (one "(" per
+            // index) names the property; the others open inner lists only.
+            if (o.count('(') >= trailingIndexCount(prop))
                 out_ += prop.left(prop.indexOf(QLatin1Char('['))).toUtf8() + " = " + o + ' ' + e + ' ' + c + kCrLf;
             else
                 out_ += o + ' ' + e + ' ' + c + kCrLf;
@@ -240,8 +245,8 @@ private:
             if (last && order) out_ += '[' + e + "] ";
         }
         if (listElement) {
-            if (segs.back().index != 0)
-                out_ += ' ' + e + c + kCrLf;
+            if (segs.back().index != 0) // binary data keeps its "{"
+                out_ += ' ' + o + e + c + kCrLf;
             else
                 out_ += ' ' + b.toUtf8() + " = " + o.mid(o.indexOf('(')) + e + c + kCrLf;
         } else if (!b.isEmpty()) {
