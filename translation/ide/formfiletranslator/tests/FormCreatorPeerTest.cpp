@@ -113,9 +113,8 @@ TEST(FormCreatorPeer, GeneratedFormsComeBackFromTheirItems)
     ASSERT_TRUE(runCreatorPeer(
         QStringLiteral("/usr/bin/python3"),
         {qEnvironmentVariable("KX_FORMGEN"), forms.path(), QString::number(count), QStringLiteral("31"),
-         // Not yet spelled back: collections as list elements and lists
-         // nested in a collection item's list.
-         QStringLiteral("--without=collections-in-lists,nested-lists-in-collections")},
+         // Not yet spelled back: collections as list elements.
+         QStringLiteral("--without=collections-in-lists")},
         &error))
         << error.toStdString();
     const QStringList names = QDir(forms.path()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
