@@ -11,6 +11,12 @@ Writes OUTDIR/form00000.txt ...; the same seed gives the same forms.  The
 conversion tests run a few hundred; for a longer run give a few thousand:
 
     gen_forms.py /tmp/forms 5000 7
+
+--without=KIND,... leaves out shapes a reader of the forms cannot take yet:
+collections-in-lists (a collection as a list element),
+nested-lists-in-collections (a list inside a list of a collection item's
+property), collections-in-collections (a collection property of a
+collection item).
 """
 import os
 import random
@@ -18,9 +24,10 @@ import sys
 
 
 class Gen:
-    def __init__(self, rnd):
+    def __init__(self, rnd, without=()):
         self.r = rnd
         self.names = 0
+        self.without = set(without)
 
     def ident(self, prefix="P"):
         r = self.r
@@ -108,15 +115,19 @@ class Gen:
             return "{" + data + "}" if n < 20 else "{\n        " + data + "}"
         return self.integer()
 
-    def value(self, indent, depth):
+    def allowed(self, kind, *when):
+        return not (all(when) and kind in self.without)
+
+    def value(self, indent, depth, in_list=False, in_coll=False):
         r = self.r
-        if depth < 3 and r.random() < 0.15:
-            items = [self.value(indent + 2, depth + 1) for _ in range(r.randint(0, 4))]
+        if depth < 3 and r.random() < 0.15 and self.allowed("nested-lists-in-collections", in_list, in_coll):
+            items = [self.value(indent + 2, depth + 1, True, in_coll) for _ in range(r.randint(0, 4))]
             if not items:
                 return "()"
             inner = "".join("\n" + " " * (indent + 2) + it for it in items)
             return "(" + inner + ")"
-        if depth < 3 and r.random() < 0.1:
+        if (depth < 3 and r.random() < 0.1 and self.allowed("collections-in-lists", in_list)
+                and self.allowed("collections-in-collections", in_coll)):
             return self.collection(indent, depth)
         return self.scalar(depth)
 
@@ -129,7 +140,7 @@ class Gen:
         for _ in range(n):
             out += "\n" + " " * (indent + 2) + "item"
             for _ in range(r.randint(0, 3)):
-                out += "\n" + " " * (indent + 4) + self.ident() + " = " + self.value(indent + 4, depth + 1)
+                out += "\n" + " " * (indent + 4) + self.ident() + " = " + self.value(indent + 4, depth + 1, in_coll=True)
             out += "\n" + " " * (indent + 2) + "end"
         return out + ">"
 
@@ -153,12 +164,14 @@ class Gen:
 
 
 def main():
-    outdir, count = sys.argv[1], int(sys.argv[2])
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    args = [a for a in sys.argv[1:] if not a.startswith("--without=")]
+    without = [w for a in sys.argv[1:] if a.startswith("--without=") for w in a[10:].split(",")]
+    outdir, count = args[0], int(args[1])
+    seed = int(args[2]) if len(args) > 2 else 1
     os.makedirs(outdir, exist_ok=True)
     rnd = random.Random(seed)
     for i in range(count):
-        text = Gen(rnd).obj(0, 0, root=True) + "\n"
+        text = Gen(rnd, without).obj(0, 0, root=True) + "\n"
         with open(os.path.join(outdir, "form%05d.txt" % i), "wb") as f:
             f.write(text.encode("latin-1"))
 

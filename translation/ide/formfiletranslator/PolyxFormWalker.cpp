@@ -188,12 +188,24 @@ private:
         return v;
     }
 
+    // The "(" of enclosing lists not yet written: an empty list or
+    // collection that is the first element of a list carries them.
+    QString pendingListOpen() const { return open_.endsWith(QLatin1Char('(')) ? open_ : QString(); }
+
+    void addPendingItem(const QString& itemName, const QString& text, const QString& pending)
+    {
+        open_ = pending;
+        addItem(itemName, text);
+        open_.clear();
+    }
+
     void convertList(const QString& itemName, int depth)
     {
         const int before = list_.Count();
         // A list that opens as the first element of a list keeps the outer
         // list's "(" before its own.
-        open_ = open_.endsWith(QLatin1Char('(')) ? open_ + QLatin1Char('(') : QStringLiteral("(");
+        const QString pending = pendingListOpen();
+        open_ = pending + QLatin1Char('(');
         for (int i = 0; r_.peek() != vaNull; ++i) {
             const QString elementName = itemName + QStringLiteral("[%1]").arg(i);
             const Value e = convert(elementName, depth + 1);
@@ -203,7 +215,7 @@ private:
         r_.listEnd();
         open_.clear();
         if (list_.Count() == before)
-            addItem(itemName, QStringLiteral("()"));
+            addPendingItem(itemName, QStringLiteral("()"), pending);
         else
             // Appended: the last element may close a nested list or its
             // binary data already.
@@ -214,6 +226,7 @@ private:
     {
         const int before = list_.Count();
         const QString cPrefix = QStringLiteral("C:");
+        const QString pending = pendingListOpen();
         if (r_.peek() != vaNull) open_ = QStringLiteral("<");
         for (int i = 0; r_.peek() != vaNull; ++i) {
             bool found = false;
@@ -246,7 +259,7 @@ private:
         r_.listEnd();
         open_.clear();
         if (list_.Count() == before)
-            addItem(itemName, QStringLiteral("<>"));
+            addPendingItem(itemName, QStringLiteral("<>"), pending);
         else
             last()->Close += QStringLiteral(">");
         if (class_.startsWith(cPrefix)) class_ = class_.mid(cPrefix.size());

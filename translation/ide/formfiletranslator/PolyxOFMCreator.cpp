@@ -67,6 +67,14 @@ bool isIntegerText(const QString& s)
     return integer.match(s).hasMatch();
 }
 
+// The number of indexes that end a path: Data[1][0] has two.
+int trailingIndexCount(const QString& path)
+{
+    static const QRegularExpression indexes(QStringLiteral("(\\[\\d+\\])+$"));
+    const QRegularExpressionMatch m = indexes.match(path);
+    return m.hasMatch() ? static_cast<int>(m.captured(0).count(QLatin1Char('['))) : 0;
+}
+
 QString removeCollectionPrefixes(QString cls) { return cls.remove(QStringLiteral("C:")); }
 
 QString cutIntoPieces(const QString& s, int size, const QString& joint)
@@ -136,12 +144,9 @@ public:
             }
         } else if (!collectionItem) {
             prevWasCollection_ = false;
-            // The first element names its list, unless the list is itself an
-            // element of a list.
-            const QString list = prop.left(prop.lastIndexOf(QLatin1Char('[')));
-            if (prop.endsWith(QLatin1String("[0]")) && !list.endsWith(QLatin1Char(']')))
-                out_ += list.toUtf8() + " = " + o + ' ' + e + ' ' + c + kCrLf;
-            else if (prop.endsWith(QLatin1String("[0]")) && o.count('(') > 1) // opens the outer list too
+            // The element that opens every list down to it (one "(" per
+            // index) names the property; the others open inner lists only.
+            if (o.count('(') >= trailingIndexCount(prop))
                 out_ += prop.left(prop.indexOf(QLatin1Char('['))).toUtf8() + " = " + o + ' ' + e + ' ' + c + kCrLf;
             else
                 out_ += o + ' ' + e + ' ' + c + kCrLf;
@@ -163,7 +168,7 @@ private:
     // item's index alone.
     bool isOrderEntry(const QString& prop, const QString& v) const
     {
-        return prop.endsWith(QLatin1Char(']')) && !listOpen_ && isIntegerText(v);
+        return prop.endsWith(QLatin1Char(']')) && listDepth_ == 0 && isIntegerText(v);
     }
 
     void closeLevels(int k)
@@ -189,12 +194,14 @@ private:
     void collectionProperty(const QString& prop, const QString& v, const QByteArray& e, const QString& open,
                             const QByteArray& o, const QByteArray& c)
     {
-        if (open.contains(QLatin1Char('('))) listOpen_ = true;
+        // Lists open inside the collection item, nested ones counted.
+        listDepth_ += static_cast<int>(open.count(QLatin1Char('(')));
+        const bool listOpen = listDepth_ > 0;
         std::vector<PathSegment> segs = splitPath(prop);
         QString b;
         bool listElement = false;
-        const bool order = !listOpen_ && segs.back().index >= 0 && isIntegerText(v);
-        if (listOpen_ && segs.back().index >= 0) {
+        const bool order = !listOpen && segs.back().index >= 0 && isIntegerText(v);
+        if (listOpen && segs.back().index >= 0) {
             // An element of a list inside the collection item: the list's
             // property name (with the names before it) is B.
             listElement = true;
@@ -240,10 +247,14 @@ private:
             if (last && order) out_ += '[' + e + "] ";
         }
         if (listElement) {
-            if (segs.back().index != 0)
-                out_ += ' ' + e + c + kCrLf;
+            // The element that opens every list down to it names the
+            // property (one "(" per index); the others open inner lists
+            // or binary data only.
+            if (segs.back().index != 0 || o.count('(') < 1 + trailingIndexCount(b))
+                out_ += ' ' + o + e + c + kCrLf;
             else
-                out_ += ' ' + b.toUtf8() + " = " + o.mid(o.indexOf('(')) + e + c + kCrLf;
+                out_ += ' ' + b.left(b.indexOf(QLatin1Char('['))).toUtf8() + " = " + o.mid(o.indexOf('(')) + e + c +
+                        kCrLf;
         } else if (!b.isEmpty()) {
             if (open.endsWith(QLatin1Char('{'))) // binary data; "<item" before it is written above
                 out_ += b.toUtf8() + " = {" + e + ' ' + c + kCrLf;
@@ -252,7 +263,7 @@ private:
         } else {
             out_ += c + kCrLf;
         }
-        if (c.contains(')')) listOpen_ = false;
+        listDepth_ = std::max(0, listDepth_ - static_cast<int>(c.count(')')));
         // An order value opens its collection item: the properties that
         // follow carry the next index and continue that item.
         if (order) ++path.back().index;
@@ -266,7 +277,7 @@ private:
     int depth_ = 0;
     std::vector<PathSegment> prevSegments_;
     bool prevWasCollection_ = false;
-    bool listOpen_ = false;
+    int listDepth_ = 0;
 };
 
 // Saves bytes through a temporary file and a rename.

@@ -103,4 +103,23 @@ TEST(FormCreatorPeer, FixturesComeBackFromTheirItems)
     EXPECT_EQ(compareRespelledWithFpc(dir, names), names.size());
 }
 
+TEST(FormCreatorPeer, GeneratedFormsComeBackFromTheirItems)
+{
+    if (creatorPeer().isEmpty() || !QFile::exists(creatorPeer())) GTEST_SKIP() << "fpcforms (fpc) is not built";
+    const int count = 300;
+    QTemporaryDir forms;
+    ASSERT_TRUE(forms.isValid());
+    QString error;
+    ASSERT_TRUE(runCreatorPeer(
+        QStringLiteral("/usr/bin/python3"),
+        {qEnvironmentVariable("KX_FORMGEN"), forms.path(), QString::number(count), QStringLiteral("31"),
+         // Not yet spelled back: collections as list elements.
+         QStringLiteral("--without=collections-in-lists")},
+        &error))
+        << error.toStdString();
+    const QStringList names = QDir(forms.path()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), count);
+    EXPECT_EQ(compareRespelledWithFpc(forms.path(), names), count);
+}
+
 } // namespace

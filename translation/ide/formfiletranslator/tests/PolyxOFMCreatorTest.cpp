@@ -71,6 +71,16 @@ const RoundTripCase kRoundTrips[] = {
                            "      Cols = <\r\n        item\r\n          Width = 5\r\n        end\r\n        item\r\n"
                            "          Width = 6\r\n        end>\r\n    end\r\n    item\r\n      Caption = 'b2'\r\n"
                            "    end>\r\nend\r\n"},
+    {"lists opened by empty and nested lists",
+     "object Form1: TForm1\r\n  Outer = (\r\n    ()\r\n    (\r\n      ()\r\n      3)\r\n    (\r\n      (\r\n"
+     "        1\r\n        {0A})\r\n      2))\r\n  Empty = (\r\n    ())\r\nend\r\n"},
+    {"binary data later in a list of a collection item",
+     "object Form1: TForm1\r\n  Items = <\r\n    item\r\n      Glyphs = (\r\n        1\r\n        {D842F1}\r\n"
+     "        {})\r\n      Tag = 2\r\n    end>\r\nend\r\n"},
+    {"nested lists in a collection item",
+     "object Form1: TForm1\r\n  Bands = <\r\n    item\r\n      Tags = (\r\n        (\r\n          'a'\r\n"
+     "          1)\r\n        2\r\n        (\r\n          3\r\n          ()))\r\n      Tag = 4\r\n    end\r\n"
+     "    item\r\n      Tags = (\r\n        5\r\n        (\r\n          {0B}))\r\n    end>\r\nend\r\n"},
     {"strings and values", "object Form1: TForm1\r\n  Caption = 'It'#39's'#13#10'fine'\r\n  Hint = 'caf'#233\r\n"
                            "  Wide = #20013#25991\r\n  Empty = ''\r\n  Enabled = False\r\n  Ptr = nil\r\n"
                            "  Opts = [akLeft, akTop]\r\n  Ratio = 1.5\r\n  Color = clBtnFace\r\nend\r\n"},
