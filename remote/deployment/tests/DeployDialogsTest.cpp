@@ -15,7 +15,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTest>
+#include <QKeyEvent>
 
 namespace {
 
@@ -93,7 +93,10 @@ TEST_F(DeployDialogsTest, RevertToDefaultEnterConfirmsOnlyOnOK)
         QApplication::setActiveWindow(&form);
         QWidget* focus = onOK ? static_cast<QWidget*>(form.BtnOK) : form.chkKeepAddedFiles;
         focus->setFocus();
-        QTest::keyClick(focus, Qt::Key_Return);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focus, &press);
+        QApplication::sendEvent(focus, &release);
         EXPECT_EQ(form.result(), onOK ? mrOk : mrCancel) << onOK;
     }
 }
