@@ -19,9 +19,14 @@ struct CorpusScan {
 
 };
 
-CorpusScan scanCorpusFile(const QString& Text)
+// Fills Out, reusing its token storage: one buffer serves the whole corpus,
+// so the test measures the scanner rather than its own list growing.
+void scanCorpusFile(const QString& Text, CorpusScan& out)
 {
-    CorpusScan out;
+    out.Code.clear();
+    out.GapsAreBlank = true;
+    out.Comments = 0;
+    out.IncludesOrStops = false;
     TPascalScanner s(Text, true);
     qsizetype at = 0;
     for (;;) {
@@ -42,7 +47,6 @@ CorpusScan scanCorpusFile(const QString& Text)
         else
             out.Code.append(t);
     }
-    return out;
 }
 
 } // namespace
@@ -52,9 +56,11 @@ TEST(PascalScannerCorpusTest, EveryFileScansCleanly)
     if (pascalCorpusRoot().isEmpty()) GTEST_SKIP() << "no Free Pascal sources at KX_FPC_SOURCE (Debian package fpc-source)";
     int units = 0, endsWell = 0;
     QStringList badEnds;
+    CorpusScan withComments;
+    withComments.Code.reserve(1 << 16);
     const int files = forEachPascalFile([&](const QString& path, const QString& text) {
         SCOPED_TRACE(path.toStdString());
-        const CorpusScan withComments = scanCorpusFile(text);
+        scanCorpusFile(text, withComments);
         EXPECT_TRUE(withComments.GapsAreBlank);
         // The same text without comments: the same tokens at the same places.
         TPascalScanner s(text);
