@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -52,7 +53,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     QDir().mkpath(gDir->filePath("bin"));
     QDir().mkpath(gDir->filePath("binandroid"));
     QDir().mkpath(gDir->filePath("ndk/sysroot/usr/include"));
-    QFile::copy(QStringLiteral(KX_FAKEMUNGER_PATH), gDir->filePath("binandroid/libmunger.so"));
+    // The stand-in library lies at a fixed place relative to this program.
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (!QFile::copy(QFileInfo(self).dir().filePath(QStringLiteral(KX_FAKEMUNGER_RELPATH)),
+            gDir->filePath("binandroid/libmunger.so")))
+        std::abort();
     kx::setKnownPlatforms(kx::standardPlatformNames());
     PlatformSDKManager::initialization();
     return 0;
