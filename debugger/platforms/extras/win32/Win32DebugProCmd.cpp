@@ -130,10 +130,13 @@ TWin32ProductStartup::~TWin32ProductStartup()
 void TWin32ProductStartup::dropModule()
 {
     QObject::disconnect(FFreeNotification);
-    if (!FDebugProCommands) return;
+    // The hooks hold code of this package: they go even when the commands
+    // module already went with the application, or the host library would
+    // later destroy them after this package is unloaded.
     OnCPUViewFPU = nullptr;
     DataBPAddDlgClass = nullptr;
     DataBPModifyDlgClass = nullptr;
+    if (!FDebugProCommands) return;
     delete FDebugProCommands;
     FDebugProCommands = nullptr;
 }
