@@ -205,7 +205,8 @@ TEST_F(SDKManagerPageTest, ExportAndImportOfBadFiles)
     for (const kx::DialogRecord& r : kx::DialogScript::asked()) EXPECT_NE(r.kind, kx::DialogKind::Message) << qPrintable(r.text);
     // A ".profile" file goes to the old-profile import, which reads no SDK
     // file: nothing is listed and nothing is said.
-    writeFile(path("conn.profile"), readFile(path("B.sdk")));
+    const OTASDK old = described("oldmac", "OSX64");
+    reader.SavePlatformSDKFile(path("conn.profile"), old, "OSX64");
     kx::DialogScript::clearAsked();
     kx::DialogScript::pushText(path("conn.profile"));
     narrow.ImportPlatformSDKActionExecute();
