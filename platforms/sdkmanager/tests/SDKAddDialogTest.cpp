@@ -24,8 +24,8 @@ using SelectProfilePlatformDlg::TSelectProfilePlatformDialog;
 
 namespace {
 
-const QString kDebianAndroidSDK = QStringLiteral("/usr/lib/android-sdk");
-const QString kDebianJDK = QStringLiteral("/usr/lib/jvm/java-17-openjdk-amd64");
+const QString kAddDialogDebianSDK = QStringLiteral("/usr/lib/android-sdk");
+const QString kAddDialogDebianJDK = QStringLiteral("/usr/lib/jvm/java-17-openjdk-amd64");
 
 class SDKAddDialogTest : public SDKAddTest {
 protected:
@@ -216,11 +216,11 @@ TEST_F(SDKAddDialogTest, TheProjectsPlatformAndProfile)
 
 TEST_F(SDKAddDialogTest, InstalledAndroidSDKsFromBothRegistryViews)
 {
-    if (!QFileInfo(kDebianJDK + "/bin/keytool").isFile()) GTEST_SKIP() << "Debian's openjdk-17 is not installed";
+    if (!QFileInfo(kAddDialogDebianJDK + "/bin/keytool").isFile()) GTEST_SKIP() << "Debian's openjdk-17 is not installed";
     writeFile(path("android/tools/source.properties"), "Pkg.Desc=Android SDK Tools\nPkg.Revision=26.1.1\n");
     setAndroidSDK(rv64, path("android"));
     setAndroidSDK(rv32, path("android"));
-    setJDK(kDebianJDK);
+    setJDK(kAddDialogDebianJDK);
     TSelectProfilePlatformDialog d;
     d.FormShow();
     d.cbPlatforms->SelectPlatform("Android");
@@ -236,8 +236,8 @@ TEST_F(SDKAddDialogTest, InstalledAndroidSDKsFromBothRegistryViews)
     EXPECT_EQ(a->GetPlatformName(), "Android");
     EXPECT_EQ(a->GetSDKAdbPath(), path("android/platform-tools/adb"));
     EXPECT_EQ(a->GetSDKZipAlignPath(), path("android/tools/zipalign"));
-    EXPECT_EQ(a->GetJDKPath(), kDebianJDK);
-    EXPECT_EQ(a->GetJDKKeyToolPath(), kDebianJDK + "/bin/keytool");
+    EXPECT_EQ(a->GetJDKPath(), kAddDialogDebianJDK);
+    EXPECT_EQ(a->GetJDKKeyToolPath(), kAddDialogDebianJDK + "/bin/keytool");
     EXPECT_TRUE(QFileInfo(a->GetJDKJarsignerPath()).isFile());
     EXPECT_EQ(a->GetNDKBasePath(), QString());
     EXPECT_EQ(a->GetSDKApiLevel(), QString());
@@ -256,14 +256,14 @@ TEST_F(SDKAddDialogTest, InstalledAndroidSDKsFromBothRegistryViews)
 TEST_F(SDKAddDialogTest, AndroidSDKsThatCannotBeOffered)
 {
     // Debian's tree has no version file: the honest answer.
-    if (QFileInfo(kDebianAndroidSDK).isDir()) {
-        setAndroidSDK(rv64, kDebianAndroidSDK);
-        setJDK(kDebianJDK);
+    if (QFileInfo(kAddDialogDebianSDK).isDir()) {
+        setAndroidSDK(rv64, kAddDialogDebianSDK);
+        setJDK(kAddDialogDebianJDK);
         TSelectProfilePlatformDialog d;
         d.FormShow();
         d.cbPlatforms->SelectPlatform("Android");
         ASSERT_EQ(messages().size(), 1);
-        EXPECT_EQ(messages()[0].text, "Could not find SDK folder " + kDebianAndroidSDK);
+        EXPECT_EQ(messages()[0].text, "Could not find SDK folder " + kAddDialogDebianSDK);
         EXPECT_EQ(messages()[0].type, mtError);
         EXPECT_EQ(entries(d.SDKVersionsComboBox), QStringList({"Add New..."}));
         EXPECT_EQ(d.SDKVersionsComboBox->currentIndex(), -1);

@@ -21,7 +21,7 @@ using SelectProfilePlatformDlg::TSelectProfilePlatformDialog;
 
 namespace {
 
-const QString kSDKName = QStringLiteral("iPhoneOS17.2.sdk");
+const QString kPageRemoteSDKName = QStringLiteral("iPhoneOS17.2.sdk");
 
 class SDKManagerPageRemoteTest : public SDKAddTest {
 protected:
@@ -31,7 +31,7 @@ protected:
         makeRemoteSDK();
         writeDefaultPaths("iPhoneOS17.1.defaultsdkpaths");
         QJsonObject config;
-        config.insert("xcodeSDKs", QJsonArray::fromStringList({kSDKName, "iOS 17.2", "1",
+        config.insert("xcodeSDKs", QJsonArray::fromStringList({kPageRemoteSDKName, "iOS 17.2", "1",
                                                                path("agent/Xcode/iPhoneOS17.2.sdk"), "17.2", "17.2",
                                                                "21C52", "15.1", "15C65"}));
         agent = startAgent(config);
@@ -45,8 +45,8 @@ protected:
         agent.reset();
         SDKAddTest::TearDown();
     }
-    QString cache() const { return sdksDir() + "/" + kSDKName; }
-    QString temporal() const { return sdksDir() + "/" + kSDKName + "_temp"; }
+    QString cache() const { return sdksDir() + "/" + kPageRemoteSDKName; }
+    QString temporal() const { return sdksDir() + "/" + kPageRemoteSDKName + "_temp"; }
 
     // An iOS SDK in the service as the Add leaves it, with its root.
     void serviceSDK(const QString& root)
@@ -114,7 +114,7 @@ TEST_F(SDKManagerPageRemoteTest, AddUpdateAndImportOverTheExistingSDK)
     EXPECT_TRUE(QFile::exists(cache() + "/usr/include/stdio.h"));
     // The frame shows the SDK's root and its default paths.
     auto* frame = page.SDKOptionsDirsFrame();
-    EXPECT_EQ(frame->LocalRootCombo->currentText(), "$(KPXPLATFORMSDKSDIR)\\" + kSDKName);
+    EXPECT_EQ(frame->LocalRootCombo->currentText(), "$(KPXPLATFORMSDKSDIR)\\" + kPageRemoteSDKName);
     EXPECT_EQ(frame->Rows().size(), 2);
     EXPECT_TRUE(frame->PullRemoteFilesAction->isEnabled());
     // Nothing reached the service before OK.
@@ -136,20 +136,20 @@ TEST_F(SDKManagerPageRemoteTest, AddUpdateAndImportOverTheExistingSDK)
     EXPECT_TRUE(QFile::exists(cache() + "/usr/include/stdio.h"));
     EXPECT_FALSE(QFileInfo::exists(temporal()));
     EXPECT_EQ(page.Items().size(), 1);
-    EXPECT_EQ(kx::fromWindowsPath(ExpandRootMacro(page.WorkingCopy()->GetPlatformSDK(kSDKName)->GetSystemRoot())),
+    EXPECT_EQ(kx::fromWindowsPath(ExpandRootMacro(page.WorkingCopy()->GetPlatformSDK(kPageRemoteSDKName)->GetSystemRoot())),
               cache());
     EXPECT_EQ(messages().size(), 1) << qPrintable(messages().join("\n")); // the overwrite question
 
     // OK copies the new SDK into the service.
     EXPECT_EQ(page.PropertySheetBroadcast(cmPropertySheetValidate, 0), 0);
     page.PropertySheetBroadcast(cmPropertySheetClose, 1);
-    EXPECT_EQ(names(*PlatformSDKMgr(), "iOSDevice64"), QStringList({kSDKName}));
+    EXPECT_EQ(names(*PlatformSDKMgr(), "iOSDevice64"), QStringList({kPageRemoteSDKName}));
 }
 
 TEST_F(SDKManagerPageRemoteTest, ImportsThatFailLeaveEverythingAsItWas)
 {
     closeProgressWhenWaiting();
-    serviceSDK("$(KPXPLATFORMSDKSDIR)\\" + kSDKName);
+    serviceSDK("$(KPXPLATFORMSDKSDIR)\\" + kPageRemoteSDKName);
     writeFile(cache() + "/keep.txt", "kept");
     TSDKManagerOptions page;
     page.PageShown();
@@ -166,7 +166,7 @@ TEST_F(SDKManagerPageRemoteTest, ImportsThatFailLeaveEverythingAsItWas)
                                          "you have write permissions on that folder and try again.")
                                      .arg(path("outside")));
     EXPECT_EQ(page.Items().size(), 1);
-    EXPECT_TRUE(page.WorkingCopy()->GetPlatformSDK(kSDKName));
+    EXPECT_TRUE(page.WorkingCopy()->GetPlatformSDK(kPageRemoteSDKName));
 
     // A cache folder whose parent is a file: the rename fails with the
     // system's text.
@@ -181,7 +181,7 @@ TEST_F(SDKManagerPageRemoteTest, ImportsThatFailLeaveEverythingAsItWas)
     writeFile(temporal() + "/locked.txt", "locked");
     if (QProcess::execute("chattr", {"+i", temporal()}) != 0) GTEST_SKIP() << "chattr +i is not available here";
     immutable = temporal();
-    import(page, sdkFileWithRoot("$(KPXPLATFORMSDKSDIR)\\" + kSDKName));
+    import(page, sdkFileWithRoot("$(KPXPLATFORMSDKSDIR)\\" + kPageRemoteSDKName));
     ASSERT_FALSE(messages().isEmpty());
     EXPECT_EQ(messages().last(), QString("Unable to import the SDK: The %1 temporal folder cannot be deleted. Please, "
                                          "check that you have write permissions on that folder and try again.")

@@ -7,6 +7,7 @@
 
 #include "../SDKManagerOptionsPage.h"
 
+#include "hostcontrols/HistoryComboBox.h"
 #include "hostdesign/IDERegistry.h"
 
 #include <QGroupBox>
@@ -81,6 +82,12 @@ TEST_F(SDKManagerPageTest, FillsOnceWithGroupsDefaultsAndThePreselectedSDK)
     second.HasFrames(dirs, android, windows);
     EXPECT_TRUE(dirs);
     EXPECT_FALSE(android);
+
+    // A selection change commits the shown SDK's edits into the copy.
+    second.SDKOptionsDirsFrame()->LocalRootCombo->setEditText("/cache/old32");
+    select(second, itemAt(second, "Android", "Android SDK 26"));
+    EXPECT_EQ(second.WorkingCopy()->GetPlatformSDK("old32")->GetSystemRoot(), "/cache/old32");
+    EXPECT_EQ(PlatformSDKMgr()->GetPlatformSDK("old32")->GetSystemRoot(), QString());
 
     // The working copy holds its own objects: the service's stay apart.
     EXPECT_FALSE(SameSDK(page.SDKOf(page.SelectedItem()).get(), PlatformSDKMgr()->GetPlatformSDK("droid").get()));
