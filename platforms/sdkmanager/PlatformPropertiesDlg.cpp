@@ -3,6 +3,7 @@
 // rule for OK.
 #include "PlatformPropertiesDlg.h"
 
+#include "hostdesign/HelpAPI.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectModules.h"
@@ -82,6 +83,9 @@ TPlatformPropertiesDialog::TPlatformPropertiesDialog(QWidget* AOwner, const IPtr
     layout->addLayout(buttons);
     QObject::connect(OKButton, &QPushButton::clicked, this, [this] { done(mrOk); });
     QObject::connect(CancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    QObject::connect(HelpButton, &QPushButton::clicked, this, [] {
+        if (const auto help = Supports<IOTAHelpServices>(KestrixIDEServices())) help->ShowContextHelp(HelpContext);
+    });
     QObject::connect(cbversion, &QComboBox::currentIndexChanged, this, [this] {
         if (!FUpdating) cbversionChange();
     });

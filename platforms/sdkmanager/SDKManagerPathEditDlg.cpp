@@ -5,6 +5,8 @@
 #include "SDKManagerPathEditDlg.h"
 
 #include "hostcontrols/HistoryComboBox.h"
+#include "hostdesign/HelpAPI.h"
+#include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 
 #include <QCheckBox>
@@ -90,6 +92,9 @@ TPathEditDlg::TPathEditDlg(QWidget* AOwner) : QDialog(AOwner)
         if (FormCloseQuery()) done(mrOk);
     });
     QObject::connect(CancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    QObject::connect(HelpButton, &QPushButton::clicked, this, [] {
+        if (const auto help = Supports<IOTAHelpServices>(KestrixIDEServices())) help->ShowContextHelp(HelpContext);
+    });
     IncludePathButton->setChecked(true);
 }
 

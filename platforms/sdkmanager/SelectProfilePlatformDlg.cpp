@@ -11,6 +11,7 @@
 
 #include "connectionprofiles/RemoteProfileManager.h"
 #include "hostcore/RegistryView.h"
+#include "hostdesign/HelpAPI.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/PlatformsComboBox.h"
 #include "hostdesign/ProjectModel.h"
@@ -122,6 +123,9 @@ TSelectProfilePlatformDialog::TSelectProfilePlatformDialog(QWidget* AOwner) : QD
 
     QObject::connect(OKButton, &QPushButton::clicked, this, [this] { CloseWithOK(); });
     QObject::connect(CancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    QObject::connect(HelpButton, &QPushButton::clicked, this, [] {
+        if (const auto help = Supports<IOTAHelpServices>(KestrixIDEServices())) help->ShowContextHelp(HelpContext);
+    });
     QObject::connect(cbPlatforms, &QComboBox::currentIndexChanged, this, [this] {
         if (!FUpdating) cbPlatformsChange();
     });

@@ -1,10 +1,15 @@
 // The Platform Properties dialog, offscreen: the SDK and profile lists of
 // a project's platform with "(None)" and "Add New...", their enable rules
 // for desktop and store builds of Windows, the OK rule, what counts as a
-// change, and the service's entry with the project that cannot take it.
+// change, the service's entry with the project that cannot take it, and
+// the Help buttons of the SDK manager's dialogs.
 #include "SDKAddTestSupport.h"
 
 #include "../PlatformPropertiesDlg.h"
+#include "../SDKManagerPathEditDlg.h"
+#include "../SelectProfilePlatformDlg.h"
+
+#include "hostdesign/HelpAPI.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -160,6 +165,22 @@ TEST_F(PlatformPropertiesTest, TheServiceRunsTheDialog)
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
     EXPECT_EQ(kx::DialogScript::asked()[0].text, "This project does not support multiple platforms.");
     EXPECT_EQ(kx::DialogScript::asked()[0].type, mtError);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlatformPropertiesTest, HelpButtonsShowTheirTopics)
+{
+    kx::setHelpInstalled(true);
+    kx::resetHelp();
+    SDKManagerPathEditDlg::TPathEditDlg path;
+    SelectProfilePlatformDlg::TSelectProfilePlatformDialog add;
+    TPlatformPropertiesDialog props(nullptr, project("Android"), "Android", QString(), nullptr);
+    for (QPushButton* help : {path.HelpButton, add.HelpButton, props.HelpButton}) help->click();
+    EXPECT_EQ(kx::helpShown(), QStringList({"context 15061", "context 1808", "context 1809"}));
+    kx::resetHelp();
 }
 
 } // namespace
