@@ -13,6 +13,7 @@
 
 #include "hostcore/RegistryView.h"
 #include "hostdesign/PlatformsComboBox.h"
+#include "hostdesign/SimpleWizard.h"
 #include "hostdesign/WindowsPlatform.h"
 
 #include <QCheckBox>
@@ -343,6 +344,53 @@ TEST_F(SDKAddDialogTest, TheHookAnswersTheAddFlow)
     EXPECT_FALSE(ExecuteNewSDKDialogFunc(PlatformSDKMgr(), true, "iOSDevice64", result));
     SelectProfilePlatformDlg::finalization();
     EXPECT_FALSE(ExecuteNewSDKDialogFunc);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SDKAddDialogTest, AddNewRunsTheWindows10Wizard)
+{
+    const QString root = path("kits");
+    writeFile(root + "/SDKManifest.xml",
+              "<?xml version=\"1.0\"?><FileList PlatformIdentity=\"UAP, Version=10.0.19041.0\"/>");
+    const QString arch = WindowsSDKUtils::IsWin64BitSystem() ? "x64" : "x86";
+    for (const char* tool : {"signtool.exe", "makeappx.exe", "makecert.exe", "pvk2pfx.exe"})
+        writeFile(root + "/bin/10.0.19041.0/" + arch + "/" + tool, "x");
+    AppIniFile()->WriteString(WindowsSDKUtils::Win10SDKSettingsSection, WindowsSDKUtils::Win10SDKDefaultRootIdent, root);
+    TSelectProfilePlatformDialog d;
+    d.FormShow();
+    d.cbPlatforms->SelectPlatform("Win32");
+    ASSERT_EQ(d.SDKVersionsComboBox->count(), 2);
+
+    // Abandoned: nothing is chosen.
+    kx::DialogScript::push(mrCancel);
+    d.SDKVersionsComboBox->setCurrentIndex(1);
+    EXPECT_EQ(d.SDKVersionsComboBox->currentIndex(), -1);
+    EXPECT_EQ(d.PSDKWin10.size(), 1);
+
+    // Finished: the wizard's SDK is listed, chosen, and the dialog closes
+    // with OK.
+    kx::DialogAnswer a;
+    a.result = mrCancel;
+    a.onForm = [](QWidget* form) {
+        auto* f = dynamic_cast<TSimpleWizardForm*>(form);
+        ASSERT_TRUE(f);
+        f->NextClick();
+        f->FinishClick();
+    };
+    kx::DialogScript::push(a);
+    d.SDKVersionsComboBox->setCurrentIndex(1);
+    ASSERT_EQ(d.PSDKWin10.size(), 2);
+    EXPECT_EQ(d.result(), mrOk);
+    EXPECT_EQ(entries(d.SDKVersionsComboBox),
+              QStringList({"Windows 10 SDK 10.0.19041.0 Win32", "Windows 10 SDK 10.0.19041.0 Win32", "Add New..."}));
+    EXPECT_EQ(d.SDKVersionsComboBox->currentIndex(), 1);
+    const auto win = Supports<IOTAPlatformSDKWin10>(d.SelectedPlatformSDK());
+    ASSERT_TRUE(win);
+    EXPECT_EQ(win.get(), d.PSDKWin10[1].get());
+    EXPECT_TRUE(win->GetSignTool().endsWith(arch + "/signtool.exe")) << qPrintable(win->GetSignTool());
 }
 
 } // namespace
