@@ -11,6 +11,7 @@
 #include "hostdesign/IDERegistry.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 using SDKManagerOptionsPage::TSDKManagerOptions;
@@ -104,7 +105,9 @@ TEST_F(SDKManagerPageTest, EditsStayInTheCopyUntilOK)
         TSDKManagerOptions page;
         page.PageShown();
         select(page, itemAt(page, "OSX32", "macOS 14"));
-        page.SetSelectedAsDefault();
+        EXPECT_TRUE(page.SetAsDefaultAction->isEnabled());
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+        QCoreApplication::sendEvent(page.ProfileList, &space);
         EXPECT_EQ(listing(page).mid(0, 3), QStringList({"OSX32:macOS 10.15", "OSX32:macOS 14*", "OSX64:macOS 14*"}));
         page.PropertySheetBroadcast(cmPropertySheetClose, 0);
         EXPECT_FALSE(TPlatformSDKManager::FDisableNotifications);
@@ -120,7 +123,8 @@ TEST_F(SDKManagerPageTest, EditsStayInTheCopyUntilOK)
     page.DeleteSelected();
     EXPECT_EQ(page.Items().size(), 4);
     kx::DialogScript::push(mrYes);
-    page.DeleteSelected();
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(page.ProfileList, &del);
     EXPECT_EQ(kx::DialogScript::asked().last().text, "Are you sure you want to delete the SDK named 'macOS 14'?");
     EXPECT_EQ(listing(page), QStringList({"OSX32:macOS 10.15*", "OSX64:macOS 14*", "Android:Android SDK 26*"}));
     EXPECT_EQ(page.SDKOf(page.SelectedItem())->GetName(), "old32");
