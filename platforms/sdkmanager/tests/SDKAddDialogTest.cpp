@@ -11,6 +11,7 @@
 
 #include "toolkitregistry/WindowsSDKUtils.h"
 
+#include "connectionprofiles/RemoteProfileCmds.h"
 #include "hostcore/RegistryView.h"
 #include "hostdesign/PlatformsComboBox.h"
 #include "hostdesign/SimpleWizard.h"
@@ -391,6 +392,30 @@ TEST_F(SDKAddDialogTest, AddNewRunsTheWindows10Wizard)
     ASSERT_TRUE(win);
     EXPECT_EQ(win.get(), d.PSDKWin10[1].get());
     EXPECT_TRUE(win->GetSignTool().endsWith(arch + "/signtool.exe")) << qPrintable(win->GetSignTool());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SDKAddDialogTest, ThePlaceholderMacOSPlatformIsNotOffered)
+{
+    QStringList known = kx::standardPlatformNames();
+    known.removeAll("OSX64");
+    kx::setKnownPlatforms(known);
+    RemoteProfileCmds::RegisterDummyPlatformOSX();
+    ASSERT_TRUE(Supports<IDummyPlatform>(PlatformManager().GetPlatform("OSX64")));
+    TSelectProfilePlatformDialog d;
+    EXPECT_GE(d.cbPlatforms->IndexOfPlatform("OSX64"), 0);
+    d.FormShow();
+    EXPECT_EQ(d.cbPlatforms->IndexOfPlatform("OSX64"), -1);
+    EXPECT_EQ(d.cbPlatforms->IndexOfPlatform("OSX32"), -1);
+    EXPECT_GE(d.cbPlatforms->IndexOfPlatform("iOSDevice64"), 0);
+    // A real macOS platform is offered.
+    kx::setKnownPlatforms(kx::standardPlatformNames());
+    TSelectProfilePlatformDialog real;
+    real.FormShow();
+    EXPECT_GE(real.cbPlatforms->IndexOfPlatform("OSX64"), 0);
 }
 
 } // namespace
