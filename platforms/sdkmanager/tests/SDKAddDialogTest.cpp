@@ -419,3 +419,78 @@ TEST_F(SDKAddDialogTest, ThePlaceholderMacOSPlatformIsNotOffered)
 }
 
 } // namespace
+
+namespace {
+
+// What the new-profile wizard answers when a person fills it in.
+class TAddDialogWizardAnswer : public TInterfacedObject, public RemoteProfileManager::IRemoteProfileWizardInfo {
+public:
+    KX_INTERFACES(RemoteProfileManager::IRemoteProfileWizardInfo)
+    TAddDialogWizardAnswer(const QString& Name, const QString& Platform, int Port)
+        : FName(Name), FPlatform(Platform), FPort(Port)
+    { }
+    QString GetName() override { return FName; }
+    QString GetPlatformName() override { return FPlatform; }
+    QString GetHostName() override { return QStringLiteral("127.0.0.1"); }
+    int GetPortNumber() override { return FPort; }
+    TOTARemoteProfileCredential GetCredential() override { return {}; }
+    QString GetSystemRoot() override { return {}; }
+    TOTARemoteProfilePathArray GetPaths() override { return {}; }
+    void SetName(const QString&) override {}
+    void SetPlatformName(const QString&) override {}
+    void SetHostName(const QString&) override {}
+    void SetPortNumber(int) override {}
+    void SetCredential(const TOTARemoteProfileCredential&) override {}
+    void SetSystemRoot(const QString&) override {}
+    void SetPaths(const TOTARemoteProfilePathArray&) override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    TOTASDKInfoArray GetSDKs(const QString&, QString&) override { return {}; }
+    QString GetDeveloperTeamID(const QString&, QString&) override { return {}; }
+    TProvisionProfileInfoArray GetProvisionProfiles(const QString&, int, QString&) override { return {}; }
+    bool GetIsDefault() override { return false; }
+    void SetIsDefault(bool) override {}
+    bool GetPlatformRestricted() override { return true; }
+    IPtr<RemoteProfileManager::IRemoteProfileManager> GetMgr() override { return {}; }
+
+private:
+    QString FName;
+    QString FPlatform;
+    int FPort;
+};
+
+TEST_F(SDKAddDialogTest, ANewProfileFromTheWizardJoinsTheIDEsService)
+{
+    auto agent = agentWith(iosEntry());
+    addProfile("mac", "iOSDevice64", agent->port());
+    // As on the SDK Manager page: the dialog lists the profiles of a copy.
+    IPtr<RemoteProfileManager::IRemoteProfileManager> copy(new RemoteProfileManager::TRemoteProfileManager(nullptr));
+    copy->Assign(IPtr<RemoteProfileManager::IRemoteProfileManager>(RemoteProfileManager::RemoteProfileMgr()));
+    PlatformSDKMgr()->SetProfileMgr(IPtr<IOTARemoteProfileServices>(copy));
+    QString asked;
+    bool restricted = false;
+    RemoteProfileManager::ExecuteRemoteProfileWizardFunc =
+        [&](const IPtr<RemoteProfileManager::IRemoteProfileManager>&, const QString& platform, bool restrict) {
+            asked = platform;
+            restricted = restrict;
+            return IPtr<RemoteProfileManager::IRemoteProfileWizardInfo>(
+                new TAddDialogWizardAnswer("newmac", platform, agent->port()));
+        };
+    TSelectProfilePlatformDialog d;
+    d.FormShow();
+    d.cbPlatforms->SelectPlatform("iOSDevice64");
+    ASSERT_EQ(d.cbRemote->count(), 2);
+    d.cbRemote->setCurrentIndex(1);
+    RemoteProfileManager::ExecuteRemoteProfileWizardFunc = nullptr;
+    PlatformSDKMgr()->SetProfileMgr(nullptr);
+    EXPECT_EQ(asked, "iOSDevice64");
+    EXPECT_TRUE(restricted);
+    ASSERT_TRUE(d.SelectedRemoteProfile());
+    EXPECT_EQ(d.SelectedRemoteProfile()->GetName(), "newmac");
+    EXPECT_EQ(d.cbRemote->count(), 3);
+    EXPECT_EQ(entries(d.SDKVersionsComboBox), QStringList({"iOS 17.2"}));
+    EXPECT_TRUE(copy->GetProfile(QStringLiteral("newmac")));
+    EXPECT_TRUE(RemoteProfileManager::RemoteProfileMgr()->GetProfile(QStringLiteral("newmac")));
+}
+
+} // namespace
