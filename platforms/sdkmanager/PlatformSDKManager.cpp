@@ -2,6 +2,7 @@
 // editing, copying a working copy back (Assign), notifications, the name
 // rule and the class operations.
 #include "PlatformSDKInternal.h"
+#include "PlatformPropertiesDlg.h"
 
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/PlatformAPI.h"
@@ -386,12 +387,12 @@ void TPlatformSDKManager::EditPlatformSDK(const QString& Name)
                            QStringLiteral("Deployment") + QLatin1Char('.') + QStringLiteral("SDK Manager"));
 }
 
-bool TPlatformSDKManager::ShowPlatformPropertiesDialog(const IPtr<IOTAProject>&, const QString&, QString&,
-                                                       IPtr<IOTARemoteProfile>&)
+bool TPlatformSDKManager::ShowPlatformPropertiesDialog(const IPtr<IOTAProject>& AProject, const QString& PlatformName,
+                                                       QString& PlatformSDK, IPtr<IOTARemoteProfile>& Profile)
 {
-    // The platform properties dialog comes with its own unit; without it
-    // nothing is chosen.
-    return false;
+    if (!PlatformPropertiesDlg::PlatformPropertiesDialog(AProject, PlatformName, PlatformSDK, Profile)) return false;
+    WriteEnvOptions();
+    return true;
 }
 
 QString TPlatformSDKManager::GetPlatformSDKName(const QString&) { return {}; }
