@@ -49,7 +49,12 @@ QString TProPascalCreator::ModuleName() const { return ExtractModuleName(fileNam
 
 IPtr<IOTAFile> TProPascalCreator::FormatSource(TSourceIndex Index, std::span<const TVarRec> Args)
 {
-    return IPtr<IOTAFile>(new TStringFile(tidyEmptyLists(Format(SourceTemplate(Index), Args)), fileName_));
+    return FormatText(SourceTemplate(Index), Args);
+}
+
+IPtr<IOTAFile> TProPascalCreator::FormatText(const QString& Template, std::span<const TVarRec> Args)
+{
+    return IPtr<IOTAFile>(new TStringFile(tidyEmptyLists(Format(Template, Args)), fileName_));
 }
 
 IPtr<IExpertFilter> TProPascalCreator::ExpertFilter()

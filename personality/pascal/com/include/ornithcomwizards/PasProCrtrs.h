@@ -55,6 +55,8 @@ public:
     {
         return FormatSource(Index, std::span<const TVarRec>(Args.begin(), Args.size()));
     }
+    // Any template text filled with Args, as the new file.
+    IPtr<IOTAFile> FormatText(const QString& Template, std::span<const TVarRec> Args);
     // Made on first use.
     IPtr<IExpertFilter> ExpertFilter();
     // The host asks for the source text through this.
