@@ -4,7 +4,10 @@
 
 #include "hostcore/Registrations.h"
 #include "hostdesign/FrameworkServices.h"
+#include "hostcore/Folders.h"
 #include "hostdesign/ProjectModel.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -164,7 +167,34 @@ void AddOrnithUWPArtwork(const IPtr<IOTAProject>& Project)
     ohcSetBaseOption(Project, QStringLiteral("UWP_Artwork"), QStringLiteral("$(KPX)/bin/Artwork/Windows/UWP"));
 }
 
+QString MakeUniqueModuleName(const QString& Base, const QString& UnitExtension, const QString& FormExtension)
+{
+    const QDir dir(StartupDirectory());
+    for (int i = 1;; ++i) {
+        const QString stem = dir.filePath(Base + QString::number(i));
+        const QString unit = stem + UnitExtension, form = stem + FormExtension;
+        if (!FindDocModule(unit) && !QFileInfo::exists(unit) && !FindDocModule(form) && !QFileInfo::exists(form)) return unit;
+    }
+}
+
+QString CommonDocumentsFolder()
+{
+    const QString pub = ExpandRootMacro(QStringLiteral("$(PUBLIC)"));
+    return pub.isEmpty() || pub.startsWith(QLatin1String("$(")) ? QString() : QDir::cleanPath(pub + QStringLiteral("/Documents"));
+}
+
+bool ExecuteTilvoIDECmdWizard(int Current, int Mode, int& Chosen)
+{
+    return kx::tilvoWizard() ? kx::tilvoWizard()(Current, Mode, Chosen) : false;
+}
+
 namespace kx {
+std::function<bool(int, int, int&)>& tilvoWizard()
+{
+    static std::function<bool(int, int, int&)> w;
+    return w;
+}
+
 void denyFramework(const QString& Framework, const QString& Personality) { deniedFrameworks().insert(ohcFwKey(Framework, Personality)); }
 int loomFormDesignerRegistrations() { return designerRegistrations(); }
 void resetFormFrameworks()
@@ -173,5 +203,6 @@ void resetFormFrameworks()
     for (const FwCreator& c : fwCreators()) kx::forgetRegistration(c.reg);
     fwCreators().clear();
     designerRegistrations() = 0;
+    tilvoWizard() = {};
 }
 } // namespace kx

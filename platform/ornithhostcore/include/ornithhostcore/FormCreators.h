@@ -125,7 +125,21 @@ private:
 ORNITHHOSTCORE_EXPORT void AddInitialOrnithIcon(const IPtr<IOTAProject>& Project);
 ORNITHHOSTCORE_EXPORT void AddOrnithUWPArtwork(const IPtr<IOTAProject>& Project);
 
+// A module name of the start-up folder from Base and the first free number
+// for which neither the unit (UnitExtension) nor the form (FormExtension)
+// file exists or is open; answers the unit's file name.
+ORNITHHOSTCORE_EXPORT QString MakeUniqueModuleName(const QString& Base, const QString& UnitExtension, const QString& FormExtension);
+
+// The machine's common documents folder: the Documents folder of "$(PUBLIC)".
+ORNITHHOSTCORE_EXPORT QString CommonDocumentsFolder();
+
+// The host's tile-style application wizard: false when cancelled; else
+// Chosen holds the type (0 blank, 1 grid, 2 split).
+enum TNewTilvoType { ntvBlank = 0, ntvGrid = 1, ntvSplit = 2 };
+ORNITHHOSTCORE_EXPORT bool ExecuteTilvoIDECmdWizard(int Current, int Mode, int& Chosen);
+
 namespace kx {
+ORNITHHOSTCORE_EXPORT std::function<bool(int Current, int Mode, int& Chosen)>& tilvoWizard();
 ORNITHHOSTCORE_EXPORT void denyFramework(const QString& Framework, const QString& Personality);
 ORNITHHOSTCORE_EXPORT int loomFormDesignerRegistrations();
 ORNITHHOSTCORE_EXPORT void resetFormFrameworks();
