@@ -163,7 +163,7 @@ TEST(SWFrmXvfbTest, DrawsAPictureThatIsNotBlank)
     env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     const QString png = dir.filePath(QStringLiteral("shot.png"));
-    child.start(shot, {png, QStringLiteral("20")});
+    child.start(shot, {png, QStringLiteral("8")});
     const bool finished = child.waitForFinished(60000);
     server.terminate();
     server.waitForFinished(5000);
@@ -175,7 +175,7 @@ TEST(SWFrmXvfbTest, DrawsAPictureThatIsNotBlank)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (qGray(image.pixel(x, y)) > 40) ++lit;
-    EXPECT_GT(lit, 50) << "the title should be visible after 20 frames";
+    EXPECT_GT(lit, 50) << "the title should be visible after 8 frames";
 }
 
 } // namespace
