@@ -227,8 +227,8 @@ TEST_F(TilvoIDECmdTest, ProgramNamesTheStyleAndRefusesBadNames)
     c.CreateDefaultModule(none);
 }
 
-// The program skeleton compiles with Debian's fpc over stub units of the
-// Loom library.
+// The program skeleton compiles with Debian's fpc over the stub units of
+// the Loom library (tests/loomstub) and runs.
 TEST_F(TilvoIDECmdTest, ProgramSkeletonCompilesWithFpc)
 {
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
@@ -244,15 +244,8 @@ TEST_F(TilvoIDECmdTest, ProgramSkeletonCompilesWithFpc)
         f.write(Text);
     };
     write(QStringLiteral("Tiles.opr"), program.toUtf8());
-    write(QStringLiteral("Loom.Forms.pas"),
-          "unit Loom.Forms;\n{$mode delphi}\ninterface\ntype\n  TApplication = class\n  public\n    UseTilescapeUI, MainFormOnTaskbar: Boolean;\n"
-          "    Title: string;\n    procedure Initialize;\n    procedure Run;\n  end;\nvar\n  Application: TApplication;\nimplementation\n"
-          "procedure TApplication.Initialize; begin end;\nprocedure TApplication.Run; begin WriteLn(Title); end;\n"
-          "initialization\n  Application := TApplication.Create;\nfinalization\n  Application.Free;\nend.\n");
-    write(QStringLiteral("Loom.Themes.pas"), "unit Loom.Themes;\ninterface\nimplementation\nend.\n");
-    write(QStringLiteral("Loom.Styles.pas"),
-          "unit Loom.Styles;\n{$mode delphi}\ninterface\ntype\n  TStyleManager = class\n    class function TrySetStyle(const Name: string): Boolean;\n"
-          "  end;\nimplementation\nclass function TStyleManager.TrySetStyle(const Name: string): Boolean;\nbegin\n  WriteLn(Name);\n  Result := True;\nend;\nend.\n");
+    const QDir stubs(qEnvironmentVariable("KX_LOOM_STUBS"));
+    for (const QString& f : stubs.entryList({QStringLiteral("*.pas")}, QDir::Files)) QFile::copy(stubs.filePath(f), d.filePath(f));
     // An empty resource file for "{$R *.res}".
     QByteArray res(32, '\0');
     res[4] = 0x20;
@@ -269,7 +262,7 @@ TEST_F(TilvoIDECmdTest, ProgramSkeletonCompilesWithFpc)
     QProcess run;
     run.start(d.filePath(QStringLiteral("Tiles")));
     ASSERT_TRUE(run.waitForFinished(10000));
-    EXPECT_EQ(run.readAllStandardOutput(), QByteArray("Tilescape UI Dark\nTilescape UI Application\n"));
+    EXPECT_EQ(run.readAllStandardOutput(), QByteArray("style Tilescape UI Dark\nrun Tilescape UI Application\n"));
 }
 
 } // namespace

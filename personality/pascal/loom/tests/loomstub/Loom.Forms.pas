@@ -1,4 +1,4 @@
-{ Test stub of the Loom library: forms (a hook fills a new form's fields, as
+{ Test stub of the Loom library: forms and frames (a hook fills a new form's fields, as
   reading its form file would, and runs its OnCreate handler), scroll boxes
   and the application object. }
 unit Loom.Forms;
@@ -16,8 +16,12 @@ type
     procedure Hide;
     procedure Handler(const Name: string);
   end;
+  TFrame = class(TWinControl);
   TApplication = class
-    Terminated: Boolean;
+    Terminated, UseTilescapeUI, MainFormOnTaskbar: Boolean;
+    Title: string;
+    procedure Initialize;
+    procedure Run;
     procedure Terminate;
   end;
 var
@@ -47,6 +51,13 @@ end;
 procedure TForm.Hide;
 begin
   Visible := False;
+end;
+procedure TApplication.Initialize;
+begin
+end;
+procedure TApplication.Run;
+begin
+  WriteLn('run ', Title);
 end;
 procedure TApplication.Terminate;
 begin
