@@ -38,6 +38,9 @@ public:
     QString ClassName() const override { return QStringLiteral("EExpertFilterError"); }
 };
 
+// The host's message for a missing wizard template (formatted with its path).
+inline const QString sWizardFileNotFound = QStringLiteral("Wizard template file %s not found");
+
 struct HOSTDESIGN_EXPORT CoExpertFilter {
     static IPtr<IExpertFilter> Create();
 };

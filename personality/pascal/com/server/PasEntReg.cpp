@@ -1,0 +1,30 @@
+// Registration of the three enterprise wizards at the type-library start-up.
+#include "ornithcomserver/PasEnterprise.h"
+
+namespace PasEntReg {
+
+namespace {
+std::unique_ptr<TWizardList> gList;
+int gCallback = 0;
+} // namespace
+
+TWizardList* WizardList() { return gList.get(); }
+
+void initialization()
+{
+    gCallback = RegisterStartupCallback([] {
+        gList = std::make_unique<TWizardList>();
+        gList->Add(std::make_unique<PasRDM::TPascalNewRemoteDataModule>());
+        gList->Add(std::make_unique<PasMts::TPascalNewMTSAutoObject>());
+        gList->Add(std::make_unique<PasMtsRdm::TPascalNewMTSRemoteDataModule>());
+    });
+}
+
+void finalization()
+{
+    if (gCallback) UnregisterStartupCallback(gCallback);
+    gCallback = 0;
+    gList.reset();
+}
+
+} // namespace PasEntReg

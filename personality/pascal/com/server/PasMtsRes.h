@@ -1,0 +1,10 @@
+// The text resources of the transactional wizards' package.
+#pragma once
+
+#include "ornithhostcore/ModuleSources.h"
+
+#include <span>
+
+namespace PasMtsRes {
+std::span<const TTextResource> TextResources();
+}

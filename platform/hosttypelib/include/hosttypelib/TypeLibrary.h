@@ -1,0 +1,169 @@
+// The host's type-library model, in memory only (no COM, no type-library
+// files): a library holds interfaces (with members, their invoke kinds,
+// parameters and flags) and coclasses (with their implemented interfaces,
+// the default one and the event source).  A project's type-library module
+// holds one library and the unit name of its generated import unit; the
+// module registry ties modules to projects by project file name.  The
+// SafeCall mapping setting lives under "Type Library" in the host settings.
+//
+//     auto lib = GetOrCreateTypeLibModule(project)->Library();
+//     auto* intf = lib->AddInterface("IFoo");
+//     auto* co = lib->AddCoClass("Foo");
+//     co->AddImplemented("IFoo", ifDefault);
+#pragma once
+
+#include "hosttypelib/Export.h"
+
+#include "hostdesign/ProjectAPI.h"
+#include "rtl/Interfaces.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// Invoke kinds of a member.
+enum class TInvokeKind { Func = 1, PropertyGet = 2, PropertyPut = 4, PropertyPutRef = 8 };
+
+// Parameter flags (bits).
+enum TParamFlag : unsigned { pfIn = 1, pfOut = 2, pfLCID = 4, pfRetval = 8, pfOptional = 16, pfHasDefault = 32 };
+
+// Type flags of an interface (bits); tfOleAutomation is 0x100.
+enum TTypeFlag : unsigned { tfHidden = 0x10, tfDual = 0x40, tfNonExtensible = 0x80, tfOleAutomation = 0x100 };
+
+// Flags of an interface a coclass implements (bits).
+enum TImplFlag : unsigned { ifDefault = 1, ifSource = 2 };
+
+// Variant type codes the wizards use.
+enum TVarTypeCode : int { vtcEmpty = 0, vtcInt = 3, vtcBStr = 8, vtcDispatch = 9, vtcBool = 11, vtcVariant = 12, vtcUnknown = 13 };
+
+struct TTypeLibParameter {
+    QString Name;
+    int VarType = vtcVariant;
+    QString TypeName; // a named type ("IFoo"); empty for a plain variant type
+    unsigned Flags = pfIn;
+    QString DefaultValue;
+};
+
+struct TTypeLibMember {
+    QString Name;
+    int MemberId = 0;
+    TInvokeKind InvokeKind = TInvokeKind::Func;
+    int ResultType = vtcEmpty; // vtcEmpty: none
+    QList<TTypeLibParameter> Params;
+};
+
+class HOSTTYPELIB_EXPORT TTypeLibType {
+public:
+    virtual ~TTypeLibType();
+    QString Name;         // the stored name; may be empty (GetName answers a made one)
+    QString OldLangName;  // the name the language's sources knew it by
+    TGUID Guid;
+    QString HelpString;
+    // The stored name, or a made one ("Type<n>") when it is empty.
+    virtual QString GetName() const;
+    virtual bool IsCoClass() const { return false; }
+};
+
+class HOSTTYPELIB_EXPORT TTypeLibInterface : public TTypeLibType {
+public:
+    QString ParentName = QStringLiteral("IDispatch");
+    unsigned TypeFlags = tfDual | tfOleAutomation;
+    bool Dispatch = false; // a dispinterface
+    QList<TTypeLibMember> Members;
+    // One above the largest member id (at least 201).
+    int NextMemberId() const;
+    // Adds a method with a new member id; answers it.
+    TTypeLibMember& AddMethod(const QString& MethodName, const QList<TTypeLibParameter>& Params = {});
+    // Null when there is none (names compared without regard to case).
+    const TTypeLibMember* FindMember(const QString& MemberName) const;
+};
+
+struct TImplementedInterface {
+    QString InterfaceName;
+    unsigned Flags = 0;
+};
+
+class HOSTTYPELIB_EXPORT TTypeLibCoClass : public TTypeLibType {
+public:
+    QList<TImplementedInterface> Implemented;
+    bool IsCoClass() const override { return true; }
+    void AddImplemented(const QString& InterfaceName, unsigned Flags);
+    // The first implemented interface with (or without) ifSource and with
+    // ifDefault; else the first with (without) ifSource; empty when none.
+    QString DefaultInterfaceName() const;
+    QString EventSourceName() const;
+};
+
+class HOSTTYPELIB_EXPORT TTypeLibrary {
+public:
+    explicit TTypeLibrary(QString Name = QString());
+    ~TTypeLibrary();
+    TTypeLibrary(const TTypeLibrary&) = delete;
+    TTypeLibrary& operator=(const TTypeLibrary&) = delete;
+
+    QString Name;
+    TGUID Guid;
+    int MajorVersion = 1, MinorVersion = 0;
+
+    // New types get a fresh GUID; raise EListError when a type of that
+    // name exists.
+    TTypeLibInterface* AddInterface(const QString& TypeName, const QString& Parent = QStringLiteral("IDispatch"));
+    TTypeLibCoClass* AddCoClass(const QString& TypeName);
+    // Names compared without regard to case; null when missing.
+    TTypeLibType* FindTypeInfo(const QString& TypeName) const;
+    TTypeLibInterface* FindInterface(const QString& TypeName) const;
+    TTypeLibCoClass* FindCoClassByOldLangName(const QString& OldName) const;
+    // The interface a coclass names as its default, or null.
+    TTypeLibInterface* DefaultInterfaceOf(const TTypeLibCoClass& CoClass) const;
+    QList<TTypeLibType*> Types() const;
+    bool RemoveType(const QString& TypeName);
+
+private:
+    std::vector<std::unique_ptr<TTypeLibType>> types_;
+};
+
+// A project's type-library module.
+class HOSTTYPELIB_EXPORT TTypeLibModule {
+public:
+    TTypeLibModule(QString FileName, QString LibraryName);
+    ~TTypeLibModule();
+    QString FileName() const { return fileName_; }
+    TTypeLibrary* Library() { return &library_; }
+    // The unit name of the library's import unit: the library's name
+    // followed by "_TLB".
+    QString UnitName() const;
+    bool Modified() const { return modified_; }
+    void MarkModified() { modified_ = true; }
+    void ClearModified() { modified_ = false; }
+
+private:
+    QString fileName_;
+    TTypeLibrary library_;
+    bool modified_ = false;
+};
+
+// The host's active project (null when none).
+HOSTTYPELIB_EXPORT IPtr<IOTAProject> ActiveProject();
+// The project's type-library module; null when it has none.
+HOSTTYPELIB_EXPORT TTypeLibModule* GetTypeLibModule(const IPtr<IOTAProject>& Project);
+// The same, made when missing (a library named after the project, file
+// beside the project with the extension ".ridl").  Null without a project.
+HOSTTYPELIB_EXPORT TTypeLibModule* GetOrCreateTypeLibModule(const IPtr<IOTAProject>& Project);
+// The remote-interface module of the project (the type-library module in
+// this host), made when Create is set.
+HOSTTYPELIB_EXPORT TTypeLibModule* FindRIDLModule(const IPtr<IOTAProject>& Project, bool Create);
+// The unit name of the project's type-library module; empty when it has none.
+HOSTTYPELIB_EXPORT QString GetTypeLibModuleUnitName(const IPtr<IOTAProject>& Project);
+// The unit name of the active project's type library; empty when none.
+HOSTTYPELIB_EXPORT QString GetLibraryUnitName();
+
+// The "SafeCallMapping" value of the "Type Library" settings key (default 0).
+HOSTTYPELIB_EXPORT int SafeCallMapping();
+HOSTTYPELIB_EXPORT void SetSafeCallMapping(int Value);
+
+namespace kx {
+// Forgets every type-library module (tests).
+HOSTTYPELIB_EXPORT void clearTypeLibModules();
+} // namespace kx

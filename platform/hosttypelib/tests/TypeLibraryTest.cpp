@@ -1,0 +1,82 @@
+// Tests of the type-library model: lookups, default interfaces and event
+// sources, member ids, per-project modules and the SafeCall setting.
+#include "hosttypelib/TypeLibrary.h"
+
+#include "hostcore/Settings.h"
+#include "kxtest/QtPrinters.h"
+#include "rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+TEST(TypeLibraryTest, FindsTypesAndPicksDefaultAndSourceInterfaces)
+{
+    TTypeLibrary lib(QStringLiteral("Project1"));
+    auto* intf = lib.AddInterface(QStringLiteral("IFoo"));
+    lib.AddInterface(QStringLiteral("IFooEvents"));
+    lib.AddInterface(QStringLiteral("IOther"));
+    auto* co = lib.AddCoClass(QStringLiteral("Foo"));
+    co->OldLangName = QStringLiteral("OldFoo");
+    co->AddImplemented(QStringLiteral("IOther"), 0);
+    co->AddImplemented(QStringLiteral("IFooEvents"), ifSource | ifDefault);
+    co->AddImplemented(QStringLiteral("IFoo"), ifDefault);
+    EXPECT_EQ(co->DefaultInterfaceName(), QStringLiteral("IFoo"));
+    EXPECT_EQ(co->EventSourceName(), QStringLiteral("IFooEvents"));
+    EXPECT_EQ(lib.DefaultInterfaceOf(*co), intf);
+    EXPECT_EQ(lib.FindTypeInfo(QStringLiteral("ifoo")), intf);
+    EXPECT_EQ(lib.FindCoClassByOldLangName(QStringLiteral("oldfoo")), co);
+    EXPECT_EQ(lib.FindCoClassByOldLangName(QStringLiteral("Foo")), nullptr);
+    EXPECT_EQ(lib.FindCoClassByOldLangName(QStringLiteral("IFoo")), nullptr) << "an interface is no coclass";
+    EXPECT_THROW(lib.AddCoClass(QStringLiteral("IFOO")), EListError);
+    EXPECT_FALSE(intf->Guid == co->Guid);
+    EXPECT_TRUE(lib.RemoveType(QStringLiteral("IOther")));
+    EXPECT_EQ(lib.FindTypeInfo(QStringLiteral("IOther")), nullptr);
+}
+
+TEST(TypeLibraryTest, NewMembersGetFreshIds)
+{
+    TTypeLibInterface intf;
+    EXPECT_EQ(intf.AddMethod(QStringLiteral("A")).MemberId, 201);
+    intf.Members.append({QStringLiteral("B"), 500, TInvokeKind::PropertyGet, vtcBStr, {}});
+    TTypeLibParameter p{QStringLiteral("X"), vtcUnknown, QString(), pfIn, QString()};
+    const TTypeLibMember& c = intf.AddMethod(QStringLiteral("C"), {p});
+    EXPECT_EQ(c.MemberId, 501);
+    ASSERT_EQ(c.Params.size(), 1);
+    EXPECT_EQ(c.Params[0].VarType, vtcUnknown);
+    ASSERT_NE(intf.FindMember(QStringLiteral("b")), nullptr);
+    EXPECT_EQ(intf.FindMember(QStringLiteral("b"))->InvokeKind, TInvokeKind::PropertyGet);
+}
+
+TEST(TypeLibraryTest, ModulesBelongToTheirProject)
+{
+    kx::closeAllProjects();
+    kx::clearTypeLibModules();
+    EXPECT_EQ(GetOrCreateTypeLibModule({}), nullptr);
+    EXPECT_EQ(GetLibraryUnitName(), QString());
+    auto p = kx::newProject(QStringLiteral("/tmp/x/Server1.oproj"));
+    kx::openProject(p);
+    EXPECT_EQ(GetTypeLibModule(p), nullptr);
+    EXPECT_EQ(FindRIDLModule(p, false), nullptr);
+    auto* m = GetOrCreateTypeLibModule(p);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(FindRIDLModule(p, true), m);
+    EXPECT_EQ(m->UnitName(), QStringLiteral("Server1_TLB"));
+    EXPECT_EQ(m->FileName(), QStringLiteral("/tmp/x/Server1.ridl"));
+    EXPECT_EQ(GetLibraryUnitName(), QStringLiteral("Server1_TLB"));
+    EXPECT_FALSE(m->Modified());
+    m->MarkModified();
+    EXPECT_TRUE(GetTypeLibModule(p)->Modified());
+    auto other = kx::newProject(QStringLiteral("/tmp/x/Other.oproj"));
+    EXPECT_EQ(GetTypeLibModule(other), nullptr);
+    kx::closeAllProjects();
+    kx::clearTypeLibModules();
+}
+
+TEST(TypeLibraryTest, SafeCallMappingIsASetting)
+{
+    EXPECT_EQ(SafeCallMapping(), 0);
+    SetSafeCallMapping(2);
+    EXPECT_EQ(SafeCallMapping(), 2);
+    const auto v = kx::SettingsStore::instance().value(rkBaseRegKey + QStringLiteral("\\Type Library"), QStringLiteral("SafeCallMapping"));
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->integer, 2);
+}
