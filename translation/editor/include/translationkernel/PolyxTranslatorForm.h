@@ -100,6 +100,10 @@ public:
     QString FormatItem(const QString& text, void* object) override;
     void Idle(void* sender, bool& done) override;
     // A bulk operation over files; an open editor's manager serves its file.
+    // The callback gets each file and data->Data; data->UserData points to
+    // the operation's record (TPolyxAddToRepositoryData,
+    // TPolyxGetFromRepositoryData, TPolyxChangeStatusData), or for
+    // leMakeDictionary to the dictionary file's name (a QString).
     void List(TListEventType eventType, const QStringList& files, PPolyxListRequestData data,
               const TCallBackFunc& callBack) override;
     // The form's LoadFromFile (file name, column identifier, manager index).
