@@ -5,12 +5,16 @@
 
 #include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxDialogs.h"
+#include "translationkernel/PolyxGridFont.h"
+#include "translationkernel/PolyxINTOptionProp.h"
+#include "translationkernel/PolyxNewRepositoryEngine.h"
 #include "translationkernel/PolyxSearchForm.h"
 #include "translationkernel/PolyxSearchResults.h"
 
 #include <kxtest/QtPrinters.h>
 
 #include <QComboBox>
+#include <QFontDialog>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -219,4 +223,51 @@ TEST_F(FormMenusTest, FindPutsTheHitsOfTheOpenFileInTheResults)
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[1].text, QStringLiteral("Search string 'zzz' not found"));
     EXPECT_EQ(asked[1].caption, QStringLiteral("Information"));
+}
+
+TEST_F(FormMenusTest, GettingStringsFromTheRepositoryTakesOnlyUntranslatedItems)
+{
+    PolyxRepositoryGetRepository()->Clear();
+    PolyxINTOptionProps->GetFromRepositoryMultipleFindAction.SetValue(mfFirst);
+    ASSERT_TRUE(PolyxRepositoryAddString(QStringLiteral("Save"), LCID_EN, QStringLiteral("Enregistrer"), LCID_FR,
+                                         QString()));
+    const QString file = files.make(QStringLiteral("r.ed"), {{"A", "Save", "Save", rsUnTranslated},
+                                                             {"B", "Save", "Save", rsHold},
+                                                             {"C", "Quit", "Quit", rsUnTranslated}});
+    form->LoadFromFile(file, -1, -1);
+    grid()->SelectAllRows();
+    form->GetStringsFromRep();
+    EXPECT_EQ(item(grid()->Model()->GetMgrToRow(0))->GetXlatText(), QStringLiteral("Enregistrer"));
+    EXPECT_EQ(item(grid()->Model()->GetMgrToRow(0))->GetStatus(), TranslatedStatus);
+    EXPECT_EQ(item(grid()->Model()->GetMgrToRow(1))->GetXlatText(), QStringLiteral("Save")) << "on hold";
+    EXPECT_EQ(item(grid()->Model()->GetMgrToRow(1))->GetStatus(), rsHold);
+    EXPECT_EQ(item(grid()->Model()->GetMgrToRow(2))->GetStatus(), rsUnTranslated) << "nothing stored for it";
+    EXPECT_TRUE(form->StatusBar()->Panel(3).Text.startsWith(QStringLiteral("Pulled: 1, Skipped: ")))
+        << form->StatusBar()->Panel(3).Text.toStdString();
+    EXPECT_FALSE(grid()->InMultipleLineEditor);
+    PolyxRepositoryGetRepository()->Clear();
+}
+
+TEST_F(FormMenusTest, AFontChosenForALanguageIsStoredForIt)
+{
+    const QString file = fileFive();
+    form->LoadFromFile(file, -1, -1);
+    form->PolyxGridPopupMenuPopup();
+    TMenuItem* fonts = form->FontMenu();
+    ASSERT_EQ(fonts->Count(), 3);
+    EXPECT_EQ(fonts->Items(1)->Tag, int(LCID_FR));
+    EXPECT_EQ(fonts->Items(2)->Caption(), QStringLiteral("&Comment"));
+    EXPECT_EQ(fonts->Items(2)->Tag, -4);
+    int notified = 0;
+    PolyxGridFonts->AddFontChangeEvent(this, [&](TPolyxGridFonts*) { ++notified; });
+    kx::DialogAnswer answer;
+    answer.onForm = [](QWidget* w) {
+        static_cast<QFontDialog*>(w)->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono"), 15));
+    };
+    kx::DialogScript::push(answer);
+    form->ProcessFontClick(fonts->Items(1));
+    PolyxGridFonts->RemoveFontChangeEvent(this);
+    ASSERT_GE(PolyxGridFonts->IndexOf(LCID_FR), 0);
+    EXPECT_EQ(PolyxGridFonts->GetFont(LCID_FR)->Size, 15);
+    EXPECT_EQ(notified, 1);
 }
