@@ -93,6 +93,21 @@ TPolyxTranslatorForm::~TPolyxTranslatorForm()
         frmPolyxSearchResults->hide();
         frmPolyxSearchResults->setParent(nullptr);
     }
+    // The grid goes with the widget base, after this object: it no longer
+    // asks this object for its cells.
+    TPolyxGridModel* m = FGrid->Model();
+    m->OnGetCellValue = nullptr;
+    m->OnSetCellValue = nullptr;
+    m->OnCompareCellValues = nullptr;
+    FGrid->OnColumnMoved = nullptr;
+    FGrid->OnCellValueChangedEvent = nullptr;
+    FGrid->OnHomeClick = nullptr;
+    FGrid->OnFixedColClick = nullptr;
+    FGrid->OnInplaceComboBoxShowing = nullptr;
+    FGrid->OnInplaceComboBoxCloseUp = nullptr;
+    FGrid->Model()->ColDefs()->Clear(); // their validation handlers call this object
+    FStatusBar->Bind(nullptr);
+    delete FStatusBar;
     // The actions and menus are components of their own lists.
     delete FPopupMenu;
     delete FTextLabelsMenu;
