@@ -286,6 +286,15 @@ TfrmPolyxSearchForm::TfrmPolyxSearchForm(QWidget* parent) : QDialog(parent)
 
 TfrmPolyxSearchForm::~TfrmPolyxSearchForm() = default;
 
+void TfrmPolyxSearchForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelp(helpContext());
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 int TfrmPolyxSearchForm::helpContext() const { return ActivePage() == stSearch ? 7101 : 7102; }
 
 TSearchTab TfrmPolyxSearchForm::ActivePage() const

@@ -11,6 +11,8 @@
 
 #include <kxtest/QtPrinters.h>
 
+#include <QTreeWidget>
+
 using namespace edtest;
 
 namespace {
@@ -307,4 +309,25 @@ TEST_F(TranslatorFormTest, AMissingFileIsReportedInTheStatusBar)
     EXPECT_EQ(form->StatusBarSimpleText(), QStringLiteral("File not found: ") + TEdMgr::FileNameToNoteName(file));
     EXPECT_TRUE(form->FileName().isEmpty());
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
+}
+
+TEST_F(TranslatorFormTest, ClosingFromItsTreeNodeGivesTheNodeAndItsParentsTheNewCounts)
+{
+    const QString file = files.make(QStringLiteral("a.ed"), {{"A", "One", "Un", rsTranslated},
+                                                             {"B", "Two", "", rsUnTranslated}});
+    form->LoadFromFile(file, -1, -1);
+    QTreeWidget tree;
+    TNodeInfo projectInfo{false, QStringLiteral("project"), {}, 10, 10};
+    TNodeInfo fileInfo{false, file.toUpper(), {}, 0, 2};
+    auto* project = new QTreeWidgetItem(&tree);
+    project->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(&projectInfo)));
+    auto* node = new QTreeWidgetItem(project);
+    node->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(&fileInfo)));
+    EXPECT_TRUE(form->FormCloseQuery(false, node));
+    EXPECT_EQ(fileInfo.XCount, 1);
+    EXPECT_EQ(fileInfo.UnXCount, 1);
+    EXPECT_TRUE(projectInfo.Modified);
+    EXPECT_EQ(projectInfo.XCount, 11);
+    EXPECT_EQ(projectInfo.UnXCount, 9);
+    EXPECT_EQ(form->FileName(), file) << "a tree node does not hide the editor";
 }

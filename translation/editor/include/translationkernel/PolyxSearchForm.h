@@ -118,6 +118,10 @@ public:
     QPushButton* btnCancel;
     QPushButton* btnHelp;
 
+protected:
+    // F1 without modifiers shows the page's help topic.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void pageChanged();
     QString searchKey(const IPtr<IPolyxFileType>& type) const;
