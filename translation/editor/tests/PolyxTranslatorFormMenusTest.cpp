@@ -271,3 +271,26 @@ TEST_F(FormMenusTest, AFontChosenForALanguageIsStoredForIt)
     EXPECT_EQ(PolyxGridFonts->GetFont(LCID_FR)->Size, 15);
     EXPECT_EQ(notified, 1);
 }
+
+TEST_F(FormMenusTest, AddingStringsToTheRepositoryStoresTheSelectedRowsAndReportsTheCounts)
+{
+    PolyxRepositoryGetRepository()->Clear();
+    PolyxINTOptionProps->AddToRepositoryDuplicateAction.SetValue(daSkip);
+    const QString file = files.make(QStringLiteral("r.ed"), {{"A", "Open", "Ouvrir", rsTranslated},
+                                                             {"B", "Close", "Fermer", rsTranslated},
+                                                             {"C", "Quit", "Quitter", rsTranslated}});
+    form->LoadFromFile(file, -1, -1);
+    grid()->SelectRow(grid()->Model()->GetMgrToRow(0), true, false);
+    grid()->SelectRows(grid()->Model()->GetMgrToRow(0), grid()->Model()->GetMgrToRow(1), true);
+    form->AddStringsToRep();
+    auto stored = [](const char* orig) {
+        IPtr<IPolyxWideStrings> list(new TPolyxWideStringList);
+        PolyxRepositoryGetString(QString::fromUtf8(orig), LCID_EN, list, LCID_FR, QString());
+        return list->GetCount() > 0 ? list->Get(0) : QString();
+    };
+    EXPECT_EQ(stored("Open"), QStringLiteral("Ouvrir"));
+    EXPECT_EQ(stored("Close"), QStringLiteral("Fermer"));
+    EXPECT_EQ(stored("Quit"), QString()) << "not selected";
+    EXPECT_EQ(form->StatusBar()->Panel(3).Text, QStringLiteral("Added: 2, Replaced: 0, Skipped: 0; Existed: 0"));
+    PolyxRepositoryGetRepository()->Clear();
+}
