@@ -174,10 +174,10 @@ void TPolyxTranslatorForm::buildPopupMenu()
 
     // The grid's context menu shows this model; it is prepared first.
     auto* qmenu = new QMenu(this);
-    new kx::QtMenuBinder(FPopupMenu, qmenu);
-    QObject::connect(qmenu, &QMenu::aboutToShow, this, [this, qmenu] {
+    d->popupBinder = new kx::QtMenuBinder(FPopupMenu, qmenu);
+    QObject::connect(qmenu, &QMenu::aboutToShow, this, [this] {
         PolyxGridPopupMenuPopup();
-        if (auto* binder = qmenu->findChild<kx::QtMenuBinder*>()) binder->Rebuild();
+        if (d->popupBinder) d->popupBinder->Rebuild();
     });
     FGrid->PopupMenu = qmenu;
 

@@ -3,7 +3,10 @@
 
 #include "translationkernel/PolyxTranslatorForm.h"
 
+#include "loom/QtMenus.h"
+
 #include <QAction>
+#include <QPointer>
 #include <QHash>
 
 struct TPolyxTranslatorForm::Impl {
@@ -12,5 +15,5 @@ struct TPolyxTranslatorForm::Impl {
     int columnFixed = 4;
     QHash<QString, TAction*> actions;
     QHash<TAction*, QAction*> qactions;
-    TMenuItem* shortcutItems = nullptr;
+    QPointer<kx::QtMenuBinder> popupBinder;
 };

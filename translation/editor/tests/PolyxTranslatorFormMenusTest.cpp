@@ -15,6 +15,8 @@
 
 #include <QComboBox>
 #include <QFontDialog>
+#include <QMenu>
+#include <QToolBar>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -293,4 +295,34 @@ TEST_F(FormMenusTest, AddingStringsToTheRepositoryStoresTheSelectedRowsAndReport
     EXPECT_EQ(stored("Quit"), QString()) << "not selected";
     EXPECT_EQ(form->StatusBar()->Panel(3).Text, QStringLiteral("Added: 2, Replaced: 0, Skipped: 0; Existed: 0"));
     PolyxRepositoryGetRepository()->Clear();
+}
+
+TEST_F(FormMenusTest, ResetShowsEveryColumnAndRowAndTheActionsButtonOpensThePopup)
+{
+    form->LoadFromFile(fileFive(), -1, -1);
+    form->PolyxGridPopupMenuPopup();
+    form->ProcessColumnClick(form->ColumnMenu()->Items(4 + 2));
+    form->ProcessShowNoneFilterClick();
+    ASSERT_EQ(shownRows(), 0);
+    form->EditResetExecute();
+    EXPECT_EQ(shownRows(), 5);
+    for (int c = 1; c < grid()->ColCount(); ++c) EXPECT_TRUE(grid()->GetShowCol(c)) << c;
+
+    form->ShowSettingsActionExecute();
+    QMenu* popup = grid()->PopupMenu;
+    ASSERT_NE(popup, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(popup->isVisible());
+    QStringList captions;
+    for (QAction* a : popup->actions())
+        if (!a->isSeparator()) captions << a->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("&Filters"))) << captions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Se&lect all"))) << captions.join(QLatin1Char('|')).toStdString();
+    popup->hide();
+
+    form->ToggleTextLabelsExecute();
+    EXPECT_TRUE(form->Action(QStringLiteral("ToggleTextLabels"))->Checked());
+    EXPECT_EQ(form->ToolBar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    form->ToggleTextLabelsExecute();
+    EXPECT_EQ(form->ToolBar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }
