@@ -4,7 +4,6 @@
 #include "RCTestSupport.h"
 
 #include "resscripttranslator/PolyxRCCreator.h"
-#include "resscripttranslator/PolyxRCNotes.h"
 
 #include <kxtest/QtPrinters.h>
 
@@ -14,28 +13,7 @@
 
 namespace {
 
-struct CreatorItem {
-    const char* id;
-    QString xlat;
-    TResStatus status = rsTranslated;
-};
-
-IPtr<IPolyxNotesFile> rcNotes(std::initializer_list<CreatorItem> rows)
-{
-    IPtr<IPolyxNotesFile> notes(new TPolyxRCNotesFile);
-    notes->GetStats()->SetOrigLCID(0x409);
-    notes->GetStats()->SetXlatLCID(0x407);
-    for (const CreatorItem& r : rows) {
-        const auto item = notes->CreateNotesItem();
-        item->SetID(QString::fromLatin1(r.id));
-        item->SetResName(QString::fromLatin1(r.id));
-        item->SetOrigText(QStringLiteral("\"x\""));
-        item->SetXlatText(r.xlat);
-        item->SetStatus(r.status);
-        notes->GetItems()->Add(IPtr<IInterface>(item));
-    }
-    return notes;
-}
+using rctest::rcNotes;
 
 class RCCreator : public ::testing::Test {
 protected:
