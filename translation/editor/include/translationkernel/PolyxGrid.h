@@ -92,6 +92,8 @@ public:
     // ---- the current cell ----
     // False outside the data cells or when the current cell may not be left.
     bool CellSelect(int col, int row);
+    // Moves the current cell without asking the select-cell handler.
+    void SetCurrentCell(int col, int row) { setCurrentCell(col, row); }
     // The grid's own select-cell handler, asked before the current cell
     // moves to (col, row), also when it stays: true when the current cell
     // may be left.  A move onto a hidden column or row is refused and the
