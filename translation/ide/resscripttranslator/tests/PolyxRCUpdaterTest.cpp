@@ -5,6 +5,7 @@
 #include "RCTestSupport.h"
 
 #include "resscripttranslator/PolyxRCCommon.h"
+#include "resscripttranslator/PolyxRCTranslator.h"
 #include "resscripttranslator/PolyxRCUpdater.h"
 
 #include "translationkernel/PolyxCommon.h"
@@ -76,15 +77,24 @@ protected:
     }
     void TearDown() override
     {
-        if (type_) UnRegisterPolyxFileType(type_);
+        for (const auto& t : types_) UnRegisterPolyxFileType(t);
+        // The package's own type, when a test took it away.
+        if (PolyxFileTypes->IndexOf(RCTranslator->PolyxFileType()) < 0) RegisterPolyxFileType(RCTranslator->PolyxFileType());
         kx::closeAllProjects();
         ShowErrorFunc = nullptr;
         PolyxINTOptionProps->AutomaticallyQueryRepository.SetValue(true);
     }
-    void registerType(const char* name)
+    void registerType(const char* name, const QStringList& exts)
     {
-        type_ = IPtr<IPolyxFileType>(new TNamedFileType(QString::fromLatin1(name), {".rc", ".orc"}));
-        RegisterPolyxFileType(type_);
+        types_.push_back(IPtr<IPolyxFileType>(new TNamedFileType(QString::fromLatin1(name), exts)));
+        RegisterPolyxFileType(types_.back());
+    }
+    QStringList projectFiles()
+    {
+        EXPECT_TRUE(updater_.GetProjectFiles(QStringLiteral("ignored")));
+        QStringList got;
+        for (int i = 0; i < updater_.Files().Count(); ++i) got << updater_.Files().Strings(i);
+        return got;
     }
     TConfigurableProject* openProject(const QString& fileName, const QStringList& files)
     {
@@ -97,7 +107,7 @@ protected:
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
     QTemporaryDir dir_;
     QStringList shown_;
-    IPtr<IPolyxFileType> type_;
+    std::vector<IPtr<IPolyxFileType>> types_;
     TUpdaterUnderTest updater_;
 };
 
@@ -131,15 +141,15 @@ TEST_F(RCUpdater, TheActiveProjectGivesItsScripts)
     const QStringList modules{path("a.rc"),   path("B.ORC"),    path("main.cpp"),
                               path("App.res"), path("extra.RES"), path("notes.txt")};
     openProject(path("App.kproj"), modules);
-    // Without the file type only the resource files count.
-    ASSERT_TRUE(updater_.GetProjectFiles(QString()));
-    EXPECT_EQ(updater_.Files().Count(), 1);
-    EXPECT_EQ(updater_.Files().Strings(0), path("extra.rc"));
-    registerType("rcfiletype");
-    ASSERT_TRUE(updater_.GetProjectFiles(QStringLiteral("ignored")));
-    QStringList got;
-    for (int i = 0; i < updater_.Files().Count(); ++i) got << updater_.Files().Strings(i);
-    EXPECT_EQ(got, (QStringList{path("a.rc"), path("B.ORC"), path("extra.rc")}));
+    // The package's file type serves ".rc" and ".orc".
+    EXPECT_EQ(projectFiles(), (QStringList{path("a.rc"), path("B.ORC"), path("extra.rc")}));
+    // Without it only the resource files count; another type's extensions
+    // do not; the name is compared ignoring case.
+    UnRegisterPolyxFileType(RCTranslator->PolyxFileType());
+    registerType("OtherFileType", {".rc", ".orc"});
+    EXPECT_EQ(projectFiles(), QStringList{path("extra.rc")});
+    registerType("rcfiletype", {".orc"});
+    EXPECT_EQ(projectFiles(), (QStringList{path("B.ORC"), path("extra.rc")}));
 }
 
 TEST_F(RCUpdater, NotesAreSeparateUnlessTheTranslatedScriptEmbedsThem)
@@ -161,7 +171,6 @@ TEST_F(RCUpdater, NotesAreSeparateUnlessTheTranslatedScriptEmbedsThem)
 
 TEST_F(RCUpdater, ARunOverTheProjectWritesTranslatedScriptsAndNotes)
 {
-    registerType("RCFileType");
     QDir().mkpath(path("src"));
     const QByteArray rc = "STRINGTABLE\r\nBEGIN\r\n  1, \"One\"\r\n  2, L\"Two\"\r\nEND\r\n";
     const QByteArray orc = "STRINGTABLE\r\nBEGIN\r\n  65000, \"Resource string\"\r\nEND\r\n";
