@@ -23,6 +23,13 @@ TPolyxRCForm::TPolyxRCForm(QWidget* parent) : TPolyxTranslatorForm(parent)
     FormCreate();
 }
 
+TPolyxRCForm::~TPolyxRCForm()
+{
+    // Hidden while the whole form still exists: a window closed by the
+    // widget's own destructor would ask the grid's handlers for cells.
+    hide();
+}
+
 TPolyxTranslator* TPolyxRCForm::GetTranslator() { return RCTranslator; }
 
 bool TPolyxRCForm::ValidateText(TPolyxGridModel* grid, int col, int row)

@@ -12,6 +12,7 @@
 #include "translationkernel/PolyxGridModel.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxOTA.h"
+#include "translationkernel/PolyxUtils.h"
 
 #include <kxtest/QtPrinters.h>
 
@@ -57,15 +58,25 @@ TEST(RCTranslator, TheFileTypeIsRegisteredWhileThePackageIsLoaded)
     EXPECT_EQ(registeredRCType().get(), RCTranslator->PolyxFileType().get());
 }
 
-TEST(RCTranslator, TheStatisticsComeFromTheManagerUnit)
+TEST(RCTranslator, StatisticsAndBulkOperationsGoThroughTheManager)
 {
     QTemporaryDir dir;
     const QString rc = dir.filePath(QStringLiteral("app.rc"));
     rctest::writeFile(rc, "STRINGTABLE\r\nBEGIN\r\n  1, \"One\"\r\nEND\r\n");
-    rctest::rcNotes({{"1", QStringLiteral("\"Eins\"")}})->SaveAs(dir.filePath(QStringLiteral("app.rcn")));
+    // The notes know the script as it is: nothing to read back.
+    const auto notes = rctest::rcNotes({{"1", QStringLiteral("\"Eins\"")}});
+    notes->GetStats()->SetXlatDateTime(DateOfFile(rc));
+    notes->SaveAs(dir.filePath(QStringLiteral("app.rcn")));
     const TFileStats stats = RCTranslator->PolyxFileType()->GetStats(rc, false);
     EXPECT_EQ(stats.Translated, 1);
     EXPECT_EQ(stats.XlatLCID, 0x407u);
+    const QString dictionary = dir.filePath(QStringLiteral("dictionary.txt"));
+    TPolyxListRequestData data;
+    data.UserData = const_cast<QString*>(&dictionary);
+    RCTranslator->PolyxFileType()->List(leMakeDictionary, {rc}, &data, TCallBackFunc());
+    EXPECT_EQ(QString::fromUtf8(rctest::readFile(dictionary).trimmed()),
+              QStringLiteral("\"%1\",\"1\",\"\"x\"\",\"\"Eins\"\"").arg(rc));
+    EXPECT_EQ(OpenMgrCount(), 0);
 }
 
 namespace {

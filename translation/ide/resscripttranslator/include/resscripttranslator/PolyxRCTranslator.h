@@ -10,6 +10,7 @@
 class RESSCRIPTTRANSLATOR_EXPORT TPolyxRCForm : public TPolyxTranslatorForm {
 public:
     explicit TPolyxRCForm(QWidget* parent = nullptr);
+    ~TPolyxRCForm() override;
 
     TPolyxTranslator* GetTranslator() override;
     // Only the translation column is checked: against the original, with
