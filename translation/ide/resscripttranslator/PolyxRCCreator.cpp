@@ -1,5 +1,5 @@
-// TPolyxCreator: the literals of the translated script are replaced one by
-// one in file order, the later offsets shifted by each change in length;
+// TPolyxCreator: the literals of the translated script are replaced by the
+// translations of their items, everything between them copied as it was;
 // the script is written through a temporary file and a rename and gets its
 // old modification time back.
 #include "resscripttranslator/PolyxRCCreator.h"
@@ -17,7 +17,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+
+#include <deque>
+#include <vector>
 
 const QByteArray SEmptyStringTableScript = QByteArrayLiteral("/* Empty string table resource file */");
 
@@ -72,22 +76,43 @@ bool TPolyxCreator::Execute(const IPtr<IPolyxNotesFile>& notes, const QString& x
         if (places.Count() == 0) {
             text = SEmptyStringTableScript;
         } else {
+            // Each item that is not unused takes the first literal with its
+            // id that no earlier item took; the script is then spelled once,
+            // every later literal moved by what the earlier ones changed.
+            QHash<QString, std::deque<int>> byId;
+            for (int i = 0; i < places.Count(); ++i) {
+                const std::int32_t start = places.Start(i);
+                const std::int32_t size = places.Size(i);
+                if (start < 0 || size < 0 || qsizetype(start) + size > text.size() ||
+                    (i > 0 && start < places.Start(i - 1) + places.Size(i - 1)))
+                    throw Exception(QStringLiteral("A literal of \"%1\" lies outside the script").arg(xlatName));
+                byId[places.Strings(i)].push_back(i);
+            }
+            std::vector<QString> translations(static_cast<std::size_t>(places.Count()));
+            std::vector<bool> taken(static_cast<std::size_t>(places.Count()), false);
             const auto items = notes->GetItems();
-            for (int i = 0; i < items->GetCount() && places.Count() > 0; ++i) {
+            for (int i = 0; i < items->GetCount(); ++i) {
                 const auto item = items->GetI(i);
                 if (item->GetStatus() == rsUnused) continue;
-                const int at = places.IndexOf(item->GetID());
-                if (at < 0) continue;
-                const std::int32_t start = places.Start(at);
-                const std::int32_t size = places.Size(at);
-                if (start < 0 || size < 0 || qsizetype(start) + size > text.size())
-                    throw Exception(QStringLiteral("A literal of \"%1\" lies outside the script").arg(xlatName));
-                const bool prefixed = start > 0 && text[start - 1] == 'L';
-                const QByteArray literal = scriptLiteral(item->GetXlatText(), prefixed);
-                text.replace(start, size, literal);
-                places.AdjustList(at, start, static_cast<std::int32_t>(literal.size()) - size);
-                places.Delete(at);
+                const auto found = byId.find(item->GetID());
+                if (found == byId.end() || found->empty()) continue;
+                const auto at = static_cast<std::size_t>(found->front());
+                found->pop_front();
+                translations[at] = item->GetXlatText();
+                taken[at] = true;
             }
+            QByteArray written;
+            written.reserve(text.size() + text.size() / 4);
+            qsizetype from = 0;
+            for (int i = 0; i < places.Count(); ++i) {
+                if (!taken[static_cast<std::size_t>(i)]) continue;
+                const qsizetype start = places.Start(i);
+                written += QByteArrayView(text).sliced(from, start - from);
+                written += scriptLiteral(translations[static_cast<std::size_t>(i)], start > 0 && text[start - 1] == 'L');
+                from = start + places.Size(i);
+            }
+            written += QByteArrayView(text).sliced(from);
+            text = written;
         }
         QSaveFile out(xlatName);
         if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
