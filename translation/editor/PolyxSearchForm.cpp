@@ -277,8 +277,10 @@ TfrmPolyxSearchForm::TfrmPolyxSearchForm(QWidget* parent) : QDialog(parent)
         } catch (const std::exception&) {
         }
     }
-    FSearchLCID = PolyxDefaultLCID();
-    FSearchInFilesLCID = PolyxDefaultLCID();
+    // Both pattern languages start as the default language, read when the
+    // dialog is first shown (the unit starts before the settings are in place).
+    FSearchLCID = 0;
+    FSearchInFilesLCID = 0;
     FSearchTextFontLCID = 0;
 }
 
@@ -301,6 +303,8 @@ TModalResult TfrmPolyxSearchForm::ShowSearchDlg(TSearchTabs tabs, TSearchTab act
     pgctrlSearch->setTabVisible(1, tabs & (1u << stSearchInFiles));
     pgctrlSearch->setCurrentIndex(activeTab == stSearch ? 0 : 1);
     FGrid = grid;
+    if (FSearchLCID == 0) FSearchLCID = PolyxDefaultLCID();
+    if (FSearchInFilesLCID == 0) FSearchInFilesLCID = PolyxDefaultLCID();
     if (grid && (tabs & (1u << stSearch)) && FSearchTextFontLCID != grid->Model()->OrigLCID() &&
         FSearchTextFontLCID != grid->Model()->XlatLCID())
         FSearchTextFontLCID = 0;
