@@ -83,8 +83,8 @@ bool TPolyxCreator::Execute(const IPtr<IPolyxNotesFile>& notes, const QString& x
             for (int i = 0; i < places.Count(); ++i) {
                 const std::int32_t start = places.Start(i);
                 const std::int32_t size = places.Size(i);
-                if (start < 0 || size < 0 || qsizetype(start) + size > text.size() ||
-                    (i > 0 && start < places.Start(i - 1) + places.Size(i - 1)))
+                if (start < 0 || size < 0 || qsizetype(start) + size > text.size()
+                    || (i > 0 && start < places.Start(i - 1) + places.Size(i - 1)))
                     throw Exception(QStringLiteral("A literal of \"%1\" lies outside the script").arg(xlatName));
                 byId[places.Strings(i)].push_back(i);
             }
@@ -108,7 +108,8 @@ bool TPolyxCreator::Execute(const IPtr<IPolyxNotesFile>& notes, const QString& x
                 if (!taken[static_cast<std::size_t>(i)]) continue;
                 const qsizetype start = places.Start(i);
                 written += QByteArrayView(text).sliced(from, start - from);
-                written += scriptLiteral(translations[static_cast<std::size_t>(i)], start > 0 && text[start - 1] == 'L');
+                written +=
+                    scriptLiteral(translations[static_cast<std::size_t>(i)], start > 0 && text[start - 1] == 'L');
                 from = start + places.Size(i);
             }
             written += QByteArrayView(text).sliced(from);

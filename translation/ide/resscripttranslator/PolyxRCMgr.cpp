@@ -57,10 +57,11 @@ TColInfo TRCMgr::GetColInfo(TPolyxAllColId col)
 void TRCMgr::CheckStats()
 {
     const auto stats = Stats();
-    bool changed = stats->GetSelfDateTime() != -1 &&
-                   PolyxFloatToStr(stats->GetSelfDateTime()) != PolyxFloatToStr(DateOfFile(FNotesFile->GetFileName()));
-    if (stats->GetVersion() != QLatin1String("5.0") && stats->GetXlatDateTime() != -1 &&
-        PolyxFloatToStr(stats->GetXlatDateTime()) != PolyxFloatToStr(DateOfFile(FFileName))) {
+    bool changed =
+        stats->GetSelfDateTime() != -1
+        && PolyxFloatToStr(stats->GetSelfDateTime()) != PolyxFloatToStr(DateOfFile(FNotesFile->GetFileName()));
+    if (stats->GetVersion() != QLatin1String("5.0") && stats->GetXlatDateTime() != -1
+        && PolyxFloatToStr(stats->GetXlatDateTime()) != PolyxFloatToStr(DateOfFile(FFileName))) {
         changed = true;
         if (!IsNoMergeMode() && Updater) {
             TStringList none;
@@ -87,8 +88,8 @@ void TRCMgr::Save(bool createXlat, std::uint32_t origLCID, std::uint32_t xlatLCI
     if (origLCID != 0) stats->SetOrigLCID(origLCID);
     if (xlatLCID != 0) stats->SetXlatLCID(xlatLCID);
     FNotesFile->SaveAs(notesName);
-    if (createXlat && rcMgrFileExists(FFileName) && Creator &&
-        !Creator->Execute(notesName, FFileName, stats->GetXlatLCID(), nullptr)) {
+    if (createXlat && rcMgrFileExists(FFileName) && Creator
+        && !Creator->Execute(notesName, FFileName, stats->GetXlatLCID(), nullptr)) {
         // The script is left as it was; say so rather than pass for done.
         const auto* writer = dynamic_cast<TPolyxCreator*>(Creator.get());
         ShowError(SXlatNotWritten.arg(FFileName, writer ? writer->LastError() : QString()));

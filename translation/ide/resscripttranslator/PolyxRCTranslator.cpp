@@ -45,7 +45,8 @@ bool TPolyxRCForm::ValidateText(TPolyxGridModel* grid, int col, int row)
 TPolyxRCTranslator::TPolyxRCTranslator()
 {
     FTranslatorSubKey = QStringLiteral("\\RC");
-    FPolyxFileType = IPtr<IPolyxFileType>(new TPolyxRCFileType(SRCFileType, SRCExts, SFiles, this, SRCInstance, Updater));
+    FPolyxFileType =
+        IPtr<IPolyxFileType>(new TPolyxRCFileType(SRCFileType, SRCExts, SFiles, this, SRCInstance, Updater));
     RegisterPolyxFileType(FPolyxFileType);
 }
 

@@ -46,7 +46,7 @@ QString rcDottedSuffix(const QString& fileName)
 
 } // namespace
 
-TPolyxUpdater::TPolyxUpdater() : TPolyxCustomUpdater(RCMgrClass()) {}
+TPolyxUpdater::TPolyxUpdater() : TPolyxCustomUpdater(RCMgrClass()) { }
 TPolyxUpdater::~TPolyxUpdater() = default;
 
 bool TPolyxUpdater::LoadStrings(const QString& fileName)
@@ -86,8 +86,8 @@ bool TPolyxUpdater::GetProjectFiles(const QString&)
             const QString ext = rcDottedSuffix(module);
             if (!ext.isEmpty() && exts.contains(ext, Qt::CaseInsensitive)) {
                 FFiles.Add(module);
-            } else if (ext.compare(QLatin1String(".res"), Qt::CaseInsensitive) == 0 &&
-                       QFileInfo(module).completeBaseName() != projectBase) {
+            } else if (ext.compare(QLatin1String(".res"), Qt::CaseInsensitive) == 0
+                       && QFileInfo(module).completeBaseName() != projectBase) {
                 FFiles.Add(module.left(module.size() - ext.size()) + QStringLiteral(".rc"));
             }
         }

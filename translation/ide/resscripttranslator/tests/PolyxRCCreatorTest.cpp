@@ -40,7 +40,8 @@ protected:
 
 TEST_F(RCCreator, OnlyTheLiteralsChangeAndTheFileKeepsItsTime)
 {
-    const QByteArray head = "// header \"1\", not a table\r\n#include \"res.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n#if 1\r\n  1,\t";
+    const QByteArray head =
+        "// header \"1\", not a table\r\n#include \"res.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n#if 1\r\n  1,\t";
     writeScript(head + "\"One\"  /* one */\r\n#endif\r\n  2, L\"Two\"\r\nEND\r\n\r\nSTRINGTABLE { 3, \"Three\" }\r\n");
     const auto notes = rcNotes({{"3", QStringLiteral("\"Drei\"")},
                                 {"1", QStringLiteral("\"Eins und mehr\"")},
@@ -49,14 +50,16 @@ TEST_F(RCCreator, OnlyTheLiteralsChangeAndTheFileKeepsItsTime)
     // A narrow literal gets the wide prefix; an L in the script is kept
     // once; characters above 127 and quotes are escaped as the tools read them.
     EXPECT_EQ(rctest::readFile(rc_),
-              head + "L\"Eins und mehr\"  /* one */\r\n#endif\r\n  2, L\"Zwei \"\"2\"\" \\x00E9\"\r\nEND\r\n\r\n"
-                     "STRINGTABLE { 3, L\"Drei\" }\r\n");
+              head
+                  + "L\"Eins und mehr\"  /* one */\r\n#endif\r\n  2, L\"Zwei \"\"2\"\" \\x00E9\"\r\nEND\r\n\r\n"
+                    "STRINGTABLE { 3, L\"Drei\" }\r\n");
     EXPECT_EQ(QFileInfo(rc_).lastModified(), time_);
 }
 
 TEST_F(RCCreator, ARepeatedIdTakesTheNextLiteralAndUnusedItemsAreSkipped)
 {
-    writeScript("STRINGTABLE\r\nBEGIN\r\n  A, \"first\"\r\n  A, \"second\"\r\n  B, \"bee\"\r\n  A, \"third\"\r\nEND\r\n");
+    writeScript(
+        "STRINGTABLE\r\nBEGIN\r\n  A, \"first\"\r\n  A, \"second\"\r\n  B, \"bee\"\r\n  A, \"third\"\r\nEND\r\n");
     const auto notes = rcNotes({{"A", QStringLiteral("\"1\"")},
                                 {"B", QStringLiteral("\"b\""), rsUnused},
                                 {"A", QStringLiteral("\"a much longer second text\"")},

@@ -25,7 +25,8 @@ namespace {
 
 using rctest::rcNotes;
 
-const QByteArray kMgrScript = "// app\r\nSTRINGTABLE\r\nBEGIN\r\n  1, \"One\"\r\n  2, \"Two\" /* 2 */\r\n  3, L\"Three\"\r\nEND\r\n";
+const QByteArray kMgrScript =
+    "// app\r\nSTRINGTABLE\r\nBEGIN\r\n  1, \"One\"\r\n  2, \"Two\" /* 2 */\r\n  3, L\"Three\"\r\nEND\r\n";
 
 class RCMgr : public ::testing::Test {
 protected:
@@ -76,7 +77,8 @@ TEST_F(RCMgr, OpensTheNotesFileOrNotesEmbeddedInTheScript)
     EXPECT_EQ(TRCMgr::FileNameToNoteName(rc_), rc_);
     rctest::writeFile(rc_, "/*Polyx: 5.0 45000.5 45000.25 45000.75 1 0 $00000409 $0000040C \"app.rc\" */\r\n"
                            "STRINGTABLE\r\nBEGIN\r\n  /* ID:1\x04Orig:\"One\"\x04Status:1\x04PrevOrig:\x04PrevCurr:\x04"
-                           "Created:45000.5\x04Modified:0\x04" "Comment:\x04 */\r\n  1, \"Un\"\r\nEND\r\n");
+                           "Created:45000.5\x04Modified:0\x04"
+                           "Comment:\x04 */\r\n  1, \"Un\"\r\nEND\r\n");
     {
         TRCMgr mgr(rc_, true);
         ASSERT_EQ(mgr.GetCount(), 1);
@@ -99,8 +101,9 @@ TEST_F(RCMgr, SaveWritesTheNotesAndTheTranslatedScript)
     mgr.SetOrigFileName(dir_.filePath(QStringLiteral("other.rc")));
     mgr.Save(true, 0, 0x40C, true);
     // Only the literals changed, the unused item's is kept, the date too.
-    EXPECT_EQ(rctest::readFile(rc_),
-              "// app\r\nSTRINGTABLE\r\nBEGIN\r\n  1, L\"Eins\"\r\n  2, L\"Two\" /* 2 */\r\n  3, L\"Three\"\r\nEND\r\n");
+    EXPECT_EQ(
+        rctest::readFile(rc_),
+        "// app\r\nSTRINGTABLE\r\nBEGIN\r\n  1, L\"Eins\"\r\n  2, L\"Two\" /* 2 */\r\n  3, L\"Three\"\r\nEND\r\n");
     EXPECT_EQ(DateOfFile(rc_), scriptDate);
     EXPECT_TRUE(mgr.OrigFileName().isEmpty());
     EXPECT_EQ(mgr.Stats()->GetOrigFileName(), dir_.filePath(QStringLiteral("other.rc")));

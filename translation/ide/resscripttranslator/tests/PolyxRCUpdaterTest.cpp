@@ -45,15 +45,15 @@ public:
     TSearchSettings* GetSearchSettings() override { return &search_; }
     IPtr<IPolyxTranslatorUpdater> GetUpdater() override { return nullptr; }
     std::int32_t GetTranslatorCount() override { return 0; }
-    void SetTranslatorCount(std::int32_t) override {}
-    void ChangeSize(void*) override {}
-    void Edit(const QString&) override {}
+    void SetTranslatorCount(std::int32_t) override { }
+    void ChangeSize(void*) override { }
+    void Edit(const QString&) override { }
     QString FormatItem(const QString& text, void*) override { return text; }
     TFileStats GetStats(const QString&, bool) override { return {}; }
-    void Idle(void*, bool&) override {}
-    void List(TListEventType, const QStringList&, PPolyxListRequestData, const TCallBackFunc&) override {}
-    void LoadFile(const QString&, int, int) override {}
-    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override {}
+    void Idle(void*, bool&) override { }
+    void List(TListEventType, const QStringList&, PPolyxListRequestData, const TCallBackFunc&) override { }
+    void LoadFile(const QString&, int, int) override { }
+    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override { }
 
 private:
     QString name_;
@@ -79,7 +79,8 @@ protected:
     {
         for (const auto& t : types_) UnRegisterPolyxFileType(t);
         // The package's own type, when a test took it away.
-        if (PolyxFileTypes->IndexOf(RCTranslator->PolyxFileType()) < 0) RegisterPolyxFileType(RCTranslator->PolyxFileType());
+        if (PolyxFileTypes->IndexOf(RCTranslator->PolyxFileType()) < 0)
+            RegisterPolyxFileType(RCTranslator->PolyxFileType());
         kx::closeAllProjects();
         ShowErrorFunc = nullptr;
         PolyxINTOptionProps->AutomaticallyQueryRepository.SetValue(true);
@@ -138,7 +139,7 @@ TEST_F(RCUpdater, TheActiveProjectGivesItsScripts)
 {
     EXPECT_TRUE(updater_.GetProjectFiles(QString()));
     EXPECT_EQ(updater_.Files().Count(), 0);
-    const QStringList modules{path("a.rc"),   path("B.ORC"),    path("main.cpp"),
+    const QStringList modules{path("a.rc"),    path("B.ORC"),     path("main.cpp"),
                               path("App.res"), path("extra.RES"), path("notes.txt")};
     openProject(path("App.kproj"), modules);
     // The package's file type serves ".rc" and ".orc".
@@ -184,8 +185,7 @@ TEST_F(RCUpdater, ARunOverTheProjectWritesTranslatedScriptsAndNotes)
     EXPECT_TRUE(shown_.isEmpty()) << shown_.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(stats.NewCount, 3);
     ASSERT_EQ(files.Count(), 2);
-    EXPECT_EQ(rctest::readFile(path("de/app.rc")),
-              "STRINGTABLE\r\nBEGIN\r\n  1, L\"One\"\r\n  2, L\"Two\"\r\nEND\r\n");
+    EXPECT_EQ(rctest::readFile(path("de/app.rc")), "STRINGTABLE\r\nBEGIN\r\n  1, L\"One\"\r\n  2, L\"Two\"\r\nEND\r\n");
     EXPECT_EQ(rctest::readFile(path("de/Strings_ORC.rc")),
               "STRINGTABLE\r\nBEGIN\r\n  65000, L\"Resource string\"\r\nEND\r\n");
     IPtr<IPolyxNotesFile> notes(new TPolyxRCNotesFile);

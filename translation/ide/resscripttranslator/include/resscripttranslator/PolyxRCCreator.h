@@ -21,8 +21,7 @@ public:
     // tables are read in the code page of lcid.  False, with the script
     // left as it was, when its tables cannot be read or it cannot be
     // written.
-    bool Execute(const IPtr<IPolyxNotesFile>& notes, const QString& xlatName, std::uint32_t lcid,
-                 void* data) override;
+    bool Execute(const IPtr<IPolyxNotesFile>& notes, const QString& xlatName, std::uint32_t lcid, void* data) override;
 
     // Why the last Execute answered false; empty after a success.
     const QString& LastError() const { return FLastError; }
