@@ -2,10 +2,11 @@
 // given), for three languages: a first run, then a run after 1% of the
 // strings changed.  Each merge is set against loading and saving the same
 // notes once (the goal: the merge adds at most that much again), and
-// reading the string tables against windres compiling the script (the
-// goal: faster).
+// reading the string tables and writing a translated script from its notes
+// against windres compiling the script (the goal: each faster).
 //   bench_rcupdate [strings]
 #include "resscripttranslator/PolyxRCCommon.h"
+#include "resscripttranslator/PolyxRCCreator.h"
 #include "resscripttranslator/PolyxRCNotes.h"
 #include "resscripttranslator/PolyxRCUtils.h"
 
@@ -130,6 +131,13 @@ int run(int count)
 
     QElapsedTimer t;
     t.start();
+    const QDir french(dir.filePath(QString::number(langs[0], 16)));
+    TPolyxCreator creator;
+    const bool written = creator.Execute(french.filePath(QStringLiteral("app.rcn")),
+                                         french.filePath(QStringLiteral("app.rc")), langs[0], nullptr);
+    std::printf("translated script written: %lld ms%s\n", static_cast<long long>(t.elapsed()),
+                written ? "" : qPrintable(QStringLiteral(" (failed: %1)").arg(creator.LastError())));
+    t.restart();
     TPolyxStringPairList list;
     PolyxGetStringTable(rc, list, 0x409);
     const qint64 read = t.elapsed();

@@ -2,9 +2,12 @@
 // resource-script translator.
 #include "resscripttranslator/PolyxRCCommon.h"
 
+#include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxNotes.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 const QString SColIndex = QStringLiteral("None");
 const QString SColId = QStringLiteral("Id");
@@ -65,6 +68,17 @@ QString FileNameToNoteName(const QString& fileName)
     if (ext.compare(QLatin1String("rc"), Qt::CaseInsensitive) == 0) return fileName.left(cut) + QStringLiteral("rcn");
     if (ext.compare(QLatin1String("orc"), Qt::CaseInsensitive) == 0) return fileName.left(cut) + QStringLiteral("orn");
     return fileName;
+}
+
+QString RCFormatItem(const QString& fileName)
+{
+    if (!InOrnith()) return QStringLiteral("USERC(\"%1\");\r\n").arg(fileName);
+    // The extension is what follows the last dot of the last name, whichever
+    // separator the path uses.
+    const qsizetype sep = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString res = (dot > sep ? fileName.left(dot) : fileName) + QStringLiteral(".res");
+    return QStringLiteral("{$R '%1' '%2'}\r\n").arg(res, fileName);
 }
 
 namespace PolyxRCCommon {

@@ -1,6 +1,8 @@
-// Any bytes as a resource script: both string-table readers and the loader
-// of embedded notes must end without a crash, a hang or unbounded memory,
-// and the positions they give must lie inside the script.
+// Any bytes as a resource script: both string-table readers, the loader of
+// embedded notes and the writer of translated scripts must end without a
+// crash, a hang or unbounded memory, and the positions the reader gives
+// must lie inside the script.
+#include "resscripttranslator/PolyxRCCreator.h"
 #include "resscripttranslator/PolyxRCNotes.h"
 #include "resscripttranslator/PolyxRCUtils.h"
 
@@ -43,6 +45,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         notes->GetItems();
     } catch (const Exception&) {
         // A script that is not notes is refused with an error.
+    }
+    {
+        // The translations of a few ids written into the script (a repeated
+        // id, texts longer and shorter than most literals, escapes).
+        static const IPtr<IPolyxNotesFile> notes = [] {
+            IPtr<IPolyxNotesFile> n(new TPolyxRCNotesFile);
+            const char* rows[][2] = {
+                {"1", "\"\""}, {"2", "\"a \\\"long\\\" text \u00e9\""}, {"1", "\"x\""}, {"A", "\"\\n\""}};
+            for (const auto& r : rows) {
+                const auto item = n->CreateNotesItem();
+                item->SetID(QString::fromLatin1(r[0]));
+                item->SetXlatText(QString::fromUtf8(r[1]));
+                n->GetItems()->Add(IPtr<IInterface>(item));
+            }
+            return n;
+        }();
+        const QString path = tfz::writeInput(QStringLiteral("translated.rc"), data, size);
+        TPolyxCreator creator;
+        creator.Execute(notes, path, lcid, nullptr);
     }
     return 0;
 }

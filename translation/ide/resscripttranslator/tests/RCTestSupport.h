@@ -4,6 +4,8 @@
 
 #include "kxtest/PackageUnits.h"
 
+#include "resscripttranslator/PolyxRCNotes.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -41,6 +43,32 @@ inline bool run(const QString& prog, const QStringList& args, QByteArray* out = 
     if (out) *out = o;
     if (err) *err = QString::fromLocal8Bit(p.readAllStandardError() + o);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// One item of a resource-script notes file made by a test.
+struct NoteRow {
+    const char* id;
+    QString xlat;
+    TResStatus status = rsTranslated;
+    QString orig = QStringLiteral("\"x\"");
+};
+
+// Resource-script notes from English to German with the rows as items.
+inline IPtr<IPolyxNotesFile> rcNotes(std::initializer_list<NoteRow> rows)
+{
+    IPtr<IPolyxNotesFile> notes(new TPolyxRCNotesFile);
+    notes->GetStats()->SetOrigLCID(0x409);
+    notes->GetStats()->SetXlatLCID(0x407);
+    for (const NoteRow& r : rows) {
+        const auto item = notes->CreateNotesItem();
+        item->SetID(QString::fromLatin1(r.id));
+        item->SetResName(QString::fromLatin1(r.id));
+        item->SetOrigText(r.orig);
+        item->SetXlatText(r.xlat);
+        item->SetStatus(r.status);
+        notes->GetItems()->Add(IPtr<IInterface>(item));
+    }
+    return notes;
 }
 
 } // namespace rctest

@@ -1,11 +1,14 @@
-// Real peers: scripts compiled by windres, whose compiled string tables
-// equal what PolyxGetStringTable reads (decoded with RCStringToRaw); a
-// test-only updater runs the updater engine on such scripts, and the notes
-// it writes load in translate-toolkit.  A missing program skips its case.
+// Real peers: scripts compiled by windres and wine's wrc, whose compiled
+// string tables equal what PolyxGetStringTable reads (decoded with
+// RCStringToRaw); the updater's notes load in translate-toolkit; translated
+// scripts compile with both tools and their string tables hold the
+// translations.  A missing program skips its case.
 #include "RCTestSupport.h"
 
 #include "resscripttranslator/PolyxRCCommon.h"
+#include "resscripttranslator/PolyxRCMgr.h"
 #include "resscripttranslator/PolyxRCNotes.h"
+#include "resscripttranslator/PolyxRCUpdater.h"
 #include "resscripttranslator/PolyxRCUtils.h"
 
 #include "translationkernel/PolyxCommon.h"
@@ -137,69 +140,6 @@ TEST(ResScriptPeer, TheReaderAgreesWithWindresAndWrc)
 
 namespace {
 
-// A test-only manager and updater for resource scripts over the package's
-// notes class, reader and literal codecs.
-class TTestRCMgr : public TPolyxTranslatorMgr {
-public:
-    TTestRCMgr(const QString& fileName, bool) : TPolyxTranslatorMgr(PolyxMgrClassOf<TTestRCMgr>())
-    {
-        FFileName = fileName;
-        const QString notes = FileNameToNoteName(fileName);
-        if (QFileInfo::exists(notes)) FNotesFile->Open(notes);
-    }
-    static QString FileNameToNoteName(const QString& f) { return ::FileNameToNoteName(f); }
-    static QString ConvertToRawString(const QString& t) { return RCStringToRaw(t); }
-    static QString ConvertFromRawString(const QString& t) { return RawToRCString(t); }
-    static TPolyxBaseNotesFileClass GetNotesClass() { return PolyxRCNotesClass(); }
-    TColInfo GetColInfo(TPolyxAllColId c) override { return PolyxColInfo()[c]; }
-    void CheckStats() override {}
-    void EggBuild() override {}
-    void MakeDictionary(TStringList&) override {}
-    void Purge() override {}
-    void Save(bool, std::uint32_t, std::uint32_t, bool) override { FNotesFile->SaveAs(FileNameToNoteName(FFileName)); }
-};
-
-// Writes each item's translation over its literal in the translated script.
-class TTestRCCreator : public TInterfacedObject, public IPolyxTranslatorCreator {
-public:
-    KX_INTERFACES(IPolyxTranslatorCreator)
-    bool Execute(const QString& notesName, const QString& xlat, std::uint32_t lcid, void* data) override
-    {
-        IPtr<IPolyxNotesFile> notes(new TPolyxRCNotesFile);
-        notes->Open(notesName);
-        return Execute(notes, xlat, lcid, data);
-    }
-    bool Execute(const IPtr<IPolyxNotesFile>& notes, const QString& xlat, std::uint32_t, void*) override
-    {
-        TPolyxStringIntPairList places;
-        if (!PolyxGetStringTable(xlat, places, 0x409)) return false;
-        QByteArray text = rctest::readFile(xlat);
-        const auto items = notes->GetItems();
-        QHash<QString, QString> byId;
-        for (int i = items->GetCount() - 1; i >= 0; --i) byId[items->GetI(i)->GetID()] = items->GetI(i)->GetXlatText();
-        for (int i = places.Count() - 1; i >= 0; --i)
-            if (byId.contains(places.Strings(i)))
-                text.replace(places.Start(i), places.Size(i), kx::encodeCodePage(byId[places.Strings(i)], 1252));
-        rctest::writeFile(xlat, text);
-        return true;
-    }
-};
-
-class TTestRCUpdater : public TPolyxCustomUpdater {
-public:
-    TTestRCUpdater() : TPolyxCustomUpdater(PolyxMgrClassOf<TTestRCMgr>()) {}
-    bool LoadStrings(const QString& fileName) override
-    {
-        QString problem;
-        const bool ok = PolyxGetStringTable(fileName, FCurrStrings, FUpdateFromOrig ? FOrigLCID : FXlatLCID, &problem);
-        if (ok && problem.isEmpty()) return true;
-        ShowError(QStringLiteral("%1: %2").arg(fileName, problem));
-        return false;
-    }
-    IPtr<IPolyxTranslatorCreator> GetCreator() override { return IPtr<IPolyxTranslatorCreator>(new TTestRCCreator); }
-    bool GetProjectFiles(const QString&) override { return false; }
-};
-
 class ResScriptUpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -227,7 +167,7 @@ protected:
     QTemporaryDir dir_;
     QString rc_;
     QStringList errors_;
-    TTestRCUpdater updater_;
+    TPolyxUpdater updater_;
 };
 
 } // namespace
@@ -305,4 +245,85 @@ TEST_F(ResScriptUpdaterTest, BadScriptsAreReportedAndTheNotesStayAsTheyWere)
     ASSERT_EQ(errors_.size(), 1);
     EXPECT_TRUE(errors_[0].contains(QStringLiteral("code page 932"))) << errors_[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(notes(0x411)));
+}
+
+namespace {
+
+// The script with each literal (and an L before it) replaced by a mark:
+// what a translation must leave as it was.
+QByteArray skeleton(const QString& fileName, std::uint32_t lcid)
+{
+    TPolyxStringIntPairList places;
+    EXPECT_TRUE(PolyxGetStringTable(fileName, places, lcid));
+    QByteArray text = rctest::readFile(fileName);
+    for (int i = places.Count() - 1; i >= 0; --i) {
+        int start = places.Start(i);
+        int size = places.Size(i);
+        if (start > 0 && text[start - 1] == 'L') --start, ++size;
+        text.replace(start, size, "<literal>");
+    }
+    return text;
+}
+
+QString germanOf(const QString& raw, int index)
+{
+    return QStringLiteral("DE%1 ").arg(index) + raw + (index % 4 ? QString() : QStringLiteral(" \u00E4\u20AC"));
+}
+
+} // namespace
+
+TEST_F(ResScriptUpdaterTest, TranslatedScriptsCompileWithTheirTranslations)
+{
+    const QString windres = rctest::program("x86_64-w64-mingw32-windres");
+    QString wrc = rctest::program("wrc-stable");
+    if (wrc.isEmpty()) wrc = rctest::program("wrc", {QStringLiteral("/usr/lib/wine")});
+    if (windres.isEmpty() && wrc.isEmpty()) GTEST_SKIP() << "neither windres nor wrc is installed";
+    const QStringList texts = sampleTexts(40);
+    const QString accented = QStringLiteral("Caf\u00E9 cr\u00E8me");
+    rctest::writeFile(rc_, "#pragma code_page(1252)\r\n" + makeScript(texts, accented));
+    PolyxSetFileDate(rc_, Now() - 1);
+    TStats stats;
+    runUpdate(stats, 0x407);
+    ASSERT_TRUE(errors_.isEmpty()) << errors_.join(QLatin1Char(10)).toStdString();
+    const QString translated = QDir(xlatDir(0x407)).filePath(QStringLiteral("app.rc"));
+    QMap<int, QString> expected;
+    {
+        TRCMgr mgr(translated, false);
+        const auto items = mgr.Items();
+        ASSERT_EQ(items->GetCount(), texts.size() + 1);
+        for (int i = 0; i < items->GetCount(); ++i) {
+            const auto item = items->GetI(i);
+            const QString german = germanOf(RCStringToRaw(item->GetOrigText()), i);
+            expected.insert(item->GetID().toInt(), german);
+            item->SetXlatText(TRCMgr::ConvertFromRawString(german));
+            item->SetStatus(rsTranslated);
+        }
+        mgr.Save(true, 0, 0, true);
+    }
+    ASSERT_TRUE(errors_.isEmpty()) << errors_.join(QLatin1Char(10)).toStdString();
+    EXPECT_EQ(skeleton(translated, 0x407), skeleton(rc_, 0x409));
+    const struct {
+        const char* name;
+        QString tool;
+        bool wrc;
+    } tools[] = {{"windres", windres, false}, {"wrc", wrc, true}};
+    for (const auto& t : tools) {
+        if (t.tool.isEmpty()) {
+            std::printf("%s is not installed: not compiled\n", t.name);
+            continue;
+        }
+        SCOPED_TRACE(t.name);
+        const QString sourceRes = dir_.filePath(QStringLiteral("%1-en.res").arg(QLatin1String(t.name)));
+        const QString germanRes = dir_.filePath(QStringLiteral("%1-de.res").arg(QLatin1String(t.name)));
+        QString error;
+        ASSERT_TRUE(t.wrc ? compileWrc(t.tool, rc_, sourceRes, &error) : compile(t.tool, rc_, sourceRes, &error))
+            << error.toStdString();
+        ASSERT_TRUE(t.wrc ? compileWrc(t.tool, translated, germanRes, &error)
+                          : compile(t.tool, translated, germanRes, &error))
+            << error.toStdString();
+        const QMap<int, QString> english = resStrings(rctest::readFile(sourceRes));
+        EXPECT_EQ(english.value(1), texts[0]);
+        EXPECT_EQ(english.value(texts.size() + 1), accented);
+        EXPECT_EQ(resStrings(rctest::readFile(germanRes)), expected);
+    }
 }

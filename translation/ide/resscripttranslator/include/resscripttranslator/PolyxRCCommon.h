@@ -34,6 +34,11 @@ RESSCRIPTTRANSLATOR_EXPORT const TPolyxColIds& DefColIds();
 // compared ignoring case); any other name unchanged.
 RESSCRIPTTRANSLATOR_EXPORT QString FileNameToNoteName(const QString& fileName);
 
+// The line of a resource module's project source that links the translated
+// script fileName, with its line break: "{$R '<name>.res' '<name>'}" in the
+// Pascal personality (InOrnith), USERC("<name>"); otherwise.
+RESSCRIPTTRANSLATOR_EXPORT QString RCFormatItem(const QString& fileName);
+
 // The package's creator and updater (set when their units start).
 RESSCRIPTTRANSLATOR_EXPORT extern IPtr<IPolyxTranslatorCreator> Creator;
 RESSCRIPTTRANSLATOR_EXPORT extern IPtr<IPolyxTranslatorUpdater> Updater;
