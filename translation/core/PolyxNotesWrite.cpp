@@ -1,0 +1,290 @@
+// The save of a plain XLIFF notes document without its tree: the bytes that
+// UpdateDocument followed by the indenting writer make of it, written
+// straight from the items and the document's layout (PolyxNotesScan.h).
+// Each element the document has stays where it stands, missing ones come at
+// the end of their parent, alt-trans entries are written anew, units no
+// item stands for go, and units of new items follow the others.
+#include "translationkernel/PolyxNotes.h"
+
+#include "PolyxNotesScan.h"
+#include "translationkernel/PolyxUtils.h"
+
+#include <QHash>
+
+namespace polyxnoteswrite {
+
+// The escapes of the document's serializer; like it, a text ends at a NUL.
+void escapeText(QByteArray& out, const QByteArray& s)
+{
+    for (const char c : s) {
+        switch (c) {
+        case '\0': return;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+}
+
+void escapeAttribute(QByteArray& out, const QByteArray& s)
+{
+    for (const char c : s) {
+        switch (c) {
+        case '\0': return;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+}
+
+class Writer {
+public:
+    explicit Writer(QByteArray& out) : out_(out), step_(DefaultIndentStr.toUtf8()) {}
+
+    void indent(int level)
+    {
+        for (int i = 0; i < level; ++i) out_ += step_;
+    }
+    // An element holding elements: its start tag on a line at `level`.
+    void open(int level, const char* name) { openTag(level, name) += ">\r\n"; }
+    QByteArray& openTag(int level, const char* name)
+    {
+        indent(level);
+        out_ += '<';
+        out_ += name;
+        return out_;
+    }
+    void attribute(const char* name, const QByteArray& value)
+    {
+        out_ += ' ';
+        out_ += name;
+        out_ += "=\"";
+        escapeAttribute(out_, value);
+        out_ += '"';
+    }
+    void close(int level, const char* name)
+    {
+        indent(level);
+        out_ += "</";
+        out_ += name;
+        out_ += ">\r\n";
+    }
+    // An element holding one text node; `attrs` writes its attributes.
+    template <typename Attrs>
+    void text(int level, const char* name, const QString& text, Attrs attrs)
+    {
+        openTag(level, name);
+        attrs();
+        out_ += '>';
+        escapeText(out_, text.toUtf8());
+        out_ += "</";
+        out_ += name;
+        out_ += ">\r\n";
+    }
+    void text(int level, const char* name, const QString& value)
+    {
+        text(level, name, value, [] {});
+    }
+    void prop(int level, const char* type, const QString& value)
+    {
+        text(level, "prop", value, [&] { attribute("prop-type", type); });
+    }
+    QByteArray& out() { return out_; }
+
+private:
+    QByteArray& out_;
+    const QByteArray step_;
+};
+
+// The children a save leaves in a unit, in order: those it had (less a
+// target or note no longer wanted), then the ones it adds.
+std::string unitChildren(const std::string& had, bool target, bool note)
+{
+    std::string r;
+    for (const char c : had)
+        if ((c != 't' || target) && (c != 'n' || note)) r += c;
+    for (const char c : {'s', 't', 'n', 'g'}) {
+        const bool wanted = c == 's' || c == 'g' || (c == 't' && target) || (c == 'n' && note);
+        if (wanted && had.find(c) == std::string::npos) r += c;
+    }
+    return r;
+}
+
+// The properties of a group: those it had, then the missing known ones.
+std::string groupProps(const std::string& had, int known)
+{
+    std::string r = had;
+    for (int i = 0; i < known; ++i)
+        if (r.find(static_cast<char>('0' + i)) == std::string::npos) r += static_cast<char>('0' + i);
+    return r;
+}
+
+} // namespace polyxnoteswrite
+
+using namespace polyxnoteswrite;
+
+bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag,
+                                         std::shared_ptr<polyxnotesscan::Layout>& next)
+{
+    if (!FLayout || !FLayout->Plain) return false;
+    const polyxnotesscan::Layout& layout = *FLayout;
+    const int count = FItems->GetCount();
+    std::vector<IPtr<IPolyxNotesItem>> items;
+    items.reserve(static_cast<std::size_t>(count));
+    QHash<QString, int> byId;
+    byId.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        IPtr<IPolyxNotesItem> item = FItems->GetI(i);
+        if (!item) continue;
+        // Two items of one id write one unit in turn: the tree does that.
+        if (byId.contains(item->GetID())) return false;
+        byId.insert(item->GetID(), static_cast<int>(items.size()));
+        items.push_back(std::move(item));
+    }
+    // A subclass that writes properties of its own needs the tree.
+    if (!items.empty()) {
+        const Document scratch = CreateNewDocument();
+        FCustomPropsUnwritten = false;
+        WriteCustomProp(scratch.createElement(QStringLiteral("prop-group")), items.front());
+        if (!FCustomPropsUnwritten) return false;
+    }
+    // Each item's unit: the first unit of its id; the others go.
+    std::vector<int> unitItem(layout.Units.size(), -1);
+    std::vector<char> placed(items.size(), 0);
+    for (std::size_t u = 0; u < layout.Units.size(); ++u) {
+        const auto it = byId.constFind(layout.Units[u].ID);
+        if (it == byId.constEnd() || placed[static_cast<std::size_t>(*it)]) continue;
+        placed[static_cast<std::size_t>(*it)] = 1;
+        unitItem[u] = *it;
+    }
+
+    auto shape = std::make_shared<polyxnotesscan::Layout>();
+    shape->FileAttributes = layout.FileAttributes;
+    shape->HasBody = true;
+    shape->HeaderProps = groupProps(layout.HeaderProps, 6);
+    shape->Units.reserve(items.size());
+
+    out.clear();
+    out.reserve(FSource.size() + FSource.size() / 8);
+    Writer w(out);
+    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+    if (FDoctype) {
+        out += "<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" "
+               "\"http://www.oasis-open.org/committees/xliff/documents/xliff.dtd\">\r\n";
+    }
+    out += "<xliff version=\"1.0\">\r\n";
+    w.openTag(1, "file");
+    for (const auto& [name, value] : layout.FileAttributes) w.attribute(name.constData(), value);
+    out += ">\r\n";
+    w.open(2, "header");
+    w.openTag(3, "prop-group");
+    w.attribute("name", QByteArrayLiteral("PolyxHeaderProp"));
+    out += ">\r\n";
+    for (const char p : shape->HeaderProps) {
+        switch (p - '0') {
+        case 0: w.prop(4, "Version", FStats->GetVersion()); break;
+        case 1: w.prop(4, "SelfDateTime", PolyxFloatToStr(FStats->GetSelfDateTime())); break;
+        case 2: w.prop(4, "OrigDateTime", PolyxFloatToStr(FStats->GetOrigDateTime())); break;
+        case 3: w.prop(4, "XlatDateTime", PolyxFloatToStr(FStats->GetXlatDateTime())); break;
+        case 4: w.prop(4, "Translated", QString::number(FStats->GetTranslated())); break;
+        default: w.prop(4, "UnTranslated", QString::number(FStats->GetUnTranslated())); break;
+        }
+    }
+    w.close(3, "prop-group");
+    w.close(2, "header");
+
+    const QByteArray lang = origTag.toUtf8();
+    const QByteArray fieldGroup = QByteArrayLiteral("PolyxFieldProp");
+    auto writeUnit = [&](const IPtr<IPolyxNotesItem>& item, const polyxnotesscan::Layout::UnitShape* had) -> bool {
+        const QString orig = item->GetOrigText();
+        const QString xlat = item->GetXlatText();
+        const bool target = !xlat.isEmpty() && xlat != orig;
+        const QString comment = item->GetComment();
+        const bool note = !comment.isEmpty();
+        const QString created = PolyxFloatToStr(item->GetCreated());
+        // An empty value leaves a property as it was, which is not known here.
+        if (created.isEmpty()) return false;
+        polyxnotesscan::Layout::UnitShape now;
+        now.ID = item->GetID();
+        now.Children = unitChildren(had ? had->Children : std::string(), target, note);
+        now.Props = groupProps(had ? had->Props : std::string(), 2);
+        w.openTag(3, "trans-unit");
+        w.attribute("id", now.ID.toUtf8());
+        w.attribute("resname", item->GetResName().toUtf8());
+        out += ">\r\n";
+        for (const char c : now.Children) {
+            switch (c) {
+            case 's': w.text(4, "source", orig); break;
+            case 't': w.text(4, "target", xlat); break;
+            case 'n': w.text(4, "note", comment, [&] { w.attribute("xml:lang", lang); }); break;
+            default:
+                w.openTag(4, "prop-group");
+                w.attribute("name", fieldGroup);
+                out += ">\r\n";
+                for (const char p : now.Props) {
+                    if (p == '0') w.prop(5, "Created", created);
+                    else w.prop(5, "Status", QString::number(static_cast<int>(item->GetStatus())));
+                }
+                w.close(4, "prop-group");
+            }
+        }
+        // alt-trans entries are made from the oldest, each before the one
+        // made just before it, so they stand newest first; an entry gets a
+        // source when it differs from the one made before it.
+        struct AltEntry {
+            int Index;
+            bool Source;
+        };
+        std::vector<AltEntry> alts;
+        QString previousSource;
+        for (int i = item->GetPrevCount() - 1; i >= 0; --i) {
+            const QString prevOrig = item->GetPrevOrigText(i);
+            if (prevOrig.isEmpty() || item->GetPrevXlatText(i).isEmpty()) continue;
+            alts.push_back({i, alts.empty() || prevOrig != previousSource});
+            previousSource = prevOrig;
+        }
+        for (auto a = alts.rbegin(); a != alts.rend(); ++a) {
+            w.open(4, "alt-trans");
+            if (a->Source) w.text(5, "source", item->GetPrevOrigText(a->Index));
+            w.text(5, "target", item->GetPrevXlatText(a->Index));
+            w.openTag(5, "prop-group");
+            w.attribute("name", fieldGroup);
+            out += ">\r\n";
+            const QString tagName = item->GetPrevTagName(a->Index);
+            if (!tagName.isEmpty()) w.prop(6, "TagName", tagName);
+            w.prop(6, "Modified", PolyxFloatToStr(item->GetPrevModified(a->Index)));
+            w.close(5, "prop-group");
+            w.close(4, "alt-trans");
+        }
+        w.close(3, "trans-unit");
+        shape->Units.push_back(std::move(now));
+        return true;
+    };
+
+    const qsizetype bodyAt = out.size();
+    w.open(2, "body");
+    const qsizetype unitsAt = out.size();
+    for (std::size_t u = 0; u < layout.Units.size(); ++u)
+        if (unitItem[u] >= 0 && !writeUnit(items[static_cast<std::size_t>(unitItem[u])], &layout.Units[u])) return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!placed[i] && !writeUnit(items[i], nullptr)) return false;
+    if (out.size() == unitsAt) {
+        // A body without units is an empty element.
+        out.truncate(bodyAt);
+        w.indent(2);
+        out += "<body/>\r\n";
+    } else {
+        w.close(2, "body");
+    }
+    w.close(1, "file");
+    out += "</xliff>\r\n";
+    next = std::move(shape);
+    return true;
+}
