@@ -11,50 +11,117 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cstring>
+
+#include <string>
+
 namespace polyxnoteswrite {
 
-// The escapes of the document's serializer; like it, a text ends at a NUL.
-void escapeText(QByteArray& out, const QByteArray& s)
-{
-    for (const char c : s) {
-        switch (c) {
-        case '\0': return;
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
+// The bytes being written, grown by doubling; taken whole at the end
+// without a copy.
+class Buffer {
+public:
+    explicit Buffer(qsizetype capacity) : data_(std::max<qsizetype>(capacity, 4096), Qt::Uninitialized), at_(data_.data()), end_(at_ + data_.size()) {}
+    void append(const char* s, std::size_t n)
+    {
+        if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
+        std::memcpy(at_, s, n);
+        at_ += n;
     }
+    void append(const char* s) { append(s, std::strlen(s)); }
+    void append(const std::string& s) { append(s.data(), s.size()); }
+    Buffer& operator+=(const char* s)
+    {
+        append(s);
+        return *this;
+    }
+    Buffer& operator+=(const std::string& s)
+    {
+        append(s);
+        return *this;
+    }
+    Buffer& operator+=(char c)
+    {
+        append(&c, 1);
+        return *this;
+    }
+    std::size_t size() const { return static_cast<std::size_t>(at_ - data_.constData()); }
+    void resize(std::size_t n) { at_ = data_.data() + n; }
+    QByteArray take()
+    {
+        data_.truncate(static_cast<qsizetype>(size()));
+        return std::move(data_);
+    }
+
+private:
+    void grow(std::size_t n)
+    {
+        const std::size_t used = size();
+        data_.resize(static_cast<qsizetype>(std::max(used * 2, used + n)));
+        at_ = data_.data() + used;
+        end_ = data_.data() + data_.size();
+    }
+    QByteArray data_;
+    char* at_;
+    char* end_;
+};
+
+// The escapes of the document's serializer; like it, a text ends at a NUL.
+// Runs without a character to escape are copied whole.
+template <bool Attribute>
+void escapeInto(Buffer& out, const QByteArray& s)
+{
+    const char* p = s.constData();
+    const char* const end = p + s.size();
+    const char* run = p;
+    for (; p < end; ++p) {
+        const char* with;
+        switch (*p) {
+        case '\0': out.append(run, static_cast<std::size_t>(p - run)); return;
+        case '&': with = "&amp;"; break;
+        case '<': with = "&lt;"; break;
+        case '>': with = "&gt;"; break;
+        case '"':
+            if (!Attribute) continue;
+            with = "&quot;";
+            break;
+        case '\t':
+            if (!Attribute) continue;
+            with = "&#9;";
+            break;
+        case '\n':
+            if (!Attribute) continue;
+            with = "&#10;";
+            break;
+        case '\r':
+            if (!Attribute) continue;
+            with = "&#13;";
+            break;
+        default: continue;
+        }
+        out.append(run, static_cast<std::size_t>(p - run));
+        out.append(with);
+        run = p + 1;
+    }
+    out.append(run, static_cast<std::size_t>(end - run));
 }
 
-void escapeAttribute(QByteArray& out, const QByteArray& s)
-{
-    for (const char c : s) {
-        switch (c) {
-        case '\0': return;
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c;
-        }
-    }
-}
+void escapeText(Buffer& out, const QByteArray& s) { escapeInto<false>(out, s); }
+void escapeAttribute(Buffer& out, const QByteArray& s) { escapeInto<true>(out, s); }
 
 class Writer {
 public:
-    explicit Writer(QByteArray& out) : out_(out), step_(DefaultIndentStr.toUtf8()) {}
-
-    void indent(int level)
+    explicit Writer(Buffer& out) : out_(out)
     {
-        for (int i = 0; i < level; ++i) out_ += step_;
+        const QByteArray step = DefaultIndentStr.toUtf8();
+        for (int i = 1; i < Levels; ++i) indents_[i] = indents_[i - 1] + step.toStdString();
     }
+
+    void indent(int level) { out_ += indents_[level]; }
     // An element holding elements: its start tag on a line at `level`.
     void open(int level, const char* name) { openTag(level, name) += ">\r\n"; }
-    QByteArray& openTag(int level, const char* name)
+    Buffer& openTag(int level, const char* name)
     {
         indent(level);
         out_ += '<';
@@ -96,11 +163,12 @@ public:
     {
         text(level, "prop", value, [&] { attribute("prop-type", type); });
     }
-    QByteArray& out() { return out_; }
 
 private:
-    QByteArray& out_;
-    const QByteArray step_;
+    // The deepest element written is a property of an alt-trans entry.
+    static constexpr int Levels = 7;
+    Buffer& out_;
+    std::string indents_[Levels];
 };
 
 // The children a save leaves in a unit, in order: those it had (less a
@@ -171,22 +239,21 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
     shape->HeaderProps = groupProps(layout.HeaderProps, 6);
     shape->Units.reserve(items.size());
 
-    out.clear();
-    out.reserve(FSource.size() + FSource.size() / 8);
-    Writer w(out);
-    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+    Buffer text(FSource.size() + FSource.size() / 8);
+    Writer w(text);
+    text += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
     if (FDoctype) {
-        out += "<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" "
+        text += "<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" "
                "\"http://www.oasis-open.org/committees/xliff/documents/xliff.dtd\">\r\n";
     }
-    out += "<xliff version=\"1.0\">\r\n";
+    text += "<xliff version=\"1.0\">\r\n";
     w.openTag(1, "file");
     for (const auto& [name, value] : layout.FileAttributes) w.attribute(name.constData(), value);
-    out += ">\r\n";
+    text += ">\r\n";
     w.open(2, "header");
     w.openTag(3, "prop-group");
     w.attribute("name", QByteArrayLiteral("PolyxHeaderProp"));
-    out += ">\r\n";
+    text += ">\r\n";
     for (const char p : shape->HeaderProps) {
         switch (p - '0') {
         case 0: w.prop(4, "Version", FStats->GetVersion()); break;
@@ -218,7 +285,7 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
         w.openTag(3, "trans-unit");
         w.attribute("id", now.ID.toUtf8());
         w.attribute("resname", item->GetResName().toUtf8());
-        out += ">\r\n";
+        text += ">\r\n";
         for (const char c : now.Children) {
             switch (c) {
             case 's': w.text(4, "source", orig); break;
@@ -227,7 +294,7 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
             default:
                 w.openTag(4, "prop-group");
                 w.attribute("name", fieldGroup);
-                out += ">\r\n";
+                text += ">\r\n";
                 for (const char p : now.Props) {
                     if (p == '0') w.prop(5, "Created", created);
                     else w.prop(5, "Status", QString::number(static_cast<int>(item->GetStatus())));
@@ -256,7 +323,7 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
             w.text(5, "target", item->GetPrevXlatText(a->Index));
             w.openTag(5, "prop-group");
             w.attribute("name", fieldGroup);
-            out += ">\r\n";
+            text += ">\r\n";
             const QString tagName = item->GetPrevTagName(a->Index);
             if (!tagName.isEmpty()) w.prop(6, "TagName", tagName);
             w.prop(6, "Modified", PolyxFloatToStr(item->GetPrevModified(a->Index)));
@@ -268,23 +335,24 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
         return true;
     };
 
-    const qsizetype bodyAt = out.size();
+    const std::size_t bodyAt = text.size();
     w.open(2, "body");
-    const qsizetype unitsAt = out.size();
+    const std::size_t unitsAt = text.size();
     for (std::size_t u = 0; u < layout.Units.size(); ++u)
         if (unitItem[u] >= 0 && !writeUnit(items[static_cast<std::size_t>(unitItem[u])], &layout.Units[u])) return false;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (!placed[i] && !writeUnit(items[i], nullptr)) return false;
-    if (out.size() == unitsAt) {
+    if (text.size() == unitsAt) {
         // A body without units is an empty element.
-        out.truncate(bodyAt);
+        text.resize(bodyAt);
         w.indent(2);
-        out += "<body/>\r\n";
+        text += "<body/>\r\n";
     } else {
         w.close(2, "body");
     }
     w.close(1, "file");
-    out += "</xliff>\r\n";
+    text += "</xliff>\r\n";
+    out = text.take();
     next = std::move(shape);
     return true;
 }
