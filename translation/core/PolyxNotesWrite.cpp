@@ -110,6 +110,34 @@ void escapeInto(Buffer& out, const QByteArray& s)
 void escapeText(Buffer& out, const QByteArray& s) { escapeInto<false>(out, s); }
 void escapeAttribute(Buffer& out, const QByteArray& s) { escapeInto<true>(out, s); }
 
+// A string of ASCII characters is escaped as it stands; any other goes
+// through its UTF-8 form.
+template <bool Attribute>
+void escapeString(Buffer& out, const QString& s)
+{
+    const QChar* const begin = s.constData();
+    const QChar* const end = begin + s.size();
+    for (const QChar* p = begin; p < end; ++p)
+        if (p->unicode() >= 0x80) return escapeInto<Attribute>(out, s.toUtf8());
+    char run[256];
+    std::size_t n = 0;
+    for (const QChar* p = begin; p < end; ++p) {
+        const char c = static_cast<char>(p->unicode());
+        if (c == '\0') break;
+        const bool plain = c != '&' && c != '<' && c != '>' &&
+                           (!Attribute || (c != '"' && c != '\t' && c != '\n' && c != '\r'));
+        if (plain && n < sizeof run) {
+            run[n++] = c;
+            continue;
+        }
+        out.append(run, n);
+        n = 0;
+        if (plain) run[n++] = c;
+        else escapeInto<Attribute>(out, QByteArray(1, c));
+    }
+    out.append(run, n);
+}
+
 class Writer {
 public:
     explicit Writer(Buffer& out) : out_(out)
@@ -127,6 +155,23 @@ public:
         out_ += '<';
         out_ += name;
         return out_;
+    }
+    // A value of our own that needs no escape.
+    void attribute(const char* name, const char* value)
+    {
+        out_ += ' ';
+        out_ += name;
+        out_ += "=\"";
+        out_ += value;
+        out_ += '"';
+    }
+    void attribute(const char* name, const QString& value)
+    {
+        out_ += ' ';
+        out_ += name;
+        out_ += "=\"";
+        escapeString<true>(out_, value);
+        out_ += '"';
     }
     void attribute(const char* name, const QByteArray& value)
     {
@@ -150,7 +195,7 @@ public:
         openTag(level, name);
         attrs();
         out_ += '>';
-        escapeText(out_, text.toUtf8());
+        escapeString<false>(out_, text);
         out_ += "</";
         out_ += name;
         out_ += ">\r\n";
@@ -283,8 +328,8 @@ bool TPolyxCustomNotesFile::SaveStreamed(QByteArray& out, const QString& origTag
         now.Children = unitChildren(had ? had->Children : std::string(), target, note);
         now.Props = groupProps(had ? had->Props : std::string(), 2);
         w.openTag(3, "trans-unit");
-        w.attribute("id", now.ID.toUtf8());
-        w.attribute("resname", item->GetResName().toUtf8());
+        w.attribute("id", now.ID);
+        w.attribute("resname", item->GetResName());
         text += ">\r\n";
         for (const char c : now.Children) {
             switch (c) {
