@@ -198,4 +198,28 @@ TEST(NotesWrite, SharedIdsAndCustomPropertiesTakeTheTree)
     }
 }
 
+// Every item deleted: the body is written empty on both roads.
+TEST(NotesWrite, AllItemsDeletedLeaveAnEmptyBody)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.xlf"));
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Head + "<body>" + unit("a", "<source>A</source>") + "</body></file></xliff>");
+    f.close();
+    QByteArray saved[2];
+    for (const bool tree : {false, true}) {
+        IPtr<WriteNotesFile> n(new WriteNotesFile);
+        n->Open(in);
+        if (tree) n->GetDocument();
+        EXPECT_EQ(n->savesWithoutTree(), !tree);
+        n->GetItems()->Delete(0);
+        const QString out = dir.filePath(tree ? QStringLiteral("b.xlf") : QStringLiteral("a.xlf"));
+        n->SaveAs(out);
+        saved[tree] = withoutSaveTime(read(out));
+    }
+    EXPECT_EQ(QString::fromUtf8(saved[0]), QString::fromUtf8(saved[1]));
+    EXPECT_TRUE(saved[0].contains("<body/>"));
+}
+
 } // namespace noteswritetest
