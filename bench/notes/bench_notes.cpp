@@ -3,6 +3,7 @@
 //   bench_notes gen FILE UNITS   writes a notes file of UNITS items with history and notes
 //   bench_notes load FILE        Open and every item; prints the milliseconds
 //   bench_notes save FILE OUT    loads, then prints the milliseconds of SaveAs(OUT)
+//   bench_notes save-tree FILE OUT   the same through the document tree
 #include "translationkernel/PolyxNotes.h"
 
 #include "rtl/Exceptions.h"
@@ -27,7 +28,8 @@ public:
 int run(int argc, char** argv)
 {
     const QString name = QString::fromLocal8Bit(argv[2]);
-    IPtr<IPolyxNotesFile> notes(new TBenchNotesFile);
+    auto* file = new TBenchNotesFile;
+    IPtr<IPolyxNotesFile> notes(file);
     if (std::strcmp(argv[1], "gen") == 0) {
         const int units = argc > 3 ? std::atoi(argv[3]) : 20000;
         notes->GetStats()->SetOrigLCID(0x409);
@@ -58,8 +60,12 @@ int run(int argc, char** argv)
         std::printf("%lld\n", static_cast<long long>(t.elapsed()));
         return chars > 0 ? 0 : 1;
     }
-    if (std::strcmp(argv[1], "save") == 0 && argc > 3) {
+    const bool tree = std::strcmp(argv[1], "save-tree") == 0;
+    if ((std::strcmp(argv[1], "save") == 0 || tree) && argc > 3) {
         t.restart();
+        // The road every save took before the streaming writer: the tree
+        // built, changed and written by the indenting writer.
+        if (tree) file->GetDocument();
         notes->SaveAs(QString::fromLocal8Bit(argv[3]));
         std::printf("%lld\n", static_cast<long long>(t.elapsed()));
         return 0;

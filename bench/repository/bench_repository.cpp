@@ -5,6 +5,7 @@
 //   bench_repository lookup FILE     loads, then prints the milliseconds of
 //                                    PolyxRepositoryGetString for every original and of
 //                                    a binary search over precomputed collation keys
+//                                    (medians of five rounds, the two in turn)
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 
 #include "rtl/Exceptions.h"
@@ -73,10 +74,13 @@ int run(int argc, char** argv)
     std::vector<QString> queries = originals;
     std::reverse(queries.begin(), queries.end());
     IPtr<IPolyxWideStrings> list(new TPolyxWideStringList);
-    t.restart();
     qint64 found = 0;
-    for (const QString& q : queries) found += PolyxRepositoryGetString(q, 0x409, list, 0x407, QString()) ? list->GetCount() : 0;
-    const qint64 ours = t.elapsed();
+    auto ours = [&] {
+        found = 0;
+        t.restart();
+        for (const QString& q : queries) found += PolyxRepositoryGetString(q, 0x409, list, 0x407, QString()) ? list->GetCount() : 0;
+        return t.elapsed();
+    };
 
     UErrorCode status = U_ZERO_ERROR;
     UCollator* c = ucol_open("en_US", &status);
@@ -95,12 +99,26 @@ int run(int argc, char** argv)
     std::vector<std::string> keys;
     for (const QString& s : originals) keys.push_back(key(s));
     std::sort(keys.begin(), keys.end());
-    t.restart();
     qint64 hits = 0;
-    for (const QString& q : queries) hits += std::binary_search(keys.begin(), keys.end(), key(q)) ? 1 : 0;
-    const qint64 plain = t.elapsed();
+    auto plain = [&] {
+        hits = 0;
+        t.restart();
+        for (const QString& q : queries) hits += std::binary_search(keys.begin(), keys.end(), key(q)) ? 1 : 0;
+        return t.elapsed();
+    };
+    // Five rounds, the two in turn, and the median of each: one slow round
+    // on a busy machine does not decide.
+    std::vector<qint64> a, b;
+    for (int round = 0; round < 5; ++round) {
+        a.push_back(ours());
+        b.push_back(plain());
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    const qint64 oursMs = a[a.size() / 2];
+    const qint64 plainMs = b[b.size() / 2];
     ucol_close(c);
-    std::printf("%lld %lld %lld %lld\n", static_cast<long long>(ours), static_cast<long long>(plain),
+    std::printf("%lld %lld %lld %lld\n", static_cast<long long>(oursMs), static_cast<long long>(plainMs),
                 static_cast<long long>(found), static_cast<long long>(hits));
     return 0;
 }

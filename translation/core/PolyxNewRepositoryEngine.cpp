@@ -157,11 +157,21 @@ TPolyxRepositoryIndex::TPolyxRepositoryIndex(TPolyxRepository* owner, const QStr
 
 QByteArray TPolyxRepositoryIndex::MakeKey(std::uint32_t lcid, const QString& text)
 {
-    // The text as the document holds it: up to a NUL character.
-    QStringView v(text);
-    if (const qsizetype nul = v.indexOf(QChar(0)); nul >= 0) v = v.left(nul);
+    // The text as the document holds it: up to a NUL character.  (One pass
+    // finds both characters; keys are made for every lookup.)
+    const char16_t* const d = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype size = text.size();
+    bool cr = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (d[i] == u'\0') {
+            size = i;
+            break;
+        }
+        if (d[i] == u'\r') cr = true;
+    }
+    QStringView v(d, size);
     QString lf;
-    if (v.contains(QLatin1Char('\r'))) v = lf = CRLFtoLF(text);
+    if (cr) v = lf = CRLFtoLF(text);
     if (v.isEmpty()) return QByteArray();
     return kx::sortKeyLocale(lcid, 0, v, '\x01');
 }

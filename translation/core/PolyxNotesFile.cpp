@@ -134,7 +134,7 @@ IPtr<IPolyxNotesItem> TPolyxCustomNotesFile::CreateNotesItem()
 }
 
 void TPolyxCustomNotesFile::ReadCustomProp(const Node&, const IPtr<IPolyxNotesItem>&) { FCustomPropsUnread = true; }
-void TPolyxCustomNotesFile::WriteCustomProp(const Node&, const IPtr<IPolyxNotesItem>&) {}
+void TPolyxCustomNotesFile::WriteCustomProp(const Node&, const IPtr<IPolyxNotesItem>&) { FCustomPropsUnwritten = true; }
 QString TPolyxCustomNotesFile::ConvertFromRaw(const QString& text) { return text; }
 QString TPolyxCustomNotesFile::ConvertToRaw(const QString& text) { return text; }
 QByteArray TPolyxCustomNotesFile::GetCommentBegin() { return QByteArrayLiteral("/*"); }
@@ -225,6 +225,7 @@ void TPolyxCustomNotesFile::LoadNewNotesHeader(QIODevice& stream)
         FDoc = Document();
         FXLIFF = Node();
         FSource = data;
+        FLayout = scanned->Shape.Plain ? std::make_shared<polyxnotesscan::Layout>(std::move(scanned->Shape)) : nullptr;
         FScanned = std::move(scanned);
         FAltSources.clear();
         FFormatted = false;
@@ -273,6 +274,7 @@ void TPolyxCustomNotesFile::LoadNewNotesHeader(QIODevice& stream)
         FBodyNotLoaded = true;
         FSource.clear();
         FScanned.reset();
+        FLayout.reset();
         FAltSources.clear();
     } catch (...) {
         FDoc = oldDoc;
@@ -406,6 +408,7 @@ void TPolyxCustomNotesFile::EnsureDocument()
     FDoc = doc;
     FXLIFF = doc.documentElement();
     FSource = QByteArray();
+    FLayout.reset();
     ApplyAltSources();
 }
 
@@ -478,6 +481,18 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
         throw Exception(lcidError("Source", origLCID));
     if (!IsValidLCID(xlatLCID) || !TryLCIDToLangTag(xlatLCID, xlatTag))
         throw Exception(lcidError("Target", xlatLCID));
+    // A plain document that was read and never built is written without
+    // its tree; what it then holds is what was written.
+    std::shared_ptr<polyxnotesscan::Layout> next;
+    QByteArray streamed;
+    if (!FSource.isNull() && PolyxNotesFormattedXML && !FFormatted && SaveStreamed(streamed, origTag, next)) {
+        CheckXmlCharacters(streamed);
+        if (stream.write(streamed) != streamed.size()) throw EStreamError(QStringLiteral("Stream write error"));
+        FSource = std::move(streamed);
+        FLayout = std::move(next);
+        FAltSources.clear();
+        return;
+    }
     EnsureDocument();
     if (FDoc.isNull()) {
         FDoc = CreateNewDocument();

@@ -60,9 +60,20 @@ public:
         if (recording_) record(prefix, name, attributes, count);
         Kind kind = Skip;
         switch (parent) {
-        case None: kind = Root; break;
+        case None:
+            kind = Root;
+            if (prefix) notPlain();
+            break;
         case Root:
             if (named(prefix, name, "file")) {
+                if (!out_.Files.empty()) notPlain();
+                fileChildren_ = 0;
+                for (int i = 0; i < count; ++i) {
+                    const Attribute& a = attributes[i];
+                    if (a.prefix && std::strcmp(a.prefix, "xml") != 0) notPlain();
+                    QByteArray qualified = a.prefix ? QByteArray(a.prefix) + ':' + a.name : QByteArray(a.name);
+                    shape().FileAttributes.emplace_back(std::move(qualified), QByteArray(a.value, a.size));
+                }
                 out_.Files.emplace_back();
                 File& f = out_.Files.back();
                 f.Original = value(attributes, count, "original");
@@ -76,10 +87,14 @@ public:
             if (!fileHeader_ && named(prefix, name, "header")) {
                 fileHeader_ = true;
                 kind = Header;
+                if (fileChildren_ != 0 || count != 0) notPlain();
             } else if (!fileBody_ && named(prefix, name, "body")) {
                 fileBody_ = true;
                 kind = Body;
+                shape().HasBody = true;
+                if (fileChildren_ != 1 || count != 0) notPlain();
             }
+            ++fileChildren_;
             break;
         case Header:
             if (!file().Header.Present && named(prefix, name, "prop-group") &&
@@ -88,10 +103,17 @@ public:
                 group_ = &file().Header;
                 group_->Props.reserve(8);
                 kind = GroupEl;
+                propOrder_ = &shape().HeaderProps;
+                propNames_ = headerProps_;
+                if (count != 1) notPlain();
             }
             break;
         case Body:
             if (named(prefix, name, "trans-unit")) {
+                const bool idFirst = count >= 1 && !attributes[0].prefix && std::strcmp(attributes[0].name, "id") == 0;
+                const bool resSecond =
+                    count < 2 || (!attributes[1].prefix && std::strcmp(attributes[1].name, "resname") == 0);
+                if (count > 2 || (count > 0 && !idFirst) || !resSecond) notPlain();
                 file().Units.emplace_back();
                 Unit& u = unit();
                 u.ID = value(attributes, count, "id");
@@ -103,6 +125,7 @@ public:
                                 ? u.ID
                                 : value(attributes, count, "resname");
                 kind = UnitEl;
+                if (shape().Plain) shape().Units.push_back({u.ID, {}, {}});
             }
             break;
         case UnitEl: {
@@ -112,12 +135,27 @@ public:
                 kind = AltEl;
             } else if (Content* c = content(prefix, name, &u.Source, &u.Target, &u.Note)) {
                 kind = capture(c);
+                const char child = c == &u.Source ? 's' : c == &u.Target ? 't' : 'n';
+                if (shape().Plain) shape().Units.back().Children += child;
+                // A note may carry its language; nothing else is kept.
+                const bool lang = count == 1 && child == 'n' && attributes[0].prefix &&
+                                  std::strcmp(attributes[0].prefix, "xml") == 0 &&
+                                  std::strcmp(attributes[0].name, "lang") == 0;
+                if (count != 0 && !lang) notPlain();
             } else if (!u.Props.Present && named(prefix, name, "prop-group") &&
                        valueIs(attributes, count, "name", fieldGroup_)) {
                 u.Props.Present = true;
                 group_ = &u.Props;
                 group_->Props.reserve(4);
                 kind = GroupEl;
+                if (count != 1) notPlain();
+                if (shape().Plain) {
+                    shape().Units.back().Children += 'g';
+                    propOrder_ = &shape().Units.back().Props;
+                } else {
+                    propOrder_ = &scratchOrder_;
+                }
+                propNames_ = fieldProps_;
                 recording_ = &u.PropsFragment;
                 recordFrom_ = stack_.size();
                 record(prefix, name, attributes, count);
@@ -134,10 +172,12 @@ public:
                 group_ = &a.Props;
                 group_->Props.reserve(4);
                 kind = GroupEl;
+                propOrder_ = nullptr;
             }
             break;
         }
         case GroupEl:
+            if (propOrder_ && shape().Plain) plainProp(prefix, name, attributes, count);
             if (named(prefix, name, "prop")) {
                 group_->Props.push_back({propType(attributes, count), QString()});
                 prop_ = &group_->Props.back();
@@ -147,7 +187,15 @@ public:
             break;
         default: break;
         }
+        if (kind == Skip && structural(parent)) notPlain();
         stack_.push_back(kind);
+    }
+
+    void namespaced() override { notPlain(); }
+
+    void otherNode() override
+    {
+        if (!stack_.empty() && structural(stack_.back())) notPlain();
     }
 
     void endElement() override
@@ -170,12 +218,55 @@ public:
         if (recording_) recording_->text(s, size);
         const Kind kind = stack_.empty() ? None : stack_.back();
         if (kind == TextEl || kind == PropEl) text_.append(s, static_cast<std::size_t>(size));
+        else if (structural(kind)) notPlain();
     }
 
 private:
     enum Kind : unsigned char { None, Skip, Root, FileEl, Header, Body, UnitEl, AltEl, GroupEl, PropEl, TextEl };
 
     File& file() { return out_.Files.back(); }
+    Layout& shape() { return out_.Shape; }
+
+    void notPlain()
+    {
+        if (!out_.Shape.Plain) return;
+        out_.Shape.Plain = false;
+        if (propOrder_) propOrder_ = &scratchOrder_;
+        out_.Shape.Units.clear();
+        out_.Shape.Units.shrink_to_fit();
+    }
+
+    // Elements whose children a save keeps as they stand.
+    bool structural(Kind kind) const
+    {
+        switch (kind) {
+        case Root:
+        case FileEl:
+        case Header:
+        case Body:
+        case UnitEl: return true;
+        case GroupEl: return propOrder_ != nullptr;
+        default: return false;
+        }
+    }
+
+    // A prop of the header or of a unit's field group: one of the known
+    // types, each once, with nothing but its type.
+    void plainProp(const char* prefix, const char* name, const Attribute* attributes, int count)
+    {
+        if (!named(prefix, name, "prop") || count != 1 || attributes[0].prefix ||
+            std::strcmp(attributes[0].name, "prop-type") != 0)
+            return notPlain();
+        const std::string_view type(attributes[0].value, static_cast<std::size_t>(attributes[0].size));
+        for (std::size_t i = 0; propNames_[i]; ++i) {
+            if (type != propNames_[i]) continue;
+            const char code = static_cast<char>('0' + i);
+            if (propOrder_->find(code) != std::string::npos) return notPlain();
+            *propOrder_ += code;
+            return;
+        }
+        notPlain();
+    }
 
     // A prop's type, one string per spelling (files use a handful).
     QString propType(const Attribute* attributes, int count)
@@ -221,6 +312,15 @@ private:
     std::vector<Kind> stack_;
     bool fileHeader_ = false;
     bool fileBody_ = false;
+    int fileChildren_ = 0;
+    // The property order of the header or unit group being read (null in
+    // an alt-trans group) and the types it may hold.
+    std::string* propOrder_ = nullptr;
+    const char* const* propNames_ = nullptr;
+    std::string scratchOrder_;
+    static constexpr const char* headerProps_[] = {"Version",    "SelfDateTime", "OrigDateTime", "XlatDateTime",
+                                                   "Translated", "UnTranslated", nullptr};
+    static constexpr const char* fieldProps_[] = {"Created", "Status", nullptr};
     Group* group_ = nullptr;
     Prop* prop_ = nullptr;
     Content* content_ = nullptr;

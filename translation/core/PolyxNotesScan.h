@@ -60,8 +60,35 @@ struct File {
     std::deque<Unit> Units;
 };
 
+// The shape of a document whose save needs no tree: one file element with
+// a header of the known properties and a body of units, each holding only
+// what a save rewrites (see PolyxNotesWrite.cpp).  A save keeps each
+// element where it stands and adds missing ones at the end, so the order
+// met is kept.
+struct Layout {
+    // False when the document holds anything else (then a save builds the
+    // tree as before).
+    bool Plain = true;
+    // The file element's attributes as they stand: qualified name, value.
+    std::vector<std::pair<QByteArray, QByteArray>> FileAttributes;
+    // The header properties in the order met, as indices into the known
+    // list ('0' + index); a body element follows the header.
+    std::string HeaderProps;
+    bool HasBody = false;
+    struct UnitShape {
+        QString ID;
+        // The children a save keeps in place, in order: 's'ource, 't'arget,
+        // 'n'ote and the field 'g'roup; and the group's properties
+        // ('c'reated, 's'tatus).
+        std::string Children;
+        std::string Props;
+    };
+    std::vector<UnitShape> Units;
+};
+
 struct Notes {
     std::deque<File> Files;
+    Layout Shape;
 };
 
 // Reads `data`; false when the document is left to the document model.

@@ -158,7 +158,11 @@ QString GetTextFromNode(const Node& node)
 
 QString LineBreaksToCRLF(const QString& r)
 {
-    if (!r.contains(QLatin1Char('\r')) && !r.contains(QLatin1Char('\n'))) return r;
+    // Most texts hold no line break: one pass finds that.
+    const QChar* d = r.constData();
+    const QChar* const end = d + r.size();
+    while (d < end && *d != QLatin1Char('\r') && *d != QLatin1Char('\n')) ++d;
+    if (d == end) return r;
     QString out;
     out.reserve(r.size() + 16);
     for (qsizetype i = 0; i < r.size(); ++i) {

@@ -76,13 +76,14 @@ bool decode(const xmlChar* begin, const xmlChar* end, std::string& out)
     return true;
 }
 
-void onStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int, const xmlChar**,
-                    int count, int defaulted, const xmlChar** attrs)
+void onStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                    const xmlChar**, int count, int defaulted, const xmlChar** attrs)
 {
     ScanState* s = state(ctx);
     if (s->leave) return;
     flush(s);
     if (defaulted > 0) return leave(ctx);
+    if (uri || namespaces > 0) s->handler->namespaced();
     s->attributes.resize(static_cast<std::size_t>(count));
     if (s->decoded.size() < static_cast<std::size_t>(count)) s->decoded.resize(static_cast<std::size_t>(count));
     char preserve = s->preserve.back();

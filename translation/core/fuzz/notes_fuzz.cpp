@@ -2,7 +2,9 @@
 // storage form (the first bytes choose).  A file that opens and whose items
 // load is saved as XLIFF, and that must open again with as many items.
 // The file read in one scan and read through the document gives the same
-// header, items, messages and document.
+// header, items, messages and document, and the save of the scanned file
+// (written without the tree where the file is plain) the same bytes as the
+// save through the tree.
 #include "TranslationFuzz.h"
 
 #include "translationkernel/PolyxNotes.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -71,6 +74,16 @@ QString readBack(const QString& in, bool scan)
     return out.join(QLatin1Char('\n'));
 }
 
+QByteArray savedBytes(const QString& name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly)) std::abort();
+    // The save time and the times given to entries as they load differ
+    // between the two saves.
+    static const QRegularExpression times(QStringLiteral("(\"(?:SelfDateTime|Created|Modified)\">)[^<]*<"));
+    return QString::fromUtf8(f.readAll()).replace(times, QStringLiteral("\\1<")).toUtf8();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -101,6 +114,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception&) {
         // Languages outside the table, a version that is not a number: refused.
         return 0;
+    }
+    if (!oldForm) {
+        IPtr<TFuzzNotesFile> tree(new TFuzzNotesFile);
+        const QString treeOut = tfz::scratch()->filePath(QStringLiteral("tree.xlf"));
+        try {
+            tree->Open(in);
+            tree->GetItems();
+            tree->GetDocument();
+            tree->SaveAs(treeOut);
+        } catch (const Exception&) {
+            std::abort();
+        }
+        if (savedBytes(out) != savedBytes(treeOut)) std::abort();
     }
     IPtr<IPolyxNotesFile> again(new TFuzzNotesFile);
     again->Open(out);

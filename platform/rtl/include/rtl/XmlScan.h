@@ -39,6 +39,9 @@ public:
     // A CDATA section, a comment or a processing instruction (they end a
     // text node).
     virtual void otherNode() {}
+    // Called before startElement when the element declares a namespace or
+    // is in one (attributes in a namespace need a declaration too).
+    virtual void namespaced() {}
     // Asked after each event: true ends the scan, which then answers false.
     virtual bool failed() const { return false; }
 };

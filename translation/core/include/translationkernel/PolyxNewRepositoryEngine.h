@@ -145,8 +145,10 @@ public:
         std::vector<Tuv> Tuvs;
         const Tuv* find(const QString& lang) const
         {
+            // Languages are mostly one shared string: the same data is the
+            // same text without reading it.
             for (const Tuv& t : Tuvs)
-                if (t.Lang == lang) return &t;
+                if ((t.Lang.constData() == lang.constData() && t.Lang.size() == lang.size()) || t.Lang == lang) return &t;
             return nullptr;
         }
     };

@@ -17,6 +17,7 @@
 
 namespace polyxnotesscan {
 struct Notes;
+struct Layout;
 }
 
 // The separator and the escape characters of the old text form.
@@ -248,6 +249,15 @@ protected:
     QByteArray FSource;
     // What the scan read, until the items are made from it.
     std::shared_ptr<polyxnotesscan::Notes> FScanned;
+    // The shape of the document FSource holds, while it is plain enough to
+    // be saved without building the tree.
+    std::shared_ptr<polyxnotesscan::Layout> FLayout;
+    // Writes what UpdateDocument and the indenting writer would make of
+    // FSource, straight from the items and FLayout; false (nothing
+    // changed) where the document needs its tree.
+    bool SaveStreamed(QByteArray& out, const QString& origTag, std::shared_ptr<polyxnotesscan::Layout>& next);
+    // The base WriteCustomProp was reached.
+    bool FCustomPropsUnwritten = false;
     // The base ReadCustomProp was reached during the load under way.
     bool FCustomPropsUnread = false;
     // alt-trans elements without a source that the scanned load gave one:

@@ -1,0 +1,225 @@
+// The save of a notes file that was read and never built as a tree writes
+// the same bytes as the save through the tree, for plain files and for
+// files that must take the tree (namespaces, comments, foreign elements,
+// several file elements), across edits, deletions, additions and a second
+// save.
+#include "translationkernel/PolyxNotes.h"
+
+#include "rtl/Exceptions.h"
+
+#include <kxtest/QtPrinters.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace noteswritetest {
+
+class WriteNotesFile : public TPolyxCustomNotesFile {
+public:
+    QString GetExts() const override { return QStringLiteral(".txt"); }
+    QString GetType() override { return QStringLiteral("plaintext"); }
+    // The file is held as read and saves without its tree.
+    bool savesWithoutTree() const { return FLayout != nullptr && !FSource.isNull(); }
+};
+
+const QByteArray Head = QByteArrayLiteral(
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<xliff version=\"1.0\">\r\n"
+    "<file original=\"a.rc\" source-language=\"en-US\" target-language=\"de-DE\" datatype=\"plaintext\">"
+    "<header><prop-group name=\"PolyxHeaderProp\"><prop prop-type=\"Version\">9.0</prop>"
+    "<prop prop-type=\"SelfDateTime\">1</prop><prop prop-type=\"OrigDateTime\">2</prop>"
+    "<prop prop-type=\"XlatDateTime\">3</prop><prop prop-type=\"Translated\">4</prop>"
+    "<prop prop-type=\"UnTranslated\">5</prop></prop-group></header>");
+
+struct Case {
+    const char* name;
+    QByteArray text;
+    bool plain;
+};
+
+QByteArray unit(const char* id, const char* inner) { return QByteArray("<trans-unit id=\"") + id + "\">" + inner + "</trans-unit>"; }
+
+std::vector<Case> cases()
+{
+    const QByteArray group = "<prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Created\">44000.5</prop>"
+                             "<prop prop-type=\"Status\">2</prop></prop-group>";
+    const QByteArray alt = "<alt-trans><source>old</source><target>alt</target>" + group + "</alt-trans>"
+                           "<alt-trans><target>older</target></alt-trans>";
+    const QByteArray units = unit("a", "<source>A &amp; b</source><target>X</target><note xml:lang=\"en\">n</note>" + group + alt) +
+                             unit("b", "<source>B</source>") +
+                             "<trans-unit id=\"c\" resname=\"R&quot;c\"><source>C\r\nc</source><target>C</target></trans-unit>" +
+                             unit("d", ("<source>D</source>" + group + "<note>late</note><target>T</target>").constData());
+    const QByteArray tail = "</file></xliff>";
+    return {
+        {"plain", Head + "<body>" + units + "</body>" + tail, true},
+        {"document type, odd attributes and header order",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!DOCTYPE xliff>\r\n<xliff a=\"1\">"
+         "<file xml:lang=\"x\" original=\"a&amp;b&#9;c\" source-language=\"en-US\" target-language=\"fr-FR\">"
+         "<header><prop-group name=\"PolyxHeaderProp\"><prop prop-type=\"Translated\">1</prop>"
+         "<prop prop-type=\"XlatDateTime\">3</prop><prop prop-type=\"UnTranslated\">5</prop>"
+         "<prop prop-type=\"SelfDateTime\">1</prop><prop prop-type=\"OrigDateTime\">2</prop>"
+         "<prop prop-type=\"Version\">5.0</prop></prop-group></header><body>" +
+             unit("a", "<prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Status\">1</prop>"
+                       "<prop prop-type=\"Created\">4</prop></prop-group><source>A</source>") +
+             "</body>" + tail,
+         true},
+        {"repeated ids", Head + "<body>" + units + unit("a", "<source>again</source>") + unit("", "<source>none</source>") + "</body>" + tail, true},
+        {"no body", Head + tail, true},
+        {"empty body", Head + "<body/>" + tail, true},
+        {"default namespace",
+         "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.1\" version=\"1.1\">" + Head.mid(Head.indexOf("<file")) +
+             "<body>" + units + "</body>" + tail,
+         false},
+        {"comment in a unit", Head + "<body>" + unit("a", "<source>A</source><!-- c -->") + "</body>" + tail, false},
+        {"foreign element", Head + "<body>" + unit("a", "<source>A</source><context>k</context>") + "</body>" + tail, false},
+        {"custom property", Head + "<body>" + unit("a", "<source>A</source><prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Created\">4</prop><prop prop-type=\"Status\">1</prop><prop prop-type=\"Extra\">e</prop></prop-group>") + "</body>" + tail, false},
+        {"two file elements", Head + "<body>" + units + "</body></file>" + Head.mid(Head.indexOf("<file")) + "<body>" + unit("z", "<source>Z</source>") + "</body>" + tail, false},
+        {"preserved space", Head + "<body xml:space=\"preserve\"> " + unit("a", "<source>A</source>") + "</body>" + tail, false},
+    };
+}
+
+// The same edits on either file: a target dropped, a note added and one
+// removed, history, a text XML escapes, an item deleted and two added.
+template <typename File>
+void edit(const File& f)
+{
+    const auto items = f->GetItems();
+    if (items->GetCount() > 0) {
+        const auto a = items->GetI(0);
+        a->SetXlatText(a->GetOrigText());
+        a->SetComment(QString());
+        a->AddPrev(QStringLiteral("p & q"), QStringLiteral("<r>"), QStringLiteral("t\"1"));
+        a->AddPrev(QStringLiteral("p & q"), QStringLiteral("s"), QString());
+    }
+    if (items->GetCount() > 1) {
+        const auto b = items->GetI(1);
+        b->SetXlatText(QStringLiteral("new\r\ntarget"));
+        b->SetComment(QStringLiteral("a note"));
+        b->SetStatus(rsTranslated);
+    }
+    if (items->GetCount() > 3) items->Delete(2);
+    for (const char* id : {"new1", "new2"}) {
+        auto n = f->CreateNotesItem();
+        n->SetID(QString::fromLatin1(id));
+        n->SetOrigText(QString());
+        n->SetXlatText(QStringLiteral("x"));
+        n->SetCreated(44002);
+        items->Add(IPtr<IInterface>(n));
+    }
+}
+
+QByteArray read(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The save time, and the times of entries made by the run, differ between
+// two runs.
+QByteArray withoutSaveTime(QByteArray bytes)
+{
+    static const QRegularExpression now(QStringLiteral("(\"(?:SelfDateTime|Created|Modified)\">)[0-9.]{9,}<"));
+    return QString::fromUtf8(bytes).replace(now, QStringLiteral("\\1now<")).toUtf8();
+}
+
+// Open, edit, save twice (the second save after one more edit); with
+// `tree` the tree is built first, which the old road always did.
+std::pair<QByteArray, QByteArray> openEditSave(const QString& in, const QString& out, bool tree, bool* plain)
+{
+    IPtr<WriteNotesFile> f(new WriteNotesFile);
+    f->Open(in);
+    if (tree) f->GetDocument();
+    *plain = f->savesWithoutTree();
+    edit(f);
+    f->SaveAs(out);
+    const QByteArray first = withoutSaveTime(read(out));
+    f->GetItems()->GetI(0)->SetComment(QStringLiteral("second"));
+    f->SaveAs(out);
+    return {first, withoutSaveTime(read(out))};
+}
+
+TEST(NotesWrite, SavesTheBytesOfTheTreeRoad)
+{
+    QTemporaryDir dir;
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const QString in = dir.filePath(QStringLiteral("in.xlf"));
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        bool plain = false, treePlain = true;
+        const auto streamed = openEditSave(in, dir.filePath(QStringLiteral("a.xlf")), false, &plain);
+        const auto built = openEditSave(in, dir.filePath(QStringLiteral("b.xlf")), true, &treePlain);
+        EXPECT_EQ(plain, c.plain);
+        EXPECT_FALSE(treePlain);
+        EXPECT_EQ(QString::fromUtf8(streamed.first), QString::fromUtf8(built.first));
+        EXPECT_EQ(QString::fromUtf8(streamed.second), QString::fromUtf8(built.second));
+        EXPECT_TRUE(streamed.first.contains("new2"));
+    }
+}
+
+// Items that share an id, and a subclass that writes properties of its own,
+// take the tree road and still give its bytes.
+class ExtraNotesFile : public WriteNotesFile {
+public:
+    void WriteCustomProp(const Node& group, const IPtr<IPolyxNotesItem>& item) override
+    {
+        WriteProp(group, QStringLiteral("Extra"), item->GetID(), false);
+    }
+};
+
+TEST(NotesWrite, SharedIdsAndCustomPropertiesTakeTheTree)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.xlf"));
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Head + "<body>" + unit("a", "<source>A</source>") + unit("b", "<source>B</source>") + "</body></file></xliff>");
+    f.close();
+    for (const bool custom : {false, true}) {
+        SCOPED_TRACE(custom ? "custom property" : "shared id");
+        QByteArray saved[2];
+        for (const bool tree : {false, true}) {
+            IPtr<WriteNotesFile> n(custom ? new ExtraNotesFile : new WriteNotesFile);
+            n->Open(in);
+            if (tree) n->GetDocument();
+            if (!custom) n->GetItems()->GetI(1)->SetID(QStringLiteral("a"));
+            n->GetItems()->GetI(0)->SetXlatText(QStringLiteral("first"));
+            const QString out = dir.filePath(tree ? QStringLiteral("b.xlf") : QStringLiteral("a.xlf"));
+            n->SaveAs(out);
+            saved[tree] = withoutSaveTime(read(out));
+        }
+        EXPECT_EQ(QString::fromUtf8(saved[0]), QString::fromUtf8(saved[1]));
+        EXPECT_EQ(saved[0].contains("Extra"), custom);
+    }
+}
+
+// Every item deleted: the body is written empty on both roads.
+TEST(NotesWrite, AllItemsDeletedLeaveAnEmptyBody)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.xlf"));
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Head + "<body>" + unit("a", "<source>A</source>") + "</body></file></xliff>");
+    f.close();
+    QByteArray saved[2];
+    for (const bool tree : {false, true}) {
+        IPtr<WriteNotesFile> n(new WriteNotesFile);
+        n->Open(in);
+        if (tree) n->GetDocument();
+        EXPECT_EQ(n->savesWithoutTree(), !tree);
+        n->GetItems()->Delete(0);
+        const QString out = dir.filePath(tree ? QStringLiteral("b.xlf") : QStringLiteral("a.xlf"));
+        n->SaveAs(out);
+        saved[tree] = withoutSaveTime(read(out));
+    }
+    EXPECT_EQ(QString::fromUtf8(saved[0]), QString::fromUtf8(saved[1]));
+    EXPECT_TRUE(saved[0].contains("<body/>"));
+}
+
+} // namespace noteswritetest
