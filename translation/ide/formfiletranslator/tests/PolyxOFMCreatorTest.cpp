@@ -81,6 +81,13 @@ const RoundTripCase kRoundTrips[] = {
      "object Form1: TForm1\r\n  Bands = <\r\n    item\r\n      Tags = (\r\n        (\r\n          'a'\r\n"
      "          1)\r\n        2\r\n        (\r\n          3\r\n          ()))\r\n      Tag = 4\r\n    end\r\n"
      "    item\r\n      Tags = (\r\n        5\r\n        (\r\n          {0B}))\r\n    end>\r\nend\r\n"},
+    {"collections as list elements",
+     "object Form1: TForm1\r\n  Mixed = (\r\n    1\r\n    <\r\n      item\r\n        X = 1\r\n"
+     "        Y = 'a'\r\n      end\r\n      item\r\n      end>\r\n    <>\r\n    (\r\n      <\r\n"
+     "        item [4]\r\n          Z = (\r\n            <\r\n              item\r\n"
+     "                W = {0A}\r\n              end>)\r\n        end>)\r\n    3)\r\n"
+     "  Bands = <\r\n    item\r\n      Cells = (\r\n        <\r\n          item [2]\r\n"
+     "          end>\r\n        'x')\r\n      Tag = 5\r\n    end>\r\n  Tag = 1\r\nend\r\n"},
     {"strings and values", "object Form1: TForm1\r\n  Caption = 'It'#39's'#13#10'fine'\r\n  Hint = 'caf'#233\r\n"
                            "  Wide = #20013#25991\r\n  Empty = ''\r\n  Enabled = False\r\n  Ptr = nil\r\n"
                            "  Opts = [akLeft, akTop]\r\n  Ratio = 1.5\r\n  Color = clBtnFace\r\nend\r\n"},
