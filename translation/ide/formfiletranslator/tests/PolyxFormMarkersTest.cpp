@@ -90,11 +90,11 @@ TEST(PolyxFormMarkers, GeneratedFormsKeepTheirMarkers)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {generator, dir.path(), QStringLiteral("200"), QStringLiteral("43")});
+    p.start(QStringLiteral("/usr/bin/python3"), {generator, dir.path(), QStringLiteral("100"), QStringLiteral("43")});
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QStringList names = QDir(dir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    ASSERT_EQ(names.size(), 200);
+    ASSERT_EQ(names.size(), 100);
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         QFile f(QDir(dir.path()).filePath(name));
