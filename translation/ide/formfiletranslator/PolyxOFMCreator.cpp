@@ -243,7 +243,12 @@ private:
             word("item");
             stack_.back().itemOpen = true;
         }
-        const QByteArray data = binary ? '{' + e : e;
+        // Binary data in lines of at most 160 characters, as in a component.
+        QByteArray data = e;
+        if (binary) {
+            data = "{";
+            for (qsizetype i = 0; i < e.size(); i += 160) data += (i > 0 ? kCrLf : QByteArray()) + e.mid(i, 160);
+        }
         if (stack_.empty()) {
             if (!skipValue) word(prop.toUtf8() + " = " + data);
         } else if (stack_.back().kind == Kind::List) {

@@ -110,10 +110,12 @@ TEST(PolyxOFMCreator, BinaryDataIsCutIntoPiecesAndLongStringsStayOnOneLine)
     QByteArray hex;
     for (int i = 0; i < 300; ++i) hex += QByteArray::number(i % 256, 16).rightJustified(2, '0').toUpper();
     const QByteArray longText(300, 'x');
-    const QByteArray form = "object Form1: TForm1\r\n  Data = {" + hex + "}\r\n  Long = '" + longText + "'\r\nend\r\n";
+    const QByteArray form = "object Form1: TForm1\r\n  Data = {" + hex + "}\r\n  Long = '" + longText + "'\r\n" +
+                            "  Items = <\r\n    item\r\n      Data = {" + hex + "}\r\n    end>\r\n" +
+                            "  List = (\r\n    {" + hex + "})\r\nend\r\n";
     const QByteArray text = TPolyxCreator::GenerateFormText(formItemsOf(form), true);
     EXPECT_EQ(ObjectTextToBinary(text), ObjectTextToBinary(form));
-    ASSERT_TRUE(text.contains("Data = { "));
+    ASSERT_TRUE(text.contains("Data = { ")) << text.toStdString();
     int hexLines = 0;
     for (QByteArray line : text.split('\n')) {
         if (line.contains("Long")) {
@@ -121,12 +123,14 @@ TEST(PolyxOFMCreator, BinaryDataIsCutIntoPiecesAndLongStringsStayOnOneLine)
             continue;
         }
         line = line.trimmed();
-        if (line.startsWith("Data = { ")) line = line.mid(9);
+        // The hexadecimal digits of a line, without what leads to them.
+        if (line.contains('{')) line = line.mid(line.indexOf('{') + 1).trimmed();
+        if (line.contains('}')) line = line.left(line.indexOf('}'));
         if (line.isEmpty() || line.contains(' ')) continue;
         EXPECT_LE(line.size(), 160) << line.toStdString();
         ++hexLines;
     }
-    EXPECT_GE(hexLines, 4);
+    EXPECT_GE(hexLines, 12);
 }
 
 TEST(PolyxOFMCreator, TranslationsUnusedItemsAndEmptyTranslations)
