@@ -98,7 +98,7 @@ HResult TConfigurableProject::QueryInterface(const TGUID& iid, void** obj)
     if (offersModuleUpdater_ && queryChains<TConfigurableProject, IModuleUpdater>(this, iid, obj) == S_OK) return S_OK;
     if (personality_ == sOrnithPersonality && queryChains<TConfigurableProject, IOrnithProject>(this, iid, obj) == S_OK)
         return S_OK;
-    if (queryChains<TConfigurableProject, IOTAModule>(this, iid, obj) == S_OK) return S_OK;
+    if (queryChains<TConfigurableProject, IOTAModule, IOTAProjectModules>(this, iid, obj) == S_OK) return S_OK;
     if (queryChains<TConfigurableProject, IOTADocumentModule>(this, iid, obj) == S_OK) return S_OK;
     // Then the module's handlers; the module's own notifier interface is
     // not asked of them.
@@ -231,6 +231,18 @@ void TConfigurableProject::AddFile(const QString& FileName)
         ++fileCounts_[FileName.toLower()];
     }
     tellNotifiers<IOTAProjectNotifier>(notifiers_, [&](const auto& n) { n->ModuleAdded(FileName); });
+}
+
+TOTAModuleInfo TConfigurableProject::GetModuleInfo(int Index)
+{
+    if (Index < 0 || Index >= files_.size()) return {};
+    return {files_[Index], formNames_.value(files_[Index].toLower())};
+}
+
+void TConfigurableProject::SetFormName(const QString& FileName, const QString& FormName)
+{
+    if (FormName.isEmpty()) formNames_.remove(FileName.toLower());
+    else formNames_.insert(FileName.toLower(), FormName);
 }
 
 void TConfigurableProject::RemoveFile(const QString& FileName)

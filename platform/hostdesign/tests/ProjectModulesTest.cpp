@@ -65,6 +65,24 @@ TEST(ProjectModules, NotifiersHearFilesAndRenamesUntilRemoved)
     EXPECT_EQ(r->calls.size(), 6);
 }
 
+TEST(ProjectModules, ModulesListTheFilesWithTheirForms)
+{
+    const IPtr<TConfigurableProject> p = makeProject(QStringLiteral("/p/App.oproj"));
+    p->AddFile(QStringLiteral("/p/Main.pas"));
+    p->AddFile(QStringLiteral("/p/Util.pas"));
+    p->SetFormName(QStringLiteral("/P/MAIN.PAS"), QStringLiteral("MainForm"));
+    const auto modules = Supports<IOTAProjectModules>(IPtr<IOTAProject>(p));
+    ASSERT_TRUE(modules);
+    ASSERT_EQ(modules->GetModuleCount(), 2);
+    EXPECT_EQ(modules->GetModuleInfo(0).FileName, QStringLiteral("/p/Main.pas"));
+    EXPECT_EQ(modules->GetModuleInfo(0).FormName, QStringLiteral("MainForm"));
+    EXPECT_EQ(modules->GetModuleInfo(1).FileName, QStringLiteral("/p/Util.pas"));
+    EXPECT_TRUE(modules->GetModuleInfo(1).FormName.isEmpty());
+    EXPECT_TRUE(modules->GetModuleInfo(2).FileName.isEmpty());
+    p->SetFormName(QStringLiteral("/p/Main.pas"), QString());
+    EXPECT_TRUE(modules->GetModuleInfo(0).FormName.isEmpty());
+}
+
 TEST(ProjectModules, StateOutputsAndNames)
 {
     QTemporaryDir dir;

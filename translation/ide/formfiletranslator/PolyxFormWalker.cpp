@@ -188,9 +188,10 @@ private:
         return v;
     }
 
-    // The "(" of enclosing lists not yet written: an empty list or
-    // collection that is the first element of a list carries them.
-    QString pendingListOpen() const { return open_.endsWith(QLatin1Char('(')) ? open_ : QString(); }
+    // The markers not yet given to an item: the "(" of enclosing lists, or
+    // the "<" and "item" of a collection item whose first property this
+    // is.  A list or collection opening there carries them before its own.
+    QString pendingListOpen() const { return open_; }
 
     void addPendingItem(const QString& itemName, const QString& text, const QString& pending)
     {
@@ -227,16 +228,19 @@ private:
         const int before = list_.Count();
         const QString cPrefix = QStringLiteral("C:");
         const QString pending = pendingListOpen();
-        if (r_.peek() != vaNull) open_ = QStringLiteral("<");
+        if (r_.peek() != vaNull) open_ = pending + QStringLiteral("<");
         for (int i = 0; r_.peek() != vaNull; ++i) {
             bool found = false;
+            open_ += QStringLiteral("item");
             if (FormScan::isInteger(r_.peek())) {
+                // The order value opens its collection item: it takes the
+                // markers, so that each is listed once.
                 addItem(itemName + QStringLiteral("[%1]").arg(i), QString::number(r_.intValue()));
+                open_.clear();
                 ++i;
                 found = true;
             }
             if (!class_.startsWith(cPrefix)) class_ = cPrefix + class_;
-            open_ += QStringLiteral("item");
             if (r_.byte() != vaList) readError("Invalid collection item");
             const QString itemPath = itemName + QStringLiteral("[%1]").arg(i);
             while (r_.peek() != vaNull) {
@@ -248,6 +252,7 @@ private:
             }
             if (found) {
                 last()->Close += QStringLiteral("end");
+                open_.clear();
             } else {
                 close_ = QStringLiteral("end");
                 addItem(itemPath, QString());

@@ -27,52 +27,64 @@ namespace {
 
 const QByteArray kCrLf = "\r\n";
 
-// One segment of a collection item's property path: a name with its index,
-// or a property name (index -1).
-struct PathSegment {
+// One index of a property path, with the property name written before it
+// ("Columns" in Columns[0].Caption); an index that follows another index
+// directly (an element of a nested list, or a collection in a list) has no
+// name.
+struct PathLevel {
     QString name;
-    qint64 index = -1;
+    qint64 index = 0;
 };
 
-bool sameSegment(const PathSegment& a, const PathSegment& b)
-{
-    return a.index == b.index && a.name.compare(b.name, Qt::CaseInsensitive) == 0;
-}
+// A property path taken apart: its indexes, one per list or collection it
+// lies in, and the property name after the last index (the whole path when
+// there is none).
+struct PropertyPath {
+    std::vector<PathLevel> levels;
+    QString tail;
+};
 
-// Splits a property path at "."; consecutive segments without index join.
-std::vector<PathSegment> splitPath(const QString& path)
+PropertyPath parsePropertyPath(const QString& path)
 {
-    static const QRegularExpression indexed(QStringLiteral("^(.*)\\[(\\d+)\\]$"));
-    std::vector<PathSegment> r;
-    for (const QString& part : path.split(QLatin1Char('.'))) {
-        const QRegularExpressionMatch m = indexed.match(part);
-        PathSegment s;
-        if (m.hasMatch()) {
-            s.name = m.captured(1);
-            s.index = m.captured(2).toLongLong();
+    PropertyPath r;
+    QString name;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        if (c == QLatin1Char('[')) {
+            const qsizetype close = path.indexOf(QLatin1Char(']'), i + 1);
+            bool ok = false;
+            const qint64 index = close < 0 ? -1 : path.mid(i + 1, close - i - 1).toLongLong(&ok);
+            if (!ok || index < 0) throw EConvertError(QStringLiteral("Invalid form item: %1").arg(path));
+            r.levels.push_back({name, index});
+            name.clear();
+            i = close;
+            if (i + 1 < path.size() && path.at(i + 1) == QLatin1Char('.')) ++i;
         } else {
-            s.name = part;
+            name += c;
         }
-        if (s.index < 0 && !r.empty() && r.back().index < 0)
-            r.back().name += QLatin1Char('.') + s.name;
-        else
-            r.push_back(s);
     }
+    r.tail = name;
     return r;
 }
 
-bool isIntegerText(const QString& s)
+// The markers of an item split into their tokens: "item" and "end" as
+// words, every other character alone.
+QStringList markerWords(const QString& s)
 {
-    static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
-    return integer.match(s).hasMatch();
-}
-
-// The number of indexes that end a path: Data[1][0] has two.
-int trailingIndexCount(const QString& path)
-{
-    static const QRegularExpression indexes(QStringLiteral("(\\[\\d+\\])+$"));
-    const QRegularExpressionMatch m = indexes.match(path);
-    return m.hasMatch() ? static_cast<int>(m.captured(0).count(QLatin1Char('['))) : 0;
+    QStringList r;
+    for (qsizetype i = 0; i < s.size();) {
+        if (s.mid(i, 4) == QLatin1String("item")) {
+            r << QStringLiteral("item");
+            i += 4;
+        } else if (s.mid(i, 3) == QLatin1String("end")) {
+            r << QStringLiteral("end");
+            i += 3;
+        } else {
+            r << s.mid(i, 1);
+            ++i;
+        }
+    }
+    return r;
 }
 
 QString removeCollectionPrefixes(QString cls) { return cls.remove(QStringLiteral("C:")); }
@@ -84,6 +96,12 @@ QString cutIntoPieces(const QString& s, int size, const QString& joint)
     return pieces.join(joint);
 }
 
+// The form text of the items.  Lists and collections follow the markers:
+// "(" and "<" open a list or collection, named by the property path's name
+// of that level when it opens in a component or a collection item, "item"
+// opens a collection item, and ")", "end" and ">" close them; a value
+// inside a collection item is written under the name after its path's
+// last index, an index-only path there is the item's order value.
 class FormTextBuilder {
 public:
     explicit FormTextBuilder(bool original) : original_(original) { }
@@ -108,15 +126,17 @@ public:
                 header(segment, item->GetClassType());
             }
             depth_ = k;
-            prevWasCollection_ = false;
             return;
         }
         const QString open = item->GetOpen();
+        const QString close = item->GetClose();
         // Empty binary data is written as such ("{ }"), not dropped.
         const bool emptyData = open.endsWith(QLatin1Char('{')) && item->GetOrigText().isEmpty();
-        if (value.isEmpty() && !prop.endsWith(QLatin1Char(']')) && !emptyData) return;
+        const bool skipValue = value.isEmpty() && !prop.endsWith(QLatin1Char(']')) && !emptyData;
+        // An item without a value still opens and closes its lists and
+        // collections.
+        if (skipValue && (open.isEmpty() || open == QLatin1String("{")) && close.isEmpty()) return;
         QString v = value;
-        const QString close = item->GetClose();
         if (open.endsWith(QLatin1Char('{')) && v.size() > 256) v = cutIntoPieces(v, 256, QStringLiteral("\r\n"));
         if (objectPath != prevObject_) {
             closeLevels(k);
@@ -127,31 +147,10 @@ public:
             depth_ = k;
         }
         const QByteArray e = PolyxEncodeFormString(v).toUtf8();
-        const QByteArray o = open.toUtf8();
-        const QByteArray c = close.toUtf8();
-        const QString cls = item->GetClassType();
-        const bool collectionItem =
-            prop.contains(QLatin1Char('[')) &&
-            (cls.startsWith(QLatin1String("C:")) || (open.startsWith(QLatin1Char('<')) && isOrderEntry(prop, v)));
-        if (!prop.contains(QLatin1Char('['))) {
-            prevWasCollection_ = false;
-            if (open == QLatin1String("{")) {
-                out_ += prop.toUtf8() + " = " + o + ' ';
-                for (qsizetype i = 0; i < e.size(); i += 160) out_ += e.mid(i, 160) + kCrLf;
-                out_ += ' ' + c + kCrLf;
-            } else {
-                out_ += prop.toUtf8() + " = " + o + ' ' + e + ' ' + c + kCrLf;
-            }
-        } else if (!collectionItem) {
-            prevWasCollection_ = false;
-            // The element that opens every list down to it (one "(" per
-            // index) names the property; the others open inner lists only.
-            if (o.count('(') >= trailingIndexCount(prop))
-                out_ += prop.left(prop.indexOf(QLatin1Char('['))).toUtf8() + " = " + o + ' ' + e + ' ' + c + kCrLf;
-            else
-                out_ += o + ' ' + e + ' ' + c + kCrLf;
+        if (stack_.empty() && !prop.contains(QLatin1Char('['))) {
+            if (!skipValue) plainProperty(prop, e, open.toUtf8(), close.toUtf8());
         } else {
-            collectionProperty(prop, v, e, open, o, c);
+            nestedValue(prop, e, open, close, skipValue);
         }
         prevObject_ = objectPath;
     }
@@ -164,15 +163,16 @@ public:
     }
 
 private:
-    // An order value of a collection item: an integer listed under the
-    // item's index alone.
-    bool isOrderEntry(const QString& prop, const QString& v) const
-    {
-        return prop.endsWith(QLatin1Char(']')) && listDepth_ == 0 && isIntegerText(v);
-    }
+    enum class Kind { List, Collection };
+    struct Open {
+        Kind kind;
+        bool itemOpen = false;
+    };
 
     void closeLevels(int k)
     {
+        // Lists or collections left open by damaged markers end here.
+        stack_.clear();
         if (depth_ >= k)
             for (int i = 0; i < depth_ - k + 1; ++i) out_ += "end" + kCrLf;
     }
@@ -191,93 +191,97 @@ private:
         out_ += kCrLf;
     }
 
-    void collectionProperty(const QString& prop, const QString& v, const QByteArray& e, const QString& open,
-                            const QByteArray& o, const QByteArray& c)
+    // A property of the component itself.
+    void plainProperty(const QString& prop, const QByteArray& e, const QByteArray& o, const QByteArray& c)
     {
-        // Lists open inside the collection item, nested ones counted.
-        listDepth_ += static_cast<int>(open.count(QLatin1Char('(')));
-        const bool listOpen = listDepth_ > 0;
-        std::vector<PathSegment> segs = splitPath(prop);
-        QString b;
-        bool listElement = false;
-        const bool order = !listOpen && segs.back().index >= 0 && isIntegerText(v);
-        if (listOpen && segs.back().index >= 0) {
-            // An element of a list inside the collection item: the list's
-            // property name (with the names before it) is B.
-            listElement = true;
-            b = segs.back().name;
-            const qint64 element = segs.back().index;
-            segs.pop_back();
-            if (!segs.empty() && segs.back().index < 0) {
-                b = segs.back().name + QLatin1Char('.') + b;
-                segs.pop_back();
-            }
-            segs.push_back({QString(), element});
-        } else if (segs.back().index < 0) {
-            b = segs.back().name;
-            segs.pop_back();
-        }
-        // The collection path (without a list element's segment).
-        std::vector<PathSegment> path = segs;
-        if (listElement) path.pop_back();
-        const std::vector<PathSegment> prev = prevWasCollection_ ? prevSegments_ : std::vector<PathSegment>();
-        std::size_t shared = 0;
-        while (shared < path.size() && shared < prev.size() && sameSegment(path[shared], prev[shared])) ++shared;
-        if (shared < path.size() && shared < prev.size() &&
-            path[shared].name.compare(prev[shared].name, Qt::CaseInsensitive) != 0) {
-            while (shared > 0 && path[shared - 1].index < 0) --shared;
-            if (path[shared].index < 0 && prev[shared].index < 0 &&
-                path[shared].name.compare(prev[shared].name, Qt::CaseInsensitive) != 0)
-                ++shared;
-        }
-        bool afterName = false;
-        for (std::size_t i = shared; i < path.size(); ++i) {
-            const PathSegment& s = path[i];
-            const bool last = i + 1 == path.size();
-            if (s.index < 0) {
-                out_ += (afterName ? "." : " ") + s.name.toUtf8();
-                afterName = true;
-                continue;
-            }
-            if (s.index == 0)
-                out_ += (afterName ? "." : " ") + s.name.toUtf8() + "= <item ";
-            else
-                out_ += " item ";
-            afterName = false;
-            if (last && order) out_ += '[' + e + "] ";
-        }
-        if (listElement) {
-            // The element that opens every list down to it names the
-            // property (one "(" per index); the others open inner lists
-            // or binary data only.
-            if (segs.back().index != 0 || o.count('(') < 1 + trailingIndexCount(b))
-                out_ += ' ' + o + e + c + kCrLf;
-            else
-                out_ += ' ' + b.left(b.indexOf(QLatin1Char('['))).toUtf8() + " = " + o.mid(o.indexOf('(')) + e + c +
-                        kCrLf;
-        } else if (!b.isEmpty()) {
-            if (open.endsWith(QLatin1Char('{'))) // binary data; "<item" before it is written above
-                out_ += b.toUtf8() + " = {" + e + ' ' + c + kCrLf;
-            else
-                out_ += b.toUtf8() + " = " + e + ' ' + c + kCrLf;
+        if (o == "{") {
+            out_ += prop.toUtf8() + " = " + o + ' ';
+            for (qsizetype i = 0; i < e.size(); i += 160) out_ += e.mid(i, 160) + kCrLf;
+            out_ += ' ' + c + kCrLf;
         } else {
-            out_ += c + kCrLf;
+            out_ += prop.toUtf8() + " = " + o + ' ' + e + ' ' + c + kCrLf;
         }
-        listDepth_ = std::max(0, listDepth_ - static_cast<int>(c.count(')')));
-        // An order value opens its collection item: the properties that
-        // follow carry the next index and continue that item.
-        if (order) ++path.back().index;
-        prevSegments_ = path;
-        prevWasCollection_ = true;
+    }
+
+    bool inItem() const { return !stack_.empty() && stack_.back().kind == Kind::Collection && stack_.back().itemOpen; }
+
+    // A value inside lists and collections, or one that opens them.
+    void nestedValue(const QString& prop, const QByteArray& e, const QString& open, const QString& close,
+                     bool skipValue)
+    {
+        const PropertyPath path = parsePropertyPath(prop);
+        QByteArray line;
+        // Words of the line, one blank between them.
+        const auto word = [&line](const QByteArray& w) {
+            if (!line.isEmpty()) line += ' ';
+            line += w;
+        };
+        bool binary = false;
+        for (const QString& t : markerWords(open)) {
+            if (t == QLatin1String("(") || t == QLatin1String("<")) {
+                const std::size_t level = stack_.size();
+                // Named where it opens in the component or a collection
+                // item; a list element opens it without a name.
+                if (stack_.empty() || inItem()) {
+                    const QString name = level < path.levels.size() ? path.levels[level].name : path.tail;
+                    word(name.toUtf8() + " = " + t.toUtf8());
+                } else {
+                    word(t.toUtf8());
+                }
+                stack_.push_back({t == QLatin1String("(") ? Kind::List : Kind::Collection});
+            } else if (t == QLatin1String("item")) {
+                if (!stack_.empty() && stack_.back().kind == Kind::Collection && !stack_.back().itemOpen) {
+                    word("item");
+                    stack_.back().itemOpen = true;
+                }
+            } else if (t == QLatin1String("{")) {
+                binary = true;
+            }
+        }
+        if (!stack_.empty() && stack_.back().kind == Kind::Collection && !stack_.back().itemOpen) {
+            // A collection item whose "item" the markers lost.
+            word("item");
+            stack_.back().itemOpen = true;
+        }
+        // Binary data in lines of at most 160 characters, as in a component.
+        QByteArray data = e;
+        if (binary) {
+            data = "{";
+            for (qsizetype i = 0; i < e.size(); i += 160) data += (i > 0 ? kCrLf : QByteArray()) + e.mid(i, 160);
+        }
+        if (stack_.empty()) {
+            if (!skipValue) word(prop.toUtf8() + " = " + data);
+        } else if (stack_.back().kind == Kind::List) {
+            word(data);
+        } else if (path.levels.size() == stack_.size() && path.tail.isEmpty()) {
+            // The collection item's own entry: its order value, or nothing
+            // for an empty item.
+            if (!e.isEmpty()) word('[' + e + ']');
+        } else if (!skipValue) {
+            word(path.tail.toUtf8() + " = " + data);
+        }
+        for (const QString& t : markerWords(close)) {
+            if (t == QLatin1String(")")) {
+                word(")");
+                if (!stack_.empty() && stack_.back().kind == Kind::List) stack_.pop_back();
+            } else if (t == QLatin1String(">")) {
+                word(">");
+                if (!stack_.empty() && stack_.back().kind == Kind::Collection) stack_.pop_back();
+            } else if (t == QLatin1String("end")) {
+                word("end");
+                if (inItem()) stack_.back().itemOpen = false;
+            } else if (t == QLatin1String("}")) {
+                line += '}';
+            }
+        }
+        out_ += line + kCrLf;
     }
 
     bool original_;
     QByteArray out_;
     QString prevObject_;
     int depth_ = 0;
-    std::vector<PathSegment> prevSegments_;
-    bool prevWasCollection_ = false;
-    int listDepth_ = 0;
+    std::vector<Open> stack_;
 };
 
 // Saves bytes through a temporary file and a rename.

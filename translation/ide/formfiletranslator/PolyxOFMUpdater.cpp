@@ -220,7 +220,8 @@ void TOFMUpdater::Execute(TStringList& sourceFiles, const QString& singleFileNam
             // The facts stay as far as they were filled.
         }
     }
-    FFormResList.Clear();
+    if (InIDE) readProgramFacts(projectName);
+    else FFormResList.Clear();
     if (FFiles.Count() == 0 && !collectProjectForms()) return;
     FFiles.Sort();
     for (int i = 0; i < FFiles.Count(); ++i) {
@@ -239,13 +240,6 @@ void TOFMUpdater::Execute(TStringList& sourceFiles, const QString& singleFileNam
                 sourceFiles.Delete(sourceFiles.Count() - 1);
         }
     }
-}
-
-bool TOFMUpdater::collectProjectForms()
-{
-    // Without files the forms come from the host's active project; this
-    // stand-in has none to offer.
-    return false;
 }
 
 void TOFMUpdater::readBackXlat(const RunArgs& run)

@@ -4,6 +4,7 @@
 // with their markers put right, and the localizable flag of new items.
 #include "formfiletranslator/PolyxOFMUpdater.h"
 
+#include "formfiletranslator/PolyxFormMarkers.h"
 #include "formfiletranslator/PolyxFormNotes.h"
 #include "formfiletranslator/PolyxFormType.h"
 #include "formfiletranslator/PolyxOFMIds.h"
@@ -28,26 +29,6 @@ IPtr<IPolyxFormNotesItem> formItem(const IPtr<IInterface>& item)
     IPtr<IPolyxFormNotesItem> f = Supports<IPolyxFormNotesItem>(item);
     if (!f) throw EInvalidCast();
     return f;
-}
-
-// The markers of a collection run split into tokens: "item" and "end" as
-// words, any other character alone.
-QStringList markerTokens(const QString& s)
-{
-    QStringList r;
-    for (qsizetype i = 0; i < s.size();) {
-        if (s.mid(i, 4) == QLatin1String("item")) {
-            r << QStringLiteral("item");
-            i += 4;
-        } else if (s.mid(i, 3) == QLatin1String("end")) {
-            r << QStringLiteral("end");
-            i += 3;
-        } else {
-            r << s.mid(i, 1);
-            ++i;
-        }
-    }
-    return r;
 }
 
 } // namespace
@@ -220,106 +201,22 @@ struct TOFMUpdater::Merge {
         return false;
     }
 
-    void fixListRun(const IPtr<IPolyxNotesItems>& items, int& i)
-    {
-        const auto keyOf = [&](int x) {
-            const QString id = items->GetI(x)->GetID();
-            return id.left(id.lastIndexOf(QLatin1Char('[')));
-        };
-        const QString key = keyOf(i);
-        int end = i + 1;
-        while (end < items->GetCount() && items->GetI(end)->GetID().contains(QLatin1Char('[')) && keyOf(end) == key)
-            ++end;
-        bool closed = false;
-        for (int x = i; x < end; ++x) {
-            const IPtr<IPolyxFormNotesItem> f = formItem(items->GetI(x));
-            if (x != i && f->GetOpen().contains(QLatin1Char('('))) f->SetOpen(f->GetOpen().remove(QLatin1Char('(')));
-            if (x != end - 1 && f->GetClose().contains(QLatin1Char(')'))) {
-                f->SetClose(f->GetClose().remove(QLatin1Char(')')));
-                closed = true;
-            }
-        }
-        const IPtr<IPolyxFormNotesItem> lastItem = formItem(items->GetI(end - 1));
-        if (closed && !lastItem->GetClose().contains(QLatin1Char(')')))
-            lastItem->SetClose(QLatin1Char(')') + lastItem->GetClose());
-        i = end;
-    }
-
-    void fixCollectionRun(const IPtr<IPolyxNotesItems>& items, int& i)
-    {
-        const auto keyOf = [&](int x) {
-            const QString id = items->GetI(x)->GetID();
-            const qsizetype at = id.indexOf(QLatin1Char('['), GetFullObjectName(id).size());
-            return at < 0 ? QString() : id.left(at);
-        };
-        const QString key = keyOf(i);
-        int end = i + 1;
-        while (end < items->GetCount() && !key.isEmpty() && keyOf(end) == key) ++end;
-        std::vector<IPtr<IPolyxFormNotesItem>> run;
-        bool nested = false;
-        for (int x = i; x < end; ++x) {
-            run.push_back(formItem(items->GetI(x)));
-            if (run.back()->GetID().mid(key.size()).count(QLatin1Char('[')) > 1) nested = true;
-        }
-        i = end;
-        if (key.isEmpty() || nested) return; // nested collections keep the markers of the walk
-        struct Tok {
-            std::size_t item;
-            bool close;
-            QString text;
-            bool keep = true;
-        };
-        std::vector<Tok> toks;
-        std::vector<qint64> group;
-        for (std::size_t x = 0; x < run.size(); ++x) {
-            const QString rest = run[x]->GetID().mid(key.size() + 1);
-            group.push_back(rest.left(rest.indexOf(QLatin1Char(']'))).toLongLong());
-            for (const QString& t : markerTokens(run[x]->GetOpen())) toks.push_back({x, false, t});
-            for (const QString& t : markerTokens(run[x]->GetClose())) toks.push_back({x, true, t});
-        }
-        const auto keepOnce = [&](const QString& t, bool first, bool perItem) {
-            std::vector<bool> seen(run.size() + 1, false);
-            QList<qint64> seenGroups;
-            const auto visit = [&](Tok& tok) {
-                if (tok.text != t) return;
-                const qint64 g = perItem ? group[tok.item] : 0;
-                if (seenGroups.contains(g)) tok.keep = false;
-                else seenGroups << g;
-            };
-            if (first) for (Tok& tok : toks) visit(tok);
-            else for (auto it = toks.rbegin(); it != toks.rend(); ++it) visit(*it);
-        };
-        keepOnce(QStringLiteral("<"), true, false);
-        keepOnce(QStringLiteral(">"), false, false);
-        keepOnce(QStringLiteral("item"), true, true);
-        keepOnce(QStringLiteral("end"), false, true);
-        int opens = 0, closes = 0;
-        for (const Tok& tok : toks) {
-            if (tok.text == QLatin1String("(")) ++opens;
-            if (tok.text == QLatin1String(")")) ++closes;
-        }
-        for (auto it = toks.rbegin(); it != toks.rend() && opens > closes; ++it)
-            if (it->keep && it->text == QLatin1String("(")) it->keep = false, --opens;
-        for (auto it = toks.begin(); it != toks.end() && closes > opens; ++it)
-            if (it->keep && it->text == QLatin1String(")")) it->keep = false, --closes;
-        for (std::size_t x = 0; x < run.size(); ++x) {
-            QString open, close;
-            for (const Tok& tok : toks)
-                if (tok.item == x && tok.keep) (tok.close ? close : open) += tok.text;
-            if (run[x]->GetOpen() != open) run[x]->SetOpen(open);
-            if (run[x]->GetClose() != close) run[x]->SetClose(close);
-        }
-    }
-
-    void fixMarkers(int from)
+    // The markers of the object's items (the last ones of the new notes),
+    // put right from their paths.
+    void fixMarkers(const QString& objectPath)
     {
         const IPtr<IPolyxNotesItems> items = out();
-        for (int i = std::max(from, 0); i < items->GetCount();) {
-            const QString open = formItem(items->GetI(i))->GetOpen();
-            if (open == QLatin1String("(")) fixListRun(items, i);
-            else if (open.startsWith(QLatin1Char('<')) || open == QLatin1String("item")) fixCollectionRun(items, i);
-            else ++i;
+        int from = items->GetCount();
+        while (from > 0) {
+            const IPtr<IPolyxFormNotesItem> item = formItem(items->GetI(from - 1));
+            if (item->GetOrder() == -1 ||
+                GetFullObjectName(item->GetID()).compare(objectPath, Qt::CaseInsensitive) != 0)
+                break;
+            --from;
         }
+        std::vector<IPtr<IPolyxFormNotesItem>> run;
+        for (int i = from; i < items->GetCount(); ++i) run.push_back(formItem(items->GetI(i)));
+        RepairFormMarkers(run);
     }
 
     void run()
@@ -347,7 +244,6 @@ struct TOFMUpdater::Merge {
                     found = e;
                     break;
                 }
-            const int addedFrom = out()->GetCount();
             if (found < index.size()) {
                 for (std::size_t e = cursor; e < found; ++e) {
                     if (!index[e].alive) continue;
@@ -366,7 +262,7 @@ struct TOFMUpdater::Merge {
             } else {
                 mergeObject(objectPath, -1, -1);
             }
-            fixMarkers(addedFrom);
+            fixMarkers(objectPath);
         }
         for (const Range& r : index) {
             if (!r.alive) continue;

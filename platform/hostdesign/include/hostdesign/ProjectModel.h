@@ -159,6 +159,20 @@ struct ICodeManagerProject : IInterface {
     virtual QList<TModuleEntry> GetModuleEntries() = 0;
 };
 
+// A project's modules as the host lists them: each file of the project,
+// with the name of its form for a module that has one.
+struct TOTAModuleInfo {
+    QString FileName;
+    QString FormName;
+};
+
+struct IOTAProjectModules : IInterface {
+    KX_INTERFACE(IOTAProjectModules, IInterface, "{5A0E3C71-B92D-4F18-8D46-E17C2B9A0F35}");
+    virtual int GetModuleCount() = 0;
+    // Empty for an index out of range.
+    virtual TOTAModuleInfo GetModuleInfo(int Index) = 0;
+};
+
 struct IModuleUpdater : IInterface {
     KX_INTERFACE(IModuleUpdater, IInterface, "{3C9D0E5B-71A2-4F86-AE14-6D8B2F0C9A37}");
     virtual QList<TModuleEntry> GetUsedModules() = 0;
@@ -189,7 +203,8 @@ class HOSTDESIGN_EXPORT TConfigurableProject : public TInterfacedObject,
                                         public ICodeManagerProject,
                                         public IModuleUpdater,
                                         public IOTAModule,
-                                        public IOrnithProject {
+                                        public IOrnithProject,
+                                        public IOTAProjectModules {
 public:
     explicit TConfigurableProject(const QString& name, bool withConfigurations = true);
     ~TConfigurableProject() override;
@@ -254,6 +269,10 @@ public:
     void RemoveNotifier(int Index) override;
     // IOrnithProject (answered for projects of the Ornith personality)
     int GetProjectKind() override { return projectKind_; }
+    // IOTAProjectModules: the project's files in the order added, with the
+    // form names set for them.
+    int GetModuleCount() override { return static_cast<int>(files_.size()); }
+    TOTAModuleInfo GetModuleInfo(int Index) override;
 
     // What the host does when the user changes the project; each tells the
     // module's notifiers.  AddFile: appended unless listed (ignoring case),
@@ -270,6 +289,9 @@ public:
     // extension for the application type.
     void SetOutputFile(const QString& Configuration, const QString& Platform, const QString& FileName);
     void SetProjectKind(int Kind) { projectKind_ = Kind; }
+    // The form of a module (file names compared ignoring case); an empty
+    // name takes it away.
+    void SetFormName(const QString& FileName, const QString& FormName);
 
     // Set-up.
     TBuildConfiguration* AddConfiguration(const QString& name, TBuildConfiguration* parent);
@@ -310,6 +332,7 @@ private:
     QList<TModuleEntry> moduleEntries_, usedModules_, requiredModules_;
     QStringList files_;
     QHash<QString, int> fileCounts_; // lower-cased file name to its entries
+    QHash<QString, QString> formNames_; // lower-cased file name to its form
     QHash<QString, QString> outputs_;
     QList<IPtr<IOTAModuleNotifier>> notifiers_;
     int projectKind_ = 1;

@@ -1,9 +1,12 @@
 // Any bytes as a form file: loading (text, bare binary stream or form
 // resource), the walker, the form text the creator spells from the items,
-// reading the form into components, the root-property operations and
-// saving in every layout must end with a result or one of the stream's
-// errors, never a crash, a hang or a read past the data.
+// the updater's marker repair, reading the form into components, the
+// root-property operations and saving in every layout must end with a
+// result or one of the stream's errors, never a crash, a hang or a read
+// past the data.
+#include "formfiletranslator/PolyxFormMarkers.h"
 #include "formfiletranslator/PolyxFormUtils.h"
+#include "formfiletranslator/PolyxOFMIds.h"
 #include "formfiletranslator/PolyxFormNotes.h"
 #include "formfiletranslator/PolyxOFMCreator.h"
 
@@ -77,6 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             item->SetClose(d->Close);
             items.push_back(item);
         }
+        TPolyxCreator::GenerateFormText(items, true);
+        // The updater's marker repair, one component at a time, and the
+        // text spelled again from the repaired items.
+        std::size_t from = 0;
+        for (std::size_t i = 1; i <= items.size(); ++i)
+            if (i == items.size() || GetFullObjectName(items[i]->GetID()) != GetFullObjectName(items[from]->GetID())) {
+                RepairFormMarkers({items.begin() + static_cast<std::ptrdiff_t>(from),
+                                   items.begin() + static_cast<std::ptrdiff_t>(i)});
+                from = i;
+            }
         TPolyxCreator::GenerateFormText(items, true);
     } catch (const Exception&) {
     }

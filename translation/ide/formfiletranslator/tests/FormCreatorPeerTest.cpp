@@ -112,9 +112,7 @@ TEST(FormCreatorPeer, GeneratedFormsComeBackFromTheirItems)
     QString error;
     ASSERT_TRUE(runCreatorPeer(
         QStringLiteral("/usr/bin/python3"),
-        {qEnvironmentVariable("KX_FORMGEN"), forms.path(), QString::number(count), QStringLiteral("31"),
-         // Not yet spelled back: collections as list elements.
-         QStringLiteral("--without=collections-in-lists")},
+        {qEnvironmentVariable("KX_FORMGEN"), forms.path(), QString::number(count), QStringLiteral("31")},
         &error))
         << error.toStdString();
     const QStringList names = QDir(forms.path()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);

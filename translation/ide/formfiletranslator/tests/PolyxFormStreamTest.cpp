@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QTemporaryDir>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "kxtest/QtPrinters.h"
@@ -178,10 +180,12 @@ TEST(PolyxFormStream, ItemNamesAndMarkers)
         {"O:Form1.O:ListBox1.Items.Strings[1]", "'b'", "TListBox", "", ""},
         {"O:Form1.O:ListBox1.Items.Strings[2]", "'c'", "TListBox", "", ")"},
         {"O:Form1.O:ListBox1.Lines.Strings", "()", "TListBox", "", ""},
-        {"O:Form1.O:ListView1.Columns[0]", "3", "TListView", "<", ""},
-        {"O:Form1.O:ListView1.Columns[1].Caption", "'one'", "C:TListView", "<item", "end"},
-        {"O:Form1.O:ListView1.Columns[2]", "5", "C:TListView", "", ""},
-        {"O:Form1.O:ListView1.Columns[3].Caption", "'two'", "C:TListView", "item", "end>"},
+        // An order value opens its collection item: it carries "item", and
+        // each marker is listed once.
+        {"O:Form1.O:ListView1.Columns[0]", "3", "TListView", "<item", ""},
+        {"O:Form1.O:ListView1.Columns[1].Caption", "'one'", "C:TListView", "", "end"},
+        {"O:Form1.O:ListView1.Columns[2]", "5", "C:TListView", "item", ""},
+        {"O:Form1.O:ListView1.Columns[3].Caption", "'two'", "C:TListView", "", "end>"},
         {"O:Form1.O:ListView1.Groups", "<>", "TListView", "", ""},
         {"O:Form1.O:ListView1.Panels[0]", "", "C:TListView", "<item", "end>"},
     };
@@ -193,6 +197,46 @@ TEST(PolyxFormStream, ItemNamesAndMarkers)
         EXPECT_EQ(items[i].objClass, QString::fromUtf8(expected[i].objClass));
         EXPECT_EQ(items[i].open, QString::fromUtf8(expected[i].open));
         EXPECT_EQ(items[i].close, QString::fromUtf8(expected[i].close));
+    }
+}
+
+// Every marker is listed once, at the value that stands behind it in the
+// form text: a collection as a list element keeps the list's "(", a list or
+// collection as the first property of a collection item keeps "<item", and
+// an order value without properties passes nothing on.
+TEST(PolyxFormStream, MarkersOfCollectionsInListsAndListsInCollections)
+{
+    const QByteArray form = "object F: TF\r\n"
+                            "  L = (\r\n"
+                            "    <\r\n"
+                            "      item\r\n"
+                            "        S = (\r\n"
+                            "          1)\r\n"
+                            "        C = <\r\n"
+                            "          item [2]\r\n"
+                            "          end>\r\n"
+                            "      end>\r\n"
+                            "    <\r\n"
+                            "      item [7]\r\n"
+                            "      end\r\n"
+                            "      item\r\n"
+                            "        T = 3\r\n"
+                            "      end>)\r\n"
+                            "end\r\n";
+    const std::vector<Item> items = itemsOf(form);
+    const std::array<const char*, 4> expected[] = {
+        {"O:F.L[0][0].S[0]", "1", "(<item(", ")"},
+        {"O:F.L[0][0].C[0]", "2", "<item", "end>end>"},
+        {"O:F.L[1][0]", "7", "<item", "end"},
+        {"O:F.L[1][2].T", "3", "item", "end>)"},
+    };
+    ASSERT_EQ(items.size(), std::size(expected));
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(expected[i][0]);
+        EXPECT_EQ(items[i].name, QString::fromUtf8(expected[i][0]));
+        EXPECT_EQ(items[i].text, QString::fromUtf8(expected[i][1]));
+        EXPECT_EQ(items[i].open, QString::fromUtf8(expected[i][2]));
+        EXPECT_EQ(items[i].close, QString::fromUtf8(expected[i][3]));
     }
 }
 

@@ -81,6 +81,13 @@ const RoundTripCase kRoundTrips[] = {
      "object Form1: TForm1\r\n  Bands = <\r\n    item\r\n      Tags = (\r\n        (\r\n          'a'\r\n"
      "          1)\r\n        2\r\n        (\r\n          3\r\n          ()))\r\n      Tag = 4\r\n    end\r\n"
      "    item\r\n      Tags = (\r\n        5\r\n        (\r\n          {0B}))\r\n    end>\r\nend\r\n"},
+    {"collections as list elements",
+     "object Form1: TForm1\r\n  Mixed = (\r\n    1\r\n    <\r\n      item\r\n        X = 1\r\n"
+     "        Y = 'a'\r\n      end\r\n      item\r\n      end>\r\n    <>\r\n    (\r\n      <\r\n"
+     "        item [4]\r\n          Z = (\r\n            <\r\n              item\r\n"
+     "                W = {0A}\r\n              end>)\r\n        end>)\r\n    3)\r\n"
+     "  Bands = <\r\n    item\r\n      Cells = (\r\n        <\r\n          item [2]\r\n"
+     "          end>\r\n        'x')\r\n      Tag = 5\r\n    end>\r\n  Tag = 1\r\nend\r\n"},
     {"strings and values", "object Form1: TForm1\r\n  Caption = 'It'#39's'#13#10'fine'\r\n  Hint = 'caf'#233\r\n"
                            "  Wide = #20013#25991\r\n  Empty = ''\r\n  Enabled = False\r\n  Ptr = nil\r\n"
                            "  Opts = [akLeft, akTop]\r\n  Ratio = 1.5\r\n  Color = clBtnFace\r\nend\r\n"},
@@ -103,10 +110,12 @@ TEST(PolyxOFMCreator, BinaryDataIsCutIntoPiecesAndLongStringsStayOnOneLine)
     QByteArray hex;
     for (int i = 0; i < 300; ++i) hex += QByteArray::number(i % 256, 16).rightJustified(2, '0').toUpper();
     const QByteArray longText(300, 'x');
-    const QByteArray form = "object Form1: TForm1\r\n  Data = {" + hex + "}\r\n  Long = '" + longText + "'\r\nend\r\n";
+    const QByteArray form = "object Form1: TForm1\r\n  Data = {" + hex + "}\r\n  Long = '" + longText + "'\r\n" +
+                            "  Items = <\r\n    item\r\n      Data = {" + hex + "}\r\n    end>\r\n" +
+                            "  List = (\r\n    {" + hex + "})\r\nend\r\n";
     const QByteArray text = TPolyxCreator::GenerateFormText(formItemsOf(form), true);
     EXPECT_EQ(ObjectTextToBinary(text), ObjectTextToBinary(form));
-    ASSERT_TRUE(text.contains("Data = { "));
+    ASSERT_TRUE(text.contains("Data = { ")) << text.toStdString();
     int hexLines = 0;
     for (QByteArray line : text.split('\n')) {
         if (line.contains("Long")) {
@@ -114,12 +123,14 @@ TEST(PolyxOFMCreator, BinaryDataIsCutIntoPiecesAndLongStringsStayOnOneLine)
             continue;
         }
         line = line.trimmed();
-        if (line.startsWith("Data = { ")) line = line.mid(9);
+        // The hexadecimal digits of a line, without what leads to them.
+        if (line.contains('{')) line = line.mid(line.indexOf('{') + 1).trimmed();
+        if (line.contains('}')) line = line.left(line.indexOf('}'));
         if (line.isEmpty() || line.contains(' ')) continue;
         EXPECT_LE(line.size(), 160) << line.toStdString();
         ++hexLines;
     }
-    EXPECT_GE(hexLines, 4);
+    EXPECT_GE(hexLines, 12);
 }
 
 TEST(PolyxOFMCreator, TranslationsUnusedItemsAndEmptyTranslations)

@@ -12,6 +12,7 @@
 #include "translationkernel/PolyxCommon.h"
 
 #include "rtl/ObjectStream.h"
+#include "rtl/Paths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -195,6 +196,43 @@ TEST_F(FormUpdaterRun, StringListThatLostItsFirstLine)
     QFile f(xlat_);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_NO_THROW(ObjectTextToBinary(f.readAll()));
+}
+
+// A collection item that only the translated form has, inside a collection
+// item: it stays behind its neighbour when the source changes, and the
+// markers of the run are put right so that the translated form is whole.
+TEST_F(FormUpdaterRun, NestedCollectionItemOfTheTranslatedFormKeepsItsPlace)
+{
+    const QByteArray form = "object Form1: TForm1\r\n  Bands = <\r\n    item\r\n      Cols = <\r\n        item\r\n"
+                            "          W = 'a'\r\n        end>\r\n      Tag = 1\r\n    end>\r\n  Caption = 'c'\r\nend\r\n";
+    writeSource(form, -100);
+    run();
+    {
+        QFile f(xlat_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(form).replace("end>\r\n      Tag", "end\r\n        item\r\n          W = 'b'\r\n"
+                                                            "        end>\r\n      Tag"));
+    }
+    {
+        QFile f(xlat_);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(50), QFileDevice::FileModificationTime);
+    }
+    writeSource(QByteArray(form).replace("'c'", "'d'"), 100);
+    run();
+    const auto n = notes();
+    const auto added = itemOf(n, QStringLiteral("O:Form1.Bands[0].Cols[1].W"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetXlatText(), QStringLiteral("'b'"));
+    EXPECT_EQ(added->GetOpen(), QStringLiteral("item"));
+    EXPECT_EQ(added->GetClose(), QStringLiteral("end>"));
+    EXPECT_EQ(itemOf(n, QStringLiteral("O:Form1.Bands[0].Cols[0].W"))->GetClose(), QStringLiteral("end"));
+    EXPECT_FALSE(QFile::exists(ChangeFileExt(xlat_, QStringLiteral(".ERR_OFM"))));
+    QFile f(xlat_);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    EXPECT_TRUE(written.contains("W = 'b'")) << written.toStdString();
+    EXPECT_TRUE(written.contains("Caption = 'd'")) << written.toStdString();
 }
 
 TEST_F(FormUpdaterRun, EditedTranslatedFormIsReadBack)

@@ -50,6 +50,11 @@ private:
     void processFile(const QString& fileName, const RunArgs& run);
     void sourceStep(const QString& fileName, const RunArgs& run, TPolyxTranslatorMgr* mgr);
     void readBackXlat(const RunArgs& run);
+    // Inside the IDE: the form resources of the project's program and the
+    // folder of the class library's forms; problems are shown.
+    void readProgramFacts(const QString& projectName);
+    // The forms of the active project, then those of the class library
+    // named in FFormResList; false when that failed.
     bool collectProjectForms();
     bool isLocalizable(const QString& id, const QString& cls, const QString& orig);
 
