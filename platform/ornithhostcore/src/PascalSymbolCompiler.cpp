@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPscMaxDepth = 16;              // alias chains, used-unit chains
@@ -544,8 +546,8 @@ QStringList UnitFoldersOfCommandLine(const QString& CommandLine)
 
 QString AppendUnitFolder(const QString& CommandLine, const QString& Folder)
 {
-    const bool quote = Folder.contains(u' ') || Folder.contains(u'\t') || Folder.contains(u'"') || Folder.contains(u';')
-        || Folder.contains(u'\n') || Folder.contains(u'\r');
+    const bool quote = Folder.isEmpty()
+        || std::any_of(Folder.begin(), Folder.end(), [](QChar c) { return c.isSpace() || c == u'"' || c == u';'; });
     if (!quote) return CommandLine + QStringLiteral(" -U") + Folder;
     QString q = Folder;
     q.replace(u'"', QStringLiteral("\"\""));

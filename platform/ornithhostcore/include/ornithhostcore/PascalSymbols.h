@@ -89,6 +89,6 @@ using PSymList = TSymList*;
 // quote inside stands for one).  Other entries are passed over.
 ORNITHHOSTCORE_EXPORT QStringList UnitFoldersOfCommandLine(const QString& CommandLine);
 // The command line with " -U" and the folder appended; the folder is quoted
-// when it holds a blank, a tab or a quote, so that UnitFoldersOfCommandLine
-// reads it back unchanged.
+// when it holds white space, a quote or a ";", so that
+// UnitFoldersOfCommandLine reads it back unchanged.
 ORNITHHOSTCORE_EXPORT QString AppendUnitFolder(const QString& CommandLine, const QString& Folder);
