@@ -97,7 +97,7 @@ Updaters::PMethodSymbol TResourceFormUpdater::FindMethod(const QString&) { retur
 void IDERegister()
 {
     gRfmUpdaters = IPtr<Updaters::ICreateUpdaters>(new TResourceFormUpdaters);
-    Updaters::RegisterCreateUpdaters(gRfmUpdaters);
+    Updaters::RegisterCreateUpdaters(gRfmUpdaters, QStringLiteral("TResourceFormUpdaters"));
     gRfmStub = std::make_shared<Updaters::TMethodSymbol>();
     gRfmStub->Name = QStringLiteral("StubMethod");
     gRfmStub->Visibility = 5;

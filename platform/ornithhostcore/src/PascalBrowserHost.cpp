@@ -2,6 +2,7 @@
 #include "ornithhostcore/PascalBrowserHost.h"
 
 #include "hostcore/Folders.h"
+#include "hostcore/Registrations.h"
 #include "hostdesign/ProjectModel.h"
 
 #include <QDir>
@@ -23,6 +24,12 @@ IPtr<IPascalBrowserCompiler>& pbhRegistered()
     return c;
 }
 
+kx::RegistrationId& pbhRecord()
+{
+    static kx::RegistrationId id = 0;
+    return id;
+}
+
 } // namespace
 
 const QString sCouldNotLoadUnitSymbol = QStringLiteral(
@@ -32,8 +39,14 @@ const QString sUnitOnlyFilter = QStringLiteral("Ornith units (*.pas;*.pp;*.ocu)|
 
 void RegisterPascalBrowserCompiler(const IPtr<IPascalBrowserCompiler>& Compiler)
 {
-    std::lock_guard g(pbhLock());
-    pbhRegistered() = Compiler;
+    UnRegisterPascalBrowserCompiler();
+    if (!Compiler) return;
+    {
+        std::lock_guard g(pbhLock());
+        pbhRegistered() = Compiler;
+    }
+    pbhRecord() = kx::recordRegistration(QStringLiteral("browser compiler"), QStringLiteral("Pascal"),
+        [] { UnRegisterPascalBrowserCompiler(); });
 }
 
 void UnRegisterPascalBrowserCompiler()
@@ -43,6 +56,7 @@ void UnRegisterPascalBrowserCompiler()
         std::lock_guard g(pbhLock());
         old = std::exchange(pbhRegistered(), nullptr);
     }
+    if (const kx::RegistrationId id = std::exchange(pbhRecord(), 0)) kx::forgetRegistration(id);
 }
 
 IPtr<IPascalBrowserCompiler> PascalBrowserCompiler()

@@ -4,6 +4,7 @@
 #include "ornithhostcore/BaseOrnithProject.h"
 #include "ornithhostcore/PascalScanner.h"
 
+#include "hostcore/Registrations.h"
 #include "hostdesign/MSProjectFile.h"
 
 #include <mutex>
@@ -18,9 +19,14 @@ std::mutex& updLock()
     return m;
 }
 
-QList<IPtr<ICreateUpdaters>>& updRegistered()
+struct UpdEntry {
+    IPtr<ICreateUpdaters> Updaters;
+    kx::RegistrationId Id = 0;
+};
+
+QList<UpdEntry>& updRegistered()
 {
-    static QList<IPtr<ICreateUpdaters>> list;
+    static QList<UpdEntry> list;
     return list;
 }
 
@@ -32,27 +38,37 @@ QList<TComponentDesigner>& updDesigners()
 
 } // namespace
 
-void RegisterCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters)
+void RegisterCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters, const QString& Name)
 {
     if (!Updaters) return;
+    {
+        std::lock_guard g(updLock());
+        for (const UpdEntry& e : updRegistered())
+            if (e.Updaters == Updaters) return;
+    }
+    const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("source updaters"), Name,
+        [Updaters] { UnRegisterCreateUpdaters(Updaters); });
     std::lock_guard g(updLock());
-    if (!updRegistered().contains(Updaters)) updRegistered().append(Updaters);
+    updRegistered().append({Updaters, id});
 }
 
 void UnRegisterCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters)
 {
-    QList<IPtr<ICreateUpdaters>> gone;
+    QList<UpdEntry> gone;
     {
         std::lock_guard g(updLock());
         for (qsizetype i = updRegistered().size() - 1; i >= 0; --i)
-            if (updRegistered()[i] == Updaters) gone << updRegistered().takeAt(i);
+            if (updRegistered()[i].Updaters == Updaters) gone << updRegistered().takeAt(i);
     }
+    for (const UpdEntry& e : gone) kx::forgetRegistration(e.Id);
 }
 
 QList<IPtr<ICreateUpdaters>> RegisteredCreateUpdaters()
 {
     std::lock_guard g(updLock());
-    return updRegistered();
+    QList<IPtr<ICreateUpdaters>> out;
+    for (const UpdEntry& e : updRegistered()) out << e.Updaters;
+    return out;
 }
 
 IPtr<ICreateUpdaters> CreateUpdatersFor(const QString& FileName)

@@ -143,7 +143,9 @@ public:
     IPtr<IInterface> CreateClassUpdater(const IPtr<IModule>&) override { return {}; }
 };
 
-ORNITHHOSTCORE_EXPORT void RegisterCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters);
+// Name: what the host's report shows.
+ORNITHHOSTCORE_EXPORT void RegisterCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters,
+                                                  const QString& Name = QStringLiteral("updaters"));
 ORNITHHOSTCORE_EXPORT void UnRegisterCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters);
 // The first registered object (in registration order) that handles the file; null when none does.
 ORNITHHOSTCORE_EXPORT IPtr<ICreateUpdaters> CreateUpdatersFor(const QString& FileName);
