@@ -4,7 +4,7 @@
 #include "rtl/Export.h"
 
 #if defined(hostcomsupport_EXPORTS)
-#define HOSTCOMSUPPORT_EXPORT KX_DECL_EXPORT // platform/hostcomsupport: COM wizard support, update records and dialog
+#define HOSTCOMSUPPORT_EXPORT KX_DECL_EXPORT // platform/hostcomsupport: COM wizard bases
 #else
 #define HOSTCOMSUPPORT_EXPORT KX_DECL_IMPORT
 #endif
