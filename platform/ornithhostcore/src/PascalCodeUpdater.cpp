@@ -55,6 +55,22 @@ const TPasSectionPos* TPasClassPos::Section(TPasVisibility V) const
     return found;
 }
 
+QList<const TPasRoutine*> TPasClassPos::Methods() const
+{
+    QList<const TPasRoutine*> out;
+    if (Type)
+        for (const TPasRoutine& m : Type->Methods)
+            if (!m.QualifiedName.contains(u'.')) out << &m;
+    return out;
+}
+
+const TPasListEntry* TPasClassPos::ListEntry(const QString& Name) const
+{
+    for (const TPasListEntry& e : List)
+        if (pcuSame(e.Name, Name)) return &e;
+    return nullptr;
+}
+
 QString VisibilityKeyword(TPasVisibility V)
 {
     switch (V) {
@@ -151,13 +167,24 @@ std::optional<TPasClassPos> TPascalClassManager::ClassPos(const QString& Name)
     while (i < toks.size() && !s.IsKeyword(toks[i], u"class") && !s.IsKeyword(toks[i], u"object")) ++i;
     ++i;
     if (i < toks.size() && s.TokenText(toks[i]) == u"(") {
+        TPasListEntry entry;
         for (int depth = 0; i < toks.size(); ++i) {
             const QStringView x = s.TokenText(toks[i]);
+            if (depth == 1 && (x == u"," || x == u")") && entry.Offset >= 0) {
+                pos.List << entry;
+                entry = {};
+            }
             if (x == u"(") ++depth;
             if (x == u")" && --depth == 0) {
                 pos.ListClose = toks[i].Position;
                 ++i;
                 break;
+            }
+            // A dotted name ("System.TObject") is one entry.
+            if (depth == 1 && (toks[i].Kind == ptkIdentifier || x == u".")) {
+                if (entry.Offset < 0) entry.Offset = toks[i].Position;
+                entry.Name += x;
+                entry.Length = toks[i].Position + toks[i].Length - entry.Offset;
             }
         }
     }
@@ -190,6 +217,19 @@ std::optional<TPasClassPos> TPascalClassManager::ClassPos(const QString& Name)
         if (inNested(toks[k].Position)) {
             current.End = toks[k].Position + toks[k].Length;
             continue;
+        }
+        // "procedure|function I.M = T;"
+        if ((s.IsKeyword(toks[k], u"procedure") || s.IsKeyword(toks[k], u"function")) && k + 6 < int(toks.size())
+            && toks[k + 1].Kind == ptkIdentifier && s.TokenText(toks[k + 2]) == u"." && toks[k + 3].Kind == ptkIdentifier
+            && s.TokenText(toks[k + 4]) == u"=" && toks[k + 5].Kind == ptkIdentifier && s.TokenText(toks[k + 6]) == u";") {
+            TPasResolution r;
+            r.IsFunction = s.IsKeyword(toks[k], u"function");
+            r.Interface = s.TokenText(toks[k + 1]).toString();
+            r.Method = s.TokenText(toks[k + 3]).toString();
+            r.Target = s.TokenText(toks[k + 5]).toString();
+            r.Start = toks[k].Position;
+            r.End = toks[k + 6].Position + 1;
+            pos.Resolutions << r;
         }
         int used = 1;
         if (const auto v = visibilityAt(k, used)) {

@@ -161,3 +161,42 @@ TEST_F(PascalCodeUpdaterTest, ParseErrorsNameTheirPlace)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PascalClassPositions, ListEntriesResolutionClausesAndOwnMethods)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Impl.pas"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("unit Impl;\ninterface\ntype\n  TFoo = class(System.TObject, IFoo, IBar)\n  protected\n"
+            "    function IFoo.Bar = IFoo_Bar;\n    procedure IBar.Baz = Baz2;\n"
+            "    function IFoo_Bar: Integer; safecall;\n    procedure Baz2;\n  end;\nimplementation\n"
+            "function TFoo.IFoo_Bar: Integer; begin Result := 0; end;\nprocedure TFoo.Baz2; begin end;\nend.\n");
+    f.close();
+    TPascalClassManager m(file);
+    const auto pos = m.ClassPos(QStringLiteral("TFoo"));
+    ASSERT_TRUE(pos);
+    const QString& text = m.Text();
+    ASSERT_EQ(pos->List.size(), 3);
+    EXPECT_EQ(pos->List[0].Name, QStringLiteral("System.TObject"));
+    EXPECT_EQ(text.mid(pos->List[0].Offset, pos->List[0].Length), QStringLiteral("System.TObject"));
+    const TPasListEntry* bar = pos->ListEntry(QStringLiteral("ibar"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(text.mid(bar->Offset, bar->Length), QStringLiteral("IBar"));
+    ASSERT_EQ(pos->Resolutions.size(), 2);
+    const TPasResolution& r = pos->Resolutions[0];
+    EXPECT_TRUE(r.IsFunction);
+    EXPECT_EQ(r.Interface, QStringLiteral("IFoo"));
+    EXPECT_EQ(r.Method, QStringLiteral("Bar"));
+    EXPECT_EQ(r.Target, QStringLiteral("IFoo_Bar"));
+    EXPECT_EQ(text.mid(r.Start, r.End - r.Start), QStringLiteral("function IFoo.Bar = IFoo_Bar;"));
+    EXPECT_FALSE(pos->Resolutions[1].IsFunction);
+    QStringList own;
+    for (const TPasRoutine* x : pos->Methods()) own << x->Name;
+    EXPECT_EQ(own, (QStringList{"IFoo_Bar", "Baz2"}));
+    EXPECT_EQ(text.mid(pos->ImplementationInsert - 4, 4), QStringLiteral("end;"));
+}
+
+} // namespace

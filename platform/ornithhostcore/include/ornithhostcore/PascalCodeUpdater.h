@@ -39,11 +39,28 @@ struct TPasSectionPos {
     qsizetype End = -1;          // just past its last token (the keyword's end when empty): where members are appended
 };
 
+// A name of a class's ancestor and interface list.
+struct TPasListEntry {
+    QString Name;
+    qsizetype Offset = -1;
+    qsizetype Length = 0;
+};
+
+// A method-resolution clause of a class ("function IFoo.Bar = MyBar;").
+struct TPasResolution {
+    bool IsFunction = false;
+    QString Interface, Method, Target;
+    qsizetype Start = -1; // the routine keyword
+    qsizetype End = -1;   // just past its ";"
+};
+
 // The places of one class declaration.
 struct ORNITHHOSTCORE_EXPORT TPasClassPos {
     const TPasType* Type = nullptr;
     qsizetype NameStart = -1;
     qsizetype ListClose = -1;  // the ")" of the ancestor and interface list; -1 without one
+    QList<TPasListEntry> List; // the list's names in order (the ancestor first)
+    QList<TPasResolution> Resolutions;
     qsizetype EndKeyword = -1; // the class's "end"
     QList<TPasSectionPos> Sections;
     // Where new method bodies of the class go: after its last implemented
@@ -51,6 +68,10 @@ struct ORNITHHOSTCORE_EXPORT TPasClassPos {
     qsizetype ImplementationInsert = -1;
     // The last section of that visibility; nullptr when the class has none.
     const TPasSectionPos* Section(TPasVisibility V) const;
+    // The class's own methods (not the resolution clauses), in order.
+    QList<const TPasRoutine*> Methods() const;
+    // The list entry of that name (without regard to case); nullptr when not listed.
+    const TPasListEntry* ListEntry(const QString& Name) const;
 };
 
 class ORNITHHOSTCORE_EXPORT TPascalClassManager {
