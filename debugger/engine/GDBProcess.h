@@ -161,8 +161,8 @@ public:
     bool GetRegisterIds();
     bool GetRegisters(TUInt64Array& Registers);
     bool SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters);
-    bool GetFPURegisters(TUInt64Array& Registers);
-    bool SetFPURegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters);
+    bool GetFPURegisters(TFPURegValueArray& Registers);
+    bool SetFPURegisters(const TFPURegValueArray& OldRegisters, const TFPURegValueArray& NewRegisters);
     bool GetXMMRegisters(TXMMRegValueArray& Registers);
     bool SetXMMRegisters(const TXMMRegValueArray& OldRegisters, const TXMMRegValueArray& NewRegisters);
     // The front end's register name of a number (empty when unknown).
@@ -281,6 +281,9 @@ protected:
     template <class Array, class Equal, class WriteAll>
     bool SetChangedRegisters(TIntegerArray TGDBProcess::*IdsOf, const Array& OldRegisters, const Array& NewRegisters,
                              Equal equal, WriteAll writeAll);
+    template <class Array, class Value>
+    bool SetWideRegisters(TIntegerArray TGDBProcess::*IdsOf, const TStringArray& List, const Array& OldRegisters,
+                          const Array& NewRegisters);
     void OutputLoop();
     // Runs F on the main thread later, while the session is registered,
     // under the registry's monitor.
@@ -311,7 +314,8 @@ protected:
     bool InsertBreakpoint(const QString& Line, const QString& Token, TBreakInsertResult& Result);
     void CreateExceptionOwners();
     bool ReadRegisterList(const TIntegerArray& Ids, TUInt64Array& Values);
-    bool ReadXMMRegisterList(const TIntegerArray& Ids, TXMMRegValueArray& Values);
+    template <class Result, class Array>
+    bool ReadValueList(const TIntegerArray& Ids, Array& Values);
     void SetDisassembleData(const TGDBDisassembleDataArray& Data);
     bool FindInDisassembleCache(std::uint64_t Address, TGDBDisassembleData& Data);
     void NotifyWaitObjects();

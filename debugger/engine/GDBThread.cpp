@@ -126,14 +126,14 @@ bool TGDBThread::SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Arr
     return FProcess->SetRegisters(OldRegisters, NewRegisters);
 }
 
-bool TGDBThread::GetFPURegisters(TUInt64Array& FPURegisters)
+bool TGDBThread::GetFPURegisters(TFPURegValueArray& FPURegisters)
 {
     if (!Live()) return false;
     SetAsSuspendedThread();
     return FProcess->GetFPURegisters(FPURegisters);
 }
 
-bool TGDBThread::SetFPURegisters(const TUInt64Array& OldFPURegisters, const TUInt64Array& NewFPURegisters)
+bool TGDBThread::SetFPURegisters(const TFPURegValueArray& OldFPURegisters, const TFPURegValueArray& NewFPURegisters)
 {
     if (!Live()) return false;
     SetAsSuspendedThread();
