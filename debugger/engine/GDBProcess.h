@@ -153,7 +153,7 @@ public:
     std::int32_t GetCallCount();
     void RefreshThreadList();
     struct TStopQuestions;
-    void RefreshThreadInfo(bool StateOnly, TStopQuestions* Asked = nullptr);
+    void RefreshThreadInfo(bool StateOnly);
     bool ThreadRefreshPending() const { return FUpdateThreadState.load(); }
     TGDBLocation InlineLocation();
 
@@ -206,6 +206,10 @@ public:
     void NotifyProcessResumed() override;
     void NotifyProcessFaulted(const QString& Message) override;
     void NotifyProcessSuspended(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason) override;
+    // NotifyProcessSuspended with the source file the stop is in (for the
+    // language answer) where the location reported has none.
+    void SuspendedAt(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason,
+                     const QString& StopSource);
     void NotifySignalReceived(const TGDBException& SignalException, std::int32_t ThreadId) override;
     void NotifyExceptionRaised(const TGDBException& LanguageException, std::int32_t ThreadId) override;
     void NotifyThreadCreated(std::int32_t ThreadId) override;
@@ -292,7 +296,9 @@ protected:
     void SendCommandSync(TGDBResult& Result, const QString& Token, const QString& Line);
     void SendVNQPresent();
     void DecideAsyncTarget();
-    void RefreshLanguage(TStopQuestions* Asked = nullptr);
+    // At a stop; StopSource: the stop's source file, whose language a
+    // former answer may already give.
+    void RefreshLanguage(TStopQuestions* Asked = nullptr, const QString& StopSource = QString());
     void ApplyLanguage(TGdbShowResult& Result);
     // The questions every reported stop asks (the language without
     // language notifications, the threads' names and states after a
@@ -304,8 +310,7 @@ protected:
     void ChangeBreakpoint(std::int32_t Number, int Change);
     IPtr<IGDBThread> EnsureThread(std::int32_t ThreadId);
     // The suspension step on the main thread for every reported stop.
-    void SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason,
-                        TStopQuestions* Asked = nullptr);
+    void SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason);
     // Makes a reported thread current with its location.
     void SetCurrentSuspendedThread(std::int32_t ThreadId, const TGDBLocation& Location);
     // Makes sure a thread exists before a stop is reported (without thread
@@ -323,6 +328,10 @@ protected:
 
     IPtr<IGDBProcessListener> FProcessListener;
     TGDBLanguage FLanguage;
+    // The source file of the stop whose language answer is in force (empty:
+    // ask at the next stop).
+    QMutex FLanguageLock;
+    QString FLanguageSource;
     TGDBCPU FCPUType;
     QString FEndOfLineMarker;
     QString FLauncherPath;

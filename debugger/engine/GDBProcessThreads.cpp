@@ -4,7 +4,6 @@
 #include "GDBProcess.h"
 
 #include "GDBResult.h"
-#include "GDBStopQuestions.h"
 #include "GDBThread.h"
 #include "nativedebugengine/GDBKernel.h"
 
@@ -74,7 +73,7 @@ void TGDBProcess::SetCurrentSuspendedThread(std::int32_t ThreadId, const TGDBLoc
         QMutexLocker l(&FThreadLock);
         FSuspendedThread = t;
     }
-    if (!FKernel->SupportLanguageChangedNotification()) RefreshLanguage();
+    if (!FKernel->SupportLanguageChangedNotification()) RefreshLanguage(nullptr, Location.Source);
 }
 
 void TGDBProcess::RefreshThreadList()
@@ -116,22 +115,13 @@ void TGDBProcess::RefreshThreadList()
     FUpdateThreadState = false;
 }
 
-void TGDBProcess::RefreshThreadInfo(bool StateOnly, TStopQuestions* Asked)
+void TGDBProcess::RefreshThreadInfo(bool StateOnly)
 {
     if (FKernel->SupportThreadInfoCommand() && (FAsyncTarget || FSuspended)) {
-        TThreadInfoResult own(StateOnly);
-        TThreadInfoResult* answer = &own;
-        if (Asked && Asked->ThreadsSent && !StateOnly) {
-            // Asked when the stop was read.
-            if (Asked->ThreadsWait) EndSyncRequest(Asked->ThreadsToken, Asked->Threads);
-            Asked->ThreadsWait = Asked->ThreadsSent = false;
-            answer = &Asked->Threads;
-        } else {
-            QString token;
-            const QString line = FCommand->CreateThreadInfoCommand(token, -1);
-            ProcessSyncRequest(token, line, own);
-        }
-        const TThreadInfoResult& r = *answer;
+        TThreadInfoResult r(StateOnly);
+        QString token;
+        const QString line = FCommand->CreateThreadInfoCommand(token, -1);
+        ProcessSyncRequest(token, line, r);
         if (!r.Error && FAlive) {
             QMutexLocker l(&FThreadLock);
             for (qsizetype i = 0; i < r.Ids.size(); ++i) {
@@ -148,16 +138,16 @@ void TGDBProcess::RefreshThreadInfo(bool StateOnly, TStopQuestions* Asked)
 
 // ---- the suspension step --------------------------------------------------------------------
 
-void TGDBProcess::SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason,
-                                 TStopQuestions* Asked)
+void TGDBProcess::SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason)
 {
     if (!FStoppedAtEntryPoint.exchange(true)) {
         if (!IsLLDB()) RefreshThreadList();
     } else if (!FKernel->SupportThreadNotification()) {
         RefreshThreadList();
-    } else if (FUpdateThreadState) {
-        RefreshThreadInfo(false, Asked);
     }
+    // With thread notifications, names and states stay to refresh until a
+    // thread is asked for them (TGDBThread::GetState, GetName): a step
+    // costs one exchange with the front end, not two.
     IPtr<IGDBThread> t = GetThread(ThreadId);
     const bool real = t != FZombieThread;
     {

@@ -36,15 +36,18 @@ void TGDBThread::ResetCallStack()
     FLocation = DummyLocation;
 }
 
+// Names and states left to refresh by a resume are read at the first
+// question after the stop, names and states together.
 QString TGDBThread::GetName()
 {
-    if (FName.isEmpty() && Live()) FProcess->RefreshThreadInfo(false);
+    if ((FName.isEmpty() || (FId != 0 && FProcess && FProcess->ThreadRefreshPending())) && Live())
+        FProcess->RefreshThreadInfo(false);
     return FName;
 }
 
 TThreadState TGDBThread::GetState()
 {
-    if (FId != 0 && Live() && FProcess->ThreadRefreshPending()) FProcess->RefreshThreadInfo(HasName());
+    if (FId != 0 && Live() && FProcess->ThreadRefreshPending()) FProcess->RefreshThreadInfo(false);
     return FState;
 }
 

@@ -5,6 +5,7 @@
 #include "EngineDebugSupport.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -217,6 +218,48 @@ TEST_P(EngineInspect, X87AndXMMRegistersKeepTheirFullWidth)
         EXPECT_EQ(stored.mid(16 * i, 10), QByteArray(reinterpret_cast<const char*>(wanted[i].Bytes), 10)) << "st" << i;
     EXPECT_EQ(ProcMem(pid, base + SymbolAddress(program, QStringLiteral("xmm_back")), 16),
               QByteArray(reinterpret_cast<const char*>(xmmWanted[1].ByteReg), 16));
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
+}
+
+// A step is one exchange with the front end: the language is asked again
+// only at a stop in another file, and thread names and states only when a
+// thread is asked for them (the debug log shows every request).
+TEST_P(EngineInspect, AStepAsksTheFrontEndNothingMore)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    TScopedEnv debug("GDB_DEBUG", "1");
+    TScopedEnv out("GDB_OUTDIR", QFile::encodeName(logs.path()));
+    const QString file = QStringLiteral("inspect.c");
+    Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(FSession);
+    RunToMarker(file, "EVAL_LINE");
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IGDBThread> t = Current();
+    QFile log(Impl()->Kernel()->LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    log.readAll();
+    auto requests = [&](const QByteArray& Text) {
+        int n = 0;
+        for (const QByteArray& l : log.readAll().split('\n'))
+            if (l.trimmed().endsWith(Text)) ++n;
+        return n;
+    };
+    const int eval = Line(file, "EVAL_LINE");
+    for (int i = 1; i <= 2; ++i) {
+        t->StepOver();
+        ASSERT_TRUE(WaitPaused(1 + i)) << Calls().toStdString();
+        EXPECT_EQ(FSession->GetSuspendedLocation().Line, eval + i);
+    }
+    EXPECT_EQ(requests("-gdb-show language"), 0);
+    if (!LLDB()) {
+        EXPECT_EQ(requests("-thread-info"), 0);
+        // Asked for: one request gives the names and states.
+        EXPECT_EQ(t->GetState(), tsStop);
+        EXPECT_FALSE(t->GetName().isEmpty());
+        EXPECT_EQ(requests("-thread-info"), 1);
+    }
     FSession->Terminate();
     ASSERT_TRUE(WaitExited());
 }
