@@ -5,7 +5,10 @@
 // the median step of each with its ratio (steady on a busy machine, where
 // a few slow steps swing the totals).
 //
-//   bench_enginestep [steps]
+//   bench_enginestep [steps] [both|engine|bare]
+//
+// With "engine" or "bare" only that half runs (a process each, for an
+// outside timer that pairs the two, such as farm-bench --vs).
 #include "nativedebugengine/GDBProcessManager.h"
 
 #include "rtl/Thread.h"
@@ -125,6 +128,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int steps = argc > 1 ? std::atoi(argv[1]) : 300;
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
+    if (mode == "engine" || mode == "bare") {
+        const double ms = mode == "engine" ? EngineRun(steps) : BareRun(steps);
+        const double step = Median(mode == "engine" ? GEngineSteps : GBareSteps);
+        std::printf("steps %d: %s %.1f ms, median step %.3f ms\n", steps, mode.constData(), ms, step);
+        return ms > 0 ? 0 : 1;
+    }
     const double bare = BareRun(steps);
     const double engine = EngineRun(steps);
     std::printf("steps %d: bare driver %.1f ms, engine %.1f ms, ratio %.2f\n", steps, bare, engine,

@@ -38,6 +38,19 @@ QString Hex32(const TXMMRegValue& v)
     return Hex16(std::uint64_t(v.Int64Reg[1])) + Hex16(std::uint64_t(v.Int64Reg[0]));
 }
 
+// LLDB's form of a vector register's value: its bytes, low first, as one
+// quoted console argument ("'{0x11 0x22 ...}'"); LLDB refuses a hexadecimal
+// number for them.
+QString ByteList(const std::uint8_t* Bytes, int Count)
+{
+    QString out = QStringLiteral("'{");
+    for (int i = 0; i < Count; ++i) {
+        if (i) out += QLatin1Char(' ');
+        out += QStringLiteral("0x%1").arg(Bytes[i], 2, 16, QLatin1Char('0'));
+    }
+    return out + QStringLiteral("}'");
+}
+
 } // namespace
 
 TGDBCommand::TGDBCommand(TGDBCPU CPUType) : FCPUType(CPUType)
@@ -395,7 +408,46 @@ QString TGDBCommand::CreateCLRegisterWriteCommand(QString& Token, const QString&
 }
 QString TGDBCommand::CreateCLRegisterWriteCommand(QString& Token, const QString& Name, const TXMMRegValue& Value)
 {
-    return Console(Token, MiCommandText(ctCLRegisterWrite) + QLatin1Char(' ') + Name + QStringLiteral(" 0x") + Hex32(Value));
+    return Console(Token, MiCommandText(ctCLRegisterWrite) + QLatin1Char(' ') + Name + QLatin1Char(' ')
+                              + ByteList(Value.ByteReg, 16));
+}
+QString TGDBCommand::CreateCLRegisterWriteCommand(QString& Token, const QString& Name, const TFPURegValue& Value)
+{
+    return Console(Token, MiCommandText(ctCLRegisterWrite) + QLatin1Char(' ') + Name + QLatin1Char(' ')
+                              + ByteList(Value.Bytes, 10));
+}
+QString TGDBCommand::CreateRegisterAssignments(QString& Token, const TStringArray& Assignments)
+{
+    return Line(ctDataEvaluateExpression, Token,
+                QStringLiteral(" --language c ") + MiQuoted(QStringList(Assignments).join(QStringLiteral(", "))));
+}
+QString TGDBCommand::X87Expression(const TFPURegValue& Value)
+{
+    const std::uint64_t significand = Value.Low64();
+    const bool negative = (Value.High16() & 0x8000) != 0;
+    const int exponent = Value.High16() & 0x7FFF;
+    const QString sign = negative ? QStringLiteral("-") : QString();
+    if (exponent == 0x7FFF) {
+        // Infinity: only the integer bit (or nothing) in the significand.
+        if ((significand << 1) == 0) return sign + QStringLiteral("1.0l/0");
+        return QStringLiteral("0.0l/0");
+    }
+    if (significand == 0) return negative ? QStringLiteral("-1.0l/(1.0l/0)") : QStringLiteral("0x0p+0l");
+    // value = significand * 2^(exponent - 16383 - 63); a denormal's
+    // exponent counts as 1.
+    const int power = (exponent == 0 ? 1 : exponent) - 16383 - 63;
+    return sign + QStringLiteral("0x") + QString::number(significand, 16) + QLatin1Char('p')
+           + (power >= 0 ? QStringLiteral("+") : QString()) + QString::number(power) + QLatin1Char('l');
+}
+TStringArray TGDBCommand::XMMAssignments(const QString& Name, const TXMMRegValue& Old, const TXMMRegValue& New)
+{
+    TStringArray out;
+    for (int half = 0; half < 2; ++half) {
+        if (Old.Int64Reg[half] == New.Int64Reg[half]) continue;
+        out << QStringLiteral("$%1.v2_int64[%2] = 0x%3")
+                   .arg(Name, QString::number(half), Hex16(std::uint64_t(New.Int64Reg[half])));
+    }
+    return out;
 }
 QString TGDBCommand::CreateDataWriteXMMRegisterValues(QString& Token, const TIntegerArray& Registers,
                                                       const TXMMRegValueArray& OldValues,
@@ -414,7 +466,7 @@ QString TGDBCommand::CreateDataWriteXMMRegisterValues(QString& Token, std::int32
     if (IsLLDB) {
         const QString name = Register >= 0 && Register < AMD64XMMRegisters.size() ? AMD64XMMRegisters[Register]
                                                                                    : Num(Register);
-        return Console(Token, MiCommandText(ctCLRegisterWrite) + QLatin1Char(' ') + name + QStringLiteral(" 0x") + Hex32(Value));
+        return CreateCLRegisterWriteCommand(Token, name, Value);
     }
     return Line(ctDataWriteRegisterValues, Token,
                 QStringLiteral(" x ") + Num(Register) + QStringLiteral(" 0x") + Hex32(Value));

@@ -153,7 +153,7 @@ public:
     std::int32_t GetCallCount();
     void RefreshThreadList();
     struct TStopQuestions;
-    void RefreshThreadInfo(bool StateOnly, TStopQuestions* Asked = nullptr);
+    void RefreshThreadInfo(bool StateOnly);
     bool ThreadRefreshPending() const { return FUpdateThreadState.load(); }
     TGDBLocation InlineLocation();
 
@@ -161,8 +161,8 @@ public:
     bool GetRegisterIds();
     bool GetRegisters(TUInt64Array& Registers);
     bool SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters);
-    bool GetFPURegisters(TUInt64Array& Registers);
-    bool SetFPURegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters);
+    bool GetFPURegisters(TFPURegValueArray& Registers);
+    bool SetFPURegisters(const TFPURegValueArray& OldRegisters, const TFPURegValueArray& NewRegisters);
     bool GetXMMRegisters(TXMMRegValueArray& Registers);
     bool SetXMMRegisters(const TXMMRegValueArray& OldRegisters, const TXMMRegValueArray& NewRegisters);
     // The front end's register name of a number (empty when unknown).
@@ -206,6 +206,10 @@ public:
     void NotifyProcessResumed() override;
     void NotifyProcessFaulted(const QString& Message) override;
     void NotifyProcessSuspended(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason) override;
+    // NotifyProcessSuspended with the source file the stop is in (for the
+    // language answer) where the location reported has none.
+    void SuspendedAt(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason,
+                     const QString& StopSource);
     void NotifySignalReceived(const TGDBException& SignalException, std::int32_t ThreadId) override;
     void NotifyExceptionRaised(const TGDBException& LanguageException, std::int32_t ThreadId) override;
     void NotifyThreadCreated(std::int32_t ThreadId) override;
@@ -281,6 +285,9 @@ protected:
     template <class Array, class Equal, class WriteAll>
     bool SetChangedRegisters(TIntegerArray TGDBProcess::*IdsOf, const Array& OldRegisters, const Array& NewRegisters,
                              Equal equal, WriteAll writeAll);
+    template <class Array, class Value>
+    bool SetWideRegisters(TIntegerArray TGDBProcess::*IdsOf, const TStringArray& List, const Array& OldRegisters,
+                          const Array& NewRegisters);
     void OutputLoop();
     // Runs F on the main thread later, while the session is registered,
     // under the registry's monitor.
@@ -289,7 +296,9 @@ protected:
     void SendCommandSync(TGDBResult& Result, const QString& Token, const QString& Line);
     void SendVNQPresent();
     void DecideAsyncTarget();
-    void RefreshLanguage(TStopQuestions* Asked = nullptr);
+    // At a stop; StopSource: the stop's source file, whose language a
+    // former answer may already give.
+    void RefreshLanguage(TStopQuestions* Asked = nullptr, const QString& StopSource = QString());
     void ApplyLanguage(TGdbShowResult& Result);
     // The questions every reported stop asks (the language without
     // language notifications, the threads' names and states after a
@@ -301,8 +310,7 @@ protected:
     void ChangeBreakpoint(std::int32_t Number, int Change);
     IPtr<IGDBThread> EnsureThread(std::int32_t ThreadId);
     // The suspension step on the main thread for every reported stop.
-    void SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason,
-                        TStopQuestions* Asked = nullptr);
+    void SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason);
     // Makes a reported thread current with its location.
     void SetCurrentSuspendedThread(std::int32_t ThreadId, const TGDBLocation& Location);
     // Makes sure a thread exists before a stop is reported (without thread
@@ -311,7 +319,8 @@ protected:
     bool InsertBreakpoint(const QString& Line, const QString& Token, TBreakInsertResult& Result);
     void CreateExceptionOwners();
     bool ReadRegisterList(const TIntegerArray& Ids, TUInt64Array& Values);
-    bool ReadXMMRegisterList(const TIntegerArray& Ids, TXMMRegValueArray& Values);
+    template <class Result, class Array>
+    bool ReadValueList(const TIntegerArray& Ids, Array& Values);
     void SetDisassembleData(const TGDBDisassembleDataArray& Data);
     bool FindInDisassembleCache(std::uint64_t Address, TGDBDisassembleData& Data);
     void NotifyWaitObjects();
@@ -319,6 +328,10 @@ protected:
 
     IPtr<IGDBProcessListener> FProcessListener;
     TGDBLanguage FLanguage;
+    // The source file of the stop whose language answer is in force (empty:
+    // ask at the next stop).
+    QMutex FLanguageLock;
+    QString FLanguageSource;
     TGDBCPU FCPUType;
     QString FEndOfLineMarker;
     QString FLauncherPath;

@@ -297,6 +297,7 @@ void TGDBProcess::DisableBreakpoint(std::int32_t Breakpoint) { ChangeBreakpoint(
 bool TGDBProcess::NotifyBreakpointOccurred(std::int32_t Breakpoint, const TGDBLocation& Location, std::int32_t ThreadId)
 {
     FSuspended = true;
+    FUpdateThreadState = true; // names and states are read again when asked for
     FSuspending = false;
     IPtr<IGDBBreakpointListener> owner = BreakpointOwner(Breakpoint);
     if (!owner) return false;
@@ -308,7 +309,9 @@ bool TGDBProcess::NotifyBreakpointOccurred(std::int32_t Breakpoint, const TGDBLo
         owner->BreakpointHits(stop, ThreadId, loc);
         if (stop) {
             const bool exception = (p->IsLLDB() || p->IsLinux()) && p->IsExceptionOwner(owner.get());
-            p->NotifyProcessSuspended(loc, ThreadId, exception ? tsrExceptRaised : tsrAtBreakpoint);
+            // The owner's location has no source; the stop's own keys the
+            // language answer.
+            p->SuspendedAt(loc, ThreadId, exception ? tsrExceptRaised : tsrAtBreakpoint, Location.Source);
         } else {
             p->Resume();
         }

@@ -97,13 +97,21 @@ void TGDBProcess::NotifyProcessResumed()
 
 void TGDBProcess::NotifyProcessSuspended(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason)
 {
+    SuspendedAt(Location, ThreadId, Reason, Location.Source);
+}
+
+void TGDBProcess::SuspendedAt(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason,
+                              const QString& StopSource)
+{
     FSuspended = true;
+    FUpdateThreadState = true; // names and states are read again when asked for
     FSuspending = false;
     const std::uint64_t base = FBaseAddress.load();
     if (Location.Address != 0 && base != 0 && Location.Address < base) FBaseAddress = Location.Address;
     // The stop's questions go out now, while the main thread is still to
     // take the stop: the front end answers them in the meantime.
     auto asked = std::make_shared<TStopQuestions>();
+    asked->LanguageSource = StopSource;
     AskStopQuestions(*asked);
     Queue([Location, ThreadId, Reason, asked](TGDBProcess* p) {
         if (p->FExiting) {
@@ -117,7 +125,7 @@ void TGDBProcess::NotifyProcessSuspended(const TGDBLocation& Location, std::int3
             id = p->FLastSuspendedThreadId;
             loc = p->InlineLocation();
         }
-        p->SuspensionStep(loc, id, Reason, asked.get());
+        p->SuspensionStep(loc, id, Reason);
         p->EndStopQuestions(*asked);
         p->FLastSuspendedThreadId = id;
         if (p->FProcessListener) p->FProcessListener->ProcessPaused(id);
@@ -127,6 +135,7 @@ void TGDBProcess::NotifyProcessSuspended(const TGDBLocation& Location, std::int3
 void TGDBProcess::NotifySignalReceived(const TGDBException& SignalException, std::int32_t ThreadId)
 {
     FSuspended = true;
+    FUpdateThreadState = true; // names and states are read again when asked for
     const QString& n = SignalException.Name;
     const bool stopSignal =
         n == QLatin1String("SIGINT") || n == QLatin1String("SIGSTOP") || n == QLatin1String("SIGTRAP");
@@ -155,6 +164,7 @@ void TGDBProcess::NotifySignalReceived(const TGDBException& SignalException, std
 void TGDBProcess::NotifyExceptionRaised(const TGDBException& LanguageException, std::int32_t ThreadId)
 {
     FSuspended = true;
+    FUpdateThreadState = true; // names and states are read again when asked for
     FSuspending = false;
     Queue([LanguageException, ThreadId](TGDBProcess* p) {
         p->EnsureThreadCreated(ThreadId);
@@ -292,17 +302,19 @@ void TGDBProcess::AskStopQuestions(TStopQuestions& Asked)
 {
     if (!FAlive || FExiting) return;
     if (!FKernel->SupportLanguageChangedNotification()) {
-        const QString line = FCommand->CreateGDBShowCommand(Asked.LanguageToken, QStringLiteral("language"));
-        Asked.LanguageSent = true;
-        BeginSyncRequest(Asked.LanguageToken, line, Asked.Language, Asked.LanguageWait);
+        {
+            QMutexLocker l(&FLanguageLock);
+            Asked.LanguageKnown = !Asked.LanguageSource.isEmpty() && Asked.LanguageSource == FLanguageSource;
+        }
+        if (!Asked.LanguageKnown) {
+            const QString line = FCommand->CreateGDBShowCommand(Asked.LanguageToken, QStringLiteral("language"));
+            Asked.LanguageSent = true;
+            BeginSyncRequest(Asked.LanguageToken, line, Asked.Language, Asked.LanguageWait);
+        }
     }
-    // What the suspension step will ask after a resume (see SuspensionStep).
-    if (FStoppedAtEntryPoint && FKernel->SupportThreadNotification() && FUpdateThreadState
-        && FKernel->SupportThreadInfoCommand()) {
-        const QString line = FCommand->CreateThreadInfoCommand(Asked.ThreadsToken, -1);
-        Asked.ThreadsSent = true;
-        BeginSyncRequest(Asked.ThreadsToken, line, Asked.Threads, Asked.ThreadsWait);
-    }
+    // With thread notifications the names and states a resume leaves to
+    // refresh are read when first asked for (TGDBThread::GetState, GetName),
+    // not at every stop.
 }
 
 void TGDBProcess::EndStopQuestions(TStopQuestions& Asked)
@@ -310,24 +322,32 @@ void TGDBProcess::EndStopQuestions(TStopQuestions& Asked)
     // Unused answers are still collected: the parser must not fill a
     // result after it is gone.
     if (Asked.LanguageWait) EndSyncRequest(Asked.LanguageToken, Asked.Language);
-    if (Asked.ThreadsWait) EndSyncRequest(Asked.ThreadsToken, Asked.Threads);
-    Asked.LanguageWait = Asked.ThreadsWait = false;
-    Asked.LanguageSent = Asked.ThreadsSent = false;
+    Asked.LanguageWait = Asked.LanguageSent = false;
 }
 
-void TGDBProcess::RefreshLanguage(TStopQuestions* Asked)
+void TGDBProcess::RefreshLanguage(TStopQuestions* Asked, const QString& StopSource)
 {
+    if (Asked && Asked->LanguageKnown) return;
     if (Asked && Asked->LanguageSent) {
         if (Asked->LanguageWait) EndSyncRequest(Asked->LanguageToken, Asked->Language);
         Asked->LanguageWait = Asked->LanguageSent = false;
         ApplyLanguage(Asked->Language);
+        // The answer holds for later stops in the same file.
+        QMutexLocker l(&FLanguageLock);
+        FLanguageSource = Asked->Language.Error || !Asked->Language.IsAvailable() ? QString() : Asked->LanguageSource;
         return;
+    }
+    if (!StopSource.isEmpty()) {
+        QMutexLocker l(&FLanguageLock);
+        if (StopSource == FLanguageSource) return;
     }
     TGdbShowResult r;
     QString token;
     const QString line = FCommand->CreateGDBShowCommand(token, QStringLiteral("language"));
     ProcessSyncRequest(token, line, r);
     ApplyLanguage(r);
+    QMutexLocker l(&FLanguageLock);
+    FLanguageSource = r.Error || !r.IsAvailable() ? QString() : StopSource;
 }
 
 void TGDBProcess::ApplyLanguage(TGdbShowResult& r)

@@ -4,9 +4,11 @@
 #include "GDBProcess.h"
 
 #include "GDBResult.h"
-#include "GDBStopQuestions.h"
 #include "GDBThread.h"
 #include "nativedebugengine/GDBKernel.h"
+
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -71,7 +73,7 @@ void TGDBProcess::SetCurrentSuspendedThread(std::int32_t ThreadId, const TGDBLoc
         QMutexLocker l(&FThreadLock);
         FSuspendedThread = t;
     }
-    if (!FKernel->SupportLanguageChangedNotification()) RefreshLanguage();
+    if (!FKernel->SupportLanguageChangedNotification()) RefreshLanguage(nullptr, Location.Source);
 }
 
 void TGDBProcess::RefreshThreadList()
@@ -113,22 +115,13 @@ void TGDBProcess::RefreshThreadList()
     FUpdateThreadState = false;
 }
 
-void TGDBProcess::RefreshThreadInfo(bool StateOnly, TStopQuestions* Asked)
+void TGDBProcess::RefreshThreadInfo(bool StateOnly)
 {
     if (FKernel->SupportThreadInfoCommand() && (FAsyncTarget || FSuspended)) {
-        TThreadInfoResult own(StateOnly);
-        TThreadInfoResult* answer = &own;
-        if (Asked && Asked->ThreadsSent && !StateOnly) {
-            // Asked when the stop was read.
-            if (Asked->ThreadsWait) EndSyncRequest(Asked->ThreadsToken, Asked->Threads);
-            Asked->ThreadsWait = Asked->ThreadsSent = false;
-            answer = &Asked->Threads;
-        } else {
-            QString token;
-            const QString line = FCommand->CreateThreadInfoCommand(token, -1);
-            ProcessSyncRequest(token, line, own);
-        }
-        const TThreadInfoResult& r = *answer;
+        TThreadInfoResult r(StateOnly);
+        QString token;
+        const QString line = FCommand->CreateThreadInfoCommand(token, -1);
+        ProcessSyncRequest(token, line, r);
         if (!r.Error && FAlive) {
             QMutexLocker l(&FThreadLock);
             for (qsizetype i = 0; i < r.Ids.size(); ++i) {
@@ -145,16 +138,16 @@ void TGDBProcess::RefreshThreadInfo(bool StateOnly, TStopQuestions* Asked)
 
 // ---- the suspension step --------------------------------------------------------------------
 
-void TGDBProcess::SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason,
-                                 TStopQuestions* Asked)
+void TGDBProcess::SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason)
 {
     if (!FStoppedAtEntryPoint.exchange(true)) {
         if (!IsLLDB()) RefreshThreadList();
     } else if (!FKernel->SupportThreadNotification()) {
         RefreshThreadList();
-    } else if (FUpdateThreadState) {
-        RefreshThreadInfo(false, Asked);
     }
+    // With thread notifications, names and states stay to refresh until a
+    // thread is asked for them (TGDBThread::GetState, GetName): a step
+    // costs one exchange with the front end, not two.
     IPtr<IGDBThread> t = GetThread(ThreadId);
     const bool real = t != FZombieThread;
     {
@@ -358,14 +351,23 @@ bool TGDBProcess::ReadRegisterList(const TIntegerArray& Ids, TUInt64Array& Value
     return any;
 }
 
-bool TGDBProcess::ReadXMMRegisterList(const TIntegerArray& Ids, TXMMRegValueArray& Values)
+// The registers of a list whose values are wider than 64 bits (XMM, x87):
+// all at once, else one by one.
+template <class Result, class Array>
+bool TGDBProcess::ReadValueList(const TIntegerArray& Ids, Array& Values)
 {
-    Values = TXMMRegValueArray(Ids.size(), DummyXMMRegValue);
+    Values = Array(Ids.size(), typename Array::value_type{});
     if (Ids.isEmpty()) return false;
     QString token;
+    auto request = [&](const TIntegerArray& ids) {
+        if constexpr (std::is_same_v<Result, TDataListXMMRegisterValuesResult>)
+            return FCommand->CreateDataListXMMRegisterValues(token, ids, dvfHex);
+        else
+            return FCommand->CreateDataListRegisterValues(token, ids, dvfHex);
+    };
     if (!Ids.contains(-1)) {
-        TDataListXMMRegisterValuesResult r(Ids);
-        const QString line = FCommand->CreateDataListXMMRegisterValues(token, Ids, dvfHex);
+        Result r(Ids);
+        const QString line = request(Ids);
         ProcessSyncRequest(token, line, r);
         if (!r.Error && r.Values.size() == Ids.size()) {
             Values = r.Values;
@@ -375,8 +377,8 @@ bool TGDBProcess::ReadXMMRegisterList(const TIntegerArray& Ids, TXMMRegValueArra
     bool any = false;
     for (qsizetype i = 0; i < Ids.size(); ++i) {
         if (Ids[i] < 0) continue;
-        TDataListXMMRegisterValuesResult one(Ids[i]);
-        const QString line = FCommand->CreateDataListXMMRegisterValues(token, Ids[i], dvfHex);
+        Result one(Ids[i]);
+        const QString line = request(TIntegerArray{Ids[i]});
         ProcessSyncRequest(token, line, one);
         if (one.Error || one.Values.isEmpty()) continue;
         Values[i] = one.Value;
@@ -398,18 +400,18 @@ bool TGDBProcess::GetRegisters(TUInt64Array& Registers)
     return WithFrameZero(this, [&] { return ReadRegisterList(ids, Registers); });
 }
 
-bool TGDBProcess::GetFPURegisters(TUInt64Array& Registers)
+bool TGDBProcess::GetFPURegisters(TFPURegValueArray& Registers)
 {
     if (!GetRegisterIds()) return false;
     const TIntegerArray ids = RegisterIdsOf(&TGDBProcess::FFPURegisterIds);
-    return WithFrameZero(this, [&] { return ReadRegisterList(ids, Registers); });
+    return WithFrameZero(this, [&] { return ReadValueList<TDataListFPURegisterValuesResult>(ids, Registers); });
 }
 
 bool TGDBProcess::GetXMMRegisters(TXMMRegValueArray& Registers)
 {
     if (!GetRegisterIds()) return false;
     const TIntegerArray ids = RegisterIdsOf(&TGDBProcess::FXMMRegisterIds);
-    return WithFrameZero(this, [&] { return ReadXMMRegisterList(ids, Registers); });
+    return WithFrameZero(this, [&] { return ReadValueList<TDataListXMMRegisterValuesResult>(ids, Registers); });
 }
 
 namespace {
@@ -465,22 +467,69 @@ bool TGDBProcess::SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Ar
         });
 }
 
-bool TGDBProcess::SetFPURegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters)
+// The FPU and XMM lists: gdb reads the value of "-data-write-register-values"
+// as a 64-bit number and refuses wider ones, so the wide registers (x87 data
+// registers, XMM) are written by assignments evaluated in C, the others
+// (control registers, MXCSR) as the general registers are.  LLDB takes a
+// wide register's bytes in "register write".
+namespace {
+bool IsWideRegister(const QString& Name)
 {
-    return SetChangedRegisters(
-        &TGDBProcess::FFPURegisterIds, OldRegisters, NewRegisters, std::equal_to<std::uint64_t>(),
-        [this](QString& token, const TIntegerArray& n, const TUInt64Array& v) {
-            return FCommand->CreateDataWriteRegisterValues(token, n, {}, v);
-        });
+    return Name.startsWith(QLatin1String("st")) || Name.startsWith(QLatin1String("xmm"));
+}
+std::uint64_t LowBits(const TFPURegValue& V) { return V.Low64(); }
+std::uint64_t LowBits(const TXMMRegValue& V) { return std::uint64_t(V.Int64Reg[0]); }
+TStringArray Assignments(const QString& Name, const TFPURegValue&, const TFPURegValue& New)
+{
+    return {QLatin1Char('$') + Name + QStringLiteral(" = ") + TGDBCommand::X87Expression(New)};
+}
+TStringArray Assignments(const QString& Name, const TXMMRegValue& Old, const TXMMRegValue& New)
+{
+    return TGDBCommand::XMMAssignments(Name, Old, New);
+}
+} // namespace
+
+template <class Array, class Value>
+bool TGDBProcess::SetWideRegisters(TIntegerArray TGDBProcess::*IdsOf, const TStringArray& List,
+                                   const Array& OldRegisters, const Array& NewRegisters)
+{
+    if (!GetRegisterIds()) return true;
+    const TIntegerArray ids = RegisterIdsOf(IdsOf);
+    QString token;
+    TStringArray assignments;
+    TIntegerArray numbers;
+    TUInt64Array values;
+    for (qsizetype i = 0; i < ids.size() && i < NewRegisters.size(); ++i) {
+        if (ids[i] < 0) continue;
+        const Value old = i < OldRegisters.size() ? OldRegisters[i] : Value{};
+        if (i < OldRegisters.size() && std::memcmp(&old, &NewRegisters[i], sizeof(Value)) == 0) continue;
+        const bool wide = IsWideRegister(List.value(i));
+        const QString name = FrontEndRegisterName(ids[i]);
+        if (IsLLDB()) {
+            SendAsync(wide ? FCommand->CreateCLRegisterWriteCommand(token, name, NewRegisters[i])
+                           : FCommand->CreateCLRegisterWriteCommand(token, name, LowBits(NewRegisters[i])));
+        } else if (wide && !name.isEmpty()) {
+            assignments << Assignments(name, old, NewRegisters[i]);
+        } else {
+            numbers << ids[i];
+            values << LowBits(NewRegisters[i]);
+        }
+    }
+    if (!assignments.isEmpty()) SendAsync(FCommand->CreateRegisterAssignments(token, assignments));
+    if (!numbers.isEmpty()) SendAsync(FCommand->CreateDataWriteRegisterValues(token, numbers, {}, values));
+    return true;
+}
+
+bool TGDBProcess::SetFPURegisters(const TFPURegValueArray& OldRegisters, const TFPURegValueArray& NewRegisters)
+{
+    return SetWideRegisters<TFPURegValueArray, TFPURegValue>(&TGDBProcess::FFPURegisterIds, AMD64FPURegisters,
+                                                             OldRegisters, NewRegisters);
 }
 
 bool TGDBProcess::SetXMMRegisters(const TXMMRegValueArray& OldRegisters, const TXMMRegValueArray& NewRegisters)
 {
-    return SetChangedRegisters(
-        &TGDBProcess::FXMMRegisterIds, OldRegisters, NewRegisters, XMMRegisterEqual,
-        [this](QString& token, const TIntegerArray& n, const TXMMRegValueArray& v) {
-            return FCommand->CreateDataWriteXMMRegisterValues(token, n, {}, v);
-        });
+    return SetWideRegisters<TXMMRegValueArray, TXMMRegValue>(&TGDBProcess::FXMMRegisterIds, AMD64XMMRegisters,
+                                                             OldRegisters, NewRegisters);
 }
 
 bool TGDBProcess::SetNewEip(std::uint64_t Address)

@@ -327,6 +327,21 @@ public:
     TXMMRegValue Value{};
 };
 
+// The FPU list: x87 data registers of 80 bits ("0x3fffc000000000000000",
+// or LLDB's byte tuple with its "uint128" field) and control registers.
+class NATIVEDEBUGENGINE_EXPORT TDataListFPURegisterValuesResult : public TGDBResult {
+public:
+    explicit TDataListFPURegisterValuesResult(const TIntegerArray& Ids);
+    explicit TDataListFPURegisterValuesResult(std::int32_t Id);
+    bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
+    // False for a text that is no number of at most 80 bits.
+    static bool ParseValue(const QString& Text, TFPURegValue& Value);
+    TIntegerArray Ids;
+    bool Single;
+    TFPURegValueArray Values;
+    TFPURegValue Value{};
+};
+
 class NATIVEDEBUGENGINE_EXPORT TDataListRegisterNamesResult : public TGDBResult {
 public:
     explicit TDataListRegisterNamesResult(TGDBCPU CPUType);

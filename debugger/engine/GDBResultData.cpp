@@ -2,6 +2,8 @@
 // results, and the register-name mapping.
 #include "GDBResult.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 namespace {
@@ -30,6 +32,41 @@ int HexNibble(QChar c)
     if (u >= 'a' && u <= 'f') return u - 'a' + 10;
     if (u >= 'A' && u <= 'F') return u - 'A' + 10;
     return -1;
+}
+
+// A register value of at most Count bytes, as "0x" and hexadecimal digits
+// (leading zeros allowed) or, for a vector register, the tuple's "uint128"
+// field; Bytes low first.  False, with Bytes zero, for anything else.
+bool ParseWideValue(QStringView t, std::uint8_t* Bytes, int Count)
+{
+    std::memset(Bytes, 0, Count);
+    t = t.trimmed();
+    if (t.startsWith(u'{')) {
+        const qsizetype at = t.indexOf(u"uint128 = ");
+        if (at < 0) return false;
+        t = t.mid(at + 10);
+        qsizetype end = 0;
+        while (end < t.size() && t[end] != u',' && t[end] != u'}') ++end;
+        t = t.left(end).trimmed();
+    }
+    if (!t.startsWith(u"0x") && !t.startsWith(u"0X")) {
+        bool ok = false;
+        const std::uint64_t v = t.toULongLong(&ok, 10);
+        for (int i = 0; ok && i < 8 && i < Count; ++i) Bytes[i] = std::uint8_t(v >> (8 * i));
+        return ok;
+    }
+    t = t.mid(2);
+    while (t.size() > 1 && t.front() == u'0') t = t.mid(1);
+    if (t.isEmpty() || t.size() > 2 * Count) return false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const int nibble = HexNibble(t[t.size() - 1 - i]);
+        if (nibble < 0) {
+            std::memset(Bytes, 0, Count);
+            return false;
+        }
+        Bytes[i / 2] |= std::uint8_t(nibble << (4 * (i % 2)));
+    }
+    return true;
 }
 
 // Reads "register-values", one value per id asked for, in the order asked:
@@ -291,6 +328,8 @@ TXMMRegValue TDataListXMMRegisterValuesResult::ParseValue(TGDBScanner& S, const 
 {
     TXMMRegValue v = DummyXMMRegValue;
     const QString t = Text.trimmed();
+    // The whole register where the tuple has it (gdb's and LLDB's forms).
+    if (t.startsWith(QLatin1Char('{')) && ParseWideValue(t, v.ByteReg, 16)) return v;
     if (t.startsWith(QLatin1Char('{'))) {
         const QString words = S.Nested(t, [](TGDBScanner& s) {
             return s.Nested(s.Tuple(), [](TGDBScanner& tuple) { return tuple.Field(u" v8_int16 "); });
@@ -306,6 +345,34 @@ TXMMRegValue TDataListXMMRegisterValuesResult::ParseValue(TGDBScanner& S, const 
 bool TDataListXMMRegisterValuesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 {
     if (!ReadRegisterValues(S, Ids, Values, [](TGDBScanner& e) { return ParseValue(e, e.Field(u"value")); }))
+        return false;
+    if (Single && !Values.isEmpty()) Value = Values.first();
+    return true;
+}
+
+TDataListFPURegisterValuesResult::TDataListFPURegisterValuesResult(const TIntegerArray& Ids)
+    : TGDBResult(ctDataListRegisterValues), Ids(Ids), Single(false)
+{
+}
+
+TDataListFPURegisterValuesResult::TDataListFPURegisterValuesResult(std::int32_t Id)
+    : TGDBResult(ctDataListRegisterValues), Ids{Id}, Single(true)
+{
+}
+
+bool TDataListFPURegisterValuesResult::ParseValue(const QString& Text, TFPURegValue& Value)
+{
+    return ParseWideValue(Text, Value.Bytes, sizeof(Value.Bytes));
+}
+
+bool TDataListFPURegisterValuesResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    // A value that does not parse reads as zero, as the other lists do.
+    if (!ReadRegisterValues(S, Ids, Values, [](TGDBScanner& e) {
+            TFPURegValue v;
+            ParseValue(e.Field(u"value"), v);
+            return v;
+        }))
         return false;
     if (Single && !Values.isEmpty()) Value = Values.first();
     return true;

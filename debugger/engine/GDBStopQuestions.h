@@ -1,7 +1,8 @@
-// The questions a reported stop asks the front end, sent as soon as the
-// stop is read and answered when the suspension step runs on the main
-// thread.  Sent: the request went out (or failed at once, the result says
-// so) and is still to be used; Wait: its reply is still to be collected.
+// The question a reported stop asks the front end (its language), sent as
+// soon as the stop is read and answered when the suspension step runs on
+// the main thread.  Sent: the request went out (or failed at once, the
+// result says so) and is still to be used; Wait: its reply is still to be
+// collected.
 #pragma once
 
 #include "GDBProcess.h"
@@ -12,9 +13,8 @@ struct TGDBProcess::TStopQuestions {
     QString LanguageToken;
     bool LanguageSent = false;
     bool LanguageWait = false;
-
-    TThreadInfoResult Threads{false};
-    QString ThreadsToken;
-    bool ThreadsSent = false;
-    bool ThreadsWait = false;
+    // Not asked: the stop is in the source file of the stop whose answer is
+    // in force, and the language follows the stopped frame's file.
+    bool LanguageKnown = false;
+    QString LanguageSource; // the stop's source file
 };

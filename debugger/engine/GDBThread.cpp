@@ -36,15 +36,18 @@ void TGDBThread::ResetCallStack()
     FLocation = DummyLocation;
 }
 
+// Names and states left to refresh by a resume are read at the first
+// question after the stop, names and states together.
 QString TGDBThread::GetName()
 {
-    if (FName.isEmpty() && Live()) FProcess->RefreshThreadInfo(false);
+    if ((FName.isEmpty() || (FId != 0 && FProcess && FProcess->ThreadRefreshPending())) && Live())
+        FProcess->RefreshThreadInfo(false);
     return FName;
 }
 
 TThreadState TGDBThread::GetState()
 {
-    if (FId != 0 && Live() && FProcess->ThreadRefreshPending()) FProcess->RefreshThreadInfo(HasName());
+    if (FId != 0 && Live() && FProcess->ThreadRefreshPending()) FProcess->RefreshThreadInfo(false);
     return FState;
 }
 
@@ -126,14 +129,14 @@ bool TGDBThread::SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Arr
     return FProcess->SetRegisters(OldRegisters, NewRegisters);
 }
 
-bool TGDBThread::GetFPURegisters(TUInt64Array& FPURegisters)
+bool TGDBThread::GetFPURegisters(TFPURegValueArray& FPURegisters)
 {
     if (!Live()) return false;
     SetAsSuspendedThread();
     return FProcess->GetFPURegisters(FPURegisters);
 }
 
-bool TGDBThread::SetFPURegisters(const TUInt64Array& OldFPURegisters, const TUInt64Array& NewFPURegisters)
+bool TGDBThread::SetFPURegisters(const TFPURegValueArray& OldFPURegisters, const TFPURegValueArray& NewFPURegisters)
 {
     if (!Live()) return false;
     SetAsSuspendedThread();

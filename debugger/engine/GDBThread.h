@@ -62,8 +62,8 @@ public:
     std::int32_t GetFileIndex(const QString& Source) override;
     bool GetRegisters(TUInt64Array& Registers, std::uint64_t& CurrentAddress) override;
     bool SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters) override;
-    bool GetFPURegisters(TUInt64Array& FPURegisters) override;
-    bool SetFPURegisters(const TUInt64Array& OldFPURegisters, const TUInt64Array& NewFPURegisters) override;
+    bool GetFPURegisters(TFPURegValueArray& FPURegisters) override;
+    bool SetFPURegisters(const TFPURegValueArray& OldFPURegisters, const TFPURegValueArray& NewFPURegisters) override;
     bool GetXMMRegisters(TXMMRegValueArray& XMMRegisters) override;
     bool SetXMMRegisters(const TXMMRegValueArray& OldXMMRegisters, const TXMMRegValueArray& NewXMMRegisters) override;
     bool SetRunToMainBreakpoint(bool& AlreadyInMain) override;

@@ -1,7 +1,8 @@
 // libFuzzer harness over the MI reply parser: the first byte picks the
 // front-end dialect, the rest is one reply.  Every token in the reply finds a
 // waiting request whose result object is chosen by the token's command
-// ordinal, so every field reader is reached.  The parser must never crash,
+// ordinal (a register list with an odd token as the x87 list), so every
+// field reader is reached.  The parser must never crash,
 // hang or leave a request it took uncompleted.
 #include "GDBOutput.h"
 #include "GDBResult.h"
@@ -33,7 +34,11 @@ public:
         } else {
             return nullptr;
         }
-        Taken.push_back(NewResultFor(c));
+        // A register list with an odd token is read as the x87 list.
+        if (c == ctDataListRegisterValues && Token.back().digitValue() % 2 == 1)
+            Taken.push_back(std::make_unique<TDataListFPURegisterValuesResult>(TIntegerArray{24, 25, 32}));
+        else
+            Taken.push_back(NewResultFor(c));
         return Taken.back().get();
     }
     QString GetEndOfLineMarker() override { return (F & 0x80) ? QStringLiteral("(gdb)\r\n") : QStringLiteral("(gdb) \n"); }

@@ -161,7 +161,7 @@ TEST_P(EngineArm, RegistersOfAProgramUnderAQemuStubReadAndWrite)
     // "cmp" of a register with itself: Z and C set, N and V clear.
     EXPECT_EQ(regs[at("cpsr")] >> 28, 0x6u) << std::hex << regs[at("cpsr")];
     // The ARM CPUs have no FPU or XMM list of the engine's.
-    TUInt64Array fpu{1};
+    TFPURegValueArray fpu{TFPURegValue::Of(1)};
     EXPECT_FALSE(t->GetFPURegisters(fpu));
     EXPECT_TRUE(fpu.isEmpty());
 

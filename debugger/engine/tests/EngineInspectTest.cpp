@@ -5,6 +5,9 @@
 #include "EngineDebugSupport.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstring>
 
 using namespace enginedebug;
 using namespace tooltruths;
@@ -126,12 +129,137 @@ TEST_P(EngineInspect, RegistersSetByAssemblyReadAndWrite)
     ASSERT_TRUE(t->GetRegisters(again, current));
     EXPECT_EQ(again[rip], next);
 
-    TUInt64Array fpu;
+    TFPURegValueArray fpu;
     EXPECT_TRUE(t->GetFPURegisters(fpu));
     EXPECT_EQ(fpu.size(), AMD64FPURegisters.size());
     TXMMRegValueArray xmm;
     EXPECT_TRUE(t->GetXMMRegisters(xmm));
     EXPECT_EQ(xmm.size(), AMD64XMMRegisters.size());
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
+}
+
+// The x87 stack of the FPU program at EIGHT_LINE, ST(0) first: the values it
+// loaded, in the order it loaded them backwards.
+TFPURegValueArray LoadedStack()
+{
+    const std::pair<std::uint64_t, std::uint16_t> loaded[8] = {
+        {0xc000000000000000ull, 0x3fff}, {0x9000000000000000ull, 0xc000}, {0xc90fdaa22168c235ull, 0x4000},
+        {0x8000000000000001ull, 0x3fff}, {0x0000000000000000ull, 0x8000}, {0x8000000000000000ull, 0x7fff},
+        {0x0000000000000001ull, 0x0000}, {0xc000000012345678ull, 0x7fff}};
+    TFPURegValueArray out;
+    for (int i = 7; i >= 0; --i) out << TFPURegValue::Of(loaded[i].first, loaded[i].second);
+    return out;
+}
+
+TEST_P(EngineInspect, X87AndXMMRegistersKeepTheirFullWidth)
+{
+    const QString program = Debuggee(QStringLiteral("fpu"));
+    const QString file = QStringLiteral("fpu.c");
+    Create(program, QString());
+    ASSERT_TRUE(FSession);
+    RunToMarker(file, "EIGHT_LINE");
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IGDBThread> t = Current();
+    const qsizetype fctrl = AMD64FPURegisters.indexOf(QStringLiteral("fctrl"));
+    const qsizetype mxcsr = AMD64XMMRegisters.indexOf(QStringLiteral("mxcsr"));
+
+    // Every bit of each register: significands a double cannot hold, a
+    // denormal, signed zero, infinity and a NaN's payload.
+    TFPURegValueArray fpu;
+    ASSERT_TRUE(t->GetFPURegisters(fpu));
+    ASSERT_EQ(fpu.size(), AMD64FPURegisters.size());
+    const TFPURegValueArray loaded = LoadedStack();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(fpu[i], loaded[i]) << "st" << i << ": " << std::hex << fpu[i].High16() << ' ' << fpu[i].Low64();
+    EXPECT_EQ(fpu[fctrl].Low64(), 0x37Fu);
+    TXMMRegValueArray xmm;
+    ASSERT_TRUE(t->GetXMMRegisters(xmm));
+    EXPECT_EQ(xmm[1].LongReg[0], 0x89abcdefu);
+    EXPECT_EQ(xmm[1].LongReg[3], 0x76543210u);
+
+    // Written: a normal number, a negative denormal, -infinity, +0 and the
+    // largest number, a control word in the same call; an XMM register with
+    // both halves changed (the top bit of each set) and MXCSR.
+    TFPURegValueArray wanted = fpu;
+    wanted[1] = TFPURegValue::Of(0x8000000000000003ull, 0x3ffe);
+    wanted[3] = TFPURegValue::Of(0x00000000deadbeefull, 0x8000);
+    wanted[5] = TFPURegValue::Of(0x8000000000000000ull, 0xffff);
+    wanted[6] = TFPURegValue::Of(0, 0);
+    wanted[7] = TFPURegValue::Of(0xffffffffffffffffull, 0x7ffe);
+    wanted[fctrl] = TFPURegValue::Of(0x77F);
+    ASSERT_TRUE(t->SetFPURegisters(fpu, wanted));
+    TXMMRegValueArray xmmWanted = xmm;
+    xmmWanted[1].Int64Reg[0] = std::int64_t(0x8877665544332211ull);
+    xmmWanted[1].Int64Reg[1] = std::int64_t(0xf0debc9a78563412ull);
+    xmmWanted[mxcsr].LongReg[0] = 0x1fc0;
+    ASSERT_TRUE(t->SetXMMRegisters(xmm, xmmWanted));
+    TFPURegValueArray again;
+    ASSERT_TRUE(t->GetFPURegisters(again));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(again[i], wanted[i]) << "st" << i << ": " << std::hex << again[i].High16() << ' ' << again[i].Low64();
+    EXPECT_EQ(again[fctrl].Low64(), 0x77Fu);
+    TXMMRegValueArray xmmAgain;
+    ASSERT_TRUE(t->GetXMMRegisters(xmmAgain));
+    EXPECT_EQ(std::memcmp(xmmAgain[1].ByteReg, xmmWanted[1].ByteReg, 16), 0);
+    EXPECT_EQ(xmmAgain[mxcsr].LongReg[0], 0x1fc0u);
+
+    // The program stores what it then has: the written values.
+    IPtr<TRecordingOwner> back(new TRecordingOwner);
+    FSession->CreateSourceBreakpoint(file, Line(file, "BACK_LINE"), IPtr<IGDBBreakpointListener>(back.get()));
+    FSession->Resume();
+    ASSERT_TRUE(WaitPaused(2)) << Calls().toStdString();
+    const std::int32_t pid = FSession->GetPid();
+    const std::uint64_t base = LoadBase(pid, program);
+    ASSERT_NE(base, 0u);
+    const QByteArray stored = ProcMem(pid, base + SymbolAddress(program, QStringLiteral("back")), 8 * 16);
+    ASSERT_EQ(stored.size(), 8 * 16);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(stored.mid(16 * i, 10), QByteArray(reinterpret_cast<const char*>(wanted[i].Bytes), 10)) << "st" << i;
+    EXPECT_EQ(ProcMem(pid, base + SymbolAddress(program, QStringLiteral("xmm_back")), 16),
+              QByteArray(reinterpret_cast<const char*>(xmmWanted[1].ByteReg), 16));
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
+}
+
+// A step is one exchange with the front end: the language is asked again
+// only at a stop in another file, and thread names and states only when a
+// thread is asked for them (the debug log shows every request).
+TEST_P(EngineInspect, AStepAsksTheFrontEndNothingMore)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    TScopedEnv debug("GDB_DEBUG", "1");
+    TScopedEnv out("GDB_OUTDIR", QFile::encodeName(logs.path()));
+    const QString file = QStringLiteral("inspect.c");
+    Create(Debuggee(QStringLiteral("inspect")), QString());
+    ASSERT_TRUE(FSession);
+    RunToMarker(file, "EVAL_LINE");
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    IPtr<IGDBThread> t = Current();
+    QFile log(Impl()->Kernel()->LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    log.readAll();
+    auto requests = [&](const QByteArray& Text) {
+        int n = 0;
+        for (const QByteArray& l : log.readAll().split('\n'))
+            if (l.trimmed().endsWith(Text)) ++n;
+        return n;
+    };
+    const int eval = Line(file, "EVAL_LINE");
+    for (int i = 1; i <= 2; ++i) {
+        t->StepOver();
+        ASSERT_TRUE(WaitPaused(1 + i)) << Calls().toStdString();
+        EXPECT_EQ(FSession->GetSuspendedLocation().Line, eval + i);
+    }
+    EXPECT_EQ(requests("-gdb-show language"), 0);
+    if (!LLDB()) {
+        EXPECT_EQ(requests("-thread-info"), 0);
+        // Asked for: one request gives the names and states.
+        EXPECT_EQ(t->GetState(), tsStop);
+        EXPECT_FALSE(t->GetName().isEmpty());
+        EXPECT_EQ(requests("-thread-info"), 1);
+    }
     FSession->Terminate();
     ASSERT_TRUE(WaitExited());
 }

@@ -194,8 +194,47 @@ TEST(GDBCommandBuilders, RegisterWriteNamesTheRegisterMeant)
               QStringLiteral("register write r13 0x0000000000000002"));
     TXMMRegValue v{};
     v.ByteReg[0] = 0xFF;
+    // Vector registers take their bytes, low first: LLDB refuses a number.
     EXPECT_EQ(amd.CreateDataWriteXMMRegisterValues(t, 3, v, true),
-              QStringLiteral("register write xmm3 0x000000000000000000000000000000FF"));
+              QStringLiteral("register write xmm3 '{0xff 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 "
+                             "0x00 0x00}'"));
+    EXPECT_EQ(amd.CreateCLRegisterWriteCommand(t, QStringLiteral("st2"), TFPURegValue::Of(0xc000000000000001ull, 0x3fff)),
+              QStringLiteral("register write st2 '{0x01 0x00 0x00 0x00 0x00 0x00 0x00 0xc0 0xff 0x3f}'"));
+}
+
+TEST(GDBCommandBuilders, WideRegisterAssignmentsForGdb)
+{
+    // Each x87 value as a C expression of exactly that value.
+    struct Case { std::uint64_t low; std::uint16_t high; const char* want; };
+    const Case cases[] = {
+        {0xc000000000000000ull, 0x3fff, "0xc000000000000000p-63l"},      // 1.5
+        {0x9000000000000000ull, 0xc000, "-0x9000000000000000p-62l"},     // -2.25
+        {0x8000000000000001ull, 0x3fff, "0x8000000000000001p-63l"},      // 1 + 2^-63
+        {0xffffffffffffffffull, 0x7ffe, "0xffffffffffffffffp+16320l"},   // the largest
+        {0x1ull, 0x0000, "0x1p-16445l"},                                 // the smallest denormal
+        {0xdeadbeefull, 0x8000, "-0xdeadbeefp-16445l"},                  // a negative denormal
+        {0x4000000000000000ull, 0x3fff, "0x4000000000000000p-63l"},      // an unnormal: its value
+        {0, 0x0000, "0x0p+0l"}, {0, 0x8000, "-1.0l/(1.0l/0)"},           // signed zeros
+        {0x8000000000000000ull, 0x7fff, "1.0l/0"}, {0x8000000000000000ull, 0xffff, "-1.0l/0"},
+        {0xc000000012345678ull, 0x7fff, "0.0l/0"},                       // a NaN: the default NaN
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TGDBCommand::X87Expression(TFPURegValue::Of(c.low, c.high)), QString::fromLatin1(c.want)) << c.want;
+
+    // Only the 64-bit halves that changed.
+    TXMMRegValue a{}, b{};
+    b.Int64Reg[1] = std::int64_t(0x8877665544332211ull);
+    EXPECT_EQ(TGDBCommand::XMMAssignments(QStringLiteral("xmm3"), a, b),
+              TStringArray{QStringLiteral("$xmm3.v2_int64[1] = 0x8877665544332211")});
+    b.Int64Reg[0] = 1;
+    EXPECT_EQ(TGDBCommand::XMMAssignments(QStringLiteral("xmm3"), a, b).size(), 2);
+    EXPECT_TRUE(TGDBCommand::XMMAssignments(QStringLiteral("xmm3"), b, b).isEmpty());
+
+    // All in one request, in C whatever the session's language.
+    TGDBCommand g(gcAMD64);
+    QString t;
+    const QString line = g.CreateRegisterAssignments(t, {QStringLiteral("$st0 = 0x1p-16445l"), QStringLiteral("$xmm1.v2_int64[0] = 0x1")});
+    EXPECT_EQ(line, t + QStringLiteral("-data-evaluate-expression --language c \"$st0 = 0x1p-16445l, $xmm1.v2_int64[0] = 0x1\""));
 }
 
 TEST(GDBCommandBuilders, AddressWidthPerCPU)

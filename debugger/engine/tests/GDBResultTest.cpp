@@ -211,6 +211,46 @@ TEST(GDBResult, XMMValues)
     EXPECT_EQ(r.Values[0].WordReg[7], 0xffff);
     EXPECT_EQ(r.Values[1].LongReg[0], 0x1234u);
     EXPECT_EQ(r.Values[1].LongReg[1], 0u);
+    // LLDB's front end: the tuple starts with its words.
+    TDataListXMMRegisterValuesResult lldb(41);
+    ASSERT_TRUE(Read(lldb, QStringLiteral(R"x(register-values=[{number="41",value="{v8_int16 = {0xcdef, 0x89ab, 0x4567, 0x123, 0xba98, 0xfedc, 0x3210, 0x7654}, v4_int32 = {0x89abcdef, 0x1234567, 0xfedcba98, 0x76543210}, uint128 = 0x76543210fedcba980123456789abcdef}"}])x")));
+    EXPECT_EQ(lldb.Value.LongReg[0], 0x89abcdefu);
+    EXPECT_EQ(lldb.Value.LongReg[3], 0x76543210u);
+}
+
+TEST(GDBResult, X87ValuesKeepAllEightyBits)
+{
+    struct Case { const char* text; bool ok; std::uint64_t low; std::uint16_t high; };
+    const Case cases[] = {
+        {"0x3fffc000000000000000", true, 0xc000000000000000ull, 0x3fff},   // gdb: 1.5
+        {"0xffff8000000000000000", true, 0x8000000000000000ull, 0xffff},   // -infinity
+        {"0x1", true, 1, 0},                                                // smallest denormal
+        {"0x00003fffc000000000000000", true, 0xc000000000000000ull, 0x3fff}, // leading zeros
+        {"0x37f", true, 0x37f, 0},                                          // a control word
+        {"895", true, 895, 0},
+        // LLDB: the bytes in the tuple's "uint128" field.
+        {"{v8_int16 = {0x0, 0x0, 0x0, 0xc000, 0x3fff}, v4_int32 = {0x0, 0xc0000000}, uint128 = 0x3fffc000000000000000}",
+         true, 0xc000000000000000ull, 0x3fff},
+        {"0x13fffc000000000000000", false, 0, 0}, // 81 bits
+        {"0x3fffg000000000000000", false, 0, 0},
+        {"-2.25", false, 0, 0},
+        {"{v8_int16 = {0x0}}", false, 0, 0},
+        {"0x", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TFPURegValue v = TFPURegValue::Of(7, 7);
+        EXPECT_EQ(TDataListFPURegisterValuesResult::ParseValue(QString::fromLatin1(c.text), v), c.ok) << c.text;
+        EXPECT_EQ(v, TFPURegValue::Of(c.low, c.high)) << c.text;
+    }
+    // In request order; a value that does not parse reads as zero.
+    TDataListFPURegisterValuesResult r(TIntegerArray{24, 25, 32});
+    ASSERT_TRUE(Read(r, QStringLiteral(R"x(register-values=[{number="24",value="0xc0009000000000000000"},{number="25",value="bad"},{number="32",value="0x37f"}])x")));
+    EXPECT_EQ(r.Values, (TFPURegValueArray{TFPURegValue::Of(0x9000000000000000ull, 0xc000), TFPURegValue{},
+                                           TFPURegValue::Of(0x37f)}));
+    TDataListFPURegisterValuesResult one(24);
+    ASSERT_TRUE(Read(one, QStringLiteral(R"x(register-values=[{number="24",value="0x4000c90fdaa22168c235"}])x")));
+    EXPECT_EQ(one.Value, TFPURegValue::Of(0xc90fdaa22168c235ull, 0x4000));
 }
 
 TEST(GDBResult, RegisterNameMapping)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -98,6 +99,21 @@ inline QList<Instruction> Disassembly(const QString& Binary, const QString& Func
 inline QStringList Tasks(qint64 Pid)
 {
     return QDir(QStringLiteral("/proc/%1/task").arg(Pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// Where a position-independent program was loaded: the start of its first
+// mapping in /proc/<pid>/maps (add a symbol's address from the file).
+inline std::uint64_t LoadBase(qint64 Pid, const QString& Binary)
+{
+    QFile f(QStringLiteral("/proc/%1/maps").arg(Pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QString path = QFileInfo(Binary).canonicalFilePath();
+    for (const QByteArray& l : f.readAll().split('\n')) {
+        const QStringList parts = QString::fromLocal8Bit(l).simplified().split(QLatin1Char(' '));
+        if (parts.size() >= 6 && parts[5] == path && parts[2].toULongLong(nullptr, 16) == 0)
+            return parts[0].section(QLatin1Char('-'), 0, 0).toULongLong(nullptr, 16);
+    }
+    return 0;
 }
 
 // Bytes of a stopped, traced process, read by its tracer's side door.

@@ -8,6 +8,8 @@
 #include "linuxdebugview/LinuxDebugger.h"
 #include "nativedebugview/GdbDbkWrapper.h"
 
+#include <cstring>
+
 namespace {
 using namespace ctx64;
 
@@ -51,30 +53,35 @@ std::uint16_t FullTag(std::uint8_t Abridged)
     return f;
 }
 
-void fpuToContext(const TUInt64Array& F, QByteArray& C)
+// Entries 0 to 7 are the x87 data registers, 10 bytes each in a 16-byte
+// slot of the save area; 8 to 15 the control registers.
+void fpuToContext(const TFPURegValueArray& F, QByteArray& C)
 {
-    for (int i = 0; i < 8 && i < F.size(); ++i) Put<std::uint64_t>(C, FloatRegisters + 16 * i, F[i]);
-    if (F.size() > 8) Put<std::uint16_t>(C, ControlWord, static_cast<std::uint16_t>(F[8]));
-    if (F.size() > 9) Put<std::uint16_t>(C, StatusWord, static_cast<std::uint16_t>(F[9]));
+    for (int i = 0; i < 8 && i < F.size(); ++i)
+        std::memcpy(C.data() + FloatRegisters + 16 * i, F[i].Bytes, sizeof(F[i].Bytes));
+    auto low = [&](int i) { return F[i].Low64(); };
+    if (F.size() > 8) Put<std::uint16_t>(C, ControlWord, static_cast<std::uint16_t>(low(8)));
+    if (F.size() > 9) Put<std::uint16_t>(C, StatusWord, static_cast<std::uint16_t>(low(9)));
     // The front end reports the full tag word (two bits a register, 11
     // empty); the FXSAVE area keeps the abridged byte (one bit, 1 in use).
-    if (F.size() > 10) Put<std::uint8_t>(C, TagWord, AbridgedTag(static_cast<std::uint16_t>(F[10])));
-    if (F.size() > 11) Put<std::uint16_t>(C, ErrorSelector, static_cast<std::uint16_t>(F[11]));
-    if (F.size() > 12) Put<std::uint32_t>(C, ErrorOffset, static_cast<std::uint32_t>(F[12]));
-    if (F.size() > 13) Put<std::uint16_t>(C, DataSelector, static_cast<std::uint16_t>(F[13]));
-    if (F.size() > 14) Put<std::uint32_t>(C, DataOffset, static_cast<std::uint32_t>(F[14]));
-    if (F.size() > 15) Put<std::uint16_t>(C, ErrorOpcode, static_cast<std::uint16_t>(F[15]));
+    if (F.size() > 10) Put<std::uint8_t>(C, TagWord, AbridgedTag(static_cast<std::uint16_t>(low(10))));
+    if (F.size() > 11) Put<std::uint16_t>(C, ErrorSelector, static_cast<std::uint16_t>(low(11)));
+    if (F.size() > 12) Put<std::uint32_t>(C, ErrorOffset, static_cast<std::uint32_t>(low(12)));
+    if (F.size() > 13) Put<std::uint16_t>(C, DataSelector, static_cast<std::uint16_t>(low(13)));
+    if (F.size() > 14) Put<std::uint32_t>(C, DataOffset, static_cast<std::uint32_t>(low(14)));
+    if (F.size() > 15) Put<std::uint16_t>(C, ErrorOpcode, static_cast<std::uint16_t>(low(15)));
 }
 
-TUInt64Array contextToFpu(const QByteArray& C, qsizetype Count)
+TFPURegValueArray contextToFpu(const QByteArray& C, qsizetype Count)
 {
-    TUInt64Array F(Count, 0);
-    for (int i = 0; i < 8 && i < Count; ++i) F[i] = Get<std::uint64_t>(C, FloatRegisters + 16 * i);
+    TFPURegValueArray F(Count, TFPURegValue{});
+    for (int i = 0; i < 8 && i < Count; ++i)
+        std::memcpy(F[i].Bytes, C.constData() + FloatRegisters + 16 * i, sizeof(F[i].Bytes));
     const std::uint64_t rest[8] = {Get<std::uint16_t>(C, ControlWord), Get<std::uint16_t>(C, StatusWord),
                                    FullTag(Get<std::uint8_t>(C, TagWord)), Get<std::uint16_t>(C, ErrorSelector),
                                    Get<std::uint32_t>(C, ErrorOffset), Get<std::uint16_t>(C, DataSelector),
                                    Get<std::uint32_t>(C, DataOffset),  Get<std::uint16_t>(C, ErrorOpcode)};
-    for (int i = 0; i < 8 && 8 + i < Count; ++i) F[8 + i] = rest[i];
+    for (int i = 0; i < 8 && 8 + i < Count; ++i) F[8 + i] = TFPURegValue::Of(rest[i]);
     return F;
 }
 } // namespace
@@ -97,7 +104,7 @@ bool TLinux64Thread::DoGetContext(TThreadContext& Context)
     Context.CurAddr = GetNativeProcAddr(current, lp ? lp->Kind().ProcType : std::uint8_t(11));
     Context.Registers = QByteArray(kSize, '\0');
     regsToContext(regs, Context.Registers);
-    TUInt64Array fpu;
+    TFPURegValueArray fpu;
     if (w->GetFPURegisters(fpu)) fpuToContext(fpu, Context.Registers);
     return true;
 }
@@ -114,7 +121,7 @@ bool TLinux64Thread::DoSetContext(const TThreadContext& Context)
     const std::uint64_t oldRip = regs.size() > 16 ? regs[16] : 0;
     const TUInt64Array newRegs = contextToRegs(c, regs.size());
     const bool ok = w->SetRegisters(regs, newRegs);
-    TUInt64Array fpu;
+    TFPURegValueArray fpu;
     if (w->GetFPURegisters(fpu)) w->SetFPURegisters(fpu, contextToFpu(c, fpu.size()));
     DebugMgr().ProcessMemoryChanged.Send(Get<std::uint64_t>(c, Rip) != oldRip);
     return ok;

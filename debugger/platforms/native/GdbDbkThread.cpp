@@ -38,8 +38,8 @@ bool TDbkThreadWrapper::SetRegisters(const TUInt64Array& OldRegisters, const TUI
 {
     return FGDBThread->SetRegisters(OldRegisters, NewRegisters);
 }
-bool TDbkThreadWrapper::GetFPURegisters(TUInt64Array& Registers) { return FGDBThread->GetFPURegisters(Registers); }
-bool TDbkThreadWrapper::SetFPURegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters)
+bool TDbkThreadWrapper::GetFPURegisters(TFPURegValueArray& Registers) { return FGDBThread->GetFPURegisters(Registers); }
+bool TDbkThreadWrapper::SetFPURegisters(const TFPURegValueArray& OldRegisters, const TFPURegValueArray& NewRegisters)
 {
     return FGDBThread->SetFPURegisters(OldRegisters, NewRegisters);
 }

@@ -179,9 +179,22 @@ public:
     // calls it.
     QString CreateCLRegisterWriteCommand(QString& Token, const QString& Name, std::uint64_t Value);
     QString CreateCLRegisterWriteCommand(QString& Token, const QString& Name, const TXMMRegValue& Value);
+    QString CreateCLRegisterWriteCommand(QString& Token, const QString& Name, const TFPURegValue& Value);
     // LLDB: Register is the position in AMD64XMMRegisters.
     QString CreateDataWriteXMMRegisterValues(QString& Token, std::int32_t Register, const TXMMRegValue& Value,
                                              bool IsLLDB);
+    // Registers too wide for "-data-write-register-values" (gdb reads its
+    // values as 64-bit numbers): assignments such as "$st0 = ..." or
+    // "$xmm1.v2_int64[0] = ...", evaluated together in C whatever the
+    // session's language.
+    QString CreateRegisterAssignments(QString& Token, const TStringArray& Assignments);
+    // A C expression of exactly an x87 register's value (a hexadecimal
+    // long double literal; infinities and zeros signed; a NaN gives the
+    // default NaN, since C has no literal for a NaN's payload).
+    static QString X87Expression(const TFPURegValue& Value);
+    // The assignments that write an XMM register's 64-bit halves that differ
+    // from Old ("$xmm1.v2_int64[1] = 0x...").
+    static TStringArray XMMAssignments(const QString& Name, const TXMMRegValue& Old, const TXMMRegValue& New);
     QString CreateDataReadMemoryCommand(QString& Token, std::uint64_t Address, std::int32_t ColumnCount, bool IsLLDB,
                                         std::int32_t Offset = 0, TDataValueFormat WordFormat = dvfHex,
                                         std::int32_t WordSize = 1, std::int32_t RowCount = 1, QChar Aschar = QChar());

@@ -143,6 +143,31 @@ union TXMMRegValue {
 static_assert(sizeof(TXMMRegValue) == 16);
 
 using TXMMRegValueArray = QList<TXMMRegValue>;
+
+// One entry of the FPU list: an x87 data register's 80 bits (10 bytes, low
+// byte first: the 64-bit significand, then sign and exponent), or a control
+// register's value in the low bytes.
+struct TFPURegValue {
+    std::uint8_t Bytes[10] = {};
+    std::uint64_t Low64() const
+    {
+        std::uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = (v << 8) | Bytes[i];
+        return v;
+    }
+    std::uint16_t High16() const { return std::uint16_t(Bytes[8] | (Bytes[9] << 8)); }
+    static TFPURegValue Of(std::uint64_t Low, std::uint16_t High = 0)
+    {
+        TFPURegValue v;
+        for (int i = 0; i < 8; ++i) v.Bytes[i] = std::uint8_t(Low >> (8 * i));
+        v.Bytes[8] = std::uint8_t(High);
+        v.Bytes[9] = std::uint8_t(High >> 8);
+        return v;
+    }
+    friend bool operator==(const TFPURegValue&, const TFPURegValue&) = default;
+};
+static_assert(sizeof(TFPURegValue) == 10);
+using TFPURegValueArray = QList<TFPURegValue>;
 using TStackFrameArray = QList<TGDBStackFrame>;
 using TStackArgumentArray = QList<TGDBStackArgument>;
 using TGDBVarChildArray = QList<TGDBVarChild>;
@@ -234,8 +259,8 @@ struct IGDBThread : IInterface {
     virtual std::int32_t GetFileIndex(const QString& Source) = 0;
     virtual bool GetRegisters(TUInt64Array& Registers, std::uint64_t& CurrentAddress) = 0;
     virtual bool SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters) = 0;
-    virtual bool GetFPURegisters(TUInt64Array& FPURegisters) = 0;
-    virtual bool SetFPURegisters(const TUInt64Array& OldFPURegisters, const TUInt64Array& NewFPURegisters) = 0;
+    virtual bool GetFPURegisters(TFPURegValueArray& FPURegisters) = 0;
+    virtual bool SetFPURegisters(const TFPURegValueArray& OldFPURegisters, const TFPURegValueArray& NewFPURegisters) = 0;
     virtual bool GetXMMRegisters(TXMMRegValueArray& XMMRegisters) = 0;
     virtual bool SetXMMRegisters(const TXMMRegValueArray& OldXMMRegisters, const TXMMRegValueArray& NewXMMRegisters) = 0;
     virtual bool SetRunToMainBreakpoint(bool& AlreadyInMain) = 0;

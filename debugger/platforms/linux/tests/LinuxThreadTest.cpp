@@ -176,11 +176,12 @@ TEST_F(LinuxThread, ContextInTheHostLayout)
     regs[17] = 0x1234000246; // eflags: low 32 bits
     regs[18] = 0xABCD0033; // cs: low 16 bits
     session->Thread->Regs = regs;
-    TUInt64Array fpu(16, 0);
-    fpu[0] = 0x8000000000000000ull;
-    fpu[8] = 0x37F;
-    fpu[10] = 0x0FFF; // the full tag word: physical registers 6 and 7 valid, the rest empty
-    fpu[15] = 0x7FF;
+    TFPURegValueArray fpu(16, TFPURegValue{});
+    fpu[0] = TFPURegValue::Of(0xC90FDAA22168C235ull, 0x4000); // pi, all 80 bits
+    fpu[7] = TFPURegValue::Of(0x8000000000000000ull, 0xFFFF); // -infinity
+    fpu[8] = TFPURegValue::Of(0x37F);
+    fpu[10] = TFPURegValue::Of(0x0FFF); // the full tag word: physical registers 6 and 7 valid, the rest empty
+    fpu[15] = TFPURegValue::Of(0x7FF);
     session->Thread->Fpu = fpu;
     TContextThread own(1, process);
     TContextThread* t = &own;
@@ -195,7 +196,11 @@ TEST_F(LinuxThread, ContextInTheHostLayout)
     EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, ctx64::Rip), 0x401136u);
     EXPECT_EQ(ctx64::Get<std::uint32_t>(c.Registers, ctx64::EFlags), 0x34000246u);
     EXPECT_EQ(ctx64::Get<std::uint16_t>(c.Registers, ctx64::SegCs), 0x0033u);
-    EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, ctx64::FloatRegisters), fpu[0]);
+    // Each x87 register's 10 bytes in its 16-byte slot.
+    EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, ctx64::FloatRegisters), 0xC90FDAA22168C235ull);
+    EXPECT_EQ(ctx64::Get<std::uint16_t>(c.Registers, ctx64::FloatRegisters + 8), 0x4000u);
+    EXPECT_EQ(ctx64::Get<std::uint16_t>(c.Registers, ctx64::FloatRegisters + 7 * 16 + 8), 0xFFFFu);
+    EXPECT_EQ(ctx64::Get<std::uint64_t>(c.Registers, ctx64::FloatRegisters + 7 * 16), 0x8000000000000000ull);
     EXPECT_EQ(ctx64::Get<std::uint16_t>(c.Registers, ctx64::ControlWord), 0x37Fu);
     EXPECT_EQ(ctx64::Get<std::uint16_t>(c.Registers, ctx64::ErrorOpcode), 0x7FFu);
     EXPECT_EQ(ctx64::Get<std::uint8_t>(c.Registers, ctx64::TagWord), 0xC0u); // the abridged tag

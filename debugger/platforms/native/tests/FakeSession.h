@@ -32,7 +32,8 @@ public:
     TGDBLocation GetCallLocation(std::int32_t i) override { return {10 + i, QStringLiteral("f.c"), 0x500000u + i}; }
     std::int32_t GetFileIndex(const QString& s) override { return s == QLatin1String("f.c") ? 7 : 2; }
     // Register arrays answered when not empty; what was written is kept.
-    TUInt64Array Regs, Fpu, WrittenRegs, WrittenFpu;
+    TUInt64Array Regs, WrittenRegs;
+    TFPURegValueArray Fpu, WrittenFpu;
     TXMMRegValueArray Xmm, WrittenXmm;
     bool GetRegisters(TUInt64Array& r, std::uint64_t& at) override
     {
@@ -41,8 +42,8 @@ public:
         return !Regs.isEmpty();
     }
     bool SetRegisters(const TUInt64Array&, const TUInt64Array& n) override { WrittenRegs = n; return true; }
-    bool GetFPURegisters(TUInt64Array& r) override { r = Fpu; return !Fpu.isEmpty(); }
-    bool SetFPURegisters(const TUInt64Array&, const TUInt64Array& n) override { WrittenFpu = n; return true; }
+    bool GetFPURegisters(TFPURegValueArray& r) override { r = Fpu; return !Fpu.isEmpty(); }
+    bool SetFPURegisters(const TFPURegValueArray&, const TFPURegValueArray& n) override { WrittenFpu = n; return true; }
     bool GetXMMRegisters(TXMMRegValueArray& r) override { r = Xmm; return !Xmm.isEmpty(); }
     bool SetXMMRegisters(const TXMMRegValueArray&, const TXMMRegValueArray& n) override { WrittenXmm = n; return true; }
     bool SetRunToMainBreakpoint(bool& a) override { a = true; return true; }

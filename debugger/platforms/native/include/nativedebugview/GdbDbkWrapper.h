@@ -105,8 +105,8 @@ public:
     DbkProcAddr_t GetDbkAddress(std::uint64_t Address) const;
     bool GetRegisters(TUInt64Array& Registers, std::uint64_t& CurrentAddress);
     bool SetRegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters);
-    bool GetFPURegisters(TUInt64Array& Registers);
-    bool SetFPURegisters(const TUInt64Array& OldRegisters, const TUInt64Array& NewRegisters);
+    bool GetFPURegisters(TFPURegValueArray& Registers);
+    bool SetFPURegisters(const TFPURegValueArray& OldRegisters, const TFPURegValueArray& NewRegisters);
     bool GetXMMRegisters(TXMMRegValueArray& Registers);
     bool SetXMMRegisters(const TXMMRegValueArray& OldRegisters, const TXMMRegValueArray& NewRegisters);
 

@@ -207,6 +207,9 @@ TEST_F(LiveViews, FpuViewMatchesGdbAndWritesBack)
         EXPECT_EQ(v, gdb(QStringLiteral("$xmm0.v4_int32[%1]").arg(i)).toLongLong() & 0xFFFFFFFFll) << i;
     }
     EXPECT_EQ(xmm.Block.MxCsr, gdb(QStringLiteral("(unsigned int)$mxcsr")).toUInt());
+    // ST(0) and ST(1) with all their 80 bits: -2.25 and 1.5 as loaded.
+    EXPECT_EQ(ExtendedToLongDouble(regs.RegisterBytes(0)), -2.25L);
+    EXPECT_EQ(ExtendedToLongDouble(regs.RegisterBytes(1)), 1.5L);
 
     // Changes of the words are read back fresh from the debuggee.
     const std::uint32_t ctrl = gdb(QStringLiteral("$fctrl")).toUInt();
@@ -215,6 +218,10 @@ TEST_F(LiveViews, FpuViewMatchesGdbAndWritesBack)
     EXPECT_EQ(fpu.DbkFPUControlFlags->FlagWord, gdb(QStringLiteral("$fctrl")).toUInt());
     ASSERT_TRUE(fpu.ChangeRegisterTo(FpuView::frControl, QStringLiteral("$27F")));
     EXPECT_EQ(gdb(QStringLiteral("$fctrl")).toUInt(), 0x27Fu);
+    // A register changed in the view reaches the debuggee whole.
+    ASSERT_TRUE(fpu.ChangeRegisterTo(FpuView::frST0, QStringLiteral("3.25")));
+    EXPECT_EQ(gdb(QStringLiteral("$st0")), QStringLiteral("3.25"));
+    EXPECT_EQ(ExtendedToLongDouble(fpu.DbkFPURegisters->RegisterBytes(0)), 3.25L);
     fpu.EmptyRegister(1); // ST(1) is physical register 7
     EXPECT_EQ(fpu.DbkFPURegisters->Tag(1), 3);
     EXPECT_EQ(gdb(QStringLiteral("$ftag")).toUInt(), 0xCFFFu);
