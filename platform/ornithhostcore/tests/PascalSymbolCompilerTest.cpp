@@ -63,7 +63,7 @@ class function TBase.Make: TBase; begin Result := nil; end;
 end.
 )";
 
-const char* const kShapesUnit = R"(unit Shapes;
+const char* const kSymbolShapesUnit = R"(unit Shapes;
 interface
 uses Base;
 type
@@ -92,7 +92,7 @@ protected:
         baseFolder_ = dir_.filePath(QStringLiteral("base units"));
         shapesFolder_ = dir_.filePath(QStringLiteral("shapes"));
         writeText(baseFolder_ + QStringLiteral("/Base.pas"), QString::fromUtf8(kBaseUnit));
-        writeText(shapesFolder_ + QStringLiteral("/shapes.pas"), QString::fromUtf8(kShapesUnit));
+        writeText(shapesFolder_ + QStringLiteral("/shapes.pas"), QString::fromUtf8(kSymbolShapesUnit));
         cmd_ = AppendUnitFolder(AppendUnitFolder(QStringLiteral("-Q -B"), shapesFolder_), baseFolder_);
         compiler_ = IPtr<TPasSymbolCompiler>(new TPasSymbolCompiler);
     }
