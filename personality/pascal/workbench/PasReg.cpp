@@ -219,6 +219,8 @@ void finalization()
     TOrnithHostSettings& host = OrnithHostSettings();
     host.InitializeForm = {};
     host.RegisterNonActiveXProc = {};
+    // Made here, so its control block's code is this package's too.
+    host.PackageUpgrade.reset();
     AboutImage = QImage();
     AboutBanner = QImage();
     ProductTitle.clear();
