@@ -35,16 +35,6 @@ bool sdkIsRemoteKind(const OTASDK& sdk)
     return Supports<IOTAPlatformSDKOSX>(sdk) || Supports<IOTAPlatformSDKLinux>(sdk);
 }
 
-// The SDK as the remote profile service reads it for a pull: through its
-// kind's interface, which answers the path items (the common view's are
-// inert).
-IPtr<IOTAPlatformSDK> sdkPullView(const OTASDK& sdk)
-{
-    if (const auto osx = Supports<IOTAPlatformSDKOSX>(sdk)) return IPtr<IOTAPlatformSDK>(osx);
-    if (const auto linux = Supports<IOTAPlatformSDKLinux>(sdk)) return IPtr<IOTAPlatformSDK>(linux);
-    return sdk;
-}
-
 bool sdkSameText(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 // A local path from a stored one: root macros expanded, "\" made "/".
@@ -121,7 +111,7 @@ OTASDK TPlatformSDKManager::ExecuteNewSDKWizard(bool SelectedSDKActive, IPtr<IOT
     if (sdkIsRemoteKind(sdk)) {
         // The first pull comes before the SDK is added: an SDK whose files
         // could not be fetched is dropped.
-        RemoteProfileManager::RemoteProfileMgr()->SetPlatformSDK(sdkPullView(sdk));
+        RemoteProfileManager::RemoteProfileMgr()->SetPlatformSDK(pullViewOf(sdk));
         if (!PullRemoteFiles(RemoteProfileToConnect)) return {};
     }
     const OTASDK result = AddPlatformSDK(sdk);
@@ -160,7 +150,7 @@ bool TPlatformSDKManager::SelectProfileToPullRemoteFiles(const OTASDK& PlatformS
                                                 ? profiles->GetDefaultForPlatform(platform)
                                                 : profiles->ShowSelectProfileDialog(platform);
     if (!profile) return false;
-    RemoteProfileManager::RemoteProfileMgr()->SetPlatformSDK(sdkPullView(PlatformSDKToPullRemoteFiles));
+    RemoteProfileManager::RemoteProfileMgr()->SetPlatformSDK(pullViewOf(PlatformSDKToPullRemoteFiles));
     return PullRemoteFiles(profile);
 }
 

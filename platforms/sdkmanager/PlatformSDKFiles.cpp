@@ -365,9 +365,19 @@ void TPlatformSDKManager::SetDefaultPaths(const OTASDK& PlatformSDK)
 
 OTASDK TPlatformSDKManager::ImportSDKFromOldProfile(const QString& FileName, TPlatformSDKImportError& ImportError)
 {
-    QString platform;
-    const OTASDK sdk = LoadPlatformSDK(FileName, platform);
+    // An old connection profile carried the SDK's paths itself.  It is read
+    // into an SDK that no list holds: it only carries those paths to the SDK
+    // the user picks, so a refused import leaves every SDK as it was and no
+    // SDK named after the profile appears.  Nothing is overwritten, so the
+    // overwrite question of an SDK file is not asked.
+    const std::unique_ptr<TRAClientProfile> file(LoadPlatformSDKFile(FileName, false));
+    if (!file) return {};
+    const QString platform = file->GetPlatform();
+    const OTASDK sdk = NewPlatformSDK(platform, true);
     if (!sdk) return {};
+    sdk->SetPlatformName(platform);
+    FillFromProfile(sdk, file.get());
+
     const auto osx = Supports<IOTAPlatformSDKOSX>(sdk);
     if (!osx || osx->GetPaths().isEmpty()) {
         ImportError = psieActualProfile;
@@ -381,9 +391,12 @@ OTASDK TPlatformSDKManager::ImportSDKFromOldProfile(const QString& FileName, TPl
     IPtr<IOTARemoteProfile> profile;
     const OTASDK added = SelectProfilePlatformDialog(false, profile, group);
     if (!added) return {};
-    if (const auto addedOsx = Supports<IOTAPlatformSDKOSX>(added)) addedOsx->SetPaths(osx->GetPaths());
-    RemoteProfileManager::RemoteProfileMgr()->SetPlatformSDK(added);
-    if (!SelectProfileToPullRemoteFiles(added)) return {};
+    if (const auto addedOsx = Supports<IOTAPlatformSDKOSX>(added))
+        addedOsx->SetPaths(osx->GetPaths());
+    else if (const auto addedLinux = Supports<IOTAPlatformSDKLinux>(added))
+        addedLinux->SetPaths(osx->GetPaths());
+    RemoteProfileManager::RemoteProfileMgr()->SetPlatformSDK(pullViewOf(added));
+    if (!PullRemoteFiles(profile)) return {};
     added->SetIsDefault(false);
     return AddPlatformSDK(added);
 }

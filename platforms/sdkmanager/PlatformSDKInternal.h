@@ -14,6 +14,16 @@ inline OTASDK commonOf(const OTASDK& sdk)
     return common ? common : sdk;
 }
 
+// The SDK as the remote profile service reads it for a pull: through its
+// kind's interface, which answers the path items (the common view's are
+// inert).
+inline IPtr<IOTAPlatformSDK> pullViewOf(const OTASDK& sdk)
+{
+    if (const auto osx = Supports<IOTAPlatformSDKOSX>(sdk)) return IPtr<IOTAPlatformSDK>(osx);
+    if (const auto linux = Supports<IOTAPlatformSDKLinux>(sdk)) return IPtr<IOTAPlatformSDK>(linux);
+    return sdk;
+}
+
 // The file-name rule of Windows, on every system: no control characters
 // and none of "*/:<>?\|.
 bool isValidFileName(const QString& name);

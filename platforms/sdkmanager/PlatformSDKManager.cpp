@@ -136,9 +136,9 @@ TSDKChangedEvent TPlatformSDKManager::ChangeCallback() const
     };
 }
 
-OTASDK TPlatformSDKManager::NewPlatformSDK(const QString& PlatformName)
+OTASDK TPlatformSDKManager::NewPlatformSDK(const QString& PlatformName, bool Detached)
 {
-    const TSDKChangedEvent callback = ChangeCallback();
+    const TSDKChangedEvent callback = Detached ? TSDKChangedEvent() : ChangeCallback();
     const auto is = [&](const char* name) {
         return PlatformName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };

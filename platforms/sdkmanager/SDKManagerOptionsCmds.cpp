@@ -182,6 +182,19 @@ bool TSDKManagerOptions::ReplaceLocalCache(const OTASDK& SDK, const QString& Pla
     return true;
 }
 
+QString TSDKManagerOptions::OldProfileImportMessage(TPlatformSDKImportError Error)
+{
+    switch (Error) {
+    case PlatformSDKManager::psieNoOSXPlatform:
+        return QStringLiteral("You are attempting to import a profile that is not for macOS");
+    case PlatformSDKManager::psieActualProfile:
+        return QStringLiteral("Use import from \"Connection Profile Manager\" to import this type of profile");
+    case PlatformSDKManager::psieNoLinuxPlatform:
+        return QStringLiteral("You are attempting to import a profile that is not for Linux64");
+    default: return {};
+    }
+}
+
 void TSDKManagerOptions::ImportPlatformSDKActionExecute()
 {
     if (!FPlatformSDKManager || !OpenDialog->Execute()) return;
@@ -193,21 +206,8 @@ void TSDKManagerOptions::ImportPlatformSDKActionExecute()
             UpdatePropertiesOrAddSDK(sdk);
             return;
         }
-        switch (error) {
-        case PlatformSDKManager::psieNoOSXPlatform:
-            MessageDlg(QStringLiteral("You are attempting to import a profile that is not for macOS"), mtInformation,
-                       mbOK);
-            break;
-        case PlatformSDKManager::psieActualProfile:
-            MessageDlg(QStringLiteral("Use import from \"Connection Profile Manager\" to import this type of profile"),
-                       mtInformation, mbOK);
-            break;
-        case PlatformSDKManager::psieNoLinuxPlatform:
-            MessageDlg(QStringLiteral("You are attempting to import a profile that is not for Linux64"),
-                       mtInformation, mbOK);
-            break;
-        default: break;
-        }
+        const QString message = OldProfileImportMessage(error);
+        if (!message.isEmpty()) MessageDlg(message, mtInformation, mbOK);
         return;
     }
 

@@ -64,6 +64,9 @@ public:
     void SetSelectedAsDefault();
     void ExportPlatformSDKActionExecute();
     void ImportPlatformSDKActionExecute();
+    // What the import of an old profile tells the user for its error; empty
+    // for the errors it keeps quiet about.
+    static QString OldProfileImportMessage(PlatformSDKManager::TPlatformSDKImportError Error);
     void PullRemoteFilesActionExecute();
     bool PullRemoteFilesActionUpdate();
     // Runs the enabled tests of the actions and redraws the list.

@@ -1,8 +1,9 @@
 // The Platform Properties dialog, offscreen: the SDK and profile lists of
-// a project's platform with "(None)" and "Add New...", their enable rules
-// for desktop and store builds of Windows, the OK rule, what counts as a
-// change, the service's entry with the project that cannot take it, and
-// the Help buttons of the SDK manager's dialogs.
+// a project's platform with "(None)" and "Add New..." (the new-profile
+// wizard for the platform), their enable rules for desktop and store
+// builds of Windows, the OK rule, what counts as a change, the service's
+// entry with the project that cannot take it, and the Help buttons of the
+// SDK manager's dialogs.
 #include "SDKAddTestSupport.h"
 
 #include "../PlatformPropertiesDlg.h"
@@ -110,6 +111,50 @@ TEST_F(PlatformPropertiesTest, OKWaitsForAnSDKWhereOneIsNeeded)
     d.cbversion->setCurrentIndex(0);
     EXPECT_TRUE(d.OKButton->isEnabled());
     EXPECT_EQ(d.PlatformSDK(), "mac14");
+}
+
+TEST_F(PlatformPropertiesTest, AddNewProfileRunsTheWizardForThePlatform)
+{
+    addSDK("mac14", "OSX64", "macOS 14");
+    const IPtr<IOTARemoteProfile> mac = addProfile("mac", "OSX64", 64211);
+    const IPtr<IOTAProject> p = project("OSX64", "mac14", "mac");
+    TPlatformPropertiesDialog d(nullptr, p, "OSX64", "mac14", mac);
+    ASSERT_EQ(entries(d.cbRemote), QStringList({"mac, (Host: '127.0.0.1', Port Number: '64211')", "Add New..."}));
+    ASSERT_EQ(d.cbRemote->currentIndex(), 0);
+
+    // Cancelled: the profile chosen before stays.
+    QStringList asked;
+    QList<bool> restricted;
+    bool answer = false;
+    RemoteProfileManager::ExecuteRemoteProfileWizardFunc =
+        [&](const IPtr<RemoteProfileManager::IRemoteProfileManager>&, const QString& platform, bool restrict) {
+            asked << platform;
+            restricted << restrict;
+            return answer ? IPtr<RemoteProfileManager::IRemoteProfileWizardInfo>(
+                                new TWizardProfileAnswer("newmac", platform, 64212))
+                          : IPtr<RemoteProfileManager::IRemoteProfileWizardInfo>();
+        };
+    d.cbRemote->setCurrentIndex(1);
+    EXPECT_EQ(d.cbRemote->currentIndex(), 0);
+    EXPECT_EQ(d.Profile().get(), mac.get());
+    EXPECT_FALSE(d.IsChangedProfile());
+
+    // A new profile: listed, chosen, and a change.
+    answer = true;
+    d.cbRemote->setCurrentIndex(1);
+    RemoteProfileManager::ExecuteRemoteProfileWizardFunc = nullptr;
+    EXPECT_EQ(asked, QStringList({"OSX64", "OSX64"}));
+    EXPECT_EQ(restricted, QList<bool>({true, true}));
+    EXPECT_EQ(entries(d.cbRemote), QStringList({"mac, (Host: '127.0.0.1', Port Number: '64211')",
+                                                "newmac, (Host: '127.0.0.1', Port Number: '64212')", "Add New..."}));
+    EXPECT_EQ(d.cbRemote->currentIndex(), 1);
+    ASSERT_TRUE(d.Profile());
+    EXPECT_EQ(d.Profile()->GetName(), "newmac");
+    EXPECT_TRUE(d.IsChangedProfile());
+    EXPECT_TRUE(RemoteProfileManager::RemoteProfileMgr()->GetProfile(QStringLiteral("newmac")));
+    // The SDK stays as it was.
+    EXPECT_EQ(d.PlatformSDK(), "mac14");
+    EXPECT_FALSE(d.IsChangedPlatform());
 }
 
 TEST_F(PlatformPropertiesTest, WindowsDesktopAndStoreBuilds)

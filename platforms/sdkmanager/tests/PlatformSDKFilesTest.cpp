@@ -137,9 +137,15 @@ TEST_F(PlatformSDKFiles, BadFilesGiveNullAndAddNothing)
     EXPECT_EQ(asked[0].type, mtError);
     EXPECT_EQ(mgr.GetPlatformSDKCount("OSX64"), 0);
     EXPECT_EQ(names(mgr, "Android"), QStringList{"Taken"});
-    // The old-profile import stays inert: null, the error untouched.
-    TPlatformSDKImportError error = psieRenameFile;
+    // A profile without paths is a connection profile of today: refused,
+    // and nothing is added.
+    TPlatformSDKImportError error = psieOK;
     EXPECT_FALSE(mgr.ImportSDKFromOldProfile(old, error));
+    EXPECT_EQ(error, psieActualProfile);
+    EXPECT_EQ(mgr.GetPlatformSDKCount("OSX64"), 0);
+    // A file that cannot be read leaves the error as it was.
+    error = psieRenameFile;
+    EXPECT_FALSE(mgr.ImportSDKFromOldProfile(broken, error));
     EXPECT_EQ(error, psieRenameFile);
 }
 

@@ -422,43 +422,6 @@ TEST_F(SDKAddDialogTest, ThePlaceholderMacOSPlatformIsNotOffered)
 
 namespace {
 
-// What the new-profile wizard answers when a person fills it in.
-class TAddDialogWizardAnswer : public TInterfacedObject, public RemoteProfileManager::IRemoteProfileWizardInfo {
-public:
-    KX_INTERFACES(RemoteProfileManager::IRemoteProfileWizardInfo)
-    TAddDialogWizardAnswer(const QString& Name, const QString& Platform, int Port)
-        : FName(Name), FPlatform(Platform), FPort(Port)
-    { }
-    QString GetName() override { return FName; }
-    QString GetPlatformName() override { return FPlatform; }
-    QString GetHostName() override { return QStringLiteral("127.0.0.1"); }
-    int GetPortNumber() override { return FPort; }
-    TOTARemoteProfileCredential GetCredential() override { return {}; }
-    QString GetSystemRoot() override { return {}; }
-    TOTARemoteProfilePathArray GetPaths() override { return {}; }
-    void SetName(const QString&) override {}
-    void SetPlatformName(const QString&) override {}
-    void SetHostName(const QString&) override {}
-    void SetPortNumber(int) override {}
-    void SetCredential(const TOTARemoteProfileCredential&) override {}
-    void SetSystemRoot(const QString&) override {}
-    void SetPaths(const TOTARemoteProfilePathArray&) override {}
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    TOTASDKInfoArray GetSDKs(const QString&, QString&) override { return {}; }
-    QString GetDeveloperTeamID(const QString&, QString&) override { return {}; }
-    TProvisionProfileInfoArray GetProvisionProfiles(const QString&, int, QString&) override { return {}; }
-    bool GetIsDefault() override { return false; }
-    void SetIsDefault(bool) override {}
-    bool GetPlatformRestricted() override { return true; }
-    IPtr<RemoteProfileManager::IRemoteProfileManager> GetMgr() override { return {}; }
-
-private:
-    QString FName;
-    QString FPlatform;
-    int FPort;
-};
-
 TEST_F(SDKAddDialogTest, ANewProfileFromTheWizardJoinsTheIDEsService)
 {
     auto agent = agentWith(iosEntry());
@@ -474,7 +437,7 @@ TEST_F(SDKAddDialogTest, ANewProfileFromTheWizardJoinsTheIDEsService)
             asked = platform;
             restricted = restrict;
             return IPtr<RemoteProfileManager::IRemoteProfileWizardInfo>(
-                new TAddDialogWizardAnswer("newmac", platform, agent->port()));
+                new TWizardProfileAnswer("newmac", platform, agent->port()));
         };
     TSelectProfilePlatformDialog d;
     d.FormShow();

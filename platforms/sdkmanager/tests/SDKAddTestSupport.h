@@ -1,7 +1,7 @@
 // Shared set-up of the Add-SDK, mirror, SDK check and device tests: the
 // process-wide remote profile and SDK services offered by the host, the
 // stand-in agent serving a fixture Xcode SDK, the bin folder of the
-// default path files, scripted hooks.
+// default path files, scripted hooks, the answer of the new-profile wizard.
 #pragma once
 
 #include "SDKTestSupport.h"
@@ -18,6 +18,43 @@
 #include <QTimer>
 #include <QJsonArray>
 #include <QTemporaryDir>
+
+// What the new-profile wizard answers when a person fills it in.
+class TWizardProfileAnswer : public TInterfacedObject, public RemoteProfileManager::IRemoteProfileWizardInfo {
+public:
+    KX_INTERFACES(RemoteProfileManager::IRemoteProfileWizardInfo)
+    TWizardProfileAnswer(const QString& Name, const QString& Platform, int Port)
+        : FName(Name), FPlatform(Platform), FPort(Port)
+    { }
+    QString GetName() override { return FName; }
+    QString GetPlatformName() override { return FPlatform; }
+    QString GetHostName() override { return QStringLiteral("127.0.0.1"); }
+    int GetPortNumber() override { return FPort; }
+    TOTARemoteProfileCredential GetCredential() override { return {}; }
+    QString GetSystemRoot() override { return {}; }
+    TOTARemoteProfilePathArray GetPaths() override { return {}; }
+    void SetName(const QString&) override {}
+    void SetPlatformName(const QString&) override {}
+    void SetHostName(const QString&) override {}
+    void SetPortNumber(int) override {}
+    void SetCredential(const TOTARemoteProfileCredential&) override {}
+    void SetSystemRoot(const QString&) override {}
+    void SetPaths(const TOTARemoteProfilePathArray&) override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    TOTASDKInfoArray GetSDKs(const QString&, QString&) override { return {}; }
+    QString GetDeveloperTeamID(const QString&, QString&) override { return {}; }
+    TProvisionProfileInfoArray GetProvisionProfiles(const QString&, int, QString&) override { return {}; }
+    bool GetIsDefault() override { return false; }
+    void SetIsDefault(bool) override {}
+    bool GetPlatformRestricted() override { return true; }
+    IPtr<RemoteProfileManager::IRemoteProfileManager> GetMgr() override { return {}; }
+
+private:
+    QString FName;
+    QString FPlatform;
+    int FPort;
+};
 
 class SDKAddTest : public SDKTest {
 protected:

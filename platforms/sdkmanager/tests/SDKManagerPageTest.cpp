@@ -214,15 +214,6 @@ TEST_F(SDKManagerPageTest, ExportAndImportOfBadFiles)
     narrow.ImportPlatformSDKActionExecute();
     EXPECT_EQ(narrow.Items().size(), count);
     for (const kx::DialogRecord& r : kx::DialogScript::asked()) EXPECT_NE(r.kind, kx::DialogKind::Message) << qPrintable(r.text);
-    // A ".profile" file goes to the old-profile import, which reads no SDK
-    // file: nothing is listed and nothing is said.
-    const OTASDK old = described("oldmac", "OSX64");
-    reader.SavePlatformSDKFile(path("conn.profile"), old, "OSX64");
-    kx::DialogScript::clearAsked();
-    kx::DialogScript::pushText(path("conn.profile"));
-    narrow.ImportPlatformSDKActionExecute();
-    EXPECT_EQ(narrow.Items().size(), count);
-    EXPECT_EQ(kx::DialogScript::asked().size(), 1);
 }
 
 TEST_F(SDKManagerPageTest, RegisteredWithTheOptionsDialog)

@@ -248,9 +248,10 @@ private:
     // The change callback of the SDKs this instance makes; it reaches the
     // instance only while the instance lives.
     TSDKChangedEvent ChangeCallback() const;
-    // A new SDK object of the platform's kind with this instance's
-    // callback; null for a platform without an SDK class.
-    OTASDK NewPlatformSDK(const QString& PlatformName);
+    // A new SDK object of the platform's kind, with this instance's
+    // callback unless Detached (an SDK no list holds tells nobody of its
+    // changes); null for a platform without an SDK class.
+    OTASDK NewPlatformSDK(const QString& PlatformName, bool Detached = false);
     // The version probing of GetDefaultFileName in one folder.
     static QString SearchVersionFile(const QString& Folder, const QString& PlatformSDKName, const QString& SDKVersion);
     void FillFromProfile(const OTASDK& SDK, RAClientProfile::TRAClientProfile* Profile);
