@@ -3,9 +3,11 @@
 #include "ornithhostcore/CommonPasReg.h"
 
 #include "ornithhostcore/PascalCodeQuery.h"
+#include "ornithhostcore/PascalSymbolCompiler.h"
 
 #include "hostcore/Folders.h"
 #include "hostcore/Registrations.h"
+#include "hostdesign/Personalities.h"
 
 #include <QDir>
 #include <QHash>
@@ -86,6 +88,10 @@ void CommonRegister(const QString& Personality)
 {
     calls() << QStringLiteral("CommonRegister %1").arg(Personality);
     if (!codeQueryService()) codeQueryService() = kx::addPascalCodeQueryService();
+    // The host's compiler of the personality (one per platform).
+    if (PersonalityServices() && PersonalityServices()->PersonalityExists(Personality)
+        && !PersonalityServices()->GetTrait(Personality, ICompilerTrait::IID))
+        RegisterPascalCompilerTrait(Personality);
 }
 
 void CommonCreateDirectories(const QString& Personality, bool Flag, int Step)
@@ -97,6 +103,7 @@ void CommonUnregister(const QString& Personality)
 {
     calls() << QStringLiteral("CommonUnregister %1").arg(Personality);
     codeQueryService().reset();
+    if (PersonalityServices()) PersonalityServices()->AddPersonalityTrait(Personality, ICompilerTrait::IID, IPtr<IInterface>());
 }
 
 void ProjectImportRegister(const QString& Personality, const QString& DisplayName, std::function<void()>, std::function<void()>)

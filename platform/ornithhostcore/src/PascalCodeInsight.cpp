@@ -1,6 +1,7 @@
 // The code-insight compiler stand-in over our parser's symbols (see
 // PascalCodeInsight.h).
 #include "ornithhostcore/PascalCodeInsight.h"
+#include "ornithhostcore/PascalSymbolCompiler.h"
 
 #include "hostdesign/EditorAPI.h"
 #include "ornithhostcore/PascalScanner.h"
@@ -31,12 +32,9 @@ PPasSymbol pciSymbol(quint32 Flags, const QString& Name, const PPasSymbol& Owner
     return s;
 }
 
-class TPasCodeInsightCompiler : public TInterfacedObject, public IPascalCompiler {
+// The symbol slots come from the symbol compiler; this one adds code insight.
+class TPasCodeInsightCompiler : public TPasSymbolCompiler {
 public:
-    KX_INTERFACES(IPascalCompiler)
-
-    void Lock() override { m_.lock(); }
-    void Unlock() override { m_.unlock(); }
 
     TKibitzResult DoKibitzCompile(const QString& FileName, int Line, int Column) override
     {
@@ -115,7 +113,6 @@ private:
         }
     }
 
-    std::recursive_mutex m_;
     QString text_;
     QList<PPasSymbol> symbols_;
 };

@@ -22,7 +22,11 @@ bool TPasEditQueue::Apply(QString& Source, QString* Error) const
 {
     QList<Edit> edits = FEdits;
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
-        return a.Offset != b.Offset ? a.Offset < b.Offset : a.Order < b.Order;
+        // At one offset the inserts go first (in queued order), so a delete
+        // and an insert at its start replace the range in either order.
+        if (a.Offset != b.Offset) return a.Offset < b.Offset;
+        if ((a.Count == 0) != (b.Count == 0)) return a.Count == 0;
+        return a.Order < b.Order;
     });
     auto fail = [&](const QString& Why) {
         if (Error) *Error = Why;

@@ -39,3 +39,17 @@ TEST(PascalEditQueueTest, RefusesOverlapsAndOutsideEditsLeavingTheText)
         EXPECT_FALSE(error.isEmpty());
     }
 }
+
+TEST(PascalEditQueueTest, ADeleteAndAnInsertAtItsStartReplaceInEitherOrder)
+{
+    for (bool deleteFirst : {true, false}) {
+        TPasEditQueue q;
+        if (deleteFirst) q.Delete(2, 3);
+        q.Insert(2, QStringLiteral("XY"));
+        q.Insert(2, QStringLiteral("Z"));
+        if (!deleteFirst) q.Delete(2, 3);
+        QString text = QStringLiteral("abcdefg");
+        ASSERT_TRUE(q.Apply(text)) << deleteFirst;
+        EXPECT_EQ(text, QStringLiteral("abXYZfg")) << deleteFirst;
+    }
+}

@@ -12,6 +12,7 @@
 #include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
+#include "ornithhostcore/PascalSymbolCompiler.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalCreators.h"
 #include "ornithhostcore/PascalHostHooks.h"
@@ -97,8 +98,10 @@ TEST_F(PasRegTest, RegistrationFillsSplashPersonalityServicesAndHostSettings)
 
     EXPECT_EQ(EnvironmentList().Value(QStringLiteral("ORNITH")), ExpandRootMacro(RootMacro()));
     EXPECT_TRUE(PersonalityServices()->PersonalityExists(sOrnithPersonality));
-    // The creation trait's three ids, then the traits object's sixteen.
-    const QList<TGUID> ids = PersonalityServices()->TraitIds(sOrnithPersonality);
+    // The creation trait's three ids, then the traits object's sixteen; the
+    // host's compiler trait beside them.
+    QList<TGUID> ids = PersonalityServices()->TraitIds(sOrnithPersonality);
+    ASSERT_EQ(ids.removeAll(ICompilerTrait::IID), 1);
     ASSERT_EQ(ids.size(), 19);
     EXPECT_EQ(ids.mid(3), PasReg::PersonalityTraitIds());
     const auto first = PersonalityServices()->GetTrait(sOrnithPersonality, ids[3]);

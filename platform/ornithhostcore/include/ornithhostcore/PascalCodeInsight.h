@@ -10,9 +10,14 @@
 // 32 the unit's name, 36 the dotted full name ("Unit.TShape",
 // "Unit.TShape.TInner"; a property's own name), 44 "Unit.Name" of a
 // top-level symbol, 128 a member's owner ("Unit.TShape").
+//
+// The same interface carries the compiler's symbol slots that the symbol
+// browser and the coclass experts walk (see PascalSymbols.h and
+// PascalSymbolCompiler.h); the code-insight compiler answers them too.
 #pragma once
 
 #include "ornithhostcore/Export.h"
+#include "ornithhostcore/PascalSymbols.h"
 
 #include "hostdesign/ProjectAPI.h"
 #include "rtl/Interfaces.h"
@@ -48,7 +53,19 @@ struct TKibitzResult {
 };
 
 struct IPascalCompiler : IInterface {
-    KX_INTERFACE(IPascalCompiler, IInterface, "{B6D3A0E1-5F27-4C8B-9E14-73A2D5C8F901}");
+    KX_INTERFACE(IPascalCompiler, IInterface, "{3A972EC0-9F0E-11D1-A9BF-00A024E3867F}");
+    // Symbol slots (PascalSymbolCompiler.h says what each answers).
+    virtual PSymbol GetObjectType(PSymbol Symbol, quint16 Flags) = 0;
+    virtual quint32 GetSymbolFlags(PSymbol Symbol) = 0;
+    virtual quint16 GetSymbols(PSymbol Root, quint32 Scope, PSymList SymList) = 0;
+    virtual void GetSymbolText(PSymbol Symbol, QString& Text, quint16 Flags) = 0;
+    virtual PSymbol GetTypeSymbol(PSymbol Symbol) = 0;
+    // Name: zero-terminated UTF-8.
+    virtual PSymbol FindSymbol(const char* Name, PSymbol Scope, quint16 Flags) = 0;
+    virtual PSymbol LoadUnit(const QString& CommandLine, const QString& ProjectText, const QString& UnitName) = 0;
+    virtual TTypeCode GetTypeCode(PSymbol Symbol) = 0;
+    virtual PSymbol GetResultType(PSymbol Symbol) = 0;
+    // Code-insight slots.
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
     // Line 1-based, Column 1-based as the edit view counts them.

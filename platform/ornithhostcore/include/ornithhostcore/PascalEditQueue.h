@@ -20,7 +20,8 @@ public:
     // Applies every edit to Source.  Refused (false, Source unchanged, the
     // reason in Error) when an edit lies outside the text or two deletes
     // overlap, or an insert falls inside a deleted range.  Inserts at one
-    // offset keep the order they were queued in.
+    // offset keep the order they were queued in and come before a delete
+    // that starts there.
     bool Apply(QString& Source, QString* Error = nullptr) const;
 
 private:

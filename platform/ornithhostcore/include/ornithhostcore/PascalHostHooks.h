@@ -44,6 +44,8 @@ struct IOTAPackageList : IInterface {
     KX_INTERFACE(IOTAPackageList, IInterface, "{0BB18D53-B8C5-4909-A98A-DFD5D3C64336}");
     virtual bool HasModule(const QString& Name, bool Flag) = 0;
     virtual void InstallPackages() = 0;
+    // The project's package list as the compiler reads it.
+    virtual QString GetPackageText() = 0;
 };
 
 // The extension of a kind of file for FileName (kind 2: the source unit;
