@@ -493,6 +493,8 @@ void TCoClassUpdater::Update(const IPtr<IOTAProject>& Project)
         }
         CommitUpdates();
     } catch (...) {
+        // Nothing of a plan that failed half-way reaches the source.
+        DiscardUpdates();
         CoClasses.clear();
         throw;
     }

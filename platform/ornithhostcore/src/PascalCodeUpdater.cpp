@@ -400,6 +400,14 @@ void TPascalCodeUpdater::Validate()
     throw EParseError(message, pos.Line, pos.Column);
 }
 
+void TPascalCodeUpdater::DiscardUpdates()
+{
+    FQueue.Clear();
+    FCount = 0;
+    FNewSections.clear();
+    FAddedUnits.clear();
+}
+
 void TPascalCodeUpdater::CommitUpdates()
 {
     TPasEditQueue queue = std::exchange(FQueue, TPasEditQueue());

@@ -356,6 +356,30 @@ TEST_F(CoClassUpdaterTest, BadInputChangesNothing)
     writeAll(path, unit);
     EXPECT_THROW(update(path), Exception);
     EXPECT_EQ(readAll(path), unit);
+    // A plan that fails half-way leaves nothing queued: a stale clause of
+    // IRobot is dropped at once, then IArm's changed Walk has no body.
+    library()->FindInterface(QStringLiteral("IRobot"))->Members.clear();
+    TTypeLibInterface* arm = library()->AddInterface(QStringLiteral("IArm"));
+    addMember(arm, QStringLiteral("Walk"), TInvokeKind::Func, {param(QStringLiteral("N"), vtcInt)}).Modified = true;
+    library()->FindCoClassByOldLangName(QStringLiteral("Robot"))->AddImplemented(QStringLiteral("IArm"), 0);
+    unit.replace(QStringLiteral("    procedure Walk; safecall;\n"),
+                 QStringLiteral("    procedure IRobot.Gone = Walk;\n    procedure Walk; safecall;\n"));
+    writeAll(path, unit);
+    {
+        TPascalClassManager manager(path);
+        TCoClassUpdater u(&manager);
+        EXPECT_THROW(u.Update(project_), Exception);
+        EXPECT_EQ(readAll(path), unit);
+        unit.replace(QStringLiteral("uses ComServ;\n"), QStringLiteral("uses ComServ;\n\nprocedure TRobot.Walk;\nbegin\nend;\n"));
+        writeAll(path, unit);
+        manager.Modified();
+        u.Update(project_);
+        const QString text = readAll(path);
+        comtest::expectParses(text, QStringLiteral("Unit1"));
+        EXPECT_FALSE(text.contains(QStringLiteral("Gone"))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("procedure Walk(N: Integer); safecall;"))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("procedure TRobot.Walk(N: Integer);")));
+    }
     // A unit without the coclass's class: nothing to do.
     const QString other = file(QStringLiteral("Other.pas"));
     writeAll(other, QString::fromUtf8(kHandUnit));
