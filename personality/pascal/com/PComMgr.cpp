@@ -5,6 +5,7 @@
 
 #include "hostcomsupport/Tlbconst.h"
 #include "hostcomsupport/UpdateDialog.h"
+#include "ornithhostcore/PascalScanner.h"
 #include "rtl/Format.h"
 
 #include <QDir>
@@ -426,18 +427,15 @@ void TCoClassUpdater::RenameCoClasses(bool Rebuild)
     for (TCoClassEntry& e : CoClasses) {
         const QString oldName = e.CoClass->OldLangName, newName = e.CoClass->GetName();
         if (oldName.isEmpty() || pcmSame(oldName, newName)) continue;
-        const auto pos = ClassManager()->ClassPos(e.ClassName);
-        if (!pos) continue;
-        // The class's name at its declaration and at each method implementation.
+        // Every place that names the class (identifiers only: comments and
+        // strings stay); the leading T is kept when the class carries one.
         const bool withT = e.ClassName.startsWith(u'T', Qt::CaseInsensitive) && e.ClassName.size() == oldName.size() + 1;
         const qsizetype skip = withT ? 1 : 0;
-        DeleteLen(pos->NameStart + skip, e.ClassName.size() - skip);
-        Add(pos->NameStart + skip, newName);
-        for (const TPasRoutine* r : ClassManager()->Unit().Implementations(e.ClassName)) {
-            const qsizetype at = ClassManager()->Text().indexOf(e.ClassName, r->Span.Start.Offset, Qt::CaseInsensitive);
-            if (at < 0 || at > r->Span.End.Offset) continue;
-            DeleteLen(at + skip, e.ClassName.size() - skip);
-            Add(at + skip, newName);
+        TPascalScanner scanner(ClassManager()->Text());
+        for (const TPascalToken* t = &scanner.Next(); t->Kind != ptkEnd; t = &scanner.Next()) {
+            if (t->Kind != ptkIdentifier || !pcmSame(scanner.TokenText(*t).toString(), e.ClassName)) continue;
+            DeleteLen(t->Position + skip, t->Length - skip);
+            Add(t->Position + skip, newName);
         }
         e.ClassName = QStringLiteral("T") + newName;
     }

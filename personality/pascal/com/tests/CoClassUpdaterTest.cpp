@@ -232,6 +232,41 @@ TEST_F(CoClassUpdaterTest, InterfaceListAndRenames)
     EXPECT_EQ(again.Unit().Implementations(QStringLiteral("TRobot"), QStringLiteral("Run")).size(), 1);
 }
 
+TEST_F(CoClassUpdaterTest, RenamedCoClassRenamesItsClassEverywhereButInTexts)
+{
+    open(QStringLiteral("Robot"));
+    library()->FindCoClassByOldLangName(QStringLiteral("Robot"))->Name = QStringLiteral("Droid");
+    const QString path = robotUnit();
+    QString unit = readAll(path);
+    unit.replace(QStringLiteral("  protected\n"), QStringLiteral("  protected\n    procedure Walk; safecall;\n"));
+    unit.replace(QStringLiteral("uses ComServ;\n"),
+                 QStringLiteral("uses ComServ;\n\n{ TRobot walks }\nprocedure TRobot.Walk;\nbegin\n  Caption := 'TRobot';\nend;\n"));
+    writeAll(path, unit);
+    const QString text = update(path);
+    comtest::expectParses(text, QStringLiteral("Unit1"));
+    EXPECT_TRUE(text.contains(QStringLiteral("TDroid = class(TAutoObject, IRobot)"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("procedure TDroid.Walk;")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ComServer, TDroid, Class_Robot")));
+    EXPECT_TRUE(text.contains(QStringLiteral("{ TRobot walks }")));
+    EXPECT_TRUE(text.contains(QStringLiteral("'TRobot'")));
+}
+
+TEST_F(CoClassUpdaterTest, MakeComObjectAddsUnitsAndTheFactory)
+{
+    open(QStringLiteral("Robot"));
+    const QString path = file(QStringLiteral("Gadget1.pas"));
+    writeAll(path, QString::fromUtf8(kHandUnit));
+    TPascalClassManager manager(path);
+    TCoClassUpdater u(&manager);
+    u.MakeComObject(QStringLiteral("Gadget"), QStringLiteral("ciMultiInstance"), {QStringLiteral("Server1_TLB"), QStringLiteral("Extra")});
+    const QString text = readAll(path);
+    comtest::expectParses(text, QStringLiteral("Gadget1"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Server1_TLB, ComServ, ComObj, LoomCom, StdLoom, Extra;"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("initialization\r\nTComponentFactory.Create(ComServer, TGadget,\r\nClass_Gadget, ciMultiInstance);\r\n")));
+    TPascalClassManager again(path);
+    EXPECT_TRUE(again.Unit().InitializationStart.IsValid());
+}
+
 TEST_F(CoClassUpdaterTest, UsesClauseChecksShortAndScopedNames)
 {
     struct Case {
