@@ -524,6 +524,7 @@ void TCoClassUpdater::MakeComObject(const QString& ClassName, const QString& Ins
 
 void initialization()
 {
+    RegisterCoClassExpert([](TPascalClassManager* m) { return std::make_unique<TActiveXControlCoClassExpert>(m); });
     RegisterCoClassExpert([](TPascalClassManager* m) { return std::make_unique<TActiveServerPageExpert>(m); });
 }
 

@@ -8,6 +8,7 @@
 #include "hostcomsupport/Tlbconst.h"
 #include "loom/Dialogs.h"
 #include "ornithcomwizards/PComMgr.h"
+#include "ornithhostcore/PascalSymbolCompiler.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -453,6 +454,100 @@ TEST_F(CoClassUpdaterTest, ActiveServerObjectExpert)
     const QString text = update(path);
     comtest::expectParses(text, QStringLiteral("Page1"));
     EXPECT_TRUE(text.contains(QStringLiteral("procedure TPage.OnEndPage;\r\nbegin\r\n  inherited OnEndPage;\r\nend;"))) << qPrintable(text);
+}
+
+} // namespace
+
+namespace {
+
+const char* const kLoomStub = R"(unit StdCtrls;
+
+interface
+
+type
+  TColor = Integer;
+  TAlignment = (taLeftJustify, taRightJustify, taCenter);
+  TWinControl = class
+  end;
+  TButton = class(TWinControl)
+  private
+    FCaption: string;
+    FColor: TColor;
+    FAlignment: TAlignment;
+  public
+    procedure Click;
+    function Measure(Width: Integer): Integer;
+  published
+    property Caption: string read FCaption write FCaption;
+    property Color: TColor read FColor write FColor;
+    property Alignment: TAlignment read FAlignment write FAlignment;
+  end;
+
+implementation
+
+procedure TButton.Click;
+begin
+end;
+
+function TButton.Measure(Width: Integer): Integer;
+begin
+  Result := Width;
+end;
+
+end.
+)";
+
+const char* const kButtonUnit = R"(unit ButtonImpl;
+
+interface
+
+uses
+  ComObj, AxCtrls, StdCtrls, Server1_TLB;
+
+type
+  TButtonX = class(TActiveXControl, IButtonX)
+  private
+    FOrnithControl: TButton;
+  protected
+  end;
+
+implementation
+
+end.
+)";
+
+TEST_F(CoClassUpdaterTest, ActiveXControlForwardsToTheLoomControl)
+{
+    RegisterPascalCompilerTrait(QStringLiteral("Ornith.Personality"));
+    open(QStringLiteral("ButtonX"));
+    TTypeLibInterface* intf = library()->FindInterface(QStringLiteral("IButtonX"));
+    TTypeLibParameter oleColor = param(QStringLiteral("Value"), vtcUserDefined);
+    oleColor.TypeName = QStringLiteral("OLE_COLOR");
+    TTypeLibParameter oleAlign = param(QStringLiteral("Value"), vtcUserDefined, pfOut | pfRetval);
+    oleAlign.TypeName = QStringLiteral("TxAlignment");
+    TTypeLibParameter oleColorOut = oleColor;
+    oleColorOut.Flags = pfOut | pfRetval;
+    addMember(intf, QStringLiteral("Caption"), TInvokeKind::PropertyGet, {param(QStringLiteral("Value"), vtcBStr, pfOut | pfRetval)});
+    addMember(intf, QStringLiteral("Color"), TInvokeKind::PropertyGet, {oleColorOut});
+    addMember(intf, QStringLiteral("Color"), TInvokeKind::PropertyPut, {oleColor});
+    addMember(intf, QStringLiteral("Alignment"), TInvokeKind::PropertyGet, {oleAlign});
+    addMember(intf, QStringLiteral("Click"), TInvokeKind::Func);
+    addMember(intf, QStringLiteral("Measure"), TInvokeKind::Func,
+              {param(QStringLiteral("Width"), vtcInt), param(QStringLiteral("Value"), vtcInt, pfOut | pfRetval)});
+    addMember(intf, QStringLiteral("AboutBox"), TInvokeKind::Func).MemberId = -552;
+    writeAll(file(QStringLiteral("StdCtrls.pas")), QString::fromUtf8(kLoomStub));
+    const QString path = file(QStringLiteral("ButtonImpl.pas"));
+    writeAll(path, QString::fromUtf8(kButtonUnit));
+    const QString text = update(path);
+    comtest::expectGolden(QStringLiteral("activex_button.pas"), text);
+    comtest::expectParses(text, QStringLiteral("ButtonImpl"));
+    EXPECT_TRUE(text.contains(QStringLiteral("  Result := FOrnithControl.Caption;\r\n"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("  Result := OLE_COLOR(FOrnithControl.Color);\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  FOrnithControl.Color := TColor(Value);\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  Result := Ord(FOrnithControl.Alignment);\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  FOrnithControl.Click;\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  Result := FOrnithControl.Measure(Width);\r\n")));  // Self left out
+    EXPECT_TRUE(text.contains(QStringLiteral("  ShowButtonXAbout;\r\n")));
 }
 
 } // namespace

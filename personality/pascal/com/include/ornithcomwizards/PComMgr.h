@@ -13,6 +13,7 @@
 #include "hostdesign/ProjectAPI.h"
 #include "hosttypelib/TypeLibrary.h"
 #include "ornithhostcore/PascalCodeUpdater.h"
+#include "ornithhostcore/PascalCodeInsight.h"
 
 #include <QList>
 #include <QString>
@@ -107,6 +108,32 @@ public:
     void GetUnits(QStringList& Units) override;
     void GenMethod(const TTypeLibMember& Member, QString& Body) override;
 };
+
+// An ActiveX control that wraps a Loom control (field FOrnithControl of a
+// TActiveXControl class): accessors forward to the control's properties,
+// methods call the control's methods, looked up through the Pascal
+// compiler in the units the implementation unit uses.
+class ORNITHCOMWIZARDS_EXPORT TActiveXControlCoClassExpert : public TCoClassExpert {
+public:
+    using TCoClassExpert::TCoClassExpert;
+    bool ConnectToClass(const TPasClassPos& ClassSymbol) override;
+    void GetUnits(QStringList& Units) override;
+    void GenPropertyGet(const TTypeLibMember& Member, QString& Body) override;
+    void GenPropertySet(const TTypeLibMember& Member, QString& Body) override;
+    void GenMethod(const TTypeLibMember& Member, QString& Body) override;
+
+    QString CoClassName;           // the class's name ("TButtonX")
+    PSymbol OrnithClassSymbol = nullptr;
+    QStringList ClassUnits;
+    QString InternalClassPrefix;
+
+private:
+    void GenAccessor(const TTypeLibMember& Member, bool Getter, QString& Body);
+    IPtr<IPascalCompiler> FCompiler;
+};
+
+// The variant code of a compiler type code (0: none).
+ORNITHCOMWIZARDS_EXPORT int TypeCodeToVarType(TTypeCode Code);
 
 using TCoClassExpertClass = std::function<std::unique_ptr<TCoClassExpert>(TPascalClassManager*)>;
 // Appends an expert class to the process-wide list (tried last to first).
