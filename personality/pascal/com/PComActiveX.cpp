@@ -7,6 +7,8 @@
 #include "ornithhostcore/PascalSymbolCompiler.h"
 #include "rtl/Format.h"
 
+#include <QRegularExpression>
+
 namespace PComMgr {
 
 namespace {
@@ -106,6 +108,9 @@ bool TActiveXControlCoClassExpert::ConnectToClass(const TPasClassPos& ClassSymbo
             if (!cls || (FCompiler->GetSymbolFlags(cls) & sfClassMask) != pscType) continue;
             OrnithClassSymbol = cls;
             CoClassName = t->Name;
+            InitMethod.clear();
+            for (const TPasRoutine& r : t->Methods)
+                if (r.Name.toUpper() == u"INITIALIZECONTROL") InitMethod = r.Name;
             ClassUnits.clear();
             // The units of the class and of each ancestor before TWinControl.
             for (PSymbol c = cls; c && !paxSame(c->Name, QStringLiteral("TWinControl")); c = FCompiler->GetObjectType(c, otAncestor))
@@ -195,6 +200,85 @@ void TActiveXControlCoClassExpert::GenMethod(const TTypeLibMember& Member, QStri
     statement += Member.Name;
     if (!args.isEmpty()) statement += u'(' + args.join(QStringLiteral(", ")) + u')';
     Body = statement + QStringLiteral(";\r\n") + (safeCall ? QString() : QStringLiteral("  Result := S_OK;\r\n")) + QStringLiteral("end;\r\n");
+}
+
+std::unique_ptr<TMethodTypeInfo> TActiveXControlCoClassExpert::GetEventInfo(const TTypeLibMember& Member)
+{
+    if (!OrnithClassSymbol || !FCompiler) return nullptr;
+    PSymbol prop = FCompiler->FindSymbol(Member.Name.toUtf8().constData(), OrnithClassSymbol, 0);
+    if (!prop) return nullptr;
+    const quint32 flags = FCompiler->GetSymbolFlags(prop);
+    if ((flags & sfClassMask) != pscProperty || !(flags & sfEvent)) return nullptr;
+    // The event's method type as declared ("procedure(Sender: TObject) of object").
+    QString decl;
+    for (PSymbol t = FCompiler->GetTypeSymbol(prop); t && decl.isEmpty(); t = FCompiler->GetTypeSymbol(t)) {
+        if (t->TypeName.contains(QStringLiteral("object"), Qt::CaseInsensitive)) decl = t->TypeName;
+        if (t->Kind != TPasTypeKind::Other) break;
+    }
+    if (decl.isEmpty()) return nullptr;
+    static const QRegularExpression ofObject(QStringLiteral("\\s*of\\s+object\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    decl.remove(ofObject);
+    const bool isFunction = decl.startsWith(QStringLiteral("function"), Qt::CaseInsensitive);
+    const bool oleHasResult = Member.ResultType != vtcEmpty && Member.ResultType != vtcVoid;
+    if (isFunction != oleHasResult) return nullptr;
+    // Read the parameters with the declaration parser.
+    const QString keyword = isFunction ? QStringLiteral("function") : QStringLiteral("procedure");
+    const TPasUnit unit = ParsePascalUnit(QStringLiteral("unit E;\ninterface\n") + keyword + QStringLiteral(" P")
+                                          + decl.mid(keyword.size()) + QStringLiteral(";\nimplementation\nend.\n"));
+    if (unit.Routines.isEmpty()) return nullptr;
+    const TPasRoutine& r = unit.Routines.first();
+    auto info = std::make_unique<TMethodTypeInfo>();
+    QString name = prop->Name;
+    if (name.startsWith(QStringLiteral("On"), Qt::CaseInsensitive)) name.remove(0, 2);
+    info->Name = name + QStringLiteral("Event");
+    info->IsFunction = isFunction;
+    info->ResultTypeName = r.ResultType;
+    info->CallConv = QStringLiteral("register");
+    for (const TPasParam& p : r.Params) info->Params << TMethodParam{p.Modifier.toLower() == u"const" ? QString() : p.Modifier.toLower(), p.Name, p.Type};
+    return info;
+}
+
+void TActiveXControlCoClassExpert::GenEvent(const TInterfaceMethod& Method, QString& Body)
+{
+    if (!Method.Member || !Method.TypeInfo) return;
+    const TTypeLibMember& member = *Method.Member;
+    const QString tlbUnit = GetTypeLibModuleUnitName(Project);
+    QString vars, before, after;
+    QStringList args;
+    for (const TTypeLibParameter& p : member.Params) {
+        const QString oleType = VarTypeName(p.VarType, p.TypeName);
+        QString loomType = oleType;
+        for (const TMethodParam& lp : Method.TypeInfo->Params)
+            if (paxSame(lp.Name, p.Name)) loomType = lp.TypeName;
+        if (p.Flags & pfOut) {
+            vars += QStringLiteral("  Temp") + p.Name + QStringLiteral(": ") + oleType + QStringLiteral(";\r\n");
+            before += QStringLiteral("  Temp") + p.Name + QStringLiteral(" := ") + oleType + u'(' + p.Name + QStringLiteral(");\r\n");
+            args << QStringLiteral("Temp") + p.Name;
+            after += QStringLiteral("  ") + p.Name + QStringLiteral(" := ") + loomType + QStringLiteral("(Temp") + p.Name + QStringLiteral(");\r\n");
+        } else if (!paxSame(loomType, oleType)) {
+            const QString qualified = paxSame(oleType, p.Name) && !tlbUnit.isEmpty() ? tlbUnit + u'.' + oleType : oleType;
+            args << qualified + u'(' + p.Name + u')';
+        } else {
+            args << p.Name;
+        }
+    }
+    QString call = QStringLiteral("  if FEvents <> nil then FEvents.") + member.Name;
+    if (!args.isEmpty()) call += u'(' + args.join(QStringLiteral(", ")) + u')';
+    Body = (vars.isEmpty() ? QString() : QStringLiteral("var\r\n") + vars) + QStringLiteral("begin\r\n") + before + call
+        + QStringLiteral(";\r\n") + after + QStringLiteral("end;\r\n");
+}
+
+void TActiveXControlCoClassExpert::GenAux(const TInterfaceMethod& Method, TCoClassUpdater& Updater)
+{
+    if (Method.Kind != TInterfaceMethodKind::imEvent || InitMethod.isEmpty() || !Method.Member) return;
+    const QList<const TPasRoutine*> impls = ClassManager->Unit().Implementations(CoClassName, InitMethod);
+    if (impls.isEmpty() || !impls.first()->Body.IsValid()) return;
+    // At the first statement: the line after "begin".
+    const QString& text = ClassManager->Text();
+    const qsizetype begin = impls.first()->Body.Start.Offset;
+    const qsizetype lineEnd = text.indexOf(u'\n', begin);
+    if (lineEnd < 0 || lineEnd >= impls.first()->Body.End.Offset) return;
+    Updater.Add(lineEnd + 1, Format(QStringLiteral("  %s%s := %s;\r\n"), {InternalClassPrefix, Method.Member->Name, Method.Name}));
 }
 
 } // namespace PComMgr

@@ -467,6 +467,8 @@ interface
 type
   TColor = Integer;
   TAlignment = (taLeftJustify, taRightJustify, taCenter);
+  TNotifyEvent = procedure(Sender: TObject) of object;
+  TKeyPressEvent = procedure(Sender: TObject; var Key: Char) of object;
   TWinControl = class
   end;
   TButton = class(TWinControl)
@@ -481,6 +483,8 @@ type
     property Caption: string read FCaption write FCaption;
     property Color: TColor read FColor write FColor;
     property Alignment: TAlignment read FAlignment write FAlignment;
+    property OnClick: TNotifyEvent read FOnClick write FOnClick;
+    property OnKeyPress: TKeyPressEvent read FOnKeyPress write FOnKeyPress;
   end;
 
 implementation
@@ -509,9 +513,15 @@ type
   private
     FOrnithControl: TButton;
   protected
+    procedure InitializeControl; override;
   end;
 
 implementation
+
+procedure TButtonX.InitializeControl;
+begin
+  FOrnithControl := Control as TButton;
+end;
 
 end.
 )";
@@ -535,6 +545,10 @@ TEST_F(CoClassUpdaterTest, ActiveXControlForwardsToTheLoomControl)
     addMember(intf, QStringLiteral("Measure"), TInvokeKind::Func,
               {param(QStringLiteral("Width"), vtcInt), param(QStringLiteral("Value"), vtcInt, pfOut | pfRetval)});
     addMember(intf, QStringLiteral("AboutBox"), TInvokeKind::Func).MemberId = -552;
+    TTypeLibInterface* events = library()->FindInterface(QStringLiteral("IButtonXEvents"));
+    addMember(events, QStringLiteral("OnClick"), TInvokeKind::Func);
+    addMember(events, QStringLiteral("OnKeyPress"), TInvokeKind::Func, {param(QStringLiteral("Key"), vtcSmallint, pfIn | pfOut)});
+    addMember(events, QStringLiteral("OnNothing"), TInvokeKind::Func);  // no such Loom event: left out
     writeAll(file(QStringLiteral("StdCtrls.pas")), QString::fromUtf8(kLoomStub));
     const QString path = file(QStringLiteral("ButtonImpl.pas"));
     writeAll(path, QString::fromUtf8(kButtonUnit));
@@ -548,6 +562,15 @@ TEST_F(CoClassUpdaterTest, ActiveXControlForwardsToTheLoomControl)
     EXPECT_TRUE(text.contains(QStringLiteral("  FOrnithControl.Click;\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("  Result := FOrnithControl.Measure(Width);\r\n")));  // Self left out
     EXPECT_TRUE(text.contains(QStringLiteral("  ShowButtonXAbout;\r\n")));
+    // Events: handlers that fire the COM event, wired in InitializeControl.
+    EXPECT_TRUE(text.contains(QStringLiteral("procedure TButtonX.ClickEvent(Sender: TObject);\r\nbegin\r\n"
+                                             "  if FEvents <> nil then FEvents.OnClick;\r\nend;")));
+    EXPECT_TRUE(text.contains(QStringLiteral("procedure TButtonX.KeyPressEvent(Sender: TObject; var Key: Char);\r\nvar\r\n"
+                                             "  TempKey: Smallint;\r\nbegin\r\n  TempKey := Smallint(Key);\r\n"
+                                             "  if FEvents <> nil then FEvents.OnKeyPress(TempKey);\r\n  Key := Char(TempKey);\r\nend;")));
+    EXPECT_TRUE(text.contains(QStringLiteral("begin\n  FOrnithControl.OnClick := ClickEvent;\r\n  FOrnithControl.OnKeyPress := KeyPressEvent;\r\n"
+                                             "  FOrnithControl := Control as TButton;\nend;")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Nothing")));
 }
 
 } // namespace

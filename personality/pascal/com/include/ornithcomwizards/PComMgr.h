@@ -121,8 +121,12 @@ public:
     void GenPropertyGet(const TTypeLibMember& Member, QString& Body) override;
     void GenPropertySet(const TTypeLibMember& Member, QString& Body) override;
     void GenMethod(const TTypeLibMember& Member, QString& Body) override;
+    std::unique_ptr<TMethodTypeInfo> GetEventInfo(const TTypeLibMember& Member) override;
+    void GenEvent(const TInterfaceMethod& Method, QString& Body) override;
+    void GenAux(const TInterfaceMethod& Method, TCoClassUpdater& Updater) override;
 
     QString CoClassName;           // the class's name ("TButtonX")
+    QString InitMethod;            // its "InitializeControl" when it has one
     PSymbol OrnithClassSymbol = nullptr;
     QStringList ClassUnits;
     QString InternalClassPrefix;

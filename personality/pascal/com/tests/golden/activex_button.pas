@@ -9,7 +9,10 @@ type
   TButtonX = class(TActiveXControl, IButtonX)
   private
     FOrnithControl: TButton;
+    procedure ClickEvent(Sender: TObject); register;
+    procedure KeyPressEvent(Sender: TObject; var Key: Char); register;
   protected
+    procedure InitializeControl; override;
     function Get_Caption: WideString; safecall;
     function Get_Color: OLE_COLOR; safecall;
     procedure Set_Color(Value: OLE_COLOR); safecall;
@@ -20,6 +23,13 @@ type
   end;
 
 implementation
+
+procedure TButtonX.InitializeControl;
+begin
+  FOrnithControl.OnClick := ClickEvent;
+  FOrnithControl.OnKeyPress := KeyPressEvent;
+  FOrnithControl := Control as TButton;
+end;
 
 function TButtonX.Get_Caption: WideString;
 begin
@@ -54,6 +64,20 @@ end;
 procedure TButtonX.AboutBox;
 begin
   ShowButtonXAbout;
+end;
+
+procedure TButtonX.ClickEvent(Sender: TObject);
+begin
+  if FEvents <> nil then FEvents.OnClick;
+end;
+
+procedure TButtonX.KeyPressEvent(Sender: TObject; var Key: Char);
+var
+  TempKey: Smallint;
+begin
+  TempKey := Smallint(Key);
+  if FEvents <> nil then FEvents.OnKeyPress(TempKey);
+  Key := Char(TempKey);
 end;
 
 end.
