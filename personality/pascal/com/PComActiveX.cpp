@@ -278,7 +278,10 @@ void TActiveXControlCoClassExpert::GenAux(const TInterfaceMethod& Method, TCoCla
     const qsizetype begin = impls.first()->Body.Start.Offset;
     const qsizetype lineEnd = text.indexOf(u'\n', begin);
     if (lineEnd < 0 || lineEnd >= impls.first()->Body.End.Offset) return;
-    Updater.Add(lineEnd + 1, Format(QStringLiteral("  %s%s := %s;\r\n"), {InternalClassPrefix, Method.Member->Name, Method.Name}));
+    // Made with the handler's change only: a rejected handler leaves no
+    // assignment that names it.
+    const QString line = Format(QStringLiteral("  %s%s := %s;\r\n"), {InternalClassPrefix, Method.Member->Name, Method.Name});
+    Updater.QueueWithLastChange(lineEnd + 1, line, QStringLiteral("Adding ") + line.trimmed());
 }
 
 } // namespace PComMgr

@@ -145,6 +145,13 @@ void TCoClassUpdater::ExecuteDelayedUpdates()
     std::erase_if(BatchedUpdates, [](const auto& r) { return r->Accepted(); });
 }
 
+void TCoClassUpdater::QueueWithLastChange(qsizetype Offset, const QString& Text, const QString& Action)
+{
+    const int group = BatchedUpdates.empty() ? 0 : BatchedUpdates.back()->Group();
+    const QString heading = BatchedUpdates.empty() ? Action : BatchedUpdates.back()->Heading();
+    Queue(TUpdateInfoClass::Insert(group, Offset, Text, 2, heading, Action));
+}
+
 void TCoClassUpdater::ReplaceUsesUnit(const QString& OldName, const QString& NewName)
 {
     const TPasUsedUnit* u = ClassManager()->FindUsedUnit(OldName);

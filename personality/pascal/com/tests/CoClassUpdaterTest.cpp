@@ -573,4 +573,28 @@ TEST_F(CoClassUpdaterTest, ActiveXControlForwardsToTheLoomControl)
     EXPECT_FALSE(text.contains(QStringLiteral("Nothing")));
 }
 
+TEST_F(CoClassUpdaterTest, RejectedEventHandlerLeavesNoWiring)
+{
+    RegisterPascalCompilerTrait(QStringLiteral("Ornith.Personality"));
+    SetShowUpdatesUI(true);
+    open(QStringLiteral("ButtonX"));
+    addMember(library()->FindInterface(QStringLiteral("IButtonXEvents")), QStringLiteral("OnClick"), TInvokeKind::Func);
+    writeAll(file(QStringLiteral("StdCtrls.pas")), QString::fromUtf8(kLoomStub));
+    const QString path = file(QStringLiteral("ButtonImpl.pas"));
+    writeAll(path, QString::fromUtf8(kButtonUnit));
+    kx::DialogAnswer a;
+    a.onForm = [](QWidget* form) {
+        auto* tree = form->findChild<QTreeWidget*>(QStringLiteral("Changes"));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->text(0).contains(QStringLiteral("ClickEvent")))
+                tree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    };
+    a.press = {QStringLiteral("OKButton")};
+    kx::DialogScript::push(a);
+    const QString text = update(path);
+    comtest::expectParses(text, QStringLiteral("ButtonImpl"));
+    EXPECT_TRUE(text.contains(QStringLiteral("StdLoom")));  // the accepted change is made
+    EXPECT_FALSE(text.contains(QStringLiteral("ClickEvent"))) << qPrintable(text);
+}
+
 } // namespace

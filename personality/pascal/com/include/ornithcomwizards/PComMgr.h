@@ -174,6 +174,9 @@ public:
     virtual int DisplayDelayedUpdates();
     virtual void ExecuteDelayedUpdates();
     virtual bool HasDisplayableUpdates() const;
+    // An expert's edit that belongs to the change just planned: a record in
+    // its group, so that it is made only when that change is accepted.
+    void QueueWithLastChange(qsizetype Offset, const QString& Text, const QString& Action);
     // Renames a used unit at once (no record); nothing when it is not used.
     void ReplaceUsesUnit(const QString& OldName, const QString& NewName);
 
