@@ -188,6 +188,17 @@ void SetSafeCallMapping(int Value)
     kx::SettingsStore::instance().setValue(kTypeLibraryKey, QStringLiteral("SafeCallMapping"), kx::SettingsValue::integerValue(Value));
 }
 
+bool ShowUpdatesUI()
+{
+    const auto v = kx::SettingsStore::instance().value(kTypeLibraryKey, QStringLiteral("ShowUpdatesUI"));
+    return v && v->type == rdInteger ? v->integer != 0 : true;
+}
+
+void SetShowUpdatesUI(bool Value)
+{
+    kx::SettingsStore::instance().setValue(kTypeLibraryKey, QStringLiteral("ShowUpdatesUI"), kx::SettingsValue::integerValue(Value ? 1 : 0));
+}
+
 namespace kx {
 void clearTypeLibModules() { tlbModules().clear(); }
 } // namespace kx

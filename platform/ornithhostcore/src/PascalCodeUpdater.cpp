@@ -247,7 +247,7 @@ std::optional<TPasClassPos> TPascalClassManager::ClassPos(const QString& Name)
     // New method bodies: after the class's last body, else before the unit's closing parts.
     qsizetype insert = -1;
     for (const TPasRoutine* r : FUnit.Implementations(t->Name))
-        if (r->HasBody && r->Body.IsValid()) insert = qMax(insert, r->Span.End.Offset);
+        if (r->HasBody && r->Body.IsValid()) insert = qMax(insert, r->Body.End.Offset);
     if (insert >= 0) {
         // Just past the ";" after the body's "end".
         const qsizetype semi = FText.indexOf(u';', insert);
@@ -398,6 +398,14 @@ void TPascalCodeUpdater::Validate()
     if (const IPtr<TEditBuffer> b = pcuEditor(FClassManager->FileName()))
         if (const auto view = b->GetTopView()) view->SetCursorPos(TOTAEditPos{pos.Column + 1, pos.Line});
     throw EParseError(message, pos.Line, pos.Column);
+}
+
+void TPascalCodeUpdater::DiscardUpdates()
+{
+    FQueue.Clear();
+    FCount = 0;
+    FNewSections.clear();
+    FAddedUnits.clear();
 }
 
 void TPascalCodeUpdater::CommitUpdates()

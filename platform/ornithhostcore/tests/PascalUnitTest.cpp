@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kShapesUnit = R"(unit Shapes.Core;
+const char* const kShapesCoreUnit = R"(unit Shapes.Core;
 {$mode delphi}
 interface
 uses System.SysUtils, Classes, Extra in 'extra''s.pas';
@@ -91,7 +91,7 @@ end.
 
 TEST(PascalUnitTest, ReadsEveryDeclarationKind)
 {
-    const TPasUnit u = ParsePascalUnit(QString::fromUtf8(kShapesUnit));
+    const TPasUnit u = ParsePascalUnit(QString::fromUtf8(kShapesCoreUnit));
     EXPECT_EQ(u.Kind, TPasModuleKind::Unit);
     EXPECT_EQ(u.Name, QStringLiteral("Shapes.Core"));
     ASSERT_EQ(u.InterfaceUses.Units.size(), 3);
@@ -144,7 +144,7 @@ TEST(PascalUnitTest, ReadsEveryDeclarationKind)
     ASSERT_EQ(impl.size(), 1);
     EXPECT_TRUE(impl[0]->HasBody);
     EXPECT_EQ(impl[0]->Nested.size(), 1);
-    const QString text = QString::fromUtf8(kShapesUnit);
+    const QString text = QString::fromUtf8(kShapesCoreUnit);
     EXPECT_TRUE(text.mid(impl[0]->Body.Start.Offset).startsWith(u"begin\n  try"));
     EXPECT_EQ(text.mid(impl[0]->Body.End.Offset - 3, 5), QStringLiteral("end;\n"));
     EXPECT_EQ(text.mid(impl[0]->ParamsSpan.Start.Offset, impl[0]->ParamsSpan.End.Offset - impl[0]->ParamsSpan.Start.Offset),
@@ -174,7 +174,7 @@ TEST(PascalUnitTest, ProgramMainBlock)
 
 TEST(PascalUnitTest, CutAnywhereAndDeepNestingEnd)
 {
-    const QString text = QString::fromUtf8(kShapesUnit);
+    const QString text = QString::fromUtf8(kShapesCoreUnit);
     for (qsizetype cut = 0; cut < text.size(); cut += 7) {
         const TPasUnit u = ParsePascalUnit(text.left(cut));
         EXPECT_LE(u.Types.size(), 8) << cut;

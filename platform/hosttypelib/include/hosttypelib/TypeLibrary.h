@@ -36,7 +36,15 @@ enum TTypeFlag : unsigned { tfHidden = 0x10, tfDual = 0x40, tfNonExtensible = 0x
 enum TImplFlag : unsigned { ifDefault = 1, ifSource = 2 };
 
 // Variant type codes the wizards use.
-enum TVarTypeCode : int { vtcEmpty = 0, vtcInt = 3, vtcBStr = 8, vtcDispatch = 9, vtcBool = 11, vtcVariant = 12, vtcUnknown = 13 };
+enum TVarTypeCode : int {
+    vtcEmpty = 0, vtcSmallint = 2, vtcInt = 3, vtcSingle = 4, vtcDouble = 5, vtcCurrency = 6, vtcDate = 7, vtcBStr = 8,
+    vtcDispatch = 9, vtcError = 10, vtcBool = 11, vtcVariant = 12, vtcUnknown = 13, vtcShortint = 16, vtcByte = 17,
+    vtcWord = 18, vtcLongWord = 19, vtcInt64 = 20, vtcUInt64 = 21, vtcSysInt = 22, vtcSysUInt = 23, vtcVoid = 24,
+    vtcHResult = 25, vtcPtr = 26, vtcUserDefined = 29
+};
+
+// The calling convention of a member.
+enum class TCallConv { SafeCall, StdCall };
 
 struct TTypeLibParameter {
     QString Name;
@@ -50,8 +58,11 @@ struct TTypeLibMember {
     QString Name;
     int MemberId = 0;
     TInvokeKind InvokeKind = TInvokeKind::Func;
-    int ResultType = vtcEmpty; // vtcEmpty: none
+    int ResultType = vtcEmpty; // vtcEmpty or vtcVoid: none
     QList<TTypeLibParameter> Params;
+    QString OldLangName;       // the name the language's sources knew it by; empty: unchanged
+    bool Modified = false;     // its signature changed since the sources were last updated
+    TCallConv CallConv = TCallConv::SafeCall;
 };
 
 class HOSTTYPELIB_EXPORT TTypeLibType {
@@ -88,6 +99,8 @@ struct TImplementedInterface {
 class HOSTTYPELIB_EXPORT TTypeLibCoClass : public TTypeLibType {
 public:
     QList<TImplementedInterface> Implemented;
+    bool Quiet = false;        // update its unit once without showing the planned changes
+    bool AbstractOnly = false; // its class gets abstract declarations only
     bool IsCoClass() const override { return true; }
     void AddImplemented(const QString& InterfaceName, unsigned Flags);
     // The first implemented interface with (or without) ifSource and with
@@ -134,6 +147,10 @@ public:
     // The unit name of the library's import unit: the library's name
     // followed by "_TLB".
     QString UnitName() const;
+    // The import unit's name when the sources were last updated (the
+    // current one until set).
+    QString PreviousUnitName() const { return prevUnitName_.isEmpty() ? UnitName() : prevUnitName_; }
+    void SetPreviousUnitName(const QString& Value) { prevUnitName_ = Value; }
     bool Modified() const { return modified_; }
     void MarkModified() { modified_ = true; }
     void ClearModified() { modified_ = false; }
@@ -142,6 +159,7 @@ private:
     QString fileName_;
     TTypeLibrary library_;
     bool modified_ = false;
+    QString prevUnitName_;
 };
 
 // The host's active project (null when none).
@@ -162,6 +180,10 @@ HOSTTYPELIB_EXPORT QString GetLibraryUnitName();
 // The "SafeCallMapping" value of the "Type Library" settings key (default 0).
 HOSTTYPELIB_EXPORT int SafeCallMapping();
 HOSTTYPELIB_EXPORT void SetSafeCallMapping(int Value);
+// The "ShowUpdatesUI" value of the same key: show the planned source
+// updates before they are made (default true).
+HOSTTYPELIB_EXPORT bool ShowUpdatesUI();
+HOSTTYPELIB_EXPORT void SetShowUpdatesUI(bool Value);
 
 namespace kx {
 // Forgets every type-library module (tests).

@@ -147,6 +147,8 @@ public:
     // Applies every queued edit as one edit and empties the queue.  When an
     // edit is refused nothing changes and the error is raised; the queue is emptied too.
     void CommitUpdates();
+    // Drops every queued edit (a plan that failed half-way).
+    void DiscardUpdates();
 
 private:
     TPascalClassManager* FClassManager;
