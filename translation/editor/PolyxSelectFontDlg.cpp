@@ -31,6 +31,8 @@ QPoint PolyxPopupPosition(const QRect& workArea, const QPoint& buttonTopLeft, in
     return {x, y};
 }
 
+TfrmSelectFontDlg* frmSelectFontDlg = nullptr;
+
 namespace {
 const int kLcidRole = Qt::UserRole + 1;
 } // namespace

@@ -6,7 +6,9 @@
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxNewRepositoryEngine.h"
+#include "translationkernel/PolyxSearchForm.h"
 #include "translationkernel/PolyxSelectFontDlg.h"
+#include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxTypes.h"
 
 #include "hostcontrols/PropControls.h"
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "tests/KernelTestSupport.h"
@@ -335,5 +338,27 @@ TEST(SelectFontPopupTest, RowsAreTheDefaultAndTheStoredFontsAndAChoiceTellsTheLa
     DialogScript::push(mrCancel);
     dlg.ShowUp(QPoint(10, 10), 20, 20);
     EXPECT_EQ(told, 0xFFFFFFFFu) << "cancel chooses nothing";
+    PolyxGridFonts->Delete(PolyxGridFonts->IndexOf(lcid));
+}
+
+TEST(SelectFontPopupTest, FindInFilesTakesTheChosenLanguageFontForItsPattern)
+{
+    ASSERT_NE(frmPolyxSearchForm, nullptr);
+    ASSERT_NE(frmSelectFontDlg, nullptr);
+    DialogScript::clear();
+    const std::uint32_t lcid = PolyxLanguages->GetLCID(2);
+    PolyxGridFonts->Add(lcid)->Name = QStringLiteral("DejaVu Sans Mono");
+    const QString language = LCIDToLangName(lcid);
+    DialogScript::push(closing(mrNone, [&](QWidget*) {
+        frmSelectFontDlg->lvFonts->setCurrentItem(frmSelectFontDlg->lvFonts->findItems(language, Qt::MatchExactly).value(0));
+        frmSelectFontDlg->Choose();
+    }));
+    frmPolyxSearchForm->btnFileSearchFont->click();
+    EXPECT_EQ(frmPolyxSearchForm->SearchTextFontLCID(), lcid);
+    EXPECT_EQ(frmPolyxSearchForm->cmboxFileSearchText->font().family(), QStringLiteral("DejaVu Sans Mono"));
+
+    DialogScript::push(closing(mrNone, [&](QWidget*) { frmSelectFontDlg->Choose(); })); // "<Default>"
+    frmPolyxSearchForm->btnFileSearchFont->click();
+    EXPECT_EQ(frmPolyxSearchForm->SearchTextFontLCID(), 0u);
     PolyxGridFonts->Delete(PolyxGridFonts->IndexOf(lcid));
 }

@@ -56,5 +56,8 @@ private:
     QRect FWorkArea;
 };
 
+// The one pop-up of the search dialogs (made and freed with them).
+TRANSLATIONKERNEL_EXPORT extern TfrmSelectFontDlg* frmSelectFontDlg;
+
 // Help context of the pop-up.
 inline constexpr int hcPolyxSelectFont = 7103;
