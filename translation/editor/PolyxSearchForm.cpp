@@ -8,6 +8,7 @@
 #include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxGrid.h"
 #include "translationkernel/PolyxGridFont.h"
+#include "translationkernel/PolyxSelectFontDlg.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxSearchResults.h"
 #include "translationkernel/PolyxStrs.h"
@@ -266,7 +267,15 @@ TfrmPolyxSearchForm::TfrmPolyxSearchForm(QWidget* parent) : QDialog(parent)
         });
     };
     fontMenu(btnSearchFont, cmboxSearchText, true);
-    fontMenu(btnFileSearchFont, cmboxFileSearchText, false);
+    // The Find in Files button offers the stored language fonts in the pop-up.
+    QObject::connect(btnFileSearchFont, &QToolButton::clicked, this, [this] {
+        if (!frmSelectFontDlg) return;
+        frmSelectFontDlg->OnSelectFont = [this](void*, QFont& font, std::uint32_t lcid) {
+            SelectFileSearchFont(font, lcid);
+        };
+        frmSelectFontDlg->ShowUp(btnFileSearchFont->mapToGlobal(QPoint(0, 0)), btnFileSearchFont->width(),
+                                 btnFileSearchFont->height(), cmboxFileSearchText->font());
+    });
 
     for (TPolyxHistoryComboBox* box : {cmboxSearchText, cmboxFileSearchText}) {
         box->clear();
@@ -723,6 +732,23 @@ void TfrmPolyxSearchForm::ProcessDockResults()
 
 // ---- the singletons ---------------------------------------------------------------------------------------
 
+void TfrmPolyxSearchForm::SelectFileSearchFont(const QFont& font, std::uint32_t lcid)
+{
+    TFont* fitting = PolyxGridDefaultFont;
+    if (lcid != 0) {
+        cmboxFileSearchText->setFont(font);
+        FSearchInFilesLCID = lcid;
+        FSearchTextFontLCID = lcid;
+        if (PolyxGridFonts) fitting = PolyxGridFonts->GetFont(lcid);
+    } else {
+        cmboxFileSearchText->setFont(QFont());
+        FSearchInFilesLCID = PolyxDefaultLCID();
+        FSearchTextFontLCID = 0;
+    }
+    if (ReferenceFont && fitting) FSearchInFilesLCID = ReferenceFont->GetLCID(fitting, FSearchInFilesLCID, 0);
+    cmboxFileSearchText->update();
+}
+
 namespace PolyxSearchInit {
 
 void initialization()
@@ -730,6 +756,7 @@ void initialization()
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     frmPolyxSearchForm = new TfrmPolyxSearchForm(nullptr);
     frmPolyxSearchResults = new TfrmPolyxSearchResults(nullptr);
+    frmSelectFontDlg = new TfrmSelectFontDlg(nullptr);
     // A window that goes with the panel it was docked in leaves no
     // dangling singleton behind.
     QObject::connect(frmPolyxSearchResults, &QObject::destroyed, [] { frmPolyxSearchResults = nullptr; });
@@ -738,6 +765,8 @@ void initialization()
 
 void finalization()
 {
+    delete frmSelectFontDlg;
+    frmSelectFontDlg = nullptr;
     delete frmPolyxSearchResults;
     frmPolyxSearchResults = nullptr;
     delete frmPolyxSearchForm;

@@ -86,6 +86,9 @@ public:
     std::uint32_t SearchInFilesLCID() const { return FSearchInFilesLCID; }
     std::uint32_t SearchTextFontLCID() const { return FSearchTextFontLCID; }
     void SetSearchTextFontLCID(std::uint32_t value) { FSearchTextFontLCID = value; }
+    // The language font chosen for the Find in Files pattern (LCID 0: the
+    // default font).
+    void SelectFileSearchFont(const QFont& font, std::uint32_t lcid);
     TSearchInfo& SearchInfo() { return FSearchInfo; }
     TPolyxGrid* Grid() const { return FGrid; }
     // The page shown as current (TSearchTab).

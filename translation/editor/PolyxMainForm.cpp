@@ -1,0 +1,298 @@
+// The workspace's main window: pages, file commands, history, close query
+// and messages.
+#include "translationkernel/PolyxMainForm.h"
+
+#include "translationkernel/PolyxExtOptionPage.h"
+#include "translationkernel/PolyxProjectPage.h"
+#include "translationkernel/PolyxRepositoryFrame.h"
+#include "translationkernel/PolyxStrs.h"
+
+#include "loom/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+TPolyxfrmMain* PolyxfrmMain = nullptr;
+
+TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
+    : QMainWindow(parent), FBaseProjectFileList(std::make_unique<TPolyxBaseProjectFileList>())
+{
+    setWindowTitle(InIDE ? QStringLiteral("Translation Manager") : QStringLiteral("Polyxdesk"));
+    FOrigCaption = windowTitle();
+    pcExternalTM = new QTabWidget(this);
+    tsEnv = new TPolyxProjectPage;
+    tsWorkspace = new QWidget;
+    pcExternalTM->addTab(tsEnv, QStringLiteral("Project"));
+    pcExternalTM->addTab(tsWorkspace, QStringLiteral("Workspace"));
+    setCentralWidget(pcExternalTM);
+    auto make = [this](const QString& caption, const QString& hint, const QKeySequence& key, auto slot) {
+        auto* a = new QAction(caption, this);
+        a->setToolTip(hint);
+        if (!key.isEmpty()) a->setShortcut(key);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    FileNew = make(QStringLiteral("&New"), QStringLiteral("New"), QKeySequence(QStringLiteral("Ctrl+Shift+N")),
+                   [this] { FileNewExecute(); });
+    FileOpen = make(QStringLiteral("&Open"), QStringLiteral("Open"), QKeySequence(QStringLiteral("Ctrl+Shift+O")),
+                    [this] { FileOpenExecute(); });
+    FileSave = make(QStringLiteral("&Save Project"), QStringLiteral("Save Project"),
+                    QKeySequence(QStringLiteral("Ctrl+Shift+S")), [this] { FileSaveExecute(); });
+    FileSaveAs = make(QStringLiteral("Save Project &As..."), QStringLiteral("Save Project As"), {},
+                      [this] { FileSaveAsExecute(); });
+    FileExit = make(QStringLiteral("E&xit"), QStringLiteral("Exit"), {}, [this] { close(); });
+    OptionsOptions = make(QStringLiteral("&Options..."), QStringLiteral("Options"), {}, [this] {
+        TfrmPolyxExtOptionPage dlg(this);
+        ShowModalForm(&dlg);
+    });
+    Repository = make(QStringLiteral("Translation Repository"), QStringLiteral("Translation Repository"), {},
+                      [] { RepositoryExec(); });
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(FileNew);
+    file->addAction(FileOpen);
+    file->addSeparator();
+    ReopenMenu = file->addMenu(QStringLiteral("&Reopen"));
+    file->addSeparator();
+    file->addAction(FileSave);
+    file->addAction(FileSaveAs);
+    file->addSeparator();
+    file->addAction(FileExit);
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        ReopenMenu->clear();
+        const QStringList captions = ReopenCaptions();
+        for (int i = 0; i < captions.size(); ++i) {
+            QAction* a = ReopenMenu->addAction(captions[i], this, [this, i] { Reopen(i); });
+            a->setObjectName(QStringLiteral("File%1").arg(i));
+        }
+        ReopenMenu->setEnabled(!captions.isEmpty() && !InIDE);
+        updateEnabling();
+    });
+    menuBar()->addMenu(QStringLiteral("&Tools"))->addAction(OptionsOptions);
+    QToolBar* bar = addToolBar(QStringLiteral("MainToolBar"));
+    for (QAction* a : {FileNew, FileOpen}) bar->addAction(a);
+    bar->addSeparator();
+    for (QAction* a : {FileSave, FileSaveAs}) bar->addAction(a);
+    bar->addSeparator();
+    for (QAction* a : {OptionsOptions, Repository}) bar->addAction(a);
+    bar->addSeparator();
+    bar->addAction(FileExit);
+    FileNew->setEnabled(!InIDE);
+    FileOpen->setEnabled(!InIDE);
+    FileNewExecute();
+}
+
+TPolyxfrmMain::~TPolyxfrmMain()
+{
+    if (PolyxfrmMain == this) PolyxfrmMain = nullptr;
+}
+
+void TPolyxfrmMain::SetCurrFileName(const QString& fileName)
+{
+    FCurrFileName = fileName;
+    setWindowTitle(fileName.isEmpty() ? FOrigCaption : FOrigCaption + QStringLiteral(" - ") + fileName);
+}
+
+bool TPolyxfrmMain::Modified() const { return tsEnv->FModified; }
+void TPolyxfrmMain::SetModified(bool value) { tsEnv->FModified = value; }
+
+bool TPolyxfrmMain::ReadOnly() const
+{
+    return FBaseProjectFileList->GetCount() != 1 || FBaseProjectFileList->GetProject(0)->ReadOnly();
+}
+
+void TPolyxfrmMain::updateEnabling()
+{
+    FileSave->setEnabled(!ReadOnly());
+    FileSaveAs->setEnabled(QFileInfo(FCurrFileName).suffix().compare(QStringLiteral("qdk"), Qt::CaseInsensitive) == 0 ||
+                           !ReadOnly());
+}
+
+void TPolyxfrmMain::showProjects()
+{
+    tsEnv->SetProjects(FBaseProjectFileList.get(), QFileInfo(FCurrFileName).path());
+    tsEnv->ReadOnly = ReadOnly();
+    if (FBaseProjectFileList->GetCount() > 0) tsEnv->lvProject->setCurrentItem(tsEnv->lvProject->topLevelItem(0));
+    tsEnv->SelectProject(0);
+    pcExternalTM->setCurrentWidget(tsEnv);
+    updateEnabling();
+}
+
+void TPolyxfrmMain::FileNewExecute()
+{
+    if (!CloseQuery(true)) return;
+    FBaseProjectFileList->Clear();
+    FBaseProjectFileList->Add(QString());
+    SetCurrFileName(QString());
+    showProjects();
+    tsEnv->FModified = false;
+    tsEnv->FFilesAddedButNotUpdated = false;
+}
+
+void TPolyxfrmMain::AddReopenItem(const QString& fileName)
+{
+    for (int i = FFileHistoryList.size() - 1; i >= 0; --i)
+        if (FFileHistoryList[i].compare(fileName, Qt::CaseInsensitive) == 0) FFileHistoryList.removeAt(i);
+    FFileHistoryList.prepend(fileName);
+    while (FFileHistoryList.size() > PolyxFileHistoryMax) FFileHistoryList.removeLast();
+}
+
+QStringList TPolyxfrmMain::ReopenCaptions() const { return PolyxReopenCaptions(FFileHistoryList); }
+
+bool TPolyxfrmMain::Reopen(int index)
+{
+    if (index < 0 || index >= FFileHistoryList.size()) return false;
+    const QString name = FFileHistoryList[index];
+    if (!QFileInfo::exists(name)) {
+        ShowQDKError(QStringLiteral("File not found: \"%1\"").arg(name));
+        return false;
+    }
+    if (!CloseQuery(true)) return false;
+    try {
+        OpenFile(name);
+    } catch (const Exception& e) {
+        ShowQDKError(e.Message());
+        return false;
+    }
+    return true;
+}
+
+void TPolyxfrmMain::OpenFile(const QString& fileName)
+{
+    AddReopenItem(fileName);
+    auto list = std::make_unique<TPolyxBaseProjectFileList>();
+    const QString ext = QLatin1Char('.') + QFileInfo(fileName).suffix().toLower();
+    if (ext == QStringLiteral(".kpxproj")) list->LoadFromProjectFile(fileName);
+    else if (ext == QStringLiteral(".kpxgroup")) list->LoadFromProjectGroup(fileName);
+    else if (ext == QStringLiteral(".qdk")) list->LoadFromQDKFile(fileName);
+    else if (ext == QStringLiteral(".oproj") || ext == QStringLiteral(".cvproj")) list->LoadFromMSBuildProjectFile(fileName);
+    else if (ext == QStringLiteral(".groupproj")) list->LoadFromMSBProjectGroup(fileName);
+    else throw EQDKException(QStringLiteral("Unknown file extension: %1").arg(ext));
+    if (list->GetCount() == 0)
+        throw EQDKException(QStringLiteral("The project doesn't have any translation projects: %1").arg(fileName));
+    // Only a file that loaded becomes the current one, so a later Save
+    // never writes the old projects over a file that failed.
+    FBaseProjectFileList = std::move(list);
+    SetCurrFileName(fileName);
+    showProjects();
+    tsEnv->FModified = false;
+    tsEnv->FFilesAddedButNotUpdated = false;
+}
+
+void TPolyxfrmMain::FileOpenExecute()
+{
+    const bool modified = Modified();
+    if (!CloseQuery(true)) return;
+    TOpenDialog dlg;
+    dlg.Title = QStringLiteral("Open");
+    dlg.Filter = QStringLiteral(
+        "Project files (*.kpxproj)|*.kpxproj|Project groups (*.kpxgroup)|*.kpxgroup|Translation projects (*.qdk)|*.qdk|"
+        "MSBuild projects (*.oproj;*.cvproj)|*.oproj;*.cvproj|Project groups (*.groupproj)|*.groupproj");
+    if (!dlg.Execute()) {
+        SetModified(modified);
+        return;
+    }
+    try {
+        OpenFile(dlg.FileName);
+    } catch (const Exception& e) {
+        ShowQDKError(e.Message());
+    }
+}
+
+void TPolyxfrmMain::Save()
+{
+    tsEnv->SaveData();
+    FBaseProjectFileList->SaveAs(FCurrFileName);
+}
+
+void TPolyxfrmMain::FileSaveExecute()
+{
+    if (FCurrFileName.isEmpty()) {
+        FileSaveAsExecute();
+        return;
+    }
+    try {
+        Save();
+        SetModified(false);
+    } catch (const Exception& e) {
+        ShowQDKError(e.Message());
+    }
+}
+
+void TPolyxfrmMain::FileSaveAsExecute()
+{
+    TSaveDialog dlg;
+    dlg.Title = QStringLiteral("Save As");
+    dlg.DefaultExt = QStringLiteral("kpxproj");
+    dlg.Filter = QStringLiteral("Project files (*.kpxproj)|*.kpxproj");
+    dlg.OverwritePrompt = false;
+    dlg.FileName = FCurrFileName;
+    if (QFileInfo(FCurrFileName).suffix().compare(QStringLiteral("qdk"), Qt::CaseInsensitive) == 0)
+        dlg.FileName = QFileInfo(FCurrFileName).path() + QLatin1Char('/') + QFileInfo(FCurrFileName).completeBaseName() +
+                       QStringLiteral(".kpxproj");
+    for (;;) {
+        if (!dlg.Execute()) return;
+        if (QFileInfo::exists(dlg.FileName)) {
+            const TModalResult r =
+                MessageDlg(QStringLiteral("Replace file: \"%1\"?").arg(dlg.FileName), mtConfirmation, mbYesNo);
+            if (r == mrNo) return;
+            if (r != mrYes) continue;
+        }
+        SetCurrFileName(dlg.FileName);
+        try {
+            Save();
+            SetModified(false);
+        } catch (const Exception& e) {
+            ShowQDKError(e.Message());
+        }
+        return;
+    }
+}
+
+bool TPolyxfrmMain::CloseQuery(bool asking)
+{
+    if (InIDE || !Modified() || !asking) return true;
+    const TModalResult r = MessageDlg(QStringLiteral("Project has changed. Save?"), mtConfirmation, mbYesNoCancel);
+    if (r == mrNo) {
+        SetModified(false);
+        return true;
+    }
+    if (r != mrYes) return false;
+    TSaveDialog dlg;
+    dlg.Title = QStringLiteral("Save As");
+    dlg.OverwritePrompt = false;
+    dlg.DefaultExt = QStringLiteral("kpxproj");
+    dlg.FileName = FCurrFileName.isEmpty() ? QStringLiteral("Project1.kpxproj") : FCurrFileName;
+    QString name = FCurrFileName;
+    if (FCurrFileName.isEmpty()) name = dlg.Execute() ? dlg.FileName : QString();
+    if (name.isEmpty()) return false;
+    if (QFileInfo::exists(name) &&
+        MessageDlg(QStringLiteral("Replace file: \"%1\"?").arg(name), mtConfirmation, mbYesNo) != mrYes)
+        return false;
+    SetCurrFileName(name);
+    try {
+        Save();
+    } catch (const Exception& e) {
+        ShowQDKError(e.Message());
+        return false;
+    }
+    SetModified(false);
+    return true;
+}
+
+void TPolyxfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (CloseQuery(true)) event->accept();
+    else event->ignore();
+}
+
+void TPolyxfrmMain::ShowQDKError(const QString& message)
+{
+    if (InIDE) return;
+    MessageDlg(message, mtError, mbOK);
+}
+
+void TPolyxfrmMain::ShowQDKMessage(const QString& message) { ShowMessage(message); }

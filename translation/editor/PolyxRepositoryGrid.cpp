@@ -1,0 +1,378 @@
+// The repository editor's grid: the table over the repository, sorting by
+// a language, editing, find with whole words and a direction, region
+// delete, hidden columns, and the notifier that keeps the selection.
+#include "translationkernel/PolyxRepositoryFrame.h"
+
+#include "translationkernel/PolyxINTOptionProp.h"
+#include "translationkernel/PolyxIntlUtils.h"
+#include "translationkernel/PolyxUtils.h"
+
+#include "loom/Dialogs.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+
+QStringList PolyxReopenCaptions(const QStringList& files)
+{
+    QStringList captions;
+    for (int i = 0; i < files.size() && i < PolyxReopenMax; ++i) {
+        const QChar key = i < 10 ? QChar(u'0' + i) : QChar(u'A' + (i - 10));
+        captions << QStringLiteral("&") + key + QLatin1Char(' ') + files[i];
+    }
+    return captions;
+}
+
+// ---- model ------------------------------------------------------------------------------------------------
+
+void TPolyxRepositoryModel::SetRepository(const IPtr<IPolyxRepository>& repo)
+{
+    const IPtr<IPolyxRepository> keep = repo;
+    beginResetModel();
+    FRepo = keep;
+    SCol = 0;
+    Ascending = true;
+    endResetModel();
+}
+
+void TPolyxRepositoryModel::Refresh()
+{
+    beginResetModel();
+    if (FRepo && (SCol < 0 || SCol >= FRepo->GetLangCount())) {
+        SCol = 0;
+        Ascending = true;
+    }
+    endResetModel();
+}
+
+bool TPolyxRepositoryModel::Empty() const { return !FRepo || FRepo->GetLangCount() == 0 || FRepo->GetRecCount() == 0; }
+
+int TPolyxRepositoryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || Empty() ? 0 : FRepo->GetRecCount();
+}
+
+int TPolyxRepositoryModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid()) return 0;
+    return FRepo ? std::max(1, FRepo->GetLangCount()) : 1;
+}
+
+QString TPolyxRepositoryModel::LangTag(int col) const
+{
+    return FRepo && col >= 0 && col < FRepo->GetLangCount() ? FRepo->GetLangs()->GetLang(col) : QString();
+}
+
+IPtr<IPolyxRepositoryRecord> TPolyxRepositoryModel::RecordAt(int row) const
+{
+    if (Empty()) return nullptr;
+    IPtr<IPolyxRepositoryIndex> index = FRepo->GetIndex(SCol);
+    if (!index) return nullptr;
+    const int n = index->GetCount();
+    if (row < 0 || row >= n) return nullptr;
+    return index->GetR(Ascending ? row : n - 1 - row);
+}
+
+int TPolyxRepositoryModel::RowOf(const IPtr<IPolyxRepositoryRecord>& rec) const
+{
+    if (!rec || Empty()) return -1;
+    IPtr<IPolyxRepositoryIndex> index = FRepo->GetIndex(SCol);
+    if (!index) return -1;
+    const int pos = index->IndexOfRecord(rec);
+    if (pos < 0) return -1;
+    return Ascending ? pos : index->GetCount() - 1 - pos;
+}
+
+QVariant TPolyxRepositoryModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    IPtr<IPolyxRepositoryRecord> rec = RecordAt(index.row());
+    return rec ? QVariant(rec->Get(LangTag(index.column()))) : QVariant();
+}
+
+QVariant TPolyxRepositoryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    if (Empty()) return section == 0 ? QVariant(QStringLiteral("Empty")) : QVariant(QString());
+    QString caption = LCIDToLangName(LangTagToLCID(LangTag(section)));
+    if (section == SCol) caption += Ascending ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
+    return caption;
+}
+
+bool TPolyxRepositoryModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || FChanging) return false;
+    IPtr<IPolyxRepositoryRecord> rec = RecordAt(index.row());
+    if (!rec) return false;
+    const QString text = value.toString();
+    if (rec->Get(LangTag(index.column())) == text) return true;
+    FChanging = true;
+    try {
+        rec->Put(LangTag(index.column()), text);
+    } catch (...) {
+        FChanging = false;
+        throw;
+    }
+    FChanging = false;
+    return true;
+}
+
+Qt::ItemFlags TPolyxRepositoryModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || Empty()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+// ---- grid -------------------------------------------------------------------------------------------------
+
+TPolyxRepositoryGrid::TPolyxRepositoryGrid(QWidget* parent) : QTableView(parent), FModel(new TPolyxRepositoryModel(this))
+{
+    setModel(FModel);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::AnyKeyPressed);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setStretchLastSection(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
+        if (FModel->Repository() && FModel->Repository()->GetLangCount() > 0) SortBy(col);
+    });
+}
+
+void TPolyxRepositoryGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (FRefreshing) return;
+    FCurrentRec = current.isValid() ? FModel->RecordAt(current.row()) : nullptr;
+    FCurrentRow = current.isValid() ? current.row() : -1;
+    FCurrentCol = current.isValid() ? current.column() : FCurrentCol;
+    if (OnChanged) OnChanged();
+}
+
+void TPolyxRepositoryGrid::Init()
+{
+    const IPtr<IPolyxRepository> repo = FModel->Repository(); // a copy: SetRepository assigns over it
+    FModel->SetRepository(repo);
+    FCurrentRec = nullptr;
+    FCurrentRow = -1;
+    for (int c = 0; c < FModel->columnCount(); ++c) setColumnHidden(c, false);
+    if (!Empty()) setCurrentIndex(FModel->index(0, 0));
+    if (OnChanged) OnChanged();
+}
+
+void TPolyxRepositoryGrid::Refresh()
+{
+    FRefreshing = true;
+    FModel->Refresh();
+    FRefreshing = false;
+    int row = FModel->RowOf(FCurrentRec);
+    if (row < 0) row = std::min(FCurrentRow, FModel->rowCount() - 1);
+    const int col = std::min(FCurrentCol, FModel->columnCount() - 1);
+    if (row >= 0) setCurrentIndex(FModel->index(row, std::max(0, col)));
+    else {
+        FCurrentRec = nullptr;
+        FCurrentRow = -1;
+        if (OnChanged) OnChanged();
+    }
+}
+
+void TPolyxRepositoryGrid::LeaveEditor()
+{
+    if (!Editing()) return;
+    if (auto* editor = findChild<QLineEdit*>()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+IPtr<IPolyxRepositoryRecord> TPolyxRepositoryGrid::CurrentRecord() const { return FCurrentRec; }
+
+void TPolyxRepositoryGrid::SelectRecord(const IPtr<IPolyxRepositoryRecord>& rec, int col)
+{
+    const int row = FModel->RowOf(rec);
+    if (row >= 0) setCurrentIndex(FModel->index(row, col >= 0 ? col : std::max(0, currentIndex().column())));
+}
+
+void TPolyxRepositoryGrid::SortBy(int col)
+{
+    if (col < 0 || col >= FModel->columnCount()) return;
+    if (col == FModel->SCol) FModel->Ascending = !FModel->Ascending;
+    else {
+        FModel->SCol = col;
+        FModel->Ascending = true;
+    }
+    Refresh();
+}
+
+int TPolyxRepositoryGrid::ShownColCount() const
+{
+    int n = 0;
+    for (int c = 0; c < FModel->columnCount(); ++c) n += isColumnHidden(c) ? 0 : 1;
+    return n;
+}
+
+bool TPolyxRepositoryGrid::HideColumn(int col)
+{
+    if (col < 0 || col >= FModel->columnCount() || isColumnHidden(col) || ShownColCount() <= 1) return false;
+    if (currentIndex().column() == col) {
+        int next = -1;
+        for (int c = col + 1; c < FModel->columnCount() && next < 0; ++c)
+            if (!isColumnHidden(c)) next = c;
+        for (int c = col - 1; c >= 0 && next < 0; --c)
+            if (!isColumnHidden(c)) next = c;
+        if (next < 0) return false;
+        setCurrentIndex(FModel->index(std::max(0, currentIndex().row()), next));
+    }
+    setColumnHidden(col, true);
+    return true;
+}
+
+bool TPolyxRepositoryGrid::ShowColumn(int col)
+{
+    if (col < 0 || col >= FModel->columnCount() || !isColumnHidden(col)) return false;
+    setColumnHidden(col, false);
+    return true;
+}
+
+bool TPolyxRepositoryGrid::Find(const QString& text, bool next)
+{
+    MatchStart = -1;
+    MatchLength = 0;
+    if (text.isEmpty() || Empty()) return false;
+    auto& o = *PolyxINTOptionProps;
+    const bool forward = o.RepositorySearchForward.Value();
+    const bool caseSensitive = o.RepositorySearchCaseSensitive.Value();
+    const bool wholeWords = o.RepositorySearchWholeWords.Value();
+    const int col = std::max(0, currentIndex().column());
+    const QString lang = FModel->LangTag(col);
+    const std::uint32_t lcid = LangTagToLCID(lang);
+    const int step = forward ? 1 : -1;
+    int row = std::max(0, currentIndex().row());
+    int start = 0;
+    auto* editor = state() == QAbstractItemView::EditingState ? findChild<QLineEdit*>() : nullptr;
+    if (editor) start = editor->cursorPosition() + (next ? 1 : 0);
+    else if (next) row += step;
+    const int n = FModel->rowCount();
+    const std::u16string needle = text.toStdU16String();
+    for (; row >= 0 && row < n; row += step, start = 0) {
+        const QString s = FModel->RecordAt(row)->Get(lang);
+        const std::u16string hay = s.toStdU16String();
+        for (int i = std::max(0, start); i + int(needle.size()) <= int(hay.size()); ++i) {
+            if (PolyxCompareStringW(lcid, caseSensitive ? 0u : 1u, hay.data() + i, int(needle.size()), needle.data(),
+                                    int(needle.size())) != 2)
+                continue;
+            if (wholeWords && !IsWholeWordW(s, i, i + int(needle.size()) + 1)) continue;
+            if (editor) closePersistentEditor(currentIndex());
+            const QModelIndex at = FModel->index(row, col);
+            setCurrentIndex(at);
+            edit(at);
+            if (auto* e = findChild<QLineEdit*>()) e->setSelection(i, int(needle.size()));
+            MatchStart = i;
+            MatchLength = int(needle.size());
+            return true;
+        }
+    }
+    MessageDlg(QStringLiteral("Search string '%1' not found").arg(text), mtInformation, mbOK);
+    return false;
+}
+
+bool TPolyxRepositoryGrid::DeleteRegion()
+{
+    if (Empty()) return false;
+    if (MessageDlg(QStringLiteral("Delete region?"), mtConfirmation, mbOKCancel) != mrOk) return false;
+    IPtr<IPolyxRepository> repo = FModel->Repository();
+    QSet<int> rowSet, colSet;
+    for (const QModelIndex& i : selectionModel()->selectedIndexes()) {
+        rowSet.insert(i.row());
+        colSet.insert(i.column());
+    }
+    if (rowSet.isEmpty() && currentIndex().isValid()) {
+        rowSet.insert(currentIndex().row());
+        colSet.insert(currentIndex().column());
+    }
+    QList<IPtr<IPolyxRepositoryRecord>> recs;
+    for (int r : rowSet)
+        if (auto rec = FModel->RecordAt(r)) recs << rec;
+    const int sortCol = FModel->SCol;
+    const int langs = repo->GetLangCount();
+    const bool bracket = recs.size() > 1;
+    if (bracket) repo->BeginUpdate();
+    try {
+        for (const auto& rec : recs) {
+            for (int c : colSet)
+                if (c != sortCol && !rec->Get(FModel->LangTag(c)).isEmpty()) rec->Put(FModel->LangTag(c), QString());
+            bool othersHaveText = false;
+            for (int c = 0; c < langs; ++c)
+                if (c != sortCol && !rec->Get(FModel->LangTag(c)).isEmpty()) othersHaveText = true;
+            const bool sortHasText = !rec->Get(FModel->LangTag(sortCol)).isEmpty();
+            bool remove = false;
+            if (!colSet.contains(sortCol)) remove = !othersHaveText && !sortHasText;
+            else if (!othersHaveText) remove = true;
+            else if (sortHasText) rec->Put(FModel->LangTag(sortCol), QString());
+            if (remove) repo->DeleteRecord(repo->GetIndex(0)->IndexOfRecord(rec));
+        }
+    } catch (...) {
+        if (bracket) repo->EndUpdate();
+        throw;
+    }
+    if (bracket) repo->EndUpdate();
+    Refresh();
+    return true;
+}
+
+void TPolyxRepositoryGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
+        state() != QAbstractItemView::EditingState) {
+        DeleteRegion();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// ---- notifier ---------------------------------------------------------------------------------------------
+
+void TPolyxRepositoryNotifier::refresh(const IPtr<IPolyxRepositoryRecord>&, const IPtr<IPolyxRepositoryRecord>& gone)
+{
+    if (FUpdate > 0 || !FGrid) return;
+    QPointer<TPolyxRepositoryGrid> grid = FGrid;
+    // A record that is still being removed, or a change the grid's own
+    // editor is committing, is shown once the repository has finished.
+    if (gone || grid->Model()->Changing()) {
+        QTimer::singleShot(0, grid, [grid] {
+            if (grid) grid->Refresh();
+            if (RepositoryFrame) RepositoryFrame->UpdateStatusBar();
+        });
+        return;
+    }
+    grid->Refresh();
+    if (RepositoryFrame) RepositoryFrame->UpdateStatusBar();
+}
+
+void TPolyxRepositoryNotifier::RecordAdded(const IPtr<IPolyxRepositoryRecord>& rec) { refresh(rec); }
+void TPolyxRepositoryNotifier::RecordDeleted(const IPtr<IPolyxRepositoryRecord>& rec) { refresh(nullptr, rec); }
+void TPolyxRepositoryNotifier::RecordChanging(const IPtr<IPolyxRepositoryRecord>& rec) { FPrevRec = rec; }
+void TPolyxRepositoryNotifier::RecordChanged(const IPtr<IPolyxRepositoryRecord>& rec)
+{
+    refresh(rec);
+    FPrevRec = nullptr;
+}
+void TPolyxRepositoryNotifier::LangAdded(const QString&) { refresh(nullptr); }
+void TPolyxRepositoryNotifier::LangDeleted(const QString&)
+{
+    if (FUpdate > 0 || !FGrid) return;
+    QPointer<TPolyxRepositoryGrid> grid = FGrid;
+    QTimer::singleShot(0, grid, [grid] {
+        if (grid) grid->Refresh();
+        if (RepositoryFrame) RepositoryFrame->UpdateStatusBar();
+    });
+}
+void TPolyxRepositoryNotifier::BeginUpdate() { ++FUpdate; }
+void TPolyxRepositoryNotifier::EndUpdate()
+{
+    if (FUpdate > 0) --FUpdate;
+    refresh(nullptr);
+}

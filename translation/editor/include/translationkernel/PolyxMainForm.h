@@ -1,0 +1,87 @@
+// The main window of the stand-alone translation workspace: the Project
+// page and the Workspace page, opening and saving the project kinds, the
+// history of opened files, the close query and the error routing.
+#pragma once
+
+#include "translationkernel/Export.h"
+#include "translationkernel/PolyxProjectFile.h"
+
+#include "rtl/Exceptions.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class TPolyxProjectPage;
+
+class TRANSLATIONKERNEL_EXPORT EQDKException : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EQDKException"); }
+};
+
+inline constexpr int PolyxFileHistoryMax = 30;
+
+class TRANSLATIONKERNEL_EXPORT TPolyxfrmMain : public QMainWindow {
+public:
+    explicit TPolyxfrmMain(QWidget* parent = nullptr);
+    ~TPolyxfrmMain() override;
+
+    // Loads a project file of one of the six kinds; on an error the open
+    // projects, the current file name and the caption stay as they were.
+    void OpenFile(const QString& fileName);
+    void FileNewExecute();
+    void FileOpenExecute();
+    void FileSaveExecute();
+    void FileSaveAsExecute();
+    void Save();
+    // The close query; `asking` false asks the editor forms only.
+    bool CloseQuery(bool asking);
+    // Puts a file first in the history (at most 30, no duplicates ignoring case).
+    void AddReopenItem(const QString& fileName);
+    QStringList ReopenCaptions() const;
+    // Opens a history entry; false when it is gone or the query refused.
+    bool Reopen(int index);
+
+    void ShowQDKError(const QString& message);
+    void ShowQDKMessage(const QString& message);
+
+    QString CurrFileName() const { return FCurrFileName; }
+    void SetCurrFileName(const QString& fileName);
+    bool Modified() const;
+    void SetModified(bool value);
+    bool ReadOnly() const;
+    TPolyxBaseProjectFileList& Projects() { return *FBaseProjectFileList; }
+    const QStringList& FileHistory() const { return FFileHistoryList; }
+    // The process's exit code (set by batch runs).
+    int ExitCode = 0;
+
+    QTabWidget* pcExternalTM;
+    TPolyxProjectPage* tsEnv;
+    QWidget* tsWorkspace;
+    QAction* FileNew;
+    QAction* FileOpen;
+    QAction* FileSave;
+    QAction* FileSaveAs;
+    QAction* FileExit;
+    QAction* OptionsOptions;
+    QAction* Repository;
+    QMenu* ReopenMenu;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showProjects();
+    void updateEnabling();
+    std::unique_ptr<TPolyxBaseProjectFileList> FBaseProjectFileList;
+    QStringList FFileHistoryList;
+    QString FCurrFileName;
+    QString FOrigCaption;
+};
+
+TRANSLATIONKERNEL_EXPORT extern TPolyxfrmMain* PolyxfrmMain;
