@@ -368,11 +368,7 @@ bool TSDKManagerOptions::IsBold(QTreeWidgetItem* Item) const
 
 void TSDKManagerOptions::RefreshFonts()
 {
-    for (QTreeWidgetItem* item : Items()) {
-        QFont font = item->font(0);
-        font.setBold(IsBold(item));
-        item->setFont(0, font);
-    }
+    for (QTreeWidgetItem* item : Items()) SetRowBold(item, IsBold(item));
 }
 
 bool TSDKManagerOptions::PullRemoteFilesActionUpdate()

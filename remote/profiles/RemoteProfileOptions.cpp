@@ -434,9 +434,7 @@ void TRemoteProfilePage::RefreshFonts()
         const bool isDefault =
             FProfileManager && profile &&
             FProfileManager->GetDefaultForPlatform(profile->GetPlatformName()).get() == profile.get();
-        QFont font = item->font(0);
-        font.setBold(isDefault);
-        item->setFont(0, font);
+        SetRowBold(item, isDefault);
         if (profile) item->setText(0, profile->GetName());
     }
 }

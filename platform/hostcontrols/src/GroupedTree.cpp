@@ -9,10 +9,15 @@ QTreeWidgetItem* AddGroupRow(QTreeWidget* Tree, const QString& Caption, int Grou
     auto* group = new QTreeWidgetItem(Tree, {Caption});
     group->setData(0, Qt::UserRole, Group);
     group->setFlags(Qt::ItemIsEnabled);
-    QFont bold = group->font(0);
-    bold.setBold(true);
-    group->setFont(0, bold);
+    SetRowBold(group, true);
     return group;
+}
+
+void SetRowBold(QTreeWidgetItem* Row, bool Bold)
+{
+    QFont font = Row->font(0);
+    font.setBold(Bold);
+    Row->setFont(0, font);
 }
 
 QTreeWidgetItem* GroupRow(const QTreeWidget* Tree, int Group)

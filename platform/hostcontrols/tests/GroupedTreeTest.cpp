@@ -25,4 +25,14 @@ TEST(GroupedTreeTest, GroupRowsHoldTheirItemsInListOrder)
     EXPECT_EQ(GroupIdOf(b), 7);
     EXPECT_EQ(GroupIdOf(first), -1);
     EXPECT_EQ(GroupIdOf(nullptr), -1);
+
+    QFont italic = a1->font(0);
+    italic.setItalic(true);
+    a1->setFont(0, italic);
+    SetRowBold(a1, true);
+    EXPECT_TRUE(a1->font(0).bold());
+    EXPECT_TRUE(a1->font(0).italic());
+    SetRowBold(a1, false);
+    EXPECT_FALSE(a1->font(0).bold());
+    EXPECT_TRUE(a1->font(0).italic());
 }

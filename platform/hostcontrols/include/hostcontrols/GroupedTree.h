@@ -13,6 +13,8 @@ class QTreeWidgetItem;
 
 // Appends a bold, enabled but unselectable group row with the given id.
 HOSTCONTROLS_EXPORT QTreeWidgetItem* AddGroupRow(QTreeWidget* Tree, const QString& Caption, int Group);
+// Shows a row's text in bold or not, keeping the rest of its font.
+HOSTCONTROLS_EXPORT void SetRowBold(QTreeWidgetItem* Row, bool Bold);
 // The group row with the given id, or nullptr.
 HOSTCONTROLS_EXPORT QTreeWidgetItem* GroupRow(const QTreeWidget* Tree, int Group);
 // Every item below the group rows, group by group, in list order.
