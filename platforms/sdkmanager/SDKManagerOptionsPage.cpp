@@ -3,6 +3,7 @@
 // to the options dialog.
 #include "SDKManagerOptionsPage.h"
 
+#include "hostcontrols/GroupedTree.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <QAction>
@@ -192,31 +193,13 @@ void TSDKManagerOptions::RemoteProfileDirsFrameResetButtonClick() { SDKOptionsDi
 
 // ---- the list ----------------------------------------------------------------------------------
 
-QTreeWidgetItem* TSDKManagerOptions::GroupItem(int Group) const
-{
-    for (int i = 0; i < ProfileList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* g = ProfileList->topLevelItem(i);
-        if (g->data(0, Qt::UserRole).toInt() == Group) return g;
-    }
-    return nullptr;
-}
+QTreeWidgetItem* TSDKManagerOptions::GroupItem(int Group) const { return GroupRow(ProfileList, Group); }
 
-QList<QTreeWidgetItem*> TSDKManagerOptions::Items() const
-{
-    QList<QTreeWidgetItem*> items;
-    for (int i = 0; i < ProfileList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* g = ProfileList->topLevelItem(i);
-        for (int k = 0; k < g->childCount(); ++k) items.append(g->child(k));
-    }
-    return items;
-}
+QList<QTreeWidgetItem*> TSDKManagerOptions::Items() const { return GroupedItems(ProfileList); }
 
 OTASDK TSDKManagerOptions::SDKOf(QTreeWidgetItem* Item) const { return FItemSDKs.value(Item); }
 
-int TSDKManagerOptions::GroupOf(QTreeWidgetItem* Item) const
-{
-    return Item && Item->parent() ? Item->parent()->data(0, Qt::UserRole).toInt() : -1;
-}
+int TSDKManagerOptions::GroupOf(QTreeWidgetItem* Item) const { return GroupIdOf(Item); }
 
 QString TSDKManagerOptions::GroupPlatform(QTreeWidgetItem* Item) const
 {
@@ -284,12 +267,7 @@ void TSDKManagerOptions::PropertySheetShow()
     QTreeWidgetItem* remembered = nullptr;
     FUpdating = true;
     for (int i = 0; i < FPlatforms.size(); ++i) {
-        auto* group = new QTreeWidgetItem(ProfileList, {FPlatformServices->GetPlatformDisplayName(FPlatforms[i])});
-        group->setData(0, Qt::UserRole, i);
-        group->setFlags(Qt::ItemIsEnabled);
-        QFont bold = group->font(0);
-        bold.setBold(true);
-        group->setFont(0, bold);
+        AddGroupRow(ProfileList, FPlatformServices->GetPlatformDisplayName(FPlatforms[i]), i);
         const int count = FPlatformSDKManager->GetPlatformSDKCount(FPlatforms[i]);
         for (int j = 0; j < count; ++j) {
             const OTASDK sdk = FPlatformSDKManager->GetPlatformSDK(FPlatforms[i], j);
@@ -390,11 +368,7 @@ bool TSDKManagerOptions::IsBold(QTreeWidgetItem* Item) const
 
 void TSDKManagerOptions::RefreshFonts()
 {
-    for (QTreeWidgetItem* item : Items()) {
-        QFont font = item->font(0);
-        font.setBold(IsBold(item));
-        item->setFont(0, font);
-    }
+    for (QTreeWidgetItem* item : Items()) SetRowBold(item, IsBold(item));
 }
 
 bool TSDKManagerOptions::PullRemoteFilesActionUpdate()

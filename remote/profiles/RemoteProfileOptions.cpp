@@ -4,6 +4,7 @@
 // and make profiles default.
 #include "RemoteProfileOptions.h"
 
+#include "hostcontrols/GroupedTree.h"
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostdesign/PlatformsComboBox.h"
 #include "hostdesign/ToolsAPI.h"
@@ -178,31 +179,13 @@ TRemoteProfileManager* TRemoteProfilePage::WorkingCopy() const
 
 // ---- the list ----------------------------------------------------------------------------
 
-QTreeWidgetItem* TRemoteProfilePage::GroupItem(int Group) const
-{
-    for (int i = 0; i < ProfileList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* g = ProfileList->topLevelItem(i);
-        if (g->data(0, Qt::UserRole).toInt() == Group) return g;
-    }
-    return nullptr;
-}
+QTreeWidgetItem* TRemoteProfilePage::GroupItem(int Group) const { return GroupRow(ProfileList, Group); }
 
-QList<QTreeWidgetItem*> TRemoteProfilePage::Items() const
-{
-    QList<QTreeWidgetItem*> items;
-    for (int i = 0; i < ProfileList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* g = ProfileList->topLevelItem(i);
-        for (int k = 0; k < g->childCount(); ++k) items.append(g->child(k));
-    }
-    return items;
-}
+QList<QTreeWidgetItem*> TRemoteProfilePage::Items() const { return GroupedItems(ProfileList); }
 
 OTAProfile TRemoteProfilePage::ProfileOf(QTreeWidgetItem* Item) const { return FItemProfiles.value(Item); }
 
-int TRemoteProfilePage::GroupOf(QTreeWidgetItem* Item) const
-{
-    return Item && Item->parent() ? Item->parent()->data(0, Qt::UserRole).toInt() : -1;
-}
+int TRemoteProfilePage::GroupOf(QTreeWidgetItem* Item) const { return GroupIdOf(Item); }
 
 QTreeWidgetItem* TRemoteProfilePage::AddItem(const OTAProfile& Profile, int Group)
 {
@@ -275,13 +258,8 @@ void TRemoteProfilePage::PropertySheetShow()
     FUpdating = true;
     for (int i = 0; i < PlatformCombo->count(); ++i) {
         const QString platform = PlatformCombo->PlatformAt(i);
-        auto* group = new QTreeWidgetItem(ProfileList, {PlatformCombo->itemText(i)});
-        group->setData(0, Qt::UserRole, i);
-        group->setFlags(Qt::ItemIsEnabled);
+        QTreeWidgetItem* group = AddGroupRow(ProfileList, PlatformCombo->itemText(i), i);
         group->setExpanded(true);
-        QFont bold = group->font(0);
-        bold.setBold(true);
-        group->setFont(0, bold);
         if (!ValidatePlatform(platform)) continue;
         const int count = FProfileManager->GetProfileCount(platform);
         for (int k = 0; k < count; ++k) {
@@ -456,9 +434,7 @@ void TRemoteProfilePage::RefreshFonts()
         const bool isDefault =
             FProfileManager && profile &&
             FProfileManager->GetDefaultForPlatform(profile->GetPlatformName()).get() == profile.get();
-        QFont font = item->font(0);
-        font.setBold(isDefault);
-        item->setFont(0, font);
+        SetRowBold(item, isDefault);
         if (profile) item->setText(0, profile->GetName());
     }
 }
