@@ -119,7 +119,7 @@ TEST_F(ResFormMgrTest, AResourceFormRefusesEveryChange)
 {
     const auto u = form(QStringLiteral("/proj/Dialog.rfm"));
     ASSERT_TRUE(u);
-    for (const auto& [name, call] : changes()) EXPECT_TRUE(refused([&] { call(*u); })) << name;
+    for (const auto& change : changes()) EXPECT_TRUE(refused([&] { change.second(*u); })) << change.first;
     EXPECT_TRUE(refused([&] { u->ImportUnit(QStringLiteral("SysUtils")); }));
     EXPECT_TRUE(refused([&] { u->ValidateFormEdit(); }));
     EXPECT_FALSE(u->GetIsEditable());
@@ -132,7 +132,7 @@ TEST_F(ResFormMgrTest, AResourceFormRefusesEveryChange)
 TEST_F(ResFormMgrTest, AnotherFormIsEditableButNeverImports)
 {
     const auto u = form(QStringLiteral("/proj/Main.kfm"), QStringLiteral("Main"));
-    for (const auto& [name, call] : changes()) EXPECT_FALSE(refused([&] { call(*u); })) << name;
+    for (const auto& change : changes()) EXPECT_FALSE(refused([&] { change.second(*u); })) << change.first;
     EXPECT_TRUE(refused([&] { u->ImportUnit(QStringLiteral("SysUtils")); }));
     EXPECT_TRUE(refused([&] { u->ValidateFormEdit(); }));
     EXPECT_TRUE(u->GetIsEditable());
