@@ -237,7 +237,18 @@ std::unique_ptr<TInterfaceDescription> TCoClassUpdater::Describe(const TTypeLibI
     d->FOldName = Intf.OldLangName.isEmpty() ? d->FName : Intf.OldLangName;
     d->FAbstractMethodsOnly = CoClass.AbstractOnly;
     d->Implement = !Events;
-    for (const TTypeLibMember& member : Intf.Members) {
+    // The interface's own members; with the inherited-members option those
+    // of each ancestor the library holds follow (not the ones every
+    // interface or every application server inherits).
+    QList<const TTypeLibMember*> members;
+    for (const TTypeLibMember& member : Intf.Members) members << &member;
+    if (!Events && ImplementInheritedMembers() && FModule)
+        for (const TTypeLibInterface* ancestor : FModule->Library()->AncestorsOf(Intf))
+            for (const TTypeLibMember& member : ancestor->Members)
+                if (!IsIDOfIUnknownOrIDispatchMethod(member.MemberId) && !IsIDOfIAppServerMethod(member.MemberId))
+                    members << &member;
+    for (const TTypeLibMember* pm : members) {
+        const TTypeLibMember& member = *pm;
         auto m = std::make_unique<TInterfaceMethod>();
         m->Member = &member;
         const QString oldLang = member.OldLangName.isEmpty() ? member.Name : member.OldLangName;

@@ -108,6 +108,15 @@ TTypeLibInterface* TTypeLibrary::DefaultInterfaceOf(const TTypeLibCoClass& CoCla
     return FindInterface(CoClass.DefaultInterfaceName());
 }
 
+QList<TTypeLibInterface*> TTypeLibrary::AncestorsOf(const TTypeLibInterface& Intf) const
+{
+    QList<TTypeLibInterface*> chain;
+    for (TTypeLibInterface* p = FindInterface(Intf.ParentName); p && p != &Intf && !chain.contains(p);
+         p = FindInterface(p->ParentName))
+        chain.append(p);
+    return chain;
+}
+
 QList<TTypeLibType*> TTypeLibrary::Types() const
 {
     QList<TTypeLibType*> list;
@@ -198,6 +207,25 @@ void SetShowUpdatesUI(bool Value)
 {
     kx::SettingsStore::instance().setValue(kTypeLibraryKey, QStringLiteral("ShowUpdatesUI"), kx::SettingsValue::integerValue(Value ? 1 : 0));
 }
+
+bool ImplementInheritedMembers()
+{
+    const auto v = kx::SettingsStore::instance().value(kTypeLibraryKey, QStringLiteral("ImplementInheritedMembers"));
+    return v && v->type == rdInteger && v->integer != 0;
+}
+
+void SetImplementInheritedMembers(bool Value)
+{
+    kx::SettingsStore::instance().setValue(kTypeLibraryKey, QStringLiteral("ImplementInheritedMembers"),
+                                           kx::SettingsValue::integerValue(Value ? 1 : 0));
+}
+
+bool IsIDOfIUnknownOrIDispatchMethod(int MemberId)
+{
+    return (MemberId >= 0x60000000 && MemberId <= 0x60000002) || (MemberId >= 0x60010000 && MemberId <= 0x60010003);
+}
+
+bool IsIDOfIAppServerMethod(int MemberId) { return MemberId >= 20000000 && MemberId <= 20000006; }
 
 namespace kx {
 void clearTypeLibModules() { tlbModules().clear(); }

@@ -46,6 +46,36 @@ TEST(TypeLibraryTest, NewMembersGetFreshIds)
     EXPECT_EQ(intf.FindMember(QStringLiteral("b"))->InvokeKind, TInvokeKind::PropertyGet);
 }
 
+TEST(TypeLibraryTest, AncestorsAreTheHeldParentsNearestFirst)
+{
+    TTypeLibrary lib;
+    auto* base = lib.AddInterface(QStringLiteral("IBase"));
+    auto* mid = lib.AddInterface(QStringLiteral("IMid"), QStringLiteral("IBase"));
+    auto* leaf = lib.AddInterface(QStringLiteral("ILeaf"), QStringLiteral("imid"));
+    EXPECT_EQ(lib.AncestorsOf(*leaf), (QList<TTypeLibInterface*>{mid, base}));
+    EXPECT_TRUE(lib.AncestorsOf(*base).isEmpty()) << "IDispatch is not held by the library";
+    // A cycle ends the walk.
+    base->ParentName = QStringLiteral("ILeaf");
+    EXPECT_EQ(lib.AncestorsOf(*leaf), (QList<TTypeLibInterface*>{mid, base}));
+    leaf->ParentName = QStringLiteral("ILeaf");
+    EXPECT_TRUE(lib.AncestorsOf(*leaf).isEmpty());
+}
+
+TEST(TypeLibraryTest, InheritedMemberIdsOfTheStandardInterfaces)
+{
+    struct Case {
+        int id;
+        bool unknownOrDispatch, appServer;
+    };
+    for (const Case& c : {Case{0x60000000, true, false}, Case{0x60000002, true, false}, Case{0x60000003, false, false},
+                          Case{0x60010000, true, false}, Case{0x60010003, true, false}, Case{0x60010004, false, false},
+                          Case{20000000, false, true}, Case{20000006, false, true}, Case{20000007, false, false},
+                          Case{201, false, false}, Case{-552, false, false}}) {
+        EXPECT_EQ(IsIDOfIUnknownOrIDispatchMethod(c.id), c.unknownOrDispatch) << c.id;
+        EXPECT_EQ(IsIDOfIAppServerMethod(c.id), c.appServer) << c.id;
+    }
+}
+
 TEST(TypeLibraryTest, ModulesBelongToTheirProject)
 {
     kx::closeAllProjects();
@@ -79,4 +109,17 @@ TEST(TypeLibraryTest, SafeCallMappingIsASetting)
     const auto v = kx::SettingsStore::instance().value(rkBaseRegKey + QStringLiteral("\\Type Library"), QStringLiteral("SafeCallMapping"));
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->integer, 2);
+}
+
+TEST(TypeLibraryTest, InheritedMembersOptionIsASettingOffByDefault)
+{
+    EXPECT_FALSE(ImplementInheritedMembers());
+    SetImplementInheritedMembers(true);
+    EXPECT_TRUE(ImplementInheritedMembers());
+    const auto v = kx::SettingsStore::instance().value(rkBaseRegKey + QStringLiteral("\\Type Library"),
+                                                       QStringLiteral("ImplementInheritedMembers"));
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->integer, 1);
+    SetImplementInheritedMembers(false);
+    EXPECT_FALSE(ImplementInheritedMembers());
 }

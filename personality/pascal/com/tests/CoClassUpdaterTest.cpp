@@ -88,6 +88,7 @@ protected:
         kx::DialogScript::clear();
         SetSafeCallMapping(0);
         SetShowUpdatesUI(true);
+        SetImplementInheritedMembers(false);
         comtest::closeProjects();
     }
     QString file(const QString& Name) const { return QDir(dir_.path()).filePath(Name); }
@@ -135,6 +136,35 @@ TEST_F(CoClassUpdaterTest, NewMethodAndPropertyOfACreatedAutomationObject)
     EXPECT_TRUE(again.UsesUnit(QStringLiteral("StdLoom")));
     // A second run finds nothing left to do.
     EXPECT_EQ(update(path), text);
+}
+
+TEST_F(CoClassUpdaterTest, InheritedMembersFollowOnlyWithTheOption)
+{
+    const auto methodsAfterUpdate = [this](bool Option) {
+        open(QStringLiteral("Robot"));
+        SetImplementInheritedMembers(Option);
+        TTypeLibInterface* base = library()->AddInterface(QStringLiteral("IMachine"));
+        addMember(base, QStringLiteral("QueryInterface"), TInvokeKind::Func).MemberId = 0x60000000;
+        addMember(base, QStringLiteral("Invoke"), TInvokeKind::Func).MemberId = 0x60010003;
+        addMember(base, QStringLiteral("AS_GetRecords"), TInvokeKind::Func).MemberId = 20000001;
+        addMember(base, QStringLiteral("Ping"), TInvokeKind::Func);
+        TTypeLibInterface* top = library()->AddInterface(QStringLiteral("IDevice"), QStringLiteral("IMachine"));
+        addMember(top, QStringLiteral("Reset"), TInvokeKind::Func);
+        TTypeLibInterface* intf = library()->FindInterface(QStringLiteral("IRobot"));
+        intf->ParentName = QStringLiteral("IDevice");
+        addMember(intf, QStringLiteral("Walk"), TInvokeKind::Func);
+        const QString path = robotUnit();
+        const QString text = update(path);
+        comtest::expectParses(text, QStringLiteral("Unit1"));
+        TPascalClassManager again(path);
+        QStringList names;
+        if (const auto pos = again.ClassPos(QStringLiteral("TRobot")))
+            for (const TPasRoutine* r : pos->Methods()) names << r->Name;
+        return names;
+    };
+    EXPECT_EQ(methodsAfterUpdate(false), QStringList{QStringLiteral("Walk")});
+    // Ancestor by ancestor, nearest first, without the standard interfaces' members.
+    EXPECT_EQ(methodsAfterUpdate(true), (QStringList{QStringLiteral("Walk"), QStringLiteral("Reset"), QStringLiteral("Ping")}));
 }
 
 TEST_F(CoClassUpdaterTest, ClassNamedWithItsTAndHResultStyleCompiles)

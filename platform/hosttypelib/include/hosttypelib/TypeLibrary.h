@@ -130,6 +130,9 @@ public:
     TTypeLibCoClass* FindCoClassByOldLangName(const QString& OldName) const;
     // The interface a coclass names as its default, or null.
     TTypeLibInterface* DefaultInterfaceOf(const TTypeLibCoClass& CoClass) const;
+    // The interface's ancestors that the library holds, nearest first (the
+    // walk stops at the first parent it does not hold, and at a cycle).
+    QList<TTypeLibInterface*> AncestorsOf(const TTypeLibInterface& Intf) const;
     QList<TTypeLibType*> Types() const;
     bool RemoveType(const QString& TypeName);
 
@@ -184,6 +187,18 @@ HOSTTYPELIB_EXPORT void SetSafeCallMapping(int Value);
 // updates before they are made (default true).
 HOSTTYPELIB_EXPORT bool ShowUpdatesUI();
 HOSTTYPELIB_EXPORT void SetShowUpdatesUI(bool Value);
+// The "ImplementInheritedMembers" value of the same key: the source
+// updaters implement the members of an interface's ancestors too
+// (default false).
+HOSTTYPELIB_EXPORT bool ImplementInheritedMembers();
+HOSTTYPELIB_EXPORT void SetImplementInheritedMembers(bool Value);
+
+// Member ids of the methods every interface inherits: IUnknown's three
+// (0x60000000 to 0x60000002) and IDispatch's four (0x60010000 to
+// 0x60010003).
+HOSTTYPELIB_EXPORT bool IsIDOfIUnknownOrIDispatchMethod(int MemberId);
+// Member ids of IAppServer's seven methods (20000000 to 20000006).
+HOSTTYPELIB_EXPORT bool IsIDOfIAppServerMethod(int MemberId);
 
 namespace kx {
 // Forgets every type-library module (tests).
