@@ -63,6 +63,14 @@ const TTypeLibInterface* paxOwner(const IPtr<IOTAProject>& Project, const TTypeL
     return nullptr;
 }
 
+// A user-defined type of the project's type library that is an enumeration.
+bool paxIsEnum(const IPtr<IOTAProject>& Project, int VarType, const QString& TypeName)
+{
+    if (VarType != vtcUserDefined && VarType != vtcPtr) return false;
+    TTypeLibModule* m = GetTypeLibModule(Project);
+    return m && m->Library()->FindEnum(TypeName);
+}
+
 } // namespace
 
 int TypeCodeToVarType(TTypeCode Code)
@@ -141,7 +149,7 @@ void TActiveXControlCoClassExpert::GenAccessor(const TTypeLibMember& Member, boo
     QString text;
     if (ole.VarType == vtcUserDefined || (ole.VarType == vtcPtr && !ole.TypeName.isEmpty())) {
         QString kind;
-        if (loomCode == tcEnumeration) kind = QStringLiteral("enum");
+        if (paxIsEnum(Project, ole.VarType, ole.TypeName)) kind = QStringLiteral("enum");
         else if (paxSame(ole.TypeName, QStringLiteral("IFontDisp"))) kind = QStringLiteral("Font");
         else if (paxSame(ole.TypeName, QStringLiteral("IPictureDisp"))) kind = QStringLiteral("Picture");
         else if (paxSame(ole.TypeName, QStringLiteral("OLE_COLOR"))) kind = QStringLiteral("color");
@@ -179,9 +187,17 @@ void TActiveXControlCoClassExpert::GenMethod(const TTypeLibMember& Member, QStri
         return;
     }
     const bool loomFunction = FCompiler->GetSymbolFlags(method) & sfFunction;
-    QString statement;
+    QString statement, close;
     if (loomFunction && oleHasResult) {
-        statement = (safeCall ? QStringLiteral("begin\r\n  Result := ") : QStringLiteral("begin\r\n  Value := ")) + InternalClassPrefix;
+        // An enumeration result is cast to the library's type.
+        const TTypeLibParameter* result = !oleParams.isEmpty() && (oleParams.last().Flags & pfRetval) ? &oleParams.last() : nullptr;
+        if (result && paxIsEnum(Project, result->VarType, result->TypeName)) {
+            statement = Format(safeCall ? QStringLiteral("begin\r\n Result := %s(%s") : QStringLiteral("begin\r\n Value := %s(%s"),
+                               {result->TypeName, InternalClassPrefix});
+            close = QStringLiteral(")");
+        } else {
+            statement = (safeCall ? QStringLiteral("begin\r\n  Result := ") : QStringLiteral("begin\r\n  Value := ")) + InternalClassPrefix;
+        }
     } else if (!loomFunction && (safeCall ? !oleHasResult : Member.ResultType == vtcHResult)) {
         statement = QStringLiteral("begin\r\n  ") + InternalClassPrefix;
     } else {
@@ -195,10 +211,14 @@ void TActiveXControlCoClassExpert::GenMethod(const TTypeLibMember& Member, QStri
     QStringList args;
     for (qsizetype i = 0; i < loomParams.size(); ++i) {
         if (TypeCodeToVarType(FCompiler->GetTypeCode(loomParams[i])) != oleParams[i].VarType) return;
-        args << oleParams[i].Name;
+        // An enumeration goes in as the Loom parameter's type.
+        args << (paxIsEnum(Project, oleParams[i].VarType, oleParams[i].TypeName)
+                     ? Format(QStringLiteral("%s(%s)"), {loomParams[i]->TypeName, oleParams[i].Name})
+                     : oleParams[i].Name);
     }
     statement += Member.Name;
     if (!args.isEmpty()) statement += u'(' + args.join(QStringLiteral(", ")) + u')';
+    statement += close;
     Body = statement + QStringLiteral(";\r\n") + (safeCall ? QString() : QStringLiteral("  Result := S_OK;\r\n")) + QStringLiteral("end;\r\n");
 }
 

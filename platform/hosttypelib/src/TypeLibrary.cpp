@@ -40,6 +40,11 @@ const TTypeLibMember* TTypeLibInterface::FindMember(const QString& MemberName) c
     return nullptr;
 }
 
+void TTypeLibEnum::AddValue(const QString& ValueName, std::optional<int> Value)
+{
+    Values.append({ValueName, Value ? *Value : Values.isEmpty() ? 0 : Values.last().Value + 1});
+}
+
 void TTypeLibCoClass::AddImplemented(const QString& InterfaceName, unsigned Flags) { Implemented.append({InterfaceName, Flags}); }
 
 static QString tlbPick(const QList<TImplementedInterface>& list, bool source)
@@ -88,6 +93,23 @@ TTypeLibType* TTypeLibrary::FindTypeInfo(const QString& TypeName) const
     for (const auto& t : types_)
         if (t->GetName().compare(TypeName, Qt::CaseInsensitive) == 0) return t.get();
     return nullptr;
+}
+
+TTypeLibEnum* TTypeLibrary::AddEnum(const QString& TypeName)
+{
+    if (FindTypeInfo(TypeName)) throw EListError(QStringLiteral("Type %1 exists already").arg(TypeName));
+    auto t = std::make_unique<TTypeLibEnum>();
+    t->Name = TypeName;
+    t->OldLangName = TypeName;
+    t->Guid = TGUID::create();
+    auto* raw = t.get();
+    types_.push_back(std::move(t));
+    return raw;
+}
+
+TTypeLibEnum* TTypeLibrary::FindEnum(const QString& TypeName) const
+{
+    return TypeName.isEmpty() ? nullptr : dynamic_cast<TTypeLibEnum*>(FindTypeInfo(TypeName));
 }
 
 TTypeLibInterface* TTypeLibrary::FindInterface(const QString& TypeName) const

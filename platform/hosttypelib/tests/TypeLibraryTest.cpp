@@ -32,6 +32,26 @@ TEST(TypeLibraryTest, FindsTypesAndPicksDefaultAndSourceInterfaces)
     EXPECT_EQ(lib.FindTypeInfo(QStringLiteral("IOther")), nullptr);
 }
 
+TEST(TypeLibraryTest, EnumerationsHoldNamedValues)
+{
+    TTypeLibrary lib;
+    TTypeLibEnum* e = lib.AddEnum(QStringLiteral("TxAlignment"));
+    e->AddValue(QStringLiteral("taLeft"));
+    e->AddValue(QStringLiteral("taRight"));
+    e->AddValue(QStringLiteral("taCenter"), 7);
+    e->AddValue(QStringLiteral("taJustify"));
+    ASSERT_EQ(e->Values.size(), 4);
+    EXPECT_EQ(e->Values[1].Value, 1);
+    EXPECT_EQ(e->Values[3].Value, 8);
+    lib.AddInterface(QStringLiteral("IFoo"));
+    EXPECT_EQ(lib.FindEnum(QStringLiteral("txalignment")), e);
+    EXPECT_EQ(lib.FindEnum(QStringLiteral("IFoo")), nullptr) << "an interface is no enumeration";
+    EXPECT_EQ(lib.FindEnum(QString()), nullptr);
+    EXPECT_EQ(lib.FindInterface(QStringLiteral("TxAlignment")), nullptr);
+    EXPECT_FALSE(e->IsCoClass());
+    EXPECT_THROW(lib.AddEnum(QStringLiteral("IFOO")), EListError);
+}
+
 TEST(TypeLibraryTest, NewMembersGetFreshIds)
 {
     TTypeLibInterface intf;

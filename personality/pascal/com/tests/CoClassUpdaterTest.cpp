@@ -509,10 +509,13 @@ type
   public
     procedure Click;
     function Measure(Width: Integer): Integer;
+    procedure AlignTo(How: TAlignment);
+    function Placement: TAlignment;
   published
     property Caption: string read FCaption write FCaption;
     property Color: TColor read FColor write FColor;
     property Alignment: TAlignment read FAlignment write FAlignment;
+    property Kind: TAlignment read FAlignment write FAlignment;
     property OnClick: TNotifyEvent read FOnClick write FOnClick;
     property OnKeyPress: TKeyPressEvent read FOnKeyPress write FOnKeyPress;
   end;
@@ -526,6 +529,15 @@ end;
 function TButton.Measure(Width: Integer): Integer;
 begin
   Result := Width;
+end;
+
+procedure TButton.AlignTo(How: TAlignment);
+begin
+end;
+
+function TButton.Placement: TAlignment;
+begin
+  Result := taCenter;
 end;
 
 end.
@@ -565,12 +577,24 @@ TEST_F(CoClassUpdaterTest, ActiveXControlForwardsToTheLoomControl)
     oleColor.TypeName = QStringLiteral("OLE_COLOR");
     TTypeLibParameter oleAlign = param(QStringLiteral("Value"), vtcUserDefined, pfOut | pfRetval);
     oleAlign.TypeName = QStringLiteral("TxAlignment");
+    TTypeLibEnum* alignment = library()->AddEnum(QStringLiteral("TxAlignment"));
+    for (const char* v : {"taxLeft", "taxRight", "taxCenter"}) alignment->AddValue(QString::fromLatin1(v));
+    TTypeLibParameter oleAlignIn = oleAlign;
+    oleAlignIn.Flags = pfIn;
+    TTypeLibParameter how = oleAlignIn;
+    how.Name = QStringLiteral("How");
     TTypeLibParameter oleColorOut = oleColor;
     oleColorOut.Flags = pfOut | pfRetval;
     addMember(intf, QStringLiteral("Caption"), TInvokeKind::PropertyGet, {param(QStringLiteral("Value"), vtcBStr, pfOut | pfRetval)});
     addMember(intf, QStringLiteral("Color"), TInvokeKind::PropertyGet, {oleColorOut});
     addMember(intf, QStringLiteral("Color"), TInvokeKind::PropertyPut, {oleColor});
     addMember(intf, QStringLiteral("Alignment"), TInvokeKind::PropertyGet, {oleAlign});
+    addMember(intf, QStringLiteral("Alignment"), TInvokeKind::PropertyPut, {oleAlignIn});
+    TTypeLibParameter oleKind = oleAlign;
+    oleKind.TypeName = QStringLiteral("TxKind");  // not an enumeration of the library
+    addMember(intf, QStringLiteral("Kind"), TInvokeKind::PropertyGet, {oleKind});
+    addMember(intf, QStringLiteral("AlignTo"), TInvokeKind::Func, {how});
+    addMember(intf, QStringLiteral("Placement"), TInvokeKind::Func, {oleAlign});
     addMember(intf, QStringLiteral("Click"), TInvokeKind::Func);
     addMember(intf, QStringLiteral("Measure"), TInvokeKind::Func,
               {param(QStringLiteral("Width"), vtcInt), param(QStringLiteral("Value"), vtcInt, pfOut | pfRetval)});
@@ -589,6 +613,11 @@ TEST_F(CoClassUpdaterTest, ActiveXControlForwardsToTheLoomControl)
     EXPECT_TRUE(text.contains(QStringLiteral("  Result := OLE_COLOR(FOrnithControl.Color);\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("  FOrnithControl.Color := TColor(Value);\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("  Result := Ord(FOrnithControl.Alignment);\r\n")));
+    // Enumerations of the library: cast both ways; another user-defined type keeps the empty body.
+    EXPECT_TRUE(text.contains(QStringLiteral("function TButtonX.Get_Kind: TxKind;\r\nbegin\r\n\r\nend;")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  FOrnithControl.Alignment := TAlignment(Value);\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("begin\r\n  FOrnithControl.AlignTo(TAlignment(How));\r\nend;"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("begin\r\n Result := TxAlignment(FOrnithControl.Placement);\r\nend;")));
     EXPECT_TRUE(text.contains(QStringLiteral("  FOrnithControl.Click;\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("  Result := FOrnithControl.Measure(Width);\r\n")));  // Self left out
     EXPECT_TRUE(text.contains(QStringLiteral("  ShowButtonXAbout;\r\n")));

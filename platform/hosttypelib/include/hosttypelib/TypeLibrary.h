@@ -1,7 +1,7 @@
 // The host's type-library model, in memory only (no COM, no type-library
 // files): a library holds interfaces (with members, their invoke kinds,
-// parameters and flags) and coclasses (with their implemented interfaces,
-// the default one and the event source).  A project's type-library module
+// parameters and flags), enumerations (named values) and coclasses (with
+// their implemented interfaces, the default one and the event source).  A project's type-library module
 // holds one library and the unit name of its generated import unit; the
 // module registry ties modules to projects by project file name.  The
 // SafeCall mapping setting lives under "Type Library" in the host settings.
@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Invoke kinds of a member.
@@ -91,6 +92,19 @@ public:
     const TTypeLibMember* FindMember(const QString& MemberName) const;
 };
 
+// An enumeration: named values in declaration order.
+struct TTypeLibEnumValue {
+    QString Name;
+    int Value = 0;
+};
+
+class HOSTTYPELIB_EXPORT TTypeLibEnum : public TTypeLibType {
+public:
+    QList<TTypeLibEnumValue> Values;
+    // Appends a value: Value, or one above the last value (0 for the first).
+    void AddValue(const QString& ValueName, std::optional<int> Value = std::nullopt);
+};
+
 struct TImplementedInterface {
     QString InterfaceName;
     unsigned Flags = 0;
@@ -124,10 +138,12 @@ public:
     // name exists.
     TTypeLibInterface* AddInterface(const QString& TypeName, const QString& Parent = QStringLiteral("IDispatch"));
     TTypeLibCoClass* AddCoClass(const QString& TypeName);
+    TTypeLibEnum* AddEnum(const QString& TypeName);
     // Names compared without regard to case; null when missing.
     TTypeLibType* FindTypeInfo(const QString& TypeName) const;
     TTypeLibInterface* FindInterface(const QString& TypeName) const;
     TTypeLibCoClass* FindCoClassByOldLangName(const QString& OldName) const;
+    TTypeLibEnum* FindEnum(const QString& TypeName) const;
     // The interface a coclass names as its default, or null.
     TTypeLibInterface* DefaultInterfaceOf(const TTypeLibCoClass& CoClass) const;
     // The interface's ancestors that the library holds, nearest first (the

@@ -17,6 +17,10 @@ type
     function Get_Color: OLE_COLOR; safecall;
     procedure Set_Color(Value: OLE_COLOR); safecall;
     function Get_Alignment: TxAlignment; safecall;
+    procedure Set_Alignment(Value: TxAlignment); safecall;
+    function Get_Kind: TxKind; safecall;
+    procedure AlignTo(How: TxAlignment); safecall;
+    function Placement: TxAlignment; safecall;
     procedure Click; safecall;
     function Measure(Width: Integer): Integer; safecall;
     procedure AboutBox; safecall;
@@ -49,6 +53,26 @@ end;
 function TButtonX.Get_Alignment: TxAlignment;
 begin
   Result := Ord(FOrnithControl.Alignment);
+end;
+
+procedure TButtonX.Set_Alignment(Value: TxAlignment);
+begin
+  FOrnithControl.Alignment := TAlignment(Value);
+end;
+
+function TButtonX.Get_Kind: TxKind;
+begin
+
+end;
+
+procedure TButtonX.AlignTo(How: TxAlignment);
+begin
+  FOrnithControl.AlignTo(TAlignment(How));
+end;
+
+function TButtonX.Placement: TxAlignment;
+begin
+ Result := TxAlignment(FOrnithControl.Placement);
 end;
 
 procedure TButtonX.Click;
