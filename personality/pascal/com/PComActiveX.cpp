@@ -4,6 +4,7 @@
 #include "ornithcomwizards/PComMgr.h"
 
 #include "ornithhostcore/PascalBrowserHost.h"
+#include "ornithhostcore/PascalHostHooks.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
 #include "rtl/Format.h"
 
@@ -105,27 +106,25 @@ bool TActiveXControlCoClassExpert::ConnectToClass(const TPasClassPos& ClassSymbo
     const QString platform = active && !active->GetCurrentPlatform().isEmpty() ? active->GetCurrentPlatform() : QStringLiteral("Win32");
     FCompiler = Compiler(QStringLiteral("Ornith.Personality"), platform);
     if (!FCompiler || !active) return false;
+    // The class must be registered with the class registry's control group,
+    // which names its unit; the compiler reads the class from that unit.
+    const QString unitName = GetUnitFromComponentUtil(loomClass, {QStringLiteral("TControl")});
+    if (unitName.isEmpty()) return false;
     const QString commandLine = GetCompilerCommandLine(active, QString(), QString());
-    // The control's class in one of the units the implementation unit uses.
-    const TPasUnit& unit = ClassManager->Unit();
-    for (const TPasUsesClause* clause : {&unit.InterfaceUses, &unit.ImplementationUses})
-        for (const TPasUsedUnit& used : clause->Units) {
-            PSymbol scope = FCompiler->LoadUnit(commandLine, QString(), used.Name);
-            if (!scope) continue;
-            PSymbol cls = FCompiler->FindSymbol(loomClass.toUtf8().constData(), scope, fsNoAncestors);
-            if (!cls || (FCompiler->GetSymbolFlags(cls) & sfClassMask) != pscType) continue;
-            OrnithClassSymbol = cls;
-            CoClassName = t->Name;
-            InitMethod.clear();
-            for (const TPasRoutine& r : t->Methods)
-                if (r.Name.toUpper() == u"INITIALIZECONTROL") InitMethod = r.Name;
-            ClassUnits.clear();
-            // The units of the class and of each ancestor before TWinControl.
-            for (PSymbol c = cls; c && !paxSame(c->Name, QStringLiteral("TWinControl")); c = FCompiler->GetObjectType(c, otAncestor))
-                if (c->Unit && !ClassUnits.contains(c->Unit->Name, Qt::CaseInsensitive)) ClassUnits << c->Unit->Name;
-            return true;
-        }
-    return false;
+    PSymbol scope = FCompiler->LoadUnit(commandLine, QString(), unitName);
+    if (!scope) return false;
+    PSymbol cls = FCompiler->FindSymbol(loomClass.toUtf8().constData(), scope, fsNoAncestors);
+    if (!cls || (FCompiler->GetSymbolFlags(cls) & sfClassMask) != pscType) return false;
+    OrnithClassSymbol = cls;
+    CoClassName = t->Name;
+    InitMethod.clear();
+    for (const TPasRoutine& r : t->Methods)
+        if (r.Name.toUpper() == u"INITIALIZECONTROL") InitMethod = r.Name;
+    ClassUnits.clear();
+    // The units of the class and of each ancestor before TWinControl.
+    for (PSymbol c = cls; c && !paxSame(c->Name, QStringLiteral("TWinControl")); c = FCompiler->GetObjectType(c, otAncestor))
+        if (c->Unit && !ClassUnits.contains(c->Unit->Name, Qt::CaseInsensitive)) ClassUnits << c->Unit->Name;
+    return true;
 }
 
 void TActiveXControlCoClassExpert::GetUnits(QStringList& Units) { Units << ClassUnits; }

@@ -8,6 +8,7 @@
 #include "hostcomsupport/Tlbconst.h"
 #include "loom/Dialogs.h"
 #include "ornithcomwizards/PComMgr.h"
+#include "ornithhostcore/PascalHostHooks.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
 
 #include <QProcess>
@@ -89,6 +90,7 @@ protected:
         SetSafeCallMapping(0);
         SetShowUpdatesUI(true);
         SetImplementInheritedMembers(false);
+        kx::resetPascalHostHooks();
         comtest::closeProjects();
     }
     QString file(const QString& Name) const { return QDir(dir_.path()).filePath(Name); }
@@ -571,6 +573,7 @@ end.
 TEST_F(CoClassUpdaterTest, ActiveXControlForwardsToTheLoomControl)
 {
     RegisterPascalCompilerTrait(QStringLiteral("Ornith.Personality"));
+    kx::registerComponentClass({QStringLiteral("TButton"), QStringLiteral("StdCtrls"), QStringLiteral("TControl")});
     open(QStringLiteral("ButtonX"));
     TTypeLibInterface* intf = library()->FindInterface(QStringLiteral("IButtonX"));
     TTypeLibParameter oleColor = param(QStringLiteral("Value"), vtcUserDefined);
@@ -632,9 +635,36 @@ TEST_F(CoClassUpdaterTest, ActiveXControlForwardsToTheLoomControl)
     EXPECT_FALSE(text.contains(QStringLiteral("Nothing")));
 }
 
+TEST_F(CoClassUpdaterTest, ActiveXControlExpertNeedsTheClassRegisteredAsAControl)
+{
+    RegisterPascalCompilerTrait(QStringLiteral("Ornith.Personality"));
+    open(QStringLiteral("ButtonX"));
+    writeAll(file(QStringLiteral("StdCtrls.pas")), QString::fromUtf8(kLoomStub));
+    const QString path = file(QStringLiteral("ButtonImpl.pas"));
+    writeAll(path, QString::fromUtf8(kButtonUnit));
+    TPascalClassManager manager(path);
+    const auto pos = manager.ClassPos(QStringLiteral("TButtonX"));
+    ASSERT_TRUE(pos);
+    const auto connects = [&] {
+        TActiveXControlCoClassExpert expert(&manager);
+        expert.Project = project_;
+        return expert.ConnectToClass(*pos) ? expert.ClassUnits.join(u',') : QStringLiteral("-");
+    };
+    EXPECT_EQ(connects(), QStringLiteral("-")) << "not registered";
+    kx::registerComponentClass({QStringLiteral("TButton"), QStringLiteral("StdCtrls"), QStringLiteral("TFmxObject")});
+    EXPECT_EQ(connects(), QStringLiteral("-")) << "registered in another class group";
+    kx::resetPascalHostHooks();
+    kx::registerComponentClass({QStringLiteral("TButton"), QStringLiteral("NoSuchUnit"), QStringLiteral("TControl")});
+    EXPECT_EQ(connects(), QStringLiteral("-")) << "its unit does not load";
+    kx::resetPascalHostHooks();
+    kx::registerComponentClass({QStringLiteral("tbutton"), QStringLiteral("StdCtrls"), QStringLiteral("TControl")});
+    EXPECT_EQ(connects(), QStringLiteral("StdCtrls"));
+}
+
 TEST_F(CoClassUpdaterTest, RejectedEventHandlerLeavesNoWiring)
 {
     RegisterPascalCompilerTrait(QStringLiteral("Ornith.Personality"));
+    kx::registerComponentClass({QStringLiteral("TButton"), QStringLiteral("StdCtrls"), QStringLiteral("TControl")});
     SetShowUpdatesUI(true);
     open(QStringLiteral("ButtonX"));
     addMember(library()->FindInterface(QStringLiteral("IButtonXEvents")), QStringLiteral("OnClick"), TInvokeKind::Func);
@@ -642,16 +672,20 @@ TEST_F(CoClassUpdaterTest, RejectedEventHandlerLeavesNoWiring)
     const QString path = file(QStringLiteral("ButtonImpl.pas"));
     writeAll(path, QString::fromUtf8(kButtonUnit));
     kx::DialogAnswer a;
-    a.onForm = [](QWidget* form) {
+    bool shown = false;
+    a.onForm = [&shown](QWidget* form) {
         auto* tree = form->findChild<QTreeWidget*>(QStringLiteral("Changes"));
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            if (tree->topLevelItem(i)->text(0).contains(QStringLiteral("ClickEvent")))
+            if (tree->topLevelItem(i)->text(0).contains(QStringLiteral("ClickEvent"))) {
                 tree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+                shown = true;
+            }
     };
     a.press = {QStringLiteral("OKButton")};
     kx::DialogScript::push(a);
     const QString text = update(path);
     comtest::expectParses(text, QStringLiteral("ButtonImpl"));
+    EXPECT_TRUE(shown) << "the handler's change was planned";
     EXPECT_TRUE(text.contains(QStringLiteral("StdLoom")));  // the accepted change is made
     EXPECT_FALSE(text.contains(QStringLiteral("ClickEvent"))) << qPrintable(text);
 }
