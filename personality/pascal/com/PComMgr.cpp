@@ -5,6 +5,7 @@
 
 #include "hostcomsupport/Tlbconst.h"
 #include "hostcomsupport/UpdateDialog.h"
+#include "hostdesign/FormDesigner.h"
 #include "ornithhostcore/PascalScanner.h"
 #include "rtl/Format.h"
 
@@ -447,6 +448,12 @@ void TCoClassUpdater::RenameCoClasses(bool Rebuild)
         if (oldName.isEmpty() || pcmSame(oldName, newName)) continue;
         // Every place that names the class (identifiers only: comments and
         // strings stay); the leading T is kept when the class carries one.
+        // The form of the module follows a coclass it is named after.
+        if (const auto form = Supports<IForm>(FindModuleDesigner(ClassManager()->FileName()));
+            form && pcmSame(form->GetFormName(), oldName)) {
+            form->SetFormName(newName);
+            form->Refresh();
+        }
         const bool withT = e.ClassName.startsWith(u'T', Qt::CaseInsensitive) && e.ClassName.size() == oldName.size() + 1;
         const qsizetype skip = withT ? 1 : 0;
         TPascalScanner scanner(ClassManager()->Text());
@@ -517,6 +524,35 @@ void TCoClassUpdater::Update(const IPtr<IOTAProject>& Project)
     CoClasses.clear();
     FProject = nullptr;
     FModule = nullptr;
+}
+
+void TCoClassUpdater::RenameClass(const QString& OldName, const QString& NewName)
+{
+    if (const auto classes = Supports<IDesignerClasses>(FindModuleDesigner(ClassManager()->FileName())))
+        classes->RenameClass(OldName, NewName);
+}
+
+void TCoClassUpdater::ShowMethod(const QString& ClassName, const TTypeLibMember& Member)
+{
+    Validate();
+    const QString className = QStringLiteral("T") + ClassName;
+    const auto pos = ClassManager()->ClassPos(className);
+    if (!pos) return;
+    const TPasRoutine* method = pcmFindMethod(*pos, AccessorPrefix(Member.InvokeKind) + Member.Name);
+    if (!method) return;
+    const QList<const TPasRoutine*> impls = ClassManager()->Unit().Implementations(pos->Type->Name, method->Name);
+    if (impls.isEmpty() || !impls.first()->Span.IsValid()) {
+        ShowSource(method->Span.Start.Offset, method->Span.Start.Offset);
+        return;
+    }
+    // The implementation's header at the top, the cursor on its first statement's line.
+    const TPasRoutine* impl = impls.first();
+    qsizetype code = impl->Span.Start.Offset;
+    if (impl->Body.IsValid()) {
+        const qsizetype lineEnd = ClassManager()->Text().indexOf(u'\n', impl->Body.Start.Offset);
+        code = lineEnd >= 0 && lineEnd < impl->Body.End.Offset ? lineEnd + 1 : impl->Body.Start.Offset;
+    }
+    ShowSource(impl->Span.Start.Offset, code);
 }
 
 void TCoClassUpdater::MakeComObject(const QString& ClassName, const QString& Instancing, const QStringList& Units)

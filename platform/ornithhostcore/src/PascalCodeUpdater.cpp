@@ -400,6 +400,17 @@ void TPascalCodeUpdater::Validate()
     throw EParseError(message, pos.Line, pos.Column);
 }
 
+void TPascalCodeUpdater::ShowSource(qsizetype TopOffset, qsizetype CursorOffset)
+{
+    IPtr<TEditBuffer> b = pcuEditor(FClassManager->FileName());
+    if (b) kx::bringEditorToFront(b);
+    else b = kx::openEditor(FClassManager->FileName(), FClassManager->Text());
+    const auto view = b->GetTopView();
+    if (!view) return;
+    view->SetTopRow(view->OffsetToPos(TopOffset).Line);
+    view->SetCursorPos(view->OffsetToPos(CursorOffset));
+}
+
 void TPascalCodeUpdater::DiscardUpdates()
 {
     FQueue.Clear();

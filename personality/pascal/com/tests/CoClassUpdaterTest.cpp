@@ -6,6 +6,8 @@
 #include "ComTestSupport.h"
 
 #include "hostcomsupport/Tlbconst.h"
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/FormDesigner.h"
 #include "loom/Dialogs.h"
 #include "ornithcomwizards/PComMgr.h"
 #include "ornithhostcore/PascalHostHooks.h"
@@ -91,6 +93,8 @@ protected:
         SetShowUpdatesUI(true);
         SetImplementInheritedMembers(false);
         kx::resetPascalHostHooks();
+        kx::closeFormDesigners();
+        kx::closeAllEditors();
         comtest::closeProjects();
     }
     QString file(const QString& Name) const { return QDir(dir_.path()).filePath(Name); }
@@ -275,13 +279,79 @@ TEST_F(CoClassUpdaterTest, RenamedCoClassRenamesItsClassEverywhereButInTexts)
     unit.replace(QStringLiteral("uses ComServ;\n"),
                  QStringLiteral("uses ComServ;\n\n{ TRobot walks }\nprocedure TRobot.Walk;\nbegin\n  Caption := 'TRobot';\nend;\n"));
     writeAll(path, unit);
+    // The module's form is named after the coclass and follows it; another module's does not.
+    const auto form = kx::openFormDesigner(path, QStringLiteral("robot"), QStringLiteral("TRobot"), {QStringLiteral("TForm")});
+    const auto other = kx::openFormDesigner(file(QStringLiteral("Other.pas")), QStringLiteral("Robot"), QStringLiteral("TRobot"), {});
     const QString text = update(path);
+    EXPECT_EQ(form->GetFormName(), QStringLiteral("Droid"));
+    EXPECT_EQ(form->GetFormClassName(), QStringLiteral("TDroid"));
+    EXPECT_EQ(form->RefreshCount(), 1);
+    EXPECT_EQ(other->GetFormName(), QStringLiteral("Robot"));
+    EXPECT_EQ(other->RefreshCount(), 0);
     comtest::expectParses(text, QStringLiteral("Unit1"));
     EXPECT_TRUE(text.contains(QStringLiteral("TDroid = class(TAutoObject, IRobot)"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("procedure TDroid.Walk;")));
     EXPECT_TRUE(text.contains(QStringLiteral("ComServer, TDroid, Class_Robot")));
     EXPECT_TRUE(text.contains(QStringLiteral("{ TRobot walks }")));
     EXPECT_TRUE(text.contains(QStringLiteral("'TRobot'")));
+}
+
+TEST_F(CoClassUpdaterTest, RenameClassGoesToTheModulesDesigner)
+{
+    const QString path = robotUnit();
+    TPascalClassManager manager(path);
+    TCoClassUpdater updater(&manager);
+    updater.RenameClass(QStringLiteral("TRobot"), QStringLiteral("TDroid"));  // no designer: nothing happens
+    const auto form = kx::openFormDesigner(path, QStringLiteral("Robot"), QStringLiteral("TRobot"), {QStringLiteral("TForm")});
+    updater.RenameClass(QStringLiteral("TRobot"), QStringLiteral("TDroid"));
+    EXPECT_EQ(form->ClassRenames(), QStringList{QStringLiteral("TRobot=TDroid")});
+    EXPECT_EQ(form->GetFormClassName(), QStringLiteral("TDroid"));
+    EXPECT_EQ(readAll(path), readAll(QDir(qEnvironmentVariable("KX_COM_GOLDEN")).filePath(QStringLiteral("autoobject.pas"))))
+        << "the designer makes the source change";
+}
+
+TEST_F(CoClassUpdaterTest, ShowMethodPutsTheEditorOnTheMethodsCode)
+{
+    const QString path = robotUnit();
+    QString unit = readAll(path);
+    unit.replace(QStringLiteral("  protected\n"),
+                 QStringLiteral("  protected\n    procedure Walk; safecall;\n    function Get_Speed: Double; safecall;\n"));
+    unit.replace(QStringLiteral("uses ComServ;\n"),
+                 QStringLiteral("uses ComServ;\n\nprocedure TRobot.Walk;\nbegin\n  Beep;\nend;\n\n"
+                                "function TRobot.Get_Speed: Double;\nbegin\n  Result := 1;\nend;\n"));
+    writeAll(path, unit);
+    TTypeLibMember walk;
+    walk.Name = QStringLiteral("Walk");
+    TTypeLibMember speed;
+    speed.Name = QStringLiteral("Speed");
+    speed.InvokeKind = TInvokeKind::PropertyGet;
+    TPascalClassManager manager(path);
+    TCoClassUpdater updater(&manager);
+    const auto lineOf = [](const QString& Text, const QString& Line) { return int(Text.left(Text.indexOf(Line)).count(u'\n')) + 1; };
+    // No editor open: one is opened on the unit.
+    updater.ShowMethod(QStringLiteral("Robot"), walk);
+    ASSERT_EQ(kx::openEditors().size(), 1);
+    auto view = kx::openEditors().first()->GetTopView();
+    EXPECT_EQ(kx::openEditors().first()->GetFileName(), path);
+    EXPECT_EQ(view->GetTopRow(), lineOf(unit, QStringLiteral("procedure TRobot.Walk;")));
+    EXPECT_EQ(view->GetCursorPos().Line, lineOf(unit, QStringLiteral("  Beep;")));
+    // The open editor's text counts (two lines were added at its top), and
+    // an accessor is found by its prefix.
+    kx::openEditors().first()->Replace(0, 0, QStringLiteral("{ one }\n{ two }\n"));
+    manager.Modified();
+    updater.ShowMethod(QStringLiteral("Robot"), speed);
+    EXPECT_EQ(kx::openEditors().size(), 1);
+    EXPECT_EQ(view->GetCursorPos().Line, lineOf(unit, QStringLiteral("  Result := 1;")) + 2);
+    // An unknown class or member moves nothing.
+    const TOTAEditPos before = view->GetCursorPos();
+    updater.ShowMethod(QStringLiteral("Nobody"), walk);
+    speed.InvokeKind = TInvokeKind::PropertyPut;
+    updater.ShowMethod(QStringLiteral("Robot"), speed);
+    EXPECT_EQ(view->GetCursorPos(), before);
+    // A unit that does not parse: the parse error, nothing shown.
+    kx::openEditors().first()->SetText(QStringLiteral("unit Unit1;\ninterface\ntype\n  TRobot = class\n"));
+    manager.Modified();
+    EXPECT_THROW(updater.ShowMethod(QStringLiteral("Robot"), walk), EParseError);
 }
 
 TEST_F(CoClassUpdaterTest, MakeComObjectAddsUnitsAndTheFactory)

@@ -141,6 +141,10 @@ public:
     QString GetModuleName();
     // Raises EParseError when the unit does not parse.
     virtual void Validate();
+    // Brings the unit's editor to the front (opened on the unit's text when
+    // none is open), scrolls TopOffset's line to the top and puts the cursor
+    // at CursorOffset.
+    void ShowSource(qsizetype TopOffset, qsizetype CursorOffset);
 
     bool HasUpdates() const { return !FQueue.IsEmpty(); }
     int PendingCount() const { return FCount; }

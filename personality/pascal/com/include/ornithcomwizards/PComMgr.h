@@ -148,6 +148,11 @@ class ICoClassUpdater {
 public:
     virtual ~ICoClassUpdater() = default;
     virtual void Update(const IPtr<IOTAProject>& Project) = 0;
+    // Hands the rename to the module's form designer; nothing without one.
+    virtual void RenameClass(const QString& OldName, const QString& NewName) = 0;
+    // Puts the editor on the code of the method that implements Member in
+    // class "T" + ClassName (raises EParseError when the unit does not parse).
+    virtual void ShowMethod(const QString& ClassName, const TTypeLibMember& Member) = 0;
     virtual void MakeComObject(const QString& ClassName, const QString& Instancing, const QStringList& Units) = 0;
     virtual void Modified() = 0;
     virtual TUpdateList& GetUpdates() = 0;
@@ -159,6 +164,8 @@ public:
     ~TCoClassUpdater() override;
 
     void Update(const IPtr<IOTAProject>& Project) override;
+    void RenameClass(const QString& OldName, const QString& NewName) override;
+    void ShowMethod(const QString& ClassName, const TTypeLibMember& Member) override;
     void MakeComObject(const QString& ClassName, const QString& Instancing, const QStringList& Units) override;
     void Modified() override { ClassManager()->Modified(); }
     TUpdateList& GetUpdates() override { return BatchedUpdates; }
