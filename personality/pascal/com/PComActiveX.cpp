@@ -1,8 +1,9 @@
-// The ActiveX control expert: bodies of property accessors and methods of a
-// class that wraps a Loom control, from the control's members as the Pascal
+// The ActiveX control and ActiveForm experts: bodies of property accessors
+// and methods of a class that wraps a Loom control (or is an ActiveForm), from the control's members as the Pascal
 // compiler reads them (its type codes decide the casts), and the about box.
 #include "ornithcomwizards/PComMgr.h"
 
+#include "hostdesign/FormDesigner.h"
 #include "ornithhostcore/PascalBrowserHost.h"
 #include "ornithhostcore/PascalHostHooks.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
@@ -102,19 +103,12 @@ bool TActiveXControlCoClassExpert::ConnectToClass(const TPasClassPos& ClassSymbo
         if (f.Name.toUpper() == u"FORNITHCONTROL") loomClass = f.Type;
     if (loomClass.isEmpty()) return false;
     InternalClassPrefix = QStringLiteral("FOrnithControl.");
-    const IPtr<IOTAProject> active = ActiveProject();
-    const QString platform = active && !active->GetCurrentPlatform().isEmpty() ? active->GetCurrentPlatform() : QStringLiteral("Win32");
-    FCompiler = Compiler(QStringLiteral("Ornith.Personality"), platform);
-    if (!FCompiler || !active) return false;
     // The class must be registered with the class registry's control group,
     // which names its unit; the compiler reads the class from that unit.
     const QString unitName = GetUnitFromComponentUtil(loomClass, {QStringLiteral("TControl")});
     if (unitName.isEmpty()) return false;
-    const QString commandLine = GetCompilerCommandLine(active, QString(), QString());
-    PSymbol scope = FCompiler->LoadUnit(commandLine, QString(), unitName);
-    if (!scope) return false;
-    PSymbol cls = FCompiler->FindSymbol(loomClass.toUtf8().constData(), scope, fsNoAncestors);
-    if (!cls || (FCompiler->GetSymbolFlags(cls) & sfClassMask) != pscType) return false;
+    PSymbol cls = FindLoomClass(unitName, loomClass);
+    if (!cls) return false;
     OrnithClassSymbol = cls;
     CoClassName = t->Name;
     InitMethod.clear();
@@ -124,6 +118,40 @@ bool TActiveXControlCoClassExpert::ConnectToClass(const TPasClassPos& ClassSymbo
     // The units of the class and of each ancestor before TWinControl.
     for (PSymbol c = cls; c && !paxSame(c->Name, QStringLiteral("TWinControl")); c = FCompiler->GetObjectType(c, otAncestor))
         if (c->Unit && !ClassUnits.contains(c->Unit->Name, Qt::CaseInsensitive)) ClassUnits << c->Unit->Name;
+    return true;
+}
+
+PSymbol TActiveXControlCoClassExpert::FindLoomClass(const QString& UnitName, const QString& ClassName)
+{
+    const IPtr<IOTAProject> active = ActiveProject();
+    const QString platform = active && !active->GetCurrentPlatform().isEmpty() ? active->GetCurrentPlatform() : QStringLiteral("Win32");
+    FCompiler = Compiler(QStringLiteral("Ornith.Personality"), platform);
+    if (!FCompiler || !active) return nullptr;
+    PSymbol scope = FCompiler->LoadUnit(GetCompilerCommandLine(active, QString(), QString()), QString(), UnitName);
+    if (!scope) return nullptr;
+    PSymbol cls = FCompiler->FindSymbol(ClassName.toUtf8().constData(), scope, fsNoAncestors);
+    return cls && (FCompiler->GetSymbolFlags(cls) & sfClassMask) == pscType ? cls : nullptr;
+}
+
+bool TActiveFormCoClassExpert::ConnectToClass(const TPasClassPos& ClassSymbol)
+{
+    const TPasType* t = ClassSymbol.Type;
+    if (!t) return false;
+    const auto form = Supports<IForm>(FindModuleDesigner(ClassManager->FileName()));
+    if (!form) return false;
+    const QStringList ancestors = form->GetAncestorClassNames();
+    if (ancestors.isEmpty() || !paxSame(ancestors.first(), QStringLiteral("TACTIVEFORM"))) return false;
+    CoClassName = t->Name;
+    InitMethod.clear();
+    for (const TPasRoutine& r : t->Methods)
+        if (r.Name.toUpper() == u"INITIALIZE") InitMethod = r.Name;
+    OrnithClassSymbol = nullptr;
+    if (!t->Ancestors.isEmpty() && t->Ancestors.first().toUpper() == u"TACTIVEFORM") {
+        OrnithClassSymbol = FindLoomClass(QStringLiteral("Loom.AxCtrls"), t->Ancestors.first());
+        if (!OrnithClassSymbol) return false;
+    }
+    ClassUnits = QStringList{QStringLiteral("Loom.AxCtrls")};
+    InternalClassPrefix.clear();
     return true;
 }
 

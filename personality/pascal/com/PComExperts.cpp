@@ -1,5 +1,6 @@
-// Coclass experts: the base behaviour (default bodies) and the Active
-// Server Object expert, whose OnStartPage and OnEndPage call the inherited ones.
+// Coclass experts: the base behaviour (default bodies), the remote data
+// module expert (provider getters) and the Active Server Object expert,
+// whose OnStartPage and OnEndPage call the inherited ones.
 #include "ornithcomwizards/PComMgr.h"
 
 #include "rtl/Format.h"
@@ -46,6 +47,27 @@ void TCoClassExpert::GenMethod(const TTypeLibMember& Member, QString& Body)
 
 std::unique_ptr<TMethodTypeInfo> TCoClassExpert::GetEventInfo(const TTypeLibMember&) { return nullptr; }
 void TCoClassExpert::GenAux(const TInterfaceMethod&, TCoClassUpdater&) {}
+
+bool TRemoteDataModuleCoClassExpert::ConnectToClass(const TPasClassPos&)
+{
+    const auto form = Supports<IForm>(FindModuleDesigner(ClassManager->FileName()));
+    if (!form) return false;
+    for (const QString& a : form->GetAncestorClassNames())
+        for (const char* base : {"TREMOTEDATAMODULE", "TDATAMODULE", "TCORBADATAMODULE", "TMTSDATAMODULE"})
+            if (pceSame(a, QLatin1String(base))) {
+                DataModule = form;
+                return true;
+            }
+    return false;
+}
+
+void TRemoteDataModuleCoClassExpert::GenPropertyGet(const TTypeLibMember& Member, QString& Body)
+{
+    if (DataModule && Member.InvokeKind == TInvokeKind::PropertyGet && DataModule->HasComponent(Member.Name))
+        Body = Format(QStringLiteral("begin\r\n  Result := %s.Provider;\r\nend;\r\n"), {Member.Name});
+    else
+        TCoClassExpert::GenPropertyGet(Member, Body);
+}
 
 bool TActiveServerPageExpert::ConnectToClass(const TPasClassPos& ClassSymbol)
 {

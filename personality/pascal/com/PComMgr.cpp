@@ -579,6 +579,8 @@ void TCoClassUpdater::MakeComObject(const QString& ClassName, const QString& Ins
 void initialization()
 {
     RegisterCoClassExpert([](TPascalClassManager* m) { return std::make_unique<TActiveXControlCoClassExpert>(m); });
+    RegisterCoClassExpert([](TPascalClassManager* m) { return std::make_unique<TActiveFormCoClassExpert>(m); });
+    RegisterCoClassExpert([](TPascalClassManager* m) { return std::make_unique<TRemoteDataModuleCoClassExpert>(m); });
     RegisterCoClassExpert([](TPascalClassManager* m) { return std::make_unique<TActiveServerPageExpert>(m); });
 }
 

@@ -761,3 +761,104 @@ TEST_F(CoClassUpdaterTest, RejectedEventHandlerLeavesNoWiring)
 }
 
 } // namespace
+
+namespace {
+
+const char* const kAxCtrlsStub = R"(unit Loom.AxCtrls;
+
+interface
+
+type
+  TNotifyEvent = procedure(Sender: TObject) of object;
+  TActiveForm = class
+  private
+    FCaption: string;
+    FOnClick: TNotifyEvent;
+  published
+    property Caption: string read FCaption write FCaption;
+    property OnClick: TNotifyEvent read FOnClick write FOnClick;
+  end;
+
+implementation
+
+end.
+)";
+
+TEST_F(CoClassUpdaterTest, ActiveFormForwardsToItsFormWhenTheDesignerHasIt)
+{
+    RegisterPascalCompilerTrait(QStringLiteral("Ornith.Personality"));
+    const QString path = file(QStringLiteral("AF.pas"));
+    const QString created = readAll(QDir(qEnvironmentVariable("KX_COM_GOLDEN")).filePath(QStringLiteral("activeform.pas")));
+    const auto prepare = [&] {
+        open(QStringLiteral("MyForm"));
+        addMember(library()->FindInterface(QStringLiteral("IMyForm")), QStringLiteral("Caption"), TInvokeKind::PropertyGet,
+                  {param(QStringLiteral("Value"), vtcBStr, pfOut | pfRetval)});
+        addMember(library()->FindInterface(QStringLiteral("IMyFormEvents")), QStringLiteral("OnClick"), TInvokeKind::Func);
+        writeAll(path, created);
+    };
+    writeAll(file(QStringLiteral("Loom.AxCtrls.pas")), QString::fromUtf8(kAxCtrlsStub));
+    // Without the form in the designer: no expert, the default bodies.
+    prepare();
+    QString text = update(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("function TMyForm.Get_Caption: WideString;\r\nbegin\r\n\r\nend;"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("ClickEvent")));
+    // A form that is no ActiveForm: the same.
+    prepare();
+    kx::openFormDesigner(path, QStringLiteral("MyForm"), QStringLiteral("TMyForm"), {QStringLiteral("TForm")});
+    EXPECT_EQ(update(path), text);
+    // The ActiveForm: forwarded to the form's own members, its events wired in Initialize.
+    prepare();
+    kx::openFormDesigner(path, QStringLiteral("MyForm"), QStringLiteral("TMyForm"), {QStringLiteral("TActiveForm"), QStringLiteral("TForm")});
+    text = update(path);
+    comtest::expectGolden(QStringLiteral("activeform_updated.pas"), text);
+    comtest::expectParses(text, QStringLiteral("AF"));
+    EXPECT_TRUE(text.contains(QStringLiteral("begin\r\n  Result := Caption;\r\nend;"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("procedure TMyForm.ClickEvent(Sender: TObject);\r\nbegin\r\n"
+                                             "  if FEvents <> nil then FEvents.OnClick;\r\nend;")));
+    EXPECT_TRUE(text.contains(QStringLiteral("begin\n  OnClick := ClickEvent;\r\n  inherited Initialize;\nend;")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Loom.AxCtrls"))) << "AxCtrls is used already";
+    // Its ancestor's unit must load for the expert to connect.
+    QFile::remove(file(QStringLiteral("Loom.AxCtrls.pas")));
+    TPascalClassManager manager(path);
+    TActiveFormCoClassExpert expert(&manager);
+    expert.Project = project_;
+    EXPECT_FALSE(expert.ConnectToClass(*manager.ClassPos(QStringLiteral("TMyForm"))));
+}
+
+TEST_F(CoClassUpdaterTest, RemoteDataModuleGettersAnswerTheProviderOfTheirComponent)
+{
+    open(QStringLiteral("DataSrv"));
+    TTypeLibParameter server = param(QStringLiteral("Value"), vtcUnknown, pfOut | pfRetval);
+    server.TypeName = QStringLiteral("IAppServer");
+    TTypeLibInterface* intf = library()->FindInterface(QStringLiteral("IDataSrv"));
+    addMember(intf, QStringLiteral("Orders"), TInvokeKind::PropertyGet, {server});
+    addMember(intf, QStringLiteral("Customers"), TInvokeKind::PropertyGet, {server});
+    addMember(intf, QStringLiteral("Orders"), TInvokeKind::Func, {param(QStringLiteral("Id"), vtcInt)}).Name = QStringLiteral("Refresh");
+    const QString path = file(QStringLiteral("DataSrv1.pas"));
+    writeAll(path, QStringLiteral("unit DataSrv1;\n\ninterface\n\nuses\n  Classes, DataBkr, Server1_TLB;\n\ntype\n"
+                                  "  TDataSrv = class(TRemoteDataModule, IDataSrv)\n  protected\n  end;\n\nimplementation\n\nend.\n"));
+    TPascalClassManager manager(path);
+    const auto pos = manager.ClassPos(QStringLiteral("TDataSrv"));
+    ASSERT_TRUE(pos);
+    const auto connects = [&](const QStringList& Ancestors) {
+        kx::closeFormDesigners();
+        if (!Ancestors.isEmpty()) kx::openFormDesigner(path, QStringLiteral("DataSrv"), QStringLiteral("TDataSrv"), Ancestors);
+        TRemoteDataModuleCoClassExpert expert(&manager);
+        return expert.ConnectToClass(*pos);
+    };
+    EXPECT_FALSE(connects({}));
+    EXPECT_FALSE(connects({QStringLiteral("TForm")}));
+    for (const char* base : {"TRemoteDataModule", "TDataModule", "TCorbaDataModule", "tmtsdatamodule"})
+        EXPECT_TRUE(connects({QStringLiteral("TDerived"), QString::fromLatin1(base)})) << base;
+    // Through the updater: Orders is a component of the module, Customers is not.
+    kx::openFormDesigner(path, QStringLiteral("DataSrv"), QStringLiteral("TDataSrv"), {QStringLiteral("TRemoteDataModule")})
+        ->AddComponent(QStringLiteral("Orders"));
+    const QString text = update(path);
+    comtest::expectParses(text, QStringLiteral("DataSrv1"));
+    EXPECT_TRUE(text.contains(QStringLiteral("function TDataSrv.Get_Orders: IAppServer;\r\nbegin\r\n  Result := Orders.Provider;\r\nend;")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("function TDataSrv.Get_Customers: IAppServer;\r\nbegin\r\n\r\nend;")));
+    EXPECT_TRUE(text.contains(QStringLiteral("procedure TDataSrv.Refresh(Id: Integer);\r\nbegin\r\n\r\nend;")));
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "ornithcomwizards/Export.h"
 
 #include "hostcomsupport/UpdateInfo.h"
+#include "hostdesign/FormDesigner.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hosttypelib/TypeLibrary.h"
 #include "ornithhostcore/PascalCodeUpdater.h"
@@ -131,9 +132,34 @@ public:
     QStringList ClassUnits;
     QString InternalClassPrefix;
 
+protected:
+    // The class ClassName of unit UnitName as the active project's Pascal
+    // compiler reads it; null when the compiler, the unit or the class is missing.
+    PSymbol FindLoomClass(const QString& UnitName, const QString& ClassName);
+    IPtr<IPascalCompiler> FCompiler;
+
 private:
     void GenAccessor(const TTypeLibMember& Member, bool Getter, QString& Body);
-    IPtr<IPascalCompiler> FCompiler;
+};
+
+// An ActiveForm: the module's form descends from TActiveForm; the members
+// of TActiveForm (unit "Loom.AxCtrls") are what the accessors and methods
+// forward to, and events are wired in its Initialize method.
+class ORNITHCOMWIZARDS_EXPORT TActiveFormCoClassExpert : public TActiveXControlCoClassExpert {
+public:
+    using TActiveXControlCoClassExpert::TActiveXControlCoClassExpert;
+    bool ConnectToClass(const TPasClassPos& ClassSymbol) override;
+};
+
+// A remote data module: a property getter named after a component of the
+// module's form answers that component's provider.
+class ORNITHCOMWIZARDS_EXPORT TRemoteDataModuleCoClassExpert : public TCoClassExpert {
+public:
+    using TCoClassExpert::TCoClassExpert;
+    bool ConnectToClass(const TPasClassPos& ClassSymbol) override;
+    void GenPropertyGet(const TTypeLibMember& Member, QString& Body) override;
+
+    IPtr<IForm> DataModule;
 };
 
 // The variant code of a compiler type code (0: none).
