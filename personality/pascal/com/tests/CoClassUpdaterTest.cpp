@@ -552,7 +552,7 @@ TEST_F(CoClassUpdaterTest, ActiveServerObjectExpert)
     EXPECT_FALSE(expert.ConnectToClass(*pos));
     // Through the updater (the package's start-up registered the expert).
     intf->Members.removeLast();
-    ASSERT_GE(CoClassExpertCount(), 1);
+    EXPECT_EQ(CoClassExpertCount(), 4);  // ActiveX control, ActiveForm, remote data module, Active Server Object
     const QString text = update(path);
     comtest::expectParses(text, QStringLiteral("Page1"));
     EXPECT_TRUE(text.contains(QStringLiteral("procedure TPage.OnEndPage;\r\nbegin\r\n  inherited OnEndPage;\r\nend;"))) << qPrintable(text);
