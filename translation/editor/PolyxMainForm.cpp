@@ -202,6 +202,8 @@ void TPolyxfrmMain::FileOpenExecute()
     try {
         OpenFile(dlg.FileName);
     } catch (const Exception& e) {
+        // The open project stays, and with it whether it has changed.
+        SetModified(modified);
         ShowQDKError(e.Message());
     }
 }

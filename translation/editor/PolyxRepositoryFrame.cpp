@@ -200,6 +200,10 @@ void TRepositoryFrame::Open()
 
 void TRepositoryFrame::UpdateStatusBar()
 {
+    // Find needs something to search; an empty grid takes no focus.
+    actFind->setEnabled(!Grid->Empty());
+    actFindNext->setEnabled(!Grid->Empty());
+    Grid->setFocusPolicy(Grid->Empty() ? Qt::NoFocus : Qt::StrongFocus);
     if (Grid->Empty()) {
         Panel0->setText(QStringLiteral("Empty"));
         return;
@@ -403,6 +407,12 @@ TfrmRepository::~TfrmRepository() { F->FrameDestroy(); }
 
 void TfrmRepository::Open(const QString& fileName)
 {
+    // An existing file that fails to load leaves the open repository as it
+    // was; a name without a file starts an empty, unnamed one.
+    if (QFileInfo::exists(fileName)) {
+        F->OpenFile(fileName);
+        return;
+    }
     F->SetFileName(fileName);
     F->Open();
 }

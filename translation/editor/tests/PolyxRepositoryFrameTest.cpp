@@ -204,6 +204,8 @@ TEST_F(RepositoryFrameTest, AnEmptyRepositoryShowsEmptyAndADestroyedFrameLetsGo)
     EXPECT_TRUE(frame_->Grid->Empty());
     EXPECT_EQ(frame_->Grid->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Empty"));
     EXPECT_EQ(frame_->Panel0->text(), QStringLiteral("Empty"));
+    EXPECT_FALSE(frame_->actFind->isEnabled());
+    EXPECT_TRUE(frame_->LangToolBar->isHidden());
     EXPECT_NE(repo_->GetNotifier().get(), nullptr);
     RepositoryFrame = frame_;
     frame_->FrameDestroy();
