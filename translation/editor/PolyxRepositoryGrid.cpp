@@ -3,6 +3,7 @@
 // delete, hidden columns, and the notifier that keeps the selection.
 #include "translationkernel/PolyxRepositoryFrame.h"
 
+#include "translationkernel/PolyxGridFont.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxUtils.h"
@@ -105,6 +106,10 @@ int TPolyxRepositoryModel::RowOf(const IPtr<IPolyxRepositoryRecord>& rec) const
 
 QVariant TPolyxRepositoryModel::data(const QModelIndex& index, int role) const
 {
+    // Each language's cells in its grid font.
+    if (role == Qt::FontRole)
+        return PolyxGridFonts && !Empty() ? QVariant(PolyxGridFonts->GetFont(LangTagToLCID(LangTag(index.column())))->ToQFont())
+                                          : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     IPtr<IPolyxRepositoryRecord> rec = RecordAt(index.row());
     return rec ? QVariant(rec->Get(LangTag(index.column()))) : QVariant();
@@ -160,7 +165,24 @@ TPolyxRepositoryGrid::TPolyxRepositoryGrid(QWidget* parent) : QTableView(parent)
         if (FModel->Repository() && FModel->Repository()->GetLangCount() > 0) SortBy(col);
     });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { columnsChanged(); });
+    if (PolyxGridFonts) PolyxGridFonts->AddFontChangeEvent(this, [this](TPolyxGridFonts*) {
+        AdjustRowHeight();
+        viewport()->update();
+    });
     connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int col) { FitColumn(col); });
+}
+
+TPolyxRepositoryGrid::~TPolyxRepositoryGrid()
+{
+    if (PolyxGridFonts) PolyxGridFonts->RemoveFontChangeEvent(this);
+}
+
+void TPolyxRepositoryGrid::AdjustRowHeight()
+{
+    int height = QFontMetrics(font()).height() + 4;
+    for (int c = 0; PolyxGridFonts && !Empty() && c < FModel->columnCount(); ++c)
+        height = std::max(height, QFontMetrics(PolyxGridFonts->GetFont(LangTagToLCID(FModel->LangTag(c)))->ToQFont()).height() + 4);
+    verticalHeader()->setDefaultSectionSize(height);
 }
 
 void TPolyxRepositoryGrid::columnsChanged()
@@ -193,6 +215,7 @@ void TPolyxRepositoryGrid::Init()
     FCurrentRow = -1;
     for (int c = 0; c < FModel->columnCount(); ++c) setColumnHidden(c, false);
     if (!Empty()) setCurrentIndex(FModel->index(0, 0));
+    AdjustRowHeight();
     if (OnChanged) OnChanged();
     columnsChanged();
 }

@@ -8,7 +8,10 @@
 
 #include "loom/Dialogs.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QFontDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,6 +25,7 @@
 #include <QToolButton>
 
 #include "translationkernel/PolyxControls.h"
+#include "translationkernel/PolyxGridFont.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxStrs.h"
 
@@ -453,4 +457,34 @@ TEST(RepositoryFramePlacementTest, PositionAndSizeComeFromTheOptionsAndGoBackToT
         EXPECT_EQ(o.RepositoryHeight.Value(), 240);
         EXPECT_TRUE(o.RepositoryLangToolBarExpanded.Value());
     }
+}
+
+TEST_F(RepositoryFrameTest, CopyTakesTheCellAndFontGivesTheLanguageItsOwnGridFont)
+{
+    TPolyxRepositoryGrid* g = frame_->Grid;
+    auto* m = g->Model();
+    g->setCurrentIndex(m->index(0, 1)); // Apfel
+    QApplication::clipboard()->clear();
+    frame_->CopyCell();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Apfel"));
+
+    const std::uint32_t de = LangTagToLCID(DE);
+    ASSERT_LT(PolyxGridFonts->IndexOf(de), 0) << "German starts with the default font";
+    QFont chosen(QStringLiteral("DejaVu Serif"), 17);
+    kx::DialogAnswer answer;
+    answer.onForm = [&](QWidget* form) {
+        auto* dialog = qobject_cast<QFontDialog*>(form);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Font - ") + LCIDToLangName(de));
+        dialog->setCurrentFont(chosen);
+        chosen = dialog->currentFont(); // as the dialog resolves it here
+    };
+    DialogScript::push(answer);
+    frame_->ChangeFont();
+    ASSERT_GE(PolyxGridFonts->IndexOf(de), 0);
+    EXPECT_EQ(PolyxGridFonts->GetFont(de)->Name, chosen.family());
+    EXPECT_EQ(m->data(m->index(0, 1), Qt::FontRole).value<QFont>().family(), chosen.family());
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::FontRole).value<QFont>().family(), PolyxGridDefaultFont->ToQFont().family());
+    EXPECT_GE(g->verticalHeader()->defaultSectionSize(), QFontMetrics(PolyxGridFonts->GetFont(de)->ToQFont()).height() + 4);
+    PolyxGridFonts->Delete(PolyxGridFonts->IndexOf(de));
 }

@@ -63,7 +63,10 @@ private:
 class TRANSLATIONKERNEL_EXPORT TPolyxRepositoryGrid : public QTableView {
 public:
     explicit TPolyxRepositoryGrid(QWidget* parent = nullptr);
+    ~TPolyxRepositoryGrid() override;
     TPolyxRepositoryModel* Model() const { return FModel; }
+    // Data rows as tall as the tallest language font needs.
+    void AdjustRowHeight();
     // Rebuilds from the repository, keeping the current record.
     void Init();
     bool Empty() const { return FModel->Empty(); }
