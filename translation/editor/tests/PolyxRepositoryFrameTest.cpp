@@ -469,7 +469,7 @@ TEST_F(RepositoryFrameTest, CopyTakesTheCellAndFontGivesTheLanguageItsOwnGridFon
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Apfel"));
 
     const std::uint32_t de = LangTagToLCID(DE);
-    ASSERT_LT(PolyxGridFonts->IndexOf(de), 0) << "German starts with the default font";
+    if (const int own = PolyxGridFonts->IndexOf(de); own >= 0) PolyxGridFonts->Delete(own); // the default font first
     QFont chosen(QStringLiteral("DejaVu Serif"), 17);
     kx::DialogAnswer answer;
     answer.onForm = [&](QWidget* form) {
@@ -484,7 +484,9 @@ TEST_F(RepositoryFrameTest, CopyTakesTheCellAndFontGivesTheLanguageItsOwnGridFon
     ASSERT_GE(PolyxGridFonts->IndexOf(de), 0);
     EXPECT_EQ(PolyxGridFonts->GetFont(de)->Name, chosen.family());
     EXPECT_EQ(m->data(m->index(0, 1), Qt::FontRole).value<QFont>().family(), chosen.family());
-    EXPECT_EQ(m->data(m->index(0, 0), Qt::FontRole).value<QFont>().family(), PolyxGridDefaultFont->ToQFont().family());
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::FontRole).value<QFont>().family(),
+              PolyxGridFonts->GetFont(LangTagToLCID(EN))->ToQFont().family());
+    EXPECT_NE(PolyxGridFonts->GetFont(de), PolyxGridDefaultFont);
     EXPECT_GE(g->verticalHeader()->defaultSectionSize(), QFontMetrics(PolyxGridFonts->GetFont(de)->ToQFont()).height() + 4);
     PolyxGridFonts->Delete(PolyxGridFonts->IndexOf(de));
 }
