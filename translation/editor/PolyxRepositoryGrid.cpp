@@ -335,7 +335,8 @@ void TPolyxRepositoryGrid::FitColumn(int col)
     if (col < 0 || col >= FModel->columnCount()) return;
     const QFontMetrics header(horizontalHeader()->font());
     int widest = header.horizontalAdvance(FModel->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString());
-    const QFontMetrics cells(font());
+    const QVariant columnFont = FModel->data(FModel->index(0, col), Qt::FontRole);
+    const QFontMetrics cells(columnFont.isValid() ? columnFont.value<QFont>() : font());
     for (int r = 0; r < FModel->rowCount(); ++r)
         widest = std::max(widest, cells.horizontalAdvance(FModel->data(FModel->index(r, col), Qt::DisplayRole).toString()));
     setColumnWidth(col, widest + 5 + horizontalHeader()->height());

@@ -95,7 +95,9 @@ TEST_F(ProjectPageEditTest, ATranslationProjectEditedInPlaceIsSavedAsThreeFilesW
 
     // The extension through its editor: Enter commits, ".de" becomes "de".
     page->lvEnv->setCurrentItem(page->lvEnv->topLevelItem(de));
-    ASSERT_TRUE(page->DoColClick(-1, -1, page->lvEnv, false, page->cbExt_XlatPath, nullptr, lcExtension));
+    pressEnter(page->lvEnv); // Enter on a language row edits its extension
+    ASSERT_EQ(page->EditCol(), lcExtension);
+    EXPECT_EQ(page->EditRow(), de);
     EXPECT_EQ(page->cbExt_XlatPath->currentText(), page->lvEnv->topLevelItem(de)->text(lcExtension));
     page->cbExt_XlatPath->setEditText(QStringLiteral(".de"));
     pressEnter(page->cbExt_XlatPath->lineEdit());
@@ -261,4 +263,28 @@ TEST_F(ProjectPageEditTest, RunUpdatersWaitsForTheChecksAndShowsTheProblemAsItsH
     page.pcProject->setCurrentIndex(0);
     EXPECT_FALSE(page.ProjectRunUpdaters->isEnabled()) << "only on the Files tab";
     EXPECT_FALSE(page.ProjectAddFile->isEnabled());
+}
+
+TEST_F(ProjectPageEditTest, AReadOnlyProjectOpensNoEditorAndOffersNoFileCommands)
+{
+    TPolyxProjectPage page;
+    TPolyxBaseProjectFileList projects;
+    projects.Add(QString());
+    page.SetProjects(&projects, dir_.path());
+    page.SelectProject(0);
+    page.ebRootPath->setText(dir_.path());
+    page.SetLanguageChecked(page.LanguageRow(0x407), true);
+    page.AddItemToListView(touch(QStringLiteral("a.txt")), false);
+    page.pcProject->setCurrentIndex(1);
+    page.lvEnv->setCurrentItem(page.lvEnv->topLevelItem(page.LanguageRow(0x407)));
+    page.lvFiles->setCurrentItem(page.lvFiles->topLevelItem(0));
+    page.ReadOnly = true;
+    page.UpdateActions();
+    for (QAction* a : {page.ProjectAddFile, page.ProjectAddFromDirectory, page.ProjectRemoveFiles})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(page.DoColClick(-1, -1, page.lvEnv, false, page.cbExt_XlatPath, nullptr, lcExtension));
+    EXPECT_FALSE(page.DoColClick(-1, -1, page.lvFiles, true, page.cbKind, nullptr, fcKind));
+    page.ReadOnly = false;
+    EXPECT_TRUE(page.DoColClick(-1, -1, page.lvFiles, true, page.cbKind, nullptr, fcKind));
+    EXPECT_EQ(page.EditCol(), fcKind);
 }

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -489,4 +490,34 @@ TEST_F(RepositoryFrameTest, CopyTakesTheCellAndFontGivesTheLanguageItsOwnGridFon
     EXPECT_NE(PolyxGridFonts->GetFont(de), PolyxGridDefaultFont);
     EXPECT_GE(g->verticalHeader()->defaultSectionSize(), QFontMetrics(PolyxGridFonts->GetFont(de)->ToQFont()).height() + 4);
     PolyxGridFonts->Delete(PolyxGridFonts->IndexOf(de));
+}
+
+TEST_F(RepositoryFrameTest, AltF10OpensThePopUpExceptOnAnEmptyGridAndABorderDoubleClickFitsTheColumn)
+{
+    TPolyxRepositoryGrid* g = frame_->Grid;
+    int popups = 0;
+    g->OnPopup = [&](const QPoint&) { ++popups; };
+    g->setCurrentIndex(g->Model()->index(0, 0));
+    QKeyEvent altF10(QEvent::KeyPress, Qt::Key_F10, Qt::AltModifier);
+    QCoreApplication::sendEvent(g, &altF10);
+    EXPECT_EQ(popups, 1);
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::AltModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(g, &f10);
+    EXPECT_EQ(popups, 1) << "only with exactly the Alt modifier";
+
+    const QString longest = QStringLiteral("the longest text of all the records in this column");
+    repo_->GetRecord(0)->Put(EN, longest);
+    settle();
+    g->setColumnWidth(0, 20);
+    emit g->horizontalHeader()->sectionHandleDoubleClicked(0);
+    const int widest =
+        QFontMetrics(g->Model()->data(g->Model()->index(0, 0), Qt::FontRole).value<QFont>()).horizontalAdvance(longest);
+    EXPECT_GE(g->columnWidth(0), widest + 5);
+    EXPECT_LE(g->columnWidth(0), widest + 5 + g->horizontalHeader()->height() + 1);
+
+    repo_->Clear();
+    settle();
+    g->Init();
+    QCoreApplication::sendEvent(g, &altF10);
+    EXPECT_EQ(popups, 1) << "never on an empty grid";
 }
