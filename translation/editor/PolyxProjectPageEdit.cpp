@@ -18,7 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -33,6 +36,43 @@ bool isEnter(const QEvent* event)
     const int key = static_cast<const QKeyEvent*>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
+
+// The id text ("$" and eight hex digits) and the language name of a
+// base-language entry ("name|$0000xxxx").
+std::pair<QString, QString> baseLangParts(const QString& entry)
+{
+    const int bar = entry.indexOf(QLatin1Char('|'));
+    return bar < 0 ? std::pair{QString(), entry} : std::pair{entry.mid(bar + 1), entry.left(bar)};
+}
+
+// Where the name starts: the width of the prefix and " 123456789", plus 2.
+int baseLangNameOffset(const QFontMetrics& fm) { return fm.horizontalAdvance(QStringLiteral("$ 123456789")) + 2; }
+
+void drawBaseLang(QPainter* painter, const QRect& rect, const QString& entry, const QFont& font)
+{
+    const auto [id, name] = baseLangParts(entry);
+    const QFontMetrics fm(font);
+    painter->drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QLatin1Char(' ') + id);
+    painter->drawText(rect.adjusted(baseLangNameOffset(fm), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, name);
+}
+
+// The drop-down rows of the base-language box: the id, then the name.
+class TPolyxBaseLangDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString entry = opt.text;
+        opt.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        painter->save();
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        drawBaseLang(painter, opt.rect, entry, opt.font);
+        painter->restore();
+    }
+};
 
 } // namespace polyxprojpageedit
 
@@ -58,6 +98,9 @@ void TPolyxProjectPage::createEditors()
                        static_cast<QObject*>(cbKind)})
         o->installEventFilter(this);
     connect(btnXlatPath, &QPushButton::clicked, this, [this] { ChooseXlatPath(); });
+    cbBaseLang->setItemDelegate(new TPolyxBaseLangDelegate(cbBaseLang));
+    cbBaseLang->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }")); // 20 rows dropped down
+    cbBaseLang->installEventFilter(this);
     // Closing the kind list commits it.
     connect(cbKind, &QComboBox::activated, this, [this] {
         if (FEditList) FEditList->setFocus();
@@ -99,6 +142,20 @@ void TPolyxProjectPage::SetUpdaterStatus(const QString& text) { sbFilesPanel1->s
 bool TPolyxProjectPage::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (watched == cbBaseLang && type == QEvent::Paint) {
+        // The closed box draws its entry as the list does: id, then name.
+        QStylePainter painter(cbBaseLang);
+        QStyleOptionComboBox opt;
+        opt.initFrom(cbBaseLang);
+        opt.editable = false;
+        opt.frame = true;
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field = cbBaseLang->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField,
+                                                                cbBaseLang);
+        painter.setPen(cbBaseLang->palette().color(QPalette::Text));
+        drawBaseLang(&painter, field, cbBaseLang->currentText(), cbBaseLang->font());
+        return true;
+    }
     if (watched == lvEnv->viewport() && type == QEvent::MouseButtonRelease) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         // The list has taken the press (and the focus) by now.
