@@ -3,6 +3,7 @@
 // on the file tool bar, and opening another repository file.
 #include "translationkernel/PolyxRepositoryFrame.h"
 
+#include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxGridFont.h"
 #include "translationkernel/PolyxINTOptionProp.h"
@@ -199,7 +200,9 @@ bool TRepositoryFrame::OpenFile(const QString& fileName)
     const QString oldName = repo->GetFileName();
     const bool oldModified = repo->GetModified();
     try {
-        // Loading replaces the content only when the whole file was read.
+        // Loading replaces the content only when the whole file was read;
+        // the open file itself is read again.
+        if (PolyxCompareFileName(fileName, oldName) == 0) repo->SetFileName(QString());
         repo->SetFileName(fileName);
         PolyxRepositoryOpen();
     } catch (const std::exception& e) {

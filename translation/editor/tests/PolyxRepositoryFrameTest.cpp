@@ -420,6 +420,13 @@ TEST_F(RepositoryFrameTest, AFileThatFailsToLoadKeepsTheRepositoryItsNameAndTheC
     EXPECT_EQ(repo_->GetLangCount(), 2);
     EXPECT_EQ(lookUp(repo_, QStringLiteral("pear"), EN)->Get(DE), QStringLiteral("Birne"));
     EXPECT_EQ(frame_->Caption(), QStringLiteral("Translation Repository - ") + good);
+    // Reopening the open file reads it again: an edit not saved is dropped.
+    lookUp(repo_, QStringLiteral("pear"), EN)->Put(DE, QStringLiteral("Nashi"));
+    ASSERT_TRUE(repo_->GetModified());
+    ASSERT_TRUE(frame_->OpenFile(good));
+    EXPECT_EQ(lookUp(repo_, QStringLiteral("pear"), EN)->Get(DE), QStringLiteral("Birne"));
+    EXPECT_FALSE(repo_->GetModified());
+    EXPECT_EQ(repo_->GetFileName(), good);
 }
 
 TEST(RepositoryFramePlacementTest, PositionAndSizeComeFromTheOptionsAndGoBackToThem)
