@@ -29,6 +29,9 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     pcExternalTM->addTab(tsEnv, QStringLiteral("Project"));
     pcExternalTM->addTab(tsWorkspace, QStringLiteral("Workspace"));
     setCentralWidget(pcExternalTM);
+    // Leaving the Project page runs its checks and the close query (asking
+    // the editor forms only); the page is written back after every change.
+    tsEnv->AttachPageControl(pcExternalTM, [this] { return CloseQuery(false); });
     auto make = [this](const QString& caption, const QString& hint, const QKeySequence& key, auto slot) {
         auto* a = new QAction(caption, this);
         a->setToolTip(hint);
@@ -115,6 +118,7 @@ void TPolyxfrmMain::showProjects()
 {
     tsEnv->SetProjects(FBaseProjectFileList.get(), QFileInfo(FCurrFileName).path());
     tsEnv->ReadOnly = ReadOnly();
+    tsEnv->UpdateActions();
     if (FBaseProjectFileList->GetCount() > 0) tsEnv->lvProject->setCurrentItem(tsEnv->lvProject->topLevelItem(0));
     tsEnv->SelectProject(0);
     pcExternalTM->setCurrentWidget(tsEnv);
@@ -198,6 +202,8 @@ void TPolyxfrmMain::FileOpenExecute()
     try {
         OpenFile(dlg.FileName);
     } catch (const Exception& e) {
+        // The open project stays, and with it whether it has changed.
+        SetModified(modified);
         ShowQDKError(e.Message());
     }
 }

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -102,7 +103,13 @@ TPolyxProjectPage::TPolyxProjectPage(QWidget* parent) : QWidget(parent)
     fl->addWidget(sbFiles);
     pcProject->addTab(lvEnv, QStringLiteral("Languages"));
     pcProject->addTab(files, QStringLiteral("Files"));
+    createEditors();
+    fl->insertWidget(0, FilesToolBar);
     layout->addWidget(pcProject, 1);
+    connect(lvFiles, &QTreeWidget::currentItemChanged, this, [this] { updateFileStatus(); });
+    // A new base language or root directory is a change of the project.
+    connect(cbBaseLang, &QComboBox::activated, this, [this] { FModified = true; });
+    connect(ebRootPath, &QLineEdit::textEdited, this, [this] { FModified = true; });
     connect(lvProject, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { SelectProject(item ? lvProject->indexOfTopLevelItem(item) : -1); });
     connect(lvFiles->header(), &QHeaderView::sectionClicked, this, [this](int col) { SortFiles(col); });
@@ -120,6 +127,7 @@ TPolyxProjectPage::TPolyxProjectPage(QWidget* parent) : QWidget(parent)
         }
     });
     LoadLanguages();
+    UpdateActions();
 }
 
 void TPolyxProjectPage::setChanged()
@@ -130,6 +138,7 @@ void TPolyxProjectPage::setChanged()
 
 void TPolyxProjectPage::LoadLanguages()
 {
+    hideEditor();
     const QSignalBlocker block(lvEnv);
     lvEnv->clear();
     cbBaseLang->clear();
@@ -183,12 +192,13 @@ void TPolyxProjectPage::SelectProject(int index)
     ebRootPath->setText(QFileInfo(p->FileName()).path());
     Button1->setEnabled(!p->ReadOnly());
     cbBaseLang->setEnabled(!p->ReadOnly());
+    // The lists first: refilling them empties the base-language box.
+    LoadLanguages();
     const QString base = lcidText(p->BaseLang()).right(8);
     int baseIndex = -1;
     for (int i = 0; i < cbBaseLang->count() && baseIndex < 0; ++i)
         if (cbBaseLang->itemText(i).endsWith(base)) baseIndex = i;
     cbBaseLang->setCurrentIndex(baseIndex);
-    LoadLanguages();
     {
         const QSignalBlocker block(lvEnv);
         for (int i = 0; i < p->LangCount(); ++i) {
@@ -208,6 +218,7 @@ void TPolyxProjectPage::SelectProject(int index)
             }
         }
     }
+    hideEditor();
     lvFiles->clear();
     TPolyxStringPairList& files = p->SourceFiles();
     for (int i = 0; i < files.Count(); ++i) {
@@ -217,6 +228,7 @@ void TPolyxProjectPage::SelectProject(int index)
         new QTreeWidgetItem(lvFiles, {info.fileName(), path, kindOf(stored, files.Get2(i))});
     }
     updateFileStatus();
+    UpdateActions();
 }
 
 void TPolyxProjectPage::SaveData()
@@ -402,7 +414,7 @@ void TPolyxProjectPage::ProjectAddFilesExecute()
     if (ReadOnly) return;
     TOpenDialog dlg;
     dlg.AllowMultiSelect = true;
-    dlg.InitialDir = ebRootPath->text();
+    dlg.InitialDir = AddFilesDir.isEmpty() ? ebRootPath->text() : AddFilesDir;
     QStringList filters;
     for (int t = 0; PolyxFileTypes && t < PolyxFileTypes->Count(); ++t) filters << PolyxFileTypes->GetFilter(t);
     filters << QStringLiteral("All files (*.*)|*.*");
@@ -410,6 +422,7 @@ void TPolyxProjectPage::ProjectAddFilesExecute()
     if (!dlg.Execute()) return;
     const QStringList chosen = dlg.Files.isEmpty() ? QStringList{dlg.FileName} : dlg.Files;
     for (const QString& f : chosen) AddItemToListView(f, false);
+    if (!chosen.isEmpty()) AddFilesDir = QFileInfo(chosen.first()).path();
 }
 
 void TPolyxProjectPage::RemoveFilesExecute()
@@ -439,7 +452,7 @@ void TPolyxProjectPage::SortFiles(int col)
 void TPolyxProjectPage::updateFileStatus()
 {
     const int current = lvFiles->currentItem() ? lvFiles->indexOfTopLevelItem(lvFiles->currentItem()) + 1 : 0;
-    sbFiles->showMessage(QStringLiteral("%1/%2").arg(current).arg(lvFiles->topLevelItemCount()));
+    sbFilesPanel0->setText(QStringLiteral("%1/%2").arg(current).arg(lvFiles->topLevelItemCount()));
 }
 
 QString TPolyxProjectPage::GetFullName(int row) const

@@ -3,6 +3,7 @@
 // dialog and the workspace's stand-alone repository window.
 #include "translationkernel/PolyxRepositoryFrame.h"
 
+#include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxExtOptionPage.h"
 #include "translationkernel/PolyxGridFont.h"
@@ -83,8 +84,13 @@ TRepositoryFrame::TRepositoryFrame(QWidget* parent) : QWidget(parent)
     FileToolBar->addSeparator();
     FileToolBar->addAction(actFind);
     FileToolBar->addSeparator();
-    FileToolBar->addAction(actExit);
     Grid = new TPolyxRepositoryGrid(this);
+    LangToolBar = new TPolyxToolBar(this);
+    LangToolBar->setObjectName(QStringLiteral("LangToolBar"));
+    createGridCommands();
+    FileToolBar->addAction(actHelp);
+    FileToolBar->addSeparator();
+    FileToolBar->addAction(actExit);
     StatusBar = new QStatusBar(this);
     Panel0 = new QLabel(StatusBar);
     Panel1 = new QLabel(StatusBar);
@@ -93,6 +99,7 @@ TRepositoryFrame::TRepositoryFrame(QWidget* parent) : QWidget(parent)
     StatusBar->addWidget(Panel0);
     StatusBar->addWidget(Panel1, 1);
     layout->addWidget(FileToolBar);
+    layout->addWidget(LangToolBar);
     layout->addWidget(Grid, 1);
     layout->addWidget(StatusBar);
     Grid->OnChanged = [this] { UpdateStatusBar(); };
@@ -123,6 +130,8 @@ void TRepositoryFrame::FrameCreate()
         const QSize size(area.width() * 4 / 5, area.height() * 4 / 5);
         w->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
     }
+    SetTextLabels(o.RepositoryTextLabels.Value());
+    LangToolBar->SetExpanded(o.RepositoryLangToolBarExpanded.Value());
     IPtr<IPolyxRepository> repo = PolyxRepositoryGetRepository();
     Grid->Model()->SetRepository(repo);
     FNotifier = IPtr<IPolyxRepositoryNotifier>(new TPolyxRepositoryNotifier(Grid));
@@ -153,6 +162,7 @@ void TRepositoryFrame::FrameDestroy()
         o.RepositoryTop.SetValue(g.y());
         o.RepositoryWidth.SetValue(g.width());
         o.RepositoryHeight.SetValue(g.height());
+        o.RepositoryLangToolBarExpanded.SetValue(LangToolBar->Expanded());
         if (repo && repo->GetModified()) {
             if (!repo->GetFileName().isEmpty()) repo->Save();
             else if (const QString name = PolyxExpandRootMacro(o.RepositoryFilename.Value()); !name.isEmpty())
@@ -190,6 +200,10 @@ void TRepositoryFrame::Open()
 
 void TRepositoryFrame::UpdateStatusBar()
 {
+    // Find needs something to search; an empty grid takes no focus.
+    actFind->setEnabled(!Grid->Empty());
+    actFindNext->setEnabled(!Grid->Empty());
+    Grid->setFocusPolicy(Grid->Empty() ? Qt::NoFocus : Qt::StrongFocus);
     if (Grid->Empty()) {
         Panel0->setText(QStringLiteral("Empty"));
         return;
@@ -232,10 +246,7 @@ void TRepositoryFrame::OpenRepository()
     dlg.DefaultExt = QStringLiteral("tmx");
     dlg.Filter = kFilter;
     dlg.Title = QStringLiteral("Open Repository");
-    if (!dlg.Execute()) return;
-    PolyxRepositoryGetRepository()->Clear();
-    SetFileName(dlg.FileName);
-    Open();
+    if (dlg.Execute()) OpenFile(dlg.FileName);
 }
 
 void TRepositoryFrame::SaveRepository()
@@ -313,10 +324,7 @@ bool TRepositoryFrame::Reopen(int index)
         return false;
     }
     if (!SaveChangesQuery()) return false;
-    PolyxRepositoryGetRepository()->Clear();
-    SetFileName(name);
-    Open();
-    return true;
+    return OpenFile(name);
 }
 
 // ---- search dialog ----------------------------------------------------------------------------------------
@@ -399,6 +407,12 @@ TfrmRepository::~TfrmRepository() { F->FrameDestroy(); }
 
 void TfrmRepository::Open(const QString& fileName)
 {
+    // An existing file that fails to load leaves the open repository as it
+    // was; a name without a file starts an empty, unnamed one.
+    if (QFileInfo::exists(fileName)) {
+        F->OpenFile(fileName);
+        return;
+    }
     F->SetFileName(fileName);
     F->Open();
 }

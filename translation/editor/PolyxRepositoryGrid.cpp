@@ -3,14 +3,18 @@
 // delete, hidden columns, and the notifier that keeps the selection.
 #include "translationkernel/PolyxRepositoryFrame.h"
 
+#include "translationkernel/PolyxGridFont.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxUtils.h"
 
 #include "loom/Dialogs.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QSet>
 #include <QTimer>
@@ -39,12 +43,25 @@ void TPolyxRepositoryModel::SetRepository(const IPtr<IPolyxRepository>& repo)
     endResetModel();
 }
 
-void TPolyxRepositoryModel::Refresh()
+void TPolyxRepositoryModel::Refresh(const QString& sortTag)
 {
     beginResetModel();
-    if (FRepo && (SCol < 0 || SCol >= FRepo->GetLangCount())) {
-        SCol = 0;
-        Ascending = true;
+    if (FRepo) {
+        const int n = FRepo->GetLangCount();
+        const int at = sortTag.isEmpty() ? -1 : FRepo->GetLangs()->IndexOfLang(sortTag);
+        if (at >= 0) {
+            SCol = at; // the sort stays with its language
+        } else if (n == 0 || sortTag.isEmpty()) {
+            if (SCol < 0 || SCol >= n) {
+                SCol = 0;
+                Ascending = true;
+            }
+        } else {
+            // The sort language is gone: its right neighbour (the left one
+            // when it was last) sorts, ascending.
+            SCol = std::clamp(SCol, 0, n - 1);
+            Ascending = true;
+        }
     }
     endResetModel();
 }
@@ -89,6 +106,10 @@ int TPolyxRepositoryModel::RowOf(const IPtr<IPolyxRepositoryRecord>& rec) const
 
 QVariant TPolyxRepositoryModel::data(const QModelIndex& index, int role) const
 {
+    // Each language's cells in its grid font.
+    if (role == Qt::FontRole)
+        return PolyxGridFonts && !Empty() ? QVariant(PolyxGridFonts->GetFont(LangTagToLCID(LangTag(index.column())))->ToQFont())
+                                          : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     IPtr<IPolyxRepositoryRecord> rec = RecordAt(index.row());
     return rec ? QVariant(rec->Get(LangTag(index.column()))) : QVariant();
@@ -135,11 +156,45 @@ TPolyxRepositoryGrid::TPolyxRepositoryGrid(QWidget* parent) : QTableView(parent)
     setModel(FModel);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::AnyKeyPressed);
-    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setStretchLastSection(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
+        // A plain left click on the cell (the header reports no border
+        // clicks); Shift or Ctrl leave the sort as it is.
+        if (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
         if (FModel->Repository() && FModel->Repository()->GetLangCount() > 0) SortBy(col);
     });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { columnsChanged(); });
+    if (PolyxGridFonts) PolyxGridFonts->AddFontChangeEvent(this, [this](TPolyxGridFonts*) {
+        AdjustRowHeight();
+        viewport()->update();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int col) { FitColumn(col); });
+}
+
+TPolyxRepositoryGrid::~TPolyxRepositoryGrid()
+{
+    if (PolyxGridFonts) PolyxGridFonts->RemoveFontChangeEvent(this);
+}
+
+void TPolyxRepositoryGrid::AdjustRowHeight()
+{
+    int height = QFontMetrics(font()).height() + 4;
+    for (int c = 0; PolyxGridFonts && !Empty() && c < FModel->columnCount(); ++c)
+        height = std::max(height, QFontMetrics(PolyxGridFonts->GetFont(LangTagToLCID(FModel->LangTag(c)))->ToQFont()).height() + 4);
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void TPolyxRepositoryGrid::columnsChanged()
+{
+    if (OnColumnsChanged) OnColumnsChanged();
+}
+
+QList<int> TPolyxRepositoryGrid::VisualColumns() const
+{
+    QList<int> cols;
+    for (int v = 0; v < FModel->columnCount(); ++v) cols << horizontalHeader()->logicalIndex(v);
+    return cols;
 }
 
 void TPolyxRepositoryGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -160,14 +215,42 @@ void TPolyxRepositoryGrid::Init()
     FCurrentRow = -1;
     for (int c = 0; c < FModel->columnCount(); ++c) setColumnHidden(c, false);
     if (!Empty()) setCurrentIndex(FModel->index(0, 0));
+    AdjustRowHeight();
     if (OnChanged) OnChanged();
+    columnsChanged();
 }
 
 void TPolyxRepositoryGrid::Refresh()
 {
+    // The shown order and the hidden columns survive the rebuild, by language.
+    QStringList order;
+    QSet<QString> hidden;
+    for (int c : VisualColumns()) {
+        order << FModel->LangTag(c);
+        if (isColumnHidden(c)) hidden.insert(FModel->LangTag(c));
+    }
+    const QString sortTag = FModel->LangTag(FModel->SCol);
     FRefreshing = true;
-    FModel->Refresh();
+    FModel->Refresh(sortTag);
     FRefreshing = false;
+    QHeaderView* header = horizontalHeader();
+    int to = 0;
+    for (const QString& tag : order) {
+        int logical = -1;
+        for (int c = 0; c < FModel->columnCount() && logical < 0; ++c)
+            if (FModel->LangTag(c) == tag) logical = c;
+        if (logical < 0) continue;
+        if (header->visualIndex(logical) != to) header->moveSection(header->visualIndex(logical), to);
+        ++to;
+    }
+    bool anyShown = false;
+    for (int c = 0; c < FModel->columnCount(); ++c) {
+        setColumnHidden(c, hidden.contains(FModel->LangTag(c)));
+        anyShown |= !isColumnHidden(c);
+    }
+    if (!anyShown)
+        for (int c = 0; c < FModel->columnCount(); ++c) setColumnHidden(c, false);
+    columnsChanged();
     int row = FModel->RowOf(FCurrentRec);
     if (row < 0) row = std::min(FCurrentRow, FModel->rowCount() - 1);
     const int col = std::min(FCurrentCol, FModel->columnCount() - 1);
@@ -182,10 +265,18 @@ void TPolyxRepositoryGrid::Refresh()
 void TPolyxRepositoryGrid::LeaveEditor()
 {
     if (!Editing()) return;
-    if (auto* editor = findChild<QLineEdit*>()) {
+    if (auto* editor = Editor()) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+QLineEdit* TPolyxRepositoryGrid::Editor() const
+{
+    // Closed editors are hidden until they are deleted.
+    for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
+        if (!e->isHidden()) return e;
+    return nullptr;
 }
 
 IPtr<IPolyxRepositoryRecord> TPolyxRepositoryGrid::CurrentRecord() const { return FCurrentRec; }
@@ -227,6 +318,7 @@ bool TPolyxRepositoryGrid::HideColumn(int col)
         setCurrentIndex(FModel->index(std::max(0, currentIndex().row()), next));
     }
     setColumnHidden(col, true);
+    columnsChanged();
     return true;
 }
 
@@ -234,7 +326,75 @@ bool TPolyxRepositoryGrid::ShowColumn(int col)
 {
     if (col < 0 || col >= FModel->columnCount() || !isColumnHidden(col)) return false;
     setColumnHidden(col, false);
+    columnsChanged();
     return true;
+}
+
+void TPolyxRepositoryGrid::FitColumn(int col)
+{
+    if (col < 0 || col >= FModel->columnCount()) return;
+    const QFontMetrics header(horizontalHeader()->font());
+    int widest = header.horizontalAdvance(FModel->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString());
+    const QVariant columnFont = FModel->data(FModel->index(0, col), Qt::FontRole);
+    const QFontMetrics cells(columnFont.isValid() ? columnFont.value<QFont>() : font());
+    for (int r = 0; r < FModel->rowCount(); ++r)
+        widest = std::max(widest, cells.horizontalAdvance(FModel->data(FModel->index(r, col), Qt::DisplayRole).toString()));
+    setColumnWidth(col, widest + 5 + horizontalHeader()->height());
+}
+
+void TPolyxRepositoryGrid::DragTo(const QPoint& pos)
+{
+    if (Empty() || FMouseDownRow < 0) return;
+    const QRect area = viewport()->rect();
+    int row = rowAt(std::clamp(pos.y(), 0, std::max(0, area.height() - 1)));
+    int col = columnAt(std::clamp(pos.x(), 0, std::max(0, area.width() - 1)));
+    if (row < 0) row = FModel->rowCount() - 1; // below the last row
+    if (col < 0) col = VisualColumns().last();
+    const int firstRow = rowAt(0);
+    if (pos.y() < 0 && firstRow > 0) row = firstRow - 1;
+    const int firstVisual = horizontalHeader()->visualIndexAt(0);
+    if (pos.x() < 0 && firstVisual > 0) col = horizontalHeader()->logicalIndex(firstVisual - 1);
+    if (row < 0 || col < 0) return;
+    const QModelIndex at = FModel->index(row, col);
+    const QModelIndex anchor = FModel->index(FMouseDownRow, FMouseDownCol);
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(anchor, at), QItemSelectionModel::ClearAndSelect);
+    scrollTo(at);
+}
+
+void TPolyxRepositoryGrid::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && at.isValid() && !Empty()) {
+        FMouseDownRow = at.row();
+        FMouseDownCol = at.column();
+    } else {
+        FMouseDownRow = FMouseDownCol = -1;
+    }
+    if (event->button() == Qt::RightButton && !Empty() && OnPopup) OnPopup(event->globalPosition().toPoint());
+}
+
+void TPolyxRepositoryGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->buttons() & Qt::LeftButton) && FMouseDownRow >= 0 && !Editing()) {
+        DragTo(event->position().toPoint());
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void TPolyxRepositoryGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) FMouseDownRow = FMouseDownCol = -1;
+    QTableView::mouseReleaseEvent(event);
+}
+
+void TPolyxRepositoryGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right button opens the menu on its press; the key at the current cell.
+    if (event->reason() == QContextMenuEvent::Mouse || Editing() || Empty() || !OnPopup) return;
+    OnPopup(viewport()->mapToGlobal(visualRect(currentIndex()).center()));
 }
 
 bool TPolyxRepositoryGrid::Find(const QString& text, bool next)
@@ -252,7 +412,7 @@ bool TPolyxRepositoryGrid::Find(const QString& text, bool next)
     const int step = forward ? 1 : -1;
     int row = std::max(0, currentIndex().row());
     int start = 0;
-    auto* editor = state() == QAbstractItemView::EditingState ? findChild<QLineEdit*>() : nullptr;
+    auto* editor = state() == QAbstractItemView::EditingState ? Editor() : nullptr;
     if (editor) start = editor->cursorPosition() + (next ? 1 : 0);
     else if (next) row += step;
     const int n = FModel->rowCount();
@@ -269,7 +429,7 @@ bool TPolyxRepositoryGrid::Find(const QString& text, bool next)
             const QModelIndex at = FModel->index(row, col);
             setCurrentIndex(at);
             edit(at);
-            if (auto* e = findChild<QLineEdit*>()) e->setSelection(i, int(needle.size()));
+            if (auto* e = Editor()) e->setSelection(i, int(needle.size()));
             MatchStart = i;
             MatchLength = int(needle.size());
             return true;
@@ -325,6 +485,10 @@ bool TPolyxRepositoryGrid::DeleteRegion()
 
 void TPolyxRepositoryGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::AltModifier) {
+        if (!Empty() && OnPopup) OnPopup(viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+        return;
+    }
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
         state() != QAbstractItemView::EditingState) {
         DeleteRegion();

@@ -161,6 +161,7 @@ TEST_F(ProjectPageTest, FilesAreListedOnceUnknownKindsOnlyWhenAddedByNameAndRemo
     page_.lvFiles->topLevelItem(0)->setSelected(true);
     DialogScript::push(mrNo);
     page_.RemoveFilesExecute();
+    EXPECT_EQ(lastMessage(), QStringLiteral("Remove selected files?"));
     EXPECT_EQ(page_.lvFiles->topLevelItemCount(), 3);
     EXPECT_FALSE(page_.FModified);
     DialogScript::push(mrYes);

@@ -1,15 +1,34 @@
 // The repository editor offscreen: rows in the sort language's order checked
-// against the repository's indexes, an edit moving its row with the
-// selection, find with whole words and a direction, region delete, the
-// reopen keys, and a destroyed frame letting go of the repository.
+// against the repository's indexes, edits in place looked up through the
+// repository, find with whole words and a direction, region delete, the
+// language tool bar and pop-up menu, dragging, the reopen keys, a file that
+// fails to load, and a destroyed frame letting go of the repository.
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxRepositoryFrame.h"
 
 #include "loom/Dialogs.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QFontDialog>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "translationkernel/PolyxControls.h"
+#include "translationkernel/PolyxGridFont.h"
+#include "translationkernel/PolyxIntlUtils.h"
+#include "translationkernel/PolyxStrs.h"
 
 #include "tests/KernelTestSupport.h"
 
@@ -190,6 +209,8 @@ TEST_F(RepositoryFrameTest, AnEmptyRepositoryShowsEmptyAndADestroyedFrameLetsGo)
     EXPECT_TRUE(frame_->Grid->Empty());
     EXPECT_EQ(frame_->Grid->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Empty"));
     EXPECT_EQ(frame_->Panel0->text(), QStringLiteral("Empty"));
+    EXPECT_FALSE(frame_->actFind->isEnabled());
+    EXPECT_TRUE(frame_->LangToolBar->isHidden());
     EXPECT_NE(repo_->GetNotifier().get(), nullptr);
     RepositoryFrame = frame_;
     frame_->FrameDestroy();
@@ -198,4 +219,312 @@ TEST_F(RepositoryFrameTest, AnEmptyRepositoryShowsEmptyAndADestroyedFrameLetsGo)
     repo_->AddLang(EN);
     repo_->AddRecord()->Put(EN, QStringLiteral("after")); // reaches no frame
     EXPECT_EQ(repo_->GetRecCount(), 1);
+}
+
+namespace {
+
+// The record the repository's index of `lang` finds for `text`; null when none.
+IPtr<IPolyxRepositoryRecord> lookUp(const IPtr<IPolyxRepository>& repo, const QString& text, const QString& lang)
+{
+    int pos = -1;
+    if (!repo->SearchText(text, lang, pos)) return nullptr;
+    return repo->GetIndex(repo->GetLangs()->IndexOfLang(lang))->GetR(pos);
+}
+
+} // namespace
+
+TEST_F(RepositoryFrameTest, EditsInPlaceAreFoundThroughTheRepositoryAfterwards)
+{
+    TPolyxRepositoryGrid* g = frame_->Grid;
+    auto* m = g->Model();
+    struct Case {
+        int col;
+        const char* before;
+        const char* after;
+        const char* other; // the record's text in the other language, unchanged
+    } cases[] = {
+        {0, "cherry", "banana", "Kirsche"},
+        {1, "Apfel", "Quitte", "apple"},
+        {0, "plum", "damson", "Zwetschge"},
+    };
+    for (const Case& c : cases) {
+        const QString lang = c.col == 0 ? EN : DE;
+        const QString otherLang = c.col == 0 ? DE : EN;
+        if (m->SCol != c.col) g->SortBy(c.col); // sorted by the edited language, ascending
+        if (!m->Ascending) g->SortBy(c.col);
+        const auto rec = lookUp(repo_, QString::fromLatin1(c.before), lang);
+        ASSERT_NE(rec.get(), nullptr) << c.before;
+        g->SelectRecord(rec, c.col);
+        frame_->EditRepository();
+        auto* editor = g->Editor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.before));
+        editor->setText(QString::fromLatin1(c.after));
+        g->LeaveEditor();
+        settle();
+        EXPECT_EQ(lookUp(repo_, QString::fromLatin1(c.before), lang).get(), nullptr) << c.before;
+        const auto found = lookUp(repo_, QString::fromLatin1(c.after), lang);
+        ASSERT_EQ(found.get(), rec.get()) << c.after;
+        EXPECT_EQ(found->Get(otherLang), QString::fromLatin1(c.other));
+        EXPECT_EQ(lookUp(repo_, QString::fromLatin1(c.other), otherLang).get(), rec.get());
+        EXPECT_EQ(column(c.col), indexOrder(c.col, true)) << "the row moved to its sorted place";
+        EXPECT_EQ(g->CurrentRecord().get(), rec.get()) << "the selection follows the record";
+        EXPECT_EQ(m->RecordAt(g->currentIndex().row()).get(), rec.get());
+    }
+    EXPECT_TRUE(repo_->GetModified());
+}
+
+TEST_F(RepositoryFrameTest, TheLanguageBarHidesAndShowsColumnsAndKeepsOneShown)
+{
+    TPolyxRepositoryGrid* g = frame_->Grid;
+    TPolyxToolBar* bar = frame_->LangToolBar;
+    ASSERT_EQ(bar->ButtonCount(), 3);
+    EXPECT_EQ(bar->BtnCaption(0), LCIDToLangName(LangTagToLCID(EN)));
+    EXPECT_EQ(bar->BtnCaption(2), QStringLiteral("All"));
+    EXPECT_EQ(bar->ButtonDownCount(), 3);
+    bar->Button(1)->click(); // hides German
+    EXPECT_TRUE(g->isColumnHidden(1));
+    EXPECT_EQ(g->ShownColCount(), 1);
+    EXPECT_FALSE(frame_->LangToolBar->Button(2)->isChecked()) << "All is up while a column is hidden";
+    frame_->LangToolBar->Button(0)->click(); // the last shown column stays
+    EXPECT_FALSE(g->isColumnHidden(0));
+    EXPECT_TRUE(frame_->LangToolBar->Button(0)->isChecked());
+    frame_->LangToolBar->Button(2)->click(); // All
+    EXPECT_EQ(g->ShownColCount(), 2);
+    EXPECT_EQ(frame_->LangToolBar->ButtonDownCount(), 3);
+
+    // Hiding the current column moves the selection to the next shown one;
+    // a refresh after an edit keeps the hidden column hidden.
+    g->setCurrentIndex(g->Model()->index(0, 0));
+    frame_->HideCurrentColumn();
+    EXPECT_TRUE(g->isColumnHidden(0));
+    EXPECT_EQ(g->currentIndex().column(), 1);
+    repo_->GetRecord(0)->Put(DE, QStringLiteral("Aprikose"));
+    settle();
+    EXPECT_TRUE(g->isColumnHidden(0));
+    frame_->PreparePopup();
+    EXPECT_FALSE(frame_->actHideColumn->isEnabled()) << "one column shown";
+
+    // A moved column keeps its language, its sort and its button order.
+    g->ShowColumn(0);
+    g->SortBy(1);
+    g->horizontalHeader()->moveSection(1, 0);
+    EXPECT_EQ(frame_->LangToolBar->BtnCaption(0), LCIDToLangName(LangTagToLCID(DE)));
+    EXPECT_EQ(g->Model()->SCol, 1);
+    repo_->GetRecord(0)->Put(EN, QStringLiteral("apricot"));
+    settle();
+    EXPECT_EQ(g->VisualColumns(), (QList<int>{1, 0}));
+    EXPECT_EQ(column(1), indexOrder(1, true));
+}
+
+TEST_F(RepositoryFrameTest, ThePopUpDeletesTheLanguageItRememberedAndTheLastOneEmptiesTheGrid)
+{
+    TPolyxRepositoryGrid* g = frame_->Grid;
+    g->SortBy(1);
+    g->setCurrentIndex(g->Model()->index(0, 1));
+    frame_->PreparePopup();
+    const QString german = LCIDToLangName(LangTagToLCID(DE));
+    EXPECT_EQ(frame_->actDeleteLang->text(), QStringLiteral("&Delete ") + german);
+    DialogScript::push(mrNo);
+    frame_->actDeleteLang->trigger();
+    EXPECT_EQ(DialogScript::asked().last().text, QStringLiteral("Delete '%1'?").arg(german));
+    EXPECT_EQ(repo_->GetLangCount(), 2);
+    frame_->PreparePopup();
+    DialogScript::push(mrYes);
+    frame_->actDeleteLang->trigger();
+    settle();
+    ASSERT_EQ(repo_->GetLangCount(), 1);
+    EXPECT_EQ(repo_->GetLangs()->GetLang(0), EN);
+    EXPECT_EQ(g->Model()->columnCount(), 1);
+    EXPECT_EQ(g->Model()->SCol, 0) << "the sort passes to the remaining language";
+    EXPECT_EQ(column(0), indexOrder(0, true));
+    EXPECT_EQ(frame_->LangToolBar->ButtonCount(), 2);
+
+    g->setCurrentIndex(g->Model()->index(0, 0));
+    frame_->PreparePopup();
+    DialogScript::push(mrYes);
+    frame_->actDeleteLang->trigger();
+    settle();
+    EXPECT_EQ(repo_->GetLangCount(), 0);
+    EXPECT_TRUE(g->Empty());
+    EXPECT_EQ(frame_->Panel0->text(), QStringLiteral("Empty"));
+    EXPECT_EQ(frame_->LangToolBar->ButtonCount(), 0);
+}
+
+TEST_F(RepositoryFrameTest, DraggingMovesTheCurrentCellAndStopsAtTheEdges)
+{
+    host_.resize(700, 500);
+    frame_->resize(700, 500);
+    host_.show();
+    settle();
+    TPolyxRepositoryGrid* g = frame_->Grid;
+    auto* m = g->Model();
+    QWidget* vp = g->viewport();
+    const QPoint start = g->visualRect(m->index(0, 0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, start, vp->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &press);
+    g->DragTo(g->visualRect(m->index(2, 1)).center());
+    EXPECT_EQ(g->currentIndex(), m->index(2, 1));
+    EXPECT_EQ(g->selectionModel()->selectedIndexes().size(), 6);
+    g->DragTo(QPoint(vp->width() + 40, vp->height() + 40));
+    EXPECT_EQ(g->currentIndex(), m->index(3, 1)) << "past the right and bottom edges: the last column and row";
+    g->DragTo(QPoint(-10, -10));
+    EXPECT_EQ(g->currentIndex(), m->index(0, 0)) << "never into the header";
+    QMouseEvent release(QEvent::MouseButtonRelease, start, vp->mapToGlobal(start), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &release);
+    g->DragTo(g->visualRect(m->index(3, 1)).center());
+    EXPECT_EQ(g->currentIndex(), m->index(0, 0)) << "no drag without a press";
+    host_.hide();
+}
+
+TEST_F(RepositoryFrameTest, AFileThatFailsToLoadKeepsTheRepositoryItsNameAndTheCaption)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString good = dir.filePath(QStringLiteral("good.tmx"));
+    PolyxRepositorySaveAs(good);
+    frame_->Open();
+    const QString caption = frame_->Caption();
+    EXPECT_EQ(caption, QStringLiteral("Translation Repository - ") + good);
+    const QString bad = dir.filePath(QStringLiteral("bad.tmx"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><tmx version=\"1.4\"><header/><body><tu><tuv xml:lang=\"en-US\"><seg>x");
+    }
+    const QString gone = dir.filePath(QStringLiteral("gone.tmx"));
+    for (const QString& file : {bad, gone}) {
+        DialogScript::clearAsked();
+        EXPECT_FALSE(frame_->OpenFile(file)) << file.toStdString();
+        ASSERT_FALSE(DialogScript::asked().isEmpty());
+        EXPECT_TRUE(DialogScript::asked().last().text.startsWith(QStringLiteral("Unable to load repository \"%1\"").arg(file)))
+            << DialogScript::asked().last().text.toStdString();
+        EXPECT_EQ(repo_->GetRecCount(), 4);
+        EXPECT_EQ(repo_->GetLangCount(), 2);
+        EXPECT_EQ(repo_->GetFileName(), good);
+        EXPECT_FALSE(repo_->GetModified());
+        EXPECT_EQ(frame_->Caption(), caption);
+        EXPECT_EQ(PolyxINTOptionProps->RepositoryFilename.Value(), PolyxCollapseRootMacro(good));
+        EXPECT_EQ(column(0), indexOrder(0, true));
+    }
+    // A good file replaces the content.
+    repo_->Clear();
+    repo_->AddLang(QStringLiteral("fr-FR"));
+    repo_->AddRecord()->Put(QStringLiteral("fr-FR"), QStringLiteral("poire"));
+    const QString other = dir.filePath(QStringLiteral("other.tmx"));
+    PolyxRepositorySaveAs(other);
+    ASSERT_TRUE(frame_->OpenFile(good));
+    EXPECT_EQ(repo_->GetRecCount(), 4);
+    EXPECT_EQ(repo_->GetLangCount(), 2);
+    EXPECT_EQ(lookUp(repo_, QStringLiteral("pear"), EN)->Get(DE), QStringLiteral("Birne"));
+    EXPECT_EQ(frame_->Caption(), QStringLiteral("Translation Repository - ") + good);
+    // Reopening the open file reads it again: an edit not saved is dropped.
+    lookUp(repo_, QStringLiteral("pear"), EN)->Put(DE, QStringLiteral("Nashi"));
+    ASSERT_TRUE(repo_->GetModified());
+    ASSERT_TRUE(frame_->OpenFile(good));
+    EXPECT_EQ(lookUp(repo_, QStringLiteral("pear"), EN)->Get(DE), QStringLiteral("Birne"));
+    EXPECT_FALSE(repo_->GetModified());
+    EXPECT_EQ(repo_->GetFileName(), good);
+}
+
+TEST(RepositoryFramePlacementTest, PositionAndSizeComeFromTheOptionsAndGoBackToThem)
+{
+    auto& o = *PolyxINTOptionProps;
+    o.RepositoryFilename.SetValue(QString());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        QRect stored;
+        QRect expected;
+    } cases[] = {
+        {QRect(area.x() + 10, area.y() + 20, 300, 200), QRect(area.x() + 10, area.y() + 20, 300, 200)},
+        {QRect(0, 0, 0, 0), QRect(area.x() + area.width() / 10, area.y() + area.height() / 10, area.width() * 4 / 5,
+                                  area.height() * 4 / 5)},
+        {QRect(area.right() + 500, area.bottom() + 500, 300, 200),
+         QRect(area.x() + area.width() / 10, area.y() + area.height() / 10, area.width() * 4 / 5, area.height() * 4 / 5)},
+    };
+    for (const Case& c : cases) {
+        o.RepositoryLeft.SetValue(c.stored.x());
+        o.RepositoryTop.SetValue(c.stored.y());
+        o.RepositoryWidth.SetValue(c.stored.width());
+        o.RepositoryHeight.SetValue(c.stored.height());
+        o.RepositoryLangToolBarExpanded.SetValue(false);
+        {
+            TfrmRepository form;
+            EXPECT_EQ(form.geometry().size(), c.expected.size());
+            EXPECT_NEAR(form.geometry().x(), c.expected.x(), 1);
+            EXPECT_NEAR(form.geometry().y(), c.expected.y(), 1);
+            EXPECT_FALSE(form.F->LangToolBar->Expanded());
+            form.F->LangToolBar->SetExpanded(true);
+            form.setGeometry(QRect(area.x() + 5, area.y() + 6, 320, 240));
+        }
+        EXPECT_EQ(o.RepositoryLeft.Value(), area.x() + 5);
+        EXPECT_EQ(o.RepositoryTop.Value(), area.y() + 6);
+        EXPECT_EQ(o.RepositoryWidth.Value(), 320);
+        EXPECT_EQ(o.RepositoryHeight.Value(), 240);
+        EXPECT_TRUE(o.RepositoryLangToolBarExpanded.Value());
+    }
+}
+
+TEST_F(RepositoryFrameTest, CopyTakesTheCellAndFontGivesTheLanguageItsOwnGridFont)
+{
+    TPolyxRepositoryGrid* g = frame_->Grid;
+    auto* m = g->Model();
+    g->setCurrentIndex(m->index(0, 1)); // Apfel
+    QApplication::clipboard()->clear();
+    frame_->CopyCell();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Apfel"));
+
+    const std::uint32_t de = LangTagToLCID(DE);
+    if (const int own = PolyxGridFonts->IndexOf(de); own >= 0) PolyxGridFonts->Delete(own); // the default font first
+    QFont chosen(QStringLiteral("DejaVu Serif"), 17);
+    kx::DialogAnswer answer;
+    answer.onForm = [&](QWidget* form) {
+        auto* dialog = qobject_cast<QFontDialog*>(form);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Font - ") + LCIDToLangName(de));
+        dialog->setCurrentFont(chosen);
+        chosen = dialog->currentFont(); // as the dialog resolves it here
+    };
+    DialogScript::push(answer);
+    frame_->ChangeFont();
+    ASSERT_GE(PolyxGridFonts->IndexOf(de), 0);
+    EXPECT_EQ(PolyxGridFonts->GetFont(de)->Name, chosen.family());
+    EXPECT_EQ(m->data(m->index(0, 1), Qt::FontRole).value<QFont>().family(), chosen.family());
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::FontRole).value<QFont>().family(),
+              PolyxGridFonts->GetFont(LangTagToLCID(EN))->ToQFont().family());
+    EXPECT_NE(PolyxGridFonts->GetFont(de), PolyxGridDefaultFont);
+    EXPECT_GE(g->verticalHeader()->defaultSectionSize(), QFontMetrics(PolyxGridFonts->GetFont(de)->ToQFont()).height() + 4);
+    PolyxGridFonts->Delete(PolyxGridFonts->IndexOf(de));
+}
+
+TEST_F(RepositoryFrameTest, AltF10OpensThePopUpExceptOnAnEmptyGridAndABorderDoubleClickFitsTheColumn)
+{
+    TPolyxRepositoryGrid* g = frame_->Grid;
+    int popups = 0;
+    g->OnPopup = [&](const QPoint&) { ++popups; };
+    g->setCurrentIndex(g->Model()->index(0, 0));
+    QKeyEvent altF10(QEvent::KeyPress, Qt::Key_F10, Qt::AltModifier);
+    QCoreApplication::sendEvent(g, &altF10);
+    EXPECT_EQ(popups, 1);
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::AltModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(g, &f10);
+    EXPECT_EQ(popups, 1) << "only with exactly the Alt modifier";
+
+    const QString longest = QStringLiteral("the longest text of all the records in this column");
+    repo_->GetRecord(0)->Put(EN, longest);
+    settle();
+    g->setColumnWidth(0, 20);
+    emit g->horizontalHeader()->sectionHandleDoubleClicked(0);
+    const int widest =
+        QFontMetrics(g->Model()->data(g->Model()->index(0, 0), Qt::FontRole).value<QFont>()).horizontalAdvance(longest);
+    EXPECT_GE(g->columnWidth(0), widest + 5);
+    EXPECT_LE(g->columnWidth(0), widest + 5 + g->horizontalHeader()->height() + 1);
+
+    repo_->Clear();
+    settle();
+    g->Init();
+    QCoreApplication::sendEvent(g, &altF10);
+    EXPECT_EQ(popups, 1) << "never on an empty grid";
 }

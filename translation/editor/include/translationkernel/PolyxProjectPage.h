@@ -13,8 +13,12 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
+class QAction;
 class QComboBox;
+class QLabel;
+class QToolBar;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
@@ -68,6 +72,36 @@ public:
     QString GetFullName(int row) const;
     // Opens a file row in the external editor; forms go as readable copies.
     bool ViewFile(int row);
+    // Choosing the translation directory of the edited language row.
+    void ChooseXlatPath();
+
+    // In-place editing (DoColClick): with x = -1 the selected row, else the
+    // row under the point (list viewport coordinates) when the point lies in
+    // `col`.  Language rows only while checked; nothing on an empty list or
+    // a read-only form.  True when the editor opened over the cell.
+    bool DoColClick(int x, int y, QTreeWidget* list, bool dropDown, QComboBox* editor, QPushButton* button, int col);
+    // Commits the open in-place editor (ComboBoxExit); skipped while the
+    // focus is on the editor or its button unless forced.  False when the
+    // text was refused (the cell keeps its value).
+    bool ComboBoxExit(bool forced);
+    // The row and column the in-place editor edits (-1 when none is open).
+    int EditRow() const { return FEditRow; }
+    int EditCol() const { return FEditCol; }
+
+    // The workspace's page control: leaving this page runs the checks and
+    // `closeQuery` (refused: the page stays); after a change the open
+    // editor is committed and the page written back.
+    void AttachPageControl(QTabWidget* pages, std::function<bool()> closeQuery);
+    // The checks before the Project page may be left (pcExternalTMChanging).
+    bool PageChanging();
+    // After the page control changed (pcExternalTMChange).
+    void PageChanged();
+    // Enables the file commands and "Run updaters" (its hint: the problem).
+    void UpdateActions();
+    // Runs the updaters (the workspace sets it).
+    std::function<void()> OnRunUpdaters;
+    // Shown in the second panel of the status bar.
+    void SetUpdaterStatus(const QString& text);
 
     bool ReadOnly = false;
     // The change flags of the workspace (set by edits, cleared by its owner).
@@ -82,8 +116,35 @@ public:
     QTreeWidget* lvEnv;
     QTreeWidget* lvFiles;
     QStatusBar* sbFiles;
+    QLabel* sbFilesPanel0;
+    QLabel* sbFilesPanel1;
+    QComboBox* cbExt_XlatPath;
+    QPushButton* btnXlatPath;
+    QComboBox* cbKind;
+    QToolBar* FilesToolBar;
+    QAction* ProjectAddFile;
+    QAction* ProjectAddFromDirectory;
+    QAction* ProjectRemoveFiles;
+    QAction* ProjectRunUpdaters;
+    // The folder the add-files dialog starts in (empty: the root).
+    QString AddFilesDir;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createEditors();
+    void hideEditor();
+    QTreeWidget* FEditList = nullptr;
+    QComboBox* FEditor = nullptr;
+    QPushButton* FEditButton = nullptr;
+    int FEditRow = -1;
+    int FEditCol = -1;
+    bool FCommitting = false;
+    bool FReverting = false;
+    QTabWidget* FPages = nullptr;
+    std::function<bool()> FCloseQuery;
+    int FPrevPage = -1;
     void setChanged();
     void updateFileStatus();
     QString kindOf(const QString& fileName, const QString& storedKind) const;

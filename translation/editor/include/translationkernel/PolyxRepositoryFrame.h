@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QStatusBar;
 class QToolBar;
+class TPolyxToolBar;
 class TRepositoryFrame;
 
 // The reopen menu: "&0 file" to "&9 file", then "&A file" to "&Z file";
@@ -51,7 +52,8 @@ public:
     int SCol = 0;
     bool Ascending = true;
     bool Changing() const { return FChanging; }
-    void Refresh();
+    // Rebuilds; the sort stays with `sortTag` while that language exists.
+    void Refresh(const QString& sortTag = QString());
 
 private:
     IPtr<IPolyxRepository> FRepo;
@@ -61,7 +63,10 @@ private:
 class TRANSLATIONKERNEL_EXPORT TPolyxRepositoryGrid : public QTableView {
 public:
     explicit TPolyxRepositoryGrid(QWidget* parent = nullptr);
+    ~TPolyxRepositoryGrid() override;
     TPolyxRepositoryModel* Model() const { return FModel; }
+    // Data rows as tall as the tallest language font needs.
+    void AdjustRowHeight();
     // Rebuilds from the repository, keeping the current record.
     void Init();
     bool Empty() const { return FModel->Empty(); }
@@ -85,14 +90,35 @@ public:
     bool Editing() const { return state() == QAbstractItemView::EditingState; }
     // Commits and closes the in-place editor.
     void LeaveEditor();
+    // The open in-place editor; null when none.
+    class QLineEdit* Editor() const;
     // The last match of Find (start and length in the cell's text).
     int MatchStart = -1;
     int MatchLength = 0;
     std::function<void()> OnChanged;
+    // After every change of the columns (count, order, hidden ones).
+    std::function<void()> OnColumnsChanged;
+    // A pop-up request at a global position (right button, context-menu
+    // key, Alt+F10); never while the grid is empty.
+    std::function<void(const QPoint&)> OnPopup;
+    // Dragging after a press on a data cell: the current cell goes to the
+    // cell under `pos` (viewport coordinates); beyond the right or bottom
+    // edge to the last visible column or row, before the left or top edge
+    // to the one before the first visible, so that the grid scrolls.
+    void DragTo(const QPoint& pos);
+    // The column's width becomes its widest text plus 5 pixels and the
+    // header height (a double click on its right border).
+    void FitColumn(int col);
+    // The columns in their shown order (logical indexes).
+    QList<int> VisualColumns() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     TPolyxRepositoryModel* FModel;
@@ -100,6 +126,9 @@ private:
     int FCurrentRow = -1;
     int FCurrentCol = 0;
     bool FRefreshing = false;
+    int FMouseDownRow = -1;
+    int FMouseDownCol = -1;
+    void columnsChanged();
 };
 
 // The repository's notifier: keeps the grid on the record it showed and
@@ -151,6 +180,27 @@ public:
     bool Reopen(int index);
     // True when the work may go on (saved, not modified or No).
     bool SaveChangesQuery();
+    // Opens another repository file; when it fails to load, the message is
+    // shown and the repository, its name and the caption stay as they were.
+    bool OpenFile(const QString& fileName);
+
+    // The grid's commands and its pop-up menu.
+    void CopyCell();
+    void EditRepository();
+    void ChangeFont();
+    void HideCurrentColumn();
+    // Asks "Delete '%s'?" for the language the pop-up remembered.
+    void DeleteLang();
+    // Captions the Delete item after the current column's language and
+    // remembers that language (done before the menu opens).
+    void PreparePopup();
+    QString PopupLang() const { return FPopupLang; }
+    // Rebuilds the language tool bar: one button per column in shown
+    // order, down while shown, and "All"; hidden while the grid is empty.
+    void RebuildLangToolBar();
+    // The language tool bar's button (its index) was clicked.
+    void LangButtonClick(int index);
+    void SetTextLabels(bool on);
 
     TPolyxRepositoryGrid* Grid;
     QToolBar* FileToolBar;
@@ -164,12 +214,25 @@ public:
     QAction* actFind;
     QAction* actFindNext;
     QAction* actExit;
+    QAction* actHelp;
+    QAction* actCopyCell;
+    QAction* actEdit;
+    QAction* actChangeFont;
+    QAction* actHideColumn;
+    QAction* actDeleteLang;
+    QAction* actTextLabels;
     QMenu* ClosedFilesPopup;
+    QMenu* GridPopupMenu;
+    QMenu* TextLabelsPopup;
+    TPolyxToolBar* LangToolBar;
     QString Caption() const { return FCaption; }
 
 private:
     void setCaption(const QString& caption);
+    void createGridCommands();
     QString FSearchText;
+    QString FPopupLang;
+    bool FRebuilding = false;
     QString FCaption;
     IPtr<IPolyxRepositoryNotifier> FNotifier;
     bool FCreated = false;
