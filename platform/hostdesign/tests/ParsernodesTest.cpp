@@ -102,7 +102,7 @@ TEST(ParsernodesTest, ARefreshKeepsWhatStaysAndReportsEachChangeOnce)
     IPtr<PnList> list(new PnList(nullptr, noAlphabetic, &first));
     PnNode* items = pnChild(list.get(), QStringLiteral("Items"));
     PnNode* alpha = pnChild(items, QStringLiteral("alpha"));
-    PnNode* b = pnChild(list.get(), QStringLiteral("B"));
+    const IPtr<PnNode> b(pnChild(list.get(), QStringLiteral("B"))); // held: a removed node goes with its last reference
     ASSERT_TRUE(alpha && b);
     // zeta goes, gamma comes; beta goes from both groups, which leaves
     // group B and its table empty, so they go too.
