@@ -91,7 +91,16 @@ TEST_F(PascalParserNodesTest, ShowsDeclarationsWithAndWithoutSyntax)
     // An overloaded method: its bare name, one child per overload.
     EXPECT_EQ(ChildTexts(Path(pub, {"Methods", "Draw"})), (QStringList{"Draw", "Draw(Scale: Double)"}));
 
+    // An options change rebuilds the cache and tells its listeners.
+    int modified = 0;
+    const int cookie = OptionCache().EvModified.Add([&](TOptionCache* Sender) {
+        EXPECT_EQ(Sender, &OptionCache());
+        ++modified;
+    });
     ModExplorerOpts()->SetBool(QStringLiteral("DeclarationSyntax"), false);
+    OptionCache().EvModified.Remove(cookie);
+    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(OptionCache().IsListening());
     EXPECT_FALSE(OptionCache().DeclarationSyntax());
     EXPECT_EQ(ChildTexts(Path(root, {"Classes"})), (QStringList{"TBar", "TFoo"}));
     EXPECT_EQ(ChildTexts(Path(pub, {"Methods"})), (QStringList{"Area", "Draw"}));
