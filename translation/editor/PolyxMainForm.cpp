@@ -71,6 +71,11 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
         ReopenMenu->setEnabled(!captions.isEmpty() && !InIDE);
         updateEnabling();
     });
+    TranslatorsMenu = menuBar()->addMenu(QStringLiteral("&Translators"));
+    FileTypeAdd = TranslatorsMenu->addAction(QStringLiteral("&Add..."), this, [this] { FileTypeAddExecute(); });
+    RemoveMenu = TranslatorsMenu->addMenu(QStringLiteral("&Remove"));
+    RemoveMenu->setEnabled(false);
+    TranslatorsMenu->menuAction()->setVisible(IsTranslatorMode());
     menuBar()->addMenu(QStringLiteral("&Tools"))->addAction(OptionsOptions);
     QToolBar* bar = addToolBar(QStringLiteral("MainToolBar"));
     for (QAction* a : {FileNew, FileOpen}) bar->addAction(a);
@@ -82,11 +87,13 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     bar->addAction(FileExit);
     FileNew->setEnabled(!InIDE);
     FileOpen->setEnabled(!InIDE);
+    LoadSettings();
     FileNewExecute();
 }
 
 TPolyxfrmMain::~TPolyxfrmMain()
 {
+    SaveSettings();
     if (PolyxfrmMain == this) PolyxfrmMain = nullptr;
 }
 

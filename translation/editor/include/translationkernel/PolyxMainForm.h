@@ -1,11 +1,13 @@
 // The main window of the stand-alone translation workspace: the Project
 // page and the Workspace page, opening and saving the project kinds, the
-// history of opened files, the close query and the error routing.
+// history of opened files, the close query and the error routing; the
+// translator packages it loads and its settings.
 #pragma once
 
 #include "translationkernel/Export.h"
 #include "translationkernel/PolyxProjectFile.h"
 
+#include "hostcore/PackageLoader.h"
 #include "rtl/Exceptions.h"
 
 #include <QMainWindow>
@@ -47,6 +49,33 @@ public:
     // Opens a history entry; false when it is gone or the query refused.
     bool Reopen(int index);
 
+    // ---- translators and settings ----
+    // At creation: the translators named in the settings ("TranslatorCount",
+    // "Translator%d" under PolyxBaseRegKey, root macros expanded; a missing
+    // file is skipped), or, with no count stored, "formfiletranslator.kpl"
+    // and "resscripttranslator.kpl" of the host's package folder (those that
+    // exist); then the history ("FileHistoryCount", "FileHistory%d").
+    // Translators load through the host's package loader
+    // (kx::PackageLoader::host()); a process without one loads none.
+    void LoadSettings();
+    // At destruction (once): placement into the option set, every
+    // translator unloaded (last first; the paths stay listed), then the
+    // translator paths (root macros collapsed) and the history written.
+    void SaveSettings();
+    // Loads one translator package ("Library is already loaded: \"%s\""
+    // for a path already listed; "Translator load failed. LoadPackage can
+    // not load %s" when the loader refuses it) and adds its "Remove" item.
+    void ProcessLoadTranslator(const QString& path);
+    // "Add...": the translator dialog, each chosen file that exists loaded.
+    void FileTypeAddExecute();
+    // A "Remove" item: unloads the translator with this handle.
+    void RemoveFileTypeClick(kx::PackageHandle handle);
+    const QStringList& TranslatorList() const { return FTranslatorList; }
+    // 0 once unloaded.
+    kx::PackageHandle TranslatorHandle(int index) const { return FTranslatorHandles.value(index); }
+    // The cause the loader gave for the last translator it refused.
+    QString LastTranslatorError() const { return FLastTranslatorError; }
+
     void ShowQDKError(const QString& message);
     void ShowQDKMessage(const QString& message);
 
@@ -71,6 +100,9 @@ public:
     QAction* OptionsOptions;
     QAction* Repository;
     QMenu* ReopenMenu;
+    QMenu* TranslatorsMenu;
+    QMenu* RemoveMenu;
+    QAction* FileTypeAdd;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -82,6 +114,10 @@ private:
     QStringList FFileHistoryList;
     QString FCurrFileName;
     QString FOrigCaption;
+    QStringList FTranslatorList;
+    QList<kx::PackageHandle> FTranslatorHandles;
+    QString FLastTranslatorError;
+    bool FSettingsSaved = false;
 };
 
 TRANSLATIONKERNEL_EXPORT extern TPolyxfrmMain* PolyxfrmMain;
