@@ -2,6 +2,7 @@
 // and messages.
 #include "translationkernel/PolyxMainForm.h"
 
+#include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxExtOptionPage.h"
 #include "translationkernel/PolyxProjectPage.h"
 #include "translationkernel/PolyxRepositoryFrame.h"
@@ -9,6 +10,7 @@
 
 #include "loom/Dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -89,6 +91,12 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     FileOpen->setEnabled(!InIDE);
     LoadSettings();
     FileNewExecute();
+    if (qApp) qApp->installEventFilter(this);
+    // Errors of the whole subsystem reach the window that is PolyxfrmMain.
+    ShowErrorFunc = [](const QString& message) {
+        if (PolyxfrmMain) PolyxfrmMain->ShowQDKError(message);
+        else MessageDlg(message, mtError, mbOK);
+    };
 }
 
 TPolyxfrmMain::~TPolyxfrmMain()
@@ -154,7 +162,7 @@ bool TPolyxfrmMain::Reopen(int index)
     if (index < 0 || index >= FFileHistoryList.size()) return false;
     const QString name = FFileHistoryList[index];
     if (!QFileInfo::exists(name)) {
-        ShowQDKError(QStringLiteral("File not found: \"%1\"").arg(name));
+        ShowError(QStringLiteral("File not found: \"%1\"").arg(name));
         return false;
     }
     if (!CloseQuery(true)) return false;

@@ -10,7 +10,10 @@
 #include "hostcore/PackageLoader.h"
 #include "rtl/Exceptions.h"
 
+#include "translationkernel/PolyxOTA.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -79,6 +82,23 @@ public:
     void ShowQDKError(const QString& message);
     void ShowQDKMessage(const QString& message);
 
+    // ---- key dispatch ----
+    // The window sees every key of its widgets first (key preview) and
+    // dispatches it through PolyxShortcuts for the view shown in the
+    // workspace panel (CurrForm).  Each phase sets the key to 0 when it
+    // consumed it.  Key down: the first record for the view with the same
+    // key and shift state runs (or, without a handler, the view's own key
+    // handler); else F11 toggles maximized and F6 moves the focus between
+    // the workspace tree and the view.
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+    // Swallowed after a consumed key down; else the first kePress record
+    // for the view with the character runs.
+    void FormKeyPress(QChar& key);
+    // Swallowed after a consumed key down; else the first keUp record.
+    void FormKeyUp(int& key, Qt::KeyboardModifiers shift);
+    QWidget* CurrForm() const { return FCurrForm; }
+    void SetCurrForm(QWidget* form) { FCurrForm = form; }
+
     QString CurrFileName() const { return FCurrFileName; }
     void SetCurrFileName(const QString& fileName);
     bool Modified() const;
@@ -106,6 +126,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showProjects();
@@ -118,6 +139,13 @@ private:
     QList<kx::PackageHandle> FTranslatorHandles;
     QString FLastTranslatorError;
     bool FSettingsSaved = false;
+    TPolyxKeyEvent FQDKKeyEvent = keNone;
+    bool FQDKKeyHandled = false;
+    QPointer<QWidget> FCurrForm;
+    bool FForwardingKey = false; // a key sent on to the view's own handler
+    // The first record of the phase for the current view, or null.
+    const TPolyxShortcut* findShortcut(TPolyxKeyEvent phase, int key, Qt::KeyboardModifiers shift) const;
+    void runShortcut(const TPolyxShortcut& s, TPolyxKeyEvent phase, int key, Qt::KeyboardModifiers shift);
 };
 
 TRANSLATIONKERNEL_EXPORT extern TPolyxfrmMain* PolyxfrmMain;
