@@ -49,7 +49,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        ASSERT_EQ(kx::PackageLoader::host(), &hostLoader());
+        kx::PackageLoader* loader = &hostLoader(); // made on first use
+        ASSERT_EQ(kx::PackageLoader::host(), loader);
         ASSERT_TRUE(hostLoader().errors().isEmpty()) << hostLoader().errors().join(QLatin1Char('\n')).toStdString();
         // An empty package folder unless a case fills it.
         qputenv("KPX_PACKAGE_DIR", dir_.path().toLocal8Bit());
