@@ -3,6 +3,7 @@
 #include "translationkernel/PolyxMainForm.h"
 
 #include "translationkernel/PolyxCommon.h"
+#include "translationkernel/PolyxDialogs.h"
 #include "translationkernel/PolyxExtOptionPage.h"
 #include "translationkernel/PolyxProjectPage.h"
 #include "translationkernel/PolyxRepositoryFrame.h"
@@ -79,14 +80,27 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     RemoveMenu->setEnabled(false);
     TranslatorsMenu->menuAction()->setVisible(IsTranslatorMode());
     menuBar()->addMenu(QStringLiteral("&Tools"))->addAction(OptionsOptions);
-    QToolBar* bar = addToolBar(QStringLiteral("MainToolBar"));
-    for (QAction* a : {FileNew, FileOpen}) bar->addAction(a);
-    bar->addSeparator();
-    for (QAction* a : {FileSave, FileSaveAs}) bar->addAction(a);
-    bar->addSeparator();
-    for (QAction* a : {OptionsOptions, Repository}) bar->addAction(a);
-    bar->addSeparator();
-    bar->addAction(FileExit);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    HelpAbout = make(QStringLiteral("&About..."), QStringLiteral("About"), {}, [] { ShowPolyxAbout(); });
+    help->addAction(HelpAbout);
+    MainToolBar = addToolBar(QStringLiteral("MainToolBar"));
+    MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    // The file commands and their separators belong to the stand-alone
+    // workspace; inside the host only Options, Translation Repository and
+    // Exit stay, and no menu.
+    QList<QAction*> standAloneOnly;
+    for (QAction* a : {FileNew, FileOpen}) MainToolBar->addAction(a);
+    standAloneOnly << MainToolBar->addSeparator();
+    for (QAction* a : {FileSave, FileSaveAs}) MainToolBar->addAction(a);
+    standAloneOnly << MainToolBar->addSeparator();
+    for (QAction* a : {OptionsOptions, Repository}) MainToolBar->addAction(a);
+    MainToolBar->addSeparator();
+    MainToolBar->addAction(FileExit);
+    if (InIDE) {
+        for (QAction* a : menuBar()->actions()) a->setVisible(false);
+        standAloneOnly << FileNew << FileOpen << FileSave << FileSaveAs;
+        for (QAction* a : standAloneOnly) a->setVisible(false);
+    }
     FileNew->setEnabled(!InIDE);
     FileOpen->setEnabled(!InIDE);
     LoadSettings();

@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTemporaryDir>
 
 #include "tests/KernelTestSupport.h"
@@ -176,6 +178,38 @@ TEST_F(MainFormKeys, PlacementComesFromTheOptionsAndGoesBackAtDestruction)
     o.QDKWidth.SetValue(0);
     TPolyxfrmMain form;
     EXPECT_NE(form.geometry().topLeft(), QPoint(60, 70));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainFormInIDE, OnlyOptionsRepositoryAndExitRemainAndNoMenu)
+{
+    struct Restore {
+        bool saved = InIDE;
+        ~Restore() { InIDE = saved; }
+    } restore;
+    for (bool inIDE : {false, true}) {
+        InIDE = inIDE;
+        TPolyxfrmMain form;
+        QStringList shown;
+        for (QAction* a : form.MainToolBar->actions())
+            if (a->isVisible()) shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QStringList menus;
+        for (QAction* a : form.menuBar()->actions())
+            if (a->isVisible()) menus << a->text();
+        if (inIDE) {
+            EXPECT_EQ(shown, (QStringList{QStringLiteral("&Options..."), QStringLiteral("Translation Repository"),
+                                          QStringLiteral("-"), QStringLiteral("E&xit")}));
+            EXPECT_TRUE(menus.isEmpty()) << menus.join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Translation Manager"));
+        } else {
+            EXPECT_EQ(shown.size(), 10);
+            EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Tools"), QStringLiteral("&Help")}));
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Polyxdesk"));
+        }
+    }
 }
 
 } // namespace

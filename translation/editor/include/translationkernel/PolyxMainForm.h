@@ -21,6 +21,7 @@
 class QAction;
 class QMenu;
 class QTabWidget;
+class QToolBar;
 class TPolyxProjectPage;
 
 class TRANSLATIONKERNEL_EXPORT EQDKException : public Exception {
@@ -123,6 +124,8 @@ public:
     QMenu* TranslatorsMenu;
     QMenu* RemoveMenu;
     QAction* FileTypeAdd;
+    QAction* HelpAbout;
+    QToolBar* MainToolBar;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
