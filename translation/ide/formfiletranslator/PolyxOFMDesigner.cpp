@@ -228,6 +228,8 @@ QList<QWidget*> TPolyxFormDesigner::ControlsInOrder() const
 bool TPolyxFormDesigner::IsDesignMsg(QWidget* target, QEvent* event)
 {
     if (!FForm || !FGrabHandles) return false;
+    // A widget that has left the form is none of the designer's business.
+    if (target != FForm && !FForm->isAncestorOf(target)) return false;
     switch (event->type()) {
     case QEvent::ChildAdded: {
         QObject* child = static_cast<QChildEvent*>(event)->child();
@@ -258,13 +260,11 @@ bool TPolyxFormDesigner::IsDesignMsg(QWidget* target, QEvent* event)
         return true;
     }
     if (auto* handle = dynamic_cast<TGrabHandle*>(target)) {
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return mouse;
         auto* me = static_cast<QMouseEvent*>(event);
-        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
-            me->button() == Qt::LeftButton) {
-            FGrabHandles->MouseDown(nullptr, handle->Tag(), target->mapTo(FForm.data(), me->position().toPoint()));
-            return true;
-        }
-        return mouse;
+        if (me->button() != Qt::LeftButton) return true;
+        FGrabHandles->MouseDown(nullptr, handle->Tag(), target->mapTo(FForm.data(), me->position().toPoint()));
+        return true;
     }
     if (target == FGrabHandles->DragFrame()) return false;
     QWidget* component = target;

@@ -379,3 +379,12 @@ TEST_F(PolyxOFMDesignerTest, ReleasingTheDesignerLeavesTheFormAlone)
     click(button2);
     EXPECT_EQ(*clicked, 1);
 }
+
+TEST_F(PolyxOFMDesignerTest, AWidgetTakenOffTheFormIsLeftAlone)
+{
+    QWidget elsewhere;
+    edit1->setParent(&elsewhere);
+    typeInto(edit1, QStringLiteral("ab"));
+    EXPECT_EQ(edit1->text(), QStringLiteral("ab"));
+    EXPECT_FALSE(designer->ControlsInOrder().contains(edit1));
+}
