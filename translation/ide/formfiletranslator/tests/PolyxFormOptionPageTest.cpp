@@ -247,3 +247,24 @@ TEST_F(PolyxFormOptionPageTest, OptionsDialogShowsBothPagesAndOkUpdatesTheDesign
     EXPECT_EQ(PolyxINTOptionProps->GridSizeX.Value(), 16);
     PolyxUpdateDesignerOptions = nullptr;
 }
+
+// A package whose start loads a design package and whose end unloads it
+// (as this package does with the stored list): the loader finds its own
+// entries again after the package's Finalize changed its list.
+TEST_F(PolyxFormOptionPageTest, APackageMayUnloadWhatItLoadedFromItsOwnEnd)
+{
+    QString error;
+    const kx::PackageHandle holder = loader_->loadPackage(pkg("dclfxholder"), &error);
+    ASSERT_NE(holder, 0u) << error.toStdString();
+    ASSERT_NE(loader_->handleOf(QStringLiteral("dclfxcontrols")), 0u);
+    EXPECT_NE(GetClass(QStringLiteral("TFxDial")), nullptr);
+    EXPECT_TRUE(loader_->unloadPackage(holder, &error)) << error.toStdString();
+    EXPECT_EQ(loader_->handleOf(QStringLiteral("dclfxholder")), 0u);
+    EXPECT_EQ(loader_->handleOf(QStringLiteral("dclfxcontrols")), 0u);
+    EXPECT_EQ(GetClass(QStringLiteral("TFxDial")), nullptr);
+    EXPECT_TRUE(loader_->packages().isEmpty());
+    // The same at the loader's end.
+    ASSERT_NE(loader_->loadPackage(pkg("dclfxholder"), &error), 0u) << error.toStdString();
+    loader_.reset();
+    EXPECT_EQ(GetClass(QStringLiteral("TFxDial")), nullptr);
+}
