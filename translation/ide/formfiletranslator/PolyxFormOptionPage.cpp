@@ -72,11 +72,22 @@ bool isToolsPackage(const QString& fileName)
     return false;
 }
 
-void dropRegisteredComponents(const QString& fileName)
+// Forgets the classes the package registered; with `unregister` (its code
+// still loaded) they also leave the class library, so that no class of
+// unloaded code stays findable.
+void dropRegisteredComponents(const QString& fileName, bool unregister)
 {
     if (!RegisteredComponents) return;
-    for (int i = RegisteredComponents->Count() - 1; i >= 0; --i)
-        if (RegisteredComponents->Strings(i) == fileName) RegisteredComponents->Delete(i);
+    for (int i = RegisteredComponents->Count() - 1; i >= 0; --i) {
+        if (RegisteredComponents->Strings(i) != fileName) continue;
+        if (unregister) {
+            try {
+                UnRegisterClass(static_cast<TPersistentClass>(RegisteredComponents->Objects(i)));
+            } catch (const std::exception&) {
+            }
+        }
+        RegisteredComponents->Delete(i);
+    }
 }
 
 // A loader's error names the file first ("<file>: <cause>"); the message
@@ -171,15 +182,15 @@ void PolyxLoadPackages(const QStringList& files, QTreeWidget* list)
         }
         gRunning.clear();
         if (!handle) {
-            dropRegisteredComponents(file);
+            dropRegisteredComponents(file, false);
             ShowError(sPackageRaisedException.arg(file, causeOf(error)));
             continue;
         }
         if (!error.isEmpty()) {
             // A registration raised: the package does not stay.
             ShowError(sPackageRaisedException.arg(file, causeOf(error)));
+            dropRegisteredComponents(file, true);
             unloadQuietly(handle);
-            dropRegisteredComponents(file);
             continue;
         }
         const QString desc = info.description.isEmpty() ? file : info.description;
@@ -194,8 +205,8 @@ bool PolyxUnloadDesignPackage(const QString& fileName)
     if (i < 0) return false;
     const kx::PackageHandle handle = loaded()[std::size_t(i)].data->Handle;
     loaded().erase(loaded().begin() + i);
+    dropRegisteredComponents(fileName, true);
     unloadQuietly(handle);
-    dropRegisteredComponents(fileName);
     return true;
 }
 

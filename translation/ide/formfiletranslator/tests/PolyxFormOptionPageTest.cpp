@@ -268,3 +268,30 @@ TEST_F(PolyxFormOptionPageTest, APackageMayUnloadWhatItLoadedFromItsOwnEnd)
     loader_.reset();
     EXPECT_EQ(GetClass(QStringLiteral("TFxDial")), nullptr);
 }
+
+// The classes a package registered through the register-components hook
+// go with it: out of RegisteredComponents (the localizable-property test)
+// and out of the class library.
+TEST_F(PolyxFormOptionPageTest, RemovingAPackageTakesItsRegisteredClassesAway)
+{
+    const QString controls = pkg("dclfxcontrols");
+    PolyxLoadPackages({controls});
+    ASSERT_EQ(PolyxLoadedPackages(), QStringList{controls});
+    ASSERT_TRUE(RegisteredComponents);
+    // Outside a package's registration the hook only registers the class.
+    TPersistentClassInfo probe;
+    probe.ClassName = "TFxProbe";
+    PolyxRegisterComponent(&probe, typeid(TComponent));
+    EXPECT_EQ(GetClass(QStringLiteral("TFxProbe")), &probe);
+    EXPECT_EQ(RegisteredComponents->IndexOfObject(&probe), -1);
+    // What the package's registration handed over, as the hook records it.
+    RegisteredComponents->AddObject(controls, &probe);
+    RegisteredComponents->AddObject(QStringLiteral("other.so"), nullptr);
+    EXPECT_TRUE(PolyxUnloadDesignPackage(controls));
+    EXPECT_EQ(RegisteredComponents->IndexOfObject(&probe), -1);
+    EXPECT_EQ(RegisteredComponents->Count(), 1);
+    EXPECT_EQ(GetClass(QStringLiteral("TFxProbe")), nullptr);
+    EXPECT_EQ(GetClass(QStringLiteral("TFxDial")), nullptr);
+    EXPECT_FALSE(PolyxUnloadDesignPackage(controls));
+    RegisteredComponents->Clear();
+}

@@ -51,8 +51,9 @@ FORMFILETRANSLATOR_EXPORT const TPolyxPkgData* PolyxLoadedPackageData(const QStr
 // gets an item in `list` when one is given (its description; the file name
 // in the item's data).
 FORMFILETRANSLATOR_EXPORT void PolyxLoadPackages(const QStringList& files, QTreeWidget* list = nullptr);
-// Unloads one loaded package (errors ignored) and drops its classes from
-// RegisteredComponents; false when it is not loaded.
+// Unloads one loaded package (errors ignored); the classes it registered
+// leave RegisteredComponents and the class library first.  False when it
+// is not loaded.
 FORMFILETRANSLATOR_EXPORT bool PolyxUnloadDesignPackage(const QString& fileName);
 // Unloads every loaded package, the last first, without storing the list.
 FORMFILETRANSLATOR_EXPORT void PolyxUnloadDesignPackages();
