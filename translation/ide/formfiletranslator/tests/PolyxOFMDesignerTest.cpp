@@ -388,3 +388,14 @@ TEST_F(PolyxOFMDesignerTest, AWidgetTakenOffTheFormIsLeftAlone)
     EXPECT_EQ(edit1->text(), QStringLiteral("ab"));
     EXPECT_FALSE(designer->ControlsInOrder().contains(edit1));
 }
+
+TEST_F(PolyxOFMDesignerTest, TheFormMayGoBeforeItsDesigner)
+{
+    designer->SelectComponent(QStringLiteral("Edit1"));
+    form.reset();
+    EXPECT_EQ(designer->Form(), nullptr);
+    designer->SelectComponent(QStringLiteral("Edit1"));
+    designer->SetEnabled(false);
+    EXPECT_FALSE(designer->SetPropValue(QStringLiteral("Form1"), QStringLiteral("Left"), QStringLiteral("1")));
+    designerIntf = nullptr;
+}
