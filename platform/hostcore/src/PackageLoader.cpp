@@ -290,19 +290,26 @@ struct PackageLoader::Impl {
         return -1;
     }
 
-    void finalize(Entry& e)
+    void finalize(Entry& entry)
     {
-        if (!e.handle || e.finalized) return;
+        if (!entry.handle || entry.finalized) return;
+        // A package's Finalize may unload packages it loaded on demand (the
+        // form translator lets its design packages go): the list changes
+        // under it, so the entry is not touched again after the call; it is
+        // marked first and found again by its handle.
+        entry.finalized = true;
+        void* const handle = entry.handle;
+        const QString name = entry.status.info.name;
         QElapsedTimer t;
         t.start();
         using FinFn = void (*)();
-        if (auto fin = reinterpret_cast<FinFn>(dlsym(e.handle, "Finalize"))) {
-            PackageScope scope(e.status.info.name);
+        if (auto fin = reinterpret_cast<FinFn>(dlsym(handle, "Finalize"))) {
+            PackageScope scope(name);
             fin();
         }
-        dropLeftovers(e.status.info.name);
-        e.finalized = true;
-        e.status.unloadNs = t.nsecsElapsed();
+        dropLeftovers(name);
+        const qsizetype i = indexOf(reinterpret_cast<PackageHandle>(handle));
+        if (i >= 0) entries[i].status.unloadNs = t.nsecsElapsed();
     }
 };
 
@@ -385,10 +392,16 @@ bool PackageLoader::unloadPackage(PackageHandle handle, QString* error)
             return false;
         }
     // Its Finalize lets go of what it registered; what it left is taken
-    // away while its code is still loaded; then the code goes.
+    // away while its code is still loaded; then the code goes.  Finalize
+    // may unload other packages, so its place is looked up again.
     d->finalize(d->entries[i]);
-    dlclose(d->entries[i].handle);
-    d->entries.removeAt(i);
+    const qsizetype at = d->indexOf(handle);
+    if (at < 0) {
+        if (error) error->clear();
+        return true;
+    }
+    dlclose(d->entries[at].handle);
+    d->entries.removeAt(at);
     if (error) error->clear();
     return true;
 }

@@ -43,7 +43,9 @@ FORMFILETRANSLATOR_EXPORT extern bool bKeepFormTimeStamp;
 // The editor lists every property, not only the localizable ones.
 FORMFILETRANSLATOR_EXPORT extern bool bShowAllProperties;
 // The component classes the loaded design packages registered (made by the
-// design-package option page).
+// design-package option page): each entry's string is the file name of the
+// package, its object the class (a TPersistentClass); a class counts as
+// registered by a design package when IndexOfObject finds it.
 FORMFILETRANSLATOR_EXPORT extern TStringList* RegisteredComponents;
 
 // The file category, "Forms".
