@@ -342,6 +342,14 @@ QString Group::Read(const QString& type) const
 bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, Notes& out)
 {
     out = Notes();
+    {
+        Handler plain(out, headerGroup, fieldGroup);
+        switch (kx::xml::scanPlain(data, plain)) {
+        case kx::xml::PlainScan::Done: return true;
+        case kx::xml::PlainScan::Failed: out = Notes(); return false;
+        case kx::xml::PlainScan::Unusual: out = Notes(); break;
+        }
+    }
     Handler handler(out, headerGroup, fieldGroup);
     if (kx::xml::scan(data, handler)) return true;
     out = Notes();

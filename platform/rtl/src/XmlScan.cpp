@@ -206,6 +206,7 @@ std::atomic<bool> gScanEnabled{true};
 } // namespace
 
 void setScanEnabled(bool enabled) { gScanEnabled = enabled; }
+bool scanEnabled() { return gScanEnabled; }
 
 bool scan(const QByteArray& data, ScanHandler& handler)
 {
