@@ -101,7 +101,6 @@ public:
                 valueIs(attributes, count, "name", headerGroup_)) {
                 file().Header.Present = true;
                 group_ = &file().Header;
-                group_->Props.reserve(8);
                 kind = GroupEl;
                 propOrder_ = &shape().HeaderProps;
                 propNames_ = headerProps_;
@@ -146,7 +145,6 @@ public:
                        valueIs(attributes, count, "name", fieldGroup_)) {
                 u.Props.Present = true;
                 group_ = &u.Props;
-                group_->Props.reserve(4);
                 kind = GroupEl;
                 if (count != 1) notPlain();
                 if (shape().Plain) {
@@ -170,7 +168,6 @@ public:
                        valueIs(attributes, count, "name", fieldGroup_)) {
                 a.Props.Present = true;
                 group_ = &a.Props;
-                group_->Props.reserve(4);
                 kind = GroupEl;
                 propOrder_ = nullptr;
             }
@@ -179,8 +176,7 @@ public:
         case GroupEl:
             if (propOrder_ && shape().Plain) plainProp(prefix, name, attributes, count);
             if (named(prefix, name, "prop")) {
-                group_->Props.push_back({propType(attributes, count), QString()});
-                prop_ = &group_->Props.back();
+                prop_ = &group_->Add(propType(attributes, count));
                 text_.clear();
                 kind = PropEl;
             }
@@ -332,9 +328,21 @@ private:
 
 } // namespace
 
+Prop& Group::Add(const QString& type)
+{
+    if (Count < 2) {
+        First[Count].Type = type;
+        return First[Count++];
+    }
+    More.push_back({type, QString()});
+    return More.back();
+}
+
 QString Group::Read(const QString& type) const
 {
-    for (const Prop& p : Props)
+    for (unsigned char i = 0; i < Count; ++i)
+        if (First[i].Type == type) return First[i].Text;
+    for (const Prop& p : More)
         if (p.Type == type) return p.Text;
     return QString();
 }
