@@ -49,9 +49,11 @@ bool valueIs(const Attribute* attributes, int count, const char* name, const QBy
 
 class Handler : public kx::xml::ScanHandler {
 public:
-    Handler(Notes& out, const QString& headerGroup, const QString& fieldGroup)
+    Handler(Notes& out, const QString& headerGroup, const QString& fieldGroup, std::size_t units)
         : out_(out), headerGroup_(headerGroup.toUtf8()), fieldGroup_(fieldGroup.toUtf8())
     {
+        // Room for every unit at once: growing the list copies it.
+        out_.Shape.Units.reserve(units);
     }
 
     void startElement(const char* prefix, const char* name, const Attribute* attributes, int count) override
@@ -349,16 +351,19 @@ QString Group::Read(const QString& type) const
 
 bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, Notes& out)
 {
+    // At most as many units as the text names.
+    std::size_t units = 0;
+    for (qsizetype at = data.indexOf("<trans-unit"); at >= 0; at = data.indexOf("<trans-unit", at + 11)) ++units;
     out = Notes();
     {
-        Handler plain(out, headerGroup, fieldGroup);
+        Handler plain(out, headerGroup, fieldGroup, units);
         switch (kx::xml::scanPlain(data, plain)) {
         case kx::xml::PlainScan::Done: return true;
         case kx::xml::PlainScan::Failed: out = Notes(); return false;
         case kx::xml::PlainScan::Unusual: out = Notes(); break;
         }
     }
-    Handler handler(out, headerGroup, fieldGroup);
+    Handler handler(out, headerGroup, fieldGroup, units);
     if (kx::xml::scan(data, handler)) return true;
     out = Notes();
     return false;
