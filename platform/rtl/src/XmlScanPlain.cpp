@@ -125,7 +125,7 @@ private:
         while (p_ < end_ && *p_ != q) {
             const uchar c = *p_;
             const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-            if (!alnum && !std::strchr(allowed, c)) leave();
+            if (!alnum && (c == 0 || !std::strchr(allowed, c))) leave();
             ++p_;
         }
         if (p_ >= end_) leave();

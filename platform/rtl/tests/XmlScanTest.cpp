@@ -187,6 +187,7 @@ TEST(XmlScanPlain, LeavesAnythingElse)
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", "<?xml version=\"1.1\"?><a/>", " <?xml version=\"1.0\"?><a/>",
         "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>", "<!DOCTYPE r [<!-- only a comment -->]><r>t</r>",
         "\xFF\xFE<\0a\0/\0>\0",
+        QByteArray("<!DOCTYPE r PUBLIC \"a\0b\" \"c\"><r/>", 33),
     };
     for (const QByteArray& c : left) {
         Recorder plain;
