@@ -4,6 +4,8 @@
 // of a name, every alt-trans).
 #include "PolyxNotesScan.h"
 
+#include "PolyxLargeBuffers.h"
+
 #include "rtl/XmlScan.h"
 
 #include <cstring>
@@ -50,7 +52,7 @@ bool valueIs(const Attribute* attributes, int count, const char* name, const QBy
 class Handler : public kx::xml::ScanHandler {
 public:
     Handler(Notes& out, const QString& headerGroup, const QString& fieldGroup, std::size_t units)
-        : out_(out), headerGroup_(headerGroup.toUtf8()), fieldGroup_(fieldGroup.toUtf8())
+        : out_(out), headerGroup_(headerGroup.toUtf8()), fieldGroup_(fieldGroup.toUtf8()), units_(units)
     {
         // Room for every unit at once: growing the list copies it.
         out_.Shape.Units.reserve(units);
@@ -78,6 +80,8 @@ public:
                 }
                 out_.Files.emplace_back();
                 File& f = out_.Files.back();
+                f.Units.reserve(units_);
+                polyxlargebuffers::AdviseHugePages(f.Units.data(), units_ * sizeof(Unit));
                 f.Original = value(attributes, count, "original");
                 f.SourceLanguage = value(attributes, count, "source-language");
                 f.TargetLanguage = value(attributes, count, "target-language");
@@ -111,6 +115,11 @@ public:
             break;
         case Body:
             if (named(prefix, name, "trans-unit")) {
+                // Never more than the text names; the document road otherwise.
+                if (file().Units.size() == file().Units.capacity()) {
+                    overflow_ = true;
+                    break;
+                }
                 const bool idFirst = count >= 1 && !attributes[0].prefix && std::strcmp(attributes[0].name, "id") == 0;
                 const bool resSecond =
                     count < 2 || (!attributes[1].prefix && std::strcmp(attributes[1].name, "resname") == 0);
@@ -190,6 +199,8 @@ public:
     }
 
     void namespaced() override { notPlain(); }
+
+    bool failed() const override { return overflow_; }
 
     void otherNode() override
     {
@@ -307,6 +318,8 @@ private:
     Notes& out_;
     const QByteArray headerGroup_;
     const QByteArray fieldGroup_;
+    const std::size_t units_;
+    bool overflow_ = false;
     std::vector<Kind> stack_;
     bool fileHeader_ = false;
     bool fileBody_ = false;

@@ -64,7 +64,9 @@ struct File {
     QString SourceLanguage;
     QString TargetLanguage;
     Group Header;
-    std::deque<Unit> Units;
+    // Made once with room for every unit the text names (units are
+    // pointed at while they are read).
+    std::vector<Unit> Units;
 };
 
 // The shape of a document whose save needs no tree: one file element with
