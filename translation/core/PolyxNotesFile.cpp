@@ -2,6 +2,7 @@
 // state kept on failure, the items on first access, and the XLIFF save.
 #include "translationkernel/PolyxNotes.h"
 
+#include "PolyxLargeBuffers.h"
 #include "PolyxNotesScan.h"
 #include "translationkernel/PolyxAnsiStrings.h"
 #include "translationkernel/PolyxIntlUtils.h"
@@ -195,7 +196,7 @@ void TPolyxCustomNotesFile::Open(const QString& fileName)
 
 void TPolyxCustomNotesFile::LoadNewNotesHeader(QIODevice& stream)
 {
-    const QByteArray data = stream.readAll();
+    const QByteArray data = polyxlargebuffers::ReadAll(stream);
     // Whether the prolog has a document type declaration (kept on save).
     const qsizetype rootAt = data.indexOf("<xliff");
     const bool doctype = data.left(rootAt < 0 ? 4096 : rootAt).contains("<!DOCTYPE");

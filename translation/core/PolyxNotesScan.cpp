@@ -4,6 +4,8 @@
 // of a name, every alt-trans).
 #include "PolyxNotesScan.h"
 
+#include "PolyxLargeBuffers.h"
+
 #include "rtl/XmlScan.h"
 
 #include <cstring>
@@ -49,9 +51,11 @@ bool valueIs(const Attribute* attributes, int count, const char* name, const QBy
 
 class Handler : public kx::xml::ScanHandler {
 public:
-    Handler(Notes& out, const QString& headerGroup, const QString& fieldGroup)
-        : out_(out), headerGroup_(headerGroup.toUtf8()), fieldGroup_(fieldGroup.toUtf8())
+    Handler(Notes& out, const QString& headerGroup, const QString& fieldGroup, std::size_t units)
+        : out_(out), headerGroup_(headerGroup.toUtf8()), fieldGroup_(fieldGroup.toUtf8()), units_(units)
     {
+        // Room for every unit at once: growing the list copies it.
+        out_.Shape.Units.reserve(units);
     }
 
     void startElement(const char* prefix, const char* name, const Attribute* attributes, int count) override
@@ -76,6 +80,8 @@ public:
                 }
                 out_.Files.emplace_back();
                 File& f = out_.Files.back();
+                f.Units.reserve(units_);
+                polyxlargebuffers::AdviseHugePages(f.Units.data(), units_ * sizeof(Unit));
                 f.Original = value(attributes, count, "original");
                 f.SourceLanguage = value(attributes, count, "source-language");
                 f.TargetLanguage = value(attributes, count, "target-language");
@@ -101,7 +107,6 @@ public:
                 valueIs(attributes, count, "name", headerGroup_)) {
                 file().Header.Present = true;
                 group_ = &file().Header;
-                group_->Props.reserve(8);
                 kind = GroupEl;
                 propOrder_ = &shape().HeaderProps;
                 propNames_ = headerProps_;
@@ -110,6 +115,11 @@ public:
             break;
         case Body:
             if (named(prefix, name, "trans-unit")) {
+                // Never more than the text names; the document road otherwise.
+                if (file().Units.size() == file().Units.capacity()) {
+                    overflow_ = true;
+                    break;
+                }
                 const bool idFirst = count >= 1 && !attributes[0].prefix && std::strcmp(attributes[0].name, "id") == 0;
                 const bool resSecond =
                     count < 2 || (!attributes[1].prefix && std::strcmp(attributes[1].name, "resname") == 0);
@@ -146,7 +156,6 @@ public:
                        valueIs(attributes, count, "name", fieldGroup_)) {
                 u.Props.Present = true;
                 group_ = &u.Props;
-                group_->Props.reserve(4);
                 kind = GroupEl;
                 if (count != 1) notPlain();
                 if (shape().Plain) {
@@ -170,7 +179,6 @@ public:
                        valueIs(attributes, count, "name", fieldGroup_)) {
                 a.Props.Present = true;
                 group_ = &a.Props;
-                group_->Props.reserve(4);
                 kind = GroupEl;
                 propOrder_ = nullptr;
             }
@@ -179,8 +187,7 @@ public:
         case GroupEl:
             if (propOrder_ && shape().Plain) plainProp(prefix, name, attributes, count);
             if (named(prefix, name, "prop")) {
-                group_->Props.push_back({propType(attributes, count), QString()});
-                prop_ = &group_->Props.back();
+                prop_ = &group_->Add(propType(attributes, count));
                 text_.clear();
                 kind = PropEl;
             }
@@ -192,6 +199,8 @@ public:
     }
 
     void namespaced() override { notPlain(); }
+
+    bool failed() const override { return overflow_; }
 
     void otherNode() override
     {
@@ -309,6 +318,8 @@ private:
     Notes& out_;
     const QByteArray headerGroup_;
     const QByteArray fieldGroup_;
+    const std::size_t units_;
+    bool overflow_ = false;
     std::vector<Kind> stack_;
     bool fileHeader_ = false;
     bool fileBody_ = false;
@@ -332,17 +343,40 @@ private:
 
 } // namespace
 
+Prop& Group::Add(const QString& type)
+{
+    if (Count < 2) {
+        First[Count].Type = type;
+        return First[Count++];
+    }
+    More.push_back({type, QString()});
+    return More.back();
+}
+
 QString Group::Read(const QString& type) const
 {
-    for (const Prop& p : Props)
+    for (unsigned char i = 0; i < Count; ++i)
+        if (First[i].Type == type) return First[i].Text;
+    for (const Prop& p : More)
         if (p.Type == type) return p.Text;
     return QString();
 }
 
 bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, Notes& out)
 {
+    // At most as many units as the text names.
+    std::size_t units = 0;
+    for (qsizetype at = data.indexOf("<trans-unit"); at >= 0; at = data.indexOf("<trans-unit", at + 11)) ++units;
     out = Notes();
-    Handler handler(out, headerGroup, fieldGroup);
+    {
+        Handler plain(out, headerGroup, fieldGroup, units);
+        switch (kx::xml::scanPlain(data, plain)) {
+        case kx::xml::PlainScan::Done: return true;
+        case kx::xml::PlainScan::Failed: out = Notes(); return false;
+        case kx::xml::PlainScan::Unusual: out = Notes(); break;
+        }
+    }
+    Handler handler(out, headerGroup, fieldGroup, units);
     if (kx::xml::scan(data, handler)) return true;
     out = Notes();
     return false;

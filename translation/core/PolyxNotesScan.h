@@ -22,11 +22,18 @@ struct Prop {
     QString Text;
 };
 
-// A prop-group: the first prop of a type gives its text.
+// A prop-group: the first prop of a type gives its text.  The groups a
+// notes file writes hold two properties: those are kept in place, any
+// further ones beside them.
 struct Group {
     bool Present = false;
-    std::vector<Prop> Props;
+    Prop& Add(const QString& type);
     QString Read(const QString& type) const;
+
+private:
+    Prop First[2];
+    unsigned char Count = 0;
+    std::vector<Prop> More;
 };
 
 struct Content {
@@ -57,7 +64,9 @@ struct File {
     QString SourceLanguage;
     QString TargetLanguage;
     Group Header;
-    std::deque<Unit> Units;
+    // Made once with room for every unit the text names (units are
+    // pointed at while they are read).
+    std::vector<Unit> Units;
 };
 
 // The shape of a document whose save needs no tree: one file element with

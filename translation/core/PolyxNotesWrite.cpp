@@ -6,6 +6,7 @@
 // item stands for go, and units of new items follow the others.
 #include "translationkernel/PolyxNotes.h"
 
+#include "PolyxLargeBuffers.h"
 #include "PolyxNotesScan.h"
 #include "translationkernel/PolyxUtils.h"
 
@@ -22,7 +23,10 @@ namespace polyxnoteswrite {
 // without a copy.
 class Buffer {
 public:
-    explicit Buffer(qsizetype capacity) : data_(std::max<qsizetype>(capacity, 4096), Qt::Uninitialized), at_(data_.data()), end_(at_ + data_.size()) {}
+    explicit Buffer(qsizetype capacity) : data_(std::max<qsizetype>(capacity, 4096), Qt::Uninitialized), at_(data_.data()), end_(at_ + data_.size())
+    {
+        polyxlargebuffers::AdviseHugePages(data_.data(), static_cast<std::size_t>(data_.size()));
+    }
     void append(const char* s, std::size_t n)
     {
         if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
@@ -59,6 +63,7 @@ private:
     {
         const std::size_t used = size();
         data_.resize(static_cast<qsizetype>(std::max(used * 2, used + n)));
+        polyxlargebuffers::AdviseHugePages(data_.data(), static_cast<std::size_t>(data_.size()));
         at_ = data_.data() + used;
         end_ = data_.data() + data_.size();
     }

@@ -3,6 +3,8 @@
 // one pass, and writing TMX through a temporary file and a rename.
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 
+#include "PolyxLargeBuffers.h"
+
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxLiterals.h"
@@ -112,7 +114,7 @@ void TPolyxRepository::Load(const QString& fileName)
     try {
         QFile f(fileName);
         if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(f.errorString());
-        const QByteArray data = f.readAll();
+        const QByteArray data = polyxlargebuffers::ReadAll(f);
         if (f.error() != QFileDevice::NoError) throw EFOpenError(f.errorString());
         f.close();
         if (data.startsWith("FBMD")) {

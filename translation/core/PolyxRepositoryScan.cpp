@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace polyxrepositoryscan_detail {
@@ -165,8 +166,15 @@ using namespace polyxrepositoryscan_detail;
 
 bool TPolyxRepository::scanTMX(const QByteArray& data)
 {
-    TmxHandler h;
-    if (!kx::xml::scan(data, h)) return false;
+    std::optional<TmxHandler> plain(std::in_place);
+    const kx::xml::PlainScan first = kx::xml::scanPlain(data, *plain);
+    if (first == kx::xml::PlainScan::Failed) return false;
+    if (first == kx::xml::PlainScan::Unusual) {
+        plain.reset();
+        plain.emplace();
+        if (!kx::xml::scan(data, *plain)) return false;
+    }
+    TmxHandler& h = *plain;
     if (!h.RootIsTmx) throw EPolyxRepositoryError(SScanFormatError);
     FDoc = Document();
     FTMX = Node();

@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -316,8 +317,38 @@ qint64 StrToInt64Def(const QString& s, qint64 defaultValue)
 
 QString FloatToStr(double value) { return kx::detail::formatFloatGeneral(value, 15, 0); }
 
+namespace {
+// A plain decimal ("-123.456"), the form files mostly hold: read without a
+// locale.  Both roads round correctly, so they give the same value.
+bool plainDecimalToFloat(const QString& s, double& value)
+{
+    const qsizetype n = s.size();
+    if (n == 0 || n > 40) return false;
+    char buf[41];
+    qsizetype i = 0;
+    const QChar* c = s.constData();
+    if (c[0] == QLatin1Char('-')) buf[i++] = '-';
+    qsizetype digits = 0, fraction = -1;
+    for (; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= u'0' && u <= u'9') {
+            ++digits;
+        } else if (u == u'.' && fraction < 0 && digits > 0) {
+            fraction = digits;
+        } else {
+            return false;
+        }
+        buf[i] = static_cast<char>(u);
+    }
+    if (digits == 0 || fraction == digits) return false;
+    const auto r = std::from_chars(buf, buf + n, value);
+    return r.ec == std::errc() && r.ptr == buf + n;
+}
+} // namespace
+
 bool TryStrToFloat(const QString& s, double& value)
 {
+    if (plainDecimalToFloat(s, value)) return true;
     const QString t = Trim(s);
     if (t.isEmpty()) return false;
     QLocale c = QLocale::c();

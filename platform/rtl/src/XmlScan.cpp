@@ -181,7 +181,7 @@ void putName(std::string& ops, const char* prefix, const char* name)
 void Fragment::startElement(const char* prefix, const char* name, const ScanHandler::Attribute* attributes, int count)
 {
     // Pieces are small: one allocation for most.
-    if (ops_.empty()) ops_.reserve(256);
+    if (ops_.empty()) ops_.reserve(160);
     ops_ += 'S';
     putName(ops_, prefix, name);
     putSize(ops_, count);
@@ -206,6 +206,7 @@ std::atomic<bool> gScanEnabled{true};
 } // namespace
 
 void setScanEnabled(bool enabled) { gScanEnabled = enabled; }
+bool scanEnabled() { return gScanEnabled; }
 
 bool scan(const QByteArray& data, ScanHandler& handler)
 {

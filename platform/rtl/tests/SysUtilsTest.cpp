@@ -6,9 +6,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -191,3 +193,22 @@ TEST(Strings, TrimQuoteCompare)
 }
 
 } // namespace
+
+// Plain decimals are read without the locale: the value (to the last bit)
+// and the verdict are the locale's.
+TEST(Numbers, PlainDecimalsReadAsTheLocaleReadsThem)
+{
+    const char* cases[] = {"0", "-0", "7", "00012", "0.5", "46370.5798842593", "-46370.5798877894",
+                           "123456789012345678901234567890", "1.000000000000000000001", "0.1", "2.2250738585072011",
+                           "9007199254740993", "5.", "-", ".5", "-.5", "1.2.3", "1e5", "+1", " 1", "1 ", "12a"};
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    for (const char* s : cases) {
+        const QString text = QString::fromLatin1(s);
+        bool ok = false;
+        const double expected = c.toDouble(text.trimmed(), &ok);
+        double got = 0;
+        ASSERT_EQ(TryStrToFloat(text, got), ok) << s;
+        if (ok) EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << s << ' ' << got << ' ' << expected;
+    }
+}

@@ -148,3 +148,71 @@ TEST(XmlScan, FragmentBuildsTheNodesItKept)
 }
 
 } // namespace
+
+namespace {
+
+// The hand-written scanner reports what the scan over libxml2 reports, or
+// leaves the document to it.
+TEST(XmlScanPlain, TakesPlainDocumentsWithTheScansEvents)
+{
+    const QByteArray taken[] = {
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r a=\"1\">\n  <x> t </x>\n  <y/>\n"
+        "  <p xml:space=\"preserve\"> <q/> </p></r>\n",
+        "<r><a v=\"x &amp; y &lt; z &#38; &#x41;\" w='&quot;&apos;&gt;'>one &amp; two&#13;&#10;three</a>a b ]] ] </r>",
+        "<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" \"http://example.invalid/xliff.dtd\">\r\n"
+        "<xliff version=\"1.0\"><file xml:lang=\"de\">\r\n<u id=\"\"/>\r\n</file></xliff>",
+        "\xEF\xBB\xBF<r>\xC3\xA4\r\nb\rc\xE2\x82\xAC\xF0\x9F\x98\x80&#x1F600;</r>",
+        "<?xml version='1.0' standalone='yes' ?><!DOCTYPE r SYSTEM 'r.dtd'><r><p xml:space=\"preserve\">"
+        "<q xml:space=\"default\"> </q> </p><s a=\"\" b = \"2\" >x</s ></r> \n",
+    };
+    for (const QByteArray& c : taken) {
+        Recorder plain, scanned;
+        ASSERT_EQ(kx::xml::scanPlain(c, plain), kx::xml::PlainScan::Done) << c.toStdString();
+        ASSERT_TRUE(kx::xml::scan(c, scanned)) << c.toStdString();
+        EXPECT_EQ(plain.events, scanned.events) << c.toStdString();
+    }
+}
+
+TEST(XmlScanPlain, LeavesAnythingElse)
+{
+    const QByteArray left[] = {
+        // not well-formed
+        "<a>\n<b></a>", "<a></b>", "<a><b></a></b>", "<a b=\"1\"c=\"2\"/>", "<a b=\"1\" b=\"2\"/>", "<a>]]></a>",
+        "<a>\x01</a>", "<a>\xC3</a>", "<a>\xED\xA0\x80</a>", "<a>\xEF\xBF\xBE</a>", "<a>&#0;</a>", "<a>&#xD800;</a>",
+        "<a>&bogus;</a>", "<a b=\"<\"/>", "<a/><b/>", "<a>", "<a/>x", "<a/", "",
+        // what libxml2 handles on its own
+        "<a><!-- c --></a>", "<a><![CDATA[x]]></a>", "<a><?pi x?></a>", "<?pi x?><a/>", "<!-- c --><a/>",
+        "<x:a xmlns:x=\"urn:x\"/>", "<a xmlns=\"urn:x\"/>", "<a x:b=\"1\"/>", "<a xml:base=\"x\"/>",
+        "<a b=\"x\ny\"/>", "<a b=\"x\ty\"/>", "<a xml:space=\"other\"/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", "<?xml version=\"1.1\"?><a/>", " <?xml version=\"1.0\"?><a/>",
+        "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>", "<!DOCTYPE r [<!-- only a comment -->]><r>t</r>",
+        "\xFF\xFE<\0a\0/\0>\0",
+        QByteArray("<!DOCTYPE r PUBLIC \"a\0b\" \"c\"><r/>", 33),
+    };
+    for (const QByteArray& c : left) {
+        Recorder plain;
+        EXPECT_EQ(kx::xml::scanPlain(c, plain), kx::xml::PlainScan::Unusual) << c.toStdString();
+    }
+}
+
+TEST(XmlScanPlain, AFailedHandlerEndsTheScan)
+{
+    class Failing : public Recorder {
+    public:
+        bool failed() const override { return events.size() >= 2; }
+    } h;
+    EXPECT_EQ(kx::xml::scanPlain("<r><a/><b/><c/></r>", h), kx::xml::PlainScan::Failed);
+    EXPECT_EQ(h.events.size(), 2);
+}
+
+TEST(XmlScanPlain, OffWithTheScan)
+{
+    Recorder h;
+    kx::xml::setScanEnabled(false);
+    EXPECT_EQ(kx::xml::scanPlain("<r/>", h), kx::xml::PlainScan::Unusual);
+    kx::xml::setScanEnabled(true);
+    EXPECT_EQ(kx::xml::scanPlain("<r/>", h), kx::xml::PlainScan::Done);
+    EXPECT_TRUE(h.events.size() == 2);
+}
+
+} // namespace

@@ -66,7 +66,18 @@ private:
 // The handler must not throw.
 RTL_EXPORT bool scan(const QByteArray& data, ScanHandler& handler);
 
-// Off, every scan answers false at once and readers take the document's
+// The hand-written scanner of plain documents (UTF-8 without a BOM other
+// than UTF-8's, elements, attributes without line breaks or tabs, text,
+// the predefined entities and character references, a document type
+// declaration without an internal subset).  Done: every event was
+// reported exactly as scan() reports it.  Failed: the handler failed.
+// Unusual: the document holds something else or is not well-formed; the
+// handler may have seen some of its events, so the caller starts a fresh
+// handler on scan(), which decides.
+enum class PlainScan { Done, Failed, Unusual };
+RTL_EXPORT PlainScan scanPlain(const QByteArray& data, ScanHandler& handler);
+
+// Off, every scan answers false (scanPlain Unusual) at once and readers take the document's
 // road: the fuzz harnesses compare the two roads with it.  On by default.
 RTL_EXPORT void setScanEnabled(bool enabled);
 
