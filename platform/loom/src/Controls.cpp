@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPalette>
-#include <QVBoxLayout>
+#include <QEvent>
 
 namespace {
 constexpr const char* kControlProperty = "kxLoomControl";
@@ -159,17 +159,35 @@ void TControl::Loaded()
 
 // --- forms ---
 
+// Keeps the menu bar and the client area filling the form's window when the
+// user resizes it.
+class TFormResizeFilter : public QObject {
+public:
+    TFormResizeFilter(TCustomForm* form, QWidget* widget) : QObject(widget), form_(form) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) form_->userResized();
+        return false;
+    }
+
+private:
+    TCustomForm* form_;
+};
+
 TCustomForm::TCustomForm(TComponent* owner, bool frame) : TWinControl(owner, new QWidget), frame_(frame)
 {
-    auto* layout = new QVBoxLayout(widget_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    client_ = new QWidget;
+    client_ = new QWidget(widget_);
     client_->setObjectName(QStringLiteral("kxClientArea"));
-    layout->addWidget(client_, 1);
-    width_ = 320;
-    height_ = 240;
+    widget_->installEventFilter(new TFormResizeFilter(this, widget_));
+    width_ = frame ? 320 : 320 + FrameWidth;
+    height_ = frame ? 240 : 240 + FrameHeight;
+    // A form has its own font unless it says otherwise; a frame follows its
+    // parent's.
+    parentFont_ = frame;
     if (!frame) visible_ = false;
+    placeClient();
 }
 
 int TCustomForm::ClientWidth() const { return frame_ ? width_ : std::max(0, width_ - FrameWidth); }
@@ -187,15 +205,38 @@ void TCustomForm::SetBounds(int left, int top, int width, int height)
     placeClient();
 }
 
+namespace {
+int menuBarHeight(QWidget* w)
+{
+    auto* bar = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    return bar ? bar->sizeHint().height() : 0;
+}
+} // namespace
+
 void TCustomForm::placeClient()
 {
     if (!widget_ || !client_) return;
-    int menuHeight = 0;
-    if (auto* bar = widget_->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
-        menuHeight = bar->sizeHint().height();
-    client_->setFixedSize(ClientWidth(), ClientHeight());
+    const int menuHeight = menuBarHeight(widget_);
+    placing_ = true;
     if (frame_) widget_->setGeometry(left_, top_, width_, height_);
     else widget_->setGeometry(left_, top_, ClientWidth(), ClientHeight() + menuHeight);
+    if (auto* bar = widget_->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bar->setGeometry(0, 0, widget_->width(), menuHeight);
+    client_->setGeometry(0, menuHeight, ClientWidth(), ClientHeight());
+    placing_ = false;
+}
+
+void TCustomForm::userResized()
+{
+    if (placing_ || !widget_ || !client_) return;
+    // The window's new size is the new client size.
+    const int menuHeight = menuBarHeight(widget_);
+    const QSize s = widget_->size();
+    width_ = frame_ ? s.width() : s.width() + FrameWidth;
+    height_ = frame_ ? s.height() : std::max(0, s.height() - menuHeight) + FrameHeight;
+    if (auto* bar = widget_->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bar->setGeometry(0, 0, s.width(), menuHeight);
+    client_->setGeometry(0, menuHeight, ClientWidth(), ClientHeight());
 }
 
 void TCustomForm::ApplyCaption()
@@ -206,13 +247,13 @@ void TCustomForm::ApplyCaption()
 void TCustomForm::Loaded()
 {
     TWinControl::Loaded();
+    ApplyFont();
     // The first main menu the form owns becomes its menu bar.
-    for (int i = 0; i < ComponentCount() && widget_; ++i) {
+    for (int i = 0; i < ComponentCount() && widget_ && !frame_; ++i) {
         auto* menu = dynamic_cast<TMainMenu*>(Components(i));
-        if (!menu || frame_) continue;
+        if (!menu) continue;
         auto* bar = new QMenuBar(widget_);
         bar->setNativeMenuBar(false);
-        static_cast<QVBoxLayout*>(widget_->layout())->insertWidget(0, bar);
         auto* binder = new kx::QtMenuBinder(menu, bar);
         binder->Rebuild();
         break;

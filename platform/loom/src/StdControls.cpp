@@ -309,6 +309,7 @@ TPropInfo stringsProp(const char* name)
     p.Name = name;
     p.Kind = pkClass;
     p.Object = [](TPersistent& o) -> TPersistent* { return &ctl(o).Strings(); };
+    p.TypeName = "TStrings";
     return p;
 }
 
@@ -475,6 +476,7 @@ std::vector<TPropInfo> controlProps()
         p.Name = "Font";
         p.Kind = pkClass;
         p.Object = [](TPersistent& o) -> TPersistent* { return &ctl(o).Font(); };
+        p.TypeName = "TFont";
         props.push_back(p);
     }
     props.push_back(boolProp("ParentFont", [](TControl& c) { return c.ParentFont(); },

@@ -34,8 +34,9 @@ struct TPropInfo {
     QStringList Names;
     std::function<QVariant(TPersistent&)> Get;
     std::function<void(TPersistent&, const QVariant&)> Set;
-    // pkClass: the sub-object (null when there is none).
+    // pkClass: the sub-object (null when there is none) and its class name.
     std::function<TPersistent*(TPersistent&)> Object;
+    QByteArray TypeName;
     // A value equal to Default is not written; without one it always is.
     QVariant Default;
     // pkInteger: identifiers that stand for numbers (colour names); a value

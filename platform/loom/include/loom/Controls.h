@@ -128,9 +128,12 @@ protected:
     void ApplyVisible() override {}
 
 private:
+    friend class TFormResizeFilter;
     void placeClient();
+    void userResized();
     QPointer<QWidget> client_;
     bool frame_;
+    bool placing_ = false;
 };
 
 // A class the registry does not know, shown as a framed box with its class
