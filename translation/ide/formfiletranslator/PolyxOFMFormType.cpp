@@ -53,6 +53,18 @@ TCustomForm* newGenericForm()
 
 void SetPolyxDesignerFactory(TPolyxDesignerFactory factory) { designerFactory() = std::move(factory); }
 
+bool PolyxSetFormPropValue(TCustomForm& form, const QString& objectName, const QString& propName,
+                           const QString& value)
+{
+    TComponent* target = objectName.compare(form.Name(), Qt::CaseInsensitive) == 0 ? &form : form.FindComponent(objectName);
+    if (!target || propName.isEmpty()) return false;
+    try {
+        return SetPropertyText(*target, propName, value);
+    } catch (const Exception&) {
+        return false; // conversion errors of the class library are ignored
+    }
+}
+
 // --- TPolyxFormType ---
 
 IPtr<IPolyxDesignerForm> TPolyxFormType::CreateDesignerForm(bool designMode)

@@ -42,6 +42,13 @@ FORMFILETRANSLATOR_EXPORT void SetPolyxDesignerFactory(TPolyxDesignerFactory fac
         return E_NOTIMPL;                                                                                          \
     }
 
+// Sets a property of the form (an object name equal to the form's name,
+// ignoring case) or of its component of that name from text, as the
+// designer does: integers also by identifier (colour names), a value that
+// does not fit the property is ignored.  False when nothing was set.
+FORMFILETRANSLATOR_EXPORT bool PolyxSetFormPropValue(TCustomForm& form, const QString& objectName,
+                                                     const QString& propName, const QString& value);
+
 class FORMFILETRANSLATOR_EXPORT TPolyxFormType : public TInterfacedObject, public IPolyxFormType {
 public:
     KX_INTERFACES(IPolyxFormType)
