@@ -16,6 +16,8 @@
 #include "rtl/ObjectStream.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -261,6 +263,46 @@ TEST_F(ViewerTest, OnlyClassesOfDesignPackagesAreAskedForTheirLocalizablePropert
                   c.localizable)
             << c.cls << "." << c.path;
     RegisteredComponents = saved;
+}
+
+// The original and its translation rendered side by side; with
+// KX_SCREENSHOT_DIR set (see docs/architecture.md; also under Xvfb) the
+// picture is saved there for a person to review.
+TEST_F(ViewerTest, ATranslatedFormRendersBesideItsOriginal)
+{
+    const QByteArray form = "object Form1: TForm1\r\n  Caption = 'Settings'\r\n  ClientWidth = 320\r\n"
+                            "  ClientHeight = 180\r\n  object Group: TGroupBox\r\n    Left = 8\r\n    Top = 8\r\n"
+                            "    Width = 200\r\n    Height = 120\r\n    Caption = 'Options'\r\n"
+                            "    object Check: TCheckBox\r\n      Left = 8\r\n      Top = 24\r\n      Width = 180\r\n"
+                            "      Height = 20\r\n      Caption = 'Show hidden files'\r\n    end\r\n  end\r\n"
+                            "  object OkButton: TButton\r\n    Left = 232\r\n    Top = 140\r\n    Width = 75\r\n"
+                            "    Height = 25\r\n    Caption = 'OK'\r\n  end\r\nend\r\n";
+    const QString file =
+        writeNotes(form, {{QStringLiteral("O:Form1.Caption"), QStringLiteral("'Einstellungen'")},
+                          {QStringLiteral("O:Form1.O:Group.Caption"), QStringLiteral("'Optionen'")},
+                          {QStringLiteral("O:Form1.O:Group.O:Check.Caption"), QStringLiteral("'Versteckte Dateien zeigen'")},
+                          {QStringLiteral("O:Form1.O:OkButton.Caption"), QStringLiteral("'Gut'")}});
+    OFMViewer()->ShowForm(file, true, false);
+    OFMViewer()->ShowForm(file, false, false);
+    TCustomForm* orig = formOf(OFMViewer()->Form(true));
+    TCustomForm* xlat = formOf(OFMViewer()->Form(false));
+    ASSERT_TRUE(orig && xlat);
+    QApplication::processEvents();
+    const QImage a = orig->Widget()->grab().toImage();
+    const QImage b = xlat->Widget()->grab().toImage();
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_EQ(a.width(), 320 * a.devicePixelRatio());
+    QImage both(a.width() + b.width() + 16, std::max(a.height(), b.height()), QImage::Format_RGB32);
+    both.fill(Qt::white);
+    {
+        QPainter p(&both);
+        p.drawImage(0, 0, a);
+        p.drawImage(a.width() + 16, 0, b);
+    }
+    const QString out = qEnvironmentVariable("KX_SCREENSHOT_DIR");
+    if (!out.isEmpty()) EXPECT_TRUE(both.save(QDir(out).filePath(QStringLiteral("form-viewer.png"))));
 }
 
 // Every form of the corpus reads into the viewer's form; unknown classes
