@@ -10,6 +10,7 @@
 
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxGrid.h"
+#include "translationkernel/PolyxGridColor.h"
 #include "translationkernel/PolyxGridModel.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxStrs.h"
@@ -18,6 +19,7 @@
 #include "loom/Dialogs.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QToolBar>
 
 TPolyxOFMTranslator* OFMTranslator = nullptr;
@@ -177,7 +179,32 @@ TPolyxOFMForm::TPolyxOFMForm(QWidget* parent) : TPolyxTranslatorForm(parent)
         // A text the validation refused stays off the form.
         if (!FWritingBack && ColToEnum(c) == idColCurr && PolyxGrid()->IsCurrCellOk()) UpdateXlatForm(r);
     };
+    // Separator lines between the properties of two components.
+    FInheritedDrawCell = PolyxGrid()->OnDrawCell;
+    PolyxGrid()->OnDrawCell = [this](int c, int r, QPainter* painter, const QRect& rect) {
+        if (FInheritedDrawCell) FInheritedDrawCell(c, r, painter, rect);
+        bool top = false, bottom = false;
+        SeparatorLines(r, top, bottom);
+        if (!top && !bottom) return;
+        TColor pen = clBlack;
+        if (const TPolyxColorScheme* s = SelectedColorsScheme())
+            pen = OFMSeparatorColor(s->GetColor(iclEditBackgroundColor), s->GetColor(iclEditForegroundColor),
+                                    s->GetColor(iclNon_EditBackgroundColor), s->GetColor(iclNon_EditForegroundColor),
+                                    s->GetColor(iclSelectionBackground));
+        painter->save();
+        painter->setPen(ColorToQColor(pen));
+        if (top) painter->drawLine(rect.topLeft(), rect.topRight());
+        if (bottom) painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->restore();
+    };
     OFMViewer()->OnClose = [this](bool original) { viewerClosed(original); };
+}
+
+TColor OFMSeparatorColor(TColor editBack, TColor editFore, TColor nonEditBack, TColor nonEditFore, TColor selectionBack)
+{
+    if (editBack != clBlack && nonEditBack != clBlack && selectionBack != clBlack) return clBlack;
+    if (editFore != selectionBack && editFore != nonEditBack) return editFore;
+    return nonEditFore;
 }
 
 TPolyxOFMForm::~TPolyxOFMForm()
@@ -196,7 +223,10 @@ TPolyxOFMForm::~TPolyxOFMForm()
     } catch (const std::exception&) {
         // Read-only settings: the switches are not kept.
     }
-    if (PolyxGrid()) PolyxGrid()->OnCellValueChangedEvent = nullptr;
+    if (PolyxGrid()) {
+        PolyxGrid()->OnCellValueChangedEvent = nullptr;
+        PolyxGrid()->OnDrawCell = nullptr;
+    }
     hide();
 }
 

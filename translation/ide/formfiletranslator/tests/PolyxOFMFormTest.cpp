@@ -90,6 +90,22 @@ TEST(OFMFileType, FormTextLiteralsGiveTheirText)
     }
 }
 
+TEST(OFMFileType, SeparatorLinesAreBlackOnLightSchemesAndReadableOnDarkOnes)
+{
+    const TColor white = clWhite, navy = clNavy, gray = clGray;
+    struct Case {
+        TColor editBack, editFore, nonEditBack, nonEditFore, selBack, pen;
+    };
+    const Case cases[] = {
+        {white, clBlack, gray, clBlack, navy, clBlack},    // all backgrounds light
+        {clBlack, white, navy, gray, navy, white},         // edit foreground
+        {clBlack, navy, navy, gray, clBlue, gray},         // edit foreground equals the non-edit background
+        {clBlack, clBlue, navy, clYellow, clBlue, clYellow}, // ... or the selection background
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OFMSeparatorColor(c.editBack, c.editFore, c.nonEditBack, c.nonEditFore, c.selBack), c.pen);
+}
+
 const QByteArray kEditorForm = "object Form1: TForm1\r\n"
                                "  Caption = 'Main'\r\n  ClientWidth = 300\r\n  ClientHeight = 200\r\n"
                                "  object Panel1: TPanel\r\n    Left = 8\r\n    Top = 8\r\n    Width = 200\r\n"

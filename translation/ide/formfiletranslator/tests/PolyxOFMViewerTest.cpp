@@ -121,6 +121,27 @@ TEST_F(ViewerTest, OriginalAndTranslationAreBuiltFromTheNotesAndTheTemporaryFile
     EXPECT_FALSE(OFMViewer()->Form(false));
 }
 
+TEST_F(ViewerTest, OnlyTheTranslatedFormGetsADesignerFromTheInstalledFactory)
+{
+    struct TStubDesigner : TInterfacedObject, IDispatch {
+        KX_INTERFACES(IDispatch)
+        POLYX_OFM_STUB_DISPATCH
+    };
+    QStringList made;
+    SetPolyxDesignerFactory([&made](TCustomForm& form, const QString& rootName) {
+        made << form.Widget()->objectName() + QLatin1Char('/') + rootName;
+        return IPtr<IDispatch>(new TStubDesigner);
+    });
+    const QString file = writeNotes(kViewerForm);
+    OFMViewer()->CreateForm(file, true);
+    OFMViewer()->CreateForm(file, false);
+    SetPolyxDesignerFactory(nullptr);
+    EXPECT_EQ(made, QStringList{QStringLiteral("Form1/Form1")});
+    EXPECT_FALSE(OFMViewer()->Form(true)->GetDesigner());
+    EXPECT_TRUE(OFMViewer()->GetDesigner());
+    EXPECT_EQ(OFMViewer()->GetDesignerOptions().get(), OFMViewer()->GetDesigner().get());
+}
+
 TEST_F(ViewerTest, AFileWithoutAFormTypeOrNotesGetsNoForm)
 {
     OFMViewer()->CreateForm(dir_.filePath(QStringLiteral("Form1.xyz")), true);

@@ -12,6 +12,8 @@
 
 #include "translationkernel/PolyxTranslatorForm.h"
 
+#include "loom/Fonts.h"
+
 class FORMFILETRANSLATOR_EXPORT TPolyxOFMForm : public TPolyxTranslatorForm {
 public:
     explicit TPolyxOFMForm(QWidget* parent = nullptr);
@@ -65,6 +67,7 @@ private:
     bool FStayOnTop = false;
     bool FWritingBack = false;
     std::function<void(int, int)> FInheritedCellChanged;
+    std::function<void(int, int, QPainter*, const QRect&)> FInheritedDrawCell;
 };
 
 class FORMFILETRANSLATOR_EXPORT TPolyxOFMTranslator : public TPolyxTranslator {
@@ -97,6 +100,13 @@ FORMFILETRANSLATOR_EXPORT QString OFMFormatItem(const QString& fileName, const T
 // string ('Hello', #65'b') gives its text; other text stays as it is.
 // False when the text begins as a string but is not a valid one.
 FORMFILETRANSLATOR_EXPORT bool PolyxFormLiteralValue(const QString& text, QString& value);
+
+// The pen of the separator lines for a colour scheme's colours: black when
+// the edit, non-edit and selection backgrounds are all non-black; else the
+// edit foreground unless it equals the selection or the non-edit
+// background, then the non-edit foreground.
+FORMFILETRANSLATOR_EXPORT TColor OFMSeparatorColor(TColor editBack, TColor editFore, TColor nonEditBack,
+                                                   TColor nonEditFore, TColor selectionBack);
 
 FORMFILETRANSLATOR_EXPORT extern TPolyxOFMTranslator* OFMTranslator;
 
