@@ -55,6 +55,10 @@ const TPersistentClassInfo* fuzzClass()
 
 } // namespace
 
+// Fontconfig keeps its caches to the end of the process (the application
+// that loads it is never freed here); that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // The package registers the standard controls, which read into widgets.
