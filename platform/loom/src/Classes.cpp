@@ -143,7 +143,14 @@ void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
     if (p.Default.isValid() && v == p.Default) return;
     writer.WritePropName(p.Name);
     switch (p.Kind) {
-    case pkInteger: writer.WriteInteger(v.toLongLong()); break;
+    case pkInteger: {
+        QByteArray ident;
+        if (p.IntToIdent && p.IntToIdent(v.toLongLong(), ident))
+            writer.WriteIdent(ident);
+        else
+            writer.WriteInteger(v.toLongLong());
+        break;
+    }
     case pkFloat: writer.WriteFloat(v.toDouble()); break;
     case pkString: writer.WriteString(v.toString()); break;
     case pkBoolean: writer.WriteBoolean(v.toBool()); break;
@@ -188,4 +195,87 @@ void WriteCollection(TWriter& writer, TCollection& collection)
     }
     writer.WriteListEnd();
     writer.SetPropPath(path);
+}
+
+const TPropInfo* FindPropertyPath(TPersistent& object, const QString& path, TPersistent** holder)
+{
+    TPersistent* target = &object;
+    const QStringList parts = path.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        TPersistentClass cls = ClassOf(*target);
+        const TPropInfo* p = cls ? cls->FindProperty(parts[i].toUtf8()) : nullptr;
+        if (!p) return nullptr;
+        if (i + 1 == parts.size()) {
+            if (holder) *holder = target;
+            return p;
+        }
+        if (p->Kind != pkClass || !p->Object) return nullptr;
+        target = p->Object(*target);
+        if (!target) return nullptr;
+    }
+    return nullptr;
+}
+
+namespace {
+
+qsizetype nameIndex(const QStringList& names, const QString& name)
+{
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+} // namespace
+
+bool SetPropertyText(TPersistent& object, const QString& path, const QString& value)
+{
+    TPersistent* holder = nullptr;
+    const TPropInfo* p = FindPropertyPath(object, path, &holder);
+    if (!p || !p->Set) return false;
+    const QString t = value.trimmed();
+    QVariant v;
+    switch (p->Kind) {
+    case pkInteger: {
+        bool ok = false;
+        qint64 n = t.toLongLong(&ok);
+        if (!ok && t.startsWith(QLatin1Char('$'))) n = t.mid(1).toLongLong(&ok, 16);
+        if (!ok && p->IdentToInt) ok = p->IdentToInt(t.toUtf8(), n);
+        if (!ok) return false;
+        v = QVariant::fromValue(n);
+        break;
+    }
+    case pkFloat: {
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (!ok) return false;
+        v = d;
+        break;
+    }
+    case pkString: v = value; break;
+    case pkBoolean:
+        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) v = true;
+        else if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) v = false;
+        else return false;
+        break;
+    case pkEnumeration: {
+        const qsizetype i = nameIndex(p->Names, t);
+        if (i < 0) return false;
+        v = static_cast<int>(i);
+        break;
+    }
+    case pkSet: {
+        if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))) return false;
+        qulonglong mask = 0;
+        for (const QString& part : t.mid(1, t.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const qsizetype i = nameIndex(p->Names, part.trimmed());
+            if (i < 0 || i >= 64) return false;
+            mask |= qulonglong(1) << i;
+        }
+        v = QVariant::fromValue(mask);
+        break;
+    }
+    case pkClass: return false;
+    }
+    p->Set(*holder, v);
+    return true;
 }

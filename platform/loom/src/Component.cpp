@@ -48,6 +48,10 @@ void TComponent::DestroyComponents()
     }
 }
 
+void TComponent::SetParentComponent(TComponent*) {}
+
+void TComponent::Loaded() {}
+
 TApplication::TApplication() : TComponent(nullptr) { SetName(QStringLiteral("Application")); }
 
 TApplication* Application()

@@ -5,6 +5,9 @@
 
 #include "rtl/BinaryFormReader.h"
 
+#include <QList>
+#include <QPointer>
+
 namespace {
 
 using kx::objstream::BinaryFormReader;
@@ -32,6 +35,10 @@ public:
         root_ = root;
         readBody(*root, 0);
         created.release();
+        // Loaded runs once everything is read, the root last.
+        for (const QPointer<TComponent>& c : std::as_const(read_))
+            if (c) c->Loaded();
+        root->Loaded();
         return root;
     }
 
@@ -56,11 +63,11 @@ private:
     {
         while (in_.peek() != vaNull) readProperty(component, depth);
         in_.listEnd();
-        while (in_.peek() != vaNull) readChild(depth + 1);
+        while (in_.peek() != vaNull) readChild(component, depth + 1);
         in_.listEnd();
     }
 
-    void readChild(int depth)
+    void readChild(TComponent& parent, int depth)
     {
         if (depth > kMaxObjectNesting) kx::objstream::readError("Form nesting too deep");
         qint64 childPos = 0;
@@ -73,6 +80,8 @@ private:
             component = create(className, root_);
             component->SetName(name);
         }
+        read_.append(component);
+        component->SetParentComponent(&parent);
         readBody(*component, depth);
     }
 
@@ -130,7 +139,16 @@ private:
     void readValue(TPersistent& object, const TPropInfo& p, int depth)
     {
         switch (p.Kind) {
-        case pkInteger: p.Set(object, QVariant::fromValue(reader_.ReadInteger())); break;
+        case pkInteger: {
+            if (in_.peek() == vaIdent && p.IdentToInt) {
+                qint64 v = 0;
+                if (!p.IdentToInt(reader_.ReadIdent(), v)) kx::objstream::readError("Invalid property value");
+                p.Set(object, QVariant::fromValue(v));
+                break;
+            }
+            p.Set(object, QVariant::fromValue(reader_.ReadInteger()));
+            break;
+        }
         case pkFloat: p.Set(object, reader_.ReadFloat()); break;
         case pkString: p.Set(object, reader_.ReadString()); break;
         case pkBoolean: p.Set(object, reader_.ReadBoolean()); break;
@@ -185,6 +203,7 @@ private:
     BinaryFormReader& in_;
     const TComponentReadEvents& events_;
     TComponent* root_ = nullptr;
+    QList<QPointer<TComponent>> read_;
 };
 
 } // namespace

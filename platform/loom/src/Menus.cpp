@@ -6,6 +6,12 @@
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
+void TMenuItem::SetParentComponent(TComponent* parent)
+{
+    if (auto* menu = dynamic_cast<TMenu*>(parent)) menu->Items()->Add(this);
+    else if (auto* item = dynamic_cast<TMenuItem*>(parent)) item->Add(this);
+}
+
 TMenuItem::~TMenuItem()
 {
     unbindAction();

@@ -34,10 +34,15 @@ struct TPropInfo {
     QStringList Names;
     std::function<QVariant(TPersistent&)> Get;
     std::function<void(TPersistent&, const QVariant&)> Set;
-    // pkClass: the sub-object (null when there is none).
+    // pkClass: the sub-object (null when there is none) and its class name.
     std::function<TPersistent*(TPersistent&)> Object;
+    QByteArray TypeName;
     // A value equal to Default is not written; without one it always is.
     QVariant Default;
+    // pkInteger: identifiers that stand for numbers (colour names); a value
+    // with an identifier is written as that identifier.
+    std::function<bool(QByteArrayView ident, qint64& value)> IdentToInt;
+    std::function<bool(qint64 value, QByteArray& ident)> IntToIdent;
 };
 
 class TPersistentClassInfo;
@@ -144,6 +149,16 @@ struct TComponentReadEvents {
 // raises EAbstractError, an unknown one EClassNotFound.
 LOOM_EXPORT TComponent* ReadRootComponent(const QByteArray& binary, qsizetype pos, TComponent* root,
                                           const TComponentReadEvents& events = {});
+
+// Sets a published property from text, as a property inspector does: the
+// name may be a dotted path through sub-objects; integers take digits or an
+// identifier of the property, enumerations and booleans their names, sets
+// "[a,b]".  False, changing nothing, when there is no such property or the
+// text does not fit it.
+LOOM_EXPORT bool SetPropertyText(TPersistent& object, const QString& path, const QString& value);
+// The published property a dotted path leads to, with the object that holds
+// it; null when there is none.
+LOOM_EXPORT const TPropInfo* FindPropertyPath(TPersistent& object, const QString& path, TPersistent** holder);
 
 // Writes the published properties of the object (those whose value differs
 // from their default), sub-objects under their property path, then its

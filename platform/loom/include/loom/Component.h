@@ -40,6 +40,12 @@ public:
     // Frees every owned component.
     void DestroyComponents();
 
+    // Reading from a stream: the component that encloses this one in the
+    // stream (its parent control or menu) before its properties are read,
+    // and Loaded once the whole stream is read.  Both do nothing here.
+    virtual void SetParentComponent(TComponent* parent);
+    virtual void Loaded();
+
     int Tag = 0;
 };
 

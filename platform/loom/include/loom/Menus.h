@@ -72,6 +72,8 @@ public:
     TMenuItem* FindByName(const QString& name);
     // The menu whose tree holds this item; null for a detached item.
     TMenu* GetParentMenu() const;
+    // Read from a stream: the enclosing menu or item takes this item.
+    void SetParentComponent(TComponent* parent) override;
 
 private:
     friend class TMenu;

@@ -16,6 +16,8 @@
 
 #include "rtl/Exceptions.h"
 
+#include <QApplication>
+
 #include <cstdlib>
 #include <memory>
 
@@ -53,9 +55,22 @@ const TPersistentClassInfo* fuzzClass()
 
 } // namespace
 
+// Fontconfig keeps its caches to the end of the process (the application
+// that loads it is never freed here); that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = (tfz::initialize(), true);
+    // The package registers the standard controls, which read into widgets.
+    static const bool started = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "formstream_fuzz";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        tfz::initialize();
+        return true;
+    }();
     (void)started;
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     TPolyxFormStream fs(0x409);

@@ -1,8 +1,8 @@
 // Test helpers of the creator, updater and manager tests: the notes items
 // of a form, made from the values GetData lists, in walk order (original
 // and translation both the form's own text), and the ".ofm" form type
-// registered while a test runs (its properties named "Secret" are not
-// localizable).
+// registered in place of the package's own while a test runs (its
+// properties named "Secret" are not localizable).
 #pragma once
 
 #include "formfiletranslator/PolyxFormNotes.h"
@@ -62,8 +62,19 @@ public:
     }
 };
 
+// Stands in for the package's own ".ofm" type while it lives.
 struct OfmTypeRegistration {
     IPtr<IPolyxFormType> type{new TestOfmType};
-    OfmTypeRegistration() { PolyxFormTypes()->RegisterFormType(type); }
-    ~OfmTypeRegistration() { PolyxFormTypes()->UnregisterFormType(type); }
+    IPtr<IPolyxFormType> own;
+    OfmTypeRegistration()
+    {
+        own = PolyxFormTypes()->IndexOfExt(QStringLiteral(".ofm"));
+        if (own) PolyxFormTypes()->UnregisterFormType(own);
+        PolyxFormTypes()->RegisterFormType(type);
+    }
+    ~OfmTypeRegistration()
+    {
+        PolyxFormTypes()->UnregisterFormType(type);
+        if (own) PolyxFormTypes()->RegisterFormType(own);
+    }
 };

@@ -53,6 +53,11 @@ TEST(PolyxFormTypes, RegistryAndNames)
 {
     ASSERT_EQ(Initialize(), nullptr); // the package's units
     ASSERT_NE(PolyxFormTypes(), nullptr);
+    // The package registers its own type; it is taken out for these checks.
+    EXPECT_EQ(PolyxFormTypes()->GetExts(), QStringLiteral(".ofm"));
+    const IPtr<IPolyxFormType> own = PolyxFormTypes()->Get(0);
+    EXPECT_EQ(own->GetNotesExt(), QStringLiteral(".ofn"));
+    PolyxFormTypes()->UnregisterFormType(own);
     EXPECT_EQ(PolyxFormTypes()->GetExts(), QString());
     EXPECT_EQ(FileNameToNoteName(QStringLiteral("/p/Form1.XFM")), QStringLiteral("/p/Form1.xfm"));
     {
@@ -71,6 +76,7 @@ TEST(PolyxFormTypes, RegistryAndNames)
         EXPECT_FALSE(PolyxFormTypes()->IndexOfExt(QStringLiteral(".ofn")));
     }
     EXPECT_EQ(PolyxFormTypes()->Count(), 0);
+    PolyxFormTypes()->RegisterFormType(own);
 }
 
 TEST(PolyxFormNotes, OldTextFormCarriesTheFiveFields)

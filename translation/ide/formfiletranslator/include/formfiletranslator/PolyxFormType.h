@@ -13,10 +13,38 @@
 
 #include <vector>
 
-// The form that hosts a loaded form for viewing; its methods come with the
-// form viewer.
+// Told when the user closes a shown form.
+struct IPolyxDesignerFormNotifier : IDispatch {
+    KX_INTERFACE(IPolyxDesignerFormNotifier, IDispatch, "{445EE013-F2C4-487D-9B53-82B168634191}");
+    virtual void FormClosed(bool original) = 0;
+};
+
+// The window that hosts a form read from a binary form file: the original
+// as a preview, the translation with a designer.  Failures raise the class
+// library's exceptions.
 struct IPolyxDesignerForm : IDispatch {
     KX_INTERFACE(IPolyxDesignerForm, IDispatch, "{AD21CB78-00E5-4F83-B6B0-8FB219A0A01C}");
+    // Attaches a designer (from the factory the designer unit installs).
+    virtual void CreateDesigner(const QString& rootName) = 0;
+    // Frees the form.
+    virtual void Release() = 0;
+    virtual void LoadFromFile(const QString& fileName, std::uint32_t lcid, bool original) = 0;
+    // The designer and its options side (one object); nil without one.
+    virtual IPtr<IDispatch> GetDesigner() = 0;
+    virtual IPtr<IDispatch> GetDesignerOptions() = 0;
+    virtual int GetLeft() = 0;
+    virtual int GetTop() = 0;
+    virtual int GetWidth() = 0;
+    virtual int GetHeight() = 0;
+    virtual void SetLeft(int value) = 0;
+    virtual void SetTop(int value) = 0;
+    virtual void SetWidth(int value) = 0;
+    virtual void SetHeight(int value) = 0;
+    virtual bool GetStayOnTop() = 0;
+    virtual bool GetVisible() = 0;
+    virtual void SetStayOnTop(bool value) = 0;
+    virtual void SetVisible(bool value) = 0;
+    virtual void SetNotifier(const IPtr<IPolyxDesignerFormNotifier>& notifier) = 0;
 };
 
 struct IPolyxFormType : IDispatch {

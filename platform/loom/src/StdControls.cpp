@@ -1,0 +1,674 @@
+// The standard control classes and their published properties, registered
+// with the class registry so that forms read from binary form streams come
+// up as widgets; non-visual components are registered as plain components.
+#include "loom/Controls.h"
+
+#include "loom/Menus.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <deque>
+#include <map>
+
+namespace {
+
+// A label shows "&&" as "&" and drops single "&" accelerators.
+QString stripAccel(const QString& s)
+{
+    QString r;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('&') && i + 1 < s.size()) ++i;
+        else if (s[i] == QLatin1Char('&')) continue;
+        r += s[i];
+    }
+    return r;
+}
+
+template <class W>
+W* widgetAs(const TControl& c)
+{
+    return qobject_cast<W*>(c.Widget());
+}
+
+class TLabelCtl : public TWinControl {
+public:
+    explicit TLabelCtl(TComponent* owner, bool panel = false) : TWinControl(owner, new QLabel), panel_(panel)
+    {
+        if (panel) {
+            widgetAs<QLabel>(*this)->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            widgetAs<QLabel>(*this)->setAlignment(Qt::AlignCenter);
+        }
+    }
+
+protected:
+    void ApplyCaption() override
+    {
+        if (auto* w = widgetAs<QLabel>(*this)) w->setText(stripAccel(caption_));
+    }
+    bool panel_;
+};
+
+class TFrameCtl : public TWinControl {
+public:
+    explicit TFrameCtl(TComponent* owner) : TWinControl(owner, new QFrame) {}
+};
+
+class TButtonCtl : public TWinControl {
+public:
+    explicit TButtonCtl(TComponent* owner) : TWinControl(owner, new QPushButton) {}
+
+protected:
+    void ApplyCaption() override
+    {
+        if (auto* w = widgetAs<QPushButton>(*this)) w->setText(caption_);
+    }
+};
+
+class TCheckCtl : public TWinControl {
+public:
+    TCheckCtl(TComponent* owner, bool radio)
+        : TWinControl(owner, radio ? static_cast<QWidget*>(new QRadioButton) : new QCheckBox)
+    {
+        if (radio) widgetAs<QRadioButton>(*this)->setAutoExclusive(false);
+    }
+    bool Checked() const
+    {
+        auto* w = qobject_cast<QAbstractButton*>(Widget());
+        return w && w->isChecked();
+    }
+    void SetChecked(bool v)
+    {
+        if (auto* w = qobject_cast<QAbstractButton*>(Widget())) w->setChecked(v);
+    }
+
+protected:
+    void ApplyCaption() override
+    {
+        if (auto* w = qobject_cast<QAbstractButton*>(Widget())) w->setText(caption_);
+    }
+};
+
+class TEditCtl : public TWinControl {
+public:
+    explicit TEditCtl(TComponent* owner) : TWinControl(owner, new QLineEdit) {}
+
+protected:
+    void ApplyCaption() override
+    {
+        if (auto* w = widgetAs<QLineEdit>(*this)) w->setText(caption_);
+    }
+};
+
+class TMemoCtl : public TWinControl {
+public:
+    explicit TMemoCtl(TComponent* owner) : TWinControl(owner, new QPlainTextEdit) {}
+
+protected:
+    void ApplyStrings() override
+    {
+        if (auto* w = widgetAs<QPlainTextEdit>(*this)) w->setPlainText(strings_.Lines.join(QLatin1Char('\n')));
+    }
+};
+
+class TListBoxCtl : public TWinControl {
+public:
+    explicit TListBoxCtl(TComponent* owner) : TWinControl(owner, new QListWidget) {}
+
+protected:
+    void ApplyStrings() override
+    {
+        if (auto* w = widgetAs<QListWidget>(*this)) {
+            w->clear();
+            w->addItems(strings_.Lines);
+        }
+    }
+};
+
+class TComboBoxCtl : public TWinControl {
+public:
+    explicit TComboBoxCtl(TComponent* owner) : TWinControl(owner, new QComboBox)
+    {
+        widgetAs<QComboBox>(*this)->setEditable(true);
+    }
+
+protected:
+    void ApplyStrings() override
+    {
+        if (auto* w = widgetAs<QComboBox>(*this)) {
+            w->clear();
+            w->addItems(strings_.Lines);
+            w->setEditText(caption_);
+        }
+    }
+    void ApplyCaption() override
+    {
+        if (auto* w = widgetAs<QComboBox>(*this)) w->setEditText(caption_);
+    }
+};
+
+class TGroupBoxCtl : public TWinControl {
+public:
+    explicit TGroupBoxCtl(TComponent* owner, bool radioGroup = false)
+        : TWinControl(owner, new QGroupBox), radioGroup_(radioGroup)
+    {
+    }
+
+protected:
+    void ApplyCaption() override
+    {
+        if (auto* w = widgetAs<QGroupBox>(*this)) w->setTitle(caption_);
+    }
+    // A radio group's items are radio buttons one below the other.
+    void ApplyStrings() override
+    {
+        auto* w = widgetAs<QGroupBox>(*this);
+        if (!radioGroup_ || !w) return;
+        qDeleteAll(buttons_);
+        buttons_.clear();
+        const int n = static_cast<int>(strings_.Lines.size());
+        const int step = n ? std::max(16, (height_ - 20) / n) : 16;
+        for (int i = 0; i < n; ++i) {
+            auto* b = new QRadioButton(strings_.Lines[i], w);
+            b->setGeometry(8, 16 + i * step, std::max(0, width_ - 16), std::min(step, 20));
+            b->show();
+            buttons_.append(b);
+        }
+    }
+
+private:
+    bool radioGroup_;
+    QList<QPointer<QRadioButton>> buttons_;
+};
+
+class TPageControlCtl : public TWinControl {
+public:
+    explicit TPageControlCtl(TComponent* owner) : TWinControl(owner, new QTabWidget) {}
+};
+
+class TTabSheetCtl : public TWinControl {
+public:
+    explicit TTabSheetCtl(TComponent* owner) : TWinControl(owner, new QWidget) {}
+    void SetParentComponent(TComponent* parent) override
+    {
+        auto* pages = dynamic_cast<TPageControlCtl*>(parent);
+        auto* tabs = pages ? qobject_cast<QTabWidget*>(pages->Widget()) : nullptr;
+        if (!tabs || !widget_) {
+            TWinControl::SetParentComponent(parent);
+            return;
+        }
+        parent_ = pages;
+        tabs->addTab(widget_, caption_);
+    }
+    // The tab widget places the page.
+    void SetBounds(int left, int top, int width, int height) override
+    {
+        left_ = left;
+        top_ = top;
+        width_ = width;
+        height_ = height;
+    }
+
+protected:
+    void ApplyCaption() override
+    {
+        auto* tabs = parent_ ? qobject_cast<QTabWidget*>(parent_->Widget()) : nullptr;
+        if (tabs && widget_) tabs->setTabText(tabs->indexOf(widget_), caption_);
+    }
+    void ApplyVisible() override {}
+};
+
+class TFormCtl : public TCustomForm {
+public:
+    explicit TFormCtl(TComponent* owner, bool frame = false) : TCustomForm(owner, frame) {}
+};
+
+// A component that shows nothing: timers, dialogs, action and image lists.
+class TNonVisual : public TComponent {
+public:
+    using TComponent::TComponent;
+    QHash<QByteArray, QVariant> Values;
+};
+
+// --- property tables ---
+
+TControl& ctl(TPersistent& o) { return dynamic_cast<TControl&>(o); }
+
+TPropInfo intProp(const char* name, std::function<int(TControl&)> get, std::function<void(TControl&, int)> set)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkInteger;
+    p.Get = [get](TPersistent& o) { return QVariant::fromValue(qint64(get(ctl(o)))); };
+    p.Set = [set](TPersistent& o, const QVariant& v) { set(ctl(o), static_cast<int>(v.toLongLong())); };
+    return p;
+}
+
+TPropInfo boolProp(const char* name, std::function<bool(TControl&)> get, std::function<void(TControl&, bool)> set)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkBoolean;
+    p.Get = [get](TPersistent& o) { return QVariant(get(ctl(o))); };
+    p.Set = [set](TPersistent& o, const QVariant& v) { set(ctl(o), v.toBool()); };
+    return p;
+}
+
+TPropInfo textProp(const char* name)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkString;
+    p.Get = [](TPersistent& o) { return QVariant(ctl(o).Caption()); };
+    p.Set = [](TPersistent& o, const QVariant& v) { ctl(o).SetCaption(v.toString()); };
+    return p;
+}
+
+// A property kept as a value only (alignment, tab order...).
+TPropInfo keptProp(const char* name, TPropKind kind, QStringList names = {})
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = kind;
+    p.Names = std::move(names);
+    const QByteArray key = name;
+    p.Get = [key](TPersistent& o) {
+        auto* c = dynamic_cast<QObject*>(&o);
+        return c ? c->property(("kx" + key).constData()) : QVariant();
+    };
+    p.Set = [key](TPersistent& o, const QVariant& v) {
+        if (auto* c = dynamic_cast<QObject*>(&o)) c->setProperty(("kx" + key).constData(), v);
+    };
+    return p;
+}
+
+TPropInfo colorProp(const char* name, std::function<qint64(TPersistent&)> get,
+                    std::function<void(TPersistent&, qint64)> set)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkInteger;
+    p.Get = [get](TPersistent& o) { return QVariant::fromValue(get(o)); };
+    p.Set = [set](TPersistent& o, const QVariant& v) { set(o, v.toLongLong()); };
+    p.IdentToInt = IdentToColor;
+    p.IntToIdent = ColorToIdent;
+    return p;
+}
+
+TPropInfo stringsProp(const char* name)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkClass;
+    p.Object = [](TPersistent& o) -> TPersistent* { return &ctl(o).Strings(); };
+    p.TypeName = "TStrings";
+    return p;
+}
+
+bool identToCharset(QByteArrayView ident, qint64& v)
+{
+    static const std::pair<const char*, int> names[] = {
+        {"ANSI_CHARSET", 0},       {"DEFAULT_CHARSET", 1},   {"SYMBOL_CHARSET", 2},    {"SHIFTJIS_CHARSET", 128},
+        {"HANGEUL_CHARSET", 129},  {"GB2312_CHARSET", 134},  {"CHINESEBIG5_CHARSET", 136}, {"OEM_CHARSET", 255},
+        {"JOHAB_CHARSET", 130},    {"HEBREW_CHARSET", 177},  {"ARABIC_CHARSET", 178},  {"GREEK_CHARSET", 161},
+        {"TURKISH_CHARSET", 162},  {"VIETNAMESE_CHARSET", 163}, {"THAI_CHARSET", 222}, {"EASTEUROPE_CHARSET", 238},
+        {"RUSSIAN_CHARSET", 204},  {"MAC_CHARSET", 77},      {"BALTIC_CHARSET", 186}};
+    for (const auto& [n, value] : names)
+        if (ident.compare(QByteArrayView(n), Qt::CaseInsensitive) == 0) {
+            v = value;
+            return true;
+        }
+    return false;
+}
+
+TControlFont& fontOf(TPersistent& o) { return dynamic_cast<TControlFont&>(o); }
+
+struct Registry {
+    std::deque<TPersistentClassInfo> infos;
+    std::map<QString, TPersistentClassInfo> placeholders;
+    TPersistentClassInfo *font = nullptr, *control = nullptr, *placeholder = nullptr;
+    bool registered = false;
+};
+
+Registry& reg()
+{
+    static Registry r;
+    return r;
+}
+
+TPersistentClassInfo& newInfo(const char* name, TPersistentClass parent, std::vector<TPropInfo> props = {})
+{
+    TPersistentClassInfo& info = reg().infos.emplace_back();
+    info.ClassName = name;
+    info.Parent = parent;
+    info.Properties = std::move(props);
+    return info;
+}
+
+template <class T, class F>
+void addClass(const char* name, TPersistentClass parent, std::vector<TPropInfo> props, F make)
+{
+    TPersistentClassInfo& info = newInfo(name, parent, std::move(props));
+    info.Create = [make](TComponent* owner) -> TComponent* { return make(owner); };
+    RegisterClass(&info, typeid(T));
+}
+
+void buildFont()
+{
+    auto& r = reg();
+    std::vector<TPropInfo> props;
+    {
+        TPropInfo p;
+        p.Name = "Charset";
+        p.Kind = pkInteger;
+        p.IdentToInt = identToCharset;
+        p.Get = [](TPersistent& o) { return QVariant::fromValue(qint64(fontOf(o).Font.Charset)); };
+        p.Set = [](TPersistent& o, const QVariant& v) {
+            fontOf(o).Font.Charset = static_cast<std::uint8_t>(v.toLongLong());
+            fontOf(o).Changed();
+        };
+        props.push_back(p);
+    }
+    props.push_back(colorProp(
+        "Color", [](TPersistent& o) { return qint64(fontOf(o).Font.Color); },
+        [](TPersistent& o, qint64 v) {
+            fontOf(o).Font.Color = static_cast<TColor>(v);
+            fontOf(o).Changed();
+        }));
+    {
+        TPropInfo p;
+        p.Name = "Height";
+        p.Kind = pkInteger;
+        p.Get = [](TPersistent& o) { return QVariant::fromValue(qint64(fontOf(o).Height)); };
+        p.Set = [](TPersistent& o, const QVariant& v) {
+            fontOf(o).Height = static_cast<int>(v.toLongLong());
+            fontOf(o).Font.Size = std::abs(fontOf(o).Height) * 72 / 96;
+            fontOf(o).Changed();
+        };
+        props.push_back(p);
+    }
+    {
+        TPropInfo p;
+        p.Name = "Name";
+        p.Kind = pkString;
+        p.Get = [](TPersistent& o) { return QVariant(fontOf(o).Font.Name); };
+        p.Set = [](TPersistent& o, const QVariant& v) {
+            fontOf(o).Font.Name = v.toString();
+            fontOf(o).Changed();
+        };
+        props.push_back(p);
+    }
+    {
+        TPropInfo p;
+        p.Name = "Size";
+        p.Kind = pkInteger;
+        p.Get = [](TPersistent& o) { return QVariant::fromValue(qint64(fontOf(o).Font.Size)); };
+        p.Set = [](TPersistent& o, const QVariant& v) {
+            fontOf(o).Font.Size = static_cast<int>(v.toLongLong());
+            fontOf(o).Height = -(fontOf(o).Font.Size * 96 + 36) / 72;
+            fontOf(o).Changed();
+        };
+        props.push_back(p);
+    }
+    {
+        TPropInfo p;
+        p.Name = "Style";
+        p.Kind = pkSet;
+        p.Names = {QStringLiteral("fsBold"), QStringLiteral("fsItalic"), QStringLiteral("fsUnderline"),
+                   QStringLiteral("fsStrikeOut")};
+        p.Get = [](TPersistent& o) { return QVariant::fromValue(qulonglong(fontOf(o).Font.Style)); };
+        p.Set = [](TPersistent& o, const QVariant& v) {
+            fontOf(o).Font.Style = static_cast<TFontStyles>(v.toULongLong());
+            fontOf(o).Changed();
+        };
+        props.push_back(p);
+    }
+    {
+        TPropInfo p;
+        p.Name = "Pitch";
+        p.Kind = pkEnumeration;
+        p.Names = {QStringLiteral("fpDefault"), QStringLiteral("fpVariable"), QStringLiteral("fpFixed")};
+        p.Get = [](TPersistent& o) { return QVariant(int(fontOf(o).Font.Pitch)); };
+        p.Set = [](TPersistent& o, const QVariant& v) {
+            fontOf(o).Font.Pitch = static_cast<TFontPitch>(v.toInt());
+            fontOf(o).Changed();
+        };
+        props.push_back(p);
+    }
+    r.font = &newInfo("TFont", nullptr, std::move(props));
+    RegisterClass(r.font, typeid(TControlFont));
+}
+
+std::vector<TPropInfo> controlProps()
+{
+    std::vector<TPropInfo> props;
+    props.push_back(intProp("Left", [](TControl& c) { return c.Left(); },
+                            [](TControl& c, int v) { c.SetBounds(v, c.Top(), c.Width(), c.Height()); }));
+    props.push_back(intProp("Top", [](TControl& c) { return c.Top(); },
+                            [](TControl& c, int v) { c.SetBounds(c.Left(), v, c.Width(), c.Height()); }));
+    props.push_back(intProp("Width", [](TControl& c) { return c.Width(); },
+                            [](TControl& c, int v) { c.SetBounds(c.Left(), c.Top(), v, c.Height()); }));
+    props.push_back(intProp("Height", [](TControl& c) { return c.Height(); },
+                            [](TControl& c, int v) { c.SetBounds(c.Left(), c.Top(), c.Width(), v); }));
+    {
+        TPropInfo p;
+        p.Name = "Hint";
+        p.Kind = pkString;
+        p.Get = [](TPersistent& o) { return QVariant(ctl(o).Hint()); };
+        p.Set = [](TPersistent& o, const QVariant& v) { ctl(o).SetHint(v.toString()); };
+        props.push_back(p);
+    }
+    props.push_back(colorProp(
+        "Color", [](TPersistent& o) { return qint64(ctl(o).Color()); },
+        [](TPersistent& o, qint64 v) { ctl(o).SetColor(static_cast<TColor>(v)); }));
+    props.push_back(boolProp("ParentColor", [](TControl& c) { return c.ParentColor(); },
+                             [](TControl& c, bool v) { c.SetParentColor(v); }));
+    {
+        TPropInfo p;
+        p.Name = "Font";
+        p.Kind = pkClass;
+        p.Object = [](TPersistent& o) -> TPersistent* { return &ctl(o).Font(); };
+        p.TypeName = "TFont";
+        props.push_back(p);
+    }
+    props.push_back(boolProp("ParentFont", [](TControl& c) { return c.ParentFont(); },
+                             [](TControl& c, bool v) { c.SetParentFont(v); }));
+    props.push_back(boolProp("Visible", [](TControl& c) { return c.Visible(); },
+                             [](TControl& c, bool v) { c.SetVisible(v); }));
+    props.push_back(boolProp("Enabled", [](TControl& c) { return c.Enabled(); },
+                             [](TControl& c, bool v) { c.SetEnabled(v); }));
+    props.push_back(keptProp("ShowHint", pkBoolean));
+    props.push_back(keptProp("ParentShowHint", pkBoolean));
+    props.push_back(keptProp("TabOrder", pkInteger));
+    props.push_back(keptProp("TabStop", pkBoolean));
+    props.push_back(keptProp("Tag", pkInteger));
+    props.push_back(keptProp("Align", pkEnumeration,
+                             {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}));
+    props.push_back(keptProp("Alignment", pkEnumeration, {"taLeftJustify", "taRightJustify", "taCenter"}));
+    props.push_back(keptProp("Anchors", pkSet, {"akLeft", "akTop", "akRight", "akBottom"}));
+    return props;
+}
+
+TPropInfo formInt(const char* name, int TCustomForm::*field)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkInteger;
+    p.Get = [field](TPersistent& o) { return QVariant::fromValue(qint64(dynamic_cast<TCustomForm&>(o).*field)); };
+    p.Set = [field](TPersistent& o, const QVariant& v) {
+        dynamic_cast<TCustomForm&>(o).*field = static_cast<int>(v.toLongLong());
+    };
+    return p;
+}
+
+TPropInfo formEnum(const char* name, int TCustomForm::*field, QStringList names)
+{
+    TPropInfo p = formInt(name, field);
+    p.Kind = pkEnumeration;
+    p.Names = std::move(names);
+    p.Get = [field](TPersistent& o) { return QVariant(dynamic_cast<TCustomForm&>(o).*field); };
+    p.Set = [field](TPersistent& o, const QVariant& v) { dynamic_cast<TCustomForm&>(o).*field = v.toInt(); };
+    return p;
+}
+
+std::vector<TPropInfo> formProps()
+{
+    std::vector<TPropInfo> props{textProp("Caption")};
+    props.push_back(intProp("ClientWidth", [](TControl& c) { return dynamic_cast<TCustomForm&>(c).ClientWidth(); },
+                            [](TControl& c, int v) { dynamic_cast<TCustomForm&>(c).SetClientWidth(v); }));
+    props.push_back(intProp("ClientHeight", [](TControl& c) { return dynamic_cast<TCustomForm&>(c).ClientHeight(); },
+                            [](TControl& c, int v) { dynamic_cast<TCustomForm&>(c).SetClientHeight(v); }));
+    props.push_back(formEnum("BorderStyle", &TCustomForm::BorderStyle,
+                             {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}));
+    props.push_back(formEnum("FormStyle", &TCustomForm::FormStyle, {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}));
+    props.push_back(formInt("TextHeight", &TCustomForm::TextHeight));
+    props.push_back(formInt("PixelsPerInch", &TCustomForm::PixelsPerInch));
+    {
+        TPropInfo p;
+        p.Name = "Scaled";
+        p.Kind = pkBoolean;
+        p.Get = [](TPersistent& o) { return QVariant(dynamic_cast<TCustomForm&>(o).Scaled); };
+        p.Set = [](TPersistent& o, const QVariant& v) { dynamic_cast<TCustomForm&>(o).Scaled = v.toBool(); };
+        props.push_back(p);
+        p.Name = "AutoScroll";
+        p.Get = [](TPersistent& o) { return QVariant(dynamic_cast<TCustomForm&>(o).AutoScroll); };
+        p.Set = [](TPersistent& o, const QVariant& v) { dynamic_cast<TCustomForm&>(o).AutoScroll = v.toBool(); };
+        props.push_back(p);
+    }
+    {
+        TPropInfo p;
+        p.Name = "BorderIcons";
+        p.Kind = pkSet;
+        p.Names = {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"};
+        p.Get = [](TPersistent& o) { return QVariant::fromValue(dynamic_cast<TCustomForm&>(o).BorderIcons); };
+        p.Set = [](TPersistent& o, const QVariant& v) { dynamic_cast<TCustomForm&>(o).BorderIcons = v.toULongLong(); };
+        props.push_back(p);
+    }
+    props.push_back(keptProp("OldCreateOrder", pkBoolean));
+    props.push_back(keptProp("Position", pkEnumeration,
+                             {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
+                              "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"}));
+    props.push_back(keptProp("WindowState", pkEnumeration, {"wsNormal", "wsMinimized", "wsMaximized"}));
+    return props;
+}
+
+template <class M>
+TPropInfo menuProp(const char* name, TPropKind kind, std::function<QVariant(TMenuItem&)> get,
+                   std::function<void(TMenuItem&, const QVariant&)> set)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = kind;
+    p.Get = [get](TPersistent& o) { return get(dynamic_cast<M&>(o)); };
+    p.Set = [set](TPersistent& o, const QVariant& v) { set(dynamic_cast<M&>(o), v); };
+    return p;
+}
+
+void buildMenus()
+{
+    std::vector<TPropInfo> props;
+    props.push_back(menuProp<TMenuItem>("Caption", pkString, [](TMenuItem& m) { return QVariant(m.Caption()); },
+                                        [](TMenuItem& m, const QVariant& v) { m.SetCaption(v.toString()); }));
+    props.push_back(menuProp<TMenuItem>("Hint", pkString, [](TMenuItem& m) { return QVariant(m.Hint()); },
+                                        [](TMenuItem& m, const QVariant& v) { m.SetHint(v.toString()); }));
+    props.push_back(menuProp<TMenuItem>("Enabled", pkBoolean, [](TMenuItem& m) { return QVariant(m.Enabled()); },
+                                        [](TMenuItem& m, const QVariant& v) { m.SetEnabled(v.toBool()); }));
+    props.push_back(menuProp<TMenuItem>("Visible", pkBoolean, [](TMenuItem& m) { return QVariant(m.Visible()); },
+                                        [](TMenuItem& m, const QVariant& v) { m.SetVisible(v.toBool()); }));
+    props.push_back(menuProp<TMenuItem>("Checked", pkBoolean, [](TMenuItem& m) { return QVariant(m.Checked()); },
+                                        [](TMenuItem& m, const QVariant& v) { m.SetChecked(v.toBool()); }));
+    props.push_back(menuProp<TMenuItem>(
+        "ShortCut", pkInteger, [](TMenuItem& m) { return QVariant::fromValue(qint64(m.ShortCut())); },
+        [](TMenuItem& m, const QVariant& v) { m.SetShortCut(static_cast<TShortCut>(v.toLongLong())); }));
+    props.push_back(menuProp<TMenuItem>(
+        "ImageIndex", pkInteger, [](TMenuItem& m) { return QVariant::fromValue(qint64(m.ImageIndex())); },
+        [](TMenuItem& m, const QVariant& v) { m.SetImageIndex(static_cast<int>(v.toLongLong())); }));
+    addClass<TMenuItem>("TMenuItem", nullptr, std::move(props), [](TComponent* o) { return new TMenuItem(o); });
+    addClass<TMainMenu>("TMainMenu", nullptr, {}, [](TComponent* o) { return new TMainMenu(o); });
+    addClass<TPopupMenu>("TPopupMenu", nullptr, {}, [](TComponent* o) { return new TPopupMenu(o); });
+}
+
+} // namespace
+
+TPersistentClass PlaceholderClass(const QString& className)
+{
+    RegisterStandardControls();
+    Registry& r = reg();
+    auto it = r.placeholders.find(className.toUpper());
+    if (it == r.placeholders.end()) {
+        TPersistentClassInfo info;
+        info.ClassName = className.toUtf8();
+        info.Parent = r.placeholder;
+        info.Create = [className](TComponent* owner) -> TComponent* {
+            return new TPlaceholderControl(owner, className);
+        };
+        it = r.placeholders.emplace(className.toUpper(), std::move(info)).first;
+    }
+    return &it->second;
+}
+
+void RegisterStandardControls()
+{
+    Registry& r = reg();
+    if (r.registered) return;
+    r.registered = true;
+    buildFont();
+    buildMenus();
+    r.control = &newInfo("TControl", nullptr, controlProps());
+    TPersistentClass base = r.control;
+    const TPersistentClassInfo& caption = newInfo("TCaptionControl", base, {textProp("Caption")});
+    const TPersistentClassInfo& text = newInfo("TTextControl", base, {textProp("Text")});
+    const TPersistentClassInfo& items = newInfo("TItemsControl", base, {stringsProp("Items"), keptProp("ItemIndex", pkInteger)});
+    const TPersistentClassInfo& itemsText =
+        newInfo("TItemsTextControl", base, {textProp("Text"), stringsProp("Items"), keptProp("ItemIndex", pkInteger)});
+    const TPersistentClassInfo& lines = newInfo("TLinesControl", base, {stringsProp("Lines")});
+    const TPersistentClassInfo& check = newInfo(
+        "TCheckControl", &caption,
+        {boolProp("Checked", [](TControl& c) { return dynamic_cast<TCheckCtl&>(c).Checked(); },
+                  [](TControl& c, bool v) { dynamic_cast<TCheckCtl&>(c).SetChecked(v); })});
+    const TPersistentClassInfo& radioGroup =
+        newInfo("TRadioGroupControl", &caption, {stringsProp("Items"), keptProp("ItemIndex", pkInteger),
+                                                  keptProp("Columns", pkInteger)});
+    const TPersistentClassInfo& form = newInfo("TCustomForm", base, formProps());
+
+    r.placeholder = &newInfo("TPlaceholderControl", &caption, {});
+    RegisterClass(r.placeholder, typeid(TPlaceholderControl));
+
+    addClass<TFormCtl>("TForm", &form, {}, [](TComponent* o) { return new TFormCtl(o); });
+    addClass<TFormCtl>("TFrame", &form, {}, [](TComponent* o) { return new TFormCtl(o, true); });
+    for (const char* n : {"TLabel", "TStaticText", "TImage"})
+        addClass<TLabelCtl>(n, &caption, {}, [](TComponent* o) { return new TLabelCtl(o); });
+    for (const char* n : {"TPanel", "TStatusBar", "TToolBar"})
+        addClass<TLabelCtl>(n, &caption, {}, [](TComponent* o) { return new TLabelCtl(o, true); });
+    for (const char* n : {"TBevel", "TShape", "TScrollBox", "TSplitter", "TPaintBox"})
+        addClass<TFrameCtl>(n, base, {}, [](TComponent* o) { return new TFrameCtl(o); });
+    for (const char* n : {"TButton", "TBitBtn", "TSpeedButton", "TToolButton"})
+        addClass<TButtonCtl>(n, &caption, {}, [](TComponent* o) { return new TButtonCtl(o); });
+    addClass<TCheckCtl>("TCheckBox", &check, {}, [](TComponent* o) { return new TCheckCtl(o, false); });
+    addClass<TCheckCtl>("TRadioButton", &check, {}, [](TComponent* o) { return new TCheckCtl(o, true); });
+    for (const char* n : {"TEdit", "TMaskEdit", "TLabeledEdit"})
+        addClass<TEditCtl>(n, &text, {}, [](TComponent* o) { return new TEditCtl(o); });
+    for (const char* n : {"TMemo", "TRichEdit"})
+        addClass<TMemoCtl>(n, &lines, {}, [](TComponent* o) { return new TMemoCtl(o); });
+    for (const char* n : {"TListBox", "TCheckListBox"})
+        addClass<TListBoxCtl>(n, &items, {}, [](TComponent* o) { return new TListBoxCtl(o); });
+    addClass<TComboBoxCtl>("TComboBox", &itemsText, {}, [](TComponent* o) { return new TComboBoxCtl(o); });
+    addClass<TGroupBoxCtl>("TGroupBox", &caption, {}, [](TComponent* o) { return new TGroupBoxCtl(o); });
+    addClass<TGroupBoxCtl>("TRadioGroup", &radioGroup, {}, [](TComponent* o) { return new TGroupBoxCtl(o, true); });
+    addClass<TPageControlCtl>("TPageControl", base, {}, [](TComponent* o) { return new TPageControlCtl(o); });
+    addClass<TTabSheetCtl>("TTabSheet", &caption, {}, [](TComponent* o) { return new TTabSheetCtl(o); });
+    // Non-visual components keep nothing of what the form stores for them.
+    for (const char* n : {"TTimer", "TActionList", "TAction", "TApplicationEvents", "TXPManifest", "TOpenDialog",
+                          "TSaveDialog", "TOpenPictureDialog", "TSavePictureDialog", "TFontDialog", "TColorDialog",
+                          "TPrintDialog", "TPrinterSetupDialog", "TFindDialog", "TReplaceDialog", "TPageSetupDialog"})
+        addClass<TNonVisual>(n, nullptr, {}, [](TComponent* o) { return new TNonVisual(o); });
+    addClass<TImageList>("TImageList", nullptr, {}, [](TComponent* o) { return new TImageList(o); });
+}

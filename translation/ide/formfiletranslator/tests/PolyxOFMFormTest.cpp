@@ -1,0 +1,288 @@
+// The form file type "OFMFileType" and the form editor offscreen: FormatItem
+// for both personalities, form-text literals, the translated form updated
+// while typing, moves and resizes written back into the right rows, the
+// refresh question, pick lists and the display switches kept in the
+// settings.
+#include "formfiletranslator/PolyxOFMForm.h"
+
+#include "FormCreatorTestSupport.h"
+
+#include "formfiletranslator/PolyxOFMViewer.h"
+
+#include "translationkernel/PolyxCommon.h"
+#include "translationkernel/PolyxGrid.h"
+#include "translationkernel/PolyxGridModel.h"
+#include "translationkernel/PolyxOTA.h"
+#include "translationkernel/PolyxStrs.h"
+
+#include "hostcore/Settings.h"
+#include "loom/Dialogs.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "kxtest/QtPrinters.h"
+
+extern "C" const char* Initialize();
+
+namespace {
+
+TEST(OFMFileType, IsRegisteredByThePackageWithItsColumnsAndSubKey)
+{
+    ASSERT_EQ(Initialize(), nullptr);
+    ASSERT_TRUE(OFMTranslator);
+    const int i = PolyxFileTypes->IndexOf(QStringLiteral("OFMFileType"));
+    ASSERT_GE(i, 0);
+    const IPtr<IPolyxFileType> type = PolyxFileTypes->GetPolyxFileType(i);
+    EXPECT_EQ(type.get(), OFMTranslator->PolyxFileType().get());
+    EXPECT_EQ(type->GetDesc(), QStringLiteral("Forms"));
+    EXPECT_EQ(PolyxFileTypes->ExtIndexOf(QStringLiteral(".ofm")), i);
+    EXPECT_EQ(type->GetColumnCount(), 15);
+    EXPECT_EQ(type->GetSubKey(), QStringLiteral("\\Form"));
+    EXPECT_EQ(type->GetUpdater().get(), Updater.get());
+}
+
+TEST(OFMFileType, FormatItemWritesBothPersonalities)
+{
+    TFormInfo withAncestor;
+    withAncestor.ObjectName = QStringLiteral("Form2");
+    withAncestor.DesignClass = QStringLiteral("TForm2");
+    withAncestor.Ancestor = QStringLiteral("TForm1");
+    TFormInfo plain = withAncestor;
+    plain.Ancestor.clear();
+    struct Case {
+        const TFormInfo* info;
+        bool pascal;
+        const char* line;
+    };
+    const Case cases[] = {
+        {nullptr, true, "{$R 'a.ofm'}\r\n"},
+        {&withAncestor, true, "{$R 'a.ofm' 'Form2:TForm2(Form1)'}\r\n"},
+        {&plain, true, "{$R 'a.ofm' 'Form2:TForm2'}\r\n"},
+        {nullptr, false, "USEFORMRES(\"a.ofm\", TForm);\r\n#pragma resource \"a.ofm\"\r\n"},
+        {&withAncestor, false,
+         "USEFORMRES(\"a.ofm\", Form2, Form2); /* Form1: DesignClass */\r\n#pragma resource \"a.ofm\"\r\n"},
+        {&plain, false, "USEFORMRES(\"a.ofm\", Form2, Form2); /* TForm2: DesignClass */\r\n#pragma resource \"a.ofm\"\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OFMFormatItem(QStringLiteral("a.ofm"), c.info, c.pascal), QString::fromLatin1(c.line));
+}
+
+TEST(OFMFileType, FormTextLiteralsGiveTheirText)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"'Hello'", true, "Hello"}, {"'It''s'", true, "It's"}, {"#65'b'#$43", true, "AbC"}, {"plain text", true, "plain text"},
+        {"42", true, "42"},         {"'open", false, ""},      {"'a'x", false, ""},         {"#", false, ""},
+    };
+    for (const Case& c : cases) {
+        QString value;
+        EXPECT_EQ(PolyxFormLiteralValue(QString::fromLatin1(c.text), value), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(value, QString::fromLatin1(c.value)) << c.text;
+    }
+}
+
+TEST(OFMFileType, SeparatorLinesAreBlackOnLightSchemesAndReadableOnDarkOnes)
+{
+    const TColor white = clWhite, navy = clNavy, gray = clGray;
+    struct Case {
+        TColor editBack, editFore, nonEditBack, nonEditFore, selBack, pen;
+    };
+    const Case cases[] = {
+        {white, clBlack, gray, clBlack, navy, clBlack},    // all backgrounds light
+        {clBlack, white, navy, gray, navy, white},         // edit foreground
+        {clBlack, navy, navy, gray, clBlue, gray},         // edit foreground equals the non-edit background
+        {clBlack, clBlue, navy, clYellow, clBlue, clYellow}, // ... or the selection background
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OFMSeparatorColor(c.editBack, c.editFore, c.nonEditBack, c.nonEditFore, c.selBack), c.pen);
+}
+
+const QByteArray kEditorForm = "object Form1: TForm1\r\n"
+                               "  Caption = 'Main'\r\n  ClientWidth = 300\r\n  ClientHeight = 200\r\n"
+                               "  object Panel1: TPanel\r\n    Left = 8\r\n    Top = 8\r\n    Width = 200\r\n"
+                               "    Height = 100\r\n    Align = alNone\r\n"
+                               "    object OkButton: TButton\r\n      Left = 4\r\n      Top = 5\r\n"
+                               "      Width = 75\r\n      Height = 25\r\n      Caption = 'OK'\r\n    end\r\n  end\r\n"
+                               "end\r\n";
+
+class OFMEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Initialize(), nullptr);
+        ASSERT_TRUE(dir_.isValid());
+        kx::DialogScript::clear();
+        ShowErrorFunc = [this](const QString& m) { shown_ << m; };
+        file_ = dir_.filePath(QStringLiteral("Form1.ofm"));
+        QFile source(file_);
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write(kEditorForm);
+        source.close();
+        std::vector<IPtr<IPolyxFormNotesItem>> items = formItemsOf(kEditorForm);
+        for (const auto& item : items) item->SetLocalize(true);
+        const IPtr<IPolyxNotesFile> notes = notesOf(items);
+        notes->GetStats()->SetOrigLCID(1033);
+        notes->GetStats()->SetXlatLCID(1031);
+        notes->GetStats()->SetXlatDateTime(-1);
+        notes->SaveAs(FileNameToNoteName(file_));
+        form_ = std::make_unique<TPolyxOFMForm>();
+        form_->show();
+        form_->LoadFromFile(file_, -1, -1);
+        ASSERT_TRUE(form_->Mgr()) << shown_.join(QLatin1Char('|')).toStdString();
+    }
+    void TearDown() override
+    {
+        form_.reset();
+        if (PolyxFileTypes->IndexOf(OFMTranslator->PolyxFileType()) < 0)
+            RegisterPolyxFileType(OFMTranslator->PolyxFileType());
+        ShowErrorFunc = nullptr;
+        kx::DialogScript::clear();
+    }
+    TPolyxGrid* grid() const { return form_->PolyxGrid(); }
+    int rowOf(const char* id) const
+    {
+        for (int i = 0; i < form_->Mgr()->GetCount(); ++i)
+            if (form_->Mgr()->Items()->GetI(i)->GetID().compare(QString::fromLatin1(id), Qt::CaseInsensitive) == 0)
+                return grid()->Model()->GetMgrToRow(i);
+        return -1;
+    }
+    QString xlat(const char* id) const { return grid()->GetCells(form_->EnumToCol(idColCurr), rowOf(id)); }
+    bool type(const char* id, const QString& text)
+    {
+        const int c = form_->EnumToCol(idColCurr);
+        const int r = rowOf(id);
+        grid()->SetCurrentCell(c, r);
+        grid()->OldValue = grid()->GetCells(c, r);
+        grid()->SetCells(c, r, text);
+        const bool ok = grid()->IsCurrCellOk();
+        // Leaving the cell and the idle pass, as when the user goes on.
+        grid()->Flush();
+        form_->DoIdle(-1);
+        return ok;
+    }
+    TCustomForm* shownXlat() const
+    {
+        auto* d = dynamic_cast<TPolyxDesignerForm*>(OFMViewer()->Form(false).get());
+        return d ? d->Form() : nullptr;
+    }
+
+    QTemporaryDir dir_;
+    QString file_;
+    QStringList shown_;
+    std::unique_ptr<TPolyxOFMForm> form_;
+};
+
+TEST_F(OFMEditor, ATranslationTypedAppearsOnTheShownForm)
+{
+    form_->ShowXlatFormExecute(true);
+    ASSERT_TRUE(form_->ShowXlatForm());
+    TCustomForm* xlat = shownXlat();
+    ASSERT_NE(xlat, nullptr);
+    EXPECT_TRUE(xlat->Widget()->isVisible());
+    auto* button = xlat->Widget()->findChild<QPushButton*>(QStringLiteral("OkButton"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_GE(rowOf("O:Form1.O:Panel1.O:OkButton.Caption"), 0);
+    EXPECT_TRUE(type("O:Form1.O:Panel1.O:OkButton.Caption", QStringLiteral("'Hello'")));
+    EXPECT_EQ(button->text(), QStringLiteral("Hello"));
+    EXPECT_TRUE(type("O:Form1.Caption", QStringLiteral("'Haupt'")));
+    EXPECT_EQ(xlat->Widget()->windowTitle(), QStringLiteral("Haupt"));
+    // A text that is not a literal is refused with a message; the form keeps its text.
+    shown_.clear();
+    EXPECT_FALSE(type("O:Form1.O:Panel1.O:OkButton.Caption", QStringLiteral("'Broken")));
+    EXPECT_FALSE(shown_.isEmpty());
+    EXPECT_EQ(button->text(), QStringLiteral("Hello"));
+}
+
+TEST_F(OFMEditor, MovesAndResizesAreWrittenIntoTheRowsTheNotesHold)
+{
+    ASSERT_FALSE(form_->IsDirty());
+    // The panel holds Left and Top; an equal value changes nothing.
+    form_->ComponentMoved(QStringLiteral("O:Form1.O:Panel1"), 8, 8);
+    EXPECT_FALSE(form_->IsDirty());
+    form_->ComponentMoved(QStringLiteral("O:Form1.O:Panel1"), 16, 24);
+    EXPECT_EQ(xlat("O:Form1.O:Panel1.Left"), QStringLiteral("16"));
+    EXPECT_EQ(xlat("O:Form1.O:Panel1.Top"), QStringLiteral("24"));
+    EXPECT_TRUE(form_->IsDirty());
+    // The form holds ClientWidth and ClientHeight, the panel Width and Height.
+    form_->ComponentResized(QStringLiteral("O:Form1"), 320, 240);
+    EXPECT_EQ(xlat("O:Form1.ClientWidth"), QStringLiteral("320"));
+    EXPECT_EQ(xlat("O:Form1.ClientHeight"), QStringLiteral("240"));
+    form_->ComponentResized(QStringLiteral("O:Form1.O:Panel1"), 180, 90);
+    EXPECT_EQ(xlat("O:Form1.O:Panel1.Width"), QStringLiteral("180"));
+    EXPECT_EQ(xlat("O:Form1.O:Panel1.Height"), QStringLiteral("90"));
+    // The button's rows are not the panel's.
+    EXPECT_EQ(xlat("O:Form1.O:Panel1.O:OkButton.Width"), QStringLiteral("75"));
+    // Selecting a component makes its first row current.
+    form_->ComponentSelected(QStringLiteral("O:Form1.O:Panel1.O:OkButton"));
+    EXPECT_EQ(grid()->Row(), rowOf("O:Form1.O:Panel1.O:OkButton.Left"));
+}
+
+TEST_F(OFMEditor, RefreshWithUnsavedChangesAsksAndNoKeepsTheOldForm)
+{
+    form_->ShowXlatFormExecute(true);
+    const IPtr<IPolyxDesignerForm> before = OFMViewer()->Form(false);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(type("O:Form1.Caption", QStringLiteral("'Haupt'")));
+    ASSERT_TRUE(form_->IsDirty());
+    kx::DialogScript::push(mrNo);
+    form_->RefreshXlatFormExecute();
+    ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+    EXPECT_EQ(kx::DialogScript::asked()[0].text,
+              QStringLiteral("Project must be saved before refreshing form. Save changes?"));
+    EXPECT_EQ(OFMViewer()->Form(false).get(), before.get());
+    EXPECT_TRUE(form_->IsDirty());
+    // Yes saves and builds the form anew from the saved notes.
+    kx::DialogScript::push(mrYes);
+    form_->RefreshXlatFormExecute();
+    EXPECT_FALSE(form_->IsDirty());
+    ASSERT_TRUE(OFMViewer()->Form(false));
+    EXPECT_NE(OFMViewer()->Form(false).get(), before.get());
+    EXPECT_EQ(shownXlat()->Widget()->windowTitle(), QStringLiteral("Haupt"));
+}
+
+TEST_F(OFMEditor, EnumerationPropertiesOfferTheirValueNames)
+{
+    const QStringList names = form_->PickListItems(rowOf("O:Form1.O:Panel1.Align"));
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.first(), QStringLiteral("alNone"));
+    EXPECT_TRUE(names.contains(QStringLiteral("alClient")));
+    EXPECT_TRUE(form_->PickListItems(rowOf("O:Form1.O:Panel1.Left")).isEmpty());
+}
+
+TEST_F(OFMEditor, OnTopModeAndTheDisplaySwitchesAreKeptInTheSettings)
+{
+    form_->ShowOrigFormExecute(true);
+    ASSERT_TRUE(OFMViewer()->Form(true));
+    form_->OnTopModeExecute();
+    EXPECT_TRUE(form_->StayOnTop());
+    EXPECT_TRUE(OFMViewer()->Form(true)->GetStayOnTop());
+    EXPECT_EQ(form_->findChild<QAction*>(QStringLiteral("EditOnTopMode"))->toolTip(),
+              QStringLiteral("Don't keep forms on top"));
+    // Closing the original's window clears its switch.
+    auto* orig = dynamic_cast<TPolyxDesignerForm*>(OFMViewer()->Form(true).get());
+    orig->Form()->Widget()->close();
+    EXPECT_FALSE(form_->ShowOrigForm());
+    form_->ShowXlatFormExecute(true);
+    form_.reset();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(PolyxBaseRegKey() + QStringLiteral("\\Form")));
+    EXPECT_FALSE(reg.ReadBool(QStringLiteral("ShowOrigForm")));
+    EXPECT_TRUE(reg.ReadBool(QStringLiteral("ShowXlatForm")));
+    EXPECT_TRUE(reg.ReadBool(QStringLiteral("StayOnTop")));
+    // The next editor starts with them.
+    form_ = std::make_unique<TPolyxOFMForm>();
+    EXPECT_TRUE(form_->ShowXlatForm());
+    EXPECT_TRUE(form_->StayOnTop());
+    EXPECT_TRUE(form_->findChild<QAction*>(QStringLiteral("EditShowXlatForm"))->isChecked());
+}
+
+} // namespace
