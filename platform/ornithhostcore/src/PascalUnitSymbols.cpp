@@ -1,0 +1,379 @@
+// The Code Explorer's symbols of a Pascal unit (see PascalUnitSymbols.h),
+// built from our declaration parser's unit model; the variable and constant
+// sections, which the parser steps over, are read here with the scanner.
+#include "ornithhostcore/PascalUnitSymbols.h"
+
+#include "ornithhostcore/PascalScanner.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace Symbols {
+
+QList<TBaseSymbol*> TProcSymbol::Overloads() const
+{
+    QList<TBaseSymbol*> out;
+    if (OverloadList.size() > 1)
+        for (TProcSymbol* p : OverloadList) out << p;
+    return out;
+}
+
+namespace {
+
+bool pusSame(QStringView A, QStringView B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
+
+QString pusParams(const TPasRoutine& R)
+{
+    QStringList parts;
+    for (const TPasParam& p : R.Params) {
+        QString t = p.Modifier.isEmpty() ? p.Name : p.Modifier + u' ' + p.Name;
+        if (!p.Type.isEmpty()) t += QStringLiteral(": ") + p.Type;
+        if (!p.Default.isEmpty()) t += QStringLiteral(" = ") + p.Default;
+        parts << t;
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString pusSignature(const TPasRoutine& R)
+{
+    QStringList types;
+    for (const TPasParam& p : R.Params) types << p.Type.toLower();
+    return types.join(u',');
+}
+
+class PusBuilder {
+public:
+    PusBuilder(const QString& Text, TUnitSymbol* Unit) : FText(Text), FUnit(Unit) {}
+    void Build();
+
+private:
+    TProcSymbol* MakeProc(const TPasRoutine& R, const QString& ClassName);
+    void GroupOverloads(QList<TBaseSymbol*>& Procs, const QString& Owner);
+    TClassSymbol* MakeClass(const TPasType& T, TClassSymbol* Outer);
+    TInterfaceSymbol* MakeInterface(const TPasType& T, const QString& Prefix);
+    TTypeSymbol* MakeType(const TPasType& T);
+    void AddImplementations();
+    void ReadVariables();
+    void SetPos(TBaseSymbol* S, const TPasPos& P)
+    {
+        S->Offset = P.Offset;
+        S->Line = P.Line;
+    }
+
+    const QString& FText;
+    TUnitSymbol* FUnit;
+};
+
+TProcSymbol* PusBuilder::MakeProc(const TPasRoutine& R, const QString& ClassName)
+{
+    TProcSymbol* p = FUnit->Make<TProcSymbol>(R.Name);
+    SetPos(p, R.Span.Start);
+    p->Kind = R.Kind;
+    p->IsClassMember = R.IsClassMember;
+    p->Visibility = int(R.Visibility);
+    p->ClassName = ClassName;
+    p->Params = pusParams(R);
+    p->ParamTypes = pusSignature(R);
+    p->ResultType = R.ResultType;
+    p->Directives = R.Directives;
+    p->DeclStart = R.Span.Start.Offset;
+    p->DeclEnd = R.Span.End.Offset;
+    p->OverloadList << p;
+    FUnit->AllRoutines << p;
+    return p;
+}
+
+void PusBuilder::GroupOverloads(QList<TBaseSymbol*>& Procs, const QString& Owner)
+{
+    // One entry per name: the first declaration, listing the others.
+    QList<TBaseSymbol*> out;
+    QHash<QString, TProcSymbol*> first;
+    QHash<QString, int> count;
+    for (TBaseSymbol* b : Procs) {
+        auto* p = static_cast<TProcSymbol*>(b);
+        const QString key = p->Name.toLower();
+        const int n = count.value(key);
+        count[key] = n + 1;
+        p->FHandle = QStringLiteral("proc:%1.%2#%3").arg(Owner, key).arg(n);
+        if (TProcSymbol* f = first.value(key)) {
+            f->OverloadList << p;
+            p->OverloadList = {};
+            continue;
+        }
+        first.insert(key, p);
+        out << p;
+    }
+    // Every member of a list shares it.
+    for (TBaseSymbol* b : out) {
+        auto* f = static_cast<TProcSymbol*>(b);
+        for (TProcSymbol* o : f->OverloadList)
+            if (o != f) o->OverloadList = f->OverloadList;
+    }
+    Procs = out;
+}
+
+TClassSymbol* PusBuilder::MakeClass(const TPasType& T, TClassSymbol* Outer)
+{
+    TClassSymbol* c = FUnit->Make<TClassSymbol>(T.Name);
+    SetPos(c, T.Span.Start);
+    c->Outer = Outer;
+    c->FullName = Outer ? Outer->FullName + u'.' + T.Name : T.Name;
+    c->Ancestor = T.Ancestors.value(0);
+    c->Visibility = int(T.Visibility);
+    c->EndOffset = T.Span.End.Offset;
+    for (qsizetype i = 1; i < T.Ancestors.size(); ++i) {
+        TBaseSymbol* s = FUnit->Make<TBaseSymbol>(T.Ancestors[i]);
+        SetPos(s, T.Span.Start);
+        c->Interfaces << s;
+    }
+    for (const TPasField& f : T.Fields) {
+        TVarSymbol* v = FUnit->Make<TVarSymbol>(f.Name);
+        SetPos(v, f.Span.Start);
+        v->TypeName = f.Type;
+        v->Visibility = int(f.Visibility);
+        c->Fields << v;
+    }
+    for (const TPasRoutine& r : T.Methods)
+        if (!r.QualifiedName.contains(u'.')) c->Methods << MakeProc(r, c->FullName);
+    GroupOverloads(c->Methods, c->FullName);
+    for (const TPasProperty& pr : T.Properties) {
+        TPropertySymbol* p = FUnit->Make<TPropertySymbol>(pr.Name);
+        SetPos(p, pr.Span.Start);
+        p->TypeName = pr.Type;
+        p->Visibility = int(pr.Visibility);
+        if (pr.Span.IsValid()) {
+            TPascalScanner s(FText);
+            s.SkipTo(pr.Span.Start.Offset);
+            for (const TPascalToken* k = &s.Next(); k->Kind != ptkEnd && k->Position < pr.Span.End.Offset; k = &s.Next()) {
+                if (k->Kind != ptkIdentifier) continue;
+                if (p->NameOffset < 0 && pusSame(s.TokenText(*k), pr.Name)) p->NameOffset = k->Position;
+                if (s.IsKeyword(*k, u"read")) p->HasRead = true;
+                if (s.IsKeyword(*k, u"write")) p->HasWrite = true;
+            }
+        }
+        c->Properties << p;
+    }
+    FUnit->AllClasses << c;
+    for (const TPasType& n : T.NestedTypes) {
+        switch (n.Kind) {
+        case TPasTypeKind::Class:
+        case TPasTypeKind::Object:
+        case TPasTypeKind::ClassHelper: c->NestedClasses << MakeClass(n, c); break;
+        case TPasTypeKind::Interface:
+        case TPasTypeKind::DispInterface: c->NestedInterfaces << MakeInterface(n, c->FullName + u'.'); break;
+        case TPasTypeKind::ClassForward:
+        case TPasTypeKind::InterfaceForward: break;
+        default: c->NestedTypes << MakeType(n); break;
+        }
+    }
+    return c;
+}
+
+TInterfaceSymbol* PusBuilder::MakeInterface(const TPasType& T, const QString& Prefix)
+{
+    TInterfaceSymbol* i = FUnit->Make<TInterfaceSymbol>(T.Name);
+    SetPos(i, T.Span.Start);
+    i->FullName = Prefix + T.Name;
+    i->Ancestor = T.Ancestors.value(0);
+    i->Visibility = int(T.Visibility);
+    for (const TPasRoutine& r : T.Methods) i->Methods << MakeProc(r, i->FullName);
+    GroupOverloads(i->Methods, i->FullName);
+    for (const TPasProperty& pr : T.Properties) {
+        TPropertySymbol* p = FUnit->Make<TPropertySymbol>(pr.Name);
+        SetPos(p, pr.Span.Start);
+        p->TypeName = pr.Type;
+        p->HasRead = p->HasWrite = true; // interface properties are complete as declared
+        i->Properties << p;
+    }
+    return i;
+}
+
+TTypeSymbol* PusBuilder::MakeType(const TPasType& T)
+{
+    TTypeSymbol* t = FUnit->Make<TTypeSymbol>(T.Name);
+    SetPos(t, T.Span.Start);
+    t->Kind = T.Kind;
+    t->Visibility = int(T.Visibility);
+    return t;
+}
+
+void PusBuilder::AddImplementations()
+{
+    // Each implementation goes to the declaration of its class and name
+    // whose parameter types match (else the first without one); a routine
+    // implemented without a declaration becomes a symbol of its own.
+    const TPasUnit& u = FUnit->Parsed;
+    QList<TProcSymbol*> declared = FUnit->AllRoutines;
+    const auto implement = [&](TProcSymbol* p, const TPasRoutine& r) {
+        p->ImplStart = r.Span.Start.Offset;
+        p->ImplEnd = r.Body.IsValid() ? r.Body.End.Offset : r.Span.End.Offset;
+        p->BodyStart = r.Body.Start.Offset;
+        p->CodePos = r.Body.IsValid() ? r.Body.Start.Offset + 5 : -1;
+    };
+    for (const TPasRoutine& r : u.Routines) {
+        if (!r.HasBody || r.InlineCode) continue;
+        TProcSymbol* match = nullptr;
+        for (int pass = 0; pass < 2 && !match; ++pass)
+            for (TProcSymbol* p : declared)
+                if (p->ImplStart < 0 && pusSame(p->Name, r.Name) && pusSame(p->ClassName, r.ClassName)
+                    && p->DeclStart != r.Span.Start.Offset && (pass == 1 || pusSignature(r) == p->ParamTypes)) {
+                    match = p;
+                    break;
+                }
+        if (!match && r.ClassName.isEmpty()) {
+            // A routine of the implementation section without a forward declaration.
+            match = MakeProc(r, QString());
+            FUnit->Procedures << match;
+        }
+        if (match) implement(match, r);
+    }
+}
+
+void PusBuilder::ReadVariables()
+{
+    // The spans the parser read (types, routines with their local parts, uses) are stepped over.
+    QList<QPair<qsizetype, qsizetype>> skip;
+    const TPasUnit& u = FUnit->Parsed;
+    for (const TPasType& t : u.Types)
+        if (t.Span.IsValid()) skip << qMakePair(t.Span.Start.Offset, t.Span.End.Offset);
+    for (const TPasRoutine& r : u.Routines)
+        if (r.Span.IsValid()) skip << qMakePair(r.Span.Start.Offset, r.HasBody && r.Body.IsValid() ? r.Body.End.Offset : r.Span.End.Offset);
+    TPascalScanner s(FText);
+    enum { None, Var, Const } mode = None;
+    bool atStart = true;
+    QList<const TPascalToken*> names;
+    int si = 0;
+    std::sort(skip.begin(), skip.end());
+    QList<TPascalToken> pending;
+    for (const TPascalToken* k = &s.Next(); k->Kind != ptkEnd; k = &s.Next()) {
+        if (k->Kind == ptkDirective) continue;
+        while (si < skip.size() && skip[si].second <= k->Position) ++si;
+        if (si < skip.size() && k->Position >= skip[si].first) {
+            s.SkipTo(skip[si].second);
+            mode = None;
+            continue;
+        }
+        if (k->Kind == ptkIdentifier && atStart) {
+            static const QStringList kStop = {QStringLiteral("type"), QStringLiteral("begin"), QStringLiteral("implementation"),
+                QStringLiteral("interface"), QStringLiteral("initialization"), QStringLiteral("finalization"),
+                QStringLiteral("uses"), QStringLiteral("end"), QStringLiteral("exports"), QStringLiteral("label"),
+                QStringLiteral("procedure"), QStringLiteral("function"), QStringLiteral("constructor"),
+                QStringLiteral("destructor"), QStringLiteral("operator"), QStringLiteral("class")};
+            const QString w = s.TokenText(*k).toString().toLower();
+            if (!k->Escaped && (w == u"var" || w == u"threadvar")) { mode = Var; continue; }
+            if (!k->Escaped && (w == u"const" || w == u"resourcestring")) { mode = Const; continue; }
+            if (!k->Escaped && kStop.contains(w)) { mode = None; continue; }
+        }
+        if (mode == None) continue;
+        if (atStart) {
+            pending.clear();
+            if (k->Kind != ptkIdentifier) continue;
+            pending << *k;
+            atStart = false;
+            continue;
+        }
+        if (k->Kind == ',') continue;
+        if (k->Kind == ptkIdentifier && pending.size() && s.TokenText(pending.last()) != u":") {
+            pending << *k;
+            continue;
+        }
+        if (k->Kind == ':' || k->Kind == '=') {
+            // The type runs to "=" or ";" at depth 0.
+            QString type;
+            if (k->Kind == ':') {
+                int depth = 0;
+                qsizetype from = -1, to = -1;
+                const TPascalToken* t = &s.Next();
+                for (; t->Kind != ptkEnd; t = &s.Next()) {
+                    if (t->Kind == ptkDirective) continue;
+                    if (t->Kind == '(' || t->Kind == '[') ++depth;
+                    if (t->Kind == ')' || t->Kind == ']') --depth;
+                    if (depth <= 0 && (t->Kind == ';' || t->Kind == '=')) break;
+                    if (from < 0) from = t->Position;
+                    to = t->Position + t->Length;
+                }
+                if (from >= 0) type = FText.mid(from, to - from).simplified();
+                k = t;
+            }
+            for (const TPascalToken& n : std::as_const(pending)) {
+                TVarSymbol* v = FUnit->Make<TVarSymbol>(s.TokenText(n).toString());
+                v->Offset = n.Position;
+                v->Line = n.Line;
+                v->TypeName = type;
+                v->IsConst = mode == Const;
+                FUnit->Variables << v;
+            }
+            pending.clear();
+            // Step to the ";" that ends the declaration.
+            int depth = 0;
+            for (; k->Kind != ptkEnd && !(depth <= 0 && k->Kind == ';'); k = &s.Next()) {
+                if (k->Kind == '(' || k->Kind == '[') ++depth;
+                if (k->Kind == ')' || k->Kind == ']') --depth;
+            }
+            atStart = true;
+            if (k->Kind == ptkEnd) break;
+            continue;
+        }
+        // Something else: start over at the next ";".
+        if (k->Kind == ';') atStart = true;
+    }
+}
+
+void PusBuilder::Build()
+{
+    const TPasUnit& u = FUnit->Parsed;
+    FUnit->Name = u.Name;
+    if (u.NameSpan.IsValid()) {
+        FUnit->Offset = u.NameSpan.Start.Offset;
+        FUnit->Line = u.NameSpan.Start.Line;
+    }
+    for (const TPasType& t : u.Types) {
+        switch (t.Kind) {
+        case TPasTypeKind::Class:
+        case TPasTypeKind::Object:
+        case TPasTypeKind::ClassHelper: FUnit->Classes << MakeClass(t, nullptr); break;
+        case TPasTypeKind::Interface:
+        case TPasTypeKind::DispInterface: FUnit->Interfaces << MakeInterface(t, QString()); break;
+        case TPasTypeKind::ClassForward:
+        case TPasTypeKind::InterfaceForward: break;
+        default: FUnit->Types << MakeType(t); break;
+        }
+    }
+    // Routines: the declarations of the interface section; routines of the
+    // implementation section come in with their bodies.
+    for (const TPasRoutine& r : u.Routines)
+        if (r.ClassName.isEmpty() && !r.HasBody && !r.InlineCode) FUnit->Procedures << MakeProc(r, QString());
+    AddImplementations();
+    GroupOverloads(FUnit->Procedures, QString());
+    for (const auto& [clause, out] : {std::pair{&u.InterfaceUses, &FUnit->InterfaceUses}, {&u.ImplementationUses, &FUnit->ImplementationUses}})
+        for (const TPasUsedUnit& used : clause->Units) {
+            TUsesSymbol* s = FUnit->Make<TUsesSymbol>(used.Name);
+            SetPos(s, used.Span.Start);
+            *out << s;
+        }
+    ReadVariables();
+}
+
+} // namespace
+
+std::unique_ptr<TUnitSymbol> BuildUnitSymbols(const QString& Text, TPasUnit Parsed)
+{
+    auto unit = std::make_unique<TUnitSymbol>();
+    unit->Parsed = std::move(Parsed);
+    PusBuilder(Text, unit.get()).Build();
+    return unit;
+}
+
+std::unique_ptr<TUnitSymbol> BuildUnitSymbols(const QString& Text) { return BuildUnitSymbols(Text, ParsePascalUnit(Text)); }
+
+QString MethodHeader(const TProcSymbol& Proc)
+{
+    QString out;
+    if (!Proc.Params.isEmpty()) out = QStringLiteral("(|") + Proc.Params + QStringLiteral("|)");
+    if (!Proc.ResultType.isEmpty()) out += QStringLiteral(": ") + Proc.ResultType;
+    if (!out.isEmpty()) out += u';';
+    return out;
+}
+
+} // namespace Symbols
