@@ -2,29 +2,24 @@
 // coclass updater of a module.
 #include "ornithcomwizards/ComProReg.h"
 
+#include "ornithhostcore/PascalUnitManager.h"
+
 #include <memory>
 
 namespace PasProUpdaters {
 
 namespace {
 
-// Owns the class manager of the module's file and the updater over it.
+// Owns the updater; the class manager belongs to the host's manager cache.
 class TCoClassUpdaterHolder : public TInterfacedObject, public ICoClassUpdaterRef {
 public:
     KX_INTERFACES(ICoClassUpdaterRef)
-    explicit TCoClassUpdaterHolder(const QString& FileName)
-        : FManager(std::make_unique<TPascalClassManager>(FileName)),
-          FUpdater(std::make_unique<PComMgr::TCoClassUpdater>(FManager.get()))
+    explicit TCoClassUpdaterHolder(TPascalClassManager* Manager)
+        : FUpdater(std::make_unique<PComMgr::TCoClassUpdater>(Manager))
     { }
-    ~TCoClassUpdaterHolder() override
-    {
-        FUpdater.reset();
-        FManager.reset();
-    }
     PComMgr::TCoClassUpdater* Updater() override { return FUpdater.get(); }
 
 private:
-    std::unique_ptr<TPascalClassManager> FManager;
     std::unique_ptr<PComMgr::TCoClassUpdater> FUpdater;
 };
 
@@ -32,8 +27,9 @@ private:
 
 IPtr<IInterface> TComProPascalUpdaters::CreateCoClassUpdater(const IPtr<Updaters::IModule>& Module, const QStringList&)
 {
-    if (!Module || Module->GetFileName().isEmpty()) return {};
-    return IPtr<IInterface>(static_cast<ICoClassUpdaterRef*>(new TCoClassUpdaterHolder(Module->GetFileName())));
+    TPascalClassManager* manager = Module ? Pasmgr::ManagerCache::GetClassManager(Module) : nullptr;
+    if (!manager) return {};
+    return IPtr<IInterface>(static_cast<ICoClassUpdaterRef*>(new TCoClassUpdaterHolder(manager)));
 }
 
 void RegisterComProPascalUpdaters()

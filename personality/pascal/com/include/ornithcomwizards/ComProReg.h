@@ -191,8 +191,7 @@ namespace PasProUpdaters {
 
 inline const QString TComProPascalUpdatersName = QStringLiteral("TComProPascalUpdaters");
 
-// The coclass updater handed out as an interface: it owns the updater and
-// the class manager of the module's file.
+// The coclass updater handed out as an interface (it owns the updater).
 struct ICoClassUpdaterRef : IInterface {
     KX_INTERFACE(ICoClassUpdaterRef, IInterface, "{3F61C0B4-8E27-4A95-B0D3-6C1E9A7F2D58}");
     virtual PComMgr::TCoClassUpdater* Updater() = 0;
@@ -200,8 +199,8 @@ struct ICoClassUpdaterRef : IInterface {
 
 class ORNITHCOMWIZARDS_EXPORT TComProPascalUpdaters : public Updaters::TPascalUpdaters {
 public:
-    // A new coclass updater over the module's class manager (null without
-    // a module file); the unit list is not used.
+    // A new coclass updater over the module's class manager (the host's
+    // manager cache; null without a module); the unit list is not used.
     IPtr<IInterface> CreateCoClassUpdater(const IPtr<Updaters::IModule>& Module, const QStringList& Units) override;
 };
 

@@ -1,0 +1,80 @@
+// The Pascal updaters class of the workbench extras: the COM-aware updaters
+// plus the class completer and the code-explorer controller.
+#include "ornithworkbenchextras/OrnithProCmd.h"
+
+#include "ornithhostcore/PascalUnitManager.h"
+
+#include <mutex>
+
+namespace PasModuleExplorer {
+
+TModelFactory& ModelFactory()
+{
+    static TModelFactory f;
+    return f;
+}
+
+IPtr<IModuleExplorer> TPascalModuleExplorer::CreateExplorer()
+{
+    return ModelFactory() ? ModelFactory()() : IPtr<IModuleExplorer>();
+}
+
+} // namespace PasModuleExplorer
+
+namespace OrnithProUpdaters {
+
+namespace {
+
+class TClassCompleterHolder : public TInterfacedObject, public IClassCompleterRef {
+public:
+    KX_INTERFACES(IClassCompleterRef)
+    explicit TClassCompleterHolder(const IPtr<Pasmgr::TUnitManager>& Manager) : FCompleter(Manager) {}
+    Updaters::TPascalClassCompleter* Completer() override { return &FCompleter; }
+
+private:
+    Updaters::TPascalClassCompleter FCompleter;
+};
+
+std::mutex gControllerLock;
+IPtr<IExplorerController> gController;
+
+} // namespace
+
+IPtr<IInterface> TProPascalUpdaters::CreateClassCompleter(const IPtr<Updaters::IModule>& Module)
+{
+    IPtr<Pasmgr::TUnitManager> manager = Module ? Pasmgr::ManagerCache::GetUnitManager(Module) : IPtr<Pasmgr::TUnitManager>();
+    if (!manager) return {};
+    return IPtr<IInterface>(static_cast<IClassCompleterRef*>(new TClassCompleterHolder(manager)));
+}
+
+IPtr<IInterface> TProPascalUpdaters::GetExplorerController()
+{
+    std::lock_guard g(gControllerLock);
+    if (!gController) gController = IPtr<IExplorerController>(new PasModuleExplorer::TPascalModuleExplorer);
+    return IPtr<IInterface>(gController.get());
+}
+
+IPtr<IExplorerController> ExplorerController()
+{
+    std::lock_guard g(gControllerLock);
+    return gController;
+}
+
+void RegisterProPascalUpdaters()
+{
+    Updaters::RegisterPascalUpdaters(TProPascalUpdatersName, [] {
+        return IPtr<Updaters::ICreatePascalUpdaters>(new TProPascalUpdaters);
+    });
+}
+
+void finalization()
+{
+    IPtr<IExplorerController> gone;
+    {
+        std::lock_guard g(gControllerLock);
+        gone = std::move(gController);
+        gController = {};
+    }
+}
+
+} // namespace OrnithProUpdaters
