@@ -180,10 +180,7 @@ TDockableForm* TEditWindow::AddDockForm(const QString& Name)
 
 void TEditWindow::UpdateDockForm(const QString& Name, QWidget*, const QString& Caption)
 {
-    TDockableForm* f = FindDockForm(Name);
-    if (!f) return;
-    f->SetCaption(Caption);
-    eachEditNotifier([&](const IPtr<INTAEditServicesNotifier>& n) { n->DockFormUpdated(FNTA, f); });
+    if (TDockableForm* f = FindDockForm(Name)) f->SetCaption(Caption);
 }
 
 int AddEditServicesNotifier(const IPtr<INTAEditServicesNotifier>& Notifier)
@@ -265,6 +262,13 @@ bool sendWindowCommand(TEditWindow* Window, int Command, int Param)
         if (!handled) n->WindowCommand(nta, Command, Param, handled);
     });
     return handled;
+}
+
+void notifyDockFormUpdated(TEditWindow* Window, TDockableForm* Form)
+{
+    if (!Window) return;
+    const IPtr<INTAEditWindow> nta = Window->NTAEditWindow();
+    eachEditNotifier([&](const IPtr<INTAEditServicesNotifier>& n) { n->DockFormUpdated(nta, Form); });
 }
 
 void setBatchOpenClose(bool Value) { ews().batch = Value; }

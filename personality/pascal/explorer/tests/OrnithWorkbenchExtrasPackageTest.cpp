@@ -17,7 +17,7 @@ TEST(OrnithWorkbenchExtrasPackage, TheHostLoadsItAndReportsTheUpdaters)
     ASSERT_GE(at, 0) << qPrintable(r.out);
     EXPECT_LT(base, at);
     const QString section = r.out.mid(at, r.out.indexOf(QStringLiteral("source updaters:"), at) + 40 - at);
-    EXPECT_TRUE(section.contains(QStringLiteral("  requires: workbenchextras\n"))) << qPrintable(section);
+    EXPECT_TRUE(section.contains(QStringLiteral("  requires: workbenchextras, ornithcomwizards\n"))) << qPrintable(section);
     EXPECT_TRUE(section.contains(QStringLiteral("  source updaters: TResourceFormUpdaters\n"))) << qPrintable(section);
     EXPECT_FALSE(r.err.contains(QStringLiteral("ornithworkbenchextras"))) << qPrintable(r.err);
 }

@@ -90,8 +90,7 @@ public:
     // The dock form of that name (case-insensitive); null when none.
     TDockableForm* FindDockForm(const QString& Name) const;
     TDockableForm* AddDockForm(const QString& Name);
-    // The host's update of a dock form for a frame: the caption, then the
-    // notifiers' DockFormUpdated.
+    // The host's update of a dock form for a frame: its caption.
     void UpdateDockForm(const QString& Name, QWidget* Frame, const QString& Caption);
     // The window's commands, by name.
     TActionList* WindowActions() const { return FActions; }
@@ -182,6 +181,8 @@ HOSTDESIGN_EXPORT void closeAllEditWindows();
 // A window command through the notifiers; whether one handled it.
 HOSTDESIGN_EXPORT bool sendWindowCommand(TEditWindow* Window, int Command, int Param);
 HOSTDESIGN_EXPORT void setBatchOpenClose(bool Value);
+// The host updated a dock form (the notifiers' DockFormUpdated).
+HOSTDESIGN_EXPORT void notifyDockFormUpdated(TEditWindow* Window, TDockableForm* Form);
 HOSTDESIGN_EXPORT int editServicesNotifierCount();
 // The Structure view's state: hidden (StructureView() answers null),
 // visible, and the structure type it reports.
