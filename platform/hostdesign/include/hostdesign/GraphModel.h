@@ -151,6 +151,11 @@ struct IBatchUpdateHelper : IInterface {
     virtual int GetUpdateThreshold() = 0;
 };
 
+struct ISupportErrorInfo : IInterface {
+    KX_INTERFACE(ISupportErrorInfo, IInterface, "{DF0B3D60-548F-101B-8E65-08002B2BD119}");
+    virtual HResult InterfaceSupportsErrorInfo(const TGUID& IID) = 0;
+};
+
 // A node of the Structure view.
 struct IOTAStructureNode : IInterface {
     KX_INTERFACE(IOTAStructureNode, IInterface, "{1C8F3D62-5A07-4E9B-B3D1-7E26A4C90F18}");

@@ -119,7 +119,7 @@ public:
     // Keeps Symbol (from a newer parse) and refreshes generated children.
     virtual void NewSymbol(TBaseSymbol* Symbol, const TRecordChange& RecordChange);
 
-    TNode* Parent() const { return FParent; }
+    TNode* ParentNode() const { return FParent; }
     TBaseSymbol* Symbol() const { return FSymbol; }
     int Order() const { return FOrder; }
     // Generates the children when not yet done.
