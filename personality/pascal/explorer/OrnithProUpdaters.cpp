@@ -2,21 +2,17 @@
 // plus the class completer and the code-explorer controller.
 #include "ornithworkbenchextras/OrnithProCmd.h"
 
+#include "ornithworkbenchextras/UnitInfoModel.h"
+
 #include "ornithhostcore/PascalUnitManager.h"
 
 #include <mutex>
 
 namespace PasModuleExplorer {
 
-TModelFactory& ModelFactory()
-{
-    static TModelFactory f;
-    return f;
-}
-
 IPtr<IModuleExplorer> TPascalModuleExplorer::CreateExplorer()
 {
-    return ModelFactory() ? ModelFactory()() : IPtr<IModuleExplorer>();
+    return IPtr<IModuleExplorer>(static_cast<IModuleExplorer*>(new PascalParserNodes::TUnitInfoModel));
 }
 
 } // namespace PasModuleExplorer

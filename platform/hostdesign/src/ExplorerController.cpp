@@ -101,9 +101,13 @@ void TModuleExplorer::NavigateSecond(const IPtr<IExplorerEditor>& Editor) { navi
 void TModuleExplorer::DefaultAction(const IPtr<IExplorerEditor>& Editor, const IPtr<IGraphModel>&,
                                     const IPtr<IGraphLocation>& Location)
 {
-    auto pos = Supports<Parsernodes::IPositioning>(Location);
-    if (!Editor || !pos) return;
+    if (!Editor || !Location) return;
     int start = -1, end = -1;
-    pos->GetPosition(start, end);
+    if (auto pos = Supports<Parsernodes::IPositioning>(Location)) {
+        pos->GetPosition(start, end);
+    } else if (auto* node = dynamic_cast<Parsernodes::TNode*>(Location.get())) {
+        // A node without a range of its own goes to its symbol's declaration.
+        if (node->Symbol() && node->Symbol()->Offset >= 0) start = end = int(node->Symbol()->Offset);
+    }
     if (start >= 0) Editor->ShowText(start, end < start ? start : end);
 }

@@ -4,6 +4,7 @@
 // window's editor, the Code Explorer brought to the front, and the
 // updaters class with its completer and one controller for the process.
 #include "ornithworkbenchextras/OrnithProCmd.h"
+#include "ornithworkbenchextras/UnitInfoModel.h"
 
 #include "hostdebugkernel/Debug.h"
 #include "hostdebugkernel/DebugMgr.h"
@@ -40,19 +41,6 @@ public:
     explicit OpcModule(QString File) : file(std::move(File)) {}
     QString GetFileName() override { return file; }
     QString file;
-};
-
-// A model that only counts how many were made.
-class OpcModel : public TInterfacedObject, public IModuleExplorer {
-public:
-    KX_INTERFACES(IModuleExplorer)
-    void NewModule(const IPtr<IInterface>&) override {}
-    IPtr<IGraphLocation> LocationFromPos(int) override { return {}; }
-    void Navigate(int, int& T, int& S) override { T = S = 0; }
-    void CompleteClassAt(int, int& B, int& C) override { B = C = 0; }
-    IPtr<IInterface> GetUpdater() override { return {}; }
-    bool CanNew(const IPtr<IGraphLocation>&) override { return false; }
-    IPtr<IGraphLocation> RequestNew(const IPtr<IGraphLocation>&) override { return {}; }
 };
 
 class OrnithProCmdTest : public ::testing::Test {
@@ -232,17 +220,15 @@ TEST_F(OrnithProCmdTest, UpdatersClassCompletesAndHasOneController)
     auto controller = updaters->GetExplorerController();
     ASSERT_TRUE(controller);
     EXPECT_EQ(Updaters::CreatePascalUpdaters()->GetExplorerController().get(), controller.get()) << "one per process";
-    int made = 0;
-    PasModuleExplorer::ModelFactory() = [&made] {
-        ++made;
-        return IPtr<IModuleExplorer>(new OpcModel);
-    };
     auto* explorer = dynamic_cast<PasModuleExplorer::TPascalModuleExplorer*>(Supports<IExplorerController>(controller).get());
     ASSERT_NE(explorer, nullptr);
-    EXPECT_TRUE(explorer->CreateExplorer());
-    EXPECT_TRUE(explorer->CreateExplorer());
-    EXPECT_EQ(made, 2) << "a new model per request";
-    PasModuleExplorer::ModelFactory() = {};
+    IPtr<IModuleExplorer> first = explorer->CreateExplorer(), second = explorer->CreateExplorer();
+    ASSERT_TRUE(first);
+    EXPECT_NE(first.get(), second.get()) << "a new model per request";
+    EXPECT_TRUE(dynamic_cast<PascalParserNodes::TUnitInfoModel*>(first.get()));
+    // The controller attaches the model it gives an editor to the editor's module.
+    first = {};
+    second = {};
     Pasmgr::ManagerCache::Clear();
 
     OrnithCoreProCmd::finalization();

@@ -4,6 +4,8 @@
 #include "workbenchextras/ModExplorerForm.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostdesign/ModExplorerOptions.h"
+#include "ornithhostcore/PascalUnitManager.h"
 #include "rtl/Format.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,7 @@ struct HooksState {
     int structureIndex = -1;
     bool installed = false;
     int startupCookie = -1;
+    int optionsCookie = -1;
 };
 
 HooksState& hs()
@@ -184,6 +187,13 @@ void TExplorerData::Update()
         IPtr<IGraphModel> model = ExplorerController->GetModel(FExplorerEditor);
         const QString name = QFileInfo(file).fileName();
         if (model.get() != FListenedModel.get()) DetachListener();
+        // Listening starts before the tree is read, so that a parse that
+        // ends in between is not missed.
+        if (model && !FModelListener) {
+            FModelListener = IPtr<TModelListener>(new TModelListener(this));
+            FListenedModel = model;
+            FListenedModel->AddModelListener(IPtr<IGraphModelListener>(FModelListener.get()));
+        }
         FExplorerFrame->NewModel(name, model);
         FEditWindow->UpdateDockForm(sCodeExplorerFormName, FExplorerFrame->Widget(), Format(sModExpTitle, {TVarRec(name)}));
         auto sv = StructureView();
@@ -197,11 +207,6 @@ void TExplorerData::Update()
     if (structureShowsSource()) {
         auto ctx = Supports<IOTAStructureContext>(FExplorerFrame->GetModel());
         if (StructureView()->GetStructureContext().get() != ctx.get()) StructureView()->SetStructureContext(ctx);
-    }
-    if (FExplorerFrame->GetModel() && !FModelListener) {
-        FModelListener = IPtr<TModelListener>(new TModelListener(this));
-        FListenedModel = FExplorerFrame->GetModel();
-        FListenedModel->AddModelListener(IPtr<IGraphModelListener>(FModelListener.get()));
     }
 }
 
@@ -357,6 +362,11 @@ void InitializeEditorWindowHooks()
     if (auto sv = StructureView()) hs().structureIndex = sv->AddNotifier(IPtr<IOTAStructureNotifier>(hs().hooks.get()));
     // Windows that exist already get their explorer.
     for (TEditWindow* w : EditWindowList()) hs().hooks->WindowNotification(w->NTAEditWindow(), 0);
+    if (TModExplorerOptions* opts = ModExplorerOpts())
+        hs().optionsCookie = opts->Modified.Add([] {
+            if (hs().hooks) hs().hooks->OptionsChanged();
+            Pasmgr::ParseThread().Modified();
+        });
     hs().installed = true;
 }
 
@@ -374,6 +384,8 @@ void finalization()
     if (!hs().installed) return;
     RemoveEditServicesNotifier(hs().editIndex);
     if (auto sv = StructureView(); sv && hs().structureIndex >= 0) sv->RemoveNotifier(hs().structureIndex);
+    if (TModExplorerOptions* opts = ModExplorerOpts(); opts && hs().optionsCookie >= 0) opts->Modified.Remove(hs().optionsCookie);
+    hs().optionsCookie = -1;
     hs().editIndex = hs().structureIndex = -1;
     hs().installed = false;
     hs().hooks = {};

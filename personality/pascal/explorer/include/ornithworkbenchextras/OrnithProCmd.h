@@ -22,15 +22,11 @@ class TEditWindow;
 
 namespace PasModuleExplorer {
 
-// The code-explorer controller of Pascal units: one new model per request.
+// The code-explorer controller of Pascal units: a new unit info model per request.
 class ORNITHWORKBENCHEXTRAS_EXPORT TPascalModuleExplorer : public TModuleExplorer {
 public:
     IPtr<IModuleExplorer> CreateExplorer() override;
 };
-
-// What CreateExplorer makes (the unit info model once its unit is loaded).
-using TModelFactory = std::function<IPtr<IModuleExplorer>()>;
-ORNITHWORKBENCHEXTRAS_EXPORT TModelFactory& ModelFactory();
 
 } // namespace PasModuleExplorer
 

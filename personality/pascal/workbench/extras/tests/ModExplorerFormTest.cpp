@@ -5,6 +5,7 @@
 // and the Structure view's context cleared when a window closes.
 #include "workbenchextras/ModExplorerForm.h"
 
+#include "hostdesign/ModExplorerOptions.h"
 #include "hostdesign/Parsernodes.h"
 #include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
@@ -151,6 +152,7 @@ protected:
         kx::resetEditWindows();
         kx::clearSourceModules();
         kx::setStructureType(QStringLiteral("SourceCode.StructureType"));
+        if (!ModExplorerOpts()) kx::createModExplorerOpts();
         InitializeEditorWindowHooks();
         controller = IPtr<MefController>(new MefController);
     }
@@ -320,8 +322,9 @@ TEST_F(ModExplorerFormTest, OptionsChangeRefreshesEveryExplorer)
 {
     TEditWindow* w = openWindow(QStringLiteral("/tmp/mef/Unit1.pas"), true);
     const int made = controller->made;
-    EditorWindowHooks()->OptionsChanged();
+    ModExplorerOpts()->SetBool(QStringLiteral("DeclarationSyntax"), !ModExplorerOpts()->Bool(QStringLiteral("DeclarationSyntax")));
     EXPECT_EQ(controller->made, made + 1) << "released and asked again";
+    ModExplorerOpts()->Reset();
     EXPECT_EQ(dataOf(w)->ExplorerFrame()->GetModel().get(), static_cast<IGraphModel*>(controller->last.get()));
 }
 
