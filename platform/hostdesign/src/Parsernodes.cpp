@@ -2,6 +2,9 @@
 // multicaster (GraphModel.h).
 #include "hostdesign/Parsernodes.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 #include <typeinfo>
 
@@ -263,21 +266,33 @@ void TSubListNode::RefreshChildren(const TRecordChange& RecordChange)
 
 namespace {
 
-IPtr<TNode> pnTakeOld(const QList<IPtr<TNode>>& Old, QList<IPtr<TNode>>& Used, const QString& Key)
-{
-    for (const auto& o : Old)
-        if (o->Key() == Key && !Used.contains(o)) {
-            Used << o;
-            return o;
-        }
-    return {};
-}
+// The old children of one generation by key, and those taken again.
+struct PnOld {
+    explicit PnOld(const QList<IPtr<TNode>>& Old) : List(Old)
+    {
+        for (const auto& o : Old) ByKey.insert(o->Key(), o.get());
+    }
+    IPtr<TNode> Take(const QString& Key)
+    {
+        const auto it = ByKey.find(Key);
+        if (it == ByKey.end()) return {};
+        IPtr<TNode> n(it.value());
+        ByKey.erase(it);
+        Used.insert(n.get());
+        return n;
+    }
+    void Keep(TNode* Node) { Used.insert(Node); ByKey.remove(Node->Key()); }
+    void Drop(TNode* Node) { Used.remove(Node); }
+    const QList<IPtr<TNode>>& List;
+    QMultiHash<QString, TNode*> ByKey;
+    QSet<TNode*> Used;
+};
 
-void pnReportRemoved(const QList<IPtr<TNode>>& Old, const QList<IPtr<TNode>>& Used, const TRecordChange* RecordChange)
+void pnReportRemoved(const PnOld& Old, const TRecordChange* RecordChange)
 {
     if (!RecordChange || !*RecordChange) return;
-    for (const auto& o : Old)
-        if (!Used.contains(o)) (*RecordChange)(o.get(), nckRemoved);
+    for (const auto& o : Old.List)
+        if (!Old.Used.contains(o.get())) (*RecordChange)(o.get(), nckRemoved);
 }
 
 } // namespace
@@ -294,10 +309,11 @@ QList<IPtr<TNode>> TSubListNode::BuildMembers(TNode* Parent, const TTableItem& T
         });
     else
         std::stable_sort(symbols.begin(), symbols.end(), [](TBaseSymbol* a, TBaseSymbol* b) { return a->Offset < b->Offset; });
-    QList<IPtr<TNode>> out, used;
+    QList<IPtr<TNode>> out;
+    PnOld old(Old);
     for (TBaseSymbol* s : symbols) {
         const QString key = KeyPrefix + Table.Name + u'/' + s->Handle();
-        if (IPtr<TNode> o = pnTakeOld(Old, used, key)) {
+        if (IPtr<TNode> o = old.Take(key)) {
             o->FParent = Parent;
             o->NewSymbol(s, RecordChange ? *RecordChange : TRecordChange());
             out << o;
@@ -309,20 +325,21 @@ QList<IPtr<TNode>> TSubListNode::BuildMembers(TNode* Parent, const TTableItem& T
         out << n;
         if (RecordChange && *RecordChange) (*RecordChange)(n.get(), nckAdded);
     }
-    pnReportRemoved(Old, used, RecordChange);
+    pnReportRemoved(old, RecordChange);
     return out;
 }
 
 QList<IPtr<TNode>> TSubListNode::BuildFolders(TNode* Parent, const TTablesSymbol& Tables, const QString& KeyPrefix,
                                               const QList<IPtr<TNode>>& Old, const TRecordChange* RecordChange)
 {
-    QList<IPtr<TNode>> tables, groups, used;
+    QList<IPtr<TNode>> tables, groups;
+    PnOld old(Old);
     auto* mutableTables = const_cast<TTablesSymbol*>(&Tables);
     for (const TTableItem& item : Tables.Items) {
         const QString key = KeyPrefix + (item.Group ? u'#' : u'@') + item.Name;
         if (item.Group) {
             if (!IncludeGroup(item.Group.get())) continue;
-            IPtr<TNode> g = pnTakeOld(Old, used, key);
+            IPtr<TNode> g = old.Take(key);
             const bool isNew = !g;
             if (isNew) {
                 g = GroupNodeClass()(Parent, FOrder, item.Group.get());
@@ -334,9 +351,8 @@ QList<IPtr<TNode>> TSubListNode::BuildFolders(TNode* Parent, const TTablesSymbol
             const QList<IPtr<TNode>> oldKids = isNew ? QList<IPtr<TNode>>() : g->FChildren;
             QList<IPtr<TNode>> kids = BuildFolders(g.get(), *item.Group, key + u'/', oldKids, isNew ? nullptr : RecordChange);
             if (kids.isEmpty()) {
-                // A group with no member is dropped.
-                if (!isNew && RecordChange && *RecordChange) (*RecordChange)(g.get(), nckRemoved);
-                used.removeAll(g);
+                // A group with no member is dropped (an old one is reported removed below).
+                old.Drop(g.get());
                 continue;
             }
             g->SetChildren(kids);
@@ -350,7 +366,7 @@ QList<IPtr<TNode>> TSubListNode::BuildFolders(TNode* Parent, const TTablesSymbol
             for (const auto& o : Old)
                 if (o->Key().startsWith(KeyPrefix + item.Name + u'/')) oldMembers << o;
             const QList<IPtr<TNode>> members = BuildMembers(Parent, item, KeyPrefix, oldMembers, RecordChange);
-            used << oldMembers;
+            for (const auto& o : oldMembers) old.Keep(o.get());
             tables << members;
             continue;
         }
@@ -358,7 +374,7 @@ QList<IPtr<TNode>> TSubListNode::BuildFolders(TNode* Parent, const TTablesSymbol
         TBaseSymbol* tableSymbol = sym.get();
         if (!IncludeGroup(tableSymbol)) continue;
         mutableTables->TableSymbols.push_back(std::move(sym));
-        IPtr<TNode> t = pnTakeOld(Old, used, key);
+        IPtr<TNode> t = old.Take(key);
         const bool isNew = !t;
         if (isNew) {
             t = IPtr<TNode>(new TTableNode(Parent, FOrder, tableSymbol));
@@ -370,8 +386,7 @@ QList<IPtr<TNode>> TSubListNode::BuildFolders(TNode* Parent, const TTablesSymbol
         const QList<IPtr<TNode>> oldKids = isNew ? QList<IPtr<TNode>>() : t->FChildren;
         QList<IPtr<TNode>> members = BuildMembers(t.get(), item, key + u'/', oldKids, isNew ? nullptr : RecordChange);
         if (members.isEmpty()) {
-            if (!isNew && RecordChange && *RecordChange) (*RecordChange)(t.get(), nckRemoved);
-            used.removeAll(t);
+            old.Drop(t.get());
             continue;
         }
         t->SetChildren(members);
@@ -384,7 +399,7 @@ QList<IPtr<TNode>> TSubListNode::BuildFolders(TNode* Parent, const TTablesSymbol
         const auto sb = Supports<ISortString>(static_cast<IGraphLocation*>(b.get()));
         return (sa ? sa->GetSortString() : QString()) < (sb ? sb->GetSortString() : QString());
     });
-    pnReportRemoved(Old, used, RecordChange);
+    pnReportRemoved(old, RecordChange);
     return tables + groups;
 }
 

@@ -18,6 +18,9 @@ public:
     explicit PasUnitParser(const QString& Text)
         : FScanner(Text)
     {
+        // About one token per six characters in Pascal source: one
+        // allocation in most texts instead of a copy at every doubling.
+        FToks.reserve(size_t(Text.size() / 6) + 16);
         for (;;) {
             const TPascalToken& t = FScanner.Next();
             if (t.Kind == ptkDirective) continue;

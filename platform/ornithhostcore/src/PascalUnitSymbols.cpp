@@ -143,11 +143,12 @@ TClassSymbol* PusBuilder::MakeClass(const TPasType& T, TClassSymbol* Outer)
         p->TypeName = pr.Type;
         p->Visibility = int(pr.Visibility);
         if (pr.Span.IsValid()) {
-            TPascalScanner s(FText);
-            s.SkipTo(pr.Span.Start.Offset);
-            for (const TPascalToken* k = &s.Next(); k->Kind != ptkEnd && k->Position < pr.Span.End.Offset; k = &s.Next()) {
+            // The declaration's own text: the scanner need not count lines from the unit's start.
+            const qsizetype from = pr.Span.Start.Offset;
+            TPascalScanner s(FText.mid(from, pr.Span.End.Offset - from));
+            for (const TPascalToken* k = &s.Next(); k->Kind != ptkEnd; k = &s.Next()) {
                 if (k->Kind != ptkIdentifier) continue;
-                if (p->NameOffset < 0 && pusSame(s.TokenText(*k), pr.Name)) p->NameOffset = k->Position;
+                if (p->NameOffset < 0 && pusSame(s.TokenText(*k), pr.Name)) p->NameOffset = from + k->Position;
                 if (s.IsKeyword(*k, u"read")) p->HasRead = true;
                 if (s.IsKeyword(*k, u"write")) p->HasWrite = true;
             }
@@ -204,7 +205,9 @@ void PusBuilder::AddImplementations()
     // whose parameter types match (else the first without one); a routine
     // implemented without a declaration becomes a symbol of its own.
     const TPasUnit& u = FUnit->Parsed;
-    QList<TProcSymbol*> declared = FUnit->AllRoutines;
+    // The declarations by class and name (lower case), in declaration order.
+    QHash<QString, QList<TProcSymbol*>> declared;
+    for (TProcSymbol* p : std::as_const(FUnit->AllRoutines)) declared[p->ClassName.toLower() + u'.' + p->Name.toLower()] << p;
     const auto implement = [&](TProcSymbol* p, const TPasRoutine& r) {
         p->ImplStart = r.Span.Start.Offset;
         p->ImplEnd = r.Body.IsValid() ? r.Body.End.Offset : r.Span.End.Offset;
@@ -214,13 +217,16 @@ void PusBuilder::AddImplementations()
     for (const TPasRoutine& r : u.Routines) {
         if (!r.HasBody || r.InlineCode) continue;
         TProcSymbol* match = nullptr;
-        for (int pass = 0; pass < 2 && !match; ++pass)
-            for (TProcSymbol* p : declared)
-                if (p->ImplStart < 0 && pusSame(p->Name, r.Name) && pusSame(p->ClassName, r.ClassName)
-                    && p->DeclStart != r.Span.Start.Offset && (pass == 1 || pusSignature(r) == p->ParamTypes)) {
-                    match = p;
-                    break;
-                }
+        const auto candidates = declared.constFind(r.ClassName.toLower() + u'.' + r.Name.toLower());
+        if (candidates != declared.constEnd()) {
+            const QString signature = pusSignature(r);
+            for (int pass = 0; pass < 2 && !match; ++pass)
+                for (TProcSymbol* p : *candidates)
+                    if (p->ImplStart < 0 && p->DeclStart != r.Span.Start.Offset && (pass == 1 || signature == p->ParamTypes)) {
+                        match = p;
+                        break;
+                    }
+        }
         if (!match && r.ClassName.isEmpty()) {
             // A routine of the implementation section without a forward declaration.
             match = MakeProc(r, QString());

@@ -1,0 +1,144 @@
+// Benchmark: the Code Explorer keeping up with typing.  The largest ".pas"
+// or ".pp" unit of a folder (by default Debian's fpc-source), and the
+// largest that declares a class, is each opened in
+// an editor and shown by a unit info model with its whole tree generated;
+// then a one-line edit (a character typed on a line in the middle of the
+// implementation, and taken away again, alternately) is followed by the
+// parse and the refresh of the tree, as the parse thread does it (median
+// and worst of the edits; goal: under 50 ms).  With "--phases" the parse,
+// the symbols and the tree refresh are timed apart.
+// Usage: bench_codeexplorer [folder] [edits] [--phases]
+#include "ornithworkbenchextras/UnitInfoModel.h"
+
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/ModExplorerOptions.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace PascalParserNodes;
+
+namespace {
+
+class TBenchModule final : public TInterfacedObject, public Updaters::IModule {
+public:
+    KX_INTERFACES(Updaters::IModule)
+    explicit TBenchModule(QString File) : FFile(std::move(File)) {}
+    QString GetFileName() override { return FFile; }
+
+private:
+    QString FFile;
+};
+
+int benchCountNodes(Parsernodes::TNode* Node)
+{
+    int n = 1;
+    for (const auto& c : Node->Children()) n += benchCountNodes(c.get());
+    return n;
+}
+
+double benchMedian(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+namespace {
+
+// The refresh after one-line edits of one unit; answers the median in ms.
+double benchUnit(const QString& Path, int Edits, bool Phases)
+{
+    QFile f(Path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QString text = QString::fromUtf8(f.readAll());
+    const IPtr<TEditBuffer> buffer = kx::openEditor(Path, text);
+    IPtr<TUnitInfoModel> model(new TUnitInfoModel);
+    QElapsedTimer t;
+    t.start();
+    model->NewModule(IPtr<IInterface>(new TBenchModule(Path)));
+    Pasmgr::ParseThread().WaitIdle(60000);
+    model->Parse();
+    const int nodes = benchCountNodes(model->RootNode());
+    const double firstMs = t.nsecsElapsed() / 1e6;
+
+    const TPasUnit parsed = ParsePascalUnit(text);
+    const int lines = buffer->GetLinesInBuffer();
+    const int line = parsed.ImplementationStart.IsValid() ? (parsed.ImplementationStart.Line + lines) / 2 : lines / 2;
+    const qsizetype at = buffer->LineStart(line);
+    std::vector<double> ms, parseMs, symbolMs, treeMs;
+    for (int i = 0; i < Edits; ++i) {
+        if (i % 2 == 0) buffer->Replace(at, 0, QStringLiteral(" "));
+        else buffer->Replace(at, 1, QString());
+        t.restart();
+        model->Parse(); // text, parse, symbols, refresh under the model's lock
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        if (Phases) {
+            t.restart();
+            TPasUnit u = ParsePascalUnit(buffer->Text());
+            parseMs.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            auto symbols = Symbols::BuildUnitSymbols(buffer->Text(), std::move(u));
+            symbolMs.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            model->RootNode()->NewSymbol(model->RootNode()->Symbol(), {});
+            treeMs.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s: %.1f KB, %d lines, %d nodes; first parse and tree %.1f ms; after a one-line edit on line %d: "
+                "median %.2f ms, worst %.2f ms of %d (goal: under 50 ms)\n",
+                qPrintable(Path), text.size() / 1024.0, lines, nodes, firstMs, line, ms[ms.size() / 2], ms.back(), Edits);
+    if (Phases)
+        std::printf("  phases (median): parse %.2f ms, symbols %.2f ms, tree refresh %.2f ms\n", benchMedian(parseMs),
+                    benchMedian(symbolMs), benchMedian(treeMs));
+    model = nullptr;
+    kx::closeEditor(buffer);
+    return ms[ms.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool phases = args.contains(QStringLiteral("--phases"));
+    QStringList rest = args.mid(1);
+    rest.removeAll(QStringLiteral("--phases"));
+    const QString root = rest.size() > 0 ? rest[0] : QStringLiteral("/usr/share/fpcsrc/3.2.2");
+    const int edits = rest.size() > 1 ? rest[1].toInt() : 100;
+    // The units by size, largest first: the largest of all and the largest that declares a class.
+    QList<QFileInfo> units;
+    QDirIterator it(root, {QStringLiteral("*.pas"), QStringLiteral("*.pp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) units << QFileInfo(it.next());
+    std::sort(units.begin(), units.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.size() > b.size(); });
+    if (units.isEmpty()) {
+        std::fprintf(stderr, "no Pascal unit under %s\n", qPrintable(root));
+        return 2;
+    }
+    QString withClasses;
+    const QRegularExpression classLine(QStringLiteral(R"(^\s*\w+\s*=\s*class\s*\()"),
+                                       QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    for (const QFileInfo& fi : units) {
+        QFile f(fi.filePath());
+        if (f.open(QIODevice::ReadOnly) && classLine.match(QString::fromUtf8(f.readAll())).hasMatch()) {
+            withClasses = fi.filePath();
+            break;
+        }
+    }
+    kx::createModExplorerOpts();
+    const double all = benchUnit(units.first().filePath(), edits, phases);
+    const double classes = withClasses.isEmpty() || withClasses == units.first().filePath() ? all : benchUnit(withClasses, edits, phases);
+    Pasmgr::ParseThread().Shutdown();
+    return all < 50.0 && classes < 50.0 ? 0 : 1;
+}
