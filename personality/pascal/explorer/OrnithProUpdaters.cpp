@@ -3,6 +3,7 @@
 #include "ornithworkbenchextras/OrnithProCmd.h"
 
 #include "ornithworkbenchextras/UnitInfoModel.h"
+#include "workbenchextras/ModExplorerForm.h"
 
 #include "ornithhostcore/PascalUnitManager.h"
 
@@ -71,6 +72,8 @@ void finalization()
         gone = std::move(gController);
         gController = {};
     }
+    // The explorers hold models of this package: they let them go first.
+    ModExplorerForm::DropController(gone.get());
 }
 
 } // namespace OrnithProUpdaters

@@ -117,6 +117,12 @@ TEST_F(CodeExplorerWindowTest, TheTreeShowsTheParsedUnitAndLeadsToTheSource)
     settle();
     EXPECT_NE(find(tree, QStringLiteral("TFigure")), nullptr);
     EXPECT_EQ(find(tree, QStringLiteral("TShape")), nullptr);
+
+    // Before the package goes, the explorers let its controller and models go.
+    OrnithProUpdaters::finalization();
+    EXPECT_FALSE(d->ExplorerController);
+    EXPECT_FALSE(d->ExplorerFrame()->GetModel());
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
 }
 
 } // namespace

@@ -100,19 +100,34 @@ TEditWindow* TExplorerEditor::GetEditWindow() { return FExplorerData ? FExplorer
 
 void TModelListener::changed()
 {
-    TExplorerData* data = FExplorerData;
-    if (!data) return;
-    QWidget* frame = data->ExplorerFrame()->Widget();
-    auto apply = [this] {
-        if (!FExplorerData) return;
-        FExplorerData->ExplorerFrame()->Refresh();
-        if (structureShowsSource()) StructureView()->StructureChanged(false);
-    };
-    // A refresh delivered on the parse thread is shown on the main thread.
-    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
-        QMetaObject::invokeMethod(frame, apply, Qt::QueuedConnection);
-    else
-        apply();
+    // A refresh delivered on the parse thread is shown on the main thread;
+    // the explorer is looked at only there.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        IPtr<TModelListener> self(this);
+        QMetaObject::invokeMethod(app, [self] { self->apply(); }, Qt::QueuedConnection);
+        return;
+    }
+    apply();
+}
+
+void TModelListener::apply()
+{
+    if (!FExplorerData || !FExplorerData->ExplorerFrame()) return;
+    FExplorerData->ExplorerFrame()->Refresh();
+    if (structureShowsSource()) StructureView()->StructureChanged(false);
+}
+
+void DropController(IExplorerController* Controller)
+{
+    if (!EditorWindowHooks() || !Controller) return;
+    for (TExplorerData* d : EditorWindowHooks()->ExplorerViews()) {
+        if (d->ExplorerController.get() != Controller) continue;
+        d->DetachListener();
+        d->ExplorerController->ReleaseEditor(d->ExplorerEditor());
+        d->ExplorerController = {};
+        if (d->ExplorerFrame()) d->ExplorerFrame()->NewModel(QString(), {});
+    }
 }
 
 // ---- one explorer ---------------------------------------------------------------------------

@@ -138,6 +138,7 @@ public:
 
 private:
     void changed();
+    void apply();
 };
 
 // One explorer per edit window.
@@ -211,6 +212,10 @@ private:
 WORKBENCHEXTRAS_EXPORT void InitializeEditorWindowHooks();
 // The installed hooks (null before InitializeEditorWindowHooks and after finalization).
 WORKBENCHEXTRAS_EXPORT TCodeExplorerEditorHooks* EditorWindowHooks();
+
+// Every explorer that shows a model of this controller lets it go (the
+// controller's package is about to unload).
+WORKBENCHEXTRAS_EXPORT void DropController(IExplorerController* Controller);
 
 WORKBENCHEXTRAS_EXPORT void IDERegister();
 WORKBENCHEXTRAS_EXPORT void finalization();
