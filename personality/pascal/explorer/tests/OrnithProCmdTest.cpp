@@ -11,7 +11,6 @@
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ProjectAPI.h"
-#include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
 #include "ornithhostcore/PascalUnitManager.h"
 

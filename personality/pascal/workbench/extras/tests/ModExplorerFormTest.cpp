@@ -7,7 +7,6 @@
 
 #include "hostdesign/ModExplorerOptions.h"
 #include "hostdesign/Parsernodes.h"
-#include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
 #include "rtl/Format.h"
 
