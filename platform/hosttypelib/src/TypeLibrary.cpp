@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <atomic>
+
 TTypeLibType::~TTypeLibType() = default;
 
 QString TTypeLibType::GetName() const
@@ -208,16 +210,15 @@ QString GetLibraryUnitName() { return GetTypeLibModuleUnitName(ActiveProject());
 
 static const QString kTypeLibraryKey = rkBaseRegKey + QStringLiteral("\\Type Library");
 
-int SafeCallMapping()
-{
-    const auto v = kx::SettingsStore::instance().value(kTypeLibraryKey, QStringLiteral("SafeCallMapping"));
-    return v && v->type == rdInteger ? v->integer : 0;
-}
+namespace {
+// The type library's current mapping (0 until a package loads it from the
+// options' text value).
+std::atomic<int> gSafeCallMapping{0};
+} // namespace
 
-void SetSafeCallMapping(int Value)
-{
-    kx::SettingsStore::instance().setValue(kTypeLibraryKey, QStringLiteral("SafeCallMapping"), kx::SettingsValue::integerValue(Value));
-}
+int SafeCallMapping() { return gSafeCallMapping.load(); }
+
+void SetSafeCallMapping(int Value) { gSafeCallMapping.store(Value); }
 
 bool ShowUpdatesUI()
 {

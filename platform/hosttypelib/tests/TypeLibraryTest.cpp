@@ -121,14 +121,16 @@ TEST(TypeLibraryTest, ModulesBelongToTheirProject)
     kx::clearTypeLibModules();
 }
 
-TEST(TypeLibraryTest, SafeCallMappingIsASetting)
+TEST(TypeLibraryTest, SafeCallMappingIsTheLibrarysOwnSetting)
 {
     EXPECT_EQ(SafeCallMapping(), 0);
     SetSafeCallMapping(2);
     EXPECT_EQ(SafeCallMapping(), 2);
-    const auto v = kx::SettingsStore::instance().value(rkBaseRegKey + QStringLiteral("\\Type Library"), QStringLiteral("SafeCallMapping"));
-    ASSERT_TRUE(v.has_value());
-    EXPECT_EQ(v->integer, 2);
+    // The settings value of that name is the options page's text; the
+    // library's setting never overwrites it.
+    EXPECT_FALSE(kx::SettingsStore::instance().valueExists(rkBaseRegKey + QStringLiteral("\\Type Library"),
+                                                           QStringLiteral("SafeCallMapping")));
+    SetSafeCallMapping(0);
 }
 
 TEST(TypeLibraryTest, InheritedMembersOptionIsASettingOffByDefault)

@@ -96,7 +96,7 @@ public:
     virtual void CustomizeCoClass();
     virtual QString GetParentInterface() { return QStringLiteral("IDispatch"); }
 
-    void Execute();
+    virtual void Execute();
 
     // Identity.
     QString IDString, Page, Name, Comment, Icon, Personality, Category;

@@ -196,7 +196,10 @@ HOSTTYPELIB_EXPORT QString GetTypeLibModuleUnitName(const IPtr<IOTAProject>& Pro
 // The unit name of the active project's type library; empty when none.
 HOSTTYPELIB_EXPORT QString GetLibraryUnitName();
 
-// The "SafeCallMapping" value of the "Type Library" settings key (default 0).
+// The type library's SafeCall mapping (GetSafeCallMapping): 0 map all
+// v-table interfaces, 1 only dual interfaces, 2 do not map; 0 until set.
+// The "SafeCallMapping" value of the "Type Library" settings key is the
+// options page's text form, which the Pascal COM package loads at start-up.
 HOSTTYPELIB_EXPORT int SafeCallMapping();
 HOSTTYPELIB_EXPORT void SetSafeCallMapping(int Value);
 // The "ShowUpdatesUI" value of the same key: show the planned source

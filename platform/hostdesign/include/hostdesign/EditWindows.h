@@ -1,0 +1,197 @@
+// The host's editor windows and what packages hang on them: each window
+// has its editor control (component "Editor"), its current edit view,
+// dockable forms at its side found by name, and the window commands
+// "DockableCmd", "ViewEditorCmd" and "StayOnTopCmd".  The editor services
+// tell notifiers about windows, views and dock forms; the Structure view
+// shows one structure context; the editor's action list carries the edit
+// window in front as its tag.  Everything runs on the main thread.
+//
+//     TEditWindow* w = kx::newEditWindow();          // WindowNotification(w, 0)
+//     w->SetCurrentView(buffer->View(0));             // EditorViewActivated
+//     bool handled = kx::sendWindowCommand(w, 59, 0); // WindowCommand
+//     kx::closeEditWindow(w);                         // WindowNotification(w, 1)
+#pragma once
+
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/GraphModel.h"
+#include "loom/Actions.h"
+#include "loom/Component.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TEditWindow;
+class TImageList;
+
+// The editor control of an edit window.
+class HOSTDESIGN_EXPORT TCustomEditControl : public TComponent {
+public:
+    explicit TCustomEditControl(TComponent* Owner);
+    // Queues an editor command for the control (the host's PostWindowMsg).
+    void PostWindowMsg(int Command) { PostedCommands.append(Command); }
+    QList<int> PostedCommands;
+    // Sent when the caret moves to another line (the line, 1-based).
+    TMulticastEvent<int> ViewLineChanged;
+};
+
+// A form docked at an edit window's side (or floating when undocked).
+class HOSTDESIGN_EXPORT TDockableForm : public TComponent {
+public:
+    TDockableForm(TEditWindow* Window, const QString& Name);
+    ~TDockableForm() override;
+    TEditWindow* EditWindow() const { return FWindow; }
+    // The form's client area; a frame put on it fills it.
+    QWidget* Widget() const { return FWidget.get(); }
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& Caption);
+    bool Visible() const { return FVisible; }
+    // Tells the window's notifiers and the form's visibility callback.
+    void SetVisible(bool Visible);
+    bool Docked = true;
+    // Closing hides the form.
+    void Close() { SetVisible(false); }
+    // Shows the form, raises it and gives it the focus.
+    void BringToFront();
+    bool Focused() const { return FFocused; }
+    // Run when the form's visibility changes (after the notifiers).
+    std::function<void()> OnVisibleChanged;
+
+private:
+    TEditWindow* FWindow;
+    std::unique_ptr<QWidget> FWidget;
+    QString FCaption;
+    bool FVisible = false;
+    bool FFocused = false;
+};
+
+// The native interface of an edit window.
+struct INTAEditWindow : IInterface {
+    KX_INTERFACE(INTAEditWindow, IInterface, "{8CC6430B-E721-4A6B-B4A2-21BE2FC5B3E8}");
+    virtual TEditWindow* GetForm() = 0;
+    virtual bool GetIsViewLineHookActive() = 0;
+};
+
+class HOSTDESIGN_EXPORT TEditWindow : public TComponent {
+public:
+    explicit TEditWindow(TComponent* Owner = nullptr);
+    ~TEditWindow() override;
+    TCustomEditControl* Editor() const { return FEditor; }
+    // The window's view (null when it shows none); setting it tells the
+    // notifiers (EditorViewActivated).
+    IPtr<TEditView> CurrentView() const { return FView; }
+    void SetCurrentView(const IPtr<TEditView>& View);
+    // The view's source changed (EditorViewModified).
+    void ViewModified();
+    // The dock form of that name (case-insensitive); null when none.
+    TDockableForm* FindDockForm(const QString& Name) const;
+    TDockableForm* AddDockForm(const QString& Name);
+    // The host's update of a dock form for a frame: its caption.
+    void UpdateDockForm(const QString& Name, QWidget* Frame, const QString& Caption);
+    // The window's commands, by name.
+    TActionList* WindowActions() const { return FActions; }
+    IPtr<INTAEditWindow> NTAEditWindow();
+    bool ViewLineHookActive = true;
+
+private:
+    TCustomEditControl* FEditor;
+    TActionList* FActions;
+    IPtr<TEditView> FView;
+    QList<TDockableForm*> FDockForms;
+    IPtr<INTAEditWindow> FNTA;
+};
+
+// The editor services' notifier of windows, views and dock forms.
+struct INTAEditServicesNotifier : IOTANotifier {
+    KX_INTERFACE(INTAEditServicesNotifier, IOTANotifier, "{F954AA40-23E7-412C-BD59-CC3428DE2939}");
+    virtual void WindowShow(const IPtr<INTAEditWindow>& Window, bool Show, bool LoadedFromDesktop) = 0;
+    // Operation 0: the window was inserted; 1: it is being removed.
+    virtual void WindowNotification(const IPtr<INTAEditWindow>& Window, int Operation) = 0;
+    virtual void WindowActivated(const IPtr<INTAEditWindow>& Window) = 0;
+    virtual void WindowCommand(const IPtr<INTAEditWindow>& Window, int Command, int Param, bool& Handled) = 0;
+    virtual void EditorViewActivated(const IPtr<INTAEditWindow>& Window, const IPtr<IOTAEditView>& View) = 0;
+    virtual void EditorViewModified(const IPtr<INTAEditWindow>& Window, const IPtr<IOTAEditView>& View) = 0;
+    virtual void DockFormVisibleChanged(const IPtr<INTAEditWindow>& Window, TDockableForm* Form) = 0;
+    virtual void DockFormUpdated(const IPtr<INTAEditWindow>& Window, TDockableForm* Form) = 0;
+    virtual void DockFormRefresh(const IPtr<INTAEditWindow>& Window, TDockableForm* Form) = 0;
+};
+
+HOSTDESIGN_EXPORT int AddEditServicesNotifier(const IPtr<INTAEditServicesNotifier>& Notifier);
+HOSTDESIGN_EXPORT void RemoveEditServicesNotifier(int Index);
+
+// The edit windows, oldest first.
+HOSTDESIGN_EXPORT QList<TEditWindow*> EditWindowList();
+// True while the host opens or closes several edit windows at once.
+HOSTDESIGN_EXPORT bool IsInBatchOpenClose();
+// The top edit view: the current view of the first edit window showing one.
+HOSTDESIGN_EXPORT IPtr<TEditView> TopEditView();
+// Brings a dock form's window to the front (the host's FocusWindow).
+HOSTDESIGN_EXPORT void FocusWindow(TDockableForm* Form);
+
+// The editor's action list: the host sets its tag to the edit window in front.
+class HOSTDESIGN_EXPORT TEditorActionList : public TActionList {
+public:
+    using TActionList::TActionList;
+    QPointer<TEditWindow> TagWindow;
+};
+HOSTDESIGN_EXPORT TEditorActionList* EditorActionLists();
+
+// ---- the Structure view ---------------------------------------------------------------
+
+struct IOTAStructureNotifier : IOTANotifier {
+    KX_INTERFACE(IOTAStructureNotifier, IOTANotifier, "{F158EF17-342C-46AA-BA06-5DCD544354BF}");
+    virtual void StructureChanged(const IPtr<IOTAStructureContext>& Context, bool Flag) = 0;
+    virtual void NodeEdited(const IPtr<IInterface>& Node) = 0;
+    virtual void NodeFocused(const IPtr<IInterface>& Node) = 0;
+    virtual void NodeSelected(const IPtr<IInterface>& Node) = 0;
+    virtual void DefaultNodeAction(const IPtr<IInterface>& Node) = 0;
+    virtual void VisibleChanged(bool Visible) = 0;
+};
+
+struct IOTAStructureView : IInterface {
+    KX_INTERFACE(IOTAStructureView, IInterface, "{A37053F0-8E22-47A2-8E99-1CFFFC392BEF}");
+    virtual int AddNotifier(const IPtr<IOTAStructureNotifier>& Notifier) = 0;
+    virtual void RemoveNotifier(int Index) = 0;
+    virtual IPtr<IOTAStructureContext> GetStructureContext() = 0;
+    // "SourceCode.StructureType" when source code is shown; empty otherwise.
+    virtual QString GetStructureType() = 0;
+    virtual void SetStructureContext(const IPtr<IOTAStructureContext>& Context) = 0;
+    // Tells the notifiers (with the flag) that the shown structure changed.
+    virtual void StructureChanged(bool Flag) = 0;
+    // Appends the images; answers the index of the first.
+    virtual int AddImages(TImageList* Images) = 0;
+    virtual bool IsVisible() = 0;
+};
+
+// The Structure view; null while a test has hidden it.
+HOSTDESIGN_EXPORT IPtr<IOTAStructureView> StructureView();
+// The image offset of structure nodes the host keeps (-1 until set).
+HOSTDESIGN_EXPORT int& StructureNodeImageOffset();
+
+namespace kx {
+// A new edit window (WindowNotification 0); closing tells the notifiers
+// (WindowNotification 1) and frees it.
+HOSTDESIGN_EXPORT TEditWindow* newEditWindow();
+HOSTDESIGN_EXPORT void closeEditWindow(TEditWindow* Window);
+HOSTDESIGN_EXPORT void closeAllEditWindows();
+// A window command through the notifiers; whether one handled it.
+HOSTDESIGN_EXPORT bool sendWindowCommand(TEditWindow* Window, int Command, int Param);
+HOSTDESIGN_EXPORT void setBatchOpenClose(bool Value);
+// The host updated a dock form (the notifiers' DockFormUpdated).
+HOSTDESIGN_EXPORT void notifyDockFormUpdated(TEditWindow* Window, TDockableForm* Form);
+HOSTDESIGN_EXPORT int editServicesNotifierCount();
+// The Structure view's state: hidden (StructureView() answers null),
+// visible, and the structure type it reports.
+HOSTDESIGN_EXPORT void setStructureViewAvailable(bool Available);
+HOSTDESIGN_EXPORT void setStructureViewVisible(bool Visible);
+HOSTDESIGN_EXPORT void setStructureType(const QString& Type);
+// How many StructureChanged calls the view was told of.
+HOSTDESIGN_EXPORT int structureChangedCount();
+HOSTDESIGN_EXPORT int structureNotifierCount();
+// Everything back to a fresh host (tests).
+HOSTDESIGN_EXPORT void resetEditWindows();
+} // namespace kx

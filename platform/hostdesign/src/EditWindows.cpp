@@ -1,0 +1,299 @@
+// The host's editor windows, their dock forms, the editor services'
+// notifiers, the editor's action list and the Structure view.
+#include "hostdesign/EditWindows.h"
+
+#include "loom/Menus.h"
+
+#include <QMap>
+#include <QWidget>
+
+namespace {
+
+struct EditWindowState {
+    QList<TEditWindow*> windows;
+    QMap<int, IPtr<INTAEditServicesNotifier>> notifiers;
+    int lastIndex = 0;
+    bool batch = false;
+};
+
+EditWindowState& ews()
+{
+    static EditWindowState s;
+    return s;
+}
+
+// Runs Call on a copy of the notifiers (one may remove itself).
+template <class F>
+void eachEditNotifier(F Call)
+{
+    const auto list = ews().notifiers.values();
+    for (const auto& n : list) Call(n);
+}
+
+class TNTAEditWindowImpl : public TInterfacedObject, public INTAEditWindow {
+public:
+    KX_INTERFACES(INTAEditWindow)
+    explicit TNTAEditWindowImpl(TEditWindow* Window) : FWindow(Window) {}
+    TEditWindow* GetForm() override { return FWindow; }
+    bool GetIsViewLineHookActive() override { return FWindow && FWindow->ViewLineHookActive; }
+    TEditWindow* FWindow;
+};
+
+class TStructureViewImpl : public TInterfacedObject, public IOTAStructureView {
+public:
+    KX_INTERFACES(IOTAStructureView)
+    int AddNotifier(const IPtr<IOTAStructureNotifier>& Notifier) override
+    {
+        notifiers.insert(++last, Notifier);
+        return last;
+    }
+    void RemoveNotifier(int Index) override { notifiers.remove(Index); }
+    IPtr<IOTAStructureContext> GetStructureContext() override { return context; }
+    QString GetStructureType() override { return type; }
+    void SetStructureContext(const IPtr<IOTAStructureContext>& Context) override
+    {
+        context = Context;
+        StructureChanged(false);
+    }
+    void StructureChanged(bool Flag) override
+    {
+        ++changed;
+        const auto list = notifiers.values();
+        for (const auto& n : list) n->StructureChanged(context, Flag);
+    }
+    int AddImages(TImageList* Images) override
+    {
+        const int first = imageCount;
+        imageCount += Images ? Images->Count() : 0;
+        return first;
+    }
+    bool IsVisible() override { return visible; }
+
+    QMap<int, IPtr<IOTAStructureNotifier>> notifiers;
+    int last = 0;
+    IPtr<IOTAStructureContext> context;
+    QString type = QStringLiteral("SourceCode.StructureType");
+    int changed = 0;
+    int imageCount = 0;
+    bool visible = false;
+};
+
+struct StructureState {
+    IPtr<TStructureViewImpl> view{new TStructureViewImpl};
+    bool available = true;
+    int imageOffset = -1;
+};
+
+StructureState& sts()
+{
+    static StructureState s;
+    return s;
+}
+
+} // namespace
+
+TCustomEditControl::TCustomEditControl(TComponent* Owner) : TComponent(Owner) { SetName(QStringLiteral("Editor")); }
+
+TDockableForm::TDockableForm(TEditWindow* Window, const QString& Name)
+    : TComponent(Window), FWindow(Window), FWidget(std::make_unique<QWidget>())
+{
+    SetName(Name);
+    FWidget->setObjectName(Name);
+    FWidget->hide();
+}
+
+TDockableForm::~TDockableForm() = default;
+
+void TDockableForm::SetCaption(const QString& Caption)
+{
+    FCaption = Caption;
+    FWidget->setWindowTitle(Caption);
+}
+
+void TDockableForm::SetVisible(bool Visible)
+{
+    if (Visible == FVisible) return;
+    FVisible = Visible;
+    FWidget->setVisible(Visible);
+    if (!Visible) FFocused = false;
+    if (FWindow) {
+        const IPtr<INTAEditWindow> w = FWindow->NTAEditWindow();
+        eachEditNotifier([&](const IPtr<INTAEditServicesNotifier>& n) { n->DockFormVisibleChanged(w, this); });
+    }
+    if (OnVisibleChanged) OnVisibleChanged();
+}
+
+void TDockableForm::BringToFront()
+{
+    SetVisible(true);
+    FWidget->raise();
+    FFocused = true;
+}
+
+TEditWindow::TEditWindow(TComponent* Owner)
+    : TComponent(Owner), FEditor(new TCustomEditControl(this)), FActions(new TActionList(this))
+{
+    SetName(QStringLiteral("EditWindow_%1").arg(ews().windows.size()));
+    for (const char* name : {"DockableCmd", "ViewEditorCmd", "StayOnTopCmd"}) {
+        auto* a = new TAction(this);
+        a->SetName(QString::fromLatin1(name));
+        FActions->AddAction(a);
+    }
+    FNTA = IPtr<INTAEditWindow>(new TNTAEditWindowImpl(this));
+}
+
+TEditWindow::~TEditWindow()
+{
+    if (auto* impl = dynamic_cast<TNTAEditWindowImpl*>(FNTA.get())) impl->FWindow = nullptr;
+    for (TDockableForm* f : FDockForms) f->OnVisibleChanged = {};
+}
+
+IPtr<INTAEditWindow> TEditWindow::NTAEditWindow() { return FNTA; }
+
+void TEditWindow::SetCurrentView(const IPtr<TEditView>& View)
+{
+    FView = View;
+    const IPtr<IOTAEditView> v(View.get());
+    eachEditNotifier([&](const IPtr<INTAEditServicesNotifier>& n) { n->EditorViewActivated(FNTA, v); });
+}
+
+void TEditWindow::ViewModified()
+{
+    const IPtr<IOTAEditView> v(FView.get());
+    eachEditNotifier([&](const IPtr<INTAEditServicesNotifier>& n) { n->EditorViewModified(FNTA, v); });
+}
+
+TDockableForm* TEditWindow::FindDockForm(const QString& Name) const
+{
+    for (TDockableForm* f : FDockForms)
+        if (f->Name().compare(Name, Qt::CaseInsensitive) == 0) return f;
+    return nullptr;
+}
+
+TDockableForm* TEditWindow::AddDockForm(const QString& Name)
+{
+    if (TDockableForm* f = FindDockForm(Name)) return f;
+    auto* f = new TDockableForm(this, Name);
+    FDockForms.append(f);
+    return f;
+}
+
+void TEditWindow::UpdateDockForm(const QString& Name, QWidget*, const QString& Caption)
+{
+    if (TDockableForm* f = FindDockForm(Name)) f->SetCaption(Caption);
+}
+
+int AddEditServicesNotifier(const IPtr<INTAEditServicesNotifier>& Notifier)
+{
+    if (!Notifier) return -1;
+    ews().notifiers.insert(++ews().lastIndex, Notifier);
+    return ews().lastIndex;
+}
+
+void RemoveEditServicesNotifier(int Index) { ews().notifiers.remove(Index); }
+
+QList<TEditWindow*> EditWindowList() { return ews().windows; }
+
+bool IsInBatchOpenClose() { return ews().batch; }
+
+IPtr<TEditView> TopEditView()
+{
+    for (TEditWindow* w : ews().windows)
+        if (w->CurrentView()) return w->CurrentView();
+    return {};
+}
+
+void FocusWindow(TDockableForm* Form)
+{
+    if (Form) Form->BringToFront();
+}
+
+TEditorActionList* EditorActionLists()
+{
+    static QPointer<TEditorActionList> list;
+    if (!list) {
+        list = new TEditorActionList(Application());
+        list->SetName(QStringLiteral("EditorActionList"));
+    }
+    return list.data();
+}
+
+IPtr<IOTAStructureView> StructureView()
+{
+    return sts().available ? IPtr<IOTAStructureView>(sts().view.get()) : IPtr<IOTAStructureView>();
+}
+
+int& StructureNodeImageOffset() { return sts().imageOffset; }
+
+namespace kx {
+
+TEditWindow* newEditWindow()
+{
+    auto* w = new TEditWindow(Application());
+    ews().windows.append(w);
+    EditorActionLists()->TagWindow = w;
+    const IPtr<INTAEditWindow> nta = w->NTAEditWindow();
+    eachEditNotifier([&](const IPtr<INTAEditServicesNotifier>& n) { n->WindowNotification(nta, 0); });
+    return w;
+}
+
+void closeEditWindow(TEditWindow* Window)
+{
+    if (!Window || !ews().windows.contains(Window)) return;
+    const IPtr<INTAEditWindow> nta = Window->NTAEditWindow();
+    eachEditNotifier([&](const IPtr<INTAEditServicesNotifier>& n) { n->WindowNotification(nta, 1); });
+    ews().windows.removeAll(Window);
+    if (EditorActionLists()->TagWindow == Window)
+        EditorActionLists()->TagWindow = ews().windows.isEmpty() ? nullptr : ews().windows.last();
+    delete Window;
+}
+
+void closeAllEditWindows()
+{
+    while (!ews().windows.isEmpty()) closeEditWindow(ews().windows.last());
+}
+
+bool sendWindowCommand(TEditWindow* Window, int Command, int Param)
+{
+    if (!Window) return false;
+    bool handled = false;
+    const IPtr<INTAEditWindow> nta = Window->NTAEditWindow();
+    eachEditNotifier([&](const IPtr<INTAEditServicesNotifier>& n) {
+        if (!handled) n->WindowCommand(nta, Command, Param, handled);
+    });
+    return handled;
+}
+
+void notifyDockFormUpdated(TEditWindow* Window, TDockableForm* Form)
+{
+    if (!Window) return;
+    const IPtr<INTAEditWindow> nta = Window->NTAEditWindow();
+    eachEditNotifier([&](const IPtr<INTAEditServicesNotifier>& n) { n->DockFormUpdated(nta, Form); });
+}
+
+void setBatchOpenClose(bool Value) { ews().batch = Value; }
+int editServicesNotifierCount() { return int(ews().notifiers.size()); }
+
+void setStructureViewAvailable(bool Available) { sts().available = Available; }
+void setStructureViewVisible(bool Visible)
+{
+    sts().view->visible = Visible;
+    const auto list = sts().view->notifiers.values();
+    for (const auto& n : list) n->VisibleChanged(Visible);
+}
+void setStructureType(const QString& Type) { sts().view->type = Type; }
+int structureChangedCount() { return sts().view->changed; }
+int structureNotifierCount() { return int(sts().view->notifiers.size()); }
+
+void resetEditWindows()
+{
+    closeAllEditWindows();
+    ews().notifiers.clear();
+    ews().batch = false;
+    sts().view = IPtr<TStructureViewImpl>(new TStructureViewImpl);
+    sts().available = true;
+    sts().imageOffset = -1;
+    if (EditorActionLists()) EditorActionLists()->TagWindow = nullptr;
+}
+
+} // namespace kx

@@ -1,0 +1,113 @@
+// The host's base explorer controller and the source-module registry.
+#include "hostdesign/ExplorerController.h"
+
+#include "hostdesign/Parsernodes.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+QHash<QString, IPtr<IInterface>>& sourceModules()
+{
+    static QHash<QString, IPtr<IInterface>> m;
+    return m;
+}
+
+QString moduleKey(const QString& FileName) { return QFileInfo(FileName).absoluteFilePath(); }
+
+QString editorFileName(const IPtr<IExplorerEditor>& Editor)
+{
+    if (auto f = Supports<IExplorerEditorFile>(Editor)) return f->GetFileName();
+    return {};
+}
+
+} // namespace
+
+void RegisterSourceModule(const QString& FileName, const IPtr<IInterface>& Module)
+{
+    if (Module) sourceModules().insert(moduleKey(FileName), Module);
+    else sourceModules().remove(moduleKey(FileName));
+}
+
+IPtr<IInterface> SourceModuleOf(const QString& FileName)
+{
+    return FileName.isEmpty() ? IPtr<IInterface>() : sourceModules().value(moduleKey(FileName));
+}
+
+namespace kx {
+void clearSourceModules() { sourceModules().clear(); }
+} // namespace kx
+
+TModuleExplorer::~TModuleExplorer() = default;
+
+IPtr<IGraphModel> TModuleExplorer::GetModel(const IPtr<IExplorerEditor>& Editor)
+{
+    if (!Editor) return {};
+    IPtr<IModuleExplorer> model = FModels.value(Editor.get());
+    if (!model) {
+        model = CreateExplorer();
+        if (!model) return {};
+        FModels.insert(Editor.get(), model);
+        FEditors.insert(Editor.get(), Editor);
+    }
+    model->NewModule(SourceModuleOf(editorFileName(Editor)));
+    return Supports<IGraphModel>(model);
+}
+
+void TModuleExplorer::SourceChanged(const IPtr<IExplorerEditor>& Editor)
+{
+    if (auto parsed = Supports<IParsedExplorer>(FModels.value(Editor.get()))) parsed->Modified();
+}
+
+void TModuleExplorer::LocationFocused(const IPtr<IExplorerEditor>&, const IPtr<IGraphModel>&,
+                                      const IPtr<IGraphLocation>&)
+{
+    // Focusing a node in the tree leaves the editor where it is.
+}
+
+void TModuleExplorer::CaretLineChanged(const IPtr<IExplorerEditor>& Editor)
+{
+    IPtr<IModuleExplorer> model = FModels.value(Editor.get());
+    if (!model) return;
+    if (IPtr<IGraphLocation> at = model->LocationFromPos(Editor->GetCaretOffset())) Editor->FocusNode(at);
+}
+
+void TModuleExplorer::VisibleChanged(const IPtr<IExplorerEditor>& Editor, bool Visible)
+{
+    if (Visible) CaretLineChanged(Editor);
+}
+
+void TModuleExplorer::ReleaseEditor(const IPtr<IExplorerEditor>& Editor)
+{
+    FModels.remove(Editor.get());
+    FEditors.remove(Editor.get());
+}
+
+void TModuleExplorer::navigate(const IPtr<IExplorerEditor>& Editor, bool Second)
+{
+    IPtr<IModuleExplorer> model = FModels.value(Editor.get());
+    if (!model) return;
+    int target = 0, second = 0;
+    model->Navigate(Editor->GetCaretOffset(), target, second);
+    const int to = Second && second > 0 ? second : target;
+    if (to > 0) Editor->ShowText(to, to);
+}
+
+void TModuleExplorer::NavigateFirst(const IPtr<IExplorerEditor>& Editor) { navigate(Editor, false); }
+
+void TModuleExplorer::NavigateSecond(const IPtr<IExplorerEditor>& Editor) { navigate(Editor, true); }
+
+void TModuleExplorer::DefaultAction(const IPtr<IExplorerEditor>& Editor, const IPtr<IGraphModel>&,
+                                    const IPtr<IGraphLocation>& Location)
+{
+    if (!Editor || !Location) return;
+    int start = -1, end = -1;
+    if (auto pos = Supports<Parsernodes::IPositioning>(Location)) {
+        pos->GetPosition(start, end);
+    } else if (auto* node = dynamic_cast<Parsernodes::TNode*>(Location.get())) {
+        // A node without a range of its own goes to its symbol's declaration.
+        if (node->Symbol() && node->Symbol()->Offset >= 0) start = end = int(node->Symbol()->Offset);
+    }
+    if (start >= 0) Editor->ShowText(start, end < start ? start : end);
+}
