@@ -7,6 +7,7 @@
 #include "rtl/Xml.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <atomic>
 #include <mutex>
@@ -33,6 +34,12 @@ QStringList& compiled()
 {
     static auto* l = new QStringList;
     return *l;
+}
+
+QHash<QString, std::function<IPtr<TDocumentProject>(const QString&)>>& factories()
+{
+    static auto* f = new QHash<QString, std::function<IPtr<TDocumentProject>(const QString&)>>;
+    return *f;
 }
 
 // The personality named in the document's PersonalityInfo.
@@ -124,6 +131,36 @@ void TProjectNodeIniFile::DeleteKey(const QString& Section, const QString& Ident
     if (!k.isNull()) k.parentNode().removeChild(k);
 }
 
+// ---- file entries -----------------------------------------------------------------
+
+void TCustomFileEntry::Read(const QDomElement& Node)
+{
+    ModuleName = Node.attribute(QStringLiteral("ModuleName"));
+    Parent = Node.attribute(QStringLiteral("Parent"));
+}
+
+void TCustomFileEntry::Write(QDomElement& Node)
+{
+    Node.setAttribute(QStringLiteral("FileName"), FileName);
+    Node.setAttribute(QStringLiteral("ContainerId"), ContainerId);
+    if (!ModuleName.isEmpty()) Node.setAttribute(QStringLiteral("ModuleName"), ModuleName);
+    if (!Parent.isEmpty()) Node.setAttribute(QStringLiteral("Parent"), Parent);
+}
+
+void TProjectUsesEntry::Read(const QDomElement& Node)
+{
+    TCustomFileEntry::Read(Node);
+    FormFileName = Node.attribute(QStringLiteral("FormFileName"), FormFileName);
+    FormKind = Node.attribute(QStringLiteral("FormKind"), QString::number(FormKind)).toInt();
+}
+
+void TProjectUsesEntry::Write(QDomElement& Node)
+{
+    TCustomFileEntry::Write(Node);
+    Node.setAttribute(QStringLiteral("FormFileName"), FormFileName);
+    Node.setAttribute(QStringLiteral("FormKind"), FormKind);
+}
+
 // ---- the project ------------------------------------------------------------------
 
 TDocumentProject::TDocumentProject(const QString& FileName, const QString& Personality)
@@ -201,8 +238,14 @@ IPtr<TDocumentProject> loadDocumentProject(const QString& FileName)
         || firstChildNamed(doc.documentElement(), personality).isNull())
         throw EProjectDocumentError(
             Format(QStringLiteral("The project file %s cannot be read: it is not a project document with a personality"), {FileName}));
-    IPtr<TDocumentProject> project(new TDocumentProject(FileName, personality));
+    std::function<IPtr<TDocumentProject>(const QString&)> factory;
+    {
+        std::lock_guard g(gCompilerLock);
+        factory = factories().value(personality.toLower());
+    }
+    IPtr<TDocumentProject> project = factory ? factory(FileName) : IPtr<TDocumentProject>(new TDocumentProject(FileName, personality));
     project->SetDocument(doc);
+    project->DocumentLoaded();
     reloadProjectOptions(project);
     project->SetModified(false);
     return project;
@@ -225,6 +268,15 @@ void saveDocumentProject(const IPtr<TDocumentProject>& Project)
         throw EProjectDocumentError(
             Format(QStringLiteral("The project file %s cannot be written: %s"), {Project->GetFileName(), cause}));
     Project->SetModified(false);
+}
+
+void setProjectDocumentFactory(const QString& Personality, std::function<IPtr<TDocumentProject>(const QString& FileName)> Factory)
+{
+    std::lock_guard g(gCompilerLock);
+    if (Factory)
+        factories().insert(Personality.toLower(), std::move(Factory));
+    else
+        factories().remove(Personality.toLower());
 }
 
 bool backgroundCompiling()

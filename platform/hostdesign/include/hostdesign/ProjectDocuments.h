@@ -21,6 +21,7 @@
 #pragma once
 
 #include "hostcore/HostEvents.h"
+#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ProjectModel.h"
 #include "rtl/CustomIniFile.h"
 #include "rtl/Exceptions.h"
@@ -29,6 +30,8 @@
 #include <QDomElement>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The namespace of the host's XML project documents.
 inline const QString sProjectDocumentNamespace = QStringLiteral("http://schemas.kestrix.invalid/developer/Brightwork");
@@ -110,6 +113,10 @@ public:
     void SetCompileFails(bool Fails) { compileFails_ = Fails; }
     // Replaces the document (what loading does).
     void SetDocument(const QDomDocument& Doc) { doc_ = Doc; }
+    // Called by kx::loadDocumentProject once the document is in place,
+    // before the options are loaded; a personality's project reads its
+    // own parts here and may raise EProjectDocumentError.
+    virtual void DocumentLoaded() {}
 
 private:
     QDomDocument doc_;
@@ -117,7 +124,28 @@ private:
     bool compileFails_ = false;
 };
 
+// The kind of a form file among the uses entries.
+inline constexpr int cUsesFormKindForm = 12;
+
+// A unit of the project with its form file (the code manager's uses entry).
+class HOSTDESIGN_EXPORT TProjectUsesEntry : public TCustomFileEntry {
+public:
+    TProjectUsesEntry(const QString& UnitName, const QString& FormFileName, int FormKind)
+        : TCustomFileEntry(UnitName, QString(), QString()), FormFileName(FormFileName), FormKind(FormKind)
+    { }
+    void Read(const QDomElement& Node) override;
+    void Write(QDomElement& Node) override;
+    QString FormFileName;
+    int FormKind = 0;
+};
+
 namespace kx {
+
+// How the host opens a project document of a personality: a package gives
+// a factory for its personality (and takes it away with an empty one when
+// it unloads); documents of other personalities become TDocumentProject.
+HOSTDESIGN_EXPORT void setProjectDocumentFactory(const QString& Personality,
+                                                 std::function<IPtr<TDocumentProject>(const QString& FileName)> Factory);
 
 // The project-options events: the store on the project's personality node
 // and the project.
