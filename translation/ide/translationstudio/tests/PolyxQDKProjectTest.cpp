@@ -137,9 +137,10 @@ TEST_F(QDKProjectTest, OpeningAModuleTakesTheLetterCaseOnDisk)
     writeFile(path(QStringLiteral("forms/Main.OFN")), "x");
     p->AddFile(path(QStringLiteral("forms/main.ofn")), QStringLiteral("N"), false);
     QStringList opened;
+    const auto editorOpen = PolyxOpenTranslationFile;
     PolyxOpenTranslationFile = [&opened](const QString& f) { opened << f; };
     p->OpenModule(path(QStringLiteral("forms/main.ofn")), true);
-    PolyxOpenTranslationFile = nullptr;
+    PolyxOpenTranslationFile = editorOpen;
     EXPECT_EQ(opened, QStringList{path(QStringLiteral("forms/Main.OFN"))});
     EXPECT_EQ(p->Entry(0)->FileName, path(QStringLiteral("forms/Main.OFN")));
 }
