@@ -1,6 +1,7 @@
 // The translation tools' routines over the IDE's projects and open files.
 #include "translationstudio/PolyxProject.h"
 
+#include "hostcore/MessageView.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/ProjectDocuments.h"
@@ -137,6 +138,39 @@ void RemoveProjFromPM(const QString& Name)
 bool ProjectExistsInProjectGroup(const QString& Name)
 {
     return bool(ProjectFromName(Name));
+}
+
+IPtr<TDocumentModule> PolyxFindModule(const QString& Name)
+{
+    for (const IPtr<TDocumentModule>& m : kx::openModules())
+        if (PolyxSameFileName(m->FileName(), Name)) return m;
+    return {};
+}
+
+void ReloadFile(const QString& Name)
+{
+    if (const IPtr<TDocumentModule> m = PolyxFindModule(Name)) m->ReloadFile();
+}
+
+void ReloadIDEFiles()
+{
+    for (const IPtr<TDocumentModule>& m : kx::openModules()) {
+        try {
+            if (m->CheckFileDate()) m->ReloadFile();
+        } catch (const Exception& e) {
+            kx::MessageView().AddTitleMessage(e.Message());
+        }
+    }
+}
+
+bool PolyxSaveModifiedModules()
+{
+    return kx::saveAllModules();
+}
+
+bool CloseAll()
+{
+    return kx::closeAllModules();
 }
 
 void PolyxProject::finalization()

@@ -4,6 +4,8 @@
 // open editor, and taking a project out of the group.
 #include "translationstudio/PolyxProject.h"
 
+#include "hostcore/MessageView.h"
+
 #include "StudioTestSupport.h"
 
 namespace {
@@ -43,6 +45,53 @@ TEST_F(StudioTest, SourceBufferOfAnOpenModifiedFileIsTheEditorsText)
     buffer->SetText(text);
     ASSERT_TRUE(buffer->IsModified());
     EXPECT_EQ(GetSourceBuffer(name), text.toUtf8());
+}
+
+TEST_F(StudioTest, OpenModulesReloadSaveAndClose)
+{
+    const QString a = path(QStringLiteral("A.pas")), b = path(QStringLiteral("B.pas"));
+    writeFile(a, "a1");
+    writeFile(b, "b1");
+    const IPtr<TDocumentModule> ma = kx::openModule(a);
+    const IPtr<TDocumentModule> mb = kx::openModule(b);
+    EXPECT_EQ(PolyxFindModule(a), ma);
+    EXPECT_FALSE(PolyxFindModule(path(QStringLiteral("C.pas"))));
+
+    // Changed on disk: only that module reloads; a module that fails to
+    // reload is reported and the others still follow.
+    writeFile(a, "a2");
+    {
+        QFile fa(a);
+        ASSERT_TRUE(fa.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(fa.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    }
+    QFile::remove(b);
+    kx::MessageView().ClearAllMessages();
+    ReloadIDEFiles();
+    EXPECT_EQ(ma->Buffer()->Text(), QStringLiteral("a2"));
+    EXPECT_EQ(mb->Buffer()->Text(), QStringLiteral("b1"));
+    ASSERT_EQ(kx::MessageView().Messages().size(), 1);
+    EXPECT_TRUE(kx::MessageView().Messages().first().text.contains(b));
+
+    ma->Buffer()->SetText(QStringLiteral("a3"));
+    EXPECT_TRUE(ma->Modified());
+    EXPECT_EQ(GetSourceBuffer(a), QByteArray("a3"));
+    // One that cannot be written (its folder went) fails the save; the
+    // others are still saved.
+    const QString c = path(QStringLiteral("sub/C.pas"));
+    writeFile(c, "c1");
+    const IPtr<TDocumentModule> mc = kx::openModule(c);
+    mc->Buffer()->SetText(QStringLiteral("c2"));
+    ASSERT_TRUE(QDir(path(QStringLiteral("sub"))).removeRecursively());
+    EXPECT_FALSE(PolyxSaveModifiedModules());
+    EXPECT_FALSE(ma->Modified());
+    EXPECT_TRUE(mc->Modified());
+    QFile fa(a);
+    ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fa.readAll(), QByteArray("a3"));
+    EXPECT_TRUE(CloseAll());
+    EXPECT_TRUE(kx::openModules().isEmpty());
+    EXPECT_TRUE(kx::openEditors().isEmpty());
 }
 
 TEST_F(StudioTest, CompileProjectTurnsTheBackgroundCompilerOnAgain)

@@ -2,6 +2,7 @@
 // once per process, a private folder per case and a clean host afterwards.
 #pragma once
 
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectDocuments.h"
@@ -20,6 +21,7 @@ class StudioTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        kx::closeAllModules();
         kx::closeAllEditors();
         kx::closeAllProjects();
         kx::clearCompiledProjects();

@@ -6,6 +6,7 @@
 
 #include "translationstudio/Export.h"
 
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/ProjectAPI.h"
 #include "rtl/Interfaces.h"
 
@@ -41,6 +42,17 @@ TRANSLATIONSTUDIO_EXPORT QByteArray GetSourceBuffer(const QString& FileName);
 // Takes the project out of the main project group and closes it.
 TRANSLATIONSTUDIO_EXPORT void RemoveProjFromPM(const QString& Name);
 TRANSLATIONSTUDIO_EXPORT bool ProjectExistsInProjectGroup(const QString& Name);
+
+// The open document module of that file name, or null.
+TRANSLATIONSTUDIO_EXPORT IPtr<TDocumentModule> PolyxFindModule(const QString& Name);
+// The open module of that name reloads itself from disk.
+TRANSLATIONSTUDIO_EXPORT void ReloadFile(const QString& Name);
+// Every open module whose file changed on disk reloads itself; one that
+// fails is reported in the message view and the next follows.
+TRANSLATIONSTUDIO_EXPORT void ReloadIDEFiles();
+// Saves the modified modules; false when one could not be written.
+TRANSLATIONSTUDIO_EXPORT bool PolyxSaveModifiedModules();
+TRANSLATIONSTUDIO_EXPORT bool CloseAll();
 
 namespace PolyxProject {
 void finalization();
