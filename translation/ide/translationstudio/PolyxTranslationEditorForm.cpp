@@ -143,6 +143,9 @@ void PolyxTranslationEditorForm::initialization()
 
 void PolyxTranslationEditorForm::finalization()
 {
+    // The host must not keep a page whose frame is code of this package.
+    for (const IPtr<INTACustomEditorView>& v : kx::shownEditorViews())
+        if (dynamic_cast<TTranslationEditorView*>(v.get())) kx::hostEditorViewServices()->CloseEditorView(v);
     PolyxOpenTranslationFile = nullptr;
     gCurrentFile.clear();
 }
