@@ -10,6 +10,7 @@
 #include "hostdesign/MSBuild.h"
 #include "hostdesign/PlatformContainers.h"
 
+#include <QDomElement>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -176,9 +177,17 @@ public:
     virtual ~TCustomFileEntry();
     virtual void ReadMSB(const TItem& item) { Q_UNUSED(item); }
     virtual void WriteMSB(TItem& item) { Q_UNUSED(item); }
+    // The entry's "File" element of an XML project document
+    // (hostdesign/ProjectDocuments.h): Write sets FileName (as given),
+    // ContainerId, and ModuleName and Parent when set; Read takes
+    // ModuleName and Parent.
+    virtual void Read(const QDomElement& node);
+    virtual void Write(QDomElement& node);
     QString FileName;
     QString ContainerId;
     QString ItemKind;
+    QString ModuleName;
+    QString Parent;
 };
 
 // Places files of its kind under a node of the project manager.

@@ -1,0 +1,179 @@
+// Projects held as XML project documents: the document's personality node
+// keeps the personality's option sections and its "FileList"; the host
+// hands the packages an ini-style store on that node when it reads the
+// project's options (ProjectOptionLoad) and when it writes them
+// (ProjectOptionSave).  Also the host's recording compiler with its
+// background-compiler switch.
+//
+// The document:
+//
+//   <KestrixProject xmlns="http://schemas.kestrix.invalid/developer/Brightwork">
+//     <PersonalityInfo><Option><Option Name="Personality">QDK.Personality</Option></Option></PersonalityInfo>
+//     <QDK.Personality>                         <!-- the personality node -->
+//       <Language><Language Name="ActiveLang">DEU</Language></Language>
+//       <FileList><File FileName="..." ContainerId="..."/></FileList>
+//     </QDK.Personality>
+//   </KestrixProject>
+//
+// A section is a child element of the node named after it, a key a child of
+// the section (of the same name) with the attribute "Name"; blanks and
+// backslashes of both names become "_".
+#pragma once
+
+#include "hostcore/HostEvents.h"
+#include "hostdesign/ProjectManagerNodes.h"
+#include "hostdesign/ProjectModel.h"
+#include "rtl/CustomIniFile.h"
+#include "rtl/Exceptions.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The namespace of the host's XML project documents.
+inline const QString sProjectDocumentNamespace = QStringLiteral("http://schemas.kestrix.invalid/developer/Brightwork");
+
+// A project document that cannot be read or written: the message names the
+// file and the cause.
+class HOSTDESIGN_EXPORT EProjectDocumentError : public Exception {
+public:
+    explicit EProjectDocumentError(QString message) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EProjectDocumentError"); }
+};
+
+// The ini-style store over an element of a project document.
+class HOSTDESIGN_EXPORT TProjectNodeIniFile : public TCustomIniFile {
+public:
+    TProjectNodeIniFile(const QDomElement& Node, const QString& FileName);
+    static QString Normalize(const QString& Name);
+    QString ReadString(const QString& Section, const QString& Ident, const QString& Default) override;
+    void WriteString(const QString& Section, const QString& Ident, const QString& Value) override;
+    void ReadSectionValues(const QString& Section, TStringList& Strings) override;
+    bool SectionExists(const QString& Section) override;
+    bool ValueExists(const QString& Section, const QString& Ident) override;
+    void EraseSection(const QString& Section) override;
+    void DeleteKey(const QString& Section, const QString& Ident) override;
+    QDomElement Node() const { return node_; }
+
+private:
+    QDomElement section(const QString& Name) const;
+    QDomElement key(const QDomElement& Section, const QString& Name) const;
+    QDomElement node_;
+};
+
+// What the project manager knows of a project: its file, its target and its
+// modules.
+struct ICustomProjectGroupProject : IInterface {
+    KX_INTERFACE(ICustomProjectGroupProject, IInterface, "{5E0B7C24-93A1-4D6F-8B2E-C41F7A0D9E63}");
+    virtual QString GetProjectFileName() = 0;
+    // The file the project builds.
+    virtual QString GetTargetName() = 0;
+    virtual int GetModuleCount() = 0;
+    virtual QString GetModuleFileName(int Index) = 0;
+};
+
+// Compile modes of IOTAProjectBuilder.
+inline constexpr int cmOTAMake = 0;
+inline constexpr int cmOTABuild = 1;
+
+struct IOTAProjectBuilder : IInterface {
+    KX_INTERFACE(IOTAProjectBuilder, IInterface, "{08A3F9D1-6C2E-4B75-A0D4-3E9B1F7C5A28}");
+    // True when the compile succeeded.
+    virtual bool BuildProject(int CompileMode, bool Wait) = 0;
+};
+
+// A project with its XML project document.  It answers every interface of
+// TConfigurableProject, and ICustomProjectGroupProject and
+// IOTAProjectBuilder (the recording compiler).
+class HOSTDESIGN_EXPORT TDocumentProject : public TConfigurableProject,
+                                           public ICustomProjectGroupProject,
+                                           public IOTAProjectBuilder {
+public:
+    TDocumentProject(const QString& FileName, const QString& Personality);
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return TConfigurableProject::_AddRef(); }
+    std::int32_t _Release() override { return TConfigurableProject::_Release(); }
+
+    // ICustomProjectGroupProject
+    QString GetProjectFileName() override { return TConfigurableProject::GetFileName(); }
+    QString GetTargetName() override { return targetName_; }
+    int GetModuleCount() override { return TConfigurableProject::GetModuleCount(); }
+    QString GetModuleFileName(int Index) override { return GetModuleInfo(Index).FileName; }
+    // IOTAProjectBuilder: records the compile (kx::compiledProjects); a
+    // project whose compile was set to fail answers false.
+    bool BuildProject(int CompileMode, bool Wait) override;
+
+    QDomDocument Document() const { return doc_; }
+    // The node of the project's personality (made when missing).
+    QDomElement PersonalityNode();
+    void SetTargetName(const QString& Name) { targetName_ = Name; }
+    void SetCompileFails(bool Fails) { compileFails_ = Fails; }
+    // Replaces the document (what loading does).
+    void SetDocument(const QDomDocument& Doc) { doc_ = Doc; }
+    // Called by kx::loadDocumentProject once the document is in place,
+    // before the options are loaded; a personality's project reads its
+    // own parts here and may raise EProjectDocumentError.
+    virtual void DocumentLoaded() {}
+
+private:
+    QDomDocument doc_;
+    QString targetName_;
+    bool compileFails_ = false;
+};
+
+// The kind of a form file among the uses entries.
+inline constexpr int cUsesFormKindForm = 12;
+
+// A unit of the project with its form file (the code manager's uses entry).
+class HOSTDESIGN_EXPORT TProjectUsesEntry : public TCustomFileEntry {
+public:
+    TProjectUsesEntry(const QString& UnitName, const QString& FormFileName, int FormKind)
+        : TCustomFileEntry(UnitName, QString(), QString()), FormFileName(FormFileName), FormKind(FormKind)
+    { }
+    void Read(const QDomElement& Node) override;
+    void Write(QDomElement& Node) override;
+    QString FormFileName;
+    int FormKind = 0;
+};
+
+namespace kx {
+
+// How the host opens a project document of a personality: a package gives
+// a factory for its personality (and takes it away with an empty one when
+// it unloads); documents of other personalities become TDocumentProject.
+HOSTDESIGN_EXPORT void setProjectDocumentFactory(const QString& Personality,
+                                                 std::function<IPtr<TDocumentProject>(const QString& FileName)> Factory);
+
+// The project-options events: the store on the project's personality node
+// and the project.
+HOSTDESIGN_EXPORT TGuardedEvent<TCustomIniFile&, const IPtr<IInterface>&>& ProjectOptionLoad();
+HOSTDESIGN_EXPORT TGuardedEvent<TCustomIniFile&, const IPtr<IInterface>&>& ProjectOptionSave();
+
+// A new project with an empty document for the personality; its target is
+// the file name with ".exe".  Not open and not written.
+HOSTDESIGN_EXPORT IPtr<TDocumentProject> newDocumentProject(const QString& FileName, const QString& Personality);
+// Reads a project document (external entities off), then sends
+// ProjectOptionLoad.  Raises EProjectDocumentError naming the file and the
+// cause when the file cannot be read, is not well-formed or has no
+// personality node; nothing is made then.
+HOSTDESIGN_EXPORT IPtr<TDocumentProject> loadDocumentProject(const QString& FileName);
+// Sends ProjectOptionSave, then writes the document to the project's file
+// (temporary file and rename) and clears the modified flag.  Raises
+// EProjectDocumentError when the file cannot be written (the old file stays).
+HOSTDESIGN_EXPORT void saveDocumentProject(const IPtr<TDocumentProject>& Project);
+// Sends ProjectOptionLoad for a project already in memory (the host does so
+// when a project's options are reloaded).
+HOSTDESIGN_EXPORT void reloadProjectOptions(const IPtr<TDocumentProject>& Project);
+
+// The recording compiler: background compiling is on unless switched off;
+// every compile is recorded as "<file>|make" or "<file>|build", followed by
+// "|background" when it ran with background compiling on.
+HOSTDESIGN_EXPORT bool backgroundCompiling();
+HOSTDESIGN_EXPORT void setBackgroundCompiling(bool On);
+HOSTDESIGN_EXPORT QStringList compiledProjects();
+HOSTDESIGN_EXPORT void clearCompiledProjects();
+
+} // namespace kx

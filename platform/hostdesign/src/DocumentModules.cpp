@@ -1,0 +1,111 @@
+// The host's open document modules and their module services.
+#include "hostdesign/DocumentModules.h"
+
+#include "rtl/Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QList<IPtr<TDocumentModule>>& modules()
+{
+    static auto* l = new QList<IPtr<TDocumentModule>>;
+    return *l;
+}
+
+QString readModuleText(const QString& fileName, QDateTime* date)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    *date = QFileInfo(fileName).lastModified();
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+void closeModuleBuffer(TDocumentModule* m)
+{
+    kx::closeEditor(m->buffer_);
+}
+
+TDocumentModule::TDocumentModule(const QString& FileName, const QString& Text, const QDateTime& FileDate)
+    : fileName_(FileName), buffer_(kx::openEditor(FileName, Text)), savedText_(Text), fileDate_(FileDate)
+{
+}
+
+bool TDocumentModule::CheckFileDate() const
+{
+    const QFileInfo info(fileName_);
+    return !info.exists() || info.lastModified() != fileDate_;
+}
+
+void TDocumentModule::ReloadFile()
+{
+    QDateTime date;
+    const QString text = readModuleText(fileName_, &date);
+    kx::closeEditor(buffer_);
+    buffer_ = kx::openEditor(fileName_, text);
+    savedText_ = text;
+    fileDate_ = date;
+}
+
+void TDocumentModule::Save()
+{
+    QSaveFile f(fileName_);
+    const QByteArray bytes = buffer_->Text().toUtf8();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName_, f.errorString()));
+    savedText_ = buffer_->Text();
+    fileDate_ = QFileInfo(fileName_).lastModified();
+}
+
+namespace kx {
+
+IPtr<TDocumentModule> openModule(const QString& FileName)
+{
+    if (IPtr<TDocumentModule> m = findModule(FileName)) return m;
+    QDateTime date;
+    const QString text = readModuleText(FileName, &date);
+    IPtr<TDocumentModule> m(new TDocumentModule(FileName, text, date));
+    modules().append(m);
+    return m;
+}
+
+IPtr<TDocumentModule> findModule(const QString& FileName)
+{
+    for (const IPtr<TDocumentModule>& m : modules())
+        if (m->FileName() == FileName) return m;
+    return {};
+}
+
+QList<IPtr<TDocumentModule>> openModules()
+{
+    return modules();
+}
+
+bool saveAllModules()
+{
+    bool ok = true;
+    for (const IPtr<TDocumentModule>& m : modules()) {
+        if (!m->Modified()) continue;
+        try {
+            m->Save();
+        } catch (const Exception&) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool closeAllModules()
+{
+    const QList<IPtr<TDocumentModule>> all = modules();
+    modules().clear();
+    for (const IPtr<TDocumentModule>& m : all) closeModuleBuffer(m.get());
+    return true;
+}
+
+} // namespace kx

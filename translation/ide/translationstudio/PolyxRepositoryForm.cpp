@@ -1,0 +1,76 @@
+// The dockable "Translation Repository" window.
+#include "translationstudio/PolyxRepositoryForm.h"
+
+#include "translationkernel/PolyxRepositoryFrame.h"
+
+#include "hostdesign/IDERegistry.h"
+
+#include <QVBoxLayout>
+
+TTRepositoryForm* TRepositoryForm = nullptr;
+
+TTRepositoryForm::TTRepositoryForm(QWidget* Parent) : QWidget(Parent, Qt::Tool)
+{
+    setObjectName(QStringLiteral("TRepositoryForm"));
+    setWindowTitle(QStringLiteral("Translation Repository"));
+    resize(432, 194);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    F = new TRepositoryFrame(this);
+    F->setProperty("HelpContext", 7201);
+    layout->addWidget(F);
+    F->FrameCreate();
+}
+
+TTRepositoryForm::~TTRepositoryForm()
+{
+    F->FrameDestroy();
+    if (RepositoryFrame == F) RepositoryFrame = nullptr;
+    if (TRepositoryForm == this) TRepositoryForm = nullptr;
+}
+
+void TTRepositoryForm::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    F->FrameShow();
+}
+
+void TTRepositoryForm::hideEvent(QHideEvent* Event)
+{
+    QWidget::hideEvent(Event);
+    F->FrameHide();
+}
+
+void CreateRepositoryForm()
+{
+    if (TRepositoryForm) return;
+    auto* form = new TTRepositoryForm;
+    try {
+        RepositoryFrame = form->F;
+        TRepositoryForm = form;
+        RegisterFieldAddress(QStringLiteral("TRepositoryForm"), &TRepositoryForm);
+    } catch (...) {
+        delete form;
+        throw;
+    }
+}
+
+void actnOpenTRepository()
+{
+    if (!TRepositoryForm) return;
+    TRepositoryForm->show();
+    TRepositoryForm->raise();
+    TRepositoryForm->activateWindow();
+}
+
+void PolyxRepositoryForm::initialization()
+{
+    RegisterDesktopFormClass(QStringLiteral("TTRepositoryForm"), QStringLiteral("RepositoryForm"), QStringLiteral("PolyxTranslationForm"));
+}
+
+void PolyxRepositoryForm::finalization()
+{
+    UnregisterFieldAddress(&TRepositoryForm);
+    delete TRepositoryForm;
+    UnregisterDesktopFormClass(QStringLiteral("TTRepositoryForm"));
+}
