@@ -17,6 +17,8 @@
 #     ISOLATED <suites>...                (test suites whose cases each need a process of their own,
 #                                          see kx_test() in KxTest.cmake)
 #     [FIXTURE]                           (a test-only package: not in the host's folder)
+#     [ON_DEMAND]                         (loaded only through LoadPackage; the host's start-up
+#                                          loader skips it)
 #     [OUTPUT_DIR <dir>]                  (where the package file goes; default: bin/packages/)
 #     [INFO_REQUIRES <names>...]          (FIXTURE only: requires named in the info but not linked)
 #   )
@@ -120,7 +122,7 @@ function(_kx_json_list out)
 endfunction()
 
 function(kx_package name)
-  cmake_parse_arguments(P "FIXTURE" "DESCRIPTION;OUTPUT_DIR"
+  cmake_parse_arguments(P "FIXTURE;ON_DEMAND" "DESCRIPTION;OUTPUT_DIR"
     "UNITS;SOURCES;REQUIRES;HOST;EXPORTS;INFO_REQUIRES;TESTS;PEERS;ISOLATED" ${ARGN})
   if(P_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kx_package(${name}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
@@ -196,7 +198,11 @@ function(kx_package name)
   set(desc "${P_DESCRIPTION}")
   string(REPLACE "\\" "\\\\" desc "${desc}")
   string(REPLACE "\"" "\\\"" desc "${desc}")
-  set(info "{\"format\":1,\"name\":\"${name}\",\"description\":\"${desc}\",\"requires\":${req_json},\"host\":${host_json},\"units\":[${units_joined}],\"exports\":${exp_json}}")
+  set(on_demand_json "")
+  if(P_ON_DEMAND)
+    set(on_demand_json ",\"onDemand\":true")
+  endif()
+  set(info "{\"format\":1,\"name\":\"${name}\",\"description\":\"${desc}\",\"requires\":${req_json},\"host\":${host_json},\"units\":[${units_joined}],\"exports\":${exp_json}${on_demand_json}}")
   # As a C++ raw string.
   set(info_cpp "R\"kxinfo(${info})kxinfo\"")
 

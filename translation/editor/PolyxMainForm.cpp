@@ -2,6 +2,8 @@
 // and messages.
 #include "translationkernel/PolyxMainForm.h"
 
+#include "translationkernel/PolyxCommon.h"
+#include "translationkernel/PolyxDialogs.h"
 #include "translationkernel/PolyxExtOptionPage.h"
 #include "translationkernel/PolyxProjectPage.h"
 #include "translationkernel/PolyxRepositoryFrame.h"
@@ -9,6 +11,7 @@
 
 #include "loom/Dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -74,22 +77,48 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
         ReopenMenu->setEnabled(!captions.isEmpty() && !InIDE);
         updateEnabling();
     });
+    TranslatorsMenu = menuBar()->addMenu(QStringLiteral("&Translators"));
+    FileTypeAdd = TranslatorsMenu->addAction(QStringLiteral("&Add..."), this, [this] { FileTypeAddExecute(); });
+    RemoveMenu = TranslatorsMenu->addMenu(QStringLiteral("&Remove"));
+    RemoveMenu->setEnabled(false);
+    TranslatorsMenu->menuAction()->setVisible(IsTranslatorMode());
     menuBar()->addMenu(QStringLiteral("&Tools"))->addAction(OptionsOptions);
-    QToolBar* bar = addToolBar(QStringLiteral("MainToolBar"));
-    for (QAction* a : {FileNew, FileOpen}) bar->addAction(a);
-    bar->addSeparator();
-    for (QAction* a : {FileSave, FileSaveAs}) bar->addAction(a);
-    bar->addSeparator();
-    for (QAction* a : {OptionsOptions, Repository}) bar->addAction(a);
-    bar->addSeparator();
-    bar->addAction(FileExit);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    HelpAbout = make(QStringLiteral("&About..."), QStringLiteral("About"), {}, [] { ShowPolyxAbout(); });
+    help->addAction(HelpAbout);
+    MainToolBar = addToolBar(QStringLiteral("MainToolBar"));
+    MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    // The file commands and their separators belong to the stand-alone
+    // workspace; inside the host only Options, Translation Repository and
+    // Exit stay, and no menu.
+    QList<QAction*> standAloneOnly;
+    for (QAction* a : {FileNew, FileOpen}) MainToolBar->addAction(a);
+    standAloneOnly << MainToolBar->addSeparator();
+    for (QAction* a : {FileSave, FileSaveAs}) MainToolBar->addAction(a);
+    standAloneOnly << MainToolBar->addSeparator();
+    for (QAction* a : {OptionsOptions, Repository}) MainToolBar->addAction(a);
+    MainToolBar->addSeparator();
+    MainToolBar->addAction(FileExit);
+    if (InIDE) {
+        for (QAction* a : menuBar()->actions()) a->setVisible(false);
+        standAloneOnly << FileNew << FileOpen << FileSave << FileSaveAs;
+        for (QAction* a : standAloneOnly) a->setVisible(false);
+    }
     FileNew->setEnabled(!InIDE);
     FileOpen->setEnabled(!InIDE);
+    LoadSettings();
     FileNewExecute();
+    if (qApp) qApp->installEventFilter(this);
+    // Errors of the whole subsystem reach the window that is PolyxfrmMain.
+    ShowErrorFunc = [](const QString& message) {
+        if (PolyxfrmMain) PolyxfrmMain->ShowQDKError(message);
+        else MessageDlg(message, mtError, mbOK);
+    };
 }
 
 TPolyxfrmMain::~TPolyxfrmMain()
 {
+    SaveSettings();
     if (PolyxfrmMain == this) PolyxfrmMain = nullptr;
 }
 
@@ -151,7 +180,7 @@ bool TPolyxfrmMain::Reopen(int index)
     if (index < 0 || index >= FFileHistoryList.size()) return false;
     const QString name = FFileHistoryList[index];
     if (!QFileInfo::exists(name)) {
-        ShowQDKError(QStringLiteral("File not found: \"%1\"").arg(name));
+        ShowError(QStringLiteral("File not found: \"%1\"").arg(name));
         return false;
     }
     if (!CloseQuery(true)) return false;

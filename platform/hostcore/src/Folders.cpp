@@ -99,6 +99,13 @@ QString fnBinDir()
     return clean(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2));
 }
 
+QString fnPackageDir()
+{
+    const QString env = fromEnv("KPX_PACKAGE_DIR");
+    if (!env.isEmpty()) return clean(env);
+    return clean(fnBinDir() + QStringLiteral("/packages"));
+}
+
 QString fnRootDir()
 {
     const QString env = fromEnv("KPX_ROOT_DIR");

@@ -46,6 +46,7 @@ bool parsePackageInfoJson(const QByteArray& json, PackageInfo* info, QString* er
     info->requiredPackages = strings(o.value(QStringLiteral("requires")));
     info->hostPackages = strings(o.value(QStringLiteral("host")));
     info->exports = strings(o.value(QStringLiteral("exports")));
+    info->onDemand = o.value(QStringLiteral("onDemand")).toBool();
     info->units.clear();
     for (const auto& u : o.value(QStringLiteral("units")).toArray()) {
         const QJsonObject uo = u.toObject();

@@ -1,13 +1,15 @@
 // The package loader: reads the information of a set of package files,
 // orders them by their requires, loads and initializes them, runs their
 // registration procedures; at the end finalizes them, takes away what each
-// left registered, and unloads them.
+// left registered, and unloads them.  One package file can be loaded on
+// demand and unloaded again.
 #include "hostcore/PackageLoader.h"
 
 #include "hostcore/MessageView.h"
 #include "hostcore/Registrations.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -18,6 +20,16 @@
 #include <functional>
 
 namespace kx {
+
+namespace {
+PackageLoader* gHostLoader = nullptr;
+}
+
+QString packageFileName(const QString& name)
+{
+    if (QFileInfo(name).suffix().compare(QStringLiteral("kpl"), Qt::CaseInsensitive) != 0) return name;
+    return name.left(name.size() - 3) + QStringLiteral("so");
+}
 
 QString packageStateName(PackageState s)
 {
@@ -64,7 +76,7 @@ struct PackageLoader::Impl {
     }
 
     // 1. The package information of every file, no code loaded.
-    void readInformation(const QStringList& files, Batch& b)
+    void readInformation(const QStringList& files, Batch& b, bool skipOnDemand)
     {
         for (const QString& file : files) {
             PackageInfo info;
@@ -73,6 +85,7 @@ struct PackageLoader::Impl {
                 fileErrors << QStringLiteral("%1: %2").arg(file, err);
                 continue;
             }
+            if (skipOnDemand && info.onDemand) continue;
             if (byName(info.name) || b.index.contains(info.name)) {
                 fileErrors << QStringLiteral("%1: duplicate package name %2 (already given by another file)").arg(file, info.name);
                 continue;
@@ -241,6 +254,42 @@ struct PackageLoader::Impl {
         MessageView().AddTitleMessage(text);
     }
 
+    // Runs the five steps over a set of files.
+    void loadBatch(const QStringList& files, bool skipOnDemand)
+    {
+        Batch b;
+        QElapsedTimer total, step;
+        total.start();
+        step.start();
+        readInformation(files, b, skipOnDemand);
+        times.files += int(files.size());
+        times.infoNs += step.nsecsElapsed();
+
+        step.restart();
+        markCycles(b);
+        orderByRequires(b);
+        times.orderNs += step.nsecsElapsed();
+
+        step.restart();
+        loadAndInitialize(b);
+        times.loadNs += step.nsecsElapsed();
+
+        step.restart();
+        registerUnits(b);
+        times.registerNs += step.nsecsElapsed();
+
+        for (int i : b.order) entries.append(b.fresh[i]);
+        times.totalNs += total.nsecsElapsed();
+    }
+
+    qsizetype indexOf(PackageHandle h) const
+    {
+        if (!h) return -1;
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (reinterpret_cast<PackageHandle>(entries[i].handle) == h) return i;
+        return -1;
+    }
+
     void finalize(Entry& e)
     {
         if (!e.handle || e.finalized) return;
@@ -257,8 +306,16 @@ struct PackageLoader::Impl {
     }
 };
 
-PackageLoader::PackageLoader() : d(std::make_unique<Impl>()) {}
-PackageLoader::~PackageLoader() { unloadAll(); }
+PackageLoader::PackageLoader() : d(std::make_unique<Impl>())
+{
+    if (!gHostLoader) gHostLoader = this;
+}
+
+PackageLoader::~PackageLoader()
+{
+    unloadAll();
+    if (gHostLoader == this) gHostLoader = nullptr;
+}
 
 void PackageLoader::loadFolder(const QString& dir)
 {
@@ -269,35 +326,99 @@ void PackageLoader::loadFolder(const QString& dir)
     for (const QString& n : folder.entryList({QStringLiteral("*.so")}, QDir::Files, QDir::Name))
         files << folder.absoluteFilePath(n);
     const qint64 listing = t.nsecsElapsed();
-    loadFiles(files);
+    // Packages marked for loading on demand wait for LoadPackage.
+    d->loadBatch(files, true);
     d->times.totalNs += listing;
 }
 
-void PackageLoader::loadFiles(const QStringList& files)
+void PackageLoader::loadFiles(const QStringList& files) { d->loadBatch(files, false); }
+
+PackageHandle PackageLoader::loadPackage(const QString& fileName, QString* error)
 {
+    const QString file = packageFileName(fileName);
+    auto failWith = [&](const QString& cause) -> PackageHandle {
+        if (error) *error = QStringLiteral("%1: %2").arg(file, cause);
+        return 0;
+    };
     Impl::Batch b;
-    QElapsedTimer total, step;
-    total.start();
-    step.start();
-    d->readInformation(files, b);
-    d->times.files += int(files.size());
-    d->times.infoNs += step.nsecsElapsed();
-
-    step.restart();
-    Impl::markCycles(b);
-    Impl::orderByRequires(b);
-    d->times.orderNs += step.nsecsElapsed();
-
-    step.restart();
-    d->loadAndInitialize(b);
-    d->times.loadNs += step.nsecsElapsed();
-
-    step.restart();
+    PackageInfo info;
+    QString err;
+    if (!readPackageInfo(file, &info, &err)) return failWith(err);
+    if (const Impl::Entry* other = d->byName(info.name); other && other->handle)
+        return failWith(QStringLiteral("package %1 is already loaded (from %2)").arg(info.name, other->status.info.fileName));
+    for (const QString& r : info.requiredPackages) {
+        const Impl::Entry* dep = d->byName(r);
+        if (!dep || !dep->handle)
+            return failWith(QStringLiteral("requires package %1, which is not loaded").arg(r));
+    }
+    Impl::Entry e;
+    e.status.info = info;
+    b.fresh.append(e);
+    b.index.insert(info.name, 0);
+    b.order << 0;
+    QElapsedTimer t;
+    t.start();
+    if (!d->loadOne(b.fresh[0])) return failWith(b.fresh[0].status.error);
+    b.loaded << 0;
+    d->times.loadNs += t.nsecsElapsed();
+    t.restart();
     Impl::registerUnits(b);
-    d->times.registerNs += step.nsecsElapsed();
+    d->times.registerNs += t.nsecsElapsed();
+    d->entries.append(b.fresh[0]);
+    const PackageStatus& s = d->entries.last().status;
+    if (error) *error = s.error.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(file, s.error);
+    return reinterpret_cast<PackageHandle>(d->entries.last().handle);
+}
 
-    for (int i : b.order) d->entries.append(b.fresh[i]);
-    d->times.totalNs += total.nsecsElapsed();
+bool PackageLoader::unloadPackage(PackageHandle handle, QString* error)
+{
+    const qsizetype i = d->indexOf(handle);
+    if (i < 0) {
+        if (error) *error = QStringLiteral("no package is loaded with this handle");
+        return false;
+    }
+    const QString name = d->entries[i].status.info.name;
+    for (const auto& other : d->entries)
+        if (other.handle && other.status.info.requiredPackages.contains(name)) {
+            if (error)
+                *error = QStringLiteral("package %1 cannot be unloaded: package %2 requires it").arg(name, other.status.info.name);
+            return false;
+        }
+    // Its Finalize lets go of what it registered; what it left is taken
+    // away while its code is still loaded; then the code goes.
+    d->finalize(d->entries[i]);
+    dlclose(d->entries[i].handle);
+    d->entries.removeAt(i);
+    if (error) error->clear();
+    return true;
+}
+
+PackageHandle PackageLoader::handleOf(const QString& name) const
+{
+    const Impl::Entry* e = d->byName(name);
+    return e ? reinterpret_cast<PackageHandle>(e->handle) : 0;
+}
+
+const PackageStatus* PackageLoader::find(PackageHandle handle) const
+{
+    const qsizetype i = d->indexOf(handle);
+    return i < 0 ? nullptr : &d->entries[i].status;
+}
+
+PackageLoader* PackageLoader::host() { return gHostLoader; }
+
+PackageHandle LoadPackage(const QString& fileName, QString* error)
+{
+    if (PackageLoader* l = PackageLoader::host()) return l->loadPackage(fileName, error);
+    if (error) *error = QStringLiteral("%1: no package loader is running").arg(packageFileName(fileName));
+    return 0;
+}
+
+bool UnloadPackage(PackageHandle handle, QString* error)
+{
+    if (PackageLoader* l = PackageLoader::host()) return l->unloadPackage(handle, error);
+    if (error) *error = QStringLiteral("no package loader is running");
+    return false;
 }
 
 void PackageLoader::finalizeAll()

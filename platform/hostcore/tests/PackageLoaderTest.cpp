@@ -202,4 +202,82 @@ TEST_F(PackageLoaderTest, WhatAPackageLeavesRegisteredIsRemovedBeforeUnloadingAn
     EXPECT_TRUE(inMessageView);
 }
 
+TEST_F(PackageLoaderTest, OnDemandPackageIsSkippedAtStartUpAndLoadsAndUnloadsByItsKplName)
+{
+    PackageLoader loader;
+    ASSERT_EQ(PackageLoader::host(), &loader);
+    loader.loadFiles({fixture(QStringLiteral("fxbase"))});
+    loader.loadFolder(fixtureDir() + QStringLiteral("/ondemand"));
+    EXPECT_EQ(loader.find(QStringLiteral("fxondemand")), nullptr) << "the start-up loader skips it";
+    EXPECT_TRUE(loader.errors().isEmpty()) << loader.errors().join(QLatin1Char('\n')).toStdString();
+
+    // Settings and dialogs name it ".kpl".
+    const QString kpl = fixtureDir() + QStringLiteral("/ondemand/fxondemand.kpl");
+    QString err;
+    const PackageHandle h = LoadPackage(kpl, &err);
+    ASSERT_NE(h, 0u) << err.toStdString();
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_EQ(loader.handleOf(QStringLiteral("fxondemand")), h);
+    ASSERT_NE(loader.find(h), nullptr);
+    EXPECT_EQ(loader.find(h)->state, PackageState::Registered);
+    EXPECT_EQ(registrationsOf(QStringLiteral("fxondemand")).size(), 1);
+
+    // Loaded twice: refused, the first stays.
+    EXPECT_EQ(LoadPackage(kpl, &err), 0u);
+    EXPECT_TRUE(err.contains(QStringLiteral("package fxondemand is already loaded"))) << err.toStdString();
+    // What it requires cannot go while it is loaded.
+    EXPECT_FALSE(UnloadPackage(loader.handleOf(QStringLiteral("fxbase")), &err));
+    EXPECT_EQ(err, QStringLiteral("package fxbase cannot be unloaded: package fxondemand requires it"));
+
+    ASSERT_TRUE(UnloadPackage(h, &err)) << err.toStdString();
+    EXPECT_EQ(loader.find(QStringLiteral("fxondemand")), nullptr);
+    EXPECT_TRUE(registrationsOf(QStringLiteral("fxondemand")).isEmpty());
+    EXPECT_TRUE(loader.warnings().isEmpty()) << "it let go of its own service";
+    EXPECT_FALSE(UnloadPackage(h, &err)) << "a handle is good once";
+    const QStringList l = log();
+    const QStringList ownLines = l.filter(QStringLiteral("FxOnDemand"));
+    EXPECT_EQ(ownLines, (QStringList{QStringLiteral("init FxOnDemand"), QStringLiteral("Register FxOnDemand"),
+                                     QStringLiteral("fin FxOnDemand")}));
+
+    // And it loads again after it went.
+    const PackageHandle again = loader.loadPackage(kpl, &err);
+    EXPECT_NE(again, 0u) << err.toStdString();
+}
+
+TEST_F(PackageLoaderTest, LoadPackageRefusalsLeaveNothingLoaded)
+{
+    QFile junk(dir_.filePath(QStringLiteral("junk.so")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is not a shared library");
+    junk.close();
+    struct Case {
+        QString file;
+        QString cause;
+    };
+    const Case cases[] = {
+        {dir_.filePath(QStringLiteral("junk.kpl")), QStringLiteral("junk.so: not a shared library")},
+        {dir_.filePath(QStringLiteral("absent.kpl")), QStringLiteral("absent.so: cannot read the file")},
+        {fixtureDir() + QStringLiteral("/ondemand/fxondemand.so"),
+         QStringLiteral("fxondemand.so: requires package fxbase, which is not loaded")},
+        {fixture(QStringLiteral("fxfailinit")), QStringLiteral("fxfailinit.so: Initialize failed: initialization of unit FxFailInit failed")},
+    };
+    PackageLoader loader;
+    for (const Case& c : cases) {
+        QString err;
+        EXPECT_EQ(loader.loadPackage(c.file, &err), 0u) << c.file.toStdString();
+        EXPECT_TRUE(err.contains(c.cause)) << err.toStdString();
+    }
+    EXPECT_TRUE(loader.packages().isEmpty());
+    EXPECT_EQ(unitUseCount(QStringLiteral("FxFailInitFirst")), 0);
+    EXPECT_FALSE(log().contains(QStringLiteral("init FxOnDemand")));
+}
+
+TEST(PackageFileName, KplNamesMapToTheSoBesideThem)
+{
+    EXPECT_EQ(packageFileName(QStringLiteral("/p/formfiletranslator.kpl")), QStringLiteral("/p/formfiletranslator.so"));
+    EXPECT_EQ(packageFileName(QStringLiteral("/p/Res.KPL")), QStringLiteral("/p/Res.so"));
+    EXPECT_EQ(packageFileName(QStringLiteral("/p/x.so")), QStringLiteral("/p/x.so"));
+    EXPECT_EQ(packageFileName(QStringLiteral("/p.kpl/x")), QStringLiteral("/p.kpl/x"));
+}
+
 } // namespace

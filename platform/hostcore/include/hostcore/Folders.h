@@ -5,6 +5,8 @@
 //
 //   fnRootDir()                  $KPX_ROOT_DIR, else the parent of fnBinDir()
 //   fnBinDir()                   $KPX_BIN_DIR, else the folder of the running program
+//   fnPackageDir()               $KPX_PACKAGE_DIR, else fnBinDir()/packages: the host's
+//                                package folder (translators are looked for there)
 //   fnAppDataDir()               $KPX_APPDATA_DIR, else $XDG_DATA_HOME/Vantrel/KPX/20.0
 //                                (~/.local/share when unset); created on first use
 //   fnBaseDocumentsDir(create)   $KPX_DOCUMENTS_DIR, else <documents>/Brightwork/20.0
@@ -34,6 +36,7 @@
 
 HOSTCORE_EXPORT QString fnRootDir();
 HOSTCORE_EXPORT QString fnBinDir();
+HOSTCORE_EXPORT QString fnPackageDir();
 HOSTCORE_EXPORT QString fnAppDataDir();
 HOSTCORE_EXPORT QString fnBaseDocumentsDir(bool create = false);
 HOSTCORE_EXPORT QString fnBaseCommonDocumentsDir(bool create = false);

@@ -11,6 +11,11 @@
 // that does not depend on it still loads.  What a package leaves registered
 // with the host when it goes is taken away before its code is unloaded, and
 // named in a warning.
+//
+// One package file can also be loaded on demand and unloaded again
+// (LoadPackage / UnloadPackage below): translator packages and design
+// packages, which the start-up loader skips when their definition marks them
+// ON_DEMAND.
 #pragma once
 
 #include "hostcore/PackageInfo.h"
@@ -46,6 +51,14 @@ struct LoadTimes {
     qint64 totalNs = 0;     // the whole of loadFolder/loadFiles
 };
 
+// A package loaded on demand, as LoadPackage answers it; 0 is none.
+using PackageHandle = quintptr;
+
+// The file a package name stands for: a ".kpl" name (as settings, data and
+// file dialogs carry it) is the ".so" of the same base name beside it; any
+// other name is taken as it is.
+HOSTCORE_EXPORT QString packageFileName(const QString& name);
+
 class HOSTCORE_EXPORT PackageLoader {
 public:
     PackageLoader();
@@ -65,6 +78,32 @@ public:
     // dependants first.
     void unloadAll();
 
+    // Loads one package file on demand (a ".kpl" name maps to its ".so"):
+    // reads its information, loads it, runs its Initialize and then its
+    // registration procedures, exactly as for the packages loaded at
+    // start-up.  The packages it requires must be loaded already.  Answers
+    // its handle; 0, with the cause in *error ("<file>: <cause>"), when the
+    // file is missing, is not a package, names a package that is already
+    // loaded, requires a package that is not loaded, or its Initialize
+    // fails; then nothing of it stays loaded.  A registration procedure that
+    // fails leaves the package loaded (as at start-up); the failure is in
+    // errors() and in *error.
+    PackageHandle loadPackage(const QString& fileName, QString* error = nullptr);
+    // Unloads one package (loaded on demand or at start-up): its Finalize
+    // runs, what it still has registered is taken away (with the warning),
+    // then its code goes and it leaves packages().  False, with the cause,
+    // for a handle this loader does not know or a package that another
+    // loaded package requires.
+    bool unloadPackage(PackageHandle handle, QString* error = nullptr);
+    // The handle of a loaded package; 0 when none of that name is loaded.
+    PackageHandle handleOf(const QString& name) const;
+    // The package a handle names; null for an unknown handle.
+    const PackageStatus* find(PackageHandle handle) const;
+
+    // The loader of this process's host: the first loader made, until it
+    // is destroyed (the host's, or the stand-alone workspace's).
+    static PackageLoader* host();
+
     // In load order; failed packages after the loaded ones.
     QList<PackageStatus> packages() const;
     const PackageStatus* find(const QString& name) const;
@@ -81,5 +120,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// The host's LoadPackage and UnloadPackage: loadPackage and unloadPackage
+// of PackageLoader::host(); with no loader in the process they fail with
+// "no package loader is running".
+HOSTCORE_EXPORT PackageHandle LoadPackage(const QString& fileName, QString* error = nullptr);
+HOSTCORE_EXPORT bool UnloadPackage(PackageHandle handle, QString* error = nullptr);
 
 } // namespace kx

@@ -1,14 +1,19 @@
 // The main window of the stand-alone translation workspace: the Project
 // page and the Workspace page, opening and saving the project kinds, the
-// history of opened files, the close query and the error routing.
+// history of opened files, the close query and the error routing; the
+// translator packages it loads and its settings.
 #pragma once
 
 #include "translationkernel/Export.h"
 #include "translationkernel/PolyxProjectFile.h"
 
+#include "hostcore/PackageLoader.h"
 #include "rtl/Exceptions.h"
 
+#include "translationkernel/PolyxOTA.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -16,6 +21,7 @@
 class QAction;
 class QMenu;
 class QTabWidget;
+class QToolBar;
 class TPolyxProjectPage;
 
 class TRANSLATIONKERNEL_EXPORT EQDKException : public Exception {
@@ -47,8 +53,52 @@ public:
     // Opens a history entry; false when it is gone or the query refused.
     bool Reopen(int index);
 
+    // ---- translators and settings ----
+    // At creation: the translators named in the settings ("TranslatorCount",
+    // "Translator%d" under PolyxBaseRegKey, root macros expanded; a missing
+    // file is skipped), or, with no count stored, "formfiletranslator.kpl"
+    // and "resscripttranslator.kpl" of the host's package folder (those that
+    // exist); then the history ("FileHistoryCount", "FileHistory%d").
+    // Translators load through the host's package loader
+    // (kx::PackageLoader::host()); a process without one loads none.
+    void LoadSettings();
+    // At destruction (once): placement into the option set, every
+    // translator unloaded (last first; the paths stay listed), then the
+    // translator paths (root macros collapsed) and the history written.
+    void SaveSettings();
+    // Loads one translator package ("Library is already loaded: \"%s\""
+    // for a path already listed; "Translator load failed. LoadPackage can
+    // not load %s" when the loader refuses it) and adds its "Remove" item.
+    void ProcessLoadTranslator(const QString& path);
+    // "Add...": the translator dialog, each chosen file that exists loaded.
+    void FileTypeAddExecute();
+    // A "Remove" item: unloads the translator with this handle.
+    void RemoveFileTypeClick(kx::PackageHandle handle);
+    const QStringList& TranslatorList() const { return FTranslatorList; }
+    // 0 once unloaded.
+    kx::PackageHandle TranslatorHandle(int index) const { return FTranslatorHandles.value(index); }
+    // The cause the loader gave for the last translator it refused.
+    QString LastTranslatorError() const { return FLastTranslatorError; }
+
     void ShowQDKError(const QString& message);
     void ShowQDKMessage(const QString& message);
+
+    // ---- key dispatch ----
+    // The window sees every key of its widgets first (key preview) and
+    // dispatches it through PolyxShortcuts for the view shown in the
+    // workspace panel (CurrForm).  Each phase sets the key to 0 when it
+    // consumed it.  Key down: the first record for the view with the same
+    // key and shift state runs (or, without a handler, the view's own key
+    // handler); else F11 toggles maximized and F6 moves the focus between
+    // the workspace tree and the view.
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+    // Swallowed after a consumed key down; else the first kePress record
+    // for the view with the character runs.
+    void FormKeyPress(QChar& key);
+    // Swallowed after a consumed key down; else the first keUp record.
+    void FormKeyUp(int& key, Qt::KeyboardModifiers shift);
+    QWidget* CurrForm() const { return FCurrForm; }
+    void SetCurrForm(QWidget* form) { FCurrForm = form; }
 
     QString CurrFileName() const { return FCurrFileName; }
     void SetCurrFileName(const QString& fileName);
@@ -71,9 +121,15 @@ public:
     QAction* OptionsOptions;
     QAction* Repository;
     QMenu* ReopenMenu;
+    QMenu* TranslatorsMenu;
+    QMenu* RemoveMenu;
+    QAction* FileTypeAdd;
+    QAction* HelpAbout;
+    QToolBar* MainToolBar;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showProjects();
@@ -82,6 +138,17 @@ private:
     QStringList FFileHistoryList;
     QString FCurrFileName;
     QString FOrigCaption;
+    QStringList FTranslatorList;
+    QList<kx::PackageHandle> FTranslatorHandles;
+    QString FLastTranslatorError;
+    bool FSettingsSaved = false;
+    TPolyxKeyEvent FQDKKeyEvent = keNone;
+    bool FQDKKeyHandled = false;
+    QPointer<QWidget> FCurrForm;
+    bool FForwardingKey = false; // a key sent on to the view's own handler
+    // The first record of the phase for the current view, or null.
+    const TPolyxShortcut* findShortcut(TPolyxKeyEvent phase, int key, Qt::KeyboardModifiers shift) const;
+    void runShortcut(const TPolyxShortcut& s, TPolyxKeyEvent phase, int key, Qt::KeyboardModifiers shift);
 };
 
 TRANSLATIONKERNEL_EXPORT extern TPolyxfrmMain* PolyxfrmMain;

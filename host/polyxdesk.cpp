@@ -1,0 +1,99 @@
+// The stand-alone translation workspace: loads the translation package
+// through the host's package loader, makes the workspace main window the
+// application's main window (PolyxfrmMain), passes its command line through
+// and exits with the code the window sets.  It is not the IDE: InIDE stays
+// false.
+//
+// Without a display, and for the batch switches -I and -E, it runs on Qt's
+// offscreen platform.  Two environment variables serve tests and reviews:
+// POLYXDESK_CLOSE_WHEN_IDLE closes the window as soon as the event loop is
+// idle, and POLYXDESK_SCREENSHOT=<file.png> saves a picture of the window
+// there and then closes it.
+#include "translationkernel/PolyxMainForm.h"
+#include "translationkernel/PolyxStrs.h"
+
+#include "hostcore/HostEvents.h"
+#include "hostcore/HostProcess.h"
+#include "hostcore/PackageLoader.h"
+#include "hostdesign/ToolsAPI.h"
+#include "loom/Component.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPixmap>
+#include <QTextStream>
+#include <QTimer>
+
+#include <dlfcn.h>
+
+namespace {
+
+bool batchSwitch(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstricmp(argv[i], "-I") == 0 || qstricmp(argv[i], "-E") == 0) return true;
+    return false;
+}
+
+// The file of the translation package this program was linked with, so that
+// the loader runs that very library's entry points.
+QString translationKernelFile()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&PolyxfrmMain), &info) || !info.dli_fname) return {};
+    return QFile::decodeName(info.dli_fname);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool hasDisplay = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if ((batchSwitch(argc, argv) || !hasDisplay) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Polyxdesk"));
+    kx::setRunningInIDE(false);
+    QTextStream err(stderr);
+
+    kx::PackageLoader loader;
+    QString error;
+    const QString kernel = translationKernelFile();
+    if (kernel.isEmpty() || !loader.loadPackage(kernel, &error)) {
+        err << "polyxdesk: cannot load the translation package: " << (kernel.isEmpty() ? QStringLiteral("not found") : error)
+            << '\n';
+        return 1;
+    }
+    // The modes the command line selects (translator mode, no-merge mode).
+    PolyxScanCommandLine(QCoreApplication::arguments().mid(1));
+    kx::fireMainFormCreated();
+
+    int code = 0;
+    {
+        auto* form = new TPolyxfrmMain;
+        PolyxfrmMain = form;
+        form->show();
+        const QString shot = qEnvironmentVariable("POLYXDESK_SCREENSHOT");
+        if (!shot.isEmpty()) {
+            QTimer::singleShot(300, form, [form, shot, &err] {
+                if (!form->grab().save(shot)) err << "polyxdesk: cannot save " << shot << '\n';
+                form->close();
+            });
+        } else if (qEnvironmentVariableIsSet("POLYXDESK_CLOSE_WHEN_IDLE")) {
+            QTimer::singleShot(0, form, [form] { form->close(); });
+        }
+        const int rc = QApplication::exec();
+        // Settings and translators go while the loader still runs.
+        form->SaveSettings();
+        code = form->ExitCode != 0 ? form->ExitCode : rc;
+        delete form;
+    }
+    err.flush();
+    Application()->DestroyComponents();
+    kx::mainFormDestroyed();
+    loader.finalizeAll();
+    kx::resetIDEServices();
+    loader.unloadAll();
+    return code;
+}
