@@ -60,7 +60,7 @@ void TQDKCommandLine::ParseCmdLine(const QStringList& args)
 bool TQDKCommandLine::WriteLog()
 {
     if (!FBatchMode) return true;
-    bool ok = !FLogFileName.isEmpty();
+    bool ok = !FLogFileName.isEmpty() && QDir().mkpath(QFileInfo(FLogFileName).absolutePath());
     if (ok) {
         QSaveFile out(FLogFileName);
         ok = out.open(QIODevice::WriteOnly);
