@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -200,4 +203,40 @@ TEST_F(PolyxdeskBatchTest, BadInputEndsTheRunWithErrorLinesAndANonZeroCode)
         EXPECT_GT(r.exitCode, 0) << c.what << r.err.toStdString();
         EXPECT_FALSE(errorLines(logLines()).isEmpty()) << c.what << logLines().join('\n').toStdString();
     }
+}
+
+TEST_F(PolyxdeskBatchTest, EggIntegrationMarksTheTranslationsBeforeTheUpdaters)
+{
+    ASSERT_EQ(run({QStringLiteral("-I"), project_, QStringLiteral("-L"), log_}).exitCode, 0);
+    const QByteArray before = read(QStringLiteral("de/src/app.rcn"));
+    // -E runs in translator mode: its egg pattern lives under that key.
+    QFile settings(dir_.filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    QJsonObject doc = QJsonDocument::fromJson(settings.readAll()).object();
+    settings.close();
+    const QJsonObject egg{{"name", "EggFormat"},
+                          {"values", QJsonArray{QJsonObject{{"name", "UnTranslated.RC"}, {"type", "string"}, {"data", "%s"}}}}};
+    QJsonObject key = egg;
+    for (const char* name : {"26.01", "QDK", "Vantrel", "Software"})
+        key = QJsonObject{{"name", QString::fromLatin1(name)}, {"keys", QJsonArray{key}}};
+    QJsonObject root = doc.value(QStringLiteral("root")).toObject();
+    QJsonArray keys = root.value(QStringLiteral("keys")).toArray();
+    // A second "Software" branch would be merged by name; keep one.
+    for (int i = keys.size() - 1; i >= 0; --i)
+        if (keys[i].toObject().value(QStringLiteral("name")).toString() == QStringLiteral("Software")) keys.removeAt(i);
+    keys.append(key);
+    root.insert(QStringLiteral("keys"), keys);
+    doc.insert(QStringLiteral("root"), root);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(QJsonDocument(doc).toJson());
+    settings.close();
+    const BatchRun eggRun = run({QStringLiteral("-e"), project_, QStringLiteral("-L"), log_});
+    ASSERT_EQ(eggRun.exitCode, 0) << eggRun.err.toStdString() << logLines().join('\n').toStdString();
+    const QByteArray after = read(QStringLiteral("de/src/app.rcn"));
+    // The pattern "%s" gives each untranslated item its original as an
+    // automatic translation.
+    EXPECT_FALSE(before.contains("<prop prop-type=\"Status\">2</prop>")) << before.constData();
+    EXPECT_EQ(after.count("<prop prop-type=\"Status\">2</prop>"), 4) << after.constData();
+    const QStringList headers = logLines().filter(QRegularExpression(QStringLiteral("^\\*\\* .* \\*\\*$")));
+    EXPECT_EQ(headers.size(), 1) << logLines().join('\n').toStdString();
 }
