@@ -3,11 +3,13 @@
 // updaters and the bulk operations live in PolyxWorkspaceRun.cpp.
 #include "translationkernel/PolyxWorkspace.h"
 
+#include "translationkernel/PolyxGrid.h"
 #include "translationkernel/PolyxGridColor.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxMainForm.h"
 #include "translationkernel/PolyxProjectPage.h"
+#include "translationkernel/PolyxSearchForm.h"
 #include "translationkernel/PolyxStatusViews.h"
 #include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxTranslatorForm.h"
@@ -136,7 +138,13 @@ TPolyxWorkspace::TPolyxWorkspace(TPolyxfrmMain* mainForm, QWidget* parent)
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    FindInFiles = add(QStringLiteral("Find in Files"), [] {});
+    FindInFiles = add(QStringLiteral("Find in Files"), [] {
+        if (!frmPolyxSearchForm) return;
+        frmPolyxSearchForm->InitSearchInFilesListBoxes();
+        frmPolyxSearchForm->SetDockResults(nullptr, true);
+        frmPolyxSearchForm->ShowSearchDlg(1u << stSearchInFiles, stSearchInFiles, nullptr);
+        frmPolyxSearchForm->FreeListBoxes();
+    });
     popWorkspace->addSeparator();
     Purge = add(QStringLiteral("Purge"), [this] { PurgeExecute(); });
     EggBuild = add(QStringLiteral("Egg Build"), [this] { EggBuildExecute(); });

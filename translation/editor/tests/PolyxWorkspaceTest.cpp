@@ -374,8 +374,17 @@ TEST_F(WorkspaceTest, BulkOperationsVisitTheSelectedBranch)
     ws.BuildTree();
     QTreeWidgetItem* proj = ws.tvWorkspace->topLevelItem(0);
     QTreeWidgetItem* lang = proj->child(0);
+    // The tree commands on the selected node.
+    ws.SelectNode(proj);
+    ws.ExpandAllLevels();
+    EXPECT_TRUE(proj->isExpanded() && lang->isExpanded() && lang->child(0)->isExpanded());
+    ws.CollapseExecute();
+    EXPECT_FALSE(proj->isExpanded() || lang->isExpanded() || lang->child(0)->isExpanded());
+    ws.ExpandOneLevel();
+    EXPECT_TRUE(proj->isExpanded() && !lang->isExpanded());
     // "No" does nothing.
     ws.SelectNode(lang);
+    EXPECT_TRUE(ws.FindInFiles->isVisible());
     DialogScript::push(mrNo);
     ws.PurgeExecute();
     EXPECT_TRUE(type_->lists.empty());
@@ -391,6 +400,7 @@ TEST_F(WorkspaceTest, BulkOperationsVisitTheSelectedBranch)
     DialogScript::clearAsked();
     QTreeWidgetItem* file = lang->child(0)->child(1);
     ws.SelectNode(file);
+    EXPECT_FALSE(ws.FindInFiles->isVisible());
     ws.EggBuildExecute(true);
     EXPECT_TRUE(DialogScript::asked().isEmpty());
     ASSERT_EQ(type_->lists.size(), 1u);
