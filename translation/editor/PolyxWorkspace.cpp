@@ -222,6 +222,7 @@ void TPolyxWorkspace::ClearTree()
     frmPolyxExplorer->ClearListView();
     tvWorkspace->clear();
     FPlaceholder = nullptr;
+    FLastNode = nullptr;
 }
 
 void TPolyxWorkspace::EnterPage()
@@ -392,8 +393,18 @@ void TPolyxWorkspace::SelectNode(QTreeWidgetItem* item) { tvWorkspace->setCurren
 
 void TPolyxWorkspace::selectionChanged(QTreeWidgetItem* item)
 {
+    if (FBusy) return;
+    // The open editor may refuse to let its file go (its close query).
+    if (auto* editor = dynamic_cast<TPolyxTranslatorForm*>(FCurrForm.data());
+        editor && editor->isVisible() && FLastNode && item != FLastNode && !editor->FormCloseQuery(false, item)) {
+        const QSignalBlocker block(tvWorkspace);
+        tvWorkspace->setCurrentItem(FLastNode);
+        return;
+    }
+    if (FLastNode && FLastNode != item) SetIconAndParents(FLastNode);
+    FLastNode = item;
     updateActions();
-    if (!item || item == FPlaceholder || FBusy) return;
+    if (!item || item == FPlaceholder) return;
     FBusy = true;
     const TWaitCursor hourglass;
     switch (Level(item)) {

@@ -9,6 +9,7 @@
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxOTA.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -118,7 +119,8 @@ private:
     void listKind(QTreeWidgetItem* kind, TListEventType eventType, TPolyxListRequestData& request);
     TPolyxfrmMain* FMain;
     QTreeWidgetItem* FPlaceholder = nullptr;
-    QWidget* FCurrForm = nullptr;
+    QPointer<QWidget> FCurrForm;
+    QTreeWidgetItem* FLastNode = nullptr;
     TWaitCursor* FProgress = nullptr;
     int FCounter = 0;
     bool FBusy = false;
