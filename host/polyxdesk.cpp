@@ -71,9 +71,14 @@ int main(int argc, char** argv)
 
     int code = 0;
     {
+        const QStringList args = QCoreApplication::arguments().mid(1);
+        TPolyxfrmMain::SetStartupArguments(args);
         auto* form = new TPolyxfrmMain;
         PolyxfrmMain = form;
         form->show();
+        // On the first turn of the event loop: the command line (a batch run
+        // closes the window when it ends).
+        QTimer::singleShot(0, form, [form, args] { form->ExecuteCmdLine(args); });
         const QString shot = qEnvironmentVariable("POLYXDESK_SCREENSHOT");
         if (!shot.isEmpty()) {
             QTimer::singleShot(300, form, [form, shot, &err] {
@@ -86,6 +91,7 @@ int main(int argc, char** argv)
         const int rc = QApplication::exec();
         // Settings and translators go while the loader still runs.
         form->SaveSettings();
+        form->FinishCmdLine();
         code = form->ExitCode != 0 ? form->ExitCode : rc;
         delete form;
     }

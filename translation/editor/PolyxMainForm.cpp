@@ -2,12 +2,14 @@
 // and messages.
 #include "translationkernel/PolyxMainForm.h"
 
+#include "translationkernel/PolyxCmdLine.h"
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxDialogs.h"
 #include "translationkernel/PolyxExtOptionPage.h"
 #include "translationkernel/PolyxProjectPage.h"
 #include "translationkernel/PolyxRepositoryFrame.h"
 #include "translationkernel/PolyxStrs.h"
+#include "translationkernel/PolyxWorkspace.h"
 
 #include "loom/Dialogs.h"
 
@@ -18,8 +20,15 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 TPolyxfrmMain* PolyxfrmMain = nullptr;
+
+namespace {
+QStringList gStartupArgs;
+} // namespace
+
+void TPolyxfrmMain::SetStartupArguments(const QStringList& args) { gStartupArgs = args; }
 
 TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     : QMainWindow(parent), FBaseProjectFileList(std::make_unique<TPolyxBaseProjectFileList>())
@@ -35,6 +44,20 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     // Leaving the Project page runs its checks and the close query (asking
     // the editor forms only); the page is written back after every change.
     tsEnv->AttachPageControl(pcExternalTM, [this] { return CloseQuery(false); });
+    auto* workspaceLayout = new QVBoxLayout(tsWorkspace);
+    workspaceLayout->setContentsMargins(0, 0, 0, 0);
+    Workspace = new TPolyxWorkspace(this, tsWorkspace);
+    workspaceLayout->addWidget(Workspace);
+    connect(pcExternalTM, &QTabWidget::currentChanged, this, [this](int) {
+        if (pcExternalTM->currentWidget() == tsWorkspace) Workspace->EnterPage();
+    });
+    tsEnv->OnRunUpdaters = [this] {
+        try {
+            Workspace->ProjectRunUpdatersExecute(BatchMode());
+        } catch (const Exception& e) {
+            ShowQDKError(e.Message());
+        }
+    };
     auto make = [this](const QString& caption, const QString& hint, const QKeySequence& key, auto slot) {
         auto* a = new QAction(caption, this);
         a->setToolTip(hint);
@@ -106,6 +129,10 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     }
     FileNew->setEnabled(!InIDE);
     FileOpen->setEnabled(!InIDE);
+    if (TQDKCommandLine::HasBatchSwitch(gStartupArgs)) {
+        FCmdLine = std::make_unique<TQDKCommandLine>();
+        FCmdLine->SetBatchMode(true);
+    }
     LoadSettings();
     FileNewExecute();
     if (qApp) qApp->installEventFilter(this);
@@ -119,6 +146,7 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
 TPolyxfrmMain::~TPolyxfrmMain()
 {
     SaveSettings();
+    FinishCmdLine();
     if (PolyxfrmMain == this) PolyxfrmMain = nullptr;
 }
 
@@ -289,7 +317,8 @@ void TPolyxfrmMain::FileSaveAsExecute()
 
 bool TPolyxfrmMain::CloseQuery(bool asking)
 {
-    if (InIDE || !Modified() || !asking) return true;
+    // A batch run asks nothing.
+    if (InIDE || !Modified() || !asking || BatchMode()) return true;
     const TModalResult r = MessageDlg(QStringLiteral("Project has changed. Save?"), mtConfirmation, mbYesNoCancel);
     if (r == mrNo) {
         SetModified(false);
@@ -326,8 +355,20 @@ void TPolyxfrmMain::closeEvent(QCloseEvent* event)
 
 void TPolyxfrmMain::ShowQDKError(const QString& message)
 {
+    if (BatchMode()) {
+        FCmdLine->LogStrings() << QStringLiteral("** ") + message << QString();
+        FCmdLine->SetErrorCount(FCmdLine->ErrorCount() + 1);
+        return;
+    }
     if (InIDE) return;
     MessageDlg(message, mtError, mbOK);
 }
 
-void TPolyxfrmMain::ShowQDKMessage(const QString& message) { ShowMessage(message); }
+void TPolyxfrmMain::ShowQDKMessage(const QString& message)
+{
+    if (BatchMode()) {
+        FCmdLine->LogStrings() << message;
+        return;
+    }
+    ShowMessage(message);
+}

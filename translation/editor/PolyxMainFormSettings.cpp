@@ -2,6 +2,7 @@
 // translators and the history read at creation and written at destruction,
 // the window's placement, and loading and unloading translators on demand.
 #include "translationkernel/PolyxMainForm.h"
+#include "translationkernel/PolyxWorkspace.h"
 
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxINTOptionProp.h"
@@ -73,6 +74,8 @@ void TPolyxfrmMain::SaveSettings()
 {
     if (FSettingsSaved) return;
     FSettingsSaved = true;
+    // The tree's nodes hold the translators' file types: they go first.
+    if (Workspace) Workspace->ClearTree();
     if (TPolyxINTOptionProps* options = PolyxINTOptionProps) {
         const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
         options->QDKLeft.SetValue(r.left());

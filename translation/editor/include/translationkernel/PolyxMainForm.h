@@ -23,6 +23,8 @@ class QMenu;
 class QTabWidget;
 class QToolBar;
 class TPolyxProjectPage;
+class TPolyxWorkspace;
+class TQDKCommandLine;
 
 class TRANSLATIONKERNEL_EXPORT EQDKException : public Exception {
 public:
@@ -80,8 +82,28 @@ public:
     // The cause the loader gave for the last translator it refused.
     QString LastTranslatorError() const { return FLastTranslatorError; }
 
+    // In a batch run both go to the log (an error as "** " and the message,
+    // counted); otherwise into a box.
     void ShowQDKError(const QString& message);
     void ShowQDKMessage(const QString& message);
+
+    // ---- command line and batch runs ----
+    // Parses the command line (without the program name), opens the project
+    // it names and, for -I or -E, runs the integration and closes the window.
+    // With -I or -E on the line, an invalid line or a project that fails to
+    // open is logged and closes the window too.
+    void ExecuteCmdLine(const QStringList& args);
+    // The command line the next window will be given: with -I or -E on it,
+    // the window logs from its creation on (translator load failures too).
+    static void SetStartupArguments(const QStringList& args);
+    void ProcessIntegration();
+    void ProcessEggIntegration();
+    // Writes the log of a batch run and sets ExitCode to its error count
+    // (once; also at destruction).
+    void FinishCmdLine();
+    bool BatchMode() const;
+    TQDKCommandLine* CmdLine() const { return FCmdLine.get(); }
+    TPolyxWorkspace* Workspace = nullptr;
 
     // ---- key dispatch ----
     // The window sees every key of its widgets first (key preview) and
@@ -132,6 +154,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void processIntegration(bool egg);
+    std::unique_ptr<TQDKCommandLine> FCmdLine;
+    bool FCmdLineFinished = false;
     void showProjects();
     void updateEnabling();
     std::unique_ptr<TPolyxBaseProjectFileList> FBaseProjectFileList;

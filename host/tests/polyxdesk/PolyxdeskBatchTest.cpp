@@ -1,0 +1,242 @@
+// Unattended runs of the stand-alone workspace, as a build script runs it:
+// "polyxdesk -I project.kpxproj -L log.txt" offscreen on a project with two
+// target languages and resource scripts with several string tables.  The
+// notes files load in translate-toolkit, windres compiles the translated
+// scripts, a second run after a source change records changed and unused
+// items, and bad input gives a non-zero exit code with "** " lines in the log.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+struct BatchRun {
+    int exitCode = -1;
+    QString err;
+};
+
+class PolyxdeskBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        write(QStringLiteral("src/app.rc"), "#pragma code_page(1252)\r\n"
+                                            "STRINGTABLE\r\nBEGIN\r\n  1, \"Hello\"\r\n  2, \"Open file\"\r\nEND\r\n"
+                                            "STRINGTABLE\r\nBEGIN\r\n  100, \"Save\"\r\n  101, \"Close\"\r\nEND\r\n");
+        write(QStringLiteral("src/more.rc"), "STRINGTABLE\r\nBEGIN\r\n  7, \"Seven\"\r\nEND\r\n"
+                                             "STRINGTABLE\r\nBEGIN\r\n  300, \"Three hundred\"\r\nEND\r\n");
+        project_ = write(QStringLiteral("project.kpxproj"),
+                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                         "<KestrixProject xmlns=\"http://schemas.kestrix.invalid/developer/Brightwork\">\n"
+                         "  <PersonalityInfo><Option>\n"
+                         "    <Option Name=\"Personality\">QDK.Personality</Option>\n"
+                         "    <Option Name=\"ProjectType\">Base</Option>\n"
+                         "    <Option Name=\"Version\">1.0</Option>\n"
+                         "  </Option></PersonalityInfo>\n"
+                         "  <QDK.Personality>\n"
+                         "    <Options><Options Name=\"BaseLang\">1033</Options></Options>\n"
+                         "    <Languages>\n"
+                         "      <Languages Name=\"Item0\">$00000407*DEU*de\\</Languages>\n"
+                         "      <Languages Name=\"Item1\">$0000040C*FRA*fr\\</Languages>\n"
+                         "    </Languages>\n"
+                         "    <FileList>\n"
+                         "      <File FileName=\"src\\app.rc\" FileType=\"\" ContainerId=\"\"/>\n"
+                         "      <File FileName=\"src\\more.rc\" FileType=\"\" ContainerId=\"\"/>\n"
+                         "    </FileList>\n"
+                         "  </QDK.Personality>\n"
+                         "</KestrixProject>\n");
+        log_ = dir_.filePath(QStringLiteral("logs/log.txt"));
+    }
+    QString write(const QString& rel, const QByteArray& bytes)
+    {
+        const QString p = dir_.filePath(rel);
+        QDir().mkpath(QFileInfo(p).path());
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return p;
+    }
+    QByteArray read(const QString& rel) const
+    {
+        QFile f(dir_.filePath(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    BatchRun run(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("KPX_PACKAGE_DIR"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KPX_SETTINGS_FILE"), dir_.filePath(QStringLiteral("settings.json")));
+        env.insert(QStringLiteral("HOME"), dir_.path());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(qEnvironmentVariable("KX_POLYXDESK_EXE"), args);
+        BatchRun r;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    QStringList logLines() const
+    {
+        QFile f(log_);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    }
+    static QStringList errorLines(const QStringList& lines) { return lines.filter(QRegularExpression(QStringLiteral("^\\*\\* (?!.* \\*\\*$)"))); }
+    QTemporaryDir dir_;
+    QString project_;
+    QString log_;
+};
+
+// Units of a notes file as translate-toolkit reads them; -1 when it fails.
+int toolkitUnits(const QString& notes, QString* error)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import sys\nfrom translate.storage import xliff\n"
+                                    "store = xliff.xlifffile.parsefile(open(sys.argv[1], 'rb'))\n"
+                                    "print(len(store.units))\n"),
+                     notes});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAllStandardError());
+        return -1;
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt();
+}
+
+} // namespace
+
+TEST_F(PolyxdeskBatchTest, IntegrationUpdatesEveryLanguageAndASecondRunRecordsChanges)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) GTEST_SKIP() << "python3 is not installed";
+    const BatchRun first = run({QStringLiteral("-I"), project_, QStringLiteral("-L"), log_});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString() << logLines().join('\n').toStdString();
+    QStringList lines = logLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith(QLatin1Char('[')) && lines[0].endsWith(QLatin1Char(']'))) << lines[0].toStdString();
+    EXPECT_TRUE(errorLines(lines).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("out.txt"))).dir().exists());
+    const QString windres = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-windres"));
+    for (const char* lang : {"de", "fr"}) {
+        for (const char* name : {"app", "more"}) {
+            const QString notes = dir_.filePath(QStringLiteral("%1/src/%2.rcn").arg(QLatin1String(lang), QLatin1String(name)));
+            QString error;
+            EXPECT_EQ(toolkitUnits(notes, &error), QLatin1String(name) == QLatin1String("app") ? 4 : 2)
+                << notes.toStdString() << error.toStdString();
+            const QString translated = dir_.filePath(QStringLiteral("%1/src/%2.rc").arg(QLatin1String(lang), QLatin1String(name)));
+            ASSERT_TRUE(QFileInfo::exists(translated)) << translated.toStdString();
+            if (windres.isEmpty()) continue;
+            QProcess w;
+            w.start(windres, {QStringLiteral("-c"), QStringLiteral("1252"), QStringLiteral("-i"), translated,
+                              QStringLiteral("-o"), translated + QStringLiteral(".res"), QStringLiteral("-O"),
+                              QStringLiteral("res")});
+            ASSERT_TRUE(w.waitForFinished(60000));
+            EXPECT_EQ(w.exitCode(), 0) << translated.toStdString() << w.readAllStandardError().constData();
+        }
+    }
+    // The sources change: one text differs, one is gone.
+    const QString app = write(QStringLiteral("src/app.rc"),
+                              "#pragma code_page(1252)\r\n"
+                              "STRINGTABLE\r\nBEGIN\r\n  1, \"Hello there\"\r\n  2, \"Open file\"\r\nEND\r\n"
+                              "STRINGTABLE\r\nBEGIN\r\n  100, \"Save\"\r\nEND\r\n");
+    QFile touch(app);
+    ASSERT_TRUE(touch.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touch.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+    touch.close();
+    const QByteArray before = read(QStringLiteral("de/src/app.rcn"));
+    const BatchRun second = run({QStringLiteral("-i"), project_, QStringLiteral("--log"), log_});
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString() << logLines().join('\n').toStdString();
+    const QByteArray after = read(QStringLiteral("de/src/app.rcn"));
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after.contains("<source>\"Hello there\"</source>")) << after.constData();
+    // The removed text is kept as unused (status 3); the changed one has its
+    // new original.
+    const int unused = after.indexOf("<trans-unit id=\"101\"");
+    ASSERT_GE(unused, 0) << after.constData();
+    EXPECT_EQ(after.mid(unused).left(400).count("<prop prop-type=\"Status\">3</prop>"), 1) << after.constData();
+    EXPECT_FALSE(after.contains("<source>\"Hello\"</source>")) << after.constData();
+    EXPECT_TRUE(before.contains("<source>\"Hello\"</source>")) << before.constData();
+    // Both runs are in the one log, separated by an empty line.
+    lines = logLines();
+    const QStringList headers = lines.filter(QRegularExpression(QStringLiteral("^\\[.*\\]$")));
+    EXPECT_EQ(headers.size(), 2);
+    EXPECT_TRUE(lines.contains(QString()));
+}
+
+TEST_F(PolyxdeskBatchTest, BadInputEndsTheRunWithErrorLinesAndANonZeroCode)
+{
+    write(QStringLiteral("broken/bad.rc"), "STRINGTABLE\r\nBEGIN\r\n  1, \"One\r\n  2, \"Two\"\r\nEND\r\n");
+    QByteArray broken = read(QStringLiteral("project.kpxproj"));
+    broken.replace("src\\more.rc", "broken\\bad.rc");
+    const QString brokenProject = write(QStringLiteral("broken.kpxproj"), broken);
+    struct Case {
+        const char* what;
+        QStringList args;
+    } cases[] = {
+        {"a missing project", {"-I", dir_.filePath("gone.kpxproj"), "-L", log_}},
+        {"an invalid switch", {"-X", "-I", project_, "-L", log_}},
+        {"a broken source", {"-I", brokenProject, "-L", log_}},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(log_);
+        const BatchRun r = run(c.args);
+        EXPECT_GT(r.exitCode, 0) << c.what << r.err.toStdString();
+        EXPECT_FALSE(errorLines(logLines()).isEmpty()) << c.what << logLines().join('\n').toStdString();
+    }
+}
+
+TEST_F(PolyxdeskBatchTest, EggIntegrationMarksTheTranslationsBeforeTheUpdaters)
+{
+    ASSERT_EQ(run({QStringLiteral("-I"), project_, QStringLiteral("-L"), log_}).exitCode, 0);
+    const QByteArray before = read(QStringLiteral("de/src/app.rcn"));
+    // -E runs in translator mode: its egg pattern lives under that key.
+    QFile settings(dir_.filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    QJsonObject doc = QJsonDocument::fromJson(settings.readAll()).object();
+    settings.close();
+    const QJsonObject egg{{"name", "EggFormat"},
+                          {"values", QJsonArray{QJsonObject{{"name", "UnTranslated.RC"}, {"type", "string"}, {"data", "%s"}}}}};
+    QJsonObject key = egg;
+    for (const char* name : {"26.01", "QDK", "Vantrel", "Software"})
+        key = QJsonObject{{"name", QString::fromLatin1(name)}, {"keys", QJsonArray{key}}};
+    QJsonObject root = doc.value(QStringLiteral("root")).toObject();
+    QJsonArray keys = root.value(QStringLiteral("keys")).toArray();
+    // A second "Software" branch would be merged by name; keep one.
+    for (int i = keys.size() - 1; i >= 0; --i)
+        if (keys[i].toObject().value(QStringLiteral("name")).toString() == QStringLiteral("Software")) keys.removeAt(i);
+    keys.append(key);
+    root.insert(QStringLiteral("keys"), keys);
+    doc.insert(QStringLiteral("root"), root);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(QJsonDocument(doc).toJson());
+    settings.close();
+    const BatchRun eggRun = run({QStringLiteral("-e"), project_, QStringLiteral("-L"), log_});
+    ASSERT_EQ(eggRun.exitCode, 0) << eggRun.err.toStdString() << logLines().join('\n').toStdString();
+    const QByteArray after = read(QStringLiteral("de/src/app.rcn"));
+    // The pattern "%s" gives each untranslated item its original as an
+    // automatic translation.
+    EXPECT_FALSE(before.contains("<prop prop-type=\"Status\">2</prop>")) << before.constData();
+    EXPECT_EQ(after.count("<prop prop-type=\"Status\">2</prop>"), 4) << after.constData();
+    const QStringList headers = logLines().filter(QRegularExpression(QStringLiteral("^\\*\\* .* \\*\\*$")));
+    EXPECT_EQ(headers.size(), 1) << logLines().join('\n').toStdString();
+}
