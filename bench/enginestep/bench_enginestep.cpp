@@ -11,11 +11,11 @@
 // outside timer that pairs the two, such as farm-bench --vs).
 #include "nativedebugengine/GDBProcessManager.h"
 
-#include "rtl/Thread.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -54,13 +54,18 @@ double Median(std::vector<double> V)
     return V[V.size() / 2];
 }
 
+// The main thread waits as the IDE's does, in the event loop: a call the
+// reading thread queues for it wakes it at once (no polling interval).  The
+// timer only bounds the wait.
 bool PumpUntil(const std::function<bool()>& Done)
 {
     QElapsedTimer t;
     t.start();
+    QTimer bound;
+    bound.start(1000);
     while (!Done()) {
         if (t.elapsed() > 120000) return false;
-        CheckSynchronize(1);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

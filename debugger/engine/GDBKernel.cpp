@@ -466,12 +466,13 @@ qsizetype FindLastPrompt(QByteArrayView Bytes, QByteArrayView Marker, qsizetype 
 
 namespace {
 
+// Decoded straight from the read buffer; the bytes are copied only for the
+// rare reply that is not UTF-8.
 QString decodeReply(const char* Data, qsizetype Size)
 {
-    const QByteArray text(Data, Size);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString reply = utf8.decode(text);
-    if (utf8.hasError()) reply = kx::fromAnsi(text);
+    QString reply = utf8.decode(QByteArrayView(Data, Size));
+    if (utf8.hasError()) reply = kx::fromAnsi(QByteArray(Data, Size));
     return reply;
 }
 

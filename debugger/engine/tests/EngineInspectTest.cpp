@@ -16,6 +16,26 @@ namespace {
 
 class EngineInspect : public DebugFixture {};
 
+// The requests the engine wrote to the front end since the last look, as
+// its debug log shows them (GDB_DEBUG=1 logs every line into GDB_OUTDIR).
+class TRequestLog {
+public:
+    explicit TRequestLog(const QString& FileName) : FFile(FileName) {}
+    bool Open() { return FFile.open(QIODevice::ReadOnly); }
+    void Skip() { FFile.readAll(); }
+    // How many new lines end with Text.
+    int Requests(const QByteArray& Text)
+    {
+        int n = 0;
+        for (const QByteArray& l : FFile.readAll().split('\n'))
+            if (l.trimmed().endsWith(Text)) ++n;
+        return n;
+    }
+
+private:
+    QFile FFile;
+};
+
 TEST_P(EngineInspect, ThreadsAndTheirStacksAtABreakpoint)
 {
     Create(Debuggee(QStringLiteral("threads")), QString());
@@ -237,15 +257,10 @@ TEST_P(EngineInspect, AStepAsksTheFrontEndNothingMore)
     RunToMarker(file, "EVAL_LINE");
     ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
     IPtr<IGDBThread> t = Current();
-    QFile log(Impl()->Kernel()->LogFileName());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    log.readAll();
-    auto requests = [&](const QByteArray& Text) {
-        int n = 0;
-        for (const QByteArray& l : log.readAll().split('\n'))
-            if (l.trimmed().endsWith(Text)) ++n;
-        return n;
-    };
+    TRequestLog log(Impl()->Kernel()->LogFileName());
+    ASSERT_TRUE(log.Open());
+    log.Skip();
+    auto requests = [&](const QByteArray& Text) { return log.Requests(Text); };
     const int eval = Line(file, "EVAL_LINE");
     for (int i = 1; i <= 2; ++i) {
         t->StepOver();
@@ -259,6 +274,60 @@ TEST_P(EngineInspect, AStepAsksTheFrontEndNothingMore)
         EXPECT_EQ(t->GetState(), tsStop);
         EXPECT_FALSE(t->GetName().isEmpty());
         EXPECT_EQ(requests("-thread-info"), 1);
+    }
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
+}
+
+// The language is asked again when a stop is in another source file than
+// the stop whose answer is in force: C calls C++ in a second file.  Our
+// LLDB front end answers the frame's language, so the evaluator follows
+// into C++ and back to C; Debian's gdb answers "auto" alone, and the
+// session keeps the language it was created with.
+TEST_P(EngineInspect, TheLanguageIsAskedAgainInAnotherFile)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    TScopedEnv debug("GDB_DEBUG", "1");
+    TScopedEnv out("GDB_OUTDIR", QFile::encodeName(logs.path()));
+    const QString main = QStringLiteral("twofile.c");
+    const QString part = QStringLiteral("twofile_part.cpp");
+    Create(Debuggee(QStringLiteral("twofile")), QString());
+    ASSERT_TRUE(FSession);
+    RunToMarker(main, "MAIN_LINE");
+    ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
+    EXPECT_EQ(FSession->GetEvaluator(), glC);
+    IPtr<IGDBThread> t = Current();
+    TRequestLog log(Impl()->Kernel()->LogFileName());
+    ASSERT_TRUE(log.Open());
+    log.Skip();
+    const QByteArray ask("-gdb-show language");
+    struct Step {
+        void (IGDBThread::*Do)();
+        QString File;
+        int Line;
+        int Asks; // language requests the step costs
+        TGDBLanguage Language;
+    };
+    const Step steps[] = {
+        {&IGDBThread::StepOver, main, Line(main, "MAIN_LINE") + 1, 0, glC},
+        {&IGDBThread::StepOver, main, Line(main, "CALL_LINE"), 0, glC},
+        {&IGDBThread::StepInto, part, Line(part, "PART_LINE"), 1, glCPP},
+        {&IGDBThread::StepOver, part, Line(part, "PART_LINE") + 1, 0, glCPP},
+        // Back in the caller, in the middle of the call's line.
+        {&IGDBThread::StepOut, main, Line(main, "CALL_LINE"), 1, glC},
+        {&IGDBThread::StepOver, main, Line(main, "BACK_LINE"), 0, glC},
+    };
+    int paused = 1;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QStringLiteral("%1:%2").arg(s.File).arg(s.Line).toStdString());
+        (t.get()->*s.Do)();
+        ASSERT_TRUE(WaitPaused(++paused)) << Calls().toStdString();
+        const TGDBLocation at = FSession->GetSuspendedLocation();
+        EXPECT_TRUE(at.Source.endsWith(s.File)) << at.Source.toStdString();
+        EXPECT_EQ(at.Line, s.Line);
+        EXPECT_EQ(log.Requests(ask), s.Asks);
+        EXPECT_EQ(FSession->GetEvaluator(), LLDB() ? s.Language : glC);
     }
     FSession->Terminate();
     ASSERT_TRUE(WaitExited());
