@@ -73,6 +73,8 @@ int main(int argc, char** argv)
     {
         auto* form = new TPolyxfrmMain;
         PolyxfrmMain = form;
+        // The window's idle processing runs whenever the loop has nothing to do.
+        kx::installIdleTimer();
         form->show();
         const QString shot = qEnvironmentVariable("POLYXDESK_SCREENSHOT");
         if (!shot.isEmpty()) {
