@@ -26,6 +26,10 @@
 
 #include <dlfcn.h>
 
+// On a display the desktop's bus library keeps a buffer to the end of the
+// process; that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 bool batchSwitch(int argc, char** argv)
