@@ -26,6 +26,10 @@
 
 #include <dlfcn.h>
 
+// On a display the desktop's bus library keeps a buffer to the end of the
+// process; that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 bool batchSwitch(int argc, char** argv)
@@ -75,6 +79,8 @@ int main(int argc, char** argv)
         TPolyxfrmMain::SetStartupArguments(args);
         auto* form = new TPolyxfrmMain;
         PolyxfrmMain = form;
+        // The window's idle processing runs whenever the loop has nothing to do.
+        kx::installIdleTimer();
         form->show();
         // On the first turn of the event loop: the command line (a batch run
         // closes the window when it ends).

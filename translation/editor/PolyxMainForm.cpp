@@ -8,15 +8,19 @@
 #include "translationkernel/PolyxExtOptionPage.h"
 #include "translationkernel/PolyxProjectPage.h"
 #include "translationkernel/PolyxRepositoryFrame.h"
+#include "translationkernel/PolyxSearchResults.h"
+#include "translationkernel/PolyxTranslatorForm.h"
 #include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxWorkspace.h"
 
+#include "hostcore/HostEvents.h"
 #include "loom/Dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -35,12 +39,31 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
 {
     setWindowTitle(InIDE ? QStringLiteral("Translation Manager") : QStringLiteral("Polyxdesk"));
     FOrigCaption = windowTitle();
-    pcExternalTM = new QTabWidget(this);
+    // The pages above the bottom dock area, which stays 3 pixels high with
+    // its handle hidden until search results dock into it.
+    auto* mainPanel = new QSplitter(Qt::Vertical, this);
+    mainPanel->setObjectName(QStringLiteral("MainPanel"));
+    mainPanel->setChildrenCollapsible(false);
+    mainPanel->setHandleWidth(3);
+    MainPanel = mainPanel;
+    pcExternalTM = new QTabWidget(mainPanel);
     tsEnv = new TPolyxProjectPage;
     tsWorkspace = new QWidget;
     pcExternalTM->addTab(tsEnv, QStringLiteral("Project"));
     pcExternalTM->addTab(tsWorkspace, QStringLiteral("Workspace"));
-    setCentralWidget(pcExternalTM);
+    pnlDock = new QWidget(mainPanel);
+    pnlDock->setObjectName(QStringLiteral("pnlDock"));
+    pnlDock->setMaximumHeight(3);
+    mainPanel->addWidget(pcExternalTM);
+    mainPanel->addWidget(pnlDock);
+    mainPanel->setStretchFactor(0, 1);
+    DockSplitter = mainPanel->handle(1);
+    DockSplitter->setObjectName(QStringLiteral("DockSplitter"));
+    DockSplitter->hide();
+    setCentralWidget(mainPanel);
+    GlobalParentForm = this;
+    GlobalParentDockPanel = pnlDock;
+    GlobalParentDockSplitter = DockSplitter;
     // Leaving the Project page runs its checks and the close query (asking
     // the editor forms only); the page is written back after every change.
     tsEnv->AttachPageControl(pcExternalTM, [this] { return CloseQuery(false); });
@@ -80,6 +103,30 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     });
     Repository = make(QStringLiteral("Translation Repository"), QStringLiteral("Translation Repository"), {},
                       [] { RepositoryExec(); });
+    // The Project page's file commands, with the captions, hints and keys
+    // of the window's own actions.
+    struct {
+        QAction* action;
+        const char* caption;
+        const char* hint;
+        const char* key;
+    } projectActions[] = {
+        {tsEnv->ProjectAddFile, "&Add Files", "Add file(s) to project", "Ctrl+Shift+A"},
+        {tsEnv->ProjectAddFromDirectory, "Add from &directory", "Add from directory", "Ctrl+Shift+D"},
+        {tsEnv->ProjectRemoveFiles, "&Remove Files", "Remove file(s) from project", "Ctrl+Shift+R"},
+        {tsEnv->ProjectRunUpdaters, "Run updaters", "Run updaters", "F9"},
+    };
+    for (const auto& p : projectActions) {
+        p.action->setText(QString::fromLatin1(p.caption));
+        p.action->setToolTip(QString::fromLatin1(p.hint));
+        p.action->setShortcut(QKeySequence(QString::fromLatin1(p.key)));
+    }
+    ProjectAddFile = tsEnv->ProjectAddFile;
+    ProjectAddFromDirectory = tsEnv->ProjectAddFromDirectory;
+    ProjectRemoveFile = tsEnv->ProjectRemoveFiles;
+    ProjectRunUpdaters = tsEnv->ProjectRunUpdaters;
+    FOrigHint = ProjectRunUpdaters->toolTip();
+    FOrigShortcut = ProjectRunUpdaters->shortcut();
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(FileNew);
     file->addAction(FileOpen);
@@ -100,6 +147,13 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
         ReopenMenu->setEnabled(!captions.isEmpty() && !InIDE);
         updateEnabling();
     });
+    ProjectMenu = menuBar()->addMenu(QStringLiteral("&Project"));
+    ProjectMenu->addAction(ProjectAddFile);
+    ProjectMenu->addAction(ProjectAddFromDirectory);
+    ProjectMenu->addAction(ProjectRemoveFile);
+    ProjectMenu->addSeparator();
+    ProjectMenu->addAction(ProjectRunUpdaters);
+    connect(ProjectMenu, &QMenu::aboutToShow, this, [this] { tsEnv->UpdateActions(); });
     TranslatorsMenu = menuBar()->addMenu(QStringLiteral("&Translators"));
     FileTypeAdd = TranslatorsMenu->addAction(QStringLiteral("&Add..."), this, [this] { FileTypeAddExecute(); });
     RemoveMenu = TranslatorsMenu->addMenu(QStringLiteral("&Remove"));
@@ -107,7 +161,11 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     TranslatorsMenu->menuAction()->setVisible(IsTranslatorMode());
     menuBar()->addMenu(QStringLiteral("&Tools"))->addAction(OptionsOptions);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    HelpContents = make(QStringLiteral("&Contents"), QStringLiteral("Help"), QKeySequence(Qt::Key_F1),
+                        [this] { HelpContentsExecute(); });
     HelpAbout = make(QStringLiteral("&About..."), QStringLiteral("About"), {}, [] { ShowPolyxAbout(); });
+    help->addAction(HelpContents);
+    help->addSeparator();
     help->addAction(HelpAbout);
     MainToolBar = addToolBar(QStringLiteral("MainToolBar"));
     MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
@@ -123,6 +181,7 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     MainToolBar->addSeparator();
     MainToolBar->addAction(FileExit);
     if (InIDE) {
+        tsEnv->FilesToolBar->hide();
         for (QAction* a : menuBar()->actions()) a->setVisible(false);
         standAloneOnly << FileNew << FileOpen << FileSave << FileSaveAs;
         for (QAction* a : standAloneOnly) a->setVisible(false);
@@ -133,6 +192,11 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
         FCmdLine = std::make_unique<TQDKCommandLine>();
         FCmdLine->SetBatchMode(true);
     }
+    if (!InIDE) FHelpFile = PolyxHelpFileName(PolyxHostRootDir());
+    FIdleCookie = kx::HostIdle().Add([this] {
+        bool done = true;
+        ApplicationEventsIdle(done);
+    });
     LoadSettings();
     FileNewExecute();
     if (qApp) qApp->installEventFilter(this);
@@ -145,8 +209,18 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
 
 TPolyxfrmMain::~TPolyxfrmMain()
 {
+    kx::HostIdle().Remove(FIdleCookie);
     SaveSettings();
     FinishCmdLine();
+    // The search results window lives for the process: it leaves the dock
+    // area before the window's widgets go.
+    if (frmPolyxSearchResults && isAncestorOf(frmPolyxSearchResults)) {
+        frmPolyxSearchResults->hide();
+        frmPolyxSearchResults->setParent(nullptr);
+    }
+    if (GlobalParentForm == this) GlobalParentForm = nullptr;
+    if (GlobalParentDockPanel == pnlDock) GlobalParentDockPanel = nullptr;
+    if (GlobalParentDockSplitter == DockSplitter) GlobalParentDockSplitter = nullptr;
     if (PolyxfrmMain == this) PolyxfrmMain = nullptr;
 }
 
@@ -189,8 +263,12 @@ void TPolyxfrmMain::FileNewExecute()
     FBaseProjectFileList->Add(QString());
     SetCurrFileName(QString());
     showProjects();
+    for (int i = 0; PolyxFileTypes && i < PolyxFileTypes->Count(); ++i)
+        if (const IPtr<IPolyxFileType> type = PolyxFileTypes->GetPolyxFileType(i))
+            if (TPolyxTranslatorForm* form = type->GetForm()) form->hide();
     tsEnv->FModified = false;
     tsEnv->FFilesAddedButNotUpdated = false;
+    ClearSearchResults();
 }
 
 void TPolyxfrmMain::AddReopenItem(const QString& fileName)
@@ -223,6 +301,7 @@ bool TPolyxfrmMain::Reopen(int index)
 
 void TPolyxfrmMain::OpenFile(const QString& fileName)
 {
+    ClearSearchResults();
     AddReopenItem(fileName);
     auto list = std::make_unique<TPolyxBaseProjectFileList>();
     const QString ext = QLatin1Char('.') + QFileInfo(fileName).suffix().toLower();
@@ -318,7 +397,16 @@ void TPolyxfrmMain::FileSaveAsExecute()
 bool TPolyxfrmMain::CloseQuery(bool asking)
 {
     // A batch run asks nothing.
-    if (InIDE || !Modified() || !asking || BatchMode()) return true;
+    if (BatchMode()) return true;
+    // Each file type's editor first, in registry order; the first refusal
+    // ends the query.  Without a sender (`asking` false) the editors answer
+    // as when the application ends.
+    for (int i = 0; PolyxFileTypes && i < PolyxFileTypes->Count(); ++i) {
+        const IPtr<IPolyxFileType> type = PolyxFileTypes->GetPolyxFileType(i);
+        TPolyxTranslatorForm* form = type ? type->GetForm() : nullptr;
+        if (form && !form->FormCloseQuery(!asking)) return false;
+    }
+    if (InIDE || !Modified() || !asking) return true;
     const TModalResult r = MessageDlg(QStringLiteral("Project has changed. Save?"), mtConfirmation, mbYesNoCancel);
     if (r == mrNo) {
         SetModified(false);
@@ -349,8 +437,35 @@ bool TPolyxfrmMain::CloseQuery(bool asking)
 
 void TPolyxfrmMain::closeEvent(QCloseEvent* event)
 {
-    if (CloseQuery(true)) event->accept();
-    else event->ignore();
+    if (!CloseQuery(true)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Docked results go with the window; floating ones close now and come
+    // back when the window is shown again.
+    ClearSearchResults();
+    if (frmPolyxSearchResults) {
+        FPolyxSearchResultsNeedsShowing = !frmPolyxSearchResults->Docked();
+        if (FPolyxSearchResultsNeedsShowing) frmPolyxSearchResults->close();
+    }
+}
+
+void TPolyxfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FPolyxSearchResultsNeedsShowing && frmPolyxSearchResults) frmPolyxSearchResults->show();
+    FPolyxSearchResultsNeedsShowing = false;
+}
+
+void TPolyxfrmMain::SetOpenExecute(const QString& fileName)
+{
+    if (!CloseQuery(true)) return;
+    try {
+        OpenFile(fileName);
+    } catch (const Exception& e) {
+        ShowQDKError(e.Message());
+    }
 }
 
 void TPolyxfrmMain::ShowQDKError(const QString& message)

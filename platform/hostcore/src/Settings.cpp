@@ -29,6 +29,16 @@ struct Node {
     QList<QPair<QString, SettingsValue>> values;
     std::vector<std::unique_ptr<Node>> keys;
 
+    // Names and texts are kept in storage of the store's own: a caller's
+    // string may be a literal of a package that is unloaded before the
+    // store is written.
+    static QString owned(const QString& s) { return s.isNull() ? QString() : QString(s.constData(), s.size()); }
+    static SettingsValue owned(const SettingsValue& v)
+    {
+        SettingsValue c = v;
+        c.text = owned(v.text);
+        return c;
+    }
     Node* child(const QString& n) const
     {
         for (const auto& k : keys)
@@ -39,7 +49,7 @@ struct Node {
     {
         if (Node* c = child(n)) return c;
         auto c = std::make_unique<Node>();
-        c->name = n;
+        c->name = owned(n);
         keys.push_back(std::move(c));
         return keys.back().get();
     }
@@ -424,9 +434,9 @@ void SettingsStore::setValue(const QString& key, const QString& name, const Sett
     const int i = n->valueIndex(name);
     if (i >= 0) {
         if (n->values[i].second == v) return;
-        n->values[i].second = v;
+        n->values[i].second = Node::owned(v);
     } else {
-        n->values.append({name, v});
+        n->values.append({Node::owned(name), Node::owned(v)});
     }
     d->changed();
 }

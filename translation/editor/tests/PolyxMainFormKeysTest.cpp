@@ -204,9 +204,11 @@ TEST(MainFormInIDE, OnlyOptionsRepositoryAndExitRemainAndNoMenu)
                                           QStringLiteral("-"), QStringLiteral("E&xit")}));
             EXPECT_TRUE(menus.isEmpty()) << menus.join(QLatin1Char(',')).toStdString();
             EXPECT_EQ(form.windowTitle(), QStringLiteral("Translation Manager"));
+            EXPECT_TRUE(form.tsEnv->FilesToolBar->isHidden());
         } else {
             EXPECT_EQ(shown.size(), 10);
-            EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Tools"), QStringLiteral("&Help")}));
+            EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Project"), QStringLiteral("&Tools"),
+                                          QStringLiteral("&Help")}));
             EXPECT_EQ(form.windowTitle(), QStringLiteral("Polyxdesk"));
         }
     }

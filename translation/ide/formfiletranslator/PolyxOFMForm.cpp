@@ -3,6 +3,7 @@
 // update of the translated form and the write-back of moves and resizes.
 #include "formfiletranslator/PolyxOFMForm.h"
 
+#include "formfiletranslator/PolyxFormUtils.h"
 #include "formfiletranslator/PolyxFormNotes.h"
 #include "formfiletranslator/PolyxOFMIds.h"
 #include "formfiletranslator/PolyxOFMMgr.h"

@@ -12,6 +12,7 @@
 
 #include "translationkernel/PolyxOTA.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -54,6 +55,26 @@ public:
     QStringList ReopenCaptions() const;
     // Opens a history entry; false when it is gone or the query refused.
     bool Reopen(int index);
+    // Opens a file after the close query; errors are shown.
+    void SetOpenExecute(const QString& fileName);
+    // Empties the search results window (persistent results too).
+    void ClearSearchResults();
+
+    // ---- idle processing ----
+    // While the Files tab of the Project page is shown: the problem that
+    // keeps "Run updaters" disabled becomes its hint and takes its shortcut
+    // away (no problem: the original hint and F9), and the status bar tells
+    // whether the updaters need to run.  Then every registered file type's
+    // Idle runs.  Called from the host's idle event.
+    void ApplicationEventsIdle(bool& done);
+
+    // ---- help ----
+    // "&Contents": opens the application help file with the desktop's
+    // viewer; a file that is not there gets a message naming it.
+    void HelpContentsExecute();
+    // The application help file found at creation (see PolyxHelpFileName).
+    QString HelpFile() const { return FHelpFile; }
+    static constexpr int HelpContext = 7104;
 
     // ---- translators and settings ----
     // At creation: the translators named in the settings ("TranslatorCount",
@@ -147,10 +168,23 @@ public:
     QMenu* RemoveMenu;
     QAction* FileTypeAdd;
     QAction* HelpAbout;
+    QAction* HelpContents;
+    // The Project page's commands, also in the "&Project" menu.
+    QAction* ProjectAddFile;
+    QAction* ProjectAddFromDirectory;
+    QAction* ProjectRemoveFile;
+    QAction* ProjectRunUpdaters;
+    QMenu* ProjectMenu;
     QToolBar* MainToolBar;
+    // The page control above the bottom dock area (pnlDock) that takes the
+    // docked search results; DockSplitter is the handle between them.
+    QWidget* MainPanel;
+    QWidget* pnlDock;
+    QWidget* DockSplitter;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -167,6 +201,11 @@ private:
     QList<kx::PackageHandle> FTranslatorHandles;
     QString FLastTranslatorError;
     bool FSettingsSaved = false;
+    QString FHelpFile;
+    QString FOrigHint;
+    QKeySequence FOrigShortcut;
+    bool FPolyxSearchResultsNeedsShowing = false;
+    int FIdleCookie = 0;
     TPolyxKeyEvent FQDKKeyEvent = keNone;
     bool FQDKKeyHandled = false;
     QPointer<QWidget> FCurrForm;
@@ -177,3 +216,13 @@ private:
 };
 
 TRANSLATIONKERNEL_EXPORT extern TPolyxfrmMain* PolyxfrmMain;
+
+// The workspace's help file: with a root directory, "qdkhelp.hlp" in its
+// folder "Help/Win32/", first in the sub-folder named after the extension
+// of a localized resource module (`resourceModuleExt`, without the dot;
+// empty when none is selected); the first that exists wins.  Otherwise, or
+// without a root directory, the bare name "qdkhelp.hlp".
+TRANSLATIONKERNEL_EXPORT QString PolyxHelpFileName(const QString& rootDir, const QString& resourceModuleExt = QString());
+// The host's root directory ("RootDir" under the host's base key), empty
+// when it is not stored.
+TRANSLATIONKERNEL_EXPORT QString PolyxHostRootDir();
