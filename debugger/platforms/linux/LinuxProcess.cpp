@@ -247,19 +247,23 @@ std::uint64_t localModuleBase(std::int64_t Pid, const QString& RemoteProfile, co
 }
 } // namespace
 
+void TLinuxProcess::AddExecutableModule()
+{
+    // gdb tells of the libraries, not of the executable: it is the first module.
+    if (ExeName.isEmpty() || FindModule(kExecutableModuleId)) return;
+    auto m = std::make_unique<TProcessModule>();
+    m->Id = kExecutableModuleId;
+    m->ModulePath = ExeName;
+    m->ModulePath.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    m->ModuleName = FileNameOnly(ExeName);
+    m->BaseAddress = localModuleBase(ProcessId, RemoteProfileName, ExeName);
+    AddModule(std::move(m));
+}
+
 void TLinuxProcess::Started()
 {
     FStarted = true;
-    // gdb tells of the libraries, not of the executable: it is the first module.
-    if (!ExeName.isEmpty() && !FindModule(kExecutableModuleId)) {
-        auto m = std::make_unique<TProcessModule>();
-        m->Id = kExecutableModuleId;
-        m->ModulePath = ExeName;
-        m->ModulePath.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        m->ModuleName = FileNameOnly(ExeName);
-        m->BaseAddress = localModuleBase(ProcessId, RemoteProfileName, ExeName);
-        AddModule(std::move(m));
-    }
+    AddExecutableModule();
     if (FStartThreadId != -1) ProcessPaused(FStartThreadId);
 }
 
@@ -367,6 +371,7 @@ void TLinuxProcess::ModuleLoaded(const TGDBModule& Module)
     }
     const bool symbols = !Module.SymPath.isEmpty();
     if (FDummyEvalCallback) FDummyEvalCallback->LinkUnitDelta(Module.Id, -1, symbols);
+    AddExecutableModule();
     if (!FindModule(Module.Id)) {
         auto m = std::make_unique<TProcessModule>();
         m->Id = Module.Id;

@@ -401,6 +401,6 @@ QString TDebuggerMgr::GetAddModuleFilters() const
         const QString f = d->GetAddModuleFilter();
         if (!f.isEmpty() && !filters.contains(f)) filters << f;
     }
-    filters << QStringLiteral("All files (*)");
-    return filters.join(QStringLiteral(";;"));
+    filters << QStringLiteral("All files (*)|*");
+    return filters.join(QLatin1Char('|'));
 }

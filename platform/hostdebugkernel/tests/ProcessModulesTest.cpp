@@ -20,7 +20,7 @@ protected:
         return [](TDebugger* d) -> TProcess* { return new TNativeProcess(d); };
     }
     bool DoSupportsModuleLoadBreakpoints() override { return offers; }
-    QString DoGetAddModuleFilter() override { return QStringLiteral("Libraries (*.so)"); }
+    QString DoGetAddModuleFilter() override { return QStringLiteral("Libraries (*.so)|*.so"); }
 };
 
 std::unique_ptr<TProcessModule> makeModule(std::int32_t id, const QString& name)
@@ -82,7 +82,7 @@ TEST(ProcessModules, ModuleLoadBreakpointsGoToDebuggersThatOfferThem)
     DebugMgr().RemoveModuleLoadBreakpoint(QStringLiteral("libz.so"));
     EXPECT_EQ(yes.ModuleLoadBreakpointCount(), 0);
     EXPECT_EQ(events, (QStringList{"+libz.so", "-libz.so"}));
-    EXPECT_EQ(DebugMgr().GetAddModuleFilters(), QStringLiteral("Libraries (*.so);;All files (*)"));
+    EXPECT_EQ(DebugMgr().GetAddModuleFilters(), QStringLiteral("Libraries (*.so)|*.so|All files (*)|*"));
     DebugMgr().ModuleLoadBreakpointAdded.Remove(c1);
     DebugMgr().ModuleLoadBreakpointDeleted.Remove(c2);
     DebugMgr().UnregisterDebugger(&yes);

@@ -112,6 +112,8 @@ protected:
                                            const QStringList& Environment, const QString& WorkDir,
                                            TGDBLanguage Language, TGDBCPU Cpu, const QString& Platform);
     virtual bool RunsToEntryPoint() const { return true; }
+    // The executable as the host's first module (once its name is known).
+    void AddExecutableModule();
     // Releases every host link unit, last first.
     void DeleteAllLinkUnit();
     // Gives the threads what the process views show: the front end's names

@@ -49,7 +49,7 @@ protected:
     }
     bool DoSupportsModuleLoadBreakpoints() override { return modLoad; }
     QString DoGetPathDelimiter() override { return delimiter; }
-    QString DoGetAddModuleFilter() override { return QStringLiteral("Shared objects (*.so*)"); }
+    QString DoGetAddModuleFilter() override { return QStringLiteral("Shared objects (*.so*)|*.so*"); }
 };
 
 class ModulesViewTest : public wbxtest::LogFixture {
