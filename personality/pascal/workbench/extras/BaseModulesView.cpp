@@ -171,12 +171,14 @@ void TModulesView::UpdateRows()
     const int focused = FocusedRow();
     const TModRow keep = focused >= 0 ? FFlat[focused] : TModRow{};
     FUpdating = true;
+    FModulesTree->setUpdatesEnabled(false);
     FModulesTree->clear();
     FFlat.clear();
     const QList<TModRow> roots = FModel.Build();
     QTreeWidgetItem* current = nullptr;
-    auto item = [this, &keep, &current](QTreeWidgetItem* parent, const TModRow& row) {
-        auto* it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FModulesTree);
+    // Items are made detached and handed to the tree in one batch each.
+    auto item = [this, &keep, &current](const TModRow& row) {
+        auto* it = new QTreeWidgetItem;
         const int index = static_cast<int>(FFlat.size());
         FFlat << row;
         FFlat.last().Children.clear();
@@ -190,16 +192,25 @@ void TModulesView::UpdateRows()
         if (same) current = it;
         return it;
     };
+    QList<QTreeWidgetItem*> tops;
+    QList<QTreeWidgetItem*> expand;
     for (const TModRow& root : roots) {
-        QTreeWidgetItem* r = item(nullptr, root);
-        for (const TModRow& child : root.Children) item(r, child);
-        r->setExpanded(!root.Children.isEmpty());
+        QTreeWidgetItem* r = item(root);
+        QList<QTreeWidgetItem*> children;
+        children.reserve(root.Children.size());
+        for (const TModRow& child : root.Children) children << item(child);
+        r->addChildren(children);
+        if (!children.isEmpty()) expand << r;
+        tops << r;
     }
+    FModulesTree->addTopLevelItems(tops);
+    for (QTreeWidgetItem* r : expand) r->setExpanded(true);
     if (current) FModulesTree->setCurrentItem(current);
     FModulesTree->header()->setSortIndicatorShown(FModel.SortColumn >= 0);
     if (FModel.SortColumn >= 0)
         FModulesTree->header()->setSortIndicator(FModel.SortColumn,
                                                   FModel.SortDirection ? Qt::DescendingOrder : Qt::AscendingOrder);
+    FModulesTree->setUpdatesEnabled(true);
     FUpdating = false;
     ++FRowsBuilt;
     if (!current) cleanup();
