@@ -112,6 +112,8 @@ public:
     // command bits), its default launcher and the Add Module file filter.
     std::uint32_t GetSupportedLoadProcessCommands() { return DoGetSupportedLoadProcessCommands(); }
     QString GetDefaultLauncher() { return DoGetDefaultLauncher(); }
+    // The caption of the remote pages' launcher check box (empty: the pages' own).
+    QString GetLauncherCaption() { return DoGetLauncherCaption(); }
     QString GetAddModuleFilter() { return DoGetAddModuleFilter(); }
     // The delimiter of the debuggee's paths ("\\" unless the debugger says
     // another) and the debugger's platform name.
@@ -132,6 +134,7 @@ protected:
     virtual bool DoSupportsModuleLoadBreakpoints() { return false; }
     virtual QString DoGetPathDelimiter() { return QStringLiteral("\\"); }
     virtual QString DoGetPlatformName() { return {}; }
+    virtual QString DoGetLauncherCaption() { return {}; }
     virtual QString DoGetDebuggerName() = 0;
     virtual QString DoGetDisplayableDebuggerName() = 0;
     virtual QString DoGetCommandLineSwitch() = 0;
