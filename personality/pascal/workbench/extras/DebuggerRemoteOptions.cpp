@@ -64,7 +64,7 @@ TDebuggerRemotePageHide::TDebuggerRemotePageHide(TComponent* Owner) : TPropertyS
     grid->addWidget(Label2, 2, 0, 1, 2);
     grid->addWidget(RemoteHost, 3, 0);
     grid->addWidget(SelectProfileButton, 3, 1);
-    auto group = [this, page](QGroupBox*& box, THistoryComboBox*& combo, const QString& title, const char* name,
+    auto group = [this](QGroupBox*& box, THistoryComboBox*& combo, const QString& title, const char* name,
                               const char* list) {
         box = new QGroupBox(title, FForm);
         combo = historyBox(box, name, list);

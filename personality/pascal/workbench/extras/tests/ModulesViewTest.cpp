@@ -261,7 +261,7 @@ TEST_F(ModulesViewTest, BreakOnLoadAndAddOrEditModuleBreakpoints)
     EXPECT_TRUE(view.Action("BreakonLoadItem")->isChecked());
 
     // A name that names no file is refused with a message; the form stays.
-    for (const QString bad : {QStringLiteral("../"), QStringLiteral("dir/"), QStringLiteral("..")}) {
+    for (const QString& bad : {QStringLiteral("../"), QStringLiteral("dir/"), QStringLiteral("..")}) {
         kx::DialogScript::clearAsked();
         kx::DialogScript::push(kx::DialogAnswer{
             mrCancel, {}, {}, {},
