@@ -339,7 +339,42 @@ bool TStackListLocalsResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 // --- modules -----------------------------------------------------------------
 
 namespace {
-QString Backslashed(QString Path) { return Path.replace(QLatin1Char('/'), QLatin1Char('\\')); }
+// A file name as gdb quotes it in a c-string: bytes other than printable
+// ASCII come as octal escapes ("\\303\\274"), a backslash doubled; the
+// bytes are the file name's UTF-8.
+QString MIFileName(const QString& Quoted)
+{
+    if (!Quoted.contains(QLatin1Char('\\'))) return Quoted;
+    QByteArray bytes;
+    bytes.reserve(Quoted.size());
+    for (qsizetype i = 0; i < Quoted.size(); ++i) {
+        const QChar c = Quoted[i];
+        if (c != QLatin1Char('\\') || i + 1 >= Quoted.size()) {
+            bytes += c.unicode() < 0x80 ? QByteArray(1, char(c.unicode())) : QString(c).toUtf8();
+            continue;
+        }
+        const QChar e = Quoted[i + 1];
+        if (e >= QLatin1Char('0') && e <= QLatin1Char('7')) {
+            int value = 0, digits = 0;
+            while (digits < 3 && i + 1 < Quoted.size() && Quoted[i + 1] >= QLatin1Char('0') &&
+                   Quoted[i + 1] <= QLatin1Char('7')) {
+                value = value * 8 + (Quoted[i + 1].unicode() - '0');
+                ++i;
+                ++digits;
+            }
+            bytes += char(value & 0xFF);
+            continue;
+        }
+        switch (e.unicode()) {
+        case 'n': bytes += '\n'; break;
+        case 't': bytes += '\t'; break;
+        default: bytes += e.unicode() < 0x80 ? QByteArray(1, char(e.unicode())) : QString(e).toUtf8(); break;
+        }
+        ++i;
+    }
+    return QString::fromUtf8(bytes);
+}
+QString Backslashed(QString Path) { return MIFileName(Path).replace(QLatin1Char('/'), QLatin1Char('\\')); }
 QString FilePart(const QString& Path) { return Path.mid(Path.lastIndexOf(QLatin1Char('\\')) + 1); }
 
 // Debian's gdb reports "ranges" without "addr-low": the lowest range start.
@@ -367,7 +402,7 @@ bool ReadLoadedModule(TGDBScanner& S, IGDBInternalProcess* Process, TGDBModule& 
     Module.Name = FilePart(Backslashed(S.Field(u"target-name")));
     Module.Path = Backslashed(S.Field(u"host-name"));
     if (S.Field(u"symbols-loaded") == QLatin1String("1"))
-        Module.SymPath = lldb ? S.Field(u"symbols-path") : Module.Path;
+        Module.SymPath = lldb ? MIFileName(S.Field(u"symbols-path")) : Module.Path;
     if (lldb) {
         Module.EntryPoint = S.AddressField(u"loaded_addr");
     } else if (S.HasField(u"addr-low")) {

@@ -72,8 +72,9 @@ TEST(GDBDialects, MinGW)
 {
     const TReplay r = ReplayFile("mingw.mi", TRecordingProcess::MinGW);
     const QStringList& c = r.P->Calls;
+    // The c-string's doubled backslashes are one each in the file name.
     EXPECT_TRUE(c.contains(QStringLiteral("module-loaded 1 ntdll.dll base=0x77a01000 entry=0x77a01000 kind= "
-                                          "path=C:\\\\Windows\\\\SYSTEM32\\\\ntdll.dll sym=")))
+                                          "path=C:\\Windows\\SYSTEM32\\ntdll.dll sym=")))
         << c.join('\n').toStdString();
     // Not a Linux target: program output is not split at notifications.
     EXPECT_TRUE(c.contains(QStringLiteral("log unknown [hello from the program=thread-created,id=\"2\",group-id=\"i1\"\r\n]")));

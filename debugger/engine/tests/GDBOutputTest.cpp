@@ -145,6 +145,9 @@ TEST(GDBOutput, Notifications)
          {"module-loaded 1 libc.so.6 base=0x7ffff7c00000 entry=0x7ffff7c00000 kind= path=\\lib\\x86_64-linux-gnu\\libc.so.6 sym="}},
         {D::Linux, R"(=library-loaded,id="a",target-name="/x/a.so",host-name="/x/a.so",symbols-loaded="1",addr-low="0x1000",ranges=[{from="0x0500",to="0x0600"}])" "\n",
          {"module-loaded 1 a.so base=0x1000 entry=0x1000 kind= path=\\x\\a.so sym=\\x\\a.so"}},
+        // gdb quotes non-ASCII bytes of a file name as octal escapes.
+        {D::Linux, R"(=library-loaded,id="/p/lib pl\303\274g.so",target-name="/p/lib pl\303\274g.so",host-name="/p/lib pl\303\274g.so",symbols-loaded="0",ranges=[{from="0x2000",to="0x3000"}])" "\n",
+         {QStringLiteral("module-loaded 1 lib pl\u00fcg.so base=0x2000 entry=0x2000 kind= path=\\p\\lib pl\u00fcg.so sym=")}},
         {D::LLDBLinux, "=library-loaded,id=\"a\",target-name=\"/x/a.so\",host-name=\"/x/a.so\",symbols-loaded=\"1\",symbols-path=\"/x/a.so.debug\",loaded_addr=\"0x2000\"\r\n"
                        "=library-loaded,id=\"b\",target-name=\"/x/b.so\",host-name=\"/x/b.so\",symbols-loaded=\"0\",loaded_addr=\"0x0\"\r\n",
          {"module-loaded 1 a.so base=0x2000 entry=0x2000 kind= path=\\x\\a.so sym=/x/a.so.debug"}},

@@ -15,6 +15,8 @@
 #include "nativedebugview/GdbDbkWrapper.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <mutex>
@@ -203,9 +205,65 @@ IPtr<IGDBProcess> TLinuxProcess::StartSession(const QString& ExeName, const QStr
                                              Language, Cpu, remoteId);
 }
 
+std::uint64_t MappedBase(const QByteArray& Maps, const QString& CanonicalPath)
+{
+    if (CanonicalPath.isEmpty()) return 0;
+    const QByteArray want = QFile::encodeName(CanonicalPath);
+    std::uint64_t lowest = 0;
+    for (const QByteArray& line : Maps.split('\n')) {
+        // "start-end perms offset dev inode   path"; the path may hold blanks.
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 6) continue;
+        qsizetype at = 0;
+        int field = 0;
+        while (field < 5 && at < line.size()) {
+            at = line.indexOf(' ', at);
+            if (at < 0) break;
+            while (at < line.size() && line[at] == ' ') ++at;
+            ++field;
+        }
+        if (field < 5 || at <= 0 || at >= line.size()) continue;
+        if (line.mid(at) != want) continue;
+        const qsizetype dash = f[0].indexOf('-');
+        if (dash <= 0) continue;
+        bool ok = false;
+        const std::uint64_t start = f[0].left(dash).toULongLong(&ok, 16);
+        if (ok && (lowest == 0 || start < lowest)) lowest = start;
+    }
+    return lowest;
+}
+
+namespace {
+// A module's load base as the local kernel maps it (0 for remote sessions
+// or when the file is not found in the maps).
+std::uint64_t localModuleBase(std::int64_t Pid, const QString& RemoteProfile, const QString& Path)
+{
+    if (Pid <= 0 || !RemoteProfile.isEmpty() || Path.isEmpty()) return 0;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(Pid));
+    if (!maps.open(QIODevice::ReadOnly)) return 0;
+    QString local = Path;
+    local.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return MappedBase(maps.readAll(), QFileInfo(local).canonicalFilePath());
+}
+} // namespace
+
+void TLinuxProcess::AddExecutableModule()
+{
+    // gdb tells of the libraries, not of the executable: it is the first module.
+    if (ExeName.isEmpty() || FindModule(kExecutableModuleId)) return;
+    auto m = std::make_unique<TProcessModule>();
+    m->Id = kExecutableModuleId;
+    m->ModulePath = ExeName;
+    m->ModulePath.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    m->ModuleName = FileNameOnly(ExeName);
+    m->BaseAddress = localModuleBase(ProcessId, RemoteProfileName, ExeName);
+    AddModule(std::move(m));
+}
+
 void TLinuxProcess::Started()
 {
     FStarted = true;
+    AddExecutableModule();
     if (FStartThreadId != -1) ProcessPaused(FStartThreadId);
 }
 
@@ -313,6 +371,18 @@ void TLinuxProcess::ModuleLoaded(const TGDBModule& Module)
     }
     const bool symbols = !Module.SymPath.isEmpty();
     if (FDummyEvalCallback) FDummyEvalCallback->LinkUnitDelta(Module.Id, -1, symbols);
+    AddExecutableModule();
+    if (!FindModule(Module.Id)) {
+        auto m = std::make_unique<TProcessModule>();
+        m->Id = Module.Id;
+        m->ModuleName = Module.Name;
+        m->ModulePath = Module.Path;
+        m->SymbolFileName = Module.SymPath;
+        m->Status = symbols;
+        const std::uint64_t mapped = localModuleBase(ProcessId, RemoteProfileName, Module.Path);
+        m->BaseAddress = mapped ? mapped : Module.BaseAddress;
+        AddModule(std::move(m));
+    }
     if (Debugger())
         Debugger()->AddLogStr(sLogViewModLoad.arg(Module.Name, symbols ? sLogViewHasDebugInfo : sLogViewnoDebugInfo,
                                                   AddrToString(GetNativeProcAddr(Module.BaseAddress, Kind().ProcType))),
@@ -323,11 +393,13 @@ void TLinuxProcess::ModuleUnLoaded(const TGDBModule& Module)
 {
     if (!KernelLinked() || !FDummyEvalCallback) return;
     FDummyEvalCallback->LinkUnitDelta(Module.Id, 0, false);
+    RemoveModule(FindModule(Module.Id));
     if (Debugger()) Debugger()->AddLogStr(sLogViewModUnload.arg(Module.Name), kLogKindModuleUnload, this);
 }
 
 void TLinuxProcess::DeleteAllLinkUnit()
 {
+    RemoveAllModules();
     if (!FDummyEvalCallback) return;
     const QList<TLinkUnitInfo> units = LinkUnits();
     for (qsizetype i = units.size() - 1; i >= 0; --i) FDummyEvalCallback->LinkUnitDelta(units[i].Id, 0, false);

@@ -376,3 +376,31 @@ IPtr<IOTADebuggerLocalVariables> TDebuggerMgr::GetLocalVariables()
     if (!CurrentDebugger() || !OnCreateLocalsInspector) return {};
     return IPtr<IOTADebuggerLocalVariables>(new TLocalsService);
 }
+
+// --- module-load breakpoints -------------------------------------------------
+
+void TDebuggerMgr::AddModuleLoadBreakpoint(const QString& ModuleName)
+{
+    if (ModuleName.isEmpty()) return;
+    for (TDebugger* d : debuggers_)
+        if (d->SupportsModuleLoadBreakpoints() && !d->HasModuleLoadBreakpoint(ModuleName))
+            d->ToggleModuleLoadBreakpoint(ModuleName);
+}
+
+void TDebuggerMgr::RemoveModuleLoadBreakpoint(const QString& ModuleName)
+{
+    for (TDebugger* d : debuggers_)
+        if (d->SupportsModuleLoadBreakpoints() && d->HasModuleLoadBreakpoint(ModuleName))
+            d->ToggleModuleLoadBreakpoint(ModuleName);
+}
+
+QString TDebuggerMgr::GetAddModuleFilters() const
+{
+    QStringList filters;
+    for (TDebugger* d : debuggers_) {
+        const QString f = d->GetAddModuleFilter();
+        if (!f.isEmpty() && !filters.contains(f)) filters << f;
+    }
+    filters << QStringLiteral("All files (*)|*");
+    return filters.join(QLatin1Char('|'));
+}

@@ -202,7 +202,16 @@ TEST_F(LinuxProcess, ModulesAreLoggedOnceBoundToTheKernel)
     EXPECT_EQ(DebugMgr().Log()[0].Kind, kLogKindModuleLoad);
     EXPECT_TRUE(DebugMgr().Log()[1].Text.contains(sLogViewHasDebugInfo));
     EXPECT_EQ(process->LinkUnits(), (QList<TLinkUnitInfo>{{5, false}, {6, true}}));
+    // The host's modules: name, path, symbols and base as the engine gave them
+    // (no local process to read the maps of).
+    ASSERT_EQ(process->ModuleCount(), 2);
+    EXPECT_EQ(process->Module(0)->ModuleName, QStringLiteral("libc.so.6"));
+    EXPECT_EQ(process->Module(0)->BaseAddress, 0x7f0000001000ull);
+    EXPECT_FALSE(process->Module(0)->Status);
+    EXPECT_EQ(process->Module(1)->SymbolFileName, QStringLiteral("/tmp/prog"));
+    EXPECT_EQ(process->Debugger()->GetPathDelimiter(), QStringLiteral("/"));
     process->ModuleUnLoaded(libc);
+    EXPECT_EQ(process->ModuleCount(), 1);
     EXPECT_EQ(DebugMgr().Log().last().Text, QStringLiteral("Module Unload: libc.so.6."));
     EXPECT_EQ(DebugMgr().Log().last().Kind, kLogKindModuleUnload);
     EXPECT_EQ(process->LinkUnits(), (QList<TLinkUnitInfo>{{6, true}}));
@@ -212,9 +221,10 @@ TEST_F(LinuxProcess, ModulesAreLoggedOnceBoundToTheKernel)
     process->Started();
     process->LogEvent({etUnknown, QStringLiteral("hello"), -1});
     EXPECT_EQ(DebugMgr().Log().last().Text, QStringLiteral("hello"));
-    // Exit: gone from the manager, every link unit released.
+    // Exit: gone from the manager, every link unit and module released.
     process->ProcessExited(0, QString());
     EXPECT_TRUE(process->LinkUnits().isEmpty());
+    EXPECT_EQ(process->ModuleCount(), 0);
     EXPECT_FALSE(DebugMgr().Processes().contains(process));
 }
 
@@ -296,4 +306,25 @@ TEST_F(LinuxProcess, AFatalErrorShowsItsBoxAndPostsMessageSeven)
     EXPECT_EQ(asked[0].type, mtError);
     EXPECT_EQ(asked[0].buttons, TMsgDlgButtons(mbOK));
     kx::DialogScript::clear();
+}
+
+TEST(LinuxMaps, MappedBaseIsTheLowestMappingOfTheFile)
+{
+    const QByteArray maps = "555555556000-555555557000 r-xp 00001000 08:01 12 /opt/my app/d\xc3\xa9mo\n"
+                            "555555554000-555555556000 r--p 00000000 08:01 12 /opt/my app/d\xc3\xa9mo\n"
+                            "7ffff7c00000-7ffff7c28000 r--p 00000000 08:01 99     /usr/lib/libc.so.6\n"
+                            "7ffff7fc3000-7ffff7fc7000 r--p 00000000 00:00 0      [vvar]\n"
+                            "garbage line\n"
+                            "zz-yy r--p 00000000 08:01 5 /opt/bad\n";
+    const struct {
+        QString path;
+        std::uint64_t base;
+    } cases[] = {
+        {QStringLiteral("/opt/my app/d\u00e9mo"), 0x555555554000ull},
+        {QStringLiteral("/usr/lib/libc.so.6"), 0x7ffff7c00000ull},
+        {QStringLiteral("/usr/lib/libc.so"), 0},
+        {QStringLiteral("/opt/bad"), 0},
+        {QString(), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MappedBase(maps, c.path), c.base) << qPrintable(c.path);
 }

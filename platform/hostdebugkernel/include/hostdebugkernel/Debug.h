@@ -5,6 +5,7 @@
 
 #include "hostdebugkernel/Dbk.h"
 #include "hostdebugkernel/Dbkdebugopts.h"
+#include "hostdebugkernel/ProcessModules.h"
 
 #include <QByteArray>
 #include <QList>
@@ -107,9 +108,33 @@ public:
         if (evaluatorLocks_ > 0) --evaluatorLocks_;
     }
     bool EvaluatorLocked() const { return evaluatorLocks_ > 0; }
+    // The features the remote debugging pages lay out from (load-process
+    // command bits), its default launcher and the Add Module file filter.
+    std::uint32_t GetSupportedLoadProcessCommands() { return DoGetSupportedLoadProcessCommands(); }
+    QString GetDefaultLauncher() { return DoGetDefaultLauncher(); }
+    // The caption of the remote pages' launcher check box (empty: the pages' own).
+    QString GetLauncherCaption() { return DoGetLauncherCaption(); }
+    QString GetAddModuleFilter() { return DoGetAddModuleFilter(); }
+    // The delimiter of the debuggee's paths ("\\" unless the debugger says
+    // another) and the debugger's platform name.
+    QString GetPathDelimiter() { return DoGetPathDelimiter(); }
+    QString GetPlatformName() { return DoGetPlatformName(); }
+
+    // Module-load breakpoints: names of modules to stop at when they load.
+    // Offered only by debuggers that answer true to SupportsModuleLoadBreakpoints.
+    bool SupportsModuleLoadBreakpoints() { return DoSupportsModuleLoadBreakpoints(); }
+    // Adds the name when absent, removes it otherwise; true when it is set now.
+    bool ToggleModuleLoadBreakpoint(const QString& ModuleName);
+    bool HasModuleLoadBreakpoint(const QString& ModuleName) const;
+    std::int32_t ModuleLoadBreakpointCount() const { return static_cast<std::int32_t>(modLoadBPs_.size()); }
+    QString ModuleLoadBreakpoint(std::int32_t Index) const { return modLoadBPs_.value(Index); }
 
 protected:
     friend class TDebuggerMgr;
+    virtual bool DoSupportsModuleLoadBreakpoints() { return false; }
+    virtual QString DoGetPathDelimiter() { return QStringLiteral("\\"); }
+    virtual QString DoGetPlatformName() { return {}; }
+    virtual QString DoGetLauncherCaption() { return {}; }
     virtual QString DoGetDebuggerName() = 0;
     virtual QString DoGetDisplayableDebuggerName() = 0;
     virtual QString DoGetCommandLineSwitch() = 0;
@@ -133,6 +158,7 @@ protected:
 private:
     bool evaluating_ = false;
     std::int32_t evaluatorLocks_ = 0;
+    QStringList modLoadBPs_;
 };
 
 // The base with the host's answers for every slot a native debugger overrides.
@@ -236,6 +262,22 @@ public:
     void Reset() { DoReset(); }
     void Detach() { DoDetach(); }
 
+    // The modules in load order (owned by the process).  AddModule and
+    // RemoveModule tell the debugger manager's module events.
+    std::int32_t ModuleCount() const { return static_cast<std::int32_t>(modules_.size()); }
+    TProcessModule* Module(std::int32_t Index) const;
+    TProcessModule* FindModule(std::int32_t Id) const;
+    // The module's place in the load order (-1 when not this process's).
+    std::int32_t ModuleLoadOrder(const TProcessModule* Module) const;
+    TProcessModule* AddModule(std::unique_ptr<TProcessModule> Module);
+    void RemoveModule(TProcessModule* Module);
+    void RemoveAllModules();
+    // The debugger's scope tree: root scopes, rebuilt by RefreshScopes
+    // (the debugger fills them; RootScopeChanged tells the views).
+    std::vector<std::unique_ptr<TDebugScope>> RootScopes;
+    std::int32_t RootScopeCount() const { return static_cast<std::int32_t>(RootScopes.size()); }
+    virtual void RefreshScopes() {}
+
     // The threads, in creation order (owned by the process).
     const std::vector<std::unique_ptr<Debug::TThread>>& Threads() const { return threads_; }
     Debug::TThread* FindThread(std::uint32_t ThreadId) const;
@@ -292,6 +334,7 @@ private:
     std::uint32_t currentThreadId_ = 0;
     bool hasCurrentThread_ = false;
     std::vector<std::unique_ptr<Debug::TThread>> threads_;
+    std::vector<std::unique_ptr<TProcessModule>> modules_;
     std::vector<std::unique_ptr<TEvaluatorClntOps>> evaluators_;
     QList<TLinkUnitInfo> linkUnits_;
     friend class TEvaluatorClntOps;

@@ -137,6 +137,30 @@ public:
     TMulticastEvent<QString, std::int32_t, std::int32_t> ShowInEditorRequested;
     TMulticastEvent<Debug::TThread*, bool> ShowDisassemblyRequested;
 
+    // Module-load breakpoints in every debugger that offers them: add (when
+    // absent) and remove by module name; the Add Module dialog's filters.
+    void AddModuleLoadBreakpoint(const QString& ModuleName);
+    void RemoveModuleLoadBreakpoint(const QString& ModuleName);
+    QString GetAddModuleFilters() const;
+    // Whether a debug view ("Modules View", ...) closes itself when
+    // debugging ends (the user's setting).
+    bool ViewClosesWhenDebuggingEnds(const QString& ViewName) const
+    {
+        return AutoCloseDebugViews.contains(ViewName, Qt::CaseInsensitive);
+    }
+    QStringList AutoCloseDebugViews;
+    // Module events (module, owning process), the root scopes of a process
+    // changed, and the module-load breakpoint events (the module name).
+    TMulticastEvent<TProcessModule*, TProcess*> ProcessModuleCreated;
+    TMulticastEvent<TProcessModule*, TProcess*> ProcessModuleDestroyed;
+    TMulticastEvent<TProcess*> RootScopeChanged;
+    TMulticastEvent<QString> ModuleLoadBreakpointAdded;
+    TMulticastEvent<QString> ModuleLoadBreakpointChanged;
+    TMulticastEvent<QString> ModuleLoadBreakpointDeleted;
+    // Requests to the CPU view and the class browser.
+    TMulticastEvent<TProcess*, std::uint64_t> ShowAddressRequested;
+    TMulticastEvent<QString> BrowseClassRequested;
+
     // Messages posted by debuggers, delivered on the main thread.
     void PostDebugMessage(std::int32_t Message, TProcess* Process);
 

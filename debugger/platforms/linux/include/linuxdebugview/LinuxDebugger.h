@@ -29,6 +29,8 @@ protected:
     bool DoGetCanLaunchOnWindows() override { return false; }
     bool DoCanSetNextStatement(const QString& FileName, std::int32_t Line) override;
     bool DoSetNextStatement(const QString& FileName, std::int32_t Line, QString& ErrorMsg) override;
+    // Module paths come from the engine with "\\" separators: shown with "/".
+    QString DoGetPathDelimiter() override { return QStringLiteral("/"); }
 
 private:
     IGDBProcess* currentSession();
@@ -110,6 +112,8 @@ protected:
                                            const QStringList& Environment, const QString& WorkDir,
                                            TGDBLanguage Language, TGDBCPU Cpu, const QString& Platform);
     virtual bool RunsToEntryPoint() const { return true; }
+    // The executable as the host's first module (once its name is known).
+    void AddExecutableModule();
     // Releases every host link unit, last first.
     void DeleteAllLinkUnit();
     // Gives the threads what the process views show: the front end's names
@@ -131,6 +135,8 @@ protected:
     void DoReset() override;
     void DoDetach() override;
 
+    // The host module of the executable (gdb numbers libraries from 0).
+    static constexpr std::int32_t kExecutableModuleId = -2;
     bool FStarted = false;
     std::int32_t FStartThreadId = -1;
     std::atomic<bool> FRestart{false};
@@ -145,6 +151,10 @@ class LINUXDEBUGVIEW_EXPORT TLinux64Process : public TLinuxProcess {
 public:
     using TLinuxProcess::TLinuxProcess;
 };
+
+// The start of the lowest mapping of the file in a /proc/<pid>/maps text
+// (the file named by its canonical path); 0 when the file is not mapped.
+LINUXDEBUGVIEW_EXPORT std::uint64_t MappedBase(const QByteArray& Maps, const QString& CanonicalPath);
 
 // The file name of a path without its directory (either separator).
 LINUXDEBUGVIEW_EXPORT QString FileNameOnly(const QString& Path);

@@ -1,0 +1,164 @@
+// The Modules view over a real session of the Linux 64-bit debugger on
+// Debian's gdb (with our vendor extension): a running C program lists its
+// executable, libc and the dynamic loader with the load bases of
+// /proc/<pid>/maps; the library it loads later with dlopen ("lib plüg.so")
+// appears on its load event and its "<Not Loaded>" breakpoint row goes.
+#include "EngineTestSupport.h"
+#include "ToolTruths.h"
+
+#include "hostdebugkernel/DbkBreakpoints.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "linuxdebugview/LinuxDebugger.h"
+#include "linuxdebugview/TargetTables.h"
+#include "workbenchextras/BaseModulesView.h"
+
+#include "kxtest/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// The module-load breakpoint list a debugger keeps for the view (the Linux
+// debugger does not stop on loads yet).
+class TBreakListDebugger : public TNativeDebugger {
+protected:
+    QString DoGetDebuggerName() override { return QStringLiteral("Module Breakpoints"); }
+    bool DoSupportsModuleLoadBreakpoints() override { return true; }
+};
+
+class LiveModules : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(QFile::link(EnvPath("KX_VENDOR_GDB"), dir_.filePath(QStringLiteral("gdb"))));
+        const QString real = tooltruths::Run(QStringLiteral("which"), {QStringLiteral("gdb")}).trimmed();
+        ASSERT_FALSE(real.isEmpty());
+        realGdb_ = std::make_unique<TScopedEnv>("KX_REAL_GDB", QFile::encodeName(real));
+        path_ = std::make_unique<TScopedEnv>("PATH", QFile::encodeName(dir_.path()) + ':' + qgetenv("PATH"));
+        runtime_ = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+        FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
+                                                       debugger.GetOsExceptionTypeDisplayName(),
+                                                       PosixExceptionList(true, true), true);
+        DebugMgr().RegisterDebugger(&breaks);
+        process = dynamic_cast<TLinux64Process*>(debugger.NewProcess());
+        ASSERT_NE(process, nullptr);
+    }
+    void TearDown() override
+    {
+        if (breaks.HasModuleLoadBreakpoint(kPlug)) breaks.ToggleModuleLoadBreakpoint(kPlug);
+        DebugMgr().UnregisterDebugger(&breaks);
+        if (DebugMgr().Processes().contains(process)) {
+            if (IPtr<IDbkProc> p = process->GetDbkProc()) p->terminate(0);
+            PumpUntil([&] { return !DebugMgr().Processes().contains(process); });
+        }
+        if (DebugMgr().Processes().contains(process)) DebuggerKernel()->ntfyProcGone(process);
+        DebugMgr().ReleaseGoneProcesses();
+        PumpFor(100);
+        runtime_.reset();
+        path_.reset();
+        realGdb_.reset();
+    }
+    QString source(const QString& Name) const { return EnvPath("KX_DEBUGGEE_SOURCES") + QLatin1Char('/') + Name; }
+    void runTo(const char* Marker)
+    {
+        bps_.push_back(std::make_unique<TDbkBreakpoint>(process));
+        TDbkBreakpoint* bp = bps_.back().get();
+        bp->FileName = source(QStringLiteral("dlopen.c"));
+        bp->Line = tooltruths::MarkerLine(bp->FileName, QLatin1String(Marker));
+        IPtr<IDbkSrcBkPt> w;
+        IPtr<IDbkProc> proc = process->GetDbkProc();
+        ASSERT_EQ(proc->newSrcBkPt(bp->Callbacks().get(), 0, w), DBK_OK);
+        ws_.push_back(w);
+        proc->run();
+        ASSERT_TRUE(PumpUntil([&] { return bp->HitCount() > 0 && IsStoppedState(process->State()); }));
+    }
+    // The lowest mapping of each file in the debuggee's maps, by canonical path.
+    QMap<QString, std::uint64_t> mapsBases() const
+    {
+        QFile f(QStringLiteral("/proc/%1/maps").arg(process->ProcessId));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QMap<QString, std::uint64_t> bases;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const qsizetype slash = line.indexOf(" /");
+            if (slash < 0) continue;
+            const QString file = QFile::decodeName(line.mid(slash + 1));
+            const std::uint64_t start = line.left(line.indexOf('-')).toULongLong(nullptr, 16);
+            if (!bases.contains(file) || start < bases[file]) bases[file] = start;
+        }
+        return bases;
+    }
+
+    const QString kPlug = QStringLiteral("lib plüg.so");
+    QTemporaryDir dir_;
+    std::unique_ptr<TScopedEnv> realGdb_, path_, runtime_;
+    TLinux64Debugger debugger;
+    TBreakListDebugger breaks;
+    TLinux64Process* process = nullptr;
+    std::vector<std::unique_ptr<TDbkBreakpoint>> bps_;
+    std::vector<IPtr<IDbkSrcBkPt>> ws_;
+};
+
+} // namespace
+
+TEST_F(LiveModules, ListsTheProgramsModulesAndFollowsADlopen)
+{
+    using BaseModulesView::TModRowKind;
+    breaks.ToggleModuleLoadBreakpoint(kPlug);
+    BaseModulesView::TModulesView view;
+    const QString exe = Debuggee(QStringLiteral("dlopen"));
+    ASSERT_TRUE(process->CreateProcess(0, exe, QString(), QString(), {}, dir_.path(), 9));
+    ASSERT_TRUE(process->GetDbkProc());
+    ASSERT_TRUE(PumpUntil([&] { return process->HeldStopThreadId() != -1; }));
+    process->SetExceptOption();
+    process->Started();
+    runTo("BEFORE_LINE");
+
+    // The executable, libc and the dynamic loader, with the maps' load bases.
+    const QMap<QString, std::uint64_t> bases = mapsBases();
+    QStringList names;
+    int checked = 0;
+    for (int i = 0; i < view.Rows().size(); ++i) {
+        const auto& row = view.Rows()[i];
+        if (row.Kind != TModRowKind::Module) continue;
+        names << view.CellText(i, 0);
+        const QString path = view.CellText(i, 2);
+        EXPECT_TRUE(path.startsWith(QLatin1Char('/'))) << qPrintable(path);
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        ASSERT_TRUE(bases.contains(canonical)) << qPrintable(path);
+        EXPECT_EQ(row.Module->BaseAddress, bases[canonical]) << qPrintable(path);
+        EXPECT_EQ(view.CellText(i, 1), BaseModulesView::ModAddressText(bases[canonical], process->GetProcType()));
+        ++checked;
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("debuggee_dlopen"))) << qPrintable(names.join(','));
+    EXPECT_TRUE(names.contains(QStringLiteral("libc.so.6"))) << qPrintable(names.join(','));
+    EXPECT_TRUE(names.filter(QStringLiteral("ld-linux")).size() == 1) << qPrintable(names.join(','));
+    EXPECT_GE(checked, 3);
+    // The executable is first in load order.
+    const int exeRow = view.RowIndexOf(QStringLiteral("debuggee_dlopen"));
+    EXPECT_EQ(view.CellText(exeRow, 4), QStringLiteral("1"));
+    // The library is not loaded yet: its breakpoint row says so.
+    const int pending = view.RowIndexOf(kPlug);
+    ASSERT_GE(pending, 0);
+    EXPECT_EQ(view.Rows()[pending].Kind, TModRowKind::Unloaded);
+    EXPECT_EQ(view.CellText(pending, 1), QStringLiteral("<Not Loaded>"));
+
+    // dlopen: the library's row comes with its load event, the pending row goes.
+    runTo("AFTER_LINE");
+    QStringList all;
+    for (int i = 0; i < view.Rows().size(); ++i) all << view.CellText(i, 0) + QLatin1Char('=') + view.CellText(i, 2);
+    int loaded = -1;
+    for (int i = 0; i < view.Rows().size(); ++i)
+        if (view.Rows()[i].Kind == TModRowKind::Module && view.CellText(i, 0) == kPlug) loaded = i;
+    ASSERT_GE(loaded, 0) << qPrintable(all.join(QLatin1Char(',')));
+    for (const auto& row : view.Rows()) EXPECT_NE(row.Kind, TModRowKind::Unloaded);
+    const QString plugPath = QFileInfo(exe).absolutePath() + QLatin1Char('/') + kPlug;
+    EXPECT_EQ(view.CellText(loaded, 2), plugPath);
+    const QMap<QString, std::uint64_t> after = mapsBases();
+    EXPECT_EQ(view.Rows()[loaded].Module->BaseAddress, after.value(QFileInfo(plugPath).canonicalFilePath()));
+}

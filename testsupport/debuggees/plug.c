@@ -1,0 +1,2 @@
+/* The library the dlopen debuggee loads. */
+int plug_value(void) { return 42; }
