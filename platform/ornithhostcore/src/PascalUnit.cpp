@@ -17,7 +17,7 @@ using Pup::TTok;
 
 class PasUnitParser {
 public:
-    explicit PasUnitParser(const QString& Text) : FToks(Text) {}
+    explicit PasUnitParser(const Pup::TTokenList& Tokens) : FToks(Tokens) {}
 
     TPasUnit Parse();
 
@@ -75,7 +75,7 @@ private:
     void ParseRoutineBody(TPasRoutine& R, int Depth);
     bool ParseBlock(TPasSpan& Span); // at "begin"/"asm": to the matching "end"; false when cut short
 
-    Pup::TTokenList FToks;
+    const Pup::TTokenList& FToks;
     size_t FAt = 0;
     bool FInImplementation = false;
     TPasUnit FUnit;
@@ -736,5 +736,10 @@ const TPasType* TPasUnit::FindType(const QString& Name) const
 
 TPasUnit ParsePascalUnit(const QString& Text)
 {
-    return PasUnitParser(Text).Parse();
+    return Pup::ParseTokens(Pup::TTokenList(Text));
+}
+
+TPasUnit Pup::ParseTokens(const TTokenList& Tokens)
+{
+    return PasUnitParser(Tokens).Parse();
 }

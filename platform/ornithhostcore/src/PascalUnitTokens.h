@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ornithhostcore/PascalScanner.h"
+#include "ornithhostcore/PascalUnit.h"
 
 #include <QString>
 #include <QStringView>
@@ -81,5 +82,8 @@ private:
     std::vector<TTok>* FToks;
     std::vector<uint32_t> FLineStarts; // by line number, for the lines that hold a token
 };
+
+// Reads the tokens as ParsePascalUnit reads the text they came from.
+TPasUnit ParseTokens(const TTokenList& Tokens);
 
 } // namespace Pup
