@@ -7,6 +7,7 @@
 
 #include "PascalUnitTokens.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,7 +133,7 @@ void PasUnitParser::ParseUses(TPasUsesClause& Clause)
                     QStringLiteral("''"), QStringLiteral("'"));
                 Step();
             }
-            Clause.Units.append(u);
+            Clause.Units.append(std::move(u));
             continue;
         }
         if (IsSectionWord()) break; // a clause cut short
@@ -280,7 +281,7 @@ void PasUnitParser::ParseParams(TPasRoutine& R)
         for (const QString& n : names) {
             TPasParam p = proto;
             p.Name = n;
-            R.Params.append(p);
+            R.Params.append(std::move(p));
         }
         if (IsChar(';')) Step();
         else if (!IsChar(')')) break;
@@ -389,7 +390,7 @@ void PasUnitParser::ParseRoutineBody(TPasRoutine& R, int Depth)
         } else if (IsRoutineKeyword() || (Is(Pup::kw_class) && IsRoutineKeyword(1))) {
             TPasRoutine inner = ParseRoutineHeader(Is(Pup::kw_class), TPasVisibility::Default);
             if (Depth < kPupMaxDepth) ParseRoutineBody(inner, Depth + 1);
-            R.Nested.append(inner);
+            R.Nested.append(std::move(inner));
         } else
             return; // not a routine block: the caller reads on
     }
@@ -469,7 +470,7 @@ void PasUnitParser::ParseProperty(TPasType& Type, TPasVisibility Vis, bool Class
         Step();
     }
     p.Span.End = SpanEnd(p.Span);
-    Type.Properties.append(p);
+    Type.Properties.append(std::move(p));
 }
 
 void PasUnitParser::ParseBody(TPasType& Type, int Depth)
@@ -634,7 +635,7 @@ void PasUnitParser::ParseTypeSection(QList<TPasType>& Into, TPasVisibility Vis, 
         if (IsName() && (IsChar('=', 1) || IsChar('<', 1))) {
             TPasType t;
             t.Visibility = Vis;
-            if (ParseTypeDecl(t, Depth)) Into.append(t);
+            if (ParseTypeDecl(t, Depth)) Into.append(std::move(t));
         } else if (IsSectionWord() || (InClass && (Is(Pup::kw_private) || Is(Pup::kw_protected) || Is(Pup::kw_public)
                        || Is(Pup::kw_published) || Is(Pup::kw_strict) || Is(Pup::kw_property) || Is(Pup::kw_automated))))
             return;
@@ -676,7 +677,7 @@ TPasUnit PasUnitParser::Parse()
         } else if (IsRoutineKeyword() || (Is(Pup::kw_class) && IsRoutineKeyword(1))) {
             TPasRoutine r = ParseRoutineHeader(Is(Pup::kw_class), TPasVisibility::Default);
             if (FInImplementation || FUnit.Kind != TPasModuleKind::Unit) ParseRoutineBody(r, 0);
-            FUnit.Routines.append(r);
+            FUnit.Routines.append(std::move(r));
         } else if (Is(Pup::kw_initialization) || Is(Pup::kw_finalization)) {
             (Is(Pup::kw_initialization) ? FUnit.InitializationStart : FUnit.FinalizationStart) = Here();
             Step();
@@ -703,7 +704,7 @@ TPasUnit PasUnitParser::Parse()
             Step();
         if (FAt == before) Step();
     }
-    return FUnit;
+    return std::move(FUnit);
 }
 
 } // namespace
