@@ -84,11 +84,13 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
         ms.push_back(t.nsecsElapsed() / 1e6);
         if (Phases) {
             t.restart();
-            TPasUnit u = ParsePascalUnit(buffer->Text());
+            ParsePascalUnit(buffer->Text());
             parseMs.push_back(t.nsecsElapsed() / 1e6);
+            // The symbols are built as the parse thread builds them: with the
+            // parse (both read one token list); the parse's time is taken off.
             t.restart();
-            auto symbols = Symbols::BuildUnitSymbols(buffer->Text(), std::move(u));
-            symbolMs.push_back(t.nsecsElapsed() / 1e6);
+            auto symbols = Symbols::BuildUnitSymbols(buffer->Text());
+            symbolMs.push_back(t.nsecsElapsed() / 1e6 - parseMs.back());
             t.restart();
             model->RootNode()->NewSymbol(model->RootNode()->Symbol(), {});
             treeMs.push_back(t.nsecsElapsed() / 1e6);

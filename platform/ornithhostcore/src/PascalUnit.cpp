@@ -5,46 +5,37 @@
 // text ends with bounded stack.
 #include "ornithhostcore/PascalUnit.h"
 
-#include "ornithhostcore/PascalScanner.h"
+#include "PascalUnitTokens.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kPupMaxDepth = 48;
 
+using Pup::TTok;
+
 class PasUnitParser {
 public:
-    explicit PasUnitParser(const QString& Text)
-        : FScanner(Text)
-    {
-        // About one token per six characters in Pascal source: one
-        // allocation in most texts instead of a copy at every doubling.
-        FToks.reserve(size_t(Text.size() / 6) + 16);
-        for (;;) {
-            const TPascalToken& t = FScanner.Next();
-            if (t.Kind == ptkDirective) continue;
-            FToks.push_back(t);
-            if (t.Kind == ptkEnd) break;
-        }
-    }
+    explicit PasUnitParser(const Pup::TTokenList& Tokens) : FToks(Tokens) {}
 
     TPasUnit Parse();
 
 private:
-    const TPascalToken& Tok(size_t Ahead = 0) const
+    const TTok& Tok(size_t Ahead = 0) const
     {
         const size_t i = FAt + Ahead;
         return i < FToks.size() ? FToks[i] : FToks.back();
     }
     bool AtEnd() const { return Tok().Kind == ptkEnd; }
     void Step() { if (FAt + 1 < FToks.size()) ++FAt; }
-    bool Is(QStringView Kw, size_t Ahead = 0) const { return FScanner.IsKeyword(Tok(Ahead), Kw); }
-    bool PrevIs(QStringView Kw) const { return FAt > 0 && FScanner.IsKeyword(FToks[FAt - 1], Kw); }
+    bool Is(Pup::TKw Kw, size_t Ahead = 0) const { return Tok(Ahead).Kw == Kw; }
+    bool PrevIs(Pup::TKw Kw) const { return FAt > 0 && FToks[FAt - 1].Kw == Kw; }
     bool IsChar(char16_t C, size_t Ahead = 0) const { return Tok(Ahead).Kind == int(C); }
-    QString Text(size_t Ahead = 0) const { return FScanner.TokenText(Tok(Ahead)).toString(); }
-    TPasPos StartOf(const TPascalToken& T) const { return {T.Line, T.Column, T.Position}; }
-    TPasPos EndOf(const TPascalToken& T) const;
+    QString Text(size_t Ahead = 0) const { return FToks.TokenText(Tok(Ahead)).toString(); }
+    TPasPos StartOf(const TTok& T) const { return {T.Line, FToks.Column(T), qsizetype(T.Position)}; }
+    TPasPos EndOf(const TTok& T) const;
     TPasPos Here() const { return StartOf(Tok()); }
     TPasPos PrevEnd() const { return FAt > 0 ? EndOf(FToks[FAt - 1]) : Here(); }
     // Where a span that started at S.Start ends: after the last token read,
@@ -56,13 +47,18 @@ private:
     }
     // The source text from one token to just before another, blanks folded.
     QString Slice(size_t From, size_t To) const;
-    bool IsName() const { return Tok().Kind == ptkIdentifier && (Tok().Escaped || !TPascalScanner::IsReservedWord(Text())); }
-    bool IsRoutineKeyword(size_t Ahead = 0) const
+    bool IsName() const
     {
-        return Is(u"procedure", Ahead) || Is(u"function", Ahead) || Is(u"constructor", Ahead) || Is(u"destructor", Ahead)
-            || Is(u"operator", Ahead);
+        if (Tok().Kind != ptkIdentifier) return false;
+        if (!(Pup::kKwFlags[Tok().Kw] & Pup::kfReserved)) return true;
+        // A reserved word spelled with letters beyond ASCII that fold to it
+        // ("claſs") is a word as the reserved-word list has it.
+        for (const QChar c : FToks.TokenText(Tok()))
+            if (c.unicode() >= 0x80) return !TPascalScanner::IsReservedWord(Text());
+        return false;
     }
-    bool IsSectionWord() const;
+    bool IsRoutineKeyword(size_t Ahead = 0) const { return Pup::kKwFlags[Tok(Ahead).Kw] & Pup::kfRoutine; }
+    bool IsSectionWord() const { return Pup::kKwFlags[Tok().Kw] & Pup::kfSection; }
 
     QString DottedName();
     void ParseUses(TPasUsesClause& Clause);
@@ -80,43 +76,32 @@ private:
     void ParseRoutineBody(TPasRoutine& R, int Depth);
     bool ParseBlock(TPasSpan& Span); // at "begin"/"asm": to the matching "end"; false when cut short
 
-    TPascalScanner FScanner;
-    std::vector<TPascalToken> FToks;
+    const Pup::TTokenList& FToks;
     size_t FAt = 0;
     bool FInImplementation = false;
     TPasUnit FUnit;
 };
 
-TPasPos PasUnitParser::EndOf(const TPascalToken& T) const
+TPasPos PasUnitParser::EndOf(const TTok& T) const
 {
     // Only comments and strings stay on one line... except block comments,
     // which are not code tokens here; a code token never spans a line.
-    return {T.Line, T.Column + int(T.Length), T.Position + T.Length};
+    return {T.Line, FToks.Column(T) + int(T.Length), qsizetype(T.Position) + qsizetype(T.Length)};
 }
 
 QString PasUnitParser::Slice(size_t From, size_t To) const
 {
     QString out;
     for (size_t i = From; i < To && i < FToks.size(); ++i) {
-        const TPascalToken& t = FToks[i];
+        const TTok& t = FToks[i];
         if (t.Kind == ptkEnd) break;
         if (!out.isEmpty() && i > From && FToks[i - 1].Position + FToks[i - 1].Length < t.Position
             - (t.Escaped ? 1 : 0))
             out.append(u' ');
         if (t.Escaped) out.append(u'&');
-        out.append(FScanner.TokenText(t));
+        out.append(FToks.TokenText(t));
     }
     return out;
-}
-
-bool PasUnitParser::IsSectionWord() const
-{
-    static const char16_t* words[] = {u"type", u"var", u"const", u"resourcestring", u"threadvar", u"label",
-        u"uses", u"exports", u"implementation", u"initialization", u"finalization", u"begin", u"interface", u"end",
-        u"procedure", u"function", u"constructor", u"destructor", u"operator", u"class", u"asm"};
-    for (const char16_t* w : words)
-        if (Is(w)) return true;
-    return false;
 }
 
 QString PasUnitParser::DottedName()
@@ -142,13 +127,13 @@ void PasUnitParser::ParseUses(TPasUsesClause& Clause)
             u.Span.Start = Here();
             u.Name = DottedName();
             u.Span.End = SpanEnd(u.Span);
-            if (Is(u"in") && Tok(1).Kind == ptkString) {
+            if (Is(Pup::kw_in) && Tok(1).Kind == ptkString) {
                 Step();
                 u.InFile = Text().mid(1).chopped(Text().endsWith(u'\'') && Text().size() > 1 ? 1 : 0).replace(
                     QStringLiteral("''"), QStringLiteral("'"));
                 Step();
             }
-            Clause.Units.append(u);
+            Clause.Units.append(std::move(u));
             continue;
         }
         if (IsSectionWord()) break; // a clause cut short
@@ -167,11 +152,11 @@ void PasUnitParser::SkipToSemicolon()
         else if (IsChar(';') && parens == 0) {
             Step();
             return;
-        } else if (Is(u"record") || (Is(u"object") && !PrevIs(u"of"))) {
+        } else if (Is(Pup::kw_record) || (Is(Pup::kw_object) && !PrevIs(Pup::kw_of))) {
             Step();
             SkipBalancedEnd();
             continue;
-        } else if (Is(u"end") && parens == 0)
+        } else if (Is(Pup::kw_end) && parens == 0)
             return;
         Step();
     }
@@ -184,10 +169,10 @@ void PasUnitParser::SkipBalancedEnd()
     // "end" of its own.
     int depth = 1;
     while (!AtEnd()) {
-        const bool typeBody = (Is(u"class") || Is(u"interface") || Is(u"object") || Is(u"dispinterface"))
-            && FAt > 0 && FToks[FAt - 1].Kind == '=' && !IsChar(';', 1) && !Is(u"of", 1);
-        if (Is(u"record") || typeBody) ++depth;
-        else if (Is(u"end") && --depth == 0) {
+        const bool typeBody = (Is(Pup::kw_class) || Is(Pup::kw_interface) || Is(Pup::kw_object) || Is(Pup::kw_dispinterface))
+            && FAt > 0 && FToks[FAt - 1].Kind == '=' && !IsChar(';', 1) && !Is(Pup::kw_of, 1);
+        if (Is(Pup::kw_record) || typeBody) ++depth;
+        else if (Is(Pup::kw_end) && --depth == 0) {
             Step();
             return;
         }
@@ -205,7 +190,7 @@ void PasUnitParser::SkipDeclarations()
     while (!AtEnd()) {
         if (IsSectionWord() && !(IsRoutineKeyword() && FAt > 0 && (FToks[FAt - 1].Kind == ':' || FToks[FAt - 1].Kind == '=')))
             return;
-        if (Is(u"record")) {
+        if (Is(Pup::kw_record)) {
             Step();
             SkipBalancedEnd();
             continue;
@@ -228,17 +213,17 @@ void PasUnitParser::SkipDeclarations()
 bool PasUnitParser::ParseBlock(TPasSpan& Span)
 {
     Span.Start = Here();
-    const bool isAsm = Is(u"asm");
+    const bool isAsm = Is(Pup::kw_asm);
     Step();
     int depth = 1;
     while (!AtEnd()) {
-        if (Is(u"end")) {
+        if (Is(Pup::kw_end)) {
             if (--depth == 0) {
                 Span.End = EndOf(Tok());
                 Step();
                 return true;
             }
-        } else if (!isAsm && (Is(u"begin") || Is(u"try") || Is(u"case") || Is(u"asm") || Is(u"record")))
+        } else if (!isAsm && (Is(Pup::kw_begin) || Is(Pup::kw_try) || Is(Pup::kw_case) || Is(Pup::kw_asm) || Is(Pup::kw_record)))
             ++depth;
         Step();
     }
@@ -256,7 +241,7 @@ void PasUnitParser::ParseParams(TPasRoutine& R)
     while (!AtEnd()) {
         if (depth == 0 && IsChar(')')) break;
         TPasParam proto;
-        if (Is(u"const") || Is(u"var") || Is(u"out") || Is(u"constref")) {
+        if (Is(Pup::kw_const) || Is(Pup::kw_var) || Is(Pup::kw_out) || Is(Pup::kw_constref)) {
             proto.Modifier = Text().toLower();
             Step();
         }
@@ -296,7 +281,7 @@ void PasUnitParser::ParseParams(TPasRoutine& R)
         for (const QString& n : names) {
             TPasParam p = proto;
             p.Name = n;
-            R.Params.append(p);
+            R.Params.append(std::move(p));
         }
         if (IsChar(';')) Step();
         else if (!IsChar(')')) break;
@@ -311,13 +296,6 @@ void PasUnitParser::ParseParams(TPasRoutine& R)
 void PasUnitParser::ParseDirectives(TPasRoutine& R)
 {
     // After the header's ";": "virtual;", "message WM_X;", "external 'lib' name 'x';", ...
-    static const char16_t* words[] = {u"virtual", u"override", u"overload", u"abstract", u"reintroduce", u"static",
-        u"dynamic", u"message", u"stdcall", u"cdecl", u"pascal", u"register", u"safecall", u"inline", u"deprecated",
-        u"platform", u"library", u"experimental", u"final", u"dispid", u"forward", u"external", u"assembler",
-        u"export", u"far", u"near", u"varargs", u"public", u"alias", u"compilerproc", u"internproc", u"nostackframe",
-        u"interrupt", u"local", u"noreturn", u"iocheck", u"winapi", u"mwpascal", u"unimplemented", u"hardfloat",
-        u"softfloat", u"ms_abi_default", u"sysv_abi_default", u"vectorcall", u"enumerator", u"rtlproc", u"oldfpccall",
-        u"cppdecl", u"syscall", u"weakexternal", u"noinline", u"saveregisters", u"nodefault"};
     for (;;) {
         bool found = false;
         if (IsChar('[')) { // "[public, alias: 'x']"
@@ -326,20 +304,13 @@ void PasUnitParser::ParseDirectives(TPasRoutine& R)
             if (IsChar(';')) Step();
             continue;
         }
-        if (Tok().Kind == ptkIdentifier) {
-            for (const char16_t* w : words) {
-                if (Is(w)) {
-                    found = true;
-                    break;
-                }
-            }
-        }
+        if (Pup::kKwFlags[Tok().Kw] & Pup::kfDirective) found = true;
         // "public" opens a visibility section in a class body; as a directive
         // it is followed by ";" or "name".
-        if (found && Is(u"public") && !(IsChar(';', 1) || FScanner.IsKeyword(Tok(1), u"name"))) found = false;
+        if (found && Is(Pup::kw_public) && !(IsChar(';', 1) || Is(Pup::kw_name, 1))) found = false;
         if (!found) return;
         R.Directives.append(Text().toLower());
-        if (Is(u"inline") && IsChar('(', 1)) R.InlineCode = true;
+        if (Is(Pup::kw_inline) && IsChar('(', 1)) R.InlineCode = true;
         Step();
         while (!AtEnd() && !IsChar(';') && !IsSectionWord()) Step();
         if (IsChar(';')) Step();
@@ -353,10 +324,10 @@ TPasRoutine PasUnitParser::ParseRoutineHeader(bool ClassMember, TPasVisibility V
     r.Visibility = Vis;
     r.Span.Start = Here();
     if (ClassMember) Step(); // "class"
-    if (Is(u"function")) r.Kind = TPasRoutineKind::Function;
-    else if (Is(u"constructor")) r.Kind = TPasRoutineKind::Constructor;
-    else if (Is(u"destructor")) r.Kind = TPasRoutineKind::Destructor;
-    else if (Is(u"operator")) r.Kind = TPasRoutineKind::Operator;
+    if (Is(Pup::kw_function)) r.Kind = TPasRoutineKind::Function;
+    else if (Is(Pup::kw_constructor)) r.Kind = TPasRoutineKind::Constructor;
+    else if (Is(Pup::kw_destructor)) r.Kind = TPasRoutineKind::Destructor;
+    else if (Is(Pup::kw_operator)) r.Kind = TPasRoutineKind::Operator;
     Step();
     // The name: dotted parts, each perhaps with generic parameters.
     QStringList parts;
@@ -405,21 +376,21 @@ void PasUnitParser::ParseRoutineBody(TPasRoutine& R, int Depth)
     if (R.InlineCode || R.Directives.contains(QStringLiteral("forward")) || R.Directives.contains(QStringLiteral("external")))
         return;
     while (!AtEnd()) {
-        if (Is(u"begin") || Is(u"asm")) {
+        if (Is(Pup::kw_begin) || Is(Pup::kw_asm)) {
             R.HasBody = true;
             R.BodyUnterminated = !ParseBlock(R.Body);
             if (IsChar(';')) Step();
             return;
         }
-        if (Is(u"var") || Is(u"const") || Is(u"label") || Is(u"threadvar") || Is(u"resourcestring")) {
+        if (Is(Pup::kw_var) || Is(Pup::kw_const) || Is(Pup::kw_label) || Is(Pup::kw_threadvar) || Is(Pup::kw_resourcestring)) {
             SkipDeclarations();
-        } else if (Is(u"type")) {
+        } else if (Is(Pup::kw_type)) {
             QList<TPasType> local;
             ParseTypeSection(local, TPasVisibility::Default, Depth + 1, false);
-        } else if (IsRoutineKeyword() || (Is(u"class") && IsRoutineKeyword(1))) {
-            TPasRoutine inner = ParseRoutineHeader(Is(u"class"), TPasVisibility::Default);
+        } else if (IsRoutineKeyword() || (Is(Pup::kw_class) && IsRoutineKeyword(1))) {
+            TPasRoutine inner = ParseRoutineHeader(Is(Pup::kw_class), TPasVisibility::Default);
             if (Depth < kPupMaxDepth) ParseRoutineBody(inner, Depth + 1);
-            R.Nested.append(inner);
+            R.Nested.append(std::move(inner));
         } else
             return; // not a routine block: the caller reads on
     }
@@ -450,8 +421,8 @@ void PasUnitParser::ParseFields(TPasType& Type, TPasVisibility Vis, bool ClassMe
     while (!AtEnd()) {
         if (IsChar('(') || IsChar('[')) ++depth;
         else if ((IsChar(')') || IsChar(']')) && depth > 0) --depth;
-        else if (depth == 0 && (IsChar(';') || Is(u"end"))) break;
-        else if (Is(u"record")) {
+        else if (depth == 0 && (IsChar(';') || Is(Pup::kw_end))) break;
+        else if (Is(Pup::kw_record)) {
             Step();
             SkipBalancedEnd();
             continue;
@@ -477,7 +448,7 @@ void PasUnitParser::ParseProperty(TPasType& Type, TPasVisibility Vis, bool Class
     p.Name = Text();
     Step();
     int depth = 0;
-    while (!AtEnd() && !(depth == 0 && (IsChar(';') || IsChar(':') || Is(u"end")))) {
+    while (!AtEnd() && !(depth == 0 && (IsChar(';') || IsChar(':') || Is(Pup::kw_end)))) {
         if (IsChar('[')) ++depth;
         else if (IsChar(']') && depth > 0) --depth;
         Step();
@@ -485,8 +456,8 @@ void PasUnitParser::ParseProperty(TPasType& Type, TPasVisibility Vis, bool Class
     if (IsChar(':')) {
         Step();
         const size_t from = FAt;
-        while (!AtEnd() && Tok().Kind == ptkIdentifier && !Is(u"read") && !Is(u"write") && !Is(u"index")
-            && !Is(u"default") && !Is(u"stored") && !Is(u"implements") && !Is(u"nodefault") && !Is(u"end")) {
+        while (!AtEnd() && Tok().Kind == ptkIdentifier && !Is(Pup::kw_read) && !Is(Pup::kw_write) && !Is(Pup::kw_index)
+            && !Is(Pup::kw_default) && !Is(Pup::kw_stored) && !Is(Pup::kw_implements) && !Is(Pup::kw_nodefault) && !Is(Pup::kw_end)) {
             Step();
             if (!IsChar('.')) break;
             Step();
@@ -494,12 +465,12 @@ void PasUnitParser::ParseProperty(TPasType& Type, TPasVisibility Vis, bool Class
         p.Type = Slice(from, FAt);
     }
     SkipToSemicolon();
-    while (Is(u"default") && IsChar(';', 1)) { // "property Items[I: Integer]: T ...; default;"
+    while (Is(Pup::kw_default) && IsChar(';', 1)) { // "property Items[I: Integer]: T ...; default;"
         Step();
         Step();
     }
     p.Span.End = SpanEnd(p.Span);
-    Type.Properties.append(p);
+    Type.Properties.append(std::move(p));
 }
 
 void PasUnitParser::ParseBody(TPasType& Type, int Depth)
@@ -510,41 +481,41 @@ void PasUnitParser::ParseBody(TPasType& Type, int Depth)
     while (!AtEnd()) {
         const size_t before = FAt;
         if (!(Tok().Kind == ptkIdentifier && (IsChar(',', 1) || IsChar(':', 1)))) classVars = false;
-        if (Is(u"end")) {
+        if (Is(Pup::kw_end)) {
             Step();
             return;
         }
-        if (Is(u"strict") && (Is(u"private", 1) || Is(u"protected", 1))) {
-            vis = Is(u"private", 1) ? TPasVisibility::StrictPrivate : TPasVisibility::StrictProtected;
+        if (Is(Pup::kw_strict) && (Is(Pup::kw_private, 1) || Is(Pup::kw_protected, 1))) {
+            vis = Is(Pup::kw_private, 1) ? TPasVisibility::StrictPrivate : TPasVisibility::StrictProtected;
             Step();
             Step();
-        } else if (Is(u"private")) { vis = TPasVisibility::Private; Step(); }
-        else if (Is(u"protected")) { vis = TPasVisibility::Protected; Step(); }
-        else if (Is(u"public")) { vis = TPasVisibility::Public; Step(); }
-        else if (Is(u"published")) { vis = TPasVisibility::Published; Step(); }
-        else if (Is(u"automated")) { vis = TPasVisibility::Automated; Step(); }
-        else if (IsRoutineKeyword() || (Is(u"class") && IsRoutineKeyword(1)) || (Is(u"static") && IsRoutineKeyword(1))) {
-            if (Is(u"static")) Step();
-            Type.Methods.append(ParseRoutineHeader(Is(u"class"), vis));
-        } else if (Is(u"property") || (Is(u"class") && Is(u"property", 1)))
-            ParseProperty(Type, vis, Is(u"class"));
-        else if (Is(u"type"))
+        } else if (Is(Pup::kw_private)) { vis = TPasVisibility::Private; Step(); }
+        else if (Is(Pup::kw_protected)) { vis = TPasVisibility::Protected; Step(); }
+        else if (Is(Pup::kw_public)) { vis = TPasVisibility::Public; Step(); }
+        else if (Is(Pup::kw_published)) { vis = TPasVisibility::Published; Step(); }
+        else if (Is(Pup::kw_automated)) { vis = TPasVisibility::Automated; Step(); }
+        else if (IsRoutineKeyword() || (Is(Pup::kw_class) && IsRoutineKeyword(1)) || (Is(Pup::kw_static) && IsRoutineKeyword(1))) {
+            if (Is(Pup::kw_static)) Step();
+            Type.Methods.append(ParseRoutineHeader(Is(Pup::kw_class), vis));
+        } else if (Is(Pup::kw_property) || (Is(Pup::kw_class) && Is(Pup::kw_property, 1)))
+            ParseProperty(Type, vis, Is(Pup::kw_class));
+        else if (Is(Pup::kw_type))
             ParseTypeSection(Type.NestedTypes, vis, Depth + 1, true);
-        else if (Is(u"var") || Is(u"threadvar") || (Is(u"class") && Is(u"var", 1))) {
-            const bool isClass = Is(u"class");
+        else if (Is(Pup::kw_var) || Is(Pup::kw_threadvar) || (Is(Pup::kw_class) && Is(Pup::kw_var, 1))) {
+            const bool isClass = Is(Pup::kw_class);
             if (isClass) Step();
             Step();
             classVars = isClass;
-        } else if (Is(u"const")) {
+        } else if (Is(Pup::kw_const)) {
             Step();
             while (!AtEnd() && IsName()) SkipToSemicolon();
-        } else if (Is(u"case")) {
+        } else if (Is(Pup::kw_case)) {
             // A variant part runs to the record's "end".
             int parens = 0;
-            while (!AtEnd() && !(parens == 0 && Is(u"end"))) {
+            while (!AtEnd() && !(parens == 0 && Is(Pup::kw_end))) {
                 if (IsChar('(')) ++parens;
                 else if (IsChar(')') && parens > 0) --parens;
-                else if (Is(u"record")) {
+                else if (Is(Pup::kw_record)) {
                     Step();
                     SkipBalancedEnd();
                     continue;
@@ -552,11 +523,11 @@ void PasUnitParser::ParseBody(TPasType& Type, int Depth)
                 Step();
             }
         } else if (IsChar('[')) { // an attribute or a GUID
-            while (!AtEnd() && !IsChar(']') && !Is(u"end")) Step();
+            while (!AtEnd() && !IsChar(']') && !Is(Pup::kw_end)) Step();
             if (IsChar(']')) Step();
         } else if (Tok().Kind == ptkIdentifier && (IsChar(',', 1) || IsChar(':', 1)))
             ParseFields(Type, vis, classVars);
-        else if (Is(u"class") && Tok(1).Kind == ptkIdentifier && IsChar(':', 2)) {
+        else if (Is(Pup::kw_class) && Tok(1).Kind == ptkIdentifier && IsChar(':', 2)) {
             Step();
             ParseFields(Type, vis, true);
         }
@@ -583,36 +554,36 @@ bool PasUnitParser::ParseTypeDecl(TPasType& Type, int Depth)
     }
     if (!IsChar('=')) return false;
     Step();
-    if (Is(u"type")) Step();
-    if (Is(u"packed")) Step();
+    if (Is(Pup::kw_type)) Step();
+    if (Is(Pup::kw_packed)) Step();
     bool body = false;
-    if (Is(u"class")) {
+    if (Is(Pup::kw_class)) {
         Step();
-        if (Is(u"of")) Type.Kind = TPasTypeKind::ClassOf;
+        if (Is(Pup::kw_of)) Type.Kind = TPasTypeKind::ClassOf;
         else if (IsChar(';')) Type.Kind = TPasTypeKind::ClassForward;
-        else if (Is(u"helper")) {
+        else if (Is(Pup::kw_helper)) {
             Type.Kind = TPasTypeKind::ClassHelper;
             body = true;
         } else {
             Type.Kind = TPasTypeKind::Class;
             body = true;
         }
-    } else if (Is(u"interface") || Is(u"dispinterface")) {
-        const bool disp = Is(u"dispinterface");
+    } else if (Is(Pup::kw_interface) || Is(Pup::kw_dispinterface)) {
+        const bool disp = Is(Pup::kw_dispinterface);
         Step();
         Type.Kind = IsChar(';') ? TPasTypeKind::InterfaceForward : disp ? TPasTypeKind::DispInterface : TPasTypeKind::Interface;
         body = Type.Kind != TPasTypeKind::InterfaceForward;
-    } else if (Is(u"record")) {
+    } else if (Is(Pup::kw_record)) {
         Step();
-        Type.Kind = Is(u"helper") ? TPasTypeKind::RecordHelper : TPasTypeKind::Record;
+        Type.Kind = Is(Pup::kw_helper) ? TPasTypeKind::RecordHelper : TPasTypeKind::Record;
         body = true;
-    } else if (Is(u"object")) {
+    } else if (Is(Pup::kw_object)) {
         Step();
         Type.Kind = TPasTypeKind::Object;
         body = true;
     }
     if (body) {
-        while (Is(u"abstract") || Is(u"sealed") || Is(u"helper")) Step();
+        while (Is(Pup::kw_abstract) || Is(Pup::kw_sealed) || Is(Pup::kw_helper)) Step();
         if (IsChar('(')) {
             Step();
             while (!AtEnd() && !IsChar(')') && !IsChar(';')) {
@@ -633,7 +604,7 @@ bool PasUnitParser::ParseTypeDecl(TPasType& Type, int Depth)
             }
             if (IsChar(')')) Step();
         }
-        if (Is(u"for") && Tok(1).Kind == ptkIdentifier) {
+        if (Is(Pup::kw_for) && Tok(1).Kind == ptkIdentifier) {
             Step();
             Type.Ancestors.prepend(DottedName());
         }
@@ -660,13 +631,13 @@ void PasUnitParser::ParseTypeSection(QList<TPasType>& Into, TPasVisibility Vis, 
     Step(); // "type"
     while (!AtEnd()) {
         const size_t before = FAt;
-        if (Is(u"generic") && Tok(1).Kind == ptkIdentifier) Step();
+        if (Is(Pup::kw_generic) && Tok(1).Kind == ptkIdentifier) Step();
         if (IsName() && (IsChar('=', 1) || IsChar('<', 1))) {
             TPasType t;
             t.Visibility = Vis;
-            if (ParseTypeDecl(t, Depth)) Into.append(t);
-        } else if (IsSectionWord() || (InClass && (Is(u"private") || Is(u"protected") || Is(u"public")
-                       || Is(u"published") || Is(u"strict") || Is(u"property") || Is(u"automated"))))
+            if (ParseTypeDecl(t, Depth)) Into.append(std::move(t));
+        } else if (IsSectionWord() || (InClass && (Is(Pup::kw_private) || Is(Pup::kw_protected) || Is(Pup::kw_public)
+                       || Is(Pup::kw_published) || Is(Pup::kw_strict) || Is(Pup::kw_property) || Is(Pup::kw_automated))))
             return;
         else if (Tok().Kind == ptkIdentifier && InClass)
             return; // fields after a nested type
@@ -678,9 +649,9 @@ void PasUnitParser::ParseTypeSection(QList<TPasType>& Into, TPasVisibility Vis, 
 
 TPasUnit PasUnitParser::Parse()
 {
-    if (Is(u"unit") || Is(u"program") || Is(u"library") || Is(u"package")) {
-        FUnit.Kind = Is(u"unit") ? TPasModuleKind::Unit : Is(u"program") ? TPasModuleKind::Program
-            : Is(u"library") ? TPasModuleKind::Library : TPasModuleKind::Package;
+    if (Is(Pup::kw_unit) || Is(Pup::kw_program) || Is(Pup::kw_library) || Is(Pup::kw_package)) {
+        FUnit.Kind = Is(Pup::kw_unit) ? TPasModuleKind::Unit : Is(Pup::kw_program) ? TPasModuleKind::Program
+            : Is(Pup::kw_library) ? TPasModuleKind::Library : TPasModuleKind::Package;
         Step();
         FUnit.NameSpan.Start = Here();
         const size_t nameAt = FAt;
@@ -692,48 +663,48 @@ TPasUnit PasUnitParser::Parse()
     }
     while (!AtEnd()) {
         const size_t before = FAt;
-        if (Is(u"interface")) {
+        if (Is(Pup::kw_interface)) {
             FUnit.InterfaceStart = Here();
             Step();
-        } else if (Is(u"implementation")) {
+        } else if (Is(Pup::kw_implementation)) {
             FUnit.ImplementationStart = Here();
             FInImplementation = true;
             Step();
-        } else if (Is(u"uses")) {
+        } else if (Is(Pup::kw_uses)) {
             ParseUses(FInImplementation ? FUnit.ImplementationUses : FUnit.InterfaceUses);
-        } else if (Is(u"type")) {
+        } else if (Is(Pup::kw_type)) {
             ParseTypeSection(FUnit.Types, TPasVisibility::Default, 0, false);
-        } else if (IsRoutineKeyword() || (Is(u"class") && IsRoutineKeyword(1))) {
-            TPasRoutine r = ParseRoutineHeader(Is(u"class"), TPasVisibility::Default);
+        } else if (IsRoutineKeyword() || (Is(Pup::kw_class) && IsRoutineKeyword(1))) {
+            TPasRoutine r = ParseRoutineHeader(Is(Pup::kw_class), TPasVisibility::Default);
             if (FInImplementation || FUnit.Kind != TPasModuleKind::Unit) ParseRoutineBody(r, 0);
-            FUnit.Routines.append(r);
-        } else if (Is(u"initialization") || Is(u"finalization")) {
-            (Is(u"initialization") ? FUnit.InitializationStart : FUnit.FinalizationStart) = Here();
+            FUnit.Routines.append(std::move(r));
+        } else if (Is(Pup::kw_initialization) || Is(Pup::kw_finalization)) {
+            (Is(Pup::kw_initialization) ? FUnit.InitializationStart : FUnit.FinalizationStart) = Here();
             Step();
             // Statements to the unit's final "end".
             int depth = 0;
-            while (!AtEnd() && !(depth == 0 && (Is(u"end") || Is(u"finalization")))) {
-                if (Is(u"begin") || Is(u"try") || Is(u"case") || Is(u"asm")) ++depth;
-                else if (Is(u"end")) --depth;
+            while (!AtEnd() && !(depth == 0 && (Is(Pup::kw_end) || Is(Pup::kw_finalization)))) {
+                if (Is(Pup::kw_begin) || Is(Pup::kw_try) || Is(Pup::kw_case) || Is(Pup::kw_asm)) ++depth;
+                else if (Is(Pup::kw_end)) --depth;
                 Step();
             }
-        } else if (Is(u"begin")) {
+        } else if (Is(Pup::kw_begin)) {
             // A program's main block, or a unit's initialization.
             if (FUnit.Kind == TPasModuleKind::Unit) FUnit.InitializationStart = Here();
             ParseBlock(FUnit.MainBlock);
             FUnit.EndPos = {FUnit.MainBlock.End.Line, FUnit.MainBlock.End.Column - 3, FUnit.MainBlock.End.Offset - 3};
             if (IsChar('.')) break;
-        } else if (Is(u"end") && IsChar('.', 1)) {
+        } else if (Is(Pup::kw_end) && IsChar('.', 1)) {
             FUnit.EndPos = Here();
             break;
-        } else if (Is(u"var") || Is(u"const") || Is(u"label") || Is(u"threadvar") || Is(u"resourcestring")
-            || Is(u"exports")) {
+        } else if (Is(Pup::kw_var) || Is(Pup::kw_const) || Is(Pup::kw_label) || Is(Pup::kw_threadvar) || Is(Pup::kw_resourcestring)
+            || Is(Pup::kw_exports)) {
             SkipDeclarations();
         } else
             Step();
         if (FAt == before) Step();
     }
-    return FUnit;
+    return std::move(FUnit);
 }
 
 } // namespace
@@ -766,5 +737,10 @@ const TPasType* TPasUnit::FindType(const QString& Name) const
 
 TPasUnit ParsePascalUnit(const QString& Text)
 {
-    return PasUnitParser(Text).Parse();
+    return Pup::ParseTokens(Pup::TTokenList(Text));
+}
+
+TPasUnit Pup::ParseTokens(const TTokenList& Tokens)
+{
+    return PasUnitParser(Tokens).Parse();
 }

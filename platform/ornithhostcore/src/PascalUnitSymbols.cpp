@@ -3,7 +3,7 @@
 // sections, which the parser steps over, are read here with the scanner.
 #include "ornithhostcore/PascalUnitSymbols.h"
 
-#include "ornithhostcore/PascalScanner.h"
+#include "PascalUnitTokens.h"
 
 #include <QHash>
 
@@ -44,7 +44,10 @@ QString pusSignature(const TPasRoutine& R)
 
 class PusBuilder {
 public:
-    PusBuilder(const QString& Text, TUnitSymbol* Unit) : FText(Text), FUnit(Unit) {}
+    PusBuilder(const QString& Text, const Pup::TTokenList& Tokens, TUnitSymbol* Unit)
+        : FText(Text), FToks(Tokens), FUnit(Unit)
+    {
+    }
     void Build();
 
 private:
@@ -62,6 +65,7 @@ private:
     }
 
     const QString& FText;
+    const Pup::TTokenList& FToks; // of FText, as the parser read them
     TUnitSymbol* FUnit;
 };
 
@@ -245,18 +249,31 @@ void PusBuilder::ReadVariables()
         if (t.Span.IsValid()) skip << qMakePair(t.Span.Start.Offset, t.Span.End.Offset);
     for (const TPasRoutine& r : u.Routines)
         if (r.Span.IsValid()) skip << qMakePair(r.Span.Start.Offset, r.HasBody && r.Body.IsValid() ? r.Body.End.Offset : r.Span.End.Offset);
-    TPascalScanner s(FText);
+    // The code tokens, as a scanner that steps over directives reads them.
+    using Pup::TTok;
+    size_t at = 0;
+    const size_t last = FToks.size() - 1; // the end token
+    const auto next = [&]() -> const TTok* {
+        if (at < last) ++at;
+        return &FToks[at];
+    };
     enum { None, Var, Const } mode = None;
     bool atStart = true;
-    QList<const TPascalToken*> names;
     int si = 0;
     std::sort(skip.begin(), skip.end());
-    QList<TPascalToken> pending;
-    for (const TPascalToken* k = &s.Next(); k->Kind != ptkEnd; k = &s.Next()) {
+    QList<TTok> pending;
+    for (const TTok* k = &FToks[0]; k->Kind != ptkEnd; k = next()) {
         if (k->Kind == ptkDirective) continue;
         while (si < skip.size() && skip[si].second <= k->Position) ++si;
         if (si < skip.size() && k->Position >= skip[si].first) {
-            s.SkipTo(skip[si].second);
+            // To the first token at or after the span's end (next() steps onto it).
+            size_t lo = at + 1, hi = last;
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (FToks[mid].Position < skip[si].second) lo = mid + 1;
+                else hi = mid;
+            }
+            at = lo - 1;
             mode = None;
             continue;
         }
@@ -266,7 +283,7 @@ void PusBuilder::ReadVariables()
                 QStringLiteral("uses"), QStringLiteral("end"), QStringLiteral("exports"), QStringLiteral("label"),
                 QStringLiteral("procedure"), QStringLiteral("function"), QStringLiteral("constructor"),
                 QStringLiteral("destructor"), QStringLiteral("operator"), QStringLiteral("class")};
-            const QString w = s.TokenText(*k).toString().toLower();
+            const QString w = FToks.TokenText(*k).toString().toLower();
             if (!k->Escaped && (w == u"var" || w == u"threadvar")) { mode = Var; continue; }
             if (!k->Escaped && (w == u"const" || w == u"resourcestring")) { mode = Const; continue; }
             if (!k->Escaped && kStop.contains(w)) { mode = None; continue; }
@@ -280,7 +297,7 @@ void PusBuilder::ReadVariables()
             continue;
         }
         if (k->Kind == ',') continue;
-        if (k->Kind == ptkIdentifier && pending.size() && s.TokenText(pending.last()) != u":") {
+        if (k->Kind == ptkIdentifier && pending.size() && FToks.TokenText(pending.last()) != u":") {
             pending << *k;
             continue;
         }
@@ -290,8 +307,8 @@ void PusBuilder::ReadVariables()
             if (k->Kind == ':') {
                 int depth = 0;
                 qsizetype from = -1, to = -1;
-                const TPascalToken* t = &s.Next();
-                for (; t->Kind != ptkEnd; t = &s.Next()) {
+                const TTok* t = next();
+                for (; t->Kind != ptkEnd; t = next()) {
                     if (t->Kind == ptkDirective) continue;
                     if (t->Kind == '(' || t->Kind == '[') ++depth;
                     if (t->Kind == ')' || t->Kind == ']') --depth;
@@ -302,9 +319,9 @@ void PusBuilder::ReadVariables()
                 if (from >= 0) type = FText.mid(from, to - from).simplified();
                 k = t;
             }
-            for (const TPascalToken& n : std::as_const(pending)) {
-                TVarSymbol* v = FUnit->Make<TVarSymbol>(s.TokenText(n).toString());
-                v->Offset = n.Position;
+            for (const TTok& n : std::as_const(pending)) {
+                TVarSymbol* v = FUnit->Make<TVarSymbol>(FToks.TokenText(n).toString());
+                v->Offset = qsizetype(n.Position);
                 v->Line = n.Line;
                 v->TypeName = type;
                 v->IsConst = mode == Const;
@@ -313,7 +330,7 @@ void PusBuilder::ReadVariables()
             pending.clear();
             // Step to the ";" that ends the declaration.
             int depth = 0;
-            for (; k->Kind != ptkEnd && !(depth <= 0 && k->Kind == ';'); k = &s.Next()) {
+            for (; k->Kind != ptkEnd && !(depth <= 0 && k->Kind == ';'); k = next()) {
                 if (k->Kind == '(' || k->Kind == '[') ++depth;
                 if (k->Kind == ')' || k->Kind == ']') --depth;
             }
@@ -363,15 +380,29 @@ void PusBuilder::Build()
 
 } // namespace
 
-std::unique_ptr<TUnitSymbol> BuildUnitSymbols(const QString& Text, TPasUnit Parsed)
+namespace {
+
+std::unique_ptr<TUnitSymbol> pusBuild(const QString& Text, const Pup::TTokenList& Tokens, TPasUnit Parsed)
 {
     auto unit = std::make_unique<TUnitSymbol>();
     unit->Parsed = std::move(Parsed);
-    PusBuilder(Text, unit.get()).Build();
+    PusBuilder(Text, Tokens, unit.get()).Build();
     return unit;
 }
 
-std::unique_ptr<TUnitSymbol> BuildUnitSymbols(const QString& Text) { return BuildUnitSymbols(Text, ParsePascalUnit(Text)); }
+} // namespace
+
+std::unique_ptr<TUnitSymbol> BuildUnitSymbols(const QString& Text, TPasUnit Parsed)
+{
+    return pusBuild(Text, Pup::TTokenList(Text), std::move(Parsed));
+}
+
+std::unique_ptr<TUnitSymbol> BuildUnitSymbols(const QString& Text)
+{
+    // One token list for the parse and the variable sections.
+    const Pup::TTokenList tokens(Text);
+    return pusBuild(Text, tokens, Pup::ParseTokens(tokens));
+}
 
 QString MethodHeader(const TProcSymbol& Proc)
 {

@@ -210,3 +210,36 @@ TEST(PascalUnitTest, MegabyteLinesAndBinaryTextEnd)
     const TPasUnit b = ParsePascalUnit(binary);
     EXPECT_EQ(b.Kind, TPasModuleKind::Unknown);
 }
+
+TEST(PascalUnitTest, KeywordsWhateverTheirSpelling)
+{
+    // Words are told apart without regard to case (letters beyond ASCII
+    // folding as the scanner folds them); "&word" is always a name.
+    const TPasUnit u = ParsePascalUnit(QStringLiteral(
+        "unit K; interface type\n"
+        "  TA = CLAſS(TObject) ſTRICT Private X: Integer; PROPERTY P: Integer read X; end;\n"
+        "  &type = Integer;\n"
+        "  TB = Record &end: Integer; end;\n"
+        "procedure Bar; STDCALL; Inline;\n"
+        "Implementation\n"
+        "procedure Bar; begin end;\n"
+        "END."));
+    ASSERT_EQ(u.Types.size(), 3);
+    EXPECT_EQ(u.Types[0].Kind, TPasTypeKind::Class);
+    EXPECT_EQ(u.Types[0].Ancestors, QStringList{QStringLiteral("TObject")});
+    ASSERT_EQ(u.Types[0].Fields.size(), 1);
+    EXPECT_EQ(u.Types[0].Fields[0].Visibility, TPasVisibility::StrictPrivate);
+    ASSERT_EQ(u.Types[0].Properties.size(), 1);
+    EXPECT_EQ(u.Types[0].Properties[0].Name, QStringLiteral("P"));
+    EXPECT_EQ(u.Types[1].Name, QStringLiteral("type"));
+    EXPECT_EQ(u.Types[1].Kind, TPasTypeKind::Other);
+    EXPECT_EQ(u.Types[2].Kind, TPasTypeKind::Record);
+    ASSERT_EQ(u.Types[2].Fields.size(), 1);
+    EXPECT_EQ(u.Types[2].Fields[0].Name, QStringLiteral("end"));
+    ASSERT_EQ(u.Routines.size(), 2);
+    EXPECT_EQ(u.Routines[0].Directives, (QStringList{QStringLiteral("stdcall"), QStringLiteral("inline")}));
+    EXPECT_TRUE(u.ImplementationStart.IsValid());
+    EXPECT_TRUE(u.Routines[1].HasBody);
+    EXPECT_TRUE(u.EndPos.IsValid());
+    EXPECT_EQ(u.UnclosedBlocks, 0);
+}
