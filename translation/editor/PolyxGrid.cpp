@@ -16,8 +16,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -30,6 +33,22 @@ namespace polyxgridwidget {
 QFont fontOf(const TFont* font, const QFont& fallback)
 {
     return font ? font->ToQFont() : fallback;
+}
+
+// Offers the items below a text editor: a completer that lists them all,
+// opened while typing or by the editor's drop-down button.
+void attachPickList(QLineEdit* line, const QStringList& items)
+{
+    auto* completer = new QCompleter(items, line);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    line->setCompleter(completer);
+    QAction* drop = line->addAction(line->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    drop->setObjectName(QStringLiteral("PickListButton"));
+    QObject::connect(drop, &QAction::triggered, line, [completer] {
+        completer->setCompletionPrefix(QString());
+        completer->complete();
+    });
 }
 
 } // namespace polyxgridwidget
@@ -56,6 +75,11 @@ public:
                                                             grid_->Model()->XlatLCID());
         }
         grid_->FEditor = editor;
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && grid_->OnGetPickListItems) {
+            QStringList items;
+            TPolyxGrid::runGuarded([&] { items = grid_->OnGetPickListItems(index.column() + 1, index.row() + 1); });
+            if (!items.isEmpty()) attachPickList(line, items);
+        }
         return editor;
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override

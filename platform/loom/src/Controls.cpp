@@ -178,8 +178,8 @@ private:
 
 TCustomForm::TCustomForm(TComponent* owner, bool frame) : TWinControl(owner, new QWidget), frame_(frame)
 {
+    // The client area stays unnamed: named widgets are the form's components.
     client_ = new QWidget(widget_);
-    client_->setObjectName(QStringLiteral("kxClientArea"));
     widget_->installEventFilter(new TFormResizeFilter(this, widget_));
     width_ = frame ? 320 : 320 + FrameWidth;
     height_ = frame ? 240 : 240 + FrameHeight;

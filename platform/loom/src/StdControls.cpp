@@ -455,7 +455,10 @@ std::vector<TPropInfo> controlProps()
     props.push_back(intProp("Top", [](TControl& c) { return c.Top(); },
                             [](TControl& c, int v) { c.SetBounds(c.Left(), v, c.Width(), c.Height()); }));
     props.push_back(intProp("Width", [](TControl& c) { return c.Width(); },
-                            [](TControl& c, int v) { c.SetBounds(c.Left(), c.Top(), v, c.Height()); }));
+                            [](TControl& c, int v) {
+                                if (auto* form = dynamic_cast<TCustomForm*>(&c)) form->WidthStored = true;
+                                c.SetBounds(c.Left(), c.Top(), v, c.Height());
+                            }));
     props.push_back(intProp("Height", [](TControl& c) { return c.Height(); },
                             [](TControl& c, int v) { c.SetBounds(c.Left(), c.Top(), c.Width(), v); }));
     {

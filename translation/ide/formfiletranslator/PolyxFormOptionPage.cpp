@@ -11,6 +11,7 @@
 #include "hostcore/PackageInfo.h"
 #include "hostcore/Settings.h"
 #include "loom/Classes.h"
+#include "loom/Controls.h"
 #include "loom/Dialogs.h"
 
 #include <QEvent>
@@ -43,6 +44,10 @@ QString gRunning;
 bool gStarted = false;
 // Whether the unit started outside the IDE (packages are loaded and stored).
 bool gOutside = false;
+// Whether this unit installed the register-components hook, and the hook it
+// replaced (put back at the end).
+bool gHooked = false;
+TRegisterComponentsHook gPrevHook;
 // The page registration's id.
 const char kPageId = 0;
 
@@ -368,6 +373,12 @@ void PolyxFormOptionPage::initialization()
     gStarted = true;
     gOutside = !InIDE;
     if (!gOutside) return;
+    // Outside the IDE the design packages' registrations come here.
+    gPrevHook = SetRegisterComponentsHook([](const QString&, const std::vector<TComponentClassEntry>& classes) {
+        for (const TComponentClassEntry& e : classes)
+            if (e.Class && e.Type) PolyxRegisterComponent(e.Class, *e.Type);
+    });
+    gHooked = true;
     PolyxLoadPackages(PolyxStoredPackages());
 }
 
@@ -378,6 +389,12 @@ void PolyxFormOptionPage::finalization()
     gStarted = false;
     if (gOutside) PolyxStorePackages();
     else PolyxUnloadDesignPackages();
+    if (gHooked) {
+        // The hook is code of this package: the class library lets go of it.
+        SetRegisterComponentsHook(std::move(gPrevHook));
+        gPrevHook = nullptr;
+        gHooked = false;
+    }
     delete RegisteredComponents;
     RegisteredComponents = nullptr;
     delete gLoaded;

@@ -78,9 +78,9 @@ QPoint TPolyxFormDesigner::GetGridOffset()
     return {PolyxGridOffset(FGridSize.x(), sx), PolyxGridOffset(FGridSize.y(), sy)};
 }
 
-TPolyxGrid TPolyxFormDesigner::Grid()
+TPolyxSnapGrid TPolyxFormDesigner::Grid()
 {
-    TPolyxGrid grid;
+    TPolyxSnapGrid grid;
     grid.Offset = GetGridOffset();
     grid.Size = FGridSize;
     grid.Snap = FSnapToGrid;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-int TPolyxGrid::SnapX(int v) const { return PolyxSnapToGrid(v, Offset.x(), Size.x(), Snap); }
-int TPolyxGrid::SnapY(int v) const { return PolyxSnapToGrid(v, Offset.y(), Size.y(), Snap); }
+int TPolyxSnapGrid::SnapX(int v) const { return PolyxSnapToGrid(v, Offset.x(), Size.x(), Snap); }
+int TPolyxSnapGrid::SnapY(int v) const { return PolyxSnapToGrid(v, Offset.y(), Size.y(), Snap); }
 
 int PolyxSnapToGrid(int v, int offset, int gridSize, bool snap)
 {
@@ -41,7 +41,7 @@ QPoint PolyxGrabHandlePos(int handle, int left, int top, int width, int height)
     return {x, y};
 }
 
-void PolyxDragStep(int handle, const TPolyxGrid& grid, int dx, int dy, TPolyxRect& dragged, TPolyxRect& snapped)
+void PolyxDragStep(int handle, const TPolyxSnapGrid& grid, int dx, int dy, TPolyxRect& dragged, TPolyxRect& snapped)
 {
     if (dx == 0 && dy == 0) return;
     if (handle < 0) {

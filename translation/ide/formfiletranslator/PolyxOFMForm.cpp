@@ -5,6 +5,7 @@
 
 #include "formfiletranslator/PolyxFormUtils.h"
 #include "formfiletranslator/PolyxFormNotes.h"
+#include "formfiletranslator/PolyxFormUtils.h"
 #include "formfiletranslator/PolyxOFMIds.h"
 #include "formfiletranslator/PolyxOFMMgr.h"
 #include "formfiletranslator/PolyxOFMViewer.h"
@@ -198,6 +199,10 @@ TPolyxOFMForm::TPolyxOFMForm(QWidget* parent) : TPolyxTranslatorForm(parent)
         if (bottom) painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         painter->restore();
     };
+    // Enumeration properties offer their value names in the translation cell.
+    PolyxGrid()->OnGetPickListItems = [this](int c, int r) {
+        return ColToEnum(c) == idColCurr ? PickListItems(r) : QStringList();
+    };
     OFMViewer()->OnClose = [this](bool original) { viewerClosed(original); };
 }
 
@@ -227,6 +232,7 @@ TPolyxOFMForm::~TPolyxOFMForm()
     if (PolyxGrid()) {
         PolyxGrid()->OnCellValueChangedEvent = nullptr;
         PolyxGrid()->OnDrawCell = nullptr;
+        PolyxGrid()->OnGetPickListItems = nullptr;
     }
     hide();
 }
@@ -246,8 +252,6 @@ QString TPolyxOFMForm::GetCurrID()
     if (cls.startsWith(QLatin1String("C:"))) cls.remove(0, 2);
     return cls;
 }
-
-bool TPolyxOFMForm::IsSelectionOfOneType(int col) { return TPolyxTranslatorForm::IsSelectionOfOneType(col); }
 
 void TPolyxOFMForm::LoadFile(const QString& fileName)
 {
@@ -290,6 +294,9 @@ void TPolyxOFMForm::ShowXlatFormExecute(bool byUser)
     if (FileName().isEmpty()) return;
     if (FShowXlatForm) {
         OFMViewer()->ShowForm(FileName(), false, FStayOnTop);
+        // The designer tells this editor what the user does on the form.
+        if (const IPtr<IPolyxFormDesigner> designer = Supports<IPolyxFormDesigner>(OFMViewer()->GetDesigner()))
+            designer->SetNotifier(IPtr<IPolyxFormDesignerNotifier>(new TPolyxFormDesignerNotifier(this)));
         OFMViewer()->UpdateDesignerOptions();
     } else {
         OFMViewer()->HideForm(false);
@@ -369,7 +376,12 @@ void TPolyxOFMForm::UpdateXlatForm(int row)
         ShowError(QStringLiteral("\"%1\" is not a valid value of %2").arg(item->GetXlatText(), id));
         return;
     }
-    PolyxSetFormPropValue(*form, GetObjectName(id), GetPropName(id), value);
+    // The designer sets it (and keeps its handles on the control); a value
+    // that does not fit the property is ignored.
+    if (const IPtr<IPolyxFormDesigner> designer = Supports<IPolyxFormDesigner>(xlat->GetDesigner()))
+        designer->SetPropValue(GetObjectName(id), GetPropName(id), value);
+    else
+        PolyxSetFormPropValue(*form, GetObjectName(id), GetPropName(id), value);
 }
 
 // ---- write-back ------------------------------------------------------------------------
@@ -432,6 +444,21 @@ void TPolyxOFMForm::ComponentSelected(const QString& path)
             return;
         }
     }
+}
+
+void TPolyxFormDesignerNotifier::ComponentMoved(const QString& path, int left, int top)
+{
+    if (FForm) FForm->ComponentMoved(path, left, top);
+}
+
+void TPolyxFormDesignerNotifier::ComponentResized(const QString& path, int width, int height)
+{
+    if (FForm) FForm->ComponentResized(path, width, height);
+}
+
+void TPolyxFormDesignerNotifier::ComponentSelected(const QString& path)
+{
+    if (FForm) FForm->ComponentSelected(path);
 }
 
 // ---- pick lists and separator lines ----------------------------------------------------

@@ -51,7 +51,12 @@ TCustomForm* newGenericForm()
 
 } // namespace
 
-void SetPolyxDesignerFactory(TPolyxDesignerFactory factory) { designerFactory() = std::move(factory); }
+TPolyxDesignerFactory SetPolyxDesignerFactory(TPolyxDesignerFactory factory)
+{
+    TPolyxDesignerFactory old = std::move(designerFactory());
+    designerFactory() = std::move(factory);
+    return old;
+}
 
 bool PolyxSetFormPropValue(TCustomForm& form, const QString& objectName, const QString& propName,
                            const QString& value)
@@ -77,7 +82,7 @@ bool TPolyxFormType::IsLocalizable(const QString& className, const QString& prop
     bool result = true;
     try {
         TPersistentClass cls = GetClass(className);
-        if (!cls || !RegisteredComponents || RegisteredComponents->IndexOf(className) < 0) return result;
+        if (!cls || !RegisteredComponents || RegisteredComponents->IndexOfObject(cls) < 0) return result;
         const TPropInfo* p = cls->FindProperty(propName.toUtf8());
         if (!p) return result;
         if (p->Kind == pkClass) {

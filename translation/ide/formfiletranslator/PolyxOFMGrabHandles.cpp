@@ -3,7 +3,10 @@
 // reports of selections, moves and resizes.
 #include "formfiletranslator/PolyxOFMDesigner.h"
 
+#include "loom/Controls.h"
+
 #include <QCursor>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPen>
 
@@ -172,6 +175,21 @@ void TGrabHandles::FormResized()
 {
     if (!notifier_ || !form_) return;
     const QString path = PathOf(nullptr);
+    if (auto* loomForm = dynamic_cast<TCustomForm*>(ControlOfWidget(form_))) {
+        // A form of the class library: its client area lies below its menu
+        // bar, and its stored outer size adds the window frame it records.
+        const auto* bar = form_->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        const int clientWidth = form_->width();
+        const int clientHeight = std::max(0, form_->height() - (bar ? bar->sizeHint().height() : 0));
+        if (designer_->StoresWidth()) {
+            notifier_->ComponentResized(path, clientWidth + loomForm->Width() - loomForm->ClientWidth(),
+                                        clientHeight + loomForm->Height() - loomForm->ClientHeight());
+            return;
+        }
+        const TPolyxTextHeights heights = designer_->TextHeights();
+        notifier_->ComponentResized(path, PolyxScaleToFile(clientWidth, heights), PolyxScaleToFile(clientHeight, heights));
+        return;
+    }
     if (designer_->StoresWidth()) {
         const QRect frame = form_->frameGeometry();
         notifier_->ComponentResized(path, frame.width(), frame.height());

@@ -57,7 +57,12 @@ struct TempFileGuard {
 
 } // namespace
 
-void SetPolyxDesignerOptionsSetter(TPolyxDesignerOptionsSetter setter) { optionsSetter() = std::move(setter); }
+TPolyxDesignerOptionsSetter SetPolyxDesignerOptionsSetter(TPolyxDesignerOptionsSetter setter)
+{
+    TPolyxDesignerOptionsSetter old = std::move(optionsSetter());
+    optionsSetter() = std::move(setter);
+    return old;
+}
 
 TOFMViewer* OFMViewer()
 {

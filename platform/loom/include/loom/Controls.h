@@ -119,6 +119,9 @@ public:
     int PixelsPerInch = 96;
     bool Scaled = true;
     bool AutoScroll = false;
+    // Whether "Width" was set as a property (read from the form's stream):
+    // the form file then stores its outer size rather than its client size.
+    bool WidthStored = false;
     qulonglong BorderIcons = 7; // biSystemMenu, biMinimize, biMaximize
 
     void Loaded() override;

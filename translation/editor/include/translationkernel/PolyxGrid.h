@@ -69,6 +69,10 @@ public:
     std::function<void()> OnExitAfterUpdate;
     // After a data cell was painted, with the painter in the cell's state.
     std::function<void(int col, int row, QPainter* painter, const QRect& rect)> OnDrawCell;
+    // The pick list of a cell: when it is not empty the cell's text editor
+    // offers these items in a drop-down list (while typing, or by its
+    // drop-down button); the text stays free to type.
+    std::function<QStringList(int col, int row)> OnGetPickListItems;
     // The grid's pop-up menu, opened by the context menu while the current
     // cell may be left; the grid does not own it.
     QPointer<QMenu> PopupMenu;

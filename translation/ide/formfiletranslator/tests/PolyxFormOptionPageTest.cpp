@@ -6,6 +6,7 @@
 #include "formfiletranslator/PolyxFormOptionPage.h"
 #include "formfiletranslator/PolyxOFMCommon.h"
 #include "formfiletranslator/PolyxOFMDesigner.h"
+#include "formfiletranslator/PolyxOFMViewer.h"
 
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxExtOptionPage.h"
@@ -294,4 +295,28 @@ TEST_F(PolyxFormOptionPageTest, RemovingAPackageTakesItsRegisteredClassesAway)
     EXPECT_EQ(GetClass(QStringLiteral("TFxDial")), nullptr);
     EXPECT_FALSE(PolyxUnloadDesignPackage(controls));
     RegisteredComponents->Clear();
+}
+
+// A class that a design package registers through the class library's
+// component registration counts for the localizable-property test while
+// the package is loaded, and no longer once it is removed.
+TEST_F(PolyxFormOptionPageTest, AFixtureClassCountsForLocalizableWhileItsPackageIsLoaded)
+{
+    const QString controls = pkg("dclfxcontrols");
+    TPolyxFormType type;
+    const QString dial = QStringLiteral("TFxDial");
+    const QString position = QStringLiteral("Position");
+    PolyxLoadPackages({controls});
+    ASSERT_EQ(PolyxLoadedPackages(), QStringList{controls});
+    ASSERT_TRUE(RegisteredComponents);
+    const TPersistentClass cls = GetClass(dial);
+    ASSERT_NE(cls, nullptr);
+    const int at = RegisteredComponents->IndexOfObject(cls);
+    ASSERT_GE(at, 0) << "the registration went past the hook";
+    EXPECT_EQ(RegisteredComponents->Strings(at), controls);
+    EXPECT_FALSE(type.IsLocalizable(dial, position, position));
+    EXPECT_TRUE(type.IsLocalizable(dial, QStringLiteral("Caption"), QStringLiteral("Caption")));
+    EXPECT_TRUE(PolyxUnloadDesignPackage(controls));
+    EXPECT_EQ(RegisteredComponents->Count(), 0);
+    EXPECT_TRUE(type.IsLocalizable(dial, position, position));
 }

@@ -59,7 +59,7 @@ TEST(PolyxOFMDesignerRules, DragStepsMoveTheHandlesEdgesAndSnapThem)
         {-1, -5, 0, {11, 16, 51, 40}, {8, 16, 48, 40}},
         {-1, 0, 21, {16, 37, 56, 61}, {16, 40, 56, 64}},
     };
-    TPolyxGrid grid; // offset 0, 8 by 8, snapping
+    TPolyxSnapGrid grid; // offset 0, 8 by 8, snapping
     for (const Case& c : cases) {
         TPolyxRect dragged = start;
         TPolyxRect snapped = start;

@@ -7,11 +7,13 @@
 
 #include "FormCreatorTestSupport.h"
 
+#include "formfiletranslator/PolyxOFMDesigner.h"
 #include "formfiletranslator/PolyxOFMViewer.h"
 
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxGrid.h"
 #include "translationkernel/PolyxGridModel.h"
+#include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxStrs.h"
 
@@ -19,7 +21,11 @@
 #include "loom/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCompleter>
 #include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -169,6 +175,21 @@ protected:
         form_->DoIdle(-1);
         return ok;
     }
+    static void mouse(QWidget* target, QEvent::Type type, QPoint pos)
+    {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    // Presses the left button at `pos` of `target`, moves by `delta` and releases.
+    static void drag(QWidget* target, QPoint pos, QPoint delta)
+    {
+        mouse(target, QEvent::MouseButtonPress, pos);
+        mouse(target, QEvent::MouseMove, pos + delta / 2);
+        mouse(target, QEvent::MouseMove, pos + delta);
+        mouse(target, QEvent::MouseButtonRelease, pos + delta);
+    }
     TCustomForm* shownXlat() const
     {
         auto* d = dynamic_cast<TPolyxDesignerForm*>(OFMViewer()->Form(false).get());
@@ -226,6 +247,93 @@ TEST_F(OFMEditor, MovesAndResizesAreWrittenIntoTheRowsTheNotesHold)
     EXPECT_EQ(grid()->Row(), rowOf("O:Form1.O:Panel1.O:OkButton.Left"));
 }
 
+// The package's designer on the shown translated form: what the user drags
+// there lands in the notes rows, through the notifier the editor attaches.
+TEST_F(OFMEditor, DraggingOnTheShownFormWritesTheRowsBack)
+{
+    ASSERT_TRUE(PolyxINTOptionProps);
+    ASSERT_TRUE(PolyxINTOptionProps->GridSizeX.SetValue(8));
+    ASSERT_TRUE(PolyxINTOptionProps->GridSizeY.SetValue(4));
+    PolyxINTOptionProps->SnapToGrid.SetValue(true);
+    form_->ShowXlatFormExecute(true);
+    TCustomForm* shown = shownXlat();
+    ASSERT_NE(shown, nullptr);
+    const IPtr<IPolyxFormDesigner> designer = Supports<IPolyxFormDesigner>(OFMViewer()->GetDesigner());
+    ASSERT_TRUE(designer) << "the package installs the viewer's designer";
+    auto* surface = dynamic_cast<TPolyxFormDesigner*>(designer.get());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->Form(), shown->Widget());
+    EXPECT_FALSE(surface->StoresWidth()) << "the form stores its client size";
+    // The grid settings reached the designer.
+    EXPECT_EQ(surface->GetGridSize(), QPoint(8, 4));
+    EXPECT_TRUE(surface->GetSnapToGrid());
+    auto* panel = shown->Widget()->findChild<QWidget*>(QStringLiteral("Panel1"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(form_->IsDirty());
+
+    // A drag that snaps back to where the panel is changes nothing.
+    // (150, 60) of the panel is clear of its button.
+    drag(panel, QPoint(150, 60), QPoint(2, 1));
+    EXPECT_EQ(panel->pos(), QPoint(8, 8));
+    EXPECT_FALSE(form_->IsDirty());
+    EXPECT_EQ(surface->GrabHandles()->Selection(), panel);
+    EXPECT_TRUE(surface->GetEnabled());
+    // Selecting it made its first row current.
+    EXPECT_EQ(grid()->Row(), rowOf("O:Form1.O:Panel1.Left"));
+    drag(panel, QPoint(150, 60), QPoint(16, 12));
+    EXPECT_EQ(xlat("O:Form1.O:Panel1.Left"), QStringLiteral("24"));
+    EXPECT_EQ(xlat("O:Form1.O:Panel1.Top"), QStringLiteral("20"));
+    EXPECT_TRUE(form_->IsDirty());
+    // The bottom-right handle resizes it: Width and Height.
+    drag(surface->GrabHandles()->Handle(4), QPoint(2, 2), QPoint(16, 8));
+    EXPECT_EQ(xlat("O:Form1.O:Panel1.Width"), QStringLiteral("216"));
+    EXPECT_EQ(xlat("O:Form1.O:Panel1.Height"), QStringLiteral("108"));
+    EXPECT_EQ(xlat("O:Form1.O:Panel1.Left"), QStringLiteral("24"));
+    // The form itself: ClientWidth and ClientHeight.
+    shown->Widget()->resize(320, 240);
+    QApplication::processEvents();
+    EXPECT_EQ(xlat("O:Form1.ClientWidth"), QStringLiteral("320"));
+    EXPECT_EQ(xlat("O:Form1.ClientHeight"), QStringLiteral("240"));
+
+    // Typed values go through the designer, colours by name too.
+    EXPECT_TRUE(designer->SetPropValue(QStringLiteral("Panel1"), QStringLiteral("Color"), QStringLiteral("clRed")));
+    EXPECT_EQ(ControlOfWidget(panel)->Color(), TColor(clRed));
+    EXPECT_FALSE(designer->SetPropValue(QStringLiteral("Panel1"), QStringLiteral("Left"), QStringLiteral("wide")));
+    EXPECT_FALSE(designer->SetPropValue(QStringLiteral("NoSuchPanel"), QStringLiteral("Left"), QStringLiteral("1")));
+    // The control keeps what the designer did to its widget.
+    EXPECT_TRUE(type("O:Form1.O:Panel1.Left", QStringLiteral("40")));
+    EXPECT_EQ(panel->geometry(), QRect(40, 20, 216, 108));
+}
+
+TEST_F(OFMEditor, AMassEditMustCoverValuesOfOneKind)
+{
+    const int col = form_->EnumToCol(idColCurr);
+    const int left = rowOf("O:Form1.O:Panel1.Left");
+    const int top = rowOf("O:Form1.O:Panel1.Top");
+    const int caption = rowOf("O:Form1.Caption");
+    ASSERT_GE(left, 0);
+    grid()->Model()->SetSelected(left, true);
+    grid()->Model()->SetSelected(top, true);
+    EXPECT_TRUE(form_->IsSelectionOfOneType(col)) << "two integers";
+    grid()->Model()->SetSelected(caption, true);
+    EXPECT_FALSE(form_->IsSelectionOfOneType(col)) << "a string among integers";
+    for (const int row : {left, top, caption}) grid()->Model()->SetSelected(row, false);
+
+    struct Case {
+        const char *first, *other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"42", "7", true},           {"42", "7.5", false},         {"True", " false ", true},
+        {"True", "1", false},        {"[akTop]", "[]", true},      {"[akTop]", "(x)", false},
+        {"'Hello'", "'x'#13", true}, {"'Hello'", "\"x\"", false}, {"\"a\\\"b\"", "\"c\"", true},
+        {"plain", "other text", true}, {"plain", "'quoted'", false}, {"plain", "12", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OFMSameValueKind(QString::fromLatin1(c.first), QString::fromLatin1(c.other)), c.same)
+            << c.first << " / " << c.other;
+}
+
 TEST_F(OFMEditor, RefreshWithUnsavedChangesAsksAndNoKeepsTheOldForm)
 {
     form_->ShowXlatFormExecute(true);
@@ -256,6 +364,20 @@ TEST_F(OFMEditor, EnumerationPropertiesOfferTheirValueNames)
     EXPECT_EQ(names.first(), QStringLiteral("alNone"));
     EXPECT_TRUE(names.contains(QStringLiteral("alClient")));
     EXPECT_TRUE(form_->PickListItems(rowOf("O:Form1.O:Panel1.Left")).isEmpty());
+    // The translation cell's editor offers them.
+    const int col = form_->EnumToCol(idColCurr);
+    for (const auto& [id, listed] : {std::pair{"O:Form1.O:Panel1.Align", true}, std::pair{"O:Form1.O:Panel1.Left", false}}) {
+        grid()->SetCurrentCell(col, rowOf(id));
+        grid()->edit(grid()->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(grid()->InplaceEditor());
+        ASSERT_NE(editor, nullptr) << id;
+        ASSERT_EQ(editor->completer() != nullptr, listed) << id;
+        if (listed) {
+            EXPECT_EQ(editor->completer()->model()->rowCount(), names.size());
+            EXPECT_EQ(editor->completer()->model()->index(0, 0).data().toString(), QStringLiteral("alNone"));
+        }
+        grid()->TurnOffEditors(true);
+    }
 }
 
 TEST_F(OFMEditor, OnTopModeAndTheDisplaySwitchesAreKeptInTheSettings)

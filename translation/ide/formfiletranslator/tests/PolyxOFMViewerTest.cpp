@@ -128,14 +128,14 @@ TEST_F(ViewerTest, OnlyTheTranslatedFormGetsADesignerFromTheInstalledFactory)
         POLYX_OFM_STUB_DISPATCH
     };
     QStringList made;
-    SetPolyxDesignerFactory([&made](TCustomForm& form, const QString& rootName) {
+    TPolyxDesignerFactory installed = SetPolyxDesignerFactory([&made](TCustomForm& form, const QString& rootName) {
         made << form.Widget()->objectName() + QLatin1Char('/') + rootName;
         return IPtr<IDispatch>(new TStubDesigner);
     });
     const QString file = writeNotes(kViewerForm);
     OFMViewer()->CreateForm(file, true);
     OFMViewer()->CreateForm(file, false);
-    SetPolyxDesignerFactory(nullptr);
+    SetPolyxDesignerFactory(std::move(installed));
     EXPECT_EQ(made, QStringList{QStringLiteral("Form1/Form1")});
     EXPECT_FALSE(OFMViewer()->Form(true)->GetDesigner());
     EXPECT_TRUE(OFMViewer()->GetDesigner());
@@ -267,7 +267,10 @@ TEST_F(ViewerTest, OnlyClassesOfDesignPackagesAreAskedForTheirLocalizablePropert
     TStringList* saved = RegisteredComponents;
     TStringList registered;
     RegisteredComponents = &registered;
-    registered.Add(QStringLiteral("TButton"));
+    // As the design-package page records them: the package's file, the class.
+    ASSERT_TRUE(GetClass(QStringLiteral("TButton")));
+    registered.AddObject(QStringLiteral("dclbuttons.so"), const_cast<TPersistentClassInfo*>(GetClass(QStringLiteral("TButton"))));
+    registered.AddObject(QStringLiteral("TEdit"), nullptr); // a name alone does not count
     struct Case {
         const char *cls, *prop, *path;
         bool localizable;

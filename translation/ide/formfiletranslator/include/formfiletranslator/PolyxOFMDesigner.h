@@ -153,7 +153,7 @@ public:
     TGrabHandles* GrabHandles() const { return FGrabHandles; }
     // "&Test", checked in test mode.
     QAction* TestAction() const { return FTestAction; }
-    TPolyxGrid Grid();
+    TPolyxSnapGrid Grid();
     // The form's text heights (PolyxFormTextHeights), by which reported
     // values are scaled; whether the form file stores "Width" (the form's
     // resizes are then reported as its outer size, unscaled).
@@ -205,7 +205,26 @@ private:
     TPolyxSetPropValueHandler FSetPropValue;
 };
 
+class TCustomForm;
+
+// Sets a published property of the class library's control behind the
+// widget from its form-file text, as the viewer's designer does: integers
+// also by identifier (colour names); false, changing nothing, when the
+// widget has no control, the control no such property or the text does not
+// fit it.
+FORMFILETRANSLATOR_EXPORT bool PolyxSetControlPropValue(QWidget* target, const QString& propName,
+                                                        const QString& value);
+// The designer the viewer gives its translated form: over the form's
+// window, with the form's text heights and whether it stores "Width",
+// setting properties through PolyxSetControlPropValue.
+FORMFILETRANSLATOR_EXPORT IPtr<IPolyxFormDesigner> PolyxCreateFormDesigner(TCustomForm& form,
+                                                                           const QString& rootName);
+
 namespace PolyxOFMDesigner {
 // A new designer for the form (design mode on).
 FORMFILETRANSLATOR_EXPORT IPtr<IPolyxFormDesigner> Create(QWidget* form, const QString& rootName);
+// Installs PolyxCreateFormDesigner as the viewer's designer factory, and
+// the grid-options setter; the finalization removes both.
+void initialization();
+void finalization();
 } // namespace PolyxOFMDesigner

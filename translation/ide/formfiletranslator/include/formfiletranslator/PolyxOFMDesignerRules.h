@@ -32,7 +32,7 @@ struct TPolyxRect {
 };
 
 // The grid as the designer uses it for snapping.
-struct TPolyxGrid {
+struct TPolyxSnapGrid {
     QPoint Offset;
     QPoint Size{8, 8};
     bool Snap = true;
@@ -59,7 +59,7 @@ FORMFILETRANSLATOR_EXPORT QPoint PolyxGrabHandlePos(int handle, int left, int to
 // (its top-left corner moves and is snapped, the other edges follow at
 // the control's size).  `dragged` follows the mouse exactly, `snapped` is
 // what the control will get.
-FORMFILETRANSLATOR_EXPORT void PolyxDragStep(int handle, const TPolyxGrid& grid, int dx, int dy,
+FORMFILETRANSLATOR_EXPORT void PolyxDragStep(int handle, const TPolyxSnapGrid& grid, int dx, int dy,
                                              TPolyxRect& dragged, TPolyxRect& snapped);
 
 // value * numerator / denominator, rounded half away from zero; value

@@ -8,7 +8,9 @@
 #pragma once
 
 #include "formfiletranslator/Export.h"
+#include "formfiletranslator/PolyxFormDesigner.h"
 #include "formfiletranslator/PolyxOFMCommon.h"
+#include "formfiletranslator/PolyxOFMViewer.h"
 
 #include "translationkernel/PolyxTranslatorForm.h"
 
@@ -22,6 +24,9 @@ public:
     // The component class of the current row without its "C:".
     QString GetCurrID() override;
     TPolyxTranslator* GetTranslator() override;
+    // True unless the column is a validated text column and the selected
+    // shown rows' cells in it are not all of the first one's kind
+    // (OFMSameValueKind).
     bool IsSelectionOfOneType(int col) override;
     // Loads, then rebuilds the viewer's forms and shows those switched on.
     void LoadFile(const QString& fileName) override;
@@ -70,6 +75,22 @@ private:
     std::function<void(int, int, QPainter*, const QRect&)> FInheritedDrawCell;
 };
 
+// What the user does on the translated form, handed to the editor that
+// showed it (nothing once that editor is gone).
+class FORMFILETRANSLATOR_EXPORT TPolyxFormDesignerNotifier : public TInterfacedObject,
+                                                             public IPolyxFormDesignerNotifier {
+public:
+    KX_INTERFACES(IPolyxFormDesignerNotifier)
+    POLYX_OFM_STUB_DISPATCH
+    explicit TPolyxFormDesignerNotifier(TPolyxOFMForm* form) : FForm(form) {}
+    void ComponentMoved(const QString& path, int left, int top) override;
+    void ComponentResized(const QString& path, int width, int height) override;
+    void ComponentSelected(const QString& path) override;
+
+private:
+    QPointer<TPolyxOFMForm> FForm;
+};
+
 class FORMFILETRANSLATOR_EXPORT TPolyxOFMTranslator : public TPolyxTranslator {
 public:
     TPolyxOFMTranslator();
@@ -100,6 +121,13 @@ FORMFILETRANSLATOR_EXPORT QString OFMFormatItem(const QString& fileName, const T
 // string ('Hello', #65'b') gives its text; other text stays as it is.
 // False when the text begins as a string but is not a valid one.
 FORMFILETRANSLATOR_EXPORT bool PolyxFormLiteralValue(const QString& text, QString& value);
+
+// Whether a cell's text is of the kind of the first selected cell's text:
+// a number of the same numeric type; else, the other not being a number, a
+// boolean ("True"/"False") when the first is one; text in the same bracket
+// pair ([], (), {}); a literal with the same quote (single, or double with
+// escapes); and for plain text, a text that is a literal with neither quote.
+FORMFILETRANSLATOR_EXPORT bool OFMSameValueKind(const QString& first, const QString& other);
 
 // The pen of the separator lines for a colour scheme's colours: black when
 // the edit, non-edit and selection backgrounds are all non-black; else the

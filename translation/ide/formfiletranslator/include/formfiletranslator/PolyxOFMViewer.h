@@ -24,8 +24,9 @@
 // Makes the designer of a translated form: the designer unit installs it
 // while the package is loaded; without one the translated form has none.
 // The answer is the designer object, which also answers its options.
+// Setting one answers the one it replaced (an empty one removes it).
 using TPolyxDesignerFactory = std::function<IPtr<IDispatch>(TCustomForm& form, const QString& rootName)>;
-FORMFILETRANSLATOR_EXPORT void SetPolyxDesignerFactory(TPolyxDesignerFactory factory);
+FORMFILETRANSLATOR_EXPORT TPolyxDesignerFactory SetPolyxDesignerFactory(TPolyxDesignerFactory factory);
 
 // The dispatch side of the viewer's interfaces: every method answers
 // E_NOTIMPL, as TPolyxStubIDispatch does.
@@ -145,10 +146,10 @@ FORMFILETRANSLATOR_EXPORT TOFMViewer* OFMViewer();
 
 // The designer-options hook the viewer calls in UpdateDesignerOptions:
 // display grid, snap to grid, grid size (X, Y).  The designer unit
-// installs it with its factory.
+// installs it with its factory; setting one answers the one it replaced.
 using TPolyxDesignerOptionsSetter =
     std::function<void(const IPtr<IDispatch>& options, bool displayGrid, bool snapToGrid, int gridX, int gridY)>;
-FORMFILETRANSLATOR_EXPORT void SetPolyxDesignerOptionsSetter(TPolyxDesignerOptionsSetter setter);
+FORMFILETRANSLATOR_EXPORT TPolyxDesignerOptionsSetter SetPolyxDesignerOptionsSetter(TPolyxDesignerOptionsSetter setter);
 
 namespace PolyxOFMFormType {
 void initialization();
