@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 
 #include "tests/KernelTestSupport.h"
+#include "ScriptedDirFixture.h"
 
 #include <kxtest/QtPrinters.h>
 
@@ -32,23 +33,8 @@ using kx::DialogScript;
 
 namespace {
 
-class MainFormIdle : public ::testing::Test {
+class MainFormIdle : public ScriptedDirTest {
 protected:
-    void SetUp() override
-    {
-        DialogScript::clear();
-        ASSERT_TRUE(dir_.isValid());
-    }
-    void TearDown() override { DialogScript::clear(); }
-    QString write(const QString& rel, const QByteArray& bytes)
-    {
-        const QString p = dir_.filePath(rel);
-        QDir().mkpath(QFileInfo(p).path());
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return p;
-    }
     // A translation project that passes every check before the updaters.
     QString readyProject()
     {

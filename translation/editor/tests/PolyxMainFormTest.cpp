@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "tests/KernelTestSupport.h"
+#include "ScriptedDirFixture.h"
 
 #include <kxtest/QtPrinters.h>
 
@@ -20,25 +21,7 @@ using kx::DialogScript;
 
 namespace {
 
-class MainFormTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        DialogScript::clear();
-        ASSERT_TRUE(dir_.isValid());
-    }
-    void TearDown() override { DialogScript::clear(); }
-    QString write(const QString& rel, const QByteArray& bytes)
-    {
-        const QString p = dir_.filePath(rel);
-        QDir().mkpath(QFileInfo(p).path());
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return p;
-    }
-    QTemporaryDir dir_;
-};
+class MainFormTest : public ScriptedDirTest {};
 
 } // namespace
 
