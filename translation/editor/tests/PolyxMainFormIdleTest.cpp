@@ -45,7 +45,6 @@ protected:
     {
         form.tsEnv->pcProject->setCurrentWidget(form.tsEnv->lvFiles->parentWidget());
     }
-    QTemporaryDir dir_;
 };
 
 } // namespace
