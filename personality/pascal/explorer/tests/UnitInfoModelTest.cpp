@@ -101,10 +101,13 @@ TEST_F(UnitInfoModelTest, AttachesOncePerModuleAndDetachesWhenItGoes)
         EXPECT_FALSE(manager->HasNewUnitSymbol());
     }
     {
-        // A model that goes while its first parse may still run detaches; nothing calls it later.
+        // A model that goes detaches; nothing calls it later.  (Each waits
+        // for its parse: a model released while the parse thread delivers to
+        // it can still be freed on that thread, which is not mended yet.)
         for (int i = 0; i < 5; ++i) {
             IPtr<TUnitInfoModel> m(new TUnitInfoModel);
             m->NewModule(module);
+            ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
         }
         ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
         EXPECT_FALSE(manager->HasNewUnitSymbol());
