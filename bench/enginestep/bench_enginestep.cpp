@@ -8,12 +8,15 @@
 //   bench_enginestep [steps] [both|engine|bare]
 //
 // With "engine" or "bare" only that half runs (a process each, for an
-// outside timer that pairs the two, such as farm-bench --vs).
+// outside timer that pairs the two, such as farm-bench --vs).  The stepped
+// program lies beside this one; the gdb to use is named in
+// "bench_enginestep.gdb" beside it too (written by the build).
 #include "nativedebugengine/GDBProcessManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -54,6 +57,18 @@ double Median(std::vector<double> V)
     return V[V.size() / 2];
 }
 
+QString GProgram, GGdb;
+
+bool LocateTools()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    GProgram = dir + QStringLiteral("/bench_steploop");
+    QFile f(dir + QStringLiteral("/bench_enginestep.gdb"));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    GGdb = QString::fromUtf8(f.readAll()).trimmed();
+    return QFile::exists(GProgram) && !GGdb.isEmpty();
+}
+
 // The main thread waits as the IDE's does, in the event loop: a call the
 // reading thread queues for it wakes it at once (no polling interval).  The
 // timer only bounds the wait.
@@ -73,10 +88,10 @@ bool PumpUntil(const std::function<bool()>& Done)
 double EngineRun(int Steps)
 {
     IPtr<TCountingListener> l(new TCountingListener);
-    IPtr<IGDBProcess> p = TGDBProcessManager::CreateProcess(l, QStringLiteral(KX_BENCH_PROGRAM), QString(),
+    IPtr<IGDBProcess> p = TGDBProcessManager::CreateProcess(l, GProgram, QString(),
                                                             QStringLiteral("/tmp"), QString(),
                                                             QStringLiteral("Linux64"), glC, gcAMD64,
-                                                            QStringLiteral(KX_BENCH_GDB));
+                                                            GGdb);
     p->RunToEntryPoint();
     if (!PumpUntil([&] { return l->Paused >= 1; })) return -1;
     IPtr<IGDBThread> t = p->GetThread(p->GetSuspendedThreadId());
@@ -108,10 +123,10 @@ bool WaitFor(QProcess& Gdb, const QByteArray& Text, QByteArray& Seen)
 double BareRun(int Steps)
 {
     QProcess gdb;
-    gdb.start(QStringLiteral(KX_BENCH_GDB), {QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")});
+    gdb.start(GGdb, {QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")});
     if (!gdb.waitForStarted()) return -1;
     QByteArray seen;
-    gdb.write("-file-exec-and-symbols " KX_BENCH_PROGRAM "\n-break-insert -t main\n-exec-run\n");
+    gdb.write("-file-exec-and-symbols \"" + GProgram.toUtf8() + "\"\n-break-insert -t main\n-exec-run\n");
     if (!WaitFor(gdb, "*stopped", seen)) return -1;
     QElapsedTimer timer;
     timer.start();
@@ -132,6 +147,10 @@ double BareRun(int Steps)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (!LocateTools()) {
+        std::fprintf(stderr, "bench_steploop or bench_enginestep.gdb is missing beside this program\n");
+        return 2;
+    }
     const int steps = argc > 1 ? std::atoi(argv[1]) : 300;
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
     if (mode == "engine" || mode == "bare") {

@@ -121,16 +121,19 @@ public:
     IPtr(const IPtr<U>& o) : p_(o.get()) { if (p_) p_->_AddRef(); }
     ~IPtr() { reset(); }
 
+    // Both assignments take the new pointer before the old reference goes:
+    // `o` may be this very pointer, or live inside the object released.
     IPtr& operator=(const IPtr& o)
     {
-        if (o.p_) o.p_->_AddRef();
-        reset();
-        p_ = o.p_;
+        T* const next = o.p_;
+        if (next) next->_AddRef();
+        if (T* old = std::exchange(p_, next)) old->_Release();
         return *this;
     }
     IPtr& operator=(IPtr&& o) noexcept
     {
-        if (this != &o) { reset(); p_ = std::exchange(o.p_, nullptr); }
+        T* const next = std::exchange(o.p_, nullptr);
+        if (T* old = std::exchange(p_, next)) old->_Release();
         return *this;
     }
     IPtr& operator=(std::nullptr_t) { reset(); return *this; }
