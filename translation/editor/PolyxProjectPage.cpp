@@ -159,6 +159,7 @@ void TPolyxProjectPage::SetProjects(TPolyxBaseProjectFileList* projects, const Q
     FProjects = projects;
     FBaseDir = baseDir;
     FProjectIndex = -1;
+    FShownReadOnly = false;
     const QSignalBlocker block(lvProject);
     lvProject->clear();
     for (int i = 0; projects && i < projects->GetCount(); ++i) {
@@ -189,6 +190,7 @@ void TPolyxProjectPage::SelectProject(int index)
     if (!FProjects || index < 0 || index >= FProjects->GetCount()) return;
     FProjectIndex = index;
     TPolyxBaseProjectFile* p = FProjects->GetProject(index);
+    FShownReadOnly = p->ReadOnly();
     ebRootPath->setText(QFileInfo(p->FileName()).path());
     Button1->setEnabled(!p->ReadOnly());
     cbBaseLang->setEnabled(!p->ReadOnly());
@@ -263,9 +265,7 @@ void TPolyxProjectPage::SaveData()
 bool TPolyxProjectPage::AllFieldsEntered(bool showErrors)
 {
     QString problem;
-    bool anyChecked = false;
-    for (int r = 0; r < lvEnv->topLevelItemCount() && !anyChecked; ++r)
-        anyChecked = lvEnv->topLevelItem(r)->checkState(lcLanguage) == Qt::Checked;
+    const bool anyChecked = anyTargetRow();
     if (ebRootPath->text().trimmed().isEmpty()) problem = QStringLiteral("No root directory entered.");
     else if (cbBaseLang->currentIndex() < 0) problem = QStringLiteral("No base language entered.");
     else if (!anyChecked) problem = QStringLiteral("No languages selected.");
@@ -274,6 +274,22 @@ bool TPolyxProjectPage::AllFieldsEntered(bool showErrors)
     if (problem.isEmpty()) return true;
     if (showErrors) ShowError(problem);
     else ProblemText = problem;
+    return false;
+}
+
+bool TPolyxProjectPage::IsTargetRow(int row) const
+{
+    const QTreeWidgetItem* item = lvEnv->topLevelItem(row);
+    if (!item) return false;
+    // A read-only project keeps only its own languages, without check boxes.
+    if (FShownReadOnly && !item->data(lcLanguage, Qt::CheckStateRole).isValid()) return true;
+    return item->checkState(lcLanguage) == Qt::Checked;
+}
+
+bool TPolyxProjectPage::anyTargetRow() const
+{
+    for (int r = 0; r < lvEnv->topLevelItemCount(); ++r)
+        if (IsTargetRow(r)) return true;
     return false;
 }
 
@@ -286,6 +302,8 @@ void TPolyxProjectPage::SetLanguageChecked(int row, bool checked)
 
 void TPolyxProjectPage::UpdateXlatPaths()
 {
+    // A read-only project's rows are its languages: nothing follows a check.
+    if (FShownReadOnly) return;
     const QSignalBlocker block(lvEnv);
     for (int r = 0; r < lvEnv->topLevelItemCount(); ++r) {
         QTreeWidgetItem* item = lvEnv->topLevelItem(r);

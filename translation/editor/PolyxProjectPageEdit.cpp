@@ -311,10 +311,7 @@ bool TPolyxProjectPage::PageChanging()
         ebRootPath->setFocus();
         return false;
     }
-    bool anyChecked = false;
-    for (int r = 0; r < lvEnv->topLevelItemCount() && !anyChecked; ++r)
-        anyChecked = lvEnv->topLevelItem(r)->checkState(lcLanguage) == Qt::Checked;
-    if (lvEnv->topLevelItemCount() > 0 && !anyChecked) {
+    if (lvEnv->topLevelItemCount() > 0 && !anyTargetRow()) {
         ShowError(QStringLiteral("No languages selected."));
         lvEnv->setFocus();
         return false;

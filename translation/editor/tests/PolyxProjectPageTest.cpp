@@ -128,6 +128,52 @@ TEST_F(ProjectPageTest, TheChecksReportTheFirstMissingFieldInOrder)
     EXPECT_TRUE(page_.ProblemText.isEmpty());
 }
 
+// An old translation project opens read-only: its languages are listed
+// without check boxes, and they are its target languages all the same, so
+// the page can be left and the updaters can run.
+TEST_F(ProjectPageTest, AReadOnlyProjectsLanguagesAreItsTargetsWithoutCheckBoxes)
+{
+    {
+        QFile f(dir_.filePath(QStringLiteral("old.qdk")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Environment]\nLCID=1033\n[Extensions]\nx=DEU,$00000407,de\ny=FRA,$0000040C,fr\n[Files]\n1=a.txt,\n");
+    }
+    TPolyxBaseProjectFileList old;
+    old.LoadFromQDKFile(dir_.filePath(QStringLiteral("old.qdk")));
+    ASSERT_TRUE(old.GetCount() == 1 && old.GetProject(0)->ReadOnly());
+    TPolyxProjectPage page;
+    page.ReadOnly = true;
+    page.SetProjects(&old, dir_.path());
+    page.SelectProject(0);
+    ASSERT_EQ(page.lvEnv->topLevelItemCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        QTreeWidgetItem* row = page.lvEnv->topLevelItem(r);
+        EXPECT_FALSE(row->data(lcLanguage, Qt::CheckStateRole).isValid()) << "no check box";
+        EXPECT_TRUE(page.IsTargetRow(r));
+    }
+    EXPECT_TRUE(page.AllFieldsEntered(false)) << page.ProblemText.toStdString();
+    page.pcProject->setCurrentIndex(1);
+    page.UpdateActions();
+    EXPECT_TRUE(page.ProjectRunUpdaters->isEnabled());
+    // A key on the list (or a click) keeps the translation folders.
+    const int de = page.LanguageRow(0x407);
+    ASSERT_GE(de, 0);
+    const QString folder = page.lvEnv->topLevelItem(de)->text(lcXlatPath);
+    EXPECT_TRUE(folder.startsWith(QStringLiteral("de"))) << folder.toStdString();
+    page.UpdateXlatPaths();
+    EXPECT_EQ(page.lvEnv->topLevelItem(de)->text(lcXlatPath), folder);
+    EXPECT_FALSE(page.FModified);
+    DialogScript::clearAsked();
+    EXPECT_TRUE(page.PageChanging()) << lastMessage().toStdString();
+    // A writable project shown afterwards still needs a checked row.
+    page.SetProjects(&projects_, dir_.path());
+    page.SelectProject(0);
+    page.ebRootPath->setText(dir_.path());
+    EXPECT_FALSE(page.IsTargetRow(0));
+    EXPECT_FALSE(page.PageChanging());
+    EXPECT_EQ(lastMessage(), QStringLiteral("No languages selected."));
+}
+
 TEST_F(ProjectPageTest, FilesAreListedOnceUnknownKindsOnlyWhenAddedByNameAndRemovalIsAChange)
 {
     edtest::TEdTranslator translator;

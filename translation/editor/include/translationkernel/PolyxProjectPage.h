@@ -58,6 +58,10 @@ public:
     // Checks or unchecks a language row.
     void SetLanguageChecked(int row, bool checked);
     int LanguageRow(std::uint32_t lcid) const;
+    // A target language of the shown project: a checked row, or any row of
+    // a read-only project (its list holds only its own languages, shown
+    // without check boxes).
+    bool IsTargetRow(int row) const;
 
     QTreeWidgetItem* AddItemToListView(const QString& fileName, bool skipUnknown);
     void AddFileListToListView(QStringList files);
@@ -151,6 +155,9 @@ private:
     TPolyxBaseProjectFileList* FProjects = nullptr;
     QString FBaseDir;
     int FProjectIndex = -1;
+    // The shown project is read-only: its language rows have no check box.
+    bool FShownReadOnly = false;
+    bool anyTargetRow() const;
     int FSortCol = -1;
     bool FSortDescending = false;
     QString FImportDir;
