@@ -214,8 +214,8 @@ void TPolyxWorkspace::MakeDictionaryExecute()
 {
     TSaveDialog DictionarySaveDialog;
     DictionarySaveDialog.Title = QStringLiteral("Save Dictionary");
-    DictionarySaveDialog.DefaultExt = QStringLiteral("txt");
-    DictionarySaveDialog.Filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+    DictionarySaveDialog.DefaultExt = QStringLiteral("dct");
+    DictionarySaveDialog.Filter = QStringLiteral("Dictionary files (*.dct)|*.dct|All files (*.*)|*.*");
     if (!DictionarySaveDialog.Execute()) return;
     QString dictionary = DictionarySaveDialog.FileName;
     ProcessListRequest(QStringLiteral("Build a dictionary?"), QString(), QStringLiteral("Building Dictionary"),

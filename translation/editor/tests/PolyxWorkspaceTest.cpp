@@ -104,14 +104,21 @@ public:
               const TCallBackFunc& callBack) override
     {
         lists.push_back({event, files, data ? data->UserData : nullptr});
-        for (const QString& f : files)
+        for (const QString& f : files) {
+            if (onListFile) onListFile(f);
             if (callBack && !callBack(f, data ? data->Data : nullptr)) return;
+            processed << f;
+        }
     }
     void LoadFile(const QString&, int, int) override {}
     void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override {}
     TWsUpdater& updater() { return *updater_; }
 
     std::function<void()> onStats;
+    // Called for each file of a bulk operation before the progress callback;
+    // `processed` holds the files the operation went on to.
+    std::function<void(const QString&)> onListFile;
+    QStringList processed;
     std::vector<ListCall> lists;
     QStringList edited;
 
@@ -157,6 +164,17 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return p;
+    }
+    // Presses the Stop button of the visible progress window.
+    static bool pressStop()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->isVisible() && b->text() == QStringLiteral("Stop")) {
+                    b->click();
+                    return true;
+                }
+        return false;
     }
     static QTreeWidgetItem* child(QTreeWidgetItem* item, const QString& text)
     {
@@ -308,10 +326,7 @@ TEST_F(WorkspaceTest, ProgressOnlyAboveFiftyAndStopKeepsProjectAndLanguageNodes)
     form.OpenFile(writeProject(30));
     int reads = 0;
     type_->onStats = [&] {
-        if (++reads != 3) return;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            for (QPushButton* b : w->findChildren<QPushButton*>())
-                if (b->isVisible() && b->text() == QStringLiteral("Stop")) b->click();
+        if (++reads == 3) pressStop();
     };
     form.Workspace->BuildTree();
     type_->onStats = nullptr;
@@ -333,12 +348,11 @@ TEST_F(WorkspaceTest, UpdatersRunForEveryLanguageWithTheFilesOfTheirKind)
     const QString project =
         write(QStringLiteral("p.qdk"), "[Environment]\nLCID=1033\n[Extensions]\nx=DEU,$00000407,de\ny=FRA,$0000040C,fr\n"
                                        "[Files]\n1=a.wsx,WsType\n2=b.oth,Gone\n3=c.wsx,Other\n");
+    // An old translation project opens read-only; its languages are its
+    // targets all the same.
     TPolyxfrmMain form;
     form.OpenFile(project);
-    // Old translation projects open read-only: the run takes a project file.
-    const QString kpx = dir_.filePath(QStringLiteral("p.kpxproj"));
-    form.Projects().SaveAs(kpx);
-    form.OpenFile(kpx);
+    ASSERT_TRUE(form.Projects().GetProject(0)->ReadOnly());
     ASSERT_TRUE(form.Workspace->ProjectRunUpdatersExecute(true))
         << (DialogScript::asked().isEmpty() ? std::string() : DialogScript::asked().last().text.toStdString());
     const auto& mine = type_->updater().calls;
@@ -415,6 +429,106 @@ TEST_F(WorkspaceTest, BulkOperationsVisitTheSelectedBranch)
     ASSERT_EQ(type_->lists.size(), 2u);
     EXPECT_EQ(type_->lists[0].event, leAddToRepository);
     EXPECT_NE(type_->lists[0].userData, nullptr);
+}
+
+TEST_F(WorkspaceTest, StopEndsABulkOperationBeforeTheNextFileAndTheNextRunIsWhole)
+{
+    const QString project = writeProject(3);
+    for (const char* lang : {"de", "fr"})
+        for (int i = 1; i <= 3; ++i) write(QStringLiteral("%1/f%2.wsn").arg(QLatin1String(lang)).arg(i), "1 1");
+    TPolyxfrmMain form;
+    form.OpenFile(project);
+    TPolyxWorkspace& ws = *form.Workspace;
+    ws.BuildTree();
+    ws.SelectNode(ws.tvWorkspace->topLevelItem(0));
+    // Stop is pressed while the second file of the first language is next.
+    int seen = 0;
+    bool pressed = false;
+    type_->onListFile = [&](const QString&) {
+        if (++seen == 2) pressed = pressStop();
+    };
+    DialogScript::clearAsked();
+    DialogScript::push(mrYes);
+    EXPECT_FALSE(ws.ProcessListRequest(QStringLiteral("Purge all the files?"), QStringLiteral("Done."),
+                                       QStringLiteral("Purging..."), lePurge, nullptr, false));
+    ASSERT_TRUE(pressed) << "the progress window with its Stop button was up";
+    // The first file was done, the rest untouched: no further kind or
+    // language was visited, and nothing was asked after the confirmation.
+    ASSERT_EQ(type_->lists.size(), 1u);
+    EXPECT_EQ(type_->processed.size(), 1);
+    EXPECT_EQ(DialogScript::asked().size(), 1);
+    EXPECT_EQ(DialogScript::pending(), 0);
+    EXPECT_FALSE(pressStop()) << "the progress window is gone";
+    // The next run starts afresh and visits all six files.
+    type_->onListFile = nullptr;
+    type_->lists.clear();
+    type_->processed.clear();
+    EXPECT_TRUE(ws.ProcessListRequest(QString(), QString(), QStringLiteral("Purging..."), lePurge, nullptr, true));
+    EXPECT_EQ(type_->lists.size(), 2u);
+    EXPECT_EQ(type_->processed.size(), 6);
+}
+
+TEST_F(WorkspaceTest, DictionaryRepositoryStatusAndRecreateRunWithTheirParameters)
+{
+    const QString project = writeProject(2);
+    for (const char* f : {"de/f1.wsn", "de/f2.wsn", "fr/f1.wsn", "fr/f2.wsn"}) write(QString::fromLatin1(f), "1 1");
+    TPolyxfrmMain form;
+    form.OpenFile(project);
+    TPolyxWorkspace& ws = *form.Workspace;
+    ws.BuildTree();
+    QTreeWidgetItem* lang = ws.tvWorkspace->topLevelItem(0)->child(0);
+    const QString dictionary = dir_.filePath(QStringLiteral("words.dct"));
+    struct Case {
+        const char* what;
+        std::function<void()> answer; // the dialog before the confirmation
+        std::function<void()> run;
+        const char* confirmation;
+        TListEventType event;
+        bool parameter;
+    } cases[] = {
+        {"dictionary", [&] { DialogScript::pushText(dictionary); }, [&] { ws.MakeDictionaryExecute(); },
+         "Build a dictionary?", leMakeDictionary, true},
+        {"get", [] { DialogScript::push(mrOk); }, [&] { ws.GetFromRepositoryExecute(); },
+         "Get strings from repository?", leGetFromRepository, true},
+        {"status", [] { DialogScript::push(mrOk); }, [&] { ws.ChangeStatusExecute(); }, "Change status?",
+         leChangeStatus, true},
+        {"recreate", [] {}, [&] { ws.RecreateXlatExecute(); }, "Recreate translated files?", leRecreateXlat, false},
+    };
+    for (const Case& c : cases) {
+        ws.SelectNode(lang);
+        type_->lists.clear();
+        DialogScript::clearAsked();
+        c.answer();
+        DialogScript::push(mrYes);
+        QString parameterText;
+        type_->onListFile = [&](const QString&) {
+            if (c.event == leMakeDictionary && !type_->lists.empty() && type_->lists.back().userData)
+                parameterText = *static_cast<const QString*>(type_->lists.back().userData);
+        };
+        c.run();
+        type_->onListFile = nullptr;
+        ASSERT_EQ(type_->lists.size(), 1u) << c.what;
+        EXPECT_EQ(type_->lists[0].event, c.event) << c.what;
+        EXPECT_EQ(type_->lists[0].files.size(), 2) << c.what;
+        EXPECT_EQ(type_->lists[0].userData != nullptr, c.parameter) << c.what;
+        const auto asked = DialogScript::asked();
+        bool confirmed = false;
+        for (const auto& r : asked) confirmed = confirmed || r.text == QLatin1String(c.confirmation);
+        EXPECT_TRUE(confirmed) << c.what;
+        if (c.event == leMakeDictionary) {
+            EXPECT_EQ(parameterText, dictionary);
+            ASSERT_FALSE(asked.isEmpty());
+            EXPECT_EQ(asked.first().kind, kx::DialogKind::SaveFile);
+            EXPECT_TRUE(asked.first().filter.contains(QStringLiteral("*.dct"))) << asked.first().filter.toStdString();
+        }
+    }
+    // A cancelled dialog runs nothing and asks no confirmation.
+    type_->lists.clear();
+    DialogScript::clearAsked();
+    DialogScript::push(mrCancel);
+    ws.ChangeStatusExecute();
+    EXPECT_TRUE(type_->lists.empty());
+    EXPECT_EQ(DialogScript::asked().size(), 1);
 }
 
 TEST(PolyxCmdLineTest, SwitchesIgnoreCaseAndValuesKeepTheirs)
