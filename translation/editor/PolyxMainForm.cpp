@@ -71,6 +71,7 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     workspaceLayout->setContentsMargins(0, 0, 0, 0);
     Workspace = new TPolyxWorkspace(this, tsWorkspace);
     workspaceLayout->addWidget(Workspace);
+    GlobalConfigureChildForm = [this](QWidget* form, bool docked) { ConfigureChildForm(form, docked); };
     connect(pcExternalTM, &QTabWidget::currentChanged, this, [this](int) {
         if (pcExternalTM->currentWidget() == tsWorkspace) Workspace->EnterPage();
     });
@@ -103,6 +104,8 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     });
     Repository = make(QStringLiteral("Translation Repository"), QStringLiteral("Translation Repository"), {},
                       [] { RepositoryExec(); });
+    OptionsMakeDictionary = make(QStringLiteral("&Make Dictionary"), QStringLiteral("Make Dictionary"),
+                                 QKeySequence(QStringLiteral("Ctrl+Shift+M")), [this] { Workspace->MakeDictionaryExecute(); });
     // The Project page's file commands, with the captions, hints and keys
     // of the window's own actions.
     struct {
@@ -159,7 +162,10 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
     RemoveMenu = TranslatorsMenu->addMenu(QStringLiteral("&Remove"));
     RemoveMenu->setEnabled(false);
     TranslatorsMenu->menuAction()->setVisible(IsTranslatorMode());
-    menuBar()->addMenu(QStringLiteral("&Tools"))->addAction(OptionsOptions);
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->addAction(OptionsOptions);
+    tools->addAction(OptionsMakeDictionary);
+    OptionsMakeDictionary->setVisible(IsTranslatorMode());
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     HelpContents = make(QStringLiteral("&Contents"), QStringLiteral("Help"), QKeySequence(Qt::Key_F1),
                         [this] { HelpContentsExecute(); });
@@ -218,6 +224,7 @@ TPolyxfrmMain::~TPolyxfrmMain()
         frmPolyxSearchResults->hide();
         frmPolyxSearchResults->setParent(nullptr);
     }
+    GlobalConfigureChildForm = nullptr;
     if (GlobalParentForm == this) GlobalParentForm = nullptr;
     if (GlobalParentDockPanel == pnlDock) GlobalParentDockPanel = nullptr;
     if (GlobalParentDockSplitter == DockSplitter) GlobalParentDockSplitter = nullptr;
@@ -263,13 +270,37 @@ void TPolyxfrmMain::FileNewExecute()
     FBaseProjectFileList->Add(QString());
     SetCurrFileName(QString());
     showProjects();
-    for (int i = 0; PolyxFileTypes && i < PolyxFileTypes->Count(); ++i)
-        if (const IPtr<IPolyxFileType> type = PolyxFileTypes->GetPolyxFileType(i))
-            if (TPolyxTranslatorForm* form = type->GetForm()) form->hide();
+    hideWorkspaceViews();
     tsEnv->FModified = false;
     tsEnv->FFilesAddedButNotUpdated = false;
     ClearSearchResults();
 }
+
+void TPolyxfrmMain::hideWorkspaceViews()
+{
+    {
+        const QSignalBlocker block(Workspace->tvWorkspace);
+        Workspace->tvWorkspace->setCurrentItem(nullptr);
+    }
+    for (int i = 0; PolyxFileTypes && i < PolyxFileTypes->Count(); ++i)
+        if (const IPtr<IPolyxFileType> type = PolyxFileTypes->GetPolyxFileType(i))
+            if (TPolyxTranslatorForm* form = type->GetForm()) form->hide();
+    Workspace->ShowThisForm(nullptr);
+    Workspace->ClearTree();
+}
+
+void TPolyxfrmMain::ConfigureChildForm(QWidget* form, bool docked)
+{
+    if (!form) return;
+    QWidget* panel = Workspace->pnlWorkspace;
+    if (!docked) {
+        form->hide();
+        if (form->parentWidget() != panel) form->setParent(panel);
+    }
+    form->setGeometry(panel->rect());
+}
+
+void TPolyxfrmMain::UpdateTreeViewImages(QObject*) { Workspace->UpdateTreeViewImages(); }
 
 void TPolyxfrmMain::AddReopenItem(const QString& fileName)
 {
@@ -317,6 +348,7 @@ void TPolyxfrmMain::OpenFile(const QString& fileName)
     // never writes the old projects over a file that failed.
     FBaseProjectFileList = std::move(list);
     SetCurrFileName(fileName);
+    hideWorkspaceViews();
     showProjects();
     tsEnv->FModified = false;
     tsEnv->FFilesAddedButNotUpdated = false;

@@ -48,7 +48,11 @@ void TPolyxfrmMain::ExecuteCmdLine(const QStringList& args)
         return;
     }
     if (FCmdLine->Mode() == ecmNone) {
-        if (IsTranslatorMode()) TranslatorsMenu->menuAction()->setVisible(true);
+        if (IsTranslatorMode()) {
+            TranslatorsMenu->menuAction()->setVisible(true);
+            OptionsMakeDictionary->setVisible(true);
+            for (QAction* a : {Workspace->MakeDictionary, Workspace->EggBuild, Workspace->RecreateXlat}) a->setVisible(true);
+        }
         return;
     }
     try {

@@ -1,9 +1,11 @@
 // The workspace main window's key dispatch: every key of its widgets passes
 // through the window first and is offered to the shortcuts that translator
 // forms register (PolyxShortcuts) for the view shown in the workspace panel.
+// The same filter keeps the views docked in the workspace panel its size.
 #include "translationkernel/PolyxMainForm.h"
 
 #include "translationkernel/PolyxCommon.h"
+#include "translationkernel/PolyxWorkspace.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -93,6 +95,12 @@ void TPolyxfrmMain::FormKeyUp(int& key, Qt::KeyboardModifiers shift)
 bool TPolyxfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
+    if (t == QEvent::Resize && Workspace && watched == Workspace->pnlWorkspace) {
+        // The views docked in the workspace panel follow its size.
+        for (QWidget* child : Workspace->pnlWorkspace->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow()) ConfigureChildForm(child, true);
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (FForwardingKey || (t != QEvent::KeyPress && t != QEvent::KeyRelease)) return QMainWindow::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this) return QMainWindow::eventFilter(watched, event);

@@ -178,6 +178,13 @@ TPolyxWorkspace::~TPolyxWorkspace()
 {
     const QSignalBlocker block(tvWorkspace);
     tvWorkspace->clear();
+    // The editor forms docked in the panel belong to their translators,
+    // which outlive this page: they leave the panel instead of going with it.
+    for (QWidget* child : pnlWorkspace->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (dynamic_cast<TPolyxTranslatorForm*>(child)) {
+            child->hide();
+            child->setParent(nullptr);
+        }
     if (GlobalParentTreeView == tvWorkspace) GlobalParentTreeView = nullptr;
     if (GlobalParentPanel() == pnlWorkspace) SetGlobalParentPanel(nullptr);
     GlobalUpdateTMImages = nullptr;

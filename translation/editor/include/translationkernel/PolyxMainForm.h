@@ -59,6 +59,12 @@ public:
     void SetOpenExecute(const QString& fileName);
     // Empties the search results window (persistent results too).
     void ClearSearchResults();
+    // Docks a view into the workspace panel (installed as
+    // GlobalConfigureChildForm): unless already docked it is hidden and
+    // parented to the panel; in every case it fills the panel.
+    void ConfigureChildForm(QWidget* form, bool docked);
+    // Fresh icons for every node of the workspace tree.
+    void UpdateTreeViewImages(QObject* sender = nullptr);
 
     // ---- idle processing ----
     // While the Files tab of the Project page is shown: the problem that
@@ -162,6 +168,8 @@ public:
     QAction* FileSaveAs;
     QAction* FileExit;
     QAction* OptionsOptions;
+    // "&Make Dictionary" in the Tools menu (shown in translator mode).
+    QAction* OptionsMakeDictionary;
     QAction* Repository;
     QMenu* ReopenMenu;
     QMenu* TranslatorsMenu;
@@ -192,6 +200,8 @@ private:
     std::unique_ptr<TQDKCommandLine> FCmdLine;
     bool FCmdLineFinished = false;
     void showProjects();
+    // New and open: the views and the editor forms hidden, the tree cleared.
+    void hideWorkspaceViews();
     void updateEnabling();
     std::unique_ptr<TPolyxBaseProjectFileList> FBaseProjectFileList;
     QStringList FFileHistoryList;

@@ -1,0 +1,118 @@
+// The main window's hooks into the workspace page, offscreen: views dock
+// into the workspace panel and follow its size, New and a successful open
+// hide the views and clear the tree (a failed open keeps them), and the
+// Tools menu's Make Dictionary command.
+#include "translationkernel/PolyxCommon.h"
+#include "translationkernel/PolyxMainForm.h"
+#include "translationkernel/PolyxStatusViews.h"
+#include "translationkernel/PolyxWorkspace.h"
+
+#include "loom/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QTreeWidget>
+
+#include "tests/KernelTestSupport.h"
+#include "ScriptedDirFixture.h"
+
+#include <kxtest/QtPrinters.h>
+
+using kx::DialogScript;
+
+namespace {
+
+class MainFormWorkspaceTest : public ScriptedDirTest {
+protected:
+    QString project(const QString& name)
+    {
+        return write(name, "[Environment]\nLCID=1033\n[Extensions]\nx=DEU,$00000407,de\n[Files]\n1=a.wsq,\n");
+    }
+};
+
+} // namespace
+
+TEST_F(MainFormWorkspaceTest, ViewsDockIntoTheWorkspacePanelAndFollowItsSize)
+{
+    QWidget view; // a view of some translator, created before it is docked
+    {
+        TPolyxfrmMain form;
+        ASSERT_TRUE(bool(GlobalConfigureChildForm));
+        QWidget* panel = form.Workspace->pnlWorkspace;
+        view.show();
+        GlobalConfigureChildForm(&view, false);
+        EXPECT_EQ(view.parentWidget(), panel);
+        EXPECT_TRUE(view.isHidden());
+        // The panel grows: every docked view fills it again.
+        panel->resize(321, 123);
+        QResizeEvent resized(panel->size(), QSize());
+        QApplication::sendEvent(panel, &resized);
+        EXPECT_EQ(view.geometry(), panel->rect());
+        EXPECT_EQ(form.Workspace->frmPolyxProjectStatus->geometry(), panel->rect());
+        // A view that is docked already is only sized.
+        view.show();
+        view.resize(5, 5);
+        GlobalConfigureChildForm(&view, true);
+        EXPECT_FALSE(view.isHidden());
+        EXPECT_EQ(view.size(), QSize(321, 123));
+        view.setParent(nullptr); // the view is not the window's to delete
+    }
+    EXPECT_FALSE(bool(GlobalConfigureChildForm)) << "the hook goes with the window";
+}
+
+TEST_F(MainFormWorkspaceTest, NewAndOpenHideTheViewsAndClearTheTreeAFailedOpenKeepsThem)
+{
+    TPolyxfrmMain form;
+    TPolyxWorkspace& ws = *form.Workspace;
+    auto showStatus = [&] {
+        ws.BuildTree();
+        ASSERT_GT(ws.tvWorkspace->topLevelItemCount(), 0);
+        ws.SelectNode(ws.tvWorkspace->topLevelItem(0));
+        ASSERT_FALSE(ws.frmPolyxProjectStatus->isHidden());
+    };
+    form.OpenFile(project(QStringLiteral("one.qdk")));
+    showStatus();
+    // A failed open changes nothing on the page.
+    EXPECT_THROW(form.OpenFile(write(QStringLiteral("bad.txt"), "x")), EQDKException);
+    EXPECT_GT(ws.tvWorkspace->topLevelItemCount(), 0);
+    EXPECT_FALSE(ws.frmPolyxProjectStatus->isHidden());
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"open", [&] { form.OpenFile(project(QStringLiteral("two.qdk"))); }},
+        {"new", [&] { form.FileNewExecute(); }},
+    };
+    for (const Case& c : cases) {
+        form.OpenFile(project(QStringLiteral("one.qdk")));
+        showStatus();
+        c.run();
+        EXPECT_EQ(ws.tvWorkspace->topLevelItemCount(), 0) << c.what;
+        EXPECT_TRUE(ws.frmPolyxProjectStatus->isHidden()) << c.what;
+        EXPECT_TRUE(ws.frmPolyxExplorer->isHidden()) << c.what;
+        EXPECT_EQ(ws.frmPolyxProjectStatus->Node(), nullptr) << c.what;
+    }
+}
+
+TEST_F(MainFormWorkspaceTest, MakeDictionaryIsAToolsCommandOfTranslatorMode)
+{
+    TPolyxfrmMain form;
+    EXPECT_EQ(form.OptionsMakeDictionary->text(), QStringLiteral("&Make Dictionary"));
+    EXPECT_EQ(form.OptionsMakeDictionary->toolTip(), QStringLiteral("Make Dictionary"));
+    EXPECT_EQ(form.OptionsMakeDictionary->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+    EXPECT_EQ(form.OptionsMakeDictionary->isVisible(), IsTranslatorMode());
+    QMenu* tools = nullptr;
+    for (QAction* a : form.menuBar()->actions())
+        if (a->text() == QStringLiteral("&Tools")) tools = a->menu();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->actions().contains(form.OptionsMakeDictionary));
+    // Without a selected node the command asks for the file and stops there.
+    DialogScript::push(mrCancel);
+    form.OptionsMakeDictionary->trigger();
+    const auto asked = DialogScript::asked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, kx::DialogKind::SaveFile);
+    EXPECT_TRUE(asked[0].filter.startsWith(QStringLiteral("Dictionary files (*.dct)"))) << asked[0].filter.toStdString();
+}
