@@ -15,6 +15,7 @@
 
 #include "hostcore/HostEvents.h"
 #include "loom/Dialogs.h"
+#include "loom/Hints.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -198,7 +199,11 @@ TPolyxfrmMain::TPolyxfrmMain(QWidget* parent)
         FCmdLine = std::make_unique<TQDKCommandLine>();
         FCmdLine->SetBatchMode(true);
     }
-    if (!InIDE) FHelpFile = PolyxHelpFileName(PolyxHostRootDir());
+    if (!InIDE) {
+        FHelpFile = PolyxHelpFileName(PolyxHostRootDir());
+        kx::SetHintPause(50);
+        kx::SetHintHidePause(10000);
+    }
     FIdleCookie = kx::HostIdle().Add([this] {
         bool done = true;
         ApplicationEventsIdle(done);

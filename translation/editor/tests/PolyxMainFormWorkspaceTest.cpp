@@ -1,18 +1,22 @@
 // The main window's hooks into the workspace page, offscreen: views dock
 // into the workspace panel and follow its size, New and a successful open
 // hide the views and clear the tree (a failed open keeps them), and the
-// Tools menu's Make Dictionary command.
+// Tools menu's Make Dictionary command, and the stand-alone window's hint
+// timing.
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxMainForm.h"
 #include "translationkernel/PolyxStatusViews.h"
+#include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxWorkspace.h"
 
 #include "loom/Dialogs.h"
+#include "loom/Hints.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "tests/KernelTestSupport.h"
@@ -115,4 +119,13 @@ TEST_F(MainFormWorkspaceTest, MakeDictionaryIsAToolsCommandOfTranslatorMode)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, kx::DialogKind::SaveFile);
     EXPECT_TRUE(asked[0].filter.startsWith(QStringLiteral("Dictionary files (*.dct)"))) << asked[0].filter.toStdString();
+}
+
+TEST_F(MainFormWorkspaceTest, TheStandAloneWindowShowsHintsAfterFiftyMillisecondsForTenSeconds)
+{
+    ASSERT_FALSE(InIDE);
+    TPolyxfrmMain form;
+    EXPECT_EQ(kx::HintPause(), 50);
+    EXPECT_EQ(kx::HintHidePause(), 10000);
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 50);
 }
