@@ -1,9 +1,11 @@
 // Unattended runs of the stand-alone workspace, as a build script runs it:
 // "polyxdesk -I project.kpxproj -L log.txt" offscreen on a project with two
-// target languages and resource scripts with several string tables.  The
-// notes files load in translate-toolkit, windres compiles the translated
-// scripts, a second run after a source change records changed and unused
-// items, and bad input gives a non-zero exit code with "** " lines in the log.
+// target languages, resource scripts with several string tables, and forms
+// in text and in binary layout (the binary one converted by fpc's classes
+// unit).  The notes files load in translate-toolkit, windres compiles the
+// translated scripts, fpc converts the translated forms, a second run after
+// a source change records changed and unused items, and bad input gives a
+// non-zero exit code with "** " lines in the log.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -36,6 +38,24 @@ protected:
                                             "STRINGTABLE\r\nBEGIN\r\n  100, \"Save\"\r\n  101, \"Close\"\r\nEND\r\n");
         write(QStringLiteral("src/more.rc"), "STRINGTABLE\r\nBEGIN\r\n  7, \"Seven\"\r\nEND\r\n"
                                              "STRINGTABLE\r\nBEGIN\r\n  300, \"Three hundred\"\r\nEND\r\n");
+        write(QStringLiteral("src/Main.ofm"), "object MainForm: TMainForm\r\n  Caption = 'Main window'\r\n"
+                                              "  object Names: TListBox\r\n    Items.Strings = (\r\n"
+                                              "      'First'\r\n      'Second')\r\n  end\r\nend\r\n");
+        QString forms = QStringLiteral("      <File FileName=\"src\\Main.ofm\" FileType=\"\" ContainerId=\"\"/>\n");
+        // The binary form, when fpc's conversion is there to make it.
+        fpcforms_ = qEnvironmentVariable("KX_FPCFORMS");
+        if (!QFileInfo(fpcforms_).isExecutable()) fpcforms_.clear();
+        if (!fpcforms_.isEmpty()) {
+            const QString text = write(QStringLiteral("Other.txt"), "object OtherForm: TOtherForm\r\n"
+                                                                    "  Caption = 'Other window'\r\n"
+                                                                    "  object Press: TButton\r\n"
+                                                                    "    Caption = 'Press'\r\n  end\r\nend\r\n");
+            QString error;
+            ASSERT_TRUE(fpc(QStringLiteral("t2b"), text, dir_.filePath(QStringLiteral("src/Other.ofm")), &error))
+                << error.toStdString();
+            ASSERT_TRUE(read(QStringLiteral("src/Other.ofm")).startsWith("TPF0"));
+            forms += QStringLiteral("      <File FileName=\"src\\Other.ofm\" FileType=\"\" ContainerId=\"\"/>\n");
+        }
         project_ = write(QStringLiteral("project.kpxproj"),
                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                          "<KestrixProject xmlns=\"http://schemas.kestrix.invalid/developer/Brightwork\">\n"
@@ -52,7 +72,8 @@ protected:
                          "    </Languages>\n"
                          "    <FileList>\n"
                          "      <File FileName=\"src\\app.rc\" FileType=\"\" ContainerId=\"\"/>\n"
-                         "      <File FileName=\"src\\more.rc\" FileType=\"\" ContainerId=\"\"/>\n"
+                         "      <File FileName=\"src\\more.rc\" FileType=\"\" ContainerId=\"\"/>\n" +
+                             forms.toUtf8() +
                          "    </FileList>\n"
                          "  </QDK.Personality>\n"
                          "</KestrixProject>\n");
@@ -66,6 +87,18 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return p;
+    }
+    // Runs fpc's form conversion (fpcforms MODE IN OUT).
+    bool fpc(const QString& mode, const QString& in, const QString& out, QString* error) const
+    {
+        QProcess p;
+        p.start(fpcforms_, {mode, in, out});
+        if (!p.waitForFinished(60000)) {
+            *error = QStringLiteral("fpcforms did not finish");
+            return false;
+        }
+        *error = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
     QByteArray read(const QString& rel) const
     {
@@ -105,6 +138,7 @@ protected:
     QTemporaryDir dir_;
     QString project_;
     QString log_;
+    QString fpcforms_; // empty without fpc
 };
 
 // Units of a notes file as translate-toolkit reads them; -1 when it fails.
@@ -152,6 +186,28 @@ TEST_F(PolyxdeskBatchTest, IntegrationUpdatesEveryLanguageAndASecondRunRecordsCh
                               QStringLiteral("res")});
             ASSERT_TRUE(w.waitForFinished(60000));
             EXPECT_EQ(w.exitCode(), 0) << translated.toStdString() << w.readAllStandardError().constData();
+        }
+    }
+    // The forms: their notes load, and each translated form (form text, as
+    // the form translator writes by default, also for the binary source)
+    // converts in fpc to a binary form.
+    QStringList forms{QStringLiteral("Main")};
+    if (!fpcforms_.isEmpty()) forms << QStringLiteral("Other");
+    for (const char* lang : {"de", "fr"}) {
+        for (const QString& name : forms) {
+            const QString rel = QStringLiteral("%1/src/%2").arg(QLatin1String(lang), name);
+            const QString notes = dir_.filePath(rel + QStringLiteral(".ofn"));
+            QString error;
+            EXPECT_EQ(toolkitUnits(notes, &error), name == QStringLiteral("Main") ? 3 : 2)
+                << notes.toStdString() << error.toStdString();
+            const QString translated = dir_.filePath(rel + QStringLiteral(".ofm"));
+            ASSERT_TRUE(QFileInfo::exists(translated)) << translated.toStdString();
+            EXPECT_TRUE(read(rel + QStringLiteral(".ofm")).startsWith("object " + name.toLatin1() + "Form"))
+                << translated.toStdString();
+            if (fpcforms_.isEmpty()) continue;
+            ASSERT_TRUE(fpc(QStringLiteral("t2b"), translated, translated + QStringLiteral(".bin"), &error))
+                << translated.toStdString() << error.toStdString();
+            EXPECT_TRUE(read(rel + QStringLiteral(".ofm.bin")).startsWith("TPF0"));
         }
     }
     // The sources change: one text differs, one is gone.
