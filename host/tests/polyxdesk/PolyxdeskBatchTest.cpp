@@ -38,24 +38,14 @@ protected:
                                             "STRINGTABLE\r\nBEGIN\r\n  100, \"Save\"\r\n  101, \"Close\"\r\nEND\r\n");
         write(QStringLiteral("src/more.rc"), "STRINGTABLE\r\nBEGIN\r\n  7, \"Seven\"\r\nEND\r\n"
                                              "STRINGTABLE\r\nBEGIN\r\n  300, \"Three hundred\"\r\nEND\r\n");
-        write(QStringLiteral("src/Main.ofm"), "object MainForm: TMainForm\r\n  Caption = 'Main window'\r\n"
-                                              "  object Names: TListBox\r\n    Items.Strings = (\r\n"
-                                              "      'First'\r\n      'Second')\r\n  end\r\nend\r\n");
-        QString forms = QStringLiteral("      <File FileName=\"src\\Main.ofm\" FileType=\"\" ContainerId=\"\"/>\n");
-        // The binary form, when fpc's conversion is there to make it.
         fpcforms_ = qEnvironmentVariable("KX_FPCFORMS");
         if (!QFileInfo(fpcforms_).isExecutable()) fpcforms_.clear();
-        if (!fpcforms_.isEmpty()) {
-            const QString text = write(QStringLiteral("Other.txt"), "object OtherForm: TOtherForm\r\n"
-                                                                    "  Caption = 'Other window'\r\n"
-                                                                    "  object Press: TButton\r\n"
-                                                                    "    Caption = 'Press'\r\n  end\r\nend\r\n");
-            QString error;
-            ASSERT_TRUE(fpc(QStringLiteral("t2b"), text, dir_.filePath(QStringLiteral("src/Other.ofm")), &error))
-                << error.toStdString();
-            ASSERT_TRUE(read(QStringLiteral("src/Other.ofm")).startsWith("TPF0"));
-            forms += QStringLiteral("      <File FileName=\"src\\Other.ofm\" FileType=\"\" ContainerId=\"\"/>\n");
-        }
+        writeProject({});
+        log_ = dir_.filePath(QStringLiteral("logs/log.txt"));
+    }
+    // The project with the two scripts and `moreFiles` ("File" elements).
+    void writeProject(const QByteArray& moreFiles)
+    {
         project_ = write(QStringLiteral("project.kpxproj"),
                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                          "<KestrixProject xmlns=\"http://schemas.kestrix.invalid/developer/Brightwork\">\n"
@@ -73,11 +63,35 @@ protected:
                          "    <FileList>\n"
                          "      <File FileName=\"src\\app.rc\" FileType=\"\" ContainerId=\"\"/>\n"
                          "      <File FileName=\"src\\more.rc\" FileType=\"\" ContainerId=\"\"/>\n" +
-                             forms.toUtf8() +
+                             moreFiles +
                          "    </FileList>\n"
                          "  </QDK.Personality>\n"
                          "</KestrixProject>\n");
-        log_ = dir_.filePath(QStringLiteral("logs/log.txt"));
+    }
+    // Adds a form in text layout and, when fpc's conversion is there to make
+    // it, one in binary layout; answers their base names.
+    QStringList addForms()
+    {
+        write(QStringLiteral("src/Main.ofm"), "object MainForm: TMainForm\r\n  Caption = 'Main window'\r\n"
+                                              "  object Names: TListBox\r\n    Items.Strings = (\r\n"
+                                              "      'First'\r\n      'Second')\r\n  end\r\nend\r\n");
+        QStringList names{QStringLiteral("Main")};
+        if (!fpcforms_.isEmpty()) {
+            const QString text = write(QStringLiteral("Other.txt"), "object OtherForm: TOtherForm\r\n"
+                                                                    "  Caption = 'Other window'\r\n"
+                                                                    "  object Press: TButton\r\n"
+                                                                    "    Caption = 'Press'\r\n  end\r\nend\r\n");
+            QString error;
+            EXPECT_TRUE(fpc(QStringLiteral("t2b"), text, dir_.filePath(QStringLiteral("src/Other.ofm")), &error))
+                << error.toStdString();
+            EXPECT_TRUE(read(QStringLiteral("src/Other.ofm")).startsWith("TPF0"));
+            names << QStringLiteral("Other");
+        }
+        QByteArray files;
+        for (const QString& name : names)
+            files += "      <File FileName=\"src\\" + name.toLatin1() + ".ofm\" FileType=\"\" ContainerId=\"\"/>\n";
+        writeProject(files);
+        return names;
     }
     QString write(const QString& rel, const QByteArray& bytes)
     {
@@ -141,21 +155,30 @@ protected:
     QString fpcforms_; // empty without fpc
 };
 
-// Units of a notes file as translate-toolkit reads them; -1 when it fails.
-int toolkitUnits(const QString& notes, QString* error)
+// Units of each notes file as translate-toolkit reads them (one python
+// run for all); -1 for a file it fails to read, with the reason in `error`.
+QList<int> toolkitUnits(const QStringList& notes, QString* error)
 {
-    const QString python = QStringLiteral("/usr/bin/python3");
     QProcess p;
-    p.start(python, {QStringLiteral("-c"),
-                     QStringLiteral("import sys\nfrom translate.storage import xliff\n"
-                                    "store = xliff.xlifffile.parsefile(open(sys.argv[1], 'rb'))\n"
-                                    "print(len(store.units))\n"),
-                     notes});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("import sys\nfrom translate.storage import xliff\n"
+                                       "for name in sys.argv[1:]:\n"
+                                       "    try:\n"
+                                       "        print(len(xliff.xlifffile.parsefile(open(name, 'rb')).units))\n"
+                                       "    except Exception as e:\n"
+                                       "        print(-1)\n"
+                                       "        print(name, e, file=sys.stderr)\n")} +
+                notes);
+    QList<int> counts;
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         *error = QString::fromUtf8(p.readAllStandardError());
-        return -1;
+        return counts;
     }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt();
+    *error = QString::fromUtf8(p.readAllStandardError());
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        counts << line.trimmed().toInt();
+    return counts;
 }
 
 } // namespace
@@ -163,6 +186,7 @@ int toolkitUnits(const QString& notes, QString* error)
 TEST_F(PolyxdeskBatchTest, IntegrationUpdatesEveryLanguageAndASecondRunRecordsChanges)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) GTEST_SKIP() << "python3 is not installed";
+    const QStringList forms = addForms();
     const BatchRun first = run({QStringLiteral("-I"), project_, QStringLiteral("-L"), log_});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString() << logLines().join('\n').toStdString();
     QStringList lines = logLines();
@@ -170,13 +194,24 @@ TEST_F(PolyxdeskBatchTest, IntegrationUpdatesEveryLanguageAndASecondRunRecordsCh
     EXPECT_TRUE(lines[0].startsWith(QLatin1Char('[')) && lines[0].endsWith(QLatin1Char(']'))) << lines[0].toStdString();
     EXPECT_TRUE(errorLines(lines).isEmpty()) << lines.join('\n').toStdString();
     EXPECT_TRUE(QFileInfo(dir_.filePath(QStringLiteral("out.txt"))).dir().exists());
+    // Every notes file loads in translate-toolkit with its units.
+    QStringList notes;
+    QList<int> expected;
+    for (const char* lang : {"de", "fr"}) {
+        notes << dir_.filePath(QStringLiteral("%1/src/app.rcn").arg(QLatin1String(lang)))
+              << dir_.filePath(QStringLiteral("%1/src/more.rcn").arg(QLatin1String(lang)));
+        expected << 4 << 2;
+        for (const QString& name : forms) {
+            notes << dir_.filePath(QStringLiteral("%1/src/%2.ofn").arg(QLatin1String(lang), name));
+            expected << (name == QStringLiteral("Main") ? 3 : 2);
+        }
+    }
+    QString error;
+    EXPECT_EQ(toolkitUnits(notes, &error), expected) << notes.join(' ').toStdString() << error.toStdString();
+    // windres compiles the translated scripts.
     const QString windres = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-windres"));
     for (const char* lang : {"de", "fr"}) {
         for (const char* name : {"app", "more"}) {
-            const QString notes = dir_.filePath(QStringLiteral("%1/src/%2.rcn").arg(QLatin1String(lang), QLatin1String(name)));
-            QString error;
-            EXPECT_EQ(toolkitUnits(notes, &error), QLatin1String(name) == QLatin1String("app") ? 4 : 2)
-                << notes.toStdString() << error.toStdString();
             const QString translated = dir_.filePath(QStringLiteral("%1/src/%2.rc").arg(QLatin1String(lang), QLatin1String(name)));
             ASSERT_TRUE(QFileInfo::exists(translated)) << translated.toStdString();
             if (windres.isEmpty()) continue;
@@ -188,26 +223,18 @@ TEST_F(PolyxdeskBatchTest, IntegrationUpdatesEveryLanguageAndASecondRunRecordsCh
             EXPECT_EQ(w.exitCode(), 0) << translated.toStdString() << w.readAllStandardError().constData();
         }
     }
-    // The forms: their notes load, and each translated form (form text, as
-    // the form translator writes by default, also for the binary source)
-    // converts in fpc to a binary form.
-    QStringList forms{QStringLiteral("Main")};
-    if (!fpcforms_.isEmpty()) forms << QStringLiteral("Other");
+    // Each translated form (form text, as the form translator writes by
+    // default, also for the binary source) converts in fpc to a binary form.
     for (const char* lang : {"de", "fr"}) {
         for (const QString& name : forms) {
-            const QString rel = QStringLiteral("%1/src/%2").arg(QLatin1String(lang), name);
-            const QString notes = dir_.filePath(rel + QStringLiteral(".ofn"));
-            QString error;
-            EXPECT_EQ(toolkitUnits(notes, &error), name == QStringLiteral("Main") ? 3 : 2)
-                << notes.toStdString() << error.toStdString();
-            const QString translated = dir_.filePath(rel + QStringLiteral(".ofm"));
+            const QString rel = QStringLiteral("%1/src/%2.ofm").arg(QLatin1String(lang), name);
+            const QString translated = dir_.filePath(rel);
             ASSERT_TRUE(QFileInfo::exists(translated)) << translated.toStdString();
-            EXPECT_TRUE(read(rel + QStringLiteral(".ofm")).startsWith("object " + name.toLatin1() + "Form"))
-                << translated.toStdString();
+            EXPECT_TRUE(read(rel).startsWith("object " + name.toLatin1() + "Form")) << translated.toStdString();
             if (fpcforms_.isEmpty()) continue;
             ASSERT_TRUE(fpc(QStringLiteral("t2b"), translated, translated + QStringLiteral(".bin"), &error))
                 << translated.toStdString() << error.toStdString();
-            EXPECT_TRUE(read(rel + QStringLiteral(".ofm.bin")).startsWith("TPF0"));
+            EXPECT_TRUE(read(rel + QStringLiteral(".bin")).startsWith("TPF0"));
         }
     }
     // The sources change: one text differs, one is gone.
