@@ -12,6 +12,7 @@
 #include "translationkernel/PolyxGrid.h"
 #include "translationkernel/PolyxIntlUtils.h"
 
+#include "hostcore/HostEvents.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
@@ -134,9 +135,14 @@ TfrmLocalizedProjectWizard::TfrmLocalizedProjectWizard(QWidget* parent) : QDialo
         return result;
     };
     CanEditExtension = [](const QString&) { return true; };
+    idleCookie_ = kx::HostIdle().Add([this] { ApplicationEvents1Idle(); });
 }
 
-TfrmLocalizedProjectWizard::~TfrmLocalizedProjectWizard() { delete OpenDialog1; }
+TfrmLocalizedProjectWizard::~TfrmLocalizedProjectWizard()
+{
+    kx::HostIdle().Remove(idleCookie_);
+    delete OpenDialog1;
+}
 
 QWidget* TfrmLocalizedProjectWizard::buildListPage(int Tag, const QString& Text, THintListBox*& List, TPolyxListView*& View,
                                                    const QStringList& Columns, const QList<int>& Widths)

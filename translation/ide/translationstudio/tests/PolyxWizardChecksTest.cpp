@@ -3,6 +3,8 @@
 // question and the directory test that leaves nothing behind.
 #include "WizardTestSupport.h"
 
+#include "hostcore/HostEvents.h"
+
 #include <QDir>
 #include <QPushButton>
 
@@ -219,6 +221,59 @@ TEST_F(PolyxWizardChecksTest, EditorsThatDoNotOpen)
     next();
     EXPECT_FALSE(w.EditorOpen());
     EXPECT_EQ(w.FCurrPage, pgPath);
+}
+
+} // namespace
+
+namespace {
+
+class PolyxWizardMiscFilesTest : public WizardTest {};
+
+TEST_F(PolyxWizardMiscFilesTest, FilesAreAddedTypedAndRemovedAfterTheQuestion)
+{
+    addProject(QStringLiteral("app/App.opr"), {{0x407, QStringLiteral("DEU")}});
+    TfrmLocalizedProjectWizard& w = start(rdmNormal);
+    for (int i = 0; i < 4; ++i) next();
+    ASSERT_EQ(w.FCurrPage, pgMiscFiles);
+    kx::runIdleHandlers();
+    EXPECT_FALSE(w.btnRemoveFile->isEnabled()); // nothing to remove yet
+    kx::DialogScript::pushFiles({path(QStringLiteral("app/readme.txt")), path(QStringLiteral("app/extra.ini"))});
+    w.btnAddFile->click();
+    ASSERT_EQ(w.lvMiscFiles->topLevelItemCount(), 2);
+    EXPECT_EQ(w.lvMiscFiles->topLevelItem(0)->text(1), SUnknown);
+    TProj* p = w.GetProj(0);
+    ASSERT_EQ(p->FMiscFilesList.size(), 2u);
+    EXPECT_EQ(p->FMiscFilesList[1]->Name, path(QStringLiteral("app/extra.ini")));
+    kx::runIdleHandlers();
+    EXPECT_TRUE(w.btnRemoveFile->isEnabled());
+    // The file-type editor offers every registered type and "<unknown>".
+    w.lvMiscFilesMouseDown(w.lvMiscFiles->topLevelItem(0), 1);
+    ASSERT_TRUE(w.EditorOpen());
+    EXPECT_EQ(w.cbFileType->itemText(w.cbFileType->count() - 1), SUnknown);
+    next(); // closes the editor only
+    EXPECT_FALSE(w.EditorOpen());
+    EXPECT_EQ(w.FCurrPage, pgMiscFiles);
+
+    messages();
+    w.lvMiscFiles->topLevelItem(0)->setSelected(true);
+    kx::DialogScript::push(mrNo);
+    w.btnRemoveFile->click();
+    EXPECT_EQ(w.lvMiscFiles->topLevelItemCount(), 2);
+    kx::DialogScript::push(mrYes);
+    w.btnRemoveFile->click();
+    EXPECT_EQ(messages(), QStringList(2, QStringLiteral("Remove selected files?")));
+    ASSERT_EQ(p->FMiscFilesList.size(), 1u);
+    EXPECT_EQ(p->FMiscFilesList[0]->Name, path(QStringLiteral("app/extra.ini")));
+}
+
+TEST_F(PolyxWizardMiscFilesTest, AProjectTwiceInTheGroupIsOfferedOnce)
+{
+    addProject(QStringLiteral("app/App.opr"), {});
+    open(projects_.front()); // again
+    TfrmLocalizedProjectWizard& w = start(rdmNormal);
+    EXPECT_EQ(w.ProjCount(), 1);
+    next();
+    EXPECT_EQ(w.lvProjects->topLevelItemCount(), 1);
 }
 
 } // namespace

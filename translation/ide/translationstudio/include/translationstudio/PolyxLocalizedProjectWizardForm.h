@@ -208,4 +208,5 @@ private:
     TProj* FProj = nullptr;
     int FWidthOfLCIDS = -1;
     bool FFilling = false; // the lists are being rebuilt: their changes store nothing
+    int idleCookie_ = 0;
 };
