@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -388,6 +389,22 @@ void TfrmLocalizedProjectWizard::done(int r)
         AskQuestion(QStringLiteral("Cancel %1?").arg(windowTitle()), mtConfirmation, mbYesNo) != mrYes)
         return;
     QDialog::done(r);
+}
+
+int TfrmLocalizedProjectWizard::ModeHelpContext() const
+{
+    static const int contexts[] = {7010, 7012, 7013, 7014, 7015};
+    return contexts[int(FResDLLMode)];
+}
+
+void TfrmLocalizedProjectWizard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp(ModeHelpContext());
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmLocalizedProjectWizard::Timer1Timer()

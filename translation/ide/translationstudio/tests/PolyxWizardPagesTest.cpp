@@ -131,6 +131,10 @@ TEST_F(PolyxWizardPagesTest, CancelAsksFirst)
     w.CancelBtn->click();
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Cancel Resource DLL Wizard?")});
     EXPECT_EQ(w.result(), 0);
+    kx::DialogScript::push(mrNo); // Escape or the window's close box
+    w.reject();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Cancel Resource DLL Wizard?")});
+    EXPECT_EQ(w.result(), 0);
     kx::DialogScript::push(mrYes);
     w.CancelBtn->click();
     EXPECT_EQ(w.result(), mrCancel);

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -137,7 +138,11 @@ public:
     void Timer1Timer();
     void ApplicationEvents1Idle();
 
+    // A close with Cancel asks first (unless the form closes by itself).
     void done(int r) override;
+    void reject() override { done(2); }
+    // The help context of the run's mode (F1).
+    int ModeHelpContext() const;
 
     // State (read by the run that follows the dialog and by tests).
     TResDLLMode FResDLLMode = rdmNormal;
@@ -189,6 +194,9 @@ public:
     QStatusBar* sbProject[7] = {};
     QTimer* Timer1 = nullptr;
     TOpenDialog* OpenDialog1 = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildPages();
