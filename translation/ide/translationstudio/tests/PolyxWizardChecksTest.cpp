@@ -277,3 +277,50 @@ TEST_F(PolyxWizardMiscFilesTest, AProjectTwiceInTheGroupIsOfferedOnce)
 }
 
 } // namespace
+
+namespace {
+
+class PolyxWizardBrowseTest : public WizardTest {};
+
+TEST_F(PolyxWizardBrowseTest, FolderBrowsersFillTheEditorOrTheRows)
+{
+    addProject(QStringLiteral("a/A.opr"), {{0x407, QStringLiteral("DEU")}});
+    addProject(QStringLiteral("b/B.opr"), {});
+    QDir().mkpath(path(QStringLiteral("root")));
+    QDir().mkpath(path(QStringLiteral("a/de")));
+    TfrmLocalizedProjectWizard& w = start(rdmNormal);
+    next();
+    ASSERT_EQ(w.FCurrPage, pgSelectProjects);
+    // The in-place browse button fills the editor; ending the edit fills the cell.
+    QTreeWidgetItem* first = w.lvProjects->topLevelItem(0);
+    w.lvProjectsMouseDown(first, 1);
+    ASSERT_TRUE(w.EditorOpen());
+    kx::DialogScript::pushText(path(QStringLiteral("root")));
+    w.btnRootDir->click();
+    w.FForceIt = true;
+    w.ComboBoxExit();
+    w.FForceIt = false;
+    EXPECT_EQ(first->text(1), path(QStringLiteral("root")) + QStringLiteral("/"));
+    // "Edit Root Directory" with both rows selected sets both.
+    w.lvProjects->selectAll();
+    kx::DialogScript::pushText(path(QStringLiteral("a")));
+    w.btnEditRootDir->click();
+    EXPECT_EQ(w.lvProjects->topLevelItem(0)->text(1), path(QStringLiteral("a")));
+    EXPECT_EQ(w.lvProjects->topLevelItem(1)->text(1), path(QStringLiteral("a")));
+    const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].caption, QStringLiteral("Select root directory for projects:"));
+    w.lvProjects->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    next();
+    next();
+    ASSERT_EQ(w.FCurrPage, pgPath);
+    // The path browser fills the editor and ends the edit.
+    w.lvPathMouseDown(w.lvPath->topLevelItem(0), 1);
+    ASSERT_TRUE(w.EditorOpen());
+    kx::DialogScript::pushText(path(QStringLiteral("a/de")));
+    w.btnPathsPath->click();
+    EXPECT_FALSE(w.EditorOpen());
+    EXPECT_EQ(w.GetProj(0)->FLangList[0]->FPath, path(QStringLiteral("a/de")));
+}
+
+} // namespace
