@@ -59,6 +59,10 @@ TEST_F(PolyxIDEOptionPagesTest, FivePagesUnderTheirCaptionsShowTheStandAloneTabs
         EXPECT_TRUE(main && repository && color && font && designer);
         if (!(main && repository && color && font && designer)) return mrCancel;
         EXPECT_EQ(s.selected, color);
+        for (const char* caption : {"Translation Tools Options", "Translation Tools Options.Repository",
+                                    "Translation Tools Options.Color", "Translation Tools Options.Font",
+                                    "Translation Tools Options.Form Designer"})
+            EXPECT_TRUE(s.pagePaths.contains(QString::fromLatin1(caption))) << caption;
         EXPECT_EQ(color->Caption(), QStringLiteral("Translation Tools Options.Color"));
         EXPECT_EQ(designer->Caption(), QStringLiteral("Translation Tools Options.Form Designer"));
         EXPECT_EQ(font->HelpContext(), 7313);
