@@ -96,11 +96,9 @@ TPolyxAddInFormDesignerOptions* gFormDesignerAddIn = nullptr;
 
 using namespace polyxidepages;
 
-TPolyxIDEOptionPage::TPolyxIDEOptionPage(TComponent* owner, const QString& caption, int helpContext, int minWidth, int minHeight)
+TPolyxIDEOptionPage::TPolyxIDEOptionPage(TComponent* owner, const QString& caption, int helpContext)
     : TPropertySheet(owner), session_(acquireSession()), caption_(caption), helpContext_(helpContext)
 {
-    Q_UNUSED(minWidth);
-    Q_UNUSED(minHeight);
 }
 
 TPolyxIDEOptionPage::~TPolyxIDEOptionPage() = default;
@@ -114,7 +112,7 @@ qintptr TPolyxIDEOptionPage::PropertySheetBroadcast(int Msg, qintptr Param)
 }
 
 TPolyxMainOptionPage::TPolyxMainOptionPage(TComponent* owner)
-    : TPolyxIDEOptionPage(owner, QStringLiteral("Translation Tools Options"), 7311, 350, 260)
+    : TPolyxIDEOptionPage(owner, QStringLiteral("Translation Tools Options"), 7311)
 {
     Page()->setMinimumSize(350, 260);
 }
@@ -128,14 +126,14 @@ void TPolyxMainOptionPage::ApplyOK()
 }
 
 TPolyxRepositoryOptionPage::TPolyxRepositoryOptionPage(TComponent* owner)
-    : TPolyxIDEOptionPage(owner, QStringLiteral("Translation Tools Options.Repository"), 7316, 350, 200)
+    : TPolyxIDEOptionPage(owner, QStringLiteral("Translation Tools Options.Repository"), 7316)
 {
     Page()->setMinimumSize(350, 200);
 }
 QWidget* TPolyxRepositoryOptionPage::Page() const { return Form()->tsRepository; }
 
 TPolyxColorOptionPage::TPolyxColorOptionPage(TComponent* owner)
-    : TPolyxIDEOptionPage(owner, QStringLiteral("Translation Tools Options.Color"), 7312, 419, 360)
+    : TPolyxIDEOptionPage(owner, QStringLiteral("Translation Tools Options.Color"), 7312)
 {
     Page()->setMinimumSize(419, 360);
 }
@@ -147,7 +145,7 @@ void TPolyxColorOptionPage::PageShown()
 void TPolyxColorOptionPage::ApplyOK() { Form()->ApplyColors(); }
 
 TPolyxFontOptionPage::TPolyxFontOptionPage(TComponent* owner)
-    : TPolyxIDEOptionPage(owner, QStringLiteral("Translation Tools Options.Font"), 7313, 350, 200)
+    : TPolyxIDEOptionPage(owner, QStringLiteral("Translation Tools Options.Font"), 7313)
 {
     Page()->setMinimumSize(350, 200);
 }
@@ -155,7 +153,7 @@ QWidget* TPolyxFontOptionPage::Page() const { return Form()->tsFont; }
 void TPolyxFontOptionPage::ApplyOK() { Form()->ApplyFonts(); }
 
 TPolyxFormDesignerOptionPage::TPolyxFormDesignerOptionPage(TComponent* owner)
-    : TPolyxIDEOptionPage(owner, QStringLiteral("Translation Tools Options.Form Designer"), 7315, 330, 80)
+    : TPolyxIDEOptionPage(owner, QStringLiteral("Translation Tools Options.Form Designer"), 7315)
 {
     Page()->setMinimumSize(330, 80);
 }

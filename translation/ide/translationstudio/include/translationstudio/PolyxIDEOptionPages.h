@@ -25,7 +25,7 @@ struct TOptionSession;
 
 class TRANSLATIONSTUDIO_EXPORT TPolyxIDEOptionPage : public TPropertySheet {
 public:
-    TPolyxIDEOptionPage(TComponent* owner, const QString& caption, int helpContext, int minWidth, int minHeight);
+    TPolyxIDEOptionPage(TComponent* owner, const QString& caption, int helpContext);
     ~TPolyxIDEOptionPage() override;
     // The page's place in the options tree, its help context and its widget.
     QString Caption() const { return caption_; }

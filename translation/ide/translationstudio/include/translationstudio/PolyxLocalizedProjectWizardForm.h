@@ -156,6 +156,9 @@ public:
     QStringList FObsoleteQ1Proj; // old-layout resource projects
     std::vector<int> FObsoleteQ1Index;
     std::vector<std::unique_ptr<TProj>> FProjList;
+    // For the run that follows the dialog: the saved current directory and the language at work.
+    QString FCurrDir;
+    TLang* FLang = nullptr;
 
     // Controls.
     QStackedWidget* PageControl = nullptr;
@@ -208,13 +211,10 @@ private:
     int FColIndex = 0;
     TPolyxComboBox* FPolyxComboBox = nullptr;
     TPolyxComboBoxType FPolyxComboBoxType = cbtLang;
-    QString FCurrDir;
     QPushButton* FButton = nullptr;
-    TLang* FLang = nullptr;
     THintListBox* FHintListBox = nullptr;
     QTreeWidgetItem* FListItem = nullptr;
     TProj* FProj = nullptr;
-    int FWidthOfLCIDS = -1;
     bool FFilling = false; // the lists are being rebuilt: their changes store nothing
     int idleCookie_ = 0;
 };
