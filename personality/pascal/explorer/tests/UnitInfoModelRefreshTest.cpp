@@ -164,5 +164,5 @@ TEST_P(UnitInfoModelRefreshTest, ARefreshedTreeEqualsAFreshOneAfterEachEdit)
 }
 
 INSTANTIATE_TEST_SUITE_P(CorpusUnits, UnitInfoModelRefreshTest,
-                         ::testing::Values("packages/fcl-base/src/inifiles.pp", "packages/fcl-json/src/fpjson.pp",
-                                           "packages/fcl-base/src/custapp.pp"));
+                         ::testing::Values("packages/fcl-base/src/custapp.pp", "packages/fcl-base/src/streamex.pp",
+                                           "packages/fcl-base/src/blowfish.pp"));
