@@ -8,6 +8,7 @@
 #include "ornithhostcore/PascalUnitUpdater.h"
 
 #include <memory>
+#include <typeinfo>
 
 namespace PascalParserNodes {
 
@@ -158,6 +159,7 @@ void TOptionCache::StateModified()
 {
     Clear();
     UpdateProperties();
+    ++FGeneration;
     EvModified.Send(this);
 }
 
@@ -331,15 +333,143 @@ bool TPascalGroupSymbolNode::Expand() { return FSymbol && OptionCache().IsExpand
 
 QString TPascalGroupSymbolNode::GetSortString() { return FSymbol ? OptionCache().SortString(FSymbol->Name) : QString(); }
 
+namespace {
+
+// Whether a symbol of a newer parse shows what the older one shows (the
+// places aside), so that nodes made for the old one serve the new one as
+// they are; each old symbol's counterpart goes into Map.
+bool ppnSameProc(const TProcSymbol& Old, const TProcSymbol& New)
+{
+    return Old.Name == New.Name && Old.FHandle == New.FHandle && Old.Kind == New.Kind && Old.IsClassMember == New.IsClassMember
+        && Old.Visibility == New.Visibility && Old.ClassName == New.ClassName && Old.Params == New.Params
+        && Old.ParamTypes == New.ParamTypes && Old.ResultType == New.ResultType && Old.Directives == New.Directives
+        && Old.OverloadList.size() == New.OverloadList.size();
+}
+
+bool ppnSameProcs(const QList<TBaseSymbol*>& Old, const QList<TBaseSymbol*>& New, TSymbolMap& Map)
+{
+    if (Old.size() != New.size()) return false;
+    for (qsizetype i = 0; i < Old.size(); ++i) {
+        auto* o = dynamic_cast<TProcSymbol*>(Old[i]);
+        auto* n = dynamic_cast<TProcSymbol*>(New[i]);
+        if (!o || !n || !ppnSameProc(*o, *n)) return false;
+        // The other declarations of an overloaded name (the first is this one).
+        for (qsizetype k = 0; k < o->OverloadList.size(); ++k) {
+            if (k > 0 && !ppnSameProc(*o->OverloadList[k], *n->OverloadList[k])) return false;
+            Map.insert(o->OverloadList[k], n->OverloadList[k]);
+        }
+        Map.insert(o, n);
+    }
+    return true;
+}
+
+bool ppnSameProperties(const QList<TBaseSymbol*>& Old, const QList<TBaseSymbol*>& New, TSymbolMap& Map)
+{
+    if (Old.size() != New.size()) return false;
+    for (qsizetype i = 0; i < Old.size(); ++i) {
+        auto* o = dynamic_cast<TPropertySymbol*>(Old[i]);
+        auto* n = dynamic_cast<TPropertySymbol*>(New[i]);
+        if (!o || !n || o->Name != n->Name || o->TypeName != n->TypeName || o->Visibility != n->Visibility
+            || o->HasRead != n->HasRead || o->HasWrite != n->HasWrite)
+            return false;
+        Map.insert(o, n);
+    }
+    return true;
+}
+
+// Fields, variables, types and plain symbols (the implemented interfaces).
+bool ppnSameOthers(const QList<TBaseSymbol*>& Old, const QList<TBaseSymbol*>& New, TSymbolMap& Map)
+{
+    if (Old.size() != New.size()) return false;
+    for (qsizetype i = 0; i < Old.size(); ++i) {
+        TBaseSymbol* o = Old[i];
+        TBaseSymbol* n = New[i];
+        if (typeid(*o) != typeid(*n) || o->Name != n->Name) return false;
+        if (auto* v = dynamic_cast<TVarSymbol*>(o)) {
+            auto* w = static_cast<TVarSymbol*>(n);
+            if (v->TypeName != w->TypeName || v->Visibility != w->Visibility || v->IsConst != w->IsConst) return false;
+        } else if (auto* t = dynamic_cast<TTypeSymbol*>(o)) {
+            auto* u = static_cast<TTypeSymbol*>(n);
+            if (t->Kind != u->Kind || t->Visibility != u->Visibility) return false;
+        }
+        Map.insert(o, n);
+    }
+    return true;
+}
+
+bool ppnSameInterface(TInterfaceSymbol& Old, TInterfaceSymbol& New, TSymbolMap& Map)
+{
+    if (Old.Name != New.Name || Old.FullName != New.FullName || Old.Ancestor != New.Ancestor || Old.Visibility != New.Visibility
+        || !ppnSameProcs(Old.Methods, New.Methods, Map) || !ppnSameProperties(Old.Properties, New.Properties, Map))
+        return false;
+    Map.insert(&Old, &New);
+    return true;
+}
+
+bool ppnSameClass(TClassSymbol& Old, TClassSymbol& New, TSymbolMap& Map)
+{
+    if (Old.Name != New.Name || Old.FullName != New.FullName || Old.Ancestor != New.Ancestor || Old.Visibility != New.Visibility
+        || !ppnSameOthers(Old.Interfaces, New.Interfaces, Map) || !ppnSameOthers(Old.Fields, New.Fields, Map)
+        || !ppnSameProcs(Old.Methods, New.Methods, Map) || !ppnSameProperties(Old.Properties, New.Properties, Map)
+        || !ppnSameOthers(Old.NestedTypes, New.NestedTypes, Map) || Old.NestedClasses.size() != New.NestedClasses.size()
+        || Old.NestedInterfaces.size() != New.NestedInterfaces.size())
+        return false;
+    for (qsizetype i = 0; i < Old.NestedClasses.size(); ++i) {
+        auto* o = dynamic_cast<TClassSymbol*>(Old.NestedClasses[i]);
+        auto* n = dynamic_cast<TClassSymbol*>(New.NestedClasses[i]);
+        if (!o || !n || !ppnSameClass(*o, *n, Map)) return false;
+    }
+    for (qsizetype i = 0; i < Old.NestedInterfaces.size(); ++i) {
+        auto* o = dynamic_cast<TInterfaceSymbol*>(Old.NestedInterfaces[i]);
+        auto* n = dynamic_cast<TInterfaceSymbol*>(New.NestedInterfaces[i]);
+        if (!o || !n || !ppnSameInterface(*o, *n, Map)) return false;
+    }
+    Map.insert(&Old, &New);
+    return true;
+}
+
+// Whether a generated subtree holds a node no generation made (a new-member
+// placeholder); a refresh that generates again drops those.
+bool ppnHoldsPlaceholder(TNode* Node)
+{
+    if (!Node->Generated()) return false;
+    for (const auto& c : Node->Children())
+        if (!c->Symbol() || ppnHoldsPlaceholder(c.get())) return true;
+    return false;
+}
+
+} // namespace
+
 TClassSymbolNode::TClassSymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol)
-    : TPascalSubListNode(Parent, Order, Symbol), FClassSymbol(dynamic_cast<TClassSymbol*>(Symbol))
+    : TPascalSubListNode(Parent, Order, Symbol), FClassSymbol(dynamic_cast<TClassSymbol*>(Symbol)), FOptionsSeen(OptionCache().Generation())
 {
     SetGrouping(OptionCache().Grouping() == 0);
+}
+
+void TClassSymbolNode::GenerateChildren()
+{
+    FOptionsSeen = OptionCache().Generation();
+    TPascalSubListNode::GenerateChildren();
+}
+
+void TClassSymbolNode::RemapSymbols(const TSymbolMap& Map)
+{
+    TPascalSubListNode::RemapSymbols(Map);
+    FClassSymbol = dynamic_cast<TClassSymbol*>(FSymbol);
 }
 
 void TClassSymbolNode::NewSymbol(TBaseSymbol* Symbol, const TRecordChange& RecordChange)
 {
     auto* fresh = dynamic_cast<TClassSymbol*>(Symbol);
+    // A class that shows the same keeps its nodes: they are pointed at the new symbols.
+    if (Generated() && FClassSymbol && fresh && FOptionsSeen == OptionCache().Generation()) {
+        TSymbolMap map;
+        if (ppnSameClass(*FClassSymbol, *fresh, map) && !ppnHoldsPlaceholder(this)) {
+            RemapSymbols(map);
+            return;
+        }
+    }
+    FOptionsSeen = OptionCache().Generation();
     if (FClassSymbol && fresh && FClassSymbol->Ancestor != fresh->Ancestor && RecordChange) RecordChange(this, nckChanged);
     FClassSymbol = fresh;
     TPascalSubListNode::NewSymbol(Symbol, RecordChange);
@@ -402,13 +532,34 @@ void TClassSymbolNode::Rename(const QString& NewName, const IPtr<IInterface>& Up
 }
 
 TInterfaceSymbolNode::TInterfaceSymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol)
-    : TPascalSubListNode(Parent, Order, Symbol), FInterfaceSymbol(dynamic_cast<TInterfaceSymbol*>(Symbol))
+    : TPascalSubListNode(Parent, Order, Symbol), FInterfaceSymbol(dynamic_cast<TInterfaceSymbol*>(Symbol)),
+      FOptionsSeen(OptionCache().Generation())
 {
+}
+
+void TInterfaceSymbolNode::GenerateChildren()
+{
+    FOptionsSeen = OptionCache().Generation();
+    TPascalSubListNode::GenerateChildren();
+}
+
+void TInterfaceSymbolNode::RemapSymbols(const TSymbolMap& Map)
+{
+    TPascalSubListNode::RemapSymbols(Map);
+    FInterfaceSymbol = dynamic_cast<TInterfaceSymbol*>(FSymbol);
 }
 
 void TInterfaceSymbolNode::NewSymbol(TBaseSymbol* Symbol, const TRecordChange& RecordChange)
 {
     auto* fresh = dynamic_cast<TInterfaceSymbol*>(Symbol);
+    if (Generated() && FInterfaceSymbol && fresh && FOptionsSeen == OptionCache().Generation()) {
+        TSymbolMap map;
+        if (ppnSameInterface(*FInterfaceSymbol, *fresh, map) && !ppnHoldsPlaceholder(this)) {
+            RemapSymbols(map);
+            return;
+        }
+    }
+    FOptionsSeen = OptionCache().Generation();
     if (FInterfaceSymbol && fresh && FInterfaceSymbol->Ancestor != fresh->Ancestor && RecordChange) RecordChange(this, nckChanged);
     FInterfaceSymbol = fresh;
     TPascalSubListNode::NewSymbol(Symbol, RecordChange);
@@ -467,6 +618,12 @@ void TPropertySymbolNode::NewSymbol(TBaseSymbol* Symbol, const TRecordChange& Re
     }
     FPropertySymbol = fresh;
     Parsernodes::TClassSymbolNode::NewSymbol(Symbol, RecordChange);
+}
+
+void TPropertySymbolNode::RemapSymbols(const TSymbolMap& Map)
+{
+    Parsernodes::TClassSymbolNode::RemapSymbols(Map);
+    FPropertySymbol = dynamic_cast<TPropertySymbol*>(FSymbol);
 }
 
 void TPropertySymbolNode::DoRename(const QString& NewText, const IPtr<IInterface>& Updater)

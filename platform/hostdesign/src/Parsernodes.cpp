@@ -183,6 +183,13 @@ void TNode::NewSymbol(TBaseSymbol* Symbol, const TRecordChange& RecordChange)
     if (FGenerated) RefreshChildren(RecordChange);
 }
 
+void TNode::RemapSymbols(const TSymbolMap& Map)
+{
+    if (const auto it = Map.constFind(FSymbol); it != Map.constEnd()) FSymbol = it.value();
+    if (FGenerated)
+        for (const auto& c : std::as_const(FChildren)) c->RemapSymbols(Map);
+}
+
 void TNode::RefreshChildren(const TRecordChange& RecordChange)
 {
     // The plain node regenerates: the old children go, the new ones come.
@@ -262,6 +269,26 @@ void TSubListNode::RefreshChildren(const TRecordChange& RecordChange)
     FTables = FSymbol ? GenSubListTable(FSymbol) : nullptr;
     SetChildren(FTables ? BuildFolders(this, *FTables, QString(), FChildren, &RecordChange) : QList<IPtr<TNode>>());
     (void)old;
+}
+
+namespace {
+
+void pnRemapTables(TTablesSymbol& Tables, const TSymbolMap& Map)
+{
+    for (TTableItem& item : Tables.Items) {
+        for (TBaseSymbol*& s : item.Symbols)
+            if (const auto it = Map.constFind(s); it != Map.constEnd()) s = it.value();
+        if (item.Group) pnRemapTables(*item.Group, Map);
+    }
+}
+
+} // namespace
+
+void TSubListNode::RemapSymbols(const TSymbolMap& Map)
+{
+    // The tables list the members they were made from.
+    if (FTables) pnRemapTables(*FTables, Map);
+    TSymbolNode::RemapSymbols(Map);
 }
 
 namespace {

@@ -3,7 +3,8 @@
 // order, groups by their sort strings, members straight under the node
 // without grouping), and a refresh with a newer parse keeps the nodes that
 // stay, reports each added and removed node once and leaves the others
-// unreported; the graph-model multicaster forwards one batch.
+// unreported; remapping points the same nodes at a newer parse's symbols;
+// the graph-model multicaster forwards one batch.
 #include "hostdesign/Parsernodes.h"
 
 #include "kxtest/QtPrinters.h"
@@ -123,6 +124,34 @@ TEST(ParsernodesTest, ARefreshKeepsWhatStaysAndReportsEachChangeOnce)
     EXPECT_TRUE(changes.isEmpty());
     // A node found depth first.
     EXPECT_EQ(FindNode(list.get(), [](PnNode* n) { return n->GetString() == u"abc"; })->GetString(), QStringLiteral("abc"));
+}
+
+TEST(ParsernodesTest, RemappingPointsTheSameNodesAtTheNewerSymbolsAndKeepsTheOthers)
+{
+    PnParse first({"zeta", "alpha"}, {"beta", "abc"});
+    IPtr<PnList> list(new PnList(nullptr, noAlphabetic, &first));
+    PnNode* items = pnChild(list.get(), QStringLiteral("Items"));
+    PnNode* zeta = pnChild(items, QStringLiteral("zeta"));
+    PnNode* inA = pnChild(pnChild(list.get(), QStringLiteral("A")), QStringLiteral("In A"));
+    ASSERT_TRUE(zeta && inA);
+    PnNode* beta = pnChild(inA, QStringLiteral("beta"));
+    ASSERT_TRUE(beta);
+    // A newer parse of the same names; "abc" is left out of the map.
+    PnParse second({"zeta", "alpha"}, {"beta", "abc"});
+    TSymbolMap map{{&first, &second}, {first.Plain[0], second.Plain[0]}, {first.Plain[1], second.Plain[1]}, {first.Grouped[0], second.Grouped[0]}};
+    list->RemapSymbols(map);
+    EXPECT_EQ(list->Symbol(), &second);
+    EXPECT_EQ(pnChild(list.get(), QStringLiteral("Items")), items);
+    EXPECT_EQ(zeta->Symbol(), second.Plain[0]);
+    EXPECT_EQ(beta->Symbol(), second.Grouped[0]);
+    EXPECT_EQ(pnChild(inA, QStringLiteral("abc"))->Symbol(), first.Grouped[1]);
+    EXPECT_EQ(inA->Symbol()->Name, QStringLiteral("In A"));
+    // A refresh with the newer parse afterwards keeps every node and reports nothing.
+    QList<QPair<QString, int>> changes;
+    list->NewSymbol(&second, [&](PnNode* Node, int Kind) { changes << qMakePair(Node->GetString(), Kind); });
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(pnChild(items, QStringLiteral("zeta")), zeta);
+    EXPECT_EQ(pnChild(inA, QStringLiteral("abc"))->Symbol(), second.Grouped[1]);
 }
 
 TEST(ParsernodesTest, TheMulticasterForwardsABatchToEachListener)

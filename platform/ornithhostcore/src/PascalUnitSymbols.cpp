@@ -25,21 +25,34 @@ bool pusSame(QStringView A, QStringView B) { return A.compare(B, Qt::CaseInsensi
 
 QString pusParams(const TPasRoutine& R)
 {
-    QStringList parts;
+    QString out;
     for (const TPasParam& p : R.Params) {
-        QString t = p.Modifier.isEmpty() ? p.Name : p.Modifier + u' ' + p.Name;
-        if (!p.Type.isEmpty()) t += QStringLiteral(": ") + p.Type;
-        if (!p.Default.isEmpty()) t += QStringLiteral(" = ") + p.Default;
-        parts << t;
+        if (&p != &R.Params.front()) out += QLatin1String("; ");
+        if (!p.Modifier.isEmpty()) {
+            out += p.Modifier;
+            out += u' ';
+        }
+        out += p.Name;
+        if (!p.Type.isEmpty()) {
+            out += QLatin1String(": ");
+            out += p.Type;
+        }
+        if (!p.Default.isEmpty()) {
+            out += QLatin1String(" = ");
+            out += p.Default;
+        }
     }
-    return parts.join(QStringLiteral("; "));
+    return out;
 }
 
 QString pusSignature(const TPasRoutine& R)
 {
-    QStringList types;
-    for (const TPasParam& p : R.Params) types << p.Type.toLower();
-    return types.join(u',');
+    QString out;
+    for (const TPasParam& p : R.Params) {
+        if (&p != &R.Params.front()) out += u',';
+        out += p.Type;
+    }
+    return out.toLower();
 }
 
 class PusBuilder {
@@ -91,21 +104,39 @@ TProcSymbol* PusBuilder::MakeProc(const TPasRoutine& R, const QString& ClassName
 void PusBuilder::GroupOverloads(QList<TBaseSymbol*>& Procs, const QString& Owner)
 {
     // One entry per name: the first declaration, listing the others.
+    // The names of the first declarations by lower-case name (a short list
+    // is searched in order).
     QList<TBaseSymbol*> out;
     QHash<QString, TProcSymbol*> first;
-    QHash<QString, int> count;
+    QList<QString> keys;
+    const bool hashed = Procs.size() > 16;
     for (TBaseSymbol* b : Procs) {
         auto* p = static_cast<TProcSymbol*>(b);
         const QString key = p->Name.toLower();
-        const int n = count.value(key);
-        count[key] = n + 1;
-        p->FHandle = QStringLiteral("proc:%1.%2#%3").arg(Owner, key).arg(n);
-        if (TProcSymbol* f = first.value(key)) {
+        TProcSymbol* f = nullptr;
+        if (hashed)
+            f = first.value(key);
+        else
+            for (qsizetype i = 0; i < keys.size() && !f; ++i)
+                if (keys[i] == key) f = static_cast<TProcSymbol*>(out[i]);
+        // "proc:Owner.name#n": n counts the earlier declarations of the name.
+        const qsizetype n = f ? f->OverloadList.size() : 0;
+        QString handle;
+        handle.reserve(Owner.size() + key.size() + 10);
+        handle += QLatin1String("proc:");
+        handle += Owner;
+        handle += u'.';
+        handle += key;
+        handle += u'#';
+        handle += QString::number(n);
+        p->FHandle = std::move(handle);
+        if (f) {
             f->OverloadList << p;
             p->OverloadList = {};
             continue;
         }
-        first.insert(key, p);
+        if (hashed) first.insert(key, p);
+        else keys << key;
         out << p;
     }
     // Every member of a list shares it.
@@ -147,14 +178,20 @@ TClassSymbol* PusBuilder::MakeClass(const TPasType& T, TClassSymbol* Outer)
         p->TypeName = pr.Type;
         p->Visibility = int(pr.Visibility);
         if (pr.Span.IsValid()) {
-            // The declaration's own text: the scanner need not count lines from the unit's start.
-            const qsizetype from = pr.Span.Start.Offset;
-            TPascalScanner s(FText.mid(from, pr.Span.End.Offset - from));
-            for (const TPascalToken* k = &s.Next(); k->Kind != ptkEnd; k = &s.Next()) {
-                if (k->Kind != ptkIdentifier) continue;
-                if (p->NameOffset < 0 && pusSame(s.TokenText(*k), pr.Name)) p->NameOffset = from + k->Position;
-                if (s.IsKeyword(*k, u"read")) p->HasRead = true;
-                if (s.IsKeyword(*k, u"write")) p->HasWrite = true;
+            // The declaration's tokens, as the parser read them.
+            const qsizetype from = pr.Span.Start.Offset, to = pr.Span.End.Offset;
+            size_t lo = 0, hi = FToks.size() - 1;
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (qsizetype(FToks[mid].Position) < from) lo = mid + 1;
+                else hi = mid;
+            }
+            for (size_t i = lo; i + 1 < FToks.size() && qsizetype(FToks[i].Position) + qsizetype(FToks[i].Length) <= to; ++i) {
+                const Pup::TTok& k = FToks[i];
+                if (k.Kind != ptkIdentifier) continue;
+                if (p->NameOffset < 0 && pusSame(FToks.TokenText(k), pr.Name)) p->NameOffset = qsizetype(k.Position);
+                if (k.Kw == Pup::kw_read) p->HasRead = true;
+                if (k.Kw == Pup::kw_write) p->HasWrite = true;
             }
         }
         c->Properties << p;

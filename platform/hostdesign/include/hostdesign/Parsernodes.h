@@ -15,6 +15,7 @@
 #include "rtl/Export.h"
 #include "rtl/Interfaces.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -57,6 +58,9 @@ protected:
 private:
     std::vector<std::unique_ptr<TBaseSymbol>> FSymbols;
 };
+
+// Old symbols to the symbols of a newer parse that stand for them.
+using TSymbolMap = QHash<const TBaseSymbol*, TBaseSymbol*>;
 
 // The order of member nodes.
 enum TNodeOrder : int { noAlphabetic = 0, noSource = 1 };
@@ -118,6 +122,10 @@ public:
     virtual QString GetEditString() { return GetString(); }
     // Keeps Symbol (from a newer parse) and refreshes generated children.
     virtual void NewSymbol(TBaseSymbol* Symbol, const TRecordChange& RecordChange);
+    // Points the node and its generated descendants at the symbols Map
+    // gives for theirs (symbols not in it are kept): the refresh for a newer
+    // parse whose symbols show the same, without generating anything again.
+    virtual void RemapSymbols(const TSymbolMap& Map);
 
     TNode* ParentNode() const { return FParent; }
     TBaseSymbol* Symbol() const { return FSymbol; }
@@ -273,6 +281,8 @@ public:
     // True: each table is a folder node; false: its members sit directly under the node or group.
     bool Grouping() const { return FGrouping; }
     void SetGrouping(bool Value) { FGrouping = Value; }
+
+    void RemapSymbols(const TSymbolMap& Map) override;
 
 protected:
     void RefreshChildren(const TRecordChange& RecordChange) override;

@@ -37,6 +37,7 @@ struct TPasUsedUnit {
     QString InFile;  // the "in '...'" text without quotes
     TPasSpan Span;
 };
+Q_DECLARE_TYPEINFO(TPasUsedUnit, Q_RELOCATABLE_TYPE); // moved, not copied, when a list grows
 
 struct TPasUsesClause {
     TPasSpan Span;   // "uses" to the closing ";"
@@ -49,6 +50,7 @@ struct TPasParam {
     QString Type;     // as written, blanks folded
     QString Default;
 };
+Q_DECLARE_TYPEINFO(TPasParam, Q_RELOCATABLE_TYPE); // moved, not copied, when a list grows
 
 struct TPasRoutine {
     TPasRoutineKind Kind = TPasRoutineKind::Procedure;
@@ -69,6 +71,7 @@ struct TPasRoutine {
     bool BodyUnterminated = false;
     QList<TPasRoutine> Nested;   // routines declared inside this one
 };
+Q_DECLARE_TYPEINFO(TPasRoutine, Q_RELOCATABLE_TYPE); // moved, not copied, when a list grows
 
 struct TPasProperty {
     QString Name;
@@ -77,6 +80,7 @@ struct TPasProperty {
     TPasVisibility Visibility = TPasVisibility::Default;
     TPasSpan Span;
 };
+Q_DECLARE_TYPEINFO(TPasProperty, Q_RELOCATABLE_TYPE); // moved, not copied, when a list grows
 
 struct TPasField {
     QString Name;
@@ -85,6 +89,7 @@ struct TPasField {
     TPasVisibility Visibility = TPasVisibility::Default;
     TPasSpan Span;               // the name
 };
+Q_DECLARE_TYPEINFO(TPasField, Q_RELOCATABLE_TYPE); // moved, not copied, when a list grows
 
 struct TPasType {
     TPasTypeKind Kind = TPasTypeKind::Other;
@@ -99,6 +104,7 @@ struct TPasType {
     QList<TPasField> Fields;
     QList<TPasType> NestedTypes;
 };
+Q_DECLARE_TYPEINFO(TPasType, Q_RELOCATABLE_TYPE); // moved, not copied, when a list grows
 
 enum class TPasModuleKind { Unknown, Unit, Program, Library, Package };
 

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace PascalParserNodes {
 
 using Parsernodes::INewable;
@@ -41,6 +43,7 @@ using Parsernodes::TPositionSymbolNode;
 using Parsernodes::TRecordChange;
 using Parsernodes::TSubListNode;
 using Parsernodes::TSymbolFilter;
+using Parsernodes::TSymbolMap;
 using Parsernodes::TSymbolNode;
 using Parsernodes::TSymbolTable;
 using Parsernodes::TTableNode;
@@ -106,6 +109,8 @@ public:
     int Grouping() const { return FGrouping; }
     TNodeOrder Sorting() const { return FSorting; }
     QString CategoryOrder() const;
+    // Counts the options changes (a tree made before one is generated again).
+    int Generation() const { return FGeneration.load(); }
 
     // Sent (with the cache) after each options change.
     TMulticastEvent<TOptionCache*> EvModified;
@@ -122,6 +127,7 @@ private:
     int FGrouping = 0;
     TNodeOrder FSorting = noAlphabetic;
     int FCookie = 0;
+    std::atomic<int> FGeneration{0};
 };
 ORNITHWORKBENCHEXTRAS_EXPORT TOptionCache& OptionCache();
 
@@ -235,9 +241,12 @@ public:
     QString GetEditCaption() override { return GetEditString(); }
     QString GetSearchText() override { return GetEditString(); }
     Symbols::TClassSymbol* ClassSymbol() const { return FClassSymbol; }
+    void GenerateChildren() override;
+    void RemapSymbols(const TSymbolMap& Map) override;
 
 private:
     Symbols::TClassSymbol* FClassSymbol;
+    int FOptionsSeen; // the options generation the children were made under
 };
 
 class ORNITHWORKBENCHEXTRAS_EXPORT TInterfaceSymbolNode : public TPascalSubListNode, public ISearchable, public IPositioning {
@@ -250,9 +259,12 @@ public:
     int GetIndex() override { return 3; }
     void GetPosition(int& Start, int& End) override;
     QString GetSearchText() override { return FInterfaceSymbol ? FInterfaceSymbol->Name : QString(); }
+    void GenerateChildren() override;
+    void RemapSymbols(const TSymbolMap& Map) override;
 
 private:
     Symbols::TInterfaceSymbol* FInterfaceSymbol;
+    int FOptionsSeen;
 };
 
 class ORNITHWORKBENCHEXTRAS_EXPORT TPropertySymbolNode : public Parsernodes::TClassSymbolNode, public INewable, public IPositioning,
@@ -271,6 +283,7 @@ public:
     bool CanNew() override { return true; }
     IPtr<IGraphLocation> NewNode() override;
     QString GetSearchText() override { return GetEditString(); }
+    void RemapSymbols(const TSymbolMap& Map) override;
 
 private:
     Symbols::TPropertySymbol* FPropertySymbol;

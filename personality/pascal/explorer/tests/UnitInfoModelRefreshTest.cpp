@@ -1,0 +1,168 @@
+// The unit info model's refresh after edits, over real units of Debian's
+// fpc-source: after each edit of a series (a line in a method body, in a
+// class declaration, in the interface uses, at the start and the end of
+// the file, one that breaks the parse and the one that repairs it, an
+// options change) the refreshed tree equals, node for node (caption, image,
+// key, symbol places, position, children), a tree made afresh from a full
+// parse of the same text.
+#include "ornithworkbenchextras/UnitInfoModel.h"
+
+#include "ExplorerTestSupport.h"
+
+#include "hostdesign/EditorAPI.h"
+#include "kxtest/QtPrinters.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <typeinfo>
+
+using namespace PascalParserNodes;
+using PNode = PascalParserNodes::TNode;
+
+namespace {
+
+QString uimrCorpusRoot()
+{
+    QString root = qEnvironmentVariable("KX_FPC_SOURCE");
+    if (root.isEmpty()) {
+        const QStringList versions = QDir(QStringLiteral("/usr/share/fpcsrc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        if (!versions.isEmpty()) root = QStringLiteral("/usr/share/fpcsrc/") + versions.last();
+    }
+    return !root.isEmpty() && QDir(root).exists() ? root : QString();
+}
+
+// Every node (generating all) with what it shows and the places it holds.
+void uimrDump(PNode* Node, int Depth, QStringList& Out)
+{
+    QString line = QString(Depth, u' ') + QString::fromLatin1(typeid(*Node).name()) + u' ' + Node->GetString()
+        + QStringLiteral(" #%1 key %2").arg(Node->GetIndex()).arg(Node->Key());
+    if (TBaseSymbol* s = Node->Symbol()) line += QStringLiteral(" sym %1@%2:%3").arg(s->Name).arg(s->Offset).arg(s->Line);
+    if (auto* p = dynamic_cast<Symbols::TProcSymbol*>(Node->Symbol()))
+        line += QStringLiteral(" decl %1-%2 impl %3-%4 code %5").arg(p->DeclStart).arg(p->DeclEnd).arg(p->ImplStart).arg(p->ImplEnd).arg(p->CodePos);
+    if (const auto pos = Supports<IPositioning>(static_cast<IGraphLocation*>(Node))) {
+        int start = -1, end = -1;
+        pos->GetPosition(start, end);
+        line += QStringLiteral(" at %1-%2").arg(start).arg(end);
+    }
+    if (auto* f = dynamic_cast<TPascalFieldSymbolNode*>(Node)) line += QStringLiteral(" top %1").arg(f->GetTop());
+    Out << line;
+    for (const auto& c : Node->Children()) uimrDump(c.get(), Depth + 1, Out);
+}
+
+QStringList uimrDumpTree(PNode* Root)
+{
+    QStringList out;
+    uimrDump(Root, 0, out);
+    return out;
+}
+
+// One step of the series: the text before and after (found in the current text).
+struct TUimrEdit {
+    const char* Name;
+    std::function<void(TEditBuffer&)> Apply;
+    bool EditsText = true;
+};
+
+// Inserts Line before the line that holds the first match of Pattern after From (a pattern).
+void uimrInsertBefore(TEditBuffer& B, const QString& From, const QString& Pattern, const QString& Line, int LinesAfter = 0)
+{
+    const QString text = B.Text();
+    const QRegularExpression::PatternOptions o = QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption;
+    const qsizetype from = From.isEmpty() ? 0 : text.indexOf(QRegularExpression(From, o));
+    ASSERT_GE(from, 0) << qPrintable(From);
+    qsizetype at = text.indexOf(QRegularExpression(Pattern, o), from);
+    ASSERT_GE(at, 0) << qPrintable(Pattern);
+    at = text.lastIndexOf(u'\n', at) + 1;
+    for (int i = 0; i < LinesAfter; ++i) at = text.indexOf(u'\n', at) + 1;
+    B.Replace(at, 0, Line);
+}
+
+// Removes the first occurrence of Text after the match of From.
+void uimrRemove(TEditBuffer& B, const QString& From, const QString& Text)
+{
+    const QString text = B.Text();
+    const qsizetype from = text.indexOf(QRegularExpression(From, QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption));
+    ASSERT_GE(from, 0) << qPrintable(From);
+    const qsizetype at = text.indexOf(Text, from);
+    ASSERT_GE(at, 0) << qPrintable(Text);
+    B.Replace(at, Text.size(), QString());
+}
+
+class UnitInfoModelRefreshTest : public ExplorerTestBase, public ::testing::WithParamInterface<const char*> {};
+
+} // namespace
+
+TEST_P(UnitInfoModelRefreshTest, ARefreshedTreeEqualsAFreshOneAfterEachEdit)
+{
+    const QString root = uimrCorpusRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "no Free Pascal sources (Debian package fpc-source)";
+    const QString body = QStringLiteral("    Probe := Probe + 1;\n");
+    const QString field = QStringLiteral("    FProbe: Integer;\n");
+    const QString used = QStringLiteral("  ProbeUnit,\n");
+    const QString broken = QStringLiteral("  TBroken = class(TObject)\n    procedure Half(\n");
+    const QList<TUimrEdit> edits = {
+        {"a line into a method body",
+         [&](TEditBuffer& B) { uimrInsertBefore(B, QStringLiteral("^implementation"), QStringLiteral(R"(^\s*begin\s*$)"), body, 1); }},
+        {"the line out of the method body", [&](TEditBuffer& B) { uimrRemove(B, QStringLiteral("^implementation"), body); }},
+        {"a line into a class declaration",
+         [&](TEditBuffer& B) { uimrInsertBefore(B, QString(), QStringLiteral(R"(^\s*\w+\s*=\s*class\s*\()"), field, 1); }},
+        {"the line out of the class declaration", [&](TEditBuffer& B) { uimrRemove(B, QString(), field); }},
+        {"a declared member's line out of a class",
+         [&](TEditBuffer& B) {
+             const QString text = B.Text();
+             const QRegularExpression member(QStringLiteral(R"(^\s*(procedure|function)\s+\w+[^\n]*\n)"),
+                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+             const auto m = member.match(text, text.indexOf(QRegularExpression(QStringLiteral(R"(=\s*class\s*\()"),
+                                                                               QRegularExpression::CaseInsensitiveOption)));
+             ASSERT_TRUE(m.hasMatch());
+             B.Replace(m.capturedStart(0), m.capturedLength(0), QString());
+         }},
+        {"a unit into the interface uses",
+         [&](TEditBuffer& B) { uimrInsertBefore(B, QStringLiteral("^interface"), QStringLiteral(R"(^\s*uses\b)"), used, 1); }},
+        {"a line at the start", [&](TEditBuffer& B) { B.Replace(0, 0, QStringLiteral("// probe\n")); }},
+        {"a line at the end", [&](TEditBuffer& B) { B.Replace(B.Text().size(), 0, QStringLiteral("\n// tail\n")); }},
+        {"a declaration that breaks the parse",
+         [&](TEditBuffer& B) { uimrInsertBefore(B, QString(), QStringLiteral(R"(^\s*\w+\s*=\s*class\s*\()"), broken); }},
+        {"its repair", [&](TEditBuffer& B) { uimrRemove(B, QString(), broken); }},
+        {"an options change that hides the private groups",
+         [&](TEditBuffer&) { ModExplorerOpts()->SetBool(QStringLiteral("PrivateVisible"), false); }, false},
+        {"a line into a method body under the new options",
+         [&](TEditBuffer& B) { uimrInsertBefore(B, QStringLiteral("^implementation"), QStringLiteral(R"(^\s*begin\s*$)"), body, 1); }},
+    };
+    {
+        QFile f(root + u'/' + QLatin1String(GetParam()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString path = WriteUnit(QFileInfo(f.fileName()).fileName(), QString::fromUtf8(f.readAll()));
+        const IPtr<TEditBuffer> buffer = kx::openEditor(path, ReadFile(path));
+        IPtr<TUnitInfoModel> m(new TUnitInfoModel);
+        m->NewModule(MakeModule(path));
+        m->Parse();
+        ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+        const QStringList first = uimrDumpTree(m->RootNode()); // the whole tree generated
+        ASSERT_GT(first.size(), 50);
+        for (const TUimrEdit& e : edits) {
+            SCOPED_TRACE(e.Name);
+            const QString before = buffer->Text();
+            e.Apply(*buffer);
+            ASSERT_EQ(buffer->Text() != before, e.EditsText);
+            m->Parse();
+            const auto unit = Symbols::BuildUnitSymbols(buffer->Text());
+            IPtr<TUnitSymbolNode> fresh(new TUnitSymbolNode(nullptr, OptionCache().Sorting(), unit.get()));
+            const QStringList expected = uimrDumpTree(fresh.get());
+            const QStringList refreshed = uimrDumpTree(m->RootNode());
+            ASSERT_EQ(refreshed.size(), expected.size());
+            for (qsizetype i = 0; i < expected.size(); ++i) ASSERT_EQ(refreshed[i], expected[i]) << "node " << i;
+        }
+        ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+        m = nullptr;
+        kx::closeEditor(buffer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CorpusUnits, UnitInfoModelRefreshTest,
+                         ::testing::Values("packages/fcl-base/src/custapp.pp", "packages/fcl-base/src/streamex.pp",
+                                           "packages/fcl-base/src/blowfish.pp"));
