@@ -234,7 +234,7 @@ public:
         if (kind == TextEl) {
             content_->Value = crlf(text_);
         } else if (kind == PropEl) {
-            prop_->Set(text_);
+            setProp(*prop_);
         }
     }
 
@@ -307,6 +307,21 @@ private:
     }
     Unit& unit() { return file().Units.back(); }
 
+    // A short text that is not a number is mostly one of a few (tag
+    // names): one string per spelling.
+    void setProp(Prop& p)
+    {
+        if (text_.size() > 32 || Prop::IsShortNumber(text_)) return p.Set(text_);
+        for (const auto& [bytes, text] : propTexts_) {
+            if (bytes != text_) continue;
+            p.Text = text;
+            p.RawSize = 0;
+            return;
+        }
+        p.Set(text_);
+        if (propTexts_.size() < 32) propTexts_.emplace_back(text_, p.Text);
+    }
+
     // The first source, target or note of the element being read.
     static Content* content(const char* prefix, const char* name, Content* source, Content* target, Content* note)
     {
@@ -357,6 +372,7 @@ private:
     kx::xml::Fragment* recording_ = nullptr;
     std::size_t recordFrom_ = 0;
     std::vector<std::pair<std::string, QString>> types_;
+    std::vector<std::pair<std::string, QString>> propTexts_;
 };
 
 } // namespace
@@ -371,13 +387,16 @@ Prop& Group::Add(const QString& type)
     return More.back();
 }
 
-void Prop::Set(const std::string& text)
+bool Prop::IsShortNumber(const std::string& text)
 {
     // Digits, signs and points: no line break to convert, and the UTF-8
     // bytes are the characters.
-    const bool number = !text.empty() && text.size() <= sizeof Raw &&
-                        text.find_first_not_of("0123456789.-+") == std::string::npos;
-    if (!number) {
+    return !text.empty() && text.size() <= sizeof Raw && text.find_first_not_of("0123456789.-+") == std::string::npos;
+}
+
+void Prop::Set(const std::string& text)
+{
+    if (!IsShortNumber(text)) {
         Text = crlf(text);
         RawSize = 0;
         return;

@@ -27,6 +27,8 @@ struct Prop {
     unsigned char RawSize = 0;
     // Keeps `text` (UTF-8, as the element held it).
     void Set(const std::string& text);
+    // Whether Set keeps `text` as its bytes.
+    static bool IsShortNumber(const std::string& text);
     QString Value() const;
 };
 
