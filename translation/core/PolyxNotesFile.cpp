@@ -135,6 +135,25 @@ IPtr<IPolyxNotesItem> TPolyxCustomNotesFile::CreateNotesItem()
 }
 
 void TPolyxCustomNotesFile::ReadCustomProp(const Node&, const IPtr<IPolyxNotesItem>&) { FCustomPropsUnread = true; }
+
+bool TPolyxCustomNotesFile::ReadsCustomProps()
+{
+    // An override that reads properties does not call the base's hook,
+    // which marks that it was reached: asked once with an empty group and
+    // an item of its own, nothing is kept of it (an override may refuse the
+    // empty group: it reads).
+    const bool unread = FCustomPropsUnread;
+    FCustomPropsUnread = false;
+    bool reads = true;
+    try {
+        const Document probe = CreateNewDocument();
+        ReadCustomProp(probe.createElement(QStringLiteral("prop-group")), CreateNotesItem());
+        reads = !FCustomPropsUnread;
+    } catch (const std::exception&) {
+    }
+    FCustomPropsUnread = unread;
+    return reads;
+}
 void TPolyxCustomNotesFile::WriteCustomProp(const Node&, const IPtr<IPolyxNotesItem>&) { FCustomPropsUnwritten = true; }
 QString TPolyxCustomNotesFile::ConvertFromRaw(const QString& text) { return text; }
 QString TPolyxCustomNotesFile::ConvertToRaw(const QString& text) { return text; }
@@ -204,7 +223,7 @@ void TPolyxCustomNotesFile::LoadNewNotesHeader(QIODevice& stream)
     // leaves (text that is not well-formed, entities) goes through the
     // document, which gives the message.
     auto scanned = std::make_shared<polyxnotesscan::Notes>();
-    if (polyxnotesscan::Scan(data, HeaderGroup, FieldGroup, *scanned)) {
+    if (polyxnotesscan::Scan(data, HeaderGroup, FieldGroup, ReadsCustomProps(), *scanned)) {
         for (const polyxnotesscan::File& file : scanned->Files) {
             FStats->SetOrigFileName(file.Original);
             std::uint32_t origLCID = 0;
@@ -373,16 +392,17 @@ void TPolyxCustomNotesFile::MakeScannedItems(const polyxnotesscan::Notes& notes,
             item->SetXlatText(unit.Target.Present ? unit.Target.Value : item->GetOrigText());
             if (unit.Note.Present) item->SetComment(unit.Note.Value);
             if (unit.Props.Present) {
-                item->SetCreated(PolyxStrToFloat(unit.Props.Read(QStringLiteral("Created"))));
-                item->SetStatus(StatusFromOrdinal(StrToInt(unit.Props.Read(QStringLiteral("Status")))));
+                item->SetCreated(unit.Props.ReadFloat(QStringLiteral("Created")));
+                item->SetStatus(StatusFromOrdinal(unit.Props.ReadInt(QStringLiteral("Status"))));
                 if (!FCustomPropsUnread) ReadCustomProp(unit.PropsFragment.build(scratch), item);
             }
             // alt-trans from the last to the first: the first ends as entry 0.
-            for (auto alt = unit.Alts.rbegin(); alt != unit.Alts.rend(); ++alt) {
+            for (std::uint32_t k = unit.AltCount; k-- > 0;) {
+                const polyxnotesscan::Alt* alt = &file.Alts[unit.FirstAlt + k];
                 // Without a source of its own an entry keeps the text before it.
                 QString source = alt->Source.Value;
                 if (!alt->Source.Present) {
-                    const int altNo = static_cast<int>(unit.Alts.rend() - alt) - 1;
+                    const int altNo = static_cast<int>(k);
                     FAltSources.push_back({fileNo, unitNo, altNo, item->GetPrevOrigText(0)});
                     source = LineBreaksToCRLF(item->GetPrevOrigText(0));
                 }
@@ -394,7 +414,7 @@ void TPolyxCustomNotesFile::MakeScannedItems(const polyxnotesscan::Notes& notes,
                 if (alt->Props.Present) {
                     item->SetPrevTagName(0, alt->Props.Read(QStringLiteral("TagName")));
                     const QString modified = alt->Props.Read(QStringLiteral("Modified"));
-                    if (!modified.isEmpty()) item->SetPrevModified(0, PolyxStrToFloat(modified));
+                    if (!modified.isEmpty()) item->SetPrevModified(0, alt->Props.ReadFloat(QStringLiteral("Modified")));
                 }
             }
         }

@@ -6,8 +6,12 @@
 
 #include "PolyxLargeBuffers.h"
 
+#include "translationkernel/PolyxUtils.h"
+
+#include "rtl/SysUtils.h"
 #include "rtl/XmlScan.h"
 
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -51,8 +55,10 @@ bool valueIs(const Attribute* attributes, int count, const char* name, const QBy
 
 class Handler : public kx::xml::ScanHandler {
 public:
-    Handler(Notes& out, const QString& headerGroup, const QString& fieldGroup, std::size_t units)
-        : out_(out), headerGroup_(headerGroup.toUtf8()), fieldGroup_(fieldGroup.toUtf8()), units_(units)
+    Handler(Notes& out, const QString& headerGroup, const QString& fieldGroup, bool fieldFragments, std::size_t units,
+            std::size_t alts)
+        : out_(out), headerGroup_(headerGroup.toUtf8()), fieldGroup_(fieldGroup.toUtf8()),
+          fieldFragments_(fieldFragments), units_(units), alts_(alts)
     {
         // Room for every unit at once: growing the list copies it.
         out_.Shape.Units.reserve(units);
@@ -82,6 +88,8 @@ public:
                 File& f = out_.Files.back();
                 f.Units.reserve(units_);
                 polyxlargebuffers::AdviseHugePages(f.Units.data(), units_ * sizeof(Unit));
+                f.Alts.reserve(alts_);
+                polyxlargebuffers::AdviseHugePages(f.Alts.data(), alts_ * sizeof(Alt));
                 f.Original = value(attributes, count, "original");
                 f.SourceLanguage = value(attributes, count, "source-language");
                 f.TargetLanguage = value(attributes, count, "target-language");
@@ -141,7 +149,13 @@ public:
         case UnitEl: {
             Unit& u = unit();
             if (named(prefix, name, "alt-trans")) {
-                u.Alts.emplace_back();
+                // Never more than the text names, as units.
+                if (file().Alts.size() == file().Alts.capacity()) {
+                    overflow_ = true;
+                    break;
+                }
+                if (u.AltCount++ == 0) u.FirstAlt = static_cast<std::uint32_t>(file().Alts.size());
+                file().Alts.emplace_back();
                 kind = AltEl;
             } else if (Content* c = content(prefix, name, &u.Source, &u.Target, &u.Note)) {
                 kind = capture(c);
@@ -165,14 +179,16 @@ public:
                     propOrder_ = &scratchOrder_;
                 }
                 propNames_ = fieldProps_;
-                recording_ = &u.PropsFragment;
-                recordFrom_ = stack_.size();
-                record(prefix, name, attributes, count);
+                if (fieldFragments_) {
+                    recording_ = &u.PropsFragment;
+                    recordFrom_ = stack_.size();
+                    record(prefix, name, attributes, count);
+                }
             }
             break;
         }
         case AltEl: {
-            Alt& a = unit().Alts.back();
+            Alt& a = file().Alts.back();
             if (Content* c = content(prefix, name, &a.Source, &a.Target, nullptr)) {
                 kind = capture(c);
             } else if (!a.Props.Present && named(prefix, name, "prop-group") &&
@@ -218,7 +234,7 @@ public:
         if (kind == TextEl) {
             content_->Value = crlf(text_);
         } else if (kind == PropEl) {
-            prop_->Text = crlf(text_);
+            setProp(*prop_);
         }
     }
 
@@ -291,6 +307,21 @@ private:
     }
     Unit& unit() { return file().Units.back(); }
 
+    // A short text that is not a number is mostly one of a few (tag
+    // names): one string per spelling.
+    void setProp(Prop& p)
+    {
+        if (text_.size() > 32 || Prop::IsShortNumber(text_)) return p.Set(text_);
+        for (const auto& [bytes, text] : propTexts_) {
+            if (bytes != text_) continue;
+            p.Text = text;
+            p.RawSize = 0;
+            return;
+        }
+        p.Set(text_);
+        if (propTexts_.size() < 32) propTexts_.emplace_back(text_, p.Text);
+    }
+
     // The first source, target or note of the element being read.
     static Content* content(const char* prefix, const char* name, Content* source, Content* target, Content* note)
     {
@@ -318,7 +349,9 @@ private:
     Notes& out_;
     const QByteArray headerGroup_;
     const QByteArray fieldGroup_;
+    const bool fieldFragments_;
     const std::size_t units_;
+    const std::size_t alts_;
     bool overflow_ = false;
     std::vector<Kind> stack_;
     bool fileHeader_ = false;
@@ -339,6 +372,7 @@ private:
     kx::xml::Fragment* recording_ = nullptr;
     std::size_t recordFrom_ = 0;
     std::vector<std::pair<std::string, QString>> types_;
+    std::vector<std::pair<std::string, QString>> propTexts_;
 };
 
 } // namespace
@@ -353,30 +387,103 @@ Prop& Group::Add(const QString& type)
     return More.back();
 }
 
-QString Group::Read(const QString& type) const
+bool Prop::IsShortNumber(const std::string& text)
 {
-    for (unsigned char i = 0; i < Count; ++i)
-        if (First[i].Type == type) return First[i].Text;
-    for (const Prop& p : More)
-        if (p.Type == type) return p.Text;
-    return QString();
+    // Digits, signs and points: no line break to convert, and the UTF-8
+    // bytes are the characters.
+    return !text.empty() && text.size() <= sizeof Raw && text.find_first_not_of("0123456789.-+") == std::string::npos;
 }
 
-bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, Notes& out)
+void Prop::Set(const std::string& text)
 {
-    // At most as many units as the text names.
-    std::size_t units = 0;
-    for (qsizetype at = data.indexOf("<trans-unit"); at >= 0; at = data.indexOf("<trans-unit", at + 11)) ++units;
+    if (!IsShortNumber(text)) {
+        Text = crlf(text);
+        RawSize = 0;
+        return;
+    }
+    std::memcpy(Raw, text.data(), text.size());
+    RawSize = static_cast<unsigned char>(text.size());
+    Text = QString();
+}
+
+QString Prop::Value() const { return RawSize ? QString::fromLatin1(Raw, RawSize) : Text; }
+
+const Prop* Group::find(const QString& type) const
+{
+    for (unsigned char i = 0; i < Count; ++i)
+        if (First[i].Type == type) return &First[i];
+    for (const Prop& p : More)
+        if (p.Type == type) return &p;
+    return nullptr;
+}
+
+QString Group::Read(const QString& type) const
+{
+    const Prop* p = find(type);
+    return p ? p->Value() : QString();
+}
+
+double Group::ReadFloat(const QString& type) const
+{
+    // A plain decimal ("-123.456") is read as PolyxStrToFloat reads it
+    // first; anything else takes its road, messages included.
+    if (const Prop* p = find(type); p && p->RawSize) {
+        const char* b = p->Raw;
+        const char* e = b + p->RawSize;
+        const char* c = b + (*b == '-' ? 1 : 0);
+        int digits = 0, fraction = -1;
+        for (; c < e; ++c) {
+            if (*c >= '0' && *c <= '9') ++digits;
+            else if (*c == '.' && fraction < 0 && digits > 0) fraction = digits;
+            else break;
+        }
+        double value = 0;
+        if (c == e && digits > 0 && fraction != digits) {
+            const auto r = std::from_chars(b, e, value);
+            if (r.ec == std::errc() && r.ptr == e) return value;
+        }
+    }
+    return PolyxStrToFloat(Read(type));
+}
+
+int Group::ReadInt(const QString& type) const
+{
+    // Up to nine digits with a sign are an int as StrToInt reads them.
+    if (const Prop* p = find(type); p && p->RawSize) {
+        const char* c = p->Raw;
+        const char* e = c + p->RawSize;
+        const bool negative = *c == '-';
+        if (*c == '-' || *c == '+') ++c;
+        if (e - c >= 1 && e - c <= 9) {
+            int value = 0;
+            for (; c < e && *c >= '0' && *c <= '9'; ++c) value = value * 10 + (*c - '0');
+            if (c == e) return negative ? -value : value;
+        }
+    }
+    return StrToInt(Read(type));
+}
+
+bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, bool fieldFragments,
+          Notes& out)
+{
+    // At most as many units and alt-trans entries as the text names.
+    const auto count = [&data](const char* tag, qsizetype size) {
+        std::size_t n = 0;
+        for (qsizetype at = data.indexOf(tag); at >= 0; at = data.indexOf(tag, at + size)) ++n;
+        return n;
+    };
+    const std::size_t units = count("<trans-unit", 11);
+    const std::size_t alts = count("<alt-trans", 10);
     out = Notes();
     {
-        Handler plain(out, headerGroup, fieldGroup, units);
+        Handler plain(out, headerGroup, fieldGroup, fieldFragments, units, alts);
         switch (kx::xml::scanPlain(data, plain)) {
         case kx::xml::PlainScan::Done: return true;
         case kx::xml::PlainScan::Failed: out = Notes(); return false;
         case kx::xml::PlainScan::Unusual: out = Notes(); break;
         }
     }
-    Handler handler(out, headerGroup, fieldGroup, units);
+    Handler handler(out, headerGroup, fieldGroup, fieldFragments, units, alts);
     if (kx::xml::scan(data, handler)) return true;
     out = Notes();
     return false;

@@ -11,15 +11,25 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
 namespace polyxnotesscan {
 
+// A prop's text; a short number (times, counts, statuses: most of what
+// the groups hold) is kept as its bytes instead of a string of its own.
 struct Prop {
     QString Type;
     QString Text;
+    char Raw[23];
+    unsigned char RawSize = 0;
+    // Keeps `text` (UTF-8, as the element held it).
+    void Set(const std::string& text);
+    // Whether Set keeps `text` as its bytes.
+    static bool IsShortNumber(const std::string& text);
+    QString Value() const;
 };
 
 // A prop-group: the first prop of a type gives its text.  The groups a
@@ -29,8 +39,13 @@ struct Group {
     bool Present = false;
     Prop& Add(const QString& type);
     QString Read(const QString& type) const;
+    // Read's text as PolyxStrToFloat and StrToInt take it (and with their
+    // errors), a plain number without making the text.
+    double ReadFloat(const QString& type) const;
+    int ReadInt(const QString& type) const;
 
 private:
+    const Prop* find(const QString& type) const;
     Prop First[2];
     unsigned char Count = 0;
     std::vector<Prop> More;
@@ -54,9 +69,12 @@ struct Unit {
     Content Target;
     Content Note;
     Group Props;
-    // The field group itself, for the custom-property hook.
+    // The field group itself, for the custom-property hook (recorded only
+    // when the reader asks for it).
     kx::xml::Fragment PropsFragment;
-    std::vector<Alt> Alts;
+    // The unit's alt-trans entries: File::Alts from FirstAlt on.
+    std::uint32_t FirstAlt = 0;
+    std::uint32_t AltCount = 0;
 };
 
 struct File {
@@ -64,9 +82,10 @@ struct File {
     QString SourceLanguage;
     QString TargetLanguage;
     Group Header;
-    // Made once with room for every unit the text names (units are
-    // pointed at while they are read).
+    // Made once with room for every unit and alt-trans the text names
+    // (they are pointed at while they are read).
     std::vector<Unit> Units;
+    std::vector<Alt> Alts;
 };
 
 // The shape of a document whose save needs no tree: one file element with
@@ -101,6 +120,8 @@ struct Notes {
 };
 
 // Reads `data`; false when the document is left to the document model.
-bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, Notes& out);
+// With `fieldFragments` each unit's field group is recorded as well.
+bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, bool fieldFragments,
+          Notes& out);
 
 } // namespace polyxnotesscan

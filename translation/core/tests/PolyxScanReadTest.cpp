@@ -30,14 +30,22 @@ public:
     }
 };
 
+// One whose hook is the base's: the scan keeps no field groups for it.
+class PlainNotesFile : public TPolyxCustomNotesFile {
+public:
+    QString GetExts() const override { return QStringLiteral(".txt"); }
+    QString GetType() override { return QStringLiteral("plaintext"); }
+};
+
 QString number(double x) { return QString::number(x, 'g', 17); }
 
 // Everything a read gives, as lines.
+template <class NotesFile>
 QStringList readNotes(const QString& file, bool scan)
 {
     kx::xml::setScanEnabled(scan);
     QStringList out;
-    IPtr<ScanNotesFile> notes(new ScanNotesFile);
+    IPtr<NotesFile> notes(new NotesFile);
     try {
         notes->Open(file);
         const auto st = notes->GetStats();
@@ -136,10 +144,42 @@ TEST_F(ScanRead, NotesFilesGiveTheSameEitherWay)
         xliff("<trans-unit id=\"x\"><source>s</source></trans-unit>").replace("en-US", "xx-XX"),
         xliff("<trans-unit id=\"x\"><source>&unknown;</source></trans-unit>"),
         xliff("<trans-unit id=\"x\"><source>cut"),
+        // Units with none, two and one alt-trans entries in a row.
+        xliff("<trans-unit id=\"u0\"><source>s0</source></trans-unit>" + unit +
+              "<trans-unit id=\"u2\"><source>s2</source><alt-trans><source>p2</source></alt-trans></trans-unit>"),
     };
     for (const QByteArray& c : cases) {
         const QString file = write(c);
-        EXPECT_EQ(readNotes(file, true), readNotes(file, false)) << c.toStdString();
+        EXPECT_EQ(readNotes<ScanNotesFile>(file, true), readNotes<ScanNotesFile>(file, false)) << c.toStdString();
+        EXPECT_EQ(readNotes<PlainNotesFile>(file, true), readNotes<PlainNotesFile>(file, false)) << c.toStdString();
+    }
+}
+
+// The numbers of the field groups, read from the scanned bytes, give what
+// (and fail as) the texts give through the document.
+TEST_F(ScanRead, FieldNumbersGiveTheSameEitherWay)
+{
+    struct Case {
+        const char *created, *status, *tag, *modified;
+    };
+    const Case cases[] = {
+        {"45000.25", "2", "v1", "45000.125"},  {"-0.5", "+3", "12", "00.5"},   {"7", "007", "1.5", "3"},
+        {"1.", "1", "t", "1."},                {".5", "1", "t", "-.5"},       {"1e5", "1", "t", "2E-3"},
+        {"45000.25", "-1", "t", "0"},          {"45000.25", "8", "t", "0"},   {"45000.25", "2.5", "t", "0"},
+        {"45000.25", "1234567890", "t", "0"}, {"", "1", "", ""},              {"1", "", "t", "1"},
+        {"1-2", "1", "t", "1"},                {"1", "--1", "t", "+-1"},       {"12345678901234567890123", "1", "t", "1"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray unit = QByteArray("<trans-unit id=\"a\"><source>s</source>"
+                                           "<prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Created\">") +
+                                c.created + "</prop><prop prop-type=\"Status\">" + c.status +
+                                "</prop></prop-group><alt-trans><source>o</source><prop-group name=\"PolyxFieldProp\">"
+                                "<prop prop-type=\"TagName\">" + c.tag + "</prop><prop prop-type=\"Modified\">" +
+                                c.modified + "</prop></prop-group></alt-trans></trans-unit>";
+        const QString file = write(xliff(unit));
+        const QStringList scanned = readNotes<PlainNotesFile>(file, true);
+        EXPECT_EQ(scanned, readNotes<PlainNotesFile>(file, false)) << c.created << " " << c.status << " " << c.modified;
+        EXPECT_EQ(readNotes<ScanNotesFile>(file, true), readNotes<ScanNotesFile>(file, false)) << c.created;
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QToolBar>
 
 TPolyxOFMTranslator* OFMTranslator = nullptr;
@@ -388,12 +389,13 @@ void TPolyxOFMForm::UpdateXlatForm(int row)
 
 void TPolyxOFMForm::writeBack(const QString& path, const std::vector<std::pair<QString, int>>& values)
 {
-    if (!Mgr()) return;
-    auto pending = values;
-    const QString prefix = idTail(path) + QLatin1Char('.');
     TPolyxGrid* grid = PolyxGrid();
     const int col = EnumToCol(idColCurr);
+    if (!Mgr() || col < 1) return;
+    auto pending = values;
+    const QString prefix = idTail(path) + QLatin1Char('.');
     FWritingBack = true;
+    const auto done = qScopeGuard([this] { FWritingBack = false; });
     for (int row = firstRow(); row < grid->RowCount() && !pending.empty(); ++row) {
         IPtr<IPolyxNotesItem> item;
         if (!GetItem(row, item)) continue;
@@ -403,18 +405,25 @@ void TPolyxOFMForm::writeBack(const QString& path, const std::vector<std::pair<Q
         for (auto it = pending.begin(); it != pending.end(); ++it) {
             if (prop.compare(it->first, Qt::CaseInsensitive) != 0) continue;
             const QString text = QString::number(it->second);
-            if (grid->GetCells(col, row) != text) {
-                grid->SetCurrentCell(col, row);
-                grid->OldValue = grid->GetCells(col, row);
+            const QString before = grid->GetCells(col, row);
+            if (before != text) {
                 grid->SetCells(col, row, text);
+                // The translation column becomes current (the row stays);
+                // the validation and the status rule see the row's text as
+                // just changed from what it held.
+                grid->SetCurrentCell(col, grid->Row() >= firstRow() ? grid->Row() : row);
+                grid->OldValue = before;
+                ValidateText(grid->Model(), col, row);
+                // The change handling without the live update: the form
+                // already shows the value.
+                if (FInheritedCellChanged) TPolyxGrid::runGuarded([&] { FInheritedCellChanged(col, row); });
                 UpdateDirty(row);
-                grid->OldValue = grid->GetCells(col, row);
+                grid->OldValue = grid->GetCells(grid->Col(), grid->Row());
             }
             pending.erase(it);
             break;
         }
     }
-    FWritingBack = false;
 }
 
 void TPolyxOFMForm::ComponentMoved(const QString& path, int left, int top)

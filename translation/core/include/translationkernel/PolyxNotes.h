@@ -206,6 +206,9 @@ public:
     // reads nothing; once a load reaches it, that load stops handing groups
     // over, so an override that reads properties does not call it.
     virtual void ReadCustomProp(const Node& group, const IPtr<IPolyxNotesItem>& item);
+    // Whether ReadCustomProp is an override that reads (the scan then keeps
+    // each unit's field group for it).
+    bool ReadsCustomProps();
     virtual void WriteCustomProp(const Node& group, const IPtr<IPolyxNotesItem>& item);
     virtual void LoadOldNotes(QIODevice& stream);
     virtual void LoadNewNotes(QIODevice& stream);

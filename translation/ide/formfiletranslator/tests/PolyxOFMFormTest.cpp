@@ -5,7 +5,7 @@
 // settings.
 #include "formfiletranslator/PolyxOFMForm.h"
 
-#include "FormCreatorTestSupport.h"
+#include "OFMEditorFixture.h"
 
 #include "formfiletranslator/PolyxOFMDesigner.h"
 #include "formfiletranslator/PolyxOFMViewer.h"
@@ -33,9 +33,9 @@
 
 #include "kxtest/QtPrinters.h"
 
-extern "C" const char* Initialize();
-
 namespace {
+
+using ofmtest::OFMEditor;
 
 TEST(OFMFileType, IsRegisteredByThePackageWithItsColumnsAndSubKey)
 {
@@ -92,7 +92,9 @@ TEST(OFMFileType, FormTextLiteralsGiveTheirText)
     for (const Case& c : cases) {
         QString value;
         EXPECT_EQ(PolyxFormLiteralValue(QString::fromLatin1(c.text), value), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(value, QString::fromLatin1(c.value)) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, QString::fromLatin1(c.value)) << c.text;
+        }
     }
 }
 
@@ -111,96 +113,6 @@ TEST(OFMFileType, SeparatorLinesAreBlackOnLightSchemesAndReadableOnDarkOnes)
     for (const Case& c : cases)
         EXPECT_EQ(OFMSeparatorColor(c.editBack, c.editFore, c.nonEditBack, c.nonEditFore, c.selBack), c.pen);
 }
-
-const QByteArray kEditorForm = "object Form1: TForm1\r\n"
-                               "  Caption = 'Main'\r\n  ClientWidth = 300\r\n  ClientHeight = 200\r\n"
-                               "  object Panel1: TPanel\r\n    Left = 8\r\n    Top = 8\r\n    Width = 200\r\n"
-                               "    Height = 100\r\n    Align = alNone\r\n"
-                               "    object OkButton: TButton\r\n      Left = 4\r\n      Top = 5\r\n"
-                               "      Width = 75\r\n      Height = 25\r\n      Caption = 'OK'\r\n    end\r\n  end\r\n"
-                               "end\r\n";
-
-class OFMEditor : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(Initialize(), nullptr);
-        ASSERT_TRUE(dir_.isValid());
-        kx::DialogScript::clear();
-        ShowErrorFunc = [this](const QString& m) { shown_ << m; };
-        file_ = dir_.filePath(QStringLiteral("Form1.ofm"));
-        QFile source(file_);
-        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
-        source.write(kEditorForm);
-        source.close();
-        std::vector<IPtr<IPolyxFormNotesItem>> items = formItemsOf(kEditorForm);
-        for (const auto& item : items) item->SetLocalize(true);
-        const IPtr<IPolyxNotesFile> notes = notesOf(items);
-        notes->GetStats()->SetOrigLCID(1033);
-        notes->GetStats()->SetXlatLCID(1031);
-        notes->GetStats()->SetXlatDateTime(-1);
-        notes->SaveAs(FileNameToNoteName(file_));
-        form_ = std::make_unique<TPolyxOFMForm>();
-        form_->show();
-        form_->LoadFromFile(file_, -1, -1);
-        ASSERT_TRUE(form_->Mgr()) << shown_.join(QLatin1Char('|')).toStdString();
-    }
-    void TearDown() override
-    {
-        form_.reset();
-        if (PolyxFileTypes->IndexOf(OFMTranslator->PolyxFileType()) < 0)
-            RegisterPolyxFileType(OFMTranslator->PolyxFileType());
-        ShowErrorFunc = nullptr;
-        kx::DialogScript::clear();
-    }
-    TPolyxGrid* grid() const { return form_->PolyxGrid(); }
-    int rowOf(const char* id) const
-    {
-        for (int i = 0; i < form_->Mgr()->GetCount(); ++i)
-            if (form_->Mgr()->Items()->GetI(i)->GetID().compare(QString::fromLatin1(id), Qt::CaseInsensitive) == 0)
-                return grid()->Model()->GetMgrToRow(i);
-        return -1;
-    }
-    QString xlat(const char* id) const { return grid()->GetCells(form_->EnumToCol(idColCurr), rowOf(id)); }
-    bool type(const char* id, const QString& text)
-    {
-        const int c = form_->EnumToCol(idColCurr);
-        const int r = rowOf(id);
-        grid()->SetCurrentCell(c, r);
-        grid()->OldValue = grid()->GetCells(c, r);
-        grid()->SetCells(c, r, text);
-        const bool ok = grid()->IsCurrCellOk();
-        // Leaving the cell and the idle pass, as when the user goes on.
-        grid()->Flush();
-        form_->DoIdle(-1);
-        return ok;
-    }
-    static void mouse(QWidget* target, QEvent::Type type, QPoint pos)
-    {
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
-    // Presses the left button at `pos` of `target`, moves by `delta` and releases.
-    static void drag(QWidget* target, QPoint pos, QPoint delta)
-    {
-        mouse(target, QEvent::MouseButtonPress, pos);
-        mouse(target, QEvent::MouseMove, pos + delta / 2);
-        mouse(target, QEvent::MouseMove, pos + delta);
-        mouse(target, QEvent::MouseButtonRelease, pos + delta);
-    }
-    TCustomForm* shownXlat() const
-    {
-        auto* d = dynamic_cast<TPolyxDesignerForm*>(OFMViewer()->Form(false).get());
-        return d ? d->Form() : nullptr;
-    }
-
-    QTemporaryDir dir_;
-    QString file_;
-    QStringList shown_;
-    std::unique_ptr<TPolyxOFMForm> form_;
-};
 
 TEST_F(OFMEditor, ATranslationTypedAppearsOnTheShownForm)
 {
