@@ -147,6 +147,24 @@ QString TGDBCommand::CreateBreakInsertCommand(QString& Token, std::uint64_t Addr
     return BreakInsert(Token, loc, Temporary, true);
 }
 
+QString ModuleLoadPattern(const QString& ModuleName)
+{
+    // gdb compiles the pattern as a POSIX basic regular expression; \( and
+    // \| are the GNU forms of a group and an alternative.
+    QString literal;
+    for (const QChar c : ModuleName) {
+        if (QStringView(u".[]\\*^$").contains(c)) literal += QLatin1Char('\\');
+        literal += c;
+    }
+    return QStringLiteral("\\(^\\|/\\)") + literal + QLatin1Char('$');
+}
+
+QString TGDBCommand::CreateCatchLoadCommand(QString& Token, const QString& ModuleName)
+{
+    const QString head = CreateMiCommand(ctBreakInsert, Token);
+    return head.left(Token.size()) + QStringLiteral("-catch-load ") + MiQuoted(ModuleLoadPattern(ModuleName));
+}
+
 // The access option goes before the expression: "-break-watch" reads its
 // options first and takes everything after the expression as garbage.
 QString TGDBCommand::BreakWatch(QString& Token, const QString& Expr, bool AtReadAccess, bool AtWriteAccess)

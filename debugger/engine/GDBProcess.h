@@ -55,9 +55,12 @@ public:
     RegistryLocker& operator=(const RegistryLocker&) = delete;
 };
 
-class NATIVEDEBUGENGINE_EXPORT TGDBProcess : public TInterfacedObject, public IGDBProcess, public IGDBInternalProcess {
+class NATIVEDEBUGENGINE_EXPORT TGDBProcess : public TInterfacedObject,
+                                             public IGDBProcess,
+                                             public IGDBInternalProcess,
+                                             public IGDBModuleLoadBreakpoints {
 public:
-    KX_INTERFACES(IGDBProcess, IGDBInternalProcess)
+    KX_INTERFACES(IGDBProcess, IGDBInternalProcess, IGDBModuleLoadBreakpoints)
 
     // A non-empty RemoteProfile gives a remote kernel; else a local one
     // (and the pid is PrepCommandId at once).
@@ -277,6 +280,9 @@ public:
     std::int32_t GetPid() override;
     std::uint64_t GetBaseAddress() override { return FBaseAddress.load(); }
     TGDBModule GetModule(std::int32_t Id) override;
+    // IGDBModuleLoadBreakpoints
+    void CreateModuleLoadBreakpoint(const QString& ModuleName,
+                                    const IPtr<IGDBBreakpointListener>& BreakpointListener) override;
 
 protected:
     friend class TGDBOutputThread;

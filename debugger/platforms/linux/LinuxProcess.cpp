@@ -96,6 +96,7 @@ TLinuxProcess::TLinuxProcess(TDebugger* Debugger)
 
 TLinuxProcess::~TLinuxProcess()
 {
+    releaseModuleLoadCatches();
     listener_->Detach();
     FGDBProcess = nullptr;
 }
@@ -104,6 +105,7 @@ IPtr<IGDBProcessListener> TLinuxProcess::Listener() const { return IPtr<IGDBProc
 
 void TLinuxProcess::ReleaseCallback()
 {
+    releaseModuleLoadCatches();
     FGDBProcess = nullptr;
     FDummyEvalCallback = nullptr;
     TNativeProcess::ReleaseCallback();
@@ -264,6 +266,7 @@ void TLinuxProcess::Started()
 {
     FStarted = true;
     AddExecutableModule();
+    SyncModuleLoadBreakpoints();
     if (FStartThreadId != -1) ProcessPaused(FStartThreadId);
 }
 

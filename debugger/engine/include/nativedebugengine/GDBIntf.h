@@ -323,6 +323,16 @@ struct IGDBProcess : IInterface {
     virtual TGDBModule GetModule(std::int32_t Id) = 0;
 };
 
+// Module-load breakpoints of a debug session (gdb's load catchpoints): the
+// listener is told of the catchpoint's number (BreakpointVerified) and
+// decides on each load of a library whose file name is the module name
+// (BreakpointHits); DeleteBreakpoint removes it.
+struct IGDBModuleLoadBreakpoints : IInterface {
+    KX_INTERFACE(IGDBModuleLoadBreakpoints, IInterface, "{6C1F0E2A-93B4-4D57-A1E8-2F4B7C9D0E31}");
+    virtual void CreateModuleLoadBreakpoint(const QString& ModuleName,
+                                            const IPtr<IGDBBreakpointListener>& BreakpointListener) = 0;
+};
+
 // Implemented by the debugger packages' process objects.  Every call
 // arrives on the main thread except InternalError and ProcessRestart,
 // which arrive on the session's output thread.

@@ -12,8 +12,13 @@
 
 #include <QString>
 
+#include <QMap>
+#include <QStringList>
+
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TLinuxProcessListener;
 
@@ -51,6 +56,8 @@ protected:
     QString DoGetAddModuleFilter() override;
     QString DoGetOsExceptionTypeDisplayName() override;
     QString DoGetOsExceptionType() override;
+    // Module-load breakpoints become the session's load catchpoints.
+    bool DoSupportsModuleLoadBreakpoints() override { return true; }
 };
 
 // What a process class of the family passes to the kernel wrapper.
@@ -100,6 +107,14 @@ public:
     virtual void FatalError();
     virtual void ProcessRestart();
 
+    // A module-load breakpoint of the debugger stopped the process.
+    virtual void ModuleLoadBreakpointHit(const QString& ModuleName, std::int32_t ThreadId);
+    // Gives the session one load catchpoint per module-load breakpoint of
+    // the debugger, and drops those of breakpoints gone.
+    void SyncModuleLoadBreakpoints();
+    // The module names with a catchpoint in the session.
+    QStringList ModuleLoadCatchNames() const;
+
     // The codes given to the kernel wrapper (per target).
     virtual TLinuxProcessKind Kind() const { return {}; }
 
@@ -145,6 +160,11 @@ protected:
 
 private:
     IPtr<TLinuxProcessListener> listener_;
+    // Load catchpoints by module name; the debugger manager's breakpoint
+    // events keep them in step while the session runs.
+    QMap<QString, IPtr<IGDBBreakpointListener>> loadCatches_;
+    std::vector<std::function<void()>> unsubscribe_;
+    void releaseModuleLoadCatches();
 };
 
 class LINUXDEBUGVIEW_EXPORT TLinux64Process : public TLinuxProcess {
