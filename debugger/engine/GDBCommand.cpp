@@ -165,6 +165,32 @@ QString TGDBCommand::CreateCatchLoadCommand(QString& Token, const QString& Modul
     return head.left(Token.size()) + QStringLiteral("-catch-load ") + MiQuoted(ModuleLoadPattern(ModuleName));
 }
 
+QString TGDBCommand::CreateObjfileSourcesCommand(QString& Token)
+{
+    return Line(ctFileListExecSourceFiles, Token, QStringLiteral(" --group-by-objfile"));
+}
+
+namespace {
+// A word of a console command as gdb's argument splitter reads it back:
+// quoted, with quotes and backslashes escaped.
+QString ConsoleWord(const QString& Text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : Text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
+        out += c;
+    }
+    return out + QLatin1Char('"');
+}
+} // namespace
+
+QString TGDBCommand::CreateObjfileSymbolsCommand(QString& Token, const QString& Objfile, const QString& OutputFile)
+{
+    const QString console = QStringLiteral("maint print msymbols -objfile ") + ConsoleWord(Objfile)
+                            + QLatin1Char(' ') + ConsoleWord(OutputFile);
+    return Line(ctInterpreterExec, Token, QStringLiteral(" console ") + MiQuoted(console));
+}
+
 // The access option goes before the expression: "-break-watch" reads its
 // options first and takes everything after the expression as garbage.
 QString TGDBCommand::BreakWatch(QString& Token, const QString& Expr, bool AtReadAccess, bool AtWriteAccess)

@@ -58,9 +58,10 @@ public:
 class NATIVEDEBUGENGINE_EXPORT TGDBProcess : public TInterfacedObject,
                                              public IGDBProcess,
                                              public IGDBInternalProcess,
-                                             public IGDBModuleLoadBreakpoints {
+                                             public IGDBModuleLoadBreakpoints,
+                                             public IGDBModuleSymbols {
 public:
-    KX_INTERFACES(IGDBProcess, IGDBInternalProcess, IGDBModuleLoadBreakpoints)
+    KX_INTERFACES(IGDBProcess, IGDBInternalProcess, IGDBModuleLoadBreakpoints, IGDBModuleSymbols)
 
     // A non-empty RemoteProfile gives a remote kernel; else a local one
     // (and the pid is PrepCommandId at once).
@@ -283,6 +284,9 @@ public:
     // IGDBModuleLoadBreakpoints
     void CreateModuleLoadBreakpoint(const QString& ModuleName,
                                     const IPtr<IGDBBreakpointListener>& BreakpointListener) override;
+    // IGDBModuleSymbols
+    bool GetObjfileSources(QList<TGDBObjfileSources>& Objfiles) override;
+    bool WriteObjfileSymbols(const QString& Objfile, const QString& OutputFile) override;
 
 protected:
     friend class TGDBOutputThread;

@@ -253,7 +253,7 @@ void TLinuxProcess::AddExecutableModule()
 {
     // gdb tells of the libraries, not of the executable: it is the first module.
     if (ExeName.isEmpty() || FindModule(kExecutableModuleId)) return;
-    auto m = std::make_unique<TProcessModule>();
+    auto m = std::make_unique<TLinuxProcessModule>();
     m->Id = kExecutableModuleId;
     m->ModulePath = ExeName;
     m->ModulePath.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -376,7 +376,7 @@ void TLinuxProcess::ModuleLoaded(const TGDBModule& Module)
     if (FDummyEvalCallback) FDummyEvalCallback->LinkUnitDelta(Module.Id, -1, symbols);
     AddExecutableModule();
     if (!FindModule(Module.Id)) {
-        auto m = std::make_unique<TProcessModule>();
+        auto m = std::make_unique<TLinuxProcessModule>();
         m->Id = Module.Id;
         m->ModuleName = Module.Name;
         m->ModulePath = Module.Path;

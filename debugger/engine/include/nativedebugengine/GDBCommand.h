@@ -123,6 +123,10 @@ public:
     // "-catch-load" on the module's pattern (the reply is a breakpoint
     // insert's: the token is one of ctBreakInsert).
     QString CreateCatchLoadCommand(QString& Token, const QString& ModuleName);
+    // The sources per object file; an object file's plain symbols written
+    // to a local file (both names passed as the console reads them back).
+    QString CreateObjfileSourcesCommand(QString& Token);
+    QString CreateObjfileSymbolsCommand(QString& Token, const QString& Objfile, const QString& OutputFile);
     QString CreateBreakWatchCommand(QString& Token, std::uint64_t Address, bool AtReadAccess, bool AtWriteAccess,
                                     bool Pascal);
     QString CreateExecArgumentsCommand(QString& Token, const TStringArray& Args);

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -186,4 +187,48 @@ TEST_F(LiveModules, ABreakpointDeletedBeforeTheLoadDoesNotStop)
     QStringList names;
     for (std::int32_t i = 0; i < process->ModuleCount(); ++i) names << process->Module(i)->ModuleName;
     EXPECT_TRUE(names.contains(kPlug)) << qPrintable(names.join(QLatin1Char(',')));
+}
+
+// Selecting a module reads its compile units and entry points from the
+// session: the program's own source with its functions, and the library's
+// exported function at an address inside the library.
+TEST_F(LiveModules, AModulesCompileUnitsAndEntryPointsComeFromTheSession)
+{
+    BaseModulesView::TModulesView view;
+    const QString exe = Debuggee(QStringLiteral("dlopen"));
+    ASSERT_TRUE(process->CreateProcess(0, exe, QString(), QString(), {}, dir_.path(), 9));
+    ASSERT_TRUE(PumpUntil([&] { return process->HeldStopThreadId() != -1; }));
+    process->SetExceptOption();
+    process->Started();
+    runTo("AFTER_LINE");
+    auto details = [&](const QString& Name, QStringList& Units, QMap<QString, std::uint64_t>& Points) {
+        const int row = view.RowIndexOf(Name);
+        ASSERT_GE(row, 0) << qPrintable(Name);
+        view.SetFocusedRow(row);
+        ASSERT_EQ(view.LastProcModIntf(), view.Rows()[row].Module);
+        Units.clear();
+        for (int i = 0; i < view.CompUnitTree()->topLevelItemCount(); ++i)
+            Units << view.CompUnitTree()->topLevelItem(i)->text(0);
+        Points.clear();
+        for (const TModuleEntryPoint& e : view.Rows()[row].Module->EntryPoints) Points.insert(e.Name, e.Address);
+        EXPECT_EQ(view.ModuleInfoTree()->topLevelItemCount(), Points.size());
+    };
+    QStringList units;
+    QMap<QString, std::uint64_t> points;
+    details(QStringLiteral("debuggee_dlopen"), units, points);
+    EXPECT_TRUE(units.contains(QStringLiteral("dlopen.c"))) << qPrintable(units.join(QLatin1Char(',')));
+    for (const QString& u : std::as_const(units)) EXPECT_FALSE(u.endsWith(QLatin1String(".h"))) << qPrintable(u);
+    EXPECT_TRUE(points.contains(QStringLiteral("main"))) << qPrintable(points.keys().join(QLatin1Char(',')));
+    for (const QString& n : points.keys()) EXPECT_FALSE(n.endsWith(QLatin1String("@plt"))) << qPrintable(n);
+
+    details(kPlug, units, points);
+    EXPECT_EQ(units, QStringList{QStringLiteral("plug.c")});
+    ASSERT_TRUE(points.contains(QStringLiteral("plug_value"))) << qPrintable(points.keys().join(QLatin1Char(',')));
+    const std::uint64_t base = view.Rows()[view.RowIndexOf(kPlug)].Module->BaseAddress;
+    EXPECT_GT(points.value(QStringLiteral("plug_value")), base);
+    EXPECT_LT(points.value(QStringLiteral("plug_value")), base + 0x100000);
+    // The details are read once: the lists stay as they are.
+    auto* m = dynamic_cast<TLinuxProcessModule*>(view.Rows()[view.RowIndexOf(kPlug)].Module);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->SymbolListsRead());
 }
