@@ -12,12 +12,20 @@ TInfoNode::TInfoNode() = default;
 
 TInfoNode::TInfoNode(const IPtr<IOTAStructureNode>& Parent, const QString& Name, const QString& HintText,
                      const QString& FileName, int IconIndex, int LineNo, void* UserData)
-    : FParent(Parent), FIconIndex(IconIndex), FHintText(HintText), FName(Name), FFilename(FileName),
+    : FParent(Parent.get()), FIconIndex(IconIndex), FHintText(HintText), FName(Name), FFilename(FileName),
       FLineNo(LineNo), FUserData(UserData)
 {
 }
 
-TInfoNode::~TInfoNode() = default;
+TInfoNode::~TInfoNode()
+{
+    auto* self = static_cast<IOTAStructureNode*>(this);
+    for (const auto* list : {FChildren.get(), FDetailList.get()})
+        if (list)
+            for (const IPtr<IOTAStructureNode>& n : *list)
+                if (auto* child = dynamic_cast<TInfoNode*>(n.get()); child && child->FParent == self)
+                    child->FParent = nullptr;
+}
 
 HResult TInfoNode::addTo(std::unique_ptr<TNodeList>& List, const IPtr<IOTAStructureNode>& Node, int Index,
                          int& NewIndex)

@@ -91,6 +91,7 @@ TEST(InfoNode, ListsAreMadeOnTheFirstAddAndIndexesBeyondAnswerNil)
     IPtr<IOTAStructureNode> parent;
     an->Get_Parent(parent);
     EXPECT_EQ(parent.get(), static_cast<IOTAStructureNode*>(root.get()));
+    parent = nullptr;
     an->Set_Expanded(true);
     an->Set_Data(5);
     bool on = false;
@@ -100,6 +101,12 @@ TEST(InfoNode, ListsAreMadeOnTheFirstAddAndIndexesBeyondAnswerNil)
     EXPECT_TRUE(on && data == 5);
     EXPECT_FALSE(an->IsSystemSym());
     EXPECT_TRUE(Supports<IOTAClassStructureNode>(a));
+
+    // The parent link is weak: the parent goes with its last holder and its
+    // children no longer name it.
+    root = nullptr;
+    an->Get_Parent(parent);
+    EXPECT_FALSE(parent);
 }
 
 TEST(ClassModelNode, LinksAreStoredByIdAndParentsFollowTheNamespaceRule)

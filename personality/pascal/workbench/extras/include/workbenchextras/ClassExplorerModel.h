@@ -30,7 +30,7 @@ struct IProjectClassModelManager : IInterface {
 };
 
 // A class structure view node.  Child and detail lists are made on the
-// first add; an index beyond a list answers null.
+// first add; an index beyond a list answers null.  The parent link is weak.
 class WORKBENCHEXTRAS_EXPORT TInfoNode : public TStubIDispatch, public IOTAClassStructureNode {
 public:
     KX_INTERFACES(IOTAClassStructureNode)
@@ -57,7 +57,11 @@ public:
     HResult Get_Hint(QString& Value) override { Value = FHintText; return S_OK; }
     HResult Get_ImageIndex(int& Value) override { Value = FIconIndex; return S_OK; }
     HResult Get_Name(QString& Value) override { Value = FName; return S_OK; }
-    HResult Get_Parent(IPtr<IOTAStructureNode>& Value) override { Value = FParent; return S_OK; }
+    HResult Get_Parent(IPtr<IOTAStructureNode>& Value) override
+    {
+        Value = IPtr<IOTAStructureNode>(FParent);
+        return S_OK;
+    }
     HResult Get_Selected(bool& Value) override { Value = FSelected; return S_OK; }
     HResult Set_Selected(bool Value) override { FSelected = Value; return S_OK; }
     HResult Get_StateIndex(int& Value) override { Value = FStateIndex; return S_OK; }
@@ -81,7 +85,10 @@ private:
                          int& NewIndex);
     static IPtr<IOTAStructureNode> at(const std::unique_ptr<TNodeList>& List, int Index);
 
-    IPtr<IOTAStructureNode> FParent;
+    // The parent is not kept alive by its children (they are by it, so a
+    // strong link both ways would keep every tree); a parent that goes
+    // clears the link of its children.
+    IOTAStructureNode* FParent = nullptr;
     bool FSelected = false, FExpanded = false, FFocused = false, FSystemSym = false;
     int FIconIndex = -1;
     int FStateIndex = 0;
