@@ -147,6 +147,50 @@ QString TGDBCommand::CreateBreakInsertCommand(QString& Token, std::uint64_t Addr
     return BreakInsert(Token, loc, Temporary, true);
 }
 
+QString ModuleLoadPattern(const QString& ModuleName)
+{
+    // gdb compiles the pattern as a POSIX basic regular expression; \( and
+    // \| are the GNU forms of a group and an alternative.
+    QString literal;
+    for (const QChar c : ModuleName) {
+        if (QStringView(u".[]\\*^$").contains(c)) literal += QLatin1Char('\\');
+        literal += c;
+    }
+    return QStringLiteral("\\(^\\|/\\)") + literal + QLatin1Char('$');
+}
+
+QString TGDBCommand::CreateCatchLoadCommand(QString& Token, const QString& ModuleName)
+{
+    const QString head = CreateMiCommand(ctBreakInsert, Token);
+    return head.left(Token.size()) + QStringLiteral("-catch-load ") + MiQuoted(ModuleLoadPattern(ModuleName));
+}
+
+QString TGDBCommand::CreateObjfileSourcesCommand(QString& Token)
+{
+    return Line(ctFileListExecSourceFiles, Token, QStringLiteral(" --group-by-objfile"));
+}
+
+namespace {
+// A word of a console command as gdb's argument splitter reads it back:
+// quoted, with quotes and backslashes escaped.
+QString ConsoleWord(const QString& Text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : Text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
+        out += c;
+    }
+    return out + QLatin1Char('"');
+}
+} // namespace
+
+QString TGDBCommand::CreateObjfileSymbolsCommand(QString& Token, const QString& Objfile, const QString& OutputFile)
+{
+    const QString console = QStringLiteral("maint print msymbols -objfile ") + ConsoleWord(Objfile)
+                            + QLatin1Char(' ') + ConsoleWord(OutputFile);
+    return Line(ctInterpreterExec, Token, QStringLiteral(" console ") + MiQuoted(console));
+}
+
 // The access option goes before the expression: "-break-watch" reads its
 // options first and takes everything after the expression as garbage.
 QString TGDBCommand::BreakWatch(QString& Token, const QString& Expr, bool AtReadAccess, bool AtWriteAccess)

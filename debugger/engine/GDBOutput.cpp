@@ -118,6 +118,11 @@ private:
             ReadFrameAndThread(loc, thread);
             const std::int32_t bkpt = S.IntField(u"bkptno");
             if (!P->NotifyBreakpointOccurred(bkpt, loc, thread)) P->NotifyProcessSuspended(loc, thread, tsrAtBreakpoint);
+        } else if (Reason == QLatin1String("solib-event") && S.HasField(u"bkptno")) {
+            // A module-load catchpoint: its owner decides like a breakpoint's.
+            ReadFrameAndThread(loc, thread);
+            const std::int32_t bkpt = S.IntField(u"bkptno");
+            if (!P->NotifyBreakpointOccurred(bkpt, loc, thread)) P->NotifyProcessSuspended(loc, thread, tsrAtBreakpoint);
         } else if (Reason == QLatin1String("watchpoint-trigger") || Reason == QLatin1String("read-watchpoint-trigger")
                    || Reason == QLatin1String("access-watchpoint-trigger")) {
             ReadFrameAndThread(loc, thread);

@@ -55,9 +55,13 @@ public:
     RegistryLocker& operator=(const RegistryLocker&) = delete;
 };
 
-class NATIVEDEBUGENGINE_EXPORT TGDBProcess : public TInterfacedObject, public IGDBProcess, public IGDBInternalProcess {
+class NATIVEDEBUGENGINE_EXPORT TGDBProcess : public TInterfacedObject,
+                                             public IGDBProcess,
+                                             public IGDBInternalProcess,
+                                             public IGDBModuleLoadBreakpoints,
+                                             public IGDBModuleSymbols {
 public:
-    KX_INTERFACES(IGDBProcess, IGDBInternalProcess)
+    KX_INTERFACES(IGDBProcess, IGDBInternalProcess, IGDBModuleLoadBreakpoints, IGDBModuleSymbols)
 
     // A non-empty RemoteProfile gives a remote kernel; else a local one
     // (and the pid is PrepCommandId at once).
@@ -277,6 +281,12 @@ public:
     std::int32_t GetPid() override;
     std::uint64_t GetBaseAddress() override { return FBaseAddress.load(); }
     TGDBModule GetModule(std::int32_t Id) override;
+    // IGDBModuleLoadBreakpoints
+    void CreateModuleLoadBreakpoint(const QString& ModuleName,
+                                    const IPtr<IGDBBreakpointListener>& BreakpointListener) override;
+    // IGDBModuleSymbols
+    bool GetObjfileSources(QList<TGDBObjfileSources>& Objfiles) override;
+    bool WriteObjfileSymbols(const QString& Objfile, const QString& OutputFile) override;
 
 protected:
     friend class TGDBOutputThread;

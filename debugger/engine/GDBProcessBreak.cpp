@@ -254,6 +254,20 @@ void TGDBProcess::CreateAddressBreakpoint(std::uint64_t Address, const IPtr<IGDB
     if (BreakpointListener) BreakpointListener->BreakpointVerified(!r.Error, r.Breakpoint, r.Location);
 }
 
+void TGDBProcess::CreateModuleLoadBreakpoint(const QString& ModuleName,
+                                             const IPtr<IGDBBreakpointListener>& BreakpointListener)
+{
+    QString token;
+    const QString line = FCommand->CreateCatchLoadCommand(token, ModuleName);
+    bool paused = false;
+    if (!PauseAroundChange(false, paused)) return;
+    TBreakInsertResult r;
+    OwnOnReply(r, BreakpointListener);
+    InsertBreakpoint(line, token, r);
+    if (paused) InternalResume();
+    if (BreakpointListener) BreakpointListener->BreakpointVerified(!r.Error, r.Breakpoint, r.Location);
+}
+
 void TGDBProcess::CreateWatchBreakpoint(std::uint64_t Address, bool AtReadAccess, bool AtWriteAccess,
                                         const IPtr<IGDBBreakpointListener>& BreakpointListener)
 {

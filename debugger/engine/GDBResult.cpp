@@ -338,10 +338,6 @@ bool TStackListLocalsResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
 
 // --- modules -----------------------------------------------------------------
 
-namespace {
-// A file name as gdb quotes it in a c-string: bytes other than printable
-// ASCII come as octal escapes ("\\303\\274"), a backslash doubled; the
-// bytes are the file name's UTF-8.
 QString MIFileName(const QString& Quoted)
 {
     if (!Quoted.contains(QLatin1Char('\\'))) return Quoted;
@@ -374,6 +370,8 @@ QString MIFileName(const QString& Quoted)
     }
     return QString::fromUtf8(bytes);
 }
+
+namespace {
 QString Backslashed(QString Path) { return MIFileName(Path).replace(QLatin1Char('/'), QLatin1Char('\\')); }
 QString FilePart(const QString& Path) { return Path.mid(Path.lastIndexOf(QLatin1Char('\\')) + 1); }
 

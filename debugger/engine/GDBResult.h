@@ -64,11 +64,25 @@ private:
     QWaitCondition FWake;
 };
 
+// A file name as gdb quotes it in a c-string: bytes other than printable
+// ASCII come as octal escapes ("\\303\\274"), a backslash doubled; the
+// bytes are the file name's UTF-8.
+NATIVEDEBUGENGINE_EXPORT QString MIFileName(const QString& Quoted);
+
 // Reads a location from the current fields: "addr", "file" (else "from";
 // "??" is no source), "line" (missing or -1 gives 0).
 NATIVEDEBUGENGINE_EXPORT TGDBLocation ReadLocation(TGDBScanner& S);
 // The "frame" tuple as a location (DummyLocation when absent).
 NATIVEDEBUGENGINE_EXPORT TGDBLocation ReadFrameLocation(TGDBScanner& S);
+
+// "-file-list-exec-source-files --group-by-objfile": files=[{filename=...,
+// sources=[{file=...,fullname=...},...]},...].
+class NATIVEDEBUGENGINE_EXPORT TObjfileSourcesResult : public TGDBResult {
+public:
+    TObjfileSourcesResult() : TGDBResult(ctFileListExecSourceFiles) { Error = true; }
+    bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
+    QList<TGDBObjfileSources> Objfiles;
+};
 
 class NATIVEDEBUGENGINE_EXPORT TBreakInsertResult : public TGDBResult {
 public:

@@ -65,6 +65,7 @@ QString TGDBScanner::RestOfLine(const QString& Marker)
 QString TGDBScanner::RestOfLineStoppingAtNotifications(const QString& Marker)
 {
     static const QLatin1String kStop("stopped,reason=");
+    static const QLatin1String kStopAt("stopped,bkptno="); // a load catchpoint's stop
     static const QLatin1String kNotes[] = {
         QLatin1String("library-loaded,id="), QLatin1String("library-unloaded,id="),
         QLatin1String("thread-created,id="), QLatin1String("thread-exited,id="),
@@ -76,7 +77,10 @@ QString TGDBScanner::RestOfLineStoppingAtNotifications(const QString& Marker)
     const QStringView text(FText);
     for (qsizetype p = FPos + 1; p < lineEnd; ++p) {
         const QChar c = text[p];
-        if (c == QLatin1Char('*') && text.mid(p + 1).startsWith(kStop)) { end = p; break; }
+        if (c == QLatin1Char('*') && (text.mid(p + 1).startsWith(kStop) || text.mid(p + 1).startsWith(kStopAt))) {
+            end = p;
+            break;
+        }
         if (c == QLatin1Char('=')) {
             bool hit = false;
             for (const auto& n : kNotes) hit = hit || text.mid(p + 1).startsWith(n);

@@ -72,6 +72,21 @@ TEST(GDBOutput, BreakpointWithOwnerIsOfferedOnly)
     EXPECT_EQ(p->Calls, QStringList{"breakpoint 2 :0@0x10 thread=1"});
 }
 
+// A load catchpoint stops with "solib-event" and its number before the
+// reason; its owner is offered the stop like a breakpoint's.
+TEST(GDBOutput, ALoadCatchpointsStopGoesToItsOwner)
+{
+    const char* stop = R"(*stopped,bkptno="3",disp="keep",reason="solib-event",added=[library="/p/lib a.so"],)"
+                       R"(frame={addr="0x7ff0",func="_dl_debug_state",args=[]},thread-id="1",stopped-threads="all")" "\n";
+    auto owned = MakeRecorder();
+    owned->BreakpointOwners.insert(3, true);
+    owned->Feed(QString::fromUtf8(stop));
+    EXPECT_EQ(owned->Calls, QStringList{"breakpoint 3 :0@0x7ff0 thread=1"});
+    auto stray = MakeRecorder();
+    stray->Feed(QString::fromUtf8(stop));
+    EXPECT_EQ(stray->Calls, (QStringList{"breakpoint 3 :0@0x7ff0 thread=1", "suspended :0@0x7ff0 thread=1 reason=2"}));
+}
+
 // The insert's reply and the first hit in one read: the reply's hook runs
 // before the requester wakes and before the hit is parsed, so the owner it
 // registers is asked about that hit.

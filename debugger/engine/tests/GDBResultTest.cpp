@@ -335,3 +335,21 @@ TEST(GDBResult, ARMRegisterNamesMapByNameOrArchitecturalName)
 }
 
 } // namespace
+
+namespace {
+TEST(GDBResult, SourcesPerObjfile)
+{
+    TObjfileSourcesResult r;
+    ASSERT_TRUE(Read(r, QStringLiteral(
+        R"x(files=[{filename="/p/lib pl\303\274g.so",debug-info="fully-read",sources=[{file="plug.c",fullname="/s/plug.c",debug-fully-read="true"},{file="x.h",debug-fully-read="true"},{file="plug.c",fullname="/s/plug.c"}]},{filename="/p/empty",sources=[]},{debug-info="none",sources=[{file="a.c"}]}])x")));
+    ASSERT_EQ(r.Objfiles.size(), 2);
+    EXPECT_EQ(r.Objfiles[0].Objfile, QStringLiteral("/p/lib pl\u00fcg.so"));
+    EXPECT_EQ(r.Objfiles[0].Files, (QStringList{QStringLiteral("/s/plug.c"), QStringLiteral("x.h")}));
+    EXPECT_EQ(r.Objfiles[1].Objfile, QStringLiteral("/p/empty"));
+    EXPECT_TRUE(r.Objfiles[1].Files.isEmpty());
+    TObjfileSourcesResult none;
+    EXPECT_FALSE(Read(none, QStringLiteral(R"x(files=[{filename="/p/a")x")));
+    TObjfileSourcesResult other;
+    EXPECT_FALSE(Read(other, QStringLiteral(R"x(value="1")x")));
+}
+} // namespace

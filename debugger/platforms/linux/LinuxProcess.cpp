@@ -96,6 +96,7 @@ TLinuxProcess::TLinuxProcess(TDebugger* Debugger)
 
 TLinuxProcess::~TLinuxProcess()
 {
+    releaseModuleLoadCatches();
     listener_->Detach();
     FGDBProcess = nullptr;
 }
@@ -104,6 +105,7 @@ IPtr<IGDBProcessListener> TLinuxProcess::Listener() const { return IPtr<IGDBProc
 
 void TLinuxProcess::ReleaseCallback()
 {
+    releaseModuleLoadCatches();
     FGDBProcess = nullptr;
     FDummyEvalCallback = nullptr;
     TNativeProcess::ReleaseCallback();
@@ -251,7 +253,7 @@ void TLinuxProcess::AddExecutableModule()
 {
     // gdb tells of the libraries, not of the executable: it is the first module.
     if (ExeName.isEmpty() || FindModule(kExecutableModuleId)) return;
-    auto m = std::make_unique<TProcessModule>();
+    auto m = std::make_unique<TLinuxProcessModule>();
     m->Id = kExecutableModuleId;
     m->ModulePath = ExeName;
     m->ModulePath.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -264,6 +266,7 @@ void TLinuxProcess::Started()
 {
     FStarted = true;
     AddExecutableModule();
+    SyncModuleLoadBreakpoints();
     if (FStartThreadId != -1) ProcessPaused(FStartThreadId);
 }
 
@@ -373,7 +376,7 @@ void TLinuxProcess::ModuleLoaded(const TGDBModule& Module)
     if (FDummyEvalCallback) FDummyEvalCallback->LinkUnitDelta(Module.Id, -1, symbols);
     AddExecutableModule();
     if (!FindModule(Module.Id)) {
-        auto m = std::make_unique<TProcessModule>();
+        auto m = std::make_unique<TLinuxProcessModule>();
         m->Id = Module.Id;
         m->ModuleName = Module.Name;
         m->ModulePath = Module.Path;

@@ -88,6 +88,10 @@ NATIVEDEBUGENGINE_EXPORT bool XMMRegisterEqual(const TXMMRegValue& A, const TXMM
 NATIVEDEBUGENGINE_EXPORT QString MiArgument(const QString& Text);
 // Always an MI C-string: quote, backslash, CR, LF (and tab) escaped.
 NATIVEDEBUGENGINE_EXPORT QString MiQuoted(const QString& Text);
+// The pattern a module-load catchpoint matches a library's path with: the
+// module's file name, every pattern character taken literally, after a
+// "/" or at the start, and at the end of the path.
+NATIVEDEBUGENGINE_EXPORT QString ModuleLoadPattern(const QString& ModuleName);
 
 class NATIVEDEBUGENGINE_EXPORT TGDBCommand {
 public:
@@ -116,6 +120,13 @@ public:
     QString CreateBreakInsertCommand(QString& Token, const QString& FileName, std::int32_t Line, bool Temporary);
     QString CreateBreakInsertCommand(QString& Token, std::uint64_t Address, bool IsLLDB, bool Temporary);
     QString CreateBreakWatchCommand(QString& Token, const QString& Expr, bool AtReadAccess, bool AtWriteAccess);
+    // "-catch-load" on the module's pattern (the reply is a breakpoint
+    // insert's: the token is one of ctBreakInsert).
+    QString CreateCatchLoadCommand(QString& Token, const QString& ModuleName);
+    // The sources per object file; an object file's plain symbols written
+    // to a local file (both names passed as the console reads them back).
+    QString CreateObjfileSourcesCommand(QString& Token);
+    QString CreateObjfileSymbolsCommand(QString& Token, const QString& Objfile, const QString& OutputFile);
     QString CreateBreakWatchCommand(QString& Token, std::uint64_t Address, bool AtReadAccess, bool AtWriteAccess,
                                     bool Pascal);
     QString CreateExecArgumentsCommand(QString& Token, const TStringArray& Args);

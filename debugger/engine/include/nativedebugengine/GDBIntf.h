@@ -323,6 +323,34 @@ struct IGDBProcess : IInterface {
     virtual TGDBModule GetModule(std::int32_t Id) = 0;
 };
 
+// Module-load breakpoints of a debug session (gdb's load catchpoints): the
+// listener is told of the catchpoint's number (BreakpointVerified) and
+// decides on each load of a library whose file name is the module name
+// (BreakpointHits); DeleteBreakpoint removes it.
+struct IGDBModuleLoadBreakpoints : IInterface {
+    KX_INTERFACE(IGDBModuleLoadBreakpoints, IInterface, "{6C1F0E2A-93B4-4D57-A1E8-2F4B7C9D0E31}");
+    virtual void CreateModuleLoadBreakpoint(const QString& ModuleName,
+                                            const IPtr<IGDBBreakpointListener>& BreakpointListener) = 0;
+};
+
+// The source files the front end knows of, per object file (an executable,
+// a library, or the separate file of its debug information).
+struct TGDBObjfileSources {
+    QString Objfile;   // the object file's path as the front end names it
+    QStringList Files; // full source names (the compiled name when gdb has no full one)
+};
+// What a debug session's front end tells of the symbols of the loaded
+// object files; false when it cannot answer (the request failed, or the
+// session is not stopped).
+struct IGDBModuleSymbols : IInterface {
+    KX_INTERFACE(IGDBModuleSymbols, IInterface, "{0E7B5C43-6A19-4F8D-9C2E-5B81D3A4F607}");
+    virtual bool GetObjfileSources(QList<TGDBObjfileSources>& Objfiles) = 0;
+    // Writes the object file's plain (linker) symbols to OutputFile, a
+    // local file, in the front end's listing ("[ 7] T 0x7ffff7fbc0f9
+    // plug_value section .text  crtstuff.c" per symbol).
+    virtual bool WriteObjfileSymbols(const QString& Objfile, const QString& OutputFile) = 0;
+};
+
 // Implemented by the debugger packages' process objects.  Every call
 // arrives on the main thread except InternalError and ProcessRestart,
 // which arrive on the session's output thread.

@@ -328,3 +328,40 @@ TEST(LinuxMaps, MappedBaseIsTheLowestMappingOfTheFile)
     };
     for (const auto& c : cases) EXPECT_EQ(MappedBase(maps, c.path), c.base) << qPrintable(c.path);
 }
+
+TEST(LinuxModuleSymbols, EntryPointsAreTheGlobalFunctionsOfTheListing)
+{
+    const QByteArray listing = "Object file /p/lib pl\xc3\xbcg.so:\n\n"
+                               "[ 0] T 0x7ffff7fbc000 _init section .init  crtstuff.c\n"
+                               "[ 3] t 0x7ffff7fbc070 register_tm_clones section .text  crtstuff.c\n"
+                               "[ 7] T 0x7ffff7fbc0f9 plug_value section .text  crtstuff.c\n"
+                               "[ 8] T 0x7ffff7fbc0f9 plug_value section .text  crtstuff.c\n"
+                               "[ 9] T 0x555555555030 readlink@plt section .plt  \n"
+                               "[10] D 0x555555556000 _IO_stdin_used section .rodata  crtstuff.c\n"
+                               "[11] T 0xZZ broken section .text\n"
+                               "[12] T\n"
+                               "[13] T 0x10 gr\xc3\xbc\xc3\x9f section .text  x.c\n";
+    const QList<TModuleEntryPoint> points = ObjfileEntryPoints(listing);
+    QStringList got;
+    for (const TModuleEntryPoint& p : points) got << QStringLiteral("%1@%2").arg(p.Name).arg(p.Address, 0, 16);
+    EXPECT_EQ(got, (QStringList{QStringLiteral("_init@7ffff7fbc000"), QStringLiteral("plug_value@7ffff7fbc0f9"),
+                                QStringLiteral("gr\u00fc\u00df@10")}));
+    EXPECT_TRUE(ObjfileEntryPoints(QByteArray()).isEmpty());
+}
+
+TEST(LinuxModuleSymbols, CompileUnitsAreTheModulesSourcesWithoutHeaders)
+{
+    const QList<TGDBObjfileSources> objfiles = {
+        {QStringLiteral("/usr/lib/debug/.build-id/7e/bc.debug"), {QStringLiteral("./elf/rtld.c")}},
+        {QStringLiteral("/opt/my app/d\u00e9mo"),
+         {QStringLiteral("/src/d\u00e9mo.c"), QStringLiteral("/usr/include/stdio.h"), QStringLiteral("/src/part.cpp"),
+          QStringLiteral("/src/table.inc")}},
+    };
+    const QList<TModuleCompUnit> units = ModuleCompUnits(objfiles, QStringLiteral("/opt/my app/d\u00e9mo"));
+    ASSERT_EQ(units.size(), 2);
+    EXPECT_EQ(units[0].Name, QStringLiteral("d\u00e9mo.c"));
+    EXPECT_EQ(units[0].Files, QStringList{QStringLiteral("/src/d\u00e9mo.c")});
+    EXPECT_EQ(units[1].Name, QStringLiteral("part.cpp"));
+    EXPECT_TRUE(ModuleCompUnits(objfiles, QStringLiteral("/opt/other")).isEmpty());
+    EXPECT_TRUE(ModuleCompUnits(objfiles, QString()).isEmpty());
+}

@@ -345,6 +345,7 @@ void TModulesView::updateProcessModuleInfo(TProcessModule* Module, TProcess* Pro
     FCompUnitTree->setUpdatesEnabled(false);
     FCompUnitTree->clear();
     if (Module) {
+        Module->RefreshSymbolLists();
         for (int u = 0; u < Module->CompUnits.size(); ++u) {
             const TModuleCompUnit& unit = Module->CompUnits[u];
             auto* top = new QTreeWidgetItem(FCompUnitTree, {unit.Name});

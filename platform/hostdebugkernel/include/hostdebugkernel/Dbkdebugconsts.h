@@ -13,6 +13,8 @@ inline constexpr int kLogKindModuleUnload = 15;
 // "%1" the module name, "%2" the debug-info text, "%3" the base address.
 inline const QString sLogViewModLoad = QStringLiteral("Module Load: %1. %2. Base Address: $%3.");
 inline const QString sLogViewModUnload = QStringLiteral("Module Unload: %1.");
+// "%1" the module name of a module-load breakpoint that stopped the process.
+inline const QString sLogViewModLoadBreak = QStringLiteral("Module Load Breakpoint: %1.");
 inline const QString sLogViewHasDebugInfo = QStringLiteral("Has Debug Info");
 inline const QString sLogViewnoDebugInfo = QStringLiteral("No Debug Info");
 

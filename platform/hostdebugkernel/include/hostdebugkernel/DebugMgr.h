@@ -157,6 +157,8 @@ public:
     TMulticastEvent<QString> ModuleLoadBreakpointAdded;
     TMulticastEvent<QString> ModuleLoadBreakpointChanged;
     TMulticastEvent<QString> ModuleLoadBreakpointDeleted;
+    // A process stopped on a module-load breakpoint (the module name).
+    TMulticastEvent<TProcess*, QString> ModuleLoadBreakpointHit;
     // Requests to the CPU view and the class browser.
     TMulticastEvent<TProcess*, std::uint64_t> ShowAddressRequested;
     TMulticastEvent<QString> BrowseClassRequested;

@@ -50,6 +50,10 @@ public:
     // The source file of a unit's file (the path as found on disk when the
     // unit names it relative to the compile folder; empty for a bad index).
     virtual QString SourceFile(std::int32_t Unit, std::int32_t File) const;
+    // Debuggers that read the compile units and entry points on demand
+    // fill them here; the views call it before they show the module's
+    // details.
+    virtual void RefreshSymbolLists() {}
     // Reloading the symbol table from a file the user names.
     virtual bool CanReloadSymbols() const { return false; }
     virtual bool ReloadSymbols(const QString& Path);

@@ -12,8 +12,13 @@
 
 #include <QString>
 
+#include <QMap>
+#include <QStringList>
+
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TLinuxProcessListener;
 
@@ -51,6 +56,20 @@ protected:
     QString DoGetAddModuleFilter() override;
     QString DoGetOsExceptionTypeDisplayName() override;
     QString DoGetOsExceptionType() override;
+    // Module-load breakpoints become the session's load catchpoints.
+    bool DoSupportsModuleLoadBreakpoints() override { return true; }
+};
+
+// A module of a Linux-family process: its compile units and entry points
+// are read from the debug session the first time a view asks while the
+// process is stopped.
+class LINUXDEBUGVIEW_EXPORT TLinuxProcessModule : public TProcessModule {
+public:
+    void RefreshSymbolLists() override;
+    bool SymbolListsRead() const { return read_; }
+
+private:
+    bool read_ = false;
 };
 
 // What a process class of the family passes to the kernel wrapper.
@@ -100,6 +119,18 @@ public:
     virtual void FatalError();
     virtual void ProcessRestart();
 
+    // A module-load breakpoint of the debugger stopped the process.
+    virtual void ModuleLoadBreakpointHit(const QString& ModuleName, std::int32_t ThreadId);
+    // Gives the session one load catchpoint per module-load breakpoint of
+    // the debugger, and drops those of breakpoints gone.
+    void SyncModuleLoadBreakpoints();
+    // The module names with a catchpoint in the session.
+    QStringList ModuleLoadCatchNames() const;
+    // Fills the module's compile units (the session's sources of its object
+    // file) and entry points (its global functions, for a local session);
+    // false when the session cannot answer now.
+    bool ReadModuleSymbols(TProcessModule& Module);
+
     // The codes given to the kernel wrapper (per target).
     virtual TLinuxProcessKind Kind() const { return {}; }
 
@@ -145,6 +176,11 @@ protected:
 
 private:
     IPtr<TLinuxProcessListener> listener_;
+    // Load catchpoints by module name; the debugger manager's breakpoint
+    // events keep them in step while the session runs.
+    QMap<QString, IPtr<IGDBBreakpointListener>> loadCatches_;
+    std::vector<std::function<void()>> unsubscribe_;
+    void releaseModuleLoadCatches();
 };
 
 class LINUXDEBUGVIEW_EXPORT TLinux64Process : public TLinuxProcess {
@@ -155,6 +191,14 @@ public:
 // The start of the lowest mapping of the file in a /proc/<pid>/maps text
 // (the file named by its canonical path); 0 when the file is not mapped.
 LINUXDEBUGVIEW_EXPORT std::uint64_t MappedBase(const QByteArray& Maps, const QString& CanonicalPath);
+
+// The compile units of the object file at ModulePath (a "/" path) in the
+// session's source lists: one unit per source file that is not a header.
+LINUXDEBUGVIEW_EXPORT QList<TModuleCompUnit> ModuleCompUnits(const QList<TGDBObjfileSources>& Objfiles,
+                                                             const QString& ModulePath);
+// The entry points in a listing of an object file's plain symbols: its
+// global functions ("T"), without the linker's "@plt" stubs, once each.
+LINUXDEBUGVIEW_EXPORT QList<TModuleEntryPoint> ObjfileEntryPoints(const QByteArray& Listing);
 
 // The file name of a path without its directory (either separator).
 LINUXDEBUGVIEW_EXPORT QString FileNameOnly(const QString& Path);

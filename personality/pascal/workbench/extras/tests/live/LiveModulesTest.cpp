@@ -2,7 +2,8 @@
 // Debian's gdb (with our vendor extension): a running C program lists its
 // executable, libc and the dynamic loader with the load bases of
 // /proc/<pid>/maps; the library it loads later with dlopen ("lib plüg.so")
-// appears on its load event and its "<Not Loaded>" breakpoint row goes.
+// appears on its load event and its "<Not Loaded>" breakpoint row goes; a
+// module-load breakpoint on it stops the program as the library loads.
 #include "EngineTestSupport.h"
 #include "ToolTruths.h"
 
@@ -18,18 +19,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <memory>
 
 namespace {
-
-// The module-load breakpoint list a debugger keeps for the view (the Linux
-// debugger does not stop on loads yet).
-class TBreakListDebugger : public TNativeDebugger {
-protected:
-    QString DoGetDebuggerName() override { return QStringLiteral("Module Breakpoints"); }
-    bool DoSupportsModuleLoadBreakpoints() override { return true; }
-};
 
 class LiveModules : public ::testing::Test {
 protected:
@@ -45,14 +39,13 @@ protected:
         FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
                                                        debugger.GetOsExceptionTypeDisplayName(),
                                                        PosixExceptionList(true, true), true);
-        DebugMgr().RegisterDebugger(&breaks);
+        DebugMgr().RegisterDebugger(&debugger);
         process = dynamic_cast<TLinux64Process*>(debugger.NewProcess());
         ASSERT_NE(process, nullptr);
     }
     void TearDown() override
     {
-        if (breaks.HasModuleLoadBreakpoint(kPlug)) breaks.ToggleModuleLoadBreakpoint(kPlug);
-        DebugMgr().UnregisterDebugger(&breaks);
+        if (debugger.HasModuleLoadBreakpoint(kPlug)) debugger.ToggleModuleLoadBreakpoint(kPlug);
         if (DebugMgr().Processes().contains(process)) {
             if (IPtr<IDbkProc> p = process->GetDbkProc()) p->terminate(0);
             PumpUntil([&] { return !DebugMgr().Processes().contains(process); });
@@ -98,7 +91,6 @@ protected:
     QTemporaryDir dir_;
     std::unique_ptr<TScopedEnv> realGdb_, path_, runtime_;
     TLinux64Debugger debugger;
-    TBreakListDebugger breaks;
     TLinux64Process* process = nullptr;
     std::vector<std::unique_ptr<TDbkBreakpoint>> bps_;
     std::vector<IPtr<IDbkSrcBkPt>> ws_;
@@ -109,7 +101,6 @@ protected:
 TEST_F(LiveModules, ListsTheProgramsModulesAndFollowsADlopen)
 {
     using BaseModulesView::TModRowKind;
-    breaks.ToggleModuleLoadBreakpoint(kPlug);
     BaseModulesView::TModulesView view;
     const QString exe = Debuggee(QStringLiteral("dlopen"));
     ASSERT_TRUE(process->CreateProcess(0, exe, QString(), QString(), {}, dir_.path(), 9));
@@ -142,14 +133,28 @@ TEST_F(LiveModules, ListsTheProgramsModulesAndFollowsADlopen)
     // The executable is first in load order.
     const int exeRow = view.RowIndexOf(QStringLiteral("debuggee_dlopen"));
     EXPECT_EQ(view.CellText(exeRow, 4), QStringLiteral("1"));
+    // A module-load breakpoint set while the program runs becomes the
+    // session's catchpoint.
+    ASSERT_TRUE(debugger.ToggleModuleLoadBreakpoint(kPlug));
+    EXPECT_EQ(process->ModuleLoadCatchNames(), QStringList{kPlug});
     // The library is not loaded yet: its breakpoint row says so.
     const int pending = view.RowIndexOf(kPlug);
     ASSERT_GE(pending, 0);
     EXPECT_EQ(view.Rows()[pending].Kind, TModRowKind::Unloaded);
     EXPECT_EQ(view.CellText(pending, 1), QStringLiteral("<Not Loaded>"));
 
-    // dlopen: the library's row comes with its load event, the pending row goes.
-    runTo("AFTER_LINE");
+    // dlopen: the breakpoint stops the program as the library loads; the
+    // library's row comes with its load event, the pending row goes.
+    QStringList hits;
+    const int cookie = DebugMgr().ModuleLoadBreakpointHit.Add([&](TProcess* p, const QString& Name) {
+        if (p == process) hits << Name;
+    });
+    process->GetDbkProc()->run();
+    const bool stopped = PumpUntil([&] { return !hits.isEmpty() && IsStoppedState(process->State()); });
+    DebugMgr().ModuleLoadBreakpointHit.Remove(cookie);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(hits, QStringList{kPlug});
+    EXPECT_EQ(bps_.back()->HitCount(), 1); // still the first line's hit only
     QStringList all;
     for (int i = 0; i < view.Rows().size(); ++i) all << view.CellText(i, 0) + QLatin1Char('=') + view.CellText(i, 2);
     int loaded = -1;
@@ -161,4 +166,69 @@ TEST_F(LiveModules, ListsTheProgramsModulesAndFollowsADlopen)
     EXPECT_EQ(view.CellText(loaded, 2), plugPath);
     const QMap<QString, std::uint64_t> after = mapsBases();
     EXPECT_EQ(view.Rows()[loaded].Module->BaseAddress, after.value(QFileInfo(plugPath).canonicalFilePath()));
+}
+
+TEST_F(LiveModules, ABreakpointDeletedBeforeTheLoadDoesNotStop)
+{
+    ASSERT_TRUE(debugger.ToggleModuleLoadBreakpoint(kPlug));
+    ASSERT_TRUE(process->CreateProcess(0, Debuggee(QStringLiteral("dlopen")), QString(), QString(), {}, dir_.path(), 9));
+    ASSERT_TRUE(PumpUntil([&] { return process->HeldStopThreadId() != -1; }));
+    process->SetExceptOption();
+    process->Started();
+    EXPECT_EQ(process->ModuleLoadCatchNames(), QStringList{kPlug});
+    runTo("BEFORE_LINE");
+    EXPECT_FALSE(debugger.ToggleModuleLoadBreakpoint(kPlug));
+    EXPECT_TRUE(process->ModuleLoadCatchNames().isEmpty());
+    int hits = 0;
+    const int cookie = DebugMgr().ModuleLoadBreakpointHit.Add([&](TProcess*, const QString&) { ++hits; });
+    runTo("AFTER_LINE");
+    DebugMgr().ModuleLoadBreakpointHit.Remove(cookie);
+    EXPECT_EQ(hits, 0);
+    QStringList names;
+    for (std::int32_t i = 0; i < process->ModuleCount(); ++i) names << process->Module(i)->ModuleName;
+    EXPECT_TRUE(names.contains(kPlug)) << qPrintable(names.join(QLatin1Char(',')));
+}
+
+// Selecting a module reads its compile units and entry points from the
+// session: the program's own source with its functions, and the library's
+// exported function at an address inside the library.
+TEST_F(LiveModules, AModulesCompileUnitsAndEntryPointsComeFromTheSession)
+{
+    BaseModulesView::TModulesView view;
+    const QString exe = Debuggee(QStringLiteral("dlopen"));
+    ASSERT_TRUE(process->CreateProcess(0, exe, QString(), QString(), {}, dir_.path(), 9));
+    ASSERT_TRUE(PumpUntil([&] { return process->HeldStopThreadId() != -1; }));
+    process->SetExceptOption();
+    process->Started();
+    runTo("AFTER_LINE");
+    auto details = [&](const QString& Name, QStringList& Units, QMap<QString, std::uint64_t>& Points) {
+        const int row = view.RowIndexOf(Name);
+        ASSERT_GE(row, 0) << qPrintable(Name);
+        view.SetFocusedRow(row);
+        ASSERT_EQ(view.LastProcModIntf(), view.Rows()[row].Module);
+        Units.clear();
+        for (int i = 0; i < view.CompUnitTree()->topLevelItemCount(); ++i)
+            Units << view.CompUnitTree()->topLevelItem(i)->text(0);
+        Points.clear();
+        for (const TModuleEntryPoint& e : view.Rows()[row].Module->EntryPoints) Points.insert(e.Name, e.Address);
+        EXPECT_EQ(view.ModuleInfoTree()->topLevelItemCount(), Points.size());
+    };
+    QStringList units;
+    QMap<QString, std::uint64_t> points;
+    details(QStringLiteral("debuggee_dlopen"), units, points);
+    EXPECT_TRUE(units.contains(QStringLiteral("dlopen.c"))) << qPrintable(units.join(QLatin1Char(',')));
+    for (const QString& u : std::as_const(units)) EXPECT_FALSE(u.endsWith(QLatin1String(".h"))) << qPrintable(u);
+    EXPECT_TRUE(points.contains(QStringLiteral("main"))) << qPrintable(points.keys().join(QLatin1Char(',')));
+    for (const QString& n : points.keys()) EXPECT_FALSE(n.endsWith(QLatin1String("@plt"))) << qPrintable(n);
+
+    details(kPlug, units, points);
+    EXPECT_EQ(units, QStringList{QStringLiteral("plug.c")});
+    ASSERT_TRUE(points.contains(QStringLiteral("plug_value"))) << qPrintable(points.keys().join(QLatin1Char(',')));
+    const std::uint64_t base = view.Rows()[view.RowIndexOf(kPlug)].Module->BaseAddress;
+    EXPECT_GT(points.value(QStringLiteral("plug_value")), base);
+    EXPECT_LT(points.value(QStringLiteral("plug_value")), base + 0x100000);
+    // The details are read once: the lists stay as they are.
+    auto* m = dynamic_cast<TLinuxProcessModule*>(view.Rows()[view.RowIndexOf(kPlug)].Module);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->SymbolListsRead());
 }

@@ -1,0 +1,231 @@
+// The package's command module and start-up: the Debug view commands, the
+// module-load breakpoint and Inspect commands, their places in the main
+// menu, and the view fields registered with the host.
+#include "workbenchextras/CoreProCmd.h"
+
+#include "workbenchextras/BaseModulesView.h"
+#include "workbenchextras/ClassExplorerModel.h"
+#include "workbenchextras/DbgLog.h"
+#include "workbenchextras/LocalVars.h"
+#include "workbenchextras/ModViewAdd.h"
+#include "workbenchextras/ModulesModel.h"
+#include "workbenchextras/ModulesViewEditView.h"
+#include "workbenchextras/ThrdStat.h"
+
+#include "hostcore/HostEvents.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/ToolsAPIDebug.h"
+#include "hostdesign/IDERegistry.h"
+#include "hostdesign/ToolsAPI.h"
+
+namespace CoreProCmd {
+
+namespace {
+QPointer<TCoreProCommands> gCoreCommands;
+int gCoreStartupCookie = -1;
+int gModulesTabImage = -1;
+
+template <class W>
+void showView(QPointer<W>& View)
+{
+    if (!View) View = new W();
+    View->show();
+    View->raise();
+    View->activateWindow();
+}
+} // namespace
+
+TCoreProCommands* Commands() { return gCoreCommands.data(); }
+int ModulesTabImageIndex() { return gModulesTabImage; }
+
+TCoreProCommands::TCoreProCommands(TComponent* Owner) : TComponent(Owner)
+{
+    SetName(QStringLiteral("CoreProCommands"));
+    ActionList1 = new TActionList(this);
+    ActionList1->SetName(QStringLiteral("ActionList1"));
+    ImageList1 = new TImageList(this);
+    ImageList1->SetName(QStringLiteral("ImageList1"));
+    for (int i = 0; i < 9; ++i) ImageList1->Add(QIcon());
+    auto action = [this](const char* Name, const char* Category, const char* Caption, const char* Hint, int Image,
+                         int Help) {
+        auto* a = new TAction(this);
+        a->SetName(QString::fromLatin1(Name));
+        a->SetCategory(QString::fromLatin1(Category));
+        a->SetCaption(QString::fromLatin1(Caption));
+        a->SetHint(QString::fromLatin1(Hint));
+        a->SetImageIndex(Image);
+        a->SetHelpContext(Help);
+        ActionList1->AddAction(a);
+        return a;
+    };
+    DebugEventLogCommand = action("DebugEventLogCommand", "Debug", "&Events", "View Event Log", 0, 1099);
+    DebugEventLogCommand->OnExecute = [this](TComponent*) { DebugEventLogCommandExecute(); };
+    DebugThreadsCommand = action("DebugThreadsCommand", "Debug", "&Threads", "View Threads", 3, 1093);
+    DebugThreadsCommand->OnExecute = [this](TComponent*) { DebugThreadsCommandExecute(); };
+    DebugLocalVariablesCommand =
+        action("DebugLocalVariablesCommand", "Debug", "&Local Variables", "View Local Variables", 5, 1123);
+    DebugLocalVariablesCommand->OnExecute = [this](TComponent*) { DebugLocalVariablesCommandExecute(); };
+    DebugModulesCommand = action("DebugModulesCommand", "Debug", "&Modules", "View Modules", 6, 1095);
+    DebugModulesCommand->OnExecute = [this](TComponent*) { DebugModulesCommandExecute(); };
+    RunAddModuleLoadBreakpointCommand = action("RunAddModuleLoadBreakpointCommand", "Run", "&Module Load Breakpoint...",
+                                               "Add Module Load Breakpoint", 7, 1119);
+    RunAddModuleLoadBreakpointCommand->OnExecute = [this](TComponent*) { RunAddModuleLoadBreakpointCommandExecute(); };
+    RunAddModuleLoadBreakpointCommand->OnUpdate = [this](TComponent*) { RunAddModuleLoadBreakpointCommandUpdate(); };
+    RunInspectCommand = action("RunInspectCommand", "Run", "&Inspect...", "Inspect", 8, 1124);
+    RunInspectCommand->OnExecute = [this](TComponent*) { RunInspectCommandExecute(); };
+    RunInspectCommand->OnUpdate = [this](TComponent*) { DebugInspectCommandUpdate(); };
+
+    PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->SetName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const char* Name, const QString& Caption, TAction* Action, TMenuItem* Parent) {
+        auto* i = new TMenuItem(this);
+        i->SetName(QString::fromLatin1(Name));
+        if (Action) i->SetAction(Action);
+        else i->SetCaption(Caption);
+        Parent->Add(i);
+        return i;
+    };
+    TMenuItem* top = PopupMenu1->Items();
+    ViewToolWindowsItem = item("ViewToolWindowsItem", QStringLiteral("&Tool Windows"), nullptr, top);
+    ViewDebugItem = item("ViewDebugItem", QStringLiteral("&Debug Windows"), nullptr, top);
+    ViewDebugItem->SetHelpContext(1074);
+    ViewEventLogItem = item("ViewEventLogItem", QString(), DebugEventLogCommand, ViewDebugItem);
+    ViewThreadsItem = item("ViewThreadsItem", QString(), DebugThreadsCommand, ViewDebugItem);
+    ViewLocalVariablesItem = item("ViewLocalVariablesItem", QString(), DebugLocalVariablesCommand, ViewDebugItem);
+    ViewModulesItem = item("ViewModulesItem", QString(), DebugModulesCommand, ViewDebugItem);
+    RunInspectItem = item("RunInspectItem", QString(), RunInspectCommand, top);
+    RunAddBreakItem = item("RunAddBreakItem", QStringLiteral("Add &Breakpoint"), nullptr, top);
+    RunAddBreakItem->SetHelpContext(1135);
+    RunAddModuleLoadBreakpointItem =
+        item("RunAddModuleLoadBreakpointItem", QString(), RunAddModuleLoadBreakpointCommand, RunAddBreakItem);
+
+    // The Modules tab's image: the images' start in the host's list plus
+    // the Modules command's image.
+    if (const IPtr<INTAServices> services = Supports<INTAServices>(KestrixIDEServices()))
+        gModulesTabImage = services->AddImages(ImageList1) + DebugModulesCommand->ImageIndex();
+    ModulesViewEditView::TModulesEditView::ImageIndex = gModulesTabImage;
+    // The host finds (and clears) the views through these fields.
+    RegisterFieldAddress(QStringLiteral("DebugLogView"), &DebugLogView);
+    RegisterFieldAddress(QStringLiteral("LocalVarsWindow"), &LocalVarsWindow);
+    RegisterFieldAddress(QStringLiteral("ThreadStatus"), &ThreadStatus);
+    RegisterFieldAddress(QStringLiteral("ModulesView"), &ModulesView);
+}
+
+TCoreProCommands::~TCoreProCommands()
+{
+    for (void* field : {static_cast<void*>(&DebugLogView), static_cast<void*>(&LocalVarsWindow),
+                        static_cast<void*>(&ThreadStatus), static_cast<void*>(&ModulesView)})
+        UnregisterFieldAddress(field);
+    delete DebugLogView.data();
+    delete LocalVarsWindow.data();
+    delete ThreadStatus.data();
+}
+
+void TCoreProCommands::DebugEventLogCommandExecute() { showView(DebugLogView); }
+void TCoreProCommands::DebugThreadsCommandExecute() { showView(ThreadStatus); }
+void TCoreProCommands::DebugLocalVariablesCommandExecute() { showView(LocalVarsWindow); }
+void TCoreProCommands::DebugModulesCommandExecute() { ModulesViewEditView::ShowModulesView(); }
+
+void TCoreProCommands::CallStackViewLocals(int AFrameNum, bool DoFocus)
+{
+    if (!LocalVarsWindow) LocalVarsWindow = new LocalVars::TLocalVarsWindow();
+    if (DoFocus) showView(LocalVarsWindow);
+    LocalVarsWindow->SetFrameNum(AFrameNum);
+}
+
+void TCoreProCommands::RunAddModuleLoadBreakpointCommandUpdate()
+{
+    // Offered while a debugger takes module-load breakpoints; usable with a
+    // current debugger or while a process exists.
+    bool offered = false;
+    for (TDebugger* d : DebugMgr().Debuggers()) offered = offered || (d && d->SupportsModuleLoadBreakpoints());
+    const bool processes = DebugMgr().GetProcessCount() > 0;
+    RunAddModuleLoadBreakpointCommand->SetVisible(offered);
+    RunAddModuleLoadBreakpointCommand->SetEnabled(offered ? (DebugMgr().CurrentDebugger() || processes) : processes);
+}
+
+void TCoreProCommands::RunAddModuleLoadBreakpointCommandExecute()
+{
+    ModViewAdd::TAddModuleForm form(nullptr, false);
+    form.setWindowTitle(QStringLiteral("Add Module Load Breakpoint"));
+    if (form.Execute()) DebugMgr().AddModuleLoadBreakpoint(BaseModulesView::ModFileName(form.ModuleName()));
+}
+
+void TCoreProCommands::DebugInspectCommandUpdate()
+{
+    RunInspectCommand->SetVisible(DebugMgr().InspectingSupported());
+    RunInspectCommand->SetEnabled(DebugMgr().InspectingSupported() && DebugMgr().CanInspect());
+}
+
+void TCoreProCommands::RunInspectCommandExecute()
+{
+    // The Inspect dialog with an empty expression (the host's inspect hook).
+    if (DebugMgr().CanInspect() && OnInspect) OnInspect(DebugMgr().CurrentDebugger(), QString());
+}
+
+void TCoreProCommands::PlaceMenuItems(INTAServices& Services)
+{
+    auto has = [&Services](const char* Name) { return Services.FindMenuItem(QString::fromLatin1(Name)) != nullptr; };
+    if (!has("ViewDebugItem")) {
+        if (!has("ViewToolWindowsItem"))
+            Services.AddActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr, ViewToolWindowsItem, false);
+        Services.AddActionMenu(QStringLiteral("ViewToolWindowsItem"), nullptr, ViewDebugItem, false);
+    }
+    if (has("ViewWatchesItem"))
+        Services.AddActionMenu(QStringLiteral("ViewWatchesItem"), DebugLocalVariablesCommand, ViewLocalVariablesItem);
+    else
+        Services.AddActionMenu(QStringLiteral("ViewDebugItem"), DebugLocalVariablesCommand, ViewLocalVariablesItem, true,
+                               true);
+    Services.AddActionMenu(QStringLiteral("ViewLocalVariablesItem"), DebugThreadsCommand, ViewThreadsItem);
+    Services.AddActionMenu(QStringLiteral("ViewThreadsItem"), DebugEventLogCommand, ViewEventLogItem);
+    Services.AddActionMenu(QStringLiteral("ViewEventLogItem"), DebugModulesCommand, ViewModulesItem);
+    if (has("RunInspectSeparator"))
+        Services.AddActionMenu(QStringLiteral("RunInspectSeparator"), RunInspectCommand, RunInspectItem);
+    if (!has("RunAddBreakItem"))
+        Services.AddActionMenu(QStringLiteral("RunInspectSeparator"), nullptr, RunAddBreakItem);
+    bool placed = false;
+    for (const char* after : {"RunAddDataBreakpointItem", "RunAddAddressBreakpointItem", "RunAddSourceBreakpointItem"})
+        if (!placed && has(after)) {
+            Services.AddActionMenu(QString::fromLatin1(after), RunAddModuleLoadBreakpointCommand,
+                                   RunAddModuleLoadBreakpointItem);
+            placed = true;
+        }
+    if (!placed)
+        Services.AddActionMenu(QStringLiteral("RunAddBreakItem"), RunAddModuleLoadBreakpointCommand,
+                               RunAddModuleLoadBreakpointItem, true, true);
+}
+
+void ProductStartup()
+{
+    if (gCoreCommands) return;
+    ClassExplorerModel::InitializeProjectNotifier();
+    if (!DebugMgr().AutoCloseDebugViews.contains(QStringLiteral("Modules View"), Qt::CaseInsensitive))
+        DebugMgr().AutoCloseDebugViews << QStringLiteral("Modules View");
+    auto* c = new TCoreProCommands(Application());
+    gCoreCommands = c;
+    try {
+        if (const IPtr<INTAServices> services = Supports<INTAServices>(KestrixIDEServices())) {
+            c->PlaceMenuItems(*services);
+            services->UpdateMenuAccelerators(services->GetMainMenu());
+        }
+    } catch (...) {
+        delete c;
+        gCoreCommands = nullptr;
+        throw;
+    }
+}
+
+void IDERegister()
+{
+    if (gCoreStartupCookie < 0) gCoreStartupCookie = MainFormCreated().Add([] { ProductStartup(); });
+}
+
+void finalization()
+{
+    if (gCoreStartupCookie >= 0) MainFormCreated().Remove(gCoreStartupCookie);
+    gCoreStartupCookie = -1;
+    delete gCoreCommands.data();
+    gCoreCommands = nullptr;
+}
+
+} // namespace CoreProCmd
