@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -25,6 +26,11 @@ struct SyncState {
     std::condition_variable callDone;  // a synchronous call has run
     std::condition_variable mainWake;  // a call is waiting or a thread ended
     std::deque<std::shared_ptr<SyncCall>> calls;
+    // The wake of the main thread's event loop that is on its way (posted,
+    // neither run nor dropped yet; 0: none).  Calls queued meanwhile ride on
+    // it: a burst of calls costs the main thread one wake, not one each.
+    std::uint64_t wakeOnItsWay = 0;
+    std::uint64_t lastWake = 0;
 };
 
 SyncState& state()
@@ -36,20 +42,51 @@ SyncState& state()
 // The thread that loaded the library, for use before an application exists.
 QThread* const loadingThread = QThread::currentThread();
 
-void wakeMainThread()
-{
-    state().mainWake.notify_all();
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
-}
+// Marks a posted wake as gone when it runs, and also when it goes unrun
+// (the application ended, or its posted events were removed): a lost wake
+// must not hold up the calls queued after it.
+class WakeMark {
+public:
+    explicit WakeMark(std::uint64_t id) : id_(id) {}
+    WakeMark(const WakeMark&) = delete;
+    WakeMark& operator=(const WakeMark&) = delete;
+    ~WakeMark() { Gone(); }
+    void Gone()
+    {
+        SyncState& s = state();
+        std::lock_guard g(s.lock);
+        if (s.wakeOnItsWay == id_) s.wakeOnItsWay = 0;
+    }
+
+private:
+    const std::uint64_t id_;
+};
 
 void enqueue(const std::shared_ptr<SyncCall>& call)
 {
+    SyncState& s = state();
+    QCoreApplication* const app = QCoreApplication::instance();
+    std::shared_ptr<WakeMark> mark;
     {
-        std::lock_guard g(state().lock);
-        state().calls.push_back(call);
+        std::lock_guard g(s.lock);
+        s.calls.push_back(call);
+        if (app && s.wakeOnItsWay == 0) {
+            s.wakeOnItsWay = ++s.lastWake;
+            mark = std::make_shared<WakeMark>(s.wakeOnItsWay);
+        }
     }
-    wakeMainThread();
+    s.mainWake.notify_all();
+    if (mark) {
+        // The mark goes before the calls run: a call queued while they run
+        // posts a wake of its own.
+        QMetaObject::invokeMethod(
+            app,
+            [mark] {
+                mark->Gone();
+                CheckSynchronize();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void splitException(std::exception_ptr e, QString* className, QString* message)
