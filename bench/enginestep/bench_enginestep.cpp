@@ -188,8 +188,11 @@ int main(int argc, char** argv)
         const double ms = mode == "engine" ? EngineRun(steps) : BareRun(steps);
         const double step = Median(mode == "engine" ? GEngineSteps : GBareSteps);
         const TUsage& u = mode == "engine" ? GEngineUsage : GBareUsage;
-        std::printf("steps %d: %s %.1f ms, median step %.3f ms, own cpu %.1f us/step, %.1f switches/step\n", steps,
-                    mode.constData(), ms, step, 1e3 * u.CpuMs / steps, double(u.Switches) / steps);
+        const std::vector<double>& all = mode == "engine" ? GEngineSteps : GBareSteps;
+        const double worst = all.empty() ? 0.0 : *std::max_element(all.begin(), all.end());
+        std::printf("steps %d: %s %.1f ms, median step %.3f ms (worst %.1f ms), own cpu %.1f us/step, %.1f "
+                    "switches/step\n",
+                    steps, mode.constData(), ms, step, worst, 1e3 * u.CpuMs / steps, double(u.Switches) / steps);
         return ms > 0 ? 0 : 1;
     }
     const double bare = BareRun(steps);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -31,6 +32,8 @@ struct SyncState {
     // it: a burst of calls costs the main thread one wake, not one each.
     std::uint64_t wakeOnItsWay = 0;
     std::uint64_t lastWake = 0;
+    // Since when calls queued quietly wait with no wake on its way for them.
+    std::optional<std::chrono::steady_clock::time_point> quietSince;
 };
 
 SyncState& state()
@@ -55,14 +58,41 @@ public:
     {
         SyncState& s = state();
         std::lock_guard g(s.lock);
-        if (s.wakeOnItsWay == id_) s.wakeOnItsWay = 0;
+        if (s.wakeOnItsWay != id_) return;
+        s.wakeOnItsWay = 0;
+        // Calls it leaves behind (dropped unrun) wait for the next wake.
+        if (!s.calls.empty() && !s.quietSince) s.quietSince = std::chrono::steady_clock::now();
     }
 
 private:
     const std::uint64_t id_;
 };
 
-void enqueue(const std::shared_ptr<SyncCall>& call)
+// Under the state's lock: a wake for the queued calls unless one is on its
+// way; the caller posts it (postWake) after the lock is released.
+std::shared_ptr<WakeMark> takeWake(SyncState& s, QCoreApplication* app)
+{
+    if (!app || s.wakeOnItsWay != 0) return nullptr;
+    s.wakeOnItsWay = ++s.lastWake;
+    s.quietSince.reset();
+    return std::make_shared<WakeMark>(s.wakeOnItsWay);
+}
+
+void postWake(QCoreApplication* app, const std::shared_ptr<WakeMark>& mark)
+{
+    if (!mark) return;
+    // The mark goes before the calls run: a call queued while they run
+    // posts a wake of its own.
+    QMetaObject::invokeMethod(
+        app,
+        [mark] {
+            mark->Gone();
+            CheckSynchronize();
+        },
+        Qt::QueuedConnection);
+}
+
+void enqueue(const std::shared_ptr<SyncCall>& call, bool wake = true)
 {
     SyncState& s = state();
     QCoreApplication* const app = QCoreApplication::instance();
@@ -70,23 +100,11 @@ void enqueue(const std::shared_ptr<SyncCall>& call)
     {
         std::lock_guard g(s.lock);
         s.calls.push_back(call);
-        if (app && s.wakeOnItsWay == 0) {
-            s.wakeOnItsWay = ++s.lastWake;
-            mark = std::make_shared<WakeMark>(s.wakeOnItsWay);
-        }
+        if (wake) mark = takeWake(s, app);
+        else if (s.wakeOnItsWay == 0 && !s.quietSince) s.quietSince = std::chrono::steady_clock::now();
     }
     s.mainWake.notify_all();
-    if (mark) {
-        // The mark goes before the calls run: a call queued while they run
-        // posts a wake of its own.
-        QMetaObject::invokeMethod(
-            app,
-            [mark] {
-                mark->Gone();
-                CheckSynchronize();
-            },
-            Qt::QueuedConnection);
-    }
+    postWake(app, mark);
 }
 
 void splitException(std::exception_ptr e, QString* className, QString* message)
@@ -144,7 +162,10 @@ bool CheckSynchronize(int timeoutMs)
         std::shared_ptr<SyncCall> call;
         {
             std::lock_guard g(s.lock);
-            if (s.calls.empty()) break;
+            if (s.calls.empty()) {
+                s.quietSince.reset();
+                break;
+            }
             call = s.calls.front();
             s.calls.pop_front();
         }
@@ -263,6 +284,44 @@ void TThread::ForceQueue(TThread* thread, const TThreadProcedure& proc)
     call->thread = thread;
     call->proc = proc;
     enqueue(call);
+}
+
+void TThread::QueueQuietly(TThread* thread, const TThreadProcedure& proc)
+{
+    auto call = std::make_shared<SyncCall>();
+    call->thread = thread;
+    call->proc = proc;
+    enqueue(call, false);
+}
+
+void TThread::WakeQuietCalls()
+{
+    SyncState& s = state();
+    QCoreApplication* const app = QCoreApplication::instance();
+    std::shared_ptr<WakeMark> mark;
+    {
+        std::lock_guard g(s.lock);
+        if (s.calls.empty()) {
+            s.quietSince.reset();
+            return;
+        }
+        mark = takeWake(s, app);
+    }
+    postWake(app, mark);
+}
+
+int TThread::QuietCallWaitLeft(int boundMs)
+{
+    SyncState& s = state();
+    std::lock_guard g(s.lock);
+    if (!s.quietSince) return -1;
+    if (s.calls.empty()) {
+        s.quietSince.reset();
+        return -1;
+    }
+    const auto left = *s.quietSince + std::chrono::milliseconds(boundMs) - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+    return int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 void TThread::RemoveQueuedEvents(TThread* thread)

@@ -127,6 +127,47 @@ TEST(Thread, AQueuedCallAfterADroppedWakeStillRuns)
     EXPECT_EQ(n, 11);
 }
 
+TEST(Thread, QuietCallsWaitForAWakeAndRunInTurn)
+{
+    std::vector<int> order;
+    EXPECT_EQ(TThread::QuietCallWaitLeft(20), -1);
+    LambdaThread t([&](LambdaThread* self) {
+        TThread::QueueQuietly(self, [&] { order.push_back(1); });
+        TThread::QueueQuietly(self, [&] { order.push_back(2); });
+    });
+    t.Start();
+    t.wait();
+    // Nothing woke the main thread for them.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(order.empty());
+    const int left = TThread::QuietCallWaitLeft(60000);
+    EXPECT_GT(left, 0);
+    EXPECT_LE(left, 60000);
+    EXPECT_EQ(TThread::QuietCallWaitLeft(0), 0);
+    // A call that wakes the main thread takes them along, before itself.
+    LambdaThread u([&](LambdaThread* self) { TThread::Queue(self, [&] { order.push_back(3); }); });
+    u.Start();
+    u.wait();
+    EXPECT_TRUE(spinUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(TThread::QuietCallWaitLeft(20), -1);
+}
+
+TEST(Thread, WakeQuietCallsRunsThemThroughTheEventLoop)
+{
+    int n = 0;
+    LambdaThread t([&](LambdaThread* self) { TThread::QueueQuietly(self, [&] { ++n; }); });
+    t.Start();
+    t.wait();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(n, 0);
+    TThread::WakeQuietCalls();
+    EXPECT_TRUE(spinUntil([&] { return n == 1; }));
+    EXPECT_EQ(TThread::QuietCallWaitLeft(20), -1);
+    TThread::WakeQuietCalls(); // none waits: nothing happens
+    EXPECT_EQ(n, 1);
+}
+
 TEST(Thread, SynchronizeAndQueueOnTheMainThreadRunAtOnce)
 {
     int n = 0;
