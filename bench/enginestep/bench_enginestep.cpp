@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 class TCountingListener : public TInterfacedObject, public IGDBProcessListener {
@@ -49,6 +51,31 @@ public:
 
 // Milliseconds of each step, for the median.
 std::vector<double> GEngineSteps, GBareSteps;
+
+// This process's own processor time (all its threads, not gdb's) and its
+// voluntary context switches over the steps of each half.
+struct TUsage {
+    double CpuMs = 0;
+    long Switches = 0;
+};
+TUsage GEngineUsage, GBareUsage;
+
+TUsage UsageNow()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    TUsage r;
+    r.CpuMs = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3
+              + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    r.Switches = u.ru_nvcsw;
+    return r;
+}
+
+TUsage UsageSince(const TUsage& Start)
+{
+    const TUsage now = UsageNow();
+    return {now.CpuMs - Start.CpuMs, now.Switches - Start.Switches};
+}
 
 double Median(std::vector<double> V)
 {
@@ -95,6 +122,7 @@ double EngineRun(int Steps)
     p->RunToEntryPoint();
     if (!PumpUntil([&] { return l->Paused >= 1; })) return -1;
     IPtr<IGDBThread> t = p->GetThread(p->GetSuspendedThreadId());
+    const TUsage usage = UsageNow();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < Steps; ++i) {
@@ -105,6 +133,7 @@ double EngineRun(int Steps)
         GEngineSteps.push_back(double(timer.nsecsElapsed() - at) / 1e6);
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    GEngineUsage = UsageSince(usage);
     p->Terminate();
     PumpUntil([&] { return l->Exited.load(); });
     return ms;
@@ -128,6 +157,7 @@ double BareRun(int Steps)
     QByteArray seen;
     gdb.write("-file-exec-and-symbols \"" + GProgram.toUtf8() + "\"\n-break-insert -t main\n-exec-run\n");
     if (!WaitFor(gdb, "*stopped", seen)) return -1;
+    const TUsage usage = UsageNow();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < Steps; ++i) {
@@ -137,6 +167,7 @@ double BareRun(int Steps)
         GBareSteps.push_back(double(timer.nsecsElapsed() - at) / 1e6);
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    GBareUsage = UsageSince(usage);
     gdb.write("-gdb-exit\n");
     gdb.waitForFinished(10000);
     return ms;
@@ -156,7 +187,12 @@ int main(int argc, char** argv)
     if (mode == "engine" || mode == "bare") {
         const double ms = mode == "engine" ? EngineRun(steps) : BareRun(steps);
         const double step = Median(mode == "engine" ? GEngineSteps : GBareSteps);
-        std::printf("steps %d: %s %.1f ms, median step %.3f ms\n", steps, mode.constData(), ms, step);
+        const TUsage& u = mode == "engine" ? GEngineUsage : GBareUsage;
+        const std::vector<double>& all = mode == "engine" ? GEngineSteps : GBareSteps;
+        const double worst = all.empty() ? 0.0 : *std::max_element(all.begin(), all.end());
+        std::printf("steps %d: %s %.1f ms, median step %.3f ms (worst %.1f ms), own cpu %.1f us/step, %.1f "
+                    "switches/step\n",
+                    steps, mode.constData(), ms, step, worst, 1e3 * u.CpuMs / steps, double(u.Switches) / steps);
         return ms > 0 ? 0 : 1;
     }
     const double bare = BareRun(steps);
@@ -166,5 +202,8 @@ int main(int argc, char** argv)
     const double bareStep = Median(GBareSteps), engineStep = Median(GEngineSteps);
     std::printf("median step: bare driver %.3f ms, engine %.3f ms, ratio %.2f\n", bareStep, engineStep,
                 bareStep > 0 ? engineStep / bareStep : 0.0);
+    std::printf("own cpu per step: bare driver %.1f us, engine %.1f us; voluntary switches per step: %.1f, %.1f\n",
+                1e3 * GBareUsage.CpuMs / steps, 1e3 * GEngineUsage.CpuMs / steps,
+                double(GBareUsage.Switches) / steps, double(GEngineUsage.Switches) / steps);
     return bare > 0 && engine > 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "GDBReplyFrame.h"
 
 #include "rtl/CodePages.h"
+#include "rtl/Thread.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -515,8 +516,15 @@ bool TGDBKernel::GetReply(QString& Reply)
             FLastReadError = QStringLiteral("process exited");
             return false;
         }
+        // Notifications queued quietly for the main thread (a resume, log
+        // lines) ride on its next wake, mostly the stop that follows; a
+        // wait longer than their bound wakes it for them.
+        int waitMs = kLivenessMs;
+        const int quietLeft = TThread::QuietCallWaitLeft(QuietCallBoundMs);
+        if (quietLeft == 0) TThread::WakeQuietCalls();
+        else if (quietLeft > 0) waitMs = std::min(waitMs, quietLeft);
         pollfd fds[2] = {{FStdOut, POLLIN, 0}, {FWake[0], POLLIN, 0}};
-        const int n = ::poll(fds, 2, kLivenessMs);
+        const int n = ::poll(fds, 2, waitMs);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             FLastReadError = errnoText(errno);

@@ -415,6 +415,11 @@ bool TGDBProcess::SupportOutriderConsole() { return FKernel && FKernel->SupportO
 
 // ---- the output thread ------------------------------------------------------------------
 
+bool TGDBProcess::OnOutputThread() const
+{
+    return FOutputThread && QThread::currentThread() == FOutputThread.get();
+}
+
 void TGDBProcess::OutputLoop()
 {
     while (FAlive) {
@@ -428,6 +433,8 @@ void TGDBProcess::OutputLoop()
             NotifyProcessExited(1, text);
         }
     }
+    // Nothing bounds the wait of quietly queued notifications any more.
+    TThread::WakeQuietCalls();
 }
 
 // ---- the process id ------------------------------------------------------------------------

@@ -299,9 +299,13 @@ protected:
     bool SetWideRegisters(TIntegerArray TGDBProcess::*IdsOf, const TStringArray& List, const Array& OldRegisters,
                           const Array& NewRegisters);
     void OutputLoop();
+    bool OnOutputThread() const;
     // Runs F on the main thread later, while the session is registered,
-    // under the registry's monitor.
-    void Queue(std::function<void(TGDBProcess*)> F);
+    // under the registry's monitor.  Quietly: without a wake of the main
+    // thread of its own where the output thread queues it and the kernel's
+    // read bounds the delay (a resume and its log lines then reach the
+    // listener with the stop that follows, in one wake).
+    void Queue(std::function<void(TGDBProcess*)> F, bool Quietly = false);
     void SendAsync(const QString& Line) { ProcessAsyncRequest(Line); }
     void SendCommandSync(TGDBResult& Result, const QString& Token, const QString& Line);
     void SendVNQPresent();

@@ -15,16 +15,20 @@
 #include <chrono>
 #include <thread>
 
-void TGDBProcess::Queue(std::function<void(TGDBProcess*)> F)
+void TGDBProcess::Queue(std::function<void(TGDBProcess*)> F, bool Quietly)
 {
     TGDBProcess* self = this;
-    TThread::ForceQueue(nullptr, [self, F = std::move(F)] {
+    auto call = [self, F = std::move(F)] {
         // Held while the listener runs: a queued call may send requests,
         // and the listener may release the session inside it.
         RegistryLocker l;
         if (!IsRegistered(self)) return;
         F(self);
-    });
+    };
+    if (Quietly && FKernel && FKernel->WakesQuietCalls() && OnOutputThread())
+        TThread::QueueQuietly(nullptr, std::move(call));
+    else
+        TThread::ForceQueue(nullptr, std::move(call));
 }
 
 TGDBLocation TGDBProcess::GetSuspendedLocation()
@@ -59,9 +63,11 @@ std::int32_t TGDBProcess::GetModuleId(const QString& Id)
 void TGDBProcess::NotifyLogEvent(const TGDBLogEvent& Event)
 {
     const TGDBLogEvent copy = Event;
-    Queue([copy](TGDBProcess* p) {
-        if (p->FProcessListener) p->FProcessListener->LogEvent(copy);
-    });
+    Queue(
+        [copy](TGDBProcess* p) {
+            if (p->FProcessListener) p->FProcessListener->LogEvent(copy);
+        },
+        true);
 }
 
 void TGDBProcess::NotifyProcessResumed()
@@ -90,9 +96,11 @@ void TGDBProcess::NotifyProcessResumed()
         for (const IPtr<IGDBThread>& t : std::as_const(FThreadList)) static_cast<TGDBThread*>(t.get())->ResetCallStack();
     }
     if (id == -1) return;
-    Queue([id](TGDBProcess* p) {
-        if (p->FProcessListener) p->FProcessListener->ProcessResumed(id);
-    });
+    Queue(
+        [id](TGDBProcess* p) {
+            if (p->FProcessListener) p->FProcessListener->ProcessResumed(id);
+        },
+        true);
 }
 
 void TGDBProcess::NotifyProcessSuspended(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason)

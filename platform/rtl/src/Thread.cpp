@@ -5,10 +5,12 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -25,6 +27,13 @@ struct SyncState {
     std::condition_variable callDone;  // a synchronous call has run
     std::condition_variable mainWake;  // a call is waiting or a thread ended
     std::deque<std::shared_ptr<SyncCall>> calls;
+    // The wake of the main thread's event loop that is on its way (posted,
+    // neither run nor dropped yet; 0: none).  Calls queued meanwhile ride on
+    // it: a burst of calls costs the main thread one wake, not one each.
+    std::uint64_t wakeOnItsWay = 0;
+    std::uint64_t lastWake = 0;
+    // Since when calls queued quietly wait with no wake on its way for them.
+    std::optional<std::chrono::steady_clock::time_point> quietSince;
 };
 
 SyncState& state()
@@ -36,20 +45,66 @@ SyncState& state()
 // The thread that loaded the library, for use before an application exists.
 QThread* const loadingThread = QThread::currentThread();
 
-void wakeMainThread()
+// Marks a posted wake as gone when it runs, and also when it goes unrun
+// (the application ended, or its posted events were removed): a lost wake
+// must not hold up the calls queued after it.
+class WakeMark {
+public:
+    explicit WakeMark(std::uint64_t id) : id_(id) {}
+    WakeMark(const WakeMark&) = delete;
+    WakeMark& operator=(const WakeMark&) = delete;
+    ~WakeMark() { Gone(); }
+    void Gone()
+    {
+        SyncState& s = state();
+        std::lock_guard g(s.lock);
+        if (s.wakeOnItsWay != id_) return;
+        s.wakeOnItsWay = 0;
+        // Calls it leaves behind (dropped unrun) wait for the next wake.
+        if (!s.calls.empty() && !s.quietSince) s.quietSince = std::chrono::steady_clock::now();
+    }
+
+private:
+    const std::uint64_t id_;
+};
+
+// Under the state's lock: a wake for the queued calls unless one is on its
+// way; the caller posts it (postWake) after the lock is released.
+std::shared_ptr<WakeMark> takeWake(SyncState& s, QCoreApplication* app)
 {
-    state().mainWake.notify_all();
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+    if (!app || s.wakeOnItsWay != 0) return nullptr;
+    s.wakeOnItsWay = ++s.lastWake;
+    s.quietSince.reset();
+    return std::make_shared<WakeMark>(s.wakeOnItsWay);
 }
 
-void enqueue(const std::shared_ptr<SyncCall>& call)
+void postWake(QCoreApplication* app, const std::shared_ptr<WakeMark>& mark)
 {
+    if (!mark) return;
+    // The mark goes before the calls run: a call queued while they run
+    // posts a wake of its own.
+    QMetaObject::invokeMethod(
+        app,
+        [mark] {
+            mark->Gone();
+            CheckSynchronize();
+        },
+        Qt::QueuedConnection);
+}
+
+void enqueue(const std::shared_ptr<SyncCall>& call, bool wake = true)
+{
+    SyncState& s = state();
+    QCoreApplication* const app = QCoreApplication::instance();
+    std::shared_ptr<WakeMark> mark;
     {
-        std::lock_guard g(state().lock);
-        state().calls.push_back(call);
+        std::lock_guard g(s.lock);
+        s.calls.push_back(call);
+        if (wake) mark = takeWake(s, app);
+        else if (s.wakeOnItsWay == 0 && !s.quietSince) s.quietSince = std::chrono::steady_clock::now();
     }
-    wakeMainThread();
+    s.mainWake.notify_all();
+    postWake(app, mark);
 }
 
 void splitException(std::exception_ptr e, QString* className, QString* message)
@@ -107,7 +162,10 @@ bool CheckSynchronize(int timeoutMs)
         std::shared_ptr<SyncCall> call;
         {
             std::lock_guard g(s.lock);
-            if (s.calls.empty()) break;
+            if (s.calls.empty()) {
+                s.quietSince.reset();
+                break;
+            }
             call = s.calls.front();
             s.calls.pop_front();
         }
@@ -226,6 +284,44 @@ void TThread::ForceQueue(TThread* thread, const TThreadProcedure& proc)
     call->thread = thread;
     call->proc = proc;
     enqueue(call);
+}
+
+void TThread::QueueQuietly(TThread* thread, const TThreadProcedure& proc)
+{
+    auto call = std::make_shared<SyncCall>();
+    call->thread = thread;
+    call->proc = proc;
+    enqueue(call, false);
+}
+
+void TThread::WakeQuietCalls()
+{
+    SyncState& s = state();
+    QCoreApplication* const app = QCoreApplication::instance();
+    std::shared_ptr<WakeMark> mark;
+    {
+        std::lock_guard g(s.lock);
+        if (s.calls.empty()) {
+            s.quietSince.reset();
+            return;
+        }
+        mark = takeWake(s, app);
+    }
+    postWake(app, mark);
+}
+
+int TThread::QuietCallWaitLeft(int boundMs)
+{
+    SyncState& s = state();
+    std::lock_guard g(s.lock);
+    if (!s.quietSince) return -1;
+    if (s.calls.empty()) {
+        s.quietSince.reset();
+        return -1;
+    }
+    const auto left = *s.quietSince + std::chrono::milliseconds(boundMs) - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+    return int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 void TThread::RemoveQueuedEvents(TThread* thread)

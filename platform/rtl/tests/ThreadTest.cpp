@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
 #include <atomic>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,87 @@ TEST(Thread, QueueReachesTheMainThreadThroughTheEventLoop)
     t.wait(); // Queue does not wait, so a plain wait cannot deadlock
     EXPECT_TRUE(spinUntil([&] { return calls.load() == 3; }));
     EXPECT_EQ(ranOn, mainThread);
+}
+
+// Counts the queued-call events the application receives.
+class MetaCallCounter : public QObject {
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall) ++Count;
+        return false;
+    }
+};
+
+TEST(Thread, ABurstOfQueuedCallsWakesTheMainThreadOnce)
+{
+    MetaCallCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    std::vector<int> order;
+    LambdaThread t([&](LambdaThread* self) {
+        for (int i = 0; i < 50; ++i) TThread::Queue(self, [&order, i] { order.push_back(i); });
+    });
+    t.Start();
+    t.wait(); // the main thread takes no event while the calls are queued
+    EXPECT_TRUE(spinUntil([&] { return order.size() == 50; }));
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    EXPECT_EQ(counter.Count, 1);
+    for (int i = 0; i < int(order.size()); ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST(Thread, AQueuedCallAfterADroppedWakeStillRuns)
+{
+    int n = 0;
+    TThread::ForceQueue(nullptr, [&] { ++n; });
+    // The wake posted for the first call is dropped unrun.
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    TThread::ForceQueue(nullptr, [&] { n += 10; });
+    EXPECT_TRUE(spinUntil([&] { return n == 11; }));
+    EXPECT_EQ(n, 11);
+}
+
+TEST(Thread, QuietCallsWaitForAWakeAndRunInTurn)
+{
+    std::vector<int> order;
+    EXPECT_EQ(TThread::QuietCallWaitLeft(20), -1);
+    LambdaThread t([&](LambdaThread* self) {
+        TThread::QueueQuietly(self, [&] { order.push_back(1); });
+        TThread::QueueQuietly(self, [&] { order.push_back(2); });
+    });
+    t.Start();
+    t.wait();
+    // Nothing woke the main thread for them.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(order.empty());
+    const int left = TThread::QuietCallWaitLeft(60000);
+    EXPECT_GT(left, 0);
+    EXPECT_LE(left, 60000);
+    EXPECT_EQ(TThread::QuietCallWaitLeft(0), 0);
+    // A call that wakes the main thread takes them along, before itself.
+    LambdaThread u([&](LambdaThread* self) { TThread::Queue(self, [&] { order.push_back(3); }); });
+    u.Start();
+    u.wait();
+    EXPECT_TRUE(spinUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(TThread::QuietCallWaitLeft(20), -1);
+}
+
+TEST(Thread, WakeQuietCallsRunsThemThroughTheEventLoop)
+{
+    int n = 0;
+    LambdaThread t([&](LambdaThread* self) { TThread::QueueQuietly(self, [&] { ++n; }); });
+    t.Start();
+    t.wait();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(n, 0);
+    TThread::WakeQuietCalls();
+    EXPECT_TRUE(spinUntil([&] { return n == 1; }));
+    EXPECT_EQ(TThread::QuietCallWaitLeft(20), -1);
+    TThread::WakeQuietCalls(); // none waits: nothing happens
+    EXPECT_EQ(n, 1);
 }
 
 TEST(Thread, SynchronizeAndQueueOnTheMainThreadRunAtOnce)

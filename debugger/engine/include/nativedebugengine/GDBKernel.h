@@ -74,6 +74,11 @@ public:
 
     // Makes a waiting read end.
     virtual void Stop();
+    // Whether a read waiting in GetReply wakes the main thread for the calls
+    // the output thread queued quietly (TThread::QueueQuietly) before they
+    // have waited QuietCallBoundMs.
+    virtual bool WakesQuietCalls() const { return true; }
+    static constexpr int QuietCallBoundMs = 20;
 
     bool SupportThreadNotification() { return Has(KernelCaps::ThreadNotification); }
     bool SupportThreadInfoCommand() { return Has(KernelCaps::ThreadInfoCommand); }
@@ -185,6 +190,8 @@ public:
     QString GetLastError(bool ReadError) override;
     // Ends the agent's debug session, which releases a waiting GDBGetReply.
     void Stop() override;
+    // The agent's read blocks without a bound.
+    bool WakesQuietCalls() const override { return false; }
 
     std::int32_t Id() const { return FId; }
 

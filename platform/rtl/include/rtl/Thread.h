@@ -69,6 +69,17 @@ public:
     static void Queue(TThread* thread, const TThreadProcedure& proc);
     static void Queue(const TThreadProcedure& proc) { Queue(nullptr, proc); }
     static void ForceQueue(TThread* thread, const TThreadProcedure& proc);
+    // Like ForceQueue, without a wake of the main thread of its own: the
+    // call runs, in its turn, with the next queued call that wakes the main
+    // thread, at the next CheckSynchronize, or after WakeQuietCalls.  The
+    // caller makes sure that one comes within the delay it allows (see
+    // QuietCallWaitLeft): a burst of notifications then costs one wake.
+    static void QueueQuietly(TThread* thread, const TThreadProcedure& proc);
+    // Wakes the main thread for the calls queued quietly, if any wait.
+    static void WakeQuietCalls();
+    // Milliseconds until the oldest quietly queued call that no wake covers
+    // has waited boundMs (0: it has; -1: none waits).
+    static int QuietCallWaitLeft(int boundMs);
     // Drops the queued calls tagged with `thread` that have not run yet.
     static void RemoveQueuedEvents(TThread* thread);
 
