@@ -582,18 +582,17 @@ void TfrmPolyxExtOptionPage::applyRepositoryFile()
     cmbRepositoryFilename->setCurrentText(PolyxCollapseRootMacro(cmbRepositoryFilename->currentText()));
 }
 
-void TfrmPolyxExtOptionPage::apply()
+void TfrmPolyxExtOptionPage::ApplyPreferences()
 {
     auto& o = *PolyxINTOptionProps;
     edEditorFilename->Commit();
-    try {
-        applyRepositoryFile();
-    } catch (const std::exception& e) {
-        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
-    }
     cmbRepositoryFilename->Commit();
     o.SaveOptions();
     TranslatedStatus = o.UseNewlyTranslated.Value() ? rsNewlyTranslated : rsTranslated;
+}
+
+void TfrmPolyxExtOptionPage::ApplyColors()
+{
     storeShownColors();
     if (PolyxColorSchemes) {
         PolyxColorSchemes->Assign(*FSchemes);
@@ -601,6 +600,10 @@ void TfrmPolyxExtOptionPage::apply()
         PolyxColorSchemes->UseColors = cbUseColors->isChecked();
         PolyxColorSchemes->SaveAll(cbUseColors->isChecked() != FOldUseColors);
     }
+}
+
+void TfrmPolyxExtOptionPage::ApplyFonts()
+{
     if (PolyxGridFonts) {
         PolyxGridFonts->Merge(*FFonts);
         PolyxGridFonts->SaveAll();
@@ -608,12 +611,27 @@ void TfrmPolyxExtOptionPage::apply()
     }
 }
 
+void TfrmPolyxExtOptionPage::apply()
+{
+    edEditorFilename->Commit();
+    try {
+        applyRepositoryFile();
+    } catch (const std::exception& e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    }
+    ApplyPreferences();
+    ApplyColors();
+    ApplyFonts();
+}
+
 TfrmPolyxExtOptionPage::~TfrmPolyxExtOptionPage()
 {
     const int modal = result() == QDialog::Accepted ? mrOk : result() == QDialog::Rejected ? mrCancel : result();
     for (QDialog* page : FPages) page->setResult(modal == mrOk ? QDialog::Accepted : QDialog::Rejected);
     try {
-        if (modal == mrOk && PolyxINTOptionProps) apply();
+        if (!ApplyOnClose) {
+            // The owner applies the parts itself.
+        } else if (modal == mrOk && PolyxINTOptionProps) apply();
         else if (PolyxINTOptionProps) PolyxINTOptionProps->LoadOptions();
     } catch (const std::exception&) {
         // A destructor reports nothing more; the stored options stay.

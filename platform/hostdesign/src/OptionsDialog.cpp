@@ -85,6 +85,7 @@ bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath)
         state.pages.append(page);
         paths.append(it->pagePath);
     }
+    state.pagePaths = paths;
     for (qsizetype i = 0; i < state.pages.size() && !state.selected; ++i)
         if (paths[i].compare(pagePath, Qt::CaseInsensitive) == 0) state.selected = state.pages[i];
     if (!state.selected && !state.pages.isEmpty()) state.selected = state.pages.first();

@@ -68,6 +68,7 @@ struct OptionsDialogState {
     QString pagePath;             // as asked
     QStringList pageClasses;      // every page class the dialog lists
     QList<TPropertySheet*> pages; // the pages made (classes with a factory)
+    QStringList pagePaths;        // where each page stands in the page tree, as listed
     TPropertySheet* selected = nullptr;
     int attempts = 0;             // how many times the runner was asked
 };

@@ -114,6 +114,15 @@ public:
     void BrowseRepository();
     void UpdateRemoveEnabled();
 
+    // The parts of OK, for hosts that show the tabs on pages of their own:
+    // the preferences and repository fields (stored, no other repository
+    // opened), the colour schemes, the grid fonts.
+    void ApplyPreferences();
+    void ApplyColors();
+    void ApplyFonts();
+    // False: the destructor neither applies nor reloads anything.
+    bool ApplyOnClose = true;
+
 private:
     void buildPreferences();
     void buildRepository();
