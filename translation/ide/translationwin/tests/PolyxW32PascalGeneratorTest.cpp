@@ -7,6 +7,8 @@
 
 #include "translationwin/PolyxW32PascalGenerator.h"
 
+#include "translationstudio/PolyxProjContainer.h"
+
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxStrs.h"
@@ -153,6 +155,25 @@ TEST_F(PascalGeneratorTest, PlacesFormsThenZuvThenScriptsThenTheRest)
                                    d + QStringLiteral("Other.RC"), app_ + QStringLiteral("/readme.txt")}));
     // In the IDE the options file is written even when not asked for.
     EXPECT_EQ(readAll(libOof()), QByteArray("[Directories]\r\nOutputDir=..\r\n"));
+}
+
+TEST_F(PascalGeneratorTest, LibraryReaderReadsTheMarkersBack)
+{
+    const QString d = app_ + QStringLiteral("/DEU/");
+    TStringList files;
+    files.Add(d + QStringLiteral("Res.rc"));
+    files.AddObject(d + QStringLiteral("sub/Unit1.ofm"), &form1_);
+    files.Add(app_ + QStringLiteral("/notes.txt"));
+    CreatePascalDLL(proj_, lang_, files, false, false);
+    const QList<TPolyxLibraryEntry> entries = PolyxReadLibraryEntries(readAll(lib()), true);
+    ASSERT_EQ(entries.size(), 3);
+    const QStringList expected[] = {{QStringLiteral("OFMFileType"), QStringLiteral("sub\\Unit1.ofm")},
+                                    {QStringLiteral("RCFileType"), QStringLiteral("Res.rc")},
+                                    {QStringLiteral("<unknown>"), QStringLiteral("..\\notes.txt")}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(entries[i].TypeName, expected[i][0]);
+        EXPECT_EQ(entries[i].FileName, expected[i][1]);
+    }
 }
 
 TEST_F(PascalGeneratorTest, NoFilesGivesTheBareLibraryWithResourceLine)
