@@ -75,18 +75,11 @@ bool resLibCompile(const QString& source, const QString& switches, QStringList* 
     const QString text = QString::fromUtf8(f.readAll());
     const QString sourceDir = ExtractFilePath(source);
 
-    static const QRegularExpression libraryRe(QStringLiteral(R"(^\s*library\s+([A-Za-z_][A-Za-z0-9_.]*)\s*;)"),
-                                              QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression extRe(QStringLiteral(R"(\{\$E\s+([^}\s]+)\s*\})"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression resRe(QStringLiteral(R"(\{\$R\s+'([^']+)'[^}]*\})"), QRegularExpression::CaseInsensitiveOption);
-    const auto lib = libraryRe.match(text);
-    if (!lib.hasMatch()) {
+    const kx::ResourceLibrarySource parsed = kx::parseResourceLibrarySource(text);
+    if (parsed.name.isEmpty()) {
         *messages << QStringLiteral("%1: no library line").arg(source);
         return false;
     }
-    QString ext = QStringLiteral("dll");
-    if (const auto e = extRe.match(text); e.hasMatch()) ext = e.captured(1);
-    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
 
     QString outDir = sourceDir;
     for (const QString& t : resLibTokens(switches))
@@ -100,8 +93,8 @@ bool resLibCompile(const QString& source, const QString& switches, QStringList* 
     }
     QStringList objects;
     int n = 0;
-    for (auto it = resRe.globalMatch(text); it.hasNext();) {
-        const QString name = kx::fromWindowsPath(it.next().captured(1));
+    for (const QString& written : parsed.resources) {
+        const QString name = kx::fromWindowsPath(written);
         const QString file = IsRelativePath(name) ? sourceDir + name : name;
         const QString obj = work.filePath(QStringLiteral("r%1.o").arg(++n));
         if (ExtractFileExt(file).compare(QLatin1String(".res"), Qt::CaseInsensitive) == 0) {
@@ -148,7 +141,7 @@ bool resLibCompile(const QString& source, const QString& switches, QStringList* 
         *messages << QStringLiteral("Cannot create folder \"%1\"").arg(outDir);
         return false;
     }
-    const QString target = QDir::cleanPath(outDir + lib.captured(1)) + QLatin1Char('.') + ext;
+    const QString target = QDir::cleanPath(outDir + parsed.name) + QLatin1Char('.') + parsed.ext;
     if (objects.isEmpty()) {
         // A library without resources: ld needs one object, an empty one.
         const QString empty = work.filePath(QStringLiteral("empty.s"));
@@ -178,6 +171,20 @@ bool resLibCompile(const QString& source, const QString& switches, QStringList* 
 } // namespace
 
 namespace kx {
+
+ResourceLibrarySource parseResourceLibrarySource(const QString& text)
+{
+    static const QRegularExpression libraryRe(QStringLiteral(R"(^\s*library\s+([A-Za-z_][A-Za-z0-9_.]*)\s*;)"),
+                                              QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression extRe(QStringLiteral(R"(\{\$E\s+\.?([A-Za-z0-9_]+)\s*\})"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression resRe(QStringLiteral(R"(\{\$R\s+'([^']+)'[^}]*\})"), QRegularExpression::CaseInsensitiveOption);
+    ResourceLibrarySource r;
+    if (const auto lib = libraryRe.match(text); lib.hasMatch()) r.name = lib.captured(1);
+    r.ext = QStringLiteral("dll");
+    if (const auto e = extRe.match(text); e.hasMatch()) r.ext = e.captured(1);
+    for (auto it = resRe.globalMatch(text); it.hasNext();) r.resources << it.next().captured(1);
+    return r;
+}
 
 bool compileResourceLibrary(const QString& source, const QString& switches, bool flag, QStringList* messages)
 {

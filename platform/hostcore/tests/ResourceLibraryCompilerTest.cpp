@@ -84,6 +84,29 @@ TEST_F(ResourceLibraryCompilerTest, LinksScriptsAndFormsIntoAResourceOnlyLibrary
     EXPECT_TRUE(calls[0].ok);
 }
 
+TEST(ResourceLibrarySource, NameExtensionAndResources)
+{
+    const struct {
+        const char* text;
+        const char* name;
+        const char* ext;
+        QStringList resources;
+    } cases[] = {
+        {"library P1;\r\n{$R 'a.res' 'a.rc'}\r\n{$R 'sub\\F.ofm' 'F:TF'}\r\n{$E DEU}\r\n", "P1", "DEU",
+         {"a.res", "sub\\F.ofm"}},
+        {"  LIBRARY x_2;\n{$e .fra}\n", "x_2", "fra", {}},
+        {"{$R *.RES}\nlibrary L;\n", "L", "dll", {}},
+        {"library L;\n{$E ../../evil}\n", "L", "dll", {}},
+        {"program P;\n{$R 'a.res'}", "", "dll", {"a.res"}},
+    };
+    for (const auto& c : cases) {
+        const kx::ResourceLibrarySource r = kx::parseResourceLibrarySource(QString::fromUtf8(c.text));
+        EXPECT_EQ(r.name, QString::fromUtf8(c.name)) << c.text;
+        EXPECT_EQ(r.ext, QString::fromUtf8(c.ext)) << c.text;
+        EXPECT_EQ(r.resources, c.resources) << c.text;
+    }
+}
+
 TEST_F(ResourceLibraryCompilerTest, MissingFileIsNamedAndNothingIsWritten)
 {
     const QString s = source("{$R 'Gone.res' 'Gone.rc'}");

@@ -23,6 +23,17 @@ struct ResourceLibraryCall {
     bool ok = false;
 };
 
+// What the compiler takes from a library source: the "library" name (empty
+// when the line is missing), the extension of "{$E ext}" without its dot
+// ("dll" when there is none) and the names of the "{$R '...' ...}"
+// directives in order, as written.
+struct ResourceLibrarySource {
+    QString name;
+    QString ext;
+    QStringList resources;
+};
+HOSTCORE_EXPORT ResourceLibrarySource parseResourceLibrarySource(const QString& text);
+
 // Compiles `source` with `switches` ("-U<dirs> -E<folder>", values possibly
 // in double quotes).  False with the reasons in `messages` (each naming the
 // file or program) when a named file is missing or unreadable, a form
