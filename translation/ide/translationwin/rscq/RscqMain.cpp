@@ -115,6 +115,9 @@ int main(int argc, char** argv)
         rscqError(QStringLiteral("%1 rejected \"%2\" (exit code %3)").arg(program, script).arg(proc.exitCode()));
         return proc.exitCode();
     }
+    // The private name was made for this process alone; the ".res" gets the
+    // mode of an ordinary new file.
+    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
         rscqError(QStringLiteral("cannot write \"%1\"").arg(target));
         return 2;

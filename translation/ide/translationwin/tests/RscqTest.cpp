@@ -82,6 +82,7 @@ TEST_F(RscqTest, CompilesScriptBesideItWithIncludePathOfRscqForm)
     expectStringTableRes(res());
     EXPECT_EQ(QDir(project_ + QStringLiteral("/DEU")).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("Res.rc"), QStringLiteral("Res.res")}));
+    EXPECT_TRUE(QFile::permissions(project_ + QStringLiteral("/DEU/Res.res")) & QFileDevice::ReadOther);
 }
 
 TEST_F(RscqTest, IncludePathAsSeparateArgument)
