@@ -2,6 +2,7 @@
 // in-place editing and incremental search.
 #include "workbenchextras/ModExplorerForm.h"
 
+#include "hostdesign/IDEEvents.h"
 #include "hostdesign/Parsernodes.h"
 
 #include <QHeaderView>
@@ -107,10 +108,12 @@ TPasModExpFrame::TPasModExpFrame(TComponent* Owner) : TComponent(Owner), FWidget
     item("N3", nullptr, "-");
     item("Properties1", PropertiesAction);
     FWidget->hide();
+    FBeforeCompileCookie = kx::CompilerBeforeCompile().Add([this] { BeforeCompile(); });
 }
 
 TPasModExpFrame::~TPasModExpFrame()
 {
+    kx::CompilerBeforeCompile().Remove(FBeforeCompileCookie);
     OnLocation = {};
     OnAction = {};
     delete FWidget;

@@ -2,9 +2,11 @@
 // explorer per window, the caption with and without a controller, the tree
 // over the model and its refresh, caret following, Enter to the source,
 // the window commands, Escape and the search, the New and Rename actions,
-// and the Structure view's context cleared when a window closes.
+// a compile cancelling in-place edits, and the Structure view's context
+// cleared when a window closes.
 #include "workbenchextras/ModExplorerForm.h"
 
+#include "hostdesign/IDEEvents.h"
 #include "hostdesign/ModExplorerOptions.h"
 #include "hostdesign/Parsernodes.h"
 #include "kxtest/QtPrinters.h"
@@ -302,6 +304,29 @@ TEST_F(ModExplorerFormTest, NewAndRename)
     f->Disable();
     f->RenameAction->Update();
     EXPECT_FALSE(f->RenameAction->Enabled());
+}
+
+TEST_F(ModExplorerFormTest, ACompileCancelsTheInPlaceEditOfEveryExplorer)
+{
+    TEditWindow* a = openWindow(QStringLiteral("/tmp/mef/Unit1.pas"), true);
+    TEditWindow* b = openWindow(QStringLiteral("/tmp/mef/Unit2.pas"), true);
+    TPasModExpFrame* f = dataOf(a)->ExplorerFrame();
+    TPasModExpFrame* g = dataOf(b)->ExplorerFrame();
+    f->FocusNode(f->GetModel()->GetRoot()->GetChild(0));
+    f->BeginEdit();
+    g->FocusNode(g->GetModel()->GetRoot()->GetChild(1));
+    g->BeginEdit();
+    ASSERT_TRUE(f->Editing() && g->Editing());
+    kx::CompilerBeforeCompile().Send();
+    EXPECT_FALSE(f->Editing());
+    EXPECT_FALSE(g->Editing());
+    EXPECT_EQ(topTexts(f->Explorer), (QStringList{QStringLiteral("Unit1"), QStringLiteral("  TShape"), QStringLiteral("  TCircle")}))
+        << "nothing renamed";
+    // A closed window's frame no longer listens; the other one still does.
+    kx::closeEditWindow(a);
+    g->BeginEdit();
+    kx::CompilerBeforeCompile().Send();
+    EXPECT_FALSE(g->Editing());
 }
 
 TEST_F(ModExplorerFormTest, ClosingTheWindowClearsTheStructureContextQuietly)

@@ -67,7 +67,8 @@ public:
     void ExplorerActionPerformed();
     QString SearchText() const { return FSearch; }
     void ClearSearch() { FSearch.clear(); }
-    // Cancels an in-place edit (before a compile).
+    // Cancels an in-place edit; the frame calls it on the compiler's
+    // before-compile event while it exists.
     void BeforeCompile();
     bool Editing() const { return FEditing; }
     // Starts in-place editing on the focused node; the text typed commits.
@@ -105,6 +106,7 @@ private:
     QString FSearch;
     bool FEditing = false;
     bool FFilling = false;
+    int FBeforeCompileCookie = 0;
 };
 
 class TExplorerData;
