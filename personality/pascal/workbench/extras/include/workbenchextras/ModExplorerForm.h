@@ -12,6 +12,7 @@
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/ExplorerController.h"
 #include "hostdesign/GraphModel.h"
+#include "hostdesign/ItemPainters.h"
 #include "loom/Actions.h"
 #include "loom/Component.h"
 #include "loom/Menus.h"
@@ -31,6 +32,20 @@ inline const QString sCodeExplorerFormName = QStringLiteral("KestrixEditorCodeEx
 inline const QString sCodeExplorerCaption = QStringLiteral("Code Explorer");
 // The host's caption of an explorer showing a file ("%s": the file name).
 inline const QString sModExpTitle = QStringLiteral("Code Explorer - %s");
+
+// The explorer's part of the painter chain: with the Code Explorer option
+// for declaration texts on, an item that has a declaration form is shown
+// in it; the wrapped painter paints with that text.
+class WORKBENCHEXTRAS_EXPORT TExplorerItemPainter : public TInterfacedObject, public IItemPainter {
+public:
+    KX_INTERFACES(IItemPainter)
+    explicit TExplorerItemPainter(IPtr<IItemPainter> Painter) : FPainter(std::move(Painter)) {}
+    void PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item, const QString& Text) override;
+    QSize MeasureItem(const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item, const QString& Text) override;
+    // The text the wrapped painter gets for Item.
+    static QString ShownText(const IPtr<IInterface>& Item, const QString& Text);
+    IPtr<IItemPainter> FPainter;
+};
 
 // The frame: the tree over a model, its actions and its incremental search.
 class WORKBENCHEXTRAS_EXPORT TPasModExpFrame : public TComponent {
@@ -90,6 +105,10 @@ public:
     TMenuItem* StayOnTopItem = nullptr;
     TMenuItem* DockableItem = nullptr;
     TMenuItem* ViewEditorMenuItem = nullptr;
+
+    // What paints the tree's items: the explorer's painter around the
+    // selectable-text painter (each item's location is the painted item).
+    IPtr<IItemPainter> ItemPainter;
 
     // The tree item of a location (null when not shown).
     QTreeWidgetItem* ItemOf(const IPtr<IGraphLocation>& Location) const;
