@@ -34,8 +34,8 @@ TUnitInfoModel::TUnitInfoModel()
 
 TUnitInfoModel::~TUnitInfoModel()
 {
-    // Waits for a delivery to another reference holder's model in progress;
-    // one to this model cannot run any more (it is dying).
+    // Waits for a delivery in progress on the parse thread (it finds the
+    // model dying and leaves it alone); none calls the model afterwards.
     Detach();
     // A node kept by a window must not reach the model once it is gone.
     if (FUnitSymbolNode) FUnitSymbolNode->ForgetModel();
