@@ -19,9 +19,6 @@ namespace PasTypeLibraryOptionsPage {
 
 namespace {
 
-constexpr int cmLoad = 102;
-constexpr int cmSave = 103;
-
 struct TypeLibOptionSet {
     TRegistryPropSet Set{QStringLiteral("TypeLibrary"), 1, rkBaseRegKey + QStringLiteral("\\Type Library")};
     TStringPropField SafeCallMapping{&Set, QStringLiteral("SafeCallMapping"), QStringLiteral("SafeCallMapping"),
@@ -55,12 +52,12 @@ int SafeCallMappingOf(const QString& Text)
 
 TRegistryPropSet& TypeLibraryOptions() { return optionSet().Set; }
 
-TPasTypeLibOptions::TPasTypeLibOptions(TComponent* Owner) : TPropertySheet(Owner), FForm(new QWidget)
+TPasTypeLibOptions::TPasTypeLibOptions(TComponent* Owner) : TTypeLibOptions(Owner)
 {
     SetName(QStringLiteral("PasTypeLibOptions"));
-    FForm->setObjectName(QStringLiteral("TPASTYPELIBOPTIONS"));
-    auto* layout = new QVBoxLayout(FForm);
-    rgSafeCallFunctionMapping = new QGroupBox(QStringLiteral("SafeCall function mapping"), FForm);
+    Form()->setObjectName(QStringLiteral("TPASTYPELIBOPTIONS"));
+    QVBoxLayout* layout = FormLayout();
+    rgSafeCallFunctionMapping = new QGroupBox(QStringLiteral("SafeCall function mapping"), Form());
     rgSafeCallFunctionMapping->setObjectName(QStringLiteral("rgSafeCallFunctionMapping"));
     auto* radios = new QVBoxLayout(rgSafeCallFunctionMapping);
     FButtons = new QButtonGroup(rgSafeCallFunctionMapping);
@@ -71,10 +68,10 @@ TPasTypeLibOptions::TPasTypeLibOptions(TComponent* Owner) : TPropertySheet(Owner
         radios->addWidget(b);
     }
     // The mapping is remembered when the page loads; a click on another warns.
-    QObject::connect(FButtons, &QButtonGroup::buttonClicked, FForm, [this] { rgSafeCallFunctionMappingClick(); });
+    QObject::connect(FButtons, &QButtonGroup::buttonClicked, Form(), [this] { rgSafeCallFunctionMappingClick(); });
     layout->addWidget(rgSafeCallFunctionMapping);
 
-    SourceRefreshing = new QGroupBox(QStringLiteral("Source Refreshing"), FForm);
+    SourceRefreshing = new QGroupBox(QStringLiteral("Source Refreshing"), Form());
     SourceRefreshing->setObjectName(QStringLiteral("SourceRefreshing"));
     auto* refresh = new QVBoxLayout(SourceRefreshing);
     auto* display = new TPropCheckBox(SourceRefreshing);
@@ -84,10 +81,10 @@ TPasTypeLibOptions::TPasTypeLibOptions(TComponent* Owner) : TPropertySheet(Owner
     refresh->addWidget(display);
     layout->addWidget(SourceRefreshing);
     layout->addStretch();
-    load();
+    LoadOptions();
 }
 
-TPasTypeLibOptions::~TPasTypeLibOptions() { delete FForm; }
+TPasTypeLibOptions::~TPasTypeLibOptions() = default;
 
 int TPasTypeLibOptions::ItemIndex() const { return FButtons->checkedId(); }
 
@@ -103,7 +100,7 @@ void TPasTypeLibOptions::rgSafeCallFunctionMappingClick()
     if (ItemIndex() != OriginalSafeCallMapping) MessageDlg(ComConst::sNoChangeUntilNewProject, mtWarning, mbOK);
 }
 
-void TPasTypeLibOptions::load()
+void TPasTypeLibOptions::LoadOptions()
 {
     TypeLibOptionSet& s = optionSet();
     s.Set.Load();
@@ -113,21 +110,13 @@ void TPasTypeLibOptions::load()
     static_cast<TPropCheckBox*>(DisplayUpdates)->SetField(&s.ShowUpdatesUI);
 }
 
-void TPasTypeLibOptions::save()
+void TPasTypeLibOptions::SaveOptions()
 {
     TypeLibOptionSet& s = optionSet();
     const int mapping = ItemIndex();
     if (mapping >= 0) s.SafeCallMapping.SetValue(SafeCallMappingValues().at(mapping));
     s.ShowUpdatesUI.SetValue(DisplayUpdates->isChecked());
     s.Set.Save();
-}
-
-qintptr TPasTypeLibOptions::PropertySheetBroadcast(int Msg, qintptr Param)
-{
-    Q_UNUSED(Param);
-    if (Msg == cmLoad) load();
-    else if (Msg == cmSave) save();
-    return 0;
 }
 
 void initialization()

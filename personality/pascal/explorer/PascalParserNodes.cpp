@@ -677,7 +677,8 @@ QString TUnitSymbolNode::GetString() { return FUnitSymbol ? sUnit + FUnitSymbol-
 
 IPtr<IGraphModel> TUnitSymbolNode::GetModel()
 {
-    return FModel ? IPtr<IGraphModel>(static_cast<IWritableGraphModel*>(FModel)) : IPtr<IGraphModel>();
+    TUnitInfoModel* const model = FModel.load();
+    return model ? model->Acquire() : IPtr<IGraphModel>();
 }
 
 } // namespace PascalParserNodes

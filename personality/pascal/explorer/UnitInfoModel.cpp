@@ -34,7 +34,43 @@ TUnitInfoModel::TUnitInfoModel()
 
 TUnitInfoModel::~TUnitInfoModel()
 {
+    // Waits for a delivery in progress on the parse thread (it finds the
+    // model dying and leaves it alone); none calls the model afterwards.
     Detach();
+    // A node kept by a window must not reach the model once it is gone.
+    if (FUnitSymbolNode) FUnitSymbolNode->ForgetModel();
+}
+
+std::int32_t TUnitInfoModel::_Release()
+{
+    {
+        std::lock_guard g(FLifeMutex);
+        const std::int32_t n = --FRefs;
+        if (n != 0) return n;
+        FDying = true;
+    }
+    delete this;
+    return 0;
+}
+
+IPtr<IGraphModel> TUnitInfoModel::Acquire()
+{
+    std::lock_guard g(FLifeMutex);
+    return FDying ? IPtr<IGraphModel>() : Self();
+}
+
+void TUnitInfoModel::Deliver(Pasmgr::TUnitManager* Sender, Symbols::TUnitSymbol* UnitSymbol, const IPtr<IInterface>& DisplayRef)
+{
+    IPtr<TUnitInfoModel> keep;
+    {
+        std::lock_guard g(FLifeMutex);
+        if (FDying) return;
+        keep = IPtr<TUnitInfoModel>(this);
+    }
+    NewUnitSymbol(Sender, UnitSymbol, DisplayRef);
+    // keep may be the last reference: the model then goes here, on the
+    // parse thread, after its delivery (the manager calls a copy of the
+    // callback, so Detach clearing it is harmless).
 }
 
 void TUnitInfoModel::Detach()
@@ -57,7 +93,7 @@ void TUnitInfoModel::NewModule(const IPtr<IInterface>& Module)
     }
     manager->FindModuleName();
     manager->SetNewUnitSymbol(this, [this](Pasmgr::TUnitManager* Sender, Symbols::TUnitSymbol* Unit, const IPtr<IInterface>& Ref) {
-        NewUnitSymbol(Sender, Unit, Ref);
+        Deliver(Sender, Unit, Ref);
     });
     FManager = manager;
     FManagerRef = IPtr<IInterface>(manager.get());

@@ -154,6 +154,12 @@ TGuardedEvent<const QString&>& PlatformRemoved()
     return *e;
 }
 
+TGuardedEvent<>& CompilerBeforeCompile()
+{
+    static auto* e = new TGuardedEvent<>(QStringLiteral("CompilerBeforeCompile"));
+    return *e;
+}
+
 namespace {
 IPtr<TProjectGroup> currentGroup()
 {

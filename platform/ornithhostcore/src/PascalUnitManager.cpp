@@ -151,7 +151,10 @@ void TUnitManager::ParseAndDeliver(const QString& Text, quint64 Generation)
         FLast = ref;
         if (!ref->Unit()->Name.isEmpty()) FModuleName = ref->Unit()->Name;
     }
-    if (FEvent) FEvent(this, ref->Unit(), IPtr<IInterface>(ref.get()));
+    // A copy: the listener may detach itself (or go) while it runs, which
+    // clears FEvent on this very thread.
+    const TNewUnitSymbolEvent event = FEvent;
+    if (event) event(this, ref->Unit(), IPtr<IInterface>(ref.get()));
 }
 
 IPtr<Symbols::TUnitSymbolRef> TUnitManager::LastUnit() const

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 using namespace Pasmgr;
 using namespace Symbols;
@@ -204,6 +205,28 @@ TEST_F(PascalUnitManagerTest, DetachingWhileAParseRunsWaitsForTheDeliveryAndEnds
         ASSERT_TRUE(ParseThread().WaitIdle(10000));
         EXPECT_EQ(afterDetach.load(), 0);
     }
+}
+
+TEST_F(PascalUnitManagerTest, ACallbackMayDetachItselfWhileItRuns)
+{
+    const QString path = pumtWrite(FDir, QStringLiteral("shapes.pas"), QString::fromUtf8(kShapes));
+    const IPtr<TUnitManager> m = ManagerCache::GetUnitManager(path);
+    int target = 0;
+    QStringList seen;
+    // The callback's own state lives in what it captured: it must stay valid
+    // after the callback cleared itself from the manager.
+    auto names = std::make_shared<QStringList>();
+    m->SetNewUnitSymbol(&target, [names, &seen, &target](TUnitManager* Sender, TUnitSymbol* Unit, const IPtr<IInterface>&) {
+        Sender->DetachNewUnitSymbol(&target);
+        names->append(Unit->Name);
+        seen = *names;
+    });
+    m->Refresh();
+    ASSERT_TRUE(ParseThread().WaitIdle(10000));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Shapes")});
+    EXPECT_FALSE(m->HasNewUnitSymbol());
+    m->Parse();
+    EXPECT_EQ(seen.size(), 1);
 }
 
 TEST_F(PascalUnitManagerTest, AnswersThePlacesNavigationAsksFor)

@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 using namespace PasProCrtrs;
 
@@ -340,7 +341,11 @@ TEST_F(ComProRegTest, OptionsPageStoresTheMappingText)
     kx::SettingsStore::instance().setValue(kTypeLibKey, QStringLiteral("SafeCallMapping"),
                                            kx::SettingsValue::string(QStringLiteral("map ONLY dual interfaces to safecall")));
     TPasTypeLibOptions page;
-    page.PropertySheetBroadcast(102, 0);
+    // The two groups, in order, on the host page's form.
+    EXPECT_EQ(page.Form()->objectName(), QStringLiteral("TPASTYPELIBOPTIONS"));
+    EXPECT_EQ(page.FormLayout()->indexOf(page.rgSafeCallFunctionMapping), 0);
+    EXPECT_EQ(page.FormLayout()->indexOf(page.SourceRefreshing), 1);
+    page.PropertySheetBroadcast(cmPropertySheetLoad, 0);
     EXPECT_EQ(page.ItemIndex(), 1);
     EXPECT_TRUE(page.DisplayUpdates->isChecked()) << "updates shown by default";
     // Choosing another mapping warns once; the value is stored all the same.
@@ -353,7 +358,7 @@ TEST_F(ComProRegTest, OptionsPageStoresTheMappingText)
     EXPECT_EQ(kx::DialogScript::asked()[0].text, ComConst::sNoChangeUntilNewProject);
     EXPECT_EQ(kx::DialogScript::asked()[0].type, mtWarning);
     page.DisplayUpdates->click();
-    page.PropertySheetBroadcast(103, 0);
+    page.PropertySheetBroadcast(cmPropertySheetSave, 0);
     const auto v = kx::SettingsStore::instance().value(kTypeLibKey, QStringLiteral("SafeCallMapping"));
     ASSERT_TRUE(v);
     EXPECT_EQ(v->text, QStringLiteral("Do not map to safecall"));

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <thread>
+#include <tuple>
 
 using namespace PascalParserNodes;
 using PNode = PascalParserNodes::TNode;
@@ -74,6 +76,57 @@ protected:
     QString FText, FPath;
 };
 
+// Lets a test act while the parse thread is inside a delivery: the first
+// BeginUpdate says so and waits to be let go (a few seconds at most).
+class TParkingListener final : public TInterfacedObject, public IGraphModelListener, public IEventListener {
+public:
+    KX_INTERFACES(IGraphModelListener, IEventListener)
+    void BeginUpdate() override
+    {
+        std::unique_lock l(FMutex);
+        ++FBegins;
+        if (FParked) return;
+        FParked = true;
+        FChanged.notify_all();
+        FChanged.wait_for(l, std::chrono::seconds(5), [&] { return FLetGo; });
+    }
+    void EndUpdate() override
+    {
+        std::lock_guard l(FMutex);
+        ++FEnds;
+    }
+    void ModelChanged(const TGraphModelEvent& E) override { Record(E); }
+    void EventFired(const TGraphModelEvent& E) override { Record(E); }
+    bool WaitParked()
+    {
+        std::unique_lock l(FMutex);
+        return FChanged.wait_for(l, std::chrono::seconds(10), [&] { return FParked; });
+    }
+    void LetGo()
+    {
+        std::lock_guard l(FMutex);
+        FLetGo = true;
+        FChanged.notify_all();
+    }
+    std::tuple<int, int, int, int> Counts()
+    {
+        std::lock_guard l(FMutex);
+        return {FBegins, FEnds, FChanges, FWithModel};
+    }
+
+private:
+    void Record(const TGraphModelEvent& E)
+    {
+        std::lock_guard l(FMutex);
+        ++FChanges;
+        if (E.Model) ++FWithModel;
+    }
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FParked = false, FLetGo = false;
+    int FBegins = 0, FEnds = 0, FChanges = 0, FWithModel = 0;
+};
+
 } // namespace
 
 TEST_F(UnitInfoModelTest, AttachesOncePerModuleAndDetachesWhenItGoes)
@@ -101,18 +154,60 @@ TEST_F(UnitInfoModelTest, AttachesOncePerModuleAndDetachesWhenItGoes)
         EXPECT_FALSE(manager->HasNewUnitSymbol());
     }
     {
-        // A model that goes detaches; nothing calls it later.  (Each waits
-        // for its parse: a model released while the parse thread delivers to
-        // it can still be freed on that thread, which is not mended yet.)
+        // A model that goes while its first parse may still run detaches; nothing calls it later.
         for (int i = 0; i < 5; ++i) {
             IPtr<TUnitInfoModel> m(new TUnitInfoModel);
             m->NewModule(module);
-            ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
         }
         ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
         EXPECT_FALSE(manager->HasNewUnitSymbol());
         manager->Parse();
     }
+}
+
+TEST_F(UnitInfoModelTest, AModelReleasedWhileTheParseThreadDeliversToItGoesAfterTheDelivery)
+{
+    const QString path = WriteUnit(QStringLiteral("model.pas"), QString::fromUtf8(kModelUnit));
+    const IPtr<Pasmgr::TUnitManager> manager = Pasmgr::ManagerCache::GetUnitManager(path);
+    const IPtr<TParkingListener> listener(new TParkingListener);
+    {
+        IPtr<TUnitInfoModel> m(new TUnitInfoModel);
+        m->AddModelListener(IPtr<IGraphModelListener>(listener.get()));
+        m->NewModule(MakeModule(path));
+        ASSERT_TRUE(listener->WaitParked());
+        // The caller's last reference goes while the parse thread is inside the delivery.
+    }
+    listener->LetGo();
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+    // The delivery ran to its end, then the model went and detached.
+    const auto [begins, ends, changes, withModel] = listener->Counts();
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(withModel, changes);
+    EXPECT_FALSE(manager->HasNewUnitSymbol());
+}
+
+TEST_F(UnitInfoModelTest, ModelsDroppedWhileParsesRunGoCleanly)
+{
+    // Models come and go on this thread while the parse thread delivers to
+    // them; with a listener each delivery takes the model's reference too.
+    QString text = QString::fromUtf8(kModelUnit);
+    for (int i = 0; i < 40; ++i)
+        text.replace(QStringLiteral("implementation"), QStringLiteral("type TExtra%1 = class procedure P; end;\nimplementation").arg(i));
+    const QString path = WriteUnit(QStringLiteral("model.pas"), text);
+    const IPtr<IInterface> module = MakeModule(path);
+    const IPtr<Pasmgr::TUnitManager> manager = Pasmgr::ManagerCache::GetUnitManager(path);
+    const IPtr<TRecordingListener> listener(new TRecordingListener);
+    for (int i = 0; i < 60; ++i) {
+        IPtr<TUnitInfoModel> m(new TUnitInfoModel);
+        m->AddModelListener(IPtr<IGraphModelListener>(listener.get()));
+        m->NewModule(module);
+        if (i % 3 == 0) std::this_thread::yield();
+    }
+    ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+    EXPECT_FALSE(manager->HasNewUnitSymbol());
+    EXPECT_EQ(listener->Begins, listener->Ends);
 }
 
 TEST_F(UnitInfoModelTest, TryLockNeverWaitsWhileARefreshHoldsTheLock)

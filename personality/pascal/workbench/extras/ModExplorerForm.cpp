@@ -2,10 +2,15 @@
 // in-place editing and incremental search.
 #include "workbenchextras/ModExplorerForm.h"
 
+#include "hostdesign/IDEEvents.h"
+#include "hostdesign/ModExplorerOptions.h"
 #include "hostdesign/Parsernodes.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -45,7 +50,79 @@ private:
     TPasModExpFrame* FFrame;
 };
 
+// The item data role that carries a tree item's location.
+constexpr int kLocationRole = Qt::UserRole + 1;
+
+// The innermost painter: the style's item look with the text it is given.
+class TSelectableTextPainter : public TInterfacedObject, public IItemPainter {
+public:
+    KX_INTERFACES(IItemPainter)
+    void PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option, const IPtr<IInterface>&, const QString& Text) override
+    {
+        QStyleOptionViewItem o(Option);
+        o.text = Text;
+        const QWidget* w = o.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, Painter, w);
+    }
+    QSize MeasureItem(const QStyleOptionViewItem& Option, const IPtr<IInterface>&, const QString& Text) override
+    {
+        QStyleOptionViewItem o(Option);
+        o.text = Text;
+        const QWidget* w = o.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        return style->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), w);
+    }
+};
+
+// Hands each item of the tree to the frame's painter chain.
+class TExplorerItemDelegate : public QStyledItemDelegate {
+public:
+    TExplorerItemDelegate(TPasModExpFrame* Frame, QObject* Parent) : QStyledItemDelegate(Parent), FFrame(Frame) {}
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QStyleOptionViewItem o(Option);
+        initStyleOption(&o, Index);
+        if (!FFrame->ItemPainter) return QStyledItemDelegate::paint(Painter, Option, Index);
+        FFrame->ItemPainter->PaintItem(Painter, o, itemOf(Index), o.text);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QStyleOptionViewItem o(Option);
+        initStyleOption(&o, Index);
+        if (!FFrame->ItemPainter) return QStyledItemDelegate::sizeHint(Option, Index);
+        return FFrame->ItemPainter->MeasureItem(o, itemOf(Index), o.text);
+    }
+
+private:
+    // The frame keeps each shown location while its item exists.
+    static IPtr<IInterface> itemOf(const QModelIndex& Index)
+    {
+        auto* location = reinterpret_cast<IGraphLocation*>(Index.data(kLocationRole).value<quintptr>());
+        return location ? IPtr<IInterface>(location) : IPtr<IInterface>();
+    }
+    TPasModExpFrame* FFrame;
+};
+
 } // namespace
+
+void TExplorerItemPainter::PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item,
+                                     const QString& Text)
+{
+    if (FPainter) FPainter->PaintItem(Painter, Option, Item, ShownText(Item, Text));
+}
+
+QSize TExplorerItemPainter::MeasureItem(const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item, const QString& Text)
+{
+    return FPainter ? FPainter->MeasureItem(Option, Item, ShownText(Item, Text)) : QSize();
+}
+
+QString TExplorerItemPainter::ShownText(const IPtr<IInterface>& Item, const QString& Text)
+{
+    const auto declaration = Supports<IDeclarationTextItem>(Item);
+    if (!declaration || !ModExplorerOpts() || !ModExplorerOpts()->Bool(QStringLiteral("DeclarationSyntax"))) return Text;
+    return declaration->ConvertTextSource(Text);
+}
 
 TPasModExpFrame::TPasModExpFrame(TComponent* Owner) : TComponent(Owner), FWidget(new QWidget)
 {
@@ -62,6 +139,9 @@ TPasModExpFrame::TPasModExpFrame(TComponent* Owner) : TComponent(Owner), FWidget
     Explorer->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(Explorer);
     Explorer->installEventFilter(new TExplorerKeyFilter(this));
+    auto* delegate = new TExplorerItemDelegate(this, Explorer);
+    Explorer->setItemDelegate(delegate);
+    ItemPainter = IPtr<IItemPainter>(new TExplorerItemPainter(IPtr<IItemPainter>(new TSelectableTextPainter)));
     QObject::connect(Explorer, &QTreeWidget::currentItemChanged, FWidget,
                      [this](QTreeWidgetItem* Item) { currentChanged(Item); });
     QObject::connect(Explorer, &QTreeWidget::itemDoubleClicked, FWidget, [this] { ExplorerActionPerformed(); });
@@ -107,10 +187,12 @@ TPasModExpFrame::TPasModExpFrame(TComponent* Owner) : TComponent(Owner), FWidget
     item("N3", nullptr, "-");
     item("Properties1", PropertiesAction);
     FWidget->hide();
+    FBeforeCompileCookie = kx::CompilerBeforeCompile().Add([this] { BeforeCompile(); });
 }
 
 TPasModExpFrame::~TPasModExpFrame()
 {
+    kx::CompilerBeforeCompile().Remove(FBeforeCompileCookie);
     OnLocation = {};
     OnAction = {};
     delete FWidget;
@@ -141,6 +223,7 @@ void TPasModExpFrame::addItems(QTreeWidgetItem* Parent, const IPtr<IGraphLocatio
     if (!Location || Depth > kMaxTreeDepth) return;
     auto* it = Parent ? new QTreeWidgetItem(Parent) : new QTreeWidgetItem(Explorer);
     it->setText(0, Location->GetText());
+    it->setData(0, kLocationRole, QVariant::fromValue(quintptr(Location.get())));
     it->setFlags(it->flags() | Qt::ItemIsEditable);
     FLocations.insert(it, Location);
     const int n = Location->GetChildCount();

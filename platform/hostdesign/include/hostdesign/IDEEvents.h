@@ -1,6 +1,6 @@
 // The host's project and platform events: a project is closing, a project
 // was renamed, a platform was added to or removed from the platform
-// manager.  Handlers are added and removed by cookie, run on the main
+// manager, the compiler is about to compile.  Handlers are added and removed by cookie, run on the main
 // thread, and a handler that raises is reported while the others still run.
 //
 //     const int cookie = kx::ProjectClosing().Add([](const IPtr<IOTAProject>& p) { ... });
@@ -23,6 +23,9 @@ HOSTDESIGN_EXPORT TGuardedEvent<const QString&, const QString&>& ProjectRenamed(
 // Sent after the platform manager added or removed a platform (its name).
 HOSTDESIGN_EXPORT TGuardedEvent<const QString&>& PlatformAdded();
 HOSTDESIGN_EXPORT TGuardedEvent<const QString&>& PlatformRemoved();
+// The compiler's before-compile event: sent before a compile starts, so
+// that views end what they are editing.
+HOSTDESIGN_EXPORT TGuardedEvent<>& CompilerBeforeCompile();
 
 // Takes one project out of the main project group, after ProjectClosing;
 // nothing for a project that is not open.

@@ -58,7 +58,8 @@ public:
     void SetNewUnitSymbol(void* Target, TNewUnitSymbolEvent Event);
     void* NewUnitSymbolTarget() const;
     bool HasNewUnitSymbol() const;
-    // Clears the callback when it serves Target; waits for a delivery in progress.
+    // Clears the callback when it serves Target; waits for a delivery in
+    // progress on another thread.  The callback may call it while it runs.
     void DetachNewUnitSymbol(void* Target);
 
     // Takes the text and has it parsed on the parse thread; the result is

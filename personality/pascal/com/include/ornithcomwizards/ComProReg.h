@@ -9,6 +9,7 @@
 #include "ornithcomwizards/PComMgr.h"
 
 #include "hostcomsupport/AxWizards.h"
+#include "hostcomsupport/TypeLibOptions.h"
 #include "hostdesign/OptionsDialog.h"
 #include "loom/Component.h"
 #include "ornithhostcore/PascalUpdaters.h"
@@ -150,7 +151,9 @@ ORNITHCOMWIZARDS_EXPORT int SafeCallMappingOf(const QString& Text);
 // the fields "SafeCallMapping" (text) and "ShowUpdatesUI".
 ORNITHCOMWIZARDS_EXPORT TRegistryPropSet& TypeLibraryOptions();
 
-class ORNITHCOMWIZARDS_EXPORT TPasTypeLibOptions : public TPropertySheet {
+// The host's type-library page with the SafeCall mapping and the source
+// refreshing groups on its form.
+class ORNITHCOMWIZARDS_EXPORT TPasTypeLibOptions : public TTypeLibOptions {
 public:
     explicit TPasTypeLibOptions(TComponent* Owner = nullptr);
     ~TPasTypeLibOptions() override;
@@ -160,23 +163,22 @@ public:
     static inline const QString PagePath = QStringLiteral("Language.Ornith Options.Type Library");
     static constexpr int HelpContext = 1805;
 
-    qintptr PropertySheetBroadcast(int Msg, qintptr Param) override;
     void rgSafeCallFunctionMappingEnter();
     void rgSafeCallFunctionMappingClick();
     // The checked mapping (-1 for none) and checking one as the user does.
     int ItemIndex() const;
     void SetItemIndex(int Index);
 
-    QWidget* Form() const { return FForm; }
     QGroupBox* rgSafeCallFunctionMapping = nullptr;
     QGroupBox* SourceRefreshing = nullptr;
     QCheckBox* DisplayUpdates = nullptr;
     int OriginalSafeCallMapping = -1;
 
+protected:
+    void LoadOptions() override;
+    void SaveOptions() override;
+
 private:
-    void load();
-    void save();
-    QWidget* FForm = nullptr;
     QButtonGroup* FButtons = nullptr;
 };
 

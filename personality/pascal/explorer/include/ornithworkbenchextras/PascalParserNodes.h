@@ -300,10 +300,12 @@ public:
     int GetIndex() override { return 0; }
     IPtr<IGraphModel> GetModel() override;
     Symbols::TUnitSymbol* UnitSymbol() const { return FUnitSymbol; }
+    // The model is going: GetModel answers nothing from now on.
+    void ForgetModel() { FModel = nullptr; }
 
 private:
     Symbols::TUnitSymbol* FUnitSymbol;
-    TUnitInfoModel* FModel = nullptr; // the model owns this node
+    std::atomic<TUnitInfoModel*> FModel{nullptr}; // the model owns this node
 };
 
 // Unit sections: the category map and the option cache are made and freed.

@@ -19,6 +19,7 @@
 
 #include <QList>
 
+#include <atomic>
 #include <mutex>
 
 namespace PascalParserNodes {
@@ -38,8 +39,17 @@ class ORNITHWORKBENCHEXTRAS_EXPORT TUnitInfoModel : public TInterfacedObject,
                                                    public ISupportErrorInfo,
                                                    public IDispatch {
 public:
-    KX_INTERFACES(IOTAStructureUpdateSynchronizer, IOTAStructureContext, IEditListener, IBatchUpdateHelper, IParsedExplorer,
-                  IModuleExplorer, IWritableGraphModel, ISupportErrorInfo, IDispatch)
+    HResult QueryInterface(const TGUID& iid, void** obj) override
+    {
+        return ::kx::detail::queryChains<TUnitInfoModel, IOTAStructureUpdateSynchronizer, IOTAStructureContext, IEditListener,
+                                         IBatchUpdateHelper, IParsedExplorer, IModuleExplorer, IWritableGraphModel,
+                                         ISupportErrorInfo, IDispatch>(this, iid, obj);
+    }
+    // The model counts its references itself: the last release marks it
+    // dying under FLifeMutex before it goes, so a delivery from the parse
+    // thread never takes it back.
+    std::int32_t _AddRef() override { return ++FRefs; }
+    std::int32_t _Release() override;
     TUnitInfoModel();
     ~TUnitInfoModel() override;
 
@@ -50,6 +60,8 @@ public:
     void RecordChanges(TNode* Node, int Kind);
     TUnitSymbolNode* RootNode() const { return FUnitSymbolNode.get(); }
     Pasmgr::TUnitManager* Manager() const { return FManager.get(); }
+    // A reference to the model; none once it is going.
+    IPtr<IGraphModel> Acquire();
 
     // IOTAStructureUpdateSynchronizer
     void Lock() override;
@@ -112,6 +124,9 @@ public:
 
 private:
     void Detach();
+    // The parse thread's delivery: runs NewUnitSymbol holding a reference,
+    // or nothing when the model is already going.
+    void Deliver(Pasmgr::TUnitManager* Sender, Symbols::TUnitSymbol* UnitSymbol, const IPtr<IInterface>& DisplayRef);
     IPtr<IGraphModel> Self() { return IPtr<IGraphModel>(static_cast<IWritableGraphModel*>(this)); }
 
     IPtr<Pasmgr::TUnitManager> FManager;
@@ -123,6 +138,9 @@ private:
     IPtr<IGraphLocation> FRoot;
     QList<IPtr<IOTAStructureNode>> FRootNodes;
     std::recursive_mutex FLock;
+    std::mutex FLifeMutex; // FDying and the count's last step
+    bool FDying = false;
+    std::atomic<std::int32_t> FRefs{0};
 };
 
 } // namespace PascalParserNodes

@@ -2,14 +2,19 @@
 // explorer per window, the caption with and without a controller, the tree
 // over the model and its refresh, caret following, Enter to the source,
 // the window commands, Escape and the search, the New and Rename actions,
-// and the Structure view's context cleared when a window closes.
+// a compile cancelling in-place edits, the item painter with declaration
+// texts, and the Structure view's context cleared when a window closes.
 #include "workbenchextras/ModExplorerForm.h"
 
+#include "hostdesign/IDEEvents.h"
 #include "hostdesign/ModExplorerOptions.h"
 #include "hostdesign/Parsernodes.h"
 #include "kxtest/QtPrinters.h"
 #include "rtl/Format.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -302,6 +307,103 @@ TEST_F(ModExplorerFormTest, NewAndRename)
     f->Disable();
     f->RenameAction->Update();
     EXPECT_FALSE(f->RenameAction->Enabled());
+}
+
+TEST_F(ModExplorerFormTest, ACompileCancelsTheInPlaceEditOfEveryExplorer)
+{
+    TEditWindow* a = openWindow(QStringLiteral("/tmp/mef/Unit1.pas"), true);
+    TEditWindow* b = openWindow(QStringLiteral("/tmp/mef/Unit2.pas"), true);
+    TPasModExpFrame* f = dataOf(a)->ExplorerFrame();
+    TPasModExpFrame* g = dataOf(b)->ExplorerFrame();
+    f->FocusNode(f->GetModel()->GetRoot()->GetChild(0));
+    f->BeginEdit();
+    g->FocusNode(g->GetModel()->GetRoot()->GetChild(1));
+    g->BeginEdit();
+    ASSERT_TRUE(f->Editing() && g->Editing());
+    kx::CompilerBeforeCompile().Send();
+    EXPECT_FALSE(f->Editing());
+    EXPECT_FALSE(g->Editing());
+    EXPECT_EQ(topTexts(f->Explorer), (QStringList{QStringLiteral("Unit1"), QStringLiteral("  TShape"), QStringLiteral("  TCircle")}))
+        << "nothing renamed";
+    // A closed window's frame no longer listens; the other one still does.
+    kx::closeEditWindow(a);
+    g->BeginEdit();
+    kx::CompilerBeforeCompile().Send();
+    EXPECT_FALSE(g->Editing());
+}
+
+// Records what a wrapped painter is asked to paint and measure.
+class MefRecordingPainter : public TInterfacedObject, public IItemPainter {
+public:
+    KX_INTERFACES(IItemPainter)
+    void PaintItem(QPainter*, const QStyleOptionViewItem&, const IPtr<IInterface>& Item, const QString& Text) override
+    {
+        items << Item.get();
+        texts << Text;
+    }
+    QSize MeasureItem(const QStyleOptionViewItem&, const IPtr<IInterface>&, const QString& Text) override
+    {
+        texts << Text;
+        return QSize(int(Text.size()), 1);
+    }
+    QList<IInterface*> items;
+    QStringList texts;
+};
+
+// An item with a declaration form.
+class MefDeclItem : public TInterfacedObject, public IDeclarationTextItem {
+public:
+    KX_INTERFACES(IDeclarationTextItem)
+    QString ConvertTextSource(const QString& Text) override { return Text + QStringLiteral("(TObject)"); }
+};
+
+TEST_F(ModExplorerFormTest, TheItemPainterShowsTheDeclarationFormWhenTheOptionAsks)
+{
+    const IPtr<MefRecordingPainter> inner(new MefRecordingPainter);
+    const IPtr<TExplorerItemPainter> painter(new TExplorerItemPainter(IPtr<IItemPainter>(inner.get())));
+    const IPtr<IInterface> declared(static_cast<IDeclarationTextItem*>(new MefDeclItem));
+    const IPtr<IInterface> plain(static_cast<IGraphLocation*>(new MefNode(QStringLiteral("TFoo"), 0)));
+    QImage image(60, 20, QImage::Format_ARGB32);
+    QPainter p(&image);
+    const QStyleOptionViewItem o;
+    struct Case {
+        bool option, declaration;
+        const char* shown;
+    };
+    for (const Case& c : {Case{true, true, "TFoo(TObject)"}, Case{false, true, "TFoo"}, Case{true, false, "TFoo"}}) {
+        ModExplorerOpts()->SetBool(QStringLiteral("DeclarationSyntax"), c.option);
+        inner->texts.clear();
+        const IPtr<IInterface>& item = c.declaration ? declared : plain;
+        painter->PaintItem(&p, o, item, QStringLiteral("TFoo"));
+        EXPECT_EQ(painter->MeasureItem(o, item, QStringLiteral("TFoo")).width(), int(qstrlen(c.shown))) << c.shown;
+        EXPECT_EQ(inner->texts, (QStringList{QString::fromLatin1(c.shown), QString::fromLatin1(c.shown)}));
+    }
+    ModExplorerOpts()->Reset();
+}
+
+TEST_F(ModExplorerFormTest, TheTreePaintsEachItemThroughThePainterWithItsLocation)
+{
+    TEditWindow* w = openWindow(QStringLiteral("/tmp/mef/Unit1.pas"), true);
+    TPasModExpFrame* f = dataOf(w)->ExplorerFrame();
+    QAbstractItemModel* model = f->Explorer->model();
+    const QModelIndex shape = model->index(0, 0, model->index(0, 0));
+    ASSERT_TRUE(shape.isValid());
+    QImage image(200, 20, QImage::Format_ARGB32);
+    QPainter p(&image);
+    QStyleOptionViewItem o;
+    o.rect = QRect(0, 0, 200, 20);
+    // The frame's own chain paints and measures.
+    ASSERT_TRUE(f->ItemPainter);
+    f->Explorer->itemDelegate()->paint(&p, o, shape);
+    EXPECT_GT(f->Explorer->itemDelegate()->sizeHint(o, shape).height(), 0);
+    // Each item reaches the painter with its location.
+    const IPtr<MefRecordingPainter> inner(new MefRecordingPainter);
+    f->ItemPainter = IPtr<IItemPainter>(new TExplorerItemPainter(IPtr<IItemPainter>(inner.get())));
+    f->Explorer->itemDelegate()->paint(&p, o, shape);
+    ASSERT_EQ(inner->items.size(), 1);
+    const IPtr<IGraphLocation> location = f->LocationOf(f->Explorer->topLevelItem(0)->child(0));
+    EXPECT_EQ(inner->items[0], static_cast<IInterface*>(location.get()));
+    EXPECT_EQ(inner->texts, QStringList{QStringLiteral("TShape")});
 }
 
 TEST_F(ModExplorerFormTest, ClosingTheWindowClearsTheStructureContextQuietly)

@@ -12,6 +12,7 @@
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/ExplorerController.h"
 #include "hostdesign/GraphModel.h"
+#include "hostdesign/ItemPainters.h"
 #include "loom/Actions.h"
 #include "loom/Component.h"
 #include "loom/Menus.h"
@@ -31,6 +32,20 @@ inline const QString sCodeExplorerFormName = QStringLiteral("KestrixEditorCodeEx
 inline const QString sCodeExplorerCaption = QStringLiteral("Code Explorer");
 // The host's caption of an explorer showing a file ("%s": the file name).
 inline const QString sModExpTitle = QStringLiteral("Code Explorer - %s");
+
+// The explorer's part of the painter chain: with the Code Explorer option
+// for declaration texts on, an item that has a declaration form is shown
+// in it; the wrapped painter paints with that text.
+class WORKBENCHEXTRAS_EXPORT TExplorerItemPainter : public TInterfacedObject, public IItemPainter {
+public:
+    KX_INTERFACES(IItemPainter)
+    explicit TExplorerItemPainter(IPtr<IItemPainter> Painter) : FPainter(std::move(Painter)) {}
+    void PaintItem(QPainter* Painter, const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item, const QString& Text) override;
+    QSize MeasureItem(const QStyleOptionViewItem& Option, const IPtr<IInterface>& Item, const QString& Text) override;
+    // The text the wrapped painter gets for Item.
+    static QString ShownText(const IPtr<IInterface>& Item, const QString& Text);
+    IPtr<IItemPainter> FPainter;
+};
 
 // The frame: the tree over a model, its actions and its incremental search.
 class WORKBENCHEXTRAS_EXPORT TPasModExpFrame : public TComponent {
@@ -67,7 +82,8 @@ public:
     void ExplorerActionPerformed();
     QString SearchText() const { return FSearch; }
     void ClearSearch() { FSearch.clear(); }
-    // Cancels an in-place edit (before a compile).
+    // Cancels an in-place edit; the frame calls it on the compiler's
+    // before-compile event while it exists.
     void BeforeCompile();
     bool Editing() const { return FEditing; }
     // Starts in-place editing on the focused node; the text typed commits.
@@ -90,6 +106,10 @@ public:
     TMenuItem* DockableItem = nullptr;
     TMenuItem* ViewEditorMenuItem = nullptr;
 
+    // What paints the tree's items: the explorer's painter around the
+    // selectable-text painter (each item's location is the painted item).
+    IPtr<IItemPainter> ItemPainter;
+
     // The tree item of a location (null when not shown).
     QTreeWidgetItem* ItemOf(const IPtr<IGraphLocation>& Location) const;
     IPtr<IGraphLocation> LocationOf(QTreeWidgetItem* Item) const;
@@ -105,6 +125,7 @@ private:
     QString FSearch;
     bool FEditing = false;
     bool FFilling = false;
+    int FBeforeCompileCookie = 0;
 };
 
 class TExplorerData;
