@@ -24,8 +24,9 @@ HOSTDESIGN_EXPORT TGuardedEvent<const QString&, const QString&>& ProjectRenamed(
 HOSTDESIGN_EXPORT TGuardedEvent<const QString&>& PlatformAdded();
 HOSTDESIGN_EXPORT TGuardedEvent<const QString&>& PlatformRemoved();
 
-// Takes one project out of the main project group, after ProjectClosing;
-// nothing for a project that is not open.
+// Takes one project out of the main project group, after the file
+// notification ofnFileClosing and ProjectClosing; nothing for a project
+// that is not open.
 HOSTDESIGN_EXPORT void closeProject(const IPtr<IOTAProject>& project);
 
 } // namespace kx
