@@ -9,6 +9,7 @@
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/ProjectModel.h"
+#include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxUtils.h"
 
 #include "StudioTestSupport.h"
@@ -45,6 +46,54 @@ public:
 private:
     QStringList* log_;
     bool modifiedSave_ = false;
+};
+
+// A file type whose updater logs the saves it hears of.
+class TSaveLogUpdater : public TInterfacedObject, public IPolyxTranslatorUpdater {
+public:
+    explicit TSaveLogUpdater(QStringList* log) : log_(log) {}
+    KX_INTERFACES(IPolyxTranslatorUpdater)
+    void AfterSave(const QString& fileName) override { *log_ << QStringLiteral("saved ") + ExtractFileName(fileName); }
+    void Execute(TStringList&, const QString&, const QString&, const QString&, const QString&, TStats&, bool,
+                 std::uint32_t, std::uint32_t, void*, const TCallBackFunc&) override
+    { }
+    QString GetXlatFileName(const QString&, const QString&, const QString&, void*) override { return {}; }
+    std::int32_t GetTranslatorCount(std::int32_t& count) override { return count; }
+
+private:
+    QStringList* log_;
+};
+
+class TSaveLogFileType : public TInterfacedObject, public IPolyxFileType {
+public:
+    explicit TSaveLogFileType(QStringList* log) : updater_(new TSaveLogUpdater(log)) { exts_.Add(QStringLiteral(".savelog")); }
+    KX_INTERFACES(IPolyxFileType)
+    QString GetName() override { return QStringLiteral("SaveLogType"); }
+    TStringList* GetExts() override { return &exts_; }
+    QString GetDesc() override { return QStringLiteral("Save log"); }
+    TPolyxTranslatorForm* GetForm() override { return nullptr; }
+    QString GetSubKey() override { return {}; }
+    PPolyxBitmap GetFileBitmap(int) override { return nullptr; }
+    PPolyxBitmap GetKindBitmap(int) override { return nullptr; }
+    int GetColumnCount() override { return 0; }
+    TColInfo GetColumnInfo(TPolyxAllColId) override { return {}; }
+    TSearchSettings* GetSearchSettings() override { return &search_; }
+    IPtr<IPolyxTranslatorUpdater> GetUpdater() override { return updater_; }
+    std::int32_t GetTranslatorCount() override { return 0; }
+    void SetTranslatorCount(std::int32_t) override {}
+    void ChangeSize(void*) override {}
+    void Edit(const QString&) override {}
+    QString FormatItem(const QString& text, void*) override { return text; }
+    TFileStats GetStats(const QString&, bool) override { return {}; }
+    void Idle(void*, bool&) override {}
+    void List(TListEventType, const QStringList&, PPolyxListRequestData, const TCallBackFunc&) override {}
+    void LoadFile(const QString&, int, int) override {}
+    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override {}
+
+private:
+    IPtr<IPolyxTranslatorUpdater> updater_;
+    TStringList exts_;
+    TSearchSettings search_;
 };
 
 class TTestWizard : public TPolyxLocalizedProjectWizard {
@@ -157,6 +206,20 @@ TEST_F(WizardNotifiersTest, ProjectsOpenedBeforeAndAfterTheWizardAreFollowed)
     after = nullptr;
     EXPECT_FALSE(hasRecord(newName));
     EXPECT_EQ(PolyxNotifierInfoList()->Count(), records - 1);
+}
+
+TEST_F(WizardNotifiersTest, EveryFileTypeHearsOfASavedProject)
+{
+    ASSERT_TRUE(PolyxFileTypes);
+    const IPtr<IPolyxFileType> type(new TSaveLogFileType(&log));
+    RegisterPolyxFileType(type);
+    makeWizard();
+    const auto p = makeProject(QStringLiteral("app/app.kpxproj"));
+    open(p);
+    kx::saveDocumentProject(p);
+    UnRegisterPolyxFileType(type);
+    kx::saveDocumentProject(p);
+    EXPECT_EQ(log, QStringList{QStringLiteral("saved app.kpxproj")});
 }
 
 TEST_F(WizardNotifiersTest, TheORCOutputIsOnAroundCompilesOfLocalizedProjects)
