@@ -119,6 +119,17 @@ int RegisterPackageWizard(const IPtr<IOTAWizard>& wizard)
     return i;
 }
 
+namespace kx {
+QList<IPtr<IOTARepositoryWizard>> galleryWizards()
+{
+    QList<IPtr<IOTARepositoryWizard>> listed;
+    wizards().ForEach([&](const IPtr<IOTAWizard>& w) {
+        if (auto r = Supports<IOTARepositoryWizard>(w)) listed.append(r);
+    });
+    return listed;
+}
+} // namespace kx
+
 void RemovePackageWizard(int index)
 {
     const IPtr<IOTAWizard> w = wizards().Get(index);

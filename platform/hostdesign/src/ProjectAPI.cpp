@@ -4,6 +4,7 @@
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ToolsAPI.h"
 #include "ProjectStorageInternal.h"
 
 #include <QList>
@@ -33,14 +34,22 @@ public:
     }
     void SetActiveProject(const IPtr<IOTAProject>& Project) override
     {
-        std::lock_guard g(m_);
-        active_ = Project;
+        {
+            std::lock_guard g(m_);
+            if (active_ == Project) return;
+            active_ = Project;
+        }
+        // Told outside the lock: the notifiers ask for the group.
+        kx::fileNotification(ofnActiveProjectChanged, Project ? Project->GetFileName() : QString());
     }
-    void add(const IPtr<IOTAProject>& p)
+    void RemoveProject(const IPtr<IOTAProject>& Project) override;
+    // False when the project was in the group already.
+    bool add(const IPtr<IOTAProject>& p)
     {
         std::lock_guard g(m_);
-        if (!projects_.contains(p)) projects_.append(p);
-        active_ = p;
+        if (projects_.contains(p)) return false;
+        projects_.append(p);
+        return true;
     }
     // False when the project is not in the group; the last project left
     // becomes the active one when the active one goes.
@@ -127,7 +136,12 @@ void openProject(const IPtr<IOTAProject>& project)
         if (!mainGroup()) mainGroup() = IPtr<TProjectGroup>(new TProjectGroup);
         group = mainGroup();
     }
+    const QString name = project->GetFileName();
+    const bool added = !group->projects().contains(project);
+    if (added) kx::fileNotification(ofnFileOpening, name);
     group->add(project);
+    if (added) kx::fileNotification(ofnFileOpened, name);
+    group->SetActiveProject(project);
 }
 
 TGuardedEvent<const IPtr<IOTAProject>&>& ProjectClosing()
@@ -173,18 +187,35 @@ void closeProject(const IPtr<IOTAProject>& project)
     const IPtr<TProjectGroup> group = currentGroup();
     if (!project || !group || !group->projects().contains(project)) return;
     // The handlers run outside the lock: they may ask for the group.
+    kx::fileNotification(ofnFileClosing, project->GetFileName());
     ProjectClosing().Send(project);
+    const IPtr<IOTAProject> wasActive = group->GetActiveProject();
     group->remove(project);
+    const IPtr<IOTAProject> nowActive = group->GetActiveProject();
+    if (nowActive != wasActive)
+        kx::fileNotification(ofnActiveProjectChanged, nowActive ? nowActive->GetFileName() : QString());
 }
 
 void closeAllProjects()
 {
     if (const IPtr<TProjectGroup> group = currentGroup())
-        for (const auto& p : group->projects()) ProjectClosing().Send(p);
+        for (const auto& p : group->projects()) {
+            kx::fileNotification(ofnFileClosing, p->GetFileName());
+            ProjectClosing().Send(p);
+        }
     IPtr<TProjectGroup> dropped;
     std::lock_guard g(gProjectsLock);
     dropped = std::move(mainGroup());
 }
+
+} // namespace kx
+
+void TProjectGroup::RemoveProject(const IPtr<IOTAProject>& Project)
+{
+    kx::closeProject(Project);
+}
+
+namespace kx {
 
 IPtr<IOTAModuleServices> hostModuleServices() { return IPtr<IOTAModuleServices>(moduleServices()); }
 IPtr<IOTAProjectManager> hostProjectManager() { return IPtr<IOTAProjectManager>(moduleServices()); }

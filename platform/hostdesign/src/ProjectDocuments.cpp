@@ -1,6 +1,7 @@
 // Projects held as XML project documents, the project-options events with
 // the store on the personality node, and the recording compiler.
 #include "hostdesign/ProjectDocuments.h"
+#include "hostdesign/CompilerOptions.h"
 
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
@@ -194,10 +195,18 @@ HResult TDocumentProject::QueryInterface(const TGUID& iid, void** obj)
 bool TDocumentProject::BuildProject(int CompileMode, bool Wait)
 {
     Q_UNUSED(Wait);
-    std::lock_guard g(gCompilerLock);
-    compiled().append(GetProjectFileName() + (CompileMode == cmOTAMake ? QStringLiteral("|make") : QStringLiteral("|build"))
-                      + (gBackground.load() ? QStringLiteral("|background") : QString()));
-    return !compileFails_;
+    const IPtr<IInterface> self(static_cast<IOTAProject*>(this));
+    // The notifiers are told outside the lock: they may compile themselves.
+    if (kx::beforeCompile(self, false)) return false;
+    {
+        std::lock_guard g(gCompilerLock);
+        compiled().append(GetProjectFileName()
+                          + (CompileMode == cmOTAMake ? QStringLiteral("|make") : QStringLiteral("|build"))
+                          + (gBackground.load() ? QStringLiteral("|background") : QString()));
+    }
+    const bool succeeded = !compileFails_ && kx::detail::writeORCOutput(self);
+    kx::afterCompile(succeeded, false);
+    return succeeded;
 }
 
 QDomElement TDocumentProject::PersonalityNode()
@@ -258,9 +267,15 @@ void reloadProjectOptions(const IPtr<TDocumentProject>& Project)
     ProjectOptionLoad().Send(ini, IPtr<IInterface>(static_cast<IOTAProject*>(Project.get())));
 }
 
+void codeInsightCompile(const IPtr<IInterface>& Project)
+{
+    if (!beforeCompile(Project, true)) afterCompile(true, true);
+}
+
 void saveDocumentProject(const IPtr<TDocumentProject>& Project)
 {
     if (!Project) return;
+    Project->NotifyModuleSave(false);
     TProjectNodeIniFile ini(Project->PersonalityNode(), Project->GetFileName());
     ProjectOptionSave().Send(ini, IPtr<IInterface>(static_cast<IOTAProject*>(Project.get())));
     QString cause;
@@ -268,6 +283,7 @@ void saveDocumentProject(const IPtr<TDocumentProject>& Project)
         throw EProjectDocumentError(
             Format(QStringLiteral("The project file %s cannot be written: %s"), {Project->GetFileName(), cause}));
     Project->SetModified(false);
+    Project->NotifyModuleSave(true);
 }
 
 void setProjectDocumentFactory(const QString& Personality, std::function<IPtr<TDocumentProject>(const QString& FileName)> Factory)

@@ -274,7 +274,18 @@ void TConfigurableProject::Rename(const QString& NewFileName)
     fileName_ = NewFileName;
     name_ = ExtractModuleName(NewFileName);
     tellNotifiers<IOTAModuleNotifier90>(notifiers_, [&](const auto& n) { n->AfterRename(old, NewFileName); });
+    tellNotifiers<IOTAModuleNotifier>(notifiers_, [&](const auto& n) { n->ModuleRenamed(NewFileName); });
     kx::ProjectRenamed().Send(old, NewFileName);
+}
+
+void TConfigurableProject::NotifyModuleSave(bool After)
+{
+    tellNotifiers<IOTAModuleNotifier>(notifiers_, [&](const auto& n) {
+        if (After)
+            n->AfterSave();
+        else
+            n->BeforeSave();
+    });
 }
 
 QString ProjectChosenDevice(const IPtr<IInterface>& project, const QString& platform)

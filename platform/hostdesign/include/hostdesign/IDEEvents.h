@@ -27,8 +27,9 @@ HOSTDESIGN_EXPORT TGuardedEvent<const QString&>& PlatformRemoved();
 // that views end what they are editing.
 HOSTDESIGN_EXPORT TGuardedEvent<>& CompilerBeforeCompile();
 
-// Takes one project out of the main project group, after ProjectClosing;
-// nothing for a project that is not open.
+// Takes one project out of the main project group, after the file
+// notification ofnFileClosing and ProjectClosing; nothing for a project
+// that is not open.
 HOSTDESIGN_EXPORT void closeProject(const IPtr<IOTAProject>& project);
 
 } // namespace kx

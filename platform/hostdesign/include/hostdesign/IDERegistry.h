@@ -9,6 +9,7 @@
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Component.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,12 @@ HOSTDESIGN_EXPORT void UnregisterFieldAddress(void* address);
 // Gallery and menu wizards; the index stays valid until removed.
 HOSTDESIGN_EXPORT int RegisterPackageWizard(const IPtr<IOTAWizard>& wizard);
 HOSTDESIGN_EXPORT void RemovePackageWizard(int index);
+namespace kx {
+// What the gallery lists now: the registered wizards that answer
+// IOTARepositoryWizard at this moment, in the order registered (a wizard
+// may refuse the interface while it has nothing to offer).
+HOSTDESIGN_EXPORT QList<IPtr<IOTARepositoryWizard>> galleryWizards();
+} // namespace kx
 
 // Option pages of the environment options dialog, by class name.
 HOSTDESIGN_EXPORT void RegisterPropertySheetClass(const QString& className);

@@ -76,7 +76,12 @@ struct IOTAProjectGroup : IInterface {
     // Null for an index out of range.
     virtual IPtr<IOTAProject> GetProject(int Index) = 0;
     virtual IPtr<IOTAProject> GetActiveProject() = 0;
+    // A change of the active project is sent as the file notification
+    // ofnActiveProjectChanged with the new active project's file name.
     virtual void SetActiveProject(const IPtr<IOTAProject>& Project) = 0;
+    // Takes the project out of the group as kx::closeProject does; nothing
+    // for a project that is not in it.
+    virtual void RemoveProject(const IPtr<IOTAProject>& Project) = 0;
 };
 
 struct IOTAModuleServices : IInterface {
@@ -101,7 +106,9 @@ namespace kx {
 // `platform` and it supports that platform.
 HOSTDESIGN_EXPORT IPtr<IOTAProject> newProject(const QString& fileName, const QString& platform = QStringLiteral("Win32"));
 // Puts the project into the main project group (made when missing) and
-// makes it the active project.
+// makes it the active project.  A project not yet in the group is
+// announced with the file notifications ofnFileOpening and ofnFileOpened;
+// a change of the active project with ofnActiveProjectChanged.
 HOSTDESIGN_EXPORT void openProject(const IPtr<IOTAProject>& project);
 // Closes every project and the main project group.
 HOSTDESIGN_EXPORT void closeAllProjects();

@@ -102,8 +102,12 @@ public:
     QString GetTargetName() override { return targetName_; }
     int GetModuleCount() override { return TConfigurableProject::GetModuleCount(); }
     QString GetModuleFileName(int Index) override { return GetModuleInfo(Index).FileName; }
-    // IOTAProjectBuilder: records the compile (kx::compiledProjects); a
-    // project whose compile was set to fail answers false.
+    // IOTAProjectBuilder: tells the IDE notifiers before the compile (one
+    // that cancels stops it: false, nothing recorded), records the compile
+    // (kx::compiledProjects), writes the ".orc" when the ORC output is on
+    // and a fixture was given (hostdesign/CompilerOptions.h), then tells
+    // the notifiers after it.  A project whose compile was set to fail, or
+    // whose ".orc" cannot be written, answers false.
     bool BuildProject(int CompileMode, bool Wait) override;
 
     QDomDocument Document() const { return doc_; }
@@ -160,8 +164,9 @@ HOSTDESIGN_EXPORT IPtr<TDocumentProject> newDocumentProject(const QString& FileN
 // cause when the file cannot be read, is not well-formed or has no
 // personality node; nothing is made then.
 HOSTDESIGN_EXPORT IPtr<TDocumentProject> loadDocumentProject(const QString& FileName);
-// Sends ProjectOptionSave, then writes the document to the project's file
-// (temporary file and rename) and clears the modified flag.  Raises
+// Tells the module notifiers BeforeSave, sends ProjectOptionSave, then writes the document to the project's file
+// (temporary file and rename), clears the modified flag and tells the
+// module notifiers AfterSave.  Raises
 // EProjectDocumentError when the file cannot be written (the old file stays).
 HOSTDESIGN_EXPORT void saveDocumentProject(const IPtr<TDocumentProject>& Project);
 // Sends ProjectOptionLoad for a project already in memory (the host does so
@@ -174,6 +179,9 @@ HOSTDESIGN_EXPORT void reloadProjectOptions(const IPtr<TDocumentProject>& Projec
 HOSTDESIGN_EXPORT bool backgroundCompiling();
 HOSTDESIGN_EXPORT void setBackgroundCompiling(bool On);
 HOSTDESIGN_EXPORT QStringList compiledProjects();
+// The compile the host runs for code completion: the compile notifications
+// with the code-completion flag, nothing compiled or recorded.
+HOSTDESIGN_EXPORT void codeInsightCompile(const IPtr<IInterface>& Project);
 HOSTDESIGN_EXPORT void clearCompiledProjects();
 
 } // namespace kx

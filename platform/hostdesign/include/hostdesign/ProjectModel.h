@@ -278,11 +278,15 @@ public:
     // module's notifiers.  AddFile: appended unless listed (ignoring case),
     // then ModuleAdded.  RemoveFile: ModuleRemoved with the name as given.
     // RenameFile: the entry renamed, then ModuleRenamed.  Rename: the
-    // project file gets the new name (BeforeRename and AfterRename).
+    // project file gets the new name (BeforeRename and AfterRename, then
+    // ModuleRenamed with the new name).
     void AddFile(const QString& FileName);
     void RemoveFile(const QString& FileName);
     void RenameFile(const QString& OldFileName, const QString& NewFileName);
     void Rename(const QString& NewFileName);
+    // The host's save of the module: tells its notifiers BeforeSave
+    // (after = false) or AfterSave.
+    void NotifyModuleSave(bool After);
     // An output file of its own for a configuration and platform; without
     // one it is <project folder>/<platform>/<configuration>/ with the
     // platform's prefix, the sanitized name and the platform's output

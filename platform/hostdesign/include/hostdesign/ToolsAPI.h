@@ -12,8 +12,8 @@
 // Interface ids: IOTANotifier, IOTAIDENotifier, IOTAServices, INTAServices
 // and IOTAPlatformServices (PlatformAPI.h) carry the ids the packages use;
 // IKestrixIDEServices, IOTAWizard, IOTAEnvironmentOptions,
-// IOTAMessageServices, IOTAMessageNotifier and IOTAPlatform carry ids of
-// our own choosing.
+// IOTAMessageServices, IOTAMessageNotifier, IOTAPlatform, IOTAIDENotifier50,
+// the repository wizards and IOTAProjectWizard carry ids of our own choosing.
 #pragma once
 
 #include "hostcore/Registrations.h"
@@ -60,6 +60,17 @@ struct IOTAIDENotifier : IOTANotifier {
     virtual void AfterCompile(bool succeeded) = 0;
 };
 
+// The compile notifications with the code-completion flag: the host calls
+// these forms instead of the older ones on notifiers that answer this
+// interface.  A compile the host runs for code completion has the flag set.
+struct IOTAIDENotifier50 : IOTAIDENotifier {
+    KX_INTERFACE(IOTAIDENotifier50, IOTAIDENotifier, "{AD053479-948E-4C02-BA24-EEFFB9BF1392}");
+    using IOTAIDENotifier::AfterCompile;
+    using IOTAIDENotifier::BeforeCompile;
+    virtual void BeforeCompile(const IPtr<IInterface>& project, bool isCodeInsight, bool& cancel) = 0;
+    virtual void AfterCompile(bool succeeded, bool isCodeInsight) = 0;
+};
+
 enum TWizardStateFlag { wsEnabled = 1, wsChecked = 2 };
 using TWizardState = int;
 
@@ -69,6 +80,35 @@ struct IOTAWizard : IOTANotifier {
     virtual QString GetName() = 0;
     virtual TWizardState GetState() = 0;
     virtual void Execute() = 0;
+};
+
+// Gallery wizards: a wizard the gallery lists answers IOTARepositoryWizard
+// (a wizard may refuse it while it has nothing to offer); a project wizard
+// also answers IOTAProjectWizard.
+struct IOTARepositoryWizard : IOTAWizard {
+    KX_INTERFACE(IOTARepositoryWizard, IOTAWizard, "{AD413C08-FBAB-46C5-9479-A2ADE6AD2FEB}");
+    virtual QString GetAuthor() = 0;
+    virtual QString GetComment() = 0;
+    virtual QString GetPage() = 0;
+    // The name of the wizard's icon resource.
+    virtual QString GetGlyph() = 0;
+};
+
+struct IOTARepositoryWizard60 : IOTARepositoryWizard {
+    KX_INTERFACE(IOTARepositoryWizard60, IOTARepositoryWizard, "{D03F98CE-FB52-480C-8F88-3D9A760CB83A}");
+    // The designer the wizard serves ("Any" for every one).
+    virtual QString GetDesigner() = 0;
+};
+
+struct IOTARepositoryWizard80 : IOTARepositoryWizard60 {
+    KX_INTERFACE(IOTARepositoryWizard80, IOTARepositoryWizard60, "{D3EB4526-E8AC-45A9-8BF2-D0BB257937B0}");
+    // The gallery category id and the personality the wizard belongs to.
+    virtual QString GetGalleryCategory() = 0;
+    virtual QString GetPersonality() = 0;
+};
+
+struct IOTAProjectWizard : IOTARepositoryWizard {
+    KX_INTERFACE(IOTAProjectWizard, IOTARepositoryWizard, "{798F4F63-B478-47C8-A291-EF6E5CED89DA}");
 };
 
 // Named values of the host's environment options ("InternalEmbeddedDesigner",
@@ -207,6 +247,19 @@ HOSTDESIGN_EXPORT void resetIDEServices();
 // The IDE notifiers, for the host's calls of FileNotification and the
 // compile notifications.
 HOSTDESIGN_EXPORT TNotifierList<IOTAIDENotifier>& IDENotifiers();
+
+// The host's file notifications: every IDE notifier is told, in the order
+// added; the answer is true when one of them set `cancel` (each is told
+// all the same).  kx::openProject and kx::closeProject send them for
+// project files.
+HOSTDESIGN_EXPORT bool fileNotification(TOTAFileNotification notifyCode, const QString& fileName);
+// The compile notifications the host's compiler sends around a compile:
+// notifiers that answer IOTAIDENotifier50 get the forms with the
+// code-completion flag, the others the older forms (not for a
+// code-completion compile).  beforeCompile answers true when a notifier
+// cancelled the compile.
+HOSTDESIGN_EXPORT bool beforeCompile(const IPtr<IInterface>& project, bool isCodeInsight);
+HOSTDESIGN_EXPORT void afterCompile(bool succeeded, bool isCodeInsight);
 
 // The host's environment options as a plain store (what
 // IOTAEnvironmentOptions reads and writes).
