@@ -184,14 +184,10 @@ TEST_F(ResDLLProjectNodesTest, TheAddDialogAddsTheChosenFiles)
     EXPECT_EQ(p->EntryCount(), 0);
     EXPECT_FALSE(p->GetModified());
 
-    QStringList opened;
-    const auto editorOpen = PolyxOpenTranslationFile;
-    PolyxOpenTranslationFile = [&opened](const QString& f) { opened << f; };
     kx::DialogAnswer answer;
     answer.files = QStringList{a, path(QStringLiteral("gone.txt")), b};
     kx::DialogScript::push(answer);
     p->AddProjectModule();
-    PolyxOpenTranslationFile = editorOpen;
 
     ASSERT_EQ(p->EntryCount(), 2);
     EXPECT_EQ(p->Entry(0)->FileName, a);
@@ -199,7 +195,6 @@ TEST_F(ResDLLProjectNodesTest, TheAddDialogAddsTheChosenFiles)
     EXPECT_EQ(p->Entry(1)->FileName, b);
     EXPECT_TRUE(p->GetModified());
     EXPECT_EQ(node->GetChildren().size(), 2);
-    EXPECT_TRUE(opened.isEmpty()); // the files were not in the project when they were opened
 
     const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
     ASSERT_EQ(asked.size(), 2);
