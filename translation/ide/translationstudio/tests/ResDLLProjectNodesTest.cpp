@@ -178,14 +178,19 @@ TEST_F(ResDLLProjectNodesTest, TheAddDialogAddsTheChosenFiles)
     writeFile(b, "b");
     const IPtr<TEditBuffer> active = kx::openEditor(b, QStringLiteral("b"));
 
-    // Cancelled: nothing changes.
-    kx::DialogScript::push(mrCancel);
+    // Cancelled, with another filter picked: nothing changes.
+    kx::DialogAnswer cancelled;
+    cancelled.result = mrCancel;
+    cancelled.filterIndex = 3;
+    kx::DialogScript::push(cancelled);
     p->AddProjectModule();
     EXPECT_EQ(p->EntryCount(), 0);
     EXPECT_FALSE(p->GetModified());
+    EXPECT_EQ(PolyxResDLLAddFilterIndex(), 1);
 
     kx::DialogAnswer answer;
     answer.files = QStringList{a, path(QStringLiteral("gone.txt")), b};
+    answer.filterIndex = 3;
     kx::DialogScript::push(answer);
     p->AddProjectModule();
 
@@ -202,7 +207,11 @@ TEST_F(ResDLLProjectNodesTest, TheAddDialogAddsTheChosenFiles)
     EXPECT_EQ(asked[1].caption, sAddToProjectTitle);
     EXPECT_EQ(asked[1].value, b);
     EXPECT_EQ(asked[1].filter, sResDLLFileFilter + QStringLiteral("|Text Files (*.txt)|*.txt|") + sAnyFileFilter);
-    EXPECT_EQ(PolyxResDLLAddFilterIndex(), 1);
+    // The filter picked is where the dialog starts next time.
+    EXPECT_EQ(PolyxResDLLAddFilterIndex(), 3);
+    kx::DialogScript::push(mrCancel);
+    p->AddProjectModule();
+    EXPECT_EQ(PolyxResDLLAddFilterIndex(), 3);
     kx::closeEditor(active);
 }
 
