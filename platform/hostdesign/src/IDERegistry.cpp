@@ -3,6 +3,7 @@
 #include "hostcore/Registrations.h"
 
 #include <QHash>
+#include <QPair>
 #include <QPointer>
 
 #include <mutex>
@@ -45,6 +46,13 @@ QHash<QString, kx::RegistrationId>& sheetRecords()
 {
     static auto* h = new QHash<QString, kx::RegistrationId>;
     return *h;
+}
+
+// The default forms and their registration records.
+QList<QPair<QString, kx::RegistrationId>>& defaultForms()
+{
+    static auto* l = new QList<QPair<QString, kx::RegistrationId>>;
+    return *l;
 }
 
 struct AddIn {
@@ -166,6 +174,35 @@ void UnregisterPropertySheetClass(const QString& className)
     if (id) kx::forgetRegistration(id);
 }
 
+void RegisterDefaultForm(const QString& className)
+{
+    {
+        std::lock_guard g(gRegistryLock);
+        for (const auto& f : defaultForms())
+            if (f.first == className) return;
+    }
+    const kx::RegistrationId id = kx::recordRegistration(QStringLiteral("default form"), className,
+                                                         [className] { UnregisterDefaultForm(className); });
+    std::lock_guard g(gRegistryLock);
+    defaultForms().append({className, id});
+}
+
+void UnregisterDefaultForm(const QString& className)
+{
+    kx::RegistrationId id = 0;
+    {
+        std::lock_guard g(gRegistryLock);
+        auto& l = defaultForms();
+        for (qsizetype i = 0; i < l.size(); ++i)
+            if (l[i].first == className) {
+                id = l[i].second;
+                l.removeAt(i);
+                break;
+            }
+    }
+    if (id) kx::forgetRegistration(id);
+}
+
 TAddInOptions::~TAddInOptions() { TEnvironmentOptions::AddInDestroyed(this); }
 
 void TEnvironmentOptions::registerAddIn(const QString& className, const std::function<TAddInOptions*()>& create,
@@ -266,6 +303,14 @@ QStringList registeredPropertySheets()
 {
     std::lock_guard g(gRegistryLock);
     return propertySheets();
+}
+
+QStringList registeredDefaultForms()
+{
+    std::lock_guard g(gRegistryLock);
+    QStringList names;
+    for (const auto& f : defaultForms()) names.append(f.first);
+    return names;
 }
 
 } // namespace kx

@@ -176,6 +176,16 @@ IPtr<IItemContainerCreator> FindItemContainerCreatorById(const QString& containe
     return {};
 }
 
+QString GetAdditionalFilters()
+{
+    QStringList filters;
+    for (const auto& p : Creators().creators) {
+        const QString f = p.second->GetFilters();
+        if (!f.isEmpty()) filters.append(f);
+    }
+    return filters.join(QLatin1Char('|'));
+}
+
 namespace kx {
 
 QStringList projectAddFiles(TConfigurableProject* project, const QStringList& files)

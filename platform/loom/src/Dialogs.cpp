@@ -193,6 +193,14 @@ QString qtFilter(const QString& filter, int filterIndex, QString* selected)
     return out.join(QStringLiteral(";;"));
 }
 
+// The 1-based index of the filter a Qt dialog reports as selected among
+// the ";;"-joined filters; `current` when it is none of them.
+int chosenFilterIndex(const QString& filters, const QString& selected, int current)
+{
+    const qsizetype at = filters.split(QStringLiteral(";;")).indexOf(selected);
+    return at >= 0 ? int(at) + 1 : current;
+}
+
 QString withDefaultExt(const QString& file, const QString& ext)
 {
     if (file.isEmpty() || ext.isEmpty() || !QFileInfo(file).suffix().isEmpty()) return file;
@@ -426,23 +434,31 @@ bool TOpenDialog::Execute()
     r.caption = Title.isEmpty() ? QStringLiteral("Open") : Title;
     r.value = FileName;
     r.filter = Filter;
+    int filterIndex = FilterIndex;
     return executeQuery<QStringList>(
         r,
         [&](const kx::DialogAnswer& a) {
+            if (a.filterIndex) filterIndex = *a.filterIndex;
             return !a.files.isEmpty() ? a.files : a.text ? QStringList{*a.text} : QStringList{FileName};
         },
         [&] {
             QString selected;
             const QString filter = qtFilter(Filter, FilterIndex, &selected);
             const QString start = FileName.isEmpty() ? InitialDir : QDir(InitialDir).filePath(FileName);
-            if (AllowMultiSelect)
-                return QFileDialog::getOpenFileNames(dialogParent(), r.caption, start, filter, &selected);
-            const QString f = QFileDialog::getOpenFileName(dialogParent(), r.caption, start, filter, &selected);
-            return f.isEmpty() ? QStringList() : QStringList{f};
+            QStringList files;
+            if (AllowMultiSelect) {
+                files = QFileDialog::getOpenFileNames(dialogParent(), r.caption, start, filter, &selected);
+            } else {
+                const QString f = QFileDialog::getOpenFileName(dialogParent(), r.caption, start, filter, &selected);
+                if (!f.isEmpty()) files.append(f);
+            }
+            filterIndex = chosenFilterIndex(filter, selected, filterIndex);
+            return files;
         },
         [&](QStringList& chosen) {
             chosen.removeAll(QString());
             if (chosen.isEmpty()) return false;
+            FilterIndex = filterIndex;
             if (!AllowMultiSelect && chosen.size() > 1) chosen = chosen.mid(0, 1);
             for (QString& f : chosen) f = withDefaultExt(f, DefaultExt);
             Files = chosen;
@@ -459,19 +475,26 @@ bool TSaveDialog::Execute()
     r.caption = Title.isEmpty() ? QStringLiteral("Save As") : Title;
     r.value = FileName;
     r.filter = Filter;
+    int filterIndex = FilterIndex;
     return executeQuery<QString>(
         r,
-        [&](const kx::DialogAnswer& a) { return !a.files.isEmpty() ? a.files.first() : a.text ? *a.text : FileName; },
+        [&](const kx::DialogAnswer& a) {
+            if (a.filterIndex) filterIndex = *a.filterIndex;
+            return !a.files.isEmpty() ? a.files.first() : a.text ? *a.text : FileName;
+        },
         [&] {
             QString selected;
             const QString filter = qtFilter(Filter, FilterIndex, &selected);
             const QString start = FileName.isEmpty() ? InitialDir : QDir(InitialDir).filePath(FileName);
-            return QFileDialog::getSaveFileName(dialogParent(), r.caption, start, filter, &selected,
-                                                OverwritePrompt ? QFileDialog::Options()
-                                                                : QFileDialog::DontConfirmOverwrite);
+            const QString f = QFileDialog::getSaveFileName(dialogParent(), r.caption, start, filter, &selected,
+                                                           OverwritePrompt ? QFileDialog::Options()
+                                                                           : QFileDialog::DontConfirmOverwrite);
+            filterIndex = chosenFilterIndex(filter, selected, filterIndex);
+            return f;
         },
         [&](QString& chosen) {
             if (chosen.isEmpty()) return false;
+            FilterIndex = filterIndex;
             FileName = withDefaultExt(chosen, DefaultExt);
             Files = {FileName};
             r.answerText = FileName;

@@ -120,6 +120,27 @@ TEST_F(DialogsTest, ScriptedQueriesAndFileDialogs)
     EXPECT_EQ(asked[4].answerText, QStringLiteral("/out/report.txt"));
 }
 
+TEST_F(DialogsTest, TheChosenFilterIsKeptOnlyWhenFilesAreChosen)
+{
+    for (const TModalResult result : {mrCancel, mrOk}) {
+        SCOPED_TRACE(result);
+        DialogAnswer answer;
+        answer.result = result;
+        answer.files = QStringList{QStringLiteral("/a/x.txt")};
+        answer.filterIndex = 2;
+        DialogScript::push(answer);
+        DialogScript::push(answer);
+        TOpenDialog open;
+        open.Filter = QStringLiteral("Jar file (*.jar)|*.jar|Text (*.txt)|*.txt");
+        EXPECT_EQ(open.Execute(), result == mrOk);
+        EXPECT_EQ(open.FilterIndex, result == mrOk ? 2 : 1);
+        TSaveDialog save;
+        save.Filter = open.Filter;
+        EXPECT_EQ(save.Execute(), result == mrOk);
+        EXPECT_EQ(save.FilterIndex, result == mrOk ? 2 : 1);
+    }
+}
+
 TEST_F(DialogsTest, CheckBoxAnswerIsScriptedAndRecorded)
 {
     const QString caption = QStringLiteral("Don't show this message again.");

@@ -49,9 +49,35 @@ TPolyxBaseResDLLProject::TPolyxBaseResDLLProject(const QString& FileName, const 
 {
 }
 
+namespace {
+QString newResDLLProjectName(const IPtr<IProjectCreator>& Creator)
+{
+    const QString source = Creator ? Creator->GetSource() : QString();
+    if (!source.isEmpty()) return source;
+    return kx::newProjectFileName(sResDLLNewProjectPattern, sResDLLNewProjectExt, sResDLLProjectExts);
+}
+} // namespace
+
+TPolyxBaseResDLLProject::TPolyxBaseResDLLProject(const IPtr<IProjectCreator>& Creator, const QString& Personality)
+    : TDocumentProject(newResDLLProjectName(Creator), Personality)
+{
+}
+
 TPolyxBaseResDLLProject::~TPolyxBaseResDLLProject()
 {
     if (FOptions) FOptions->DetachProject();
+    if (FProjectContainer) FProjectContainer->DetachProject();
+}
+
+TOTAModuleInfo TPolyxBaseResDLLProject::GetModuleInfo(int Index)
+{
+    if (Index < 0 || Index >= EntryCount()) return {};
+    return {Entry(Index)->FileName, QString()};
+}
+
+QString TPolyxBaseResDLLProject::GetTargetName()
+{
+    return OptionsObject()->GetTargetName();
 }
 
 TPolyxBaseResDLLOptionsInterface* TPolyxBaseResDLLProject::OptionsObject()
@@ -122,7 +148,8 @@ void TPolyxBaseResDLLProject::AddFiles(const QStringList& Files)
 {
     for (const QString& f : Files) {
         const IPtr<IItemContainerCreator> creator = FindItemContainerCreator(f);
-        AddFile(f, creator ? creator->GetContainerId() : QString(), true);
+        TCustomFileEntry* e = AddFile(f, creator ? creator->GetContainerId() : QString(), true);
+        if (FProjectContainer) FProjectContainer->AddProjectItem(e);
     }
 }
 
@@ -144,7 +171,9 @@ int TPolyxBaseResDLLProject::indexOf(const QString& FileName) const
 void TPolyxBaseResDLLProject::RemoveModule(const QString& AFileName)
 {
     const int i = indexOf(AFileName);
-    if (i >= 0) FFileList.erase(FFileList.begin() + i);
+    if (i < 0) return;
+    if (FProjectContainer) FProjectContainer->RemoveProjectItem(AFileName);
+    FFileList.erase(FFileList.begin() + i);
 }
 
 void TPolyxBaseResDLLProject::RenameModule(const QString& AFileName, const QString& ANewFileName, const QString& ANewModuleName)
@@ -153,6 +182,7 @@ void TPolyxBaseResDLLProject::RenameModule(const QString& AFileName, const QStri
     if (i < 0) return;
     FFileList[size_t(i)]->FileName = ANewFileName;
     FFileList[size_t(i)]->ModuleName = ANewModuleName;
+    if (FProjectContainer) FProjectContainer->RenameProjectItem(AFileName, ANewFileName, ANewModuleName);
     UpdateFileList();
     Modified();
 }

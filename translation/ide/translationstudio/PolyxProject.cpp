@@ -5,18 +5,22 @@
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/ProjectDocuments.h"
+#include "hostdesign/ToolsAPI.h"
+#include "loom/Menus.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 bool ForceORCGeneration = false;
 
 namespace {
 
 QString gSavedActiveProject;
+QPointer<TMenuItem> gSaveAllItem;
 
 constexpr qint64 cSourceBlock = 20480;
 
@@ -55,6 +59,13 @@ bool GetOTAProject(const QString& Name, IPtr<IOTAProject>& Project)
     return bool(Project);
 }
 
+bool GetOTAProjectGroup(IPtr<IOTAProjectGroup>& Group)
+{
+    const IPtr<IOTAModuleServices> ms = Supports<IOTAModuleServices>(KestrixIDEServices());
+    Group = ms ? ms->MainProjectGroup() : IPtr<IOTAProjectGroup>();
+    return bool(Group);
+}
+
 bool ActivateProject(const QString& Name)
 {
     const IPtr<IOTAProject> p = ProjectFromName(Name);
@@ -80,6 +91,7 @@ void RestoreActiveProject()
 {
     if (!gSavedActiveProject.isEmpty()) ActivateProject(gSavedActiveProject);
     gSavedActiveProject.clear();
+    gSaveAllItem = nullptr;
 }
 
 bool CompileProject(const QString& Name, bool Make)
@@ -173,7 +185,24 @@ bool CloseAll()
     return kx::closeAllModules();
 }
 
+bool IsSaveAllEnabled()
+{
+    if (!gSaveAllItem) {
+        const auto services = Supports<INTAServices>(KestrixIDEServices());
+        TMenuItem* file = services ? services->FindMenuItem(QStringLiteral("FileMenu")) : nullptr;
+        for (int i = 0; file && i < file->Count(); ++i)
+            if (file->Items(i)->Name().compare(QLatin1String("FileSaveAllItem"), Qt::CaseInsensitive) == 0)
+                gSaveAllItem = file->Items(i); // the last of the name
+    }
+    if (!gSaveAllItem) return false;
+    TAction* action = gSaveAllItem->Action();
+    if (!action) return gSaveAllItem->Enabled();
+    action->Update();
+    return action->Enabled();
+}
+
 void PolyxProject::finalization()
 {
     gSavedActiveProject.clear();
+    gSaveAllItem = nullptr;
 }

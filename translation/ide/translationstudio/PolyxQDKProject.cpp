@@ -42,6 +42,11 @@ TCustomFileEntry* TPolyxQDKProject::AddFile(const QString& FileName, const QStri
     return appendEntry(std::make_unique<TPolyxQDKFileEntry>(FileName, ContainerId), MarkModified);
 }
 
+IPtr<TPolyxResDLLProjectContainer> TPolyxQDKProject::GetProjectContainer(const IPtr<IModelContainer>& Model)
+{
+    return keepContainer(IPtr<TPolyxResDLLProjectContainer>(new TPolyxQDKProjectContainer(Model, GetFileName(), this)));
+}
+
 IPtr<TPolyxBaseResDLLOptionsInterface> TPolyxQDKProject::CreateOptions()
 {
     return IPtr<TPolyxBaseResDLLOptionsInterface>(new TPolyxQDKOptionsInterface(this));

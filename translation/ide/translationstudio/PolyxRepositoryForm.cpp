@@ -66,10 +66,12 @@ void actnOpenTRepository()
 void PolyxRepositoryForm::initialization()
 {
     RegisterDesktopFormClass(QStringLiteral("TTRepositoryForm"), QStringLiteral("RepositoryForm"), QStringLiteral("PolyxTranslationForm"));
+    RegisterDefaultForm(QStringLiteral("TTRepositoryForm"));
 }
 
 void PolyxRepositoryForm::finalization()
 {
+    UnregisterDefaultForm(QStringLiteral("TTRepositoryForm"));
     UnregisterFieldAddress(&TRepositoryForm);
     delete TRepositoryForm;
     UnregisterDesktopFormClass(QStringLiteral("TTRepositoryForm"));

@@ -12,6 +12,7 @@
 #include "rtl/Paths.h"
 
 #include <QPointer>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,6 +97,13 @@ TTranslationEditorFrame::~TTranslationEditorFrame()
     }
     gCurrentForm = nullptr;
     gCurrentFile.clear();
+    // The editor forms placed on the panels belong to their translators,
+    // which keep and free them: they leave before the panels go.
+    for (QWidget* panel : {pnlWorkspace, pnlDock})
+        for (TPolyxTranslatorForm* form : panel->findChildren<TPolyxTranslatorForm*>(Qt::FindDirectChildrenOnly)) {
+            form->hide();
+            form->setParent(nullptr);
+        }
     if (GlobalParentPanel() == pnlWorkspace) SetGlobalParentPanel(nullptr);
     if (GlobalParentDockPanel == pnlDock) GlobalParentDockPanel = nullptr;
     if (GlobalParentDockSplitter == DockSplitter) GlobalParentDockSplitter = nullptr;
@@ -123,6 +131,11 @@ IPtr<TTranslationEditorView> ShowTranslationEditorView()
         }
     if (!view) view = IPtr<TTranslationEditorView>(new TTranslationEditorView);
     kx::hostEditorViewServices()->ShowEditorView(IPtr<INTACustomEditorView>(static_cast<INTACustomEditorView*>(view.get())));
+    // The editor area (the host's edit window for the view) is shown with the
+    // translation editor's help.
+    QWidget* area = kx::editorArea();
+    area->setProperty("HelpContext", 7107);
+    if (!area->isVisible()) area->window()->show();
     if (TTranslationEditorFrame* frame = view->Frame()) {
         if (!GlobalParentPanel()) SetGlobalParentPanel(frame->pnlWorkspace);
         if (!GlobalParentDockPanel) GlobalParentDockPanel = frame->pnlDock;

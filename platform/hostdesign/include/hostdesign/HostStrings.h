@@ -10,3 +10,8 @@ inline const QString sFileOverwritePrompt = QStringLiteral("File %1 already exis
 // name it, and the documentation's host.
 inline const QString sHostProductVersion = QStringLiteral("20.0");
 inline const QString sHostDocumentationHost = QStringLiteral("docs.kestrix.example");
+
+// The add-to-project dialog's title and the filter that lets any file be
+// chosen (appended to a file dialog's filters).
+inline const QString sAddToProjectTitle = QStringLiteral("Add to Project");
+inline const QString sAnyFileFilter = QStringLiteral("Any file (*.*)|*.*");

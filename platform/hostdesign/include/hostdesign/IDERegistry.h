@@ -23,6 +23,11 @@ HOSTDESIGN_EXPORT void UnregisterDesktopFormClass(const QString& className);
 HOSTDESIGN_EXPORT void RegisterFieldAddress(const QString& name, void* address);
 HOSTDESIGN_EXPORT void UnregisterFieldAddress(void* address);
 
+// Forms the desktop shows in its default layout, by class name; a class
+// registered twice is kept once.
+HOSTDESIGN_EXPORT void RegisterDefaultForm(const QString& className);
+HOSTDESIGN_EXPORT void UnregisterDefaultForm(const QString& className);
+
 // Gallery and menu wizards; the index stays valid until removed.
 HOSTDESIGN_EXPORT int RegisterPackageWizard(const IPtr<IOTAWizard>& wizard);
 HOSTDESIGN_EXPORT void RemovePackageWizard(int index);
@@ -89,4 +94,6 @@ HOSTDESIGN_EXPORT QList<DesktopFormRecord> registeredDesktopForms();
 // The wizards registered and not removed, in the order registered.
 HOSTDESIGN_EXPORT QList<IPtr<IOTAWizard>> registeredWizards();
 HOSTDESIGN_EXPORT QStringList registeredPropertySheets();
+// The default forms registered and not removed, in the order registered.
+HOSTDESIGN_EXPORT QStringList registeredDefaultForms();
 } // namespace kx

@@ -215,6 +215,9 @@ HOSTDESIGN_EXPORT void UnregisterItemContainerCreator(int cookie);
 HOSTDESIGN_EXPORT IPtr<IItemContainerCreator> FindItemContainerCreator(const QString& fileName);
 // The creator of that container id; null when none.
 HOSTDESIGN_EXPORT IPtr<IItemContainerCreator> FindItemContainerCreatorById(const QString& containerId);
+// The container manager's further file-dialog filters: the filters of the
+// registered creators, in the order registered, joined by "|" ("" when none).
+HOSTDESIGN_EXPORT QString GetAdditionalFilters();
 
 namespace kx {
 

@@ -119,7 +119,7 @@ public:
     explicit TOpenDialog(TComponent* owner = nullptr) : TComponent(owner) {}
     QString Title;
     QString Filter;
-    int FilterIndex = 1; // 1-based
+    int FilterIndex = 1; // 1-based; after Execute the filter chosen
     QString InitialDir;
     QString FileName;
     QString DefaultExt;
@@ -159,6 +159,9 @@ struct DialogAnswer {
     // with the result its own handler gives.  A button that is missing or
     // disabled is passed over; when none ends the form, `result` does.
     QStringList press;
+    // For a file dialog: the filter the person picks (1-based); unset keeps
+    // the dialog's FilterIndex.
+    std::optional<int> filterIndex;
 };
 
 // What a dialog asked and what it was answered.

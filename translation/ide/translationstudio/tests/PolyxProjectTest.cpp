@@ -5,6 +5,7 @@
 #include "translationstudio/PolyxProject.h"
 
 #include "hostcore/MessageView.h"
+#include "hostdesign/MainMenu.h"
 
 #include "StudioTestSupport.h"
 
@@ -158,9 +159,42 @@ TEST_F(StudioTest, ProjectsAreFoundByFileNameAndRemovedFromTheGroup)
         IPtr<IOTAProject> p;
         EXPECT_EQ(GetOTAProject(c.name, p), c.found);
     }
+    IPtr<IOTAProjectGroup> group;
+    EXPECT_TRUE(GetOTAProjectGroup(group));
+    EXPECT_EQ(group->GetProjectCount(), 1);
     RemoveProjFromPM(a->GetFileName());
     EXPECT_FALSE(ProjectExistsInProjectGroup(a->GetFileName()));
     EXPECT_EQ(ActiveProjectName(), QString());
+    kx::closeAllProjects();
+    EXPECT_FALSE(GetOTAProjectGroup(group));
+    EXPECT_FALSE(group);
+}
+
+TEST_F(StudioTest, SaveAllIsEnabledAsItsCommandIs)
+{
+    kx::resetMainMenu(false);
+    EXPECT_FALSE(IsSaveAllEnabled()); // no File menu
+    kx::resetMainMenu(true);
+    TMenuItem* item = kx::HostMainMenu()->FindItem(QStringLiteral("FileSaveAllItem"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(IsSaveAllEnabled());
+    item->SetEnabled(false);
+    EXPECT_FALSE(IsSaveAllEnabled());
+
+    // With an action, the action's update decides.
+    bool canSave = true;
+    TAction action;
+    action.OnUpdate = [&](TComponent*) { action.SetEnabled(canSave); };
+    item->SetAction(&action);
+    EXPECT_TRUE(IsSaveAllEnabled());
+    canSave = false;
+    EXPECT_FALSE(IsSaveAllEnabled());
+    item->SetAction(nullptr);
+
+    // A new menu: the kept item went with the old one.
+    kx::resetMainMenu(false);
+    EXPECT_FALSE(IsSaveAllEnabled());
+    kx::resetMainMenu(true);
 }
 
 } // namespace

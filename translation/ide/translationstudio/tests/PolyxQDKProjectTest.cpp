@@ -220,4 +220,31 @@ TEST_F(QDKProjectTest, OptionsAreAddressedByPropertyName)
     EXPECT_EQ(local->made, 1);
 }
 
+TEST_F(QDKProjectTest, TheOptionsHaveNoConfigurationsPlatformsOrNamedValues)
+{
+    const auto p = load(QStringLiteral("App_DEU.oproj"), QString());
+    TPolyxBaseResDLLOptionsInterface* o = p->OptionsObject();
+    QStringList block{QStringLiteral("PATH=/bin")};
+    EXPECT_FALSE(o->GetDebugEnvBlock(block));
+    EXPECT_EQ(block, QStringList{QStringLiteral("PATH=/bin")});
+    o->SetOptionValue(QStringLiteral("TargetName"), QStringLiteral("X"));
+    EXPECT_EQ(o->GetOptionValue(QStringLiteral("TargetName")).toString(), QString());
+    EXPECT_EQ(o->GetTargetName(), p->GetFileName());
+    EXPECT_TRUE(o->GetOptionNames().isEmpty());
+    o->SetModifiedState(true);
+    EXPECT_FALSE(o->GetModifiedState());
+    EXPECT_FALSE(o->GetModified());
+    o->SetActivePlatform(QStringLiteral("Linux64"));
+    EXPECT_EQ(o->GetActivePlatform(), QStringLiteral("Win32"));
+    EXPECT_EQ(o->AddConfiguration(QStringLiteral("Release"), QStringLiteral("Base")), nullptr);
+    EXPECT_EQ(o->GetConfiguration(QStringLiteral("Release")), nullptr);
+    EXPECT_TRUE(o->Configurations().isEmpty());
+    EXPECT_TRUE(o->GetSupportedPlatforms().isEmpty());
+    EXPECT_FALSE(o->IsPlatformAvailable(QStringLiteral("Win32")));
+    // The project saves as before: nothing of these was written.
+    o->Initialize();
+    o->UpdateLibraries();
+    EXPECT_FALSE(TProjectNodeIniFile(p->PersonalityNode(), p->GetFileName()).SectionExists(QStringLiteral("Options")));
+}
+
 } // namespace

@@ -19,6 +19,7 @@ TEST(RepositoryFormTest, TheWindowIsMadeOnceAndShownByTheCommand)
     for (const kx::DesktopFormRecord& r : kx::registeredDesktopForms())
         registered = registered || r.className == QLatin1String("TTRepositoryForm");
     EXPECT_TRUE(registered);
+    EXPECT_TRUE(kx::registeredDefaultForms().contains(QStringLiteral("TTRepositoryForm")));
 
     CreateRepositoryForm();
     TTRepositoryForm* form = TRepositoryForm;
@@ -27,6 +28,7 @@ TEST(RepositoryFormTest, TheWindowIsMadeOnceAndShownByTheCommand)
     EXPECT_EQ(TRepositoryForm, form);
     EXPECT_EQ(RepositoryFrame, form->F);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Translation Repository"));
+    EXPECT_EQ(form->F->property("HelpContext").toInt(), 7201);
     EXPECT_FALSE(form->isVisible());
     actnOpenTRepository();
     EXPECT_TRUE(form->isVisible());

@@ -9,6 +9,8 @@
 
 #include "StudioTestSupport.h"
 
+#include <QTabWidget>
+
 namespace {
 
 class TranslationEditorViewTest : public StudioTest {
@@ -27,6 +29,8 @@ TEST_F(TranslationEditorViewTest, ShowingTwiceMakesOneView)
     const IPtr<TTranslationEditorView> first = ShowTranslationEditorView();
     const IPtr<TTranslationEditorView> second = ShowTranslationEditorView();
     EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(kx::editorArea()->property("HelpContext").toInt(), 7107);
+    EXPECT_TRUE(kx::editorArea()->isVisible());
     ASSERT_EQ(kx::shownEditorViews().size(), 1);
     EXPECT_EQ(kx::shownEditorViews().first()->GetCaption(), QStringLiteral("Translation Editor"));
     TTranslationEditorFrame* frame = first->Frame();

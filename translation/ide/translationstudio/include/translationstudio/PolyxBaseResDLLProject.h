@@ -1,13 +1,17 @@
 // The project type common to every resource-module personality: a project
 // whose files are kept in its own list and stored as the "FileList" of its
-// personality node, with add, remove, rename and open, the resolution of
-// stored file names and the list of files version control checks in.
+// personality node, with add, remove, rename and open (and the host's add
+// and remove commands with their dialogs), the resolution of stored file
+// names, the list of files version control checks in, its node in the
+// project manager and the creator of new projects.
 #pragma once
 
 #include "translationstudio/Export.h"
 #include "translationstudio/PolyxBaseResDLLProjectOptions.h"
 
+#include "hostdesign/ProjectCreators.h"
 #include "hostdesign/ProjectDocuments.h"
+#include "hostdesign/ProjectManagerNodes.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,9 +33,30 @@ TRANSLATIONSTUDIO_EXPORT extern std::function<void(const QString& FileName)> Pol
 // project's directory; the result is a full local path without "." and "..".
 TRANSLATIONSTUDIO_EXPORT QString PolyxResolveStoredName(const QString& ProjectFileName, const QString& StoredName);
 
+// A file-dialog filter with the description and mask pairs of Additional
+// that it does not have yet appended ("|" description "|" mask).
+TRANSLATIONSTUDIO_EXPORT QString PolyxMergeFileFilters(const QString& Filter, const QString& Additional);
+// The filter index the add-to-project dialog starts with: the one it was
+// last confirmed with (1 at first).
+TRANSLATIONSTUDIO_EXPORT int PolyxResDLLAddFilterIndex();
+
+// What new projects are called when their creator names no file, and the
+// extensions whose files keep a number in use.
+inline const QString sResDLLNewProjectPattern = QStringLiteral("Project%d");
+inline const QString sResDLLNewProjectExt = QStringLiteral(".kpxproj");
+inline const QString sResDLLProjectExts = QStringLiteral(".kpxproj;.oproj;.opr;.opk;.cvproj");
+
+class TPolyxResDLLProjectContainer;
+
 class TRANSLATIONSTUDIO_EXPORT TPolyxBaseResDLLProject : public TDocumentProject {
 public:
+    // Opening a project file: the file list is read when the document is
+    // loaded (DocumentLoaded).
     TPolyxBaseResDLLProject(const QString& FileName, const QString& Personality);
+    // A new project: the creator's source file, or a name the main project
+    // group makes ("Project%d.kpxproj" in the start-up directory); no file
+    // is read.
+    TPolyxBaseResDLLProject(const IPtr<IProjectCreator>& Creator, const QString& Personality);
     ~TPolyxBaseResDLLProject() override;
 
     // The personality's file entry for a file, appended to the list; the
@@ -52,9 +77,18 @@ public:
     // and the project are not modified afterwards.  Raises
     // EProjectDocumentError when the file cannot be written.
     void SaveFile();
+    // Each file becomes an entry (marked modified) and, when the project has
+    // a project-manager node, an item of it.
     void AddFiles(const QStringList& Files);
     void AddModule(const QString& AFileName, const QString& AModuleName, const QString& Parent);
-    // The first entry of that exact name goes; the others stay.
+    // The host's add-to-project command: the open-file dialog; the chosen
+    // files are opened and added.  Nothing changes when it is cancelled.
+    void AddProjectModule();
+    // The host's remove-from-project command: the remove-modules dialog with
+    // the active module selected; on OK the selected modules go, last first.
+    void RemoveProjectModule();
+    // The first entry of that exact name goes (and its item of the
+    // project-manager node); the others stay.
     void RemoveModule(const QString& AFileName);
     // The first entry of that exact name is renamed; the list is written
     // and the project marked modified.  Nothing for a name not in the list.
@@ -70,6 +104,18 @@ public:
     // ";"-separated: the project file, its files, the notes files of its
     // forms and resource scripts, and the base project's ".opr" and ".oof".
     QString GetCheckinList() const;
+    // Appends every entry.
+    void GetContents(QList<TCustomFileEntry*>& List) const;
+    // For every entry a new one, as the container manager makes it for the
+    // file, its container id and this project, with the entry's item kind;
+    // each new entry's FileName is its text.
+    void GetProjectFileEntries(std::vector<std::unique_ptr<TCustomFileEntry>>& Entries);
+    // The project lists no source files of its own: Strings is cleared.
+    void GetProjectFileList(QStringList& Strings) const { Strings.clear(); }
+    // A new project-manager node for the project, under Model; the project
+    // keeps the newest one.
+    virtual IPtr<TPolyxResDLLProjectContainer> GetProjectContainer(const IPtr<IModelContainer>& Model);
+    TPolyxResDLLProjectContainer* ProjectContainer() const { return FProjectContainer.get(); }
     bool CheckFileDate() const { return false; }
     bool GetIsDefaultProject() const { return false; }
     bool GetRequiresDebuggingHost() const { return true; }
@@ -78,13 +124,69 @@ public:
     TPolyxBaseResDLLOptionsInterface* OptionsObject();
     IPtr<ICustomProjectOptions> GetOptions() override;
     void DocumentLoaded() override { LoadFileList(); }
+    // The project's modules are its entries; its target is the options' one.
+    int GetModuleCount() override { return EntryCount(); }
+    TOTAModuleInfo GetModuleInfo(int Index) override;
+    QString GetModuleFileName(int Index) override { return GetModuleInfo(Index).FileName; }
+    QString GetTargetName() override;
 
 protected:
     virtual IPtr<TPolyxBaseResDLLOptionsInterface> CreateOptions() = 0;
     TCustomFileEntry* appendEntry(std::unique_ptr<TCustomFileEntry> Entry, bool MarkModified);
 
+    // Keeps the newest node (and lets the one before forget the project).
+    IPtr<TPolyxResDLLProjectContainer> keepContainer(const IPtr<TPolyxResDLLProjectContainer>& Container);
+
 private:
     int indexOf(const QString& FileName) const;
     std::vector<std::unique_ptr<TCustomFileEntry>> FFileList;
     IPtr<TPolyxBaseResDLLOptionsInterface> FOptions;
+    IPtr<TPolyxResDLLProjectContainer> FProjectContainer;
+};
+
+// The project's node in the project manager: one child node per entry of
+// the project, in list order, made on first use.  The node names the project
+// weakly: a node that outlives its project has no project.
+class TRANSLATIONSTUDIO_EXPORT TPolyxResDLLProjectContainer : public TStdContainer {
+public:
+    TPolyxResDLLProjectContainer(const IPtr<IModelContainer>& ModelContainer, const QString& ProjectName,
+                                 TPolyxBaseResDLLProject* Project);
+    QString GetPathName() override { return FProjectName; }
+    // A uses entry gets the host's own file node; any other entry the node
+    // of its container id's creator (a plain file node without one).
+    IPtr<IModelContainer> CreateChildNode(TCustomFileEntry* Entry);
+    // The child nodes, built on the first call unless the node is closed;
+    // the same list on later calls.
+    QList<IPtr<IModelContainer>> GetChildren();
+    // 2 (unknown) without a project; else whether there are children.
+    int HasChildren();
+    // What the project tells its node.
+    void AddProjectItem(TCustomFileEntry* Entry);
+    void RemoveProjectItem(const QString& FileName);
+    void RenameProjectItem(const QString& OldFileName, const QString& NewFileName, const QString& NewModuleName);
+    TPolyxBaseResDLLProject* Project() const { return FProject; }
+    void DetachProject() { FProject = nullptr; }
+    // Set by the host when the node is closed.
+    bool Closed = false;
+
+private:
+    qsizetype childIndex(const QString& FileName);
+    TPolyxBaseResDLLProject* FProject;
+    QString FProjectName;
+    bool FBuilt = false;
+};
+
+// A creator for a given file (personalities use their own creators).
+class TRANSLATIONSTUDIO_EXPORT TPolyxBaseResDLLProjectCreator : public TInterfacedObject, public IProjectCreator {
+public:
+    KX_INTERFACES(IProjectCreator)
+    explicit TPolyxBaseResDLLProjectCreator(const QString& AFile) : FFile(AFile) {}
+    QString GetSource() override { return FFile; }
+    QString GetFrameworkType() override { return QString(); }
+    QString PreferredPlatform() override { return QString(); }
+    QStringList GetSupportedPlatforms() override { return {}; }
+    void SetInitialOptions(const IPtr<IInterface>&) override {}
+
+private:
+    QString FFile;
 };

@@ -12,6 +12,7 @@
 #include "rtl/CustomIniFile.h"
 #include "rtl/Interfaces.h"
 
+#include <QDomElement>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -100,8 +101,67 @@ public:
     QString GetOptionsString() { return FOptions->GetOptionsString(); }
     void ReflectIDEOptions();
     void ReloadIDEOptions();
-    QString GetActivePlatform() { return QStringLiteral("Win32"); }
     void DetachProject() { FProject = nullptr; }
+    // What the host's project options ask besides; a resource-module
+    // project has no libraries, options pages of the host or debugger
+    // environment: nothing happens, and no environment block is given.
+    void Initialize() {}
+    void UpdateLibraries() {}
+    void OpenProjectOptions() {}
+    void SetDebugEnvBlock(const QStringList&) {}
+    bool GetDebugEnvBlock(QStringList&) { return false; }
+
+    // The ToolsAPI project options: no named values of their own.
+    void EditOptions() {}
+    QVariant GetOptionValue(const QString&) { return QString(); }
+    void SetOptionValue(const QString&, const QVariant&) {}
+    QStringList GetOptionNames() { return {}; }
+    void SetModifiedState(bool) {}
+    bool GetModifiedState() { return false; }
+
+    // The build configurations of the host's projects: a resource-module
+    // project has no configurations, platforms, devices or profiles.
+    QString GetActivePlatform() { return QStringLiteral("Win32"); }
+    TBuildConfiguration* AddConfiguration(const QString&, const QString&) { return nullptr; }
+    TBuildConfiguration* GetActiveConfiguration() { return nullptr; }
+    TBuildConfiguration* GetBaseConfiguration() { return nullptr; }
+    TBuildConfiguration* GetConfiguration(const QString&) { return nullptr; }
+    TBuildConfiguration* GetLocalConfiguration(const QString&) { return nullptr; }
+    IPtr<IInterface> GetProject() { return {}; }
+    TBuildConfiguration* Load(const QDomElement&) { return nullptr; }
+    QStringList GetEnabledPlatforms() { return {}; }
+    QStringList GetGlobalConfigurations() { return {}; }
+    QStringList GetLocalConfigurations() { return {}; }
+    QStringList GetNames() { return {}; }
+    QStringList GetSupportedPlatforms() { return {}; }
+    QString GetActiveMobileDevice(const QString&) { return {}; }
+    QString GetPlatformProfile(const QString&) { return {}; }
+    QString GetPlatformSDK(const QString&) { return {}; }
+    int AddNotifier(const IPtr<IInterface>&) { return 0; }
+    bool GetEnumerator() { return false; }
+    bool GetIsModified() { return false; }
+    bool GetPlatformAvailable(const QString&) { return false; }
+    bool GetPlatformEnabled(const QString&) { return false; }
+    bool GetPlatformSupported(const QString&) { return false; }
+    bool UsingDefaultProfile(const QString&) { return false; }
+    void Load() {}
+    void Modified() {}
+    void MarkModifiedForRebuild() {}
+    void MarkProjectModified() {}
+    void Remove(const QString&) {}
+    void RemoveLocalOverrides() {}
+    void RemoveNotifier(int) {}
+    void ProjectBuildConfigurationsSave() {}
+    void SaveAsDefaults() {}
+    void SaveConfigurationItems() {}
+    void SetActiveConfiguration(const QString&) {}
+    void SetActiveMobileDevice(const QString&, const QString&) {}
+    void ClearActiveMobileDevice(const QString&) {}
+    void SetActivePlatform(const QString&) {}
+    void SetPlatformEnabled(const QString&, bool) {}
+    void SetPlatformProfile(const QString&, const QString&) {}
+    void SetPlatformSDK(const QString&, const QString&) {}
+    void SetPlatformSupported(const QString&, bool) {}
 
     // ICustomProjectOptions and IOTAProjectOptions
     QString GetTargetName() override { return FOptions->TargetName; }

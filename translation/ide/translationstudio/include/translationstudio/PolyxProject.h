@@ -24,6 +24,8 @@ TRANSLATIONSTUDIO_EXPORT bool PolyxSameFileName(const QString& A, const QString&
 TRANSLATIONSTUDIO_EXPORT IPtr<IOTAProject> ProjectFromName(const QString& Name);
 // False (and null) when the IDE services are missing or the name is no open project.
 TRANSLATIONSTUDIO_EXPORT bool GetOTAProject(const QString& Name, IPtr<IOTAProject>& Project);
+// The main project group; false (and null) when none is open.
+TRANSLATIONSTUDIO_EXPORT bool GetOTAProjectGroup(IPtr<IOTAProjectGroup>& Group);
 TRANSLATIONSTUDIO_EXPORT bool ActivateProject(const QString& Name);
 // Empty when no project is open.
 TRANSLATIONSTUDIO_EXPORT QString ActiveProjectName();
@@ -53,6 +55,10 @@ TRANSLATIONSTUDIO_EXPORT void ReloadIDEFiles();
 // Saves the modified modules; false when one could not be written.
 TRANSLATIONSTUDIO_EXPORT bool PolyxSaveModifiedModules();
 TRANSLATIONSTUDIO_EXPORT bool CloseAll();
+// Whether the host's File | Save All command is enabled: its action, updated
+// first, or the menu item itself without one; false without the item.  The
+// item, once found, is kept while it lives.
+TRANSLATIONSTUDIO_EXPORT bool IsSaveAllEnabled();
 
 namespace PolyxProject {
 void finalization();

@@ -41,9 +41,15 @@ public:
     QString FFileType;
 };
 
+class TRANSLATIONSTUDIO_EXPORT TPolyxQDKProjectContainer : public TPolyxResDLLProjectContainer {
+public:
+    using TPolyxResDLLProjectContainer::TPolyxResDLLProjectContainer;
+};
+
 class TRANSLATIONSTUDIO_EXPORT TPolyxQDKProject : public TPolyxBaseResDLLProject {
 public:
     explicit TPolyxQDKProject(const QString& FileName) : TPolyxBaseResDLLProject(FileName, sQDKPersonality) {}
+    explicit TPolyxQDKProject(const IPtr<IProjectCreator>& Creator) : TPolyxBaseResDLLProject(Creator, sQDKPersonality) {}
     QString GetDefaultProjectPersonality() const { return sQDKPersonality; }
     // ".ofm" and ".zuv" files become uses entries, others plain entries.
     TCustomFileEntry* AddFile(const QString& FileName, const QString& ContainerId, bool MarkModified) override;
@@ -53,6 +59,7 @@ public:
         CanAdd = false;
         CanRemove = false;
     }
+    IPtr<TPolyxResDLLProjectContainer> GetProjectContainer(const IPtr<IModelContainer>& Model) override;
 
 protected:
     IPtr<TPolyxBaseResDLLOptionsInterface> CreateOptions() override;
