@@ -7,6 +7,7 @@
 #include "rtl/Xml.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <atomic>
@@ -191,6 +192,12 @@ HResult TDocumentProject::QueryInterface(const TGUID& iid, void** obj)
     return TConfigurableProject::QueryInterface(iid, obj);
 }
 
+QString TDocumentProject::GetModuleName(int Index)
+{
+    const QString file = GetModuleFileName(Index);
+    return file.isEmpty() ? QString() : ExtractModuleName(file);
+}
+
 bool TDocumentProject::BuildProject(int CompileMode, bool Wait)
 {
     Q_UNUSED(Wait);
@@ -245,6 +252,7 @@ IPtr<TDocumentProject> loadDocumentProject(const QString& FileName)
     }
     IPtr<TDocumentProject> project = factory ? factory(FileName) : IPtr<TDocumentProject>(new TDocumentProject(FileName, personality));
     project->SetDocument(doc);
+    project->SetFileDate(QFileInfo(FileName).lastModified());
     project->DocumentLoaded();
     reloadProjectOptions(project);
     project->SetModified(false);
@@ -268,6 +276,7 @@ void saveDocumentProject(const IPtr<TDocumentProject>& Project)
         throw EProjectDocumentError(
             Format(QStringLiteral("The project file %s cannot be written: %s"), {Project->GetFileName(), cause}));
     Project->SetModified(false);
+    Project->SetFileDate(QFileInfo(Project->GetFileName()).lastModified());
 }
 
 void setProjectDocumentFactory(const QString& Personality, std::function<IPtr<TDocumentProject>(const QString& FileName)> Factory)

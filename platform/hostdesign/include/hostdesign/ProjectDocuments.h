@@ -26,6 +26,7 @@
 #include "rtl/CustomIniFile.h"
 #include "rtl/Exceptions.h"
 
+#include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
@@ -73,6 +74,30 @@ struct ICustomProjectGroupProject : IInterface {
     virtual QString GetTargetName() = 0;
     virtual int GetModuleCount() = 0;
     virtual QString GetModuleFileName(int Index) = 0;
+    // The module's name, and its file entry (null for a project that keeps
+    // no entries, or an index out of range).
+    virtual QString GetModuleName(int Index) = 0;
+    virtual TCustomFileEntry* GetFileEntry(int Index) = 0;
+    // What the project manager's remove command asks of the project.
+    virtual void RemoveItemFromProject(const QString& FileName) = 0;
+};
+
+// Whether the project manager offers to view a project's source and the
+// source of its options, and viewing them.
+struct IViewProjectSource : IInterface {
+    KX_INTERFACE(IViewProjectSource, IInterface, "{B3D0E6A2-1F47-4C85-9A3E-6D2C8F0B7E14}");
+    virtual bool HasSource() = 0;
+    virtual bool HasOptionSource() = 0;
+    virtual void ViewSource() = 0;
+    virtual void ViewOptionSource() = 0;
+};
+
+// What version control checks in with a project: a ";"-separated list of
+// files, and the files that go with one of them.
+struct IProjectCheckinFiles : IInterface {
+    KX_INTERFACE(IProjectCheckinFiles, IInterface, "{4A7C2E95-D018-4B63-8F5A-C93E1D6B0A27}");
+    virtual QString GetCheckinList() = 0;
+    virtual QString GetAdditionalCheckinFiles(const QString& FileName) = 0;
 };
 
 // Compile modes of IOTAProjectBuilder.
@@ -102,6 +127,11 @@ public:
     QString GetTargetName() override { return targetName_; }
     int GetModuleCount() override { return TConfigurableProject::GetModuleCount(); }
     QString GetModuleFileName(int Index) override { return GetModuleInfo(Index).FileName; }
+    using TConfigurableProject::GetModuleName;
+    // The module name of the module's file; no entries; RemoveFile.
+    QString GetModuleName(int Index) override;
+    TCustomFileEntry* GetFileEntry(int Index) override { Q_UNUSED(Index); return nullptr; }
+    void RemoveItemFromProject(const QString& FileName) override { RemoveFile(FileName); }
     // IOTAProjectBuilder: records the compile (kx::compiledProjects); a
     // project whose compile was set to fail answers false.
     bool BuildProject(int CompileMode, bool Wait) override;
@@ -111,6 +141,10 @@ public:
     QDomElement PersonalityNode();
     void SetTargetName(const QString& Name) { targetName_ = Name; }
     void SetCompileFails(bool Fails) { compileFails_ = Fails; }
+    // The time of the project file when it was last read or written (the
+    // module's known file time); invalid before.
+    QDateTime FileDate() const { return fileDate_; }
+    void SetFileDate(const QDateTime& Date) { fileDate_ = Date; }
     // Replaces the document (what loading does).
     void SetDocument(const QDomDocument& Doc) { doc_ = Doc; }
     // Called by kx::loadDocumentProject once the document is in place,
@@ -121,6 +155,7 @@ public:
 private:
     QDomDocument doc_;
     QString targetName_;
+    QDateTime fileDate_;
     bool compileFails_ = false;
 };
 
@@ -156,12 +191,13 @@ HOSTDESIGN_EXPORT TGuardedEvent<TCustomIniFile&, const IPtr<IInterface>&>& Proje
 // the file name with ".exe".  Not open and not written.
 HOSTDESIGN_EXPORT IPtr<TDocumentProject> newDocumentProject(const QString& FileName, const QString& Personality);
 // Reads a project document (external entities off), then sends
-// ProjectOptionLoad.  Raises EProjectDocumentError naming the file and the
+// ProjectOptionLoad; the file's time is the project's FileDate.  Raises EProjectDocumentError naming the file and the
 // cause when the file cannot be read, is not well-formed or has no
 // personality node; nothing is made then.
 HOSTDESIGN_EXPORT IPtr<TDocumentProject> loadDocumentProject(const QString& FileName);
 // Sends ProjectOptionSave, then writes the document to the project's file
-// (temporary file and rename) and clears the modified flag.  Raises
+// (temporary file and rename), clears the modified flag and keeps the file's
+// time as the project's FileDate.  Raises
 // EProjectDocumentError when the file cannot be written (the old file stays).
 HOSTDESIGN_EXPORT void saveDocumentProject(const IPtr<TDocumentProject>& Project);
 // Sends ProjectOptionLoad for a project already in memory (the host does so

@@ -48,7 +48,11 @@ inline const QString sResDLLProjectExts = QStringLiteral(".kpxproj;.oproj;.opr;.
 
 class TPolyxResDLLProjectContainer;
 
-class TRANSLATIONSTUDIO_EXPORT TPolyxBaseResDLLProject : public TDocumentProject {
+// Besides the document project's interfaces the project answers
+// IViewProjectSource (no source to view) and IProjectCheckinFiles.
+class TRANSLATIONSTUDIO_EXPORT TPolyxBaseResDLLProject : public TDocumentProject,
+                                                         public IViewProjectSource,
+                                                         public IProjectCheckinFiles {
 public:
     // Opening a project file: the file list is read when the document is
     // loaded (DocumentLoaded).
@@ -58,6 +62,9 @@ public:
     // is read.
     TPolyxBaseResDLLProject(const IPtr<IProjectCreator>& Creator, const QString& Personality);
     ~TPolyxBaseResDLLProject() override;
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return TDocumentProject::_AddRef(); }
+    std::int32_t _Release() override { return TDocumentProject::_Release(); }
 
     // The personality's file entry for a file, appended to the list; the
     // project is marked modified when asked.
@@ -74,8 +81,9 @@ public:
     // Writes the options and the file list into the personality node.
     void UpdateFileList();
     // UpdateFileList, then the document to the project file; the options
-    // and the project are not modified afterwards.  Raises
-    // EProjectDocumentError when the file cannot be written.
+    // and the project are not modified afterwards and the file's time is
+    // the project's FileDate.  Raises EProjectDocumentError when the file
+    // cannot be written (nothing is cleared then).
     void SaveFile();
     // Each file becomes an entry (marked modified) and, when the project has
     // a project-manager node, an item of it.
@@ -103,7 +111,18 @@ public:
     TCustomFileEntry* Entry(int Index) const { return FFileList.at(size_t(Index)).get(); }
     // ";"-separated: the project file, its files, the notes files of its
     // forms and resource scripts, and the base project's ".opr" and ".oof".
-    QString GetCheckinList() const;
+    QString GetCheckinList() override;
+    // No files go with a file of the project.
+    QString GetAdditionalCheckinFiles(const QString& FileName) override
+    {
+        Q_UNUSED(FileName);
+        return QString();
+    }
+    // IViewProjectSource: the project has neither source nor option source.
+    bool HasSource() override { return false; }
+    bool HasOptionSource() override { return false; }
+    void ViewSource() override {}
+    void ViewOptionSource() override {}
     // Appends every entry.
     void GetContents(QList<TCustomFileEntry*>& List) const;
     // For every entry a new one, as the container manager makes it for the
@@ -128,6 +147,11 @@ public:
     int GetModuleCount() override { return EntryCount(); }
     TOTAModuleInfo GetModuleInfo(int Index) override;
     QString GetModuleFileName(int Index) override { return GetModuleInfo(Index).FileName; }
+    using TDocumentProject::GetModuleName;
+    QString GetModuleName(int Index) override;
+    TCustomFileEntry* GetFileEntry(int Index) override;
+    // The project manager's remove command removes nothing here.
+    void RemoveItemFromProject(const QString& FileName) override { Q_UNUSED(FileName); }
     QString GetTargetName() override;
 
 protected:
