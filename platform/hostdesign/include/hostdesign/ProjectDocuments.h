@@ -29,6 +29,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -157,6 +158,25 @@ private:
     QString targetName_;
     QDateTime fileDate_;
     bool compileFails_ = false;
+};
+
+// The host's file system of the local disk: what a project that keeps its
+// files on disk reports as its file system.
+class TDefaultFileSystem {
+public:
+    bool IsFileBased() const { return true; }
+    bool FileExists(const QString& FileName) const { return QFileInfo(FileName).isFile(); }
+    // The file's time; invalid when there is no such file.
+    QDateTime FileAge(const QString& FileName) const
+    {
+        const QFileInfo info(FileName);
+        return info.isFile() ? info.lastModified() : QDateTime();
+    }
+    bool IsReadonly(const QString& FileName) const
+    {
+        const QFileInfo info(FileName);
+        return info.exists() && !info.isWritable();
+    }
 };
 
 // The kind of a form file among the uses entries.

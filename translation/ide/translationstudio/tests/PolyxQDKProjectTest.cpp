@@ -98,9 +98,19 @@ TEST_F(QDKProjectTest, SavedFileListReadsBackTheSame)
     p->SaveFile();
     EXPECT_FALSE(p->GetModified());
     EXPECT_FALSE(p->OptionsObject()->GetModified());
-    // The time of the file written is the project's known file time.
+    // The time of the file written is the project's known file time, as the
+    // project's file system reports it.
     EXPECT_TRUE(p->FileDate().isValid());
     EXPECT_EQ(p->FileDate(), QFileInfo(p->GetFileName()).lastModified());
+    TDefaultFileSystem* files = p->GetFileSystem();
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(p->GetFileSystem(), files);
+    EXPECT_TRUE(files->IsFileBased());
+    EXPECT_TRUE(files->FileExists(p->GetFileName()));
+    EXPECT_EQ(files->FileAge(p->GetFileName()), p->FileDate());
+    EXPECT_FALSE(files->IsReadonly(p->GetFileName()));
+    EXPECT_FALSE(files->FileExists(path(QStringLiteral("loc"))));
+    EXPECT_FALSE(files->FileAge(path(QStringLiteral("missing.oproj"))).isValid());
 
     const IPtr<TDocumentProject> loaded = kx::loadDocumentProject(p->GetFileName());
     auto* back = dynamic_cast<TPolyxQDKProject*>(loaded.get());
@@ -158,6 +168,9 @@ TEST_F(QDKProjectTest, TheHostInterfacesAnswerFromTheFileList)
     }
     group->RemoveItemFromProject(a);
     EXPECT_EQ(group->GetModuleCount(), 2);
+    // Nor does the project list source files of its own, whatever the host adds.
+    p->TConfigurableProject::AddFile(path(QStringLiteral("Unit1.pas")));
+    EXPECT_EQ(Supports<ICustomProject>(intf)->GetProjectFileList(), QStringList());
 
     const auto view = Supports<IViewProjectSource>(intf);
     ASSERT_TRUE(view);

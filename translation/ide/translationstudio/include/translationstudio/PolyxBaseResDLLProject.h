@@ -131,6 +131,7 @@ public:
     void GetProjectFileEntries(std::vector<std::unique_ptr<TCustomFileEntry>>& Entries);
     // The project lists no source files of its own: Strings is cleared.
     void GetProjectFileList(QStringList& Strings) const { Strings.clear(); }
+    QStringList GetProjectFileList() override { return {}; }
     // A new project-manager node for the project, under Model; the project
     // keeps the newest one.
     virtual IPtr<TPolyxResDLLProjectContainer> GetProjectContainer(const IPtr<IModelContainer>& Model);
@@ -138,6 +139,9 @@ public:
     bool CheckFileDate() const { return false; }
     bool GetIsDefaultProject() const { return false; }
     bool GetRequiresDebuggingHost() const { return true; }
+    // The file system the project reports to the host: the local disk's,
+    // owned by the project.
+    TDefaultFileSystem* GetFileSystem() const { return FFileSystem.get(); }
 
     // The options object (made by the personality on first use).
     TPolyxBaseResDLLOptionsInterface* OptionsObject();
@@ -166,6 +170,7 @@ private:
     std::vector<std::unique_ptr<TCustomFileEntry>> FFileList;
     IPtr<TPolyxBaseResDLLOptionsInterface> FOptions;
     IPtr<TPolyxResDLLProjectContainer> FProjectContainer;
+    std::unique_ptr<TDefaultFileSystem> FFileSystem = std::make_unique<TDefaultFileSystem>();
 };
 
 // The project's node in the project manager: one child node per entry of
