@@ -8,6 +8,7 @@
 #include "rtl/Xml.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <atomic>
@@ -192,6 +193,12 @@ HResult TDocumentProject::QueryInterface(const TGUID& iid, void** obj)
     return TConfigurableProject::QueryInterface(iid, obj);
 }
 
+QString TDocumentProject::GetModuleName(int Index)
+{
+    const QString file = GetModuleFileName(Index);
+    return file.isEmpty() ? QString() : ExtractModuleName(file);
+}
+
 bool TDocumentProject::BuildProject(int CompileMode, bool Wait)
 {
     Q_UNUSED(Wait);
@@ -254,6 +261,7 @@ IPtr<TDocumentProject> loadDocumentProject(const QString& FileName)
     }
     IPtr<TDocumentProject> project = factory ? factory(FileName) : IPtr<TDocumentProject>(new TDocumentProject(FileName, personality));
     project->SetDocument(doc);
+    project->SetFileDate(QFileInfo(FileName).lastModified());
     project->DocumentLoaded();
     reloadProjectOptions(project);
     project->SetModified(false);
@@ -283,6 +291,7 @@ void saveDocumentProject(const IPtr<TDocumentProject>& Project)
         throw EProjectDocumentError(
             Format(QStringLiteral("The project file %s cannot be written: %s"), {Project->GetFileName(), cause}));
     Project->SetModified(false);
+    Project->SetFileDate(QFileInfo(Project->GetFileName()).lastModified());
     Project->NotifyModuleSave(true);
 }
 

@@ -69,6 +69,32 @@ TPolyxBaseResDLLProject::~TPolyxBaseResDLLProject()
     if (FProjectContainer) FProjectContainer->DetachProject();
 }
 
+HResult TPolyxBaseResDLLProject::QueryInterface(const TGUID& iid, void** obj)
+{
+    if (iid == IViewProjectSource::IID) {
+        *obj = static_cast<IViewProjectSource*>(this);
+        _AddRef();
+        return S_OK;
+    }
+    if (iid == IProjectCheckinFiles::IID) {
+        *obj = static_cast<IProjectCheckinFiles*>(this);
+        _AddRef();
+        return S_OK;
+    }
+    return TDocumentProject::QueryInterface(iid, obj);
+}
+
+TCustomFileEntry* TPolyxBaseResDLLProject::GetFileEntry(int Index)
+{
+    return Index < 0 || Index >= EntryCount() ? nullptr : Entry(Index);
+}
+
+QString TPolyxBaseResDLLProject::GetModuleName(int Index)
+{
+    const TCustomFileEntry* e = GetFileEntry(Index);
+    return e ? e->ModuleName : QString();
+}
+
 TOTAModuleInfo TPolyxBaseResDLLProject::GetModuleInfo(int Index)
 {
     if (Index < 0 || Index >= EntryCount()) return {};
@@ -136,12 +162,18 @@ void TPolyxBaseResDLLProject::UpdateFileList()
 
 void TPolyxBaseResDLLProject::SaveFile()
 {
+    // Writing the options into the document clears their modified flag; it
+    // stays set while the file has not been written.
+    const bool optionsModified = OptionsObject()->GetModified();
     UpdateFileList();
     QString cause;
-    if (!kx::xmlSaveToFile(Document(), GetFileName(), 2, &cause))
+    if (!kx::xmlSaveToFile(Document(), GetFileName(), 2, &cause)) {
+        OptionsObject()->SetModified(optionsModified);
         throw EProjectDocumentError(QStringLiteral("The project file %1 cannot be written: %2").arg(GetFileName(), cause));
+    }
     OptionsObject()->SetModified(false);
     SetModified(false);
+    SetFileDate(QFileInfo(GetFileName()).lastModified());
 }
 
 void TPolyxBaseResDLLProject::AddFiles(const QStringList& Files)
@@ -216,9 +248,9 @@ bool TPolyxBaseResDLLProject::ContainsFileEntry(const TCustomFileEntry* Entry) c
     return false;
 }
 
-QString TPolyxBaseResDLLProject::GetCheckinList() const
+QString TPolyxBaseResDLLProject::GetCheckinList()
 {
-    QStringList list{const_cast<TPolyxBaseResDLLProject*>(this)->GetFileName()};
+    QStringList list{GetFileName()};
     for (const auto& e : FFileList) list.append(e->FileName);
     QStringList result = list;
     for (const QString& f : list) {

@@ -26,8 +26,10 @@
 #include "rtl/CustomIniFile.h"
 #include "rtl/Exceptions.h"
 
+#include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +75,30 @@ struct ICustomProjectGroupProject : IInterface {
     virtual QString GetTargetName() = 0;
     virtual int GetModuleCount() = 0;
     virtual QString GetModuleFileName(int Index) = 0;
+    // The module's name, and its file entry (null for a project that keeps
+    // no entries, or an index out of range).
+    virtual QString GetModuleName(int Index) = 0;
+    virtual TCustomFileEntry* GetFileEntry(int Index) = 0;
+    // What the project manager's remove command asks of the project.
+    virtual void RemoveItemFromProject(const QString& FileName) = 0;
+};
+
+// Whether the project manager offers to view a project's source and the
+// source of its options, and viewing them.
+struct IViewProjectSource : IInterface {
+    KX_INTERFACE(IViewProjectSource, IInterface, "{B3D0E6A2-1F47-4C85-9A3E-6D2C8F0B7E14}");
+    virtual bool HasSource() = 0;
+    virtual bool HasOptionSource() = 0;
+    virtual void ViewSource() = 0;
+    virtual void ViewOptionSource() = 0;
+};
+
+// What version control checks in with a project: a ";"-separated list of
+// files, and the files that go with one of them.
+struct IProjectCheckinFiles : IInterface {
+    KX_INTERFACE(IProjectCheckinFiles, IInterface, "{4A7C2E95-D018-4B63-8F5A-C93E1D6B0A27}");
+    virtual QString GetCheckinList() = 0;
+    virtual QString GetAdditionalCheckinFiles(const QString& FileName) = 0;
 };
 
 // Compile modes of IOTAProjectBuilder.
@@ -102,6 +128,11 @@ public:
     QString GetTargetName() override { return targetName_; }
     int GetModuleCount() override { return TConfigurableProject::GetModuleCount(); }
     QString GetModuleFileName(int Index) override { return GetModuleInfo(Index).FileName; }
+    using TConfigurableProject::GetModuleName;
+    // The module name of the module's file; no entries; RemoveFile.
+    QString GetModuleName(int Index) override;
+    TCustomFileEntry* GetFileEntry(int Index) override { Q_UNUSED(Index); return nullptr; }
+    void RemoveItemFromProject(const QString& FileName) override { RemoveFile(FileName); }
     // IOTAProjectBuilder: tells the IDE notifiers before the compile (one
     // that cancels stops it: false, nothing recorded), records the compile
     // (kx::compiledProjects), writes the ".orc" when the ORC output is on
@@ -115,6 +146,10 @@ public:
     QDomElement PersonalityNode();
     void SetTargetName(const QString& Name) { targetName_ = Name; }
     void SetCompileFails(bool Fails) { compileFails_ = Fails; }
+    // The time of the project file when it was last read or written (the
+    // module's known file time); invalid before.
+    QDateTime FileDate() const { return fileDate_; }
+    void SetFileDate(const QDateTime& Date) { fileDate_ = Date; }
     // Replaces the document (what loading does).
     void SetDocument(const QDomDocument& Doc) { doc_ = Doc; }
     // Called by kx::loadDocumentProject once the document is in place,
@@ -125,7 +160,27 @@ public:
 private:
     QDomDocument doc_;
     QString targetName_;
+    QDateTime fileDate_;
     bool compileFails_ = false;
+};
+
+// The host's file system of the local disk: what a project that keeps its
+// files on disk reports as its file system.
+class TDefaultFileSystem {
+public:
+    bool IsFileBased() const { return true; }
+    bool FileExists(const QString& FileName) const { return QFileInfo(FileName).isFile(); }
+    // The file's time; invalid when there is no such file.
+    QDateTime FileAge(const QString& FileName) const
+    {
+        const QFileInfo info(FileName);
+        return info.isFile() ? info.lastModified() : QDateTime();
+    }
+    bool IsReadonly(const QString& FileName) const
+    {
+        const QFileInfo info(FileName);
+        return info.exists() && !info.isWritable();
+    }
 };
 
 // The kind of a form file among the uses entries.
@@ -160,13 +215,14 @@ HOSTDESIGN_EXPORT TGuardedEvent<TCustomIniFile&, const IPtr<IInterface>&>& Proje
 // the file name with ".exe".  Not open and not written.
 HOSTDESIGN_EXPORT IPtr<TDocumentProject> newDocumentProject(const QString& FileName, const QString& Personality);
 // Reads a project document (external entities off), then sends
-// ProjectOptionLoad.  Raises EProjectDocumentError naming the file and the
+// ProjectOptionLoad; the file's time is the project's FileDate.  Raises EProjectDocumentError naming the file and the
 // cause when the file cannot be read, is not well-formed or has no
 // personality node; nothing is made then.
 HOSTDESIGN_EXPORT IPtr<TDocumentProject> loadDocumentProject(const QString& FileName);
-// Tells the module notifiers BeforeSave, sends ProjectOptionSave, then writes the document to the project's file
-// (temporary file and rename), clears the modified flag and tells the
-// module notifiers AfterSave.  Raises
+// Tells the module notifiers BeforeSave, sends ProjectOptionSave, then
+// writes the document to the project's file (temporary file and rename),
+// clears the modified flag, keeps the file's time as the project's FileDate
+// and tells the module notifiers AfterSave.  Raises
 // EProjectDocumentError when the file cannot be written (the old file stays).
 HOSTDESIGN_EXPORT void saveDocumentProject(const IPtr<TDocumentProject>& Project);
 // Sends ProjectOptionLoad for a project already in memory (the host does so

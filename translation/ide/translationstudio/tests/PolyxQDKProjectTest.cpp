@@ -5,6 +5,9 @@
 
 #include "StudioTestSupport.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 namespace {
 
 class QDKProjectTest : public StudioTest {
@@ -90,9 +93,24 @@ TEST_F(QDKProjectTest, SavedFileListReadsBackTheSame)
     static_cast<TPolyxQDKUsesEntry*>(p->Entry(0))->FFileType = QStringLiteral("Form");
     p->AddFile(path(QStringLiteral("notes.txt")), QStringLiteral("TextId"), true);
     EXPECT_TRUE(p->GetModified());
+    EXPECT_TRUE(p->FileDate().isValid()); // read with the document
+    p->SetFileDate(QDateTime());
     p->SaveFile();
     EXPECT_FALSE(p->GetModified());
     EXPECT_FALSE(p->OptionsObject()->GetModified());
+    // The time of the file written is the project's known file time, as the
+    // project's file system reports it.
+    EXPECT_TRUE(p->FileDate().isValid());
+    EXPECT_EQ(p->FileDate(), QFileInfo(p->GetFileName()).lastModified());
+    TDefaultFileSystem* files = p->GetFileSystem();
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(p->GetFileSystem(), files);
+    EXPECT_TRUE(files->IsFileBased());
+    EXPECT_TRUE(files->FileExists(p->GetFileName()));
+    EXPECT_EQ(files->FileAge(p->GetFileName()), p->FileDate());
+    EXPECT_FALSE(files->IsReadonly(p->GetFileName()));
+    EXPECT_FALSE(files->FileExists(path(QStringLiteral("loc"))));
+    EXPECT_FALSE(files->FileAge(path(QStringLiteral("missing.oproj"))).isValid());
 
     const IPtr<TDocumentProject> loaded = kx::loadDocumentProject(p->GetFileName());
     auto* back = dynamic_cast<TPolyxQDKProject*>(loaded.get());
@@ -105,6 +123,80 @@ TEST_F(QDKProjectTest, SavedFileListReadsBackTheSame)
     bool canAdd = true, canRemove = true;
     back->CanAddRemoveModule(canAdd, canRemove);
     EXPECT_FALSE(canAdd || canRemove);
+}
+
+TEST_F(QDKProjectTest, AProjectThatCannotBeWrittenStaysModified)
+{
+    writeFile(path(QStringLiteral("blocked")), "a file, not a folder");
+    const IPtr<TPolyxQDKProject> p(new TPolyxQDKProject(path(QStringLiteral("blocked/App_DEU.oproj"))));
+    p->AddFile(path(QStringLiteral("Main.ofm")), QStringLiteral("FormId"), true);
+    p->OptionsObject()->SetOption(QStringLiteral("TargetName"), QStringLiteral("App.DEU"));
+    EXPECT_THROW(p->SaveFile(), EProjectDocumentError);
+    EXPECT_TRUE(p->GetModified());
+    EXPECT_TRUE(p->OptionsObject()->GetModified());
+    EXPECT_FALSE(p->FileDate().isValid());
+}
+
+// What the project manager, the source view and version control ask of a
+// resource-module project, through their interfaces.
+TEST_F(QDKProjectTest, TheHostInterfacesAnswerFromTheFileList)
+{
+    const auto p = load(QStringLiteral("App_DEU.oproj"), QString());
+    const QString a = path(QStringLiteral("a.ofm")), b = path(QStringLiteral("b.rc"));
+    p->AddFile(a, QStringLiteral("FormId"), false)->ModuleName = QStringLiteral("A");
+    p->AddFile(b, QStringLiteral("RcId"), false);
+    const IPtr<IInterface> intf(static_cast<IOTAProject*>(p.get()));
+
+    const auto group = Supports<ICustomProjectGroupProject>(intf);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetModuleCount(), 2);
+    struct Case {
+        int index;
+        QString fileName, moduleName;
+        TCustomFileEntry* entry;
+    } cases[] = {
+        {0, a, QStringLiteral("A"), p->Entry(0)},
+        {1, b, QString(), p->Entry(1)},
+        {2, QString(), QString(), nullptr},
+        {-1, QString(), QString(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(group->GetModuleFileName(c.index), c.fileName);
+        EXPECT_EQ(group->GetModuleName(c.index), c.moduleName);
+        EXPECT_EQ(group->GetFileEntry(c.index), c.entry);
+    }
+    group->RemoveItemFromProject(a);
+    EXPECT_EQ(group->GetModuleCount(), 2);
+    // Nor does the project list source files of its own, whatever the host adds.
+    p->TConfigurableProject::AddFile(path(QStringLiteral("Unit1.pas")));
+    EXPECT_EQ(Supports<ICustomProject>(intf)->GetProjectFileList(), QStringList());
+
+    const auto view = Supports<IViewProjectSource>(intf);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->HasSource());
+    EXPECT_FALSE(view->HasOptionSource());
+    view->ViewSource();
+    view->ViewOptionSource();
+    EXPECT_EQ(kx::openModules().size(), 0);
+
+    const auto checkin = Supports<IProjectCheckinFiles>(intf);
+    ASSERT_TRUE(checkin);
+    EXPECT_EQ(checkin->GetCheckinList(), QStringList({p->GetFileName(), a, b}).join(QLatin1Char(';')));
+    EXPECT_EQ(checkin->GetAdditionalCheckinFiles(a), QString());
+    EXPECT_FALSE(p->GetModified());
+
+    // A plain document project names its modules after their files, keeps no
+    // entries, removes what the project manager removes and has no source view.
+    const IPtr<TDocumentProject> plain = makeProject(QStringLiteral("plain/App.oproj"));
+    plain->AddFile(path(QStringLiteral("plain/Unit1.pas")));
+    const auto plainGroup = Supports<ICustomProjectGroupProject>(IPtr<IInterface>(static_cast<IOTAProject*>(plain.get())));
+    ASSERT_TRUE(plainGroup);
+    EXPECT_EQ(plainGroup->GetModuleName(0), QStringLiteral("Unit1"));
+    EXPECT_EQ(plainGroup->GetFileEntry(0), nullptr);
+    plainGroup->RemoveItemFromProject(path(QStringLiteral("plain/Unit1.pas")));
+    EXPECT_EQ(plainGroup->GetModuleCount(), 0);
+    EXPECT_FALSE(Supports<IViewProjectSource>(IPtr<IInterface>(static_cast<IOTAProject*>(plain.get()))));
 }
 
 TEST_F(QDKProjectTest, ModuleCommandsActOnTheFirstEntryOfAName)

@@ -48,7 +48,11 @@ inline const QString sResDLLProjectExts = QStringLiteral(".kpxproj;.oproj;.opr;.
 
 class TPolyxResDLLProjectContainer;
 
-class TRANSLATIONSTUDIO_EXPORT TPolyxBaseResDLLProject : public TDocumentProject {
+// Besides the document project's interfaces the project answers
+// IViewProjectSource (no source to view) and IProjectCheckinFiles.
+class TRANSLATIONSTUDIO_EXPORT TPolyxBaseResDLLProject : public TDocumentProject,
+                                                         public IViewProjectSource,
+                                                         public IProjectCheckinFiles {
 public:
     // Opening a project file: the file list is read when the document is
     // loaded (DocumentLoaded).
@@ -58,6 +62,9 @@ public:
     // is read.
     TPolyxBaseResDLLProject(const IPtr<IProjectCreator>& Creator, const QString& Personality);
     ~TPolyxBaseResDLLProject() override;
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return TDocumentProject::_AddRef(); }
+    std::int32_t _Release() override { return TDocumentProject::_Release(); }
 
     // The personality's file entry for a file, appended to the list; the
     // project is marked modified when asked.
@@ -74,8 +81,9 @@ public:
     // Writes the options and the file list into the personality node.
     void UpdateFileList();
     // UpdateFileList, then the document to the project file; the options
-    // and the project are not modified afterwards.  Raises
-    // EProjectDocumentError when the file cannot be written.
+    // and the project are not modified afterwards and the file's time is
+    // the project's FileDate.  Raises EProjectDocumentError when the file
+    // cannot be written (nothing is cleared then).
     void SaveFile();
     // Each file becomes an entry (marked modified) and, when the project has
     // a project-manager node, an item of it.
@@ -103,7 +111,18 @@ public:
     TCustomFileEntry* Entry(int Index) const { return FFileList.at(size_t(Index)).get(); }
     // ";"-separated: the project file, its files, the notes files of its
     // forms and resource scripts, and the base project's ".opr" and ".oof".
-    QString GetCheckinList() const;
+    QString GetCheckinList() override;
+    // No files go with a file of the project.
+    QString GetAdditionalCheckinFiles(const QString& FileName) override
+    {
+        Q_UNUSED(FileName);
+        return QString();
+    }
+    // IViewProjectSource: the project has neither source nor option source.
+    bool HasSource() override { return false; }
+    bool HasOptionSource() override { return false; }
+    void ViewSource() override {}
+    void ViewOptionSource() override {}
     // Appends every entry.
     void GetContents(QList<TCustomFileEntry*>& List) const;
     // For every entry a new one, as the container manager makes it for the
@@ -112,6 +131,7 @@ public:
     void GetProjectFileEntries(std::vector<std::unique_ptr<TCustomFileEntry>>& Entries);
     // The project lists no source files of its own: Strings is cleared.
     void GetProjectFileList(QStringList& Strings) const { Strings.clear(); }
+    QStringList GetProjectFileList() override { return {}; }
     // A new project-manager node for the project, under Model; the project
     // keeps the newest one.
     virtual IPtr<TPolyxResDLLProjectContainer> GetProjectContainer(const IPtr<IModelContainer>& Model);
@@ -119,6 +139,9 @@ public:
     bool CheckFileDate() const { return false; }
     bool GetIsDefaultProject() const { return false; }
     bool GetRequiresDebuggingHost() const { return true; }
+    // The file system the project reports to the host: the local disk's,
+    // owned by the project.
+    TDefaultFileSystem* GetFileSystem() const { return FFileSystem.get(); }
 
     // The options object (made by the personality on first use).
     TPolyxBaseResDLLOptionsInterface* OptionsObject();
@@ -128,6 +151,11 @@ public:
     int GetModuleCount() override { return EntryCount(); }
     TOTAModuleInfo GetModuleInfo(int Index) override;
     QString GetModuleFileName(int Index) override { return GetModuleInfo(Index).FileName; }
+    using TDocumentProject::GetModuleName;
+    QString GetModuleName(int Index) override;
+    TCustomFileEntry* GetFileEntry(int Index) override;
+    // The project manager's remove command removes nothing here.
+    void RemoveItemFromProject(const QString& FileName) override { Q_UNUSED(FileName); }
     QString GetTargetName() override;
 
 protected:
@@ -142,6 +170,7 @@ private:
     std::vector<std::unique_ptr<TCustomFileEntry>> FFileList;
     IPtr<TPolyxBaseResDLLOptionsInterface> FOptions;
     IPtr<TPolyxResDLLProjectContainer> FProjectContainer;
+    std::unique_ptr<TDefaultFileSystem> FFileSystem = std::make_unique<TDefaultFileSystem>();
 };
 
 // The project's node in the project manager: one child node per entry of
