@@ -76,20 +76,33 @@ bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath)
         ++gOpenCount;
         gLastPage = pagePath;
     }
-    QList<QString> paths;
+    // The page tree: every listed class with a factory; a page is made when
+    // it is first shown.
+    QList<TPropertySheetFactory> factories;
+    QList<TPropertySheet*> made;
     for (const QString& c : state.pageClasses) {
         const auto it = classes.constFind(c);
         if (it == classes.constEnd() || !it->factory) continue;
-        TPropertySheet* page = it->factory(dialog.get());
-        if (!page) continue;
-        state.pages.append(page);
-        paths.append(it->pagePath);
+        state.pagePaths.append(it->pagePath);
+        factories.append(it->factory);
+        made.append(nullptr);
     }
-    state.pagePaths = paths;
-    for (qsizetype i = 0; i < state.pages.size() && !state.selected; ++i)
-        if (paths[i].compare(pagePath, Qt::CaseInsensitive) == 0) state.selected = state.pages[i];
-    if (!state.selected && !state.pages.isEmpty()) state.selected = state.pages.first();
-    if (state.selected) state.selected->PageShown();
+    state.pageAt = [&](const QString& path) -> TPropertySheet* {
+        for (qsizetype i = 0; i < state.pagePaths.size(); ++i) {
+            if (state.pagePaths[i].compare(path, Qt::CaseInsensitive) != 0) continue;
+            if (!made[i]) {
+                made[i] = factories[i](dialog.get());
+                if (!made[i]) continue; // a factory that made nothing: no page there
+                state.pages.clear();
+                for (TPropertySheet* p : made)
+                    if (p) state.pages.append(p);
+            }
+            return made[i];
+        }
+        return nullptr;
+    };
+    if (!state.ShowPage(pagePath))
+        for (qsizetype i = 0; i < state.pagePaths.size() && !state.selected; ++i) state.ShowPage(state.pagePaths[i]);
 
     bool ok = false;
     while (run && state.attempts < kMaxAttempts) {
@@ -104,6 +117,7 @@ bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath)
         }
     }
     for (TPropertySheet* p : state.pages) p->PropertySheetBroadcast(cmPropertySheetClose, ok ? 1 : 0);
+    state.pageAt = nullptr;
     return ok;
 }
 
@@ -113,6 +127,15 @@ bool TEnvironmentOptions::Edit(const QString& dialogName, const QString& pagePat
 }
 
 namespace kx {
+
+TPropertySheet* OptionsDialogState::ShowPage(const QString& path)
+{
+    TPropertySheet* page = pageAt ? pageAt(path) : nullptr;
+    if (!page) return nullptr;
+    selected = page;
+    page->PageShown();
+    return page;
+}
 
 void setOptionsDialogRunner(const OptionsDialogRunner& r)
 {

@@ -148,23 +148,45 @@ TEST(HostOptionsDialog, OpensAtThePagePathAndBroadcastsValidateAndClose)
     TEnvironmentOptions::RegisterAddInOptions<AddIn>("AddIn", &gAddIn);
     ASSERT_TRUE(gAddIn);
 
+    // Opened at the second page, the user also looks at the first one: the
+    // first refuses one OK and keeps the dialog open.
     QList<TModalResult> answers = {mrOk, mrOk};
     QStringList listed;
+    QStringList tree;
     kx::setOptionsDialogRunner([&](kx::OptionsDialogState& s) {
         listed = s.pageClasses;
+        tree = s.pagePaths;
+        if (s.attempts == 1) {
+            EXPECT_EQ(s.pages.size(), 1);
+            TPropertySheet* second = s.selected;
+            EXPECT_EQ(s.ShowPage("nowhere"), nullptr);
+            EXPECT_EQ(s.selected, second);
+            TPropertySheet* first = s.ShowPage("ENVIRONMENT.FIRST");
+            EXPECT_EQ(s.selected, first);
+            EXPECT_EQ(s.pages, (QList<TPropertySheet*>{first, second})); // in list order
+            EXPECT_EQ(s.ShowPage("Deployment.Second"), second);          // made once
+        }
         return answers.isEmpty() ? mrCancel : answers.takeFirst();
     });
     EXPECT_TRUE(TEnvironmentOptions::Edit(DefaultEnvironmentOptionsDialog, "deployment.second"));
     EXPECT_EQ(listed, QStringList({"TFirstPage", "TSecondPage"}));
-    EXPECT_EQ(log, QStringList({"second shown", "first 110 0", "second 110 0", // first refuses: stays open
-                                "first 110 0", "second 110 0", "first 273 1", "second 273 1", "first freed",
-                                "second freed"}));
+    EXPECT_EQ(tree, QStringList({"Environment.First", "Deployment.Second"}));
+    EXPECT_EQ(log, QStringList({"second shown", "first shown", "second shown", "first 110 0",
+                                "second 110 0", // first refuses: stays open
+                                "first 110 0", "second 110 0", "first 273 1", "second 273 1", "second freed",
+                                "first freed"})); // freed in the order they were made
     EXPECT_EQ(kx::lastOptionsDialogPage(), "deployment.second");
 
+    // A page never shown is neither made nor told how the dialog closed; an
+    // unknown path opens the first page.
+    log.clear();
+    kx::setOptionsDialogRunner([](kx::OptionsDialogState&) { return mrOk; });
+    EXPECT_TRUE(EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, "Deployment.Second"));
+    EXPECT_EQ(log, QStringList({"second shown", "second 110 0", "second 273 1", "second freed"}));
     log.clear();
     kx::setOptionsDialogRunner([](kx::OptionsDialogState&) { return mrCancel; });
     EXPECT_FALSE(EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, "nowhere"));
-    EXPECT_EQ(log, QStringList({"first shown", "first 273 0", "second 273 0", "first freed", "second freed"}));
+    EXPECT_EQ(log, QStringList({"first shown", "first 273 0", "first freed"}));
 
     // Without a runner (a headless host) the dialog closes with Cancel.
     kx::setOptionsDialogRunner(nullptr);

@@ -23,6 +23,7 @@ struct TOptionSession {
     TPropCheckBox* snapToGrid = nullptr;
     TPropEdit* gridX = nullptr;
     TPropEdit* gridY = nullptr;
+    bool preferencesStored = false; // by the first page told of OK
     ~TOptionSession()
     {
         if (form) form->ApplyOnClose = false; // the pages applied what OK asked
@@ -107,7 +108,17 @@ TfrmPolyxExtOptionPage* TPolyxIDEOptionPage::Form() const { return session_->for
 
 qintptr TPolyxIDEOptionPage::PropertySheetBroadcast(int Msg, qintptr Param)
 {
-    if (Msg == cmPropertySheetClose && Param == 1) ApplyOK();
+    if (Msg == cmPropertySheetClose && Param == 1) {
+        // Only the pages the user looked at are made: any of them stores
+        // every bound value of the five pages, once.
+        if (!session_->preferencesStored) {
+            session_->preferencesStored = true;
+            session_->gridX->Commit();
+            session_->gridY->Commit();
+            if (PolyxINTOptionProps) Form()->ApplyPreferences();
+        }
+        ApplyOK();
+    }
     return 0;
 }
 
@@ -117,13 +128,6 @@ TPolyxMainOptionPage::TPolyxMainOptionPage(TComponent* owner)
     Page()->setMinimumSize(350, 260);
 }
 QWidget* TPolyxMainOptionPage::Page() const { return Form()->tsPreferences; }
-void TPolyxMainOptionPage::ApplyOK()
-{
-    // Every bound value of the five pages is stored here.
-    session_->gridX->Commit();
-    session_->gridY->Commit();
-    if (PolyxINTOptionProps) Form()->ApplyPreferences();
-}
 
 TPolyxRepositoryOptionPage::TPolyxRepositoryOptionPage(TComponent* owner)
     : TPolyxIDEOptionPage(owner, QStringLiteral("Translation Tools Options.Repository"), 7316)

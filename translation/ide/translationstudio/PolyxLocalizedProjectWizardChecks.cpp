@@ -11,16 +11,50 @@
 #include "loom/Dialogs.h"
 #include "rtl/Paths.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace polyxwizardchecks {
+
+// Draws an entry of the base-language list, "name*LCID", as two columns:
+// the LCID at the left, the name behind the LCID column.
+class TBaseLangDelegate : public QStyledItemDelegate {
+public:
+    explicit TBaseLangDelegate(TfrmLocalizedProjectWizard* form) : QStyledItemDelegate(form), form_(form) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        const int star = text.lastIndexOf(QLatin1Char('*'));
+        const QString name = star < 0 ? text : text.left(star).trimmed();
+        const QString lcid = star < 0 ? QString() : text.mid(star + 1).trimmed();
+        const int width = form_->MeasureWidthOfLCIDS(QFontMetrics(o.font), InOrnith());
+        painter->save();
+        painter->setFont(o.font);
+        painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect r = o.rect;
+        painter->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, lcid);
+        painter->drawText(r.adjusted(width + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
+        painter->restore();
+    }
+
+private:
+    TfrmLocalizedProjectWizard* form_;
+};
 
 // The message of an edit that ended empty, by editor kind.
 const QString& emptyEditMessage(TPolyxComboBoxType kind)
@@ -152,11 +186,42 @@ void TfrmLocalizedProjectWizard::lvUpdateModeMouseDown(QTreeWidgetItem* Row, int
 
 void TfrmLocalizedProjectWizard::LoadLanguages(const QString& ProjName)
 {
+    QStringList items;
     for (const TCreatorLanguage& l : CreatorLanguages(ProjName)) {
         const int sep = l.Line.indexOf(QChar(4));
-        cbBaseLang->addItem((sep < 0 ? l.Line : l.Line.mid(sep + 1)) + QStringLiteral(" *") + LCIDToStr(l.LCID));
+        items << (sep < 0 ? l.Line : l.Line.mid(sep + 1)) + QLatin1Char('*') + LCIDToStr(l.LCID);
     }
+    items.sort();
+    cbBaseLang->addItems(items);
+    if (!cbBaseLang->itemDelegate() || !dynamic_cast<TBaseLangDelegate*>(cbBaseLang->itemDelegate())) {
+        cbBaseLang->setItemDelegate(new TBaseLangDelegate(this));
+        cbBaseLang->AdjustDroppedWidth = false; // sized by cbBaseLangDropDown
+        cbBaseLang->OnDropDown = [this] { cbBaseLangDropDown(); };
+    }
+    cbBaseLangDropDown(); // sized before it first drops down
 }
+
+int TfrmLocalizedProjectWizard::MeasureWidthOfLCIDS(const QFontMetrics& Metrics, bool PascalPersonality)
+{
+    if (FWidthOfLCIDS == -1)
+        FWidthOfLCIDS = Metrics.horizontalAdvance(PascalPersonality ? QStringLiteral("1234567890") : QStringLiteral("12345678901"));
+    return FWidthOfLCIDS;
+}
+
+int TfrmLocalizedProjectWizard::cbBaseLangDroppedWidth()
+{
+    const QFontMetrics fm(cbBaseLang->font());
+    const int lcids = FWidthOfLCIDS == -1 ? MeasureWidthOfLCIDS(fm, true) : FWidthOfLCIDS;
+    int widest = 0;
+    for (int i = 0; i < cbBaseLang->count(); ++i) {
+        const QString text = cbBaseLang->itemText(i);
+        const int star = text.lastIndexOf(QLatin1Char('*'));
+        widest = std::max(widest, fm.horizontalAdvance(star < 0 ? text : text.left(star)));
+    }
+    return widest + lcids + 2 + cbBaseLang->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + PPI96(4);
+}
+
+void TfrmLocalizedProjectWizard::cbBaseLangDropDown() { cbBaseLang->view()->setMinimumWidth(cbBaseLangDroppedWidth()); }
 
 // ---- ending an edit -----------------------------------------------------------------
 

@@ -27,7 +27,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -61,6 +61,23 @@ public:
 private:
     TPolyxListView* view_;
     std::function<void(QTreeWidgetItem*, int)> handler_;
+};
+
+// Calls a handler whenever the watched widget changes its size.
+class TResizeFilter : public QObject {
+public:
+    TResizeFilter(QWidget* watched, std::function<void()> handler) : QObject(watched), handler_(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize) handler_();
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
 };
 
 std::uint32_t threadLocale()
@@ -182,6 +199,16 @@ QWidget* TfrmLocalizedProjectWizard::buildListPage(int Tag, const QString& Text,
     connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {
         if (!FFilling) UpdateProjNameHintText(list);
     });
+    // The project name in the status bar is shortened to the bar's width:
+    // moving the splitter or resizing the bar shortens it anew.
+    sbProject[Tag]->setProperty("Tag", Tag);
+    QStatusBar* bar = sbProject[Tag];
+    connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
+        if (!FFilling) UpdateProjNameHintText(splitter);
+    });
+    new TResizeFilter(bar, [this, bar] {
+        if (!FFilling) UpdateProjNameHintText(bar);
+    });
     connect(view, &QTreeWidget::itemChanged, this, [this, view] {
         if (!FFilling) lvLanguagesClick(view);
     });
@@ -280,8 +307,9 @@ void TfrmLocalizedProjectWizard::buildPages()
                                             "to make changes, or \"Cancel\" to exit."),
                              finish));
     fl->addWidget(new QLabel(QStringLiteral("The wizard will do the following:"), finish));
-    WizMsgLog = new QPlainTextEdit(finish);
+    WizMsgLog = new QTextEdit(finish);
     WizMsgLog->setReadOnly(true);
+    WizMsgLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fl->addWidget(WizMsgLog, 1);
     cbSkipNotFoundDRCs = new QCheckBox(QStringLiteral("Skip &ORC files that are not found"), finish);
     cbStats = new QCheckBox(QStringLiteral("&Show statistics when done"), finish);

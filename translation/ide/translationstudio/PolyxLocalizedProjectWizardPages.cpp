@@ -18,7 +18,10 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -357,7 +360,24 @@ QString TfrmLocalizedProjectWizard::GetCaption(const TLang& Lang, int P, int L, 
 
 void TfrmLocalizedProjectWizard::BuildFinishLog()
 {
-    QStringList lines;
+    WizMsgLog->clear();
+    // Indents in units of an average character of the log's font.  A project
+    // line starts at the margin, a language line one unit in; lines that
+    // wrap go on two units further in than the project line.
+    const int avg = QFontMetrics(WizMsgLog->font()).horizontalAdvance(QStringLiteral("AaEeIiWwZz09")) / 12;
+    QTextCursor cursor(WizMsgLog->document());
+    bool first = true;
+    auto add = [&](const QString& line, int firstIndent, int leftIndent) {
+        QTextBlockFormat f;
+        f.setLeftMargin(firstIndent + leftIndent);
+        f.setTextIndent(-leftIndent);
+        if (first)
+            cursor.setBlockFormat(f);
+        else
+            cursor.insertBlock(f);
+        first = false;
+        cursor.insertText(line);
+    };
     int p = 0;
     for (const auto& proj : FProjList) {
         if (!proj->FEnabled) continue;
@@ -365,20 +385,20 @@ void TfrmLocalizedProjectWizard::BuildFinishLog()
         if (remove && std::none_of(proj->FLangList.begin(), proj->FLangList.end(), [](const auto& l) { return l->FSelected; }))
             continue;
         ++p;
-        lines << QStringLiteral("%1) Project: %2").arg(p).arg(proj->FName);
+        add(QStringLiteral("%1) Project: %2").arg(p).arg(proj->FName), 0, 2 * avg);
         int l = 1;
         for (const auto& lang : proj->FLangList) {
             if (remove && !lang->FSelected) continue;
-            lines << QStringLiteral("  ") + GetCaption(*lang, p, l++, false);
+            add(GetCaption(*lang, p, l++, false), avg, 2 * avg);
         }
         if (FResDLLMode == rdmNormal)
             for (const auto& orig : proj->FOrigLangList)
                 if (std::none_of(proj->FLangList.begin(), proj->FLangList.end(), [&](const auto& n) { return n->FExt == orig->FExt; }))
-                    lines << QStringLiteral("  ") + GetCaption(*orig, p, l++, true);
+                    add(GetCaption(*orig, p, l++, true), avg, 2 * avg);
     }
-    if (lines.isEmpty()) lines << QStringLiteral("Nothing to do.");
-    lines << QString();
-    WizMsgLog->setPlainText(lines.join(QLatin1Char('\n')));
+    if (first) add(QStringLiteral("Nothing to do."), 0, 2 * avg);
+    add(QString(), 0, 2 * avg);
+    WizMsgLog->moveCursor(QTextCursor::Start);
 }
 
 // ---- closing ------------------------------------------------------------------------

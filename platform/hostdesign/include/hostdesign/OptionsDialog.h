@@ -2,7 +2,9 @@
 // it: option pages (TPropertySheet) registered by class name with their
 // place in the page tree, add-ins that put pages into the dialog
 // (TEnvironmentOptions in IDERegistry.h), and the dialog itself, opened at
-// a page path.
+// a page path.  The dialog lists every page under its path; a page is made
+// when it is first shown, so pages the user never looked at are neither
+// made nor told of OK.
 //
 // The dialog talks to its pages by broadcasts: 110 asks each page whether
 // the values may be accepted (a page that answers 1 keeps the dialog open)
@@ -63,14 +65,22 @@ HOSTDESIGN_EXPORT bool EditEnvironmentOptions(const QString& dialogName, const Q
 namespace kx {
 
 // The dialog while it is open.
-struct OptionsDialogState {
+struct HOSTDESIGN_EXPORT OptionsDialogState {
     QString dialogName;
     QString pagePath;             // as asked
     QStringList pageClasses;      // every page class the dialog lists
-    QList<TPropertySheet*> pages; // the pages made (classes with a factory)
-    QStringList pagePaths;        // where each page stands in the page tree, as listed
+    QStringList pagePaths;        // the page tree: the path of each listed class with a factory
+    QList<TPropertySheet*> pages; // the pages made so far (shown at least once), in list order
     TPropertySheet* selected = nullptr;
     int attempts = 0;             // how many times the runner was asked
+
+    // The user picks the page at that path (compared without regard to
+    // case): it is made if it was not yet, selected and told it is shown.
+    // Null (and the selection kept) when no listed page has that path.
+    TPropertySheet* ShowPage(const QString& path);
+
+    // Set by the dialog: makes (or finds) the page at a path.
+    std::function<TPropertySheet*(const QString& path)> pageAt;
 };
 
 // Answers mrOk or mrCancel; after an OK that a page refused it is asked

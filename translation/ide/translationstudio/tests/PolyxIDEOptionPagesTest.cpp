@@ -1,7 +1,8 @@
 // The translation tools' pages in the IDE's environment options dialog:
 // listed under their captions through their add-ins, showing the tabs of
 // the stand-alone options dialog, OK storing each page's part (the
-// repository name without opening it) and Cancel keeping everything.
+// repository name without opening it) and Cancel keeping everything; a
+// page is made when it is first shown.
 #include "translationstudio/PolyxIDEOptionPages.h"
 #include "translationstudio/PolyxIDERegister.h"
 #include "translationstudio/PolyxQDKProject.h"
@@ -29,12 +30,11 @@ const QStringList kPages = {QStringLiteral("TPolyxMainOptionPage"), QStringLiter
                             QStringLiteral("TPolyxColorOptionPage"), QStringLiteral("TPolyxFontOptionPage"),
                             QStringLiteral("TPolyxFormDesignerOptionPage")};
 
+// The user shows the page at that path in the options tree.
 template <class T>
-T* pageOf(const kx::OptionsDialogState& s)
+T* show(kx::OptionsDialogState& s, const char* path)
 {
-    for (TPropertySheet* p : s.pages)
-        if (auto* t = dynamic_cast<T*>(p)) return t;
-    return nullptr;
+    return dynamic_cast<T*>(s.ShowPage(QString::fromLatin1(path)));
 }
 
 class PolyxIDEOptionPagesTest : public ::testing::Test {
@@ -51,14 +51,18 @@ TEST_F(PolyxIDEOptionPagesTest, FivePagesUnderTheirCaptionsShowTheStandAloneTabs
     bool ran = false;
     kx::setOptionsDialogRunner([&](kx::OptionsDialogState& s) {
         ran = true;
-        auto* main = pageOf<TPolyxMainOptionPage>(s);
-        auto* repository = pageOf<TPolyxRepositoryOptionPage>(s);
-        auto* color = pageOf<TPolyxColorOptionPage>(s);
-        auto* font = pageOf<TPolyxFontOptionPage>(s);
-        auto* designer = pageOf<TPolyxFormDesignerOptionPage>(s);
+        // Opened at the colour page: only that page is made until others are shown.
+        auto* color = dynamic_cast<TPolyxColorOptionPage*>(s.selected);
+        EXPECT_TRUE(color);
+        EXPECT_EQ(s.pages, QList<TPropertySheet*>{s.selected});
+        EXPECT_EQ(color->Form()->lbElements->currentRow(), 0); // shown: the first element
+        auto* main = show<TPolyxMainOptionPage>(s, "Translation Tools Options");
+        auto* repository = show<TPolyxRepositoryOptionPage>(s, "Translation Tools Options.Repository");
+        auto* font = show<TPolyxFontOptionPage>(s, "Translation Tools Options.Font");
+        auto* designer = show<TPolyxFormDesignerOptionPage>(s, "Translation Tools Options.Form Designer");
         EXPECT_TRUE(main && repository && color && font && designer);
         if (!(main && repository && color && font && designer)) return mrCancel;
-        EXPECT_EQ(s.selected, color);
+        EXPECT_EQ(s.pages.size(), 5);
         for (const char* caption : {"Translation Tools Options", "Translation Tools Options.Repository",
                                     "Translation Tools Options.Color", "Translation Tools Options.Font",
                                     "Translation Tools Options.Form Designer"})
@@ -71,7 +75,6 @@ TEST_F(PolyxIDEOptionPagesTest, FivePagesUnderTheirCaptionsShowTheStandAloneTabs
         EXPECT_EQ(main->Page(), main->Form()->tsPreferences);
         EXPECT_EQ(repository->Page(), main->Form()->tsRepository);
         EXPECT_EQ(font->Page(), main->Form()->tsFont);
-        EXPECT_EQ(color->Form()->lbElements->currentRow(), 0); // shown: the first element
         EXPECT_EQ(designer->Page()->minimumWidth(), 330);
         return mrCancel;
     });
@@ -94,12 +97,22 @@ TEST_F(PolyxIDEOptionPagesTest, OkStoresEveryPageAndOpensNoOtherRepository)
     for (const TModalResult result : {mrCancel, mrOk}) {
         SCOPED_TRACE(result);
         kx::setOptionsDialogRunner([&](kx::OptionsDialogState& s) {
-            TfrmPolyxExtOptionPage* f = pageOf<TPolyxMainOptionPage>(s)->Form();
+            // Opened at the main page; the user goes to the repository, colour
+            // and form designer pages, never to the font page.
+            auto* main = dynamic_cast<TPolyxMainOptionPage*>(s.selected);
+            EXPECT_TRUE(main);
+            if (!main) return mrCancel;
+            TfrmPolyxExtOptionPage* f = main->Form();
             f->cbHideEmptyItems->click();
+            show<TPolyxRepositoryOptionPage>(s, "Translation Tools Options.Repository");
             f->cmbRepositoryFilename->setCurrentText(otherRepository);
+            show<TPolyxColorOptionPage>(s, "Translation Tools Options.Color");
             f->lbElements->setCurrentRow(0);
             f->PaletteClick(picked == clRed ? 9 : 12);
-            pageOf<TPolyxFormDesignerOptionPage>(s)->edGridSizeX()->setText(QStringLiteral("16"));
+            show<TPolyxFormDesignerOptionPage>(s, "Translation Tools Options.Form Designer")
+                ->edGridSizeX()
+                ->setText(QStringLiteral("16"));
+            EXPECT_EQ(s.pages.size(), 4);
             return result;
         });
         EXPECT_EQ(EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QStringLiteral("Translation Tools Options")), result == mrOk);
@@ -123,6 +136,31 @@ TEST_F(PolyxIDEOptionPagesTest, OkStoresEveryPageAndOpensNoOtherRepository)
     o.RepositoryFilename.SetValue(o.RepositoryFilename.Default());
     o.SaveOptions();
     PolyxColorSchemes->GetColorScheme(PolyxColorSchemes->Selected)->SetColor(iclEditBackgroundColor, before);
+}
+
+// Opened at the form designer page and closed with OK: that page alone is
+// made, and it stores the bound values.
+TEST_F(PolyxIDEOptionPagesTest, APageShownAloneStoresTheBoundValuesOnOk)
+{
+    ASSERT_NE(PolyxINTOptionProps, nullptr);
+    auto& o = *PolyxINTOptionProps;
+    o.GridSizeX.SetValue(8);
+    o.SaveOptions();
+    qsizetype made = 0;
+    kx::setOptionsDialogRunner([&](kx::OptionsDialogState& s) {
+        made = s.pages.size();
+        auto* designer = dynamic_cast<TPolyxFormDesignerOptionPage*>(s.selected);
+        EXPECT_TRUE(designer);
+        if (!designer) return mrCancel;
+        designer->edGridSizeX()->setText(QStringLiteral("24"));
+        return mrOk;
+    });
+    EXPECT_TRUE(EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QStringLiteral("Translation Tools Options.Form Designer")));
+    EXPECT_EQ(made, 1);
+    o.LoadOptions();
+    EXPECT_EQ(o.GridSizeX.Value(), 24);
+    o.GridSizeX.SetValue(8);
+    o.SaveOptions();
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "hostcore/HostEvents.h"
 
 #include <QDir>
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
@@ -127,7 +130,7 @@ TEST_F(PolyxWizardChecksTest, EditsAreCheckedWithTheirMessages)
          [&](W& w) { EXPECT_EQ(w.lvProjects->topLevelItem(0)->text(1), appDir + QStringLiteral("/")); }},
         {"base language", pgSelectProjects, rdmNormal,
          [&](W& w) {
-             edit(w, &W::lvProjectsMouseDown, w.lvProjects->topLevelItem(0), 2, fr() + QStringLiteral(" *$0000040C"));
+             edit(w, &W::lvProjectsMouseDown, w.lvProjects->topLevelItem(0), 2, fr() + QStringLiteral("*$0000040C"));
          },
          {}, [&](W& w) { EXPECT_EQ(w.lvProjects->topLevelItem(0)->text(2), QStringLiteral("$0000040C")); }},
         {"no project", pgSelectProjects, rdmNormal,
@@ -221,6 +224,35 @@ TEST_F(PolyxWizardChecksTest, EditorsThatDoNotOpen)
     next();
     EXPECT_FALSE(w.EditorOpen());
     EXPECT_EQ(w.FCurrPage, pgPath);
+}
+
+// The base-language list: "name*LCID" entries in sorted order, drawn in two
+// columns, and dropped down wide enough for the widest name behind the LCID
+// column.
+TEST_F(PolyxWizardChecksTest, TheBaseLanguageListHasAnLCIDColumn)
+{
+    W& w = at(pgSelectProjects);
+    EXPECT_EQ(w.FWidthOfLCIDS, -1);
+    w.lvProjectsMouseDown(w.lvProjects->topLevelItem(0), 2);
+    ASSERT_TRUE(w.EditorOpen());
+    ASSERT_GT(w.cbBaseLang->count(), 1);
+    QStringList items;
+    for (int i = 0; i < w.cbBaseLang->count(); ++i) items << w.cbBaseLang->itemText(i);
+    QStringList sorted = items;
+    sorted.sort();
+    EXPECT_EQ(items, sorted);
+    EXPECT_TRUE(items.contains(fr() + QStringLiteral("*$0000040C"))) << items.join(QLatin1Char(',')).toStdString();
+    // Measured once, with ten digits, when the list is first sized.
+    const QFontMetrics fm(w.cbBaseLang->font());
+    EXPECT_EQ(w.FWidthOfLCIDS, fm.horizontalAdvance(QStringLiteral("1234567890")));
+    int widest = 0;
+    for (const QString& item : items) widest = std::max(widest, fm.horizontalAdvance(item.left(item.lastIndexOf(QLatin1Char('*')))));
+    const int expected = widest + w.FWidthOfLCIDS + 2 + w.cbBaseLang->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + PPI96(4);
+    EXPECT_EQ(w.cbBaseLangDroppedWidth(), expected);
+    EXPECT_EQ(w.cbBaseLang->view()->minimumWidth(), expected);
+    // Drawing keeps the measured width.
+    w.cbBaseLang->view()->grab();
+    EXPECT_EQ(w.FWidthOfLCIDS, fm.horizontalAdvance(QStringLiteral("1234567890")));
 }
 
 } // namespace

@@ -3,7 +3,13 @@
 // Cancel question and the obsolete projects of the old layout.
 #include "WizardTestSupport.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -79,9 +85,55 @@ TEST_F(PolyxWizardPagesTest, BackReturnsAndTheFinishLogListsTheWork)
     EXPECT_EQ(log[0], QStringLiteral("1) Project: ") + name);
     EXPECT_TRUE(log[1].contains(QStringLiteral("1.1) Create new %1 language (locale ID: $00000407) with extension \"DEU\"").arg(LCIDToLangName(0x407))))
         << log[1].toStdString();
-    EXPECT_TRUE(log[2].startsWith(QStringLiteral("  1.2) Remove %1 language (locale ID: $0000040c)").arg(LCIDToLangName(0x40C))))
+    EXPECT_TRUE(log[2].startsWith(QStringLiteral("1.2) Remove %1 language (locale ID: $0000040c)").arg(LCIDToLangName(0x40C))))
         << log[2].toStdString();
+    // Indents: the project line at the margin, its language lines one average
+    // character in; wrapped lines hang two characters behind the first.
+    const int avg = QFontMetrics(w.WizMsgLog->font()).horizontalAdvance(QStringLiteral("AaEeIiWwZz09")) / 12;
+    ASSERT_GT(avg, 0);
+    const QTextDocument* doc = w.WizMsgLog->document();
+    ASSERT_GE(doc->blockCount(), 3);
+    struct Indent {
+        int block;
+        int first; // where the first line starts
+        int wrapped;
+    };
+    for (const Indent& e : {Indent{0, 0, 2 * avg}, Indent{1, avg, 3 * avg}, Indent{2, avg, 3 * avg}}) {
+        const QTextBlockFormat f = doc->findBlockByNumber(e.block).blockFormat();
+        EXPECT_EQ(f.leftMargin() + f.textIndent(), e.first) << e.block;
+        EXPECT_EQ(f.leftMargin(), e.wrapped) << e.block;
+    }
     EXPECT_TRUE(w.cbStats->isChecked());
+}
+
+// The status bar over a page's list shows the project's file name shortened
+// to its width, anew when it is resized or the splitter moves; the hint
+// keeps the whole name.
+TEST_F(PolyxWizardPagesTest, TheProjectNameFollowsTheStatusBarWidth)
+{
+    addProject(QStringLiteral("a-rather-long-directory-name/and-another-one/App.opr"), {});
+    TfrmLocalizedProjectWizard& w = start(rdmNormal);
+    w.show();
+    next();
+    next();
+    ASSERT_EQ(w.FCurrPage, pgSelectLanguages);
+    const QString name = w.GetProj(0)->FName;
+    QStatusBar* bar = w.sbProject[1];
+    ASSERT_TRUE(bar->isVisible());
+    const int height = bar->height();
+    bar->resize(bar->fontMetrics().horizontalAdvance(name) + 50, height);
+    EXPECT_EQ(bar->currentMessage(), name);
+    bar->resize(80, height);
+    EXPECT_NE(bar->currentMessage(), name);
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->currentMessage()), 80);
+    EXPECT_EQ(bar->toolTip(), name);
+    bar->resize(bar->fontMetrics().horizontalAdvance(name) + 50, height);
+    bar->showMessage(QStringLiteral("stale"));
+    auto* splitter = w.hlbSelectedLanguages->parentWidget()->parentWidget();
+    ASSERT_TRUE(qobject_cast<QSplitter*>(splitter));
+    emit static_cast<QSplitter*>(splitter)->splitterMoved(60, 1);
+    EXPECT_EQ(bar->currentMessage(), name);
+    w.hide();
 }
 
 TEST_F(PolyxWizardPagesTest, AChangeAppliesToEverySelectedProject)

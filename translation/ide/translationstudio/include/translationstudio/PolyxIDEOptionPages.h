@@ -36,7 +36,9 @@ public:
     qintptr PropertySheetBroadcast(int Msg, qintptr Param) override;
 
 protected:
-    // The dialog closed with OK.
+    // The dialog closed with OK.  The values bound to the option store are
+    // stored once by whichever page of the dialog was made; each page then
+    // applies its own copies (colour schemes, fonts).
     virtual void ApplyOK() {}
     std::shared_ptr<polyxidepages::TOptionSession> session_;
 
@@ -49,9 +51,6 @@ class TRANSLATIONSTUDIO_EXPORT TPolyxMainOptionPage : public TPolyxIDEOptionPage
 public:
     explicit TPolyxMainOptionPage(TComponent* owner = nullptr);
     QWidget* Page() const override;
-
-protected:
-    void ApplyOK() override;
 };
 
 class TRANSLATIONSTUDIO_EXPORT TPolyxRepositoryOptionPage : public TPolyxIDEOptionPage {

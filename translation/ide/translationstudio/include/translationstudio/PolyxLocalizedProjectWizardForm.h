@@ -20,12 +20,13 @@
 #include <vector>
 
 class QCheckBox;
+class QFontMetrics;
 class QKeyEvent;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QStatusBar;
+class QTextEdit;
 class QTimer;
 class QTreeWidgetItem;
 class QWidget;
@@ -125,6 +126,12 @@ public:
     void lvMiscFilesMouseDown(QTreeWidgetItem* Row, int Column);
     void lvUpdateModeMouseDown(QTreeWidgetItem* Row, int Column);
     void LoadLanguages(const QString& ProjName);
+    // The base-language list draws each entry as its LCID, then the name in
+    // a column FWidthOfLCIDS + 2 pixels in; dropped down it is wide enough
+    // for the widest name.
+    int MeasureWidthOfLCIDS(const QFontMetrics& Metrics, bool PascalPersonality);
+    int cbBaseLangDroppedWidth();
+    void cbBaseLangDropDown();
     void ComboBoxExit();
     bool EditorOpen() const { return FPolyxComboBox != nullptr; }
 
@@ -153,6 +160,7 @@ public:
     bool FFirstTimeSelecLang = true;
     bool FForceExit = false;
     bool FForceIt = false;
+    int FWidthOfLCIDS = -1; // pixel width of the LCID column of cbBaseLang; -1 until measured
     QStringList FObsoleteQ1Proj; // old-layout resource projects
     std::vector<int> FObsoleteQ1Index;
     std::vector<std::unique_ptr<TProj>> FProjList;
@@ -191,7 +199,7 @@ public:
     THintListBox* hlbUpdateMode = nullptr;
     TPolyxListView* lvUpdateMode = nullptr;
     TPolyxComboBox* cbUpdateMode = nullptr;
-    QPlainTextEdit* WizMsgLog = nullptr;
+    QTextEdit* WizMsgLog = nullptr; // rich text: each line indented by its kind
     QCheckBox* cbSkipNotFoundDRCs = nullptr;
     QCheckBox* cbStats = nullptr;
     QStatusBar* sbProject[7] = {};
