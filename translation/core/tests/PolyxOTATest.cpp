@@ -2,6 +2,7 @@
 // extension, filters, the framed bitmaps in the image list, removal of an
 // absent plug-in, and the editor shortcuts.
 #include "translationkernel/PolyxOTA.h"
+#include "translationkernel/PolyxFileTypeStub.h"
 #include "translationkernel/PolyxGridColor.h"
 
 #include "loom/Actions.h"
@@ -11,13 +12,11 @@
 
 namespace {
 
-class TTestFileType : public TInterfacedObject, public IPolyxFileType {
+class TTestFileType : public TPolyxFileTypeStub {
 public:
-    KX_INTERFACES(IPolyxFileType)
     TTestFileType(QString name, QString desc, QStringList exts, QSize bitmapSize = {})
-        : name_(std::move(name)), desc_(std::move(desc))
+        : TPolyxFileTypeStub(std::move(name), exts, std::move(desc))
     {
-        for (const QString& e : exts) exts_.Add(e);
         if (bitmapSize.isValid())
             for (TPolyxBitmap* b : {&file_[0], &file_[1], &file_[2], &kind_[0], &kind_[1], &kind_[2]}) {
                 b->Bitmap = QImage(bitmapSize, QImage::Format_ARGB32);
@@ -25,36 +24,11 @@ public:
                 b->Bitmap.setPixel(0, bitmapSize.height() - 1, qRgb(9, 9, 9)); // the transparent colour
             }
     }
-    QString GetName() override { return name_; }
-    TStringList* GetExts() override { return &exts_; }
-    QString GetDesc() override { return desc_; }
-    TPolyxTranslatorForm* GetForm() override { return nullptr; }
-    QString GetSubKey() override { return name_; }
     PPolyxBitmap GetFileBitmap(int i) override { return i >= 0 && i < 3 ? &file_[i] : nullptr; }
     PPolyxBitmap GetKindBitmap(int i) override { return i >= 0 && i < 3 ? &kind_[i] : nullptr; }
-    int GetColumnCount() override { return 0; }
-    TColInfo GetColumnInfo(TPolyxAllColId) override { return {}; }
-    TSearchSettings* GetSearchSettings() override { return &search_; }
-    IPtr<IPolyxTranslatorUpdater> GetUpdater() override { return nullptr; }
-    std::int32_t GetTranslatorCount() override { return 0; }
-    void SetTranslatorCount(std::int32_t) override { }
-    void ChangeSize(void*) override { }
-    void Edit(const QString&) override { }
-    QString FormatItem(const QString& text, void*) override { return text; }
-    TFileStats GetStats(const QString&, bool) override { return {}; }
-    void Idle(void*, bool&) override { }
-    void List(TListEventType, const QStringList&, PPolyxListRequestData, const TCallBackFunc&) override { }
-    void LoadFile(const QString&, int, int) override { }
-    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override { }
 
     TPolyxBitmap file_[3];
     TPolyxBitmap kind_[3];
-
-private:
-    QString name_;
-    QString desc_;
-    TStringList exts_;
-    TSearchSettings search_;
 };
 
 IPtr<TTestFileType> makeType(const char* name, const char* desc, QStringList exts, QSize size = {})

@@ -11,6 +11,7 @@
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxOTA.h"
+#include "translationkernel/PolyxFileTypeStub.h"
 #include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxUtils.h"
 
@@ -26,39 +27,9 @@
 namespace {
 
 // A file type with a name and extensions and nothing else.
-class TNamedFileType : public TInterfacedObject, public IPolyxFileType {
+class TNamedFileType : public TPolyxFileTypeStub {
 public:
-    KX_INTERFACES(IPolyxFileType)
-    TNamedFileType(QString name, const QStringList& exts) : name_(std::move(name))
-    {
-        for (const QString& e : exts) exts_.Add(e);
-    }
-    QString GetName() override { return name_; }
-    TStringList* GetExts() override { return &exts_; }
-    QString GetDesc() override { return name_; }
-    TPolyxTranslatorForm* GetForm() override { return nullptr; }
-    QString GetSubKey() override { return name_; }
-    PPolyxBitmap GetFileBitmap(int) override { return nullptr; }
-    PPolyxBitmap GetKindBitmap(int) override { return nullptr; }
-    int GetColumnCount() override { return 0; }
-    TColInfo GetColumnInfo(TPolyxAllColId) override { return {}; }
-    TSearchSettings* GetSearchSettings() override { return &search_; }
-    IPtr<IPolyxTranslatorUpdater> GetUpdater() override { return nullptr; }
-    std::int32_t GetTranslatorCount() override { return 0; }
-    void SetTranslatorCount(std::int32_t) override { }
-    void ChangeSize(void*) override { }
-    void Edit(const QString&) override { }
-    QString FormatItem(const QString& text, void*) override { return text; }
-    TFileStats GetStats(const QString&, bool) override { return {}; }
-    void Idle(void*, bool&) override { }
-    void List(TListEventType, const QStringList&, PPolyxListRequestData, const TCallBackFunc&) override { }
-    void LoadFile(const QString&, int, int) override { }
-    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override { }
-
-private:
-    QString name_;
-    TStringList exts_;
-    TSearchSettings search_;
+    TNamedFileType(QString name, const QStringList& exts) : TPolyxFileTypeStub(std::move(name), exts) {}
 };
 
 // The updater with the translated file it works on open to the test.

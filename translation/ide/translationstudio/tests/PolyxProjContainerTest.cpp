@@ -7,6 +7,7 @@
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxOTA.h"
+#include "translationkernel/PolyxFileTypeStub.h"
 
 #include "loom/Dialogs.h"
 
@@ -16,36 +17,9 @@
 
 namespace {
 
-class TModelFileType : public TInterfacedObject, public IPolyxFileType {
+class TModelFileType : public TPolyxFileTypeStub {
 public:
-    KX_INTERFACES(IPolyxFileType)
-    TModelFileType(QString name, QString desc) : name_(std::move(name)), desc_(std::move(desc)) {}
-    QString GetName() override { return name_; }
-    TStringList* GetExts() override { return &exts_; }
-    QString GetDesc() override { return desc_; }
-    TPolyxTranslatorForm* GetForm() override { return nullptr; }
-    QString GetSubKey() override { return name_; }
-    PPolyxBitmap GetFileBitmap(int) override { return nullptr; }
-    PPolyxBitmap GetKindBitmap(int) override { return nullptr; }
-    int GetColumnCount() override { return 0; }
-    TColInfo GetColumnInfo(TPolyxAllColId) override { return {}; }
-    TSearchSettings* GetSearchSettings() override { return &search_; }
-    IPtr<IPolyxTranslatorUpdater> GetUpdater() override { return nullptr; }
-    std::int32_t GetTranslatorCount() override { return 0; }
-    void SetTranslatorCount(std::int32_t) override {}
-    void ChangeSize(void*) override {}
-    void Edit(const QString&) override {}
-    QString FormatItem(const QString& text, void*) override { return text; }
-    TFileStats GetStats(const QString&, bool) override { return {}; }
-    void Idle(void*, bool&) override {}
-    void List(TListEventType, const QStringList&, PPolyxListRequestData, const TCallBackFunc&) override {}
-    void LoadFile(const QString&, int, int) override {}
-    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override {}
-
-private:
-    QString name_, desc_;
-    TStringList exts_;
-    TSearchSettings search_;
+    TModelFileType(QString name, QString desc) : TPolyxFileTypeStub(std::move(name), {}, std::move(desc)) {}
 };
 
 // A library source as the generator writes it.

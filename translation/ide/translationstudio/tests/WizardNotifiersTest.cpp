@@ -10,6 +10,7 @@
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/ProjectModel.h"
 #include "translationkernel/PolyxOTA.h"
+#include "translationkernel/PolyxFileTypeStub.h"
 #include "translationkernel/PolyxUtils.h"
 
 #include "StudioTestSupport.h"
@@ -64,36 +65,14 @@ private:
     QStringList* log_;
 };
 
-class TSaveLogFileType : public TInterfacedObject, public IPolyxFileType {
+class TSaveLogFileType : public TPolyxFileTypeStub {
 public:
-    explicit TSaveLogFileType(QStringList* log) : updater_(new TSaveLogUpdater(log)) { exts_.Add(QStringLiteral(".savelog")); }
-    KX_INTERFACES(IPolyxFileType)
-    QString GetName() override { return QStringLiteral("SaveLogType"); }
-    TStringList* GetExts() override { return &exts_; }
-    QString GetDesc() override { return QStringLiteral("Save log"); }
-    TPolyxTranslatorForm* GetForm() override { return nullptr; }
+    explicit TSaveLogFileType(QStringList* log)
+        : TPolyxFileTypeStub(QStringLiteral("SaveLogType"), {QStringLiteral(".savelog")}, QStringLiteral("Save log"))
+    {
+        FUpdater = IPtr<IPolyxTranslatorUpdater>(new TSaveLogUpdater(log));
+    }
     QString GetSubKey() override { return {}; }
-    PPolyxBitmap GetFileBitmap(int) override { return nullptr; }
-    PPolyxBitmap GetKindBitmap(int) override { return nullptr; }
-    int GetColumnCount() override { return 0; }
-    TColInfo GetColumnInfo(TPolyxAllColId) override { return {}; }
-    TSearchSettings* GetSearchSettings() override { return &search_; }
-    IPtr<IPolyxTranslatorUpdater> GetUpdater() override { return updater_; }
-    std::int32_t GetTranslatorCount() override { return 0; }
-    void SetTranslatorCount(std::int32_t) override {}
-    void ChangeSize(void*) override {}
-    void Edit(const QString&) override {}
-    QString FormatItem(const QString& text, void*) override { return text; }
-    TFileStats GetStats(const QString&, bool) override { return {}; }
-    void Idle(void*, bool&) override {}
-    void List(TListEventType, const QStringList&, PPolyxListRequestData, const TCallBackFunc&) override {}
-    void LoadFile(const QString&, int, int) override {}
-    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override {}
-
-private:
-    IPtr<IPolyxTranslatorUpdater> updater_;
-    TStringList exts_;
-    TSearchSettings search_;
 };
 
 class TTestWizard : public TPolyxLocalizedProjectWizard {

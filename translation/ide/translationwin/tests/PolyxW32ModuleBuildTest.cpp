@@ -11,6 +11,7 @@
 
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxOTA.h"
+#include "translationkernel/PolyxFileTypeStub.h"
 #include "translationkernel/PolyxStrs.h"
 
 #include "rtl/StringList.h"
@@ -23,39 +24,14 @@
 namespace {
 
 // Directives as the form and script translators write them.
-class TW32BuildType : public TInterfacedObject, public IPolyxFileType {
+class TW32BuildType : public TPolyxFileTypeStub {
 public:
-    KX_INTERFACES(IPolyxFileType)
-    TW32BuildType(QString name, QString ext) : name_(std::move(name)) { exts_.Add(ext); }
-    QString GetName() override { return name_; }
-    TStringList* GetExts() override { return &exts_; }
-    QString GetDesc() override { return name_; }
-    TPolyxTranslatorForm* GetForm() override { return nullptr; }
-    QString GetSubKey() override { return name_; }
-    PPolyxBitmap GetFileBitmap(int) override { return nullptr; }
-    PPolyxBitmap GetKindBitmap(int) override { return nullptr; }
-    int GetColumnCount() override { return 0; }
-    TColInfo GetColumnInfo(TPolyxAllColId) override { return {}; }
-    TSearchSettings* GetSearchSettings() override { return nullptr; }
-    IPtr<IPolyxTranslatorUpdater> GetUpdater() override { return {}; }
-    std::int32_t GetTranslatorCount() override { return 0; }
-    void SetTranslatorCount(std::int32_t) override {}
-    void ChangeSize(void*) override {}
-    void Edit(const QString&) override {}
+    TW32BuildType(QString name, QString ext) : TPolyxFileTypeStub(std::move(name), {std::move(ext)}) {}
     QString FormatItem(const QString& text, void*) override
     {
-        if (name_ == QLatin1String("RCFileType")) return QStringLiteral("{$R 'Res.res' '%1'}\r\n").arg(text);
+        if (FName == QLatin1String("RCFileType")) return QStringLiteral("{$R 'Res.res' '%1'}\r\n").arg(text);
         return QStringLiteral("{$R '%1' 'Form1:TForm1'}\r\n").arg(text);
     }
-    TFileStats GetStats(const QString&, bool) override { return {}; }
-    void Idle(void*, bool&) override {}
-    void List(TListEventType, const QStringList&, PPolyxListRequestData, const TCallBackFunc&) override {}
-    void LoadFile(const QString&, int, int) override {}
-    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override {}
-
-private:
-    QString name_;
-    TStringList exts_;
 };
 
 TEST(PolyxW32ModuleBuild, GeneratedSourceCompiledScriptLinkedLibrary)

@@ -11,6 +11,7 @@
 
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxOTA.h"
+#include "translationkernel/PolyxFileTypeStub.h"
 #include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxUtils.h"
 
@@ -26,41 +27,16 @@ namespace {
 // A file type whose directive is that of the real translator of its kind:
 // forms name their resource (the entry's object, a QString), scripts
 // their ".res".
-class TGenTestType : public TInterfacedObject, public IPolyxFileType {
+class TGenTestType : public TPolyxFileTypeStub {
 public:
-    KX_INTERFACES(IPolyxFileType)
-    TGenTestType(QString name, QString ext) : name_(std::move(name)) { exts_.Add(ext); }
-    QString GetName() override { return name_; }
-    TStringList* GetExts() override { return &exts_; }
-    QString GetDesc() override { return name_; }
-    TPolyxTranslatorForm* GetForm() override { return nullptr; }
-    QString GetSubKey() override { return name_; }
-    PPolyxBitmap GetFileBitmap(int) override { return nullptr; }
-    PPolyxBitmap GetKindBitmap(int) override { return nullptr; }
-    int GetColumnCount() override { return 0; }
-    TColInfo GetColumnInfo(TPolyxAllColId) override { return {}; }
-    TSearchSettings* GetSearchSettings() override { return nullptr; }
-    IPtr<IPolyxTranslatorUpdater> GetUpdater() override { return {}; }
-    std::int32_t GetTranslatorCount() override { return 0; }
-    void SetTranslatorCount(std::int32_t) override {}
-    void ChangeSize(void*) override {}
-    void Edit(const QString&) override {}
+    TGenTestType(QString name, QString ext) : TPolyxFileTypeStub(std::move(name), {std::move(ext)}) {}
     QString FormatItem(const QString& text, void* object) override
     {
-        if (name_ == QLatin1String("RCFileType"))
+        if (FName == QLatin1String("RCFileType"))
             return QStringLiteral("{$R '%1' '%2'}\r\n").arg(ChangeFileExt(text, QStringLiteral(".res")), text);
         if (object) return QStringLiteral("{$R '%1' '%2'}\r\n").arg(text, *static_cast<const QString*>(object));
         return QStringLiteral("{$R '%1'}   \r\n").arg(text);
     }
-    TFileStats GetStats(const QString&, bool) override { return {}; }
-    void Idle(void*, bool&) override {}
-    void List(TListEventType, const QStringList&, PPolyxListRequestData, const TCallBackFunc&) override {}
-    void LoadFile(const QString&, int, int) override {}
-    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override {}
-
-private:
-    QString name_;
-    TStringList exts_;
 };
 
 QByteArray goldenBytes(const QString& name)
