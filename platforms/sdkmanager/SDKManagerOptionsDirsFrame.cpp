@@ -182,7 +182,7 @@ TOTARemoteProfilePathItem TRemoteProfileDirsFrame::ItemOf(QTreeWidgetItem* Row)
     item.IncludeSubDir = Row->text(colSubDirs) == sYes;
     item.DestinationDir = Row->text(colDestination);
     item.Reserved = Row->text(colReserved);
-    item.PathType = Row->parent() ? std::uint8_t(Row->parent()->data(0, Qt::UserRole).toInt()) : rpptOther;
+    item.PathType = Row->parent() ? std::uint8_t(Row->parent()->data(0, Qt::UserRole).toInt()) : std::uint8_t(rpptOther);
     return item;
 }
 
@@ -197,7 +197,7 @@ void TRemoteProfileDirsFrame::WriteRow(QTreeWidgetItem* Row, const TOTARemotePro
 
 QTreeWidgetItem* TRemoteProfileDirsFrame::AddRow(const TOTARemoteProfilePathItem& Item)
 {
-    QTreeWidgetItem* group = GroupItem(Item.PathType < GroupCount ? Item.PathType : rpptOther);
+    QTreeWidgetItem* group = GroupItem(Item.PathType < GroupCount ? int(Item.PathType) : int(rpptOther));
     auto* row = new QTreeWidgetItem(group);
     WriteRow(row, Item);
     return row;
@@ -319,7 +319,7 @@ void TRemoteProfileDirsFrame::AddEditActionExecute(QAction* Sender)
     QTreeWidgetItem* selected = SelectedRow();
     if (edit && !selected) return;
     TOTARemoteProfilePathItem item;
-    item.PathType = selected ? std::uint8_t(GroupOf(selected)) : rpptOther;
+    item.PathType = selected ? std::uint8_t(GroupOf(selected)) : std::uint8_t(rpptOther);
     QString caption;
     if (edit) {
         item = ItemOf(selected);
@@ -333,7 +333,7 @@ void TRemoteProfileDirsFrame::AddEditActionExecute(QAction* Sender)
     QTreeWidgetItem* row = nullptr;
     if (edit) {
         row = selected;
-        QTreeWidgetItem* target = GroupItem(item.PathType < GroupCount ? item.PathType : rpptOther);
+        QTreeWidgetItem* target = GroupItem(item.PathType < GroupCount ? int(item.PathType) : int(rpptOther));
         if (row->parent() != target) {
             row->parent()->removeChild(row);
             target->addChild(row);

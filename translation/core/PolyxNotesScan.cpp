@@ -383,8 +383,9 @@ Prop& Group::Add(const QString& type)
         First[Count].Type = type;
         return First[Count++];
     }
-    More.push_back({type, QString()});
-    return More.back();
+    Prop& added = More.emplace_back();
+    added.Type = type;
+    return added;
 }
 
 bool Prop::IsShortNumber(const std::string& text)

@@ -124,7 +124,7 @@ void TPolyxTranslatorForm::buildActions()
     // The form's own keys (the workspace passes them through the shortcut
     // registry as well); the edit controls keep their standard keys.
     for (TAction* a : d->actions) {
-        if (a->ShortCut() == 0 || a->Category() == QLatin1String("Edit") && a->Name().startsWith(QLatin1String("EditC")))
+        if (a->ShortCut() == 0 || (a->Category() == QLatin1String("Edit") && a->Name().startsWith(QLatin1String("EditC"))))
             continue;
         if (a->Name() == QLatin1String("EditPaste") || a->Name() == QLatin1String("SelectAll")) continue;
         auto* q = new QAction(this);

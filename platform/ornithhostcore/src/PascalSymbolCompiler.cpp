@@ -396,7 +396,7 @@ TTypeCode TPasSymbolCompiler::GetTypeCode(PSymbol Symbol)
     case pscType: return CodeOf(Symbol, 0);
     case pscUnit: return tcNone;
     case pscRoutine:
-    case pscMethod: return Symbol->Flags & sfFunction ? CodeOf(GetResultType(Symbol), 0) : tcProcedure;
+    case pscMethod: return Symbol->Flags & sfFunction ? CodeOf(GetResultType(Symbol), 0) : TTypeCode(tcProcedure);
     default: return CodeOf(GetTypeSymbol(Symbol), 0);
     }
 }

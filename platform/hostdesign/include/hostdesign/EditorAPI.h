@@ -56,7 +56,7 @@ struct IOTAEditWriter : IInterface {
 };
 
 struct IOTAEditView : IInterface {
-    KX_INTERFACE(IOTAEditView, IInterface, "{9C510460-C7BC-11D2-9AEB-00A02457621F}");
+    KX_INTERFACE(IOTAEditView, IInterface, "{C9835E6C-F0A7-4908-916E-FEBE317D001E}");
     virtual IPtr<IOTAEditBuffer> GetBuffer() = 0;
     virtual TOTAEditPos GetCursorPos() = 0;
     virtual void SetCursorPos(const TOTAEditPos& Pos) = 0;

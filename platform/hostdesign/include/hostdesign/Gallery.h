@@ -25,7 +25,7 @@
 // ---- creators -----------------------------------------------------------------
 
 struct IOTACreator : IInterface {
-    KX_INTERFACE(IOTACreator, IInterface, "{6EDB9B9E-F57A-11D1-AB23-00C04FB16FB3}");
+    KX_INTERFACE(IOTACreator, IInterface, "{125F2315-CE9C-4531-A81A-3EBB00E5A641}");
     // "Unit", "Form", "Text", "Library", "Console", "Package", "Application", ...
     virtual QString GetCreatorType() = 0;
     virtual bool GetExisting() = 0;
@@ -43,7 +43,7 @@ struct IOTAProjectCreator : IOTACreator {
 };
 
 struct IOTAModuleCreator : IOTACreator {
-    KX_INTERFACE(IOTAModuleCreator, IOTACreator, "{6EDB9B9F-F57A-11D1-AB23-00C04FB16FB3}");
+    KX_INTERFACE(IOTAModuleCreator, IOTACreator, "{D545E1C3-CFB2-4D96-BB02-B3E65630DA2A}");
     virtual QString GetAncestorName() = 0;
     virtual QString GetImplFileName() = 0;
     virtual QString GetIntfFileName() = 0;

@@ -116,7 +116,7 @@ public:
 
     virtual void GenerateChildren() {}
     virtual bool GetIncomplete(TBaseSymbol*) { return false; }
-    virtual bool HasChildren();
+    bool HasChildren() override;
     virtual QString GetString();
     virtual int GetIndex() { return -1; }
     virtual QString GetEditString() { return GetString(); }

@@ -19,7 +19,7 @@
 
 // A new file the host writes: its text and its age.
 struct IOTAFile : IInterface {
-    KX_INTERFACE(IOTAFile, IInterface, "{6EDB9B9A-F57A-11D1-AB23-00C04FB16FB3}");
+    KX_INTERFACE(IOTAFile, IInterface, "{DB0924DD-78A7-4F29-8305-D9CF3362981E}");
     virtual QString GetSource() = 0;
     virtual QDateTime GetAge() = 0;
 };

@@ -21,7 +21,7 @@ using TCallBackFunc = std::function<bool(const QString& message, void* data)>;
 
 // The class library's list of interfaces, as the item list extends it.
 struct IInterfaceList : IInterface {
-    KX_INTERFACE(IInterfaceList, IInterface, "{285DEA8A-B865-11D1-AAA7-00C04FB17A72}");
+    KX_INTERFACE(IInterfaceList, IInterface, "{0787CBB4-E5FC-45D5-AD5C-E2920A01DB05}");
     virtual IPtr<IInterface> Get(int index) = 0;
     virtual int GetCapacity() = 0;
     virtual int GetCount() = 0;
