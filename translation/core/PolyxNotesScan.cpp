@@ -392,7 +392,10 @@ bool Prop::IsShortNumber(const std::string& text)
 {
     // Digits, signs and points: no line break to convert, and the UTF-8
     // bytes are the characters.
-    return !text.empty() && text.size() <= sizeof Raw && text.find_first_not_of("0123456789.-+") == std::string::npos;
+    if (text.empty() || text.size() > sizeof Raw) return false;
+    for (const char c : text)
+        if ((c < '0' || c > '9') && c != '.' && c != '-' && c != '+') return false;
+    return true;
 }
 
 void Prop::Set(const std::string& text)
@@ -468,9 +471,14 @@ bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fie
           Notes& out)
 {
     // At most as many units and alt-trans entries as the text names.
-    const auto count = [&data](const char* tag, qsizetype size) {
+    const auto count = [&data](const char* tag, std::size_t size) {
         std::size_t n = 0;
-        for (qsizetype at = data.indexOf(tag); at >= 0; at = data.indexOf(tag, at + size)) ++n;
+        const char* at = data.constData();
+        const char* const end = at + data.size();
+        while (const void* hit = memmem(at, static_cast<std::size_t>(end - at), tag, size)) {
+            ++n;
+            at = static_cast<const char*>(hit) + size;
+        }
         return n;
     };
     const std::size_t units = count("<trans-unit", 11);
