@@ -183,6 +183,9 @@ public:
     {
         FOwner = nullptr;
         FRecords.clear();
+        FPendingRecords.reset();
+        FPendingTexts = std::vector<QString>();
+        FKeyStores.clear();
     }
 
     int GetCount() override { return static_cast<int>(FRecords.size()); }
@@ -199,12 +202,28 @@ public:
     static int Compare(std::uint32_t lcid, const QString& a, const QString& b);
     const QString& Lang() const { return FLang; }
     std::uint32_t LCID() const { return FLCID; }
+    // The order of `records` (in file order) by `texts`, the text of each
+    // in the index's language, as inserting them one after another at the
+    // first place whose text is not below their own gives it: a later
+    // record before an earlier one of an equal text.
+    void Build(const std::vector<TPolyxRepositoryRecord*>& records, const std::vector<QString>& texts);
+    // Build deferred until the index is first used: the records of a file
+    // just read, and their texts.
+    void BuildLater(std::shared_ptr<const std::vector<TPolyxRepositoryRecord*>> records, std::vector<QString> texts);
+    bool Pending() const { return FPendingRecords != nullptr; }
+    // Builds a deferred index.
+    void EnsureBuilt();
     std::vector<Entry> FRecords;
 
 private:
     TPolyxRepository* FOwner;
     QString FLang;
     std::uint32_t FLCID;
+    std::shared_ptr<const std::vector<TPolyxRepositoryRecord*>> FPendingRecords;
+    std::vector<QString> FPendingTexts;
+    // The keys Build made, one block per piece made at once; entries point
+    // into them (keys set later are strings of their own).
+    std::vector<QByteArray> FKeyStores;
 };
 
 // The languages in the order they were added, each with its index; the
@@ -314,6 +333,9 @@ private:
     bool findPos(TPolyxRepositoryIndex* index, TPolyxRepositoryRecord* rec, const QString& text, int& pos);
     int searchIndex(TPolyxRepositoryIndex* index, const QByteArray& key, bool& found);
     TPolyxRepositoryIndex* indexOf(const QString& lang) const;
+    // Builds every index whose build was deferred (before records or
+    // their texts change).
+    void ensureIndexes();
     void readTMX(const QByteArray& data);
     bool scanTMX(const QByteArray& data);
     // Builds the document of a scanned file and binds its records to their
@@ -321,7 +343,7 @@ private:
     void ensureDocument();
     void readBinary(const QByteArray& data);
     void buildIndexes(const std::vector<TPolyxRepositoryRecord*>& records, const QStringList& langs,
-                      const std::vector<std::vector<QString>>& texts);
+                      std::vector<std::vector<QString>>& texts);
     void writeFile(const QString& fileName);
     bool upgradeName();
     void storeDontAskUpgrade();
