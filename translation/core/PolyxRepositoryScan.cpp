@@ -144,6 +144,9 @@ private:
     void noteLang(const QString& lang)
     {
         if (Records.size() == 1) FirstLangs << lang;
+        // Mostly one of the shared strings langOf hands out.
+        for (const QString& seen : spellings_)
+            if (seen.constData() == lang.constData() && seen.size() == lang.size()) return;
         for (const QString& seen : spellings_)
             if (seen == lang) return;
         spellings_.push_back(lang);
