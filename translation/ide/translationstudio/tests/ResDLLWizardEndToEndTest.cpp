@@ -175,6 +175,13 @@ TEST_F(ResDLLWizardEndToEndTest, TwoLanguagesThroughTheWizardThenAnUpdate)
     QByteArray form = readText(src(QStringLiteral("Unit1.ofm")));
     form.replace("Name of the file", "Name of the document");
     writeText(src(QStringLiteral("Unit1.ofm")), form);
+    {
+        // Later than the stored date of the source, which counts in steps of
+        // two seconds.
+        QFile f(src(QStringLiteral("Unit1.ofm")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+    }
     log.clear();
     kx::DialogScript::clear();
     PolyxUpdateResDLLExpert()->Execute();
