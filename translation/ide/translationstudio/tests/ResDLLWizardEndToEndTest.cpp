@@ -194,6 +194,15 @@ TEST_F(ResDLLWizardEndToEndTest, TwoLanguagesThroughTheWizardThenAnUpdate)
     }
     EXPECT_EQ(options->LangCount(), 2);
     EXPECT_EQ(options->GetLang(1).FPath, QStringLiteral("DEU"));
+
+    // The unit's end takes the update command and its IDE notifier away.
+    const int notifiers = kx::IDENotifiers().Count();
+    PolyxLocalizedProjectWizardForm::finalization();
+    EXPECT_FALSE(PolyxUpdateResDLLExpert());
+    EXPECT_FALSE(PolyxHasLocalizedProjects);
+    EXPECT_EQ(kx::IDENotifiers().Count(), notifiers - 1);
+    PolyxLocalizedProjectWizardForm::initialization(); // as the package is, for its own end
+    EXPECT_TRUE(PolyxUpdateResDLLExpert());
 }
 
 } // namespace
