@@ -432,13 +432,19 @@ TEST_F(ResDLLWizardRunTest, TheLanguageCommandsFollowTheActiveProject)
         {"no project", false, false, false, false, QStringLiteral("&Set Active...  (<none>)")},
         {"no languages", true, false, true, false, QStringLiteral("&Set Active...  (<none>)")},
         {"languages", true, true, true, true, QStringLiteral("&Set Active...  (%1)").arg(LCIDToLangName(0x407))},
+        // A resource-module project itself: only Add.
+        {"resource module", true, true, true, false, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kx::closeAllProjects();
         list_.~TPolyxOptionsList();
         new (&list_) TPolyxOptionsList;
-        if (c.project) {
+        if (QByteArray(c.name) == "resource module") {
+            open(makeProject(QStringLiteral("res/DEU/App_DEU.kpxproj"), sTestResPersonality));
+            EXPECT_TRUE(ActiveProjectIsResourceDLL());
+        } else if (c.project) {
+            EXPECT_FALSE(ActiveProjectIsResourceDLL());
             const auto p = localizedProject(QString::fromLatin1(c.name).remove(QLatin1Char(' ')), c.langs ? QList<QPair<std::uint32_t, QString>>{{0x407, QStringLiteral("DEU")}}
                                                                            : QList<QPair<std::uint32_t, QString>>{});
             if (c.langs) {
@@ -452,7 +458,7 @@ TEST_F(ResDLLWizardRunTest, TheLanguageCommandsFollowTheActiveProject)
         EXPECT_EQ(remove.Enabled(), c.othersEnabled);
         EXPECT_EQ(setActive.Enabled(), c.othersEnabled);
         EXPECT_EQ(update.Enabled(), c.othersEnabled);
-        EXPECT_EQ(setActive.Caption(), c.caption);
+        if (!c.caption.isEmpty()) EXPECT_EQ(setActive.Caption(), c.caption);
         EXPECT_EQ(object->HasLocalizedProjects(false), c.langs);
     }
     SetPolyxLanguageActions(nullptr);
