@@ -458,7 +458,9 @@ TEST_F(ResDLLWizardRunTest, TheLanguageCommandsFollowTheActiveProject)
         EXPECT_EQ(remove.Enabled(), c.othersEnabled);
         EXPECT_EQ(setActive.Enabled(), c.othersEnabled);
         EXPECT_EQ(update.Enabled(), c.othersEnabled);
-        if (!c.caption.isEmpty()) EXPECT_EQ(setActive.Caption(), c.caption);
+        if (!c.caption.isEmpty()) {
+            EXPECT_EQ(setActive.Caption(), c.caption);
+        }
         EXPECT_EQ(object->HasLocalizedProjects(false), c.langs);
     }
     SetPolyxLanguageActions(nullptr);
