@@ -1,0 +1,373 @@
+// The IDE's translation menus: their places in the main menu once the main
+// form exists, their actions, the enabling by personality and framework,
+// the remove and set-active language commands on the wizard's choices, and
+// the menus leaving with the package.
+#include "translationstudio/PolyxIDECmds.h"
+#include "translationstudio/PolyxProject.h"
+#include "translationstudio/PolyxRemoveLang.h"
+#include "translationstudio/PolyxSetActiveLang.h"
+
+#include "hostcore/HostEvents.h"
+#include "hostcore/Settings.h"
+#include "hostdesign/MainMenu.h"
+#include "hostdesign/Personalities.h"
+#include "hostdesign/ToolsAPI.h"
+
+#include "WizardTestSupport.h"
+
+namespace idecmdstest {
+
+const QString kLocalesKey = QStringLiteral("\\Software\\Vantrel\\Locales");
+
+QString storedLocale(const QString& exe)
+{
+    TRegistry reg;
+    return reg.OpenKeyReadOnly(kLocalesKey) ? reg.ReadString(exe) : QStringLiteral("<no key>");
+}
+
+QStringList childNames(const TMenuItem* item)
+{
+    QStringList r;
+    for (int i = 0; item && i < item->Count(); ++i) r << item->Items(i)->Name();
+    return r;
+}
+
+// The message boxes shown so far (other dialogs passed over); forgets them.
+QStringList messagesShown()
+{
+    QStringList r;
+    for (const kx::DialogRecord& d : kx::DialogScript::asked())
+        if (d.kind == kx::DialogKind::Message) r << d.text;
+    kx::DialogScript::clearAsked();
+    return r;
+}
+
+TMenuItem* mainItem(const QString& name) { return Supports<INTAServices>(KestrixIDEServices())->FindMenuItem(name); }
+
+// The item that follows `name` in its menu; null when it is the last.
+TMenuItem* itemAfter(const QString& name)
+{
+    TMenuItem* item = mainItem(name);
+    return item && item->Parent() ? item->Parent()->Items(item->MenuIndex() + 1) : nullptr;
+}
+
+class IDECmdsTest : public WizardTest {
+protected:
+    void SetUp() override
+    {
+        WizardTest::SetUp();
+        kx::resetMainMenu(true);
+        InitPersonalityServices();
+    }
+    void TearDown() override
+    {
+        // The module goes before the menu it sits in; the start-up is
+        // subscribed again for the next case.
+        PolyxIDECmds::finalization();
+        kx::mainFormDestroyed();
+        PolyxIDECmds::initialization();
+        kx::resetMainMenu(true);
+        WizardTest::TearDown();
+    }
+    // Removes a standard item from the main menu before the main form exists.
+    static void dropItem(const QString& name) { delete mainItem(name); }
+    // An open project of that personality and framework (the active one).
+    IPtr<TDocumentProject> openProject(const QString& relative, const QString& personality, const QString& framework)
+    {
+        const auto p = makeProject(relative, personality);
+        p->SetFrameworkType(framework);
+        open(p);
+        return p;
+    }
+};
+
+TEST_F(IDECmdsTest, MenusComeAfterTheirItemsOnceTheMainFormExists)
+{
+    ASSERT_FALSE(kx::mainFormWasCreated());
+    EXPECT_FALSE(PolyxIDECommands);
+    EXPECT_FALSE(mainItem(QStringLiteral("ViewTranslationManagerMenu")));
+    kx::fireMainFormCreated();
+    ASSERT_TRUE(PolyxIDECommands);
+    TMenuItem* tm = itemAfter(QStringLiteral("CustomToolsItem"));
+    ASSERT_TRUE(tm);
+    EXPECT_EQ(tm, PolyxIDECommands->ViewTranslationManagerMenu);
+    EXPECT_EQ(tm->Parent(), mainItem(QStringLiteral("ToolsMenu"))) << "a sibling, not a child";
+    EXPECT_EQ(tm->Caption(), QStringLiteral("Translation Manager"));
+    EXPECT_EQ(childNames(tm), QStringList({QStringLiteral("PolyxTranslationEditorItem"),
+                                           QStringLiteral("PolyxTranslationRepositoryItem")}));
+    EXPECT_EQ(tm->Items(0)->Caption(), QStringLiteral("Translation Editor"));
+    EXPECT_EQ(tm->Items(1)->Caption(), QStringLiteral("Translation Repository"));
+
+    TMenuItem* languages = itemAfter(QStringLiteral("ProjectViewResourcesItem"));
+    ASSERT_TRUE(languages);
+    EXPECT_EQ(languages, PolyxIDECommands->Language1);
+    EXPECT_EQ(languages->Parent(), mainItem(QStringLiteral("ProjectMenu")));
+    EXPECT_EQ(languages->Caption(), QStringLiteral("Languages"));
+    EXPECT_EQ(childNames(languages),
+              QStringList({QStringLiteral("Add1"), QStringLiteral("Remove1"), QStringLiteral("SetActives1"),
+                           QStringLiteral("N2"), QStringLiteral("UpdateLocalizedprojects1")}));
+    EXPECT_TRUE(languages->Items(3)->IsLine());
+    // The popup's separator stays behind; the popup carries nothing else now.
+    EXPECT_EQ(childNames(PolyxIDECommands->PopupMenu2->Items()), QStringList({QStringLiteral("N1")}));
+    EXPECT_EQ(PolyxIDECommands->PopupMenu1->Items()->Count(), 0);
+}
+
+TEST_F(IDECmdsTest, TheTranslationManagerFollowsTheFirstToolsItemThereIs)
+{
+    struct Case {
+        QStringList dropped;
+        QString anchor;
+    } cases[] = {
+        {{}, QStringLiteral("CustomToolsItem")},
+        {{QStringLiteral("CustomToolsItem")}, QStringLiteral("ParcelryMenu")},
+        {{QStringLiteral("CustomToolsItem"), QStringLiteral("ParcelryMenu")}, QStringLiteral("ToolsGalleryItem")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anchor.toStdString());
+        PolyxIDECmds::finalization();
+        kx::mainFormDestroyed();
+        kx::resetMainMenu(true);
+        PolyxIDECmds::initialization();
+        for (const QString& name : c.dropped) dropItem(name);
+        kx::fireMainFormCreated();
+        ASSERT_TRUE(PolyxIDECommands);
+        EXPECT_EQ(itemAfter(c.anchor), PolyxIDECommands->ViewTranslationManagerMenu);
+        EXPECT_EQ(itemAfter(QStringLiteral("ProjectViewResourcesItem")), PolyxIDECommands->Language1);
+    }
+}
+
+TEST_F(IDECmdsTest, AFailedInsertionLeavesNoModuleAndNoMenu)
+{
+    dropItem(QStringLiteral("ProjectViewResourcesItem"));
+    kx::fireMainFormCreated(); // the host reports what the handler raised
+    EXPECT_FALSE(PolyxIDECommands);
+    EXPECT_FALSE(mainItem(QStringLiteral("ViewTranslationManagerMenu")))
+        << "the menu inserted before the failure left with the module";
+    EXPECT_FALSE(mainItem(QStringLiteral("Language1")));
+}
+
+TEST_F(IDECmdsTest, ActionsAsTheModuleMakesThem)
+{
+    ASSERT_FALSE(PolyxIDECommands);
+    auto made = std::make_unique<TPolyxIDECommands>();
+    const TPolyxIDECommands& m = *made;
+    const QString cmds = QStringLiteral("Polyx Commands");
+    // Once the update command exists, the hand-over of the language actions
+    // has brought the caption up to date already.
+    const QString setActive =
+        PolyxUpdateResDLLExpert() ? QStringLiteral("&Set Active...  (<none>)") : QStringLiteral("Set Active... (%s)");
+    struct Case {
+        TAction* action;
+        QString name, category, caption, hint;
+        int help;
+        bool enabled;
+    } cases[] = {
+        {m.PolyxTranslationEditorAction, "PolyxTranslationEditorAction", cmds, "Translation Editor",
+         "It is Translation Editor hint", 13816, true},
+        {m.PolyxTranslationRepositoryAction, "PolyxTranslationRepositoryAction", cmds, "Translation Repository",
+         "It is Translation Repository hint", 7201, true},
+        {m.PolyxTranslationManagerAction, "PolyxTranslationManagerAction", "", "Translation Manager", "", 13817, true},
+        {m.PolyxAddLanguageAction, "PolyxAddLanguageAction", cmds, "Add...", "Hint", 7002, false},
+        {m.PolyxRemoveLanguageAction, "PolyxRemoveLanguageAction", cmds, "Remove...", "Hint", 7003, false},
+        {m.PolyxSetActiveLanguageAction, "PolyxSetActiveLanguageAction", cmds, setActive, "Hint", 7004, false},
+        {m.PolyxUpdateLocalizedProjects, "PolyxUpdateLocalizedProjects", cmds, "Update Localized Projects", "Hint",
+         7005, false},
+        {m.PolyxLanguageAction, "PolyxLanguageAction", "", "Languages", "", 7001, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_TRUE(c.action);
+        EXPECT_EQ(c.action->Name(), c.name);
+        EXPECT_EQ(c.action->Category(), c.category);
+        EXPECT_EQ(c.action->Caption(), c.caption);
+        EXPECT_EQ(c.action->Hint(), c.hint);
+        EXPECT_EQ(c.action->HelpContext(), c.help);
+        EXPECT_EQ(c.action->ShortCut(), 0);
+        EXPECT_EQ(c.action->Enabled(), c.enabled);
+    }
+    EXPECT_EQ(m.ActionList1->ActionCount(), 3);
+    EXPECT_EQ(m.ActionList2->ActionCount(), 5);
+    // The update command is handed the four language actions while the module lives.
+    ASSERT_TRUE(PolyxLanguageActions());
+    EXPECT_EQ(PolyxLanguageActions()->PolyxAddLanguageAction, m.PolyxAddLanguageAction);
+    EXPECT_EQ(PolyxLanguageActions()->PolyxRemoveLanguageAction, m.PolyxRemoveLanguageAction);
+    EXPECT_EQ(PolyxLanguageActions()->PolyxSetActiveLanguageAction, m.PolyxSetActiveLanguageAction);
+    EXPECT_EQ(PolyxLanguageActions()->PolyxUpdateLocalizedProjects, m.PolyxUpdateLocalizedProjects);
+    made.reset();
+    EXPECT_FALSE(PolyxLanguageActions());
+}
+
+TEST_F(IDECmdsTest, ParentMenusEnabledByPersonalityAndFramework)
+{
+    kx::fireMainFormCreated();
+    ASSERT_TRUE(PolyxIDECommands);
+    TPolyxIDECommands& m = *PolyxIDECommands;
+    const auto parentsEnabled = [&] {
+        // The language actions as the update command left them: one enabled.
+        for (TAction* a : {m.PolyxAddLanguageAction, m.PolyxRemoveLanguageAction, m.PolyxSetActiveLanguageAction,
+                           m.PolyxUpdateLocalizedProjects})
+            a->SetEnabled(a == m.PolyxRemoveLanguageAction);
+        kx::UpdateActions();
+        EXPECT_EQ(m.PolyxTranslationManagerAction->Enabled(), m.PolyxLanguageAction->Enabled());
+        return m.PolyxTranslationManagerAction->Enabled();
+    };
+    EXPECT_FALSE(parentsEnabled()) << "no project is open";
+    struct Case {
+        QString personality, framework;
+        bool enabled;
+    } cases[] = {
+        {sOrnithPersonality, QStringLiteral("Loom"), true},
+        {sOrnithPersonality, QStringLiteral("None"), true},
+        {sOrnithPersonality, QStringLiteral("ZUV"), false},
+        {sOrnithPersonality, QString(), false},
+        {sCorvanePersonality, QStringLiteral("Loom"), true},
+        {sCorvanePersonality, QStringLiteral("ZUV"), false},
+        {QStringLiteral("W32ResourceDLL.Personality"), QStringLiteral("None"), true},
+        {QStringLiteral("QDK.Personality"), QStringLiteral("None"), true},
+        {QStringLiteral("Default.Personality"), QStringLiteral("Loom"), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.personality + QLatin1Char(' ') + c.framework).toStdString());
+        openProject(QStringLiteral("p%1/p%1.kpxproj").arg(++n), c.personality, c.framework);
+        EXPECT_EQ(parentsEnabled(), c.enabled);
+    }
+    // With every language action disabled the Languages menu is too.
+    openProject(QStringLiteral("last/last.kpxproj"), sOrnithPersonality, QStringLiteral("Loom"));
+    for (TAction* a : {m.PolyxAddLanguageAction, m.PolyxRemoveLanguageAction, m.PolyxSetActiveLanguageAction,
+                       m.PolyxUpdateLocalizedProjects})
+        a->SetEnabled(false);
+    m.PolyxLanguageAction->Update();
+    m.PolyxTranslationManagerAction->Update();
+    EXPECT_FALSE(m.PolyxLanguageAction->Enabled());
+    EXPECT_TRUE(m.PolyxTranslationManagerAction->Enabled());
+    // The two items under Translation Manager are always enabled.
+    m.PolyxTranslationEditorAction->SetEnabled(false);
+    m.PolyxTranslationEditorAction->Update();
+    EXPECT_TRUE(m.PolyxTranslationEditorAction->Enabled());
+}
+
+TEST_F(IDECmdsTest, RemoveGoesOnAfterALanguageThatCannotBeRemoved)
+{
+    TPolyxOptions* o =
+        addProject(QStringLiteral("app/app.kpxproj"), {{0x407, QStringLiteral("DEU")}, {0x40C, QStringLiteral("FRA")}});
+    const QString project = projects_.last()->GetFileName();
+    const QString deuProject = TPolyxRemoveLangExpert::ResDLLProjectName(project, path(QStringLiteral("app/DEU")));
+    const QString fraProject = TPolyxRemoveLangExpert::ResDLLProjectName(project, path(QStringLiteral("app/FRA")));
+    EXPECT_EQ(fraProject, path(QStringLiteral("app/FRA/app_FRA.kpxproj")));
+    for (const QString& name : {deuProject, fraProject})
+        open(kx::newDocumentProject(name, QStringLiteral("W32ResourceDLL.Personality")));
+    TfrmLocalizedProjectWizard& w = start(rdmRemoveLang);
+    TProj* proj = w.GetProj(w.ProjListLoc(project));
+    ASSERT_TRUE(proj);
+    ASSERT_EQ(proj->FLangList.size(), 2u);
+    for (const auto& l : proj->FLangList) l->FSelected = true;
+    // German leaves the options behind the wizard's back.
+    TLang german;
+    german.FLCID = 0x407;
+    ASSERT_TRUE(o->DeleteLang(german));
+    int refreshed = 0;
+    GlobalRefreshTM = [&] { ++refreshed; };
+    TPolyxRemoveLangExpert::DoAction(&w);
+    GlobalRefreshTM = nullptr;
+    const QStringList shown = messagesShown();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("Unable to removed \"%1\" from \"%2\"").arg(LCIDToLangName(0x407), project));
+    EXPECT_EQ(o->LangCount(), 0) << "French was still removed";
+    EXPECT_FALSE(ProjectExistsInProjectGroup(fraProject));
+    EXPECT_TRUE(ProjectExistsInProjectGroup(deuProject));
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(IDECmdsTest, RemoveLeavesUnselectedLanguagesAndDisabledProjects)
+{
+    TPolyxOptions* a =
+        addProject(QStringLiteral("a/a.kpxproj"), {{0x407, QStringLiteral("DEU")}, {0x40C, QStringLiteral("FRA")}});
+    TPolyxOptions* b = addProject(QStringLiteral("b/b.kpxproj"), {{0x407, QStringLiteral("DEU")}});
+    TfrmLocalizedProjectWizard& w = start(rdmRemoveLang);
+    TProj* pa = w.GetProj(w.ProjListLoc(projects_[0]->GetFileName()));
+    TProj* pb = w.GetProj(w.ProjListLoc(projects_[1]->GetFileName()));
+    ASSERT_TRUE(pa && pb);
+    for (const auto& l : pa->FLangList) l->FSelected = l->FExt == QStringLiteral("FRA");
+    pb->FLangList[0]->FSelected = true;
+    pb->FEnabled = false;
+    TPolyxRemoveLangExpert::DoAction(&w);
+    EXPECT_EQ(messagesShown(), QStringList());
+    ASSERT_EQ(a->LangCount(), 1);
+    EXPECT_EQ(a->GetLang(0).FExt, QStringLiteral("DEU"));
+    EXPECT_EQ(b->LangCount(), 1) << "a disabled project keeps its languages";
+}
+
+TEST_F(IDECmdsTest, SetActiveStoresTheChosenLanguageAndTheBaseRowClearsIt)
+{
+    TPolyxOptions* o =
+        addProject(QStringLiteral("run/run.kpxproj"), {{0x407, QStringLiteral("DEU")}, {0x40C, QStringLiteral("FRA")}});
+    o->SetProjLang(0x410);
+    projects_.last()->SetTargetName(path(QStringLiteral("run/run")));
+    const QString exe = o->GetExeName();
+    ASSERT_EQ(exe, path(QStringLiteral("run/run")));
+    EXPECT_EQ(TPolyxSetActiveLangExpert::Description(),
+              QStringLiteral("Set Active Language - (<%1>)").arg(LCIDToLangName(0x410)));
+
+    struct Case {
+        QString row; // the extension of the row chosen; "" is the base-language row
+        QString active, stored;
+    } cases[] = {
+        {QStringLiteral("FRA"), QStringLiteral("FRA"), QStringLiteral("FRA")},
+        {QString(), QString(), LCIDToLangTag(0x410)},
+        {QStringLiteral("DEU"), QStringLiteral("DEU"), QStringLiteral("DEU")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        TfrmLocalizedProjectWizard& w = start(rdmSetActiveLang);
+        TProj* proj = w.GetProj(w.ProjListLoc(ActiveProjectName()));
+        ASSERT_TRUE(proj);
+        ASSERT_EQ(proj->FLangList.size(), 3u);
+        EXPECT_TRUE(proj->FLangList[0]->FExt.isEmpty()) << "the base-language row comes first";
+        for (const auto& l : proj->FLangList) l->FSelected = l->FExt == c.row;
+        TPolyxSetActiveLangExpert::DoAction(&w);
+        EXPECT_EQ(o->ActiveLang(), c.active);
+        EXPECT_EQ(storedLocale(exe), c.stored);
+    }
+    EXPECT_EQ(TPolyxSetActiveLangExpert::Description(),
+              QStringLiteral("Set Active Language - (%1)").arg(LCIDToLangName(0x407)));
+
+    // Nothing selected: nothing changes.
+    TfrmLocalizedProjectWizard& w = start(rdmSetActiveLang);
+    TPolyxSetActiveLangExpert::DoAction(&w);
+    EXPECT_EQ(o->ActiveLang(), QStringLiteral("DEU"));
+}
+
+TEST_F(IDECmdsTest, SetActiveWithoutOptionsNamesNoLanguage)
+{
+    open(makeProject(QStringLiteral("plain/plain.kpxproj")));
+    EXPECT_EQ(TPolyxSetActiveLangExpert::Description(), QStringLiteral("Set Active Language - (<none>)"));
+}
+
+TEST_F(IDECmdsTest, TheMenusLeaveWithThePackage)
+{
+    kx::fireMainFormCreated();
+    ASSERT_TRUE(PolyxIDECommands);
+    ASSERT_TRUE(mainItem(QStringLiteral("ViewTranslationManagerMenu")));
+    const int toolsItems = mainItem(QStringLiteral("ToolsMenu"))->Count();
+    const int projectItems = mainItem(QStringLiteral("ProjectMenu"))->Count();
+    PolyxIDECmds::finalization();
+    EXPECT_FALSE(PolyxIDECommands);
+    EXPECT_FALSE(PolyxLanguageActions());
+    for (const char* name :
+         {"ViewTranslationManagerMenu", "PolyxTranslationEditorItem", "PolyxTranslationRepositoryItem", "Language1",
+          "Add1", "Remove1", "SetActives1", "UpdateLocalizedprojects1"})
+        EXPECT_FALSE(mainItem(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(mainItem(QStringLiteral("ToolsMenu"))->Count(), toolsItems - 1);
+    EXPECT_EQ(mainItem(QStringLiteral("ProjectMenu"))->Count(), projectItems - 1);
+    // The start-up left too: a main form made again gets no menus.
+    kx::mainFormDestroyed();
+    kx::fireMainFormCreated();
+    EXPECT_FALSE(PolyxIDECommands);
+    // Loaded again while the main form exists, the package adds them at once.
+    PolyxIDECmds::initialization();
+    ASSERT_TRUE(PolyxIDECommands);
+    EXPECT_EQ(itemAfter(QStringLiteral("CustomToolsItem")), PolyxIDECommands->ViewTranslationManagerMenu);
+}
+
+} // namespace idecmdstest
