@@ -6,6 +6,7 @@
 #include "translationstudio/PolyxProject.h"
 #include "translationstudio/PolyxRemoveLang.h"
 #include "translationstudio/PolyxSetActiveLang.h"
+#include "translationstudio/PolyxTranslatorManager.h"
 
 #include "hostcore/HostEvents.h"
 #include "hostcore/Settings.h"
@@ -13,6 +14,7 @@
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ToolsAPI.h"
 
+#include "ResDLLWizardTestSupport.h"
 #include "WizardTestSupport.h"
 
 namespace idecmdstest {
@@ -368,6 +370,164 @@ TEST_F(IDECmdsTest, TheMenusLeaveWithThePackage)
     PolyxIDECmds::initialization();
     ASSERT_TRUE(PolyxIDECommands);
     EXPECT_EQ(itemAfter(QStringLiteral("CustomToolsItem")), PolyxIDECommands->ViewTranslationManagerMenu);
+}
+
+// ---- the commands from their menu items ------------------------------------------------
+
+// A project of the Pascal personality served by a test handler and creator,
+// with one file type whose updater writes the translated files.
+class LangCmdsRunTest : public IDECmdsTest {
+protected:
+    void SetUp() override
+    {
+        IDECmdsTest::SetUp();
+        SetPolyxTranslatorFolder(path(QStringLiteral("no-translators")));
+        handler_ = IPtr<IPolyxResDLLProjectHandler>(new wizardrun::TTestHandler);
+        RegisterResDLLProjectHandler(handler_);
+        creator_ = IPtr<IPolyxResDLLProjectCreator>(new wizardrun::TTestCreator(&log_));
+        RegisterResDLLProjectCreator(creator_);
+        type_ = IPtr<IPolyxFileType>(new wizardrun::TLogFileType(QStringLiteral("A"), {QStringLiteral(".aaa"), QStringLiteral(".orc")}, &log_));
+        RegisterPolyxFileType(type_);
+        wizardrun::writeText(path(QStringLiteral("fixture.orc")), "STRINGTABLE { 1, \"Hello\" }\n");
+
+        project_ = makeProject(QStringLiteral("app/App.kpxproj"));
+        project_->SetFrameworkType(QStringLiteral("Loom"));
+        project_->SetTargetName(path(QStringLiteral("app/App")));
+        wizardrun::writeText(path(QStringLiteral("app/a.aaa")), "a");
+        project_->AddFile(path(QStringLiteral("app/a.aaa")));
+        open(project_);
+        projects_.append(project_);
+        auto fresh = std::make_unique<TPolyxOptions>(project_->GetFileName());
+        int index = -1;
+        list_.Add(fresh, index);
+        options_ = list_.PolyxOptionsFromIndex(index);
+        options_->SetBaseDir(ExtractFilePath(project_->GetFileName()));
+        options_->SetProjLang(0x409);
+        kx::setORCFixture(project_->GetFileName(), path(QStringLiteral("fixture.orc")));
+
+        kx::fireMainFormCreated();
+        // Nothing unsaved to ask about.
+        mainItem(QStringLiteral("FileSaveAllItem"))->SetEnabled(false);
+        RefreshProjContainer();
+    }
+    void TearDown() override
+    {
+        UnRegisterPolyxFileType(type_);
+        UnregisterResDLLProjectCreator(creator_);
+        UnregisterResDLLProjectHandler(handler_);
+        kx::clearORCFixtures();
+        SetPolyxTranslatorFolder(QString());
+        IDECmdsTest::TearDown();
+    }
+    // Clicks the item; the wizard it shows gets `onForm` and OK.  Answers
+    // the wizard's caption.
+    QString runFromMenu(TMenuItem* item, const std::function<void(TfrmLocalizedProjectWizard&, TProj&)>& onForm)
+    {
+        kx::DialogScript::clear();
+        QString caption;
+        kx::DialogAnswer answer;
+        answer.result = mrOk;
+        answer.onForm = [&](QWidget* form) {
+            auto* w = static_cast<TfrmLocalizedProjectWizard*>(form);
+            caption = w->windowTitle();
+            if (TProj* proj = w->GetProj(w->ProjListLoc(project_->GetFileName()))) onForm(*w, *proj);
+            else ADD_FAILURE() << "the project has no record";
+        };
+        kx::DialogScript::push(answer);
+        EXPECT_TRUE(item->Action()->Enabled()) << item->Name().toStdString();
+        item->Click();
+        return caption;
+    }
+    QStringList formsShown()
+    {
+        QStringList r;
+        for (const kx::DialogRecord& d : kx::DialogScript::asked())
+            if (d.kind == kx::DialogKind::Form) r << d.caption;
+        return r;
+    }
+
+    QStringList log_;
+    IPtr<IPolyxResDLLProjectHandler> handler_;
+    IPtr<IPolyxResDLLProjectCreator> creator_;
+    IPtr<IPolyxFileType> type_;
+    IPtr<TDocumentProject> project_;
+    TPolyxOptions* options_ = nullptr;
+};
+
+TEST_F(LangCmdsRunTest, AddRemoveAndSetActiveFromTheLanguagesMenu)
+{
+    ASSERT_TRUE(PolyxIDECommands);
+    TPolyxIDECommands& m = *PolyxIDECommands;
+    kx::UpdateActions();
+    EXPECT_TRUE(m.PolyxLanguageAction->Enabled());
+    int refreshed = 0;
+    GlobalRefreshTM = [&] { ++refreshed; };
+
+    // Add, first without and then with the statistics.
+    struct AddCase {
+        std::uint32_t lcid;
+        QString ext;
+        bool stats;
+    } adds[] = {{0x407, QStringLiteral("DEU"), false}, {0x40C, QStringLiteral("FRA"), true}};
+    for (const AddCase& c : adds) {
+        SCOPED_TRACE(c.ext.toStdString());
+        TResDLLMode mode = rdmNormal;
+        TWizPages pages;
+        const QString caption = runFromMenu(m.Add1, [&](TfrmLocalizedProjectWizard& w, TProj& proj) {
+            mode = w.FResDLLMode;
+            pages = w.FWizPages;
+            EXPECT_TRUE(proj.FLangList.empty()) << "an add run starts without languages";
+            auto l = std::make_unique<TLang>();
+            l->FName = LCIDToLangName(c.lcid);
+            l->FLCID = c.lcid;
+            l->FExt = c.ext;
+            l->FPath = QDir(kx::fromWindowsPath(proj.FBaseDir)).absoluteFilePath(c.ext);
+            l->FUpdateMode = sCreateNew;
+            proj.FLangList.push_back(std::move(l));
+            w.cbStats->setChecked(c.stats);
+        });
+        EXPECT_EQ(caption, QStringLiteral("Add Languages"));
+        EXPECT_EQ(mode, rdmAddLang);
+        EXPECT_EQ(pages, (TWizPages{pgSelectProjects, pgSelectLanguages, pgPath, pgUpdateMode, pgFinish, pgDone, pgNoChange}));
+        const QStringList forms = formsShown();
+        EXPECT_EQ(messagesShown(), QStringList());
+        EXPECT_EQ(forms.size(), c.stats ? 2 : 1) << forms.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("app/%1/a.aaa").arg(c.ext))));
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("app/%1/App_%1.kpxproj").arg(c.ext))));
+    }
+    ASSERT_EQ(options_->LangCount(), 2);
+    EXPECT_EQ(refreshed, 2);
+    kx::UpdateActions();
+    EXPECT_TRUE(m.PolyxSetActiveLanguageAction->Enabled());
+    EXPECT_TRUE(m.PolyxRemoveLanguageAction->Enabled());
+
+    // Set Active: French.
+    const QString setActive = runFromMenu(m.SetActives1, [&](TfrmLocalizedProjectWizard& w, TProj& proj) {
+        EXPECT_EQ(w.FResDLLMode, rdmSetActiveLang);
+        for (const auto& l : proj.FLangList) l->FSelected = l->FExt == QStringLiteral("FRA");
+    });
+    EXPECT_EQ(setActive, QStringLiteral("Set Active Language - (<%1>)").arg(LCIDToLangName(0x409)));
+    EXPECT_EQ(options_->ActiveLang(), QStringLiteral("FRA"));
+    EXPECT_EQ(storedLocale(path(QStringLiteral("app/App"))), QStringLiteral("FRA"));
+    EXPECT_EQ(m.PolyxSetActiveLanguageAction->Caption(), QStringLiteral("&Set Active...  (%1)").arg(LCIDToLangName(0x40C)));
+
+    // Remove German: its resource-module project (where the creator wrote
+    // it) leaves the group.
+    const QString deuProject = path(QStringLiteral("app/DEU/App_DEU.kpxproj"));
+    open(kx::newDocumentProject(deuProject, wizardrun::sTestResPersonality));
+    kx::hostModuleServices()->MainProjectGroup()->SetActiveProject(IPtr<IOTAProject>(static_cast<IOTAProject*>(project_.get())));
+    refreshed = 0;
+    const QString remove = runFromMenu(m.Remove1, [&](TfrmLocalizedProjectWizard& w, TProj& proj) {
+        EXPECT_EQ(w.FResDLLMode, rdmRemoveLang);
+        for (const auto& l : proj.FLangList) l->FSelected = l->FExt == QStringLiteral("DEU");
+    });
+    EXPECT_EQ(remove, QStringLiteral("Remove Languages"));
+    EXPECT_EQ(messagesShown(), QStringList());
+    ASSERT_EQ(options_->LangCount(), 1);
+    EXPECT_EQ(options_->GetLang(0).FExt, QStringLiteral("FRA"));
+    EXPECT_FALSE(ProjectExistsInProjectGroup(deuProject));
+    EXPECT_EQ(refreshed, 1);
+    GlobalRefreshTM = nullptr;
 }
 
 } // namespace idecmdstest
