@@ -9,6 +9,7 @@
 #include "translationstudio/PolyxTranslatorManager.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostcore/Registrations.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/Personalities.h"
@@ -348,14 +349,30 @@ TEST_F(IDECmdsTest, SetActiveWithoutOptionsNamesNoLanguage)
 
 TEST_F(IDECmdsTest, TheMenusLeaveWithThePackage)
 {
+    const QString package = QStringLiteral("translationstudio");
+    // What the host credits to the package: its menu items.
+    const auto menuItemsOfPackage = [&] {
+        QStringList r;
+        for (const kx::Registration& reg : kx::registrationsOf(package))
+            if (reg.kind == QStringLiteral("menu item")) r << reg.name;
+        return r;
+    };
+    // The unit started as the loader starts it.
+    PolyxIDECmds::finalization();
+    {
+        kx::PackageScope scope(package);
+        PolyxIDECmds::initialization();
+    }
     kx::fireMainFormCreated();
     ASSERT_TRUE(PolyxIDECommands);
     ASSERT_TRUE(mainItem(QStringLiteral("ViewTranslationManagerMenu")));
+    EXPECT_EQ(menuItemsOfPackage().size(), 2) << menuItemsOfPackage().join(QLatin1Char(' ')).toStdString();
     const int toolsItems = mainItem(QStringLiteral("ToolsMenu"))->Count();
     const int projectItems = mainItem(QStringLiteral("ProjectMenu"))->Count();
     PolyxIDECmds::finalization();
     EXPECT_FALSE(PolyxIDECommands);
     EXPECT_FALSE(PolyxLanguageActions());
+    EXPECT_EQ(menuItemsOfPackage(), QStringList()) << "nothing left for the loader to take away";
     for (const char* name :
          {"ViewTranslationManagerMenu", "PolyxTranslationEditorItem", "PolyxTranslationRepositoryItem", "Language1",
           "Add1", "Remove1", "SetActives1", "UpdateLocalizedprojects1"})
