@@ -6,11 +6,13 @@
 #include "translationstudio/PolyxProject.h"
 #include "translationstudio/PolyxRemoveLang.h"
 #include "translationstudio/PolyxSetActiveLang.h"
+#include "translationstudio/PolyxTranslationEditorForm.h"
 #include "translationstudio/PolyxTranslatorManager.h"
 
 #include "hostcore/HostEvents.h"
 #include "hostcore/Registrations.h"
 #include "hostcore/Settings.h"
+#include "hostdesign/EditorViews.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ToolsAPI.h"
@@ -387,6 +389,38 @@ TEST_F(IDECmdsTest, TheMenusLeaveWithThePackage)
     PolyxIDECmds::initialization();
     ASSERT_TRUE(PolyxIDECommands);
     EXPECT_EQ(itemAfter(QStringLiteral("CustomToolsItem")), PolyxIDECommands->ViewTranslationManagerMenu);
+}
+
+// The editor view keeps the loaded translators in the process: a suite of
+// its own (one case, so one process).
+class TranslationManagerMenuTest : public IDECmdsTest {
+protected:
+    void SetUp() override
+    {
+        IDECmdsTest::SetUp();
+        SetPolyxTranslatorFolder(path(QStringLiteral("no-translators")));
+    }
+    void TearDown() override
+    {
+        kx::closeAllEditorViews();
+        SetPolyxTranslatorFolder(QString());
+        IDECmdsTest::TearDown();
+    }
+};
+
+TEST_F(TranslationManagerMenuTest, TheEditorItemShowsTheTranslationEditor)
+{
+    kx::fireMainFormCreated();
+    ASSERT_TRUE(PolyxIDECommands);
+    EXPECT_TRUE(kx::shownEditorViews().isEmpty());
+    PolyxIDECommands->PolyxTranslationEditorItem->Click();
+    ASSERT_EQ(kx::shownEditorViews().size(), 1);
+    EXPECT_EQ(kx::shownEditorViews().first()->GetCaption(), QStringLiteral("Translation Editor"));
+    PolyxIDECommands->PolyxTranslationEditorItem->Click();
+    EXPECT_EQ(kx::shownEditorViews().size(), 1) << "shown again, not made again";
+    // Without a repository window the repository item has nothing to show.
+    PolyxIDECommands->PolyxTranslationRepositoryItem->Click();
+    EXPECT_EQ(kx::shownEditorViews().size(), 1);
 }
 
 // ---- the commands from their menu items ------------------------------------------------
