@@ -552,6 +552,15 @@ TEST_F(LangCmdsRunTest, AddRemoveAndSetActiveFromTheLanguagesMenu)
     EXPECT_TRUE(m.PolyxSetActiveLanguageAction->Enabled());
     EXPECT_TRUE(m.PolyxRemoveLanguageAction->Enabled());
 
+    // Update Localized Projects runs both stored languages again, without a wizard.
+    log_.clear();
+    kx::DialogScript::clear();
+    EXPECT_TRUE(m.PolyxUpdateLocalizedProjects->Enabled());
+    m.UpdateLocalizedprojects1->Click();
+    EXPECT_EQ(formsShown(), QStringList());
+    EXPECT_TRUE(log_.contains(QStringLiteral("create App.kpxproj DEU"))) << log_.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log_.contains(QStringLiteral("create App.kpxproj FRA"))) << log_.join(QLatin1Char('|')).toStdString();
+
     // Set Active: French.
     const QString setActive = runFromMenu(m.SetActives1, [&](TfrmLocalizedProjectWizard& w, TProj& proj) {
         EXPECT_EQ(w.FResDLLMode, rdmSetActiveLang);
