@@ -1,6 +1,7 @@
 // The package's command module and start-up: the Debug view commands, the
-// module-load breakpoint and Inspect commands, their places in the main
-// menu, and the view fields registered with the host.
+// run commands, the module-load breakpoint and Inspect commands, their
+// places in the main menu, the Debug tool bar and the editor action list,
+// the view fields registered with the host, and the host hooks.
 #include "workbenchextras/CoreProCmd.h"
 
 #include "workbenchextras/BaseModulesView.h"

@@ -1,6 +1,9 @@
 // The package's command module: the start-up's menu places by the host's
 // anchors, the Modules View auto-close entry and the class-model hooks, the
-// module-load breakpoint command and the call stack's locals hook.
+// module-load breakpoint command, the run commands (Load Process, Attach to
+// Process, Run Until Return with its tool-bar button) and their enable
+// rules, the Inspect commands of the Run menu and the editor, and the call
+// stack's locals hook and the can-inspect query, set and withdrawn again.
 #include "workbenchextras/ClassExplorerModel.h"
 #include "workbenchextras/CoreProCmd.h"
 #include "workbenchextras/LocalVars.h"
@@ -14,6 +17,7 @@
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ToolBars.h"
 #include "loom/Dialogs.h"
+#include "rtl/Exceptions.h"
 
 #include <QCoreApplication>
 
@@ -334,4 +338,16 @@ TEST_F(CoreProCmdTest, LoadProcessGoesThroughTheHostsDialog)
     EXPECT_EQ(DebugMgr().GetProcessCount(), 0);
     EXPECT_TRUE(kx::DialogScript::asked().last().text.startsWith(QStringLiteral("Unable to load process")));
     DebugMgr().UnregisterDebugger(&debugger);
+}
+
+TEST_F(CoreProCmdTest, AFailedStartUpFreesTheModuleAndWithdrawsItsHooks)
+{
+    // A main menu without any of the anchors: the first insertion raises.
+    kx::resetMainMenu(false);
+    EXPECT_THROW(CoreProCmd::ProductStartup(), Exception);
+    EXPECT_EQ(CoreProCmd::Commands(), nullptr);
+    EXPECT_FALSE(OnCallStackViewLocals);
+    EXPECT_FALSE(DebugMgr().OnCanInspect);
+    EXPECT_EQ(kx::HostToolBar(QStringLiteral("DebugToolBar"))->FindButton(QStringLiteral("RunUntilReturnButton")),
+              nullptr);
 }

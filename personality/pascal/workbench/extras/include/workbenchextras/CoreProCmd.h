@@ -1,8 +1,10 @@
 // The package's command module: the Debug view commands (Event Log,
-// Threads, Local Variables, Modules), the module-load breakpoint and
-// Inspect commands, their places in the host's main menu, the view fields
-// the host finds the views by, and the start-up that builds it all once
-// the main form exists.
+// Threads, Local Variables, Modules), the run commands (Load Process,
+// Attach to Process, Run Until Return), the module-load breakpoint and
+// Inspect commands, their places in the host's main menu, tool bar and
+// editor action list, the view fields the host finds the views by, the
+// host hooks it answers, and the start-up that builds it all once the main
+// form exists.
 #pragma once
 
 #include "workbenchextras/Export.h"
