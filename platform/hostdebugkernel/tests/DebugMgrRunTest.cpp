@@ -188,7 +188,9 @@ TEST_F(DebugMgrRunTest, AFailedStartIsReportedAndTheProcessGoes)
         const QList<kx::DialogRecord> m = messages();
         ASSERT_EQ(m.size(), 1);
         EXPECT_TRUE(m[0].text.startsWith(sLoadProcessFailed.arg(program, QString()))) << qPrintable(m[0].text);
-        if (raise) EXPECT_TRUE(m[0].text.endsWith(QStringLiteral("no kernel today"))) << qPrintable(m[0].text);
+        if (raise) {
+            EXPECT_TRUE(m[0].text.endsWith(QStringLiteral("no kernel today"))) << qPrintable(m[0].text);
+        }
         EXPECT_EQ(DebugMgr().GetProcessCount(), 0);
     }
     EXPECT_EQ(TRunProcess::StartedCount, 0);

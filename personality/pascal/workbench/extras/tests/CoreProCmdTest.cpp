@@ -163,7 +163,7 @@ TEST_F(CoreProCmdTest, TheModuleLoadBreakpointCommandAddsTheFileName)
                                                           QStringLiteral("Add Module Load Breakpoint"));
                                                 form->SetModuleName(QStringLiteral("/no where/lib ünï.so"));
                                             },
-                                            {QStringLiteral("OKButton")}});
+                                            {QStringLiteral("OKButton")}, {}});
     c.RunAddModuleLoadBreakpointCommandExecute();
     EXPECT_TRUE(debugger.HasModuleLoadBreakpoint(QStringLiteral("lib ünï.so")));
     debugger.ToggleModuleLoadBreakpoint(QStringLiteral("lib ünï.so"));
