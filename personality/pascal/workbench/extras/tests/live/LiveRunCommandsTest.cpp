@@ -2,10 +2,13 @@
 // debugger on Debian's gdb (with our vendor extension): Load Process starts
 // a C program through the host's dialog, Attach to Process is not offered
 // (the Linux debugger attaches only to what it starts), and Run Until
-// Return takes the stopped thread out of its function back to the caller.
+// Return takes the stopped thread out of its function back to the caller;
+// the call stack's "locals of this frame" hook opens the Local Variables
+// window on the caller's frame.
 #include "EngineTestSupport.h"
 #include "ToolTruths.h"
 
+#include "debuggerextras/DbkDebugProCmd.h"
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostdebugkernel/DbkBreakpoints.h"
 #include "hostdebugkernel/DebugMgr.h"
@@ -14,11 +17,14 @@
 #include "linuxdebugview/TargetTables.h"
 #include "loom/Dialogs.h"
 #include "workbenchextras/CoreProCmd.h"
+#include "workbenchextras/LocalVars.h"
 
 #include "kxtest/QtPrinters.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -40,10 +46,15 @@ protected:
                                                        PosixExceptionList(true, true), true);
         DebugMgr().RegisterDebugger(&debugger);
         stops_ = DebugMgr().GetProcessEvent(psStopped).Add([this](TProcess*) { ++stopCount; });
+        // The locals service answers through the inspection hooks.
+        OnCreateLocalsInspector = [this](IPtr<IOTAExpressionInspector>& I, std::int32_t Frame) {
+            return inspectors_.CreateLocalsInspector(I, Frame);
+        };
     }
     void TearDown() override
     {
         DebugMgr().GetProcessEvent(psStopped).Remove(stops_);
+        OnCreateLocalsInspector = nullptr;
         for (TProcess* p : DebugMgr().Processes()) {
             if (IPtr<IDbkProc> k = p->GetDbkProc()) k->terminate(0);
             PumpUntil([&] { return !DebugMgr().Processes().contains(p); });
@@ -64,6 +75,7 @@ protected:
     TLinux64Debugger debugger;
     int stopCount = 0;
     int stops_ = -1;
+    TDebugProCommands inspectors_{nullptr};
 };
 
 } // namespace
@@ -115,6 +127,25 @@ TEST_F(LiveRunCommands, LoadProcessStartsTheProgramAndRunUntilReturnGoesBackToTh
     ASSERT_TRUE(g);
     const std::int32_t depth = g->GetCallCount();
     ASSERT_GE(depth, 2);
+
+    // The call stack's hook: the locals of frame 2 (main's) in the Local
+    // Variables window, which the hook made and brought to the front.
+    c.SetHooks();
+    ASSERT_TRUE(OnCallStackViewLocals);
+    OnCallStackViewLocals(nullptr, 2, true);
+    ASSERT_TRUE(c.LocalVarsWindow);
+    LocalVars::TLocalVarsWindow* locals = c.LocalVarsWindow.data();
+    EXPECT_TRUE(locals->isVisible());
+    ASSERT_TRUE(PumpUntil([&] {
+        return !locals->DeferredInsp() && locals->LocalsTreeView()->topLevelItemCount() > 0;
+    }));
+    QStringList names;
+    for (int i = 0; i < locals->LocalsTreeView()->topLevelItemCount(); ++i)
+        names << locals->LocalsTreeView()->topLevelItem(i)->text(0);
+    EXPECT_TRUE(names.contains(QStringLiteral("top"))) << qPrintable(names.join(','));
+    EXPECT_TRUE(locals->Context()->currentText().contains(QLatin1String("main")))
+        << qPrintable(locals->Context()->currentText());
+    locals->hide();
 
     // Run Until Return: offered and possible now; back in main at the call.
     c.RunUntilReturnCommand->Update();
