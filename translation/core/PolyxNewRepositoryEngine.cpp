@@ -166,17 +166,10 @@ namespace {
 // characters; keys are made for every lookup.)
 QStringView keyText(const QString& text, QString& lf)
 {
-    const char16_t* const d = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype size = text.size();
-    bool cr = false;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (d[i] == u'\0') {
-            size = i;
-            break;
-        }
-        if (d[i] == u'\r') cr = true;
-    }
-    if (!cr) return QStringView(d, size);
+    // Qt's searches for one character take several at a time.
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    const QStringView v = nul < 0 ? QStringView(text) : QStringView(text).left(nul);
+    if (!v.contains(QChar(u'\r'))) return v;
     lf = CRLFtoLF(text);
     return lf;
 }
@@ -312,6 +305,10 @@ void TPolyxRepositoryIndexList::Remove(int i)
 
 int TPolyxRepositoryIndexList::IndexOfLang(const QString& lang) const
 {
+    // Languages differ in more than letter case (one index each), so the
+    // same spelling, looked for first, is the one match there is.
+    for (int i = 0; i < Count(); ++i)
+        if (Index(i)->Lang() == lang) return i;
     for (int i = 0; i < Count(); ++i)
         if (Index(i)->Lang().compare(lang, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -406,9 +403,15 @@ int TPolyxRepository::searchIndex(TPolyxRepositoryIndex* index, const QByteArray
     found = false;
     int lo = 0;
     int hi = index->GetCount() - 1;
+    // QByteArray::compare's order, the bytes compared in place.
+    auto compare = [&key](const QByteArray& k) {
+        const qsizetype n = std::min(k.size(), key.size());
+        const int c = n == 0 ? 0 : std::memcmp(k.constData(), key.constData(), static_cast<std::size_t>(n));
+        return c != 0 ? c : (k.size() < key.size() ? -1 : (k.size() > key.size() ? 1 : 0));
+    };
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int c = index->FRecords[static_cast<std::size_t>(mid)].Key.compare(key);
+        const int c = compare(index->FRecords[static_cast<std::size_t>(mid)].Key);
         if (c < 0) {
             lo = mid + 1;
         } else {

@@ -69,11 +69,7 @@ public:
             break;
         case Body:
             if (plainName(prefix, name, "tu")) {
-                // Units of one file mostly hold as many tuv elements as the
-                // one before.
-                const std::size_t expected = Records.empty() ? 2 : std::max<std::size_t>(Records.back()->Tuvs.size(), 1);
                 Records.push_back(std::make_unique<Texts>());
-                Records.back()->Tuvs.reserve(expected);
                 Records.back()->Context = attributeValue(attributes, count, nullptr, "tuid");
                 kind = Tu;
             }

@@ -183,11 +183,9 @@ QString GetTextFromNode(const Node& node)
 
 QString LineBreaksToCRLF(const QString& r)
 {
-    // Most texts hold no line break: one pass finds that.
-    const QChar* d = r.constData();
-    const QChar* const end = d + r.size();
-    while (d < end && *d != QLatin1Char('\r') && *d != QLatin1Char('\n')) ++d;
-    if (d == end) return r;
+    // Most texts hold no line break: Qt's searches for one character take
+    // several at a time.
+    if (!r.contains(QLatin1Char('\n')) && !r.contains(QLatin1Char('\r'))) return r;
     QString out;
     out.reserve(r.size() + 16);
     for (qsizetype i = 0; i < r.size(); ++i) {

@@ -141,15 +141,42 @@ public:
             QString Seg;
             QString Note;
         };
+        // The tuv texts: the first few in place (a unit mostly holds a few
+        // languages), any further ones beside them.
+        class TuvList {
+        public:
+            std::size_t size() const { return FCount + FMore.size(); }
+            Tuv& back() { return FMore.empty() ? FFirst[FCount - 1] : FMore.back(); }
+            void push_back(Tuv t)
+            {
+                if (FCount < InPlace) FFirst[FCount++] = std::move(t);
+                else FMore.push_back(std::move(t));
+            }
+            template <typename F>
+            const Tuv* findIf(F match) const
+            {
+                for (std::size_t i = 0; i < FCount; ++i)
+                    if (match(FFirst[i])) return &FFirst[i];
+                for (const Tuv& t : FMore)
+                    if (match(t)) return &t;
+                return nullptr;
+            }
+
+        private:
+            static constexpr std::size_t InPlace = 3;
+            Tuv FFirst[InPlace];
+            std::size_t FCount = 0;
+            std::vector<Tuv> FMore;
+        };
         QString Context;
-        std::vector<Tuv> Tuvs;
+        TuvList Tuvs;
         const Tuv* find(const QString& lang) const
         {
             // Languages are mostly one shared string: the same data is the
             // same text without reading it.
-            for (const Tuv& t : Tuvs)
-                if ((t.Lang.constData() == lang.constData() && t.Lang.size() == lang.size()) || t.Lang == lang) return &t;
-            return nullptr;
+            return Tuvs.findIf([&lang](const Tuv& t) {
+                return (t.Lang.constData() == lang.constData() && t.Lang.size() == lang.size()) || t.Lang == lang;
+            });
         }
     };
 
