@@ -2,12 +2,14 @@
 // traits and their registration.
 #include "translationwin/PolyxW32Personality.h"
 
-#include "PolyxW32OptionsStub.h"
+#include "translationwin/PolyxW32ProjectOptions.h"
+#include "translationwin/PolyxW32Register.h"
 
 #include "hostcore/Folders.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectDocuments.h"
+#include "hostdesign/ProjectVersionOptions.h"
 #include "rtl/Paths.h"
 
 #include <QDir>
@@ -25,6 +27,22 @@ bool hasExt(const QString& fileName, const char* ext)
 {
     return ExtractFileExt(fileName).compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
 }
+
+// The project's version information is that of its options.
+class TW32VersionOptions : public TInterfacedObject, public IProjectVersionOptions {
+public:
+    KX_INTERFACES(IProjectVersionOptions)
+    explicit TW32VersionOptions(const IPtr<IOTAProject>& Project) : FProject(Project) {}
+    TVersionInfo* GetVersionInfo() override
+    {
+        auto* project = dynamic_cast<TPolyxW32Project*>(FProject.get());
+        auto* options = project ? dynamic_cast<TPolyxW32OptionsInterface*>(project->OptionsObject()) : nullptr;
+        return options ? options->W32Options()->VerInfOptions.get() : nullptr;
+    }
+
+private:
+    IPtr<IOTAProject> FProject;
+};
 
 } // namespace
 
@@ -70,6 +88,11 @@ TPolyxW32Project::~TPolyxW32Project()
 HResult TPolyxW32Project::QueryInterface(const TGUID& iid, void** obj)
 {
     if (iid == IOTAProjectBuilder::IID) return GetModuleIntf()->QueryInterface(iid, obj);
+    if (iid == IProjectVersionOptions::IID) {
+        IPtr<IProjectVersionOptions> options(new TW32VersionOptions(IPtr<IOTAProject>(static_cast<IOTAProject*>(this))));
+        *obj = options.detach();
+        return S_OK;
+    }
     return TPolyxBaseResDLLProject::QueryInterface(iid, obj);
 }
 
@@ -172,6 +195,7 @@ void UnregisterW32ResourceDLLPersonality()
 
 void PolyxW32Personality::initialization()
 {
+    PolyxW32Register::RegisterPersonality = RegisterW32ResourceDLLPersonality;
     kx::setProjectDocumentFactory(sW32ResourceDLLPersonality, [](const QString& FileName) {
         return IPtr<TDocumentProject>(new TPolyxW32Project(FileName));
     });
@@ -179,6 +203,7 @@ void PolyxW32Personality::initialization()
 
 void PolyxW32Personality::finalization()
 {
+    PolyxW32Register::RegisterPersonality = nullptr;
     UnregisterW32ResourceDLLPersonality();
     kx::setProjectDocumentFactory(sW32ResourceDLLPersonality, nullptr);
 }

@@ -12,6 +12,7 @@
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectDocuments.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectVersionOptions.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Languages.h"
@@ -263,6 +264,35 @@ IPtr<TPolyxW32Project> createProject(const QString& ProjFile, const QString& Lib
     return IPtr<TPolyxW32Project>(dynamic_cast<TPolyxW32Project*>(kx::loadDocumentProject(ProjFile).get()));
 }
 
+// A new project takes the source project's version information: with it
+// switched on there, the numbers and the build increment (and, when the
+// new project had it off, the version strings) and the language's locale;
+// with it off there, the new project's is switched off too.
+void copyVersionInfo(const IPtr<IOTAProject>& SourceProject, TPolyxW32Project* Project, const TLang& Lang)
+{
+    const auto sourceOptions = kx::projectVersionOptions(IPtr<IInterface>(SourceProject.get()));
+    const auto targetOptions = Supports<IProjectVersionOptions>(IPtr<IInterface>(static_cast<IOTAProject*>(Project)));
+    TVersionInfo* source = sourceOptions ? sourceOptions->GetVersionInfo() : nullptr;
+    TVersionInfo* target = targetOptions ? targetOptions->GetVersionInfo() : nullptr;
+    if (!source || !target) return;
+    if (source->IncludeVersionInfo) {
+        target->MajorVersion = source->MajorVersion;
+        target->MinorVersion = source->MinorVersion;
+        target->Release = source->Release;
+        target->Build = source->Build;
+        target->AutoIncBuild = source->AutoIncBuild;
+        if (!target->IncludeVersionInfo) {
+            target->IncludeVersionInfo = true;
+            target->Keys = source->Keys;
+        }
+        target->Locale = Lang.FLCID;
+        Project->OptionsObject()->SetModified(true);
+    } else if (target->IncludeVersionInfo) {
+        target->IncludeVersionInfo = false;
+        Project->OptionsObject()->SetModified(true);
+    }
+}
+
 } // namespace
 
 IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPtr<IOTAProject>& SourceProject, TProj* Proj,
@@ -296,6 +326,7 @@ IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPt
                 QString include = compilerOptionText(SourceProject, QStringLiteral("RSCX_Include"));
                 if (include.isEmpty()) include = compilerOptionText(SourceProject, QStringLiteral("IncludePath"));
                 options->SetOption(QStringLiteral("RSCXIncludePath"), include);
+                copyVersionInfo(SourceProject, project.get(), *Lang);
             }
         }
     } catch (const Exception& e) {

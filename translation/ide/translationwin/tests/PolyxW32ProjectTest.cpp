@@ -11,6 +11,7 @@
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxOTA.h"
 
+#include "hostdesign/ProjectVersionOptions.h"
 #include "rtl/Languages.h"
 
 namespace {
@@ -20,8 +21,20 @@ protected:
     void TearDown() override
     {
         if (PolyxINTOptionProps) PolyxINTOptionProps->AutomaticallyCompileProjects.SetValue(false);
+        PolyxFileTypes = savedTypes_;
+        InIDE = savedInIDE_;
         W32Test::TearDown();
     }
+    // The creator runs inside the IDE, with a script type registered.
+    void insideTheIDE()
+    {
+        types_.Add(IPtr<IPolyxFileType>(new TPolyxFileTypeStub(QStringLiteral("RCFileType"), {QStringLiteral(".rc")})));
+        PolyxFileTypes = &types_;
+        InIDE = true;
+    }
+    TPolyxFileTypes* savedTypes_ = PolyxFileTypes;
+    bool savedInIDE_ = InIDE;
+    TPolyxFileTypes types_;
     // An open project of the personality in <tmp>/app, its program in
     // <tmp>/app/bin.
     IPtr<TDocumentProject> sourceProject(const QString& personality = sOrnithPersonality)
@@ -172,21 +185,7 @@ TEST_F(W32ProjectTest, TheLanguagesAreTheClassLibrarysLocales)
 
 TEST_F(W32ProjectTest, TheCreatorWritesTheLanguagesProjectAndASecondRunAddsOnlyNewFiles)
 {
-    TPolyxFileTypes* savedTypes = PolyxFileTypes;
-    TPolyxFileTypes types;
-    types.Add(IPtr<IPolyxFileType>(new TPolyxFileTypeStub(QStringLiteral("RCFileType"), {QStringLiteral(".rc")})));
-    PolyxFileTypes = &types;
-    const bool savedInIDE = InIDE;
-    InIDE = true;
-    struct Restore {
-        TPolyxFileTypes* saved;
-        bool inIDE;
-        ~Restore()
-        {
-            PolyxFileTypes = saved;
-            InIDE = inIDE;
-        }
-    } restore{savedTypes, savedInIDE};
+    insideTheIDE();
 
     const auto source = sourceProject();
     kx::compilerOptions(IPtr<IInterface>(ota(source).get()))->SetOptionValue(QStringLiteral("IncludePath"), QStringLiteral("inc"));
@@ -242,6 +241,51 @@ TEST_F(W32ProjectTest, TheCreatorWritesTheLanguagesProjectAndASecondRunAddsOnlyN
     EXPECT_EQ(w32->Entry(2)->FileName, extra);
     EXPECT_EQ(options->GetOption(QStringLiteral("TargetName")).toString(), QStringLiteral("..\\out\\Project1.DEU"));
     EXPECT_EQ(options->GetOption(QStringLiteral("RSCXIncludePath")).toString(), QStringLiteral("kept"));
+}
+
+TEST_F(W32ProjectTest, ANewProjectTakesTheSourcesVersionInformation)
+{
+    insideTheIDE();
+    const auto source = sourceProject();
+    TProj proj;
+    proj.FName = source->GetFileName();
+    TLang deu;
+    deu.FPath = path(QStringLiteral("app/DEU"));
+    deu.FExt = QStringLiteral("DEU");
+    deu.FLCID = 1031;
+    TLang fra = deu;
+    fra.FPath = path(QStringLiteral("app/FRA"));
+    fra.FExt = QStringLiteral("FRA");
+    fra.FLCID = 1036;
+    auto versionOf = [](const IPtr<IOTAProject>& p) {
+        const auto v = Supports<IProjectVersionOptions>(IPtr<IInterface>(p.get()));
+        return v ? v->GetVersionInfo() : nullptr;
+    };
+    TPolyxResourceDLLProjectCreator creator;
+
+    // Without version information in the source the new project's stays as it was.
+    const IPtr<IOTAProject> plain = creator.CreateResDLLProject(ota(source), &proj, {}, &fra);
+    ASSERT_TRUE(plain);
+    ASSERT_NE(versionOf(plain), nullptr);
+    EXPECT_EQ(*versionOf(plain), TVersionInfo());
+
+    TVersionInfo* info = kx::projectVersionOptions(IPtr<IInterface>(ota(source).get()))->GetVersionInfo();
+    info->IncludeVersionInfo = true;
+    info->MajorVersion = 2;
+    info->MinorVersion = 3;
+    info->Release = 4;
+    info->Build = 5;
+    info->AutoIncBuild = true;
+    info->SetValue(QStringLiteral("CompanyName"), QStringLiteral("Acme"));
+    const IPtr<IOTAProject> made = creator.CreateResDLLProject(ota(source), &proj, {}, &deu);
+    ASSERT_TRUE(made);
+    TVersionInfo* copied = versionOf(made);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->IncludeVersionInfo);
+    EXPECT_EQ(copied->VersionText(), QStringLiteral("2.3.4.5"));
+    EXPECT_TRUE(copied->AutoIncBuild);
+    EXPECT_EQ(copied->Value(QStringLiteral("CompanyName")), QStringLiteral("Acme"));
+    EXPECT_EQ(copied->Locale, 1031u);
 }
 
 } // namespace
