@@ -6,6 +6,7 @@
 #include "translationstudio/PolyxBaseResDLLProject.h"
 #include "translationstudio/PolyxOpts.h"
 #include "translationstudio/PolyxProject.h"
+#include "translationstudio/PolyxResDLLWizard.h"
 #include "translationstudio/PolyxSetRootDirectoryDlg.h"
 
 #include "translationkernel/PolyxCommon.h"
@@ -146,14 +147,6 @@ int TLangContainer::IndexOf(const IPtr<IPolyxFileType>& FileType) const
 }
 
 // ---- TProjContainer ----------------------------------------------------------------
-
-bool ActiveProjectIsResourceDLL()
-{
-    const QString active = ActiveProjectName();
-    if (active.isEmpty()) return false;
-    const IPtr<IOTAProject> p = ProjectFromName(active);
-    return p && dynamic_cast<TPolyxBaseResDLLProject*>(p.get()) != nullptr;
-}
 
 TProjContainer::TProjContainer(const QString& AProjName) : FProjName(AProjName)
 {
