@@ -6,6 +6,7 @@
 #include "translationwin/PolyxW32Personality.h"
 
 #include "translationstudio/PolyxProject.h"
+#include "translationstudio/PolyxResDLLWizard.h"
 
 #include "hostcore/MessageView.h"
 #include "hostdesign/CompilerOptions.h"
@@ -83,7 +84,7 @@ bool mustCompile(const IPtr<IOTAProject>& Project)
 // The skip request of the running wizard (the finish page's choice).
 bool skipORCRequested()
 {
-    return false;
+    return frmLocalizedProjectWizard && frmLocalizedProjectWizard->FSkipORC;
 }
 
 // The project's value of a compiler option as text (empty when unset).
