@@ -187,10 +187,9 @@ void RegisterW32ResourceDLLPersonality()
 void UnregisterW32ResourceDLLPersonality()
 {
     if (!gPersonalityRegistered.exchange(false)) return;
-    if (const IPtr<IOTAPersonalityServices> services = PersonalityServices()) {
-        services->AddPersonalityTrait(sW32ResourceDLLPersonality, ICompilerTrait::IID, {});
-        services->AddPersonalityTrait(sW32ResourceDLLPersonality, IProjectCreationTrait::IID, {});
-    }
+    // The personality goes with its traits.
+    if (const IPtr<IOTAPersonalityServices> services = PersonalityServices())
+        services->RemovePersonality(sW32ResourceDLLPersonality);
 }
 
 void PolyxW32Personality::initialization()

@@ -108,6 +108,7 @@ TEST_F(W32PersonalityTest, TheTraitsAreRegisteredOnceAndTakenAway)
     EXPECT_EQ(madeProject->GetFileName(), path(QStringLiteral("N.kpxproj")));
 
     UnregisterW32ResourceDLLPersonality();
+    EXPECT_FALSE(services->PersonalityExists(sW32ResourceDLLPersonality));
     EXPECT_FALSE(services->GetTrait(sW32ResourceDLLPersonality, ICompilerTrait::IID));
     EXPECT_FALSE(services->GetTrait(sW32ResourceDLLPersonality, IProjectCreationTrait::IID));
     // Registered again after being taken away.
