@@ -118,7 +118,9 @@ TPropertySheetControl::TPropertySheetControl(QWidget* Parent) : QTabWidget(Paren
 
 TPropertySheetControl::~TPropertySheetControl()
 {
-    // The tabs' widgets go with the control; the pages must not free them again.
+    // The tabs' widgets go with the control; the pages must not free them
+    // again.  Nobody hears of the tabs going.
+    blockSignals(true);
     sheets_.Clear();
 }
 
@@ -283,7 +285,11 @@ TBaseOptionsForm::TBaseOptionsForm(TComponent* AOwner, QWidget* Parent) : QDialo
     });
 }
 
-TBaseOptionsForm::~TBaseOptionsForm() = default;
+TBaseOptionsForm::~TBaseOptionsForm()
+{
+    // The page-change handler is the form's: it stops before the form goes.
+    disconnect(PropertySheetControl1, nullptr, this, nullptr);
+}
 
 void TBaseOptionsForm::PropertySheetControl1Change(const void* Sender)
 {

@@ -243,10 +243,7 @@ TEST_F(ResDLLWizardRunTest, FailingProjectsAreReportedAndTheOthersStillRun)
     const auto closes = localizedProject(QStringLiteral("closes"), {}, {QStringLiteral("c.ccc")});
     const auto good = localizedProject(QStringLiteral("good"));
     // The project "closes" is closed while its first language runs.
-    creatorObj_->FailFor.clear();
     bool closed = false;
-    const int hook = kx::IDENotifiers().Count();
-    Q_UNUSED(hook);
     TfrmLocalizedProjectWizard& w = start(rdmNormal);
     ASSERT_EQ(w.ProjCount(), 6);
     for (const auto& r : w.FProjList) choose(r.get(), {{0x407, QStringLiteral("DEU")}, {0x40C, QStringLiteral("FRA")}});
@@ -290,22 +287,20 @@ TEST_F(ResDLLWizardRunTest, FailingProjectsAreReportedAndTheOthersStillRun)
                            "create Good.kpxproj DEU", "create Good.kpxproj FRA"}));
 }
 
-TEST_F(ResDLLWizardRunTest, AProjectThatCannotBeActivatedStopsTheRun)
+TEST_F(ResDLLWizardRunTest, AProjectClosedAfterTheDialogIsReportedAndPassedOver)
 {
-    localizedProject(QStringLiteral("one"));
+    const auto one = localizedProject(QStringLiteral("one"));
     localizedProject(QStringLiteral("two"));
     TfrmLocalizedProjectWizard& w = start(rdmNormal);
     ASSERT_EQ(w.ProjCount(), 2);
     for (const auto& r : w.FProjList) choose(r.get(), {{0x407, QStringLiteral("DEU")}});
-    // An open project the host refuses to activate: the first record names
-    // a project whose file name differs from the open one only in case.
-    w.FProjList[0]->FName = w.FProjList[0]->FName.toUpper();
-    handlerObj_->Refused.clear();
+    kx::closeProject(IPtr<IOTAProject>(static_cast<IOTAProject*>(one.get())));
     kx::DialogScript::clear();
-    w.ProcessRequest(true, false);
-    // No handler for a name that is no open project: passed over; the
-    // second project runs.
+    w.ProcessRequest(false, false);
+    EXPECT_EQ(errorsShown(kx::DialogScript::asked()),
+              QStringList{QStringLiteral("Unable to find handler for project \"%1\".").arg(one->GetFileName())});
     EXPECT_EQ(runLog(QStringLiteral("create")), QStringList{"create Two.kpxproj DEU"});
+    EXPECT_FALSE(QFile::exists(one->GetFileName()));
 }
 
 // ---- ResDLLWizardExec ---------------------------------------------------------------
@@ -437,13 +432,19 @@ TEST_F(ResDLLWizardRunTest, TheLanguageCommandsFollowTheActiveProject)
         {"no project", false, false, false, false, QStringLiteral("&Set Active...  (<none>)")},
         {"no languages", true, false, true, false, QStringLiteral("&Set Active...  (<none>)")},
         {"languages", true, true, true, true, QStringLiteral("&Set Active...  (%1)").arg(LCIDToLangName(0x407))},
+        // A resource-module project itself: only Add.
+        {"resource module", true, true, true, false, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kx::closeAllProjects();
         list_.~TPolyxOptionsList();
         new (&list_) TPolyxOptionsList;
-        if (c.project) {
+        if (QByteArray(c.name) == "resource module") {
+            open(makeProject(QStringLiteral("res/DEU/App_DEU.kpxproj"), sTestResPersonality));
+            EXPECT_TRUE(ActiveProjectIsResourceDLL());
+        } else if (c.project) {
+            EXPECT_FALSE(ActiveProjectIsResourceDLL());
             const auto p = localizedProject(QString::fromLatin1(c.name).remove(QLatin1Char(' ')), c.langs ? QList<QPair<std::uint32_t, QString>>{{0x407, QStringLiteral("DEU")}}
                                                                            : QList<QPair<std::uint32_t, QString>>{});
             if (c.langs) {
@@ -457,7 +458,9 @@ TEST_F(ResDLLWizardRunTest, TheLanguageCommandsFollowTheActiveProject)
         EXPECT_EQ(remove.Enabled(), c.othersEnabled);
         EXPECT_EQ(setActive.Enabled(), c.othersEnabled);
         EXPECT_EQ(update.Enabled(), c.othersEnabled);
-        EXPECT_EQ(setActive.Caption(), c.caption);
+        if (!c.caption.isEmpty()) {
+            EXPECT_EQ(setActive.Caption(), c.caption);
+        }
         EXPECT_EQ(object->HasLocalizedProjects(false), c.langs);
     }
     SetPolyxLanguageActions(nullptr);

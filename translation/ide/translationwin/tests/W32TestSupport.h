@@ -1,19 +1,18 @@
-// Shared set-up of the translationwin tests that need the package's units
-// (the document factory of the personality, the registered handlers and
-// creator): the package loaded once per process, a private folder per case,
-// rscq found in the build's package folder and a clean host afterwards.
+// Shared set-up of the translationwin tests that work with projects: a
+// private folder per case, a resource-module project of the Win32 kind as
+// far as the tests need it, and a clean host afterwards.
 #pragma once
 
-#include "translationwin/PolyxW32Personality.h"
+#include "translationwin/PolyxW32Container.h"
+#include "translationwin/PolyxW32ProjectOptions.h"
 
-#include "hostcore/MessageView.h"
-#include "hostcore/ResourceLibraryCompiler.h"
-#include "hostdesign/CompilerOptions.h"
+#include "translationstudio/PolyxBaseResDLLProject.h"
+
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/ProjectAPI.h"
-#include "hostdesign/ProjectDocuments.h"
 #include "loom/Dialogs.h"
+#include "rtl/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,28 +21,38 @@
 
 #include <gtest/gtest.h>
 
-#include "kxtest/PackageUnits.h"
 #include "kxtest/QtPrinters.h"
+
+// Scripts become "W32RC" entries and forms "W32Form" entries, as the
+// personality's project makes them; the options are the Win32 ones.
+class TW32TestProject : public TPolyxBaseResDLLProject {
+public:
+    explicit TW32TestProject(const QString& FileName)
+        : TPolyxBaseResDLLProject(FileName, QStringLiteral("W32ResourceDLL.Personality")) {}
+    TCustomFileEntry* AddFile(const QString& FileName, const QString& ContainerId, bool MarkModified) override
+    {
+        const QString ext = ExtractFileExt(FileName);
+        QString id = ContainerId;
+        if (ext.compare(QLatin1String(".rc"), Qt::CaseInsensitive) == 0) id = sW32RCContainerId;
+        else if (ext.compare(QLatin1String(".ofm"), Qt::CaseInsensitive) == 0) id = sW32FormContainerId;
+        return appendEntry(std::make_unique<TCustomFileEntry>(FileName, id, QString()), MarkModified);
+    }
+
+protected:
+    IPtr<TPolyxBaseResDLLOptionsInterface> CreateOptions() override
+    {
+        return IPtr<TPolyxBaseResDLLOptionsInterface>(new TPolyxW32OptionsInterface(this));
+    }
+};
 
 class W32Test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("KPX_PACKAGE_DIR", qgetenv("KX_BUILD_DIR") + "/bin/packages");
-        kx::MessageView().ClearAllMessages();
-        kx::clearResourceLibraryCalls();
-    }
     void TearDown() override
     {
+        kx::DialogScript::clear();
         kx::closeAllModules();
         kx::closeAllEditors();
         kx::closeAllProjects();
-        kx::clearCompiledProjects();
-        kx::setBackgroundCompiling(true);
-        kx::SetShowToolCommandLines(false);
-        kx::resetDefaultProjects();
-        kx::DialogScript::clear();
     }
     QString path(const QString& relative) const { return dir_.filePath(relative); }
     static void writeFile(const QString& name, const QByteArray& bytes)
@@ -53,14 +62,15 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    // The titles of a message group, in order.
-    static QStringList groupLines(const QString& group)
+    static QByteArray readFile(const QString& name)
     {
-        QStringList lines;
-        const int id = kx::MessageView().GetMessageGroup(group);
-        if (id < 0) return lines;
-        for (const kx::HostMessage& m : kx::MessageView().Messages(id)) lines << m.text;
-        return lines;
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    IPtr<TW32TestProject> makeProject(const QString& relative)
+    {
+        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
+        return IPtr<TW32TestProject>(new TW32TestProject(path(relative)));
     }
 
     QTemporaryDir dir_;

@@ -100,6 +100,8 @@ TRANSLATIONSTUDIO_EXPORT IPtr<IPolyxUpdateResDLLExpert> PolyxUpdateResDLLExpert(
 TRANSLATIONSTUDIO_EXPORT bool PolyxProcessingRequest();
 
 namespace PolyxLocalizedProjectWizardForm {
-void initialization();
-void finalization();
+// Follows the host's main-form creation: the update command then comes.
+TRANSLATIONSTUDIO_EXPORT void initialization();
+// Releases the update command (its IDE notifier goes with it).
+TRANSLATIONSTUDIO_EXPORT void finalization();
 } // namespace PolyxLocalizedProjectWizardForm

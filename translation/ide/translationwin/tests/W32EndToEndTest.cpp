@@ -7,7 +7,7 @@
 // resource-only library), and the built modules listed by our executable
 // resource reader, wrestool and python3-pefile with the translated strings
 // and forms.
-#include "W32TestSupport.h"
+#include "W32BuildTestSupport.h"
 
 #include "translationwin/PolyxW32Project.h"
 
@@ -101,11 +101,11 @@ QByteArray runE2ETool(const QString& program, const QStringList& args)
     return p.readAllStandardOutput();
 }
 
-class W32EndToEndTest : public W32Test {
+class W32EndToEndTest : public W32BuildTest {
 protected:
     void SetUp() override
     {
-        W32Test::SetUp();
+        W32BuildTest::SetUp();
         PolyxOptionsList = &list_;
         savedErrorFunc_ = ShowErrorFunc;
         ShowErrorFunc = nullptr;
@@ -127,7 +127,7 @@ protected:
         SetPolyxTranslatorFolder(QString());
         InIDE = savedInIDE_;
         ShowErrorFunc = savedErrorFunc_;
-        W32Test::TearDown();
+        W32BuildTest::TearDown();
         PolyxOptionsList = nullptr;
     }
 

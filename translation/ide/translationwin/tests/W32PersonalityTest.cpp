@@ -4,7 +4,7 @@
 // working directory, command lines, failures of the scripts and of the
 // programs, a project without scripts, and the default project's options
 // put back afterwards.
-#include "W32TestSupport.h"
+#include "W32BuildTestSupport.h"
 
 #include "hostcore/Folders.h"
 #include "hostcore/Settings.h"
@@ -16,7 +16,7 @@ namespace {
 const QByteArray kGoodScript = "STRINGTABLE\r\nBEGIN\r\n  101, \"Hallo Welt\"\r\nEND\r\n";
 const QByteArray kForm = "object Form1: TForm1\r\n  Caption = 'Hallo'\r\nend\r\n";
 
-class W32PersonalityTest : public W32Test {
+class W32PersonalityTest : public W32BuildTest {
 protected:
     // A resource-module project in <tmp>/app/DEU whose library source names
     // the given resources; its target is ..\Project1.DEU.

@@ -2,7 +2,7 @@
 // the questions before the updaters run) and the creator of a language's
 // resource-module project (name, settings, files, a second run), as the
 // package registers them with the wizard's registry.
-#include "W32TestSupport.h"
+#include "W32BuildTestSupport.h"
 
 #include "translationwin/PolyxW32Project.h"
 
@@ -16,14 +16,14 @@
 
 namespace {
 
-class W32ProjectTest : public W32Test {
+class W32ProjectTest : public W32BuildTest {
 protected:
     void TearDown() override
     {
         if (PolyxINTOptionProps) PolyxINTOptionProps->AutomaticallyCompileProjects.SetValue(false);
         PolyxFileTypes = savedTypes_;
         InIDE = savedInIDE_;
-        W32Test::TearDown();
+        W32BuildTest::TearDown();
     }
     // The creator runs inside the IDE, with a script type registered.
     void insideTheIDE()
