@@ -10,6 +10,7 @@
 #include "translationkernel/PolyxFileTypeStub.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxOTA.h"
+#include "translationkernel/PolyxStrs.h"
 
 #include "hostdesign/ProjectVersionOptions.h"
 #include "rtl/Languages.h"
