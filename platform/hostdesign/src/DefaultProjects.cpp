@@ -52,8 +52,10 @@ void resetDefaultProjects()
     std::lock_guard g(gDefaultLock);
     for (auto& d : defaults()) *d = DefaultProject();
     for (auto it = defaults().begin(); it != defaults().end();)
-        if (it.key() != sOrnithPersonality.toLower() && it.key() != sCorvanePersonality.toLower()) it = defaults().erase(it);
-        else ++it;
+        if (it.key() != sOrnithPersonality.toLower() && it.key() != sCorvanePersonality.toLower())
+            it = defaults().erase(it);
+        else
+            ++it;
 }
 
 } // namespace kx

@@ -15,7 +15,8 @@
 namespace {
 
 const QString sRSCQCommandLine = QStringLiteral("RSCQ Command Line:");
-const QString sNoDefaultProject = QStringLiteral("%1: the host has no default project whose compiler options the library can use");
+const QString sNoDefaultProject =
+    QStringLiteral("%1: the host has no default project whose compiler options the library can use");
 const QString sNoLibrarySource = QStringLiteral("%1: the project names no library source");
 
 bool isScript(const QString& fileName)
@@ -39,10 +40,7 @@ QString existingVariant(const QString& fileName)
     return fileName;
 }
 
-QString expandMacros(const QString& text)
-{
-    return ExpandEnvironment(ExpandRootMacro(text));
-}
+QString expandMacros(const QString& text) { return ExpandEnvironment(ExpandRootMacro(text)); }
 
 } // namespace
 
@@ -121,7 +119,8 @@ QString TPolyxW32ClueqProject::LibrarySource() const
     if (!FProject) return {};
     const QString main = FProject->MainSource();
     if (main.isEmpty()) return {};
-    return existingVariant(FProject->ProjectDir() + ChangeFileExt(ExtractFileName(kx::fromWindowsPath(main)), QStringLiteral(".OPR")));
+    return existingVariant(FProject->ProjectDir()
+                           + ChangeFileExt(ExtractFileName(kx::fromWindowsPath(main)), QStringLiteral(".OPR")));
 }
 
 bool TPolyxW32ClueqProject::CompileResourceLibrary()

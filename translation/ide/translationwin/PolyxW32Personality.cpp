@@ -6,8 +6,8 @@
 #include "translationwin/PolyxW32Register.h"
 
 #include "hostcore/Folders.h"
-#include "hostdesign/PlatformAPI.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectDocuments.h"
 #include "hostdesign/ProjectVersionOptions.h"
 #include "rtl/Paths.h"
@@ -32,7 +32,7 @@ bool hasExt(const QString& fileName, const char* ext)
 class TW32VersionOptions : public TInterfacedObject, public IProjectVersionOptions {
 public:
     KX_INTERFACES(IProjectVersionOptions)
-    explicit TW32VersionOptions(const IPtr<IOTAProject>& Project) : FProject(Project) {}
+    explicit TW32VersionOptions(const IPtr<IOTAProject>& Project) : FProject(Project) { }
     TVersionInfo* GetVersionInfo() override
     {
         auto* project = dynamic_cast<TPolyxW32Project*>(FProject.get());
@@ -46,10 +46,7 @@ private:
 
 } // namespace
 
-QString PolyxW32RscqProgram()
-{
-    return IncludeTrailingPathDelimiter(fnPackageDir()) + QStringLiteral("rscq");
-}
+QString PolyxW32RscqProgram() { return IncludeTrailingPathDelimiter(fnPackageDir()) + QStringLiteral("rscq"); }
 
 // ---- the project's node ---------------------------------------------------------------
 
@@ -58,8 +55,7 @@ TPolyxW32ResDLLProjectContainer::TPolyxW32ResDLLProjectContainer(const IPtr<IMod
                                                                  TPolyxBaseResDLLProject* Project)
     : TPolyxResDLLProjectContainer(Model, ProjectFileName, Project),
       FIdent(ChangeFileExt(ExtractFileName(ProjectFileName), QString()))
-{
-}
+{ }
 
 QString TPolyxW32ResDLLProjectContainer::GetIdent()
 {
@@ -72,13 +68,11 @@ QString TPolyxW32ResDLLProjectContainer::GetIdent()
 
 TPolyxW32Project::TPolyxW32Project(const QString& FileName)
     : TPolyxBaseResDLLProject(FileName, sW32ResourceDLLPersonality)
-{
-}
+{ }
 
 TPolyxW32Project::TPolyxW32Project(const IPtr<IProjectCreator>& Creator)
     : TPolyxBaseResDLLProject(Creator, sW32ResourceDLLPersonality)
-{
-}
+{ }
 
 TPolyxW32Project::~TPolyxW32Project()
 {
@@ -89,7 +83,8 @@ HResult TPolyxW32Project::QueryInterface(const TGUID& iid, void** obj)
 {
     if (iid == IOTAProjectBuilder::IID) return GetModuleIntf()->QueryInterface(iid, obj);
     if (iid == IProjectVersionOptions::IID) {
-        IPtr<IProjectVersionOptions> options(new TW32VersionOptions(IPtr<IOTAProject>(static_cast<IOTAProject*>(this))));
+        IPtr<IProjectVersionOptions> options(
+            new TW32VersionOptions(IPtr<IOTAProject>(static_cast<IOTAProject*>(this))));
         *obj = options.detach();
         return S_OK;
     }
@@ -180,8 +175,9 @@ void RegisterW32ResourceDLLPersonality()
     }
     services->AddPersonalityTrait(sW32ResourceDLLPersonality, ICompilerTrait::IID,
                                   IPtr<IInterface>(static_cast<ICompilerTrait*>(new TPolyxW32CompilerTrait)));
-    services->AddPersonalityTrait(sW32ResourceDLLPersonality, IProjectCreationTrait::IID,
-                                  IPtr<IInterface>(static_cast<IProjectCreationTrait*>(new TPolyxW32ProjectCreationTrait)));
+    services->AddPersonalityTrait(
+        sW32ResourceDLLPersonality, IProjectCreationTrait::IID,
+        IPtr<IInterface>(static_cast<IProjectCreationTrait*>(new TPolyxW32ProjectCreationTrait)));
 }
 
 void UnregisterW32ResourceDLLPersonality()

@@ -29,25 +29,22 @@
 
 namespace {
 
-const QString sNeedsCompile =
-    QStringLiteral("%1: \r\n\r\nThis project needs to be compiled for the Resource DLL Wizard to finish. Compile the project?");
+const QString sNeedsCompile = QStringLiteral(
+    "%1: \r\n\r\nThis project needs to be compiled for the Resource DLL Wizard to finish. Compile the project?");
 const QString sUnableToCompile = QStringLiteral("Unable to compile project \"%1\".");
 const QString sORCNotFound = QStringLiteral("ORC file not found:\r\n  %1\r\nfor project: \r\n  %2.");
-const QString sORCMissingQuestion = QStringLiteral(
-    "%1: \r\n\r\nThe ORC file is not found. Recompile project to generate?\r\n\r\n"
-    " - Yes: compiles the project and runs the updaters\r\n"
-    " - No: does not compile the project and does not run the updaters\r\n"
-    " - Cancel: runs the updaters skipping the missing ORC file.");
+const QString sORCMissingQuestion =
+    QStringLiteral("%1: \r\n\r\nThe ORC file is not found. Recompile project to generate?\r\n\r\n"
+                   " - Yes: compiles the project and runs the updaters\r\n"
+                   " - No: does not compile the project and does not run the updaters\r\n"
+                   " - Cancel: runs the updaters skipping the missing ORC file.");
 const QString sResourceDLLProjectType = QStringLiteral("ResourceDLL");
 
 IPtr<IPolyxResDLLProjectHandler> gPascalHandler;
 IPtr<IPolyxResDLLProjectHandler> gCppHandler;
 IPtr<IPolyxResDLLProjectCreator> gCreator;
 
-bool autoCompile()
-{
-    return PolyxINTOptionProps && PolyxINTOptionProps->AutomaticallyCompileProjects.Value();
-}
+bool autoCompile() { return PolyxINTOptionProps && PolyxINTOptionProps->AutomaticallyCompileProjects.Value(); }
 
 void stopWatch()
 {
@@ -82,10 +79,7 @@ bool mustCompile(const IPtr<IOTAProject>& Project)
 }
 
 // The skip request of the running wizard (the finish page's choice).
-bool skipORCRequested()
-{
-    return frmLocalizedProjectWizard && frmLocalizedProjectWizard->FSkipORC;
-}
+bool skipORCRequested() { return frmLocalizedProjectWizard && frmLocalizedProjectWizard->FSkipORC; }
 
 // The project's value of a compiler option as text (empty when unset).
 QString compilerOptionText(const IPtr<IOTAProject>& Project, const QString& Name)
@@ -141,7 +135,8 @@ bool TPolyxWin32ResDLLProjectHandler::PrepareORC(const IPtr<IOTAProject>& Projec
             stopWatch();
             return false;
         }
-        if (isPascal || (!orcFile.isEmpty() && QFileInfo::exists(orcFile)) || CompileProject(projFile, false)) return true;
+        if (isPascal || (!orcFile.isEmpty() && QFileInfo::exists(orcFile)) || CompileProject(projFile, false))
+            return true;
         ShowError(sORCNotFound.arg(orcFile, projFile));
         stopWatch();
         return false;
@@ -168,7 +163,8 @@ bool TPolyxWin32ResDLLProjectHandler::PrepareORC(const IPtr<IOTAProject>& Projec
     return false;
 }
 
-void TPolyxWin32ResDLLProjectHandler::GetORCFileNames(const IPtr<IOTAProject>& Project, QString& ORCFile, QString& ORCName)
+void TPolyxWin32ResDLLProjectHandler::GetORCFileNames(const IPtr<IOTAProject>& Project, QString& ORCFile,
+                                                      QString& ORCName)
 {
     ORCFile.clear();
     ORCName.clear();
@@ -179,7 +175,8 @@ void TPolyxWin32ResDLLProjectHandler::GetORCFileNames(const IPtr<IOTAProject>& P
     // A project without a target keeps the file beside the project file.
     const QString folder = target.isEmpty() ? ExtractFilePath(Project->GetFileName())
                                             : ExtractFilePath(ExpandFileName(kx::fromWindowsPath(target)));
-    ORCFile = IncludeTrailingPathDelimiter(folder) + ExtractFileName(ChangeFileExt(Project->GetFileName(), QStringLiteral(".orc")));
+    ORCFile = IncludeTrailingPathDelimiter(folder)
+              + ExtractFileName(ChangeFileExt(Project->GetFileName(), QStringLiteral(".orc")));
     ORCName = ORCFile;
 }
 
@@ -296,8 +293,9 @@ void copyVersionInfo(const IPtr<IOTAProject>& SourceProject, TPolyxW32Project* P
 
 } // namespace
 
-IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPtr<IOTAProject>& SourceProject, TProj* Proj,
-                                                                       const QStringList& Files, TLang* Lang)
+IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPtr<IOTAProject>& SourceProject,
+                                                                       TProj* Proj, const QStringList& Files,
+                                                                       TLang* Lang)
 {
     if (!SourceProject || !Proj || !Lang) return {};
     TStringList copy;
@@ -312,7 +310,8 @@ IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPt
             // when it is not open yet.
             project = IPtr<TPolyxW32Project>(dynamic_cast<TPolyxW32Project*>(ProjectFromName(projFile).get()));
             if (!project && !ProjectFromName(projFile)) {
-                project = IPtr<TPolyxW32Project>(dynamic_cast<TPolyxW32Project*>(kx::loadDocumentProject(projFile).get()));
+                project =
+                    IPtr<TPolyxW32Project>(dynamic_cast<TPolyxW32Project*>(kx::loadDocumentProject(projFile).get()));
                 if (project) kx::openProject(IPtr<IOTAProject>(static_cast<IOTAProject*>(project.get())));
             }
             if (project) setTarget(project.get(), resDLLTargetName(SourceProject, project.get(), *Lang));
@@ -337,7 +336,8 @@ IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPt
     if (!project) return {};
 
     for (const QString& file : Files)
-        if (!file.isEmpty() && !project->FileInProject(file)) project->AddModule(file, ExtractFileName(file), QString());
+        if (!file.isEmpty() && !project->FileInProject(file))
+            project->AddModule(file, ExtractFileName(file), QString());
     project->MarkModified();
     try {
         project->SaveFile();

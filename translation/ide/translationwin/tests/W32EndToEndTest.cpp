@@ -41,8 +41,8 @@ const QByteArray kE2EForm = "object Form1: TForm1\r\n  Caption = 'Hello'\r\nend\
 class TW32TranslatingUpdater : public TInterfacedObject, public IPolyxTranslatorUpdater {
 public:
     KX_INTERFACES(IPolyxTranslatorUpdater)
-    explicit TW32TranslatingUpdater(QString ext) : ext_(std::move(ext)) {}
-    void AfterSave(const QString&) override {}
+    explicit TW32TranslatingUpdater(QString ext) : ext_(std::move(ext)) { }
+    void AfterSave(const QString&) override { }
     void Execute(TStringList& files, const QString&, const QString& projectName, const QString& baseDir,
                  const QString& xlatPath, TStats& stats, bool, std::uint32_t, std::uint32_t xlatLCID, void*,
                  const TCallBackFunc&) override
@@ -54,9 +54,10 @@ public:
                 for (const QString& f : p->GetProjectFileList())
                     if (ExtractFileExt(f).compare(ext_, Qt::CaseInsensitive) == 0) sources << f;
         files.Clear();
-        const QHash<QString, QString> words = xlatLCID == 0x407
-                                                  ? QHash<QString, QString>{{"Hello", "Hallo"}, {"Goodbye", "Auf Wiedersehen"}, {"World", "Welt"}}
-                                                  : QHash<QString, QString>{{"Hello", "Bonjour"}, {"Goodbye", "Au revoir"}, {"World", "le monde"}};
+        const QHash<QString, QString> words =
+            xlatLCID == 0x407
+                ? QHash<QString, QString>{{"Hello", "Hallo"}, {"Goodbye", "Auf Wiedersehen"}, {"World", "Welt"}}
+                : QHash<QString, QString>{{"Hello", "Bonjour"}, {"Goodbye", "Au revoir"}, {"World", "le monde"}};
         for (const QString& s : sources) {
             QFile in(s);
             if (!in.open(QIODevice::ReadOnly)) continue;
@@ -96,8 +97,8 @@ QByteArray runE2ETool(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return "<failed: "
-        + p.readAllStandardError() + ">";
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return "<failed: " + p.readAllStandardError() + ">";
     return p.readAllStandardOutput();
 }
 
@@ -145,8 +146,10 @@ TEST_F(W32EndToEndTest, TheWizardsResourceModulesBuildAndListTheirTranslations)
     const QString app = path(QStringLiteral("app"));
     writeFile(app + QStringLiteral("/Res.rc"), kE2EScript);
     writeFile(app + QStringLiteral("/Unit1.ofm"), kE2EForm);
-    const IPtr<TDocumentProject> source = kx::newDocumentProject(app + QStringLiteral("/Project1.oproj"), sOrnithPersonality);
-    source->SetOutputFile(source->GetCurrentConfiguration(), source->GetCurrentPlatform(), app + QStringLiteral("/bin/Project1.exe"));
+    const IPtr<TDocumentProject> source =
+        kx::newDocumentProject(app + QStringLiteral("/Project1.oproj"), sOrnithPersonality);
+    source->SetOutputFile(source->GetCurrentConfiguration(), source->GetCurrentPlatform(),
+                          app + QStringLiteral("/bin/Project1.exe"));
     source->AddFile(app + QStringLiteral("/Res.rc"));
     source->AddFile(app + QStringLiteral("/Unit1.ofm"));
     kx::openProject(IPtr<IOTAProject>(static_cast<IOTAProject*>(source.get())));
@@ -200,8 +203,8 @@ TEST_F(W32EndToEndTest, TheWizardsResourceModulesBuildAndListTheirTranslations)
         // The host builds the resource-module project.
         kx::MessageView().ClearAllMessages();
         ASSERT_TRUE(CompileProject(projFile, false))
-            << kx::MessageView().Messages().size() << " messages: "
-            << groupLines(sRSCQOutputGroup).join(QLatin1Char('\n')).toStdString()
+            << kx::MessageView().Messages().size()
+            << " messages: " << groupLines(sRSCQOutputGroup).join(QLatin1Char('\n')).toStdString()
             << groupLines(kx::TMessageView::DefaultGroupName()).join(QLatin1Char('\n')).toStdString();
         const QString module = app + QStringLiteral("/bin/Project1.") + ext;
         ASSERT_TRUE(QFileInfo::exists(module));
@@ -232,31 +235,32 @@ TEST_F(W32EndToEndTest, TheWizardsResourceModulesBuildAndListTheirTranslations)
         EXPECT_TRUE(form.contains(QByteArray(lang.hello).split(' ').first())) << form.toStdString();
 
         // wrestool lists both and gives the strings back.
-        const QString listing = QString::fromLocal8Bit(runE2ETool(QStringLiteral("wrestool"), {QStringLiteral("-l"), module}));
+        const QString listing =
+            QString::fromLocal8Bit(runE2ETool(QStringLiteral("wrestool"), {QStringLiteral("-l"), module}));
         EXPECT_TRUE(listing.contains(QStringLiteral("--type=6 --name=7 "))) << listing.toStdString();
         EXPECT_TRUE(listing.contains(QStringLiteral("--type=10 --name='TFORM1' "))) << listing.toStdString();
-        const QByteArray table = runE2ETool(QStringLiteral("wrestool"),
-                                         {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("--type=6"), module});
+        const QByteArray table = runE2ETool(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--raw"),
+                                                                         QStringLiteral("--type=6"), module});
         const QString hello = QString::fromLatin1(lang.hello);
         EXPECT_TRUE(table.contains(QByteArray(reinterpret_cast<const char*>(hello.utf16()), hello.size() * 2)));
 
         // python3-pefile reads the same resources and strings.
-        const QString script = QStringLiteral(
-            "import pefile,sys\n"
-            "pe=pefile.PE(sys.argv[1])\n"
-            "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
-            "  for n in t.directory.entries:\n"
-            "    d=n.directory.entries[0].data.struct\n"
-            "    data=pe.get_data(d.OffsetToData,d.Size)\n"
-            "    name=str(n.name) if n.name is not None else str(n.id)\n"
-            "    if t.id==6:\n"
-            "      i=0\n"
-            "      while i<len(data):\n"
-            "        k=int.from_bytes(data[i:i+2],'little'); i+=2\n"
-            "        if k: print('string', data[i:i+2*k].decode('utf-16-le'))\n"
-            "        i+=2*k\n"
-            "    else: print(t.id, name, data[:4].decode('latin-1'))\n");
-        const QString py = QString::fromUtf8(runE2ETool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, module}));
+        const QString script = QStringLiteral("import pefile,sys\n"
+                                              "pe=pefile.PE(sys.argv[1])\n"
+                                              "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
+                                              "  for n in t.directory.entries:\n"
+                                              "    d=n.directory.entries[0].data.struct\n"
+                                              "    data=pe.get_data(d.OffsetToData,d.Size)\n"
+                                              "    name=str(n.name) if n.name is not None else str(n.id)\n"
+                                              "    if t.id==6:\n"
+                                              "      i=0\n"
+                                              "      while i<len(data):\n"
+                                              "        k=int.from_bytes(data[i:i+2],'little'); i+=2\n"
+                                              "        if k: print('string', data[i:i+2*k].decode('utf-16-le'))\n"
+                                              "        i+=2*k\n"
+                                              "    else: print(t.id, name, data[:4].decode('latin-1'))\n");
+        const QString py =
+            QString::fromUtf8(runE2ETool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, module}));
         EXPECT_TRUE(py.contains(QStringLiteral("string ") + QLatin1String(lang.hello))) << py.toStdString();
         EXPECT_TRUE(py.contains(QStringLiteral("string ") + QLatin1String(lang.goodbye))) << py.toStdString();
         EXPECT_TRUE(py.contains(QStringLiteral("10 TFORM1 TPF0"))) << py.toStdString();

@@ -20,11 +20,11 @@
 #include "hostcore/HostEvents.h"
 #include "hostcore/PackageLoader.h"
 #include "hostdesign/MainMenu.h"
+#include "rtl/StringList.h"
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxControls.h"
 #include "translationkernel/PolyxExeImage.h"
 #include "translationkernel/PolyxINTOptionProp.h"
-#include "rtl/StringList.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -54,17 +54,18 @@ protected:
         W32BuildTest::SetUp();
         const QString packages = qEnvironmentVariable("KX_BUILD_DIR") + QStringLiteral("/bin/packages/");
         QString error;
-        ASSERT_NE(loader_.loadPackage(packages + QStringLiteral("translationkernel.so"), &error), 0u) << qUtf8Printable(error);
+        ASSERT_NE(loader_.loadPackage(packages + QStringLiteral("translationkernel.so"), &error), 0u)
+            << qUtf8Printable(error);
         QDir().mkpath(path(QStringLiteral("pkgs")));
         for (const QString& name : {QStringLiteral("formfiletranslator"), QStringLiteral("resscripttranslator")})
-            ASSERT_TRUE(QFile::link(packages + name + QStringLiteral(".so"), path(QStringLiteral("pkgs/%1.so").arg(name))));
+            ASSERT_TRUE(
+                QFile::link(packages + name + QStringLiteral(".so"), path(QStringLiteral("pkgs/%1.so").arg(name))));
         SetPolyxTranslatorFolder(path(QStringLiteral("pkgs")));
 
         const QDir fixtures(qEnvironmentVariable("KX_STUDIO_FIXTURES") + QStringLiteral("/pascalapp"));
         ASSERT_TRUE(fixtures.exists()) << qUtf8Printable(fixtures.path());
         QDir().mkpath(src(QString()));
-        for (const QString& f : fixtures.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(fixtures.filePath(f), src(f)));
+        for (const QString& f : fixtures.entryList(QDir::Files)) ASSERT_TRUE(QFile::copy(fixtures.filePath(f), src(f)));
 
         // The host's main form: the options list, the update command and
         // the gallery wizard.
@@ -78,7 +79,8 @@ protected:
         PolyxINTOptionProps->AutomaticallyCompileProjects.SetValue(true);
 
         project_ = kx::newDocumentProject(src(QStringLiteral("App.kpxproj")), sOrnithPersonality);
-        project_->SetOutputFile(project_->GetCurrentConfiguration(), project_->GetCurrentPlatform(), src(QStringLiteral("bin/App.exe")));
+        project_->SetOutputFile(project_->GetCurrentConfiguration(), project_->GetCurrentPlatform(),
+                                src(QStringLiteral("bin/App.exe")));
         for (const QString& f : {QStringLiteral("App.opr"), QStringLiteral("Unit1.pas"), QStringLiteral("Strings.rc")})
             project_->AddFile(src(f));
         project_->SetFormName(src(QStringLiteral("Unit1.pas")), QStringLiteral("Form1"));
@@ -144,7 +146,7 @@ TEST_F(W32PascalAppTest, TheWizardsLanguagesBuildIntoResourceModules)
 
         // The translation, as a saved translation leaves the files.
         for (const auto& [file, from, to] : {std::tuple{"Strings.rc", "Hello there", lang.hello},
-                                            std::tuple{"Unit1.ofm", "Main window", lang.caption}}) {
+                                             std::tuple{"Unit1.ofm", "Main window", lang.caption}}) {
             QByteArray text = readAll(dir + QLatin1Char('/') + QLatin1String(file));
             ASSERT_TRUE(text.contains(from)) << file;
             text.replace(from, to);
@@ -186,24 +188,25 @@ TEST_F(W32PascalAppTest, TheWizardsLanguagesBuildIntoResourceModules)
         EXPECT_TRUE(form.contains("Name of the file"));
 
         // wrestool and pefile agree.
-        const QString listing = QString::fromLocal8Bit(toolOutput(QStringLiteral("wrestool"), {QStringLiteral("-l"), module}));
+        const QString listing =
+            QString::fromLocal8Bit(toolOutput(QStringLiteral("wrestool"), {QStringLiteral("-l"), module}));
         EXPECT_TRUE(listing.contains(QStringLiteral("--type=10 --name='TFORM1' "))) << listing.toStdString();
         EXPECT_TRUE(listing.contains(QStringLiteral("--type=6 "))) << listing.toStdString();
-        const QString script = QStringLiteral(
-            "import pefile,sys\n"
-            "pe=pefile.PE(sys.argv[1])\n"
-            "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
-            "  for n in t.directory.entries:\n"
-            "    d=n.directory.entries[0].data.struct\n"
-            "    data=pe.get_data(d.OffsetToData,d.Size)\n"
-            "    if t.id==6:\n"
-            "      i=0\n"
-            "      while i<len(data):\n"
-            "        k=int.from_bytes(data[i:i+2],'little'); i+=2\n"
-            "        if k: print('string', data[i:i+2*k].decode('utf-16-le'))\n"
-            "        i+=2*k\n"
-            "    else: print(t.id, n.name, data[:4].decode('latin-1'))\n");
-        const QString py = QString::fromUtf8(toolOutput(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, module}));
+        const QString script = QStringLiteral("import pefile,sys\n"
+                                              "pe=pefile.PE(sys.argv[1])\n"
+                                              "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
+                                              "  for n in t.directory.entries:\n"
+                                              "    d=n.directory.entries[0].data.struct\n"
+                                              "    data=pe.get_data(d.OffsetToData,d.Size)\n"
+                                              "    if t.id==6:\n"
+                                              "      i=0\n"
+                                              "      while i<len(data):\n"
+                                              "        k=int.from_bytes(data[i:i+2],'little'); i+=2\n"
+                                              "        if k: print('string', data[i:i+2*k].decode('utf-16-le'))\n"
+                                              "        i+=2*k\n"
+                                              "    else: print(t.id, n.name, data[:4].decode('latin-1'))\n");
+        const QString py =
+            QString::fromUtf8(toolOutput(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, module}));
         EXPECT_TRUE(py.contains(QStringLiteral("string ") + QLatin1String(lang.hello))) << py.toStdString();
         EXPECT_TRUE(py.contains(QStringLiteral("10 TFORM1 TPF0"))) << py.toStdString();
     }

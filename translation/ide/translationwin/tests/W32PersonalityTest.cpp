@@ -42,8 +42,11 @@ TEST_F(W32PersonalityTest, ScriptsAndFormsGetTheirContainerIds)
         const char* file;
         const char* id;
         bool resourceEntry;
-    } cases[] = {{"a.RC", "W32RC", true}, {"b.rc", "W32RC", true}, {"c.ofm", "W32Form", true},
-                 {"d.OFM", "W32Form", true}, {"e.txt", "Given", false}};
+    } cases[] = {{"a.RC", "W32RC", true},
+                 {"b.rc", "W32RC", true},
+                 {"c.ofm", "W32Form", true},
+                 {"d.OFM", "W32Form", true},
+                 {"e.txt", "Given", false}};
     for (const auto& c : cases) {
         TCustomFileEntry* e = p->AddFile(path(QLatin1String(c.file)), QStringLiteral("Given"), false);
         EXPECT_EQ(e->ContainerId, QLatin1String(c.id)) << c.file;
@@ -99,9 +102,10 @@ TEST_F(W32PersonalityTest, TheTraitsAreRegisteredOnceAndTakenAway)
     ASSERT_TRUE(creation);
     EXPECT_EQ(services->TraitIds(sW32ResourceDLLPersonality).size(), 2);
 
-    const IPtr<IInterface> made = creation->NewProject(
-        IPtr<IInterface>(static_cast<IProjectCreator*>(new TPolyxBaseResDLLProjectCreator(path(QStringLiteral("N.kpxproj"))))),
-        QStringLiteral("ResourceDLL"));
+    const IPtr<IInterface> made =
+        creation->NewProject(IPtr<IInterface>(static_cast<IProjectCreator*>(
+                                 new TPolyxBaseResDLLProjectCreator(path(QStringLiteral("N.kpxproj"))))),
+                             QStringLiteral("ResourceDLL"));
     const auto madeProject = Supports<IOTAProject>(made);
     ASSERT_TRUE(madeProject);
     EXPECT_NE(dynamic_cast<TPolyxW32Project*>(madeProject.get()), nullptr);
@@ -127,13 +131,15 @@ TEST_F(W32PersonalityTest, EveryScriptRunsInTheProjectDirectoryWithTheExpandedIn
     EnvironmentList().AddVariable(QStringLiteral("KPX"), root, vutOverride);
     auto p = makeProject({QStringLiteral("Res.rc"), QStringLiteral("Unit1.ofm"), QStringLiteral("More.RC")}, QString());
     writeFile(lang() + QStringLiteral("/Res.rc"),
-              "#include \"kpx.h\"\r\n#include \"parent.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n  101, KPX_TEXT\r\n  102, PARENT_TEXT\r\nEND\r\n");
+              "#include \"kpx.h\"\r\n#include \"parent.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n  101, KPX_TEXT\r\n  102, "
+              "PARENT_TEXT\r\nEND\r\n");
     writeFile(lang() + QStringLiteral("/More.RC"), kGoodScript);
     p->OptionsObject()->SetOption(QStringLiteral("RSCXIncludePath"), QStringLiteral("$(KPX)\\include"));
     const QString before = QDir::currentPath();
 
     kx::SetShowToolCommandLines(true);
-    EXPECT_TRUE(p->GetModuleIntf()->RunResourceCompiler()) << groupLines(sRSCQOutputGroup).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(p->GetModuleIntf()->RunResourceCompiler())
+        << groupLines(sRSCQOutputGroup).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFileInfo::exists(lang() + QStringLiteral("/Res.res")));
     EXPECT_TRUE(QFileInfo::exists(lang() + QStringLiteral("/More.res")));
     EXPECT_EQ(QDir::currentPath(), before);
@@ -142,9 +148,10 @@ TEST_F(W32PersonalityTest, EveryScriptRunsInTheProjectDirectoryWithTheExpandedIn
     // The command lines, one part per line, under their heading.
     const QStringList build = groupLines(kx::TMessageView::DefaultGroupName());
     const QString inc = root + QStringLiteral("\\include;..");
-    const QStringList expected{QStringLiteral("RSCQ Command Line:"), QStringLiteral("RSCQ.exe"), lang() + QStringLiteral("/Res.rc"),
-                               QStringLiteral("-I") + inc, QStringLiteral("RSCQ Command Line:"), QStringLiteral("RSCQ.exe"),
-                               lang() + QStringLiteral("/More.RC"), QStringLiteral("-I") + inc};
+    const QStringList expected{QStringLiteral("RSCQ Command Line:"), QStringLiteral("RSCQ.exe"),
+                               lang() + QStringLiteral("/Res.rc"),   QStringLiteral("-I") + inc,
+                               QStringLiteral("RSCQ Command Line:"), QStringLiteral("RSCQ.exe"),
+                               lang() + QStringLiteral("/More.RC"),  QStringLiteral("-I") + inc};
     EXPECT_EQ(build, expected);
 
     // Without the host option no command line is shown.
@@ -156,7 +163,8 @@ TEST_F(W32PersonalityTest, EveryScriptRunsInTheProjectDirectoryWithTheExpandedIn
 
 TEST_F(W32PersonalityTest, ARejectedScriptFailsTheBuildButEveryScriptRuns)
 {
-    auto p = makeProject({QStringLiteral("Bad.rc"), QStringLiteral("Good.rc")}, QStringLiteral("{$R 'Good.res' 'Good.rc'}\r\n"));
+    auto p = makeProject({QStringLiteral("Bad.rc"), QStringLiteral("Good.rc")},
+                         QStringLiteral("{$R 'Good.res' 'Good.rc'}\r\n"));
     writeFile(lang() + QStringLiteral("/Bad.rc"), "STRINGTABLE\r\nBEGIN\r\n  101 \"unterminated\r\n");
     writeFile(lang() + QStringLiteral("/Good.rc"), kGoodScript);
 
@@ -209,14 +217,16 @@ TEST_F(W32PersonalityTest, AProjectWithoutScriptsCompilesTheLibraryAndPutsTheDef
     auto p = makeProject({QStringLiteral("Unit1.ofm")}, QStringLiteral("{$R 'Unit1.ofm' 'Form1:TForm1'}\r\n"));
     writeFile(lang() + QStringLiteral("/Unit1.ofm"), kForm);
 
-    EXPECT_TRUE(p->GetModuleIntf()->Build()) << groupLines(kx::TMessageView::DefaultGroupName()).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(p->GetModuleIntf()->Build())
+        << groupLines(kx::TMessageView::DefaultGroupName()).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(groupLines(sRSCQOutputGroup).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(lang() + QStringLiteral("/Unit1.res")));
     const QList<kx::ResourceLibraryCall> calls = kx::resourceLibraryCalls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].source, lang() + QStringLiteral("/Project1.opr"));
-    EXPECT_EQ(calls[0].switches, QStringLiteral(" -U\"units;/opt/kpx lib\\win32\\release;/opt/kpx lib\\win32\\debug\" -E")
-                                     + path(QStringLiteral("app")));
+    EXPECT_EQ(calls[0].switches,
+              QStringLiteral(" -U\"units;/opt/kpx lib\\win32\\release;/opt/kpx lib\\win32\\debug\" -E")
+                  + path(QStringLiteral("app")));
     EXPECT_TRUE(calls[0].flag);
     EXPECT_EQ(calls[0].output, path(QStringLiteral("app/Project1.DEU")));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("app/Project1.DEU"))));

@@ -41,13 +41,18 @@ protected:
     IPtr<TDocumentProject> sourceProject(const QString& personality = sOrnithPersonality)
     {
         QDir().mkpath(path(QStringLiteral("app/bin")));
-        const IPtr<TDocumentProject> p = kx::newDocumentProject(path(QStringLiteral("app/Project1.oproj")), personality);
-        p->SetOutputFile(p->GetCurrentConfiguration(), p->GetCurrentPlatform(), path(QStringLiteral("app/bin/Project1.exe")));
+        const IPtr<TDocumentProject> p =
+            kx::newDocumentProject(path(QStringLiteral("app/Project1.oproj")), personality);
+        p->SetOutputFile(p->GetCurrentConfiguration(), p->GetCurrentPlatform(),
+                         path(QStringLiteral("app/bin/Project1.exe")));
         kx::openProject(IPtr<IOTAProject>(static_cast<IOTAProject*>(p.get())));
         writeFile(path(QStringLiteral("app/Project1.oproj")), "<KestrixProject/>");
         return p;
     }
-    static IPtr<IOTAProject> ota(const IPtr<TDocumentProject>& p) { return IPtr<IOTAProject>(static_cast<IOTAProject*>(p.get())); }
+    static IPtr<IOTAProject> ota(const IPtr<TDocumentProject>& p)
+    {
+        return IPtr<IOTAProject>(static_cast<IOTAProject*>(p.get()));
+    }
     // The compiled program, newer than the project file.
     void programUpToDate()
     {
@@ -81,8 +86,10 @@ TEST_F(W32ProjectTest, EachHandlerTakesItsPersonalityWithoutRegardToCase)
     const struct {
         const char* personality;
         bool pascal, cpp;
-    } cases[] = {{"Ornith.Personality", true, false}, {"ORNITH.personality", true, false},
-                 {"Corvane.Personality", false, true}, {"corvane.PERSONALITY", false, true},
+    } cases[] = {{"Ornith.Personality", true, false},
+                 {"ORNITH.personality", true, false},
+                 {"Corvane.Personality", false, true},
+                 {"corvane.PERSONALITY", false, true},
                  {"W32ResourceDLL.Personality", false, false}};
     for (const auto& c : cases) {
         const auto p = ota(kx::newDocumentProject(path(QStringLiteral("x.oproj")), QLatin1String(c.personality)));
@@ -189,7 +196,8 @@ TEST_F(W32ProjectTest, TheCreatorWritesTheLanguagesProjectAndASecondRunAddsOnlyN
     insideTheIDE();
 
     const auto source = sourceProject();
-    kx::compilerOptions(IPtr<IInterface>(ota(source).get()))->SetOptionValue(QStringLiteral("IncludePath"), QStringLiteral("inc"));
+    kx::compilerOptions(IPtr<IInterface>(ota(source).get()))
+        ->SetOptionValue(QStringLiteral("IncludePath"), QStringLiteral("inc"));
     TProj proj;
     proj.FName = source->GetFileName();
     proj.FBaseLang = 1033;
@@ -226,13 +234,15 @@ TEST_F(W32ProjectTest, TheCreatorWritesTheLanguagesProjectAndASecondRunAddsOnlyN
     auto* again = dynamic_cast<TPolyxW32Project*>(reread.get());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->EntryCount(), 2);
-    EXPECT_EQ(again->OptionsObject()->GetOption(QStringLiteral("TargetName")).toString(), QStringLiteral("..\\bin\\Project1.DEU"));
+    EXPECT_EQ(again->OptionsObject()->GetOption(QStringLiteral("TargetName")).toString(),
+              QStringLiteral("..\\bin\\Project1.DEU"));
     QFile text(projFile);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_TRUE(text.readAll().contains("ResourceDLL"));
 
     // A second run: the same project, the target set again, one new file added.
-    source->SetOutputFile(source->GetCurrentConfiguration(), source->GetCurrentPlatform(), path(QStringLiteral("app/out/Project1.exe")));
+    source->SetOutputFile(source->GetCurrentConfiguration(), source->GetCurrentPlatform(),
+                          path(QStringLiteral("app/out/Project1.exe")));
     options->SetOption(QStringLiteral("RSCXIncludePath"), QStringLiteral("kept"));
     const QString extra = path(QStringLiteral("app/DEU/Extra.txt"));
     writeFile(extra, "");

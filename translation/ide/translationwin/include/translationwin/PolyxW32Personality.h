@@ -37,8 +37,7 @@ class TRANSLATIONWIN_EXPORT TPolyxW32ResourceFileEntry : public TCustomFileEntry
 public:
     TPolyxW32ResourceFileEntry(const QString& FileName, const QString& ContainerId)
         : TCustomFileEntry(FileName, ContainerId, QString())
-    {
-    }
+    { }
 };
 
 // The project's node in the project manager.
@@ -76,7 +75,7 @@ private:
 class TRANSLATIONWIN_EXPORT TPolyxW32ClueqProject : public TInterfacedObject, public IOTAProjectBuilder {
 public:
     KX_INTERFACES(IOTAProjectBuilder)
-    explicit TPolyxW32ClueqProject(TPolyxW32Project* Project) : FProject(Project) {}
+    explicit TPolyxW32ClueqProject(TPolyxW32Project* Project) : FProject(Project) { }
 
     // The build: RunResourceCompiler, then, when it succeeded,
     // CompileResourceLibrary.  The compile mode does not matter.

@@ -17,9 +17,11 @@ class TPolyxW32Project;
 // The project file of a language's resource module: the language's
 // directory, the source project's module name, "_", the directory's name
 // and ".kpxproj".
-TRANSLATIONWIN_EXPORT QString PolyxW32ResDLLProjectFileName(const QString& SourceProjectFileName, const QString& LangPath);
+TRANSLATIONWIN_EXPORT QString PolyxW32ResDLLProjectFileName(const QString& SourceProjectFileName,
+                                                            const QString& LangPath);
 
-class TRANSLATIONWIN_EXPORT TPolyxWin32ResDLLProjectHandler : public TInterfacedObject, public IPolyxResDLLProjectHandler {
+class TRANSLATIONWIN_EXPORT TPolyxWin32ResDLLProjectHandler : public TInterfacedObject,
+                                                              public IPolyxResDLLProjectHandler {
 public:
     KX_INTERFACES(IPolyxResDLLProjectHandler)
     // The options' modified mark back as BeginORCCompile found it.
@@ -66,7 +68,8 @@ protected:
     QString ORCOption() const override;
 };
 
-class TRANSLATIONWIN_EXPORT TPolyxResourceDLLProjectCreator : public TInterfacedObject, public IPolyxResDLLProjectCreator {
+class TRANSLATIONWIN_EXPORT TPolyxResourceDLLProjectCreator : public TInterfacedObject,
+                                                              public IPolyxResDLLProjectCreator {
 public:
     KX_INTERFACES(IPolyxResDLLProjectCreator)
     bool CanEditExtension() override { return false; }
