@@ -1,13 +1,13 @@
 // The gallery wizard "Resource DLL Wizard" and its start-up object.
 #include "translationwin/PolyxW32ResourceDLLWizard.h"
 
+#include "translationstudio/PolyxResDLLWizard.h"
+
 #include "hostcore/HostEvents.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/IDERegistry.h"
 
 #include <memory>
-
-std::function<void(const TWizPages&, const QString&, TResDLLMode)> PolyxW32RunResDLLWizard;
 
 TWizPages PolyxResDLLWizardPages()
 {
@@ -16,13 +16,8 @@ TWizPages PolyxResDLLWizardPages()
 
 void TPolyxResDLLWizard::Execute()
 {
-    if (PolyxW32RunResDLLWizard) {
-        PolyxW32RunResDLLWizard(PolyxResDLLWizardPages(), QString(), rdmNormal);
-        return;
-    }
-    TfrmLocalizedProjectWizard form;
-    form.SetRun(rdmNormal, PolyxResDLLWizardPages(), QString());
-    form.Execute();
+    ResDLLWizardExec(PolyxResDLLWizardPages(), QString(), rdmNormal,
+                     [this](TfrmLocalizedProjectWizard* Sender) { DoAction(Sender); });
 }
 
 QString TPolyxResDLLWizard::GetGalleryCategory()

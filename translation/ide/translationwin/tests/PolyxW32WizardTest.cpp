@@ -6,6 +6,7 @@
 #include "translationwin/PolyxW32ResourceDLLWizard.h"
 
 #include "translationstudio/PolyxRepositoryForm.h"
+#include "translationstudio/PolyxTranslatorManager.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 
 #include "hostcore/HostEvents.h"
@@ -18,7 +19,6 @@ class W32WizardTest : public W32Test {
 protected:
     void TearDown() override
     {
-        PolyxW32RunResDLLWizard = nullptr;
         PolyxW32ResourceDLLWizard::finalization();
         PolyxW32Register::finalization();
         PolyxW32Register::RegisterPersonality = nullptr;
@@ -74,25 +74,47 @@ TEST_F(W32WizardTest, TheWizardDescribesItselfAndServesPascalProgramsAndPackages
     wizard->RemoveNotifier();
 }
 
-TEST_F(W32WizardTest, ExecuteRunsTheFullPageListInTheNormalMode)
+// Records the finish instead of processing.
+class TActionLogWizard : public TPolyxResDLLWizard {
+public:
+    void DoAction(TfrmLocalizedProjectWizard* Sender) override { finished << Sender; }
+    QList<TfrmLocalizedProjectWizard*> finished;
+};
+
+TEST_F(W32WizardTest, ExecuteRunsTheFullPageListInTheNormalModeAndFinishesOnOk)
 {
-    TWizPages pages;
-    QString caption = QStringLiteral("unset");
-    TResDLLMode mode = rdmUpdateResDLL;
-    int runs = 0;
-    PolyxW32RunResDLLWizard = [&](const TWizPages& p, const QString& c, TResDLLMode m) {
-        pages = p;
-        caption = c;
-        mode = m;
-        ++runs;
-    };
-    IPtr<TPolyxResDLLWizard> wizard(new TPolyxResDLLWizard);
-    wizard->Execute();
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(pages, (TWizPages{pgStart, pgSelectProjects, pgSelectLanguages, pgPath, pgMiscFiles, pgUpdateMode, pgFinish}));
-    EXPECT_TRUE(caption.isEmpty());
-    EXPECT_EQ(mode, rdmNormal);
+    // No translator packages here: the wizard's start loads none.
+    QDir().mkpath(path(QStringLiteral("pkgs")));
+    SetPolyxTranslatorFolder(path(QStringLiteral("pkgs")));
+    IPtr<TActionLogWizard> wizard(new TActionLogWizard);
+    for (const TModalResult result : {mrCancel, mrOk}) {
+        SCOPED_TRACE(result);
+        wizard->finished.clear();
+        TWizPages pages;
+        TResDLLMode mode = rdmUpdateResDLL;
+        QString title;
+        TfrmLocalizedProjectWizard* shown = nullptr;
+        kx::DialogAnswer answer;
+        answer.result = result;
+        answer.onForm = [&](QWidget* form) {
+            shown = dynamic_cast<TfrmLocalizedProjectWizard*>(form);
+            ASSERT_NE(shown, nullptr);
+            pages = shown->FWizPages;
+            mode = shown->FResDLLMode;
+            title = shown->windowTitle();
+        };
+        kx::DialogScript::push(mrYes); // save the files first
+        kx::DialogScript::push(answer);
+        wizard->Execute();
+        EXPECT_EQ(kx::DialogScript::pending(), 0);
+        EXPECT_EQ(pages, (TWizPages{pgStart, pgSelectProjects, pgSelectLanguages, pgPath, pgMiscFiles, pgUpdateMode,
+                                    pgFinish, pgDone, pgNoChange}));
+        EXPECT_EQ(mode, rdmNormal);
+        EXPECT_EQ(title, QStringLiteral("Resource DLL Wizard"));
+        EXPECT_EQ(wizard->finished, result == mrOk ? QList<TfrmLocalizedProjectWizard*>{shown} : QList<TfrmLocalizedProjectWizard*>{});
+    }
     wizard->RemoveNotifier();
+    SetPolyxTranslatorFolder(QString());
 }
 
 TEST_F(W32WizardTest, TheWizardIsRegisteredWhenTheMainFormExistsAndGoesWithTheUnit)

@@ -11,24 +11,17 @@
 
 #include <QString>
 
-#include <functional>
-
 inline const QString sW32ResDLLWizardID = QStringLiteral("Kestrix.PolyxW32ResDLLWizard");
 inline const QString sResourceDLLWizard = QStringLiteral("Resource DLL Wizard");
 inline const QString sOrnithNewCategory = QStringLiteral("Kestrix.Ornith.New");
-
-// How the wizard runs the localized-project wizard: its pages, caption and
-// mode.  Set by the unit that runs it; while unset the wizard form is shown
-// with that run.
-TRANSLATIONWIN_EXPORT extern std::function<void(const TWizPages& Pages, const QString& Caption, TResDLLMode Mode)>
-    PolyxW32RunResDLLWizard;
 
 class TRANSLATIONWIN_EXPORT TPolyxResDLLWizard : public TPolyxLocalizedProjectWizard {
 public:
     QString GetIDString() override { return sW32ResDLLWizardID; }
     QString GetName() override { return sResourceDLLWizard; }
-    // The localized-project wizard: start, projects, languages, paths, misc
-    // files, update modes and finish, no caption, the normal run.
+    // The localized-project wizard (ResDLLWizardExec): start, projects,
+    // languages, paths, misc files, update modes and finish, no caption, the
+    // normal run, and DoAction when it closes with OK.
     void Execute() override;
     QString GetComment() override { return sResourceDLLWizard; }
     // "Kestrix.Ornith.New" when the host's gallery has that category; empty
