@@ -94,6 +94,7 @@ QList<std::shared_ptr<TIDEProjectManagerMenuObject>> TPolyxStdW32ResourceLeafCon
 
 void PolyxW32Container::initialization()
 {
+    if (gRcCookie || gOfmCookie) return; // registered already
     gRcTool = IPtr<IItemContainerCreator>(new TPolyxW32RcTool);
     gOfmTool = IPtr<IItemContainerCreator>(new TPolyxW32OfmTool);
     gRcCookie = RegisterItemContainerCreator(gRcTool);

@@ -43,6 +43,7 @@ using namespace polyxw32register;
 
 void PolyxW32Register::IDERegister()
 {
+    if (gStartup) return; // registered already
     gStartup = std::make_unique<TProductStartup>(nullptr);
     if (kx::mainFormWasCreated()) gStartup->MainFormCreatedHandler();
 }

@@ -74,6 +74,7 @@ using namespace polyxw32resdllwizard;
 
 void PolyxW32ResourceDLLWizard::initialization()
 {
+    if (gStartup) return; // started already
     gStartup = std::make_unique<TProductStartup>();
     if (kx::mainFormWasCreated()) gStartup->MainFormCreatedHandler();
 }

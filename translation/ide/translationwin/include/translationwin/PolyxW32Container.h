@@ -76,7 +76,8 @@ public:
 
 namespace PolyxW32Container {
 // Registers one TPolyxW32RcTool and one TPolyxW32OfmTool, in this order,
-// with the host's container manager; finalization takes them away.
+// with the host's container manager (nothing when they are registered
+// already); finalization takes them away.
 TRANSLATIONWIN_EXPORT void initialization();
 TRANSLATIONWIN_EXPORT void finalization();
 } // namespace PolyxW32Container
