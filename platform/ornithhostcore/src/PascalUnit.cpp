@@ -7,6 +7,7 @@
 
 #include "PascalUnitTokens.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -16,11 +17,23 @@ constexpr int kPupMaxDepth = 48;
 
 using Pup::TTok;
 
+// The head parts of a unit (see Pup::TParseTrail) by number.
+enum : int { hpInterfaceUses, hpImplementationUses, hpInterfaceStart, hpImplementationStart, hpInitializationStart,
+             hpFinalizationStart, hpMainBlock, hpEndPos };
+
 class PasUnitParser {
 public:
-    explicit PasUnitParser(const Pup::TTokenList& Tokens) : FToks(Tokens) {}
+    PasUnitParser(const Pup::TTokenList& Tokens, Pup::TParseTrail* Trail) : FToks(Tokens), FTrail(Trail) {}
 
     TPasUnit Parse();
+    // Takes up the parse of Old at its checkpoint At, stopping at the first
+    // checkpoint from the token SyncFrom on that the old parse passed in
+    // the same state (its tokens are Edit's moved ones).
+    bool Resume(const TPasUnit& Old, const Pup::TParseTrail& OldTrail, size_t At, const Pup::TTokenEdit& Edit);
+    // After Resume: whether it stopped at an old checkpoint, and which.
+    bool Stopped() const { return FStop; }
+    size_t SyncPoint() const { return FSyncPoint; }
+    TPasUnit& Unit() { return FUnit; }
 
 private:
     const TTok& Tok(size_t Ahead = 0) const
@@ -65,7 +78,7 @@ private:
     void SkipDeclarations();
     void SkipToSemicolon();
     void SkipBalancedEnd();
-    void ParseTypeSection(QList<TPasType>& Into, TPasVisibility Vis, int Depth, bool InClass);
+    void ParseTypeSection(QList<TPasType>& Into, TPasVisibility Vis, int Depth, bool InClass, bool Top = false);
     bool ParseTypeDecl(TPasType& Type, int Depth);
     void ParseBody(TPasType& Type, int Depth);
     void ParseFields(TPasType& Type, TPasVisibility Vis, bool ClassMember);
@@ -76,11 +89,49 @@ private:
     void ParseRoutineBody(TPasRoutine& R, int Depth);
     bool ParseBlock(TPasSpan& Span); // at "begin"/"asm": to the matching "end"; false when cut short
 
+    void UnitLoop();
+    void TypeLoop(QList<TPasType>& Into, TPasVisibility Vis, int Depth, bool InClass, bool Top);
+    // Records a checkpoint here; true when the old parse was here in the same state (stop).
+    bool Checkpoint(uint8_t Mode);
+    void Assigned(int Part)
+    {
+        if (!FTrail) return;
+        uint8_t& n = FTrail->Assigned[size_t(Part)];
+        if (n > 0) FTrail->Reassigned = true;
+        n = n < 2 ? uint8_t(n + 1) : n;
+    }
+
     const Pup::TTokenList& FToks;
+    Pup::TParseTrail* FTrail;
     size_t FAt = 0;
     bool FInImplementation = false;
     TPasUnit FUnit;
+    // Taking up an old parse.
+    const Pup::TParseTrail* FOldTrail = nullptr;
+    size_t FSyncFrom = SIZE_MAX;
+    ptrdiff_t FTokDelta = 0;
+    bool FStop = false;
+    size_t FSyncPoint = 0;
 };
+
+bool PasUnitParser::Checkpoint(uint8_t Mode)
+{
+    if (!FTrail) return false;
+    if (FOldTrail && FAt >= FSyncFrom) {
+        const size_t old = size_t(ptrdiff_t(FAt) - FTokDelta);
+        const auto& pts = FOldTrail->Points;
+        auto it = std::lower_bound(pts.begin(), pts.end(), old, [](const Pup::TCheckpoint& C, size_t T) { return C.Tok < T; });
+        for (; it != pts.end() && it->Tok == old; ++it)
+            if (it->Mode == Mode && bool(it->InImplementation) == FInImplementation) {
+                FStop = true;
+                FSyncPoint = size_t(it - pts.begin());
+                return true;
+            }
+    }
+    FTrail->Points.push_back({uint32_t(FAt), Mode, uint8_t(FInImplementation), uint32_t(FUnit.Types.size()),
+                              uint32_t(FUnit.Routines.size()), int32_t(FUnit.UnclosedBlocks)});
+    return false;
+}
 
 TPasPos PasUnitParser::EndOf(const TTok& T) const
 {
@@ -626,10 +677,16 @@ bool PasUnitParser::ParseTypeDecl(TPasType& Type, int Depth)
     return true;
 }
 
-void PasUnitParser::ParseTypeSection(QList<TPasType>& Into, TPasVisibility Vis, int Depth, bool InClass)
+void PasUnitParser::ParseTypeSection(QList<TPasType>& Into, TPasVisibility Vis, int Depth, bool InClass, bool Top)
 {
     Step(); // "type"
+    TypeLoop(Into, Vis, Depth, InClass, Top);
+}
+
+void PasUnitParser::TypeLoop(QList<TPasType>& Into, TPasVisibility Vis, int Depth, bool InClass, bool Top)
+{
     while (!AtEnd()) {
+        if (Top && Checkpoint(Pup::cpTypes)) return;
         const size_t before = FAt;
         if (Is(Pup::kw_generic) && Tok(1).Kind == ptkIdentifier) Step();
         if (IsName() && (IsChar('=', 1) || IsChar('<', 1))) {
@@ -642,6 +699,65 @@ void PasUnitParser::ParseTypeSection(QList<TPasType>& Into, TPasVisibility Vis, 
         else if (Tok().Kind == ptkIdentifier && InClass)
             return; // fields after a nested type
         else
+            Step();
+        if (FAt == before) Step();
+    }
+}
+
+void PasUnitParser::UnitLoop()
+{
+    while (!AtEnd()) {
+        if (Checkpoint(Pup::cpUnit)) return;
+        const size_t before = FAt;
+        if (Is(Pup::kw_interface)) {
+            FUnit.InterfaceStart = Here();
+            Assigned(hpInterfaceStart);
+            Step();
+        } else if (Is(Pup::kw_implementation)) {
+            FUnit.ImplementationStart = Here();
+            Assigned(hpImplementationStart);
+            FInImplementation = true;
+            Step();
+        } else if (Is(Pup::kw_uses)) {
+            Assigned(FInImplementation ? hpImplementationUses : hpInterfaceUses);
+            ParseUses(FInImplementation ? FUnit.ImplementationUses : FUnit.InterfaceUses);
+        } else if (Is(Pup::kw_type)) {
+            ParseTypeSection(FUnit.Types, TPasVisibility::Default, 0, false, true);
+            if (FStop) return;
+        } else if (IsRoutineKeyword() || (Is(Pup::kw_class) && IsRoutineKeyword(1))) {
+            TPasRoutine r = ParseRoutineHeader(Is(Pup::kw_class), TPasVisibility::Default);
+            if (FInImplementation || FUnit.Kind != TPasModuleKind::Unit) ParseRoutineBody(r, 0);
+            FUnit.Routines.append(std::move(r));
+        } else if (Is(Pup::kw_initialization) || Is(Pup::kw_finalization)) {
+            (Is(Pup::kw_initialization) ? FUnit.InitializationStart : FUnit.FinalizationStart) = Here();
+            Assigned(Is(Pup::kw_initialization) ? hpInitializationStart : hpFinalizationStart);
+            Step();
+            // Statements to the unit's final "end".
+            int depth = 0;
+            while (!AtEnd() && !(depth == 0 && (Is(Pup::kw_end) || Is(Pup::kw_finalization)))) {
+                if (Is(Pup::kw_begin) || Is(Pup::kw_try) || Is(Pup::kw_case) || Is(Pup::kw_asm)) ++depth;
+                else if (Is(Pup::kw_end)) --depth;
+                Step();
+            }
+        } else if (Is(Pup::kw_begin)) {
+            // A program's main block, or a unit's initialization.
+            if (FUnit.Kind == TPasModuleKind::Unit) {
+                FUnit.InitializationStart = Here();
+                Assigned(hpInitializationStart);
+            }
+            Assigned(hpMainBlock);
+            Assigned(hpEndPos);
+            ParseBlock(FUnit.MainBlock);
+            FUnit.EndPos = {FUnit.MainBlock.End.Line, FUnit.MainBlock.End.Column - 3, FUnit.MainBlock.End.Offset - 3};
+            if (IsChar('.')) break;
+        } else if (Is(Pup::kw_end) && IsChar('.', 1)) {
+            FUnit.EndPos = Here();
+            Assigned(hpEndPos);
+            break;
+        } else if (Is(Pup::kw_var) || Is(Pup::kw_const) || Is(Pup::kw_label) || Is(Pup::kw_threadvar) || Is(Pup::kw_resourcestring)
+            || Is(Pup::kw_exports)) {
+            SkipDeclarations();
+        } else
             Step();
         if (FAt == before) Step();
     }
@@ -661,49 +777,7 @@ TPasUnit PasUnitParser::Parse()
         FUnit.NameSpan.End = FAt > nameAt ? PrevEnd() : FUnit.NameSpan.Start;
         SkipToSemicolon();
     }
-    while (!AtEnd()) {
-        const size_t before = FAt;
-        if (Is(Pup::kw_interface)) {
-            FUnit.InterfaceStart = Here();
-            Step();
-        } else if (Is(Pup::kw_implementation)) {
-            FUnit.ImplementationStart = Here();
-            FInImplementation = true;
-            Step();
-        } else if (Is(Pup::kw_uses)) {
-            ParseUses(FInImplementation ? FUnit.ImplementationUses : FUnit.InterfaceUses);
-        } else if (Is(Pup::kw_type)) {
-            ParseTypeSection(FUnit.Types, TPasVisibility::Default, 0, false);
-        } else if (IsRoutineKeyword() || (Is(Pup::kw_class) && IsRoutineKeyword(1))) {
-            TPasRoutine r = ParseRoutineHeader(Is(Pup::kw_class), TPasVisibility::Default);
-            if (FInImplementation || FUnit.Kind != TPasModuleKind::Unit) ParseRoutineBody(r, 0);
-            FUnit.Routines.append(std::move(r));
-        } else if (Is(Pup::kw_initialization) || Is(Pup::kw_finalization)) {
-            (Is(Pup::kw_initialization) ? FUnit.InitializationStart : FUnit.FinalizationStart) = Here();
-            Step();
-            // Statements to the unit's final "end".
-            int depth = 0;
-            while (!AtEnd() && !(depth == 0 && (Is(Pup::kw_end) || Is(Pup::kw_finalization)))) {
-                if (Is(Pup::kw_begin) || Is(Pup::kw_try) || Is(Pup::kw_case) || Is(Pup::kw_asm)) ++depth;
-                else if (Is(Pup::kw_end)) --depth;
-                Step();
-            }
-        } else if (Is(Pup::kw_begin)) {
-            // A program's main block, or a unit's initialization.
-            if (FUnit.Kind == TPasModuleKind::Unit) FUnit.InitializationStart = Here();
-            ParseBlock(FUnit.MainBlock);
-            FUnit.EndPos = {FUnit.MainBlock.End.Line, FUnit.MainBlock.End.Column - 3, FUnit.MainBlock.End.Offset - 3};
-            if (IsChar('.')) break;
-        } else if (Is(Pup::kw_end) && IsChar('.', 1)) {
-            FUnit.EndPos = Here();
-            break;
-        } else if (Is(Pup::kw_var) || Is(Pup::kw_const) || Is(Pup::kw_label) || Is(Pup::kw_threadvar) || Is(Pup::kw_resourcestring)
-            || Is(Pup::kw_exports)) {
-            SkipDeclarations();
-        } else
-            Step();
-        if (FAt == before) Step();
-    }
+    UnitLoop();
     return std::move(FUnit);
 }
 
@@ -740,7 +814,211 @@ TPasUnit ParsePascalUnit(const QString& Text)
     return Pup::ParseTokens(Pup::TTokenList(Text));
 }
 
-TPasUnit Pup::ParseTokens(const TTokenList& Tokens)
+TPasUnit Pup::ParseTokens(const TTokenList& Tokens, TParseTrail* Trail)
 {
-    return PasUnitParser(Tokens).Parse();
+    return PasUnitParser(Tokens, Trail).Parse();
+}
+
+namespace {
+
+// Moving what was read from moved tokens.
+void pupMove(TPasSpan& S, const Pup::TTokenEdit& E)
+{
+    E.Move(S.Start);
+    E.Move(S.End);
+}
+
+void pupMove(TPasRoutine& R, const Pup::TTokenEdit& E)
+{
+    pupMove(R.Span, E);
+    pupMove(R.ParamsSpan, E);
+    pupMove(R.ResultSpan, E);
+    pupMove(R.Body, E);
+    if (!R.Nested.isEmpty())
+        for (TPasRoutine& n : R.Nested) pupMove(n, E);
+}
+
+void pupMove(TPasType& T, const Pup::TTokenEdit& E)
+{
+    pupMove(T.Span, E);
+    if (!T.Methods.isEmpty())
+        for (TPasRoutine& r : T.Methods) pupMove(r, E);
+    if (!T.Properties.isEmpty())
+        for (TPasProperty& p : T.Properties) pupMove(p.Span, E);
+    if (!T.Fields.isEmpty())
+        for (TPasField& f : T.Fields) pupMove(f.Span, E);
+    if (!T.NestedTypes.isEmpty())
+        for (TPasType& n : T.NestedTypes) pupMove(n, E);
+}
+
+// Where a head part was read (-1: not read).
+qsizetype pupHeadStart(const TPasUnit& U, int Part)
+{
+    switch (Part) {
+    case hpInterfaceUses: return U.InterfaceUses.Span.Start.Offset;
+    case hpImplementationUses: return U.ImplementationUses.Span.Start.Offset;
+    case hpInterfaceStart: return U.InterfaceStart.Offset;
+    case hpImplementationStart: return U.ImplementationStart.Offset;
+    case hpInitializationStart: return U.InitializationStart.Offset;
+    case hpFinalizationStart: return U.FinalizationStart.Offset;
+    case hpMainBlock: return U.MainBlock.Start.Offset;
+    case hpEndPos: return U.EndPos.Offset;
+    default: return -1;
+    }
+}
+
+void pupResetHead(TPasUnit& U, int Part)
+{
+    switch (Part) {
+    case hpInterfaceUses: U.InterfaceUses = {}; break;
+    case hpImplementationUses: U.ImplementationUses = {}; break;
+    case hpInterfaceStart: U.InterfaceStart = {}; break;
+    case hpImplementationStart: U.ImplementationStart = {}; break;
+    case hpInitializationStart: U.InitializationStart = {}; break;
+    case hpFinalizationStart: U.FinalizationStart = {}; break;
+    case hpMainBlock: U.MainBlock = {}; break;
+    case hpEndPos: U.EndPos = {}; break;
+    default: break;
+    }
+}
+
+// Dst's part as the old parse's rest read it (moved); a uses clause read
+// there adds its units to those Dst has.
+void pupTakeHead(TPasUnit& Dst, const TPasUnit& Old, int Part, qsizetype OldFrom, const Pup::TTokenEdit& E)
+{
+    const auto uses = [&](TPasUsesClause& D, const TPasUsesClause& O) {
+        D.Span = O.Span;
+        pupMove(D.Span, E);
+        for (const TPasUsedUnit& u : O.Units)
+            if (u.Span.Start.Offset >= OldFrom) {
+                TPasUsedUnit m = u;
+                pupMove(m.Span, E);
+                D.Units.append(std::move(m));
+            }
+    };
+    const auto pos = [&](TPasPos& D, const TPasPos& O) {
+        D = O;
+        E.Move(D);
+    };
+    switch (Part) {
+    case hpInterfaceUses: uses(Dst.InterfaceUses, Old.InterfaceUses); break;
+    case hpImplementationUses: uses(Dst.ImplementationUses, Old.ImplementationUses); break;
+    case hpInterfaceStart: pos(Dst.InterfaceStart, Old.InterfaceStart); break;
+    case hpImplementationStart: pos(Dst.ImplementationStart, Old.ImplementationStart); break;
+    case hpInitializationStart: pos(Dst.InitializationStart, Old.InitializationStart); break;
+    case hpFinalizationStart: pos(Dst.FinalizationStart, Old.FinalizationStart); break;
+    case hpMainBlock:
+        Dst.MainBlock = Old.MainBlock;
+        pupMove(Dst.MainBlock, E);
+        break;
+    case hpEndPos: pos(Dst.EndPos, Old.EndPos); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+bool PasUnitParser::Resume(const TPasUnit& Old, const Pup::TParseTrail& OldTrail, size_t At, const Pup::TTokenEdit& Edit)
+{
+    const Pup::TCheckpoint& c = OldTrail.Points[At];
+    if (c.Types > Old.Types.size() || c.Routines > Old.Routines.size() || c.Tok >= FToks.size()) return false;
+    // The unit as the old parse had it there: its head parts read before
+    // (each was read once), its items before.
+    FUnit.Kind = Old.Kind;
+    FUnit.Name = Old.Name;
+    FUnit.NameSpan = Old.NameSpan;
+    FUnit.InterfaceUses = Old.InterfaceUses;
+    FUnit.ImplementationUses = Old.ImplementationUses;
+    FUnit.InterfaceStart = Old.InterfaceStart;
+    FUnit.ImplementationStart = Old.ImplementationStart;
+    FUnit.InitializationStart = Old.InitializationStart;
+    FUnit.FinalizationStart = Old.FinalizationStart;
+    FUnit.MainBlock = Old.MainBlock;
+    FUnit.EndPos = Old.EndPos;
+    FUnit.Types = Old.Types.mid(0, c.Types);
+    FUnit.Routines = Old.Routines.mid(0, c.Routines);
+    FUnit.UnclosedBlocks = c.Unclosed;
+    const qsizetype here = qsizetype(FToks[c.Tok].Position);
+    for (int part = 0; part < Pup::kHeadParts; ++part) {
+        const qsizetype at = pupHeadStart(FUnit, part);
+        if (at >= here) pupResetHead(FUnit, part);
+        FTrail->Assigned[size_t(part)] = pupHeadStart(FUnit, part) >= 0 ? 1 : 0;
+    }
+    FTrail->Reassigned = false;
+    FTrail->Points.assign(OldTrail.Points.begin(), OldTrail.Points.begin() + qsizetype(At));
+    FInImplementation = c.InImplementation;
+    FAt = c.Tok;
+    FOldTrail = &OldTrail;
+    FSyncFrom = Edit.NewSync + 1;
+    FTokDelta = ptrdiff_t(Edit.NewSync) - ptrdiff_t(Edit.OldSync);
+    if (c.Mode == Pup::cpTypes) {
+        TypeLoop(FUnit.Types, TPasVisibility::Default, 0, false, true);
+        if (FStop) return true;
+    }
+    UnitLoop();
+    return true;
+}
+
+bool Pup::Reparse(const TTokenList& Tokens, const TTokenEdit& Edit, const TPasUnit& Old, const TParseTrail& OldTrail,
+                  TPasUnit& New, TParseTrail& NewTrail, TReparse& Info)
+{
+    if (OldTrail.Reassigned || OldTrail.Points.empty()) return false;
+    // The last checkpoint whose look ahead (two tokens) stays before the first changed token.
+    const auto& pts = OldTrail.Points;
+    const auto after = std::partition_point(pts.begin(), pts.end(), [&](const TCheckpoint& C) { return size_t(C.Tok) + 4 <= Edit.First; });
+    if (after == pts.begin()) return false;
+    const size_t at = size_t(after - pts.begin()) - 1;
+    NewTrail = TParseTrail();
+    PasUnitParser parser(Tokens, &NewTrail);
+    if (!parser.Resume(Old, OldTrail, at, Edit)) return false;
+    TPasUnit& u = parser.Unit();
+    Info.FromTypes = pts[at].Types;
+    Info.FromRoutines = pts[at].Routines;
+    Info.NewTypesEnd = u.Types.size();
+    Info.NewRoutinesEnd = u.Routines.size();
+    if (!parser.Stopped()) {
+        Info.OldTypesEnd = Old.Types.size();
+        Info.OldRoutinesEnd = Old.Routines.size();
+        New = std::move(u);
+        return true;
+    }
+    // Stopped where the old parse was in the same state: its rest, moved.
+    const TCheckpoint& s = pts[parser.SyncPoint()];
+    Info.OldTypesEnd = s.Types;
+    Info.OldRoutinesEnd = s.Routines;
+    const bool move = !Edit.MovesNothing();
+    u.Types.reserve(u.Types.size() + Old.Types.size() - s.Types);
+    for (qsizetype i = s.Types; i < Old.Types.size(); ++i) {
+        u.Types.append(Old.Types[i]);
+        if (move) pupMove(u.Types.last(), Edit);
+    }
+    u.Routines.reserve(u.Routines.size() + Old.Routines.size() - s.Routines);
+    for (qsizetype i = s.Routines; i < Old.Routines.size(); ++i) {
+        u.Routines.append(Old.Routines[i]);
+        if (move) pupMove(u.Routines.last(), Edit);
+    }
+    u.UnclosedBlocks += Old.UnclosedBlocks - s.Unclosed;
+    const qsizetype oldFrom = qsizetype(Tokens[size_t(ptrdiff_t(s.Tok) + ptrdiff_t(Edit.NewSync) - ptrdiff_t(Edit.OldSync))].Position) - Edit.Delta;
+    for (int part = 0; part < kHeadParts; ++part) {
+        if (pupHeadStart(Old, part) < oldFrom) continue;
+        uint8_t& n = NewTrail.Assigned[size_t(part)];
+        if (n > 0) NewTrail.Reassigned = true;
+        n = n < 2 ? uint8_t(n + 1) : n;
+        pupTakeHead(u, Old, part, oldFrom, Edit);
+    }
+    const ptrdiff_t dTok = ptrdiff_t(Edit.NewSync) - ptrdiff_t(Edit.OldSync);
+    const int64_t dTypes = int64_t(Info.NewTypesEnd) - int64_t(s.Types);
+    const int64_t dRoutines = int64_t(Info.NewRoutinesEnd) - int64_t(s.Routines);
+    const int32_t dUnclosed = int32_t(u.UnclosedBlocks - Old.UnclosedBlocks);
+    NewTrail.Points.reserve(NewTrail.Points.size() + (pts.size() - parser.SyncPoint()));
+    for (size_t i = parser.SyncPoint(); i < pts.size(); ++i) {
+        TCheckpoint c = pts[i];
+        c.Tok = uint32_t(ptrdiff_t(c.Tok) + dTok);
+        c.Types = uint32_t(int64_t(c.Types) + dTypes);
+        c.Routines = uint32_t(int64_t(c.Routines) + dRoutines);
+        c.Unclosed += dUnclosed;
+        NewTrail.Points.push_back(c);
+    }
+    New = std::move(u);
+    return true;
 }

@@ -3,7 +3,7 @@
 // sections, which the parser steps over, are read here with the scanner.
 #include "ornithhostcore/PascalUnitSymbols.h"
 
-#include "PascalUnitTokens.h"
+#include "PascalUnitIncremental.h"
 
 #include <QHash>
 
@@ -57,10 +57,7 @@ QString pusSignature(const TPasRoutine& R)
 
 class PusBuilder {
 public:
-    PusBuilder(const QString& Text, const Pup::TTokenList& Tokens, TUnitSymbol* Unit)
-        : FText(Text), FToks(Tokens), FUnit(Unit)
-    {
-    }
+    PusBuilder(const Pup::TTokenList& Tokens, TUnitSymbol* Unit) : FToks(Tokens), FUnit(Unit) {}
     void Build();
 
 private:
@@ -77,8 +74,7 @@ private:
         S->Line = P.Line;
     }
 
-    const QString& FText;
-    const Pup::TTokenList& FToks; // of FText, as the parser read them
+    const Pup::TTokenList& FToks; // of the text, as the parser read them
     TUnitSymbol* FUnit;
 };
 
@@ -299,6 +295,11 @@ void PusBuilder::ReadVariables()
     int si = 0;
     std::sort(skip.begin(), skip.end());
     QList<TTok> pending;
+    // Whether a token read inside a declaration lies in a skipped span.
+    const auto crosses = [&](const TTok* t) {
+        while (si < skip.size() && skip[si].second <= t->Position) ++si;
+        if (si < skip.size() && t->Position >= skip[si].first) FUnit->VarsCrossSpans = true;
+    };
     for (const TTok* k = &FToks[0]; k->Kind != ptkEnd; k = next()) {
         if (k->Kind == ptkDirective) continue;
         while (si < skip.size() && skip[si].second <= k->Position) ++si;
@@ -346,6 +347,7 @@ void PusBuilder::ReadVariables()
                 qsizetype from = -1, to = -1;
                 const TTok* t = next();
                 for (; t->Kind != ptkEnd; t = next()) {
+                    crosses(t);
                     if (t->Kind == ptkDirective) continue;
                     if (t->Kind == '(' || t->Kind == '[') ++depth;
                     if (t->Kind == ')' || t->Kind == ']') --depth;
@@ -353,7 +355,10 @@ void PusBuilder::ReadVariables()
                     if (from < 0) from = t->Position;
                     to = t->Position + t->Length;
                 }
-                if (from >= 0) type = FText.mid(from, to - from).simplified();
+                if (from >= 0) {
+                    type = FToks.Text().mid(from, to - from).simplified();
+                    FUnit->VarTypeRanges.emplace_back(from, to);
+                }
                 k = t;
             }
             for (const TTok& n : std::as_const(pending)) {
@@ -368,6 +373,7 @@ void PusBuilder::ReadVariables()
             // Step to the ";" that ends the declaration.
             int depth = 0;
             for (; k->Kind != ptkEnd && !(depth <= 0 && k->Kind == ';'); k = next()) {
+                crosses(k);
                 if (k->Kind == '(' || k->Kind == '[') ++depth;
                 if (k->Kind == ')' || k->Kind == ']') --depth;
             }
@@ -419,26 +425,26 @@ void PusBuilder::Build()
 
 namespace {
 
-std::unique_ptr<TUnitSymbol> pusBuild(const QString& Text, const Pup::TTokenList& Tokens, TPasUnit Parsed)
+} // namespace
+
+std::unique_ptr<TUnitSymbol> Detail::Build(const Pup::TTokenList& Tokens, TPasUnit Parsed)
 {
     auto unit = std::make_unique<TUnitSymbol>();
     unit->Parsed = std::move(Parsed);
-    PusBuilder(Text, Tokens, unit.get()).Build();
+    PusBuilder(Tokens, unit.get()).Build();
     return unit;
 }
 
-} // namespace
-
 std::unique_ptr<TUnitSymbol> BuildUnitSymbols(const QString& Text, TPasUnit Parsed)
 {
-    return pusBuild(Text, Pup::TTokenList(Text), std::move(Parsed));
+    return Detail::Build(Pup::TTokenList(Text), std::move(Parsed));
 }
 
 std::unique_ptr<TUnitSymbol> BuildUnitSymbols(const QString& Text)
 {
     // One token list for the parse and the variable sections.
     const Pup::TTokenList tokens(Text);
-    return pusBuild(Text, tokens, Pup::ParseTokens(tokens));
+    return Detail::Build(tokens, Pup::ParseTokens(tokens));
 }
 
 QString MethodHeader(const TProcSymbol& Proc)
@@ -448,6 +454,249 @@ QString MethodHeader(const TProcSymbol& Proc)
     if (!Proc.ResultType.isEmpty()) out += QStringLiteral(": ") + Proc.ResultType;
     if (!out.isEmpty()) out += u';';
     return out;
+}
+
+} // namespace Symbols
+
+namespace Symbols {
+
+namespace {
+
+// Whether an old place and a new one agree through Edit's mapping.
+struct PusSame {
+    const Pup::TTokenEdit& E;
+    bool Pos(const TPasPos& O, const TPasPos& N) const
+    {
+        if (!O.IsValid() || !N.IsValid()) return O.IsValid() == N.IsValid();
+        return E.Map(O.Offset) == N.Offset && E.MapLine(O.Line, O.Offset) == N.Line;
+    }
+    bool Span(const TPasSpan& O, const TPasSpan& N) const { return Pos(O.Start, N.Start) && Pos(O.End, N.End); }
+    bool Routine(const TPasRoutine& O, const TPasRoutine& N) const
+    {
+        if (O.Kind != N.Kind || O.IsClassMember != N.IsClassMember || O.Name != N.Name || O.QualifiedName != N.QualifiedName
+            || O.ClassName != N.ClassName || O.Visibility != N.Visibility || O.ResultType != N.ResultType
+            || O.Directives != N.Directives || O.HasBody != N.HasBody || O.InlineCode != N.InlineCode
+            || O.BodyUnterminated != N.BodyUnterminated || O.Params.size() != N.Params.size() || O.Nested.size() != N.Nested.size()
+            || !Span(O.Span, N.Span) || !Span(O.ParamsSpan, N.ParamsSpan) || !Span(O.ResultSpan, N.ResultSpan) || !Span(O.Body, N.Body))
+            return false;
+        for (qsizetype i = 0; i < O.Params.size(); ++i) {
+            const TPasParam &a = O.Params[i], &b = N.Params[i];
+            if (a.Modifier != b.Modifier || a.Name != b.Name || a.Type != b.Type || a.Default != b.Default) return false;
+        }
+        for (qsizetype i = 0; i < O.Nested.size(); ++i)
+            if (!Routine(O.Nested[i], N.Nested[i])) return false;
+        return true;
+    }
+    bool Type(const TPasType& O, const TPasType& N) const
+    {
+        if (O.Kind != N.Kind || O.Name != N.Name || O.Ancestors != N.Ancestors || O.Visibility != N.Visibility
+            || O.InImplementation != N.InImplementation || O.Unterminated != N.Unterminated || !Span(O.Span, N.Span)
+            || O.Methods.size() != N.Methods.size() || O.Properties.size() != N.Properties.size() || O.Fields.size() != N.Fields.size()
+            || O.NestedTypes.size() != N.NestedTypes.size())
+            return false;
+        for (qsizetype i = 0; i < O.Methods.size(); ++i)
+            if (!Routine(O.Methods[i], N.Methods[i])) return false;
+        for (qsizetype i = 0; i < O.Properties.size(); ++i) {
+            const TPasProperty &a = O.Properties[i], &b = N.Properties[i];
+            if (a.Name != b.Name || a.Type != b.Type || a.IsClassMember != b.IsClassMember || a.Visibility != b.Visibility
+                || !Span(a.Span, b.Span))
+                return false;
+        }
+        for (qsizetype i = 0; i < O.Fields.size(); ++i) {
+            const TPasField &a = O.Fields[i], &b = N.Fields[i];
+            if (a.Name != b.Name || a.Type != b.Type || a.IsClassMember != b.IsClassMember || a.Visibility != b.Visibility
+                || !Span(a.Span, b.Span))
+                return false;
+        }
+        for (qsizetype i = 0; i < O.NestedTypes.size(); ++i)
+            if (!Type(O.NestedTypes[i], N.NestedTypes[i])) return false;
+        return true;
+    }
+    bool Uses(const TPasUsesClause& O, const TPasUsesClause& N) const
+    {
+        if (!Span(O.Span, N.Span) || O.Units.size() != N.Units.size()) return false;
+        for (qsizetype i = 0; i < O.Units.size(); ++i)
+            if (O.Units[i].Name != N.Units[i].Name || O.Units[i].InFile != N.Units[i].InFile || !Span(O.Units[i].Span, N.Units[i].Span))
+                return false;
+        return true;
+    }
+    bool Head(const TPasUnit& O, const TPasUnit& N) const
+    {
+        return O.Kind == N.Kind && O.Name == N.Name && Span(O.NameSpan, N.NameSpan) && Uses(O.InterfaceUses, N.InterfaceUses)
+            && Uses(O.ImplementationUses, N.ImplementationUses) && Pos(O.InterfaceStart, N.InterfaceStart)
+            && Pos(O.ImplementationStart, N.ImplementationStart) && Pos(O.InitializationStart, N.InitializationStart)
+            && Pos(O.FinalizationStart, N.FinalizationStart) && Span(O.MainBlock, N.MainBlock) && Pos(O.EndPos, N.EndPos);
+    }
+};
+
+// The span the variable reader steps over for a routine.
+std::pair<qsizetype, qsizetype> pusSkipped(const TPasRoutine& R)
+{
+    return {R.Span.Start.Offset, R.HasBody && R.Body.IsValid() ? R.Body.End.Offset : R.Span.End.Offset};
+}
+
+bool pusTouchesProperty(const TPasType& T, qsizetype From, qsizetype To)
+{
+    for (const TPasProperty& p : T.Properties)
+        if (p.Span.IsValid() && p.Span.Start.Offset < To && From < p.Span.End.Offset) return true;
+    for (const TPasType& n : T.NestedTypes)
+        if (pusTouchesProperty(n, From, To)) return true;
+    return false;
+}
+
+// Whether the tokens [From, To) lie inside one of the items [Begin, End)
+// that the variable reader steps over, and in no property.
+bool pusInsideItem(const TPasUnit& U, qsizetype TBegin, qsizetype TEnd, qsizetype RBegin, qsizetype REnd, qsizetype From, qsizetype To)
+{
+    if (From < 0) return true; // no token changed on this side
+    for (qsizetype i = RBegin; i < REnd && i < U.Routines.size(); ++i) {
+        const auto [a, b] = pusSkipped(U.Routines[i]);
+        if (U.Routines[i].Span.IsValid() && a <= From && To <= b) return true;
+    }
+    for (qsizetype i = TBegin; i < TEnd && i < U.Types.size(); ++i) {
+        const TPasType& t = U.Types[i];
+        if (t.Span.IsValid() && t.Span.Start.Offset <= From && To <= t.Span.End.Offset) return !pusTouchesProperty(t, From, To);
+    }
+    return false;
+}
+
+} // namespace
+
+bool Detail::CanMove(const TUnitSymbol& Old, const TPasUnit& New, const Pup::TTokenEdit& E, const Pup::TReparse& R)
+{
+    const TPasUnit& o = Old.Parsed;
+    if (Old.VarsCrossSpans || E.PrefixEnd >= E.OldSuffixStart) return false;
+    if (R.OldTypesEnd - R.FromTypes != R.NewTypesEnd - R.FromTypes || R.OldRoutinesEnd - R.FromRoutines != R.NewRoutinesEnd - R.FromRoutines)
+        return false;
+    if (New.Types.size() != o.Types.size() || New.Routines.size() != o.Routines.size()) return false;
+    const PusSame same{E};
+    if (!same.Head(o, New)) return false;
+    for (qsizetype i = R.FromTypes; i < R.OldTypesEnd; ++i)
+        if (!same.Type(o.Types[i], New.Types[i])) return false;
+    for (qsizetype i = R.FromRoutines; i < R.OldRoutinesEnd; ++i)
+        if (!same.Routine(o.Routines[i], New.Routines[i])) return false;
+    // The changed tokens, on both sides, inside one routine or type (not in
+    // a property) of the items read anew: the variable reader steps over them.
+    if (!pusInsideItem(o, R.FromTypes, R.OldTypesEnd, R.FromRoutines, R.OldRoutinesEnd, E.OldTokFrom, E.OldTokTo)) return false;
+    if (!pusInsideItem(New, R.FromTypes, R.NewTypesEnd, R.FromRoutines, R.NewRoutinesEnd, E.NewTokFrom, E.NewTokTo)) return false;
+    // No type text of a variable or constant holds a changed character.
+    const qsizetype to = std::max(E.OldTo, E.From);
+    const auto& ranges = Old.VarTypeRanges;
+    auto it = std::lower_bound(ranges.begin(), ranges.end(), E.From, [](const std::pair<qsizetype, qsizetype>& r, qsizetype p) {
+        return r.second <= p;
+    });
+    for (; it != ranges.end() && it->first < to; ++it)
+        if (E.From < it->second) return false;
+    return true;
+}
+
+std::unique_ptr<TUnitSymbol> Detail::Move(const TUnitSymbol& Old, TPasUnit New, const Pup::TTokenEdit& E)
+{
+    auto unit = std::make_unique<TUnitSymbol>();
+    auto map = std::make_shared<Parsernodes::TSymbolMap>();
+    map->reserve(qsizetype(Old.Owned().size()) + 1);
+    bool lost = false;
+    const auto place = [&](qsizetype& Offset) {
+        if (Offset < 0) return;
+        Offset = E.Map(Offset);
+        if (Offset < 0) lost = true;
+    };
+    const auto base = [&](TBaseSymbol& S) {
+        S.Line = S.Offset >= 0 ? E.MapLine(S.Line, S.Offset) : S.Line;
+        place(S.Offset);
+    };
+    // Copies first (same order), then the links between them.
+    for (const auto& owned : Old.Owned()) {
+        const TBaseSymbol* o = owned.get();
+        const std::type_info& type = typeid(*o);
+        TBaseSymbol* n = nullptr;
+        if (type == typeid(TProcSymbol)) {
+            auto* p = unit->Adopt(std::make_unique<TProcSymbol>(*static_cast<const TProcSymbol*>(o)));
+            const bool code = p->CodePos >= 0;
+            place(p->DeclStart);
+            place(p->DeclEnd);
+            place(p->ImplStart);
+            place(p->ImplEnd);
+            place(p->BodyStart);
+            if (code) p->CodePos = p->BodyStart + 5;
+            n = p;
+        } else if (type == typeid(TVarSymbol))
+            n = unit->Adopt(std::make_unique<TVarSymbol>(*static_cast<const TVarSymbol*>(o)));
+        else if (type == typeid(TPropertySymbol)) {
+            auto* p = unit->Adopt(std::make_unique<TPropertySymbol>(*static_cast<const TPropertySymbol*>(o)));
+            place(p->NameOffset);
+            n = p;
+        } else if (type == typeid(TTypeSymbol))
+            n = unit->Adopt(std::make_unique<TTypeSymbol>(*static_cast<const TTypeSymbol*>(o)));
+        else if (type == typeid(TUsesSymbol))
+            n = unit->Adopt(std::make_unique<TUsesSymbol>(*static_cast<const TUsesSymbol*>(o)));
+        else if (type == typeid(TInterfaceSymbol))
+            n = unit->Adopt(std::make_unique<TInterfaceSymbol>(*static_cast<const TInterfaceSymbol*>(o)));
+        else if (type == typeid(TClassSymbol)) {
+            auto* c = unit->Adopt(std::make_unique<TClassSymbol>(*static_cast<const TClassSymbol*>(o)));
+            place(c->EndOffset);
+            n = c;
+        } else if (type == typeid(TBaseSymbol))
+            n = unit->Adopt(std::make_unique<TBaseSymbol>(*o));
+        else
+            return nullptr;
+        base(*n);
+        map->insert(o, n);
+    }
+    if (lost) return nullptr;
+    map->insert(&Old, unit.get());
+    const auto link = [&](auto*& P) {
+        using T = std::remove_reference_t<decltype(*P)>;
+        if (P) P = static_cast<T*>(map->value(P));
+    };
+    const auto links = [&](auto& List) {
+        for (auto*& p : List) link(p);
+    };
+    for (const auto& owned : unit->Owned()) {
+        TBaseSymbol* n = owned.get();
+        if (auto* p = dynamic_cast<TProcSymbol*>(n)) links(p->OverloadList);
+        else if (auto* i = dynamic_cast<TInterfaceSymbol*>(n)) {
+            links(i->Properties);
+            links(i->Methods);
+        } else if (auto* c = dynamic_cast<TClassSymbol*>(n)) {
+            link(c->Outer);
+            links(c->Interfaces);
+            links(c->Fields);
+            links(c->Methods);
+            links(c->Properties);
+            links(c->NestedClasses);
+            links(c->NestedInterfaces);
+            links(c->NestedTypes);
+        }
+    }
+    unit->Name = Old.Name;
+    unit->Offset = Old.Offset;
+    unit->Line = Old.Line;
+    base(*unit);
+    unit->Classes = Old.Classes;
+    unit->Interfaces = Old.Interfaces;
+    unit->Procedures = Old.Procedures;
+    unit->Types = Old.Types;
+    unit->Variables = Old.Variables;
+    unit->InterfaceUses = Old.InterfaceUses;
+    unit->ImplementationUses = Old.ImplementationUses;
+    unit->AllClasses = Old.AllClasses;
+    unit->AllRoutines = Old.AllRoutines;
+    for (auto* l : {&unit->Classes, &unit->Interfaces, &unit->Procedures, &unit->Types, &unit->Variables, &unit->InterfaceUses,
+                    &unit->ImplementationUses})
+        links(*l);
+    links(unit->AllClasses);
+    links(unit->AllRoutines);
+    unit->VarTypeRanges = Old.VarTypeRanges;
+    for (auto& [from, to] : unit->VarTypeRanges) {
+        from = E.Map(from);
+        to = E.Map(to);
+    }
+    unit->VarsCrossSpans = Old.VarsCrossSpans;
+    unit->Parsed = std::move(New);
+    unit->MovedFrom = &Old;
+    unit->MovedMap = std::move(map);
+    return lost ? nullptr : std::move(unit);
 }
 
 } // namespace Symbols

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -87,8 +88,13 @@ public:
     void ParseAndDeliver(const QString& Text, quint64 Generation);
 
 private:
+    struct TIncremental;
     QString ReadText() const;
+    // The unit of Text: taken up from the last one where that pays.
+    IPtr<Symbols::TUnitSymbolRef> BuildUnit(const QString& Text);
     QString FFileName;
+    std::mutex FIncMutex;                 // FInc
+    std::unique_ptr<TIncremental> FInc;   // the last parse's tokens, trail and unit, while someone listens
     mutable std::mutex FMutex;            // the fields below
     QString FModuleName;
     QString FQueuedText;
@@ -128,6 +134,9 @@ public:
     bool WaitIdle(int TimeoutMs);
     // Ends the worker (it starts again on the next request).
     void Shutdown();
+    // Releases Object on the worker, after the request it may be serving:
+    // what the last reference to an old unit frees does not hold up a delivery.
+    void Dispose(IPtr<IInterface> Object);
 
 private:
     struct Impl;
