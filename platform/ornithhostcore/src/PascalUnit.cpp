@@ -17,6 +17,21 @@ constexpr int kPupMaxDepth = 48;
 
 using Pup::TTok;
 
+// A unit's parts read outside its lists (see Pup::TParseTrail).
+TPasUnit pupHead(const TPasUnit& U)
+{
+    TPasUnit h;
+    h.InterfaceUses = U.InterfaceUses;
+    h.ImplementationUses = U.ImplementationUses;
+    h.InterfaceStart = U.InterfaceStart;
+    h.ImplementationStart = U.ImplementationStart;
+    h.InitializationStart = U.InitializationStart;
+    h.FinalizationStart = U.FinalizationStart;
+    h.MainBlock = U.MainBlock;
+    h.EndPos = U.EndPos;
+    return h;
+}
+
 // The head parts of a unit (see Pup::TParseTrail) by number.
 enum : int { hpInterfaceUses, hpImplementationUses, hpInterfaceStart, hpImplementationStart, hpInitializationStart,
              hpFinalizationStart, hpMainBlock, hpEndPos };
@@ -93,19 +108,14 @@ private:
     void TypeLoop(QList<TPasType>& Into, TPasVisibility Vis, int Depth, bool InClass, bool Top);
     // Records a checkpoint here; true when the old parse was here in the same state (stop).
     bool Checkpoint(uint8_t Mode);
-    void Assigned(int Part)
-    {
-        if (!FTrail) return;
-        uint8_t& n = FTrail->Assigned[size_t(Part)];
-        if (n > 0) FTrail->Reassigned = true;
-        n = n < 2 ? uint8_t(n + 1) : n;
-    }
+    void Assigned(int) { FHeadChanged = true; }
 
     const Pup::TTokenList& FToks;
     Pup::TParseTrail* FTrail;
     size_t FAt = 0;
     bool FInImplementation = false;
     TPasUnit FUnit;
+    bool FHeadChanged = true; // since the last checkpoint
     // Taking up an old parse.
     const Pup::TParseTrail* FOldTrail = nullptr;
     size_t FSyncFrom = SIZE_MAX;
@@ -128,8 +138,12 @@ bool PasUnitParser::Checkpoint(uint8_t Mode)
                 return true;
             }
     }
+    if (FHeadChanged || FTrail->Heads.empty()) {
+        FTrail->Heads.push_back(pupHead(FUnit));
+        FHeadChanged = false;
+    }
     FTrail->Points.push_back({uint32_t(FAt), Mode, uint8_t(FInImplementation), uint32_t(FUnit.Types.size()),
-                              uint32_t(FUnit.Routines.size()), int32_t(FUnit.UnclosedBlocks)});
+                              uint32_t(FUnit.Routines.size()), int32_t(FUnit.UnclosedBlocks), uint32_t(FTrail->Heads.size() - 1)});
     return false;
 }
 
@@ -882,27 +896,26 @@ void pupResetHead(TPasUnit& U, int Part)
     }
 }
 
-// Dst's part as the old parse's rest read it (moved); a uses clause read
-// there adds its units to those Dst has.
-void pupTakeHead(TPasUnit& Dst, const TPasUnit& Old, int Part, qsizetype OldFrom, const Pup::TTokenEdit& E)
+// Dst's part as the old parse's rest read it (Old, moved), where the rest
+// changed it from Base; a uses clause read there adds its units to Dst's.
+void pupTakeHead(TPasUnit& Dst, const TPasUnit& Old, const TPasUnit& Base, int Part, const Pup::TTokenEdit& E)
 {
-    const auto uses = [&](TPasUsesClause& D, const TPasUsesClause& O) {
+    const auto uses = [&](TPasUsesClause& D, const TPasUsesClause& O, const TPasUsesClause& B) {
         D.Span = O.Span;
         pupMove(D.Span, E);
-        for (const TPasUsedUnit& u : O.Units)
-            if (u.Span.Start.Offset >= OldFrom) {
-                TPasUsedUnit m = u;
-                pupMove(m.Span, E);
-                D.Units.append(std::move(m));
-            }
+        for (qsizetype i = B.Units.size(); i < O.Units.size(); ++i) {
+            TPasUsedUnit m = O.Units[i];
+            pupMove(m.Span, E);
+            D.Units.append(std::move(m));
+        }
     };
     const auto pos = [&](TPasPos& D, const TPasPos& O) {
         D = O;
         E.Move(D);
     };
     switch (Part) {
-    case hpInterfaceUses: uses(Dst.InterfaceUses, Old.InterfaceUses); break;
-    case hpImplementationUses: uses(Dst.ImplementationUses, Old.ImplementationUses); break;
+    case hpInterfaceUses: uses(Dst.InterfaceUses, Old.InterfaceUses, Base.InterfaceUses); break;
+    case hpImplementationUses: uses(Dst.ImplementationUses, Old.ImplementationUses, Base.ImplementationUses); break;
     case hpInterfaceStart: pos(Dst.InterfaceStart, Old.InterfaceStart); break;
     case hpImplementationStart: pos(Dst.ImplementationStart, Old.ImplementationStart); break;
     case hpInitializationStart: pos(Dst.InitializationStart, Old.InitializationStart); break;
@@ -921,31 +934,27 @@ void pupTakeHead(TPasUnit& Dst, const TPasUnit& Old, int Part, qsizetype OldFrom
 bool PasUnitParser::Resume(const TPasUnit& Old, const Pup::TParseTrail& OldTrail, size_t At, const Pup::TTokenEdit& Edit)
 {
     const Pup::TCheckpoint& c = OldTrail.Points[At];
-    if (c.Types > Old.Types.size() || c.Routines > Old.Routines.size() || c.Tok >= FToks.size()) return false;
-    // The unit as the old parse had it there: its head parts read before
-    // (each was read once), its items before.
+    if (c.Types > Old.Types.size() || c.Routines > Old.Routines.size() || c.Tok >= FToks.size() || c.Head >= OldTrail.Heads.size())
+        return false;
+    // The unit as the old parse had it there: its head parts and its items.
     FUnit.Kind = Old.Kind;
     FUnit.Name = Old.Name;
     FUnit.NameSpan = Old.NameSpan;
-    FUnit.InterfaceUses = Old.InterfaceUses;
-    FUnit.ImplementationUses = Old.ImplementationUses;
-    FUnit.InterfaceStart = Old.InterfaceStart;
-    FUnit.ImplementationStart = Old.ImplementationStart;
-    FUnit.InitializationStart = Old.InitializationStart;
-    FUnit.FinalizationStart = Old.FinalizationStart;
-    FUnit.MainBlock = Old.MainBlock;
-    FUnit.EndPos = Old.EndPos;
+    const TPasUnit& head = OldTrail.Heads[c.Head];
+    FUnit.InterfaceUses = head.InterfaceUses;
+    FUnit.ImplementationUses = head.ImplementationUses;
+    FUnit.InterfaceStart = head.InterfaceStart;
+    FUnit.ImplementationStart = head.ImplementationStart;
+    FUnit.InitializationStart = head.InitializationStart;
+    FUnit.FinalizationStart = head.FinalizationStart;
+    FUnit.MainBlock = head.MainBlock;
+    FUnit.EndPos = head.EndPos;
     FUnit.Types = Old.Types.mid(0, c.Types);
     FUnit.Routines = Old.Routines.mid(0, c.Routines);
     FUnit.UnclosedBlocks = c.Unclosed;
-    const qsizetype here = qsizetype(FToks[c.Tok].Position);
-    for (int part = 0; part < Pup::kHeadParts; ++part) {
-        const qsizetype at = pupHeadStart(FUnit, part);
-        if (at >= here) pupResetHead(FUnit, part);
-        FTrail->Assigned[size_t(part)] = pupHeadStart(FUnit, part) >= 0 ? 1 : 0;
-    }
-    FTrail->Reassigned = false;
     FTrail->Points.assign(OldTrail.Points.begin(), OldTrail.Points.begin() + qsizetype(At));
+    FTrail->Heads.assign(OldTrail.Heads.begin(), OldTrail.Heads.begin() + qsizetype(c.Head) + 1);
+    FHeadChanged = false;
     FInImplementation = c.InImplementation;
     FAt = c.Tok;
     FOldTrail = &OldTrail;
@@ -962,7 +971,7 @@ bool PasUnitParser::Resume(const TPasUnit& Old, const Pup::TParseTrail& OldTrail
 bool Pup::Reparse(const TTokenList& Tokens, const TTokenEdit& Edit, const TPasUnit& Old, const TParseTrail& OldTrail,
                   TPasUnit& New, TParseTrail& NewTrail, TReparse& Info)
 {
-    if (OldTrail.Reassigned || OldTrail.Points.empty()) return false;
+    if (OldTrail.Points.empty()) return false;
     // The last checkpoint whose look ahead (two tokens) stays before the first changed token.
     const auto& pts = OldTrail.Points;
     const auto after = std::partition_point(pts.begin(), pts.end(), [&](const TCheckpoint& C) { return size_t(C.Tok) + 4 <= Edit.First; });
@@ -998,13 +1007,20 @@ bool Pup::Reparse(const TTokenList& Tokens, const TTokenEdit& Edit, const TPasUn
         if (move) pupMove(u.Routines.last(), Edit);
     }
     u.UnclosedBlocks += Old.UnclosedBlocks - s.Unclosed;
-    const qsizetype oldFrom = qsizetype(Tokens[size_t(ptrdiff_t(s.Tok) + ptrdiff_t(Edit.NewSync) - ptrdiff_t(Edit.OldSync))].Position) - Edit.Delta;
-    for (int part = 0; part < kHeadParts; ++part) {
-        if (pupHeadStart(Old, part) < oldFrom) continue;
-        uint8_t& n = NewTrail.Assigned[size_t(part)];
-        if (n > 0) NewTrail.Reassigned = true;
-        n = n < 2 ? uint8_t(n + 1) : n;
-        pupTakeHead(u, Old, part, oldFrom, Edit);
+    // The parts the rest read, over those read up to here.
+    const TPasUnit& base = OldTrail.Heads[s.Head];
+    const auto merge = [&](TPasUnit& Dst, const TPasUnit& Src) {
+        for (int part = 0; part < kHeadParts; ++part)
+            if (pupHeadStart(Src, part) != pupHeadStart(base, part)) pupTakeHead(Dst, Src, base, part, Edit);
+    };
+    const TPasUnit here = pupHead(u);
+    merge(u, Old);
+    const uint32_t heads = uint32_t(NewTrail.Heads.size());
+    NewTrail.Heads.reserve(NewTrail.Heads.size() + OldTrail.Heads.size() - s.Head);
+    for (size_t h = s.Head; h < OldTrail.Heads.size(); ++h) {
+        TPasUnit merged = here;
+        merge(merged, OldTrail.Heads[h]);
+        NewTrail.Heads.push_back(std::move(merged));
     }
     const ptrdiff_t dTok = ptrdiff_t(Edit.NewSync) - ptrdiff_t(Edit.OldSync);
     const int64_t dTypes = int64_t(Info.NewTypesEnd) - int64_t(s.Types);
@@ -1017,6 +1033,7 @@ bool Pup::Reparse(const TTokenList& Tokens, const TTokenEdit& Edit, const TPasUn
         c.Types = uint32_t(int64_t(c.Types) + dTypes);
         c.Routines = uint32_t(int64_t(c.Routines) + dRoutines);
         c.Unclosed += dUnclosed;
+        c.Head = heads + (c.Head - s.Head);
         NewTrail.Points.push_back(c);
     }
     New = std::move(u);

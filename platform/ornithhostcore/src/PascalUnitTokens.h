@@ -139,14 +139,15 @@ struct TCheckpoint {
     uint8_t InImplementation = 0;
     uint32_t Types = 0, Routines = 0;
     int32_t Unclosed = 0;
+    uint32_t Head = 0; // the unit's parts read outside its lists by then (an index into Heads)
 };
 // The parts of the unit read outside its lists: the uses clauses, the
-// section starts, the main block and the final "end".
+// section starts, the main block and the final "end" (a unit without
+// types and routines); a new one each time one of them was read.
 inline constexpr int kHeadParts = 8;
 struct TParseTrail {
     std::vector<TCheckpoint> Points;
-    std::array<uint8_t, kHeadParts> Assigned{}; // how often each part was read (2 meaning "more than once")
-    bool Reassigned = false;                    // a part read twice: the trail cannot be taken up
+    std::vector<TPasUnit> Heads;
 };
 
 // Reads the tokens as ParsePascalUnit reads the text they came from; with
