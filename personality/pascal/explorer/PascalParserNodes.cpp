@@ -660,7 +660,7 @@ void TUnitSymbolNode::NewSymbol(TBaseSymbol* Symbol, const TRecordChange& Record
     // they were: the tree is pointed at them as it stands.
     if (fresh && FUnitSymbol && FOptionsSeen == OptionCache().Generation() && !ppnHoldsPlaceholder(this)) {
         if (fresh == FUnitSymbol) return;
-        if (fresh->MovedFrom == FUnitSymbol && fresh->MovedMap) {
+        if (fresh->MovedFrom == FUnitSymbol->Serial && fresh->MovedMap) {
             RemapSymbols(*fresh->MovedMap);
             FUnitSymbol = fresh;
             FSymbol = fresh;

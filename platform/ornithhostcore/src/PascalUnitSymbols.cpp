@@ -8,8 +8,15 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 
 namespace Symbols {
+
+quint64 TUnitSymbol::NextSerial()
+{
+    static std::atomic<quint64> serial{0};
+    return ++serial;
+}
 
 QList<TBaseSymbol*> TProcSymbol::Overloads() const
 {
@@ -694,7 +701,7 @@ std::unique_ptr<TUnitSymbol> Detail::Move(const TUnitSymbol& Old, TPasUnit New, 
     }
     unit->VarsCrossSpans = Old.VarsCrossSpans;
     unit->Parsed = std::move(New);
-    unit->MovedFrom = &Old;
+    unit->MovedFrom = Old.Serial;
     unit->MovedMap = std::move(map);
     return lost ? nullptr : std::move(unit);
 }

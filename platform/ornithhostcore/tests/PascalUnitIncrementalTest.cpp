@@ -301,7 +301,7 @@ protected:
             manager->Parse();
             const auto last = manager->LastUnit();
             const auto full = BuildUnitSymbols(buffer->Text());
-            if (last->Unit()->MovedFrom) ++moved;
+            if (last->Unit()->MovedFrom != 0) ++moved;
             const QStringList a = puiDumpSymbols(*last->Unit()), b = puiDumpSymbols(*full);
             if (a != b)
                 ADD_FAILURE() << qPrintable(Path) << " seed " << Seed << " step " << i << " (" << qPrintable(what) << "): "

@@ -120,10 +120,12 @@ public:
     QList<TClassSymbol*> AllClasses;
     QList<TProcSymbol*> AllRoutines;
 
+    // Tells this unit from every other of the process.
+    const quint64 Serial = NextSerial();
     // A unit made from an older one by moving its symbols' places (the
-    // text changed where no symbol is read from): that unit, and its
-    // symbols (itself included) to these.  Null for a unit read anew.
-    const TUnitSymbol* MovedFrom = nullptr;
+    // text changed where no symbol is read from): that unit's serial, and
+    // its symbols (itself included) to these.  0 for a unit read anew.
+    quint64 MovedFrom = 0;
     std::shared_ptr<const Parsernodes::TSymbolMap> MovedMap;
     // Where the variables' and constants' type texts were read, in order;
     // true when reading one ran into a type or routine.
@@ -143,6 +145,7 @@ public:
         FOwned.push_back(std::move(Symbol));
         return raw;
     }
+    static quint64 NextSerial();
     // Every symbol of the unit but itself, in the order they were made.
     const std::vector<std::unique_ptr<TBaseSymbol>>& Owned() const { return FOwned; }
 
