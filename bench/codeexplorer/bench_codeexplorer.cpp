@@ -127,6 +127,30 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
         std::printf("  a full parse for comparison (median): parse %.2f ms, symbols %.2f ms, tree refresh from them %.2f ms\n",
                     benchMedian(parseMs), benchMedian(symbolMs), benchMedian(treeMs));
     }
+    // A declaration changed: a character typed into (and taken out of) the
+    // name of a routine declared in the middle of the interface section,
+    // so that the symbols and the tree change.
+    const qsizetype mid = parsed.InterfaceStart.IsValid() && parsed.ImplementationStart.IsValid()
+        ? (parsed.InterfaceStart.Offset + parsed.ImplementationStart.Offset) / 2 : -1;
+    const qsizetype decl = mid < 0 ? -1 : text.indexOf(QRegularExpression(QStringLiteral(R"(\b(procedure|function)\s+\w)"),
+                                                                          QRegularExpression::CaseInsensitiveOption), mid);
+    if (decl >= 0 && decl < parsed.ImplementationStart.Offset) {
+        const qsizetype name = text.indexOf(QRegularExpression(QStringLiteral(R"(\s\w)")), decl) + 1;
+        std::vector<double> declMs, declUnitMs, declTreeMs;
+        for (int i = 0; i < Edits; ++i) {
+            if (i % 2 == 0) buffer->Replace(name, 0, QStringLiteral("Z"));
+            else buffer->Replace(name, 1, QString());
+            t.restart();
+            model->Parse();
+            declMs.push_back(t.nsecsElapsed() / 1e6);
+            declTreeMs.push_back(tree->Ms);
+            declUnitMs.push_back(declMs.back() - tree->Ms);
+        }
+        std::printf("  after a character typed into a declared routine's name on line %d: median %.2f ms, worst %.2f ms "
+                    "(the unit %.2f ms, the tree %.2f ms)\n",
+                    buffer->LineOf(name), benchMedian(declMs), *std::max_element(declMs.begin(), declMs.end()),
+                    benchMedian(declUnitMs), benchMedian(declTreeMs));
+    }
     model->RemoveModelListener(IPtr<IGraphModelListener>(tree.get()));
     model = nullptr;
     kx::closeEditor(buffer);

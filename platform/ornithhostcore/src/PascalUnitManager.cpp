@@ -111,7 +111,7 @@ IPtr<Symbols::TUnitSymbolRef> TUnitManager::BuildUnit(const QString& Text)
         if (FInc) old = IPtr<IInterface>(FInc->Unit.get());
         FInc.reset();
         auto inc = std::make_unique<TIncremental>();
-        inc->Tokens = std::make_unique<Pup::TTokenList>(Text);
+        inc->Tokens = std::make_unique<Pup::TTokenList>(Text, false);
         TPasUnit parsed = Pup::ParseTokens(*inc->Tokens, &inc->Trail);
         ref = IPtr<Symbols::TUnitSymbolRef>(new Symbols::TUnitSymbolRef(Symbols::Detail::Build(*inc->Tokens, std::move(parsed))));
         inc->Unit = ref;

@@ -98,10 +98,10 @@ constexpr std::array<uint8_t, kwCount> putFlags()
 
 const std::array<uint8_t, kwCount> kKwFlags = putFlags();
 
-TTokenList::TTokenList(const QString& Text)
-    : FText(Text.size() < qsizetype(UINT32_MAX) ? Text : Text.left(qsizetype(UINT32_MAX) - 1))
+TTokenList::TTokenList(const QString& Text, bool Pooled)
+    : FText(Text.size() < qsizetype(UINT32_MAX) ? Text : Text.left(qsizetype(UINT32_MAX) - 1)), FPooled(Pooled)
 {
-    if (!tPutFree.empty()) {
+    if (FPooled && !tPutFree.empty()) {
         FToks = tPutFree.back().release();
         tPutFree.pop_back();
         FToks->clear();
@@ -283,7 +283,7 @@ TTokenList::~TTokenList()
 {
     // Kept for the next list of the thread (so a thread holds about twice
     // the largest text it read, in at most a few lists).
-    if (tPutFree.size() >= 4) {
+    if (!FPooled || tPutFree.size() >= 4) {
         delete FToks;
         return;
     }

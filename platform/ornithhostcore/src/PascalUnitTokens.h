@@ -105,7 +105,9 @@ struct TTokenEdit {
 // characters or more are read up to there.
 class TTokenList {
 public:
-    explicit TTokenList(const QString& Text);
+    // A list kept beyond the parse (Pooled false) has storage of its own,
+    // never handed back to the thread's (which may be gone when it goes).
+    explicit TTokenList(const QString& Text, bool Pooled = true);
     ~TTokenList();
     TTokenList(const TTokenList&) = delete;
     TTokenList& operator=(const TTokenList&) = delete;
@@ -126,6 +128,7 @@ public:
 private:
     QString FText;
     std::vector<TTok>* FToks;
+    bool FPooled;
     std::vector<uint32_t> FLineStarts; // by line number, for the lines that hold a token
 };
 
