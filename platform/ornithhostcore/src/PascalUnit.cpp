@@ -1039,3 +1039,109 @@ bool Pup::Reparse(const TTokenList& Tokens, const TTokenEdit& Edit, const TPasUn
     New = std::move(u);
     return true;
 }
+
+namespace {
+
+// Moving the places of a parse that lie after an edit.
+struct PupMoveAfter {
+    const Pup::TTokenEdit& E;
+    void Pos(TPasPos& P) const
+    {
+        if (P.IsValid() && P.Offset >= E.OldSuffixStart) E.Move(P);
+    }
+    void Span(TPasSpan& S) const
+    {
+        Pos(S.Start);
+        Pos(S.End);
+    }
+    // Whether anything of a span lies after the edit (what lies wholly before stays shared).
+    bool After(const TPasSpan& S) const { return S.End.Offset >= E.OldSuffixStart || S.Start.Offset >= E.OldSuffixStart; }
+    // Whether any place of an item lies after the edit (a routine without a
+    // body ends with its header, but routines nested in it may follow; a
+    // part cut short by the end of the text lies at the end token).
+    bool After(const TPasRoutine& R) const
+    {
+        if (After(R.Span) || After(R.ParamsSpan) || After(R.ResultSpan) || After(R.Body)) return true;
+        for (const TPasRoutine& n : R.Nested)
+            if (After(n)) return true;
+        return false;
+    }
+    bool After(const TPasType& T) const
+    {
+        if (After(T.Span)) return true;
+        for (const TPasRoutine& r : T.Methods)
+            if (After(r)) return true;
+        for (const TPasProperty& p : T.Properties)
+            if (After(p.Span)) return true;
+        for (const TPasField& f : T.Fields)
+            if (After(f.Span)) return true;
+        for (const TPasType& n : T.NestedTypes)
+            if (After(n)) return true;
+        return false;
+    }
+    void Routine(TPasRoutine& R) const
+    {
+        Span(R.Span);
+        Span(R.ParamsSpan);
+        Span(R.ResultSpan);
+        Span(R.Body);
+        if (!R.Nested.isEmpty())
+            for (TPasRoutine& n : R.Nested) Routine(n);
+    }
+    void Type(TPasType& T) const
+    {
+        Span(T.Span);
+        if (!T.Methods.isEmpty())
+            for (TPasRoutine& r : T.Methods) Routine(r);
+        if (!T.Properties.isEmpty())
+            for (TPasProperty& p : T.Properties) Span(p.Span);
+        if (!T.Fields.isEmpty())
+            for (TPasField& f : T.Fields) Span(f.Span);
+        if (!T.NestedTypes.isEmpty())
+            for (TPasType& n : T.NestedTypes) Type(n);
+    }
+    void Uses(TPasUsesClause& C) const
+    {
+        Span(C.Span);
+        if (!C.Units.isEmpty())
+            for (TPasUsedUnit& u : C.Units) Span(u.Span);
+    }
+    void Head(TPasUnit& U) const
+    {
+        Span(U.NameSpan);
+        Uses(U.InterfaceUses);
+        Uses(U.ImplementationUses);
+        Pos(U.InterfaceStart);
+        Pos(U.ImplementationStart);
+        Pos(U.InitializationStart);
+        Pos(U.FinalizationStart);
+        // The final "end" of a main block cut short by the end of the text
+        // is read from the block's end, where no token starts: it moves with it.
+        const bool fromBlock = U.MainBlock.End.IsValid() && U.EndPos.Offset == U.MainBlock.End.Offset - 3;
+        Span(U.MainBlock);
+        if (fromBlock) U.EndPos = {U.MainBlock.End.Line, U.MainBlock.End.Column - 3, U.MainBlock.End.Offset - 3};
+        else Pos(U.EndPos);
+    }
+};
+
+} // namespace
+
+bool Pup::MoveParse(const TTokenEdit& Edit, const TPasUnit& Old, const TParseTrail& OldTrail, TPasUnit& New, TParseTrail& NewTrail)
+{
+    // No token changed, and the two tokens around the edit were apart
+    // before and stay apart (the parser reads a gap between tokens).
+    if (!Edit.Changed || Edit.First != Edit.OldSync || Edit.NewSync != Edit.OldSync || Edit.PrefixEnd >= Edit.OldSuffixStart
+        || Edit.PrefixEnd >= Edit.OldSuffixStart + Edit.Delta)
+        return false;
+    const PupMoveAfter m{Edit};
+    New = Old;
+    m.Head(New);
+    for (qsizetype i = 0; i < New.Types.size(); ++i)
+        if (m.After(std::as_const(New.Types)[i])) m.Type(New.Types[i]);
+    for (qsizetype i = 0; i < New.Routines.size(); ++i)
+        if (m.After(std::as_const(New.Routines)[i])) m.Routine(New.Routines[i]);
+    NewTrail.Points = OldTrail.Points;
+    NewTrail.Heads = OldTrail.Heads;
+    for (TPasUnit& h : NewTrail.Heads) m.Head(h);
+    return true;
+}

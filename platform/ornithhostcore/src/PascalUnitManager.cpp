@@ -68,7 +68,14 @@ IPtr<Symbols::TUnitSymbolRef> pumUpdate(std::unique_ptr<Pup::TTokenList>& Tokens
         Pup::TParseTrail trail;
         Pup::TReparse info;
         TPasUnit parsed;
-        if (Pup::Reparse(*Tokens, edit, Old.Parsed, Trail, parsed, trail, info)) {
+        bool read = Pup::MoveParse(edit, Old.Parsed, Trail, parsed, trail);
+        if (read) {
+            // Nothing read anew.
+            info.FromTypes = info.OldTypesEnd = info.NewTypesEnd = 0;
+            info.FromRoutines = info.OldRoutinesEnd = info.NewRoutinesEnd = 0;
+        } else
+            read = Pup::Reparse(*Tokens, edit, Old.Parsed, Trail, parsed, trail, info);
+        if (read) {
             if (Symbols::Detail::CanMove(Old, parsed, edit, info)) unit = Symbols::Detail::Move(Old, parsed, edit);
             if (!unit) unit = Symbols::Detail::Build(*Tokens, std::move(parsed));
         } else {

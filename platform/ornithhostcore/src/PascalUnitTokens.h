@@ -157,6 +157,11 @@ struct TParseTrail {
 // a trail, records where the parse can be taken up.
 TPasUnit ParseTokens(const TTokenList& Tokens, TParseTrail* Trail = nullptr);
 
+// The parse of Tokens when Edit changed no token, only moved the later
+// ones (white space or comments edited between two tokens that stay
+// apart): Old with its later places moved.  False when Edit is no such edit.
+bool MoveParse(const TTokenEdit& Edit, const TPasUnit& Old, const TParseTrail& OldTrail, TPasUnit& New, TParseTrail& NewTrail);
+
 // What a parse taken up again read anew: the items [From, OldEnd) of the
 // old lists became [From, NewEnd) of the new ones; those before are the old
 // ones, those after the old ones moved.
