@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -92,10 +93,12 @@ IPtr<Symbols::TUnitSymbolRef> pumUpdate(std::unique_ptr<Pup::TTokenList>& Tokens
 
 IPtr<Symbols::TUnitSymbolRef> TUnitManager::BuildUnit(const QString& Text)
 {
+    // Asked first: the callback's lock is never taken while FIncMutex is held here.
+    const bool listening = HasNewUnitSymbol();
     std::unique_lock l(FIncMutex);
     IPtr<IInterface> old;
     // The state is kept only while the parses are shown (an explorer listens).
-    if (!HasNewUnitSymbol()) {
+    if (!listening) {
         if (FInc) old = IPtr<IInterface>(FInc->Unit.get());
         FInc.reset();
         l.unlock();
@@ -177,12 +180,42 @@ void* TUnitManager::NewUnitSymbolTarget() const
 
 bool TUnitManager::HasNewUnitSymbol() const { return NewUnitSymbolTarget() != nullptr; }
 
+namespace {
+
+// Drops a manager's state for the refresh after an edit when it goes (on
+// the parse thread), unless someone listens to the manager again by then.
+class TPumDropState final : public TInterfacedObject, public IInterface {
+public:
+    KX_INTERFACES(IInterface)
+    explicit TPumDropState(IPtr<TUnitManager> Manager) : FManager(std::move(Manager)) {}
+    ~TPumDropState() override { FManager->DropIncrementalState(); }
+
+private:
+    IPtr<TUnitManager> FManager;
+};
+
+} // namespace
+
+void TUnitManager::DropIncrementalState()
+{
+    std::unique_ptr<TIncremental> drop;
+    {
+        std::lock_guard l(FIncMutex);
+        if (HasNewUnitSymbol()) return;
+        drop = std::move(FInc);
+    }
+}
+
 void TUnitManager::DetachNewUnitSymbol(void* Target)
 {
-    std::lock_guard c(FCallbackMutex);
-    if (FTarget != Target) return;
-    FTarget = nullptr;
-    FEvent = nullptr;
+    {
+        std::lock_guard c(FCallbackMutex);
+        if (FTarget != Target) return;
+        FTarget = nullptr;
+        FEvent = nullptr;
+    }
+    // The tokens and the last unit kept for the next edit go with the last listener.
+    ParseThread().Dispose(IPtr<IInterface>(new TPumDropState(IPtr<TUnitManager>(this))));
 }
 
 void TUnitManager::Refresh()
@@ -424,9 +457,16 @@ struct TParseThread::Impl {
 
 TParseThread::TParseThread() : d(new Impl) {}
 
+namespace {
+// Set when the process's parse thread object is gone (at exit): what is
+// handed to it afterwards is released at once.
+std::atomic<bool> pumThreadGone{false};
+} // namespace
+
 TParseThread::~TParseThread()
 {
     Shutdown();
+    if (this == &ParseThread()) pumThreadGone = true; // the address only
     delete d;
 }
 
@@ -473,7 +513,7 @@ void TParseThread::Shutdown()
 
 void TParseThread::Dispose(IPtr<IInterface> Object)
 {
-    if (!Object) return;
+    if (!Object || pumThreadGone) return;
     std::lock_guard l(d->Mutex);
     d->Garbage.push_back(std::move(Object));
     if (!d->Worker.joinable()) {

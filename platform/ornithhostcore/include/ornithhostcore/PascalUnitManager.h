@@ -61,7 +61,11 @@ public:
     bool HasNewUnitSymbol() const;
     // Clears the callback when it serves Target; waits for a delivery in
     // progress on another thread.  The callback may call it while it runs.
+    // What the manager keeps for the refresh after an edit goes soon after
+    // (on the parse thread) unless a listener comes back.
     void DetachNewUnitSymbol(void* Target);
+    // Drops that state now unless someone listens.
+    void DropIncrementalState();
 
     // Takes the text and has it parsed on the parse thread; the result is
     // delivered even when the text did not change.
