@@ -24,4 +24,11 @@ bool CanMove(const TUnitSymbol& Old, const TPasUnit& New, const Pup::TTokenEdit&
 // place falls among the changed tokens.
 std::unique_ptr<TUnitSymbol> Move(const TUnitSymbol& Old, TPasUnit New, const Pup::TTokenEdit& Edit);
 
+// The symbols of New when the parse taken up read only types anew (the
+// routines read the same): Old's for everything else, moved, and those
+// types' built anew with their methods' implementations.  Null when the
+// edit reached further (or the types' class names are shared).
+std::unique_ptr<TUnitSymbol> Rebuild(const TUnitSymbol& Old, TPasUnit New, const Pup::TTokenList& Tokens, const Pup::TTokenEdit& Edit,
+                                     const Pup::TReparse& Info);
+
 } // namespace Symbols::Detail

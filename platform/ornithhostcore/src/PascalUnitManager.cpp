@@ -78,6 +78,7 @@ IPtr<Symbols::TUnitSymbolRef> pumUpdate(std::unique_ptr<Pup::TTokenList>& Tokens
             read = Pup::Reparse(*Tokens, edit, Old.Parsed, Trail, parsed, trail, info);
         if (read) {
             if (Symbols::Detail::CanMove(Old, parsed, edit, info)) unit = Symbols::Detail::Move(Old, parsed, edit);
+            if (!unit) unit = Symbols::Detail::Rebuild(Old, parsed, *Tokens, edit, info);
             if (!unit) unit = Symbols::Detail::Build(*Tokens, std::move(parsed));
         } else {
             trail = Pup::TParseTrail();

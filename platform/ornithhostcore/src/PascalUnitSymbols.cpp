@@ -6,6 +6,7 @@
 #include "PascalUnitIncremental.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -66,6 +67,12 @@ class PusBuilder {
 public:
     PusBuilder(const Pup::TTokenList& Tokens, TUnitSymbol* Unit) : FToks(Tokens), FUnit(Unit) {}
     void Build();
+    // The symbols of Types[From, To) as Build makes them, into the lists given.
+    void BuildTypes(const QList<TPasType>& Types, qsizetype From, qsizetype To, QList<TBaseSymbol*>& Classes,
+                    QList<TBaseSymbol*>& Interfaces, QList<TBaseSymbol*>& Others);
+    // The implementations of the methods of Declared (classes named in
+    // Names, lower case), as Build links them.
+    void LinkMethods(const QList<TProcSymbol*>& Declared, const QSet<QString>& Names);
 
 private:
     TProcSymbol* MakeProc(const TPasRoutine& R, const QString& ClassName);
@@ -393,6 +400,49 @@ void PusBuilder::ReadVariables()
     }
 }
 
+void PusBuilder::BuildTypes(const QList<TPasType>& Types, qsizetype From, qsizetype To, QList<TBaseSymbol*>& Classes,
+                            QList<TBaseSymbol*>& Interfaces, QList<TBaseSymbol*>& Others)
+{
+    for (qsizetype i = From; i < To; ++i) {
+        const TPasType& t = Types[i];
+        switch (t.Kind) {
+        case TPasTypeKind::Class:
+        case TPasTypeKind::Object:
+        case TPasTypeKind::ClassHelper: Classes << MakeClass(t, nullptr); break;
+        case TPasTypeKind::Interface:
+        case TPasTypeKind::DispInterface: Interfaces << MakeInterface(t, QString()); break;
+        case TPasTypeKind::ClassForward:
+        case TPasTypeKind::InterfaceForward: break;
+        default: Others << MakeType(t); break;
+        }
+    }
+}
+
+void PusBuilder::LinkMethods(const QList<TProcSymbol*>& Declared, const QSet<QString>& Names)
+{
+    QHash<QString, QList<TProcSymbol*>> declared;
+    for (TProcSymbol* p : Declared) declared[p->ClassName.toLower() + u'.' + p->Name.toLower()] << p;
+    for (const TPasRoutine& r : FUnit->Parsed.Routines) {
+        if (!r.HasBody || r.InlineCode || r.ClassName.isEmpty() || !Names.contains(r.ClassName.toLower())) continue;
+        const auto candidates = declared.constFind(r.ClassName.toLower() + u'.' + r.Name.toLower());
+        if (candidates == declared.constEnd()) continue;
+        const QString signature = pusSignature(r);
+        TProcSymbol* match = nullptr;
+        for (int pass = 0; pass < 2 && !match; ++pass)
+            for (TProcSymbol* p : *candidates)
+                if (p->ImplStart < 0 && p->DeclStart != r.Span.Start.Offset && (pass == 1 || signature == p->ParamTypes)) {
+                    match = p;
+                    break;
+                }
+        if (match) {
+            match->ImplStart = r.Span.Start.Offset;
+            match->ImplEnd = r.Body.IsValid() ? r.Body.End.Offset : r.Span.End.Offset;
+            match->BodyStart = r.Body.Start.Offset;
+            match->CodePos = r.Body.IsValid() ? r.Body.Start.Offset + 5 : -1;
+        }
+    }
+}
+
 void PusBuilder::Build()
 {
     const TPasUnit& u = FUnit->Parsed;
@@ -597,11 +647,15 @@ bool Detail::CanMove(const TUnitSymbol& Old, const TPasUnit& New, const Pup::TTo
     return true;
 }
 
-std::unique_ptr<TUnitSymbol> Detail::Move(const TUnitSymbol& Old, TPasUnit New, const Pup::TTokenEdit& E)
+namespace {
+
+// Old's symbols (but those in Skip) copied into a new unit with their places
+// moved by E and their links to each other made again; Map gets old to new.
+// False when a place falls among the changed tokens.
+bool pusCopy(const TUnitSymbol& Old, const Pup::TTokenEdit& E, const QSet<const TBaseSymbol*>& Skip, TUnitSymbol& Unit,
+             Parsernodes::TSymbolMap& Map)
 {
-    auto unit = std::make_unique<TUnitSymbol>();
-    auto map = std::make_shared<Parsernodes::TSymbolMap>();
-    map->reserve(qsizetype(Old.Owned().size()) + 1);
+    Map.reserve(qsizetype(Old.Owned().size()) + 1);
     bool lost = false;
     const auto place = [&](qsizetype& Offset) {
         if (Offset < 0) return;
@@ -612,13 +666,15 @@ std::unique_ptr<TUnitSymbol> Detail::Move(const TUnitSymbol& Old, TPasUnit New, 
         S.Line = S.Offset >= 0 ? E.MapLine(S.Line, S.Offset) : S.Line;
         place(S.Offset);
     };
+    const size_t first = Unit.Owned().size();
     // Copies first (same order), then the links between them.
     for (const auto& owned : Old.Owned()) {
         const TBaseSymbol* o = owned.get();
+        if (!Skip.isEmpty() && Skip.contains(o)) continue;
         const std::type_info& type = typeid(*o);
         TBaseSymbol* n = nullptr;
         if (type == typeid(TProcSymbol)) {
-            auto* p = unit->Adopt(std::make_unique<TProcSymbol>(*static_cast<const TProcSymbol*>(o)));
+            auto* p = Unit.Adopt(std::make_unique<TProcSymbol>(*static_cast<const TProcSymbol*>(o)));
             const bool code = p->CodePos >= 0;
             place(p->DeclStart);
             place(p->DeclEnd);
@@ -628,43 +684,42 @@ std::unique_ptr<TUnitSymbol> Detail::Move(const TUnitSymbol& Old, TPasUnit New, 
             if (code) p->CodePos = p->BodyStart + 5;
             n = p;
         } else if (type == typeid(TVarSymbol))
-            n = unit->Adopt(std::make_unique<TVarSymbol>(*static_cast<const TVarSymbol*>(o)));
+            n = Unit.Adopt(std::make_unique<TVarSymbol>(*static_cast<const TVarSymbol*>(o)));
         else if (type == typeid(TPropertySymbol)) {
-            auto* p = unit->Adopt(std::make_unique<TPropertySymbol>(*static_cast<const TPropertySymbol*>(o)));
+            auto* p = Unit.Adopt(std::make_unique<TPropertySymbol>(*static_cast<const TPropertySymbol*>(o)));
             place(p->NameOffset);
             n = p;
         } else if (type == typeid(TTypeSymbol))
-            n = unit->Adopt(std::make_unique<TTypeSymbol>(*static_cast<const TTypeSymbol*>(o)));
+            n = Unit.Adopt(std::make_unique<TTypeSymbol>(*static_cast<const TTypeSymbol*>(o)));
         else if (type == typeid(TUsesSymbol))
-            n = unit->Adopt(std::make_unique<TUsesSymbol>(*static_cast<const TUsesSymbol*>(o)));
+            n = Unit.Adopt(std::make_unique<TUsesSymbol>(*static_cast<const TUsesSymbol*>(o)));
         else if (type == typeid(TInterfaceSymbol))
-            n = unit->Adopt(std::make_unique<TInterfaceSymbol>(*static_cast<const TInterfaceSymbol*>(o)));
+            n = Unit.Adopt(std::make_unique<TInterfaceSymbol>(*static_cast<const TInterfaceSymbol*>(o)));
         else if (type == typeid(TClassSymbol)) {
-            auto* c = unit->Adopt(std::make_unique<TClassSymbol>(*static_cast<const TClassSymbol*>(o)));
+            auto* c = Unit.Adopt(std::make_unique<TClassSymbol>(*static_cast<const TClassSymbol*>(o)));
             place(c->EndOffset);
             n = c;
         } else if (type == typeid(TBaseSymbol))
-            n = unit->Adopt(std::make_unique<TBaseSymbol>(*o));
+            n = Unit.Adopt(std::make_unique<TBaseSymbol>(*o));
         else
-            return nullptr;
+            return false;
         base(*n);
-        map->insert(o, n);
+        Map.insert(o, n);
     }
-    if (lost) return nullptr;
-    map->insert(&Old, unit.get());
+    if (lost) return false;
     const auto link = [&](auto*& P) {
         using T = std::remove_reference_t<decltype(*P)>;
-        if (P) P = static_cast<T*>(map->value(P));
+        if (P) P = static_cast<T*>(Map.value(P));
     };
     const auto links = [&](auto& List) {
         for (auto*& p : List) link(p);
     };
-    for (const auto& owned : unit->Owned()) {
-        TBaseSymbol* n = owned.get();
+    for (size_t i = first; i < Unit.Owned().size(); ++i) {
+        TBaseSymbol* n = Unit.Owned()[i].get();
         if (auto* p = dynamic_cast<TProcSymbol*>(n)) links(p->OverloadList);
-        else if (auto* i = dynamic_cast<TInterfaceSymbol*>(n)) {
-            links(i->Properties);
-            links(i->Methods);
+        else if (auto* f = dynamic_cast<TInterfaceSymbol*>(n)) {
+            links(f->Properties);
+            links(f->Methods);
         } else if (auto* c = dynamic_cast<TClassSymbol*>(n)) {
             link(c->Outer);
             links(c->Interfaces);
@@ -676,34 +731,214 @@ std::unique_ptr<TUnitSymbol> Detail::Move(const TUnitSymbol& Old, TPasUnit New, 
             links(c->NestedTypes);
         }
     }
-    unit->Name = Old.Name;
-    unit->Offset = Old.Offset;
-    unit->Line = Old.Line;
-    base(*unit);
-    unit->Classes = Old.Classes;
-    unit->Interfaces = Old.Interfaces;
-    unit->Procedures = Old.Procedures;
-    unit->Types = Old.Types;
-    unit->Variables = Old.Variables;
-    unit->InterfaceUses = Old.InterfaceUses;
-    unit->ImplementationUses = Old.ImplementationUses;
-    unit->AllClasses = Old.AllClasses;
-    unit->AllRoutines = Old.AllRoutines;
-    for (auto* l : {&unit->Classes, &unit->Interfaces, &unit->Procedures, &unit->Types, &unit->Variables, &unit->InterfaceUses,
-                    &unit->ImplementationUses})
-        links(*l);
-    links(unit->AllClasses);
-    links(unit->AllRoutines);
-    unit->VarTypeRanges = Old.VarTypeRanges;
-    for (auto& [from, to] : unit->VarTypeRanges) {
+    Unit.Name = Old.Name;
+    Unit.Offset = Old.Offset;
+    Unit.Line = Old.Line;
+    base(Unit);
+    Unit.VarTypeRanges = Old.VarTypeRanges;
+    for (auto& [from, to] : Unit.VarTypeRanges) {
         from = E.Map(from);
         to = E.Map(to);
     }
-    unit->VarsCrossSpans = Old.VarsCrossSpans;
+    Unit.VarsCrossSpans = Old.VarsCrossSpans;
+    Unit.TakenOver = qsizetype(Unit.Owned().size() - first);
+    return !lost;
+}
+
+// The old list's entries through Map (those not in it left out).
+template <class T> QList<T*> pusLinked(const QList<T*>& List, const Parsernodes::TSymbolMap& Map, qsizetype From = 0, qsizetype To = -1)
+{
+    QList<T*> out;
+    const qsizetype to = To < 0 ? List.size() : To;
+    out.reserve(to - From);
+    for (qsizetype i = From; i < to; ++i)
+        if (TBaseSymbol* n = Map.value(List[i])) out << static_cast<T*>(n);
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<TUnitSymbol> Detail::Move(const TUnitSymbol& Old, TPasUnit New, const Pup::TTokenEdit& E)
+{
+    auto unit = std::make_unique<TUnitSymbol>();
+    auto map = std::make_shared<Parsernodes::TSymbolMap>();
+    if (!pusCopy(Old, E, {}, *unit, *map)) return nullptr;
+    map->insert(&Old, unit.get());
+    unit->Classes = pusLinked(Old.Classes, *map);
+    unit->Interfaces = pusLinked(Old.Interfaces, *map);
+    unit->Procedures = pusLinked(Old.Procedures, *map);
+    unit->Types = pusLinked(Old.Types, *map);
+    unit->Variables = pusLinked(Old.Variables, *map);
+    unit->InterfaceUses = pusLinked(Old.InterfaceUses, *map);
+    unit->ImplementationUses = pusLinked(Old.ImplementationUses, *map);
+    unit->AllClasses = pusLinked(Old.AllClasses, *map);
+    unit->AllRoutines = pusLinked(Old.AllRoutines, *map);
     unit->Parsed = std::move(New);
     unit->MovedFrom = Old.Serial;
     unit->MovedMap = std::move(map);
-    return lost ? nullptr : std::move(unit);
+    return unit;
+}
+
+namespace {
+
+// How many routines and classes the builder makes for a type (of the unit or nested).
+void pusCount(const TPasType& T, qsizetype& Routines, qsizetype& Classes)
+{
+    switch (T.Kind) {
+    case TPasTypeKind::Class:
+    case TPasTypeKind::Object:
+    case TPasTypeKind::ClassHelper:
+        for (const TPasRoutine& r : T.Methods)
+            if (!r.QualifiedName.contains(u'.')) ++Routines;
+        ++Classes;
+        for (const TPasType& n : T.NestedTypes) pusCount(n, Routines, Classes);
+        break;
+    case TPasTypeKind::Interface:
+    case TPasTypeKind::DispInterface: Routines += T.Methods.size(); break;
+    default: break;
+    }
+}
+
+// A top-level symbol of a type and every symbol made with it.
+void pusSubtree(const TBaseSymbol* S, QSet<const TBaseSymbol*>& Out)
+{
+    Out.insert(S);
+    const auto procs = [&](const QList<TBaseSymbol*>& L) {
+        for (const TBaseSymbol* b : L) {
+            Out.insert(b);
+            if (auto* p = dynamic_cast<const TProcSymbol*>(b))
+                for (const TProcSymbol* o : p->OverloadList) Out.insert(o);
+        }
+    };
+    if (auto* c = dynamic_cast<const TClassSymbol*>(S)) {
+        for (const auto* l : {&c->Interfaces, &c->Fields, &c->Properties, &c->NestedTypes})
+            for (const TBaseSymbol* b : *l) Out.insert(b);
+        procs(c->Methods);
+        for (const auto* l : {&c->NestedClasses, &c->NestedInterfaces})
+            for (const TBaseSymbol* b : *l) pusSubtree(b, Out);
+    } else if (auto* i = dynamic_cast<const TInterfaceSymbol*>(S)) {
+        for (const TBaseSymbol* b : i->Properties) Out.insert(b);
+        procs(i->Methods);
+    }
+}
+
+// Where the symbols of Types[From, To) of a unit stand in its lists.
+struct PusRange {
+    qsizetype Classes[2] = {0, 0}, Interfaces[2] = {0, 0}, Types[2] = {0, 0}, AllRoutines[2] = {0, 0}, AllClasses[2] = {0, 0};
+};
+
+PusRange pusRange(const QList<TPasType>& Types, qsizetype From, qsizetype To)
+{
+    PusRange r;
+    for (int side = 0; side < 2; ++side) {
+        const qsizetype end = side == 0 ? From : To;
+        qsizetype c = 0, i = 0, t = 0, routines = 0, classes = 0;
+        for (qsizetype k = 0; k < end && k < Types.size(); ++k) {
+            switch (Types[k].Kind) {
+            case TPasTypeKind::Class:
+            case TPasTypeKind::Object:
+            case TPasTypeKind::ClassHelper: ++c; break;
+            case TPasTypeKind::Interface:
+            case TPasTypeKind::DispInterface: ++i; break;
+            case TPasTypeKind::ClassForward:
+            case TPasTypeKind::InterfaceForward: break;
+            default: ++t; break;
+            }
+            pusCount(Types[k], routines, classes);
+        }
+        r.Classes[side] = c;
+        r.Interfaces[side] = i;
+        r.Types[side] = t;
+        r.AllRoutines[side] = routines;
+        r.AllClasses[side] = classes;
+    }
+    return r;
+}
+
+template <class T> QList<T*> pusSpliced(const QList<T*>& Old, const Parsernodes::TSymbolMap& Map, const qsizetype (&Range)[2],
+                                        const QList<T*>& Middle)
+{
+    QList<T*> out = pusLinked(Old, Map, 0, Range[0]);
+    out += Middle;
+    out += pusLinked(Old, Map, Range[1]);
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<TUnitSymbol> Detail::Rebuild(const TUnitSymbol& Old, TPasUnit New, const Pup::TTokenList& Tokens,
+                                             const Pup::TTokenEdit& E, const Pup::TReparse& R)
+{
+    const TPasUnit& o = Old.Parsed;
+    if (Old.VarsCrossSpans || E.PrefixEnd >= E.OldSuffixStart || New.Routines.size() != o.Routines.size()
+        || R.OldRoutinesEnd - R.FromRoutines != R.NewRoutinesEnd - R.FromRoutines || R.OldTypesEnd > o.Types.size()
+        || R.NewTypesEnd > New.Types.size() || New.Types.size() - R.NewTypesEnd != o.Types.size() - R.OldTypesEnd)
+        return nullptr;
+    // The routines and the head read the same; the changed tokens lie in
+    // the types read anew (one each side), in no variable's type text.
+    const PusSame same{E};
+    if (!same.Head(o, New)) return nullptr;
+    for (qsizetype i = R.FromRoutines; i < R.OldRoutinesEnd; ++i)
+        if (!same.Routine(o.Routines[i], New.Routines[i])) return nullptr;
+    // The types read anew span what they spanned (the variable reader steps over them).
+    if (R.OldTypesEnd != R.NewTypesEnd) return nullptr;
+    for (qsizetype i = R.FromTypes; i < R.OldTypesEnd; ++i)
+        if (!same.Span(o.Types[i].Span, New.Types[i].Span)) return nullptr;
+    const auto inType = [](const TPasUnit& U, qsizetype From, qsizetype To, qsizetype A, qsizetype B) {
+        if (A < 0) return true;
+        for (qsizetype i = From; i < To; ++i)
+            if (U.Types[i].Span.IsValid() && U.Types[i].Span.Start.Offset <= A && B <= U.Types[i].Span.End.Offset) return true;
+        return false;
+    };
+    if (!inType(o, R.FromTypes, R.OldTypesEnd, E.OldTokFrom, E.OldTokTo) || !inType(New, R.FromTypes, R.NewTypesEnd, E.NewTokFrom, E.NewTokTo))
+        return nullptr;
+    const qsizetype to = std::max(E.OldTo, E.From);
+    const auto& ranges = Old.VarTypeRanges;
+    auto it = std::lower_bound(ranges.begin(), ranges.end(), E.From, [](const std::pair<qsizetype, qsizetype>& r, qsizetype p) {
+        return r.second <= p;
+    });
+    for (; it != ranges.end() && it->first < to; ++it)
+        if (E.From < it->second) return nullptr;
+    // The old symbols of the types read anew, and where they stand.
+    const PusRange old = pusRange(o.Types, R.FromTypes, R.OldTypesEnd);
+    if (old.Classes[1] > Old.Classes.size() || old.Interfaces[1] > Old.Interfaces.size() || old.Types[1] > Old.Types.size()
+        || old.AllRoutines[1] > Old.AllRoutines.size() || old.AllClasses[1] > Old.AllClasses.size())
+        return nullptr;
+    QSet<const TBaseSymbol*> skip;
+    for (qsizetype i = old.Classes[0]; i < old.Classes[1]; ++i) pusSubtree(Old.Classes[i], skip);
+    for (qsizetype i = old.Interfaces[0]; i < old.Interfaces[1]; ++i) pusSubtree(Old.Interfaces[i], skip);
+    for (qsizetype i = old.Types[0]; i < old.Types[1]; ++i) pusSubtree(Old.Types[i], skip);
+    auto unit = std::make_unique<TUnitSymbol>();
+    Parsernodes::TSymbolMap map;
+    if (!pusCopy(Old, E, skip, *unit, map)) return nullptr;
+    unit->Parsed = std::move(New);
+    // The new symbols of those types.
+    const qsizetype routinesBefore = unit->AllRoutines.size(), classesBefore = unit->AllClasses.size();
+    QList<TBaseSymbol*> classes, interfaces, others;
+    PusBuilder builder(Tokens, unit.get());
+    builder.BuildTypes(unit->Parsed.Types, R.FromTypes, R.NewTypesEnd, classes, interfaces, others);
+    const QList<TProcSymbol*> routines = unit->AllRoutines.mid(routinesBefore);
+    const QList<TClassSymbol*> allClasses = unit->AllClasses.mid(classesBefore);
+    // Their methods' implementations, when no other type's methods share
+    // their class names (the links are made per class name).
+    QSet<QString> names, others2;
+    for (const TProcSymbol* p : routines) names.insert(p->ClassName.toLower());
+    for (qsizetype i = old.AllRoutines[0]; i < old.AllRoutines[1]; ++i) names.insert(Old.AllRoutines[i]->ClassName.toLower());
+    names.remove(QString());
+    for (qsizetype i = 0; i < Old.AllRoutines.size(); ++i)
+        if (i < old.AllRoutines[0] || i >= old.AllRoutines[1])
+            if (names.contains(Old.AllRoutines[i]->ClassName.toLower())) return nullptr;
+    builder.LinkMethods(routines, names);
+    unit->Classes = pusSpliced(Old.Classes, map, old.Classes, classes);
+    unit->Interfaces = pusSpliced(Old.Interfaces, map, old.Interfaces, interfaces);
+    unit->Types = pusSpliced(Old.Types, map, old.Types, others);
+    unit->Procedures = pusLinked(Old.Procedures, map);
+    unit->Variables = pusLinked(Old.Variables, map);
+    unit->InterfaceUses = pusLinked(Old.InterfaceUses, map);
+    unit->ImplementationUses = pusLinked(Old.ImplementationUses, map);
+    unit->AllRoutines = pusSpliced(Old.AllRoutines, map, old.AllRoutines, routines);
+    unit->AllClasses = pusSpliced(Old.AllClasses, map, old.AllClasses, allClasses);
+    return unit;
 }
 
 } // namespace Symbols

@@ -6,7 +6,9 @@
 // renamed everywhere at once, classes
 // inserted and removed, the syntax broken and repaired, edits undone) the
 // manager's unit equals, field for field and place for place, the unit of
-// a full parse of the same text.
+// a full parse of the same text.  Edits inside routine bodies, comments and
+// white space move the old symbols; edits inside a class declaration build
+// only that class's symbols anew.
 #include "ornithhostcore/PascalUnitManager.h"
 
 #include "PascalCorpus.h"
@@ -279,6 +281,7 @@ struct TPuiSeries {
 
 class PascalUnitIncrementalTest : public ::testing::Test {
 protected:
+    int Rebuilt = 0; // refreshes that built only the symbols of the types read anew
     void TearDown() override
     {
         ParseThread().WaitIdle(60000);
@@ -302,6 +305,7 @@ protected:
             const auto last = manager->LastUnit();
             const auto full = BuildUnitSymbols(buffer->Text());
             if (last->Unit()->MovedFrom != 0) ++moved;
+            else if (last->Unit()->TakenOver > 0) ++Rebuilt;
             const QStringList a = puiDumpSymbols(*last->Unit()), b = puiDumpSymbols(*full);
             if (a != b)
                 ADD_FAILURE() << qPrintable(Path) << " seed " << Seed << " step " << i << " (" << qPrintable(what) << "): "
@@ -336,8 +340,9 @@ TEST_F(PascalUnitIncrementalTest, SeriesOverSmallUnitsMatchFullParses)
         moved += RunSeries(QStringLiteral("/small.pas"), unit, seed, 60);
         moved += RunSeries(QStringLiteral("/program.pas"), program, seed + 100, 40);
     }
-    // The series took the quick way often enough to test it.
+    // The series took the quick ways often enough to test them.
     EXPECT_GT(moved, 20);
+    EXPECT_GT(Rebuilt, 20);
 }
 
 // Edits that change several distant places at once (a rename of a method

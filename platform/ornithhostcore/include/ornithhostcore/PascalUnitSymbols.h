@@ -126,6 +126,9 @@ public:
     // text changed where no symbol is read from): that unit's serial, and
     // its symbols (itself included) to these.  0 for a unit read anew.
     quint64 MovedFrom = 0;
+    // How many symbols were taken over from the older unit (their places
+    // moved); 0 for a unit read anew.
+    qsizetype TakenOver = 0;
     std::shared_ptr<const Parsernodes::TSymbolMap> MovedMap;
     // Where the variables' and constants' type texts were read, in order;
     // true when reading one ran into a type or routine.
