@@ -57,6 +57,17 @@ void UnregisterPropertySheetFactory(const QString& className)
     UnregisterPropertySheetClass(className);
 }
 
+TPropertySheet* CreateRegisteredPropertySheet(const QString& className, TComponent* owner)
+{
+    TPropertySheetFactory factory;
+    {
+        std::lock_guard g(gOptionsLock);
+        const auto it = sheetClasses().constFind(className);
+        if (it != sheetClasses().constEnd()) factory = it->factory;
+    }
+    return factory ? factory(owner) : nullptr;
+}
+
 bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath)
 {
     kx::OptionsDialogState state;

@@ -53,6 +53,9 @@ using TPropertySheetFactory = std::function<TPropertySheet*(TComponent* owner)>;
 HOSTDESIGN_EXPORT void RegisterPropertySheetFactory(const QString& className, const QString& pagePath,
                                              const TPropertySheetFactory& factory);
 HOSTDESIGN_EXPORT void UnregisterPropertySheetFactory(const QString& className);
+// A page of the class made by its registered factory; null when no factory
+// is registered for it (or the factory made none).
+HOSTDESIGN_EXPORT TPropertySheet* CreateRegisteredPropertySheet(const QString& className, TComponent* owner);
 
 // The name of the host's environment options dialog.
 inline const QString DefaultEnvironmentOptionsDialog = QStringLiteral("EnvironmentOptions");
