@@ -352,6 +352,7 @@ IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPt
 
 void PolyxW32Project::initialization()
 {
+    if (gCreator) return; // started already
     gPascalHandler = IPtr<IPolyxResDLLProjectHandler>(new TPolyxOrnithResDLLProjectHandler);
     gCppHandler = IPtr<IPolyxResDLLProjectHandler>(new TPolyxQRVResDLLProjectHandler);
     gCreator = IPtr<IPolyxResDLLProjectCreator>(new TPolyxResourceDLLProjectCreator);

@@ -79,6 +79,19 @@ TEST_F(W32ProjectTest, ThePackageRegistersThePascalHandlerFirstAndOneCreator)
     EXPECT_EQ(creator->GetPersonality(), sW32ResourceDLLPersonality);
 }
 
+TEST_F(W32ProjectTest, TheUnitsEndTakesTheHandlersAndTheCreatorAway)
+{
+    PolyxW32Project::initialization(); // started already: nothing more
+    EXPECT_EQ(ResDLLProjectHandlerCount(), 2);
+    EXPECT_EQ(ResDLLProjectCreatorCount(), 1);
+    PolyxW32Project::finalization();
+    EXPECT_EQ(ResDLLProjectHandlerCount(), 0);
+    EXPECT_EQ(ResDLLProjectCreatorCount(), 0);
+    EXPECT_FALSE(FindProjectCreator(sW32ResourceDLLPersonality, false));
+    PolyxW32Project::initialization(); // as the package is, for its own end
+    EXPECT_EQ(ResDLLProjectHandlerCount(), 2);
+}
+
 TEST_F(W32ProjectTest, EachHandlerTakesItsPersonalityWithoutRegardToCase)
 {
     IPtr<IPolyxResDLLProjectHandler> pascal(new TPolyxOrnithResDLLProjectHandler);

@@ -88,7 +88,8 @@ public:
 
 namespace PolyxW32Project {
 // Registers the Pascal handler, the C++ handler and the creator, in this
-// order, with the registry; the end takes them away in reverse order.
-void initialization();
-void finalization();
+// order, with the registry (nothing when they are registered already); the
+// end takes them away in reverse order.
+TRANSLATIONWIN_EXPORT void initialization();
+TRANSLATIONWIN_EXPORT void finalization();
 } // namespace PolyxW32Project
