@@ -34,12 +34,6 @@ static void log_call(const char* what, const char* a, const char* b)
     fclose(f);
 }
 
-static int ends_with(const char* s, const char* tail)
-{
-    size_t n = strlen(s), m = strlen(tail);
-    return m > 0 && n >= m && strcmp(s + n - m, tail) == 0;
-}
-
 EXPORT int _Initialize(const char* lib)
 {
     snprintf(g_lib, sizeof g_lib, "%s", lib ? lib : "");
@@ -54,6 +48,12 @@ EXPORT const char* _Version(void)
 }
 
 #ifndef FAKEMUNGER_NO_TRANSLATE
+static int ends_with(const char* s, const char* tail)
+{
+    size_t n = strlen(s), m = strlen(tail);
+    return m > 0 && n >= m && strcmp(s + n - m, tail) == 0;
+}
+
 EXPORT int _SetSystemRoot(const char* root)
 {
     log_call("SetSystemRoot", root, NULL);

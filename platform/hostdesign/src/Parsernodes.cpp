@@ -199,8 +199,14 @@ void TNode::RefreshChildren(const TRecordChange& RecordChange)
     QList<IPtr<TNode>> kept;
     for (const auto& n : fresh) {
         IPtr<TNode> match;
-        for (const auto& o : old)
-            if (o->Key() == n->Key() && typeid(*o) == typeid(*n)) { match = o; break; }
+        const TNode& freshNode = *n;
+        for (const auto& o : old) {
+            const TNode& oldNode = *o;
+            if (oldNode.Key() == freshNode.Key() && typeid(oldNode) == typeid(freshNode)) {
+                match = o;
+                break;
+            }
+        }
         if (match) {
             old.removeAll(match);
             match->NewSymbol(n->Symbol(), RecordChange);

@@ -15,10 +15,10 @@
 namespace {
 
 struct TraitEntry {
-    TGUID id;
-    IPtr<IInterface> trait;
+    TGUID id{};
+    IPtr<IInterface> trait{};
     kx::RegistrationId reg = 0;
-    QString editOptions;
+    QString editOptions{};
 };
 
 struct PersonalityEntry {
@@ -65,7 +65,7 @@ public:
         AddPersonality(Personality);
         PersonalityEntry* p = find(Personality);
         removeTrait(*p, TraitId);
-        TraitEntry t{TraitId, Trait, 0};
+        TraitEntry t{.id = TraitId, .trait = Trait};
         t.reg = kx::recordRegistration(QStringLiteral("personality trait"),
                                        QStringLiteral("%1 %2").arg(p->name, TraitId.toString()),
                                        [this, Personality, TraitId] {

@@ -193,7 +193,9 @@ TEST_F(RegistrationHandlesTest, MenuItemAndActionHandlesFreeWhatTheyHold)
 
     // Refused: the item stays the caller's.
     const std::unique_ptr<TMenuItem> stray(newItem(QStringLiteral("Stray")));
-    EXPECT_THROW(kx::addActionMenu(QStringLiteral("NoSuchItem"), nullptr, stray.get()), Exception);
+    kx::MenuItemHandle refused;
+    EXPECT_THROW(refused = kx::addActionMenu(QStringLiteral("NoSuchItem"), nullptr, stray.get()), Exception);
+    EXPECT_EQ(refused.get(), nullptr);
 }
 
 TEST_F(RegistrationHandlesTest, WhatAPackageLeftIsRemovedAndNamedInOrder)

@@ -116,8 +116,10 @@ void record(const kx::DialogRecord& r)
 
 // GCC 12 reports a false "may be used uninitialized" for the QString inside
 // the nested optional when this is inlined.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 std::optional<kx::DialogAnswer> takeScripted()
 {
     std::lock_guard g(gLock);
@@ -127,7 +129,9 @@ std::optional<kx::DialogAnswer> takeScripted()
     gQueue.pop_front();
     return a;
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 bool accepts(TModalResult r) { return r == mrOk || r == mrYes; }
 
@@ -504,7 +508,7 @@ bool TSaveDialog::Execute()
 
 namespace kx {
 
-void DialogScript::push(TModalResult result) { push(DialogAnswer{result, std::nullopt, {}, std::nullopt, {}}); }
+void DialogScript::push(TModalResult result) { push(DialogAnswer{.result = result}); }
 
 void DialogScript::push(const DialogAnswer& answer)
 {
@@ -512,13 +516,13 @@ void DialogScript::push(const DialogAnswer& answer)
     gQueue.push_back(answer);
 }
 
-void DialogScript::pushText(const QString& text) { push(DialogAnswer{mrOk, text, {}, std::nullopt, {}}); }
+void DialogScript::pushText(const QString& text) { push(DialogAnswer{.result = mrOk, .text = text}); }
 
-void DialogScript::pushFiles(const QStringList& files) { push(DialogAnswer{mrOk, std::nullopt, files, std::nullopt, {}}); }
+void DialogScript::pushFiles(const QStringList& files) { push(DialogAnswer{.result = mrOk, .files = files}); }
 
 void DialogScript::pushChecked(TModalResult result, bool checked)
 {
-    push(DialogAnswer{result, std::nullopt, {}, checked, {}});
+    push(DialogAnswer{.result = result, .checked = checked});
 }
 
 int DialogScript::pending()

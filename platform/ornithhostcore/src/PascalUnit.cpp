@@ -881,21 +881,6 @@ qsizetype pupHeadStart(const TPasUnit& U, int Part)
     }
 }
 
-void pupResetHead(TPasUnit& U, int Part)
-{
-    switch (Part) {
-    case hpInterfaceUses: U.InterfaceUses = {}; break;
-    case hpImplementationUses: U.ImplementationUses = {}; break;
-    case hpInterfaceStart: U.InterfaceStart = {}; break;
-    case hpImplementationStart: U.ImplementationStart = {}; break;
-    case hpInitializationStart: U.InitializationStart = {}; break;
-    case hpFinalizationStart: U.FinalizationStart = {}; break;
-    case hpMainBlock: U.MainBlock = {}; break;
-    case hpEndPos: U.EndPos = {}; break;
-    default: break;
-    }
-}
-
 // Dst's part as the old parse's rest read it (Old, moved), where the rest
 // changed it from Base; a uses clause read there adds its units to Dst's.
 void pupTakeHead(TPasUnit& Dst, const TPasUnit& Old, const TPasUnit& Base, int Part, const Pup::TTokenEdit& E)

@@ -181,8 +181,8 @@ const char* const kPuiSnippets[] = {
     "$", "begin ", "end;", "end", "end.", " do ", "case ", "try ", "type\n", "var\n  Zq: Integer;\n", "const Zk = (1, 2);\n",
     "procedure Zp;\n", "function Zf(A: Integer): Boolean; overload;\n", "class ", "record ", "interface\n", "implementation\n",
     "uses Zu;\n", "initialization\n", "{$ifdef zz}", "property Zr: Integer read FZ;", "strict private ", "public ",
-    "  TZc = class(TObject)\n  private\n    FZ: Integer;\n  public\n    procedure Go; overload;\n    procedure Go(A: Integer); overload;\n"
-    "    property P: Integer read FZ write FZ;\n  end;\n",
+    ("  TZc = class(TObject)\n  private\n    FZ: Integer;\n  public\n    procedure Go; overload;\n    procedure Go(A: Integer); overload;\n"
+     "    property P: Integer read FZ write FZ;\n  end;\n"),
     "  IZi = interface\n    procedure Run;\n  end;\n",
     "procedure TZc.Go;\nbegin\nend;\n",
 };

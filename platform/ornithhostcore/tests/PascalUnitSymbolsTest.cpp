@@ -76,6 +76,8 @@ TEST(PascalUnitSymbolsTest, OverloadsAreNumberedAndListedInShortAndLongClasses)
         EXPECT_EQ(second->ParamTypes, QStringLiteral("integer,,string"));
         EXPECT_EQ(size->OverloadList.size(), 1);
         EXPECT_TRUE(size->Overloads().isEmpty());
-        if (padding) EXPECT_EQ(static_cast<TProcSymbol*>(foo->Methods.last())->Handle(), QStringLiteral("proc:TFoo.pad19#0"));
+        if (padding) {
+            EXPECT_EQ(static_cast<TProcSymbol*>(foo->Methods.last())->Handle(), QStringLiteral("proc:TFoo.pad19#0"));
+        }
     }
 }

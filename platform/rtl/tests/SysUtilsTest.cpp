@@ -209,6 +209,8 @@ TEST(Numbers, PlainDecimalsReadAsTheLocaleReadsThem)
         const double expected = c.toDouble(text.trimmed(), &ok);
         double got = 0;
         ASSERT_EQ(TryStrToFloat(text, got), ok) << s;
-        if (ok) EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << s << ' ' << got << ' ' << expected;
+        if (ok) {
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << s << ' ' << got << ' ' << expected;
+        }
     }
 }

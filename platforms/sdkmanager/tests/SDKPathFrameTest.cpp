@@ -294,7 +294,9 @@ TEST_F(SDKPathFrameTest, RootCheck)
                   {}, "Linux64");
         EXPECT_EQ(f.HasValidData(c.blankOK), c.valid) << qPrintable(c.root);
         EXPECT_EQ(kx::DialogScript::asked().size(), c.message ? 1 : 0) << qPrintable(c.root);
-        if (c.message) EXPECT_EQ(kx::DialogScript::asked()[0].text, "Please specify a valid root directory");
+        if (c.message) {
+            EXPECT_EQ(kx::DialogScript::asked()[0].text, "Please specify a valid root directory");
+        }
     }
 }
 

@@ -228,7 +228,9 @@ TEST_F(ProjectPageEditTest, TheProjectPageIsLeftOnlyWhenItsChecksAndTheCloseQuer
         } else {
             EXPECT_TRUE(DialogScript::asked().isEmpty());
         }
-        if (std::string(s.message) == "No root directory entered.") EXPECT_EQ(page.pcProject->currentIndex(), 0);
+        if (std::string(s.message) == "No root directory entered.") {
+            EXPECT_EQ(page.pcProject->currentIndex(), 0);
+        }
     }
     // Left: the root was made absolute and the page written back.
     EXPECT_EQ(page.ebRootPath->text(), QDir::current().filePath(QStringLiteral("rel/root")));

@@ -78,7 +78,9 @@ TEST_F(ProjectPageTest, ExtensionsAreTwoOrThreeIdentifierCharactersUniqueAmongLa
         DialogScript::clearAsked();
         EXPECT_EQ(page_.CommitExtension(de, QString::fromLatin1(c.text)), c.accepted) << c.text;
         EXPECT_EQ(page_.lvEnv->topLevelItem(de)->text(lcExtension), QString::fromLatin1(c.stored)) << c.text;
-        if (!c.accepted) EXPECT_EQ(lastMessage(), QString::fromLatin1(c.message)) << c.text;
+        if (!c.accepted) {
+            EXPECT_EQ(lastMessage(), QString::fromLatin1(c.message)) << c.text;
+        }
     }
     EXPECT_FALSE(page_.CommitExtension(fr, QStringLiteral("deu")));
     EXPECT_EQ(lastMessage(), QStringLiteral("Extension already exists for another language."));

@@ -227,7 +227,9 @@ TEST_F(ComProRegTest, EachWizardChoosesItsCreator)
         ASSERT_TRUE(item->LastCreator);
         EXPECT_TRUE(c.isExpected(item->LastCreator.get()));
         EXPECT_EQ(bool(ax->LastAboutCreator), c.about);
-        if (c.about) EXPECT_TRUE(dynamic_cast<TPascalAboutBoxCreator*>(ax->LastAboutCreator.get()));
+        if (c.about) {
+            EXPECT_TRUE(dynamic_cast<TPascalAboutBoxCreator*>(ax->LastAboutCreator.get()));
+        }
     }
     // Every unit wizard but the two COM+ ones notes the file as holding the class.
     QStringList noted;

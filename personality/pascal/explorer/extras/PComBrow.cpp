@@ -102,7 +102,7 @@ quint32 TPascalBrowserCompiler::GetFlags(PSymbol Symbol)
 TTypeCode TPascalBrowserCompiler::GetTypeCode(PSymbol Symbol)
 {
     const auto c = GetCompiler();
-    return c ? c->GetTypeCode(Symbol) : tcNone;
+    return c ? c->GetTypeCode(Symbol) : TTypeCode(tcNone);
 }
 
 TTypeCode TPascalBrowserCompiler::GetBaseTypeCode(PSymbol Symbol) { return GetTypeCode(Symbol); }

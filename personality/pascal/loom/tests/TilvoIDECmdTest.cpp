@@ -52,7 +52,9 @@ protected:
             pages.append({creator->UnitName(), creator->FormIdent(), creator->NewImplSource({}, {}, {}),
                           creator->GetFormFile()->GetSource()});
         }
-        if (!modules.Entries.isEmpty()) EXPECT_TRUE(modules.Entries[0].Flag);
+        if (!modules.Entries.isEmpty()) {
+            EXPECT_TRUE(modules.Entries[0].Flag);
+        }
         for (int i = 1; i < modules.Entries.size(); ++i) EXPECT_FALSE(modules.Entries[i].Flag);
         return pages;
     }

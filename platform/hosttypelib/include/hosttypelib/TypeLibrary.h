@@ -60,8 +60,8 @@ struct TTypeLibMember {
     int MemberId = 0;
     TInvokeKind InvokeKind = TInvokeKind::Func;
     int ResultType = vtcEmpty; // vtcEmpty or vtcVoid: none
-    QList<TTypeLibParameter> Params;
-    QString OldLangName;       // the name the language's sources knew it by; empty: unchanged
+    QList<TTypeLibParameter> Params{};
+    QString OldLangName{};     // the name the language's sources knew it by; empty: unchanged
     bool Modified = false;     // its signature changed since the sources were last updated
     TCallConv CallConv = TCallConv::SafeCall;
 };

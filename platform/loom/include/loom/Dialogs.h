@@ -147,21 +147,21 @@ enum class DialogKind { Message, InputQuery, OpenFile, SaveFile, SelectDirectory
 // box of a message box that has one (unset leaves it as it was).
 struct DialogAnswer {
     TModalResult result = mrOk;
-    std::optional<QString> text;
-    QStringList files;
-    std::optional<bool> checked;
+    std::optional<QString> text{};
+    QStringList files{};
+    std::optional<bool> checked{};
     // For a modal form: run on the form before it closes with `result`
     // (what a person does in it: ticking boxes, choosing entries).
-    std::function<void(QWidget* form)> onForm;
+    std::function<void(QWidget* form)> onForm{};
     // For a modal form: after onForm, click the form's buttons (push,
     // radio or check buttons) with these object names or captions
     // (ignoring "&") in order, as a person would, until one ends the form
     // with the result its own handler gives.  A button that is missing or
     // disabled is passed over; when none ends the form, `result` does.
-    QStringList press;
+    QStringList press{};
     // For a file dialog: the filter the person picks (1-based); unset keeps
     // the dialog's FilterIndex.
-    std::optional<int> filterIndex;
+    std::optional<int> filterIndex{};
 };
 
 // What a dialog asked and what it was answered.

@@ -134,14 +134,14 @@ TEST_F(iOSDevicePagesTest, SlowAgentFetchesOnItsThreadWhileThePageAnswers)
     page.UpdateControls();
     page.DoFrameShow();
     EXPECT_TRUE(page.Loading());
-    EXPECT_FALSE(page.Loaded());
+    EXPECT_FALSE(page.IsLoaded());
     EXPECT_TRUE(page.FetchRunning()) << "the agent waits three seconds";
     EXPECT_FALSE(page.WarnPanel->isHidden());
     EXPECT_EQ(page.lblWarm->text(), "Querying Outrider Server...");
     EXPECT_EQ(page.Image->property("picture").toString(), "wait");
     EXPECT_EQ(items(page.cbMobileProvision), QStringList{"Loading..."});
     EXPECT_NE(QThread::currentThread(), nullptr);
-    ASSERT_TRUE(waitFor([&] { return page.Loaded(); }));
+    ASSERT_TRUE(waitFor([&] { return page.IsLoaded(); }));
     EXPECT_FALSE(page.Loading());
     QStringList expected{"<Auto>"};
     for (int i = 0; i < 10; ++i) expected << QStringLiteral("Profile %1").arg(i);
@@ -177,7 +177,7 @@ TEST_F(iOSDevicePagesTest, ProjectPageChoosesValidatesAndStores)
     EXPECT_FALSE(page->EnvironmentMode());
     page->DoFrameShow();
     EXPECT_EQ(page->lblBundleId->text(), "com.example.shop");
-    ASSERT_TRUE(waitFor([&] { return page->Loaded(); }));
+    ASSERT_TRUE(waitFor([&] { return page->IsLoaded(); }));
     EXPECT_EQ(agent.calls("GetProvisionProfiles")[0]["in"].toObject()["DeviceId"].toString(), "dev-a");
     EXPECT_EQ(page->cbMobileProvision->itemText(0), "<Use environment options (Auto)>");
     // Automatic: the profile that serves the bundle, with the identifier it signs.
@@ -252,7 +252,7 @@ TEST_F(iOSDevicePagesTest, ManualProfileTheAgentNoLongerListsFallsBackToAutomati
     EXPECT_EQ(page->MobileProvision(), "GONE");
     EXPECT_FALSE(page->AutoMobileProvision());
     page->DoFrameShow();
-    ASSERT_TRUE(waitFor([&] { return page->Loaded(); }));
+    ASSERT_TRUE(waitFor([&] { return page->IsLoaded(); }));
     EXPECT_EQ(agent.calls("GetProvisionProfiles")[0]["in"].toObject()["Kind"].toInt(), 2);
     // The environment names a profile: no " (Auto)".
     EXPECT_EQ(page->cbMobileProvision->itemText(0), "<Use environment options>");
@@ -276,7 +276,7 @@ TEST_F(iOSDevicePagesTest, WarningsWithoutProfilesAreTextWithTheDocumentationLin
     auto page = projectPage<TiOSDevice64DebugFrame>(p);
     page->DoFrameShow();
     ASSERT_TRUE(waitFor([&] { return !page->Loading(); }));
-    EXPECT_FALSE(page->Loaded()) << "the next showing fetches again";
+    EXPECT_FALSE(page->IsLoaded()) << "the next showing fetches again";
     EXPECT_EQ(page->lblWarm->textFormat(), Qt::PlainText);
     EXPECT_EQ(page->lblWarm->text(),
               "You are using environment data configuration and the following error has been detected:\r\n"
@@ -362,7 +362,7 @@ TEST_F(iOSDevicePagesTest, AdHocOtherOptionsAndTheEnvironmentValues)
     box->click();
     EXPECT_TRUE(page.InstallOnDeviceAdhoc());
     page.DoFrameShow();
-    ASSERT_TRUE(waitFor([&] { return page.Loaded(); }));
+    ASSERT_TRUE(waitFor([&] { return page.IsLoaded(); }));
     EXPECT_EQ(page.cbMobileProvision->currentIndex(), 4);
     EXPECT_EQ(agent.calls("GetProvisionProfiles")[0]["in"].toObject()["Kind"].toInt(), 1);
     page.WriteEnvOptions();
@@ -410,7 +410,7 @@ TEST_F(iOSDevicePagesTest, LockedPageKeepsTheOptionsDialogOpen)
                 }
             for (TPropertySheet* sheet : state.pages)
                 for (auto* f : sheet->findChildren<TiOSDevicePlatformConfigFrame*>()) frame = f;
-            if (!frame || !waitFor([&] { return frame->Loaded(); })) return mrCancel;
+            if (!frame || !waitFor([&] { return frame->IsLoaded(); })) return mrCancel;
             EXPECT_EQ(frame->cbMobileProvision->currentIndex(), 6);
             EXPECT_TRUE(frame->LockSave());
             EXPECT_EQ(frame->lblWarm->text().section("\r\n", 0, 0),

@@ -93,8 +93,12 @@ TEST(iOSProvisionMatch, PropertiesOverGeneratedIdentifiers)
         QString forced, free;
         const bool pass0 = H::IsValidForBundleID(bundle, appId, prefix, forced, true);
         const bool pass1 = H::IsValidForBundleID(bundle, appId, prefix, free, false);
-        if (pass0) EXPECT_TRUE(pass1);
-        if (pass1) EXPECT_TRUE(free.startsWith(prefix + QLatin1Char('.')));
+        if (pass0) {
+            EXPECT_TRUE(pass1);
+        }
+        if (pass1) {
+            EXPECT_TRUE(free.startsWith(prefix + QLatin1Char('.')));
+        }
         if (bundle.contains(QLatin1Char('*'))) {
             EXPECT_FALSE(pass1);
             continue;
@@ -288,7 +292,9 @@ TEST_F(iOSCheckProvisionTest, ChoiceAmongTheAgentsProfiles)
         EXPECT_EQ(calls[0]["in"].toObject()["DeviceId"].toString(), QStringLiteral("%iosdevice%dev-a"));
         EXPECT_EQ(calls[0]["in"].toObject()["Kind"].toInt(), 0);
         EXPECT_EQ(envWritten(), c.ok);
-        if (c.ok) EXPECT_EQ(envValue(QStringLiteral("ENV_PF_MobileProvisionDebug")), QString::fromLatin1(c.uuid));
+        if (c.ok) {
+            EXPECT_EQ(envValue(QStringLiteral("ENV_PF_MobileProvisionDebug")), QString::fromLatin1(c.uuid));
+        }
     }
 }
 

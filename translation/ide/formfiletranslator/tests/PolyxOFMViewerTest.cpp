@@ -326,7 +326,9 @@ TEST_F(ViewerTest, ATranslatedFormRendersBesideItsOriginal)
         p.drawImage(a.width() + 16, 0, b);
     }
     const QString out = qEnvironmentVariable("KX_SCREENSHOT_DIR");
-    if (!out.isEmpty()) EXPECT_TRUE(both.save(QDir(out).filePath(QStringLiteral("form-viewer.png"))));
+    if (!out.isEmpty()) {
+        EXPECT_TRUE(both.save(QDir(out).filePath(QStringLiteral("form-viewer.png"))));
+    }
 }
 
 // Every form of the corpus reads into the viewer's form; unknown classes

@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TPolyxStringIntPairList places;
         PolyxGetStringTable(in, places, lcid);
         for (int i = 0; i < places.Count(); ++i)
-            if (places.Start(i) < 0 || places.Size(i) < 2 || places.Start(i) + places.Size(i) > size) std::abort();
+            if (places.Start(i) < 0 || places.Size(i) < 2
+                || std::size_t(places.Start(i)) + std::size_t(places.Size(i)) > size)
+                std::abort();
     }
     try {
         const QString path = tfz::writeInput(QStringLiteral("script.rc"), data, size);

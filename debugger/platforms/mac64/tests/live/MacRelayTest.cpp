@@ -171,7 +171,9 @@ protected:
     // stops it on the host, and the end of the program.
     void runPauseAndEnd(TMacOSX64Process* Process, bool HeldAtMain)
     {
-        if (HeldAtMain) ASSERT_TRUE(PumpUntil([&] { return Process->HeldStopThreadId() != -1; }));
+        if (HeldAtMain) {
+            ASSERT_TRUE(PumpUntil([&] { return Process->HeldStopThreadId() != -1; }));
+        }
         int stops = 0;
         const int handler = DebugMgr().ThreadStateChanged.Add([&](Debug::TThread* t, std::int32_t e) {
             if (e == tnStopped && t->Process() == Process) ++stops;

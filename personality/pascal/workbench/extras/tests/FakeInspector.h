@@ -17,7 +17,7 @@ struct TFakeMember {
     QString Name, Value, Type;
     TExpressionInspectorMemberFlags Flags = 1; // inspectable
     bool Error = false;
-    QList<TFakeMember> Members;
+    QList<TFakeMember> Members{};
     TOTAEvaluateResult SubResult = erOK; // what SubInspectMember answers
 };
 

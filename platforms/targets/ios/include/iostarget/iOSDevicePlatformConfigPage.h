@@ -76,7 +76,7 @@ public:
     void SetDeveloperCertificate(const QString& Value);
 
     // State, as the page's tests look at it.
-    bool Loaded() const { return FLoaded; }
+    bool IsLoaded() const { return FLoaded; }
     bool Loading() const { return FLoading; }
     bool LockSave() const { return FLockSave; }
     bool EnvironmentMode() const { return FEnvironmentMode; }

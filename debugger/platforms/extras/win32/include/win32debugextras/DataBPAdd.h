@@ -18,6 +18,9 @@ public:
     explicit TAddDataBP(QWidget* Parent = nullptr);
 
     bool ValidContents() override;
+    // The address dialog's forms stay, beside these with the range's length.
+    using TAddAdrBP::GetData;
+    using TAddAdrBP::SetData;
     void SetData(const QString& Address, std::int32_t NumBytes, const QString& Condition,
                  const QString& ThreadCondition, std::int32_t PassCount, const QString& LogMessage,
                  const QString& EvalExpression, const QString& EnableGroup, const QString& DisableGroup,
