@@ -14,6 +14,13 @@
 # variables, set by the test main before anything else runs, so a test
 # binary behaves the same run by hand.  Test sources compile in unity
 # batches (cmake/KxUnity.cmake).
+#
+# kx_test_env(<name> <VAR=value>...)
+#
+# Adds variables to the environment of a test program declared before, e.g.
+# one made by kx_package(): where its tests find their data (folders of the
+# source tree or the build).  Values may hold generator expressions.  Tests
+# read such places from the environment, never from compiled-in paths.
 option(KX_TEST_PER_CASE "Run every test case in a process of its own" OFF)
 
 # Test code (test executables, their main, stand-in peers) is compiled to be
@@ -35,21 +42,26 @@ function(kx_test_code target)
   endif()
 endfunction()
 
+function(kx_test_env name)
+  foreach(e IN LISTS ARGN)
+    if(e MATCHES "\n" OR NOT e MATCHES "^[A-Za-z_][A-Za-z0-9_]*=")
+      message(FATAL_ERROR "kx_test_env(${name}): not one VAR=value line: ${e}")
+    endif()
+  endforeach()
+  set_property(TARGET ${name} APPEND PROPERTY KX_TEST_ENV ${ARGN})
+endfunction()
+
 function(kx_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;DEPENDS;ISOLATED;SLOW" ${ARGN})
-  set(env "KX_BUILD_DIR=${CMAKE_BINARY_DIR}" ${T_ENV})
+  add_executable(${name} ${T_SOURCES})
   # The environment is data beside the program (<program>.env, read by the
   # test main), not compiled in: its absolute paths differ between clones,
   # and a compiled copy would miss the compiler cache in every fresh one.
-  set(lines "")
-  foreach(e IN LISTS env)
-    if(e MATCHES "\n")
-      message(FATAL_ERROR "kx_test(${name}): ENV entry with a line break: ${e}")
-    endif()
-    string(APPEND lines "${e}\n")
-  endforeach()
-  add_executable(${name} ${T_SOURCES})
-  file(GENERATE OUTPUT "$<TARGET_FILE:${name}>.env" CONTENT "${lines}")
+  # It is written at generation time from the target's KX_TEST_ENV, so that
+  # kx_test_env() can add to it later.
+  kx_test_env(${name} "KX_BUILD_DIR=${CMAKE_BINARY_DIR}" ${T_ENV})
+  file(GENERATE OUTPUT "$<TARGET_FILE:${name}>.env"
+    CONTENT "$<JOIN:$<GENEX_EVAL:$<TARGET_PROPERTY:${name},KX_TEST_ENV>>,\n>\n")
   kx_test_code(${name})
   kx_unity(${name})
   # Qt6::Test is left out on purpose: it defines a per-directory macro that

@@ -24,10 +24,14 @@ using kx::DialogScript;
 
 namespace {
 
-QString fixtureTranslator(const char* name)
+// The translator packages the build made for these tests.
+QString fixtureFile(const char* name, const char* suffix)
 {
-    return QStringLiteral(KX_TRANSLATOR_FIXTURES "/%1.kpl").arg(QLatin1String(name));
+    return QStringLiteral("%1/%2%3")
+        .arg(qEnvironmentVariable("KX_TRANSLATOR_FIXTURES"), QLatin1String(name), QLatin1String(suffix));
 }
+
+QString fixtureTranslator(const char* name) { return fixtureFile(name, ".kpl"); }
 
 // The process's host loader, with this package loaded as the host would
 // have it before any translator.  It stays for the process: unloading it
@@ -36,7 +40,7 @@ kx::PackageLoader& hostLoader()
 {
     static kx::PackageLoader* loader = [] {
         auto* l = new kx::PackageLoader;
-        l->loadFiles({QStringLiteral(KX_TRANSLATIONKERNEL_FILE)});
+        l->loadFiles({qEnvironmentVariable("KX_TRANSLATIONKERNEL_FILE")});
         return l;
     }();
     return *loader;
@@ -85,8 +89,8 @@ TEST_F(MainFormTranslators, FromTheSettingsAMissingOneSkippedQuietlyAndWrittenBa
     store(QStringLiteral("Translator1"), a);
     store(QStringLiteral("Translator2"), QStringLiteral("stale"));
     // The defaults are not tried when the settings name translators.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KX_TRANSLATOR_FIXTURES "/fxtranslatorb.so"),
-                            dir_.filePath(QStringLiteral("formfiletranslator.so"))));
+    ASSERT_TRUE(
+        QFile::copy(fixtureFile("fxtranslatorb", ".so"), dir_.filePath(QStringLiteral("formfiletranslator.so"))));
     {
         TPolyxfrmMain form;
         EXPECT_EQ(form.TranslatorList(), QStringList{a});
@@ -128,8 +132,8 @@ TEST_F(MainFormTranslators, WithoutACountTheTwoDefaultsOfThePackageFolderThatExi
         const char* fixtures[] = {"fxtranslatora", "fxtranslatorb"};
         QStringList expected;
         for (int i = 0; i < c.present.size(); ++i) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KX_TRANSLATOR_FIXTURES "/%1.so").arg(QLatin1String(fixtures[i])),
-                                    pkg.filePath(c.present[i] + QStringLiteral(".so"))));
+            ASSERT_TRUE(
+                QFile::copy(fixtureFile(fixtures[i], ".so"), pkg.filePath(c.present[i] + QStringLiteral(".so"))));
             expected << pkg.filePath(c.present[i] + QStringLiteral(".kpl"));
         }
         store(QStringLiteral("TranslatorCount"), 0);

@@ -41,7 +41,7 @@ public:
 
 QByteArray goldenBytes(const QString& name)
 {
-    QFile f(QStringLiteral(KX_GOLDEN_DIR "/") + name);
+    QFile f(qEnvironmentVariable("KX_GOLDEN_DIR") + QLatin1Char('/') + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(name);
     return f.readAll();
 }
