@@ -220,7 +220,8 @@ HOSTDESIGN_EXPORT IPtr<TDocumentProject> newDocumentProject(const QString& FileN
 // personality node; nothing is made then.
 HOSTDESIGN_EXPORT IPtr<TDocumentProject> loadDocumentProject(const QString& FileName);
 // Tells the module notifiers BeforeSave, sends ProjectOptionSave, then
-// writes the document to the project's file (temporary file and rename),
+// writes the document to the project's file (temporary file and rename) and
+// the module's resource file when it was changed,
 // clears the modified flag, keeps the file's time as the project's FileDate
 // and tells the module notifiers AfterSave.  Raises
 // EProjectDocumentError when the file cannot be written (the old file stays).
