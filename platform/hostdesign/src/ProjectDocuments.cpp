@@ -3,6 +3,7 @@
 #include "hostdesign/ProjectDocuments.h"
 
 #include "hostdesign/CompilerOptions.h"
+#include "hostdesign/ContainerManager.h"
 #include "hostdesign/ResourceFiles.h"
 
 #include "rtl/Format.h"
@@ -216,6 +217,11 @@ bool TDocumentProject::BuildProject(int CompileMode, bool Wait)
     const bool succeeded = !compileFails_ && kx::detail::writeORCOutput(self);
     kx::afterCompile(succeeded, false);
     return succeeded;
+}
+
+bool TDocumentProject::ShouldCompile()
+{
+    return TContainerManager::ShouldCompile(IPtr<IInterface>(static_cast<IOTAProject*>(this)));
 }
 
 QDomElement TDocumentProject::PersonalityNode()
