@@ -258,6 +258,8 @@ IPtr<TPolyxW32Project> createProject(const QString& ProjFile, const QString& Lib
     return IPtr<TPolyxW32Project>(dynamic_cast<TPolyxW32Project*>(kx::loadDocumentProject(ProjFile).get()));
 }
 
+} // namespace
+
 // A new project takes the source project's version information: with it
 // switched on there, the numbers and the build increment (and, when the
 // new project had it off, the version strings) and the language's locale;
@@ -265,7 +267,7 @@ IPtr<TPolyxW32Project> createProject(const QString& ProjFile, const QString& Lib
 // resource of the module's resource file follows: written (into a new file
 // when the module holds none), or removed from the file, which is saved and
 // let go.
-void copyVersionInfo(const IPtr<IOTAProject>& SourceProject, TPolyxW32Project* Project, const TLang& Lang)
+void PolyxW32CopyVersionInfo(const IPtr<IOTAProject>& SourceProject, TPolyxW32Project* Project, const TLang& Lang)
 {
     const auto sourceOptions = kx::projectVersionOptions(IPtr<IInterface>(SourceProject.get()));
     const auto targetOptions = Supports<IProjectVersionOptions>(IPtr<IInterface>(static_cast<IOTAProject*>(Project)));
@@ -301,8 +303,6 @@ void copyVersionInfo(const IPtr<IOTAProject>& SourceProject, TPolyxW32Project* P
     }
 }
 
-} // namespace
-
 IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPtr<IOTAProject>& SourceProject,
                                                                        TProj* Proj, const QStringList& Files,
                                                                        TLang* Lang)
@@ -336,7 +336,7 @@ IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPt
                 QString include = compilerOptionText(SourceProject, QStringLiteral("RSCX_Include"));
                 if (include.isEmpty()) include = compilerOptionText(SourceProject, QStringLiteral("IncludePath"));
                 options->SetOption(QStringLiteral("RSCXIncludePath"), include);
-                copyVersionInfo(SourceProject, project.get(), *Lang);
+                PolyxW32CopyVersionInfo(SourceProject, project.get(), *Lang);
             }
         }
     } catch (const Exception& e) {

@@ -331,3 +331,37 @@ TEST_F(W32ProjectTest, ANewProjectTakesTheSourcesVersionInformation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(W32ProjectTest, WithoutVersionInformationInTheSourceTheVersionResourceLeavesTheModule)
+{
+    const auto source = sourceProject(); // no version information
+    QDir().mkpath(path(QStringLiteral("app/DEU")));
+    IPtr<TPolyxW32Project> target(new TPolyxW32Project(path(QStringLiteral("app/DEU/Project1_DEU.kpxproj"))));
+    const IPtr<IInterface> asInterface(static_cast<IOTAProject*>(target.get()));
+    TVersionInfo* info = Supports<IProjectVersionOptions>(asInterface)->GetVersionInfo();
+    ASSERT_NE(info, nullptr);
+    info->IncludeVersionInfo = true;
+    TResourceFile res(path(QStringLiteral("app/DEU/Project1_DEU.res")));
+    res.Put({TResourceId::Of(10), TResourceId{0, QStringLiteral("EXTRA")}, 1031, 0x30, 0, 0, 0, "extra"});
+    res.SetVersionInfo(*info, TResourceFile::VFT_DLL);
+    res.Save();
+    ASSERT_NE(kx::moduleResourceFile(asInterface), nullptr); // the module holds the file beside it
+    target->OptionsObject()->SetModified(false);
+    TLang deu;
+    deu.FPath = path(QStringLiteral("app/DEU"));
+    deu.FExt = QStringLiteral("DEU");
+    deu.FLCID = 1031;
+
+    PolyxW32CopyVersionInfo(ota(source), target.get(), deu);
+    EXPECT_FALSE(info->IncludeVersionInfo);
+    EXPECT_TRUE(target->OptionsObject()->GetModified());
+    EXPECT_EQ(kx::moduleResourceFile(asInterface), nullptr); // let go
+    TResourceFile saved(res.FileName());
+    saved.Load();
+    ASSERT_EQ(saved.Entries().size(), 1);
+    EXPECT_EQ(saved.Entries()[0].Data, QByteArray("extra"));
+}
+
+} // namespace
