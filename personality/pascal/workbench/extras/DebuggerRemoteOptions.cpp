@@ -89,6 +89,9 @@ TDebuggerRemotePageHide::TDebuggerRemotePageHide(TComponent* Owner) : TPropertyS
     page->addWidget(RemoteLauncherGroupBox);
     page->addStretch();
     QObject::connect(SelectProfileButton, &QPushButton::clicked, FForm, [this] { SelectProfileButtonClick(); });
+    RemoteHost->OnDropDown = [this] { RemoteHostDropDown(); };
+    RemoteHost->OnEnter = [this] { RemoteHostEnter(); };
+    RemoteHost->OnExit = [this] { RemoteHostExit(); };
     showProfileButton();
 }
 
@@ -109,6 +112,8 @@ QString TDebuggerRemotePageHide::GetHint() const
     if (FRemoteProfile.isEmpty() || RemoteHost->currentText() != FRemoteProfileHost) return {};
     return QStringLiteral("Profile: '%1', Host: '%2'").arg(FRemoteProfile, FRemoteProfileHost);
 }
+
+void TDebuggerRemotePageHide::RemoteHostDropDown() { AddProfileHostsToComboBox(RemoteHost, FPlatform); }
 
 void TDebuggerRemotePageHide::RemoteHostEnter() { RemoteHost->setToolTip(QString()); }
 

@@ -176,6 +176,12 @@ TEST_F(RemotePagesTest, ThePickedProfileGivesTheHostAndHintUntilTheHostIsEdited)
     EXPECT_EQ(stored(RemoteRunOptionNames::RemoteProfile), QStringLiteral("lab box"));
     EXPECT_EQ(stored(RemoteRunOptionNames::RemoteHost), QStringLiteral("lab.example"));
 
+    // The host list offers the hosts of the platform's profiles; the text stays.
+    page.RemoteHostDropDown();
+    EXPECT_EQ(page.RemoteHost->count(), 1);
+    EXPECT_EQ(page.RemoteHost->itemText(0), QStringLiteral("lab.example"));
+    EXPECT_EQ(page.RemoteHost->currentText(), QStringLiteral("lab.example"));
+
     // Typing another host drops the profile on save.
     page.RemoteHost->setEditText(QStringLiteral("other.example"));
     EXPECT_TRUE(page.GetHint().isEmpty());

@@ -57,6 +57,8 @@ public:
     static constexpr int HelpContext = 8004;
 
     qintptr PropertySheetBroadcast(int Msg, qintptr Param) override;
+    // The host box's list: the hosts of the platform's connection profiles.
+    void RemoteHostDropDown();
     void RemoteHostEnter();
     void RemoteHostExit();
     virtual void SelectProfileButtonClick();
