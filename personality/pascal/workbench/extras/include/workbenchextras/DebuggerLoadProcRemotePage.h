@@ -18,6 +18,8 @@ public:
     qintptr PropertySheetBroadcast(int Msg, qintptr Param) override;
     void SelectProfileButtonClick() override;
     void EnableLoadButton();
+    // The dialog shows the page: the Load button follows its boxes.
+    void PageShown() override { EnableLoadButton(); }
     // Whether the dialog shows this page (validation runs only then).
     bool ActivePage = true;
 
