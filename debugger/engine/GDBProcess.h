@@ -332,6 +332,10 @@ protected:
     // notifications only).
     void EnsureThreadCreated(std::int32_t ThreadId);
     bool InsertBreakpoint(const QString& Line, const QString& Token, TBreakInsertResult& Result);
+    // Inserts one breakpoint with the process paused around it and tells the
+    // listener whether it took.
+    void InsertAndVerify(const QString& Line, const QString& Token,
+                         const IPtr<IGDBBreakpointListener>& BreakpointListener);
     void CreateExceptionOwners();
     bool ReadRegisterList(const TIntegerArray& Ids, TUInt64Array& Values);
     template <class Result, class Array>

@@ -245,13 +245,7 @@ void TGDBProcess::CreateAddressBreakpoint(std::uint64_t Address, const IPtr<IGDB
 {
     QString token;
     const QString line = FCommand->CreateBreakInsertCommand(token, Address, IsLLDB(), false);
-    bool paused = false;
-    if (!PauseAroundChange(false, paused)) return;
-    TBreakInsertResult r;
-    OwnOnReply(r, BreakpointListener);
-    InsertBreakpoint(line, token, r);
-    if (paused) InternalResume();
-    if (BreakpointListener) BreakpointListener->BreakpointVerified(!r.Error, r.Breakpoint, r.Location);
+    InsertAndVerify(line, token, BreakpointListener);
 }
 
 void TGDBProcess::CreateModuleLoadBreakpoint(const QString& ModuleName,
@@ -259,11 +253,17 @@ void TGDBProcess::CreateModuleLoadBreakpoint(const QString& ModuleName,
 {
     QString token;
     const QString line = FCommand->CreateCatchLoadCommand(token, ModuleName);
+    InsertAndVerify(line, token, BreakpointListener);
+}
+
+void TGDBProcess::InsertAndVerify(const QString& Line, const QString& Token,
+                                  const IPtr<IGDBBreakpointListener>& BreakpointListener)
+{
     bool paused = false;
     if (!PauseAroundChange(false, paused)) return;
     TBreakInsertResult r;
     OwnOnReply(r, BreakpointListener);
-    InsertBreakpoint(line, token, r);
+    InsertBreakpoint(Line, Token, r);
     if (paused) InternalResume();
     if (BreakpointListener) BreakpointListener->BreakpointVerified(!r.Error, r.Breakpoint, r.Location);
 }

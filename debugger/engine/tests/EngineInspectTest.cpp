@@ -174,6 +174,8 @@ TFPURegValueArray LoadedStack()
 
 TEST_P(EngineInspect, X87AndXMMRegistersKeepTheirFullWidth)
 {
+    if (!LLDB() && !GdbWritesExtendedState())
+        GTEST_SKIP() << "this machine's gdb cannot write the extended register state on this kernel";
     const QString program = Debuggee(QStringLiteral("fpu"));
     const QString file = QStringLiteral("fpu.c");
     Create(program, QString());

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -144,6 +145,29 @@ inline QString EnvPath(const char* Name) { return qEnvironmentVariable(Name); }
 inline QString Debuggee(const QString& Name)
 {
     return EnvPath("KX_DEBUGGEE_DIR") + QStringLiteral("/debuggee_") + Name;
+}
+
+// Whether this machine's gdb can write the x87 and SSE registers.  On some
+// kernels its writes of the extended register state fail ("Couldn't write
+// extended state status") whatever the front end asks; asked once of a gdb
+// over the fpu debuggee.
+inline bool GdbWritesExtendedState()
+{
+    static const bool answer = [] {
+        QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
+        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-q"), QStringLiteral("-nx"), QStringLiteral("-batch"),
+                                          QStringLiteral("-ex"), QStringLiteral("break main"),
+                                          QStringLiteral("-ex"), QStringLiteral("run"),
+                                          QStringLiteral("-ex"), QStringLiteral("set var $st0 = 3"),
+                                          QStringLiteral("-ex"), QStringLiteral("kill"), Debuggee(QStringLiteral("fpu"))});
+        if (!gdb.waitForFinished(120000)) {
+            gdb.kill();
+            gdb.waitForFinished();
+        }
+        return !gdb.readAll().contains("Couldn't write extended state");
+    }();
+    return answer;
 }
 
 // A debuggee (or a debug stub) started by the test itself, in a process

@@ -52,7 +52,9 @@ constexpr Entry kStandardMenus[] = {
     {"ComponentInstallItem", "&Install Packages...", 1},
     {"ToolsMenu", "&Tools", 0},
     {"ToolsOptionsItem", "&Options...", 1}, {"ToolsGalleryItem", "&Repository", 1},
+    {"ParcelryMenu", "&Parcelry Package Manager...", 1},
     {"ToolsSeparator", "-", 1}, {"ToolsConfigureItem", "Configure &Tools...", 1},
+    {"CustomToolsItem", "-", 1}, // the configured tools follow it
     {"HelpMenu", "&Help", 0},
     {"HelpContentsItem", "&Contents", 1}, {"HelpAboutItem", "&About...", 1},
 };

@@ -3,6 +3,8 @@
 #include "hostdesign/Personalities.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/CurrentPersonality.h"
+#include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectModules.h"
 
 #include <QHash>
@@ -25,9 +27,18 @@ struct PersonalityEntry {
     QList<TraitEntry> traits;
 };
 
-class TPersonalityServices : public TInterfacedObject, public IOTAPersonalityServices {
+class TPersonalityServices : public TInterfacedObject,
+                             public IOTAPersonalityServices,
+                             public IOTACurrentPersonalityServices {
 public:
-    KX_INTERFACES(IOTAPersonalityServices)
+    KX_INTERFACES(IOTAPersonalityServices, IOTACurrentPersonalityServices)
+
+    QString GetCurrentPersonality() override
+    {
+        const auto modules = kx::hostModuleServices();
+        const auto project = Supports<ICustomProject>(modules ? modules->GetActiveProject() : IPtr<IOTAProject>());
+        return project ? project->GetPersonality() : QString();
+    }
 
     void AddPersonality(const QString& Personality) override
     {
@@ -247,7 +258,7 @@ HResult queryPersonalityHostServices(const TGUID& iid, void** obj)
 {
     if (iid == IOTAAboutBoxServices::IID) return aboutBox()->QueryInterface(iid, obj);
     if (iid == IOTACommandSearchServices::IID) return commandSearch()->QueryInterface(iid, obj);
-    if (iid == IOTAPersonalityServices::IID && personalityServicesObject())
+    if ((iid == IOTAPersonalityServices::IID || iid == IOTACurrentPersonalityServices::IID) && personalityServicesObject())
         return personalityServicesObject()->QueryInterface(iid, obj);
     *obj = nullptr;
     return E_NOINTERFACE;

@@ -50,7 +50,7 @@ TEST_F(MenusTest, StandardItemsThatPackagesNameExist)
                              "EditWindowSeparator", "SearchIncrementalItem", "RunParametersItem",
                              "RunParametersSeparator", "RunGotoCursorItem", "RunInspectSeparator", "RunAddBreakItem",
                              "RunAddSourceBreakpointItem", "RunAddAddressBreakpointItem", "ProjectViewResourcesItem",
-                             "ToolsGalleryItem"})
+                             "ToolsGalleryItem", "ParcelryMenu", "CustomToolsItem"})
         EXPECT_NE(nta->FindMenuItem(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(nta->FindMenuItem(QStringLiteral("ViewToolWindowsItem")), nullptr)
         << "packages add the Tool Windows submenu when the host has none";

@@ -1,8 +1,10 @@
 // The host's personality services, identity images, about box and
 // command search, and the New gallery's categories, items and templates.
 #include "hostcore/Registrations.h"
+#include "hostdesign/CurrentPersonality.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
@@ -58,6 +60,26 @@ TEST_F(PersonalitiesGalleryTest, TraitsByPersonalityAndIdReplaceAndGo)
     // Taking a trait away does not make a personality.
     ps->AddPersonalityTrait(QStringLiteral("B.Personality"), ITestTrait::IID, nullptr);
     EXPECT_FALSE(ps->PersonalityExists(QStringLiteral("B.Personality")));
+}
+
+TEST_F(PersonalitiesGalleryTest, TheCurrentPersonalityIsTheActiveProjects)
+{
+    InitPersonalityServices();
+    const auto current = Supports<IOTACurrentPersonalityServices>(KestrixIDEServices());
+    ASSERT_TRUE(current);
+    EXPECT_EQ(Supports<IOTACurrentPersonalityServices>(PersonalityServices()).get(), current.get());
+    EXPECT_EQ(current->GetCurrentPersonality(), QString()) << "no project is active";
+    const IPtr<IOTAProject> pascal = kx::newProject(QStringLiteral("/tmp/cp/pascal.oproj"));
+    const IPtr<IOTAProject> cpp = kx::newProject(QStringLiteral("/tmp/cp/cpp.cproj"));
+    static_cast<TConfigurableProject*>(cpp.get())->SetPersonality(sCorvanePersonality);
+    kx::openProject(pascal);
+    EXPECT_EQ(current->GetCurrentPersonality(), sOrnithPersonality);
+    kx::openProject(cpp);
+    EXPECT_EQ(current->GetCurrentPersonality(), sCorvanePersonality);
+    kx::hostModuleServices()->MainProjectGroup()->SetActiveProject(pascal);
+    EXPECT_EQ(current->GetCurrentPersonality(), sOrnithPersonality);
+    kx::closeAllProjects();
+    EXPECT_EQ(current->GetCurrentPersonality(), QString());
 }
 
 TEST_F(PersonalitiesGalleryTest, AboutBoxAndCommandSearchAreHostServices)

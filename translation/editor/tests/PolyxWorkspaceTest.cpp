@@ -3,6 +3,7 @@
 // window and Stop, the status and explorer views, the updater runs, the bulk
 // operations, the statistics helpers and the command-line parser.
 #include "translationkernel/PolyxCmdLine.h"
+#include "translationkernel/PolyxFileTypeStub.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxMainForm.h"
 #include "translationkernel/PolyxOTA.h"
@@ -64,26 +65,18 @@ public:
     std::vector<ExecuteCall> calls;
 };
 
-class TWsType : public TInterfacedObject, public IPolyxFileType {
+class TWsType : public TPolyxFileTypeStub {
 public:
-    KX_INTERFACES(IPolyxFileType)
-    TWsType(QString name, QString ext) : name_(std::move(name)), updater_(new TWsUpdater) { exts_.Add(ext); }
-    QString GetName() override { return name_; }
-    TStringList* GetExts() override { return &exts_; }
-    QString GetDesc() override { return name_ + QStringLiteral(" files"); }
-    TPolyxTranslatorForm* GetForm() override { return nullptr; }
-    QString GetSubKey() override { return name_; }
+    TWsType(const QString& name, const QString& ext)
+        : TPolyxFileTypeStub(name, {ext}, name + QStringLiteral(" files")), updater_(new TWsUpdater)
+    {
+        FUpdater = IPtr<IPolyxTranslatorUpdater>(updater_.get());
+    }
     PPolyxBitmap GetFileBitmap(int i) override { return i >= 0 && i < 3 ? &bitmaps_[i] : nullptr; }
     PPolyxBitmap GetKindBitmap(int i) override { return i >= 0 && i < 3 ? &bitmaps_[3 + i] : nullptr; }
-    int GetColumnCount() override { return 0; }
-    TColInfo GetColumnInfo(TPolyxAllColId) override { return {}; }
-    TSearchSettings* GetSearchSettings() override { return &search_; }
-    IPtr<IPolyxTranslatorUpdater> GetUpdater() override { return IPtr<IPolyxTranslatorUpdater>(updater_.get()); }
     std::int32_t GetTranslatorCount() override { return count_; }
     void SetTranslatorCount(std::int32_t value) override { count_ = value; }
-    void ChangeSize(void*) override {}
     void Edit(const QString& fileName) override { edited << fileName; }
-    QString FormatItem(const QString& text, void*) override { return text; }
     TFileStats GetStats(const QString& fileName, bool) override
     {
         if (onStats) onStats();
@@ -99,7 +92,6 @@ public:
         s.UnTranslated = parts[1].toInt();
         return s;
     }
-    void Idle(void*, bool&) override {}
     void List(TListEventType event, const QStringList& files, PPolyxListRequestData data,
               const TCallBackFunc& callBack) override
     {
@@ -110,8 +102,6 @@ public:
             processed << f;
         }
     }
-    void LoadFile(const QString&, int, int) override {}
-    void Search(const TSearchInfo&, const QString&, bool, bool, bool, const TSearchFoundEvent&) override {}
     TWsUpdater& updater() { return *updater_; }
 
     std::function<void()> onStats;
@@ -123,9 +113,6 @@ public:
     QStringList edited;
 
 private:
-    QString name_;
-    TStringList exts_;
-    TSearchSettings search_;
     TPolyxBitmap bitmaps_[6];
     IPtr<TWsUpdater> updater_;
     std::int32_t count_ = 0;

@@ -6,6 +6,7 @@
 #include "translationstudio/PolyxBaseResDLLProject.h"
 #include "translationstudio/PolyxOpts.h"
 #include "translationstudio/PolyxProject.h"
+#include "translationstudio/PolyxResDLLWizard.h"
 #include "translationstudio/PolyxSetRootDirectoryDlg.h"
 
 #include "translationkernel/PolyxCommon.h"
@@ -100,7 +101,7 @@ QString PolyxLibrarySourceOf(const QString& XlatProjName)
 // ---- TFileTypeContainer ------------------------------------------------------------
 
 TFileTypeContainer::TFileTypeContainer(const IPtr<IPolyxFileType>& AFileType, const QString& AProjName)
-    : FFileType(AFileType), FProjName(AProjName)
+    : FFileType(AFileType.get()), FProjName(AProjName)
 {
     TWaitCursor wait;
     if (!FFileType) return;
@@ -116,6 +117,14 @@ TFileTypeContainer::TFileTypeContainer(const IPtr<IPolyxFileType>& AFileType, co
     const QString name = FFileType->GetName();
     for (const TPolyxLibraryEntry& e : PolyxReadLibraryEntries(text, pascal))
         if (e.TypeName.compare(name, Qt::CaseInsensitive) == 0) FFileList.append(base + kx::fromWindowsPath(e.FileName));
+}
+
+IPtr<IPolyxFileType> TFileTypeContainer::FileType() const
+{
+    if (!FFileType || !PolyxFileTypes) return {};
+    for (int i = 0; i < PolyxFileTypes->Count(); ++i)
+        if (const auto t = PolyxFileTypes->GetPolyxFileType(i); t.get() == FFileType) return t;
+    return {};
 }
 
 QString TFileTypeContainer::GetFile(int Index) const
@@ -141,19 +150,11 @@ TFileTypeContainer* TLangContainer::GetFileType(int Index) const
 int TLangContainer::IndexOf(const IPtr<IPolyxFileType>& FileType) const
 {
     for (int i = 0; i < FileTypeCount(); ++i)
-        if (FFileTypeList[size_t(i)]->FileType().get() == FileType.get()) return i;
+        if (FFileTypeList[size_t(i)]->IsOf(FileType.get())) return i;
     return -1;
 }
 
 // ---- TProjContainer ----------------------------------------------------------------
-
-bool ActiveProjectIsResourceDLL()
-{
-    const QString active = ActiveProjectName();
-    if (active.isEmpty()) return false;
-    const IPtr<IOTAProject> p = ProjectFromName(active);
-    return p && dynamic_cast<TPolyxBaseResDLLProject*>(p.get()) != nullptr;
-}
 
 TProjContainer::TProjContainer(const QString& AProjName) : FProjName(AProjName)
 {

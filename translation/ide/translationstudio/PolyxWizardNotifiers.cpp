@@ -2,6 +2,7 @@
 // base, the module and IDE notifiers and the record of module notifiers.
 #include "translationstudio/PolyxWizardNotifiers.h"
 
+#include "translationstudio/PolyxLocalizedProjectWizardForm.h"
 #include "translationstudio/PolyxOpts.h"
 #include "translationstudio/PolyxProject.h"
 
@@ -9,6 +10,8 @@
 #include "hostdesign/ProjectDocuments.h"
 #include "translationkernel/PolyxOTA.h"
 #include "rtl/Paths.h"
+
+#include <QCheckBox>
 
 std::function<bool(bool Force)> PolyxHasLocalizedProjects;
 
@@ -52,13 +55,13 @@ TNotifierInfoList::~TNotifierInfoList()
     while (!FItems.empty()) {
         const std::unique_ptr<TNotifierInfo> info = std::move(FItems.front());
         FItems.erase(FItems.begin());
-        RemoveModuleNotifier(info->Index, info->FileName);
+        RemoveModuleNotifier(info->Index, info->FileName, info->Module);
     }
 }
 
-void TNotifierInfoList::Add(int AIndex, const QString& AFileName)
+void TNotifierInfoList::Add(int AIndex, const QString& AFileName, IOTAModule* AModule)
 {
-    FItems.push_back(std::make_unique<TNotifierInfo>(AIndex, AFileName));
+    FItems.push_back(std::make_unique<TNotifierInfo>(AIndex, AFileName, AModule));
 }
 
 int TNotifierInfoList::IndexOf(int Index) const
@@ -88,11 +91,12 @@ void TNotifierInfoList::ModuleRenamed(const QString& OldName, const QString& New
 
 TNotifierInfoList* PolyxNotifierInfoList() { return gNotifierInfoList; }
 
-void RemoveModuleNotifier(int Index, const QString& FileName)
+void RemoveModuleNotifier(int Index, const QString& FileName, IOTAModule* Module)
 {
     if (Index < 0) return;
     try {
-        if (const auto module = openModuleWithNotifiers(FileName)) module->RemoveNotifier(Index);
+        if (Module) Module->RemoveNotifier(Index);
+        else if (const auto module = openModuleWithNotifiers(FileName)) module->RemoveNotifier(Index);
     } catch (...) {
         // The module may be going; nothing is left to detach then.
     }
@@ -105,7 +109,7 @@ bool AttachModuleNotifier(const QString& FileName)
     if (!module) return false;
     IPtr<TIOTAModuleNotifier> notifier(new TIOTAModuleNotifier(FileName));
     notifier->FIndex = module->AddNotifier(IPtr<IOTAModuleNotifier>(notifier.get()));
-    if (gNotifierInfoList) gNotifierInfoList->Add(notifier->FIndex, FileName);
+    if (gNotifierInfoList) gNotifierInfoList->Add(notifier->FIndex, FileName, module.get());
     return true;
 }
 
@@ -132,6 +136,8 @@ void TIOTAModuleNotifier::Destroyed()
     if (!gNotifierInfoList) return;
     const int i = gNotifierInfoList->IndexOf(FileName);
     if (i < 0) return;
+    // The module is going and drops its notifiers itself: only an open
+    // module of that name is asked.
     RemoveModuleNotifier(FIndex, FileName);
     gNotifierInfoList->Delete(i);
 }
@@ -238,6 +244,11 @@ bool TPolyxLocalizedProjectWizard::ProjectExists()
             return true;
     }
     return false;
+}
+
+void TPolyxLocalizedProjectWizard::DoAction(TfrmLocalizedProjectWizard* Sender)
+{
+    Sender->ProcessRequest(Sender->cbStats->isChecked(), Sender->cbSkipNotFoundDRCs->isChecked());
 }
 
 void TPolyxLocalizedProjectWizard::RemoveNotifier()

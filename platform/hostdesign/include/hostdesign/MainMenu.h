@@ -18,7 +18,7 @@
 //                  RunTraceIntoItem RunGotoCursorItem RunResetItem RunInspectSeparator
 //                  RunAddBreakItem (RunAddSourceBreakpointItem RunAddAddressBreakpointItem)
 //   ComponentMenu: ComponentInstallItem
-//   ToolsMenu:     ToolsOptionsItem ToolsGalleryItem ToolsSeparator ToolsConfigureItem
+//   ToolsMenu:     ToolsOptionsItem ToolsGalleryItem ParcelryMenu ToolsSeparator ToolsConfigureItem CustomToolsItem
 //   HelpMenu:      HelpContentsItem HelpAboutItem
 //
 // Everything is owned by the application object.

@@ -151,6 +151,14 @@ public:
     // The help context of the run's mode (F1).
     int ModeHelpContext() const;
 
+    // The run after OK: every enabled project record with its languages
+    // (PolyxLocalizedProjectWizardRun.cpp).
+    void ProcessRequest(bool ShowResults, bool SkipORC);
+    // One project: false stops the run; a project that is skipped answers true.
+    bool RunUpdaters(TProj* Proj, bool ShowStats, bool SkipORC);
+    // The choices into the project's translation options.
+    void UpdateProjectFile(TProj* Proj);
+
     // State (read by the run that follows the dialog and by tests).
     TResDLLMode FResDLLMode = rdmNormal;
     TWizPages FWizPages;
@@ -167,6 +175,9 @@ public:
     // For the run that follows the dialog: the saved current directory and the language at work.
     QString FCurrDir;
     TLang* FLang = nullptr;
+    // Whether a missing ORC file skips its project without asking (the
+    // finish page's choice); the project handlers read it while the run lasts.
+    bool FSkipORC = false;
 
     // Controls.
     QStackedWidget* PageControl = nullptr;

@@ -51,12 +51,19 @@ public:
     int GetCount() const { return int(FFileList.size()); }
     // Empty outside the range.
     QString GetFile(int Index) const;
-    const IPtr<IPolyxFileType>& FileType() const { return FFileType; }
+    // The file type while it is registered, else null.  The entry does not
+    // hold it: a translator package that unloads takes its file type away
+    // while containers may still live (the update command keeps one until
+    // the package's end), and nothing may be released into unloaded code.
+    IPtr<IPolyxFileType> FileType() const;
+    // Whether this is the entry of that file type (the pointer alone is
+    // compared; a gone file type is never touched).
+    bool IsOf(const IPolyxFileType* AFileType) const { return FFileType == AFileType; }
     QString ProjName() const { return FProjName; }
 
 private:
     QStringList FFileList;
-    IPtr<IPolyxFileType> FFileType;
+    IPolyxFileType* FFileType = nullptr;
     QString FProjName;
 };
 

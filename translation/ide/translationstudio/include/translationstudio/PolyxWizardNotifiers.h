@@ -18,14 +18,23 @@
 #include <memory>
 #include <vector>
 
+class TfrmLocalizedProjectWizard;
+
 // Whether the active project has resource modules (Force: also while the
 // update expert is checking); set by the update expert, false without one.
 TRANSLATIONSTUDIO_EXPORT extern std::function<bool(bool Force)> PolyxHasLocalizedProjects;
 
 struct TNotifierInfo {
-    TNotifierInfo(int AIndex, const QString& AFileName) : Index(AIndex), FileName(AFileName) {}
+    TNotifierInfo(int AIndex, const QString& AFileName, IOTAModule* AModule = nullptr)
+        : Index(AIndex), FileName(AFileName), Module(AModule)
+    { }
     int Index;
     QString FileName;
+    // The module the notifier is attached to.  A module tells its notifiers
+    // when it is destroyed, which removes the record, so the pointer is
+    // valid while the record lives; it reaches a module that was closed
+    // but is still held somewhere, which a look-up by name cannot.
+    IOTAModule* Module;
 };
 
 // The module notifiers attached, by their index at the module and the
@@ -37,7 +46,7 @@ public:
     ~TNotifierInfoList();
     TNotifierInfoList(const TNotifierInfoList&) = delete;
     TNotifierInfoList& operator=(const TNotifierInfoList&) = delete;
-    void Add(int AIndex, const QString& AFileName);
+    void Add(int AIndex, const QString& AFileName, IOTAModule* AModule = nullptr);
     TNotifierInfo* GetNotifierInfo(int Index) const { return FItems.at(size_t(Index)).get(); }
     int Count() const { return int(FItems.size()); }
     int IndexOf(int Index) const;
@@ -52,9 +61,9 @@ private:
 
 // The one list (from the package's start to its end).
 TRANSLATIONSTUDIO_EXPORT TNotifierInfoList* PolyxNotifierInfoList();
-// Detaches notifier Index (when 0 or more) from the open module of that file
-// name; any failure is swallowed.
-TRANSLATIONSTUDIO_EXPORT void RemoveModuleNotifier(int Index, const QString& FileName);
+// Detaches notifier Index (when 0 or more) from the module (when given),
+// else from the open module of that file name; any failure is swallowed.
+TRANSLATIONSTUDIO_EXPORT void RemoveModuleNotifier(int Index, const QString& FileName, IOTAModule* Module = nullptr);
 
 class TRANSLATIONSTUDIO_EXPORT TIOTAModuleNotifier : public TInterfacedObject, public IOTAModuleNotifier {
 public:
@@ -127,6 +136,9 @@ public:
     virtual bool IsValidProject(TProjectType) { return false; }
     // Whether an open project of the main group is one the wizard serves.
     virtual bool ProjectExists();
+    // The finish page's choices: ProcessRequest with "Show statistics when
+    // done" and "Skip ORC files that are not found".
+    virtual void DoAction(TfrmLocalizedProjectWizard* Sender);
     // Removes the IDE notifier from the host.
     void RemoveNotifier();
     int IDENotifierIndex() const { return FIOTAIDENotifier50Index; }
@@ -136,6 +148,7 @@ private:
 };
 
 namespace PolyxWizardNotifiers {
-void initialization();
-void finalization();
+TRANSLATIONSTUDIO_EXPORT void initialization();
+// Detaches every module notifier still recorded.
+TRANSLATIONSTUDIO_EXPORT void finalization();
 } // namespace PolyxWizardNotifiers

@@ -211,6 +211,10 @@ TEST_F(LiveViews, FpuViewMatchesGdbAndWritesBack)
     EXPECT_EQ(ExtendedToLongDouble(regs.RegisterBytes(0)), -2.25L);
     EXPECT_EQ(ExtendedToLongDouble(regs.RegisterBytes(1)), 1.5L);
 
+    if (!GdbWritesExtendedState()) {
+        fpu.FormHide();
+        GTEST_SKIP() << "this machine's gdb cannot write the extended register state on this kernel";
+    }
     // Changes of the words are read back fresh from the debuggee.
     const std::uint32_t ctrl = gdb(QStringLiteral("$fctrl")).toUInt();
     fpu.ToggleFlag(FpuView::fpControlFlags, 7); // rounding control counts up
