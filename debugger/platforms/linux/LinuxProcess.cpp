@@ -288,7 +288,7 @@ void TLinuxProcess::ProcessPaused(std::int32_t ThreadId)
 
 std::uint32_t TLinuxProcess::DoGetSupportedDebugCommands()
 {
-    return (1u << pdcPause) | (1u << pdcReset) | (1u << pdcDetach);
+    return (1u << pdcRunUntilReturn) | (1u << pdcPause) | (1u << pdcReset) | (1u << pdcDetach);
 }
 
 std::uint32_t TLinuxProcess::DoGetEnabledDebugCommands()
@@ -296,6 +296,9 @@ std::uint32_t TLinuxProcess::DoGetEnabledDebugCommands()
     if (!KernelLinked() || !FStarted || State() == psTerminated || State() == psNotStarted) return 0;
     std::uint32_t on = (1u << pdcReset) | (1u << pdcDetach);
     if (State() == psRunning || State() == psStepping) on |= 1u << pdcPause;
+    // Run Until Return: a stopped thread the kernel knows steps out of its function.
+    const Debug::TThread* t = CurrentThread();
+    if (IsStoppedState(State()) && t && t->DbkThread) on |= 1u << pdcRunUntilReturn;
     return on;
 }
 

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPointer>
 
+#include <atomic>
 #include <cstdio>
 
 namespace kx {
@@ -14,6 +15,13 @@ TMessageView& MessageView()
     static TMessageView* view = new TMessageView; // lives until exit
     return *view;
 }
+
+namespace {
+std::atomic<bool> gShowToolCommandLines{false};
+} // namespace
+
+bool ShowToolCommandLines() { return gShowToolCommandLines.load(); }
+void SetShowToolCommandLines(bool On) { gShowToolCommandLines.store(On); }
 
 int TMessageView::AddMessageGroup(const QString& name)
 {

@@ -9,12 +9,19 @@
 
 namespace kx {
 
+QString QuoteFileName(const QString& FileName)
+{
+    if (!FileName.contains(QLatin1Char(' ')) && !FileName.contains(QLatin1Char('\t'))) return FileName;
+    return QLatin1Char('"') + FileName + QLatin1Char('"');
+}
+
 ProcessOutcome ExecWaitToString(const ProcessRun& run)
 {
     ProcessOutcome r;
     QProcess p;
     p.setProgram(run.program);
     p.setArguments(run.arguments);
+    if (!run.workingDirectory.isEmpty()) p.setWorkingDirectory(run.workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& name : run.unsetEnvironment) env.remove(name);
     for (const auto& [name, value] : run.setEnvironment) env.insert(name, value);

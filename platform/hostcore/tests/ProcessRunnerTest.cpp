@@ -5,6 +5,7 @@
 
 #include "kxtest/QtPrinters.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,18 @@ TEST(ProcessRunner, EnvironmentChangesReachOnlyTheChild)
     qunsetenv("KX_RUNNER_GONE");
 }
 
+TEST(ProcessRunner, TheChildRunsInItsWorkingFolderAndTheHostStaysInItsOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString before = QDir::currentPath();
+    kx::ProcessRun run = Shell(QStringLiteral("pwd -P"));
+    run.workingDirectory = dir.path();
+    const kx::ProcessOutcome r = kx::ExecWaitToString(run);
+    EXPECT_EQ(r.output.trimmed(), QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(QDir::currentPath(), before);
+}
+
 TEST(ProcessRunner, ErrorOutputIsMergedAndInputIsEmpty)
 {
     const kx::ProcessOutcome r = kx::ExecWaitToString(Shell(QStringLiteral("echo out; echo err >&2; cat; echo end")));
@@ -79,4 +92,10 @@ TEST(ProcessRunner, AMissingProgramIsNotStarted)
     const kx::ProcessOutcome r = kx::ExecWaitToString(run);
     EXPECT_FALSE(r.started);
     EXPECT_FALSE(r.errorText.isEmpty());
+}
+
+TEST(ProcessRunner, NamesWithBlanksAreQuoted)
+{
+    EXPECT_EQ(kx::QuoteFileName(QStringLiteral("/a/b.rc")), QStringLiteral("/a/b.rc"));
+    EXPECT_EQ(kx::QuoteFileName(QStringLiteral("/a b/c.rc")), QStringLiteral("\"/a b/c.rc\""));
 }

@@ -346,7 +346,10 @@ void TDebuggerMgr::Detach()
 
 bool TDebuggerMgr::InspectingSupported() const
 {
-    return static_cast<bool>(OnInspectInspector);
+    if (OnInspectInspector) return true;
+    bool can = false;
+    if (OnCanInspect) OnCanInspect(nullptr, can);
+    return can;
 }
 
 bool TDebuggerMgr::CanInspect() const

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 struct EditWindowState {
@@ -93,6 +95,41 @@ StructureState& sts()
 } // namespace
 
 TCustomEditControl::TCustomEditControl(TComponent* Owner) : TComponent(Owner) { SetName(QStringLiteral("Editor")); }
+
+const QString sInspectAtCursor = QStringLiteral("InspectAtCursor");
+
+void TCustomEditControl::DoCommandExecute(const QString& Command)
+{
+    ExecutedCommands.append(Command);
+    CommandExecuted.Send(Command);
+}
+
+TCustomEditControl* TEditorActionList::TagEditor() const { return TagWindow ? TagWindow->Editor() : nullptr; }
+
+TImageList* TEditorActionList::Images()
+{
+    if (!FImages) {
+        FImages = new TImageList(this);
+        FImages->SetName(QStringLiteral("EditorActionImages"));
+    }
+    return FImages;
+}
+
+int TEditorActionList::AddImages(const TImageList* Images) { return this->Images()->AddImages(Images); }
+
+void TEditorActionList::InsertAction(TAction* Action, int Index)
+{
+    if (!Action) return;
+    if (Action->ActionList() == this) Action->SetActionList(nullptr);
+    // The list only appends: the actions from Index on are taken out and
+    // appended again after the new one.
+    QList<TAction*> after;
+    for (int i = std::max(Index, 0); i < ActionCount(); ++i) after << Actions(i);
+    if (Index < 0 || Index >= ActionCount()) after.clear();
+    for (TAction* a : after) a->SetActionList(nullptr);
+    Action->SetActionList(this);
+    for (TAction* a : after) a->SetActionList(this);
+}
 
 TDockableForm::TDockableForm(TEditWindow* Window, const QString& Name)
     : TComponent(Window), FWindow(Window), FWidget(std::make_unique<QWidget>())

@@ -58,6 +58,17 @@ void UnregisterPropertySheetFactory(const QString& className)
     UnregisterPropertySheetClass(className);
 }
 
+TPropertySheet* CreateRegisteredPropertySheet(const QString& className, TComponent* owner)
+{
+    TPropertySheetFactory factory;
+    {
+        std::lock_guard g(gOptionsLock);
+        const auto it = sheetClasses().constFind(className);
+        if (it != sheetClasses().constEnd()) factory = it->factory;
+    }
+    return factory ? factory(owner) : nullptr;
+}
+
 bool RunPropertySheetDialog(const QString& dialogName, const QString& pagePath,
                             const std::function<void(TPropertySheet*)>& made,
                             const std::function<void(TPropertySheet*)>& accepted)

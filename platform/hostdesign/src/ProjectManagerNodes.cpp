@@ -1,6 +1,8 @@
 // The project manager's container framework (hostdesign/ProjectManagerNodes.h).
 #include "hostdesign/ProjectManagerNodes.h"
 
+#include "hostdesign/DocumentModules.h"
+#include "hostdesign/ProjectDocuments.h"
 #include "hostdesign/ProjectModel.h"
 #include "rtl/Paths.h"
 
@@ -61,6 +63,63 @@ TStdFileContainer::TStdFileContainer(const QString& fileName, const IPtr<IModelC
 }
 
 QString TStdFileContainer::GetCaption() { return ExtractFileName(fileName_); }
+
+QList<std::shared_ptr<TIDEProjectManagerMenuObject>> TStdFileContainer::GetMenuCommands()
+{
+    return {PMMOpen(), PMMSave(), PMMRemove()};
+}
+
+bool TStdFileContainer::OpenItem()
+{
+    if (fileName_.isEmpty()) return true;
+    const IPtr<TDocumentModule> module = kx::openModule(fileName_);
+    kx::bringEditorToFront(module->Buffer());
+    return true;
+}
+
+namespace {
+
+// One of the host's file commands: the action runs for each selected file node.
+class TFileNodeCommand : public TIDEProjectManagerMenuObject {
+public:
+    TFileNodeCommand(const QString& caption, int position, std::function<void(TStdFileContainer*)> action)
+        : TIDEProjectManagerMenuObject(caption, QStringLiteral("File"), position, true), action_(std::move(action)) {}
+    void Execute(const QList<IPtr<IModelContainer>>& selection) override
+    {
+        for (const IPtr<IModelContainer>& node : selection)
+            if (auto* file = dynamic_cast<TStdFileContainer*>(node.get())) action_(file);
+    }
+
+private:
+    std::function<void(TStdFileContainer*)> action_;
+};
+
+} // namespace
+
+std::shared_ptr<TIDEProjectManagerMenuObject> PMMOpen()
+{
+    static const auto command = std::make_shared<TFileNodeCommand>(QStringLiteral("Open"), 100,
+                                                                   [](TStdFileContainer* node) { node->OpenItem(); });
+    return command;
+}
+
+std::shared_ptr<TIDEProjectManagerMenuObject> PMMSave()
+{
+    static const auto command = std::make_shared<TFileNodeCommand>(QStringLiteral("Save"), 110, [](TStdFileContainer* node) {
+        if (const IPtr<TDocumentModule> module = kx::findModule(node->FileName())) module->Save();
+    });
+    return command;
+}
+
+std::shared_ptr<TIDEProjectManagerMenuObject> PMMRemove()
+{
+    static const auto command =
+        std::make_shared<TFileNodeCommand>(QStringLiteral("Remove From Project"), 120, [](TStdFileContainer* node) {
+            if (const auto project = Supports<ICustomProjectGroupProject>(node->Project()))
+                project->RemoveItemFromProject(node->FileName());
+        });
+    return command;
+}
 
 TProjectManagerModel& TProjectManagerModel::Instance()
 {

@@ -1,10 +1,15 @@
 // The project manager's container framework: children and their order,
 // the weak owner, the model's bookkeeping, and the project's file items
 // made, read, rewritten and removed through a container creator.
+#include "hostdesign/DocumentModules.h"
+#include "hostdesign/ProjectDocuments.h"
 #include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ProjectModel.h"
 
 #include "kxtest/QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -185,4 +190,56 @@ TEST(ProjectManagerNodes, NamedMenusOfferTheirCommandsOnlyWhileListedAndRegister
     menus.Clear();
     EXPECT_TRUE(menus.MenuNames().isEmpty());
     EXPECT_TRUE(menus.CommandsFor(notes).isEmpty());
+}
+
+namespace {
+
+// What the remove command tells a project.
+class TRemoveLogProject : public TInterfacedObject, public ICustomProjectGroupProject {
+public:
+    KX_INTERFACES(ICustomProjectGroupProject)
+    QString GetProjectFileName() override { return {}; }
+    QString GetTargetName() override { return {}; }
+    int GetModuleCount() override { return 0; }
+    QString GetModuleFileName(int) override { return {}; }
+    QString GetModuleName(int) override { return {}; }
+    TCustomFileEntry* GetFileEntry(int) override { return nullptr; }
+    void RemoveItemFromProject(const QString& FileName) override { removed << FileName; }
+    QStringList removed;
+};
+
+} // namespace
+
+TEST(ProjectManagerNodes, AFileNodeOffersOpenSaveAndRemove)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Notes.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("one\n");
+    }
+    IPtr<TRemoveLogProject> project(new TRemoveLogProject);
+    IPtr<TStdFileContainer> node(new TStdFileContainer(file, {}, IPtr<IInterface>(static_cast<ICustomProjectGroupProject*>(project.get())), {}));
+    const auto commands = node->GetMenuCommands();
+    QStringList captions;
+    for (const auto& c : commands) captions << c->Caption;
+    ASSERT_EQ(captions, (QStringList{QStringLiteral("Open"), QStringLiteral("Save"), QStringLiteral("Remove From Project")}));
+    EXPECT_EQ(commands[0], PMMOpen());
+    EXPECT_TRUE(node->CanInplaceRename());
+
+    const QList<IPtr<IModelContainer>> selection{IPtr<IModelContainer>(node.get())};
+    commands[0]->Execute(selection);
+    const IPtr<TDocumentModule> module = kx::findModule(file);
+    ASSERT_TRUE(module);
+    EXPECT_EQ(kx::openEditors().last()->GetFileName(), file);
+    module->Buffer()->SetText(QStringLiteral("two\n"));
+    commands[1]->Execute(selection);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("two\n"));
+    commands[2]->Execute(selection);
+    EXPECT_EQ(project->removed, QStringList{file});
+    kx::closeAllModules();
+    kx::closeAllEditors();
 }

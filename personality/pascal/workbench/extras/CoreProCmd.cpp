@@ -1,6 +1,7 @@
 // The package's command module and start-up: the Debug view commands, the
-// module-load breakpoint and Inspect commands, their places in the main
-// menu, and the view fields registered with the host.
+// run commands, the module-load breakpoint and Inspect commands, their
+// places in the main menu, the Debug tool bar and the editor action list,
+// the view fields registered with the host, and the host hooks.
 #include "workbenchextras/CoreProCmd.h"
 
 #include "workbenchextras/BaseModulesView.h"
@@ -15,7 +16,9 @@
 #include "hostcore/HostEvents.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/ToolsAPIDebug.h"
+#include "hostdesign/EditWindows.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/ToolBars.h"
 #include "hostdesign/ToolsAPI.h"
 
 namespace CoreProCmd {
@@ -65,6 +68,16 @@ TCoreProCommands::TCoreProCommands(TComponent* Owner) : TComponent(Owner)
     DebugLocalVariablesCommand =
         action("DebugLocalVariablesCommand", "Debug", "&Local Variables", "View Local Variables", 5, 1123);
     DebugLocalVariablesCommand->OnExecute = [this](TComponent*) { DebugLocalVariablesCommandExecute(); };
+    LoadProcessCommand = action("LoadProcessCommand", "Run", "&Load Process...", "Load Process", 1, 8001);
+    LoadProcessCommand->OnExecute = [this](TComponent*) { LoadProcessCommandExecute(); };
+    LoadProcessCommand->OnUpdate = [this](TComponent*) { LoadProcessCommandUpdate(); };
+    AttachToProcessCommand =
+        action("AttachToProcessCommand", "Run", "Attach to Pr&ocess...", "Attach to Process", 2, 1116);
+    AttachToProcessCommand->OnExecute = [this](TComponent*) { RunAttachCommandExecute(); };
+    AttachToProcessCommand->OnUpdate = [this](TComponent* Sender) { RunAttachCommandUpdate(Sender); };
+    RunUntilReturnCommand = action("RunUntilReturnCommand", "Run", "Run &Until Return", "Run Until Return", 4, 1117);
+    RunUntilReturnCommand->OnExecute = [this](TComponent*) { RunUntilReturnCommandExecute(); };
+    RunUntilReturnCommand->OnUpdate = [this](TComponent*) { RunUntilReturnCommandUpdate(); };
     DebugModulesCommand = action("DebugModulesCommand", "Debug", "&Modules", "View Modules", 6, 1095);
     DebugModulesCommand->OnExecute = [this](TComponent*) { DebugModulesCommandExecute(); };
     RunAddModuleLoadBreakpointCommand = action("RunAddModuleLoadBreakpointCommand", "Run", "&Module Load Breakpoint...",
@@ -73,7 +86,15 @@ TCoreProCommands::TCoreProCommands(TComponent* Owner) : TComponent(Owner)
     RunAddModuleLoadBreakpointCommand->OnUpdate = [this](TComponent*) { RunAddModuleLoadBreakpointCommandUpdate(); };
     RunInspectCommand = action("RunInspectCommand", "Run", "&Inspect...", "Inspect", 8, 1124);
     RunInspectCommand->OnExecute = [this](TComponent*) { RunInspectCommandExecute(); };
-    RunInspectCommand->OnUpdate = [this](TComponent*) { DebugInspectCommandUpdate(); };
+    RunInspectCommand->OnUpdate = [this](TComponent* Sender) { DebugInspectCommandUpdate(Sender); };
+    // The editor's Inspect commands (the start-up moves them into the
+    // editor action list).
+    DebugInspectCommand = action("DebugInspectCommand", "Debug.DebugInspectCommand", "&Inspect...", "", 8, 1124);
+    DebugDebugInspectCommand = action("DebugDebugInspectCommand", "Debug", "&Inspect...", "", 8, 1124);
+    for (TAction* a : {DebugInspectCommand, DebugDebugInspectCommand}) {
+        a->OnExecute = [this](TComponent* Sender) { DebugInspectCommandExecute(Sender); };
+        a->OnUpdate = [this](TComponent* Sender) { DebugInspectCommandUpdate(Sender); };
+    }
 
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->SetName(QStringLiteral("PopupMenu1"));
@@ -93,6 +114,9 @@ TCoreProCommands::TCoreProCommands(TComponent* Owner) : TComponent(Owner)
     ViewThreadsItem = item("ViewThreadsItem", QString(), DebugThreadsCommand, ViewDebugItem);
     ViewLocalVariablesItem = item("ViewLocalVariablesItem", QString(), DebugLocalVariablesCommand, ViewDebugItem);
     ViewModulesItem = item("ViewModulesItem", QString(), DebugModulesCommand, ViewDebugItem);
+    LoadProcessItem = item("LoadProcessItem", QString(), LoadProcessCommand, top);
+    AttachtoProcessItem = item("AttachtoProcessItem", QString(), AttachToProcessCommand, top);
+    RunUntilReturnItem = item("RunUntilReturnItem", QString(), RunUntilReturnCommand, top);
     RunInspectItem = item("RunInspectItem", QString(), RunInspectCommand, top);
     RunAddBreakItem = item("RunAddBreakItem", QStringLiteral("Add &Breakpoint"), nullptr, top);
     RunAddBreakItem->SetHelpContext(1135);
@@ -113,6 +137,8 @@ TCoreProCommands::TCoreProCommands(TComponent* Owner) : TComponent(Owner)
 
 TCoreProCommands::~TCoreProCommands()
 {
+    WithdrawHooks();
+    delete RunUntilReturnButton.data();
     for (void* field : {static_cast<void*>(&DebugLogView), static_cast<void*>(&LocalVarsWindow),
                         static_cast<void*>(&ThreadStatus), static_cast<void*>(&ModulesView)})
         UnregisterFieldAddress(field);
@@ -134,6 +160,40 @@ void TCoreProCommands::CallStackViewLocals(int AFrameNum, bool DoFocus)
     LocalVarsWindow->SetFrameNum(AFrameNum);
 }
 
+void TCoreProCommands::SetHooks()
+{
+    OnCallStackViewLocals.Set(this, [this](QObject*, std::int32_t AFrameNum, bool DoFocus) {
+        CallStackViewLocals(AFrameNum, DoFocus);
+    });
+    DebugMgr().OnCanInspect.Set(this, [this](QObject*, bool& CanInspect) { CanInspectQuery(CanInspect); });
+}
+
+void TCoreProCommands::WithdrawHooks()
+{
+    OnCallStackViewLocals.Withdraw(this);
+    DebugMgr().OnCanInspect.Withdraw(this);
+}
+
+void TCoreProCommands::LoadProcessCommandUpdate() { LoadProcessCommand->SetEnabled(DebugMgr().IsLoadProcessEnabled()); }
+
+void TCoreProCommands::LoadProcessCommandExecute() { DebugMgr().LoadProcess(); }
+
+void TCoreProCommands::RunAttachCommandUpdate(TComponent* Sender)
+{
+    if (auto* a = dynamic_cast<TAction*>(Sender)) a->SetEnabled(DebugMgr().IsAttachToProcessEnabled());
+}
+
+void TCoreProCommands::RunAttachCommandExecute() { DebugMgr().AttachToProcess(); }
+
+void TCoreProCommands::RunUntilReturnCommandUpdate()
+{
+    constexpr std::uint32_t bit = 1u << pdcRunUntilReturn;
+    RunUntilReturnCommand->SetVisible((DebugMgr().GetSupportedDebugCommands() & bit) != 0);
+    RunUntilReturnCommand->SetEnabled((DebugMgr().GetEnabledDebugCommands() & bit) != 0);
+}
+
+void TCoreProCommands::RunUntilReturnCommandExecute() { DebugMgr().StepOut(); }
+
 void TCoreProCommands::RunAddModuleLoadBreakpointCommandUpdate()
 {
     // Offered while a debugger takes module-load breakpoints; usable with a
@@ -152,16 +212,53 @@ void TCoreProCommands::RunAddModuleLoadBreakpointCommandExecute()
     if (form.Execute()) DebugMgr().AddModuleLoadBreakpoint(BaseModulesView::ModFileName(form.ModuleName()));
 }
 
-void TCoreProCommands::DebugInspectCommandUpdate()
+void TCoreProCommands::DebugInspectCommandUpdate(TComponent* Sender)
 {
-    RunInspectCommand->SetVisible(DebugMgr().InspectingSupported());
-    RunInspectCommand->SetEnabled(DebugMgr().InspectingSupported() && DebugMgr().CanInspect());
+    auto* a = dynamic_cast<TAction*>(Sender);
+    if (!a) return;
+    const bool supported = DebugMgr().InspectingSupported();
+    a->SetVisible(supported);
+    a->SetEnabled(supported && DebugMgr().CanInspect());
 }
 
 void TCoreProCommands::RunInspectCommandExecute()
 {
-    // The Inspect dialog with an empty expression (the host's inspect hook).
-    if (DebugMgr().CanInspect() && OnInspect) OnInspect(DebugMgr().CurrentDebugger(), QString());
+    // The Inspect dialog asks for the expression.
+    if (DebugMgr().CanInspect()) DebugMgr().DoInspect(QString(), QString(), -1);
+}
+
+void TCoreProCommands::DebugInspectCommandExecute(TComponent* Sender)
+{
+    auto* a = dynamic_cast<TAction*>(Sender);
+    auto* list = a ? dynamic_cast<TEditorActionList*>(a->ActionList()) : nullptr;
+    if (TCustomEditControl* editor = list ? list->TagEditor() : nullptr) editor->DoCommandExecute(sInspectAtCursor);
+}
+
+void TCoreProCommands::PlaceEditorActions()
+{
+    TEditorActionList* list = EditorActionLists();
+    if (!list) return;
+    const int offset = list->AddImages(ImageList1);
+    const std::pair<TAction*, const char*> moves[] = {{DebugInspectCommand, kDebugInspectAnchor},
+                                                      {DebugDebugInspectCommand, kDebugDebugInspectAnchor}};
+    for (const auto& [a, anchor] : moves) {
+        const TAction* at = list->FindAction(QString::fromLatin1(anchor));
+        list->InsertAction(a, at ? at->Index() : -1);
+        a->SetImageIndex(a->ImageIndex() + offset);
+    }
+}
+
+void TCoreProCommands::PlaceToolButton()
+{
+    TToolBar* bar = kx::HostToolBar(QStringLiteral("DebugToolBar"));
+    if (!bar) return;
+    for (int i = 0; i < bar->ButtonCount(); ++i) {
+        const TToolButton* b = bar->Buttons(i);
+        if (!b->Action() || b->Action()->Name() != QLatin1String("RunStepOverCommand")) continue;
+        RunUntilReturnButton = AddToolButton(QStringLiteral("DebugToolBar"), QStringLiteral("RunUntilReturnButton"),
+                                             RunUntilReturnCommand, false, b->Name());
+        return;
+    }
 }
 
 void TCoreProCommands::PlaceMenuItems(INTAServices& Services)
@@ -180,6 +277,12 @@ void TCoreProCommands::PlaceMenuItems(INTAServices& Services)
     Services.AddActionMenu(QStringLiteral("ViewLocalVariablesItem"), DebugThreadsCommand, ViewThreadsItem);
     Services.AddActionMenu(QStringLiteral("ViewThreadsItem"), DebugEventLogCommand, ViewEventLogItem);
     Services.AddActionMenu(QStringLiteral("ViewEventLogItem"), DebugModulesCommand, ViewModulesItem);
+    if (has("RunGotoCursorItem"))
+        Services.AddActionMenu(QStringLiteral("RunGotoCursorItem"), RunUntilReturnCommand, RunUntilReturnItem);
+    if (has("RunParametersItem")) {
+        Services.AddActionMenu(QStringLiteral("RunParametersItem"), LoadProcessCommand, LoadProcessItem);
+        Services.AddActionMenu(QStringLiteral("LoadProcessItem"), AttachToProcessCommand, AttachtoProcessItem);
+    }
     if (has("RunInspectSeparator"))
         Services.AddActionMenu(QStringLiteral("RunInspectSeparator"), RunInspectCommand, RunInspectItem);
     if (!has("RunAddBreakItem"))
@@ -204,9 +307,12 @@ void ProductStartup()
         DebugMgr().AutoCloseDebugViews << QStringLiteral("Modules View");
     auto* c = new TCoreProCommands(Application());
     gCoreCommands = c;
+    c->SetHooks();
     try {
         if (const IPtr<INTAServices> services = Supports<INTAServices>(KestrixIDEServices())) {
             c->PlaceMenuItems(*services);
+            c->PlaceEditorActions();
+            c->PlaceToolButton();
             services->UpdateMenuAccelerators(services->GetMainMenu());
         }
         ModulesViewEditView::RegisterModulesEditView();

@@ -83,6 +83,11 @@ private:
 // The process-wide message view.
 HOSTCORE_EXPORT TMessageView& MessageView();
 
+// The environment option that asks tools to show their command lines in
+// the message view (off until set).
+HOSTCORE_EXPORT bool ShowToolCommandLines();
+HOSTCORE_EXPORT void SetShowToolCommandLines(bool On);
+
 // A list widget that shows the messages of the view (all groups, the group
 // name before each line) and follows it while it lives.
 HOSTCORE_EXPORT QWidget* CreateMessageViewWidget(QWidget* parent = nullptr);

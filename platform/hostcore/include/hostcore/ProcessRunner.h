@@ -20,6 +20,8 @@ namespace kx {
 struct ProcessRun {
     QString program;
     QStringList arguments;
+    // The child's working folder; empty: the host's.
+    QString workingDirectory;
     // Set in the child's environment (added or replaced).
     QList<QPair<QString, QString>> setEnvironment;
     // Removed from the child's environment.
@@ -41,6 +43,10 @@ struct ProcessOutcome {
     // Why the program could not be started; empty when it started.
     QString errorText;
 };
+
+// The host's quoting of a file name shown in a command line: in double
+// quotes when it holds a blank or a tab, else as it is.
+HOSTCORE_EXPORT QString QuoteFileName(const QString& FileName);
 
 // Standard input is the null device.  Blocks the calling thread.
 HOSTCORE_EXPORT ProcessOutcome ExecWaitToString(const ProcessRun& run);

@@ -39,9 +39,12 @@ enum TProcessState : std::int32_t {
 };
 HOSTDEBUGKERNEL_EXPORT bool IsStoppedState(std::int32_t State);
 
-// The process commands a debugger may answer per process (bit numbers of
-// the supported and enabled command sets).
-enum TProcessDebugCommand : std::int32_t { pdcPause = 8, pdcReset = 9, pdcDetach = 10 };
+// The run commands a debugger may answer per process (bit numbers of the
+// supported and enabled command sets): run until the current function
+// returns, pause, reset, detach.
+enum TProcessDebugCommand : std::int32_t { pdcRunUntilReturn = 6, pdcPause = 8, pdcReset = 9, pdcDetach = 10 };
+// Every command the host knows (bits 0 to 10).
+inline constexpr std::uint32_t kAllDebugCommands = 0x7FFu;
 
 // Thread notifications (ntfyThread): created, stopped, running.
 enum TThreadNotify : std::int32_t { tnCreated = 0, tnGone = 1, tnStopped = 2, tnRunning = 3 };
@@ -111,6 +114,10 @@ public:
     // The features the remote debugging pages lay out from (load-process
     // command bits), its default launcher and the Add Module file filter.
     std::uint32_t GetSupportedLoadProcessCommands() { return DoGetSupportedLoadProcessCommands(); }
+    // The attach features (empty: the debugger does not attach to running
+    // processes) and whether it makes process objects at all.
+    std::uint32_t GetSupportedAttachCommands() { return DoGetSupportedAttachCommands(); }
+    bool HasProcessClass() { return static_cast<bool>(DoGetProcessClass()); }
     QString GetDefaultLauncher() { return DoGetDefaultLauncher(); }
     // The caption of the remote pages' launcher check box (empty: the pages' own).
     QString GetLauncherCaption() { return DoGetLauncherCaption(); }

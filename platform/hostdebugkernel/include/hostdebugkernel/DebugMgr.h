@@ -26,6 +26,33 @@ struct TValueReplacer {
     std::function<QString(const QString& Expression, const QString& TypeName, const QString& Value)> Replace;
 };
 
+// A method pointer of the host that one package fills: the handler and the
+// object it belongs to, so that a package withdraws only its own.
+template <class... Args>
+struct TMethodHook {
+    std::function<void(Args...)> Code;
+    const void* Data = nullptr;
+    explicit operator bool() const { return static_cast<bool>(Code); }
+    void operator()(Args... A) const
+    {
+        if (Code) Code(A...);
+    }
+    void Set(const void* Owner, std::function<void(Args...)> Handler)
+    {
+        Data = Owner;
+        Code = std::move(Handler);
+    }
+    // Clears the hook when it still belongs to Owner.
+    void Withdraw(const void* Owner)
+    {
+        if (Data != Owner) return;
+        Code = nullptr;
+        Data = nullptr;
+    }
+};
+
+class QObject;
+
 struct TDebugLogEntry {
     QString Text;
     std::int32_t Kind = 0;
@@ -121,8 +148,45 @@ public:
     void Detach();
     // Inspecting: offered once a package filled the inspector-window hook;
     // possible while the current process is stopped and its evaluator free.
+    // Inspecting is offered as well when a package's can-inspect query
+    // answers true (the package that offers the Inspect commands).
     bool InspectingSupported() const;
     bool CanInspect() const;
+    // The can-inspect query (sender, answer).
+    TMethodHook<QObject*, bool&> OnCanInspect;
+    // The Inspect command: an empty expression asks for one (the Inspect
+    // dialog, through the dialog service); with a file name and a line the
+    // expression is inspected at that source position.
+    void DoInspect(const QString& Expression, const QString& FileName, std::int32_t Line);
+
+    // The run commands of the current process (TProcessDebugCommand bits);
+    // without a process every command the host knows is offered and none
+    // can run.
+    std::uint32_t GetSupportedDebugCommands() const;
+    std::uint32_t GetEnabledDebugCommands() const;
+    // Run Until Return: the current thread runs until its function returns
+    // (its kernel thread's returnFromFunction), when the command is enabled.
+    void StepOut();
+    // Load Process: offered while a registered debugger makes processes;
+    // LoadProcess shows the Load Process dialog and starts the program.
+    bool IsLoadProcessEnabled() const;
+    void LoadProcess();
+    // Attach to Process: offered while a registered debugger attaches to
+    // running processes; AttachToProcess shows the Attach to Process dialog
+    // and attaches.
+    bool IsAttachToProcessEnabled() const;
+    void AttachToProcess();
+    // What the dialogs do on Load and Attach: a new process of the debugger
+    // started on the program (the kernel's start then counts as done) or
+    // attached to the process id; null with the reason in `Error` when it
+    // failed (the process is then gone again).  An id of 1 or less, or the
+    // host's own, is refused.
+    TProcess* StartProcess(TDebugger* Debugger, const QString& ExeName, const QString& Params,
+                           const QString& WorkDir, QString* Error = nullptr);
+    TProcess* AttachProcess(TDebugger* Debugger, std::int64_t ProcessId, QString* Error = nullptr);
+    // The debuggers the dialogs offer.
+    QList<TDebugger*> LoadProcessDebuggers() const;
+    QList<TDebugger*> AttachDebuggers() const;
     // The current debugger's locals service (over the locals-inspector hook);
     // null without a current process or without the hook.
     IPtr<IOTADebuggerLocalVariables> GetLocalVariables();
@@ -209,5 +273,8 @@ private:
 };
 
 HOSTDEBUGKERNEL_EXPORT TDebuggerMgr& DebugMgr();
+// The call stack's "view locals of this frame" hook (sender, frame number
+// counted from 1, whether the locals window takes the focus).
+extern HOSTDEBUGKERNEL_EXPORT TMethodHook<QObject*, std::int32_t, bool> OnCallStackViewLocals;
 // The registration service debugger packages use.
 inline TDebuggerMgr& DebuggerManagerServices() { return DebugMgr(); }

@@ -27,6 +27,17 @@ struct IOTACompilerOptions : IInterface {
     virtual void SetModified(bool Value) = 0;
 };
 
+// The compiler options of the host's default project of a personality,
+// the settings new projects start with and the ones a library compiled
+// without a project of its own uses: output folder, unit folders
+// (";"-separated), the object-output setting and the library path.
+struct TBaseCompilerOptions {
+    QString OutputDir;
+    QString UnitDirectories;
+    QString ObjectOutput;
+    QString LibraryPath;
+};
+
 inline const QString sGenORCOption = QStringLiteral("GenORC");
 inline const QString sGenerateORCOption = QStringLiteral("LNKQ_GenerateORC");
 
@@ -43,6 +54,15 @@ HOSTDESIGN_EXPORT QString orcFileName(const IPtr<IInterface>& Project);
 // project of that file name; an empty fixture removes the entry.
 HOSTDESIGN_EXPORT void setORCFixture(const QString& ProjectFileName, const QString& FixtureFileName);
 HOSTDESIGN_EXPORT void clearORCFixtures();
+// The compiler options of the host's default project of the personality;
+// null when the host has no default project of it.  The host has one for
+// the Pascal and one for the C++ personality, with empty values, unless a
+// test said otherwise.
+HOSTDESIGN_EXPORT TBaseCompilerOptions* defaultProjectCompilerOptions(const QString& Personality);
+// Tests: whether the host has a default project of that personality.
+HOSTDESIGN_EXPORT void setDefaultProjectAvailable(const QString& Personality, bool Available);
+// Both default projects back, with empty values.
+HOSTDESIGN_EXPORT void resetDefaultProjects();
 namespace detail {
 HOSTDESIGN_EXPORT bool writeORCOutput(const IPtr<IInterface>& Project);
 } // namespace detail

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,11 @@ public:
     // Queues an editor command for the control (the host's PostWindowMsg).
     void PostWindowMsg(int Command) { PostedCommands.append(Command); }
     QList<int> PostedCommands;
+    // Runs a named editor command (sInspectAtCursor, ...) on the control:
+    // kept in ExecutedCommands and told to CommandExecuted.
+    void DoCommandExecute(const QString& Command);
+    QStringList ExecutedCommands;
+    TMulticastEvent<QString> CommandExecuted;
     // Sent when the caret moves to another line (the line, 1-based).
     TMulticastEvent<int> ViewLineChanged;
 };
@@ -132,11 +138,26 @@ HOSTDESIGN_EXPORT IPtr<TEditView> TopEditView();
 // Brings a dock form's window to the front (the host's FocusWindow).
 HOSTDESIGN_EXPORT void FocusWindow(TDockableForm* Form);
 
+// The editor command that inspects the expression at the caret.
+HOSTDESIGN_EXPORT extern const QString sInspectAtCursor;
+
 // The editor's action list: the host sets its tag to the edit window in front.
 class HOSTDESIGN_EXPORT TEditorActionList : public TActionList {
 public:
     using TActionList::TActionList;
     QPointer<TEditWindow> TagWindow;
+    // The editor control of the window in front (null without one).
+    TCustomEditControl* TagEditor() const;
+    // Appends the images to the editor actions' images; answers the offset
+    // of the first.
+    int AddImages(const TImageList* Images);
+    TImageList* Images();
+    // Moves the action into the list at Index (the actions from there on
+    // move one down); an index out of range appends it.
+    void InsertAction(TAction* Action, int Index);
+
+private:
+    TImageList* FImages = nullptr; // owned by the list
 };
 HOSTDESIGN_EXPORT TEditorActionList* EditorActionLists();
 

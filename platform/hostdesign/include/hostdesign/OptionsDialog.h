@@ -80,6 +80,9 @@ HOSTDESIGN_EXPORT void RegisterPropertySheetFactory(const QString& className, co
                                              const TPropertySheetFactory& factory,
                                              const QString& dialogName = DefaultEnvironmentOptionsDialog);
 HOSTDESIGN_EXPORT void UnregisterPropertySheetFactory(const QString& className);
+// A page of the class made by its registered factory; null when no factory
+// is registered for it (or the factory made none).
+HOSTDESIGN_EXPORT TPropertySheet* CreateRegisteredPropertySheet(const QString& className, TComponent* owner);
 
 // Opens the options dialog at the page of that path (compared without
 // regard to case; the first page when none has it).  True when it closed

@@ -77,6 +77,8 @@ private:
     QString id_;
 };
 
+// The node of one file.  Its context menu offers the host's file commands
+// (PMMOpen, PMMSave, PMMRemove below).
 class HOSTDESIGN_EXPORT TStdFileContainer : public TStdContainer {
 public:
     TStdFileContainer(const QString& fileName, const IPtr<IModelContainer>& parent, const IPtr<IInterface>& project,
@@ -84,6 +86,14 @@ public:
     QString GetCaption() override;
     QString GetPathName() override { return fileName_; }
     QString FileName() const { return fileName_; }
+    // Open, Save and Remove From Project.
+    QList<std::shared_ptr<TIDEProjectManagerMenuObject>> GetMenuCommands() override;
+    // Opens the file in the editor (the host's open module of it, else a new
+    // one); false when the node was opened some other way.  Raises EFOpenError
+    // when the file cannot be read.
+    virtual bool OpenItem();
+    // Whether the project manager may edit the node's name in place.
+    virtual bool CanInplaceRename() { return true; }
 
 private:
     QString fileName_;
@@ -136,6 +146,14 @@ public:
 };
 
 using TProjectMenuCommands = QList<std::shared_ptr<TIDEProjectManagerMenuObject>>;
+
+// The host's commands of file nodes (one object each, for the process):
+// Open asks each selected file node to open its item (OpenItem), Save saves
+// the open module of each selected file node, Remove From Project removes
+// each selected file from the project the node was made for.
+HOSTDESIGN_EXPORT std::shared_ptr<TIDEProjectManagerMenuObject> PMMOpen();
+HOSTDESIGN_EXPORT std::shared_ptr<TIDEProjectManagerMenuObject> PMMSave();
+HOSTDESIGN_EXPORT std::shared_ptr<TIDEProjectManagerMenuObject> PMMRemove();
 // Answers the commands a named menu offers for a node; empty when the node
 // is not one it serves.
 using TProjectMenuProvider = std::function<TProjectMenuCommands(const IPtr<IModelContainer>& node)>;

@@ -1,0 +1,165 @@
+// The debugger manager's run commands: Load Process, Attach to Process,
+// Run Until Return, the Inspect command, and the call stack's locals hook.
+#include "hostdebugkernel/DebugMgr.h"
+
+#include "hostdebugkernel/LoadProcessDlg.h"
+#include "loom/Dialogs.h"
+
+#include <QCoreApplication>
+
+TMethodHook<QObject*, std::int32_t, bool> OnCallStackViewLocals;
+
+namespace {
+
+QString whatFailed(const std::exception_ptr& Failure)
+{
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+// --- Run Until Return ------------------------------------------------------------
+
+std::uint32_t TDebuggerMgr::GetSupportedDebugCommands() const
+{
+    TProcess* p = CurrentProcess();
+    return p ? GetSupportedDebugCommandsForProcess(p) : kAllDebugCommands;
+}
+
+std::uint32_t TDebuggerMgr::GetEnabledDebugCommands() const
+{
+    return GetEnabledDebugCommandsForProcess(CurrentProcess());
+}
+
+void TDebuggerMgr::StepOut()
+{
+    if (!(GetEnabledDebugCommands() & (1u << pdcRunUntilReturn))) return;
+    Debug::TThread* t = CurrentThread();
+    if (!t && CurrentProcess()) t = CurrentProcess()->CurrentThread();
+    if (t && t->DbkThread) t->DbkThread->returnFromFunction();
+}
+
+// --- Load Process and Attach to Process ----------------------------------------------
+
+QList<TDebugger*> TDebuggerMgr::LoadProcessDebuggers() const
+{
+    QList<TDebugger*> list;
+    for (TDebugger* d : debuggers_)
+        if (d && d->HasProcessClass()) list << d;
+    return list;
+}
+
+QList<TDebugger*> TDebuggerMgr::AttachDebuggers() const
+{
+    QList<TDebugger*> list;
+    for (TDebugger* d : debuggers_)
+        if (d && d->HasProcessClass() && d->GetSupportedAttachCommands() != 0) list << d;
+    return list;
+}
+
+bool TDebuggerMgr::IsLoadProcessEnabled() const { return !LoadProcessDebuggers().isEmpty(); }
+
+bool TDebuggerMgr::IsAttachToProcessEnabled() const { return !AttachDebuggers().isEmpty(); }
+
+TProcess* TDebuggerMgr::StartProcess(TDebugger* Debugger, const QString& ExeName, const QString& Params,
+                                     const QString& WorkDir, QString* Error)
+{
+    auto fail = [&](const QString& Why) -> TProcess* {
+        if (Error) *Error = Why;
+        return nullptr;
+    };
+    if (!Debugger || !debuggers_.contains(Debugger)) return fail(QStringLiteral("no debugger"));
+    TProcess* p = NewProcess(Debugger);
+    if (!p) return fail(QStringLiteral("the debugger makes no processes"));
+    bool started = false;
+    QString why;
+    try {
+        started = p->CreateProcess(0, ExeName, QString(), Params, {}, WorkDir, Debugger->GetDebugAs());
+        if (!started) why = QStringLiteral("the debugger could not start it");
+    } catch (...) {
+        why = whatFailed(std::current_exception());
+    }
+    if (!started) {
+        // Not a process after all: it goes as an ended one would.
+        DebuggerKernel()->ntfyProcGone(p);
+        return fail(why);
+    }
+    p->SetExceptOption();
+    p->Started();
+    return p;
+}
+
+TProcess* TDebuggerMgr::AttachProcess(TDebugger* Debugger, std::int64_t ProcessId, QString* Error)
+{
+    auto fail = [&](const QString& Why) -> TProcess* {
+        if (Error) *Error = Why;
+        return nullptr;
+    };
+    if (!Debugger || !debuggers_.contains(Debugger)) return fail(QStringLiteral("no debugger"));
+    if (Debugger->GetSupportedAttachCommands() == 0)
+        return fail(QStringLiteral("%1 does not attach to running processes").arg(Debugger->GetDisplayableDebuggerName()));
+    if (ProcessId <= 1 || ProcessId == QCoreApplication::applicationPid())
+        return fail(sCannotAttachTo.arg(ProcessId));
+    TProcess* p = NewProcess(Debugger);
+    if (!p) return fail(QStringLiteral("the debugger makes no processes"));
+    p->ProcessId = ProcessId;
+    bool attached = false;
+    QString why;
+    try {
+        attached = DebuggerKernel()->AttachProcess(p, 0, Debugger->GetDebugAs(), 0, QString(),
+                                                   static_cast<std::int32_t>(ProcessId));
+        if (!attached) why = QStringLiteral("the debug kernel refused");
+    } catch (...) {
+        why = whatFailed(std::current_exception());
+    }
+    if (!attached) {
+        DebuggerKernel()->ntfyProcGone(p);
+        return fail(why);
+    }
+    p->SetExceptOption();
+    p->Started();
+    return p;
+}
+
+void TDebuggerMgr::LoadProcess()
+{
+    if (!IsLoadProcessEnabled()) return;
+    TLoadProcessDlg dlg;
+    if (ShowModalForm(&dlg, TLoadProcessDlg::HelpContext) != mrOk) return;
+    QString error;
+    if (!StartProcess(dlg.Debugger(), dlg.ProgramName(), dlg.Parameters(), dlg.WorkingDirectory(), &error))
+        MessageDlg(sLoadProcessFailed.arg(dlg.ProgramName(), error), mtError, mbOK);
+}
+
+void TDebuggerMgr::AttachToProcess()
+{
+    if (!IsAttachToProcessEnabled()) return;
+    TAttachProcessDlg dlg;
+    if (ShowModalForm(&dlg, TAttachProcessDlg::HelpContext) != mrOk) return;
+    QString error;
+    if (!AttachProcess(dlg.Debugger(), dlg.ProcessId(), &error))
+        MessageDlg(sAttachFailed.arg(dlg.ProcessId()).arg(error), mtError, mbOK);
+}
+
+// --- Inspect ---------------------------------------------------------------------
+
+void TDebuggerMgr::DoInspect(const QString& Expression, const QString& FileName, std::int32_t Line)
+{
+    if (!CanInspect()) return;
+    QString expression = Expression.trimmed();
+    if (expression.isEmpty()) {
+        if (!InputQuery(QStringLiteral("Inspect"), QStringLiteral("&Expression:"), expression)) return;
+        expression = expression.trimmed();
+        if (expression.isEmpty()) return;
+    }
+    if (!FileName.isEmpty() && Line >= 0 && OnInspectAtSource)
+        OnInspectAtSource(CurrentDebugger(), expression, FileName, Line);
+    else if (OnInspect)
+        OnInspect(CurrentDebugger(), expression);
+}

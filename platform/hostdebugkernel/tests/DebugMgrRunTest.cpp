@@ -1,0 +1,323 @@
+// The debugger manager's run commands: Load Process and Attach to Process
+// through their dialogs (answered by the dialog service), Run Until Return
+// on the current thread's kernel thread, the Inspect command, and the host
+// hooks a package fills and withdraws.
+#include "hostdebugkernel/DbkStubs.h"
+#include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/LoadProcessDlg.h"
+#include "hostcontrols/HistoryComboBox.h"
+#include "loom/Dialogs.h"
+
+#include "kxtest/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRunCall {
+    QString Exe, Params, WorkDir;
+    std::int32_t DebugAs = 0;
+};
+
+class TRunProcess : public TNativeProcess {
+public:
+    using TNativeProcess::TNativeProcess;
+    static inline QList<TRunCall> Calls;
+    static inline bool Answer = true;
+    static inline bool Raise = false;
+    static inline int StartedCount = 0;
+    bool CreateProcess(std::uint32_t, const QString& ExeName, const QString&, const QString& Params,
+                       const QStringList&, const QString& WorkDir, std::int32_t DebugAs) override
+    {
+        Calls.append({ExeName, Params, WorkDir, DebugAs});
+        if (Raise) throw EDbkError(QStringLiteral("no kernel today"));
+        return Answer;
+    }
+    void Started() override { ++StartedCount; }
+    std::uint32_t supported = 1u << pdcRunUntilReturn;
+    std::uint32_t enabled = 1u << pdcRunUntilReturn;
+
+protected:
+    std::uint32_t DoGetSupportedDebugCommands() override { return supported; }
+    std::uint32_t DoGetEnabledDebugCommands() override { return enabled; }
+};
+
+class TRunDebugger : public TNativeDebugger {
+public:
+    std::uint32_t attach = 0x0F;
+
+protected:
+    QString DoGetDebuggerName() override { return QStringLiteral("Run Test Debugger"); }
+    std::int32_t DoGetDebugAs() override { return 9; }
+    std::uint32_t DoGetSupportedAttachCommands() override { return attach; }
+    TProcessClass DoGetProcessClass() override
+    {
+        return [](TDebugger* d) -> TProcess* { return new TRunProcess(d); };
+    }
+};
+
+class TStepThread : public TDbkThreadStub {
+public:
+    int returns = 0;
+    DbkResult returnFromFunction() override
+    {
+        ++returns;
+        return DBK_OK;
+    }
+};
+
+class DebugMgrRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TRunProcess::Calls.clear();
+        TRunProcess::Answer = true;
+        TRunProcess::Raise = false;
+        TRunProcess::StartedCount = 0;
+        DebuggerKernel()->AttachCalls.clear();
+        DebuggerKernel()->AttachAnswer = true;
+        DebugMgr().RegisterDebugger(&debugger);
+    }
+    void TearDown() override
+    {
+        for (TProcess* p : DebugMgr().Processes()) DebuggerKernel()->ntfyProcGone(p);
+        DebugMgr().ReleaseGoneProcesses();
+        DebugMgr().UnregisterDebugger(&debugger);
+        OnInspect = nullptr;
+        OnInspectAtSource = nullptr;
+        kx::DialogScript::clear();
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished();
+        }
+    }
+    // The Load Process dialog's answer: the fields set, then Load pressed.
+    static kx::DialogAnswer loadAnswer(const QString& Program, const QString& Params, const QString& WorkDir)
+    {
+        return kx::DialogAnswer{mrCancel, {}, {}, {},
+                                [=](QWidget* f) {
+                                    auto* dlg = static_cast<TLoadProcessDlg*>(f);
+                                    dlg->ProgramEdit->setEditText(Program);
+                                    dlg->ParamsEdit->setEditText(Params);
+                                    dlg->WorkDirEdit->setEditText(WorkDir);
+                                },
+                                {QStringLiteral("LoadButton")}, {}};
+    }
+    QList<kx::DialogRecord> messages() const
+    {
+        QList<kx::DialogRecord> m;
+        for (const kx::DialogRecord& r : kx::DialogScript::asked())
+            if (r.kind == kx::DialogKind::Message) m << r;
+        return m;
+    }
+    TRunDebugger debugger;
+    QTemporaryDir dir;
+    QProcess child;
+};
+
+} // namespace
+
+TEST_F(DebugMgrRunTest, LoadProcessStartsTheProgramUnderTheChosenDebugger)
+{
+    ASSERT_TRUE(DebugMgr().IsLoadProcessEnabled());
+    const QString program = QCoreApplication::applicationFilePath();
+    kx::DialogScript::push(loadAnswer(program, QStringLiteral("-v \"two words\""), dir.path()));
+    DebugMgr().LoadProcess();
+    ASSERT_EQ(TRunProcess::Calls.size(), 1);
+    EXPECT_EQ(TRunProcess::Calls[0].Exe, program);
+    EXPECT_EQ(TRunProcess::Calls[0].Params, QStringLiteral("-v \"two words\""));
+    EXPECT_EQ(TRunProcess::Calls[0].WorkDir, dir.path());
+    EXPECT_EQ(TRunProcess::Calls[0].DebugAs, 9);
+    EXPECT_EQ(TRunProcess::StartedCount, 1);
+    ASSERT_EQ(DebugMgr().GetProcessCount(), 1);
+    EXPECT_EQ(DebugMgr().CurrentDebugger(), &debugger);
+    EXPECT_TRUE(messages().isEmpty());
+    // The dialog was the host's Load Process dialog with its help context.
+    const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first().caption, QStringLiteral("Load Process"));
+    EXPECT_EQ(asked.first().helpContext, TLoadProcessDlg::HelpContext);
+}
+
+TEST_F(DebugMgrRunTest, BadLoadInputIsRefusedClearlyAndStartsNothing)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    const struct {
+        QString Program, WorkDir, Message;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("no such program")), QString(),
+         sProgramNotFound.arg(dir.filePath(QStringLiteral("no such program")))},
+        {dir.path(), QString(), sProgramNotFound.arg(dir.path())}, // a folder is no program
+        {program, dir.filePath(QStringLiteral("gone")), sWorkDirNotFound.arg(dir.filePath(QStringLiteral("gone")))},
+    };
+    for (const auto& c : cases) {
+        kx::DialogScript::clear();
+        kx::DialogScript::push(loadAnswer(c.Program, QString(), c.WorkDir));
+        DebugMgr().LoadProcess();
+        const QList<kx::DialogRecord> m = messages();
+        ASSERT_EQ(m.size(), 1) << qPrintable(c.Program);
+        EXPECT_EQ(m[0].text, c.Message);
+        EXPECT_EQ(m[0].type, mtError);
+    }
+    EXPECT_TRUE(TRunProcess::Calls.isEmpty());
+    EXPECT_EQ(DebugMgr().GetProcessCount(), 0);
+
+    // Without a program name Load cannot be pressed.
+    TLoadProcessDlg dlg;
+    dlg.ProgramEdit->setEditText(QStringLiteral("   "));
+    EXPECT_FALSE(dlg.LoadButton->isEnabled());
+    dlg.ProgramEdit->setEditText(program);
+    EXPECT_TRUE(dlg.LoadButton->isEnabled());
+}
+
+TEST_F(DebugMgrRunTest, AFailedStartIsReportedAndTheProcessGoes)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    for (const bool raise : {false, true}) {
+        kx::DialogScript::clear();
+        TRunProcess::Answer = false;
+        TRunProcess::Raise = raise;
+        kx::DialogScript::push(loadAnswer(program, QString(), QString()));
+        DebugMgr().LoadProcess();
+        const QList<kx::DialogRecord> m = messages();
+        ASSERT_EQ(m.size(), 1);
+        EXPECT_TRUE(m[0].text.startsWith(sLoadProcessFailed.arg(program, QString()))) << qPrintable(m[0].text);
+        if (raise) {
+            EXPECT_TRUE(m[0].text.endsWith(QStringLiteral("no kernel today"))) << qPrintable(m[0].text);
+        }
+        EXPECT_EQ(DebugMgr().GetProcessCount(), 0);
+    }
+    EXPECT_EQ(TRunProcess::StartedCount, 0);
+    DebugMgr().UnregisterDebugger(&debugger);
+    EXPECT_FALSE(DebugMgr().IsLoadProcessEnabled());
+}
+
+TEST_F(DebugMgrRunTest, AttachToProcessAttachesTheChosenProcess)
+{
+    child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted());
+    const std::int64_t pid = child.processId();
+    ASSERT_TRUE(DebugMgr().IsAttachToProcessEnabled());
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+                                            [pid](QWidget* f) {
+                                                auto* dlg = static_cast<TAttachProcessDlg*>(f);
+                                                EXPECT_TRUE(dlg->SelectProcess(pid));
+                                                EXPECT_TRUE(dlg->AttachButton->isEnabled());
+                                            },
+                                            {QStringLiteral("AttachButton")}, {}});
+    DebugMgr().AttachToProcess();
+    ASSERT_EQ(DebuggerKernel()->AttachCalls.size(), 1);
+    EXPECT_EQ(DebuggerKernel()->AttachCalls[0].RemotePid, pid);
+    EXPECT_EQ(DebuggerKernel()->AttachCalls[0].DebugAs, 9);
+    ASSERT_EQ(DebugMgr().GetProcessCount(), 1);
+    EXPECT_EQ(DebugMgr().Processes().first()->ProcessId, pid);
+    EXPECT_EQ(DebuggerKernel()->AttachCalls[0].ClientOps, DebugMgr().Processes().first());
+    EXPECT_EQ(TRunProcess::StartedCount, 1);
+}
+
+TEST_F(DebugMgrRunTest, AttachRefusesTheHostItselfAndReportsARefusal)
+{
+    QString error;
+    for (const std::int64_t pid : {std::int64_t(-5), std::int64_t(0), std::int64_t(1),
+                                   std::int64_t(QCoreApplication::applicationPid())}) {
+        EXPECT_EQ(DebugMgr().AttachProcess(&debugger, pid, &error), nullptr) << pid;
+        EXPECT_EQ(error, sCannotAttachTo.arg(pid));
+    }
+    EXPECT_TRUE(DebuggerKernel()->AttachCalls.isEmpty());
+
+    // The dialog refuses its own process too.
+    TAttachProcessDlg dlg;
+    ASSERT_TRUE(dlg.SelectProcess(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(dlg.ValidContents());
+    EXPECT_EQ(messages().last().text, sCannotAttachTo.arg(QCoreApplication::applicationPid()));
+
+    // The kernel's refusal: the process goes again.
+    child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted());
+    DebuggerKernel()->AttachAnswer = false;
+    EXPECT_EQ(DebugMgr().AttachProcess(&debugger, child.processId(), &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(DebugMgr().GetProcessCount(), 0);
+
+    // A debugger that does not attach is not offered.
+    debugger.attach = 0;
+    EXPECT_FALSE(DebugMgr().IsAttachToProcessEnabled());
+    EXPECT_TRUE(DebugMgr().IsLoadProcessEnabled());
+}
+
+TEST_F(DebugMgrRunTest, RunUntilReturnStepsTheCurrentThreadOutWhenEnabled)
+{
+    // Without a process every command is offered and none can run.
+    EXPECT_EQ(DebugMgr().GetSupportedDebugCommands(), kAllDebugCommands);
+    EXPECT_EQ(DebugMgr().GetEnabledDebugCommands(), 0u);
+    DebugMgr().StepOut(); // nothing to do
+
+    auto* p = static_cast<TRunProcess*>(DebugMgr().NewProcess(&debugger));
+    ASSERT_NE(p, nullptr);
+    Debug::TThread* t = DebuggerKernel()->ntfyNewThread(p, 7);
+    ASSERT_NE(t, nullptr);
+    auto* kernel = new TStepThread;
+    t->DbkThread = IPtr<IDbkThread>(kernel);
+    DebuggerKernel()->ntfyThread(t, tnStopped);
+    ASSERT_EQ(DebugMgr().CurrentThread(), t);
+
+    DebugMgr().StepOut();
+    EXPECT_EQ(kernel->returns, 1);
+    p->enabled = 0;
+    DebugMgr().StepOut();
+    EXPECT_EQ(kernel->returns, 1);
+    EXPECT_EQ(DebugMgr().GetSupportedDebugCommands(), 1u << pdcRunUntilReturn);
+}
+
+TEST_F(DebugMgrRunTest, InspectAsksForTheExpressionAndUsesTheHooks)
+{
+    QStringList inspected;
+    OnInspect = [&](TDebugger*, const QString& e) { inspected << e; };
+    OnInspectAtSource = [&](TDebugger*, const QString& e, const QString& f, std::int32_t l) {
+        inspected << QStringLiteral("%1@%2:%3").arg(e, f).arg(l);
+    };
+    DebugMgr().DoInspect(QStringLiteral("x"), QString(), -1); // no stopped process: nothing
+    EXPECT_TRUE(inspected.isEmpty());
+
+    TProcess* p = DebugMgr().NewProcess(&debugger);
+    DebuggerKernel()->ntfyThread(DebuggerKernel()->ntfyNewThread(p, 1), tnStopped);
+    ASSERT_TRUE(DebugMgr().CanInspect());
+    kx::DialogScript::pushText(QStringLiteral(" counter "));
+    DebugMgr().DoInspect(QString(), QString(), -1);
+    kx::DialogScript::push(mrCancel);
+    DebugMgr().DoInspect(QString(), QString(), -1);
+    DebugMgr().DoInspect(QStringLiteral("p->x"), QStringLiteral("a.c"), 12);
+    EXPECT_EQ(inspected, (QStringList{QStringLiteral("counter"), QStringLiteral("p->x@a.c:12")}));
+    const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].kind, kx::DialogKind::InputQuery);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Inspect"));
+}
+
+TEST_F(DebugMgrRunTest, APackageWithdrawsOnlyItsOwnHooks)
+{
+    int mine = 0, theirs = 0;
+    const int a = 0, b = 0;
+    OnCallStackViewLocals.Set(&a, [&](QObject*, std::int32_t, bool) { ++mine; });
+    OnCallStackViewLocals(nullptr, 1, true);
+    OnCallStackViewLocals.Set(&b, [&](QObject*, std::int32_t, bool) { ++theirs; });
+    OnCallStackViewLocals.Withdraw(&a); // no longer a's: stays
+    OnCallStackViewLocals(nullptr, 2, false);
+    EXPECT_EQ(mine, 1);
+    EXPECT_EQ(theirs, 1);
+    OnCallStackViewLocals.Withdraw(&b);
+    EXPECT_FALSE(OnCallStackViewLocals);
+
+    // The can-inspect query offers inspecting.
+    EXPECT_FALSE(DebugMgr().InspectingSupported());
+    DebugMgr().OnCanInspect.Set(&a, [](QObject*, bool& can) { can = true; });
+    EXPECT_TRUE(DebugMgr().InspectingSupported());
+    DebugMgr().OnCanInspect.Withdraw(&a);
+    EXPECT_FALSE(DebugMgr().InspectingSupported());
+}

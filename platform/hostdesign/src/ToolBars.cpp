@@ -1,0 +1,111 @@
+// The host's tool bars and their buttons.
+#include "hostdesign/ToolBars.h"
+
+#include "hostdesign/MainMenu.h"
+#include "hostdesign/RegistrationHandles.h"
+
+#include <QMap>
+
+TToolButton::~TToolButton()
+{
+    if (FToolBar) FToolBar->RemoveButton(this);
+}
+
+int TToolButton::Index() const { return FToolBar ? static_cast<int>(FToolBar->FButtons.indexOf(this)) : -1; }
+
+TToolBar::~TToolBar()
+{
+    for (TToolButton* b : FButtons) b->FToolBar = nullptr;
+}
+
+TToolButton* TToolBar::FindButton(const QString& Name) const
+{
+    for (TToolButton* b : FButtons)
+        if (b->Name().compare(Name, Qt::CaseInsensitive) == 0) return b;
+    return nullptr;
+}
+
+void TToolBar::InsertButton(int Index, TToolButton* Button)
+{
+    if (!Button) return;
+    if (Button->FToolBar) Button->FToolBar->RemoveButton(Button);
+    if (Index < 0 || Index > FButtons.size()) Index = static_cast<int>(FButtons.size());
+    FButtons.insert(Index, Button);
+    Button->FToolBar = this;
+}
+
+void TToolBar::RemoveButton(TToolButton* Button)
+{
+    if (!Button || Button->FToolBar != this) return;
+    FButtons.removeAll(Button);
+    Button->FToolBar = nullptr;
+}
+
+namespace kx {
+
+namespace {
+
+QMap<QString, QPointer<TToolBar>>& bars()
+{
+    static QMap<QString, QPointer<TToolBar>> b;
+    return b;
+}
+
+TAction* hostAction(const char* Name)
+{
+    const QString name = QString::fromLatin1(Name);
+    if (TAction* a = HostActionList()->FindAction(name)) return a;
+    auto* a = new TAction(Application());
+    a->SetName(name);
+    HostActionList()->AddAction(a);
+    return a;
+}
+
+void makeStandardBars()
+{
+    auto* debug = new TToolBar(Application());
+    debug->SetName(QStringLiteral("DebugToolBar"));
+    const char* const buttons[][2] = {{"RunRunButton", "RunRunCommand"},
+                                      {"RunPauseButton", "RunPauseCommand"},
+                                      {"RunTraceIntoButton", "RunTraceIntoCommand"},
+                                      {"RunStepOverButton", "RunStepOverCommand"}};
+    for (const auto& b : buttons) {
+        auto* button = new TToolButton(debug);
+        button->SetName(QString::fromLatin1(b[0]));
+        button->SetAction(hostAction(b[1]));
+        debug->InsertButton(-1, button);
+    }
+    bars().insert(QStringLiteral("debugtoolbar"), debug);
+}
+
+} // namespace
+
+TToolBar* HostToolBar(const QString& Name)
+{
+    if (bars().isEmpty()) makeStandardBars();
+    return bars().value(Name.toLower()).data();
+}
+
+void resetToolBars()
+{
+    for (const QPointer<TToolBar>& b : bars()) delete b.data();
+    bars().clear();
+    makeStandardBars();
+}
+
+} // namespace kx
+
+TToolButton* AddToolButton(const QString& ToolBarName, const QString& ButtonName, TAction* Action, bool IsDivider,
+                           const QString& ReferenceButton)
+{
+    TToolBar* bar = kx::HostToolBar(ToolBarName);
+    if (!bar) return nullptr;
+    auto* button = new TToolButton(bar);
+    button->SetName(ButtonName);
+    button->SetAction(Action);
+    button->IsDivider = IsDivider;
+    const TToolButton* reference = ReferenceButton.isEmpty() ? nullptr : bar->FindButton(ReferenceButton);
+    bar->InsertButton(reference ? reference->Index() + 1 : -1, button);
+    kx::recordComponent(button, QStringLiteral("tool button"), ButtonName);
+    return button;
+}

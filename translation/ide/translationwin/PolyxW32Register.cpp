@@ -1,0 +1,57 @@
+// The package's registration entry and its start-up component.
+#include "translationwin/PolyxW32Register.h"
+
+#include "translationstudio/PolyxRepositoryForm.h"
+
+#include "hostcore/HostEvents.h"
+#include "loom/Component.h"
+
+#include <memory>
+
+std::function<void()> PolyxW32Register::RegisterPersonality;
+
+namespace polyxw32register {
+
+class TProductStartup : public TComponent {
+public:
+    explicit TProductStartup(TComponent* AOwner) : TComponent(AOwner)
+    {
+        FCookie = MainFormCreated().Add([this] { MainFormCreatedHandler(); });
+    }
+    ~TProductStartup() override
+    {
+        if (FCookie) MainFormCreated().Remove(FCookie);
+    }
+    void MainFormCreatedHandler()
+    {
+        if (FCookie) MainFormCreated().Remove(FCookie);
+        FCookie = 0;
+        if (PolyxW32Register::RegisterPersonality) PolyxW32Register::RegisterPersonality();
+        CreateRepositoryForm();
+    }
+    bool Listening() const { return FCookie != 0; }
+
+private:
+    int FCookie = 0;
+};
+
+std::unique_ptr<TProductStartup> gStartup;
+
+} // namespace polyxw32register
+
+using namespace polyxw32register;
+
+void PolyxW32Register::IDERegister()
+{
+    if (gStartup) return; // registered already
+    gStartup = std::make_unique<TProductStartup>(nullptr);
+    if (kx::mainFormWasCreated()) gStartup->MainFormCreatedHandler();
+}
+
+void PolyxW32Register::finalization()
+{
+    gStartup.reset();
+}
+
+bool PolyxW32Register::StartupExists() { return gStartup != nullptr; }
+bool PolyxW32Register::StartupListening() { return gStartup && gStartup->Listening(); }
