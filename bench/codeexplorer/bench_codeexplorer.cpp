@@ -38,6 +38,19 @@ private:
     QString FFile;
 };
 
+// Times the tree's refresh: the model tells its listeners when it starts and ends.
+class TBenchTreeTimer final : public TInterfacedObject, public IGraphModelListener {
+public:
+    KX_INTERFACES(IGraphModelListener)
+    void BeginUpdate() override { FTimer.start(); }
+    void EndUpdate() override { Ms = FTimer.nsecsElapsed() / 1e6; }
+    void ModelChanged(const TGraphModelEvent&) override {}
+    double Ms = 0;
+
+private:
+    QElapsedTimer FTimer;
+};
+
 int benchCountNodes(Parsernodes::TNode* Node)
 {
     int n = 1;
@@ -75,13 +88,18 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
     const int lines = buffer->GetLinesInBuffer();
     const int line = parsed.ImplementationStart.IsValid() ? (parsed.ImplementationStart.Line + lines) / 2 : lines / 2;
     const qsizetype at = buffer->LineStart(line);
-    std::vector<double> ms, parseMs, symbolMs, treeMs;
+    std::vector<double> ms, parseMs, symbolMs, treeMs, unitMs, refreshMs;
+    IPtr<TBenchTreeTimer> tree(new TBenchTreeTimer);
+    model->AddModelListener(IPtr<IGraphModelListener>(tree.get()));
+    const int movedBefore = model->RootNode()->MovedRefreshes();
     for (int i = 0; i < Edits; ++i) {
         if (i % 2 == 0) buffer->Replace(at, 0, QStringLiteral(" "));
         else buffer->Replace(at, 1, QString());
         t.restart();
         model->Parse(); // text, parse, symbols, refresh under the model's lock
         ms.push_back(t.nsecsElapsed() / 1e6);
+        refreshMs.push_back(tree->Ms);
+        unitMs.push_back(ms.back() - tree->Ms);
         if (Phases) {
             t.restart();
             ParsePascalUnit(buffer->Text());
@@ -91,18 +109,49 @@ double benchUnit(const QString& Path, int Edits, bool Phases)
             t.restart();
             auto symbols = Symbols::BuildUnitSymbols(buffer->Text());
             symbolMs.push_back(t.nsecsElapsed() / 1e6 - parseMs.back());
+            // The tree refreshed from symbols read anew (compared class by
+            // class), then pointed back at the unit the model shows.
             t.restart();
-            model->RootNode()->NewSymbol(model->RootNode()->Symbol(), {});
+            model->RootNode()->NewSymbol(symbols.get(), {});
             treeMs.push_back(t.nsecsElapsed() / 1e6);
+            model->RootNode()->NewSymbol(model->Manager()->LastUnit()->Unit(), {});
         }
     }
     std::sort(ms.begin(), ms.end());
     std::printf("%s: %.1f KB, %d lines, %d nodes; first parse and tree %.1f ms; after a one-line edit on line %d: "
                 "median %.2f ms, worst %.2f ms of %d (goal: under 50 ms)\n",
                 qPrintable(Path), text.size() / 1024.0, lines, nodes, firstMs, line, ms[ms.size() / 2], ms.back(), Edits);
-    if (Phases)
-        std::printf("  phases (median): parse %.2f ms, symbols %.2f ms, tree refresh %.2f ms\n", benchMedian(parseMs),
-                    benchMedian(symbolMs), benchMedian(treeMs));
+    if (Phases) {
+        std::printf("  phases (median): the unit (scan, parse, symbols) %.2f ms, the tree %.2f ms; %d of %d refreshes moved the symbols\n",
+                    benchMedian(unitMs), benchMedian(refreshMs), model->RootNode()->MovedRefreshes() - movedBefore, Edits);
+        std::printf("  a full parse for comparison (median): parse %.2f ms, symbols %.2f ms, tree refresh from them %.2f ms\n",
+                    benchMedian(parseMs), benchMedian(symbolMs), benchMedian(treeMs));
+    }
+    // A declaration changed: a character typed into (and taken out of) the
+    // name of a routine declared in the middle of the interface section,
+    // so that the symbols and the tree change.
+    const qsizetype mid = parsed.InterfaceStart.IsValid() && parsed.ImplementationStart.IsValid()
+        ? (parsed.InterfaceStart.Offset + parsed.ImplementationStart.Offset) / 2 : -1;
+    const qsizetype decl = mid < 0 ? -1 : text.indexOf(QRegularExpression(QStringLiteral(R"(\b(procedure|function)\s+\w)"),
+                                                                          QRegularExpression::CaseInsensitiveOption), mid);
+    if (decl >= 0 && decl < parsed.ImplementationStart.Offset) {
+        const qsizetype name = text.indexOf(QRegularExpression(QStringLiteral(R"(\s\w)")), decl) + 1;
+        std::vector<double> declMs, declUnitMs, declTreeMs;
+        for (int i = 0; i < Edits; ++i) {
+            if (i % 2 == 0) buffer->Replace(name, 0, QStringLiteral("Z"));
+            else buffer->Replace(name, 1, QString());
+            t.restart();
+            model->Parse();
+            declMs.push_back(t.nsecsElapsed() / 1e6);
+            declTreeMs.push_back(tree->Ms);
+            declUnitMs.push_back(declMs.back() - tree->Ms);
+        }
+        std::printf("  after a character typed into a declared routine's name on line %d: median %.2f ms, worst %.2f ms "
+                    "(the unit %.2f ms, the tree %.2f ms)\n",
+                    buffer->LineOf(name), benchMedian(declMs), *std::max_element(declMs.begin(), declMs.end()),
+                    benchMedian(declUnitMs), benchMedian(declTreeMs));
+    }
+    model->RemoveModelListener(IPtr<IGraphModelListener>(tree.get()));
     model = nullptr;
     kx::closeEditor(buffer);
     return ms[ms.size() / 2];

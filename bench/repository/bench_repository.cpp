@@ -2,6 +2,7 @@
 // each in a process of its own):
 //   bench_repository gen FILE UNITS  writes a TMX file of UNITS units in three languages
 //   bench_repository load FILE       Load; prints the milliseconds
+//   bench_repository save FILE OUT   loads, then prints the milliseconds of SaveAs(OUT)
 //   bench_repository lookup FILE     loads, then prints the milliseconds of
 //                                    PolyxRepositoryGetString for every original and of
 //                                    a binary search over precomputed collation keys
@@ -69,6 +70,12 @@ int run(int argc, char** argv)
         std::printf("%lld\n", static_cast<long long>(t.elapsed()));
         return r->GetRecCount() > 0 ? 0 : 1;
     }
+    if (std::strcmp(argv[1], "save") == 0 && argc > 3) {
+        t.restart();
+        r->SaveAs(QString::fromLocal8Bit(argv[3]));
+        std::printf("%lld\n", static_cast<long long>(t.elapsed()));
+        return 0;
+    }
     std::vector<QString> originals;
     for (int i = 0; i < r->GetRecCount(); ++i) originals.push_back(r->GetRecord(i)->Get(QStringLiteral("en-US")));
     std::vector<QString> queries = originals;
@@ -128,7 +135,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_repository gen|load|lookup FILE [UNITS]\n");
+        std::fprintf(stderr, "usage: bench_repository gen|load|save|lookup FILE [UNITS|OUT]\n");
         return 2;
     }
     if (const char* error = Initialize()) {

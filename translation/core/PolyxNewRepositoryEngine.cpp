@@ -13,8 +13,11 @@
 #include "rtl/Format.h"
 
 #include <QDateTime>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cstring>
 
 namespace polyxrepository_detail {
 
@@ -113,6 +116,7 @@ void TPolyxRepositoryRecord::Put(const QString& lang, const QString& value)
     if (FDead || Get(lang) == value) return;
     needTU();
     TPolyxRepository* r = FOwner;
+    r->ensureIndexes();
     r->FModified = true;
     r->AddLang(lang);
     TPolyxRepositoryIndex* index = r->indexOf(lang);
@@ -155,25 +159,94 @@ TPolyxRepositoryIndex::TPolyxRepositoryIndex(TPolyxRepository* owner, const QStr
 {
 }
 
+namespace {
+
+// The text a key is made of: the text as the document holds it, up to a
+// NUL character, with CR LF and CR as LF.  (One pass finds both
+// characters; keys are made for every lookup.)
+QStringView keyText(const QString& text, QString& lf)
+{
+    // Qt's searches for one character take several at a time.
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    const QStringView v = nul < 0 ? QStringView(text) : QStringView(text).left(nul);
+    if (!v.contains(QChar(u'\r'))) return v;
+    lf = CRLFtoLF(text);
+    return lf;
+}
+
+} // namespace
+
 QByteArray TPolyxRepositoryIndex::MakeKey(std::uint32_t lcid, const QString& text)
 {
-    // The text as the document holds it: up to a NUL character.  (One pass
-    // finds both characters; keys are made for every lookup.)
-    const char16_t* const d = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype size = text.size();
-    bool cr = false;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (d[i] == u'\0') {
-            size = i;
-            break;
-        }
-        if (d[i] == u'\r') cr = true;
-    }
-    QStringView v(d, size);
     QString lf;
-    if (cr) v = lf = CRLFtoLF(text);
+    const QStringView v = keyText(text, lf);
     if (v.isEmpty()) return QByteArray();
     return kx::sortKeyLocale(lcid, 0, v, '\x01');
+}
+
+void TPolyxRepositoryIndex::Build(const std::vector<TPolyxRepositoryRecord*>& records, const std::vector<QString>& texts)
+{
+    const std::size_t count = records.size();
+    // The keys are made in pieces side by side, each piece into one block
+    // of its own: no string per key.
+    const std::size_t pieces =
+        count < 4096 ? 1 : std::clamp<std::size_t>(static_cast<std::size_t>(QThreadPool::globalInstance()->maxThreadCount()), 1, 16);
+    struct Piece {
+        std::size_t From, To;
+        QByteArray Store;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Keys; // offset, size
+    };
+    std::vector<Piece> parts(pieces);
+    for (std::size_t p = 0; p < pieces; ++p) parts[p] = {count * p / pieces, count * (p + 1) / pieces, {}, {}};
+    const std::uint32_t lcid = FLCID;
+    auto make = [&texts, lcid](Piece& piece) {
+        kx::SortKeyMaker maker(lcid, 0);
+        piece.Store.reserve(static_cast<qsizetype>((piece.To - piece.From) * 48));
+        piece.Keys.reserve(piece.To - piece.From);
+        QString lf;
+        for (std::size_t r = piece.From; r < piece.To; ++r) {
+            const QStringView v = keyText(texts[r], lf);
+            const auto at = static_cast<std::uint32_t>(piece.Store.size());
+            const auto size = v.isEmpty() ? 0 : static_cast<std::uint32_t>(maker.append(v, '\x01', piece.Store));
+            piece.Keys.emplace_back(at, size);
+        }
+    };
+    if (pieces == 1) make(parts.front());
+    else QtConcurrent::blockingMap(parts, make);
+    FRecords.clear();
+    FRecords.reserve(count);
+    // One record after another, each at the first place whose text is not
+    // below its own, puts a later record before an earlier equal one: a
+    // stable sort of the records taken last first.
+    for (std::size_t p = pieces; p-- > 0;) {
+        const Piece& piece = parts[p];
+        for (std::size_t r = piece.To; r-- > piece.From;) {
+            const auto [at, size] = piece.Keys[r - piece.From];
+            FRecords.push_back({records[r], size == 0 ? QByteArray() : QByteArray::fromRawData(piece.Store.constData() + at, size)});
+        }
+    }
+    std::stable_sort(FRecords.begin(), FRecords.end(), [](const Entry& a, const Entry& b) {
+        const qsizetype n = std::min(a.Key.size(), b.Key.size());
+        const int c = n == 0 ? 0 : std::memcmp(a.Key.constData(), b.Key.constData(), static_cast<std::size_t>(n));
+        return c < 0 || (c == 0 && a.Key.size() < b.Key.size());
+    });
+    for (Piece& piece : parts) FKeyStores.push_back(std::move(piece.Store));
+}
+
+void TPolyxRepositoryIndex::BuildLater(std::shared_ptr<const std::vector<TPolyxRepositoryRecord*>> records,
+                                       std::vector<QString> texts)
+{
+    FRecords.clear();
+    FPendingRecords = std::move(records);
+    FPendingTexts = std::move(texts);
+}
+
+void TPolyxRepositoryIndex::EnsureBuilt()
+{
+    if (!FPendingRecords) return;
+    Build(*FPendingRecords, FPendingTexts);
+    FPendingRecords.reset();
+    FPendingTexts = std::vector<QString>();
 }
 
 int TPolyxRepositoryIndex::Compare(std::uint32_t lcid, const QString& a, const QString& b)
@@ -232,6 +305,10 @@ void TPolyxRepositoryIndexList::Remove(int i)
 
 int TPolyxRepositoryIndexList::IndexOfLang(const QString& lang) const
 {
+    // Languages differ in more than letter case (one index each), so the
+    // same spelling, looked for first, is the one match there is.
+    for (int i = 0; i < Count(); ++i)
+        if (Index(i)->Lang() == lang) return i;
     for (int i = 0; i < Count(); ++i)
         if (Index(i)->Lang().compare(lang, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -261,7 +338,15 @@ TPolyxRepository::~TPolyxRepository()
 TPolyxRepositoryIndex* TPolyxRepository::indexOf(const QString& lang) const
 {
     const int i = FSIndex->IndexOfLang(lang);
-    return i < 0 ? nullptr : FSIndex->Index(i);
+    if (i < 0) return nullptr;
+    TPolyxRepositoryIndex* index = FSIndex->Index(i);
+    index->EnsureBuilt();
+    return index;
+}
+
+void TPolyxRepository::ensureIndexes()
+{
+    for (const auto& index : FSIndex->FIndexes) index->EnsureBuilt();
 }
 
 Document TPolyxRepository::GetDocument()
@@ -318,9 +403,15 @@ int TPolyxRepository::searchIndex(TPolyxRepositoryIndex* index, const QByteArray
     found = false;
     int lo = 0;
     int hi = index->GetCount() - 1;
+    // QByteArray::compare's order, the bytes compared in place.
+    auto compare = [&key](const QByteArray& k) {
+        const qsizetype n = std::min(k.size(), key.size());
+        const int c = n == 0 ? 0 : std::memcmp(k.constData(), key.constData(), static_cast<std::size_t>(n));
+        return c != 0 ? c : (k.size() < key.size() ? -1 : (k.size() > key.size() ? 1 : 0));
+    };
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int c = index->FRecords[static_cast<std::size_t>(mid)].Key.compare(key);
+        const int c = compare(index->FRecords[static_cast<std::size_t>(mid)].Key);
         if (c < 0) {
             lo = mid + 1;
         } else {
@@ -370,6 +461,7 @@ int TPolyxRepository::AddLang(const QString& lang)
 {
     const int existing = FSIndex->IndexOfLang(lang);
     if (existing >= 0) return existing;
+    ensureIndexes();
     TPolyxRepositoryUpdate bracket(this);
     const int before = FSIndex->Count();
     try {
@@ -397,6 +489,7 @@ int TPolyxRepository::AddLang(const QString& lang)
 
 IPtr<IPolyxRepositoryRecord> TPolyxRepository::AddRecord()
 {
+    ensureIndexes();
     TPolyxRepositoryRecord* rec = TPolyxRepositoryRecord::Create(this);
     FModified = true;
     for (const auto& index : FSIndex->FIndexes) index->FRecords.insert(index->FRecords.begin(), {rec, QByteArray()});
@@ -425,6 +518,7 @@ int TPolyxRepository::GetRecCount()
 IPtr<IPolyxRepositoryIndex> TPolyxRepository::GetIndex(int langIndex)
 {
     if (langIndex < 0 || langIndex >= FSIndex->Count()) return nullptr;
+    FSIndex->Index(langIndex)->EnsureBuilt();
     return IPtr<IPolyxRepositoryIndex>(FSIndex->Index(langIndex));
 }
 
@@ -447,6 +541,7 @@ void TPolyxRepository::DeleteLang(const QString& lang)
 {
     const int li = FSIndex->IndexOfLang(lang);
     if (li < 0) return;
+    ensureIndexes();
     ensureDocument();
     TPolyxRepositoryUpdate bracket(this);
     FModified = true;
@@ -466,6 +561,7 @@ void TPolyxRepository::DeleteRecord(int index)
 {
     TPolyxRepositoryIndex* master = FSIndex->Master();
     if (!master || index < 0 || index >= master->GetCount()) return;
+    ensureIndexes();
     ensureDocument();
     FModified = true;
     TPolyxRepositoryRecord* rec = master->FRecords[static_cast<std::size_t>(index)].Rec;

@@ -130,8 +130,10 @@ TPolyxCustomNotesFile::~TPolyxCustomNotesFile() = default;
 
 IPtr<IPolyxNotesItem> TPolyxCustomNotesFile::CreateNotesItem()
 {
-    return IPtr<IPolyxNotesItem>(
-        new TPolyxNotesItem(codePageOf(FStats->GetOrigLCID()), codePageOf(FStats->GetXlatLCID())));
+    const std::uint32_t orig = FStats->GetOrigLCID(), xlat = FStats->GetXlatLCID();
+    if (FLoadCodePages.Set && FLoadCodePages.OrigLCID == orig && FLoadCodePages.XlatLCID == xlat)
+        return IPtr<IPolyxNotesItem>(new TPolyxNotesItem(FLoadCodePages.Orig, FLoadCodePages.Xlat));
+    return IPtr<IPolyxNotesItem>(new TPolyxNotesItem(codePageOf(orig), codePageOf(xlat)));
 }
 
 void TPolyxCustomNotesFile::ReadCustomProp(const Node&, const IPtr<IPolyxNotesItem>&) { FCustomPropsUnread = true; }
@@ -377,6 +379,12 @@ void TPolyxCustomNotesFile::LoadScannedNotes(const polyxnotesscan::Notes& notes)
 
 void TPolyxCustomNotesFile::MakeScannedItems(const polyxnotesscan::Notes& notes, const Document& scratch)
 {
+    const std::uint32_t origLCID = FStats->GetOrigLCID(), xlatLCID = FStats->GetXlatLCID();
+    FLoadCodePages = {true, origLCID, xlatLCID, codePageOf(origLCID), codePageOf(xlatLCID)};
+    struct Unset {
+        TCodePages& c;
+        ~Unset() { c.Set = false; }
+    } unset{FLoadCodePages};
     int fileNo = -1;
     for (const polyxnotesscan::File& file : notes.Files) {
         ++fileNo;

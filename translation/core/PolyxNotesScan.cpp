@@ -15,6 +15,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace polyxnotesscan {
 
 namespace {
@@ -22,7 +26,10 @@ namespace {
 // A text as GetTextFromNode gives it.
 QString crlf(const std::string& utf8)
 {
-    return LineBreaksToCRLF(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    // Line breaks are ASCII: without one in the bytes there is none to change.
+    if (!std::memchr(utf8.data(), '\n', utf8.size()) && !std::memchr(utf8.data(), '\r', utf8.size())) return text;
+    return LineBreaksToCRLF(text);
 }
 
 bool named(const char* prefix, const char* name, const char* wanted)
@@ -392,7 +399,10 @@ bool Prop::IsShortNumber(const std::string& text)
 {
     // Digits, signs and points: no line break to convert, and the UTF-8
     // bytes are the characters.
-    return !text.empty() && text.size() <= sizeof Raw && text.find_first_not_of("0123456789.-+") == std::string::npos;
+    if (text.empty() || text.size() > sizeof Raw) return false;
+    for (const char c : text)
+        if ((c < '0' || c > '9') && c != '.' && c != '-' && c != '+') return false;
+    return true;
 }
 
 void Prop::Set(const std::string& text)
@@ -467,14 +477,29 @@ int Group::ReadInt(const QString& type) const
 bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, bool fieldFragments,
           Notes& out)
 {
-    // At most as many units and alt-trans entries as the text names.
-    const auto count = [&data](const char* tag, qsizetype size) {
-        std::size_t n = 0;
-        for (qsizetype at = data.indexOf(tag); at >= 0; at = data.indexOf(tag, at + size)) ++n;
-        return n;
-    };
-    const std::size_t units = count("<trans-unit", 11);
-    const std::size_t alts = count("<alt-trans", 10);
+    // At most as many units and alt-trans entries as the text names: one
+    // pass over the markup characters.
+    std::size_t units = 0, alts = 0;
+    {
+        const char* const begin = data.constData();
+        const char* const end = begin + data.size();
+        auto tagAt = [&](const char* at) {
+            const std::size_t left = static_cast<std::size_t>(end - at);
+            if (left >= 11 && at[1] == 't' && std::memcmp(at, "<trans-unit", 11) == 0) ++units;
+            else if (left >= 10 && at[1] == 'a' && std::memcmp(at, "<alt-trans", 10) == 0) ++alts;
+        };
+        const char* at = begin;
+#ifdef __SSE2__
+        const __m128i lt = _mm_set1_epi8('<');
+        for (; end - at >= 16; at += 16)
+            for (unsigned m = static_cast<unsigned>(
+                     _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), lt)));
+                 m != 0; m &= m - 1)
+                tagAt(at + __builtin_ctz(m));
+#endif
+        for (; at < end; ++at)
+            if (*at == '<') tagAt(at);
+    }
     out = Notes();
     {
         Handler plain(out, headerGroup, fieldGroup, fieldFragments, units, alts);

@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstring>
@@ -211,33 +210,21 @@ void TPolyxRepository::readTMX(const QByteArray& data)
 }
 
 void TPolyxRepository::buildIndexes(const std::vector<TPolyxRepositoryRecord*>& records, const QStringList& langs,
-                                    const std::vector<std::vector<QString>>& texts)
+                                    std::vector<std::vector<QString>>& texts)
 {
     if (langs.isEmpty()) {
         for (auto it = records.rbegin(); it != records.rend(); ++it) FSIndex->FLoose.push_back(*it);
         return;
     }
-    // One language's keys and order do not depend on another's: the
-    // indexes are made side by side.
+    // The first language's index orders the records and is made now; the
+    // others are made when first used (or before anything changes).
     std::vector<IPtr<TPolyxRepositoryIndex>> indexes;
     for (int li = 0; li < langs.size(); ++li) indexes.emplace_back(new TPolyxRepositoryIndex(this, langs[li]));
-    std::vector<int> order(static_cast<std::size_t>(langs.size()));
-    for (std::size_t li = 0; li < order.size(); ++li) order[li] = static_cast<int>(li);
-    QtConcurrent::blockingMap(order, [&](int li) {
-        TPolyxRepositoryIndex* index = indexes[static_cast<std::size_t>(li)].get();
-        const auto& column = texts[static_cast<std::size_t>(li)];
-        // One record after another, each at the first place whose text is
-        // not below its own, puts a later record before an earlier equal
-        // one: a stable sort of the records taken last first.
-        index->FRecords.reserve(records.size());
-        const std::uint32_t lcid = index->LCID();
-        for (std::size_t r = records.size(); r-- > 0;)
-            index->FRecords.push_back({records[r], TPolyxRepositoryIndex::MakeKey(lcid, column[r])});
-        std::stable_sort(index->FRecords.begin(), index->FRecords.end(),
-                         [](const TPolyxRepositoryIndex::Entry& a, const TPolyxRepositoryIndex::Entry& b) {
-                             return a.Key < b.Key;
-                         });
-    });
+    indexes.front()->Build(records, texts.front());
+    if (indexes.size() > 1) {
+        const auto shared = std::make_shared<const std::vector<TPolyxRepositoryRecord*>>(records);
+        for (std::size_t li = 1; li < indexes.size(); ++li) indexes[li]->BuildLater(shared, std::move(texts[li]));
+    }
     for (auto& index : indexes) FSIndex->FIndexes.push_back(index);
 }
 

@@ -94,7 +94,9 @@ bool PolyxRepositoryGetString(const QString& orig, std::uint32_t origLCID, const
     if (orig.isEmpty() || !tags(origLCID, xlatLCID, origLang, xlatLang)) return false;
     TPolyxRepository* r = repo();
     TPolyxRepositoryIndex* index = r->IndexOf(origLang);
-    if (!index || !r->IndexOf(xlatLang)) return false;
+    // The translations are read from the records: the target language's
+    // own index is not needed.
+    if (!index || r->IndexOfLang(xlatLang) < 0) return false;
     // The records whose text equals the original stand together from the
     // place the search gives; under the index's own locale their keys are
     // the original's key, and no text needs to be read to find them.

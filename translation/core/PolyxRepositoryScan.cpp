@@ -69,11 +69,7 @@ public:
             break;
         case Body:
             if (plainName(prefix, name, "tu")) {
-                // Units of one file mostly hold as many tuv elements as the
-                // one before.
-                const std::size_t expected = Records.empty() ? 2 : std::max<std::size_t>(Records.back()->Tuvs.size(), 1);
                 Records.push_back(std::make_unique<Texts>());
-                Records.back()->Tuvs.reserve(expected);
                 Records.back()->Context = attributeValue(attributes, count, nullptr, "tuid");
                 kind = Tu;
             }
@@ -144,6 +140,9 @@ private:
     void noteLang(const QString& lang)
     {
         if (Records.size() == 1) FirstLangs << lang;
+        // Mostly one of the shared strings langOf hands out.
+        for (const QString& seen : spellings_)
+            if (seen.constData() == lang.constData() && seen.size() == lang.size()) return;
         for (const QString& seen : spellings_)
             if (seen == lang) return;
         spellings_.push_back(lang);

@@ -3,6 +3,10 @@
 
 #include "rtl/Exceptions.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 QString DefaultIndentStr = QStringLiteral("  ");
 
 namespace {
@@ -87,17 +91,38 @@ void SaveFormattedDocument(const Document& doc, QIODevice& stream, const QString
 
 void CheckXmlCharacters(const QByteArray& bytes)
 {
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    auto check = [data, size](qsizetype i) {
+        const auto c = data[i];
         const bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-        const bool nonChar = c == 0xEF && i + 2 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) == 0xBF &&
-                             (static_cast<unsigned char>(bytes[i + 2]) & 0xFE) == 0xBE;
+        const bool nonChar = c == 0xEF && i + 2 < size && data[i + 1] == 0xBF && (data[i + 2] & 0xFE) == 0xBE;
         if (control || nonChar)
             throw Exception(QStringLiteral("A text holds a character that XML cannot carry ($%1)")
                                 .arg(control ? QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'))
-                                             : (static_cast<unsigned char>(bytes[i + 2]) == 0xBE ? QStringLiteral("FFFE")
-                                                                                                 : QStringLiteral("FFFF"))));
+                                             : (data[i + 2] == 0xBE ? QStringLiteral("FFFE") : QStringLiteral("FFFF"))));
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time; only the bytes that can start a fault are
+    // looked at one by one: a control character other than tab and the
+    // line breaks, and 0xEF, the lead byte of U+FFFE and U+FFFF.
+    const __m128i below = _mm_set1_epi8(0x1F);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i control = _mm_andnot_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, cr)),
+            _mm_cmpeq_epi8(_mm_min_epu8(x, below), x));
+        for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(x, ef)))); m != 0;
+             m &= m - 1)
+            check(i + __builtin_ctz(m));
     }
+#endif
+    for (; i < size; ++i) check(i);
 }
 
 Node CreateNewElement(const Node& node, const QString& name, bool formatted)
@@ -158,11 +183,9 @@ QString GetTextFromNode(const Node& node)
 
 QString LineBreaksToCRLF(const QString& r)
 {
-    // Most texts hold no line break: one pass finds that.
-    const QChar* d = r.constData();
-    const QChar* const end = d + r.size();
-    while (d < end && *d != QLatin1Char('\r') && *d != QLatin1Char('\n')) ++d;
-    if (d == end) return r;
+    // Most texts hold no line break: Qt's searches for one character take
+    // several at a time.
+    if (!r.contains(QLatin1Char('\n')) && !r.contains(QLatin1Char('\r'))) return r;
     QString out;
     out.reserve(r.size() + 16);
     for (qsizetype i = 0; i < r.size(); ++i) {

@@ -636,7 +636,7 @@ void TPropertySymbolNode::GetPosition(int& Start, int& End) { Start = End = FPro
 IPtr<IGraphLocation> TPropertySymbolNode::NewNode() { return ppnNewUnder(ParentNode()); }
 
 TUnitSymbolNode::TUnitSymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol)
-    : TPascalSubListNode(Parent, Order, Symbol), FUnitSymbol(dynamic_cast<TUnitSymbol*>(Symbol))
+    : TPascalSubListNode(Parent, Order, Symbol), FUnitSymbol(dynamic_cast<TUnitSymbol*>(Symbol)), FOptionsSeen(OptionCache().Generation())
 {
     SetGrouping(OptionCache().Grouping() == 0);
 }
@@ -647,9 +647,28 @@ TUnitSymbolNode::TUnitSymbolNode(TNode* Parent, int Order, TBaseSymbol* Symbol, 
     FModel = Model;
 }
 
+void TUnitSymbolNode::GenerateChildren()
+{
+    FOptionsSeen = OptionCache().Generation();
+    TPascalSubListNode::GenerateChildren();
+}
+
 void TUnitSymbolNode::NewSymbol(TBaseSymbol* Symbol, const TRecordChange& RecordChange)
 {
     auto* fresh = dynamic_cast<TUnitSymbol*>(Symbol);
+    // The symbols of the unit shown, moved by an edit that left them as
+    // they were: the tree is pointed at them as it stands.
+    if (fresh && FUnitSymbol && FOptionsSeen == OptionCache().Generation() && !ppnHoldsPlaceholder(this)) {
+        if (fresh == FUnitSymbol) return;
+        if (fresh->MovedFrom == FUnitSymbol->Serial && fresh->MovedMap) {
+            RemapSymbols(*fresh->MovedMap);
+            FUnitSymbol = fresh;
+            FSymbol = fresh;
+            ++FMovedRefreshes;
+            return;
+        }
+    }
+    FOptionsSeen = OptionCache().Generation();
     if (RecordChange && (!FUnitSymbol || (fresh && FUnitSymbol->Name != fresh->Name))) RecordChange(this, nckChanged);
     FUnitSymbol = fresh;
     TPascalSubListNode::NewSymbol(Symbol, RecordChange);

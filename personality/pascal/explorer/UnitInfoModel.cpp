@@ -104,16 +104,19 @@ void TUnitInfoModel::NewModule(const IPtr<IInterface>& Module)
 void TUnitInfoModel::NewUnitSymbol(Pasmgr::TUnitManager*, Symbols::TUnitSymbol* UnitSymbol, const IPtr<IInterface>& DisplayRef)
 {
     const IPtr<IInterface> ref = DisplayRef;
+    IPtr<IInterface> previous;
     BeginUpdate();
     try {
         FUnitSymbolNode->NewSymbol(UnitSymbol, [this](TNode* Node, int Kind) { RecordChanges(Node, Kind); });
-        // The new tree is shown: the previous parse may go.
-        FDisplayRef = ref;
+        // The new tree is shown: the previous parse may go (freed on the
+        // parse thread, after this delivery).
+        previous = std::exchange(FDisplayRef, ref);
     } catch (...) {
         EndUpdate();
         throw;
     }
     EndUpdate();
+    Pasmgr::ParseThread().Dispose(std::move(previous));
 }
 
 void TUnitInfoModel::BeginUpdate()

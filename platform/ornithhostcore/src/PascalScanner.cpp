@@ -75,6 +75,17 @@ void TPascalScanner::SkipTo(qsizetype Position)
     FToken.Position = FPos;
 }
 
+void TPascalScanner::StartAt(qsizetype Position, int Line, qsizetype LineStart)
+{
+    FPos = std::clamp<qsizetype>(Position, 0, FText.size());
+    FLineStart = std::clamp<qsizetype>(LineStart, 0, FPos);
+    FLine = Line;
+    FToken = TPascalToken();
+    FToken.Line = FLine;
+    FToken.Column = Column();
+    FToken.Position = FPos;
+}
+
 void TPascalScanner::Stop()
 {
     FText.clear();

@@ -4,9 +4,12 @@
 
 #include "hostdesign/EditorAPI.h"
 
+#include "PascalUnitIncremental.h"
+
 #include <QFile>
 #include <QHash>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -35,9 +38,100 @@ TRoutineInfo pumInfo(const Symbols::TProcSymbol& P)
 
 } // namespace
 
+struct TUnitManager::TIncremental {
+    std::unique_ptr<Pup::TTokenList> Tokens;
+    Pup::TParseTrail Trail;
+    IPtr<Symbols::TUnitSymbolRef> Unit;
+};
+
 TUnitManager::TUnitManager(QString FileName) : FFileName(std::move(FileName)) {}
 
 TUnitManager::~TUnitManager() = default;
+
+namespace {
+
+// The unit of Text from the last one (whose tokens Inc holds): the tokens
+// scanned again around the change, the parse taken up from before it, the
+// symbols moved when the change left them as they were, else built anew.
+// Null when the tokens could not follow (they are dropped then).
+IPtr<Symbols::TUnitSymbolRef> pumUpdate(std::unique_ptr<Pup::TTokenList>& Tokens, Pup::TParseTrail& Trail,
+                                        const Symbols::TUnitSymbol& Old, const QString& Text)
+{
+    Pup::TTokenEdit edit;
+    if (!Tokens->Update(Text, edit)) {
+        Tokens.reset();
+        return {};
+    }
+    std::unique_ptr<Symbols::TUnitSymbol> unit;
+    if (!edit.Changed) {
+        unit = Symbols::Detail::Move(Old, Old.Parsed, edit);
+    } else {
+        Pup::TParseTrail trail;
+        Pup::TReparse info;
+        TPasUnit parsed;
+        bool read = Pup::MoveParse(edit, Old.Parsed, Trail, parsed, trail);
+        if (read) {
+            // Nothing read anew.
+            info.FromTypes = info.OldTypesEnd = info.NewTypesEnd = 0;
+            info.FromRoutines = info.OldRoutinesEnd = info.NewRoutinesEnd = 0;
+        } else
+            read = Pup::Reparse(*Tokens, edit, Old.Parsed, Trail, parsed, trail, info);
+        if (read) {
+            if (Symbols::Detail::CanMove(Old, parsed, edit, info)) unit = Symbols::Detail::Move(Old, parsed, edit);
+            if (!unit) unit = Symbols::Detail::Rebuild(Old, parsed, *Tokens, edit, info);
+            if (!unit) unit = Symbols::Detail::Build(*Tokens, std::move(parsed));
+        } else {
+            trail = Pup::TParseTrail();
+            unit = Symbols::Detail::Build(*Tokens, Pup::ParseTokens(*Tokens, &trail));
+        }
+        Trail = std::move(trail);
+    }
+    if (!unit) unit = Symbols::Detail::Build(*Tokens, Old.Parsed);
+    return IPtr<Symbols::TUnitSymbolRef>(new Symbols::TUnitSymbolRef(std::move(unit)));
+}
+
+} // namespace
+
+IPtr<Symbols::TUnitSymbolRef> TUnitManager::BuildUnit(const QString& Text)
+{
+    // Asked first: the callback's lock is never taken while FIncMutex is held here.
+    const bool listening = HasNewUnitSymbol();
+    std::unique_lock l(FIncMutex);
+    IPtr<IInterface> old;
+    // The state is kept only while the parses are shown (an explorer listens).
+    if (!listening) {
+        if (FInc) old = IPtr<IInterface>(FInc->Unit.get());
+        FInc.reset();
+        l.unlock();
+        ParseThread().Dispose(std::move(old));
+        return IPtr<Symbols::TUnitSymbolRef>(new Symbols::TUnitSymbolRef(Symbols::BuildUnitSymbols(Text)));
+    }
+    IPtr<Symbols::TUnitSymbolRef> ref;
+    if (FInc && FInc->Tokens && FInc->Unit) {
+        try {
+            ref = pumUpdate(FInc->Tokens, FInc->Trail, *FInc->Unit->Unit(), Text);
+        } catch (...) {
+            ref = nullptr;
+        }
+        if (ref) {
+            old = IPtr<IInterface>(FInc->Unit.get());
+            FInc->Unit = ref;
+        }
+    }
+    if (!ref) {
+        if (FInc) old = IPtr<IInterface>(FInc->Unit.get());
+        FInc.reset();
+        auto inc = std::make_unique<TIncremental>();
+        inc->Tokens = std::make_unique<Pup::TTokenList>(Text, false);
+        TPasUnit parsed = Pup::ParseTokens(*inc->Tokens, &inc->Trail);
+        ref = IPtr<Symbols::TUnitSymbolRef>(new Symbols::TUnitSymbolRef(Symbols::Detail::Build(*inc->Tokens, std::move(parsed))));
+        inc->Unit = ref;
+        FInc = std::move(inc);
+    }
+    l.unlock();
+    ParseThread().Dispose(std::move(old));
+    return ref;
+}
 
 QString TUnitManager::ReadText() const
 {
@@ -87,12 +181,42 @@ void* TUnitManager::NewUnitSymbolTarget() const
 
 bool TUnitManager::HasNewUnitSymbol() const { return NewUnitSymbolTarget() != nullptr; }
 
+namespace {
+
+// Drops a manager's state for the refresh after an edit when it goes (on
+// the parse thread), unless someone listens to the manager again by then.
+class TPumDropState final : public TInterfacedObject, public IInterface {
+public:
+    KX_INTERFACES(IInterface)
+    explicit TPumDropState(IPtr<TUnitManager> Manager) : FManager(std::move(Manager)) {}
+    ~TPumDropState() override { FManager->DropIncrementalState(); }
+
+private:
+    IPtr<TUnitManager> FManager;
+};
+
+} // namespace
+
+void TUnitManager::DropIncrementalState()
+{
+    std::unique_ptr<TIncremental> drop;
+    {
+        std::lock_guard l(FIncMutex);
+        if (HasNewUnitSymbol()) return;
+        drop = std::move(FInc);
+    }
+}
+
 void TUnitManager::DetachNewUnitSymbol(void* Target)
 {
-    std::lock_guard c(FCallbackMutex);
-    if (FTarget != Target) return;
-    FTarget = nullptr;
-    FEvent = nullptr;
+    {
+        std::lock_guard c(FCallbackMutex);
+        if (FTarget != Target) return;
+        FTarget = nullptr;
+        FEvent = nullptr;
+    }
+    // The tokens and the last unit kept for the next edit go with the last listener.
+    ParseThread().Dispose(IPtr<IInterface>(new TPumDropState(IPtr<TUnitManager>(this))));
 }
 
 void TUnitManager::Refresh()
@@ -141,16 +265,19 @@ void TUnitManager::ParseAndDeliver(const QString& Text, quint64 Generation)
         std::lock_guard g(FMutex);
         if (Generation < FGeneration) return; // a newer request follows
     }
-    IPtr<Symbols::TUnitSymbolRef> ref(new Symbols::TUnitSymbolRef(Symbols::BuildUnitSymbols(Text)));
+    IPtr<Symbols::TUnitSymbolRef> ref = BuildUnit(Text);
     ++FParseCount;
     std::lock_guard c(FCallbackMutex);
+    IPtr<IInterface> previous;
     {
         std::lock_guard g(FMutex);
         if (Generation < FDelivered) return;
         FDelivered = Generation;
+        previous = IPtr<IInterface>(FLast.get());
         FLast = ref;
         if (!ref->Unit()->Name.isEmpty()) FModuleName = ref->Unit()->Name;
     }
+    ParseThread().Dispose(std::move(previous));
     // A copy: the listener may detach itself (or go) while it runs, which
     // clears FEvent on this very thread.
     const TNewUnitSymbolEvent event = FEvent;
@@ -290,6 +417,7 @@ struct TParseThread::Impl {
     std::mutex Mutex;
     std::condition_variable Wake, Idle;
     std::deque<Job> Jobs;
+    std::vector<IPtr<IInterface>> Garbage;
     bool Busy = false;
     bool Stop = false;
     std::thread Worker;
@@ -298,7 +426,17 @@ struct TParseThread::Impl {
     {
         std::unique_lock l(Mutex);
         for (;;) {
-            Wake.wait(l, [&] { return Stop || !Jobs.empty(); });
+            Wake.wait(l, [&] { return Stop || !Jobs.empty() || !Garbage.empty(); });
+            if (!Garbage.empty()) {
+                std::vector<IPtr<IInterface>> garbage = std::exchange(Garbage, {});
+                Busy = true;
+                l.unlock();
+                garbage.clear();
+                l.lock();
+                Busy = false;
+                if (Jobs.empty() && Garbage.empty()) Idle.notify_all();
+                continue;
+            }
             if (Jobs.empty()) break;
             Job job = std::move(Jobs.front());
             Jobs.pop_front();
@@ -312,7 +450,7 @@ struct TParseThread::Impl {
             job.Manager = nullptr;
             l.lock();
             Busy = false;
-            if (Jobs.empty()) Idle.notify_all();
+            if (Jobs.empty() && Garbage.empty()) Idle.notify_all();
         }
         Idle.notify_all();
     }
@@ -320,9 +458,16 @@ struct TParseThread::Impl {
 
 TParseThread::TParseThread() : d(new Impl) {}
 
+namespace {
+// Set when the process's parse thread object is gone (at exit): what is
+// handed to it afterwards is released at once.
+std::atomic<bool> pumThreadGone{false};
+} // namespace
+
 TParseThread::~TParseThread()
 {
     Shutdown();
+    if (this == &ParseThread()) pumThreadGone = true; // the address only
     delete d;
 }
 
@@ -347,11 +492,13 @@ void TParseThread::Modified()
 bool TParseThread::WaitIdle(int TimeoutMs)
 {
     std::unique_lock l(d->Mutex);
-    return d->Idle.wait_for(l, std::chrono::milliseconds(TimeoutMs), [&] { return d->Jobs.empty() && !d->Busy; });
+    return d->Idle.wait_for(l, std::chrono::milliseconds(TimeoutMs),
+                            [&] { return d->Jobs.empty() && d->Garbage.empty() && !d->Busy; });
 }
 
 void TParseThread::Shutdown()
 {
+    std::vector<IPtr<IInterface>> garbage;
     {
         std::lock_guard l(d->Mutex);
         d->Stop = true;
@@ -359,6 +506,22 @@ void TParseThread::Shutdown()
         d->Wake.notify_all();
     }
     if (d->Worker.joinable()) d->Worker.join();
+    {
+        std::lock_guard l(d->Mutex);
+        garbage = std::exchange(d->Garbage, {});
+    }
+}
+
+void TParseThread::Dispose(IPtr<IInterface> Object)
+{
+    if (!Object || pumThreadGone) return;
+    std::lock_guard l(d->Mutex);
+    d->Garbage.push_back(std::move(Object));
+    if (!d->Worker.joinable()) {
+        d->Stop = false;
+        d->Worker = std::thread([this] { d->Run(); });
+    }
+    d->Wake.notify_one();
 }
 
 TParseThread& ParseThread()

@@ -60,14 +60,62 @@ struct TTok {
 };
 static_assert(sizeof(TTok) == 16);
 
+// What an update of a token list to a new text changed.  The characters
+// [From, OldTo) of the old text became [From, NewTo) of the new one.  The
+// tokens before First are the same in both lists, at the same places; the
+// old tokens from OldSync on are the new ones from NewSync on, moved by
+// Delta characters and LineDelta lines (and by ColumnDelta columns on the
+// old line SyncLine, where the moved tokens start).
+struct TTokenEdit {
+    bool Changed = false;
+    qsizetype From = 0, OldTo = 0, NewTo = 0, Delta = 0;
+    int LineDelta = 0, ColumnDelta = 0, SyncLine = 0;
+    size_t First = 0, OldSync = 0, NewSync = 0;
+    // The end of the last token before First (-1 without one) and the old
+    // start of token OldSync.
+    qsizetype PrefixEnd = -1, OldSuffixStart = 0;
+    // From the start of the first changed token to the end of the last one,
+    // in the old and in the new text (-1: no such token).
+    qsizetype OldTokFrom = -1, OldTokTo = -1, NewTokFrom = -1, NewTokTo = -1;
+
+    // An old place (a token's start or end) in the new text: kept before
+    // the changed tokens, moved after them; -2 among them (and for every
+    // place when the two sides touch, so that a place could be either).
+    qsizetype Map(qsizetype Offset) const
+    {
+        if (Offset < 0) return Offset;
+        if (PrefixEnd >= OldSuffixStart) return -2;
+        if (Offset <= PrefixEnd) return Offset;
+        if (Offset >= OldSuffixStart) return Offset + Delta;
+        return -2;
+    }
+    int MapLine(int Line, qsizetype Offset) const { return Offset >= OldSuffixStart ? Line + LineDelta : Line; }
+    // Moves a place of a moved token (or of what was read from them).
+    void Move(TPasPos& P) const
+    {
+        if (!P.IsValid()) return;
+        if (P.Line == SyncLine) P.Column += ColumnDelta;
+        P.Offset += Delta;
+        P.Line += LineDelta;
+    }
+    bool MovesNothing() const { return Delta == 0 && LineDelta == 0 && ColumnDelta == 0; }
+};
+
 // The code tokens of a text, ending with an end token.  Texts of 4G
 // characters or more are read up to there.
 class TTokenList {
 public:
-    explicit TTokenList(const QString& Text);
+    // A list kept beyond the parse (Pooled false) has storage of its own,
+    // never handed back to the thread's (which may be gone when it goes).
+    explicit TTokenList(const QString& Text, bool Pooled = true);
     ~TTokenList();
     TTokenList(const TTokenList&) = delete;
     TTokenList& operator=(const TTokenList&) = delete;
+
+    // Becomes the list of NewText, scanning again only from shortly before
+    // the first changed character to where the old tokens resume; false
+    // (the list unusable) when NewText is too long.
+    bool Update(const QString& NewText, TTokenEdit& Edit);
 
     size_t size() const { return FToks->size(); }
     const TTok& operator[](size_t I) const { return (*FToks)[I]; }
@@ -80,10 +128,53 @@ public:
 private:
     QString FText;
     std::vector<TTok>* FToks;
+    bool FPooled;
     std::vector<uint32_t> FLineStarts; // by line number, for the lines that hold a token
 };
 
-// Reads the tokens as ParsePascalUnit reads the text they came from.
-TPasUnit ParseTokens(const TTokenList& Tokens);
+// Where the parser can take up its work again: at each step of the unit's
+// own loop and at each declaration of a type section of the unit (not of
+// a class or a routine), with what it had read by then.
+enum : uint8_t { cpUnit = 0, cpTypes = 1 };
+struct TCheckpoint {
+    uint32_t Tok = 0;
+    uint8_t Mode = cpUnit;
+    uint8_t InImplementation = 0;
+    uint32_t Types = 0, Routines = 0;
+    int32_t Unclosed = 0;
+    uint32_t Head = 0; // the unit's parts read outside its lists by then (an index into Heads)
+};
+// The parts of the unit read outside its lists: the uses clauses, the
+// section starts, the main block and the final "end" (a unit without
+// types and routines); a new one each time one of them was read.
+inline constexpr int kHeadParts = 8;
+struct TParseTrail {
+    std::vector<TCheckpoint> Points;
+    std::vector<TPasUnit> Heads;
+};
+
+// Reads the tokens as ParsePascalUnit reads the text they came from; with
+// a trail, records where the parse can be taken up.
+TPasUnit ParseTokens(const TTokenList& Tokens, TParseTrail* Trail = nullptr);
+
+// The parse of Tokens when Edit changed no token, only moved the later
+// ones (white space or comments edited between two tokens that stay
+// apart): Old with its later places moved.  False when Edit is no such edit.
+bool MoveParse(const TTokenEdit& Edit, const TPasUnit& Old, const TParseTrail& OldTrail, TPasUnit& New, TParseTrail& NewTrail);
+
+// What a parse taken up again read anew: the items [From, OldEnd) of the
+// old lists became [From, NewEnd) of the new ones; those before are the old
+// ones, those after the old ones moved.
+struct TReparse {
+    qsizetype FromTypes = 0, OldTypesEnd = 0, NewTypesEnd = 0;
+    qsizetype FromRoutines = 0, OldRoutinesEnd = 0, NewRoutinesEnd = 0;
+};
+// The parse of Tokens (updated by Edit from the tokens Old was read from,
+// with OldTrail): from the last place of the trail before the first changed
+// token to the first one after the edit where the old parse was in the same
+// state; the rest is the old parse moved.  Answers the same as
+// ParseTokens(Tokens); false when the trail cannot be taken up there.
+bool Reparse(const TTokenList& Tokens, const TTokenEdit& Edit, const TPasUnit& Old, const TParseTrail& OldTrail,
+             TPasUnit& New, TParseTrail& NewTrail, TReparse& Info);
 
 } // namespace Pup

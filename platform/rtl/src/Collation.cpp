@@ -7,7 +7,9 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <map>
+#include <new>
 #include <mutex>
 #include <utility>
 
@@ -94,6 +96,49 @@ QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView te
     len = ucol_getSortKey(c, s, n, reinterpret_cast<uint8_t*>(key.data()) + 1, len);
     key.resize(1 + (len > 0 ? len - 1 : 0));
     return key;
+}
+
+SortKeyMaker::SortKeyMaker(std::uint32_t lcid, std::uint32_t flags)
+{
+    if (UCollator* c = collatorFor(lcid, flags)) {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* own = ucol_clone(c, &status);
+        if (U_FAILURE(status) || !own) throw std::bad_alloc();
+        collator_ = own;
+    }
+}
+
+SortKeyMaker::~SortKeyMaker()
+{
+    if (collator_) ucol_close(static_cast<UCollator*>(collator_));
+}
+
+qsizetype SortKeyMaker::append(QStringView text, char lead, QByteArray& out)
+{
+    const qsizetype at = out.size();
+    if (!collator_) {
+        out.reserve(at + 1 + text.size() * 2);
+        out.append(lead);
+        for (const QChar ch : text) out.append(static_cast<char>(ch.unicode() >> 8)).append(static_cast<char>(ch.unicode() & 0xFF));
+        return out.size() - at;
+    }
+    auto* c = static_cast<UCollator*>(collator_);
+    const auto* s = reinterpret_cast<const UChar*>(text.utf16());
+    const auto n = static_cast<int32_t>(text.size());
+    // Room for a usual key first; a longer one is made again at its size.
+    int32_t room = 256;
+    for (;;) {
+        if (out.capacity() < at + 1 + room) out.reserve(std::max<qsizetype>(out.capacity() * 2, at + 1 + room));
+        out.resize(at + 1 + room);
+        out[at] = lead;
+        const int32_t len = ucol_getSortKey(c, s, n, reinterpret_cast<uint8_t*>(out.data()) + at + 1, room);
+        if (len <= room) {
+            // Without the terminating zero.
+            out.resize(at + 1 + (len > 0 ? len - 1 : 0));
+            return out.size() - at;
+        }
+        room = len;
+    }
 }
 
 int compareStringLocale(std::uint32_t lcid, std::uint32_t flags, QStringView a, QStringView b)

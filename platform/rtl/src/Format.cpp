@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -22,15 +23,21 @@ Decimal toDecimal(double v)
     Decimal d;
     d.negative = std::signbit(v);
     if (v == 0) return d;
+    // 17 significant digits identify any double: "d.dddddddddddddddde+XX",
+    // the digits printf's "%.16e" gives, without a locale or a format string.
     char buf[64];
-    // 17 significant digits identify any double.
-    std::snprintf(buf, sizeof buf, "%.16e", std::fabs(v));
-    const QByteArray s(buf);
-    const qsizetype e = s.indexOf('e');
-    d.digits = s.left(e);
-    d.digits.remove(1, 1); // the point
-    d.exponent = s.mid(e + 1).toInt() + 1;
-    while (d.digits.endsWith('0')) d.digits.chop(1);
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 16);
+    const char* e = std::find(buf, r.ptr, 'e');
+    char digits[24];
+    int n = 0;
+    for (const char* p = buf; p < e; ++p)
+        if (*p != '.') digits[n++] = *p;
+    while (n > 0 && digits[n - 1] == '0') --n;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, exponent);
+    d.digits = QByteArray(digits, n);
+    d.exponent = exponent + 1;
     return d;
 }
 
@@ -325,17 +332,29 @@ QString kx::detail::formatFloatGeneral(double v, int precision, int expDigits)
     Decimal d = toDecimal(v);
     roundDigits(d, precision);
     if (d.digits.isEmpty()) return QStringLiteral("0");
-    QString r = d.negative ? QStringLiteral("-") : QString();
     if (d.exponent > precision || d.exponent < -3) {
+        QString r = d.negative ? QStringLiteral("-") : QString();
         r += QLatin1Char(d.digits[0]);
         if (d.digits.size() > 1) r += QLatin1Char('.') + QString::fromLatin1(d.digits.mid(1));
         return r + QLatin1Char('E') + exponentText(d.exponent - 1, false, expDigits);
     }
+    // A sign, at most 18 places before the point or "0." and three zeros,
+    // and at most 17 digits: made in place and turned into a string once.
+    char out[64];
+    int n = 0;
+    const int size = static_cast<int>(d.digits.size());
+    if (d.negative) out[n++] = '-';
     if (d.exponent <= 0) {
-        r += QStringLiteral("0.") + QString(-d.exponent, QLatin1Char('0')) + QString::fromLatin1(d.digits);
-        return r;
+        out[n++] = '0';
+        out[n++] = '.';
+        for (int i = 0; i < -d.exponent; ++i) out[n++] = '0';
+        for (int i = 0; i < size; ++i) out[n++] = d.digits[i];
+        return QString::fromLatin1(out, n);
     }
-    for (int i = 0; i < d.exponent; ++i) r += QLatin1Char(digitAt(d, i));
-    if (d.digits.size() > d.exponent) r += QLatin1Char('.') + QString::fromLatin1(d.digits.mid(d.exponent));
-    return r;
+    for (int i = 0; i < d.exponent; ++i) out[n++] = digitAt(d, i);
+    if (size > d.exponent) {
+        out[n++] = '.';
+        for (int i = d.exponent; i < size; ++i) out[n++] = d.digits[i];
+    }
+    return QString::fromLatin1(out, n);
 }

@@ -162,29 +162,36 @@ void refuseUnparsedEntityDecl(void* ctx, const xmlChar*, const xmlChar*, const x
 void escape(QByteArray& out, const xmlChar* s, bool attribute)
 {
     if (!s) return;
-    for (; *s; ++s) {
+    // Runs without a character to escape are appended whole.
+    const xmlChar* run = s;
+    for (;; ++s) {
+        const char* with;
         switch (*s) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+        case '\0': out.append(reinterpret_cast<const char*>(run), s - run); return;
+        case '&': with = "&amp;"; break;
+        case '<': with = "&lt;"; break;
+        case '>': with = "&gt;"; break;
         case '"':
-            if (attribute) out += "&quot;";
-            else out += '"';
+            if (!attribute) continue;
+            with = "&quot;";
             break;
         case '\t':
-            if (attribute) out += "&#9;";
-            else out += '\t';
+            if (!attribute) continue;
+            with = "&#9;";
             break;
         case '\n':
-            if (attribute) out += "&#10;";
-            else out += '\n';
+            if (!attribute) continue;
+            with = "&#10;";
             break;
         case '\r':
-            if (attribute) out += "&#13;";
-            else out += '\r';
+            if (!attribute) continue;
+            with = "&#13;";
             break;
-        default: out += static_cast<char>(*s);
+        default: continue;
         }
+        out.append(reinterpret_cast<const char*>(run), s - run);
+        out += with;
+        run = s + 1;
     }
 }
 

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kx::xml {
 
 bool scanEnabled();
@@ -479,9 +483,38 @@ private:
     // Character data up to the next '<' (not taken).
     void content()
     {
+        // White space alone before a tag (the indentation between elements)
+        // is no text node unless preserved: stepped over without collecting.
+        if (!preserve_.back()) {
+            const uchar* q = p_;
+            while (q < end_ && plainSpace(*q)) ++q;
+            if (end_ - q >= 2 && *q == '<' && (q[1] == '/' || kPlain.nameStart[q[1]]) &&
+                static_cast<std::size_t>(q - p_) <= kPlainMaxRun) {
+                p_ = q;
+                return;
+            }
+        }
         for (;;) {
             const uchar* s = p_;
             while (p_ < end_) {
+#ifdef __SSE2__
+                // Sixteen bytes at a time while none of them needs a look:
+                // controls (tab and line feed included), bytes of UTF-8
+                // sequences, '<', '&' and ']'.
+                while (end_ - p_ >= 16) {
+                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+                    const __m128i special =
+                        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(x, _mm_set1_epi8('<'))),
+                                     _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')), _mm_cmpeq_epi8(x, _mm_set1_epi8(']'))));
+                    const int mask = _mm_movemask_epi8(special);
+                    if (mask != 0) {
+                        p_ += __builtin_ctz(static_cast<unsigned>(mask));
+                        break;
+                    }
+                    p_ += 16;
+                }
+                if (p_ >= end_) break;
+#endif
                 const uchar c = *p_;
                 if (kPlain.text[c]) {
                     ++p_;

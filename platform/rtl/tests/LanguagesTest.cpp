@@ -218,4 +218,24 @@ TEST(LocaleCompare, SortKeysOrderAsTheComparison)
     EXPECT_LT(kx::sortKeyLocale(0x12345, 0, u"B"), kx::sortKeyLocale(0x12345, 0, u"a"));
 }
 
+// Keys appended by a maker are the keys sortKeyLocale makes, long ones
+// and those of an unknown locale included, one after another in one buffer.
+TEST(LocaleCompare, SortKeyMakerAppendsTheSameKeys)
+{
+    const QStringList texts{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("\u00C4rger co-op"),
+                            QString(300, QLatin1Char('z')) + QStringLiteral("\u00E9"), QStringLiteral("x\r\ny")};
+    for (std::uint32_t lcid : {0x0409u, 0x0407u, 0x12345u})
+        for (std::uint32_t flags : {0u, kx::NORM_IGNORECASE}) {
+            kx::SortKeyMaker maker(lcid, flags);
+            QByteArray store = "prefix";
+            for (const QString& t : texts) {
+                const qsizetype at = store.size();
+                const qsizetype n = maker.append(t, '\x01', store);
+                EXPECT_EQ(n, store.size() - at);
+                EXPECT_EQ(store.mid(at), kx::sortKeyLocale(lcid, flags, t, '\x01')) << lcid << " " << t.size();
+            }
+            EXPECT_TRUE(store.startsWith("prefix"));
+        }
+}
+
 } // namespace

@@ -164,6 +164,12 @@ TEST(XmlScanPlain, TakesPlainDocumentsWithTheScansEvents)
         "\xEF\xBB\xBF<r>\xC3\xA4\r\nb\rc\xE2\x82\xAC\xF0\x9F\x98\x80&#x1F600;</r>",
         "<?xml version='1.0' standalone='yes' ?><!DOCTYPE r SYSTEM 'r.dtd'><r><p xml:space=\"preserve\">"
         "<q xml:space=\"default\"> </q> </p><s a=\"\" b = \"2\" >x</s ></r> \n",
+        // Runs longer than a block of sixteen bytes, with what needs a look
+        // at every place in them; indentation before start and end tags.
+        "<r>\r\n  <a>0123456789abcdefghij\tklmnopqrstuvwxyz \xC3\xA4\xE2\x82\xAC 0123456789abcdef] ]] x]]y</a>\r\n"
+        "  <b>0123456789abcdef&amp;0123456789abcdef\r\n0123456789abcdef\n0123456789abcdef&#x41;</b>\r\n"
+        "  <c>   \r\n   text after blanks that runs past a block\r\n   </c>\r\n"
+        "  <p xml:space=\"preserve\">\r\n    <q>  </q>\r\n  </p>\t\n</r>\r\n",
     };
     for (const QByteArray& c : taken) {
         Recorder plain, scanned;
@@ -178,7 +184,9 @@ TEST(XmlScanPlain, LeavesAnythingElse)
     const QByteArray left[] = {
         // not well-formed
         "<a>\n<b></a>", "<a></b>", "<a><b></a></b>", "<a b=\"1\"c=\"2\"/>", "<a b=\"1\" b=\"2\"/>", "<a>]]></a>",
-        "<a>\x01</a>", "<a>\xC3</a>", "<a>\xED\xA0\x80</a>", "<a>\xEF\xBF\xBE</a>", "<a>&#0;</a>", "<a>&#xD800;</a>",
+        "<a>\x01</a>", "<a>\xC3</a>", "<a>0123456789abcdef0123]]>456789abcdef</a>",
+        "<a>0123456789abcdef01234\x01</a>", "<a>0123456789abcdef01234\xC3(0123456789abcdef</a>",
+        "<a>\r\n  <!-- c -->\r\n</a>", "<a>\r\n  <\r\n</a>", "<a>\r\n  ", "<a>\xED\xA0\x80</a>", "<a>\xEF\xBF\xBE</a>", "<a>&#0;</a>", "<a>&#xD800;</a>",
         "<a>&bogus;</a>", "<a b=\"<\"/>", "<a/><b/>", "<a>", "<a/>x", "<a/", "",
         // what libxml2 handles on its own
         "<a><!-- c --></a>", "<a><![CDATA[x]]></a>", "<a><?pi x?></a>", "<?pi x?><a/>", "<!-- c --><a/>",

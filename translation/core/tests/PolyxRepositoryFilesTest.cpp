@@ -3,6 +3,7 @@
 // form with its upgrade questions and its checks, and saving.
 #include "KernelTestSupport.h"
 
+#include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 
 #include "../../../testsupport/fbmd/FbmdWriter.h"
@@ -15,6 +16,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
 
 namespace repofilestest {
 
@@ -137,6 +141,50 @@ TEST_F(RepositoryFiles, LoadOrdersEqualTextsAsOneByOneInsertion)
     for (int li = 0; li < 2; ++li) EXPECT_EQ(contexts(loaded, li), contexts(sequential, li)) << li;
     EXPECT_FALSE(loaded->GetModified());
     EXPECT_TRUE(loaded->GetLoaded());
+}
+
+// A file large enough for its keys to be made in pieces: every index in
+// the one-by-one insertion order, and an index first used after changes
+// the same as one used before them.
+TEST_F(RepositoryFiles, IndexesUsedLateOrEarlyAgree)
+{
+    const char* words[] = {"Datei", "\u00c4nderung", "datei", "Zeile\r\nzwei", "", "ab", "Ab", "b"};
+    QByteArray units;
+    std::vector<QString> fr;
+    for (int i = 0; i < 5000; ++i) {
+        const QString f = QString::fromUtf8(words[(i * 7) % 8]) + QString::number(i % 13);
+        fr.push_back(f);
+        units += "<tu tuid=\"" + QByteArray::number(i) + "\"><tuv xml:lang=\"en-US\"><seg>e" +
+                 QByteArray::number(i % 97) + "</seg></tuv><tuv xml:lang=\"de-DE\"><seg>" + words[i % 8] +
+                 "</seg></tuv><tuv xml:lang=\"fr-FR\"><seg>" + f.toHtmlEscaped().toUtf8() + "</seg></tuv></tu>";
+    }
+    const QString file = write(QStringLiteral("large.tmx"), tmx(units));
+    auto late = newRepository();
+    auto early = newRepository();
+    late->Load(file);
+    early->Load(file);
+    for (int li = 0; li < early->GetLangCount(); ++li) ASSERT_TRUE(early->GetIndex(li));
+
+    // French as one-by-one insertion orders it: a stable sort by key of
+    // the records taken last first.
+    std::vector<int> order(fr.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(order.size() - 1 - i);
+    const std::uint32_t lcid = LangTagToLCID(FR);
+    std::vector<QByteArray> keys;
+    for (const QString& f : fr) keys.push_back(TPolyxRepositoryIndex::MakeKey(lcid, f));
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    QStringList expected;
+    for (int i : order) expected << QString::number(i);
+    EXPECT_EQ(contexts(early, 2), expected);
+
+    for (const auto& r : {late, early}) {
+        r->GetRecord(7)->Put(DE, QStringLiteral("ge\u00e4ndert"));
+        r->DeleteRecord(3);
+        auto added = r->AddRecord();
+        added->SetContext(QStringLiteral("new"));
+        added->Put(FR, QStringLiteral("Datei3"));
+    }
+    for (int li = 0; li < 3; ++li) EXPECT_EQ(contexts(late, li), contexts(early, li)) << li;
 }
 
 TEST_F(RepositoryFiles, LanguagesComeInTheFirstUnitsOrderThenSorted)

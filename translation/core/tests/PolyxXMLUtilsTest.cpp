@@ -158,4 +158,35 @@ TEST(PolyxXML, XmllintAcceptsWhatIsWritten)
     }
 }
 
+// The check of written bytes names the first character XML cannot carry,
+// wherever it stands in a long text, and passes tab, the line breaks and
+// the other characters led by 0xEF.
+TEST(PolyxXML, CheckXmlCharactersNamesTheFirstFault)
+{
+    const QByteArray run = QByteArray(37, 'x');
+    const struct {
+        QByteArray bytes;
+        QString fault; // empty: accepted
+    } cases[] = {
+        {run + "\t\r\n" + run + "\xEF\xBF\xBD\xEF\xBC\x8C" + run, QString()},
+        {run + "\x01" + run, QStringLiteral("0001")},
+        {run.left(16) + "\x1F", QStringLiteral("001F")},
+        {"\x0B", QStringLiteral("000B")},
+        {run + "\xEF\xBF\xBE" + run + "\x02", QStringLiteral("FFFE")},
+        {run + run + "\xEF\xBF\xBF", QStringLiteral("FFFF")},
+        {run + "\xEF\xBF", QString()},
+        {run + "\x7F\xC2\x85" + run + QByteArray(1, '\0'), QStringLiteral("0000")},
+    };
+    for (const auto& c : cases) {
+        QString message;
+        try {
+            CheckXmlCharacters(c.bytes);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        if (c.fault.isEmpty()) EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        else EXPECT_EQ(message, QStringLiteral("A text holds a character that XML cannot carry ($%1)").arg(c.fault));
+    }
+}
+
 } // namespace

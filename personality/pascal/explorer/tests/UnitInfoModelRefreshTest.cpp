@@ -4,7 +4,7 @@
 // the file, one that breaks the parse and the one that repairs it, an
 // options change) the refreshed tree equals, node for node (caption, image,
 // key, symbol places, position, children), a tree made afresh from a full
-// parse of the same text.
+// parse of the same text; so it does after each of a series of random edits.
 #include "ornithworkbenchextras/UnitInfoModel.h"
 
 #include "ExplorerTestSupport.h"
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <typeinfo>
 
 using namespace PascalParserNodes;
@@ -166,3 +167,81 @@ TEST_P(UnitInfoModelRefreshTest, ARefreshedTreeEqualsAFreshOneAfterEachEdit)
 INSTANTIATE_TEST_SUITE_P(CorpusUnits, UnitInfoModelRefreshTest,
                          ::testing::Values("packages/fcl-base/src/custapp.pp", "packages/fcl-base/src/streamex.pp",
                                            "packages/fcl-base/src/blowfish.pp"));
+
+namespace {
+
+class UnitInfoModelRandomRefreshTest : public ExplorerTestBase {};
+
+} // namespace
+
+// Random edits (typing in bodies, comments and declarations, taking text
+// away, undoing): after each refresh the tree equals a fresh one, and the
+// refreshes that only moved the symbols kept the tree's nodes.
+TEST_F(UnitInfoModelRandomRefreshTest, RandomEditsKeepTheTreeEqualToAFreshOne)
+{
+    const QString root = uimrCorpusRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "no Free Pascal sources (Debian package fpc-source)";
+    for (const char* unitPath : {"packages/fcl-base/src/custapp.pp", "packages/fcl-base/src/streamex.pp"}) {
+        SCOPED_TRACE(unitPath);
+        QFile f(root + u'/' + QLatin1String(unitPath));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString path = WriteUnit(QFileInfo(f.fileName()).fileName(), QString::fromUtf8(f.readAll()));
+        const QString original = ReadFile(path);
+        const IPtr<TEditBuffer> buffer = kx::openEditor(path, original);
+        IPtr<TUnitInfoModel> m(new TUnitInfoModel);
+        m->NewModule(MakeModule(path));
+        m->Parse();
+        ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+        ASSERT_GT(uimrDumpTree(m->RootNode()).size(), 50); // the whole tree generated
+        std::mt19937 random(1234);
+        const auto below = [&](qsizetype N) { return N <= 0 ? qsizetype(0) : qsizetype(random() % quint64(N)); };
+        const char* const snippets[] = {" ", "\n", "x", ";", "{ c }", "'", "end;", "begin ", "procedure Zp;\n", "  Zx := 1;\n"};
+        QList<QPair<qsizetype, QString>> undo; // place and text taken away, per edit
+        QList<qsizetype> inserted;
+        for (int step = 0; step < 40; ++step) {
+            const QString text = buffer->Text();
+            const qsizetype n = text.size();
+            QString what;
+            const int kind = int(below(6));
+            if (kind <= 2) { // typing in a routine body
+                qsizetype at = text.indexOf(QStringLiteral("begin\n"), below(n));
+                at = at < 0 ? below(n + 1) : at + 6;
+                const QString s = kind == 0 ? QStringLiteral("  Zx := Zy;\n") : QStringLiteral(" ");
+                buffer->Replace(at, 0, s);
+                undo << qMakePair(at, QString());
+                inserted << s.size();
+                what = QStringLiteral("body at %1").arg(at);
+            } else if (kind == 3) {
+                const qsizetype at = below(n + 1);
+                const QString s = QString::fromLatin1(snippets[below(qsizetype(std::size(snippets)))]);
+                buffer->Replace(at, 0, s);
+                undo << qMakePair(at, QString());
+                inserted << s.size();
+                what = QStringLiteral("\"%1\" at %2").arg(s, QString::number(at));
+            } else if (kind == 4) {
+                const qsizetype at = below(n);
+                const qsizetype len = std::min<qsizetype>(n - at, 1 + below(8));
+                undo << qMakePair(at, text.mid(at, len));
+                inserted << 0;
+                buffer->Replace(at, len, QString());
+                what = QStringLiteral("%1 taken away at %2").arg(len).arg(at);
+            } else if (!undo.isEmpty()) {
+                const auto [at, removed] = undo.takeLast();
+                buffer->Replace(at, inserted.takeLast(), removed);
+                what = QStringLiteral("undo at %1").arg(at);
+            }
+            SCOPED_TRACE(what.toStdString());
+            m->Parse();
+            const auto unit = Symbols::BuildUnitSymbols(buffer->Text());
+            IPtr<TUnitSymbolNode> fresh(new TUnitSymbolNode(nullptr, OptionCache().Sorting(), unit.get()));
+            const QStringList expected = uimrDumpTree(fresh.get());
+            const QStringList refreshed = uimrDumpTree(m->RootNode());
+            ASSERT_EQ(refreshed.size(), expected.size()) << "step " << step;
+            for (qsizetype i = 0; i < expected.size(); ++i) ASSERT_EQ(refreshed[i], expected[i]) << "step " << step << " node " << i;
+        }
+        EXPECT_GT(m->RootNode()->MovedRefreshes(), 5);
+        ASSERT_TRUE(Pasmgr::ParseThread().WaitIdle(10000));
+        m = nullptr;
+        kx::closeEditor(buffer);
+    }
+}

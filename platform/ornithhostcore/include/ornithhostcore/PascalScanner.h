@@ -46,6 +46,9 @@ public:
     // Moves to the character offset Position (clamped to the text), line and
     // column following; the token there is read by the next call of Next.
     void SkipTo(qsizetype Position);
+    // Moves to Position, which lies on line Line starting at LineStart,
+    // without counting lines from the start (the caller knows them).
+    void StartAt(qsizetype Position, int Line, qsizetype LineStart);
     // Stops: the text is dropped, the current token becomes the end.
     void Stop();
 

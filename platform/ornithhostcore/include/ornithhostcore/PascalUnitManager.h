@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -60,7 +61,11 @@ public:
     bool HasNewUnitSymbol() const;
     // Clears the callback when it serves Target; waits for a delivery in
     // progress on another thread.  The callback may call it while it runs.
+    // What the manager keeps for the refresh after an edit goes soon after
+    // (on the parse thread) unless a listener comes back.
     void DetachNewUnitSymbol(void* Target);
+    // Drops that state now unless someone listens.
+    void DropIncrementalState();
 
     // Takes the text and has it parsed on the parse thread; the result is
     // delivered even when the text did not change.
@@ -87,8 +92,13 @@ public:
     void ParseAndDeliver(const QString& Text, quint64 Generation);
 
 private:
+    struct TIncremental;
     QString ReadText() const;
+    // The unit of Text: taken up from the last one where that pays.
+    IPtr<Symbols::TUnitSymbolRef> BuildUnit(const QString& Text);
     QString FFileName;
+    std::mutex FIncMutex;                 // FInc
+    std::unique_ptr<TIncremental> FInc;   // the last parse's tokens, trail and unit, while someone listens
     mutable std::mutex FMutex;            // the fields below
     QString FModuleName;
     QString FQueuedText;
@@ -128,6 +138,9 @@ public:
     bool WaitIdle(int TimeoutMs);
     // Ends the worker (it starts again on the next request).
     void Shutdown();
+    // Releases Object on the worker, after the request it may be serving:
+    // what the last reference to an old unit frees does not hold up a delivery.
+    void Dispose(IPtr<IInterface> Object);
 
 private:
     struct Impl;

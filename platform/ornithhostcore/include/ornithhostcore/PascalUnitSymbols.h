@@ -120,6 +120,21 @@ public:
     QList<TClassSymbol*> AllClasses;
     QList<TProcSymbol*> AllRoutines;
 
+    // Tells this unit from every other of the process.
+    const quint64 Serial = NextSerial();
+    // A unit made from an older one by moving its symbols' places (the
+    // text changed where no symbol is read from): that unit's serial, and
+    // its symbols (itself included) to these.  0 for a unit read anew.
+    quint64 MovedFrom = 0;
+    // How many symbols were taken over from the older unit (their places
+    // moved); 0 for a unit read anew.
+    qsizetype TakenOver = 0;
+    std::shared_ptr<const Parsernodes::TSymbolMap> MovedMap;
+    // Where the variables' and constants' type texts were read, in order;
+    // true when reading one ran into a type or routine.
+    std::vector<std::pair<qsizetype, qsizetype>> VarTypeRanges;
+    bool VarsCrossSpans = false;
+
     template <class T> T* Make(const QString& Name)
     {
         auto s = std::make_unique<T>(Name);
@@ -127,6 +142,15 @@ public:
         FOwned.push_back(std::move(s));
         return raw;
     }
+    template <class T> T* Adopt(std::unique_ptr<T> Symbol)
+    {
+        T* raw = Symbol.get();
+        FOwned.push_back(std::move(Symbol));
+        return raw;
+    }
+    static quint64 NextSerial();
+    // Every symbol of the unit but itself, in the order they were made.
+    const std::vector<std::unique_ptr<TBaseSymbol>>& Owned() const { return FOwned; }
 
 private:
     std::vector<std::unique_ptr<TBaseSymbol>> FOwned;

@@ -34,4 +34,22 @@ RTL_EXPORT QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QSt
 // The same key behind one `lead` byte, made in one piece.
 RTL_EXPORT QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView text, char lead);
 
+// The keys sortKeyLocale makes, for many texts: each appended to one
+// buffer instead of a string of its own.  One maker serves one thread at a
+// time (it holds a collator of its own).
+class RTL_EXPORT SortKeyMaker {
+public:
+    SortKeyMaker(std::uint32_t lcid, std::uint32_t flags);
+    ~SortKeyMaker();
+    SortKeyMaker(const SortKeyMaker&) = delete;
+    SortKeyMaker& operator=(const SortKeyMaker&) = delete;
+    // Appends what sortKeyLocale(lcid, flags, text, lead) answers to `out`;
+    // answers the number of bytes appended.
+    qsizetype append(QStringView text, char lead, QByteArray& out);
+
+private:
+    // A clone of the collator, null for an unknown LCID.
+    void* collator_ = nullptr;
+};
+
 } // namespace kx

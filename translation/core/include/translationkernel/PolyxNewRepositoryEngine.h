@@ -141,15 +141,42 @@ public:
             QString Seg;
             QString Note;
         };
+        // The tuv texts: the first few in place (a unit mostly holds a few
+        // languages), any further ones beside them.
+        class TuvList {
+        public:
+            std::size_t size() const { return FCount + FMore.size(); }
+            Tuv& back() { return FMore.empty() ? FFirst[FCount - 1] : FMore.back(); }
+            void push_back(Tuv t)
+            {
+                if (FCount < InPlace) FFirst[FCount++] = std::move(t);
+                else FMore.push_back(std::move(t));
+            }
+            template <typename F>
+            const Tuv* findIf(F match) const
+            {
+                for (std::size_t i = 0; i < FCount; ++i)
+                    if (match(FFirst[i])) return &FFirst[i];
+                for (const Tuv& t : FMore)
+                    if (match(t)) return &t;
+                return nullptr;
+            }
+
+        private:
+            static constexpr std::size_t InPlace = 3;
+            Tuv FFirst[InPlace];
+            std::size_t FCount = 0;
+            std::vector<Tuv> FMore;
+        };
         QString Context;
-        std::vector<Tuv> Tuvs;
+        TuvList Tuvs;
         const Tuv* find(const QString& lang) const
         {
             // Languages are mostly one shared string: the same data is the
             // same text without reading it.
-            for (const Tuv& t : Tuvs)
-                if ((t.Lang.constData() == lang.constData() && t.Lang.size() == lang.size()) || t.Lang == lang) return &t;
-            return nullptr;
+            return Tuvs.findIf([&lang](const Tuv& t) {
+                return (t.Lang.constData() == lang.constData() && t.Lang.size() == lang.size()) || t.Lang == lang;
+            });
         }
     };
 
@@ -183,6 +210,9 @@ public:
     {
         FOwner = nullptr;
         FRecords.clear();
+        FPendingRecords.reset();
+        FPendingTexts = std::vector<QString>();
+        FKeyStores.clear();
     }
 
     int GetCount() override { return static_cast<int>(FRecords.size()); }
@@ -199,12 +229,28 @@ public:
     static int Compare(std::uint32_t lcid, const QString& a, const QString& b);
     const QString& Lang() const { return FLang; }
     std::uint32_t LCID() const { return FLCID; }
+    // The order of `records` (in file order) by `texts`, the text of each
+    // in the index's language, as inserting them one after another at the
+    // first place whose text is not below their own gives it: a later
+    // record before an earlier one of an equal text.
+    void Build(const std::vector<TPolyxRepositoryRecord*>& records, const std::vector<QString>& texts);
+    // Build deferred until the index is first used: the records of a file
+    // just read, and their texts.
+    void BuildLater(std::shared_ptr<const std::vector<TPolyxRepositoryRecord*>> records, std::vector<QString> texts);
+    bool Pending() const { return FPendingRecords != nullptr; }
+    // Builds a deferred index.
+    void EnsureBuilt();
     std::vector<Entry> FRecords;
 
 private:
     TPolyxRepository* FOwner;
     QString FLang;
     std::uint32_t FLCID;
+    std::shared_ptr<const std::vector<TPolyxRepositoryRecord*>> FPendingRecords;
+    std::vector<QString> FPendingTexts;
+    // The keys Build made, one block per piece made at once; entries point
+    // into them (keys set later are strings of their own).
+    std::vector<QByteArray> FKeyStores;
 };
 
 // The languages in the order they were added, each with its index; the
@@ -314,6 +360,9 @@ private:
     bool findPos(TPolyxRepositoryIndex* index, TPolyxRepositoryRecord* rec, const QString& text, int& pos);
     int searchIndex(TPolyxRepositoryIndex* index, const QByteArray& key, bool& found);
     TPolyxRepositoryIndex* indexOf(const QString& lang) const;
+    // Builds every index whose build was deferred (before records or
+    // their texts change).
+    void ensureIndexes();
     void readTMX(const QByteArray& data);
     bool scanTMX(const QByteArray& data);
     // Builds the document of a scanned file and binds its records to their
@@ -321,7 +370,7 @@ private:
     void ensureDocument();
     void readBinary(const QByteArray& data);
     void buildIndexes(const std::vector<TPolyxRepositoryRecord*>& records, const QStringList& langs,
-                      const std::vector<std::vector<QString>>& texts);
+                      std::vector<std::vector<QString>>& texts);
     void writeFile(const QString& fileName);
     bool upgradeName();
     void storeDontAskUpgrade();

@@ -272,6 +272,13 @@ protected:
     };
     std::vector<TAltSource> FAltSources;
     void ApplyAltSources();
+    // While a scanned load makes its items: the code pages of the two
+    // languages, looked up once for all of them.
+    struct TCodePages {
+        bool Set = false;
+        std::uint32_t OrigLCID = 0, XlatLCID = 0;
+        std::int32_t Orig = 0, Xlat = 0;
+    } FLoadCodePages;
     IPtr<IPolyxNotesStats> FStats;
     IPtr<IPolyxNotesItems> FItems;
     bool FFormatted = true;

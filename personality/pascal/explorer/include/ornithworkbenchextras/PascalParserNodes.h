@@ -302,9 +302,14 @@ public:
     Symbols::TUnitSymbol* UnitSymbol() const { return FUnitSymbol; }
     // The model is going: GetModel answers nothing from now on.
     void ForgetModel() { FModel = nullptr; }
+    void GenerateChildren() override;
+    // How many refreshes pointed the tree at moved symbols instead of generating it again.
+    int MovedRefreshes() const { return FMovedRefreshes; }
 
 private:
     Symbols::TUnitSymbol* FUnitSymbol;
+    int FOptionsSeen;
+    int FMovedRefreshes = 0;
     std::atomic<TUnitInfoModel*> FModel{nullptr}; // the model owns this node
 };
 

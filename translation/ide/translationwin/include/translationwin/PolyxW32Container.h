@@ -6,6 +6,8 @@
 #pragma once
 
 #include "translationwin/Export.h"
+// The container ids of the personality's entries, "W32RC" and "W32Form".
+#include "translationwin/PolyxW32Personality.h"
 
 #include "hostdesign/ProjectManagerNodes.h"
 
@@ -15,9 +17,6 @@
 #include <memory>
 
 class TPolyxBaseResDLLProject;
-
-inline const QString sW32RCContainerId = QStringLiteral("W32RC");
-inline const QString sW32FormContainerId = QStringLiteral("W32Form");
 
 // The common base of the two tools.  They never claim a file by its name
 // (CanHandle is false): the project's entries carry their container id.
