@@ -84,6 +84,20 @@ const PutTable& putTable()
     return table;
 }
 
+// One scanned token as the list keeps it, keyword looked up.
+TTok putToken(const TPascalToken& t, const PutTable& table, const QString& text)
+{
+    TTok k;
+    k.Position = uint32_t(t.Position);
+    k.Length = uint32_t(t.Length);
+    k.Line = t.Line;
+    k.Kind = uint16_t(t.Kind);
+    k.Escaped = t.Escaped;
+    if (t.Kind == ptkIdentifier && !t.Escaped && t.Length <= 16)
+        k.Kw = table.Find(QStringView(text).mid(t.Position, t.Length), t.Hash);
+    return k;
+}
+
 // Token storage handed back by finished lists, kept for the next parse on the thread.
 thread_local std::vector<std::unique_ptr<std::vector<TTok>>> tPutFree;
 
@@ -117,14 +131,7 @@ TTokenList::TTokenList(const QString& Text, bool Pooled)
     for (;;) {
         const TPascalToken& t = scanner.Next();
         if (t.Kind == ptkDirective) continue;
-        TTok k;
-        k.Position = uint32_t(t.Position);
-        k.Length = uint32_t(t.Length);
-        k.Line = t.Line;
-        k.Kind = uint16_t(t.Kind);
-        k.Escaped = t.Escaped;
-        if (t.Kind == ptkIdentifier && !t.Escaped && t.Length <= 16)
-            k.Kw = table.Find(QStringView(FText).mid(t.Position, t.Length), t.Hash);
+        const TTok k = putToken(t, table, FText);
         if (t.Line != line) {
             line = t.Line;
             if (FLineStarts.size() <= size_t(line)) FLineStarts.resize(size_t(line) + 1 + FLineStarts.size() / 2);
@@ -230,14 +237,7 @@ bool TTokenList::Update(const QString& NewText, TTokenEdit& E)
             }
         }
         if (t.Kind == ptkEnd) return false; // cannot happen: the end tokens meet
-        TTok k;
-        k.Position = uint32_t(t.Position);
-        k.Length = uint32_t(t.Length);
-        k.Line = t.Line;
-        k.Kind = uint16_t(t.Kind);
-        k.Escaped = t.Escaped;
-        if (t.Kind == ptkIdentifier && !t.Escaped && t.Length <= 16)
-            k.Kw = table.Find(QStringView(FText).mid(t.Position, t.Length), t.Hash);
+        const TTok k = putToken(t, table, FText);
         if (midLines.empty() || midLines.back().first != t.Line) midLines.emplace_back(t.Line, uint32_t(t.Position - t.Column));
         mid.push_back(k);
     }

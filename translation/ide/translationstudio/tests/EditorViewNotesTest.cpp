@@ -36,12 +36,7 @@ class EditorViewNotesTest : public StudioTest {
 protected:
     void SetUp() override
     {
-        const QString packages = qEnvironmentVariable("KX_BUILD_DIR") + QStringLiteral("/bin/packages/");
-        QString error;
-        ASSERT_NE(loader_.loadPackage(packages + QStringLiteral("translationkernel.so"), &error), 0u) << qUtf8Printable(error);
-        QDir().mkpath(path(QStringLiteral("pkgs")));
-        ASSERT_TRUE(QFile::link(packages + QStringLiteral("resscripttranslator.so"), path(QStringLiteral("pkgs/resscripttranslator.so"))));
-        SetPolyxTranslatorFolder(path(QStringLiteral("pkgs")));
+        ASSERT_NO_FATAL_FAILURE(loadTranslators(loader_, {QStringLiteral("resscripttranslator")}));
         script(QStringLiteral("app"), {QStringLiteral("One"), QStringLiteral("Two")});
         script(QStringLiteral("other"), {QStringLiteral("Three")});
     }

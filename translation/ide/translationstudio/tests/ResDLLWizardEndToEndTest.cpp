@@ -30,13 +30,8 @@ class ResDLLWizardEndToEndTest : public StudioTest {
 protected:
     void SetUp() override
     {
-        const QString packages = qEnvironmentVariable("KX_BUILD_DIR") + QStringLiteral("/bin/packages/");
-        QString error;
-        ASSERT_NE(loader_.loadPackage(packages + QStringLiteral("translationkernel.so"), &error), 0u) << qUtf8Printable(error);
-        QDir().mkpath(path(QStringLiteral("pkgs")));
-        for (const QString& name : {QStringLiteral("formfiletranslator"), QStringLiteral("resscripttranslator")})
-            ASSERT_TRUE(QFile::link(packages + name + QStringLiteral(".so"), path(QStringLiteral("pkgs/%1.so").arg(name))));
-        SetPolyxTranslatorFolder(path(QStringLiteral("pkgs")));
+        ASSERT_NO_FATAL_FAILURE(
+            loadTranslators(loader_, {QStringLiteral("formfiletranslator"), QStringLiteral("resscripttranslator")}));
 
         // The fixture, copied.
         const QDir fixtures(qEnvironmentVariable("KX_STUDIO_FIXTURES") + QStringLiteral("/pascalapp"));

@@ -68,18 +68,8 @@ protected:
         projects_.append(p);
         auto fresh = std::make_unique<TPolyxOptions>(p->GetFileName());
         int index = -1;
-        list_.Add(fresh, index);
-        TPolyxOptions* o = list_.PolyxOptionsFromIndex(index);
-        o->SetBaseDir(ExtractFilePath(p->GetFileName()));
-        o->SetProjLang(0x409);
-        for (const auto& [lcid, ext] : langs) {
-            TLang l;
-            l.FName = LCIDToLangName(lcid);
-            l.FLCID = lcid;
-            l.FExt = ext;
-            l.FPath = ext;
-            o->AddLang(l);
-        }
+        list_.Add(fresh, index); // or the entry the notifier made
+        fillOptions(list_.PolyxOptionsFromIndex(index), p, langs);
         for (const QString& f : QStringList{QStringLiteral("a.aaa"), QStringLiteral("b.bbb")} + more) {
             writeText(path(dir + QLatin1Char('/') + f), f.toUtf8());
             p->AddFile(path(dir + QLatin1Char('/') + f));

@@ -48,7 +48,13 @@ protected:
         auto fresh = std::make_unique<TPolyxOptions>(p->GetFileName());
         int index = -1;
         EXPECT_TRUE(list_.Add(fresh, index));
-        TPolyxOptions* o = list_.PolyxOptionsFromIndex(index);
+        return fillOptions(list_.PolyxOptionsFromIndex(index), p, langs);
+    }
+    // `o`, the options of project `p`, rooted at its directory, with the
+    // languages as addProject gives them.
+    static TPolyxOptions* fillOptions(TPolyxOptions* o, const IPtr<TDocumentProject>& p,
+                                      const QList<QPair<std::uint32_t, QString>>& langs)
+    {
         o->SetBaseDir(ExtractFilePath(p->GetFileName()));
         o->SetProjLang(0x409);
         for (const auto& [lcid, ext] : langs) {
