@@ -9,9 +9,62 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+// The action of a menu (or the menu bar) by its caption without "&".
+QAction* menuAction(const QList<QAction*>& Actions, const QString& Caption)
+{
+    for (QAction* a : Actions)
+        if (QString(a->text()).remove(QLatin1Char('&')).compare(Caption, Qt::CaseInsensitive) == 0) return a;
+    return nullptr;
+}
+
+// KPXHOST_SCREENSHOT=<file.png>: once the main window shows, saves a
+// picture of the screen as <file.png>, then opens each menu path of
+// KPXHOST_SCREENSHOT_MENUS ("View>Debug Windows;Run", captions without
+// "&") and saves the screen with it open as <file>-<n>.png; then closes the
+// window.  For a person looking at the menus under Xvfb.
+void screenshotMenus(QMainWindow* Window, const QString& File, const QStringList& Paths, int Index = 0)
+{
+    QTimer::singleShot(Index == 0 ? 600 : 300, Window, [=] {
+        QString name = File;
+        if (Index > 0) name.insert(name.endsWith(QLatin1String(".png")) ? name.size() - 4 : name.size(), QStringLiteral("-%1").arg(Index));
+        if (!QGuiApplication::primaryScreen()->grabWindow(0).save(name))
+            QTextStream(stderr) << "kpxhost: cannot save " << name << '\n';
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) m->hide();
+        if (Index >= Paths.size()) {
+            Window->close();
+            return;
+        }
+        const QStringList steps = Paths[Index].split(QLatin1Char('>'));
+        QAction* top = menuAction(Window->menuBar()->actions(), steps.value(0));
+        if (top && top->menu()) {
+            QMenu* menu = top->menu();
+            menu->popup(Window->menuBar()->mapToGlobal(Window->menuBar()->actionGeometry(top).bottomLeft()));
+            for (int i = 1; i < steps.size() && menu; ++i) {
+                QAction* sub = menuAction(menu->actions(), steps[i]);
+                if (!sub || !sub->menu()) break;
+                menu->setActiveAction(sub);
+                sub->menu()->popup(menu->mapToGlobal(menu->actionGeometry(sub).topRight()));
+                menu = sub->menu();
+            }
+        }
+        screenshotMenus(Window, File, Paths, Index + 1);
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -65,6 +118,11 @@ int main(int argc, char** argv)
     for (const QString& e : host.errors()) err << "error: " << e << '\n';
     err.flush();
     host.showMainWindow();
+    if (const QString shot = qEnvironmentVariable("KPXHOST_SCREENSHOT"); !shot.isEmpty())
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<QMainWindow*>(w))
+                screenshotMenus(window, shot,
+                                qEnvironmentVariable("KPXHOST_SCREENSHOT_MENUS").split(QLatin1Char(';'), Qt::SkipEmptyParts));
     const int rc = app.exec();
     host.stop();
     return rc;

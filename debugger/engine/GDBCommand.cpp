@@ -191,6 +191,14 @@ QString TGDBCommand::CreateObjfileSymbolsCommand(QString& Token, const QString& 
     return Line(ctInterpreterExec, Token, QStringLiteral(" console ") + MiQuoted(console));
 }
 
+QString TGDBCommand::CreateSymbolInfoCommand(QString& Token, TMiCommand Kind)
+{
+    const char* what = Kind == ctSymbolListTypes ? "types" : Kind == ctSymbolListVariables ? "variables" : "functions";
+    if (Kind != ctSymbolListTypes && Kind != ctSymbolListVariables) Kind = ctSymbolListFunctions;
+    const QString head = CreateMiCommand(Kind, Token);
+    return head.left(Token.size()) + QStringLiteral("-symbol-info-") + QLatin1String(what);
+}
+
 // The access option goes before the expression: "-break-watch" reads its
 // options first and takes everything after the expression as garbage.
 QString TGDBCommand::BreakWatch(QString& Token, const QString& Expr, bool AtReadAccess, bool AtWriteAccess)

@@ -61,3 +61,51 @@ bool TGDBProcess::WriteObjfileSymbols(const QString& Objfile, const QString& Out
     ProcessSyncRequest(token, line, r);
     return !r.Error && !r.TimeOut;
 }
+
+bool TSymbolInfoResult::ReadFields(TGDBScanner& S, IGDBInternalProcess*)
+{
+    if (!S.HasField(u"symbols")) return false;
+    const QString symbols = S.Field(u"symbols");
+    if (!S.LastValueOk()) return false;
+    S.Nested(symbols, [this](TGDBScanner& t) {
+        const QString debug = t.Field(u"debug");
+        if (!t.LastValueOk()) return 0;
+        forEachTuple(t, debug, [this](TGDBScanner& f) {
+            QString file = MIFileName(f.Field(u"fullname"));
+            if (file.isEmpty()) file = MIFileName(f.Field(u"filename"));
+            const QString list = f.Field(u"symbols");
+            forEachTuple(f, list, [this, &file](TGDBScanner& y) {
+                TGDBDebugSymbol s;
+                s.Name = MIFileName(y.Field(u"name"));
+                if (s.Name.isEmpty()) return 0;
+                s.Type = MIFileName(y.Field(u"type"));
+                s.File = file;
+                bool ok = false;
+                const int line = y.Field(u"line").toInt(&ok);
+                s.Line = ok && line > 0 ? line : 0;
+                Symbols << s;
+                return 0;
+            });
+            return 0;
+        });
+        return 0;
+    });
+    return true;
+}
+
+bool TGDBProcess::GetDebugSymbols(TGDBDebugSymbols& Symbols)
+{
+    Symbols = {};
+    if (!IsSuspended()) return false;
+    for (const TMiCommand kind : {ctSymbolListFunctions, ctSymbolListTypes, ctSymbolListVariables}) {
+        QString token;
+        const QString line = FCommand->CreateSymbolInfoCommand(token, kind);
+        TSymbolInfoResult r(kind);
+        ProcessSyncRequest(token, line, r);
+        if (r.Error) return false;
+        (kind == ctSymbolListFunctions ? Symbols.Functions
+         : kind == ctSymbolListTypes   ? Symbols.Types
+                                       : Symbols.Variables) = r.Symbols;
+    }
+    return true;
+}

@@ -287,6 +287,7 @@ public:
     // IGDBModuleSymbols
     bool GetObjfileSources(QList<TGDBObjfileSources>& Objfiles) override;
     bool WriteObjfileSymbols(const QString& Objfile, const QString& OutputFile) override;
+    bool GetDebugSymbols(TGDBDebugSymbols& Symbols) override;
 
 protected:
     friend class TGDBOutputThread;

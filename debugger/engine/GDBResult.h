@@ -84,6 +84,16 @@ public:
     QList<TGDBObjfileSources> Objfiles;
 };
 
+// "-symbol-info-functions", "-types" and "-variables": symbols={debug=[
+// {filename=...,fullname=...,symbols=[{line=...,name=...,type=...},...]},
+// ...],nondebug=[...]}; only the debug part is read.
+class NATIVEDEBUGENGINE_EXPORT TSymbolInfoResult : public TGDBResult {
+public:
+    explicit TSymbolInfoResult(TMiCommand Command) : TGDBResult(Command) { Error = true; }
+    bool ReadFields(TGDBScanner& S, IGDBInternalProcess* Process) override;
+    QList<TGDBDebugSymbol> Symbols;
+};
+
 class NATIVEDEBUGENGINE_EXPORT TBreakInsertResult : public TGDBResult {
 public:
     TBreakInsertResult() : TGDBResult(ctBreakInsert) { Error = true; }

@@ -22,6 +22,9 @@ inline std::unique_ptr<TGDBResult> NewResultFor(TMiCommand Command, const TResul
     case ctBreakInsert: return std::make_unique<TBreakInsertResult>();
     case ctBreakWatch: return std::make_unique<TBreakWatchResult>();
     case ctFileListExecSourceFiles: return std::make_unique<TObjfileSourcesResult>();
+    case ctSymbolListFunctions:
+    case ctSymbolListTypes:
+    case ctSymbolListVariables: return std::make_unique<TSymbolInfoResult>(Command);
     case ctSymbolListLines: return std::make_unique<TSymbolListLinesResult>(true);
     case ctThreadListIds: return std::make_unique<TThreadListIdsResult>();
     case ctThreadInfo: return std::make_unique<TThreadInfoResult>(false);

@@ -353,3 +353,25 @@ TEST(GDBResult, SourcesPerObjfile)
     EXPECT_FALSE(Read(other, QStringLiteral(R"x(value="1")x")));
 }
 } // namespace
+
+namespace {
+TEST(GDBResult, DebugSymbolsPerSourceFile)
+{
+    TSymbolInfoResult r(ctSymbolListFunctions);
+    ASSERT_TRUE(Read(r, QStringLiteral(
+        R"x(symbols={debug=[{filename="s.cpp",fullname="/t/d\303\251mo/s.cpp",symbols=[{line="1",name="geo::Point::len() const",type="int (const geo::Point * const)",description="int geo::Point::len() const;"},{line="9",name="main()",type="int (void)"}]},{filename="b.c",symbols=[{name="int"},{line="x",name="f",type="void (void)"},{line="3",type="void (void)"}]}],nondebug=[{address="0x1000",name="_init"}]})x")));
+    ASSERT_EQ(r.Symbols.size(), 4);
+    EXPECT_EQ(r.Symbols[0].Name, QStringLiteral("geo::Point::len() const"));
+    EXPECT_EQ(r.Symbols[0].Type, QStringLiteral("int (const geo::Point * const)"));
+    EXPECT_EQ(r.Symbols[0].File, QStringLiteral("/t/d\u00e9mo/s.cpp"));
+    EXPECT_EQ(r.Symbols[0].Line, 1);
+    EXPECT_EQ(r.Symbols[1].Name, QStringLiteral("main()"));
+    // Without a full name the file name stands; a missing or bad line is 0.
+    EXPECT_EQ(r.Symbols[2].File, QStringLiteral("b.c"));
+    EXPECT_EQ(r.Symbols[2].Line, 0);
+    EXPECT_TRUE(r.Symbols[2].Type.isEmpty());
+    EXPECT_EQ(r.Symbols[3].Line, 0);
+    TSymbolInfoResult other(ctSymbolListTypes);
+    EXPECT_FALSE(Read(other, QStringLiteral(R"x(value="1")x")));
+}
+} // namespace

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QHash>
 #include <QTemporaryDir>
+
+#include <map>
 
 namespace {
 bool isHeaderFile(const QString& File)
@@ -88,4 +91,156 @@ bool TLinuxProcess::ReadModuleSymbols(TProcessModule& Module)
     QFile f(listing);
     if (f.open(QIODevice::ReadOnly)) Module.EntryPoints = ObjfileEntryPoints(f.read(64 * 1024 * 1024));
     return true;
+}
+
+QStringList QualifiedNameParts(const QString& Name)
+{
+    QStringList parts;
+    int depth = 0; // inside <...> or (...)
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const QChar c = Name.at(i);
+        if (c == QLatin1Char('<') || c == QLatin1Char('(') || c == QLatin1Char('[')) ++depth;
+        else if ((c == QLatin1Char('>') || c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0) --depth;
+        else if (depth == 0 && c == QLatin1Char(':') && i + 1 < Name.size() && Name.at(i + 1) == QLatin1Char(':')) {
+            parts << Name.mid(start, i - start);
+            start = i + 2;
+            ++i;
+        }
+    }
+    parts << Name.mid(start);
+    return parts;
+}
+
+namespace {
+
+// The first parameter of a function type "int (const a::B * const, int)",
+// without qualifiers and the pointer: "a::B"; empty when it is no pointer.
+QString ThisClassOf(const QString& Type)
+{
+    const qsizetype open = Type.indexOf(QLatin1Char('('));
+    if (open < 0) return {};
+    int depth = 0;
+    qsizetype end = open + 1;
+    for (; end < Type.size(); ++end) {
+        const QChar c = Type.at(end);
+        if (c == QLatin1Char('<') || c == QLatin1Char('(')) ++depth;
+        else if ((c == QLatin1Char('>') || c == QLatin1Char(')')) && depth > 0) --depth;
+        else if (depth == 0 && (c == QLatin1Char(',') || c == QLatin1Char(')'))) break;
+    }
+    QString first = Type.mid(open + 1, end - open - 1).trimmed();
+    if (!first.contains(QLatin1Char('*'))) return {};
+    first = first.left(first.lastIndexOf(QLatin1Char('*'))).trimmed();
+    if (first.startsWith(QLatin1String("const "))) first = first.mid(6).trimmed();
+    if (first.endsWith(QLatin1String(" const"))) first.chop(6);
+    return first.trimmed();
+}
+
+struct TScopeBuilder {
+    QSet<QString> Classes; // qualified names of the scopes that are classes
+    TDebugScope* Root = nullptr;
+    QHash<QString, TDebugScope*> Made;
+    std::map<TDebugScope*, std::map<int, std::map<QString, std::pair<QString, int>>>> Members;
+
+    TDebugScope* ScopeOf(const QStringList& Path)
+    {
+        TDebugScope* s = Root;
+        QString name;
+        for (const QString& part : Path) {
+            name += name.isEmpty() ? part : QStringLiteral("::") + part;
+            TDebugScope*& made = Made[name];
+            if (!made) made = Classes.contains(name) ? s->AddClass(part) : s->AddNamespace(part);
+            s = made;
+        }
+        return s;
+    }
+    void Add(const TGDBDebugSymbol& Symbol, int Kind)
+    {
+        QStringList parts = QualifiedNameParts(Symbol.Name);
+        const QString leaf = parts.takeLast();
+        if (leaf.isEmpty()) return;
+        if (Kind == 5 && Made.contains(Symbol.Name)) return; // the scope itself
+        TDebugScope* scope = ScopeOf(parts);
+        Members[scope][Kind].emplace(leaf, std::pair{Symbol.File, Symbol.Line});
+    }
+    void Finish()
+    {
+        for (auto& [scope, kinds] : Members)
+            for (auto& [kind, list] : kinds)
+                for (auto& [text, source] : list) {
+                    scope->Members[kind] << text;
+                    if (kind == 2) scope->MethodSources.append({source.first, source.second});
+                }
+    }
+};
+
+} // namespace
+
+std::vector<std::unique_ptr<TDebugScope>> DebugScopes(const TGDBDebugSymbols& Symbols,
+                                                      const QList<TGDBObjfileSources>& Objfiles)
+{
+    QHash<QString, qsizetype> objfileOf; // source -> index in Objfiles
+    for (qsizetype i = 0; i < Objfiles.size(); ++i)
+        for (const QString& f : Objfiles[i].Files)
+            if (!objfileOf.contains(f)) objfileOf.insert(f, i);
+    QList<TScopeBuilder> builders(Objfiles.size());
+    auto builderOf = [&](const TGDBDebugSymbol& s) -> TScopeBuilder* {
+        const auto it = objfileOf.constFind(s.File);
+        return it == objfileOf.constEnd() ? nullptr : &builders[*it];
+    };
+    for (const TGDBDebugSymbol& f : Symbols.Functions) {
+        const QStringList parts = QualifiedNameParts(f.Name);
+        const QString owner = parts.mid(0, parts.size() - 1).join(QStringLiteral("::"));
+        if (TScopeBuilder* b = builderOf(f); b && !owner.isEmpty() && ThisClassOf(f.Type) == owner) b->Classes.insert(owner);
+    }
+    std::vector<std::unique_ptr<TDebugScope>> roots;
+    for (qsizetype i = 0; i < Objfiles.size(); ++i) {
+        // A separate debug file (".build-id/xx/....debug") is listed right
+        // before the object file it serves: its root takes that file's name.
+        QString name = FileNameOnly(Objfiles[i].Objfile);
+        if (Objfiles[i].Objfile.contains(QLatin1String("/.build-id/")) && name.endsWith(QLatin1String(".debug")) &&
+            i + 1 < Objfiles.size())
+            name = FileNameOnly(Objfiles[i + 1].Objfile);
+        roots.push_back(std::make_unique<TDebugScope>(name));
+        builders[i].Root = roots.back().get();
+    }
+    // Types first, so that a listed namespace or class is known as a scope.
+    for (const TGDBDebugSymbol& t : Symbols.Types) {
+        TScopeBuilder* b = builderOf(t);
+        if (!b || t.Line == 0) continue;
+        if (b->Classes.contains(t.Name)) b->ScopeOf(QualifiedNameParts(t.Name));
+    }
+    for (const TGDBDebugSymbol& f : Symbols.Functions)
+        if (TScopeBuilder* b = builderOf(f)) b->Add(f, 2);
+    for (const TGDBDebugSymbol& v : Symbols.Variables)
+        if (TScopeBuilder* b = builderOf(v)) b->Add(v, 3);
+    // Deeper names first: a namespace that holds only types is made a
+    // scope by them before its own entry comes.
+    QList<TGDBDebugSymbol> types = Symbols.Types;
+    std::stable_sort(types.begin(), types.end(), [](const TGDBDebugSymbol& a, const TGDBDebugSymbol& b) {
+        return QualifiedNameParts(a.Name).size() > QualifiedNameParts(b.Name).size();
+    });
+    for (const TGDBDebugSymbol& t : types) {
+        TScopeBuilder* b = builderOf(t);
+        if (b && t.Line > 0) b->Add(t, 5);
+    }
+    for (TScopeBuilder& b : builders) b.Finish();
+    // Object files without any debug symbol give no root.
+    std::erase_if(roots, [](const std::unique_ptr<TDebugScope>& r) {
+        bool empty = r->Classes.empty() && r->Namespaces.empty();
+        for (const QStringList& m : r->Members) empty = empty && m.isEmpty();
+        return empty;
+    });
+    return roots;
+}
+
+void TLinuxProcess::RefreshScopes()
+{
+    IGDBProcess* session = FGDBProcess.get();
+    IPtr<IGDBModuleSymbols> symbols = session ? Supports<IGDBModuleSymbols>(session) : nullptr;
+    if (!symbols || !IsStoppedState(State())) return;
+    QList<TGDBObjfileSources> objfiles;
+    TGDBDebugSymbols debug;
+    if (!symbols->GetObjfileSources(objfiles) || !symbols->GetDebugSymbols(debug)) return;
+    RootScopes = DebugScopes(debug, objfiles);
 }

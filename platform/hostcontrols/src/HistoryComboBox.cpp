@@ -21,6 +21,24 @@ THistoryComboBox::THistoryComboBox(QWidget* Parent) : QComboBox(Parent)
     setInsertPolicy(QComboBox::NoInsert);
 }
 
+void THistoryComboBox::showPopup()
+{
+    if (OnDropDown) OnDropDown();
+    QComboBox::showPopup();
+}
+
+void THistoryComboBox::focusInEvent(QFocusEvent* Event)
+{
+    QComboBox::focusInEvent(Event);
+    if (OnEnter) OnEnter();
+}
+
+void THistoryComboBox::focusOutEvent(QFocusEvent* Event)
+{
+    QComboBox::focusOutEvent(Event);
+    if (OnExit) OnExit();
+}
+
 void THistoryComboBox::SetHistoryList(const QString& ListName)
 {
     listName_ = ListName;

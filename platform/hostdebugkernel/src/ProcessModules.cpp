@@ -72,6 +72,8 @@ void TDebugScope::ShowSourceOfMember(std::int32_t Index)
 {
     if (Index < 0 || Index >= Members[2].size()) return;
     LastShown = Members[2][Index];
+    if (Index < MethodSources.size() && !MethodSources[Index].first.isEmpty())
+        DebugMgr().ShowInEditor(MethodSources[Index].first, MethodSources[Index].second, 257);
 }
 
 // --- TProcess: modules ---------------------------------------------------------

@@ -158,3 +158,76 @@ void closeAllEditorViews()
 }
 
 } // namespace kx
+
+// --- the editor-view manager ---------------------------------------------------
+
+void TEditViewManager::RegisterEditView(const TEditViewClass& Class)
+{
+    UnregisterEditView(Class.Identifier);
+    classes_.append(Class);
+}
+
+void TEditViewManager::UnregisterEditView(const QString& Identifier)
+{
+    classes_.removeIf([&](const TEditViewClass& c) { return c.Identifier.compare(Identifier, Qt::CaseInsensitive) == 0; });
+}
+
+bool TEditViewManager::IsRegistered(const QString& Identifier) const
+{
+    return Identifiers().contains(Identifier, Qt::CaseInsensitive);
+}
+
+QStringList TEditViewManager::Identifiers() const
+{
+    QStringList ids;
+    for (const TEditViewClass& c : classes_) ids << c.Identifier;
+    return ids;
+}
+
+IPtr<INTACustomEditorView> TEditViewManager::OpenView(const QString& Identifier)
+{
+    for (const TEditViewClass& c : std::as_const(classes_)) {
+        if (c.Identifier.compare(Identifier, Qt::CaseInsensitive) != 0 || !c.Create) continue;
+        const std::function<IPtr<INTACustomEditorView>()> create = c.Create; // the entry may go meanwhile
+        IPtr<INTACustomEditorView> view = create();
+        if (!view) return {};
+        bool counted = false;
+        for (auto& n : created_)
+            if (n.first.compare(Identifier, Qt::CaseInsensitive) == 0) {
+                ++n.second;
+                counted = true;
+            }
+        if (!counted) created_.append({Identifier, 1});
+        kx::hostEditorViewServices()->ShowEditorView(view);
+        return view;
+    }
+    return {};
+}
+
+bool TEditViewManager::LoadViewState(const QString& Identifier, const QString& DesktopFile, const QString& Section)
+{
+    for (const TEditViewClass& c : std::as_const(classes_)) {
+        if (c.Identifier.compare(Identifier, Qt::CaseInsensitive) != 0) continue;
+        if (c.LoadViewState) {
+            const auto load = c.LoadViewState;
+            load(DesktopFile, Section);
+        } else {
+            OpenView(Identifier);
+        }
+        return true;
+    }
+    return false;
+}
+
+int TEditViewManager::CreatedCount(const QString& Identifier) const
+{
+    for (const auto& n : created_)
+        if (n.first.compare(Identifier, Qt::CaseInsensitive) == 0) return n.second;
+    return 0;
+}
+
+TEditViewManager* EditViewManager()
+{
+    static auto* manager = new TEditViewManager;
+    return manager;
+}

@@ -15,6 +15,7 @@ namespace {
 struct SheetClass {
     QString pagePath;
     TPropertySheetFactory factory;
+    QString dialogName;
 };
 
 std::mutex gOptionsLock;
@@ -39,11 +40,11 @@ constexpr int kMaxAttempts = 100;
 TPropertySheet::~TPropertySheet() = default;
 
 void RegisterPropertySheetFactory(const QString& className, const QString& pagePath,
-                                  const TPropertySheetFactory& factory)
+                                  const TPropertySheetFactory& factory, const QString& dialogName)
 {
     {
         std::lock_guard g(gOptionsLock);
-        sheetClasses().insert(className, {pagePath, factory});
+        sheetClasses().insert(className, {pagePath, factory, dialogName});
     }
     RegisterPropertySheetClass(className);
 }
@@ -68,16 +69,15 @@ TPropertySheet* CreateRegisteredPropertySheet(const QString& className, TCompone
     return factory ? factory(owner) : nullptr;
 }
 
-bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath)
+bool RunPropertySheetDialog(const QString& dialogName, const QString& pagePath,
+                            const std::function<void(TPropertySheet*)>& made,
+                            const std::function<void(TPropertySheet*)>& accepted)
 {
+    const bool environment = dialogName.compare(ProjectOptionsDialog, Qt::CaseInsensitive) != 0 &&
+                             dialogName.compare(LoadProcessDialog, Qt::CaseInsensitive) != 0;
     kx::OptionsDialogState state;
     state.dialogName = dialogName;
     state.pagePath = pagePath;
-    for (const QString& c : kx::registeredPropertySheets() + TEnvironmentOptions::PropertySheets())
-        if (!state.pageClasses.contains(c)) state.pageClasses.append(c);
-
-    // The dialog owns its pages; they go with it.
-    std::unique_ptr<TComponent> dialog(new TComponent(nullptr));
     QHash<QString, SheetClass> classes;
     kx::OptionsDialogRunner run;
     {
@@ -87,28 +87,44 @@ bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath)
         ++gOpenCount;
         gLastPage = pagePath;
     }
+    // The environment options list every registered class and the add-ins'
+    // pages, but for pages registered for another dialog; the other dialogs
+    // list the pages registered for them.
+    auto ofThisDialog = [&](const QString& c) {
+        const auto it = classes.constFind(c);
+        if (it == classes.constEnd()) return environment;
+        const bool env = it->dialogName.compare(ProjectOptionsDialog, Qt::CaseInsensitive) != 0 &&
+                         it->dialogName.compare(LoadProcessDialog, Qt::CaseInsensitive) != 0;
+        return environment ? env : it->dialogName.compare(dialogName, Qt::CaseInsensitive) == 0;
+    };
+    for (const QString& c : kx::registeredPropertySheets() + TEnvironmentOptions::PropertySheets())
+        if (!state.pageClasses.contains(c) && ofThisDialog(c)) state.pageClasses.append(c);
+
+    // The dialog owns its pages; they go with it.
+    std::unique_ptr<TComponent> dialog(new TComponent(nullptr));
     // The page tree: every listed class with a factory; a page is made when
     // it is first shown.
     QList<TPropertySheetFactory> factories;
-    QList<TPropertySheet*> made;
+    QList<TPropertySheet*> pages;
     for (const QString& c : state.pageClasses) {
         const auto it = classes.constFind(c);
         if (it == classes.constEnd() || !it->factory) continue;
         state.pagePaths.append(it->pagePath);
         factories.append(it->factory);
-        made.append(nullptr);
+        pages.append(nullptr);
     }
     state.pageAt = [&](const QString& path) -> TPropertySheet* {
         for (qsizetype i = 0; i < state.pagePaths.size(); ++i) {
             if (state.pagePaths[i].compare(path, Qt::CaseInsensitive) != 0) continue;
-            if (!made[i]) {
-                made[i] = factories[i](dialog.get());
-                if (!made[i]) continue; // a factory that made nothing: no page there
+            if (!pages[i]) {
+                pages[i] = factories[i](dialog.get());
+                if (!pages[i]) continue; // a factory that made nothing: no page there
                 state.pages.clear();
-                for (TPropertySheet* p : made)
+                for (TPropertySheet* p : pages)
                     if (p) state.pages.append(p);
+                if (made) made(pages[i]);
             }
-            return made[i];
+            return pages[i];
         }
         return nullptr;
     };
@@ -127,9 +143,29 @@ bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath)
             break;
         }
     }
+    if (ok && accepted)
+        for (TPropertySheet* p : state.pages) accepted(p);
     for (TPropertySheet* p : state.pages) p->PropertySheetBroadcast(cmPropertySheetClose, ok ? 1 : 0);
     state.pageAt = nullptr;
     return ok;
+}
+
+bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath)
+{
+    return RunPropertySheetDialog(dialogName, pagePath, {}, {});
+}
+
+bool EditProjectOptions(const IPtr<IInterface>& project, const QString& pagePath)
+{
+    auto tell = [&project](int Msg) {
+        return [&project, Msg](TPropertySheet* Page) {
+            TPropertySheetMessage m;
+            m.LParam = project.get();
+            Page->PropertySheetBroadcast(Msg, reinterpret_cast<qintptr>(&m));
+        };
+    };
+    return RunPropertySheetDialog(ProjectOptionsDialog, pagePath, tell(cmPropertySheetLoadOptions),
+                                  tell(cmPropertySheetSaveOptions));
 }
 
 bool TEnvironmentOptions::Edit(const QString& dialogName, const QString& pagePath)

@@ -1,7 +1,10 @@
 // Projects held as XML project documents, the project-options events with
 // the store on the personality node, and the recording compiler.
 #include "hostdesign/ProjectDocuments.h"
+
 #include "hostdesign/CompilerOptions.h"
+#include "hostdesign/ContainerManager.h"
+#include "hostdesign/ResourceFiles.h"
 
 #include "rtl/Format.h"
 #include "rtl/Paths.h"
@@ -216,6 +219,11 @@ bool TDocumentProject::BuildProject(int CompileMode, bool Wait)
     return succeeded;
 }
 
+bool TDocumentProject::ShouldCompile()
+{
+    return TContainerManager::ShouldCompile(IPtr<IInterface>(static_cast<IOTAProject*>(this)));
+}
+
 QDomElement TDocumentProject::PersonalityNode()
 {
     QDomElement root = doc_.documentElement();
@@ -290,6 +298,8 @@ void saveDocumentProject(const IPtr<TDocumentProject>& Project)
     if (!xmlSaveToFile(Project->Document(), Project->GetFileName(), 2, &cause))
         throw EProjectDocumentError(
             Format(QStringLiteral("The project file %s cannot be written: %s"), {Project->GetFileName(), cause}));
+    // The module's resource file goes with the project.
+    kx::saveModuleResourceFile(IPtr<IInterface>(static_cast<IOTAProject*>(Project.get())));
     Project->SetModified(false);
     Project->SetFileDate(QFileInfo(Project->GetFileName()).lastModified());
     Project->NotifyModuleSave(true);

@@ -1,8 +1,10 @@
 // The in-memory project model: build configurations with inheritance and a
 // project that answers the host's project interfaces.
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/RemoteRunOptions.h"
 
 #include "hostdesign/IDEEvents.h"
+#include "hostdesign/OptionsDialog.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectStorage.h"
 #include "hostdesign/ToolsAPI.h"
@@ -358,11 +360,36 @@ TProjectOptionsEditor& projectOptionsEditor()
     return e;
 }
 
-// The options of one project; holds the project while it lives.
-class TProjectOptionsObject : public TInterfacedObject, public ICustomProjectOptions, public IOTAProjectOptions {
+// The options of one project; holds the project while it lives.  The
+// debugger's remote run options are kept in the base configuration.
+class TProjectOptionsObject : public TInterfacedObject,
+                              public ICustomProjectOptions,
+                              public IOTAProjectOptions,
+                              public IOTARemoteRunOptions,
+                              public IOTARemoteRunProfile {
 public:
-    KX_INTERFACES(ICustomProjectOptions, IOTAProjectOptions)
-    explicit TProjectOptionsObject(TConfigurableProject* Project) : project_(static_cast<IOTAProject*>(Project)) {}
+    KX_INTERFACES(ICustomProjectOptions, IOTAProjectOptions, IOTARemoteRunOptions, IOTARemoteRunProfile)
+    explicit TProjectOptionsObject(TConfigurableProject* Project)
+        : project_(static_cast<IOTAProject*>(Project)), config_(Project)
+    {
+    }
+    // IOTARemoteRunOptions, IOTARemoteRunProfile
+    QString GetRemotePath() override { return text(RemoteRunOptionNames::RemotePath); }
+    void SetRemotePath(const QString& V) override { setText(RemoteRunOptionNames::RemotePath, V); }
+    QString GetRemoteHost() override { return text(RemoteRunOptionNames::RemoteHost); }
+    void SetRemoteHost(const QString& V) override { setText(RemoteRunOptionNames::RemoteHost, V); }
+    QString GetRemoteParams() override { return text(RemoteRunOptionNames::RemoteParams); }
+    void SetRemoteParams(const QString& V) override { setText(RemoteRunOptionNames::RemoteParams, V); }
+    QString GetRemoteLauncher() override { return text(RemoteRunOptionNames::RemoteLauncher); }
+    void SetRemoteLauncher(const QString& V) override { setText(RemoteRunOptionNames::RemoteLauncher, V); }
+    bool GetUseRemoteLauncher() override { return flag(RemoteRunOptionNames::UseRemoteLauncher); }
+    void SetUseRemoteLauncher(bool V) override { setFlag(RemoteRunOptionNames::UseRemoteLauncher, V); }
+    bool GetRemoteDebug() override { return flag(RemoteRunOptionNames::RemoteDebug); }
+    void SetRemoteDebug(bool V) override { setFlag(RemoteRunOptionNames::RemoteDebug, V); }
+    QString GetRemoteCWD() override { return text(RemoteRunOptionNames::RemoteCWD); }
+    void SetRemoteCWD(const QString& V) override { setText(RemoteRunOptionNames::RemoteCWD, V); }
+    QString GetRemoteProfile() override { return text(RemoteRunOptionNames::RemoteProfile); }
+    void SetRemoteProfile(const QString& V) override { setText(RemoteRunOptionNames::RemoteProfile, V); }
     QString GetTargetName() override
     {
         const auto custom = Supports<ICustomProject>(project_);
@@ -372,12 +399,29 @@ public:
     {
         TProjectOptionsEditor& e = projectOptionsEditor();
         e.pages.append(PageName);
-        return e.editor && e.editor(IPtr<IInterface>(project_.get()), PageName);
+        if (e.editor) return e.editor(IPtr<IInterface>(project_.get()), PageName);
+        return EditProjectOptions(IPtr<IInterface>(project_.get()), PageName);
     }
     void Save() override { kx::saveProjectFile(project_); }
 
 private:
+    TBuildConfiguration* base() const { return config_->BaseConfiguration(); }
+    QString text(const QString& Name) const { return base() ? base()->GetValue(Name) : QString(); }
+    bool flag(const QString& Name) const { return base() && base()->GetBoolean(Name); }
+    void setText(const QString& Name, const QString& Value)
+    {
+        if (!base() || (base()->HasValue(Name) && base()->GetValue(Name) == Value)) return;
+        base()->SetValue(Name, Value);
+        project_->MarkModified();
+    }
+    void setFlag(const QString& Name, bool Value)
+    {
+        if (!base() || (base()->HasValue(Name) && base()->GetBoolean(Name) == Value)) return;
+        base()->SetBoolean(Name, Value);
+        project_->MarkModified();
+    }
     IPtr<IOTAProject> project_;
+    TConfigurableProject* config_; // kept alive by project_
 };
 
 } // namespace

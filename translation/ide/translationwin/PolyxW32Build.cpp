@@ -7,6 +7,7 @@
 #include "hostcore/MessageView.h"
 #include "hostcore/ProcessRunner.h"
 #include "hostcore/ResourceLibraryCompiler.h"
+#include "hostdesign/ContainerManager.h"
 #include "rtl/Paths.h"
 
 #include <QDir>
@@ -64,6 +65,17 @@ bool TPolyxW32ClueqProject::BuildProject(int CompileMode, bool Wait)
     Q_UNUSED(CompileMode);
     Q_UNUSED(Wait);
     return Build();
+}
+
+bool TPolyxW32ClueqProject::ShouldCompile()
+{
+    return FProject && TContainerManager::ShouldCompile(IPtr<IInterface>(static_cast<IOTAProject*>(FProject)));
+}
+
+bool TPolyxW32ClueqProject::Compile(int CompileMode, const QString& Text)
+{
+    return FProject
+           && TContainerManager::Compile(CompileMode, IPtr<IInterface>(static_cast<IOTAProject*>(FProject)), Text);
 }
 
 bool TPolyxW32ClueqProject::Build()

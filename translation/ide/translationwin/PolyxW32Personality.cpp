@@ -81,7 +81,8 @@ TPolyxW32Project::~TPolyxW32Project()
 
 HResult TPolyxW32Project::QueryInterface(const TGUID& iid, void** obj)
 {
-    if (iid == IOTAProjectBuilder::IID) return GetModuleIntf()->QueryInterface(iid, obj);
+    if (iid == IOTAProjectBuilder::IID || iid == IContainerSelection::IID)
+        return GetModuleIntf()->QueryInterface(iid, obj);
     if (iid == IProjectVersionOptions::IID) {
         IPtr<IProjectVersionOptions> options(
             new TW32VersionOptions(IPtr<IOTAProject>(static_cast<IOTAProject*>(this))));
@@ -89,6 +90,13 @@ HResult TPolyxW32Project::QueryInterface(const TGUID& iid, void** obj)
         return S_OK;
     }
     return TPolyxBaseResDLLProject::QueryInterface(iid, obj);
+}
+
+std::unique_ptr<TProjectContainerSelection> TPolyxW32ClueqProject::GetSelection()
+{
+    if (!FProject) return nullptr;
+    return std::make_unique<TPolyxW32ProjectContainerSelection>(
+        IPtr<IInterface>(static_cast<IOTAProject*>(FProject)));
 }
 
 IPtr<TPolyxW32ClueqProject> TPolyxW32Project::GetModuleIntf()

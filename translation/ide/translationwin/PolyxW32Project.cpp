@@ -14,6 +14,7 @@
 #include "hostdesign/ProjectDocuments.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectVersionOptions.h"
+#include "hostdesign/ResourceFiles.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Languages.h"
@@ -66,16 +67,11 @@ QString optionsTarget(const IPtr<IInterface>& Project, bool* hasOptions = nullpt
     return options ? options->GetTargetName() : QString();
 }
 
-// What the host's project builder reports: a project must be compiled while
-// its compiled program is missing or older than the project file.
+// What the project's builder reports: whether the project must be compiled.
 bool mustCompile(const IPtr<IOTAProject>& Project)
 {
-    const QString target = optionsTarget(IPtr<IInterface>(Project.get()));
-    if (target.isEmpty()) return true;
-    const QFileInfo program(ExpandFileName(kx::fromWindowsPath(target)));
-    if (!program.isFile()) return true;
-    const QFileInfo project(Project->GetFileName());
-    return project.isFile() && project.lastModified() > program.lastModified();
+    const auto builder = Supports<IOTAProjectBuilder>(IPtr<IInterface>(Project.get()));
+    return builder && builder->ShouldCompile();
 }
 
 // The skip request of the running wizard (the finish page's choice).
@@ -262,14 +258,20 @@ IPtr<TPolyxW32Project> createProject(const QString& ProjFile, const QString& Lib
     return IPtr<TPolyxW32Project>(dynamic_cast<TPolyxW32Project*>(kx::loadDocumentProject(ProjFile).get()));
 }
 
+} // namespace
+
 // A new project takes the source project's version information: with it
 // switched on there, the numbers and the build increment (and, when the
 // new project had it off, the version strings) and the language's locale;
-// with it off there, the new project's is switched off too.
-void copyVersionInfo(const IPtr<IOTAProject>& SourceProject, TPolyxW32Project* Project, const TLang& Lang)
+// with it off there, the new project's is switched off too.  The version
+// resource of the module's resource file follows: written (into a new file
+// when the module holds none), or removed from the file, which is saved and
+// let go.
+void PolyxW32CopyVersionInfo(const IPtr<IOTAProject>& SourceProject, TPolyxW32Project* Project, const TLang& Lang)
 {
     const auto sourceOptions = kx::projectVersionOptions(IPtr<IInterface>(SourceProject.get()));
     const auto targetOptions = Supports<IProjectVersionOptions>(IPtr<IInterface>(static_cast<IOTAProject*>(Project)));
+    const IPtr<IInterface> project(static_cast<IOTAProject*>(Project));
     TVersionInfo* source = sourceOptions ? sourceOptions->GetVersionInfo() : nullptr;
     TVersionInfo* target = targetOptions ? targetOptions->GetVersionInfo() : nullptr;
     if (!source || !target) return;
@@ -284,14 +286,22 @@ void copyVersionInfo(const IPtr<IOTAProject>& SourceProject, TPolyxW32Project* P
             target->Keys = source->Keys;
         }
         target->Locale = Lang.FLCID;
+        // The module's resource file (a new empty one when it holds none)
+        // gets the version resource.
+        TResourceFile* res = kx::moduleResourceFile(project);
+        if (!res) res = kx::newModuleResourceFile(project);
+        if (res) res->SetVersionInfo(*target, TResourceFile::VFT_DLL);
         Project->OptionsObject()->SetModified(true);
     } else if (target->IncludeVersionInfo) {
         target->IncludeVersionInfo = false;
+        if (TResourceFile* res = kx::moduleResourceFile(project)) {
+            res->RemoveVersionInfo();
+            res->Save();
+            kx::releaseModuleResourceFile(project);
+        }
         Project->OptionsObject()->SetModified(true);
     }
 }
-
-} // namespace
 
 IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPtr<IOTAProject>& SourceProject,
                                                                        TProj* Proj, const QStringList& Files,
@@ -326,7 +336,7 @@ IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPt
                 QString include = compilerOptionText(SourceProject, QStringLiteral("RSCX_Include"));
                 if (include.isEmpty()) include = compilerOptionText(SourceProject, QStringLiteral("IncludePath"));
                 options->SetOption(QStringLiteral("RSCXIncludePath"), include);
-                copyVersionInfo(SourceProject, project.get(), *Lang);
+                PolyxW32CopyVersionInfo(SourceProject, project.get(), *Lang);
             }
         }
     } catch (const Exception& e) {
@@ -341,6 +351,7 @@ IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPt
     project->MarkModified();
     try {
         project->SaveFile();
+        kx::saveModuleResourceFile(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())));
     } catch (const Exception& e) {
         ShowError(e.Message());
         return {};

@@ -127,6 +127,10 @@ public:
     // to a local file (both names passed as the console reads them back).
     QString CreateObjfileSourcesCommand(QString& Token);
     QString CreateObjfileSymbolsCommand(QString& Token, const QString& Objfile, const QString& OutputFile);
+    // The debug symbols of one kind: Kind is ctSymbolListFunctions,
+    // ctSymbolListTypes or ctSymbolListVariables (the token is of that
+    // command; the request is the front end's "-symbol-info-..." form).
+    QString CreateSymbolInfoCommand(QString& Token, TMiCommand Kind);
     QString CreateBreakWatchCommand(QString& Token, std::uint64_t Address, bool AtReadAccess, bool AtWriteAccess,
                                     bool Pascal);
     QString CreateExecArgumentsCommand(QString& Token, const TStringArray& Args);

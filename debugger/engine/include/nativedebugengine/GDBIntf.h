@@ -339,6 +339,21 @@ struct TGDBObjfileSources {
     QString Objfile;   // the object file's path as the front end names it
     QStringList Files; // full source names (the compiled name when gdb has no full one)
 };
+// One symbol with debug information as the front end lists it: its
+// qualified name ("geo::Point::len() const" for a C++ method), its type
+// ("int (const geo::Point * const)"; empty for types) and where it is
+// declared (the full source name, line 0 when not known, as for base types).
+struct TGDBDebugSymbol {
+    QString Name;
+    QString Type;
+    QString File;
+    std::int32_t Line = 0;
+};
+struct TGDBDebugSymbols {
+    QList<TGDBDebugSymbol> Functions;
+    QList<TGDBDebugSymbol> Types; // namespaces are listed among the types
+    QList<TGDBDebugSymbol> Variables;
+};
 // What a debug session's front end tells of the symbols of the loaded
 // object files; false when it cannot answer (the request failed, or the
 // session is not stopped).
@@ -349,6 +364,9 @@ struct IGDBModuleSymbols : IInterface {
     // local file, in the front end's listing ("[ 7] T 0x7ffff7fbc0f9
     // plug_value section .text  crtstuff.c" per symbol).
     virtual bool WriteObjfileSymbols(const QString& Objfile, const QString& OutputFile) = 0;
+    // The functions, types and variables with debug information of every
+    // loaded object file (plain linker symbols are left out).
+    virtual bool GetDebugSymbols(TGDBDebugSymbols& Symbols) = 0;
 };
 
 // Implemented by the debugger packages' process objects.  Every call

@@ -365,3 +365,72 @@ TEST(LinuxModuleSymbols, CompileUnitsAreTheModulesSourcesWithoutHeaders)
     EXPECT_TRUE(ModuleCompUnits(objfiles, QStringLiteral("/opt/other")).isEmpty());
     EXPECT_TRUE(ModuleCompUnits(objfiles, QString()).isEmpty());
 }
+
+TEST(LinuxModuleSymbols, QualifiedNamesAreCutOutsideTemplatesAndParameters)
+{
+    const struct {
+        const char* name;
+        QStringList parts;
+    } cases[] = {
+        {"main()", {QStringLiteral("main()")}},
+        {"geo::Point::len() const", {QStringLiteral("geo"), QStringLiteral("Point"), QStringLiteral("len() const")}},
+        {"a::B<c::d>::f(x::y)", {QStringLiteral("a"), QStringLiteral("B<c::d>"), QStringLiteral("f(x::y)")}},
+        {"v", {QStringLiteral("v")}},
+        {"", {QString()}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QualifiedNameParts(QString::fromUtf8(c.name)), c.parts) << c.name;
+}
+
+TEST(LinuxModuleSymbols, TheScopeTreeFollowsTheQualifiedNamesPerObjectFile)
+{
+    const QList<TGDBObjfileSources> objfiles = {
+        {QStringLiteral("/opt/app/d\u00e9mo"), {QStringLiteral("/src/s.cpp")}},
+        {QStringLiteral("/usr/lib/debug/.build-id/7e/bc.debug"), {QStringLiteral("./csu/init.c")}},
+        {QStringLiteral("/lib/x86_64-linux-gnu/libc.so.6"), {}},
+        {QStringLiteral("/opt/app/empty.so"), {QStringLiteral("/src/e.c")}},
+    };
+    auto sym = [](const char* Name, const char* Type, const char* File, int Line) {
+        return TGDBDebugSymbol{QString::fromUtf8(Name), QString::fromUtf8(Type), QString::fromUtf8(File), Line};
+    };
+    TGDBDebugSymbols symbols;
+    symbols.Functions = {sym("geo::Point::len() const", "int (const geo::Point * const)", "/src/s.cpp", 7),
+                         sym("geo::Point::move(int)", "void (geo::Point * const, int)", "/src/s.cpp", 8),
+                         sym("geo::area(int, int)", "int (int, int)", "/src/s.cpp", 14),
+                         sym("main()", "int (void)", "/src/s.cpp", 20),
+                         sym("__libc_init_first", "void (int, char **, char **)", "./csu/init.c", 40),
+                         sym("lost", "void (void)", "/src/unknown.c", 1)};
+    symbols.Variables = {sym("geo::Point::count", "int", "/src/s.cpp", 12), sym("geo::inner::depth", "int", "/src/s.cpp", 16)};
+    symbols.Types = {sym("geo", "", "/src/s.cpp", 4),          sym("geo::Point", "", "/src/s.cpp", 5),
+                     sym("geo::Point::Axis", "", "/src/s.cpp", 10), sym("geo::Meters", "", "/src/s.cpp", 13),
+                     sym("geo::inner", "", "/src/s.cpp", 15),  sym("int", "", "/src/s.cpp", 0),
+                     sym("only::T", "", "/src/s.cpp", 30),     sym("only", "", "/src/s.cpp", 29)};
+    const auto roots = DebugScopes(symbols, objfiles);
+    ASSERT_EQ(roots.size(), 2u);
+    const TDebugScope& app = *roots[0];
+    EXPECT_EQ(app.Name, QStringLiteral("d\u00e9mo"));
+    EXPECT_EQ(roots[1]->Name, QStringLiteral("libc.so.6")); // the separate debug file's owner
+    EXPECT_EQ(roots[1]->Members[2], QStringList{QStringLiteral("__libc_init_first")});
+    EXPECT_EQ(app.Members[2], QStringList{QStringLiteral("main()")});
+    EXPECT_TRUE(app.Members[5].isEmpty()) << qPrintable(app.Members[5].join(QLatin1Char(','))); // no base types, no namespaces
+    ASSERT_EQ(app.Namespaces.size(), 2u);
+    const TDebugScope& geo = *app.Namespaces[0];
+    EXPECT_EQ(geo.Name, QStringLiteral("geo"));
+    EXPECT_FALSE(geo.IsBrowsableClass());
+    EXPECT_EQ(geo.Members[2], QStringList{QStringLiteral("area(int, int)")});
+    EXPECT_EQ(geo.Members[5], QStringList{QStringLiteral("Meters")});
+    ASSERT_EQ(geo.Classes.size(), 1u);
+    const TDebugScope& point = *geo.Classes[0];
+    EXPECT_TRUE(point.IsBrowsableClass());
+    EXPECT_EQ(point.Owner, &geo);
+    EXPECT_EQ(point.Members[2], (QStringList{QStringLiteral("len() const"), QStringLiteral("move(int)")}));
+    ASSERT_EQ(point.MethodSources.size(), 2);
+    EXPECT_EQ(point.MethodSources[1], qMakePair(QStringLiteral("/src/s.cpp"), 8));
+    EXPECT_EQ(point.Members[3], QStringList{QStringLiteral("count")});
+    EXPECT_EQ(point.Members[5], QStringList{QStringLiteral("Axis")});
+    ASSERT_EQ(geo.Namespaces.size(), 1u);
+    EXPECT_EQ(geo.Namespaces[0]->Members[3], QStringList{QStringLiteral("depth")});
+    // A namespace that holds only types is a scope, not a type.
+    EXPECT_EQ(app.Namespaces[1]->Name, QStringLiteral("only"));
+    EXPECT_EQ(app.Namespaces[1]->Members[5], QStringList{QStringLiteral("T")});
+    EXPECT_TRUE(DebugScopes({}, objfiles).empty());
+}

@@ -361,6 +361,10 @@ void TModulesView::updateProcessModuleInfo(TProcessModule* Module, TProcess* Pro
     }
     FCompUnitTree->setUpdatesEnabled(true);
 
+    // A debugger that reads its scope tree on demand reads it when a pane
+    // first needs it.
+    if (Process && Process->RootScopeCount() == 0 && (!Module || Module->EntryPoints.isEmpty()))
+        Process->RefreshScopes();
     const bool hasScopes = Process && Process->RootScopeCount() > 0;
     if (Module && (!Module->EntryPoints.isEmpty() || !hasScopes)) {
         setModuleInfoType(TModuleInfoType::mitEntryPoints);

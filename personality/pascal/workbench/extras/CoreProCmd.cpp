@@ -142,6 +142,7 @@ TCoreProCommands::~TCoreProCommands()
     for (void* field : {static_cast<void*>(&DebugLogView), static_cast<void*>(&LocalVarsWindow),
                         static_cast<void*>(&ThreadStatus), static_cast<void*>(&ModulesView)})
         UnregisterFieldAddress(field);
+    ModulesViewEditView::UnregisterModulesEditView();
     delete DebugLogView.data();
     delete LocalVarsWindow.data();
     delete ThreadStatus.data();
@@ -314,6 +315,7 @@ void ProductStartup()
             c->PlaceToolButton();
             services->UpdateMenuAccelerators(services->GetMainMenu());
         }
+        ModulesViewEditView::RegisterModulesEditView();
     } catch (...) {
         delete c;
         gCoreCommands = nullptr;

@@ -7,6 +7,9 @@
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/RemoteRunOptions.h"
+#include "hostdesign/IDERegistry.h"
+#include "hostdesign/Personalities.h"
+#include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/RemoteProfileAPI.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
@@ -86,6 +89,9 @@ TDebuggerRemotePageHide::TDebuggerRemotePageHide(TComponent* Owner) : TPropertyS
     page->addWidget(RemoteLauncherGroupBox);
     page->addStretch();
     QObject::connect(SelectProfileButton, &QPushButton::clicked, FForm, [this] { SelectProfileButtonClick(); });
+    RemoteHost->OnDropDown = [this] { RemoteHostDropDown(); };
+    RemoteHost->OnEnter = [this] { RemoteHostEnter(); };
+    RemoteHost->OnExit = [this] { RemoteHostExit(); };
     showProfileButton();
 }
 
@@ -106,6 +112,8 @@ QString TDebuggerRemotePageHide::GetHint() const
     if (FRemoteProfile.isEmpty() || RemoteHost->currentText() != FRemoteProfileHost) return {};
     return QStringLiteral("Profile: '%1', Host: '%2'").arg(FRemoteProfile, FRemoteProfileHost);
 }
+
+void TDebuggerRemotePageHide::RemoteHostDropDown() { AddProfileHostsToComboBox(RemoteHost, FPlatform); }
 
 void TDebuggerRemotePageHide::RemoteHostEnter() { RemoteHost->setToolTip(QString()); }
 
@@ -147,12 +155,39 @@ void TDebuggerRemotePageHide::applyFeatures(unsigned Features, TDebugger* Debugg
     }
 }
 
+IPtr<IInterface> TDebuggerRemotePageHide::bind(const TRemotePageMessage& M)
+{
+    IPtr<IInterface> options;
+    if (Supports<IOTARemoteRunOptions>(M.WParam)) {
+        options = IPtr<IInterface>(M.WParam);
+    } else {
+        FCustomProject = Supports<ICustomProject>(M.LParam);
+        if (FCustomProject)
+            if (const IPtr<ICustomProjectOptions> o = FCustomProject->GetOptions(); Supports<IOTARemoteRunOptions>(o))
+                options = IPtr<IInterface>(static_cast<IInterface*>(o.get()));
+    }
+    if (options && FCustomProject && !FCustomProject->GetCurrentPlatform().isEmpty())
+        FPlatform = FCustomProject->GetCurrentPlatform();
+    return options;
+}
+
+TDebugger* TDebuggerRemotePageHide::projectDebugger() const
+{
+    if (!FCustomProject || FCustomProject->GetPersonality().isEmpty()) return nullptr;
+    const IPtr<IOTAPersonalityServices> personalities = PersonalityServices();
+    const IPtr<IDebuggerTrait> trait =
+        personalities ? Supports<IDebuggerTrait>(personalities->GetTrait(FCustomProject->GetPersonality(),
+                                                                          IDebuggerTrait::IID))
+                      : nullptr;
+    return trait ? DebugMgr().FindDebugger(trait->GetDefaultDebugger(FPlatform)) : nullptr;
+}
+
 void TDebuggerRemotePageHide::load(const TRemotePageMessage& M)
 {
-    const IPtr<IOTARemoteRunOptions> options = Supports<IOTARemoteRunOptions>(M.Options);
+    const IPtr<IInterface> bound = bind(M);
+    const IPtr<IOTARemoteRunOptions> options = Supports<IOTARemoteRunOptions>(bound);
     if (!options) return;
-    if (!M.Platform.isEmpty()) FPlatform = M.Platform;
-    if (M.Debugger) applyFeatures(M.Debugger->GetSupportedLoadProcessCommands(), M.Debugger);
+    if (TDebugger* debugger = projectDebugger()) applyFeatures(debugger->GetSupportedLoadProcessCommands(), debugger);
     if (!profileServices()) SelectProfileButton->setVisible(false);
     RemotePath->setEditText(options->GetRemotePath());
     RemoteHost->setEditText(options->GetRemoteHost());
@@ -161,7 +196,7 @@ void TDebuggerRemotePageHide::load(const TRemotePageMessage& M)
     RemoteDebug->setChecked(options->GetRemoteDebug());
     RemoteLauncherCheckBox->setChecked(options->GetUseRemoteLauncher());
     RemoteLauncherInput->setEditText(options->GetRemoteLauncher());
-    if (const IPtr<IOTARemoteRunProfile> profile = Supports<IOTARemoteRunProfile>(M.Options)) {
+    if (const IPtr<IOTARemoteRunProfile> profile = Supports<IOTARemoteRunProfile>(bound)) {
         FRemoteProfileHost.clear();
         FRemoteProfile = profile->GetRemoteProfile();
         const IPtr<IOTARemoteProfileServices> services = profileServices();
@@ -179,7 +214,8 @@ void TDebuggerRemotePageHide::load(const TRemotePageMessage& M)
 
 void TDebuggerRemotePageHide::save(const TRemotePageMessage& M)
 {
-    const IPtr<IOTARemoteRunOptions> options = Supports<IOTARemoteRunOptions>(M.Options);
+    const IPtr<IInterface> bound = bind(M);
+    const IPtr<IOTARemoteRunOptions> options = Supports<IOTARemoteRunOptions>(bound);
     if (!options) return;
     options->SetRemotePath(RemotePath->currentText());
     options->SetRemoteHost(RemoteHost->currentText());
@@ -188,7 +224,7 @@ void TDebuggerRemotePageHide::save(const TRemotePageMessage& M)
     options->SetRemoteDebug(RemoteDebug->isChecked());
     options->SetUseRemoteLauncher(RemoteLauncherCheckBox->isChecked());
     options->SetRemoteLauncher(RemoteLauncherInput->currentText());
-    if (const IPtr<IOTARemoteRunProfile> profile = Supports<IOTARemoteRunProfile>(M.Options)) {
+    if (const IPtr<IOTARemoteRunProfile> profile = Supports<IOTARemoteRunProfile>(bound)) {
         // Typing another host (or a profile the service no longer knows) drops the profile.
         const bool kept = !FRemoteProfileHost.isEmpty() && RemoteHost->currentText() == FRemoteProfileHost;
         profile->SetRemoteProfile(kept ? FRemoteProfile : QString());
@@ -204,111 +240,25 @@ qintptr TDebuggerRemotePageHide::PropertySheetBroadcast(int Msg, qintptr Param)
     case cmRemoteQuery:
         if (m->Flag) *m->Flag = false;
         break;
-    case cmRemoteSave: save(*m); break;
-    case cmRemoteLoad: load(*m); break;
+    case cmPropertySheetSaveOptions: save(*m); break;
+    case cmPropertySheetLoadOptions: load(*m); break;
     default: break;
     }
     return 0;
 }
 
-// --- the Load Process page ----------------------------------------------------
-
-TDebuggerLoadProcessRemotePage::TDebuggerLoadProcessRemotePage(TComponent* Owner) : TDebuggerRemotePageHide(Owner)
+void initialization()
 {
-    FForm->setObjectName(QStringLiteral("DebuggerLoadProcessRemotePage"));
-    FForm->setWindowTitle(PageCaption);
-    FForm->setMinimumSize(380, 410);
-    FShowsRemoteDebug = false;
-    RemoteDebug->setVisible(false);
-    rgAfterLoad = new QGroupBox(QStringLiteral("After load"), FForm);
-    rgAfterLoad->setObjectName(QStringLiteral("rgAfterLoad"));
-    rgAfterLoad->setVisible(false);
-    new QVBoxLayout(rgAfterLoad);
-    AfterLoadButtons = new QButtonGroup(rgAfterLoad);
-    static_cast<QVBoxLayout*>(FForm->layout())->insertWidget(FForm->layout()->count() - 1, rgAfterLoad);
-    QObject::connect(RemotePath, &QComboBox::editTextChanged, FForm, [this] { EnableLoadButton(); });
-    QObject::connect(RemoteHost, &QComboBox::editTextChanged, FForm, [this] { EnableLoadButton(); });
+    RegisterPropertySheetClass(TDebuggerRemotePageHide::ClassName);
+    RegisterPropertySheetFactory(
+        TDebuggerRemotePageHide::ClassName, TDebuggerRemotePageHide::Caption,
+        [](TComponent* Owner) -> TPropertySheet* { return new TDebuggerRemotePageHide(Owner); }, ProjectOptionsDialog);
 }
 
-void TDebuggerLoadProcessRemotePage::SelectProfileButtonClick()
+void finalization()
 {
-    TDebuggerRemotePageHide::SelectProfileButtonClick();
-    EnableLoadButton();
-}
-
-void TDebuggerLoadProcessRemotePage::EnableLoadButton()
-{
-    if (!FLoadButton) return;
-    if (RemotePath->isEnabled() && !RemotePath->isHidden() && RemotePath->currentText().isEmpty())
-        FLoadButton->setEnabled(false);
-    else
-        FLoadButton->setEnabled(!RemoteHost->isEnabled() || RemoteHost->isHidden() ||
-                                !RemoteHost->currentText().isEmpty());
-}
-
-qintptr TDebuggerLoadProcessRemotePage::PropertySheetBroadcast(int Msg, qintptr Param)
-{
-    TDebuggerRemotePageHide::PropertySheetBroadcast(Msg, Param);
-    auto* m = reinterpret_cast<TRemotePageMessage*>(Param);
-    switch (Msg) {
-    case cmPropertySheetValidate: {
-        if (!ActivePage) return 0;
-        const bool noHost = (FSupportedLoadProcCommands & kRemoteHostBit) && RemoteHost->currentText().isEmpty();
-        const bool noPath = (FSupportedLoadProcCommands & kRemotePathBit) && RemotePath->currentText().isEmpty();
-        if (!noHost && !noPath) return 0;
-        if (RemotePath->isEnabled() && noPath) {
-            MessageDlg(QStringLiteral("Please specify a Remote Path"), mtError, mbOK);
-            RemotePath->setFocus();
-        } else if (RemoteHost->isEnabled() && noHost) {
-            MessageDlg(QStringLiteral("Please specify a Remote Host"), mtError, mbOK);
-            RemoteHost->setFocus();
-        }
-        return 1;
-    }
-    case cmSetAfterLoad:
-        if (!m) break;
-        FInitialAfterLoadIndex = m->Index;
-        if (QAbstractButton* b = AfterLoadButtons->button(m->Index)) b->setChecked(true);
-        break;
-    case cmGetAfterLoad:
-        if (m) m->Index = AfterLoadButtons->checkedId();
-        break;
-    case cmSetDebugger: {
-        if (!m || !m->Debugger) break;
-        FPlatform = m->Debugger->GetPlatformName().isEmpty() ? FPlatform : m->Debugger->GetPlatformName();
-        FSupportedLoadProcCommands = m->Debugger->GetSupportedLoadProcessCommands();
-        applyFeatures(FSupportedLoadProcCommands, m->Debugger);
-        const bool afterLoad = (FSupportedLoadProcCommands & kRemoteSupportMask) &&
-                               (FSupportedLoadProcCommands & kAfterLoadMask);
-        rgAfterLoad->setVisible(afterLoad);
-        if (afterLoad) {
-            // One choice per after-load bit (11 to 14), numbered from 0.
-            static const char* const kChoices[] = {"&Run", "Run to &first source line", "Run to program &entry point",
-                                                   "&Do not run"};
-            for (QAbstractButton* b : AfterLoadButtons->buttons()) delete b;
-            int id = 0;
-            for (int bit = 11; bit <= 14; ++bit) {
-                if (!(FSupportedLoadProcCommands & (1u << bit))) continue;
-                auto* r = new QRadioButton(QLatin1String(kChoices[bit - 11]), rgAfterLoad);
-                rgAfterLoad->layout()->addWidget(r);
-                AfterLoadButtons->addButton(r, id++);
-            }
-            rgAfterLoad->setFixedHeight(120);
-            if (FInitialAfterLoadIndex != -1) {
-                if (QAbstractButton* b = AfterLoadButtons->button(FInitialAfterLoadIndex)) b->setChecked(true);
-                FInitialAfterLoadIndex = -1;
-            }
-        }
-        EnableLoadButton();
-        break;
-    }
-    case cmSetLoadButton:
-        if (m) FLoadButton = m->Button;
-        EnableLoadButton();
-        break;
-    default: break;
-    }
-    return 0;
+    UnregisterPropertySheetFactory(TDebuggerRemotePageHide::ClassName);
+    UnregisterPropertySheetClass(TDebuggerRemotePageHide::ClassName);
 }
 
 } // namespace DebuggerRemoteOptions

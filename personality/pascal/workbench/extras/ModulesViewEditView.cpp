@@ -13,6 +13,23 @@ namespace ModulesViewEditView {
 
 const QString sModulesCaption = QStringLiteral("Modules");
 const QString sModulesViewSetting = QStringLiteral("Modules View");
+const QString sModulesViewIdentifier = QStringLiteral("ModulesView");
+
+void RegisterModulesEditView()
+{
+    TEditViewClass c;
+    c.Identifier = sModulesViewIdentifier;
+    c.Create = [] { return IPtr<INTACustomEditorView>(new TModulesEditView(nullptr)); };
+    c.LoadViewState = [](const QString& DesktopFile, const QString& Section) {
+        TModulesEditView::LoadViewState(DesktopFile, Section);
+    };
+    EditViewManager()->RegisterEditView(c);
+}
+
+void UnregisterModulesEditView()
+{
+    if (TEditViewManager* manager = EditViewManager()) manager->UnregisterEditView(sModulesViewIdentifier);
+}
 
 TModulesEditView::TModulesEditView(const BaseModulesView::TModViewLayout* Layout)
 {
@@ -67,6 +84,10 @@ IPtr<TModulesEditView> FindModulesView()
 IPtr<TModulesEditView> ShowModulesView()
 {
     IPtr<TModulesEditView> view = FindModulesView();
+    if (!view && EditViewManager()->IsRegistered(sModulesViewIdentifier)) {
+        const IPtr<INTACustomEditorView> made = EditViewManager()->OpenView(sModulesViewIdentifier);
+        if (auto* m = dynamic_cast<TModulesEditView*>(made.get())) view = IPtr<TModulesEditView>(m);
+    }
     if (!view) view = IPtr<TModulesEditView>(new TModulesEditView(nullptr));
     kx::hostEditorViewServices()->ShowEditorView(IPtr<INTACustomEditorView>(view.get()));
     if (QWidget* frame = kx::editorViewFrame(IPtr<INTACustomEditorView>(view.get()))) {

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QString>
 
+#include <functional>
+
 // The environment's history lists, loaded from the settings store.
 HOSTCONTROLS_EXPORT THistoryManager& EnvironmentHistory();
 
@@ -21,6 +23,16 @@ public:
     QString HistoryList() const { return listName_; }
     // Puts the box's text first in its list, stores the list and shows it.
     void UpdateHistory();
+    // Run before the list drops down, when the box gets the focus and when
+    // it loses it.
+    std::function<void()> OnDropDown;
+    std::function<void()> OnEnter;
+    std::function<void()> OnExit;
+    void showPopup() override;
+
+protected:
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
 
 private:
     void RefreshItems();

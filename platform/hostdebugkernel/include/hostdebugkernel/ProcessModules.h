@@ -7,6 +7,7 @@
 #include "hostdebugkernel/Export.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -77,10 +78,14 @@ public:
     std::vector<std::unique_ptr<TDebugScope>> Classes;
     std::vector<std::unique_ptr<TDebugScope>> Namespaces;
     QStringList Members[6]; // by kind; 2 to 5 used
+    // Where each method (Members[2], same index) is declared, when the
+    // debugger knows it: source file and line (1-based).
+    QList<QPair<QString, int>> MethodSources;
     TDebugScope* AddClass(const QString& Name);
     TDebugScope* AddNamespace(const QString& Name);
     bool IsBrowsableClass() const { return IsClass; }
-    // Asks the host to browse the class / show a member's source; recorded.
+    // Asks the host to browse the class / show a member's source (the
+    // editor opens the method's source when it is known); recorded.
     void Browse();
     void ShowSourceOfMember(std::int32_t Index);
     QString LastShown;

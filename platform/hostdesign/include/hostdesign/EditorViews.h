@@ -18,7 +18,11 @@
 #include "rtl/Interfaces.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QTabWidget;
 class QWidget;
@@ -61,6 +65,46 @@ struct IOTAEditorViewServices : IInterface {
     // host lets go of the view.  Nothing for a view without a page.
     virtual void CloseEditorView(const IPtr<INTACustomEditorView>& View) = 0;
 };
+
+// The host's editor-view manager: the kinds of editor view packages offer,
+// by view identifier.  The host makes a registered kind's view when it opens
+// it (a View command, or the desktop restoring a saved editor view) and
+// shows it in the editor area.
+//
+//     EditViewManager()->RegisterEditView({QStringLiteral("ModulesView"), create, loadState});
+//     ...
+//     EditViewManager()->UnregisterEditView(QStringLiteral("ModulesView"));
+struct TEditViewClass {
+    QString Identifier;
+    // Makes a new view of the kind (the host shows it).
+    std::function<IPtr<INTACustomEditorView>()> Create;
+    // Restores the kind's view from its section of a desktop file (may be
+    // empty: the view is then made anew).
+    std::function<void(const QString& DesktopFile, const QString& Section)> LoadViewState;
+};
+
+class HOSTDESIGN_EXPORT TEditViewManager {
+public:
+    // Registering an identifier again replaces its entry.
+    void RegisterEditView(const TEditViewClass& Class);
+    void UnregisterEditView(const QString& Identifier);
+    bool IsRegistered(const QString& Identifier) const;
+    QStringList Identifiers() const;
+    // Makes a view of that kind and shows it; null for a kind not registered.
+    IPtr<INTACustomEditorView> OpenView(const QString& Identifier);
+    // The desktop loader: restores the kind's view; false for a kind not
+    // registered.
+    bool LoadViewState(const QString& Identifier, const QString& DesktopFile, const QString& Section);
+    // How many views of that kind the manager made.
+    int CreatedCount(const QString& Identifier) const;
+
+private:
+    QList<TEditViewClass> classes_;
+    QList<QPair<QString, int>> created_;
+};
+
+// The manager (it lives as long as the host).
+HOSTDESIGN_EXPORT TEditViewManager* EditViewManager();
 
 namespace kx {
 

@@ -14,9 +14,15 @@
 // The dialog's closing is decided by a runner: tests (and a headless host)
 // set one with kx::setOptionsDialogRunner; without one the dialog closes
 // with Cancel at once.
+//
+// The project options dialog works the same way over the pages registered
+// for it (dialog name "ProjectOptions"): a page is told to load (127) when
+// it is made, and to save (126) when the dialog closes with OK, each time
+// with a TPropertySheetMessage whose LParam is the project.
 #pragma once
 
 #include "loom/Component.h"
+#include "rtl/Interfaces.h"
 #include "loom/Dialogs.h"
 
 #include <QList>
@@ -27,7 +33,22 @@
 
 inline constexpr int cmPropertySheetValidate = 110;
 inline constexpr int cmPropertySheetClose = 273;
+inline constexpr int cmPropertySheetSaveOptions = 126;
+inline constexpr int cmPropertySheetLoadOptions = 127;
 
+class QPushButton;
+class TDebugger;
+
+// What a broadcast of the project options and Load Process dialogs
+// carries: its parameter is the address of one of these.
+struct TPropertySheetMessage {
+    IInterface* WParam = nullptr;   // 126, 127: options the dialog hands over itself
+    IInterface* LParam = nullptr;   // 126, 127: the project the options belong to
+    TDebugger* Debugger = nullptr;  // 814: the Load Process dialog's debugger
+    QPushButton* Button = nullptr;  // 815: the dialog's Load button
+    int Index = -1;                 // 812, 813: the "After load" choice
+    bool* Flag = nullptr;           // 123
+};
 // One page of the options dialog.
 class HOSTDESIGN_EXPORT TPropertySheet : public TComponent {
 public:
@@ -47,23 +68,37 @@ public:
 
 using TPropertySheetFactory = std::function<TPropertySheet*(TComponent* owner)>;
 
-// How the dialog makes a page of that class, and where the page sits in
-// the page tree ("Deployment.Connection Profile Manager").  Registering a
-// class name again replaces its entry.
+// The names of the host's dialogs made of property sheets.
+inline const QString DefaultEnvironmentOptionsDialog = QStringLiteral("EnvironmentOptions");
+inline const QString ProjectOptionsDialog = QStringLiteral("ProjectOptions");
+inline const QString LoadProcessDialog = QStringLiteral("LoadProcess");
+
+// How the dialog makes a page of that class, where the page sits in the
+// page tree ("Deployment.Connection Profile Manager") and which dialog
+// shows it.  Registering a class name again replaces its entry.
 HOSTDESIGN_EXPORT void RegisterPropertySheetFactory(const QString& className, const QString& pagePath,
-                                             const TPropertySheetFactory& factory);
+                                             const TPropertySheetFactory& factory,
+                                             const QString& dialogName = DefaultEnvironmentOptionsDialog);
 HOSTDESIGN_EXPORT void UnregisterPropertySheetFactory(const QString& className);
 // A page of the class made by its registered factory; null when no factory
 // is registered for it (or the factory made none).
 HOSTDESIGN_EXPORT TPropertySheet* CreateRegisteredPropertySheet(const QString& className, TComponent* owner);
 
-// The name of the host's environment options dialog.
-inline const QString DefaultEnvironmentOptionsDialog = QStringLiteral("EnvironmentOptions");
-
 // Opens the options dialog at the page of that path (compared without
 // regard to case; the first page when none has it).  True when it closed
 // with OK.
 HOSTDESIGN_EXPORT bool EditEnvironmentOptions(const QString& dialogName, const QString& pagePath);
+// Opens the project options dialog of that project at the page of that
+// path; true when it closed with OK (the pages made have saved).
+HOSTDESIGN_EXPORT bool EditProjectOptions(const IPtr<IInterface>& project, const QString& pagePath);
+
+// A dialog of pages as the host's dialogs run it: the pages registered for
+// the dialog name, the page at pagePath shown first, `made` told of each
+// page when it is made, `accepted` of each made page after an OK that no
+// page refused (110), and 273 at the end.  True when it closed with OK.
+HOSTDESIGN_EXPORT bool RunPropertySheetDialog(const QString& dialogName, const QString& pagePath,
+                                       const std::function<void(TPropertySheet*)>& made,
+                                       const std::function<void(TPropertySheet*)>& accepted);
 
 namespace kx {
 

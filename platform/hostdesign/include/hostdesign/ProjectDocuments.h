@@ -109,6 +109,9 @@ struct IOTAProjectBuilder : IInterface {
     KX_INTERFACE(IOTAProjectBuilder, IInterface, "{08A3F9D1-6C2E-4B75-A0D4-3E9B1F7C5A28}");
     // True when the compile succeeded.
     virtual bool BuildProject(int CompileMode, bool Wait) = 0;
+    // Whether the project must be compiled before its output can be used
+    // (what the container manager's ShouldCompile says of it).
+    virtual bool ShouldCompile() = 0;
 };
 
 // A project with its XML project document.  It answers every interface of
@@ -140,6 +143,8 @@ public:
     // the notifiers after it.  A project whose compile was set to fail, or
     // whose ".orc" cannot be written, answers false.
     bool BuildProject(int CompileMode, bool Wait) override;
+    // TContainerManager::ShouldCompile of the project.
+    bool ShouldCompile() override;
 
     QDomDocument Document() const { return doc_; }
     // The node of the project's personality (made when missing).
@@ -220,7 +225,8 @@ HOSTDESIGN_EXPORT IPtr<TDocumentProject> newDocumentProject(const QString& FileN
 // personality node; nothing is made then.
 HOSTDESIGN_EXPORT IPtr<TDocumentProject> loadDocumentProject(const QString& FileName);
 // Tells the module notifiers BeforeSave, sends ProjectOptionSave, then
-// writes the document to the project's file (temporary file and rename),
+// writes the document to the project's file (temporary file and rename) and
+// the module's resource file when it was changed,
 // clears the modified flag, keeps the file's time as the project's FileDate
 // and tells the module notifiers AfterSave.  Raises
 // EProjectDocumentError when the file cannot be written (the old file stays).

@@ -180,9 +180,10 @@ struct IModuleUpdater : IInterface {
 };
 
 namespace kx {
-// The host's project options dialog: tests set what a person does in it
-// (project, page name; the answer is OK); without one it is cancelled.
-// Every page it was opened at is counted.
+// The host's project options dialog: tests may stand in for the whole
+// dialog (project, page name; the answer is OK); without one the host's
+// dialog of project pages opens (EditProjectOptions, OptionsDialog.h),
+// which its runner closes.  Every page it was opened at is counted.
 HOSTDESIGN_EXPORT void setProjectOptionsEditor(std::function<bool(const IPtr<IInterface>& Project, const QString& Page)> Editor);
 HOSTDESIGN_EXPORT QStringList projectOptionsPagesOpened();
 HOSTDESIGN_EXPORT void resetProjectOptionsEditor();

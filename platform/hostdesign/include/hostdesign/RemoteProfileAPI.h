@@ -293,3 +293,9 @@ struct IOTARemoteProfileServices : IOTARemoteProfileServices230 {
                                                 QString& ErrorMessage, int& HelpContext) = 0; // 45
     virtual bool EnsureProvisioningInformation(const IPtr<IOTAProject>& Project) = 0; // 46
 };
+
+class QComboBox;
+// The host's fill of a host-name box: the box's list becomes the host names
+// of the connection profiles of that platform (each once, in the service's
+// order); the box's text stays.  Nothing changes without the service.
+HOSTDESIGN_EXPORT void AddProfileHostsToComboBox(QComboBox* Box, const QString& PlatformName);

@@ -6,6 +6,8 @@
 // put back afterwards.
 #include "W32BuildTestSupport.h"
 
+#include <QDateTime>
+
 #include "hostcore/Folders.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/Personalities.h"
@@ -241,6 +243,66 @@ TEST_F(W32PersonalityTest, AProjectWithoutScriptsCompilesTheLibraryAndPutsTheDef
     EXPECT_EQ(defaults->UnitDirectories, QStringLiteral("units"));
     const QString errors = groupLines(kx::TMessageView::DefaultGroupName()).join(QLatin1Char('\n'));
     EXPECT_TRUE(errors.contains(QStringLiteral("Unit1.ofm"))) << errors.toStdString();
+}
+
+TEST_F(W32PersonalityTest, TheObjectInspectorCannotRenameTheProjectItsScriptsOrForms)
+{
+    auto p = makeProject({QStringLiteral("Strings.rc"), QStringLiteral("Unit1.ofm"), QStringLiteral("notes.txt")},
+                         QString());
+    const QString projectFile = p->GetFileName();
+    const auto selecting = Supports<IContainerSelection>(IPtr<IInterface>(static_cast<IOTAProject*>(p.get())));
+    ASSERT_TRUE(selecting);
+    std::unique_ptr<TProjectContainerSelection> selection = selecting->GetSelection();
+    ASSERT_TRUE(dynamic_cast<TPolyxW32ProjectContainerSelection*>(selection.get()));
+    EXPECT_EQ(selection->GetPublished(QStringLiteral("FileName")), projectFile);
+    EXPECT_TRUE(selection->SetPublished(QStringLiteral("FileName"), path(QStringLiteral("Other.kpxproj"))));
+    EXPECT_EQ(p->GetFileName(), projectFile);
+
+    const struct {
+        int entry;
+        bool fixed;
+    } cases[] = {{0, true}, {1, true}, {2, false}};
+    for (const auto& c : cases) {
+        TCustomFileEntry* entry = p->Entry(c.entry);
+        const QString name = entry->FileName;
+        const auto wrapper = kx::fileEntryWrapper(entry);
+        ASSERT_TRUE(wrapper);
+        EXPECT_EQ(dynamic_cast<TPolyxW32ResourceFileEntryWrapper*>(wrapper.get()) != nullptr, c.fixed) << c.entry;
+        EXPECT_EQ(wrapper->GetPublished(QStringLiteral("FileName")), name);
+        wrapper->SetPublished(QStringLiteral("FileName"), path(QStringLiteral("renamed")));
+        EXPECT_EQ(entry->FileName == name, c.fixed) << c.entry;
+    }
+
+    // A module object that outlives its project has no selection to give.
+    const IPtr<TPolyxW32ClueqProject> module = p->GetModuleIntf();
+    selection.reset();
+    p = {};
+    EXPECT_FALSE(module->GetSelection());
+}
+
+TEST_F(W32PersonalityTest, TheModuleObjectCompilesThroughTheContainerManagerAndSaysWhenItMust)
+{
+    auto p = makeProject({QStringLiteral("Unit1.ofm")}, QStringLiteral("{$R 'Unit1.ofm' 'Form1:TForm1'}\r\n"));
+    writeFile(lang() + QStringLiteral("/Unit1.ofm"), kForm);
+    QFile form(lang() + QStringLiteral("/Unit1.ofm"));
+    ASSERT_TRUE(form.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(form.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    form.close();
+    const auto builder = Supports<IOTAProjectBuilder>(IPtr<IInterface>(static_cast<IOTAProject*>(p.get())));
+    ASSERT_TRUE(builder);
+    EXPECT_TRUE(builder->ShouldCompile()); // no module yet
+
+    EXPECT_TRUE(p->GetModuleIntf()->Compile(cmOTAMake, QStringLiteral("Resource DLL")))
+        << groupLines(kx::TMessageView::DefaultGroupName()).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(kx::resourceLibraryCalls().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("app/Project1.DEU"))));
+    EXPECT_FALSE(builder->ShouldCompile());
+
+    // A form changed after the build asks for another.
+    ASSERT_TRUE(form.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(form.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    form.close();
+    EXPECT_TRUE(builder->ShouldCompile());
 }
 
 TEST_F(W32PersonalityTest, WithoutADefaultPascalProjectTheCppOneIsUsedWithItsLibraryPath)

@@ -13,6 +13,7 @@
 #include "translationkernel/PolyxStrs.h"
 
 #include "hostdesign/ProjectVersionOptions.h"
+#include "hostdesign/ResourceFiles.h"
 #include "rtl/Languages.h"
 
 namespace {
@@ -292,6 +293,14 @@ TEST_F(W32ProjectTest, ANewProjectTakesTheSourcesVersionInformation)
     ASSERT_TRUE(plain);
     ASSERT_NE(versionOf(plain), nullptr);
     EXPECT_EQ(*versionOf(plain), TVersionInfo());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("app/FRA/Project1_FRA.res"))));
+
+    // A resource file left beside the German project keeps its resources
+    // and gets the version resource.
+    QDir().mkpath(path(QStringLiteral("app/DEU")));
+    TResourceFile leftOver(path(QStringLiteral("app/DEU/Project1_DEU.res")));
+    leftOver.Put({TResourceId::Of(10), TResourceId{0, QStringLiteral("EXTRA")}, 1031, 0x30, 0, 0, 0, "extra"});
+    leftOver.Save();
 
     TVersionInfo* info = kx::projectVersionOptions(IPtr<IInterface>(ota(source).get()))->GetVersionInfo();
     info->IncludeVersionInfo = true;
@@ -310,6 +319,49 @@ TEST_F(W32ProjectTest, ANewProjectTakesTheSourcesVersionInformation)
     EXPECT_TRUE(copied->AutoIncBuild);
     EXPECT_EQ(copied->Value(QStringLiteral("CompanyName")), QStringLiteral("Acme"));
     EXPECT_EQ(copied->Locale, 1031u);
+    TResourceFile res(path(QStringLiteral("app/DEU/Project1_DEU.res")));
+    res.Load();
+    ASSERT_EQ(res.Entries().size(), 2);
+    EXPECT_EQ(res.Entries()[0].Data, QByteArray("extra"));
+    const TResourceEntry* version = res.Find(TResourceId::Of(TResourceFile::RT_VERSION), TResourceId::Of(1));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->Language, 1031);
+    EXPECT_EQ(version->Data, kx::versionResourceData(*copied, TResourceFile::VFT_DLL));
+    EXPECT_TRUE(version->Data.contains(QByteArray("A\0c\0m\0e\0", 8)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(W32ProjectTest, WithoutVersionInformationInTheSourceTheVersionResourceLeavesTheModule)
+{
+    const auto source = sourceProject(); // no version information
+    QDir().mkpath(path(QStringLiteral("app/DEU")));
+    IPtr<TPolyxW32Project> target(new TPolyxW32Project(path(QStringLiteral("app/DEU/Project1_DEU.kpxproj"))));
+    const IPtr<IInterface> asInterface(static_cast<IOTAProject*>(target.get()));
+    TVersionInfo* info = Supports<IProjectVersionOptions>(asInterface)->GetVersionInfo();
+    ASSERT_NE(info, nullptr);
+    info->IncludeVersionInfo = true;
+    TResourceFile res(path(QStringLiteral("app/DEU/Project1_DEU.res")));
+    res.Put({TResourceId::Of(10), TResourceId{0, QStringLiteral("EXTRA")}, 1031, 0x30, 0, 0, 0, "extra"});
+    res.SetVersionInfo(*info, TResourceFile::VFT_DLL);
+    res.Save();
+    ASSERT_NE(kx::moduleResourceFile(asInterface), nullptr); // the module holds the file beside it
+    target->OptionsObject()->SetModified(false);
+    TLang deu;
+    deu.FPath = path(QStringLiteral("app/DEU"));
+    deu.FExt = QStringLiteral("DEU");
+    deu.FLCID = 1031;
+
+    PolyxW32CopyVersionInfo(ota(source), target.get(), deu);
+    EXPECT_FALSE(info->IncludeVersionInfo);
+    EXPECT_TRUE(target->OptionsObject()->GetModified());
+    EXPECT_EQ(kx::moduleResourceFile(asInterface), nullptr); // let go
+    TResourceFile saved(res.FileName());
+    saved.Load();
+    ASSERT_EQ(saved.Entries().size(), 1);
+    EXPECT_EQ(saved.Entries()[0].Data, QByteArray("extra"));
 }
 
 } // namespace

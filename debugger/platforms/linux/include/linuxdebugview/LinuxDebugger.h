@@ -130,6 +130,9 @@ public:
     // file) and entry points (its global functions, for a local session);
     // false when the session cannot answer now.
     bool ReadModuleSymbols(TProcessModule& Module);
+    // The scope tree: one root per object file with debug symbols, read
+    // from the session while the process is stopped (kept otherwise).
+    void RefreshScopes() override;
 
     // The codes given to the kernel wrapper (per target).
     virtual TLinuxProcessKind Kind() const { return {}; }
@@ -199,6 +202,23 @@ LINUXDEBUGVIEW_EXPORT QList<TModuleCompUnit> ModuleCompUnits(const QList<TGDBObj
 // The entry points in a listing of an object file's plain symbols: its
 // global functions ("T"), without the linker's "@plt" stubs, once each.
 LINUXDEBUGVIEW_EXPORT QList<TModuleEntryPoint> ObjfileEntryPoints(const QByteArray& Listing);
+
+// The debugger's scope tree over the session's debug symbols: one root
+// scope per object file that has any (named by the object file's file
+// name, a separate debug file by the file it serves; in the order of
+// Objfiles), holding its namespaces and classes as
+// the qualified names give them.  A scope is a class when a function in it
+// takes a pointer to it as its first parameter (a method); classes list
+// their methods (kind 2, with their source line), static data (3) and
+// nested types (5); namespaces list their functions (2), variables (3)
+// and types (5).  Base types without a declaration line are left out, as
+// are symbols of a source no object file names.
+LINUXDEBUGVIEW_EXPORT std::vector<std::unique_ptr<TDebugScope>> DebugScopes(const TGDBDebugSymbols& Symbols,
+                                                                          const QList<TGDBObjfileSources>& Objfiles);
+// A qualified C++ name cut at its "::" outside template arguments and
+// parameter lists: "a::B<c::d>::f(x::y) const" gives "a", "B<c::d>",
+// "f(x::y) const".
+LINUXDEBUGVIEW_EXPORT QStringList QualifiedNameParts(const QString& Name);
 
 // The file name of a path without its directory (either separator).
 LINUXDEBUGVIEW_EXPORT QString FileNameOnly(const QString& Path);

@@ -1,8 +1,11 @@
 // The remote debugging pages against the real remote profile service with
-// profiles in the test settings store: layout from the feature bits, the
-// "..." button only with the service, choosing a profile, the hint, the
-// profile dropped on save when the host was edited or the name is unknown,
-// and the Load Process page's validation and Load button.
+// profiles in the test settings store: layout from the feature bits of the
+// project's debugger, the "..." button only with the service, choosing a
+// profile, the hint, the profile dropped on save when the host was edited
+// or the name is unknown, the Load Process page's validation and Load
+// button; both pages reached through the host's dialogs they are
+// registered with.
+#include "workbenchextras/DebuggerLoadProcRemotePage.h"
 #include "workbenchextras/DebuggerRemoteOptions.h"
 
 #include "LogFixture.h"
@@ -10,11 +13,17 @@
 #include "connectionprofiles/RemoteProfileManager.h"
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostcore/Settings.h"
+#include "hostdebugkernel/LoadProcessDialog.h"
 #include "hostdebugkernel/RemoteRunOptions.h"
+#include "hostdesign/IDERegistry.h"
+#include "hostdesign/Personalities.h"
+#include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/RegistrationHandles.h"
 
 #include "kxtest/QtPrinters.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -38,11 +47,29 @@ protected:
     QString DoGetPlatformName() override { return QStringLiteral("Linux64"); }
 };
 
+// The personality's debugger trait: it names the test debugger.
+class TRemoteDebuggerTrait : public TInterfacedObject, public IDebuggerTrait {
+public:
+    KX_INTERFACES(IDebuggerTrait)
+    QString GetDefaultDebugger(const QString&) override { return QStringLiteral("Remote Test Debugger"); }
+};
+
+const QString kPersonality = QStringLiteral("Remote.Pages.Personality");
+
 class RemotePagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         kx::DialogScript::clear();
+        InitPersonalityServices();
+        PersonalityServices()->AddPersonality(kPersonality);
+        PersonalityServices()->AddPersonalityTrait(kPersonality, IDebuggerTrait::IID,
+                                                   IPtr<IInterface>(static_cast<IDebuggerTrait*>(new TRemoteDebuggerTrait)));
+        DebugMgr().RegisterDebugger(&debugger);
+        project = IPtr<TConfigurableProject>(new TConfigurableProject(QStringLiteral("remote demo")));
+        project->SetPersonality(kPersonality);
+        project->SetCurrent(QStringLiteral("Linux64"), QStringLiteral("Debug"));
+        projectOptions = Supports<IOTARemoteRunOptions>(project->GetOptions());
         // The package's own service (its selection dialog lists its profiles).
         profiles = RemoteProfileManager::RemoteProfileMgr();
         service = kx::addExtension(
@@ -53,18 +80,23 @@ protected:
     }
     void TearDown() override
     {
+        kx::setOptionsDialogRunner({});
+        DebuggerRemoteOptions::finalization();
+        DebuggerLoadProcRemotePage::finalization();
         service.reset();
         profiles->RemoveProfile(lab);
+        DebugMgr().UnregisterDebugger(&debugger);
+        PersonalityServices()->RemovePersonality(kPersonality);
         kx::DialogScript::clear();
     }
-    TRemotePageMessage message(TDebugger* d = nullptr)
+    // A project options broadcast: the project in LParam.
+    TRemotePageMessage message()
     {
         TRemotePageMessage m;
-        m.Options = static_cast<IOTARemoteRunOptions*>(options.get());
-        m.Debugger = d;
-        m.Platform = QStringLiteral("Linux64");
+        m.LParam = static_cast<ICustomProject*>(project.get());
         return m;
     }
+    QString stored(const QString& Name) const { return project->BaseConfiguration()->GetValue(Name); }
     // Chooses the profile in the real selection dialog (the first entry).
     static void chooseFirstProfile()
     {
@@ -82,6 +114,8 @@ protected:
     OTAProfile lab;
     kx::ExtensionHandle service;
     IPtr<TRemoteRunOptions> options;
+    IPtr<TConfigurableProject> project;
+    IPtr<IOTARemoteRunOptions> projectOptions;
     TRemoteDebugger debugger;
 };
 
@@ -102,7 +136,7 @@ TEST_F(RemotePagesTest, LayoutFollowsTheDebuggersFeatureBits)
         debugger.features = c.features;
         debugger.launcherCaption = QStringLiteral("Use &gdbserver");
         TDebuggerRemotePageHide page;
-        TRemotePageMessage m = message(&debugger);
+        TRemotePageMessage m = message();
         page.PropertySheetBroadcast(cmRemoteLoad, reinterpret_cast<qintptr>(&m));
         EXPECT_EQ(!page.NotSupportedLabel->isHidden(), c.notSupported) << c.features;
         EXPECT_EQ(!page.RemoteDebug->isHidden(), !c.notSupported) << c.features;
@@ -122,9 +156,9 @@ TEST_F(RemotePagesTest, LayoutFollowsTheDebuggersFeatureBits)
 TEST_F(RemotePagesTest, ThePickedProfileGivesTheHostAndHintUntilTheHostIsEdited)
 {
     debugger.features = kRemoteHostBit | kRemotePathBit;
-    options->RemotePath = QStringLiteral("/srv/app ünï");
+    projectOptions->SetRemotePath(QStringLiteral("/srv/app ünï"));
     TDebuggerRemotePageHide page;
-    TRemotePageMessage m = message(&debugger);
+    TRemotePageMessage m = message();
     page.PropertySheetBroadcast(cmRemoteLoad, reinterpret_cast<qintptr>(&m));
     EXPECT_EQ(page.RemotePath->currentText(), QStringLiteral("/srv/app ünï"));
     EXPECT_TRUE(page.GetHint().isEmpty());
@@ -139,29 +173,35 @@ TEST_F(RemotePagesTest, ThePickedProfileGivesTheHostAndHintUntilTheHostIsEdited)
     page.RemoteHostExit();
     EXPECT_EQ(page.RemoteHost->toolTip(), page.GetHint());
     page.PropertySheetBroadcast(cmRemoteSave, reinterpret_cast<qintptr>(&m));
-    EXPECT_EQ(options->RemoteProfile, QStringLiteral("lab box"));
-    EXPECT_EQ(options->RemoteHost, QStringLiteral("lab.example"));
+    EXPECT_EQ(stored(RemoteRunOptionNames::RemoteProfile), QStringLiteral("lab box"));
+    EXPECT_EQ(stored(RemoteRunOptionNames::RemoteHost), QStringLiteral("lab.example"));
+
+    // The host list offers the hosts of the platform's profiles; the text stays.
+    page.RemoteHostDropDown();
+    EXPECT_EQ(page.RemoteHost->count(), 1);
+    EXPECT_EQ(page.RemoteHost->itemText(0), QStringLiteral("lab.example"));
+    EXPECT_EQ(page.RemoteHost->currentText(), QStringLiteral("lab.example"));
 
     // Typing another host drops the profile on save.
     page.RemoteHost->setEditText(QStringLiteral("other.example"));
     EXPECT_TRUE(page.GetHint().isEmpty());
     page.PropertySheetBroadcast(cmRemoteSave, reinterpret_cast<qintptr>(&m));
-    EXPECT_TRUE(options->RemoteProfile.isEmpty());
-    EXPECT_EQ(options->RemoteHost, QStringLiteral("other.example"));
+    EXPECT_TRUE(stored(RemoteRunOptionNames::RemoteProfile).isEmpty());
+    EXPECT_EQ(stored(RemoteRunOptionNames::RemoteHost), QStringLiteral("other.example"));
 }
 
 TEST_F(RemotePagesTest, AStoredProfileTheServiceNoLongerKnowsIsDroppedOnSave)
 {
     debugger.features = kRemoteHostBit;
     for (const auto& [stored, kept] : {std::pair{QStringLiteral("LAB BOX"), true}, std::pair{QStringLiteral("gone"), false}}) {
-        options->RemoteProfile = stored;
-        options->RemoteHost = QStringLiteral("lab.example");
+        Supports<IOTARemoteRunProfile>(projectOptions)->SetRemoteProfile(stored);
+        projectOptions->SetRemoteHost(QStringLiteral("lab.example"));
         TDebuggerRemotePageHide page;
-        TRemotePageMessage m = message(&debugger);
+        TRemotePageMessage m = message();
         page.PropertySheetBroadcast(cmRemoteLoad, reinterpret_cast<qintptr>(&m));
         EXPECT_EQ(page.GetHint().isEmpty(), !kept) << qPrintable(stored);
         page.PropertySheetBroadcast(cmRemoteSave, reinterpret_cast<qintptr>(&m));
-        EXPECT_EQ(options->RemoteProfile, kept ? stored : QString()) << qPrintable(stored);
+        EXPECT_EQ(this->stored(RemoteRunOptionNames::RemoteProfile), kept ? stored : QString()) << qPrintable(stored);
     }
 }
 
@@ -171,7 +211,7 @@ TEST_F(RemotePagesTest, WithoutTheServiceTheProfileButtonIsHidden)
     debugger.features = kRemoteHostBit | kRemotePathBit;
     TDebuggerRemotePageHide page;
     EXPECT_TRUE(page.SelectProfileButton->isHidden());
-    TRemotePageMessage m = message(&debugger);
+    TRemotePageMessage m = message();
     page.PropertySheetBroadcast(cmRemoteLoad, reinterpret_cast<qintptr>(&m));
     EXPECT_TRUE(page.SelectProfileButton->isHidden());
     bool flag = true;
@@ -185,7 +225,8 @@ TEST_F(RemotePagesTest, LoadProcessPageValidatesAndEnablesLoad)
     debugger.features = kRemoteHostBit | kRemotePathBit | (1u << 11) | (1u << 12);
     TDebuggerLoadProcessRemotePage page;
     QPushButton load;
-    TRemotePageMessage m = message(&debugger);
+    TRemotePageMessage m;
+    m.Debugger = &debugger;
     m.Index = 1;
     page.PropertySheetBroadcast(cmSetAfterLoad, reinterpret_cast<qintptr>(&m));
     page.PropertySheetBroadcast(cmSetDebugger, reinterpret_cast<qintptr>(&m));
@@ -213,4 +254,81 @@ TEST_F(RemotePagesTest, LoadProcessPageValidatesAndEnablesLoad)
     page.RemotePath->setEditText(QString());
     page.ActivePage = false;
     EXPECT_EQ(page.PropertySheetBroadcast(cmPropertySheetValidate, 0), 0);
+}
+
+// The project options dialog lists the page under "Debugger.Remote": it
+// loads the project's options when it is made and saves them on OK.
+TEST_F(RemotePagesTest, TheProjectOptionsDialogLoadsAndSavesThePage)
+{
+    debugger.features = kRemoteHostBit | kRemotePathBit | kRemoteParamsBit;
+    DebuggerRemoteOptions::initialization();
+    EXPECT_TRUE(kx::registeredPropertySheets().contains(TDebuggerRemotePageHide::ClassName));
+    projectOptions->SetRemotePath(QStringLiteral("/srv/old"));
+    project->SetModified(false);
+    QStringList paths;
+    bool loaded = false;
+    kx::setOptionsDialogRunner([&](kx::OptionsDialogState& State) {
+        paths = State.pagePaths;
+        auto* page = dynamic_cast<TDebuggerRemotePageHide*>(State.selected);
+        if (!page) return mrCancel;
+        loaded = page->RemotePath->currentText() == QStringLiteral("/srv/old") && page->RemoteCWDGroupBox->isHidden() &&
+                 !page->RemoteParamsGroupBox->isHidden();
+        page->RemotePath->setEditText(QStringLiteral("/srv/new"));
+        page->RemoteParams->setEditText(QStringLiteral("--fast"));
+        page->RemoteDebug->setChecked(true);
+        return mrOk;
+    });
+    ASSERT_TRUE(project->GetOptions()->Edit(QStringLiteral("Debugger.Remote")));
+    EXPECT_TRUE(paths.contains(QStringLiteral("Debugger.Remote")));
+    EXPECT_FALSE(paths.contains(TDebuggerLoadProcessRemotePage::PageCaption)); // the Load Process dialog's page
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(projectOptions->GetRemotePath(), QStringLiteral("/srv/new"));
+    EXPECT_EQ(projectOptions->GetRemoteParams(), QStringLiteral("--fast"));
+    EXPECT_TRUE(projectOptions->GetRemoteDebug());
+    EXPECT_TRUE(project->GetModified());
+    // The environment options do not list it; cancelling saves nothing.
+    kx::setOptionsDialogRunner([&](kx::OptionsDialogState& State) {
+        paths = State.pagePaths;
+        if (auto* page = dynamic_cast<TDebuggerRemotePageHide*>(State.selected))
+            page->RemotePath->setEditText(QStringLiteral("/srv/cancelled"));
+        return mrCancel;
+    });
+    EXPECT_FALSE(project->GetOptions()->Edit(QStringLiteral("Debugger.Remote")));
+    EXPECT_EQ(projectOptions->GetRemotePath(), QStringLiteral("/srv/new"));
+    EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QString());
+    EXPECT_FALSE(paths.contains(QStringLiteral("Debugger.Remote")));
+    DebuggerRemoteOptions::finalization();
+    EXPECT_FALSE(kx::registeredPropertySheets().contains(TDebuggerRemotePageHide::ClassName));
+}
+
+// The Load Process dialog shows the "Remote" page laid out from its
+// debugger; Load stays disabled until path and host are given, and the
+// saved options carry the chosen profile and the "After load" choice.
+TEST_F(RemotePagesTest, TheLoadProcessDialogShowsTheRemotePage)
+{
+    debugger.features = kRemoteHostBit | kRemotePathBit | (1u << 11) | (1u << 13);
+    DebuggerLoadProcRemotePage::initialization();
+    TLoadProcessRequest request;
+    request.AfterLoad = 1;
+    QStringList steps;
+    kx::setOptionsDialogRunner([&](kx::OptionsDialogState& State) {
+        auto* page = dynamic_cast<TDebuggerLoadProcessRemotePage*>(State.selected);
+        QPushButton* load = kx::loadProcessButton();
+        if (!page || !load) return mrCancel;
+        steps << QStringLiteral("shown:%1,%2").arg(load->isEnabled()).arg(page->AfterLoadButtons->checkedId());
+        page->RemotePath->setEditText(QStringLiteral("/srv/app"));
+        steps << QStringLiteral("path:%1").arg(load->isEnabled());
+        chooseFirstProfile();
+        page->SelectProfileButtonClick();
+        steps << QStringLiteral("profile:%1").arg(load->isEnabled());
+        page->AfterLoadButtons->button(0)->setChecked(true);
+        return load->isEnabled() ? mrOk : mrCancel;
+    });
+    ASSERT_TRUE(ExecuteLoadProcessDialog(&debugger, request));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("shown:0,1"), QStringLiteral("path:0"), QStringLiteral("profile:1")}));
+    EXPECT_EQ(request.Remote->RemotePath, QStringLiteral("/srv/app"));
+    EXPECT_EQ(request.Remote->RemoteHost, QStringLiteral("lab.example"));
+    EXPECT_EQ(request.Remote->RemoteProfile, QStringLiteral("lab box"));
+    EXPECT_EQ(request.AfterLoad, 0);
+    EXPECT_EQ(kx::loadProcessButton(), nullptr);
 }

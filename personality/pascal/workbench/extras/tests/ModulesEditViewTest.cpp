@@ -1,9 +1,15 @@
 // The Modules editor view: the "&Modules" command opens one tab and reuses
 // it, the desktop keys saved and restored (zeros before the tab was shown,
 // an edited file with too many columns or negative sizes clamped), and the
-// tab closing with the last process only when the setting says so.
+// tab closing with the last process only when the setting says so; the
+// start-up registers the view's kind with the host's editor-view manager,
+// which then makes the tab for the command and the desktop.
 #include "workbenchextras/BaseModulesView.h"
+#include "workbenchextras/ClassExplorerModel.h"
+#include "workbenchextras/CoreProCmd.h"
 #include "workbenchextras/ModulesViewEditView.h"
+
+#include "hostdesign/MainMenu.h"
 
 #include "LogFixture.h"
 
@@ -132,4 +138,42 @@ TEST_F(ModulesEditViewTest, TheTabClosesWithTheLastProcessOnlyWhenTheSettingSays
         EXPECT_EQ(modulesTabs(), autoClose ? 0 : 1) << autoClose;
         DebugMgr().ReleaseGoneProcesses();
     }
+}
+
+TEST_F(ModulesEditViewTest, TheStartUpRegistersTheKindAndTheManagerMakesTheTab)
+{
+    using ModulesViewEditView::sModulesViewIdentifier;
+    kx::resetMainMenu(true);
+    ASSERT_FALSE(EditViewManager()->IsRegistered(sModulesViewIdentifier));
+    CoreProCmd::ProductStartup();
+    ASSERT_TRUE(EditViewManager()->IsRegistered(sModulesViewIdentifier));
+    const int made = EditViewManager()->CreatedCount(sModulesViewIdentifier);
+    CoreProCmd::Commands()->DebugModulesCommandExecute();
+    EXPECT_EQ(EditViewManager()->CreatedCount(sModulesViewIdentifier), made + 1);
+    EXPECT_EQ(modulesTabs(), 1);
+    CoreProCmd::Commands()->DebugModulesCommandExecute(); // the open tab is reused
+    EXPECT_EQ(EditViewManager()->CreatedCount(sModulesViewIdentifier), made + 1);
+
+    // The desktop restores the kind through the manager, with its layout.
+    kx::closeAllEditorViews();
+    {
+        QSettings ini(desktop, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("ModulesView/ModulePaneSortColumn"), 4);
+        ini.setValue(QStringLiteral("ModulesView/ModulePaneSortDir"), 1);
+    }
+    ASSERT_TRUE(EditViewManager()->LoadViewState(sModulesViewIdentifier, desktop, QStringLiteral("ModulesView")));
+    IPtr<TModulesEditView> restored = ModulesViewEditView::FindModulesView();
+    ASSERT_TRUE(restored);
+    ASSERT_NE(restored->Frame(), nullptr);
+    EXPECT_EQ(restored->Frame()->GetLayout().ModulePaneSortColumn, 4);
+    EXPECT_EQ(restored->Frame()->GetLayout().ModulePaneSortDirection, 1);
+    restored = nullptr;
+
+    // Unloading withdraws the kind: the manager makes no more Modules tabs.
+    CoreProCmd::finalization();
+    ClassExplorerModel::finalization();
+    DebugMgr().AutoCloseDebugViews.removeAll(QStringLiteral("Modules View"));
+    kx::resetMainMenu(true);
+    EXPECT_FALSE(EditViewManager()->IsRegistered(sModulesViewIdentifier));
+    EXPECT_FALSE(EditViewManager()->OpenView(sModulesViewIdentifier));
 }

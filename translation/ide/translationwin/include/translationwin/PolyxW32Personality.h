@@ -11,6 +11,7 @@
 #include "translationstudio/PolyxBaseResDLLProject.h"
 
 #include "hostdesign/CompilerOptions.h"
+#include "hostdesign/ContainerSelection.h"
 #include "hostdesign/PlatformCompilers.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
 #include "ornithhostcore/ProjectTraits.h"
@@ -32,12 +33,32 @@ class TPolyxW32Project;
 // The program that stands for "RSCQ.exe": rscq in the host's package folder.
 TRANSLATIONWIN_EXPORT QString PolyxW32RscqProgram();
 
+// The Object Inspector's wrapper of a resource script or form: its file
+// name cannot be changed there.
+class TRANSLATIONWIN_EXPORT TPolyxW32ResourceFileEntryWrapper : public TCustomFileEntryWrapper {
+public:
+    using TCustomFileEntryWrapper::TCustomFileEntryWrapper;
+    void SetFileName(const QString& Value) override { Q_UNUSED(Value); }
+};
+
 // A resource script or form of the project.
-class TRANSLATIONWIN_EXPORT TPolyxW32ResourceFileEntry : public TCustomFileEntry {
+class TRANSLATIONWIN_EXPORT TPolyxW32ResourceFileEntry : public TCustomFileEntry, public TFileEntryWrapperSource {
 public:
     TPolyxW32ResourceFileEntry(const QString& FileName, const QString& ContainerId)
         : TCustomFileEntry(FileName, ContainerId, QString())
     { }
+    std::unique_ptr<TCustomFileEntryWrapper> CreateWrapper() override
+    {
+        return std::make_unique<TPolyxW32ResourceFileEntryWrapper>(this);
+    }
+};
+
+// The Object Inspector's selection of the project's node: the project's
+// file name cannot be changed there.
+class TRANSLATIONWIN_EXPORT TPolyxW32ProjectContainerSelection : public TProjectContainerSelection {
+public:
+    using TProjectContainerSelection::TProjectContainerSelection;
+    void SetFileName(const QString& Value) override { Q_UNUSED(Value); }
 };
 
 // The project's node in the project manager.
@@ -72,14 +93,24 @@ private:
 };
 
 // The project's module object: the host builds the project through it.
-class TRANSLATIONWIN_EXPORT TPolyxW32ClueqProject : public TInterfacedObject, public IOTAProjectBuilder {
+class TRANSLATIONWIN_EXPORT TPolyxW32ClueqProject : public TInterfacedObject,
+                                                    public IOTAProjectBuilder,
+                                                    public IContainerSelection {
 public:
-    KX_INTERFACES(IOTAProjectBuilder)
+    KX_INTERFACES(IOTAProjectBuilder, IContainerSelection)
     explicit TPolyxW32ClueqProject(TPolyxW32Project* Project) : FProject(Project) { }
+
+    // A new selection object over the project (null once the project is gone).
+    std::unique_ptr<TProjectContainerSelection> GetSelection() override;
 
     // The build: RunResourceCompiler, then, when it succeeded,
     // CompileResourceLibrary.  The compile mode does not matter.
     bool BuildProject(int CompileMode, bool Wait) override;
+    // The container manager's ShouldCompile for the project.
+    bool ShouldCompile() override;
+    // The compile of the project through the host's container manager, in
+    // the mode (cmOTAMake, cmOTABuild); Text is the caller's name for it.
+    bool Compile(int CompileMode, const QString& Text);
     bool Build();
     // Every resource script of the project (in the project's order) is
     // compiled by the resource compiler, started with an argument vector
@@ -110,7 +141,7 @@ public:
     explicit TPolyxW32Project(const QString& FileName);
     explicit TPolyxW32Project(const IPtr<IProjectCreator>& Creator);
     ~TPolyxW32Project() override;
-    // IOTAProjectBuilder is the module object's.
+    // IOTAProjectBuilder and IContainerSelection are the module object's.
     HResult QueryInterface(const TGUID& iid, void** obj) override;
 
     // The module object, made on first use.

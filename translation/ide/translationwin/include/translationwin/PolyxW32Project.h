@@ -86,6 +86,17 @@ public:
     QString GetPersonality() override;
 };
 
+// What CreateResDLLProject does with a new project's version information:
+// with it switched on in the source project, the numbers and the build
+// increment (and, when the new project had it off, the version strings)
+// and the language's locale, and the version resource is written into the
+// module's resource file (a new one when it holds none); with it off there
+// while the new project had it on, it is switched off and the version
+// resource is removed from the module's resource file, which is saved and
+// let go.
+TRANSLATIONWIN_EXPORT void PolyxW32CopyVersionInfo(const IPtr<IOTAProject>& SourceProject, TPolyxW32Project* Project,
+                                                   const TLang& Lang);
+
 namespace PolyxW32Project {
 // Registers the Pascal handler, the C++ handler and the creator, in this
 // order, with the registry (nothing when they are registered already); the

@@ -1,13 +1,15 @@
-// The remote debugging pages: "Debugger.Remote" of a project's debugger
-// options and the "Remote" page of the Load Process dialog.  Both show
-// remote path, host (tied, optionally, to a connection profile of the
-// remote profile service), parameters, working directory and launcher,
-// laid out from the debugger's remote feature bits.
+// The "Debugger.Remote" page of a project's options: remote path, host
+// (tied, optionally, to a connection profile of the remote profile
+// service), parameters, working directory and launcher, laid out from the
+// remote feature bits of the project's debugger (named by its
+// personality's debugger trait).  The Load Process dialog's "Remote" page
+// (DebuggerLoadProcRemotePage.h) derives from it.
 #pragma once
 
 #include "workbenchextras/Export.h"
 
 #include "hostdesign/OptionsDialog.h"
+#include "hostdesign/ProjectModel.h"
 
 #include <QString>
 
@@ -19,28 +21,23 @@ class QPushButton;
 class QWidget;
 class TDebugger;
 class THistoryComboBox;
-struct IInterface;
+struct ICustomProject;
 
 namespace DebuggerRemoteOptions {
 
 // The broadcasts the pages answer.
 inline constexpr int cmRemoteQuery = 123;
-inline constexpr int cmRemoteSave = 126;
-inline constexpr int cmRemoteLoad = 127;
+inline constexpr int cmRemoteSave = cmPropertySheetSaveOptions;  // 126
+inline constexpr int cmRemoteLoad = cmPropertySheetLoadOptions;  // 127
 inline constexpr int cmSetAfterLoad = 812;
 inline constexpr int cmGetAfterLoad = 813;
 inline constexpr int cmSetDebugger = 814;
 inline constexpr int cmSetLoadButton = 815;
 
-// What a broadcast carries (its address is the broadcast's parameter).
-struct WORKBENCHEXTRAS_EXPORT TRemotePageMessage {
-    IInterface* Options = nullptr;   // 126, 127: the remote run options
-    TDebugger* Debugger = nullptr;   // 127: the project's debugger; 814: the dialog's
-    QString Platform;                // 127: the project's platform
-    int Index = -1;                  // 812, 813
-    QPushButton* Button = nullptr;   // 815
-    bool* Flag = nullptr;            // 123
-};
+// What a broadcast carries (its address is the broadcast's parameter):
+// 126 and 127 bind to WParam when it offers the remote run options, else
+// to the options of the project in LParam.
+using TRemotePageMessage = TPropertySheetMessage;
 
 // Feature bits of the debugger's load-process commands.
 inline constexpr unsigned kRemoteHostBit = 1u << 5;
@@ -55,9 +52,13 @@ class WORKBENCHEXTRAS_EXPORT TDebuggerRemotePageHide : public TPropertySheet {
 public:
     explicit TDebuggerRemotePageHide(TComponent* Owner = nullptr);
     ~TDebuggerRemotePageHide() override;
+    static inline const QString ClassName = QStringLiteral("TDebuggerRemotePageHide");
     static inline const QString Caption = QStringLiteral("Debugger.Remote");
+    static constexpr int HelpContext = 8004;
 
     qintptr PropertySheetBroadcast(int Msg, qintptr Param) override;
+    // The host box's list: the hosts of the platform's connection profiles.
+    void RemoteHostDropDown();
     void RemoteHostEnter();
     void RemoteHostExit();
     virtual void SelectProfileButtonClick();
@@ -89,33 +90,22 @@ protected:
     void showProfileButton();
     QWidget* FForm = nullptr;
     bool FShowsRemoteDebug = true; // the Load Process page never shows it
+    IPtr<ICustomProject> FCustomProject;
     QString FPlatform;
     QString FRemoteProfile;
     QString FRemoteProfileHost;
 
 private:
+    // The options a load or save works on (null: the message is ignored);
+    // sets FCustomProject and FPlatform from the project.
+    IPtr<IInterface> bind(const TRemotePageMessage& M);
+    // The project's debugger: its personality's debugger trait names it.
+    TDebugger* projectDebugger() const;
     void load(const TRemotePageMessage& M);
     void save(const TRemotePageMessage& M);
 };
 
-class WORKBENCHEXTRAS_EXPORT TDebuggerLoadProcessRemotePage : public TDebuggerRemotePageHide {
-public:
-    explicit TDebuggerLoadProcessRemotePage(TComponent* Owner = nullptr);
-    static inline const QString PageCaption = QStringLiteral("Remote");
-
-    qintptr PropertySheetBroadcast(int Msg, qintptr Param) override;
-    void SelectProfileButtonClick() override;
-    void EnableLoadButton();
-    // Whether the dialog shows this page (validation runs only then).
-    bool ActivePage = true;
-
-    QGroupBox* rgAfterLoad = nullptr;
-    QButtonGroup* AfterLoadButtons = nullptr;
-
-private:
-    unsigned FSupportedLoadProcCommands = 0;
-    QPushButton* FLoadButton = nullptr;
-    int FInitialAfterLoadIndex = -1;
-};
+WORKBENCHEXTRAS_EXPORT void initialization();
+WORKBENCHEXTRAS_EXPORT void finalization();
 
 } // namespace DebuggerRemoteOptions

@@ -21,6 +21,8 @@ namespace ModulesViewEditView {
 
 WORKBENCHEXTRAS_EXPORT extern const QString sModulesCaption;    // "Modules"
 WORKBENCHEXTRAS_EXPORT extern const QString sModulesViewSetting; // "Modules View"
+// The view's identifier with the host's editor-view manager.
+WORKBENCHEXTRAS_EXPORT extern const QString sModulesViewIdentifier; // "ModulesView"
 
 class WORKBENCHEXTRAS_EXPORT TModulesEditView : public TInterfacedObject, public INTACustomEditorView150 {
 public:
@@ -31,7 +33,7 @@ public:
 
     QString GetCaption() override { return sModulesCaption; }
     QString GetEditorWindowCaption() override { return sModulesCaption; }
-    QString GetViewIdentifier() override { return QStringLiteral("ModulesView"); }
+    QString GetViewIdentifier() override { return sModulesViewIdentifier; }
     QWidget* CreateFrame(QWidget* Parent) override;
     void FrameCreated(QWidget* Frame) override;
     bool GetCanCloneView() override { return true; }
@@ -68,10 +70,16 @@ private:
     int FCookie = 0;
 };
 
+// Registers the Modules view's kind with the host's editor-view manager
+// (the workbench's start-up does) and withdraws it again.
+WORKBENCHEXTRAS_EXPORT void RegisterModulesEditView();
+WORKBENCHEXTRAS_EXPORT void UnregisterModulesEditView();
+
 // The open Modules view (null when none is shown).
 WORKBENCHEXTRAS_EXPORT IPtr<TModulesEditView> FindModulesView();
-// "&Modules": the open Modules view, or a new one, shown and brought forward
-// with the focus on its module tree.
+// "&Modules": the open Modules view, or a new one (made through the host's
+// editor-view manager once the kind is registered), shown and brought
+// forward with the focus on its module tree.
 WORKBENCHEXTRAS_EXPORT IPtr<TModulesEditView> ShowModulesView();
 
 } // namespace ModulesViewEditView

@@ -3,7 +3,8 @@
 // executable, libc and the dynamic loader with the load bases of
 // /proc/<pid>/maps; the library it loads later with dlopen ("lib plüg.so")
 // appears on its load event and its "<Not Loaded>" breakpoint row goes; a
-// module-load breakpoint on it stops the program as the library loads.
+// module-load breakpoint on it stops the program as the library loads; the
+// process row shows the scope tree of a C++ program's debug symbols.
 #include "EngineTestSupport.h"
 #include "ToolTruths.h"
 
@@ -58,11 +59,11 @@ protected:
         realGdb_.reset();
     }
     QString source(const QString& Name) const { return EnvPath("KX_DEBUGGEE_SOURCES") + QLatin1Char('/') + Name; }
-    void runTo(const char* Marker)
+    void runTo(const char* Marker, const QString& File = QStringLiteral("dlopen.c"))
     {
         bps_.push_back(std::make_unique<TDbkBreakpoint>(process));
         TDbkBreakpoint* bp = bps_.back().get();
-        bp->FileName = source(QStringLiteral("dlopen.c"));
+        bp->FileName = source(File);
         bp->Line = tooltruths::MarkerLine(bp->FileName, QLatin1String(Marker));
         IPtr<IDbkSrcBkPt> w;
         IPtr<IDbkProc> proc = process->GetDbkProc();
@@ -231,4 +232,63 @@ TEST_F(LiveModules, AModulesCompileUnitsAndEntryPointsComeFromTheSession)
     auto* m = dynamic_cast<TLinuxProcessModule*>(view.Rows()[view.RowIndexOf(kPlug)].Module);
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->SymbolListsRead());
+}
+
+// The process row shows the debugger's scope tree, read from the session's
+// debug symbols: the program's root holds its namespace with the class, the
+// class its methods, and Edit Source on a method opens its declaration.
+TEST_F(LiveModules, TheProcessRowShowsTheScopeTreeOfTheSession)
+{
+    BaseModulesView::TModulesView view;
+    const QString exe = Debuggee(QStringLiteral("scopes"));
+    ASSERT_TRUE(process->CreateProcess(0, exe, QString(), QString(), {}, dir_.path(), 9));
+    ASSERT_TRUE(PumpUntil([&] { return process->HeldStopThreadId() != -1; }));
+    process->SetExceptOption();
+    process->Started();
+    runTo("SCOPES_LINE", QStringLiteral("scopes.cpp"));
+    const int row = view.RowIndexOf(QStringLiteral("Process %1").arg(process->ProcessId));
+    ASSERT_GE(row, 0);
+    view.SetFocusedRow(row);
+    ASSERT_EQ(view.ModuleInfoType(), BaseModulesView::TModuleInfoType::mitScope);
+    EXPECT_TRUE(view.ModuleInfoTree()->isHeaderHidden());
+    auto child = [](QTreeWidgetItem* Parent, const QString& Text) -> QTreeWidgetItem* {
+        Parent->setExpanded(true);
+        for (int i = 0; i < Parent->childCount(); ++i)
+            if (Parent->child(i)->text(0) == Text) return Parent->child(i);
+        return nullptr;
+    };
+    QTreeWidgetItem* root = nullptr;
+    QStringList roots;
+    for (int i = 0; i < view.ModuleInfoTree()->topLevelItemCount(); ++i) {
+        roots << view.ModuleInfoTree()->topLevelItem(i)->text(0);
+        if (roots.last() == QStringLiteral("debuggee_scopes")) root = view.ModuleInfoTree()->topLevelItem(i);
+    }
+    ASSERT_NE(root, nullptr) << qPrintable(roots.join(QLatin1Char(',')));
+    ASSERT_NE(child(root, QStringLiteral("main()")), nullptr);
+    QTreeWidgetItem* geo = child(root, QStringLiteral("geo"));
+    ASSERT_NE(geo, nullptr);
+    EXPECT_NE(child(geo, QStringLiteral("area(int, int)")), nullptr);
+    EXPECT_NE(child(geo, QStringLiteral("Meters")), nullptr);
+    QTreeWidgetItem* inner = child(geo, QStringLiteral("inner"));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(child(inner, QStringLiteral("depth")), nullptr);
+    QTreeWidgetItem* point = child(geo, QStringLiteral("Point"));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->data(0, BaseModulesView::kScopeKindRole).toInt(), 1);
+    EXPECT_NE(child(point, QStringLiteral("count")), nullptr);
+    QTreeWidgetItem* len = child(point, QStringLiteral("len() const"));
+    ASSERT_NE(len, nullptr);
+    view.ModuleInfoTree()->setCurrentItem(len);
+    view.ScopePopupMenuPopup();
+    EXPECT_TRUE(view.Action("ScopeEditSourceItem")->isEnabled());
+    QString shownFile;
+    int shownLine = -1;
+    const int cookie = DebugMgr().ShowInEditorRequested.Add([&](QString File, std::int32_t Line, std::int32_t) {
+        shownFile = File;
+        shownLine = Line;
+    });
+    view.ScopeEditSourceClick();
+    DebugMgr().ShowInEditorRequested.Remove(cookie);
+    EXPECT_EQ(QFileInfo(shownFile).fileName(), QStringLiteral("scopes.cpp"));
+    EXPECT_EQ(shownLine, tooltruths::MarkerLine(source(QStringLiteral("scopes.cpp")), QLatin1String("LEN_LINE")));
 }
