@@ -7,6 +7,7 @@
 #include "translationkernel/PolyxIntlUtils.h"
 
 #include "translationkernel/PolyxStrs.h"
+#include "translationkernel/PolyxXMLUtils.h"
 
 #include "hostcore/Settings.h"
 #include "rtl/Collation.h"
@@ -166,10 +167,10 @@ namespace {
 // characters; keys are made for every lookup.)
 QStringView keyText(const QString& text, QString& lf)
 {
-    // Qt's searches for one character take several at a time.
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    const QStringView v = nul < 0 ? QStringView(text) : QStringView(text).left(nul);
-    if (!v.contains(QChar(u'\r'))) return v;
+    // The first NUL or CR: a CR before any NUL needs the text changed.
+    const qsizetype at = IndexOfEither(text, u'\0', u'\r');
+    if (at < 0) return text;
+    if (text[at] == QChar(u'\0')) return QStringView(text).left(at);
     lf = CRLFtoLF(text);
     return lf;
 }
@@ -182,6 +183,14 @@ QByteArray TPolyxRepositoryIndex::MakeKey(std::uint32_t lcid, const QString& tex
     const QStringView v = keyText(text, lf);
     if (v.isEmpty()) return QByteArray();
     return kx::sortKeyLocale(lcid, 0, v, '\x01');
+}
+
+void TPolyxRepositoryIndex::MakeKey(std::uint32_t lcid, const QString& text, QByteArray& out)
+{
+    QString lf;
+    const QStringView v = keyText(text, lf);
+    if (v.isEmpty()) out.resize(0);
+    else kx::sortKeyLocale(lcid, 0, v, '\x01', out);
 }
 
 void TPolyxRepositoryIndex::Build(const std::vector<TPolyxRepositoryRecord*>& records, const std::vector<QString>& texts)

@@ -100,7 +100,11 @@ bool PolyxRepositoryGetString(const QString& orig, std::uint32_t origLCID, const
     // The records whose text equals the original stand together from the
     // place the search gives; under the index's own locale their keys are
     // the original's key, and no text needs to be read to find them.
-    const QByteArray key = TPolyxRepositoryIndex::MakeKey(index->LCID(), orig);
+    // The probe's key is made into a buffer kept from one lookup to the
+    // next: no allocation per lookup.
+    thread_local QByteArray probe;
+    TPolyxRepositoryIndex::MakeKey(index->LCID(), orig, probe);
+    const QByteArray& key = probe;
     int pos = 0;
     if (!r->SearchKey(index, key, pos)) return false;
     const bool sameLocale = index->LCID() == origLCID;

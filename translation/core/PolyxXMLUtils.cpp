@@ -181,11 +181,31 @@ QString GetTextFromNode(const Node& node)
     return LineBreaksToCRLF(r);
 }
 
+qsizetype IndexOfEither(QStringView text, char16_t a, char16_t b)
+{
+    const char16_t* data = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight characters at a time.
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(b));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const unsigned m =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(x, wa), _mm_cmpeq_epi16(x, wb))));
+        if (m != 0) return i + __builtin_ctz(m) / 2;
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == a || data[i] == b) return i;
+    return -1;
+}
+
 QString LineBreaksToCRLF(const QString& r)
 {
-    // Most texts hold no line break: Qt's searches for one character take
-    // several at a time.
-    if (!r.contains(QLatin1Char('\n')) && !r.contains(QLatin1Char('\r'))) return r;
+    // Most texts hold no line break: one pass looks for both.
+    if (IndexOfEither(r, u'\n', u'\r') < 0) return r;
     QString out;
     out.reserve(r.size() + 16);
     for (qsizetype i = 0; i < r.size(); ++i) {

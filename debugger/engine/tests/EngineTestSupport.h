@@ -15,11 +15,13 @@
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <sys/wait.h>
@@ -236,4 +238,34 @@ private:
     const char* FName;
     bool FHad;
     QByteArray FOld;
+};
+
+// A private home for a live session of the Linux debugger: the vendor gdb's
+// launcher reached as "gdb" first on the PATH, the real gdb named for the
+// launcher (which runs it by that full path, not our "gdb" again), and a
+// runtime folder of its own.  Leave() puts the environment back.
+class TLiveGdbHome {
+public:
+    // Fails the test fatally when the home cannot be made.
+    void Enter()
+    {
+        ASSERT_TRUE(FDir.isValid());
+        ASSERT_TRUE(QFile::link(EnvPath("KX_VENDOR_GDB"), FDir.filePath(QStringLiteral("gdb"))));
+        const QString real = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+        ASSERT_FALSE(real.isEmpty());
+        FRealGdb = std::make_unique<TScopedEnv>("KX_REAL_GDB", QFile::encodeName(real));
+        FPath = std::make_unique<TScopedEnv>("PATH", QFile::encodeName(FDir.path()) + ':' + qgetenv("PATH"));
+        FRuntime = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(FDir.path()));
+    }
+    void Leave()
+    {
+        FRuntime.reset();
+        FPath.reset();
+        FRealGdb.reset();
+    }
+    QString path() const { return FDir.path(); }
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<TScopedEnv> FRealGdb, FPath, FRuntime;
 };

@@ -61,7 +61,48 @@ UCollator* collatorFor(std::uint32_t lcid, std::uint32_t flags)
 {
     if (lcid == 0 || lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT) lcid = userDefaultLCID();
     const int mode = ((flags & NORM_IGNORECASE) ? 1 : 0) | ((flags & NORM_IGNORENONSPACE) ? 2 : 0);
-    return collator(lcid, mode);
+    // Collators stay for the process: the one a thread used last is
+    // answered without the lock (lookups ask for one locale many times).
+    thread_local std::uint32_t lastLcid = 0;
+    thread_local int lastMode = 0;
+    thread_local UCollator* last = nullptr;
+    if (last && lastLcid == lcid && lastMode == mode) return last;
+    UCollator* c = collator(lcid, mode);
+    if (c) {
+        lastLcid = lcid;
+        lastMode = mode;
+        last = c;
+    }
+    return c;
+}
+
+// Appends `lead` and the key (without its terminating zero) to `out`;
+// answers the number of bytes appended.
+qsizetype appendKey(UCollator* c, QStringView text, char lead, QByteArray& out)
+{
+    const qsizetype at = out.size();
+    if (!c) {
+        out.reserve(at + 1 + text.size() * 2);
+        out.append(lead);
+        for (const QChar ch : text) out.append(static_cast<char>(ch.unicode() >> 8)).append(static_cast<char>(ch.unicode() & 0xFF));
+        return out.size() - at;
+    }
+    const auto* s = reinterpret_cast<const UChar*>(text.utf16());
+    const auto n = static_cast<int32_t>(text.size());
+    // Room for a usual key first; a longer one is made again at its size.
+    int32_t room = 256;
+    for (;;) {
+        if (out.capacity() < at + 1 + room) out.reserve(std::max<qsizetype>(out.capacity() * 2, at + 1 + room));
+        out.resize(at + 1 + room);
+        out[at] = lead;
+        const int32_t len = ucol_getSortKey(c, s, n, reinterpret_cast<uint8_t*>(out.data()) + at + 1, room);
+        if (len <= room) {
+            // Without the terminating zero.
+            out.resize(at + 1 + (len > 0 ? len - 1 : 0));
+            return out.size() - at;
+        }
+        room = len;
+    }
 }
 } // namespace
 
@@ -115,30 +156,13 @@ SortKeyMaker::~SortKeyMaker()
 
 qsizetype SortKeyMaker::append(QStringView text, char lead, QByteArray& out)
 {
-    const qsizetype at = out.size();
-    if (!collator_) {
-        out.reserve(at + 1 + text.size() * 2);
-        out.append(lead);
-        for (const QChar ch : text) out.append(static_cast<char>(ch.unicode() >> 8)).append(static_cast<char>(ch.unicode() & 0xFF));
-        return out.size() - at;
-    }
-    auto* c = static_cast<UCollator*>(collator_);
-    const auto* s = reinterpret_cast<const UChar*>(text.utf16());
-    const auto n = static_cast<int32_t>(text.size());
-    // Room for a usual key first; a longer one is made again at its size.
-    int32_t room = 256;
-    for (;;) {
-        if (out.capacity() < at + 1 + room) out.reserve(std::max<qsizetype>(out.capacity() * 2, at + 1 + room));
-        out.resize(at + 1 + room);
-        out[at] = lead;
-        const int32_t len = ucol_getSortKey(c, s, n, reinterpret_cast<uint8_t*>(out.data()) + at + 1, room);
-        if (len <= room) {
-            // Without the terminating zero.
-            out.resize(at + 1 + (len > 0 ? len - 1 : 0));
-            return out.size() - at;
-        }
-        room = len;
-    }
+    return appendKey(static_cast<UCollator*>(collator_), text, lead, out);
+}
+
+void sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView text, char lead, QByteArray& out)
+{
+    out.resize(0);
+    appendKey(collatorFor(lcid, flags), text, lead, out);
 }
 
 int compareStringLocale(std::uint32_t lcid, std::uint32_t flags, QStringView a, QStringView b)

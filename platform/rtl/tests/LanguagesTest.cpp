@@ -235,7 +235,29 @@ TEST(LocaleCompare, SortKeyMakerAppendsTheSameKeys)
                 EXPECT_EQ(store.mid(at), kx::sortKeyLocale(lcid, flags, t, '\x01')) << lcid << " " << t.size();
             }
             EXPECT_TRUE(store.startsWith("prefix"));
+            // Into a buffer kept from key to key (a long key, then shorter
+            // ones in the same room).
+            QByteArray buffer = "old";
+            for (const QString& t : texts) {
+                kx::sortKeyLocale(lcid, flags, t, '\x01', buffer);
+                EXPECT_EQ(buffer, kx::sortKeyLocale(lcid, flags, t, '\x01')) << lcid << " " << t.size();
+            }
         }
+}
+
+TEST(LocaleCompare, KeysFollowTheLocaleAndModeOfEachCall)
+{
+    // Calls alternate between locales and modes: each key is made by the
+    // collator its own call names.
+    const QString lower = QStringLiteral("a"), upper = QStringLiteral("A");
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_NE(kx::sortKeyLocale(0x0409, 0, lower), kx::sortKeyLocale(0x0409, 0, upper));
+        EXPECT_EQ(kx::sortKeyLocale(0x0409, kx::NORM_IGNORECASE, lower), kx::sortKeyLocale(0x0409, kx::NORM_IGNORECASE, upper));
+        EXPECT_NE(kx::sortKeyLocale(0x0409, 0, lower), kx::sortKeyLocale(0x0409, 0, upper));
+        // Swedish sorts \u00E4 after z, German before it.
+        EXPECT_GT(kx::sortKeyLocale(0x041D, 0, QStringLiteral("\u00E4")), kx::sortKeyLocale(0x041D, 0, QStringLiteral("z")));
+        EXPECT_LT(kx::sortKeyLocale(0x0407, 0, QStringLiteral("\u00E4")), kx::sortKeyLocale(0x0407, 0, QStringLiteral("z")));
+    }
 }
 
 } // namespace

@@ -187,6 +187,33 @@ TEST_F(RepositoryFiles, IndexesUsedLateOrEarlyAgree)
     for (int li = 0; li < 3; ++li) EXPECT_EQ(contexts(late, li), contexts(early, li)) << li;
 }
 
+TEST_F(RepositoryFiles, KeysIntoAKeptBufferEqualNewKeys)
+{
+    // The text up to a NUL, line breaks as LF; the buffer holds one key
+    // after another of different lengths.
+    const QString texts[] = {QString(400, QLatin1Char('w')),
+                             QStringLiteral("a\r\nb"),
+                             QStringLiteral("a\nb"),
+                             QStringLiteral("a\rb"),
+                             QString::fromUtf16(u"cut\0here\r\n", 10),
+                             QString::fromUtf16(u"line\r\nthen\0cut", 14),
+                             QString::fromUtf16(u"\0", 1),
+                             QString(),
+                             QStringLiteral("\u00c4nderung in einer l\u00e4ngeren Zeile\r"),
+                             QStringLiteral("x")};
+    QByteArray buffer = "stale";
+    for (std::uint32_t lcid : {0x0409u, 0x0407u})
+        for (const QString& t : texts) {
+            TPolyxRepositoryIndex::MakeKey(lcid, t, buffer);
+            EXPECT_EQ(buffer, TPolyxRepositoryIndex::MakeKey(lcid, t)) << lcid << " " << t.size();
+        }
+    EXPECT_EQ(TPolyxRepositoryIndex::MakeKey(0x0409, QStringLiteral("a\r\nb")),
+              TPolyxRepositoryIndex::MakeKey(0x0409, QStringLiteral("a\nb")));
+    EXPECT_EQ(TPolyxRepositoryIndex::MakeKey(0x0409, QString::fromUtf16(u"ab\0\rc", 5)),
+              TPolyxRepositoryIndex::MakeKey(0x0409, QStringLiteral("ab")));
+    EXPECT_TRUE(TPolyxRepositoryIndex::MakeKey(0x0409, QString::fromUtf16(u"\0x", 2)).isEmpty());
+}
+
 TEST_F(RepositoryFiles, LanguagesComeInTheFirstUnitsOrderThenSorted)
 {
     auto r = newRepository();

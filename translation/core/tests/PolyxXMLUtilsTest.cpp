@@ -161,6 +161,32 @@ TEST(PolyxXML, XmllintAcceptsWhatIsWritten)
 // The check of written bytes names the first character XML cannot carry,
 // wherever it stands in a long text, and passes tab, the line breaks and
 // the other characters led by 0xEF.
+TEST(PolyxXML, LineBreaksAndTheFirstOfTwoCharacters)
+{
+    // Places inside and beyond the first eight characters, at the end, and
+    // characters that share a byte with the ones looked for.
+    const struct {
+        QString text;
+        qsizetype either;
+        QString crlf;
+    } cases[] = {
+        {QString(), -1, QString()},
+        {QStringLiteral("plain text of some length"), -1, QStringLiteral("plain text of some length")},
+        {QStringLiteral("a\nb"), 1, QStringLiteral("a\r\nb")},
+        {QStringLiteral("0123456789\r"), 10, QStringLiteral("0123456789\r\n")},
+        {QStringLiteral("0123456789abcdef\r\nx"), 16, QStringLiteral("0123456789abcdef\r\nx")},
+        {QStringLiteral("01234567\n\r"), 8, QStringLiteral("01234567\r\n\r\n")},
+        {QStringLiteral("\u010a\u0d0d\u0a00\u0d00 long enough text"), -1,
+         QStringLiteral("\u010a\u0d0d\u0a00\u0d00 long enough text")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IndexOfEither(c.text, u'\n', u'\r'), c.either) << c.text.size();
+        EXPECT_EQ(LineBreaksToCRLF(c.text), c.crlf) << c.text.size();
+    }
+    EXPECT_EQ(IndexOfEither(QStringView(u"abcdefghijklmnop"), u'p', u'z'), 15);
+    EXPECT_EQ(IndexOfEither(QStringView(u"abcdefghijklmnop").mid(3, 4), u'a', u'h'), -1);
+}
+
 TEST(PolyxXML, CheckXmlCharactersNamesTheFirstFault)
 {
     const QByteArray run = QByteArray(37, 'x');

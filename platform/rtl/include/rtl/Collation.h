@@ -34,6 +34,10 @@ RTL_EXPORT QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QSt
 // The same key behind one `lead` byte, made in one piece.
 RTL_EXPORT QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView text, char lead);
 
+// The same key in `out`, which keeps its room from one call to the next:
+// no allocation once it is large enough.
+RTL_EXPORT void sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView text, char lead, QByteArray& out);
+
 // The keys sortKeyLocale makes, for many texts: each appended to one
 // buffer instead of a string of its own.  One maker serves one thread at a
 // time (it holds a collator of its own).

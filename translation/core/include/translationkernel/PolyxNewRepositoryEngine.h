@@ -164,12 +164,14 @@ public:
 
         private:
             static constexpr std::size_t InPlace = 3;
-            Tuv FFirst[InPlace];
+            // The count before the texts: a lookup reads it and the first
+            // tuvs from the same few cache lines.
             std::size_t FCount = 0;
+            Tuv FFirst[InPlace];
             std::vector<Tuv> FMore;
         };
-        QString Context;
         TuvList Tuvs;
+        QString Context;
         const Tuv* find(const QString& lang) const
         {
             // Languages are mostly one shared string: the same data is the
@@ -226,6 +228,8 @@ public:
     // line breaks as LF.  Keys compare byte by byte in that order: empty for
     // an empty text, otherwise 1 and the text's collation key.
     static QByteArray MakeKey(std::uint32_t lcid, const QString& text);
+    // The same key in `out`, which keeps its room for the next key.
+    static void MakeKey(std::uint32_t lcid, const QString& text, QByteArray& out);
     static int Compare(std::uint32_t lcid, const QString& a, const QString& b);
     const QString& Lang() const { return FLang; }
     std::uint32_t LCID() const { return FLCID; }

@@ -14,6 +14,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringView>
 
 using kx::xml::Document;
 using kx::xml::Node;
@@ -44,4 +45,6 @@ TRANSLATIONKERNEL_EXPORT QString GetAttribute(const Node& element, const QString
 // (CR LF, CR or LF) as CR LF.
 TRANSLATIONKERNEL_EXPORT QString GetTextFromNode(const Node& node);
 TRANSLATIONKERNEL_EXPORT QString LineBreaksToCRLF(const QString& text);
+// The place of the first `a` or `b` in `text`, -1 when there is neither.
+TRANSLATIONKERNEL_EXPORT qsizetype IndexOfEither(QStringView text, char16_t a, char16_t b);
 TRANSLATIONKERNEL_EXPORT void SetTextToNode(const Node& node, const QString& text);

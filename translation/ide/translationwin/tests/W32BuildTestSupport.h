@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,16 @@ protected:
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+    // What a tool printed, or "<failed: ...>" with its errors when it did not
+    // end well within a minute.
+    static QByteArray toolOutput(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return "<failed: " + p.readAllStandardError() + ">";
+        return p.readAllStandardOutput();
     }
     // The titles of a message group, in order.
     static QStringList groupLines(const QString& group)

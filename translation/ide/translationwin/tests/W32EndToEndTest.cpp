@@ -93,15 +93,6 @@ public:
     }
 };
 
-QByteArray runE2ETool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return "<failed: " + p.readAllStandardError() + ">";
-    return p.readAllStandardOutput();
-}
-
 class W32EndToEndTest : public W32BuildTest {
 protected:
     void SetUp() override
@@ -236,10 +227,10 @@ TEST_F(W32EndToEndTest, TheWizardsResourceModulesBuildAndListTheirTranslations)
 
         // wrestool lists both and gives the strings back.
         const QString listing =
-            QString::fromLocal8Bit(runE2ETool(QStringLiteral("wrestool"), {QStringLiteral("-l"), module}));
+            QString::fromLocal8Bit(toolOutput(QStringLiteral("wrestool"), {QStringLiteral("-l"), module}));
         EXPECT_TRUE(listing.contains(QStringLiteral("--type=6 --name=7 "))) << listing.toStdString();
         EXPECT_TRUE(listing.contains(QStringLiteral("--type=10 --name='TFORM1' "))) << listing.toStdString();
-        const QByteArray table = runE2ETool(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--raw"),
+        const QByteArray table = toolOutput(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--raw"),
                                                                          QStringLiteral("--type=6"), module});
         const QString hello = QString::fromLatin1(lang.hello);
         EXPECT_TRUE(table.contains(QByteArray(reinterpret_cast<const char*>(hello.utf16()), hello.size() * 2)));
@@ -260,7 +251,7 @@ TEST_F(W32EndToEndTest, TheWizardsResourceModulesBuildAndListTheirTranslations)
                                               "        i+=2*k\n"
                                               "    else: print(t.id, name, data[:4].decode('latin-1'))\n");
         const QString py =
-            QString::fromUtf8(runE2ETool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, module}));
+            QString::fromUtf8(toolOutput(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, module}));
         EXPECT_TRUE(py.contains(QStringLiteral("string ") + QLatin1String(lang.hello))) << py.toStdString();
         EXPECT_TRUE(py.contains(QStringLiteral("string ") + QLatin1String(lang.goodbye))) << py.toStdString();
         EXPECT_TRUE(py.contains(QStringLiteral("10 TFORM1 TPF0"))) << py.toStdString();

@@ -38,15 +38,6 @@ QByteArray readAll(const QString& name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray toolOutput(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return "<failed: " + p.readAllStandardError() + ">";
-    return p.readAllStandardOutput();
-}
-
 class W32PascalAppTest : public W32BuildTest {
 protected:
     void SetUp() override

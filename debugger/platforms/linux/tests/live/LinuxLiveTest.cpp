@@ -31,14 +31,7 @@ class LinuxLive : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QFile::link(EnvPath("KX_VENDOR_GDB"), dir_.filePath(QStringLiteral("gdb"))));
-        // The launcher runs the real gdb by its full path, not our "gdb" again.
-        const QString real = tooltruths::Run(QStringLiteral("which"), {QStringLiteral("gdb")}).trimmed();
-        ASSERT_FALSE(real.isEmpty());
-        realGdb_ = std::make_unique<TScopedEnv>("KX_REAL_GDB", QFile::encodeName(real));
-        path_ = std::make_unique<TScopedEnv>("PATH", QFile::encodeName(dir_.path()) + ':' + qgetenv("PATH"));
-        runtime_ = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+        ASSERT_NO_FATAL_FAILURE(home_.Enter());
         FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
                                                        debugger.GetOsExceptionTypeDisplayName(),
                                                        PosixExceptionList(true, true), true);
@@ -54,9 +47,7 @@ protected:
         if (DebugMgr().Processes().contains(process)) DebuggerKernel()->ntfyProcGone(process);
         DebugMgr().ReleaseGoneProcesses();
         PumpFor(100);
-        runtime_.reset();
-        path_.reset();
-        realGdb_.reset();
+        home_.Leave();
     }
     QString source(const QString& Name) const { return EnvPath("KX_DEBUGGEE_SOURCES") + QLatin1Char('/') + Name; }
     int line(const QString& File, const char* Marker) const
@@ -66,7 +57,7 @@ protected:
     // Starts the debuggee; the first stop is held until Started.
     void start(const QString& Program)
     {
-        ASSERT_TRUE(process->CreateProcess(0, Program, QString(), QString(), {}, dir_.path(), 9));
+        ASSERT_TRUE(process->CreateProcess(0, Program, QString(), QString(), {}, home_.path(), 9));
         ASSERT_TRUE(process->GDBProcess());
         // The host binds the process to its kernel at once.
         ASSERT_TRUE(process->GetDbkProc());
@@ -84,8 +75,7 @@ protected:
         return PumpUntil([&] { return stops_ >= N || !DebugMgr().Processes().contains(process); }) && stops_ >= N;
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<TScopedEnv> realGdb_, path_, runtime_;
+    TLiveGdbHome home_;
     TLinux64Debugger debugger;
     TLinux64Process* process = nullptr;
     int stops_ = 0;

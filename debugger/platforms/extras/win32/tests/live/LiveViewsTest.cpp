@@ -37,13 +37,7 @@ class LiveViews : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QFile::link(EnvPath("KX_VENDOR_GDB"), dir_.filePath(QStringLiteral("gdb"))));
-        const QString real = tooltruths::Run(QStringLiteral("which"), {QStringLiteral("gdb")}).trimmed();
-        ASSERT_FALSE(real.isEmpty());
-        realGdb_ = std::make_unique<TScopedEnv>("KX_REAL_GDB", QFile::encodeName(real));
-        path_ = std::make_unique<TScopedEnv>("PATH", QFile::encodeName(dir_.path()) + ':' + qgetenv("PATH"));
-        runtime_ = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+        ASSERT_NO_FATAL_FAILURE(home_.Enter());
         FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
                                                        debugger.GetOsExceptionTypeDisplayName(),
                                                        PosixExceptionList(true, true), true);
@@ -65,14 +59,12 @@ protected:
         if (DebugMgr().Processes().contains(process)) DebuggerKernel()->ntfyProcGone(process);
         DebugMgr().ReleaseGoneProcesses();
         PumpFor(100);
-        runtime_.reset();
-        path_.reset();
-        realGdb_.reset();
+        home_.Leave();
     }
     QString source(const QString& Name) const { return EnvPath("KX_DEBUGGEE_SOURCES") + QLatin1Char('/') + Name; }
     void start(const QString& Program)
     {
-        ASSERT_TRUE(process->CreateProcess(0, Program, QString(), QString(), {}, dir_.path(), 9));
+        ASSERT_TRUE(process->CreateProcess(0, Program, QString(), QString(), {}, home_.path(), 9));
         ASSERT_TRUE(process->GetDbkProc());
         ASSERT_TRUE(PumpUntil([&] { return process->HeldStopThreadId() != -1; }));
         process->SetExceptOption();
@@ -99,8 +91,7 @@ protected:
         return value.trimmed();
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<TScopedEnv> realGdb_, path_, runtime_;
+    TLiveGdbHome home_;
     TLinux64Debugger debugger;
     TLinux64Process* process = nullptr;
     TDebugProCommands commands_{nullptr};

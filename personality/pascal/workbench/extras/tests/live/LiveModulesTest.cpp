@@ -30,13 +30,7 @@ class LiveModules : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QFile::link(EnvPath("KX_VENDOR_GDB"), dir_.filePath(QStringLiteral("gdb"))));
-        const QString real = tooltruths::Run(QStringLiteral("which"), {QStringLiteral("gdb")}).trimmed();
-        ASSERT_FALSE(real.isEmpty());
-        realGdb_ = std::make_unique<TScopedEnv>("KX_REAL_GDB", QFile::encodeName(real));
-        path_ = std::make_unique<TScopedEnv>("PATH", QFile::encodeName(dir_.path()) + ':' + qgetenv("PATH"));
-        runtime_ = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+        ASSERT_NO_FATAL_FAILURE(home_.Enter());
         FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
                                                        debugger.GetOsExceptionTypeDisplayName(),
                                                        PosixExceptionList(true, true), true);
@@ -54,9 +48,7 @@ protected:
         if (DebugMgr().Processes().contains(process)) DebuggerKernel()->ntfyProcGone(process);
         DebugMgr().ReleaseGoneProcesses();
         PumpFor(100);
-        runtime_.reset();
-        path_.reset();
-        realGdb_.reset();
+        home_.Leave();
     }
     QString source(const QString& Name) const { return EnvPath("KX_DEBUGGEE_SOURCES") + QLatin1Char('/') + Name; }
     void runTo(const char* Marker, const QString& File = QStringLiteral("dlopen.c"))
@@ -89,8 +81,7 @@ protected:
     }
 
     const QString kPlug = QStringLiteral("lib plüg.so");
-    QTemporaryDir dir_;
-    std::unique_ptr<TScopedEnv> realGdb_, path_, runtime_;
+    TLiveGdbHome home_;
     TLinux64Debugger debugger;
     TLinux64Process* process = nullptr;
     std::vector<std::unique_ptr<TDbkBreakpoint>> bps_;
@@ -104,7 +95,7 @@ TEST_F(LiveModules, ListsTheProgramsModulesAndFollowsADlopen)
     using BaseModulesView::TModRowKind;
     BaseModulesView::TModulesView view;
     const QString exe = Debuggee(QStringLiteral("dlopen"));
-    ASSERT_TRUE(process->CreateProcess(0, exe, QString(), QString(), {}, dir_.path(), 9));
+    ASSERT_TRUE(process->CreateProcess(0, exe, QString(), QString(), {}, home_.path(), 9));
     ASSERT_TRUE(process->GetDbkProc());
     ASSERT_TRUE(PumpUntil([&] { return process->HeldStopThreadId() != -1; }));
     process->SetExceptOption();
@@ -172,7 +163,7 @@ TEST_F(LiveModules, ListsTheProgramsModulesAndFollowsADlopen)
 TEST_F(LiveModules, ABreakpointDeletedBeforeTheLoadDoesNotStop)
 {
     ASSERT_TRUE(debugger.ToggleModuleLoadBreakpoint(kPlug));
-    ASSERT_TRUE(process->CreateProcess(0, Debuggee(QStringLiteral("dlopen")), QString(), QString(), {}, dir_.path(), 9));
+    ASSERT_TRUE(process->CreateProcess(0, Debuggee(QStringLiteral("dlopen")), QString(), QString(), {}, home_.path(), 9));
     ASSERT_TRUE(PumpUntil([&] { return process->HeldStopThreadId() != -1; }));
     process->SetExceptOption();
     process->Started();
@@ -197,7 +188,7 @@ TEST_F(LiveModules, AModulesCompileUnitsAndEntryPointsComeFromTheSession)
 {
     BaseModulesView::TModulesView view;
     const QString exe = Debuggee(QStringLiteral("dlopen"));
-    ASSERT_TRUE(process->CreateProcess(0, exe, QString(), QString(), {}, dir_.path(), 9));
+    ASSERT_TRUE(process->CreateProcess(0, exe, QString(), QString(), {}, home_.path(), 9));
     ASSERT_TRUE(PumpUntil([&] { return process->HeldStopThreadId() != -1; }));
     process->SetExceptOption();
     process->Started();
@@ -241,7 +232,7 @@ TEST_F(LiveModules, TheProcessRowShowsTheScopeTreeOfTheSession)
 {
     BaseModulesView::TModulesView view;
     const QString exe = Debuggee(QStringLiteral("scopes"));
-    ASSERT_TRUE(process->CreateProcess(0, exe, QString(), QString(), {}, dir_.path(), 9));
+    ASSERT_TRUE(process->CreateProcess(0, exe, QString(), QString(), {}, home_.path(), 9));
     ASSERT_TRUE(PumpUntil([&] { return process->HeldStopThreadId() != -1; }));
     process->SetExceptOption();
     process->Started();

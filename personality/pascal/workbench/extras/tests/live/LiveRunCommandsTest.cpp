@@ -34,13 +34,7 @@ class LiveRunCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QFile::link(EnvPath("KX_VENDOR_GDB"), dir_.filePath(QStringLiteral("gdb"))));
-        const QString real = tooltruths::Run(QStringLiteral("which"), {QStringLiteral("gdb")}).trimmed();
-        ASSERT_FALSE(real.isEmpty());
-        realGdb_ = std::make_unique<TScopedEnv>("KX_REAL_GDB", QFile::encodeName(real));
-        path_ = std::make_unique<TScopedEnv>("PATH", QFile::encodeName(dir_.path()) + ':' + qgetenv("PATH"));
-        runtime_ = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+        ASSERT_NO_FATAL_FAILURE(home_.Enter());
         FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
                                                        debugger.GetOsExceptionTypeDisplayName(),
                                                        PosixExceptionList(true, true), true);
@@ -64,14 +58,11 @@ protected:
         DebugMgr().UnregisterDebugger(&debugger);
         kx::DialogScript::clear();
         PumpFor(100);
-        runtime_.reset();
-        path_.reset();
-        realGdb_.reset();
+        home_.Leave();
     }
     QString source(const QString& Name) const { return EnvPath("KX_DEBUGGEE_SOURCES") + QLatin1Char('/') + Name; }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<TScopedEnv> realGdb_, path_, runtime_;
+    TLiveGdbHome home_;
     TLinux64Debugger debugger;
     int stopCount = 0;
     int stops_ = -1;
@@ -93,7 +84,7 @@ TEST_F(LiveRunCommands, LoadProcessStartsTheProgramAndRunUntilReturnGoesBackToTh
 
     // Load Process: the program and its folder, then Load.
     const QString program = Debuggee(QStringLiteral("fpu"));
-    const QString folder = dir_.path();
+    const QString folder = home_.path();
     kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
                                             [&](QWidget* f) {
                                                 auto* dlg = static_cast<TLoadProcessDlg*>(f);
