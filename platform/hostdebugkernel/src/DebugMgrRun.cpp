@@ -130,11 +130,55 @@ TProcess* TDebuggerMgr::AttachProcess(TDebugger* Debugger, std::int64_t ProcessI
 void TDebuggerMgr::LoadProcess()
 {
     if (!IsLoadProcessEnabled()) return;
-    TLoadProcessDlg dlg;
+    const IPtr<TRemoteRunOptions> remote = LoadProcessRemoteOptions();
+    TLoadProcessDlg dlg(nullptr, remote.get(), LoadProcessAfterLoad());
     if (ShowModalForm(&dlg, TLoadProcessDlg::HelpContext) != mrOk) return;
+    LoadProcessAfterLoad() = dlg.AfterLoad();
     QString error;
+    if (dlg.RemoteLoad()) {
+        if (!StartRemoteProcess(dlg.Debugger(), remote.get(), &error))
+            MessageDlg(sLoadProcessFailed.arg(remote->RemotePath, error), mtError, mbOK);
+        return;
+    }
     if (!StartProcess(dlg.Debugger(), dlg.ProgramName(), dlg.Parameters(), dlg.WorkingDirectory(), &error))
         MessageDlg(sLoadProcessFailed.arg(dlg.ProgramName(), error), mtError, mbOK);
+}
+
+TProcess* StartRemoteProcess(TDebugger* Debugger, IOTARemoteRunOptions* Options, QString* Error)
+{
+    auto fail = [&](const QString& Why) -> TProcess* {
+        if (Error) *Error = Why;
+        return nullptr;
+    };
+    if (!Debugger || !DebugMgr().Debuggers().contains(Debugger)) return fail(QStringLiteral("no debugger"));
+    if (!Options) return fail(QStringLiteral("no remote run options"));
+    // Remote host, path, working directory, launcher or another remote feature.
+    constexpr std::uint32_t kRemoteSupport = 0x760;
+    if (!(Debugger->GetSupportedLoadProcessCommands() & kRemoteSupport))
+        return fail(sRemoteNoSupport.arg(Debugger->GetDisplayableDebuggerName()));
+    const IPtr<IOTARemoteRunProfile> profile = Supports<IOTARemoteRunProfile>(Options);
+    const QString profileName = profile ? profile->GetRemoteProfile() : QString();
+    if (profileName.isEmpty()) return fail(sRemoteNoProfile.arg(Options->GetRemoteHost()));
+    TProcess* p = DebugMgr().NewProcess(Debugger);
+    if (!p) return fail(QStringLiteral("the debugger makes no processes"));
+    p->RemoteProfileName = profileName;
+    bool started = false;
+    QString why;
+    try {
+        started = p->CreateProcess(0, Options->GetRemotePath(),
+                                   Options->GetUseRemoteLauncher() ? Options->GetRemoteLauncher() : QString(),
+                                   Options->GetRemoteParams(), {}, Options->GetRemoteCWD(), Debugger->GetDebugAs());
+        if (!started) why = QStringLiteral("the debugger could not start it on '%1'").arg(Options->GetRemoteHost());
+    } catch (...) {
+        why = whatFailed(std::current_exception());
+    }
+    if (!started) {
+        DebuggerKernel()->ntfyProcGone(p);
+        return fail(why);
+    }
+    p->SetExceptOption();
+    p->Started();
+    return p;
 }
 
 void TDebuggerMgr::AttachToProcess()

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -25,6 +28,10 @@ const QString sNoProcessChosen = QStringLiteral("No process chosen");
 const QString sCannotAttachTo = QStringLiteral("Cannot attach to process %1");
 const QString sLoadProcessFailed = QStringLiteral("Unable to load process '%1': %2");
 const QString sAttachFailed = QStringLiteral("Unable to attach to process %1: %2");
+const QString sRemoteNoSupport = QStringLiteral("%1 does not debug on remote machines");
+const QString sRemoteNoProfile =
+    QStringLiteral("no connection profile is chosen for the remote host '%1'; the debugger reaches a remote machine "
+                   "only through a connection profile");
 
 namespace {
 
@@ -65,38 +72,52 @@ QList<TLocalProcessInfo> LocalProcesses()
 
 // --- Load Process -----------------------------------------------------------------
 
-TLoadProcessDlg::TLoadProcessDlg(QWidget* Parent) : QDialog(Parent), FDebuggers(DebugMgr().LoadProcessDebuggers())
+TLoadProcessDlg::TLoadProcessDlg(QWidget* Parent, IOTARemoteRunOptions* Remote, int AfterLoad)
+    : QDialog(Parent), FDebuggers(DebugMgr().LoadProcessDebuggers()), FAfterLoad(AfterLoad)
 {
+    if (!Remote) {
+        FOwnRemote = IPtr<TRemoteRunOptions>(new TRemoteRunOptions);
+        Remote = FOwnRemote.get();
+    }
+    FRemote = Remote;
     setObjectName(QStringLiteral("LoadProcessDlg"));
     setWindowTitle(QStringLiteral("Load Process"));
-    auto* grid = new QGridLayout(this);
-    DebuggerCombo = new QComboBox(this);
+    auto* outer = new QVBoxLayout(this);
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    outer->addWidget(Pages);
+    LocalPage = new QWidget(Pages);
+    LocalPage->setObjectName(QStringLiteral("LoadPage"));
+    Pages->addTab(LocalPage, QStringLiteral("Load"));
+    auto* grid = new QGridLayout(LocalPage);
+    DebuggerCombo = new QComboBox(LocalPage);
     DebuggerCombo->setObjectName(QStringLiteral("DebuggerCombo"));
     fillDebuggers(DebuggerCombo, FDebuggers);
-    ProgramEdit = new THistoryComboBox(this);
+    ProgramEdit = new THistoryComboBox(LocalPage);
     ProgramEdit->setObjectName(QStringLiteral("ProgramEdit"));
     ProgramEdit->SetHistoryList(QStringLiteral("hlLoadProcessProgram"));
     ProgramEdit->setEditText(QString());
-    BrowseButton = new QPushButton(QStringLiteral("&Browse..."), this);
+    BrowseButton = new QPushButton(QStringLiteral("&Browse..."), LocalPage);
     BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
-    ParamsEdit = new THistoryComboBox(this);
+    ParamsEdit = new THistoryComboBox(LocalPage);
     ParamsEdit->setObjectName(QStringLiteral("ParamsEdit"));
     ParamsEdit->SetHistoryList(QStringLiteral("hlLoadProcessParams"));
     ParamsEdit->setEditText(QString());
-    WorkDirEdit = new THistoryComboBox(this);
+    WorkDirEdit = new THistoryComboBox(LocalPage);
     WorkDirEdit->setObjectName(QStringLiteral("WorkDirEdit"));
     WorkDirEdit->SetHistoryList(QStringLiteral("hlLoadProcessWorkDir"));
     WorkDirEdit->setEditText(QString());
 
-    grid->addWidget(buddyLabel(QStringLiteral("&Debugger:"), DebuggerCombo, this), 0, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("&Debugger:"), DebuggerCombo, LocalPage), 0, 0);
     grid->addWidget(DebuggerCombo, 0, 1, 1, 2);
-    grid->addWidget(buddyLabel(QStringLiteral("&Program:"), ProgramEdit, this), 1, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("&Program:"), ProgramEdit, LocalPage), 1, 0);
     grid->addWidget(ProgramEdit, 1, 1);
     grid->addWidget(BrowseButton, 1, 2);
-    grid->addWidget(buddyLabel(QStringLiteral("P&arameters:"), ParamsEdit, this), 2, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("P&arameters:"), ParamsEdit, LocalPage), 2, 0);
     grid->addWidget(ParamsEdit, 2, 1, 1, 2);
-    grid->addWidget(buddyLabel(QStringLiteral("&Working directory:"), WorkDirEdit, this), 3, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("&Working directory:"), WorkDirEdit, LocalPage), 3, 0);
     grid->addWidget(WorkDirEdit, 3, 1, 1, 2);
+    grid->setRowStretch(4, 1);
 
     auto* buttons = new QDialogButtonBox(this);
     LoadButton = buttons->addButton(QStringLiteral("&Load"), QDialogButtonBox::AcceptRole);
@@ -104,10 +125,19 @@ TLoadProcessDlg::TLoadProcessDlg(QWidget* Parent) : QDialog(Parent), FDebuggers(
     LoadButton->setDefault(true);
     CancelButton = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    grid->addWidget(buttons, 4, 0, 1, 3);
+    outer->addWidget(buttons);
+
+    makePages();
+    // A page that sets the button itself (its boxes changed) is held to
+    // the one rule too.
+    LoadButton->installEventFilter(this);
 
     connect(ProgramEdit, &QComboBox::editTextChanged, this, [this] { UpdateLoadButton(); });
-    connect(DebuggerCombo, &QComboBox::currentIndexChanged, this, [this] { UpdateLoadButton(); });
+    connect(DebuggerCombo, &QComboBox::currentIndexChanged, this, [this] {
+        for (TPropertySheet* page : FSheets) tell(page, cmLoadProcSetDebugger);
+        UpdateLoadButton();
+    });
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int Index) { pageChanged(Index); });
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
         TOpenDialog dlg;
         dlg.Title = QStringLiteral("Load Process");
@@ -116,14 +146,99 @@ TLoadProcessDlg::TLoadProcessDlg(QWidget* Parent) : QDialog(Parent), FDebuggers(
         if (dlg.Execute()) ProgramEdit->setEditText(dlg.FileName);
     });
     connect(LoadButton, &QPushButton::clicked, this, [this] {
-        if (!ValidContents()) return;
-        ProgramEdit->UpdateHistory();
-        if (!Parameters().isEmpty()) ParamsEdit->UpdateHistory();
-        if (!WorkingDirectory().isEmpty()) WorkDirEdit->UpdateHistory();
+        if (!LoadButton->isEnabled() || !ValidContents()) return;
+        FRemoteLoad = CurrentSheet() != nullptr;
+        if (!FRemoteLoad) {
+            ProgramEdit->UpdateHistory();
+            if (!Parameters().isEmpty()) ParamsEdit->UpdateHistory();
+            if (!WorkingDirectory().isEmpty()) WorkDirEdit->UpdateHistory();
+        }
+        for (TPropertySheet* page : FSheets) {
+            tell(page, cmPropertySheetSaveOptions);
+            TPropertySheetMessage m;
+            page->PropertySheetBroadcast(cmLoadProcGetAfterLoad, reinterpret_cast<qintptr>(&m));
+            if (m.Index != -1) FAfterLoad = m.Index;
+        }
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     UpdateLoadButton();
+}
+
+TLoadProcessDlg::~TLoadProcessDlg()
+{
+    // The pages own their controls: take them out of the tabs before the
+    // pages go.
+    LoadButton->removeEventFilter(this);
+    for (TPropertySheet* page : FSheets)
+        if (QWidget* w = page->PageWidget()) {
+            Pages->removeTab(Pages->indexOf(w));
+            w->setParent(nullptr);
+        }
+    FSheets.clear();
+    FShown = nullptr;
+    FSheetOwner.reset();
+}
+
+void TLoadProcessDlg::makePages()
+{
+    FSheetOwner = std::make_unique<TComponent>(nullptr);
+    for (const TRegisteredPropertySheet& r : RegisteredPropertySheetsOf(LoadProcessDialog)) {
+        TPropertySheet* page = CreateRegisteredPropertySheet(r.className, FSheetOwner.get());
+        if (!page) continue;
+        QWidget* w = page->PageWidget();
+        if (!w) {
+            delete page; // nothing to show
+            continue;
+        }
+        FSheets.append(page);
+        for (const int msg : {cmLoadProcSetAfterLoad, cmLoadProcSetDebugger, cmLoadProcSetLoadButton,
+                              cmPropertySheetLoadOptions})
+            tell(page, msg);
+        page->PageHidden(); // the "Load" page is in front
+        Pages->addTab(w, r.pagePath.section(QLatin1Char('.'), -1));
+    }
+}
+
+void TLoadProcessDlg::tell(TPropertySheet* Page, int Msg)
+{
+    TPropertySheetMessage m;
+    m.WParam = FRemote;
+    m.Debugger = Debugger();
+    m.Button = LoadButton;
+    m.Index = FAfterLoad;
+    const bool applying = FApplyingRule;
+    FApplyingRule = true; // the page's own button rule is applied by UpdateLoadButton
+    Page->PropertySheetBroadcast(Msg, reinterpret_cast<qintptr>(&m));
+    FApplyingRule = applying;
+}
+
+TPropertySheet* TLoadProcessDlg::CurrentSheet() const
+{
+    QWidget* w = Pages->currentWidget();
+    for (TPropertySheet* page : FSheets)
+        if (page->PageWidget() == w) return page;
+    return nullptr;
+}
+
+void TLoadProcessDlg::pageChanged(int)
+{
+    TPropertySheet* now = CurrentSheet();
+    if (FShown && FShown != now) FShown->PageHidden();
+    FShown = now;
+    if (now) {
+        const bool applying = FApplyingRule;
+        FApplyingRule = true;
+        now->PageShown();
+        FApplyingRule = applying;
+    }
+    UpdateLoadButton();
+}
+
+bool TLoadProcessDlg::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == LoadButton && Event->type() == QEvent::EnabledChange && !FApplyingRule) UpdateLoadButton();
+    return QDialog::eventFilter(Watched, Event);
 }
 
 TDebugger* TLoadProcessDlg::Debugger() const { return FDebuggers.value(DebuggerCombo->currentIndex()); }
@@ -131,22 +246,67 @@ QString TLoadProcessDlg::ProgramName() const { return ProgramEdit->currentText()
 QString TLoadProcessDlg::Parameters() const { return ParamsEdit->currentText().trimmed(); }
 QString TLoadProcessDlg::WorkingDirectory() const { return WorkDirEdit->currentText().trimmed(); }
 
-void TLoadProcessDlg::UpdateLoadButton() { LoadButton->setEnabled(Debugger() && !ProgramName().isEmpty()); }
+void TLoadProcessDlg::UpdateLoadButton()
+{
+    if (FApplyingRule) return;
+    FApplyingRule = true;
+    bool enabled = Debugger() != nullptr;
+    if (enabled) {
+        if (TPropertySheet* page = CurrentSheet()) {
+            // A page without a rule of its own leaves Load enabled.
+            LoadButton->setEnabled(true);
+            TPropertySheetMessage m;
+            m.Button = LoadButton;
+            page->PropertySheetBroadcast(cmLoadProcSetLoadButton, reinterpret_cast<qintptr>(&m));
+            enabled = LoadButton->isEnabled();
+        } else {
+            enabled = !ProgramName().isEmpty();
+        }
+    }
+    LoadButton->setEnabled(enabled);
+    FApplyingRule = false;
+}
 
 bool TLoadProcessDlg::ValidContents()
 {
-    const QFileInfo program(ProgramName());
-    if (!program.isFile()) {
-        MessageDlg(sProgramNotFound.arg(ProgramName()), mtError, mbOK);
-        ProgramEdit->setFocus();
-        return false;
+    if (!CurrentSheet()) {
+        const QFileInfo program(ProgramName());
+        if (!program.isFile()) {
+            MessageDlg(sProgramNotFound.arg(ProgramName()), mtError, mbOK);
+            ProgramEdit->setFocus();
+            return false;
+        }
+        if (!WorkingDirectory().isEmpty() && !QFileInfo(WorkingDirectory()).isDir()) {
+            MessageDlg(sWorkDirNotFound.arg(WorkingDirectory()), mtError, mbOK);
+            WorkDirEdit->setFocus();
+            return false;
+        }
     }
-    if (!WorkingDirectory().isEmpty() && !QFileInfo(WorkingDirectory()).isDir()) {
-        MessageDlg(sWorkDirNotFound.arg(WorkingDirectory()), mtError, mbOK);
-        WorkDirEdit->setFocus();
-        return false;
+    bool refused = false;
+    for (TPropertySheet* page : FSheets)
+        if (page->PropertySheetBroadcast(cmPropertySheetValidate, 0) == 1) refused = true;
+    return !refused;
+}
+
+void TLoadProcessDlg::done(int Result)
+{
+    if (!FClosed) {
+        FClosed = true;
+        for (TPropertySheet* page : FSheets) page->PropertySheetBroadcast(cmPropertySheetClose, Result == Accepted ? 1 : 0);
     }
-    return true;
+    QDialog::done(Result);
+}
+
+IPtr<TRemoteRunOptions> LoadProcessRemoteOptions()
+{
+    static auto* options = new IPtr<TRemoteRunOptions>(new TRemoteRunOptions);
+    return *options;
+}
+
+int& LoadProcessAfterLoad()
+{
+    static int choice = -1;
+    return choice;
 }
 
 // --- Attach to Process --------------------------------------------------------------

@@ -11,10 +11,14 @@
 
 #include "kxtest/QtPrinters.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,7 @@ namespace {
 struct TRunCall {
     QString Exe, Params, WorkDir;
     std::int32_t DebugAs = 0;
+    QString Launcher, Profile;
 };
 
 class TRunProcess : public TNativeProcess {
@@ -32,10 +37,10 @@ public:
     static inline bool Answer = true;
     static inline bool Raise = false;
     static inline int StartedCount = 0;
-    bool CreateProcess(std::uint32_t, const QString& ExeName, const QString&, const QString& Params,
+    bool CreateProcess(std::uint32_t, const QString& ExeName, const QString& Launcher, const QString& Params,
                        const QStringList&, const QString& WorkDir, std::int32_t DebugAs) override
     {
-        Calls.append({ExeName, Params, WorkDir, DebugAs});
+        Calls.append({ExeName, Params, WorkDir, DebugAs, Launcher, RemoteProfileName});
         if (Raise) throw EDbkError(QStringLiteral("no kernel today"));
         return Answer;
     }
@@ -51,15 +56,68 @@ protected:
 class TRunDebugger : public TNativeDebugger {
 public:
     std::uint32_t attach = 0x0F;
+    QString name = QStringLiteral("Run Test Debugger");
+    std::uint32_t loadCommands = 0x3FFFu & ~(1u << 9);
 
 protected:
-    QString DoGetDebuggerName() override { return QStringLiteral("Run Test Debugger"); }
+    QString DoGetDebuggerName() override { return name; }
+    std::uint32_t DoGetSupportedLoadProcessCommands() override { return loadCommands; }
     std::int32_t DoGetDebugAs() override { return 9; }
     std::uint32_t DoGetSupportedAttachCommands() override { return attach; }
     TProcessClass DoGetProcessClass() override
     {
         return [](TDebugger* d) -> TProcess* { return new TRunProcess(d); };
     }
+};
+
+// A page registered for the Load Process dialog that writes down what the
+// dialog tells it; on save it fills the remote run options it was given.
+class TRecordingPage : public TPropertySheet {
+public:
+    explicit TRecordingPage(TComponent* Owner, bool WithWidget) : TPropertySheet(Owner)
+    {
+        if (WithWidget) widget_ = std::make_unique<QWidget>();
+    }
+    static inline QStringList Log;
+    static inline int Refusals = 0; // how many 110s to refuse
+    QWidget* PageWidget() const override { return widget_.get(); }
+    void PageShown() override { Log << QStringLiteral("shown"); }
+    void PageHidden() override { Log << QStringLiteral("hidden"); }
+    qintptr PropertySheetBroadcast(int Msg, qintptr Param) override
+    {
+        auto* m = Msg == cmPropertySheetValidate || Msg == cmPropertySheetClose
+                      ? nullptr
+                      : reinterpret_cast<TPropertySheetMessage*>(Param);
+        QString entry = QString::number(Msg);
+        if (Msg == cmLoadProcSetDebugger && m && m->Debugger) entry += QLatin1Char(':') + m->Debugger->GetDebuggerName();
+        if (Msg == cmPropertySheetClose) entry += QLatin1Char(':') + QString::number(Param);
+        // The Load button rule asks again and again; once is enough to note.
+        if (Msg != cmLoadProcSetLoadButton || !Log.contains(entry)) Log << entry;
+        if (Msg == cmPropertySheetLoadOptions && m) {
+            if (auto o = Supports<IOTARemoteRunOptions>(m->WParam)) Loaded = o->GetRemotePath();
+        }
+        if (Msg == cmPropertySheetSaveOptions && m) {
+            if (auto o = Supports<IOTARemoteRunOptions>(m->WParam)) {
+                o->SetRemotePath(QStringLiteral("/remote/app"));
+                o->SetRemoteHost(QStringLiteral("box.example"));
+                o->SetRemoteParams(QStringLiteral("-x"));
+                o->SetUseRemoteLauncher(true);
+                o->SetRemoteLauncher(QStringLiteral("/usr/bin/xterm"));
+            }
+            if (auto pr = Supports<IOTARemoteRunProfile>(m->WParam)) pr->SetRemoteProfile(Profile);
+        }
+        if (Msg == cmLoadProcGetAfterLoad && m) m->Index = 2;
+        if (Msg == cmPropertySheetValidate && Refusals > 0) {
+            --Refusals;
+            return 1;
+        }
+        return 0;
+    }
+    static inline QString Profile;
+    static inline QString Loaded;
+
+private:
+    std::unique_ptr<QWidget> widget_;
 };
 
 class TStepThread : public TDbkThreadStub {
@@ -320,4 +378,114 @@ TEST_F(DebugMgrRunTest, APackageWithdrawsOnlyItsOwnHooks)
     EXPECT_TRUE(DebugMgr().InspectingSupported());
     DebugMgr().OnCanInspect.Withdraw(&a);
     EXPECT_FALSE(DebugMgr().InspectingSupported());
+}
+
+// The dialog runs the protocol of the pages registered for it: each page
+// made shows as a tab (a page without controls does not), is told the
+// "After load" choice, debugger, Load button and options, hears of a new
+// debugger and of being shown; on Load it validates, saves and answers the
+// "After load" choice, and the page in front decides that the program
+// described there starts, on the chosen connection profile.
+TEST_F(DebugMgrRunTest, TheLoadProcessDialogRunsItsRegisteredPagesAndLoadsRemotely)
+{
+    const QString page = QStringLiteral("TRecordingPage"), blank = QStringLiteral("TBlankPage");
+    TRunDebugger second;
+    second.name = QStringLiteral("Second Debugger");
+    DebugMgr().RegisterDebugger(&second);
+    RegisterPropertySheetFactory(page, QStringLiteral("Recorder"),
+                                 [](TComponent* o) -> TPropertySheet* { return new TRecordingPage(o, true); },
+                                 LoadProcessDialog);
+    RegisterPropertySheetFactory(blank, QStringLiteral("Blank"),
+                                 [](TComponent* o) -> TPropertySheet* { return new TRecordingPage(o, false); },
+                                 LoadProcessDialog);
+    TRecordingPage::Log.clear();
+    TRecordingPage::Refusals = 1;
+    TRecordingPage::Profile = QStringLiteral("box profile");
+    QStringList tabs;
+    kx::DialogScript::push(kx::DialogAnswer{
+        mrCancel, {}, {}, {},
+        [&](QWidget* f) {
+            auto* dlg = static_cast<TLoadProcessDlg*>(f);
+            for (int i = 0; i < dlg->Pages->count(); ++i) tabs << dlg->Pages->tabText(i);
+            dlg->DebuggerCombo->setCurrentIndex(1);
+            dlg->Pages->setCurrentIndex(1);
+        },
+        {QStringLiteral("LoadButton"), QStringLiteral("LoadButton")}, {}});
+    DebugMgr().LoadProcess();
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("Load"), QStringLiteral("Recorder")}));
+    // The blank page has no controls: it is let go at once and shows no tab.
+    const QStringList expected{QStringLiteral("812"), QStringLiteral("814:Run Test Debugger"), QStringLiteral("815"),
+                               QStringLiteral("127"), QStringLiteral("hidden")};
+    ASSERT_GE(TRecordingPage::Log.size(), 5);
+    EXPECT_EQ(TRecordingPage::Log.mid(0, 5), expected);
+    QStringList tail = TRecordingPage::Log.mid(5);
+    tail.removeAll(QStringLiteral("812"));
+    tail.removeAll(QStringLiteral("814:Run Test Debugger"));
+    tail.removeAll(QStringLiteral("815"));
+    tail.removeAll(QStringLiteral("127"));
+    tail.removeAll(QStringLiteral("hidden"));
+    EXPECT_EQ(tail, (QStringList{QStringLiteral("814:Second Debugger"), QStringLiteral("shown"), QStringLiteral("110"),
+                                 QStringLiteral("110"), QStringLiteral("126"), QStringLiteral("813"),
+                                 QStringLiteral("273:1")}));
+    EXPECT_EQ(TRecordingPage::Refusals, 0); // the first Load was refused, the dialog stayed open
+    ASSERT_EQ(TRunProcess::Calls.size(), 1);
+    EXPECT_EQ(TRunProcess::Calls[0].Exe, QStringLiteral("/remote/app"));
+    EXPECT_EQ(TRunProcess::Calls[0].Params, QStringLiteral("-x"));
+    EXPECT_EQ(TRunProcess::Calls[0].Launcher, QStringLiteral("/usr/bin/xterm"));
+    EXPECT_EQ(TRunProcess::Calls[0].Profile, QStringLiteral("box profile"));
+    EXPECT_EQ(LoadProcessAfterLoad(), 2);
+    EXPECT_TRUE(messages().isEmpty());
+
+    // The next dialog loads what was saved; a debugger without remote
+    // features, or no profile, starts nothing and says what is missing.
+    const struct {
+        std::uint32_t commands;
+        QString profile, reason;
+    } refusals[] = {
+        {0x0Fu, QStringLiteral("box profile"), sRemoteNoSupport.arg(QStringLiteral("Second Debugger"))},
+        {0x3FFFu & ~(1u << 9), QString(), sRemoteNoProfile.arg(QStringLiteral("box.example"))},
+    };
+    for (const auto& r : refusals) {
+        kx::DialogScript::clear();
+        second.loadCommands = r.commands;
+        TRecordingPage::Profile = r.profile;
+        TRecordingPage::Loaded.clear();
+        kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+                                                [](QWidget* f) {
+                                                    auto* dlg = static_cast<TLoadProcessDlg*>(f);
+                                                    dlg->DebuggerCombo->setCurrentIndex(1);
+                                                    dlg->Pages->setCurrentIndex(1);
+                                                },
+                                                {QStringLiteral("LoadButton")}, {}});
+        DebugMgr().LoadProcess();
+        EXPECT_EQ(TRecordingPage::Loaded, QStringLiteral("/remote/app"));
+        const QList<kx::DialogRecord> m = messages();
+        ASSERT_EQ(m.size(), 1);
+        EXPECT_EQ(m[0].text, sLoadProcessFailed.arg(QStringLiteral("/remote/app"), r.reason));
+        EXPECT_EQ(TRunProcess::Calls.size(), 1);
+    }
+
+    // Cancel: the pages hear that the dialog closed without Load.
+    TRecordingPage::Log.clear();
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {}, {}, {}, {}});
+    DebugMgr().LoadProcess();
+    EXPECT_TRUE(TRecordingPage::Log.contains(QStringLiteral("273:0")));
+    EXPECT_FALSE(TRecordingPage::Log.contains(QStringLiteral("126")));
+
+    UnregisterPropertySheetFactory(page);
+    UnregisterPropertySheetFactory(blank);
+    EXPECT_TRUE(RegisteredPropertySheetsOf(LoadProcessDialog).isEmpty());
+    tabs.clear();
+    kx::DialogScript::push(kx::DialogAnswer{mrCancel, {}, {}, {},
+                                            [&](QWidget* f) {
+                                                auto* dlg = static_cast<TLoadProcessDlg*>(f);
+                                                for (int i = 0; i < dlg->Pages->count(); ++i)
+                                                    tabs << dlg->Pages->tabText(i);
+                                            },
+                                            {}, {}});
+    DebugMgr().LoadProcess();
+    EXPECT_EQ(tabs, QStringList{QStringLiteral("Load")});
+    for (TProcess* p : DebugMgr().Processes()) DebuggerKernel()->ntfyProcGone(p);
+    DebugMgr().ReleaseGoneProcesses();
+    DebugMgr().UnregisterDebugger(&second);
 }

@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -67,6 +68,24 @@ TPropertySheet* CreateRegisteredPropertySheet(const QString& className, TCompone
         if (it != sheetClasses().constEnd()) factory = it->factory;
     }
     return factory ? factory(owner) : nullptr;
+}
+
+QList<TRegisteredPropertySheet> RegisteredPropertySheetsOf(const QString& dialogName)
+{
+    QHash<QString, SheetClass> classes;
+    {
+        std::lock_guard g(gOptionsLock);
+        classes = sheetClasses();
+    }
+    QList<TRegisteredPropertySheet> list;
+    for (const QString& c : kx::registeredPropertySheets()) {
+        const auto it = classes.constFind(c);
+        if (it == classes.constEnd() || !it->factory) continue;
+        if (it->dialogName.compare(dialogName, Qt::CaseInsensitive) != 0) continue;
+        if (std::any_of(list.cbegin(), list.cend(), [&c](const auto& r) { return r.className == c; })) continue;
+        list.append({c, it->pagePath});
+    }
+    return list;
 }
 
 bool RunPropertySheetDialog(const QString& dialogName, const QString& pagePath,
@@ -179,6 +198,7 @@ TPropertySheet* OptionsDialogState::ShowPage(const QString& path)
 {
     TPropertySheet* page = pageAt ? pageAt(path) : nullptr;
     if (!page) return nullptr;
+    if (selected && selected != page) selected->PageHidden();
     selected = page;
     page->PageShown();
     return page;

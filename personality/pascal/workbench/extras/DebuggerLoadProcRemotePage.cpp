@@ -4,7 +4,7 @@
 
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostdebugkernel/DebugMgr.h"
-#include "hostdebugkernel/LoadProcessDialog.h"
+#include "hostdebugkernel/LoadProcessDlg.h"
 #include "hostdesign/IDERegistry.h"
 #include "loom/Dialogs.h"
 

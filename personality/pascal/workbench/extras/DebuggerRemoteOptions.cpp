@@ -59,6 +59,9 @@ TDebuggerRemotePageHide::TDebuggerRemotePageHide(TComponent* Owner) : TPropertyS
     RemotePath = historyBox(RemoteHostGroupBox, "RemotePath", "hlRemotePath");
     Label2 = new QLabel(QStringLiteral("Remote h&ost"), RemoteHostGroupBox);
     RemoteHost = historyBox(RemoteHostGroupBox, "RemoteHost", "hlRemoteHost");
+    // The labels' accelerators lead to their boxes.
+    Label1->setBuddy(RemotePath);
+    Label2->setBuddy(RemoteHost);
     SelectProfileButton = new QPushButton(QStringLiteral("..."), RemoteHostGroupBox);
     SelectProfileButton->setObjectName(QStringLiteral("SelectProfileButton"));
     SelectProfileButton->setToolTip(QStringLiteral("Select remote profile"));

@@ -37,6 +37,7 @@ inline constexpr int cmPropertySheetSaveOptions = 126;
 inline constexpr int cmPropertySheetLoadOptions = 127;
 
 class QPushButton;
+class QWidget;
 class TDebugger;
 
 // What a broadcast of the project options and Load Process dialogs
@@ -57,6 +58,11 @@ public:
     // The dialog shows the page (the page it was opened at, or one the
     // user picks).
     virtual void PageShown() {}
+    // The dialog shows another page in front of this one.
+    virtual void PageHidden() {}
+    // The page's controls, for a dialog that shows its pages as tabs (null:
+    // the page has none).  The page keeps owning them.
+    virtual QWidget* PageWidget() const { return nullptr; }
     // A broadcast of the dialog; see above for 110 and 273.
     virtual qintptr PropertySheetBroadcast(int Msg, qintptr Param)
     {
@@ -83,6 +89,15 @@ HOSTDESIGN_EXPORT void UnregisterPropertySheetFactory(const QString& className);
 // A page of the class made by its registered factory; null when no factory
 // is registered for it (or the factory made none).
 HOSTDESIGN_EXPORT TPropertySheet* CreateRegisteredPropertySheet(const QString& className, TComponent* owner);
+
+// A page class registered with a factory for one dialog, and its path.
+struct TRegisteredPropertySheet {
+    QString className;
+    QString pagePath;
+};
+// The page classes with a factory registered for that dialog (compared
+// without regard to case), in the order they were registered.
+HOSTDESIGN_EXPORT QList<TRegisteredPropertySheet> RegisteredPropertySheetsOf(const QString& dialogName);
 
 // Opens the options dialog at the page of that path (compared without
 // regard to case; the first page when none has it).  True when it closed

@@ -13,7 +13,7 @@
 #include "connectionprofiles/RemoteProfileManager.h"
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostcore/Settings.h"
-#include "hostdebugkernel/LoadProcessDialog.h"
+#include "hostdebugkernel/LoadProcessDlg.h"
 #include "hostdebugkernel/RemoteRunOptions.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/Personalities.h"
@@ -28,11 +28,34 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QTabWidget>
+
+#include <functional>
+#include <optional>
 
 using namespace DebuggerRemoteOptions;
 
 namespace {
+
+// What the debugger was asked to start, and on which profile.
+struct TStartCall {
+    QString Exe, Launcher, Params, WorkDir, Profile;
+};
+
+class TRemoteProcess : public TNativeProcess {
+public:
+    using TNativeProcess::TNativeProcess;
+    static inline QList<TStartCall> Calls;
+    bool CreateProcess(std::uint32_t, const QString& ExeName, const QString& Launcher, const QString& Params,
+                       const QStringList&, const QString& WorkDir, std::int32_t) override
+    {
+        Calls.append({ExeName, Launcher, Params, WorkDir, RemoteProfileName});
+        return true;
+    }
+    void Started() override {}
+};
 
 class TRemoteDebugger : public TNativeDebugger {
 public:
@@ -40,6 +63,10 @@ public:
     QString launcherCaption;
 
 protected:
+    TProcessClass DoGetProcessClass() override
+    {
+        return [](TDebugger* d) -> TProcess* { return new TRemoteProcess(d); };
+    }
     QString DoGetDebuggerName() override { return QStringLiteral("Remote Test Debugger"); }
     std::uint32_t DoGetSupportedLoadProcessCommands() override { return features; }
     QString DoGetDefaultLauncher() override { return QStringLiteral("/usr/bin/launch"); }
@@ -61,6 +88,7 @@ protected:
     void SetUp() override
     {
         kx::DialogScript::clear();
+        TRemoteProcess::Calls.clear();
         InitPersonalityServices();
         PersonalityServices()->AddPersonality(kPersonality);
         PersonalityServices()->AddPersonalityTrait(kPersonality, IDebuggerTrait::IID,
@@ -80,6 +108,8 @@ protected:
     }
     void TearDown() override
     {
+        for (TProcess* p : DebugMgr().Processes()) DebuggerKernel()->ntfyProcGone(p);
+        DebugMgr().ReleaseGoneProcesses();
         kx::setOptionsDialogRunner({});
         DebuggerRemoteOptions::finalization();
         DebuggerLoadProcRemotePage::finalization();
@@ -301,34 +331,161 @@ TEST_F(RemotePagesTest, TheProjectOptionsDialogLoadsAndSavesThePage)
     EXPECT_FALSE(kx::registeredPropertySheets().contains(TDebuggerRemotePageHide::ClassName));
 }
 
-// The Load Process dialog shows the "Remote" page laid out from its
-// debugger; Load stays disabled until path and host are given, and the
-// saved options carry the chosen profile and the "After load" choice.
-TEST_F(RemotePagesTest, TheLoadProcessDialogShowsTheRemotePage)
+// The Load Process dialog's answer: `act` runs on the dialog, then Load is
+// pressed (when it is enabled; otherwise the dialog is cancelled).
+kx::DialogAnswer loadProcessAnswer(std::function<void(TLoadProcessDlg*)> act, bool pressLoad = true)
 {
-    debugger.features = kRemoteHostBit | kRemotePathBit | (1u << 11) | (1u << 13);
+    return kx::DialogAnswer{mrCancel, {}, {}, {}, [act](QWidget* f) { act(static_cast<TLoadProcessDlg*>(f)); },
+                            pressLoad ? QStringList{QStringLiteral("LoadButton")} : QStringList{}, {}};
+}
+
+TDebuggerLoadProcessRemotePage* remotePage(TLoadProcessDlg* Dlg)
+{
+    return Dlg->SheetPages().isEmpty() ? nullptr
+                                       : dynamic_cast<TDebuggerLoadProcessRemotePage*>(Dlg->SheetPages().first());
+}
+
+// The host's Load Process dialog shows the package's "Remote" page as a tab
+// beside its "Load" page while the package has it registered, and not after
+// the package let it go.
+TEST_F(RemotePagesTest, TheLoadProcessDialogShowsTheRemoteTabOnlyWhileRegistered)
+{
+    debugger.features = kRemoteHostBit | kRemotePathBit;
+    QStringList tabs;
+    auto recordTabs = [&tabs](TLoadProcessDlg* Dlg) {
+        QStringList t;
+        for (int i = 0; i < Dlg->Pages->count(); ++i) t << Dlg->Pages->tabText(i);
+        tabs << t.join(QLatin1Char(','));
+    };
+    kx::DialogScript::push(loadProcessAnswer(recordTabs, false));
+    DebugMgr().LoadProcess();
     DebuggerLoadProcRemotePage::initialization();
-    TLoadProcessRequest request;
-    request.AfterLoad = 1;
+    EXPECT_EQ(RegisteredPropertySheetsOf(LoadProcessDialog).size(), 1);
+    kx::DialogScript::push(loadProcessAnswer(recordTabs, false));
+    DebugMgr().LoadProcess();
+    DebuggerLoadProcRemotePage::finalization();
+    EXPECT_TRUE(RegisteredPropertySheetsOf(LoadProcessDialog).isEmpty());
+    EXPECT_FALSE(kx::registeredPropertySheets().contains(TDebuggerLoadProcessRemotePage::ClassName));
+    kx::DialogScript::push(loadProcessAnswer(recordTabs, false));
+    DebugMgr().LoadProcess();
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("Load"), QStringLiteral("Load,Remote"), QStringLiteral("Load")}));
+    EXPECT_TRUE(TRemoteProcess::Calls.isEmpty());
+}
+
+// One Load button rule over both pages: the "Load" page in front needs a
+// program, the "Remote" page in front needs the path and host its debugger
+// asks for, whichever page changed its boxes last.
+TEST_F(RemotePagesTest, TheLoadButtonFollowsThePageInFront)
+{
+    const struct {
+        std::uint32_t features;
+        bool remoteInFront;
+        const char *program, *path, *host;
+        bool enabled;
+    } cases[] = {
+        {kRemoteHostBit | kRemotePathBit, false, "", "", "", false},
+        {kRemoteHostBit | kRemotePathBit, false, "/bin/true", "", "", true},
+        {kRemoteHostBit | kRemotePathBit, false, "", "/srv/app", "lab.example", false}, // the page's boxes do not count
+        {kRemoteHostBit | kRemotePathBit, true, "/bin/true", "", "", false},
+        {kRemoteHostBit | kRemotePathBit, true, "", "/srv/app", "", false},
+        {kRemoteHostBit | kRemotePathBit, true, "", "", "lab.example", false},
+        {kRemoteHostBit | kRemotePathBit, true, "", "/srv/app", "lab.example", true},
+        {kRemoteHostBit, true, "", "", "lab.example", true}, // no path asked for
+        {kRemoteHostBit, true, "", "", "", false},
+        {kRemoteParamsBit, true, "", "", "", true}, // neither asked for
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.features << ' ' << c.remoteInFront << ' ' << c.program << ' ' << c.path
+                                        << ' ' << c.host);
+        debugger.features = c.features;
+        DebuggerLoadProcRemotePage::initialization();
+        std::optional<bool> enabled;
+        kx::DialogScript::push(loadProcessAnswer(
+            [&](TLoadProcessDlg* Dlg) {
+                TDebuggerLoadProcessRemotePage* page = remotePage(Dlg);
+                ASSERT_NE(page, nullptr);
+                // Typed in the order that would leave the page's own rule last.
+                Dlg->Pages->setCurrentIndex(c.remoteInFront ? 1 : 0);
+                Dlg->ProgramEdit->setEditText(QLatin1String(c.program));
+                page->RemotePath->setEditText(QLatin1String(c.path));
+                page->RemoteHost->setEditText(QLatin1String(c.host));
+                enabled = Dlg->LoadButton->isEnabled();
+            },
+            false));
+        DebugMgr().LoadProcess();
+        EXPECT_EQ(enabled, c.enabled);
+        DebuggerLoadProcRemotePage::finalization();
+    }
+}
+
+// Load with the "Remote" page in front: the page saves the path, host,
+// profile and "After load" choice, the debugger starts the remote program
+// through the chosen profile, and the next Load Process dialog shows them
+// again.  Without a profile nothing starts and the message names what is
+// missing.
+TEST_F(RemotePagesTest, RemoteLoadSavesThePageAndStartsThroughTheProfile)
+{
+    debugger.features = kRemoteHostBit | kRemotePathBit | kRemoteParamsBit | (1u << 11) | (1u << 13);
+    {
+        const IPtr<TRemoteRunOptions> kept = LoadProcessRemoteOptions();
+        kept->RemotePath = kept->RemoteHost = kept->RemoteParams = kept->RemoteCWD = kept->RemoteProfile = QString();
+    }
+    LoadProcessAfterLoad() = 1;
+    DebuggerLoadProcRemotePage::initialization();
     QStringList steps;
-    kx::setOptionsDialogRunner([&](kx::OptionsDialogState& State) {
-        auto* page = dynamic_cast<TDebuggerLoadProcessRemotePage*>(State.selected);
-        QPushButton* load = kx::loadProcessButton();
-        if (!page || !load) return mrCancel;
-        steps << QStringLiteral("shown:%1,%2").arg(load->isEnabled()).arg(page->AfterLoadButtons->checkedId());
+    kx::DialogScript::push(loadProcessAnswer([&](TLoadProcessDlg* Dlg) {
+        TDebuggerLoadProcessRemotePage* page = remotePage(Dlg);
+        ASSERT_NE(page, nullptr);
+        Dlg->Pages->setCurrentIndex(1);
+        steps << QStringLiteral("shown:%1,%2").arg(Dlg->LoadButton->isEnabled()).arg(page->AfterLoadButtons->checkedId());
         page->RemotePath->setEditText(QStringLiteral("/srv/app"));
-        steps << QStringLiteral("path:%1").arg(load->isEnabled());
+        page->RemoteParams->setEditText(QStringLiteral("--fast"));
+        steps << QStringLiteral("path:%1").arg(Dlg->LoadButton->isEnabled());
         chooseFirstProfile();
         page->SelectProfileButtonClick();
-        steps << QStringLiteral("profile:%1").arg(load->isEnabled());
+        steps << QStringLiteral("profile:%1").arg(Dlg->LoadButton->isEnabled());
         page->AfterLoadButtons->button(0)->setChecked(true);
-        return load->isEnabled() ? mrOk : mrCancel;
-    });
-    ASSERT_TRUE(ExecuteLoadProcessDialog(&debugger, request));
+    }));
+    DebugMgr().LoadProcess();
     EXPECT_EQ(steps, (QStringList{QStringLiteral("shown:0,1"), QStringLiteral("path:0"), QStringLiteral("profile:1")}));
-    EXPECT_EQ(request.Remote->RemotePath, QStringLiteral("/srv/app"));
-    EXPECT_EQ(request.Remote->RemoteHost, QStringLiteral("lab.example"));
-    EXPECT_EQ(request.Remote->RemoteProfile, QStringLiteral("lab box"));
-    EXPECT_EQ(request.AfterLoad, 0);
-    EXPECT_EQ(kx::loadProcessButton(), nullptr);
+    ASSERT_EQ(TRemoteProcess::Calls.size(), 1);
+    EXPECT_EQ(TRemoteProcess::Calls[0].Exe, QStringLiteral("/srv/app"));
+    EXPECT_EQ(TRemoteProcess::Calls[0].Params, QStringLiteral("--fast"));
+    EXPECT_EQ(TRemoteProcess::Calls[0].Profile, QStringLiteral("lab box"));
+    EXPECT_EQ(DebugMgr().GetProcessCount(), 1);
+    EXPECT_EQ(LoadProcessRemoteOptions()->RemoteHost, QStringLiteral("lab.example"));
+    EXPECT_EQ(LoadProcessRemoteOptions()->RemoteProfile, QStringLiteral("lab box"));
+    EXPECT_EQ(LoadProcessAfterLoad(), 0);
+
+    // Restored: the next dialog shows the values; the host typed over drops
+    // the profile, so Load names the missing profile and starts nothing.
+    QStringList shown;
+    kx::DialogScript::push(loadProcessAnswer([&](TLoadProcessDlg* Dlg) {
+        TDebuggerLoadProcessRemotePage* page = remotePage(Dlg);
+        ASSERT_NE(page, nullptr);
+        shown << page->RemotePath->currentText() << page->RemoteHost->currentText() << page->RemoteParams->currentText()
+              << QString::number(page->AfterLoadButtons->checkedId()) << page->GetHint();
+        Dlg->Pages->setCurrentIndex(1);
+        page->RemoteHost->setEditText(QStringLiteral("other.example"));
+    }));
+    DebugMgr().LoadProcess();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("/srv/app"), QStringLiteral("lab.example"), QStringLiteral("--fast"),
+                                  QStringLiteral("0"), QStringLiteral("Profile: 'lab box', Host: 'lab.example'")}));
+    EXPECT_EQ(TRemoteProcess::Calls.size(), 1);
+    EXPECT_TRUE(LoadProcessRemoteOptions()->RemoteProfile.isEmpty());
+    QStringList errors;
+    for (const kx::DialogRecord& r : kx::DialogScript::asked())
+        if (r.kind == kx::DialogKind::Message) errors << r.text;
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], sLoadProcessFailed.arg(QStringLiteral("/srv/app"), sRemoteNoProfile.arg(QStringLiteral("other.example"))));
+    EXPECT_EQ(DebugMgr().GetProcessCount(), 1);
+
+    // With the "Load" page in front the same dialog starts the local program.
+    kx::DialogScript::push(loadProcessAnswer([&](TLoadProcessDlg* Dlg) {
+        Dlg->ProgramEdit->setEditText(QCoreApplication::applicationFilePath());
+    }));
+    DebugMgr().LoadProcess();
+    ASSERT_EQ(TRemoteProcess::Calls.size(), 2);
+    EXPECT_EQ(TRemoteProcess::Calls[1].Exe, QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(TRemoteProcess::Calls[1].Profile.isEmpty());
 }

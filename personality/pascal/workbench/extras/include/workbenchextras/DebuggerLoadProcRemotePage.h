@@ -19,7 +19,12 @@ public:
     void SelectProfileButtonClick() override;
     void EnableLoadButton();
     // The dialog shows the page: the Load button follows its boxes.
-    void PageShown() override { EnableLoadButton(); }
+    void PageShown() override
+    {
+        ActivePage = true;
+        EnableLoadButton();
+    }
+    void PageHidden() override { ActivePage = false; }
     // Whether the dialog shows this page (validation runs only then).
     bool ActivePage = true;
 

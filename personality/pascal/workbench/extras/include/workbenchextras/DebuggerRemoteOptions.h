@@ -65,6 +65,7 @@ public:
     QString GetHint() const;
 
     QWidget* Form() const { return FForm; }
+    QWidget* PageWidget() const override { return FForm; }
     QString RemoteProfile() const { return FRemoteProfile; }
     QString RemoteProfileHost() const { return FRemoteProfileHost; }
 
