@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 TMethodHook<QObject*, std::int32_t, bool> OnCallStackViewLocals;
 
 namespace {
@@ -20,6 +22,29 @@ QString whatFailed(const std::exception_ptr& Failure)
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+}
+
+// Runs `Start` for the new process `P`.  When it takes, the process is
+// started for the host; when it says no (`Refused` is the reason) or
+// throws, the process goes as an ended one would and `Error` says why.
+TProcess* startOrDrop(TProcess* P, const std::function<bool()>& Start, const QString& Refused, QString* Error)
+{
+    bool started = false;
+    QString why;
+    try {
+        started = Start();
+        if (!started) why = Refused;
+    } catch (...) {
+        why = whatFailed(std::current_exception());
+    }
+    if (!started) {
+        DebuggerKernel()->ntfyProcGone(P);
+        if (Error) *Error = why;
+        return nullptr;
+    }
+    P->SetExceptOption();
+    P->Started();
+    return P;
 }
 
 } // namespace
@@ -77,22 +102,9 @@ TProcess* TDebuggerMgr::StartProcess(TDebugger* Debugger, const QString& ExeName
     if (!Debugger || !debuggers_.contains(Debugger)) return fail(QStringLiteral("no debugger"));
     TProcess* p = NewProcess(Debugger);
     if (!p) return fail(QStringLiteral("the debugger makes no processes"));
-    bool started = false;
-    QString why;
-    try {
-        started = p->CreateProcess(0, ExeName, QString(), Params, {}, WorkDir, Debugger->GetDebugAs());
-        if (!started) why = QStringLiteral("the debugger could not start it");
-    } catch (...) {
-        why = whatFailed(std::current_exception());
-    }
-    if (!started) {
-        // Not a process after all: it goes as an ended one would.
-        DebuggerKernel()->ntfyProcGone(p);
-        return fail(why);
-    }
-    p->SetExceptOption();
-    p->Started();
-    return p;
+    return startOrDrop(
+        p, [&] { return p->CreateProcess(0, ExeName, QString(), Params, {}, WorkDir, Debugger->GetDebugAs()); },
+        QStringLiteral("the debugger could not start it"), Error);
 }
 
 TProcess* TDebuggerMgr::AttachProcess(TDebugger* Debugger, std::int64_t ProcessId, QString* Error)
@@ -109,22 +121,13 @@ TProcess* TDebuggerMgr::AttachProcess(TDebugger* Debugger, std::int64_t ProcessI
     TProcess* p = NewProcess(Debugger);
     if (!p) return fail(QStringLiteral("the debugger makes no processes"));
     p->ProcessId = ProcessId;
-    bool attached = false;
-    QString why;
-    try {
-        attached = DebuggerKernel()->AttachProcess(p, 0, Debugger->GetDebugAs(), 0, QString(),
+    return startOrDrop(
+        p,
+        [&] {
+            return DebuggerKernel()->AttachProcess(p, 0, Debugger->GetDebugAs(), 0, QString(),
                                                    static_cast<std::int32_t>(ProcessId));
-        if (!attached) why = QStringLiteral("the debug kernel refused");
-    } catch (...) {
-        why = whatFailed(std::current_exception());
-    }
-    if (!attached) {
-        DebuggerKernel()->ntfyProcGone(p);
-        return fail(why);
-    }
-    p->SetExceptOption();
-    p->Started();
-    return p;
+        },
+        QStringLiteral("the debug kernel refused"), Error);
 }
 
 void TDebuggerMgr::LoadProcess()
@@ -162,23 +165,14 @@ TProcess* StartRemoteProcess(TDebugger* Debugger, IOTARemoteRunOptions* Options,
     TProcess* p = DebugMgr().NewProcess(Debugger);
     if (!p) return fail(QStringLiteral("the debugger makes no processes"));
     p->RemoteProfileName = profileName;
-    bool started = false;
-    QString why;
-    try {
-        started = p->CreateProcess(0, Options->GetRemotePath(),
-                                   Options->GetUseRemoteLauncher() ? Options->GetRemoteLauncher() : QString(),
-                                   Options->GetRemoteParams(), {}, Options->GetRemoteCWD(), Debugger->GetDebugAs());
-        if (!started) why = QStringLiteral("the debugger could not start it on '%1'").arg(Options->GetRemoteHost());
-    } catch (...) {
-        why = whatFailed(std::current_exception());
-    }
-    if (!started) {
-        DebuggerKernel()->ntfyProcGone(p);
-        return fail(why);
-    }
-    p->SetExceptOption();
-    p->Started();
-    return p;
+    return startOrDrop(
+        p,
+        [&] {
+            return p->CreateProcess(0, Options->GetRemotePath(),
+                                    Options->GetUseRemoteLauncher() ? Options->GetRemoteLauncher() : QString(),
+                                    Options->GetRemoteParams(), {}, Options->GetRemoteCWD(), Debugger->GetDebugAs());
+        },
+        QStringLiteral("the debugger could not start it on '%1'").arg(Options->GetRemoteHost()), Error);
 }
 
 void TDebuggerMgr::AttachToProcess()
