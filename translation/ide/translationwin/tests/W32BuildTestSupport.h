@@ -16,6 +16,8 @@
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectDocuments.h"
 #include "loom/Dialogs.h"
+#include "rtl/StringList.h"
+#include "translationkernel/PolyxExeImage.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +67,52 @@ protected:
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return "<failed: " + p.readAllStandardError() + ">";
         return p.readAllStandardOutput();
+    }
+    // What our executable resource reader finds in a built module: the text
+    // of its string tables and the stream of the form resource `formName`.
+    struct ModuleResources {
+        QString strings;
+        QByteArray form;
+    };
+    static ModuleResources readModule(const QString& module, const QString& formName = QStringLiteral("TFORM1"))
+    {
+        ModuleResources r;
+        TExeImage image(nullptr, module);
+        TResourceList* top = image.Resources();
+        for (int i = 0; i < top->Count(); ++i) {
+            TResourceItem* type = top->GetResourceItem(i);
+            for (int k = 0; k < type->List()->Count(); ++k) {
+                TResourceItem* item = type->List()->GetResourceItem(k);
+                if (type->Id() == 6) {
+                    TStringList lines;
+                    item->AssignTo(lines);
+                    r.strings += lines.Text();
+                } else if (type->Id() == 10 && item->GetName() == formName) {
+                    r.form = item->DirectoryData();
+                }
+            }
+        }
+        return r;
+    }
+    // python3-pefile's view of a module's resources: "string <text>" per
+    // string of the string tables, "<type> <name> <first 4 bytes>" for the rest.
+    static QString pefileListing(const QString& module)
+    {
+        const QString script = QStringLiteral("import pefile,sys\n"
+                                              "pe=pefile.PE(sys.argv[1])\n"
+                                              "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
+                                              "  for n in t.directory.entries:\n"
+                                              "    d=n.directory.entries[0].data.struct\n"
+                                              "    data=pe.get_data(d.OffsetToData,d.Size)\n"
+                                              "    name=str(n.name) if n.name is not None else str(n.id)\n"
+                                              "    if t.id==6:\n"
+                                              "      i=0\n"
+                                              "      while i<len(data):\n"
+                                              "        k=int.from_bytes(data[i:i+2],'little'); i+=2\n"
+                                              "        if k: print('string', data[i:i+2*k].decode('utf-16-le'))\n"
+                                              "        i+=2*k\n"
+                                              "    else: print(t.id, name, data[:4].decode('latin-1'))\n");
+        return QString::fromUtf8(toolOutput(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, module}));
     }
     // The titles of a message group, in order.
     static QStringList groupLines(const QString& group)

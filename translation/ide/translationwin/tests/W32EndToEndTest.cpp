@@ -202,24 +202,7 @@ TEST_F(W32EndToEndTest, TheWizardsResourceModulesBuildAndListTheirTranslations)
 
         // Our executable resource reader: the string table with the
         // translated strings, the form under its class name.
-        TExeImage image(nullptr, module);
-        TResourceList* top = image.Resources();
-        QString strings;
-        QByteArray form;
-        for (int i = 0; i < top->Count(); ++i) {
-            TResourceItem* type = top->GetResourceItem(i);
-            TResourceList* names = type->List();
-            for (int k = 0; k < names->Count(); ++k) {
-                TResourceItem* item = names->GetResourceItem(k);
-                if (type->Id() == 6) {
-                    TStringList lines;
-                    item->AssignTo(lines);
-                    strings += lines.Text();
-                } else if (type->Id() == 10 && item->GetName() == QLatin1String("TFORM1")) {
-                    form = item->DirectoryData();
-                }
-            }
-        }
+        const auto [strings, form] = readModule(module);
         EXPECT_TRUE(strings.contains(QLatin1String(lang.hello))) << strings.toStdString();
         EXPECT_TRUE(strings.contains(QLatin1String(lang.goodbye))) << strings.toStdString();
         EXPECT_TRUE(form.startsWith("TPF0")) << form.toHex().toStdString();
@@ -236,22 +219,7 @@ TEST_F(W32EndToEndTest, TheWizardsResourceModulesBuildAndListTheirTranslations)
         EXPECT_TRUE(table.contains(QByteArray(reinterpret_cast<const char*>(hello.utf16()), hello.size() * 2)));
 
         // python3-pefile reads the same resources and strings.
-        const QString script = QStringLiteral("import pefile,sys\n"
-                                              "pe=pefile.PE(sys.argv[1])\n"
-                                              "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
-                                              "  for n in t.directory.entries:\n"
-                                              "    d=n.directory.entries[0].data.struct\n"
-                                              "    data=pe.get_data(d.OffsetToData,d.Size)\n"
-                                              "    name=str(n.name) if n.name is not None else str(n.id)\n"
-                                              "    if t.id==6:\n"
-                                              "      i=0\n"
-                                              "      while i<len(data):\n"
-                                              "        k=int.from_bytes(data[i:i+2],'little'); i+=2\n"
-                                              "        if k: print('string', data[i:i+2*k].decode('utf-16-le'))\n"
-                                              "        i+=2*k\n"
-                                              "    else: print(t.id, name, data[:4].decode('latin-1'))\n");
-        const QString py =
-            QString::fromUtf8(toolOutput(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, module}));
+        const QString py = pefileListing(module);
         EXPECT_TRUE(py.contains(QStringLiteral("string ") + QLatin1String(lang.hello))) << py.toStdString();
         EXPECT_TRUE(py.contains(QStringLiteral("string ") + QLatin1String(lang.goodbye))) << py.toStdString();
         EXPECT_TRUE(py.contains(QStringLiteral("10 TFORM1 TPF0"))) << py.toStdString();

@@ -154,23 +154,7 @@ TEST_F(W32PascalAppTest, TheWizardsLanguagesBuildIntoResourceModules)
 
         // Our reader: the strings of the script and of the resource-string
         // file, and the form.
-        TExeImage image(nullptr, module);
-        TResourceList* top = image.Resources();
-        QString strings;
-        QByteArray form;
-        for (int i = 0; i < top->Count(); ++i) {
-            TResourceItem* type = top->GetResourceItem(i);
-            for (int k = 0; k < type->List()->Count(); ++k) {
-                TResourceItem* item = type->List()->GetResourceItem(k);
-                if (type->Id() == 6) {
-                    TStringList lines;
-                    item->AssignTo(lines);
-                    strings += lines.Text();
-                } else if (type->Id() == 10 && item->GetName() == QLatin1String("TFORM1")) {
-                    form = item->DirectoryData();
-                }
-            }
-        }
+        const auto [strings, form] = readModule(module);
         EXPECT_TRUE(strings.contains(QLatin1String(lang.hello))) << strings.toStdString();
         EXPECT_TRUE(strings.contains(QStringLiteral("Goodbye for now"))) << strings.toStdString();
         EXPECT_TRUE(strings.contains(QStringLiteral("Unable to open the file"))) << strings.toStdString();
@@ -183,21 +167,7 @@ TEST_F(W32PascalAppTest, TheWizardsLanguagesBuildIntoResourceModules)
             QString::fromLocal8Bit(toolOutput(QStringLiteral("wrestool"), {QStringLiteral("-l"), module}));
         EXPECT_TRUE(listing.contains(QStringLiteral("--type=10 --name='TFORM1' "))) << listing.toStdString();
         EXPECT_TRUE(listing.contains(QStringLiteral("--type=6 "))) << listing.toStdString();
-        const QString script = QStringLiteral("import pefile,sys\n"
-                                              "pe=pefile.PE(sys.argv[1])\n"
-                                              "for t in pe.DIRECTORY_ENTRY_RESOURCE.entries:\n"
-                                              "  for n in t.directory.entries:\n"
-                                              "    d=n.directory.entries[0].data.struct\n"
-                                              "    data=pe.get_data(d.OffsetToData,d.Size)\n"
-                                              "    if t.id==6:\n"
-                                              "      i=0\n"
-                                              "      while i<len(data):\n"
-                                              "        k=int.from_bytes(data[i:i+2],'little'); i+=2\n"
-                                              "        if k: print('string', data[i:i+2*k].decode('utf-16-le'))\n"
-                                              "        i+=2*k\n"
-                                              "    else: print(t.id, n.name, data[:4].decode('latin-1'))\n");
-        const QString py =
-            QString::fromUtf8(toolOutput(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, module}));
+        const QString py = pefileListing(module);
         EXPECT_TRUE(py.contains(QStringLiteral("string ") + QLatin1String(lang.hello))) << py.toStdString();
         EXPECT_TRUE(py.contains(QStringLiteral("10 TFORM1 TPF0"))) << py.toStdString();
     }
