@@ -15,6 +15,8 @@
 
 #include "loom/Dialogs.h"
 
+#include "MouseDrag.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
@@ -99,21 +101,6 @@ protected:
         grid()->Flush();
         form_->DoIdle(-1);
         return ok;
-    }
-    static void mouse(QWidget* target, QEvent::Type type, QPoint pos)
-    {
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
-    // Presses the left button at `pos` of `target`, moves by `delta` and releases.
-    static void drag(QWidget* target, QPoint pos, QPoint delta)
-    {
-        mouse(target, QEvent::MouseButtonPress, pos);
-        mouse(target, QEvent::MouseMove, pos + delta / 2);
-        mouse(target, QEvent::MouseMove, pos + delta);
-        mouse(target, QEvent::MouseButtonRelease, pos + delta);
     }
     TCustomForm* shownXlat() const
     {

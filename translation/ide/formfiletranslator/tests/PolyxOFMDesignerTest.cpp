@@ -5,6 +5,8 @@
 
 #include "kxtest/QtPrinters.h"
 
+#include "MouseDrag.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -87,22 +89,6 @@ protected:
         widget->setObjectName(QString::fromLatin1(name));
         widget->setGeometry(x, y, w, h);
         return widget;
-    }
-    static void mouse(QWidget* target, QEvent::Type type, QPoint pos)
-    {
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
-    // Presses the left button at `pos` of `target`, moves by `delta` in two
-    // steps and releases.
-    static void drag(QWidget* target, QPoint pos, QPoint delta)
-    {
-        mouse(target, QEvent::MouseButtonPress, pos);
-        mouse(target, QEvent::MouseMove, pos + delta / 2);
-        mouse(target, QEvent::MouseMove, pos + delta);
-        mouse(target, QEvent::MouseButtonRelease, pos + delta);
     }
     static void click(QWidget* target, QPoint pos = QPoint(5, 5))
     {
