@@ -1,5 +1,5 @@
 // The Free Pascal sources as a parse corpus for the language-service tests:
-// the folder (from KX_FPC_SOURCE) and a walk over its Pascal files.
+// the folder (kxtest::fpcSourceRoot) and a walk over its Pascal files.
 #pragma once
 
 #include <QDir>
@@ -9,11 +9,9 @@
 
 #include <functional>
 
-inline QString pascalCorpusRoot()
-{
-    const QString root = qEnvironmentVariable("KX_FPC_SOURCE");
-    return QDir(root).exists() ? root : QString();
-}
+#include "kxtest/FpcSource.h"
+
+inline QString pascalCorpusRoot() { return kxtest::fpcSourceRoot(); }
 
 // Calls Visit with each ".pp", ".pas" and ".inc" file's path and text (read
 // as UTF-8) under the corpus folder, in a stable order; returns the count.

@@ -8,6 +8,7 @@
 
 #include "ExplorerTestSupport.h"
 
+#include "kxtest/FpcSource.h"
 #include "kxtest/QtPrinters.h"
 
 #include <QDir>
@@ -27,12 +28,7 @@ namespace {
 // KX_FPC_SOURCE, else the newest version installed.
 QString uimcCorpusRoot()
 {
-    QString root = qEnvironmentVariable("KX_FPC_SOURCE");
-    if (root.isEmpty()) {
-        const QStringList versions = QDir(QStringLiteral("/usr/share/fpcsrc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        if (!versions.isEmpty()) root = QStringLiteral("/usr/share/fpcsrc/") + versions.last();
-    }
-    return !root.isEmpty() && QDir(root).exists() ? root : QString();
+    return kxtest::fpcSourceRoot();
 }
 
 void uimcWalk(PNode* Node, const std::function<void(PNode*)>& Visit)

@@ -10,6 +10,7 @@
 #include "ExplorerTestSupport.h"
 
 #include "hostdesign/EditorAPI.h"
+#include "kxtest/FpcSource.h"
 #include "kxtest/QtPrinters.h"
 
 #include <QDir>
@@ -28,12 +29,7 @@ namespace {
 
 QString uimrCorpusRoot()
 {
-    QString root = qEnvironmentVariable("KX_FPC_SOURCE");
-    if (root.isEmpty()) {
-        const QStringList versions = QDir(QStringLiteral("/usr/share/fpcsrc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        if (!versions.isEmpty()) root = QStringLiteral("/usr/share/fpcsrc/") + versions.last();
-    }
-    return !root.isEmpty() && QDir(root).exists() ? root : QString();
+    return kxtest::fpcSourceRoot();
 }
 
 // Every node (generating all) with what it shows and the places it holds.

@@ -4,6 +4,7 @@
 // compiles the unit again.
 #include "ornithworkbench/OrnithPrototypeSync.h"
 
+#include "kxtest/FpcSource.h"
 #include "kxtest/QtPrinters.h"
 #include "ornithhostcore/PascalCodeQuery.h"
 #include "ornithhostcore/PascalUnit.h"
@@ -23,8 +24,7 @@ namespace {
 
 QString psfCorpus()
 {
-    const QStringList versions = QDir(QStringLiteral("/usr/share/fpcsrc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    return versions.isEmpty() ? QString() : QStringLiteral("/usr/share/fpcsrc/") + versions.last();
+    return kxtest::fpcSourceRoot();
 }
 
 // Compiles Text as FileName in a fresh folder; answers whether fpc succeeded

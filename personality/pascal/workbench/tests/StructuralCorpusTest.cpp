@@ -6,6 +6,7 @@
 #include "ornithworkbench/OrnithStructuralHighlighting.h"
 
 #include "ornithhostcore/PascalScanner.h"
+#include "kxtest/FpcSource.h"
 #include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,7 @@ namespace {
 
 QString shcCorpusRoot()
 {
-    QString root = qEnvironmentVariable("KX_FPC_SOURCE");
-    if (root.isEmpty()) {
-        const QStringList versions = QDir(QStringLiteral("/usr/share/fpcsrc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        if (!versions.isEmpty()) root = QStringLiteral("/usr/share/fpcsrc/") + versions.last();
-    }
-    return !root.isEmpty() && QDir(root).exists() ? root : QString();
+    return kxtest::fpcSourceRoot();
 }
 
 bool shcHasConditionals(const QString& Text)

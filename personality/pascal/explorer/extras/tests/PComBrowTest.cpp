@@ -9,6 +9,7 @@
 
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectModel.h"
+#include "kxtest/FpcSource.h"
 #include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
@@ -35,12 +36,7 @@ void writeFile(const QString& Path, const QByteArray& Text)
 // Debian's fpc-source (a parse corpus): KX_FPC_SOURCE, else the newest version installed.
 QString fpcSourceRoot()
 {
-    QString root = qEnvironmentVariable("KX_FPC_SOURCE");
-    if (root.isEmpty()) {
-        const QStringList versions = QDir(QStringLiteral("/usr/share/fpcsrc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        if (!versions.isEmpty()) root = QStringLiteral("/usr/share/fpcsrc/") + versions.last();
-    }
-    return !root.isEmpty() && QDir(root).exists() ? root : QString();
+    return kxtest::fpcSourceRoot();
 }
 
 // The symbol compiler, recording what the browser asks of it.
