@@ -7,9 +7,43 @@
 
 #include "PascalUnitTokens.h"
 
+#include <QSet>
+#include <QString>
+
 #include <memory>
 
 namespace Symbols::Detail {
+
+// Builds the symbols of a parsed unit into Unit: all of them (Build), or
+// those of some types and their methods' implementations (Rebuild's part).
+class PusBuilder {
+public:
+    PusBuilder(const Pup::TTokenList& Tokens, TUnitSymbol* Unit) : FToks(Tokens), FUnit(Unit) {}
+    void Build();
+    // The symbols of Types[From, To) as Build makes them, into the lists given.
+    void BuildTypes(const QList<TPasType>& Types, qsizetype From, qsizetype To, QList<TBaseSymbol*>& Classes,
+                    QList<TBaseSymbol*>& Interfaces, QList<TBaseSymbol*>& Others);
+    // The implementations of the methods of Declared (classes named in
+    // Names, lower case), as Build links them.
+    void LinkMethods(const QList<TProcSymbol*>& Declared, const QSet<QString>& Names);
+
+private:
+    TProcSymbol* MakeProc(const TPasRoutine& R, const QString& ClassName);
+    void GroupOverloads(QList<TBaseSymbol*>& Procs, const QString& Owner);
+    TClassSymbol* MakeClass(const TPasType& T, TClassSymbol* Outer);
+    TInterfaceSymbol* MakeInterface(const TPasType& T, const QString& Prefix);
+    TTypeSymbol* MakeType(const TPasType& T);
+    void AddImplementations();
+    void ReadVariables();
+    void SetPos(TBaseSymbol* S, const TPasPos& P)
+    {
+        S->Offset = P.Offset;
+        S->Line = P.Line;
+    }
+
+    const Pup::TTokenList& FToks; // of the text, as the parser read them
+    TUnitSymbol* FUnit;
+};
 
 // The symbols of a parse of Tokens' text.
 std::unique_ptr<TUnitSymbol> Build(const Pup::TTokenList& Tokens, TPasUnit Parsed);
