@@ -76,15 +76,22 @@ UCollator* collatorFor(std::uint32_t lcid, std::uint32_t flags)
     return c;
 }
 
+// Without a collator the key is the text's UTF-16 code units, high byte
+// first, after `lead`.
+void appendCodeUnitKey(QStringView text, char lead, QByteArray& out)
+{
+    out.reserve(out.size() + 1 + text.size() * 2);
+    out.append(lead);
+    for (const QChar ch : text) out.append(static_cast<char>(ch.unicode() >> 8)).append(static_cast<char>(ch.unicode() & 0xFF));
+}
+
 // Appends `lead` and the key (without its terminating zero) to `out`;
 // answers the number of bytes appended.
 qsizetype appendKey(UCollator* c, QStringView text, char lead, QByteArray& out)
 {
     const qsizetype at = out.size();
     if (!c) {
-        out.reserve(at + 1 + text.size() * 2);
-        out.append(lead);
-        for (const QChar ch : text) out.append(static_cast<char>(ch.unicode() >> 8)).append(static_cast<char>(ch.unicode() & 0xFF));
+        appendCodeUnitKey(text, lead, out);
         return out.size() - at;
     }
     const auto* s = reinterpret_cast<const UChar*>(text.utf16());
@@ -118,9 +125,7 @@ QByteArray sortKeyLocale(std::uint32_t lcid, std::uint32_t flags, QStringView te
     UCollator* c = collatorFor(lcid, flags);
     if (!c) {
         QByteArray key;
-        key.reserve(text.size() * 2 + 1);
-        key.append(lead);
-        for (const QChar ch : text) key.append(static_cast<char>(ch.unicode() >> 8)).append(static_cast<char>(ch.unicode() & 0xFF));
+        appendCodeUnitKey(text, lead, key);
         return key;
     }
     const auto* s = reinterpret_cast<const UChar*>(text.utf16());
