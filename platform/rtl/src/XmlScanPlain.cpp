@@ -579,4 +579,13 @@ PlainScan scanPlain(const QByteArray& data, ScanHandler& handler)
     }
 }
 
+PlainScan scanPlainPieces(const QByteArray& data, const char* cut, qsizetype minPiece, PieceHandlers& handlers,
+                          int* pieces)
+{
+    (void)cut;
+    (void)minPiece;
+    if (pieces) *pieces = 1;
+    return scanPlain(data, handlers.piece(0));
+}
+
 } // namespace kx::xml

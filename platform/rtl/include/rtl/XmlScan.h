@@ -77,6 +77,34 @@ RTL_EXPORT bool scan(const QByteArray& data, ScanHandler& handler);
 enum class PlainScan { Done, Failed, Unusual };
 RTL_EXPORT PlainScan scanPlain(const QByteArray& data, ScanHandler& handler);
 
+// Handlers of a document scanned in pieces (scanPlainPieces).
+class RTL_EXPORT PieceHandlers {
+public:
+    virtual ~PieceHandlers() = default;
+    // The handler of piece `index`.  Piece 0's is asked for first; the
+    // others once piece 0 is done, in order and on the calling thread, so
+    // that they can start from the state piece 0's handler ended in.  The
+    // handlers of pieces 1 and on are then called on threads of their own,
+    // each by one thread at a time.  Asked again for an index, the handler
+    // starts that piece afresh: what the earlier handlers of that index and
+    // of higher ones saw no longer counts.
+    virtual ScanHandler& piece(int index) = 0;
+};
+
+// scanPlain with the document cut into pieces that are scanned side by
+// side on the thread pool.  Cuts stand before the start tags named `cut`
+// (no prefix) that are children of the element holding the first of them,
+// at least `minPiece` bytes apart.  The handlers see, piece after piece,
+// exactly the events scanPlain would report to one handler: piece 0's
+// handler everything before the first cut, each other piece's handler the
+// elements from its cut to the next, the last one's also what follows them
+// (the end tags of the elements still open, and so on).  Where the cuts do
+// not fall that way, or the document is too small to cut, the rest is
+// scanned in one piece.  The result is scanPlain's; `pieces`, when given,
+// receives the number of pieces whose handlers count.
+RTL_EXPORT PlainScan scanPlainPieces(const QByteArray& data, const char* cut, qsizetype minPiece,
+                                     PieceHandlers& handlers, int* pieces = nullptr);
+
 // Off, every scan answers false (scanPlain Unusual) at once and readers take the document's
 // road: the fuzz harnesses compare the two roads with it.  On by default.
 RTL_EXPORT void setScanEnabled(bool enabled);
