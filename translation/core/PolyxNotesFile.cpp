@@ -18,6 +18,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <atomic>
+
 namespace polyxnotesfile_detail {
 
 const QString SSourceLangError = QStringLiteral("Source language is either missing or incorrect: %s");
@@ -29,6 +31,9 @@ QString lcidError(const char* which, std::uint32_t lcid)
     return QStringLiteral("%1 LCID is either missing or incorrect: $%2")
         .arg(QLatin1String(which), QString::number(lcid, 16).toUpper().rightJustified(8, QLatin1Char('0')));
 }
+
+// The least size of the chunks an XLIFF file is read in (0: by its size).
+std::atomic<qsizetype> NotesChunkSize{0};
 
 const QString HeaderGroup = QStringLiteral("PolyxHeaderProp");
 const QString FieldGroup = QStringLiteral("PolyxFieldProp");
@@ -108,6 +113,8 @@ std::int32_t codePageOf(std::uint32_t lcid)
 } // namespace polyxnotesfile_detail
 
 using namespace polyxnotesfile_detail;
+
+void PolyxSetNotesChunkSize(qsizetype bytes) { NotesChunkSize = bytes; }
 
 QString ReadProp(const Node& group, const QString& name, const QString& defaultValue)
 {
@@ -225,7 +232,7 @@ void TPolyxCustomNotesFile::LoadNewNotesHeader(QIODevice& stream)
     // leaves (text that is not well-formed, entities) goes through the
     // document, which gives the message.
     auto scanned = std::make_shared<polyxnotesscan::Notes>();
-    if (polyxnotesscan::Scan(data, HeaderGroup, FieldGroup, ReadsCustomProps(), *scanned)) {
+    if (polyxnotesscan::Scan(data, HeaderGroup, FieldGroup, ReadsCustomProps(), *scanned, NotesChunkSize.load())) {
         for (const polyxnotesscan::File& file : scanned->Files) {
             FStats->SetOrigFileName(file.Original);
             std::uint32_t origLCID = 0;
@@ -389,40 +396,43 @@ void TPolyxCustomNotesFile::MakeScannedItems(const polyxnotesscan::Notes& notes,
     for (const polyxnotesscan::File& file : notes.Files) {
         ++fileNo;
         int unitNo = -1;
-        for (const polyxnotesscan::Unit& unit : file.Units) {
-            ++unitNo;
-            IPtr<IPolyxNotesItem> item = CreateNotesItem();
-            FItems->Add(IPtr<IInterface>(item));
-            item->SetID(unit.ID);
-            item->SetResName(unit.ResName.isEmpty() ? item->GetID() : unit.ResName);
-            if (!unit.Source.Present) throw Exception(SSourceTagError);
-            item->SetOrigText(unit.Source.Value);
-            item->SetXlatText(unit.Target.Present ? unit.Target.Value : item->GetOrigText());
-            if (unit.Note.Present) item->SetComment(unit.Note.Value);
-            if (unit.Props.Present) {
-                item->SetCreated(unit.Props.ReadFloat(QStringLiteral("Created")));
-                item->SetStatus(StatusFromOrdinal(unit.Props.ReadInt(QStringLiteral("Status"))));
-                if (!FCustomPropsUnread) ReadCustomProp(unit.PropsFragment.build(scratch), item);
-            }
-            // alt-trans from the last to the first: the first ends as entry 0.
-            for (std::uint32_t k = unit.AltCount; k-- > 0;) {
-                const polyxnotesscan::Alt* alt = &file.Alts[unit.FirstAlt + k];
-                // Without a source of its own an entry keeps the text before it.
-                QString source = alt->Source.Value;
-                if (!alt->Source.Present) {
-                    const int altNo = static_cast<int>(k);
-                    FAltSources.push_back({fileNo, unitNo, altNo, item->GetPrevOrigText(0)});
-                    source = LineBreaksToCRLF(item->GetPrevOrigText(0));
+        for (const polyxnotesscan::Run& run : file.Runs) {
+            for (const polyxnotesscan::Unit& unit : run.Units) {
+                ++unitNo;
+                IPtr<IPolyxNotesItem> item = CreateNotesItem();
+                FItems->Add(IPtr<IInterface>(item));
+                item->SetID(unit.ID);
+                item->SetResName(unit.ResName.isEmpty() ? item->GetID() : unit.ResName);
+                if (!unit.Source.Present) throw Exception(SSourceTagError);
+                item->SetOrigText(unit.Source.Value);
+                item->SetXlatText(unit.Target.Present ? unit.Target.Value : item->GetOrigText());
+                if (unit.Note.Present) item->SetComment(unit.Note.Value);
+                if (unit.Props.Present) {
+                    item->SetCreated(unit.Props.ReadFloat(QStringLiteral("Created")));
+                    item->SetStatus(StatusFromOrdinal(unit.Props.ReadInt(QStringLiteral("Status"))));
+                    if (!FCustomPropsUnread) ReadCustomProp(unit.PropsFragment.build(scratch), item);
                 }
-                const bool onlyEmpty = item->GetPrevCount() == 1 && item->GetPrevOrigText(0).isEmpty() &&
-                                       item->GetPrevXlatText(0).isEmpty();
-                if (!onlyEmpty) item->MoveCurrentToHistory(QString());
-                item->SetPrevOrigText(0, source);
-                if (alt->Target.Present) item->SetPrevXlatText(0, alt->Target.Value);
-                if (alt->Props.Present) {
-                    item->SetPrevTagName(0, alt->Props.Read(QStringLiteral("TagName")));
-                    const QString modified = alt->Props.Read(QStringLiteral("Modified"));
-                    if (!modified.isEmpty()) item->SetPrevModified(0, alt->Props.ReadFloat(QStringLiteral("Modified")));
+                // alt-trans from the last to the first: the first ends as entry 0.
+                for (std::uint32_t k = unit.AltCount; k-- > 0;) {
+                    const polyxnotesscan::Alt* alt = &run.Alts[unit.FirstAlt + k];
+                    // Without a source of its own an entry keeps the text before it.
+                    QString source = alt->Source.Value;
+                    if (!alt->Source.Present) {
+                        const int altNo = static_cast<int>(k);
+                        FAltSources.push_back({fileNo, unitNo, altNo, item->GetPrevOrigText(0)});
+                        source = LineBreaksToCRLF(item->GetPrevOrigText(0));
+                    }
+                    const bool onlyEmpty = item->GetPrevCount() == 1 && item->GetPrevOrigText(0).isEmpty()
+                                           && item->GetPrevXlatText(0).isEmpty();
+                    if (!onlyEmpty) item->MoveCurrentToHistory(QString());
+                    item->SetPrevOrigText(0, source);
+                    if (alt->Target.Present) item->SetPrevXlatText(0, alt->Target.Value);
+                    if (alt->Props.Present) {
+                        item->SetPrevTagName(0, alt->Props.Read(QStringLiteral("TagName")));
+                        const QString modified = alt->Props.Read(QStringLiteral("Modified"));
+                        if (!modified.isEmpty())
+                            item->SetPrevModified(0, alt->Props.ReadFloat(QStringLiteral("Modified")));
+                    }
                 }
             }
         }

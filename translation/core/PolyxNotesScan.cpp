@@ -11,8 +11,13 @@
 #include "rtl/SysUtils.h"
 #include "rtl/XmlScan.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string_view>
 
 #ifdef __SSE2__
@@ -71,6 +76,37 @@ public:
         out_.Shape.Units.reserve(units);
     }
 
+    // The reader of a later chunk of the document: it goes on from where
+    // `first` stopped (the body of a file element open) into `out`, whose
+    // first file continues the one `first` was reading and whose lists
+    // grow as needed, `units` and `alts` being a guess.  Any other place
+    // is refused: it fails at its first event.
+    Handler(Notes& out, const Handler& first, std::size_t units, std::size_t alts)
+        : out_(out), headerGroup_(first.headerGroup_), fieldGroup_(first.fieldGroup_),
+          fieldFragments_(first.fieldFragments_), units_(units), alts_(alts), grows_(true)
+    {
+        static constexpr Kind body[] = {Root, FileEl, Body};
+        if (first.out_.Files.empty()
+            || !std::equal(first.stack_.begin(), first.stack_.end(), std::begin(body), std::end(body))) {
+            refused_ = true;
+            return;
+        }
+        stack_ = first.stack_;
+        fileHeader_ = first.fileHeader_;
+        fileBody_ = first.fileBody_;
+        fileChildren_ = first.fileChildren_;
+        types_ = first.types_;
+        propTexts_ = first.propTexts_;
+        out_.Shape.Plain = first.out_.Shape.Plain;
+        if (out_.Shape.Plain) out_.Shape.Units.reserve(units);
+        out_.Files.emplace_back();
+        Run& r = out_.Files.back().Runs.emplace_back();
+        r.Units.reserve(units);
+        r.Alts.reserve(alts);
+    }
+
+    bool refused() const { return refused_; }
+
     void startElement(const char* prefix, const char* name, const Attribute* attributes, int count) override
     {
         const Kind parent = stack_.empty() ? None : stack_.back();
@@ -93,10 +129,11 @@ public:
                 }
                 out_.Files.emplace_back();
                 File& f = out_.Files.back();
-                f.Units.reserve(units_);
-                polyxlargebuffers::AdviseHugePages(f.Units.data(), units_ * sizeof(Unit));
-                f.Alts.reserve(alts_);
-                polyxlargebuffers::AdviseHugePages(f.Alts.data(), alts_ * sizeof(Alt));
+                Run& r = f.Runs.emplace_back();
+                r.Units.reserve(units_);
+                polyxlargebuffers::AdviseHugePages(r.Units.data(), units_ * sizeof(Unit));
+                r.Alts.reserve(alts_);
+                polyxlargebuffers::AdviseHugePages(r.Alts.data(), alts_ * sizeof(Alt));
                 f.Original = value(attributes, count, "original");
                 f.SourceLanguage = value(attributes, count, "source-language");
                 f.TargetLanguage = value(attributes, count, "target-language");
@@ -131,7 +168,7 @@ public:
         case Body:
             if (named(prefix, name, "trans-unit")) {
                 // Never more than the text names; the document road otherwise.
-                if (file().Units.size() == file().Units.capacity()) {
+                if (!grows_ && run().Units.size() == run().Units.capacity()) {
                     overflow_ = true;
                     break;
                 }
@@ -139,7 +176,7 @@ public:
                 const bool resSecond =
                     count < 2 || (!attributes[1].prefix && std::strcmp(attributes[1].name, "resname") == 0);
                 if (count > 2 || (count > 0 && !idFirst) || !resSecond) notPlain();
-                file().Units.emplace_back();
+                run().Units.emplace_back();
                 Unit& u = unit();
                 u.ID = value(attributes, count, "id");
                 // Mostly the same text as the id: then the same string.
@@ -157,12 +194,12 @@ public:
             Unit& u = unit();
             if (named(prefix, name, "alt-trans")) {
                 // Never more than the text names, as units.
-                if (file().Alts.size() == file().Alts.capacity()) {
+                if (!grows_ && run().Alts.size() == run().Alts.capacity()) {
                     overflow_ = true;
                     break;
                 }
-                if (u.AltCount++ == 0) u.FirstAlt = static_cast<std::uint32_t>(file().Alts.size());
-                file().Alts.emplace_back();
+                if (u.AltCount++ == 0) u.FirstAlt = static_cast<std::uint32_t>(run().Alts.size());
+                run().Alts.emplace_back();
                 kind = AltEl;
             } else if (Content* c = content(prefix, name, &u.Source, &u.Target, &u.Note)) {
                 kind = capture(c);
@@ -195,7 +232,7 @@ public:
             break;
         }
         case AltEl: {
-            Alt& a = file().Alts.back();
+            Alt& a = run().Alts.back();
             if (Content* c = content(prefix, name, &a.Source, &a.Target, nullptr)) {
                 kind = capture(c);
             } else if (!a.Props.Present && named(prefix, name, "prop-group") &&
@@ -223,7 +260,7 @@ public:
 
     void namespaced() override { notPlain(); }
 
-    bool failed() const override { return overflow_; }
+    bool failed() const override { return overflow_ || refused_; }
 
     void otherNode() override
     {
@@ -257,6 +294,10 @@ private:
     enum Kind : unsigned char { None, Skip, Root, FileEl, Header, Body, UnitEl, AltEl, GroupEl, PropEl, TextEl };
 
     File& file() { return out_.Files.back(); }
+    // A file's lists grow only in a later chunk, where nothing points into
+    // them as they grow (a unit or entry starts when the ones before it are
+    // done).
+    Run& run() { return out_.Files.back().Runs.back(); }
     Layout& shape() { return out_.Shape; }
 
     void notPlain()
@@ -312,7 +353,7 @@ private:
         types_.emplace_back(std::string(v), value(attributes, count, "prop-type"));
         return types_.back().second;
     }
-    Unit& unit() { return file().Units.back(); }
+    Unit& unit() { return run().Units.back(); }
 
     // A short text that is not a number is mostly one of a few (tag
     // names): one string per spelling.
@@ -359,6 +400,8 @@ private:
     const bool fieldFragments_;
     const std::size_t units_;
     const std::size_t alts_;
+    const bool grows_ = false;
+    bool refused_ = false;
     bool overflow_ = false;
     std::vector<Kind> stack_;
     bool fileHeader_ = false;
@@ -381,6 +424,92 @@ private:
     std::vector<std::pair<std::string, QString>> types_;
     std::vector<std::pair<std::string, QString>> propTexts_;
 };
+
+// The readers of a document read in chunks (kx::xml::scanPlainPieces): the
+// first chunk's reader reads into the result, each later one into a
+// collection of its own, joined to the result in order when all are read.
+class Chunks : public kx::xml::PieceHandlers {
+public:
+    Chunks(Notes& out, const QString& headerGroup, const QString& fieldGroup, bool fieldFragments, std::size_t units,
+           std::size_t alts, std::size_t chunkUnits, std::size_t chunkAlts)
+        : out_(out), headerGroup_(headerGroup), fieldGroup_(fieldGroup), fieldFragments_(fieldFragments), units_(units),
+          alts_(alts), chunkUnits_(chunkUnits), chunkAlts_(chunkAlts)
+    { }
+
+    kx::xml::ScanHandler& piece(int index) override
+    {
+        // Asked again, a chunk starts afresh and the ones after it no
+        // longer count.
+        const std::size_t at = static_cast<std::size_t>(std::max(index, 1) - 1);
+        while (chunks_.size() > (index == 0 ? 0 : at)) {
+            retired_.push_back(std::move(chunks_.back()));
+            chunks_.pop_back();
+        }
+        if (index == 0) {
+            if (first_) retiredFirst_.push_back(std::move(first_));
+            out_ = Notes();
+            first_ = std::make_unique<Handler>(out_, headerGroup_, fieldGroup_, fieldFragments_, units_, alts_);
+            return *first_;
+        }
+        chunks_.resize(at);
+        auto& c = chunks_.emplace_back(std::make_unique<Chunk>());
+        c->Reader = std::make_unique<Handler>(c->Read, *first_, chunkUnits_, chunkAlts_);
+        return *c->Reader;
+    }
+
+    // Joins the first `count` chunks' collections to the result; false
+    // when a chunk was refused or its collection cannot continue the one
+    // before it.
+    bool join(int count)
+    {
+        const std::size_t later = static_cast<std::size_t>(std::max(count, 1) - 1);
+        if (later == 0) return true;
+        if (chunks_.size() < later || out_.Files.empty()) return false;
+        for (std::size_t i = 0; i < later; ++i) {
+            const Chunk* c = chunks_[i].get();
+            // Only the last chunk may go on after the body.
+            if (!c || c->Reader->refused() || c->Read.Files.empty() || (i + 1 < later && c->Read.Files.size() != 1))
+                return false;
+        }
+        Layout& shape = out_.Shape;
+        for (std::size_t i = 0; i < later; ++i) {
+            Notes& read = chunks_[i]->Read;
+            Run& run = read.Files.front().Runs.front();
+            if (!run.Units.empty() || !run.Alts.empty()) out_.Files.back().Runs.push_back(std::move(run));
+            for (std::size_t f = 1; f < read.Files.size(); ++f) out_.Files.push_back(std::move(read.Files[f]));
+            if (!read.Shape.Plain) shape.Plain = false;
+            if (shape.Plain)
+                shape.Units.insert(shape.Units.end(), std::make_move_iterator(read.Shape.Units.begin()),
+                                   std::make_move_iterator(read.Shape.Units.end()));
+        }
+        if (!shape.Plain) {
+            shape.Units.clear();
+            shape.Units.shrink_to_fit();
+        }
+        return true;
+    }
+
+private:
+    struct Chunk {
+        Notes Read;
+        std::unique_ptr<Handler> Reader;
+    };
+    Notes& out_;
+    const QString headerGroup_;
+    const QString fieldGroup_;
+    const bool fieldFragments_;
+    const std::size_t units_, alts_, chunkUnits_, chunkAlts_;
+    std::unique_ptr<Handler> first_;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    // Readers no longer counted, kept until the scan is over.
+    std::vector<std::unique_ptr<Chunk>> retired_;
+    std::vector<std::unique_ptr<Handler>> retiredFirst_;
+};
+
+// Documents from this size on are read in chunks, each at least
+// kChunkFloor bytes.
+constexpr qsizetype kChunkedFrom = 1 << 20;
+constexpr qsizetype kChunkFloor = 256 << 10;
 
 } // namespace
 
@@ -475,7 +604,7 @@ int Group::ReadInt(const QString& type) const
 }
 
 bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, bool fieldFragments,
-          Notes& out)
+          Notes& out, qsizetype chunkSize)
 {
     // At most as many units and alt-trans entries as the text names: one
     // pass over the markup characters.
@@ -501,13 +630,33 @@ bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fie
             if (*at == '<') tagAt(at);
     }
     out = Notes();
-    {
-        Handler plain(out, headerGroup, fieldGroup, fieldFragments, units, alts);
-        switch (kx::xml::scanPlain(data, plain)) {
-        case kx::xml::PlainScan::Done: return true;
-        case kx::xml::PlainScan::Failed: out = Notes(); return false;
-        case kx::xml::PlainScan::Unusual: out = Notes(); break;
-        }
+    using kx::xml::PlainScan;
+    PlainScan plain = PlainScan::Failed;
+    const qsizetype size = data.size();
+    if (chunkSize > 0 || size >= kChunkedFrom) {
+        const qsizetype minChunk =
+            chunkSize > 0 ? chunkSize : std::max(kChunkFloor, size / (2 * std::max(1, QThread::idealThreadCount())));
+        // A guess at a chunk's units (its lists grow beyond it).
+        const auto guess = [&](std::size_t n) {
+            const double share =
+                static_cast<double>(minChunk) * 1.5 / static_cast<double>(std::max<qsizetype>(size, 1));
+            return std::min(n, static_cast<std::size_t>(static_cast<double>(n) * share) + 4);
+        };
+        Chunks chunks(out, headerGroup, fieldGroup, fieldFragments, units, alts, guess(units), guess(alts));
+        int count = 0;
+        plain = kx::xml::scanPlainPieces(data, "trans-unit", minChunk, chunks, &count);
+        if (plain == PlainScan::Done && !chunks.join(count)) plain = PlainScan::Failed;
+    }
+    // Failed in chunks (or a chunk refused where it stood): read in one.
+    if (plain == PlainScan::Failed) {
+        out = Notes();
+        Handler handler(out, headerGroup, fieldGroup, fieldFragments, units, alts);
+        plain = kx::xml::scanPlain(data, handler);
+    }
+    switch (plain) {
+    case PlainScan::Done: return true;
+    case PlainScan::Failed: out = Notes(); return false;
+    case PlainScan::Unusual: out = Notes(); break;
     }
     Handler handler(out, headerGroup, fieldGroup, fieldFragments, units, alts);
     if (kx::xml::scan(data, handler)) return true;

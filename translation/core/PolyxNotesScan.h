@@ -72,9 +72,15 @@ struct Unit {
     // The field group itself, for the custom-property hook (recorded only
     // when the reader asks for it).
     kx::xml::Fragment PropsFragment;
-    // The unit's alt-trans entries: File::Alts from FirstAlt on.
+    // The unit's alt-trans entries: its run's Alts from FirstAlt on.
     std::uint32_t FirstAlt = 0;
     std::uint32_t AltCount = 0;
+};
+
+// Units in document order with their alt-trans entries.
+struct Run {
+    std::vector<Unit> Units;
+    std::vector<Alt> Alts;
 };
 
 struct File {
@@ -82,10 +88,12 @@ struct File {
     QString SourceLanguage;
     QString TargetLanguage;
     Group Header;
-    // Made once with room for every unit and alt-trans the text names
-    // (they are pointed at while they are read).
-    std::vector<Unit> Units;
-    std::vector<Alt> Alts;
+    // The units, one run for each chunk of the document read on a thread
+    // of its own (one run unless the document was read in chunks), in
+    // order.
+    // The first is made once with room for every unit and alt-trans the
+    // text names; the others grow as they are read.
+    std::vector<Run> Runs;
 };
 
 // The shape of a document whose save needs no tree: one file element with
@@ -121,7 +129,10 @@ struct Notes {
 
 // Reads `data`; false when the document is left to the document model.
 // With `fieldFragments` each unit's field group is recorded as well.
+// A large document is read in chunks side by side (the result is the
+// same); `chunkSize`, when above 0, is the least size of a chunk and makes
+// any document be read in chunks (tests).
 bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, bool fieldFragments,
-          Notes& out);
+          Notes& out, qsizetype chunkSize = 0);
 
 } // namespace polyxnotesscan

@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace scanreadtest {
 
@@ -39,11 +42,13 @@ public:
 
 QString number(double x) { return QString::number(x, 'g', 17); }
 
-// Everything a read gives, as lines.
-template <class NotesFile>
-QStringList readNotes(const QString& file, bool scan)
+// Everything a read gives, as lines; with `chunks` above 0 the file is
+// read in chunks of at least that many bytes, and the lines end with what
+// a save writes.
+template<class NotesFile> QStringList readNotes(const QString& file, bool scan, qsizetype chunks = -1)
 {
     kx::xml::setScanEnabled(scan);
+    PolyxSetNotesChunkSize(std::max<qsizetype>(chunks, 0));
     QStringList out;
     IPtr<NotesFile> notes(new NotesFile);
     try {
@@ -64,11 +69,26 @@ QStringList readNotes(const QString& file, bool scan)
                 out << it->GetPrevOrigText(k) << it->GetPrevXlatText(k) << it->GetPrevTagName(k)
                     << (std::abs(it->GetPrevModified(k) - now) < 1 ? QStringLiteral("now") : number(it->GetPrevModified(k)));
         }
+        if (chunks >= 0) {
+            // Written without the tree where the file is plain: the shape
+            // read counts as well.  Times stamped now are left out.
+            const QString saved = file + QStringLiteral(".saved");
+            try {
+                notes->SaveAs(saved);
+                QFile f(saved);
+                EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+                static const QRegularExpression times(QStringLiteral("(\"(?:SelfDateTime|Created|Modified)\">)[^<]*<"));
+                out << QString::fromUtf8(f.readAll()).replace(times, QStringLiteral("\\1<"));
+            } catch (const Exception& e) {
+                out << QStringLiteral("save: ") + e.Message();
+            }
+        }
         out << QString::fromUtf8(notes->GetDocument().save());
     } catch (const Exception& e) {
         out << QStringLiteral("error: ") + e.Message();
     }
     kx::xml::setScanEnabled(true);
+    PolyxSetNotesChunkSize(0);
     return out;
 }
 
@@ -180,6 +200,104 @@ TEST_F(ScanRead, FieldNumbersGiveTheSameEitherWay)
         const QStringList scanned = readNotes<PlainNotesFile>(file, true);
         EXPECT_EQ(scanned, readNotes<PlainNotesFile>(file, false)) << c.created << " " << c.status << " " << c.modified;
         EXPECT_EQ(readNotes<ScanNotesFile>(file, true), readNotes<ScanNotesFile>(file, false)) << c.created;
+    }
+}
+
+// Counts the chunks a document is cut into.
+class CountChunks : public kx::xml::PieceHandlers {
+public:
+    kx::xml::ScanHandler& piece(int index) override
+    {
+        handlers_.resize(static_cast<std::size_t>(index) + 1);
+        return handlers_[static_cast<std::size_t>(index)];
+    }
+
+private:
+    class Quiet : public kx::xml::ScanHandler {
+        void startElement(const char*, const char*, const Attribute*, int) override { }
+        void endElement() override { }
+        void text(const char*, int) override { }
+    };
+    std::deque<Quiet> handlers_;
+};
+
+int chunkCount(const QByteArray& text)
+{
+    CountChunks handlers;
+    int count = 0;
+    kx::xml::scanPlainPieces(text, "trans-unit", 1, handlers, &count);
+    return count;
+}
+
+// A notes file read in chunks as small as they come gives what it gives
+// read in one: header, items, messages, the document and the save.
+TEST_F(ScanRead, NotesFilesReadInChunksGiveTheSame)
+{
+    auto unit = [](int i, const QByteArray& more = QByteArray()) {
+        const QByteArray n = QByteArray::number(i);
+        return "\r\n      <trans-unit id=\"u" + n + "\" resname=\"r" + n + "\">\r\n        <source>s" + n
+               + " &amp; line\r\nnext</source>\r\n        <target>t" + n + "</target>" + more
+               + "\r\n        <prop-group name=\"PolyxFieldProp\"><prop prop-type=\"Created\">4500" + n
+               + ".5</prop><prop prop-type=\"Status\">" + QByteArray::number(i % 8)
+               + "</prop><prop prop-type=\"Extra\">x" + n + "</prop></prop-group>\r\n      </trans-unit>";
+    };
+    auto units = [&](int from, int to) {
+        QByteArray out;
+        for (int i = from; i < to; ++i) out += unit(i, i % 3 == 0 ? "<note>n</note>" : "");
+        return out;
+    };
+    const QByteArray alts =
+        "<alt-trans><source>old</source><target>alt1</target><prop-group name=\"PolyxFieldProp\">"
+        "<prop prop-type=\"TagName\">v1</prop><prop prop-type=\"Modified\">45000.125</prop></prop-group>"
+        "</alt-trans><alt-trans><target>alt2</target></alt-trans><alt-trans><source>older</source></alt-trans>";
+    QByteArray withAlts;
+    for (int i = 0; i < 12; ++i) withAlts += unit(i, i % 2 ? alts : QByteArray());
+    struct Case {
+        const char* name;
+        QByteArray text;
+        // Whether the document is cut at all.
+        bool cut;
+    };
+    const Case cases[] = {
+        {"one unit", xliff(unit(1)), false},
+        {"many", xliff(units(0, 40) + "\r\n    "), true},
+        {"alt-trans", xliff(withAlts), true},
+        {"a second file",
+         xliff(units(0, 5), "<file original=\"b\" source-language=\"en-US\" target-language=\"fr-FR\">" + kHeader
+                                + "<body>" + units(5, 9) + "</body></file>"),
+         true},
+        {"units inside units",
+         xliff(units(0, 3) + unit(3, units(10, 13)) + units(4, 6) + "<group>" + units(20, 22) + "</group>"), true},
+        {"units before the body", xliff(units(0, 4)).replace("<header>", units(30, 33) + "<header>"), true},
+        {"units in the header",
+         xliff(units(0, 4)).replace("</prop-group></header>", "</prop-group>" + units(30, 33) + "</header>"), true},
+        {"not plain late",
+         xliff(units(0, 10) + "<trans-unit id=\"odd\" extra=\"1\"><source>s</source></trans-unit>" + "<!--c-->"
+               + units(10, 12)),
+         true},
+        {"no source late",
+         xliff(units(0, 10) + "<trans-unit id=\"bad\"><target>t</target></trans-unit>" + units(10, 12)), true},
+        {"entity late",
+         xliff(units(0, 10) + "<trans-unit id=\"x\"><source>&unknown;</source></trans-unit>" + units(10, 12)), false},
+        {"cut off late", xliff(units(0, 10)).left(xliff(units(0, 10)).size() - 300), false},
+        {"wrong tags late",
+         xliff(units(0, 10) + "<trans-unit id=\"x\"><source>s</target></trans-unit>" + units(10, 12)), false},
+        {"xml:space on the body", xliff(units(0, 10)).replace("<body>", "<body xml:space=\"preserve\">"), true},
+        {"xml:space on the file", xliff(units(0, 10)).replace("<file ", "<file xml:space=\"preserve\" "), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(c.text);
+        if (c.cut) {
+            EXPECT_GT(chunkCount(c.text), 2);
+        }
+        const QStringList whole = readNotes<ScanNotesFile>(file, true, 0);
+        for (const qsizetype chunk : {1, 200, 1000}) {
+            EXPECT_EQ(readNotes<ScanNotesFile>(file, true, chunk), whole) << chunk;
+            EXPECT_EQ(readNotes<PlainNotesFile>(file, true, chunk), readNotes<PlainNotesFile>(file, true, 0)) << chunk;
+        }
+        // And as the document reads it.
+        EXPECT_EQ(whole, readNotes<ScanNotesFile>(file, false, 0));
     }
 }
 

@@ -25,6 +25,11 @@ inline constexpr char PolyxSeparator = '\x04';
 
 // Whether notes documents are written indented (initially true).
 TRANSLATIONKERNEL_EXPORT extern bool PolyxNotesFormattedXML;
+// XLIFF notes files from about a megabyte on are read in chunks side by side,
+// with the same result.  Above 0, every XLIFF file is read in chunks of at
+// least `bytes` bytes, however small (tests and fuzzing); 0, the default,
+// goes by the file's size.
+TRANSLATIONKERNEL_EXPORT void PolyxSetNotesChunkSize(qsizetype bytes);
 
 // Escaping of the old text form: CR LF and a lone LF become the characters
 // 1 and 2, the separator (4) becomes 3; back, 1 2 becomes CR LF and 3 is 4.
