@@ -69,21 +69,22 @@ template<class NotesFile> QStringList readNotes(const QString& file, bool scan, 
                 out << it->GetPrevOrigText(k) << it->GetPrevXlatText(k) << it->GetPrevTagName(k)
                     << (std::abs(it->GetPrevModified(k) - now) < 1 ? QStringLiteral("now") : number(it->GetPrevModified(k)));
         }
+        // Times stamped now are left out of what a save writes.
+        static const QRegularExpression times(QStringLiteral("(\"(?:SelfDateTime|Created|Modified)\">)[^<]*<"));
         if (chunks >= 0) {
             // Written without the tree where the file is plain: the shape
-            // read counts as well.  Times stamped now are left out.
+            // read counts as well.
             const QString saved = file + QStringLiteral(".saved");
             try {
                 notes->SaveAs(saved);
                 QFile f(saved);
                 EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-                static const QRegularExpression times(QStringLiteral("(\"(?:SelfDateTime|Created|Modified)\">)[^<]*<"));
                 out << QString::fromUtf8(f.readAll()).replace(times, QStringLiteral("\\1<"));
             } catch (const Exception& e) {
                 out << QStringLiteral("save: ") + e.Message();
             }
         }
-        out << QString::fromUtf8(notes->GetDocument().save());
+        out << QString::fromUtf8(notes->GetDocument().save()).replace(times, QStringLiteral("\\1<"));
     } catch (const Exception& e) {
         out << QStringLiteral("error: ") + e.Message();
     }
@@ -121,7 +122,9 @@ QStringList readRepository(const QString& file, bool scan)
 
 const QByteArray kHeader =
     "<header><prop-group name=\"PolyxHeaderProp\"><prop prop-type=\"Version\">9.0</prop>"
-    "<prop prop-type=\"SelfDateTime\">45000.5</prop><prop prop-type=\"Translated\">1</prop></prop-group></header>";
+    "<prop prop-type=\"SelfDateTime\">45000.5</prop><prop prop-type=\"OrigDateTime\">45000.25</prop>"
+    "<prop prop-type=\"XlatDateTime\">45000.75</prop><prop prop-type=\"Translated\">1</prop>"
+    "<prop prop-type=\"UnTranslated\">2</prop></prop-group></header>";
 
 QByteArray xliff(const QByteArray& body, const QByteArray& more = QByteArray())
 {
@@ -255,41 +258,46 @@ TEST_F(ScanRead, NotesFilesReadInChunksGiveTheSame)
     struct Case {
         const char* name;
         QByteArray text;
-        // Whether the document is cut at all.
-        bool cut;
+        // The chunks it is cut into at the least: cuts that do not fall
+        // between units of one body leave the rest in one chunk (2).
+        int chunks;
     };
     const Case cases[] = {
-        {"one unit", xliff(unit(1)), false},
-        {"many", xliff(units(0, 40) + "\r\n    "), true},
-        {"alt-trans", xliff(withAlts), true},
+        {"one unit", xliff(unit(1)), 0},
+        {"many", xliff(units(0, 40) + "\r\n    "), 40},
+        {"alt-trans", xliff(withAlts), 12},
         {"a second file",
          xliff(units(0, 5), "<file original=\"b\" source-language=\"en-US\" target-language=\"fr-FR\">" + kHeader
                                 + "<body>" + units(5, 9) + "</body></file>"),
-         true},
+         2},
         {"units inside units",
-         xliff(units(0, 3) + unit(3, units(10, 13)) + units(4, 6) + "<group>" + units(20, 22) + "</group>"), true},
-        {"units before the body", xliff(units(0, 4)).replace("<header>", units(30, 33) + "<header>"), true},
+         xliff(units(0, 3) + unit(3, units(10, 13)) + units(4, 6) + "<group>" + units(20, 22) + "</group>"), 2},
+        {"units before the body", xliff(units(0, 4)).replace("<header>", units(30, 33) + "<header>"), 2},
         {"units in the header",
-         xliff(units(0, 4)).replace("</prop-group></header>", "</prop-group>" + units(30, 33) + "</header>"), true},
+         xliff(units(0, 4)).replace("</prop-group></header>", "</prop-group>" + units(30, 33) + "</header>"), 2},
         {"not plain late",
          xliff(units(0, 10) + "<trans-unit id=\"odd\" extra=\"1\"><source>s</source></trans-unit>" + "<!--c-->"
                + units(10, 12)),
-         true},
+         12},
         {"no source late",
-         xliff(units(0, 10) + "<trans-unit id=\"bad\"><target>t</target></trans-unit>" + units(10, 12)), true},
+         xliff(units(0, 10) + "<trans-unit id=\"bad\"><target>t</target></trans-unit>" + units(10, 12)), 12},
         {"entity late",
-         xliff(units(0, 10) + "<trans-unit id=\"x\"><source>&unknown;</source></trans-unit>" + units(10, 12)), false},
-        {"cut off late", xliff(units(0, 10)).left(xliff(units(0, 10)).size() - 300), false},
+         xliff(units(0, 10) + "<trans-unit id=\"x\"><source>&unknown;</source></trans-unit>" + units(10, 12)), 0},
+        {"cut off late", xliff(units(0, 10)).left(xliff(units(0, 10)).size() - 300), 0},
         {"wrong tags late",
-         xliff(units(0, 10) + "<trans-unit id=\"x\"><source>s</target></trans-unit>" + units(10, 12)), false},
-        {"xml:space on the body", xliff(units(0, 10)).replace("<body>", "<body xml:space=\"preserve\">"), true},
-        {"xml:space on the file", xliff(units(0, 10)).replace("<file ", "<file xml:space=\"preserve\" "), true},
+         xliff(units(0, 10) + "<trans-unit id=\"x\"><source>s</target></trans-unit>" + units(10, 12)), 0},
+        {"xml:space on the body", xliff(units(0, 10)).replace("<body>", "<body xml:space=\"preserve\">"), 10},
+        {"xml:space on the file", xliff(units(0, 10)).replace("<file ", "<file xml:space=\"preserve\" "), 10},
+        // Cut, but not in a body: read in one.
+        {"units only in the header",
+         xliff("").replace("</prop-group></header>", "</prop-group>" + units(30, 34) + "</header>"), 4},
+        {"units only in the file", xliff("").replace("<header>", units(30, 34) + "<header>"), 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = write(c.text);
-        if (c.cut) {
-            EXPECT_GT(chunkCount(c.text), 2);
+        if (c.chunks) {
+            EXPECT_GE(chunkCount(c.text), c.chunks);
         }
         const QStringList whole = readNotes<ScanNotesFile>(file, true, 0);
         for (const qsizetype chunk : {1, 200, 1000}) {
