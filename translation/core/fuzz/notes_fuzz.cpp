@@ -4,7 +4,9 @@
 // The file read in one scan and read through the document gives the same
 // header, items, messages and document, and the save of the scanned file
 // (written without the tree where the file is plain) the same bytes as the
-// save through the tree.
+// save through the tree.  Read in chunks as small as they come (each
+// unit one, and chunks of a size the input chooses), the file gives what
+// it gives read in one, and its save the same bytes.
 #include "TranslationFuzz.h"
 
 #include "translationkernel/PolyxNotes.h"
@@ -34,12 +36,17 @@ public:
 
 QString number(double x) { return QString::number(x, 'g', 17); }
 
-// Everything a read gives, as text.
-QString readBack(const QString& in, bool scan)
+// Everything a read gives, as text; `chunks` above 0 reads in chunks.
+QString readBack(const QString& in, bool scan, qsizetype chunks = 0)
 {
     kx::xml::setScanEnabled(scan);
+    PolyxSetNotesChunkSize(chunks);
     struct Restore {
-        ~Restore() { kx::xml::setScanEnabled(true); }
+        ~Restore()
+        {
+            kx::xml::setScanEnabled(true);
+            PolyxSetNotesChunkSize(0);
+        }
     } restore;
     IPtr<TFuzzNotesFile> notes(new TFuzzNotesFile);
     try {
@@ -98,7 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString out = tfz::scratch()->filePath(QStringLiteral("out.xlf"));
     // (Items of the old text form are stamped with the time: XLIFF only.)
     const bool oldForm = size >= 8 && std::memcmp(data, "/*Polyx:", 8) == 0;
-    if (!oldForm && readBack(in, true) != readBack(in, false)) std::abort();
+    const qsizetype chunks = 1 + static_cast<qsizetype>(size % 97);
+    if (!oldForm) {
+        const QString whole = readBack(in, true);
+        if (whole != readBack(in, false)) std::abort();
+        if (readBack(in, true, 1) != whole || readBack(in, true, chunks) != whole) std::abort();
+    }
     IPtr<IPolyxNotesFile> notes(new TFuzzNotesFile);
     int count = 0;
     try {
@@ -127,6 +139,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         if (savedBytes(out) != savedBytes(treeOut)) std::abort();
+        // The save of the file read in chunks.
+        PolyxSetNotesChunkSize(1);
+        IPtr<TFuzzNotesFile> chunked(new TFuzzNotesFile);
+        const QString chunkedOut = tfz::scratch()->filePath(QStringLiteral("chunked.xlf"));
+        try {
+            chunked->Open(in);
+            chunked->GetItems();
+            chunked->SaveAs(chunkedOut);
+        } catch (const Exception&) {
+            std::abort();
+        }
+        PolyxSetNotesChunkSize(0);
+        if (savedBytes(out) != savedBytes(chunkedOut)) std::abort();
     }
     IPtr<IPolyxNotesFile> again(new TFuzzNotesFile);
     again->Open(out);
