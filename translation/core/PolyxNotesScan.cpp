@@ -506,10 +506,13 @@ private:
     std::vector<std::unique_ptr<Handler>> retiredFirst_;
 };
 
-// Documents from this size on are read in chunks, each at least
-// kChunkFloor bytes.
+// Documents from this size on are read in chunks, four for each thread the
+// machine runs at once (the later ones then wait less on the slowest), but
+// none smaller than kChunkFloor bytes.  Measured on files of 0.25 to 14 MB:
+// below about a megabyte the chunks gain nothing.
 constexpr qsizetype kChunkedFrom = 1 << 20;
-constexpr qsizetype kChunkFloor = 256 << 10;
+constexpr qsizetype kChunkFloor = 128 << 10;
+constexpr int kChunksPerThread = 4;
 
 } // namespace
 
@@ -635,7 +638,8 @@ bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fie
     const qsizetype size = data.size();
     if (chunkSize > 0 || size >= kChunkedFrom) {
         const qsizetype minChunk =
-            chunkSize > 0 ? chunkSize : std::max(kChunkFloor, size / (2 * std::max(1, QThread::idealThreadCount())));
+            chunkSize > 0 ? chunkSize
+                          : std::max(kChunkFloor, size / (kChunksPerThread * std::max(1, QThread::idealThreadCount())));
         // A guess at a chunk's units (its lists grow beyond it).
         const auto guess = [&](std::size_t n) {
             const double share =
