@@ -18,7 +18,12 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <atomic>
+#include <exception>
+#include <iterator>
+#include <typeinfo>
 
 namespace polyxnotesfile_detail {
 
@@ -31,6 +36,10 @@ QString lcidError(const char* which, std::uint32_t lcid)
     return QStringLiteral("%1 LCID is either missing or incorrect: $%2")
         .arg(QLatin1String(which), QString::number(lcid, 16).toUpper().rightJustified(8, QLatin1Char('0')));
 }
+
+// From this many items on, items of the base's own kind are filled side by
+// side.
+constexpr std::size_t kItemsSideBySide = 4096;
 
 // The least size of the chunks an XLIFF file is read in (0: by its size).
 std::atomic<qsizetype> NotesChunkSize{0};
@@ -318,6 +327,7 @@ void TPolyxCustomNotesFile::LoadNewNotes(QIODevice&)
     if (FScanned) {
         const std::shared_ptr<polyxnotesscan::Notes> scanned = std::move(FScanned);
         LoadScannedNotes(*scanned);
+        polyxnotesscan::Release(*scanned);
         return;
     }
     if (!FXLIFF) return;
@@ -395,47 +405,124 @@ void TPolyxCustomNotesFile::MakeScannedItems(const polyxnotesscan::Notes& notes,
     int fileNo = -1;
     for (const polyxnotesscan::File& file : notes.Files) {
         ++fileNo;
+        std::size_t left = 0;
+        for (const polyxnotesscan::Run& run : file.Runs) left += run.Units.size();
         int unitNo = -1;
-        for (const polyxnotesscan::Run& run : file.Runs) {
-            for (const polyxnotesscan::Unit& unit : run.Units) {
-                ++unitNo;
+        for (std::size_t r = 0; r < file.Runs.size(); ++r) {
+            const polyxnotesscan::Run& run = file.Runs[r];
+            for (std::size_t at = 0; at < run.Units.size(); ++at, --left) {
+                // One at a time while the custom-property hook may be called.
+                if (FCustomPropsUnread && left >= kItemsSideBySide) {
+                    MakeItemsSideBySide(file, r, at, fileNo, unitNo + 1);
+                    r = file.Runs.size();
+                    break;
+                }
                 IPtr<IPolyxNotesItem> item = CreateNotesItem();
                 FItems->Add(IPtr<IInterface>(item));
-                item->SetID(unit.ID);
-                item->SetResName(unit.ResName.isEmpty() ? item->GetID() : unit.ResName);
-                if (!unit.Source.Present) throw Exception(SSourceTagError);
-                item->SetOrigText(unit.Source.Value);
-                item->SetXlatText(unit.Target.Present ? unit.Target.Value : item->GetOrigText());
-                if (unit.Note.Present) item->SetComment(unit.Note.Value);
-                if (unit.Props.Present) {
-                    item->SetCreated(unit.Props.ReadFloat(QStringLiteral("Created")));
-                    item->SetStatus(StatusFromOrdinal(unit.Props.ReadInt(QStringLiteral("Status"))));
-                    if (!FCustomPropsUnread) ReadCustomProp(unit.PropsFragment.build(scratch), item);
-                }
-                // alt-trans from the last to the first: the first ends as entry 0.
-                for (std::uint32_t k = unit.AltCount; k-- > 0;) {
-                    const polyxnotesscan::Alt* alt = &run.Alts[unit.FirstAlt + k];
-                    // Without a source of its own an entry keeps the text before it.
-                    QString source = alt->Source.Value;
-                    if (!alt->Source.Present) {
-                        const int altNo = static_cast<int>(k);
-                        FAltSources.push_back({fileNo, unitNo, altNo, item->GetPrevOrigText(0)});
-                        source = LineBreaksToCRLF(item->GetPrevOrigText(0));
-                    }
-                    const bool onlyEmpty = item->GetPrevCount() == 1 && item->GetPrevOrigText(0).isEmpty()
-                                           && item->GetPrevXlatText(0).isEmpty();
-                    if (!onlyEmpty) item->MoveCurrentToHistory(QString());
-                    item->SetPrevOrigText(0, source);
-                    if (alt->Target.Present) item->SetPrevXlatText(0, alt->Target.Value);
-                    if (alt->Props.Present) {
-                        item->SetPrevTagName(0, alt->Props.Read(QStringLiteral("TagName")));
-                        const QString modified = alt->Props.Read(QStringLiteral("Modified"));
-                        if (!modified.isEmpty())
-                            item->SetPrevModified(0, alt->Props.ReadFloat(QStringLiteral("Modified")));
-                    }
-                }
+                FillScannedItem(item, run, run.Units[at], fileNo, ++unitNo, &scratch, FAltSources);
             }
         }
+    }
+}
+
+void TPolyxCustomNotesFile::FillScannedItem(const IPtr<IPolyxNotesItem>& item, const polyxnotesscan::Run& run,
+                                            const polyxnotesscan::Unit& unit, int fileNo, int unitNo,
+                                            const Document* scratch, std::vector<TAltSource>& altSources)
+{
+    item->SetID(unit.ID);
+    item->SetResName(unit.ResName.isEmpty() ? item->GetID() : unit.ResName);
+    if (!unit.Source.Present) throw Exception(SSourceTagError);
+    item->SetOrigText(unit.Source.Value);
+    item->SetXlatText(unit.Target.Present ? unit.Target.Value : item->GetOrigText());
+    if (unit.Note.Present) item->SetComment(unit.Note.Value);
+    if (unit.Props.Present) {
+        item->SetCreated(unit.Props.ReadFloat(QStringLiteral("Created")));
+        item->SetStatus(StatusFromOrdinal(unit.Props.ReadInt(QStringLiteral("Status"))));
+        if (scratch && !FCustomPropsUnread) ReadCustomProp(unit.PropsFragment.build(*scratch), item);
+    }
+    // alt-trans from the last to the first: the first ends as entry 0.
+    for (std::uint32_t k = unit.AltCount; k-- > 0;) {
+        const polyxnotesscan::Alt* alt = &run.Alts[unit.FirstAlt + k];
+        // Without a source of its own an entry keeps the text before it.
+        QString source = alt->Source.Value;
+        if (!alt->Source.Present) {
+            const int altNo = static_cast<int>(k);
+            altSources.push_back({fileNo, unitNo, altNo, item->GetPrevOrigText(0)});
+            source = LineBreaksToCRLF(item->GetPrevOrigText(0));
+        }
+        const bool onlyEmpty =
+            item->GetPrevCount() == 1 && item->GetPrevOrigText(0).isEmpty() && item->GetPrevXlatText(0).isEmpty();
+        if (!onlyEmpty) item->MoveCurrentToHistory(QString());
+        item->SetPrevOrigText(0, source);
+        if (alt->Target.Present) item->SetPrevXlatText(0, alt->Target.Value);
+        if (alt->Props.Present) {
+            item->SetPrevTagName(0, alt->Props.Read(QStringLiteral("TagName")));
+            const QString modified = alt->Props.Read(QStringLiteral("Modified"));
+            if (!modified.isEmpty()) item->SetPrevModified(0, alt->Props.ReadFloat(QStringLiteral("Modified")));
+        }
+    }
+}
+
+void TPolyxCustomNotesFile::MakeItemsSideBySide(const polyxnotesscan::File& file, std::size_t run, std::size_t at,
+                                                int fileNo, int unitNo)
+{
+    // The items are made here, in order, by CreateNotesItem and added; when
+    // they are all the base's own items (nothing but their own fields
+    // changes as they are filled) they are filled side by side, otherwise
+    // one at a time.  A unit that fails leaves the items before it and its
+    // own as far as it got, as one at a time would.
+    struct Ref {
+        const polyxnotesscan::Run* run;
+        const polyxnotesscan::Unit* unit;
+    };
+    std::vector<Ref> units;
+    for (std::size_t r = run; r < file.Runs.size(); ++r)
+        for (std::size_t u = r == run ? at : 0; u < file.Runs[r].Units.size(); ++u)
+            units.push_back({&file.Runs[r], &file.Runs[r].Units[u]});
+    const std::size_t count = units.size();
+    const int before = FItems->GetCount();
+    std::vector<IPtr<IPolyxNotesItem>> items(count);
+    bool own = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        items[i] = CreateNotesItem();
+        FItems->Add(IPtr<IInterface>(items[i]));
+        own = own && items[i] && typeid(*items[i].get()) == typeid(TPolyxNotesItem);
+    }
+    struct Block {
+        std::size_t begin = 0, end = 0;
+        std::vector<TAltSource> altSources;
+        // The unit that failed (end when none) and how.
+        std::size_t failed = 0;
+        std::exception_ptr error;
+    };
+    const std::size_t blockSize = own ? 1024 : count;
+    std::vector<Block> blocks((count + blockSize - 1) / blockSize);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        blocks[b].begin = b * blockSize;
+        blocks[b].end = blocks[b].failed = std::min(count, (b + 1) * blockSize);
+    }
+    auto fill = [&](Block& block) {
+        for (std::size_t i = block.begin; i < block.end; ++i) {
+            try {
+                FillScannedItem(items[i], *units[i].run, *units[i].unit, fileNo, unitNo + static_cast<int>(i), nullptr,
+                                block.altSources);
+            } catch (...) {
+                block.failed = i;
+                block.error = std::current_exception();
+                return;
+            }
+        }
+    };
+    if (blocks.size() > 1)
+        QtConcurrent::blockingMap(blocks, fill);
+    else if (!blocks.empty())
+        fill(blocks.front());
+    for (Block& block : blocks) {
+        FAltSources.insert(FAltSources.end(), std::make_move_iterator(block.altSources.begin()),
+                           std::make_move_iterator(block.altSources.end()));
+        if (!block.error) continue;
+        FItems->SetCount(before + static_cast<int>(block.failed) + 1);
+        std::rethrow_exception(block.error);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "rtl/XmlScan.h"
 
 #include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <charconv>
@@ -514,6 +515,36 @@ constexpr qsizetype kChunkedFrom = 1 << 20;
 constexpr qsizetype kChunkFloor = 128 << 10;
 constexpr int kChunksPerThread = 4;
 
+struct TagCount {
+    std::size_t units = 0, alts = 0;
+};
+
+// The start tags of units and alt-trans entries whose '<' stands in
+// [from, to); the text goes on to `end`.
+TagCount countTags(const char* from, const char* to, const char* end)
+{
+    TagCount count;
+    auto tagAt = [&](const char* at) {
+        const std::size_t left = static_cast<std::size_t>(end - at);
+        if (left >= 11 && at[1] == 't' && std::memcmp(at, "<trans-unit", 11) == 0)
+            ++count.units;
+        else if (left >= 10 && at[1] == 'a' && std::memcmp(at, "<alt-trans", 10) == 0)
+            ++count.alts;
+    };
+    const char* at = from;
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi8('<');
+    for (; to - at >= 16; at += 16)
+        for (unsigned m = static_cast<unsigned>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), lt)));
+             m != 0; m &= m - 1)
+            tagAt(at + __builtin_ctz(m));
+#endif
+    for (; at < to; ++at)
+        if (*at == '<') tagAt(at);
+    return count;
+}
+
 } // namespace
 
 Prop& Group::Add(const QString& type)
@@ -610,33 +641,31 @@ bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fie
           Notes& out, qsizetype chunkSize)
 {
     // At most as many units and alt-trans entries as the text names: one
-    // pass over the markup characters.
-    std::size_t units = 0, alts = 0;
-    {
-        const char* const begin = data.constData();
-        const char* const end = begin + data.size();
-        auto tagAt = [&](const char* at) {
-            const std::size_t left = static_cast<std::size_t>(end - at);
-            if (left >= 11 && at[1] == 't' && std::memcmp(at, "<trans-unit", 11) == 0) ++units;
-            else if (left >= 10 && at[1] == 'a' && std::memcmp(at, "<alt-trans", 10) == 0) ++alts;
-        };
-        const char* at = begin;
-#ifdef __SSE2__
-        const __m128i lt = _mm_set1_epi8('<');
-        for (; end - at >= 16; at += 16)
-            for (unsigned m = static_cast<unsigned>(
-                     _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), lt)));
-                 m != 0; m &= m - 1)
-                tagAt(at + __builtin_ctz(m));
-#endif
-        for (; at < end; ++at)
-            if (*at == '<') tagAt(at);
+    // pass over the markup characters, in stretches side by side in a large
+    // document.
+    const qsizetype size = data.size();
+    const bool chunked = chunkSize > 0 || size >= kChunkedFrom;
+    TagCount count;
+    if (!chunked) {
+        count = countTags(data.constData(), data.constData() + size, data.constData() + size);
+    } else {
+        constexpr qsizetype stretch = 1 << 20;
+        std::vector<TagCount> counts(static_cast<std::size_t>((size + stretch - 1) / stretch));
+        QtConcurrent::blockingMap(counts, [&](TagCount& c) {
+            const qsizetype from = (&c - counts.data()) * stretch;
+            const char* const begin = data.constData();
+            c = countTags(begin + from, begin + std::min(size, from + stretch), begin + size);
+        });
+        for (const TagCount& c : counts) {
+            count.units += c.units;
+            count.alts += c.alts;
+        }
     }
+    const std::size_t units = count.units, alts = count.alts;
     out = Notes();
     using kx::xml::PlainScan;
     PlainScan plain = PlainScan::Failed;
-    const qsizetype size = data.size();
-    if (chunkSize > 0 || size >= kChunkedFrom) {
+    if (chunked) {
         const qsizetype minChunk =
             chunkSize > 0 ? chunkSize
                           : std::max(kChunkFloor, size / (kChunksPerThread * std::max(1, QThread::idealThreadCount())));
@@ -666,6 +695,15 @@ bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fie
     if (kx::xml::scan(data, handler)) return true;
     out = Notes();
     return false;
+}
+
+void Release(Notes& notes)
+{
+    std::vector<Run*> runs;
+    for (File& file : notes.Files)
+        for (Run& run : file.Runs) runs.push_back(&run);
+    if (runs.size() > 1) QtConcurrent::blockingMap(runs, [](Run* run) { *run = Run(); });
+    notes = Notes();
 }
 
 } // namespace polyxnotesscan

@@ -135,4 +135,7 @@ struct Notes {
 bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fieldGroup, bool fieldFragments,
           Notes& out, qsizetype chunkSize = 0);
 
+// Frees what a scan kept, the runs side by side.
+void Release(Notes& notes);
+
 } // namespace polyxnotesscan

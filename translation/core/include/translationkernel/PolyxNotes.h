@@ -18,7 +18,10 @@
 namespace polyxnotesscan {
 struct Notes;
 struct Layout;
-}
+struct File;
+struct Run;
+struct Unit;
+} // namespace polyxnotesscan
 
 // The separator and the escape characters of the old text form.
 inline constexpr char PolyxSeparator = '\x04';
@@ -277,6 +280,14 @@ protected:
     };
     std::vector<TAltSource> FAltSources;
     void ApplyAltSources();
+    // A unit's item from what the scan read (`scratch` null: the hook is
+    // not called), the alt-trans sources it gives added to `altSources`.
+    void FillScannedItem(const IPtr<IPolyxNotesItem>& item, const polyxnotesscan::Run& run,
+                         const polyxnotesscan::Unit& unit, int fileNo, int unitNo, const Document* scratch,
+                         std::vector<TAltSource>& altSources);
+    // The items of the file's units from unit `at` of run `run` on,
+    // numbered from `unitNo`, side by side where that is safe.
+    void MakeItemsSideBySide(const polyxnotesscan::File& file, std::size_t run, std::size_t at, int fileNo, int unitNo);
     // While a scanned load makes its items: the code pages of the two
     // languages, looked up once for all of them.
     struct TCodePages {
