@@ -38,8 +38,10 @@ QString lcidError(const char* which, std::uint32_t lcid)
 }
 
 // From this many items on, items of the base's own kind are filled side by
-// side.
+// side, in blocks of kItemBlock (with chunks of a size set for tests, from
+// one item on in blocks of three).
 constexpr std::size_t kItemsSideBySide = 4096;
+constexpr std::size_t kItemBlock = 1024;
 
 // The least size of the chunks an XLIFF file is read in (0: by its size).
 std::atomic<qsizetype> NotesChunkSize{0};
@@ -402,6 +404,8 @@ void TPolyxCustomNotesFile::MakeScannedItems(const polyxnotesscan::Notes& notes,
         TCodePages& c;
         ~Unset() { c.Set = false; }
     } unset{FLoadCodePages};
+    const bool small = NotesChunkSize.load() > 0;
+    const std::size_t sideBySide = small ? 1 : kItemsSideBySide;
     int fileNo = -1;
     for (const polyxnotesscan::File& file : notes.Files) {
         ++fileNo;
@@ -412,8 +416,8 @@ void TPolyxCustomNotesFile::MakeScannedItems(const polyxnotesscan::Notes& notes,
             const polyxnotesscan::Run& run = file.Runs[r];
             for (std::size_t at = 0; at < run.Units.size(); ++at, --left) {
                 // One at a time while the custom-property hook may be called.
-                if (FCustomPropsUnread && left >= kItemsSideBySide) {
-                    MakeItemsSideBySide(file, r, at, fileNo, unitNo + 1);
+                if (FCustomPropsUnread && left >= sideBySide) {
+                    MakeItemsSideBySide(file, r, at, fileNo, unitNo + 1, small ? 3 : kItemBlock);
                     r = file.Runs.size();
                     break;
                 }
@@ -464,7 +468,7 @@ void TPolyxCustomNotesFile::FillScannedItem(const IPtr<IPolyxNotesItem>& item, c
 }
 
 void TPolyxCustomNotesFile::MakeItemsSideBySide(const polyxnotesscan::File& file, std::size_t run, std::size_t at,
-                                                int fileNo, int unitNo)
+                                                int fileNo, int unitNo, std::size_t block)
 {
     // The items are made here, in order, by CreateNotesItem and added; when
     // they are all the base's own items (nothing but their own fields
@@ -495,7 +499,7 @@ void TPolyxCustomNotesFile::MakeItemsSideBySide(const polyxnotesscan::File& file
         std::size_t failed = 0;
         std::exception_ptr error;
     };
-    const std::size_t blockSize = own ? 1024 : count;
+    const std::size_t blockSize = own ? block : count;
     std::vector<Block> blocks((count + blockSize - 1) / blockSize);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         blocks[b].begin = b * blockSize;

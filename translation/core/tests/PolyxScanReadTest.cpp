@@ -56,7 +56,14 @@ template<class NotesFile> QStringList readNotes(const QString& file, bool scan, 
         const auto st = notes->GetStats();
         out << st->GetVersion() << number(st->GetSelfDateTime()) << QString::number(st->GetTranslated())
             << QString::number(st->GetOrigLCID()) << QString::number(st->GetXlatLCID()) << st->GetOrigFileName();
-        const auto items = notes->GetItems();
+        // A failed load keeps the items made before the failure.
+        IPtr<IPolyxNotesItems> items;
+        try {
+            items = notes->GetItems();
+        } catch (const Exception& e) {
+            out << QStringLiteral("items: ") + e.Message();
+            items = notes->GetItems();
+        }
         // Items and history entries without a stored time are stamped
         // when they are made.
         const TDateTime now = notes->CreateNotesItem()->GetCreated();
@@ -281,6 +288,11 @@ TEST_F(ScanRead, NotesFilesReadInChunksGiveTheSame)
          12},
         {"no source late",
          xliff(units(0, 10) + "<trans-unit id=\"bad\"><target>t</target></trans-unit>" + units(10, 12)), 12},
+        {"bad numbers late",
+         xliff(units(0, 10) + unit(10).replace("45001", "x").replace(">2</prop>", ">2.5</prop>") + units(11, 14)), 14},
+        {"bad status late", xliff(units(0, 10) + unit(10).replace(">2</prop>", ">9</prop>") + units(11, 14)), 14},
+        {"bad time of an old entry late", xliff(withAlts + unit(20, alts).replace("45000.125", "1,5") + units(21, 24)),
+         16},
         {"entity late",
          xliff(units(0, 10) + "<trans-unit id=\"x\"><source>&unknown;</source></trans-unit>" + units(10, 12)), 0},
         {"cut off late", xliff(units(0, 10)).left(xliff(units(0, 10)).size() - 300), 0},

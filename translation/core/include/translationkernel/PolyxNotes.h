@@ -286,8 +286,10 @@ protected:
                          const polyxnotesscan::Unit& unit, int fileNo, int unitNo, const Document* scratch,
                          std::vector<TAltSource>& altSources);
     // The items of the file's units from unit `at` of run `run` on,
-    // numbered from `unitNo`, side by side where that is safe.
-    void MakeItemsSideBySide(const polyxnotesscan::File& file, std::size_t run, std::size_t at, int fileNo, int unitNo);
+    // numbered from `unitNo`, side by side in blocks of `block` where that
+    // is safe.
+    void MakeItemsSideBySide(const polyxnotesscan::File& file, std::size_t run, std::size_t at, int fileNo, int unitNo,
+                             std::size_t block);
     // While a scanned load makes its items: the code pages of the two
     // languages, looked up once for all of them.
     struct TCodePages {
