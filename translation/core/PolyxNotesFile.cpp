@@ -490,7 +490,8 @@ void TPolyxCustomNotesFile::MakeItemsSideBySide(const polyxnotesscan::File& file
     for (std::size_t i = 0; i < count; ++i) {
         items[i] = CreateNotesItem();
         FItems->Add(IPtr<IInterface>(items[i]));
-        own = own && items[i] && typeid(*items[i].get()) == typeid(TPolyxNotesItem);
+        const IPolyxNotesItem* made = items[i].get();
+        own = own && made && typeid(*made) == typeid(TPolyxNotesItem);
     }
     struct Block {
         std::size_t begin = 0, end = 0;
