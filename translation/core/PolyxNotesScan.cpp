@@ -676,9 +676,9 @@ bool Scan(const QByteArray& data, const QString& headerGroup, const QString& fie
             return std::min(n, static_cast<std::size_t>(static_cast<double>(n) * share) + 4);
         };
         Chunks chunks(out, headerGroup, fieldGroup, fieldFragments, units, alts, guess(units), guess(alts));
-        int count = 0;
-        plain = kx::xml::scanPlainPieces(data, "trans-unit", minChunk, chunks, &count);
-        if (plain == PlainScan::Done && !chunks.join(count)) plain = PlainScan::Failed;
+        int read = 0;
+        plain = kx::xml::scanPlainPieces(data, "trans-unit", minChunk, chunks, &read);
+        if (plain == PlainScan::Done && !chunks.join(read)) plain = PlainScan::Failed;
     }
     // Failed in chunks (or a chunk refused where it stood): read in one.
     if (plain == PlainScan::Failed) {
