@@ -473,8 +473,9 @@ void TPolyxCustomNotesFile::MakeItemsSideBySide(const polyxnotesscan::File& file
     // The items are made here, in order, by CreateNotesItem and added; when
     // they are all the base's own items (nothing but their own fields
     // changes as they are filled) they are filled side by side, otherwise
-    // one at a time.  A unit that fails leaves the items before it and its
-    // own as far as it got, as one at a time would.
+    // one at a time.  A failure leaves the items before it and the failing
+    // one as far as it got, as one at a time would.  (Filling while the
+    // next are made gains nothing: making them is the longer part.)
     struct Ref {
         const polyxnotesscan::Run* run;
         const polyxnotesscan::Unit* unit;
@@ -483,12 +484,20 @@ void TPolyxCustomNotesFile::MakeItemsSideBySide(const polyxnotesscan::File& file
     for (std::size_t r = run; r < file.Runs.size(); ++r)
         for (std::size_t u = r == run ? at : 0; u < file.Runs[r].Units.size(); ++u)
             units.push_back({&file.Runs[r], &file.Runs[r].Units[u]});
-    const std::size_t count = units.size();
+    std::size_t count = units.size();
     const int before = FItems->GetCount();
     std::vector<IPtr<IPolyxNotesItem>> items(count);
     bool own = true;
+    std::exception_ptr makeError;
     for (std::size_t i = 0; i < count; ++i) {
-        items[i] = CreateNotesItem();
+        try {
+            items[i] = CreateNotesItem();
+        } catch (...) {
+            // The items made so far are filled first.
+            makeError = std::current_exception();
+            count = i;
+            break;
+        }
         FItems->Add(IPtr<IInterface>(items[i]));
         const IPolyxNotesItem* made = items[i].get();
         own = own && made && typeid(*made) == typeid(TPolyxNotesItem);
@@ -500,7 +509,7 @@ void TPolyxCustomNotesFile::MakeItemsSideBySide(const polyxnotesscan::File& file
         std::size_t failed = 0;
         std::exception_ptr error;
     };
-    const std::size_t blockSize = own ? block : count;
+    const std::size_t blockSize = own ? block : std::max<std::size_t>(count, 1);
     std::vector<Block> blocks((count + blockSize - 1) / blockSize);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         blocks[b].begin = b * blockSize;
@@ -529,6 +538,7 @@ void TPolyxCustomNotesFile::MakeItemsSideBySide(const polyxnotesscan::File& file
         FItems->SetCount(before + static_cast<int>(block.failed) + 1);
         std::rethrow_exception(block.error);
     }
+    if (makeError) std::rethrow_exception(makeError);
 }
 
 void TPolyxCustomNotesFile::EnsureDocument()
