@@ -40,6 +40,36 @@ public:
     QString GetType() override { return QStringLiteral("plaintext"); }
 };
 
+// Items of a kind of its own; the seventh cannot be made.
+class OwnItemsNotesFile : public PlainNotesFile {
+public:
+    class Item : public TPolyxNotesItem {
+    public:
+        using TPolyxNotesItem::TPolyxNotesItem;
+    };
+    IPtr<IPolyxNotesItem> CreateNotesItem() override
+    {
+        if (++made_ == 7) throw Exception(QStringLiteral("no seventh item"));
+        return IPtr<IPolyxNotesItem>(new Item(0, 0));
+    }
+
+private:
+    int made_ = 0;
+};
+
+// The base's items, but the fifth cannot be made.
+class FailingNotesFile : public PlainNotesFile {
+public:
+    IPtr<IPolyxNotesItem> CreateNotesItem() override
+    {
+        if (++made_ == 5) throw Exception(QStringLiteral("no fifth item"));
+        return PlainNotesFile::CreateNotesItem();
+    }
+
+private:
+    int made_ = 0;
+};
+
 QString number(double x) { return QString::number(x, 'g', 17); }
 
 // Everything a read gives, as lines; with `chunks` above 0 the file is
@@ -315,6 +345,10 @@ TEST_F(ScanRead, NotesFilesReadInChunksGiveTheSame)
         for (const qsizetype chunk : {1, 200, 1000}) {
             EXPECT_EQ(readNotes<ScanNotesFile>(file, true, chunk), whole) << chunk;
             EXPECT_EQ(readNotes<PlainNotesFile>(file, true, chunk), readNotes<PlainNotesFile>(file, true, 0)) << chunk;
+            EXPECT_EQ(readNotes<OwnItemsNotesFile>(file, true, chunk), readNotes<OwnItemsNotesFile>(file, true, 0))
+                << chunk;
+            EXPECT_EQ(readNotes<FailingNotesFile>(file, true, chunk), readNotes<FailingNotesFile>(file, true, 0))
+                << chunk;
         }
         // And as the document reads it.
         EXPECT_EQ(whole, readNotes<ScanNotesFile>(file, false, 0));
