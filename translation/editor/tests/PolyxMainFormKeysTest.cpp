@@ -4,6 +4,7 @@
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxMainForm.h"
 #include "translationkernel/PolyxProjectPage.h"
+#include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxOTA.h"
 
 #include "loom/Dialogs.h"

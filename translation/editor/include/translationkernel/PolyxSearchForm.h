@@ -7,6 +7,7 @@
 #pragma once
 
 #include "translationkernel/Export.h"
+#include "translationkernel/PolyxGrid.h"
 #include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxTypes.h"
 
@@ -29,7 +30,6 @@ class QRadioButton;
 class QTabWidget;
 class QToolButton;
 class QTreeWidgetItem;
-class TPolyxGrid;
 class TPolyxHistoryComboBox;
 
 // A file type and the check list of its searchable columns.
