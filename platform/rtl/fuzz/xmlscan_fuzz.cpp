@@ -1,11 +1,16 @@
 // Fuzz harness of the hand-written scanner of plain XML: whatever it takes
-// in full, the scan over libxml2 takes too, with the same events.
+// in full, the scan over libxml2 takes too, with the same events; and
+// scanned in pieces cut before the element names of the input, it gives
+// the result and the events of one scan.
 #include "rtl/XmlScan.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +40,47 @@ public:
     void namespaced() override { log += "<ns>"; }
 };
 
+class PieceLogs : public kx::xml::PieceHandlers {
+public:
+    std::vector<std::unique_ptr<EventLog>> logs;
+    kx::xml::ScanHandler& piece(int index) override
+    {
+        const auto i = static_cast<std::size_t>(index);
+        if (logs.size() <= i) logs.resize(i + 1);
+        for (std::size_t j = i; j < logs.size(); ++j) logs[j].reset();
+        logs[i] = std::make_unique<EventLog>();
+        return *logs[i];
+    }
+    std::string joined(int pieces) const
+    {
+        std::string all;
+        for (int i = 0; i < pieces; ++i) {
+            if (!logs[static_cast<std::size_t>(i)]) std::abort();
+            all += logs[static_cast<std::size_t>(i)]->log;
+        }
+        return all;
+    }
+};
+
+// Up to three names that follow a '<' in the input.
+std::set<std::string> cutNames(const QByteArray& bytes)
+{
+    std::set<std::string> names;
+    for (qsizetype i = 0; i + 1 < bytes.size() && names.size() < 3; ++i) {
+        if (bytes[i] != '<') continue;
+        std::string name;
+        for (qsizetype j = i + 1; j < bytes.size(); ++j) {
+            const char c = bytes[j];
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+                            (!name.empty() && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+            if (!ok) break;
+            name += c;
+        }
+        if (!name.empty()) names.insert(name);
+    }
+    return names;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -47,6 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         EventLog scanned;
         if (!kx::xml::scan(bytes, scanned)) std::abort();
         if (plain.log != scanned.log) std::abort();
+    }
+    for (const std::string& cut : cutNames(bytes)) {
+        for (const qsizetype minPiece : {1, 3}) {
+            PieceLogs pieces;
+            int count = 0;
+            const kx::xml::PlainScan cutResult = kx::xml::scanPlainPieces(bytes, cut.c_str(), minPiece, pieces, &count);
+            if (cutResult != result) std::abort();
+            if (result == kx::xml::PlainScan::Done && pieces.joined(count) != plain.log) std::abort();
+        }
     }
     return 0;
 }

@@ -6,8 +6,12 @@
 // to the scan over libxml2, which then decides.
 #include "rtl/XmlScan.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,9 @@ constexpr std::size_t kPlainMaxName = 1000;
 
 // Thrown inside the scanner only: the document goes to libxml2.
 struct LeaveToLibxml {};
+// Thrown by a piece's scan only: the cuts do not fall between children of
+// one element.
+struct CutMismatch {};
 
 // Bytes a text run takes as they stand: printable ASCII but the markup
 // characters, tab and line feed.
@@ -78,18 +85,99 @@ public:
     {
     }
 
+    // An element open where a scan stopped, and where the next goes on.
+    struct Open {
+        const uchar* name;
+        std::size_t size;
+    };
+    // The state between two scans of one document: the elements open and
+    // whether their white space is preserved (preserve.back() the innermost,
+    // preserve[0] outside the root).
+    struct State {
+        std::vector<Open> open;
+        std::vector<char> preserve;
+    };
+
     // True when every event was reported; false when the handler failed.
     bool run()
     {
         prolog();
         element();
         if (failed_) return false;
-        while (p_ < end_ && plainSpace(*p_)) ++p_;
-        if (p_ != end_) throw LeaveToLibxml();
+        finish();
         return true;
     }
 
+    // Like run, but stops before the start tag at `pause` when it is met
+    // between elements; `paused` then holds the state there.
+    bool runTo(const uchar* pause, State& paused, bool& stopped)
+    {
+        pause_ = pause;
+        paused_ = &paused;
+        prolog();
+        element();
+        stopped = paused_ == nullptr;
+        if (failed_) return false;
+        if (!stopped) finish();
+        return true;
+    }
+
+    // Goes on from `from`, at a start tag, in `state`.  With `stop`, the
+    // piece ends there and holds whole elements only: anything else (an
+    // end tag of an element open before `from`, an element running past
+    // `stop`) throws CutMismatch.  Without, it scans to the end.
+    bool runPiece(const uchar* from, const uchar* stop, const State& state)
+    {
+        p_ = from;
+        std::vector<Open> open = state.open;
+        preserve_ = state.preserve;
+        for (;;) {
+            content();
+            if (p_ == stop) {
+                flush();
+                return true;
+            }
+            if (peek(1) == '/') {
+                if (stop || open.empty()) throw CutMismatch();
+                endTag(open.back());
+                open.pop_back();
+                preserve_.pop_back();
+                h_.endElement();
+                check();
+                if (failed_) return false;
+                if (open.empty()) {
+                    finish();
+                    return true;
+                }
+                continue;
+            }
+            flush();
+            base_ = open.size();
+            element();
+            if (failed_) return false;
+            if (stop && p_ > stop) throw CutMismatch();
+        }
+    }
+
 private:
+    void finish()
+    {
+        while (p_ < end_ && plainSpace(*p_)) ++p_;
+        if (p_ != end_) throw LeaveToLibxml();
+    }
+
+    // The rest of an end tag after "</", matching `o`.
+    void endTag(const Open& o)
+    {
+        p_ += 2;
+        if (static_cast<std::size_t>(end_ - p_) < o.size || std::memcmp(p_, o.name, o.size) != 0) leave();
+        p_ += o.size;
+        if (p_ < end_ && kPlain.name[*p_]) leave();
+        spaces();
+        expect(">");
+        flush();
+    }
+
     [[noreturn]] static void leave() { throw LeaveToLibxml(); }
 
     bool at(const char* s) const
@@ -327,10 +415,6 @@ private:
     // An element at p_ ('<' and a name start) with everything in it.
     void element()
     {
-        struct Open {
-            const uchar* name;
-            std::size_t size;
-        };
         std::vector<Open> open;
         for (;;) {
             // A start tag.
@@ -376,7 +460,7 @@ private:
                 check();
                 if (failed_ || open.empty()) return;
             } else {
-                if (static_cast<int>(open.size()) >= kPlainMaxDepth) leave();
+                if (static_cast<int>(base_ + open.size()) >= kPlainMaxDepth) leave();
                 open.push_back({elName, elSize});
                 preserve_.push_back(preserve);
             }
@@ -384,14 +468,7 @@ private:
             for (;;) {
                 content();
                 if (peek(1) != '/') break;
-                p_ += 2;
-                const Open& o = open.back();
-                if (static_cast<std::size_t>(end_ - p_) < o.size || std::memcmp(p_, o.name, o.size) != 0) leave();
-                p_ += o.size;
-                if (p_ < end_ && kPlain.name[*p_]) leave();
-                spaces();
-                expect(">");
-                flush();
+                endTag(open.back());
                 open.pop_back();
                 preserve_.pop_back();
                 h_.endElement();
@@ -399,6 +476,12 @@ private:
                 if (failed_ || open.empty()) return;
             }
             flush();
+            if (p_ == pause_) {
+                paused_->open = std::move(open);
+                paused_->preserve = preserve_;
+                paused_ = nullptr;
+                return;
+            }
         }
     }
 
@@ -553,6 +636,11 @@ private:
     const uchar* p_;
     const uchar* const end_;
     ScanHandler& h_;
+    // Elements open outside the one element() reads.
+    std::size_t base_ = 0;
+    // runTo's stop, and where its state goes (null once stopped).
+    const uchar* pause_ = nullptr;
+    State* paused_ = nullptr;
     bool failed_ = false;
     bool hasText_ = false;
     const uchar* runAt_ = nullptr;
@@ -579,13 +667,96 @@ PlainScan scanPlain(const QByteArray& data, ScanHandler& handler)
     }
 }
 
+namespace {
+
+// The cuts: before each start tag named `cut` at least `minPiece` bytes
+// after the one before.
+std::vector<qsizetype> findCuts(const QByteArray& data, const char* cut, qsizetype minPiece)
+{
+    std::vector<qsizetype> cuts;
+    QByteArray tag = QByteArray("<") + cut;
+    const qsizetype n = data.size();
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = data.indexOf(tag, from);
+        if (at < 0 || at + tag.size() >= n) break;
+        const uchar next = static_cast<uchar>(data[at + tag.size()]);
+        if (!plainSpace(next) && next != '>' && next != '/') {
+            from = at + 1;
+            continue;
+        }
+        cuts.push_back(at);
+        from = at + std::max<qsizetype>(minPiece, 1);
+    }
+    return cuts;
+}
+
+enum class PieceResult { Done, Failed, Unusual, Mismatch };
+
+} // namespace
+
 PlainScan scanPlainPieces(const QByteArray& data, const char* cut, qsizetype minPiece, PieceHandlers& handlers,
                           int* pieces)
 {
-    (void)cut;
-    (void)minPiece;
     if (pieces) *pieces = 1;
-    return scanPlain(data, handlers.piece(0));
+    minPiece = std::max<qsizetype>(minPiece, 1);
+    if (!scanEnabled() || data.isEmpty() || data.size() > INT_MAX || !cut || !*cut) return PlainScan::Unusual;
+    if (data.size() < 2 * minPiece) return scanPlain(data, handlers.piece(0));
+    const std::vector<qsizetype> cuts = findCuts(data, cut, minPiece);
+    if (cuts.size() < 2) return scanPlain(data, handlers.piece(0));
+    const auto* begin = reinterpret_cast<const uchar*>(data.constData());
+    PlainScanner::State state;
+    try {
+        PlainScanner head(data, handlers.piece(0));
+        bool stopped = false;
+        if (!head.runTo(begin + cuts[0], state, stopped)) return PlainScan::Failed;
+        // Never met between elements: the head read it all.
+        if (!stopped) return PlainScan::Done;
+    } catch (const LeaveToLibxml&) {
+        return PlainScan::Unusual;
+    }
+    const int count = static_cast<int>(cuts.size());
+    std::vector<ScanHandler*> handlerOf(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) handlerOf[static_cast<std::size_t>(i)] = &handlers.piece(i + 1);
+    std::vector<PieceResult> results(static_cast<std::size_t>(count), PieceResult::Done);
+    // A mismatch anywhere voids the pieces; the others need not finish.
+    std::atomic<bool> mismatch{false};
+    auto scanPiece = [&](int i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (mismatch.load(std::memory_order_relaxed)) return;
+        const uchar* stop = i + 1 < count ? begin + cuts[at + 1] : nullptr;
+        PlainScanner scanner(data, *handlerOf[at]);
+        try {
+            results[at] = scanner.runPiece(begin + cuts[at], stop, state) ? PieceResult::Done : PieceResult::Failed;
+        } catch (const LeaveToLibxml&) {
+            results[at] = PieceResult::Unusual;
+        } catch (const CutMismatch&) {
+            results[at] = PieceResult::Mismatch;
+            mismatch = true;
+        }
+    };
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    QtConcurrent::blockingMap(order, scanPiece);
+    if (mismatch) {
+        // The rest in one piece, from the first cut: its state is known.
+        PlainScanner rest(data, handlers.piece(1));
+        if (pieces) *pieces = 2;
+        try {
+            return rest.runPiece(begin + cuts[0], nullptr, state) ? PlainScan::Done : PlainScan::Failed;
+        } catch (const LeaveToLibxml&) {
+            return PlainScan::Unusual;
+        } catch (const CutMismatch&) {
+            // Not reached without a stop; as a document that does not end.
+            return PlainScan::Unusual;
+        }
+    }
+    if (pieces) *pieces = count + 1;
+    for (const PieceResult r : results) {
+        if (r == PieceResult::Failed) return PlainScan::Failed;
+        if (r == PieceResult::Unusual) return PlainScan::Unusual;
+    }
+    return PlainScan::Done;
 }
 
 } // namespace kx::xml

@@ -2,6 +2,9 @@
 // keeps, and what it leaves the load refuses or takes its own way.
 #include "rtl/XmlScan.h"
 
+#include <memory>
+#include <vector>
+
 #include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +224,139 @@ TEST(XmlScanPlain, OffWithTheScan)
     kx::xml::setScanEnabled(true);
     EXPECT_EQ(kx::xml::scanPlain("<r/>", h), kx::xml::PlainScan::Done);
     EXPECT_TRUE(h.events.size() == 2);
+}
+
+// Handlers of a scan in pieces: each piece's events, and how often each
+// piece was asked for.
+class PieceRecorders : public kx::xml::PieceHandlers {
+public:
+    std::vector<std::unique_ptr<Recorder>> pieces;
+    std::vector<int> asked;
+    // Piece 0's handler fails after this many events (0: never).
+    int failAfter = 0;
+    kx::xml::ScanHandler& piece(int index) override
+    {
+        const auto i = static_cast<std::size_t>(index);
+        if (pieces.size() <= i) {
+            pieces.resize(i + 1);
+            asked.resize(i + 1);
+        }
+        // Asked again: that piece and the later ones start afresh.
+        for (std::size_t j = i; j < pieces.size(); ++j) pieces[j].reset();
+        pieces[i] = std::make_unique<Recorder>();
+        ++asked[i];
+        return *pieces[i];
+    }
+    QStringList events(int count) const
+    {
+        QStringList all;
+        for (int i = 0; i < count; ++i)
+            if (pieces[static_cast<std::size_t>(i)]) all += pieces[static_cast<std::size_t>(i)]->events;
+        return all;
+    }
+};
+
+// Scanned in pieces, a document gives the events and the result of one
+// scan, cut wherever the cut name stands and at every distance.
+TEST(XmlScanPieces, GiveTheEventsOfOneScan)
+{
+    const struct {
+        const char* doc;
+        const char* cut;
+        // The pieces when cut at every unit.
+        int pieces;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\n<r><h/>\n<b>\n  <u a=\"1\">x</u>\n  <u a=\"2\"><s>y &amp; z</s></u>\n  <u/>\n"
+         "  <u>\xC3\xA4</u>\n</b>\n<t/></r>\n",
+         "u", 5},
+        // Text between the units and preserved white space.
+        {"<r><b xml:space=\"preserve\"> <u> </u>t<u>\r\n</u> <u/>  </b></r>", "u", 4},
+        // The units nested at one place: cut before the outer ones only.
+        {"<r><b><u><u>in</u></u><u/><u><v><u/></v></u></b></r>", "u", 2},
+        // Units under two parents: the rest goes in one piece.
+        {"<r><b><u/><u/></b><b><u/><u/></b></r>", "u", 2},
+        // The first unit is the root: no cut.
+        {"<u><u/><u/></u>", "u", 1},
+        {"<r><b><u/><u/></b><u/></r>", "u", 2},
+        // Names that only begin like the cut.
+        {"<r><unit/><u/><u-2/><u\t/><u\n></u><us/></r>", "u", 4},
+        // Not plain, or not well-formed, in a later piece.
+        {"<r><u/><u/><u><!-- c --></u><u/></r>", "u", 5},
+        {"<r><u/><u/><u>\x01</u><u/></r>", "u", 5},
+        {"<r><u/><u/><u></v></u><u/></r>", "u", 5},
+        {"<r><u/><u/><u/><u/>", "u", 5},
+        {"<r><u/><u/><u/><u/></r><u/>", "u", 2},
+        {"<r><u/><u/></x>", "u", 3},
+    };
+    for (const auto& c : cases) {
+        const QByteArray doc(c.doc);
+        Recorder one;
+        const kx::xml::PlainScan expected = kx::xml::scanPlain(doc, one);
+        for (const qsizetype minPiece : {1, 2, 5, 9, 1000}) {
+            PieceRecorders h;
+            int pieces = 0;
+            const kx::xml::PlainScan got = kx::xml::scanPlainPieces(doc, c.cut, minPiece, h, &pieces);
+            EXPECT_EQ(got, expected) << c.doc << " " << minPiece;
+            if (expected == kx::xml::PlainScan::Done) {
+                EXPECT_EQ(h.events(pieces), one.events) << c.doc << " " << minPiece;
+            }
+            if (minPiece == 1) {
+                EXPECT_EQ(pieces, c.pieces) << c.doc;
+            } else if (minPiece == 1000) {
+                EXPECT_EQ(pieces, 1) << c.doc;
+            }
+        }
+    }
+}
+
+// A failing handler ends the scan as in one scan; where the cuts did not
+// fit, the piece after the head is asked for afresh.
+TEST(XmlScanPieces, FailuresAndRestarts)
+{
+    class Failing : public PieceRecorders {
+    public:
+        kx::xml::ScanHandler& piece(int index) override
+        {
+            if (index != 2) return PieceRecorders::piece(index);
+            class Fails : public Recorder {
+            public:
+                bool failed() const override { return !events.isEmpty(); }
+            };
+            pieces.resize(3);
+            pieces[2] = std::make_unique<Fails>();
+            return *pieces[2];
+        }
+    } failing;
+    int pieces = 0;
+    EXPECT_EQ(kx::xml::scanPlainPieces("<r><u/><u/><u/></r>", "u", 1, failing, &pieces), kx::xml::PlainScan::Failed);
+
+    PieceRecorders h;
+    const QByteArray twoParents = "<r><b><u/><u/></b><b><u/><u/></b></r>";
+    EXPECT_EQ(kx::xml::scanPlainPieces(twoParents, "u", 1, h, &pieces), kx::xml::PlainScan::Done);
+    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(h.asked[1], 2);
+    Recorder one;
+    kx::xml::scanPlain(twoParents, one);
+    EXPECT_EQ(h.events(pieces), one.events);
+}
+
+// A large document is really cut, and its pieces are read on several
+// threads.
+TEST(XmlScanPieces, CutsALargeDocument)
+{
+    QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header/><body>\n";
+    for (int i = 0; i < 20000; ++i)
+        doc += "<tu tuid=\"" + QByteArray::number(i) + "\"><tuv xml:lang=\"en\"><seg>text " + QByteArray::number(i) +
+               " &amp; more</seg></tuv></tu>\n";
+    doc += "</body></tmx>\n";
+    Recorder one;
+    ASSERT_EQ(kx::xml::scanPlain(doc, one), kx::xml::PlainScan::Done);
+    PieceRecorders h;
+    int pieces = 0;
+    ASSERT_EQ(kx::xml::scanPlainPieces(doc, "tu", doc.size() / 8, h, &pieces), kx::xml::PlainScan::Done);
+    EXPECT_GE(pieces, 8);
+    EXPECT_LE(pieces, 9);
+    EXPECT_EQ(h.events(pieces), one.events);
 }
 
 } // namespace
