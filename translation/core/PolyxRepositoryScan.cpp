@@ -7,6 +7,7 @@
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 
 #include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <atomic>
@@ -288,16 +289,24 @@ bool TPolyxRepository::scanTMX(const QByteArray& data)
     FAuthor = scan.Author;
     const QStringList& langs = scan.Langs;
     const std::size_t count = scan.Records.size();
-    std::vector<TPolyxRepositoryRecord*> records;
-    records.reserve(count);
+    std::vector<TPolyxRepositoryRecord*> records(count);
     std::vector<std::vector<QString>> texts(static_cast<std::size_t>(langs.size()), std::vector<QString>(count));
-    for (std::size_t r = 0; r < count; ++r) {
-        for (int li = 0; li < langs.size(); ++li)
-            if (const Texts::Tuv* t = scan.Records[r]->find(langs[li])) texts[static_cast<std::size_t>(li)][r] = t->Seg;
-        auto* rec = TPolyxRepositoryRecord::Create(this);
-        rec->FTexts = std::move(scan.Records[r]);
-        records.push_back(rec);
-    }
+    // The records and each language's texts, in blocks side by side (each
+    // block writes its own places).
+    auto make = [this, &scan, &records, &texts, &langs](std::pair<std::size_t, std::size_t> block) {
+        for (std::size_t r = block.first; r < block.second; ++r) {
+            for (int li = 0; li < langs.size(); ++li)
+                if (const Texts::Tuv* t = scan.Records[r]->find(langs[li])) texts[static_cast<std::size_t>(li)][r] = t->Seg;
+            auto* rec = TPolyxRepositoryRecord::Create(this);
+            rec->FTexts = std::move(scan.Records[r]);
+            records[r] = rec;
+        }
+    };
+    const std::size_t blocks = count < 8192 ? 1 : std::clamp<std::size_t>(static_cast<std::size_t>(QThread::idealThreadCount()) * 2, 1, 32);
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t b = 0; b < blocks; ++b) ranges.emplace_back(count * b / blocks, count * (b + 1) / blocks);
+    if (blocks == 1) make(ranges.front());
+    else QtConcurrent::blockingMap(ranges, make);
     buildIndexes(records, langs, texts);
     FSource = data;
     FScanned = std::move(records);
