@@ -44,13 +44,14 @@ QString attributeValue(const Attribute* attributes, int count, const char* prefi
 constexpr qsizetype kPiecesFrom = 1 << 20;
 // The smallest piece of a cut document.
 constexpr qsizetype kLeastPiece = 256 << 10;
-// Set: every document is cut into pieces of at least this many bytes.
+// Set: every document is cut into pieces of at least this many bytes (-1:
+// none is).
 std::atomic<qsizetype> gForcedPiece{0};
 std::atomic<int> gLastPieces{0};
 
 qsizetype pieceSize(qsizetype size)
 {
-    if (const qsizetype forced = gForcedPiece.load(std::memory_order_relaxed); forced > 0) return forced;
+    if (const qsizetype forced = gForcedPiece.load(std::memory_order_relaxed); forced != 0) return std::max<qsizetype>(forced, 0);
     if (size < kPiecesFrom) return 0;
     const qsizetype threads = std::max(1, QThread::idealThreadCount());
     if (threads < 2) return 0;
@@ -272,7 +273,7 @@ using namespace polyxrepositoryscan;
 
 void PolyxRepositorySetScanPieces(qsizetype minPiece)
 {
-    gForcedPiece.store(std::max<qsizetype>(minPiece, 0), std::memory_order_relaxed);
+    gForcedPiece.store(std::max<qsizetype>(minPiece, -1), std::memory_order_relaxed);
 }
 
 int PolyxRepositoryScanPieceCount() { return gLastPieces.load(std::memory_order_relaxed); }
