@@ -51,7 +51,8 @@ std::atomic<int> gLastPieces{0};
 
 qsizetype pieceSize(qsizetype size)
 {
-    if (const qsizetype forced = gForcedPiece.load(std::memory_order_relaxed); forced != 0) return std::max<qsizetype>(forced, 0);
+    const qsizetype forced = gForcedPiece.load(std::memory_order_relaxed);
+    if (forced != 0) return std::max<qsizetype>(forced, 0);
     if (size < kPiecesFrom) return 0;
     const qsizetype threads = std::max(1, QThread::idealThreadCount());
     if (threads < 2) return 0;
@@ -297,13 +298,15 @@ bool TPolyxRepository::scanTMX(const QByteArray& data)
     auto make = [this, &scan, &records, &texts, &langs](std::pair<std::size_t, std::size_t> block) {
         for (std::size_t r = block.first; r < block.second; ++r) {
             for (int li = 0; li < langs.size(); ++li)
-                if (const Texts::Tuv* t = scan.Records[r]->find(langs[li])) texts[static_cast<std::size_t>(li)][r] = t->Seg;
+                if (const Texts::Tuv* t = scan.Records[r]->find(langs[li]))
+                    texts[static_cast<std::size_t>(li)][r] = t->Seg;
             auto* rec = TPolyxRepositoryRecord::Create(this);
             rec->FTexts = std::move(scan.Records[r]);
             records[r] = rec;
         }
     };
-    const std::size_t blocks = count < 8192 ? 1 : std::clamp<std::size_t>(static_cast<std::size_t>(QThread::idealThreadCount()) * 2, 1, 32);
+    const auto threads = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+    const std::size_t blocks = count < 8192 ? 1 : std::clamp<std::size_t>(threads * 2, 1, 32);
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (std::size_t b = 0; b < blocks; ++b) ranges.emplace_back(count * b / blocks, count * (b + 1) / blocks);
     if (blocks == 1) make(ranges.front());

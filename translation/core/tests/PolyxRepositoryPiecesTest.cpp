@@ -311,4 +311,37 @@ TEST(TmxPieces, RepositoriesInPiecesGiveTheSameAsInOne)
     }
 }
 
+// A file large enough to be read in blocks side by side and cut by the
+// size rule alone: every unit, in order, with its texts.
+TEST(TmxPieces, LargeFileReadsWhole)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.tmx"));
+    const int units = 70000;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kTmxHead);
+        for (int i = 0; i < units; ++i) f.write(tmxUnit(i) + "\n");
+        f.write("</body></tmx>");
+        ASSERT_GT(f.size(), qint64(8) << 20);
+    }
+    IPtr<TPolyxRepository> r(new TPolyxRepository);
+    r->Load(file);
+    EXPECT_GT(PolyxRepositoryScanPieceCount(), 1);
+    ASSERT_EQ(r->GetRecCount(), units);
+    // The master index in the order of the English texts ("text 0" to
+    // "text 6"), a later unit before an earlier one of the same text.
+    const QString en = QStringLiteral("en-US");
+    QStringList seen;
+    for (int i = 0; i < units; ++i) {
+        const auto rec = r->GetRecord(i);
+        const int id = rec->GetContext().toInt();
+        EXPECT_EQ(rec->Get(en), QStringLiteral("text %1").arg(id % 7)) << i;
+        EXPECT_EQ(rec->Get(QStringLiteral("de-DE")), QStringLiteral("T%1").arg(id)) << i;
+        if (i == 0 || i == units - 1) seen << rec->GetContext();
+    }
+    EXPECT_EQ(seen, (QStringList{QString::number((units - 1) / 7 * 7), QStringLiteral("6")}));
+}
+
 } // namespace repositorypiecestest
