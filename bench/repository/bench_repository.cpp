@@ -1,7 +1,10 @@
 // Load of a large TMX repository and lookups in it.  Modes (run.sh runs
 // each in a process of its own):
 //   bench_repository gen FILE UNITS  writes a TMX file of UNITS units in three languages
-//   bench_repository load FILE       Load; prints the milliseconds
+//   bench_repository load FILE [MIN_PIECE]
+//                                    Load; prints the milliseconds (MIN_PIECE: the file
+//                                    cut into pieces of at least that many bytes, -1 in
+//                                    one piece; the count of pieces goes to stderr)
 //   bench_repository save FILE OUT   loads, then prints the milliseconds of SaveAs(OUT)
 //   bench_repository lookup FILE     loads, then prints the milliseconds of
 //                                    PolyxRepositoryGetString for every original and of
@@ -62,12 +65,15 @@ int run(int argc, char** argv)
         generate(name, argc > 3 ? std::atoi(argv[3]) : 100000);
         return 0;
     }
+    const bool load = std::strcmp(argv[1], "load") == 0;
+    if (load && argc > 3) PolyxRepositorySetScanPieces(std::atoll(argv[3]));
     auto r = PolyxRepositoryGetRepository();
     QElapsedTimer t;
     t.start();
     r->Load(name);
-    if (std::strcmp(argv[1], "load") == 0) {
+    if (load) {
         std::printf("%lld\n", static_cast<long long>(t.elapsed()));
+        if (argc > 3) std::fprintf(stderr, "%d pieces\n", PolyxRepositoryScanPieceCount());
         return r->GetRecCount() > 0 ? 0 : 1;
     }
     if (std::strcmp(argv[1], "save") == 0 && argc > 3) {
@@ -135,7 +141,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_repository gen|load|save|lookup FILE [UNITS|OUT]\n");
+        std::fprintf(stderr, "usage: bench_repository gen|load|save|lookup FILE [UNITS|OUT|MIN_PIECE]\n");
         return 2;
     }
     if (const char* error = Initialize()) {

@@ -15,7 +15,8 @@ namespace polyxlargebuffers {
 // nothing where the system has none.
 void AdviseHugePages(void* data, std::size_t size);
 
-// What device.readAll() gives, read into one buffer made for it.
+// What device.readAll() gives, read into one buffer made for it (a large
+// file's blocks side by side on the thread pool).
 QByteArray ReadAll(QIODevice& device);
 
 } // namespace polyxlargebuffers

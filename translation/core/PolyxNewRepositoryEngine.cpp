@@ -193,11 +193,29 @@ void TPolyxRepositoryIndex::MakeKey(std::uint32_t lcid, const QString& text, QBy
     else kx::sortKeyLocale(lcid, 0, v, '\x01', out);
 }
 
+namespace {
+
+// The order of keys: byte by byte, a shorter key before a longer one it
+// begins.
+bool keyLess(const TPolyxRepositoryIndex::Entry& a, const TPolyxRepositoryIndex::Entry& b)
+{
+    const qsizetype n = std::min(a.Key.size(), b.Key.size());
+    const int c = n == 0 ? 0 : std::memcmp(a.Key.constData(), b.Key.constData(), static_cast<std::size_t>(n));
+    return c < 0 || (c == 0 && a.Key.size() < b.Key.size());
+}
+
+} // namespace
+
 void TPolyxRepositoryIndex::Build(const std::vector<TPolyxRepositoryRecord*>& records, const std::vector<QString>& texts)
 {
     const std::size_t count = records.size();
-    // The keys are made in pieces side by side, each piece into one block
-    // of its own: no string per key.
+    // One record after another, each at the first place whose text is not
+    // below its own, puts a later record before an earlier equal one: a
+    // stable sort of the records taken last first.  The records are cut
+    // into pieces, each piece's keys made into one block of its own (no
+    // string per key), its entries placed last first and sorted, side by
+    // side; then neighbouring runs are merged, the earlier run's entry
+    // first among equals, which is the stable sort of the whole.
     const std::size_t pieces =
         count < 4096 ? 1 : std::clamp<std::size_t>(static_cast<std::size_t>(QThreadPool::globalInstance()->maxThreadCount()), 1, 16);
     struct Piece {
@@ -207,8 +225,10 @@ void TPolyxRepositoryIndex::Build(const std::vector<TPolyxRepositoryRecord*>& re
     };
     std::vector<Piece> parts(pieces);
     for (std::size_t p = 0; p < pieces; ++p) parts[p] = {count * p / pieces, count * (p + 1) / pieces, {}, {}};
+    FRecords.clear();
+    FRecords.resize(count);
     const std::uint32_t lcid = FLCID;
-    auto make = [&texts, lcid](Piece& piece) {
+    auto make = [this, &texts, &records, lcid, count](Piece& piece) {
         kx::SortKeyMaker maker(lcid, 0);
         piece.Store.reserve(static_cast<qsizetype>((piece.To - piece.From) * 48));
         piece.Keys.reserve(piece.To - piece.From);
@@ -219,26 +239,35 @@ void TPolyxRepositoryIndex::Build(const std::vector<TPolyxRepositoryRecord*>& re
             const auto size = v.isEmpty() ? 0 : static_cast<std::uint32_t>(maker.append(v, '\x01', piece.Store));
             piece.Keys.emplace_back(at, size);
         }
+        // The piece's run: its records last first, from the place the
+        // later pieces' runs leave.
+        const auto run = FRecords.begin() + static_cast<std::ptrdiff_t>(count - piece.To);
+        auto e = run;
+        for (std::size_t r = piece.To; r-- > piece.From; ++e) {
+            const auto [at, size] = piece.Keys[r - piece.From];
+            *e = {records[r], size == 0 ? QByteArray() : QByteArray::fromRawData(piece.Store.constData() + at, size)};
+        }
+        std::stable_sort(run, e, keyLess);
     };
     if (pieces == 1) make(parts.front());
     else QtConcurrent::blockingMap(parts, make);
-    FRecords.clear();
-    FRecords.reserve(count);
-    // One record after another, each at the first place whose text is not
-    // below its own, puts a later record before an earlier equal one: a
-    // stable sort of the records taken last first.
-    for (std::size_t p = pieces; p-- > 0;) {
-        const Piece& piece = parts[p];
-        for (std::size_t r = piece.To; r-- > piece.From;) {
-            const auto [at, size] = piece.Keys[r - piece.From];
-            FRecords.push_back({records[r], size == 0 ? QByteArray() : QByteArray::fromRawData(piece.Store.constData() + at, size)});
-        }
+    // The runs' bounds in FRecords, first to last.
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t p = pieces; p-- > 0;) bounds.push_back(count - parts[p].From);
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> pairs;
+        for (std::size_t i = 0; i + 2 < bounds.size(); i += 2) pairs.push_back(i);
+        auto merge = [this, &bounds](std::size_t i) {
+            const auto at = [this](std::size_t k) { return FRecords.begin() + static_cast<std::ptrdiff_t>(k); };
+            std::inplace_merge(at(bounds[i]), at(bounds[i + 1]), at(bounds[i + 2]), keyLess);
+        };
+        if (pairs.size() == 1) merge(pairs.front());
+        else QtConcurrent::blockingMap(pairs, merge);
+        std::vector<std::size_t> next;
+        for (std::size_t i = 0; i < bounds.size(); i += 2) next.push_back(bounds[i]);
+        if (next.back() != bounds.back()) next.push_back(bounds.back());
+        bounds = std::move(next);
     }
-    std::stable_sort(FRecords.begin(), FRecords.end(), [](const Entry& a, const Entry& b) {
-        const qsizetype n = std::min(a.Key.size(), b.Key.size());
-        const int c = n == 0 ? 0 : std::memcmp(a.Key.constData(), b.Key.constData(), static_cast<std::size_t>(n));
-        return c < 0 || (c == 0 && a.Key.size() < b.Key.size());
-    });
     for (Piece& piece : parts) FKeyStores.push_back(std::move(piece.Store));
 }
 

@@ -3,7 +3,9 @@
 // record held before; a load must give indexes that hold every record once,
 // in order; what is saved must load again with as many records.  A TMX
 // file read in one scan and read through the document gives the same
-// languages, records, orders, messages and document.
+// languages, records, orders, messages and document, and so does a TMX
+// file cut into pieces before its units (at every unit, and into larger
+// pieces) and read side by side.
 #include "TranslationFuzz.h"
 
 #include "translationkernel/PolyxNewRepositoryEngine.h"
@@ -47,11 +49,16 @@ void checkIndexes(TPolyxRepository* r)
 }
 
 // Everything a load gives, as text.
-QString readBack(const QString& in, bool scan)
+QString readBack(const QString& in, bool scan, qsizetype minPiece = 0)
 {
     kx::xml::setScanEnabled(scan);
+    PolyxRepositorySetScanPieces(minPiece);
     struct Restore {
-        ~Restore() { kx::xml::setScanEnabled(true); }
+        ~Restore()
+        {
+            kx::xml::setScanEnabled(true);
+            PolyxRepositorySetScanPieces(0);
+        }
     } restore;
     IPtr<TPolyxRepository> r(new TPolyxRepository);
     r->SetDontAskUpgrade(true);
@@ -90,7 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString out = tfz::scratch()->filePath(QStringLiteral("out.tmx"));
     // (A binary file's document is new, stamped with the time: TMX only.)
     const bool binary = size >= 4 && std::memcmp(data, "FBMD", 4) == 0;
-    if (!binary && readBack(in, true) != readBack(in, false)) std::abort();
+    if (!binary) {
+        const QString inOne = readBack(in, true);
+        if (inOne != readBack(in, false)) std::abort();
+        if (readBack(in, true, 1) != inOne) std::abort();
+        if (readBack(in, true, static_cast<qsizetype>(size / 3 + 1)) != inOne) std::abort();
+    }
     IPtr<TPolyxRepository> r(new TPolyxRepository);
     r->SetDontAskUpgrade(true);
     r->AddRecord()->Put(QStringLiteral("en-US"), QStringLiteral("held before"));

@@ -402,6 +402,15 @@ private:
 // Whether repositories are written indented (initially false).
 TRANSLATIONKERNEL_EXPORT extern bool PolyxRepositoryFormattedXML;
 
+// TMX files of 1 MB or more are scanned in pieces side by side (cut before
+// their units).  A size set here cuts every TMX file read from then on into
+// pieces of at least that many bytes, small ones too (1: before every unit),
+// for tests and fuzz harnesses; -1 reads every file in one piece; 0 goes
+// back to the choice by size.
+TRANSLATIONKERNEL_EXPORT void PolyxRepositorySetScanPieces(qsizetype minPiece);
+// The number of pieces the last TMX scan read side by side (1: one piece).
+TRANSLATIONKERNEL_EXPORT int PolyxRepositoryScanPieceCount();
+
 // TMX 1.4 time stamps: YYYYMMDDThhmmssZ in UTC.
 TRANSLATIONKERNEL_EXPORT QString PolyxTMXTimeStamp(const QDateTime& utc);
 
