@@ -7,6 +7,7 @@
 // file cut into pieces before its units (at every unit, and into larger
 // pieces) and read side by side.
 #include "TranslationFuzz.h"
+#include "../tests/RepositoryLines.h"
 
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 
@@ -67,19 +68,8 @@ QString readBack(const QString& in, bool scan, qsizetype minPiece = 0)
     } catch (const Exception& e) {
         return QStringLiteral("load: ") + e.Message();
     }
-    QStringList out{r->Author(), QString::number(r->GetVersion())};
-    QStringList langs;
-    for (int li = 0; li < r->GetLangCount(); ++li) langs << r->GetLangs()->GetLang(li);
-    out << langs.join(QLatin1Char(','));
-    for (int li = 0; li < r->GetLangCount(); ++li) {
-        const auto index = r->GetIndex(li);
-        for (int i = 0; i < index->GetCount(); ++i) {
-            const auto rec = index->GetR(i);
-            out << rec->GetContext();
-            for (const QString& lang : langs) out << rec->Get(lang) << rec->GetComment(lang);
-        }
-    }
-    out << QString::fromUtf8(r->GetDocument().save());
+    QStringList out = RepositoryLines(*r);
+    out.insert(1, QString::number(r->GetVersion()));
     return out.join(QLatin1Char('\n'));
 }
 

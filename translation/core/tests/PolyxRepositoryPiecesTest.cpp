@@ -5,6 +5,7 @@
 // as it reads them whole or through the document, bad input included.
 #include "PolyxRepositoryScan.h"
 
+#include "RepositoryLines.h"
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 
 #include "rtl/Exceptions.h"
@@ -35,19 +36,7 @@ QStringList readRepository(const QString& file, bool scan, qsizetype minPiece = 
     IPtr<TPolyxRepository> r(new TPolyxRepository);
     try {
         r->Load(file);
-        out << r->Author();
-        QStringList langs;
-        for (int li = 0; li < r->GetLangCount(); ++li) langs << r->GetLangs()->GetLang(li);
-        out << langs.join(QLatin1Char(','));
-        for (int li = 0; li < r->GetLangCount(); ++li) {
-            const auto index = r->GetIndex(li);
-            for (int i = 0; i < index->GetCount(); ++i) {
-                const auto rec = index->GetR(i);
-                out << rec->GetContext();
-                for (const QString& lang : langs) out << rec->Get(lang) << rec->GetComment(lang);
-            }
-        }
-        out << QString::fromUtf8(r->GetDocument().save());
+        out << RepositoryLines(*r);
     } catch (const Exception& e) {
         out << QStringLiteral("error: ") + e.Message();
     }

@@ -2,6 +2,7 @@
 // through the document gives: the same header, items, records, orders and
 // document, for files with the shapes the scan must follow (CDATA, comments,
 // nested elements, xml:space, several file elements, repeated languages).
+#include "RepositoryLines.h"
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 #include "translationkernel/PolyxNotes.h"
 
@@ -137,19 +138,7 @@ QStringList readRepository(const QString& file, bool scan)
     IPtr<TPolyxRepository> r(new TPolyxRepository);
     try {
         r->Load(file);
-        out << r->Author();
-        QStringList langs;
-        for (int li = 0; li < r->GetLangCount(); ++li) langs << r->GetLangs()->GetLang(li);
-        out << langs.join(QLatin1Char(','));
-        for (int li = 0; li < r->GetLangCount(); ++li) {
-            const auto index = r->GetIndex(li);
-            for (int i = 0; i < index->GetCount(); ++i) {
-                const auto rec = index->GetR(i);
-                out << rec->GetContext();
-                for (const QString& lang : langs) out << rec->Get(lang) << rec->GetComment(lang);
-            }
-        }
-        out << QString::fromUtf8(r->GetDocument().save());
+        out << RepositoryLines(*r);
     } catch (const Exception& e) {
         out << QStringLiteral("error: ") + e.Message();
     }
