@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -317,7 +318,12 @@ TEST(TmxPieces, LargeFileReadsWhole)
     }
     IPtr<TPolyxRepository> r(new TPolyxRepository);
     r->Load(file);
-    EXPECT_GT(PolyxRepositoryScanPieceCount(), 1);
+    // The size rule cuts only where more than one thread can take pieces.
+    if (QThread::idealThreadCount() >= 2) {
+        EXPECT_GT(PolyxRepositoryScanPieceCount(), 1);
+    } else {
+        EXPECT_EQ(PolyxRepositoryScanPieceCount(), 1);
+    }
     ASSERT_EQ(r->GetRecCount(), units);
     // The master index in the order of the English texts ("text 0" to
     // "text 6"), a later unit before an earlier one of the same text.
