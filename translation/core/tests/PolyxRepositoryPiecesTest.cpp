@@ -28,24 +28,6 @@ using namespace polyxrepositoryscan;
 
 namespace repositorypiecestest {
 
-// Everything a load gives, as lines.
-QStringList readRepository(const QString& file, bool scan, qsizetype minPiece = 0)
-{
-    kx::xml::setScanEnabled(scan);
-    PolyxRepositorySetScanPieces(minPiece);
-    QStringList out;
-    IPtr<TPolyxRepository> r(new TPolyxRepository);
-    try {
-        r->Load(file);
-        out << RepositoryLines(*r);
-    } catch (const Exception& e) {
-        out << QStringLiteral("error: ") + e.Message();
-    }
-    kx::xml::setScanEnabled(true);
-    PolyxRepositorySetScanPieces(0);
-    return out;
-}
-
 // The events of a scan, to be handed to the handlers of pieces cut where
 // the scanner would cut.
 struct Event {
@@ -288,10 +270,10 @@ TEST(TmxPieces, RepositoriesInPiecesGiveTheSameAsInOne)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c);
         }
-        const QStringList inOne = readRepository(file, true, -1);
-        EXPECT_EQ(inOne, readRepository(file, false)) << c.left(300).toStdString();
+        const QStringList inOne = ReadRepositoryLines(file, true, -1);
+        EXPECT_EQ(inOne, ReadRepositoryLines(file, false)) << c.left(300).toStdString();
         for (const qsizetype minPiece : {1, 100, 5000}) {
-            const QStringList inPieces = readRepository(file, true, minPiece);
+            const QStringList inPieces = ReadRepositoryLines(file, true, minPiece);
             const int pieces = PolyxRepositoryScanPieceCount();
             EXPECT_EQ(inPieces, inOne) << minPiece << " " << c.left(300).toStdString();
             if (c.size() > 100000 && c.endsWith("</tmx>") && !c.contains("&unknown;") && !c.contains("x</tuv>")) {

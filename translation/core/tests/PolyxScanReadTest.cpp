@@ -131,21 +131,6 @@ template<class NotesFile> QStringList readNotes(const QString& file, bool scan, 
     return out;
 }
 
-QStringList readRepository(const QString& file, bool scan)
-{
-    kx::xml::setScanEnabled(scan);
-    QStringList out;
-    IPtr<TPolyxRepository> r(new TPolyxRepository);
-    try {
-        r->Load(file);
-        out << RepositoryLines(*r);
-    } catch (const Exception& e) {
-        out << QStringLiteral("error: ") + e.Message();
-    }
-    kx::xml::setScanEnabled(true);
-    return out;
-}
-
 const QByteArray kHeader =
     "<header><prop-group name=\"PolyxHeaderProp\"><prop prop-type=\"Version\">9.0</prop>"
     "<prop prop-type=\"SelfDateTime\">45000.5</prop><prop prop-type=\"OrigDateTime\">45000.25</prop>"
@@ -362,7 +347,7 @@ TEST_F(ScanRead, RepositoriesGiveTheSameEitherWay)
     };
     for (const QByteArray& c : cases) {
         const QString file = write(c);
-        EXPECT_EQ(readRepository(file, true), readRepository(file, false)) << c.toStdString();
+        EXPECT_EQ(ReadRepositoryLines(file, true), ReadRepositoryLines(file, false)) << c.toStdString();
     }
 }
 

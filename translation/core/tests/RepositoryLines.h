@@ -6,6 +6,9 @@
 
 #include "translationkernel/PolyxNewRepositoryEngine.h"
 
+#include "rtl/Exceptions.h"
+#include "rtl/XmlScan.h"
+
 #include <QStringList>
 
 inline QStringList RepositoryLines(TPolyxRepository& r)
@@ -23,5 +26,25 @@ inline QStringList RepositoryLines(TPolyxRepository& r)
         }
     }
     out << QString::fromUtf8(r.GetDocument().save());
+    return out;
+}
+
+// The lines of a repository file as a load gives them (or its message),
+// read by the scan or, with `scan` false, through the document; `minPiece`
+// as PolyxRepositorySetScanPieces takes it.
+inline QStringList ReadRepositoryLines(const QString& file, bool scan, qsizetype minPiece = 0)
+{
+    kx::xml::setScanEnabled(scan);
+    PolyxRepositorySetScanPieces(minPiece);
+    QStringList out;
+    IPtr<TPolyxRepository> r(new TPolyxRepository);
+    try {
+        r->Load(file);
+        out << RepositoryLines(*r);
+    } catch (const Exception& e) {
+        out << QStringLiteral("error: ") + e.Message();
+    }
+    kx::xml::setScanEnabled(true);
+    PolyxRepositorySetScanPieces(0);
     return out;
 }
