@@ -44,8 +44,17 @@ for p in "${build_presets[@]}"; do
         kx_phase "build $p" cmake --build --preset "$p" --target kx_runtime
     fi
 done
+# A suite runs as one ctest test, so its skipped cases are listed after the
+# run, passed or failed.
+run_tests()
+{
+    local rc=0
+    ctest --preset "$1" -j "$jobs" || rc=$?
+    bash scripts/skipped-cases.sh "build/$1/Testing/Temporary/LastTest.log" || true
+    return "$rc"
+}
 for p in "${test_presets[@]}"; do
-    kx_phase "tests $p" ctest --preset "$p" -j "$jobs"
+    kx_phase "tests $p" run_tests "$p"
 done
 kx_phase_table
 bash scripts/ccache-rate.sh "$CCACHE_STATSLOG"

@@ -69,14 +69,14 @@ int main(int argc, char** argv)
     IPtr<TBenchTraits> traits(new TBenchTraits);
     traits->folder = dir.filePath("packages");
     for (int i = 0; i < packageCount; ++i) {
-        const QString name = QStringLiteral("bplpkg%1.so").arg(i);
+        const QString name = QStringLiteral("kplpkg%1.so").arg(i);
         traits->packages << name;
         touch(dir.filePath("packages/" + name));
     }
     kx::setPersonalityTraits(sOrnithPersonality, IPtr<IInterface>(static_cast<IOTADeploymentTrait*>(traits.get())));
 
     IPtr<TConfigurableProject> project(new TConfigurableProject("Big"));
-    project->SetFileName(dir.filePath("proj/Big.kproj"));
+    project->SetFileName(dir.filePath("proj/Big.oproj"));
     project->SetCurrent("Android", "Debug");
     project->SetPlatforms({"Android"});
     const IPtr<IOTAProject> asProject(project.get());

@@ -154,7 +154,7 @@ QString inspect(const QString& path)
 {
     const QFileInfo fi(path);
     QDir dir = fi.absoluteDir();
-    const QStringList siblings = dir.entryList({QStringLiteral("*.pas"), QStringLiteral("*.dfm")}, QDir::Files, QDir::Name);
+    const QStringList siblings = dir.entryList({QStringLiteral("*.pas"), QStringLiteral("*.ofm")}, QDir::Files, QDir::Name);
     QJsonObject o;
     o.insert(QStringLiteral("name"), fi.fileName());
     o.insert(QStringLiteral("size"), double(fi.size()));

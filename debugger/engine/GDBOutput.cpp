@@ -2,8 +2,10 @@
 // each record kind.
 #include "GDBOutput.h"
 
+#include "EngineLog.h"
 #include "GDBResult.h"
 #include "GDBScanner.h"
+#include "rtl/Exceptions.h"
 
 namespace {
 
@@ -389,6 +391,7 @@ void ProcessGDBOutput(const QString& Reply, IGDBInternalProcess* Process)
     try {
         TReplyParser(Reply, Process).Run();
     } catch (...) {
+        qCWarning(lcEngine, "A debugger notification raised: %s", qUtf8Printable(currentExceptionText()));
         // The parser itself never raises; a notification that does must not
         // end the output thread.
     }

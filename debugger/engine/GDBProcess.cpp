@@ -9,7 +9,9 @@
 #include "GDBThread.h"
 #include "nativedebugengine/GDBKernel.h"
 
+#include "EngineLog.h"
 #include "hostcore/HostExceptions.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Thread.h"
 
 #include <QThread>
@@ -51,7 +53,9 @@ protected:
         try {
             FProcess->OutputLoop();
         } catch (...) {
-            // Any failure ends the thread quietly.
+            qCWarning(lcEngine, "The debugger's output thread ended on an error: %s",
+                      qUtf8Printable(currentExceptionText()));
+            // Any failure ends the thread.
         }
     }
 

@@ -7,8 +7,10 @@
 // the NDK's sysroot after canonicalization.
 #include "toolkitregistry/AndroidSDKWizard.h"
 
+#include "ToolkitRegistryLog.h"
 #include "hostcore/Folders.h"
 #include "rtl/CodePages.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 
 #include <QDir>
@@ -112,6 +114,7 @@ void TAndroidPlatformSDKWizard::TranslateNDKFiles(const QString& NDKBasePath)
         }
         if (listed) QDir().mkpath(marker);
     } catch (...) {
+        qCWarning(lcToolkitRegistry, "Translating the NDK headers stopped: %s", qUtf8Printable(currentExceptionText()));
         // Never raises: what was done so far stays.
     }
 }

@@ -6,8 +6,10 @@
 
 #include "toolkitregistry/PlatformSDK.h"
 
+#include "ToolkitRegistryLog.h"
 #include "hostdesign/ProjectModules.h"
 #include "loom/Dialogs.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 
 #include <QApplication>
@@ -90,6 +92,7 @@ void TSearchThread::run()
         FSearch.Execute();
         FFoundFilePath = FSearch.FoundFilePath();
     } catch (...) {
+        qCWarning(lcToolkitRegistry, "The search ended without a result: %s", qUtf8Printable(currentExceptionText()));
         // A candidate that could not be read: the search ends without a
         // result, and it counts as ended like any other.
         FFoundFilePath.clear();

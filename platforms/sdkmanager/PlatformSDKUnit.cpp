@@ -19,8 +19,8 @@ int gEnvSaveCookie = 0;
 
 IPtr<TPlatformSDKManager>& service()
 {
-    static auto* p = new IPtr<TPlatformSDKManager>;
-    return *p;
+    static IPtr<TPlatformSDKManager> p;
+    return p;
 }
 
 } // namespace

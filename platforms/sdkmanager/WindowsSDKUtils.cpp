@@ -3,7 +3,9 @@
 
 #include "toolkitregistry/SearchManager.h"
 
+#include "ToolkitRegistryLog.h"
 #include "hostcore/Settings.h"
+#include "rtl/Exceptions.h"
 #include "rtl/StringList.h"
 #include "rtl/Xml.h"
 
@@ -98,6 +100,7 @@ QString GetWin10SDKVersion(const QString& ManifestFile)
         // A manifest is a few kilobytes; nothing larger is read.
         return GetWin10SDKVersionFromData(f.read(16 << 20));
     } catch (...) {
+        qCWarning(lcToolkitRegistry, "Reading the SDK manifest failed: %s", qUtf8Printable(currentExceptionText()));
         return {};
     }
 }

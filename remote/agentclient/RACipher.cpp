@@ -3,7 +3,9 @@
 #include "remoteagentclient/RACipher.h"
 
 #include "RACipherSettings.h"
+#include "RALog.h"
 #include "rtl/CodePages.h"
+#include "rtl/Exceptions.h"
 
 #include <QCryptographicHash>
 #include <QList>
@@ -44,6 +46,8 @@ QString Encrypt(const QString& S)
         return QString::fromLatin1(
             QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Enciphering failed; the text stays as it was: %s",
+                  qUtf8Printable(currentExceptionText()));
         return S;
     }
 }
@@ -58,6 +62,8 @@ QString EncryptPassword(const QString& S)
         for (char b : bytes) result += HexByte4(cipher.Encipher(static_cast<std::uint8_t>(b)));
         return result;
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Enciphering failed; the text stays as it was: %s",
+                  qUtf8Printable(currentExceptionText()));
         return S;
     }
 }
@@ -80,6 +86,8 @@ QString DecryptPassword(const QString& S)
         const QString text = QString::fromUtf8(bytes);
         return text.left(qMax<qsizetype>(0, text.size() - CipherValueLength));
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Deciphering failed; the text stays as it was: %s",
+                  qUtf8Printable(currentExceptionText()));
         return S;
     }
 }

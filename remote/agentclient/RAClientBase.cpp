@@ -2,6 +2,8 @@
 // error class, the archive-file marker and the adapters between streams,
 // virtual file systems and filters.
 #include "remoteagentclient/RAClientBase.h"
+#include "RALog.h"
+#include "rtl/Exceptions.h"
 
 namespace RAClientBase {
 
@@ -85,6 +87,7 @@ TVirtualFileStream::TVirtualFileStream(const IPtr<IVirtualFile>& FileSystem, con
     try {
         if (FFileSystem) FHandle = FFileSystem->Open(Name, Mode == 0 ? 0 : 1, false);
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Opening a virtual file failed: %s", qUtf8Printable(currentExceptionText()));
         FHandle = -1;
     }
     QIODevice::open((Mode == 0 ? QIODevice::ReadOnly : QIODevice::ReadWrite) | QIODevice::Unbuffered);
@@ -96,10 +99,12 @@ TVirtualFileStream::~TVirtualFileStream()
     try {
         FFileSystem->Flush(FHandle);
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Closing a virtual file failed: %s", qUtf8Printable(currentExceptionText()));
     }
     try {
         FFileSystem->Close(FHandle);
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Closing a virtual file failed: %s", qUtf8Printable(currentExceptionText()));
     }
 }
 
@@ -110,6 +115,7 @@ qint64 TVirtualFileStream::readData(char* data, qint64 maxlen)
         const std::uint32_t n = FFileSystem->Read(FHandle, data, std::uint32_t(std::min<qint64>(maxlen, 0x7FFFFFFF)));
         return n == 0xFFFFFFFFu ? 0 : qint64(n);
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Reading a virtual file failed: %s", qUtf8Printable(currentExceptionText()));
         return 0;
     }
 }
@@ -122,6 +128,7 @@ qint64 TVirtualFileStream::writeData(const char* data, qint64 len)
             FFileSystem->Write(FHandle, const_cast<char*>(data), std::uint32_t(std::min<qint64>(len, 0x7FFFFFFF)));
         return n == 0xFFFFFFFFu ? 0 : qint64(n);
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Writing a virtual file failed: %s", qUtf8Printable(currentExceptionText()));
         return 0;
     }
 }
@@ -132,6 +139,7 @@ std::int32_t TVirtualFileStream::SeekRaw(std::int32_t Offset, std::int32_t Origi
     try {
         return FFileSystem->Seek(FHandle, Offset, Origin);
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Seeking in a virtual file failed: %s", qUtf8Printable(currentExceptionText()));
         return 0;
     }
 }

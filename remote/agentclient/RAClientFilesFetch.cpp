@@ -17,7 +17,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "RALog.h"
 #include "rezaveza/Client.h"
+#include "rtl/Exceptions.h"
 
 #include <algorithm>
 
@@ -82,6 +84,8 @@ public:
         try {
             if (proxy_) proxy_->ClearResources();
         } catch (...) {
+            qCWarning(lcRemoteAgentClient, "Clearing the agent's resources failed: %s",
+                      qUtf8Printable(currentExceptionText()));
         }
     }
     ClearResourcesAtEnd(const ClearResourcesAtEnd&) = delete;

@@ -7,6 +7,8 @@
 #include "remoteagentclient/RAClientBase.h"
 
 #include "RAClientProxy.h"
+#include "RALog.h"
+#include "rtl/Exceptions.h"
 
 #include <QIODevice>
 #include <QJsonValue>
@@ -60,6 +62,8 @@ public:
             try {
                 fs_->EndUpdate();
             } catch (...) {
+                qCWarning(lcRemoteAgentClient, "Ending a file system update failed: %s",
+                          qUtf8Printable(currentExceptionText()));
             }
         }
     }

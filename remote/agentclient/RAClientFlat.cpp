@@ -15,7 +15,9 @@
 
 #include "RAClientFlatSupport.h"
 
+#include "RALog.h"
 #include "rtl/CodePages.h"
+#include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
 #include <QByteArray>
@@ -59,6 +61,8 @@ TRABool Guarded(F&& Body)
     } catch (abi::__forced_unwind&) {
         throw; // thread cancellation must unwind
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "A call of the flat interface failed: %s",
+                  qUtf8Printable(currentExceptionText()));
         return 0;
     }
 }
@@ -510,6 +514,8 @@ extern "C" TRA_FLAT_API std::int32_t TRAFile_Read(TRAStreamHandle Stream, void* 
     } catch (abi::__forced_unwind&) {
         throw;
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Reading a stream of the flat interface failed: %s",
+                  qUtf8Printable(currentExceptionText()));
         return -1;
     }
 }

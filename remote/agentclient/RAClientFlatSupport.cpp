@@ -3,7 +3,9 @@
 // pointers to the client's listener interfaces.
 #include "RAClientFlatSupport.h"
 
+#include "RALog.h"
 #include "rtl/CodePages.h"
+#include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
 #include <QByteArray>
@@ -84,6 +86,7 @@ public:
         try {
             return FRecord->Retry(FUserData) != 0;
         } catch (...) {
+            qCWarning(lcRemoteAgentClient, "A retry callback failed: %s", qUtf8Printable(currentExceptionText()));
             return false;
         }
     }
@@ -92,6 +95,7 @@ public:
         try {
             return FRecord->Abort(FUserData) != 0;
         } catch (...) {
+            qCWarning(lcRemoteAgentClient, "A callback failed: %s", qUtf8Printable(currentExceptionText()));
             return false;
         }
     }
@@ -148,6 +152,8 @@ public:
         } catch (abi::__forced_unwind&) {
             throw;
         } catch (...) {
+            qCWarning(lcRemoteAgentClient, "A copy progress callback failed: %s",
+                      qUtf8Printable(currentExceptionText()));
             return 3;
         }
     }
@@ -179,6 +185,7 @@ public:
         } catch (abi::__forced_unwind&) {
             throw;
         } catch (...) {
+            qCWarning(lcRemoteAgentClient, "A callback failed: %s", qUtf8Printable(currentExceptionText()));
             return 3;
         }
     }

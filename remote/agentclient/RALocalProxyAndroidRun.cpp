@@ -8,9 +8,11 @@
 #include "RAToolProcess.h"
 #include "RAUtils.h"
 
+#include "RALog.h"
 #include "hostcore/HostExceptions.h"
 #include "rezaveza/Wire.h"
 #include "rtl/CodePages.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -208,6 +210,8 @@ bool TLocalMethodsClient::Run(const QString& Dir, const QString& Name, const QSt
             try {
                 Completed(Callback);
             } catch (...) {
+                qCWarning(lcRemoteAgentClient, "Completing a failed run failed too: %s",
+                          qUtf8Printable(currentExceptionText()));
             }
         }
         throw;

@@ -9,9 +9,11 @@
 #include "RAToolProcess.h"
 #include "RAUtils.h"
 
+#include "RALog.h"
 #include "hostcore/HostExceptions.h"
 #include "rezaveza/Wire.h"
 #include "rtl/CodePages.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -219,6 +221,7 @@ QString TLocalMethodsClient::GetEmulatorDisplayName(const QString& Id, QString& 
         }
         return name;
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Naming a device failed: %s", qUtf8Printable(currentExceptionText()));
         return Id;
     }
 }
@@ -287,6 +290,8 @@ QString TLocalMethodsClient::GetDeviceDisplayName(const QString& AdbPath, QStrin
             }
         }
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Reading a device's properties failed: %s",
+                  qUtf8Printable(currentExceptionText()));
     }
     if (!model.isEmpty()) return model;
     if (!manufacturer.isEmpty()) return manufacturer;
@@ -318,6 +323,7 @@ bool TLocalMethodsClient::GetDeviceScreenInfo(const QString& AdbPath, const QStr
             break;
         }
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Reading a device's screen failed: %s", qUtf8Printable(currentExceptionText()));
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // Local file routines of the agent client and the local agent (RAUtils.h).
 #include "RAUtils.h"
 
+#include "RALog.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 
 #include <QDate>
@@ -273,6 +275,7 @@ bool IsAppRunning(const QString& FileName, bool MatchPath)
             break;
         }
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Listing the processes failed: %s", qUtf8Printable(currentExceptionText()));
     }
     return found;
 }
@@ -286,6 +289,7 @@ int GetUnusedPort()
         server.close();
         return port;
     } catch (...) {
+        qCWarning(lcRemoteAgentClient, "Finding a free port failed: %s", qUtf8Printable(currentExceptionText()));
         return 0;
     }
 }

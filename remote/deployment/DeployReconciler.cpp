@@ -5,11 +5,13 @@
 
 #include "DeployPaths.h"
 
+#include "ShipmentLog.h"
 #include "hostcore/Folders.h"
 #include "hostcore/PEImage.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 
 #include <QFileInfo>
@@ -242,6 +244,8 @@ QString TDeployModuleReconciler::FindModule(const QString& Name, const QString& 
             if (unixSearch || IsImageOfPlatform(expanded, Platform)) return candidate;
         }
     } catch (...) {
+        qCWarning(lcShipmentManager, "Searching a package's folders failed: %s",
+                  qUtf8Printable(currentExceptionText()));
         // The search answers the name it was given.
     }
     return Name;

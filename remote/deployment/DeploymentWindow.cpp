@@ -16,8 +16,8 @@ namespace deploywindow {
 // and compared ignoring case.  At most one page per name.
 QMap<QString, TDeploymentWindow*>& openViews()
 {
-    static auto* views = new QMap<QString, TDeploymentWindow*>;
-    return *views;
+    static QMap<QString, TDeploymentWindow*> views;
+    return views;
 }
 
 QString keyOf(const QString& fileName) { return fileName.toCaseFolded(); }

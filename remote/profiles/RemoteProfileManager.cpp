@@ -18,9 +18,9 @@ QString TRemoteProfileManager::FSelectedProfile;
 
 TRemoteProfileEvents& TRemoteProfileManager::Events()
 {
-    // Made with the class, kept for the process.
-    static auto* events = new TRemoteProfileEvents;
-    return *events;
+    // Made with the first use, gone with the package.
+    static TRemoteProfileEvents events;
+    return events;
 }
 
 // ---- module routines -----------------------------------------------------------------

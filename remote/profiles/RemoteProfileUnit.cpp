@@ -41,13 +41,13 @@ int gEnvSaveCookie = 0;
 TRemoteProfileMonitor* gMonitor = nullptr;
 IPtr<IOTARemoteProfile>& localAgent()
 {
-    static auto* p = new IPtr<IOTARemoteProfile>;
-    return *p;
+    static IPtr<IOTARemoteProfile> p;
+    return p;
 }
 IPtr<TRemoteProfileManager>& service()
 {
-    static auto* p = new IPtr<TRemoteProfileManager>;
-    return *p;
+    static IPtr<TRemoteProfileManager> p;
+    return p;
 }
 
 } // namespace

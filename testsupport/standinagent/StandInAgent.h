@@ -90,7 +90,7 @@ struct Settings {
     int majorVersion = 112;
     int minorVersion = 132;
     int generation = 2; // 1: an older agent without minor version
-    QString scratchDir = QStringLiteral("/home/agent/PAServer/scratch-dir");
+    QString scratchDir = QStringLiteral("/home/agent/Outrider/scratch-dir");
     QString sdkRoot = QStringLiteral("/home/agent/SDKs");
     bool hasPassword = false;
     QString expectedPassword; // the encoding the client must send

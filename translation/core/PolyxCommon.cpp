@@ -6,8 +6,10 @@
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxStrs.h"
 
+#include "PolyxLog.h"
 #include "hostcore/Folders.h"
 #include "hostcore/HostProcess.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Languages.h"
 #include "rtl/Paths.h"
 
@@ -196,6 +198,7 @@ TModalResult AskQuestion(const QString& message, TMsgDlgType type, TMsgDlgButton
         dontAsk = checked;
         return r;
     } catch (...) {
+        qCWarning(lcTranslationKernel, "Asking a question failed: %s", qUtf8Printable(currentExceptionText()));
         return 0;
     }
 }

@@ -6,7 +6,9 @@
 #include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxUtils.h"
 
+#include "PolyxLog.h"
 #include "hostcore/Settings.h"
+#include "rtl/Exceptions.h"
 
 const QString sPolyxGridFontDialogCaption = QStringLiteral("Font - %s");
 const QString sPolyxGridFontLabelLang = QStringLiteral("Language");
@@ -213,6 +215,7 @@ void finalization()
         try {
             PolyxGridFonts->SaveComment();
         } catch (...) {
+            qCWarning(lcTranslationKernel, "Saving the grid fonts failed: %s", qUtf8Printable(currentExceptionText()));
             // The settings file could not be written; the store has reported it.
         }
     }

@@ -4,8 +4,10 @@
 
 #include "translationkernel/PolyxStrs.h"
 
+#include "PolyxLog.h"
 #include "hostcontrols/PropSets.h"
 #include "hostcore/Settings.h"
+#include "rtl/Exceptions.h"
 
 TPolyxINTOptionProps* PolyxINTOptionProps = nullptr;
 
@@ -80,6 +82,7 @@ TPolyxINTOptionProps::~TPolyxINTOptionProps()
     try {
         SaveOptions();
     } catch (...) {
+        qCWarning(lcTranslationKernel, "Saving the options failed: %s", qUtf8Printable(currentExceptionText()));
         // The settings file could not be written; the store has reported it.
     }
 }

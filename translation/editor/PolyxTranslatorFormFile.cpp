@@ -13,8 +13,10 @@
 #include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxWaitCursor.h"
 
+#include "PolyxLog.h"
 #include "hostcore/Settings.h"
 #include "loom/Graphics.h"
+#include "rtl/Exceptions.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -117,6 +119,7 @@ void TPolyxTranslatorForm::placeCursor(int colId, int mgrIndex)
         FGrid->OldValue = FGrid->GetCells(FGrid->Col(), FGrid->Row());
         if (isVisible()) FGrid->setFocus();
     } catch (...) {
+        qCWarning(lcTranslationKernel, "Placing the cursor failed: %s", qUtf8Printable(currentExceptionText()));
         // Placing the cursor is a courtesy.
     }
 }

@@ -174,8 +174,6 @@ TFPURegValueArray LoadedStack()
 
 TEST_P(EngineInspect, X87AndXMMRegistersKeepTheirFullWidth)
 {
-    if (!LLDB() && !GdbWritesExtendedState())
-        GTEST_SKIP() << "this machine's gdb cannot write the extended register state on this kernel";
     const QString program = Debuggee(QStringLiteral("fpu"));
     const QString file = QStringLiteral("fpu.c");
     Create(program, QString());
@@ -199,6 +197,11 @@ TEST_P(EngineInspect, X87AndXMMRegistersKeepTheirFullWidth)
     ASSERT_TRUE(t->GetXMMRegisters(xmm));
     EXPECT_EQ(xmm[1].LongReg[0], 0x89abcdefu);
     EXPECT_EQ(xmm[1].LongReg[3], 0x76543210u);
+    if (!LLDB() && !GdbWritesExtendedState()) {
+        FSession->Terminate();
+        ASSERT_TRUE(WaitExited());
+        GTEST_SKIP() << "this machine's gdb cannot write the extended register state on this kernel";
+    }
 
     // Written: a normal number, a negative denormal, -infinity, +0 and the
     // largest number, a control word in the same call; an XMM register with

@@ -2,9 +2,11 @@
 // open inspectors, and the expression and Range dialogs.
 #include "debuggerextras/DbgInsp.h"
 
-#include "hostdebugkernel/DebugMgr.h"
+#include "DebuggerExtrasLog.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
 #include "loom/Dialogs.h"
+#include "rtl/Exceptions.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -428,6 +430,7 @@ TDebugInspector* Inspect(const QString& Expression, TDebugInspector* Inspector, 
         return CreateDebugInspector(insp.get(), nullptr, Inspector, QString(), PositionRelativeToEditPos, 0,
                                     QPoint(-1, -1));
     } catch (...) {
+        qCWarning(lcDebuggerExtras, "Opening an inspector failed: %s", qUtf8Printable(currentExceptionText()));
         insp->delInsp();
         return nullptr;
     }

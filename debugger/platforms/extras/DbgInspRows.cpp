@@ -4,8 +4,10 @@
 // visible rows after the debuggee stopped again.
 #include "debuggerextras/DbgInsp.h"
 
-#include "hostdebugkernel/DebugMgr.h"
+#include "DebuggerExtrasLog.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdebugkernel/DebugMgr.h"
+#include "rtl/Exceptions.h"
 
 namespace {
 const QString kNoProcessText = QStringLiteral("<Process not accessible>");
@@ -361,6 +363,8 @@ bool TDebugInspector::DeferDebugResult(DbkResult Answer, bool Reinspect)
                 RefreshInstanceList();
             }
         } catch (...) {
+            qCWarning(lcDebuggerExtras, "Showing an inspector's new data failed: %s",
+                      qUtf8Printable(currentExceptionText()));
         }
         FCompleted = true;
         FLocked = false;

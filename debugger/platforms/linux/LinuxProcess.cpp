@@ -3,16 +3,18 @@
 // notifications, and hands the host the kernel wrapper.
 #include "linuxdebugview/LinuxDebugger.h"
 
-#include "linuxdebugview/LinuxThread.h"
+#include "LinuxDebugViewLog.h"
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/RemoteProfileAPI.h"
 #include "hostdesign/ToolsAPI.h"
+#include "linuxdebugview/LinuxThread.h"
 #include "loom/Dialogs.h"
 #include "nativedebugengine/GDBProcessManager.h"
 #include "nativedebugview/GdbDbkWrapper.h"
+#include "rtl/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -364,6 +366,7 @@ void TLinuxProcess::ThreadExited(std::int32_t ThreadId)
         if (FindThread(static_cast<std::uint32_t>(ThreadId)))
             DebuggerKernel()->ntfyThreadGone(this, static_cast<std::uint32_t>(ThreadId));
     } catch (...) {
+        qCWarning(lcLinuxDebugView, "Reporting a thread's exit failed: %s", qUtf8Printable(currentExceptionText()));
         // never raised to the engine
     }
 }

@@ -1,9 +1,11 @@
 // The Code Explorer's model of a Pascal unit (see UnitInfoModel.h).
 #include "ornithworkbenchextras/UnitInfoModel.h"
 
+#include "WorkbenchExtrasLog.h"
 #include "hostdesign/ModExplorerOptions.h"
 #include "loom/Menus.h"
 #include "ornithhostcore/PascalUnitUpdater.h"
+#include "rtl/Exceptions.h"
 
 namespace PascalParserNodes {
 
@@ -154,6 +156,7 @@ bool TUnitInfoModel::TryLock() { return FLock.try_lock(); }
         body;                                                                                                          \
         return S_OK;                                                                                                   \
     } catch (...) {                                                                                                    \
+        qCWarning(lcWorkbenchExtras, "A code explorer call failed: %s", qUtf8Printable(currentExceptionText()));       \
         return E_FAIL;                                                                                                 \
     }
 

@@ -2,9 +2,11 @@
 // candidates of a resolved symbol and the keyword search.
 #include "ornithworkbench/PasHelp.h"
 
+#include "WorkbenchLog.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ToolsAPI.h"
+#include "rtl/Exceptions.h"
 
 #include <QFileInfo>
 
@@ -130,6 +132,7 @@ HResult TPascalHelpTraits::ShowKeywordHelp(const QString& Keyword)
         help->ShowKeywordHelpForPersonality(Keyword, kPersonality);
         return S_OK;
     } catch (...) {
+        qCWarning(lcWorkbench, "Keyword help failed: %s", qUtf8Printable(currentExceptionText()));
         return E_FAIL;
     }
 }
@@ -143,6 +146,7 @@ HResult TPascalHelpTraits::UnderstandsKeyword(const QString& Keyword, bool& Foun
         Found = help->UnderstandsKeyword(Keyword, kPersonality);
         return S_OK;
     } catch (...) {
+        qCWarning(lcWorkbench, "Asking the help for a keyword failed: %s", qUtf8Printable(currentExceptionText()));
         return E_FAIL;
     }
 }

@@ -138,8 +138,12 @@ TEST_F(SettingsTest, UpdateBracketWritesOnceAtTheEnd)
 }
 
 // The two cases below each write a marker and must not see the other's:
-// every case runs in a process of its own with its own store.
-TEST_F(SettingsTest, IsolationFirst)
+// every case runs in a process of its own with its own store.  The suite is
+// isolated (one ctest process per case, see CMakeLists.txt); only a run by
+// hand of several cases at once skips them.
+class SettingsIsolation : public SettingsTest {};
+
+TEST_F(SettingsIsolation, First)
 {
     if (casesInProcess() > 1) GTEST_SKIP() << "needs a process of its own (run through ctest)";
     const QString home = qEnvironmentVariable("KX_TEST_HOME");
@@ -150,7 +154,7 @@ TEST_F(SettingsTest, IsolationFirst)
     AppIniFile()->WriteString(QStringLiteral("Isolation"), QStringLiteral("First"), QStringLiteral("x"));
 }
 
-TEST_F(SettingsTest, IsolationSecond)
+TEST_F(SettingsIsolation, Second)
 {
     if (casesInProcess() > 1) GTEST_SKIP() << "needs a process of its own (run through ctest)";
     const QString home = qEnvironmentVariable("KX_TEST_HOME");

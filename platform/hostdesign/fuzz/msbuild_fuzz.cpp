@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (data[0] % 2 == 0) {
             MSBuildConditionHolds(QString::fromUtf8(rest), &lookup, gDir->path());
         } else {
-            const QString file = gDir->filePath("Game.kproj");
+            const QString file = gDir->filePath("Game.oproj");
             const TProjectDocument doc = MSBuildParseProjectDocument(rest, file);
             const TMSBuildEvaluation e =
                 TMSBuildEvaluation::Evaluate(doc, file, {{"Config", "Debug"}, {"Platform", "Android"}});

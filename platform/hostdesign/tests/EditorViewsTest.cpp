@@ -145,8 +145,8 @@ TEST_F(EditorViewsTest, ProjectClosingAndRenamingEvents)
         kx::ProjectClosing().Add([&](const IPtr<IOTAProject>& p) { heard << "closing " + p->GetProjectName(); });
     const int renamed =
         kx::ProjectRenamed().Add([&](const QString& o, const QString& n) { heard << "renamed " + o + " " + n; });
-    const auto a = kx::newProject(QStringLiteral("/w/A.kproj"), QStringLiteral("Linux64"));
-    const auto b = kx::newProject(QStringLiteral("/w/B.kproj"), QStringLiteral("Linux64"));
+    const auto a = kx::newProject(QStringLiteral("/w/A.oproj"), QStringLiteral("Linux64"));
+    const auto b = kx::newProject(QStringLiteral("/w/B.oproj"), QStringLiteral("Linux64"));
     kx::openProject(a);
     kx::openProject(b);
     kx::closeProject(b);
@@ -154,9 +154,9 @@ TEST_F(EditorViewsTest, ProjectClosingAndRenamingEvents)
     const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices());
     EXPECT_EQ(modules->MainProjectGroup()->GetProjectCount(), 1);
     EXPECT_EQ(modules->GetActiveProject().get(), a.get());
-    static_cast<TConfigurableProject*>(a.get())->Rename(QStringLiteral("/w/C.kproj"));
+    static_cast<TConfigurableProject*>(a.get())->Rename(QStringLiteral("/w/C.oproj"));
     kx::closeAllProjects();
-    EXPECT_EQ(heard, (QStringList{"closing B", "renamed /w/A.kproj /w/C.kproj", "closing C"}));
+    EXPECT_EQ(heard, (QStringList{"closing B", "renamed /w/A.oproj /w/C.oproj", "closing C"}));
     kx::ProjectClosing().Remove(closing);
     kx::ProjectRenamed().Remove(renamed);
 }
@@ -181,7 +181,7 @@ TEST_F(EditorViewsTest, PlatformEvents)
 TEST_F(EditorViewsTest, TargetsComboListsConfigurationsByPlatform)
 {
     kx::setKnownPlatforms(kx::standardPlatformNames());
-    const auto project = kx::newProject(QStringLiteral("/w/P.kproj"), QStringLiteral("Linux64"));
+    const auto project = kx::newProject(QStringLiteral("/w/P.oproj"), QStringLiteral("Linux64"));
     Supports<IOTAProjectPlatforms>(project)->SetSupported(QStringLiteral("Win32"), true);
     TTargetsComboBox box;
     int changes = 0;

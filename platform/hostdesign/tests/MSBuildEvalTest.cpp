@@ -78,7 +78,7 @@ TEST_F(MSBuildEvalTest, Conditions)
 
 TEST_F(MSBuildEvalTest, ProjectWithImportsAndItems)
 {
-    writeText(path("Game.kproj"), project(R"X(
+    writeText(path("Game.oproj"), project(R"X(
   <PropertyGroup>
     <Config Condition="'$(Config)'==''">Release</Config>
     <Platform Condition="'$(Platform)'==''">Win32</Platform>
@@ -108,7 +108,7 @@ TEST_F(MSBuildEvalTest, ProjectWithImportsAndItems)
     writeText(path("sub/more.targets"), project("<PropertyGroup><FromSub>$(MSBuildThisFileDirectory)</FromSub>"
                                                 "<Root>$(MSBuildProjectDirectory)</Root></PropertyGroup>"));
 
-    const TMSBuildEvaluation debug = TMSBuildEvaluation::Evaluate(path("Game.kproj"), {{"Config", "Debug"}, {"Platform", "Android"}});
+    const TMSBuildEvaluation debug = TMSBuildEvaluation::Evaluate(path("Game.oproj"), {{"Config", "Debug"}, {"Platform", "Android"}});
     EXPECT_EQ(debug.Property("config"), "Debug") << "global properties stay";
     EXPECT_EQ(debug.Property("Extra"), "Debug-Game");
     EXPECT_EQ(debug.Property("FromSub"), QDir(dir_.path()).filePath("sub") + "/");
@@ -126,7 +126,7 @@ TEST_F(MSBuildEvalTest, ProjectWithImportsAndItems)
     EXPECT_EQ(files[2].GetMetadata("Overwrite"), "True");
     EXPECT_EQ(files[2].Metadata.size(), 2);
 
-    const TMSBuildEvaluation release = TMSBuildEvaluation::Evaluate(path("Game.kproj"), {});
+    const TMSBuildEvaluation release = TMSBuildEvaluation::Evaluate(path("Game.oproj"), {});
     EXPECT_EQ(release.Property("Config"), "Overridden");
     EXPECT_EQ(release.Property("Platform"), "Win32");
     EXPECT_EQ(release.Property("Extra"), "Release-Game");
@@ -135,7 +135,7 @@ TEST_F(MSBuildEvalTest, ProjectWithImportsAndItems)
 
     // Without the deployment project its import is skipped.
     QFile::remove(path("Game.deployproj"));
-    EXPECT_TRUE(TMSBuildEvaluation::Evaluate(path("Game.kproj"), {{"Platform", "Android"}}).Items("DeployFile").isEmpty());
+    EXPECT_TRUE(TMSBuildEvaluation::Evaluate(path("Game.oproj"), {{"Platform", "Android"}}).Items("DeployFile").isEmpty());
 }
 
 TEST_F(MSBuildEvalTest, EnvironmentAndHostMacrosUnderTheFilesProperties)
@@ -184,7 +184,7 @@ TEST_F(MSBuildEvalTest, AgreesWithXbuild)
 {
     const QString xbuild = QStandardPaths::findExecutable("xbuild");
     if (xbuild.isEmpty()) GTEST_SKIP() << "xbuild (mono-xbuild) is not installed";
-    writeText(path("Game.kproj"), project(R"X(
+    writeText(path("Game.oproj"), project(R"X(
   <PropertyGroup>
     <Config Condition="'$(Config)'==''">Release</Config>
     <Platform Condition="'$(Platform)'==''">Win32</Platform>
@@ -221,7 +221,7 @@ TEST_F(MSBuildEvalTest, AgreesWithXbuild)
         for (auto it = globals.begin(); it != globals.end(); ++it) args << "/p:" + it.key() + "=" + it.value();
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(xbuild, args << path("Game.kproj"));
+        p.start(xbuild, args << path("Game.oproj"));
         ASSERT_TRUE(p.waitForFinished(120000));
         const QString out = QString::fromUtf8(p.readAll());
         ASSERT_EQ(p.exitCode(), 0) << qPrintable(out);
@@ -233,7 +233,7 @@ TEST_F(MSBuildEvalTest, AgreesWithXbuild)
             if (!m.captured(1).isEmpty()) xbuildItems << m.captured(1) + "|" + slashes(m.captured(2)) + "|" + m.captured(3);
         }
 
-        const TMSBuildEvaluation e = TMSBuildEvaluation::Evaluate(path("Game.kproj"), globals);
+        const TMSBuildEvaluation e = TMSBuildEvaluation::Evaluate(path("Game.oproj"), globals);
         QStringList late;
         for (const TEvaluatedItem& i : e.Items("Late")) late << i.Include;
         EXPECT_EQ(QStringList({e.Property("Config"), e.Property("Extra"), e.Property("FromSub"), e.Property("Root"),

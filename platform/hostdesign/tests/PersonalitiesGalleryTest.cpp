@@ -70,7 +70,7 @@ TEST_F(PersonalitiesGalleryTest, TheCurrentPersonalityIsTheActiveProjects)
     EXPECT_EQ(Supports<IOTACurrentPersonalityServices>(PersonalityServices()).get(), current.get());
     EXPECT_EQ(current->GetCurrentPersonality(), QString()) << "no project is active";
     const IPtr<IOTAProject> pascal = kx::newProject(QStringLiteral("/tmp/cp/pascal.oproj"));
-    const IPtr<IOTAProject> cpp = kx::newProject(QStringLiteral("/tmp/cp/cpp.cproj"));
+    const IPtr<IOTAProject> cpp = kx::newProject(QStringLiteral("/tmp/cp/cpp.cvproj"));
     static_cast<TConfigurableProject*>(cpp.get())->SetPersonality(sCorvanePersonality);
     kx::openProject(pascal);
     EXPECT_EQ(current->GetCurrentPersonality(), sOrnithPersonality);

@@ -150,7 +150,7 @@ TEST(HostPaths, CanonicalizeAndAbsolute)
 TEST(HostPaths, IDEMacrosOfAProject)
 {
     qputenv("KPX_DEPLOY_TEST_MACRO", "fromenv");
-    const IPtr<IOTAProject> p = kx::newProject("/w/Game.kproj", "OSX64");
+    const IPtr<IOTAProject> p = kx::newProject("/w/Game.oproj", "OSX64");
     EXPECT_EQ(TIDEMacros::ExpandMacros("$(PROJECTNAME).app\\$(platform)\\$(Config)\\$(MSBuildProjectName)\\"
                                        "$(KPX_DEPLOY_TEST_MACRO)\\$(UNKNOWN_THING)",
                                        IPtr<IInterface>(static_cast<IOTAProject*>(p.get()))),
@@ -202,7 +202,7 @@ TEST(ProjectStorage, NodesRoundTripThroughARealProjectFile)
     const int g1 = kx::addModuleHandlerGauntletMember(IPtr<TModuleHandlerGauntletMember>(low.get()), 10);
     const int g2 = kx::addModuleHandlerGauntletMember(IPtr<TModuleHandlerGauntletMember>(high.get()), 1000);
 
-    const QString path = dir.filePath("App.kproj");
+    const QString path = dir.filePath("App.oproj");
     const IPtr<IOTAProject> p = kx::newProject(path, "Linux64");
     EXPECT_EQ(attached, (QStringList{"high:App", "low:App"}));
     EXPECT_EQ(probe->calls, QStringList{"creating"});
@@ -239,7 +239,7 @@ TEST(ProjectStorage, NodesRoundTripThroughARealProjectFile)
     storage->RemoveNotifier(index); // once is enough
     attached.clear();
     probe->calls.clear();
-    kx::newProject(dir.filePath("Other.kproj"));
+    kx::newProject(dir.filePath("Other.oproj"));
     EXPECT_TRUE(attached.isEmpty());
     EXPECT_TRUE(probe->calls.isEmpty());
 }
@@ -260,7 +260,7 @@ TEST(ProjectStorage, ModuleHandlersAnswerForTheProjectAndHearItGo)
 {
     bool destroyed = false;
     {
-        const IPtr<IOTAProject> p = kx::newProject("/w/H.kproj");
+        const IPtr<IOTAProject> p = kx::newProject("/w/H.oproj");
         EXPECT_FALSE(Supports<IProjectVersionInfo>(p));
         IPtr<TVersionHandler> h(new TVersionHandler);
         h->destroyed = &destroyed;
@@ -286,7 +286,7 @@ TEST(ProjectStorage, DevicesAvailablePlatformsAndChosenDevice)
     PlatformManager().SetAvailablePlatforms("Probe.Personality", {});
     EXPECT_TRUE(PlatformManager().AvailablePlatforms("Probe.Personality").isEmpty());
 
-    const IPtr<IOTAProject> p = kx::newProject("/w/D.kproj", "Android");
+    const IPtr<IOTAProject> p = kx::newProject("/w/D.oproj", "Android");
     const IPtr<IInterface> module(static_cast<IOTAProject*>(p.get()));
     EXPECT_EQ(ProjectChosenDevice(module, "Android"), "");
     Supports<IProjectBuildConfigurations>(p)->BaseConfiguration()->PlatformConfiguration("Android")->SetValue(

@@ -45,7 +45,7 @@ IPtr<TConfigurableProject> makeProject(const QString& file, const QString& platf
 
 TEST(ProjectModules, NotifiersHearFilesAndRenamesUntilRemoved)
 {
-    auto p = makeProject("/w/App.kproj");
+    auto p = makeProject("/w/App.oproj");
     IPtr<TModuleRecorder> r(new TModuleRecorder);
     const auto module = Supports<IOTAModule>(IPtr<IInterface>(static_cast<IOTAProject*>(p.get())));
     ASSERT_TRUE(module);
@@ -54,10 +54,10 @@ TEST(ProjectModules, NotifiersHearFilesAndRenamesUntilRemoved)
     p->AddFile("/w/README.TXT"); // listed already: told, not added twice
     p->RenameFile("/w/readme.txt", "/w/notes.txt");
     p->RemoveFile("/w/Notes.txt");
-    p->Rename("/w/Renamed.kproj");
+    p->Rename("/w/Renamed.oproj");
     EXPECT_EQ(r->calls, QStringList({"added /w/readme.txt", "added /w/README.TXT", "renamed /w/readme.txt /w/notes.txt",
-                                     "removed /w/Notes.txt", "before /w/App.kproj /w/Renamed.kproj",
-                                     "after /w/App.kproj /w/Renamed.kproj"}));
+                                     "removed /w/Notes.txt", "before /w/App.oproj /w/Renamed.oproj",
+                                     "after /w/App.oproj /w/Renamed.oproj"}));
     EXPECT_TRUE(p->GetProjectFileList().isEmpty());
     EXPECT_EQ(p->GetModuleName(), QStringLiteral("Renamed"));
     module->RemoveNotifier(index);
@@ -86,7 +86,7 @@ TEST(ProjectModules, ModulesListTheFilesWithTheirForms)
 TEST(ProjectModules, StateOutputsAndNames)
 {
     QTemporaryDir dir;
-    auto p = makeProject(dir.filePath("My App.kproj"), "Android");
+    auto p = makeProject(dir.filePath("My App.oproj"), "Android");
     p->MarkModified();
     const TProjectState state = p->GetProjectState();
     p->SetCurrent("Win64", "Release");
@@ -115,7 +115,7 @@ TEST(ProjectModules, StateOutputsAndNames)
 
 TEST(ProjectModules, PascalInterfaceOnlyForOrnithProjects)
 {
-    auto p = makeProject("/w/App.kproj");
+    auto p = makeProject("/w/App.oproj");
     const IPtr<IInterface> i(static_cast<IOTAProject*>(p.get()));
     p->SetProjectKind(5);
     ASSERT_TRUE(Supports<IOrnithProject>(i));
@@ -148,22 +148,22 @@ TEST(ProjectModules, PathHelpers)
     struct Case {
         const char *base, *path, *relative;
     } cases[] = {
-        {"/w/p/App.kproj", "/w/p/Android/Debug/libApp.so", "Android\\Debug\\libApp.so"},
-        {"/w/p/App.kproj", "/w/lib/x.so", "..\\lib\\x.so"},
-        {"/w/p/App.kproj", "/w/p/sub/a.txt", "sub\\a.txt"},
-        {"/w/p/App.kproj", "sub\\a.txt", "sub\\a.txt"},          // relative already
-        {"/w/p/App.kproj", "$(KPX)\\x.bpl", "$(KPX)\\x.bpl"},    // a macro path stays
+        {"/w/p/App.oproj", "/w/p/Android/Debug/libApp.so", "Android\\Debug\\libApp.so"},
+        {"/w/p/App.oproj", "/w/lib/x.so", "..\\lib\\x.so"},
+        {"/w/p/App.oproj", "/w/p/sub/a.txt", "sub\\a.txt"},
+        {"/w/p/App.oproj", "sub\\a.txt", "sub\\a.txt"},          // relative already
+        {"/w/p/App.oproj", "$(KPX)\\x.kpl", "$(KPX)\\x.kpl"},    // a macro path stays
     };
     for (const auto& c : cases) EXPECT_EQ(MakeRelativePath(c.base, c.path), QString(c.relative)) << c.path;
-    EXPECT_EQ(QualifyPath("/w/p/App.kproj", "sub\\..\\a.txt"), QStringLiteral("/w/p/a.txt"));
-    EXPECT_EQ(QualifyPath("/w/p/App.kproj", "/x/./y"), QStringLiteral("/x/y"));
+    EXPECT_EQ(QualifyPath("/w/p/App.oproj", "sub\\..\\a.txt"), QStringLiteral("/w/p/a.txt"));
+    EXPECT_EQ(QualifyPath("/w/p/App.oproj", "/x/./y"), QStringLiteral("/x/y"));
     EXPECT_EQ(ReplaceUnwantedCharacters("a b-c.d_é1"), QStringLiteral("a_b_c_d_é1"));
     EXPECT_FALSE(CoreProductName.isEmpty());
 }
 
 TEST(ProjectModules, WindowsStoreBuildType)
 {
-    auto p = makeProject("/w/App.kproj", "Win64");
+    auto p = makeProject("/w/App.oproj", "Win64");
     const IPtr<IInterface> i(static_cast<IOTAProject*>(p.get()));
     EXPECT_FALSE(IsWinAppStoreBuildType(i));
     p->Configuration("Debug")->PlatformConfiguration("Win64")->SetValue("BT_BuildType", "appstore");

@@ -18,8 +18,8 @@ TEST(HostProjects, ModuleServicesAnswerTheMainGroupAndActiveProject)
     EXPECT_FALSE(ms->MainProjectGroup());
     EXPECT_FALSE(ms->GetActiveProject());
 
-    const IPtr<IOTAProject> a = kx::newProject("/w/app.kproj", "Android");
-    const IPtr<IOTAProject> b = kx::newProject("/w/lib.kproj");
+    const IPtr<IOTAProject> a = kx::newProject("/w/app.oproj", "Android");
+    const IPtr<IOTAProject> b = kx::newProject("/w/lib.oproj");
     EXPECT_EQ(a->GetProjectName(), "app");
     EXPECT_EQ(a->GetCurrentPlatform(), "Android");
     kx::openProject(a);
@@ -42,7 +42,7 @@ TEST(HostProjects, ModuleServicesAnswerTheMainGroupAndActiveProject)
 
 TEST(HostProjects, PlatformSettingsPerPlatform)
 {
-    const auto p = Supports<IOTAProjectPlatforms>(kx::newProject("/w/app.kproj", "OSX64"));
+    const auto p = Supports<IOTAProjectPlatforms>(kx::newProject("/w/app.oproj", "OSX64"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->GetSupportedPlatforms(), QStringList{"OSX64"});
     p->SetSupported("iOSDevice64", true);
@@ -59,13 +59,13 @@ TEST(HostProjects, PlatformSettingsPerPlatform)
 
 TEST(HostProjects, OneProjectObjectAnswersBothFamilies)
 {
-    const IPtr<IOTAProject> p = kx::newProject("/w/Game.kproj", "Android");
+    const IPtr<IOTAProject> p = kx::newProject("/w/Game.oproj", "Android");
     const auto custom = Supports<ICustomProject>(p);
     const auto configs = Supports<IProjectBuildConfigurations>(p);
     const auto platforms = Supports<IOTAProjectPlatforms>(p);
     ASSERT_TRUE(custom && configs && platforms);
     EXPECT_EQ(custom->GetProjectName(), "Game");
-    EXPECT_EQ(custom->GetFileName(), "/w/Game.kproj");
+    EXPECT_EQ(custom->GetFileName(), "/w/Game.oproj");
     EXPECT_EQ(custom->GetCurrentConfiguration(), p->GetCurrentConfiguration());
     p->SetCurrentPlatform("iOSDevice64");
     EXPECT_EQ(custom->GetCurrentPlatform(), "iOSDevice64");

@@ -4,7 +4,9 @@
 
 #include "hostdesign/EditorAPI.h"
 
+#include "OrnithHostCoreLog.h"
 #include "PascalUnitIncremental.h"
+#include "rtl/Exceptions.h"
 
 #include <QFile>
 #include <QHash>
@@ -111,6 +113,8 @@ IPtr<Symbols::TUnitSymbolRef> TUnitManager::BuildUnit(const QString& Text)
         try {
             ref = pumUpdate(FInc->Tokens, FInc->Trail, *FInc->Unit->Unit(), Text);
         } catch (...) {
+            qCDebug(lcOrnithHostCore, "The unit is parsed whole: its incremental update failed: %s",
+                    qUtf8Printable(currentExceptionText()));
             ref = nullptr;
         }
         if (ref) {
@@ -445,6 +449,8 @@ struct TParseThread::Impl {
             try {
                 job.Manager->ParseAndDeliver(job.Text, job.Generation);
             } catch (...) {
+                qCWarning(lcOrnithHostCore, "Parsing or delivering a unit failed: %s",
+                          qUtf8Printable(currentExceptionText()));
                 // A failing listener does not end the thread.
             }
             job.Manager = nullptr;

@@ -46,7 +46,7 @@ void takePasUpdClass(const QString& ClassName)
 
 bool TPascalUpdaters::CanHandleFile(const QString& FileName)
 {
-    static const QStringList exts{QStringLiteral("pas"), QStringLiteral("dpr"), QStringLiteral("dpk"), QStringLiteral("inc")};
+    static const QStringList exts{QStringLiteral("pas"), QStringLiteral("opr"), QStringLiteral("opk"), QStringLiteral("inc")};
     return exts.contains(QFileInfo(FileName).suffix().toLower());
 }
 

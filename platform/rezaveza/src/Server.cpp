@@ -5,6 +5,8 @@
 #include "rezaveza/ChunkedInput.h"
 
 #include "Channel.h"
+#include "RezaVezaLog.h"
+#include "rtl/Exceptions.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -317,6 +319,7 @@ private:
             try {
                 ch_.send(FrameType::KeepAlive, QByteArray());
             } catch (...) {
+                qCWarning(lcRezaVeza, "Sending a keep-alive failed: %s", qUtf8Printable(currentExceptionText()));
                 // The handler finds out about a dead connection itself.
             }
         }
@@ -399,6 +402,7 @@ void sendOutStream(Channel& ch, std::uint32_t id, QIODevice* dev, std::uint32_t 
         try {
             n = dev->atEnd() ? 0 : dev->read(buf.data(), std::min<std::int64_t>(chunk, credit));
         } catch (...) {
+            qCWarning(lcRezaVeza, "Reading a stream being sent failed: %s", qUtf8Printable(currentExceptionText()));
             n = -1;
         }
         if (n <= 0) {
@@ -533,6 +537,7 @@ void TRUDServerConnection::Serve(int fd, const TRUDMethodRegistry& registry, con
         try {
             if (!ch.isBroken()) sendError(ch, e.ClassName(), e.Message());
         } catch (...) {
+            qCWarning(lcRezaVeza, "Answering a protocol error failed: %s", qUtf8Printable(currentExceptionText()));
         }
     } catch (const EIdSocketError&) {
         // The client went away.

@@ -1,4 +1,5 @@
 #include "rtl/PackageSupport.h"
+#include "RtlLog.h"
 #include "rtl/Exceptions.h"
 
 #include <QHash>
@@ -55,6 +56,8 @@ bool initializePackageUnits(const PackageUnitTable& table, QString* error)
                     try {
                         if (st.finalization) st.finalization();
                     } catch (...) {
+                        qCWarning(lcRtl, "Undoing a unit's initialization: its finalization failed: %s",
+                                  qUtf8Printable(currentExceptionText()));
                     }
                     reg.remove(QString::fromUtf8(back.name));
                 }
@@ -81,6 +84,7 @@ void finalizePackageUnits(const PackageUnitTable& table)
         try {
             if (fin) fin();
         } catch (...) {
+            qCWarning(lcRtl, "A unit's finalization failed: %s", qUtf8Printable(currentExceptionText()));
             // A finalization section that raises must not stop the others.
         }
     }

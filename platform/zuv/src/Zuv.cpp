@@ -97,8 +97,8 @@ void AddMacDevices()
 
 TBehaviorServices& TBehaviorServices::Current()
 {
-    static auto* s = new TBehaviorServices; // lives until exit
-    return *s;
+    static TBehaviorServices s; // gone with the library
+    return s;
 }
 
 void TBehaviorServices::AddBehaviorListener(const IPtr<IBehaviorListener>& listener)

@@ -15,6 +15,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <dirent.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace SearchManager;
@@ -63,6 +66,39 @@ void detectSetJDKKey(TRegistryView view, const QString& key, const QString& vers
     ASSERT_TRUE(reg.OpenKey(version, true));
     reg.WriteString("JavaHome", home);
 }
+
+// Takes the superuser's bypass of folder permissions (CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH) from the calling thread while it lives, as an
+// unprivileged user has none; capabilities belong to a thread, so the rest
+// of the process keeps them.  Without the capabilities it changes nothing.
+class WithoutPermissionBypass {
+public:
+    WithoutPermissionBypass() { ok_ = get() && set(saved_ & ~kBypass); }
+    ~WithoutPermissionBypass()
+    {
+        if (ok_) set(saved_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    static constexpr std::uint32_t kBypass = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    bool get()
+    {
+        __user_cap_header_struct h{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capget, &h, data_) != 0) return false;
+        saved_ = data_[0].effective;
+        return true;
+    }
+    bool set(std::uint32_t effective0)
+    {
+        __user_cap_header_struct h{_LINUX_CAPABILITY_VERSION_3, 0};
+        data_[0].effective = effective0;
+        return ::syscall(SYS_capset, &h, data_) == 0;
+    }
+    __user_cap_data_struct data_[2] = {};
+    std::uint32_t saved_ = 0;
+    bool ok_ = false;
+};
 
 QString searchFound(TSearchManager& s)
 {
@@ -163,13 +199,20 @@ TEST_F(AndroidDetectTest, BadRootsSearchNothingAndKeepValues)
 
 TEST_F(AndroidDetectTest, UnreadableFolderIsNotSearched)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
     detectTouch(path("r/closed/adb"));
     detectTouch(path("r/open/adb"));
     ASSERT_TRUE(QFile::setPermissions(path("r/closed"), QFileDevice::Permissions()));
-    TSearchManager s({}, {});
-    s.AddFileToFound(SearchKey(path("r"), "Adb.exe"));
-    EXPECT_EQ(searchFound(s), path("r/open/adb"));
+    {
+        // The superuser (as CI runs) searches as an unprivileged user would.
+        const WithoutPermissionBypass asUser;
+        ASSERT_TRUE(asUser.ok()) << "the thread's capabilities cannot be changed";
+        DIR* closed = ::opendir(qPrintable(path("r/closed")));
+        if (closed) ::closedir(closed);
+        ASSERT_FALSE(closed) << "the closed folder can still be read";
+        TSearchManager s({}, {});
+        s.AddFileToFound(SearchKey(path("r"), "Adb.exe"));
+        EXPECT_EQ(searchFound(s), path("r/open/adb"));
+    }
     QFile::setPermissions(path("r/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

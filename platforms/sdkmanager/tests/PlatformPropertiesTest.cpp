@@ -25,7 +25,7 @@ protected:
     IPtr<IOTAProject> project(const QString& platform, const QString& sdk = QString(),
                               const QString& profile = QString())
     {
-        const IPtr<IOTAProject> p = kx::newProject(path("App.dproj"), platform);
+        const IPtr<IOTAProject> p = kx::newProject(path("App.oproj"), platform);
         const auto platforms = Supports<IOTAProjectPlatforms>(p);
         platforms->SetSDK(platform, sdk);
         platforms->SetProfile(platform, profile);

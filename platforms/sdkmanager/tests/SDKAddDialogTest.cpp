@@ -197,7 +197,7 @@ TEST_F(SDKAddDialogTest, TheProjectsPlatformAndProfile)
     auto agent = agentWith(iosEntry());
     addProfile("other", "iOSDevice64", agent->port());
     addProfile("mac", "iOSDevice64", agent->port());
-    const IPtr<IOTAProject> project = kx::newProject(path("App.dproj"), "iOSDevice64");
+    const IPtr<IOTAProject> project = kx::newProject(path("App.oproj"), "iOSDevice64");
     Supports<IOTAProjectPlatforms>(project)->SetProfile("iOSDevice64", "mac");
     kx::openProject(project);
     TSelectProfilePlatformDialog d;

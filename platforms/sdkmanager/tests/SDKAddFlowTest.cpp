@@ -10,7 +10,7 @@ namespace {
 
 IPtr<IOTAProject> addProjectUsing(const QString& platform, const QString& sdkName)
 {
-    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/sdkadd/App.dproj"), platform);
+    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/sdkadd/App.oproj"), platform);
     const auto platforms = Supports<IOTAProjectPlatforms>(project);
     platforms->SetSupported(platform, true);
     platforms->SetSDK(platform, sdkName);
@@ -274,7 +274,7 @@ TEST_F(SDKAddTest, AgentWithoutTheSDKsFilesShowsTheErrorsAndTheCheckFindsTheCach
     EXPECT_TRUE(filesBelow(sdksDir()).isEmpty()) << qPrintable(filesBelow(sdksDir()).join(", "));
     QString message;
     int help = 0;
-    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/sdkadd/Empty.dproj"), "iOSDevice64");
+    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/sdkadd/Empty.oproj"), "iOSDevice64");
     Supports<IOTAProjectPlatforms>(project)->SetSDK("iOSDevice64", "iPhoneOS17.2.sdk");
     EXPECT_EQ(mgr->EnsurePlatformSDK(project, "iOSDevice64", true, message, help), sdksIncomplete);
     EXPECT_EQ(help, 16319);

@@ -14,7 +14,7 @@ namespace {
 
 IPtr<IOTAProject> checkProjectFor(const QString& platform, const QString& sdkName, const QString& buildType = QString())
 {
-    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/sdkcheck/App.dproj"), platform);
+    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/sdkcheck/App.oproj"), platform);
     const auto platforms = Supports<IOTAProjectPlatforms>(project);
     platforms->SetSupported(platform, true);
     platforms->SetSDK(platform, sdkName);

@@ -5,6 +5,7 @@
 #include "iostarget/iOSDevicePlatformConfigPage.h"
 #include "iostarget/iOSProvision.h"
 
+#include "IOSTargetLog.h"
 #include "hostcore/EnvOptions.h"
 #include "hostcore/HostExceptions.h"
 #include "hostcore/Settings.h"
@@ -15,6 +16,7 @@
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Shell.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Thread.h"
 
@@ -370,6 +372,8 @@ void TiOSDevicePlatformConfigFrame::WriteEnvOptions()
         ini->WriteString(section, QStringLiteral("AutoMobileProvision"), BoolText(FAutoMobileProvision));
         ini->WriteString(section, QStringLiteral("AutoDeveloperCertificate"), BoolText(FAutoDeveloperCertificate));
     } catch (...) {
+        qCWarning(lcIOSTarget, "Writing the legacy provisioning settings failed: %s",
+                  qUtf8Printable(currentExceptionText()));
         // The environment file is written; the legacy settings are a copy.
     }
 }

@@ -3,6 +3,7 @@
 // settings, and the page units' registrations.
 #include "macostarget/OSXSigningPages.h"
 
+#include "MacOSTargetLog.h"
 #include "hostcore/Cryptutils.h"
 #include "hostcore/EnvOptions.h"
 #include "hostcore/HostExceptions.h"
@@ -10,6 +11,7 @@
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
+#include "rtl/Exceptions.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -117,6 +119,8 @@ void TOSXSandBoxFrameBase::WriteEnvOptions()
         ini->WriteString(LegacySection(), QStringLiteral("MacDeveloper"), FMacDeveloperProfile);
         ini->WriteString(LegacySection(), QStringLiteral("ThirdPartyInstaller"), FThirdPartyInstaller);
     } catch (...) {
+        qCWarning(lcMacOSTarget, "Writing the legacy signing settings failed: %s",
+                  qUtf8Printable(currentExceptionText()));
         // The environment file holds the values; the settings are a copy.
     }
 }
@@ -196,6 +200,8 @@ void TOSX64DeveloperIDFrame::WriteEnvOptions()
         ini->WriteString(sDeveloperIDSection, QStringLiteral("DeveloperIDCert"), FDeveloperIDCert);
         ini->WriteBool(sDeveloperIDSection, QStringLiteral("StapleTicket"), FStapleTicket);
     } catch (...) {
+        qCWarning(lcMacOSTarget, "Writing the legacy developer ID settings failed: %s",
+                  qUtf8Printable(currentExceptionText()));
         // The environment file holds the values; the settings are a copy.
     }
 }

@@ -28,7 +28,7 @@ protected:
     // A project made by the host: the gauntlet gives it its list.
     void create(const QString& platform, const QString& name = "App")
     {
-        const IPtr<IOTAProject> p = kx::newProject(dir.filePath("proj/" + name + ".kproj"), platform);
+        const IPtr<IOTAProject> p = kx::newProject(dir.filePath("proj/" + name + ".oproj"), platform);
         project = IPtr<TConfigurableProject>(dynamic_cast<TConfigurableProject*>(p.get()));
         list = IPtr<TDeploymentModuleHandler>(dynamic_cast<TDeploymentModuleHandler*>(deployment().get()));
     }
@@ -162,14 +162,14 @@ TEST_F(AttachmentTest, RenamingTheProject)
     ASSERT_EQ(deployment()->Reconcile("Debug", "Android", false), rrSuccess);
     const QString oldDeployProj = dir.filePath("proj/Old.deployproj");
     touch(oldDeployProj);
-    project->Rename(dir.filePath("proj/New Name.kproj"));
+    project->Rename(dir.filePath("proj/New Name.oproj"));
     EXPECT_FALSE(QFile::exists(oldDeployProj));
     const auto outputs = deployment()->FindFiles("", "Debug", "ProjectOutput", "Android");
     ASSERT_EQ(outputs.size(), 1);
     EXPECT_EQ(outputs[0]->GetLocalName(), "Android\\Debug\\libNew_Name.so");
     EXPECT_EQ(outputs[0]->GetRemoteName("Android"), "libNew_Name.so");
     EXPECT_TRUE(elementText(node()).contains("libNew_Name.so")) << "the node is written at once";
-    EXPECT_EQ(list->GetOutputFileName("NoSuchPlatform", "/x/My App.kproj"), "My_App") << "unknown platform: the name alone";
+    EXPECT_EQ(list->GetOutputFileName("NoSuchPlatform", "/x/My App.oproj"), "My_App") << "unknown platform: the name alone";
 }
 
 TEST_F(AttachmentTest, OutputRemotePath)

@@ -211,7 +211,7 @@ TEST_F(DeploymentControllerTest, HeaderSortToggles)
 
 TEST_F(DeploymentControllerTest, WithoutADeploymentListCommandsDoNothing)
 {
-    const IPtr<IOTAProject> bare = kx::newProject(p.dir.filePath(QStringLiteral("Bare.kproj")), QStringLiteral("Linux64"));
+    const IPtr<IOTAProject> bare = kx::newProject(p.dir.filePath(QStringLiteral("Bare.oproj")), QStringLiteral("Linux64"));
     view = std::make_unique<TDeploymentController>();
     view->InitializeData(bare);
     EXPECT_TRUE(view->Rows().isEmpty());

@@ -69,7 +69,7 @@ protected:
         RemoteProfileManager::RemoteProfileMgr()->AddProfile(QStringLiteral("agent"), QStringLiteral("Linux64"),
                                                              QStringLiteral("127.0.0.1"), agent->port(),
                                                              {QString(), true, false}, mirror.path(), {}, false);
-        project = kx::newProject(dir.filePath(QStringLiteral("proj/Game.kproj")), QStringLiteral("Linux64"));
+        project = kx::newProject(dir.filePath(QStringLiteral("proj/Game.oproj")), QStringLiteral("Linux64"));
         Supports<IOTAProjectPlatforms>(project)->SetProfile(QStringLiteral("Linux64"), QStringLiteral("agent"));
         kx::openProject(project);
         // The output the build would have made, and a file of the project's.

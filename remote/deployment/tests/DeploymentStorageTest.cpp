@@ -310,7 +310,7 @@ TEST(DeploymentNode, NewProjectsAndARealProjectFileRoundTrip)
 {
     TStorageRegistration reg;
     QTemporaryDir dir;
-    const QString path = dir.filePath("App.kproj");
+    const QString path = dir.filePath("App.oproj");
     const IPtr<IOTAProject> p = kx::newProject(path, "Android");
     const auto storageService = Supports<IOTAProjectFileStorage>(KestrixIDEServices());
     const IPtr<IInterface> module(static_cast<IOTAProject*>(p.get()));
@@ -348,7 +348,7 @@ TEST(DeploymentNode, NewProjectsAndARealProjectFileRoundTrip)
 TEST(DeploymentNode, ProjectsWithoutAListOrMSBuildAreLeftAlone)
 {
     IPtr<TDeploymentStorageManager> storage(new TDeploymentStorageManager);
-    const IPtr<IOTAProject> bare = kx::newProject("/w/Bare.kproj");
+    const IPtr<IOTAProject> bare = kx::newProject("/w/Bare.oproj");
     const IPtr<IInterface> module(static_cast<IOTAProject*>(bare.get()));
     QDomDocument doc;
     storage->ProjectLoaded(module, parseElement("<Deployment/>", &doc));

@@ -71,7 +71,7 @@ struct TDeployProject {
     IPtr<TDeploymentModuleHandler> list;
     explicit TDeployProject(const QString& platform = QStringLiteral("Android"), const QString& name = QStringLiteral("Project1"))
     {
-        project = kx::newProject(dir.filePath(name + QStringLiteral(".kproj")), platform);
+        project = kx::newProject(dir.filePath(name + QStringLiteral(".oproj")), platform);
         list = TDeploymentModuleHandler::AttachTo(project);
     }
     IPtr<IProjectDeployment> deployment() const { return Supports<IProjectDeployment>(project); }

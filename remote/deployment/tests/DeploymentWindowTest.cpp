@@ -135,14 +135,14 @@ TEST_F(DeploymentWindowTest, RenamingTheProjectRenamesThePage)
     const auto project = open(QStringLiteral("Old"));
     show(project);
     TDeploymentWindow* window = FindDeploymentWindow(project->GetFileName());
-    const QString renamed = QFileInfo(project->GetFileName()).absolutePath() + QStringLiteral("/New Name.kproj");
+    const QString renamed = QFileInfo(project->GetFileName()).absolutePath() + QStringLiteral("/New Name.oproj");
     static_cast<TConfigurableProject*>(project.get())->Rename(renamed);
     EXPECT_EQ(tabs(), QStringList{"Deployment New Name"});
     EXPECT_EQ(FindDeploymentWindow(renamed), window);
     EXPECT_EQ(OpenDeploymentViews(), QStringList{renamed});
     // The old name is another project's now: its page is a new one.
     const auto other =
-        kx::newProject(QFileInfo(renamed).absolutePath() + QStringLiteral("/Old.kproj"), QStringLiteral("Linux64"));
+        kx::newProject(QFileInfo(renamed).absolutePath() + QStringLiteral("/Old.oproj"), QStringLiteral("Linux64"));
     show(other);
     EXPECT_EQ(tabs(), (QStringList{"Deployment New Name", "Deployment Old"}));
     // Closing the project closes its page under the new name.

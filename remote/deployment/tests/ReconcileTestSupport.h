@@ -30,7 +30,7 @@ protected:
     {
         const QString n = GetName();
         if (n.startsWith("Win")) {
-            AddOutputExtension("Application", ".exe"), AddOutputExtension("Library", ".dll"), AddOutputExtension("Package", ".bpl");
+            AddOutputExtension("Application", ".exe"), AddOutputExtension("Library", ".dll"), AddOutputExtension("Package", ".kpl");
         } else if (n == "Android" || n == "Linux64") {
             AddOutputExtension("Application", ".so"), AddOutputExtension("Library", ".so"), AddOutputExtension("Package", ".so");
         } else {
@@ -40,7 +40,7 @@ protected:
     void InitPrefixMaps() override
     {
         if (GetName() == "Android") AddOutputFilePrefix("Application", "lib");
-        if (!GetName().startsWith("Win")) AddOutputFilePrefix("Package", "bpl");
+        if (!GetName().startsWith("Win")) AddOutputFilePrefix("Package", "kpl");
     }
 };
 
@@ -103,7 +103,7 @@ protected:
               bool withConfigurations = true)
     {
         project = IPtr<TConfigurableProject>(new TConfigurableProject(name, withConfigurations));
-        project->SetFileName(dir.filePath("proj/" + name + ".kproj"));
+        project->SetFileName(dir.filePath("proj/" + name + ".oproj"));
         project->SetCurrent(platform, "Debug");
         project->SetPlatforms({platform});
         project->SetApplicationType(appType);

@@ -12,31 +12,31 @@ TEST_F(ReconcileTest, PackagesWithSymbolsAndLanguageResources)
     config("Linux64")->SetBoolean("RemoteDebugSymbols", true);
     traits->symbols.insert("Linux64", ".rsm");
     traits->folders.insert(pfcOrnithPackages, dir.filePath("pkgs"));
-    traits->packages = {"bplrtl.so", "bplfmx.so", "bplApp.so", "bplmissing.so"};
-    for (const char* f : {"bplrtl.so", "bplrtl.ocp", "bplrtl.de", "bplrtl.ja", "bplfmx.so", "bplfmx.rsm", "bplApp.so"})
+    traits->packages = {"kplrtl.so", "kplloom.so", "kplApp.so", "kplmissing.so"};
+    for (const char* f : {"kplrtl.so", "kplrtl.ocp", "kplrtl.de", "kplrtl.ja", "kplloom.so", "kplloom.rsm", "kplApp.so"})
         touch(dir.filePath(QString("pkgs/") + f));
-    project->SetOutputFile("Debug", "Linux64", dir.filePath("proj/Linux64/Debug/bplApp.so"));
+    project->SetOutputFile("Debug", "Linux64", dir.filePath("proj/Linux64/Debug/kplApp.so"));
     ASSERT_EQ(reconcile(), rrSuccess);
     const QString pkgs = dir.filePath("pkgs") + "\\";
     EXPECT_EQ(entriesOf("Linux64", "DependencyPackage"),
-              QStringList({"DependencyPackage|" + pkgs + "bplrtl.so|bplrtl.so", "DependencyPackage|" + pkgs + "bplfmx.so|bplfmx.so",
-                           "DependencyPackage|bplmissing.so|bplmissing.so"}))
+              QStringList({"DependencyPackage|" + pkgs + "kplrtl.so|kplrtl.so", "DependencyPackage|" + pkgs + "kplloom.so|kplloom.so",
+                           "DependencyPackage|kplmissing.so|kplmissing.so"}))
         << "the package named like the output is skipped; one not found keeps its name";
     EXPECT_EQ(entriesOf("Linux64", "DependencyPackageDebugSymbols"),
-              QStringList({"DependencyPackageDebugSymbols|" + pkgs + "bplrtl.ocp|bplrtl.ocp",
-                           "DependencyPackageDebugSymbols|" + pkgs + "bplfmx.rsm|bplfmx.rsm"}));
+              QStringList({"DependencyPackageDebugSymbols|" + pkgs + "kplrtl.ocp|kplrtl.ocp",
+                           "DependencyPackageDebugSymbols|" + pkgs + "kplloom.rsm|kplloom.rsm"}));
     EXPECT_EQ(entriesOf("Linux64", "DependencyPackageResource"),
-              QStringList({"DependencyPackageResource|" + pkgs + "bplrtl.de|bplrtl.de",
-                           "DependencyPackageResource|" + pkgs + "bplrtl.ja|bplrtl.ja"}));
+              QStringList({"DependencyPackageResource|" + pkgs + "kplrtl.de|kplrtl.de",
+                           "DependencyPackageResource|" + pkgs + "kplrtl.ja|kplrtl.ja"}));
 
     // One package fewer: its entry, symbols and resources go; the other
     // entry stays the same object.
-    const auto fmx = list->FindFiles(pkgs + "bplfmx.so", "Debug", "DependencyPackage", "Linux64").value(0);
-    traits->packages = {"bplfmx.so"};
+    const auto loom = list->FindFiles(pkgs + "kplloom.so", "Debug", "DependencyPackage", "Linux64").value(0);
+    traits->packages = {"kplloom.so"};
     config("Linux64")->SetBoolean("RemoteDebugSymbols", false);
     ASSERT_EQ(reconcile(), rrSuccess);
-    EXPECT_EQ(entriesOf("Linux64", "DependencyPackage"), QStringList({"DependencyPackage|" + pkgs + "bplfmx.so|bplfmx.so"}));
-    EXPECT_EQ(list->FindFiles(pkgs + "bplfmx.so", "Debug", "DependencyPackage", "Linux64").value(0), fmx);
+    EXPECT_EQ(entriesOf("Linux64", "DependencyPackage"), QStringList({"DependencyPackage|" + pkgs + "kplloom.so|kplloom.so"}));
+    EXPECT_EQ(list->FindFiles(pkgs + "kplloom.so", "Debug", "DependencyPackage", "Linux64").value(0), loom);
     EXPECT_TRUE(entriesOf("Linux64", "DependencyPackageDebugSymbols").isEmpty());
     EXPECT_TRUE(entriesOf("Linux64", "DependencyPackageResource").isEmpty());
     EXPECT_TRUE(entries("Linux64", "Release").isEmpty()) << "other configurations are not touched";
@@ -45,7 +45,7 @@ TEST_F(ReconcileTest, PackagesWithSymbolsAndLanguageResources)
 TEST_F(ReconcileTest, PackageTraitAnswersDecideWhatHappens)
 {
     open("Linux64");
-    traits->packages = {"bplrtl.so"};
+    traits->packages = {"kplrtl.so"};
     ASSERT_EQ(reconcile(), rrSuccess);
     ASSERT_EQ(entriesOf("Linux64", "DependencyPackage").size(), 1);
 
@@ -68,24 +68,24 @@ TEST_F(ReconcileTest, FindModuleSkipsImagesOfTheOtherBitness)
 {
     open("Win32");
     QString error;
-    ASSERT_TRUE(kxtest::makePEImage(true, dir.filePath("path64/pkg.bpl"), &error)) << error.toStdString();
-    ASSERT_TRUE(kxtest::makePEImage(false, dir.filePath("path32/pkg.bpl"), &error)) << error.toStdString();
-    ASSERT_TRUE(kxtest::makePEImage(false, kpx() + "/Redist/Win32/redist.bpl", &error));
-    touch(dir.filePath("path32/text.bpl"));
+    ASSERT_TRUE(kxtest::makePEImage(true, dir.filePath("path64/pkg.kpl"), &error)) << error.toStdString();
+    ASSERT_TRUE(kxtest::makePEImage(false, dir.filePath("path32/pkg.kpl"), &error)) << error.toStdString();
+    ASSERT_TRUE(kxtest::makePEImage(false, kpx() + "/Redist/Win32/redist.kpl", &error));
+    touch(dir.filePath("path32/text.kpl"));
     qputenv("PATH", (dir.filePath("path64") + ":" + dir.filePath("path32") + ":" + qgetenv("PATH")).toLocal8Bit());
     TDeployModuleReconciler r(module(), "", "", false);
-    const QString absolute = dir.filePath("path64/pkg.bpl");
+    const QString absolute = dir.filePath("path64/pkg.kpl");
     struct Case {
         QString name, platform, expected;
     } cases[] = {
-        {"pkg.bpl", "Win32", dir.filePath("path32") + "\\pkg.bpl"},
-        {"pkg.bpl", "Win64", dir.filePath("path64") + "\\pkg.bpl"},
-        {"redist.bpl", "Win32", "$(KPX)\\Redist\\Win32\\redist.bpl"},  // answered unexpanded
-        {"text.bpl", "Win32", "text.bpl"},                             // no image
-        {"pkg.bpl", "Android", "pkg.bpl"},                             // no image qualifies
-        {"pkg.bpl", "Linux64", "pkg.bpl"},                             // PATH is not searched
+        {"pkg.kpl", "Win32", dir.filePath("path32") + "\\pkg.kpl"},
+        {"pkg.kpl", "Win64", dir.filePath("path64") + "\\pkg.kpl"},
+        {"redist.kpl", "Win32", "$(KPX)\\Redist\\Win32\\redist.kpl"},  // answered unexpanded
+        {"text.kpl", "Win32", "text.kpl"},                             // no image
+        {"pkg.kpl", "Android", "pkg.kpl"},                             // no image qualifies
+        {"pkg.kpl", "Linux64", "pkg.kpl"},                             // PATH is not searched
         {absolute, "Linux64", absolute},                               // an existing absolute path
-        {"nothere.bpl", "Win32", "nothere.bpl"},
+        {"nothere.kpl", "Win32", "nothere.kpl"},
     };
     for (const auto& c : cases) EXPECT_EQ(r.FindModule(c.name, c.platform), c.expected) << c.name.toStdString() << " " << c.platform.toStdString();
 }
@@ -121,8 +121,8 @@ TEST_F(ReconcileTest, ProjectOutputPerPlatformAndKind)
     } cases[] = {
         {"Android", "Application", rrSuccess, "Android\\Debug\\libApp.so", "libApp.so"},
         {"Win32", "Application", rrSuccess, "Win32\\Debug\\App.exe", "App.exe"},
-        {"Win32", "Package", rrSuccess, "Win32\\Debug\\App.bpl", "App.bpl"},
-        {"Linux64", "Package", rrSuccess, "Linux64\\Debug\\bplApp.so", "bplApp.so"},
+        {"Win32", "Package", rrSuccess, "Win32\\Debug\\App.kpl", "App.kpl"},
+        {"Linux64", "Package", rrSuccess, "Linux64\\Debug\\kplApp.so", "kplApp.so"},
         {"Android", "Package", rrNotSupported, nullptr, nullptr},
         {"iOSDevice64", "Package", rrNotSupported, nullptr, nullptr},
     };

@@ -110,7 +110,7 @@ TEST_F(ProgressWindowTest, MinimizeNameKeepsTheFirstFolderAndTheName)
         QString path;
         int width;
     };
-    const QString deep = "C:\\Program Files\\Vendor\\Product\\" + QString(40, 'x') + "\\lib\\file.dcu";
+    const QString deep = "C:\\Program Files\\Vendor\\Product\\" + QString(40, 'x') + "\\lib\\file.ocu";
     for (const Case& c : {Case{deep, fm.horizontalAdvance(deep) + 1}, Case{deep, 200},
                           Case{QString(deep).replace('\\', '/'), 200}, Case{"/a/" + QString(80, 'f'), 100}}) {
         const QString shown = MinimizeName(c.path, fm, c.width);
@@ -125,7 +125,7 @@ TEST_F(ProgressWindowTest, MinimizeNameKeepsTheFirstFolderAndTheName)
     }
     const QString shown = MinimizeName(deep, fm, 200);
     EXPECT_TRUE(shown.startsWith("C:\\...\\")) << qPrintable(shown);
-    EXPECT_TRUE(shown.endsWith("\\file.dcu")) << qPrintable(shown);
+    EXPECT_TRUE(shown.endsWith("\\file.ocu")) << qPrintable(shown);
 }
 
 TEST_F(ProgressWindowTest, ErrorsShowTheLogAndWaitForTheUser)

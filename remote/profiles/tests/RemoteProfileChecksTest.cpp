@@ -31,7 +31,7 @@ protected:
                                        const QStringList& more = {})
     {
         IPtr<TConfigurableProject> p(new TConfigurableProject(QStringLiteral("App"), true));
-        p->SetFileName(dir_.filePath(QStringLiteral("proj/App.kproj")));
+        p->SetFileName(dir_.filePath(QStringLiteral("proj/App.oproj")));
         p->SetCurrent(platform, QStringLiteral("Debug"));
         p->SetPlatforms(QStringList{platform} + more);
         p->SetApplicationType(QStringLiteral("Application"));

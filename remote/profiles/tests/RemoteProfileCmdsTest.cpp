@@ -49,7 +49,7 @@ protected:
     IPtr<TConfigurableProject> open(const QString& platform, const QString& profile = QString())
     {
         IPtr<TConfigurableProject> p(new TConfigurableProject(QStringLiteral("Game"), true));
-        p->SetFileName(dir_.filePath(QStringLiteral("Game.kproj")));
+        p->SetFileName(dir_.filePath(QStringLiteral("Game.oproj")));
         p->SetCurrent(platform, QStringLiteral("Debug"));
         p->SetPlatforms({platform});
         p->SetApplicationType(QStringLiteral("Application"));

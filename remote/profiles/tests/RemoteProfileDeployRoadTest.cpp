@@ -119,7 +119,7 @@ protected:
     {
         IPtr<TConfigurableProject> p(new TConfigurableProject(QStringLiteral("Game"), true));
         QDir().mkpath(dir_.filePath("proj"));
-        p->SetFileName(dir_.filePath("proj/Game.kproj"));
+        p->SetFileName(dir_.filePath("proj/Game.oproj"));
         p->SetCurrent(platform, QStringLiteral("Debug"));
         p->SetPlatforms({platform});
         p->SetProfile(platform, profileName);

@@ -62,7 +62,7 @@ protected:
     {
         IPtr<TConfigurableProject> p(new TConfigurableProject(QStringLiteral("Game"), true));
         QDir().mkpath(dir_.filePath(QStringLiteral("proj")));
-        p->SetFileName(dir_.filePath(QStringLiteral("proj/Game.kproj")));
+        p->SetFileName(dir_.filePath(QStringLiteral("proj/Game.oproj")));
         p->SetPersonality(sOrnithPersonality);
         p->SetCurrent(platform, configuration);
         p->SetPlatforms({platform});
@@ -107,7 +107,7 @@ TEST_F(DeployTest, UnwritableDeploymentFileEndsFalse)
 {
     IPtr<TRemoteProfileManager> mgr(new TRemoteProfileManager(nullptr));
     const auto p = project("Android");
-    p->SetFileName(dir_.filePath("missing/Game.kproj"));
+    p->SetFileName(dir_.filePath("missing/Game.oproj"));
     EXPECT_FALSE(mgr->DeployProject(ota(p), {}, "", "", true));
     EXPECT_TRUE(calls_.isEmpty());
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
@@ -173,7 +173,7 @@ class BareProject : public TInterfacedObject, public IOTAProject {
 public:
     KX_INTERFACES(IOTAProject)
     explicit BareProject(const QString& platform) : platform_(platform) {}
-    QString GetFileName() override { return QStringLiteral("/nowhere/Bare.kproj"); }
+    QString GetFileName() override { return QStringLiteral("/nowhere/Bare.oproj"); }
     QString GetProjectName() override { return QStringLiteral("Bare"); }
     QString GetCurrentPlatform() override { return platform_; }
     void SetCurrentPlatform(const QString& Platform) override { platform_ = Platform; }

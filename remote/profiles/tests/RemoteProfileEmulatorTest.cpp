@@ -116,7 +116,7 @@ TEST_F(EmulatorStartTest, StartsTheSDKsEmulatorAndReloadsTheDevices)
     // An Android project without a profile: the local agent starts it.
     TRemoteProfileManager mgr(nullptr);
     IPtr<TConfigurableProject> p(new TConfigurableProject(QStringLiteral("App"), true));
-    p->SetFileName(dir_.filePath("proj/App.kproj"));
+    p->SetFileName(dir_.filePath("proj/App.oproj"));
     p->SetCurrent("Android", "Debug");
     p->SetPlatforms({"Android"});
     const IPtr<IOTAProject> ota(p.get());

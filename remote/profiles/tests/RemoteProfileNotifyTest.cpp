@@ -98,9 +98,9 @@ TEST_F(ProfileTest, MonitorFixesProjectAssignmentsOnRemoveAndRename)
     TRemoteProfileManager mgr(nullptr);
     const OTAProfile mac = add(mgr, "Mac", "OSX64");
     add(mgr, "Other", "OSX64");
-    IPtr<IOTAProject> a = kx::newProject("/p/a.kproj", "iOSDevice64");
-    IPtr<IOTAProject> b = kx::newProject("/p/b.kproj", "OSX64");
-    IPtr<IOTAProject> c = kx::newProject("/p/c.kproj", "Linux64");
+    IPtr<IOTAProject> a = kx::newProject("/p/a.oproj", "iOSDevice64");
+    IPtr<IOTAProject> b = kx::newProject("/p/b.oproj", "OSX64");
+    IPtr<IOTAProject> c = kx::newProject("/p/c.oproj", "Linux64");
     auto pa = Supports<IOTAProjectPlatforms>(a), pb = Supports<IOTAProjectPlatforms>(b),
          pc = Supports<IOTAProjectPlatforms>(c);
     pa->SetProfile("iOSDevice64", "mac"); // another letter case

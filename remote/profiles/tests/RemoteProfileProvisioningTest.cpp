@@ -54,7 +54,7 @@ protected:
     {
         IPtr<TConfigurableProject> p(new TConfigurableProject(QStringLiteral("Shop"), true));
         QDir().mkpath(dir_.filePath("proj"));
-        p->SetFileName(dir_.filePath("proj/Shop.kproj"));
+        p->SetFileName(dir_.filePath("proj/Shop.oproj"));
         p->SetPersonality(sOrnithPersonality);
         p->SetCurrent(platform, QStringLiteral("Release"));
         p->SetPlatforms({platform});

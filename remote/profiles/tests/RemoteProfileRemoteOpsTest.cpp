@@ -320,7 +320,7 @@ TEST_F(RemoteOpsBasicTest, AndroidLauncherFromTheDefaultSDKAndTheSelectedDevice)
     ASSERT_TRUE(sdk);
     const QString adb = dir_.filePath("android/platform-tools/adb");
     Supports<IOTAPlatformSDKAndroid>(sdk)->SetSDKAdbPath(adb);
-    const IPtr<IOTAProject> project = kx::newProject(dir_.filePath("App.dproj"), "Android");
+    const IPtr<IOTAProject> project = kx::newProject(dir_.filePath("App.oproj"), "Android");
     kx::openProject(project);
     ExternalDeviceManager::SetSelectedDevice(project, "emulator-5554");
 

@@ -294,13 +294,13 @@ TEST(ZazaRazeer, LanguageSwitches)
     // Extensions from the tokenizer's settings.
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Vantrel\\ZazaRaze"), true));
-    reg.WriteString(QStringLiteral("Pascal"), QStringLiteral(" pp ; .LPR"));
+    reg.WriteString(QStringLiteral("Pascal"), QStringLiteral(" ornx ; .PASX"));
     reg.WriteString(QStringLiteral("CPP"), QStringLiteral("cxx"));
     struct Case {
         const char* file;
         bool pascal, cpp;
     };
-    for (const Case& c : {Case{"a.pp", true, false}, Case{"a.lpr", true, false}, Case{"a.CXX", false, true},
+    for (const Case& c : {Case{"a.ornx", true, false}, Case{"a.pasx", true, false}, Case{"a.CXX", false, true},
                           Case{"a.txt", false, false}, Case{"a.OFM", true, false}}) {
         TZazaRazeer q;
         load(q, c.file, "x");

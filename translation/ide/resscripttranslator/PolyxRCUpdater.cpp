@@ -11,8 +11,10 @@
 #include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxStrs.h"
 
+#include "PolyxRCLog.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "rtl/Exceptions.h"
 
 #include <QFileInfo>
 
@@ -93,6 +95,8 @@ bool TPolyxUpdater::GetProjectFiles(const QString&)
         }
         return true;
     } catch (...) {
+        qCWarning(lcResScriptTranslator, "Listing the project's resource scripts failed: %s",
+                  qUtf8Printable(currentExceptionText()));
         return false;
     }
 }

@@ -19,13 +19,13 @@ const QString sDefaultPersonality = QStringLiteral("Default.Personality");
 std::recursive_mutex gRegistryLock;
 QList<IPtr<IPolyxResDLLProjectHandler>>& handlerList()
 {
-    static auto* l = new QList<IPtr<IPolyxResDLLProjectHandler>>;
-    return *l;
+    static QList<IPtr<IPolyxResDLLProjectHandler>> l;
+    return l;
 }
 QList<IPtr<IPolyxResDLLProjectCreator>>& creatorList()
 {
-    static auto* l = new QList<IPtr<IPolyxResDLLProjectCreator>>;
-    return *l;
+    static QList<IPtr<IPolyxResDLLProjectCreator>> l;
+    return l;
 }
 
 // Copies, so that a handler may register or unregister while it is asked.

@@ -7,6 +7,7 @@
 #include "translationkernel/PolyxOTA.h"
 #include "translationkernel/PolyxTranslatorForm.h"
 
+#include "PolyxStudioLog.h"
 #include "hostcore/HostEvents.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
@@ -94,6 +95,7 @@ TTranslationEditorFrame::~TTranslationEditorFrame()
     try {
         OpenFile(QString());
     } catch (...) {
+        qCWarning(lcTranslationStudio, "Closing the open file failed: %s", qUtf8Printable(currentExceptionText()));
     }
     gCurrentForm = nullptr;
     gCurrentFile.clear();

@@ -6,10 +6,12 @@
 #include "translationstudio/PolyxOpts.h"
 #include "translationstudio/PolyxProject.h"
 
+#include "PolyxStudioLog.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectDocuments.h"
-#include "translationkernel/PolyxOTA.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
+#include "translationkernel/PolyxOTA.h"
 
 #include <QCheckBox>
 
@@ -98,6 +100,7 @@ void RemoveModuleNotifier(int Index, const QString& FileName, IOTAModule* Module
         if (Module) Module->RemoveNotifier(Index);
         else if (const auto module = openModuleWithNotifiers(FileName)) module->RemoveNotifier(Index);
     } catch (...) {
+        qCWarning(lcTranslationStudio, "Removing a module notifier failed: %s", qUtf8Printable(currentExceptionText()));
         // The module may be going; nothing is left to detach then.
     }
 }

@@ -24,7 +24,7 @@ TEST(AndroidStart, TheLocalAgentProfileRunsTheAppAndTheAttachNeedsTheFrontEnd)
         kx::addExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(profiles.get())));
     profiles->AddProfile(QStringLiteral("@pqh_@@bjfeb_@@@bkxjmen_zjzc"), QStringLiteral("Android"),
                          QStringLiteral("127.0.0.1"), 1, {}, QString(), {}, false);
-    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/App.kproj"), QStringLiteral("Android"));
+    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/App.oproj"), QStringLiteral("Android"));
     TRecordedDeviceInfo::AddTo(project, QStringLiteral("emulator-5554"), QString(), QStringLiteral("com.example.droid"));
     kx::openProject(project);
     TAndroidDebugger debugger;

@@ -20,7 +20,7 @@ TEST(IOS64Start, TheLauncherCarriesTheLLDBOptionAndAFailedRunRaises)
         kx::addExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(profiles.get())));
     profiles->AddProfile(QStringLiteral("mac"), QStringLiteral("iOSDevice64"), QStringLiteral("127.0.0.1"), 1, {},
                          QString(), {}, false);
-    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/App.kproj"), QStringLiteral("iOSDevice64"));
+    const IPtr<IOTAProject> project = kx::newProject(QStringLiteral("/tmp/App.oproj"), QStringLiteral("iOSDevice64"));
     TRecordedDeviceInfo::AddTo(project, QStringLiteral("iPhone"), QStringLiteral("com.example.ios"), QString());
     kx::openProject(project);
     TIOS64Debugger debugger;

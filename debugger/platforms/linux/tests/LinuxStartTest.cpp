@@ -42,7 +42,7 @@ protected:
 
 TEST_F(LinuxStart, AFailedRemoteRunRaisesItsTextAndMakesNoSession)
 {
-    kx::openProject(kx::newProject(QStringLiteral("/tmp/Game.kproj"), QStringLiteral("Linux64")));
+    kx::openProject(kx::newProject(QStringLiteral("/tmp/Game.oproj"), QStringLiteral("Linux64")));
     process->RemoteProfileName = QStringLiteral("box");
     try {
         process->CreateProcess(0, QStringLiteral("/home/me/Game"), QStringLiteral("/usr/bin/xterm -e"), QString(), {},
@@ -65,7 +65,7 @@ TEST_F(LinuxStart, NoProjectOrNoProfileRunsNothingRemotely)
     };
     for (const Case c : {Case{false, "box"}, Case{true, "nosuch"}}) {
         SCOPED_TRACE(c.profile);
-        if (c.project) kx::openProject(kx::newProject(QStringLiteral("/tmp/Game.kproj"), QStringLiteral("Linux64")));
+        if (c.project) kx::openProject(kx::newProject(QStringLiteral("/tmp/Game.oproj"), QStringLiteral("Linux64")));
         process->RemoteProfileName = QLatin1String(c.profile);
         // The session then takes prepared command 0 of a profile it cannot reach.
         EXPECT_ANY_THROW(process->CreateProcess(0, QStringLiteral("/home/me/Game"), QStringLiteral("/usr/bin/xterm -e"),

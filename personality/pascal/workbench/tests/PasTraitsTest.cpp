@@ -260,9 +260,9 @@ TEST_F(PasTraitsTest, DebuggerTraitValuesAndSearchPath)
     EXPECT_EQ(traits->GetDebugFileFilter(), GetCommonDebugFileFilter());
     auto p = kx::newProject(dir.filePath(QStringLiteral("S.oproj")));
     auto configs = Supports<IProjectBuildConfigurations>(p);
-    configs->BaseConfiguration()->SetValue(QStringLiteral("PkgDllDir"), QStringLiteral("/bpl"));
+    configs->BaseConfiguration()->SetValue(QStringLiteral("PkgDllDir"), QStringLiteral("/kpl"));
     configs->BaseConfiguration()->SetValue(QStringLiteral("OutputDir"), QStringLiteral("/out"));
-    EXPECT_EQ(traits->GetDebugSearchPath(IPtr<IInterface>(p)), QStringLiteral("/bpl;/out"));
+    EXPECT_EQ(traits->GetDebugSearchPath(IPtr<IInterface>(p)), QStringLiteral("/kpl;/out"));
     EXPECT_EQ(traits->GetDebugSearchPath(nullptr), QString());
 }
 

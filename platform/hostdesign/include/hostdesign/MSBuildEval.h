@@ -2,7 +2,7 @@
 // targets need it: properties, imports with their conditions, and the items
 // of every type with their metadata.
 //
-//     TMSBuildEvaluation e = TMSBuildEvaluation::Evaluate("/p/Game.kproj",
+//     TMSBuildEvaluation e = TMSBuildEvaluation::Evaluate("/p/Game.oproj",
 //                                                         {{"Config", "Debug"}, {"Platform", "Android"}});
 //     for (const TEvaluatedItem& i : e.Items("DeployFile")) use(i.Include, i.GetMetadata("RemoteDir"));
 //

@@ -32,7 +32,7 @@ struct ICreatePascalUpdaters : ICreateUpdaters {
 class ORNITHHOSTCORE_EXPORT TPascalUpdaters : public TInterfacedObject, public ICreatePascalUpdaters {
 public:
     KX_INTERFACES(ICreatePascalUpdaters)
-    // ".pas", ".dpr", ".dpk", ".inc" files (without regard to case).
+    // ".pas", ".opr", ".opk", ".inc" files (without regard to case).
     bool CanHandleFile(const QString& FileName) override;
     IPtr<IModuleUpdater> CreateModuleUpdater(const IPtr<IModule>&) override { return {}; }
     IPtr<IFormUpdater> CreateFormUpdater(const IPtr<IModule>&, const QString&) override { return {}; }

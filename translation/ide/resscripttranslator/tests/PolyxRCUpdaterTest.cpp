@@ -112,7 +112,7 @@ TEST_F(RCUpdater, TheActiveProjectGivesItsScripts)
     EXPECT_EQ(updater_.Files().Count(), 0);
     const QStringList modules{path("a.rc"),    path("B.ORC"),     path("main.cpp"),
                               path("App.res"), path("extra.RES"), path("notes.txt")};
-    openProject(path("App.kproj"), modules);
+    openProject(path("App.oproj"), modules);
     // The package's file type serves ".rc" and ".orc".
     EXPECT_EQ(projectFiles(), (QStringList{path("a.rc"), path("B.ORC"), path("extra.rc")}));
     // Without it only the resource files count; another type's extensions
@@ -148,10 +148,10 @@ TEST_F(RCUpdater, ARunOverTheProjectWritesTranslatedScriptsAndNotes)
     const QByteArray orc = "STRINGTABLE\r\nBEGIN\r\n  65000, \"Resource string\"\r\nEND\r\n";
     rctest::writeFile(path("src/app.rc"), rc);
     rctest::writeFile(path("src/Strings.orc"), orc);
-    openProject(path("src/App.kproj"), {path("src/app.rc"), path("src/Strings.orc")});
+    openProject(path("src/App.oproj"), {path("src/app.rc"), path("src/Strings.orc")});
     TStringList files;
     TStats stats;
-    updater_.Execute(files, QString(), path("src/App.kproj"), path("src"), path("de"), stats, false, 0x409, 0x407,
+    updater_.Execute(files, QString(), path("src/App.oproj"), path("src"), path("de"), stats, false, 0x409, 0x407,
                      nullptr, TCallBackFunc());
     EXPECT_TRUE(shown_.isEmpty()) << shown_.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(stats.NewCount, 3);

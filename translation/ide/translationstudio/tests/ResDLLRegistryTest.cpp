@@ -108,7 +108,7 @@ TEST_F(ResDLLRegistryTest, TheFirstRegisteredHandlerThatAcceptsWins)
     const auto pascal = openProject(QStringLiteral("app/app.kpxproj"), kPascal);
     EXPECT_EQ(FindProjectHandler(pascal, true).get(), pascalFirst.get());
     EXPECT_EQ(asked, QStringList{QStringLiteral("first")});
-    EXPECT_EQ(FindProjectHandler(openProject(QStringLiteral("c/c.cbproj"), kCpp), true).get(), cpp.get());
+    EXPECT_EQ(FindProjectHandler(openProject(QStringLiteral("c/c.cvproj"), kCpp), true).get(), cpp.get());
 
     const auto other = openProject(QStringLiteral("o/o.kpxproj"), QStringLiteral("Other.Personality"));
     EXPECT_FALSE(FindProjectHandler(other, false));
@@ -145,7 +145,7 @@ TEST_F(ResDLLRegistryTest, ACreatorForAProjectNeedsEveryLink)
     addHandler(new TTestHandler(kCpp, kResCpp));
     addCreator(new TTestCreator(kResPascal, QStringLiteral("DEU\x04German")));
     const auto pascal = openProject(QStringLiteral("app/app.kpxproj"), kPascal);
-    const auto cpp = openProject(QStringLiteral("c/c.cbproj"), kCpp);
+    const auto cpp = openProject(QStringLiteral("c/c.cvproj"), kCpp);
 
     QList<TResDLLLanguage> languages;
     EXPECT_TRUE(GetCreatorLanguages(pascal->GetFileName(), languages));

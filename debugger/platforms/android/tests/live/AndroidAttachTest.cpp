@@ -45,7 +45,7 @@ protected:
             IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(profiles.get())));
         profiles->AddProfile(QStringLiteral("@pqh_@@bjfeb_@@@bkxjmen_zjzc"), QStringLiteral("Android"),
                              QStringLiteral("127.0.0.1"), 1, {}, QString(), {}, false);
-        kx::openProject(kx::newProject(dir_.filePath(QStringLiteral("App.kproj")), QStringLiteral("Android")));
+        kx::openProject(kx::newProject(dir_.filePath(QStringLiteral("App.oproj")), QStringLiteral("Android")));
         FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
                                                        debugger.GetOsExceptionTypeDisplayName(),
                                                        PosixExceptionList(true, false), true);

@@ -105,7 +105,7 @@ protected:
         TDebugger& debugger = *debugger_;
         manager_->AddProfile(QStringLiteral("mac"), Platform, QStringLiteral("127.0.0.1"), agent_->port(),
                              {RACipher::Encrypt(kRelayPassword), true, true}, dir_.path(), {}, false);
-        kx::openProject(kx::newProject(dir_.filePath(QStringLiteral("App.kproj")), Platform));
+        kx::openProject(kx::newProject(dir_.filePath(QStringLiteral("App.oproj")), Platform));
         FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
                                                        debugger.GetOsExceptionTypeDisplayName(),
                                                        PosixExceptionList(true, true), true);

@@ -52,7 +52,7 @@ TEST(LinuxRelay, ALauncherRunsTheConsoleOnTheAgentAndTheSessionTakesItsCommand)
     manager->AddProfile(QStringLiteral("box"), QStringLiteral("Linux64"), QStringLiteral("127.0.0.1"), agent.port(),
                         {RACipher::Encrypt(kRelayPassword), true, true}, dir.path(), {}, false);
     const int extension = AddOTAExtension(IPtr<IRemoteProfileManager>(manager.get()));
-    kx::openProject(kx::newProject(dir.filePath(QStringLiteral("Game.kproj")), QStringLiteral("Linux64")));
+    kx::openProject(kx::newProject(dir.filePath(QStringLiteral("Game.oproj")), QStringLiteral("Linux64")));
 
     TLinux64Debugger debugger;
     FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),

@@ -91,7 +91,7 @@ protected:
         IPtr<TSimDevices> sims(new TSimDevices);
         simulators_ = AddOTAExtension(IPtr<IOTASimulatorDeviceServices>(sims.get()));
         const IPtr<IOTAProject> project =
-            kx::newProject(dir_.filePath(QStringLiteral("App.kproj")), QStringLiteral("iOSSimulator"));
+            kx::newProject(dir_.filePath(QStringLiteral("App.oproj")), QStringLiteral("iOSSimulator"));
         IPtr<TSimProjectInfo> info(new TSimProjectInfo);
         Supports<IOTADocumentModule>(project)->AddModuleHandler(
             IPtr<IInterface>(static_cast<IOTAProjectDeviceInfo*>(info.get())));

@@ -154,7 +154,7 @@ protected:
     {
         manager_->AddProfile(QStringLiteral("mac"), QStringLiteral("OSX64"), QStringLiteral("127.0.0.1"),
                              agent_->port(), {RACipher::Encrypt(kRelayPassword), true, true}, dir_.path(), {}, false);
-        const IPtr<IOTAProject> project = kx::newProject(dir_.filePath(QStringLiteral("App.kproj")), Platform);
+        const IPtr<IOTAProject> project = kx::newProject(dir_.filePath(QStringLiteral("App.oproj")), Platform);
         IPtr<TDeviceInfo> info(new TDeviceInfo);
         Supports<IOTADocumentModule>(project)->AddModuleHandler(
             IPtr<IInterface>(static_cast<IOTAProjectDeviceInfo*>(info.get())));

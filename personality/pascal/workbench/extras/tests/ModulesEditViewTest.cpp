@@ -30,7 +30,7 @@ protected:
     {
         wbxtest::LogFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
-        desktop = dir.filePath(QStringLiteral("project.dsk"));
+        desktop = dir.filePath(QStringLiteral("project-desktop.ini"));
         BaseModulesView::TModulesView::SavedLayout() = {};
     }
     void TearDown() override
@@ -86,7 +86,7 @@ TEST_F(ModulesEditViewTest, DesktopKeysRoundTripAndANeverShownTabSavesZeros)
     view->Frame()->HeaderClick(1);
     view->Frame()->HeaderClick(1);
     view->Frame()->ModulesTree()->setColumnWidth(2, 222);
-    const QString saved = dir.filePath(QStringLiteral("saved.dsk"));
+    const QString saved = dir.filePath(QStringLiteral("saved-desktop.ini"));
     view->SaveViewState(saved, QStringLiteral("ModulesView"));
     kx::closeAllEditorViews();
     view = nullptr;

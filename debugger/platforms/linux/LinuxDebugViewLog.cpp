@@ -1,0 +1,4 @@
+// The logging category of the Linux debugger views, "kx.linuxdebugview".
+#include "LinuxDebugViewLog.h"
+
+Q_LOGGING_CATEGORY(lcLinuxDebugView, "kx.linuxdebugview")
