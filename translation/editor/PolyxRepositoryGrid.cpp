@@ -158,7 +158,8 @@ TPolyxRepositoryGrid::TPolyxRepositoryGrid(QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setSectionsMovable(true);
-    horizontalHeader()->setStretchLastSection(true);
+    // Column widths follow the repository's languages (Init, Refresh);
+    // the last column is not stretched over them.
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         // A plain left click on the cell (the header reports no border
         // clicks); Shift or Ctrl leave the sort as it is.
@@ -220,9 +221,10 @@ void TPolyxRepositoryGrid::Init()
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     for (int c = 0; c < FModel->columnCount(); ++c) {
         setColumnHidden(c, false);
-        setColumnWidth(c, langs == 0 ? viewport()->width()
-                                     : std::max(1, (viewport()->width() - (langs - 1) * gridLineWidth() - scrollBar) / langs));
+        setColumnWidth(c, langs == 0 ? contentsRect().width()
+                                     : std::max(1, (contentsRect().width() - (langs - 1) * gridLineWidth() - scrollBar) / langs));
     }
+    rememberColumnTags();
     if (!Empty()) setCurrentIndex(FModel->index(0, 0));
     AdjustRowHeight();
     if (OnChanged) OnChanged();
@@ -231,10 +233,16 @@ void TPolyxRepositoryGrid::Init()
 
 int TPolyxRepositoryGrid::gridLineWidth() const { return showGrid() ? 1 : 0; }
 
+void TPolyxRepositoryGrid::rememberColumnTags()
+{
+    FColumnTags.clear();
+    for (int c = 0; c < FModel->columnCount(); ++c) FColumnTags << FModel->LangTag(c);
+}
+
 void TPolyxRepositoryGrid::restoreWidths(const QHash<QString, int>& widths, int oldLangs)
 {
     const int langs = FModel->Repository() ? FModel->Repository()->GetLangCount() : 0;
-    const int gridWidth = viewport()->width();
+    const int gridWidth = contentsRect().width();
     if (langs == 0) {
         setColumnWidth(0, gridWidth);
         return;
@@ -261,8 +269,11 @@ void TPolyxRepositoryGrid::Refresh()
     QSet<QString> hidden;
     QHash<QString, int> widths;
     int oldLangs = 0;
-    for (int c : VisualColumns()) {
-        const QString tag = FModel->LangTag(c);
+    // The columns as shown: the model may count the new languages already.
+    QHeaderView* shown = horizontalHeader();
+    for (int v = 0; v < shown->count(); ++v) {
+        const int c = shown->logicalIndex(v);
+        const QString tag = FColumnTags.value(c);
         order << tag;
         if (tag.isEmpty()) continue;
         ++oldLangs;
@@ -274,6 +285,7 @@ void TPolyxRepositoryGrid::Refresh()
     FModel->Refresh(sortTag);
     FRefreshing = false;
     restoreWidths(widths, oldLangs);
+    rememberColumnTags();
     QHeaderView* header = horizontalHeader();
     int to = 0;
     for (const QString& tag : order) {

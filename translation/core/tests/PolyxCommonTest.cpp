@@ -98,7 +98,7 @@ TEST(PolyxCommon, StringFontPiecesTable)
         // Dropped specifiers stay in the run as far as they were read.
         {"x %q y", {{"x %0:q y", PolyxGridDefaultFont}}},
         {"%5.s", {{"%5.s", PolyxGridDefaultFont}}},
-        {"%1:.q%s", {{"%1:.q", PolyxGridDefaultFont}, {"3", &second}}},
+        {"%1:.q%d", {{"%1:.q", PolyxGridDefaultFont}, {"3", &second}}},
         {"", {}},
     };
     for (const auto& c : cases) {

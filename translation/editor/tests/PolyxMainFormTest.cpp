@@ -1,6 +1,7 @@
 // The workspace's main window offscreen: a failed open keeps the current
 // projects, file name and caption; opening a translation project and saving
 // it as a workspace project; the history of 30 files and its keys.
+#include "translationkernel/PolyxCmdLine.h"
 #include "translationkernel/PolyxMainForm.h"
 #include "translationkernel/PolyxProjectPage.h"
 

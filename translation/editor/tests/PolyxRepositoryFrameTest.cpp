@@ -385,11 +385,11 @@ TEST_F(RepositoryFrameTest, AnAddedLanguageTakesTheAverageWidthAndWidthsStayWith
     repo_->DeleteLang(FR);
     settle();
     ASSERT_EQ(g->Model()->columnCount(), 1);
-    EXPECT_EQ(g->columnWidth(0), g->viewport()->width());
+    EXPECT_EQ(g->columnWidth(0), g->contentsRect().width());
     repo_->AddLang(DE);
     settle();
     const int scrollBar = g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
-    EXPECT_EQ(g->columnWidth(0), (g->viewport()->width() - 3 - scrollBar) / 3);
+    EXPECT_EQ(g->columnWidth(0), (g->contentsRect().width() - 3 - scrollBar) / 3);
 }
 
 TEST_F(RepositoryFrameTest, DraggingMovesTheCurrentCellAndStopsAtTheEdges)

@@ -131,6 +131,10 @@ private:
     int FMouseDownCol = -1;
     // The widths hidden columns had, by language, for showing them again.
     QHash<QString, int> FKeptWidths;
+    // The language of each column as last built: the repository has
+    // changed already when its notifier asks for a rebuild.
+    QStringList FColumnTags;
+    void rememberColumnTags();
     void columnsChanged();
     // Widths after a rebuild: kept by language; a first language gets a
     // third of the grid, a later one the average of the others; no
