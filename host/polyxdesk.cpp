@@ -9,6 +9,10 @@
 // POLYXDESK_CLOSE_WHEN_IDLE closes the window as soon as the event loop is
 // idle, and POLYXDESK_SCREENSHOT=<file.png> saves a picture of the window
 // there and then closes it.
+//
+// An exception that escapes an event handler is shown (logged in a batch
+// run) by the main window and the program goes on; one that ends the
+// program is written to standard error and, in a batch run, to the log.
 #include "translationkernel/PolyxMainForm.h"
 #include "translationkernel/PolyxStrs.h"
 
@@ -25,6 +29,8 @@
 #include <QTimer>
 
 #include <dlfcn.h>
+
+#include <exception>
 
 // On a display the desktop's bus library keeps a buffer to the end of the
 // process; that is no leak of ours.
@@ -48,6 +54,17 @@ QString translationKernelFile()
     return QFile::decodeName(info.dli_fname);
 }
 
+// An exception that escapes an event handler is reported by the main window
+// and the program goes on.
+class TPolyxdeskApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        return PolyxDeliverEvent([&] { return QApplication::notify(receiver, event); });
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,7 +73,8 @@ int main(int argc, char** argv)
     if ((batchSwitch(argc, argv) || !hasDisplay) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QApplication app(argc, argv);
+    std::set_terminate(PolyxTerminate);
+    TPolyxdeskApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Polyxdesk"));
     kx::setRunningInIDE(false);
     QTextStream err(stderr);

@@ -3,6 +3,7 @@
 #include "translationkernel/PolyxCommon.h"
 
 #include "translationkernel/PolyxConst.h"
+#include "translationkernel/PolyxGridFont.h"
 #include "translationkernel/PolyxIntlUtils.h"
 #include "translationkernel/PolyxStrs.h"
 
@@ -10,6 +11,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/HostProcess.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/Languages.h"
 #include "rtl/Paths.h"
 
@@ -122,7 +124,8 @@ int PolyxCompareFileName(const QString& a, const QString& b)
     return ChangeFileExt(a, QString()).compare(ChangeFileExt(b, QString()));
 }
 
-QString PolyxProjectExt(bool inOrnith) { return inOrnith ? QStringLiteral(".opr") : QStringLiteral(".cpp"); }
+// Both tables of the flag hold the same values: the personality served decides.
+QString PolyxProjectExt(bool) { return InOrnith() ? QStringLiteral(".opr") : QStringLiteral(".cpp"); }
 
 QString ResourceDLLProjectExt()
 {
@@ -247,25 +250,43 @@ bool isConversion(QChar c)
     return QByteArrayView("duefgnmpsxy").contains(l);
 }
 
-// Parses one specifier from s[i] (just after "%"); on success appends
-// "[%" spec "]" and answers true; i ends at the first character not taken.
-bool parseSpecifier(const QString& s, qsizetype& i, int& counter, QString& out)
+// One specifier parsed from just after its "%".
+struct SpecParse {
+    bool ok = false;
+    QString spec;  // as listed: the index, ":" and the rest ("0:10.2f")
+    QString bare;  // without the index ("10.2f")
+    int index = 0; // the argument it formats
+    QString built; // a dropped one: what was taken of it, its index prefix included
+};
+
+// Parses one specifier from s[i] (just after "%"); i ends at the first
+// character not taken.
+SpecParse parseSpecifier(const QString& s, qsizetype& i, int& counter)
 {
+    SpecParse r;
     const qsizetype n = s.size();
+    QString prefix; // "N:" of an explicit index
     QString spec;
     bool explicitIndex = false;
+    bool indexDone = false;
     auto precision = [&]() {
         const qsizetype start = i;
         while (i < n && isPrecisionChar(s[i])) spec += s[i++];
         return i > start;
     };
+    auto fail = [&]() {
+        r.built = (indexDone && !explicitIndex ? QString::number(counter) + QLatin1Char(':') : prefix) + spec;
+        return r;
+    };
     auto finish = [&]() {
-        if (i >= n || !isConversion(s[i])) return false;
+        if (i >= n || !isConversion(s[i])) return fail();
         spec += s[i++];
-        if (!explicitIndex) spec = QString::number(counter) + QLatin1Char(':') + spec;
+        r.index = counter;
+        r.bare = spec;
+        r.spec = QString::number(counter) + QLatin1Char(':') + spec;
+        r.ok = true;
         ++counter;
-        out += QStringLiteral("[%") + spec + QLatin1Char(']');
-        return true;
+        return r;
     };
     // 1. Index.
     if (i < n && isDigitChar(s[i])) {
@@ -274,30 +295,33 @@ bool parseSpecifier(const QString& s, qsizetype& i, int& counter, QString& out)
         if (i < n && s[i] == QLatin1Char('.')) {
             spec = digits + QLatin1Char('.');
             ++i;
-            if (!precision()) return false;
+            if (!precision()) return fail();
+            indexDone = true;
             return finish();
         }
         if (i < n && s[i] == QLatin1Char(':')) {
             counter = digits.toInt();
-            spec = digits + QLatin1Char(':');
+            prefix = digits + QLatin1Char(':');
             explicitIndex = true;
             ++i;
         } else {
             spec = digits;
+            indexDone = true;
             return finish();
         }
     }
+    indexDone = true;
     // 2. Left alignment.
     if (i < n && s[i] == QLatin1Char('-')) spec += s[i++];
     // 3. Width.
     if (i < n && s[i] == QLatin1Char('.')) {
         spec += s[i++];
-        if (!precision()) return false;
+        if (!precision()) return fail();
     } else if (i < n && isPrecisionChar(s[i])) {
         precision();
         if (i < n && s[i] == QLatin1Char('.')) {
             spec += s[i++];
-            if (!precision()) return false;
+            if (!precision()) return fail();
         }
     }
     // 4. Conversion.
@@ -322,9 +346,48 @@ QString ExtractFormatSpecifier(const QString& text, const QFont*, bool)
             continue;
         }
         ++i;
-        parseSpecifier(text, i, counter, out);
+        const SpecParse p = parseSpecifier(text, i, counter);
+        if (p.ok) out += QStringLiteral("[%") + p.spec + QLatin1Char(']');
     }
     return out;
+}
+
+void BuildStringFont(TStringList& list, const QString& text, std::span<const TVarRec> args,
+                     std::span<TFont* const> fonts)
+{
+    list.Clear();
+    QString run;
+    auto addRun = [&] {
+        if (!run.isEmpty()) list.AddObject(run, PolyxGridDefaultFont);
+        run.clear();
+    };
+    int counter = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (text[i] != QLatin1Char('%')) {
+            run += text[i++];
+            continue;
+        }
+        if (i + 1 < n && text[i + 1] == QLatin1Char('%')) {
+            run += QStringLiteral("%%");
+            i += 2;
+            continue;
+        }
+        ++i;
+        const SpecParse p = parseSpecifier(text, i, counter);
+        if (!p.ok) {
+            run += QLatin1Char('%') + p.built;
+            continue;
+        }
+        addRun();
+        const TVarRec* arg = p.index < qsizetype(args.size()) ? &args[p.index] : nullptr;
+        const QString piece = Format(QLatin1Char('%') + p.bare, arg ? std::span<const TVarRec>(arg, 1)
+                                                                    : std::span<const TVarRec>());
+        TFont* font = p.index < qsizetype(fonts.size()) && fonts[p.index] ? fonts[p.index] : PolyxGridDefaultFont;
+        list.AddObject(piece, font);
+    }
+    addRun();
 }
 
 // ---- menus and controls ------------------------------------------------------------

@@ -271,15 +271,23 @@ QString TPolyxHistoryComboBox::key() const
     return root + QLatin1Char('\\') + KeyPath;
 }
 
-QStringList PolyxLoadHistoryItems(const QString& key, int maxItems)
+QStringList PolyxLoadHistoryItems(const QString& key)
 {
     QStringList items;
     TRegistry reg;
     if (!reg.OpenKeyReadOnly(key)) return items;
     if (reg.GetDataType(QStringLiteral("Count")) != rdInteger) return items;
     const int count = reg.ReadInteger(QStringLiteral("Count"));
-    // A stored count is no reason to look further than the list may hold.
-    for (int i = 0; i < count && i < maxItems; ++i) {
+    // Every stored entry counts; a count beyond the last stored "Item"
+    // value finds nothing more, so the walk ends there.
+    int last = -1;
+    for (const QString& name : reg.GetValueNames()) {
+        if (!name.startsWith(QLatin1String("Item"))) continue;
+        bool ok = false;
+        const int i = name.mid(4).toInt(&ok);
+        if (ok && i > last) last = i;
+    }
+    for (int i = 0; i < count && i <= last; ++i) {
         const QString name = QStringLiteral("Item%1").arg(i);
         const TRegDataType t = reg.GetDataType(name);
         if (t != rdString && t != rdExpandString) continue;
@@ -298,7 +306,7 @@ void TPolyxHistoryComboBox::LoadHistory()
         TRegistry reg;
         reg.OpenKey(key(), true); // the key is made when missing
     }
-    addItems(PolyxLoadHistoryItems(key(), MaxHistory));
+    addItems(PolyxLoadHistoryItems(key()));
     setEditText(text);
 }
 

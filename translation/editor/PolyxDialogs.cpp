@@ -2,7 +2,10 @@
 #include "translationkernel/PolyxDialogs.h"
 
 #include "translationkernel/PolyxGridFont.h"
+#include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxIntlUtils.h"
+
+#include "loom/Fonts.h"
 
 #include "loom/Dialogs.h"
 
@@ -14,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -164,6 +169,114 @@ TfrmList* frmList()
 {
     if (!gFrmList) gFrmList = new TfrmList;
     return gFrmList;
+}
+
+// ---- message with pieces in fonts --------------------------------------------------------
+
+namespace {
+
+constexpr int kMsgIconWidth = 37;
+constexpr int kMsgTop = 20;
+
+QStyle::StandardPixmap messageIcon(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return QStyle::SP_MessageBoxWarning;
+    case mtError: return QStyle::SP_MessageBoxCritical;
+    case mtInformation: return QStyle::SP_MessageBoxInformation;
+    case mtConfirmation: return QStyle::SP_MessageBoxQuestion;
+    default: return QStyle::SP_CustomBase;
+    }
+}
+
+} // namespace
+
+TPolyxMessageForm::TPolyxMessageForm(QWidget* parent) : QDialog(parent)
+{
+    setMinimumSize(314, 126);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, [this] { done(mrOk); });
+}
+
+int TPolyxMessageForm::PiecesWidth() const
+{
+    const bool icon = type_ != mtCustom;
+    int width = icon ? kMsgIconWidth : 0;
+    for (qsizetype i = 0; i < texts_.size(); ++i) {
+        width += QFontMetrics(fonts_[i]).horizontalAdvance(texts_[i]) + 3;
+        if (i == 0 && !icon) width -= 2;
+    }
+    return width + 2 * PPI96(15);
+}
+
+TPolyxMessageForm::Layout TPolyxMessageForm::PieceLayout() const
+{
+    Layout layout;
+    if (!hasList_) return layout;
+    const int total = PiecesWidth();
+    int x = width() > total ? (width() - total) / 2 : PPI96(15);
+    if (type_ != mtCustom) {
+        layout.iconLeft = x;
+        x += kMsgIconWidth;
+    }
+    for (qsizetype i = 0; i < texts_.size(); ++i) {
+        const QFontMetrics fm(fonts_[i]);
+        const QRect r(x, kMsgTop, fm.horizontalAdvance(texts_[i]), fm.height());
+        layout.pieces << r;
+        x = r.right() + 1 + 2;
+    }
+    return layout;
+}
+
+void TPolyxMessageForm::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!hasList_) return;
+    QPainter painter(this);
+    const Layout layout = PieceLayout();
+    if (layout.iconLeft >= 0) {
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        painter.drawPixmap(layout.iconLeft, kMsgTop, style()->standardIcon(messageIcon(type_), nullptr, this).pixmap(size));
+    }
+    for (qsizetype i = 0; i < texts_.size(); ++i) {
+        painter.setFont(fonts_[i]);
+        painter.fillRect(layout.pieces[i], palette().color(QPalette::Button));
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(layout.pieces[i], Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, texts_[i]);
+    }
+}
+
+int TPolyxMessageForm::Execute(const TStringList& pieces, const QString& caption, TMsgDlgType type)
+{
+    setWindowTitle(caption);
+    type_ = type;
+    texts_.clear();
+    fonts_.clear();
+    for (int i = 0; i < pieces.Count(); ++i) {
+        texts_ << pieces.Strings(i);
+        const auto* font = static_cast<const TFont*>(pieces.Objects(i));
+        fonts_.push_back(font ? font->ToQFont() : this->font());
+    }
+    hasList_ = true;
+    // The form is as wide as the line needs, at least its minimum.
+    resize(std::max(PiecesWidth(), minimumWidth()), minimumHeight());
+    const int buttonWidth = std::max(OKButton->sizeHint().width(), PPI96(75));
+    OKButton->setGeometry((width() - buttonWidth) / 2, height() - OKButton->sizeHint().height() - PPI96(12),
+                          buttonWidth, OKButton->sizeHint().height());
+    return ShowModalForm(this);
+}
+
+void PolyxShowInformation(const TStringList& pieces)
+{
+    TPolyxMessageForm form;
+    form.Execute(pieces, QStringLiteral("Information"), mtInformation);
+}
+
+void PolyxShowError(const TStringList& pieces)
+{
+    TPolyxMessageForm form;
+    form.Execute(pieces, QStringLiteral("Error"), mtError);
 }
 
 namespace PolyxListSelection {

@@ -16,8 +16,10 @@
 #include "hostcore/HostEvents.h"
 #include "loom/Dialogs.h"
 #include "loom/Hints.h"
+#include "rtl/Exceptions.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -26,6 +28,10 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 
 TPolyxfrmMain* PolyxfrmMain = nullptr;
 
@@ -516,6 +522,42 @@ void TPolyxfrmMain::ShowQDKError(const QString& message)
     MessageDlg(message, mtError, mbOK);
 }
 
+namespace {
+
+// The exception being handled (called from a catch block): its message and
+// help context.
+struct CaughtException {
+    QString message;
+    int helpContext = 0;
+};
+
+CaughtException caughtException()
+{
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return {e.Message(), e.HelpContext()};
+    } catch (const std::exception& e) {
+        return {QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+        return {QStringLiteral("Unknown exception")};
+    }
+}
+
+} // namespace
+
+void TPolyxfrmMain::ApplicationEventsException()
+{
+    if (InIDE) return;
+    const CaughtException e = caughtException();
+    if (BatchMode()) {
+        ShowQDKError(e.message);
+        return;
+    }
+    MessageDlg(e.message, mtError, e.helpContext != 0 ? TMsgDlgButtons(mbOK | mbHelp) : TMsgDlgButtons(mbOK),
+               e.helpContext);
+}
+
 void TPolyxfrmMain::ShowQDKMessage(const QString& message)
 {
     if (BatchMode()) {
@@ -523,4 +565,36 @@ void TPolyxfrmMain::ShowQDKMessage(const QString& message)
         return;
     }
     ShowMessage(message);
+}
+
+
+bool PolyxDeliverEvent(const std::function<bool()>& deliver)
+{
+    try {
+        return deliver();
+    } catch (...) {
+        qWarning().noquote() << "Exception in an event handler:" << caughtException().message;
+        if (PolyxfrmMain) PolyxfrmMain->ApplicationEventsException();
+        return false;
+    }
+}
+
+void PolyxTerminate()
+{
+    if (std::current_exception()) {
+        try {
+            const QString message = caughtException().message;
+            fprintf(stderr, "Terminated by an exception: %s\n", message.toLocal8Bit().constData());
+            if (PolyxfrmMain && PolyxfrmMain->BatchMode()) {
+                PolyxfrmMain->ShowQDKError(QStringLiteral("Exception:%1").arg(message));
+                PolyxfrmMain->FinishCmdLine();
+            }
+        } catch (...) {
+            // Nothing more can be reported.
+        }
+    } else {
+        fputs("Terminated\n", stderr);
+    }
+    fflush(stderr);
+    std::abort();
 }

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QSet>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -157,7 +158,8 @@ TPolyxRepositoryGrid::TPolyxRepositoryGrid(QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setSectionsMovable(true);
-    horizontalHeader()->setStretchLastSection(true);
+    // Column widths follow the repository's languages (Init, Refresh);
+    // the last column is not stretched over them.
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         // A plain left click on the cell (the header reports no border
         // clicks); Shift or Ctrl leave the sort as it is.
@@ -213,26 +215,77 @@ void TPolyxRepositoryGrid::Init()
     FModel->SetRepository(repo);
     FCurrentRec = nullptr;
     FCurrentRow = -1;
-    for (int c = 0; c < FModel->columnCount(); ++c) setColumnHidden(c, false);
+    FKeptWidths.clear();
+    // The columns share the grid's width.
+    const int langs = repo ? repo->GetLangCount() : 0;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int c = 0; c < FModel->columnCount(); ++c) {
+        setColumnHidden(c, false);
+        setColumnWidth(c, langs == 0 ? contentsRect().width()
+                                     : std::max(1, (contentsRect().width() - (langs - 1) * gridLineWidth() - scrollBar) / langs));
+    }
+    rememberColumnTags();
     if (!Empty()) setCurrentIndex(FModel->index(0, 0));
     AdjustRowHeight();
     if (OnChanged) OnChanged();
     columnsChanged();
 }
 
+int TPolyxRepositoryGrid::gridLineWidth() const { return showGrid() ? 1 : 0; }
+
+void TPolyxRepositoryGrid::rememberColumnTags()
+{
+    FColumnTags.clear();
+    for (int c = 0; c < FModel->columnCount(); ++c) FColumnTags << FModel->LangTag(c);
+}
+
+void TPolyxRepositoryGrid::restoreWidths(const QHash<QString, int>& widths, int oldLangs)
+{
+    const int langs = FModel->Repository() ? FModel->Repository()->GetLangCount() : 0;
+    const int gridWidth = contentsRect().width();
+    if (langs == 0) {
+        setColumnWidth(0, gridWidth);
+        return;
+    }
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int known = 0, sum = 0;
+    for (int c = 0; c < langs; ++c)
+        if (widths.contains(FModel->LangTag(c))) ++known, sum += widths.value(FModel->LangTag(c));
+    for (int c = 0; c < langs; ++c) {
+        const QString tag = FModel->LangTag(c);
+        int width;
+        if (widths.contains(tag)) width = widths.value(tag);
+        else if (oldLangs == 0 || known == 0) width = (gridWidth - 3 * gridLineWidth() - scrollBar) / 3;
+        else width = sum / known;
+        setColumnWidth(c, std::max(1, width));
+    }
+}
+
 void TPolyxRepositoryGrid::Refresh()
 {
-    // The shown order and the hidden columns survive the rebuild, by language.
+    // The shown order, the hidden columns and the widths survive the
+    // rebuild, by language.
     QStringList order;
     QSet<QString> hidden;
-    for (int c : VisualColumns()) {
-        order << FModel->LangTag(c);
-        if (isColumnHidden(c)) hidden.insert(FModel->LangTag(c));
+    QHash<QString, int> widths;
+    int oldLangs = 0;
+    // The columns as shown: the model may count the new languages already.
+    QHeaderView* shown = horizontalHeader();
+    for (int v = 0; v < shown->count(); ++v) {
+        const int c = shown->logicalIndex(v);
+        const QString tag = FColumnTags.value(c);
+        order << tag;
+        if (tag.isEmpty()) continue;
+        ++oldLangs;
+        if (isColumnHidden(c)) hidden.insert(tag);
+        widths.insert(tag, isColumnHidden(c) ? FKeptWidths.value(tag, columnWidth(c)) : columnWidth(c));
     }
     const QString sortTag = FModel->LangTag(FModel->SCol);
     FRefreshing = true;
     FModel->Refresh(sortTag);
     FRefreshing = false;
+    restoreWidths(widths, oldLangs);
+    rememberColumnTags();
     QHeaderView* header = horizontalHeader();
     int to = 0;
     for (const QString& tag : order) {
@@ -317,6 +370,7 @@ bool TPolyxRepositoryGrid::HideColumn(int col)
         if (next < 0) return false;
         setCurrentIndex(FModel->index(std::max(0, currentIndex().row()), next));
     }
+    FKeptWidths.insert(FModel->LangTag(col), columnWidth(col));
     setColumnHidden(col, true);
     columnsChanged();
     return true;

@@ -44,7 +44,12 @@ bool TPolyxWorkspace::UpdaterCallBack(const QString& message, void* data)
 {
     bool result = true;
     if (data && data == FMain->tsEnv->sbFiles) {
-        FMain->tsEnv->SetUpdaterStatus(message);
+        const std::int64_t now = TWaitCursor::TickCount();
+        if (now >= FNextStatusTick || now < FNextStatusTick - StatusBarInterval) {
+            FMain->tsEnv->SetUpdaterStatus(message);
+            FNextStatusTick = now + StatusBarInterval;
+            ++StatusBarUpdates;
+        }
     } else if (data && data == FProgress) {
         FProgress->SetProgress(++FCounter);
         result = !FProgress->Cancelled();
@@ -65,6 +70,7 @@ bool TPolyxWorkspace::ProjectRunUpdatersExecute(bool batch)
     TPolyxProjectPage* page = FMain->tsEnv;
     page->SetUpdaterStatus(QString());
     page->FFilesAddedButNotUpdated = false;
+    FNextStatusTick = 0;
     {
         const QSignalBlocker block(tvWorkspace);
         tvWorkspace->setCurrentItem(nullptr);

@@ -14,6 +14,12 @@
 
 namespace {
 
+std::function<bool(const IPtr<IOTAProject>&)>& activationHeld()
+{
+    static auto* held = new std::function<bool(const IPtr<IOTAProject>&)>;
+    return *held;
+}
+
 class TProjectGroup : public TInterfacedObject, public IOTAProjectGroup {
 public:
     KX_INTERFACES(IOTAProjectGroup)
@@ -34,6 +40,7 @@ public:
     }
     void SetActiveProject(const IPtr<IOTAProject>& Project) override
     {
+        if (Project && activationHeld() && activationHeld()(Project)) return;
         {
             std::lock_guard g(m_);
             if (active_ == Project) return;
@@ -223,3 +230,5 @@ int projectManagerUpdateDepth() { return moduleServices()->depth_; }
 int projectManagerUpdateCount() { return moduleServices()->ended_; }
 
 } // namespace kx
+
+void kx::setActivationHeld(std::function<bool(const IPtr<IOTAProject>&)> held) { activationHeld() = std::move(held); }

@@ -1,6 +1,9 @@
 // Defined properties written into and read from binary object streams.
 #include "rtl/Filer.h"
 
+#include "rtl/CodePages.h"
+#include "rtl/StringValues.h"
+
 #include "ObjectStreamValues.h"
 
 #include <cstring>
@@ -70,14 +73,23 @@ void TWriter::WriteListBegin() { out_ += static_cast<char>(vaList); }
 void TWriter::WriteListEnd() { out_ += static_cast<char>(vaNull); }
 void TWriter::WriteCollectionBegin() { out_ += static_cast<char>(vaCollection); }
 
-void TWriter::WriteString(const QString& s)
+void kx::objstream::appendStringValue(QByteArray& out, const QString& s)
 {
     bool sevenBit = true;
     for (const QChar c : s) sevenBit = sevenBit && c.unicode() < 0x80;
-    // Anything beyond 7 bits as UTF-16 units, so that every text reads back.
-    if (sevenBit) kx::objstream::appendString8(out_, s.toLatin1());
-    else kx::objstream::appendWideString(out_, s);
+    if (sevenBit) {
+        appendString8(out, s.toLatin1());
+        return;
+    }
+    // The 8-bit form wherever it reads back as the same text.
+    const QByteArray b = kx::toAnsi(s);
+    if (kx::fromAnsi(b) == s) appendString8(out, b);
+    else appendWideString(out, s);
 }
+
+QString kx::objstream::string8Text(const QByteArray& bytes) { return kx::fromAnsi(bytes); }
+
+void TWriter::WriteString(const QString& s) { kx::objstream::appendStringValue(out_, s); }
 
 void TWriter::WriteInteger(qint64 v) { kx::objstream::appendInteger(out_, v); }
 
@@ -116,8 +128,8 @@ void TReader::ReadListEnd()
 QString TReader::ReadString()
 {
     switch (reader_->byte()) {
-    case vaString: return QString::fromLatin1(reader_->shortStr());
-    case vaLString: return QString::fromLatin1(reader_->bytes(reader_->fixed<std::int32_t>()));
+    case vaString: return kx::objstream::string8Text(reader_->shortStr());
+    case vaLString: return kx::objstream::string8Text(reader_->bytes(reader_->fixed<std::int32_t>()));
     case vaUTF8String: return QString::fromUtf8(reader_->bytes(reader_->fixed<std::int32_t>()));
     case vaWString:
     case vaUString: return kx::objstream::readWide(*reader_);

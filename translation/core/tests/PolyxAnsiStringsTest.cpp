@@ -170,6 +170,11 @@ TEST(AnsiStringList, StreamsItsStringsProperty)
     const QByteArray binary = TWriter::WriteObject("TAnsiStringList", "List", l);
     const QByteArray text = ObjectBinaryToText(binary);
     EXPECT_TRUE(text.contains("  Strings = (\r\n    'a'\r\n    ''\r\n")) << text.constData();
+    // An item above 7 bits stays an 8-bit string: the ANSI code page holds it.
+    EXPECT_TRUE(binary.contains(QByteArray("\x06\x04" "caf\xe9"))) << binary.toHex().constData();
+    TAnsiStringList direct;
+    TReader::ReadObject(binary, direct);
+    EXPECT_EQ(itemsOf(direct), itemsOf(l));
 
     TAnsiStringList back;
     back.Add(QByteArray("old"));

@@ -4,6 +4,7 @@
 
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxConst.h"
+#include "translationkernel/PolyxGridFont.h"
 #include "translationkernel/PolyxStrs.h"
 
 #include "hostcore/Settings.h"
@@ -75,6 +76,50 @@ TEST(PolyxCommon, FormatSpecifierTable)
     }
 }
 
+TEST(PolyxCommon, StringFontPiecesTable)
+{
+    ASSERT_NE(PolyxGridDefaultFont, nullptr);
+    TFont first, second;
+    TFont* const fonts[] = {&first, &second};
+    const TVarRec args[] = {TVarRec(QStringLiteral("a.txt")), TVarRec(3)};
+    struct Piece {
+        const char* text;
+        const TFont* font;
+    };
+    const struct {
+        const char* text;
+        std::vector<Piece> pieces;
+    } cases[] = {
+        {"Copy %s to %d files", {{"Copy ", PolyxGridDefaultFont}, {"a.txt", &first}, {" to ", PolyxGridDefaultFont},
+                                 {"3", &second}, {" files", PolyxGridDefaultFont}}},
+        {"%1:d%0:s", {{"3", &second}, {"a.txt", &first}}},
+        {"100%% %7s!", {{"100%% ", PolyxGridDefaultFont}, {"  a.txt", &first}, {"!", PolyxGridDefaultFont}}},
+        {"%-8s|", {{"a.txt   ", &first}, {"|", PolyxGridDefaultFont}}},
+        // Dropped specifiers stay in the run as far as they were read.
+        {"x %q y", {{"x %0:q y", PolyxGridDefaultFont}}},
+        {"%5.s", {{"%5.s", PolyxGridDefaultFont}}},
+        {"%1:.q%d", {{"%1:.q", PolyxGridDefaultFont}, {"3", &second}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TStringList list;
+        list.Add(QStringLiteral("old"));
+        BuildStringFont(list, QString::fromLatin1(c.text), args, fonts);
+        ASSERT_EQ(list.Count(), int(c.pieces.size()));
+        for (int i = 0; i < list.Count(); ++i) {
+            EXPECT_EQ(list.Strings(i), QString::fromLatin1(c.pieces[i].text)) << i;
+            EXPECT_EQ(list.Objects(i), c.pieces[i].font) << i;
+        }
+    }
+    // An index without a font takes the default font; one without an
+    // argument is the format routine's error.
+    TStringList list;
+    BuildStringFont(list, QStringLiteral("%d"), std::span<const TVarRec>(args).subspan(1), std::span<TFont* const>());
+    EXPECT_EQ(list.Objects(0), PolyxGridDefaultFont);
+    EXPECT_THROW(BuildStringFont(list, QStringLiteral("%2:s"), args, fonts), Exception);
+}
+
 TEST(PolyxCommon, QuestionsWithTheDontAskBox)
 {
     kx::DialogScript::clear();
@@ -143,10 +188,13 @@ TEST(PolyxCommon, FoldersAndDefaultLocale)
     EXPECT_EQ(LibDir(), PolyxBinDir() + QStringLiteral("lib/"));
     EXPECT_TRUE(RootDir().endsWith(QLatin1Char('/')));
     EXPECT_TRUE(SystemLang().startsWith(QLatin1Char('$')));
+    // The flag picks one of two tables with the same values.
     EXPECT_EQ(PolyxProjectExt(true), QStringLiteral(".opr"));
-    EXPECT_EQ(PolyxProjectExt(false), QStringLiteral(".cpp"));
+    EXPECT_EQ(PolyxProjectExt(false), QStringLiteral(".opr"));
     GlobalInOrnith = false;
     EXPECT_EQ(ResourceDLLProjectExt(), QStringLiteral(".cpp"));
+    EXPECT_EQ(PolyxProjectExt(true), QStringLiteral(".cpp"));
+    EXPECT_EQ(PolyxProjectExt(false), QStringLiteral(".cpp"));
     EXPECT_FALSE(InOrnith());
     GlobalInOrnith = true;
     EXPECT_EQ(FormatFilePath(QStringLiteral("/a/b/c.txt"), true), QStringLiteral("/a/b/"));

@@ -62,8 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < fonts.Count(); ++i)
             check(fonts.Font(i)->Pitch >= fpDefault && fonts.Font(i)->Pitch <= fpFixed);
         fonts.SaveAll();
-        const QStringList history = PolyxLoadHistoryItems(PolyxBaseRegKey() + QStringLiteral("\\Search History"), 20);
-        check(history.size() <= 20);
+        const QString historyKey = PolyxBaseRegKey() + QStringLiteral("\\Search History");
+        const QStringList history = PolyxLoadHistoryItems(historyKey);
+        TRegistry historyReg;
+        check(history.isEmpty() || (historyReg.OpenKeyReadOnly(historyKey)
+                                    && history.size() <= historyReg.GetValueNames().size()));
     } catch (const Exception&) {
         // A settings file that cannot be written back is reported by the store.
     }

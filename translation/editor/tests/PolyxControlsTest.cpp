@@ -233,13 +233,34 @@ TEST_F(HistoryComboTest, LoadSkipsMissingAndForeignValues)
     EXPECT_EQ(box.currentText(), QStringLiteral("a"));
 
     SettingsStore::instance().setValue(key(), QStringLiteral("Count"), SettingsValue::integerValue(2147483647));
-    EXPECT_EQ(PolyxLoadHistoryItems(QLatin1Char('\\') + key(), 20),
-              (QStringList{"a", "d"})); // the limit bounds the walk
+    EXPECT_EQ(PolyxLoadHistoryItems(QLatin1Char('\\') + key()),
+              (QStringList{"a", "d"})); // the stored entries bound the walk
     SettingsStore::instance().setValue(key(), QStringLiteral("Count"), SettingsValue::string(QStringLiteral("4")));
     box.LoadHistory(); // "Count" must be an integer
     EXPECT_EQ(box.count(), 0);
     box.FillTextBox();
     EXPECT_EQ(box.currentText(), QString());
+}
+
+TEST_F(HistoryComboTest, LoadTakesEveryStoredEntryBeyondTheLengthOfANewList)
+{
+    QStringList stored;
+    for (int i = 0; i < 25; ++i) {
+        stored << QStringLiteral("e%1").arg(i);
+        SettingsStore::instance().setValue(key(), QStringLiteral("Item%1").arg(i), SettingsValue::string(stored.back()));
+    }
+    SettingsStore::instance().setValue(key(), QStringLiteral("Count"), SettingsValue::integerValue(25));
+    TPolyxHistoryComboBox box;
+    box.RootKey = QStringLiteral("Software\\Test");
+    box.KeyPath = QStringLiteral("Hist\\Find");
+    ASSERT_EQ(box.MaxHistory, 20);
+    box.LoadHistory();
+    EXPECT_EQ(items(box), stored);
+    // A new entry trims the list to its length again.
+    box.setEditText(QStringLiteral("new"));
+    box.UpdateHistory();
+    EXPECT_EQ(box.count(), 20);
+    EXPECT_EQ(box.itemText(19), QStringLiteral("e18"));
 }
 
 TEST(PolyxHintTest, AStatusBarShowsItsClippedTextExactlyOverItself)

@@ -1,8 +1,13 @@
 // The small dialogs through the dialog service: the input dialog's two
 // kinds, the about box's version texts and the selection dialog.
+#include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxDialogs.h"
 
 #include "loom/Dialogs.h"
+#include "loom/Fonts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <QComboBox>
 #include <QLabel>
@@ -102,4 +107,81 @@ TEST_F(PolyxDialogsTest, TheSelectionDialogListsSortedLinesAndAnswersTheChosenOn
     EXPECT_EQ(dlg->GetData(), QStringLiteral("Öffnen"));
     dlg->SetData(QString(), 0x0409, {}, 0x0407);
     EXPECT_EQ(dlg->GetData(), QString());
+}
+
+TEST_F(PolyxDialogsTest, TheMessageOfPiecesDrawsThemInARowAfterTheIcon)
+{
+    TFont bold;
+    bold.Style = fsBold;
+    bold.Size = 14;
+    TFont* const fonts[] = {&bold};
+    const TVarRec args[] = {TVarRec(QStringLiteral("ReadMe.txt"))};
+    TStringList pieces;
+    BuildStringFont(pieces, QStringLiteral("Cannot open %s, the file is locked by another program of this machine"),
+                    args, fonts);
+    ASSERT_EQ(pieces.Count(), 3);
+    struct Seen {
+        QString caption;
+        TPolyxMessageForm::Layout layout;
+        int width = 0, needed = 0;
+    };
+    auto show = [&](const TStringList& list, void (*run)(const TStringList&)) {
+        Seen seen;
+        DialogScript::push(formAnswer(mrOk, [&](QWidget* form) {
+            auto* box = static_cast<TPolyxMessageForm*>(form);
+            seen.caption = box->windowTitle();
+            seen.layout = box->PieceLayout();
+            seen.width = box->width();
+            seen.needed = box->PiecesWidth();
+            box->grab(); // paints
+        }));
+        run(list);
+        return seen;
+    };
+    const Seen error = show(pieces, PolyxShowError);
+    EXPECT_EQ(error.caption, QStringLiteral("Error"));
+    EXPECT_EQ(DialogScript::asked().back().kind, kx::DialogKind::Form);
+    ASSERT_EQ(error.layout.pieces.size(), 3);
+    // Wide enough for its line: it starts at the margin, the icon first.
+    const QFontMetrics boldMetrics(bold.ToQFont());
+    EXPECT_GT(error.needed, 314);
+    EXPECT_EQ(error.width, error.needed);
+    EXPECT_EQ(error.layout.iconLeft, PPI96(15));
+    EXPECT_EQ(error.layout.pieces[0].left(), error.layout.iconLeft + 37);
+    EXPECT_EQ(error.layout.pieces[1].width(), boldMetrics.horizontalAdvance(QStringLiteral("ReadMe.txt")));
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(error.layout.pieces[i].left(), error.layout.pieces[i - 1].right() + 1 + 2) << i;
+        EXPECT_EQ(error.layout.pieces[i].top(), 20);
+    }
+    // A short line: the form keeps its minimum width and the line starts at
+    // half the room left over.
+    TStringList shortLine;
+    shortLine.AddObject(QStringLiteral("Done."), nullptr);
+    const Seen info = show(shortLine, PolyxShowInformation);
+    EXPECT_EQ(info.caption, QStringLiteral("Information"));
+    EXPECT_EQ(info.width, 314);
+    EXPECT_LT(info.needed, 314);
+    EXPECT_EQ(info.layout.iconLeft, (314 - info.needed) / 2);
+}
+
+TEST_F(PolyxDialogsTest, TheMessageOfPiecesWithoutIconAndEscapeClosesWithOK)
+{
+    TStringList pieces;
+    pieces.AddObject(QStringLiteral("one"), nullptr);
+    pieces.AddObject(QStringLiteral("two"), nullptr);
+    TPolyxMessageForm box;
+    EXPECT_TRUE(box.PieceLayout().pieces.isEmpty()); // nothing without a list
+    int widthWithout = 0;
+    DialogScript::push(formAnswer(mrCancel, [&](QWidget* form) {
+        auto* b = static_cast<TPolyxMessageForm*>(form);
+        EXPECT_EQ(b->PieceLayout().iconLeft, -1);
+        const QFontMetrics fm(b->font());
+        widthWithout = fm.horizontalAdvance(QStringLiteral("one")) + 3 - 2 + fm.horizontalAdvance(QStringLiteral("two")) + 3
+                       + 2 * PPI96(15);
+        EXPECT_EQ(b->PiecesWidth(), widthWithout);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(b, &escape);
+    }));
+    EXPECT_EQ(box.Execute(pieces, QStringLiteral("Note"), mtCustom), mrOk);
+    EXPECT_GT(widthWithout, 0);
 }

@@ -1,6 +1,7 @@
 // The workspace's main window offscreen: a failed open keeps the current
 // projects, file name and caption; opening a translation project and saving
 // it as a workspace project; the history of 30 files and its keys.
+#include "translationkernel/PolyxCmdLine.h"
 #include "translationkernel/PolyxMainForm.h"
 #include "translationkernel/PolyxProjectPage.h"
 
@@ -11,6 +12,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <exception>
+#include <stdexcept>
 
 #include "tests/KernelTestSupport.h"
 #include "ScriptedDirFixture.h"
@@ -102,4 +106,67 @@ TEST_F(MainFormTest, ClosingAChangedProjectAsksAndCancelKeepsItOpen)
     DialogScript::push(mrNo);
     EXPECT_TRUE(form.CloseQuery(true));
     EXPECT_FALSE(form.Modified());
+}
+
+// An exception that escapes an event handler: an error box (with Help when
+// it carries a help context) or, in a batch run, a counted line of the log;
+// the event counts as not handled and the program goes on.
+TEST_F(MainFormTest, AnExceptionEscapingAnEventHandlerIsShownOrLoggedAndTheProgramGoesOn)
+{
+    TPolyxfrmMain form;
+    PolyxfrmMain = &form;
+    struct Reset {
+        ~Reset() { PolyxfrmMain = nullptr; }
+    } reset;
+    DialogScript::clear();
+    DialogScript::push(mrOk);
+    DialogScript::push(mrOk);
+    DialogScript::push(mrOk);
+    EXPECT_FALSE(PolyxDeliverEvent([]() -> bool { throw Exception(QStringLiteral("plain")); }));
+    EXPECT_FALSE(PolyxDeliverEvent([]() -> bool { throw Exception(QStringLiteral("with help"), 7106); }));
+    EXPECT_FALSE(PolyxDeliverEvent([]() -> bool { throw std::runtime_error("standard"); }));
+    EXPECT_TRUE(PolyxDeliverEvent([] { return true; }));
+    const auto asked = DialogScript::asked();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0].text, QStringLiteral("plain"));
+    EXPECT_EQ(asked[0].type, mtError);
+    EXPECT_EQ(asked[0].buttons, TMsgDlgButtons(mbOK));
+    EXPECT_EQ(asked[1].buttons, TMsgDlgButtons(mbOK | mbHelp));
+    EXPECT_EQ(asked[1].helpContext, 7106);
+    EXPECT_EQ(asked[2].text, QStringLiteral("standard"));
+
+    // A batch run (here one whose command line was refused) logs and counts.
+    form.ExecuteCmdLine({QStringLiteral("-I"), QStringLiteral("-X")});
+    ASSERT_TRUE(form.BatchMode());
+    const int errors = form.CmdLine()->ErrorCount();
+    DialogScript::clearAsked();
+    EXPECT_FALSE(PolyxDeliverEvent([]() -> bool { throw Exception(QStringLiteral("in the batch")); }));
+    EXPECT_TRUE(DialogScript::asked().isEmpty());
+    EXPECT_EQ(form.CmdLine()->ErrorCount(), errors + 1);
+    EXPECT_TRUE(form.CmdLine()->LogStrings().contains(QStringLiteral("** in the batch")));
+}
+
+// The terminate handler: the exception that ends the program goes to
+// standard error and, in a batch run, into the log, which is written first.
+TEST_F(MainFormTest, TheTerminateHandlerReportsTheExceptionAndWritesTheBatchLog)
+{
+    const QString log = dir_.filePath(QStringLiteral("logs/run.txt"));
+    EXPECT_DEATH(
+        {
+            std::set_terminate(PolyxTerminate);
+            auto* form = new TPolyxfrmMain;
+            PolyxfrmMain = form;
+            form->ExecuteCmdLine({QStringLiteral("-I"), QStringLiteral("-L"), log, QStringLiteral("-X")});
+            try {
+                throw Exception(QStringLiteral("gone"));
+            } catch (...) {
+                std::terminate();
+            }
+        },
+        "Terminated by an exception: gone");
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the log was not written";
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("** Invalid command line")) << text.toStdString();
+    EXPECT_TRUE(text.contains("** Exception:gone")) << text.toStdString();
 }

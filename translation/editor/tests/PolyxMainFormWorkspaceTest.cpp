@@ -3,6 +3,7 @@
 // hide the views and clear the tree (a failed open keeps them), and the
 // Tools menu's Make Dictionary command, and the stand-alone window's hint
 // timing.
+#include "translationkernel/PolyxCmdLine.h"
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxMainForm.h"
 #include "translationkernel/PolyxStatusViews.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTreeWidget>
@@ -128,4 +131,38 @@ TEST_F(MainFormWorkspaceTest, TheStandAloneWindowShowsHintsAfterFiftyMillisecond
     EXPECT_EQ(kx::HintPause(), 50);
     EXPECT_EQ(kx::HintHidePause(), 10000);
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 50);
+}
+
+// Translator mode is read once per process, from its command line: the
+// case runs again in a child started with "-T", where the menus of the mode
+// show once the command line (without -I or -E) has run; here, without the
+// switch, they stay hidden.
+TEST(TranslatorModeMenusTest, ShowWithoutABatchSwitchOnlyInTranslatorMode)
+{
+    const bool child = qEnvironmentVariableIsSet("KX_TRANSLATOR_MODE_CHILD");
+    ASSERT_EQ(IsTranslatorMode(), child);
+    {
+        TPolyxfrmMain form;
+        form.ExecuteCmdLine(child ? QStringList{QStringLiteral("-T")} : QStringList{});
+        ASSERT_EQ(form.CmdLine()->Mode(), ecmNone);
+        for (QAction* a : {form.TranslatorsMenu->menuAction(), form.OptionsMakeDictionary, form.Workspace->MakeDictionary,
+                           form.Workspace->EggBuild, form.Workspace->RecreateXlat})
+            EXPECT_EQ(a->isVisible(), child) << a->text().toStdString();
+    }
+    if (child) return;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KX_TRANSLATOR_MODE_CHILD"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(self->test_suite_name()),
+                                                         QString::fromLatin1(self->name())),
+             QStringLiteral("-T")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -349,6 +350,46 @@ TEST_F(RepositoryFrameTest, ThePopUpDeletesTheLanguageItRememberedAndTheLastOneE
     EXPECT_TRUE(g->Empty());
     EXPECT_EQ(frame_->Panel0->text(), QStringLiteral("Empty"));
     EXPECT_EQ(frame_->LangToolBar->ButtonCount(), 0);
+}
+
+TEST_F(RepositoryFrameTest, AnAddedLanguageTakesTheAverageWidthAndWidthsStayWithTheirLanguages)
+{
+    TPolyxRepositoryGrid* g = frame_->Grid;
+    g->resize(700, 300);
+    auto colOf = [&](const QString& tag) {
+        for (int c = 0; c < g->Model()->columnCount(); ++c)
+            if (g->Model()->LangTag(c) == tag) return c;
+        return -1;
+    };
+    const QString FR = QStringLiteral("fr-FR");
+    g->setColumnWidth(colOf(EN), 100);
+    g->setColumnWidth(colOf(DE), 201);
+    repo_->AddLang(FR);
+    settle();
+    ASSERT_EQ(g->Model()->columnCount(), 3);
+    EXPECT_EQ(g->columnWidth(colOf(EN)), 100);
+    EXPECT_EQ(g->columnWidth(colOf(DE)), 201);
+    EXPECT_EQ(g->columnWidth(colOf(FR)), 150); // the average of the others
+    // A hidden column keeps its width for showing again.
+    ASSERT_TRUE(g->HideColumn(colOf(EN)));
+    repo_->DeleteLang(DE);
+    settle();
+    ASSERT_EQ(g->Model()->columnCount(), 2);
+    EXPECT_TRUE(g->isColumnHidden(colOf(EN)));
+    EXPECT_EQ(g->columnWidth(colOf(FR)), 150);
+    ASSERT_TRUE(g->ShowColumn(colOf(EN)));
+    EXPECT_EQ(g->columnWidth(colOf(EN)), 100);
+    // No language left: one column as wide as the grid; the first language
+    // then takes a third of it.
+    repo_->DeleteLang(EN);
+    repo_->DeleteLang(FR);
+    settle();
+    ASSERT_EQ(g->Model()->columnCount(), 1);
+    EXPECT_EQ(g->columnWidth(0), g->contentsRect().width());
+    repo_->AddLang(DE);
+    settle();
+    const int scrollBar = g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
+    EXPECT_EQ(g->columnWidth(0), (g->contentsRect().width() - 3 - scrollBar) / 3);
 }
 
 TEST_F(RepositoryFrameTest, DraggingMovesTheCurrentCellAndStopsAtTheEdges)

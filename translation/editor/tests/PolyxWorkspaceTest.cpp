@@ -10,6 +10,7 @@
 #include "translationkernel/PolyxProjectPage.h"
 #include "translationkernel/PolyxStats.h"
 #include "translationkernel/PolyxStatusViews.h"
+#include "translationkernel/PolyxWaitCursor.h"
 #include "translationkernel/PolyxWorkspace.h"
 
 #include "loom/Dialogs.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -363,6 +365,36 @@ TEST_F(WorkspaceTest, UpdatersRunForEveryLanguageWithTheFilesOfTheirKind)
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE(asked.last().caption.startsWith(QStringLiteral("Processed - [")));
     UnRegisterPolyxFileType(IPtr<IPolyxFileType>(other.get()));
+}
+
+// A run over many files gives the status bar a message at most every
+// StatusBarInterval milliseconds: 20,000 files, one millisecond each, make
+// a hundred messages, not 20,000 repaints.
+TEST_F(WorkspaceTest, TheStatusBarOfARunTakesAMessageAFewTimesASecond)
+{
+    const auto savedClock = TWaitCursor::TickCount;
+    std::int64_t now = 1000;
+    TWaitCursor::TickCount = [&] { return now; };
+    struct Restore {
+        std::function<std::int64_t()> clock;
+        ~Restore() { TWaitCursor::TickCount = clock; }
+    } restore{savedClock};
+    TPolyxfrmMain form;
+    TPolyxWorkspace& ws = *form.Workspace;
+    QStatusBar* bar = form.tsEnv->sbFiles;
+    const int files = 20000;
+    for (int i = 0; i < files; ++i, ++now)
+        EXPECT_TRUE(ws.UpdaterCallBack(QStringLiteral("file%1").arg(i), bar)) << i;
+    EXPECT_EQ(ws.StatusBarUpdates, files / int(TPolyxWorkspace::StatusBarInterval));
+    EXPECT_EQ(form.tsEnv->sbFilesPanel1->text(), QStringLiteral("file%1").arg(files - TPolyxWorkspace::StatusBarInterval));
+    // After a pause the next message shows at once; a clock that went back
+    // does not hold the bar.
+    now += TPolyxWorkspace::StatusBarInterval;
+    ws.UpdaterCallBack(QStringLiteral("late"), bar);
+    EXPECT_EQ(form.tsEnv->sbFilesPanel1->text(), QStringLiteral("late"));
+    now -= 10 * TPolyxWorkspace::StatusBarInterval;
+    ws.UpdaterCallBack(QStringLiteral("earlier"), bar);
+    EXPECT_EQ(form.tsEnv->sbFilesPanel1->text(), QStringLiteral("earlier"));
 }
 
 TEST_F(WorkspaceTest, BulkOperationsVisitTheSelectedBranch)

@@ -3,6 +3,7 @@
 #include "formfiletranslator/PolyxFormUtils.h"
 
 #include "rtl/BinaryFormReader.h"
+#include "rtl/StringValues.h"
 
 #include "translationkernel/PolyxIntlUtils.h"
 
@@ -138,24 +139,7 @@ void writeVariant(QByteArray& out, const QVariant& v, int depth)
     }
     case QMetaType::QString:
     case QMetaType::QByteArray: {
-        const QString s = v.toString();
-        bool ascii = true;
-        for (const QChar c : s) ascii = ascii && c.unicode() < 128;
-        if (ascii) {
-            const QByteArray b = s.toLatin1();
-            if (b.size() <= 255) {
-                out += static_cast<char>(vaString);
-                out += static_cast<char>(b.size());
-            } else {
-                out += static_cast<char>(vaLString);
-                putFixed(out, static_cast<qint32>(b.size()));
-            }
-            out += b;
-        } else {
-            out += static_cast<char>(vaWString);
-            putFixed(out, static_cast<qint32>(s.size()));
-            for (const QChar c : s) putFixed(out, static_cast<quint16>(c.unicode()));
-        }
+        kx::objstream::appendStringValue(out, v.toString());
         return;
     }
     default:
@@ -187,8 +171,8 @@ QVariant readVariant(FormScan& r, int depth)
     case vaFalse: return false;
     case vaTrue: return true;
     case vaIdent: return QString::fromUtf8(r.shortStr());
-    case vaString: return QString::fromLatin1(r.shortStr());
-    case vaLString: return QString::fromLatin1(r.bytes(r.length32()));
+    case vaString: return kx::objstream::string8Text(r.shortStr());
+    case vaLString: return kx::objstream::string8Text(r.bytes(r.length32()));
     case vaUTF8String: return QString::fromUtf8(r.bytes(r.length32()));
     case vaWString:
     case vaUString: {

@@ -33,7 +33,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 TfrmLocalizedProjectWizard* frmLocalizedProjectWizard = nullptr;
@@ -118,12 +117,12 @@ TActivation activateSourceProject(const QString& Name)
         if (StopWatch) StopWatch->Stop();
         return ProjectFromName(Name) ? TActivation::Failed : TActivation::Closed;
     }
-    QElapsedTimer waited;
-    waited.start();
+    // The wait goes by the tick count of the progress window's clock.
+    const std::int64_t deadline = TWaitCursor::TickCount() + cActivateProjectTimeout;
     for (;;) {
         QCoreApplication::processEvents();
         if (PolyxCompareFileName(ActiveProjectName(), Name) == 0) return TActivation::Active;
-        if (waited.elapsed() >= cActivateProjectTimeout) break;
+        if (TWaitCursor::TickCount() >= deadline) break;
     }
     return ProjectFromName(Name) ? TActivation::Failed : TActivation::Closed;
 }

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct IOTAProject : IInterface {
     KX_INTERFACE(IOTAProject, IInterface, "{3E1C7A52-8D0B-4F6B-9A2E-5C7D1B0E4F11}");
     virtual QString GetFileName() = 0;
@@ -112,6 +114,10 @@ HOSTDESIGN_EXPORT IPtr<IOTAProject> newProject(const QString& fileName, const QS
 HOSTDESIGN_EXPORT void openProject(const IPtr<IOTAProject>& project);
 // Closes every project and the main project group.
 HOSTDESIGN_EXPORT void closeAllProjects();
+// Projects the host does not make active when asked (as it does not while
+// it is still loading one): SetActiveProject of such a project leaves the
+// active project as it is.  An empty function (the default) holds none.
+HOSTDESIGN_EXPORT void setActivationHeld(std::function<bool(const IPtr<IOTAProject>&)> held);
 // The host's own module services and project manager (what the IDE
 // services object answers for their ids).
 HOSTDESIGN_EXPORT IPtr<IOTAModuleServices> hostModuleServices();

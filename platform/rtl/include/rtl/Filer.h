@@ -59,7 +59,7 @@ public:
     void WriteListEnd();
     // A collection value: this, then each item as a list, then a list end.
     void WriteCollectionBegin();
-    // 7-bit text as an 8-bit string, anything else as a wide string.
+    // An 8-bit string where the ANSI code page holds the text, else wide.
     void WriteString(const QString& s);
     void WriteInteger(qint64 v);
     void WriteIdent(const QByteArray& ident);

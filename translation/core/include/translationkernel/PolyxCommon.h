@@ -14,16 +14,20 @@
 #include "loom/Dialogs.h"
 #include "loom/Menus.h"
 #include "loom/StatusBar.h"
+#include "rtl/Format.h"
+#include "rtl/StringList.h"
 
 #include <QRect>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QFont;
 class QTreeWidget;
+class TFont;
 class QWidget;
 
 class TRANSLATIONKERNEL_EXPORT TMiscFile {
@@ -97,7 +101,9 @@ TRANSLATIONKERNEL_EXPORT extern TPolyxStringQue* ReloadQue;
 // path.  The folder is made when it is a local path.
 TRANSLATIONKERNEL_EXPORT QString GetXlatFileName(const QString& fileName, const QString& xlatPath, const QString& baseDir);
 TRANSLATIONKERNEL_EXPORT int PolyxCompareFileName(const QString& a, const QString& b);
-TRANSLATIONKERNEL_EXPORT QString PolyxProjectExt(bool inOrnith);
+// ".opr" when the Pascal personality is served (InOrnith), else ".cpp";
+// the flag chooses between two tables that hold the same values.
+TRANSLATIONKERNEL_EXPORT QString PolyxProjectExt(bool flag);
 TRANSLATIONKERNEL_EXPORT QString ResourceDLLProjectExt();
 TRANSLATIONKERNEL_EXPORT QString QRVProjectOptions();
 TRANSLATIONKERNEL_EXPORT QString FormatFilePath(const QString& fileName, bool withDelimiter);
@@ -128,6 +134,16 @@ TRANSLATIONKERNEL_EXPORT void ShowHelp(int context, const QString& helpFile = QS
 // "[%0:s][%1:d]" for "%s ... %d"; "%%" skipped; a specifier that does not
 // parse is left out.  The environment-variable flag changes nothing.
 TRANSLATIONKERNEL_EXPORT QString ExtractFormatSpecifier(const QString& text, const QFont* font = nullptr, bool envVar = false);
+
+// Splits `text` into the pieces a drawing shows, each a line of `list` with
+// its font as the line's object (not owned): plain runs in
+// PolyxGridDefaultFont ("%%" stays two percent signs), each specifier
+// formatted alone with the argument of its index in the font of that index
+// (PolyxGridDefaultFont when there is none).  A specifier that does not
+// parse stays in the plain run as far as it was read, its index included.
+// An index without an argument raises the format routine's error.
+TRANSLATIONKERNEL_EXPORT void BuildStringFont(TStringList& list, const QString& text, std::span<const TVarRec> args,
+                                              std::span<TFont* const> fonts);
 
 // ---- menus and controls ------------------------------------------------------------
 

@@ -213,10 +213,10 @@ private:
     bool expanded_ = true;
 };
 
-// The entries of a stored history ("Count" and "Item0", "Item1", ...): at
-// most `maxItems`, missing entries and those of other types skipped; none
+// The entries of a stored history ("Count" and "Item0", "Item1", ...): all
+// "Count" of them, missing entries and those of other types skipped; none
 // when the key is absent or "Count" is no integer.
-TRANSLATIONKERNEL_EXPORT QStringList PolyxLoadHistoryItems(const QString& key, int maxItems);
+TRANSLATIONKERNEL_EXPORT QStringList PolyxLoadHistoryItems(const QString& key);
 
 // A combo box whose items are kept under RootKey + "\" + KeyPath of the
 // settings: the integer "Count" and the strings "Item0", "Item1", ...

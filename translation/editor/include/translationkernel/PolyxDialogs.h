@@ -1,16 +1,24 @@
 // Small dialogs of the translation tools, shown through the dialog service
 // (scripted in tests, never blocking without a person): the workspace's
-// about box, the one-value input dialog and the pick-one-text dialog.
+// about box, the one-value input dialog, the pick-one-text dialog and the
+// message box of pieces in several fonts.
 #pragma once
 
 #include "translationkernel/Export.h"
 #include "translationkernel/PolyxTypes.h"
 
+#include "loom/Dialogs.h"
+#include "rtl/StringList.h"
+
 #include <QDialog>
+#include <QFont>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -69,6 +77,43 @@ public:
 
 // The one selection dialog, made on first use and kept until the unit ends.
 TRANSLATIONKERNEL_EXPORT TfrmList* frmList();
+
+// ---- message with pieces in fonts (unit PolyxDialogs) ----
+
+// A message box whose one line is made of pieces, each in its own font (the
+// lines of a list and their TFont objects, as BuildStringFont makes them),
+// after the icon of its type, with one "OK" button.
+class TRANSLATIONKERNEL_EXPORT TPolyxMessageForm : public QDialog {
+public:
+    explicit TPolyxMessageForm(QWidget* parent = nullptr);
+    // Shows the pieces modally with that caption and icon; the modal result.
+    int Execute(const TStringList& pieces, const QString& caption, TMsgDlgType type);
+    // Where each piece is drawn (left edge, top 20, its size) and the icon's
+    // left edge (-1 for the custom type); empty without pieces.
+    struct Layout {
+        int iconLeft = -1;
+        QList<QRect> pieces;
+    };
+    Layout PieceLayout() const;
+    // The width the pieces need: icon, each piece plus 3 (2 less for a
+    // leading piece without icon), twice the margin.
+    int PiecesWidth() const;
+    QPushButton* OKButton = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The OK button is also the cancel button: Escape closes with OK.
+    void reject() override { done(mrOk); }
+
+private:
+    QStringList texts_;
+    std::vector<QFont> fonts_;
+    TMsgDlgType type_ = mtCustom;
+    bool hasList_ = false;
+};
+
+TRANSLATIONKERNEL_EXPORT void PolyxShowInformation(const TStringList& pieces);
+TRANSLATIONKERNEL_EXPORT void PolyxShowError(const TStringList& pieces);
 
 namespace PolyxListSelection {
 void finalization();

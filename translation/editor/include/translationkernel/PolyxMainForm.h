@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -113,6 +114,11 @@ public:
     // counted); otherwise into a box.
     void ShowQDKError(const QString& message);
     void ShowQDKMessage(const QString& message);
+    // An exception no handler caught (the one being handled, called from a
+    // catch block): nothing inside the IDE; in a batch run ShowQDKError of
+    // its message; otherwise an error box with OK, and Help when the
+    // exception carries a help context.  The program goes on.
+    void ApplicationEventsException();
 
     // ---- command line and batch runs ----
     // Parses the command line (without the program name), opens the project
@@ -236,3 +242,13 @@ TRANSLATIONKERNEL_EXPORT QString PolyxHelpFileName(const QString& rootDir, const
 // The host's root directory ("RootDir" under the host's base key), empty
 // when it is not stored.
 TRANSLATIONKERNEL_EXPORT QString PolyxHostRootDir();
+
+// The stand-alone workspace's guard around the delivery of one event (its
+// application's notify): an exception that escapes goes to the main
+// window's ApplicationEventsException (to standard error when there is no
+// window), the event counts as not handled and the program goes on.
+TRANSLATIONKERNEL_EXPORT bool PolyxDeliverEvent(const std::function<bool()>& deliver);
+// The stand-alone workspace's terminate handler: the exception that ended
+// the program, if any, goes to standard error and, in a batch run, to the
+// log, which is written before the program aborts.
+[[noreturn]] TRANSLATIONKERNEL_EXPORT void PolyxTerminate();

@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QPointer>
+#include <QHash>
 #include <QTableView>
 #include <QWidget>
 
@@ -128,7 +129,18 @@ private:
     bool FRefreshing = false;
     int FMouseDownRow = -1;
     int FMouseDownCol = -1;
+    // The widths hidden columns had, by language, for showing them again.
+    QHash<QString, int> FKeptWidths;
+    // The language of each column as last built: the repository has
+    // changed already when its notifier asks for a rebuild.
+    QStringList FColumnTags;
+    void rememberColumnTags();
     void columnsChanged();
+    // Widths after a rebuild: kept by language; a first language gets a
+    // third of the grid, a later one the average of the others; no
+    // language leaves one column as wide as the grid.
+    void restoreWidths(const QHash<QString, int>& widths, int oldLangs);
+    int gridLineWidth() const;
 };
 
 // The repository's notifier: keeps the grid on the record it showed and

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 
 class QAction;
@@ -79,8 +80,13 @@ public:
 
     // The progress callbacks: a status bar (its second panel shows the
     // message) or a progress window (the counter advances; false once Stop
-    // was pressed).
+    // was pressed).  The status bar takes a new message at most every
+    // StatusBarInterval milliseconds (TWaitCursor::TickCount), so a run over
+    // many files is not bound by painting it.
     bool UpdaterCallBack(const QString& message, void* data);
+    static constexpr std::int64_t StatusBarInterval = 200;
+    // How often the status bar took a message, for tests.
+    int StatusBarUpdates = 0;
     bool ProcessListRequestCallBackFunc(const QString& message, void* data);
 
     // What the last runs left, for the window's users and for tests.
@@ -123,6 +129,7 @@ private:
     QTreeWidgetItem* FLastNode = nullptr;
     TWaitCursor* FProgress = nullptr;
     int FCounter = 0;
+    std::int64_t FNextStatusTick = 0; // no status-bar message before this tick
     bool FBusy = false;
     bool FRefreshing = false;
 };

@@ -426,7 +426,7 @@ TEST(PolyxFormStreamRootProps, GetAndSetAgreeWithTheFormText)
                                 "  Ptr = nil\r\n"
                                 "  Scale = 2.25\r\n"
                                 "  Height = 70000\r\n"
-                                "  Caption = 'Gr'#252#223'e'\r\n"
+                                "  Caption = 'GrXXe'\r\n"
                                 "  Width = 300\r\n"
                                 "  Color = clRed\r\n"
                                 "  Ratio = 1.5\r\n"
@@ -436,11 +436,24 @@ TEST(PolyxFormStreamRootProps, GetAndSetAgreeWithTheFormText)
                                 "    'two')\r\n"
                                 "  Glyph = {0A}\r\n"
                                 "end\r\n";
-    EXPECT_EQ(fs.SaveToBytes(fsBinary), ObjectTextToBinary(expected));
+    // The caption is an 8-bit string in the ANSI code page, which holds
+    // it (the form text spells such a string as a wide one).
+    QByteArray binary = ObjectTextToBinary(expected);
+    const qsizetype at = binary.indexOf("GrXXe");
+    ASSERT_GT(at, 0);
+    ASSERT_EQ(binary.at(at - 2), char(vaString));
+    binary.replace(at, 5, "Gr\xFC\xDF" "e");
+    EXPECT_EQ(fs.SaveToBytes(fsBinary), binary);
     EXPECT_EQ(fs.GetRootProp(QStringLiteral("Scale")), QVariant(2.25));
     TPolyxFormStream back(1033);
     back.LoadFromBytes(fs.SaveToBytes(fsResource));
     EXPECT_EQ(back.GetRootProp(QStringLiteral("Caption")), QVariant(QStringLiteral("Gr\u00FC\u00DFe")));
+    // Text the code page cannot hold is a wide string.
+    const QString wide = QStringLiteral("\u4E2D\u6587 \u20AC");
+    fs.SetRootProp(QStringLiteral("Caption"), wide);
+    EXPECT_TRUE(fs.SaveToBytes(fsBinary).contains(QByteArray(1, char(vaWString)) + QByteArray("\x04\0\0\0\x2D\x4E", 6)));
+    back.LoadFromBytes(fs.SaveToBytes(fsResource));
+    EXPECT_EQ(back.GetRootProp(QStringLiteral("Caption")), QVariant(wide));
 }
 
 } // namespace

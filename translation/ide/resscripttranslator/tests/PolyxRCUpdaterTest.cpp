@@ -166,6 +166,65 @@ TEST_F(RCUpdater, ARunOverTheProjectWritesTranslatedScriptsAndNotes)
     EXPECT_TRUE(QFileInfo::exists(path("de/app.rcn")));
 }
 
+// Three batch runs with translations typed into the notes between them: the
+// translated script each run makes or keeps is the one the notes record, so
+// no run takes it for edited and reads its older texts back.
+TEST_F(RCUpdater, TranslationsTypedBetweenBatchRunsAreKept)
+{
+    QDir().mkpath(path("src"));
+    const QString source = path("src/app.rc");
+    const QString xlat = path("de/app.rc");
+    const QString notesName = path("de/app.rcn");
+    auto runOnce = [&] {
+        TStringList files;
+        files.Add(source);
+        TStats stats;
+        updater_.Execute(files, QString(), QString(), path("src"), path("de"), stats, false, 0x409, 0x407, nullptr,
+                         TCallBackFunc());
+        EXPECT_TRUE(shown_.isEmpty()) << shown_.join(QLatin1Char('\n')).toStdString();
+    };
+    auto notes = [&] {
+        IPtr<IPolyxNotesFile> n(new TPolyxRCNotesFile);
+        n->Open(notesName);
+        return n;
+    };
+    auto type = [&](int index, const char* text) {
+        const IPtr<IPolyxNotesFile> n = notes();
+        const IPtr<IPolyxNotesItem> item = n->GetItems()->GetI(index);
+        item->SetXlatText(QString::fromLatin1(text));
+        item->SetStatus(rsTranslated);
+        n->SaveAs(notesName);
+    };
+    auto expectRecordedDate = [&](const char* run) {
+        EXPECT_EQ(PolyxFloatToStr(notes()->GetStats()->GetXlatDateTime()), PolyxFloatToStr(DateOfFile(xlat))) << run;
+    };
+    // The source is older than any file a run makes.
+    rctest::writeFile(source, "STRINGTABLE\r\nBEGIN\r\n  1, \"One\"\r\n  2, \"Two\"\r\nEND\r\n");
+    PolyxSetFileDate(source, Now() - 2);
+    runOnce();
+    ASSERT_TRUE(QFileInfo::exists(xlat));
+    expectRecordedDate("first run");
+    type(0, "\"Eins\"");
+
+    runOnce();
+    expectRecordedDate("second run");
+    type(1, "\"Zwei\"");
+
+    rctest::writeFile(source, "STRINGTABLE\r\nBEGIN\r\n  1, \"One\"\r\n  2, \"Two\"\r\n  3, \"Three\"\r\nEND\r\n");
+    PolyxSetFileDate(source, Now() - 1);
+    runOnce();
+    expectRecordedDate("third run");
+    const IPtr<IPolyxNotesFile> n = notes();
+    ASSERT_EQ(n->GetItems()->GetCount(), 3);
+    EXPECT_EQ(n->GetItems()->GetI(0)->GetXlatText(), QStringLiteral("\"Eins\""));
+    EXPECT_EQ(n->GetItems()->GetI(0)->GetStatus(), rsTranslated);
+    EXPECT_EQ(n->GetItems()->GetI(1)->GetXlatText(), QStringLiteral("\"Zwei\""));
+    EXPECT_EQ(n->GetItems()->GetI(1)->GetStatus(), rsTranslated);
+    EXPECT_EQ(n->GetItems()->GetI(2)->GetStatus(), rsUnTranslated);
+    EXPECT_EQ(rctest::readFile(xlat),
+              "STRINGTABLE\r\nBEGIN\r\n  1, L\"Eins\"\r\n  2, L\"Zwei\"\r\n  3, L\"Three\"\r\nEND\r\n");
+}
+
 TEST(RCFormatItem, TheLineOfEachPersonality)
 {
     const bool saved = GlobalInOrnith;

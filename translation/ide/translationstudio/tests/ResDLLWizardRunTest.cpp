@@ -13,6 +13,10 @@
 #include "loom/Actions.h"
 #include "translationkernel/PolyxINTOptionProp.h"
 #include "translationkernel/PolyxStats.h"
+#include "translationkernel/PolyxWaitCursor.h"
+#include "translationstudio/PolyxProject.h"
+
+#include "hostdesign/ProjectAPI.h"
 
 #include "ResDLLWizardTestSupport.h"
 #include "WizardTestSupport.h"
@@ -291,6 +295,51 @@ TEST_F(ResDLLWizardRunTest, AProjectClosedAfterTheDialogIsReportedAndPassedOver)
               QStringList{QStringLiteral("Unable to find handler for project \"%1\".").arg(one->GetFileName())});
     EXPECT_EQ(runLog(QStringLiteral("create")), QStringList{"create Two.kpxproj DEU"});
     EXPECT_FALSE(QFile::exists(one->GetFileName()));
+}
+
+// A project the host does not make active (it is still loading it): the
+// run waits 9000 ms by the tick count for it, then stops without a message;
+// the projects before it keep what they wrote and the active project is
+// put back.
+TEST_F(ResDLLWizardRunTest, AProjectTheHostDoesNotActivateStopsTheRunSilentlyAfterTheWait)
+{
+    const auto good = localizedProject(QStringLiteral("good"));
+    const auto held = localizedProject(QStringLiteral("held"));
+    TfrmLocalizedProjectWizard& w = start(rdmNormal);
+    ASSERT_EQ(w.ProjCount(), 2);
+    ASSERT_EQ(w.FProjList[1]->FName, held->GetFileName());
+    for (const auto& r : w.FProjList) choose(r.get(), {{0x407, QStringLiteral("DEU")}});
+    ASSERT_TRUE(ActivateProject(good->GetFileName()));
+    const QString activeBefore = ActiveProjectName();
+    const auto savedClock = TWaitCursor::TickCount;
+    std::int64_t now = 0;
+    int ticks = 0;
+    TWaitCursor::TickCount = [&] {
+        ++ticks;
+        return now += 500;
+    };
+    const QString heldName = held->GetFileName();
+    kx::setActivationHeld([&](const IPtr<IOTAProject>& p) { return p->GetFileName() == heldName; });
+    struct Restore {
+        std::function<std::int64_t()> clock;
+        ~Restore()
+        {
+            kx::setActivationHeld({});
+            TWaitCursor::TickCount = clock;
+        }
+    } restore{savedClock};
+    kx::DialogScript::clear();
+
+    w.ProcessRequest(true, false);
+
+    const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+    EXPECT_TRUE(errorsShown(asked).isEmpty()) << errorsShown(asked).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(formsShown(asked).isEmpty()) << "a stopped run shows no statistics";
+    EXPECT_EQ(runLog(QStringLiteral("create")), QStringList{"create Good.kpxproj DEU"});
+    EXPECT_TRUE(QFile::exists(good->GetFileName()));
+    EXPECT_FALSE(QFile::exists(held->GetFileName()));
+    EXPECT_LE(ticks, 2 * (cActivateProjectTimeout / 500) + 4) << "the wait is bounded by the tick count";
+    EXPECT_EQ(ActiveProjectName(), activeBefore);
 }
 
 // ---- ResDLLWizardExec ---------------------------------------------------------------
