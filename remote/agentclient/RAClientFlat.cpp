@@ -14,6 +14,8 @@
 #include "remoteagentclient/RAClientBase.h"
 
 #include "RAClientFlatSupport.h"
+#include "RAClientProxy.h"
+#include "RAUtils.h"
 
 #include "rtl/CodePages.h"
 #include "rtl/SysUtils.h"
@@ -128,6 +130,7 @@ template <class R>
 class TFlatAnswer {
 public:
     void Measure(const QString& Text) { FTextSize += std::size_t(kx::toAnsi(Text).size()) + 1; }
+    void Measure(const rezaveza::JsonScalar& Element) { FTextSize += std::size_t(ansiOf(Element).size()) + 1; }
 
     // Allocates the block for Count records and the measured texts.
     R* Allocate(qsizetype Count)
@@ -139,9 +142,20 @@ public:
     }
 
     // Copies a text measured before into the block; where it begins.
-    char* Place(const QString& Text)
+    char* Place(const QString& Text) { return PlaceBytes(kx::toAnsi(Text)); }
+    char* Place(const rezaveza::JsonScalar& Element) { return PlaceBytes(ansiOf(Element)); }
+
+    R* HandOut() { return static_cast<R*>(FBlock->HandOut()); }
+
+private:
+    // An element's text in the ANSI code page: plain ASCII as it stands.
+    static QByteArray ansiOf(const rezaveza::JsonScalar& Element)
     {
-        const QByteArray bytes = kx::toAnsi(Text);
+        return RAClientProxy::IsPlainAscii(Element) ? Element.raw.toByteArray() : kx::toAnsi(Element.text());
+    }
+
+    char* PlaceBytes(const QByteArray& bytes)
+    {
         char* const end = FBlock->Data() + FRecordsSize + FTextSize;
         if (std::size_t(end - FNext) < std::size_t(bytes.size()) + 1) throw std::length_error("flat answer");
         char* start = FNext;
@@ -151,9 +165,6 @@ public:
         return start;
     }
 
-    R* HandOut() { return static_cast<R*>(FBlock->HandOut()); }
-
-private:
     std::size_t FTextSize = 0;
     std::size_t FRecordsSize = 0;
     std::optional<TPendingBlock> FBlock;
@@ -392,27 +403,53 @@ extern "C" TRA_FLAT_API TRABool TRAClient_ListFiles(TRAClientHandle Client, cons
         },
         [&](TRAClient& client) {
             const bool timeStamps = IncludesTimeStamp != 0;
-            // Decoded once; the records and names are written straight
-            // from it into the block handed out.
-            const TRAFileInfoArray list = client.ListFiles(FromText(Path), Attr, timeStamps);
-            // Element 0 stands for the listed folder itself.
-            if (list.size() < 2) return false;
-            const qsizetype entries = list.size() - 1;
+            // Read straight from the answer's text in two passes (measure,
+            // then place): neither a document of it nor a list of records
+            // is held beside the block handed out.
+            const QByteArray text = client.ListFilesText(FromText(Path), Attr, timeStamps);
+            const qsizetype per = timeStamps ? 5 : 2;
+            // Element 0 stands for the listed folder itself; a list that is
+            // not flat is no listing.
+            const qsizetype elements = rezaveza::flatJsonArrayCount(text);
+            if (elements < 1 + per) return false;
+            const qsizetype entries = (elements - 1) / per;
             if (entries > std::numeric_limits<std::int32_t>::max()) return false;
+            const qsizetype used = 1 + entries * per;
 
             TFlatAnswer<TFileInfo> answer;
-            for (qsizetype i = 1; i < list.size(); ++i) answer.Measure(list[i].Name);
+            qsizetype at = 0;
+            rezaveza::forEachFlatJsonElement(text, [&](const rezaveza::JsonScalar& e) {
+                if (at > 0 && at < used && (at - 1) % per == 0) answer.Measure(e);
+                ++at;
+            });
             TFileInfo* records = answer.Allocate(entries);
-            for (qsizetype i = 0; i < entries; ++i) {
-                const TRAFileInfo& entry = list[i + 1];
-                TFileInfo& record = records[i];
-                record.Name = answer.Place(entry.Name);
-                record.Attr = entry.Attr;
-                // Without time stamps the agent sent no time and no size.
-                record.Date = timeStamps ? DateTimeToFileDate(entry.Date) : 0;
-                record.Size = timeStamps ? entry.Size : 0;
-            }
-            char* folder = NewText(list[0].Name);
+            QString folderName;
+            std::int32_t date = 0;
+            at = 0;
+            rezaveza::forEachFlatJsonElement(text, [&](const rezaveza::JsonScalar& e) {
+                const qsizetype i = at++;
+                if (i == 0) {
+                    folderName = e.text();
+                    return;
+                }
+                if (i >= used) return;
+                TFileInfo& record = records[(i - 1) / per];
+                switch ((i - 1) % per) {
+                case 0: record.Name = answer.Place(e); break;
+                case 1:
+                    record.Attr = RAClientProxy::ElementInt32(e);
+                    // Without time stamps the agent sent no time and no size.
+                    record.Date = 0;
+                    record.Size = 0;
+                    break;
+                case 2: date = RAClientProxy::ElementInt32(e); break;
+                case 3:
+                    record.Date = DateTimeToFileDate(RAUtils::TSDateTimeToTDateTime(date, RAClientProxy::ElementInt32(e)));
+                    break;
+                case 4: record.Size = RAClientProxy::ElementInt64(e); break;
+                }
+            });
+            char* folder = NewText(folderName);
             *Files = answer.HandOut();
             *Count = std::int32_t(entries);
             *Dir = folder;

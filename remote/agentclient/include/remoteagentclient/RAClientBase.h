@@ -222,6 +222,10 @@ public:
     bool CleanRemoteDir(const QString& Dir, const QString& InclusionFile, const IPtr<IFileListener>& Listener);
     // Element 0 carries the folder as the agent resolved it; sizes are 64-bit.
     TRAFileInfoArray ListFiles(const QString& Path, std::int32_t Attr, bool IncludesTimeStamp);
+    // The same answer as the agent sent it (a flat JSON list inside a
+    // one-element array, rezaveza/JsonText.h), for a reader that builds its
+    // own records from it; empty after an error.
+    QByteArray ListFilesText(const QString& Path, std::int32_t Attr, bool IncludesTimeStamp);
     bool FileExists(const QString& Path, TDateTime& LastWriteTime, std::int64_t& Size);
     bool DirExists(const QString& Directory);
     bool ExpandPath(const QString& Path, QString& NewPath);
