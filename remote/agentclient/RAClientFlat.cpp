@@ -27,6 +27,10 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -499,21 +503,52 @@ extern "C" TRA_FLAT_API TRABool TRAClient_GetEnvEx(TRAClientHandle Client, std::
             return true;
         },
         [&](TRAClient& client) {
-            const QMap<QString, QString> env = client.GetEnv();
-            if (env.isEmpty() || env.size() > std::numeric_limits<std::int32_t>::max()) return false;
+            // Read straight from the answer's text: the pairs are ordered
+            // by name as the client's map orders them (the last value of a
+            // name repeated wins), by their places in the text, and then
+            // measured and placed into the block.
+            const QByteArray text = client.GetEnvText();
+            const qsizetype elements = rezaveza::flatJsonArrayCount(text);
+            if (elements < 2) return false;
+            struct Pair {
+                rezaveza::JsonScalar Name, Value;
+            };
+            std::vector<Pair> pairs;
+            pairs.reserve(std::size_t(elements / 2));
+            bool haveName = false;
+            rezaveza::JsonScalar name;
+            rezaveza::forEachFlatJsonElement(text, [&](const rezaveza::JsonScalar& e) {
+                if (haveName) pairs.push_back({name, e});
+                else name = e;
+                haveName = !haveName;
+            });
+            const auto less = [](const rezaveza::JsonScalar& a, const rezaveza::JsonScalar& b) {
+                if (RAClientProxy::IsPlainAscii(a) && RAClientProxy::IsPlainAscii(b))
+                    return std::string_view(a.raw.data(), std::size_t(a.raw.size()))
+                           < std::string_view(b.raw.data(), std::size_t(b.raw.size()));
+                return a.text() < b.text();
+            };
+            std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) { return less(a.Name, b.Name); });
+            // Of each run of one name, the last pair.
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < pairs.size(); ++i)
+                if (i + 1 == pairs.size() || less(pairs[i].Name, pairs[i + 1].Name)) pairs[kept++] = pairs[i];
+            pairs.resize(kept);
+            if (pairs.empty() || pairs.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) return false;
 
             TFlatAnswer<TEnvVarInfo> answer;
-            for (auto it = env.cbegin(); it != env.cend(); ++it) {
-                answer.Measure(it.key());
-                answer.Measure(it.value());
+            for (const Pair& p : pairs) {
+                answer.Measure(p.Name);
+                answer.Measure(p.Value);
             }
-            TEnvVarInfo* records = answer.Allocate(env.size());
-            for (auto it = env.cbegin(); it != env.cend(); ++it, ++records) {
-                records->Name = answer.Place(it.key());
-                records->Value = answer.Place(it.value());
+            TEnvVarInfo* records = answer.Allocate(qsizetype(pairs.size()));
+            for (const Pair& p : pairs) {
+                records->Name = answer.Place(p.Name);
+                records->Value = answer.Place(p.Value);
+                ++records;
             }
             *Vars = answer.HandOut();
-            *Count = std::int32_t(env.size());
+            *Count = std::int32_t(pairs.size());
             return true;
         });
 }

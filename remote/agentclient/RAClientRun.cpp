@@ -121,6 +121,17 @@ QMap<QString, QString> TRAClient::GetEnv()
     return env;
 }
 
+QByteArray TRAClient::GetEnvText()
+{
+    if (!FConnected) return {};
+    try {
+        return FClientProxy->GetEnvExText();
+    } catch (const Exception& E) {
+        SetException(E);
+        return {};
+    }
+}
+
 QString TRAClient::GetEnv(const QString& Name)
 {
     QString value;

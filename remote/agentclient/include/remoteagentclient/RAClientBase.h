@@ -364,6 +364,10 @@ public:
     bool Debug(const QString& UserName, bool Proc32, std::uintptr_t& Handle, std::int32_t& Port, std::int32_t& Id);
     // The agent's environment; a name listed twice keeps its last value.
     QMap<QString, QString> GetEnv();
+    // The same answer as the agent sent it (a flat JSON list of names and
+    // values inside a one-element array, rezaveza/JsonText.h); empty after
+    // an error.
+    QByteArray GetEnvText();
     QString GetEnv(const QString& Name);
     // The same; false (with the last error set, unless not connected or
     // Name is empty) when the value could not be read.
