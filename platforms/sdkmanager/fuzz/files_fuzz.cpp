@@ -124,10 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         IPtr<TPlatformSDKManager> mgr(new TPlatformSDKManager(nullptr));
         QString platform;
         if (const OTASDK sdk = mgr->LoadPlatformSDK(file, platform)) {
-            // Exported and imported again: the same SDK.
+            // Exported and imported again (by a service of its own, which
+            // asks no overwrite question): the same SDK.
             const QString copy = gDir->filePath("copy.sdk");
             mgr->SavePlatformSDKFile(copy, sdk, QString());
-            const OTASDK back = mgr->LoadPlatformSDK(copy, platform);
+            IPtr<TPlatformSDKManager> again(new TPlatformSDKManager(nullptr));
+            const OTASDK back = again->LoadPlatformSDK(copy, platform);
             if (!back || back->GetName() != sdk->GetName() || valuesOf(back) != valuesOf(sdk)) std::abort();
         }
         break;

@@ -120,8 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mgr->GetProfilePlatformName(file);
         const OTAProfile p = mgr->LoadProfile(file);
         if (p) {
-            // Exported and imported again: the same profile.
-            const QString copy = gDir->filePath("appdata/Copy.profile");
+            // Exported and imported again: the same profile (a file names
+            // its profile by its own name, so the copy has the same name).
+            QDir().mkpath(gDir->filePath("export"));
+            const QString copy = gDir->filePath("export/Fuzzed.profile");
             const Profiles read = profilesOf(*mgr);
             mgr->SaveProfile(p, copy);
             IPtr<TRemoteProfileManager> again(new TRemoteProfileManager(nullptr));
