@@ -174,6 +174,6 @@ int main(int argc, char** argv)
     }
     agent.kill();
     agent.waitForFinished();
-    std::printf("goal: a small multiple of the answer's size\n");
+    std::printf("goal: at most 4 times the answer's size\n");
     return failures ? 1 : 0;
 }

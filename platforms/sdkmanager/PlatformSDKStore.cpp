@@ -9,13 +9,17 @@
 #include "connectionprofiles/RemoteProfileManager.h"
 #include "hostcore/EnvOptions.h"
 #include "hostcore/Folders.h"
+#include "hostcore/MessageView.h"
+#include "hostdesign/HostBuild.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ToolsAPI.h"
+#include "remoteagentclient/RAClientProfile.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace PlatformSDKManager {
 
@@ -115,7 +119,12 @@ bool isValidFileName(const QString& name)
 
 QString TPlatformSDKManager::GetPlatformSDKFileName(const QString& Name)
 {
-    return fnAppDataDir() + QLatin1Char('/') + ChangeFileExt(Name, QStringLiteral(".sdk"));
+    // The whole name: "iOS 9.1" and "iOS 9.2" are two files.  A name that
+    // already ends in ".sdk" (as detected SDKs are named) is its own file
+    // name.
+    const QString suffix = QStringLiteral(".sdk");
+    const QString base = Name.endsWith(suffix, Qt::CaseInsensitive) ? Name.chopped(suffix.size()) : Name;
+    return fnAppDataDir() + QLatin1Char('/') + base + suffix;
 }
 
 bool sdkFilePath(const QString& name, QString* out)
@@ -127,11 +136,26 @@ bool sdkFilePath(const QString& name, QString* out)
     return true;
 }
 
+static QString oldSDKFileName(const QString& name)
+{
+    if (!isValidFileName(name) || !kx::isSafeFileName(name)) return {};
+    const QString file = fnAppDataDir() + QLatin1Char('/') + ChangeFileExt(name, QStringLiteral(".sdk"));
+    QString current;
+    if (!sdkFilePath(name, &current) || file == current || !QFileInfo(file).isFile()) return {};
+    // Several names shared the short name: the file is this SDK's only
+    // when it names this SDK.
+    RAClientProfile::TRAClientProfile profile;
+    if (!profile.ReadProfileSettings(file) || profile.GetSDKName().compare(name, Qt::CaseInsensitive) != 0) return {};
+    return file;
+}
+
 void removeSDKFile(const QString& name)
 {
     QString file;
     if (sdkFilePath(name, &file) && QFileInfo::exists(file) && !QFile::remove(file))
         throw Exception(QStringLiteral("Cannot delete the SDK file %1").arg(file));
+    const QString old = oldSDKFileName(name);
+    if (!old.isEmpty() && !QFile::remove(old)) throw Exception(QStringLiteral("Cannot delete the SDK file %1").arg(old));
 }
 
 QString TPlatformSDKManager::RemoveFilePaths(const QString& Text)
@@ -147,12 +171,29 @@ QString TPlatformSDKManager::RemoveFilePaths(const QString& Text)
 void TPlatformSDKManager::LoadOptions(TRegistryIniFile* IniFile)
 {
     if (!IniFile) return;
-    for (const QString& n : IniFile->ReadSubSections(kSection)) {
+    const QStringList sections = IniFile->ReadSubSections(kSection);
+    // Every name the store holds, so that a duplicate's new name is none of
+    // them.
+    QSet<QString> stored, loaded;
+    for (const QString& n : sections)
+        stored.insert(IniFile->ReadString(sdkSection(n), QStringLiteral("SDKName"), QString()).toLower());
+    for (const QString& n : sections) {
         const QString s = sdkSection(n);
-        const QString sdkName = IniFile->ReadString(s, QStringLiteral("SDKName"), QString());
+        const QString storedName = IniFile->ReadString(s, QStringLiteral("SDKName"), QString());
         const QString group = IniFile->ReadString(s, QStringLiteral("PlatformName"), QString());
         // A section without a usable name could not be stored again.
-        if (sdkName.isEmpty() || !isValidFileName(sdkName)) continue;
+        if (storedName.isEmpty() || !isValidFileName(storedName)) continue;
+        // A second section naming an SDK already read is kept too, under a
+        // name of its own, and reported.
+        QString sdkName = storedName;
+        for (int k = 2; loaded.contains(sdkName.toLower()) || (k > 2 && stored.contains(sdkName.toLower())); ++k)
+            sdkName = QStringLiteral("%1 (%2)").arg(storedName).arg(k);
+        if (sdkName != storedName)
+            kx::MessageView().AddTitleMessage(
+                QStringLiteral("The SDK store holds more than one SDK named \"%1\"; the one of section \"%2\" is "
+                               "kept as \"%3\".")
+                    .arg(storedName, n, sdkName));
+        loaded.insert(sdkName.toLower());
         if (const OTASDK existing = GetPlatformSDK(sdkName)) RemovePlatformSDK(existing);
         for (const QString& platform : GetGroupPlatformName(group)) {
             const bool isDefault = IniFile->ReadString(kSection, defaultIdent(platform), QString()) == sdkName;
@@ -250,6 +291,9 @@ void TPlatformSDKManager::SaveOptions(TRegistryIniFile* IniFile, bool RemoveSDKF
     kx::SettingsUpdate bracket;
     for (const QString& n : IniFile->ReadSubSections(kSection)) {
         const QString s = sdkSection(n);
+        // A section that loads no SDK (no usable name) stays as it is.
+        const QString sdkName = IniFile->ReadString(s, QStringLiteral("SDKName"), QString());
+        if (sdkName.isEmpty() || !isValidFileName(sdkName)) continue;
         if (RemoveSDKFiles) removeSDKFile(n);
         const QString group = IniFile->ReadString(s, QStringLiteral("PlatformName"), QString());
         for (const QString& platform : GetGroupPlatformName(group)) {
@@ -287,7 +331,8 @@ void TPlatformSDKManager::WriteEnvOptions()
     save.writer.RemoveProperty(QStringLiteral("PlatformSDK"));
     for (const QString& platform : allPlatforms(services)) {
         if (const OTASDK sdk = GetDefaultForPlatform(platform))
-            save.writer.SetProperty(QStringLiteral("PlatformSDK"), sdk->GetName(),
+            // Escaped: the build takes the property's text as MSBuild text.
+            save.writer.SetProperty(QStringLiteral("PlatformSDK"), MSBuildEscapeText(sdk->GetName()),
                                     QStringLiteral("'$(PlatformSDK)'=='' And '$(Platform)'=='%1'").arg(platform));
     }
 }
@@ -298,7 +343,8 @@ void UpdateEnvFilePlatformSDKs(TInitializeEnvFileSave& Init)
     if (!services) return;
     for (const QString& platform : allPlatforms(services)) {
         Init.SetCurrentPropertyGroup(QStringLiteral("'$(Platform)'=='%1'").arg(platform));
-        Init.UpdateEnvFile(kSection, defaultIdent(platform), QStringLiteral("DefaultPlatformSDK"), QString());
+        Init.Writer().WriteProperty(QStringLiteral("DefaultPlatformSDK"),
+                                    MSBuildEscapeText(AppIniFile()->ReadString(kSection, defaultIdent(platform), QString())));
     }
 }
 

@@ -52,6 +52,14 @@ QString Encrypt(const QString& S)
     }
 }
 
+QString PasswordEncodingError(const QString& Password)
+{
+    if (kx::fromAnsi(kx::toAnsi(Password)) == Password) return {};
+    return QStringLiteral("The password holds characters that the code page %1 cannot represent; the agent could not "
+                          "tell it from other passwords.  Choose a password made of characters of that code page.")
+        .arg(kx::ansiCodePage());
+}
+
 QString EncryptPassword(const QString& S)
 {
     try {

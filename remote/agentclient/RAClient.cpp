@@ -80,9 +80,6 @@ const QString SReleasedInCall =
     QStringLiteral("The operation stopped: the client was disconnected or freed from inside one of its callbacks");
 const QString SConnectInCall =
     QStringLiteral("The client cannot connect from inside one of its own callbacks");
-const QString SPasswordNotInCodePage = QStringLiteral(
-    "The password holds characters that the code page %1 cannot represent; the agent could not tell it from "
-    "other passwords.  Choose a password made of characters of that code page.");
 const QString SPasswordFileNotInCodePage = QStringLiteral(
     "The password file \"%1\" holds bytes that the code page %2 does not define; the agent could not tell the "
     "password from other passwords.");
@@ -425,9 +422,9 @@ void TRAClient::SetCredential(const TRACredential& Credential)
     FCredentialError.clear();
     if (Credential.IsPassword) {
         const QString& password = Credential.PasswordOrPassFile;
-        if (kx::fromAnsi(kx::toAnsi(password)) != password) {
+        if (const QString error = RACipher::PasswordEncodingError(password); !error.isEmpty()) {
             FPassword.clear();
-            FCredentialError = SPasswordNotInCodePage.arg(kx::ansiCodePage());
+            FCredentialError = error;
             return;
         }
         if (Credential.IsEncrypted)

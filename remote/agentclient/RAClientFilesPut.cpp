@@ -343,7 +343,19 @@ TRAFileInfoArray TRAClient::ListFiles(const QString& Path, std::int32_t Attr, bo
 {
     if (!FConnected || !FClientProxy) return {};
     try {
-        return RAClientProxy::ReadFileList(FClientProxy->ListFiles(Path, Attr, IncludesTimeStamp), IncludesTimeStamp);
+        // Read from the answer's text: no document of a big listing is made.
+        return RAClientProxy::ReadFileList(FClientProxy->ListFilesText(Path, Attr, IncludesTimeStamp), IncludesTimeStamp);
+    } catch (const Exception& E) {
+        SetException(E);
+        return {};
+    }
+}
+
+QByteArray TRAClient::ListFilesText(const QString& Path, std::int32_t Attr, bool IncludesTimeStamp)
+{
+    if (!FConnected || !FClientProxy) return {};
+    try {
+        return FClientProxy->ListFilesText(Path, Attr, IncludesTimeStamp);
     } catch (const Exception& E) {
         SetException(E);
         return {};

@@ -14,6 +14,8 @@
 #include "remoteagentclient/RAClientBase.h"
 
 #include "RAClientFlatSupport.h"
+#include "RAClientProxy.h"
+#include "RAUtils.h"
 
 #include "RALog.h"
 #include "rtl/CodePages.h"
@@ -26,6 +28,10 @@
 #include <QStringList>
 
 #include <cxxabi.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include <cstdint>
 #include <cstdlib>
@@ -132,6 +138,7 @@ template <class R>
 class TFlatAnswer {
 public:
     void Measure(const QString& Text) { FTextSize += std::size_t(kx::toAnsi(Text).size()) + 1; }
+    void Measure(const rezaveza::JsonScalar& Element) { FTextSize += std::size_t(ansiOf(Element).size()) + 1; }
 
     // Allocates the block for Count records and the measured texts.
     R* Allocate(qsizetype Count)
@@ -143,9 +150,20 @@ public:
     }
 
     // Copies a text measured before into the block; where it begins.
-    char* Place(const QString& Text)
+    char* Place(const QString& Text) { return PlaceBytes(kx::toAnsi(Text)); }
+    char* Place(const rezaveza::JsonScalar& Element) { return PlaceBytes(ansiOf(Element)); }
+
+    R* HandOut() { return static_cast<R*>(FBlock->HandOut()); }
+
+private:
+    // An element's text in the ANSI code page: plain ASCII as it stands.
+    static QByteArray ansiOf(const rezaveza::JsonScalar& Element)
     {
-        const QByteArray bytes = kx::toAnsi(Text);
+        return RAClientProxy::IsPlainAscii(Element) ? Element.raw.toByteArray() : kx::toAnsi(Element.text());
+    }
+
+    char* PlaceBytes(const QByteArray& bytes)
+    {
         char* const end = FBlock->Data() + FRecordsSize + FTextSize;
         if (std::size_t(end - FNext) < std::size_t(bytes.size()) + 1) throw std::length_error("flat answer");
         char* start = FNext;
@@ -155,9 +173,6 @@ public:
         return start;
     }
 
-    R* HandOut() { return static_cast<R*>(FBlock->HandOut()); }
-
-private:
     std::size_t FTextSize = 0;
     std::size_t FRecordsSize = 0;
     std::optional<TPendingBlock> FBlock;
@@ -396,27 +411,53 @@ extern "C" TRA_FLAT_API TRABool TRAClient_ListFiles(TRAClientHandle Client, cons
         },
         [&](TRAClient& client) {
             const bool timeStamps = IncludesTimeStamp != 0;
-            // Decoded once; the records and names are written straight
-            // from it into the block handed out.
-            const TRAFileInfoArray list = client.ListFiles(FromText(Path), Attr, timeStamps);
-            // Element 0 stands for the listed folder itself.
-            if (list.size() < 2) return false;
-            const qsizetype entries = list.size() - 1;
+            // Read straight from the answer's text in two passes (measure,
+            // then place): neither a document of it nor a list of records
+            // is held beside the block handed out.
+            const QByteArray text = client.ListFilesText(FromText(Path), Attr, timeStamps);
+            const qsizetype per = timeStamps ? 5 : 2;
+            // Element 0 stands for the listed folder itself; a list that is
+            // not flat is no listing.
+            const qsizetype elements = rezaveza::flatJsonArrayCount(text);
+            if (elements < 1 + per) return false;
+            const qsizetype entries = (elements - 1) / per;
             if (entries > std::numeric_limits<std::int32_t>::max()) return false;
+            const qsizetype used = 1 + entries * per;
 
             TFlatAnswer<TFileInfo> answer;
-            for (qsizetype i = 1; i < list.size(); ++i) answer.Measure(list[i].Name);
+            qsizetype at = 0;
+            rezaveza::forEachFlatJsonElement(text, [&](const rezaveza::JsonScalar& e) {
+                if (at > 0 && at < used && (at - 1) % per == 0) answer.Measure(e);
+                ++at;
+            });
             TFileInfo* records = answer.Allocate(entries);
-            for (qsizetype i = 0; i < entries; ++i) {
-                const TRAFileInfo& entry = list[i + 1];
-                TFileInfo& record = records[i];
-                record.Name = answer.Place(entry.Name);
-                record.Attr = entry.Attr;
-                // Without time stamps the agent sent no time and no size.
-                record.Date = timeStamps ? DateTimeToFileDate(entry.Date) : 0;
-                record.Size = timeStamps ? entry.Size : 0;
-            }
-            char* folder = NewText(list[0].Name);
+            QString folderName;
+            std::int32_t date = 0;
+            at = 0;
+            rezaveza::forEachFlatJsonElement(text, [&](const rezaveza::JsonScalar& e) {
+                const qsizetype i = at++;
+                if (i == 0) {
+                    folderName = e.text();
+                    return;
+                }
+                if (i >= used) return;
+                TFileInfo& record = records[(i - 1) / per];
+                switch ((i - 1) % per) {
+                case 0: record.Name = answer.Place(e); break;
+                case 1:
+                    record.Attr = RAClientProxy::ElementInt32(e);
+                    // Without time stamps the agent sent no time and no size.
+                    record.Date = 0;
+                    record.Size = 0;
+                    break;
+                case 2: date = RAClientProxy::ElementInt32(e); break;
+                case 3:
+                    record.Date = DateTimeToFileDate(RAUtils::TSDateTimeToTDateTime(date, RAClientProxy::ElementInt32(e)));
+                    break;
+                case 4: record.Size = RAClientProxy::ElementInt64(e); break;
+                }
+            });
+            char* folder = NewText(folderName);
             *Files = answer.HandOut();
             *Count = std::int32_t(entries);
             *Dir = folder;
@@ -466,21 +507,52 @@ extern "C" TRA_FLAT_API TRABool TRAClient_GetEnvEx(TRAClientHandle Client, std::
             return true;
         },
         [&](TRAClient& client) {
-            const QMap<QString, QString> env = client.GetEnv();
-            if (env.isEmpty() || env.size() > std::numeric_limits<std::int32_t>::max()) return false;
+            // Read straight from the answer's text: the pairs are ordered
+            // by name as the client's map orders them (the last value of a
+            // name repeated wins), by their places in the text, and then
+            // measured and placed into the block.
+            const QByteArray text = client.GetEnvText();
+            const qsizetype elements = rezaveza::flatJsonArrayCount(text);
+            if (elements < 2) return false;
+            struct Pair {
+                rezaveza::JsonScalar Name, Value;
+            };
+            std::vector<Pair> pairs;
+            pairs.reserve(std::size_t(elements / 2));
+            bool haveName = false;
+            rezaveza::JsonScalar name;
+            rezaveza::forEachFlatJsonElement(text, [&](const rezaveza::JsonScalar& e) {
+                if (haveName) pairs.push_back({name, e});
+                else name = e;
+                haveName = !haveName;
+            });
+            const auto less = [](const rezaveza::JsonScalar& a, const rezaveza::JsonScalar& b) {
+                if (RAClientProxy::IsPlainAscii(a) && RAClientProxy::IsPlainAscii(b))
+                    return std::string_view(a.raw.data(), std::size_t(a.raw.size()))
+                           < std::string_view(b.raw.data(), std::size_t(b.raw.size()));
+                return a.text() < b.text();
+            };
+            std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) { return less(a.Name, b.Name); });
+            // Of each run of one name, the last pair.
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < pairs.size(); ++i)
+                if (i + 1 == pairs.size() || less(pairs[i].Name, pairs[i + 1].Name)) pairs[kept++] = pairs[i];
+            pairs.resize(kept);
+            if (pairs.empty() || pairs.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) return false;
 
             TFlatAnswer<TEnvVarInfo> answer;
-            for (auto it = env.cbegin(); it != env.cend(); ++it) {
-                answer.Measure(it.key());
-                answer.Measure(it.value());
+            for (const Pair& p : pairs) {
+                answer.Measure(p.Name);
+                answer.Measure(p.Value);
             }
-            TEnvVarInfo* records = answer.Allocate(env.size());
-            for (auto it = env.cbegin(); it != env.cend(); ++it, ++records) {
-                records->Name = answer.Place(it.key());
-                records->Value = answer.Place(it.value());
+            TEnvVarInfo* records = answer.Allocate(qsizetype(pairs.size()));
+            for (const Pair& p : pairs) {
+                records->Name = answer.Place(p.Name);
+                records->Value = answer.Place(p.Value);
+                ++records;
             }
             *Vars = answer.HandOut();
-            *Count = std::int32_t(env.size());
+            *Count = std::int32_t(pairs.size());
             return true;
         });
 }

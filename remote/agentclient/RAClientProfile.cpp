@@ -62,6 +62,22 @@ QString trimFolder(QString folder)
 
 using kx::isDrivePath;
 
+// A text element whose value reads back as written: a reader turns a CR LF
+// (and a lone CR) in character data into LF, so every CR goes out as the
+// character reference "&#13;", which a reader keeps.
+void writeTextElement(QXmlStreamWriter& w, const QString& name, const QString& value)
+{
+    w.writeStartElement(kMSBuildNamespace, name);
+    qsizetype from = 0;
+    for (qsizetype cr = value.indexOf(QLatin1Char('\r')); cr >= 0; cr = value.indexOf(QLatin1Char('\r'), from)) {
+        w.writeCharacters(value.mid(from, cr - from));
+        w.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    w.writeCharacters(value.mid(from));
+    w.writeEndElement();
+}
+
 QString userFolder(QStandardPaths::StandardLocation loc)
 {
     const QString f = QStandardPaths::writableLocation(loc);
@@ -308,7 +324,7 @@ void TRAClientProfile::writeDocument(QByteArray* out) const
     w.writeAttribute(QStringLiteral("DefaultTargets"), QString());
     w.writeStartElement(kMSBuildNamespace, QStringLiteral("PropertyGroup"));
     auto prop = [&](const char* name, const QString& value, bool always = false) {
-        if (always || !value.isEmpty()) w.writeTextElement(kMSBuildNamespace, QLatin1String(name), value);
+        if (always || !value.isEmpty()) writeTextElement(w, QLatin1String(name), value);
     };
     prop("Profile_platform", GetPlatform(), true);
     prop("Profile_host", GetHost(), true);
@@ -349,9 +365,13 @@ void TRAClientProfile::writeDocument(QByteArray* out) const
     prop("MakeCertPath", FSDKMakeCertPath);
     prop("Pvk2pfxPath", FSDKPvk2pfxPath);
     // The credential: a file never holds a plain password.
-    if (FCredential.IsPassword)
+    if (FCredential.IsPassword) {
+        if (!FCredential.IsEncrypted)
+            if (const QString error = RACipher::PasswordEncodingError(FCredential.PasswordOrPassFile); !error.isEmpty())
+                throw Exception(error);
         prop("Profile_password",
              FCredential.IsEncrypted ? FCredential.PasswordOrPassFile : RACipher::Encrypt(FCredential.PasswordOrPassFile), true);
+    }
     else
         prop("Profile_passfile", FCredential.PasswordOrPassFile, true);
     w.writeEndElement(); // PropertyGroup
@@ -366,13 +386,13 @@ void TRAClientProfile::writeDocument(QByteArray* out) const
                 w.writeAttribute(QStringLiteral("Include"), item.Path);
                 const QString flag = item.IncludeSubDir ? QStringLiteral("True") : QStringLiteral("False");
                 if (framework) {
-                    w.writeTextElement(kMSBuildNamespace, QStringLiteral("Name"), item.MaskOrFramework);
-                    w.writeTextElement(kMSBuildNamespace, QStringLiteral("AllFiles"), flag);
-                    if (!item.Flags.isEmpty()) w.writeTextElement(kMSBuildNamespace, QStringLiteral("Flags"), item.Flags);
+                    writeTextElement(w, QStringLiteral("Name"), item.MaskOrFramework);
+                    writeTextElement(w, QStringLiteral("AllFiles"), flag);
+                    if (!item.Flags.isEmpty()) writeTextElement(w, QStringLiteral("Flags"), item.Flags);
                 } else {
-                    w.writeTextElement(kMSBuildNamespace, QStringLiteral("FileMask"), item.MaskOrFramework);
-                    w.writeTextElement(kMSBuildNamespace, QStringLiteral("SubDirs"), flag);
-                    if (!item.DestDir.isEmpty()) w.writeTextElement(kMSBuildNamespace, QStringLiteral("DestDir"), item.DestDir);
+                    writeTextElement(w, QStringLiteral("FileMask"), item.MaskOrFramework);
+                    writeTextElement(w, QStringLiteral("SubDirs"), flag);
+                    if (!item.DestDir.isEmpty()) writeTextElement(w, QStringLiteral("DestDir"), item.DestDir);
                 }
                 w.writeEndElement();
             }
@@ -389,14 +409,19 @@ void TRAClientProfile::writeDocument(QByteArray* out) const
 bool TRAClientProfile::SaveProfileSettings(const QString& FileName)
 {
     const QString target = FileName.isEmpty() ? GetProfilePath() : FileName;
+    FWriteError.clear();
     try {
         const QString dir = QFileInfo(target).absolutePath();
-        if (!QDir().mkpath(dir)) return false;
+        if (!QDir().mkpath(dir)) {
+            FWriteError = QStringLiteral("Cannot create the folder \"%1\"").arg(dir);
+            return false;
+        }
         QByteArray bytes;
         writeDocument(&bytes);
         // The file holds a password encoding that suffices to log in.
-        return kx::writeFileAtomically(target, bytes, kx::ownerOnlyPermissions());
-    } catch (const Exception&) {
+        return kx::writeFileAtomically(target, bytes, kx::ownerOnlyPermissions(), &FWriteError);
+    } catch (const Exception& e) {
+        FWriteError = e.Message();
         return false;
     }
 }
@@ -453,6 +478,10 @@ bool TRAClientProfile::readDocument(const QByteArray& bytes, TRAPathArray lists[
                 const QString name = r.name().toString();
                 const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
                 if (r.hasError()) return false;
+                // An empty credential is one too: an empty stored encoding
+                // or pass file name reads back as written.
+                if (name == QLatin1String("Profile_password")) SetPasswordOrPassFile(text, true);
+                else if (name == QLatin1String("Profile_passfile")) SetPasswordOrPassFile(text, false);
                 if (text.isEmpty()) continue;
                 if (name == QLatin1String("Profile_platform")) SetPlatform(text);
                 else if (name == QLatin1String("Profile_host")) SetHost(text);
@@ -461,9 +490,8 @@ bool TRAClientProfile::readDocument(const QByteArray& bytes, TRAPathArray lists[
                     const int port = text.toInt(&ok);
                     SetPort(ok ? port : -1);
                 } else if (name == QLatin1String("Profile_sysroot")) SetSysRoot(text);
-                else if (name == QLatin1String("Profile_password")) SetPasswordOrPassFile(text, true);
-                else if (name == QLatin1String("Profile_passfile")) SetPasswordOrPassFile(text, false);
-                else {
+                else if (name == QLatin1String("Profile_password") || name == QLatin1String("Profile_passfile")) {
+                } else {
                     for (const Prop& p : props)
                         if (name == QLatin1String(p.name)) {
                             (this->*p.setter)(text);

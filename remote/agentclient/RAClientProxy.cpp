@@ -135,12 +135,17 @@ TStreamRef TServerMethodsClient::GetFile(const QString& Path, std::int32_t TSDat
 
 TJSONList TServerMethodsClient::ListFiles(const QString& Dir, std::int32_t Attr, bool IncludesTimeStamp)
 {
+    return rezaveza::decodeJson(ListFilesText(Dir, Attr, IncludesTimeStamp));
+}
+
+TJSONListText TServerMethodsClient::ListFilesText(const QString& Dir, std::int32_t Attr, bool IncludesTimeStamp)
+{
     RA_COMMAND(FListFilesCommand, "TServerMethods.ListFiles");
     c.Parameter(0).SetWideString(Dir);
     c.Parameter(1).SetInt32(Attr);
     c.Parameter(2).SetBoolean(IncludesTimeStamp);
     c.ExecuteUpdate();
-    return c.Parameter(3).TakeJSONValue();
+    return c.Parameter(3).TakeJSONText();
 }
 
 TJSONList TServerMethodsClient::ListFilesEx(const QString& Dir, std::int32_t Attr, const TJSONList& FilterList)
@@ -360,11 +365,13 @@ QString TServerMethodsClient::GetEnv(const QString& Name)
     return c.Parameter(1).GetWideString();
 }
 
-TJSONList TServerMethodsClient::GetEnvEx()
+TJSONList TServerMethodsClient::GetEnvEx() { return rezaveza::decodeJson(GetEnvExText()); }
+
+TJSONListText TServerMethodsClient::GetEnvExText()
 {
     RA_COMMAND(FGetEnvExCommand, "TServerMethods.GetEnvEx");
     c.ExecuteUpdate();
-    return c.Parameter(0).TakeJSONValue();
+    return c.Parameter(0).TakeJSONText();
 }
 
 bool TServerMethodsClient::SetEnvEx(const QString& Name, const QString& Value)

@@ -10,12 +10,14 @@
 #include "remoteagentclient/RAClientBase.h"
 
 #include "rezaveza/Client.h"
+#include "rezaveza/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QPair>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +27,9 @@ using namespace RAClientBase;
 
 // A JSON value that is either an array or null ("no list").
 using TJSONList = QJsonValue;
+// The same as the agent sent it: the value inside a one-element array
+// (rezaveza/JsonText.h), read without Qt's document of it.
+using TJSONListText = QByteArray;
 
 // A callback travels as a counted reference: the call holds it while it
 // runs, and one that nobody else holds goes when the call has ended.
@@ -85,6 +90,7 @@ public:
     TStreamRef GetFile(const QString& Path, std::int32_t TSDate, std::int32_t TSTime, std::int64_t& Size,
                        bool NeedTranslation);
     TJSONList ListFiles(const QString& Dir, std::int32_t Attr, bool IncludesTimeStamp);
+    TJSONListText ListFilesText(const QString& Dir, std::int32_t Attr, bool IncludesTimeStamp);
     TJSONList ListFilesEx(const QString& Dir, std::int32_t Attr, const TJSONList& FilterList);
     bool RemoveFile(const QString& Path);
     bool RemoveFileEx(const QString& Path, const TCallbackRef& Callback);
@@ -108,6 +114,7 @@ public:
     bool GetDebugWithPort();
     QString GetEnv(const QString& Name);
     TJSONList GetEnvEx();
+    TJSONListText GetEnvExText();
     bool SetEnvEx(const QString& Name, const QString& Value);
     void SetName(const QString& Name);
     bool SetSDKPath(const QString& SDKPath, QString& SDKPathEx);
@@ -279,10 +286,22 @@ struct TRAListedFile {
 // ListFiles: element 0 is the resolved folder (only Name set), then one
 // record per entry (2 or 5 elements each).  Empty for no list.
 REMOTEAGENTCLIENT_EXPORT TRAFileInfoArray ReadFileList(const TJSONList& List, bool IncludesTimeStamp);
+// The same from the answer's text, read element by element.
+REMOTEAGENTCLIENT_EXPORT TRAFileInfoArray ReadFileList(const TJSONListText& List, bool IncludesTimeStamp);
+// An element of an answer's text as a number, as the readers above take
+// it (plain ASCII digits where they stand, anything else through its text),
+// and whether it is a string of plain ASCII without escapes (its bytes are
+// then its text in any code page that holds ASCII).
+bool IsPlainAscii(const rezaveza::JsonScalar& Element);
+std::int32_t ElementInt32(const rezaveza::JsonScalar& Element);
+std::int64_t ElementInt64(const rezaveza::JsonScalar& Element);
 // ListFilesEx: the resolved folder; the entries (6 elements each) go to Entries.
 REMOTEAGENTCLIENT_EXPORT QString ReadFileListEx(const TJSONList& List, QList<TRAListedFile>& Entries);
 // GetEnvEx: name/value pairs in order.
 REMOTEAGENTCLIENT_EXPORT QList<QPair<QString, QString>> ReadEnvList(const TJSONList& List);
+// The pairs of a GetEnvEx answer's text, each handed to Pair in order.
+REMOTEAGENTCLIENT_EXPORT void ReadEnvList(const TJSONListText& List,
+                                          const std::function<void(QString& Name, QString& Value)>& Pair);
 // GetXcodeSDKs: false for no list or one of 2 or fewer elements.
 REMOTEAGENTCLIENT_EXPORT bool ReadXcodeSDKList(const TJSONList& List, TRAXcodeSDKInfoArray& SDKs);
 // GetDevices: false for no list or an empty one.

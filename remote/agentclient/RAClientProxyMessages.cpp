@@ -4,11 +4,14 @@
 
 #include "remoteagentclient/RACipher.h"
 #include "RAUtils.h"
+#include "rezaveza/JsonText.h"
+#include "rezaveza/Wire.h"
 
 #include <QLocale>
 
 namespace RAClientProxy {
 
+using rezaveza::JsonScalar;
 using rezaveza::jsonValueText;
 
 namespace {
@@ -23,6 +26,50 @@ QString textAt(const QJsonArray& a, qsizetype i) { return i < a.size() ? jsonVal
 
 std::int64_t toInt64(const QString& s) { return s.trimmed().toLongLong(); }
 std::int32_t toInt32(const QString& s) { return std::int32_t(s.trimmed().toInt()); }
+
+QString textOf(const JsonScalar& e) { return e.text(); }
+QString textOf(const QString& s) { return s; }
+std::int64_t toInt64(const JsonScalar& e) { return ElementInt64(e); }
+std::int32_t toInt32(const JsonScalar& e) { return ElementInt32(e); }
+
+// A ListFiles answer taken element by element (from the document or from
+// the text): the folder, then one record per whole group of fields.
+class TFileListReader {
+public:
+    TFileListReader(bool IncludesTimeStamp, qsizetype Count) : FPer(IncludesTimeStamp ? 5 : 2)
+    {
+        if (Count > 0) FOut.reserve(1 + (Count - 1) / FPer);
+    }
+    template <class E>
+    void Take(const E& e)
+    {
+        if (FOut.isEmpty()) {
+            TRAFileInfo dir;
+            dir.Name = textOf(e);
+            FOut.append(std::move(dir));
+            return;
+        }
+        switch (FField++) {
+        case 0: FEntry.Name = textOf(e); break;
+        case 1: FEntry.Attr = toInt32(e); break;
+        case 2: FDate = toInt32(e); break;
+        case 3: FEntry.Date = RAUtils::TSDateTimeToTDateTime(FDate, toInt32(e)); break;
+        case 4: FEntry.Size = toInt64(e); break;
+        }
+        if (FField == FPer) {
+            FOut.append(std::exchange(FEntry, TRAFileInfo()));
+            FField = 0;
+        }
+    }
+    TRAFileInfoArray Result() { return std::move(FOut); }
+
+private:
+    qsizetype FPer;
+    qsizetype FField = 0;
+    std::int32_t FDate = 0;
+    TRAFileInfo FEntry;
+    TRAFileInfoArray FOut;
+};
 
 } // namespace
 
@@ -108,28 +155,41 @@ QJsonValue TProgressListenerCallBack::Execute(const QJsonValue& Arg)
 
 // ---- flat JSON lists -------------------------------------------------------------
 
+bool IsPlainAscii(const JsonScalar& Element)
+{
+    if (!Element.isString || Element.hasEscapes) return false;
+    for (char c : Element.raw)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+std::int64_t ElementInt64(const JsonScalar& Element)
+{
+    return IsPlainAscii(Element) ? Element.raw.trimmed().toLongLong() : toInt64(Element.text());
+}
+
+std::int32_t ElementInt32(const JsonScalar& Element)
+{
+    return IsPlainAscii(Element) ? std::int32_t(Element.raw.trimmed().toInt()) : toInt32(Element.text());
+}
+
 TRAFileInfoArray ReadFileList(const TJSONList& List, bool IncludesTimeStamp)
 {
-    TRAFileInfoArray out;
-    if (!List.isArray()) return out;
+    if (!List.isArray()) return {};
     const QJsonArray a = List.toArray();
-    if (a.isEmpty()) return out;
-    const qsizetype per = IncludesTimeStamp ? 5 : 2;
-    out.reserve(1 + (a.size() - 1) / per);
-    TRAFileInfo dir;
-    dir.Name = textAt(a, 0);
-    out.append(std::move(dir));
-    for (qsizetype i = 1; i + per <= a.size(); i += per) {
-        TRAFileInfo f;
-        f.Name = textAt(a, i);
-        f.Attr = toInt32(textAt(a, i + 1));
-        if (IncludesTimeStamp) {
-            f.Date = RAUtils::TSDateTimeToTDateTime(toInt32(textAt(a, i + 2)), toInt32(textAt(a, i + 3)));
-            f.Size = toInt64(textAt(a, i + 4));
-        }
-        out.append(std::move(f));
-    }
-    return out;
+    TFileListReader reader(IncludesTimeStamp, a.size());
+    for (qsizetype i = 0; i < a.size(); ++i) reader.Take(textAt(a, i));
+    return reader.Result();
+}
+
+TRAFileInfoArray ReadFileList(const TJSONListText& List, bool IncludesTimeStamp)
+{
+    const qsizetype count = rezaveza::flatJsonArrayCount(List);
+    // Not a flat list (no list, or one holding arrays): as the document reads it.
+    if (count < 0) return ReadFileList(rezaveza::decodeJson(List), IncludesTimeStamp);
+    TFileListReader reader(IncludesTimeStamp, count);
+    rezaveza::forEachFlatJsonElement(List, [&](const JsonScalar& e) { reader.Take(e); });
+    return reader.Result();
 }
 
 QString ReadFileListEx(const TJSONList& List, QList<TRAListedFile>& Entries)
@@ -160,6 +220,26 @@ QList<QPair<QString, QString>> ReadEnvList(const TJSONList& List)
     out.reserve(a.size() / 2);
     for (qsizetype i = 0; i + 2 <= a.size(); i += 2) out.append({textAt(a, i), textAt(a, i + 1)});
     return out;
+}
+
+void ReadEnvList(const TJSONListText& List, const std::function<void(QString& Name, QString& Value)>& Pair)
+{
+    if (rezaveza::flatJsonArrayCount(List) < 0) {
+        for (auto& [name, value] : ReadEnvList(rezaveza::decodeJson(List))) Pair(name, value);
+        return;
+    }
+    QString name;
+    bool haveName = false;
+    rezaveza::forEachFlatJsonElement(List, [&](const JsonScalar& e) {
+        if (!haveName) {
+            name = e.text();
+            haveName = true;
+            return;
+        }
+        QString value = e.text();
+        Pair(name, value);
+        haveName = false;
+    });
 }
 
 bool ReadXcodeSDKList(const TJSONList& List, TRAXcodeSDKInfoArray& SDKs)

@@ -111,14 +111,25 @@ QMap<QString, QString> TRAClient::GetEnv()
     QMap<QString, QString> env;
     if (!FConnected) return env;
     try {
-        // The answer is decoded once and dropped before the map is built.
-        QList<QPair<QString, QString>> list = RAClientProxy::ReadEnvList(FClientProxy->GetEnvEx());
-        for (auto& [name, value] : list) env.insert(std::move(name), std::move(value));
+        // The pairs go into the map straight from the answer's text.
+        RAClientProxy::ReadEnvList(FClientProxy->GetEnvExText(),
+                                   [&](QString& Name, QString& Value) { env.insert(std::move(Name), std::move(Value)); });
     } catch (const Exception& E) {
         SetException(E);
         env.clear();
     }
     return env;
+}
+
+QByteArray TRAClient::GetEnvText()
+{
+    if (!FConnected) return {};
+    try {
+        return FClientProxy->GetEnvExText();
+    } catch (const Exception& E) {
+        SetException(E);
+        return {};
+    }
 }
 
 QString TRAClient::GetEnv(const QString& Name)

@@ -7,6 +7,7 @@
 
 #include "shipmentmanager/DeploymentModel.h"
 
+#include "hostdesign/HostBuild.h"
 #include "hostdesign/HostPaths.h"
 #include "hostdesign/MSBuild.h"
 #include "hostdesign/PlatformAPI.h"
@@ -76,7 +77,8 @@ void TDeploymentStorageManager::WriteMSB(const IPtr<IInterface>& Project)
             if (!services->PlatformHasDevices(p, true)) continue;
             QString device = ProjectChosenDevice(Project, p);
             device = device.mid(device.lastIndexOf(QLatin1Char('%')) + 1);
-            devices.SetProperty(QStringLiteral("DeviceId"), device, QStringLiteral("'$(Platform)'=='%1'").arg(p));
+            devices.SetProperty(QStringLiteral("DeviceId"), MSBuildEscapeText(device),
+                                QStringLiteral("'$(Platform)'=='%1'").arg(MSBuildEscapeText(p)));
         }
     }
 
@@ -85,25 +87,29 @@ void TDeploymentStorageManager::WriteMSB(const IPtr<IInterface>& Project)
     const TDeploymentFiles files = d->GetFiles();
     for (const QString& p : PlatformManager().AvailablePlatforms(personality)) {
         TItemGroup group = root.AddItemGroup();
-        group.SetCondition(QStringLiteral("'$(Platform)'=='%1'").arg(p));
+        group.SetCondition(QStringLiteral("'$(Platform)'=='%1'").arg(MSBuildEscapeText(p)));
         for (const auto& f : files) {
             QString key = p;
             if (!f->GetEnabled(key)) {
                 key = sAllPlatforms;
                 if (!f->GetEnabled(key)) continue;
             }
-            TItem item = group.AddItem(QStringLiteral("DeployFile"), f->GetLocalName());
+            // Names and values are written escaped: a name holding "%41",
+            // "$(Config)", "@(Items)", ";" or a wildcard is taken as it
+            // stands, and a "'" cannot end a quoted value of a condition.
+            TItem item = group.AddItem(QStringLiteral("DeployFile"), MSBuildEscapeText(f->GetLocalName()));
             QString condition;
-            if (!f->GetConfiguration().isEmpty()) condition = QStringLiteral("'$(Config)'=='%1'").arg(f->GetConfiguration());
+            if (!f->GetConfiguration().isEmpty())
+                condition = QStringLiteral("'$(Config)'=='%1'").arg(MSBuildEscapeText(f->GetConfiguration()));
             if (!f->GetCondition().isEmpty())
                 condition = condition.isEmpty() ? f->GetCondition() : condition + QStringLiteral(" And ") + f->GetCondition();
             item.SetCondition(condition);
-            item.AddMetadata(QStringLiteral("RemoteDir"), remoteFolder(d, f, p, key));
-            item.AddMetadata(QStringLiteral("RemoteName"), f->GetRemoteName(key));
-            item.AddMetadata(QStringLiteral("DeployClass"), f->GetDeploymentClass());
+            item.AddMetadata(QStringLiteral("RemoteDir"), MSBuildEscapeText(remoteFolder(d, f, p, key)));
+            item.AddMetadata(QStringLiteral("RemoteName"), MSBuildEscapeText(f->GetRemoteName(key)));
+            item.AddMetadata(QStringLiteral("DeployClass"), MSBuildEscapeText(f->GetDeploymentClass()));
             item.AddMetadata(QStringLiteral("Operation"), QString::number(GetDeploymentOperation(f, key, d)));
-            item.AddMetadata(QStringLiteral("LocalCommand"), joined(f->GetLocalCommands(key)));
-            item.AddMetadata(QStringLiteral("RemoteCommand"), joined(f->GetRemoteCommands(key)));
+            item.AddMetadata(QStringLiteral("LocalCommand"), MSBuildEscapeText(joined(f->GetLocalCommands(key))));
+            item.AddMetadata(QStringLiteral("RemoteCommand"), MSBuildEscapeText(joined(f->GetRemoteCommands(key))));
             item.AddMetadata(QStringLiteral("Overwrite"), f->GetOverwrite(key) ? QStringLiteral("True") : QStringLiteral("False"));
             if (GetDeploymentRequired(f, key, d)) item.AddMetadata(QStringLiteral("Required"), QStringLiteral("True"));
         }

@@ -7,6 +7,9 @@
 #include "hostdesign/ToolsAPI.h"
 #include "hostcore/HostExceptions.h"
 #include "loom/Dialogs.h"
+#include "rtl/FileUtils.h"
+
+#include <QFile>
 
 namespace RemoteProfileManager {
 
@@ -223,6 +226,15 @@ TProfileNameValidationError TRemoteProfileManager::InternalValidateProfileName(c
                           .arg(Name);
             return pnveBadFileName;
         }
+    }
+    if (!FLoadingStore && !kx::fitsAtomicFileName(Name + QStringLiteral(".profile"))) {
+        Message = QStringLiteral("'%1' is not a valid profile name.  A profile name must be a valid filename, and "
+                                 "this one is too long for a file name on this system (%2 bytes in UTF-8 with "
+                                 "\".profile\", at most %3)")
+                      .arg(Name)
+                      .arg(QFile::encodeName(Name + QStringLiteral(".profile")).size())
+                      .arg(kx::atomicFileNameLimit());
+        return pnveBadFileName;
     }
     if (GetProfile(Name)) {
         Message = QStringLiteral("A profile named '%1' already exists").arg(Name);

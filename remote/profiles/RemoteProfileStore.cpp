@@ -7,6 +7,8 @@
 #include "hostcore/EnvOptions.h"
 #include "hostcore/Folders.h"
 #include "hostcore/HostExceptions.h"
+#include "hostcore/Settings.h"
+#include "hostdesign/HostBuild.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
@@ -15,6 +17,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace RemoteProfileManager {
 
@@ -82,7 +87,7 @@ void TRemoteProfileManager::SaveProfileFile(const QString& FileName, const QStri
     profile.SetIncludePaths(OtherList, RAClientBase::OTHER_PATH);
     profile.SetIncludePaths(FrameworkList, RAClientBase::FRAMEWORK);
     if (!profile.SaveProfileSettings(target))
-        throw Exception(QStringLiteral("Cannot write the profile file %1").arg(target));
+        throw Exception(QStringLiteral("Cannot write the profile file %1. %2").arg(target, profile.WriteError()));
 }
 
 bool TRemoteProfileManager::LoadProfileFile(const QString& FileName, QString& ProfileName, QString& PlatformName,
@@ -167,6 +172,8 @@ void TRemoteProfileManager::DeleteProfileFile(const QString& Name)
 void TRemoteProfileManager::LoadOptions(TRegistryIniFile* IniFile)
 {
     if (!IniFile) return;
+    const bool wasLoading = std::exchange(FLoadingStore, true);
+    const auto restore = qScopeGuard([&] { FLoadingStore = wasLoading; });
     for (const QString& n : IniFile->ReadSubSections(kSection)) {
         QString name = n, platform, host, root;
         int port = 0;
@@ -223,11 +230,14 @@ void TRemoteProfileManager::SaveProfile(const OTAProfile& RemoteProfile, TRegist
         IniFile->WriteString(section, QStringLiteral("Platform"), RemoteProfile->GetPlatformName());
         IniFile->WriteString(section, QStringLiteral("HostName"), RemoteProfile->GetHostName());
         IniFile->WriteInteger(section, QStringLiteral("PortNumber"), RemoteProfile->GetPortNumber());
-        if (credential.IsPassword)
-            IniFile->WriteString(section, QStringLiteral("Password"),
-                                 credential.IsEncrypted ? credential.PasswordOrPassFile
-                                                        : RACipher::Encrypt(credential.PasswordOrPassFile));
-        else
+        // A plain password that the encoding cannot hold is not stored
+        // (the profile file's save below refuses it with its message).
+        if (credential.IsPassword) {
+            if (credential.IsEncrypted)
+                IniFile->WriteString(section, QStringLiteral("Password"), credential.PasswordOrPassFile);
+            else if (RACipher::PasswordEncodingError(credential.PasswordOrPassFile).isEmpty())
+                IniFile->WriteString(section, QStringLiteral("Password"), RACipher::Encrypt(credential.PasswordOrPassFile));
+        } else
             IniFile->WriteString(section, QStringLiteral("PassFile"), credential.PasswordOrPassFile);
         IniFile->WriteString(section, QStringLiteral("LocalRoot"), RemoteProfile->GetSystemRoot());
         IniFile->WriteInteger(section, QStringLiteral("PathCount"), int(paths.size()));
@@ -263,14 +273,29 @@ void TRemoteProfileManager::SaveProfile(const OTAProfile& RemoteProfile, const Q
 void TRemoteProfileManager::SaveOptions(TRegistryIniFile* IniFile)
 {
     if (!IniFile) return;
-    kx::SettingsUpdate bracket;
-    IniFile->EraseSection(kSection);
-    const TRemoteProfileDictionary profiles = FProfiles;
-    for (const TRemoteProfileList& list : profiles)
-        for (const OTAProfile& p : list) SaveProfile(p, IniFile, QString());
-    for (const QString& platform : knownPlatforms())
-        if (const OTAProfile d = GetDefaultForPlatform(platform))
-            IniFile->WriteString(kSection, "Default_" + platform, d->GetName());
+    QStringList failures;
+    {
+        kx::SettingsUpdate bracket;
+        IniFile->EraseSection(kSection);
+        // Every profile is written that can be: one that fails (its file
+        // cannot be written) keeps its settings in the store and is
+        // reported below, and the others still go.
+        const TRemoteProfileDictionary profiles = FProfiles;
+        for (const TRemoteProfileList& list : profiles)
+            for (const OTAProfile& p : list) {
+                try {
+                    SaveProfile(p, IniFile, QString());
+                } catch (const Exception& e) {
+                    failures << QStringLiteral("%1: %2").arg(p->GetName(), e.Message());
+                }
+            }
+        for (const QString& platform : knownPlatforms())
+            if (const OTAProfile d = GetDefaultForPlatform(platform))
+                IniFile->WriteString(kSection, "Default_" + platform, d->GetName());
+    }
+    if (!failures.isEmpty())
+        throw Exception(QStringLiteral("These connection profiles could not be saved:\r\n")
+                        + failures.join(QStringLiteral("\r\n")));
 }
 
 // ---- taking over another service's profiles --------------------------------------------
@@ -359,7 +384,8 @@ void TRemoteProfileManager::WriteEnvOptions()
     save.writer.RemoveProperty(QStringLiteral("Profile"));
     for (const QString& platform : knownPlatforms()) {
         if (const OTAProfile d = GetDefaultForPlatform(platform)) {
-            save.writer.SetProperty(QStringLiteral("Profile"), d->GetName(),
+            // Escaped: the build takes the property's text as MSBuild text.
+            save.writer.SetProperty(QStringLiteral("Profile"), MSBuildEscapeText(d->GetName()),
                                     QStringLiteral("'$(Profile)'=='' And '$(Platform)'=='%1'").arg(platform));
         } else if (GetProfileCount(platform) == 0) {
             save.writer.OpenPropertyGroup(QStringLiteral("'$(Platform)'=='%1'").arg(platform));
@@ -370,12 +396,14 @@ void TRemoteProfileManager::WriteEnvOptions()
 }
 
 // The host's environment-file save hook: each platform's stored default
-// becomes the property "DefaultProfile" of its group.
+// becomes the property "DefaultProfile" of its group, escaped as MSBuild
+// text.
 void UpdateEnvFileDefaults(TInitializeEnvFileSave& Init)
 {
     for (const QString& platform : knownPlatforms()) {
         Init.SetCurrentPropertyGroup(QStringLiteral("'$(Platform)'=='%1'").arg(platform));
-        Init.UpdateEnvFile(kSection, "Default_" + platform, QStringLiteral("DefaultProfile"), QString());
+        const QString name = AppIniFile()->ReadString(kSection, "Default_" + platform, QString());
+        Init.Writer().WriteProperty(QStringLiteral("DefaultProfile"), MSBuildEscapeText(name));
     }
 }
 

@@ -26,9 +26,26 @@ TMSBuildTarget builtInTarget(const QString& Name)
     if (Name == QLatin1String("Deploy")) return &HostDeployTarget;
     return {};
 }
-bool needsEscape(QChar c)
+// The characters MSBuild gives a meaning in project-file text.
+bool isMSBuildSpecial(QChar c)
 {
-    return c == u'%' || c == u'$' || c == u'@' || c == u'\'' || c == u';' || c == u'=' || c.unicode() < 0x20;
+    return c == u'%' || c == u'$' || c == u'@' || c == u'\'' || c == u';' || c == u'?' || c == u'*';
+}
+// In the property string "=" and line breaks separate too.
+bool needsEscape(QChar c) { return isMSBuildSpecial(c) || c == u'=' || c.unicode() < 0x20; }
+
+template <class Pred>
+QString escapeAs(const QString& Value, Pred escaped)
+{
+    QString r;
+    r.reserve(Value.size());
+    for (QChar c : Value) {
+        if (escaped(c))
+            r += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            r += c;
+    }
+    return r;
 }
 int hexValue(QChar c)
 {
@@ -45,17 +62,9 @@ std::recursive_mutex& Comtypes()
     return m;
 }
 
-QString MSBuildEscape(const QString& Value)
-{
-    QString r;
-    for (QChar c : Value) {
-        if (needsEscape(c))
-            r += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
-        else
-            r += c;
-    }
-    return r;
-}
+QString MSBuildEscape(const QString& Value) { return escapeAs(Value, needsEscape); }
+
+QString MSBuildEscapeText(const QString& Value) { return escapeAs(Value, isMSBuildSpecial); }
 
 QString MSBuildUnescape(const QString& Value)
 {
@@ -117,6 +126,22 @@ namespace {
 
 const QString kLocalAgentProfile = QStringLiteral("@pqh_@@bjfeb_@@@bkxjmen_zjzc");
 
+// True when a relative remote folder ("\" or "/" separators) climbs above
+// where it starts once "." and ".." are resolved.
+bool leavesRemoteRoot(const QString& RemoteDir)
+{
+    int depth = 0;
+    for (const QString& part : QString(RemoteDir).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (--depth < 0) return true;
+        } else {
+            ++depth;
+        }
+    }
+    return false;
+}
+
 void buildLine(const IPtr<IOTAProject>& Project, const QString& Text)
 {
     if (const auto messages = Supports<IOTAMessageServices>(KestrixIDEServices()))
@@ -127,6 +152,7 @@ bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QStr
                       const TBuildControl&, int)
 {
     TOTAPutFileArray files;
+    bool refused = false;
     try {
         // The project as MSBuild sees it with these global properties: it
         // imports the deployment project, whose DeployFile items that hold
@@ -147,6 +173,15 @@ bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QStr
                 while (remoteDir.startsWith(QLatin1Char('\\')) || remoteDir.startsWith(QLatin1Char('/')))
                     remoteDir.remove(0, 1);
                 remoteDir.prepend(QStringLiteral(".\\"));
+            }
+            // Nor does a ".." lead above the agent's scratch folder: such
+            // an entry is refused and sends nothing; the others go.
+            if (leavesRemoteRoot(remoteDir)) {
+                buildLine(Project, QStringLiteral("error: the deployment entry \"%1\" is not deployed: its remote "
+                                                  "folder \"%2\" leads outside the deployment's remote folder")
+                                       .arg(item.Include, remoteDir));
+                refused = true;
+                continue;
             }
             files.append({local, remoteDir, item.GetMetadata(QStringLiteral("RemoteName")), 0});
         }
@@ -186,8 +221,8 @@ bool HostDeployTarget(const IPtr<IOTAProject>& Project, const QMap<QString, QStr
                                            if (Type == 2) buildLine(Project, QStringLiteral("error: %1").arg(Status));
                                            return true;
                                        });
-    if (!ok) buildLine(Project, QStringLiteral("error: the files could not all be deployed"));
-    return ok;
+    if (!ok || refused) buildLine(Project, QStringLiteral("error: the files could not all be deployed"));
+    return ok && !refused;
 }
 
 } // namespace

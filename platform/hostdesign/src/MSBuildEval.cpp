@@ -169,7 +169,8 @@ private:
     QString operand()
     {
         if (tok_.kind != Tok::Text && tok_.kind != Tok::Word) badCondition(src_, QStringLiteral("an operand is missing"));
-        const QString v = MSBuildExpandProperties(tok_.text, lookup_);
+        // Compared as MSBuild compares: expanded, then unescaped.
+        const QString v = MSBuildUnescape(MSBuildExpandProperties(tok_.text, lookup_));
         next();
         return v;
     }
@@ -190,7 +191,7 @@ private:
         const QString arg = operand();
         if (tok_.kind != Tok::RParen) badCondition(src_, QStringLiteral("the call of %1 is not closed").arg(name));
         next();
-        const QString text = MSBuildUnescape(arg);
+        const QString& text = arg;
         if (name.compare(QLatin1String("Exists"), Qt::CaseInsensitive) == 0) {
             const QString path = localPath(text, dir_);
             return !path.isEmpty() && QFileInfo::exists(path);
@@ -337,7 +338,10 @@ TMSBuildEvaluation TMSBuildEvaluation::Evaluate(const TProjectDocument& Document
 {
     TMSBuildEvaluation r;
     State s{{}, {}, r.properties_, r.imports_, {}, {}, {}};
-    for (auto it = GlobalProperties.begin(); it != GlobalProperties.end(); ++it) s.globals.insert(it.key().toLower(), it.value());
+    // Property values are kept escaped, as the file's own are, and
+    // unescaped where they are used.
+    for (auto it = GlobalProperties.begin(); it != GlobalProperties.end(); ++it)
+        s.globals.insert(it.key().toLower(), MSBuildEscapeText(it.value()));
     const QFileInfo fi(QDir::cleanPath(kx::normalizeSeparators(ProjectFile)));
     s.reserved.insert(QStringLiteral("msbuildprojectname"), fi.completeBaseName());
     s.reserved.insert(QStringLiteral("msbuildprojectfile"), fi.fileName());
@@ -368,7 +372,8 @@ TMSBuildEvaluation TMSBuildEvaluation::Evaluate(const TProjectDocument& Document
         }
     }
     // The properties as the build sees them: global ones over the file's.
-    for (auto it = s.globals.begin(); it != s.globals.end(); ++it) r.properties_.insert(it.key(), it.value());
+    for (auto it = GlobalProperties.begin(); it != GlobalProperties.end(); ++it)
+        r.properties_.insert(it.key().toLower(), it.value());
     for (auto it = s.reserved.begin(); it != s.reserved.end(); ++it)
         if (!it.key().startsWith(QLatin1String("msbuildthisfile"))) r.properties_.insert(it.key(), it.value());
     return r;

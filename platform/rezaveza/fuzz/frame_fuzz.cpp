@@ -3,9 +3,11 @@
 // stands and in small pieces (the two must agree), and every whole message
 // goes to the decoder of its type; a message that decodes is encoded again
 // and must decode to the same value.
+#include "rezaveza/JsonText.h"
 #include "rezaveza/Wire.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QList>
 
 #include <cstddef>
@@ -23,7 +25,7 @@ void check(bool ok)
 
 bool same(const WireValue& a, const WireValue& b)
 {
-    return a.type == b.type && a.text == b.text && a.integer == b.integer && a.json == b.json
+    return a.type == b.type && a.text == b.text && a.integer == b.integer && a.jsonValue() == b.jsonValue()
         && a.callbackId == b.callbackId;
 }
 
@@ -35,10 +37,29 @@ bool same(const QList<WireValue>& a, const QList<WireValue>& b)
     return true;
 }
 
+// What the decoder took as JSON, Qt's reader reads too; a flat array read
+// element by element from the text gives the texts of Qt's elements.
 void touch(const QList<WireValue>& values)
 {
-    for (const WireValue& v : values)
-        if (v.type == TRUDDataType::JsonValue) (void)jsonValueText(v.json);
+    for (const WireValue& v : values) {
+        if (v.type != TRUDDataType::JsonValue) continue;
+        QJsonValue json;
+        try {
+            json = v.jsonValue();
+        } catch (const ERUDProtocolError&) {
+            std::abort();
+        }
+        (void)jsonValueText(json);
+        const qsizetype n = flatJsonArrayCount(v.jsonText);
+        if (n < 0) continue;
+        const QJsonArray a = json.toArray();
+        check(json.isArray() && a.size() == n);
+        qsizetype i = 0;
+        forEachFlatJsonElement(v.jsonText, [&](const JsonScalar& e) {
+            check(i < a.size() && e.text() == jsonValueText(a.at(i)) && e.utf8() == e.text().toUtf8());
+            ++i;
+        });
+    }
 }
 
 // Decodes one message by its type; a message that decodes is encoded again

@@ -358,16 +358,26 @@ bool TRUDParameter::GetBoolean() const { check(TRUDDataType::Boolean, false); re
 QJsonValue TRUDParameter::GetJSONValue() const
 {
     check(TRUDDataType::JsonValue, false);
-    return value_.isNull() ? QJsonValue(QJsonValue::Null) : value_.json;
+    return value_.isNull() ? QJsonValue(QJsonValue::Null) : value_.jsonValue();
 }
 
 QJsonValue TRUDParameter::TakeJSONValue()
 {
     check(TRUDDataType::JsonValue, false);
     if (value_.isNull()) return QJsonValue(QJsonValue::Null);
-    QJsonValue v = std::move(value_.json);
+    QJsonValue v = value_.jsonText.isNull() ? std::move(value_.json) : value_.jsonValue();
     value_ = WireValue::null();
     return v;
+}
+
+QByteArray TRUDParameter::TakeJSONText()
+{
+    check(TRUDDataType::JsonValue, false);
+    QByteArray text = value_.isNull()            ? encodeJson(QJsonValue(QJsonValue::Null))
+                      : value_.jsonText.isNull() ? encodeJson(value_.json)
+                                                 : std::move(value_.jsonText);
+    value_ = WireValue::null();
+    return text;
 }
 
 QIODevice* TRUDParameter::GetStream(bool take)

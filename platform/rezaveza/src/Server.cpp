@@ -111,7 +111,7 @@ bool TRUDServerCall::GetBool(int i) const { check(i, TRUDDataType::Boolean, fals
 QJsonValue TRUDServerCall::GetJson(int i) const
 {
     check(i, TRUDDataType::JsonValue, false);
-    return in_[i].isNull() ? QJsonValue(QJsonValue::Null) : in_[i].json;
+    return in_[i].isNull() ? QJsonValue(QJsonValue::Null) : in_[i].jsonValue();
 }
 QIODevice* TRUDServerCall::GetStream(int i)
 {

@@ -1,6 +1,8 @@
 // Encoders and decoders of the wire format (rezaveza/Wire.h).
 #include "rezaveza/Wire.h"
 
+#include "rezaveza/JsonText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,7 +93,7 @@ public:
         case TRUDDataType::Int64: i64(v.integer); break;
         case TRUDDataType::Boolean: u8(v.integer ? 1 : 0); break;
         case TRUDDataType::Stream: i64(v.integer); break;
-        case TRUDDataType::JsonValue: bytes(encodeJson(v.json)); break;
+        case TRUDDataType::JsonValue: bytes(v.jsonText.isNull() ? encodeJson(v.json) : v.jsonText); break;
         case TRUDDataType::Callback: u32(v.callbackId); break;
         }
     }
@@ -179,7 +181,16 @@ public:
             v = WireValue::ofStream(size);
             break;
         }
-        case 6: v = WireValue::ofJson(decodeJson(view("JSON value"))); break;
+        case 6: {
+            // Kept as text: Qt's document of a big answer would hold
+            // several times its size.
+            const QByteArray text = view("JSON value");
+            QString why;
+            if (!checkWrappedJson(text, nullptr, nullptr, &why)) fail(QStringLiteral("JSON text (%1)").arg(why));
+            v.type = TRUDDataType::JsonValue;
+            v.jsonText = QByteArray(text.constData(), text.size());
+            break;
+        }
         case 7: v = WireValue::ofCallback(u32("callback id")); break;
         default: fail(QStringLiteral("unknown value tag %1").arg(tag));
         }
@@ -396,6 +407,8 @@ CallbackMsg decodeCallback(const QByteArray& body)
     r.end();
     return m;
 }
+
+QJsonValue WireValue::jsonValue() const { return jsonText.isNull() ? json : decodeJson(jsonText); }
 
 QByteArray encodeJson(const QJsonValue& v)
 {

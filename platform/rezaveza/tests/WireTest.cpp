@@ -144,7 +144,7 @@ TEST(Wire, ValuesAndContinuedMessagesRoundTrip)
         EXPECT_EQ(back.values[i].type, m.values[i].type);
         EXPECT_EQ(back.values[i].text, m.values[i].text);
         EXPECT_EQ(back.values[i].integer, m.values[i].integer);
-        EXPECT_EQ(back.values[i].json, m.values[i].json);
+        EXPECT_EQ(back.values[i].jsonValue(), m.values[i].jsonValue());
         EXPECT_EQ(back.values[i].callbackId, m.values[i].callbackId);
     }
     EXPECT_FALSE(d.hasPartial());

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,7 +55,14 @@ bool writeAll(int fd, const QByteArray& bytes, int* err)
     return true;
 }
 
+// What writeFileAtomically's temporary name adds to the target's name.
+constexpr qsizetype kTemporaryNameDecoration = 1 + 7; // "." before, ".XXXXXX" after
+
 } // namespace
+
+qsizetype atomicFileNameLimit() { return qsizetype(NAME_MAX) - kTemporaryNameDecoration; }
+
+bool fitsAtomicFileName(const QString& name) { return QFile::encodeName(name).size() <= atomicFileNameLimit(); }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes,
                          std::optional<QFileDevice::Permissions> permissions, QString* error)

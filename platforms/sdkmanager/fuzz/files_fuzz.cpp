@@ -9,6 +9,11 @@
 //   3  the translation library's "munger.patch" read by TranslateNDKFiles
 //      (with the stand-in library) over a small NDK
 //
+// After an import (0) and a store load (2) the SDKs are saved and read
+// again: no SDK read may be lost by the save, each keeps its platforms and
+// values, and a second save and read give the same SDKs as the first
+// (abort otherwise).
+//
 // Every run works in one private folder.
 #include "toolkitregistry/AndroidSDKWizard.h"
 #include "toolkitregistry/PlatformSDKManager.h"
@@ -16,6 +21,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/PlatformAPI.h"
+#include "rtl/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +41,47 @@ void writeFile(const QString& path, const uint8_t* data, size_t size)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
     f.write(reinterpret_cast<const char*>(data), qint64(size));
+}
+
+using PlatformSDKManager::TPlatformSDKManager;
+
+// An SDK's values that a save must keep.
+QString valuesOf(const OTASDK& sdk)
+{
+    return QStringList{sdk->GetPlatformName(), sdk->GetDisplayName(), sdk->GetVersion(), sdk->GetSystemRoot()}.join(
+        QLatin1Char('\n'));
+}
+
+// Every SDK of a service by name, and the names each platform lists.
+struct SDKs {
+    QMap<QString, QString> values;
+    QMap<QString, QStringList> lists;
+    bool operator==(const SDKs& o) const { return values == o.values && lists == o.lists; }
+};
+
+SDKs sdksOf(TPlatformSDKManager& mgr)
+{
+    SDKs r;
+    for (const QString& platform : kx::standardPlatformNames())
+        for (int i = 0; i < mgr.GetPlatformSDKCount(platform); ++i) {
+            const OTASDK sdk = mgr.GetPlatformSDK(platform, i);
+            if (!sdk) continue;
+            r.values.insert(sdk->GetName(), valuesOf(sdk));
+            r.lists[platform].append(sdk->GetName());
+        }
+    for (QStringList& names : r.lists) names.sort();
+    return r;
+}
+
+// Saves the store; an SDK file that cannot be written is no loss of the
+// store's own.
+void saveStore(TPlatformSDKManager& mgr)
+{
+    try {
+        mgr.SaveOptions(AppIniFile(), true);
+    } catch (const Exception&) {
+        // A store that cannot be written back is reported by raising.
+    }
 }
 
 } // namespace
@@ -76,7 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         writeFile(file, data, size);
         IPtr<TPlatformSDKManager> mgr(new TPlatformSDKManager(nullptr));
         QString platform;
-        mgr->LoadPlatformSDK(file, platform);
+        if (const OTASDK sdk = mgr->LoadPlatformSDK(file, platform)) {
+            // Exported and imported again (by a service of its own, which
+            // asks no overwrite question): the same SDK.
+            const QString copy = gDir->filePath("copy.sdk");
+            mgr->SavePlatformSDKFile(copy, sdk, QString());
+            IPtr<TPlatformSDKManager> again(new TPlatformSDKManager(nullptr));
+            const OTASDK back = again->LoadPlatformSDK(copy, platform);
+            if (!back || back->GetName() != sdk->GetName() || valuesOf(back) != valuesOf(sdk)) std::abort();
+        }
         break;
     }
     case 1: {
@@ -94,12 +149,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2: {
         writeFile(gDir->filePath("settings.json"), data, size);
         kx::SettingsStore::instance().reset();
+        SDKs read, first, second;
         try {
+            {
+                IPtr<TPlatformSDKManager> mgr(new TPlatformSDKManager(AppIniFile()));
+                read = sdksOf(*mgr);
+                saveStore(*mgr);
+            }
+            {
+                IPtr<TPlatformSDKManager> mgr(new TPlatformSDKManager(AppIniFile()));
+                first = sdksOf(*mgr);
+                saveStore(*mgr);
+            }
             IPtr<TPlatformSDKManager> mgr(new TPlatformSDKManager(AppIniFile()));
-            mgr->SaveOptions(AppIniFile(), false);
+            second = sdksOf(*mgr);
         } catch (const Exception&) {
-            // A store that cannot be written back is reported by raising.
+            // A store that cannot be read is reported by raising.
+            read = first = second = {};
         }
+        if (!(read == first) || !(first == second)) std::abort();
+        QDir(gDir->filePath("appdata")).removeRecursively();
+        QDir().mkpath(gDir->filePath("appdata"));
         QFile::remove(gDir->filePath("settings.json"));
         kx::SettingsStore::instance().reset();
         break;

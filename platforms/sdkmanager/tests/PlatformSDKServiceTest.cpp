@@ -6,6 +6,7 @@
 #include "kxtest/HostReport.h"
 #include "SDKTestSupport.h"
 
+#include "hostdesign/HostBuild.h"
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/RegistrationHandles.h"
 
@@ -115,6 +116,23 @@ TEST_F(PlatformSDKService, EnvironmentOptionsPerPlatform)
     EXPECT_EQ(evaluate(xbuild, env, "OSX32"), (QStringList{"Mac", "Mac"}));
     EXPECT_EQ(evaluate(xbuild, env, "Android"), (QStringList{"Droid", "Droid"}));
     EXPECT_EQ(evaluate(xbuild, env, "Win64"), (QStringList{"", ""}));
+}
+
+// SDK names are MSBuild text in the file: escaped, and an MSBuild
+// evaluator reads them back as they are (xbuild, which unescapes a
+// property's value twice, for a name without "%", "$(" and "@(").
+TEST_F(PlatformSDKService, SDKNamesInTheEnvironmentOptionsReadBackAsTheyAre)
+{
+    const QString name = QStringLiteral("sdk;it's");
+    TPlatformSDKManager mgr(AppIniFile());
+    mgr.AddPlatformSDK(described(name, "Android"));
+    mgr.UpdateChanges();
+    SaveEnvironmentOptions();
+    EXPECT_EQ(ReadEnvOption("PlatformSDK", "'$(PlatformSDK)'=='' And '$(Platform)'=='Android'"), MSBuildEscapeText(name));
+    EXPECT_EQ(ReadEnvOption("DefaultPlatformSDK", "'$(Platform)'=='Android'"), MSBuildEscapeText(name));
+    const QString xbuild = QStandardPaths::findExecutable("xbuild");
+    if (xbuild.isEmpty()) GTEST_SKIP() << "xbuild (mono-xbuild) is not installed";
+    EXPECT_EQ(evaluate(xbuild, EnvOptionsFileName(), "Android"), (QStringList{name, name}));
 }
 
 TEST_F(PlatformSDKService, ProfileClientRootedAtTheSDK)

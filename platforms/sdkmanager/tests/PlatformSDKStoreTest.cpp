@@ -3,6 +3,9 @@
 // a working copy and the service, and UpdateChanges.
 #include "SDKTestSupport.h"
 
+#include "hostcore/MessageView.h"
+#include "remoteagentclient/RAClientProfile.h"
+
 namespace {
 
 const QString kSection = QStringLiteral("PlatformSDKs");
@@ -163,6 +166,102 @@ TEST_F(PlatformSDKStore, WorkingCopyWritesNothing)
     EXPECT_FALSE(AppIniFile()->SectionExists(kSection + "\\Solo"));
     EXPECT_FALSE(QFileInfo::exists(TPlatformSDKManager::GetPlatformSDKFileName("Solo")));
     EXPECT_FALSE(QFileInfo::exists(EnvOptionsFileName()));
+}
+
+// The file name keeps the whole SDK name: names that differ only after a
+// dot have files of their own.  A name ending in ".sdk" is its own file
+// name, as before.
+TEST_F(PlatformSDKStore, EverySDKHasAFileOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    const Case cases[] = {{"iPhoneOS 9.1", "iPhoneOS 9.1.sdk"},
+                          {"iPhoneOS 9.2", "iPhoneOS 9.2.sdk"},
+                          {"MacOSX10.15.sdk", "MacOSX10.15.sdk"},
+                          {"Plain", "Plain.sdk"}};
+    TPlatformSDKManager mgr(nullptr);
+    for (const Case& c : cases) mgr.AddPlatformSDK(described(c.name, "Android"));
+    mgr.SaveOptions(AppIniFile(), true);
+    for (const Case& c : cases) {
+        EXPECT_EQ(TPlatformSDKManager::GetPlatformSDKFileName(c.name), fnAppDataDir() + "/" + c.file);
+        RAClientProfile::TRAClientProfile file;
+        ASSERT_TRUE(file.ReadProfileSettings(fnAppDataDir() + "/" + c.file)) << c.file;
+        EXPECT_EQ(file.GetSDKName(), c.name);
+    }
+    EXPECT_FALSE(QFileInfo::exists(fnAppDataDir() + "/iPhoneOS 9.sdk"));
+}
+
+// A file stored under the short name of before is still read: the store's
+// next save takes it over (it goes when it holds this SDK, and stays when
+// it holds another).
+TEST_F(PlatformSDKStore, AFileUnderTheOldShortNameIsTakenOver)
+{
+    const auto storeFile = [](const QString& file, const QString& sdkName) {
+        RAClientProfile::TRAClientProfile p;
+        p.SetSDKName(sdkName);
+        ASSERT_TRUE(p.SaveProfileSettings(fnAppDataDir() + "/" + file));
+    };
+    storeFile("iPhoneOS 9.sdk", "iPhoneOS 9.1");
+    storeFile("Other.sdk", "Other");
+    writeSDK("iPhoneOS 9.1", "Android");
+    writeSDK("Other.7", "Android");
+    {
+        TPlatformSDKManager mgr(AppIniFile());
+        mgr.UpdateChanges();
+    }
+    EXPECT_FALSE(QFileInfo::exists(fnAppDataDir() + "/iPhoneOS 9.sdk"));
+    EXPECT_TRUE(QFileInfo::exists(fnAppDataDir() + "/iPhoneOS 9.1.sdk"));
+    EXPECT_TRUE(QFileInfo::exists(fnAppDataDir() + "/Other.7.sdk"));
+    RAClientProfile::TRAClientProfile other;
+    ASSERT_TRUE(other.ReadProfileSettings(fnAppDataDir() + "/Other.sdk"));
+    EXPECT_EQ(other.GetSDKName(), "Other");
+}
+
+// Two sections naming one SDK: both are kept, the second under a name of
+// its own (one no section holds), the duplicate is reported, and a save
+// and a new start lose neither.
+TEST_F(PlatformSDKStore, TwoSectionsNamingOneSDKKeepBoth)
+{
+    TRegistryIniFile* ini = AppIniFile();
+    const auto section = [&](const QString& section, const QString& name, const QString& ndk) {
+        ini->WriteString(kSection + "\\" + section, "SDKName", name);
+        ini->WriteString(kSection + "\\" + section, "PlatformName", "Android");
+        ini->WriteString(kSection + "\\" + section, "NDKBasePath", ndk);
+    };
+    section("Dup", "Dup", "/ndk/one");
+    section("Copy", "DUP", "/ndk/two");
+    section("Taken", "Dup (2)", "/ndk/three");
+    kx::MessageView().ClearAllMessages();
+    const auto ndkOf = [](TPlatformSDKManager& mgr) {
+        QStringList r;
+        for (const QString& name : names(mgr, "Android"))
+            r << name + "=" + Supports<IOTAPlatformSDKAndroid>(mgr.GetPlatformSDK(name))->GetNDKBasePath();
+        r.sort();
+        return r;
+    };
+    QStringList loaded;
+    {
+        TPlatformSDKManager mgr(ini);
+        loaded = ndkOf(mgr);
+        ASSERT_EQ(loaded.size(), 3) << qPrintable(loaded.join(" "));
+        EXPECT_TRUE(loaded.contains("Dup (2)=/ndk/three"));
+        EXPECT_TRUE(loaded.contains("Dup (3)=/ndk/two") || loaded.contains("Dup (3)=/ndk/one"))
+            << qPrintable(loaded.join(" "));
+        QStringList messages;
+        for (const kx::HostMessage& m : kx::MessageView().Messages())
+            if (m.text.contains("SDK store")) messages << m.text;
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("more than one SDK named") && messages[0].contains("\"Dup (3)\""))
+            << qPrintable(messages[0]);
+        mgr.UpdateChanges();
+    }
+    TPlatformSDKManager again(ini);
+    EXPECT_EQ(ndkOf(again), loaded);
+    again.UpdateChanges();
+    TPlatformSDKManager third(ini);
+    EXPECT_EQ(ndkOf(third), loaded);
 }
 
 } // namespace

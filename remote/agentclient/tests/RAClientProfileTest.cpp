@@ -376,3 +376,83 @@ TEST_F(ProfileFileTest, AnOversizedSettingsFileIsRefusedWithItsName)
     EXPECT_TRUE(p.ReadProfileSettings(file));
     EXPECT_TRUE(p.ReadError().isEmpty());
 }
+
+namespace {
+
+// A value with line breaks in any form reads back as it was written.
+TEST_F(ProfileFileTest, LineBreaksInValuesReadBackAsWritten)
+{
+    const QString values[] = {QStringLiteral("one\r\ntwo"), QStringLiteral("cr\ronly"), QStringLiteral("lf\nonly"),
+                              QStringLiteral("\r\n\r\nlead and trail\r\n"), QStringLiteral("plain")};
+    for (const QString& v : values) {
+        TRAClientProfile p;
+        p.SetDisplayName(v);
+        p.SetHost(v);
+        p.SetSDKName(v);
+        RAClientBase::TRAPathItem item;
+        item.Init();
+        item.Path = v;
+        item.MaskOrFramework = v;
+        item.DestDir = v;
+        p.SetIncludePaths(RAClientBase::TRAPathArray{item}, RAClientBase::INCLUDE_PATH);
+        item.Flags = v;
+        p.SetIncludePaths(RAClientBase::TRAPathArray{item}, RAClientBase::FRAMEWORK);
+        const QString file = path(QStringLiteral("breaks.profile"));
+        ASSERT_TRUE(p.SaveProfileSettings(file)) << qPrintable(p.WriteError());
+        EXPECT_TRUE(xmllintAccepts(file));
+        TRAClientProfile q;
+        ASSERT_TRUE(q.ReadProfileSettings(file));
+        EXPECT_EQ(q.GetDisplayName(), v);
+        EXPECT_EQ(q.GetHost(), v);
+        EXPECT_EQ(q.GetSDKName(), v);
+        const auto include = q.GetIncludePaths(RAClientBase::INCLUDE_PATH);
+        ASSERT_EQ(include.size(), 1);
+        EXPECT_EQ(include[0].Path, v);
+        EXPECT_EQ(include[0].MaskOrFramework, v);
+        EXPECT_EQ(include[0].DestDir, v);
+        const auto framework = q.GetIncludePaths(RAClientBase::FRAMEWORK);
+        ASSERT_EQ(framework.size(), 1);
+        EXPECT_EQ(framework[0].Flags, v);
+        // Saved again, the same bytes.
+        const QString again = path(QStringLiteral("again.profile"));
+        ASSERT_TRUE(q.SaveProfileSettings(again));
+        EXPECT_EQ(readAll(file), readAll(again));
+    }
+}
+
+// A plain password that the stored encoding (the ANSI code page) cannot
+// hold is refused with the client's message; nothing is written, and an
+// earlier file stays.  Passwords of the code page are stored as before.
+TEST_F(ProfileFileTest, APasswordTheEncodingCannotHoldIsNotSaved)
+{
+    const QString file = path(QStringLiteral("pw.profile"));
+    writeAll(file, "earlier");
+    struct Case {
+        QString password;
+        bool saved;
+    };
+    const Case cases[] = {{QStringLiteral("p\u00e4ssw\u00f6rd\u20ac"), true},
+                          {QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c"), false},
+                          {QStringLiteral("ab\u4e2d"), false}};
+    for (const Case& c : cases) {
+        TRAClientProfile p;
+        p.SetCredential({c.password, true, false});
+        EXPECT_EQ(p.SaveProfileSettings(file), c.saved) << qPrintable(c.password);
+        if (c.saved) {
+            TRAClientProfile q;
+            ASSERT_TRUE(q.ReadProfileSettings(file));
+            EXPECT_EQ(q.GetCredential().PasswordOrPassFile, RACipher::Encrypt(c.password));
+            writeAll(file, "earlier");
+        } else {
+            EXPECT_EQ(p.WriteError(), RACipher::PasswordEncodingError(c.password));
+            EXPECT_TRUE(p.WriteError().contains(QLatin1String("cannot represent"))) << qPrintable(p.WriteError());
+            EXPECT_EQ(readAll(file), "earlier");
+        }
+    }
+    // An encoding already made is stored as it stands.
+    TRAClientProfile encoded;
+    encoded.SetCredential({QStringLiteral("0123ABCD"), true, true});
+    EXPECT_TRUE(encoded.SaveProfileSettings(file));
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 // metadata; a failed write keeps the old file; xbuild evaluates the file.
 #include "DeploymentTestSupport.h"
 
+#include "hostdesign/MSBuildEval.h"
 #include "hostdesign/PlatformAPI.h"
 #include "rtl/Exceptions.h"
 
@@ -267,6 +268,42 @@ TEST(DeploymentProjectFile, XBuildSeesExactlyTheItemsMeantForEachPlatformAndConf
         EXPECT_EQ(items, expected) << c.platform << " " << c.config;
         EXPECT_EQ(device, c.device) << c.platform;
     }
+}
+
+// Names and values are MSBuild text in the file: each special character
+// ("%", "$", "@", "'", ";", "?", "*") is written as %XX, so that the file's
+// readers take every name as it stands and no "'" ends a condition's value.
+TEST(DeploymentProjectFile, NamesAndValuesAreWrittenEscaped)
+{
+    TDeployProject p(QStringLiteral("Linux64"), QStringLiteral("Tool"));
+    PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {"Linux64"});
+    const auto f = p.list->CreateFile("Rel'ease", "Linux64", "a%41$(Config)@(X);b'c?*.txt");
+    f->SetEnabled("Linux64", true);
+    f->SetRemoteDir("Linux64", "/opt/$(Dir)/");
+    f->SetRemoteName("Linux64", "n%41;$(N)");
+    f->GetLocalCommands("Linux64")->append("echo 'a;b' $(X)");
+    p.list->SaveToMSBuild();
+    PlatformManager().SetAvailablePlatforms(sOrnithPersonality, {});
+    const TProjectDocument doc = MSBuildLoadProjectDocument(p.dir.filePath("Tool.deployproj"));
+    const auto items = doc.Root().ItemGroups().value(0).Items();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].Include(), "a%2541%24(Config)%40(X)%3Bb%27c%3F%2A.txt");
+    EXPECT_EQ(items[0].GetCondition(), "'$(Config)'=='Rel%27ease'");
+    EXPECT_EQ(items[0].GetMetadata("RemoteDir"), "/opt/%24(Dir)/");
+    EXPECT_EQ(items[0].GetMetadata("RemoteName"), "n%2541%3B%24(N)");
+    EXPECT_EQ(items[0].GetMetadata("LocalCommand"), "echo %27a%3Bb%27 %24(X)");
+    // The host's evaluator reads each back as it was.
+    const TMSBuildEvaluation e =
+        TMSBuildEvaluation::Evaluate(p.dir.filePath("Tool.deployproj"), {{"Config", "Rel'ease"}, {"Platform", "Linux64"}});
+    const auto evaluated = e.Items("DeployFile");
+    ASSERT_EQ(evaluated.size(), 1);
+    EXPECT_EQ(evaluated[0].Include, "a%41$(Config)@(X);b'c?*.txt");
+    EXPECT_EQ(evaluated[0].GetMetadata("RemoteName"), "n%41;$(N)");
+    EXPECT_EQ(evaluated[0].GetMetadata("RemoteDir"), "/opt/$(Dir)/");
+    EXPECT_EQ(evaluated[0].GetMetadata("LocalCommand"), "echo 'a;b' $(X)");
+    EXPECT_TRUE(TMSBuildEvaluation::Evaluate(p.dir.filePath("Tool.deployproj"), {{"Config", "Rel"}, {"Platform", "Linux64"}})
+                    .Items("DeployFile")
+                    .isEmpty());
 }
 
 } // namespace

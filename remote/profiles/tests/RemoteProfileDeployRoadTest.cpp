@@ -15,6 +15,7 @@
 #include "shipmentmanager/DeploymentModel.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -242,6 +243,74 @@ TEST_F(DeployRoadTest, AndroidWithoutProfileThroughTheLocalAgent)
     FileTree deployed = tree; // what the deploy added to what the build made
     for (const QString& made : built.keys()) deployed.remove(made);
     expectXbuildAgrees(p, "Android", deployed);
+}
+
+// File names that are MSBuild text ("%41", "$(Config)", "@(Items)", ";",
+// "'") deploy under their own names with their own bytes, and a file of a
+// configuration whose name holds a "'" changes no condition.  Then an
+// entry whose remote folder climbs out of the remote root is refused with
+// its name: nothing is sent for it, the others still go.
+TEST_F(DeployRoadTest, NamesAreTakenAsTheyStandAndAFolderLeavingTheRootIsRefused)
+{
+    auto agent = startAgent();
+    const OTAProfile mac = profile(*mgr_, "mac", "OSX64", agent->port());
+    const auto p = project("iOSDevice64", "mac");
+    const IPtr<IOTAProject> ota(p.get());
+    const auto d = Supports<IProjectDeployment>(ota);
+    const auto listed = [&](const QString& name, const QString& configuration, const QString& remoteDir) {
+        WriteFile(dir_.filePath("proj/data/" + name), "bytes of " + name.toUtf8());
+        const auto f = d->CreateFile(configuration, "iOSDevice64", "data\\" + name);
+        f->SetRemoteDir("iOSDevice64", remoteDir);
+        f->SetRemoteName("iOSDevice64", name);
+        f->SetEnabled("iOSDevice64", true);
+    };
+    // The files the unescaped names would have stood for.
+    WriteFile(dir_.filePath("proj/data/aA.txt"), "another file");
+    WriteFile(dir_.filePath("proj/data/cfgDebug.txt"), "another file");
+    const QStringList names = {"a%41.txt", "cfg$(Config).txt", "at@(DeployFile).txt", "semi;colon.txt", "quote'x.txt"};
+    for (const QString& name : names) listed(name, QString(), "docs\\");
+    listed("release.txt", "Rel'ease", "docs\\");
+    build(p, "iOSDevice64");
+
+    ASSERT_TRUE(mgr_->DeployProject(ota, mac, "", "", true)) << said();
+    const FileTree tree = filesBelow(scratch_);
+    for (const QString& name : names)
+        EXPECT_EQ(tree.value("Game.app/docs/" + name), "bytes of " + name.toUtf8()) << qPrintable(name);
+    EXPECT_FALSE(tree.contains("Game.app/docs/release.txt"));
+    EXPECT_FALSE(tree.contains("Game.app/docs/aA.txt"));
+    EXPECT_FALSE(tree.contains("Game.app/docs/cfgDebug.txt"));
+    // xbuild finds the same files under the same names, where it reads the
+    // file as MSBuild does: it unescapes an item twice (so "%2541" is "A")
+    // and splits it at an escaped ";", so those two names are not asked.
+    const QString xbuild = QStandardPaths::findExecutable("xbuild");
+    if (!xbuild.isEmpty()) {
+        QStringList seen;
+        for (const XbuildItem& i : xbuildDeployFiles(xbuild, p->GetFileName(), "iOSDevice64", "Debug"))
+            if (i.remoteName.startsWith("cfg") || i.remoteName.startsWith("at@") || i.remoteName.startsWith("quote")) {
+                seen << i.remoteName;
+                EXPECT_EQ(ReadFile(QDir(dir_.filePath("proj")).filePath(QString(i.include).replace('\\', '/'))),
+                          tree.value(placeOf(i.remoteDir, i.remoteName)))
+                    << qPrintable(i.include);
+            }
+        seen.sort();
+        EXPECT_EQ(seen, (QStringList{"at@(DeployFile).txt", "cfg$(Config).txt", "quote'x.txt"}));
+    }
+
+    listed("climber.txt", QString(), "..\\..\\..\\outside\\");
+    listed("inside.txt", QString(), "docs\\..\\up\\");
+    kx::MessageView().ClearAllMessages();
+    EXPECT_FALSE(mgr_->DeployProject(ota, mac, "", "", true));
+    QStringList errors;
+    for (const kx::HostMessage& m : kx::MessageView().Messages())
+        if (m.prefix == "[Deploy]" && m.text.startsWith("error: ")) errors << m.text;
+    ASSERT_FALSE(errors.isEmpty()) << said();
+    EXPECT_TRUE(errors[0].contains("data\\climber.txt") && errors[0].contains("..\\..\\..\\outside\\"))
+        << qPrintable(errors.join('\n'));
+    const FileTree after = filesBelow(scratch_);
+    EXPECT_EQ(after.value("Game.app/up/inside.txt"), "bytes of inside.txt");
+    for (const QString& f : filesBelow(dir_.path()).keys()) EXPECT_FALSE(f.contains("outside")) << qPrintable(f);
+    for (const auto& call : agent->calls("PutFile") + agent->calls("PutFileEx"))
+        EXPECT_FALSE(QJsonDocument(call).toJson().contains("climber")) << QJsonDocument(call).toJson().constData();
 }
 
 } // namespace

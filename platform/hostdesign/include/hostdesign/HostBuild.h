@@ -31,8 +31,14 @@ HOSTDESIGN_EXPORT bool InvokeMSBuild(const IPtr<IOTAProject>& Project, const QSt
 // The host's lock around builds of type-library-using projects.
 HOSTDESIGN_EXPORT std::recursive_mutex& Comtypes();
 
-// "%", "$", "@", "'", ";", "=" and control characters as %XX.
+// For the property string: "%", "$", "@", "'", ";", "?", "*", "=" and
+// control characters as %XX.
 HOSTDESIGN_EXPORT QString MSBuildEscape(const QString& Value);
+// A name or value as text of a project file (an item's Include, metadata,
+// a property, a quoted value in a condition): "%", "$", "@", "'", ";", "?"
+// and "*" as %XX, so that it is taken as it stands (no property, item list
+// or wildcard, no list separator, no end of a quoted value).
+HOSTDESIGN_EXPORT QString MSBuildEscapeText(const QString& Value);
 // %XX back to its character; other text as it stands.
 HOSTDESIGN_EXPORT QString MSBuildUnescape(const QString& Value);
 // "Name=Value;..." with the values unescaped; parts without "=" are skipped.

@@ -188,6 +188,10 @@ public:
     // The JSON value, which the parameter no longer holds afterwards (a big
     // answer is then held by the caller alone).
     QJsonValue TakeJSONValue();
+    // The same as the text that arrived (rezaveza/JsonText.h): the value
+    // inside a one-element array, for reading a big answer without Qt's
+    // document of it.
+    QByteArray TakeJSONText();
     // A returned stream; with take the caller owns it from then on,
     // otherwise the command keeps it until the next call.
     QIODevice* GetStream(bool take);

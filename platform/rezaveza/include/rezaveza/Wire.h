@@ -175,7 +175,15 @@ struct REZAVEZA_EXPORT WireValue {
     QString text;
     std::int64_t integer = 0; // Int32, Int64, Boolean (0/1), stream size
     QJsonValue json;
+    // A JSON value received: its text as the message carried it (the
+    // one-element array around the value included), checked when the
+    // message was decoded; `json` is then unused.
+    QByteArray jsonText;
     std::uint32_t callbackId = 0;
+
+    // The JSON value, read from jsonText when there is one (raises
+    // ERUDProtocolError for a text Qt's reader refuses).
+    QJsonValue jsonValue() const;
 
     bool isNull() const { return type == TRUDDataType::Unknown; }
     static WireValue null() { return {}; }

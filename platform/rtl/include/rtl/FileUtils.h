@@ -26,6 +26,14 @@ RTL_EXPORT bool writeFileAtomically(const QString& path, const QByteArray& bytes
                                     std::optional<QFileDevice::Permissions> permissions = std::nullopt,
                                     QString* error = nullptr);
 
+// The longest name, in bytes of the file-name encoding (UTF-8), that a file
+// written by writeFileAtomically may have: the system's limit for one
+// file-name component (NAME_MAX) less what the temporary file's name adds
+// (a leading "." and a trailing ".XXXXXX").
+RTL_EXPORT qsizetype atomicFileNameLimit();
+// True when `name` (one component, no folder) is within that limit.
+RTL_EXPORT bool fitsAtomicFileName(const QString& name);
+
 // The permission set of mode 0600.
 inline constexpr QFileDevice::Permissions ownerOnlyPermissions()
 {

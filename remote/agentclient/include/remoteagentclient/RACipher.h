@@ -25,6 +25,11 @@ using TPC1Cipher = ::TPC1Cipher;
 
 // MD5 of PC1(S + suffix) in the ANSI code page: 32 upper-case hex digits.
 REMOTEAGENTCLIENT_EXPORT QString Encrypt(const QString& S);
+// Empty when Encrypt can hold the password (every character is one of the
+// ANSI code page); otherwise the message that refuses it: a password that
+// the code page cannot represent would be stored and sent collapsed, and
+// another password of the same length would log in.
+REMOTEAGENTCLIENT_EXPORT QString PasswordEncodingError(const QString& Password);
 // PC1(S + suffix) in UTF-8, every byte as 4 upper-case hex digits.
 REMOTEAGENTCLIENT_EXPORT QString EncryptPassword(const QString& S);
 // The inverse of EncryptPassword.

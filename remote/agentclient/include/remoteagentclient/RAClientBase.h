@@ -222,6 +222,10 @@ public:
     bool CleanRemoteDir(const QString& Dir, const QString& InclusionFile, const IPtr<IFileListener>& Listener);
     // Element 0 carries the folder as the agent resolved it; sizes are 64-bit.
     TRAFileInfoArray ListFiles(const QString& Path, std::int32_t Attr, bool IncludesTimeStamp);
+    // The same answer as the agent sent it (a flat JSON list inside a
+    // one-element array, rezaveza/JsonText.h), for a reader that builds its
+    // own records from it; empty after an error.
+    QByteArray ListFilesText(const QString& Path, std::int32_t Attr, bool IncludesTimeStamp);
     bool FileExists(const QString& Path, TDateTime& LastWriteTime, std::int64_t& Size);
     bool DirExists(const QString& Directory);
     bool ExpandPath(const QString& Path, QString& NewPath);
@@ -360,6 +364,10 @@ public:
     bool Debug(const QString& UserName, bool Proc32, std::uintptr_t& Handle, std::int32_t& Port, std::int32_t& Id);
     // The agent's environment; a name listed twice keeps its last value.
     QMap<QString, QString> GetEnv();
+    // The same answer as the agent sent it (a flat JSON list of names and
+    // values inside a one-element array, rezaveza/JsonText.h); empty after
+    // an error.
+    QByteArray GetEnvText();
     QString GetEnv(const QString& Name);
     // The same; false (with the last error set, unless not connected or
     // Name is empty) when the value could not be read.

@@ -139,9 +139,12 @@ public:
     static constexpr qint64 MaxProfileSettingsFileSize = 16 * 1024 * 1024;
     // The same for the bytes of a settings file already read.
     bool ReadProfileSettingsData(const QByteArray& Data);
-    // False when the file cannot be written; an existing file is replaced
-    // only once the new one is complete.  Written with mode 0600.
+    // False when the file cannot be written, WriteError telling why; an
+    // existing file is replaced only once the new one is complete.  Written
+    // with mode 0600.  A plain password that the stored encoding cannot
+    // hold (RACipher::PasswordEncodingError) is refused: nothing is written.
     bool SaveProfileSettings(const QString& FileName);
+    QString WriteError() const { return FWriteError; }
 
     // A new, unconnected agent client configured from this profile; the
     // caller owns it.
@@ -205,6 +208,7 @@ private:
     TRAPathArray FFrameworkPathArray;
     QString FProfile;
     QString FReadError;
+    QString FWriteError;
     QString FProfilePath;
     QString FDefaultSysRoot;
     bool FAllowOverwrite = true;

@@ -186,6 +186,8 @@ public:
                                 const RAClientBase::TRAPathArray& FrameworkList);
 
     // The name check: pnveNone, or the kind of failure with its message.
+    // A name must be able to become the profile's file name on this
+    // system: its UTF-8 bytes with ".profile" within the file-name limit.
     TProfileNameValidationError InternalValidateProfileName(const QString& Name, QString& Message);
     void SendNotify(const OTAProfile& Profile, TProfileNotifyAction Action, bool Success = false,
                     const QString& Text = QString());
@@ -266,6 +268,9 @@ private:
 
     TRemoteProfileDictionary FProfiles;
     TRegistryIniFile* FIniFile = nullptr;
+    // While the store loads: a stored name too long for a file name is
+    // kept (its settings live in the store), only new names are refused.
+    bool FLoadingStore = false;
     TNotifierList<IOTARemoteProfileNotifier> FNotifyList;
     IPtr<IOTAPlatformSDK> FPlatformSDK;
     // Shared with the handlers given to profiles, which may outlive the
