@@ -24,7 +24,7 @@ constexpr int kMaxTreeDepth = 64;
 // Passes the tree's keys to the frame before the tree acts on them.
 class TExplorerKeyFilter : public QObject {
 public:
-    explicit TExplorerKeyFilter(TPasModExpFrame* Frame) : FFrame(Frame) {}
+    TExplorerKeyFilter(TPasModExpFrame* Frame, QObject* Parent) : QObject(Parent), FFrame(Frame) {}
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         if (Event->type() == QEvent::KeyPress) {
@@ -138,7 +138,7 @@ TPasModExpFrame::TPasModExpFrame(TComponent* Owner) : TComponent(Owner), FWidget
     Explorer->setSelectionMode(QAbstractItemView::SingleSelection);
     Explorer->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(Explorer);
-    Explorer->installEventFilter(new TExplorerKeyFilter(this));
+    Explorer->installEventFilter(new TExplorerKeyFilter(this, Explorer));
     auto* delegate = new TExplorerItemDelegate(this, Explorer);
     Explorer->setItemDelegate(delegate);
     ItemPainter = IPtr<IItemPainter>(new TExplorerItemPainter(IPtr<IItemPainter>(new TSelectableTextPainter)));

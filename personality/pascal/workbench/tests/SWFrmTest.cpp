@@ -161,6 +161,12 @@ TEST(SWFrmXvfbTest, DrawsAPictureThatIsNotBlank)
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    // Mesa's software driver, unloaded with the window's GL context, keeps
+    // two blocks of its own that LeakSanitizer can name by no module, so no
+    // suppression matches them: the shot program does not look for leaks
+    // (the form's own code does, in this program's other cases).
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     child.setProcessEnvironment(env);
     const QString png = dir.filePath(QStringLiteral("shot.png"));
     child.start(shot, {png, QStringLiteral("8")});
