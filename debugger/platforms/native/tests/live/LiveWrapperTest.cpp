@@ -204,7 +204,6 @@ TEST_P(LiveWrapper, InspectorsWithMembers)
 
 TEST_P(LiveWrapper, WatchFiresFromTheEntryPoint)
 {
-    if (LLDB()) GTEST_SKIP() << "lldb watches with hardware only, which this machine's kernel does not offer";
     IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
     ASSERT_TRUE(s);
     IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
@@ -213,7 +212,7 @@ TEST_P(LiveWrapper, WatchFiresFromTheEntryPoint)
     TProcess* host = debugger.NewProcess();
     ASSERT_NE(host, nullptr);
     // This machine's kernel gives the debugger no hardware watchpoints:
-    // gdb watches in software.
+    // the front end watches in software.
     QString token;
     Impl()->ProcessAsyncRequest(Impl()->Command().CreateGDBSetCommand(
         token, QStringLiteral("can-use-hw-watchpoints"), QStringLiteral("0")));
