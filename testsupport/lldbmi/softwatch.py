@@ -154,6 +154,21 @@ class Watches:
                 return w, old, now
         return None
 
+    def _next_event(self):
+        """The stop that ends a step; a step over a long call is halted when a
+        pause is asked for.  None when the process has gone."""
+        halted = False
+        while True:
+            try:
+                return self.events.get(timeout=1)
+            except queue.Empty:
+                proc = self.front.process
+                if not proc or not proc.IsValid() or not proc.is_alive:
+                    return None
+                if self.interrupt and not halted:
+                    halted = True
+                    proc.Stop()
+
     def _finish(self, head):
         front = self.front
         with front.out_lock:
@@ -170,13 +185,17 @@ class Watches:
             if self.interrupt:
                 front.interrupting = True
                 return self._finish(None)
+            if not th.IsValid():
+                th = front.process.GetSelectedThread()  # the stepped thread has ended
+                if not th.IsValid():
+                    return self._finish(None)
             pc = th.GetFrameAtIndex(0).GetPC()
             if not self._own_code(pc):
                 th.StepOut()
             else:
                 th.StepInstruction(self._steps_over(pc))
-            state = self.events.get()
-            if state == lldb.eStateExited or not front.process.is_alive:
+            state = self._next_event()
+            if state is None or state == lldb.eStateExited or not front.process.is_alive:
                 self.stepping = False
                 return
             reason = th.GetStopReason()

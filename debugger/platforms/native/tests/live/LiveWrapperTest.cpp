@@ -204,6 +204,10 @@ TEST_P(LiveWrapper, InspectorsWithMembers)
 
 TEST_P(LiveWrapper, WatchFiresFromTheEntryPoint)
 {
+    // The wrapper takes an evaluated address from gdb's form "0x... <symbol>";
+    // lldb writes a pointer without its symbol (the engine's watch over LLDB
+    // is a case of the engine's run suite).
+    if (LLDB()) GTEST_SKIP() << "the wrapper reads an evaluated address in gdb's form only";
     IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
     ASSERT_TRUE(s);
     IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
