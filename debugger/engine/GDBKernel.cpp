@@ -476,7 +476,9 @@ bool TGDBKernel::SendRequest(const QString& Request)
         FLastError = QStringLiteral("Unable to send a request to the debugger front end: %1").arg(errnoText(error));
         return false;
     }
-    if (IsExitRequest(Request)) FExitRequested = true;
+    // Only a front end still running when asked ends by our request; one
+    // that had already ended did not end its debuggees for us.
+    if (IsExitRequest(Request) && !ChildGone()) FExitRequested = true;
     return true;
 }
 

@@ -389,7 +389,6 @@ void TGDBProcess::NotifyProcessExited(std::int32_t Code, const QString& Signal)
         // Known as specified: a debuggee that ends before any pid is known
         // yields no exit notification; a start the front end refused ends
         // with one all the same, so that the end is heard.
-        if ((p->FPid != -1 || p->FStartFailed) && p->FProcessListener)
-            p->FProcessListener->ProcessExited(Code, Signal);
+        if ((p->FPid != -1 || p->FStartFailed) && p->FProcessListener) p->FProcessListener->ProcessExited(Code, Signal);
     });
 }

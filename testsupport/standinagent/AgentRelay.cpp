@@ -293,7 +293,8 @@ public:
             }
             done += n;
         }
-        if (exitRequest.match(request).hasMatch()) exitAsked_ = true;
+        // Only a debugger still running when asked ends by our request.
+        if (exitRequest.match(request).hasMatch() && reap(false).isEmpty()) exitAsked_ = true;
         return true;
     }
 

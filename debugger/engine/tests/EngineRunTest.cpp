@@ -175,11 +175,7 @@ TEST_P(EngineRun, TerminatesARunningTarget)
     FSession->Run();
     const std::int32_t pid = FSession->GetPid();
     ASSERT_GT(pid, 1);
-    // In its loop (asleep in clock_nanosleep, x86-64 call 230).
-    ASSERT_TRUE(PumpUntil([pid] {
-        QFile f(QStringLiteral("/proc/%1/syscall").arg(pid));
-        return f.open(QIODevice::ReadOnly) && f.readAll().startsWith("230 ");
-    }));
+    ASSERT_TRUE(WaitAsleepInLoop(pid));
     FSession->Terminate();
     ASSERT_TRUE(WaitExited());
     EXPECT_TRUE(WaitGone(pid));
@@ -254,8 +250,8 @@ TEST_P(EngineRun, AWatchStopsWhereTheGlobalChanges)
     // This machine's kernel gives the debugger no hardware watchpoints:
     // the front end watches in software.
     QString token;
-    Impl()->ProcessAsyncRequest(Impl()->Command().CreateGDBSetCommand(
-        token, QStringLiteral("can-use-hw-watchpoints"), QStringLiteral("0")));
+    Impl()->ProcessAsyncRequest(
+        Impl()->Command().CreateGDBSetCommand(token, QStringLiteral("can-use-hw-watchpoints"), QStringLiteral("0")));
     FSession->RunToEntryPoint();
     ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
     IPtr<TRecordingOwner> watch(new TRecordingOwner);

@@ -3,6 +3,7 @@
 // stand-in agent, and our LLDB-dialect front end locally and relayed.
 // Dialect differences are entries of the kernel table.
 #include "EngineTestSupport.h"
+#include "ToolTruths.h"
 
 #include "GDBProcess.h"
 #include "GDBResult.h"
@@ -246,13 +247,7 @@ TEST_P(EngineSuite, ADetachedProgramOutlivesItsSessionAndTheFrontEnd)
     FSession->Run();
     const std::int32_t pid = FSession->GetPid();
     ASSERT_GT(pid, 1);
-    // In its loop (asleep in clock_nanosleep, x86-64 call 230): lldb
-    // halting a program still inside the dynamic loader for a detach can
-    // leave it to die once the front end ends.
-    ASSERT_TRUE(PumpUntil([pid] {
-        QFile f(QStringLiteral("/proc/%1/syscall").arg(pid));
-        return f.open(QIODevice::ReadOnly) && f.readAll().startsWith("230 ");
-    }));
+    ASSERT_TRUE(WaitAsleepInLoop(pid));
     const qint64 front = FrontEnd();
     ASSERT_GT(front, 1);
     FSession->Detach();
@@ -286,9 +281,8 @@ TEST_P(EngineSuite, AMissingWorkingFolderFailsTheCreate)
     QString message;
     try {
         FSession = TGDBProcessManager::CreateProcess(FListener, Debuggee(QStringLiteral("exitcode")),
-                                                     QStringLiteral("10"), missing,
-                                                     K().Remote ? kProfile : QString(), Platform(), glC, gcAMD64,
-                                                     Launcher());
+                                                     QStringLiteral("10"), missing, K().Remote ? kProfile : QString(),
+                                                     Platform(), glC, gcAMD64, Launcher());
     } catch (const ENonAIRException& e) {
         message = e.Message();
     }
@@ -318,8 +312,10 @@ TEST_P(EngineSuite, AProgramThatCannotStartIsReportedAndEndsTheSession)
             FSession->Run();
         ASSERT_TRUE(PumpUntil([this] { return Exited(); })) << FListener->Calls().join('\n').toStdString();
         const QString internal = FListener->First(QStringLiteral("internal"));
-        EXPECT_TRUE(internal.startsWith(QLatin1String("internal Unable to create process: '"))) << internal.toStdString();
-        EXPECT_TRUE(FListener->First(QStringLiteral("exited")).startsWith(QLatin1String("exited -1 Unable to create process")))
+        EXPECT_TRUE(internal.startsWith(QLatin1String("internal Unable to create process: '")))
+            << internal.toStdString();
+        EXPECT_TRUE(
+            FListener->First(QStringLiteral("exited")).startsWith(QLatin1String("exited -1 Unable to create process")))
             << FListener->Calls().join('\n').toStdString();
         EXPECT_FALSE(Impl()->IsAlive());
         PumpFor(300);
@@ -333,19 +329,9 @@ TEST_P(EngineSuite, AProgramThatCannotStartIsReportedAndEndsTheSession)
 // A fault stops as the signal, at the faulting instruction (the address
 // the kernel holds as the stopped thread's program counter), and tells the
 // data address it could not write ("$_siginfo", as gdb names it).
-class TSignalListener : public TRecordingListener {
-public:
-    void SignalReceived(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& E) override
-    {
-        Signals << E;
-        TRecordingListener::SignalReceived(ShouldStop, ThreadId, E);
-    }
-    QList<TGDBException> Signals;
-};
-
 TEST_P(EngineSuite, AFaultIsReportedAtTheFaultingInstruction)
 {
-    IPtr<TSignalListener> listener(new TSignalListener);
+    IPtr<TExceptionListener> listener(new TExceptionListener);
     FListener = listener;
     FSession = Create(Debuggee(QStringLiteral("crash")), QStringLiteral("0x1234"));
     ASSERT_TRUE(FSession);
@@ -355,13 +341,9 @@ TEST_P(EngineSuite, AFaultIsReportedAtTheFaultingInstruction)
     ASSERT_EQ(listener->Signals.size(), 1) << FListener->Calls().join('\n').toStdString();
     const TGDBException fault = listener->Signals[0];
     EXPECT_EQ(fault.Name, QStringLiteral("SIGSEGV"));
-    QFile source(EnvPath("KX_DEBUGGEE_SOURCES") + QStringLiteral("/crash.c"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    int crashLine = 0, n = 0;
-    while (!source.atEnd()) {
-        ++n;
-        if (source.readLine().contains("CRASH_LINE")) crashLine = n;
-    }
+    const int crashLine = tooltruths::MarkerLine(EnvPath("KX_DEBUGGEE_SOURCES") + QStringLiteral("/crash.c"),
+                                                 QStringLiteral("CRASH_LINE"));
+    ASSERT_GT(crashLine, 0);
     EXPECT_EQ(fault.Location.Line, crashLine);
     // "-1 <sp> <pc>": the stopped thread is in no system call.
     const std::int32_t pid = FSession->GetPid();
@@ -379,7 +361,8 @@ TEST_P(EngineSuite, AFaultIsReportedAtTheFaultingInstruction)
     ASSERT_EQ(t->Evaluate(QStringLiteral("$_siginfo._sifields._sigfault.si_addr"), 1, value, canModify, type), ercOk)
         << value.toStdString();
     EXPECT_EQ(value.toULongLong(nullptr, 0), 0x1234u) << value.toStdString();
-    ASSERT_EQ(t->Evaluate(QStringLiteral("$_siginfo.si_signo"), 1, value, canModify, type), ercOk) << value.toStdString();
+    ASSERT_EQ(t->Evaluate(QStringLiteral("$_siginfo.si_signo"), 1, value, canModify, type), ercOk)
+        << value.toStdString();
     EXPECT_EQ(value, QStringLiteral("11"));
     FSession->Terminate();
     ASSERT_TRUE(PumpUntil([this] { return Exited(); }));
@@ -410,13 +393,8 @@ TEST_P(EngineSuite, StopsAtABreakpointAndAnswersWhatItHolds)
 {
     FSession = Create(Debuggee(QStringLiteral("inspect")), QString());
     ASSERT_TRUE(FSession);
-    QFile source(EnvPath("KX_DEBUGGEE_SOURCES") + QStringLiteral("/inspect.c"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    int regsLine = 0, n = 0;
-    while (!source.atEnd()) {
-        ++n;
-        if (source.readLine().contains("REGS_LINE")) regsLine = n;
-    }
+    const int regsLine = tooltruths::MarkerLine(EnvPath("KX_DEBUGGEE_SOURCES") + QStringLiteral("/inspect.c"),
+                                                QStringLiteral("REGS_LINE"));
     ASSERT_GT(regsLine, 0);
     IPtr<TSuiteOwner> owner(new TSuiteOwner);
     FSession->CreateSourceBreakpoint(QStringLiteral("inspect.c"), regsLine, IPtr<IGDBBreakpointListener>(owner.get()));
