@@ -39,10 +39,21 @@ constexpr qsizetype kShrinkAbove = 10240;
 // How often a reader with nothing to read checks that the front end lives.
 constexpr int kLivenessMs = 200;
 constexpr int kAndroidPipeWaitMs = 30000;
+// How long a front end asked to exit is given to end by itself.
+constexpr int kOwnExitMs = 10000;
 // A reply longer than this is a front end gone wrong: a read error.
 constexpr qsizetype kMaxReply = qsizetype(64) * 1024 * 1024;
 
 QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+// "-gdb-exit" with or without its token.
+bool IsExitRequest(QStringView Request)
+{
+    qsizetype i = 0;
+    while (i < Request.size() && Request.at(i).isDigit()) ++i;
+    const QStringView rest = Request.mid(i).trimmed();
+    return rest == u"-gdb-exit" || rest.startsWith(u"-gdb-exit ");
+}
 
 // Front-end names kept as data, with the names they have here.
 QString linuxName(const QString& name)
@@ -98,7 +109,10 @@ TGDBKernel::TGDBKernel(const QString& LauncherPath, const QString& CommandFile)
 
 TGDBKernel::~TGDBKernel()
 {
-    if (FRunning.exchange(false)) KillFrontEnd();
+    // A front end that ends by itself when asked to has ended or let go its
+    // debuggees (a detached program runs on); only one that has to be
+    // killed takes its whole session with it.
+    if (FRunning.exchange(false) && !(FExitRequested && EndsByItself())) KillFrontEnd();
     FStopping = true;
     if (FWake[1] >= 0) {
         const char b = 1;
@@ -329,10 +343,23 @@ bool TGDBKernel::ChildGone()
 {
     QMutexLocker l(&FChildLock);
     if (FFrontPid <= 0 || FReaped) return true;
-    const pid_t r = ::waitpid(pid_t(FFrontPid), nullptr, WNOHANG);
+    int status = 0;
+    const pid_t r = ::waitpid(pid_t(FFrontPid), &status, WNOHANG);
     if (r == 0) return false;
     FReaped = true;
+    FExitedCleanly = r == pid_t(FFrontPid) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return true;
+}
+
+bool TGDBKernel::EndsByItself()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOwnExitMs);
+    while (!ChildGone()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    QMutexLocker l(&FChildLock);
+    return FExitedCleanly;
 }
 
 void TGDBKernel::KillFrontEnd()
@@ -449,6 +476,9 @@ bool TGDBKernel::SendRequest(const QString& Request)
         FLastError = QStringLiteral("Unable to send a request to the debugger front end: %1").arg(errnoText(error));
         return false;
     }
+    // Only a front end still running when asked ends by our request; one
+    // that had already ended did not end its debuggees for us.
+    if (IsExitRequest(Request) && !ChildGone()) FExitRequested = true;
     return true;
 }
 

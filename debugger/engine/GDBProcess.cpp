@@ -237,7 +237,16 @@ IPtr<IGDBProcess> TGDBProcess::CreateProcess(const QString& Path, const QString&
     Start();
     SendVNQPresent();
     QString token;
-    SendAsync(FCommand->CreateEnvCdCommand(token, Cwd));
+    // The working folder is waited for: one the front end cannot go to
+    // fails the create with its reason (not a start that fails later in
+    // silence).
+    TGDBResult cd(ctEnvironmentCd);
+    const QString cdLine = FCommand->CreateEnvCdCommand(token, Cwd);
+    ProcessSyncRequest(token, cdLine, cd);
+    if (cd.Error) {
+        FAlive = false;
+        throw ENonAIRException(QStringLiteral("Unable to create process: '%1'").arg(cd.ErrorMessage));
+    }
     TFileExecAndSymbolsResult r;
     const QString line = FCommand->CreateFileExecAndSymbolsCommand(token, Path);
     ProcessSyncRequest(token, line, r);

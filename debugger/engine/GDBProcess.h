@@ -128,6 +128,12 @@ public:
     // whether the change may go ahead; Paused tells whether we paused.
     bool PauseAroundChange(bool NotifyFatal, bool& Paused);
     void InternalResume();
+    // Sends a request that starts the debuggee (run, run to the entry point
+    // or to the first source); the first one is watched for its answer.
+    void SendStart(const QString& Line, const QString& Token);
+    // The front end refused to start the debuggee: the listener hears why
+    // (InternalError) and the session ends.
+    void StartFailed(const QString& Message);
     bool CanSetRunToMainBreakpoint();
 
     // The breakpoint table.
@@ -371,6 +377,11 @@ protected:
     // The debuggee has been started or attached: before that there is
     // nothing to pause around a change.
     std::atomic<bool> FTargetStarted{false};
+    // The first start request's answer, owned here (the wait list only
+    // points at it); a refusal sets FStartFailed, whose end is reported
+    // although no process id was learnt.
+    std::unique_ptr<TGDBResult> FStartRequest;
+    std::atomic<bool> FStartFailed{false};
 
     std::atomic<std::int32_t> FPid{-1};
     std::atomic<std::uint64_t> FBaseAddress{0};

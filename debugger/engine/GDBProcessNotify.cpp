@@ -387,7 +387,8 @@ void TGDBProcess::NotifyProcessExited(std::int32_t Code, const QString& Signal)
                 if (p->FProcessListener) p->FProcessListener->ThreadExited(id);
         }
         // Known as specified: a debuggee that ends before any pid is known
-        // yields no exit notification.
-        if (p->FPid != -1 && p->FProcessListener) p->FProcessListener->ProcessExited(Code, Signal);
+        // yields no exit notification; a start the front end refused ends
+        // with one all the same, so that the end is heard.
+        if ((p->FPid != -1 || p->FStartFailed) && p->FProcessListener) p->FProcessListener->ProcessExited(Code, Signal);
     });
 }

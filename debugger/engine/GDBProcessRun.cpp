@@ -11,24 +11,49 @@
 
 void TGDBProcess::Run()
 {
-    FTargetStarted = true;
     QString token;
-    SendAsync(FCommand->CreateExecRunCommand(token, false));
+    const QString line = FCommand->CreateExecRunCommand(token, false);
+    SendStart(line, token);
 }
 
 void TGDBProcess::RunToFirstSource()
 {
-    FTargetStarted = true;
     QString token;
-    SendAsync(FCommand->CreateExecUntilCommand(token, QString(), 0));
+    const QString line = FCommand->CreateExecUntilCommand(token, QString(), 0);
+    SendStart(line, token);
 }
 
 void TGDBProcess::RunToEntryPoint()
 {
     if (!FKernel->SupportStopOnEntryPoint()) SetRunToMainBreakpoint();
-    FTargetStarted = true;
     QString token;
-    SendAsync(FCommand->CreateExecRunCommand(token, IsLLDB() || IsLinux()));
+    const QString line = FCommand->CreateExecRunCommand(token, IsLLDB() || IsLinux());
+    SendStart(line, token);
+}
+
+void TGDBProcess::SendStart(const QString& Line, const QString& Token)
+{
+    if (FTargetStarted.exchange(true) || FStartRequest) {
+        SendAsync(Line);
+        return;
+    }
+    // Not waited for (the run goes on while the caller does), but watched:
+    // a program the front end cannot start ends the session with the front
+    // end's reason instead of leaving it silent.
+    FStartRequest = std::make_unique<TExecRunResult>();
+    FStartRequest->OnReply = [this](TGDBResult& R) {
+        if (R.Error) StartFailed(R.ErrorMessage);
+    };
+    AddWaitObject(Token, FStartRequest.get());
+    if (!ProcessAsyncRequest(Line)) RemoveWaitObject(Token);
+}
+
+void TGDBProcess::StartFailed(const QString& Message)
+{
+    const QString text = QStringLiteral("Unable to create process: '%1'").arg(Message);
+    FStartFailed = true;
+    NotifyInternalError(text);
+    NotifyProcessExited(-1, text);
 }
 
 void TGDBProcess::Pause()

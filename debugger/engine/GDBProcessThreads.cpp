@@ -542,6 +542,18 @@ bool TGDBProcess::SetNewEip(std::uint64_t Address)
     case gcIA32: reg = 8; break;
     }
     QString token;
-    SendAsync(FCommand->CreateDataWriteRegisterValues(token, reg, Address, IsLLDB()));
+    // gdb keeps the frames it built before a "-data-write-register-values"
+    // (it goes on answering the old frame); an assignment to $pc makes it
+    // build them again.
+    SendAsync(IsLLDB()
+                  ? FCommand->CreateDataWriteRegisterValues(token, reg, Address, true)
+                  : FCommand->CreateRegisterAssignments(token, {QStringLiteral("$pc = 0x%1").arg(Address, 0, 16)}));
+    // The current thread now stands where the counter points: its location
+    // and stack are read again, or it would go on answering the line it
+    // stopped at (the new statement's line lost to its callers).
+    if (TGDBThread* t = CurrentThread()) {
+        t->ResetCallStack();
+        t->SetLocation(GetCurrentLocation());
+    }
     return true;
 }

@@ -21,6 +21,8 @@ import re
 import sys
 import threading
 
+sys.dont_write_bytecode = True  # run from the source tree: no caches beside it
+
 os.environ.setdefault("LLDB_DEBUGSERVER_PATH", "/usr/lib/llvm-15/bin/lldb-server")
 try:
     import lldb
@@ -28,77 +30,8 @@ except ImportError:
     sys.path.insert(0, "/usr/lib/llvm-15/lib/python3.11/dist-packages")
     import lldb
 
-CRLF = "\r\n"
-PROMPT = "(gdb)" + CRLF
-
-
-class MIError(Exception):
-    pass
-
-
-def cstr(text):
-    """An MI C-string."""
-    out = ['"']
-    for ch in str(text):
-        if ch == '"':
-            out.append('\\"')
-        elif ch == "\\":
-            out.append("\\\\")
-        elif ch == "\n":
-            out.append("\\n")
-        elif ch == "\r":
-            out.append("\\r")
-        elif ch == "\t":
-            out.append("\\t")
-        elif ord(ch) < 0x20:
-            out.append("\\%03o" % ord(ch))
-        else:
-            out.append(ch)
-    out.append('"')
-    return "".join(out)
-
-
-def tup(pairs):
-    return "{" + ",".join("%s=%s" % (k, v) for k, v in pairs) + "}"
-
-
-def res(pairs):
-    return ",".join("%s=%s" % (k, v) for k, v in pairs)
-
-
-def split_args(text):
-    """MI arguments: blank-separated words and C-strings."""
-    args, i, n = [], 0, len(text)
-    while i < n:
-        while i < n and text[i] in " \t":
-            i += 1
-        if i >= n:
-            break
-        if text[i] == '"':
-            i += 1
-            buf = []
-            while i < n and text[i] != '"':
-                if text[i] == "\\" and i + 1 < n:
-                    i += 1
-                    buf.append({"n": "\n", "r": "\r", "t": "\t"}.get(text[i], text[i]))
-                else:
-                    buf.append(text[i])
-                i += 1
-            if i >= n:
-                raise MIError("Problem parsing arguments: unterminated string")
-            i += 1
-            args.append("".join(buf))
-        else:
-            j = i
-            while j < n and text[j] not in " \t":
-                j += 1
-            args.append(text[i:j])
-            i = j
-    return args
-
-
-def hexaddr(value):
-    return "0x%016x" % (value & 0xFFFFFFFFFFFFFFFF)
+from mitext import CRLF, PROMPT, MIError, cstr, hexaddr, res, split_args, tup  # noqa: E402
+from softwatch import Watches  # noqa: E402
 
 
 class VarObj:
@@ -131,6 +64,7 @@ class Front:
         self.known_threads = set()
         self.known_modules = set()
         self.running = False
+        self.watch = Watches(self)
         self.listener = lldb.SBListener("lldbmi")
         self.stop_event = threading.Event()
         self.events = threading.Thread(target=self.event_loop, daemon=True)
@@ -246,7 +180,17 @@ class Front:
                 self.bp_info[bp.GetID()] = (info[0], info[1], True)
                 self.line("=breakpoint-modified,bkpt=" + self.bkpt_tuple(bp))
 
-    def stop_record(self):
+    def breakpoint_head(self, num):
+        """The head of a breakpoint's stop record; a temporary one goes with its hit."""
+        temp = self.bp_info.get(num, (False,))[0]
+        if temp:
+            self.target.BreakpointDelete(num)
+            self.bp_info.pop(num, None)
+        return [("reason", cstr("breakpoint-hit")), ("disp", cstr("del" if temp else "keep")), ("bkptno", cstr(num))]
+
+    def stop_record(self, given=None):
+        """The stop record of the stopped process; `given` is its head when
+        the caller knows why it stopped."""
         proc = self.process
         th = proc.GetSelectedThread()
         reason = th.GetStopReason()
@@ -259,7 +203,9 @@ class Front:
         fr = th.GetFrameAtIndex(0)
         th.SetSelectedFrame(0)
         head = []
-        if self.interrupting and reason not in (lldb.eStopReasonBreakpoint, lldb.eStopReasonSignal):
+        if given is not None:
+            reason = None
+        elif self.interrupting and reason not in (lldb.eStopReasonBreakpoint, lldb.eStopReasonSignal):
             reason = lldb.eStopReasonNone  # answered below as a pause
         num = th.GetStopReasonDataAtIndex(0) if reason == lldb.eStopReasonBreakpoint else None
         if reason == lldb.eStopReasonSignal and th.GetStopReasonDataAtIndex(0) == 5:
@@ -269,14 +215,13 @@ class Front:
             num = self.breakpoint_at(fr.GetPC())
             if num is not None:
                 reason = lldb.eStopReasonBreakpoint
-        if reason == lldb.eStopReasonBreakpoint:
-            temp = self.bp_info.get(num, (False,))[0]
-            head = [("reason", cstr("breakpoint-hit")), ("disp", cstr("del" if temp else "keep")), ("bkptno", cstr(num))]
-            if temp:
-                self.target.BreakpointDelete(num)
-                self.bp_info.pop(num, None)
+        if given is not None:
+            head = given
+        elif reason == lldb.eStopReasonBreakpoint:
+            head = self.breakpoint_head(num)
         elif reason == lldb.eStopReasonWatchpoint:
-            head = [("reason", cstr("watchpoint-trigger")), ("wpt", tup([("number", cstr(th.GetStopReasonDataAtIndex(0)))]))]
+            number = self.watch.number_of(th.GetStopReasonDataAtIndex(0))
+            head = [("reason", cstr("watchpoint-trigger")), ("wpt", tup([("number", cstr(number))]))]
         elif reason == lldb.eStopReasonSignal:
             signo = th.GetStopReasonDataAtIndex(0)
             self.last_signal = signo
@@ -327,6 +272,8 @@ class Front:
             state = lldb.SBProcess.GetStateFromEvent(event)
             if lldb.SBProcess.GetRestartedFromEvent(event):
                 continue
+            if self.watch.take_event(state):
+                continue  # a step of a software-watched continue
             with self.out_lock:
                 if state == lldb.eStateStopped and not self.has_valid_frame():
                     continue  # a dying process: its exit follows
@@ -465,7 +412,8 @@ class Front:
 
     # settings and information
     def mi_gdb_set(self, a):
-        return None
+        if len(a) == 2 and a[0] == "can-use-hw-watchpoints":
+            self.watch.set_hardware(a[1])
 
     def mi_gdb_show(self, a):
         name = " ".join(a)
@@ -491,6 +439,10 @@ class Front:
         return ("done", [("features", '["data-read-memory-bytes"]')])
 
     def mi_environment_cd(self, a):
+        # As gdb's "cd": a folder that is not there is refused at once, not
+        # when the program is started in it.
+        if a and a[0] and not os.path.isdir(a[0]):
+            raise MIError("%s: No such file or directory." % a[0])
         self.cwd = a[0] if a else None
 
     def mi_environment_directory(self, a):
@@ -564,9 +516,13 @@ class Front:
                 return target.BreakpointCreateBySBAddress(sbaddr)
         return target.BreakpointCreateByAddress(address)
 
-    def _breakpoints(self, a):
+    def _breakpoints(self, a, on):
+        """The breakpoints of the numbers; watches are switched here."""
         target = self.need_target()
         for n in a:
+            if self.watch.owns(int(n)):
+                self.watch.enable(int(n), on)
+                continue
             bp = target.FindBreakpointByID(int(n))
             if not bp.IsValid():
                 raise MIError("No breakpoint number %s." % n)
@@ -575,20 +531,21 @@ class Front:
     def mi_break_delete(self, a):
         target = self.need_target()
         for n in a:
-            if not target.BreakpointDelete(int(n)):
+            if self.watch.owns(int(n)):
+                self.watch.delete(int(n))
+            elif not target.BreakpointDelete(int(n)):
                 self.line("~" + cstr("No breakpoint number %s.\n" % n))
             self.bp_info.pop(int(n), None)
 
     def mi_break_disable(self, a):
-        for bp in self._breakpoints(a):
+        for bp in self._breakpoints(a, False):
             bp.SetEnabled(False)
 
     def mi_break_enable(self, a):
-        for bp in self._breakpoints(a):
+        for bp in self._breakpoints(a, True):
             bp.SetEnabled(True)
 
     def mi_break_watch(self, a):
-        target = self.need_target()
         read = "-r" in a or "-a" in a
         write = "-r" not in a
         expr = [x for x in a if x not in ("-a", "-r")]
@@ -602,11 +559,7 @@ class Front:
             if v.GetError().Fail():
                 raise MIError(v.GetError().GetCString())
             addr = v.GetValueAsUnsigned()
-        err = lldb.SBError()
-        wp = target.WatchAddress(addr, 4, read, write, err)
-        if not wp.IsValid():
-            raise MIError(err.GetCString() or "Cannot watch")
-        return ("done", [("wpt", tup([("number", cstr(wp.GetID())), ("exp", cstr(e))]))])
+        return self.watch.insert(addr, 4, e, read, write)
 
     # run control
     def mi_exec_run(self, a):
@@ -637,7 +590,7 @@ class Front:
         return ("running", [])
 
     def mi_exec_continue(self, a):
-        return self._resume(lambda: self.process.Continue())
+        return self._resume(lambda: self.watch.continue_in_software() or self.process.Continue())
 
     def mi_exec_next(self, a):
         return self._resume(lambda: self.thread().StepOver())
@@ -663,6 +616,9 @@ class Front:
 
     def mi_exec_interrupt(self, a):
         proc = self.need_process()
+        if self.watch.stepping:
+            self.watch.interrupt = True  # the stepping continue stops at its next step
+            return None
         self.interrupting = True
         err = proc.Stop()
         if err.Fail():
@@ -835,6 +791,8 @@ class Front:
         """A variable path ("counter", "p->x") as the object in the debuggee's
         memory, so that an assignment writes there; any other expression
         as its evaluated result."""
+        if expr.strip().startswith("$_siginfo"):
+            return self._siginfo(expr)
         v = fr.GetValueForVariablePath(expr.strip())
         if v.IsValid() and not v.GetError().Fail():
             return v
@@ -843,6 +801,23 @@ class Front:
             if v.IsValid() and not v.GetError().Fail():
                 return v
         return fr.EvaluateExpression(expr)
+
+    def _siginfo(self, expr):
+        """gdb's $_siginfo: the signal information of the stopped thread, and
+        its members by path ("$_siginfo._sifields._sigfault.si_addr" is the
+        data address of a fault)."""
+        path = expr.strip()[len("$_siginfo"):]
+        if path and not re.fullmatch(r"(\.\w+)+", path):
+            raise MIError("Only member paths of $_siginfo are supported: %s" % expr.strip())
+        si = self.thread().GetSiginfo()
+        if not si.IsValid() or si.GetError().Fail():
+            raise MIError("Unable to read siginfo")
+        if not path:
+            return si
+        v = si.GetValueForExpressionPath(path)
+        if not v.IsValid() or v.GetError().Fail():
+            raise MIError("There is no member named %s." % path.rsplit(".", 1)[-1])
+        return v
 
     def _current(self, vo):
         """The variable's value as of now (roots are evaluated again)."""
@@ -1004,7 +979,8 @@ class Front:
     def mi_data_evaluate_expression(self, a):
         if not a:
             raise MIError("Usage: -data-evaluate-expression EXPRESSION")
-        v = self.frame().EvaluateExpression(" ".join(a))
+        expr = " ".join(a)
+        v = self._siginfo(expr) if expr.strip().startswith("$_siginfo") else self.frame().EvaluateExpression(expr)
         if not v.IsValid() or v.GetError().Fail():
             raise MIError(v.GetError().GetCString() or "Cannot evaluate")
         return ("done", [("value", cstr(self._vtext(v)))])

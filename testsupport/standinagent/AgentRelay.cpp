@@ -9,7 +9,9 @@
 // A session ends with GDBStop (from any connection), when the connection
 // that started it ends, when the debugger dies, and when the agent exits;
 // the debugger and everything it started are killed then and a waiting
-// reader is released with an error.
+// reader is released with an error.  A debugger that was asked to exit
+// ("-gdb-exit") and ends by itself with code 0 has ended or let go its
+// debuggees: what remains of its session (a detached program) runs on.
 //
 // Settings (JSON file):
 //   "gdb"              the debugger started for an empty launcher path
@@ -279,6 +281,7 @@ public:
         }
         std::lock_guard w(writeMutex_);
         const QByteArray bytes = (attached_ > 0 ? continuedRun(request) : request).toUtf8() + '\n';
+        static const QRegularExpression exitRequest(QStringLiteral("^\\d*-gdb-exit(\\s.*)?$"));
         qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(in_, bytes.constData() + done, size_t(bytes.size() - done));
@@ -290,6 +293,8 @@ public:
             }
             done += n;
         }
+        // Only a debugger still running when asked ends by our request.
+        if (exitRequest.match(request).hasMatch() && reap(false).isEmpty()) exitAsked_ = true;
         return true;
     }
 
@@ -366,7 +371,7 @@ public:
             replies_.clear();
             cv_.notify_all();
         }
-        {
+        if (!(exitAsked_ && endsByItself())) {
             std::lock_guard p(procMutex_);
             // Also after the debugger itself has ended: what it started
             // (a debug server, the debuggee) is still in its session.
@@ -408,6 +413,7 @@ private:
         } while (r < 0 && errno == EINTR);
         if (r == 0) return QString();
         reaped_ = true;
+        exitedCleanly_ = r == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         unregisterDebugger(pid_);
         if (r < 0)
             exitText_ = QStringLiteral("ended");
@@ -416,6 +422,19 @@ private:
         else
             exitText_ = QStringLiteral("exited with code %1").arg(WEXITSTATUS(status));
         return exitText_;
+    }
+
+    // Waits (bounded) for a debugger asked to exit to end; answers whether
+    // it ended by itself with code 0.
+    bool endsByItself()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (reap(false).isEmpty()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::lock_guard p(procMutex_);
+        return exitedCleanly_;
     }
 
     void push(RelayReply r)
@@ -464,9 +483,10 @@ private:
         }
         {
             // The debugger has gone: nothing it started outlives it (its
-            // session id stays taken while a member lives).
+            // session id stays taken while a member lives), unless it was
+            // asked to exit and did so by itself.
             std::lock_guard p(procMutex_);
-            killSession(pid_);
+            if (!(exitAsked_ && exitedCleanly_)) killSession(pid_);
         }
         std::lock_guard l(m_);
         if (stopped_) return;
@@ -496,6 +516,8 @@ private:
     std::mutex logMutex_;
     std::mutex procMutex_;
     bool reaped_ = false;
+    bool exitedCleanly_ = false; // ended with code 0 (not by a signal)
+    std::atomic<bool> exitAsked_{false}; // "-gdb-exit" was sent
     QString exitText_;
 };
 

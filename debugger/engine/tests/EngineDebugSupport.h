@@ -46,16 +46,6 @@ public:
     QList<std::int32_t> HitThreads;
 };
 
-class TExceptionListener : public TRecordingListener {
-public:
-    void ExceptionRaised(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& E) override
-    {
-        Exceptions << E;
-        TRecordingListener::ExceptionRaised(ShouldStop, ThreadId, E);
-    }
-    QList<TGDBException> Exceptions;
-};
-
 class DebugFixture : public ::testing::TestWithParam<FrontCase> {
 protected:
     void SetUp() override

@@ -148,6 +148,8 @@ TEST_P(EngineInspect, RegistersSetByAssemblyReadAndWrite)
     ASSERT_TRUE(FSession->SetNewEip(next));
     ASSERT_TRUE(t->GetRegisters(again, current));
     EXPECT_EQ(again[rip], next);
+    // The thread's location follows the counter.
+    EXPECT_EQ(t->GetCurrentLocation().Address, next);
 
     TFPURegValueArray fpu;
     EXPECT_TRUE(t->GetFPURegisters(fpu));

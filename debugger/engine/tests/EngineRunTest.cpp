@@ -1,8 +1,9 @@
 // Run control and breakpoints of a live session, over gdb and our LLDB
 // front end: run to main, steps, pause and resume, the pause around a
-// change on a target that is not asynchronous, terminate and detach;
-// source, address and watch breakpoints checked against the line table;
-// the engine's exception owners on a run-time hook and on C++ throw/catch.
+// change on a target that is not asynchronous, terminate (a detach is a
+// case of the session suite); source, address and watch breakpoints
+// checked against the line table; the engine's exception owners on a
+// run-time hook and on C++ throw/catch.
 #include "EngineDebugSupport.h"
 
 using namespace enginedebug;
@@ -166,39 +167,19 @@ TEST_P(EngineRun, ATargetThatDoesNotStopWhenPausedIsNotChanged)
     ASSERT_TRUE(WaitExited());
 }
 
-TEST_P(EngineRun, TerminatesARunningTargetAndDetachLeavesItRunning)
+// (A detach, over every kernel, is a case of the session suite.)
+TEST_P(EngineRun, TerminatesARunningTarget)
 {
-    for (bool detach : {false, true}) {
-        SCOPED_TRACE(detach ? "detach" : "terminate");
-        FListener = IPtr<TExceptionListener>(new TExceptionListener);
-        Create(Debuggee(QStringLiteral("loop")), QString());
-        ASSERT_TRUE(FSession);
-        FSession->Run();
-        const std::int32_t pid = FSession->GetPid();
-        ASSERT_GT(pid, 1);
-        // In its loop (asleep in clock_nanosleep, x86-64 call 230): lldb
-        // halting a program still inside the dynamic loader for a detach
-        // can leave it to die once the front end ends.
-        ASSERT_TRUE(PumpUntil([pid] {
-            QFile f(QStringLiteral("/proc/%1/syscall").arg(pid));
-            return f.open(QIODevice::ReadOnly) && f.readAll().startsWith("230 ");
-        }));
-        if (detach) {
-            FSession->Detach();
-            ASSERT_TRUE(WaitExited());
-            EXPECT_TRUE(ProcessAlive(pid));
-            QFile s(QStringLiteral("/proc/%1/status").arg(pid));
-            ASSERT_TRUE(s.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(s.readAll().contains("TracerPid:\t0\n"));
-            ::kill(pid, SIGKILL);
-        } else {
-            FSession->Terminate();
-            ASSERT_TRUE(WaitExited());
-            EXPECT_TRUE(WaitGone(pid));
-        }
-        EXPECT_EQ(Count("exited"), 1);
-        FSession = nullptr;
-    }
+    Create(Debuggee(QStringLiteral("loop")), QString());
+    ASSERT_TRUE(FSession);
+    FSession->Run();
+    const std::int32_t pid = FSession->GetPid();
+    ASSERT_GT(pid, 1);
+    ASSERT_TRUE(WaitAsleepInLoop(pid));
+    FSession->Terminate();
+    ASSERT_TRUE(WaitExited());
+    EXPECT_TRUE(WaitGone(pid));
+    EXPECT_EQ(Count("exited"), 1);
 }
 
 TEST_P(EngineRun, SourceAndAddressBreakpointsMatchTheLineTable)
@@ -267,12 +248,10 @@ TEST_P(EngineRun, AWatchStopsWhereTheGlobalChanges)
     Create(program, QString());
     ASSERT_TRUE(FSession);
     // This machine's kernel gives the debugger no hardware watchpoints:
-    // gdb watches in software.
-    if (!LLDB()) {
-        QString token;
-        Impl()->ProcessAsyncRequest(Impl()->Command().CreateGDBSetCommand(
-            token, QStringLiteral("can-use-hw-watchpoints"), QStringLiteral("0")));
-    }
+    // the front end watches in software.
+    QString token;
+    Impl()->ProcessAsyncRequest(
+        Impl()->Command().CreateGDBSetCommand(token, QStringLiteral("can-use-hw-watchpoints"), QStringLiteral("0")));
     FSession->RunToEntryPoint();
     ASSERT_TRUE(WaitPaused(1)) << Calls().toStdString();
     IPtr<TRecordingOwner> watch(new TRecordingOwner);
@@ -280,10 +259,6 @@ TEST_P(EngineRun, AWatchStopsWhereTheGlobalChanges)
                                     IPtr<IGDBBreakpointListener>(watch.get()));
     ASSERT_EQ(watch->Verifications.size(), 1);
     ASSERT_TRUE(watch->Verifications[0].Valid);
-    if (LLDB()) {
-        FSession->Terminate();
-        GTEST_SKIP() << "lldb watches with hardware only, which this machine's kernel does not offer";
-    }
     FSession->Resume();
     ASSERT_TRUE(WaitPaused(2)) << Calls().toStdString();
     // Stopped in regs_spot, the only writer.

@@ -3,6 +3,7 @@
 // stand-in agent, and our LLDB-dialect front end locally and relayed.
 // Dialect differences are entries of the kernel table.
 #include "EngineTestSupport.h"
+#include "ToolTruths.h"
 
 #include "GDBProcess.h"
 #include "GDBResult.h"
@@ -237,6 +238,136 @@ TEST_P(EngineSuite, AFrontEndKilledMidSessionEndsItWithAnInternalError)
     EXPECT_TRUE(WaitGone(debuggee));
 }
 
+// A detached program runs on untraced, and outlives its session and the
+// front end: releasing the session ends the front end, not the program.
+TEST_P(EngineSuite, ADetachedProgramOutlivesItsSessionAndTheFrontEnd)
+{
+    FSession = Create(Debuggee(QStringLiteral("loop")), QString());
+    ASSERT_TRUE(FSession);
+    FSession->Run();
+    const std::int32_t pid = FSession->GetPid();
+    ASSERT_GT(pid, 1);
+    ASSERT_TRUE(WaitAsleepInLoop(pid));
+    const qint64 front = FrontEnd();
+    ASSERT_GT(front, 1);
+    FSession->Detach();
+    ASSERT_TRUE(PumpUntil([this] { return Exited(); })) << FListener->Calls().join('\n').toStdString();
+    auto untraced = [pid] {
+        QFile s(QStringLiteral("/proc/%1/status").arg(pid));
+        return s.open(QIODevice::ReadOnly) && s.readAll().contains("TracerPid:\t0\n");
+    };
+    EXPECT_TRUE(ProcessAlive(pid));
+    EXPECT_TRUE(untraced());
+    PumpFor(300);
+    EXPECT_EQ(FListener->Count(QStringLiteral("exited")), 1);
+
+    FSession = nullptr;
+    EXPECT_TRUE(WaitGone(front));
+    if (K().Remote) {
+        // The agent's side of the session has ended as well.
+        EXPECT_TRUE(PumpUntil([this] { return ChildrenOf(FAgent->pid()).isEmpty(); }));
+    }
+    PumpFor(500);
+    EXPECT_TRUE(ProcessAlive(pid));
+    EXPECT_TRUE(untraced());
+    ::kill(pid, SIGKILL);
+}
+
+// A working folder that is not there fails the create with the front end's
+// reason; no session remains.
+TEST_P(EngineSuite, AMissingWorkingFolderFailsTheCreate)
+{
+    const QString missing = FRuntime.filePath(QStringLiteral("not/there"));
+    QString message;
+    try {
+        FSession = TGDBProcessManager::CreateProcess(FListener, Debuggee(QStringLiteral("exitcode")),
+                                                     QStringLiteral("10"), missing, K().Remote ? kProfile : QString(),
+                                                     Platform(), glC, gcAMD64, Launcher());
+    } catch (const ENonAIRException& e) {
+        message = e.Message();
+    }
+    EXPECT_FALSE(FSession);
+    EXPECT_TRUE(message.startsWith(QLatin1String("Unable to create process: '"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(missing)) << message.toStdString();
+    EXPECT_EQ(TGDBProcess::LiveSessionCount(), 0);
+    PumpFor(300);
+    EXPECT_TRUE(FListener->Calls().isEmpty()) << FListener->Calls().join('\n').toStdString();
+}
+
+// A program that cannot be started (here: not executable) is no silent
+// start: the listener hears why, and the session ends.
+TEST_P(EngineSuite, AProgramThatCannotStartIsReportedAndEndsTheSession)
+{
+    const QString program = FRuntime.filePath(QStringLiteral("notexecutable"));
+    ASSERT_TRUE(QFile::copy(Debuggee(QStringLiteral("exitcode")), program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner));
+    for (bool toEntryPoint : {false, true}) {
+        SCOPED_TRACE(toEntryPoint ? "run to the entry point" : "run");
+        FListener = IPtr<TRecordingListener>(new TRecordingListener);
+        FSession = Create(program, QStringLiteral("10"));
+        ASSERT_TRUE(FSession);
+        if (toEntryPoint)
+            FSession->RunToEntryPoint();
+        else
+            FSession->Run();
+        ASSERT_TRUE(PumpUntil([this] { return Exited(); })) << FListener->Calls().join('\n').toStdString();
+        const QString internal = FListener->First(QStringLiteral("internal"));
+        EXPECT_TRUE(internal.startsWith(QLatin1String("internal Unable to create process: '")))
+            << internal.toStdString();
+        EXPECT_TRUE(
+            FListener->First(QStringLiteral("exited")).startsWith(QLatin1String("exited -1 Unable to create process")))
+            << FListener->Calls().join('\n').toStdString();
+        EXPECT_FALSE(Impl()->IsAlive());
+        PumpFor(300);
+        EXPECT_EQ(FListener->Count(QStringLiteral("exited")), 1);
+        EXPECT_EQ(FListener->Count(QStringLiteral("paused")), 0);
+        EXPECT_EQ(FListener->Count(QStringLiteral("fatal")), 0);
+        FSession = nullptr;
+    }
+}
+
+// A fault stops as the signal, at the faulting instruction (the address
+// the kernel holds as the stopped thread's program counter), and tells the
+// data address it could not write ("$_siginfo", as gdb names it).
+TEST_P(EngineSuite, AFaultIsReportedAtTheFaultingInstruction)
+{
+    IPtr<TExceptionListener> listener(new TExceptionListener);
+    FListener = listener;
+    FSession = Create(Debuggee(QStringLiteral("crash")), QStringLiteral("0x1234"));
+    ASSERT_TRUE(FSession);
+    FSession->Run();
+    ASSERT_TRUE(PumpUntil([&] { return !listener->Signals.isEmpty() || Exited(); }))
+        << FListener->Calls().join('\n').toStdString();
+    ASSERT_EQ(listener->Signals.size(), 1) << FListener->Calls().join('\n').toStdString();
+    const TGDBException fault = listener->Signals[0];
+    EXPECT_EQ(fault.Name, QStringLiteral("SIGSEGV"));
+    const int crashLine = tooltruths::MarkerLine(EnvPath("KX_DEBUGGEE_SOURCES") + QStringLiteral("/crash.c"),
+                                                 QStringLiteral("CRASH_LINE"));
+    ASSERT_GT(crashLine, 0);
+    EXPECT_EQ(fault.Location.Line, crashLine);
+    // "-1 <sp> <pc>": the stopped thread is in no system call.
+    const std::int32_t pid = FSession->GetPid();
+    QFile sys(QStringLiteral("/proc/%1/syscall").arg(pid));
+    ASSERT_TRUE(sys.open(QIODevice::ReadOnly));
+    const QList<QByteArray> words = sys.readAll().trimmed().split(' ');
+    ASSERT_EQ(words.size(), 3) << words.join(' ').toStdString();
+    EXPECT_EQ(words[0], "-1");
+    EXPECT_EQ(fault.Location.Address, words[2].mid(2).toULongLong(nullptr, 16));
+    EXPECT_EQ(FSession->GetSuspendedLocation().Address, fault.Location.Address);
+    IPtr<IGDBThread> t = FSession->GetThread(FSession->GetSuspendedThreadId());
+    ASSERT_TRUE(t);
+    QString value, type;
+    bool canModify = false;
+    ASSERT_EQ(t->Evaluate(QStringLiteral("$_siginfo._sifields._sigfault.si_addr"), 1, value, canModify, type), ercOk)
+        << value.toStdString();
+    EXPECT_EQ(value.toULongLong(nullptr, 0), 0x1234u) << value.toStdString();
+    ASSERT_EQ(t->Evaluate(QStringLiteral("$_siginfo.si_signo"), 1, value, canModify, type), ercOk)
+        << value.toStdString();
+    EXPECT_EQ(value, QStringLiteral("11"));
+    FSession->Terminate();
+    ASSERT_TRUE(PumpUntil([this] { return Exited(); }));
+}
+
 // A breakpoint, its stop, and what the stopped session answers: one case
 // over every kernel (the relayed ones included).
 class TSuiteOwner : public TInterfacedObject, public IGDBBreakpointListener {
@@ -262,13 +393,8 @@ TEST_P(EngineSuite, StopsAtABreakpointAndAnswersWhatItHolds)
 {
     FSession = Create(Debuggee(QStringLiteral("inspect")), QString());
     ASSERT_TRUE(FSession);
-    QFile source(EnvPath("KX_DEBUGGEE_SOURCES") + QStringLiteral("/inspect.c"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    int regsLine = 0, n = 0;
-    while (!source.atEnd()) {
-        ++n;
-        if (source.readLine().contains("REGS_LINE")) regsLine = n;
-    }
+    const int regsLine = tooltruths::MarkerLine(EnvPath("KX_DEBUGGEE_SOURCES") + QStringLiteral("/inspect.c"),
+                                                QStringLiteral("REGS_LINE"));
     ASSERT_GT(regsLine, 0);
     IPtr<TSuiteOwner> owner(new TSuiteOwner);
     FSession->CreateSourceBreakpoint(QStringLiteral("inspect.c"), regsLine, IPtr<IGDBBreakpointListener>(owner.get()));

@@ -124,6 +124,45 @@ inline bool WaitGone(qint64 Pid, int TimeoutMs = 30000)
     return PumpUntil([Pid] { return !ProcessAlive(Pid); }, TimeoutMs);
 }
 
+// Waits until the loop debuggee sleeps in its loop (in clock_nanosleep,
+// x86-64 call 230), past the dynamic loader: lldb halting a program still
+// inside the loader for a detach can leave it to die once the front end
+// ends.
+inline bool WaitAsleepInLoop(qint64 Pid)
+{
+    return PumpUntil([Pid] {
+        QFile f(QStringLiteral("/proc/%1/syscall").arg(Pid));
+        return f.open(QIODevice::ReadOnly) && f.readAll().startsWith("230 ");
+    });
+}
+
+// A recording listener that also keeps the signals and language exceptions
+// it was told of.
+class TExceptionListener : public TRecordingListener {
+public:
+    void SignalReceived(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& E) override
+    {
+        {
+            QMutexLocker l(&FKeptLock);
+            Signals << E;
+        }
+        TRecordingListener::SignalReceived(ShouldStop, ThreadId, E);
+    }
+    void ExceptionRaised(bool& ShouldStop, std::int32_t ThreadId, const TGDBException& E) override
+    {
+        {
+            QMutexLocker l(&FKeptLock);
+            Exceptions << E;
+        }
+        TRecordingListener::ExceptionRaised(ShouldStop, ThreadId, E);
+    }
+    QList<TGDBException> Signals;
+    QList<TGDBException> Exceptions;
+
+private:
+    QMutex FKeptLock;
+};
+
 // The children of a process (from /proc).
 inline QList<qint64> ChildrenOf(qint64 Parent)
 {

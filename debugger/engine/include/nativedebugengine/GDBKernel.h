@@ -139,6 +139,9 @@ private:
     void KillFrontEnd();
     // Whether the child has ended (reaped here).
     bool ChildGone();
+    // Waits (bounded) for a front end asked to exit to end; answers whether
+    // it ended by itself with code 0.
+    bool EndsByItself();
     bool IsOwnDebuggee(std::int32_t Pid) const;
 
     QString FLauncherPath;
@@ -153,6 +156,8 @@ private:
     std::atomic<bool> FReplyBusy{false};
     std::int64_t FFrontPid = 0;
     bool FReaped = false;
+    bool FExitedCleanly = false; // it ended with code 0 (not by a signal)
+    std::atomic<bool> FExitRequested{false}; // "-gdb-exit" was sent
     QMutex FChildLock;
     int FStdIn = -1; // our write end of the front end's input
     int FStdOut = -1; // our read end of its output

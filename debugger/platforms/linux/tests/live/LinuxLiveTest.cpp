@@ -240,4 +240,9 @@ TEST_F(LinuxLive, SetNextStatementMovesTheProgramCounter)
     const std::uint64_t rip = ctx64::Get<std::uint64_t>(c.Registers, ctx64::Rip);
     EXPECT_TRUE(codes.contains(rip)) << std::hex << rip;
     EXPECT_EQ(rip, debugger.FNextLocation.Address);
+    // The thread stands on the new statement: its line is the one asked for,
+    // not the line it stopped at.
+    EXPECT_EQ(debugger.FNextLocation.Line, after);
+    EXPECT_EQ(t->GetCodePos().Line, after);
+    EXPECT_EQ(GetFlatAddr(t->GetCurAddr()), rip);
 }

@@ -204,7 +204,10 @@ TEST_P(LiveWrapper, InspectorsWithMembers)
 
 TEST_P(LiveWrapper, WatchFiresFromTheEntryPoint)
 {
-    if (LLDB()) GTEST_SKIP() << "lldb watches with hardware only, which this machine's kernel does not offer";
+    // The wrapper takes an evaluated address from gdb's form "0x... <symbol>";
+    // lldb writes a pointer without its symbol (the engine's watch over LLDB
+    // is a case of the engine's run suite).
+    if (LLDB()) GTEST_SKIP() << "the wrapper reads an evaluated address in gdb's form only";
     IPtr<IGDBProcess> s = Create(Debuggee(QStringLiteral("inspect")), QString());
     ASSERT_TRUE(s);
     IPtr<IDbkProc> proc(new TDbkProcWrapper(s, 1, 11, 9, 1, 3, 9));
@@ -213,7 +216,7 @@ TEST_P(LiveWrapper, WatchFiresFromTheEntryPoint)
     TProcess* host = debugger.NewProcess();
     ASSERT_NE(host, nullptr);
     // This machine's kernel gives the debugger no hardware watchpoints:
-    // gdb watches in software.
+    // the front end watches in software.
     QString token;
     Impl()->ProcessAsyncRequest(Impl()->Command().CreateGDBSetCommand(
         token, QStringLiteral("can-use-hw-watchpoints"), QStringLiteral("0")));
