@@ -2,6 +2,7 @@
 // each record kind.
 #include "GDBOutput.h"
 
+#include "GDBReplyWaits.h"
 #include "GDBResult.h"
 #include "GDBScanner.h"
 
@@ -57,7 +58,7 @@ private:
         S.Next();
         const QString text = S.CString();
         if (text.isEmpty()) return;
-        if (TGDBResult* result = P->RemoveWaitObject(text)) {
+        if (TClaimedResult result{P->RemoveWaitObject(text)}) {
             if (result->Command() != ctCLKill) {
                 S.SkipLine();
                 LineDone = true;
@@ -69,7 +70,7 @@ private:
                     result->Error = true;
                 }
             }
-            result->MarkAvailable();
+            result.Complete();
             return;
         }
         if (P->IsAndroid()
@@ -286,7 +287,7 @@ private:
     void ResultRecord(const QString& Token)
     {
         S.Next();
-        TGDBResult* result = Token.isEmpty() ? nullptr : P->RemoveWaitObject(Token);
+        TClaimedResult result{Token.isEmpty() ? nullptr : P->RemoveWaitObject(Token)};
         const QString word = S.Word();
         const bool comma = S.Current() == QLatin1Char(',');
         if (word == QLatin1String("done")) {
@@ -318,7 +319,7 @@ private:
                 result->ErrorMessage = QStringLiteral("unexpected reply: ^") + word;
             }
         }
-        if (result) result->MarkAvailable();
+        result.Complete();
     }
 
     void UnmatchedError(const QString& Msg)

@@ -21,9 +21,9 @@
 
 namespace {
 
-QRecursiveMutex& registryLock()
+std::recursive_mutex& registryLock()
 {
-    static QRecursiveMutex m;
+    static std::recursive_mutex m;
     return m;
 }
 
@@ -64,13 +64,13 @@ RegistryLocker::~RegistryLocker() { registryLock().unlock(); }
 
 bool TGDBProcess::IsRegistered(const TGDBProcess* Process)
 {
-    QMutexLocker l(&registryLock());
+    std::lock_guard l(registryLock());
     return registry().contains(Process);
 }
 
 int TGDBProcess::LiveSessionCount()
 {
-    QMutexLocker l(&registryLock());
+    std::lock_guard l(registryLock());
     return int(registry().size());
 }
 
@@ -95,7 +95,7 @@ TGDBProcess::TGDBProcess(const IPtr<IGDBProcessListener>& Listener, const QStrin
             FKernel = std::make_unique<TGDBKernel>(LauncherPath, CommandFile);
         FPid = PrepCommandId;
     }
-    QMutexLocker l(&registryLock());
+    std::lock_guard l(registryLock());
     FProcessListener = Listener;
     registry().insert(this, 1);
 }
@@ -107,11 +107,14 @@ TGDBProcess::~TGDBProcess()
     if (FOutputThread) {
         // The stopped kernel makes the reader leave its read.
         while (FOutputThread->isRunning()) pause2ms();
+        // The thread's own end mark (set after its last step, an atomic):
+        // what it did happens before what follows here.
+        (void)FOutputThread->Finished();
         FOutputThread.reset();
     }
-    NotifyWaitObjects();
+    FWaits.EndAll(QStringLiteral("process exited"));
     {
-        QMutexLocker t(&FThreadLock);
+        std::lock_guard t(FThreadLock);
         FThreadList.clear();
         FSuspendedThread = nullptr;
     }
@@ -128,7 +131,7 @@ TGDBProcess::~TGDBProcess()
     FCPPBreakOnCXACatch = nullptr;
     FDisassembler = nullptr;
     FZombieThread = nullptr;
-    QMutexLocker l(&registryLock());
+    std::lock_guard l(registryLock());
     FProcessListener = nullptr;
     registry().remove(this);
 }
@@ -275,17 +278,14 @@ bool TGDBProcess::ProcessAsyncRequest(const QString& Request)
     return FKernel->SendRequest(Request);
 }
 
-void TGDBProcess::AddWaitObject(const QString& Token, TGDBResult* Result)
-{
-    if (!FAlive) return;
-    QMutexLocker l(&FWaitLock);
-    FWaitObjectList.insert(Token, Result);
-}
-
 TGDBResult* TGDBProcess::RemoveWaitObject(const QString& Token)
 {
-    QMutexLocker l(&FWaitLock);
-    return FWaitObjectList.take(Token);
+    bool gaveUp = false;
+    TGDBResult* r = FWaits.Claim(Token, gaveUp);
+    if (gaveUp)
+        NotifyLogEvent(CreateInternalLogEvent(
+            QStringLiteral("The reply to request %1 came after its wait had ended: dropped").arg(Token)));
+    return r;
 }
 
 QString TGDBProcess::TimeOutText() const
@@ -295,15 +295,16 @@ QString TGDBProcess::TimeOutText() const
 
 bool TGDBProcess::ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result)
 {
-    bool wait = false;
-    const bool sent = BeginSyncRequest(Token, Request, Result, wait);
-    if (wait) EndSyncRequest(Token, Result);
+    TReplyWaitList::TTicket ticket;
+    const bool sent = BeginSyncRequest(Token, Request, Result, ticket);
+    if (ticket) EndSyncRequest(ticket, Result);
     return sent;
 }
 
-bool TGDBProcess::BeginSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result, bool& Wait)
+bool TGDBProcess::BeginSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result,
+                                   TReplyWaitList::TTicket& Ticket)
 {
-    Wait = false;
+    Ticket.reset();
     if (FResuming) {
         Result.Error = true;
         Result.ErrorMessage = QStringLiteral("process not suspended");
@@ -316,78 +317,68 @@ bool TGDBProcess::BeginSyncRequest(const QString& Token, const QString& Request,
         Result.TimeOut = FFatalError.load();
         return false;
     }
-    AddWaitObject(Token, &Result);
+    TReplyWaitList::TTicket ticket = FWaits.Add(Token, &Result);
     bool sent;
     {
         QMutexLocker l(&FRequestLock);
         sent = FKernel->SendRequest(Request);
     }
     if (!sent) {
-        RemoveWaitObject(Token);
+        FWaits.Forget(ticket);
         Result.Error = true;
         Result.ErrorMessage = FKernel->GetLastError(false);
         return false;
     }
-    if (FFatalError) {
+    if (FFatalError && FWaits.GiveUp(ticket)) {
         // After the first time-out every request fails at once.
-        RemoveWaitObject(Token);
         Result.Error = true;
         Result.ErrorMessage = TimeOutText();
         Result.TimeOut = true;
         return true;
     }
-    Wait = true;
+    Ticket = std::move(ticket);
     return true;
 }
 
-void TGDBProcess::EndSyncRequest(const QString& Token, TGDBResult& Result)
+void TGDBProcess::EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Result)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSyncRequestTimeout);
-    while (!Result.IsAvailable() && FAlive) {
-        QThread::yieldCurrentThread();
+    const TReplyWaitList::TTicket ticket = std::move(Ticket);
+    Ticket.reset();
+    if (!ticket) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSyncRequestTimeout.load());
+    bool gaveUp = false;
+    while (!Result.IsAvailable()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left > 0) {
+        if (left > 0 && FAlive) {
             Result.WaitAvailable(std::min<unsigned long>(kWaitSliceMs, static_cast<unsigned long>(left)));
             continue;
         }
-        // Timed out: still waiting in the list means no reply is coming;
-        // otherwise the parser is completing it now.
-        if (RemoveWaitObject(Token) == &Result) break;
-        Result.WaitAvailable(kWaitSliceMs);
-    }
-    if (!Result.IsAvailable() && !FAlive && RemoveWaitObject(Token) != &Result) {
-        // The session ended, and the reader or the session's end has taken
-        // the request: it is being completed now.  The result must not go
-        // (its owner may free it) before that write is done.
-        for (int i = 0; i < 10000 / int(kWaitSliceMs) && !Result.IsAvailable(); ++i) Result.WaitAvailable(kWaitSliceMs);
-    }
-    if (!Result.IsAvailable()) {
-        RemoveWaitObject(Token);
-        Result.Error = true;
-        if (FAlive) {
-            Result.ErrorMessage = TimeOutText();
-            Result.TimeOut = true;
-            if (!FFatalError.exchange(true)) NotifyFatalError();
-        } else if (Result.ErrorMessage.isEmpty()) {
-            // The session ended while the request waited: no reply came.
-            Result.ErrorMessage = QStringLiteral("process exited");
+        // The wait is over (or the session ended).  Unless the reader has
+        // claimed the request, leave without it: a reply that still comes is
+        // dropped.  A claimed request is being completed now, and the result
+        // must stay until that is done.
+        if (FWaits.GiveUp(ticket)) {
+            gaveUp = true;
+            break;
         }
+        while (!Result.WaitAvailable(kWaitSliceMs)) { }
+    }
+    if (!gaveUp) return;
+    Result.Error = true;
+    if (FAlive) {
+        Result.ErrorMessage = TimeOutText();
+        Result.TimeOut = true;
+        if (!FFatalError.exchange(true)) NotifyFatalError();
+    } else if (Result.ErrorMessage.isEmpty()) {
+        // The session ended while the request waited: no reply came.
+        Result.ErrorMessage = QStringLiteral("process exited");
     }
 }
 
 void TGDBProcess::SendCommandSync(TGDBResult& Result, const QString& Token, const QString& Line)
 {
     ProcessSyncRequest(Token, Line, Result);
-}
-
-void TGDBProcess::NotifyWaitObjects()
-{
-    QMutexLocker l(&FWaitLock);
-    // No reply comes for them any more: each ends as an error, so that a
-    // waiter that finds its request gone knows a completion is on its way.
-    for (TGDBResult* r : std::as_const(FWaitObjectList)) r->MarkUnanswered(QStringLiteral("process exited"));
-    FWaitObjectList.clear();
 }
 
 bool TGDBProcess::WaitForReplyTimeOut(std::int32_t& Remaining, bool NotifyFatal)

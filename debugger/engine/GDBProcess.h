@@ -11,17 +11,18 @@
 #include "nativedebugengine/GDBProcessManager.h"
 
 #include "GDBInternalProcess.h"
+#include "GDBReplyWaits.h"
 
 #include <QHash>
 #include <QMap>
 #include <QMutex>
-#include <QRecursiveMutex>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // A short pause of the session's polling loops (about 2 ms), giving way to
@@ -81,13 +82,15 @@ public:
     bool ProcessAsyncRequest(const QString& Request);
     bool ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result);
     // The two halves of ProcessSyncRequest, for requests sent together and
-    // answered in turn: Begin sends (Wait: the reply is still to come, and
-    // End must be called for it), End waits for the reply as the request
-    // time-out allows.
-    bool BeginSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result, bool& Wait);
-    void EndSyncRequest(const QString& Token, TGDBResult& Result);
-    void AddWaitObject(const QString& Token, TGDBResult* Result);
+    // answered in turn: Begin sends (Ticket set: the reply is still to come,
+    // and End must be called with it before Result goes), End waits for the
+    // reply as the request time-out allows.
+    bool BeginSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result,
+                          TReplyWaitList::TTicket& Ticket);
+    void EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Result);
     TGDBResult* RemoveWaitObject(const QString& Token) override;
+    // Tests: requests listed in the wait list (waiting, or given up).
+    int WaitListCount() { return FWaits.Count(); }
     // Bounded polling: false while time is left.
     bool WaitForReplyTimeOut(std::int32_t& Remaining, bool NotifyFatal);
 
@@ -95,12 +98,12 @@ public:
     void SetKernelCapabilites(std::uint64_t Value);
     TGDBKernel* Kernel() const { return FKernel.get(); }
     TGDBCommand& Command() { return *FCommand; }
-    std::int32_t SyncRequestTimeout() const { return FSyncRequestTimeout; }
+    std::int32_t SyncRequestTimeout() const { return FSyncRequestTimeout.load(); }
     bool IsAlive() const { return FAlive.load(); }
     bool IsAsyncTarget() const { return FAsyncTarget; }
     bool HadFatalError() const { return FFatalError.load(); }
     bool IsSuspended() const { return FSuspended.load(); }
-    TGDBLanguage Language() const { return FLanguage; }
+    TGDBLanguage Language() const { return FLanguage.load(); }
     TGDBCPU CPUType() const { return FCPUType; }
     // Whether the session is in the live-session registry, and how many are.
     static bool IsRegistered(const TGDBProcess* Process);
@@ -272,7 +275,7 @@ public:
     void Resume() override;
     void Terminate() override;
     void Detach() override;
-    TGDBLanguage GetEvaluator() override { return FLanguage; }
+    TGDBLanguage GetEvaluator() override { return FLanguage.load(); }
     void SetOsException(const QString& Signal, bool StopInDebugger, bool PassToApplication) override;
     TGDBLocation GetSuspendedLocation() override;
     std::int32_t GetSuspendedThreadId() override;
@@ -342,11 +345,11 @@ protected:
     bool ReadValueList(const TIntegerArray& Ids, Array& Values);
     void SetDisassembleData(const TGDBDisassembleDataArray& Data);
     bool FindInDisassembleCache(std::uint64_t Address, TGDBDisassembleData& Data);
-    void NotifyWaitObjects();
     QString TimeOutText() const;
 
     IPtr<IGDBProcessListener> FProcessListener;
-    TGDBLanguage FLanguage;
+    // Changed by the reader (language notifications) and the main thread.
+    std::atomic<TGDBLanguage> FLanguage;
     // The source file of the stop whose language answer is in force (empty:
     // ask at the next stop).
     QMutex FLanguageLock;
@@ -359,9 +362,8 @@ protected:
     std::unique_ptr<TGDBCommand> FCommand;
 
     QMutex FRequestLock;
-    QMutex FWaitLock;
-    QHash<QString, TGDBResult*> FWaitObjectList;
-    std::int32_t FSyncRequestTimeout = 60000;
+    TReplyWaitList FWaits;
+    std::atomic<std::int32_t> FSyncRequestTimeout{60000};
 
     std::atomic<bool> FAlive{false}, FDying{false}, FExiting{false}, FStarted{false}, FStoppedAtEntryPoint{false};
     std::atomic<bool> FSuspended{false}, FSuspending{false}, FResuming{false}, FEvaluating{false};
@@ -380,7 +382,7 @@ protected:
     std::int32_t FModuleId = 0;
     QHash<QString, std::int32_t> FModuleIdList;
 
-    QRecursiveMutex FThreadLock;
+    std::recursive_mutex FThreadLock;
     QMap<std::int32_t, IPtr<IGDBThread>> FThreadList;
     IPtr<IGDBThread> FZombieThread;
     IPtr<IGDBThread> FSuspendedThread;
@@ -409,7 +411,7 @@ protected:
     struct TInfoLine {
         std::uint64_t StartAddr = 0, EndAddr = 0, Size = 0;
         std::int32_t Line = 0, FileIndex = 0;
-    } FInfoLineCache;
+    } FInfoLineCache; // under FDisassembleDataLock
     QMutex FLineAddressLock;
     std::int32_t FFileLineAddressIndexCache = 0;
     QHash<std::int32_t, TAddressArray> FFileLineAddressCache;

@@ -33,13 +33,13 @@ void TGDBProcess::Queue(std::function<void(TGDBProcess*)> F, bool Quietly)
 
 TGDBLocation TGDBProcess::GetSuspendedLocation()
 {
-    QMutexLocker l(&FThreadLock);
+    std::lock_guard l(FThreadLock);
     return FSuspendedThread ? FSuspendedThread->GetCurrentLocation() : DummyLocation;
 }
 
 std::int32_t TGDBProcess::GetSuspendedThreadId()
 {
-    QMutexLocker l(&FThreadLock);
+    std::lock_guard l(FThreadLock);
     return FSuspendedThread ? FSuspendedThread->GetId() : -1;
 }
 
@@ -81,7 +81,7 @@ void TGDBProcess::NotifyProcessResumed()
     }
     std::int32_t id = -1;
     {
-        QMutexLocker l(&FThreadLock);
+        std::lock_guard l(FThreadLock);
         if (FSuspendedThread) id = FSuspendedThread->GetId();
         FSuspendedThread = nullptr;
         FInlineLocation = DummyLocation;
@@ -92,7 +92,7 @@ void TGDBProcess::NotifyProcessResumed()
     FLastSuspendedThreadId = id;
     ClearCPUCaches();
     if (FKernel->SupportThreadNotification()) {
-        QMutexLocker l(&FThreadLock);
+        std::lock_guard l(FThreadLock);
         for (const IPtr<IGDBThread>& t : std::as_const(FThreadList)) static_cast<TGDBThread*>(t.get())->ResetCallStack();
     }
     if (id == -1) return;
@@ -220,7 +220,7 @@ void TGDBProcess::NotifyThreadExited(std::int32_t ThreadId)
 {
     if (!IsLLDB() && !FStoppedAtEntryPoint) return;
     {
-        QMutexLocker l(&FThreadLock);
+        std::lock_guard l(FThreadLock);
         if (!FThreadList.remove(ThreadId)) return;
     }
     Queue([ThreadId](TGDBProcess* p) {
@@ -329,16 +329,16 @@ void TGDBProcess::EndStopQuestions(TStopQuestions& Asked)
 {
     // Unused answers are still collected: the parser must not fill a
     // result after it is gone.
-    if (Asked.LanguageWait) EndSyncRequest(Asked.LanguageToken, Asked.Language);
-    Asked.LanguageWait = Asked.LanguageSent = false;
+    if (Asked.LanguageWait) EndSyncRequest(Asked.LanguageWait, Asked.Language);
+    Asked.LanguageSent = false;
 }
 
 void TGDBProcess::RefreshLanguage(TStopQuestions* Asked, const QString& StopSource)
 {
     if (Asked && Asked->LanguageKnown) return;
     if (Asked && Asked->LanguageSent) {
-        if (Asked->LanguageWait) EndSyncRequest(Asked->LanguageToken, Asked->Language);
-        Asked->LanguageWait = Asked->LanguageSent = false;
+        if (Asked->LanguageWait) EndSyncRequest(Asked->LanguageWait, Asked->Language);
+        Asked->LanguageSent = false;
         ApplyLanguage(Asked->Language);
         // The answer holds for later stops in the same file.
         QMutexLocker l(&FLanguageLock);
@@ -373,12 +373,12 @@ void TGDBProcess::NotifyProcessExited(std::int32_t Code, const QString& Signal)
     QString token;
     ProcessAsyncRequest(FCommand->CreateGDBExitCommand(token));
     FAlive = false;
-    NotifyWaitObjects();
+    FWaits.EndAll(QStringLiteral("process exited"));
     Queue([Code, Signal](TGDBProcess* p) {
         if (!(p->FKernel->SupportThreadNotification() && p->IsMinGW())) {
             QList<std::int32_t> ids;
             {
-                QMutexLocker l(&p->FThreadLock);
+                std::lock_guard l(p->FThreadLock);
                 ids = p->FThreadList.keys();
                 p->FThreadList.clear();
                 p->FSuspendedThread = nullptr;

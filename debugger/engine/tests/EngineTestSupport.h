@@ -77,12 +77,14 @@ public:
     void FatalError() override { Add(QStringLiteral("fatal")); }
     void ProcessRestart() override { Add(QStringLiteral("restart")); }
 
-private:
+protected:
     void Add(const QString& Line)
     {
         QMutexLocker l(&FLock);
         FCalls.append(kx::isMainThread() ? Line : Line + QStringLiteral(" [off-main]"));
     }
+
+private:
     QMutex FLock;
     QStringList FCalls;
 };
