@@ -100,9 +100,9 @@ TGDBProcess::TGDBProcess(const IPtr<IGDBProcessListener>& Listener, const QStrin
     registry().insert(this, 1);
 }
 
-TGDBProcess::~TGDBProcess()
+void TGDBProcess::StopOutputThread()
 {
-    FAlive = false;
+    FState.Set(sfAlive, false);
     if (FKernel) FKernel->Stop();
     if (FOutputThread) {
         // The stopped kernel makes the reader leave its read.
@@ -112,6 +112,11 @@ TGDBProcess::~TGDBProcess()
         (void)FOutputThread->Finished();
         FOutputThread.reset();
     }
+}
+
+TGDBProcess::~TGDBProcess()
+{
+    StopOutputThread();
     FWaits.EndAll(QStringLiteral("process exited"));
     {
         std::lock_guard t(FThreadLock);
@@ -145,8 +150,8 @@ void TGDBProcess::Start()
         throw ENonAIRException(
             QStringLiteral("Unable to start GDB kernel: '%1'").arg(e.isEmpty() ? FKernel->LauncherPath() : e));
     }
-    FAlive = true;
-    FStarted = true;
+    FState.Set(sfAlive, true);
+    FState.Set(sfStarted, true);
     FEndOfLineMarker = FKernel->GetEndOfLineMarker();
 
     FSyncRequestTimeout = IsApple() ? 30000 : IsLinux() ? 15000 : 60000;
@@ -207,20 +212,20 @@ void TGDBProcess::Start()
 
 void TGDBProcess::DecideAsyncTarget()
 {
-    FAsyncTarget = false;
+    FState.Set(sfAsyncTarget, false);
     if (IsMinGW()) {
-        FAsyncTarget = true;
+        FState.Set(sfAsyncTarget, true);
     } else if (IsLLDB()) {
         TGdbShowResult r;
         QString token;
         const QString line = FCommand->CreateGDBShowCommand(token, QStringLiteral("target-async"));
         if (ProcessSyncRequest(token, line, r) && !r.Error && r.IsAvailable())
-            FAsyncTarget = r.Value == QLatin1String("on");
+            FState.Set(sfAsyncTarget, r.Value == QLatin1String("on"));
     } else if (IsApple()) {
         TTargetInfoAsyncResult r;
         QString token;
         const QString line = FCommand->CreateTargetInfoAsyncCommand(token);
-        if (ProcessSyncRequest(token, line, r) && !r.Error && r.IsAvailable()) FAsyncTarget = r.AsyncTarget;
+        if (ProcessSyncRequest(token, line, r) && !r.Error && r.IsAvailable()) FState.Set(sfAsyncTarget, r.AsyncTarget);
     }
 }
 
@@ -241,7 +246,7 @@ IPtr<IGDBProcess> TGDBProcess::CreateProcess(const QString& Path, const QString&
     const QString line = FCommand->CreateFileExecAndSymbolsCommand(token, Path);
     ProcessSyncRequest(token, line, r);
     if (r.Error) {
-        FAlive = false;
+        FState.Set(sfAlive, false);
         throw ENonAIRException(QStringLiteral("Unable to create process: '%1'").arg(r.ErrorMessage));
     }
     IPtr<IGDBProcess> result(static_cast<IGDBProcess*>(this));
@@ -259,13 +264,13 @@ IPtr<IGDBProcess> TGDBProcess::AttachProcess(std::int32_t Pid)
         const QString line = FCommand->CreateTargetAttachCommand(token, Pid);
         ProcessSyncRequest(token, line, r);
         if (r.Error) {
-            FAlive = false;
+            FState.Set(sfAlive, false);
             throw ENonAIRException(QStringLiteral("Unable to attach: '%1'").arg(r.ErrorMessage));
         }
         FPid = Pid;
     }
-    FTargetStarted = true;
-    if (IsAndroid()) FSuspended = true;
+    FState.Set(sfTargetStarted, true);
+    if (IsAndroid()) FState.Set(sfSuspended, true);
     return IPtr<IGDBProcess>(static_cast<IGDBProcess*>(this));
 }
 
@@ -273,7 +278,7 @@ IPtr<IGDBProcess> TGDBProcess::AttachProcess(std::int32_t Pid)
 
 bool TGDBProcess::ProcessAsyncRequest(const QString& Request)
 {
-    if (!FAlive) return false;
+    if (!FState.Is(sfAlive)) return false;
     QMutexLocker l(&FRequestLock);
     return FKernel->SendRequest(Request);
 }
@@ -305,16 +310,16 @@ bool TGDBProcess::BeginSyncRequest(const QString& Token, const QString& Request,
                                    TReplyWaitList::TTicket& Ticket)
 {
     Ticket.reset();
-    if (FResuming) {
+    if (FState.Is(sfResuming)) {
         Result.Error = true;
         Result.ErrorMessage = QStringLiteral("process not suspended");
         return false;
     }
-    if (!FAlive) {
+    if (!FState.Is(sfAlive)) {
         // A session that has ended sends nothing; the request fails at once.
         Result.Error = true;
-        Result.ErrorMessage = FFatalError ? TimeOutText() : QStringLiteral("process exited");
-        Result.TimeOut = FFatalError.load();
+        Result.ErrorMessage = FState.Is(sfFatalError) ? TimeOutText() : QStringLiteral("process exited");
+        Result.TimeOut = FState.Is(sfFatalError);
         return false;
     }
     TReplyWaitList::TTicket ticket = FWaits.Add(Token, &Result);
@@ -329,7 +334,7 @@ bool TGDBProcess::BeginSyncRequest(const QString& Token, const QString& Request,
         Result.ErrorMessage = FKernel->GetLastError(false);
         return false;
     }
-    if (FFatalError && FWaits.GiveUp(ticket)) {
+    if (FState.Is(sfFatalError) && FWaits.GiveUp(ticket)) {
         // After the first time-out every request fails at once.
         Result.Error = true;
         Result.ErrorMessage = TimeOutText();
@@ -350,7 +355,7 @@ void TGDBProcess::EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Re
     while (!Result.IsAvailable()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left > 0 && FAlive) {
+        if (left > 0 && FState.Is(sfAlive)) {
             Result.WaitAvailable(std::min<unsigned long>(kWaitSliceMs, static_cast<unsigned long>(left)));
             continue;
         }
@@ -366,10 +371,10 @@ void TGDBProcess::EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Re
     }
     if (!gaveUp) return;
     Result.Error = true;
-    if (FAlive) {
+    if (FState.Is(sfAlive)) {
         Result.ErrorMessage = TimeOutText();
         Result.TimeOut = true;
-        if (!FFatalError.exchange(true)) NotifyFatalError();
+        if (!FState.Exchange(sfFatalError)) NotifyFatalError();
     } else if (Result.ErrorMessage.isEmpty()) {
         // The session ended while the request waited: no reply came.
         Result.ErrorMessage = QStringLiteral("process exited");
@@ -388,7 +393,7 @@ bool TGDBProcess::WaitForReplyTimeOut(std::int32_t& Remaining, bool NotifyFatal)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return false;
     }
-    if (NotifyFatal && !FFatalError.exchange(true)) NotifyFatalError();
+    if (NotifyFatal && !FState.Exchange(sfFatalError)) NotifyFatalError();
     return true;
 }
 
@@ -413,11 +418,11 @@ bool TGDBProcess::OnOutputThread() const
 
 void TGDBProcess::OutputLoop()
 {
-    while (FAlive) {
+    while (FState.Is(sfAlive)) {
         QString reply;
         if (FKernel->GetReply(reply)) {
             ProcessGDBOutput(reply, this);
-        } else if (FAlive) {
+        } else if (FState.Is(sfAlive)) {
             const QString text = QStringLiteral("Connection to GDB kernel is no longer available: '%1'")
                                      .arg(FKernel->GetLastError(true));
             NotifyInternalError(text);
@@ -434,15 +439,15 @@ std::int32_t TGDBProcess::GetPid()
 {
     if (FPid != -1) return FPid;
     auto fail = [this](const QString& why) {
-        FAlive = false;
+        FState.Set(sfAlive, false);
         throw ENonAIRException(QStringLiteral("Unable to create process: '%1'").arg(why));
     };
     if (FKernel->SupportPidInfoCommand()) {
-        if (!FAsyncTarget) {
+        if (!FState.Is(sfAsyncTarget)) {
             std::int32_t remaining = FSyncRequestTimeout;
-            while (!FSuspended && FAlive)
+            while (!FState.Is(sfSuspended) && FState.Is(sfAlive))
                 if (WaitForReplyTimeOut(remaining, true)) fail(TimeOutText());
-            if (!FAlive) fail(TimeOutText());
+            if (!FState.Is(sfAlive)) fail(TimeOutText());
         }
         TPidInfoResult r;
         QString token;
@@ -454,7 +459,7 @@ std::int32_t TGDBProcess::GetPid()
     }
     if (FKernel->SupportPidNotification()) {
         std::int32_t remaining = FSyncRequestTimeout;
-        while (FPid == -1 && FAlive)
+        while (FPid == -1 && FState.Is(sfAlive))
             if (WaitForReplyTimeOut(remaining, true)) fail(TimeOutText());
         if (FPid == -1) fail(TimeOutText());
         return FPid;
@@ -473,6 +478,10 @@ TLLDBProcess::TLLDBProcess(const IPtr<IGDBProcessListener>& Listener, const QStr
     Kernel()->SetKernelType(TGDBProcessManager::LLDBKernelType(Language, CPUType));
 }
 
+// The reader calls the session's own operations: it ends before this part
+// of the session goes.
+TLLDBProcess::~TLLDBProcess() { StopOutputThread(); }
+
 void TLLDBProcess::WaitUntilProcessStarted()
 {
     // Bounded by the request time-out: a front end that never prints its
@@ -481,7 +490,7 @@ void TLLDBProcess::WaitUntilProcessStarted()
     while (!FStartedFlag && IsAlive())
         if (WaitForReplyTimeOut(remaining, false)) break;
     if (!FStartedFlag) {
-        FAlive = false;
+        FState.Set(sfAlive, false);
         throw ENonAIRException(QStringLiteral("Unable to start GDB kernel: '%1'")
                                    .arg(QStringLiteral("the debugger front end did not report that it is ready")));
     }

@@ -12,6 +12,7 @@
 
 #include "GDBInternalProcess.h"
 #include "GDBReplyWaits.h"
+#include "GDBSessionState.h"
 
 #include <QHash>
 #include <QMap>
@@ -99,10 +100,10 @@ public:
     TGDBKernel* Kernel() const { return FKernel.get(); }
     TGDBCommand& Command() { return *FCommand; }
     std::int32_t SyncRequestTimeout() const { return FSyncRequestTimeout.load(); }
-    bool IsAlive() const { return FAlive.load(); }
-    bool IsAsyncTarget() const { return FAsyncTarget; }
-    bool HadFatalError() const { return FFatalError.load(); }
-    bool IsSuspended() const { return FSuspended.load(); }
+    bool IsAlive() const { return FState.Is(sfAlive); }
+    bool IsAsyncTarget() const { return FState.Is(sfAsyncTarget); }
+    bool HadFatalError() const { return FState.Is(sfFatalError); }
+    bool IsSuspended() const { return FState.Is(sfSuspended); }
     TGDBLanguage Language() const { return FLanguage.load(); }
     TGDBCPU CPUType() const { return FCPUType; }
     // Whether the session is in the live-session registry, and how many are.
@@ -161,7 +162,7 @@ public:
     void RefreshThreadList();
     struct TStopQuestions;
     void RefreshThreadInfo(bool StateOnly);
-    bool ThreadRefreshPending() const { return FUpdateThreadState.load(); }
+    bool ThreadRefreshPending() const { return FState.Is(sfUpdateThreadState); }
     TGDBLocation InlineLocation();
 
     // Registers of the current thread.
@@ -240,7 +241,7 @@ public:
     bool IsAndroid() override;
     bool IsLinux() override;
     bool SupportOutriderConsole() override;
-    bool IsDying() override { return FDying.load(); }
+    bool IsDying() override { return FState.Is(sfDying); }
     std::int32_t GetModuleId(const QString& Id) override;
     void NotifyFatalError();
     void NotifyInternalError(const QString& Message);
@@ -279,7 +280,7 @@ public:
     void SetOsException(const QString& Signal, bool StopInDebugger, bool PassToApplication) override;
     TGDBLocation GetSuspendedLocation() override;
     std::int32_t GetSuspendedThreadId() override;
-    bool EvaluatorBusy() override { return FEvaluating.load(); }
+    bool EvaluatorBusy() override { return FState.Is(sfEvaluating); }
     IPtr<IGDBThread> GetThread(std::int32_t ThreadId) override;
     std::int32_t GetPid() override;
     std::uint64_t GetBaseAddress() override { return FBaseAddress.load(); }
@@ -304,6 +305,11 @@ protected:
                           const Array& NewRegisters);
     void OutputLoop();
     bool OnOutputThread() const;
+    // Marks the session not alive, stops the kernel's reader and waits
+    // until the output thread has ended (again: nothing to do).  The most
+    // derived class calls it first, so that the reader never meets a
+    // session half destroyed.
+    void StopOutputThread();
     // Runs F on the main thread later, while the session is registered,
     // under the registry's monitor.  Quietly: without a wake of the main
     // thread of its own where the output thread queues it and the kernel's
@@ -365,14 +371,8 @@ protected:
     TReplyWaitList FWaits;
     std::atomic<std::int32_t> FSyncRequestTimeout{60000};
 
-    std::atomic<bool> FAlive{false}, FDying{false}, FExiting{false}, FStarted{false}, FStoppedAtEntryPoint{false};
-    std::atomic<bool> FSuspended{false}, FSuspending{false}, FResuming{false}, FEvaluating{false};
-    std::atomic<bool> FUpdateThreadState{true}, FInternalPause{false}, FInternalResume{false};
-    std::atomic<bool> FFatalError{false}, FInternalError{false}, FRestarting{false};
-    std::atomic<bool> FAsyncTarget{false};
-    // The debuggee has been started or attached: before that there is
-    // nothing to pause around a change.
-    std::atomic<bool> FTargetStarted{false};
+    // The state flags, one word (GDBSessionState.h).
+    TSessionState FState;
 
     std::atomic<std::int32_t> FPid{-1};
     std::atomic<std::uint64_t> FBaseAddress{0};
@@ -430,6 +430,7 @@ class NATIVEDEBUGENGINE_EXPORT TLLDBProcess : public TGDBProcess {
 public:
     TLLDBProcess(const IPtr<IGDBProcessListener>& Listener, const QString& RemoteProfile, const QString& LauncherPath,
                  std::int32_t PrepCommandId, const QString& CommandFile, TGDBLanguage Language, TGDBCPU CPUType);
+    ~TLLDBProcess() override;
     // Waits for the front end's ready line, at most the request time-out;
     // raises "Unable to start GDB kernel: '%s'" when it does not come.
     void WaitUntilProcessStarted() override;

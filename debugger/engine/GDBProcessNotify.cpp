@@ -72,10 +72,7 @@ void TGDBProcess::NotifyLogEvent(const TGDBLogEvent& Event)
 
 void TGDBProcess::NotifyProcessResumed()
 {
-    FTargetStarted = true;
-    if (FInternalResume) {
-        FSuspended = false;
-        FResuming = false;
+    if (FState.Change(sfTargetStarted, sfSuspended | sfResuming).Has(sfInternalResume)) {
         pause2ms();
         return;
     }
@@ -86,9 +83,7 @@ void TGDBProcess::NotifyProcessResumed()
         FSuspendedThread = nullptr;
         FInlineLocation = DummyLocation;
     }
-    FSuspended = false;
-    FResuming = false;
-    FUpdateThreadState = true;
+    FState.Change(sfUpdateThreadState, sfSuspended | sfResuming);
     FLastSuspendedThreadId = id;
     ClearCPUCaches();
     if (FKernel->SupportThreadNotification()) {
@@ -111,9 +106,8 @@ void TGDBProcess::NotifyProcessSuspended(const TGDBLocation& Location, std::int3
 void TGDBProcess::SuspendedAt(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason,
                               const QString& StopSource)
 {
-    FSuspended = true;
-    FUpdateThreadState = true; // names and states are read again when asked for
-    FSuspending = false;
+    // Names and states are read again when asked for.
+    FState.Change(sfSuspended | sfUpdateThreadState, sfSuspending);
     const std::uint64_t base = FBaseAddress.load();
     if (Location.Address != 0 && base != 0 && Location.Address < base) FBaseAddress = Location.Address;
     // The stop's questions go out now, while the main thread is still to
@@ -122,7 +116,7 @@ void TGDBProcess::SuspendedAt(const TGDBLocation& Location, std::int32_t ThreadI
     asked->LanguageSource = StopSource;
     AskStopQuestions(*asked);
     Queue([Location, ThreadId, Reason, asked](TGDBProcess* p) {
-        if (p->FExiting) {
+        if (p->FState.Is(sfExiting)) {
             p->EndStopQuestions(*asked);
             return;
         }
@@ -142,12 +136,12 @@ void TGDBProcess::SuspendedAt(const TGDBLocation& Location, std::int32_t ThreadI
 
 void TGDBProcess::NotifySignalReceived(const TGDBException& SignalException, std::int32_t ThreadId)
 {
-    FSuspended = true;
-    FUpdateThreadState = true; // names and states are read again when asked for
+    // Names and states are read again when asked for.
+    const TSessionFlags was = FState.Change(sfSuspended | sfUpdateThreadState);
     const QString& n = SignalException.Name;
     const bool stopSignal =
         n == QLatin1String("SIGINT") || n == QLatin1String("SIGSTOP") || n == QLatin1String("SIGTRAP");
-    if ((!FSuspending && FStoppedAtEntryPoint) || !stopSignal) {
+    if ((!was.Any(sfSuspending) && was.Has(sfStoppedAtEntryPoint)) || !stopSignal) {
         Queue([SignalException, ThreadId](TGDBProcess* p) {
             if (ThreadId == -1) return;
             p->EnsureThreadCreated(ThreadId);
@@ -161,19 +155,16 @@ void TGDBProcess::NotifySignalReceived(const TGDBException& SignalException, std
         });
         return;
     }
-    FSuspending = false;
-    if (FInternalPause) {
+    if (FState.Change(0, sfSuspending).Has(sfInternalPause)) {
         pause2ms();
         return;
     }
-    if (!FDying) NotifyProcessSuspended(SignalException.Location, ThreadId, tsrStepDone);
+    if (!FState.Is(sfDying)) NotifyProcessSuspended(SignalException.Location, ThreadId, tsrStepDone);
 }
 
 void TGDBProcess::NotifyExceptionRaised(const TGDBException& LanguageException, std::int32_t ThreadId)
 {
-    FSuspended = true;
-    FUpdateThreadState = true; // names and states are read again when asked for
-    FSuspending = false;
+    FState.Change(sfSuspended | sfUpdateThreadState, sfSuspending);
     Queue([LanguageException, ThreadId](TGDBProcess* p) {
         p->EnsureThreadCreated(ThreadId);
         p->SetCurrentSuspendedThread(ThreadId, LanguageException.Location);
@@ -201,24 +192,23 @@ void TGDBProcess::NotifyBreakpointModified(std::int32_t Breakpoint, const TGDBLo
 
 void TGDBProcess::NotifyWatchpointOutOfScope()
 {
-    FSuspended = true;
-    FSuspending = false;
+    FState.Change(sfSuspended, sfSuspending);
     // The internal resume waits until the front end has taken it.
     Queue([](TGDBProcess* p) { p->InternalResume(); });
 }
 
 void TGDBProcess::NotifyThreadCreated(std::int32_t ThreadId)
 {
-    if (!IsLLDB() && !FStoppedAtEntryPoint) return;
+    if (!IsLLDB() && !FState.Is(sfStoppedAtEntryPoint)) return;
     EnsureThread(ThreadId);
     Queue([ThreadId](TGDBProcess* p) {
-        if (!p->FDying && p->FProcessListener) p->FProcessListener->ThreadCreated(ThreadId);
+        if (!p->FState.Is(sfDying) && p->FProcessListener) p->FProcessListener->ThreadCreated(ThreadId);
     });
 }
 
 void TGDBProcess::NotifyThreadExited(std::int32_t ThreadId)
 {
-    if (!IsLLDB() && !FStoppedAtEntryPoint) return;
+    if (!IsLLDB() && !FState.Is(sfStoppedAtEntryPoint)) return;
     {
         std::lock_guard l(FThreadLock);
         if (!FThreadList.remove(ThreadId)) return;
@@ -255,11 +245,11 @@ void TGDBProcess::NotifyModuleUnLoaded(const TGDBModule& Module)
 
 void TGDBProcess::NotifyProcessFaulted(const QString& Message)
 {
-    if (FAsyncTarget || !FAlive || FSuspended) return;
+    const TSessionFlags now = FState.Snapshot();
+    if (now.Any(sfAsyncTarget | sfSuspended) || !now.Has(sfAlive)) return;
     Queue([Message](TGDBProcess* p) {
         if (Message.contains(QLatin1String("System13_DbgExcNotify"))) {
-            p->FSuspended = true;
-            p->FSuspending = false;
+            p->FState.Change(sfSuspended, sfSuspending);
             p->Resume();
         } else {
             p->NotifyProcessExited(-1, QString());
@@ -270,19 +260,20 @@ void TGDBProcess::NotifyProcessFaulted(const QString& Message)
 void TGDBProcess::NotifyFatalError()
 {
     Queue([](TGDBProcess* p) {
-        if (!p->FDying && !p->FInternalError && p->FProcessListener) p->FProcessListener->FatalError();
+        if (!p->FState.Snapshot().Any(sfDying | sfInternalError) && p->FProcessListener)
+            p->FProcessListener->FatalError();
     });
 }
 
 void TGDBProcess::NotifyInternalError(const QString& Message)
 {
-    FInternalError = true;
+    FState.Set(sfInternalError, true);
     if (FProcessListener) FProcessListener->InternalError(Message);
 }
 
 void TGDBProcess::NotifyProcessRestart()
 {
-    if (FRestarting.exchange(true)) return;
+    if (FState.Exchange(sfRestarting)) return;
     if (FProcessListener) FProcessListener->ProcessRestart();
 }
 
@@ -308,7 +299,8 @@ void TGDBProcess::NotifyDebugHookLoaded(std::uint64_t Address) { FDebugHook = Ad
 
 void TGDBProcess::AskStopQuestions(TStopQuestions& Asked)
 {
-    if (!FAlive || FExiting) return;
+    const TSessionFlags now = FState.Snapshot();
+    if (!now.Has(sfAlive) || now.Any(sfExiting)) return;
     if (!FKernel->SupportLanguageChangedNotification()) {
         {
             QMutexLocker l(&FLanguageLock);
@@ -369,10 +361,11 @@ void TGDBProcess::ApplyLanguage(TGdbShowResult& r)
 
 void TGDBProcess::NotifyProcessExited(std::int32_t Code, const QString& Signal)
 {
-    if (!FAlive || FExiting.exchange(true)) return;
+    // Once, while alive: exiting is marked in the same step.
+    if (!FState.ChangeIf(sfAlive, sfExiting, sfExiting)) return;
     QString token;
     ProcessAsyncRequest(FCommand->CreateGDBExitCommand(token));
-    FAlive = false;
+    FState.Set(sfAlive, false);
     FWaits.EndAll(QStringLiteral("process exited"));
     Queue([Code, Signal](TGDBProcess* p) {
         if (!(p->FKernel->SupportThreadNotification() && p->IsMinGW())) {

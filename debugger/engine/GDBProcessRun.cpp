@@ -11,14 +11,14 @@
 
 void TGDBProcess::Run()
 {
-    FTargetStarted = true;
+    FState.Set(sfTargetStarted, true);
     QString token;
     SendAsync(FCommand->CreateExecRunCommand(token, false));
 }
 
 void TGDBProcess::RunToFirstSource()
 {
-    FTargetStarted = true;
+    FState.Set(sfTargetStarted, true);
     QString token;
     SendAsync(FCommand->CreateExecUntilCommand(token, QString(), 0));
 }
@@ -26,18 +26,17 @@ void TGDBProcess::RunToFirstSource()
 void TGDBProcess::RunToEntryPoint()
 {
     if (!FKernel->SupportStopOnEntryPoint()) SetRunToMainBreakpoint();
-    FTargetStarted = true;
+    FState.Set(sfTargetStarted, true);
     QString token;
     SendAsync(FCommand->CreateExecRunCommand(token, IsLLDB() || IsLinux()));
 }
 
 void TGDBProcess::Pause()
 {
-    if (FSuspended || FSuspending) return;
     // Marked before the interrupt goes out: the stop that answers it may be
     // handled (and clear the mark) before the interrupt call returns.
-    FSuspending = true;
-    if (FAsyncTarget && FKernel->SupportExecInterruptCommand()) {
+    if (!FState.ChangeIf(0, sfSuspended | sfSuspending, sfSuspending)) return;
+    if (FState.Is(sfAsyncTarget) && FKernel->SupportExecInterruptCommand()) {
         QString token;
         SendAsync(FCommand->CreateExecInterruptCommand(token));
     } else {
@@ -47,7 +46,7 @@ void TGDBProcess::Pause()
 
 void TGDBProcess::Resume()
 {
-    if (!FSuspended || FResuming.exchange(true)) return;
+    if (!FState.ChangeIf(sfSuspended, sfResuming, sfResuming)) return;
     QString token;
     SendAsync(FCommand->CreateExecContinueCommand(token));
 }
@@ -55,45 +54,46 @@ void TGDBProcess::Resume()
 bool TGDBProcess::PauseAroundChange(bool NotifyFatal, bool& Paused)
 {
     Paused = false;
-    if (FAsyncTarget || !FAlive || FFatalError || !FTargetStarted) return true;
-    if (FInternalPause) return false;
-    if (FSuspended || FSuspending) return true;
-    FInternalPause = true;
+    const TSessionFlags now = FState.Snapshot();
+    if (now.Any(sfAsyncTarget | sfFatalError) || !now.Has(sfAlive | sfTargetStarted)) return true;
+    if (now.Any(sfInternalPause)) return false;
+    if (now.Any(sfSuspended | sfSuspending)) return true;
+    if (!FState.ChangeIf(0, sfInternalPause, sfInternalPause)) return false;
     Pause();
     std::int32_t remaining = FSyncRequestTimeout;
     bool ok = true;
-    while (FSuspending && FAlive)
+    while (FState.Snapshot().Has(sfSuspending | sfAlive))
         if (WaitForReplyTimeOut(remaining, NotifyFatal)) {
-            FSuspending = false;
+            FState.Set(sfSuspending, false);
             ok = false;
             break;
         }
-    FInternalPause = false;
+    FState.Set(sfInternalPause, false);
     Paused = ok;
     return ok;
 }
 
 void TGDBProcess::InternalResume()
 {
-    FInternalResume = true;
+    FState.Set(sfInternalResume, true);
     Resume();
     // Until the front end has taken the resume ("running"), not until the
     // session looks unsuspended: a stop may follow the resume at once (a
     // breakpoint just inserted) and mark it suspended again before this
     // thread looks.
     std::int32_t remaining = FSyncRequestTimeout;
-    while (FResuming && FAlive)
+    while (FState.Snapshot().Has(sfResuming | sfAlive))
         if (WaitForReplyTimeOut(remaining, true)) break;
-    FInternalResume = false;
+    FState.Set(sfInternalResume, false);
 }
 
 void TGDBProcess::Terminate()
 {
-    FDying = true;
+    FState.Set(sfDying, true);
     bool paused = false;
     PauseAroundChange(true, paused);
     const std::int32_t pid = FPid;
-    if (!FSuspended && !FAsyncTarget) {
+    if (!FState.Snapshot().Any(sfSuspended | sfAsyncTarget)) {
         FKernel->Terminate(pid);
     } else if (FKernel->SupportExecAbortCommand()) {
         TExecAbortResult r;

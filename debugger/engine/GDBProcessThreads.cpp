@@ -82,7 +82,7 @@ void TGDBProcess::RefreshThreadList()
     QString token;
     const QString line = FCommand->CreateThreadListIdsCommand(token);
     ProcessSyncRequest(token, line, r);
-    if (!r.Error && FAlive) {
+    if (!r.Error && FState.Is(sfAlive)) {
         std::lock_guard l(FThreadLock);
         for (qsizetype i = 0; i < r.Ids.size(); ++i) {
             const std::int32_t id = r.Ids[i];
@@ -112,17 +112,17 @@ void TGDBProcess::RefreshThreadList()
             ++it;
         }
     }
-    FUpdateThreadState = false;
+    FState.Set(sfUpdateThreadState, false);
 }
 
 void TGDBProcess::RefreshThreadInfo(bool StateOnly)
 {
-    if (FKernel->SupportThreadInfoCommand() && (FAsyncTarget || FSuspended)) {
+    if (FKernel->SupportThreadInfoCommand() && FState.Snapshot().Any(sfAsyncTarget | sfSuspended)) {
         TThreadInfoResult r(StateOnly);
         QString token;
         const QString line = FCommand->CreateThreadInfoCommand(token, -1);
         ProcessSyncRequest(token, line, r);
-        if (!r.Error && FAlive) {
+        if (!r.Error && FState.Is(sfAlive)) {
             std::lock_guard l(FThreadLock);
             for (qsizetype i = 0; i < r.Ids.size(); ++i) {
                 auto it = FThreadList.find(r.Ids[i]);
@@ -133,14 +133,14 @@ void TGDBProcess::RefreshThreadInfo(bool StateOnly)
             }
         }
     }
-    FUpdateThreadState = false;
+    FState.Set(sfUpdateThreadState, false);
 }
 
 // ---- the suspension step --------------------------------------------------------------------
 
 void TGDBProcess::SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason)
 {
-    if (!FStoppedAtEntryPoint.exchange(true)) {
+    if (!FState.Exchange(sfStoppedAtEntryPoint)) {
         if (!IsLLDB()) RefreshThreadList();
     } else if (!FKernel->SupportThreadNotification()) {
         RefreshThreadList();

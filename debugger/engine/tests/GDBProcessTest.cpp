@@ -29,8 +29,17 @@ protected:
                                                  QString(), QStringLiteral("Linux64"), glC, gcAMD64,
                                                  EnvPath("KX_VENDOR_GDB"));
     }
+    // A session over the exitcode debuggee whose requests wait TimeoutMs.
+    TGDBProcess* ShortWaitSession(const IPtr<IGDBProcessListener>& Listener, std::int32_t TimeoutMs)
+    {
+        FSession = Create(Listener, QString());
+        auto* impl = dynamic_cast<TGDBProcess*>(FSession.get());
+        if (impl) impl->SetSyncRequestTimeout(TimeoutMs);
+        return impl;
+    }
     QTemporaryDir FDir;
     std::unique_ptr<TScopedEnv> FRuntime;
+    IPtr<IGDBProcess> FSession;
 };
 
 TEST_F(SessionCore, StartSettingsFollowTheEnvironment)
@@ -128,10 +137,8 @@ QString LateRequest(const QString& Token, const char* Seconds)
 TEST_F(SessionCore, AReplyAfterItsRequestGaveUpIsDroppedAndLogged)
 {
     IPtr<TLogListener> listener(new TLogListener);
-    IPtr<IGDBProcess> p = Create(listener, QString());
-    auto* impl = dynamic_cast<TGDBProcess*>(p.get());
+    TGDBProcess* impl = ShortWaitSession(listener, 200);
     ASSERT_NE(impl, nullptr);
-    impl->SetSyncRequestTimeout(200);
     const QString token = QStringLiteral("9990000000001");
     // The result goes as soon as the wait is over; the reply comes later.
     auto result = std::make_unique<TFileExecAndSymbolsResult>();
@@ -158,10 +165,8 @@ TEST_F(SessionCore, AWaitEndingWhileTheReplyIsReadLastsUntilItIsRead)
     for (const bool endSession : {false, true}) {
         SCOPED_TRACE(endSession ? "the session ends meanwhile" : "the time-out passes meanwhile");
         IPtr<TLogListener> listener(new TLogListener);
-        IPtr<IGDBProcess> p = Create(listener, QString());
-        auto* impl = dynamic_cast<TGDBProcess*>(p.get());
+        TGDBProcess* impl = ShortWaitSession(listener, 100);
         ASSERT_NE(impl, nullptr);
-        impl->SetSyncRequestTimeout(100);
         const QString token = QStringLiteral("9990000000002");
         auto result = std::make_unique<TFileExecAndSymbolsResult>();
         std::atomic<bool> readerDone{false};
