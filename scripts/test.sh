@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What CI runs (.ci/run): installs what is needed, configures and builds the
 # release preset "ci" (the one scripts/run-host.sh starts) and the sanitizer
-# preset "asan", runs the whole suite once, under the sanitizers, and ends
-# with a table of phase timings and the compiler cache's hit rate.
+# preset "asan", runs the whole suite once, under the sanitizers, then the
+# debugger engine's tests under ThreadSanitizer (preset "tsan", which builds
+# only those), and ends with a table of phase timings and the compiler
+# cache's hit rate.
 #
 #   scripts/test.sh            as CI does
 #   scripts/test.sh ci         the release build's tests instead
@@ -15,7 +17,9 @@ cd "$(dirname "$0")/.."
 source scripts/phases.sh
 
 test_presets=("$@")
-[ ${#test_presets[@]} -gt 0 ] || test_presets=(asan)
+# CI's form (no presets named) adds the engine's tests under tsan.
+engine_tsan=0
+[ ${#test_presets[@]} -gt 0 ] || { test_presets=(asan); engine_tsan=1; }
 build_presets=(ci)
 for p in "${test_presets[@]}"; do
     [[ " ${build_presets[*]} " == *" $p "* ]] || build_presets+=("$p")
@@ -31,6 +35,7 @@ configure_all()
 {
     local p
     for p in "${build_presets[@]}"; do cmake --preset "$p" >/dev/null; done
+    if [ "$engine_tsan" = 1 ]; then cmake --preset tsan >/dev/null; fi
 }
 
 kx_phase install bash scripts/install-deps.sh
@@ -56,5 +61,9 @@ run_tests()
 for p in "${test_presets[@]}"; do
     kx_phase "tests $p" run_tests "$p"
 done
+if [ "$engine_tsan" = 1 ]; then
+    kx_phase "build tsan" cmake --build --preset tsan --target nativedebugengine_tests
+    kx_phase "tests tsan" ctest --preset tsan -j "$jobs"
+fi
 kx_phase_table
 bash scripts/ccache-rate.sh "$CCACHE_STATSLOG"

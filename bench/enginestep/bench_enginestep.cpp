@@ -1,14 +1,18 @@
 // Steps through N lines of a real program twice over the same gdb: with
 // the engine (local gdb kernel, a listener waiting for each pause) and with
 // a bare driver that writes "-exec-next" on a pipe and waits for
-// "*stopped".  Prints both times and their ratio (goal: at most 1.1), and
-// the median step of each with its ratio (steady on a busy machine, where
-// a few slow steps swing the totals).
+// "*stopped".  Prints both times and their ratio, and the median and the
+// 90th percentile step of each with their ratios against the goals (the
+// median within 1.1 times the bare driver's, the 90th percentile within
+// 1.3 times).
 //
-//   bench_enginestep [steps] [both|engine|bare]
+//   bench_enginestep [steps] [both|engine|bare|apart]
 //
-// With "engine" or "bare" only that half runs (a process each, for an
-// outside timer that pairs the two, such as farm-bench --vs).  The stepped
+// "both" (the default) runs the two side by side, one step of each in
+// turn, so that both see the machine's load of the same moments; "apart"
+// runs the bare driver's steps first and then the engine's.  With "engine"
+// or "bare" only that half runs (a process each, for an outside timer that
+// pairs the two, such as farm-bench --vs).  The stepped
 // program lies beside this one; the gdb to use is named in
 // "bench_enginestep.gdb" beside it too (written by the build).
 #include "nativedebugengine/GDBProcessManager.h"
@@ -77,12 +81,18 @@ TUsage UsageSince(const TUsage& Start)
     return {now.CpuMs - Start.CpuMs, now.Switches - Start.Switches};
 }
 
-double Median(std::vector<double> V)
+// The step below which Fraction of the steps lie (0.5: the median).
+double Percentile(std::vector<double> V, double Fraction)
 {
     if (V.empty()) return 0;
     std::sort(V.begin(), V.end());
-    return V[V.size() / 2];
+    const auto at = std::min(V.size() - 1, std::size_t(Fraction * double(V.size())));
+    return V[at];
 }
+double Median(const std::vector<double>& V) { return Percentile(V, 0.5); }
+double P90(const std::vector<double>& V) { return Percentile(V, 0.9); }
+
+constexpr double kMedianGoal = 1.1, kP90Goal = 1.3;
 
 QString GProgram, GGdb;
 
@@ -112,65 +122,107 @@ bool PumpUntil(const std::function<bool()>& Done)
     return true;
 }
 
-double EngineRun(int Steps)
-{
-    IPtr<TCountingListener> l(new TCountingListener);
-    IPtr<IGDBProcess> p = TGDBProcessManager::CreateProcess(l, GProgram, QString(),
-                                                            QStringLiteral("/tmp"), QString(),
-                                                            QStringLiteral("Linux64"), glC, gcAMD64,
-                                                            GGdb);
-    p->RunToEntryPoint();
-    if (!PumpUntil([&] { return l->Paused >= 1; })) return -1;
-    IPtr<IGDBThread> t = p->GetThread(p->GetSuspendedThreadId());
-    const TUsage usage = UsageNow();
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < Steps; ++i) {
-        const qint64 at = timer.nsecsElapsed();
-        const int before = l->Paused;
-        t->StepOver();
-        if (!PumpUntil([&] { return l->Paused > before; })) return -1;
-        GEngineSteps.push_back(double(timer.nsecsElapsed() - at) / 1e6);
+// The engine's half: a session stopped at the program's entry, stepped a
+// line at a time.
+class TEngineHalf {
+public:
+    bool Start()
+    {
+        FListener = IPtr<TCountingListener>(new TCountingListener);
+        FSession = TGDBProcessManager::CreateProcess(FListener, GProgram, QString(), QStringLiteral("/tmp"), QString(),
+                                                     QStringLiteral("Linux64"), glC, gcAMD64, GGdb);
+        FSession->RunToEntryPoint();
+        if (!PumpUntil([&] { return FListener->Paused >= 1; })) return false;
+        FThread = FSession->GetThread(FSession->GetSuspendedThreadId());
+        return true;
     }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    GEngineUsage = UsageSince(usage);
-    p->Terminate();
-    PumpUntil([&] { return l->Exited.load(); });
-    return ms;
+    // Milliseconds, or -1 when the step did not end.
+    double Step()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const int before = FListener->Paused;
+        FThread->StepOver();
+        if (!PumpUntil([&] { return FListener->Paused > before; })) return -1;
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+    void Stop()
+    {
+        FThread = nullptr;
+        FSession->Terminate();
+        PumpUntil([&] { return FListener->Exited.load(); });
+    }
+
+private:
+    IPtr<TCountingListener> FListener;
+    IPtr<IGDBProcess> FSession;
+    IPtr<IGDBThread> FThread;
+};
+
+// The bare driver's half: the same gdb on a pipe, "-exec-next" and a wait
+// for "*stopped".
+class TBareHalf {
+public:
+    bool Start()
+    {
+        FGdb.start(GGdb, {QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")});
+        if (!FGdb.waitForStarted()) return false;
+        FGdb.write("-file-exec-and-symbols \"" + GProgram.toUtf8() + "\"\n-break-insert -t main\n-exec-run\n");
+        return WaitFor("*stopped");
+    }
+    double Step()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        FGdb.write("-exec-next\n");
+        if (!WaitFor("*stopped")) return -1;
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+    void Stop()
+    {
+        FGdb.write("-gdb-exit\n");
+        FGdb.waitForFinished(10000);
+    }
+
+private:
+    bool WaitFor(const QByteArray& Text)
+    {
+        while (!FSeen.contains(Text)) {
+            if (!FGdb.waitForReadyRead(120000)) return false;
+            FSeen += FGdb.readAll();
+        }
+        FSeen = FSeen.mid(FSeen.indexOf(Text) + Text.size());
+        return true;
+    }
+    QProcess FGdb;
+    QByteArray FSeen;
+};
+
+// Steps one half Steps times; the total in milliseconds, -1 on failure.
+template <class Half>
+double RunApart(Half& H, int Steps, std::vector<double>& Times, TUsage& Usage)
+{
+    if (!H.Start()) return -1;
+    const TUsage usage = UsageNow();
+    double total = 0;
+    for (int i = 0; i < Steps; ++i) {
+        const double ms = H.Step();
+        if (ms < 0) return -1;
+        Times.push_back(ms);
+        total += ms;
+    }
+    Usage = UsageSince(usage);
+    H.Stop();
+    return total;
 }
 
-bool WaitFor(QProcess& Gdb, const QByteArray& Text, QByteArray& Seen)
+void PrintHalf(const char* Name, int Steps, double Total, const std::vector<double>& Times, const TUsage& U)
 {
-    while (!Seen.contains(Text)) {
-        if (!Gdb.waitForReadyRead(120000)) return false;
-        Seen += Gdb.readAll();
-    }
-    Seen = Seen.mid(Seen.indexOf(Text) + Text.size());
-    return true;
-}
-
-double BareRun(int Steps)
-{
-    QProcess gdb;
-    gdb.start(GGdb, {QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")});
-    if (!gdb.waitForStarted()) return -1;
-    QByteArray seen;
-    gdb.write("-file-exec-and-symbols \"" + GProgram.toUtf8() + "\"\n-break-insert -t main\n-exec-run\n");
-    if (!WaitFor(gdb, "*stopped", seen)) return -1;
-    const TUsage usage = UsageNow();
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < Steps; ++i) {
-        const qint64 at = timer.nsecsElapsed();
-        gdb.write("-exec-next\n");
-        if (!WaitFor(gdb, "*stopped", seen)) return -1;
-        GBareSteps.push_back(double(timer.nsecsElapsed() - at) / 1e6);
-    }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    GBareUsage = UsageSince(usage);
-    gdb.write("-gdb-exit\n");
-    gdb.waitForFinished(10000);
-    return ms;
+    const double worst = Times.empty() ? 0.0 : *std::max_element(Times.begin(), Times.end());
+    std::printf("steps %d: %s %.1f ms, median step %.3f ms, p90 %.3f ms (worst %.1f ms), own cpu %.1f us/step, "
+                "%.1f switches/step\n",
+                Steps, Name, Total, Median(Times), P90(Times), worst, 1e3 * U.CpuMs / Steps,
+                double(U.Switches) / Steps);
 }
 
 } // namespace
@@ -182,28 +234,60 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_steploop or bench_enginestep.gdb is missing beside this program\n");
         return 2;
     }
-    const int steps = argc > 1 ? std::atoi(argv[1]) : 300;
+    const int steps = argc > 1 ? std::atoi(argv[1]) : 500;
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
-    if (mode == "engine" || mode == "bare") {
-        const double ms = mode == "engine" ? EngineRun(steps) : BareRun(steps);
-        const double step = Median(mode == "engine" ? GEngineSteps : GBareSteps);
-        const TUsage& u = mode == "engine" ? GEngineUsage : GBareUsage;
-        const std::vector<double>& all = mode == "engine" ? GEngineSteps : GBareSteps;
-        const double worst = all.empty() ? 0.0 : *std::max_element(all.begin(), all.end());
-        std::printf("steps %d: %s %.1f ms, median step %.3f ms (worst %.1f ms), own cpu %.1f us/step, %.1f "
-                    "switches/step\n",
-                    steps, mode.constData(), ms, step, worst, 1e3 * u.CpuMs / steps, double(u.Switches) / steps);
+    if (mode == "engine") {
+        TEngineHalf h;
+        const double ms = RunApart(h, steps, GEngineSteps, GEngineUsage);
+        PrintHalf("engine", steps, ms, GEngineSteps, GEngineUsage);
         return ms > 0 ? 0 : 1;
     }
-    const double bare = BareRun(steps);
-    const double engine = EngineRun(steps);
-    std::printf("steps %d: bare driver %.1f ms, engine %.1f ms, ratio %.2f\n", steps, bare, engine,
-                bare > 0 ? engine / bare : 0.0);
+    if (mode == "bare") {
+        TBareHalf h;
+        const double ms = RunApart(h, steps, GBareSteps, GBareUsage);
+        PrintHalf("bare", steps, ms, GBareSteps, GBareUsage);
+        return ms > 0 ? 0 : 1;
+    }
+    double bare = 0, engine = 0;
+    if (mode == "apart") {
+        TBareHalf b;
+        TEngineHalf e;
+        bare = RunApart(b, steps, GBareSteps, GBareUsage);
+        engine = RunApart(e, steps, GEngineSteps, GEngineUsage);
+    } else {
+        // Side by side: a step of each in turn (which goes first alternates).
+        TBareHalf b;
+        TEngineHalf e;
+        if (!b.Start() || !e.Start()) return 1;
+        for (int i = 0; i < steps && bare >= 0 && engine >= 0; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                const bool engineTurn = (i + k) % 2 == 0;
+                const double ms = engineTurn ? e.Step() : b.Step();
+                double& total = engineTurn ? engine : bare;
+                if (ms < 0) {
+                    total = -1;
+                    break;
+                }
+                total += ms;
+                (engineTurn ? GEngineSteps : GBareSteps).push_back(ms);
+            }
+        }
+        e.Stop();
+        b.Stop();
+    }
+    std::printf("steps %d (%s): bare driver %.1f ms, engine %.1f ms, ratio %.2f\n", steps,
+                mode == "apart" ? "apart" : "side by side", bare, engine, bare > 0 ? engine / bare : 0.0);
     const double bareStep = Median(GBareSteps), engineStep = Median(GEngineSteps);
-    std::printf("median step: bare driver %.3f ms, engine %.3f ms, ratio %.2f\n", bareStep, engineStep,
-                bareStep > 0 ? engineStep / bareStep : 0.0);
-    std::printf("own cpu per step: bare driver %.1f us, engine %.1f us; voluntary switches per step: %.1f, %.1f\n",
-                1e3 * GBareUsage.CpuMs / steps, 1e3 * GEngineUsage.CpuMs / steps,
-                double(GBareUsage.Switches) / steps, double(GEngineUsage.Switches) / steps);
+    const double medianRatio = bareStep > 0 ? engineStep / bareStep : 0.0;
+    std::printf("median step: bare driver %.3f ms, engine %.3f ms, ratio %.2f (goal %.1f: %s)\n", bareStep, engineStep,
+                medianRatio, kMedianGoal, medianRatio <= kMedianGoal ? "met" : "not met");
+    const double bareP90 = P90(GBareSteps), engineP90 = P90(GEngineSteps);
+    const double p90Ratio = bareP90 > 0 ? engineP90 / bareP90 : 0.0;
+    std::printf("p90 step: bare driver %.3f ms, engine %.3f ms, ratio %.2f (goal %.1f: %s)\n", bareP90, engineP90,
+                p90Ratio, kP90Goal, p90Ratio <= kP90Goal ? "met" : "not met");
+    if (mode == "apart")
+        std::printf("own cpu per step: bare driver %.1f us, engine %.1f us; voluntary switches per step: %.1f, %.1f\n",
+                    1e3 * GBareUsage.CpuMs / steps, 1e3 * GEngineUsage.CpuMs / steps,
+                    double(GBareUsage.Switches) / steps, double(GEngineUsage.Switches) / steps);
     return bare > 0 && engine > 0 ? 0 : 1;
 }

@@ -33,8 +33,11 @@ struct IGDBInternalProcess : IInterface {
     virtual void NotifyBreakpointModified(std::int32_t Breakpoint, const TGDBLocation& Location) = 0;
     virtual void NotifyWatchpointOutOfScope() = 0;
     virtual void NotifyProcessRestart() = 0;
-    // Takes the result waiting under Token off the wait list; null when none.
-    // The requester keeps owning the result.
+    // Takes the result waiting under Token off the wait list, claimed: the
+    // caller fills it and must complete it (MarkAvailable or MarkUnanswered;
+    // TClaimedResult does); its requester waits for that.  Null when none
+    // waits (a reply after its requester gave up is dropped).  The requester
+    // keeps owning the result.
     virtual TGDBResult* RemoveWaitObject(const QString& Token) = 0;
     virtual QString GetEndOfLineMarker() = 0;
     virtual bool IsMinGW() = 0;

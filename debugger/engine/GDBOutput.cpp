@@ -3,6 +3,7 @@
 #include "GDBOutput.h"
 
 #include "EngineLog.h"
+#include "GDBReplyWaits.h"
 #include "GDBResult.h"
 #include "GDBScanner.h"
 #include "rtl/Exceptions.h"
@@ -59,7 +60,7 @@ private:
         S.Next();
         const QString text = S.CString();
         if (text.isEmpty()) return;
-        if (TGDBResult* result = P->RemoveWaitObject(text)) {
+        if (TClaimedResult result{P->RemoveWaitObject(text)}) {
             if (result->Command() != ctCLKill) {
                 S.SkipLine();
                 LineDone = true;
@@ -71,7 +72,7 @@ private:
                     result->Error = true;
                 }
             }
-            result->MarkAvailable();
+            result.Complete();
             return;
         }
         if (P->IsAndroid()
@@ -288,7 +289,7 @@ private:
     void ResultRecord(const QString& Token)
     {
         S.Next();
-        TGDBResult* result = Token.isEmpty() ? nullptr : P->RemoveWaitObject(Token);
+        TClaimedResult result{Token.isEmpty() ? nullptr : P->RemoveWaitObject(Token)};
         const QString word = S.Word();
         const bool comma = S.Current() == QLatin1Char(',');
         if (word == QLatin1String("done")) {
@@ -320,7 +321,7 @@ private:
                 result->ErrorMessage = QStringLiteral("unexpected reply: ^") + word;
             }
         }
-        if (result) result->MarkAvailable();
+        result.Complete();
     }
 
     void UnmatchedError(const QString& Msg)

@@ -23,9 +23,9 @@
 
 namespace {
 
-QRecursiveMutex& registryLock()
+std::recursive_mutex& registryLock()
 {
-    static QRecursiveMutex m;
+    static std::recursive_mutex m;
     return m;
 }
 
@@ -68,13 +68,13 @@ RegistryLocker::~RegistryLocker() { registryLock().unlock(); }
 
 bool TGDBProcess::IsRegistered(const TGDBProcess* Process)
 {
-    QMutexLocker l(&registryLock());
+    std::lock_guard l(registryLock());
     return registry().contains(Process);
 }
 
 int TGDBProcess::LiveSessionCount()
 {
-    QMutexLocker l(&registryLock());
+    std::lock_guard l(registryLock());
     return int(registry().size());
 }
 
@@ -99,23 +99,31 @@ TGDBProcess::TGDBProcess(const IPtr<IGDBProcessListener>& Listener, const QStrin
             FKernel = std::make_unique<TGDBKernel>(LauncherPath, CommandFile);
         FPid = PrepCommandId;
     }
-    QMutexLocker l(&registryLock());
+    std::lock_guard l(registryLock());
     FProcessListener = Listener;
     registry().insert(this, 1);
 }
 
-TGDBProcess::~TGDBProcess()
+void TGDBProcess::StopOutputThread()
 {
-    FAlive = false;
+    FState.Set(sfAlive, false);
     if (FKernel) FKernel->Stop();
     if (FOutputThread) {
         // The stopped kernel makes the reader leave its read.
         while (FOutputThread->isRunning()) pause2ms();
+        // The thread's own end mark (set after its last step, an atomic):
+        // what it did happens before what follows here.
+        (void)FOutputThread->Finished();
         FOutputThread.reset();
     }
-    NotifyWaitObjects();
+}
+
+TGDBProcess::~TGDBProcess()
+{
+    StopOutputThread();
+    FWaits.EndAll(QStringLiteral("process exited"));
     {
-        QMutexLocker t(&FThreadLock);
+        std::lock_guard t(FThreadLock);
         FThreadList.clear();
         FSuspendedThread = nullptr;
     }
@@ -132,7 +140,7 @@ TGDBProcess::~TGDBProcess()
     FCPPBreakOnCXACatch = nullptr;
     FDisassembler = nullptr;
     FZombieThread = nullptr;
-    QMutexLocker l(&registryLock());
+    std::lock_guard l(registryLock());
     FProcessListener = nullptr;
     registry().remove(this);
 }
@@ -146,8 +154,8 @@ void TGDBProcess::Start()
         throw ENonAIRException(
             QStringLiteral("Unable to start GDB kernel: '%1'").arg(e.isEmpty() ? FKernel->LauncherPath() : e));
     }
-    FAlive = true;
-    FStarted = true;
+    FState.Set(sfAlive, true);
+    FState.Set(sfStarted, true);
     FEndOfLineMarker = FKernel->GetEndOfLineMarker();
 
     FSyncRequestTimeout = IsApple() ? 30000 : IsLinux() ? 15000 : 60000;
@@ -208,20 +216,20 @@ void TGDBProcess::Start()
 
 void TGDBProcess::DecideAsyncTarget()
 {
-    FAsyncTarget = false;
+    FState.Set(sfAsyncTarget, false);
     if (IsMinGW()) {
-        FAsyncTarget = true;
+        FState.Set(sfAsyncTarget, true);
     } else if (IsLLDB()) {
         TGdbShowResult r;
         QString token;
         const QString line = FCommand->CreateGDBShowCommand(token, QStringLiteral("target-async"));
         if (ProcessSyncRequest(token, line, r) && !r.Error && r.IsAvailable())
-            FAsyncTarget = r.Value == QLatin1String("on");
+            FState.Set(sfAsyncTarget, r.Value == QLatin1String("on"));
     } else if (IsApple()) {
         TTargetInfoAsyncResult r;
         QString token;
         const QString line = FCommand->CreateTargetInfoAsyncCommand(token);
-        if (ProcessSyncRequest(token, line, r) && !r.Error && r.IsAvailable()) FAsyncTarget = r.AsyncTarget;
+        if (ProcessSyncRequest(token, line, r) && !r.Error && r.IsAvailable()) FState.Set(sfAsyncTarget, r.AsyncTarget);
     }
 }
 
@@ -251,7 +259,7 @@ IPtr<IGDBProcess> TGDBProcess::CreateProcess(const QString& Path, const QString&
     const QString line = FCommand->CreateFileExecAndSymbolsCommand(token, Path);
     ProcessSyncRequest(token, line, r);
     if (r.Error) {
-        FAlive = false;
+        FState.Set(sfAlive, false);
         throw ENonAIRException(QStringLiteral("Unable to create process: '%1'").arg(r.ErrorMessage));
     }
     IPtr<IGDBProcess> result(static_cast<IGDBProcess*>(this));
@@ -269,13 +277,13 @@ IPtr<IGDBProcess> TGDBProcess::AttachProcess(std::int32_t Pid)
         const QString line = FCommand->CreateTargetAttachCommand(token, Pid);
         ProcessSyncRequest(token, line, r);
         if (r.Error) {
-            FAlive = false;
+            FState.Set(sfAlive, false);
             throw ENonAIRException(QStringLiteral("Unable to attach: '%1'").arg(r.ErrorMessage));
         }
         FPid = Pid;
     }
-    FTargetStarted = true;
-    if (IsAndroid()) FSuspended = true;
+    FState.Set(sfTargetStarted, true);
+    if (IsAndroid()) FState.Set(sfSuspended, true);
     return IPtr<IGDBProcess>(static_cast<IGDBProcess*>(this));
 }
 
@@ -283,22 +291,19 @@ IPtr<IGDBProcess> TGDBProcess::AttachProcess(std::int32_t Pid)
 
 bool TGDBProcess::ProcessAsyncRequest(const QString& Request)
 {
-    if (!FAlive) return false;
+    if (!FState.Is(sfAlive)) return false;
     QMutexLocker l(&FRequestLock);
     return FKernel->SendRequest(Request);
 }
 
-void TGDBProcess::AddWaitObject(const QString& Token, TGDBResult* Result)
-{
-    if (!FAlive) return;
-    QMutexLocker l(&FWaitLock);
-    FWaitObjectList.insert(Token, Result);
-}
-
 TGDBResult* TGDBProcess::RemoveWaitObject(const QString& Token)
 {
-    QMutexLocker l(&FWaitLock);
-    return FWaitObjectList.take(Token);
+    bool gaveUp = false;
+    TGDBResult* r = FWaits.Claim(Token, gaveUp);
+    if (gaveUp)
+        NotifyLogEvent(CreateInternalLogEvent(
+            QStringLiteral("The reply to request %1 came after its wait had ended: dropped").arg(Token)));
+    return r;
 }
 
 QString TGDBProcess::TimeOutText() const
@@ -308,99 +313,90 @@ QString TGDBProcess::TimeOutText() const
 
 bool TGDBProcess::ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result)
 {
-    bool wait = false;
-    const bool sent = BeginSyncRequest(Token, Request, Result, wait);
-    if (wait) EndSyncRequest(Token, Result);
+    TReplyWaitList::TTicket ticket;
+    const bool sent = BeginSyncRequest(Token, Request, Result, ticket);
+    if (ticket) EndSyncRequest(ticket, Result);
     return sent;
 }
 
-bool TGDBProcess::BeginSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result, bool& Wait)
+bool TGDBProcess::BeginSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result,
+                                   TReplyWaitList::TTicket& Ticket)
 {
-    Wait = false;
-    if (FResuming) {
+    Ticket.reset();
+    if (FState.Is(sfResuming)) {
         Result.Error = true;
         Result.ErrorMessage = QStringLiteral("process not suspended");
         return false;
     }
-    if (!FAlive) {
+    if (!FState.Is(sfAlive)) {
         // A session that has ended sends nothing; the request fails at once.
         Result.Error = true;
-        Result.ErrorMessage = FFatalError ? TimeOutText() : QStringLiteral("process exited");
-        Result.TimeOut = FFatalError.load();
+        Result.ErrorMessage = FState.Is(sfFatalError) ? TimeOutText() : QStringLiteral("process exited");
+        Result.TimeOut = FState.Is(sfFatalError);
         return false;
     }
-    AddWaitObject(Token, &Result);
+    TReplyWaitList::TTicket ticket = FWaits.Add(Token, &Result);
     bool sent;
     {
         QMutexLocker l(&FRequestLock);
         sent = FKernel->SendRequest(Request);
     }
     if (!sent) {
-        RemoveWaitObject(Token);
+        FWaits.Forget(ticket);
         Result.Error = true;
         Result.ErrorMessage = FKernel->GetLastError(false);
         return false;
     }
-    if (FFatalError) {
+    if (FState.Is(sfFatalError) && FWaits.GiveUp(ticket)) {
         // After the first time-out every request fails at once.
-        RemoveWaitObject(Token);
         Result.Error = true;
         Result.ErrorMessage = TimeOutText();
         Result.TimeOut = true;
         return true;
     }
-    Wait = true;
+    Ticket = std::move(ticket);
     return true;
 }
 
-void TGDBProcess::EndSyncRequest(const QString& Token, TGDBResult& Result)
+void TGDBProcess::EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Result)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSyncRequestTimeout);
-    while (!Result.IsAvailable() && FAlive) {
-        QThread::yieldCurrentThread();
+    const TReplyWaitList::TTicket ticket = std::move(Ticket);
+    Ticket.reset();
+    if (!ticket) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSyncRequestTimeout.load());
+    bool gaveUp = false;
+    while (!Result.IsAvailable()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left > 0) {
+        if (left > 0 && FState.Is(sfAlive)) {
             Result.WaitAvailable(std::min<unsigned long>(kWaitSliceMs, static_cast<unsigned long>(left)));
             continue;
         }
-        // Timed out: still waiting in the list means no reply is coming;
-        // otherwise the parser is completing it now.
-        if (RemoveWaitObject(Token) == &Result) break;
-        Result.WaitAvailable(kWaitSliceMs);
-    }
-    if (!Result.IsAvailable() && !FAlive && RemoveWaitObject(Token) != &Result) {
-        // The session ended, and the reader or the session's end has taken
-        // the request: it is being completed now.  The result must not go
-        // (its owner may free it) before that write is done.
-        for (int i = 0; i < 10000 / int(kWaitSliceMs) && !Result.IsAvailable(); ++i) Result.WaitAvailable(kWaitSliceMs);
-    }
-    if (!Result.IsAvailable()) {
-        RemoveWaitObject(Token);
-        Result.Error = true;
-        if (FAlive) {
-            Result.ErrorMessage = TimeOutText();
-            Result.TimeOut = true;
-            if (!FFatalError.exchange(true)) NotifyFatalError();
-        } else if (Result.ErrorMessage.isEmpty()) {
-            // The session ended while the request waited: no reply came.
-            Result.ErrorMessage = QStringLiteral("process exited");
+        // The wait is over (or the session ended).  Unless the reader has
+        // claimed the request, leave without it: a reply that still comes is
+        // dropped.  A claimed request is being completed now, and the result
+        // must stay until that is done.
+        if (FWaits.GiveUp(ticket)) {
+            gaveUp = true;
+            break;
         }
+        while (!Result.WaitAvailable(kWaitSliceMs)) { }
+    }
+    if (!gaveUp) return;
+    Result.Error = true;
+    if (FState.Is(sfAlive)) {
+        Result.ErrorMessage = TimeOutText();
+        Result.TimeOut = true;
+        if (!FState.Exchange(sfFatalError)) NotifyFatalError();
+    } else if (Result.ErrorMessage.isEmpty()) {
+        // The session ended while the request waited: no reply came.
+        Result.ErrorMessage = QStringLiteral("process exited");
     }
 }
 
 void TGDBProcess::SendCommandSync(TGDBResult& Result, const QString& Token, const QString& Line)
 {
     ProcessSyncRequest(Token, Line, Result);
-}
-
-void TGDBProcess::NotifyWaitObjects()
-{
-    QMutexLocker l(&FWaitLock);
-    // No reply comes for them any more: each ends as an error, so that a
-    // waiter that finds its request gone knows a completion is on its way.
-    for (TGDBResult* r : std::as_const(FWaitObjectList)) r->MarkUnanswered(QStringLiteral("process exited"));
-    FWaitObjectList.clear();
 }
 
 bool TGDBProcess::WaitForReplyTimeOut(std::int32_t& Remaining, bool NotifyFatal)
@@ -410,7 +406,7 @@ bool TGDBProcess::WaitForReplyTimeOut(std::int32_t& Remaining, bool NotifyFatal)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return false;
     }
-    if (NotifyFatal && !FFatalError.exchange(true)) NotifyFatalError();
+    if (NotifyFatal && !FState.Exchange(sfFatalError)) NotifyFatalError();
     return true;
 }
 
@@ -435,11 +431,11 @@ bool TGDBProcess::OnOutputThread() const
 
 void TGDBProcess::OutputLoop()
 {
-    while (FAlive) {
+    while (FState.Is(sfAlive)) {
         QString reply;
         if (FKernel->GetReply(reply)) {
             ProcessGDBOutput(reply, this);
-        } else if (FAlive) {
+        } else if (FState.Is(sfAlive)) {
             const QString text = QStringLiteral("Connection to GDB kernel is no longer available: '%1'")
                                      .arg(FKernel->GetLastError(true));
             NotifyInternalError(text);
@@ -456,15 +452,15 @@ std::int32_t TGDBProcess::GetPid()
 {
     if (FPid != -1) return FPid;
     auto fail = [this](const QString& why) {
-        FAlive = false;
+        FState.Set(sfAlive, false);
         throw ENonAIRException(QStringLiteral("Unable to create process: '%1'").arg(why));
     };
     if (FKernel->SupportPidInfoCommand()) {
-        if (!FAsyncTarget) {
+        if (!FState.Is(sfAsyncTarget)) {
             std::int32_t remaining = FSyncRequestTimeout;
-            while (!FSuspended && FAlive)
+            while (!FState.Is(sfSuspended) && FState.Is(sfAlive))
                 if (WaitForReplyTimeOut(remaining, true)) fail(TimeOutText());
-            if (!FAlive) fail(TimeOutText());
+            if (!FState.Is(sfAlive)) fail(TimeOutText());
         }
         TPidInfoResult r;
         QString token;
@@ -476,7 +472,7 @@ std::int32_t TGDBProcess::GetPid()
     }
     if (FKernel->SupportPidNotification()) {
         std::int32_t remaining = FSyncRequestTimeout;
-        while (FPid == -1 && FAlive)
+        while (FPid == -1 && FState.Is(sfAlive))
             if (WaitForReplyTimeOut(remaining, true)) fail(TimeOutText());
         if (FPid == -1) fail(TimeOutText());
         return FPid;
@@ -495,6 +491,10 @@ TLLDBProcess::TLLDBProcess(const IPtr<IGDBProcessListener>& Listener, const QStr
     Kernel()->SetKernelType(TGDBProcessManager::LLDBKernelType(Language, CPUType));
 }
 
+// The reader calls the session's own operations: it ends before this part
+// of the session goes.
+TLLDBProcess::~TLLDBProcess() { StopOutputThread(); }
+
 void TLLDBProcess::WaitUntilProcessStarted()
 {
     // Bounded by the request time-out: a front end that never prints its
@@ -503,7 +503,7 @@ void TLLDBProcess::WaitUntilProcessStarted()
     while (!FStartedFlag && IsAlive())
         if (WaitForReplyTimeOut(remaining, false)) break;
     if (!FStartedFlag) {
-        FAlive = false;
+        FState.Set(sfAlive, false);
         throw ENonAIRException(QStringLiteral("Unable to start GDB kernel: '%1'")
                                    .arg(QStringLiteral("the debugger front end did not report that it is ready")));
     }

@@ -11,17 +11,19 @@
 #include "nativedebugengine/GDBProcessManager.h"
 
 #include "GDBInternalProcess.h"
+#include "GDBReplyWaits.h"
+#include "GDBSessionState.h"
 
 #include <QHash>
 #include <QMap>
 #include <QMutex>
-#include <QRecursiveMutex>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // A short pause of the session's polling loops (about 2 ms), giving way to
@@ -81,13 +83,15 @@ public:
     bool ProcessAsyncRequest(const QString& Request);
     bool ProcessSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result);
     // The two halves of ProcessSyncRequest, for requests sent together and
-    // answered in turn: Begin sends (Wait: the reply is still to come, and
-    // End must be called for it), End waits for the reply as the request
-    // time-out allows.
-    bool BeginSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result, bool& Wait);
-    void EndSyncRequest(const QString& Token, TGDBResult& Result);
-    void AddWaitObject(const QString& Token, TGDBResult* Result);
+    // answered in turn: Begin sends (Ticket set: the reply is still to come,
+    // and End must be called with it before Result goes), End waits for the
+    // reply as the request time-out allows.
+    bool BeginSyncRequest(const QString& Token, const QString& Request, TGDBResult& Result,
+                          TReplyWaitList::TTicket& Ticket);
+    void EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Result);
     TGDBResult* RemoveWaitObject(const QString& Token) override;
+    // Tests: requests listed in the wait list (waiting, or given up).
+    int WaitListCount() { return FWaits.Count(); }
     // Bounded polling: false while time is left.
     bool WaitForReplyTimeOut(std::int32_t& Remaining, bool NotifyFatal);
 
@@ -95,12 +99,12 @@ public:
     void SetKernelCapabilites(std::uint64_t Value);
     TGDBKernel* Kernel() const { return FKernel.get(); }
     TGDBCommand& Command() { return *FCommand; }
-    std::int32_t SyncRequestTimeout() const { return FSyncRequestTimeout; }
-    bool IsAlive() const { return FAlive.load(); }
-    bool IsAsyncTarget() const { return FAsyncTarget; }
-    bool HadFatalError() const { return FFatalError.load(); }
-    bool IsSuspended() const { return FSuspended.load(); }
-    TGDBLanguage Language() const { return FLanguage; }
+    std::int32_t SyncRequestTimeout() const { return FSyncRequestTimeout.load(); }
+    bool IsAlive() const { return FState.Is(sfAlive); }
+    bool IsAsyncTarget() const { return FState.Is(sfAsyncTarget); }
+    bool HadFatalError() const { return FState.Is(sfFatalError); }
+    bool IsSuspended() const { return FState.Is(sfSuspended); }
+    TGDBLanguage Language() const { return FLanguage.load(); }
     TGDBCPU CPUType() const { return FCPUType; }
     // Whether the session is in the live-session registry, and how many are.
     static bool IsRegistered(const TGDBProcess* Process);
@@ -164,7 +168,7 @@ public:
     void RefreshThreadList();
     struct TStopQuestions;
     void RefreshThreadInfo(bool StateOnly);
-    bool ThreadRefreshPending() const { return FUpdateThreadState.load(); }
+    bool ThreadRefreshPending() const { return FState.Is(sfUpdateThreadState); }
     TGDBLocation InlineLocation();
 
     // Registers of the current thread.
@@ -243,7 +247,7 @@ public:
     bool IsAndroid() override;
     bool IsLinux() override;
     bool SupportOutriderConsole() override;
-    bool IsDying() override { return FDying.load(); }
+    bool IsDying() override { return FState.Is(sfDying); }
     std::int32_t GetModuleId(const QString& Id) override;
     void NotifyFatalError();
     void NotifyInternalError(const QString& Message);
@@ -278,11 +282,11 @@ public:
     void Resume() override;
     void Terminate() override;
     void Detach() override;
-    TGDBLanguage GetEvaluator() override { return FLanguage; }
+    TGDBLanguage GetEvaluator() override { return FLanguage.load(); }
     void SetOsException(const QString& Signal, bool StopInDebugger, bool PassToApplication) override;
     TGDBLocation GetSuspendedLocation() override;
     std::int32_t GetSuspendedThreadId() override;
-    bool EvaluatorBusy() override { return FEvaluating.load(); }
+    bool EvaluatorBusy() override { return FState.Is(sfEvaluating); }
     IPtr<IGDBThread> GetThread(std::int32_t ThreadId) override;
     std::int32_t GetPid() override;
     std::uint64_t GetBaseAddress() override { return FBaseAddress.load(); }
@@ -307,6 +311,11 @@ protected:
                           const Array& NewRegisters);
     void OutputLoop();
     bool OnOutputThread() const;
+    // Marks the session not alive, stops the kernel's reader and waits
+    // until the output thread has ended (again: nothing to do).  The most
+    // derived class calls it first, so that the reader never meets a
+    // session half destroyed.
+    void StopOutputThread();
     // Runs F on the main thread later, while the session is registered,
     // under the registry's monitor.  Quietly: without a wake of the main
     // thread of its own where the output thread queues it and the kernel's
@@ -348,11 +357,11 @@ protected:
     bool ReadValueList(const TIntegerArray& Ids, Array& Values);
     void SetDisassembleData(const TGDBDisassembleDataArray& Data);
     bool FindInDisassembleCache(std::uint64_t Address, TGDBDisassembleData& Data);
-    void NotifyWaitObjects();
     QString TimeOutText() const;
 
     IPtr<IGDBProcessListener> FProcessListener;
-    TGDBLanguage FLanguage;
+    // Changed by the reader (language notifications) and the main thread.
+    std::atomic<TGDBLanguage> FLanguage;
     // The source file of the stop whose language answer is in force (empty:
     // ask at the next stop).
     QMutex FLanguageLock;
@@ -365,23 +374,16 @@ protected:
     std::unique_ptr<TGDBCommand> FCommand;
 
     QMutex FRequestLock;
-    QMutex FWaitLock;
-    QHash<QString, TGDBResult*> FWaitObjectList;
-    std::int32_t FSyncRequestTimeout = 60000;
+    TReplyWaitList FWaits;
+    std::atomic<std::int32_t> FSyncRequestTimeout{60000};
 
-    std::atomic<bool> FAlive{false}, FDying{false}, FExiting{false}, FStarted{false}, FStoppedAtEntryPoint{false};
-    std::atomic<bool> FSuspended{false}, FSuspending{false}, FResuming{false}, FEvaluating{false};
-    std::atomic<bool> FUpdateThreadState{true}, FInternalPause{false}, FInternalResume{false};
-    std::atomic<bool> FFatalError{false}, FInternalError{false}, FRestarting{false};
-    std::atomic<bool> FAsyncTarget{false};
-    // The debuggee has been started or attached: before that there is
-    // nothing to pause around a change.
-    std::atomic<bool> FTargetStarted{false};
+    // The state flags, one word (GDBSessionState.h).
+    TSessionState FState;
     // The first start request's answer, owned here (the wait list only
-    // points at it); a refusal sets FStartFailed, whose end is reported
+    // points at it); a refusal sets sfStartFailed, whose end is reported
     // although no process id was learnt.
     std::unique_ptr<TGDBResult> FStartRequest;
-    std::atomic<bool> FStartFailed{false};
+    TReplyWaitList::TTicket FStartTicket;
 
     std::atomic<std::int32_t> FPid{-1};
     std::atomic<std::uint64_t> FBaseAddress{0};
@@ -391,7 +393,7 @@ protected:
     std::int32_t FModuleId = 0;
     QHash<QString, std::int32_t> FModuleIdList;
 
-    QRecursiveMutex FThreadLock;
+    std::recursive_mutex FThreadLock;
     QMap<std::int32_t, IPtr<IGDBThread>> FThreadList;
     IPtr<IGDBThread> FZombieThread;
     IPtr<IGDBThread> FSuspendedThread;
@@ -420,7 +422,7 @@ protected:
     struct TInfoLine {
         std::uint64_t StartAddr = 0, EndAddr = 0, Size = 0;
         std::int32_t Line = 0, FileIndex = 0;
-    } FInfoLineCache;
+    } FInfoLineCache; // under FDisassembleDataLock
     QMutex FLineAddressLock;
     std::int32_t FFileLineAddressIndexCache = 0;
     QHash<std::int32_t, TAddressArray> FFileLineAddressCache;
@@ -439,6 +441,7 @@ class NATIVEDEBUGENGINE_EXPORT TLLDBProcess : public TGDBProcess {
 public:
     TLLDBProcess(const IPtr<IGDBProcessListener>& Listener, const QString& RemoteProfile, const QString& LauncherPath,
                  std::int32_t PrepCommandId, const QString& CommandFile, TGDBLanguage Language, TGDBCPU CPUType);
+    ~TLLDBProcess() override;
     // Waits for the front end's ready line, at most the request time-out;
     // raises "Unable to start GDB kernel: '%s'" when it does not come.
     void WaitUntilProcessStarted() override;

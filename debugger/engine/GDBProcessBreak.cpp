@@ -310,9 +310,8 @@ void TGDBProcess::DisableBreakpoint(std::int32_t Breakpoint) { ChangeBreakpoint(
 
 bool TGDBProcess::NotifyBreakpointOccurred(std::int32_t Breakpoint, const TGDBLocation& Location, std::int32_t ThreadId)
 {
-    FSuspended = true;
-    FUpdateThreadState = true; // names and states are read again when asked for
-    FSuspending = false;
+    // Names and states are read again when asked for.
+    FState.Change(sfSuspended | sfUpdateThreadState, sfSuspending);
     IPtr<IGDBBreakpointListener> owner = BreakpointOwner(Breakpoint);
     if (!owner) return false;
     Queue([owner, Location, ThreadId](TGDBProcess* p) {
@@ -413,7 +412,7 @@ void TGDBProcess::CreateExceptionOwners()
 void TGDBProcess::SetOsException(const QString& Signal, bool StopInDebugger, bool PassToApplication)
 {
     if (IsLLDB() || IsLinux()) CreateExceptionOwners();
-    const bool bySignal = !FAsyncTarget || !FKernel->SupportExecInterruptCommand();
+    const bool bySignal = !FState.Is(sfAsyncTarget) || !FKernel->SupportExecInterruptCommand();
     if (bySignal && ((Signal == QLatin1String("SIGINT") && !IsLinux())
                      || (Signal == QLatin1String("SIGSTOP") && IsLinux()))) {
         StopInDebugger = true;

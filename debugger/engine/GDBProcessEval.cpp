@@ -149,11 +149,11 @@ TGDBRetCode TGDBProcess::EvaluateError(QString& ResultStr, bool& CanModify, QStr
 TGDBRetCode TGDBProcess::Evaluate(const QString& Expr, std::uint64_t FrameAddress, QString& ResultStr,
                                   bool& CanModify, QString& TypeName)
 {
-    if (FEvaluating.exchange(true)) return ercBusy;
+    if (FState.Exchange(sfEvaluating)) return ercBusy;
     struct Done {
-        std::atomic<bool>& Flag;
-        ~Done() { Flag = false; }
-    } done{FEvaluating};
+        TSessionState& State;
+        ~Done() { State.Set(sfEvaluating, false); }
+    } done{FState};
 
     QString token;
     if (!FEvalVarName.isEmpty()) {

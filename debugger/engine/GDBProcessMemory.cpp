@@ -23,11 +23,7 @@ public:
     KX_INTERFACES(IGDBDisassemble)
     explicit TGDBDisassemble(TGDBProcess* Process) : FProcess(Process) {}
 
-    void ToAddress(std::uint64_t Address, std::uint64_t& OutAddress) override
-    {
-        Decode(Address);
-        OutAddress = FAddress;
-    }
+    void ToAddress(std::uint64_t Address, std::uint64_t& OutAddress) override { OutAddress = Decode(Address); }
     void ToNext(std::uint64_t& OutAddress) override { GetNextAddress(OutAddress); }
     void GetNextAddress(std::uint64_t& OutAddress) override
     {
@@ -38,10 +34,13 @@ public:
         }
         const std::uint64_t next = FAddress + std::uint64_t(FSize);
         l.unlock();
-        Decode(next);
-        OutAddress = FAddress;
+        OutAddress = Decode(next);
     }
-    bool IsValid() override { return FValid; }
+    bool IsValid() override
+    {
+        QMutexLocker l(&FLock);
+        return FValid;
+    }
     void ClearCache()
     {
         QMutexLocker l(&FLock);
@@ -51,7 +50,8 @@ public:
     }
 
 private:
-    void Decode(std::uint64_t Address)
+    // Answers the address the cursor stands on afterwards.
+    std::uint64_t Decode(std::uint64_t Address)
     {
         std::int32_t size = -1;
         TGDBDisassembleData data;
@@ -66,6 +66,7 @@ private:
             FSize = data.Size;
             FValid = true;
         }
+        return FAddress;
     }
 
     TGDBProcess* FProcess;
@@ -205,20 +206,25 @@ void TGDBProcess::DisassembleAt(std::uint64_t Address, std::int32_t& InstSize, Q
 
 IPtr<IGDBDisassemble> TGDBProcess::GetDisassembler()
 {
+    // The reader clears the cursor's cache at a resume: the cursor is made
+    // and taken under the lock of the caches.
+    QMutexLocker l(&FDisassembleDataLock);
     if (!FDisassembler) FDisassembler = IPtr<IGDBDisassemble>(new TGDBDisassemble(this));
     return FDisassembler;
 }
 
 void TGDBProcess::ClearCPUCaches()
 {
-    if (FDisassembler) static_cast<TGDBDisassemble*>(FDisassembler.get())->ClearCache();
+    IPtr<IGDBDisassemble> cursor;
     {
         QMutexLocker l(&FDisassembleDataLock);
+        cursor = FDisassembler;
         FDisassembleDataCache.clear();
         FMemoryDataCache.clear();
+        FInfoLineCache = TInfoLine{};
     }
+    if (cursor) static_cast<TGDBDisassemble*>(cursor.get())->ClearCache();
     FInvalidMemoryAddress = 0;
-    FInfoLineCache = TInfoLine{};
 }
 
 // ---- source lines -----------------------------------------------------------------------------------------
@@ -231,7 +237,11 @@ bool TGDBProcess::FindSourceLine(std::uint64_t Address, std::uint64_t& Start, st
     FileIndex = 0;
     Line = 0;
     if (Address < FBaseAddress.load()) return false;
-    const TInfoLine c = FInfoLineCache;
+    TInfoLine c;
+    {
+        QMutexLocker l(&FDisassembleDataLock);
+        c = FInfoLineCache;
+    }
     if (c.EndAddr != 0 && Address >= c.StartAddr && Address < c.EndAddr) {
         Start = c.StartAddr;
         Size = std::int32_t(c.Size);
@@ -250,7 +260,10 @@ bool TGDBProcess::FindSourceLine(std::uint64_t Address, std::uint64_t& Start, st
     n.Size = r.Size();
     n.Line = r.Line;
     n.FileIndex = AddFileName(r.Source);
-    FInfoLineCache = n;
+    {
+        QMutexLocker l(&FDisassembleDataLock);
+        FInfoLineCache = n;
+    }
     Start = n.StartAddr;
     Size = std::int32_t(n.Size);
     FileIndex = n.FileIndex;

@@ -33,13 +33,13 @@ void TGDBProcess::Queue(std::function<void(TGDBProcess*)> F, bool Quietly)
 
 TGDBLocation TGDBProcess::GetSuspendedLocation()
 {
-    QMutexLocker l(&FThreadLock);
+    std::lock_guard l(FThreadLock);
     return FSuspendedThread ? FSuspendedThread->GetCurrentLocation() : DummyLocation;
 }
 
 std::int32_t TGDBProcess::GetSuspendedThreadId()
 {
-    QMutexLocker l(&FThreadLock);
+    std::lock_guard l(FThreadLock);
     return FSuspendedThread ? FSuspendedThread->GetId() : -1;
 }
 
@@ -72,27 +72,22 @@ void TGDBProcess::NotifyLogEvent(const TGDBLogEvent& Event)
 
 void TGDBProcess::NotifyProcessResumed()
 {
-    FTargetStarted = true;
-    if (FInternalResume) {
-        FSuspended = false;
-        FResuming = false;
+    if (FState.Change(sfTargetStarted, sfSuspended | sfResuming).Has(sfInternalResume)) {
         pause2ms();
         return;
     }
     std::int32_t id = -1;
     {
-        QMutexLocker l(&FThreadLock);
+        std::lock_guard l(FThreadLock);
         if (FSuspendedThread) id = FSuspendedThread->GetId();
         FSuspendedThread = nullptr;
         FInlineLocation = DummyLocation;
     }
-    FSuspended = false;
-    FResuming = false;
-    FUpdateThreadState = true;
+    FState.Change(sfUpdateThreadState, sfSuspended | sfResuming);
     FLastSuspendedThreadId = id;
     ClearCPUCaches();
     if (FKernel->SupportThreadNotification()) {
-        QMutexLocker l(&FThreadLock);
+        std::lock_guard l(FThreadLock);
         for (const IPtr<IGDBThread>& t : std::as_const(FThreadList)) static_cast<TGDBThread*>(t.get())->ResetCallStack();
     }
     if (id == -1) return;
@@ -111,9 +106,8 @@ void TGDBProcess::NotifyProcessSuspended(const TGDBLocation& Location, std::int3
 void TGDBProcess::SuspendedAt(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason,
                               const QString& StopSource)
 {
-    FSuspended = true;
-    FUpdateThreadState = true; // names and states are read again when asked for
-    FSuspending = false;
+    // Names and states are read again when asked for.
+    FState.Change(sfSuspended | sfUpdateThreadState, sfSuspending);
     const std::uint64_t base = FBaseAddress.load();
     if (Location.Address != 0 && base != 0 && Location.Address < base) FBaseAddress = Location.Address;
     // The stop's questions go out now, while the main thread is still to
@@ -122,7 +116,7 @@ void TGDBProcess::SuspendedAt(const TGDBLocation& Location, std::int32_t ThreadI
     asked->LanguageSource = StopSource;
     AskStopQuestions(*asked);
     Queue([Location, ThreadId, Reason, asked](TGDBProcess* p) {
-        if (p->FExiting) {
+        if (p->FState.Is(sfExiting)) {
             p->EndStopQuestions(*asked);
             return;
         }
@@ -142,12 +136,12 @@ void TGDBProcess::SuspendedAt(const TGDBLocation& Location, std::int32_t ThreadI
 
 void TGDBProcess::NotifySignalReceived(const TGDBException& SignalException, std::int32_t ThreadId)
 {
-    FSuspended = true;
-    FUpdateThreadState = true; // names and states are read again when asked for
+    // Names and states are read again when asked for.
+    const TSessionFlags was = FState.Change(sfSuspended | sfUpdateThreadState);
     const QString& n = SignalException.Name;
     const bool stopSignal =
         n == QLatin1String("SIGINT") || n == QLatin1String("SIGSTOP") || n == QLatin1String("SIGTRAP");
-    if ((!FSuspending && FStoppedAtEntryPoint) || !stopSignal) {
+    if ((!was.Any(sfSuspending) && was.Has(sfStoppedAtEntryPoint)) || !stopSignal) {
         Queue([SignalException, ThreadId](TGDBProcess* p) {
             if (ThreadId == -1) return;
             p->EnsureThreadCreated(ThreadId);
@@ -161,19 +155,16 @@ void TGDBProcess::NotifySignalReceived(const TGDBException& SignalException, std
         });
         return;
     }
-    FSuspending = false;
-    if (FInternalPause) {
+    if (FState.Change(0, sfSuspending).Has(sfInternalPause)) {
         pause2ms();
         return;
     }
-    if (!FDying) NotifyProcessSuspended(SignalException.Location, ThreadId, tsrStepDone);
+    if (!FState.Is(sfDying)) NotifyProcessSuspended(SignalException.Location, ThreadId, tsrStepDone);
 }
 
 void TGDBProcess::NotifyExceptionRaised(const TGDBException& LanguageException, std::int32_t ThreadId)
 {
-    FSuspended = true;
-    FUpdateThreadState = true; // names and states are read again when asked for
-    FSuspending = false;
+    FState.Change(sfSuspended | sfUpdateThreadState, sfSuspending);
     Queue([LanguageException, ThreadId](TGDBProcess* p) {
         p->EnsureThreadCreated(ThreadId);
         p->SetCurrentSuspendedThread(ThreadId, LanguageException.Location);
@@ -201,26 +192,25 @@ void TGDBProcess::NotifyBreakpointModified(std::int32_t Breakpoint, const TGDBLo
 
 void TGDBProcess::NotifyWatchpointOutOfScope()
 {
-    FSuspended = true;
-    FSuspending = false;
+    FState.Change(sfSuspended, sfSuspending);
     // The internal resume waits until the front end has taken it.
     Queue([](TGDBProcess* p) { p->InternalResume(); });
 }
 
 void TGDBProcess::NotifyThreadCreated(std::int32_t ThreadId)
 {
-    if (!IsLLDB() && !FStoppedAtEntryPoint) return;
+    if (!IsLLDB() && !FState.Is(sfStoppedAtEntryPoint)) return;
     EnsureThread(ThreadId);
     Queue([ThreadId](TGDBProcess* p) {
-        if (!p->FDying && p->FProcessListener) p->FProcessListener->ThreadCreated(ThreadId);
+        if (!p->FState.Is(sfDying) && p->FProcessListener) p->FProcessListener->ThreadCreated(ThreadId);
     });
 }
 
 void TGDBProcess::NotifyThreadExited(std::int32_t ThreadId)
 {
-    if (!IsLLDB() && !FStoppedAtEntryPoint) return;
+    if (!IsLLDB() && !FState.Is(sfStoppedAtEntryPoint)) return;
     {
-        QMutexLocker l(&FThreadLock);
+        std::lock_guard l(FThreadLock);
         if (!FThreadList.remove(ThreadId)) return;
     }
     Queue([ThreadId](TGDBProcess* p) {
@@ -255,11 +245,11 @@ void TGDBProcess::NotifyModuleUnLoaded(const TGDBModule& Module)
 
 void TGDBProcess::NotifyProcessFaulted(const QString& Message)
 {
-    if (FAsyncTarget || !FAlive || FSuspended) return;
+    const TSessionFlags now = FState.Snapshot();
+    if (now.Any(sfAsyncTarget | sfSuspended) || !now.Has(sfAlive)) return;
     Queue([Message](TGDBProcess* p) {
         if (Message.contains(QLatin1String("System13_DbgExcNotify"))) {
-            p->FSuspended = true;
-            p->FSuspending = false;
+            p->FState.Change(sfSuspended, sfSuspending);
             p->Resume();
         } else {
             p->NotifyProcessExited(-1, QString());
@@ -270,19 +260,20 @@ void TGDBProcess::NotifyProcessFaulted(const QString& Message)
 void TGDBProcess::NotifyFatalError()
 {
     Queue([](TGDBProcess* p) {
-        if (!p->FDying && !p->FInternalError && p->FProcessListener) p->FProcessListener->FatalError();
+        if (!p->FState.Snapshot().Any(sfDying | sfInternalError) && p->FProcessListener)
+            p->FProcessListener->FatalError();
     });
 }
 
 void TGDBProcess::NotifyInternalError(const QString& Message)
 {
-    FInternalError = true;
+    FState.Set(sfInternalError, true);
     if (FProcessListener) FProcessListener->InternalError(Message);
 }
 
 void TGDBProcess::NotifyProcessRestart()
 {
-    if (FRestarting.exchange(true)) return;
+    if (FState.Exchange(sfRestarting)) return;
     if (FProcessListener) FProcessListener->ProcessRestart();
 }
 
@@ -308,7 +299,8 @@ void TGDBProcess::NotifyDebugHookLoaded(std::uint64_t Address) { FDebugHook = Ad
 
 void TGDBProcess::AskStopQuestions(TStopQuestions& Asked)
 {
-    if (!FAlive || FExiting) return;
+    const TSessionFlags now = FState.Snapshot();
+    if (!now.Has(sfAlive) || now.Any(sfExiting)) return;
     if (!FKernel->SupportLanguageChangedNotification()) {
         {
             QMutexLocker l(&FLanguageLock);
@@ -329,16 +321,16 @@ void TGDBProcess::EndStopQuestions(TStopQuestions& Asked)
 {
     // Unused answers are still collected: the parser must not fill a
     // result after it is gone.
-    if (Asked.LanguageWait) EndSyncRequest(Asked.LanguageToken, Asked.Language);
-    Asked.LanguageWait = Asked.LanguageSent = false;
+    if (Asked.LanguageWait) EndSyncRequest(Asked.LanguageWait, Asked.Language);
+    Asked.LanguageSent = false;
 }
 
 void TGDBProcess::RefreshLanguage(TStopQuestions* Asked, const QString& StopSource)
 {
     if (Asked && Asked->LanguageKnown) return;
     if (Asked && Asked->LanguageSent) {
-        if (Asked->LanguageWait) EndSyncRequest(Asked->LanguageToken, Asked->Language);
-        Asked->LanguageWait = Asked->LanguageSent = false;
+        if (Asked->LanguageWait) EndSyncRequest(Asked->LanguageWait, Asked->Language);
+        Asked->LanguageSent = false;
         ApplyLanguage(Asked->Language);
         // The answer holds for later stops in the same file.
         QMutexLocker l(&FLanguageLock);
@@ -369,16 +361,17 @@ void TGDBProcess::ApplyLanguage(TGdbShowResult& r)
 
 void TGDBProcess::NotifyProcessExited(std::int32_t Code, const QString& Signal)
 {
-    if (!FAlive || FExiting.exchange(true)) return;
+    // Once, while alive: exiting is marked in the same step.
+    if (!FState.ChangeIf(sfAlive, sfExiting, sfExiting)) return;
     QString token;
     ProcessAsyncRequest(FCommand->CreateGDBExitCommand(token));
-    FAlive = false;
-    NotifyWaitObjects();
+    FState.Set(sfAlive, false);
+    FWaits.EndAll(QStringLiteral("process exited"));
     Queue([Code, Signal](TGDBProcess* p) {
         if (!(p->FKernel->SupportThreadNotification() && p->IsMinGW())) {
             QList<std::int32_t> ids;
             {
-                QMutexLocker l(&p->FThreadLock);
+                std::lock_guard l(p->FThreadLock);
                 ids = p->FThreadList.keys();
                 p->FThreadList.clear();
                 p->FSuspendedThread = nullptr;
@@ -389,6 +382,6 @@ void TGDBProcess::NotifyProcessExited(std::int32_t Code, const QString& Signal)
         // Known as specified: a debuggee that ends before any pid is known
         // yields no exit notification; a start the front end refused ends
         // with one all the same, so that the end is heard.
-        if ((p->FPid != -1 || p->FStartFailed) && p->FProcessListener) p->FProcessListener->ProcessExited(Code, Signal);
+        if ((p->FPid != -1 || p->FState.Is(sfStartFailed)) && p->FProcessListener) p->FProcessListener->ProcessExited(Code, Signal);
     });
 }

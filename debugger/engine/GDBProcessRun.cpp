@@ -33,7 +33,7 @@ void TGDBProcess::RunToEntryPoint()
 
 void TGDBProcess::SendStart(const QString& Line, const QString& Token)
 {
-    if (FTargetStarted.exchange(true) || FStartRequest) {
+    if (FState.Exchange(sfTargetStarted) || FStartRequest) {
         SendAsync(Line);
         return;
     }
@@ -44,25 +44,24 @@ void TGDBProcess::SendStart(const QString& Line, const QString& Token)
     FStartRequest->OnReply = [this](TGDBResult& R) {
         if (R.Error) StartFailed(R.ErrorMessage);
     };
-    AddWaitObject(Token, FStartRequest.get());
-    if (!ProcessAsyncRequest(Line)) RemoveWaitObject(Token);
+    FStartTicket = FWaits.Add(Token, FStartRequest.get());
+    if (!ProcessAsyncRequest(Line)) FWaits.Forget(FStartTicket);
 }
 
 void TGDBProcess::StartFailed(const QString& Message)
 {
     const QString text = QStringLiteral("Unable to create process: '%1'").arg(Message);
-    FStartFailed = true;
+    FState.Set(sfStartFailed, true);
     NotifyInternalError(text);
     NotifyProcessExited(-1, text);
 }
 
 void TGDBProcess::Pause()
 {
-    if (FSuspended || FSuspending) return;
     // Marked before the interrupt goes out: the stop that answers it may be
     // handled (and clear the mark) before the interrupt call returns.
-    FSuspending = true;
-    if (FAsyncTarget && FKernel->SupportExecInterruptCommand()) {
+    if (!FState.ChangeIf(0, sfSuspended | sfSuspending, sfSuspending)) return;
+    if (FState.Is(sfAsyncTarget) && FKernel->SupportExecInterruptCommand()) {
         QString token;
         SendAsync(FCommand->CreateExecInterruptCommand(token));
     } else {
@@ -72,7 +71,7 @@ void TGDBProcess::Pause()
 
 void TGDBProcess::Resume()
 {
-    if (!FSuspended || FResuming.exchange(true)) return;
+    if (!FState.ChangeIf(sfSuspended, sfResuming, sfResuming)) return;
     QString token;
     SendAsync(FCommand->CreateExecContinueCommand(token));
 }
@@ -80,45 +79,46 @@ void TGDBProcess::Resume()
 bool TGDBProcess::PauseAroundChange(bool NotifyFatal, bool& Paused)
 {
     Paused = false;
-    if (FAsyncTarget || !FAlive || FFatalError || !FTargetStarted) return true;
-    if (FInternalPause) return false;
-    if (FSuspended || FSuspending) return true;
-    FInternalPause = true;
+    const TSessionFlags now = FState.Snapshot();
+    if (now.Any(sfAsyncTarget | sfFatalError) || !now.Has(sfAlive | sfTargetStarted)) return true;
+    if (now.Any(sfInternalPause)) return false;
+    if (now.Any(sfSuspended | sfSuspending)) return true;
+    if (!FState.ChangeIf(0, sfInternalPause, sfInternalPause)) return false;
     Pause();
     std::int32_t remaining = FSyncRequestTimeout;
     bool ok = true;
-    while (FSuspending && FAlive)
+    while (FState.Snapshot().Has(sfSuspending | sfAlive))
         if (WaitForReplyTimeOut(remaining, NotifyFatal)) {
-            FSuspending = false;
+            FState.Set(sfSuspending, false);
             ok = false;
             break;
         }
-    FInternalPause = false;
+    FState.Set(sfInternalPause, false);
     Paused = ok;
     return ok;
 }
 
 void TGDBProcess::InternalResume()
 {
-    FInternalResume = true;
+    FState.Set(sfInternalResume, true);
     Resume();
     // Until the front end has taken the resume ("running"), not until the
     // session looks unsuspended: a stop may follow the resume at once (a
     // breakpoint just inserted) and mark it suspended again before this
     // thread looks.
     std::int32_t remaining = FSyncRequestTimeout;
-    while (FResuming && FAlive)
+    while (FState.Snapshot().Has(sfResuming | sfAlive))
         if (WaitForReplyTimeOut(remaining, true)) break;
-    FInternalResume = false;
+    FState.Set(sfInternalResume, false);
 }
 
 void TGDBProcess::Terminate()
 {
-    FDying = true;
+    FState.Set(sfDying, true);
     bool paused = false;
     PauseAroundChange(true, paused);
     const std::int32_t pid = FPid;
-    if (!FSuspended && !FAsyncTarget) {
+    if (!FState.Snapshot().Any(sfSuspended | sfAsyncTarget)) {
         FKernel->Terminate(pid);
     } else if (FKernel->SupportExecAbortCommand()) {
         TExecAbortResult r;

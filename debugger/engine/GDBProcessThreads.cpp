@@ -22,7 +22,7 @@ TGDBThread* AsThread(const IPtr<IGDBThread>& T) { return static_cast<TGDBThread*
 
 IPtr<IGDBThread> TGDBProcess::EnsureThread(std::int32_t ThreadId)
 {
-    QMutexLocker l(&FThreadLock);
+    std::lock_guard l(FThreadLock);
     auto it = FThreadList.find(ThreadId);
     if (it != FThreadList.end()) return it.value();
     IPtr<IGDBThread> t(new TGDBThread(this, ThreadId, QString(), QString()));
@@ -32,25 +32,25 @@ IPtr<IGDBThread> TGDBProcess::EnsureThread(std::int32_t ThreadId)
 
 IPtr<IGDBThread> TGDBProcess::GetThread(std::int32_t ThreadId)
 {
-    QMutexLocker l(&FThreadLock);
+    std::lock_guard l(FThreadLock);
     return FThreadList.value(ThreadId, FZombieThread);
 }
 
 TGDBThread* TGDBProcess::CurrentThread()
 {
-    QMutexLocker l(&FThreadLock);
+    std::lock_guard l(FThreadLock);
     return AsThread(FSuspendedThread);
 }
 
 bool TGDBProcess::HasCurrentThread()
 {
-    QMutexLocker l(&FThreadLock);
+    std::lock_guard l(FThreadLock);
     return bool(FSuspendedThread);
 }
 
 TGDBLocation TGDBProcess::InlineLocation()
 {
-    QMutexLocker l(&FThreadLock);
+    std::lock_guard l(FThreadLock);
     return FInlineLocation;
 }
 
@@ -58,7 +58,7 @@ void TGDBProcess::EnsureThreadCreated(std::int32_t ThreadId)
 {
     if (FKernel->SupportThreadNotification() || ThreadId <= 0) return;
     {
-        QMutexLocker l(&FThreadLock);
+        std::lock_guard l(FThreadLock);
         if (FThreadList.contains(ThreadId)) return;
         FThreadList.insert(ThreadId, IPtr<IGDBThread>(new TGDBThread(this, ThreadId, QString(), QString())));
     }
@@ -70,7 +70,7 @@ void TGDBProcess::SetCurrentSuspendedThread(std::int32_t ThreadId, const TGDBLoc
     IPtr<IGDBThread> t = GetThread(ThreadId);
     AsThread(t)->SetLocation(Location);
     {
-        QMutexLocker l(&FThreadLock);
+        std::lock_guard l(FThreadLock);
         FSuspendedThread = t;
     }
     if (!FKernel->SupportLanguageChangedNotification()) RefreshLanguage(nullptr, Location.Source);
@@ -82,8 +82,8 @@ void TGDBProcess::RefreshThreadList()
     QString token;
     const QString line = FCommand->CreateThreadListIdsCommand(token);
     ProcessSyncRequest(token, line, r);
-    if (!r.Error && FAlive) {
-        QMutexLocker l(&FThreadLock);
+    if (!r.Error && FState.Is(sfAlive)) {
+        std::lock_guard l(FThreadLock);
         for (qsizetype i = 0; i < r.Ids.size(); ++i) {
             const std::int32_t id = r.Ids[i];
             auto it = FThreadList.find(id);
@@ -112,18 +112,18 @@ void TGDBProcess::RefreshThreadList()
             ++it;
         }
     }
-    FUpdateThreadState = false;
+    FState.Set(sfUpdateThreadState, false);
 }
 
 void TGDBProcess::RefreshThreadInfo(bool StateOnly)
 {
-    if (FKernel->SupportThreadInfoCommand() && (FAsyncTarget || FSuspended)) {
+    if (FKernel->SupportThreadInfoCommand() && FState.Snapshot().Any(sfAsyncTarget | sfSuspended)) {
         TThreadInfoResult r(StateOnly);
         QString token;
         const QString line = FCommand->CreateThreadInfoCommand(token, -1);
         ProcessSyncRequest(token, line, r);
-        if (!r.Error && FAlive) {
-            QMutexLocker l(&FThreadLock);
+        if (!r.Error && FState.Is(sfAlive)) {
+            std::lock_guard l(FThreadLock);
             for (qsizetype i = 0; i < r.Ids.size(); ++i) {
                 auto it = FThreadList.find(r.Ids[i]);
                 if (it == FThreadList.end()) continue;
@@ -133,14 +133,14 @@ void TGDBProcess::RefreshThreadInfo(bool StateOnly)
             }
         }
     }
-    FUpdateThreadState = false;
+    FState.Set(sfUpdateThreadState, false);
 }
 
 // ---- the suspension step --------------------------------------------------------------------
 
 void TGDBProcess::SuspensionStep(const TGDBLocation& Location, std::int32_t ThreadId, TThreadStopReason Reason)
 {
-    if (!FStoppedAtEntryPoint.exchange(true)) {
+    if (!FState.Exchange(sfStoppedAtEntryPoint)) {
         if (!IsLLDB()) RefreshThreadList();
     } else if (!FKernel->SupportThreadNotification()) {
         RefreshThreadList();
@@ -151,7 +151,7 @@ void TGDBProcess::SuspensionStep(const TGDBLocation& Location, std::int32_t Thre
     IPtr<IGDBThread> t = GetThread(ThreadId);
     const bool real = t != FZombieThread;
     {
-        QMutexLocker l(&FThreadLock);
+        std::lock_guard l(FThreadLock);
         FSuspendedThread = real ? t : nullptr;
     }
     if (real) {
@@ -170,7 +170,7 @@ bool TGDBProcess::SelectThread(TGDBThread* Thread)
     if (r.Error) return false;
     if (Thread->GetId() != 0) {
         {
-            QMutexLocker l(&FThreadLock);
+            std::lock_guard l(FThreadLock);
             FSuspendedThread = IPtr<IGDBThread>(Thread);
         }
         Thread->SetLocation(r.Location);

@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 // Highest stack level kept; a level above it is taken as malformed.
@@ -52,37 +53,31 @@ bool TGDBResult::ReadConsole(const QString&) { return true; }
 void TGDBResult::MarkAvailable()
 {
     if (OnReply) OnReply(*this);
-    QMutexLocker lock(&FMonitor);
+    std::lock_guard lock(FMonitor);
     FAvailable = true;
-    FWake.wakeAll();
+    FWake.notify_all();
 }
 
 void TGDBResult::MarkUnanswered(const QString& Message)
 {
-    QMutexLocker lock(&FMonitor);
+    std::lock_guard lock(FMonitor);
     if (FAvailable) return;
     Error = true;
     if (ErrorMessage.isEmpty()) ErrorMessage = Message;
     FAvailable = true;
-    FWake.wakeAll();
-}
-
-void TGDBResult::Pulse()
-{
-    QMutexLocker lock(&FMonitor);
-    FWake.wakeAll();
+    FWake.notify_all();
 }
 
 bool TGDBResult::IsAvailable()
 {
-    QMutexLocker lock(&FMonitor);
+    std::lock_guard lock(FMonitor);
     return FAvailable;
 }
 
 bool TGDBResult::WaitAvailable(unsigned long Milliseconds)
 {
-    QMutexLocker lock(&FMonitor);
-    if (!FAvailable) FWake.wait(&FMonitor, QDeadlineTimer(qint64(Milliseconds)));
+    std::unique_lock lock(FMonitor);
+    FWake.wait_for(lock, std::chrono::milliseconds(Milliseconds), [this] { return FAvailable; });
     return FAvailable;
 }
 

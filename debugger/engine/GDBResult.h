@@ -11,10 +11,9 @@
 #include "nativedebugengine/Export.h"
 #include "nativedebugengine/GDBCommand.h"
 
-#include <QMutex>
-#include <QWaitCondition>
-
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class NATIVEDEBUGENGINE_EXPORT TGDBResult {
 public:
@@ -43,10 +42,6 @@ public:
     // Waits on the monitor until available or Milliseconds passed; answers
     // whether the result is available.
     bool WaitAvailable(unsigned long Milliseconds);
-    // Wakes the waiter without marking the result available (the session
-    // ended).
-    void Pulse();
-    QMutex& Monitor() { return FMonitor; }
 
     bool Error = false;
     QString ErrorMessage;
@@ -60,8 +55,10 @@ public:
 private:
     TMiCommand FCommand;
     bool FAvailable = false;
-    QMutex FMonitor;
-    QWaitCondition FWake;
+    // Standard primitives (not Qt's): the thread checker sees the hand-over
+    // through them.
+    std::mutex FMonitor;
+    std::condition_variable FWake;
 };
 
 // A file name as gdb quotes it in a c-string: bytes other than printable

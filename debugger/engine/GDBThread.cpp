@@ -2,6 +2,7 @@
 // and the calls that make the thread current before they pass to the
 // session (registers, steps, evaluation, inspectors).
 #include "GDBThread.h"
+#include "nativedebugengine/GDBKernel.h"
 
 #include "GDBInspect.h"
 #include "GDBProcess.h"

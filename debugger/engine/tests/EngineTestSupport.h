@@ -8,6 +8,8 @@
 
 #include "rtl/Thread.h"
 
+#include "ToolTruths.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -77,12 +79,14 @@ public:
     void FatalError() override { Add(QStringLiteral("fatal")); }
     void ProcessRestart() override { Add(QStringLiteral("restart")); }
 
-private:
+protected:
     void Add(const QString& Line)
     {
         QMutexLocker l(&FLock);
         FCalls.append(kx::isMainThread() ? Line : Line + QStringLiteral(" [off-main]"));
     }
+
+private:
     QMutex FLock;
     QStringList FCalls;
 };
@@ -163,7 +167,9 @@ private:
     QMutex FKeptLock;
 };
 
-// The children of a process (from /proc).
+// The children of a process (from /proc).  The symbolizer a sanitizer's
+// run-time starts for itself (ThreadSanitizer does to match its
+// suppressions) is none of the test's.
 inline QList<qint64> ChildrenOf(qint64 Parent)
 {
     QList<qint64> out;
@@ -177,6 +183,8 @@ inline QList<qint64> ChildrenOf(qint64 Parent)
         const qsizetype close = stat.lastIndexOf(')');
         if (close < 0) continue;
         const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        const QByteArray name = stat.mid(stat.indexOf('(') + 1, close - stat.indexOf('(') - 1);
+        if (name.startsWith("llvm-symbolize") || name == "addr2line") continue;
         if (fields.size() > 1 && fields[1].toLongLong() == Parent && ProcessAlive(pid)) out.append(pid);
     }
     return out;
@@ -195,18 +203,14 @@ inline QString Debuggee(const QString& Name)
 inline bool GdbWritesExtendedState()
 {
     static const bool answer = [] {
-        QProcess gdb;
-        gdb.setProcessChannelMode(QProcess::MergedChannels);
-        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-q"), QStringLiteral("-nx"), QStringLiteral("-batch"),
-                                          QStringLiteral("-ex"), QStringLiteral("break main"),
-                                          QStringLiteral("-ex"), QStringLiteral("run"),
-                                          QStringLiteral("-ex"), QStringLiteral("set var $st0 = 3"),
-                                          QStringLiteral("-ex"), QStringLiteral("kill"), Debuggee(QStringLiteral("fpu"))});
-        if (!gdb.waitForFinished(120000)) {
-            gdb.kill();
-            gdb.waitForFinished();
-        }
-        return !gdb.readAll().contains("Couldn't write extended state");
+        const QByteArray text = tooltruths::RunProgram(
+            QStringLiteral("gdb"),
+            {QStringLiteral("-q"), QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-ex"),
+             QStringLiteral("break main"), QStringLiteral("-ex"), QStringLiteral("run"), QStringLiteral("-ex"),
+             QStringLiteral("set var $st0 = 3"), QStringLiteral("-ex"), QStringLiteral("kill"),
+             Debuggee(QStringLiteral("fpu"))},
+            true);
+        return !text.contains("Couldn't write extended state");
     }();
     return answer;
 }

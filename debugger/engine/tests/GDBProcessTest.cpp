@@ -1,12 +1,18 @@
 // The session core on its own: the settings sent at start (as the debug log
 // shows them), the request time-out from the environment, notifications
-// queued for a session that is gone, and a session released by its
-// listener inside a queued call.
+// queued for a session that is gone, a session released by its listener
+// inside a queued call, and replies that come after their request's wait
+// ended or while its session ends.
 #include "EngineTestSupport.h"
 
 #include "GDBProcess.h"
+#include "GDBResult.h"
 #include "nativedebugengine/GDBKernel.h"
 #include "nativedebugengine/GDBProcessManager.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -23,8 +29,17 @@ protected:
                                                  QString(), QStringLiteral("Linux64"), glC, gcAMD64,
                                                  EnvPath("KX_VENDOR_GDB"));
     }
+    // A session over the exitcode debuggee whose requests wait TimeoutMs.
+    TGDBProcess* ShortWaitSession(const IPtr<IGDBProcessListener>& Listener, std::int32_t TimeoutMs)
+    {
+        FSession = Create(Listener, QString());
+        auto* impl = dynamic_cast<TGDBProcess*>(FSession.get());
+        if (impl) impl->SetSyncRequestTimeout(TimeoutMs);
+        return impl;
+    }
     QTemporaryDir FDir;
     std::unique_ptr<TScopedEnv> FRuntime;
+    IPtr<IGDBProcess> FSession;
 };
 
 TEST_F(SessionCore, StartSettingsFollowTheEnvironment)
@@ -101,6 +116,77 @@ TEST_F(SessionCore, AListenerMayReleaseTheSessionInsideAQueuedCall)
     EXPECT_EQ(listener->First(QStringLiteral("exited")), QStringLiteral("exited 4 "));
     EXPECT_EQ(TGDBProcess::LiveSessionCount(), 0);
     EXPECT_TRUE(WaitGone(front));
+}
+
+// Keeps the internal lines of the event log.
+class TLogListener : public TRecordingListener {
+public:
+    void LogEvent(const TGDBLogEvent& Event) override
+    {
+        if (Event.Event == etInternal) Add(QStringLiteral("log ") + Event.Data);
+    }
+};
+
+// gdb answers the console's "shell sleep" only when the sleep is over: a
+// peer that answers late.
+QString LateRequest(const QString& Token, const char* Seconds)
+{
+    return Token + QStringLiteral("-interpreter-exec console \"shell sleep %1\"").arg(QLatin1String(Seconds));
+}
+
+TEST_F(SessionCore, AReplyAfterItsRequestGaveUpIsDroppedAndLogged)
+{
+    IPtr<TLogListener> listener(new TLogListener);
+    TGDBProcess* impl = ShortWaitSession(listener, 200);
+    ASSERT_NE(impl, nullptr);
+    const QString token = QStringLiteral("9990000000001");
+    // The result goes as soon as the wait is over; the reply comes later.
+    auto result = std::make_unique<TFileExecAndSymbolsResult>();
+    EXPECT_TRUE(impl->ProcessSyncRequest(token, LateRequest(token, "1"), *result));
+    EXPECT_TRUE(result->Error);
+    EXPECT_TRUE(result->TimeOut);
+    EXPECT_EQ(result->ErrorMessage, QStringLiteral("debug kernel timeout"));
+    result.reset();
+    ASSERT_TRUE(PumpUntil([&] { return !listener->First(QStringLiteral("log The reply to request ")).isEmpty(); },
+                          15000))
+        << listener->Calls().join('\n').toStdString();
+    EXPECT_EQ(listener->First(QStringLiteral("log The reply to request ")),
+              QStringLiteral("log The reply to request 9990000000001 came after its wait had ended: dropped"));
+    EXPECT_EQ(impl->WaitListCount(), 0);
+    // The first time-out makes the session fatal, once.
+    EXPECT_EQ(listener->Calls().count(QStringLiteral("fatal")), 1);
+}
+
+// A request whose reply the reader is completing when the caller's wait
+// ends (the time-out passes, or the session ends meanwhile): the caller
+// leaves only when the reader is done with its result.
+TEST_F(SessionCore, AWaitEndingWhileTheReplyIsReadLastsUntilItIsRead)
+{
+    for (const bool endSession : {false, true}) {
+        SCOPED_TRACE(endSession ? "the session ends meanwhile" : "the time-out passes meanwhile");
+        IPtr<TLogListener> listener(new TLogListener);
+        TGDBProcess* impl = ShortWaitSession(listener, 100);
+        ASSERT_NE(impl, nullptr);
+        const QString token = QStringLiteral("9990000000002");
+        auto result = std::make_unique<TFileExecAndSymbolsResult>();
+        std::atomic<bool> readerDone{false};
+        // Runs on the reader after it took the request, before it marks the
+        // result available.
+        result->OnReply = [&](TGDBResult&) {
+            if (endSession) impl->NotifyProcessExited(0, QString());
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            readerDone = true;
+        };
+        EXPECT_TRUE(impl->ProcessSyncRequest(token, LateRequest(token, "0"), *result));
+        EXPECT_TRUE(readerDone.load());
+        EXPECT_TRUE(result->IsAvailable());
+        EXPECT_FALSE(result->Error) << result->ErrorMessage.toStdString();
+        EXPECT_FALSE(result->TimeOut);
+        result.reset();
+        EXPECT_EQ(impl->WaitListCount(), 0);
+        PumpFor(100);
+        EXPECT_TRUE(listener->First(QStringLiteral("fatal")).isEmpty());
+    }
 }
 
 } // namespace

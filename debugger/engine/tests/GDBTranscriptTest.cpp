@@ -4,6 +4,7 @@
 // request line must parse.
 #include "MiReplay.h"
 #include "Scenarios.h"
+#include "ToolTruths.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,13 +162,13 @@ class LiveLLDB : public ::testing::TestWithParam<const char*> {};
 // Our LLDB front end on lldb 15: the same scenarios in the LLDB dialect.
 TEST_P(LiveLLDB, EveryBuilderLineIsAnsweredAndEveryReplyReads)
 {
-    QProcess probe;
-    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import lldb; lldb.SBDebugger")});
     // No deadline: on a busy machine the import alone may take a minute, and
     // only a failed import means the module is missing (ctest's time-out
     // stops a hang).
-    if (!probe.waitForFinished(-1) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        GTEST_SKIP() << "python3-lldb-15 is not usable";
+    bool usable = false;
+    tooltruths::RunProgram(QStringLiteral("/usr/bin/python3"),
+                           {QStringLiteral("-c"), QStringLiteral("import lldb; lldb.SBDebugger")}, false, &usable);
+    if (!usable) GTEST_SKIP() << "python3-lldb-15 is not usable";
     const QString name = QString::fromLatin1(GetParam());
     if (!QFile::exists(Debuggee(name))) GTEST_SKIP() << "debuggee not built: " << Debuggee(name).toStdString();
     TScenarioSetup s;

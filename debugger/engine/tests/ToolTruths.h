@@ -8,20 +8,65 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdint>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tooltruths {
 
+// Runs a program (looked up in PATH) and answers its standard output, with
+// its standard error too when MergeErrors; Ok: it ran and exited with 0.
+// Started with fork and exec, not QProcess: the thread checker's run-time
+// (clang 14) fails in the child of QProcess's vfork-style clone.
+inline QByteArray RunProgram(const QString& Program, const QStringList& Args, bool MergeErrors, bool* Ok = nullptr)
+{
+    if (Ok) *Ok = false;
+    QList<QByteArray> words{QFile::encodeName(Program)};
+    for (const QString& a : Args) words << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return {};
+    }
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        if (MergeErrors) ::dup2(out[1], 2);
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0) ::dup2(null, 0);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    QByteArray text;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n > 0) text.append(buf, n);
+        else if (n == 0 || errno != EINTR) break;
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    if (Ok) *Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return text;
+}
+
 inline QString Run(const QString& Program, const QStringList& Args)
 {
-    QProcess p;
-    p.start(Program, Args);
-    if (!p.waitForFinished(60000)) return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
+    return QString::fromLocal8Bit(RunProgram(Program, Args, false));
 }
 
 // The line holding Marker in a source file (1-based; 0 when missing).
