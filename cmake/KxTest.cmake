@@ -1,5 +1,5 @@
 # kx_test(<name> SOURCES <files>... LIBS <targets>... [ENV <VAR=value>...] [DEPENDS <targets>...]
-#         [ISOLATED <suite>...] [SLOW <suite>...])
+#         [PEERS <peers>...] [ISOLATED <suite>...] [SLOW <suite>...])
 #
 # One GoogleTest executable.  ctest runs each suite of it as one process
 # (the test main gives every case a private home and puts the environment
@@ -12,8 +12,9 @@
 #
 # The test main sets a fixed time zone (UTC) and headless Qt; ENV adds
 # variables, set by the test main before anything else runs, so a test
-# binary behaves the same run by hand.  Test sources compile in unity
-# batches (cmake/KxUnity.cmake).
+# binary behaves the same run by hand.  PEERS (stand-in peers declared with
+# kx_peer() in testsupport/) bring their programs, variables and test
+# handles.  Test sources compile in unity batches (cmake/KxUnity.cmake).
 #
 # kx_test_env(<name> <VAR=value>...)
 #
@@ -52,7 +53,17 @@ function(kx_test_env name)
 endfunction()
 
 function(kx_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;DEPENDS;ISOLATED;SLOW" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;DEPENDS;PEERS;ISOLATED;SLOW" ${ARGN})
+  foreach(p IN LISTS T_PEERS)
+    if(NOT TARGET kxpeer_${p})
+      message(FATAL_ERROR "kx_test(${name}): PEERS names '${p}', which no kx_peer() in testsupport/ declares")
+    endif()
+    get_target_property(pe kxpeer_${p} KX_PEER_ENV)
+    get_target_property(pp kxpeer_${p} KX_PEER_PROGRAMS)
+    list(APPEND T_ENV ${pe})
+    list(APPEND T_DEPENDS ${pp})
+    list(APPEND T_LIBS kxpeer_${p})
+  endforeach()
   add_executable(${name} ${T_SOURCES})
   # The environment is data beside the program (<program>.env, read by the
   # test main), not compiled in: its absolute paths differ between clones,

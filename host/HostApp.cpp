@@ -2,9 +2,19 @@
 
 #include "hostcore/HostEvents.h"
 #include "hostcore/Registrations.h"
+#include "hostcore/HostProcess.h"
+#include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainWindow.h"
+#include "hostdesign/Personalities.h"
+#include "hostdesign/PersonalityTraits.h"
+#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformSigning.h"
+#include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
+#include "hostcomsupport/AxWizards.h"
 #include "loom/Component.h"
+#include "ornithhostcore/PascalSymbolCompiler.h"
+#include "ornithhostcore/ProjectTraits.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -12,11 +22,77 @@
 
 namespace kx {
 
+namespace {
+
+// The trait interfaces the host declares, by id, for the report.
+QString traitName(const TGUID& id)
+{
+#define KX_TRAIT(I) {I::IID, QStringLiteral(#I)}
+    static const QList<QPair<TGUID, QString>> known{
+        KX_TRAIT(IFileAssociationTrait), KX_TRAIT(IProjectSupportsDeploymentTrait), KX_TRAIT(IDebugInfoTrait),
+        KX_TRAIT(IProjectOutputsTrait), KX_TRAIT(IProjectNamingTrait), KX_TRAIT(ICreatePackageTrait),
+        KX_TRAIT(ILegacyExtensionsTrait), KX_TRAIT(IInstallPackagesTrait), KX_TRAIT(IActivePersonalityIconTrait),
+        KX_TRAIT(ICompilerEnvOptionsTrait), KX_TRAIT(IViewMenuToggleFormUnitItemTrait), KX_TRAIT(IInheritedFormCreator),
+        KX_TRAIT(IDBKDebuggerTrait), KX_TRAIT(IDebuggerTrait), KX_TRAIT(IModuleCreatorTrait), KX_TRAIT(IExtensionsTrait),
+        KX_TRAIT(IModulesCreatorFunctionsTrait), KX_TRAIT(IOTARuntimePackagesTrait), KX_TRAIT(IOTADebugSymbolsTrait),
+        KX_TRAIT(IOTAPackageFoldersTrait), KX_TRAIT(IEditorHelpTrait), KX_TRAIT(IOTAHelpTrait),
+        KX_TRAIT(IOTAPersonalityHelpTrait), KX_TRAIT(ILoomHelpTrait), KX_TRAIT(IProjectCreationTrait),
+        KX_TRAIT(IMSBProjectCreationTrait), KX_TRAIT(IDefaultOptionsTrait), KX_TRAIT(ICompilerTrait),
+        KX_TRAIT(IImportComponentTrait), KX_TRAIT(IImportTypeLibrary), KX_TRAIT(ITypelibTrait)};
+#undef KX_TRAIT
+    for (const auto& [iid, name] : known)
+        if (iid == id) return name;
+    return id.toString();
+}
+
+// Who registered a host object of that kind and name: the package, or
+// "host" for what the host has of itself.
+QString registeredBy(const QString& kind, const QString& name)
+{
+    for (const auto& r : registrations())
+        if (r.kind == kind && r.name == name) return r.package.isEmpty() ? QStringLiteral("host") : r.package;
+    return QStringLiteral("host");
+}
+
+// What the loaded packages make of the host: the platforms (with the build
+// types of those that sign), the personalities with their traits and the
+// services, one line each.
+void reportHostObjects(QTextStream& s)
+{
+    s << "Platforms:\n";
+    for (const QString& name : PlatformManager().AllPlatforms()) {
+        const IPtr<IOTAPlatform> platform = PlatformManager().GetPlatform(name);
+        s << "  " << name << " \"" << platform->GetDisplayName() << "\" (" << registeredBy(QStringLiteral("platform"), name) << ")";
+        if (const auto provision = Supports<IPlatformProvisionInformation>(platform)) {
+            QStringList types;
+            for (const QString& key : provision->AllBuildTypes())
+                types << QStringLiteral("%1 \"%2\"").arg(key, provision->GetBuildTypeDisplayName(key));
+            s << ": build types " << (types.isEmpty() ? QStringLiteral("none") : types.join(QStringLiteral(", ")));
+        }
+        s << '\n';
+    }
+    s << "Personalities:\n";
+    if (const auto services = PersonalityServices())
+        for (const QString& personality : services->Personalities()) {
+            QStringList traits;
+            for (const TGUID& id : services->TraitIds(personality)) traits << traitName(id);
+            s << "  " << personality << " (" << registeredBy(QStringLiteral("personality"), personality) << "): traits "
+              << (traits.isEmpty() ? QStringLiteral("none") : traits.join(QStringLiteral(", "))) << '\n';
+        }
+    s << "Services:\n";
+    for (const auto& r : registrations())
+        if (r.kind == QLatin1String("service")) s << "  " << r.name << " (" << r.package << ")\n";
+}
+
+} // namespace
+
 HostApp::HostApp() = default;
 HostApp::~HostApp() { stop(); }
 
 void HostApp::start(const QString& packageFolder)
 {
+    // Packages ask whether they run inside the IDE (translation tools).
+    setRunningInIDE(true);
     clearRegistrations();
     loader_ = std::make_unique<PackageLoader>();
     loader_->loadFolder(packageFolder);
@@ -71,6 +147,7 @@ QString HostApp::report(bool timing) const
         s << "host:\n";
         for (const auto& r : hostRegs) s << "  " << r.kind << ": " << r.name << '\n';
     }
+    reportHostObjects(s);
     if (timing) {
         const LoadTimes t = loader_->times();
         auto ms = [](qint64 ns) { return QString::number(ns / 1e6, 'f', 3); };

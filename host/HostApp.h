@@ -25,8 +25,11 @@ public:
     // packages.
     void stop();
 
-    // Each package, its state and what it registered; with timing, the
-    // load, registration and main-form-created times per package.
+    // Each package, its state and what it registered; then the platforms
+    // (with the build types of those that sign), the personalities with
+    // their traits and the services, each with the package that added it;
+    // with timing, the load, registration and main-form-created times per
+    // package.
     QString report(bool timing) const;
     QString shutdownTimes() const;
     QStringList errors() const;

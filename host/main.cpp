@@ -4,8 +4,6 @@
 // the menus and views the packages added.
 #include "HostApp.h"
 
-#include "hostcore/HostProcess.h"
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -78,8 +76,6 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kpxhost"));
-    // Packages ask whether they run inside the IDE (translation tools).
-    kx::setRunningInIDE(true);
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("IDE host: loads the packages of a folder."));

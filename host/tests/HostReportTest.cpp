@@ -42,6 +42,11 @@ TEST(HostReport, HeadlessReportNamesPackagesRegistrationsAndFailures)
     EXPECT_TRUE(r.out.contains(QStringLiteral("fxmiddle: registered\n  requires: fxbase\n  menu item: FxMiddleItem\n"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("fxfailinit: failed\n  error: Initialize failed:"))) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("error: fxfailinit: Initialize failed"))) << r.err.toStdString();
+    // What the packages made of the host: no package here adds a platform
+    // or a personality, so the host's own platform is all there is.
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Platforms:\n  Win32 \"Windows 32-bit\" (host)\nPersonalities:\nServices:\n"
+                                              "  FxBaseService (fxbase)\n")))
+        << r.out.toStdString();
 }
 
 TEST(HostReport, TimingListsEveryPhase)

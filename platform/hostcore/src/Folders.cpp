@@ -248,18 +248,22 @@ int TEnvironmentList::indexOf(const QString& name) const
 void TEnvironmentList::AddVariable(const QString& name, const QString& value, int updateType, bool isFinal)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('='))) return;
-    QString stored = name; // the spelling of the first addition stays
+    // Copies of their own: a package's literal lives in its code, which an
+    // unload takes away while the list keeps the entry.
+    const QString ownName(name.constData(), name.size());
+    const QString ownValue(value.constData(), value.size());
+    QString stored = ownName; // the spelling of the first addition stays
     {
         std::lock_guard g(gEnvLock);
         const int i = indexOf(name);
         if (i >= 0) {
             stored = vars_[i].name;
-            vars_[i] = {stored, value, updateType, isFinal};
+            vars_[i] = {stored, ownValue, updateType, isFinal};
         } else {
-            vars_.append({name, value, updateType, isFinal});
+            vars_.append({ownName, ownValue, updateType, isFinal});
         }
     }
-    qputenv(stored.toLocal8Bit().constData(), value.toLocal8Bit());
+    qputenv(stored.toLocal8Bit().constData(), ownValue.toLocal8Bit());
 }
 
 bool TEnvironmentList::RemoveVariable(const QString& name)

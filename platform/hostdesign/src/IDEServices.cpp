@@ -8,6 +8,7 @@
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/HelpAPI.h"
+#include "hostdesign/HostProgress.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/NotifierList.h"
 #include "hostdesign/PlatformAPI.h"
@@ -368,6 +369,9 @@ void resetIDEServices()
 {
     // Pages of packages whose code may go next.
     closeAllEditorViews();
+    // The progress monitor lets go of the project it last showed, whose
+    // object may belong to a package.
+    Comprgrs::ProgressMonitor()->Reset();
     services()->reset();
     resetPersonalityServices();
     gAvailable = true;

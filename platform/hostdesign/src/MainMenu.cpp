@@ -1,5 +1,7 @@
 #include "hostdesign/MainMenu.h"
 
+#include "hostdesign/OptionsDialog.h"
+
 #include <QPointer>
 
 namespace kx {
@@ -76,6 +78,9 @@ void fillStandardMainMenu(TMainMenu* menu)
         item->SetCaption(QString::fromUtf8(e.caption));
         parents[e.depth]->Add(item);
         if (e.depth < 2) parents[e.depth + 1] = item;
+        // Tools > Options opens the environment options at their first page.
+        if (item->Name() == QLatin1String("ToolsOptionsItem"))
+            item->OnClick = [](TComponent*) { EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, QString()); };
     }
 }
 

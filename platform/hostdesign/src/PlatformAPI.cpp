@@ -188,9 +188,12 @@ struct TPlatformManager::Impl {
     }
 };
 
+// Before any package is loaded the host knows only its own platform,
+// Win32; every other platform is added by the package that defines it
+// (win64target, the target packages), which adds it only when missing.
 TPlatformManager::TPlatformManager() : d(std::make_unique<Impl>())
 {
-    for (const Standard& s : kStandardPlatforms) d->platforms.append(kx::createStandardPlatform(QString::fromLatin1(s.name)));
+    d->platforms.append(kx::createStandardPlatform(QStringLiteral("Win32")));
 }
 
 TPlatformManager::~TPlatformManager() = default;

@@ -5,7 +5,7 @@
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
-#include "ProjectStorageInternal.h"
+#include "hostdesign/ProjectStorage.h"
 
 #include <QList>
 
@@ -130,7 +130,7 @@ IPtr<IOTAProject> newProject(const QString& fileName, const QString& platform)
     p->SetCurrent(platform, QStringLiteral("Debug"));
     if (!platform.isEmpty()) p->SetPlatforms({platform});
     IPtr<IOTAProject> project(p.get());
-    kx::detail::announceNewProject(project);
+    kx::announceNewProject(project);
     return project;
 }
 

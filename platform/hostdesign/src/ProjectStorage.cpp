@@ -5,7 +5,6 @@
 
 #include "hostcore/Registrations.h"
 #include "hostdesign/ProjectModel.h"
-#include "ProjectStorageInternal.h"
 
 #include <algorithm>
 #include <mutex>
@@ -190,10 +189,6 @@ void saveProjectFile(const IPtr<IOTAProject>& project)
     if (auto* cp = dynamic_cast<TConfigurableProject*>(project.get())) cp->SetModified(false);
 }
 
-} // namespace kx
-
-namespace kx::detail {
-
 void announceNewProject(const IPtr<IOTAProject>& project)
 {
     attachHandlers(project);
@@ -201,4 +196,4 @@ void announceNewProject(const IPtr<IOTAProject>& project)
     for (const auto& n : storage()->notifiers()) n->CreatingProject(module);
 }
 
-} // namespace kx::detail
+} // namespace kx

@@ -143,10 +143,24 @@ TEST_F(MenusTest, ImagesAreAppended)
     EXPECT_EQ(nta->GetImageList()->Count(), before + 2);
 }
 
+TEST(PlatformsTest, HostKnowsOnlyWin32UntilPackagesAddTheRest)
+{
+    auto ps = Supports<IOTAPlatformServices>(KestrixIDEServices());
+    ASSERT_TRUE(ps);
+    // What the host knows before any package is loaded (the suite's cases
+    // run one process each).
+    EXPECT_EQ(ps->AllPlatforms(), QStringList{QStringLiteral("Win32")});
+    EXPECT_TRUE(ps->IsPlatformKnown(QStringLiteral("Win32")));
+    EXPECT_FALSE(ps->IsPlatformKnown(QStringLiteral("Win64")));
+    EXPECT_FALSE(ps->IsPlatformKnown(QStringLiteral("Android")));
+    EXPECT_TRUE(kx::registrations().isEmpty()) << "the host's own platform is no package's registration";
+}
+
 TEST(PlatformsTest, NineKnownPlatformsWithTheirAnswers)
 {
     auto ps = Supports<IOTAPlatformServices>(KestrixIDEServices());
     ASSERT_TRUE(ps);
+    kx::setKnownPlatforms(kx::standardPlatformNames());
     EXPECT_EQ(ps->AllPlatforms(), kx::standardPlatformNames());
     EXPECT_EQ(kx::standardPlatformNames(),
               (QStringList{QStringLiteral("Win32"), QStringLiteral("Win64"), QStringLiteral("OSX32"), QStringLiteral("OSX64"),

@@ -154,8 +154,8 @@ TEST_F(ServicesTest, HiddenHostServiceCanBeAnsweredByAnExtension)
         bool PlatformHasDevices(const QString&, bool) override { return false; }
     };
     const int i = AddOTAExtension(IPtr<IInterface>(static_cast<IOTAPlatformServices*>(new TFakePlatforms)));
-    // The host's own service comes first...
-    EXPECT_EQ(Supports<IOTAPlatformServices>(KestrixIDEServices())->AllPlatforms().size(), 9);
+    // The host's own service comes first (it knows its own platform)...
+    EXPECT_EQ(Supports<IOTAPlatformServices>(KestrixIDEServices())->AllPlatforms(), QStringList{QStringLiteral("Win32")});
     // ...unless a test hides it.
     kx::setHostServiceHidden(IOTAPlatformServices::IID, true);
     EXPECT_EQ(Supports<IOTAPlatformServices>(KestrixIDEServices())->AllPlatforms(), QStringList{QStringLiteral("Fake")});

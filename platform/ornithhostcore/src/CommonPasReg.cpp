@@ -3,11 +3,15 @@
 #include "ornithhostcore/CommonPasReg.h"
 
 #include "ornithhostcore/PascalCodeQuery.h"
+#include "ornithhostcore/PascalCreators.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
 
 #include "hostcore/Folders.h"
 #include "hostcore/Registrations.h"
+#include "hostdesign/Gallery.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectModules.h"
 
 #include <QDir>
 #include <QHash>
@@ -76,6 +80,30 @@ QStringList& imports()
 } // namespace
 
 namespace {
+// The run-time packages of a project of the personality: its build
+// configuration for the platform uses them when "UsePackages" is set, and
+// "PQC_UsePackage" lists them (";"-separated).  The host knows no package's
+// own requirements, so the list is what the project names.
+class TPascalRuntimePackagesTrait : public TInterfacedObject, public IOTARuntimePackagesTrait {
+public:
+    KX_INTERFACES(IOTARuntimePackagesTrait)
+    bool GetRuntimePackages(const IPtr<IInterface>& Project, const QString& Configuration, const QString& Platform,
+                            QStringList& Packages, bool, bool) override
+    {
+        Packages.clear();
+        const auto configurations = Supports<IProjectBuildConfigurations>(Project);
+        if (!configurations) return false;
+        TBuildConfiguration* c = Configuration.isEmpty() ? configurations->BaseConfiguration()
+                                                         : configurations->Configuration(Configuration);
+        if (!c) return false;
+        if (!Platform.isEmpty()) c = c->PlatformConfiguration(Platform);
+        if (!c->GetBoolean(QStringLiteral("UsePackages"))) return false;
+        for (const QString& name : c->GetValue(QStringLiteral("PQC_UsePackage")).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!name.trimmed().isEmpty()) Packages.append(name.trimmed());
+        return true;
+    }
+};
+
 // The language services the common registration adds for the personality.
 kx::ExtensionHandle& codeQueryService()
 {
@@ -92,6 +120,18 @@ void CommonRegister(const QString& Personality)
     if (PersonalityServices() && PersonalityServices()->PersonalityExists(Personality)
         && !PersonalityServices()->GetTrait(Personality, ICompilerTrait::IID))
         RegisterPascalCompilerTrait(Personality);
+    if (PersonalityServices() && PersonalityServices()->PersonalityExists(Personality)
+        && !PersonalityServices()->GetTrait(Personality, IOTARuntimePackagesTrait::IID))
+        PersonalityServices()->AddPersonalityTrait(Personality, IOTARuntimePackagesTrait::IID,
+                                                   IPtr<IInterface>(new TPascalRuntimePackagesTrait));
+    // The host's creation of what the personality's New items ask for: a
+    // project creator of the personality makes its project, which opens in
+    // the main project group.
+    kx::setGalleryCreatorSink([Personality](const IPtr<IInterface>& Creator) {
+        const auto creator = Supports<IOTAProjectCreator>(Creator);
+        if (dynamic_cast<TPascalProjectCreator*>(creator.get()))
+            CreateMSBProject(creator, Personality, creator->GetCreatorType(), true);
+    });
 }
 
 void CommonCreateDirectories(const QString& Personality, bool Flag, int Step)
@@ -103,7 +143,11 @@ void CommonUnregister(const QString& Personality)
 {
     calls() << QStringLiteral("CommonUnregister %1").arg(Personality);
     codeQueryService().reset();
-    if (PersonalityServices()) PersonalityServices()->AddPersonalityTrait(Personality, ICompilerTrait::IID, IPtr<IInterface>());
+    if (PersonalityServices()) {
+        PersonalityServices()->AddPersonalityTrait(Personality, ICompilerTrait::IID, IPtr<IInterface>());
+        PersonalityServices()->AddPersonalityTrait(Personality, IOTARuntimePackagesTrait::IID, IPtr<IInterface>());
+    }
+    kx::setGalleryCreatorSink({});
 }
 
 void ProjectImportRegister(const QString& Personality, const QString& DisplayName, std::function<void()>, std::function<void()>)

@@ -6,6 +6,7 @@
 #include "hostcore/Registrations.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectModules.h"
+#include "hostdesign/ProjectStorage.h"
 #include "rtl/FileUtils.h"
 
 #include <QDir>
@@ -97,6 +98,9 @@ IPtr<IOTAProject> CreateMSBProject(const IPtr<IOTAProjectCreator>& Creator, cons
             throw EFCreateError(error);
     }
     base->SetMainSource(main);
+    // Handlers attach and the storage notifiers see a new project, as for
+    // any project the host makes, before it is first written.
+    kx::announceNewProject(project);
     base->Save();
     kx::openProject(project);
     return project;

@@ -3,10 +3,21 @@
 
 #include "hostdesign/PlatformAPI.h"
 
+#include <utility>
+
 namespace Win64Platform {
+namespace {
+bool gAdded = false; // Initialize added the platform
+} // namespace
+
 void Initialize()
 {
     if (!PlatformManager().PlatformExists(QStringLiteral("Win64")))
-        PlatformManager().Add(kx::createStandardPlatform(QStringLiteral("Win64")));
+        gAdded = PlatformManager().Add(kx::createStandardPlatform(QStringLiteral("Win64")));
+}
+
+void Finalize()
+{
+    if (std::exchange(gAdded, false)) PlatformManager().Remove(QStringLiteral("Win64"));
 }
 } // namespace Win64Platform

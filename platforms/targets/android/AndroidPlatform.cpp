@@ -26,6 +26,7 @@ const QStringList kSigningKeys = {QStringLiteral("KeyStore"), QStringLiteral("Ke
                                   QStringLiteral("AliasKeyPass")};
 
 int gEnvSaveCookie = 0; // the registered environment-file callback; 0 when none
+bool gAdded = false;    // Initialize added the platform
 
 void SaveEnvFile(TInitializeEnvFileSave& env)
 {
@@ -195,7 +196,7 @@ void Initialize()
 {
     if (PlatformManager().PlatformExists(kAndroid)) return;
     gEnvSaveCookie = RegisterEnvSave(&SaveEnvFile);
-    PlatformManager().Add(IPtr<IOTAPlatform>(new TAndroidPlatform));
+    gAdded = PlatformManager().Add(IPtr<IOTAPlatform>(new TAndroidPlatform));
     CertificatesManagementFrame::Initialize();
     ClassesdexContainer::Initialize();
 }
@@ -203,6 +204,12 @@ void Initialize()
 void initialization()
 {
     AddAndroidDevices();
+}
+
+void Finalize()
+{
+    if (gEnvSaveCookie) UnregisterEnvSave(std::exchange(gEnvSaveCookie, 0));
+    if (std::exchange(gAdded, false)) PlatformManager().Remove(kAndroid);
 }
 
 void finalization()

@@ -4,6 +4,8 @@
 #include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/ProjectModel.h"
 
+#include <utility>
+
 namespace Linux64Platform {
 
 namespace {
@@ -59,9 +61,18 @@ bool TLinux64Platform::IsRemoteProfileRequiredToCompile(const QString& personali
     return personality.compare(sCorvanePersonality, Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+bool gAdded = false; // Initialize added the platform
+} // namespace
+
 void Initialize()
 {
-    if (!PlatformManager().GetPlatform(kLinux64)) PlatformManager().Add(IPtr<IOTAPlatform>(new TLinux64Platform));
+    if (!PlatformManager().GetPlatform(kLinux64)) gAdded = PlatformManager().Add(IPtr<IOTAPlatform>(new TLinux64Platform));
+}
+
+void Finalize()
+{
+    if (std::exchange(gAdded, false)) PlatformManager().Remove(kLinux64);
 }
 
 } // namespace Linux64Platform

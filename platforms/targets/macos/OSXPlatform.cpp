@@ -21,6 +21,7 @@ namespace OSXPlatform {
 namespace {
 const QString kDefaultNamespaces = QStringLiteral("System.Mac;Macapi;Posix");
 int gEnvSave32 = 0, gEnvSave64 = 0;
+bool gAdded32 = false, gAdded64 = false; // Initialize added the platform
 
 void SaveEnvFile(const QString& platform, TInitializeEnvFileSave& env)
 {
@@ -230,12 +231,12 @@ void Initialize()
 {
     if (!PlatformManager().PlatformExists(QStringLiteral("OSX32"))) {
         gEnvSave32 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("OSX32"), env); });
-        PlatformManager().Add(IPtr<IOTAPlatform>(new TOSX32Platform));
+        gAdded32 = PlatformManager().Add(IPtr<IOTAPlatform>(new TOSX32Platform));
         OSXSandBoxPage::Initialize();
     }
     if (!PlatformManager().PlatformExists(QStringLiteral("OSX64"))) {
         gEnvSave64 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("OSX64"), env); });
-        PlatformManager().Add(IPtr<IOTAPlatform>(new TOSX64Platform));
+        gAdded64 = PlatformManager().Add(IPtr<IOTAPlatform>(new TOSX64Platform));
         OSX64SandBoxPage::Initialize();
         OSX64DeveloperIDPage::Initialize();
     }
@@ -244,6 +245,14 @@ void Initialize()
 void initialization()
 {
     AddMacDevices();
+}
+
+void Finalize()
+{
+    if (gEnvSave64) UnregisterEnvSave(std::exchange(gEnvSave64, 0));
+    if (gEnvSave32) UnregisterEnvSave(std::exchange(gEnvSave32, 0));
+    if (std::exchange(gAdded64, false)) PlatformManager().Remove(QStringLiteral("OSX64"));
+    if (std::exchange(gAdded32, false)) PlatformManager().Remove(QStringLiteral("OSX32"));
 }
 
 void finalization()

@@ -17,10 +17,11 @@ TEST(OrnithWorkbenchPackage, TheHostLoadsItAndReportsThePersonality)
     ASSERT_GE(at, 0) << qPrintable(r.out);
     const QString section = r.out.mid(at, r.out.indexOf(QStringLiteral("\n"), r.out.indexOf(QStringLiteral("project import:"), at)) - at);
     EXPECT_TRUE(section.contains(QStringLiteral("  personality: Ornith.Personality\n"))) << qPrintable(section);
-    EXPECT_EQ(section.count(QStringLiteral("  personality trait: Ornith.Personality {")), 20) << qPrintable(section);
-    // ... the host's compiler trait among them.
+    EXPECT_EQ(section.count(QStringLiteral("  personality trait: Ornith.Personality {")), 21) << qPrintable(section);
+    // ... the host's compiler and run-time packages traits among them.
     for (const char* id : {"{4091673F-E194-4693-80CD-C33C796F95E0}", "{C1305025-D13E-4E84-9987-6B259B440CC3}",
-                           "{F3D1BA5A-2F0F-4A44-A400-7B2E39927F1C}", "{2926930F-C072-4827-963D-0AE063881645}"})
+                           "{F3D1BA5A-2F0F-4A44-A400-7B2E39927F1C}", "{2926930F-C072-4827-963D-0AE063881645}",
+                           "{2B8D5E71-9C04-4A3F-B7E6-0D4A1C8F3E07}"})
         EXPECT_TRUE(section.contains(QStringLiteral("personality trait: Ornith.Personality ") + QLatin1String(id))) << id;
     for (const char* c : {"Kestrix.Ornith.New", "Kestrix.Ornith.Windows", "Kestrix.Ornith.MultiDevice", "Kestrix.Ornith.IndividualFiles",
                           "Kestrix.Ornith.Database"})

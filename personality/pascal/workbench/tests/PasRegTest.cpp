@@ -9,6 +9,8 @@
 #include "hostcore/HostEvents.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
@@ -99,9 +101,10 @@ TEST_F(PasRegTest, RegistrationFillsSplashPersonalityServicesAndHostSettings)
     EXPECT_EQ(EnvironmentList().Value(QStringLiteral("ORNITH")), ExpandRootMacro(RootMacro()));
     EXPECT_TRUE(PersonalityServices()->PersonalityExists(sOrnithPersonality));
     // The creation trait's three ids, then the traits object's sixteen; the
-    // host's compiler trait beside them.
+    // host's compiler and run-time packages traits beside them.
     QList<TGUID> ids = PersonalityServices()->TraitIds(sOrnithPersonality);
     ASSERT_EQ(ids.removeAll(ICompilerTrait::IID), 1);
+    ASSERT_EQ(ids.removeAll(IOTARuntimePackagesTrait::IID), 1);
     ASSERT_EQ(ids.size(), 19);
     EXPECT_EQ(ids.mid(3), PasReg::PersonalityTraitIds());
     const auto first = PersonalityServices()->GetTrait(sOrnithPersonality, ids[3]);
@@ -135,6 +138,35 @@ TEST_F(PasRegTest, RegistrationFillsSplashPersonalityServicesAndHostSettings)
     host.InitializeForm(&form);
     EXPECT_FALSE(menu->isVisible());
     host.InitializeForm(nullptr);
+}
+
+TEST_F(PasRegTest, RuntimePackagesTraitAnswersWhatTheConfigurationNames)
+{
+    start();
+    const auto trait = PersonalityTrait<IOTARuntimePackagesTrait>(sOrnithPersonality);
+    ASSERT_TRUE(trait) << "deployment asks every Pascal project for its run-time packages";
+    const IPtr<IOTAProject> project = kx::newProject(dir.filePath(QStringLiteral("P.oproj")), QStringLiteral("Linux64"));
+    const auto configs = Supports<IProjectBuildConfigurations>(project);
+    ASSERT_TRUE(configs);
+    TBuildConfiguration* debug = configs->Configuration(QStringLiteral("Debug"));
+    ASSERT_TRUE(debug);
+    QStringList packages{QStringLiteral("stale")};
+    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Debug"), QStringLiteral("Linux64"),
+                                           packages, true, true))
+        << "without UsePackages the project links no run-time package";
+    EXPECT_TRUE(packages.isEmpty());
+    debug->PlatformConfiguration(QStringLiteral("Linux64"))->SetBoolean(QStringLiteral("UsePackages"), true);
+    configs->BaseConfiguration()->SetValue(QStringLiteral("PQC_UsePackage"), QStringLiteral("rtl; loom;;net "));
+    EXPECT_TRUE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Debug"), QStringLiteral("Linux64"),
+                                          packages, true, true));
+    EXPECT_EQ(packages, (QStringList{QStringLiteral("rtl"), QStringLiteral("loom"), QStringLiteral("net")}));
+    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Release"), QStringLiteral("Linux64"),
+                                           packages, true, true))
+        << "another configuration does not inherit the Debug platform value";
+    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(project.get()), QStringLiteral("Nope"), QStringLiteral("Linux64"),
+                                           packages, true, true));
+    EXPECT_FALSE(trait->GetRuntimePackages(IPtr<IInterface>(), QStringLiteral("Debug"), QStringLiteral("Linux64"), packages,
+                                           true, true));
 }
 
 TEST_F(PasRegTest, MissingImagesAndUpgradeFileGiveEmptyValues)

@@ -90,5 +90,10 @@ HOSTDESIGN_EXPORT IPtr<IOTAProject> loadProjectFile(const QString& fileName);
 // EFCreateError with the cause, the old file stays).  Clears the modified
 // flag.
 HOSTDESIGN_EXPORT void saveProjectFile(const IPtr<IOTAProject>& project);
+// A project just made (by kx::newProject, or by a personality's creation
+// trait for the host's creation of a project): the gauntlet attaches its
+// handlers, then every storage notifier hears that the project is being
+// made.
+HOSTDESIGN_EXPORT void announceNewProject(const IPtr<IOTAProject>& project);
 
 } // namespace kx

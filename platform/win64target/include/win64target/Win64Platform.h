@@ -6,4 +6,7 @@
 
 namespace Win64Platform {
 WIN64TARGET_EXPORT void Initialize();
+// Takes the platform away when Initialize added it (for the package that
+// called Initialize, when it goes).
+WIN64TARGET_EXPORT void Finalize();
 } // namespace Win64Platform

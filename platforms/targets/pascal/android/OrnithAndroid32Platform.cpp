@@ -38,6 +38,7 @@ void IDERegister()
 
 void finalization()
 {
+    AndroidPlatform::Finalize();
     UnregisterPage(kPage);
     UnregisterCompiler(QStringLiteral("Android"));
     UnregisterEnvOptions(QStringLiteral("Android"));

@@ -39,10 +39,23 @@ const QString kPage32 = QStringLiteral("TLibOptionsOrnithIOSDevice32");
 const QString kPage64 = QStringLiteral("TLibOptionsOrnithIOSDevice64");
 const QString kPageSim = QStringLiteral("TLibOptionsOrnithiOSSimulator");
 
+// The platforms this package added; it takes them away when it goes,
+// since their code goes with iostarget after it.
+QStringList& added()
+{
+    static QStringList names;
+    return names;
+}
+
 template <class Platform>
 void AddWhenMissing(const QString& name)
 {
-    if (!PlatformManager().PlatformExists(name)) PlatformManager().Add(IPtr<IOTAPlatform>(new Platform));
+    if (!PlatformManager().PlatformExists(name) && PlatformManager().Add(IPtr<IOTAPlatform>(new Platform))) added() << name;
+}
+
+void RemoveAdded(const QString& name)
+{
+    if (added().removeAll(name) > 0) PlatformManager().Remove(name);
 }
 } // namespace
 
@@ -61,6 +74,8 @@ void IDERegister()
 
 void finalization()
 {
+    RemoveAdded(QStringLiteral("iOSDevice64"));
+    RemoveAdded(QStringLiteral("iOSDevice32"));
     UnregisterPage(kPage32);
     UnregisterPage(kPage64);
     UnregisterCompiler(QStringLiteral("iOSDevice32"));
@@ -82,6 +97,7 @@ void IDERegister()
 
 void finalization()
 {
+    RemoveAdded(QStringLiteral("iOSSimulator"));
     UnregisterPage(kPageSim);
     UnregisterCompiler(QStringLiteral("iOSSimulator"));
     UnregisterEnvOptions(QStringLiteral("iOSSimulator"));

@@ -38,6 +38,7 @@ void IDERegister()
 
 void finalization()
 {
+    Linux64Platform::Finalize();
     UnregisterPage(kPage);
     UnregisterCompiler(QStringLiteral("Linux64"));
     UnregisterEnvOptions(QStringLiteral("Linux64"));

@@ -51,6 +51,7 @@ void IDERegister()
 
 void finalization()
 {
+    OSXPlatform::Finalize();
     UnregisterPage(kPage32);
     UnregisterCompiler(QStringLiteral("OSX32"));
     UnregisterEnvOptions(QStringLiteral("OSX32"));

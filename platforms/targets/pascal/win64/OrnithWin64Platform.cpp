@@ -36,6 +36,7 @@ void IDERegister()
 
 void finalization()
 {
+    Win64Platform::Finalize();
     UnregisterCompiler(QStringLiteral("Win64"));
     UnregisterEnvOptions(QStringLiteral("Win64"));
     UnregisterPage(kPage);

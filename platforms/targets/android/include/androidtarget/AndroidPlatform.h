@@ -64,6 +64,10 @@ protected:
 // Adds the platform when the manager does not hold "Android" (and then
 // registers the environment-file callback first); otherwise does nothing.
 ANDROIDTARGET_EXPORT void Initialize();
+// Takes away what Initialize added (the callback, the platform), for the
+// package that called it when it goes: the target's code must not be
+// asked after an unload.
+ANDROIDTARGET_EXPORT void Finalize();
 
 // Unit sections.
 ANDROIDTARGET_EXPORT void initialization();

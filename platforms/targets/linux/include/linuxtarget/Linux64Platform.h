@@ -29,5 +29,9 @@ protected:
 
 // Adds the platform when the manager holds no "Linux64"; otherwise nothing.
 LINUXTARGET_EXPORT void Initialize();
+// Takes the platform away when Initialize added it, for the package that
+// called it when it goes: the target's code must not be asked after an
+// unload.
+LINUXTARGET_EXPORT void Finalize();
 
 } // namespace Linux64Platform

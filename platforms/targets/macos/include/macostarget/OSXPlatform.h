@@ -71,6 +71,10 @@ protected:
 // Adds each platform the manager lacks, registering its environment-file
 // callback first; a second call finds both and does nothing.
 MACOSTARGET_EXPORT void Initialize();
+// Takes away what Initialize added (the callbacks, the platforms), for the
+// package that called it when it goes: the target's code must not be
+// asked after an unload.
+MACOSTARGET_EXPORT void Finalize();
 MACOSTARGET_EXPORT void initialization();
 MACOSTARGET_EXPORT void finalization();
 

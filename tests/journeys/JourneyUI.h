@@ -1,0 +1,54 @@
+// What a person does in the product's windows: finding a form by its
+// title, a field by the label beside it, choosing an entry of a list and
+// triggering a command of a window.
+#pragma once
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QWidget>
+
+namespace journeys {
+
+// A window with that title (the first made); null when none is open.
+inline QWidget* windowTitled(const QString& title)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isWindow() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+// The field a label names (its buddy), looked for below `in`.
+inline QWidget* buddyOf(QWidget* in, const QString& labelText)
+{
+    if (!in) return nullptr;
+    for (QLabel* l : in->findChildren<QLabel*>())
+        if (l->text() == labelText && l->buddy()) return l->buddy();
+    return nullptr;
+}
+
+// Picks the entry with that text, as a person does (the list's activated
+// signal follows).
+inline bool choose(QComboBox* combo, const QString& text)
+{
+    const int i = combo ? combo->findText(text) : -1;
+    if (i < 0) return false;
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+    return true;
+}
+
+// Triggers the window's command with that caption; false when it has none
+// or it is disabled.
+inline bool trigger(QWidget* window, const QString& caption)
+{
+    if (!window) return false;
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->text() == caption && a->isEnabled()) {
+            a->trigger();
+            return true;
+        }
+    return false;
+}
+
+} // namespace journeys
