@@ -252,7 +252,7 @@ IPtr<IGDBProcess> TGDBProcess::CreateProcess(const QString& Path, const QString&
     const QString cdLine = FCommand->CreateEnvCdCommand(token, Cwd);
     ProcessSyncRequest(token, cdLine, cd);
     if (cd.Error) {
-        FAlive = false;
+        FState.Set(sfAlive, false);
         throw ENonAIRException(QStringLiteral("Unable to create process: '%1'").arg(cd.ErrorMessage));
     }
     TFileExecAndSymbolsResult r;
