@@ -31,8 +31,10 @@ std::recursive_mutex& registryLock()
 
 QHash<const TGDBProcess*, int>& registry()
 {
-    static auto* r = new QHash<const TGDBProcess*, int>;
-    return *r;
+    // One of the package's own statics, not a heap object reached through
+    // one: a pointer kept in the package's data goes when it is unloaded.
+    static QHash<const TGDBProcess*, int> r;
+    return r;
 }
 
 std::atomic<bool> gLocalLLDBKernel{false};

@@ -19,8 +19,10 @@ QString TPlatformSDKManager::FSelectedPlatformSDK;
 
 TPlatformSDKEvents& TPlatformSDKManager::Events()
 {
-    static auto* events = new TPlatformSDKEvents;
-    return *events;
+    // One of the package's own statics, not a heap object reached through
+    // one: a pointer kept in the package's data goes when it is unloaded.
+    static TPlatformSDKEvents events;
+    return events;
 }
 
 TPlatformSDKManager::TPlatformSDKManager(TRegistryIniFile* IniFile)

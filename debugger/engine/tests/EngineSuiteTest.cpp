@@ -267,6 +267,9 @@ TEST_P(EngineSuite, ADetachedProgramOutlivesItsSessionAndTheFrontEnd)
         // The agent's side of the session has ended as well.
         EXPECT_TRUE(PumpUntil([this] { return ChildrenOf(FAgent->pid()).isEmpty(); }));
     }
+    // The front end's helper (lldb's server) may let go of the program a
+    // moment after the front end itself has gone.
+    EXPECT_TRUE(PumpUntil(untraced));
     PumpFor(500);
     EXPECT_TRUE(ProcessAlive(pid));
     EXPECT_TRUE(untraced());

@@ -165,7 +165,9 @@ TEST_F(SessionCore, AWaitEndingWhileTheReplyIsReadLastsUntilItIsRead)
     for (const bool endSession : {false, true}) {
         SCOPED_TRACE(endSession ? "the session ends meanwhile" : "the time-out passes meanwhile");
         IPtr<TLogListener> listener(new TLogListener);
-        TGDBProcess* impl = ShortWaitSession(listener, 100);
+        // A wait of seconds, so that the reply is claimed within it however
+        // busy the machine; the reader then holds the result past its end.
+        TGDBProcess* impl = ShortWaitSession(listener, 3000);
         ASSERT_NE(impl, nullptr);
         const QString token = QStringLiteral("9990000000002");
         auto result = std::make_unique<TFileExecAndSymbolsResult>();
@@ -174,7 +176,7 @@ TEST_F(SessionCore, AWaitEndingWhileTheReplyIsReadLastsUntilItIsRead)
         // result available.
         result->OnReply = [&](TGDBResult&) {
             if (endSession) impl->NotifyProcessExited(0, QString());
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            std::this_thread::sleep_for(std::chrono::milliseconds(4000));
             readerDone = true;
         };
         EXPECT_TRUE(impl->ProcessSyncRequest(token, LateRequest(token, "0"), *result));

@@ -10,9 +10,11 @@
 
 THistoryManager& EnvironmentHistory()
 {
-    static auto* history = new THistoryManager(QStringLiteral("EnvironmentHistory"),
-                                               AppIniFile()->FileName() + QStringLiteral("\\History Lists"));
-    return *history;
+    // One of the library's own statics, not a heap object reached through
+    // one: the library is unloaded with the last package that uses it.
+    static THistoryManager history(QStringLiteral("EnvironmentHistory"),
+                                   AppIniFile()->FileName() + QStringLiteral("\\History Lists"));
+    return history;
 }
 
 THistoryComboBox::THistoryComboBox(QWidget* Parent) : QComboBox(Parent)
