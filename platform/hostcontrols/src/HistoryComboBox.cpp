@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+// Owned by the library: it goes when the library is unloaded with the last
+// package that used it.
 THistoryManager& EnvironmentHistory()
 {
-    static auto* history = new THistoryManager(QStringLiteral("EnvironmentHistory"),
-                                               AppIniFile()->FileName() + QStringLiteral("\\History Lists"));
-    return *history;
+    static THistoryManager history(QStringLiteral("EnvironmentHistory"),
+                                   AppIniFile()->FileName() + QStringLiteral("\\History Lists"));
+    return history;
 }
 
 THistoryComboBox::THistoryComboBox(QWidget* Parent) : QComboBox(Parent)
