@@ -10,6 +10,7 @@
 #include "shipmentmanager/DeploymentStorage.h"
 
 #include "hostcore/Folders.h"
+#include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectModules.h"
 
@@ -29,9 +30,9 @@ namespace {
 class TBenchTraits : public TInterfacedObject,
                      public IOTARuntimePackagesTrait,
                      public IOTAPackageFoldersTrait,
-                     public IOTADeploymentTrait {
+                     public IProjectSupportsDeploymentTrait {
 public:
-    KX_INTERFACES(IOTARuntimePackagesTrait, IOTAPackageFoldersTrait, IOTADeploymentTrait)
+    KX_INTERFACES(IOTARuntimePackagesTrait, IOTAPackageFoldersTrait, IProjectSupportsDeploymentTrait)
     QStringList packages;
     QString folder;
     bool deploys = false;
@@ -42,6 +43,8 @@ public:
     }
     QString GetPackageFolders(int, const QString&) override { return folder; }
     bool SupportsDeployment() override { return deploys; }
+    bool SupportsDeploymentView() override { return true; }
+    bool ProjectSupportsDeployment(const IPtr<IInterface>&) override { return true; }
 };
 
 void touch(const QString& path)
@@ -73,7 +76,7 @@ int main(int argc, char** argv)
         traits->packages << name;
         touch(dir.filePath("packages/" + name));
     }
-    kx::setPersonalityTraits(sOrnithPersonality, IPtr<IInterface>(static_cast<IOTADeploymentTrait*>(traits.get())));
+    kx::setPersonalityTraits(sOrnithPersonality, IPtr<IInterface>(static_cast<IProjectSupportsDeploymentTrait*>(traits.get())));
 
     IPtr<TConfigurableProject> project(new TConfigurableProject("Big"));
     project->SetFileName(dir.filePath("proj/Big.oproj"));

@@ -9,6 +9,7 @@
 #include "DeployPaths.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "rtl/Paths.h"
@@ -110,7 +111,7 @@ bool TDeploymentModuleHandler::tracksProject() const
 {
     const auto custom = Project();
     if (!custom) return false;
-    const auto trait = PersonalityTrait<IOTADeploymentTrait>(custom->GetPersonality());
+    const auto trait = PersonalityTrait<IProjectSupportsDeploymentTrait>(custom->GetPersonality());
     return trait && trait->SupportsDeployment();
 }
 

@@ -4,6 +4,7 @@
 
 #include "hostcore/HostEvents.h"
 #include "hostdesign/DeploymentAPI.h"
+#include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
@@ -150,8 +151,8 @@ void TRemoteProfileCommands::ProjectDeployManagerCommandUpdate()
     if (!project) return;
     bool enabled = false;
     if (const auto custom = Supports<ICustomProject>(project))
-        if (const auto trait = PersonalityTrait<IOTADeploymentTrait>(custom->GetPersonality()))
-            enabled = trait->SupportsDeployment();
+        if (const auto trait = PersonalityTrait<IProjectSupportsDeploymentTrait>(custom->GetPersonality()))
+            enabled = trait->ProjectSupportsDeployment(IPtr<IInterface>(project));
     ProjectDeployManagerCommand->SetEnabled(enabled);
 }
 

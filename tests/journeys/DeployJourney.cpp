@@ -1,10 +1,12 @@
 // Journey 2: a Pascal console project for Linux 64 made through the
-// gallery, a connection profile made through the profile wizard, and
-// Project > Deploy into the stand-in agent, twice.
+// gallery, its deployment view opened through Project > Deployment, a
+// connection profile made through the profile wizard, and Project > Deploy
+// into the stand-in agent, twice.
 #include "JourneyHost.h"
 #include "JourneyUI.h"
 
 #include "hostdesign/DeploymentAPI.h"
+#include "hostdesign/EditorViews.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/PlatformsComboBox.h"
@@ -77,6 +79,22 @@ TEST(Journey, DeployPascalProjectToTheAgent)
     ASSERT_TRUE(platforms);
     platforms->SetSupported(QStringLiteral("Linux64"), true);
     project->SetCurrentPlatform(QStringLiteral("Linux64"));
+
+    // Project > Deployment is offered for the Pascal project and opens its
+    // deployment view in the editor area; asked again, it brings that view
+    // forward.
+    const QString deploymentCaption = QStringLiteral("Deployment ") + QFileInfo(project->GetFileName()).completeBaseName();
+    const auto deploymentViews = [&] {
+        QList<IPtr<INTACustomEditorView>> views;
+        for (const auto& v : kx::shownEditorViews())
+            if (v->GetCaption() == deploymentCaption) views << v;
+        return views;
+    };
+    ASSERT_TRUE(host.click(QStringLiteral("ProjectDeployManagerItem"))) << "Project > Deployment is enabled";
+    ASSERT_EQ(deploymentViews().size(), 1) << "the deployment view of the project opens";
+    EXPECT_TRUE(kx::editorViewFrame(deploymentViews().first()));
+    ASSERT_TRUE(host.click(QStringLiteral("ProjectDeployManagerItem")));
+    EXPECT_EQ(deploymentViews().size(), 1) << "shown again, not made again";
 
     // Step 3: Tools > Options > Deployment > Connection Profile Manager >
     // Add... runs the profile wizard.

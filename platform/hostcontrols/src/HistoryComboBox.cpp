@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+// Owned by the library: it goes when the library is unloaded with the last
+// package that used it.
 THistoryManager& EnvironmentHistory()
 {
-    // One of the library's own statics, not a heap object reached through
-    // one: the library is unloaded with the last package that uses it.
     static THistoryManager history(QStringLiteral("EnvironmentHistory"),
                                    AppIniFile()->FileName() + QStringLiteral("\\History Lists"));
     return history;

@@ -1,5 +1,6 @@
 // The project modules: notifiers told about files and renames, the project
 // state, output files, the personalities' traits and the path helpers.
+#include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectModules.h"
@@ -124,11 +125,13 @@ TEST(ProjectModules, PascalInterfaceOnlyForOrnithProjects)
     EXPECT_FALSE(Supports<IOrnithProject>(i));
 }
 
-class TTraits : public TInterfacedObject, public IOTADebugSymbolsTrait, public IOTADeploymentTrait {
+class TTraits : public TInterfacedObject, public IOTADebugSymbolsTrait, public IProjectSupportsDeploymentTrait {
 public:
-    KX_INTERFACES(IOTADebugSymbolsTrait, IOTADeploymentTrait)
+    KX_INTERFACES(IOTADebugSymbolsTrait, IProjectSupportsDeploymentTrait)
     QString GetDebugSymbolsExtension(const QString& P) override { return P == "Win32" ? ".tds" : ".rsm"; }
     bool SupportsDeployment() override { return true; }
+    bool SupportsDeploymentView() override { return true; }
+    bool ProjectSupportsDeployment(const IPtr<IInterface>&) override { return true; }
 };
 
 TEST(ProjectModules, PersonalityTraitsByInterface)
@@ -136,11 +139,11 @@ TEST(ProjectModules, PersonalityTraitsByInterface)
     kx::setPersonalityTraits(sOrnithPersonality, IPtr<IInterface>(static_cast<IOTADebugSymbolsTrait*>(new TTraits)));
     ASSERT_TRUE(PersonalityTrait<IOTADebugSymbolsTrait>(sOrnithPersonality));
     EXPECT_EQ(PersonalityTrait<IOTADebugSymbolsTrait>(sOrnithPersonality)->GetDebugSymbolsExtension("Win32"), ".tds");
-    EXPECT_TRUE(PersonalityTrait<IOTADeploymentTrait>(sOrnithPersonality));
+    EXPECT_TRUE(PersonalityTrait<IProjectSupportsDeploymentTrait>(sOrnithPersonality));
     EXPECT_FALSE(PersonalityTrait<IOTARuntimePackagesTrait>(sOrnithPersonality));
-    EXPECT_FALSE(PersonalityTrait<IOTADeploymentTrait>(sCorvanePersonality));
+    EXPECT_FALSE(PersonalityTrait<IProjectSupportsDeploymentTrait>(sCorvanePersonality));
     kx::clearPersonalityTraits();
-    EXPECT_FALSE(PersonalityTrait<IOTADeploymentTrait>(sOrnithPersonality));
+    EXPECT_FALSE(PersonalityTrait<IProjectSupportsDeploymentTrait>(sOrnithPersonality));
 }
 
 TEST(ProjectModules, PathHelpers)

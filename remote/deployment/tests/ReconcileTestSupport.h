@@ -8,6 +8,7 @@
 #include "shipmentmanager/DeployReconciler.h"
 
 #include "hostcore/Folders.h"
+#include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModules.h"
 
@@ -49,9 +50,9 @@ class TTestTraits : public TInterfacedObject,
                     public IOTARuntimePackagesTrait,
                     public IOTADebugSymbolsTrait,
                     public IOTAPackageFoldersTrait,
-                    public IOTADeploymentTrait {
+                    public IProjectSupportsDeploymentTrait {
 public:
-    KX_INTERFACES(IOTARuntimePackagesTrait, IOTADebugSymbolsTrait, IOTAPackageFoldersTrait, IOTADeploymentTrait)
+    KX_INTERFACES(IOTARuntimePackagesTrait, IOTADebugSymbolsTrait, IOTAPackageFoldersTrait, IProjectSupportsDeploymentTrait)
     bool usesPackages = true;
     QStringList packages;
     QHash<QString, QString> symbols;      // platform to extension
@@ -71,9 +72,11 @@ public:
     QString GetDebugSymbolsExtension(const QString& P) override { return symbols.value(P); }
     QString GetPackageFolders(int Code, const QString&) override { return folders.value(Code); }
     bool SupportsDeployment() override { return deploys; }
+    bool SupportsDeploymentView() override { return true; }
+    bool ProjectSupportsDeployment(const IPtr<IInterface>&) override { return true; }
 };
 
-inline IPtr<IInterface> traitsObject(TTestTraits* t) { return IPtr<IInterface>(static_cast<IOTADeploymentTrait*>(t)); }
+inline IPtr<IInterface> traitsObject(TTestTraits* t) { return IPtr<IInterface>(static_cast<IProjectSupportsDeploymentTrait*>(t)); }
 
 class ReconcileTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/MainMenu.h"
+#include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/ProjectModel.h"
 #include "shipmentmanager/DeploymentModel.h"
 
@@ -23,11 +24,19 @@ public:
     QList<IInterface*> shown;
 };
 
-class DeploymentTraitStub : public TInterfacedObject, public IOTADeploymentTrait {
+// The personality's deployment trait; its check for the project decides.
+class DeploymentTraitStub : public TInterfacedObject, public IProjectSupportsDeploymentTrait {
 public:
-    KX_INTERFACES(IOTADeploymentTrait)
-    bool SupportsDeployment() override { return deploys; }
+    KX_INTERFACES(IProjectSupportsDeploymentTrait)
+    bool SupportsDeployment() override { return true; }
+    bool SupportsDeploymentView() override { return true; }
+    bool ProjectSupportsDeployment(const IPtr<IInterface>& Project) override
+    {
+        asked << Supports<IOTAProject>(Project).get();
+        return deploys;
+    }
     bool deploys = true;
+    QList<IOTAProject*> asked;
 };
 
 class CmdsTest : public ProfileTest {
@@ -162,7 +171,7 @@ TEST_F(CmdsTest, DeploymentActionFollowsServiceProjectAndTrait)
     kx::fireMainFormCreated();
     TAction* manager = RemoteProfileCommands()->ProjectDeployManagerCommand;
     IPtr<DeploymentTraitStub> trait(new DeploymentTraitStub);
-    kx::setPersonalityTraits(sOrnithPersonality, IPtr<IInterface>(static_cast<IOTADeploymentTrait*>(trait.get())));
+    kx::setPersonalityTraits(sOrnithPersonality, IPtr<IInterface>(static_cast<IProjectSupportsDeploymentTrait*>(trait.get())));
     const auto p = open("Win32");
     p->SetPersonality(sOrnithPersonality);
     // Without the deployment service: hidden, and executing does nothing.
@@ -173,6 +182,8 @@ TEST_F(CmdsTest, DeploymentActionFollowsServiceProjectAndTrait)
     manager->Update();
     EXPECT_TRUE(manager->Visible());
     EXPECT_TRUE(manager->Enabled());
+    ASSERT_FALSE(trait->asked.isEmpty());
+    EXPECT_EQ(trait->asked.last(), Supports<IOTAProject>(p).get()) << "the trait checks the active project";
     RemoteProfileCommands()->ProjectDeployManagerCommandExecute();
     ASSERT_EQ(service->shown.size(), 1);
     trait->deploys = false;

@@ -96,12 +96,6 @@ struct IOTAPackageFoldersTrait : IInterface {
     virtual QString GetPackageFolders(int Code, const QString& Platform) = 0;
 };
 
-// Whether projects of the personality take part in deployment.
-struct IOTADeploymentTrait : IInterface {
-    KX_INTERFACE(IOTADeploymentTrait, IInterface, "{E9F42A6B-1C07-4D3E-A5B8-7F0C2D6E4B10}");
-    virtual bool SupportsDeployment() = 0;
-};
-
 // Codes of the package-folder trait.
 inline constexpr int pfcOrnithPackages = 1;
 inline constexpr int pfcCorvanePackages = 104;
