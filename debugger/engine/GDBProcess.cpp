@@ -29,10 +29,13 @@ std::recursive_mutex& registryLock()
     return m;
 }
 
+// An object of the package's own statics, not a heap object reached only
+// through one: the package's code may be unloaded, and a pointer kept in
+// its static data goes with it while the heap object stays.
 QHash<const TGDBProcess*, int>& registry()
 {
-    static auto* r = new QHash<const TGDBProcess*, int>;
-    return *r;
+    static QHash<const TGDBProcess*, int> r;
+    return r;
 }
 
 std::atomic<bool> gLocalLLDBKernel{false};
