@@ -1,6 +1,7 @@
 #include "HostApp.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostdebugkernel/RunMenu.h"
 #include "hostcore/Registrations.h"
 #include "hostcore/HostProcess.h"
 #include "hostdesign/HelpAPI.h"
@@ -96,6 +97,7 @@ void HostApp::start(const QString& packageFolder)
     clearRegistrations();
     loader_ = std::make_unique<PackageLoader>();
     loader_->loadFolder(packageFolder);
+    InstallRunMenuCommands();
     QElapsedTimer t;
     t.start();
     fireMainFormCreated();
@@ -111,6 +113,8 @@ void HostApp::stop()
     // their code does.
     Application()->DestroyComponents();
     mainFormDestroyed();
+    // The session's breakpoints hold kernel objects of the debugger packages.
+    ClearSourceBreakpoints();
     // Finalize, and what each package left registered is taken away (with
     // a warning in the log and the message view); then what was added
     // outside any package goes, while all code is still loaded; then the

@@ -29,10 +29,11 @@ std::recursive_mutex& registryLock()
     return m;
 }
 
+// An object of the package's own statics, not a heap object reached only
+// through one: the package's code may be unloaded, and a pointer kept in
+// its static data goes with it while the heap object stays.
 QHash<const TGDBProcess*, int>& registry()
 {
-    // One of the package's own statics, not a heap object reached through
-    // one: a pointer kept in the package's data goes when it is unloaded.
     static QHash<const TGDBProcess*, int> r;
     return r;
 }
