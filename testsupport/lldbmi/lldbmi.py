@@ -665,6 +665,9 @@ class Front:
         err = self.need_process().Detach()
         if err.Fail():
             raise MIError(err.GetCString() or "Cannot detach")
+        # The program is no longer ours: an exit that follows must not take
+        # it down, even while lldb still reports the detach as under way.
+        self.process = None
 
     def mi_gdb_exit(self, a):
         if self.process and self.process.IsValid() and self.process.is_alive:
