@@ -34,20 +34,6 @@ from mitext import CRLF, PROMPT, MIError, cstr, hexaddr, res, split_args, tup  #
 from softwatch import Watches  # noqa: E402
 
 
-
-def wait_untraced(pid, seconds=20.0):
-    """Waits until no process traces pid (or it is gone)."""
-    import time
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        try:
-            with open("/proc/%d/status" % pid) as f:
-                if "TracerPid:\t0\n" in f.read():
-                    return
-        except OSError:
-            return
-        time.sleep(0.02)
-
 class VarObj:
     def __init__(self, name, value, expr, frame_bound, parent=None):
         self.name, self.value, self.expr = name, value, expr
@@ -676,14 +662,9 @@ class Front:
         return ("connected", [])
 
     def mi_target_detach(self, a):
-        proc = self.need_process()
-        pid = proc.GetProcessID()
-        err = proc.Detach()
+        err = self.need_process().Detach()
         if err.Fail():
             raise MIError(err.GetCString() or "Cannot detach")
-        # lldb answers before its server has let go of every thread; the
-        # server's end would take a program it still traces with it.
-        wait_untraced(pid)
         # The program is no longer ours: an exit that follows must not take
         # it down, even while lldb still reports the detach as under way.
         self.process = None
