@@ -21,7 +21,7 @@ struct Spec {
 };
 
 struct SetBreakpoint {
-    std::size_t spec = 0;
+    std::size_t index = 0;
     std::unique_ptr<TDbkBreakpoint> host;
     IPtr<IDbkSrcBkPt> kernel;
 };
@@ -58,10 +58,10 @@ void setSpecsIn(TProcess* Process)
     std::vector<SetBreakpoint>& in = s.set[Process->Serial()];
     for (std::size_t i = 0; i < s.specs.size(); ++i) {
         bool has = false;
-        for (const SetBreakpoint& b : in) has = has || b.spec == i;
+        for (const SetBreakpoint& b : in) has = has || b.index == i;
         if (has) continue;
         SetBreakpoint b;
-        b.spec = i;
+        b.index = i;
         b.host = std::make_unique<TDbkBreakpoint>(Process);
         b.host->FileName = s.specs[i].file;
         b.host->Line = s.specs[i].line;
