@@ -361,6 +361,31 @@ TEST(PolyxFormStream, BadInput)
     EXPECT_THROW(fs.GetData(list), EReadError);
     EXPECT_THROW(fs.RootPropExists(QStringLiteral("B")), EReadError);
 
+    // A class, component or property name that form text cannot hold (a
+    // ":" or "[" would break the item paths): a read error, as in the
+    // conversion to text.
+    for (const char* bad : {"A:B", "A[0]", "1A", ""}) {
+        SCOPED_TRACE(bad);
+        for (const char* where : {"\x01"
+                                  "A",
+                                  "\x01"
+                                  "F",
+                                  "\x02"
+                                  "TF"}) {
+            QByteArray b = ObjectTextToBinary("object F: TF\r\n  A = 1\r\nend\r\n");
+            const QByteArray name(bad);
+            b.replace(QByteArray(where), char(name.size()) + name);
+            TPolyxFormStream named(1033);
+            named.LoadFromBytes(b);
+            if (where[1] == 'F' && name.isEmpty()) {
+                EXPECT_NO_THROW(named.GetData(list)); // a component without a name
+                continue;
+            }
+            EXPECT_THROW(named.GetData(list), EReadError) << where;
+            EXPECT_THROW(ObjectBinaryToText(b), EReadError) << where;
+        }
+    }
+
     // Cut short: a read error, never a read past the end.
     const QByteArray good = ObjectTextToBinary(kSmallForm);
     for (qsizetype n = 5; n < good.size(); n += 3) {
