@@ -169,7 +169,7 @@ private:
             v.text = quoteFormValue(s);
             break;
         }
-        case vaIdent: v.text = QString::fromUtf8(r_.shortStr()); break;
+        case vaIdent: v.text = QString::fromUtf8(r_.name(false)); break;
         case vaFalse: v.text = QStringLiteral("False"); break;
         case vaTrue: v.text = QStringLiteral("True"); break;
         case vaNil: v.text = QStringLiteral("nil"); break;

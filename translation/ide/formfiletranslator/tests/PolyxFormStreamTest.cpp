@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,20 @@ TEST(PolyxFormStream, BadInput)
             EXPECT_THROW(named.GetData(list), EReadError) << where;
             EXPECT_THROW(ObjectBinaryToText(b), EReadError) << where;
         }
+    }
+
+    // An identifier value that form text cannot hold (an empty one would
+    // leave a list element without a text).
+    for (const char* bad : {"", "a b", "9x"}) {
+        SCOPED_TRACE(bad);
+        QByteArray b = ObjectTextToBinary("object F: TF\r\n  L = (\r\n    abc)\r\nend\r\n");
+        b.replace("\x03"
+                  "abc",
+                  char(std::strlen(bad)) + QByteArray(bad));
+        TPolyxFormStream ident(1033);
+        ident.LoadFromBytes(b);
+        EXPECT_THROW(ident.GetData(list), EReadError);
+        EXPECT_THROW(ObjectBinaryToText(b), EReadError);
     }
 
     // Cut short: a read error, never a read past the end.
