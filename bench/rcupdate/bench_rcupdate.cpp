@@ -121,11 +121,9 @@ int run(int count, int rounds)
     std::vector<double> first, firstLimit, again, againLimit, firstRatio, againRatio;
     std::unique_ptr<QTemporaryDir> dir;
     QString rc;
-    for (int round = 0; round < rounds; ++round) {
-        dir = std::make_unique<QTemporaryDir>();
-        rc = dir->filePath(QStringLiteral("app.rc"));
-        writeScript(rc, count, 0);
-        PolyxSetFileDate(rc, Now() - 1);
+    // An update of every language, and loading and saving the notes it
+    // wrote once, added to the figures.
+    const auto updateAll = [&](std::vector<double>& runs, std::vector<double>& limits, std::vector<double>& ratios) {
         TBenchRCUpdater u;
         qint64 run = 0, limit = 0;
         for (std::uint32_t lcid : langs) {
@@ -134,16 +132,16 @@ int run(int count, int rounds)
             limit += timeLoadSave(QDir(out).filePath(QStringLiteral("app.rcn")),
                                   dir->filePath(QStringLiteral("copy.rcn")));
         }
-        first.push_back(run), firstLimit.push_back(limit), firstRatio.push_back(double(run) / double(limit));
+        runs.push_back(double(run)), limits.push_back(double(limit)), ratios.push_back(double(run) / double(limit));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        dir = std::make_unique<QTemporaryDir>();
+        rc = dir->filePath(QStringLiteral("app.rc"));
+        writeScript(rc, count, 0);
+        PolyxSetFileDate(rc, Now() - 1);
+        updateAll(first, firstLimit, firstRatio);
         writeScript(rc, count, 100);
-        run = limit = 0;
-        for (std::uint32_t lcid : langs) {
-            const QString out = dir->filePath(QString::number(lcid, 16));
-            run += timeUpdate(u, rc, out, lcid);
-            limit += timeLoadSave(QDir(out).filePath(QStringLiteral("app.rcn")),
-                                  dir->filePath(QStringLiteral("copy.rcn")));
-        }
-        again.push_back(run), againLimit.push_back(limit), againRatio.push_back(double(run) / double(limit));
+        updateAll(again, againLimit, againRatio);
     }
     const auto verdict = [](const std::vector<double>& r) {
         std::vector<double> v = r;
