@@ -1,8 +1,9 @@
 // The iOS device start modes relayed through the stand-in agent: with no
-// launcher the agent's iOS debug launcher runs the application, the agent
-// prepares an attach to it, and the session starts on that prepared
-// command attached to the application (gdb for 32-bit devices, our LLDB
-// front for 64-bit ones); a pause then stops it on the host.
+// launcher the agent's iOS debug launcher runs the application, which waits
+// for its debugger, the agent prepares an attach to it, and the session
+// starts on that prepared command attached to the application (gdb for
+// 32-bit devices, our LLDB front for 64-bit ones); the run to the entry
+// point stops it in its main, and a pause then stops it on the host.
 #include "EngineTestSupport.h"
 
 #include "GDBProcess.h"
@@ -138,6 +139,11 @@ protected:
         auto* session = dynamic_cast<TGDBProcess*>(process->GDBProcess());
         ASSERT_NE(session, nullptr);
         EXPECT_FALSE(session->SupportOutriderConsole());
+        // The debug launcher left the application waiting at its first
+        // instruction; the run to the entry point stops it in its main.
+        EXPECT_TRUE(PumpUntil([&] { return session->GetSuspendedLocation().Source.endsWith(QLatin1String("exitcode.c")); }))
+            << session->GetSuspendedLocation().Source.toStdString();
+        EXPECT_GT(session->GetSuspendedLocation().Line, 0);
 
         int stops = 0;
         const int handler = DebugMgr().ThreadStateChanged.Add([&](Debug::TThread* t, std::int32_t e) {
