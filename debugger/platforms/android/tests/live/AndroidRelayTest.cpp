@@ -32,20 +32,7 @@ namespace {
 
 const QString kRelayPassword = QStringLiteral("relay-Pa55");
 
-bool Traced(qint64 Pid)
-{
-    QFile s(QStringLiteral("/proc/%1/status").arg(Pid));
-    return s.open(QIODevice::ReadOnly) && !s.readAll().contains("TracerPid:\t0\n");
-}
 
-bool Ended(qint64 Pid)
-{
-    QFile s(QStringLiteral("/proc/%1/stat").arg(Pid));
-    if (!s.open(QIODevice::ReadOnly)) return true;
-    const QByteArray stat = s.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.mid(close + 2, 1) == "Z";
-}
 
 class AndroidRelay : public ::testing::Test {
 protected:
@@ -133,11 +120,11 @@ TEST_F(AndroidRelay, ANamedProfileRunsThroughTheAgentsLauncherAndTheSessionTakes
     ASSERT_GT(app_, 1);
     // The session took the prepared attach (the agent's id is the
     // application's pid) and has the application.
-    EXPECT_TRUE(PumpUntil([&] { return Traced(app_); }));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessTraced(app_); }));
     EXPECT_EQ(process->GDBProcess()->GetPid(), app_);
 
     process->GetDbkProc()->terminate(0);
-    EXPECT_TRUE(PumpUntil([&] { return Ended(app_); }));
+    EXPECT_TRUE(PumpUntil([&] { return !ProcessAlive(app_); }));
 }
 
 } // namespace

@@ -35,21 +35,7 @@ namespace {
 
 const QString kRelayPassword = QStringLiteral("relay-Pa55");
 
-bool Traced(qint64 Pid)
-{
-    QFile s(QStringLiteral("/proc/%1/status").arg(Pid));
-    return s.open(QIODevice::ReadOnly) && !s.readAll().contains("TracerPid:\t0\n");
-}
 
-// Gone, or a zombie nobody has reaped yet.
-bool Ended(qint64 Pid)
-{
-    QFile s(QStringLiteral("/proc/%1/stat").arg(Pid));
-    if (!s.open(QIODevice::ReadOnly)) return true;
-    const QByteArray stat = s.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.mid(close + 2, 1) == "Z";
-}
 
 class IOSRelay : public ::testing::Test {
 protected:
@@ -132,7 +118,7 @@ protected:
         ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
         app_ = pidFile.readAll().trimmed().toLongLong();
         ASSERT_GT(app_, 1);
-        EXPECT_TRUE(PumpUntil([&] { return Traced(app_); }));
+        EXPECT_TRUE(PumpUntil([&] { return ProcessTraced(app_); }));
         // The session learnt the application's pid from the front end, not
         // the agent's id of the prepared command.
         EXPECT_EQ(process->GDBProcess()->GetPid(), app_);
@@ -158,11 +144,11 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return stops > before; }));
         DebugMgr().ThreadStateChanged.Remove(handler);
         // Run continued the launched application; it was not started again.
-        EXPECT_FALSE(Ended(app_));
-        EXPECT_TRUE(Traced(app_));
+        EXPECT_TRUE(ProcessAlive(app_));
+        EXPECT_TRUE(ProcessTraced(app_));
 
         process->GetDbkProc()->terminate(0);
-        EXPECT_TRUE(PumpUntil([&] { return Ended(app_); }));
+        EXPECT_TRUE(PumpUntil([&] { return !ProcessAlive(app_); }));
     }
 
     QTemporaryDir dir_;
