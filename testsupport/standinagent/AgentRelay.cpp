@@ -38,9 +38,10 @@
 // launcher: gdb then runs the program on the console's terminal (here
 // /dev/null) and the answered word carries bit 17.  A program started under
 // an iOS launcher (its pid is the id): the debugger starts attached to it
-// (gdb "-p", our LLDB front "--attach-pid"); the program already runs, so
-// the session's run request ("-exec-run") continues it, and the session
-// may signal it.
+// (gdb "-p", our LLDB front "--attach-pid"); the program has been started,
+// so the session's run request ("-exec-run") continues it, and the session
+// may signal it.  A program that waits for its debugger is stopped
+// (SIGSTOP): gdb is told not to stop on, or pass on, that signal.
 #include "StandInAgent.h"
 
 #include "GdbReplyCut.h"
@@ -677,6 +678,10 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
         QStringList args = lldb ? QStringList{QStringLiteral("--interpreter")}
                                 : QStringList{QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")};
         if (preparedRun && !lldb) args << QStringLiteral("--tty=/dev/null");
+        // gdb passes on the stop of a program that waits for its debugger
+        // each time it is continued; it is not the program's to see.
+        if (attachPid > 0 && prepared->waits && !lldb)
+            args << QStringLiteral("-ex") << QStringLiteral("handle SIGSTOP nostop noprint nopass");
         if (attachPid > 0)
             args << (lldb ? QStringLiteral("--attach-pid") : QStringLiteral("-p")) << QString::number(attachPid);
         session->setAttached(pid_t(attachPid));
