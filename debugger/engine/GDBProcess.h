@@ -413,12 +413,12 @@ protected:
     std::int32_t FModuleId = 0;
     QHash<QString, std::int32_t> FModuleIdList;
 
-    std::recursive_mutex FThreadLock;
+    // The thread table and the current thread, on the strand.
     QMap<std::int32_t, IPtr<IGDBThread>> FThreadList;
     IPtr<IGDBThread> FZombieThread;
     IPtr<IGDBThread> FSuspendedThread;
     std::atomic<std::int32_t> FLastSuspendedThreadId{-1};
-    TGDBLocation FInlineLocation; // under FThreadLock
+    TGDBLocation FInlineLocation; // on the strand
 
     // The breakpoint table, on the strand.
     QHash<std::int32_t, IPtr<IGDBBreakpointListener>> FBreakpointList;
