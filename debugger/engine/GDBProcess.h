@@ -432,16 +432,15 @@ protected:
     TIntegerArray FRegisterIds, FFPURegisterIds, FXMMRegisterIds;
     TStringArray FRegisterNames;
 
-    // CPU caches (dropped on every resume).
+    // CPU caches (dropped on every resume), on the strand.
     IPtr<IGDBDisassemble> FDisassembler;
-    QMutex FDisassembleDataLock;
     TGDBDisassembleDataArray FDisassembleDataCache;
     QByteArray FMemoryDataCache;
     std::atomic<std::uint64_t> FInvalidMemoryAddress{0};
     struct TInfoLine {
         std::uint64_t StartAddr = 0, EndAddr = 0, Size = 0;
         std::int32_t Line = 0, FileIndex = 0;
-    } FInfoLineCache; // under FDisassembleDataLock
+    } FInfoLineCache;
     // The line-address cache, on the strand.
     std::int32_t FFileLineAddressIndexCache = 0;
     QHash<std::int32_t, TAddressArray> FFileLineAddressCache;
