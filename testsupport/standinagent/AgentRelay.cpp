@@ -283,21 +283,23 @@ public:
         std::lock_guard w(writeMutex_);
         const QByteArray bytes = (attached_ > 0 ? continuedRun(request) : request).toUtf8() + '\n';
         static const QRegularExpression exitRequest(QStringLiteral("^\\d*-gdb-exit(\\s.*)?$"));
-        // Only a debugger still running when asked ends by our request;
-        // asked before the write, as one may end at once on the request.
+        // Only a debugger still running when asked ends by our request.
+        // Settled before the write: the debugger may end at once on it, and
+        // the reader decides at that end whether its session goes too.
         const bool asksExit = exitRequest.match(request).hasMatch() && reap(false).isEmpty();
+        if (asksExit) exitAsked_ = true;
         qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(in_, bytes.constData() + done, size_t(bytes.size() - done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
+                if (asksExit) exitAsked_ = false; // not asked after all
                 code = reWrite;
                 error = QStringLiteral("The debugger of session %1 takes no more requests: %2").arg(id_).arg(errnoText(errno));
                 return false;
             }
             done += n;
         }
-        if (asksExit) exitAsked_ = true;
         return true;
     }
 
