@@ -115,7 +115,8 @@ TEST(Journey, TranslateAPascalProjectsResourceScript)
     const IPtr<IOTAProject> project = newPascalConsoleProject();
     ASSERT_TRUE(project);
     const QString script = QDir(work.path()).filePath(QStringLiteral("Strings.rc"));
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KX_STUDIO_FIXTURES") + QStringLiteral("/pascalapp/Strings.rc"), script));
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("KX_STUDIO_FIXTURES") + QStringLiteral("/pascalapp/Strings.rc"), script));
     auto* document = dynamic_cast<TConfigurableProject*>(project.get());
     ASSERT_TRUE(document);
     document->AddFile(script);
@@ -167,7 +168,8 @@ TEST(Journey, TranslateAPascalProjectsResourceScript)
 
     // Step 3: the project manager's Open on the German script's node opens
     // it in the translation editor.
-    const IPtr<IItemContainerCreator> creator = FindItemContainerCreatorById(containerIdOf(moduleProject, germanScript));
+    const IPtr<IItemContainerCreator> creator =
+        FindItemContainerCreatorById(containerIdOf(moduleProject, germanScript));
     ASSERT_TRUE(creator);
     const IPtr<IModelContainer> node =
         creator->CreateContainer(germanScript, QString(), IPtr<IInterface>(resources.get()), {}, QString());
