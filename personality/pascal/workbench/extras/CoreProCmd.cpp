@@ -26,6 +26,10 @@ namespace CoreProCmd {
 namespace {
 QPointer<TCoreProCommands> gCoreCommands;
 int gCoreStartupCookie = -1;
+// Whether the start-up added the Modules view to the debugger manager's
+// self-closing views (taken out again at finalization: the entry's text
+// belongs to this package).
+bool gAddedAutoClose = false;
 int gModulesTabImage = -1;
 
 template <class W>
@@ -303,8 +307,10 @@ void ProductStartup()
 {
     if (gCoreCommands) return;
     ClassExplorerModel::InitializeProjectNotifier();
-    if (!DebugMgr().AutoCloseDebugViews.contains(QStringLiteral("Modules View"), Qt::CaseInsensitive))
+    if (!DebugMgr().AutoCloseDebugViews.contains(QStringLiteral("Modules View"), Qt::CaseInsensitive)) {
         DebugMgr().AutoCloseDebugViews << QStringLiteral("Modules View");
+        gAddedAutoClose = true;
+    }
     auto* c = new TCoreProCommands(Application());
     gCoreCommands = c;
     c->SetHooks();
@@ -334,6 +340,8 @@ void finalization()
     gCoreStartupCookie = -1;
     delete gCoreCommands.data();
     gCoreCommands = nullptr;
+    if (gAddedAutoClose) DebugMgr().AutoCloseDebugViews.removeAll(QStringLiteral("Modules View"));
+    gAddedAutoClose = false;
 }
 
 } // namespace CoreProCmd
