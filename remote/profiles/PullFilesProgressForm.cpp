@@ -105,6 +105,21 @@ bool TProgressModel::Changed(bool Force)
 TProgressModel* CurrentWindow() { return gWindow; }
 bool CancelRequested() { return gCancel; }
 
+void CloseOnUnload()
+{
+    TProgressModel* window = gWindow;
+    if (!window) return;
+    gWindow = nullptr;
+    gOpen = false;
+    if (TProgressForm* form = window->FForm) {
+        for (const QPointer<QWidget>& w : form->FTaskWindowList)
+            if (w) w->setEnabled(true);
+        form->FTaskWindowList.clear();
+        form->FModel = nullptr;
+    }
+    delete window; // deletes its form now
+}
+
 bool UpdateProgress(int ProgressType, int CurPathItem, int TotalPathItemCount, const QString& StatusMessage,
                     const QString& Path, const QString& FileName, int FileCurrentPercent, bool AutoClose)
 {

@@ -66,6 +66,7 @@ public:
 
 private:
     friend bool UpdateProgress(int, int, int, const QString&, const QString&, const QString&, int, bool);
+    friend void CloseOnUnload();
     // Shows the state (at once when Force); true when the widget was updated.
     bool Changed(bool Force);
     TProgressState FState;
@@ -111,6 +112,7 @@ private:
     // The windows disabled at creation (FTaskWindowList).
     QList<QPointer<QWidget>> FTaskWindowList;
     friend class TProgressModel;
+    friend void CloseOnUnload();
 };
 
 // The unit routine behind the service's UpdateProgressForm; false when the
@@ -122,6 +124,10 @@ CONNECTIONPROFILES_EXPORT bool UpdateProgress(int ProgressType, int CurPathItem,
 CONNECTIONPROFILES_EXPORT TProgressModel* CurrentWindow();
 // The unit's cancel flag.
 CONNECTIONPROFILES_EXPORT bool CancelRequested();
+// Takes down a window still open when the package goes: at once, not
+// through the event loop, which may run only after the package's code
+// is gone.
+CONNECTIONPROFILES_EXPORT void CloseOnUnload();
 // Processes window messages until the window has closed.
 CONNECTIONPROFILES_EXPORT void WaitForClose();
 // Shortens a path to fit Width with "..." in place of folders after the

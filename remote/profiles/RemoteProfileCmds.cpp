@@ -2,6 +2,8 @@
 // "Deploy" and "Deployment".
 #include "connectionprofiles/RemoteProfileCmds.h"
 
+#include "PullFilesProgressForm.h"
+
 #include "hostcore/HostEvents.h"
 #include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/PersonalityTraits.h"
@@ -207,6 +209,7 @@ void finalization()
     if (gServiceIndex >= 0) RemoveOTAExtension(gServiceIndex);
     gServiceIndex = -1;
     delete commandsHolder().data();
+    PullFilesProgressForm::CloseOnUnload();
 }
 
 } // namespace RemoteProfileCmds

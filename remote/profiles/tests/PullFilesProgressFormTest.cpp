@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -187,6 +188,28 @@ TEST_F(ProgressWindowTest, CancelOnceStopsTwiceCloses)
     EXPECT_EQ(form()->ErrorPanel->geometry(), QRect(0, 50, 504, 223));
     form()->CancelButton->click();
     EXPECT_FALSE(CurrentWindow());
+}
+
+TEST_F(ProgressWindowTest, AWindowLeftOpenGoesAtOnceWhenThePackageUnloads)
+{
+    // A finished window without AutoClose waits for the user; the package
+    // may go first.  Its widget must be gone before the event loop runs
+    // again, and the other windows usable.
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(UpdateProgress(0, 0, 1, "Pull", "", "", -1, false));
+    EXPECT_TRUE(UpdateProgress(3, -1, -1, "", "", "", -1, false));
+    QPointer<TProgressForm> open = form();
+    ASSERT_TRUE(open);
+    EXPECT_FALSE(other.isEnabled());
+    CloseOnUnload();
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(CurrentWindow());
+    EXPECT_TRUE(other.isEnabled());
+    CloseOnUnload(); // nothing open: nothing to do
+    // A new window opens afresh.
+    ASSERT_TRUE(UpdateProgress(0, 0, 1, "Pull", "", "", -1, true));
+    EXPECT_TRUE(form());
 }
 
 // ---- the service behind the window ---------------------------------------------------------
