@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QLabel>
@@ -170,6 +171,10 @@ TEST(Journey, LinuxSDKFromTheAgentForTheProjectsPlatform)
         return mrOk;
     });
     EXPECT_TRUE(host.click(QStringLiteral("ToolsOptionsItem")));
+    // The transfer window stays open once done until the person closes it,
+    // which happens in the event loop: it runs until then (or a long while).
+    for (QDeadlineTimer patience(30000); closes == 0 && !patience.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_TRUE(added) << "the page offers Add...";
     EXPECT_EQ(offered, kSdkDisplayName);
     EXPECT_EQ(listedBeforeOK, QStringList{kSdkDisplayName});

@@ -318,6 +318,22 @@ void TfrmLocalizedProjectWizard::buildPages()
     fl->addWidget(cbStats);
     PageControl->addWidget(finish);
 
+    // The list pages' lists carry their component names, as the form's other controls do.
+    for (auto [widget, name] : {std::pair<QWidget*, const char*>{hlbSetActiveLang, "hlbSetActiveLang"},
+                                {lvSetActiveLang, "lvSetActiveLang"},
+                                {hlbLangsSelected, "hlbLangsSelected"},
+                                {lvLangsSelected, "lvLangsSelected"},
+                                {hlbSelectedLanguages, "hlbSelectedLanguages"},
+                                {lvLanguages, "lvLanguages"},
+                                {hlbPaths, "hlbPaths"},
+                                {lvPath, "lvPath"},
+                                {hlbMiscFiles, "hlbMiscFiles"},
+                                {lvMiscFiles, "lvMiscFiles"},
+                                {hlbUpdateMode, "hlbUpdateMode"},
+                                {lvUpdateMode, "lvUpdateMode"},
+                                {cbSkipNotFoundDRCs, "cbSkipNotFoundDRCs"},
+                                {cbStats, "cbStats"}})
+        widget->setObjectName(QLatin1String(name));
     lvLangsSelected->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvSetActiveLang->setSelectionMode(QAbstractItemView::SingleSelection);
     cbExt = new TPolyxComboBox(lvLanguages->viewport());
