@@ -7,8 +7,9 @@ the run does not move them), each against its goal.
 
 FILE holds a header line of figure names and one line of numbers (ms) per
 round.  A ratio is A/B of each round; OP is ">=" (at least GOAL) or "<="
-(at most GOAL); the verdict is taken on the median.  A ratio without a
-goal is printed as it is.
+(at most GOAL); the verdict is taken on the median, or on every round
+with a fourth part ":every" (A/B:<=:1.2:every).  A ratio without a goal is
+printed as it is.
 """
 import statistics
 import sys
@@ -42,10 +43,12 @@ def main(argv):
         if not goal_spec:
             print(f"{label:<{width}} {text}")
             continue
-        op, goal = goal_spec.split(":")
+        op, goal, *every = goal_spec.split(":")
         g = float(goal)
-        met = mid >= g if op == ">=" else mid <= g
-        print(f"{label:<{width}} {text}  goal {op} {goal} x: {'met' if met else 'NOT met'}")
+        judged = ratios if every else [mid]
+        met = all(r >= g if op == ">=" else r <= g for r in judged)
+        scope = " in every round" if every else ""
+        print(f"{label:<{width}} {text}  goal {op} {goal} x{scope}: {'met' if met else 'NOT met'}")
 
 
 if __name__ == "__main__":

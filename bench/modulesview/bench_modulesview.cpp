@@ -4,7 +4,9 @@
 // breakpoints (default 50; half of them on loaded modules) under an open
 // Modules view (offscreen); then EVENTS (default 200) module loads and
 // unloads, each of a module some breakpoint names.  Prints the slowest and
-// median time from the event to the updated view.  Goal: each within 50 ms.
+// median time from the event to the updated view, and the same in the
+// process's CPU time (what a loaded machine's preemption does not add to).
+// Goal: each within 50 ms.
 #include "workbenchextras/BaseModulesView.h"
 
 #include "hostdebugkernel/DebugMgr.h"
@@ -15,9 +17,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 class TBenchModDebugger : public TNativeDebugger {
 protected:
@@ -60,7 +70,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < breakpoints; ++i)
         debugger.ToggleModuleLoadBreakpoint(QStringLiteral("libmod%1.so").arg(i % 2 ? i : modules + i));
 
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     {
         BaseModulesView::TModulesView view;
         view.resize(900, 600);
@@ -71,6 +81,7 @@ int main(int argc, char** argv)
         for (int e = 0; e < events; ++e) {
             QElapsedTimer t;
             t.start();
+            const double cpu0 = cpuMs();
             if (loaded) {
                 process->RemoveModule(loaded);
                 loaded = nullptr;
@@ -79,12 +90,16 @@ int main(int argc, char** argv)
             }
             app.processEvents();
             times.push_back(double(t.nsecsElapsed()) / 1e6);
+            cpuTimes.push_back(cpuMs() - cpu0);
         }
         std::printf("rows after the last event: %d\n", int(view.Rows().size()));
     }
     std::sort(times.begin(), times.end());
-    std::printf("modules %d, breakpoints %d, events %d: median %.2f ms, slowest %.2f ms (goal: 50 ms)\n", modules,
-                breakpoints, events, times[times.size() / 2], times.back());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    std::printf("modules %d, breakpoints %d, events %d: median %.2f ms, slowest %.2f ms (goal: 50 ms): %s\n", modules,
+                breakpoints, events, times[times.size() / 2], times.back(), times.back() <= 50.0 ? "met" : "NOT met");
+    std::printf("the same in CPU time: median %.2f ms, slowest %.2f ms\n", cpuTimes[cpuTimes.size() / 2],
+                cpuTimes.back());
     DebuggerKernel()->ntfyProcGone(process);
     DebugMgr().ReleaseGoneProcesses();
     for (int i = debugger.ModuleLoadBreakpointCount() - 1; i >= 0; --i)
