@@ -30,20 +30,20 @@ def main(argv):
     args = argv[2:]
     width = 44
     for i in range(0, len(args), 2):
-        kind, spec = args[i], args[i + 1]
-        label, rest = spec.split("=", 1)
+        kind, arg = args[i], args[i + 1]
+        label, rest = arg.split("=", 1)
         if kind == "--figure":
             text, _ = spread(cols[rest], "ms")
             print(f"{label:<{width}} {text}")
             continue
-        pair, _, goal_spec = rest.partition(":")
+        pair, _, goal_text = rest.partition(":")
         a, b = pair.split("/")
         ratios = [x / y if y else float("inf") for x, y in zip(cols[a], cols[b])]
         text, mid = spread(ratios, "x")
-        if not goal_spec:
+        if not goal_text:
             print(f"{label:<{width}} {text}")
             continue
-        op, goal, *every = goal_spec.split(":")
+        op, goal, *every = goal_text.split(":")
         g = float(goal)
         judged = ratios if every else [mid]
         met = all(r >= g if op == ">=" else r <= g for r in judged)
