@@ -2,24 +2,29 @@
 # A notes file of 20,000 units with history and notes: our load (Open and
 # every item) and save against translate-toolkit loading and saving the same
 # file (goal: at least 10 times faster), and our load against
-# `xmllint --stream --noout` (the limit; goal: within 2 times).  Each figure
-# is the best of three runs in processes of their own.
-#   bench/notes/run.sh [BUILD_DIR] [UNITS]
+# `xmllint --stream --noout` (goal: within 2 times).  The save is the safe
+# one (a temporary file, its flush to the disk, a rename over the old file);
+# it is also run with the flushes left out (a preloaded library), since
+# translate-toolkit writes the file in place and never flushes.  Every
+# command runs in a process of its own, all of them in turn in each round;
+# the ratios are taken round by round.
+#   bench/notes/run.sh [BUILD_DIR] [UNITS] [ROUNDS]
+# CPUS=0,1 pins every command to those processors.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build/ci}"
 units="${2:-20000}"
-cmake --build "$build" --target bench_notes >/dev/null
+rounds="${3:-5}"
+cmake --build "$build" --target bench_notes bench_nosync >/dev/null
 bin="$build/bin/bench_notes"
+nosync="$(find "$build" -name libbench_nosync.so | head -1)"
+pin=()
+[[ -n "${CPUS:-}" ]] && pin=(taskset -c "$CPUS")
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 file="$work/big.xlf"
 "$bin" gen "$file" "$units"
-best() { sort -n | head -1; }
 ms() { local s e; s=$(date +%s%N); "$@" >/dev/null; e=$(date +%s%N); echo $(( (e - s) / 1000000 )); }
-load=$(for i in 1 2 3; do "$bin" load "$file"; done | best)
-save=$(for i in 1 2 3; do "$bin" save "$file" "$work/out.xlf"; done | best)
-lint=$(for i in 1 2 3; do ms xmllint --stream --noout "$file"; done | best)
 tk='
 import sys, time
 from translate.storage import xliff
@@ -30,11 +35,22 @@ l = time.perf_counter()
 st.savefile(sys.argv[2])
 s = time.perf_counter()
 print(int((l - t) * 1000), int((s - l) * 1000))'
-tkload=$(for i in 1 2 3; do /usr/bin/python3 -c "$tk" "$file" "$work/tk.xlf" | cut -d' ' -f1; done | best)
-tksave=$(for i in 1 2 3; do /usr/bin/python3 -c "$tk" "$file" "$work/tk.xlf" | cut -d' ' -f2; done | best)
-echo "file: $(stat -c %s "$file") bytes, $units units; load average: $(cut -d' ' -f1 /proc/loadavg)"
-awk -v o="$load" -v s="$save" -v l="$lint" -v tl="$tkload" -v ts="$tksave" 'BEGIN {
-  printf "our load (Open, every item): %6d ms  %.2f x xmllint --stream  toolkit is %.1f x slower\n", o, o / (l ? l : 1), tl / (o ? o : 1)
-  printf "our save:                    %6d ms                          toolkit is %.1f x slower\n", s, ts / (s ? s : 1)
-  printf "translate-toolkit load/save: %6d / %d ms\n", tl, ts
-  printf "xmllint --stream --noout:    %6d ms\n", l }'
+echo "file: $(stat -c %s "$file") bytes, $units units; cpus: ${CPUS:-all}; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load save nosync lint tkload tksave" >"$work/rounds"
+for _ in $(seq "$rounds"); do
+  load=$("${pin[@]}" "$bin" load "$file")
+  save=$("${pin[@]}" "$bin" save "$file" "$work/out.xlf")
+  nosave=$(LD_PRELOAD="$nosync" "${pin[@]}" "$bin" save "$file" "$work/out.xlf")
+  lint=$(ms "${pin[@]}" xmllint --stream --noout "$file")
+  read -r tl ts < <("${pin[@]}" /usr/bin/python3 -c "$tk" "$file" "$work/tk.xlf")
+  echo "$load $save $nosave $lint $tl $ts" >>"$work/rounds"
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+/usr/bin/python3 bench/lib/rounds.py "$work/rounds" \
+  --figure "our load (Open, every item)=load" --figure "our save (flushed)=save" \
+  --figure "our save, flushes left out=nosync" --figure "xmllint --stream --noout=lint" \
+  --figure "translate-toolkit load=tkload" --figure "translate-toolkit save=tksave" \
+  --ratio "load: toolkit / ours=tkload/load:>=:10" \
+  --ratio "save: toolkit / ours=tksave/save:>=:10" \
+  --ratio "save, flushes left out: toolkit / ours=tksave/nosync:>=:10" \
+  --ratio "load: ours / xmllint --stream=load/lint:<=:2"

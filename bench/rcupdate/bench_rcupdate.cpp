@@ -3,8 +3,9 @@
 // strings changed.  Each merge is set against loading and saving the same
 // notes once (the goal: the merge adds at most that much again), and
 // reading the string tables and writing a translated script from its notes
-// against windres compiling the script (the goal: each faster).
-//   bench_rcupdate [strings]
+// against windres compiling the script (the goal: each faster).  The runs
+// are repeated for the rounds given, each in a fresh folder.
+//   bench_rcupdate [strings] [rounds]
 #include "resscripttranslator/PolyxRCCommon.h"
 #include "resscripttranslator/PolyxRCCreator.h"
 #include "resscripttranslator/PolyxRCNotes.h"
@@ -25,8 +26,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 extern "C" const char* Initialize();
 extern "C" void Finalize();
@@ -100,38 +104,62 @@ qint64 timeLoadSave(const QString& notesName, const QString& out)
     return t.elapsed();
 }
 
-int run(int count)
+// min / median / max of the values.
+QString spread(std::vector<double> v, const char* format)
 {
-    QTemporaryDir dir;
-    const QString rc = dir.filePath(QStringLiteral("app.rc"));
-    writeScript(rc, count, 0);
-    PolyxSetFileDate(rc, Now() - 1);
+    std::sort(v.begin(), v.end());
+    const auto f = [format](double x) { return QString::asprintf(format, x); };
+    return f(v.front()) + QStringLiteral(" / ") + f(v[v.size() / 2]) + QStringLiteral(" / ") + f(v.back());
+}
+
+int run(int count, int rounds)
+{
     const std::uint32_t langs[] = {0x40C, 0x407, 0x410};
-    TBenchRCUpdater u;
-    std::printf("strings: %d\n", count);
-    qint64 first = 0, limit = 0;
-    for (std::uint32_t lcid : langs) {
-        const QString out = dir.filePath(QString::number(lcid, 16));
-        first += timeUpdate(u, rc, out, lcid);
-        limit += timeLoadSave(QDir(out).filePath(QStringLiteral("app.rcn")), dir.filePath(QStringLiteral("copy.rcn")));
+    std::printf("strings: %d, 3 languages, rounds: %d (min / median / max)\n", count, rounds);
+    // Each round: a first run, then a run with 1% of the strings changed,
+    // each set against loading and saving the notes it wrote once.
+    std::vector<double> first, firstLimit, again, againLimit, firstRatio, againRatio;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString rc;
+    // An update of every language, and loading and saving the notes it
+    // wrote once, added to the figures.
+    const auto updateAll = [&](std::vector<double>& runs, std::vector<double>& limits, std::vector<double>& ratios) {
+        TBenchRCUpdater u;
+        qint64 run = 0, limit = 0;
+        for (std::uint32_t lcid : langs) {
+            const QString out = dir->filePath(QString::number(lcid, 16));
+            run += timeUpdate(u, rc, out, lcid);
+            limit += timeLoadSave(QDir(out).filePath(QStringLiteral("app.rcn")),
+                                  dir->filePath(QStringLiteral("copy.rcn")));
+        }
+        runs.push_back(double(run)), limits.push_back(double(limit)), ratios.push_back(double(run) / double(limit));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        dir = std::make_unique<QTemporaryDir>();
+        rc = dir->filePath(QStringLiteral("app.rc"));
+        writeScript(rc, count, 0);
+        PolyxSetFileDate(rc, Now() - 1);
+        updateAll(first, firstLimit, firstRatio);
+        writeScript(rc, count, 100);
+        updateAll(again, againLimit, againRatio);
     }
-    std::printf("first run, 3 languages:       %lld ms (load + save once: %lld ms)\n", static_cast<long long>(first),
-                static_cast<long long>(limit));
-    writeScript(rc, count, 100);
-    qint64 again = 0;
-    limit = 0;
-    for (std::uint32_t lcid : langs) {
-        const QString out = dir.filePath(QString::number(lcid, 16));
-        again += timeUpdate(u, rc, out, lcid);
-        limit += timeLoadSave(QDir(out).filePath(QStringLiteral("app.rcn")), dir.filePath(QStringLiteral("copy.rcn")));
-    }
-    std::printf("1%% changed, 3 languages:      %lld ms (load + save once: %lld ms)\n", static_cast<long long>(again),
-                static_cast<long long>(limit));
-    std::printf("merge goal: each run within 2 x load + save\n");
+    const auto verdict = [](const std::vector<double>& r) {
+        std::vector<double> v = r;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2] <= 2.0 ? "met" : "NOT met";
+    };
+    std::printf("first run:                %s ms (load + save once: %s ms)\n", qPrintable(spread(first, "%.0f")),
+                qPrintable(spread(firstLimit, "%.0f")));
+    std::printf("  run / (load + save):    %s x  goal <= 2 x: %s\n", qPrintable(spread(firstRatio, "%.2f")),
+                verdict(firstRatio));
+    std::printf("1%% changed:               %s ms (load + save once: %s ms)\n", qPrintable(spread(again, "%.0f")),
+                qPrintable(spread(againLimit, "%.0f")));
+    std::printf("  run / (load + save):    %s x  goal <= 2 x: %s\n", qPrintable(spread(againRatio, "%.2f")),
+                verdict(againRatio));
 
     QElapsedTimer t;
     t.start();
-    const QDir french(dir.filePath(QString::number(langs[0], 16)));
+    const QDir french(dir->filePath(QString::number(langs[0], 16)));
     TPolyxCreator creator;
     const bool written = creator.Execute(french.filePath(QStringLiteral("app.rcn")),
                                          french.filePath(QStringLiteral("app.rc")), langs[0], nullptr);
@@ -148,11 +176,13 @@ int run(int count)
     }
     t.restart();
     QProcess p;
-    p.start(windres, {QStringLiteral("-i"), rc, QStringLiteral("-o"), dir.filePath(QStringLiteral("app.res")),
+    p.start(windres, {QStringLiteral("-i"), rc, QStringLiteral("-o"), dir->filePath(QStringLiteral("app.res")),
                       QStringLiteral("-O"), QStringLiteral("res")});
     p.waitForFinished(600000);
-    std::printf("string tables read: %lld ms (%d entries); windres compile: %lld ms\n", static_cast<long long>(read),
-                list.Count(), static_cast<long long>(t.elapsed()));
+    const qint64 compiled = t.elapsed();
+    std::printf("string tables read: %lld ms (%d entries); windres compile: %lld ms  goal faster: %s\n",
+                static_cast<long long>(read), list.Count(), static_cast<long long>(compiled),
+                read < compiled ? "met" : "NOT met");
     return 0;
 }
 
@@ -167,7 +197,7 @@ int main(int argc, char** argv)
     }
     int rc = 0;
     try {
-        rc = run(argc > 1 ? std::atoi(argv[1]) : 20000);
+        rc = run(argc > 1 ? std::atoi(argv[1]) : 20000, argc > 2 ? std::max(1, std::atoi(argv[2])) : 3);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         rc = 1;

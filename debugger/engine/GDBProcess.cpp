@@ -125,11 +125,10 @@ TGDBProcess::~TGDBProcess()
 {
     StopOutputThread();
     FWaits.EndAll(QStringLiteral("process exited"));
-    {
-        std::lock_guard t(FThreadLock);
+    Owned([&] {
         FThreadList.clear();
         FSuspendedThread = nullptr;
-    }
+    });
     FKernel.reset();
     FCommand.reset();
     Owned([&] { FBreakpointList.clear(); });

@@ -413,12 +413,12 @@ protected:
     std::int32_t FModuleId = 0;
     QHash<QString, std::int32_t> FModuleIdList;
 
-    std::recursive_mutex FThreadLock;
+    // The thread table and the current thread, on the strand.
     QMap<std::int32_t, IPtr<IGDBThread>> FThreadList;
     IPtr<IGDBThread> FZombieThread;
     IPtr<IGDBThread> FSuspendedThread;
     std::atomic<std::int32_t> FLastSuspendedThreadId{-1};
-    TGDBLocation FInlineLocation; // under FThreadLock
+    TGDBLocation FInlineLocation; // on the strand
 
     // The breakpoint table, on the strand.
     QHash<std::int32_t, IPtr<IGDBBreakpointListener>> FBreakpointList;
@@ -432,16 +432,15 @@ protected:
     TIntegerArray FRegisterIds, FFPURegisterIds, FXMMRegisterIds;
     TStringArray FRegisterNames;
 
-    // CPU caches (dropped on every resume).
+    // CPU caches (dropped on every resume), on the strand.
     IPtr<IGDBDisassemble> FDisassembler;
-    QMutex FDisassembleDataLock;
     TGDBDisassembleDataArray FDisassembleDataCache;
     QByteArray FMemoryDataCache;
     std::atomic<std::uint64_t> FInvalidMemoryAddress{0};
     struct TInfoLine {
         std::uint64_t StartAddr = 0, EndAddr = 0, Size = 0;
         std::int32_t Line = 0, FileIndex = 0;
-    } FInfoLineCache; // under FDisassembleDataLock
+    } FInfoLineCache;
     // The line-address cache, on the strand.
     std::int32_t FFileLineAddressIndexCache = 0;
     QHash<std::int32_t, TAddressArray> FFileLineAddressCache;

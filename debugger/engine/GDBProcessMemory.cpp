@@ -92,17 +92,15 @@ QString FileNamePart(const QString& Path)
 std::int32_t TGDBProcess::GetMemory(std::uint64_t Address, void* Buffer, std::int32_t Count)
 {
     if (Count <= 0) return 0;
-    {
-        QMutexLocker l(&FDisassembleDataLock);
-        if (!FDisassembleDataCache.isEmpty() && !FMemoryDataCache.isEmpty()) {
-            const std::uint64_t start = FDisassembleDataCache.first().Address;
-            const std::uint64_t end = start + std::uint64_t(FMemoryDataCache.size());
-            if (Address >= start && Address + std::uint64_t(Count) <= end) {
-                std::memcpy(Buffer, FMemoryDataCache.constData() + (Address - start), std::size_t(Count));
-                return Count;
-            }
-        }
-    }
+    const bool cached = Owned([&] {
+        if (FDisassembleDataCache.isEmpty() || FMemoryDataCache.isEmpty()) return false;
+        const std::uint64_t start = FDisassembleDataCache.first().Address;
+        const std::uint64_t end = start + std::uint64_t(FMemoryDataCache.size());
+        if (Address < start || Address + std::uint64_t(Count) > end) return false;
+        std::memcpy(Buffer, FMemoryDataCache.constData() + (Address - start), std::size_t(Count));
+        return true;
+    });
+    if (cached) return Count;
     bool ok = false;
     const QByteArray bytes = ReadTargetMemory(Address, Count, ok);
     if (!ok) return -1;
@@ -143,20 +141,21 @@ bool TGDBProcess::DataDisassemble(std::uint64_t StartAddr, std::int32_t LinesCou
 
 bool TGDBProcess::FindInDisassembleCache(std::uint64_t Address, TGDBDisassembleData& Data)
 {
-    QMutexLocker l(&FDisassembleDataLock);
-    const TGDBDisassembleDataArray& block = FDisassembleDataCache;
-    for (qsizetype i = 0; i < block.size(); ++i) {
-        if (block[i].Address == Address) {
-            Data = block[i];
-            return true;
+    return Owned([&] {
+        const TGDBDisassembleDataArray& block = FDisassembleDataCache;
+        for (qsizetype i = 0; i < block.size(); ++i) {
+            if (block[i].Address == Address) {
+                Data = block[i];
+                return true;
+            }
+            if (block[i].Address > Address) {
+                if (i == 0) return false;
+                Data = block[i - 1];
+                return true;
+            }
         }
-        if (block[i].Address > Address) {
-            if (i == 0) return false;
-            Data = block[i - 1];
-            return true;
-        }
-    }
-    return false;
+        return false;
+    });
 }
 
 void TGDBProcess::SetDisassembleData(const TGDBDisassembleDataArray& Data)
@@ -168,11 +167,14 @@ void TGDBProcess::SetDisassembleData(const TGDBDisassembleDataArray& Data)
         const std::uint64_t last = Data.last().Address;
         bytes = ReadTargetMemory(first, std::int32_t(last - first), ok);
     }
-    QMutexLocker l(&FDisassembleDataLock);
-    FDisassembleDataCache = Data;
-    if (!IsMinGW())
-        for (TGDBDisassembleData& d : FDisassembleDataCache) d.AsmData.replace(QLatin1String("\\t"), QLatin1String(" "));
-    FMemoryDataCache = ok ? bytes : QByteArray();
+    const bool mingw = IsMinGW();
+    Owned([&] {
+        FDisassembleDataCache = Data;
+        if (!mingw)
+            for (TGDBDisassembleData& d : FDisassembleDataCache)
+                d.AsmData.replace(QLatin1String("\\t"), QLatin1String(" "));
+        FMemoryDataCache = ok ? bytes : QByteArray();
+    });
 }
 
 void TGDBProcess::DisassembleAt(std::uint64_t Address, std::int32_t& InstSize, TGDBDisassembleData& Data)
@@ -190,12 +192,12 @@ void TGDBProcess::DisassembleAt(std::uint64_t Address, std::int32_t& InstSize, T
         DataDisassemble(Address, kDisassembleLines, r);
     if (r.Error || r.Instructions.isEmpty()) return;
     SetDisassembleData(r.Instructions);
-    {
-        QMutexLocker l(&FDisassembleDataLock);
-        if (FDisassembleDataCache.isEmpty()) return;
+    const bool any = Owned([&] {
+        if (FDisassembleDataCache.isEmpty()) return false;
         Data = FDisassembleDataCache.first();
-    }
-    InstSize = Data.Size;
+        return true;
+    });
+    if (any) InstSize = Data.Size;
 }
 
 void TGDBProcess::DisassembleAt(std::uint64_t Address, std::int32_t& InstSize, QString& Instruction)
@@ -208,22 +210,21 @@ void TGDBProcess::DisassembleAt(std::uint64_t Address, std::int32_t& InstSize, Q
 IPtr<IGDBDisassemble> TGDBProcess::GetDisassembler()
 {
     // The reader clears the cursor's cache at a resume: the cursor is made
-    // and taken under the lock of the caches.
-    QMutexLocker l(&FDisassembleDataLock);
-    if (!FDisassembler) FDisassembler = IPtr<IGDBDisassemble>(new TGDBDisassemble(this));
-    return FDisassembler;
+    // and taken on the strand.
+    return Owned([&] {
+        if (!FDisassembler) FDisassembler = IPtr<IGDBDisassemble>(new TGDBDisassemble(this));
+        return FDisassembler;
+    });
 }
 
 void TGDBProcess::ClearCPUCaches()
 {
-    IPtr<IGDBDisassemble> cursor;
-    {
-        QMutexLocker l(&FDisassembleDataLock);
-        cursor = FDisassembler;
+    const IPtr<IGDBDisassemble> cursor = Owned([&] {
         FDisassembleDataCache.clear();
         FMemoryDataCache.clear();
         FInfoLineCache = TInfoLine{};
-    }
+        return FDisassembler;
+    });
     if (cursor) static_cast<TGDBDisassemble*>(cursor.get())->ClearCache();
     FInvalidMemoryAddress = 0;
 }
@@ -238,11 +239,7 @@ bool TGDBProcess::FindSourceLine(std::uint64_t Address, std::uint64_t& Start, st
     FileIndex = 0;
     Line = 0;
     if (Address < FBaseAddress.load()) return false;
-    TInfoLine c;
-    {
-        QMutexLocker l(&FDisassembleDataLock);
-        c = FInfoLineCache;
-    }
+    const TInfoLine c = Owned([&] { return FInfoLineCache; });
     if (c.EndAddr != 0 && Address >= c.StartAddr && Address < c.EndAddr) {
         Start = c.StartAddr;
         Size = std::int32_t(c.Size);
@@ -261,10 +258,7 @@ bool TGDBProcess::FindSourceLine(std::uint64_t Address, std::uint64_t& Start, st
     n.Size = r.Size();
     n.Line = r.Line;
     n.FileIndex = AddFileName(r.Source);
-    {
-        QMutexLocker l(&FDisassembleDataLock);
-        FInfoLineCache = n;
-    }
+    Owned([&] { FInfoLineCache = n; });
     Start = n.StartAddr;
     Size = std::int32_t(n.Size);
     FileIndex = n.FileIndex;

@@ -33,14 +33,12 @@ void TGDBProcess::Queue(std::function<void(TGDBProcess*)> F, bool Quietly)
 
 TGDBLocation TGDBProcess::GetSuspendedLocation()
 {
-    std::lock_guard l(FThreadLock);
-    return FSuspendedThread ? FSuspendedThread->GetCurrentLocation() : DummyLocation;
+    return Owned([&] { return FSuspendedThread ? FSuspendedThread->GetCurrentLocation() : DummyLocation; });
 }
 
 std::int32_t TGDBProcess::GetSuspendedThreadId()
 {
-    std::lock_guard l(FThreadLock);
-    return FSuspendedThread ? FSuspendedThread->GetId() : -1;
+    return Owned([&] { return FSuspendedThread ? FSuspendedThread->GetId() : -1; });
 }
 
 TGDBModule TGDBProcess::GetModule(std::int32_t Id)
@@ -76,19 +74,20 @@ void TGDBProcess::NotifyProcessResumed()
         pause2ms();
         return;
     }
-    std::int32_t id = -1;
-    {
-        std::lock_guard l(FThreadLock);
-        if (FSuspendedThread) id = FSuspendedThread->GetId();
+    const std::int32_t id = Owned([&] {
+        const std::int32_t current = FSuspendedThread ? FSuspendedThread->GetId() : -1;
         FSuspendedThread = nullptr;
         FInlineLocation = DummyLocation;
-    }
+        return current;
+    });
     FState.Change(sfUpdateThreadState, sfSuspended | sfResuming);
     FLastSuspendedThreadId = id;
     ClearCPUCaches();
     if (FKernel->SupportThreadNotification()) {
-        std::lock_guard l(FThreadLock);
-        for (const IPtr<IGDBThread>& t : std::as_const(FThreadList)) static_cast<TGDBThread*>(t.get())->ResetCallStack();
+        Owned([&] {
+            for (const IPtr<IGDBThread>& t : std::as_const(FThreadList))
+                static_cast<TGDBThread*>(t.get())->ResetCallStack();
+        });
     }
     if (id == -1) return;
     Queue(
@@ -205,10 +204,7 @@ void TGDBProcess::NotifyThreadCreated(std::int32_t ThreadId)
 void TGDBProcess::NotifyThreadExited(std::int32_t ThreadId)
 {
     if (!IsLLDB() && !FState.Is(sfStoppedAtEntryPoint)) return;
-    {
-        std::lock_guard l(FThreadLock);
-        if (!FThreadList.remove(ThreadId)) return;
-    }
+    if (!Owned([&] { return FThreadList.remove(ThreadId); })) return;
     Queue([ThreadId](TGDBProcess* p) {
         if (p->FProcessListener) p->FProcessListener->ThreadExited(ThreadId);
     });
@@ -358,13 +354,12 @@ void TGDBProcess::NotifyProcessExited(std::int32_t Code, const QString& Signal)
     FWaits.EndAll(QStringLiteral("process exited"));
     Queue([Code, Signal](TGDBProcess* p) {
         if (!(p->FKernel->SupportThreadNotification() && p->IsMinGW())) {
-            QList<std::int32_t> ids;
-            {
-                std::lock_guard l(p->FThreadLock);
-                ids = p->FThreadList.keys();
+            const QList<std::int32_t> ids = p->Owned([&] {
+                const QList<std::int32_t> known = p->FThreadList.keys();
                 p->FThreadList.clear();
                 p->FSuspendedThread = nullptr;
-            }
+                return known;
+            });
             for (std::int32_t id : ids)
                 if (p->FProcessListener) p->FProcessListener->ThreadExited(id);
         }

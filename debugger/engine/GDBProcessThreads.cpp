@@ -22,57 +22,51 @@ TGDBThread* AsThread(const IPtr<IGDBThread>& T) { return static_cast<TGDBThread*
 
 IPtr<IGDBThread> TGDBProcess::EnsureThread(std::int32_t ThreadId)
 {
-    std::lock_guard l(FThreadLock);
-    auto it = FThreadList.find(ThreadId);
-    if (it != FThreadList.end()) return it.value();
-    IPtr<IGDBThread> t(new TGDBThread(this, ThreadId, QString(), QString()));
-    FThreadList.insert(ThreadId, t);
-    return t;
+    return Owned([&] {
+        auto it = FThreadList.find(ThreadId);
+        if (it != FThreadList.end()) return it.value();
+        IPtr<IGDBThread> t(new TGDBThread(this, ThreadId, QString(), QString()));
+        FThreadList.insert(ThreadId, t);
+        return t;
+    });
 }
 
 IPtr<IGDBThread> TGDBProcess::GetThread(std::int32_t ThreadId)
 {
-    std::lock_guard l(FThreadLock);
-    return FThreadList.value(ThreadId, FZombieThread);
+    return Owned([&] { return FThreadList.value(ThreadId, FZombieThread); });
 }
 
 TGDBThread* TGDBProcess::CurrentThread()
 {
-    std::lock_guard l(FThreadLock);
-    return AsThread(FSuspendedThread);
+    return Owned([&] { return AsThread(FSuspendedThread); });
 }
 
 bool TGDBProcess::HasCurrentThread()
 {
-    std::lock_guard l(FThreadLock);
-    return bool(FSuspendedThread);
+    return Owned([&] { return bool(FSuspendedThread); });
 }
 
 TGDBLocation TGDBProcess::InlineLocation()
 {
-    std::lock_guard l(FThreadLock);
-    return FInlineLocation;
+    return Owned([&] { return FInlineLocation; });
 }
 
 void TGDBProcess::EnsureThreadCreated(std::int32_t ThreadId)
 {
     if (FKernel->SupportThreadNotification() || ThreadId <= 0) return;
-    {
-        std::lock_guard l(FThreadLock);
-        if (FThreadList.contains(ThreadId)) return;
+    const bool added = Owned([&] {
+        if (FThreadList.contains(ThreadId)) return false;
         FThreadList.insert(ThreadId, IPtr<IGDBThread>(new TGDBThread(this, ThreadId, QString(), QString())));
-    }
-    if (FProcessListener) FProcessListener->ThreadCreated(ThreadId);
+        return true;
+    });
+    if (added && FProcessListener) FProcessListener->ThreadCreated(ThreadId);
 }
 
 void TGDBProcess::SetCurrentSuspendedThread(std::int32_t ThreadId, const TGDBLocation& Location)
 {
     IPtr<IGDBThread> t = GetThread(ThreadId);
     AsThread(t)->SetLocation(Location);
-    {
-        std::lock_guard l(FThreadLock);
-        FSuspendedThread = t;
-    }
+    Owned([&] { FSuspendedThread = t; });
     if (!FKernel->SupportLanguageChangedNotification()) RefreshLanguage(nullptr, Location.Source);
 }
 
@@ -83,33 +77,43 @@ void TGDBProcess::RefreshThreadList()
     const QString line = FCommand->CreateThreadListIdsCommand(token);
     ProcessSyncRequest(token, line, r);
     if (!r.Error && FState.Is(sfAlive)) {
-        std::lock_guard l(FThreadLock);
-        for (qsizetype i = 0; i < r.Ids.size(); ++i) {
-            const std::int32_t id = r.Ids[i];
-            auto it = FThreadList.find(id);
-            if (it != FThreadList.end()) {
+        // The table changes on the strand; the listener hears of it after,
+        // in the same order, off the strand (it may send requests).
+        QList<std::pair<bool, std::int32_t>> heard; // created?, id
+        Owned([&] {
+            for (qsizetype i = 0; i < r.Ids.size(); ++i) {
+                const std::int32_t id = r.Ids[i];
+                auto it = FThreadList.find(id);
+                if (it != FThreadList.end()) {
+                    TGDBThread* t = AsThread(it.value());
+                    t->SetStateText(r.States.value(i));
+                    t->ResetCallStack();
+                    t->SetActive(true);
+                } else {
+                    auto* t = new TGDBThread(this, id, r.States.value(i), r.Names.value(i));
+                    t->SetActive(true);
+                    FThreadList.insert(id, IPtr<IGDBThread>(t));
+                    heard.append({true, id});
+                }
+            }
+            for (auto it = FThreadList.begin(); it != FThreadList.end();) {
                 TGDBThread* t = AsThread(it.value());
-                t->SetStateText(r.States.value(i));
-                t->ResetCallStack();
-                t->SetActive(true);
-            } else {
-                auto* t = new TGDBThread(this, id, r.States.value(i), r.Names.value(i));
-                t->SetActive(true);
-                FThreadList.insert(id, IPtr<IGDBThread>(t));
-                if (FProcessListener) FProcessListener->ThreadCreated(id);
+                if (!t->Active()) {
+                    heard.append({false, it.key()});
+                    if (FSuspendedThread == it.value()) FSuspendedThread = nullptr;
+                    it = FThreadList.erase(it);
+                    continue;
+                }
+                t->SetActive(false);
+                ++it;
             }
-        }
-        for (auto it = FThreadList.begin(); it != FThreadList.end();) {
-            TGDBThread* t = AsThread(it.value());
-            if (!t->Active()) {
-                const std::int32_t id = it.key();
-                if (FSuspendedThread == it.value()) FSuspendedThread = nullptr;
-                it = FThreadList.erase(it);
-                if (FProcessListener) FProcessListener->ThreadExited(id);
-                continue;
-            }
-            t->SetActive(false);
-            ++it;
+        });
+        for (const auto& [created, id] : heard) {
+            if (!FProcessListener) break;
+            if (created)
+                FProcessListener->ThreadCreated(id);
+            else
+                FProcessListener->ThreadExited(id);
         }
     }
     FState.Set(sfUpdateThreadState, false);
@@ -123,14 +127,15 @@ void TGDBProcess::RefreshThreadInfo(bool StateOnly)
         const QString line = FCommand->CreateThreadInfoCommand(token, -1);
         ProcessSyncRequest(token, line, r);
         if (!r.Error && FState.Is(sfAlive)) {
-            std::lock_guard l(FThreadLock);
-            for (qsizetype i = 0; i < r.Ids.size(); ++i) {
-                auto it = FThreadList.find(r.Ids[i]);
-                if (it == FThreadList.end()) continue;
-                TGDBThread* t = AsThread(it.value());
-                t->SetStateText(r.States.value(i));
-                if (!StateOnly) t->SetNameText(r.Names.value(i));
-            }
+            Owned([&] {
+                for (qsizetype i = 0; i < r.Ids.size(); ++i) {
+                    auto it = FThreadList.find(r.Ids[i]);
+                    if (it == FThreadList.end()) continue;
+                    TGDBThread* t = AsThread(it.value());
+                    t->SetStateText(r.States.value(i));
+                    if (!StateOnly) t->SetNameText(r.Names.value(i));
+                }
+            });
         }
     }
     FState.Set(sfUpdateThreadState, false);
@@ -150,10 +155,7 @@ void TGDBProcess::SuspensionStep(const TGDBLocation& Location, std::int32_t Thre
     // costs one exchange with the front end, not two.
     IPtr<IGDBThread> t = GetThread(ThreadId);
     const bool real = t != FZombieThread;
-    {
-        std::lock_guard l(FThreadLock);
-        FSuspendedThread = real ? t : nullptr;
-    }
+    Owned([&] { FSuspendedThread = real ? t : nullptr; });
     if (real) {
         TGDBThread* thread = AsThread(t);
         thread->SetReason(Reason);
@@ -169,10 +171,7 @@ bool TGDBProcess::SelectThread(TGDBThread* Thread)
     ProcessSyncRequest(token, line, r);
     if (r.Error) return false;
     if (Thread->GetId() != 0) {
-        {
-            std::lock_guard l(FThreadLock);
-            FSuspendedThread = IPtr<IGDBThread>(Thread);
-        }
+        Owned([&] { FSuspendedThread = IPtr<IGDBThread>(Thread); });
         Thread->SetLocation(r.Location);
         Thread->SetFrameIndex(r.FrameIndex);
     }

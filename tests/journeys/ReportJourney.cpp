@@ -3,10 +3,10 @@
 // package that added it; and two sessions of the host in one process.
 #include "JourneyHost.h"
 
+#include "kxtest/HostReport.h"
+
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace journeys {
 namespace {
@@ -101,38 +101,20 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
         << qPrintable(report);
 }
 
-// kpxhost's headless report over the build's packages, with the arguments
-// added; its output, or a failure with its errors.
-QString hostReport(const QStringList& more)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("KX_HOST_EXE"),
-            QStringList{QStringLiteral("--report"), QStringLiteral("--packages"), JourneyHost::packageFolder()} + more);
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << "kpxhost " << qPrintable(more.join(QLatin1Char(' '))) << " did not end";
-        return {};
-    }
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << qPrintable(err);
-    EXPECT_EQ(p.exitCode(), 0) << qPrintable(err);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // Two sessions in one process (every package loaded, registered, finalized
 // and unloaded, twice): the second starts from what the first left, and
 // the host must have kept nothing of a package that went, so the second
 // session's report is the first one's.
 TEST(Journey, TheHostLoadsAndUnloadsEveryPackageTwiceInOneProcess)
 {
-    const QString once = hostReport({});
-    ASSERT_TRUE(once.startsWith(QStringLiteral("Packages: "))) << qPrintable(once);
-    EXPECT_EQ(hostReport({QStringLiteral("--repeat"), QStringLiteral("2")}), once);
+    const kxtest::HostReport once = kxtest::runHostReport();
+    ASSERT_TRUE(once.finished);
+    ASSERT_EQ(once.exitCode, 0) << qPrintable(once.err);
+    ASSERT_TRUE(once.out.startsWith(QStringLiteral("Packages: "))) << qPrintable(once.out);
+    const kxtest::HostReport twice = kxtest::runHostReport({QStringLiteral("--repeat"), QStringLiteral("2")});
+    ASSERT_TRUE(twice.finished);
+    EXPECT_EQ(twice.exitCode, 0) << qPrintable(twice.err);
+    EXPECT_EQ(twice.out, once.out);
 }
 
 } // namespace

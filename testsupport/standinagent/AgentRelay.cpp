@@ -38,9 +38,10 @@
 // launcher: gdb then runs the program on the console's terminal (here
 // /dev/null) and the answered word carries bit 17.  A program started under
 // an iOS launcher (its pid is the id): the debugger starts attached to it
-// (gdb "-p", our LLDB front "--attach-pid"); the program already runs, so
-// the session's run request ("-exec-run") continues it, and the session
-// may signal it.
+// (gdb "-p", our LLDB front "--attach-pid"); the program has been started,
+// so the session's run request ("-exec-run") continues it, and the session
+// may signal it.  A program that waits for its debugger is stopped
+// (SIGSTOP): gdb is told not to stop on, or pass on, that signal.
 #include "StandInAgent.h"
 
 #include "GdbReplyCut.h"
@@ -282,21 +283,23 @@ public:
         std::lock_guard w(writeMutex_);
         const QByteArray bytes = (attached_ > 0 ? continuedRun(request) : request).toUtf8() + '\n';
         static const QRegularExpression exitRequest(QStringLiteral("^\\d*-gdb-exit(\\s.*)?$"));
-        // Only a debugger still running when asked ends by our request;
-        // asked before the write, as one may end at once on the request.
+        // Only a debugger still running when asked ends by our request.
+        // Settled before the write: the debugger may end at once on it, and
+        // the reader decides at that end whether its session goes too.
         const bool asksExit = exitRequest.match(request).hasMatch() && reap(false).isEmpty();
+        if (asksExit) exitAsked_ = true;
         qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(in_, bytes.constData() + done, size_t(bytes.size() - done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
+                if (asksExit) exitAsked_ = false; // not asked after all
                 code = reWrite;
                 error = QStringLiteral("The debugger of session %1 takes no more requests: %2").arg(id_).arg(errnoText(errno));
                 return false;
             }
             done += n;
         }
-        if (asksExit) exitAsked_ = true;
         return true;
     }
 
@@ -677,6 +680,10 @@ void StandInAgent::GDBStart(TRUDServerCall& c)
         QStringList args = lldb ? QStringList{QStringLiteral("--interpreter")}
                                 : QStringList{QStringLiteral("--nx"), QStringLiteral("--interpreter=mi2")};
         if (preparedRun && !lldb) args << QStringLiteral("--tty=/dev/null");
+        // gdb passes on the stop of a program that waits for its debugger
+        // each time it is continued; it is not the program's to see.
+        if (attachPid > 0 && prepared->waits && !lldb)
+            args << QStringLiteral("-ex") << QStringLiteral("handle SIGSTOP nostop noprint nopass");
         if (attachPid > 0)
             args << (lldb ? QStringLiteral("--attach-pid") : QStringLiteral("-p")) << QString::number(attachPid);
         session->setAttached(pid_t(attachPid));

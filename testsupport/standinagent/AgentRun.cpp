@@ -12,13 +12,20 @@
 // command line, without a shell.  A program started under one of the
 // launchers of "iosLaunchers" (run or debug) is answered by its pid as
 // always, and the agent also prepares an attach to it under that pid as
-// the prepared command's id, which GDBStart takes (once).  With a callback
+// the prepared command's id, which GDBStart takes (once).  Under a debug
+// launcher the program waits for its debugger: it is left stopped at its
+// first instruction (AgentLaunch.cpp), so that the debugger's run to the
+// entry point starts it.  The agent's Android launcher ("androidLauncher")
+// serves an application run with no launcher whose package (UserName) is
+// named: it is a debug launcher in the same way, and the agent prepares an
+// attach to the application under its pid.  With a callback
 // the agent reports
 // [6, "Launching <name>"], asks [2, ""] whether to abort (the answer "2"
 // aborts), starts the program and reports [3, ""].
 //
 // Settings (JSON file):
 //   "iosLaunchers"  {"<device family>": {"run": "...", "debug": "..."}}
+//   "androidLauncher" the Android launcher's command line (none without it)
 //   "debugPort"     the port Debug answers (default 64212)
 //
 // Every call is recorded (see StandInAgent::recordCall).
@@ -97,7 +104,7 @@ void StandInAgent::Run(TRUDServerCall& c)
     const QString params = c.GetString(2);
     const QString workDir = c.GetString(3);
     const QJsonValue envList = c.IsNull(4) ? QJsonValue() : c.GetJson(4);
-    const QString launcher = c.GetString(5);
+    QString launcher = c.GetString(5);
     const bool progress = c.HasCallback(9);
     QJsonArray replies;
     c.SetInt32(7, -1);
@@ -140,10 +147,17 @@ void StandInAgent::Run(TRUDServerCall& c)
     QStringList args = QProcess::splitCommand(params);
     QString start = program;
     bool iosLaunch = false;
+    // An application of an Android project (its package named) run with no
+    // launcher goes through the agent's own Android launcher.
+    const QString androidLauncher = settings_.config.value(QLatin1String("androidLauncher")).toString();
+    const bool androidLaunch =
+        launcher.trimmed().isEmpty() && !c.GetString(6).isEmpty() && !androidLauncher.trimmed().isEmpty();
+    if (androidLaunch) launcher = androidLauncher;
+    const bool waitsForDebugger = androidLaunch || isIOSDebugLauncher(launcher);
     if (!launcher.trimmed().isEmpty()) {
         QStringList launch = QProcess::splitCommand(launcher);
         const QString tool = launch.takeFirst();
-        iosLaunch = isIOSLauncher(tool);
+        iosLaunch = androidLaunch || isIOSLauncher(tool);
         start = tool.contains(QLatin1Char('/')) ? tool : QStandardPaths::findExecutable(tool);
         if (start.isEmpty() || !QFileInfo(start).isExecutable())
             return fail(runNotFound, QStringLiteral("Launcher does not exist: %1").arg(tool));
@@ -166,18 +180,24 @@ void StandInAgent::Run(TRUDServerCall& c)
         if (callbackText(answer) == QLatin1String("2"))
             return fail(runAborted, QStringLiteral("Run of %1 was aborted").arg(shown));
     }
-    QProcess p;
-    p.setProgram(start);
-    p.setArguments(args);
-    p.setWorkingDirectory(cwd);
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = -1;
-    if (!p.startDetached(&pid)) return fail(runStartFailed, QStringLiteral("Cannot start %1").arg(start));
+    if (waitsForDebugger) {
+        QString error;
+        pid = startSuspended(start, args, cwd, env, program, &error);
+        if (pid <= 0) return fail(runStartFailed, error);
+    } else {
+        QProcess p;
+        p.setProgram(start);
+        p.setArguments(args);
+        p.setWorkingDirectory(cwd);
+        p.setProcessEnvironment(env);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        if (!p.startDetached(&pid)) return fail(runStartFailed, QStringLiteral("Cannot start %1").arg(start));
+    }
     if (progress) replies.append(c.CallBack(9, QJsonArray{kProgressCompleted, QString()}));
-    c.SetInt32(7, iosLaunch ? prepare({launcher, pid}) : std::int32_t(pid));
+    c.SetInt32(7, iosLaunch ? prepare({launcher, pid, waitsForDebugger}) : std::int32_t(pid));
     finish(true);
 }
 
@@ -203,6 +223,27 @@ std::optional<StandInAgent::PreparedCommand> StandInAgent::takePrepared(std::int
     PreparedCommand c = it.value();
     prepared_.erase(it);
     return c;
+}
+
+bool StandInAgent::isIOSDebugLauncher(const QString& Launcher) const
+{
+    // The entry whose command line the launcher begins with; of two that
+    // fit (a run line that extends the debug line), the longer one.
+    const QString line = Launcher.trimmed();
+    if (line.isEmpty()) return false;
+    qsizetype best = 0;
+    bool debug = false;
+    const QJsonObject families = settings_.config.value(QLatin1String("iosLaunchers")).toObject();
+    for (auto it = families.begin(); it != families.end(); ++it)
+        for (const char* kind : {"run", "debug"}) {
+            const QString entry = it.value().toObject().value(QLatin1String(kind)).toString().trimmed();
+            if (entry.isEmpty() || entry.size() <= best) continue;
+            if (line == entry || line.startsWith(entry + QLatin1Char(' '))) {
+                best = entry.size();
+                debug = QLatin1String(kind) == QLatin1String("debug");
+            }
+        }
+    return debug;
 }
 
 bool StandInAgent::isIOSLauncher(const QString& Tool) const

@@ -34,6 +34,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -213,6 +214,8 @@ private:
     struct PreparedCommand {
         QString launcher;
         qint64 attachPid = 0; // 0: the console program
+        // The program waits for its debugger, stopped by the agent.
+        bool waits = false;
     };
     std::mutex preparedMutex_;
     QMap<std::int32_t, PreparedCommand> prepared_;
@@ -223,6 +226,14 @@ private:
     // Whether a launcher program is one of the launchers (run or debug) of
     // the "iosLaunchers" setting.
     bool isIOSLauncher(const QString& Tool) const;
+    // Whether a launcher line is one of the "debug" lines of "iosLaunchers"
+    // (with the options that follow it).
+    bool isIOSDebugLauncher(const QString& Launcher) const;
+    // Starts Program (through Start, a launcher that execs it, or Program
+    // itself) stopped at its first instruction; its pid, or -1 with the
+    // reason in Error.
+    qint64 startSuspended(const QString& Start, const QStringList& Args, const QString& Cwd,
+                          const QProcessEnvironment& Env, const QString& Program, QString* Error);
     std::mutex recordMutex_;
 };
 

@@ -449,26 +449,33 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
     if (!IsValidLCID(xlatLCID) || !TryLCIDToLangTag(xlatLCID, xlatTag))
         throw Exception(lcidError("Target", xlatLCID));
     // A plain document that was read and never built is written without
-    // its tree; what it then holds is what was written.
+    // its tree, and so is one that was never read nor built (from the
+    // layout of a new file); what it then holds is what was written.
     std::shared_ptr<polyxnotesscan::Layout> next;
     QByteArray streamed;
-    if (!FSource.isNull() && PolyxNotesFormattedXML && !FFormatted && SaveStreamed(streamed, origTag, next)) {
+    const bool fresh = PolyxNotesFormattedXML && FSource.isNull() && FDoc.isNull() && !FLayout;
+    const bool doctype = FDoctype;
+    if (fresh) {
+        FLayout = NewNotesLayout(origTag, xlatTag);
+        FDoctype = true;
+    }
+    if ((fresh || (!FSource.isNull() && PolyxNotesFormattedXML && !FFormatted))
+        && SaveStreamed(streamed, origTag, next)) {
         CheckXmlCharacters(streamed);
         if (stream.write(streamed) != streamed.size()) throw EStreamError(QStringLiteral("Stream write error"));
+        // It now holds what was written, as if it had been read.
         FSource = std::move(streamed);
         FLayout = std::move(next);
         FAltSources.clear();
+        FFormatted = false;
         return;
     }
-    EnsureDocument();
-    if (FDoc.isNull()) {
-        FDoc = CreateNewDocument();
-        if (!LoadFromString(FDoc, XliffSkeleton)) throw Exception(ParseError());
-        FXLIFF = FDoc.documentElement();
-        FDoctype = true;
-        FFormatted = PolyxNotesFormattedXML;
-        if (FFormatted) FXLIFF.appendChild(FDoc.createTextNode(QStringLiteral("\r\n")));
+    if (fresh) {
+        FLayout.reset();
+        FDoctype = doctype;
     }
+    EnsureDocument();
+    if (FDoc.isNull()) CreateNewNotesDocument();
     UpdateDocument(origTag, xlatTag);
     QBuffer text;
     text.open(QIODevice::WriteOnly);
@@ -488,6 +495,31 @@ void TPolyxCustomNotesFile::SaveNewNotes(QIODevice& stream)
     if (stream.write(bytes) != bytes.size()) throw EStreamError(QStringLiteral("Stream write error"));
 }
 
+void TPolyxCustomNotesFile::CreateNewNotesDocument()
+{
+    FDoc = CreateNewDocument();
+    if (!LoadFromString(FDoc, XliffSkeleton)) throw Exception(ParseError());
+    FXLIFF = FDoc.documentElement();
+    FDoctype = true;
+    FFormatted = PolyxNotesFormattedXML;
+    if (FFormatted) FXLIFF.appendChild(FDoc.createTextNode(QStringLiteral("\r\n")));
+}
+
+std::shared_ptr<polyxnotesscan::Layout> TPolyxCustomNotesFile::NewNotesLayout(const QString& origTag,
+                                                                              const QString& xlatTag)
+{
+    // The file element as UpdateDocument makes it; the header and the
+    // units follow as it adds them.
+    auto layout = std::make_shared<polyxnotesscan::Layout>();
+    layout->FileAttributes = {{"original", FStats->GetOrigFileName().toUtf8()},
+                              {"source-language", origTag.toUtf8()},
+                              {"target-language", xlatTag.toUtf8()},
+                              {"datatype", GetType().toUtf8()},
+                              {"tool", QByteArrayLiteral("QDK v10.0")},
+                              {"ts", FStats->GetOrigFileName().toUtf8()}};
+    return layout;
+}
+
 void TPolyxCustomNotesFile::UpdateDocument(const QString& origTag, const QString& xlatTag)
 {
     Node file = FindChildElement(FXLIFF, QStringLiteral("file"));
@@ -497,7 +529,7 @@ void TPolyxCustomNotesFile::UpdateDocument(const QString& origTag, const QString
         file.setAttribute(QStringLiteral("source-language"), origTag);
         file.setAttribute(QStringLiteral("target-language"), xlatTag);
         file.setAttribute(QStringLiteral("datatype"), GetType());
-        file.setAttribute(QStringLiteral("tool"), QStringLiteral("QDK v10.0"));
+        file.setAttribute(QStringLiteral("tool"), QStringLiteral("QDK v10.0")); // as NewNotesLayout
         file.setAttribute(QStringLiteral("ts"), FStats->GetOrigFileName());
     }
     const Node header = findOrCreate(file, QStringLiteral("header"), FFormatted);

@@ -123,6 +123,13 @@ inline bool ProcessAlive(qint64 Pid)
     return close > 0 && stat.size() > close + 2 && stat.at(close + 2) != 'Z' && stat.at(close + 2) != 'X';
 }
 
+// Whether a debugger traces the process.
+inline bool ProcessTraced(qint64 Pid)
+{
+    QFile s(QStringLiteral("/proc/%1/status").arg(Pid));
+    return s.open(QIODevice::ReadOnly) && !s.readAll().contains("TracerPid:\t0\n");
+}
+
 inline bool WaitGone(qint64 Pid, int TimeoutMs = 30000)
 {
     return PumpUntil([Pid] { return !ProcessAlive(Pid); }, TimeoutMs);

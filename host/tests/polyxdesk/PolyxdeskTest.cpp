@@ -5,6 +5,8 @@
 // picture of its main window in the build folder for a person to look at.
 #include <gtest/gtest.h>
 
+#include "kxtest/PrivateDisplay.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -104,42 +106,7 @@ TEST(Polyxdesk, TheCommandLineReachesTheWorkspace)
     EXPECT_TRUE(keyValues(settings, kStandAloneKey).value(QStringLiteral("TranslatorCount")).isUndefined());
 }
 
-// A private X display from Xvfb (it picks a free one and reports its number
-// on a descriptor); empty when Xvfb cannot start.
-class PrivateDisplay {
-public:
-    PrivateDisplay()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        server_.setProgram(xvfb);
-        server_.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        server_.setChildProcessModifier([fd = fds[1]] { fcntl(fd, F_SETFD, 0); });
-        server_.start();
-        ::close(fds[1]);
-        if (server_.waitForStarted(5000)) {
-            QByteArray number;
-            char ch = 0;
-            while (::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-            if (!number.isEmpty()) name_ = QStringLiteral(":") + QString::fromLatin1(number);
-        }
-        ::close(fds[0]);
-    }
-    ~PrivateDisplay()
-    {
-        if (server_.state() == QProcess::NotRunning) return;
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    QString name() const { return name_; }
-
-private:
-    QProcess server_;
-    QString name_;
-};
+using kxtest::PrivateDisplay;
 
 TEST(PolyxdeskXvfb, SavesAPictureOfTheMainWindowThatIsNotBlank)
 {

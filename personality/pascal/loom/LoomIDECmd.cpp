@@ -23,6 +23,8 @@ kx::RegistrationId gHooks = 0;
 IPtr<IFrameworkComponentCreator> gComponentCreator;
 
 const char* const kItemIds[] = {"NewLoomOrnithApp", "NewLoomOrnithForm", "NewLoomOrnithFrame"};
+const char* const kInheritedModuleClass = "TNewLoomInheritedProjectModule";
+const char* const kControlGroup = "TControl";
 
 // The three names a form unit is made of, each checked.
 void checkFormNames(const QString& Unit, const QString& Form, const QString& Ancestor)
@@ -47,6 +49,7 @@ void finalization()
 {
     for (const char* id : kItemIds) UnregisterNewHandler(QLatin1String(id));
     UnregisterProjFormTemplateClass(sOrnithPersonality, QStringLiteral("Loom"));
+    kx::unregisterComponentClass(QString::fromLatin1(kInheritedModuleClass), QString::fromLatin1(kControlGroup));
     if (gComponentCreator) UnregisterFrameworkComponentCreator(gComponentCreator);
     gComponentCreator = {};
     if (gHooks) {
@@ -167,6 +170,10 @@ void IDERegister()
                        QStringLiteral("Loom Frame"), wizardOnly,
                        QStringLiteral("A set of UI controls in their own container, which can be reused by placing them on another form or frame"));
 
+    // The template class joins the class library's TControl group and is
+    // registered there.
+    kx::registerComponentClass({QString::fromLatin1(kInheritedModuleClass), QStringLiteral("LoomIDECmd"),
+                                QString::fromLatin1(kControlGroup)});
     RegisterProjFormTemplateClass(personality, QStringLiteral("Loom"), QStringLiteral("TNewLoomInheritedProjectModule"),
                                   [] { return std::unique_ptr<TProjectFormTemplate>(new TNewLoomInheritedProjectModule); });
 

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 TMethodHook<QObject*, std::int32_t, bool> OnCallStackViewLocals;
 
@@ -139,12 +141,59 @@ void TDebuggerMgr::LoadProcess()
     LoadProcessAfterLoad() = dlg.AfterLoad();
     QString error;
     if (dlg.RemoteLoad()) {
-        if (!StartRemoteProcess(dlg.Debugger(), remote.get(), &error))
+        TProcess* p = StartRemoteProcess(dlg.Debugger(), remote.get(), &error);
+        if (!p) {
             MessageDlg(sLoadProcessFailed.arg(remote->RemotePath, error), mtError, mbOK);
+            return;
+        }
+        RunAfterLoad(p, AfterLoadCommand(dlg.Debugger()->GetSupportedLoadProcessCommands(), dlg.AfterLoad()));
         return;
     }
     if (!StartProcess(dlg.Debugger(), dlg.ProgramName(), dlg.Parameters(), dlg.WorkingDirectory(), &error))
         MessageDlg(sLoadProcessFailed.arg(dlg.ProgramName(), error), mtError, mbOK);
+}
+
+std::int32_t AfterLoadCommand(std::uint32_t SupportedLoadProcessCommands, std::int32_t Index)
+{
+    std::int32_t n = 0;
+    for (std::int32_t bit = alRun; bit <= alDoNotRun; ++bit) {
+        if (!(SupportedLoadProcessCommands & (1u << bit))) continue;
+        if (n++ == Index) return bit;
+    }
+    return -1;
+}
+
+void RunAfterLoad(TProcess* Process, std::int32_t Command)
+{
+    if (!Process || (Command != alRun && Command != alRunToFirstSource)) return;
+    auto act = [Command](TProcess* P) {
+        if (!DebugMgr().Processes().contains(P)) return;
+        const IPtr<IDbkProc> proc = P->GetDbkProc();
+        if (!proc) return;
+        if (Command == alRun)
+            proc->run();
+        else
+            proc->runToFirstSource();
+    };
+    if (Process->State() != psRunning) {
+        act(Process);
+        return;
+    }
+    // The first stop of one of its threads, or its end, whichever comes
+    // first; either ends the wait.
+    auto cookies = std::make_shared<std::pair<int, int>>(0, 0);
+    auto done = [cookies] {
+        DebugMgr().ThreadStateChanged.Remove(cookies->first);
+        DebugMgr().ProcessDestroyed.Remove(cookies->second);
+    };
+    cookies->first = DebugMgr().ThreadStateChanged.Add([=](Debug::TThread* T, std::int32_t Event) {
+        if (Event != tnStopped || !T || T->Process() != Process) return;
+        done();
+        act(Process);
+    });
+    cookies->second = DebugMgr().ProcessDestroyed.Add([=](TProcess* Gone) {
+        if (Gone == Process) done();
+    });
 }
 
 TProcess* StartRemoteProcess(TDebugger* Debugger, IOTARemoteRunOptions* Options, QString* Error)

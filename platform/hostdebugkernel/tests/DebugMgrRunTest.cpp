@@ -42,9 +42,34 @@ public:
     {
         Calls.append({ExeName, Params, WorkDir, DebugAs, Launcher, RemoteProfileName});
         if (Raise) throw EDbkError(QStringLiteral("no kernel today"));
+        SetState(StateAfterLoad);
         return Answer;
     }
     void Started() override { ++StartedCount; }
+    // The kernel process: what the run-after-load step asked of it.
+    class TRecordingProc : public TDbkProcStub {
+    public:
+        QStringList* Log = nullptr;
+        DbkResult run() override
+        {
+            *Log << QStringLiteral("run");
+            return DBK_OK;
+        }
+        DbkResult runToFirstSource() override
+        {
+            *Log << QStringLiteral("runToFirstSource");
+            return DBK_OK;
+        }
+    };
+    static inline QStringList KernelLog;
+    // The state the load leaves the process in.
+    static inline std::int32_t StateAfterLoad = psNotStarted;
+    IPtr<IDbkProc> DoGetDbkProc() override
+    {
+        auto* proc = new TRecordingProc;
+        proc->Log = &KernelLog;
+        return IPtr<IDbkProc>(proc);
+    }
     std::uint32_t supported = 1u << pdcRunUntilReturn;
     std::uint32_t enabled = 1u << pdcRunUntilReturn;
 
@@ -106,7 +131,7 @@ public:
             }
             if (auto pr = Supports<IOTARemoteRunProfile>(m->WParam)) pr->SetRemoteProfile(Profile);
         }
-        if (Msg == cmLoadProcGetAfterLoad && m) m->Index = 2;
+        if (Msg == cmLoadProcGetAfterLoad && m) m->Index = AfterLoadAnswer;
         if (Msg == cmPropertySheetValidate && Refusals > 0) {
             --Refusals;
             return 1;
@@ -115,6 +140,7 @@ public:
     }
     static inline QString Profile;
     static inline QString Loaded;
+    static inline int AfterLoadAnswer = 2;
 
 private:
     std::unique_ptr<QWidget> widget_;
@@ -138,6 +164,8 @@ protected:
         TRunProcess::Answer = true;
         TRunProcess::Raise = false;
         TRunProcess::StartedCount = 0;
+        TRunProcess::KernelLog.clear();
+        TRunProcess::StateAfterLoad = psNotStarted;
         DebuggerKernel()->AttachCalls.clear();
         DebuggerKernel()->AttachAnswer = true;
         DebugMgr().RegisterDebugger(&debugger);
@@ -488,4 +516,81 @@ TEST_F(DebugMgrRunTest, TheLoadProcessDialogRunsItsRegisteredPagesAndLoadsRemote
     for (TProcess* p : DebugMgr().Processes()) DebuggerKernel()->ntfyProcGone(p);
     DebugMgr().ReleaseGoneProcesses();
     DebugMgr().UnregisterDebugger(&second);
+}
+
+TEST_F(DebugMgrRunTest, TheAfterLoadChoiceIsActedOnOnceTheLoadedProcessStandsStill)
+{
+    RegisterPropertySheetFactory(QStringLiteral("TRecordingPage"), QStringLiteral("Recorder"),
+                                 [](TComponent* o) -> TPropertySheet* { return new TRecordingPage(o, true); },
+                                 LoadProcessDialog);
+    TRecordingPage::Profile = QStringLiteral("box profile");
+    // The choice numbers the after-load commands the debugger supports.
+    EXPECT_EQ(AfterLoadCommand(0x7800u, 0), alRun);
+    EXPECT_EQ(AfterLoadCommand(0x7800u, 3), alDoNotRun);
+    EXPECT_EQ(AfterLoadCommand(0x5000u, 1), alDoNotRun); // bits 12 and 14
+    EXPECT_EQ(AfterLoadCommand(0x5000u, 2), -1);
+    EXPECT_EQ(AfterLoadCommand(0x7800u, -1), -1);
+
+    const struct {
+        const char* name;
+        int choice;                  // what the page answers
+        std::int32_t state;          // where the load leaves the process
+        QStringList atLoad, atStop;  // kernel requests at once, then at the first stop
+    } cases[] = {
+        {"run", 0, psNotStarted, {QStringLiteral("run")}, {}},
+        {"first source", 1, psNotStarted, {QStringLiteral("runToFirstSource")}, {}},
+        {"entry point", 2, psNotStarted, {}, {}},
+        {"do not run", 3, psNotStarted, {}, {}},
+        {"run once stopped", 0, psRunning, {}, {QStringLiteral("run")}},
+        {"first source once stopped", 1, psRunning, {}, {QStringLiteral("runToFirstSource")}},
+    };
+    debugger.loadCommands = 0x7F60u; // remote support and all four after-load commands
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRunProcess::KernelLog.clear();
+        TRunProcess::StateAfterLoad = c.state;
+        TRecordingPage::AfterLoadAnswer = c.choice;
+        kx::DialogScript::push(kx::DialogAnswer{
+            mrCancel, {}, {}, {},
+            [&](QWidget* f) {
+                auto* dlg = static_cast<TLoadProcessDlg*>(f);
+                dlg->Pages->setCurrentIndex(1);
+            },
+            {QStringLiteral("LoadButton")}, {}});
+        DebugMgr().LoadProcess();
+        EXPECT_TRUE(messages().isEmpty());
+        ASSERT_FALSE(DebugMgr().Processes().isEmpty());
+        TProcess* p = DebugMgr().Processes().last();
+        EXPECT_EQ(LoadProcessAfterLoad(), c.choice);
+        EXPECT_EQ(TRunProcess::KernelLog, c.atLoad);
+        // The thread running again changes nothing; its stop does.
+        Debug::TThread* t = DebuggerKernel()->ntfyNewThread(p, 7);
+        ASSERT_NE(t, nullptr);
+        DebuggerKernel()->ntfyThread(t, tnRunning);
+        EXPECT_EQ(TRunProcess::KernelLog, c.atLoad);
+        DebuggerKernel()->ntfyThread(t, tnStopped);
+        EXPECT_EQ(TRunProcess::KernelLog, c.atLoad + c.atStop);
+        // Once only.
+        DebuggerKernel()->ntfyThread(t, tnStopped);
+        EXPECT_EQ(TRunProcess::KernelLog, c.atLoad + c.atStop);
+        DebuggerKernel()->ntfyProcGone(p);
+        DebugMgr().ReleaseGoneProcesses();
+        kx::DialogScript::clear();
+    }
+    // A process that goes before it stops is left alone.
+    TRunProcess::KernelLog.clear();
+    TRunProcess::StateAfterLoad = psRunning;
+    TRecordingPage::AfterLoadAnswer = 0;
+    kx::DialogScript::push(kx::DialogAnswer{
+        mrCancel, {}, {}, {},
+        [&](QWidget* f) { static_cast<TLoadProcessDlg*>(f)->Pages->setCurrentIndex(1); },
+        {QStringLiteral("LoadButton")}, {}});
+    DebugMgr().LoadProcess();
+    ASSERT_FALSE(DebugMgr().Processes().isEmpty());
+    TProcess* gone = DebugMgr().Processes().last();
+    DebuggerKernel()->ntfyProcGone(gone);
+    DebugMgr().ReleaseGoneProcesses();
+    EXPECT_TRUE(TRunProcess::KernelLog.isEmpty());
+    TRecordingPage::AfterLoadAnswer = 2;
+    UnregisterPropertySheetFactory(QStringLiteral("TRecordingPage"));
 }

@@ -73,6 +73,13 @@ QString FileExtension(int Kind, const QString& FileName)
 
 namespace kx {
 void registerComponentClass(const TComponentClassInfo& Info) { classes().append(Info); }
+
+void unregisterComponentClass(const QString& ClassName, const QString& Group)
+{
+    classes().removeIf([&](const TComponentClassInfo& c) {
+        return c.className.compare(ClassName, Qt::CaseInsensitive) == 0 && c.group == Group;
+    });
+}
 QStringList lastComponentSearchGroups() { return lastGroups(); }
 
 std::function<bool(QString&, QString&)>& threadModuleDialog()

@@ -212,15 +212,35 @@ TEST(RAClientRun, IOSLauncherRunsTheProgramThroughIt)
     EXPECT_EQ(agent.calls("GetIOSLauncher").size(), 3);
     EXPECT_EQ(agent.calls("GetIOSLauncher").at(1)["in"].toObject(), (QJsonObject{{"DeviceFamily", "iPhone"}, {"Debug", true}}));
 
+    // Under the run launcher the program runs at once.
     const QStringList env{"RUN_OUT=" + work.filePath("out.txt")};
     std::int32_t pid = 0;
     QString commandFile;
-    ASSERT_TRUE(client->Run("C:\\p\\app.exe", "x", "", &env, launcher, "", pid, commandFile))
+    ASSERT_TRUE(client->Run("C:\\p\\app.exe", "x", "", &env, client->GetIOSLauncher("iPhone", false), "", pid,
+                            commandFile))
+        << qPrintable(client->GetLastError());
+    const QStringList lines = Output(work.filePath("out.txt"));
+    EXPECT_TRUE(lines.contains("LAUNCHED=run")) << qPrintable(lines.join('|'));
+    EXPECT_TRUE(lines.contains("arg:x"));
+
+    // Under the debug launcher it waits for its debugger: stopped before
+    // its first instruction ran, its pid answered.
+    const QStringList debugEnv{"RUN_OUT=" + work.filePath("debug.txt")};
+    pid = 0;
+    ASSERT_TRUE(client->Run("C:\\p\\app.exe", "x", "", &debugEnv, launcher, "", pid, commandFile))
         << qPrintable(client->GetLastError());
     EXPECT_EQ(agent.calls("Run").last()["in"].toObject()["Launcher"].toString(), launcher);
-    const QStringList lines = Output(work.filePath("out.txt"));
-    EXPECT_TRUE(lines.contains("LAUNCHED=debug")) << qPrintable(lines.join('|'));
-    EXPECT_TRUE(lines.contains("arg:x"));
+    ASSERT_GT(pid, 1);
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray fields = stat.readAll();
+    EXPECT_EQ(fields.mid(fields.lastIndexOf(')') + 2, 1), "T") << fields.constData();
+    // The launcher has handed over: the program (a script) is what waits.
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(cmdline.readAll().split('\0').value(1).endsWith("app.exe"));
+    EXPECT_FALSE(QFile::exists(work.filePath("debug.txt")));
+    ::kill(pid, SIGKILL);
 }
 
 TEST(RAClientRun, AndroidLauncherComesFromTheLocalAgentOnly)

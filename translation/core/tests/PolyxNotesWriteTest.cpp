@@ -23,6 +23,8 @@ public:
     QString GetType() override { return QStringLiteral("plaintext"); }
     // The file is held as read and saves without its tree.
     bool savesWithoutTree() const { return FLayout != nullptr && !FSource.isNull(); }
+    // A new file whose first save takes the tree, as every first save did.
+    void buildTree() { CreateNewNotesDocument(); }
 };
 
 const QByteArray Head = QByteArrayLiteral(
@@ -220,6 +222,64 @@ TEST(NotesWrite, AllItemsDeletedLeaveAnEmptyBody)
     }
     EXPECT_EQ(QString::fromUtf8(saved[0]), QString::fromUtf8(saved[1]));
     EXPECT_TRUE(saved[0].contains("<body/>"));
+}
+
+// A notes file that was never read saves what the tree road gives once the
+// file is read and saved again (the first save through the tree leaves the
+// white space between some elements as it made it; the indenting writer
+// puts it right), empty or with items of every shape, and again after an
+// edit; items that share an id and a subclass that writes properties of
+// its own still take the tree.
+TEST(NotesWrite, ANewFileSavesTheBytesOfTheTreeRoad)
+{
+    QTemporaryDir dir;
+    // The file read and saved again, as the indenting writer writes it.
+    const auto indented = [&dir](const QString& name) {
+        IPtr<WriteNotesFile> again(new WriteNotesFile);
+        again->Open(name);
+        const QString out = dir.filePath(QStringLiteral("again.xlf"));
+        again->SaveAs(out);
+        return withoutSaveTime(read(out));
+    };
+    enum Shape { Empty, Items, SharedId, Custom };
+    for (const Shape shape : {Empty, Items, SharedId, Custom}) {
+        SCOPED_TRACE(shape);
+        QByteArray saved[2][2];
+        bool streamed[2] = {false, false};
+        for (const bool tree : {false, true}) {
+            IPtr<WriteNotesFile> n(shape == Custom ? new ExtraNotesFile : new WriteNotesFile);
+            n->GetStats()->SetOrigLCID(0x409);
+            n->GetStats()->SetXlatLCID(0x407);
+            n->GetStats()->SetOrigFileName(QStringLiteral("src\\a&b.rc"));
+            if (tree) n->buildTree();
+            if (shape != Empty) {
+                for (int i = 0; i < 3; ++i) {
+                    auto item = n->CreateNotesItem();
+                    item->SetID(QStringLiteral("u%1").arg(i));
+                    item->SetOrigText(QStringLiteral("text <%1> & more").arg(i));
+                    item->SetCreated(44001.25);
+                    n->GetItems()->Add(IPtr<IInterface>(item));
+                }
+                edit(n);
+                if (shape == SharedId) n->GetItems()->GetI(1)->SetID(QStringLiteral("u0"));
+            }
+            const QString out = dir.filePath(tree ? QStringLiteral("b.xlf") : QStringLiteral("a.xlf"));
+            n->SaveAs(out);
+            streamed[tree] = n->savesWithoutTree();
+            const bool custom = shape == Custom || shape == SharedId;
+            saved[tree][0] = tree || custom ? indented(out) : withoutSaveTime(read(out));
+            if (n->GetItems()->GetCount() > 0) n->GetItems()->GetI(0)->SetComment(QStringLiteral("second"));
+            n->SaveAs(out);
+            saved[tree][1] = tree || custom ? indented(out) : withoutSaveTime(read(out));
+        }
+        EXPECT_EQ(streamed[0], shape == Empty || shape == Items);
+        EXPECT_FALSE(streamed[1]);
+        EXPECT_EQ(QString::fromUtf8(saved[0][0]), QString::fromUtf8(saved[1][0]));
+        EXPECT_EQ(QString::fromUtf8(saved[0][1]), QString::fromUtf8(saved[1][1]));
+        EXPECT_TRUE(saved[0][0].startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!DOCTYPE xliff"));
+        // (items of one id write one unit in turn: the later one's note stays)
+        EXPECT_EQ(saved[0][1].contains("second"), shape == Items || shape == Custom);
+    }
 }
 
 } // namespace noteswritetest

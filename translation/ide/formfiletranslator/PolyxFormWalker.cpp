@@ -106,8 +106,10 @@ private:
         checkDepth(depth);
         qint64 childPos = 0;
         const int flags = r_.prefix(&childPos);
-        QString className = QString::fromUtf8(r_.shortStr());
-        QString name = QString::fromUtf8(r_.shortStr());
+        // Names as the conversions to form text read them: a name that form
+        // text cannot hold (a ":" or "[" in it) would break the item paths.
+        QString className = QString::fromUtf8(r_.name(false));
+        QString name = QString::fromUtf8(r_.name(true));
         if (flags & ffChildPos) className += QStringLiteral(" [%1]").arg(childPos);
         const QChar kind = (flags & ffInherited) ? QLatin1Char('I')
                            : (flags & ffInline)  ? QLatin1Char('L')
@@ -128,7 +130,7 @@ private:
 
     void readProperty(const QString& path, int depth)
     {
-        const QString itemName = path + QLatin1Char('.') + QString::fromUtf8(r_.shortStr());
+        const QString itemName = path + QLatin1Char('.') + QString::fromUtf8(r_.name(false));
         const Value v = convert(itemName, depth);
         if (!v.container) addItem(itemName, v.text);
     }
@@ -167,7 +169,7 @@ private:
             v.text = quoteFormValue(s);
             break;
         }
-        case vaIdent: v.text = QString::fromUtf8(r_.shortStr()); break;
+        case vaIdent: v.text = QString::fromUtf8(r_.name(false)); break;
         case vaFalse: v.text = QStringLiteral("False"); break;
         case vaTrue: v.text = QStringLiteral("True"); break;
         case vaNil: v.text = QStringLiteral("nil"); break;

@@ -54,6 +54,9 @@ TEST_F(LoomIDECmdTest, DeniedFrameworkRegistersNothing)
     EXPECT_TRUE(FrameworkComponentCreators(QStringLiteral("Loom"), sOrnithPersonality).isEmpty());
     EXPECT_FALSE(CreateProjFormTemplate(sOrnithPersonality, QStringLiteral("Loom")));
     EXPECT_EQ(kx::loomFormDesignerRegistrations(), 0);
+    QStringList controls;
+    GetRegisteredComponentsUtil(controls, {QStringLiteral("TControl")});
+    EXPECT_FALSE(controls.contains(QStringLiteral("TNewLoomInheritedProjectModule")));
 }
 
 TEST_F(LoomIDECmdTest, RegistersItemsHooksFrameworkAndComponentCreator)
@@ -96,6 +99,17 @@ TEST_F(LoomIDECmdTest, RegistersItemsHooksFrameworkAndComponentCreator)
     loomtest::expectParses(compText, QStringLiteral("Fancy"));
     EXPECT_EQ(kx::loomFormDesignerRegistrations(), 1);
 
+    // The template class is in the TControl group of the class registry:
+    // what the component creator's class group lists.
+    QStringList controls;
+    GetRegisteredComponentsUtil(controls, {QStringLiteral("TControl")});
+    EXPECT_TRUE(controls.contains(QStringLiteral("TNewLoomInheritedProjectModule"))) << qPrintable(controls.join(' '));
+    EXPECT_EQ(GetUnitFromComponentUtil(QStringLiteral("TNewLoomInheritedProjectModule"), {QStringLiteral("TControl")}),
+              QStringLiteral("LoomIDECmd"));
+    QStringList persistent;
+    GetRegisteredComponentsUtil(persistent, {QStringLiteral("TPersistent")});
+    EXPECT_FALSE(persistent.contains(QStringLiteral("TNewLoomInheritedProjectModule")));
+
     auto tmpl = CreateProjFormTemplate(sOrnithPersonality, QStringLiteral("Loom"));
     ASSERT_TRUE(tmpl);
     tmpl->FormName = QStringLiteral("BaseForm");
@@ -109,6 +123,9 @@ TEST_F(LoomIDECmdTest, RegistersItemsHooksFrameworkAndComponentCreator)
     EXPECT_FALSE(GetFormCreator());
     EXPECT_TRUE(FrameworkComponentCreators(QStringLiteral("Loom"), sOrnithPersonality).isEmpty());
     EXPECT_TRUE(LoomTemplate(0).isEmpty());
+    controls.clear();
+    GetRegisteredComponentsUtil(controls, {QStringLiteral("TControl")});
+    EXPECT_FALSE(controls.contains(QStringLiteral("TNewLoomInheritedProjectModule")));
 }
 
 TEST_F(LoomIDECmdTest, GeneratedUnitsMatchTheirGoldenFilesAndParse)

@@ -4,6 +4,7 @@
 // a picture that is not blank after some frames.
 #include "ornithworkbench/SWFrm.h"
 
+#include "kxtest/PrivateDisplay.h"
 #include "kxtest/QtPrinters.h"
 #include "rtl/Exceptions.h"
 
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -140,25 +143,11 @@ TEST(SWFrmXvfbTest, DrawsAPictureThatIsNotBlank)
     const QString shot = QDir(qEnvironmentVariable("KX_BUILD_DIR")).filePath(QStringLiteral("bin/swfrm_shot"));
     if (xvfb.isEmpty() || !QFileInfo::exists(shot)) GTEST_SKIP() << "needs Xvfb (Debian package xvfb) and swfrm_shot";
     QTemporaryDir dir;
-    // Xvfb picks a free display and writes its number to the given descriptor.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    QProcess server;
-    server.setProgram(xvfb);
-    server.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    server.setChildProcessModifier([fd = fds[1]] { fcntl(fd, F_SETFD, 0); });
-    server.start();
-    ::close(fds[1]);
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QByteArray number;
-    char ch = 0;
-    while (::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    ::close(fds[0]);
-    ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display";
+    std::optional<kxtest::PrivateDisplay> display(std::in_place, QStringLiteral("800x600x24"));
+    ASSERT_FALSE(display->name().isEmpty()) << "Xvfb gave no display";
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
+    env.insert(QStringLiteral("DISPLAY"), display->name());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
     // Mesa's software driver, unloaded with the window's GL context, keeps
@@ -171,8 +160,7 @@ TEST(SWFrmXvfbTest, DrawsAPictureThatIsNotBlank)
     const QString png = dir.filePath(QStringLiteral("shot.png"));
     child.start(shot, {png, QStringLiteral("8")});
     const bool finished = child.waitForFinished(60000);
-    server.terminate();
-    server.waitForFinished(5000);
+    display.reset();
     ASSERT_TRUE(finished);
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
     const QImage image(png);

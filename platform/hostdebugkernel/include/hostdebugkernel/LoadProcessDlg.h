@@ -126,6 +126,25 @@ HOSTDEBUGKERNEL_EXPORT int& LoadProcessAfterLoad();
 HOSTDEBUGKERNEL_EXPORT TProcess* StartRemoteProcess(TDebugger* Debugger, IOTARemoteRunOptions* Options,
                                                     QString* Error = nullptr);
 
+// The after-load commands, by their bits in a debugger's load-process
+// commands; the "After load" choice numbers those a debugger supports from
+// 0 in this order.
+enum TAfterLoadCommand : std::int32_t {
+    alRun = 11,
+    alRunToFirstSource = 12,
+    alRunToEntryPoint = 13,
+    alDoNotRun = 14,
+};
+// The command of an "After load" choice; -1 for a choice the supported
+// commands do not have.
+HOSTDEBUGKERNEL_EXPORT std::int32_t AfterLoadCommand(std::uint32_t SupportedLoadProcessCommands, std::int32_t Index);
+// The run-after-load step of a loaded process.  Run and Run to first
+// source line go to its kernel process (run, runToFirstSource) once the
+// process stands still: at once unless it is running (the load started
+// its run to the entry point), else at its first stop.  Run to program
+// entry point and Do not run leave it where the load left it.
+HOSTDEBUGKERNEL_EXPORT void RunAfterLoad(TProcess* Process, std::int32_t Command);
+
 class HOSTDEBUGKERNEL_EXPORT TAttachProcessDlg : public QDialog {
 public:
     explicit TAttachProcessDlg(QWidget* Parent = nullptr);

@@ -56,7 +56,11 @@ namespace kx {
 struct TComponentClassInfo {
     QString className, unitName, group;
 };
+// The class registry with groups: a class registered in a group (the
+// class library's RegisterClass after GroupDescendentsWith), and taken out
+// of it again (names compared without regard to case).
 ORNITHHOSTCORE_EXPORT void registerComponentClass(const TComponentClassInfo& Info);
+ORNITHHOSTCORE_EXPORT void unregisterComponentClass(const QString& ClassName, const QString& Group);
 // The groups the last search was given.
 ORNITHHOSTCORE_EXPORT QStringList lastComponentSearchGroups();
 

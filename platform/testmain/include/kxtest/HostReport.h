@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace kxtest {
 
@@ -18,7 +19,8 @@ struct HostReport {
     QString section(qsizetype from) const { return out.mid(from, out.indexOf(QStringLiteral("\n\n"), from) - from); }
 };
 
-inline HostReport runHostReport()
+// `more`: further arguments (e.g. "--repeat", "2").
+inline HostReport runHostReport(const QStringList& more = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -27,7 +29,7 @@ inline HostReport runHostReport()
     p.setProcessEnvironment(env);
     const QString build = qEnvironmentVariable("KX_BUILD_DIR");
     p.start(build + QStringLiteral("/bin/kpxhost"),
-            {QStringLiteral("--report"), QStringLiteral("--packages"), build + QStringLiteral("/bin/packages")});
+            QStringList{QStringLiteral("--report"), QStringLiteral("--packages"), build + QStringLiteral("/bin/packages")} + more);
     HostReport r;
     r.finished = p.waitForFinished(60000);
     r.exitCode = p.exitCode();

@@ -248,6 +248,12 @@ protected:
     void WriteUnit(Node unit, const IPtr<IPolyxNotesItem>& item, const QString& origTag);
     // Builds FDoc and FXLIFF from the text of a scanned open.
     void EnsureDocument();
+    // The document of a notes file that was never read: the skeleton that
+    // UpdateDocument fills.
+    void CreateNewNotesDocument();
+    // The layout of a notes file that was never read nor built, from which
+    // the streamed save writes what UpdateDocument makes of the skeleton.
+    std::shared_ptr<polyxnotesscan::Layout> NewNotesLayout(const QString& origTag, const QString& xlatTag);
     // The items of a scanned open, as LoadNewNotes makes them from the tree.
     void LoadScannedNotes(const polyxnotesscan::Notes& notes);
     void MakeScannedItems(const polyxnotesscan::Notes& notes, const Document& scratch);

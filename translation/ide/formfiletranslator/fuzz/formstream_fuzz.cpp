@@ -18,6 +18,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QApplication>
+#include <QSet>
 
 #include <cstdlib>
 #include <memory>
@@ -123,18 +124,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return r;
         };
         const auto repair = [&] { byComponent([](const auto& run) { RepairFormMarkers(run); }); };
+        // A component that sets a property twice gives two values one path:
+        // the paths cannot tell them apart (nor can the notes, which merge
+        // items of one id), so the checks below hold for distinct paths.
+        QSet<QString> ids;
+        for (const auto& item : items) ids.insert(item->GetID());
+        const bool distinct = ids.size() == static_cast<qsizetype>(items.size());
         const std::vector<std::pair<QString, QString>> listed = markers();
         repair();
-        if (markers() != listed) std::abort();
+        if (distinct && markers() != listed) std::abort();
         const std::vector<std::pair<QString, QString>> spelled = spell();
         for (std::size_t i = 0; i < items.size(); ++i) {
             items[i]->SetOpen(spelled[i].first);
             items[i]->SetClose(spelled[i].second);
         }
-        if (spell() != spelled) std::abort();
-        if (TPolyxCreator::GenerateFormText(items, true) != text) std::abort();
+        if (distinct && spell() != spelled) std::abort();
+        if (distinct && TPolyxCreator::GenerateFormText(items, true) != text) std::abort();
         repair();
-        if (markers() != listed) std::abort();
+        if (distinct && markers() != listed) std::abort();
     } catch (const Exception&) {
     }
     try {

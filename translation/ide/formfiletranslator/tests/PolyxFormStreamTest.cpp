@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -360,6 +361,45 @@ TEST(PolyxFormStream, BadInput)
     TPolyxFormDataList list;
     EXPECT_THROW(fs.GetData(list), EReadError);
     EXPECT_THROW(fs.RootPropExists(QStringLiteral("B")), EReadError);
+
+    // A class, component or property name that form text cannot hold (a
+    // ":" or "[" would break the item paths): a read error, as in the
+    // conversion to text.
+    for (const char* bad : {"A:B", "A[0]", "1A", ""}) {
+        SCOPED_TRACE(bad);
+        for (const char* where : {"\x01"
+                                  "A",
+                                  "\x01"
+                                  "F",
+                                  "\x02"
+                                  "TF"}) {
+            QByteArray b = ObjectTextToBinary("object F: TF\r\n  A = 1\r\nend\r\n");
+            const QByteArray name(bad);
+            b.replace(QByteArray(where), char(name.size()) + name);
+            TPolyxFormStream named(1033);
+            named.LoadFromBytes(b);
+            if (where[1] == 'F' && name.isEmpty()) {
+                EXPECT_NO_THROW(named.GetData(list)); // a component without a name
+                continue;
+            }
+            EXPECT_THROW(named.GetData(list), EReadError) << where;
+            EXPECT_THROW(ObjectBinaryToText(b), EReadError) << where;
+        }
+    }
+
+    // An identifier value that form text cannot hold (an empty one would
+    // leave a list element without a text).
+    for (const char* bad : {"", "a b", "9x"}) {
+        SCOPED_TRACE(bad);
+        QByteArray b = ObjectTextToBinary("object F: TF\r\n  L = (\r\n    abc)\r\nend\r\n");
+        b.replace("\x03"
+                  "abc",
+                  char(std::strlen(bad)) + QByteArray(bad));
+        TPolyxFormStream ident(1033);
+        ident.LoadFromBytes(b);
+        EXPECT_THROW(ident.GetData(list), EReadError);
+        EXPECT_THROW(ObjectBinaryToText(b), EReadError);
+    }
 
     // Cut short: a read error, never a read past the end.
     const QByteArray good = ObjectTextToBinary(kSmallForm);

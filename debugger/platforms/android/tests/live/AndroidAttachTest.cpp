@@ -23,11 +23,6 @@
 
 namespace {
 
-bool Traced(pid_t Pid)
-{
-    QFile s(QStringLiteral("/proc/%1/status").arg(Pid));
-    return s.open(QIODevice::ReadOnly) && !s.readAll().contains("TracerPid:\t0\n");
-}
 
 class AndroidAttach : public ::testing::Test {
 protected:
@@ -100,7 +95,7 @@ TEST_F(AndroidAttach, TheFrontEndUnderKPXAttachesThroughTheAgentsCommandFile)
     ASSERT_TRUE(process->GetDbkProc());
     EXPECT_EQ(process->GDBProcess()->GetPid(), app.Pid());
     // The front end has the application: it is traced.
-    EXPECT_TRUE(PumpUntil([&] { return Traced(app.Pid()); }));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessTraced(app.Pid()); }));
     // The host goes on; a pause reaches the program through the front
     // end's interrupt pipe and stops it on the host.
     int stops = 0;

@@ -1,8 +1,9 @@
 // The iOS device start modes relayed through the stand-in agent: with no
-// launcher the agent's iOS debug launcher runs the application, the agent
-// prepares an attach to it, and the session starts on that prepared
-// command attached to the application (gdb for 32-bit devices, our LLDB
-// front for 64-bit ones); a pause then stops it on the host.
+// launcher the agent's iOS debug launcher runs the application, which waits
+// for its debugger, the agent prepares an attach to it, and the session
+// starts on that prepared command attached to the application (gdb for
+// 32-bit devices, our LLDB front for 64-bit ones); the run to the entry
+// point stops it in its main, and a pause then stops it on the host.
 #include "EngineTestSupport.h"
 
 #include "GDBProcess.h"
@@ -34,21 +35,7 @@ namespace {
 
 const QString kRelayPassword = QStringLiteral("relay-Pa55");
 
-bool Traced(qint64 Pid)
-{
-    QFile s(QStringLiteral("/proc/%1/status").arg(Pid));
-    return s.open(QIODevice::ReadOnly) && !s.readAll().contains("TracerPid:\t0\n");
-}
 
-// Gone, or a zombie nobody has reaped yet.
-bool Ended(qint64 Pid)
-{
-    QFile s(QStringLiteral("/proc/%1/stat").arg(Pid));
-    if (!s.open(QIODevice::ReadOnly)) return true;
-    const QByteArray stat = s.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.mid(close + 2, 1) == "Z";
-}
 
 class IOSRelay : public ::testing::Test {
 protected:
@@ -131,13 +118,18 @@ protected:
         ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
         app_ = pidFile.readAll().trimmed().toLongLong();
         ASSERT_GT(app_, 1);
-        EXPECT_TRUE(PumpUntil([&] { return Traced(app_); }));
+        EXPECT_TRUE(PumpUntil([&] { return ProcessTraced(app_); }));
         // The session learnt the application's pid from the front end, not
         // the agent's id of the prepared command.
         EXPECT_EQ(process->GDBProcess()->GetPid(), app_);
         auto* session = dynamic_cast<TGDBProcess*>(process->GDBProcess());
         ASSERT_NE(session, nullptr);
         EXPECT_FALSE(session->SupportOutriderConsole());
+        // The debug launcher left the application waiting at its first
+        // instruction; the run to the entry point stops it in its main.
+        EXPECT_TRUE(PumpUntil([&] { return session->GetSuspendedLocation().Source.endsWith(QLatin1String("exitcode.c")); }))
+            << session->GetSuspendedLocation().Source.toStdString();
+        EXPECT_GT(session->GetSuspendedLocation().Line, 0);
 
         int stops = 0;
         const int handler = DebugMgr().ThreadStateChanged.Add([&](Debug::TThread* t, std::int32_t e) {
@@ -152,11 +144,11 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return stops > before; }));
         DebugMgr().ThreadStateChanged.Remove(handler);
         // Run continued the launched application; it was not started again.
-        EXPECT_FALSE(Ended(app_));
-        EXPECT_TRUE(Traced(app_));
+        EXPECT_TRUE(ProcessAlive(app_));
+        EXPECT_TRUE(ProcessTraced(app_));
 
         process->GetDbkProc()->terminate(0);
-        EXPECT_TRUE(PumpUntil([&] { return Ended(app_); }));
+        EXPECT_TRUE(PumpUntil([&] { return !ProcessAlive(app_); }));
     }
 
     QTemporaryDir dir_;

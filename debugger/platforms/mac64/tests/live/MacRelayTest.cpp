@@ -39,21 +39,7 @@ namespace {
 
 const QString kRelayPassword = QStringLiteral("relay-Pa55");
 
-bool MacTraced(qint64 Pid)
-{
-    QFile s(QStringLiteral("/proc/%1/status").arg(Pid));
-    return s.open(QIODevice::ReadOnly) && !s.readAll().contains("TracerPid:\t0\n");
-}
 
-// Gone, or a zombie nobody has reaped yet.
-bool MacEnded(qint64 Pid)
-{
-    QFile s(QStringLiteral("/proc/%1/stat").arg(Pid));
-    if (!s.open(QIODevice::ReadOnly)) return true;
-    const QByteArray stat = s.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.mid(close + 2, 1) == "Z";
-}
 
 qint64 ParentOf(qint64 Pid)
 {
@@ -193,9 +179,9 @@ protected:
         ASSERT_EQ(Process->GetDbkProc()->stop(), DBK_OK);
         EXPECT_TRUE(PumpUntil([&] { return stops > before; }));
         DebugMgr().ThreadStateChanged.Remove(handler);
-        EXPECT_FALSE(MacEnded(app_));
+        EXPECT_TRUE(ProcessAlive(app_));
         Process->GetDbkProc()->terminate(0);
-        EXPECT_TRUE(PumpUntil([&] { return MacEnded(app_); }));
+        EXPECT_TRUE(PumpUntil([&] { return !ProcessAlive(app_); }));
     }
 
     QTemporaryDir dir_;
@@ -230,7 +216,7 @@ TEST_F(MacRelay, ALauncherRunsTheConsoleAndTheLLDBFrontRunsTheProgram)
     EXPECT_TRUE(session->IsLLDB());
     app_ = process->GDBProcess()->GetPid();
     ASSERT_GT(app_, 1);
-    EXPECT_TRUE(MacTraced(app_));
+    EXPECT_TRUE(ProcessTraced(app_));
     runPauseAndEnd(process, true);
 }
 
@@ -249,7 +235,7 @@ TEST_F(MacRelay, WithoutALauncherTheLocalFrontEndRunsTheProgram)
     ASSERT_GT(app_, 1);
     // The program's debugger was started by this process, not the agent.
     EXPECT_TRUE(StartedBy(app_, QCoreApplication::applicationPid()));
-    EXPECT_TRUE(MacTraced(app_));
+    EXPECT_TRUE(ProcessTraced(app_));
     runPauseAndEnd(process, true);
 }
 
@@ -278,7 +264,7 @@ TEST_F(MacRelay, TheSimulatorLauncherRunsTheAppAndTheSessionAttachesToIt)
     app_ = pidFile.readAll().trimmed().toLongLong();
     ASSERT_GT(app_, 1);
     EXPECT_EQ(process->GDBProcess()->GetPid(), app_);
-    EXPECT_TRUE(PumpUntil([&] { return MacTraced(app_); }));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessTraced(app_); }));
     runPauseAndEnd(process, false);
 }
 
