@@ -1,10 +1,8 @@
-// The host's file and compile notifications to the IDE notifiers, and the
-// compiler options of a project with the ORC output the recording compiler
-// writes.
+// The compiler options of a project, with the ORC output the recording
+// compiler writes.
 #include "hostdesign/CompilerOptions.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
-#include "hostdesign/ToolsAPI.h"
 
 #include "rtl/FileUtils.h"
 #include "rtl/Paths.h"
@@ -60,41 +58,6 @@ QHash<QString, QString>& orcFixtures()
 } // namespace
 
 namespace kx {
-
-bool fileNotification(TOTAFileNotification notifyCode, const QString& fileName)
-{
-    bool cancelled = false;
-    IDENotifiers().ForEach([&](const IPtr<IOTAIDENotifier>& n) {
-        bool cancel = false;
-        n->FileNotification(notifyCode, fileName, cancel);
-        cancelled = cancelled || cancel;
-    });
-    return cancelled;
-}
-
-bool beforeCompile(const IPtr<IInterface>& project, bool isCodeInsight)
-{
-    bool cancelled = false;
-    IDENotifiers().ForEach([&](const IPtr<IOTAIDENotifier>& n) {
-        bool cancel = false;
-        if (const auto n50 = Supports<IOTAIDENotifier50>(n))
-            n50->BeforeCompile(project, isCodeInsight, cancel);
-        else if (!isCodeInsight)
-            n->BeforeCompile(project, cancel);
-        cancelled = cancelled || cancel;
-    });
-    return cancelled;
-}
-
-void afterCompile(bool succeeded, bool isCodeInsight)
-{
-    IDENotifiers().ForEach([&](const IPtr<IOTAIDENotifier>& n) {
-        if (const auto n50 = Supports<IOTAIDENotifier50>(n))
-            n50->AfterCompile(succeeded, isCodeInsight);
-        else if (!isCodeInsight)
-            n->AfterCompile(succeeded);
-    });
-}
 
 IPtr<IOTACompilerOptions> compilerOptions(const IPtr<IInterface>& Project)
 {

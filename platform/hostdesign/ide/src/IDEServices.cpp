@@ -1,21 +1,14 @@
-// The IDE services object: the host's own services, the extensions packages
+// The IDE services object: the host's own services, the services of the
+// layer's parts (hostdesign/HostServiceParts.h), the extensions packages
 // add, the notifier lists, and the main-menu insertion of INTAServices.
 #include "hostdesign/ToolsAPI.h"
 
 #include "hostcore/Folders.h"
 #include "hostcore/MessageView.h"
 #include "hostcore/Settings.h"
-#include "hostdesign/EditorViews.h"
-#include "hostdesign/EditorAPI.h"
-#include "hostdesign/FrameworkServices.h"
-#include "hostdesign/HelpAPI.h"
-#include "hostdesign/HostProgress.h"
+#include "hostdesign/HostServiceParts.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/NotifierList.h"
-#include "hostdesign/PlatformAPI.h"
-#include "hostdesign/ProjectAPI.h"
-#include "hostdesign/Personalities.h"
-#include "hostdesign/ProjectStorage.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "rtl/Exceptions.h"
 
@@ -66,12 +59,24 @@ QString itemName(const TMenuItem* item)
     return item->Caption().remove(QLatin1Char('&'));
 }
 
+// The parts added so far, in the order added.
+std::mutex gPartsLock;
+std::vector<kx::HostServicePart>& hostServiceParts()
+{
+    static auto* parts = new std::vector<kx::HostServicePart>;
+    return *parts;
+}
+std::vector<kx::HostServicePart> partsNow()
+{
+    std::lock_guard g(gPartsLock);
+    return hostServiceParts();
+}
+
 class TIDEServices : public TInterfacedObject,
                      public IKestrixIDEServices,
                      public IOTAServices,
                      public IOTAMessageServices,
-                     public INTAServices,
-                     public IOTAPlatformServices {
+                     public INTAServices {
 public:
     TIDEServices() : envOptions_(new TEnvironmentOptionValues)
     {
@@ -84,27 +89,17 @@ public:
         });
     }
 
-    // IInterface: the host's own services, then the extensions, newest first.
+    // IInterface: the host's own services, then the parts' services, then
+    // the extensions, newest first.
     HResult QueryInterface(const TGUID& iid, void** obj) override
     {
         if (!isHidden(iid)
             && kx::detail::queryChains<TIDEServices, IKestrixIDEServices, IOTAServices, IOTAMessageServices,
-                                       INTAServices, IOTAPlatformServices>(this, iid, obj) == S_OK)
+                                       INTAServices>(this, iid, obj) == S_OK)
             return S_OK;
-        // The module services and the project manager (ProjectAPI.cpp).
-        if (!isHidden(iid) && (iid == IOTAModuleServices::IID || iid == IOTAProjectManager::IID))
-            return kx::hostModuleServices()->QueryInterface(iid, obj);
-        // The project-file storage service (ProjectStorage.cpp).
-        if (!isHidden(iid) && iid == IOTAProjectFileStorage::IID)
-            return kx::hostProjectFileStorage()->QueryInterface(iid, obj);
-        // The editor-view service (EditorViews.cpp).
-        if (!isHidden(iid) && iid == IOTAEditorViewServices::IID)
-            return kx::hostEditorViewServices()->QueryInterface(iid, obj);
-        // Personality services, about box, command search (Personalities.cpp).
-        if (!isHidden(iid) && kx::queryPersonalityHostServices(iid, obj) == S_OK) return S_OK;
-        // The editor services (EditorAPI.cpp) and help services (HelpAPI.cpp).
-        if (!isHidden(iid) && kx::queryEditorHostServices(iid, obj) == S_OK) return S_OK;
-        if (!isHidden(iid) && kx::queryHelpHostServices(iid, obj) == S_OK) return S_OK;
+        if (!isHidden(iid))
+            for (const kx::HostServicePart& part : partsNow())
+                if (part.query && part.query(iid, obj) == S_OK) return S_OK;
         void* out = nullptr;
         const IPtr<IInterface> found = extensions_.FindNewestFirst([&](const IPtr<IInterface>& e) {
             out = nullptr;
@@ -245,22 +240,6 @@ public:
 
     TNotifierList<IOTAIDENotifier>& ideNotifiers() { return ideNotifiers_; }
 
-    // IOTAPlatformServices
-    QStringList AllPlatforms() override { return PlatformManager().AllPlatforms(); }
-    IPtr<IOTAPlatform> GetPlatform(const QString& name) override { return PlatformManager().GetPlatform(name); }
-    bool IsPlatformKnown(const QString& name) override { return PlatformManager().PlatformExists(name); }
-    QString GetPlatformDisplayName(const QString& name) override
-    {
-        const IPtr<IOTAPlatform> p = PlatformManager().GetPlatform(name);
-        return p ? p->GetDisplayName() : QString();
-    }
-    bool PlatformHasDevices(const QString& name, bool IncludeSimulator) override
-    {
-        if (name == QLatin1String("Android") || name == QLatin1String("iOSDevice32") || name == QLatin1String("iOSDevice64"))
-            return true;
-        return IncludeSimulator && name == QLatin1String("iOSSimulator");
-    }
-
     // Extensions.
     int addExtension(const IPtr<IInterface>& ext, const QString& name)
     {
@@ -368,17 +347,22 @@ int extensionCount() { return services()->extensionCount(); }
 
 void resetIDEServices()
 {
-    // Pages of packages whose code may go next.
-    closeAllEditorViews();
-    // The progress monitor lets go of the project it last showed, whose
-    // object may belong to a package.
-    Comprgrs::ProgressMonitor()->Reset();
+    // What the parts hold of packages whose code may go next (editor pages,
+    // the project the progress monitor last showed), then the extensions and
+    // notifiers, then what the parts keep beside them.
+    const std::vector<HostServicePart> parts = partsNow();
+    for (const HostServicePart& part : parts)
+        if (part.beforeReset) part.beforeReset();
     services()->reset();
-    resetPersonalityServices();
-    // The frameworks personalities added: their names may be a package's
-    // own text, which goes with its code.  A new session adds them again.
-    clearFrameworks();
+    for (const HostServicePart& part : parts)
+        if (part.afterReset) part.afterReset();
     gAvailable = true;
+}
+
+void addHostServicePart(const HostServicePart& part)
+{
+    std::lock_guard g(gPartsLock);
+    hostServiceParts().push_back(part);
 }
 
 TNotifierList<IOTAIDENotifier>& IDENotifiers() { return services()->ideNotifiers(); }
