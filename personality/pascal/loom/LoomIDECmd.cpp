@@ -1,5 +1,6 @@
 // The Loom gallery items, their creators, the component creator and the
 // package's registration.
+#include "hostcore/RegistrationList.h"
 #include "ornithloomforms/LoomIDECmd.h"
 #include "LoomResources.h"
 
@@ -19,8 +20,8 @@ QStringList& loomSources()
     static QStringList s;
     return s;
 }
-kx::RegistrationId gHooks = 0;
-IPtr<IFrameworkComponentCreator> gComponentCreator;
+// What IDERegister added to the host, each with its undoing.
+kx::RegistrationList gRegistrations;
 
 const char* const kItemIds[] = {"NewLoomOrnithApp", "NewLoomOrnithForm", "NewLoomOrnithFrame"};
 
@@ -45,15 +46,7 @@ void initialization() { loomSources() = InitModuleSources(LoomRes::TextResources
 
 void finalization()
 {
-    for (const char* id : kItemIds) UnregisterNewHandler(QLatin1String(id));
-    UnregisterProjFormTemplateClass(sOrnithPersonality, QStringLiteral("Loom"));
-    if (gComponentCreator) UnregisterFrameworkComponentCreator(gComponentCreator);
-    gComponentCreator = {};
-    if (gHooks) {
-        dropHooks();
-        kx::forgetRegistration(gHooks);
-        gHooks = 0;
-    }
+    gRegistrations.reset();
     loomSources().clear();
 }
 
@@ -147,7 +140,11 @@ void IDERegister()
         return IPtr<IOTAModuleCreator>(new TPascalLoomFormCreator(FileName, FormName, Ancestor));
     };
     GetProjectCreator() = [](const QString& FileName) { return IPtr<IOTAProjectCreator>(new TPascalLoomProjectCreator(FileName)); };
-    gHooks = kx::recordRegistration(QStringLiteral("creator hooks"), QStringLiteral("Loom"), [] { dropHooks(); });
+    gRegistrations << kx::RegistrationHandle(
+        [record = kx::recordRegistration(QStringLiteral("creator hooks"), QStringLiteral("Loom"), [] { dropHooks(); })] {
+            dropHooks();
+            kx::forgetRegistration(record);
+        });
 
     auto manager = GalleryCategoryManager();
     const auto newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
@@ -155,6 +152,9 @@ void IDERegister()
     const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"), hoststr::sCategoryIndividualFiles, 0);
 
     const TGalleryItemOperations wizardOnly = 1u << gioRunWizard;
+    gRegistrations << kx::RegistrationHandle([] {
+        for (const char* id : kItemIds) UnregisterNewHandler(QLatin1String(id));
+    });
     RegisterNewHandler(QStringLiteral("NewLoomOrnithApp"), QStringLiteral("TNewApplication"),
                        [] { return std::unique_ptr<TGalleryItem>(new TNewApplication); }, {newCat, windows}, QStringLiteral("NEWLOOMAPP"),
                        QStringLiteral("Windows Loom Application"), true,
@@ -169,11 +169,13 @@ void IDERegister()
 
     RegisterProjFormTemplateClass(personality, QStringLiteral("Loom"), QStringLiteral("TNewLoomInheritedProjectModule"),
                                   [] { return std::unique_ptr<TProjectFormTemplate>(new TNewLoomInheritedProjectModule); });
+    gRegistrations << kx::RegistrationHandle([] { UnregisterProjFormTemplateClass(sOrnithPersonality, QStringLiteral("Loom")); });
 
     auto frameworks = FrameworkServices();
     if (!frameworks || !frameworks->IsFrameworkKnown(QStringLiteral("Loom"), personality)) AddLoomFramework(personality);
-    gComponentCreator = IPtr<IFrameworkComponentCreator>(new TLoomPascalComponentCreator);
-    RegisterFrameworkComponentCreator(QStringLiteral("Loom"), personality, gComponentCreator);
+    const IPtr<IFrameworkComponentCreator> creator(new TLoomPascalComponentCreator);
+    RegisterFrameworkComponentCreator(QStringLiteral("Loom"), personality, creator);
+    gRegistrations << kx::RegistrationHandle([creator] { UnregisterFrameworkComponentCreator(creator); });
     LoomFormDesignerIDERegister();
 }
 

@@ -18,6 +18,7 @@
 #include "hostdebugkernel/ToolsAPIDebug.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolBars.h"
 #include "hostdesign/ToolsAPI.h"
 
@@ -25,7 +26,7 @@ namespace CoreProCmd {
 
 namespace {
 QPointer<TCoreProCommands> gCoreCommands;
-int gCoreStartupCookie = -1;
+kx::RegistrationHandle gCoreStartup;
 int gModulesTabImage = -1;
 
 template <class W>
@@ -129,19 +130,17 @@ TCoreProCommands::TCoreProCommands(TComponent* Owner) : TComponent(Owner)
         gModulesTabImage = services->AddImages(ImageList1) + DebugModulesCommand->ImageIndex();
     ModulesViewEditView::TModulesEditView::ImageIndex = gModulesTabImage;
     // The host finds (and clears) the views through these fields.
-    RegisterFieldAddress(QStringLiteral("DebugLogView"), &DebugLogView);
-    RegisterFieldAddress(QStringLiteral("LocalVarsWindow"), &LocalVarsWindow);
-    RegisterFieldAddress(QStringLiteral("ThreadStatus"), &ThreadStatus);
-    RegisterFieldAddress(QStringLiteral("ModulesView"), &ModulesView);
+    ViewFields << kx::addFieldAddress(QStringLiteral("DebugLogView"), &DebugLogView)
+               << kx::addFieldAddress(QStringLiteral("LocalVarsWindow"), &LocalVarsWindow)
+               << kx::addFieldAddress(QStringLiteral("ThreadStatus"), &ThreadStatus)
+               << kx::addFieldAddress(QStringLiteral("ModulesView"), &ModulesView);
 }
 
 TCoreProCommands::~TCoreProCommands()
 {
     WithdrawHooks();
     delete RunUntilReturnButton.data();
-    for (void* field : {static_cast<void*>(&DebugLogView), static_cast<void*>(&LocalVarsWindow),
-                        static_cast<void*>(&ThreadStatus), static_cast<void*>(&ModulesView)})
-        UnregisterFieldAddress(field);
+    ViewFields.reset();
     ModulesViewEditView::UnregisterModulesEditView();
     delete DebugLogView.data();
     delete LocalVarsWindow.data();
@@ -325,13 +324,12 @@ void ProductStartup()
 
 void IDERegister()
 {
-    if (gCoreStartupCookie < 0) gCoreStartupCookie = MainFormCreated().Add([] { ProductStartup(); });
+    if (!gCoreStartup) gCoreStartup = kx::addHandler(MainFormCreated(), [] { ProductStartup(); });
 }
 
 void finalization()
 {
-    if (gCoreStartupCookie >= 0) MainFormCreated().Remove(gCoreStartupCookie);
-    gCoreStartupCookie = -1;
+    gCoreStartup.reset();
     delete gCoreCommands.data();
     gCoreCommands = nullptr;
 }
