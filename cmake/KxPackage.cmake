@@ -12,7 +12,7 @@
 #     REQUIRES <packages>...              (declared earlier; linked, loaded first, units initialized first)
 #     HOST <platform libraries>...        (exactly those whose headers the package includes; rtl is implied)
 #     EXPORTS <entry points>...           (further exported routines, recorded in the info)
-#     TESTS <globs or files>...           (the package's GoogleTest sources, relative to the folder)
+#     TESTS <globs or files>...           (the package's GoogleTest sources, relative to the folder or absolute)
 #     PEERS <peers>...                    (stand-in peers the tests start, declared with kx_peer())
 #     ISOLATED <suites>...                (test suites whose cases each need a process of their own,
 #                                          see kx_test() in KxTest.cmake)
@@ -335,7 +335,8 @@ extern "C" KX_EXPORT void Finalize()
   # white-box cases, the package's private folder.
   set(tests "")
   foreach(t IN LISTS P_TESTS)
-    file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${t}")
+    cmake_path(ABSOLUTE_PATH t BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(GLOB found CONFIGURE_DEPENDS "${t}")
     list(APPEND tests ${found})
   endforeach()
   if(P_TESTS AND NOT tests)

@@ -17,12 +17,12 @@ cd "$(dirname "$0")/.."
 source scripts/phases.sh
 
 test_presets=("$@")
-# The engine's tests under tsan are an extra phase on request.
+# CI's form (no presets named) adds the engine's tests under tsan;
+# KX_ENGINE_TSAN=1 adds them to a run with presets named, KX_ENGINE_TSAN=0
+# leaves them out of CI's form.
 engine_tsan=0
-[ ${#test_presets[@]} -gt 0 ] || test_presets=(asan)
-# KX_ENGINE_TSAN=1 adds the engine's tests under tsan (run by hand for now:
-# the detach case over LLDB is not yet steady under it).
-[ "${KX_ENGINE_TSAN:-0}" = 1 ] && engine_tsan=1
+[ ${#test_presets[@]} -gt 0 ] || { test_presets=(asan); engine_tsan=1; }
+case "${KX_ENGINE_TSAN:-}" in 1) engine_tsan=1 ;; 0) engine_tsan=0 ;; esac
 build_presets=(ci)
 for p in "${test_presets[@]}"; do
     [[ " ${build_presets[*]} " == *" $p "* ]] || build_presets+=("$p")

@@ -5,7 +5,7 @@
 
 Each ninja log is the `.ninja_log` of one preset's build (ninja keeps it in
 the build folder); job times are summed per folder of the job's output.  A
-folder below one of the package roots (remote/, platforms/, debugger/,
+folder below one of the package roots (remote/, targets/, sdk/, debugger/,
 translation/, ...) counts as a package; the rest (platform/, testsupport/,
 host/) is the base that every run pays once.  With `--tests-log` (the
 output of a test run; ctest prints seconds per test executable at its end),
@@ -24,7 +24,7 @@ import os
 import re
 import sys
 
-PACKAGE_ROOTS = ("remote/", "platforms/", "debugger/", "translation/", "personality/",
+PACKAGE_ROOTS = ("remote/", "targets/", "sdk/", "debugger/", "translation/", "personality/",
                  "designer/", "markup/", "editor/", "data/", "webservices/", "design/")
 TARGET = 75
 

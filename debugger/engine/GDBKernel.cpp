@@ -449,6 +449,11 @@ bool TGDBKernel::SendRequest(const QString& Request)
         return false;
     }
     Log(Request, true);
+    // Only a front end still running when asked ends by our request (one
+    // that had already ended did not end its debuggees for us).  Asked
+    // before the write: a front end that ends at once on the request may
+    // be gone a moment after it.
+    const bool exitRequest = IsExitRequest(Request) && !ChildGone();
     const QByteArray bytes = Request.toUtf8() + "\r\n";
     // A front end that has gone must fail the write, not end the IDE: the
     // write runs with SIGPIPE blocked, and a pending one is taken.
@@ -476,9 +481,7 @@ bool TGDBKernel::SendRequest(const QString& Request)
         FLastError = QStringLiteral("Unable to send a request to the debugger front end: %1").arg(errnoText(error));
         return false;
     }
-    // Only a front end still running when asked ends by our request; one
-    // that had already ended did not end its debuggees for us.
-    if (IsExitRequest(Request) && !ChildGone()) FExitRequested = true;
+    if (exitRequest) FExitRequested = true;
     return true;
 }
 

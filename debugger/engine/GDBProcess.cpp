@@ -132,10 +132,7 @@ TGDBProcess::~TGDBProcess()
     }
     FKernel.reset();
     FCommand.reset();
-    {
-        QMutexLocker b(&FBreakpointLock);
-        FBreakpointList.clear();
-    }
+    Owned([&] { FBreakpointList.clear(); });
     FBreakOnMain = nullptr;
     FOrnithBreakOnRaise = nullptr;
     FCPPBreakOnRaise = nullptr;
@@ -295,8 +292,7 @@ IPtr<IGDBProcess> TGDBProcess::AttachProcess(std::int32_t Pid)
 bool TGDBProcess::ProcessAsyncRequest(const QString& Request)
 {
     if (!FState.Is(sfAlive)) return false;
-    QMutexLocker l(&FRequestLock);
-    return FKernel->SendRequest(Request);
+    return Owned([&] { return FKernel->SendRequest(Request); });
 }
 
 TGDBResult* TGDBProcess::RemoveWaitObject(const QString& Token)
@@ -338,16 +334,23 @@ bool TGDBProcess::BeginSyncRequest(const QString& Token, const QString& Request,
         Result.TimeOut = FState.Is(sfFatalError);
         return false;
     }
-    TReplyWaitList::TTicket ticket = FWaits.Add(Token, &Result);
-    bool sent;
-    {
-        QMutexLocker l(&FRequestLock);
-        sent = FKernel->SendRequest(Request);
-    }
-    if (!sent) {
+    // On the strand: the request is listed and written in the order
+    // requests come; its reply is waited for off the strand (EndSyncRequest).
+    TReplyWaitList::TTicket ticket;
+    QString sendError;
+    bool taken = false;
+    const bool sent = Owned([&] {
+        taken = true;
+        ticket = FWaits.Add(Token, &Result);
+        if (FKernel->SendRequest(Request)) return true;
         FWaits.Forget(ticket);
+        ticket.reset();
+        sendError = FKernel->GetLastError(false);
+        return false;
+    });
+    if (!sent) {
         Result.Error = true;
-        Result.ErrorMessage = FKernel->GetLastError(false);
+        Result.ErrorMessage = taken ? sendError : QStringLiteral("the debug session took no request in time");
         return false;
     }
     if (FState.Is(sfFatalError) && FWaits.GiveUp(ticket)) {
@@ -447,6 +450,12 @@ void TGDBProcess::OutputLoop()
     }
     // Nothing bounds the wait of quietly queued notifications any more.
     TThread::WakeQuietCalls();
+}
+
+void TGDBProcess::StrandTimedOut()
+{
+    NotifyLogEvent(CreateInternalLogEvent(
+        QStringLiteral("The debug session's owner did not take work within the request time-out: dropped")));
 }
 
 // ---- the process id ------------------------------------------------------------------------

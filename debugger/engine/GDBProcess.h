@@ -13,6 +13,7 @@
 #include "GDBInternalProcess.h"
 #include "GDBReplyWaits.h"
 #include "GDBSessionState.h"
+#include "GDBSessionStrand.h"
 
 #include <QHash>
 #include <QMap>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 // A short pause of the session's polling loops (about 2 ms), giving way to
 // other threads first.
@@ -301,7 +303,25 @@ public:
 
 protected:
     friend class TGDBOutputThread;
-    // A copy of one register number table, taken under its lock.
+    // Runs F on the session's strand (the owner of the MI channel and the
+    // tables) and answers its value; waits for its turn at most the request
+    // time-out (then F does not run: the value is a default one, and the
+    // event log says so).
+    template <class F>
+    auto Owned(F&& Fn) -> std::invoke_result_t<F&>
+    {
+        using R = std::invoke_result_t<F&>;
+        if constexpr (std::is_void_v<R>) {
+            if (!FStrand.Call(Fn, std::chrono::milliseconds(FSyncRequestTimeout.load()))) StrandTimedOut();
+        } else {
+            R r{};
+            if (!FStrand.Call([&] { r = Fn(); }, std::chrono::milliseconds(FSyncRequestTimeout.load())))
+                StrandTimedOut();
+            return r;
+        }
+    }
+    void StrandTimedOut();
+    // A copy of one register number table, taken on the strand.
     TIntegerArray RegisterIdsOf(TIntegerArray TGDBProcess::*IdsOf);
     template <class Array, class Equal, class WriteAll>
     bool SetChangedRegisters(TIntegerArray TGDBProcess::*IdsOf, const Array& OldRegisters, const Array& NewRegisters,
@@ -360,11 +380,12 @@ protected:
     QString TimeOutText() const;
 
     IPtr<IGDBProcessListener> FProcessListener;
+    // The owner of the MI channel and of the tables below that say so.
+    TSessionStrand FStrand;
     // Changed by the reader (language notifications) and the main thread.
     std::atomic<TGDBLanguage> FLanguage;
     // The source file of the stop whose language answer is in force (empty:
-    // ask at the next stop).
-    QMutex FLanguageLock;
+    // ask at the next stop).  On the strand.
     QString FLanguageSource;
     TGDBCPU FCPUType;
     QString FEndOfLineMarker;
@@ -373,7 +394,6 @@ protected:
     std::unique_ptr<TGDBOutputThread> FOutputThread;
     std::unique_ptr<TGDBCommand> FCommand;
 
-    QMutex FRequestLock;
     TReplyWaitList FWaits;
     std::atomic<std::int32_t> FSyncRequestTimeout{60000};
 
@@ -388,7 +408,7 @@ protected:
     std::atomic<std::int32_t> FPid{-1};
     std::atomic<std::uint64_t> FBaseAddress{0};
     std::atomic<std::uint64_t> FDebugHook{0};
-    QMutex FModuleLock;
+    // The module table, on the strand.
     TGDBModule FCurrentLoadedModule;
     std::int32_t FModuleId = 0;
     QHash<QString, std::int32_t> FModuleIdList;
@@ -400,15 +420,14 @@ protected:
     std::atomic<std::int32_t> FLastSuspendedThreadId{-1};
     TGDBLocation FInlineLocation; // under FThreadLock
 
-    QMutex FBreakpointLock;
+    // The breakpoint table, on the strand.
     QHash<std::int32_t, IPtr<IGDBBreakpointListener>> FBreakpointList;
 
     // The engine's own breakpoint owners.
     IPtr<IGDBBreakpointListener> FBreakOnMain, FOrnithBreakOnRaise, FCPPBreakOnRaise, FCPPBreakOnCXAThrow,
         FCPPBreakOnCXACatch;
 
-    // Register numbers of the front end, learnt once.
-    QMutex FRegisterLock;
+    // Register numbers of the front end, learnt once; on the strand.
     bool FRegisterIdsKnown = false;
     TIntegerArray FRegisterIds, FFPURegisterIds, FXMMRegisterIds;
     TStringArray FRegisterNames;
@@ -423,7 +442,7 @@ protected:
         std::uint64_t StartAddr = 0, EndAddr = 0, Size = 0;
         std::int32_t Line = 0, FileIndex = 0;
     } FInfoLineCache; // under FDisassembleDataLock
-    QMutex FLineAddressLock;
+    // The line-address cache, on the strand.
     std::int32_t FFileLineAddressIndexCache = 0;
     QHash<std::int32_t, TAddressArray> FFileLineAddressCache;
 
@@ -432,7 +451,7 @@ protected:
     std::atomic<std::uint32_t> FVarCreateId{0};
 
     std::atomic<std::int32_t> FMaxChildrenCount{-1};
-    QMutex FFileLock;
+    // The file table, on the strand.
     QStringList FFileNameArray;     // slot i holds index i + 1
     QHash<QString, std::int32_t> FFileNameIndex;
 };

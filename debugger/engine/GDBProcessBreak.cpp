@@ -148,14 +148,12 @@ public:
 
 void TGDBProcess::AddBreakpoint(std::int32_t Number, const IPtr<IGDBBreakpointListener>& Owner)
 {
-    QMutexLocker l(&FBreakpointLock);
-    FBreakpointList.insert(Number, Owner);
+    Owned([&] { FBreakpointList.insert(Number, Owner); });
 }
 
 void TGDBProcess::RemoveBreakpoint(std::int32_t Number)
 {
-    QMutexLocker l(&FBreakpointLock);
-    FBreakpointList.remove(Number);
+    Owned([&] { FBreakpointList.remove(Number); });
 }
 
 // The owner is registered by the reading thread as soon as the insert's
@@ -180,8 +178,7 @@ void TGDBProcess::OwnOnReply(TBreakWatchResult& Result, const IPtr<IGDBBreakpoin
 
 IPtr<IGDBBreakpointListener> TGDBProcess::BreakpointOwner(std::int32_t Number)
 {
-    QMutexLocker l(&FBreakpointLock);
-    return FBreakpointList.value(Number);
+    return Owned([&] { return FBreakpointList.value(Number); });
 }
 
 bool TGDBProcess::IsExceptionOwner(const IGDBBreakpointListener* Owner) const

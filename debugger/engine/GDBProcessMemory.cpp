@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 constexpr std::uint64_t kDisassembleBytes = 160;
@@ -273,10 +274,11 @@ bool TGDBProcess::FindSourceLine(std::uint64_t Address, std::uint64_t& Start, st
 
 TAddressArray TGDBProcess::FindSourceAddress(std::int32_t FileIndex, std::int32_t Line)
 {
-    {
-        QMutexLocker l(&FLineAddressLock);
+    const std::optional<TAddressArray> cached = Owned([&]() -> std::optional<TAddressArray> {
         if (FileIndex != 0 && FFileLineAddressIndexCache == FileIndex) return FFileLineAddressCache.value(Line);
-    }
+        return std::nullopt;
+    });
+    if (cached) return *cached;
     const QString name = FileNamePart(GetFileName(FileIndex));
     if (name.isEmpty()) return {};
     TSymbolListLinesResult r(true);
@@ -284,18 +286,18 @@ TAddressArray TGDBProcess::FindSourceAddress(std::int32_t FileIndex, std::int32_
     const QString line = FCommand->CreateSymbolListLinesCommand(token, name);
     ProcessSyncRequest(token, line, r);
     if (r.Error) return {};
-    QMutexLocker l(&FLineAddressLock);
-    FFileLineAddressCache.clear();
-    for (qsizetype i = 0; i < r.Lines.size() && i < r.Addresses.size(); ++i)
-        FFileLineAddressCache[r.Lines[i]].append(r.Addresses[i]);
-    FFileLineAddressIndexCache = FileIndex;
-    return FFileLineAddressCache.value(Line);
+    return Owned([&] {
+        FFileLineAddressCache.clear();
+        for (qsizetype i = 0; i < r.Lines.size() && i < r.Addresses.size(); ++i)
+            FFileLineAddressCache[r.Lines[i]].append(r.Addresses[i]);
+        FFileLineAddressIndexCache = FileIndex;
+        return FFileLineAddressCache.value(Line);
+    });
 }
 
 void TGDBProcess::InvalidateLineAddressCache()
 {
-    QMutexLocker l(&FLineAddressLock);
-    FFileLineAddressIndexCache = 0;
+    Owned([&] { FFileLineAddressIndexCache = 0; });
 }
 
 bool TGDBProcess::FindSourceLocation(const QString& FileName, std::int32_t Line, TGDBLocation& Location)
@@ -332,46 +334,50 @@ std::int32_t TGDBProcess::AddFileName(const QString& FileName)
     QString name = FileName;
     name.replace(QLatin1Char('/'), QLatin1Char('\\'));
     if (name.isEmpty()) return 0;
-    QMutexLocker l(&FFileLock);
-    auto it = FFileNameIndex.find(name);
-    if (it != FFileNameIndex.end()) return it.value();
-    if (FFileNameArray.size() == FFileNameArray.capacity()) FFileNameArray.reserve(FFileNameArray.size() + 100);
     // The full path as this system writes it; a relative name is taken
     // from the current folder, as the front end reported it.
     const QString full = QFileInfo(FileName).isAbsolute() ? QDir::cleanPath(FileName)
                                                            : QFileInfo(FileName).absoluteFilePath();
-    FFileNameArray.append(full);
-    const std::int32_t index = std::int32_t(FFileNameArray.size());
-    FFileNameIndex.insert(name, index);
-    return index;
+    return Owned([&] {
+        auto it = FFileNameIndex.find(name);
+        if (it != FFileNameIndex.end()) return it.value();
+        if (FFileNameArray.size() == FFileNameArray.capacity()) FFileNameArray.reserve(FFileNameArray.size() + 100);
+        FFileNameArray.append(full);
+        const std::int32_t index = std::int32_t(FFileNameArray.size());
+        FFileNameIndex.insert(name, index);
+        return index;
+    });
 }
 
 std::int32_t TGDBProcess::GetFileIndex(const QString& FileName)
 {
     QString name = FileName;
     name.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    QMutexLocker l(&FFileLock);
-    auto it = FFileNameIndex.find(name);
-    if (it != FFileNameIndex.end()) return it.value();
     const QString part = FileNamePart(name);
-    it = FFileNameIndex.find(part);
-    if (it != FFileNameIndex.end()) return it.value();
-    // A name known only by its full path is found by its file name part.
-    for (auto i = FFileNameIndex.cbegin(); i != FFileNameIndex.cend(); ++i)
-        if (!part.isEmpty() && FileNamePart(i.key()) == part) return i.value();
-    return 0;
+    return Owned([&]() -> std::int32_t {
+        auto it = FFileNameIndex.find(name);
+        if (it != FFileNameIndex.end()) return it.value();
+        it = FFileNameIndex.find(part);
+        if (it != FFileNameIndex.end()) return it.value();
+        // A name known only by its full path is found by its file name part.
+        for (auto i = FFileNameIndex.cbegin(); i != FFileNameIndex.cend(); ++i)
+            if (!part.isEmpty() && FileNamePart(i.key()) == part) return i.value();
+        return 0;
+    });
 }
 
 QString TGDBProcess::GetFileName(std::int32_t FileIndex)
 {
-    QMutexLocker l(&FFileLock);
-    return FileIndex >= 1 && FileIndex <= FFileNameArray.size() ? FFileNameArray[FileIndex - 1] : QString();
+    return Owned([&] {
+        return FileIndex >= 1 && FileIndex <= FFileNameArray.size() ? FFileNameArray[FileIndex - 1] : QString();
+    });
 }
 
 bool TGDBProcess::SetFileName(std::int32_t FileIndex, const QString& FileName)
 {
-    QMutexLocker l(&FFileLock);
-    if (FileIndex < 1 || FileIndex > FFileNameArray.size()) return false;
-    FFileNameArray[FileIndex - 1] = FileName;
-    return true;
+    return Owned([&] {
+        if (FileIndex < 1 || FileIndex > FFileNameArray.size()) return false;
+        FFileNameArray[FileIndex - 1] = FileName;
+        return true;
+    });
 }

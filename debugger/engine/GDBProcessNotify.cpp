@@ -45,17 +45,17 @@ std::int32_t TGDBProcess::GetSuspendedThreadId()
 
 TGDBModule TGDBProcess::GetModule(std::int32_t Id)
 {
-    QMutexLocker l(&FModuleLock);
-    return FCurrentLoadedModule.Id == Id ? FCurrentLoadedModule : DummyModule;
+    return Owned([&] { return FCurrentLoadedModule.Id == Id ? FCurrentLoadedModule : DummyModule; });
 }
 
 std::int32_t TGDBProcess::GetModuleId(const QString& Id)
 {
-    QMutexLocker l(&FModuleLock);
-    auto it = FModuleIdList.find(Id);
-    if (it != FModuleIdList.end()) return it.value();
-    FModuleIdList.insert(Id, ++FModuleId);
-    return FModuleId;
+    return Owned([&] {
+        auto it = FModuleIdList.find(Id);
+        if (it != FModuleIdList.end()) return it.value();
+        FModuleIdList.insert(Id, ++FModuleId);
+        return FModuleId;
+    });
 }
 
 // ---- notifications ------------------------------------------------------------------------
@@ -179,11 +179,7 @@ void TGDBProcess::NotifyExceptionRaised(const TGDBException& LanguageException, 
 
 void TGDBProcess::NotifyBreakpointModified(std::int32_t Breakpoint, const TGDBLocation& Location)
 {
-    IPtr<IGDBBreakpointListener> owner;
-    {
-        QMutexLocker l(&FBreakpointLock);
-        owner = FBreakpointList.value(Breakpoint);
-    }
+    const IPtr<IGDBBreakpointListener> owner = BreakpointOwner(Breakpoint);
     if (!owner) return;
     Queue([owner, Breakpoint, Location](TGDBProcess*) {
         owner->BreakpointVerified(Location.Address != UnresolvedAddress, Breakpoint, Location);
@@ -227,10 +223,7 @@ void TGDBProcess::NotifyModuleLoaded(const TGDBModule& Module)
     if ((base == 0 || Module.BaseAddress < base) && (!IsAndroid() || Module.EntryPoint != 0))
         FBaseAddress = Module.BaseAddress;
     Queue([Module](TGDBProcess* p) {
-        {
-            QMutexLocker l(&p->FModuleLock);
-            p->FCurrentLoadedModule = Module;
-        }
+        p->Owned([&] { p->FCurrentLoadedModule = Module; });
         if (p->FProcessListener) p->FProcessListener->ModuleLoaded(Module);
     });
 }
@@ -302,10 +295,8 @@ void TGDBProcess::AskStopQuestions(TStopQuestions& Asked)
     const TSessionFlags now = FState.Snapshot();
     if (!now.Has(sfAlive) || now.Any(sfExiting)) return;
     if (!FKernel->SupportLanguageChangedNotification()) {
-        {
-            QMutexLocker l(&FLanguageLock);
-            Asked.LanguageKnown = !Asked.LanguageSource.isEmpty() && Asked.LanguageSource == FLanguageSource;
-        }
+        Asked.LanguageKnown = !Asked.LanguageSource.isEmpty()
+                              && Owned([&] { return Asked.LanguageSource == FLanguageSource; });
         if (!Asked.LanguageKnown) {
             const QString line = FCommand->CreateGDBShowCommand(Asked.LanguageToken, QStringLiteral("language"));
             Asked.LanguageSent = true;
@@ -333,21 +324,19 @@ void TGDBProcess::RefreshLanguage(TStopQuestions* Asked, const QString& StopSour
         Asked->LanguageSent = false;
         ApplyLanguage(Asked->Language);
         // The answer holds for later stops in the same file.
-        QMutexLocker l(&FLanguageLock);
-        FLanguageSource = Asked->Language.Error || !Asked->Language.IsAvailable() ? QString() : Asked->LanguageSource;
+        Owned([&] {
+            FLanguageSource =
+                Asked->Language.Error || !Asked->Language.IsAvailable() ? QString() : Asked->LanguageSource;
+        });
         return;
     }
-    if (!StopSource.isEmpty()) {
-        QMutexLocker l(&FLanguageLock);
-        if (StopSource == FLanguageSource) return;
-    }
+    if (!StopSource.isEmpty() && Owned([&] { return StopSource == FLanguageSource; })) return;
     TGdbShowResult r;
     QString token;
     const QString line = FCommand->CreateGDBShowCommand(token, QStringLiteral("language"));
     ProcessSyncRequest(token, line, r);
     ApplyLanguage(r);
-    QMutexLocker l(&FLanguageLock);
-    FLanguageSource = r.Error || !r.IsAvailable() ? QString() : StopSource;
+    Owned([&] { FLanguageSource = r.Error || !r.IsAvailable() ? QString() : StopSource; });
 }
 
 void TGDBProcess::ApplyLanguage(TGdbShowResult& r)

@@ -278,30 +278,27 @@ TStackFrameArray TGDBProcess::GetCallHeaders()
 
 bool TGDBProcess::GetRegisterIds()
 {
-    {
-        QMutexLocker l(&FRegisterLock);
-        if (FRegisterIdsKnown) return true;
-    }
+    if (Owned([&] { return FRegisterIdsKnown; })) return true;
     TDataListRegisterNamesResult r(FCPUType);
     QString token;
     const QString line = FCommand->CreateDataListRegisterNames(token, {});
     ProcessSyncRequest(token, line, r);
     if (r.Error) return !r.TimeOut;
-    QMutexLocker l(&FRegisterLock);
-    FRegisterIds = r.GetRegisterIds();
-    if (FCPUType == gcAMD64) {
-        FFPURegisterIds = r.GetFPURegisterIds();
-        FXMMRegisterIds = r.GetXMMRegisterIds();
-    }
-    FRegisterNames = r.Names;
-    FRegisterIdsKnown = true;
+    Owned([&] {
+        FRegisterIds = r.GetRegisterIds();
+        if (FCPUType == gcAMD64) {
+            FFPURegisterIds = r.GetFPURegisterIds();
+            FXMMRegisterIds = r.GetXMMRegisterIds();
+        }
+        FRegisterNames = r.Names;
+        FRegisterIdsKnown = true;
+    });
     return true;
 }
 
 QString TGDBProcess::FrontEndRegisterName(std::int32_t Number)
 {
-    QMutexLocker l(&FRegisterLock);
-    return Number >= 0 && Number < FRegisterNames.size() ? FRegisterNames[Number] : QString();
+    return Owned([&] { return Number >= 0 && Number < FRegisterNames.size() ? FRegisterNames[Number] : QString(); });
 }
 
 namespace {
@@ -389,8 +386,7 @@ bool TGDBProcess::ReadValueList(const TIntegerArray& Ids, Array& Values)
 
 TIntegerArray TGDBProcess::RegisterIdsOf(TIntegerArray TGDBProcess::*IdsOf)
 {
-    QMutexLocker l(&FRegisterLock);
-    return this->*IdsOf;
+    return Owned([&] { return this->*IdsOf; });
 }
 
 bool TGDBProcess::GetRegisters(TUInt64Array& Registers)

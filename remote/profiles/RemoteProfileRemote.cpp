@@ -357,6 +357,8 @@ bool TRemoteProfileManager::Run(const OTAProfile& Profile, const QString& PathUn
         }
         if (!result) ErrorMessage = client->GetLastError();
     }
+    // A failed run started no program the caller could address.
+    if (!result) Pid = 0;
     SendNotify(Profile, pnaAfterRun, result, ErrorMessage);
     ResetCallbackParams();
     ReleaseProfileClient(Profile);

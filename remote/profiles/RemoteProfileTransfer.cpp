@@ -80,6 +80,9 @@ bool TRemoteProfileManager::GetProfileFiles(const OTAProfile& Profile, TOTAFileO
     const auto osx = Supports<IOTAPlatformSDKOSX>(FPlatformSDK);
     const auto lnx = Supports<IOTAPlatformSDKLinux>(FPlatformSDK);
     if (!osx && !lnx) return false;
+    // Read through the kind's interface: the common one, as the SDK service
+    // hands SDKs out, answers no paths and no remote path.
+    const IPtr<IOTAPlatformSDK> kind = osx ? IPtr<IOTAPlatformSDK>(osx) : IPtr<IOTAPlatformSDK>(lnx);
 
     TRAClient* client = ClientFromProfile(Profile, true);
     TOTAGetProfileFilesProgressCallback progress = ProgressCallback;
@@ -90,9 +93,9 @@ bool TRemoteProfileManager::GetProfileFiles(const OTAProfile& Profile, TOTAFileO
     SetCallbackParams(ConnectionCallback, OverwriteControl, kReceivedMsg, RAClientBase::PROGRESS_LISTENER_CONTINUE,
                       progress);
 
-    const TOTARemoteProfilePathArray items = FPlatformSDK->GetPaths();
-    const QString sdkName = osx ? FPlatformSDK->GetName() : QString();
-    const QString remotePath = osx ? FPlatformSDK->GetRemotePath() : QString();
+    const TOTARemoteProfilePathArray items = kind->GetPaths();
+    const QString sdkName = osx ? kind->GetName() : QString();
+    const QString remotePath = osx ? kind->GetRemotePath() : QString();
     const int n = int(items.size());
 
     const bool started = Report(optStart, 0, n, QStringLiteral("Updating Local File Cache")) &&
@@ -109,7 +112,7 @@ bool TRemoteProfileManager::GetProfileFiles(const OTAProfile& Profile, TOTAFileO
                                 0x01000000, QString(), nullptr);
         }
         client->SetSDKPath(remotePath, sdkName);
-        if (PullItems(client, Profile) && !Aborted())
+        if (PullItems(client, kind) && !Aborted())
             UpdateProgress(optFinished, -1, -1, QString(), QString(), QString(), -1);
     } else {
         ReportConnectFailure(client, Profile);
@@ -122,10 +125,10 @@ bool TRemoteProfileManager::GetProfileFiles(const OTAProfile& Profile, TOTAFileO
     return connected && answer;
 }
 
-bool TRemoteProfileManager::PullItems(TRAClient* Client, const OTAProfile& /*Profile*/)
+bool TRemoteProfileManager::PullItems(TRAClient* Client, const IPtr<IOTAPlatformSDK>& SDK)
 {
-    const TOTARemoteProfilePathArray items = FPlatformSDK->GetPaths();
-    const QString remotePath = FPlatformSDK->GetRemotePath();
+    const TOTARemoteProfilePathArray items = SDK->GetPaths();
+    const QString remotePath = SDK->GetRemotePath();
     const int n = int(items.size());
     const IPtr<TServiceListener> listener = Listener();
     const IPtr<RAClientBase::IFileIteration> filter(listener);

@@ -3,26 +3,21 @@
 // connection profile made through the profile wizard, and Project > Deploy
 // into the stand-in agent, twice.
 #include "JourneyHost.h"
+#include "JourneySteps.h"
 #include "JourneyUI.h"
 
 #include "hostdesign/DeploymentAPI.h"
 #include "hostdesign/EditorViews.h"
-#include "hostdesign/Gallery.h"
-#include "hostdesign/OptionsDialog.h"
-#include "hostdesign/PlatformsComboBox.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/RemoteProfileAPI.h"
-#include "hostdesign/SimpleWizard.h"
 #include "hostdesign/ToolsAPI.h"
-#include "loom/Dialogs.h"
 #include "rtl/Paths.h"
 #include "standinagent/StandInAgentProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
-#include <QLineEdit>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -59,14 +54,8 @@ TEST(Journey, DeployPascalProjectToTheAgent)
     ASSERT_EQ(host.errors(), QStringList());
 
     // Step 1: File > New > Console Application of the Pascal projects.
-    EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Ornith.New")).contains(QStringLiteral("NewOrnithConsoleApp")));
-    const std::unique_ptr<TGalleryItem> item = CreateNewItem(QStringLiteral("NewOrnithConsoleApp"));
-    ASSERT_TRUE(item);
-    item->Execute();
-    const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices());
-    ASSERT_TRUE(modules);
-    const IPtr<IOTAProject> project = modules->GetActiveProject();
-    ASSERT_TRUE(project) << "the gallery's console application made no project";
+    const IPtr<IOTAProject> project = newPascalConsoleProject();
+    ASSERT_TRUE(project);
     EXPECT_EQ(QFileInfo(project->GetFileName()).absolutePath(), QFileInfo(work.path()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo::exists(project->GetFileName()));
     const QString mainSource = QDir(work.path()).filePath(QFileInfo(project->GetFileName()).completeBaseName() + QStringLiteral(".opr"));
@@ -98,40 +87,13 @@ TEST(Journey, DeployPascalProjectToTheAgent)
 
     // Step 3: Tools > Options > Deployment > Connection Profile Manager >
     // Add... runs the profile wizard.
-    kx::DialogAnswer wizard;
-    wizard.result = mrOk;
-    wizard.onForm = [&](QWidget* form) {
-        auto* f = dynamic_cast<TSimpleWizardForm*>(form);
-        ASSERT_TRUE(f);
-        auto* name = qobject_cast<QLineEdit*>(buddyOf(f, QStringLiteral("&Profile name:")));
-        ASSERT_TRUE(name);
-        name->setText(QStringLiteral("journey"));
-        auto* platform = dynamic_cast<TPlatformsComboBox*>(buddyOf(f, QStringLiteral("Pl&atform:")));
-        ASSERT_TRUE(platform);
-        ASSERT_TRUE(choose(platform, QStringLiteral("Linux 64-bit")));
-        f->NextClick();
-        auto* hostName = qobject_cast<QComboBox*>(buddyOf(f, QStringLiteral("&Remote machine (IP address or Machine name):")));
-        auto* port = qobject_cast<QComboBox*>(buddyOf(f, QStringLiteral("&Port number:")));
-        ASSERT_TRUE(hostName && port) << "Next did not lead to the host page";
-        hostName->setEditText(QStringLiteral("127.0.0.1"));
-        port->setEditText(QString::number(agent.port()));
-        f->FinishClick();
-    };
-    kx::DialogScript::push(wizard);
-    bool added = false;
-    kx::setOptionsDialogRunner([&](kx::OptionsDialogState& state) -> TModalResult {
-        if (!state.ShowPage(QStringLiteral("Deployment.Connection Profile Manager"))) return mrCancel;
-        added = trigger(windowTitled(QStringLiteral("Connection Profile Manager")), QStringLiteral("&Add..."));
-        return mrOk;
-    });
-    EXPECT_TRUE(host.click(QStringLiteral("ToolsOptionsItem")));
-    kx::setOptionsDialogRunner({});
-    ASSERT_TRUE(added) << "the page offers Add...";
+    const OTAProfile profile = addConnectionProfile(host, QStringLiteral("journey"), QStringLiteral("Linux 64-bit"), agent.port());
+    ASSERT_TRUE(profile);
     const auto profiles = Supports<IOTARemoteProfileServices>(KestrixIDEServices());
     ASSERT_TRUE(profiles);
-    const OTAProfile profile = profiles->GetDefaultForPlatform(QStringLiteral("Linux64"));
-    ASSERT_TRUE(profile) << "the wizard made no profile";
-    EXPECT_EQ(profile->GetName(), QStringLiteral("journey"));
+    const OTAProfile linuxDefault = profiles->GetDefaultForPlatform(QStringLiteral("Linux64"));
+    ASSERT_TRUE(linuxDefault) << "the platform's only profile is its default";
+    EXPECT_EQ(linuxDefault->GetName(), QStringLiteral("journey"));
     // The project's Linux 64 node uses it (the project manager's Connection
     // Profile choice).
     platforms->SetProfile(QStringLiteral("Linux64"), profile->GetName());

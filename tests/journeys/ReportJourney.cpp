@@ -1,10 +1,12 @@
 // The host's report with every package loaded: each platform, personality
 // with its traits and service that a package adds is listed with the
-// package that added it.
+// package that added it; and two sessions of the host in one process.
 #include "JourneyHost.h"
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
 
 namespace journeys {
 namespace {
@@ -97,6 +99,40 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
                            QStringLiteral("PlatformSDKManager::TPlatformSDKManager (toolkitregistry)"),
                            QStringLiteral("TDeploymentService (shipmentmanager)")}))
         << qPrintable(report);
+}
+
+// kpxhost's headless report over the build's packages, with the arguments
+// added; its output, or a failure with its errors.
+QString hostReport(const QStringList& more)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("KX_HOST_EXE"),
+            QStringList{QStringLiteral("--report"), QStringLiteral("--packages"), JourneyHost::packageFolder()} + more);
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "kpxhost " << qPrintable(more.join(QLatin1Char(' '))) << " did not end";
+        return {};
+    }
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << qPrintable(err);
+    EXPECT_EQ(p.exitCode(), 0) << qPrintable(err);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Two sessions in one process (every package loaded, registered, finalized
+// and unloaded, twice): the second starts from what the first left, and
+// the host must have kept nothing of a package that went, so the second
+// session's report is the first one's.
+TEST(Journey, TheHostLoadsAndUnloadsEveryPackageTwiceInOneProcess)
+{
+    const QString once = hostReport({});
+    ASSERT_TRUE(once.startsWith(QStringLiteral("Packages: "))) << qPrintable(once);
+    EXPECT_EQ(hostReport({QStringLiteral("--repeat"), QStringLiteral("2")}), once);
 }
 
 } // namespace

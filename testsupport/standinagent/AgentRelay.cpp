@@ -282,6 +282,9 @@ public:
         std::lock_guard w(writeMutex_);
         const QByteArray bytes = (attached_ > 0 ? continuedRun(request) : request).toUtf8() + '\n';
         static const QRegularExpression exitRequest(QStringLiteral("^\\d*-gdb-exit(\\s.*)?$"));
+        // Only a debugger still running when asked ends by our request;
+        // asked before the write, as one may end at once on the request.
+        const bool asksExit = exitRequest.match(request).hasMatch() && reap(false).isEmpty();
         qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(in_, bytes.constData() + done, size_t(bytes.size() - done));
@@ -293,8 +296,7 @@ public:
             }
             done += n;
         }
-        // Only a debugger still running when asked ends by our request.
-        if (exitRequest.match(request).hasMatch() && reap(false).isEmpty()) exitAsked_ = true;
+        if (asksExit) exitAsked_ = true;
         return true;
     }
 

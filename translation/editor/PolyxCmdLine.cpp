@@ -1,7 +1,7 @@
 // Parsing the workspace's command line and writing the batch log.
 #include "translationkernel/PolyxCmdLine.h"
 
-#include "translationkernel/PolyxMainForm.h"
+#include "translationkernel/PolyxQDKException.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,6 +4,7 @@
 #include "translationkernel/PolyxCmdLine.h"
 #include "translationkernel/PolyxMainForm.h"
 #include "translationkernel/PolyxProjectPage.h"
+#include "translationkernel/PolyxStrs.h"
 #include "translationkernel/PolyxWorkspace.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextStream>

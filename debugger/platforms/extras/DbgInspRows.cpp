@@ -105,7 +105,7 @@ struct TDebugInspectorPrivate {
         const char *name = nullptr, *type = nullptr, *value = nullptr;
         std::uint32_t flags = 0;
         std::int32_t error = 0;
-        const DbkResult r = K->getProperty(Index, name, type, value, flags, error);
+        const DbkResult r = DbkInspectProperty(K, Index, name, type, value, flags, error);
         if (IsDeferred(r)) return waitFetch(W, DeferredApiNum(r), dbkApiGetProperty, &Row);
         if (!IsOk(r) || error != 0) return false;
         Row.Name = DbkText(name);
@@ -120,7 +120,7 @@ struct TDebugInspectorPrivate {
         const char *name = nullptr, *type = nullptr, *value = nullptr;
         std::uint32_t flags = 0;
         std::int32_t error = 0;
-        if (!IsOk(K->getMeth(Index, name, type, value, Row.Address, flags, error)) || error != 0) return false;
+        if (!IsOk(DbkInspectMethod(K, Index, name, type, value, Row.Address, flags, error)) || error != 0) return false;
         Row.Name = DbkText(name);
         Row.Type = DbkText(type);
         Row.Value = DbkText(value);

@@ -221,8 +221,8 @@ TAncestorInfo TDebuggerExpressionInspector::GetAncestorInfo(std::int32_t Index)
     if (!a.AncestorInitialized && FDbkInspect) {
         const char* name = nullptr;
         TAncestorInfo read;
-        if (FDbkInspect->getBaseInfo(Index, name, read.MemberStart, read.MemberCount, read.MethodStart,
-                                     read.MethodCount, read.PropertyStart, read.PropertyCount) == DBK_OK) {
+        if (DbkInspectBaseInfo(FDbkInspect.get(), Index, name, read.MemberStart, read.MemberCount, read.MethodStart,
+                               read.MethodCount, read.PropertyStart, read.PropertyCount) == DBK_OK) {
             read.AncestorName = DbkText(name);
             // A negative count contributes nothing.
             read.MemberCount = std::max(read.MemberCount, 0);

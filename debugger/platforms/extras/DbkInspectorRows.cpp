@@ -188,10 +188,10 @@ TOTAEvaluateResult FetchInspectorRow(const TRowContext& Context, std::int32_t Ty
             fillRow(Row, DbkText(name), DbkText(value), DbkText(type), address, flags, error != 0);
         }
     } else if (Type == imtMethod) {
-        k->getMeth(KernelIndex, name, type, value, address, flags, error);
+        DbkInspectMethod(k, KernelIndex, name, type, value, address, flags, error);
         fillRow(Row, DbkText(name), DbkText(value), DbkText(type), address, flags, error != 0);
     } else {
-        const DbkResult r = k->getProperty(KernelIndex, name, type, value, flags, error);
+        const DbkResult r = DbkInspectProperty(k, KernelIndex, name, type, value, flags, error);
         if (!IsOk(r)) return erError; // failed or deferred: the row stays unread
         fillRow(Row, DbkText(name), DbkText(value), DbkText(type), DbkProcAddr_t{}, flags, error != 0);
     }

@@ -62,25 +62,20 @@ public:
     DbkResult setInspectRange(std::int32_t, std::int32_t) override { return DBK_OK; }
     DbkResult inspectRangeStartIndex(std::int32_t&) override { return DBK_OK; }
     DbkResult objectSourcePos(DbkCodePos_t&) override { return DBK_OK; }
-    DbkResult getBaseInfo(std::int32_t, const char*& Name, std::int32_t& MemberStart, std::int32_t& MemberCount,
-                          std::int32_t& MethodStart, std::int32_t& MethodCount, std::int32_t& PropertyStart,
-                          std::int32_t& PropertyCount) override
+    DbkResult getBaseInfo(std::int32_t, const char*& Name) override
     {
         Name = "";
-        MemberStart = MemberCount = MethodStart = MethodCount = PropertyStart = PropertyCount = 0;
         return DBK_OK;
     }
     DbkResult getMember(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
                         DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& VarType,
                         std::int32_t& Result) override;
-    DbkResult getProperty(std::int32_t, const char*&, const char*&, const char*&, std::uint32_t&,
-                          std::int32_t& Result) override
+    DbkResult getProperty(std::int32_t, const char*&, const char*&, const char*&, std::int32_t& Result) override
     {
         Result = 1;
         return DBK_OK;
     }
-    DbkResult getMeth(std::int32_t, const char*&, const char*&, const char*&, DbkProcAddr_t&, std::uint32_t&,
-                      std::int32_t& Result) override
+    DbkResult getMeth(std::int32_t, const char*&, const char*&, std::int32_t& Result) override
     {
         Result = 1;
         return DBK_OK;

@@ -3,6 +3,7 @@
 #include "ornithworkbench/OrnithProject.h"
 
 #include "hostcore/Folders.h"
+#include "hostdesign/BuildConfigurationsFile.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectModules.h"
 #include "hostdesign/RegistrationHandles.h"
@@ -37,15 +38,8 @@ void saveFileItems(TBaseOrnithProject& project, WriteEntries entries)
     file->AddMetadata(QStringLiteral("MainSource"), QStringLiteral("MainSource"));
     file->EndItem();
     entries(*file);
-    if (auto configs = Supports<IProjectBuildConfigurations>(IPtr<IInterface>(static_cast<IOTAProject*>(&project)))) {
-        int n = 0;
-        for (TBuildConfiguration* c : configs->Configurations()) {
-            file->StartItem(QStringLiteral("BuildConfiguration"), c->Name());
-            file->AddMetadata(QStringLiteral("Key"), c->Parent() ? QStringLiteral("Cfg_%1").arg(++n) : c->Name());
-            if (c->Parent()) file->AddMetadata(QStringLiteral("CfgParent"), c->Parent()->Name());
-            file->EndItem();
-        }
-    }
+    if (Supports<IProjectBuildConfigurations>(IPtr<IInterface>(static_cast<IOTAProject*>(&project))))
+        SaveBuildConfigurations(project, *file);
 }
 
 void loadFileItems(TBaseOrnithProject& project)

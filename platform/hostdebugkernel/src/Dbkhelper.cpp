@@ -76,3 +76,40 @@ QString DbkText(const char* Utf8)
 {
     return Utf8 ? QString::fromUtf8(Utf8) : QString();
 }
+
+namespace {
+
+IPtr<IDbkInspectDetails> inspectDetails(IDbkInspect* Inspector) { return Supports<IDbkInspectDetails>(Inspector); }
+
+} // namespace
+
+DbkResult DbkInspectBaseInfo(IDbkInspect* Inspector, std::int32_t Index, const char*& Name,
+                             std::int32_t& MemberStart, std::int32_t& MemberCount, std::int32_t& MethodStart,
+                             std::int32_t& MethodCount, std::int32_t& PropertyStart, std::int32_t& PropertyCount)
+{
+    if (const auto details = inspectDetails(Inspector))
+        return details->getBaseRanges(Index, Name, MemberStart, MemberCount, MethodStart, MethodCount, PropertyStart,
+                                      PropertyCount);
+    MemberStart = MemberCount = MethodStart = MethodCount = PropertyStart = PropertyCount = 0;
+    return Inspector ? Inspector->getBaseInfo(Index, Name) : DbkErrorCode(dbkErrInspector);
+}
+
+DbkResult DbkInspectProperty(IDbkInspect* Inspector, std::int32_t Index, const char*& Name, const char*& Type,
+                             const char*& Value, std::uint32_t& Flags, std::int32_t& Result)
+{
+    if (const auto details = inspectDetails(Inspector))
+        return details->getPropertyDetails(Index, Name, Type, Value, Flags, Result);
+    Flags = 0;
+    return Inspector ? Inspector->getProperty(Index, Name, Type, Value, Result) : DbkErrorCode(dbkErrInspector);
+}
+
+DbkResult DbkInspectMethod(IDbkInspect* Inspector, std::int32_t Index, const char*& Name, const char*& Type,
+                           const char*& Value, DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& Result)
+{
+    if (const auto details = inspectDetails(Inspector))
+        return details->getMethDetails(Index, Name, Type, Value, Address, Flags, Result);
+    Value = "";
+    Address = {};
+    Flags = 0;
+    return Inspector ? Inspector->getMeth(Index, Name, Type, Result) : DbkErrorCode(dbkErrInspector);
+}

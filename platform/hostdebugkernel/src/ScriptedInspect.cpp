@@ -103,10 +103,40 @@ DbkResult TScriptedInspect::inspectRangeStartIndex(std::int32_t& Index)
     return deleted_ ? kScriptFailed : DBK_OK;
 }
 
-DbkResult TScriptedInspect::getBaseInfo(std::int32_t Index, const char*& Name, std::int32_t& MemberStart,
-                                        std::int32_t& MemberCount, std::int32_t& MethodStart,
-                                        std::int32_t& MethodCount, std::int32_t& PropertyStart,
-                                        std::int32_t& PropertyCount)
+HResult TScriptedInspect::QueryInterface(const TGUID& iid, void** obj)
+{
+    if (iid == IDbkInspectDetails::IID && script_->WithoutDetails) {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    return kx::detail::queryChains<TScriptedInspect, IDbkInspect, IDbkInspectDetails>(this, iid, obj);
+}
+
+DbkResult TScriptedInspect::getBaseInfo(std::int32_t Index, const char*& Name)
+{
+    std::int32_t start = 0, count = 0;
+    return getBaseRanges(Index, Name, start, count, start, count, start, count);
+}
+
+DbkResult TScriptedInspect::getProperty(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
+                                        std::int32_t& Result)
+{
+    std::uint32_t flags = 0;
+    return getPropertyDetails(Index, Name, Type, Value, flags, Result);
+}
+
+DbkResult TScriptedInspect::getMeth(std::int32_t Index, const char*& Name, const char*& Type, std::int32_t& Result)
+{
+    const char* value = nullptr;
+    DbkProcAddr_t address;
+    std::uint32_t flags = 0;
+    return getMethDetails(Index, Name, Type, value, address, flags, Result);
+}
+
+DbkResult TScriptedInspect::getBaseRanges(std::int32_t Index, const char*& Name, std::int32_t& MemberStart,
+                                          std::int32_t& MemberCount, std::int32_t& MethodStart,
+                                          std::int32_t& MethodCount, std::int32_t& PropertyStart,
+                                          std::int32_t& PropertyCount)
 {
     if (deleted_ || Index < 0 || Index >= static_cast<std::int32_t>(script_->Bases.size())) return kScriptFailed;
     const TScriptBase& b = script_->Bases[static_cast<std::size_t>(Index)];
@@ -161,8 +191,8 @@ DbkResult TScriptedInspect::getMember(std::int32_t Index, const char*& Name, con
     return DBK_OK;
 }
 
-DbkResult TScriptedInspect::getProperty(std::int32_t Index, const char*& Name, const char*& Type,
-                                        const char*& Value, std::uint32_t& Flags, std::int32_t& Result)
+DbkResult TScriptedInspect::getPropertyDetails(std::int32_t Index, const char*& Name, const char*& Type,
+                                               const char*& Value, std::uint32_t& Flags, std::int32_t& Result)
 {
     log_->PropertyIndexes << Index;
     Name = Type = Value = "";
@@ -183,8 +213,9 @@ DbkResult TScriptedInspect::getProperty(std::int32_t Index, const char*& Name, c
     return DBK_OK;
 }
 
-DbkResult TScriptedInspect::getMeth(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
-                                    DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& Result)
+DbkResult TScriptedInspect::getMethDetails(std::int32_t Index, const char*& Name, const char*& Type,
+                                           const char*& Value, DbkProcAddr_t& Address, std::uint32_t& Flags,
+                                           std::int32_t& Result)
 {
     log_->MethodIndexes << Index;
     Name = Type = Value = "";

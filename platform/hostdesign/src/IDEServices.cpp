@@ -7,6 +7,7 @@
 #include "hostcore/Settings.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/FrameworkServices.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/HostProgress.h"
 #include "hostdesign/MainMenu.h"
@@ -374,6 +375,9 @@ void resetIDEServices()
     Comprgrs::ProgressMonitor()->Reset();
     services()->reset();
     resetPersonalityServices();
+    // The frameworks personalities added: their names may be a package's
+    // own text, which goes with its code.  A new session adds them again.
+    clearFrameworks();
     gAvailable = true;
 }
 

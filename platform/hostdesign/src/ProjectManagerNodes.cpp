@@ -2,6 +2,10 @@
 #include "hostdesign/ProjectManagerNodes.h"
 
 #include "hostdesign/DocumentModules.h"
+#include "hostdesign/PlatformSDKAPI.h"
+#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/RemoteProfileAPI.h"
+#include "hostdesign/ToolsAPI.h"
 #include "hostdesign/ProjectDocuments.h"
 #include "hostdesign/ProjectModel.h"
 #include "rtl/Paths.h"
@@ -310,6 +314,21 @@ bool projectRemoveItem(TConfigurableProject* project, const QString& fileName)
     QDomElement e = item.Element();
     e.parentNode().removeChild(e);
     project->RemoveFile(item.Include());
+    return true;
+}
+
+bool projectPlatformProperties(const IPtr<IOTAProject>& project, const QString& platform)
+{
+    const auto sdks = Supports<IOTAPlatformSDKServices>(KestrixIDEServices());
+    const auto platforms = Supports<IOTAProjectPlatforms>(project);
+    if (!sdks || !platforms) return false;
+    QString sdk = platforms->GetSDK(platform);
+    IPtr<IOTARemoteProfile> profile;
+    if (const auto profiles = Supports<IOTARemoteProfileServices>(KestrixIDEServices()))
+        if (const QString name = platforms->GetProfile(platform); !name.isEmpty()) profile = profiles->GetProfile(name);
+    if (!sdks->ShowPlatformPropertiesDialog(project, platform, sdk, profile)) return false;
+    platforms->SetSDK(platform, sdk);
+    platforms->SetProfile(platform, profile ? profile->GetName() : QString());
     return true;
 }
 

@@ -82,7 +82,10 @@ void makeStandardBars()
 
 TToolBar* HostToolBar(const QString& Name)
 {
-    if (bars().isEmpty()) makeStandardBars();
+    // The standard bars belong to the application object: once it has
+    // destroyed its components (the host's shutdown), the next session gets
+    // new ones.
+    if (!bars().value(QStringLiteral("debugtoolbar"))) makeStandardBars();
     return bars().value(Name.toLower()).data();
 }
 

@@ -1,6 +1,7 @@
 // The host's Pascal project base classes and file entries.
 #include "ornithhostcore/BaseOrnithProject.h"
 
+#include "hostdesign/BuildConfigurationsFile.h"
 #include "hostdesign/ProjectModules.h"
 
 #include <QFile>
@@ -68,6 +69,7 @@ void TBaseOrnithProject::Initialize(const TProjectDocument* Document)
         SetApplicationType(recorded);
     }
     projectFile_.reset();
+    for (const QString& line : LoadBuildConfigurations(*this, Document->Root())) AddWarning(line);
     readMainSource();
     if (auto twin = Supports<IProjectListUpdater>(GetModuleIntf())) twin->LoadFileInfo();
     SetModified(false);

@@ -258,20 +258,33 @@ TEST_F(RemoteOpsBasicTest, ACancelledFormAndAFailedConnectionFailTheRun)
     const OTAProfile p = profile(mgr, "lin", "Linux64", agent->port());
     QList<bool> afterRun;
     EventHandler h(TRemoteProfileManager::Events().AfterRun, [&](bool ok, const OTAProfile&) { afterRun << ok; });
+    // Every failed run answers pid 0, whatever the caller held before.
+    int pid = 4711;
+    QString commandFile;
     kx::setProgressFormCancel(true);
     QString error;
-    EXPECT_FALSE(mgr.Run(p, "/usr/bin", "true", "", "", "", {}, "", error, nullptr));
+    EXPECT_FALSE(mgr.Run(p, "/usr/bin", "true", "", "", "", {}, "", error, pid, commandFile, nullptr));
     kx::setProgressFormCancel(false);
+    EXPECT_EQ(pid, 0);
 
     // A closed port: no form, no client of an earlier run, the failure text.
     kxtest::RefusingPort closed;
     const OTAProfile gone = profile(mgr, "gone", "OSX64", closed.port());
     const int shown = kx::progressFormShowCount();
-    EXPECT_FALSE(mgr.Run(gone, "/usr/bin", "true", "", "", "", {}, "", error, nullptr));
+    pid = 4711;
+    EXPECT_FALSE(mgr.Run(gone, "/usr/bin", "true", "", "", "", {}, "", error, pid, commandFile, nullptr));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(pid, 0);
     EXPECT_EQ(kx::progressFormShowCount(), shown);
     EXPECT_FALSE(mgr.RunClient());
-    EXPECT_EQ(afterRun, (QList<bool>{false, false}));
+
+    // Run directly, without the form, of a program the agent cannot start.
+    const OTAProfile droid = profile(mgr, "droid", "Android", agent->port());
+    pid = 4711;
+    EXPECT_FALSE(mgr.Run(droid, "/nonexistent", "nothing-here", "", "", "", {}, "", error, pid, commandFile, nullptr));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(pid, 0);
+    EXPECT_EQ(afterRun, (QList<bool>{false, false, false}));
     expectFrameClosed(mgr, gone);
 }
 

@@ -91,7 +91,11 @@ TEST_F(TransferTest, PullOfAMacSDKIntoTheCache)
     TRemoteProfileManager mgr(nullptr);
     const OTAProfile p = profile(mgr, "mac", "OSX64", agent->port());
     const QString cache = dir_.filePath("cache/MacOSX14.2.sdk");
-    mgr.SetPlatformSDK(MacSDK(remote, cache));
+    // The SDK as the SDK service hands it out: its common view, which
+    // answers no paths of its own.
+    const IPtr<IOTAPlatformSDK> common = TPlatformSDK::FromInterface(MacSDK(remote, cache))->CommonView();
+    ASSERT_TRUE(common->GetPaths().isEmpty());
+    mgr.SetPlatformSDK(common);
     Recorder rec;
     ASSERT_TRUE(mgr.GetProfileFiles(p, focNeverOverwrite, nullptr, rec.callback())) << qPrintable(rec.all());
     EXPECT_EQ(rec.statuses(optError), QStringList()) << qPrintable(rec.all());
@@ -146,7 +150,8 @@ TEST_F(TransferTest, PullOfALinuxSDKCutsTheGccVersion)
     sdk->SetSystemRoot(cache);
     sdk->SetPaths({PathItem(remote + "/usr/lib/gcc/x86_64-linux-gnu/%GCCVERSION%/include", "*", false, rpptInclude),
                    PathItem(remote + "/usr/include", "*.h", false, rpptInclude)});
-    mgr.SetPlatformSDK(IPtr<IOTAPlatformSDK>(sdk));
+    // The common view, as the SDK service hands it out.
+    mgr.SetPlatformSDK(TPlatformSDK::FromInterface(sdk)->CommonView());
     Recorder rec;
     ASSERT_TRUE(mgr.GetProfileFiles(p, focOverwriteAlways, nullptr, rec.callback()));
     EXPECT_EQ(rec.statuses(optError), QStringList()) << qPrintable(rec.all());

@@ -185,4 +185,29 @@ TEST_F(ChooseProfileTest, ImportKeepsTheFileDialogOpenForAnotherPlatform)
     EXPECT_TRUE(QFile::exists(GetProfileFileName("linux")));
 }
 
+TEST_F(ChooseProfileTest, WithoutAPlatformImportTakesAProfileOfAnyPlatform)
+{
+    // Asked for no platform, the file's platform cannot equal the empty
+    // name: a profile of any platform is taken, a file that names none is
+    // still refused silently.
+    TRemoteProfileManager& mgr = *RemoteProfileMgr();
+    TRemoteProfileManager::SaveProfileFile(dir_.filePath("maconly.profile"), "maconly", "OSX64", "m.example", 64211,
+                                           {}, {}, {}, {}, {}, {});
+    WriteFile(dir_.filePath("none.profile"), "garbage");
+    QStringList shown;
+    scriptPopup([&](TChooseProfileDialog* d) {
+        kx::DialogScript::pushText(dir_.filePath("none.profile"));
+        kx::DialogScript::pushText(dir_.filePath("maconly.profile"));
+        d->ImportButton->click();
+        shown = lines(d);
+        d->SelectItem(int(shown.indexOf(QRegularExpression("^maconly .*"))));
+    });
+    const OTAProfile chosen = ShowProfileSelectorFunc(QString(), &mgr);
+    EXPECT_EQ(asked(kx::DialogKind::OpenFile).size(), 2);
+    EXPECT_TRUE(asked(kx::DialogKind::Message).isEmpty());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->GetName(), "maconly");
+    EXPECT_EQ(chosen->GetPlatformName(), "OSX64");
+}
+
 } // namespace

@@ -2,7 +2,8 @@
 // items' paths: between two values the lists and collections that the
 // first lies in and the second does not are closed, a new collection item
 // is opened where the item index changes, and the ones the second lies in
-// are opened.
+// are opened.  The spelled markers so made are turned into the listed ones
+// that the walker gives and the notes keep.
 #include "formfiletranslator/PolyxFormMarkers.h"
 
 #include "formfiletranslator/PolyxOFMIds.h"
@@ -25,8 +26,7 @@ struct MarkerValue {
     std::vector<MarkerLevel> levels;
     QString tail;        // the property name after the last index
     bool indexOnly = false;
-    bool binary = false; // "{" before the value
-    bool binaryEnd = false;
+    bool binary = false; // "{" before the value, "}" behind it
     bool empty = false;
     QString open, close; // as the item had them
 };
@@ -38,8 +38,9 @@ MarkerValue describeValue(const IPtr<IPolyxFormNotesItem>& item)
     const QString prop = id.mid(GetFullObjectName(id).size());
     v.open = item->GetOpen();
     v.close = item->GetClose();
+    // Both forms give binary data its "{" (the listed one may lose its "}"
+    // to a list's ")").
     v.binary = v.open.endsWith(QLatin1Char('{'));
-    v.binaryEnd = v.close.startsWith(QLatin1Char('}'));
     v.empty = item->GetOrigText().isEmpty() && item->GetXlatText().isEmpty();
     qsizetype nameStart = 0;
     for (qsizetype i = 0; i < prop.size(); ++i) {
@@ -56,17 +57,49 @@ MarkerValue describeValue(const IPtr<IPolyxFormNotesItem>& item)
     return v;
 }
 
+QString textOf(const IPtr<IPolyxFormNotesItem>& item)
+{
+    const QString orig = item->GetOrigText();
+    return orig.isEmpty() ? item->GetXlatText() : orig;
+}
+
 } // namespace
 
-void RepairFormMarkers(const std::vector<IPtr<IPolyxFormNotesItem>>& items)
+QStringList FormMarkerWords(const QString& s)
+{
+    QStringList r;
+    for (qsizetype i = 0; i < s.size();) {
+        if (QStringView(s).mid(i, 4) == QLatin1String("item")) {
+            r << QStringLiteral("item");
+            i += 4;
+        } else if (QStringView(s).mid(i, 3) == QLatin1String("end")) {
+            r << QStringLiteral("end");
+            i += 3;
+        } else {
+            r << s.mid(i, 1);
+            ++i;
+        }
+    }
+    return r;
+}
+
+std::vector<FormMarkers> SpelledFormMarkers(const std::vector<IPtr<IPolyxFormNotesItem>>& items)
 {
     std::vector<MarkerValue> values;
     values.reserve(items.size());
     for (const IPtr<IPolyxFormNotesItem>& item : items) values.push_back(describeValue(item));
 
     // What each list or collection is: the paths tell for all but those
-    // holding only index-only values; for those the markers do ("item" or
-    // "end" next to the value, or an empty collection item).
+    // holding only index-only values; for those the markers do, in either
+    // form: an Open that ends with "item" or whose last "(" or "<" is a "<"
+    // (the last opening before the value is a collection's), a Close that
+    // starts with "end" (the first closing after it is a collection
+    // item's), or an empty value (an empty collection item).  Binary data
+    // is a list element.
+    const auto opensCollection = [](const QString& open) {
+        const qsizetype list = open.lastIndexOf(QLatin1Char('('));
+        return open.endsWith(QLatin1String("item")) || open.lastIndexOf(QLatin1Char('<')) > list;
+    };
     QHash<QString, MarkerKind> kinds;
     QHash<QString, MarkerKind> hints;
     for (const MarkerValue& v : values)
@@ -78,8 +111,7 @@ void RepairFormMarkers(const std::vector<IPtr<IPolyxFormNotesItem>>& items)
                 kinds[key] = v.levels[j + 1].named ? MarkerKind::Collection : MarkerKind::List;
             } else if (!v.tail.isEmpty()) {
                 kinds[key] = MarkerKind::Collection;
-            } else if (v.open.endsWith(QLatin1String("item")) || v.close.startsWith(QLatin1String("end")) ||
-                       (v.empty && !v.binary)) {
+            } else if (!v.binary && (opensCollection(v.open) || v.close.startsWith(QLatin1String("end")) || v.empty)) {
                 hints[key] = MarkerKind::Collection;
             }
         }
@@ -120,10 +152,51 @@ void RepairFormMarkers(const std::vector<IPtr<IPolyxFormNotesItem>>& items)
                                                                           : QStringLiteral("(");
     }
     if (!values.empty()) closeDown(values.size() - 1, 0);
+    std::vector<FormMarkers> r(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        r[i].open = opens[i] + (values[i].binary ? QStringLiteral("{") : QString());
+        r[i].close = (values[i].binary ? QStringLiteral("}") : QString()) + closes[i];
+    }
+    return r;
+}
+
+FormMarkers ListedFormMarkers::next(const QString& id, const QString& text, const FormMarkers& spelled)
+{
+    // An order value: an index-only value with a text that opens its
+    // collection item.  An empty list or collection ("()", "<>") is listed
+    // after its own Open was cleared.
+    QStringList opens = FormMarkerWords(spelled.open);
+    const bool order = id.endsWith(QLatin1Char(']')) && !text.isEmpty() && !opens.isEmpty()
+                       && opens.constLast() == QLatin1String("item");
+    if (order) opens.removeLast();
+    FormMarkers r;
+    r.open = pending_;
+    for (const QString& w : opens) {
+        if (w == QLatin1String("item"))
+            r.open += w;
+        else
+            r.open = w;
+    }
+    if (text == QLatin1String("()") || text == QLatin1String("<>")) r.open.clear();
+    for (const QString& w : FormMarkerWords(spelled.close)) {
+        if (w == QLatin1String("end") || w == QLatin1String(">"))
+            r.close += w;
+        else
+            r.close = w;
+    }
+    // The item's "item" stays pending after its order value until the
+    // item's first value, or the collection's end.
+    pending_ = order && !spelled.close.contains(QLatin1Char('>')) ? r.open + QStringLiteral("item") : QString();
+    return r;
+}
+
+void RepairFormMarkers(const std::vector<IPtr<IPolyxFormNotesItem>>& items)
+{
+    const std::vector<FormMarkers> spelled = SpelledFormMarkers(items);
+    ListedFormMarkers listed;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const QString open = opens[i] + (values[i].binary ? QStringLiteral("{") : QString());
-        const QString close = (values[i].binaryEnd ? QStringLiteral("}") : QString()) + closes[i];
-        if (items[i]->GetOpen() != open) items[i]->SetOpen(open);
-        if (items[i]->GetClose() != close) items[i]->SetClose(close);
+        const FormMarkers m = listed.next(items[i]->GetID(), textOf(items[i]), spelled[i]);
+        if (items[i]->GetOpen() != m.open) items[i]->SetOpen(m.open);
+        if (items[i]->GetClose() != m.close) items[i]->SetClose(m.close);
     }
 }

@@ -2,7 +2,11 @@
 // of every component, named by the path of components and properties, with
 // the value in form-text notation and the punctuation of lists ("(" ")"),
 // collections ("<" "item" "end" ">") and binary data ("{" "}") around it.
+// The walk spells each marker once, where it stands; the items are then
+// given the listed form (PolyxFormMarkers.h).
 #include "formfiletranslator/PolyxFormUtils.h"
+
+#include "formfiletranslator/PolyxFormMarkers.h"
 
 #include "rtl/BinaryFormReader.h"
 
@@ -287,4 +291,11 @@ void TPolyxFormStream::GetData(TPolyxStringObjectList& list)
     qsizetype pos = 0;
     ReadResHeader(content_, pos);
     FormWalker(content_, pos, list).run();
+    ListedFormMarkers listed;
+    for (int i = 0; i < list.Count(); ++i) {
+        auto* d = static_cast<TPolyxFormDataString*>(list.Objects(i));
+        const FormMarkers m = listed.next(list.Strings(i), d->OrigText, {d->Open, d->Close});
+        d->Open = m.open;
+        d->Close = m.close;
+    }
 }

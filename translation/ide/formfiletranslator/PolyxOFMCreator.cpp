@@ -4,8 +4,10 @@
 // pieces), converts it into a form resource and writes the translated form.
 #include "formfiletranslator/PolyxOFMCreator.h"
 
+#include "formfiletranslator/PolyxFormMarkers.h"
 #include "formfiletranslator/PolyxFormNotes.h"
 #include "formfiletranslator/PolyxFormUtils.h"
+#include "formfiletranslator/PolyxOFMIds.h"
 
 #include "translationkernel/PolyxCommon.h"
 #include "translationkernel/PolyxStrs.h"
@@ -67,26 +69,6 @@ PropertyPath parsePropertyPath(const QString& path)
     return r;
 }
 
-// The markers of an item split into their tokens: "item" and "end" as
-// words, every other character alone.
-QStringList markerWords(const QString& s)
-{
-    QStringList r;
-    for (qsizetype i = 0; i < s.size();) {
-        if (s.mid(i, 4) == QLatin1String("item")) {
-            r << QStringLiteral("item");
-            i += 4;
-        } else if (s.mid(i, 3) == QLatin1String("end")) {
-            r << QStringLiteral("end");
-            i += 3;
-        } else {
-            r << s.mid(i, 1);
-            ++i;
-        }
-    }
-    return r;
-}
-
 QString removeCollectionPrefixes(QString cls) { return cls.remove(QStringLiteral("C:")); }
 
 QString cutIntoPieces(const QString& s, int size, const QString& joint)
@@ -96,7 +78,8 @@ QString cutIntoPieces(const QString& s, int size, const QString& joint)
     return pieces.join(joint);
 }
 
-// The form text of the items.  Lists and collections follow the markers:
+// The form text of the items.  Lists and collections follow the spelled
+// markers (PolyxFormMarkers.h):
 // "(" and "<" open a list or collection, named by the property path's name
 // of that level when it opens in a component or a collection item, "item"
 // opens a collection item, and ")", "end" and ">" close them; a value
@@ -106,7 +89,7 @@ class FormTextBuilder {
 public:
     explicit FormTextBuilder(bool original) : original_(original) { }
 
-    void add(const IPtr<IPolyxFormNotesItem>& item)
+    void add(const IPtr<IPolyxFormNotesItem>& item, const FormMarkers& markers)
     {
         const QString id = item->GetID();
         const QString value = original_ ? item->GetOrigText() : item->GetXlatText();
@@ -128,8 +111,8 @@ public:
             depth_ = k;
             return;
         }
-        const QString open = item->GetOpen();
-        const QString close = item->GetClose();
+        const QString& open = markers.open;
+        const QString& close = markers.close;
         // Empty binary data is written as such ("{ }"), not dropped.
         const bool emptyData = open.endsWith(QLatin1Char('{')) && item->GetOrigText().isEmpty();
         const bool skipValue = value.isEmpty() && !prop.endsWith(QLatin1Char(']')) && !emptyData;
@@ -217,7 +200,7 @@ private:
             line += w;
         };
         bool binary = false;
-        for (const QString& t : markerWords(open)) {
+        for (const QString& t : FormMarkerWords(open)) {
             if (t == QLatin1String("(") || t == QLatin1String("<")) {
                 const std::size_t level = stack_.size();
                 // Named where it opens in the component or a collection
@@ -260,7 +243,7 @@ private:
         } else if (!skipValue) {
             word(path.tail.toUtf8() + " = " + data);
         }
-        for (const QString& t : markerWords(close)) {
+        for (const QString& t : FormMarkerWords(close)) {
             if (t == QLatin1String(")")) {
                 word(")");
                 if (!stack_.empty() && stack_.back().kind == Kind::List) stack_.pop_back();
@@ -298,10 +281,22 @@ TPolyxCreator::~TPolyxCreator() = default;
 
 QByteArray TPolyxCreator::GenerateFormText(const std::vector<IPtr<IPolyxFormNotesItem>>& items, bool original)
 {
+    std::vector<IPtr<IPolyxFormNotesItem>> written;
+    for (const IPtr<IPolyxFormNotesItem>& item : items)
+        if (item->GetOrder() != -1 && item->GetStatus() != rsUnused) written.push_back(item);
+    // The markers are spelled from the paths, a component at a time, so
+    // notes in either form give the same text.
     FormTextBuilder builder(original);
-    for (const IPtr<IPolyxFormNotesItem>& item : items) {
-        if (item->GetOrder() == -1 || item->GetStatus() == rsUnused) continue;
-        builder.add(item);
+    for (std::size_t from = 0; from < written.size();) {
+        const QString object = GetFullObjectName(written[from]->GetID());
+        std::size_t to = from + 1;
+        while (to < written.size() && GetFullObjectName(written[to]->GetID()).compare(object, Qt::CaseInsensitive) == 0)
+            ++to;
+        const std::vector<IPtr<IPolyxFormNotesItem>> run(written.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         written.begin() + static_cast<std::ptrdiff_t>(to));
+        const std::vector<FormMarkers> markers = SpelledFormMarkers(run);
+        for (std::size_t i = 0; i < run.size(); ++i) builder.add(run[i], markers[i]);
+        from = to;
     }
     return builder.finish();
 }

@@ -4,6 +4,7 @@
 #include "InspectorFixture.h"
 
 #include "debuggerextras/DbkInspector.h"
+#include "hostdebugkernel/Dbkhelper.h"
 
 #include "kxtest/QtPrinters.h"
 
@@ -494,4 +495,61 @@ TEST_F(ExprInspectorModel, SubInspectorsOnDemandWithoutPrefetchAndAncestorViewRo
     EXPECT_EQ(view->GetAddress(), 0u);
     EXPECT_EQ(view->AddNotifier(nullptr), -1);
     EXPECT_EQ(Log->OutOfRange, 0);
+}
+
+TEST_F(ExprInspectorModel, ExtraValuesComeFromTheDetailsInterfaceWhenTheKernelInspectorAnswersIt)
+{
+    // TBase contributes the first data member; a property with flags, a
+    // method with a value and an address.
+    const auto script = [](bool withoutDetails) {
+        auto s = Record("obj", 2);
+        s->WithoutDetails = withoutDetails;
+        TScriptBase base;
+        base.Name = "TBase";
+        base.Count[0] = 1;
+        s->Bases.push_back(base);
+        s->Members[2].push_back(Member("Prop", "int", "7", 0x1));
+        TScriptMember m = Member("Run", "procedure", "@Run");
+        m.Address = MakeDbkAddr(0x4010, dbkAddrForm64);
+        s->Members[1].push_back(m);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        bool withoutDetails;
+        int dataRows;                 // a group row for TBase only with its ranges
+        TExpressionInspectorMemberFlags propertyFlags;
+        const char* methodValue;
+        std::uint64_t methodAddress;
+    };
+    const Case cases[] = {
+        {"with details", false, 2, 4u, "@Run", 0x4010},
+        {"IDbkInspect alone", true, 2, 0u, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kernel->Expressions["obj"] = script(c.withoutDetails);
+        TOTAEvaluateResult r = erError;
+        auto insp = Inspect("obj", r);
+        ASSERT_EQ(r, erOK);
+        ASSERT_EQ(insp->GetMemberCount(imtData), c.dataRows);
+        if (c.withoutDetails) {
+            // No ranges: the ancestor contributes nothing, rows map one to one.
+            EXPECT_EQ(insp->KernelIndexOfRow(imtData, 0), 0);
+            EXPECT_EQ(insp->GetMemberName(imtData, 0), QStringLiteral("m0"));
+        } else {
+            EXPECT_EQ(insp->KernelIndexOfRow(imtData, 0), -1);
+            EXPECT_EQ(insp->GetMemberName(imtData, 1), QStringLiteral("m1"));
+        }
+        ASSERT_EQ(insp->GetMemberCount(imtProperty), 1);
+        EXPECT_EQ(insp->GetMemberName(imtProperty, 0), QStringLiteral("Prop"));
+        EXPECT_EQ(insp->GetMemberValue(imtProperty, 0), QStringLiteral("7"));
+        EXPECT_EQ(insp->GetMemberFlags(imtProperty, 0), c.propertyFlags);
+        ASSERT_EQ(insp->GetMemberCount(imtMethod), 1);
+        EXPECT_EQ(insp->GetMemberName(imtMethod, 0), QStringLiteral("Run"));
+        EXPECT_EQ(insp->GetMemberType(imtMethod, 0), QStringLiteral("procedure"));
+        EXPECT_EQ(insp->GetMemberValue(imtMethod, 0), QString::fromUtf8(c.methodValue));
+        EXPECT_EQ(insp->GetMemberAddress(imtMethod, 0), c.methodAddress);
+        EXPECT_EQ(Log->OutOfRange, 0);
+    }
 }

@@ -27,6 +27,10 @@ namespace CoreProCmd {
 namespace {
 QPointer<TCoreProCommands> gCoreCommands;
 kx::RegistrationHandle gCoreStartup;
+// The Modules view among the debugger manager's self-closing views, when
+// the start-up added it (taken out again at finalization: the entry's text
+// belongs to this package).
+kx::RegistrationHandle gAutoClose;
 int gModulesTabImage = -1;
 
 template <class W>
@@ -302,8 +306,10 @@ void ProductStartup()
 {
     if (gCoreCommands) return;
     ClassExplorerModel::InitializeProjectNotifier();
-    if (!DebugMgr().AutoCloseDebugViews.contains(QStringLiteral("Modules View"), Qt::CaseInsensitive))
+    if (!DebugMgr().AutoCloseDebugViews.contains(QStringLiteral("Modules View"), Qt::CaseInsensitive)) {
         DebugMgr().AutoCloseDebugViews << QStringLiteral("Modules View");
+        gAutoClose = kx::RegistrationHandle([] { DebugMgr().AutoCloseDebugViews.removeAll(QStringLiteral("Modules View")); });
+    }
     auto* c = new TCoreProCommands(Application());
     gCoreCommands = c;
     c->SetHooks();
@@ -332,6 +338,7 @@ void finalization()
     gCoreStartup.reset();
     delete gCoreCommands.data();
     gCoreCommands = nullptr;
+    gAutoClose.reset();
 }
 
 } // namespace CoreProCmd

@@ -5,7 +5,7 @@
 //
 // A refusal is EMSBuildError or EFOpenError naming the file; anything else
 // is a finding.  Checked too: once saved, a project opens again with the
-// same entries, save after save.
+// same entries and build configuration values, save after save.
 #include "ornithworkbench/OrnithProject.h"
 
 #include "hostdesign/ProjectModules.h"
@@ -34,6 +34,16 @@ QStringList entryNames(TBaseOrnithProject* p)
 {
     QStringList r;
     for (const auto& e : p->ContainerList()) r << e->ItemName + QLatin1Char(' ') + e->FileName;
+    // The build configurations with their own values, platforms included.
+    for (TBuildConfiguration* c : p->Configurations()) {
+        QList<TBuildConfiguration*> holders{c};
+        for (const QString& platform : c->Platforms()) holders << c->PlatformConfiguration(platform);
+        for (TBuildConfiguration* h : holders) {
+            QString line = QStringLiteral("config ") + c->Name() + QLatin1Char(' ') + (h == c ? QString() : h->Name());
+            for (const QString& name : h->ValueNames()) line += QLatin1Char(' ') + name + QLatin1Char('=') + h->GetValue(name);
+            r << line;
+        }
+    }
     return r;
 }
 

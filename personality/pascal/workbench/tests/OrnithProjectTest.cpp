@@ -5,6 +5,7 @@
 // damaged or hostile project files.
 #include "ornithworkbench/OrnithProject.h"
 
+#include "hostdesign/MSBuildEval.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectModules.h"
 #include "kxtest/QtPrinters.h"
@@ -358,3 +359,136 @@ TEST_F(OrnithProjectTest, GeneratedConsoleProgramCompilesWithFpc)
 }
 
 } // namespace
+
+// ---- build configurations in the project file -----------------------------------
+
+TEST_F(OrnithProjectTest, BuildConfigurationValuesAreSavedAndReadBack)
+{
+    const QString file = path(QStringLiteral("Cfg1.oproj"));
+    IPtr<IOTAProjectCreator> creator(new TPascalConsoleCreator(file));
+    auto p = CreateMSBProject(creator, sOrnithPersonality, QStringLiteral("Console"), false);
+    ASSERT_TRUE(p);
+    auto configs = Supports<IProjectBuildConfigurations>(p);
+    ASSERT_TRUE(configs);
+    TBuildConfiguration* debug = configs->Configuration(QStringLiteral("Debug"));
+    configs->BaseConfiguration()->SetValue(QStringLiteral("PQC_DebugInformation"), QStringLiteral("0"));
+    configs->BaseConfiguration()->PlatformConfiguration(QStringLiteral("Android"))->SetValue(QStringLiteral("Device"), QStringLiteral("emulator-5554"));
+    debug->SetValue(QStringLiteral("PQC_DebugInformation"), QStringLiteral("2"));
+    debug->SetValue(QStringLiteral("Custom_Styles"), QStringLiteral("a<b>&'c' $(X) 100%"));
+    debug->SetValue(QStringLiteral("PQC_Empty"), QString());
+    debug->PlatformConfiguration(QStringLiteral("Linux64"))->SetBoolean(QStringLiteral("PQC_DebugInfoInExe"), true);
+    // A configuration of the user's, below Debug, with a name that needs
+    // escapes in a condition.
+    auto* cp = dynamic_cast<TConfigurableProject*>(p.get());
+    TBuildConfiguration* profiling = cp->AddConfiguration(QStringLiteral("Pro'filing"), debug);
+    profiling->SetValue(QStringLiteral("PQC_Optimize"), QStringLiteral("true"));
+    base(p)->Save();
+    QString lint;
+    EXPECT_TRUE(wellFormed(file, &lint)) << lint.toStdString();
+
+    auto again = OpenOrnithProject(file);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(base(again)->Warnings().isEmpty()) << base(again)->Warnings().join('\n').toStdString();
+    EXPECT_FALSE(again->GetModified());
+    auto read = Supports<IProjectBuildConfigurations>(again);
+    struct Expect {
+        const char* config;
+        const char* platform;
+        const char* name;
+        const char* value;
+        bool own;
+    };
+    const Expect cases[] = {
+        {"Base", "", "PQC_DebugInformation", "0", true},
+        {"Base", "Android", "Device", "emulator-5554", true},
+        {"Debug", "", "PQC_DebugInformation", "2", true},
+        {"Debug", "", "Custom_Styles", "a<b>&'c' $(X) 100%", true},
+        {"Debug", "", "PQC_Empty", "", true},
+        {"Debug", "Linux64", "PQC_DebugInfoInExe", "true", true},
+        {"Release", "", "PQC_DebugInformation", "0", false},
+        {"Pro'filing", "", "PQC_Optimize", "true", true},
+        {"Pro'filing", "", "PQC_DebugInformation", "2", false},
+    };
+    for (const Expect& e : cases) {
+        SCOPED_TRACE(std::string(e.config) + "/" + e.platform + " " + e.name);
+        TBuildConfiguration* c = read->Configuration(QString::fromUtf8(e.config));
+        ASSERT_TRUE(c);
+        if (*e.platform) c = c->PlatformConfiguration(QString::fromUtf8(e.platform));
+        EXPECT_EQ(c->GetValue(QString::fromUtf8(e.name)), QString::fromUtf8(e.value));
+        EXPECT_EQ(c->HasValue(QString::fromUtf8(e.name), false), e.own);
+    }
+    EXPECT_EQ(read->Configuration(QStringLiteral("Pro'filing"))->Parent()->Name(), QStringLiteral("Debug"));
+    EXPECT_EQ(read->Configurations().size(), 4);
+
+    // Save after open gives the same bytes: the groups are replaced, not
+    // added again.
+    base(again)->Save();
+    const QByteArray first = readBytes(file);
+    auto third = OpenOrnithProject(file);
+    base(third)->Save();
+    EXPECT_EQ(QString::fromUtf8(readBytes(file)), QString::fromUtf8(first));
+
+    // An MSBuild evaluation takes the values the model answers.
+    const struct {
+        const char* config;
+        const char* platform;
+        const char* name;
+        const char* value;
+    } evaluated[] = {
+        {"Debug", "Linux64", "PQC_DebugInformation", "2"},
+        {"Debug", "Linux64", "PQC_DebugInfoInExe", "true"},
+        {"Release", "Linux64", "PQC_DebugInformation", "0"},
+        {"Release", "Linux64", "PQC_DebugInfoInExe", ""},
+        {"Release", "Android", "Device", "emulator-5554"},
+        {"Pro'filing", "Win32", "PQC_DebugInformation", "2"},
+        {"Pro'filing", "Win32", "PQC_Optimize", "true"},
+        {"Debug", "Win32", "PQC_Optimize", ""},
+    };
+    for (const auto& e : evaluated) {
+        SCOPED_TRACE(std::string(e.config) + "/" + e.platform + " " + e.name);
+        const auto ev = TMSBuildEvaluation::Evaluate(file, {{QStringLiteral("Config"), QString::fromUtf8(e.config)},
+                                                            {QStringLiteral("Platform"), QString::fromUtf8(e.platform)}});
+        EXPECT_EQ(ev.Property(QString::fromUtf8(e.name)), QString::fromUtf8(e.value));
+    }
+}
+
+TEST_F(OrnithProjectTest, BuildConfigurationGroupsThatCannotBeReadOrWrittenAreRefusedAloud)
+{
+    writeText(path(QStringLiteral("Demo.opr")), "program Demo;\nbegin\nend.\n");
+    writeText(path(QStringLiteral("Demo.oproj")), R"X(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
+  <ItemGroup>
+    <BuildConfiguration Include="Base"><Key>Base</Key></BuildConfiguration>
+    <BuildConfiguration Include="Debug"><Key>Cfg_1</Key><CfgParent>Base</CfgParent></BuildConfiguration>
+    <BuildConfiguration Include="Extra"><Key>Cfg_3</Key><CfgParent>Nowhere</CfgParent></BuildConfiguration>
+  </ItemGroup>
+  <PropertyGroup Label="BuildConfiguration:Cfg_1"><Kept>yes</Kept><a.b>dotted</a.b></PropertyGroup>
+  <PropertyGroup Label="BuildConfiguration:Cfg_9"><Lost>no</Lost></PropertyGroup>
+  <PropertyGroup Label="BuildConfiguration:Cfg_1:"><Lost>no</Lost></PropertyGroup>
+  <PropertyGroup Label="BuildConfiguration:Cfg_3:Android"><Device>d</Device></PropertyGroup>
+</Project>)X");
+    auto p = OpenOrnithProject(path(QStringLiteral("Demo.oproj")));
+    ASSERT_TRUE(p);
+    auto configs = Supports<IProjectBuildConfigurations>(p);
+    EXPECT_EQ(configs->Configuration(QStringLiteral("Debug"))->GetValue(QStringLiteral("Kept")), QStringLiteral("yes"));
+    // A parent the file does not name puts the configuration below the base.
+    TBuildConfiguration* extra = configs->Configuration(QStringLiteral("Extra"));
+    ASSERT_TRUE(extra);
+    EXPECT_EQ(extra->Parent(), configs->BaseConfiguration());
+    EXPECT_EQ(extra->PlatformConfiguration(QStringLiteral("Android"))->GetValue(QStringLiteral("Device")), QStringLiteral("d"));
+    const QStringList warnings = base(p)->Warnings();
+    EXPECT_EQ(warnings.size(), 3) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings.join('\n').contains(QStringLiteral("a.b")));
+    EXPECT_TRUE(warnings.join('\n').contains(QStringLiteral("BuildConfiguration:Cfg_9")));
+
+    // A value whose name cannot be written: the save is refused, naming the
+    // value, and the file stays as it was.
+    const QByteArray before = readBytes(path(QStringLiteral("Demo.oproj")));
+    configs->Configuration(QStringLiteral("Debug"))->SetValue(QStringLiteral("two words"), QStringLiteral("x"));
+    try {
+        base(p)->Save();
+        ADD_FAILURE() << "a name that is no property name was written";
+    } catch (const EMSBuildError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("two words"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(readBytes(path(QStringLiteral("Demo.oproj"))), before);
+}

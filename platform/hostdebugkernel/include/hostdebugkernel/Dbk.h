@@ -252,19 +252,15 @@ struct IDbkInspect : IInterface {
     virtual DbkResult setInspectRange(std::int32_t Start, std::int32_t Count) = 0;
     virtual DbkResult inspectRangeStartIndex(std::int32_t& Index) = 0;
     virtual DbkResult objectSourcePos(DbkCodePos_t& Pos) = 0;
-    // One ancestor class: its name and where its data members, methods and
-    // properties lie among the inspector's (start index, count).
-    virtual DbkResult getBaseInfo(std::int32_t Index, const char*& Name, std::int32_t& MemberStart,
-                                  std::int32_t& MemberCount, std::int32_t& MethodStart, std::int32_t& MethodCount,
-                                  std::int32_t& PropertyStart, std::int32_t& PropertyCount) = 0;
+    // One ancestor class's name (its ranges: IDbkInspectDetails).
+    virtual DbkResult getBaseInfo(std::int32_t Index, const char*& Name) = 0;
     virtual DbkResult getMember(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
                                 DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& VarType,
                                 std::int32_t& Result) = 0;
     // Result is the member's error word (0: read).
     virtual DbkResult getProperty(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
-                                  std::uint32_t& Flags, std::int32_t& Result) = 0;
-    virtual DbkResult getMeth(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
-                              DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& Result) = 0;
+                                  std::int32_t& Result) = 0;
+    virtual DbkResult getMeth(std::int32_t Index, const char*& Name, const char*& Type, std::int32_t& Result) = 0;
     virtual DbkResult inspRc(std::int32_t& Rc) = 0;
     virtual DbkResult refreshInspector() = 0;
     virtual DbkResult verifyInspector(std::int32_t& Result) = 0;
@@ -278,6 +274,28 @@ struct IDbkInspect : IInterface {
 
 protected:
     ~IDbkInspect() = default;
+};
+
+// What a kernel inspector tells beyond IDbkInspect's slots, asked for by
+// interface: where an ancestor's members lie, a property's flags, and a
+// method's value, address and flags.  An inspector that does not answer it
+// gives those as empty (no ranges, no flags, no value, address 0).
+struct IDbkInspectDetails : IInterface {
+    KX_INTERFACE(IDbkInspectDetails, IInterface, "{12ECE553-863C-4A87-9A34-1033AE638DDA}");
+    // One ancestor class: its name and where its data members, methods and
+    // properties lie among the inspector's (start index, count).
+    virtual DbkResult getBaseRanges(std::int32_t Index, const char*& Name, std::int32_t& MemberStart,
+                                    std::int32_t& MemberCount, std::int32_t& MethodStart, std::int32_t& MethodCount,
+                                    std::int32_t& PropertyStart, std::int32_t& PropertyCount) = 0;
+    // getProperty with the property's flags.
+    virtual DbkResult getPropertyDetails(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
+                                         std::uint32_t& Flags, std::int32_t& Result) = 0;
+    // getMeth with the method's value, address and flags.
+    virtual DbkResult getMethDetails(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
+                                     DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& Result) = 0;
+
+protected:
+    ~IDbkInspectDetails() = default;
 };
 
 struct IDbkDisasm : IInterface {

@@ -46,3 +46,17 @@ inline std::int32_t DbkCopyText(const QString& Text, char* Buffer, std::int32_t 
 }
 // A zero-terminated UTF-8 text from the host as a string (empty for null).
 HOSTDEBUGKERNEL_EXPORT QString DbkText(const char* Utf8);
+
+// Reads of a kernel inspector that take the values IDbkInspectDetails adds
+// when the inspector answers it, and otherwise IDbkInspect's own slot with
+// those values empty (no ranges, flags 0, no value, address 0).
+HOSTDEBUGKERNEL_EXPORT DbkResult DbkInspectBaseInfo(IDbkInspect* Inspector, std::int32_t Index, const char*& Name,
+                                                    std::int32_t& MemberStart, std::int32_t& MemberCount,
+                                                    std::int32_t& MethodStart, std::int32_t& MethodCount,
+                                                    std::int32_t& PropertyStart, std::int32_t& PropertyCount);
+HOSTDEBUGKERNEL_EXPORT DbkResult DbkInspectProperty(IDbkInspect* Inspector, std::int32_t Index, const char*& Name,
+                                                    const char*& Type, const char*& Value, std::uint32_t& Flags,
+                                                    std::int32_t& Result);
+HOSTDEBUGKERNEL_EXPORT DbkResult DbkInspectMethod(IDbkInspect* Inspector, std::int32_t Index, const char*& Name,
+                                                  const char*& Type, const char*& Value, DbkProcAddr_t& Address,
+                                                  std::uint32_t& Flags, std::int32_t& Result);

@@ -60,6 +60,9 @@ struct TInspectScript {
     std::int32_t DeferPumps = 0;
     // Every member request answers with an error result.
     bool FailEveryMember = false;
+    // The inspector answers IDbkInspect alone, as a kernel without
+    // IDbkInspectDetails.
+    bool WithoutDetails = false;
 };
 
 // Requests the stand-ins saw (shared by an inspector and its sub-inspectors).
@@ -77,9 +80,11 @@ struct TScriptLog {
     std::int32_t OutOfRange = 0;        // member requests outside the count the kernel answered
 };
 
-class HOSTDEBUGKERNEL_EXPORT TScriptedInspect : public TInterfacedObject, public IDbkInspect {
+class HOSTDEBUGKERNEL_EXPORT TScriptedInspect : public TInterfacedObject, public IDbkInspect, public IDbkInspectDetails {
 public:
-    KX_INTERFACES(IDbkInspect)
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return addRefImpl(); }
+    std::int32_t _Release() override { return releaseImpl(); }
     TScriptedInspect(std::shared_ptr<TInspectScript> Script, std::shared_ptr<TScriptLog> Log);
     ~TScriptedInspect() override;
 
@@ -102,16 +107,13 @@ public:
     DbkResult setInspectRange(std::int32_t Start, std::int32_t Count) override;
     DbkResult inspectRangeStartIndex(std::int32_t& Index) override;
     DbkResult objectSourcePos(DbkCodePos_t& Pos) override { Pos = {}; return DBK_OK; }
-    DbkResult getBaseInfo(std::int32_t Index, const char*& Name, std::int32_t& MemberStart,
-                          std::int32_t& MemberCount, std::int32_t& MethodStart, std::int32_t& MethodCount,
-                          std::int32_t& PropertyStart, std::int32_t& PropertyCount) override;
+    DbkResult getBaseInfo(std::int32_t Index, const char*& Name) override;
     DbkResult getMember(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
                         DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& VarType,
                         std::int32_t& Result) override;
     DbkResult getProperty(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
-                          std::uint32_t& Flags, std::int32_t& Result) override;
-    DbkResult getMeth(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
-                      DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& Result) override;
+                          std::int32_t& Result) override;
+    DbkResult getMeth(std::int32_t Index, const char*& Name, const char*& Type, std::int32_t& Result) override;
     DbkResult inspRc(std::int32_t& Rc) override;
     DbkResult refreshInspector() override;
     DbkResult verifyInspector(std::int32_t& Result) override { Result = 0; return DBK_OK; }
@@ -122,6 +124,15 @@ public:
     DbkResult subInsp(std::int32_t Kind, std::int32_t Index, IPtr<IDbkInspect>& Inspector) override;
     DbkResult delInsp() override;
     DbkResult bindToLocation(std::int32_t& Result) override { Result = 0; return DBK_OK; }
+
+    // IDbkInspectDetails, unless the script says WithoutDetails.
+    DbkResult getBaseRanges(std::int32_t Index, const char*& Name, std::int32_t& MemberStart,
+                            std::int32_t& MemberCount, std::int32_t& MethodStart, std::int32_t& MethodCount,
+                            std::int32_t& PropertyStart, std::int32_t& PropertyCount) override;
+    DbkResult getPropertyDetails(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
+                                 std::uint32_t& Flags, std::int32_t& Result) override;
+    DbkResult getMethDetails(std::int32_t Index, const char*& Name, const char*& Type, const char*& Value,
+                             DbkProcAddr_t& Address, std::uint32_t& Flags, std::int32_t& Result) override;
 
     // Makes the next resultsAvailable answer deferred until the completion
     // (API 5) of a fresh request arrives; answers that request's result.

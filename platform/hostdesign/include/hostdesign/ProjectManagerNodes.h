@@ -20,6 +20,7 @@
 #include <memory>
 
 class TConfigurableProject;
+struct IOTAProject;
 
 // The overlays the host draws over a node's image.
 enum class TNodeOverlay { None, NotExisting, Disabled };
@@ -245,6 +246,12 @@ namespace kx {
 // "ContainerId" and what the entry writes.  Files no creator handles are
 // skipped.  Answers the files added.
 HOSTDESIGN_EXPORT QStringList projectAddFiles(TConfigurableProject* project, const QStringList& files);
+// The project manager's "Properties..." of a target platform node: the SDK
+// service's platform properties dialog for the project's SDK and
+// connection profile of that platform; what the dialog answers becomes the
+// project's.  False when there is no SDK service or project platforms, or
+// the dialog was cancelled or changed nothing.
+HOSTDESIGN_EXPORT bool projectPlatformProperties(const IPtr<IOTAProject>& project, const QString& platform);
 // The entry of a file the project holds as such an item; null when none.
 HOSTDESIGN_EXPORT std::unique_ptr<TCustomFileEntry> projectFileEntry(TConfigurableProject* project, const QString& fileName);
 // Writes the entry back into its item.  False when the project has none.

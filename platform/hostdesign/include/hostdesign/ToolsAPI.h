@@ -237,6 +237,7 @@ HOSTDESIGN_EXPORT void setIDEServicesAvailable(bool available);
 // How many extensions are still added.
 HOSTDESIGN_EXPORT int extensionCount();
 // Drops every extension and notifier (with their registration records) and
+// the known frameworks, and
 // undoes the test switches: for tests, and for the host at shutdown, after
 // the packages' Finalize and before their code is unloaded
 // (kx::PackageLoader::finalizeAll, then this, then unloadAll), so that what

@@ -256,7 +256,7 @@ private:
     void CheckProvisioningInfoWithProgress();
     bool FProvisioningResult = false;
     // The pull, put and remove loops (RemoteProfileTransfer.cpp).
-    bool PullItems(TRAClient* Client, const OTAProfile& Profile);
+    bool PullItems(TRAClient* Client, const IPtr<IOTAPlatformSDK>& SDK);
 
     TProfileManagerCallbackParams FCallbackParams;
     // State of a run behind the host's progress form.

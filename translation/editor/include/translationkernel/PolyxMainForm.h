@@ -6,9 +6,9 @@
 
 #include "translationkernel/Export.h"
 #include "translationkernel/PolyxProjectFile.h"
+#include "translationkernel/PolyxQDKException.h"
 
 #include "hostcore/PackageLoader.h"
-#include "rtl/Exceptions.h"
 
 #include "translationkernel/PolyxOTA.h"
 
@@ -27,12 +27,6 @@ class QToolBar;
 class TPolyxProjectPage;
 class TPolyxWorkspace;
 class TQDKCommandLine;
-
-class TRANSLATIONKERNEL_EXPORT EQDKException : public Exception {
-public:
-    using Exception::Exception;
-    QString ClassName() const override { return QStringLiteral("EQDKException"); }
-};
 
 inline constexpr int PolyxFileHistoryMax = 30;
 

@@ -1,6 +1,7 @@
 // Any bytes as a form file: loading (text, bare binary stream or form
 // resource), the walker, the form text the creator spells from the items,
-// the updater's marker repair, reading the form into components, the
+// the updater's marker repair (which gives the walker's markers back, from
+// items in either form), reading the form into components, the
 // root-property operations and saving in every layout must end with a
 // result or one of the stream's errors, never a crash, a hang or a read
 // past the data.
@@ -95,17 +96,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             item->SetClose(d->Close);
             items.push_back(item);
         }
-        TPolyxCreator::GenerateFormText(items, true);
-        // The updater's marker repair, one component at a time, and the
-        // text spelled again from the repaired items.
-        std::size_t from = 0;
-        for (std::size_t i = 1; i <= items.size(); ++i)
-            if (i == items.size() || GetFullObjectName(items[i]->GetID()) != GetFullObjectName(items[from]->GetID())) {
-                RepairFormMarkers({items.begin() + static_cast<std::ptrdiff_t>(from),
-                                   items.begin() + static_cast<std::ptrdiff_t>(i)});
-                from = i;
-            }
-        TPolyxCreator::GenerateFormText(items, true);
+        const QByteArray text = TPolyxCreator::GenerateFormText(items, true);
+        // The updater's marker repair, one component at a time, gives the
+        // walker's markers back; the same items in the spelled form spell the
+        // same markers and the same text, and a repair lists them again.
+        const auto byComponent = [&items](auto f) {
+            std::size_t from = 0;
+            for (std::size_t i = 1; i <= items.size(); ++i)
+                if (i == items.size()
+                    || GetFullObjectName(items[i]->GetID()) != GetFullObjectName(items[from]->GetID())) {
+                    f(std::vector<IPtr<IPolyxFormNotesItem>>(items.begin() + static_cast<std::ptrdiff_t>(from),
+                                                             items.begin() + static_cast<std::ptrdiff_t>(i)));
+                    from = i;
+                }
+        };
+        const auto markers = [&items] {
+            std::vector<std::pair<QString, QString>> r;
+            for (const auto& item : items) r.emplace_back(item->GetOpen(), item->GetClose());
+            return r;
+        };
+        const auto spell = [&] {
+            std::vector<std::pair<QString, QString>> r;
+            byComponent([&r](const std::vector<IPtr<IPolyxFormNotesItem>>& run) {
+                for (const FormMarkers& m : SpelledFormMarkers(run)) r.emplace_back(m.open, m.close);
+            });
+            return r;
+        };
+        const auto repair = [&] { byComponent([](const auto& run) { RepairFormMarkers(run); }); };
+        const std::vector<std::pair<QString, QString>> listed = markers();
+        repair();
+        if (markers() != listed) std::abort();
+        const std::vector<std::pair<QString, QString>> spelled = spell();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            items[i]->SetOpen(spelled[i].first);
+            items[i]->SetClose(spelled[i].second);
+        }
+        if (spell() != spelled) std::abort();
+        if (TPolyxCreator::GenerateFormText(items, true) != text) std::abort();
+        repair();
+        if (markers() != listed) std::abort();
     } catch (const Exception&) {
     }
     try {

@@ -1,8 +1,12 @@
-// RepairFormMarkers: the markers the walker lists are the ones the paths
-// call for (so a repair of sound items changes nothing, on hand-written
-// forms with every shape and on generated ones), and markers lost or
-// doubled on the values with property names come back.
+// The markers in their two forms: the listed markers the walker gives are
+// the ones the paths call for (so a repair of sound items changes nothing,
+// on hand-written forms with every shape and on generated ones), markers
+// lost or doubled on the values with property names come back, and items
+// in the spelled form (which notes files written before kept) are read as
+// well: the same spelled markers, the same form text, and a repair gives
+// the listed form.
 #include "formfiletranslator/PolyxFormMarkers.h"
+#include "formfiletranslator/PolyxOFMCreator.h"
 #include "formfiletranslator/PolyxOFMIds.h"
 
 #include "FormCreatorTestSupport.h"
@@ -38,16 +42,38 @@ MarkerPairs markersOf(const std::vector<IPtr<IPolyxFormNotesItem>>& items)
     return r;
 }
 
-// Repairs each component's items on its own, as the updater does.
-void repairByComponent(const std::vector<IPtr<IPolyxFormNotesItem>>& items)
+// Calls f with each component's items, as the updater and creator take them.
+template<typename F> void byComponent(const std::vector<IPtr<IPolyxFormNotesItem>>& items, F f)
 {
     std::size_t from = 0;
     for (std::size_t i = 1; i <= items.size(); ++i)
         if (i == items.size() || GetFullObjectName(items[i]->GetID()) != GetFullObjectName(items[from]->GetID())) {
-            RepairFormMarkers({items.begin() + static_cast<std::ptrdiff_t>(from),
-                               items.begin() + static_cast<std::ptrdiff_t>(i)});
+            f(std::vector<IPtr<IPolyxFormNotesItem>>(items.begin() + static_cast<std::ptrdiff_t>(from),
+                                                     items.begin() + static_cast<std::ptrdiff_t>(i)));
             from = i;
         }
+}
+
+void repairByComponent(const std::vector<IPtr<IPolyxFormNotesItem>>& items)
+{
+    byComponent(items, [](const std::vector<IPtr<IPolyxFormNotesItem>>& run) { RepairFormMarkers(run); });
+}
+
+MarkerPairs spelledOf(const std::vector<IPtr<IPolyxFormNotesItem>>& items)
+{
+    MarkerPairs r;
+    byComponent(items, [&r](const std::vector<IPtr<IPolyxFormNotesItem>>& run) {
+        for (const FormMarkers& m : SpelledFormMarkers(run)) r.emplace_back(m.open, m.close);
+    });
+    return r;
+}
+
+void setMarkers(const std::vector<IPtr<IPolyxFormNotesItem>>& items, const MarkerPairs& markers)
+{
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i]->SetOpen(markers[i].first);
+        items[i]->SetClose(markers[i].second);
+    }
 }
 
 // Takes the list and collection markers off every value named by a
@@ -68,9 +94,18 @@ void checkRepairs(const QByteArray& form)
 {
     const std::vector<IPtr<IPolyxFormNotesItem>> items = formItemsOf(form);
     const MarkerPairs walked = markersOf(items);
+    const QByteArray text = TPolyxCreator::GenerateFormText(items, true);
     repairByComponent(items);
     EXPECT_EQ(markersOf(items), walked);
     damageNamedValues(items);
+    repairByComponent(items);
+    EXPECT_EQ(markersOf(items), walked);
+
+    // The spelled form read back.
+    const MarkerPairs spelled = spelledOf(items);
+    setMarkers(items, spelled);
+    EXPECT_EQ(spelledOf(items), spelled);
+    EXPECT_EQ(TPolyxCreator::GenerateFormText(items, true), text);
     repairByComponent(items);
     EXPECT_EQ(markersOf(items), walked);
 }
@@ -81,6 +116,25 @@ TEST(PolyxFormMarkers, RepairGivesTheWalkersMarkersBack)
         SCOPED_TRACE(form);
         checkRepairs(form);
     }
+}
+
+// Each marker spelled once, where the form text has it: a collection as a
+// list element after the list's "(", a list or collection as the first
+// property of a collection item after "<item", an order value with its
+// item's "item" (PolyxFormStreamTest has the listed form of this form).
+TEST(PolyxFormMarkers, SpelledMarkersOfNestedShapes)
+{
+    const QByteArray form = "object F: TF\r\n  L = (\r\n    <\r\n      item\r\n        S = (\r\n          1)\r\n"
+                            "        C = <\r\n          item [2]\r\n          end>\r\n      end>\r\n    <\r\n"
+                            "      item [7]\r\n      end\r\n      item\r\n        T = 3\r\n      end>)\r\nend\r\n";
+    const std::vector<IPtr<IPolyxFormNotesItem>> items = formItemsOf(form);
+    const MarkerPairs expected = {
+        {"(<item(", ")"},
+        {"<item", "end>end>"},
+        {"<item", "end"},
+        {"item", "end>)"},
+    };
+    EXPECT_EQ(spelledOf(items), expected);
 }
 
 TEST(PolyxFormMarkers, GeneratedFormsKeepTheirMarkers)

@@ -180,12 +180,12 @@ TEST(PolyxFormStream, ItemNamesAndMarkers)
         {"O:Form1.O:ListBox1.Items.Strings[1]", "'b'", "TListBox", "", ""},
         {"O:Form1.O:ListBox1.Items.Strings[2]", "'c'", "TListBox", "", ")"},
         {"O:Form1.O:ListBox1.Lines.Strings", "()", "TListBox", "", ""},
-        // An order value opens its collection item: it carries "item", and
-        // each marker is listed once.
-        {"O:Form1.O:ListView1.Columns[0]", "3", "TListView", "<item", ""},
-        {"O:Form1.O:ListView1.Columns[1].Caption", "'one'", "C:TListView", "", "end"},
-        {"O:Form1.O:ListView1.Columns[2]", "5", "C:TListView", "item", ""},
-        {"O:Form1.O:ListView1.Columns[3].Caption", "'two'", "C:TListView", "", "end>"},
+        // An order value takes the Open pending before its item's "item";
+        // the "<" is not given away, so the first property lists it again.
+        {"O:Form1.O:ListView1.Columns[0]", "3", "TListView", "<", ""},
+        {"O:Form1.O:ListView1.Columns[1].Caption", "'one'", "C:TListView", "<item", "end"},
+        {"O:Form1.O:ListView1.Columns[2]", "5", "C:TListView", "", ""},
+        {"O:Form1.O:ListView1.Columns[3].Caption", "'two'", "C:TListView", "item", "end>"},
         {"O:Form1.O:ListView1.Groups", "<>", "TListView", "", ""},
         {"O:Form1.O:ListView1.Panels[0]", "", "C:TListView", "<item", "end>"},
     };
@@ -200,10 +200,11 @@ TEST(PolyxFormStream, ItemNamesAndMarkers)
     }
 }
 
-// Every marker is listed once, at the value that stands behind it in the
-// form text: a collection as a list element keeps the list's "(", a list or
-// collection as the first property of a collection item keeps "<item", and
-// an order value without properties passes nothing on.
+// The listed markers of nested shapes: an opening replaces the Open
+// pending before it (the list's "(" before a collection, the "<item" before
+// a list), a list's ")" replaces its last value's Close, and the "item" an
+// order value leaves pending goes on to the next value of its collection
+// (PolyxFormMarkersTest has the spelled form of this form).
 TEST(PolyxFormStream, MarkersOfCollectionsInListsAndListsInCollections)
 {
     const QByteArray form = "object F: TF\r\n"
@@ -225,10 +226,10 @@ TEST(PolyxFormStream, MarkersOfCollectionsInListsAndListsInCollections)
                             "end\r\n";
     const std::vector<Item> items = itemsOf(form);
     const std::array<const char*, 4> expected[] = {
-        {"O:F.L[0][0].S[0]", "1", "(<item(", ")"},
-        {"O:F.L[0][0].C[0]", "2", "<item", "end>end>"},
-        {"O:F.L[1][0]", "7", "<item", "end"},
-        {"O:F.L[1][2].T", "3", "item", "end>)"},
+        {"O:F.L[0][0].S[0]", "1", "(", ")"},
+        {"O:F.L[0][0].C[0]", "2", "<", "end>end>"},
+        {"O:F.L[1][0]", "7", "<", "end"},
+        {"O:F.L[1][2].T", "3", "<itemitem", ")"},
     };
     ASSERT_EQ(items.size(), std::size(expected));
     for (size_t i = 0; i < items.size(); ++i) {

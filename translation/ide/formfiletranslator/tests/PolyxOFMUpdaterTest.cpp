@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -233,6 +234,98 @@ TEST_F(FormUpdaterRun, NestedCollectionItemOfTheTranslatedFormKeepsItsPlace)
     const QByteArray written = f.readAll();
     EXPECT_TRUE(written.contains("W = 'b'")) << written.toStdString();
     EXPECT_TRUE(written.contains("Caption = 'd'")) << written.toStdString();
+}
+
+// A form with ordered collection items (one without properties) and binary
+// data in a nested list, and its items' markers as the walker lists them
+// and as notes files written before kept them (each marker spelled once).
+const QByteArray kMarkedForm = "object Form1: TForm1\r\n  Columns = <\r\n    item [3]\r\n      Caption = 'one'\r\n"
+                               "    end\r\n    item [5]\r\n      Caption = 'two'\r\n    end\r\n    item [7]\r\n"
+                               "    end>\r\n  Tags = (\r\n    (\r\n      'a'\r\n      {0B}))\r\n"
+                               "  Caption = 'c'\r\nend\r\n";
+struct MarkedItem {
+    const char* id;
+    const char* listedOpen;
+    const char* listedClose;
+    const char* spelledOpen;
+    const char* spelledClose;
+};
+const MarkedItem kMarkedItems[] = {
+    {"O:Form1.Columns[0]", "<", "", "<item", ""},       {"O:Form1.Columns[1].Caption", "<item", "end", "", "end"},
+    {"O:Form1.Columns[2]", "", "", "item", ""},         {"O:Form1.Columns[3].Caption", "item", "end", "", "end"},
+    {"O:Form1.Columns[4]", "", "end>", "item", "end>"}, {"O:Form1.Tags[0][0]", "(", "", "((", ""},
+    {"O:Form1.Tags[0][1]", "{", ")", "{", "}))"},       {"O:Form1.Caption", "", "", "", ""},
+};
+
+// The notes file without its dates, which every run writes anew.
+QByteArray notesWithoutDates(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray bytes = f.readAll();
+    static const QRegularExpression date(QStringLiteral("(DateTime\"?[ =>:]*)[0-9.,E+-]+"));
+    return QString::fromUtf8(bytes).replace(date, QStringLiteral("\\1")).toUtf8();
+}
+
+TEST_F(FormUpdaterRun, NotesKeepTheListedMarkersAcrossUpdates)
+{
+    writeSource(kMarkedForm, -100);
+    run();
+    {
+        const auto n = notes();
+        ASSERT_EQ(n->GetItems()->GetCount(), static_cast<int>(std::size(kMarkedItems)));
+        for (const MarkedItem& m : kMarkedItems) {
+            SCOPED_TRACE(m.id);
+            const auto item = itemOf(n, QString::fromLatin1(m.id));
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->GetOpen(), QLatin1String(m.listedOpen));
+            EXPECT_EQ(item->GetClose(), QLatin1String(m.listedClose));
+        }
+    }
+    const QString notesName = FileNameToNoteName(xlat_);
+    const QByteArray before = notesWithoutDates(notesName);
+    ASSERT_FALSE(before.isEmpty());
+    // The source is saved again without a change: the update leaves the
+    // notes as they were, and the translated form is the source again.
+    writeSource(kMarkedForm, 100);
+    run();
+    EXPECT_EQ(notesWithoutDates(notesName), before);
+    QFile f(xlat_);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ObjectTextToBinary(f.readAll()), ObjectTextToBinary(kMarkedForm));
+}
+
+TEST_F(FormUpdaterRun, NotesWithSpelledMarkersAreReadAndWrittenListed)
+{
+    writeSource(kMarkedForm, -100);
+    run();
+    {
+        TOFMMgr mgr(xlat_, false);
+        for (const MarkedItem& m : kMarkedItems) {
+            const auto item = itemOf(mgr.NotesFile(), QString::fromLatin1(m.id));
+            ASSERT_TRUE(item);
+            item->SetOpen(QLatin1String(m.spelledOpen));
+            item->SetClose(QLatin1String(m.spelledClose));
+        }
+        const auto two = itemOf(mgr.NotesFile(), QStringLiteral("O:Form1.Columns[3].Caption"));
+        two->SetXlatText(QStringLiteral("'zwei'"));
+        two->SetStatus(rsTranslated);
+        mgr.Save(true, 0, 0, false);
+    }
+    writeSource(kMarkedForm, 100);
+    run();
+    const auto n = notes();
+    for (const MarkedItem& m : kMarkedItems) {
+        SCOPED_TRACE(m.id);
+        const auto item = itemOf(n, QString::fromLatin1(m.id));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->GetOpen(), QLatin1String(m.listedOpen));
+        EXPECT_EQ(item->GetClose(), QLatin1String(m.listedClose));
+    }
+    EXPECT_EQ(itemOf(n, QStringLiteral("O:Form1.Columns[3].Caption"))->GetXlatText(), QStringLiteral("'zwei'"));
+    QFile f(xlat_);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ObjectTextToBinary(f.readAll()), ObjectTextToBinary(QByteArray(kMarkedForm).replace("'two'", "'zwei'")));
 }
 
 TEST_F(FormUpdaterRun, EditedTranslatedFormIsReadBack)

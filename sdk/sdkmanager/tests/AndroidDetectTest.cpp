@@ -216,6 +216,44 @@ TEST_F(AndroidDetectTest, UnreadableFolderIsNotSearched)
     QFile::setPermissions(path("r/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+TEST_F(AndroidDetectTest, FolderLinksAreFollowedAndAFolderIsEnteredOnce)
+{
+    // The tools live outside the searched root and are reached through a
+    // linked folder; links back up the tree and a link to itself would
+    // make an endless walk without the guard.
+    detectTouch(path("elsewhere/build-tools/30.0.3/zipalign"));
+    detectTouch(path("elsewhere/ndk/toolchains/4.9/gdbserver"));
+    detectTouch(path("sdk/aa/readme"));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("sdk/linked")));
+    ASSERT_TRUE(QFile::link(path("sdk"), path("sdk/aa/up")));
+    ASSERT_TRUE(QFile::link(path("sdk/aa/self"), path("sdk/aa/self")));
+    ASSERT_TRUE(QFile::link(path("sdk/aa"), path("sdk/ab")));
+
+    TSearchManager first({}, {});
+    first.AddFileToFound(SearchKey(path("sdk"), "ZipAlign.exe"));
+    EXPECT_EQ(searchFound(first), path("sdk/linked/build-tools/30.0.3/zipalign"));
+
+    TSearchManager folder({}, {});
+    folder.AddFileToFound(SearchKey(path("sdk"), "4.9\\"));
+    EXPECT_EQ(searchFound(folder), path("sdk/linked/ndk/toolchains/4.9"));
+
+    // List mode: every folder once, so the one file is listed once, though
+    // "aa/up" and "ab" lead to folders already seen.
+    QStringList seen;
+    TSearchManager list({}, {});
+    list.AddFileToFound(SearchKey(path("sdk"), "readme"), [&](TSearchManager*, QString& f, const QStringList& l) {
+        seen = l;
+        f = l.first();
+    });
+    EXPECT_EQ(searchFound(list), path("sdk/aa/readme"));
+    EXPECT_EQ(seen, QStringList{path("sdk/aa/readme")});
+
+    // Nothing to find: the walk still ends.
+    TSearchManager none({}, {});
+    none.AddFileToFound(SearchKey(path("sdk"), "aapt"));
+    EXPECT_EQ(searchFound(none), QString());
+}
+
 TEST_F(AndroidDetectTest, ByteSearchAnswersMinusOneForNotFoundAndZeroForTheStart)
 {
     EXPECT_EQ(FindAnsiInMemStream("(GNU Binutils) 2.21", "(GNU Binutils) 2.21"), 0);

@@ -23,6 +23,10 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
+#include <utility>
+
+#include <sys/types.h>
 
 namespace SearchManager {
 
@@ -71,6 +75,8 @@ private:
     // path must hold in folder mode.
     QList<QByteArray> FNames;
     QByteArray FFolderText;
+    // The folders (device, inode) the current walk has entered.
+    std::set<std::pair<dev_t, ino_t>> FVisited;
     const std::atomic<bool>* FStop = nullptr;
 };
 

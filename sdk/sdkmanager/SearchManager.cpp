@@ -87,7 +87,9 @@ void TSearchManager::RecSearch(const QString& sPath, const QString& sFileName, b
     FFolderText = sFileName.toUtf8();
     const QByteArray folder = QFile::encodeName(p);
     if (SubDirs) {
+        FVisited.clear();
         Walk(folder, AStopAtFirstMatch, AisDirectory);
+        FVisited.clear();
         return;
     }
     // One folder only: the same test without entering its subfolders.
@@ -119,18 +121,25 @@ void TSearchManager::Walk(const QByteArray& Folder, bool AStopAtFirstMatch, bool
 {
     DIR* d = ::opendir(Folder.constData());
     if (!d) return; // unreadable: nothing below it
+    const int fd = ::dirfd(d);
+    // Folder links are followed; a folder reached a second time (a link
+    // back up the tree, or two links to one folder) is not entered again.
+    struct stat self {};
+    if (::fstat(fd, &self) != 0 || !FVisited.insert({self.st_dev, self.st_ino}).second) {
+        ::closedir(d);
+        return;
+    }
     QByteArray best;
     QList<QByteArray> subFolders;
-    const int fd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         const SearchEntryKind kind = searchEntryKind(fd, e);
-        if (kind == SearchEntryKind::Folder) {
+        if (kind == SearchEntryKind::Folder || kind == SearchEntryKind::FolderLink) {
             subFolders << QByteArray(name);
             continue;
         }
-        if (kind == SearchEntryKind::FolderLink || kind == SearchEntryKind::Other) continue;
+        if (kind == SearchEntryKind::Other) continue;
         const size_t len = std::strlen(name);
         for (const QByteArray& n : std::as_const(FNames)) {
             if (size_t(n.size()) == len && ::strncasecmp(name, n.constData(), len) == 0

@@ -1,0 +1,71 @@
+#include "JourneySteps.h"
+
+#include "JourneyHost.h"
+#include "JourneyUI.h"
+
+#include "hostdesign/Gallery.h"
+#include "hostdesign/OptionsDialog.h"
+#include "hostdesign/PlatformsComboBox.h"
+#include "hostdesign/SimpleWizard.h"
+#include "hostdesign/ToolsAPI.h"
+#include "loom/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+namespace journeys {
+
+IPtr<IOTAProject> newPascalConsoleProject()
+{
+    EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Ornith.New")).contains(QStringLiteral("NewOrnithConsoleApp")));
+    const std::unique_ptr<TGalleryItem> item = CreateNewItem(QStringLiteral("NewOrnithConsoleApp"));
+    if (!item) {
+        ADD_FAILURE() << "the gallery offers no console application";
+        return {};
+    }
+    item->Execute();
+    const auto modules = Supports<IOTAModuleServices>(KestrixIDEServices());
+    const IPtr<IOTAProject> project = modules ? modules->GetActiveProject() : IPtr<IOTAProject>();
+    if (!project) ADD_FAILURE() << "the gallery's console application made no project";
+    return project;
+}
+
+OTAProfile addConnectionProfile(JourneyHost& host, const QString& name, const QString& platformDisplayName, int port)
+{
+    kx::DialogAnswer wizard;
+    wizard.result = mrOk;
+    wizard.onForm = [&](QWidget* form) {
+        auto* f = dynamic_cast<TSimpleWizardForm*>(form);
+        ASSERT_TRUE(f);
+        auto* nameField = qobject_cast<QLineEdit*>(buddyOf(f, QStringLiteral("&Profile name:")));
+        ASSERT_TRUE(nameField);
+        nameField->setText(name);
+        auto* platform = dynamic_cast<TPlatformsComboBox*>(buddyOf(f, QStringLiteral("Pl&atform:")));
+        ASSERT_TRUE(platform);
+        ASSERT_TRUE(choose(platform, platformDisplayName));
+        f->NextClick();
+        auto* hostName = qobject_cast<QComboBox*>(buddyOf(f, QStringLiteral("&Remote machine (IP address or Machine name):")));
+        auto* portField = qobject_cast<QComboBox*>(buddyOf(f, QStringLiteral("&Port number:")));
+        ASSERT_TRUE(hostName && portField) << "Next did not lead to the host page";
+        hostName->setEditText(QStringLiteral("127.0.0.1"));
+        portField->setEditText(QString::number(port));
+        f->FinishClick();
+    };
+    kx::DialogScript::push(wizard);
+    bool added = false;
+    kx::setOptionsDialogRunner([&](kx::OptionsDialogState& state) -> TModalResult {
+        if (!state.ShowPage(QStringLiteral("Deployment.Connection Profile Manager"))) return mrCancel;
+        added = trigger(windowTitled(QStringLiteral("Connection Profile Manager")), QStringLiteral("&Add..."));
+        return mrOk;
+    });
+    EXPECT_TRUE(host.click(QStringLiteral("ToolsOptionsItem")));
+    kx::setOptionsDialogRunner({});
+    EXPECT_TRUE(added) << "the page offers Add...";
+    const auto profiles = Supports<IOTARemoteProfileServices>(KestrixIDEServices());
+    const OTAProfile profile = profiles ? profiles->GetProfile(name) : OTAProfile();
+    if (!profile) ADD_FAILURE() << "the wizard made no profile " << qPrintable(name);
+    return profile;
+}
+
+} // namespace journeys

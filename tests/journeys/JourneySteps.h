@@ -1,0 +1,25 @@
+// Steps that several journeys take on the way to what they test, each as
+// a person takes it: a new Pascal console project through the gallery, a
+// connection profile through Tools > Options and the profile wizard.  A
+// step that goes wrong reports a failure and answers null.
+#pragma once
+
+#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/RemoteProfileAPI.h"
+
+#include <QString>
+
+namespace journeys {
+
+class JourneyHost;
+
+// File > New > Console Application of the Pascal projects: the gallery's
+// creator makes the project (in the start-up folder) and activates it.
+IPtr<IOTAProject> newPascalConsoleProject();
+
+// Tools > Options > Deployment > Connection Profile Manager > Add...: the
+// profile wizard names the profile, picks the platform by its display name
+// and points it at the agent on the loopback port.
+OTAProfile addConnectionProfile(JourneyHost& host, const QString& name, const QString& platformDisplayName, int port);
+
+} // namespace journeys
