@@ -28,8 +28,10 @@
 # one `<Unit>_Register` / `<Unit>_IDERegister` per registering unit, and the
 # package information (JSON) in the ELF section ".kxpkginfo", which the host
 # reads before loading anything.  `include/` of the folder is the package's
-# public face (PUBLIC include directory); the folder itself is private to the
-# package and its tests.  The tests become one executable, `<name>_tests`.
+# public face (PUBLIC include directory); the folder itself and `private/`
+# (headers that only the package uses, under private/<name>/ so that they are
+# included as "<name>/X.h" like the public ones) are private to the package
+# and its tests.  The tests become one executable, `<name>_tests`.
 #
 # A unit is a C++ namespace named after the unit; its sections are the
 # functions `initialization()`, `finalization()`, `Register()` and
@@ -338,9 +340,11 @@ extern "C" KX_EXPORT void Finalize()
   endforeach()
   set(public_dir "${CMAKE_CURRENT_SOURCE_DIR}/include")
   file(GLOB public_headers CONFIGURE_DEPENDS "${public_dir}/${name}/*.h")
-  _kx_check_host(${name} "${P_HOST}" "${sources};${public_headers}")
+  set(private_dir "${CMAKE_CURRENT_SOURCE_DIR}/private")
+  file(GLOB private_headers CONFIGURE_DEPENDS "${private_dir}/${name}/*.h")
+  _kx_check_host(${name} "${P_HOST}" "${sources};${public_headers};${private_headers}")
 
-  add_library(${name} SHARED ${sources} ${public_headers} "${gen}")
+  add_library(${name} SHARED ${sources} ${public_headers} ${private_headers} "${gen}")
   if(NOT P_FIXTURE)
     add_dependencies(kx_runtime ${name})
   endif()
@@ -359,6 +363,9 @@ extern "C" KX_EXPORT void Finalize()
     target_include_directories(${name} PUBLIC "${public_dir}")
   endif()
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(IS_DIRECTORY "${private_dir}")
+    target_include_directories(${name} PRIVATE "${private_dir}")
+  endif()
   # Build speed: unity batches over the platform libraries' precompiled header.
   kx_unity(${name})
   if(KX_PCH AND TARGET kxpch)
@@ -382,5 +389,8 @@ extern "C" KX_EXPORT void Finalize()
   if(tests)
     kx_test(${name}_tests SOURCES ${tests} LIBS ${name} PEERS ${P_PEERS} ISOLATED ${P_ISOLATED})
     target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(IS_DIRECTORY "${private_dir}")
+      target_include_directories(${name}_tests PRIVATE "${private_dir}")
+    endif()
   endif()
 endfunction()

@@ -43,6 +43,102 @@ ActionHandle addAction(TAction* action)
     return ActionHandle(action);
 }
 
+RegistrationHandle addOptionPage(const QString& className, const QString& pagePath, const TPropertySheetFactory& factory,
+                                 const QString& dialogName)
+{
+    RegisterPropertySheetClass(className);
+    RegisterPropertySheetFactory(className, pagePath, factory, dialogName);
+    return RegistrationHandle([className] {
+        UnregisterPropertySheetFactory(className);
+        UnregisterPropertySheetClass(className);
+    });
+}
+
+RegistrationHandle addOptionPageFactory(const QString& className, const QString& pagePath, const TPropertySheetFactory& factory,
+                                        const QString& dialogName)
+{
+    RegisterPropertySheetFactory(className, pagePath, factory, dialogName);
+    return RegistrationHandle([className] { UnregisterPropertySheetFactory(className); });
+}
+
+RegistrationHandle addDesktopForm(const QString& className, const QString& section, const QString& name, void* field)
+{
+    RegisterDesktopFormClass(className, section, name);
+    if (field) RegisterFieldAddress(name, field);
+    return RegistrationHandle([className, field] {
+        if (field) UnregisterFieldAddress(field);
+        UnregisterDesktopFormClass(className);
+    });
+}
+
+RegistrationHandle addDefaultForm(const QString& className)
+{
+    RegisterDefaultForm(className);
+    return RegistrationHandle([className] { UnregisterDefaultForm(className); });
+}
+
+RegistrationHandle addFieldAddress(const QString& name, void* address)
+{
+    RegisterFieldAddress(name, address);
+    return RegistrationHandle([address] { UnregisterFieldAddress(address); });
+}
+
+RegistrationHandle addWizard(const IPtr<IOTAWizard>& wizard)
+{
+    if (!wizard) return {};
+    const int index = RegisterPackageWizard(wizard);
+    return RegistrationHandle([index] { RemovePackageWizard(index); });
+}
+
+RegistrationHandle addEnvSave(TEnvSaveProc proc)
+{
+    const int cookie = RegisterEnvSave(std::move(proc));
+    return RegistrationHandle([cookie] { UnregisterEnvSave(cookie); });
+}
+
+RegistrationHandle addPlatform(const IPtr<IOTAPlatform>& platform)
+{
+    if (!platform) return {};
+    const QString name = platform->GetName();
+    if (!PlatformManager().Add(platform)) return {};
+    return RegistrationHandle([name] { PlatformManager().Remove(name); });
+}
+
+RegistrationHandle addPlatformConfigurationFrame(const QString& platform, const QString& buildType,
+                                                 const TPlatformConfigFrameClass* frameClass)
+{
+    RegisterPlatformConfigurationFrame(platform, buildType, frameClass);
+    return RegistrationHandle([platform, buildType] { UnregisterPlatformConfigurationFrame(platform, buildType); });
+}
+
+RegistrationHandle addPersonality(const QString& personality)
+{
+    InitPersonalityServices();
+    PersonalityServices()->AddPersonality(personality);
+    return RegistrationHandle([personality] {
+        if (const auto services = PersonalityServices()) services->RemovePersonality(personality);
+    });
+}
+
+RegistrationHandle addPersonalityTrait(const QString& personality, const TGUID& traitId, const IPtr<IInterface>& trait,
+                                       const QString& editOptions)
+{
+    if (!trait) return {};
+    InitPersonalityServices();
+    if (editOptions.isEmpty()) PersonalityServices()->AddPersonalityTrait(personality, traitId, trait);
+    else PersonalityServices()->AddPersonalityTraitForEditOptions(personality, editOptions, traitId, trait);
+    return RegistrationHandle([personality, traitId] {
+        if (const auto services = PersonalityServices()) services->AddPersonalityTrait(personality, traitId, nullptr);
+    });
+}
+
+RegistrationHandle addItemContainerCreator(const IPtr<IItemContainerCreator>& creator)
+{
+    if (!creator) return {};
+    const int cookie = RegisterItemContainerCreator(creator);
+    return RegistrationHandle([cookie] { UnregisterItemContainerCreator(cookie); });
+}
+
 RegistrationId recordComponent(TComponent* component, const QString& kind, const QString& name)
 {
     if (!component) return 0;

@@ -1,5 +1,10 @@
 // Handles for what a package adds to the host: extensions of the IDE
-// services object, notifiers, main-menu items and actions.  Each handle
+// services object, notifiers, main-menu items and actions; and, each
+// answering a kx::RegistrationHandle, option pages, views, default forms,
+// wizards, environment add-ins and save hooks, platforms and their
+// configuration frames, personalities and their traits, project-manager
+// container creators.  Event handlers: kx::addHandler; several handles
+// kept together: kx::RegistrationList (hostcore/RegistrationList.h).  Each handle
 // takes its registration away when reset, assigned over or destroyed (a
 // handle thrown away at once takes it away at once), so a
 // package that keeps them in its units and resets them in finalization
@@ -13,7 +18,15 @@
 // takes away and names in a warning (kx::removeRegistrationsOf).
 #pragma once
 
+#include "hostcore/EnvOptions.h"
+#include "hostcore/RegistrationList.h"
 #include "hostcore/Registrations.h"
+#include "hostdesign/IDERegistry.h"
+#include "hostdesign/OptionsDialog.h"
+#include "hostdesign/Personalities.h"
+#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/PlatformSigning.h"
+#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <QPointer>
@@ -95,6 +108,59 @@ template <class Services, class Notifier>
 // Puts the action into the host's action list (kx::HostActionList) and
 // records it; the handle frees it.
 [[nodiscard]] HOSTDESIGN_EXPORT ActionHandle addAction(TAction* action);
+
+// An options page: RegisterPropertySheetClass and
+// RegisterPropertySheetFactory, both undone by the handle.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addOptionPage(const QString& className, const QString& pagePath,
+                                                                 const TPropertySheetFactory& factory,
+                                                                 const QString& dialogName = DefaultEnvironmentOptionsDialog);
+// RegisterPropertySheetFactory alone (a page whose class is registered
+// elsewhere, or not at all).
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addOptionPageFactory(const QString& className, const QString& pagePath,
+                                                                        const TPropertySheetFactory& factory,
+                                                                        const QString& dialogName = DefaultEnvironmentOptionsDialog);
+
+// A view's class (RegisterDesktopFormClass) and, when given, the variable
+// that holds its one window (RegisterFieldAddress).
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDesktopForm(const QString& className, const QString& section,
+                                                                  const QString& name, void* field = nullptr);
+// RegisterDefaultForm.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDefaultForm(const QString& className);
+// RegisterFieldAddress.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addFieldAddress(const QString& name, void* address);
+// RegisterPackageWizard; empty for a null wizard.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addWizard(const IPtr<IOTAWizard>& wizard);
+
+// TEnvironmentOptions::RegisterAddInOptions (UnregisterAddInOptions frees
+// the add-in; its variable becomes null).
+template <class T>
+[[nodiscard]] RegistrationHandle addAddInOptions(const QString& className, T** instance)
+{
+    TEnvironmentOptions::RegisterAddInOptions<T>(className, instance);
+    return RegistrationHandle([className] { TEnvironmentOptions::UnregisterAddInOptions(className); });
+}
+
+// RegisterEnvSave.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addEnvSave(TEnvSaveProc proc);
+
+// A platform added to the platform manager, removed by name; empty when
+// nothing was added (null, or the name is known already).
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPlatform(const IPtr<IOTAPlatform>& platform);
+// RegisterPlatformConfigurationFrame.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPlatformConfigurationFrame(const QString& platform, const QString& buildType,
+                                                                                 const TPlatformConfigFrameClass* frameClass);
+
+// A personality (the personality services made first when needed), taken
+// away with its traits.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPersonality(const QString& personality);
+// A trait of a personality (for an editor option set, when given), the
+// pair taken away again; empty for a null trait.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPersonalityTrait(const QString& personality, const TGUID& traitId,
+                                                                       const IPtr<IInterface>& trait,
+                                                                       const QString& editOptions = QString());
+
+// RegisterItemContainerCreator; empty for a null creator.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addItemContainerCreator(const IPtr<IItemContainerCreator>& creator);
 
 // Records a component that the current package put into the host as a
 // registration of `kind`, removed by freeing the component; the record goes
