@@ -96,49 +96,6 @@ RegistrationHandle addEnvSave(TEnvSaveProc proc)
     return RegistrationHandle([cookie] { UnregisterEnvSave(cookie); });
 }
 
-RegistrationHandle addPlatform(const IPtr<IOTAPlatform>& platform)
-{
-    if (!platform) return {};
-    const QString name = platform->GetName();
-    if (!PlatformManager().Add(platform)) return {};
-    return RegistrationHandle([name] { PlatformManager().Remove(name); });
-}
-
-RegistrationHandle addPlatformConfigurationFrame(const QString& platform, const QString& buildType,
-                                                 const TPlatformConfigFrameClass* frameClass)
-{
-    RegisterPlatformConfigurationFrame(platform, buildType, frameClass);
-    return RegistrationHandle([platform, buildType] { UnregisterPlatformConfigurationFrame(platform, buildType); });
-}
-
-RegistrationHandle addPersonality(const QString& personality)
-{
-    InitPersonalityServices();
-    PersonalityServices()->AddPersonality(personality);
-    return RegistrationHandle([personality] {
-        if (const auto services = PersonalityServices()) services->RemovePersonality(personality);
-    });
-}
-
-RegistrationHandle addPersonalityTrait(const QString& personality, const TGUID& traitId, const IPtr<IInterface>& trait,
-                                       const QString& editOptions)
-{
-    if (!trait) return {};
-    InitPersonalityServices();
-    if (editOptions.isEmpty()) PersonalityServices()->AddPersonalityTrait(personality, traitId, trait);
-    else PersonalityServices()->AddPersonalityTraitForEditOptions(personality, editOptions, traitId, trait);
-    return RegistrationHandle([personality, traitId] {
-        if (const auto services = PersonalityServices()) services->AddPersonalityTrait(personality, traitId, nullptr);
-    });
-}
-
-RegistrationHandle addItemContainerCreator(const IPtr<IItemContainerCreator>& creator)
-{
-    if (!creator) return {};
-    const int cookie = RegisterItemContainerCreator(creator);
-    return RegistrationHandle([cookie] { UnregisterItemContainerCreator(cookie); });
-}
-
 RegistrationId recordComponent(TComponent* component, const QString& kind, const QString& name)
 {
     if (!component) return 0;

@@ -184,3 +184,14 @@ QString TBaseSignablePlatform::GetProjectOptionKey(const QString& buildType, con
             if (p.name == property) return p.projectOptionKey;
     return {};
 }
+
+namespace kx {
+
+RegistrationHandle addPlatformConfigurationFrame(const QString& platform, const QString& buildType,
+                                                 const TPlatformConfigFrameClass* frameClass)
+{
+    RegisterPlatformConfigurationFrame(platform, buildType, frameClass);
+    return RegistrationHandle([platform, buildType] { UnregisterPlatformConfigurationFrame(platform, buildType); });
+}
+
+} // namespace kx

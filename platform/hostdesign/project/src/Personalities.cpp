@@ -274,4 +274,26 @@ IPtr<IInterface> personalityTraitById(const QString& Personality, const TGUID& T
     return IPtr<IInterface>::adopt(static_cast<IInterface*>(out));
 }
 
+RegistrationHandle addPersonality(const QString& personality)
+{
+    InitPersonalityServices();
+    PersonalityServices()->AddPersonality(personality);
+    return RegistrationHandle([personality] {
+        if (const auto services = PersonalityServices()) services->RemovePersonality(personality);
+    });
+}
+
+
+RegistrationHandle addPersonalityTrait(const QString& personality, const TGUID& traitId, const IPtr<IInterface>& trait,
+                                       const QString& editOptions)
+{
+    if (!trait) return {};
+    InitPersonalityServices();
+    if (editOptions.isEmpty()) PersonalityServices()->AddPersonalityTrait(personality, traitId, trait);
+    else PersonalityServices()->AddPersonalityTraitForEditOptions(personality, editOptions, traitId, trait);
+    return RegistrationHandle([personality, traitId] {
+        if (const auto services = PersonalityServices()) services->AddPersonalityTrait(personality, traitId, nullptr);
+    });
+}
+
 } // namespace kx

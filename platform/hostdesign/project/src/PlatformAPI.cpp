@@ -377,4 +377,12 @@ void setKnownPlatforms(const QStringList& names)
     tHostFilling = false;
 }
 
+RegistrationHandle addPlatform(const IPtr<IOTAPlatform>& platform)
+{
+    if (!platform) return {};
+    const QString name = platform->GetName();
+    if (!PlatformManager().Add(platform)) return {};
+    return RegistrationHandle([name] { PlatformManager().Remove(name); });
+}
+
 } // namespace kx

@@ -332,4 +332,11 @@ bool projectPlatformProperties(const IPtr<IOTAProject>& project, const QString& 
     return true;
 }
 
+RegistrationHandle addItemContainerCreator(const IPtr<IItemContainerCreator>& creator)
+{
+    if (!creator) return {};
+    const int cookie = RegisterItemContainerCreator(creator);
+    return RegistrationHandle([cookie] { UnregisterItemContainerCreator(cookie); });
+}
+
 } // namespace kx

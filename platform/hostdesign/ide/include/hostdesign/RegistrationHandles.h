@@ -1,9 +1,11 @@
 // Handles for what a package adds to the host: extensions of the IDE
 // services object, notifiers, main-menu items and actions; and, each
 // answering a kx::RegistrationHandle, option pages, views, default forms,
-// wizards, environment add-ins and save hooks, platforms and their
-// configuration frames, personalities and their traits, project-manager
-// container creators.  Event handlers: kx::addHandler; several handles
+// wizards, environment add-ins and save hooks.  Handles for platforms and
+// their configuration frames, personalities and their traits and
+// project-manager container creators are declared beside what they
+// register (PlatformAPI.h, PlatformSigning.h, Personalities.h,
+// ProjectManagerNodes.h), in the part of the layer that owns it.  Event handlers: kx::addHandler; several handles
 // kept together: kx::RegistrationList (hostcore/RegistrationList.h).  Each handle
 // takes its registration away when reset, assigned over or destroyed (a
 // handle thrown away at once takes it away at once), so a
@@ -23,10 +25,6 @@
 #include "hostcore/Registrations.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/OptionsDialog.h"
-#include "hostdesign/Personalities.h"
-#include "hostdesign/PlatformAPI.h"
-#include "hostdesign/PlatformSigning.h"
-#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <QPointer>
@@ -143,24 +141,8 @@ template <class T>
 // RegisterEnvSave.
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addEnvSave(TEnvSaveProc proc);
 
-// A platform added to the platform manager, removed by name; empty when
-// nothing was added (null, or the name is known already).
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPlatform(const IPtr<IOTAPlatform>& platform);
-// RegisterPlatformConfigurationFrame.
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPlatformConfigurationFrame(const QString& platform, const QString& buildType,
-                                                                                 const TPlatformConfigFrameClass* frameClass);
 
-// A personality (the personality services made first when needed), taken
-// away with its traits.
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPersonality(const QString& personality);
-// A trait of a personality (for an editor option set, when given), the
-// pair taken away again; empty for a null trait.
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPersonalityTrait(const QString& personality, const TGUID& traitId,
-                                                                       const IPtr<IInterface>& trait,
-                                                                       const QString& editOptions = QString());
 
-// RegisterItemContainerCreator; empty for a null creator.
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addItemContainerCreator(const IPtr<IItemContainerCreator>& creator);
 
 // Records a component that the current package put into the host as a
 // registration of `kind`, removed by freeing the component; the record goes

@@ -3,6 +3,7 @@
 // configuration frames (option pages) per platform and build type.
 #pragma once
 
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/PlatformAPI.h"
 #include "loom/Component.h"
 
@@ -201,3 +202,11 @@ private:
     bool buildTypesReady_ = false;
     std::vector<std::unique_ptr<TBuildType>> buildTypes_;
 };
+
+namespace kx {
+
+// RegisterPlatformConfigurationFrame.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPlatformConfigurationFrame(const QString& platform, const QString& buildType,
+                                                                                 const TPlatformConfigFrameClass* frameClass);
+
+} // namespace kx

@@ -16,6 +16,7 @@
 // hide them).
 #pragma once
 
+#include "hostcore/RegistrationList.h"
 #include "rtl/Interfaces.h"
 
 #include <QImage>
@@ -135,4 +136,14 @@ HResult queryPersonalityHostServices(const TGUID& iid, void** obj);
 // A trait by id across both ways personalities offer them: the personality
 // services first, then the personality's single traits object.
 HOSTDESIGN_EXPORT IPtr<IInterface> personalityTraitById(const QString& Personality, const TGUID& TraitId);
+
+// A personality (the personality services made first when needed), taken
+// away with its traits.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPersonality(const QString& personality);
+// A trait of a personality (for an editor option set, when given), the
+// pair taken away again; empty for a null trait.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPersonalityTrait(const QString& personality, const TGUID& traitId,
+                                                                       const IPtr<IInterface>& trait,
+                                                                       const QString& editOptions = QString());
+
 } // namespace kx

@@ -12,6 +12,7 @@
 // the id the packages use.
 #pragma once
 
+#include "hostcore/RegistrationList.h"
 #include "rtl/Interfaces.h"
 
 #include <QList>
@@ -265,4 +266,9 @@ HOSTDESIGN_EXPORT IPtr<TBasePlatform> createStandardPlatform(const QString& name
 // Tests: the manager then knows exactly these standard platforms, as new
 // objects (other names are ignored).
 HOSTDESIGN_EXPORT void setKnownPlatforms(const QStringList& names);
+
+// A platform added to the platform manager, removed by name; empty when
+// nothing was added (null, or the name is known already).
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPlatform(const IPtr<IOTAPlatform>& platform);
+
 } // namespace kx

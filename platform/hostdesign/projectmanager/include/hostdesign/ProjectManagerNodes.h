@@ -7,6 +7,7 @@
 // manager that holds the named menus packages add to nodes' context menus.
 #pragma once
 
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/MSBuild.h"
 #include "hostdesign/PlatformContainers.h"
 
@@ -258,5 +259,8 @@ HOSTDESIGN_EXPORT std::unique_ptr<TCustomFileEntry> projectFileEntry(TConfigurab
 HOSTDESIGN_EXPORT bool projectUpdateFileEntry(TConfigurableProject* project, TCustomFileEntry& entry);
 // Removes the file's item and the project file.  False when there is none.
 HOSTDESIGN_EXPORT bool projectRemoveItem(TConfigurableProject* project, const QString& fileName);
+
+// RegisterItemContainerCreator; empty for a null creator.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addItemContainerCreator(const IPtr<IItemContainerCreator>& creator);
 
 } // namespace kx
