@@ -48,12 +48,16 @@ namespace {
 struct FrameEntry {
     QString platform, buildType;
     const TPlatformConfigFrameClass* frame;
+    quint64 serial; // tells a registration from a later one of the same frame
 };
+quint64 gFrameSerial = 0;
 std::mutex gFramesLock;
+// Lives as long as the process: a package's handle may take its frame away
+// while static objects are destroyed at exit.
 QList<FrameEntry>& frames()
 {
-    static QList<FrameEntry> f;
-    return f;
+    static auto* f = new QList<FrameEntry>;
+    return *f;
 }
 } // namespace
 
@@ -63,7 +67,7 @@ void RegisterPlatformConfigurationFrame(const QString& platform, const QString& 
     UnregisterPlatformConfigurationFrame(platform, buildType);
     if (!frameClass) return;
     std::lock_guard g(gFramesLock);
-    frames().append({platform, buildType, frameClass});
+    frames().append({platform, buildType, frameClass, ++gFrameSerial});
 }
 
 void UnregisterPlatformConfigurationFrame(const QString& platform, const QString& buildType)
@@ -190,8 +194,19 @@ namespace kx {
 RegistrationHandle addPlatformConfigurationFrame(const QString& platform, const QString& buildType,
                                                  const TPlatformConfigFrameClass* frameClass)
 {
-    RegisterPlatformConfigurationFrame(platform, buildType, frameClass);
-    return RegistrationHandle([platform, buildType] { UnregisterPlatformConfigurationFrame(platform, buildType); });
+    if (!frameClass) {
+        UnregisterPlatformConfigurationFrame(platform, buildType);
+        return {};
+    }
+    std::lock_guard g(gFramesLock);
+    frames().removeIf([&](const FrameEntry& e) { return e.platform == platform && e.buildType == buildType; });
+    const quint64 serial = ++gFrameSerial;
+    frames().append({platform, buildType, frameClass, serial});
+    // Takes away only its own registration, not one made over it since.
+    return RegistrationHandle([serial] {
+        std::lock_guard g(gFramesLock);
+        frames().removeIf([&](const FrameEntry& e) { return e.serial == serial; });
+    });
 }
 
 } // namespace kx

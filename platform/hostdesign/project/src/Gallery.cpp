@@ -84,10 +84,12 @@ struct ItemEntry {
     TNewItemInfo info;
     kx::RegistrationId reg = 0;
 };
+// Lives as long as the process: a package's handle may take its entry away
+// while static objects are destroyed at exit.
 QList<ItemEntry>& items()
 {
-    static QList<ItemEntry> l;
-    return l;
+    static auto* l = new QList<ItemEntry>;
+    return *l;
 }
 
 struct TemplateEntry {
@@ -95,10 +97,12 @@ struct TemplateEntry {
     TProjectFormTemplateFactory factory;
     kx::RegistrationId reg = 0;
 };
+// Lives as long as the process: a package's handle may take its entry away
+// while static objects are destroyed at exit.
 QList<TemplateEntry>& templates()
 {
-    static QList<TemplateEntry> l;
-    return l;
+    static auto* l = new QList<TemplateEntry>;
+    return *l;
 }
 
 QStringList& openModules()

@@ -382,7 +382,11 @@ RegistrationHandle addPlatform(const IPtr<IOTAPlatform>& platform)
     if (!platform) return {};
     const QString name = platform->GetName();
     if (!PlatformManager().Add(platform)) return {};
-    return RegistrationHandle([name] { PlatformManager().Remove(name); });
+    // Takes away only its own platform, not one added under the same name
+    // since (the platform is held until then, so the check is by identity).
+    return RegistrationHandle([name, platform] {
+        if (PlatformManager().GetPlatform(name) == platform) PlatformManager().Remove(name);
+    });
 }
 
 } // namespace kx
