@@ -4,7 +4,6 @@
 #include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/ProjectModel.h"
 
-#include <utility>
 
 namespace Linux64Platform {
 
@@ -62,17 +61,14 @@ bool TLinux64Platform::IsRemoteProfileRequiredToCompile(const QString& personali
 }
 
 namespace {
-bool gAdded = false; // Initialize added the platform
+kx::RegistrationHandle gPlatform; // the platform Initialize added
 } // namespace
 
 void Initialize()
 {
-    if (!PlatformManager().GetPlatform(kLinux64)) gAdded = PlatformManager().Add(IPtr<IOTAPlatform>(new TLinux64Platform));
+    if (!PlatformManager().GetPlatform(kLinux64)) gPlatform = kx::addPlatform(IPtr<IOTAPlatform>(new TLinux64Platform));
 }
 
-void Finalize()
-{
-    if (std::exchange(gAdded, false)) PlatformManager().Remove(kLinux64);
-}
+void Finalize() { gPlatform.reset(); }
 
 } // namespace Linux64Platform

@@ -4,6 +4,7 @@
 #include "ornithworkbench/OrnithPrototypeSync.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "ornithhostcore/PascalCodeQuery.h"
@@ -130,14 +131,14 @@ TOrnithPrototypeSync::TOrnithPrototypeSync()
     FAction->OnUpdate = [this](TComponent*) { UpdateState(); };
     FMenuItem->SetName(QStringLiteral("SyncPrototypesItem"));
     FMenuItem->SetAction(FAction);
-    FShownCookie = MainFormCreated().Add([this] { PlaceCommand(); });
+    FShown = kx::addHandler(MainFormCreated(), [this] { PlaceCommand(); });
     if (kx::mainFormWasCreated()) PlaceCommand();
 }
 
 TOrnithPrototypeSync::~TOrnithPrototypeSync()
 {
-    MainFormCreated().Remove(FShownCookie);
-    UnregisterActionList(FEditorActionList);
+    FShown.reset();
+    FActionListRegistration.reset();
     delete FEditorActionList;
     delete FMenuItem.data();
     delete FEditorMenuItem.data();
@@ -154,7 +155,7 @@ void TOrnithPrototypeSync::UpdateState()
 
 void TOrnithPrototypeSync::PlaceCommand()
 {
-    RegisterActionList(FEditorActionList, 0, 0, {0, 1, 2}, QStringLiteral("Format"));
+    FActionListRegistration = kx::addActionList(FEditorActionList, 0, 0, {0, 1, 2}, QStringLiteral("Format"));
     const auto nta = Supports<INTAServices>(KestrixIDEServices());
     if (!nta || !FMenuItem) return;
     static const struct { const char* Name; bool After; } anchors[] = {{"ViewFindDeclarationItem", true},

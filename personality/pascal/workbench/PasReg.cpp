@@ -24,10 +24,13 @@ QImage AboutImage, AboutBanner;
 namespace {
 
 const QString kPersonality = QStringLiteral("Ornith.Personality");
-int gOptionPagesHandle = 0;
-bool gOptionPagesAdded = false;
 // What the registration procedure added to the host, each with its undoing.
 kx::RegistrationList gRegistrations;
+// The common registration, taken away when the main form goes.
+kx::RegistrationHandle gCommon;
+// What the main form's creation added (about entry, option pages), taken
+// away when it goes.
+kx::RegistrationList gMainFormRegistrations;
 
 // The option-page manager handed to the command-search service.
 class TFAOrnithOptionPageManager : public TInterfacedObject, public IInterface {
@@ -40,13 +43,13 @@ struct RegisterNewHandlersActRec {
     IPtr<IOTAGalleryCategory> MultiDeviceCategory, WindowsCategory, NewCategory;
     void RegisterDesktop()
     {
-        RegisterNewHandler(QStringLiteral("NewOrnithConsoleApp"), QStringLiteral("TNewConsoleApplication"),
+        gRegistrations << kx::addNewHandler(QStringLiteral("NewOrnithConsoleApp"), QStringLiteral("TNewConsoleApplication"),
                            [] { return std::make_unique<TNewConsoleApplication>(); }, {NewCategory}, QStringLiteral("NEWCONSOLE"),
-                           hoststr::sNewConsoleApplication, true, QStringLiteral("A command-line app"));
-        RegisterNewHandler(QStringLiteral("NewOrnithDll"), QStringLiteral("TNewLibrary"), [] { return std::make_unique<TNewLibrary>(); },
+                           hoststr::sNewConsoleApplication, true, QStringLiteral("A command-line app"))
+                       << kx::addNewHandler(QStringLiteral("NewOrnithDll"), QStringLiteral("TNewLibrary"), [] { return std::make_unique<TNewLibrary>(); },
                            {NewCategory, WindowsCategory, MultiDeviceCategory}, QStringLiteral("NEWDLL"), hoststr::sNewDLL, true,
-                           hoststr::sNewDLLDesc);
-        RegisterNewHandler(QStringLiteral("NewOrnithPackage"), QStringLiteral("TNewPackage"), [] { return std::make_unique<TNewPackage>(); },
+                           hoststr::sNewDLLDesc)
+                       << kx::addNewHandler(QStringLiteral("NewOrnithPackage"), QStringLiteral("TNewPackage"), [] { return std::make_unique<TNewPackage>(); },
                            {NewCategory, WindowsCategory, MultiDeviceCategory}, QStringLiteral("NEWPACKAGE"), hoststr::sNewPackage, true,
                            QStringLiteral("A smart dynamically loaded library, carrying extra metadata"));
     }
@@ -57,10 +60,6 @@ void RegisterNewHandlers()
     auto rec = std::make_shared<RegisterNewHandlersActRec>();
     auto manager = GalleryCategoryManager();
     gRegistrations << kx::RegistrationHandle([] {
-        for (const char* id : {"NewOrnithConsoleApp", "NewOrnithDll", "NewOrnithPackage", "NewOrnithComponent", "NewOrnithUnit",
-                               "NewOrnithThread", "NewOrnithDataModule"})
-            UnregisterNewHandler(QLatin1String(id));
-        UnregisterProjFormTemplateClass(kPersonality, QStringLiteral("None"));
         if (auto manager = GalleryCategoryManager())
             for (const char* id : {"Kestrix.Ornith.Database", "Kestrix.Ornith.IndividualFiles", "Kestrix.Ornith.MultiDevice",
                                    "Kestrix.Ornith.Windows", "Kestrix.Ornith.New"})
@@ -75,23 +74,24 @@ void RegisterNewHandlers()
     const auto database = manager->AddCategory(rec->NewCategory, QStringLiteral("Kestrix.Ornith.Database"), hoststr::sCategoryDatabase, 0);
     rec->RegisterDesktop();
     const TGalleryItemOperations runWizard = 1u << gioRunWizard;
-    RegisterNewHandler(QStringLiteral("NewOrnithComponent"), QStringLiteral("TNewComponent"), [] { return std::make_unique<TNewComponent>(); },
+    gRegistrations << kx::addNewHandler(QStringLiteral("NewOrnithComponent"), QStringLiteral("TNewComponent"), [] { return std::make_unique<TNewComponent>(); },
                        {individual}, QStringLiteral("NEWCOMP"), hoststr::sNewComponent, runWizard, hoststr::sNewComponentDesc);
-    RegisterNewHandler(QStringLiteral("NewOrnithUnit"), QStringLiteral("TNewUnit"), [] { return std::make_unique<TNewUnit>(); }, {individual},
+    gRegistrations << kx::addNewHandler(QStringLiteral("NewOrnithUnit"), QStringLiteral("TNewUnit"), [] { return std::make_unique<TNewUnit>(); }, {individual},
                        QStringLiteral("NEWUNIT"), hoststr::sNewUnit, runWizard, hoststr::sNewUnitOrnithDesc);
-    RegisterNewHandler(QStringLiteral("NewOrnithThread"), QStringLiteral("TNewThread"), [] { return std::make_unique<TNewThread>(); },
+    gRegistrations << kx::addNewHandler(QStringLiteral("NewOrnithThread"), QStringLiteral("TNewThread"), [] { return std::make_unique<TNewThread>(); },
                        {individual}, QStringLiteral("NEWTHREAD"), hoststr::sNewThreadModule, runWizard, hoststr::sNewThreadModuleDesc);
-    RegisterNewHandler(QStringLiteral("NewOrnithDataModule"), QStringLiteral("TNewOrnithDataModule"),
+    gRegistrations << kx::addNewHandler(QStringLiteral("NewOrnithDataModule"), QStringLiteral("TNewOrnithDataModule"),
                        [] { return std::make_unique<TNewOrnithDataModule>(); }, {individual, database}, QStringLiteral("NEWDATA"),
                        hoststr::sNewDataModule, runWizard, hoststr::sNewDataModuleDesc);
-    RegisterProjFormTemplateClass(kPersonality, QStringLiteral("None"), QStringLiteral("TNewInheritedOrnithDataModule"),
-                                  [] { return std::make_unique<TNewInheritedOrnithDataModule>(); });
+    gRegistrations << kx::addProjFormTemplateClass(kPersonality, QStringLiteral("None"), QStringLiteral("TNewInheritedOrnithDataModule"),
+                                                   [] { return std::make_unique<TNewInheritedOrnithDataModule>(); });
 }
 
 void RegisterPersonalityTraits()
 {
     IPtr<TPascalPersonalityTraits> traits(new TPascalPersonalityTraits);
     CommonRegister(kPersonality);
+    gCommon = kx::RegistrationHandle([] { CommonUnregister(kPersonality); });
     const IPtr<IInterface> object(static_cast<IFileAssociationTrait*>(traits.get()));
     for (const TGUID& id : PersonalityTraitIds()) PersonalityServices()->AddPersonalityTrait(kPersonality, id, object);
     kx::registerProjectOptionsClasses(kPersonality, QStringLiteral("TProjOptsManager"), QStringLiteral("TPackageProjOptsManager"));
@@ -169,27 +169,25 @@ void OrnithPostCreate()
 {
     AboutImage = Identity(kPersonality).Image(QStringLiteral("ORNITHADDIN32PNG"));
     AboutBanner = Identity(kPersonality).Image(QStringLiteral("ORNITHABOUTBANNER"));
-    if (auto about = hostService<IOTAAboutBoxServices>())
+    if (auto about = hostService<IOTAAboutBoxServices>()) {
         AboutEntryIndex = about->AddPluginInfo(VersionedProductTitle, ProductDisplayName, AboutImage);
+        gMainFormRegistrations << kx::RegistrationHandle([about, index = AboutEntryIndex] {
+            about->RemovePluginInfo(index);
+            if (AboutEntryIndex == index) AboutEntryIndex = -1;
+        });
+    }
     CommonCreateDirectories(kPersonality, true, 1);
     CommonCreateDirectories(kPersonality, false, 2);
     if (auto search = hostService<IOTACommandSearchServices>()) {
-        gOptionPagesHandle = search->AddOptionPages(IPtr<IInterface>(new TFAOrnithOptionPageManager));
-        gOptionPagesAdded = true;
+        const int pages = search->AddOptionPages(IPtr<IInterface>(new TFAOrnithOptionPageManager));
+        gMainFormRegistrations << kx::RegistrationHandle([search, pages] { search->RemoveOptionPages(pages); });
     }
 }
 
 void OrnithPostDestroy()
 {
-    if (auto search = hostService<IOTACommandSearchServices>(); search && gOptionPagesAdded) {
-        search->RemoveOptionPages(gOptionPagesHandle);
-        gOptionPagesAdded = false;
-    }
-    if (AboutEntryIndex >= 0) {
-        if (auto about = hostService<IOTAAboutBoxServices>()) about->RemovePluginInfo(AboutEntryIndex);
-        AboutEntryIndex = -1;
-    }
-    CommonUnregister(kPersonality);
+    gMainFormRegistrations.reset();
+    gCommon.reset();
 }
 
 void IDERegister()
@@ -214,6 +212,8 @@ void initialization()
 
 void finalization()
 {
+    gMainFormRegistrations.reset();
+    gCommon.reset();
     gRegistrations.reset();
     // What the host would call into this package after it is gone.
     TOrnithHostSettings& host = OrnithHostSettings();

@@ -3,21 +3,17 @@
 
 #include "hostdesign/PlatformAPI.h"
 
-#include <utility>
 
 namespace Win64Platform {
 namespace {
-bool gAdded = false; // Initialize added the platform
+kx::RegistrationHandle gPlatform; // the platform Initialize added
 } // namespace
 
 void Initialize()
 {
     if (!PlatformManager().PlatformExists(QStringLiteral("Win64")))
-        gAdded = PlatformManager().Add(kx::createStandardPlatform(QStringLiteral("Win64")));
+        gPlatform = kx::addPlatform(kx::createStandardPlatform(QStringLiteral("Win64")));
 }
 
-void Finalize()
-{
-    if (std::exchange(gAdded, false)) PlatformManager().Remove(QStringLiteral("Win64"));
-}
+void Finalize() { gPlatform.reset(); }
 } // namespace Win64Platform

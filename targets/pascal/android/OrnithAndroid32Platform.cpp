@@ -25,24 +25,22 @@ public:
 };
 
 const QString kPage = QStringLiteral("TLibOptionsOrnithAndroid32");
+// What the unit registered, taken away newest first when it goes.
+kx::RegistrationList gRegistrations;
 
-void initialization() { RegisterDefineAndProvisioningSheet(QStringLiteral("ANDROID"), 3); }
+void initialization() { RegisterDefineAndProvisioningSheet(gRegistrations, QStringLiteral("ANDROID"), 3); }
 
 void IDERegister()
 {
     AndroidPlatform::Initialize();
-    if (!PlatformManager().PlatformExists(QStringLiteral("Android")))
-        PlatformManager().Add(IPtr<IOTAPlatform>(new AndroidPlatform::TAndroidPlatform));
-    RegisterPlatform<TLibOptionsOrnithAndroid32, TAndroid32CompilerAdapter>(QStringLiteral("Android"), kPage, LibOptionsOrnithAndroid32);
+    AddPlatformWhenMissing<AndroidPlatform::TAndroidPlatform>(gRegistrations, QStringLiteral("Android"));
+    RegisterPlatform<TLibOptionsOrnithAndroid32, TAndroid32CompilerAdapter>(gRegistrations, QStringLiteral("Android"), kPage,
+                                                                              LibOptionsOrnithAndroid32);
 }
 
 void finalization()
 {
+    gRegistrations.reset();
     AndroidPlatform::Finalize();
-    UnregisterPage(kPage);
-    UnregisterCompiler(QStringLiteral("Android"));
-    UnregisterEnvOptions(QStringLiteral("Android"));
-    UnregisterPropertySheetClass(sProvisioningOptionsSheetClass);
-    TDesignerDeviceManager::UnRegisterDeviceAttribute(QStringLiteral("OPDefine"), 3);
 }
 } // namespace OrnithAndroid32Platform

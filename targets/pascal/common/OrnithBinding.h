@@ -7,7 +7,9 @@
 #include "hostdesign/DesignerDevices.h"
 #include "hostdesign/EnvOptionsAddIns.h"
 #include "hostdesign/PlatformCompilers.h"
+#include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/RegistrationHandles.h"
 
 namespace kx::ornith {
 
@@ -42,27 +44,32 @@ private:
 };
 
 // Step 3 of a binding's IDERegister for one platform: page, compiler and
-// environment options, only when the host knows the platform.
+// environment options, only when the host knows the platform; their
+// handles go into the unit's list.
 template <class Page, class Adapter>
-void RegisterPlatform(const QString& platform, const QString& pageClass, Page*& instance)
+void RegisterPlatform(kx::RegistrationList& into, const QString& platform, const QString& pageClass, Page*& instance)
 {
     if (!PlatformManager().GetPlatform(platform)) return;
-    TEnvironmentOptions::RegisterAddInOptions<Page>(pageClass, &instance);
-    PlatformManager().RegisterCompiler(platform, sOrnithPersonality, IPtr<ICompiler>(new Adapter));
-    PlatformManager().RegisterEnvOptions(platform, sOrnithPersonality,
-                                         [&instance]() -> TDidUzaEnvOptions* { return instance; });
+    into << kx::addAddInOptions<Page>(pageClass, &instance)
+         << kx::addCompiler(platform, sOrnithPersonality, IPtr<ICompiler>(new Adapter))
+         << kx::addEnvOptions(platform, sOrnithPersonality, [&instance]() -> TDidUzaEnvOptions* { return instance; });
 }
 
-inline void UnregisterPage(const QString& pageClass) { TEnvironmentOptions::UnregisterAddInOptions(pageClass); }
-inline void UnregisterCompiler(const QString& platform) { PlatformManager().UnregisterCompiler(platform, sOrnithPersonality); }
-inline void UnregisterEnvOptions(const QString& platform) { PlatformManager().UnregisterEnvOptions(platform, sOrnithPersonality); }
+// A platform the target package did not add already: the binding adds its
+// own object and takes it away again.
+template <class Platform>
+void AddPlatformWhenMissing(kx::RegistrationList& into, const QString& name)
+{
+    if (!PlatformManager().PlatformExists(name)) into << kx::addPlatform(IPtr<IOTAPlatform>(new Platform));
+}
 
 // The start-up of a binding unit: the conditional define of the
-// platform's forms and, once, the host's provisioning sheet.
-inline void RegisterDefineAndProvisioningSheet(const QString& define, int osPlatform)
+// platform's forms and, unless another binding did so, the host's
+// provisioning sheet.
+inline void RegisterDefineAndProvisioningSheet(kx::RegistrationList& into, const QString& define, int osPlatform)
 {
-    TDesignerDeviceManager::RegisterDeviceAttribute(QStringLiteral("OPDefine"), define, osPlatform);
-    if (!FindPropertySheetClass(sProvisioningOptionsSheetClass)) RegisterPropertySheetClass(sProvisioningOptionsSheetClass);
+    into << kx::addDeviceAttribute(QStringLiteral("OPDefine"), define, osPlatform)
+         << kx::addPropertySheetClass(sProvisioningOptionsSheetClass);
 }
 
 } // namespace kx::ornith

@@ -38,68 +38,37 @@ public:
 const QString kPage32 = QStringLiteral("TLibOptionsOrnithIOSDevice32");
 const QString kPage64 = QStringLiteral("TLibOptionsOrnithIOSDevice64");
 const QString kPageSim = QStringLiteral("TLibOptionsOrnithiOSSimulator");
-
-// The platforms this package added; it takes them away when it goes,
-// since their code goes with iostarget after it.
-QStringList& added()
-{
-    static QStringList names;
-    return names;
-}
-
-template <class Platform>
-void AddWhenMissing(const QString& name)
-{
-    if (!PlatformManager().PlatformExists(name) && PlatformManager().Add(IPtr<IOTAPlatform>(new Platform))) added() << name;
-}
-
-void RemoveAdded(const QString& name)
-{
-    if (added().removeAll(name) > 0) PlatformManager().Remove(name);
-}
 } // namespace
 
+// The platforms the target package has not added are this package's own
+// objects, taken away with the rest of what each unit registered.
 namespace OrnithIOSDevicePlatform {
-void initialization() { RegisterDefineAndProvisioningSheet(QStringLiteral("IOS"), 2); }
+kx::RegistrationList gRegistrations;
+
+void initialization() { RegisterDefineAndProvisioningSheet(gRegistrations, QStringLiteral("IOS"), 2); }
 
 void IDERegister()
 {
-    AddWhenMissing<iOSPlatform::TiOSDevice32Platform>(QStringLiteral("iOSDevice32"));
-    AddWhenMissing<iOSPlatform::TiOSDevice64Platform>(QStringLiteral("iOSDevice64"));
+    AddPlatformWhenMissing<iOSPlatform::TiOSDevice32Platform>(gRegistrations, QStringLiteral("iOSDevice32"));
+    AddPlatformWhenMissing<iOSPlatform::TiOSDevice64Platform>(gRegistrations, QStringLiteral("iOSDevice64"));
     RegisterPlatform<LibOptionsIOSDevice32::TLibOptionsOrnithIOSDevice32, TIOSDevice32CompilerAdapter>(
-        QStringLiteral("iOSDevice32"), kPage32, LibOptionsIOSDevice32::LibTLibOptionsOrnithIOSDevice32);
+        gRegistrations, QStringLiteral("iOSDevice32"), kPage32, LibOptionsIOSDevice32::LibTLibOptionsOrnithIOSDevice32);
     RegisterPlatform<LibOptionsIOSDevice64::TLibOptionsOrnithIOSDevice64, TIOSDevice64CompilerAdapter>(
-        QStringLiteral("iOSDevice64"), kPage64, LibOptionsIOSDevice64::LibTLibOptionsOrnithIOSDevice64);
+        gRegistrations, QStringLiteral("iOSDevice64"), kPage64, LibOptionsIOSDevice64::LibTLibOptionsOrnithIOSDevice64);
 }
 
-void finalization()
-{
-    RemoveAdded(QStringLiteral("iOSDevice64"));
-    RemoveAdded(QStringLiteral("iOSDevice32"));
-    UnregisterPage(kPage32);
-    UnregisterPage(kPage64);
-    UnregisterCompiler(QStringLiteral("iOSDevice32"));
-    UnregisterCompiler(QStringLiteral("iOSDevice64"));
-    UnregisterEnvOptions(QStringLiteral("iOSDevice32"));
-    UnregisterEnvOptions(QStringLiteral("iOSDevice64"));
-    UnregisterPropertySheetClass(sProvisioningOptionsSheetClass);
-    TDesignerDeviceManager::UnRegisterDeviceAttribute(QStringLiteral("OPDefine"), 2);
-}
+void finalization() { gRegistrations.reset(); }
 } // namespace OrnithIOSDevicePlatform
 
 namespace OrnithiOSSimulatorPlatform {
+kx::RegistrationList gRegistrations;
+
 void IDERegister()
 {
-    AddWhenMissing<iOSPlatform::TiOSSimulatorPlatform>(QStringLiteral("iOSSimulator"));
+    AddPlatformWhenMissing<iOSPlatform::TiOSSimulatorPlatform>(gRegistrations, QStringLiteral("iOSSimulator"));
     RegisterPlatform<LibOptionsiOSSimulator::TLibOptionsOrnithiOSSimulator, TIOSCompilerAdapter>(
-        QStringLiteral("iOSSimulator"), kPageSim, LibOptionsiOSSimulator::LibTLibOptionsOrnithiOSSimulator);
+        gRegistrations, QStringLiteral("iOSSimulator"), kPageSim, LibOptionsiOSSimulator::LibTLibOptionsOrnithiOSSimulator);
 }
 
-void finalization()
-{
-    RemoveAdded(QStringLiteral("iOSSimulator"));
-    UnregisterPage(kPageSim);
-    UnregisterCompiler(QStringLiteral("iOSSimulator"));
-    UnregisterEnvOptions(QStringLiteral("iOSSimulator"));
-}
+void finalization() { gRegistrations.reset(); }
 } // namespace OrnithiOSSimulatorPlatform

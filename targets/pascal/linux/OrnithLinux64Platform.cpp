@@ -25,23 +25,22 @@ public:
 };
 
 const QString kPage = QStringLiteral("TLibOptionsOrnithLinux64");
+// What the unit registered, taken away newest first when it goes.
+kx::RegistrationList gRegistrations;
 
-void initialization() { TDesignerDeviceManager::RegisterDeviceAttribute(QStringLiteral("OPDefine"), QStringLiteral("LINUX64"), 5); }
+void initialization() { gRegistrations << kx::addDeviceAttribute(QStringLiteral("OPDefine"), QStringLiteral("LINUX64"), 5); }
 
 void IDERegister()
 {
     Linux64Platform::Initialize();
-    if (!PlatformManager().PlatformExists(QStringLiteral("Linux64")))
-        PlatformManager().Add(IPtr<IOTAPlatform>(new Linux64Platform::TLinux64Platform));
-    RegisterPlatform<TLibOptionsOrnithLinux64, TLinux64CompilerAdapter>(QStringLiteral("Linux64"), kPage, LibOptionsOrnithLinux64);
+    AddPlatformWhenMissing<Linux64Platform::TLinux64Platform>(gRegistrations, QStringLiteral("Linux64"));
+    RegisterPlatform<TLibOptionsOrnithLinux64, TLinux64CompilerAdapter>(gRegistrations, QStringLiteral("Linux64"), kPage,
+                                                                          LibOptionsOrnithLinux64);
 }
 
 void finalization()
 {
+    gRegistrations.reset();
     Linux64Platform::Finalize();
-    UnregisterPage(kPage);
-    UnregisterCompiler(QStringLiteral("Linux64"));
-    UnregisterEnvOptions(QStringLiteral("Linux64"));
-    TDesignerDeviceManager::UnRegisterDeviceAttribute(QStringLiteral("OPDefine"), 5);
 }
 } // namespace OrnithLinux64Platform

@@ -39,26 +39,22 @@ public:
 
 const QString kPage32 = QStringLiteral("TLibOptionsOrnithOSX");
 const QString kPage64 = QStringLiteral("TLibOptionsOrnithOSX64");
+// What the unit registered, taken away newest first when it goes.
+kx::RegistrationList gRegistrations;
 
-void initialization() { RegisterDefineAndProvisioningSheet(QStringLiteral("MACOS"), 1); }
+void initialization() { RegisterDefineAndProvisioningSheet(gRegistrations, QStringLiteral("MACOS"), 1); }
 
 void IDERegister()
 {
     OSXPlatform::Initialize();
-    RegisterPlatform<TLibOptionsOrnithOSX, TOSX32CompilerAdapter>(QStringLiteral("OSX32"), kPage32, LibOptionsOrnithOSX);
-    RegisterPlatform<TLibOptionsOrnithOSX64, TOSX64CompilerAdapter>(QStringLiteral("OSX64"), kPage64, LibOptionsOrnithOSX64);
+    RegisterPlatform<TLibOptionsOrnithOSX, TOSX32CompilerAdapter>(gRegistrations, QStringLiteral("OSX32"), kPage32, LibOptionsOrnithOSX);
+    RegisterPlatform<TLibOptionsOrnithOSX64, TOSX64CompilerAdapter>(gRegistrations, QStringLiteral("OSX64"), kPage64,
+                                                                    LibOptionsOrnithOSX64);
 }
 
 void finalization()
 {
+    gRegistrations.reset();
     OSXPlatform::Finalize();
-    UnregisterPage(kPage32);
-    UnregisterCompiler(QStringLiteral("OSX32"));
-    UnregisterEnvOptions(QStringLiteral("OSX32"));
-    UnregisterPage(kPage64);
-    UnregisterCompiler(QStringLiteral("OSX64"));
-    UnregisterEnvOptions(QStringLiteral("OSX64"));
-    UnregisterPropertySheetClass(sProvisioningOptionsSheetClass);
-    TDesignerDeviceManager::UnRegisterDeviceAttribute(QStringLiteral("OPDefine"), 1);
 }
 } // namespace OrnithOSXPlatform

@@ -25,22 +25,21 @@ public:
 };
 
 const QString kPage = QStringLiteral("TLibOptionsOrnithWindows64");
+// What the unit registered, taken away newest first when it goes.
+kx::RegistrationList gRegistrations;
 
-void initialization() { RegisterDefineAndProvisioningSheet(QStringLiteral("MSWINDOWS"), 0); }
+void initialization() { RegisterDefineAndProvisioningSheet(gRegistrations, QStringLiteral("MSWINDOWS"), 0); }
 
 void IDERegister()
 {
     Win64Platform::Initialize();
-    RegisterPlatform<TLibOptionsOrnithWindows64, TWin64CompilerAdapter>(QStringLiteral("Win64"), kPage, LibOptionsOrnithWindows64);
+    RegisterPlatform<TLibOptionsOrnithWindows64, TWin64CompilerAdapter>(gRegistrations, QStringLiteral("Win64"), kPage,
+                                                                          LibOptionsOrnithWindows64);
 }
 
 void finalization()
 {
+    gRegistrations.reset();
     Win64Platform::Finalize();
-    UnregisterCompiler(QStringLiteral("Win64"));
-    UnregisterEnvOptions(QStringLiteral("Win64"));
-    UnregisterPage(kPage);
-    UnregisterPropertySheetClass(sProvisioningOptionsSheetClass);
-    TDesignerDeviceManager::UnRegisterDeviceAttribute(QStringLiteral("OPDefine"), 0);
 }
 } // namespace OrnithWin64Platform

@@ -55,26 +55,19 @@ TClassExplorerData::TClassExplorerData(const QString& FileName) : FFilename(File
 
 TClassExplorerEditorHooks::TClassExplorerEditorHooks()
 {
-    if (auto ide = Supports<IOTAServices>(KestrixIDEServices()))
-        FProjectNotifierIndex = ide->AddNotifier(IPtr<IOTAIDENotifier>(this));
+    FProjectNotifier = kx::addNotifier(Supports<IOTAServices>(KestrixIDEServices()), IPtr<IOTAIDENotifier>(this));
     if (Supports<IOTAEditorServices>(KestrixIDEServices()))
-        FEditServicesNotifierIndex = AddEditServicesNotifier(IPtr<INTAEditServicesNotifier>(this));
-    if (auto view = cemStructureService())
-        FClassStructureNotifierIndex = view->AddNotifier(IPtr<IOTAClassStructureNotifier>(this));
+        FEditServicesNotifier = kx::addEditServicesNotifier(IPtr<INTAEditServicesNotifier>(this));
+    FClassStructureNotifier = kx::addNotifier(cemStructureService(), IPtr<IOTAClassStructureNotifier>(this));
 }
 
 TClassExplorerEditorHooks::~TClassExplorerEditorHooks() = default;
 
 void TClassExplorerEditorHooks::RemoveNotifiers()
 {
-    if (FProjectNotifierIndex >= 0)
-        if (auto ide = Supports<IOTAServices>(KestrixIDEServices())) ide->RemoveNotifier(FProjectNotifierIndex);
-    FProjectNotifierIndex = -1;
-    if (FEditServicesNotifierIndex >= 0) RemoveEditServicesNotifier(FEditServicesNotifierIndex);
-    FEditServicesNotifierIndex = -1;
-    if (FClassStructureNotifierIndex >= 0)
-        if (auto view = cemStructureService()) view->RemoveNotifier(FClassStructureNotifierIndex);
-    FClassStructureNotifierIndex = -1;
+    FProjectNotifier.reset();
+    FEditServicesNotifier.reset();
+    FClassStructureNotifier.reset();
 }
 
 TClassExplorerData* TClassExplorerEditorHooks::dataFor(const QString& FileName) const

@@ -145,7 +145,7 @@ TCoreProCommands::~TCoreProCommands()
     WithdrawHooks();
     delete RunUntilReturnButton.data();
     ViewFields.reset();
-    ModulesViewEditView::UnregisterModulesEditView();
+    ModulesViewKind.reset();
     delete DebugLogView.data();
     delete LocalVarsWindow.data();
     delete ThreadStatus.data();
@@ -320,7 +320,7 @@ void ProductStartup()
             c->PlaceToolButton();
             services->UpdateMenuAccelerators(services->GetMainMenu());
         }
-        ModulesViewEditView::RegisterModulesEditView();
+        c->ModulesViewKind = ModulesViewEditView::RegisterModulesEditView();
     } catch (...) {
         delete c;
         gCoreCommands = nullptr;

@@ -4,6 +4,8 @@
 #include "workbenchextras/ModExplorerForm.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ModExplorerOptions.h"
 #include "ornithhostcore/PascalUnitManager.h"
 #include "rtl/Format.h"
@@ -21,11 +23,10 @@ const QString kSourceStructure = QStringLiteral("SourceCode.StructureType");
 
 struct HooksState {
     IPtr<TCodeExplorerEditorHooks> hooks;
-    int editIndex = -1;
-    int structureIndex = -1;
-    bool installed = false;
-    int startupCookie = -1;
-    int optionsCookie = -1;
+    // The hooks' notifiers and the options' handler.
+    kx::RegistrationList installed;
+    bool isInstalled = false;
+    kx::RegistrationHandle startup;
 };
 
 HooksState& hs()
@@ -371,38 +372,37 @@ void TCodeExplorerEditorHooks::OptionsChanged()
 
 void InitializeEditorWindowHooks()
 {
-    if (hs().installed) return;
+    if (hs().isInstalled) return;
     hs().hooks = IPtr<TCodeExplorerEditorHooks>(new TCodeExplorerEditorHooks);
-    hs().editIndex = AddEditServicesNotifier(IPtr<INTAEditServicesNotifier>(hs().hooks.get()));
-    if (auto sv = StructureView()) hs().structureIndex = sv->AddNotifier(IPtr<IOTAStructureNotifier>(hs().hooks.get()));
+    hs().installed << kx::addEditServicesNotifier(IPtr<INTAEditServicesNotifier>(hs().hooks.get()))
+                   << kx::addNotifier(StructureView(), IPtr<IOTAStructureNotifier>(hs().hooks.get()));
     // Windows that exist already get their explorer.
     for (TEditWindow* w : EditWindowList()) hs().hooks->WindowNotification(w->NTAEditWindow(), 0);
-    if (TModExplorerOptions* opts = ModExplorerOpts())
-        hs().optionsCookie = opts->Modified.Add([] {
+    if (TModExplorerOptions* opts = ModExplorerOpts()) {
+        const int cookie = opts->Modified.Add([] {
             if (hs().hooks) hs().hooks->OptionsChanged();
             Pasmgr::ParseThread().Modified();
         });
-    hs().installed = true;
+        // The host may make its options anew; the handler goes from the ones there are then.
+        hs().installed << kx::RegistrationHandle([cookie] {
+            if (TModExplorerOptions* o = ModExplorerOpts()) o->Modified.Remove(cookie);
+        });
+    }
+    hs().isInstalled = true;
 }
 
 TCodeExplorerEditorHooks* EditorWindowHooks() { return hs().hooks.get(); }
 
 void IDERegister()
 {
-    if (hs().startupCookie < 0) hs().startupCookie = MainFormCreated().Add([] { InitializeEditorWindowHooks(); });
+    if (!hs().startup) hs().startup = kx::addHandler(MainFormCreated(), [] { InitializeEditorWindowHooks(); });
 }
 
 void finalization()
 {
-    if (hs().startupCookie >= 0) MainFormCreated().Remove(hs().startupCookie);
-    hs().startupCookie = -1;
-    if (!hs().installed) return;
-    RemoveEditServicesNotifier(hs().editIndex);
-    if (auto sv = StructureView(); sv && hs().structureIndex >= 0) sv->RemoveNotifier(hs().structureIndex);
-    if (TModExplorerOptions* opts = ModExplorerOpts(); opts && hs().optionsCookie >= 0) opts->Modified.Remove(hs().optionsCookie);
-    hs().optionsCookie = -1;
-    hs().editIndex = hs().structureIndex = -1;
-    hs().installed = false;
+    hs().startup.reset();
+    hs().installed.reset();
+    hs().isInstalled = false;
     hs().hooks = {};
 }
 

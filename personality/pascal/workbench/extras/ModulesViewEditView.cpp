@@ -15,7 +15,7 @@ const QString sModulesCaption = QStringLiteral("Modules");
 const QString sModulesViewSetting = QStringLiteral("Modules View");
 const QString sModulesViewIdentifier = QStringLiteral("ModulesView");
 
-void RegisterModulesEditView()
+kx::RegistrationHandle RegisterModulesEditView()
 {
     TEditViewClass c;
     c.Identifier = sModulesViewIdentifier;
@@ -23,12 +23,7 @@ void RegisterModulesEditView()
     c.LoadViewState = [](const QString& DesktopFile, const QString& Section) {
         TModulesEditView::LoadViewState(DesktopFile, Section);
     };
-    EditViewManager()->RegisterEditView(c);
-}
-
-void UnregisterModulesEditView()
-{
-    if (TEditViewManager* manager = EditViewManager()) manager->UnregisterEditView(sModulesViewIdentifier);
+    return kx::addEditView(c);
 }
 
 TModulesEditView::TModulesEditView(const BaseModulesView::TModViewLayout* Layout)

@@ -18,10 +18,11 @@ struct EditWindowState {
     bool batch = false;
 };
 
+// Lives as long as the process: a package's handle may undo into it at exit.
 EditWindowState& ews()
 {
-    static EditWindowState s;
-    return s;
+    static auto* s = new EditWindowState;
+    return *s;
 }
 
 // Runs Call on a copy of the notifiers (one may remove itself).
@@ -228,6 +229,15 @@ int AddEditServicesNotifier(const IPtr<INTAEditServicesNotifier>& Notifier)
 }
 
 void RemoveEditServicesNotifier(int Index) { ews().notifiers.remove(Index); }
+
+namespace kx {
+RegistrationHandle addEditServicesNotifier(const IPtr<INTAEditServicesNotifier>& Notifier)
+{
+    const int index = AddEditServicesNotifier(Notifier);
+    if (index < 0) return {};
+    return RegistrationHandle([index] { RemoveEditServicesNotifier(index); });
+}
+} // namespace kx
 
 QList<TEditWindow*> EditWindowList() { return ews().windows; }
 

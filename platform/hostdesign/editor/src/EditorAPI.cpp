@@ -29,10 +29,11 @@ struct EditorState {
     QList<kx::EditorActionList> actionLists;
 };
 
+// Lives as long as the process: a package's handle may undo into it at exit.
 EditorState& editorState()
 {
-    static EditorState s;
-    return s;
+    static auto* s = new EditorState;
+    return *s;
 }
 
 class TEditorServicesImpl : public TInterfacedObject, public IOTAEditorServices {
@@ -344,7 +345,8 @@ void RegisterActionList(TActionList* List, int A, int B, const QList<int>& State
 {
     if (!List) return;
     UnregisterActionList(List);
-    editorState().actionLists.append({List, A, B, States, Category});
+    static quint64 lastSerial = 0;
+    editorState().actionLists.append({List, A, B, States, Category, ++lastSerial});
 }
 
 void UnregisterActionList(TActionList* List)
@@ -353,3 +355,19 @@ void UnregisterActionList(TActionList* List)
     lists.erase(std::remove_if(lists.begin(), lists.end(), [&](const kx::EditorActionList& e) { return e.list == List; }),
                 lists.end());
 }
+
+namespace kx {
+RegistrationHandle addActionList(TActionList* List, int A, int B, const QList<int>& States, const QString& Category)
+{
+    if (!List) return {};
+    RegisterActionList(List, A, B, States, Category);
+    const auto serialOf = [List] {
+        for (const EditorActionList& e : editorState().actionLists)
+            if (e.list == List) return e.serial;
+        return quint64(0);
+    };
+    return RegistrationHandle([List, serialOf, serial = serialOf()] {
+        if (serialOf() == serial) UnregisterActionList(List);
+    });
+}
+} // namespace kx

@@ -165,11 +165,15 @@ void TEditViewManager::RegisterEditView(const TEditViewClass& Class)
 {
     UnregisterEditView(Class.Identifier);
     classes_.append(Class);
+    serials_.insert(Class.Identifier.toLower(), ++lastSerial_);
 }
+
+quint64 TEditViewManager::RegistrationSerial(const QString& Identifier) const { return serials_.value(Identifier.toLower()); }
 
 void TEditViewManager::UnregisterEditView(const QString& Identifier)
 {
     classes_.removeIf([&](const TEditViewClass& c) { return c.Identifier.compare(Identifier, Qt::CaseInsensitive) == 0; });
+    serials_.remove(Identifier.toLower());
 }
 
 bool TEditViewManager::IsRegistered(const QString& Identifier) const
@@ -231,3 +235,13 @@ TEditViewManager* EditViewManager()
     static auto* manager = new TEditViewManager;
     return manager;
 }
+
+namespace kx {
+RegistrationHandle addEditView(const TEditViewClass& Class)
+{
+    EditViewManager()->RegisterEditView(Class);
+    return RegistrationHandle([id = Class.Identifier, serial = EditViewManager()->RegistrationSerial(Class.Identifier)] {
+        if (EditViewManager()->RegistrationSerial(id) == serial) EditViewManager()->UnregisterEditView(id);
+    });
+}
+} // namespace kx

@@ -1,4 +1,5 @@
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 
 #include "hostcore/Registrations.h"
 
@@ -173,6 +174,30 @@ void UnregisterPropertySheetClass(const QString& className)
     }
     if (id) kx::forgetRegistration(id);
 }
+
+namespace kx {
+RegistrationHandle addPropertySheetClass(const QString& className)
+{
+    {
+        std::lock_guard g(gRegistryLock);
+        if (propertySheets().contains(className)) return {};
+    }
+    RegisterPropertySheetClass(className);
+    RegistrationId id = 0;
+    {
+        std::lock_guard g(gRegistryLock);
+        id = sheetRecords().value(className);
+    }
+    return RegistrationHandle([className, id] {
+        bool own = false;
+        {
+            std::lock_guard g(gRegistryLock);
+            own = id && sheetRecords().value(className) == id;
+        }
+        if (own) UnregisterPropertySheetClass(className);
+    });
+}
+} // namespace kx
 
 void RegisterDefaultForm(const QString& className)
 {

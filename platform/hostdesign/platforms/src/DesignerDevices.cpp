@@ -14,12 +14,15 @@ struct Attribute {
     QString name, value;
     int platform;
     kx::RegistrationId id = 0;
+    quint64 serial = 0; // of the latest registration, for its handle
 };
+// Lives as long as the process: packages' handles may undo into it at exit.
 QList<Attribute>& attributes()
 {
-    static QList<Attribute> a;
-    return a;
+    static auto* a = new QList<Attribute>;
+    return *a;
 }
+quint64 gAttributeSerial = 0;
 QList<TDesignerDevice>& devices()
 {
     static QList<TDesignerDevice> d;
@@ -100,6 +103,7 @@ void TDesignerDeviceManager::RegisterDeviceAttribute(const QString& name, const 
         for (auto& a : attributes())
             if (a.name == name && a.platform == platform) {
                 a.value = value;
+                a.serial = ++gAttributeSerial;
                 return;
             }
     }
@@ -107,7 +111,7 @@ void TDesignerDeviceManager::RegisterDeviceAttribute(const QString& name, const 
         QStringLiteral("device attribute"), QStringLiteral("%1/%2").arg(name).arg(platform),
         [name, platform] { UnRegisterDeviceAttribute(name, platform); });
     std::lock_guard g(gDevicesLock);
-    attributes().append({name, value, platform, id});
+    attributes().append({name, value, platform, id, ++gAttributeSerial});
 }
 
 void TDesignerDeviceManager::UnRegisterDeviceAttribute(const QString& name, int platform)
@@ -138,6 +142,28 @@ int TDesignerDeviceManager::AttributeCount()
     std::lock_guard g(gDevicesLock);
     return int(attributes().size());
 }
+
+namespace kx {
+RegistrationHandle addDeviceAttribute(const QString& name, const QString& value, int platform)
+{
+    TDesignerDeviceManager::RegisterDeviceAttribute(name, value, platform);
+    quint64 serial = 0;
+    {
+        std::lock_guard g(gDevicesLock);
+        for (const auto& a : attributes())
+            if (a.name == name && a.platform == platform) serial = a.serial;
+    }
+    return RegistrationHandle([name, platform, serial] {
+        bool own = false;
+        {
+            std::lock_guard g(gDevicesLock);
+            for (const auto& a : attributes())
+                if (a.name == name && a.platform == platform) own = a.serial == serial;
+        }
+        if (own) TDesignerDeviceManager::UnRegisterDeviceAttribute(name, platform);
+    });
+}
+} // namespace kx
 
 IPtr<IOTAFrameworkServices> FrameworkServices()
 {

@@ -76,8 +76,8 @@ private:
 
 TCategoryManager* categoryManager()
 {
-    static IPtr<TCategoryManager> m(new TCategoryManager);
-    return m.get();
+    static auto* m = new IPtr<TCategoryManager>(new TCategoryManager); // lives until exit, as the items
+    return m->get();
 }
 
 struct ItemEntry {
@@ -293,6 +293,56 @@ void resetGallery()
     categoryManager()->clear();
     openModules().clear();
     creatorSink() = {};
+}
+
+namespace {
+// The record of the gallery item of that id (0: none).
+RegistrationId itemRecord(const QString& Id)
+{
+    for (const auto& e : items())
+        if (e.info.id.compare(Id, Qt::CaseInsensitive) == 0) return e.reg;
+    return 0;
+}
+
+// A handle that takes away the item only while it is the one registered.
+RegistrationHandle itemHandle(bool added, const QString& Id)
+{
+    if (!added) return {};
+    return RegistrationHandle([Id, record = itemRecord(Id)] {
+        if (itemRecord(Id) == record) UnregisterNewHandler(Id);
+    });
+}
+
+RegistrationId templateRecord(const QString& Personality, const QString& Framework)
+{
+    for (const auto& t : templates())
+        if (t.personality.compare(Personality, Qt::CaseInsensitive) == 0 && t.framework.compare(Framework, Qt::CaseInsensitive) == 0)
+            return t.reg;
+    return 0;
+}
+} // namespace
+
+RegistrationHandle addNewHandler(const QString& Id, const QString& ClassName, TGalleryItemFactory Factory,
+                                 const QList<IPtr<IOTAGalleryCategory>>& Categories, const QString& Icon, const QString& Caption,
+                                 bool LastFlag, const QString& Description)
+{
+    return itemHandle(RegisterNewHandler(Id, ClassName, std::move(Factory), Categories, Icon, Caption, LastFlag, Description), Id);
+}
+
+RegistrationHandle addNewHandler(const QString& Id, const QString& ClassName, TGalleryItemFactory Factory,
+                                 const QList<IPtr<IOTAGalleryCategory>>& Categories, const QString& Icon, const QString& Caption,
+                                 TGalleryItemOperations Operations, const QString& Description)
+{
+    return itemHandle(RegisterNewHandler(Id, ClassName, std::move(Factory), Categories, Icon, Caption, Operations, Description), Id);
+}
+
+RegistrationHandle addProjFormTemplateClass(const QString& Personality, const QString& Framework, const QString& ClassName,
+                                            TProjectFormTemplateFactory Factory)
+{
+    RegisterProjFormTemplateClass(Personality, Framework, ClassName, std::move(Factory));
+    return RegistrationHandle([Personality, Framework, record = templateRecord(Personality, Framework)] {
+        if (templateRecord(Personality, Framework) == record) UnregisterProjFormTemplateClass(Personality, Framework);
+    });
 }
 
 } // namespace kx

@@ -179,8 +179,10 @@ struct TPlatformManager::Impl {
         QString platform, personality;
         IPtr<ICompiler> compiler;
         std::function<TDidUzaEnvOptions*()> holder;
+        quint64 serial = 0; // of the registration, for its handle
     };
     QList<CompilerEntry> compilers, envOptions;
+    quint64 lastSerial = 0;
     QList<QPair<QString, QStringList>> available; // personality, platforms
     static bool same(const CompilerEntry& e, const QString& platform, const QString& personality)
     {
@@ -285,9 +287,7 @@ QStringList TPlatformManager::AllPlatforms() const
 void TPlatformManager::RegisterCompiler(const QString& platform, const QString& personality,
                                         const IPtr<ICompiler>& compiler)
 {
-    UnregisterCompiler(platform, personality);
-    std::lock_guard g(d->m);
-    d->compilers.append({platform, personality, compiler, nullptr});
+    registerEntry(true, platform, personality, compiler, nullptr);
 }
 
 void TPlatformManager::UnregisterCompiler(const QString& platform, const QString& personality)
@@ -297,6 +297,29 @@ void TPlatformManager::UnregisterCompiler(const QString& platform, const QString
     for (qsizetype i = 0; i < d->compilers.size(); ++i)
         if (Impl::same(d->compilers[i], platform, personality)) {
             dropped = d->compilers.takeAt(i).compiler;
+            return;
+        }
+}
+
+quint64 TPlatformManager::registerEntry(bool compiler, const QString& platform, const QString& personality,
+                                        const IPtr<ICompiler>& c, std::function<TDidUzaEnvOptions*()> holder)
+{
+    if (compiler) UnregisterCompiler(platform, personality);
+    else UnregisterEnvOptions(platform, personality);
+    std::lock_guard g(d->m);
+    const quint64 serial = ++d->lastSerial;
+    (compiler ? d->compilers : d->envOptions).append({platform, personality, c, std::move(holder), serial});
+    return serial;
+}
+
+void TPlatformManager::unregisterEntry(bool compiler, quint64 serial)
+{
+    Impl::CompilerEntry dropped; // released outside the lock
+    std::lock_guard g(d->m);
+    auto& entries = compiler ? d->compilers : d->envOptions;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].serial == serial) {
+            dropped = entries.takeAt(i);
             return;
         }
 }
@@ -312,9 +335,7 @@ IPtr<ICompiler> TPlatformManager::GetCompiler(const QString& platform, const QSt
 void TPlatformManager::RegisterEnvOptions(const QString& platform, const QString& personality,
                                           std::function<TDidUzaEnvOptions*()> holder)
 {
-    UnregisterEnvOptions(platform, personality);
-    std::lock_guard g(d->m);
-    d->envOptions.append({platform, personality, {}, std::move(holder)});
+    registerEntry(false, platform, personality, {}, std::move(holder));
 }
 
 void TPlatformManager::UnregisterEnvOptions(const QString& platform, const QString& personality)
@@ -387,6 +408,19 @@ RegistrationHandle addPlatform(const IPtr<IOTAPlatform>& platform)
     return RegistrationHandle([name, platform] {
         if (PlatformManager().GetPlatform(name) == platform) PlatformManager().Remove(name);
     });
+}
+
+RegistrationHandle addCompiler(const QString& platform, const QString& personality, const IPtr<ICompiler>& compiler)
+{
+    const quint64 serial = PlatformManager().registerEntry(true, platform, personality, compiler, nullptr);
+    return RegistrationHandle([serial] { PlatformManager().unregisterEntry(true, serial); });
+}
+
+RegistrationHandle addEnvOptions(const QString& platform, const QString& personality,
+                                 std::function<TDidUzaEnvOptions*()> holder)
+{
+    const quint64 serial = PlatformManager().registerEntry(false, platform, personality, {}, std::move(holder));
+    return RegistrationHandle([serial] { PlatformManager().unregisterEntry(false, serial); });
 }
 
 } // namespace kx

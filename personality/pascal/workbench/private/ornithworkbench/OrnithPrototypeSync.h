@@ -64,7 +64,8 @@ private:
     TAction* FAction;
     QPointer<TMenuItem> FMenuItem;
     QPointer<TMenuItem> FEditorMenuItem;
-    int FShownCookie = 0;
+    kx::RegistrationHandle FShown;                 // the main-form-created handler
+    kx::RegistrationHandle FActionListRegistration; // the editor's action list
 };
 
 // The instance IDERegister made; null before and after.

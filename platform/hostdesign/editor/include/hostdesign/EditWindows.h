@@ -128,6 +128,11 @@ struct INTAEditServicesNotifier : IOTANotifier {
 
 HOSTDESIGN_EXPORT int AddEditServicesNotifier(const IPtr<INTAEditServicesNotifier>& Notifier);
 HOSTDESIGN_EXPORT void RemoveEditServicesNotifier(int Index);
+namespace kx {
+// AddEditServicesNotifier, held by a handle (indices are never reused);
+// empty for a null notifier.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addEditServicesNotifier(const IPtr<INTAEditServicesNotifier>& Notifier);
+} // namespace kx
 
 // The edit windows, oldest first.
 HOSTDESIGN_EXPORT QList<TEditWindow*> EditWindowList();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "hostcore/Events.h"
+#include "hostcore/Registrations.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Actions.h"
 #include "rtl/Export.h"
@@ -224,6 +225,7 @@ struct EditorActionList {
     int first = 0, second = 0;
     QList<int> states;
     QString category;
+    quint64 serial = 0; // of the registration, for its handle
 };
 } // namespace kx
 
@@ -233,4 +235,8 @@ HOSTDESIGN_EXPORT void RegisterActionList(TActionList* List, int A, int B, const
 HOSTDESIGN_EXPORT void UnregisterActionList(TActionList* List);
 namespace kx {
 HOSTDESIGN_EXPORT QList<EditorActionList> editorActionLists();
+// RegisterActionList, held by a handle that takes away only its own
+// registration, not the list's registration made again since.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addActionList(TActionList* List, int A, int B, const QList<int>& States,
+                                                                 const QString& Category);
 } // namespace kx

@@ -14,9 +14,11 @@
 // interfaces carry ids of our own choosing.
 #pragma once
 
+#include "hostcore/Registrations.h"
 #include "rtl/Export.h"
 #include "rtl/Interfaces.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -71,9 +73,9 @@ struct IOTAEditorViewServices : IInterface {
 // it (a View command, or the desktop restoring a saved editor view) and
 // shows it in the editor area.
 //
-//     EditViewManager()->RegisterEditView({QStringLiteral("ModulesView"), create, loadState});
+//     gView = kx::addEditView({QStringLiteral("ModulesView"), create, loadState});
 //     ...
-//     EditViewManager()->UnregisterEditView(QStringLiteral("ModulesView"));
+//     gView.reset();
 struct TEditViewClass {
     QString Identifier;
     // Makes a new view of the kind (the host shows it).
@@ -97,9 +99,14 @@ public:
     bool LoadViewState(const QString& Identifier, const QString& DesktopFile, const QString& Section);
     // How many views of that kind the manager made.
     int CreatedCount(const QString& Identifier) const;
+    // A number of the identifier's registration, new with each one; 0 when
+    // it is not registered.
+    quint64 RegistrationSerial(const QString& Identifier) const;
 
 private:
     QList<TEditViewClass> classes_;
+    QHash<QString, quint64> serials_; // by identifier in lower case
+    quint64 lastSerial_ = 0;
     QList<QPair<QString, int>> created_;
 };
 
@@ -107,6 +114,10 @@ private:
 HOSTDESIGN_EXPORT TEditViewManager* EditViewManager();
 
 namespace kx {
+
+// RegisterEditView, held by a handle that takes away only its own
+// registration, not one made since under the same identifier.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addEditView(const TEditViewClass& Class);
 
 // The editor area: a tab widget made on first use (the host's main window
 // takes it as its central widget; tests use it offscreen).  Its tabs can

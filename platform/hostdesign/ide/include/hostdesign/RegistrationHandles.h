@@ -118,6 +118,11 @@ template <class Services, class Notifier>
                                                                         const TPropertySheetFactory& factory,
                                                                         const QString& dialogName = DefaultEnvironmentOptionsDialog);
 
+// RegisterPropertySheetClass of a class that several packages may ask
+// for: empty when the class is registered already (it stays with whoever
+// registered it); else the handle takes away this registration only.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addPropertySheetClass(const QString& className);
+
 // A view's class (RegisterDesktopFormClass) and, when given, the variable
 // that holds its one window (RegisterFieldAddress).
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDesktopForm(const QString& className, const QString& section,

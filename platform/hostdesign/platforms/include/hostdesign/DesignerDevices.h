@@ -9,6 +9,7 @@
 // is a flag of the host's and not part of the form factor.
 #pragma once
 
+#include "hostcore/Registrations.h"
 #include "rtl/Interfaces.h"
 
 #include <QList>
@@ -56,6 +57,9 @@ public:
 };
 
 namespace kx {
+// RegisterDeviceAttribute, held by a handle that takes away only its own
+// registration, not one made over it since under the same name and platform.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDeviceAttribute(const QString& name, const QString& value, int platform);
 // The devices the designer knows (tests and the device catalog add them).
 HOSTDESIGN_EXPORT void addDesignerDevice(const TDesignerDevice& device);
 HOSTDESIGN_EXPORT void clearDesignerDevices();

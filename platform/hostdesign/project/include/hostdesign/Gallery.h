@@ -12,6 +12,7 @@
 // category", "gallery item") and taken away with it.
 #pragma once
 
+#include "hostcore/Registrations.h"
 #include "hostdesign/ProjectAPI.h"
 #include "rtl/Interfaces.h"
 
@@ -181,4 +182,22 @@ HOSTDESIGN_EXPORT void clearOpenDocModules();
 HOSTDESIGN_EXPORT void setGalleryCreatorSink(std::function<void(const IPtr<IInterface>& Creator)> Sink);
 // Drops every category, item and template (tests).
 HOSTDESIGN_EXPORT void resetGallery();
+
+// RegisterNewHandler (either overload) and RegisterProjFormTemplateClass,
+// each held by a handle that takes away only its own registration, not one
+// made since under the same id or personality and framework.  An item the
+// gallery refuses gives an empty handle.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addNewHandler(const QString& Id, const QString& ClassName,
+                                                                 TGalleryItemFactory Factory,
+                                                                 const QList<IPtr<IOTAGalleryCategory>>& Categories,
+                                                                 const QString& Icon, const QString& Caption, bool LastFlag,
+                                                                 const QString& Description);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addNewHandler(const QString& Id, const QString& ClassName,
+                                                                 TGalleryItemFactory Factory,
+                                                                 const QList<IPtr<IOTAGalleryCategory>>& Categories,
+                                                                 const QString& Icon, const QString& Caption,
+                                                                 TGalleryItemOperations Operations, const QString& Description);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addProjFormTemplateClass(const QString& Personality, const QString& Framework,
+                                                                            const QString& ClassName,
+                                                                            TProjectFormTemplateFactory Factory);
 } // namespace kx

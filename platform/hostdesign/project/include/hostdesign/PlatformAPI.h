@@ -196,6 +196,16 @@ private:
     QList<QPair<QString, QString>> prefixes_;
 };
 
+namespace kx {
+// TPlatformManager::RegisterCompiler and RegisterEnvOptions, each held by
+// a handle that takes away only its own registration, not one made over
+// it since.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addCompiler(const QString& platform, const QString& personality,
+                                                               const IPtr<ICompiler>& compiler);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addEnvOptions(const QString& platform, const QString& personality,
+                                                                 std::function<TDidUzaEnvOptions*()> holder);
+} // namespace kx
+
 // The host's platform manager.
 class HOSTDESIGN_EXPORT TPlatformManager {
 public:
@@ -236,6 +246,13 @@ public:
     TPlatformManager& operator=(const TPlatformManager&) = delete;
 
 private:
+    friend kx::RegistrationHandle kx::addCompiler(const QString&, const QString&, const IPtr<ICompiler>&);
+    friend kx::RegistrationHandle kx::addEnvOptions(const QString&, const QString&, std::function<TDidUzaEnvOptions*()>);
+    // Registers and answers the registration's serial (never 0).
+    quint64 registerEntry(bool compiler, const QString& platform, const QString& personality, const IPtr<ICompiler>& c,
+                          std::function<TDidUzaEnvOptions*()> holder);
+    // Takes away the registration of that serial when it is still there.
+    void unregisterEntry(bool compiler, quint64 serial);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -45,6 +45,7 @@ public:
     QPointer<ThrdStat::TThreadStatus> ThreadStatus;
     QPointer<BaseModulesView::TModulesView> ModulesView;
     kx::RegistrationList ViewFields; // the host finds the views through the fields above
+    kx::RegistrationHandle ModulesViewKind; // the Modules editor view's kind
 
     TActionList* ActionList1 = nullptr;
     TImageList* ImageList1 = nullptr;

@@ -11,6 +11,7 @@
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModules.h"
+#include "hostdesign/RegistrationHandles.h"
 
 #include <QList>
 #include <QMap>
@@ -268,19 +269,16 @@ public:
     TClassExplorerData* CurrentData() const { return FCurrentData; }
     // Adds project data made elsewhere (a model builder's) and makes it current.
     void AddProjectData(std::unique_ptr<TClassExplorerData> Data);
-    bool Registered() const
-    {
-        return FProjectNotifierIndex >= 0 || FEditServicesNotifierIndex >= 0 || FClassStructureNotifierIndex >= 0;
-    }
+    bool Registered() const { return FProjectNotifier || FEditServicesNotifier || FClassStructureNotifier; }
 
 private:
     TClassExplorerData* dataFor(const QString& FileName) const;
     IPtr<IClassExplorerController> currentController() const;
 
     std::vector<std::unique_ptr<TClassExplorerData>> FClassExpData;
-    int FClassStructureNotifierIndex = -1;
-    int FEditServicesNotifierIndex = -1;
-    int FProjectNotifierIndex = -1;
+    kx::NotifierHandle FClassStructureNotifier;
+    kx::RegistrationHandle FEditServicesNotifier;
+    kx::NotifierHandle FProjectNotifier;
     TClassExplorerData* FCurrentData = nullptr;
 };
 

@@ -71,9 +71,8 @@ private:
 };
 
 // Registers the Modules view's kind with the host's editor-view manager
-// (the workbench's start-up does) and withdraws it again.
-void RegisterModulesEditView();
-void UnregisterModulesEditView();
+// (the workbench's start-up does); the handle withdraws it again.
+[[nodiscard]] kx::RegistrationHandle RegisterModulesEditView();
 
 // The open Modules view (null when none is shown).
 WORKBENCHEXTRAS_EXPORT IPtr<TModulesEditView> FindModulesView();
