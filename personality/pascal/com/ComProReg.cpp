@@ -43,17 +43,12 @@ TProductStartup::~TProductStartup()
 {
     FCookie.reset();
     FWizards.reset();
-    if (FTrait) {
-        if (auto ps = PersonalityServices())
-            for (const TGUID& id : ImportTraitIds) ps->AddPersonalityTrait(sOrnithPersonality, id, {});
-        FTrait = {};
-    }
-    Updaters::UnRegisterPascalUpdaters(PasProUpdaters::TComProPascalUpdatersName);
+    FRegistrations.reset();
 }
 
 void TProductStartup::ProductStartup(TComponent*)
 {
-    PasProUpdaters::RegisterComProPascalUpdaters();
+    FRegistrations << PasProUpdaters::RegisterComProPascalUpdaters();
 
     FWizards = std::make_unique<TWizardList>();
     FWizards->Add(std::make_unique<PasProCmd::TPascalTypeLibrary>());
@@ -68,9 +63,9 @@ void TProductStartup::ProductStartup(TComponent*)
     FWizards->Add(std::make_unique<PasProCmd::TPascalNewActiveXControl>());
 
     auto* trait = new OrnithTraits::TOrnithImportComponentTrait;
-    FTrait = IPtr<IInterface>(static_cast<IImportComponentTrait*>(trait));
-    if (auto ps = PersonalityServices())
-        for (const TGUID& id : ImportTraitIds) ps->AddPersonalityTrait(sOrnithPersonality, id, FTrait);
+    const IPtr<IInterface> object(static_cast<IImportComponentTrait*>(trait));
+    if (PersonalityServices())
+        for (const TGUID& id : ImportTraitIds) FRegistrations << kx::addPersonalityTrait(sOrnithPersonality, id, object);
 
     LoadSafeCallMapping();
 }

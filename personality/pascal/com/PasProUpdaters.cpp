@@ -32,9 +32,9 @@ IPtr<IInterface> TComProPascalUpdaters::CreateCoClassUpdater(const IPtr<Updaters
     return IPtr<IInterface>(static_cast<ICoClassUpdaterRef*>(new TCoClassUpdaterHolder(manager)));
 }
 
-void RegisterComProPascalUpdaters()
+kx::RegistrationHandle RegisterComProPascalUpdaters()
 {
-    Updaters::RegisterPascalUpdaters(TComProPascalUpdatersName, [] {
+    return Updaters::addPascalUpdaters(TComProPascalUpdatersName, [] {
         return IPtr<Updaters::ICreatePascalUpdaters>(new TComProPascalUpdaters);
     });
 }

@@ -18,6 +18,7 @@ namespace OrnithCoreProCmd {
 namespace {
 QPointer<TPasProSkuCommands> gCommands;
 kx::RegistrationHandle gStartup;
+kx::RegistrationHandle gUpdaters;
 
 TAction* newAction(TPasProSkuCommands* Owner, const char* Name, const char* Category, const char* Caption,
                    const char* Hint, int HelpContext, int Image)
@@ -194,14 +195,14 @@ void ProductStartup()
 
 void IDERegister()
 {
-    OrnithProUpdaters::RegisterProPascalUpdaters();
+    gUpdaters = OrnithProUpdaters::RegisterProPascalUpdaters();
     if (!gStartup) gStartup = kx::addHandler(MainFormCreated(), [] { ProductStartup(); });
 }
 
 void finalization()
 {
     gStartup.reset();
-    Updaters::UnRegisterPascalUpdaters(OrnithProUpdaters::TProPascalUpdatersName);
+    gUpdaters.reset();
     delete gCommands.data();
     gCommands = nullptr;
 }

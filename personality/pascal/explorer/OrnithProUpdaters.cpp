@@ -57,9 +57,9 @@ IPtr<IExplorerController> ExplorerController()
     return gController;
 }
 
-void RegisterProPascalUpdaters()
+kx::RegistrationHandle RegisterProPascalUpdaters()
 {
-    Updaters::RegisterPascalUpdaters(TProPascalUpdatersName, [] {
+    return Updaters::addPascalUpdaters(TProPascalUpdatersName, [] {
         return IPtr<Updaters::ICreatePascalUpdaters>(new TProPascalUpdaters);
     });
 }

@@ -13,7 +13,7 @@ namespace ResFormMgr {
 const QString sModificationNotAllowed = QStringLiteral("Modification not allowed in a form resource");
 
 namespace {
-IPtr<Updaters::ICreateUpdaters> gRfmUpdaters;
+kx::RegistrationHandle gRfmUpdaters;
 Updaters::PMethodSymbol gRfmStub;
 } // namespace
 
@@ -96,8 +96,8 @@ Updaters::PMethodSymbol TResourceFormUpdater::FindMethod(const QString&) { retur
 
 void IDERegister()
 {
-    gRfmUpdaters = IPtr<Updaters::ICreateUpdaters>(new TResourceFormUpdaters);
-    Updaters::RegisterCreateUpdaters(gRfmUpdaters, QStringLiteral("TResourceFormUpdaters"));
+    gRfmUpdaters = Updaters::addCreateUpdaters(IPtr<Updaters::ICreateUpdaters>(new TResourceFormUpdaters),
+                                               QStringLiteral("TResourceFormUpdaters"));
     gRfmStub = std::make_shared<Updaters::TMethodSymbol>();
     gRfmStub->Name = QStringLiteral("StubMethod");
     gRfmStub->Visibility = 5;
@@ -106,8 +106,7 @@ void IDERegister()
 
 void finalization()
 {
-    if (gRfmUpdaters) Updaters::UnRegisterCreateUpdaters(gRfmUpdaters);
-    gRfmUpdaters = nullptr;
+    gRfmUpdaters.reset();
 }
 
 } // namespace ResFormMgr

@@ -23,7 +23,6 @@ QStringList& loomSources()
 // What IDERegister added to the host, each with its undoing.
 kx::RegistrationList gRegistrations;
 
-const char* const kItemIds[] = {"NewLoomOrnithApp", "NewLoomOrnithForm", "NewLoomOrnithFrame"};
 const char* const kInheritedModuleClass = "TNewLoomInheritedProjectModule";
 const char* const kControlGroup = "TControl";
 
@@ -154,17 +153,14 @@ void IDERegister()
     const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"), hoststr::sCategoryIndividualFiles, 0);
 
     const TGalleryItemOperations wizardOnly = 1u << gioRunWizard;
-    gRegistrations << kx::RegistrationHandle([] {
-        for (const char* id : kItemIds) UnregisterNewHandler(QLatin1String(id));
-    });
-    RegisterNewHandler(QStringLiteral("NewLoomOrnithApp"), QStringLiteral("TNewApplication"),
+    gRegistrations << kx::addNewHandler(QStringLiteral("NewLoomOrnithApp"), QStringLiteral("TNewApplication"),
                        [] { return std::unique_ptr<TGalleryItem>(new TNewApplication); }, {newCat, windows}, QStringLiteral("NEWLOOMAPP"),
                        QStringLiteral("Windows Loom Application"), true,
-                       QStringLiteral("A UI app using Windows native controls, using the Windows-native Loom framework"));
-    RegisterNewHandler(QStringLiteral("NewLoomOrnithForm"), QStringLiteral("TNewForm"),
+                       QStringLiteral("A UI app using Windows native controls, using the Windows-native Loom framework"))
+                   << kx::addNewHandler(QStringLiteral("NewLoomOrnithForm"), QStringLiteral("TNewForm"),
                        [] { return std::unique_ptr<TGalleryItem>(new TNewForm); }, {windows, files}, QStringLiteral("NEWLOOMFORM"),
-                       QStringLiteral("Loom Form"), wizardOnly, QString());
-    RegisterNewHandler(QStringLiteral("NewLoomOrnithFrame"), QStringLiteral("TNewFrame"),
+                       QStringLiteral("Loom Form"), wizardOnly, QString())
+                   << kx::addNewHandler(QStringLiteral("NewLoomOrnithFrame"), QStringLiteral("TNewFrame"),
                        [] { return std::unique_ptr<TGalleryItem>(new TNewFrame); }, {windows, files}, QStringLiteral("NEWLOOMFRAME"),
                        QStringLiteral("Loom Frame"), wizardOnly,
                        QStringLiteral("A set of UI controls in their own container, which can be reused by placing them on another form or frame"));
@@ -176,9 +172,8 @@ void IDERegister()
     gRegistrations << kx::RegistrationHandle([] {
         kx::unregisterComponentClass(QString::fromLatin1(kInheritedModuleClass), QString::fromLatin1(kControlGroup));
     });
-    RegisterProjFormTemplateClass(personality, QStringLiteral("Loom"), QStringLiteral("TNewLoomInheritedProjectModule"),
-                                  [] { return std::unique_ptr<TProjectFormTemplate>(new TNewLoomInheritedProjectModule); });
-    gRegistrations << kx::RegistrationHandle([] { UnregisterProjFormTemplateClass(sOrnithPersonality, QStringLiteral("Loom")); });
+    gRegistrations << kx::addProjFormTemplateClass(personality, QStringLiteral("Loom"), QStringLiteral("TNewLoomInheritedProjectModule"),
+                                                   [] { return std::unique_ptr<TProjectFormTemplate>(new TNewLoomInheritedProjectModule); });
 
     auto frameworks = FrameworkServices();
     if (!frameworks || !frameworks->IsFrameworkKnown(QStringLiteral("Loom"), personality)) AddLoomFramework(personality);

@@ -38,9 +38,8 @@ void clearTemplates()
 }
 QString stemOf(const QString& FileName) { return QFileInfo(FileName).completeBaseName(); }
 
-const char* const kTilvoItems[] = {"NewTilvoLoomOrnithApp", "NewTilvoLoomOrnithForm"};
 // The gallery items IDERegister added.
-kx::RegistrationHandle gItems;
+kx::RegistrationList gItems;
 const QString kStyleFile = QStringLiteral("TilescapeUIDark.vsf");
 
 // Candidate: Folder + "/Styles/" + the style file, with the expansion of
@@ -252,14 +251,11 @@ void IDERegister()
     const auto newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
     const auto windows = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.Windows"), hoststr::sCategoryWindows, 0);
     const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"), hoststr::sCategoryIndividualFiles, 0);
-    gItems = kx::RegistrationHandle([] {
-        for (const char* id : kTilvoItems) UnregisterNewHandler(QLatin1String(id));
-    });
-    RegisterNewHandler(QStringLiteral("NewTilvoLoomOrnithApp"), QStringLiteral("TNewTilvoLoomApplication"),
+    gItems << kx::addNewHandler(QStringLiteral("NewTilvoLoomOrnithApp"), QStringLiteral("TNewTilvoLoomApplication"),
                        [] { return std::unique_ptr<TGalleryItem>(new TNewTilvoLoomApplication); }, {windows},
                        QStringLiteral("NEWTILVOLOOMAPP"), QStringLiteral("Windows Tilescape UI Application"), true,
-                       QStringLiteral("A Windows-only application using Windows 10 styling"));
-    RegisterNewHandler(QStringLiteral("NewTilvoLoomOrnithForm"), QStringLiteral("TNewTilvoLoomBlankForm"),
+                       QStringLiteral("A Windows-only application using Windows 10 styling"))
+           << kx::addNewHandler(QStringLiteral("NewTilvoLoomOrnithForm"), QStringLiteral("TNewTilvoLoomBlankForm"),
                        [] { return std::unique_ptr<TGalleryItem>(new TNewTilvoLoomBlankForm); }, {files},
                        QStringLiteral("NEWTILVOLOOMFORM"), QStringLiteral("Loom Tilescape UI Form"), TGalleryItemOperations(1u << gioRunWizard),
                        QString());

@@ -17,11 +17,10 @@ struct ComState {
     QList<kx::TCoClassFileInfo> infos;
     QList<TWizardList*> lists;
 };
-ComState& comState()
-{
-    static ComState s;
-    return s;
-}
+// Made when the library loads, before the packages that use it, so it
+// outlives their handles; it goes when the library is unloaded after them.
+ComState gComState;
+ComState& comState() { return gComState; }
 } // namespace
 
 IPtr<IComWizard> CreateExpert(int Kind, const QString& Personality)
@@ -133,6 +132,14 @@ int RegisterStartupCallback(std::function<void()> Callback)
 }
 
 void UnregisterStartupCallback(int Cookie) { comState().callbacks.remove(Cookie); }
+
+namespace kx {
+RegistrationHandle addStartupCallback(std::function<void()> Callback)
+{
+    const int cookie = RegisterStartupCallback(std::move(Callback));
+    return RegistrationHandle([cookie] { UnregisterStartupCallback(cookie); });
+}
+} // namespace kx
 
 bool IsMTSPlatform() { return comState().mts; }
 

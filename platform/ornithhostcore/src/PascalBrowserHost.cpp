@@ -12,17 +12,13 @@
 
 namespace {
 
-std::mutex& pbhLock()
-{
-    static std::mutex m;
-    return m;
-}
+// Made when the library loads, before the packages that use it, so it
+// outlives their handles; it goes when the library is unloaded after them.
+std::mutex gPbhLock;
+IPtr<IPascalBrowserCompiler> gPbhRegistered;
 
-IPtr<IPascalBrowserCompiler>& pbhRegistered()
-{
-    static IPtr<IPascalBrowserCompiler> c;
-    return c;
-}
+std::mutex& pbhLock() { return gPbhLock; }
+IPtr<IPascalBrowserCompiler>& pbhRegistered() { return gPbhRegistered; }
 
 kx::RegistrationId& pbhRecord()
 {
@@ -57,6 +53,15 @@ void UnRegisterPascalBrowserCompiler()
         old = std::exchange(pbhRegistered(), nullptr);
     }
     if (const kx::RegistrationId id = std::exchange(pbhRecord(), 0)) kx::forgetRegistration(id);
+}
+
+kx::RegistrationHandle addPascalBrowserCompiler(const IPtr<IPascalBrowserCompiler>& Compiler)
+{
+    if (!Compiler) return {};
+    RegisterPascalBrowserCompiler(Compiler);
+    return kx::RegistrationHandle([Compiler] {
+        if (PascalBrowserCompiler() == Compiler) UnRegisterPascalBrowserCompiler();
+    });
 }
 
 IPtr<IPascalBrowserCompiler> PascalBrowserCompiler()

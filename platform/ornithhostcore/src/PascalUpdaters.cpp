@@ -17,16 +17,20 @@ struct PasUpdClass {
     kx::RegistrationId Id = 0;
 };
 
-std::mutex& pasUpdLock()
-{
-    static std::mutex m;
-    return m;
-}
+// Made when the library loads, before the packages that use it, so it
+// outlives their handles; it goes when the library is unloaded after them.
+std::mutex gPasUpdLock;
+QList<PasUpdClass> gPasUpdClasses;
 
-QList<PasUpdClass>& pasUpdClasses()
+std::mutex& pasUpdLock() { return gPasUpdLock; }
+QList<PasUpdClass>& pasUpdClasses() { return gPasUpdClasses; }
+
+kx::RegistrationId pasUpdRecord(const QString& ClassName)
 {
-    static QList<PasUpdClass> list;
-    return list;
+    std::lock_guard g(pasUpdLock());
+    for (const PasUpdClass& c : pasUpdClasses())
+        if (c.Name.compare(ClassName, Qt::CaseInsensitive) == 0) return c.Id;
+    return 0;
 }
 
 // Takes the class of that name out of the list; its record goes with it.
@@ -61,6 +65,16 @@ void RegisterPascalUpdaters(const QString& ClassName, const TPascalUpdatersClass
 }
 
 void UnRegisterPascalUpdaters(const QString& ClassName) { takePasUpdClass(ClassName); }
+
+kx::RegistrationHandle addPascalUpdaters(const QString& ClassName, const TPascalUpdatersClass& Class)
+{
+    RegisterPascalUpdaters(ClassName, Class);
+    const kx::RegistrationId record = pasUpdRecord(ClassName);
+    if (!record) return {};
+    return kx::RegistrationHandle([ClassName, record] {
+        if (pasUpdRecord(ClassName) == record) UnRegisterPascalUpdaters(ClassName);
+    });
+}
 
 QString PascalUpdatersClassName()
 {

@@ -13,22 +13,18 @@ namespace Updaters {
 
 namespace {
 
-std::mutex& updLock()
-{
-    static std::mutex m;
-    return m;
-}
+// Made when the library loads, before the packages that use it, so it
+// outlives their handles; it goes when the library is unloaded after them.
+std::mutex gUpdLock;
+std::mutex& updLock() { return gUpdLock; }
 
 struct UpdEntry {
     IPtr<ICreateUpdaters> Updaters;
     kx::RegistrationId Id = 0;
 };
 
-QList<UpdEntry>& updRegistered()
-{
-    static QList<UpdEntry> list;
-    return list;
-}
+QList<UpdEntry> gUpdRegistered; // made and gone with the library, as the lock
+QList<UpdEntry>& updRegistered() { return gUpdRegistered; }
 
 QList<TComponentDesigner>& updDesigners()
 {
@@ -61,6 +57,14 @@ void UnRegisterCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters)
             if (updRegistered()[i].Updaters == Updaters) gone << updRegistered().takeAt(i);
     }
     for (const UpdEntry& e : gone) kx::forgetRegistration(e.Id);
+}
+
+kx::RegistrationHandle addCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters, const QString& Name)
+{
+    if (!Updaters || RegisteredCreateUpdaters().contains(Updaters)) return {};
+    RegisterCreateUpdaters(Updaters, Name);
+    // The object is its own key: only its own registration goes.
+    return kx::RegistrationHandle([Updaters] { UnRegisterCreateUpdaters(Updaters); });
 }
 
 QList<IPtr<ICreateUpdaters>> RegisteredCreateUpdaters()

@@ -5,14 +5,14 @@ namespace PasEntReg {
 
 namespace {
 std::unique_ptr<TWizardList> gList;
-int gCallback = 0;
+kx::RegistrationHandle gCallback;
 } // namespace
 
 TWizardList* WizardList() { return gList.get(); }
 
 void initialization()
 {
-    gCallback = RegisterStartupCallback([] {
+    gCallback = kx::addStartupCallback([] {
         gList = std::make_unique<TWizardList>();
         gList->Add(std::make_unique<PasRDM::TPascalNewRemoteDataModule>());
         gList->Add(std::make_unique<PasMts::TPascalNewMTSAutoObject>());
@@ -22,8 +22,7 @@ void initialization()
 
 void finalization()
 {
-    if (gCallback) UnregisterStartupCallback(gCallback);
-    gCallback = 0;
+    gCallback.reset();
     gList.reset();
 }
 

@@ -17,6 +17,7 @@ namespace PComBrow {
 
 namespace {
 int gInitCount = 0;
+kx::RegistrationHandle gCompiler;
 } // namespace
 
 IPtr<IPascalCompiler> TPascalBrowserCompiler::GetCompiler() const
@@ -136,13 +137,13 @@ PSymbol TPascalBrowserCompiler::FindSymbol(const QString& Name, PSymbol Scope, q
 void initialization()
 {
     if (gInitCount++ != 0) return;
-    RegisterPascalBrowserCompiler(IPtr<IPascalBrowserCompiler>(new TPascalBrowserCompiler));
+    gCompiler = addPascalBrowserCompiler(IPtr<IPascalBrowserCompiler>(new TPascalBrowserCompiler));
 }
 
 void finalization()
 {
     if (--gInitCount != 0) return;
-    UnRegisterPascalBrowserCompiler();
+    gCompiler.reset();
 }
 
 } // namespace PComBrow

@@ -8,6 +8,7 @@
 
 #include "hostcomsupport/Export.h"
 
+#include "hostcore/Registrations.h"
 #include "hostdesign/Gallery.h"
 #include "loom/Actions.h"
 #include "loom/Component.h"
@@ -153,6 +154,10 @@ HOSTCOMSUPPORT_EXPORT QList<TComGalleryItem*> RegisteredComWizards();
 // The type-library package's start-up callbacks (unit Tlbide).
 HOSTCOMSUPPORT_EXPORT int RegisterStartupCallback(std::function<void()> Callback);
 HOSTCOMSUPPORT_EXPORT void UnregisterStartupCallback(int Cookie);
+namespace kx {
+// RegisterStartupCallback, held by a handle (cookies are never reused).
+[[nodiscard]] HOSTCOMSUPPORT_EXPORT RegistrationHandle addStartupCallback(std::function<void()> Callback);
+} // namespace kx
 // Whether the platform offers transaction services (unit Tlbutils); false
 // here unless a test says otherwise.
 HOSTCOMSUPPORT_EXPORT bool IsMTSPlatform();

@@ -7,6 +7,7 @@
 #include "ornithhostcore/Export.h"
 #include "ornithhostcore/PascalSymbols.h"
 
+#include "hostcore/Registrations.h"
 #include "hostdesign/ProjectAPI.h"
 #include "rtl/Interfaces.h"
 
@@ -43,6 +44,9 @@ struct IBrowserCompiler : IInterface {
 // The registered browser compiler (the host holds the reference).
 ORNITHHOSTCORE_EXPORT void RegisterPascalBrowserCompiler(const IPtr<IPascalBrowserCompiler>& Compiler);
 ORNITHHOSTCORE_EXPORT void UnRegisterPascalBrowserCompiler();
+// RegisterPascalBrowserCompiler, held by a handle that takes the compiler
+// away only while it is the one registered; empty for a null compiler.
+[[nodiscard]] ORNITHHOSTCORE_EXPORT kx::RegistrationHandle addPascalBrowserCompiler(const IPtr<IPascalBrowserCompiler>& Compiler);
 // Null when none is registered.
 ORNITHHOSTCORE_EXPORT IPtr<IPascalBrowserCompiler> PascalBrowserCompiler();
 

@@ -9,6 +9,7 @@
 
 #include "ornithhostcore/Export.h"
 
+#include "hostcore/Registrations.h"
 #include "hostdesign/ProjectAPI.h"
 #include "rtl/Interfaces.h"
 
@@ -147,6 +148,10 @@ public:
 ORNITHHOSTCORE_EXPORT void RegisterCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters,
                                                   const QString& Name = QStringLiteral("updaters"));
 ORNITHHOSTCORE_EXPORT void UnRegisterCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters);
+// RegisterCreateUpdaters, held by a handle; empty for a null object or one
+// registered already (that registration stays with whoever made it).
+[[nodiscard]] ORNITHHOSTCORE_EXPORT kx::RegistrationHandle addCreateUpdaters(const IPtr<ICreateUpdaters>& Updaters,
+                                                                              const QString& Name = QStringLiteral("updaters"));
 // The first registered object (in registration order) that handles the file; null when none does.
 ORNITHHOSTCORE_EXPORT IPtr<ICreateUpdaters> CreateUpdatersFor(const QString& FileName);
 ORNITHHOSTCORE_EXPORT QList<IPtr<ICreateUpdaters>> RegisteredCreateUpdaters();

@@ -207,8 +207,9 @@ public:
     IPtr<IInterface> CreateCoClassUpdater(const IPtr<Updaters::IModule>& Module, const QStringList& Units) override;
 };
 
-// Registers the class with the host as the Pascal updaters class.
-ORNITHCOMWIZARDS_EXPORT void RegisterComProPascalUpdaters();
+// Registers the class with the host as the Pascal updaters class; the
+// handle takes it away again.
+[[nodiscard]] ORNITHCOMWIZARDS_EXPORT kx::RegistrationHandle RegisterComProPascalUpdaters();
 
 } // namespace PasProUpdaters
 
@@ -230,7 +231,7 @@ public:
 
 private:
     std::unique_ptr<TWizardList> FWizards;
-    IPtr<IInterface> FTrait;
+    kx::RegistrationList FRegistrations; // the updaters class and the import trait
     kx::RegistrationHandle FCookie;
 };
 

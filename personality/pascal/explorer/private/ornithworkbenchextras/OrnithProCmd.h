@@ -51,7 +51,8 @@ public:
 // The process-wide controller (null until asked for and after finalization).
 IPtr<IExplorerController> ExplorerController();
 
-void RegisterProPascalUpdaters();
+// Registers the class as the Pascal updaters class; the handle takes it away.
+[[nodiscard]] kx::RegistrationHandle RegisterProPascalUpdaters();
 ORNITHWORKBENCHEXTRAS_EXPORT void finalization();
 
 } // namespace OrnithProUpdaters
