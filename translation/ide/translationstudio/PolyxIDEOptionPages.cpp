@@ -8,6 +8,7 @@
 #include "translationkernel/PolyxINTOptionProp.h"
 
 #include "hostcontrols/PropControls.h"
+#include "hostdesign/RegistrationHandles.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -167,30 +168,22 @@ TPropCheckBox* TPolyxFormDesignerOptionPage::cbSnapToGrid() const { return sessi
 TPropEdit* TPolyxFormDesignerOptionPage::edGridSizeX() const { return session_->gridX; }
 TPropEdit* TPolyxFormDesignerOptionPage::edGridSizeY() const { return session_->gridY; }
 
+namespace {
+kx::RegistrationList gPageRegistrations; // the pages' factories and add-ins
+} // namespace
+
 void PolyxIDEOptionPages::initialization()
 {
     // Each page class, then its add-in, in the order of the pages.
     const auto& c = pageClasses();
     auto page = [&c](size_t i) {
-        RegisterPropertySheetFactory(QString::fromLatin1(c[i].className), QString::fromLatin1(c[i].caption), c[i].factory);
+        return kx::addOptionPageFactory(QString::fromLatin1(c[i].className), QString::fromLatin1(c[i].caption), c[i].factory);
     };
-    page(0);
-    TEnvironmentOptions::RegisterAddInOptions(QStringLiteral("TPolyxAddInMainOptions"), &gMainAddIn);
-    page(1);
-    TEnvironmentOptions::RegisterAddInOptions(QStringLiteral("TPolyxAddInRepositoryOptions"), &gRepositoryAddIn);
-    page(2);
-    TEnvironmentOptions::RegisterAddInOptions(QStringLiteral("TPolyxAddInColorOptions"), &gColorAddIn);
-    page(3);
-    TEnvironmentOptions::RegisterAddInOptions(QStringLiteral("TPolyxAddInFontOptions"), &gFontAddIn);
-    page(4);
-    TEnvironmentOptions::RegisterAddInOptions(QStringLiteral("TPolyxAddInFormDesignerOptions"), &gFormDesignerAddIn);
+    gPageRegistrations << page(0) << kx::addAddInOptions(QStringLiteral("TPolyxAddInMainOptions"), &gMainAddIn)
+                       << page(1) << kx::addAddInOptions(QStringLiteral("TPolyxAddInRepositoryOptions"), &gRepositoryAddIn)
+                       << page(2) << kx::addAddInOptions(QStringLiteral("TPolyxAddInColorOptions"), &gColorAddIn)
+                       << page(3) << kx::addAddInOptions(QStringLiteral("TPolyxAddInFontOptions"), &gFontAddIn)
+                       << page(4) << kx::addAddInOptions(QStringLiteral("TPolyxAddInFormDesignerOptions"), &gFormDesignerAddIn);
 }
 
-void PolyxIDEOptionPages::finalization()
-{
-    for (const char* addIn : {"TPolyxAddInFormDesignerOptions", "TPolyxAddInFontOptions", "TPolyxAddInColorOptions",
-                              "TPolyxAddInRepositoryOptions", "TPolyxAddInMainOptions"})
-        TEnvironmentOptions::UnregisterAddInOptions(QString::fromLatin1(addIn));
-    const auto& classes = pageClasses();
-    for (auto it = classes.rbegin(); it != classes.rend(); ++it) UnregisterPropertySheetFactory(QString::fromLatin1(it->className));
-}
+void PolyxIDEOptionPages::finalization() { gPageRegistrations.reset(); }

@@ -42,6 +42,10 @@ void TTRepositoryForm::hideEvent(QHideEvent* Event)
     F->FrameHide();
 }
 
+namespace {
+kx::RegistrationHandle gRepositoryFormField; // the host finds the form through the field
+} // namespace
+
 void CreateRepositoryForm()
 {
     if (TRepositoryForm) return;
@@ -49,7 +53,7 @@ void CreateRepositoryForm()
     try {
         RepositoryFrame = form->F;
         TRepositoryForm = form;
-        RegisterFieldAddress(QStringLiteral("TRepositoryForm"), &TRepositoryForm);
+        gRepositoryFormField = kx::addFieldAddress(QStringLiteral("TRepositoryForm"), &TRepositoryForm);
     } catch (...) {
         delete form;
         throw;
@@ -77,7 +81,7 @@ void PolyxRepositoryForm::initialization()
 
 void PolyxRepositoryForm::finalization()
 {
-    UnregisterFieldAddress(&TRepositoryForm);
+    gRepositoryFormField.reset();
     delete TRepositoryForm;
     gRepositoryFormRegistrations.reset();
 }

@@ -72,6 +72,22 @@ void UnregisterResDLLProjectCreator(const IPtr<IPolyxResDLLProjectCreator>& Crea
     if (i >= 0) dropped = creatorList().takeAt(i);
 }
 
+namespace kx {
+RegistrationHandle addResDLLProjectHandler(const IPtr<IPolyxResDLLProjectHandler>& Handler)
+{
+    if (!Handler) return {};
+    RegisterResDLLProjectHandler(Handler);
+    return RegistrationHandle([Handler] { UnregisterResDLLProjectHandler(Handler); });
+}
+
+RegistrationHandle addResDLLProjectCreator(const IPtr<IPolyxResDLLProjectCreator>& Creator)
+{
+    if (!Creator) return {};
+    RegisterResDLLProjectCreator(Creator);
+    return RegistrationHandle([Creator] { UnregisterResDLLProjectCreator(Creator); });
+}
+} // namespace kx
+
 int ResDLLProjectHandlerCount()
 {
     std::lock_guard g(gRegistryLock);

@@ -6,6 +6,7 @@
 #include "translationwin/PolyxW32Register.h"
 
 #include "hostcore/Folders.h"
+#include "hostcore/Registrations.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectDocuments.h"
@@ -22,6 +23,7 @@ const QString sSourceSection = QStringLiteral("Source");
 const QString sMainSourceKey = QStringLiteral("MainSource");
 
 std::atomic<bool> gPersonalityRegistered{false};
+kx::RegistrationHandle gPersonality; // takes the personality away with its traits
 
 bool hasExt(const QString& fileName, const char* ext)
 {
@@ -186,14 +188,16 @@ void RegisterW32ResourceDLLPersonality()
     services->AddPersonalityTrait(
         sW32ResourceDLLPersonality, IProjectCreationTrait::IID,
         IPtr<IInterface>(static_cast<IProjectCreationTrait*>(new TPolyxW32ProjectCreationTrait)));
+    gPersonality = kx::RegistrationHandle([] {
+        if (const IPtr<IOTAPersonalityServices> services = PersonalityServices())
+            services->RemovePersonality(sW32ResourceDLLPersonality);
+    });
 }
 
 void UnregisterW32ResourceDLLPersonality()
 {
     if (!gPersonalityRegistered.exchange(false)) return;
-    // The personality goes with its traits.
-    if (const IPtr<IOTAPersonalityServices> services = PersonalityServices())
-        services->RemovePersonality(sW32ResourceDLLPersonality);
+    gPersonality.reset();
 }
 
 void PolyxW32Personality::initialization()

@@ -9,6 +9,7 @@
 #include "translationstudio/PolyxResDLLWizard.h"
 
 #include "hostcore/MessageView.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/CompilerOptions.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectDocuments.h"
@@ -41,9 +42,8 @@ const QString sORCMissingQuestion =
                    " - Cancel: runs the updaters skipping the missing ORC file.");
 const QString sResourceDLLProjectType = QStringLiteral("ResourceDLL");
 
-IPtr<IPolyxResDLLProjectHandler> gPascalHandler;
-IPtr<IPolyxResDLLProjectHandler> gCppHandler;
-IPtr<IPolyxResDLLProjectCreator> gCreator;
+// The Pascal and C++ handlers and the creator, registered with the studio.
+kx::RegistrationList gRegistrations;
 
 bool autoCompile() { return PolyxINTOptionProps && PolyxINTOptionProps->AutomaticallyCompileProjects.Value(); }
 
@@ -363,21 +363,10 @@ IPtr<IOTAProject> TPolyxResourceDLLProjectCreator::CreateResDLLProject(const IPt
 
 void PolyxW32Project::initialization()
 {
-    if (gCreator) return; // started already
-    gPascalHandler = IPtr<IPolyxResDLLProjectHandler>(new TPolyxOrnithResDLLProjectHandler);
-    gCppHandler = IPtr<IPolyxResDLLProjectHandler>(new TPolyxQRVResDLLProjectHandler);
-    gCreator = IPtr<IPolyxResDLLProjectCreator>(new TPolyxResourceDLLProjectCreator);
-    RegisterResDLLProjectHandler(gPascalHandler);
-    RegisterResDLLProjectHandler(gCppHandler);
-    RegisterResDLLProjectCreator(gCreator);
+    if (!gRegistrations.empty()) return; // started already
+    gRegistrations << kx::addResDLLProjectHandler(IPtr<IPolyxResDLLProjectHandler>(new TPolyxOrnithResDLLProjectHandler))
+                   << kx::addResDLLProjectHandler(IPtr<IPolyxResDLLProjectHandler>(new TPolyxQRVResDLLProjectHandler))
+                   << kx::addResDLLProjectCreator(IPtr<IPolyxResDLLProjectCreator>(new TPolyxResourceDLLProjectCreator));
 }
 
-void PolyxW32Project::finalization()
-{
-    UnregisterResDLLProjectCreator(gCreator);
-    UnregisterResDLLProjectHandler(gCppHandler);
-    UnregisterResDLLProjectHandler(gPascalHandler);
-    gCreator = {};
-    gCppHandler = {};
-    gPascalHandler = {};
-}
+void PolyxW32Project::finalization() { gRegistrations.reset(); }

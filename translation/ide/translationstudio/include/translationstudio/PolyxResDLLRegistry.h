@@ -8,6 +8,7 @@
 
 #include "translationstudio/Export.h"
 
+#include "hostcore/Registrations.h"
 #include "hostdesign/ProjectAPI.h"
 #include "rtl/Interfaces.h"
 
@@ -67,6 +68,12 @@ TRANSLATIONSTUDIO_EXPORT void RegisterResDLLProjectHandler(const IPtr<IPolyxResD
 TRANSLATIONSTUDIO_EXPORT void UnregisterResDLLProjectHandler(const IPtr<IPolyxResDLLProjectHandler>& Handler);
 TRANSLATIONSTUDIO_EXPORT void RegisterResDLLProjectCreator(const IPtr<IPolyxResDLLProjectCreator>& Creator);
 TRANSLATIONSTUDIO_EXPORT void UnregisterResDLLProjectCreator(const IPtr<IPolyxResDLLProjectCreator>& Creator);
+namespace kx {
+// RegisterResDLLProjectHandler and RegisterResDLLProjectCreator, held by a
+// handle that removes that object's registration; empty for a null object.
+[[nodiscard]] TRANSLATIONSTUDIO_EXPORT RegistrationHandle addResDLLProjectHandler(const IPtr<IPolyxResDLLProjectHandler>& Handler);
+[[nodiscard]] TRANSLATIONSTUDIO_EXPORT RegistrationHandle addResDLLProjectCreator(const IPtr<IPolyxResDLLProjectCreator>& Creator);
+} // namespace kx
 TRANSLATIONSTUDIO_EXPORT int ResDLLProjectHandlerCount();
 TRANSLATIONSTUDIO_EXPORT int ResDLLProjectCreatorCount();
 
