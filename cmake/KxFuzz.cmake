@@ -47,6 +47,11 @@ function(kx_fuzzer name)
   set(target ${name}_fuzz)
   add_executable(${target} ${F_SOURCES})
   target_link_libraries(${target} PRIVATE ${F_LIBS})
+  # A harness in a package's fuzz/ folder sees the package's private
+  # headers, as the package's tests do.
+  if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/../private")
+    target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/../private")
+  endif()
   add_dependencies(fuzzers ${target})
   if(KX_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
