@@ -14,11 +14,13 @@
 #include "hostdebugkernel/ExternalViewers.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorFont.h"
+#include "hostdesign/EditorViews.h"
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ProjectModel.h"
 #include "hostdesign/ProjectDocuments.h"
 #include "loom/Actions.h"
 #include "loom/Menus.h"
@@ -84,6 +86,12 @@ QStringList hostRegistries()
     for (const kx::DesktopFormRecord& f : kx::registeredDesktopForms()) desktop << f.className;
     lines << QStringLiteral("desktop forms %1").arg(desktop.join(QLatin1Char(' ')));
     lines << QStringLiteral("platforms %1").arg(PlatformManager().AllPlatforms().join(QLatin1Char(' ')));
+    // Registries that keep no record: read without calling into what a
+    // package left there (its code may be gone).
+    for (const QString& who : {sOrnithPersonality, sCorvanePersonality})
+        lines << QStringLiteral("compilers of %1: %2").arg(who, PlatformManager().AvailablePlatforms(who).join(QLatin1Char(' ')));
+    lines << QStringLiteral("editor views %1").arg(EditViewManager()->Identifiers().join(QLatin1Char(' ')));
+    lines << QStringLiteral("editor action lists %1").arg(kx::editorActionLists().size());
     const auto personalities = PersonalityServices();
     lines << QStringLiteral("personalities %1")
                  .arg(personalities ? personalities->Personalities().join(QLatin1Char(' ')) : QStringLiteral("-"));
