@@ -115,6 +115,15 @@ void RegisterOptionPage(const void* id, TPolyxOptionPageClass pageClass)
     if (gPages && pageClass) gPages->push_back({id, std::move(pageClass)});
 }
 
+namespace kx {
+RegistrationHandle addPolyxOptionPage(const void* id, TPolyxOptionPageClass pageClass)
+{
+    if (!gPages || !pageClass) return {};
+    RegisterOptionPage(id, std::move(pageClass));
+    return RegistrationHandle([id] { UnregisterOptionPage(id); });
+}
+} // namespace kx
+
 void UnregisterOptionPage(const void* id)
 {
     if (!gPages) return;

@@ -74,14 +74,18 @@ TfrmPolyxFormDesignerOptionPage::~TfrmPolyxFormDesignerOptionPage()
     }
 }
 
+namespace {
+kx::RegistrationHandle gPage;
+} // namespace
+
 void PolyxFormDesignerOptionPage::initialization()
 {
-    RegisterOptionPage(&polyxdesignopt::kDesignerPageId,
-                       [](QWidget* owner) -> QDialog* { return new TfrmPolyxFormDesignerOptionPage(owner); });
+    gPage = kx::addPolyxOptionPage(&polyxdesignopt::kDesignerPageId,
+                                   [](QWidget* owner) -> QDialog* { return new TfrmPolyxFormDesignerOptionPage(owner); });
 }
 
 void PolyxFormDesignerOptionPage::finalization()
 {
-    UnregisterOptionPage(&polyxdesignopt::kDesignerPageId);
+    gPage.reset();
     PolyxUpdateDesignerOptions = nullptr;
 }

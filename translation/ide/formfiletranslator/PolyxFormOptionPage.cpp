@@ -366,9 +366,13 @@ void TfrmPolyxFormOptionPage::RemoveClick()
 
 // ---- unit -------------------------------------------------------------------------------------------------
 
+namespace {
+kx::RegistrationHandle gPage;
+} // namespace
+
 void PolyxFormOptionPage::initialization()
 {
-    RegisterOptionPage(&kPageId, [](QWidget* owner) -> QDialog* { return new TfrmPolyxFormOptionPage(owner); });
+    gPage = kx::addPolyxOptionPage(&kPageId, [](QWidget* owner) -> QDialog* { return new TfrmPolyxFormOptionPage(owner); });
     if (!RegisteredComponents) RegisteredComponents = new TStringList;
     gStarted = true;
     gOutside = !InIDE;
@@ -384,7 +388,7 @@ void PolyxFormOptionPage::initialization()
 
 void PolyxFormOptionPage::finalization()
 {
-    UnregisterOptionPage(&kPageId);
+    gPage.reset();
     if (!gStarted) return;
     gStarted = false;
     if (gOutside) PolyxStorePackages();

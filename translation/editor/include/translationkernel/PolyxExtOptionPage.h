@@ -5,6 +5,7 @@
 // dialog is destroyed.
 #pragma once
 
+#include "hostcore/Registrations.h"
 #include "translationkernel/Export.h"
 #include "translationkernel/PolyxGridColor.h"
 #include "translationkernel/PolyxGridFont.h"
@@ -40,6 +41,11 @@ using TPolyxOptionPageClass = std::function<QDialog*(QWidget* owner)>;
 TRANSLATIONKERNEL_EXPORT void RegisterOptionPage(const void* id, TPolyxOptionPageClass pageClass);
 TRANSLATIONKERNEL_EXPORT void UnregisterOptionPage(const void* id);
 TRANSLATIONKERNEL_EXPORT int RegisteredOptionPageCount();
+namespace kx {
+// RegisterOptionPage, held by a handle that removes the page of that id
+// (an id is the address of the registering package's own constant).
+[[nodiscard]] TRANSLATIONKERNEL_EXPORT RegistrationHandle addPolyxOptionPage(const void* id, TPolyxOptionPageClass pageClass);
+} // namespace kx
 
 // The repository window's open entry: opens the named repository file.
 // The repository window installs its own; without one the open
