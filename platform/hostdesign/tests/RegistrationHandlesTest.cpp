@@ -3,6 +3,10 @@
 #include "hostcore/EnvOptions.h"
 #include "hostcore/HostEvents.h"
 #include "hostcore/Registrations.h"
+#include "hostdesign/DesignerDevices.h"
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/EditorViews.h"
+#include "hostdesign/Gallery.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/PlatformAPI.h"
@@ -324,4 +328,74 @@ TEST_F(RegistrationHandlesTest, HelpersUndoWhatTheyRegister)
     kx::HostIdle().Send();
     EXPECT_EQ(called, 1);
     EXPECT_TRUE(kx::removeRegistrationsOf(QStringLiteral("pkg")).isEmpty()) << "nothing left for the loader";
+}
+
+// A handle whose registration was made over since (the same key registered
+// again, by the same handle assigned over or by someone else) leaves the
+// newer registration alone; the newer handle then takes it away.
+TEST_F(RegistrationHandlesTest, AHandleTakesAwayOnlyItsOwnRegistration)
+{
+    TActionList actions;
+    const auto category = GalleryCategoryManager()->AddCategory(nullptr, QStringLiteral("Probe.Category"), QStringLiteral("Probe"), 0);
+    const auto fake = [](int v) { return reinterpret_cast<TDidUzaEnvOptions*>(quintptr(v) * 16); }; // compared, never used
+    struct Case {
+        const char* what;
+        std::function<kx::RegistrationHandle(int variant)> add;
+        std::function<QString()> current; // empty: nothing registered
+    };
+    const Case cases[] = {
+        {"environment options",
+         [&](int v) { return kx::addEnvOptions(QStringLiteral("ProbeOS"), QStringLiteral("Probe.Personality"), [&fake, v] { return fake(v); }); },
+         [&] {
+             TDidUzaEnvOptions* p = PlatformManager().GetEnvOptions(QStringLiteral("ProbeOS"), QStringLiteral("Probe.Personality"));
+             return p == fake(1) ? QStringLiteral("1") : p == fake(2) ? QStringLiteral("2") : QString();
+         }},
+        {"device attribute",
+         [](int v) { return kx::addDeviceAttribute(QStringLiteral("ProbeDefine"), QString::number(v), 7); },
+         [] { return TDesignerDeviceManager::DeviceAttribute(QStringLiteral("ProbeDefine"), 7); }},
+        {"editor view",
+         [](int) { return kx::addEditView({QStringLiteral("ProbeView"), {}, {}}); },
+         [] { return EditViewManager()->IsRegistered(QStringLiteral("ProbeView")) ? QStringLiteral("set") : QString(); }},
+        {"editor action list",
+         [&](int v) { return kx::addActionList(&actions, 0, 0, {}, QString::number(v)); },
+         [] { return kx::editorActionLists().isEmpty() ? QString() : kx::editorActionLists().first().category; }},
+        {"gallery item",
+         [&](int v) {
+             UnregisterNewHandler(QStringLiteral("ProbeItem")); // someone took it away before
+             return kx::addNewHandler(QStringLiteral("ProbeItem"), QStringLiteral("TProbeItem"), {}, {category}, QString(),
+                                      QString::number(v), true, QString());
+         },
+         [] {
+             for (const TNewItemInfo& i : RegisteredNewItems())
+                 if (i.id == QLatin1String("ProbeItem")) return i.caption;
+             return QString();
+         }},
+        {"form template",
+         [](int v) { return kx::addProjFormTemplateClass(QStringLiteral("Probe.Personality"), QStringLiteral("Probe"), QString::number(v), {}); },
+         [] {
+             for (const kx::Registration& r : kx::registrations())
+                 if (r.kind == QLatin1String("form template") && r.name.endsWith(QLatin1String(" Probe.Personality Probe")))
+                     return r.name.section(QLatin1Char(' '), 0, 0);
+             return QString();
+         }},
+        {"property sheet class",
+         [](int) {
+             UnregisterPropertySheetClass(QStringLiteral("TProbeSheet")); // someone took it away before
+             return kx::addPropertySheetClass(QStringLiteral("TProbeSheet"));
+         },
+         [] { return kx::registeredPropertySheets().contains(QStringLiteral("TProbeSheet")) ? QStringLiteral("set") : QString(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::RegistrationHandle first = c.add(1);
+        EXPECT_FALSE(c.current().isEmpty());
+        kx::RegistrationHandle second = c.add(2);
+        const QString afterSecond = c.current();
+        EXPECT_FALSE(afterSecond.isEmpty());
+        first.reset();
+        EXPECT_EQ(c.current(), afterSecond) << "the newer registration stays";
+        second.reset();
+        EXPECT_EQ(c.current(), QString());
+    }
+    kx::resetGallery();
 }
