@@ -2,73 +2,20 @@
 // their place, component and selection editors, and the plain root designer.
 #include "hostdesign/PropertyEditors.h"
 
+#include "GaugeFixture.h"
 #include "hostcore/RegistrationList.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class TPeGauge : public TComponent {
-public:
-    using TComponent::TComponent;
-    QString Caption;
-    qint64 Position = 0;
-    int Style = 0;
-    bool Active = false;
-    QString OnChange, OnClick;
-    TStrings Lines;
-};
-
-template <class F, class S>
-TPropInfo makeProp(const char* name, TPropKind kind, F get, S set)
-{
-    TPropInfo p;
-    p.Name = name;
-    p.Kind = kind;
-    p.Get = [get](TPersistent& o) { return get(static_cast<TPeGauge&>(o)); };
-    p.Set = [set](TPersistent& o, const QVariant& v) { set(static_cast<TPeGauge&>(o), v); };
-    return p;
-}
-
-TPersistentClassInfo gaugeClass(const char* name, TPersistentClass parent)
-{
-    TPersistentClassInfo c;
-    c.ClassName = name;
-    c.Parent = parent;
-    c.Create = [](TComponent* owner) -> TComponent* { return new TPeGauge(owner); };
-    if (parent) return c;
-    c.Properties.push_back(makeProp("Caption", pkString, [](TPeGauge& g) { return QVariant(g.Caption); },
-                                    [](TPeGauge& g, const QVariant& v) { g.Caption = v.toString(); }));
-    c.Properties.push_back(makeProp("Position", pkInteger, [](TPeGauge& g) { return QVariant(g.Position); },
-                                    [](TPeGauge& g, const QVariant& v) { g.Position = v.toLongLong(); }));
-    TPropInfo style = makeProp("Style", pkEnumeration, [](TPeGauge& g) { return QVariant(g.Style); },
-                               [](TPeGauge& g, const QVariant& v) { g.Style = v.toInt(); });
-    style.Names = {"gsBar", "gsDial", "gsText"};
-    style.TypeName = "TGaugeStyle";
-    style.Default = 0;
-    c.Properties.push_back(style);
-    c.Properties.push_back(makeProp("Active", pkBoolean, [](TPeGauge& g) { return QVariant(g.Active); },
-                                    [](TPeGauge& g, const QVariant& v) { g.Active = v.toBool(); }));
-    c.Properties.push_back(makeProp("OnChange", pkString, [](TPeGauge& g) { return QVariant(g.OnChange); },
-                                    [](TPeGauge& g, const QVariant& v) { g.OnChange = v.toString(); }));
-    c.Properties.push_back(makeProp("OnClick", pkString, [](TPeGauge& g) { return QVariant(g.OnClick); },
-                                    [](TPeGauge& g, const QVariant& v) { g.OnClick = v.toString(); }));
-    TPropInfo lines;
-    lines.Name = "Lines";
-    lines.Kind = pkClass;
-    lines.TypeName = "TStrings";
-    lines.Object = [](TPersistent& o) -> TPersistent* { return &static_cast<TPeGauge&>(o).Lines; };
-    c.Properties.push_back(lines);
-    return c;
-}
-
-const TPersistentClassInfo gGauge = gaugeClass("TPeGauge", nullptr);
+using namespace designtest;
 
 class PropertyEditors : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterClass<TPeGauge>(&gGauge);
+        classes = std::make_unique<GaugeClasses>();
         form = new TComponent;
         form->SetName("Form1");
         designer = IPtr<TRootDesigner>(new TRootDesigner(form));
@@ -79,7 +26,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        UnRegisterClass(&gGauge);
+        classes.reset();
     }
     std::vector<IPtr<IProperty>> rows(std::initializer_list<TPersistent*> selected)
     {
@@ -96,6 +43,7 @@ protected:
         return {};
     }
 
+    std::unique_ptr<GaugeClasses> classes;
     TComponent* form = nullptr;
     IPtr<TRootDesigner> designer;
     TPeGauge* a = nullptr;
@@ -132,7 +80,7 @@ TEST_F(PropertyEditors, RowsShowValuesListsAndAttributesByKind)
     const auto list = rows({a});
     QStringList names;
     for (const auto& r : list) names << r->GetName();
-    EXPECT_EQ(names, (QStringList{"Caption", "Position", "Style", "Active", "OnChange", "OnClick", "Lines"}));
+    EXPECT_EQ(names, (QStringList{"Caption", "Position", "Style", "Active", "OnChange", "OnClick", "Scale"}));
     struct Case {
         const char* name;
         const char* value;
@@ -144,7 +92,7 @@ TEST_F(PropertyEditors, RowsShowValuesListsAndAttributesByKind)
         {"Position", "42", "Integer", {paMultiSelect, paRevertable}, tkInteger},
         {"Style", "gsDial", "TGaugeStyle", {paMultiSelect, paRevertable, paValueList, paSortList}, tkEnumeration},
         {"Active", "False", "Boolean", {paMultiSelect, paRevertable, paValueList, paSortList}, tkEnumeration},
-        {"Lines", "(TStrings)", "TStrings", {paMultiSelect, paSubProperties, paReadOnly}, tkClass},
+        {"Scale", "(TPeScale)", "TPeScale", {paMultiSelect, paSubProperties, paReadOnly}, tkClass},
     };
     for (const Case& c : cases) {
         IPtr<IProperty> r = row(list, c.name);
@@ -183,7 +131,7 @@ TEST_F(PropertyEditors, SetValueEditAndRefusedTexts)
     EXPECT_FALSE(designer->IsModified());
     EXPECT_THROW(row(list, "Style")->SetValue("gsNone"), EPropertyError);
     EXPECT_EQ(a->Style, 0);
-    EXPECT_THROW(row(list, "Lines")->SetValue("x"), EPropertyError);
+    EXPECT_THROW(row(list, "Scale")->SetValue("x"), EPropertyError);
     // Edit on a value list takes the next value, round.
     row(list, "Style")->Edit();
     EXPECT_EQ(a->Style, 1);
@@ -193,6 +141,12 @@ TEST_F(PropertyEditors, SetValueEditAndRefusedTexts)
     QString edit;
     EXPECT_TRUE(row(list, "Active")->GetEditValue(edit));
     EXPECT_EQ(edit, QStringLiteral("False"));
+    // Sub-rows of a sub-object carry their path.
+    std::vector<IPtr<IProperty>> subs;
+    row(list, "Scale")->GetProperties([&](const IPtr<IProperty>& p) { subs.push_back(p); });
+    ASSERT_EQ(subs.size(), 2u);
+    subs[1]->SetValue("50");
+    EXPECT_EQ(a->Scale.Max, 50);
 }
 
 TEST_F(PropertyEditors, SeveralInstancesShareRowsAndBlankDifferentValues)
