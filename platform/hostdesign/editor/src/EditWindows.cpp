@@ -231,6 +231,14 @@ void RemoveEditServicesNotifier(int Index) { ews().notifiers.remove(Index); }
 
 QList<TEditWindow*> EditWindowList() { return ews().windows; }
 
+kx::TGuardedEvent<TEditWindow*>& efEditorSwitchViewsEvent()
+{
+    static kx::TGuardedEvent<TEditWindow*> event(QStringLiteral("editor switch views"));
+    return event;
+}
+
+void SwitchEditorViews(TEditWindow* Window) { efEditorSwitchViewsEvent().Send(Window); }
+
 bool IsInBatchOpenClose() { return ews().batch; }
 
 IPtr<TEditView> TopEditView()

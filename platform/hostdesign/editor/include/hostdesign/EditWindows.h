@@ -14,6 +14,7 @@
 
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/GraphModel.h"
+#include "hostcore/HostEvents.h"
 #include "loom/Actions.h"
 #include "loom/Component.h"
 
@@ -137,6 +138,15 @@ HOSTDESIGN_EXPORT bool IsInBatchOpenClose();
 HOSTDESIGN_EXPORT IPtr<TEditView> TopEditView();
 // Brings a dock form's window to the front (the host's FocusWindow).
 HOSTDESIGN_EXPORT void FocusWindow(TDockableForm* Form);
+
+// The editor's switch-views event: an edit window switched between the
+// code and a designer view (its argument is the window).  Handlers that
+// raise are reported and the others still run.
+//
+//     gRegistrations << kx::addHandler(efEditorSwitchViewsEvent(), [](TEditWindow* w) { SwitchViews(w); });
+HOSTDESIGN_EXPORT kx::TGuardedEvent<TEditWindow*>& efEditorSwitchViewsEvent();
+// The host's switch of the window's views: sends the event.
+HOSTDESIGN_EXPORT void SwitchEditorViews(TEditWindow* Window);
 
 // The editor command that inspects the expression at the caret.
 HOSTDESIGN_EXPORT extern const QString sInspectAtCursor;
