@@ -242,4 +242,22 @@ TEST_F(DesignRegistryPackages, APackageThatForgetsIsNamedInTheWarningAndItsBindi
     }
 }
 
+TEST_F(DesignRegistryPackages, ARegistrationThatRaisesKeepsWhatCameBeforeUntilThePackageGoes)
+{
+    QString error;
+    const kx::PackageHandle h = kx::LoadPackage(file("dclfxraises"), &error);
+    ASSERT_NE(h, 0u) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("gauge registration failed"))) << error.toStdString();
+    EXPECT_TRUE(loader_->errors().join('\n').contains(QStringLiteral("dclfxraises"))) << loader_->errors().join('\n').toStdString();
+    ASSERT_EQ(PaletteEntries(QStringLiteral("Fixture")).size(), 1);
+    EXPECT_EQ(PaletteEntries(QStringLiteral("Fixture"))[0].Package, QStringLiteral("dclfxraises"));
+    ASSERT_TRUE(kx::UnloadPackage(h, &error)) << error.toStdString();
+    EXPECT_TRUE(PaletteEntries(QStringLiteral("Fixture")).isEmpty());
+    EXPECT_EQ(GetClass(QStringLiteral("TFxGauge")), nullptr);
+    // The package takes its class out of the class registry but not off the
+    // palette: the loader does, and names it.
+    ASSERT_EQ(loader_->warnings().size(), 1);
+    EXPECT_TRUE(loader_->warnings()[0].contains(QStringLiteral("component Fixture.TFxGauge"))) << loader_->warnings()[0].toStdString();
+}
+
 } // namespace
