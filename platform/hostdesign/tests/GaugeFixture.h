@@ -2,6 +2,7 @@
 // the property editors and the Object Inspector.
 #pragma once
 
+#include "hostdesign/PropertyEditors.h"
 #include "loom/Classes.h"
 
 namespace designtest {
@@ -98,5 +99,21 @@ struct GaugeClasses {
         UnRegisterClass(&gScale);
     }
 };
+
+// A property filter that hides the event rows ("On...") of a selection and
+// names one unit.
+class TNoEventsFilter : public TSelectionEditor, public ISelectionPropertyFilter {
+public:
+    KX_INTERFACES(ISelectionEditor, ISelectionPropertyFilter)
+    using TSelectionEditor::TSelectionEditor;
+    void RequiresUnits(const TGetStrProc& proc) override { proc(QStringLiteral("Gauges")); }
+    void FilterProperties(const IPtr<IDesignerSelections>&, TPropertyList& properties) override
+    {
+        std::erase_if(properties, [](const IPtr<IProperty>& p) { return p->GetName().startsWith(QLatin1String("On")); });
+    }
+};
+inline const TSelectionEditorClassInfo gNoEvents{"TNoEventsFilter", [](const IPtr<IDesigner>& d) -> TBaseSelectionEditor* {
+                                                     return new TNoEventsFilter(d);
+                                                 }};
 
 } // namespace designtest

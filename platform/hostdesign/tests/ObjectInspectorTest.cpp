@@ -51,26 +51,12 @@ public:
     IPtr<IProperty> GetItem(int) override { return {}; }
 };
 
-// Hides the gauge's events.
-class TGaugeEventsFilter : public TSelectionEditor, public ISelectionPropertyFilter {
-public:
-    KX_INTERFACES(ISelectionEditor, ISelectionPropertyFilter)
-    using TSelectionEditor::TSelectionEditor;
-    void FilterProperties(const IPtr<IDesignerSelections>&, TPropertyList& properties) override
-    {
-        std::erase_if(properties, [](const IPtr<IProperty>& p) { return p->GetName().startsWith(QLatin1String("On")); });
-    }
-};
-const TSelectionEditorClassInfo gEventsFilter{"TGaugeEventsFilter", [](const IPtr<IDesigner>& d) -> TBaseSelectionEditor* {
-                                                  return new TGaugeEventsFilter(d);
-                                              }};
-
 TEST_F(ObjectInspector, TheServicesRecordEverySelectionAndApplyTheFilters)
 {
     EXPECT_EQ(Supports<IOTAPropInspServices>(KestrixIDEServices()), insp);
     int changes = 0;
     kx::RegistrationList regs;
-    regs << kx::addHandler(insp->SelectionChanged(), [&] { ++changes; }) << kx::addSelectionEditor(&gGauge, &gEventsFilter);
+    regs << kx::addHandler(insp->SelectionChanged(), [&] { ++changes; }) << kx::addSelectionEditor(&gGauge, &gNoEvents);
     IPtr<IOTAPropInspSelection> own(new TOwnSelection);
     insp->SetSelection(own);
     insp->SelectObjects(designer, only(gauge));

@@ -217,21 +217,6 @@ const TComponentEditorClassInfo gVerbEditor{"TVerbEditor", [](TComponent* c, con
                                                 return new TVerbEditor(c, d);
                                             }};
 
-// A filter that hides the event rows of a selection.
-class TNoEventsFilter : public TSelectionEditor, public ISelectionPropertyFilter {
-public:
-    KX_INTERFACES(ISelectionEditor, ISelectionPropertyFilter)
-    using TSelectionEditor::TSelectionEditor;
-    void RequiresUnits(const TGetStrProc& proc) override { proc(QStringLiteral("Gauges")); }
-    void FilterProperties(const IPtr<IDesignerSelections>&, TPropertyList& properties) override
-    {
-        std::erase_if(properties, [](const IPtr<IProperty>& p) { return p->GetName().startsWith(QLatin1String("On")); });
-    }
-};
-const TSelectionEditorClassInfo gNoEvents{"TNoEventsFilter", [](const IPtr<IDesigner>& d) -> TBaseSelectionEditor* {
-                                              return new TNoEventsFilter(d);
-                                          }};
-
 TEST_F(PropertyEditors, RegisteredComponentAndSelectionEditorsAreMadeForTheirClasses)
 {
     kx::RegistrationList regs;
