@@ -96,7 +96,9 @@ void HostApp::start(const QString& packageFolder)
     // Packages ask whether they run inside the IDE (translation tools).
     setRunningInIDE(true);
     clearRegistrations();
-    // Design packages' components go to the host's palette.
+    // Design packages' components go to the host's palette (a hook left
+    // from an earlier start is put back first, so the hooks chain once).
+    designRegistry_.reset();
     designRegistry_ = installDesignRegistry();
     loader_ = std::make_unique<PackageLoader>();
     loader_->loadFolder(packageFolder);
