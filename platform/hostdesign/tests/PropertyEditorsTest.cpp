@@ -149,6 +149,24 @@ TEST_F(PropertyEditors, SetValueEditAndRefusedTexts)
     EXPECT_EQ(a->Scale.Max, 50);
 }
 
+TEST_F(PropertyEditors, ARowWhoseComponentWasFreedShowsNothingAndRefusesValues)
+{
+    a->Caption = "Gone soon";
+    const auto list = rows({a});
+    designer->SelectComponent(a);
+    delete a;
+    a = nullptr;
+    IPtr<IDesignerSelections> selected(new TDesignerSelections);
+    designer->GetSelections(selected);
+    EXPECT_EQ(selected->GetCount(), 0);
+    EXPECT_EQ(row(list, "Caption")->GetValue(), QString());
+    EXPECT_THROW(row(list, "Caption")->SetValue("x"), EPropertyError);
+    EXPECT_FALSE(Supports<IProperty70>(row(list, "Style"))->GetIsDefault());
+    std::vector<IPtr<IProperty>> subs;
+    row(list, "Scale")->GetProperties([&](const IPtr<IProperty>& p) { subs.push_back(p); });
+    EXPECT_TRUE(subs.empty());
+}
+
 TEST_F(PropertyEditors, SeveralInstancesShareRowsAndBlankDifferentValues)
 {
     a->Position = 1;

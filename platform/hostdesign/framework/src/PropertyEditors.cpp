@@ -127,10 +127,17 @@ TComponent* TRootDesigner::CreateComponent(TPersistentClass cls)
     return c;
 }
 
+void TRootDesigner::select(TPersistent* instance)
+{
+    TComponent* component = dynamic_cast<TComponent*>(instance);
+    selection_.push_back({instance, component, component != nullptr});
+}
+
 void TRootDesigner::GetSelections(const IPtr<IDesignerSelections>& list)
 {
     if (!list) return;
-    for (TPersistent* p : selection_) list->Add(p);
+    for (const Selected& s : selection_)
+        if (!s.isComponent || s.component) list->Add(s.raw);
 }
 
 void TRootDesigner::SetSelections(const IPtr<IDesignerSelections>& list)
@@ -138,14 +145,14 @@ void TRootDesigner::SetSelections(const IPtr<IDesignerSelections>& list)
     selection_.clear();
     if (list)
         for (int i = 0; i < list->GetCount(); ++i)
-            if (TPersistent* p = list->Get(i)) selection_.push_back(p);
+            if (TPersistent* p = list->Get(i)) select(p);
     selectionChanged();
 }
 
 void TRootDesigner::SelectComponent(TPersistent* instance)
 {
     selection_.clear();
-    if (instance) selection_.push_back(instance);
+    if (instance) select(instance);
     selectionChanged();
 }
 
@@ -200,20 +207,22 @@ TPropertyEditor::TPropertyEditor(const IPtr<IDesigner>& designer, int propCount)
 
 void TPropertyEditor::SetPropEntry(int index, TPersistent* instance, const TPropInfo* info)
 {
-    if (index >= 0 && index < int(entries_.size())) entries_[index] = {instance, info};
+    if (index < 0 || index >= int(entries_.size())) return;
+    TComponent* component = dynamic_cast<TComponent*>(instance);
+    entries_[index] = {instance, info, component, component != nullptr};
 }
 
 TPersistent* TPropertyEditor::GetComponent(int index) const
 {
-    return index >= 0 && index < int(entries_.size()) ? entries_[index].instance : nullptr;
+    return index >= 0 && index < int(entries_.size()) ? entries_[index].instance() : nullptr;
 }
 
 bool TPropertyEditor::AllEqual()
 {
-    if (entries_.empty() || !entries_[0].instance || !entries_[0].info) return true;
-    const QString first = PropertyValueText(*entries_[0].instance, *entries_[0].info);
+    if (entries_.empty() || !entries_[0].instance() || !entries_[0].info) return true;
+    const QString first = PropertyValueText(*entries_[0].instance(), *entries_[0].info);
     for (const Entry& e : entries_)
-        if (e.instance && e.info && PropertyValueText(*e.instance, *e.info) != first) return false;
+        if (e.instance() && e.info && PropertyValueText(*e.instance(), *e.info) != first) return false;
     return true;
 }
 
@@ -232,7 +241,7 @@ void TPropertyEditor::Edit(const IPtr<IProperty>&, bool) { Edit(); }
 
 bool TPropertyEditor::HasInstance(TPersistent* instance)
 {
-    return instance && std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.instance == instance; });
+    return instance && std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.instance() == instance; });
 }
 
 TPropertyAttributes TPropertyEditor::GetAttributes()
@@ -268,7 +277,7 @@ void TPropertyEditor::GetProperties(const TGetPropProc& proc)
     if (!info || info->Kind != pkClass || !info->Object) return;
     IPtr<IDesignerSelections> subs(new TDesignerSelections);
     for (const Entry& e : entries_) {
-        TPersistent* sub = e.instance ? info->Object(*e.instance) : nullptr;
+        TPersistent* sub = e.instance() ? info->Object(*e.instance()) : nullptr;
         if (!sub) return;
         subs->Add(sub);
     }
@@ -288,8 +297,8 @@ QString TPropertyEditor::GetPropType()
 
 QString TPropertyEditor::GetValue()
 {
-    if (entries_.empty() || !entries_[0].instance || !entries_[0].info || !AllEqual()) return {};
-    return PropertyValueText(*entries_[0].instance, *entries_[0].info);
+    if (entries_.empty() || !entries_[0].instance() || !entries_[0].info || !AllEqual()) return {};
+    return PropertyValueText(*entries_[0].instance(), *entries_[0].info);
 }
 
 void TPropertyEditor::GetValues(const TGetStrProc& proc)
@@ -307,12 +316,14 @@ void TPropertyEditor::GetValues(const TGetStrProc& proc)
 void TPropertyEditor::SetValue(const QString& value)
 {
     if (GetAttributes().contains(paReadOnly)) throw EPropertyError(QStringLiteral("Property is read-only"));
+    if (!entries_.empty() && !entries_[0].instance())
+        throw EPropertyError(QStringLiteral("The object of property %1 no longer exists").arg(GetName()));
     // The first instance tells whether the text fits; SetPropertyText
     // changes nothing when it does not.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
-        if (!e.instance || !e.info) continue;
-        if (!SetPropertyText(*e.instance, QString::fromUtf8(e.info->Name), value)) {
+        if (!e.instance() || !e.info) continue;
+        if (!SetPropertyText(*e.instance(), QString::fromUtf8(e.info->Name), value)) {
             if (i == 0) throw EPropertyError(QStringLiteral("Invalid property value"));
         }
     }
@@ -322,8 +333,8 @@ void TPropertyEditor::SetValue(const QString& value)
 bool TPropertyEditor::GetIsDefault()
 {
     const TPropInfo* info = GetPropInfo();
-    if (!info || !info->Default.isValid() || entries_.empty() || !entries_[0].instance) return false;
-    return valueOf(*entries_[0].instance, *info) == info->Default;
+    if (!info || !info->Default.isValid() || entries_.empty() || !entries_[0].instance()) return false;
+    return valueOf(*entries_[0].instance(), *info) == info->Default;
 }
 
 TTypeKind TPropertyEditor::GetKind()

@@ -232,8 +232,16 @@ public:
 private:
     void selectionChanged();
 
+    // Selected components that are freed drop out of the selection.
+    struct Selected {
+        TPersistent* raw;
+        QPointer<TComponent> component;
+        bool isComponent;
+    };
+    void select(TPersistent* instance);
+
     QPointer<TComponent> root_;
-    std::vector<TPersistent*> selection_;
+    std::vector<Selected> selection_;
     bool modified_ = false;
     int activations_ = 0;
 };
@@ -318,9 +326,14 @@ public:
     static TPropertyEditorClass ClassOfKind(TPropKind kind);
 
 private:
+    // A component instance is watched: once it is freed the row answers
+    // as if it had no instance.
     struct Entry {
-        TPersistent* instance = nullptr;
+        TPersistent* raw = nullptr;
         const TPropInfo* info = nullptr;
+        QPointer<TComponent> component;
+        TPersistent* instance() const { return component.isNull() && raw && isComponent ? nullptr : raw; }
+        bool isComponent = false;
     };
     std::vector<Entry> entries_;
     QString path_;
