@@ -86,10 +86,17 @@ void removePaletteItem(kx::RegistrationId id, bool unregisterClass)
     }
 }
 
-void addPaletteItems(const QString& page, const std::vector<TComponentClassEntry>& classes, const char* call)
+// Refuses a registration with a null class or, where a page is needed, an
+// empty page, before anything of it is registered.
+void checkComponents(const char* call, const QString* page, const std::vector<TComponentClassEntry>& classes)
 {
+    if (page && page->trimmed().isEmpty()) refuse(call, QStringLiteral("the page name is empty"));
     for (const TComponentClassEntry& e : classes)
         if (!e.Class || !e.Type) refuse(call, QStringLiteral("a class is null"));
+}
+
+void addPaletteItems(const QString& page, const std::vector<TComponentClassEntry>& classes)
+{
     auto& palette = registry().palette;
     for (const TComponentClassEntry& e : classes) {
         const bool known = std::any_of(palette.begin(), palette.end(), [&](const PaletteItem& p) {
@@ -156,16 +163,15 @@ kx::RegistrationHandle handleOf(kx::RegistrationId id)
 
 void RegisterPaletteComponents(const QString& page, const std::vector<TComponentClassEntry>& classes)
 {
-    if (page.trimmed().isEmpty()) refuse("RegisterComponents", QStringLiteral("the page name is empty"));
-    addPaletteItems(page, classes, "RegisterComponents");
+    checkComponents("RegisterComponents", &page, classes);
+    addPaletteItems(page, classes);
 }
 
 void RegisterNoIcon(const std::vector<TComponentClassEntry>& classes)
 {
-    for (const TComponentClassEntry& e : classes)
-        if (!e.Class || !e.Type) refuse("RegisterNoIcon", QStringLiteral("a class is null"));
+    checkComponents("RegisterNoIcon", nullptr, classes);
     registerClasses(classes);
-    addPaletteItems(QString(), classes, "RegisterNoIcon");
+    addPaletteItems(QString(), classes);
 }
 
 void UnregisterComponents(const std::vector<TComponentClassEntry>& classes)
@@ -323,9 +329,7 @@ RegistrationHandle installDesignRegistry()
 {
     auto previous = std::make_shared<TRegisterComponentsHook>();
     *previous = SetRegisterComponentsHook([previous](const QString& page, const std::vector<TComponentClassEntry>& classes) {
-        if (page.trimmed().isEmpty()) refuse("RegisterComponents", QStringLiteral("the page name is empty"));
-        for (const TComponentClassEntry& e : classes)
-            if (!e.Class || !e.Type) refuse("RegisterComponents", QStringLiteral("a class is null"));
+        checkComponents("RegisterComponents", &page, classes);
         if (*previous) (*previous)(page, classes);
         else registerClasses(classes);
         RegisterPaletteComponents(page, classes);
@@ -335,9 +339,7 @@ RegistrationHandle installDesignRegistry()
 
 RegistrationHandle addComponents(const QString& page, const std::vector<TComponentClassEntry>& classes)
 {
-    if (page.trimmed().isEmpty()) refuse("RegisterComponents", QStringLiteral("the page name is empty"));
-    for (const TComponentClassEntry& e : classes)
-        if (!e.Class || !e.Type) refuse("RegisterComponents", QStringLiteral("a class is null"));
+    checkComponents("RegisterComponents", &page, classes);
     RegisterComponents(page, classes);
     return RegistrationHandle([classes] { UnregisterComponents(classes); });
 }
