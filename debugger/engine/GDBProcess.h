@@ -440,7 +440,8 @@ protected:
     std::int32_t FFileLineAddressIndexCache = 0;
     QHash<std::int32_t, TAddressArray> FFileLineAddressCache;
 
-    // Evaluation.
+    // The variable object of the last evaluation (Modify assigns to it), on
+    // the strand.
     QString FEvalVarName, FEvalVarType;
     std::atomic<std::uint32_t> FVarCreateId{0};
 
