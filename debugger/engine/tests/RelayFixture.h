@@ -43,6 +43,7 @@ protected:
         DebugMgr().ReleaseGoneProcesses();
         if (app_ > 1) ::kill(pid_t(app_), SIGKILL);
         kx::closeAllProjects();
+        for (auto it = extensions_.crbegin(); it != extensions_.crend(); ++it) RemoveOTAExtension(*it);
         if (extension_ >= 0) RemoveOTAExtension(extension_);
         agent_.reset();
         PumpFor(100);
@@ -85,6 +86,13 @@ protected:
                              {RACipher::Encrypt(kRelayPassword), true, true}, dir_.path(), {}, false);
     }
 
+    // A further service registered with the host for the test.
+    template <class I>
+    void addExtension(const IPtr<I>& Extension)
+    {
+        extensions_.append(AddOTAExtension(Extension));
+    }
+
     // The application's pid as the launcher noted it.
     void readAppPid()
     {
@@ -101,6 +109,7 @@ protected:
     std::unique_ptr<StandInAgentProcess> agent_;
     IPtr<RemoteProfileManager::TRemoteProfileManager> manager_;
     int extension_ = -1;
+    QList<int> extensions_;
     TProcess* process_ = nullptr;
     qint64 app_ = 0;
 };
