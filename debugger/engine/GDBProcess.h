@@ -17,7 +17,6 @@
 
 #include <QHash>
 #include <QMap>
-#include <QMutex>
 #include <QThread>
 
 #include <atomic>
