@@ -3,7 +3,9 @@
 #include "ornithworkbench/PasReg.h"
 
 #include "hostcore/Folders.h"
+#include "hostdesign/EnvOptionsAddIns.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModules.h"
 #include "kxtest/QtPrinters.h"
 #include "ornithhostcore/CommonPasReg.h"
@@ -286,6 +288,53 @@ TEST_F(PasTraitsTest, IconNameAndToggleAndInstall)
     kx::designPackagesDialog() = [&] { ++dialogs; };
     traits->InstallPackages(); // no active Pascal project with a package list
     EXPECT_EQ(dialogs, 1);
+}
+
+// A platform's library page that counts its saves.
+class TCountingLibPage : public TDidUzaEnvOptions {
+public:
+    using TDidUzaEnvOptions::TDidUzaEnvOptions;
+    QString PlatformName() override { return QStringLiteral("Linux64"); }
+    void SaveOptions() override
+    {
+        ++saves;
+        TDidUzaEnvOptions::SaveOptions();
+    }
+    int saves = 0;
+};
+
+TEST_F(PasTraitsTest, CompilerEnvOptionsReadAndSetThePlatformsLibraryPage)
+{
+    EXPECT_EQ(traits->GetLibraryOptionsChangedEvent(), static_cast<void*>(&EvLibraryOptionsChanged()));
+    // Without the platform's page nothing is read or written.
+    EXPECT_EQ(traits->GetOption(0, QStringLiteral("Linux64")), QString());
+    traits->SetOption(0, QStringLiteral("Linux64"), QStringLiteral("lost"));
+    TCountingLibPage page;
+    PlatformManager().RegisterEnvOptions(QStringLiteral("Linux64"), sOrnithPersonality, [&]() -> TDidUzaEnvOptions* { return &page; });
+    PlatformManager().RegisterEnvOptions(QStringLiteral("OSX64"), QStringLiteral("Other.Personality"),
+                                         [&]() -> TDidUzaEnvOptions* { return &page; });
+    page.SetFieldText(10, QStringLiteral("fixed"));
+    struct Case {
+        int index;
+        const char* value;
+        const char* read; // what the field reads afterwards
+    } cases[] = {{0, "/opt/lib", "/opt/lib"}, {9, "nine", "nine"}, {10, "changed", "fixed"}, {-1, "x", ""}, {11, "x", ""}};
+    int saves = 0;
+    for (const auto& c : cases) {
+        traits->SetOption(c.index, QStringLiteral("Linux64"), QLatin1String(c.value));
+        EXPECT_EQ(page.saves, ++saves) << c.index; // the page is saved whatever the index
+        EXPECT_EQ(traits->GetOption(c.index, QStringLiteral("Linux64")), QLatin1String(c.read)) << c.index;
+    }
+    // Only this personality's page of the named platform answers.
+    EXPECT_EQ(traits->GetOption(0, QStringLiteral("OSX64")), QString());
+    EXPECT_EQ(traits->GetOption(0, QStringLiteral("Win64")), QString());
+    // What was saved is what the page reads back.
+    TCountingLibPage reread;
+    reread.LoadOptions();
+    EXPECT_EQ(reread.FieldText(0), QStringLiteral("/opt/lib"));
+    EXPECT_EQ(reread.FieldText(9), QStringLiteral("nine"));
+    PlatformManager().UnregisterEnvOptions(QStringLiteral("Linux64"), sOrnithPersonality);
+    PlatformManager().UnregisterEnvOptions(QStringLiteral("OSX64"), QStringLiteral("Other.Personality"));
 }
 
 TEST_F(PasTraitsTest, CreatePackageMakesAPackageProject)
