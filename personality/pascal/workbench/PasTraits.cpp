@@ -8,6 +8,7 @@
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ToolsAPI.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalCreators.h"
 #include "ornithhostcore/PascalHostHooks.h"
@@ -122,7 +123,17 @@ QString TPascalPersonalityTraits::GetIconModule(const QString& Ext)
 
 // ---- projects -------------------------------------------------------------------
 
-bool TPascalPersonalityTraits::ProjectSupportsDeployment(const IPtr<IInterface>&) { return true; }
+// Deployment needs the SDK the project chose for its platform to serve it
+// (purpose 12 of the platform services).
+bool TPascalPersonalityTraits::ProjectSupportsDeployment(const IPtr<IInterface>& Project)
+{
+    const auto services = Supports<IOTAPlatformServices>(KestrixIDEServices());
+    if (!services) return true;
+    const auto custom = Supports<ICustomProject>(Project);
+    const QString platform = custom ? custom->GetCurrentPlatform() : QString();
+    const QString sdk = services->GetProjectPlatformSDK(platform, Project);
+    return sdk.isEmpty() || services->PlatformSDKServes(platform, sdk, 12);
+}
 
 void TPascalPersonalityTraits::SetDebugInformation(const IPtr<IInterface>& Project, const QVariant& Value)
 {

@@ -260,6 +260,14 @@ public:
             return true;
         return IncludeSimulator && name == QLatin1String("iOSSimulator");
     }
+    QString GetProjectPlatformSDK(const QString& name, const IPtr<IInterface>& Project) override
+    {
+        return kx::projectPlatformSDK(name, Project);
+    }
+    bool PlatformSDKServes(const QString& name, const QString& SDKName, int Purpose) override
+    {
+        return kx::platformSDKServes(name, SDKName, Purpose);
+    }
 
     // Extensions.
     int addExtension(const IPtr<IInterface>& ext, const QString& name)

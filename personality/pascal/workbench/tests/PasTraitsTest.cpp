@@ -6,7 +6,9 @@
 #include "hostdesign/EnvOptionsAddIns.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModules.h"
+#include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalCreators.h"
@@ -335,6 +337,62 @@ TEST_F(PasTraitsTest, CompilerEnvOptionsReadAndSetThePlatformsLibraryPage)
     EXPECT_EQ(reread.FieldText(9), QStringLiteral("nine"));
     PlatformManager().UnregisterEnvOptions(QStringLiteral("Linux64"), sOrnithPersonality);
     PlatformManager().UnregisterEnvOptions(QStringLiteral("OSX64"), QStringLiteral("Other.Personality"));
+}
+
+// The platform services as a test sees them asked.
+class TRecordingPlatforms : public TInterfacedObject, public IOTAPlatformServices {
+public:
+    KX_INTERFACES(IOTAPlatformServices)
+    QStringList AllPlatforms() override { return {}; }
+    IPtr<IOTAPlatform> GetPlatform(const QString&) override { return {}; }
+    bool IsPlatformKnown(const QString&) override { return false; }
+    QString GetPlatformDisplayName(const QString&) override { return {}; }
+    bool PlatformHasDevices(const QString&, bool) override { return false; }
+    QString GetProjectPlatformSDK(const QString& Name, const IPtr<IInterface>& Project) override
+    {
+        asked << QStringLiteral("sdk %1 %2").arg(Name, Project ? QStringLiteral("project") : QStringLiteral("none"));
+        return sdk;
+    }
+    bool PlatformSDKServes(const QString& Name, const QString& SDKName, int Purpose) override
+    {
+        asked << QStringLiteral("serves %1 %2 %3").arg(Name, SDKName).arg(Purpose);
+        return serves;
+    }
+    QString sdk;
+    bool serves = false;
+    QStringList asked;
+};
+
+TEST_F(PasTraitsTest, DeploymentFollowsWhetherTheProjectsSDKServesIt)
+{
+    EXPECT_TRUE(traits->SupportsDeployment());
+    EXPECT_TRUE(traits->SupportsDeploymentView());
+    const IPtr<IOTAProject> project = kx::newProject(dir.filePath(QStringLiteral("App.oproj")), QStringLiteral("Linux64"));
+    // The host's own services: no SDK chosen, or one its SDK services
+    // cannot judge, deploys.
+    EXPECT_TRUE(traits->ProjectSupportsDeployment(IPtr<IInterface>(project)));
+    Supports<IOTAProjectPlatforms>(project)->SetSDK(QStringLiteral("Linux64"), QStringLiteral("Gone SDK"));
+    EXPECT_TRUE(traits->ProjectSupportsDeployment(IPtr<IInterface>(project)));
+
+    IPtr<TRecordingPlatforms> platforms(new TRecordingPlatforms);
+    const int i = AddOTAExtension(IPtr<IInterface>(static_cast<IOTAPlatformServices*>(platforms.get())));
+    kx::setHostServiceHidden(IOTAPlatformServices::IID, true);
+    struct Case {
+        const char* sdk;
+        bool serves, deploys;
+        QStringList asked;
+    } cases[] = {{"", false, true, {"sdk Linux64 project"}},
+                 {"Linux SDK", true, true, {"sdk Linux64 project", "serves Linux64 Linux SDK 12"}},
+                 {"Linux SDK", false, false, {"sdk Linux64 project", "serves Linux64 Linux SDK 12"}}};
+    for (const auto& c : cases) {
+        platforms->sdk = QLatin1String(c.sdk);
+        platforms->serves = c.serves;
+        platforms->asked.clear();
+        EXPECT_EQ(traits->ProjectSupportsDeployment(IPtr<IInterface>(project)), c.deploys) << c.sdk << c.serves;
+        EXPECT_EQ(platforms->asked, c.asked);
+    }
+    kx::setHostServiceHidden(IOTAPlatformServices::IID, false);
+    RemoveOTAExtension(i);
 }
 
 TEST_F(PasTraitsTest, CreatePackageMakesAPackageProject)
