@@ -28,8 +28,10 @@
 # one `<Unit>_Register` / `<Unit>_IDERegister` per registering unit, and the
 # package information (JSON) in the ELF section ".kxpkginfo", which the host
 # reads before loading anything.  `include/` of the folder is the package's
-# public face (PUBLIC include directory); the folder itself is private to the
-# package and its tests.  The tests become one executable, `<name>_tests`.
+# public face (PUBLIC include directory); the folder itself and `private/`
+# (headers that only the package uses, under private/<name>/ so that they are
+# included as "<name>/X.h" like the public ones) are private to the package
+# and its tests.  The tests become one executable, `<name>_tests`.
 #
 # A unit is a C++ namespace named after the unit; its sections are the
 # functions `initialization()`, `finalization()`, `Register()` and
@@ -59,6 +61,19 @@ foreach(d IN LISTS _kx_host_dirs)
   endif()
 endforeach()
 
+# The host's design layer is in parts (platform/hostdesign/<part>/, library
+# hostdesign<part>), each owning some of the hostdesign/ headers; HOST names
+# the parts, and the header a package includes says which.  (A new header
+# reconfigures the build through the parts' own globs.)
+file(GLOB _kx_hostdesign_headers "${PROJECT_SOURCE_DIR}/platform/hostdesign/*/include/hostdesign/*.h")
+foreach(h IN LISTS _kx_hostdesign_headers)
+  cmake_path(GET h FILENAME file)
+  string(REGEX REPLACE "^.*/platform/hostdesign/([^/]+)/include/hostdesign/[^/]+$" "hostdesign\\1" part "${h}")
+  set(KX_HOSTDESIGN_PART_${file} ${part})
+  list(APPEND KX_HOST_LIBRARIES ${part})
+endforeach()
+list(REMOVE_DUPLICATES KX_HOST_LIBRARIES)
+
 function(kx_add_package folder)
   add_subdirectory("${PROJECT_SOURCE_DIR}/${folder}" "${CMAKE_BINARY_DIR}/${folder}")
 endfunction()
@@ -77,37 +92,68 @@ function(kx_peer name)
 endfunction()
 
 # Fails unless HOST names exactly the host libraries whose headers the
-# package's sources and public headers include ("<lib>/..."); rtl is implied.
+# package's sources and public headers include ("<lib>/..."; for
+# "hostdesign/X.h" the part of the design layer that owns X.h); rtl is
+# implied.
 function(_kx_check_host name host files)
   set(used "")
-  foreach(f IN LISTS files)
-    if(NOT f MATCHES "\\.(c|cc|cpp|h|hpp)$" OR NOT EXISTS "${f}")
+  # The private headers the files include by a path next to them ("X.h",
+  # "../common/X.h") are read as well.
+  set(queue ${files})
+  set(seen "")
+  while(queue)
+    list(POP_FRONT queue f)
+    if(NOT f MATCHES "\\.(c|cc|cpp|h|hpp)$" OR NOT EXISTS "${f}" OR f IN_LIST seen)
       continue()
     endif()
+    list(APPEND seen "${f}")
+    cmake_path(GET f PARENT_PATH here)
+    file(STRINGS "${f}" locals REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    foreach(line IN LISTS locals)
+      if(line MATCHES "include[ \t]*\"([^\"]+)\"")
+        cmake_path(ABSOLUTE_PATH CMAKE_MATCH_1 BASE_DIRECTORY "${here}" NORMALIZE OUTPUT_VARIABLE local)
+        if(EXISTS "${local}")
+          list(APPEND queue "${local}")
+        endif()
+      endif()
+    endforeach()
     file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][A-Za-z0-9_]+/")
     foreach(line IN LISTS lines)
-      if(line MATCHES "include[ \t]*[<\"]([A-Za-z0-9_]+)/")
+      if(line MATCHES "include[ \t]*[<\"]([A-Za-z0-9_]+)/([^>\"]*)")
         set(lib "${CMAKE_MATCH_1}")
+        set(header "${CMAKE_MATCH_2}")
+        set(written "${lib}/${header}")
+        if(lib STREQUAL "hostdesign")
+          if(NOT DEFINED KX_HOSTDESIGN_PART_${header})
+            file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${f}")
+            message(FATAL_ERROR "kx_package(${name}): ${rel} includes hostdesign/${header}, which no part of platform/hostdesign has")
+          endif()
+          set(lib "${KX_HOSTDESIGN_PART_${header}}")
+        endif()
         if(NOT lib STREQUAL "rtl" AND lib IN_LIST KX_HOST_LIBRARIES)
           list(APPEND used ${lib})
           file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${f}")
           set(_where_${lib} "${rel}")
+          set(_what_${lib} "${written}")
         endif()
       endif()
     endforeach()
-  endforeach()
+  endwhile()
   list(REMOVE_DUPLICATES used)
   foreach(lib IN LISTS host)
+    if(lib STREQUAL "hostdesign")
+      message(FATAL_ERROR "kx_package(${name}): HOST names 'hostdesign', the whole design layer; name the parts whose headers the package includes (hostdesignide, hostdesignproject, ...)")
+    endif()
     if(NOT lib IN_LIST KX_HOST_LIBRARIES)
       message(FATAL_ERROR "kx_package(${name}): HOST names '${lib}', which is no host library (known: ${KX_HOST_LIBRARIES})")
     endif()
     if(NOT lib STREQUAL "rtl" AND NOT lib IN_LIST used)
-      message(FATAL_ERROR "kx_package(${name}): HOST lists '${lib}', but no source or public header of the package includes a ${lib}/ header; drop it from HOST")
+      message(FATAL_ERROR "kx_package(${name}): HOST lists '${lib}', but no source or public header of the package includes a header of ${lib}; drop it from HOST")
     endif()
   endforeach()
   foreach(lib IN LISTS used)
     if(NOT lib IN_LIST host)
-      message(FATAL_ERROR "kx_package(${name}): ${_where_${lib}} includes a ${lib}/ header, but HOST does not list '${lib}'; add it to HOST")
+      message(FATAL_ERROR "kx_package(${name}): ${_where_${lib}} includes ${_what_${lib}} (of ${lib}), but HOST does not list '${lib}'; add it to HOST")
     endif()
   endforeach()
 endfunction()
@@ -294,9 +340,11 @@ extern "C" KX_EXPORT void Finalize()
   endforeach()
   set(public_dir "${CMAKE_CURRENT_SOURCE_DIR}/include")
   file(GLOB public_headers CONFIGURE_DEPENDS "${public_dir}/${name}/*.h")
-  _kx_check_host(${name} "${P_HOST}" "${sources};${public_headers}")
+  set(private_dir "${CMAKE_CURRENT_SOURCE_DIR}/private")
+  file(GLOB private_headers CONFIGURE_DEPENDS "${private_dir}/${name}/*.h")
+  _kx_check_host(${name} "${P_HOST}" "${sources};${public_headers};${private_headers}")
 
-  add_library(${name} SHARED ${sources} ${public_headers} "${gen}")
+  add_library(${name} SHARED ${sources} ${public_headers} ${private_headers} "${gen}")
   if(NOT P_FIXTURE)
     add_dependencies(kx_runtime ${name})
   endif()
@@ -315,6 +363,9 @@ extern "C" KX_EXPORT void Finalize()
     target_include_directories(${name} PUBLIC "${public_dir}")
   endif()
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(IS_DIRECTORY "${private_dir}")
+    target_include_directories(${name} PRIVATE "${private_dir}")
+  endif()
   # Build speed: unity batches over the platform libraries' precompiled header.
   kx_unity(${name})
   if(KX_PCH AND TARGET kxpch)
@@ -338,5 +389,8 @@ extern "C" KX_EXPORT void Finalize()
   if(tests)
     kx_test(${name}_tests SOURCES ${tests} LIBS ${name} PEERS ${P_PEERS} ISOLATED ${P_ISOLATED})
     target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(IS_DIRECTORY "${private_dir}")
+      target_include_directories(${name}_tests PRIVATE "${private_dir}")
+    endif()
   endif()
 endfunction()

@@ -123,10 +123,13 @@ void HostApp::stop()
     resetIDEServices();
     loader_->unloadAll();
     lastStatus_ = loader_->packages();
+    lastWarnings_ = loader_->warnings();
     loader_.reset();
 }
 
 QStringList HostApp::errors() const { return loader_ ? loader_->errors() : QStringList(); }
+
+QStringList HostApp::warnings() const { return loader_ ? loader_->warnings() : lastWarnings_; }
 
 QString HostApp::report(bool timing) const
 {

@@ -33,6 +33,9 @@ public:
     QString report(bool timing) const;
     QString shutdownTimes() const;
     QStringList errors() const;
+    // The loader's warnings (packages that left registrations behind), up
+    // to now or, after stop(), of the whole run.
+    QStringList warnings() const;
 
     // The main window with the menus and views the packages added.
     void showMainWindow();
@@ -42,6 +45,7 @@ private:
     std::unique_ptr<QMainWindow> window_;
     qint64 mainFormNs_ = 0;
     QList<PackageStatus> lastStatus_;
+    QStringList lastWarnings_;
 };
 
 } // namespace kx

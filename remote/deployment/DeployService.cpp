@@ -6,6 +6,7 @@
 
 #include "hostcore/HostEvents.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <memory>
@@ -25,27 +26,24 @@ class TProductStartup {
 public:
     TProductStartup()
     {
-        FCookie = MainFormCreated().Add([this] { mainFormCreated(); });
+        FCookie = kx::addHandler(MainFormCreated(), [this] { mainFormCreated(); });
     }
     ~TProductStartup()
     {
-        if (FCookie) MainFormCreated().Remove(FCookie);
-        if (FOTAExtensionIndex != -1) RemoveOTAExtension(FOTAExtensionIndex);
+        FCookie.reset();
+        FService.reset();
     }
     TProductStartup(const TProductStartup&) = delete;
     TProductStartup& operator=(const TProductStartup&) = delete;
-    int FOTAExtensionIndex = -1;
+    kx::ExtensionHandle FService;
 
 private:
     void mainFormCreated()
     {
-        MainFormCreated().Remove(FCookie);
-        FCookie = 0;
-        if (FOTAExtensionIndex == -1)
-            FOTAExtensionIndex =
-                AddOTAExtension(IPtr<IInterface>(static_cast<IOTADeploymentService*>(new TDeploymentService)));
+        FCookie.reset();
+        if (!FService) FService = kx::addExtension(IPtr<IInterface>(static_cast<IOTADeploymentService*>(new TDeploymentService)));
     }
-    int FCookie = 0;
+    kx::RegistrationHandle FCookie;
 };
 
 std::unique_ptr<TProductStartup> gStartup;
@@ -59,6 +57,6 @@ void IDERegister()
 
 void finalization() { gStartup.reset(); }
 
-int ServiceIndex() { return gStartup ? gStartup->FOTAExtensionIndex : -1; }
+int ServiceIndex() { return gStartup ? gStartup->FService.index() : -1; }
 
 } // namespace DeployReg

@@ -9,6 +9,7 @@
 #include "DeployPaths.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
@@ -38,8 +39,8 @@ std::unique_ptr<TDeploymentCommands>& commandsHolder()
     return c;
 }
 
-int gGauntletIndex = -1;
-int gStartupCookie = 0;
+kx::RegistrationHandle gGauntlet;
+kx::RegistrationHandle gStartup;
 
 } // namespace
 
@@ -216,9 +217,11 @@ TDeploymentCommands::~TDeploymentCommands()
 
 void TDeploymentCommands::Startup()
 {
-    if (gGauntletIndex < 0)
-        gGauntletIndex = kx::addModuleHandlerGauntletMember(
-            IPtr<TModuleHandlerGauntletMember>(new TDeploymentGauntletHandler), kDeploymentGauntletPriority);
+    if (!gGauntlet) {
+        const int index = kx::addModuleHandlerGauntletMember(IPtr<TModuleHandlerGauntletMember>(new TDeploymentGauntletHandler),
+                                                             kDeploymentGauntletPriority);
+        gGauntlet = kx::RegistrationHandle([index] { kx::removeModuleHandlerGauntletMember(index); });
+    }
     if (!commandsHolder()) commandsHolder() = std::make_unique<TDeploymentCommands>();
 }
 
@@ -229,15 +232,13 @@ namespace DeploymentModel {
 void initialization()
 {
     TDeploymentModuleHandler::SetEnsureStep([](TDeploymentModuleHandler& list) { list.EnsureDefaults(); });
-    gStartupCookie = MainFormCreated().Add([] { TDeploymentCommands::Startup(); });
+    gStartup = kx::addHandler(MainFormCreated(), [] { TDeploymentCommands::Startup(); });
 }
 
 void finalization()
 {
-    MainFormCreated().Remove(gStartupCookie);
-    gStartupCookie = 0;
-    if (gGauntletIndex >= 0) kx::removeModuleHandlerGauntletMember(gGauntletIndex);
-    gGauntletIndex = -1;
+    gStartup.reset();
+    gGauntlet.reset();
     commandsHolder().reset();
     TDeploymentModuleHandler::SetEnsureStep({});
 }

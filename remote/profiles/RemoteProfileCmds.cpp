@@ -9,6 +9,7 @@
 #include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Paths.h"
 
@@ -19,8 +20,9 @@ namespace RemoteProfileCmds {
 using RemoteProfileManager::RemoteProfileMgr;
 
 namespace {
-int gStartupCookie = 0;
-int gServiceIndex = -1;
+kx::RegistrationHandle gStartup;
+kx::ExtensionHandle gService;
+kx::RegistrationHandle gDummyOSX;
 QPointer<TRemoteProfileCommands>& commandsHolder()
 {
     static QPointer<TRemoteProfileCommands> p;
@@ -67,7 +69,7 @@ void RegisterDummyPlatformOSX()
     if (!pm.PlatformExists(QStringLiteral("iOSDevice32")) && !pm.PlatformExists(QStringLiteral("iOSDevice64"))
         && !pm.PlatformExists(QStringLiteral("iOSSimulator")))
         return;
-    pm.Add(IPtr<IOTAPlatform>(new TDummyPlatformOSX));
+    gDummyOSX = kx::addPlatform(IPtr<IOTAPlatform>(new TDummyPlatformOSX));
 }
 
 // ---- the commands --------------------------------------------------------------------------------
@@ -189,8 +191,8 @@ bool CanDeployActiveProject()
 void ProductStartup()
 {
     RegisterDummyPlatformOSX();
-    if (gServiceIndex < 0)
-        gServiceIndex = AddOTAExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(RemoteProfileMgr())));
+    if (!gService)
+        gService = kx::addExtension(IPtr<IInterface>(static_cast<RemoteProfileManager::IRemoteProfileManager*>(RemoteProfileMgr())));
     const auto nta = ntaServices();
     if (!nta || commandsHolder()) return;
     auto* commands = new TRemoteProfileCommands(Application());
@@ -200,14 +202,13 @@ void ProductStartup()
                        false);
 }
 
-void initialization() { gStartupCookie = MainFormCreated().Add([] { ProductStartup(); }); }
+void initialization() { gStartup = kx::addHandler(MainFormCreated(), [] { ProductStartup(); }); }
 
 void finalization()
 {
-    MainFormCreated().Remove(gStartupCookie);
-    gStartupCookie = 0;
-    if (gServiceIndex >= 0) RemoveOTAExtension(gServiceIndex);
-    gServiceIndex = -1;
+    gStartup.reset();
+    gService.reset();
+    gDummyOSX.reset();
     delete commandsHolder().data();
     PullFilesProgressForm::CloseOnUnload();
 }

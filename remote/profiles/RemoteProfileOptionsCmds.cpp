@@ -8,6 +8,7 @@
 #include "hostcontrols/HistoryComboBox.h"
 #include "hostdesign/HostStrings.h"
 #include "hostdesign/PlatformsComboBox.h"
+#include "hostdesign/RegistrationHandles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -238,13 +239,17 @@ qintptr TRemoteProfilePage::PropertySheetBroadcast(int Msg, qintptr Param)
 
 namespace RemoteProfileOptions {
 
+namespace {
+kx::RegistrationHandle gPage;
+} // namespace
+
 void initialization()
 {
-    RegisterPropertySheetFactory(RemoteProfileManager::TRemoteProfilePage::ClassName,
+    gPage = kx::addOptionPageFactory(RemoteProfileManager::TRemoteProfilePage::ClassName,
                                  QStringLiteral("Deployment.Connection Profile Manager"),
                                  [](TComponent* Owner) { return new RemoteProfileManager::TRemoteProfilePage(Owner); });
 }
 
-void finalization() { UnregisterPropertySheetFactory(RemoteProfileManager::TRemoteProfilePage::ClassName); }
+void finalization() { gPage.reset(); }
 
 } // namespace RemoteProfileOptions

@@ -3,6 +3,7 @@
 #include "RemoteProfileProvisionOptions.h"
 
 #include "hostcore/HostExceptions.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "loom/Dialogs.h"
 
 #include <QComboBox>
@@ -158,12 +159,16 @@ qintptr TProvisionPage::PropertySheetBroadcast(int Msg, qintptr Param)
 
 namespace RemoteProfileProvisionOptions {
 
+namespace {
+kx::RegistrationHandle gPage;
+} // namespace
+
 void initialization()
 {
-    RegisterPropertySheetFactory(RemoteProfileManager::TProvisionPage::ClassName, QStringLiteral("Deployment.Provisioning"),
+    gPage = kx::addOptionPageFactory(RemoteProfileManager::TProvisionPage::ClassName, QStringLiteral("Deployment.Provisioning"),
                                  [](TComponent* Owner) { return new RemoteProfileManager::TProvisionPage(Owner); });
 }
 
-void finalization() { UnregisterPropertySheetFactory(RemoteProfileManager::TProvisionPage::ClassName); }
+void finalization() { gPage.reset(); }
 
 } // namespace RemoteProfileProvisionOptions

@@ -9,6 +9,7 @@
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/PlatformSigning.h"
+#include "hostdesign/RegistrationHandles.h"
 
 namespace RemoteProfileManager {
 
@@ -37,7 +38,7 @@ TRemoteProfileAddInEnvironmentOptions* RemoteProfileAddInEnvironmentOptions = nu
 namespace {
 
 const QString kAddInClass = QStringLiteral("TRemoteProfileAddInEnvironmentOptions");
-int gEnvSaveCookie = 0;
+kx::RegistrationList gRegistrations;
 TRemoteProfileMonitor* gMonitor = nullptr;
 IPtr<IOTARemoteProfile>& localAgent()
 {
@@ -63,11 +64,10 @@ IPtr<IOTARemoteProfile> LocalAgentProfile() { return localAgent(); }
 
 void initialization()
 {
-    TEnvironmentOptions::RegisterAddInOptions<TRemoteProfileAddInEnvironmentOptions>(
-        kAddInClass, &RemoteProfileAddInEnvironmentOptions);
+    gRegistrations << kx::addAddInOptions(kAddInClass, &RemoteProfileAddInEnvironmentOptions);
     EnvironmentList().AddVariable(QStringLiteral("KPXPROFILESDIR"), fnBaseDocumentsDir() + "/Profiles", vutAddOn,
                                   true);
-    gEnvSaveCookie = RegisterEnvSave(&UpdateEnvFileDefaults);
+    gRegistrations << kx::addEnvSave(&UpdateEnvFileDefaults);
     gMonitor = new TRemoteProfileMonitor;
     TOTARemoteProfileCredential none;
     localAgent() = IPtr<IOTARemoteProfile>(new TRemoteProfile(LocalAgentProfileName, {}, {}, 0, none, {}, {}));
@@ -75,8 +75,7 @@ void initialization()
 
 void finalization()
 {
-    TEnvironmentOptions::UnregisterAddInOptions(kAddInClass);
-    UnregisterEnvSave(gEnvSaveCookie);
+    gRegistrations.reset();
     delete gMonitor;
     gMonitor = nullptr;
     localAgent() = nullptr;

@@ -6,6 +6,7 @@
 
 #include "hostcore/EnvOptions.h"
 #include "hostcore/Folders.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "rtl/Paths.h"
 
 namespace PlatformSDKManager {
@@ -15,7 +16,7 @@ TUpdateAndroidSDKFunc UpdateAndroidSDKFunc;
 
 namespace {
 
-int gEnvSaveCookie = 0;
+kx::RegistrationHandle gEnvSave;
 
 IPtr<TPlatformSDKManager>& service()
 {
@@ -37,13 +38,12 @@ void initialization()
     EnvironmentList().AddVariable(QStringLiteral("KPXPLATFORMSDKSDIR"),
                                   IncludeTrailingPathDelimiter(fnBaseDocumentsDir(false)) + QStringLiteral("SDKs"),
                                   vutAddOn, true);
-    gEnvSaveCookie = RegisterEnvSave(&UpdateEnvFilePlatformSDKs);
+    gEnvSave = kx::addEnvSave(&UpdateEnvFilePlatformSDKs);
 }
 
 void finalization()
 {
-    UnregisterEnvSave(gEnvSaveCookie);
-    gEnvSaveCookie = 0;
+    gEnvSave.reset();
     service() = nullptr;
     TPlatformSDKManager::FSelectedPlatformSDK.clear();
 }

@@ -7,6 +7,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/HostEvents.h"
 #include "hostdesign/HostStrings.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/Paths.h"
@@ -255,18 +256,17 @@ void TSDKManagerOptions::PullRemoteFilesActionExecute()
         FPlatformSDKManager->SelectProfileToPullRemoteFiles(sdk, GroupPlatform(FSelectedItem));
 }
 
+namespace {
+kx::RegistrationHandle gPage;
+} // namespace
+
 void initialization()
 {
-    RegisterPropertySheetClass(TSDKManagerOptions::ClassName);
-    RegisterPropertySheetFactory(TSDKManagerOptions::ClassName, QStringLiteral("Deployment.SDK Manager"),
-                                 [](TComponent* Owner) { return new TSDKManagerOptions(Owner); });
+    gPage = kx::addOptionPage(TSDKManagerOptions::ClassName, QStringLiteral("Deployment.SDK Manager"),
+                              [](TComponent* Owner) { return new TSDKManagerOptions(Owner); });
 }
 
-void finalization()
-{
-    UnregisterPropertySheetFactory(TSDKManagerOptions::ClassName);
-    UnregisterPropertySheetClass(TSDKManagerOptions::ClassName);
-}
+void finalization() { gPage.reset(); }
 
 } // namespace SDKManagerOptionsPage
 
@@ -276,7 +276,8 @@ TSDKManagerAddInEnvironmentOptions* SDKManagerAddInEnvironmentOptions = nullptr;
 
 namespace {
 const QString kSDKAddInClass = QStringLiteral("TSDKManagerAddInEnvironmentOptions");
-}
+kx::RegistrationHandle gAddIn;
+} // namespace
 
 TSDKManagerAddInEnvironmentOptions::~TSDKManagerAddInEnvironmentOptions() { TEnvironmentOptions::AddInDestroyed(this); }
 
@@ -288,15 +289,10 @@ void TSDKManagerAddInEnvironmentOptions::CustomizeDialog(QStringList& PropertySh
 
 void initialization()
 {
-    TEnvironmentOptions::RegisterAddInOptions<TSDKManagerAddInEnvironmentOptions>(kSDKAddInClass,
-                                                                                  &SDKManagerAddInEnvironmentOptions);
+    gAddIn = kx::addAddInOptions(kSDKAddInClass, &SDKManagerAddInEnvironmentOptions);
 }
 
-void finalization()
-{
-    TEnvironmentOptions::UnregisterAddInOptions(kSDKAddInClass);
-    SDKManagerAddInEnvironmentOptions = nullptr;
-}
+void finalization() { gAddIn.reset(); }
 
 } // namespace SDKManagerAddInOptions
 
@@ -305,8 +301,8 @@ namespace PlatformSDKCmds {
 TPlatformSDKCommands* PlatformSDKCommands = nullptr;
 
 namespace {
-int gSDKStartupCookie = 0;
-int gSDKServiceIndex = -1;
+kx::RegistrationHandle gSDKStartup;
+kx::ExtensionHandle gSDKService;
 } // namespace
 
 TPlatformSDKCommands::TPlatformSDKCommands(TComponent* Owner) : TComponent(Owner)
@@ -323,20 +319,18 @@ TPlatformSDKCommands::~TPlatformSDKCommands()
 void ProductStartup()
 {
     PlatformSDKManager::TPlatformSDKManager* service = PlatformSDKManager::PlatformSDKMgr();
-    if (gSDKServiceIndex < 0)
-        gSDKServiceIndex = AddOTAExtension(IPtr<IInterface>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(service)));
+    if (!gSDKService)
+        gSDKService = kx::addExtension(IPtr<IInterface>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(service)));
     service->Assign(IPtr<PlatformSDKManager::IPlatformSDKManager>(static_cast<PlatformSDKManager::IPlatformSDKManager*>(service)));
     if (Supports<INTAServices>(KestrixIDEServices()) && !PlatformSDKCommands) new TPlatformSDKCommands(Application());
 }
 
-void initialization() { gSDKStartupCookie = MainFormCreated().Add([] { ProductStartup(); }); }
+void initialization() { gSDKStartup = kx::addHandler(MainFormCreated(), [] { ProductStartup(); }); }
 
 void finalization()
 {
-    MainFormCreated().Remove(gSDKStartupCookie);
-    gSDKStartupCookie = 0;
-    if (gSDKServiceIndex >= 0) RemoveOTAExtension(gSDKServiceIndex);
-    gSDKServiceIndex = -1;
+    gSDKStartup.reset();
+    gSDKService.reset();
     delete PlatformSDKCommands;
 }
 

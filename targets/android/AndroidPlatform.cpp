@@ -9,6 +9,7 @@
 
 #include "hostcore/EnvOptions.h"
 #include "hostdesign/PlatformTemplates.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "zuv/Devices.h"
 
@@ -25,8 +26,8 @@ const QString sDevelopment = QStringLiteral("Development");
 const QStringList kSigningKeys = {QStringLiteral("KeyStore"), QStringLiteral("KeyStorePass"), QStringLiteral("AliasKey"),
                                   QStringLiteral("AliasKeyPass")};
 
-int gEnvSaveCookie = 0; // the registered environment-file callback; 0 when none
-bool gAdded = false;    // Initialize added the platform
+// The environment-file callback and the platform, while registered.
+kx::RegistrationList gRegistrations;
 
 void SaveEnvFile(TInitializeEnvFileSave& env)
 {
@@ -195,8 +196,7 @@ void TAndroidPlatform::InitializeProject(const IPtr<IInterface>& project)
 void Initialize()
 {
     if (PlatformManager().PlatformExists(kAndroid)) return;
-    gEnvSaveCookie = RegisterEnvSave(&SaveEnvFile);
-    gAdded = PlatformManager().Add(IPtr<IOTAPlatform>(new TAndroidPlatform));
+    gRegistrations << kx::addEnvSave(&SaveEnvFile) << kx::addPlatform(IPtr<IOTAPlatform>(new TAndroidPlatform));
     CertificatesManagementFrame::Initialize();
     ClassesdexContainer::Initialize();
 }
@@ -206,17 +206,13 @@ void initialization()
     AddAndroidDevices();
 }
 
-void Finalize()
-{
-    if (gEnvSaveCookie) UnregisterEnvSave(std::exchange(gEnvSaveCookie, 0));
-    if (std::exchange(gAdded, false)) PlatformManager().Remove(kAndroid);
-}
+void Finalize() { gRegistrations.reset(); }
 
 void finalization()
 {
     // The callback's code goes with the package: the host must not call it
     // after an unload.
-    if (gEnvSaveCookie) UnregisterEnvSave(std::exchange(gEnvSaveCookie, 0));
+    gRegistrations.reset();
 }
 
 } // namespace AndroidPlatform

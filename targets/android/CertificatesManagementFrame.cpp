@@ -12,6 +12,7 @@
 #include "hostcore/HostExceptions.h"
 #include "hostdesign/PlatformSDKAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
 #include "rtl/Format.h"
@@ -525,12 +526,16 @@ void TCertificatesManagement::SetValues(TBuildConfiguration* Configuration)
         Configuration->SetValue(QStringLiteral("PF_AliasKeyPass"), Cryptutils::EncryptPassword(edAliasPass->text()));
 }
 
+namespace {
+kx::RegistrationHandle gFrame;
+} // namespace
+
 void Initialize()
 {
     if (PlatformManager().PlatformExists(kAndroid))
-        RegisterPlatformConfigurationFrame(kAndroid, kAppStore, &TCertificatesManagement::FrameClass);
+        gFrame = kx::addPlatformConfigurationFrame(kAndroid, kAppStore, &TCertificatesManagement::FrameClass);
 }
 
-void finalization() { UnregisterPlatformConfigurationFrame(kAndroid, kAppStore); }
+void finalization() { gFrame.reset(); }
 
 } // namespace CertificatesManagementFrame

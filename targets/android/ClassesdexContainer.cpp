@@ -4,6 +4,7 @@
 
 #include "hostcore/Folders.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "loom/Dialogs.h"
 #include "rtl/Paths.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 const QString kAndroidPlatform = QStringLiteral("Android");
 
-int gCreatorCookie = 0;
+kx::RegistrationHandle gCreator;
 
 TBuildConfiguration* AndroidBaseConfiguration(const IPtr<IInterface>& project)
 {
@@ -344,8 +345,8 @@ IPtr<IModelContainer> TClassesdexFileContainerCreator::CreateContainer(const QSt
 
 void Initialize()
 {
-    if (gCreatorCookie) return;
-    gCreatorCookie = RegisterItemContainerCreator(IPtr<IItemContainerCreator>(new TClassesdexFileContainerCreator));
+    if (gCreator) return;
+    gCreator = kx::addItemContainerCreator(IPtr<IItemContainerCreator>(new TClassesdexFileContainerCreator));
 }
 
 TProjectMenuCommands LibrariesMenuCommands(const IPtr<IModelContainer>& node)
@@ -366,7 +367,7 @@ void finalization()
     TProjectMenuManager& menus = TProjectMenuManager::Instance();
     menus.UnregisterMenu(sLibrariesCategory);
     menus.MenuNames().removeAll(sLibrariesCategory);
-    if (gCreatorCookie) UnregisterItemContainerCreator(std::exchange(gCreatorCookie, 0));
+    gCreator.reset();
 }
 
 } // namespace ClassesdexContainer

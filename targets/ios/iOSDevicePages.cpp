@@ -1,5 +1,6 @@
 // The six iOS provisioning pages (32- and 64-bit device, Development, Ad hoc
 // and App Store) and their units' registrations.
+#include "hostdesign/RegistrationHandles.h"
 #include "iostarget/iOSDevicePages.h"
 
 #include <QCheckBox>
@@ -58,9 +59,10 @@ TiOSDevice64AppStoreFrame::TiOSDevice64AppStoreFrame(TComponent* AOwner) : TiOSD
         QStringLiteral(#Frame), [](TComponent* owner) -> TBasePlatformConfigFrame* {                              \
             return new iOSDevicePlatformConfigPage::Frame(owner);                                                 \
         }};                                                                                                       \
+    kx::RegistrationHandle gFrame;                                                                                \
     }                                                                                                             \
-    void Initialize() { RegisterPlatformConfigurationFrame(QStringLiteral(Platform), QStringLiteral(BuildType), &kFrameClass); } \
-    void finalization() { UnregisterPlatformConfigurationFrame(QStringLiteral(Platform), QStringLiteral(BuildType)); } \
+    void Initialize() { gFrame = kx::addPlatformConfigurationFrame(QStringLiteral(Platform), QStringLiteral(BuildType), &kFrameClass); } \
+    void finalization() { gFrame.reset(); }                                                                       \
     }
 
 KX_IOS_PAGE_UNIT(iOSDeviceDebugPage, TiOSDeviceDebugFrame, "iOSDevice32", "Debug")

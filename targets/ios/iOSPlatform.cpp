@@ -10,6 +10,7 @@
 #include "hostcore/EnvOptions.h"
 #include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/PlatformTemplates.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "zuv/Devices.h"
 
@@ -77,7 +78,8 @@ void SaveEnvFile(const QString& platform, TInitializeEnvFileSave& env)
     }
 }
 
-int gEnvSave32 = 0, gEnvSave64 = 0;
+// The environment-file callbacks.
+kx::RegistrationList gRegistrations;
 
 TOTABuildTypeConfig Config(const char* a, const char* b, const char* c, const QString& platform, const char* type,
                            const QString& displayName)
@@ -297,16 +299,15 @@ void initialization()
     iOSDevice64DebugPage::Initialize();
     iOSDevice64AdHocPage::Initialize();
     iOSDevice64AppStorePage::Initialize();
-    gEnvSave32 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("iOSDevice32"), env); });
-    gEnvSave64 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("iOSDevice64"), env); });
+    gRegistrations << kx::addEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("iOSDevice32"), env); })
+                   << kx::addEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("iOSDevice64"), env); });
     AddiOSDevices();
 }
 
 void finalization()
 {
     // The callbacks' code goes with the package.
-    if (gEnvSave64) UnregisterEnvSave(std::exchange(gEnvSave64, 0));
-    if (gEnvSave32) UnregisterEnvSave(std::exchange(gEnvSave32, 0));
+    gRegistrations.reset();
 }
 
 } // namespace iOSPlatform

@@ -8,6 +8,7 @@
 #include "hostcore/EnvOptions.h"
 #include "hostdesign/PlatformCompilers.h"
 #include "hostdesign/PlatformTemplates.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "zuv/Devices.h"
 
@@ -20,8 +21,8 @@ namespace OSXPlatform {
 
 namespace {
 const QString kDefaultNamespaces = QStringLiteral("System.Mac;Macapi;Posix");
-int gEnvSave32 = 0, gEnvSave64 = 0;
-bool gAdded32 = false, gAdded64 = false; // Initialize added the platform
+// The environment-file callbacks and the platforms, while registered.
+kx::RegistrationList gRegistrations;
 
 void SaveEnvFile(const QString& platform, TInitializeEnvFileSave& env)
 {
@@ -230,13 +231,13 @@ bool TOSX64Platform::IsAvailable(const QString& personality)
 void Initialize()
 {
     if (!PlatformManager().PlatformExists(QStringLiteral("OSX32"))) {
-        gEnvSave32 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("OSX32"), env); });
-        gAdded32 = PlatformManager().Add(IPtr<IOTAPlatform>(new TOSX32Platform));
+        gRegistrations << kx::addEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("OSX32"), env); })
+                       << kx::addPlatform(IPtr<IOTAPlatform>(new TOSX32Platform));
         OSXSandBoxPage::Initialize();
     }
     if (!PlatformManager().PlatformExists(QStringLiteral("OSX64"))) {
-        gEnvSave64 = RegisterEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("OSX64"), env); });
-        gAdded64 = PlatformManager().Add(IPtr<IOTAPlatform>(new TOSX64Platform));
+        gRegistrations << kx::addEnvSave([](TInitializeEnvFileSave& env) { SaveEnvFile(QStringLiteral("OSX64"), env); })
+                       << kx::addPlatform(IPtr<IOTAPlatform>(new TOSX64Platform));
         OSX64SandBoxPage::Initialize();
         OSX64DeveloperIDPage::Initialize();
     }
@@ -247,19 +248,12 @@ void initialization()
     AddMacDevices();
 }
 
-void Finalize()
-{
-    if (gEnvSave64) UnregisterEnvSave(std::exchange(gEnvSave64, 0));
-    if (gEnvSave32) UnregisterEnvSave(std::exchange(gEnvSave32, 0));
-    if (std::exchange(gAdded64, false)) PlatformManager().Remove(QStringLiteral("OSX64"));
-    if (std::exchange(gAdded32, false)) PlatformManager().Remove(QStringLiteral("OSX32"));
-}
+void Finalize() { gRegistrations.reset(); }
 
 void finalization()
 {
     // The callbacks' code goes with the package.
-    if (gEnvSave64) UnregisterEnvSave(std::exchange(gEnvSave64, 0));
-    if (gEnvSave32) UnregisterEnvSave(std::exchange(gEnvSave32, 0));
+    gRegistrations.reset();
 }
 
 } // namespace OSXPlatform

@@ -10,6 +10,7 @@
 #include "hostcore/Settings.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
 
@@ -215,13 +216,14 @@ void TOSX64DeveloperIDFrame::WriteEnvOptions()
         QStringLiteral(#Frame), [](TComponent* owner) -> TBasePlatformConfigFrame* {                              \
             return new OSXSigningPages::Frame(owner);                                                             \
         }};                                                                                                       \
+    kx::RegistrationHandle gFrame;                                                                                \
     }                                                                                                             \
     void Initialize()                                                                                             \
     {                                                                                                             \
         if (PlatformManager().PlatformExists(QStringLiteral(Platform)))                                           \
-            RegisterPlatformConfigurationFrame(QStringLiteral(Platform), QStringLiteral(BuildType), &kFrameClass); \
+            gFrame = kx::addPlatformConfigurationFrame(QStringLiteral(Platform), QStringLiteral(BuildType), &kFrameClass); \
     }                                                                                                             \
-    void finalization() { UnregisterPlatformConfigurationFrame(QStringLiteral(Platform), QStringLiteral(BuildType)); } \
+    void finalization() { gFrame.reset(); }                                                                       \
     }
 
 KX_OSX_PAGE_UNIT(OSXSandBoxPage, TOSXSandBoxFrame, "OSX32", "AppStore")

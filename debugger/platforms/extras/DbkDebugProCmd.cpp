@@ -3,6 +3,7 @@
 
 #include "debuggerextras/DbgInsp.h"
 #include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdebugkernel/DebugMgr.h"
 
 #include <QCoreApplication>
@@ -71,7 +72,7 @@ TOTAEvaluateResult TDebugProCommands::CreateLocalsInspector(IPtr<IOTAExpressionI
 
 TProductStartup::TProductStartup()
 {
-    FHandler = MainFormCreated().Add([this] { ProductStartup(); });
+    FHandler = kx::addHandler(MainFormCreated(), [this] { ProductStartup(); });
 }
 
 namespace {
@@ -94,7 +95,7 @@ void ClearDebugProHooks()
 
 TProductStartup::~TProductStartup()
 {
-    MainFormCreated().Remove(FHandler);
+    FHandler.reset();
     QObject::disconnect(FFreeNotification);
     if (FDebugProCommands) ClearDebugProHooks();
     delete FDebugProCommands;

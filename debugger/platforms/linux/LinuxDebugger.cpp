@@ -7,6 +7,7 @@
 #include "linuxdebugview/ProductStartup.h"
 #include "linuxdebugview/TargetTables.h"
 #include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdebugkernel/Dbkdebugconsts.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/PlatformAPI.h"
@@ -77,16 +78,14 @@ TProductStartup::TProductStartup(QStringList PlatformIds, TMakeDebugger Make, QL
                                  bool Flag)
     : platformIds_(std::move(PlatformIds)), make_(std::move(Make)), exceptions_(std::move(Exceptions)), flag_(Flag)
 {
-    handler_ = MainFormCreated().Add([this] { mainFormCreated(); });
+    handler_ = kx::addHandler(MainFormCreated(), [this] { mainFormCreated(); });
 }
 
 TProductStartup::~TProductStartup()
 {
-    MainFormCreated().Remove(handler_);
-    if (debugger_) {
-        DebuggerManagerServices().UnregisterDebugger(debugger_.get());
-        debugger_.reset();
-    }
+    handler_.reset();
+    registered_.reset();
+    debugger_.reset();
 }
 
 void TProductStartup::mainFormCreated()
@@ -102,6 +101,7 @@ void TProductStartup::mainFormCreated()
     FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger_->GetOsExceptionType(),
                                                    debugger_->GetOsExceptionTypeDisplayName(), exceptions_, flag_);
     DebuggerManagerServices().RegisterDebugger(debugger_.get());
+    registered_ = kx::RegistrationHandle([d = debugger_.get()] { DebuggerManagerServices().UnregisterDebugger(d); });
 }
 
 namespace LinuxDebug {

@@ -4,6 +4,7 @@
 #include "ornithcomwizards/ComProReg.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectModel.h"
@@ -35,12 +36,12 @@ void LoadSafeCallMapping()
 
 TProductStartup::TProductStartup(TComponent* Owner) : TComponent(Owner)
 {
-    FCookie = MainFormCreated().Add([this] { ProductStartup(this); });
+    FCookie = kx::addHandler(MainFormCreated(), [this] { ProductStartup(this); });
 }
 
 TProductStartup::~TProductStartup()
 {
-    if (FCookie >= 0) MainFormCreated().Remove(FCookie);
+    FCookie.reset();
     FWizards.reset();
     if (FTrait) {
         if (auto ps = PersonalityServices())

@@ -7,6 +7,7 @@
 #include "hostcontrols/PropSets.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "loom/Dialogs.h"
 
 #include <QButtonGroup>
@@ -119,17 +120,19 @@ void TPasTypeLibOptions::SaveOptions()
     s.Set.Save();
 }
 
+namespace {
+kx::RegistrationHandle gPage;
+} // namespace
+
 void initialization()
 {
-    RegisterPropertySheetClass(TPasTypeLibOptions::ClassName);
-    RegisterPropertySheetFactory(TPasTypeLibOptions::ClassName, TPasTypeLibOptions::PagePath,
+    gPage = kx::addOptionPage(TPasTypeLibOptions::ClassName, TPasTypeLibOptions::PagePath,
                                  [](TComponent* Owner) { return static_cast<TPropertySheet*>(new TPasTypeLibOptions(Owner)); });
 }
 
 void finalization()
 {
-    UnregisterPropertySheetFactory(TPasTypeLibOptions::ClassName);
-    UnregisterPropertySheetClass(TPasTypeLibOptions::ClassName);
+    gPage.reset();
 }
 
 } // namespace PasTypeLibraryOptionsPage

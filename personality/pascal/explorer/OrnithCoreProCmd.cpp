@@ -5,6 +5,7 @@
 #include "ornithworkbenchextras/OrnithProCmd.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/ProjectAPI.h"
@@ -16,7 +17,7 @@ namespace OrnithCoreProCmd {
 
 namespace {
 QPointer<TPasProSkuCommands> gCommands;
-int gStartupCookie = -1;
+kx::RegistrationHandle gStartup;
 
 TAction* newAction(TPasProSkuCommands* Owner, const char* Name, const char* Category, const char* Caption,
                    const char* Hint, int HelpContext, int Image)
@@ -194,13 +195,12 @@ void ProductStartup()
 void IDERegister()
 {
     OrnithProUpdaters::RegisterProPascalUpdaters();
-    if (gStartupCookie < 0) gStartupCookie = MainFormCreated().Add([] { ProductStartup(); });
+    if (!gStartup) gStartup = kx::addHandler(MainFormCreated(), [] { ProductStartup(); });
 }
 
 void finalization()
 {
-    if (gStartupCookie >= 0) MainFormCreated().Remove(gStartupCookie);
-    gStartupCookie = -1;
+    gStartup.reset();
     Updaters::UnRegisterPascalUpdaters(OrnithProUpdaters::TProPascalUpdatersName);
     delete gCommands.data();
     gCommands = nullptr;

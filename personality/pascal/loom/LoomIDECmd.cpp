@@ -1,5 +1,6 @@
 // The Loom gallery items, their creators, the component creator and the
 // package's registration.
+#include "hostcore/RegistrationList.h"
 #include "ornithloomforms/LoomIDECmd.h"
 #include "LoomResources.h"
 
@@ -19,8 +20,8 @@ QStringList& loomSources()
     static QStringList s;
     return s;
 }
-kx::RegistrationId gHooks = 0;
-IPtr<IFrameworkComponentCreator> gComponentCreator;
+// What IDERegister added to the host, each with its undoing.
+kx::RegistrationList gRegistrations;
 
 const char* const kItemIds[] = {"NewLoomOrnithApp", "NewLoomOrnithForm", "NewLoomOrnithFrame"};
 const char* const kInheritedModuleClass = "TNewLoomInheritedProjectModule";
@@ -47,16 +48,7 @@ void initialization() { loomSources() = InitModuleSources(LoomRes::TextResources
 
 void finalization()
 {
-    for (const char* id : kItemIds) UnregisterNewHandler(QLatin1String(id));
-    UnregisterProjFormTemplateClass(sOrnithPersonality, QStringLiteral("Loom"));
-    kx::unregisterComponentClass(QString::fromLatin1(kInheritedModuleClass), QString::fromLatin1(kControlGroup));
-    if (gComponentCreator) UnregisterFrameworkComponentCreator(gComponentCreator);
-    gComponentCreator = {};
-    if (gHooks) {
-        dropHooks();
-        kx::forgetRegistration(gHooks);
-        gHooks = 0;
-    }
+    gRegistrations.reset();
     loomSources().clear();
 }
 
@@ -150,7 +142,11 @@ void IDERegister()
         return IPtr<IOTAModuleCreator>(new TPascalLoomFormCreator(FileName, FormName, Ancestor));
     };
     GetProjectCreator() = [](const QString& FileName) { return IPtr<IOTAProjectCreator>(new TPascalLoomProjectCreator(FileName)); };
-    gHooks = kx::recordRegistration(QStringLiteral("creator hooks"), QStringLiteral("Loom"), [] { dropHooks(); });
+    gRegistrations << kx::RegistrationHandle(
+        [record = kx::recordRegistration(QStringLiteral("creator hooks"), QStringLiteral("Loom"), [] { dropHooks(); })] {
+            dropHooks();
+            kx::forgetRegistration(record);
+        });
 
     auto manager = GalleryCategoryManager();
     const auto newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
@@ -158,6 +154,9 @@ void IDERegister()
     const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"), hoststr::sCategoryIndividualFiles, 0);
 
     const TGalleryItemOperations wizardOnly = 1u << gioRunWizard;
+    gRegistrations << kx::RegistrationHandle([] {
+        for (const char* id : kItemIds) UnregisterNewHandler(QLatin1String(id));
+    });
     RegisterNewHandler(QStringLiteral("NewLoomOrnithApp"), QStringLiteral("TNewApplication"),
                        [] { return std::unique_ptr<TGalleryItem>(new TNewApplication); }, {newCat, windows}, QStringLiteral("NEWLOOMAPP"),
                        QStringLiteral("Windows Loom Application"), true,
@@ -174,13 +173,18 @@ void IDERegister()
     // registered there.
     kx::registerComponentClass({QString::fromLatin1(kInheritedModuleClass), QStringLiteral("LoomIDECmd"),
                                 QString::fromLatin1(kControlGroup)});
+    gRegistrations << kx::RegistrationHandle([] {
+        kx::unregisterComponentClass(QString::fromLatin1(kInheritedModuleClass), QString::fromLatin1(kControlGroup));
+    });
     RegisterProjFormTemplateClass(personality, QStringLiteral("Loom"), QStringLiteral("TNewLoomInheritedProjectModule"),
                                   [] { return std::unique_ptr<TProjectFormTemplate>(new TNewLoomInheritedProjectModule); });
+    gRegistrations << kx::RegistrationHandle([] { UnregisterProjFormTemplateClass(sOrnithPersonality, QStringLiteral("Loom")); });
 
     auto frameworks = FrameworkServices();
     if (!frameworks || !frameworks->IsFrameworkKnown(QStringLiteral("Loom"), personality)) AddLoomFramework(personality);
-    gComponentCreator = IPtr<IFrameworkComponentCreator>(new TLoomPascalComponentCreator);
-    RegisterFrameworkComponentCreator(QStringLiteral("Loom"), personality, gComponentCreator);
+    const IPtr<IFrameworkComponentCreator> creator(new TLoomPascalComponentCreator);
+    RegisterFrameworkComponentCreator(QStringLiteral("Loom"), personality, creator);
+    gRegistrations << kx::RegistrationHandle([creator] { UnregisterFrameworkComponentCreator(creator); });
     LoomFormDesignerIDERegister();
 }
 

@@ -4,6 +4,7 @@
 #include "LoomResources.h"
 
 #include "hostcore/Folders.h"
+#include "hostcore/RegistrationList.h"
 #include "hostcore/Settings.h"
 #include "hostdesign/ProjectModel.h"
 #include "ornithhostcore/CommonPasReg.h"
@@ -38,6 +39,8 @@ void clearTemplates()
 QString stemOf(const QString& FileName) { return QFileInfo(FileName).completeBaseName(); }
 
 const char* const kTilvoItems[] = {"NewTilvoLoomOrnithApp", "NewTilvoLoomOrnithForm"};
+// The gallery items IDERegister added.
+kx::RegistrationHandle gItems;
 const QString kStyleFile = QStringLiteral("TilescapeUIDark.vsf");
 
 // Candidate: Folder + "/Styles/" + the style file, with the expansion of
@@ -249,6 +252,9 @@ void IDERegister()
     const auto newCat = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
     const auto windows = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.Windows"), hoststr::sCategoryWindows, 0);
     const auto files = manager->AddCategory(newCat, QStringLiteral("Kestrix.Ornith.IndividualFiles"), hoststr::sCategoryIndividualFiles, 0);
+    gItems = kx::RegistrationHandle([] {
+        for (const char* id : kTilvoItems) UnregisterNewHandler(QLatin1String(id));
+    });
     RegisterNewHandler(QStringLiteral("NewTilvoLoomOrnithApp"), QStringLiteral("TNewTilvoLoomApplication"),
                        [] { return std::unique_ptr<TGalleryItem>(new TNewTilvoLoomApplication); }, {windows},
                        QStringLiteral("NEWTILVOLOOMAPP"), QStringLiteral("Windows Tilescape UI Application"), true,
@@ -261,7 +267,7 @@ void IDERegister()
 
 void finalization()
 {
-    for (const char* id : kTilvoItems) UnregisterNewHandler(QLatin1String(id));
+    gItems.reset();
     clearTemplates();
     tilvo().grouped.clear();
     tilvo().itemDetail.clear();

@@ -6,6 +6,7 @@
 #include "hostdesign/BuildConfigurationsFile.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectModules.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalCreators.h"
 
@@ -295,22 +296,19 @@ IPtr<IOTAProject> OpenOrnithProject(const QString& FileName)
 
 // ---- registration ---------------------------------------------------------------
 
+namespace {
+kx::RegistrationList gTraits;
+} // namespace
+
 void IDERegister()
 {
-    InitPersonalityServices();
     IPtr<TOrnithProjectCreationTrait> trait(new TOrnithProjectCreationTrait);
     const IPtr<IInterface> object(static_cast<IProjectCreationTrait*>(trait.get()));
-    auto services = PersonalityServices();
-    services->AddPersonalityTrait(kPersonality, IProjectCreationTrait::IID, object);
-    services->AddPersonalityTrait(kPersonality, IDefaultOptionsTrait::IID, object);
-    services->AddPersonalityTrait(kPersonality, IMSBProjectCreationTrait::IID, object);
+    gTraits << kx::addPersonalityTrait(kPersonality, IProjectCreationTrait::IID, object)
+            << kx::addPersonalityTrait(kPersonality, IDefaultOptionsTrait::IID, object)
+            << kx::addPersonalityTrait(kPersonality, IMSBProjectCreationTrait::IID, object);
 }
 
-void finalization()
-{
-    if (auto services = PersonalityServices())
-        for (const TGUID& id : {IProjectCreationTrait::IID, IDefaultOptionsTrait::IID, IMSBProjectCreationTrait::IID})
-            services->AddPersonalityTrait(kPersonality, id, nullptr);
-}
+void finalization() { gTraits.reset(); }
 
 } // namespace OrnithProject

@@ -5,6 +5,7 @@
 #include "WorkbenchLog.h"
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
 
@@ -187,15 +188,20 @@ void TPascalHelpTraits::ShowEditorHelp(quintptr, const QString& Word, const IPtr
     else if (const auto help = phService<IOTAHelpServices>()) help->ShowContextHelp(GeneralHelpContext);
 }
 
+namespace {
+kx::RegistrationList gTraits;
+} // namespace
+
 void IDERegister()
 {
-    InitPersonalityServices();
     const IPtr<TPascalHelpTraits> traits(new TPascalHelpTraits);
     const IPtr<IInterface> object(static_cast<IEditorHelpTrait*>(traits.get()));
-    PersonalityServices()->AddPersonalityTraitForEditOptions(kPersonality, kEditOptions, IOTAHelpTrait::IID, object);
-    PersonalityServices()->AddPersonalityTrait(kPersonality, IOTAPersonalityHelpTrait::IID, object);
-    PersonalityServices()->AddPersonalityTrait(kPersonality, ILoomHelpTrait::IID,
-                                               IPtr<IInterface>(static_cast<ILoomHelpTrait*>(new TLoomHelpTraits)));
+    gTraits << kx::addPersonalityTrait(kPersonality, IOTAHelpTrait::IID, object, kEditOptions)
+            << kx::addPersonalityTrait(kPersonality, IOTAPersonalityHelpTrait::IID, object)
+            << kx::addPersonalityTrait(kPersonality, ILoomHelpTrait::IID,
+                                       IPtr<IInterface>(static_cast<ILoomHelpTrait*>(new TLoomHelpTraits)));
 }
+
+void finalization() { gTraits.reset(); }
 
 } // namespace PasHelp

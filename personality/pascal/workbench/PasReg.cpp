@@ -7,6 +7,7 @@
 #include "hostcore/HostEvents.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "ornithhostcore/CommonPasReg.h"
 
@@ -25,7 +26,8 @@ namespace {
 const QString kPersonality = QStringLiteral("Ornith.Personality");
 int gOptionPagesHandle = 0;
 bool gOptionPagesAdded = false;
-int gCreatedCookie = -1, gDestroyedCookie = -1;
+// What the registration procedure added to the host, each with its undoing.
+kx::RegistrationList gRegistrations;
 
 // The option-page manager handed to the command-search service.
 class TFAOrnithOptionPageManager : public TInterfacedObject, public IInterface {
@@ -54,6 +56,16 @@ void RegisterNewHandlers()
 {
     auto rec = std::make_shared<RegisterNewHandlersActRec>();
     auto manager = GalleryCategoryManager();
+    gRegistrations << kx::RegistrationHandle([] {
+        for (const char* id : {"NewOrnithConsoleApp", "NewOrnithDll", "NewOrnithPackage", "NewOrnithComponent", "NewOrnithUnit",
+                               "NewOrnithThread", "NewOrnithDataModule"})
+            UnregisterNewHandler(QLatin1String(id));
+        UnregisterProjFormTemplateClass(kPersonality, QStringLiteral("None"));
+        if (auto manager = GalleryCategoryManager())
+            for (const char* id : {"Kestrix.Ornith.Database", "Kestrix.Ornith.IndividualFiles", "Kestrix.Ornith.MultiDevice",
+                                   "Kestrix.Ornith.Windows", "Kestrix.Ornith.New"})
+                if (auto c = manager->FindCategory(QLatin1String(id))) manager->DeleteCategory(c);
+    });
     rec->NewCategory = manager->AddCategory(nullptr, QStringLiteral("Kestrix.Ornith.New"), hoststr::sNewOrnithProjects, 0);
     rec->WindowsCategory = manager->AddCategory(rec->NewCategory, QStringLiteral("Kestrix.Ornith.Windows"), hoststr::sCategoryWindows, 0);
     rec->MultiDeviceCategory =
@@ -83,7 +95,9 @@ void RegisterPersonalityTraits()
     const IPtr<IInterface> object(static_cast<IFileAssociationTrait*>(traits.get()));
     for (const TGUID& id : PersonalityTraitIds()) PersonalityServices()->AddPersonalityTrait(kPersonality, id, object);
     kx::registerProjectOptionsClasses(kPersonality, QStringLiteral("TProjOptsManager"), QStringLiteral("TPackageProjOptsManager"));
+    gRegistrations << kx::RegistrationHandle([] { kx::unregisterProjectOptionsClasses(kPersonality); });
     ProjectImportRegister(kPersonality, ProductDisplayName, [] {}, [] {});
+    gRegistrations << kx::RegistrationHandle([] { ProjectImportUnregister(kPersonality); });
 }
 
 void ShowPersonalitySplashIcon()
@@ -102,8 +116,7 @@ void AddPersonalitySplashLine()
 void RegisterPersonalityCore()
 {
     EnvironmentList().AddVariable(QStringLiteral("ORNITH"), ExpandRootMacro(RootMacro()), 1, false);
-    InitPersonalityServices();
-    PersonalityServices()->AddPersonality(kPersonality);
+    gRegistrations << kx::addPersonality(kPersonality);
     TOrnithHostSettings& host = OrnithHostSettings();
     host.RegisterNonActiveXProc = [] {};
     host.tnSinglesStr = QStringLiteral("&Singles");
@@ -185,8 +198,8 @@ void IDERegister()
     ShowPersonalitySplash();
     AddPersonalitySplashLine();
     RegisterPersonalityCore();
-    gCreatedCookie = MainFormCreated().Add([] { OrnithPostCreate(); });
-    gDestroyedCookie = MainFormDestroyed().Add([] { OrnithPostDestroy(); });
+    gRegistrations << kx::addHandler(MainFormCreated(), [] { OrnithPostCreate(); })
+                   << kx::addHandler(MainFormDestroyed(), [] { OrnithPostDestroy(); });
 }
 
 void initialization()
@@ -201,20 +214,7 @@ void initialization()
 
 void finalization()
 {
-    if (gCreatedCookie >= 0) MainFormCreated().Remove(gCreatedCookie);
-    if (gDestroyedCookie >= 0) MainFormDestroyed().Remove(gDestroyedCookie);
-    gCreatedCookie = gDestroyedCookie = -1;
-    if (auto services = PersonalityServices()) services->RemovePersonality(kPersonality);
-    for (const char* id : {"NewOrnithConsoleApp", "NewOrnithDll", "NewOrnithPackage", "NewOrnithComponent", "NewOrnithUnit",
-                           "NewOrnithThread", "NewOrnithDataModule"})
-        UnregisterNewHandler(QLatin1String(id));
-    UnregisterProjFormTemplateClass(kPersonality, QStringLiteral("None"));
-    if (auto manager = GalleryCategoryManager())
-        for (const char* id : {"Kestrix.Ornith.Database", "Kestrix.Ornith.IndividualFiles", "Kestrix.Ornith.MultiDevice",
-                               "Kestrix.Ornith.Windows", "Kestrix.Ornith.New"})
-            if (auto c = manager->FindCategory(QLatin1String(id))) manager->DeleteCategory(c);
-    kx::unregisterProjectOptionsClasses(kPersonality);
-    ProjectImportUnregister(kPersonality);
+    gRegistrations.reset();
     // What the host would call into this package after it is gone.
     TOrnithHostSettings& host = OrnithHostSettings();
     host.InitializeForm = {};

@@ -1,9 +1,11 @@
 // The current package and the records of what packages registered with the
 // host, with the procedures that take each registration away again.
 #include "hostcore/Registrations.h"
+#include "hostcore/RegistrationList.h"
 
 #include "rtl/Exceptions.h"
 
+#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -135,6 +137,45 @@ RegistrationHandle::~RegistrationHandle()
 void RegistrationHandle::reset()
 {
     if (auto remove = std::exchange(remove_, nullptr)) remove();
+}
+
+RegistrationList& RegistrationList::operator=(RegistrationList&& other)
+{
+    if (this != &other) {
+        reset();
+        handles_ = std::move(other.handles_);
+    }
+    return *this;
+}
+
+RegistrationList::~RegistrationList()
+{
+    try {
+        reset();
+    } catch (...) {
+        qWarning("Removing a registration failed: %s", qUtf8Printable(currentExceptionText()));
+    }
+}
+
+RegistrationList& RegistrationList::operator<<(RegistrationHandle&& handle)
+{
+    if (handle) handles_.push_back(std::move(handle));
+    return *this;
+}
+
+void RegistrationList::reset()
+{
+    std::exception_ptr first;
+    while (!handles_.empty()) {
+        RegistrationHandle h = std::move(handles_.back());
+        handles_.pop_back();
+        try {
+            h.reset();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
 }
 
 } // namespace kx

@@ -1,6 +1,7 @@
 // Handles that take registrations away, and the removal of what a package
 // left registered (kx::removeRegistrationsOf) for every kind the host records.
 #include "hostcore/EnvOptions.h"
+#include "hostcore/HostEvents.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/MainMenu.h"
@@ -261,4 +262,66 @@ TEST_F(RegistrationHandlesTest, ARemovalThatRaisesIsNamedAndTheOthersStillGo)
     EXPECT_TRUE(lines[1].contains(QStringLiteral("cannot"))) << lines[1].toStdString();
     EXPECT_EQ(removed, 2);
     EXPECT_TRUE(kx::registrations().isEmpty());
+}
+
+// A unit's list of handles takes its registrations away newest first, once,
+// and goes on past a removal that raises; the helpers for wizards, option
+// pages, views, default forms and event handlers each undo what they did.
+TEST_F(RegistrationHandlesTest, AListTakesEverythingAwayNewestFirst)
+{
+    QStringList order;
+    kx::RegistrationList list;
+    list << kx::RegistrationHandle([&] { order << QStringLiteral("a"); }) << kx::RegistrationHandle()
+         << kx::RegistrationHandle([&] {
+                order << QStringLiteral("b");
+                throw Exception(QStringLiteral("cannot"));
+            })
+         << kx::RegistrationHandle([&] { order << QStringLiteral("c"); });
+    EXPECT_EQ(list.size(), 3) << "an empty handle is not kept";
+    EXPECT_THROW(list.reset(), Exception);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_TRUE(list.empty());
+    list.reset();
+    EXPECT_EQ(order.size(), 3) << "taken away once";
+
+    {
+        kx::RegistrationList scoped;
+        scoped << kx::RegistrationHandle([&] { order << QStringLiteral("d"); });
+        kx::RegistrationList moved = std::move(scoped);
+        EXPECT_TRUE(scoped.empty());
+    }
+    EXPECT_EQ(order.last(), QStringLiteral("d")) << "destroying the list takes its registrations away";
+}
+
+TEST_F(RegistrationHandlesTest, HelpersUndoWhatTheyRegister)
+{
+    const int idleBefore = kx::HostIdle().Count();
+    int called = 0;
+    int field = 0;
+    kx::RegistrationList list;
+    {
+        kx::PackageScope scope(QStringLiteral("pkg"));
+        list << kx::addWizard(IPtr<IOTAWizard>()) // none: nothing registered
+             << kx::addOptionPage(QStringLiteral("TProbePage"), QStringLiteral("Probe.Page"), [](TComponent*) { return nullptr; })
+             << kx::addDesktopForm(QStringLiteral("TProbeView"), QStringLiteral("ProbeView"), QStringLiteral("ProbeView"), &field)
+             << kx::addDefaultForm(QStringLiteral("TProbeView"))
+             << kx::addHandler(kx::HostIdle(), [&] { ++called; });
+    }
+    EXPECT_EQ(list.size(), 4);
+    EXPECT_TRUE(kx::registeredPropertySheets().contains(QStringLiteral("TProbePage")));
+    ASSERT_EQ(kx::registeredDesktopForms().size(), 1);
+    EXPECT_EQ(kx::registeredDesktopForms()[0].className, QStringLiteral("TProbeView"));
+    EXPECT_EQ(kx::registeredDefaultForms(), QStringList{QStringLiteral("TProbeView")});
+    EXPECT_EQ(kx::HostIdle().Count(), idleBefore + 1);
+    kx::HostIdle().Send();
+    EXPECT_EQ(called, 1);
+
+    list.reset();
+    EXPECT_FALSE(kx::registeredPropertySheets().contains(QStringLiteral("TProbePage")));
+    EXPECT_TRUE(kx::registeredDesktopForms().isEmpty());
+    EXPECT_TRUE(kx::registeredDefaultForms().isEmpty());
+    EXPECT_EQ(kx::HostIdle().Count(), idleBefore);
+    kx::HostIdle().Send();
+    EXPECT_EQ(called, 1);
+    EXPECT_TRUE(kx::removeRegistrationsOf(QStringLiteral("pkg")).isEmpty()) << "nothing left for the loader";
 }

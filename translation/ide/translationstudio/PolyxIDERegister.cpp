@@ -7,37 +7,31 @@
 
 #include "hostcore/HostEvents.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/RegistrationHandles.h"
 
 namespace polyxideregister {
-int gCookie = 0;
-bool gAdded = false;
+kx::RegistrationHandle gStartup;
+kx::RegistrationHandle gPersonality;
 
 void mainFormCreated()
 {
-    if (gCookie) MainFormCreated().Remove(gCookie);
-    gCookie = 0;
-    if (const auto services = PersonalityServices()) {
-        services->AddPersonality(sQDKPersonality);
-        gAdded = true;
-    }
+    gStartup.reset();
+    if (PersonalityServices()) gPersonality = kx::addPersonality(sQDKPersonality);
 }
 } // namespace polyxideregister
 
 using namespace polyxideregister;
 
-bool PolyxIDERegister::PersonalityAdded() { return gAdded; }
+bool PolyxIDERegister::PersonalityAdded() { return bool(gPersonality); }
 
 void PolyxIDERegister::initialization()
 {
-    gCookie = MainFormCreated().Add([] { mainFormCreated(); });
+    gStartup = kx::addHandler(MainFormCreated(), [] { mainFormCreated(); });
     if (kx::mainFormWasCreated()) mainFormCreated();
 }
 
 void PolyxIDERegister::finalization()
 {
-    if (gCookie) MainFormCreated().Remove(gCookie);
-    gCookie = 0;
-    if (gAdded)
-        if (const auto services = PersonalityServices()) services->RemovePersonality(sQDKPersonality);
-    gAdded = false;
+    gStartup.reset();
+    gPersonality.reset();
 }

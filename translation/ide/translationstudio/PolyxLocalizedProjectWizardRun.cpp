@@ -19,6 +19,7 @@
 #include "translationkernel/PolyxWaitCursor.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectDocuments.h"
 #include "hostdesign/ProjectModel.h"
@@ -54,7 +55,7 @@ bool gChecking = false;
 IPtr<IPolyxUpdateResDLLExpert> gUpdateExpert;
 TPolyxUpdateResDLLExpert* gUpdateExpertObject = nullptr;
 const TPolyxLanguageActions* gLanguageActions = nullptr;
-int gStartupCookie = 0;
+kx::RegistrationHandle gStartup;
 
 QString exceptionMessage()
 {
@@ -630,14 +631,13 @@ void PolyxLocalizedProjectWizardForm::initialization()
 {
     gProcessing = false;
     gChecking = false;
-    gStartupCookie = MainFormCreated().Add([] { mainFormCreated(); });
+    gStartup = kx::addHandler(MainFormCreated(), [] { mainFormCreated(); });
     if (kx::mainFormWasCreated()) mainFormCreated();
 }
 
 void PolyxLocalizedProjectWizardForm::finalization()
 {
-    if (gStartupCookie) MainFormCreated().Remove(gStartupCookie);
-    gStartupCookie = 0;
+    gStartup.reset();
     // Nothing here registers a wizard under "Kestrix.PolyxSatASMWizard", so
     // there is no registration of that id to take away.
     PolyxHasLocalizedProjects = nullptr;

@@ -4,6 +4,7 @@
 #include "translationkernel/PolyxRepositoryFrame.h"
 
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 
 #include <QVBoxLayout>
 
@@ -63,16 +64,20 @@ void actnOpenTRepository()
     TRepositoryForm->activateWindow();
 }
 
+namespace {
+kx::RegistrationList gRepositoryFormRegistrations;
+} // namespace
+
 void PolyxRepositoryForm::initialization()
 {
-    RegisterDesktopFormClass(QStringLiteral("TTRepositoryForm"), QStringLiteral("RepositoryForm"), QStringLiteral("PolyxTranslationForm"));
-    RegisterDefaultForm(QStringLiteral("TTRepositoryForm"));
+    gRepositoryFormRegistrations << kx::addDesktopForm(QStringLiteral("TTRepositoryForm"), QStringLiteral("RepositoryForm"),
+                                         QStringLiteral("PolyxTranslationForm"))
+                   << kx::addDefaultForm(QStringLiteral("TTRepositoryForm"));
 }
 
 void PolyxRepositoryForm::finalization()
 {
-    UnregisterDefaultForm(QStringLiteral("TTRepositoryForm"));
     UnregisterFieldAddress(&TRepositoryForm);
     delete TRepositoryForm;
-    UnregisterDesktopFormClass(QStringLiteral("TTRepositoryForm"));
+    gRepositoryFormRegistrations.reset();
 }

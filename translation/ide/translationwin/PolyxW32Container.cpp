@@ -7,13 +7,13 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 
 namespace polyxw32container {
 IPtr<IItemContainerCreator> gRcTool;
 IPtr<IItemContainerCreator> gOfmTool;
-int gRcCookie = 0;
-int gOfmCookie = 0;
+kx::RegistrationList gCreators;
 
 // The main project group's project of that file name; null when the group
 // does not hold it.
@@ -94,18 +94,15 @@ QList<std::shared_ptr<TIDEProjectManagerMenuObject>> TPolyxStdW32ResourceLeafCon
 
 void PolyxW32Container::initialization()
 {
-    if (gRcCookie || gOfmCookie) return; // registered already
+    if (!gCreators.empty()) return; // registered already
     gRcTool = IPtr<IItemContainerCreator>(new TPolyxW32RcTool);
     gOfmTool = IPtr<IItemContainerCreator>(new TPolyxW32OfmTool);
-    gRcCookie = RegisterItemContainerCreator(gRcTool);
-    gOfmCookie = RegisterItemContainerCreator(gOfmTool);
+    gCreators << kx::addItemContainerCreator(gRcTool) << kx::addItemContainerCreator(gOfmTool);
 }
 
 void PolyxW32Container::finalization()
 {
-    if (gOfmCookie) UnregisterItemContainerCreator(gOfmCookie);
-    if (gRcCookie) UnregisterItemContainerCreator(gRcCookie);
-    gOfmCookie = gRcCookie = 0;
+    gCreators.reset();
     gOfmTool = nullptr;
     gRcTool = nullptr;
 }

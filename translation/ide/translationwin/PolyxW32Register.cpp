@@ -4,6 +4,7 @@
 #include "translationstudio/PolyxRepositoryForm.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "loom/Component.h"
 
 #include <memory>
@@ -16,23 +17,22 @@ class TProductStartup : public TComponent {
 public:
     explicit TProductStartup(TComponent* AOwner) : TComponent(AOwner)
     {
-        FCookie = MainFormCreated().Add([this] { MainFormCreatedHandler(); });
+        FCookie = kx::addHandler(MainFormCreated(), [this] { MainFormCreatedHandler(); });
     }
     ~TProductStartup() override
     {
-        if (FCookie) MainFormCreated().Remove(FCookie);
+        FCookie.reset();
     }
     void MainFormCreatedHandler()
     {
-        if (FCookie) MainFormCreated().Remove(FCookie);
-        FCookie = 0;
+        FCookie.reset();
         if (PolyxW32Register::RegisterPersonality) PolyxW32Register::RegisterPersonality();
         CreateRepositoryForm();
     }
-    bool Listening() const { return FCookie != 0; }
+    bool Listening() const { return bool(FCookie); }
 
 private:
-    int FCookie = 0;
+    kx::RegistrationHandle FCookie;
 };
 
 std::unique_ptr<TProductStartup> gStartup;

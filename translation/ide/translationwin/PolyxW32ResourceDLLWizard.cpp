@@ -4,6 +4,7 @@
 #include "translationstudio/PolyxResDLLWizard.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/IDERegistry.h"
 
@@ -34,11 +35,11 @@ class TProductStartup {
 public:
     TProductStartup()
     {
-        FCookie = MainFormCreated().Add([this] { MainFormCreatedHandler(); });
+        FCookie = kx::addHandler(MainFormCreated(), [this] { MainFormCreatedHandler(); });
     }
     ~TProductStartup()
     {
-        if (FCookie) MainFormCreated().Remove(FCookie);
+        FCookie.reset();
         if (PolyxResDLLWizard) {
             PolyxResDLLWizard->RemoveNotifier();
             RemovePackageWizard(FWizardIndex);
@@ -62,7 +63,7 @@ public:
     TPolyxResDLLWizard* PolyxResDLLWizard = nullptr;
 
 private:
-    int FCookie = 0;
+    kx::RegistrationHandle FCookie;
     int FWizardIndex = -1;
 };
 

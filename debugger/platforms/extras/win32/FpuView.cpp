@@ -9,6 +9,7 @@
 #include "hostdebugkernel/Dbkhelper.h"
 #include "hostdesign/EditorFont.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "loom/Dialogs.h"
 
 #include <QAction>
@@ -742,14 +743,12 @@ void TFPUWindow::LoadWindowState(const QString& DesktopFile)
     update();
 }
 
-void initialization()
-{
-    RegisterDesktopFormClass(QStringLiteral("TFPUWindow"), TFPUWindow::DesktopSection, QStringLiteral("FPUWindow"));
-}
+namespace {
+kx::RegistrationHandle gView;
+} // namespace
 
-void finalization()
-{
-    UnregisterDesktopFormClass(QStringLiteral("TFPUWindow"));
-}
+void initialization() { gView = kx::addDesktopForm(QStringLiteral("TFPUWindow"), TFPUWindow::DesktopSection, QStringLiteral("FPUWindow")); }
+
+void finalization() { gView.reset(); }
 
 } // namespace FpuView

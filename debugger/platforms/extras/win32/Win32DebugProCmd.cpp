@@ -10,6 +10,7 @@
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/DebugMgrExt.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <memory>
@@ -66,12 +67,12 @@ TWin32DebugProCommands::TWin32DebugProCommands(TComponent* Owner) : TComponent(O
     RunAddDataBreakpointItem = item("RunAddDataBreakpointItem", QString(), RunAddDataBreakpointCommand, RunAddBreakItem);
 
     // The host finds (and clears) the view through this field.
-    RegisterFieldAddress(QStringLiteral("FPUWindow"), &FPUWindow);
+    FPUWindowField = kx::addFieldAddress(QStringLiteral("FPUWindow"), &FPUWindow);
 }
 
 TWin32DebugProCommands::~TWin32DebugProCommands()
 {
-    UnregisterFieldAddress(&FPUWindow);
+    FPUWindowField.reset();
     delete FPUWindow.data();
 }
 
@@ -118,12 +119,12 @@ void TWin32DebugProCommands::RunAddDataBreakpointCommandExecute()
 
 TWin32ProductStartup::TWin32ProductStartup()
 {
-    FHandler = MainFormCreated().Add([this] { ProductStartup(); });
+    FHandler = kx::addHandler(MainFormCreated(), [this] { ProductStartup(); });
 }
 
 TWin32ProductStartup::~TWin32ProductStartup()
 {
-    MainFormCreated().Remove(FHandler);
+    FHandler.reset();
     dropModule();
 }
 

@@ -5,6 +5,7 @@
 
 #include "comserverbase/ComEntConst.h"
 #include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/ProjectModel.h"
 
@@ -71,12 +72,12 @@ IPtr<IOTAModuleCreator> TPascalNewMTSAutoObject::GetUnitCreator()
 
 TProductStartup::TProductStartup(TComponent* Owner) : TComponent(Owner)
 {
-    FCookie = MainFormCreated().Add([this] { OrnithStartup(this); });
+    FCookie = kx::addHandler(MainFormCreated(), [this] { OrnithStartup(this); });
 }
 
 TProductStartup::~TProductStartup()
 {
-    if (FCookie >= 0) MainFormCreated().Remove(FCookie);
+    FCookie.reset();
     delete FMTSCommands.data();
 }
 

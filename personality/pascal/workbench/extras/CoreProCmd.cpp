@@ -18,6 +18,7 @@
 #include "hostdebugkernel/ToolsAPIDebug.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolBars.h"
 #include "hostdesign/ToolsAPI.h"
 
@@ -25,11 +26,11 @@ namespace CoreProCmd {
 
 namespace {
 QPointer<TCoreProCommands> gCoreCommands;
-int gCoreStartupCookie = -1;
-// Whether the start-up added the Modules view to the debugger manager's
-// self-closing views (taken out again at finalization: the entry's text
+kx::RegistrationHandle gCoreStartup;
+// The Modules view among the debugger manager's self-closing views, when
+// the start-up added it (taken out again at finalization: the entry's text
 // belongs to this package).
-bool gAddedAutoClose = false;
+kx::RegistrationHandle gAutoClose;
 int gModulesTabImage = -1;
 
 template <class W>
@@ -133,19 +134,17 @@ TCoreProCommands::TCoreProCommands(TComponent* Owner) : TComponent(Owner)
         gModulesTabImage = services->AddImages(ImageList1) + DebugModulesCommand->ImageIndex();
     ModulesViewEditView::TModulesEditView::ImageIndex = gModulesTabImage;
     // The host finds (and clears) the views through these fields.
-    RegisterFieldAddress(QStringLiteral("DebugLogView"), &DebugLogView);
-    RegisterFieldAddress(QStringLiteral("LocalVarsWindow"), &LocalVarsWindow);
-    RegisterFieldAddress(QStringLiteral("ThreadStatus"), &ThreadStatus);
-    RegisterFieldAddress(QStringLiteral("ModulesView"), &ModulesView);
+    ViewFields << kx::addFieldAddress(QStringLiteral("DebugLogView"), &DebugLogView)
+               << kx::addFieldAddress(QStringLiteral("LocalVarsWindow"), &LocalVarsWindow)
+               << kx::addFieldAddress(QStringLiteral("ThreadStatus"), &ThreadStatus)
+               << kx::addFieldAddress(QStringLiteral("ModulesView"), &ModulesView);
 }
 
 TCoreProCommands::~TCoreProCommands()
 {
     WithdrawHooks();
     delete RunUntilReturnButton.data();
-    for (void* field : {static_cast<void*>(&DebugLogView), static_cast<void*>(&LocalVarsWindow),
-                        static_cast<void*>(&ThreadStatus), static_cast<void*>(&ModulesView)})
-        UnregisterFieldAddress(field);
+    ViewFields.reset();
     ModulesViewEditView::UnregisterModulesEditView();
     delete DebugLogView.data();
     delete LocalVarsWindow.data();
@@ -309,7 +308,7 @@ void ProductStartup()
     ClassExplorerModel::InitializeProjectNotifier();
     if (!DebugMgr().AutoCloseDebugViews.contains(QStringLiteral("Modules View"), Qt::CaseInsensitive)) {
         DebugMgr().AutoCloseDebugViews << QStringLiteral("Modules View");
-        gAddedAutoClose = true;
+        gAutoClose = kx::RegistrationHandle([] { DebugMgr().AutoCloseDebugViews.removeAll(QStringLiteral("Modules View")); });
     }
     auto* c = new TCoreProCommands(Application());
     gCoreCommands = c;
@@ -331,17 +330,15 @@ void ProductStartup()
 
 void IDERegister()
 {
-    if (gCoreStartupCookie < 0) gCoreStartupCookie = MainFormCreated().Add([] { ProductStartup(); });
+    if (!gCoreStartup) gCoreStartup = kx::addHandler(MainFormCreated(), [] { ProductStartup(); });
 }
 
 void finalization()
 {
-    if (gCoreStartupCookie >= 0) MainFormCreated().Remove(gCoreStartupCookie);
-    gCoreStartupCookie = -1;
+    gCoreStartup.reset();
     delete gCoreCommands.data();
     gCoreCommands = nullptr;
-    if (gAddedAutoClose) DebugMgr().AutoCloseDebugViews.removeAll(QStringLiteral("Modules View"));
-    gAddedAutoClose = false;
+    gAutoClose.reset();
 }
 
 } // namespace CoreProCmd

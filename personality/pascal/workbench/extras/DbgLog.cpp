@@ -5,6 +5,7 @@
 
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "loom/Dialogs.h"
 
 #include <QAbstractItemView>
@@ -318,15 +319,12 @@ TEditState TDebugLogView::GetEditState() const
     return s;
 }
 
-void initialization()
-{
-    RegisterDesktopFormClass(QStringLiteral("TDebugLogView"), TDebugLogView::DesktopSection,
-                             QStringLiteral("DebugLogView"));
-}
+namespace {
+kx::RegistrationHandle gView;
+} // namespace
 
-void finalization()
-{
-    UnregisterDesktopFormClass(QStringLiteral("TDebugLogView"));
-}
+void initialization() { gView = kx::addDesktopForm(QStringLiteral("TDebugLogView"), TDebugLogView::DesktopSection, QStringLiteral("DebugLogView")); }
+
+void finalization() { gView.reset(); }
 
 } // namespace DbgLog

@@ -6,6 +6,7 @@
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdebugkernel/LoadProcessDlg.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "loom/Dialogs.h"
 
 #include <QButtonGroup>
@@ -122,10 +123,13 @@ namespace DebuggerLoadProcRemotePage {
 
 using DebuggerRemoteOptions::TDebuggerLoadProcessRemotePage;
 
+namespace {
+kx::RegistrationHandle gPage;
+} // namespace
+
 void initialization()
 {
-    RegisterPropertySheetClass(TDebuggerLoadProcessRemotePage::ClassName);
-    RegisterPropertySheetFactory(
+    gPage = kx::addOptionPage(
         TDebuggerLoadProcessRemotePage::ClassName, TDebuggerLoadProcessRemotePage::PageCaption,
         [](TComponent* Owner) -> TPropertySheet* { return new TDebuggerLoadProcessRemotePage(Owner); },
         LoadProcessDialog);
@@ -133,8 +137,7 @@ void initialization()
 
 void finalization()
 {
-    UnregisterPropertySheetFactory(TDebuggerLoadProcessRemotePage::ClassName);
-    UnregisterPropertySheetClass(TDebuggerLoadProcessRemotePage::ClassName);
+    gPage.reset();
 }
 
 } // namespace DebuggerLoadProcRemotePage

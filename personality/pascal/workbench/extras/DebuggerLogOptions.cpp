@@ -3,6 +3,7 @@
 
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "loom/Dialogs.h"
 
 #include <QCheckBox>
@@ -304,18 +305,20 @@ void TDebuggerLogOptionsPage::chkbxUseLogColorsClick()
         w->setEnabled(on);
 }
 
+namespace {
+kx::RegistrationHandle gPage;
+} // namespace
+
 void initialization()
 {
-    RegisterPropertySheetClass(TDebuggerLogOptionsPage::ClassName);
-    RegisterPropertySheetFactory(TDebuggerLogOptionsPage::ClassName,
+    gPage = kx::addOptionPage(TDebuggerLogOptionsPage::ClassName,
                                  TDebuggerLogOptionsPage::Area + QLatin1Char('.') + TDebuggerLogOptionsPage::Caption,
                                  [](TComponent* owner) -> TPropertySheet* { return new TDebuggerLogOptionsPage(owner); });
 }
 
 void finalization()
 {
-    UnregisterPropertySheetFactory(TDebuggerLogOptionsPage::ClassName);
-    UnregisterPropertySheetClass(TDebuggerLogOptionsPage::ClassName);
+    gPage.reset();
 }
 
 } // namespace DebuggerLogOptions

@@ -10,6 +10,7 @@
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PersonalityTraits.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/RemoteProfileAPI.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Dialogs.h"
@@ -250,18 +251,20 @@ qintptr TDebuggerRemotePageHide::PropertySheetBroadcast(int Msg, qintptr Param)
     return 0;
 }
 
+namespace {
+kx::RegistrationHandle gPage;
+} // namespace
+
 void initialization()
 {
-    RegisterPropertySheetClass(TDebuggerRemotePageHide::ClassName);
-    RegisterPropertySheetFactory(
+    gPage = kx::addOptionPage(
         TDebuggerRemotePageHide::ClassName, TDebuggerRemotePageHide::Caption,
         [](TComponent* Owner) -> TPropertySheet* { return new TDebuggerRemotePageHide(Owner); }, ProjectOptionsDialog);
 }
 
 void finalization()
 {
-    UnregisterPropertySheetFactory(TDebuggerRemotePageHide::ClassName);
-    UnregisterPropertySheetClass(TDebuggerRemotePageHide::ClassName);
+    gPage.reset();
 }
 
 } // namespace DebuggerRemoteOptions

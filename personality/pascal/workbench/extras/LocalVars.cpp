@@ -3,6 +3,7 @@
 
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -775,15 +776,12 @@ TEditState TLocalVarsWindow::GetEditState() const
     return s;
 }
 
-void initialization()
-{
-    RegisterDesktopFormClass(QStringLiteral("TLocalVarsWindow"), TLocalVarsWindow::DesktopSection,
-                             QStringLiteral("LocalVarsWindow"));
-}
+namespace {
+kx::RegistrationHandle gView;
+} // namespace
 
-void finalization()
-{
-    UnregisterDesktopFormClass(QStringLiteral("TLocalVarsWindow"));
-}
+void initialization() { gView = kx::addDesktopForm(QStringLiteral("TLocalVarsWindow"), TLocalVarsWindow::DesktopSection, QStringLiteral("LocalVarsWindow")); }
+
+void finalization() { gView.reset(); }
 
 } // namespace LocalVars

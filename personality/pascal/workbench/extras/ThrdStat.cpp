@@ -3,6 +3,7 @@
 
 #include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "loom/Dialogs.h"
 
 #include <QAction>
@@ -473,15 +474,12 @@ void TThreadStatus::LoadWindowState(const QString& DesktopFile)
     ini.endGroup();
 }
 
-void initialization()
-{
-    RegisterDesktopFormClass(QStringLiteral("TThreadStatus"), TThreadStatus::DesktopSection,
-                             QStringLiteral("ThreadStatus"));
-}
+namespace {
+kx::RegistrationHandle gView;
+} // namespace
 
-void finalization()
-{
-    UnregisterDesktopFormClass(QStringLiteral("TThreadStatus"));
-}
+void initialization() { gView = kx::addDesktopForm(QStringLiteral("TThreadStatus"), TThreadStatus::DesktopSection, QStringLiteral("ThreadStatus")); }
+
+void finalization() { gView.reset(); }
 
 } // namespace ThrdStat

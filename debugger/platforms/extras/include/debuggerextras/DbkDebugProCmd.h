@@ -7,6 +7,7 @@
 #pragma once
 
 #include "debuggerextras/Export.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdebugkernel/ToolsAPIDebug.h"
 
 #include <QObject>
@@ -41,7 +42,7 @@ public:
 
 private:
     TDebugProCommands* FDebugProCommands = nullptr;
-    int FHandler = 0;
+    kx::RegistrationHandle FHandler;
     QMetaObject::Connection FFreeNotification;
 };
 

@@ -5,6 +5,7 @@
 // and frees the debugger.
 #pragma once
 
+#include "hostcore/RegistrationList.h"
 #include "hostdebugkernel/Debug.h"
 #include "linuxdebugview/Export.h"
 
@@ -32,5 +33,6 @@ private:
     QList<TExceptionRange> exceptions_;
     bool flag_;
     std::unique_ptr<TDebugger> debugger_;
-    int handler_ = -1;
+    kx::RegistrationHandle handler_;    // the main-form-created handler
+    kx::RegistrationHandle registered_; // the debugger's registration
 };

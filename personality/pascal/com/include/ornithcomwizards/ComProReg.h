@@ -10,6 +10,7 @@
 
 #include "hostcomsupport/AxWizards.h"
 #include "hostcomsupport/TypeLibOptions.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/OptionsDialog.h"
 #include "loom/Component.h"
 #include "ornithhostcore/PascalUpdaters.h"
@@ -230,7 +231,7 @@ public:
 private:
     std::unique_ptr<TWizardList> FWizards;
     IPtr<IInterface> FTrait;
-    int FCookie = -1;
+    kx::RegistrationHandle FCookie;
 };
 
 // Reads the "SafeCallMapping" text of the "Type Library" key and sets the

@@ -7,6 +7,7 @@
 // form exists.
 #pragma once
 
+#include "hostcore/RegistrationList.h"
 #include "workbenchextras/Export.h"
 
 #include "loom/Actions.h"
@@ -43,6 +44,7 @@ public:
     QPointer<LocalVars::TLocalVarsWindow> LocalVarsWindow;
     QPointer<ThrdStat::TThreadStatus> ThreadStatus;
     QPointer<BaseModulesView::TModulesView> ModulesView;
+    kx::RegistrationList ViewFields; // the host finds the views through the fields above
 
     TActionList* ActionList1 = nullptr;
     TImageList* ImageList1 = nullptr;
