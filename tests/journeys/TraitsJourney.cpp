@@ -26,12 +26,9 @@ TEST(Journey, DeploymentFollowsWhetherTheProjectsSDKIsKnown)
     ASSERT_EQ(host.errors(), QStringList());
     ASSERT_TRUE(Supports<IOTAPlatformSDKServices>(KestrixIDEServices())) << "the SDK manager's services are loaded";
 
-    const IPtr<IOTAProject> project = newPascalConsoleProject();
+    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
     const auto platforms = Supports<IOTAProjectPlatforms>(project);
-    ASSERT_TRUE(platforms);
-    platforms->SetSupported(QStringLiteral("Linux64"), true);
-    project->SetCurrentPlatform(QStringLiteral("Linux64"));
     EXPECT_TRUE(host.click(QStringLiteral("ProjectDeployManagerItem"))) << "no SDK named: Project > Deployment is offered";
 
     platforms->SetSDK(QStringLiteral("Linux64"), QStringLiteral("elsewhere.sdk"));
