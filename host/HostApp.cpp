@@ -4,6 +4,7 @@
 #include "hostdebugkernel/RunMenu.h"
 #include "hostcore/Registrations.h"
 #include "hostcore/HostProcess.h"
+#include "hostdesign/DesignRegistry.h"
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/MainWindow.h"
 #include "hostdesign/Personalities.h"
@@ -95,6 +96,10 @@ void HostApp::start(const QString& packageFolder)
     // Packages ask whether they run inside the IDE (translation tools).
     setRunningInIDE(true);
     clearRegistrations();
+    // Design packages' components go to the host's palette (a hook left
+    // from an earlier start is put back first, so the hooks chain once).
+    designRegistry_.reset();
+    designRegistry_ = installDesignRegistry();
     loader_ = std::make_unique<PackageLoader>();
     loader_->loadFolder(packageFolder);
     InstallRunMenuCommands();
@@ -122,6 +127,7 @@ void HostApp::stop()
     loader_->finalizeAll();
     resetIDEServices();
     loader_->unloadAll();
+    designRegistry_.reset();
     lastStatus_ = loader_->packages();
     lastWarnings_ = loader_->warnings();
     loader_.reset();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "hostcore/PackageLoader.h"
+#include "hostcore/Registrations.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,8 @@ public:
 
 private:
     std::unique_ptr<PackageLoader> loader_;
+    // The host's RegisterComponents hook (the design registry's palette).
+    RegistrationHandle designRegistry_;
     std::unique_ptr<QMainWindow> window_;
     qint64 mainFormNs_ = 0;
     QList<PackageStatus> lastStatus_;

@@ -13,8 +13,9 @@ build="${1:-$(dirname "$0")/../../build/ci}"
 runs="${2:-5}"
 cpu="${3:-0}"
 host="$build/bin/kpxhost"
+floor="$build/bin/bench_startup_floor"
 [ -x "$host" ] || { echo "no host at $host (build first)" >&2; exit 1; }
-cmake --build "$build" --target bench_startup_packages >/dev/null
+cmake --build "$build" --target bench_startup_packages bench_startup_floor >/dev/null
 goal=300
 
 spread() { # label, values...: min / median / max against the goal
@@ -42,6 +43,18 @@ run_case() {
   done
   spread "start-up + shutdown (host's own):" "${host_ms[@]}"
   spread "whole process (wall):" "${wall_ms[@]}"
+  # The floor: the same package files, in the order the host loaded them,
+  # opened and closed by a process linked as the host is, nothing run.
+  local order=() paths=() floor_ms=()
+  mapfile -t order < <(sed -nE 's/^([A-Za-z0-9_]+): registered \(load .*/\1/p' <<<"$out")
+  for n in "${order[@]}"; do paths+=("$folder/$n.so"); done
+  for _ in $(seq 1 "$runs"); do
+    start=$(date +%s%N)
+    taskset -c "$cpu" "$floor" "${paths[@]}"
+    end=$(date +%s%N)
+    floor_ms+=("$(( (end - start) / 1000000 ))")
+  done
+  spread "floor (load and unload alone):" "${floor_ms[@]}"
 }
 
 generated="$build/bench/startup/packages"

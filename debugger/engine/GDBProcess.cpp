@@ -128,6 +128,8 @@ TGDBProcess::~TGDBProcess()
     Owned([&] {
         FThreadList.clear();
         FSuspendedThread = nullptr;
+        FDisassembler = nullptr;
+        FZombieThread = nullptr;
     });
     FKernel.reset();
     FCommand.reset();
@@ -137,8 +139,6 @@ TGDBProcess::~TGDBProcess()
     FCPPBreakOnRaise = nullptr;
     FCPPBreakOnCXAThrow = nullptr;
     FCPPBreakOnCXACatch = nullptr;
-    FDisassembler = nullptr;
-    FZombieThread = nullptr;
     std::lock_guard l(registryLock());
     FProcessListener = nullptr;
     registry().remove(this);
@@ -157,10 +157,10 @@ void TGDBProcess::Start()
     FState.Set(sfStarted, true);
     FEndOfLineMarker = FKernel->GetEndOfLineMarker();
 
-    FSyncRequestTimeout = IsApple() ? 30000 : IsLinux() ? 15000 : 60000;
+    SetSyncRequestTimeout(IsApple() ? 30000 : IsLinux() ? 15000 : 60000);
     bool ok = false;
     const int wait = qEnvironmentVariable("GDB_WAITTIMEOUT").trimmed().toInt(&ok);
-    if (ok) FSyncRequestTimeout = wait;
+    if (ok) SetSyncRequestTimeout(wait);
 
     FOutputThread->Start();
     WaitUntilProcessStarted();
@@ -368,7 +368,7 @@ void TGDBProcess::EndSyncRequest(TReplyWaitList::TTicket& Ticket, TGDBResult& Re
     const TReplyWaitList::TTicket ticket = std::move(Ticket);
     Ticket.reset();
     if (!ticket) return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FSyncRequestTimeout.load());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SyncRequestTimeout());
     bool gaveUp = false;
     while (!Result.IsAvailable()) {
         const auto left =
@@ -468,7 +468,7 @@ std::int32_t TGDBProcess::GetPid()
     };
     if (FKernel->SupportPidInfoCommand()) {
         if (!FState.Is(sfAsyncTarget)) {
-            std::int32_t remaining = FSyncRequestTimeout;
+            std::int32_t remaining = SyncRequestTimeout();
             while (!FState.Is(sfSuspended) && FState.Is(sfAlive))
                 if (WaitForReplyTimeOut(remaining, true)) fail(TimeOutText());
             if (!FState.Is(sfAlive)) fail(TimeOutText());
@@ -482,7 +482,7 @@ std::int32_t TGDBProcess::GetPid()
         return FPid;
     }
     if (FKernel->SupportPidNotification()) {
-        std::int32_t remaining = FSyncRequestTimeout;
+        std::int32_t remaining = SyncRequestTimeout();
         while (FPid == -1 && FState.Is(sfAlive))
             if (WaitForReplyTimeOut(remaining, true)) fail(TimeOutText());
         if (FPid == -1) fail(TimeOutText());

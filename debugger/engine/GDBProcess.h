@@ -17,7 +17,6 @@
 
 #include <QHash>
 #include <QMap>
-#include <QMutex>
 #include <QThread>
 
 #include <atomic>
@@ -101,7 +100,7 @@ public:
     void SetKernelCapabilites(std::uint64_t Value);
     TGDBKernel* Kernel() const { return FKernel.get(); }
     TGDBCommand& Command() { return *FCommand; }
-    std::int32_t SyncRequestTimeout() const { return FSyncRequestTimeout.load(); }
+    std::int32_t SyncRequestTimeout() const { return std::int32_t(FStrand->Deadline().count()); }
     bool IsAlive() const { return FState.Is(sfAlive); }
     bool IsAsyncTarget() const { return FState.Is(sfAsyncTarget); }
     bool HadFatalError() const { return FState.Is(sfFatalError); }
@@ -112,7 +111,9 @@ public:
     static bool IsRegistered(const TGDBProcess* Process);
     static int LiveSessionCount();
     // Tests: the request time-out from now on.
-    void SetSyncRequestTimeout(std::int32_t Milliseconds) { FSyncRequestTimeout = Milliseconds; }
+    void SetSyncRequestTimeout(std::int32_t Milliseconds) { FStrand->SetDeadline(Milliseconds); }
+    // The session's strand, shared with the thread objects and the cursor.
+    const std::shared_ptr<TSessionStrand>& Strand() const { return FStrand; }
 
     // Local kernels of the sessions made from now on: the LLDB-dialect
     // kernel in place of the GDB one (tests run our LLDB front end locally).
@@ -310,15 +311,7 @@ protected:
     template <class F>
     auto Owned(F&& Fn) -> std::invoke_result_t<F&>
     {
-        using R = std::invoke_result_t<F&>;
-        if constexpr (std::is_void_v<R>) {
-            if (!FStrand.Call(Fn, std::chrono::milliseconds(FSyncRequestTimeout.load()))) StrandTimedOut();
-        } else {
-            R r{};
-            if (!FStrand.Call([&] { r = Fn(); }, std::chrono::milliseconds(FSyncRequestTimeout.load())))
-                StrandTimedOut();
-            return r;
-        }
+        return FStrand->Run(Fn, [this] { StrandTimedOut(); });
     }
     void StrandTimedOut();
     // A copy of one register number table, taken on the strand.
@@ -380,8 +373,10 @@ protected:
     QString TimeOutText() const;
 
     IPtr<IGDBProcessListener> FProcessListener;
-    // The owner of the MI channel and of the tables below that say so.
-    TSessionStrand FStrand;
+    // The owner of the MI channel and of the tables below that say so (its
+    // deadline is the request time-out); the thread objects and the
+    // disassembly cursor share it.
+    const std::shared_ptr<TSessionStrand> FStrand = std::make_shared<TSessionStrand>();
     // Changed by the reader (language notifications) and the main thread.
     std::atomic<TGDBLanguage> FLanguage;
     // The source file of the stop whose language answer is in force (empty:
@@ -395,7 +390,6 @@ protected:
     std::unique_ptr<TGDBCommand> FCommand;
 
     TReplyWaitList FWaits;
-    std::atomic<std::int32_t> FSyncRequestTimeout{60000};
 
     // The state flags, one word (GDBSessionState.h).
     TSessionState FState;
@@ -445,7 +439,8 @@ protected:
     std::int32_t FFileLineAddressIndexCache = 0;
     QHash<std::int32_t, TAddressArray> FFileLineAddressCache;
 
-    // Evaluation.
+    // The variable object of the last evaluation (Modify assigns to it), on
+    // the strand.
     QString FEvalVarName, FEvalVarType;
     std::atomic<std::uint32_t> FVarCreateId{0};
 

@@ -8,6 +8,8 @@
 #include "GDBThread.h"
 #include "nativedebugengine/GDBKernel.h"
 
+#include <utility>
+
 // ---- fix-ups ------------------------------------------------------------------------------------------
 
 QString TGDBProcess::TypeFixup(const QString& VarType, std::int32_t NumChild)
@@ -156,11 +158,11 @@ TGDBRetCode TGDBProcess::Evaluate(const QString& Expr, std::uint64_t FrameAddres
     } done{FState};
 
     QString token;
-    if (!FEvalVarName.isEmpty()) {
-        VarDelete(FEvalVarName);
-        FEvalVarName.clear();
+    const QString former = Owned([&] {
         FEvalVarType.clear();
-    }
+        return std::exchange(FEvalVarName, QString());
+    });
+    if (!former.isEmpty()) VarDelete(former);
     SendAsync(FCommand->CreateGDBSetCommand(token, QStringLiteral("print expand-aggregates"), QStringLiteral("1")));
     SendAsync(FCommand->CreateCLSettingsSetCommand(token, QStringLiteral("target.max-children-count"),
                                                    QStringLiteral("100")));
@@ -185,8 +187,10 @@ TGDBRetCode TGDBProcess::Evaluate(const QString& Expr, std::uint64_t FrameAddres
         VarCreate(Expr, FrameAddress, r, editable);
     }
     if (!r.Error) {
-        FEvalVarName = r.Name;
-        FEvalVarType = r.VarType;
+        Owned([&] {
+            FEvalVarName = r.Name;
+            FEvalVarType = r.VarType;
+        });
         TypeName = r.VarType;
         ResultStr = r.Value;
         CanModify = editable;
@@ -211,13 +215,14 @@ TGDBRetCode TGDBProcess::Evaluate(const QString& Expr, std::uint64_t FrameAddres
 
 TGDBRetCode TGDBProcess::Modify(const QString& NewValue, QString& ResultStr)
 {
-    if (FEvalVarName.isEmpty()) {
+    const auto [name, type] = Owned([&] { return std::pair(FEvalVarName, FEvalVarType); });
+    if (name.isEmpty()) {
         ResultStr.clear();
         return ercError;
     }
     TVarAssignResult r;
     QString token;
-    const QString line = FCommand->CreateVarAssignCommand(token, FEvalVarName, FEvalVarType, NewValue, IsLLDB());
+    const QString line = FCommand->CreateVarAssignCommand(token, name, type, NewValue, IsLLDB());
     ProcessSyncRequest(token, line, r);
     if (r.Error) {
         ResultStr = r.ErrorMessage;

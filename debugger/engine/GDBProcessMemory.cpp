@@ -18,60 +18,65 @@ constexpr std::uint64_t kDisassembleBytes = 160;
 constexpr std::int32_t kDisassembleLines = 40;
 } // namespace
 
-// The cursor over instructions: one per session, kept.
+// The cursor over instructions: one per session, kept.  Its position is
+// the session's state (the reader drops it at a resume): on the strand.
 class TGDBDisassemble : public TInterfacedObject, public IGDBDisassemble {
 public:
     KX_INTERFACES(IGDBDisassemble)
-    explicit TGDBDisassemble(TGDBProcess* Process) : FProcess(Process) {}
+    explicit TGDBDisassemble(TGDBProcess* Process) : FProcess(Process), FStrand(Process->Strand()) {}
 
     void ToAddress(std::uint64_t Address, std::uint64_t& OutAddress) override { OutAddress = Decode(Address); }
     void ToNext(std::uint64_t& OutAddress) override { GetNextAddress(OutAddress); }
     void GetNextAddress(std::uint64_t& OutAddress) override
     {
-        QMutexLocker l(&FLock);
-        if (FSize == -1) {
-            OutAddress = 0;
-            return;
-        }
-        const std::uint64_t next = FAddress + std::uint64_t(FSize);
-        l.unlock();
-        OutAddress = Decode(next);
+        const std::optional<std::uint64_t> next = Own([&]() -> std::optional<std::uint64_t> {
+            if (FSize == -1) return std::nullopt;
+            return FAddress + std::uint64_t(FSize);
+        });
+        OutAddress = next ? Decode(*next) : 0;
     }
     bool IsValid() override
     {
-        QMutexLocker l(&FLock);
-        return FValid;
+        return Own([&] { return FValid; });
     }
+    // On the strand (or through it).
     void ClearCache()
     {
-        QMutexLocker l(&FLock);
-        FAddress = 0;
-        FSize = -1;
-        FValid = false;
+        Own([&] {
+            FAddress = 0;
+            FSize = -1;
+            FValid = false;
+        });
     }
 
 private:
+    template <class F>
+    auto Own(F&& Fn) -> std::invoke_result_t<F&>
+    {
+        return FStrand->Run(Fn, [] { StrandWorkDropped("Disassembly cursor"); });
+    }
     // Answers the address the cursor stands on afterwards.
     std::uint64_t Decode(std::uint64_t Address)
     {
         std::int32_t size = -1;
         TGDBDisassembleData data;
         if (TGDBProcess::IsRegistered(FProcess)) FProcess->DisassembleAt(Address, size, data);
-        QMutexLocker l(&FLock);
-        if (size == -1) {
-            FAddress = Address;
-            FSize = 2;
-            FValid = false;
-        } else {
-            FAddress = data.Address;
-            FSize = data.Size;
-            FValid = true;
-        }
-        return FAddress;
+        return Own([&] {
+            if (size == -1) {
+                FAddress = Address;
+                FSize = 2;
+                FValid = false;
+            } else {
+                FAddress = data.Address;
+                FSize = data.Size;
+                FValid = true;
+            }
+            return FAddress;
+        });
     }
 
     TGDBProcess* FProcess;
-    QMutex FLock;
+    const std::shared_ptr<TSessionStrand> FStrand;
     std::uint64_t FAddress = 0;
     std::int32_t FSize = -1;
     bool FValid = false;
@@ -219,13 +224,12 @@ IPtr<IGDBDisassemble> TGDBProcess::GetDisassembler()
 
 void TGDBProcess::ClearCPUCaches()
 {
-    const IPtr<IGDBDisassemble> cursor = Owned([&] {
+    Owned([&] {
         FDisassembleDataCache.clear();
         FMemoryDataCache.clear();
         FInfoLineCache = TInfoLine{};
-        return FDisassembler;
+        if (FDisassembler) static_cast<TGDBDisassemble*>(FDisassembler.get())->ClearCache();
     });
-    if (cursor) static_cast<TGDBDisassemble*>(cursor.get())->ClearCache();
     FInvalidMemoryAddress = 0;
 }
 

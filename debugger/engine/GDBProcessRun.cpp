@@ -85,7 +85,7 @@ bool TGDBProcess::PauseAroundChange(bool NotifyFatal, bool& Paused)
     if (now.Any(sfSuspended | sfSuspending)) return true;
     if (!FState.ChangeIf(0, sfInternalPause, sfInternalPause)) return false;
     Pause();
-    std::int32_t remaining = FSyncRequestTimeout;
+    std::int32_t remaining = SyncRequestTimeout();
     bool ok = true;
     while (FState.Snapshot().Has(sfSuspending | sfAlive))
         if (WaitForReplyTimeOut(remaining, NotifyFatal)) {
@@ -106,7 +106,7 @@ void TGDBProcess::InternalResume()
     // session looks unsuspended: a stop may follow the resume at once (a
     // breakpoint just inserted) and mark it suspended again before this
     // thread looks.
-    std::int32_t remaining = FSyncRequestTimeout;
+    std::int32_t remaining = SyncRequestTimeout();
     while (FState.Snapshot().Has(sfResuming | sfAlive))
         if (WaitForReplyTimeOut(remaining, true)) break;
     FState.Set(sfInternalResume, false);

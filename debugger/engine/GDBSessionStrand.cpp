@@ -119,3 +119,9 @@ int TSessionStrand::Pending()
     for (const auto& w : FQueue) n += w->State == TWork::Queued;
     return n;
 }
+
+void StrandWorkDropped(const char* What)
+{
+    qCWarning(lcEngine, "%s: the debug session's owner did not take the work within the request time-out: dropped",
+              What);
+}

@@ -9,18 +9,24 @@
 // short and never waits for the front end (a request's reply is waited for
 // after its work, off the strand): the reading thread may need the strand
 // while a caller waits for a reply.
+//
+// The session and what it hands out of itself (its thread objects, its
+// disassembly cursor) share the strand: what they hold of the session's
+// state is worked on through it too, also after the session has gone.
 #pragma once
 
 #include "nativedebugengine/Export.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 class NATIVEDEBUGENGINE_EXPORT TSessionStrand {
 public:
@@ -38,6 +44,24 @@ public:
     // Hands Work in without waiting for it (it runs at once when the strand
     // is free).  An exception of Work is logged and dropped.
     void Post(std::function<void()> Work);
+    // Runs Fn on the strand and answers its value.  Fn waits for its turn
+    // at most the strand's deadline; when the deadline passes first, Fn
+    // does not run, TimedOut does, and the value is a default one.
+    template <class F, class G>
+    auto Run(F&& Fn, G&& TimedOut) -> std::invoke_result_t<F&>
+    {
+        using R = std::invoke_result_t<F&>;
+        if constexpr (std::is_void_v<R>) {
+            if (!Call(Fn, Deadline())) TimedOut();
+        } else {
+            R r{};
+            if (!Call([&] { r = Fn(); }, Deadline())) TimedOut();
+            return r;
+        }
+    }
+    // The longest wait for a turn (the session's request time-out).
+    std::chrono::milliseconds Deadline() const { return std::chrono::milliseconds(FDeadlineMs.load()); }
+    void SetDeadline(std::int32_t Milliseconds) { FDeadlineMs.store(Milliseconds); }
     // Whether the calling thread holds the strand.
     bool IsCurrent() const { return FHolder.load(std::memory_order_acquire) == std::this_thread::get_id(); }
     // Work handed in and not yet run (tests).
@@ -55,4 +79,9 @@ private:
     std::deque<std::shared_ptr<TWork>> FQueue;
     bool FHeld = false;
     std::atomic<std::thread::id> FHolder{};
+    std::atomic<std::int32_t> FDeadlineMs{60000};
 };
+
+// Work of a thread object or a cursor whose turn on the session's strand
+// did not come in time: logged, and the value answered is a default one.
+NATIVEDEBUGENGINE_EXPORT void StrandWorkDropped(const char* What);

@@ -7,6 +7,8 @@
 #include "GDBInspect.h"
 #include "GDBProcess.h"
 
+#include <tuple>
+
 TThreadState ThreadStateFromText(const QString& Text)
 {
     const QString t = Text.toLower();
@@ -18,8 +20,8 @@ TThreadState ThreadStateFromText(const QString& Text)
 }
 
 TGDBThread::TGDBThread(TGDBProcess* Process, std::int32_t Id, const QString& State, const QString& Name)
-    : FProcess(Process), FCPUType(Process ? Process->CPUType() : gcAMD64), FId(Id), FName(Name),
-      FState(ThreadStateFromText(State))
+    : FProcess(Process), FStrand(Process ? Process->Strand() : std::make_shared<TSessionStrand>()),
+      FCPUType(Process ? Process->CPUType() : gcAMD64), FId(Id), FName(Name), FState(ThreadStateFromText(State))
 {
     ResetCallStack();
 }
@@ -28,86 +30,151 @@ TGDBThread::~TGDBThread() = default;
 
 bool TGDBThread::Live() const { return FProcess && TGDBProcess::IsRegistered(FProcess) && FProcess->IsAlive(); }
 
+// ---- what the thread holds, through the strand ----------------------------------------------
+
+void TGDBThread::SetLocation(const TGDBLocation& Location)
+{
+    Own([&] { FLocation = Location; });
+}
+
+void TGDBThread::SetReason(TThreadStopReason Reason)
+{
+    Own([&] { FReason = Reason; });
+}
+
+void TGDBThread::SetStateText(const QString& State)
+{
+    const TThreadState state = ThreadStateFromText(State);
+    Own([&] { FState = state; });
+}
+
+void TGDBThread::SetNameText(const QString& Name)
+{
+    Own([&] { FName = Name; });
+}
+
+std::int32_t TGDBThread::FrameIndex()
+{
+    return Own([&] { return FFrameIndex; });
+}
+
+void TGDBThread::SetFrameIndex(std::int32_t Index)
+{
+    Own([&] { FFrameIndex = Index; });
+}
+
+TGDBLocation TGDBThread::GetCurrentLocation()
+{
+    return Own([&] { return FLocation; });
+}
+
 void TGDBThread::ResetCallStack()
 {
-    FCallCount = -1;
-    FCallHeaders.clear();
-    FFrameIndex = 0;
-    FReason = tsrUnknown;
-    FLocation = DummyLocation;
+    Own([&] {
+        FCallCount = -1;
+        FCallHeaders.clear();
+        ++FStackAge;
+        FFrameIndex = 0;
+        FReason = tsrUnknown;
+        FLocation = DummyLocation;
+    });
 }
 
 // Names and states left to refresh by a resume are read at the first
 // question after the stop, names and states together.
 QString TGDBThread::GetName()
 {
-    if ((FName.isEmpty() || (FId != 0 && FProcess && FProcess->ThreadRefreshPending())) && Live())
-        FProcess->RefreshThreadInfo(false);
-    return FName;
+    const bool unnamed = Own([&] { return FName.isEmpty(); });
+    if (Live() && (unnamed || (FId != 0 && FProcess->ThreadRefreshPending()))) FProcess->RefreshThreadInfo(false);
+    return Own([&] { return FName; });
 }
 
 TThreadState TGDBThread::GetState()
 {
     if (FId != 0 && Live() && FProcess->ThreadRefreshPending()) FProcess->RefreshThreadInfo(false);
-    return FState;
+    return Own([&] { return FState; });
 }
 
 TThreadStopReason TGDBThread::GetStopReason()
 {
-    return FProcess && FProcess->IsSuspended() ? FReason : tsrNotStopped;
+    if (!FProcess || !TGDBProcess::IsRegistered(FProcess) || !FProcess->IsSuspended()) return tsrNotStopped;
+    return Own([&] { return FReason; });
 }
 
 void TGDBThread::SetAsSuspendedThread()
 {
     if (!Live() || !FProcess->HasCurrentThread()) return;
     if (FProcess->CurrentThread() != this) FProcess->SelectThread(this);
-    if (FFrameIndex != 0) {
+    if (FrameIndex() != 0) {
         FProcess->SetSuspendedThreadFrame(0);
-        FFrameIndex = 0;
+        SetFrameIndex(0);
     }
 }
 
 void TGDBThread::SelectFrameForEval(std::int32_t FrameIndex)
 {
-    if (FrameIndex - 1 != FFrameIndex && FrameIndex >= 1) FProcess->SetSuspendedThreadFrame(FrameIndex - 1);
+    if (FrameIndex >= 1 && FrameIndex - 1 != this->FrameIndex()) FProcess->SetSuspendedThreadFrame(FrameIndex - 1);
 }
 
+// The call count and the call stack are asked for off the strand and kept
+// only when no stop or resume came meanwhile.
 std::int32_t TGDBThread::GetCallCount()
 {
-    if (FCallCount == -1 && Live() && FProcess->IsSuspended()) {
+    std::int32_t count = -1;
+    std::uint32_t age = 0;
+    std::tie(count, age) = Own([&] { return std::pair(FCallCount, FStackAge); });
+    if (count == -1 && Live() && FProcess->IsSuspended()) {
         SetAsSuspendedThread();
-        FCallCount = FProcess->GetCallCount();
+        const std::int32_t n = FProcess->GetCallCount();
+        return std::max(Own([&] {
+                            if (FStackAge == age && FCallCount == -1) FCallCount = n;
+                            return n;
+                        }),
+                        0);
     }
-    return std::max(FCallCount, 0);
+    return std::max(count, 0);
 }
 
 void TGDBThread::RefreshCallStack()
 {
-    if (!FCallHeaders.isEmpty() || !Live() || !FProcess->IsSuspended()) return;
+    bool known = false;
+    std::uint32_t age = 0;
+    std::tie(known, age) = Own([&] { return std::pair(!FCallHeaders.isEmpty(), FStackAge); });
+    if (known || !Live() || !FProcess->IsSuspended()) return;
     SetAsSuspendedThread();
-    FCallHeaders = FProcess->GetCallHeaders();
-    FCallCount = std::int32_t(FCallHeaders.size());
+    const TStackFrameArray headers = FProcess->GetCallHeaders();
+    Own([&] {
+        if (FStackAge != age) return;
+        FCallHeaders = headers;
+        FCallCount = std::int32_t(headers.size());
+    });
+}
+
+std::optional<TGDBStackFrame> TGDBThread::CallFrame(std::int32_t FrameIndex)
+{
+    RefreshCallStack();
+    return Own([&]() -> std::optional<TGDBStackFrame> {
+        if (FrameIndex < 1 || FrameIndex > FCallHeaders.size()) return std::nullopt;
+        return FCallHeaders[FrameIndex - 1];
+    });
 }
 
 QString TGDBThread::GetCallHeader(std::int32_t FrameIndex)
 {
-    RefreshCallStack();
-    if (FrameIndex < 1 || FrameIndex > FCallHeaders.size()) return {};
-    return FCallHeaders[FrameIndex - 1].Header;
+    const std::optional<TGDBStackFrame> f = CallFrame(FrameIndex);
+    return f ? f->Header : QString();
 }
 
 TGDBLocation TGDBThread::GetCallLocation(std::int32_t FrameIndex)
 {
-    RefreshCallStack();
-    if (FrameIndex < 1 || FrameIndex > FCallHeaders.size()) return DummyLocation;
-    return FCallHeaders[FrameIndex - 1].Location;
+    const std::optional<TGDBStackFrame> f = CallFrame(FrameIndex);
+    return f ? f->Location : DummyLocation;
 }
 
 TStringArray TGDBThread::FrameParams(std::int32_t FrameIndex)
 {
-    RefreshCallStack();
-    if (FrameIndex < 1 || FrameIndex > FCallHeaders.size()) return {};
-    return FCallHeaders[FrameIndex - 1].Params;
+    const std::optional<TGDBStackFrame> f = CallFrame(FrameIndex);
+    return f ? f->Params : TStringArray();
 }
 
 std::int32_t TGDBThread::GetFileIndex(const QString& Source)
@@ -119,7 +186,7 @@ bool TGDBThread::GetRegisters(TUInt64Array& Registers, std::uint64_t& CurrentAdd
 {
     if (!Live()) return false;
     SetAsSuspendedThread();
-    CurrentAddress = FLocation.Address;
+    CurrentAddress = GetCurrentLocation().Address;
     return FProcess->GetRegisters(Registers);
 }
 
@@ -242,21 +309,22 @@ IPtr<IGDBInspect> TGDBThread::CreateLocalVarsInspector(std::int32_t FrameIndex)
 
 bool TGDBThread::RegisterInspector(const QString& Name, TGDBInspect* Inspector)
 {
-    QMutexLocker l(&FInspectLock);
-    if (FInspectList.contains(Name)) return false;
-    FInspectList.insert(Name, Inspector);
-    return true;
+    return Own([&] {
+        if (FInspectList.contains(Name)) return false;
+        FInspectList.insert(Name, Inspector);
+        return true;
+    });
 }
 
 void TGDBThread::UnregisterInspector(const QString& Name, TGDBInspect* Inspector)
 {
-    QMutexLocker l(&FInspectLock);
-    auto it = FInspectList.find(Name);
-    if (it != FInspectList.end() && it.value() == Inspector) FInspectList.erase(it);
+    Own([&] {
+        auto it = FInspectList.find(Name);
+        if (it != FInspectList.end() && it.value() == Inspector) FInspectList.erase(it);
+    });
 }
 
 TGDBInspect* TGDBThread::FindInspector(const QString& Name)
 {
-    QMutexLocker l(&FInspectLock);
-    return FInspectList.value(Name, nullptr);
+    return Own([&] { return FInspectList.value(Name, nullptr); });
 }

@@ -4,13 +4,22 @@
 // for a thread that is gone.  Register, stepping, evaluation and inspector
 // calls make the thread the front end's selected one first and then pass
 // to the session.
+//
+// What the thread holds of itself is part of the session's state: it is
+// worked on through the session's strand (shared, so also after the session
+// has gone), from whichever thread asks; requests to the front end go out
+// off the strand, and what they answer is written back through it.
 #pragma once
 
 #include "nativedebugengine/Export.h"
 #include "nativedebugengine/GDBIntf.h"
 
+#include "GDBSessionStrand.h"
+
 #include <QHash>
-#include <QMutex>
+
+#include <memory>
+#include <optional>
 
 class TGDBProcess;
 class TGDBInspect;
@@ -26,15 +35,16 @@ public:
     TGDBThread(TGDBProcess* Process, std::int32_t Id, const QString& State, const QString& Name);
     ~TGDBThread() override;
 
-    // Session side (main thread).
-    void SetLocation(const TGDBLocation& Location) { FLocation = Location; }
-    void SetReason(TThreadStopReason Reason) { FReason = Reason; }
-    void SetStateText(const QString& State) { FState = ThreadStateFromText(State); }
-    void SetNameText(const QString& Name) { FName = Name; }
-    bool HasName() const { return !FName.isEmpty(); }
+    // Session side (any thread; through the strand).
+    void SetLocation(const TGDBLocation& Location);
+    void SetReason(TThreadStopReason Reason);
+    void SetStateText(const QString& State);
+    void SetNameText(const QString& Name);
+    // A stop or resume: the call stack, frame, reason and location go.
     void ResetCallStack();
-    std::int32_t FrameIndex() const { return FFrameIndex; }
-    void SetFrameIndex(std::int32_t Index) { FFrameIndex = Index; }
+    std::int32_t FrameIndex();
+    void SetFrameIndex(std::int32_t Index);
+    // Marks of the thread-list refresh (on the strand only).
     bool Active() const { return FActive; }
     void SetActive(bool Value) { FActive = Value; }
     TGDBProcess* Process() const { return FProcess; }
@@ -54,7 +64,7 @@ public:
     QString GetName() override;
     TThreadState GetState() override;
     TThreadStopReason GetStopReason() override;
-    TGDBLocation GetCurrentLocation() override { return FLocation; }
+    TGDBLocation GetCurrentLocation() override;
     TGDBCPU GetCPUType() override { return FCPUType; }
     std::int32_t GetCallCount() override;
     QString GetCallHeader(std::int32_t FrameIndex) override;
@@ -84,20 +94,32 @@ public:
 private:
     // Whether the session still lives (a thread object may outlive it).
     bool Live() const;
+    // Runs Fn on the session's strand and answers its value.
+    template <class F>
+    auto Own(F&& Fn) -> std::invoke_result_t<F&>
+    {
+        return FStrand->Run(Fn, [] { StrandWorkDropped("Debuggee thread"); });
+    }
     // Fetches the call stack once per stop.
     void RefreshCallStack();
+    // One frame of the call stack (1-based; none outside it).
+    std::optional<TGDBStackFrame> CallFrame(std::int32_t FrameIndex);
 
     TGDBProcess* FProcess;
-    TGDBCPU FCPUType;
-    std::int32_t FId;
+    const std::shared_ptr<TSessionStrand> FStrand;
+    const TGDBCPU FCPUType;
+    const std::int32_t FId;
+    // On the strand from here on.
     QString FName;
     std::int32_t FCallCount = -1;
     TStackFrameArray FCallHeaders;
+    // Counts the resets of the call stack: an answer asked for before a
+    // reset is not kept after it.
+    std::uint32_t FStackAge = 0;
     TThreadState FState;
     bool FActive = true;
     std::int32_t FFrameIndex = 0;
     TGDBLocation FLocation;
     TThreadStopReason FReason = tsrUnknown;
-    QMutex FInspectLock;
     QHash<QString, TGDBInspect*> FInspectList;
 };

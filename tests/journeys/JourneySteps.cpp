@@ -31,6 +31,19 @@ IPtr<IOTAProject> newPascalConsoleProject()
     return project;
 }
 
+IPtr<IOTAProject> newPascalConsoleProjectFor(const QString& platform)
+{
+    const IPtr<IOTAProject> project = newPascalConsoleProject();
+    const auto platforms = Supports<IOTAProjectPlatforms>(project);
+    if (!platforms) {
+        if (project) ADD_FAILURE() << "the project has no platforms";
+        return {};
+    }
+    platforms->SetSupported(platform, true);
+    project->SetCurrentPlatform(platform);
+    return project;
+}
+
 OTAProfile addConnectionProfile(JourneyHost& host, const QString& name, const QString& platformDisplayName, int port)
 {
     kx::DialogAnswer wizard;

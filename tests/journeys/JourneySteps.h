@@ -16,6 +16,10 @@ class JourneyHost;
 // File > New > Console Application of the Pascal projects: the gallery's
 // creator makes the project (in the start-up folder) and activates it.
 IPtr<IOTAProject> newPascalConsoleProject();
+// The same project made to target the platform, which becomes its current
+// one (the project manager's Target Platforms > Add Platform, then
+// activating it).
+IPtr<IOTAProject> newPascalConsoleProjectFor(const QString& platform);
 
 // Tools > Options > Deployment > Connection Profile Manager > Add...: the
 // profile wizard names the profile, picks the platform by its display name

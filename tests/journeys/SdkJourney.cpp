@@ -117,12 +117,9 @@ TEST(Journey, LinuxSDKFromTheAgentForTheProjectsPlatform)
                   .toUtf8());
 
     // A Pascal console project for Linux 64 and a profile for the agent.
-    const IPtr<IOTAProject> project = newPascalConsoleProject();
+    const IPtr<IOTAProject> project = newPascalConsoleProjectFor(QStringLiteral("Linux64"));
     ASSERT_TRUE(project);
     const auto platforms = Supports<IOTAProjectPlatforms>(project);
-    ASSERT_TRUE(platforms);
-    platforms->SetSupported(QStringLiteral("Linux64"), true);
-    project->SetCurrentPlatform(QStringLiteral("Linux64"));
     const OTAProfile profile = addConnectionProfile(host, QStringLiteral("buildhost"), QStringLiteral("Linux 64-bit"), agent.port());
     ASSERT_TRUE(profile);
 

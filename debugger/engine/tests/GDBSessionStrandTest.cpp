@@ -4,6 +4,8 @@
 // has begun is waited for; work calling back in runs at once.
 #include "GDBSessionStrand.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -164,6 +166,32 @@ TEST(SessionStrand, AnErrorOfTheWorkReachesItsCallerAndTheStrandGoesOn)
     }
     EXPECT_TRUE(s.Call([&] { ++n; }, 1s));
     EXPECT_EQ(n, 2);
+}
+
+TEST(SessionStrand, RunAnswersTheWorksValueOrADefaultOneWhenTheDeadlinePassesFirst)
+{
+    TSessionStrand s;
+    EXPECT_EQ(s.Deadline(), 60s);
+    int dropped = 0;
+    EXPECT_EQ(s.Run([] { return 7; }, [&] { ++dropped; }), 7);
+    s.SetDeadline(50);
+    EXPECT_EQ(s.Deadline(), 50ms);
+    bool ran = false;
+    {
+        THolder holder(s);
+        EXPECT_EQ(s.Run(
+                      [&] {
+                          ran = true;
+                          return 7;
+                      },
+                      [&] { ++dropped; }),
+                  0);
+        s.Run([&] { ran = true; }, [&] { ++dropped; });
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(dropped, 2);
+    EXPECT_EQ(s.Run([] { return QStringLiteral("free again"); }, [&] { ++dropped; }), QStringLiteral("free again"));
+    EXPECT_EQ(dropped, 2);
 }
 
 } // namespace sessionstrand

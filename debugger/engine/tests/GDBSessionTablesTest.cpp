@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 namespace sessiontables {
 
 // Hears nothing worth keeping: these sessions never start.
@@ -150,6 +153,65 @@ TEST(SessionTables, ThreadStateTextsAndAnUnstartedSession)
     // Deleting -1 and changing breakpoints of a dead session send nothing.
     p->DeleteBreakpoint(-1);
     p->EnableBreakpoint(3);
+}
+
+// What a thread object and the disassembly cursor hold is the session's
+// state: worked on through the session's strand (a change whose turn does
+// not come in time is dropped), and still answered once the session has
+// gone.
+TEST(SessionTables, ThreadObjectsAndTheCursorAreWorkedOnThroughTheSessionsStrand)
+{
+    IPtr<TGDBProcess> p = Unstarted(KernelCaps::Linux);
+    auto* thread = new TGDBThread(p.get(), 7, QStringLiteral("stopped"), QStringLiteral("worker"));
+    IPtr<IGDBThread> t(thread);
+    IPtr<IGDBDisassemble> cursor = p->GetDisassembler();
+    ASSERT_TRUE(cursor);
+    const TGDBLocation at{12, QStringLiteral("/src/app/main.c"), 0x401000};
+    thread->SetLocation(at);
+    thread->SetFrameIndex(2);
+    EXPECT_EQ(t->GetCurrentLocation(), at);
+    EXPECT_EQ(thread->FrameIndex(), 2);
+
+    // Held by another thread past the deadline: the change never lands.
+    p->SetSyncRequestTimeout(50);
+    std::promise<void> held, release;
+    std::thread holder([&] {
+        p->Strand()->Call(
+            [&] {
+                held.set_value();
+                release.get_future().wait();
+            },
+            std::chrono::seconds(60));
+    });
+    held.get_future().wait();
+    thread->SetFrameIndex(5);
+    thread->SetNameText(QStringLiteral("renamed"));
+    release.set_value();
+    holder.join();
+    EXPECT_EQ(thread->FrameIndex(), 2);
+    p->SetSyncRequestTimeout(60000);
+
+    thread->ResetCallStack();
+    EXPECT_EQ(thread->FrameIndex(), 0);
+    EXPECT_EQ(t->GetCurrentLocation(), DummyLocation);
+    thread->SetLocation(at);
+
+    // The session goes; what the thread and the cursor hold stays readable.
+    p = nullptr;
+    EXPECT_EQ(t->GetId(), 7);
+    EXPECT_EQ(t->GetCurrentLocation(), at);
+    EXPECT_EQ(t->GetName(), QStringLiteral("worker"));
+    EXPECT_EQ(t->GetState(), tsStop);
+    EXPECT_EQ(t->GetStopReason(), tsrNotStopped);
+    EXPECT_EQ(t->GetCallCount(), 0);
+    EXPECT_EQ(t->GetCallLocation(1), DummyLocation);
+    EXPECT_FALSE(cursor->IsValid());
+    std::uint64_t address = 0;
+    cursor->ToAddress(0x401000, address);
+    EXPECT_EQ(address, 0x401000u);
+    EXPECT_FALSE(cursor->IsValid());
+    cursor->ToNext(address);
+    EXPECT_EQ(address, 0x401002u); // an instruction of two bytes where none could be read
 }
 
 } // namespace sessiontables

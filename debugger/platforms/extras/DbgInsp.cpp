@@ -4,7 +4,9 @@
 #include "debuggerextras/DbgInsp.h"
 
 #include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/Dbkdebugopts.h"
 #include "hostdebugkernel/Dbkhelper.h"
+#include "hostdesign/EditWindows.h"
 #include "loom/Dialogs.h"
 
 #include <QApplication>
@@ -145,6 +147,7 @@ TDebugInspector::TDebugInspector(QWidget* Parent) : QWidget(Parent, Qt::Window)
     });
     inspectorList().append(this);
     subscribe();
+    applyStayOnTop(FGlobalDbkDebuggerOptions.InspectorStayOnTop);
 }
 
 TDebugInspector::~TDebugInspector()
@@ -206,6 +209,7 @@ void TDebugInspector::subscribe()
     FSubscriptions.emplace_back(4, m.VisualizerListChanged.Add([this] {
         QMetaObject::invokeMethod(this, [this] { HandleUpdate(); }, Qt::QueuedConnection);
     }));
+    FSubscriptions.emplace_back(5, m.DebugOptionsChanged.Add([this] { OptionsChanged(); }));
 }
 
 void TDebugInspector::unsubscribe()
@@ -218,6 +222,7 @@ void TDebugInspector::unsubscribe()
         case 2: m.ThreadDestroyed.Remove(cookie); break;
         case 3: m.ProcessDestroyed.Remove(cookie); break;
         case 4: m.VisualizerListChanged.Remove(cookie); break;
+        case 5: m.DebugOptionsChanged.Remove(cookie); break;
         }
     }
     FSubscriptions.clear();
@@ -483,6 +488,7 @@ QString TDebugInspector::CopyText() const
 
 void TDebugInspector::Activate()
 {
+    if (TTabDockHost* host = TabDockHostOf(this)) host->setCurrentWidget(this);
     showNormal();
     raise();
     activateWindow();
@@ -507,6 +513,44 @@ void TDebugInspector::SetPosition(QPoint Point, bool RelativeToEditPos)
     at.setX(std::max(at.x(), 0));
     at.setY(std::max(at.y(), 0));
     move(at);
+    // A new window docks with the top inspector when that one is docked: into
+    // its tabbed host, or onto it; beside a floating one it floats.
+    TDebugInspector* top = GetTopInspector();
+    if (top && top != this && IsDocked(top)) DockOnto(this, top);
+}
+
+void TDebugInspector::applyStayOnTop(bool OnTop)
+{
+    FStayOnTop = OnTop;
+    // A docked window only records the option.
+    if (!isWindow() || bool(windowFlags() & Qt::WindowStaysOnTopHint) == OnTop) return;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, OnTop); // hides the window
+    if (shown) show();
+}
+
+void TDebugInspector::OptionsChanged()
+{
+    applyStayOnTop(FGlobalDbkDebuggerOptions.InspectorStayOnTop);
+    QMetaObject::invokeMethod(this, [this] { rebuildAfterOptions(); }, Qt::QueuedConnection);
+}
+
+bool TDebugInspector::requeueWhileBusy(void (TDebugInspector::*Again)())
+{
+    Debug::TThread* t = FThread.Get();
+    if (!t || !t->Process() || !t->Process()->EvaluatorBusy()) return false;
+    TDebugKernel::ProcessEvents();
+    QTimer::singleShot(100, this, [this, Again] { (this->*Again)(); });
+    return true;
+}
+
+void TDebugInspector::rebuildAfterOptions()
+{
+    if (!FThread.Get() || requeueWhileBusy(&TDebugInspector::rebuildAfterOptions)) return;
+    if (FLocked || !GetDbkInspector() || IsBlankOrBad()) return;
+    FListChanged = {true, true, true};
+    FListBuilt = {false, false, false};
+    rebuildActive();
 }
 
 void TDebugInspector::closeEvent(QCloseEvent* Event)
@@ -518,6 +562,7 @@ void TDebugInspector::closeEvent(QCloseEvent* Event)
         return;
     }
     FClosing = true;
+    Undock(this);
     unsubscribe();
     DeleteDBKInspect();
     QWidget::closeEvent(Event);
@@ -544,13 +589,7 @@ bool TDebugInspector::event(QEvent* Event)
 
 void TDebugInspector::HandleUpdate()
 {
-    Debug::TThread* t = FThread.Get();
-    if (!t) return;
-    if (t->Process()->EvaluatorBusy()) {
-        TDebugKernel::ProcessEvents();
-        QTimer::singleShot(100, this, [this] { HandleUpdate(); });
-        return;
-    }
+    if (!FThread.Get() || requeueWhileBusy(&TDebugInspector::HandleUpdate)) return;
     if (FLocked) return;
     IDbkInspect* k = GetDbkInspector();
     if (!k) return;

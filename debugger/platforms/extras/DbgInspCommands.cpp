@@ -5,6 +5,7 @@
 #include "DebuggerExtrasLog.h"
 #include "hostdebugkernel/Dbkhelper.h"
 #include "hostdebugkernel/DebugMgr.h"
+#include "hostdebugkernel/ExternalViewers.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
 
@@ -112,12 +113,26 @@ QMenu* TDebugInspector::LocalPopupMenu()
 {
     if (!FMenu) FMenu = new QMenu(this);
     FMenu->clear();
+    // The submenus of the last popup go with their actions.
+    qDeleteAll(FMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
     for (const TMenuEntry& e : kMenu) {
         if (!e.Caption) {
             FMenu->addSeparator();
             continue;
         }
         const TCommandState s = CommandState(e.Command);
+        if (e.Command == cmVisualizers) {
+            // Filled with the viewers of the row's type as it opens.
+            QMenu* sub = FMenu->addMenu(QString::fromLatin1(e.Caption));
+            sub->setObjectName(QStringLiteral("VisualizersMenu"));
+            sub->menuAction()->setVisible(s.Visible);
+            sub->setEnabled(s.Enabled);
+            connect(sub, &QMenu::aboutToShow, this, [this, sub] {
+                if (CommandState(cmVisualizers).Enabled) PopulateVisualizers(sub);
+                else sub->clear();
+            });
+            continue;
+        }
         if (e.Command == cmSortBy) {
             QMenu* sub = FMenu->addMenu(QString::fromLatin1(e.Caption));
             sub->menuAction()->setVisible(s.Visible);
@@ -160,19 +175,55 @@ void TDebugInspector::RunCommand(TCommand Command, std::int32_t Option)
     case cmDescend: InspectMember(false); break;
     case cmWatch: DebugMgr().AddWatch(row->Editor.FFullName); break;
     case cmEvaluate: DebugMgr().EvaluateModify(row->Editor.FFullName); break;
-    case cmVisualizers:
-        // The visualizer menus need an expression inspector: wrap the window's own.
-        if (!FExpressionInspector && FDbkInspect) {
-            FExpressionInspector = IPtr<IOTAExpressionInspector>(
-                new TDebuggerExpressionInspector(FDbkInspect.get(), FThread.Get(), true, false, true));
-            FDbkInspect = nullptr;
-        }
-        break;
+    case cmVisualizers: visualizerGlyph(); break;
     case cmNewExpression: newExpressionCommand(); break;
     case cmTypeCast: typeCastCommand(); break;
     case cmBind: bindCommand(); break;
     default: break;
     }
+}
+
+int TDebugInspector::PopulateVisualizers(QMenu* Menu, QPoint* At)
+{
+    Menu->clear();
+    TInspectProperty* row = selectedRow();
+    if (!row) return 0;
+    // The viewers need an expression inspector: wrap the window's own.
+    if (!FExpressionInspector && FDbkInspect) {
+        FExpressionInspector = IPtr<IOTAExpressionInspector>(
+            new TDebuggerExpressionInspector(FDbkInspect.get(), FThread.Get(), true, false, true));
+        FDbkInspect = nullptr;
+    }
+    TVisualizerData data;
+    data.Expression = row->Editor.FFullName;
+    data.Value = row->Editor.GetValue();
+    data.TypeName = row->Editor.FType;
+    data.Index = FActivePropList->ItemIndex();
+    data.Parent = FExpressionInspector;
+    const int below = (FActivePropList->ItemIndex() - FActivePropList->TopRow() + 1) * FActivePropList->RowHeight();
+    const QPoint at = FActivePropList->viewport()->mapToGlobal(QPoint(FActivePropList->NameColumnWidth(), below));
+    if (At) *At = at;
+    return PopulateMenuWithExternalViewers(Menu, data, at);
+}
+
+QMenu* TDebugInspector::VisualizerPopupMenu()
+{
+    if (!FVisualizerPopup) {
+        FVisualizerPopup = new QMenu(this);
+        FVisualizerPopup->setObjectName(QStringLiteral("VisualizerPopupMenu"));
+    }
+    return FVisualizerPopup;
+}
+
+// A click on a row's visualizer glyph: a single viewer opens at once,
+// several are offered below the row.
+void TDebugInspector::visualizerGlyph()
+{
+    QMenu* popup = VisualizerPopupMenu();
+    QPoint at;
+    const int count = PopulateVisualizers(popup, &at);
+    if (count == 1) popup->actions().constFirst()->trigger();
+    else if (count > 1) popup->popup(at);
 }
 
 void TDebugInspector::displayOption(TCommand Command, std::int32_t Option)

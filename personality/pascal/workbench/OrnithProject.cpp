@@ -117,11 +117,9 @@ void TOrnithClueqWin32Project::SaveFileInfo()
 void TOrnithClueqWin32Project::AddStyleModule(const QStringList& Names)
 {
     TBaseOrnithProject& project = *Project();
+    const IPtr<IOTAPackageList> packages = Supports<IOTAPackageList>(static_cast<IOTAProject*>(&project));
     for (const QString& name : Names) {
-        bool held = false;
-        for (const auto& e : project.ContainerList())
-            if (ExtractModuleName(e->FileName).compare(name, Qt::CaseInsensitive) == 0) held = true;
-        if (held) continue;
+        if (packages && packages->HasModule(name, true)) continue;
         const QString file = QualifyPath(project.GetFileName(), name + QStringLiteral(".pas"));
         project.AddToContainerList(IPtr<TFileEntry>(new TFileEntry(file, QStringLiteral("PQCReference"))));
         project.AddFile(file);

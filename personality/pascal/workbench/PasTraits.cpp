@@ -2,10 +2,13 @@
 // of "Ornith.Personality".
 #include "ornithworkbench/PasReg.h"
 
+#include "hostcore/EnvOptions.h"
 #include "hostcore/Folders.h"
+#include "hostdesign/EnvOptionsAddIns.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/ToolsAPI.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalCreators.h"
 #include "ornithhostcore/PascalHostHooks.h"
@@ -120,7 +123,17 @@ QString TPascalPersonalityTraits::GetIconModule(const QString& Ext)
 
 // ---- projects -------------------------------------------------------------------
 
-bool TPascalPersonalityTraits::ProjectSupportsDeployment(const IPtr<IInterface>&) { return true; }
+// Deployment needs the SDK the project chose for its platform to serve it
+// (purpose 12 of the platform services).
+bool TPascalPersonalityTraits::ProjectSupportsDeployment(const IPtr<IInterface>& Project)
+{
+    const auto services = Supports<IOTAPlatformServices>(KestrixIDEServices());
+    if (!services) return true;
+    const auto custom = Supports<ICustomProject>(Project);
+    const QString platform = custom ? custom->GetCurrentPlatform() : QString();
+    const QString sdk = services->GetProjectPlatformSDK(platform, Project);
+    return sdk.isEmpty() || services->PlatformSDKServes(platform, sdk, 12);
+}
 
 void TPascalPersonalityTraits::SetDebugInformation(const IPtr<IInterface>& Project, const QVariant& Value)
 {
@@ -202,10 +215,22 @@ QString TPascalPersonalityTraits::GetDisplayName() { return ProductDisplayName; 
 
 void* TPascalPersonalityTraits::GetLibraryOptionsChangedEvent() { return &EvLibraryOptionsChanged(); }
 
-// The platform pages here carry no option fields of their own: every index
-// reads empty and writes nothing.
-QString TPascalPersonalityTraits::GetOption(int, const QString&) { return {}; }
-void TPascalPersonalityTraits::SetOption(int, const QString&, const QString&) {}
+QString TPascalPersonalityTraits::GetOption(int Index, const QString& Platform)
+{
+    TDidUzaEnvOptions* page = PlatformManager().GetEnvOptions(Platform, sOrnithPersonality);
+    return page ? page->FieldText(Index) : QString();
+}
+
+// Fields 0 to 9 can be set; the last field is read-only here, and the page
+// and the environment options are saved whatever the index.
+void TPascalPersonalityTraits::SetOption(int Index, const QString& Platform, const QString& Value)
+{
+    TDidUzaEnvOptions* page = PlatformManager().GetEnvOptions(Platform, sOrnithPersonality);
+    if (!page) return;
+    if (Index >= 0 && Index < TDidUzaEnvOptions::kOptionFieldCount - 1) page->SetFieldText(Index, Value);
+    page->SaveOptions();
+    SaveEnvironmentOptions();
+}
 
 bool TPascalPersonalityTraits::GetEnabled() { return kx::activeModuleHasForm() && kx::activeModuleHasForm()(); }
 

@@ -2,6 +2,8 @@
 // event log and posted messages.
 #include "hostdebugkernel/DebugMgr.h"
 
+#include "hostdebugkernel/Dbkdebugopts.h"
+
 #include <QCoreApplication>
 #include <QSaveFile>
 #include <QStringEncoder>
@@ -16,10 +18,12 @@ TDebuggerMgr::TDebuggerMgr()
         if (log_.size() != before) LogListChanged.Send();
         DebugOptionsChanged.Send();
     });
+    kernelOptionsCookie_ = FGlobalDbkDebuggerOptions.OnChanged.Add([this] { DebugOptionsChanged.Send(); });
 }
 
 TDebuggerMgr::~TDebuggerMgr()
 {
+    FGlobalDbkDebuggerOptions.OnChanged.Remove(kernelOptionsCookie_);
     for (auto& p : processes_) p->ReleaseCallback();
     processes_.clear();
     gone_.clear();

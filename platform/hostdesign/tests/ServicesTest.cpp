@@ -152,6 +152,8 @@ TEST_F(ServicesTest, HiddenHostServiceCanBeAnsweredByAnExtension)
         bool IsPlatformKnown(const QString& n) override { return n == QLatin1String("Fake"); }
         QString GetPlatformDisplayName(const QString&) override { return {}; }
         bool PlatformHasDevices(const QString&, bool) override { return false; }
+        QString GetProjectPlatformSDK(const QString&, const IPtr<IInterface>&) override { return {}; }
+        bool PlatformSDKServes(const QString&, const QString&, int) override { return false; }
     };
     const int i = AddOTAExtension(IPtr<IInterface>(static_cast<IOTAPlatformServices*>(new TFakePlatforms)));
     // The host's own service comes first (it knows its own platform)...

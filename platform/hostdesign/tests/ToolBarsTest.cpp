@@ -100,3 +100,18 @@ TEST(ToolBarsTest, EditorActionListPlacesActionsAndRunsEditorCommands)
     EXPECT_EQ(told, QStringList{QStringLiteral("InspectAtCursor")});
     kx::resetEditWindows();
 }
+
+TEST(EditWindowEvents, SwitchingViewsTellsEveryHandlerTheWindowEvenWhenOneRaises)
+{
+    TEditWindow* w = kx::newEditWindow();
+    QList<TEditWindow*> told;
+    kx::RegistrationList handlers;
+    handlers << kx::addHandler(efEditorSwitchViewsEvent(), [](TEditWindow*) { throw Exception("no designer"); })
+             << kx::addHandler(efEditorSwitchViewsEvent(), [&](TEditWindow* window) { told << window; });
+    SwitchEditorViews(w);
+    EXPECT_EQ(told, QList<TEditWindow*>{w});
+    handlers.reset();
+    SwitchEditorViews(w);
+    EXPECT_EQ(told.size(), 1);
+    kx::resetEditWindows();
+}

@@ -49,10 +49,40 @@ TBaseOrnithProject::~TBaseOrnithProject()
 HResult TBaseOrnithProject::QueryInterface(const TGUID& iid, void** obj)
 {
     if (TConfigurableProject::QueryInterface(iid, obj) == S_OK) return S_OK;
+    if (iid == IOTAPackageList::IID) {
+        *obj = static_cast<IOTAPackageList*>(this);
+        _AddRef();
+        return S_OK;
+    }
     if (iid == IProjectListUpdater::IID || iid == IProjectStyle::IID)
         if (const IPtr<IInterface> twin = GetModuleIntf()) return twin->QueryInterface(iid, obj);
     *obj = nullptr;
     return E_NOINTERFACE;
+}
+
+bool TBaseOrnithProject::HasModule(const QString& Name, bool Flag)
+{
+    for (const auto& e : entries_)
+        if ((Flag || e->Kind() != 11) && ExtractModuleName(e->FileName).compare(Name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString TBaseOrnithProject::GetPackageText()
+{
+    QStringList names;
+    for (const auto& e : entries_)
+        if (e->Kind() == 11) names << ExtractModuleName(e->FileName);
+    return names.join(QLatin1Char(';'));
+}
+
+void TBaseOrnithProject::InstallPackages()
+{
+    if (!IsPackage()) return;
+    TDesignPackageInfo info;
+    info.name = ExtractModuleName(GetFileName());
+    info.symbolFileName = QualifyPath(GetFileName(), info.name + QStringLiteral(".ocp"));
+    info.requiredPackages = GetPackageText().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    kx::registerDesignPackage(info);
 }
 
 void TBaseOrnithProject::Initialize(const TProjectDocument* Document)

@@ -4,6 +4,7 @@
 // (checked by xmllint and compiled by fpc where they are plain Pascal), and
 // damaged or hostile project files.
 #include "ornithworkbench/OrnithProject.h"
+#include "ornithworkbench/PasReg.h"
 
 #include "hostdesign/MSBuildEval.h"
 #include "hostdesign/Personalities.h"
@@ -11,6 +12,7 @@
 #include "kxtest/QtPrinters.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalCreators.h"
+#include "ornithhostcore/PascalHostHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +304,61 @@ TEST_F(OrnithProjectTest, PackageProjectKeepsRequiredPackagesAsWrittenAndContain
     EXPECT_TRUE(wellFormed(file, &lint)) << lint.toStdString();
     auto again = OpenOrnithProject(file);
     EXPECT_EQ(entries(again, dir.path()), entries(p, dir.path()));
+}
+
+// The package list of a Pascal project: its modules, the packages it
+// requires, and the install-packages path of the personality through it.
+TEST_F(OrnithProjectTest, PackageListAnswersModulesAndInstallsThePackage)
+{
+    kx::clearDesignPackages();
+    const QString file = path(QStringLiteral("Pkg2.oproj"));
+    writeText(path(QStringLiteral("src/PkgUnit.pas")), "unit PkgUnit;\ninterface\nimplementation\nend.\n");
+    TPackageInfo info{file, QStringLiteral("Pkg2"), {QStringLiteral("rtl"), QStringLiteral("loom")}, {QStringLiteral("src/PkgUnit.pas")}};
+    writeText(path(QStringLiteral("Pkg2.opk")), TPascalPackageSourceCreator(info).NewProjectSource(QStringLiteral("Pkg2")).toUtf8());
+    base(CreateMSBProject(IPtr<IOTAProjectCreator>(new TPascalPackageCreator(file)), sOrnithPersonality,
+                          QStringLiteral("Package"), false))
+        ->Save();
+    kx::closeAllProjects();
+    const auto p = OpenOrnithProject(file);
+    const auto packages = Supports<IOTAPackageList>(p);
+    ASSERT_TRUE(packages);
+    struct Case {
+        const char* name;
+        bool flag, held;
+    } cases[] = {{"PkgUnit", false, true}, {"pkgunit", true, true}, {"rtl", false, false},
+                 {"RTL", true, true},      {"Other", true, false},  {"", true, false}};
+    for (const auto& c : cases) EXPECT_EQ(packages->HasModule(QLatin1String(c.name), c.flag), c.held) << c.name << c.flag;
+    EXPECT_EQ(packages->GetPackageText(), QStringLiteral("rtl;loom"));
+
+    // The personality's install path: the active Pascal project installs
+    // itself, and the host's dialog stays closed.
+    int dialogs = 0;
+    kx::designPackagesDialog() = [&] { ++dialogs; };
+    kx::openProject(p);
+    IPtr<PasReg::TPascalPersonalityTraits> traits(new PasReg::TPascalPersonalityTraits);
+    traits->InstallPackages();
+    EXPECT_EQ(dialogs, 0);
+    const auto installed = FindDesignPackage(QStringLiteral("pkg2"));
+    ASSERT_TRUE(installed.has_value());
+    EXPECT_EQ(installed->name, QStringLiteral("Pkg2"));
+    EXPECT_EQ(installed->symbolFileName, path(QStringLiteral("Pkg2.ocp")));
+    EXPECT_EQ(installed->requiredPackages, (QStringList{QStringLiteral("rtl"), QStringLiteral("loom")}));
+
+    // A program project has no package of its own; a project of another
+    // personality leaves the choice to the host's dialog.
+    kx::clearDesignPackages();
+    writeText(path(QStringLiteral("Prog.opr")), "program Prog;\nbegin\nend.\n");
+    const auto program = CreateMSBProject(IPtr<IOTAProjectCreator>(new TPascalConsoleCreator(path(QStringLiteral("Prog.oproj")))),
+                                          sOrnithPersonality, QStringLiteral("Console"), false);
+    ASSERT_TRUE(program);
+    kx::openProject(program);
+    traits->InstallPackages();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(FindDesignPackage(QStringLiteral("Prog")).has_value());
+    kx::openProject(kx::newProject(path(QStringLiteral("Other.proj"))));
+    traits->InstallPackages();
+    EXPECT_EQ(dialogs, 1);
+    kx::resetPascalHostHooks();
 }
 
 TEST_F(OrnithProjectTest, BadProjectFilesAreRefusedNamingTheFile)

@@ -3,8 +3,12 @@
 #include "ornithworkbench/PasReg.h"
 
 #include "hostcore/Folders.h"
+#include "hostdesign/EnvOptionsAddIns.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModules.h"
+#include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/PascalCreators.h"
@@ -286,6 +290,109 @@ TEST_F(PasTraitsTest, IconNameAndToggleAndInstall)
     kx::designPackagesDialog() = [&] { ++dialogs; };
     traits->InstallPackages(); // no active Pascal project with a package list
     EXPECT_EQ(dialogs, 1);
+}
+
+// A platform's library page that counts its saves.
+class TCountingLibPage : public TDidUzaEnvOptions {
+public:
+    using TDidUzaEnvOptions::TDidUzaEnvOptions;
+    QString PlatformName() override { return QStringLiteral("Linux64"); }
+    void SaveOptions() override
+    {
+        ++saves;
+        TDidUzaEnvOptions::SaveOptions();
+    }
+    int saves = 0;
+};
+
+TEST_F(PasTraitsTest, CompilerEnvOptionsReadAndSetThePlatformsLibraryPage)
+{
+    EXPECT_EQ(traits->GetLibraryOptionsChangedEvent(), static_cast<void*>(&EvLibraryOptionsChanged()));
+    // Without the platform's page nothing is read or written.
+    EXPECT_EQ(traits->GetOption(0, QStringLiteral("Linux64")), QString());
+    traits->SetOption(0, QStringLiteral("Linux64"), QStringLiteral("lost"));
+    TCountingLibPage page;
+    PlatformManager().RegisterEnvOptions(QStringLiteral("Linux64"), sOrnithPersonality, [&]() -> TDidUzaEnvOptions* { return &page; });
+    PlatformManager().RegisterEnvOptions(QStringLiteral("OSX64"), QStringLiteral("Other.Personality"),
+                                         [&]() -> TDidUzaEnvOptions* { return &page; });
+    page.SetFieldText(10, QStringLiteral("fixed"));
+    struct Case {
+        int index;
+        const char* value;
+        const char* read; // what the field reads afterwards
+    } cases[] = {{0, "/opt/lib", "/opt/lib"}, {9, "nine", "nine"}, {10, "changed", "fixed"}, {-1, "x", ""}, {11, "x", ""}};
+    int saves = 0;
+    for (const auto& c : cases) {
+        traits->SetOption(c.index, QStringLiteral("Linux64"), QLatin1String(c.value));
+        EXPECT_EQ(page.saves, ++saves) << c.index; // the page is saved whatever the index
+        EXPECT_EQ(traits->GetOption(c.index, QStringLiteral("Linux64")), QLatin1String(c.read)) << c.index;
+    }
+    // Only this personality's page of the named platform answers.
+    EXPECT_EQ(traits->GetOption(0, QStringLiteral("OSX64")), QString());
+    EXPECT_EQ(traits->GetOption(0, QStringLiteral("Win64")), QString());
+    // What was saved is what the page reads back.
+    TCountingLibPage reread;
+    reread.LoadOptions();
+    EXPECT_EQ(reread.FieldText(0), QStringLiteral("/opt/lib"));
+    EXPECT_EQ(reread.FieldText(9), QStringLiteral("nine"));
+    PlatformManager().UnregisterEnvOptions(QStringLiteral("Linux64"), sOrnithPersonality);
+    PlatformManager().UnregisterEnvOptions(QStringLiteral("OSX64"), QStringLiteral("Other.Personality"));
+}
+
+// The platform services as a test sees them asked.
+class TRecordingPlatforms : public TInterfacedObject, public IOTAPlatformServices {
+public:
+    KX_INTERFACES(IOTAPlatformServices)
+    QStringList AllPlatforms() override { return {}; }
+    IPtr<IOTAPlatform> GetPlatform(const QString&) override { return {}; }
+    bool IsPlatformKnown(const QString&) override { return false; }
+    QString GetPlatformDisplayName(const QString&) override { return {}; }
+    bool PlatformHasDevices(const QString&, bool) override { return false; }
+    QString GetProjectPlatformSDK(const QString& Name, const IPtr<IInterface>& Project) override
+    {
+        asked << QStringLiteral("sdk %1 %2").arg(Name, Project ? QStringLiteral("project") : QStringLiteral("none"));
+        return sdk;
+    }
+    bool PlatformSDKServes(const QString& Name, const QString& SDKName, int Purpose) override
+    {
+        asked << QStringLiteral("serves %1 %2 %3").arg(Name, SDKName).arg(Purpose);
+        return serves;
+    }
+    QString sdk;
+    bool serves = false;
+    QStringList asked;
+};
+
+TEST_F(PasTraitsTest, DeploymentFollowsWhetherTheProjectsSDKServesIt)
+{
+    EXPECT_TRUE(traits->SupportsDeployment());
+    EXPECT_TRUE(traits->SupportsDeploymentView());
+    const IPtr<IOTAProject> project = kx::newProject(dir.filePath(QStringLiteral("App.oproj")), QStringLiteral("Linux64"));
+    // The host's own services: no SDK chosen, or one its SDK services
+    // cannot judge, deploys.
+    EXPECT_TRUE(traits->ProjectSupportsDeployment(IPtr<IInterface>(project)));
+    Supports<IOTAProjectPlatforms>(project)->SetSDK(QStringLiteral("Linux64"), QStringLiteral("Gone SDK"));
+    EXPECT_TRUE(traits->ProjectSupportsDeployment(IPtr<IInterface>(project)));
+
+    IPtr<TRecordingPlatforms> platforms(new TRecordingPlatforms);
+    const int i = AddOTAExtension(IPtr<IInterface>(static_cast<IOTAPlatformServices*>(platforms.get())));
+    kx::setHostServiceHidden(IOTAPlatformServices::IID, true);
+    struct Case {
+        const char* sdk;
+        bool serves, deploys;
+        QStringList asked;
+    } cases[] = {{"", false, true, {"sdk Linux64 project"}},
+                 {"Linux SDK", true, true, {"sdk Linux64 project", "serves Linux64 Linux SDK 12"}},
+                 {"Linux SDK", false, false, {"sdk Linux64 project", "serves Linux64 Linux SDK 12"}}};
+    for (const auto& c : cases) {
+        platforms->sdk = QLatin1String(c.sdk);
+        platforms->serves = c.serves;
+        platforms->asked.clear();
+        EXPECT_EQ(traits->ProjectSupportsDeployment(IPtr<IInterface>(project)), c.deploys) << c.sdk << c.serves;
+        EXPECT_EQ(platforms->asked, c.asked);
+    }
+    kx::setHostServiceHidden(IOTAPlatformServices::IID, false);
+    RemoveOTAExtension(i);
 }
 
 TEST_F(PasTraitsTest, CreatePackageMakesAPackageProject)

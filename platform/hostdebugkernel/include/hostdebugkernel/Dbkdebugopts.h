@@ -3,6 +3,7 @@
 // exceptions to ignore, and the global option object the debuggers read.
 #pragma once
 
+#include "hostcore/Events.h"
 #include "hostdebugkernel/Dbk.h"
 
 #include <QList>
@@ -56,6 +57,12 @@ public:
     std::int32_t InspectorRangeLimit = 100;
     // Inspector windows stay on top of the IDE.
     bool InspectorStayOnTop = false;
+
+    // The host's options dialog calls Changed once it has applied its pages
+    // to these options; OnChanged tells whoever follows them (the debugger
+    // manager passes it on as its DebugOptionsChanged).
+    void Changed() { OnChanged.Send(); }
+    TMulticastEvent<> OnChanged;
 
     // Adds a debugger's default list when the options do not hold one of
     // that name yet (a list the user has edited is kept); the title and the

@@ -109,7 +109,8 @@ public:
     // the global options for a null process.
     TDebugMgrOptions& FindProcessOptions(TProcess* Process);
     bool HasProcessOptions(TProcess* Process) const;
-    // Sent when the global or a process's options change.
+    // Sent when the global or a process's options change, and when the
+    // debug kernel's options (GlobalDbkDebuggerOptions) are changed.
     TMulticastEvent<> DebugOptionsChanged;
     // The event sent when a process enters that state (SetProcessState).
     TMulticastEvent<TProcess*>& GetProcessEvent(std::int32_t State);
@@ -260,6 +261,7 @@ private:
     std::uint64_t logDropped_ = 0;
     std::uint64_t logGeneration_ = 0;
     TDebugMgrOptions options_;
+    int kernelOptionsCookie_ = 0;
     std::map<std::int32_t, std::unique_ptr<TMulticastEvent<TProcess*>>> processEvents_;
     std::map<std::uint64_t, std::unique_ptr<TDebugMgrOptions>> processOptions_;
     struct TViewer {

@@ -4,7 +4,9 @@
 
 #include "loom/Menus.h"
 
+#include <QLayout>
 #include <QMap>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -241,6 +243,14 @@ RegistrationHandle addEditServicesNotifier(const IPtr<INTAEditServicesNotifier>&
 
 QList<TEditWindow*> EditWindowList() { return ews().windows; }
 
+kx::TGuardedEvent<TEditWindow*>& efEditorSwitchViewsEvent()
+{
+    static kx::TGuardedEvent<TEditWindow*> event(QStringLiteral("editor switch views"));
+    return event;
+}
+
+void SwitchEditorViews(TEditWindow* Window) { efEditorSwitchViewsEvent().Send(Window); }
+
 bool IsInBatchOpenClose() { return ews().batch; }
 
 IPtr<TEditView> TopEditView()
@@ -344,3 +354,90 @@ void resetEditWindows()
 }
 
 } // namespace kx
+
+// ---- docking ---------------------------------------------------------------------------
+
+namespace {
+
+// The client areas of dock forms carry this property: windows inside one
+// are docked.
+const char kDockSite[] = "kxDockSite";
+
+void removeFromLayout(QWidget* Window)
+{
+    if (QWidget* parent = Window->parentWidget())
+        if (QLayout* layout = parent->layout()) layout->removeWidget(Window);
+}
+
+} // namespace
+
+TTabDockHost::TTabDockHost(QWidget* Parent) : QTabWidget(Parent) { setObjectName(QStringLiteral("TabDockHost")); }
+
+TTabDockHost* TabDockHostOf(const QWidget* Window)
+{
+    // A page sits in the tab widget's stack.
+    for (QWidget* p = Window ? Window->parentWidget() : nullptr; p; p = p->parentWidget()) {
+        if (auto* host = dynamic_cast<TTabDockHost*>(p)) return host;
+        if (p->property(kDockSite).toBool()) return nullptr;
+    }
+    return nullptr;
+}
+
+bool IsDocked(const QWidget* Window)
+{
+    if (!Window || Window->isWindow()) return false;
+    for (QWidget* p = Window->parentWidget(); p; p = p->parentWidget())
+        if (p->property(kDockSite).toBool()) return true;
+    return false;
+}
+
+void DockInto(QWidget* Window, TDockableForm* Form)
+{
+    if (!Window || !Form) return;
+    Undock(Window);
+    QWidget* site = Form->Widget();
+    site->setProperty(kDockSite, true);
+    if (!site->layout()) {
+        auto* layout = new QVBoxLayout(site);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    site->layout()->addWidget(Window);
+    Window->show();
+    Form->SetVisible(true);
+}
+
+bool DockOnto(QWidget* Window, QWidget* Target)
+{
+    if (!Window || Window == Target || !IsDocked(Target)) return false;
+    Undock(Window);
+    TTabDockHost* host = TabDockHostOf(Target);
+    if (!host) {
+        QWidget* parent = Target->parentWidget();
+        host = new TTabDockHost(parent);
+        if (QLayout* layout = parent->layout()) delete layout->replaceWidget(Target, host);
+        host->addTab(Target, Target->windowTitle());
+        host->show();
+        Target->show();
+    }
+    host->addTab(Window, Window->windowTitle());
+    Window->show();
+    host->setCurrentWidget(Window);
+    return true;
+}
+
+void Undock(QWidget* Window)
+{
+    if (!IsDocked(Window)) return;
+    if (TTabDockHost* host = TabDockHostOf(Window)) {
+        host->removeTab(host->indexOf(Window));
+        if (host->count() == 0) {
+            removeFromLayout(host);
+            host->hide();
+            host->deleteLater();
+        }
+    } else {
+        removeFromLayout(Window);
+    }
+    Window->hide();
+    Window->setParent(nullptr, (Window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+}

@@ -3,6 +3,9 @@
 #include "hostcore/Registrations.h"
 #include "hostdesign/IDEEvents.h"
 #include "hostdesign/PlatformCompilers.h"
+#include "hostdesign/PlatformSDKAPI.h"
+#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ToolsAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "rtl/Exceptions.h"
 
@@ -421,6 +424,25 @@ RegistrationHandle addEnvOptions(const QString& platform, const QString& persona
 {
     const quint64 serial = PlatformManager().registerEntry(false, platform, personality, {}, std::move(holder));
     return RegistrationHandle([serial] { PlatformManager().unregisterEntry(false, serial); });
+}
+
+} // namespace kx
+
+namespace kx {
+
+QString projectPlatformSDK(const QString& platform, const IPtr<IInterface>& project)
+{
+    const auto platforms = Supports<IOTAProjectPlatforms>(project);
+    return platforms ? platforms->GetSDK(platform) : QString();
+}
+
+bool platformSDKServes(const QString& platform, const QString& sdkName, int)
+{
+    // Without SDK services nothing tells an SDK from another.
+    const auto sdks = Supports<IOTAPlatformSDKServices>(KestrixIDEServices());
+    if (!sdks) return true;
+    const OTASDK sdk = sdks->GetPlatformSDK(sdkName);
+    return sdk && sdk->GetPlatformName().compare(platform, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace kx

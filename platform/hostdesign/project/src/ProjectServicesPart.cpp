@@ -28,6 +28,14 @@ public:
             return true;
         return IncludeSimulator && name == QLatin1String("iOSSimulator");
     }
+    QString GetProjectPlatformSDK(const QString& name, const IPtr<IInterface>& Project) override
+    {
+        return kx::projectPlatformSDK(name, Project);
+    }
+    bool PlatformSDKServes(const QString& name, const QString& SDKName, int Purpose) override
+    {
+        return kx::platformSDKServes(name, SDKName, Purpose);
+    }
 };
 
 IPtr<IOTAPlatformServices> platformServices()

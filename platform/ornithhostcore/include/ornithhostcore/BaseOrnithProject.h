@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ornithhostcore/Export.h"
+#include "ornithhostcore/PascalHostHooks.h"
 
 #include "hostdesign/MSProjectFile.h"
 #include "hostdesign/ProjectModel.h"
@@ -84,13 +85,29 @@ public:
     using TOrnithClueqProject::TOrnithClueqProject;
 };
 
-class ORNITHHOSTCORE_EXPORT TBaseOrnithProject : public TConfigurableProject {
+// A Pascal project also answers its package list (IOTAPackageList): its
+// modules, the packages it requires and its own installation as a design
+// package of the host.
+class ORNITHHOSTCORE_EXPORT TBaseOrnithProject : public TConfigurableProject, public IOTAPackageList {
 public:
     // A project for the project file; ProjectType "Application", "Console",
     // "Library" or "Package".
     TBaseOrnithProject(const QString& FileName, const QString& ProjectType);
     ~TBaseOrnithProject() override;
     HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return TConfigurableProject::_AddRef(); }
+    std::int32_t _Release() override { return TConfigurableProject::_Release(); }
+
+    // IOTAPackageList.  A module is a file entry of that module name
+    // (without regard to case); Flag true counts the required packages too.
+    bool HasModule(const QString& Name, bool Flag) override;
+    // A package project installs itself: the host's design packages then
+    // hold it under its name, with its symbol file (".ocp") beside the
+    // project file and the packages it requires.  Other projects have no
+    // package of their own: nothing happens.
+    void InstallPackages() override;
+    // The packages the project requires, ";"-separated.
+    QString GetPackageText() override;
 
     // Runs AfterConstruction and InstallModuleHandlers; with a document,
     // the project is opened from it (the main source must be set first).

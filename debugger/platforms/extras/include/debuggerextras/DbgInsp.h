@@ -140,6 +140,18 @@ public:
     QMenu* LocalPopupMenu();
     // Handling of the update messages after the debuggee stopped again.
     void HandleUpdate();
+    // The external viewers of the selected row's type in Menu (emptied
+    // first), each opening its viewer on the row; answers how many.  A
+    // window holding only a kernel inspector wraps it into an expression
+    // inspector first.  At gets the screen point the viewers are offered
+    // at: the name column's edge just below the row.
+    int PopulateVisualizers(QMenu* Menu, QPoint* At = nullptr);
+    // The popup of a click on a row's visualizer glyph.
+    QMenu* VisualizerPopupMenu();
+    // The debugger options changed: the stay-on-top option applies, then
+    // the active list is rebuilt once the evaluator is free.
+    void OptionsChanged();
+    bool StayOnTop() const { return FStayOnTop; }
 
     // State the commands and tests read.
     TInspListBox* ActivePropList() const { return FActivePropList; }
@@ -192,6 +204,12 @@ private:
     TInspectProperty* selectedRow() const;
     void subscribe();
     void unsubscribe();
+    // While the inspected process's evaluator is busy: its pending kernel
+    // events are processed and Again is queued to run later (true).
+    bool requeueWhileBusy(void (TDebugInspector::*Again)());
+    void rebuildAfterOptions();
+    void applyStayOnTop(bool OnTop);
+    void visualizerGlyph();
 
     // Controls.
     QLineEdit* FInstanceLabel = nullptr;
@@ -200,6 +218,8 @@ private:
     QStackedWidget* FStack = nullptr;
     QStatusBar* FStatusBar = nullptr;
     QMenu* FMenu = nullptr;
+    QMenu* FVisualizerPopup = nullptr;
+    bool FStayOnTop = false;
     std::array<TInspListBox*, 3> FLists{};
     std::array<bool, 3> FListBuilt{false, false, false};
     std::array<bool, 3> FListChanged{false, false, false};

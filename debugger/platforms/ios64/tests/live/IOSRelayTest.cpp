@@ -4,83 +4,34 @@
 // starts on that prepared command attached to the application (gdb for
 // 32-bit devices, our LLDB front for 64-bit ones); the run to the entry
 // point stops it in its main, and a pause then stops it on the host.
-#include "EngineTestSupport.h"
-
 #include "GDBProcess.h"
+#include "RelayFixture.h"
 
-#include "connectionprofiles/RemoteProfileManager.h"
-#include "hostcore/Settings.h"
-#include "hostdebugkernel/Dbkhelper.h"
-#include "hostdebugkernel/DebugMgr.h"
-#include "hostdesign/ProjectAPI.h"
-#include "hostdesign/ToolsAPI.h"
 #include "ios32debugview/IOSDebugger.h"
 #include "ios64debugview/IOS64Debugger.h"
 #include "linuxdebugview/TargetTables.h"
-#include "remoteagentclient/RACipher.h"
-#include "standinagent/StandInAgentProcess.h"
 
 #include "kxtest/QtPrinters.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <csignal>
 #include <functional>
-#include <memory>
-
-using namespace RemoteProfileManager;
 
 namespace {
 
-const QString kRelayPassword = QStringLiteral("relay-Pa55");
-
-
-
-class IOSRelay : public ::testing::Test {
+class IOSRelay : public RelayFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        runtime_ = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
-        // The device launcher: notes the application's pid beside itself,
-        // passes over its own options and becomes the application.
-        launcher_ = dir_.filePath(QStringLiteral("ioslaunch"));
-        QFile script(launcher_);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "echo $$ > \"$(dirname \"$0\")/app.pid\"\n"
-                     "while [ $# -gt 0 ]; do case \"$1\" in -a) shift 2;; -*) shift;; *) break;; esac; done\n"
-                     "exec \"$@\"\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QJsonObject config{{"password", kRelayPassword},
-                           {"gdb", EnvPath("KX_VENDOR_GDB")},
-                           {"lldb", EnvPath("KX_LLDB_FRONT")},
-                           // A Mac agent: the device profiles connect to one.
-                           {"platform", QStringLiteral("OSX64")},
-                           {"iosLaunchers", QJsonObject{{"", QJsonObject{{"debug", launcher_}, {"run", launcher_ + QStringLiteral(" -r")}}}}}};
-        agent_ = std::make_unique<StandInAgentProcess>(config);
-        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
-        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting,
-                                   60000);
-        manager_ = IPtr<TRemoteProfileManager>(new TRemoteProfileManager(nullptr));
-        extension_ = AddOTAExtension(IPtr<IRemoteProfileManager>(manager_.get()));
-    }
-    void TearDown() override
-    {
-        if (process_ && DebugMgr().Processes().contains(process_)) {
-            if (IPtr<IDbkProc> p = process_->GetDbkProc()) p->terminate(0);
-            PumpUntil([&] { return !DebugMgr().Processes().contains(process_); });
-        }
-        if (process_ && DebugMgr().Processes().contains(process_)) DebuggerKernel()->ntfyProcGone(process_);
-        DebugMgr().ReleaseGoneProcesses();
-        if (app_ > 1) ::kill(pid_t(app_), SIGKILL);
-        kx::closeAllProjects();
-        RemoveOTAExtension(extension_);
-        agent_.reset();
-        PumpFor(100);
-        runtime_.reset();
+        ASSERT_NO_FATAL_FAILURE(RelayFixture::SetUp());
+        // The device launcher passes over its own options first.
+        ASSERT_NO_FATAL_FAILURE(writeLauncher(
+            QStringLiteral("ioslaunch"),
+            "while [ $# -gt 0 ]; do case \"$1\" in -a) shift 2;; -*) shift;; *) break;; esac; done\n"));
+        startAgent({{"gdb", EnvPath("KX_VENDOR_GDB")},
+                    {"lldb", EnvPath("KX_LLDB_FRONT")},
+                    // A Mac agent: the device profiles connect to one.
+                    {"platform", QStringLiteral("OSX64")},
+                    {"iosLaunchers",
+                     QJsonObject{{"", QJsonObject{{"debug", launcher_}, {"run", launcher_ + QStringLiteral(" -r")}}}}}});
     }
 
     // Starts the application on the device of Platform with Debugger (kept
@@ -90,8 +41,7 @@ protected:
     {
         debugger_ = std::move(Debugger);
         TDebugger& debugger = *debugger_;
-        manager_->AddProfile(QStringLiteral("mac"), Platform, QStringLiteral("127.0.0.1"), agent_->port(),
-                             {RACipher::Encrypt(kRelayPassword), true, true}, dir_.path(), {}, false);
+        addProfile(QStringLiteral("mac"), Platform);
         kx::openProject(kx::newProject(dir_.filePath(QStringLiteral("App.oproj")), Platform));
         FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger.GetOsExceptionType(),
                                                        debugger.GetOsExceptionTypeDisplayName(),
@@ -113,11 +63,7 @@ protected:
         EXPECT_EQ(runs[0]["in"].toObject()["Launcher"].toString(),
                   launcher_ + QLatin1Char(' ') + process->GetLLDBOption());
         // The launcher ran the application; the debugger has it.
-        QFile pidFile(dir_.filePath(QStringLiteral("app.pid")));
-        ASSERT_TRUE(PumpUntil([&] { return pidFile.exists() && pidFile.size() > 0; }));
-        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-        app_ = pidFile.readAll().trimmed().toLongLong();
-        ASSERT_GT(app_, 1);
+        ASSERT_NO_FATAL_FAILURE(readAppPid());
         EXPECT_TRUE(PumpUntil([&] { return ProcessTraced(app_); }));
         // The session learnt the application's pid from the front end, not
         // the agent's id of the prepared command.
@@ -151,15 +97,7 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return !ProcessAlive(app_); }));
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<TScopedEnv> runtime_;
     std::unique_ptr<TDebugger> debugger_;
-    QString launcher_;
-    std::unique_ptr<StandInAgentProcess> agent_;
-    IPtr<TRemoteProfileManager> manager_;
-    int extension_ = -1;
-    TProcess* process_ = nullptr;
-    qint64 app_ = 0;
 };
 
 TEST_F(IOSRelay, A32BitDeviceAttachesGdbToTheLaunchedApplication)

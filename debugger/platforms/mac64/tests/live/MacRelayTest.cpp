@@ -5,41 +5,22 @@
 // launcher runs the application, the session attaches to it under the pid
 // Run answered).  Without a launcher the local front end runs the program.
 // Each stops on the host, is paused and ends.
-#include "EngineTestSupport.h"
+#include "RelayFixture.h"
 #include "ToolTruths.h"
 
 #include "GDBProcess.h"
 
-#include "connectionprofiles/RemoteProfileManager.h"
-#include "hostcore/Settings.h"
-#include "hostdebugkernel/Dbkhelper.h"
-#include "hostdebugkernel/DebugMgr.h"
 #include "hostdesign/DeviceServices.h"
-#include "hostdesign/ProjectAPI.h"
-#include "hostdesign/ToolsAPI.h"
 #include "linuxdebugview/TargetTables.h"
 #include "mac64debugview/MacOSX64Debugger.h"
-#include "remoteagentclient/RACipher.h"
-#include "standinagent/StandInAgentProcess.h"
 
 #include "kxtest/QtPrinters.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
-
-#include <csignal>
-#include <memory>
-
-using namespace RemoteProfileManager;
 
 namespace {
-
-const QString kRelayPassword = QStringLiteral("relay-Pa55");
-
-
 
 qint64 ParentOf(qint64 Pid)
 {
@@ -90,56 +71,27 @@ public:
     QString GetAndroidPackageName() override { return QString(); }
 };
 
-class MacRelay : public ::testing::Test {
+class MacRelay : public RelayFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        runtime_ = std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
-        // The agent's console program, and its simulator launcher, which
-        // notes the application's pid beside itself and becomes it.
+        ASSERT_NO_FATAL_FAILURE(RelayFixture::SetUp());
+        // The agent's console program, and its simulator launcher.
         WriteScript(dir_.filePath(QStringLiteral("outriderconsole")), "#!/bin/sh\nexec \"$@\"\n");
-        launcher_ = dir_.filePath(QStringLiteral("simlaunch"));
-        WriteScript(launcher_, "#!/bin/sh\n"
-                               "echo $$ > \"$(dirname \"$0\")/app.pid\"\n"
-                               "exec \"$@\"\n");
-        QJsonObject config{{"password", kRelayPassword},
-                           {"lldb", EnvPath("KX_LLDB_FRONT")},
-                           {"platform", QStringLiteral("OSX64")},
-                           {"environment", QJsonObject{{"Outrider", dir_.path()}}},
-                           {"iosLaunchers", QJsonObject{{"sim-iPhone", QJsonObject{{"run", launcher_}}}}}};
-        agent_ = std::make_unique<StandInAgentProcess>(config);
-        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::ConnectTimeoutSetting, 60000);
-        AppIniFile()->WriteInteger(RAClientBase::AgentSettingsSection, RAClientBase::CommunicationTimeoutSetting,
-                                   60000);
-        manager_ = IPtr<TRemoteProfileManager>(new TRemoteProfileManager(nullptr));
-        extension_ = AddOTAExtension(IPtr<IRemoteProfileManager>(manager_.get()));
+        ASSERT_NO_FATAL_FAILURE(writeLauncher(QStringLiteral("simlaunch")));
+        startAgent({{"lldb", EnvPath("KX_LLDB_FRONT")},
+                    {"platform", QStringLiteral("OSX64")},
+                    {"environment", QJsonObject{{"Outrider", dir_.path()}}},
+                    {"iosLaunchers", QJsonObject{{"sim-iPhone", QJsonObject{{"run", launcher_}}}}}});
         FGlobalDbkDebuggerOptions.AddDefaultExceptions(debugger_.GetOsExceptionType(),
                                                        debugger_.GetOsExceptionTypeDisplayName(),
                                                        PosixExceptionList(false, false), false);
-    }
-    void TearDown() override
-    {
-        if (process_ && DebugMgr().Processes().contains(process_)) {
-            if (IPtr<IDbkProc> p = process_->GetDbkProc()) p->terminate(0);
-            PumpUntil([&] { return !DebugMgr().Processes().contains(process_); });
-        }
-        if (process_ && DebugMgr().Processes().contains(process_)) DebuggerKernel()->ntfyProcGone(process_);
-        DebugMgr().ReleaseGoneProcesses();
-        if (app_ > 1) ::kill(pid_t(app_), SIGKILL);
-        kx::closeAllProjects();
-        if (simulators_ >= 0) RemoveOTAExtension(simulators_);
-        RemoveOTAExtension(extension_);
-        agent_.reset();
-        PumpFor(100);
-        runtime_.reset();
     }
 
     // A project of Platform with the profile "mac", and a process of it.
     TMacOSX64Process* newProcess(const QString& Platform)
     {
-        manager_->AddProfile(QStringLiteral("mac"), QStringLiteral("OSX64"), QStringLiteral("127.0.0.1"),
-                             agent_->port(), {RACipher::Encrypt(kRelayPassword), true, true}, dir_.path(), {}, false);
+        addProfile(QStringLiteral("mac"), QStringLiteral("OSX64"));
         const IPtr<IOTAProject> project = kx::newProject(dir_.filePath(QStringLiteral("App.oproj")), Platform);
         IPtr<TDeviceInfo> info(new TDeviceInfo);
         Supports<IOTADocumentModule>(project)->AddModuleHandler(
@@ -184,16 +136,7 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return !ProcessAlive(app_); }));
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<TScopedEnv> runtime_;
-    QString launcher_;
-    std::unique_ptr<StandInAgentProcess> agent_;
-    IPtr<TRemoteProfileManager> manager_;
-    int extension_ = -1;
-    int simulators_ = -1;
     TMacOSX64Debugger debugger_;
-    TProcess* process_ = nullptr;
-    qint64 app_ = 0;
 };
 
 TEST_F(MacRelay, ALauncherRunsTheConsoleAndTheLLDBFrontRunsTheProgram)
@@ -242,7 +185,7 @@ TEST_F(MacRelay, WithoutALauncherTheLocalFrontEndRunsTheProgram)
 TEST_F(MacRelay, TheSimulatorLauncherRunsTheAppAndTheSessionAttachesToIt)
 {
     IPtr<TSimulatorDevices> simulators(new TSimulatorDevices);
-    simulators_ = AddOTAExtension(IPtr<IOTASimulatorDeviceServices>(simulators.get()));
+    addExtension(IPtr<IOTASimulatorDeviceServices>(simulators.get()));
     TMacOSX64Process* process = newProcess(QStringLiteral("iOSSimulator64"));
     ASSERT_NE(process, nullptr);
     ASSERT_TRUE(process->CreateProcess(0, Debuggee(QStringLiteral("exitcode")), QString(), QStringLiteral("wait"), {},
@@ -258,11 +201,7 @@ TEST_F(MacRelay, TheSimulatorLauncherRunsTheAppAndTheSessionAttachesToIt)
     EXPECT_EQ(runs[0]["in"].toObject()["Launcher"].toString(), launcher_);
     EXPECT_EQ(runs[0]["in"].toObject()["UserName"].toString(), QStringLiteral("com.example.relay"));
     // The launcher ran the application; the session attached to it.
-    QFile pidFile(dir_.filePath(QStringLiteral("app.pid")));
-    ASSERT_TRUE(PumpUntil([&] { return pidFile.exists() && pidFile.size() > 0; }));
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    app_ = pidFile.readAll().trimmed().toLongLong();
-    ASSERT_GT(app_, 1);
+    ASSERT_NO_FATAL_FAILURE(readAppPid());
     EXPECT_EQ(process->GDBProcess()->GetPid(), app_);
     EXPECT_TRUE(PumpUntil([&] { return ProcessTraced(app_); }));
     runPauseAndEnd(process, false);

@@ -14,6 +14,7 @@
 
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/GraphModel.h"
+#include "hostcore/HostEvents.h"
 #include "loom/Actions.h"
 #include "loom/Component.h"
 
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTabWidget>
 
 #include <functional>
 #include <memory>
@@ -142,6 +144,41 @@ HOSTDESIGN_EXPORT bool IsInBatchOpenClose();
 HOSTDESIGN_EXPORT IPtr<TEditView> TopEditView();
 // Brings a dock form's window to the front (the host's FocusWindow).
 HOSTDESIGN_EXPORT void FocusWindow(TDockableForm* Form);
+
+// The editor's switch-views event: an edit window switched between the
+// code and a designer view (its argument is the window).  Handlers that
+// raise are reported and the others still run.
+//
+//     gRegistrations << kx::addHandler(efEditorSwitchViewsEvent(), [](TEditWindow* w) { SwitchViews(w); });
+HOSTDESIGN_EXPORT kx::TGuardedEvent<TEditWindow*>& efEditorSwitchViewsEvent();
+// The host's switch of the window's views: sends the event.
+HOSTDESIGN_EXPORT void SwitchEditorViews(TEditWindow* Window);
+
+// ---- docking ---------------------------------------------------------------------------
+// The host's docking of dockable windows.  A window docks into a dock form
+// (it then fills the form's client area) or onto a window that is docked
+// already: both then share a tabbed dock host, one page each, in the place
+// of the window docked onto; a window docked onto a page of a tabbed host
+// becomes one more page of that host.  A window that is not docked floats,
+// a top-level window of its own.
+class HOSTDESIGN_EXPORT TTabDockHost : public QTabWidget {
+public:
+    explicit TTabDockHost(QWidget* Parent = nullptr);
+};
+
+// Docks the window into the dock form and shows the form.
+HOSTDESIGN_EXPORT void DockInto(QWidget* Window, TDockableForm* Form);
+// Docks the window onto Target (into Target's tabbed host, or a new one in
+// Target's place) and makes it the host's current page.  False, and nothing
+// changes, when Target is not docked or is the window itself.
+HOSTDESIGN_EXPORT bool DockOnto(QWidget* Window, QWidget* Target);
+// Takes a docked window out of its place: it floats again, hidden, with
+// the window flags it had (besides being a window).  A tabbed host left
+// without pages goes.  Nothing for a window that is not docked.
+HOSTDESIGN_EXPORT void Undock(QWidget* Window);
+HOSTDESIGN_EXPORT bool IsDocked(const QWidget* Window);
+// The tabbed host the window is a page of; null when none.
+HOSTDESIGN_EXPORT TTabDockHost* TabDockHostOf(const QWidget* Window);
 
 // The editor command that inspects the expression at the caret.
 HOSTDESIGN_EXPORT extern const QString sInspectAtCursor;

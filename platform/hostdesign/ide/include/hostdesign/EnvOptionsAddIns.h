@@ -16,15 +16,31 @@ inline const QString sProvisioningOptionsSheetClass = QStringLiteral("TProvision
 // An options data module of the environment options.  Virtual slots after
 // the add-in's, in this order.  CustomizeDialog gets the sheet list of the
 // environment options dialog.
+//
+// The module holds the edit texts of the library page's option fields
+// (kOptionFieldCount of them, by index).  SaveOptions keeps them in the
+// host's settings under "Library\<PlatformName()>" (idents "Field0" ...);
+// LoadOptions reads them back (a field never saved reads empty).
 class HOSTDESIGN_EXPORT TDidUzaEnvOptions : public TAddInOptions {
 public:
+    static constexpr int kOptionFieldCount = 11;
+
     explicit TDidUzaEnvOptions(TComponent* owner = nullptr);
     ~TDidUzaEnvOptions() override;
-    virtual void LoadOptions() {}
-    virtual void SaveOptions() {}
+    virtual void LoadOptions();
+    virtual void SaveOptions();
     virtual void SendModified() {}
     // The platform id the page is for.
     virtual QString PlatformName() { return {}; }
+
+    // The edit text of a field; empty for an index out of range.
+    QString FieldText(int index) const;
+    // Sets a field's edit text; an index out of range changes nothing.
+    void SetFieldText(int index, const QString& text);
+
+private:
+    QString settingsSection();
+    QStringList fields_ = QStringList(kOptionFieldCount);
 };
 
 // Whether the host's property-sheet registry holds the class.

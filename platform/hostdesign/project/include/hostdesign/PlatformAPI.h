@@ -272,9 +272,21 @@ struct IOTAPlatformServices : IInterface {
     // chosen device ("Android", "iOSDevice32", "iOSDevice64"), and for
     // "iOSSimulator" as well when IncludeSimulator is true.
     virtual bool PlatformHasDevices(const QString& name, bool IncludeSimulator) = 0;
+    // The SDK a project uses on the platform (IOTAProjectPlatforms::GetSDK);
+    // empty when it names none or is no such project.
+    virtual QString GetProjectPlatformSDK(const QString& name, const IPtr<IInterface>& Project) = 0;
+    // Whether the platform's SDK of that name serves a purpose (the number
+    // is the host's; 12 is deploying): here every SDK the SDK services know
+    // for the platform serves every purpose, and an SDK they do not know
+    // (removed since the project chose it) serves none; without SDK
+    // services every name serves.
+    virtual bool PlatformSDKServes(const QString& name, const QString& SDKName, int Purpose) = 0;
 };
 
 namespace kx {
+// What IOTAPlatformServices answers for a project's SDK.
+HOSTDESIGN_EXPORT QString projectPlatformSDK(const QString& platform, const IPtr<IInterface>& project);
+HOSTDESIGN_EXPORT bool platformSDKServes(const QString& platform, const QString& sdkName, int purpose);
 // The nine platform names in the host's order.
 HOSTDESIGN_EXPORT QStringList standardPlatformNames();
 // A new object of a standard platform with the host's answers; null for

@@ -1,0 +1,491 @@
+// The editor bases of the design-time framework: the property interfaces
+// the Object Inspector reads (IProperty and its later versions), property
+// editors over published properties, component editors with their verbs,
+// selection editors and property filters, the designer's selection lists
+// and IDesigner with a plain root designer over loom components.
+//
+//     IPtr<TRootDesigner> designer(new TRootDesigner(form));
+//     IPtr<IDesignerSelections> sel(new TDesignerSelections);
+//     sel->Add(form->FindComponent("Dial1"));
+//     GetComponentProperties(sel, designer, [](const IPtr<IProperty>& p) {
+//         if (p->GetName() == "Caption") p->SetValue("Volume");   // the dial's caption, form modified
+//     });
+//
+// The editors registered for a property type, owner class and name
+// (DesignRegistry.h) are used where they fit; otherwise the editor of the
+// property's kind (TIntegerProperty, TStringProperty, ...).
+#pragma once
+
+#include "hostdesign/DesignRegistry.h"
+
+#include "loom/Classes.h"
+#include "loom/Component.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Export.h"
+#include "rtl/Interfaces.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+// ---- attributes and kinds -----------------------------------------------------------------------------------
+
+// The members of TPropertyAttributes, by their ordinals.
+enum TPropertyAttribute {
+    paValueList = 0,
+    paSubProperties = 1,
+    paDialog = 2,
+    paMultiSelect = 3,
+    paAutoUpdate = 4,
+    paSortList = 5,
+    paReadOnly = 6,
+    paRevertable = 7,
+    paFullWidthName = 8,
+    paVolatileSubProperties = 9,
+    // 10 is not used.
+    paNotNestable = 11,
+    paDisplayReadOnly = 12,
+    paCustomDropDown = 13,
+    paValueEditable = 14,
+};
+
+// A set of attributes: bit n stands for the member of ordinal n.
+class TPropertyAttributes {
+public:
+    constexpr TPropertyAttributes() = default;
+    constexpr TPropertyAttributes(std::initializer_list<TPropertyAttribute> members)
+    {
+        for (TPropertyAttribute a : members) bits_ |= 1u << a;
+    }
+    constexpr bool contains(TPropertyAttribute a) const { return bits_ & (1u << a); }
+    constexpr TPropertyAttributes& operator<<(TPropertyAttribute a) { bits_ |= 1u << a; return *this; }
+    constexpr TPropertyAttributes& remove(TPropertyAttribute a) { bits_ &= ~(1u << a); return *this; }
+    constexpr quint32 bits() const { return bits_; }
+    constexpr bool empty() const { return bits_ == 0; }
+    friend constexpr bool operator==(TPropertyAttributes a, TPropertyAttributes b) { return a.bits_ == b.bits_; }
+
+private:
+    quint32 bits_ = 0;
+};
+
+// The kinds of type information, by their ordinals.
+enum TTypeKind { tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass };
+
+// The type name a published property is bound by: its own type name, else
+// that of its kind ("Integer", "Double", "string", "Boolean", ...).
+HOSTDESIGN_EXPORT QString PropertyTypeName(const TPropInfo& info);
+// A published property's value as the inspector shows it: identifiers of
+// integers, names of enumerations and booleans, sets "[a,b]", sub-objects
+// "(TFont)".
+HOSTDESIGN_EXPORT QString PropertyValueText(TPersistent& instance, const TPropInfo& info);
+
+// ---- the property interfaces ------------------------------------------------------------------------------
+
+struct IProperty;
+using TGetPropProc = std::function<void(const IPtr<IProperty>&)>;
+using TGetStrProc = std::function<void(const QString&)>;
+
+struct IProperty : IInterface {
+    KX_INTERFACE(IProperty, IInterface, "{7ED7BF29-E349-11D3-AB4A-00C04FB17A72}");
+    virtual void Activate() = 0;
+    virtual bool AllEqual() = 0;
+    virtual bool AutoFill() = 0;
+    virtual void Edit() = 0;
+    virtual bool HasInstance(TPersistent* instance) = 0;
+    virtual TPropertyAttributes GetAttributes() = 0;
+    virtual int GetEditLimit() = 0;
+    virtual bool GetEditValue(QString& value) = 0;
+    virtual QString GetName() = 0;
+    virtual void GetProperties(const TGetPropProc& proc) = 0;
+    // Null when the row stands for no published property.
+    virtual const TPropInfo* GetPropInfo() = 0;
+    // The property's type name; empty when it has none.
+    virtual QString GetPropType() = 0;
+    virtual QString GetValue() = 0;
+    virtual void GetValues(const TGetStrProc& proc) = 0;
+    virtual void Revert() = 0;
+    // Raises (the editor's error) when the text does not fit the property;
+    // the value then stays.
+    virtual void SetValue(const QString& value) = 0;
+    virtual bool ValueAvailable() = 0;
+};
+
+struct IProperty70 : IProperty {
+    KX_INTERFACE(IProperty70, IProperty, "{57B15C3A-5C81-4F1E-9E6B-3A4F6C0D2B70}");
+    // The value is the property's default.
+    virtual bool GetIsDefault() = 0;
+};
+
+struct IProperty80 : IProperty70 {
+    KX_INTERFACE(IProperty80, IProperty70, "{A02577DB-D5E5-4374-A8AB-4B2F83177878}");
+    using IProperty::Edit;
+    // Edit from the inspector: the row that asks, and whether a double-click did.
+    virtual void Edit(const IPtr<IProperty>& host, bool dblClick) = 0;
+};
+
+struct IProperty160 : IProperty80 {
+    KX_INTERFACE(IProperty160, IProperty80, "{265F5E34-8999-4B9B-AC30-A2AED60885DF}");
+    // The row's path from the selected object ("Font.Size").
+    virtual void SetPropertyPath(const QString& path) = 0;
+};
+
+struct IPropertyDescription : IInterface {
+    KX_INTERFACE(IPropertyDescription, IInterface, "{2C5F7A91-0B6E-4E7A-9C41-7D3B8E1F2A10}");
+    virtual QString GetDescription() = 0;
+};
+
+struct IWideProperty : IInterface {
+    KX_INTERFACE(IWideProperty, IInterface, "{4A7E2C10-8D3B-4F5A-B1C6-9E0D2F3A4B51}");
+    virtual QString GetWideValue() = 0;
+    virtual void SetWideValue(const QString& value) = 0;
+};
+
+struct IWideProperty10 : IWideProperty {
+    KX_INTERFACE(IWideProperty10, IWideProperty, "{6B8F3D21-9E4C-4A6B-C2D7-0F1E3A4B5C62}");
+    virtual bool GetWideEditValue(QString& value) = 0;
+};
+
+struct IPropertyKind : IInterface {
+    KX_INTERFACE(IPropertyKind, IInterface, "{DC38E982-F69D-40BB-B99D-F14EE83CD448}");
+    virtual TTypeKind GetKind() = 0;
+};
+
+// ---- selections and the designer --------------------------------------------------------------------------
+
+struct IDesignerSelections : IInterface {
+    KX_INTERFACE(IDesignerSelections, IInterface, "{7ED7BF30-E349-11D3-AB4A-00C04FB17A72}");
+    virtual int Add(TPersistent* item) = 0;
+    virtual bool Equals(const IPtr<IDesignerSelections>& list) = 0;
+    virtual TPersistent* Get(int index) = 0;
+    virtual int GetCount() = 0;
+};
+
+// A selection list: the objects in the order added (an object once).
+class HOSTDESIGN_EXPORT TDesignerSelections : public TInterfacedObject, public IDesignerSelections {
+public:
+    KX_INTERFACES(IDesignerSelections)
+    TDesignerSelections() = default;
+    // A copy of another list.
+    explicit TDesignerSelections(const IPtr<IDesignerSelections>& other);
+    int Add(TPersistent* item) override;
+    bool Equals(const IPtr<IDesignerSelections>& list) override;
+    TPersistent* Get(int index) override;
+    int GetCount() override { return int(items_.size()); }
+
+private:
+    std::vector<TPersistent*> items_;
+};
+
+struct IDesigner : IInterface {
+    KX_INTERFACE(IDesigner, IInterface, "{3A3F7C58-1D2E-4B7A-8F60-5C9E1D2B3A41}");
+    // Brings the designer to the front.
+    virtual void Activate() = 0;
+    // The root was changed (the host marks its module modified).
+    virtual void Modified() = 0;
+    virtual bool IsModified() = 0;
+    // A component name unused in the root: the class name without its
+    // leading "T" and the first free number ("Dial1").
+    virtual QString UniqueName(const QString& baseName) = 0;
+    virtual TComponent* GetRoot() = 0;
+    // A component of the root by name; null when none.
+    virtual TComponent* GetComponent(const QString& name) = 0;
+    // Creates a component of the class owned by the root, with a unique
+    // name; raises for a class that makes no component.
+    virtual TComponent* CreateComponent(TPersistentClass cls) = 0;
+    virtual void GetSelections(const IPtr<IDesignerSelections>& list) = 0;
+    virtual void SetSelections(const IPtr<IDesignerSelections>& list) = 0;
+    virtual void SelectComponent(TPersistent* instance) = 0;
+    virtual void ClearSelection() = 0;
+    // The settings key below which editors keep their state.
+    virtual QString GetBaseRegKey() = 0;
+};
+
+// The plain root designer over a loom root component, for packages that
+// design no roots of their own.
+class HOSTDESIGN_EXPORT TRootDesigner : public TInterfacedObject, public IDesigner {
+public:
+    KX_INTERFACES(IDesigner)
+    explicit TRootDesigner(TComponent* root);
+    void Activate() override { ++activations_; }
+    void Modified() override;
+    bool IsModified() override { return modified_; }
+    QString UniqueName(const QString& baseName) override;
+    TComponent* GetRoot() override { return root_; }
+    TComponent* GetComponent(const QString& name) override;
+    TComponent* CreateComponent(TPersistentClass cls) override;
+    void GetSelections(const IPtr<IDesignerSelections>& list) override;
+    void SetSelections(const IPtr<IDesignerSelections>& list) override;
+    void SelectComponent(TPersistent* instance) override;
+    void ClearSelection() override;
+    QString GetBaseRegKey() override;
+
+    int Activations() const { return activations_; }
+    // Saved: the root is no longer modified.
+    void ResetModified() { modified_ = false; }
+    // Called with the new selection whenever it changes.
+    std::function<void(const IPtr<IDesignerSelections>&)> OnSelectionChanged;
+
+private:
+    void selectionChanged();
+
+    // Selected components that are freed drop out of the selection.
+    struct Selected {
+        TPersistent* raw;
+        QPointer<TComponent> component;
+        bool isComponent;
+    };
+    void select(TPersistent* instance);
+
+    QPointer<TComponent> root_;
+    std::vector<Selected> selection_;
+    bool modified_ = false;
+    int activations_ = 0;
+};
+
+// ---- property editors --------------------------------------------------------------------------------------
+
+class HOSTDESIGN_EXPORT EPropertyError : public Exception {
+public:
+    explicit EPropertyError(QString message) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EPropertyError"); }
+};
+
+// The base of every property editor: made with the designer and how many
+// instances it edits, then told each instance and its property.  A
+// subclass answers IProperty (and the later versions) itself.
+class HOSTDESIGN_EXPORT TBasePropertyEditor : public TInterfacedObject {
+public:
+    TBasePropertyEditor(const IPtr<IDesigner>& designer, int propCount);
+    virtual void Initialize() {}
+    virtual void SetPropEntry(int index, TPersistent* instance, const TPropInfo* info);
+    const IPtr<IDesigner>& Designer() const { return designer_; }
+    int PropCount() const { return propCount_; }
+
+    // Served by the subclass's interface table (KX_INTERFACES).
+    virtual HResult QueryInterface(const TGUID& iid, void** obj) = 0;
+    virtual std::int32_t _AddRef() = 0;
+    virtual std::int32_t _Release() = 0;
+
+private:
+    IPtr<IDesigner> designer_;
+    int propCount_;
+};
+
+// A property editor over published properties of one or more instances.
+// What it does depends on the property's kind; the kind's subclasses below
+// only give the class its name.
+class HOSTDESIGN_EXPORT TPropertyEditor : public TBasePropertyEditor,
+                                          public IProperty160,
+                                          public IPropertyDescription,
+                                          public IWideProperty10,
+                                          public IPropertyKind {
+public:
+    KX_INTERFACES(IProperty160, IPropertyDescription, IWideProperty10, IPropertyKind)
+    TPropertyEditor(const IPtr<IDesigner>& designer, int propCount);
+    static const TPropertyEditorClassInfo Class;
+
+    void SetPropEntry(int index, TPersistent* instance, const TPropInfo* info) override;
+    TPersistent* GetComponent(int index) const;
+
+    void Activate() override {}
+    bool AllEqual() override;
+    bool AutoFill() override { return true; }
+    // A value list without a dialog: the next value.
+    void Edit() override;
+    void Edit(const IPtr<IProperty>& host, bool dblClick) override;
+    bool HasInstance(TPersistent* instance) override;
+    TPropertyAttributes GetAttributes() override;
+    int GetEditLimit() override { return 255; }
+    bool GetEditValue(QString& value) override;
+    QString GetName() override;
+    void GetProperties(const TGetPropProc& proc) override;
+    const TPropInfo* GetPropInfo() override;
+    QString GetPropType() override;
+    // The first instance's value; empty when the instances differ.
+    QString GetValue() override;
+    void GetValues(const TGetStrProc& proc) override;
+    void Revert() override {}
+    // EPropertyError "Invalid property value" when the text does not fit;
+    // then no instance changed.  Otherwise the designer is told.
+    void SetValue(const QString& value) override;
+    bool ValueAvailable() override { return true; }
+    bool GetIsDefault() override;
+    void SetPropertyPath(const QString& path) override { path_ = path; }
+    QString PropertyPath() const { return path_; }
+    QString GetDescription() override { return {}; }
+    QString GetWideValue() override { return GetValue(); }
+    void SetWideValue(const QString& value) override { SetValue(value); }
+    bool GetWideEditValue(QString& value) override { return GetEditValue(value); }
+    TTypeKind GetKind() override;
+
+    // The editor for a property kind without a registered one.
+    static TPropertyEditorClass ClassOfKind(TPropKind kind);
+
+private:
+    // A component instance is watched: once it is freed the row answers
+    // as if it had no instance.
+    struct Entry {
+        TPersistent* raw = nullptr;
+        const TPropInfo* info = nullptr;
+        QPointer<TComponent> component;
+        TPersistent* instance() const { return component.isNull() && raw && isComponent ? nullptr : raw; }
+        bool isComponent = false;
+    };
+    std::vector<Entry> entries_;
+    QString path_;
+};
+
+#define KX_PROPERTY_EDITOR(Name)                                                                        \
+    class HOSTDESIGN_EXPORT Name : public TPropertyEditor {                                             \
+    public:                                                                                             \
+        using TPropertyEditor::TPropertyEditor;                                                         \
+        static const TPropertyEditorClassInfo Class;                                                    \
+    }
+KX_PROPERTY_EDITOR(TIntegerProperty);
+KX_PROPERTY_EDITOR(TFloatProperty);
+KX_PROPERTY_EDITOR(TStringProperty);
+KX_PROPERTY_EDITOR(TEnumProperty);
+KX_PROPERTY_EDITOR(TBoolProperty);
+KX_PROPERTY_EDITOR(TSetProperty);
+KX_PROPERTY_EDITOR(TClassProperty);
+#undef KX_PROPERTY_EDITOR
+
+// Hands proc one row for each published property that every selected
+// instance has (of the same kind), in the first instance's order: the
+// editor registered for the property (DesignRegistry.h) or that of its
+// kind.  With several instances only editors with paMultiSelect take part.
+HOSTDESIGN_EXPORT void GetComponentProperties(const IPtr<IDesignerSelections>& components, const IPtr<IDesigner>& designer,
+                                              const TGetPropProc& proc);
+
+// ---- component editors ---------------------------------------------------------------------------------
+
+// A design-time menu item as component and selection editors prepare it.
+struct IMenuItem : IInterface {
+    KX_INTERFACE(IMenuItem, IInterface, "{0F3C9B52-7A1D-4E8B-A6C3-2D4E5F607182}");
+    virtual QString GetCaption() = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+    virtual bool GetEnabled() = 0;
+    virtual void SetEnabled(bool value) = 0;
+    virtual bool GetVisible() = 0;
+    virtual void SetVisible(bool value) = 0;
+    virtual bool GetChecked() = 0;
+    virtual void SetChecked(bool value) = 0;
+};
+
+struct IComponentEditor : IInterface {
+    KX_INTERFACE(IComponentEditor, IInterface, "{ABBE7252-5495-11D1-9A0D-00C04FB16F14}");
+    // The editor's default action (double-click on the component).
+    virtual void Edit() = 0;
+    virtual void ExecuteVerb(int index) = 0;
+    virtual QString GetVerb(int index) = 0;
+    virtual int GetVerbCount() = 0;
+    virtual void PrepareItem(int index, const IPtr<IMenuItem>& item) = 0;
+    // Copies the component to the clipboard in a form of the editor's own.
+    virtual void Copy() = 0;
+    virtual TComponent* GetComponent() = 0;
+    virtual IPtr<IDesigner> GetDesigner() = 0;
+};
+
+class HOSTDESIGN_EXPORT TBaseComponentEditor : public TInterfacedObject {
+public:
+    TBaseComponentEditor(TComponent* component, const IPtr<IDesigner>& designer);
+    virtual HResult QueryInterface(const TGUID& iid, void** obj) = 0;
+    virtual std::int32_t _AddRef() = 0;
+    virtual std::int32_t _Release() = 0;
+
+protected:
+    QPointer<TComponent> component_;
+    IPtr<IDesigner> designer_;
+};
+
+// No verbs; Edit does nothing.
+class HOSTDESIGN_EXPORT TComponentEditor : public TBaseComponentEditor, public IComponentEditor {
+public:
+    KX_INTERFACES(IComponentEditor)
+    using TBaseComponentEditor::TBaseComponentEditor;
+    static const TComponentEditorClassInfo Class;
+    void Edit() override {}
+    void ExecuteVerb(int) override {}
+    QString GetVerb(int) override { return {}; }
+    int GetVerbCount() override { return 0; }
+    void PrepareItem(int, const IPtr<IMenuItem>&) override {}
+    void Copy() override {}
+    TComponent* GetComponent() override { return component_; }
+    IPtr<IDesigner> GetDesigner() override { return designer_; }
+};
+
+// The host's editor for components without one of their own: Edit goes
+// through the component's properties (EditProperty for each) and edits the
+// best one: "OnCreate" before "OnChange" before "OnClick", else the first
+// whose name starts with "On".
+class HOSTDESIGN_EXPORT TDefaultEditor : public TComponentEditor {
+public:
+    using TComponentEditor::TComponentEditor;
+    static const TComponentEditorClassInfo Class;
+    void Edit() override;
+
+protected:
+    // Called for each property; set `stop` to end the walk.
+    virtual void EditProperty(const IPtr<IProperty>& prop, bool& stop);
+
+private:
+    IPtr<IProperty> best_;
+    int bestRank_ = 0;
+};
+
+// The editor the host uses for the component: the registered one, else TDefaultEditor.
+HOSTDESIGN_EXPORT IPtr<IComponentEditor> GetComponentEditor(TComponent* component, const IPtr<IDesigner>& designer);
+
+// ---- selection editors ---------------------------------------------------------------------------------
+
+struct ISelectionEditor : IInterface {
+    KX_INTERFACE(ISelectionEditor, IInterface, "{B91F7A78-BB2C-45D9-957A-8A45A2D30435}");
+    virtual void ExecuteVerb(int index, const IPtr<IDesignerSelections>& list) = 0;
+    virtual QString GetVerb(int index) = 0;
+    virtual int GetVerbCount() = 0;
+    virtual void PrepareItem(int index, const IPtr<IMenuItem>& item) = 0;
+    // Reports the units the form's source needs for the selection's classes.
+    virtual void RequiresUnits(const TGetStrProc& proc) = 0;
+};
+
+// What the Object Inspector shows for a selection, edited by a selection
+// editor: rows removed or inserted.
+using TPropertyList = std::vector<IPtr<IProperty>>;
+struct ISelectionPropertyFilter : IInterface {
+    KX_INTERFACE(ISelectionPropertyFilter, IInterface, "{0B424EF6-2F2F-41AB-A082-831292FA91A5}");
+    virtual void FilterProperties(const IPtr<IDesignerSelections>& selection, TPropertyList& properties) = 0;
+};
+
+class HOSTDESIGN_EXPORT TBaseSelectionEditor : public TInterfacedObject {
+public:
+    explicit TBaseSelectionEditor(const IPtr<IDesigner>& designer) : designer_(designer) {}
+    const IPtr<IDesigner>& Designer() const { return designer_; }
+    virtual HResult QueryInterface(const TGUID& iid, void** obj) = 0;
+    virtual std::int32_t _AddRef() = 0;
+    virtual std::int32_t _Release() = 0;
+
+private:
+    IPtr<IDesigner> designer_;
+};
+
+// No verbs, no units.
+class HOSTDESIGN_EXPORT TSelectionEditor : public TBaseSelectionEditor, public ISelectionEditor {
+public:
+    KX_INTERFACES(ISelectionEditor)
+    using TBaseSelectionEditor::TBaseSelectionEditor;
+    void ExecuteVerb(int, const IPtr<IDesignerSelections>&) override {}
+    QString GetVerb(int) override { return {}; }
+    int GetVerbCount() override { return 0; }
+    void PrepareItem(int, const IPtr<IMenuItem>&) override {}
+    void RequiresUnits(const TGetStrProc&) override {}
+};
+
+// The selection editors registered for every class of the selection, made
+// for the designer, in registration order (classes without a Create are
+// passed over).
+HOSTDESIGN_EXPORT std::vector<IPtr<ISelectionEditor>> GetSelectionEditors(const IPtr<IDesignerSelections>& selection,
+                                                                          const IPtr<IDesigner>& designer);

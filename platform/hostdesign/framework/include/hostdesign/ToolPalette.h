@@ -1,0 +1,116 @@
+// The tool palette: groups of items by name and identifier, groups inside
+// groups, under one base group; an update bracket, notifiers told of added
+// and removed items, and named states (flags that items consult for their
+// visibility) whose active ones make up the active context.
+//
+//     IPtr<IOTAPaletteServices> palette = kx::PaletteServices();   // also Supports<> of KestrixIDEServices()
+//     palette->BeginUpdate();
+//     IPtr<IOTAPaletteGroup> g = palette->GetBaseGroup()->AddGroup("HTML Elements", "HtmlSnippletsGroup");
+//     g->AddItem(IPtr<IOTABasePaletteItem>(new TBasePaletteItem("Label1", "Label")));   // notifiers: ItemAdded
+//     palette->EndUpdate();                                                               // notifiers: Modified
+//     palette->SetPaletteState("HTMLEditorActive", true);
+//     bool html = palette->GetActiveContext().contains("HTMLEditorActive");
+//
+// An item or notifier a package adds is credited to it ("palette item",
+// "palette notifier") and taken away when the package goes.
+#pragma once
+
+#include "hostdesign/ToolsAPI.h"
+
+#include "rtl/Export.h"
+#include "rtl/Interfaces.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct IOTABasePaletteItem : IInterface {
+    KX_INTERFACE(IOTABasePaletteItem, IInterface, "{9F3D2B71-6A4C-4E08-B5D1-7C2E8A9F0B36}");
+    virtual QString GetIDString() = 0;
+    virtual QString GetName() = 0;
+    virtual void SetName(const QString& value) = 0;
+    virtual QString GetHintText() = 0;
+    virtual bool GetVisible() = 0;
+    virtual void SetVisible(bool value) = 0;
+    virtual bool GetEnabled() = 0;
+    virtual void SetEnabled(bool value) = 0;
+    // The item's action (double-click or Enter in the palette).
+    virtual void Execute() = 0;
+};
+
+struct IOTAPaletteGroup : IOTABasePaletteItem {
+    KX_INTERFACE(IOTAPaletteGroup, IOTABasePaletteItem, "{C4E8A1F2-3B6D-4A97-8E0C-5D1F2B3A4C68}");
+    virtual int GetCount() = 0;
+    virtual IPtr<IOTABasePaletteItem> GetItem(int index) = 0;
+    // A group inside this one; an existing group of that identifier is answered as it is.
+    virtual IPtr<IOTAPaletteGroup> AddGroup(const QString& name, const QString& idString) = 0;
+    // Adds the item at the end and tells the notifiers; answers its index.
+    virtual int AddItem(const IPtr<IOTABasePaletteItem>& item) = 0;
+    // Removes the item (or group) of that identifier from this group and tells
+    // the notifiers; false when there is none.
+    virtual bool RemoveItem(const QString& idString) = 0;
+    // The item of that identifier, in this group or (recurse) a group below.
+    virtual IPtr<IOTABasePaletteItem> FindItem(const QString& idString, bool recurse) = 0;
+    // A group below by name, or by identifier; recursive.
+    virtual IPtr<IOTAPaletteGroup> FindItemGroup(const QString& name) = 0;
+    virtual IPtr<IOTAPaletteGroup> FindItemGroupByIDString(const QString& idString) = 0;
+    virtual void Clear() = 0;
+};
+
+struct IOTAPaletteNotifier : IOTANotifier {
+    KX_INTERFACE(IOTAPaletteNotifier, IOTANotifier, "{E1B7C3D5-8F2A-4B69-A0D4-6C3E9F1B2A57}");
+    virtual void ItemAdded(const IPtr<IOTAPaletteGroup>& group, const IPtr<IOTABasePaletteItem>& item) = 0;
+    virtual void ItemRemoved(const IPtr<IOTAPaletteGroup>& group, const IPtr<IOTABasePaletteItem>& item) = 0;
+};
+
+struct IOTAPaletteServices : IInterface {
+    KX_INTERFACE(IOTAPaletteServices, IInterface, "{6963F71C-0A3F-4598-B6F6-9574CE0E6847}");
+    virtual IPtr<IOTAPaletteGroup> GetBaseGroup() = 0;
+    // Answers the index RemoveNotifier takes; -1 for a null notifier.
+    virtual int AddNotifier(const IPtr<IOTAPaletteNotifier>& notifier) = 0;
+    virtual void RemoveNotifier(int index) = 0;
+    // Changes inside the bracket send one Modified when the outermost
+    // bracket closes; outside it each change sends one.
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    virtual bool IsUpdating() = 0;
+    // Tells the notifiers (AddItem and RemoveItem do so themselves).
+    virtual void ItemAdded(const IPtr<IOTAPaletteGroup>& group, const IPtr<IOTABasePaletteItem>& item) = 0;
+    virtual void ItemRemoved(const IPtr<IOTAPaletteGroup>& group, const IPtr<IOTABasePaletteItem>& item) = 0;
+    // Named states (names compare ignoring case).  Setting one makes it
+    // known; removing forgets it.
+    virtual void SetPaletteState(const QString& name, bool active) = 0;
+    virtual bool GetPaletteState(const QString& name) = 0;
+    virtual void RemovePaletteState(const QString& name) = 0;
+    virtual QStringList GetPaletteStates() = 0;
+    // The active states, in the order they became known.
+    virtual QStringList GetActiveContext() = 0;
+};
+
+// A palette item with fixed texts; Execute does nothing.  Items of their
+// own derive from it.
+class HOSTDESIGN_EXPORT TBasePaletteItem : public TInterfacedObject, public IOTABasePaletteItem {
+public:
+    KX_INTERFACES(IOTABasePaletteItem)
+    TBasePaletteItem(const QString& idString, const QString& name, const QString& hint = QString());
+    QString GetIDString() override { return id_; }
+    QString GetName() override { return name_; }
+    void SetName(const QString& value) override { name_ = value; }
+    QString GetHintText() override { return hint_; }
+    bool GetVisible() override { return visible_; }
+    void SetVisible(bool value) override { visible_ = value; }
+    bool GetEnabled() override { return enabled_; }
+    void SetEnabled(bool value) override { enabled_ = value; }
+    void Execute() override {}
+
+private:
+    QString id_, name_, hint_;
+    bool visible_ = true;
+    bool enabled_ = true;
+};
+
+namespace kx {
+// The host's palette services.
+HOSTDESIGN_EXPORT IPtr<IOTAPaletteServices> PaletteServices();
+} // namespace kx

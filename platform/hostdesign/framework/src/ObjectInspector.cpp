@@ -1,0 +1,268 @@
+// The Object Inspector's services, its rows model and its window.
+#include "hostdesign/ObjectInspector.h"
+
+#include "hostcontrols/InspListBox.h"
+#include "rtl/Exceptions.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+// ---- selections and services ----------------------------------------------------------------------------------
+
+TComponentPropInspSelection::TComponentPropInspSelection(const IPtr<IDesigner>& designer, const IPtr<IDesignerSelections>& objects)
+    : designer_(designer), objects_(objects)
+{
+    GetComponentProperties(objects, designer, [this](const IPtr<IProperty>& p) { rows_.push_back(p); });
+    for (const IPtr<ISelectionEditor>& editor : GetSelectionEditors(objects, designer))
+        if (auto filter = Supports<ISelectionPropertyFilter>(editor)) filter->FilterProperties(objects, rows_);
+}
+
+IPtr<IProperty> TComponentPropInspSelection::GetItem(int index)
+{
+    return index >= 0 && index < GetCount() ? rows_[index] : IPtr<IProperty>();
+}
+
+namespace {
+
+class TPropInspServices : public TInterfacedObject, public IOTAPropInspServices {
+public:
+    KX_INTERFACES(IOTAPropInspServices)
+    void SetSelection(const IPtr<IOTAPropInspSelection>& selection) override { give({selection, nullptr, nullptr}); }
+    IPtr<IOTAPropInspSelection> GetSelection() override { return current_; }
+    void SelectObjects(const IPtr<IDesigner>& designer, const IPtr<IDesignerSelections>& objects) override
+    {
+        IPtr<IDesignerSelections> copy(new TDesignerSelections(objects));
+        give({IPtr<IOTAPropInspSelection>(new TComponentPropInspSelection(designer, copy)), designer, copy});
+    }
+    QList<TPropInspRecord> History() override { return history_; }
+    void ClearHistory() override { history_.clear(); }
+    TMulticastEvent<>& SelectionChanged() override { return changed_; }
+
+    // What packages handed over goes when the host resets its services.
+    void reset()
+    {
+        current_ = nullptr;
+        history_.clear();
+    }
+
+private:
+    void give(const TPropInspRecord& record)
+    {
+        history_ << record;
+        current_ = record.Selection;
+        changed_.Send();
+    }
+
+    IPtr<IOTAPropInspSelection> current_;
+    QList<TPropInspRecord> history_;
+    TMulticastEvent<> changed_;
+};
+
+TPropInspServices* services()
+{
+    static IPtr<TPropInspServices> s(new TPropInspServices);
+    return s.get();
+}
+
+} // namespace
+
+namespace kx {
+IPtr<IOTAPropInspServices> PropInspServices() { return IPtr<IOTAPropInspServices>(services()); }
+void resetPropInspServices() { services()->reset(); }
+} // namespace kx
+
+// ---- rows -------------------------------------------------------------------------------------------------
+
+void TInspectorRows::SetSelection(const IPtr<IPropListBoxSelection>& selection)
+{
+    selection_ = selection;
+    Rebuild();
+}
+
+void TInspectorRows::Rebuild()
+{
+    QStringList expanded;
+    for (const Row& r : rows_)
+        if (r.Expanded) expanded << r.Path;
+    rows_.clear();
+    if (!selection_) return;
+    for (int i = 0; i < selection_->GetCount(); ++i) {
+        IPtr<IProperty> p = selection_->GetItem(i);
+        if (p) rows_.push_back({p, 0, false, p->GetName()});
+    }
+    // Keeps open what was open.
+    for (int i = 0; i < Count(); ++i)
+        if (expanded.contains(rows_[i].Path) && Expandable(i)) Expand(i);
+}
+
+int TInspectorRows::Find(const QString& path) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (rows_[i].Path.compare(path, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QString TInspectorRows::Name(int index) const { return At(index).Property->GetName(); }
+
+QString TInspectorRows::Value(int index) const { return At(index).Property->GetValue(); }
+
+QStringList TInspectorRows::Values(int index) const
+{
+    QStringList values;
+    At(index).Property->GetValues([&](const QString& v) { values << v; });
+    return values;
+}
+
+TPropertyAttributes TInspectorRows::Attributes(int index) const { return At(index).Property->GetAttributes(); }
+
+bool TInspectorRows::Expandable(int index) const { return Attributes(index).contains(paSubProperties); }
+
+void TInspectorRows::insertSubRows(int index)
+{
+    const Row parent = rows_.at(index);
+    std::vector<Row> subs;
+    parent.Property->GetProperties([&](const IPtr<IProperty>& p) {
+        if (p) subs.push_back({p, parent.Level + 1, false, parent.Path + QLatin1Char('.') + p->GetName()});
+    });
+    rows_.insert(rows_.begin() + index + 1, subs.begin(), subs.end());
+}
+
+void TInspectorRows::Expand(int index)
+{
+    if (rows_.at(index).Expanded || !Expandable(index)) return;
+    rows_[index].Expanded = true;
+    insertSubRows(index);
+}
+
+void TInspectorRows::Collapse(int index)
+{
+    Row& r = rows_.at(index);
+    if (!r.Expanded) return;
+    r.Expanded = false;
+    auto end = rows_.begin() + index + 1;
+    while (end != rows_.end() && end->Level > r.Level) ++end;
+    rows_.erase(rows_.begin() + index + 1, end);
+}
+
+void TInspectorRows::SetValue(int index, const QString& value)
+{
+    IPtr<IProperty> p = At(index).Property;
+    p->SetValue(value);
+    const TPropertyAttributes attrs = p->GetAttributes();
+    if (attrs.contains(paAutoUpdate) || attrs.contains(paVolatileSubProperties)) Rebuild();
+}
+
+void TInspectorRows::Edit(int index)
+{
+    IPtr<IProperty> p = At(index).Property;
+    p->Edit();
+    if (p->GetAttributes().contains(paVolatileSubProperties)) Rebuild();
+}
+
+// ---- the window -------------------------------------------------------------------------------------------
+
+namespace {
+
+// The editor's message, as the inspector shows it.
+QString errorText()
+{
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (...) {
+        return currentExceptionText();
+    }
+}
+
+class TPropertyRow : public TInspRow {
+public:
+    TPropertyRow(const TInspectorRows::Row& row) : row_(row) {}
+    QString RowName() const override { return QString(row_.Level * 2, QLatin1Char(' ')) + row_.Property->GetName(); }
+    QString RowValue() const override { return row_.Property->GetValue(); }
+    bool RowHasEllipsis() const override { return row_.Property->GetAttributes().contains(paDialog); }
+
+private:
+    TInspectorRows::Row row_;
+};
+
+} // namespace
+
+TObjectInspector::TObjectInspector(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    list_ = new TInspListBox(this);
+    edit_ = new QLineEdit(this);
+    error_ = new QLabel(this);
+    layout->addWidget(list_, 1);
+    layout->addWidget(edit_);
+    layout->addWidget(error_);
+    list_->OnGetProperties = [this](const TInspListBox::TRowProc& proc) {
+        for (int i = 0; i < rows_.Count(); ++i) proc(std::make_shared<TPropertyRow>(rows_.At(i)));
+    };
+    list_->OnSelect = [this](int row) { rowSelected(row); };
+    list_->OnEllipsis = [this](int row) {
+        try {
+            rows_.Edit(row);
+        } catch (...) {
+            error_->setText(errorText());
+        }
+        fill();
+    };
+    list_->OnDoubleClick = [this](int row) {
+        if (row < 0 || row >= rows_.Count()) return;
+        try {
+            if (rows_.Expandable(row)) {
+                if (rows_.At(row).Expanded) rows_.Collapse(row);
+                else rows_.Expand(row);
+            } else {
+                rows_.Edit(row);
+            }
+        } catch (...) {
+            error_->setText(errorText());
+        }
+        fill();
+    };
+    connect(edit_, &QLineEdit::returnPressed, this, [this] { CommitValue(); });
+    cookie_ = kx::PropInspServices()->SelectionChanged().Add([this] { Refresh(); });
+    Refresh();
+}
+
+TObjectInspector::~TObjectInspector() { kx::PropInspServices()->SelectionChanged().Remove(cookie_); }
+
+QString TObjectInspector::ErrorText() const { return error_->text(); }
+
+void TObjectInspector::Refresh()
+{
+    rows_.SetSelection(kx::PropInspServices()->GetSelection());
+    fill();
+}
+
+void TObjectInspector::fill()
+{
+    const int selected = list_->ItemIndex();
+    list_->Rebuild();
+    if (selected >= 0 && selected < rows_.Count()) list_->SetItemIndex(selected);
+    rowSelected(list_->ItemIndex());
+}
+
+void TObjectInspector::rowSelected(int row)
+{
+    const bool valid = row >= 0 && row < rows_.Count();
+    edit_->setText(valid ? rows_.Value(row) : QString());
+    edit_->setReadOnly(!valid || rows_.Attributes(row).contains(paReadOnly));
+}
+
+void TObjectInspector::CommitValue()
+{
+    const int row = list_->ItemIndex();
+    if (row < 0 || row >= rows_.Count()) return;
+    try {
+        rows_.SetValue(row, edit_->text());
+        error_->clear();
+    } catch (...) {
+        error_->setText(errorText());
+    }
+    fill();
+}

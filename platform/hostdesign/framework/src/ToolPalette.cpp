@@ -1,0 +1,246 @@
+// The tool palette's groups, notifiers, update bracket and named states.
+#include "hostdesign/ToolPalette.h"
+
+#include "hostcore/Registrations.h"
+#include "hostdesign/NotifierList.h"
+
+#include <map>
+
+TBasePaletteItem::TBasePaletteItem(const QString& idString, const QString& name, const QString& hint)
+    : id_(idString), name_(name), hint_(hint)
+{
+}
+
+namespace {
+
+class TPaletteServices;
+TPaletteServices* services();
+
+class TPaletteGroup : public TInterfacedObject, public IOTAPaletteGroup {
+public:
+    KX_INTERFACES(IOTAPaletteGroup)
+    TPaletteGroup(const QString& name, const QString& id) : id_(id), name_(name) {}
+
+    QString GetIDString() override { return id_; }
+    QString GetName() override { return name_; }
+    void SetName(const QString& value) override { name_ = value; }
+    QString GetHintText() override { return {}; }
+    bool GetVisible() override { return visible_; }
+    void SetVisible(bool value) override { visible_ = value; }
+    bool GetEnabled() override { return true; }
+    void SetEnabled(bool) override {}
+    void Execute() override {}
+
+    int GetCount() override { return int(items_.size()); }
+    IPtr<IOTABasePaletteItem> GetItem(int index) override
+    {
+        return index >= 0 && index < GetCount() ? items_[index].item : IPtr<IOTABasePaletteItem>();
+    }
+    IPtr<IOTAPaletteGroup> AddGroup(const QString& name, const QString& idString) override;
+    int AddItem(const IPtr<IOTABasePaletteItem>& item) override;
+    bool RemoveItem(const QString& idString) override;
+    IPtr<IOTABasePaletteItem> FindItem(const QString& idString, bool recurse) override
+    {
+        for (const Entry& e : items_) {
+            if (e.item->GetIDString() == idString) return e.item;
+            if (recurse)
+                if (auto g = Supports<IOTAPaletteGroup>(e.item))
+                    if (auto found = g->FindItem(idString, true)) return found;
+        }
+        return {};
+    }
+    IPtr<IOTAPaletteGroup> FindItemGroup(const QString& name) override
+    {
+        for (const Entry& e : items_)
+            if (auto g = Supports<IOTAPaletteGroup>(e.item)) {
+                if (g->GetName().compare(name, Qt::CaseInsensitive) == 0) return g;
+                if (auto below = g->FindItemGroup(name)) return below;
+            }
+        return {};
+    }
+    IPtr<IOTAPaletteGroup> FindItemGroupByIDString(const QString& idString) override
+    {
+        for (const Entry& e : items_)
+            if (auto g = Supports<IOTAPaletteGroup>(e.item)) {
+                if (g->GetIDString() == idString) return g;
+                if (auto below = g->FindItemGroupByIDString(idString)) return below;
+            }
+        return {};
+    }
+    void Clear() override
+    {
+        while (!items_.empty()) RemoveItem(items_.back().item->GetIDString());
+    }
+
+private:
+    struct Entry {
+        IPtr<IOTABasePaletteItem> item;
+        kx::RegistrationId record = 0;
+    };
+
+    QString id_, name_;
+    bool visible_ = true;
+    std::vector<Entry> items_;
+};
+
+class TPaletteServices : public TInterfacedObject, public IOTAPaletteServices {
+public:
+    KX_INTERFACES(IOTAPaletteServices)
+    TPaletteServices() : base_(new TPaletteGroup(QStringLiteral("Base"), QStringLiteral("BaseGroup"))) {}
+
+    IPtr<IOTAPaletteGroup> GetBaseGroup() override { return base_; }
+    int AddNotifier(const IPtr<IOTAPaletteNotifier>& notifier) override
+    {
+        const int index = notifiers_.Add(notifier);
+        if (index < 0) return index;
+        records_[index] = kx::recordRegistration(QStringLiteral("palette notifier"), QString::number(index),
+                                                 [index] { services()->RemoveNotifier(index); });
+        return index;
+    }
+    void RemoveNotifier(int index) override
+    {
+        if (!notifiers_.Remove(index)) return;
+        kx::forgetRegistration(records_[index]);
+        records_.erase(index);
+    }
+    void BeginUpdate() override { ++updates_; }
+    void EndUpdate() override
+    {
+        if (updates_ == 0) return;
+        if (--updates_ == 0 && pending_) {
+            pending_ = false;
+            notifiers_.ForEach([](const IPtr<IOTAPaletteNotifier>& n) { n->Modified(); });
+        }
+    }
+    bool IsUpdating() override { return updates_ > 0; }
+    void ItemAdded(const IPtr<IOTAPaletteGroup>& group, const IPtr<IOTABasePaletteItem>& item) override
+    {
+        notifiers_.ForEach([&](const IPtr<IOTAPaletteNotifier>& n) { n->ItemAdded(group, item); });
+        changed();
+    }
+    void ItemRemoved(const IPtr<IOTAPaletteGroup>& group, const IPtr<IOTABasePaletteItem>& item) override
+    {
+        notifiers_.ForEach([&](const IPtr<IOTAPaletteNotifier>& n) { n->ItemRemoved(group, item); });
+        changed();
+    }
+    void SetPaletteState(const QString& name, bool active) override
+    {
+        const int i = indexOfState(name);
+        if (i < 0) states_.push_back({name, active});
+        else if (states_[i].second == active) return;
+        else states_[i].second = active;
+        changed();
+    }
+    bool GetPaletteState(const QString& name) override
+    {
+        const int i = indexOfState(name);
+        return i >= 0 && states_[i].second;
+    }
+    void RemovePaletteState(const QString& name) override
+    {
+        const int i = indexOfState(name);
+        if (i < 0) return;
+        states_.erase(states_.begin() + i);
+        changed();
+    }
+    QStringList GetPaletteStates() override
+    {
+        QStringList names;
+        for (const auto& s : states_) names << s.first;
+        return names;
+    }
+    QStringList GetActiveContext() override
+    {
+        QStringList names;
+        for (const auto& s : states_)
+            if (s.second) names << s.first;
+        return names;
+    }
+
+    void reset()
+    {
+        base_->Clear();
+        states_.clear();
+        notifiers_.ForEach([](const IPtr<IOTAPaletteNotifier>& n) { n->Destroyed(); });
+        for (const auto& [index, record] : records_) kx::forgetRegistration(record);
+        records_.clear();
+        notifiers_.Clear();
+        updates_ = 0;
+        pending_ = false;
+    }
+
+private:
+    int indexOfState(const QString& name) const
+    {
+        for (int i = 0; i < int(states_.size()); ++i)
+            if (states_[i].first.compare(name, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    }
+    void changed()
+    {
+        if (updates_ > 0) {
+            pending_ = true;
+            return;
+        }
+        notifiers_.ForEach([](const IPtr<IOTAPaletteNotifier>& n) { n->Modified(); });
+    }
+
+    IPtr<TPaletteGroup> base_;
+    TNotifierList<IOTAPaletteNotifier> notifiers_;
+    std::map<int, kx::RegistrationId> records_;
+    std::vector<std::pair<QString, bool>> states_;
+    int updates_ = 0;
+    bool pending_ = false;
+};
+
+TPaletteServices* services()
+{
+    static IPtr<TPaletteServices> s(new TPaletteServices);
+    return s.get();
+}
+
+IPtr<IOTAPaletteGroup> TPaletteGroup::AddGroup(const QString& name, const QString& idString)
+{
+    for (const Entry& e : items_)
+        if (e.item->GetIDString() == idString)
+            if (auto g = Supports<IOTAPaletteGroup>(e.item)) return g;
+    IPtr<IOTAPaletteGroup> group(new TPaletteGroup(name, idString));
+    AddItem(group);
+    return group;
+}
+
+int TPaletteGroup::AddItem(const IPtr<IOTABasePaletteItem>& item)
+{
+    if (!item) return -1;
+    // A group that leaves its parent is cleared first, so no record
+    // outlives the group it names.
+    IPtr<IOTAPaletteGroup> self(this);
+    const QString id = item->GetIDString();
+    TPaletteGroup* raw = this;
+    const kx::RegistrationId record = kx::recordRegistration(
+        QStringLiteral("palette item"), id_ + QLatin1Char('.') + id, [raw, id] { raw->RemoveItem(id); });
+    items_.push_back({item, record});
+    services()->ItemAdded(self, item);
+    return GetCount() - 1;
+}
+
+bool TPaletteGroup::RemoveItem(const QString& idString)
+{
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if (it->item->GetIDString() != idString) continue;
+        const Entry gone = *it;
+        items_.erase(it);
+        if (auto g = Supports<IOTAPaletteGroup>(gone.item)) g->Clear();
+        kx::forgetRegistration(gone.record);
+        services()->ItemRemoved(IPtr<IOTAPaletteGroup>(this), gone.item);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace kx {
+IPtr<IOTAPaletteServices> PaletteServices() { return IPtr<IOTAPaletteServices>(services()); }
+void resetPaletteServices() { services()->reset(); }
+} // namespace kx

@@ -1,0 +1,139 @@
+// The Object Inspector: services that record what they are given, the rows
+// model with sub-rows and values, and the window over the property list.
+#include "hostdesign/ObjectInspector.h"
+
+#include "GaugeFixture.h"
+#include "hostcontrols/InspListBox.h"
+#include "hostcore/RegistrationList.h"
+#include "hostdesign/ToolsAPI.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+namespace {
+
+using namespace designtest;
+
+class ObjectInspector : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.SetName("Form1");
+        designer = IPtr<TRootDesigner>(new TRootDesigner(&form));
+        gauge = static_cast<TPeGauge*>(designer->CreateComponent(&gGauge));
+        insp->ClearHistory();
+    }
+    void TearDown() override
+    {
+        insp->SetSelection(nullptr);
+        insp->ClearHistory();
+    }
+    IPtr<IDesignerSelections> only(TPersistent* p)
+    {
+        IPtr<IDesignerSelections> sel(new TDesignerSelections);
+        sel->Add(p);
+        return sel;
+    }
+
+    GaugeClasses classes;
+    TComponent form;
+    IPtr<TRootDesigner> designer;
+    TPeGauge* gauge = nullptr;
+    IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
+};
+
+// A selection of the caller's own, as a bridge hands it over.
+class TOwnSelection : public TInterfacedObject, public IOTAPropInspSelection {
+public:
+    KX_INTERFACES(IOTAPropInspSelection)
+    int GetCount() override { return 0; }
+    IPtr<IProperty> GetItem(int) override { return {}; }
+};
+
+TEST_F(ObjectInspector, TheServicesRecordEverySelectionAndApplyTheFilters)
+{
+    EXPECT_EQ(Supports<IOTAPropInspServices>(KestrixIDEServices()), insp);
+    int changes = 0;
+    kx::RegistrationList regs;
+    regs << kx::addHandler(insp->SelectionChanged(), [&] { ++changes; }) << kx::addSelectionEditor(&gGauge, &gNoEvents);
+    IPtr<IOTAPropInspSelection> own(new TOwnSelection);
+    insp->SetSelection(own);
+    insp->SelectObjects(designer, only(gauge));
+    insp->SetSelection(nullptr);
+    EXPECT_EQ(changes, 3);
+    const QList<TPropInspRecord> history = insp->History();
+    ASSERT_EQ(history.size(), 3);
+    EXPECT_EQ(history[0].Selection, own);
+    EXPECT_EQ(history[1].Designer, IPtr<IDesigner>(designer));
+    ASSERT_EQ(history[1].Objects->GetCount(), 1);
+    EXPECT_EQ(history[1].Objects->Get(0), gauge);
+    // Caption, Position, Style, Active, Scale: the events are filtered out.
+    EXPECT_EQ(history[1].Selection->GetCount(), 5);
+    EXPECT_FALSE(history[2].Selection);
+    EXPECT_FALSE(insp->GetSelection());
+}
+
+TEST_F(ObjectInspector, RowsExpandSetAndEdit)
+{
+    insp->SelectObjects(designer, only(gauge));
+    TInspectorRows rows;
+    rows.SetSelection(insp->GetSelection());
+    ASSERT_EQ(rows.Count(), 7);
+    const int scale = rows.Find("scale");
+    ASSERT_GE(scale, 0);
+    EXPECT_TRUE(rows.Expandable(scale));
+    EXPECT_FALSE(rows.Expandable(rows.Find("Caption")));
+    rows.Expand(scale);
+    ASSERT_EQ(rows.Count(), 9);
+    const int max = rows.Find("Scale.Max");
+    ASSERT_EQ(max, scale + 2);
+    EXPECT_EQ(rows.At(max).Level, 1);
+    EXPECT_EQ(rows.Value(max), QStringLiteral("100"));
+    rows.SetValue(max, "80");
+    EXPECT_EQ(gauge->Scale.Max, 80);
+    // A refused text: the editor's error reaches the caller, the value stays.
+    EXPECT_THROW(rows.SetValue(max, "lots"), EPropertyError);
+    EXPECT_EQ(gauge->Scale.Max, 80);
+    // Rebuilding keeps the open rows open.
+    rows.Rebuild();
+    EXPECT_EQ(rows.Find("Scale.Max"), max);
+    rows.Collapse(scale);
+    EXPECT_EQ(rows.Count(), 7);
+    EXPECT_EQ(rows.Find("Scale.Max"), -1);
+
+    const int style = rows.Find("Style");
+    EXPECT_EQ(rows.Values(style), (QStringList{"gsBar", "gsDial", "gsText"}));
+    rows.Edit(style);
+    EXPECT_EQ(rows.Value(style), QStringLiteral("gsDial"));
+    EXPECT_TRUE(designer->IsModified());
+}
+
+TEST_F(ObjectInspector, TheWindowShowsTheServicesSelectionAndSetsValues)
+{
+    TObjectInspector window;
+    window.resize(300, 400);
+    EXPECT_EQ(window.List()->RowCount(), 0);
+    insp->SelectObjects(designer, only(gauge));
+    ASSERT_EQ(window.List()->RowCount(), 7);
+    EXPECT_EQ(window.List()->Row(1)->RowName(), QStringLiteral("Position"));
+    window.List()->SetItemIndex(1);
+    EXPECT_EQ(window.ValueEdit()->text(), QStringLiteral("0"));
+    window.ValueEdit()->setText("x");
+    window.CommitValue();
+    EXPECT_EQ(window.ErrorText(), QStringLiteral("Invalid property value"));
+    EXPECT_EQ(window.ValueEdit()->text(), QStringLiteral("0"));
+    window.ValueEdit()->setText("12");
+    window.CommitValue();
+    EXPECT_EQ(gauge->Position, 12);
+    EXPECT_TRUE(window.ErrorText().isEmpty());
+    // Double-click opens a row's sub-rows.
+    const int scale = window.Rows().Find("Scale");
+    window.List()->OnDoubleClick(scale);
+    EXPECT_EQ(window.List()->RowCount(), 9);
+    EXPECT_EQ(window.List()->Row(scale + 1)->RowName(), QStringLiteral("  Min"));
+    insp->SetSelection(nullptr);
+    EXPECT_EQ(window.List()->RowCount(), 0);
+}
+
+} // namespace
