@@ -18,6 +18,7 @@ namespace {
 const QString kAndroidPlatform = QStringLiteral("Android");
 
 kx::RegistrationHandle gCreator;
+kx::RegistrationHandle gMenu;
 
 TBuildConfiguration* AndroidBaseConfiguration(const IPtr<IInterface>& project)
 {
@@ -357,16 +358,12 @@ TProjectMenuCommands LibrariesMenuCommands(const IPtr<IModelContainer>& node)
 
 void initialization()
 {
-    TProjectMenuManager& menus = TProjectMenuManager::Instance();
-    menus.RegisterMenu(sLibrariesCategory, &LibrariesMenuCommands);
-    if (!menus.MenuNames().contains(sLibrariesCategory)) menus.MenuNames().append(sLibrariesCategory);
+    gMenu = kx::addProjectMenu(sLibrariesCategory, &LibrariesMenuCommands);
 }
 
 void finalization()
 {
-    TProjectMenuManager& menus = TProjectMenuManager::Instance();
-    menus.UnregisterMenu(sLibrariesCategory);
-    menus.MenuNames().removeAll(sLibrariesCategory);
+    gMenu.reset();
     gCreator.reset();
 }
 

@@ -10,6 +10,7 @@
 #include "hostdesign/IDERegistry.h"
 #include "hostdesign/MainMenu.h"
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
@@ -384,6 +385,19 @@ TEST_F(RegistrationHandlesTest, AHandleTakesAwayOnlyItsOwnRegistration)
              return kx::addPropertySheetClass(QStringLiteral("TProbeSheet"));
          },
          [] { return kx::registeredPropertySheets().contains(QStringLiteral("TProbeSheet")) ? QStringLiteral("set") : QString(); }},
+        {"project menu",
+         [](int v) {
+             return kx::addProjectMenu(QStringLiteral("ProbeMenu"), [v](const IPtr<IModelContainer>&) {
+                 return TProjectMenuCommands(v, nullptr);
+             });
+         },
+         [] {
+             TProjectMenuManager& m = TProjectMenuManager::Instance();
+             // The name stays listed while any registration holds it.
+             if (!m.IsRegistered(QStringLiteral("ProbeMenu")) || !m.MenuNames().contains(QStringLiteral("ProbeMenu")))
+                 return QString();
+             return QString::number(m.MenuSerial(QStringLiteral("ProbeMenu")));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -397,5 +411,7 @@ TEST_F(RegistrationHandlesTest, AHandleTakesAwayOnlyItsOwnRegistration)
         second.reset();
         EXPECT_EQ(c.current(), QString());
     }
+    EXPECT_FALSE(TProjectMenuManager::Instance().MenuNames().contains(QStringLiteral("ProbeMenu")))
+        << "the last registration takes the name off the list";
     kx::resetGallery();
 }

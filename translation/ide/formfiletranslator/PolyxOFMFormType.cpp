@@ -5,6 +5,7 @@
 
 #include "formfiletranslator/PolyxOFMCommon.h"
 
+#include "hostcore/Registrations.h"
 #include "hostdesign/PropertyCategories.h"
 #include "translationkernel/PolyxGridFont.h"
 #include "translationkernel/PolyxStrs.h"
@@ -25,6 +26,7 @@ TPolyxDesignerFactory& designerFactory()
 }
 
 IPtr<IPolyxFormType> gFormType;
+kx::RegistrationHandle gFormTypeRegistration;
 
 // Calls the notifier when the user closes the form's window.
 class OFMCloseFilter : public QObject {
@@ -237,7 +239,12 @@ void TPolyxDesignerForm::hookClose()
 void PolyxOFMFormType::initialization()
 {
     gFormType = IPtr<IPolyxFormType>(new TPolyxFormType);
-    if (PolyxFormTypes()) PolyxFormTypes()->RegisterFormType(gFormType);
+    if (PolyxFormTypes()) {
+        PolyxFormTypes()->RegisterFormType(gFormType);
+        gFormTypeRegistration = kx::RegistrationHandle([formType = gFormType] {
+            if (PolyxFormTypes()) PolyxFormTypes()->UnregisterFormType(formType);
+        });
+    }
     // Outside the IDE the class library's standard classes are registered
     // here, so that forms can be read without the host.
     if (!InIDE) RegisterStandardControls();
@@ -245,7 +252,7 @@ void PolyxOFMFormType::initialization()
 
 void PolyxOFMFormType::finalization()
 {
-    if (PolyxFormTypes() && gFormType) PolyxFormTypes()->UnregisterFormType(gFormType);
+    gFormTypeRegistration.reset();
     gFormType = {};
     designerFactory() = {};
 }

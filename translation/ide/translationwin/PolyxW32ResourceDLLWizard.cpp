@@ -7,6 +7,7 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/IDERegistry.h"
+#include "hostdesign/RegistrationHandles.h"
 
 #include <memory>
 
@@ -40,10 +41,8 @@ public:
     ~TProductStartup()
     {
         FCookie.reset();
-        if (PolyxResDLLWizard) {
-            PolyxResDLLWizard->RemoveNotifier();
-            RemovePackageWizard(FWizardIndex);
-        }
+        if (PolyxResDLLWizard) PolyxResDLLWizard->RemoveNotifier();
+        FWizard.reset();
         PolyxResDLLWizard = nullptr;
     }
     TProductStartup(const TProductStartup&) = delete;
@@ -57,14 +56,14 @@ public:
         auto* wizard = new TPolyxResDLLWizard;
         const IPtr<IOTAWizard> intf(static_cast<IOTAProjectWizard*>(wizard));
         PolyxResDLLWizard = wizard;
-        FWizardIndex = RegisterPackageWizard(intf);
+        FWizard = kx::addWizard(intf);
     }
 
     TPolyxResDLLWizard* PolyxResDLLWizard = nullptr;
 
 private:
     kx::RegistrationHandle FCookie;
-    int FWizardIndex = -1;
+    kx::RegistrationHandle FWizard;
 };
 
 std::unique_ptr<TProductStartup> gStartup;

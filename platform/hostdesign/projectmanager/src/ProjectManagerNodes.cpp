@@ -11,6 +11,7 @@
 #include "rtl/Paths.h"
 
 #include <QPair>
+#include <QSet>
 
 #include <algorithm>
 
@@ -154,12 +155,19 @@ TProjectMenuManager& TProjectMenuManager::Instance()
     return *manager;
 }
 
-void TProjectMenuManager::RegisterMenu(const QString& name, TProjectMenuProvider provider)
+quint64 TProjectMenuManager::RegisterMenu(const QString& name, TProjectMenuProvider provider)
 {
-    if (provider) menus_.insert(name, std::move(provider));
+    if (!provider) return 0;
+    menus_.insert(name, std::move(provider));
+    serials_.insert(name, ++serial_);
+    return serial_;
 }
 
-void TProjectMenuManager::UnregisterMenu(const QString& name) { menus_.remove(name); }
+void TProjectMenuManager::UnregisterMenu(const QString& name)
+{
+    menus_.remove(name);
+    serials_.remove(name);
+}
 
 TProjectMenuCommands TProjectMenuManager::CommandsFor(const IPtr<IModelContainer>& node) const
 {
@@ -179,6 +187,7 @@ TProjectMenuCommands TProjectMenuManager::CommandsFor(const IPtr<IModelContainer
 void TProjectMenuManager::Clear()
 {
     menus_.clear();
+    serials_.clear();
     names_.clear();
 }
 TCustomFileEntry::~TCustomFileEntry() = default;
@@ -337,6 +346,26 @@ RegistrationHandle addItemContainerCreator(const IPtr<IItemContainerCreator>& cr
     if (!creator) return {};
     const int cookie = RegisterItemContainerCreator(creator);
     return RegistrationHandle([cookie] { UnregisterItemContainerCreator(cookie); });
+}
+
+RegistrationHandle addProjectMenu(const QString& name, TProjectMenuProvider provider)
+{
+    // The names that handles put on the list; the registration that holds a
+    // name last takes it off again.
+    static auto* listedByHandles = new QSet<QString>;
+    TProjectMenuManager& menus = TProjectMenuManager::Instance();
+    const quint64 serial = menus.RegisterMenu(name, std::move(provider));
+    if (!serial) return {};
+    if (!menus.MenuNames().contains(name)) {
+        menus.MenuNames().append(name);
+        listedByHandles->insert(name);
+    }
+    return RegistrationHandle([name, serial] {
+        TProjectMenuManager& m = TProjectMenuManager::Instance();
+        if (m.MenuSerial(name) != serial) return;
+        m.UnregisterMenu(name);
+        if (listedByHandles->remove(name)) m.MenuNames().removeAll(name);
+    });
 }
 
 } // namespace kx

@@ -169,8 +169,11 @@ using TProjectMenuProvider = std::function<TProjectMenuCommands(const IPtr<IMode
 class HOSTDESIGN_EXPORT TProjectMenuManager {
 public:
     static TProjectMenuManager& Instance();
-    // A second registration under a name replaces the first.
-    void RegisterMenu(const QString& name, TProjectMenuProvider provider);
+    // A second registration under a name replaces the first.  Answers the
+    // registration's serial (0 for a null provider, which registers nothing).
+    quint64 RegisterMenu(const QString& name, TProjectMenuProvider provider);
+    // The serial of the name's registration; 0 when none.
+    quint64 MenuSerial(const QString& name) const { return serials_.value(name); }
     void UnregisterMenu(const QString& name);
     bool IsRegistered(const QString& name) const { return menus_.contains(name); }
     // The host's list of menu names.
@@ -184,6 +187,8 @@ public:
 
 private:
     QHash<QString, TProjectMenuProvider> menus_;
+    QHash<QString, quint64> serials_; // of each name's registration, for its handle
+    quint64 serial_ = 0;
     QStringList names_;
 };
 
@@ -262,5 +267,11 @@ HOSTDESIGN_EXPORT bool projectRemoveItem(TConfigurableProject* project, const QS
 
 // RegisterItemContainerCreator; empty for a null creator.
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addItemContainerCreator(const IPtr<IItemContainerCreator>& creator);
+
+// TProjectMenuManager::RegisterMenu, and the name put on the host's list of
+// menu names when it is not there; the handle takes away its own menu (not
+// one registered over it under the same name since) and the name it put on
+// the list.  Empty for a null provider.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addProjectMenu(const QString& name, TProjectMenuProvider provider);
 
 } // namespace kx
