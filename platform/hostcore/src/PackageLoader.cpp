@@ -6,6 +6,7 @@
 #include "hostcore/PackageLoader.h"
 
 #include "hostcore/MessageView.h"
+#include "hostcore/ModuleGroups.h"
 #include "hostcore/Registrations.h"
 
 #include <QDir>
@@ -200,7 +201,9 @@ struct PackageLoader::Impl {
         if (!err.isEmpty()) {
             fail(s, QStringLiteral("Initialize failed: %1").arg(err));
             // The units it started are finalized again; what they left
-            // registered goes before the code does.
+            // registered goes before the code does, and so does what
+            // services hold for its group.
+            unloadGroupOf(s.info.name);
             dropLeftovers(s.info.name);
             dlclose(h);
             return false;
@@ -307,6 +310,9 @@ struct PackageLoader::Impl {
             PackageScope scope(name);
             fin();
         }
+        // Services drop what they hold for the package's group while its
+        // code is still loaded.
+        unloadGroupOf(name);
         dropLeftovers(name);
         const qsizetype i = indexOf(reinterpret_cast<PackageHandle>(handle));
         if (i >= 0) entries[i].status.unloadNs = t.nsecsElapsed();

@@ -1,7 +1,9 @@
 // The package loader with the fixture packages: order, unit sections,
 // failures named by package, and what packages leave registered.
 #include "fixtures/FixtureServices.h"
+#include "fixtures/FixtureLog.h"
 #include "hostcore/MessageView.h"
+#include "hostcore/ModuleGroups.h"
 #include "hostcore/PackageLoader.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/MainMenu.h"
@@ -281,3 +283,70 @@ TEST(PackageFileName, KplNamesMapToTheSoBesideThem)
 }
 
 } // namespace
+
+namespace {
+
+int gSeenGroup = -1;
+void logGroup(int group)
+{
+    gSeenGroup = group;
+    fixtureLog(QByteArray("group ").append(QByteArray::number(group)).constData());
+}
+void otherGroupProc(int) {}
+
+} // namespace
+
+TEST_F(PackageLoaderTest, EachPackageIsAGroupAndUnloadingTellsTheCallbacksAfterFinalize)
+{
+    // The host is a group, each package one of its own, stable while loaded.
+    EXPECT_EQ(CurrentGroup(), kHostGroup);
+    int a = 0;
+    int b = 0;
+    {
+        PackageScope scope(QStringLiteral("pkga"));
+        a = CurrentGroup();
+    }
+    {
+        PackageScope scope(QStringLiteral("pkgb"));
+        b = CurrentGroup();
+    }
+    EXPECT_NE(a, kHostGroup);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(groupOfPackage(QStringLiteral("pkga")), a);
+
+    RegistrationHandle h = addGroupChange(logGroup);
+    NotifyGroupChange(logGroup); // added once only
+    gSeenGroup = -1;
+    {
+        PackageLoader loader;
+        loader.loadFiles({fixture(QStringLiteral("fxbase"))});
+        loader.loadFolder(fixtureDir() + QStringLiteral("/ondemand"));
+        QString err;
+        const PackageHandle p = LoadPackage(fixtureDir() + QStringLiteral("/ondemand/fxondemand.kpl"), &err);
+        ASSERT_NE(p, 0u) << err.toStdString();
+        const int group = groupOfPackage(QStringLiteral("fxondemand"));
+        ASSERT_TRUE(UnloadPackage(p, &err)) << err.toStdString();
+        EXPECT_EQ(gSeenGroup, group);
+        const QStringList l = log();
+        const qsizetype fin = l.indexOf(QStringLiteral("fin FxOnDemand"));
+        ASSERT_GE(fin, 0);
+        ASSERT_LT(fin + 1, l.size());
+        EXPECT_EQ(l[fin + 1], QStringLiteral("group %1").arg(group)) << "called once, right after Finalize";
+        // Loaded again, it is a new group.
+        ASSERT_NE(LoadPackage(fixtureDir() + QStringLiteral("/ondemand/fxondemand.kpl"), &err), 0u);
+        EXPECT_NE(groupOfPackage(QStringLiteral("fxondemand")), group);
+        const int base = groupOfPackage(QStringLiteral("fxbase"));
+        loader.unloadAll();
+        EXPECT_TRUE(log().contains(QStringLiteral("group %1").arg(base)))
+            << "the start-up packages' groups are told at shutdown too";
+    }
+    // The callback is the host's registration, taken away by its handle.
+    NotifyGroupChange(otherGroupProc);
+    h.reset();
+    gSeenGroup = -1;
+    unloadGroupOf(QStringLiteral("pkga"));
+    EXPECT_EQ(gSeenGroup, -1);
+    UnnotifyGroupChange(otherGroupProc);
+    UnnotifyGroupChange(otherGroupProc); // twice is harmless
+    EXPECT_TRUE(registrations().isEmpty());
+}

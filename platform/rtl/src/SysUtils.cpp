@@ -231,6 +231,32 @@ bool FileAge(const QString& fileName, TDateTime& fileDateTime)
     return true;
 }
 
+int FileAge(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    if (!fi.exists() || fi.isDir()) return -1;
+    return DateTimeToFileDate(kx::fromQDateTime(fi.lastModified()));
+}
+
+int DateTimeToFileDate(TDateTime dateTime)
+{
+    Word year, month, day, hour, min, sec, msec;
+    DecodeDateTime(dateTime, year, month, day, hour, min, sec, msec);
+    if (year < 1980 || year > 2107) return 0;
+    const quint32 date = (quint32(year - 1980) << 9) | (quint32(month) << 5) | day;
+    const quint32 time = (quint32(hour) << 11) | (quint32(min) << 5) | (sec >> 1);
+    return static_cast<int>((date << 16) | time);
+}
+
+TDateTime FileDateToDateTime(int fileDate)
+{
+    const quint32 v = static_cast<quint32>(fileDate);
+    const quint32 date = v >> 16;
+    const quint32 time = v & 0xFFFF;
+    return ComposeDateTime(EncodeDate(Word((date >> 9) + 1980), Word((date >> 5) & 15), Word(date & 31)),
+                           EncodeTime(Word(time >> 11), Word((time >> 5) & 63), Word((time & 31) << 1), 0));
+}
+
 int FileSetDate(const QString& fileName, TDateTime age)
 {
     const qint64 ms = kx::toUnixMSecs(age);

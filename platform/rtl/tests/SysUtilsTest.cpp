@@ -125,6 +125,46 @@ TEST(DateTime, FileTimesWithMilliseconds)
     EXPECT_NE(FileSetDate(missing, when), 0);
 }
 
+TEST(DateTime, PackedFileDatesInTwoSecondSteps)
+{
+    struct Case {
+        Word y, m, d, h, n, s;
+        int packed;
+        const char* back; // unpacked again
+    };
+    const Case cases[] = {
+        {1980, 1, 1, 0, 0, 0, 0x00210000, "1980-01-01 00:00:00"},
+        {2021, 6, 15, 8, 30, 45, int((41u << 25) | (6u << 21) | (15u << 16) | (8u << 11) | (30u << 5) | 22u),
+         "2021-06-15 08:30:44"}, // an odd second goes down
+        {2107, 12, 31, 23, 59, 58, int((127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u),
+         "2107-12-31 23:59:58"},
+        {1979, 12, 31, 23, 59, 59, 0, nullptr}, // outside the packed range
+        {2108, 1, 1, 0, 0, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const int packed = DateTimeToFileDate(EncodeDateTime(c.y, c.m, c.d, c.h, c.n, c.s, 500));
+        EXPECT_EQ(packed, c.packed) << c.y;
+        if (!c.back) continue;
+        Word y, m, d, h, n, s, ms;
+        DecodeDateTime(FileDateToDateTime(packed), y, m, d, h, n, s, ms);
+        EXPECT_EQ(QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", y, m, d, h, n, s), QString::fromLatin1(c.back));
+        EXPECT_EQ(ms, 0);
+    }
+    EXPECT_THROW(FileDateToDateTime(0), EConvertError) << "month 0 is no date";
+    EXPECT_THROW(FileDateToDateTime(0x0021001E), EConvertError) << "second 60";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("f.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_EQ(FileSetDate(path, EncodeDateTime(2021, 6, 15, 8, 30, 45, 678)), 0);
+    EXPECT_EQ(FileAge(path), cases[1].packed);
+    EXPECT_EQ(FileAge(dir.filePath(QStringLiteral("missing"))), -1);
+    EXPECT_EQ(FileAge(dir.path()), -1) << "a folder has no file age";
+}
+
 TEST(Numbers, StrToIntTable)
 {
     const struct {

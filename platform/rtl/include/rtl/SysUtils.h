@@ -63,6 +63,17 @@ RTL_EXPORT TDateTime UnixToDateTime(qint64 seconds, bool returnUTC = true);
 // Last modification time of a file in local time, with milliseconds; false
 // when the file does not exist.
 RTL_EXPORT bool FileAge(const QString& fileName, TDateTime& fileDateTime);
+// The class library's packed file date and time (the old file-system form,
+// local time in two-second steps): bits 0-4 seconds / 2, 5-10 minutes,
+// 11-15 hours, 16-20 day, 21-24 month, 25-31 years since 1980.
+// FileAge answers the packed age of a file; -1 when there is no such file
+// (a folder included).
+RTL_EXPORT int FileAge(const QString& fileName);
+// Packs a date and time (odd seconds go down to the even step); 0 for a
+// year before 1980 or after 2107.
+RTL_EXPORT int DateTimeToFileDate(TDateTime dateTime);
+// Unpacks one; raises EConvertError for a value that is no date and time.
+RTL_EXPORT TDateTime FileDateToDateTime(int fileDate);
 // Sets the modification time (local time, milliseconds kept); 0 on success,
 // the system's error code otherwise.
 RTL_EXPORT int FileSetDate(const QString& fileName, TDateTime age);
