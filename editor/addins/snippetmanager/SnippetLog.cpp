@@ -1,0 +1,4 @@
+// The package's logging category.
+#include "SnippetLog.h"
+
+Q_LOGGING_CATEGORY(lcSnippets, "kx.snippetmanager")

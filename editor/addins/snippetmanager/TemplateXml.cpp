@@ -1,0 +1,80 @@
+// Shared pieces of the template file formats.
+#include "TemplateXml.h"
+
+#include "hostdesign/ToolsAPI.h"
+#include "rtl/Exceptions.h"
+#include "rtl/FileUtils.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Xml.h"
+
+namespace TemplateXml {
+
+QDomDocument load(const QString& fileName)
+{
+    QDomDocument doc;
+    QString error;
+    if (!kx::xmlLoadFromFile(fileName, &doc, &error, false)) throw Exception(error);
+    return doc;
+}
+
+Writer::Writer() : w_(&data_)
+{
+    w_.setAutoFormatting(true);
+    w_.setAutoFormattingIndent(2);
+    w_.writeStartDocument(QStringLiteral("1.0"));
+}
+
+void Writer::element(const QString& name, const QString& text)
+{
+    w_.writeStartElement(name);
+    if (!text.isEmpty()) w_.writeCharacters(text);
+    w_.writeEndElement();
+}
+
+void Writer::code(const QString& code)
+{
+    if (code.contains(QStringLiteral("]]>"))) w_.writeCharacters(code);
+    else w_.writeCDATA(code);
+}
+
+void Writer::text(const QString& text)
+{
+    if (!text.isEmpty()) w_.writeCharacters(text);
+}
+
+QByteArray Writer::bytes()
+{
+    w_.writeEndDocument();
+    return data_;
+}
+
+void Writer::save(const QString& fileName)
+{
+    QString error;
+    if (!kx::writeFileAtomically(fileName, bytes(), std::nullopt, &error)) throw Exception(error);
+}
+
+IPtr<IOTACodeTemplateServices> services() { return Supports<IOTACodeTemplateServices>(KestrixIDEServices()); }
+
+QString optionIDOf(const QString& language)
+{
+    if (const auto s = services()) return s->LanguageToOptionID(language);
+    return QStringLiteral("Kestrix.EditOptions.Default");
+}
+
+bool toBool(const QString& text)
+{
+    const QString t = Trim(text);
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+    qint64 n = 0;
+    if (TryStrToInt64(t, n)) return n != 0;
+    throw EConvertError(QStringLiteral("Could not convert variant of type (String) into type (Boolean)"));
+}
+
+bool boolAttribute(const QDomElement& e, const QString& name, bool absent)
+{
+    return e.hasAttribute(name) ? toBool(e.attribute(name)) : absent;
+}
+
+} // namespace TemplateXml
