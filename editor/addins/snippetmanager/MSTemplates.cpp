@@ -6,6 +6,7 @@
 #include "TemplateXml.h"
 #include "hostcore/HostEvents.h"
 #include "hostcore/RegistrationList.h"
+#include "rtl/Xml.h"
 
 #include <QDomCDATASection>
 

@@ -5,15 +5,28 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
-#include "rtl/Xml.h"
+
+#include <QXmlStreamReader>
 
 namespace TemplateXml {
 
 QDomDocument load(const QString& fileName)
 {
-    QDomDocument doc;
+    QByteArray bytes;
     QString error;
-    if (!kx::xmlLoadFromFile(fileName, &doc, &error, false)) throw Exception(error);
+    if (!kx::readFileBytes(fileName, &bytes, &error)) throw Exception(error);
+    // The formats name their namespace in an "xmlns" attribute, so the
+    // reader reports it as one (no namespace processing).  Like the class
+    // library's parser it reads the internal DTD subset only: no external
+    // subset is fetched and no external entity resolved.
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    QDomDocument doc;
+    QString msg;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(&reader, false, &msg, &line, &column))
+        throw Exception(QStringLiteral("%1: %2 (line %3, column %4)").arg(fileName, msg).arg(line).arg(column));
     return doc;
 }
 

@@ -109,6 +109,9 @@ inline void writeFile(const QString& fileName, const QString& text, TDateTime ag
     if (age != 0) ASSERT_EQ(FileSetDate(fileName, age), 0);
 }
 
+// A sample file of the fuzz seeds.
+inline QString corpus(const QString& name) { return qEnvironmentVariable("KX_SNIPPET_CORPUS") + QLatin1Char('/') + name; }
+
 inline QString readText(const QString& fileName)
 {
     QByteArray bytes;
