@@ -235,7 +235,11 @@ void TTemplateWatcher::ShellNotification(TDirectoryWatcher*, TNotificationType t
         break;
     case ntFileRename:
         removeFile(path1);
-        loadFile(path2);
+        // A file replaced by another one given its name (how editors and
+        // the writers save) has changed, whatever its age in two-second
+        // steps says.
+        if (const int i = m->IndexOfFile(path2); i >= 0) m->ReloadTemplate(m->GetCodeObjects(i));
+        else loadFile(path2);
         break;
     case ntFolderUpdate:
         for (int i = m->GetCodeObjectCount() - 1; i >= 0; --i)

@@ -11,7 +11,6 @@ using namespace snippettest;
 
 namespace {
 
-const QString kPascal = QStringLiteral("Kestrix.EditOptions.Pascal");
 const QString kC = QStringLiteral("Kestrix.EditOptions.C");
 
 class TEngine : public TInterfacedObject, public IOTACodeTemplateScriptEngine {

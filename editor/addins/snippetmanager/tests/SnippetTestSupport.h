@@ -24,6 +24,8 @@
 
 namespace snippettest {
 
+inline const QString kPascal = QStringLiteral("Kestrix.EditOptions.Pascal");
+
 // Records every change notification with the current group at the call.
 class TRecordingNotifier : public TInterfacedObject, public IOTATemplateChangeNotifier {
 public:
