@@ -4,6 +4,7 @@
 #include "snippetmanager/CodeTemp.h"
 
 #include "SnippetLog.h"
+#include "TemplateXml.h"
 #include "hostcore/Folders.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
@@ -124,6 +125,7 @@ int TCodeTemplateManager::IndexOfFile(const QString& fileName) const
 
 bool TCodeTemplateManager::readInto(const QString& fileName, const IPtr<IOTACodeTemplate>& codeTemplate)
 {
+    const TemplateXml::DocumentCache cache;
     // The readers are asked in the order their formats were first
     // registered; a reader raises for a file it cannot read.
     for (const TTemplatePersistor& p : FPersistors) {

@@ -10,8 +10,26 @@
 
 namespace TemplateXml {
 
+namespace {
+struct Cached {
+    bool active = false;
+    QString fileName;
+    QDomDocument doc;
+};
+thread_local Cached tCache;
+} // namespace
+
+DocumentCache::DocumentCache() : outer_(!tCache.active) { tCache.active = true; }
+
+DocumentCache::~DocumentCache()
+{
+    if (!outer_) return;
+    tCache = Cached();
+}
+
 QDomDocument load(const QString& fileName)
 {
+    if (tCache.active && !tCache.fileName.isEmpty() && tCache.fileName == fileName) return tCache.doc;
     QByteArray bytes;
     QString error;
     if (!kx::readFileBytes(fileName, &bytes, &error)) throw Exception(error);
@@ -27,6 +45,10 @@ QDomDocument load(const QString& fileName)
     int column = 0;
     if (!doc.setContent(&reader, false, &msg, &line, &column))
         throw Exception(QStringLiteral("%1: %2 (line %3, column %4)").arg(fileName, msg).arg(line).arg(column));
+    if (tCache.active) {
+        tCache.fileName = fileName;
+        tCache.doc = doc;
+    }
     return doc;
 }
 

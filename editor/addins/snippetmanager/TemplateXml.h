@@ -11,6 +11,21 @@
 
 namespace TemplateXml {
 
+// While one lives on this thread, a file loaded again is not read and
+// parsed again: the service opens one around each file it asks the readers
+// about, which would otherwise parse the file once per reader asked and
+// again to read it.
+class DocumentCache {
+public:
+    DocumentCache();
+    ~DocumentCache();
+    DocumentCache(const DocumentCache&) = delete;
+    DocumentCache& operator=(const DocumentCache&) = delete;
+
+private:
+    bool outer_;
+};
+
 // The file as a document (no namespace processing: "xmlns" is an attribute
 // like the others); raises when it cannot be read or is not well-formed.
 QDomDocument load(const QString& fileName);
