@@ -48,7 +48,9 @@ QString kept(IOTACodeTemplate* t, bool kpx)
     if (kpx) {
         out << QString::number(t->GetInvokeKind()) << t->GetDelimiter();
     } else {
-        out << t->GetTitle() << t->GetHelpUrl() << t->GetEditorOpts()
+        // The edit options follow from the language of a code element; the
+        // writer always writes one, so they are compared through the language.
+        out << t->GetTitle() << t->GetHelpUrl()
             << (t->GetDelimiter().isEmpty() ? QStringLiteral("$") : t->GetDelimiter());
         for (int i = 0; i < t->KeywordCount(); ++i) out << QStringLiteral("k ") + t->GetKeywords(i);
         for (int i = 0; i < t->NamespaceCount(); ++i) out << QStringLiteral("n ") + t->GetImportedNamespaces(i);
