@@ -160,31 +160,26 @@ void TCodeTemplate::AddScript(const IPtr<IOTACodeTemplateScript>& script) { FScr
 
 QString TCodeTemplate::GetImportedNamespaces(int index) { return FNamespaces.value(index); }
 
-void TCodeTemplate::SetImportedNamespaces(int index, const QString& value)
-{
-    if (index < 0 || index >= FNamespaces.size() || FNamespaces[index] == value) return;
-    FNamespaces[index] = value;
-    FDirty = true;
-}
+void TCodeTemplate::SetImportedNamespaces(int index, const QString& value) { setEntry(FNamespaces, index, value); }
 
-void TCodeTemplate::AddNamespace(const QString& value)
-{
-    FNamespaces.append(value);
-    FDirty = true;
-}
+void TCodeTemplate::AddNamespace(const QString& value) { addEntry(FNamespaces, value); }
 
 QString TCodeTemplate::GetKeywords(int index) { return FKeywords.value(index); }
 
-void TCodeTemplate::SetKeywords(int index, const QString& value)
+void TCodeTemplate::SetKeywords(int index, const QString& value) { setEntry(FKeywords, index, value); }
+
+void TCodeTemplate::AddKeyword(const QString& value) { addEntry(FKeywords, value); }
+
+void TCodeTemplate::setEntry(QStringList& list, int index, const QString& value)
 {
-    if (index < 0 || index >= FKeywords.size() || FKeywords[index] == value) return;
-    FKeywords[index] = value;
+    if (index < 0 || index >= list.size() || list[index] == value) return;
+    list[index] = value;
     FDirty = true;
 }
 
-void TCodeTemplate::AddKeyword(const QString& value)
+void TCodeTemplate::addEntry(QStringList& list, const QString& value)
 {
-    FKeywords.append(value);
+    list.append(value);
     FDirty = true;
 }
 

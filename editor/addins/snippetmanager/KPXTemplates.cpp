@@ -5,8 +5,6 @@
 #include "snippetmanager/KPXTemplates.h"
 
 #include "TemplateXml.h"
-#include "hostcore/HostEvents.h"
-#include "hostcore/RegistrationList.h"
 
 #include <QDomCDATASection>
 
@@ -24,19 +22,11 @@ const QString kNamespace2005 = kSchemaHost + QStringLiteral("/Ornith/2005/codete
 
 void PostCreate()
 {
-    const IPtr<IOTACodeTemplateServices> s = TemplateXml::services();
-    if (!s) return;
-    s->RegisterReader(IPtr<IOTATemplateReaderFactory>(new TKPXTemplateReaderFactory), kFormat);
-    s->RegisterWriter(IPtr<IOTATemplateWriterFactory>(new TKPXTemplateWriterFactory), kFormat);
-    s->RegisterExtension(QStringLiteral(".xml"), kFormat);
+    TemplateXml::registerFormat(kFormat, IPtr<IOTATemplateReaderFactory>(new TKPXTemplateReaderFactory),
+                                IPtr<IOTATemplateWriterFactory>(new TKPXTemplateWriterFactory));
 }
 
-void IDERegister()
-{
-    // A package loaded after the main form was made registers at once.
-    if (kx::mainFormWasCreated()) PostCreate();
-    else gStartup = kx::addHandler(MainFormCreated(), [] { PostCreate(); });
-}
+void IDERegister() { gStartup = TemplateXml::atMainFormCreation([] { PostCreate(); }); }
 
 void finalization() { gStartup.reset(); }
 

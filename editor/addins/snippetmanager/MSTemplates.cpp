@@ -4,8 +4,6 @@
 #include "snippetmanager/MSTemplates.h"
 
 #include "TemplateXml.h"
-#include "hostcore/HostEvents.h"
-#include "hostcore/RegistrationList.h"
 #include "rtl/Xml.h"
 
 #include <QDomCDATASection>
@@ -23,18 +21,11 @@ const QString kNamespace = kSchemaHost + QStringLiteral("/VisualStudio/2005/Code
 
 void PostCreate()
 {
-    const IPtr<IOTACodeTemplateServices> s = TemplateXml::services();
-    if (!s) return;
-    s->RegisterReader(IPtr<IOTATemplateReaderFactory>(new TMSTemplateReaderFactory), kFormat);
-    s->RegisterWriter(IPtr<IOTATemplateWriterFactory>(new TMSTemplateWriterFactory), kFormat);
-    s->RegisterExtension(QStringLiteral(".xml"), kFormat);
+    TemplateXml::registerFormat(kFormat, IPtr<IOTATemplateReaderFactory>(new TMSTemplateReaderFactory),
+                                IPtr<IOTATemplateWriterFactory>(new TMSTemplateWriterFactory));
 }
 
-void IDERegister()
-{
-    if (kx::mainFormWasCreated()) PostCreate();
-    else gStartup = kx::addHandler(MainFormCreated(), [] { PostCreate(); });
-}
+void IDERegister() { gStartup = TemplateXml::atMainFormCreation([] { PostCreate(); }); }
 
 void finalization() { gStartup.reset(); }
 

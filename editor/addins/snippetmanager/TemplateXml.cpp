@@ -1,6 +1,8 @@
 // Shared pieces of the template file formats.
 #include "TemplateXml.h"
 
+#include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileUtils.h"
@@ -87,6 +89,25 @@ void Writer::save(const QString& fileName)
 {
     QString error;
     if (!kx::writeFileAtomically(fileName, bytes(), std::nullopt, &error)) throw Exception(error);
+}
+
+void registerFormat(const QString& format, const IPtr<IOTATemplateReaderFactory>& reader,
+                    const IPtr<IOTATemplateWriterFactory>& writer)
+{
+    const IPtr<IOTACodeTemplateServices> s = services();
+    if (!s) return;
+    s->RegisterReader(reader, format);
+    s->RegisterWriter(writer, format);
+    s->RegisterExtension(QStringLiteral(".xml"), format);
+}
+
+kx::RegistrationHandle atMainFormCreation(std::function<void()> postCreate)
+{
+    if (kx::mainFormWasCreated()) {
+        postCreate();
+        return {};
+    }
+    return kx::addHandler(MainFormCreated(), std::move(postCreate));
 }
 
 IPtr<IOTACodeTemplateServices> services() { return Supports<IOTACodeTemplateServices>(KestrixIDEServices()); }

@@ -2,12 +2,15 @@
 // document, the service's objects, Booleans in the class library's forms.
 #pragma once
 
+#include "hostcore/Registrations.h"
 #include "snippetmanager/CodeTemplateAPI.h"
 
 #include <QDomDocument>
 #include <QDomElement>
 #include <QXmlStreamWriter>
 #include <QString>
+
+#include <functional>
 
 namespace TemplateXml {
 
@@ -51,6 +54,14 @@ private:
     QByteArray data_;
     QXmlStreamWriter w_;
 };
+
+// Registers a format's reader and writer factories and the extension
+// ".xml" for it, when the host answers the template service.
+void registerFormat(const QString& format, const IPtr<IOTATemplateReaderFactory>& reader,
+                    const IPtr<IOTATemplateWriterFactory>& writer);
+// Runs `postCreate` when the main form is created, or at once when it
+// exists already (a package loaded later); the handle holds the handler.
+kx::RegistrationHandle atMainFormCreation(std::function<void()> postCreate);
 
 // The template service, when the host answers it.
 IPtr<IOTACodeTemplateServices> services();

@@ -103,21 +103,7 @@ TEST(DirectoryWatcher, AFolderThatCannotBeWatchedTurnsTheWatcherInactive)
     EXPECT_FALSE(w.Active());
 }
 
-class WatchedFoldersTest : public ServiceTest {
-protected:
-    void SetUp() override
-    {
-        ServiceTest::SetUp();
-        qputenv("KPX_DOCUMENTS_DIR", path(QStringLiteral("docs")).toUtf8());
-        qputenv("KPX_TEMPLATE_DIR", path(QStringLiteral("ide")).toUtf8());
-        addFormats();
-        notifier = IPtr<TRecordingNotifier>(new TRecordingNotifier);
-        service->AddNotifier(IPtr<IOTATemplateChangeNotifier>(notifier.get()));
-    }
-    QString user(const QString& name) const { return path(QStringLiteral("docs/code_templates/") + name); }
-    int find(const QString& shortcut) { return service->FindByID(shortcut, QStringLiteral("Kestrix.EditOptions.Pascal")); }
-    IPtr<TRecordingNotifier> notifier;
-};
+using WatchedFoldersTest = FolderServiceTest;
 
 TEST_F(WatchedFoldersTest, FilesMadeChangedRenamedAndDeletedReachTheStoreWithoutACommand)
 {
@@ -126,7 +112,7 @@ TEST_F(WatchedFoldersTest, FilesMadeChangedRenamedAndDeletedReachTheStoreWithout
     ASSERT_GE(find(QStringLiteral("first")), 0);
     ASSERT_TRUE(manager->WatcherOf(user(QString())));
     EXPECT_TRUE(manager->WatcherOf(user(QString()))->Active());
-    EXPECT_FALSE(manager->WatcherOf(path(QStringLiteral("ide/code_templates")))) << "a missing folder is not watched";
+    EXPECT_FALSE(manager->WatcherOf(ide(QString()))) << "a missing folder is not watched";
 
     // Created.
     writeFile(user(QStringLiteral("made.xml")), kpxText(QStringLiteral("made"), QStringLiteral("Ornith"), QStringLiteral("one")));

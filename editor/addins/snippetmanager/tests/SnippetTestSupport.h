@@ -77,6 +77,25 @@ protected:
     IPtr<IOTACodeTemplateServices> service;
 };
 
+// The service over folders of its own: the user's below "docs", the
+// IDE's below "ide", both formats, and a notifier that records.
+class FolderServiceTest : public ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        qputenv("KPX_DOCUMENTS_DIR", path(QStringLiteral("docs")).toUtf8());
+        qputenv("KPX_TEMPLATE_DIR", path(QStringLiteral("ide/")).toUtf8());
+        addFormats();
+        notifier = IPtr<TRecordingNotifier>(new TRecordingNotifier);
+        service->AddNotifier(IPtr<IOTATemplateChangeNotifier>(notifier.get()));
+    }
+    QString user(const QString& name) const { return path(QStringLiteral("docs/code_templates/") + name); }
+    QString ide(const QString& name) const { return path(QStringLiteral("ide/code_templates/") + name); }
+    int find(const QString& shortcut, const QString& opts = kPascal) { return service->FindByID(shortcut, opts); }
+    IPtr<TRecordingNotifier> notifier;
+};
+
 inline QString xmlEscape(const QString& s) { return s.toHtmlEscaped(); }
 
 // A "KPXTemplate1.0" file of one template.

@@ -11,19 +11,8 @@ using namespace snippettest;
 namespace {
 
 
-class FoldersTest : public ServiceTest {
+class FoldersTest : public FolderServiceTest {
 protected:
-    void SetUp() override
-    {
-        ServiceTest::SetUp();
-        qputenv("KPX_DOCUMENTS_DIR", path(QStringLiteral("docs")).toUtf8());
-        qputenv("KPX_TEMPLATE_DIR", path(QStringLiteral("ide/")).toUtf8());
-        addFormats();
-        notifier = IPtr<TRecordingNotifier>(new TRecordingNotifier);
-        service->AddNotifier(IPtr<IOTATemplateChangeNotifier>(notifier.get()));
-    }
-    QString user(const QString& name) const { return path(QStringLiteral("docs/code_templates/") + name); }
-    QString ide(const QString& name) const { return path(QStringLiteral("ide/code_templates/") + name); }
     IPtr<IOTACodeTemplate> byShortcut(const QString& shortcut, const QString& opts = kPascal)
     {
         return service->GetCodeObjects(service->FindByID(shortcut, opts));
@@ -40,7 +29,6 @@ protected:
         for (int i = 0; i < manager->GetCodeObjectCount(); ++i) n += manager->GetCodeObjects(i) ? 1 : 0;
         return n;
     }
-    IPtr<TRecordingNotifier> notifier;
 };
 
 const TDateTime kOld = EncodeDateTime(2020, 1, 1, 10, 0, 0, 0);

@@ -203,6 +203,8 @@ public:
 
 private:
     void setString(QString& field, const QString& value);
+    void setEntry(QStringList& list, int index, const QString& value);
+    void addEntry(QStringList& list, const QString& value);
     template <class T>
     void setValue(T& field, T value)
     {
