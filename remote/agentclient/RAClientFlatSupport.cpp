@@ -46,18 +46,6 @@ char* NewText(const QString& Text)
     return static_cast<char*>(block.HandOut());
 }
 
-// The local time as a packed file date-time: date in the high word, time
-// (two-second steps) in the low word; 0 outside the years 1980 to 2107.
-std::int32_t DateTimeToFileDate(TDateTime Date)
-{
-    Word year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0, msec = 0;
-    DecodeDateTime(Date, year, month, day, hour, min, sec, msec);
-    if (year < 1980 || year > 2107) return 0;
-    const std::uint32_t date = (std::uint32_t(year - 1980) << 9) | (std::uint32_t(month) << 5) | day;
-    const std::uint32_t time = (std::uint32_t(hour) << 11) | (std::uint32_t(min) << 5) | (sec / 2);
-    return std::int32_t((date << 16) | time);
-}
-
 // ---- adapters ----------------------------------------------------------------------------
 
 namespace {

@@ -166,9 +166,6 @@ QString FromText(const char* Text);
 // A new zero-terminated copy in the ANSI code page, freed by the caller
 // with TRAMemory_Deallocate.
 char* NewText(const QString& Text);
-// The local time as a packed file date-time: date in the high word, time
-// (two-second steps) in the low word; 0 outside the years 1980 to 2107.
-std::int32_t DateTimeToFileDate(TDateTime Date);
 
 // ---- adapters ----------------------------------------------------------------------------
 
