@@ -74,6 +74,7 @@ void TDTDScanner::LoadFromStream(QIODevice* Stream, const QString& FileName)
     FBufferStack.clear();
     FOwnedStream.reset();
     FStream = Stream;
+    FPendingPartner = 0;
     FFileName = FileName;
     FCanonicalName = FileName.isEmpty() ? QString() : QFileInfo(FileName).canonicalFilePath();
     FEndOfStream = false;
@@ -109,6 +110,10 @@ void TDTDScanner::FillBuffer()
     }
     FBuffer[FBufSize] = '\0';
     FCurPtr = FBuffer;
+    // The second half of a line break split between two fills was counted
+    // with its first.
+    if (FPendingPartner && FBufSize > 0 && FBuffer[0] == FPendingPartner) ++FCurPtr;
+    FPendingPartner = 0;
 }
 
 bool TDTDScanner::EndOfStream()
@@ -132,6 +137,7 @@ bool TDTDScanner::EndOfStream()
         FBufferStack.pop_back();
         FOwnedStream = std::move(e->ownedStream);
         FStream = e->stream;
+        FPendingPartner = 0;
         FLineNumber = e->lineNumber;
         FFileName = e->fileName;
         FCanonicalName = e->canonicalName;
@@ -158,6 +164,7 @@ void TDTDScanner::lineBreak()
 {
     const char c = *FCurPtr++;
     if (isBreak(*FCurPtr) && *FCurPtr != c) ++FCurPtr;
+    else if (*FCurPtr == '\0' && FCurPtr == FBuffer + FBufSize) FPendingPartner = c == '\n' ? '\r' : '\n';
     if (!inEntity(FCurPtr - 1)) ++FLineNumber;
 }
 
@@ -354,6 +361,7 @@ void TDTDScanner::PushIncludeFile(TDTDParameterizedEntity* Entity)
     FBufferStack.push_back(std::move(e));
 
     FOwnedStream = std::move(file);
+    FPendingPartner = 0;
     FStream = FOwnedStream.get();
     FFileName = resolved;
     FCanonicalName = canonical;

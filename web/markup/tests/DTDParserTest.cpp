@@ -291,3 +291,36 @@ TEST(DTDParser, TokensAndInvalidCharacters)
     EXPECT_TRUE(p.FindElement("s")) << "a stream of the caller, no handler";
     EXPECT_THROW(p.LoadFromFile(folder.path() + QStringLiteral("missing.dtd")), EFOpenError);
 }
+
+TEST(DTDParser, FillsAreCutAtLineBreaksAndLinesCountAcrossThem)
+{
+    SchemaFolder folder;
+    QByteArray text;
+    const char* breaks[] = {"\n", "\r\n", "\r", "\n\r"};
+    for (int i = 0; i < 1500; ++i) text += QStringLiteral("<!ENTITY e%1 \"&#%1;\">").arg(i).toLatin1() + breaks[i % 4];
+    ASSERT_GT(text.size(), 2 * TDTDScanner::BufferSize);
+    text += "$\n<!ENTITY last \"&#x41;\">";
+    auto d = loadText(folder, text);
+    EXPECT_EQ(d->errors, QStringList{"error main.dtd:1501: Invalid character in input stream $"});
+    for (const char* name : {"e0", "e700", "e1499"})
+        EXPECT_EQ(d->entity(name)->GetValues(0), QByteArray(name).mid(1).toInt()) << name;
+    EXPECT_EQ(d->entity("last")->GetValues(0), 65) << "the last line without a break";
+
+    // A CR LF whose halves fall into two fills is one line.
+    const QByteArray comment = "<!--" + QByteArray(TDTDScanner::BufferSize - 1 - 7, 'a') + "-->";
+    auto split = loadText(folder, comment + "\r\n$\r\n");
+    EXPECT_EQ(split->errors, QStringList{"error main.dtd:2: Invalid character in input stream $"});
+}
+
+TEST(DTDParser, IncludesResolveInTheParsersMode)
+{
+    SchemaFolder folder;
+    folder.write(QStringLiteral("wml12.dtd"), "<!ELEMENT card - - EMPTY>\n");
+    folder.write(QStringLiteral("loose.dtd"), "<!ELEMENT html - - EMPTY>\n");
+    const QByteArray text = "<!ENTITY % unknown PUBLIC \"-//Nobody//DTD X//EN\">\n%unknown;\n";
+    EXPECT_TRUE(loadText(folder, text, kmWML)->element("card")) << "an unknown identifier: the mode's default";
+    EXPECT_TRUE(loadText(folder, text, kmHTML)->element("html"));
+    auto xml = loadText(folder, text, kmXML);
+    EXPECT_EQ(xml->errors, QStringList{"failure main.dtd:2: Invalid file -//Nobody//DTD X//EN"})
+        << "kmXML hands the identifier back, which names no file";
+}

@@ -246,6 +246,8 @@ private:
     std::unique_ptr<QIODevice> FOwnedStream; // an included file
     QIODevice* FStream = nullptr;
     bool FEndOfStream = true;
+    // The other half of a line break that ended the last fill (0: none).
+    char FPendingPartner = 0;
     char FBuffer[BufferSize + 1] = {};
     int FBufSize = 0;
     std::vector<std::unique_ptr<TDTDKeywordSymbol>> FSymbolStack;
