@@ -42,18 +42,8 @@ void applyFilterWindow(QString& Filter, const QString& Previous, int Count, cons
 } // namespace kx::markup
 
 using kx::markup::compareText;
-
-namespace {
-
-// Whether Name begins with Prefix, without case.
-bool startsWithText(const QString& Name, const QString& Prefix)
-{
-    return Name.size() >= Prefix.size() && compareText(QStringView(Name).left(Prefix.size()), Prefix) == 0;
-}
-
-int windowCount(int Start, int End, int Length) { return std::min(std::max(0, End - Start + 1), Length); }
-
-} // namespace
+using kx::markup::startsWithText;
+using kx::markup::windowCount;
 
 // ---- THTMLTag -------------------------------------------------------------------
 
@@ -76,12 +66,12 @@ IPtr<IOTAMLTag> THTMLTag::GetTags(int Index)
     return Index >= 0 && i >= 0 && i < FTagList.size() ? FTagList[i] : nullptr;
 }
 
-int THTMLTag::GetTagCount() { return windowCount(FStartIndex, FEndIndex, int(FTagList.size())); }
+int THTMLTag::GetTagCount() { return windowCount(FStartIndex, FEndIndex, FTagList.size()); }
 
 int THTMLTag::GetAttributeCount()
 {
     if (!FShowAttributes) return int(FAttrList.size());
-    return windowCount(FStartIndex, FEndIndex, int(FAttrList.size()));
+    return windowCount(FStartIndex, FEndIndex, FAttrList.size());
 }
 
 QString THTMLTag::GetName() { return FSymbolManager ? FSymbolManager->CaseTag(FName) : FName; }

@@ -8,10 +8,7 @@
 #include <algorithm>
 
 using kx::markup::compareText;
-
-namespace {
-int windowCount(int Start, int End, qsizetype Length) { return int(std::min<qsizetype>(std::max(0, End - Start + 1), Length)); }
-} // namespace
+using kx::markup::windowCount;
 
 // ---- TAttributeData -------------------------------------------------------------
 
@@ -56,8 +53,7 @@ int TAttributeData::findSymbol(const QString& Prefix) const
 {
     const int n = count();
     for (int i = 0; i < n; ++i) {
-        const QString v = value(i);
-        if (v.size() >= Prefix.size() && compareText(QStringView(v).left(Prefix.size()), Prefix) == 0) return i;
+        if (kx::markup::startsWithText(value(i), Prefix)) return i;
     }
     return -1;
 }

@@ -20,4 +20,16 @@ inline int compareText(QStringView A, QStringView B)
     return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
 }
 
+// Whether Name begins with Prefix, without case.
+inline bool startsWithText(QStringView Name, QStringView Prefix)
+{
+    return Name.size() >= Prefix.size() && compareText(Name.left(Prefix.size()), Prefix) == 0;
+}
+
+// The size of an inclusive window [Start, End], never more than Length.
+inline int windowCount(int Start, int End, qsizetype Length)
+{
+    return int(std::min<qsizetype>(std::max(0, End - Start + 1), Length));
+}
+
 } // namespace kx::markup
