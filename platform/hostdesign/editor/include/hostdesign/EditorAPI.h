@@ -44,7 +44,6 @@ struct TOTAEditPos {
 
 struct IOTAEditView;
 struct IOTAEditBuffer;
-class TEditBuffer;
 
 // Reads a buffer's text as it stood when the reader was made.
 struct IOTAEditReader : IInterface {
@@ -95,7 +94,8 @@ struct IOTAEditView : IInterface {
 };
 
 // A view's conversions between byte offsets into its buffer's UTF-8 text
-// and its character offsets and positions (clamped into the text).
+// and its character offsets and positions (clamped into the text).  Each
+// walks the text from its start: made for a caret, not for every character.
 struct IOTAEditView110 : IOTAEditView {
     KX_INTERFACE(IOTAEditView110, IOTAEditView, "{A7C24E91-0B3F-4D6A-8E52-F1D9C3B60A21}");
     virtual qsizetype OffsetToByteOffset(qsizetype Offset) = 0;
