@@ -148,3 +148,65 @@ TEST(StructuralMarksTest, ClearFromDropsOnlyLowerLines)
     EXPECT_EQ(t.MarksOn(3).size(), 2);
     EXPECT_TRUE(t.MarksOn(9).isEmpty());
 }
+
+TEST_F(EditorTest, ByteViewReadsUtf8AndConvertsOffsets)
+{
+    // "a" 1 byte, "é" 2, "€" 3, U+1D11E 4 (a surrogate pair), then a line break.
+    const QString text = QStringLiteral("a\u00e9\u20ac") + QString::fromUcs4(U"\U0001D11E") + QStringLiteral("\nz");
+    auto b = kx::openEditor(QStringLiteral("/src/page.html"), text);
+    const QByteArray utf8 = text.toUtf8();
+    ASSERT_EQ(utf8.size(), 1 + 2 + 3 + 4 + 1 + 1);
+
+    auto reader = Supports<IOTAEditReader110>(b->CreateReader());
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->GetByteSize(), utf8.size());
+    char buf[32] = {};
+    EXPECT_EQ(reader->GetTextBytes(1, buf, 5), 5);
+    EXPECT_EQ(QByteArray(buf, 5), utf8.mid(1, 5));
+    EXPECT_EQ(reader->GetTextBytes(10, buf, 100), 2) << "fewer at the end";
+    EXPECT_EQ(reader->GetTextBytes(12, buf, 1), 0);
+    EXPECT_EQ(reader->GetTextBytes(-1, buf, 1), 0);
+    EXPECT_EQ(kx::readBytes(b.get(), 3, 3), utf8.mid(3, 3));
+    EXPECT_EQ(kx::readBytes(b.get(), 12, 3), QByteArray());
+
+    b->Replace(0, 1, QStringLiteral("xyz"));
+    EXPECT_EQ(reader->GetByteSize(), utf8.size()) << "a reader keeps the text it was made on";
+    EXPECT_EQ(Supports<IOTAEditReader110>(b->CreateReader())->GetByteSize(), utf8.size() + 2);
+    ASSERT_TRUE(b->Undo());
+
+    auto view = Supports<IOTAEditView110>(b->GetTopView());
+    ASSERT_TRUE(view);
+    struct Case {
+        qsizetype offset, bytes;
+    };
+    // Character offsets and the byte offsets of the same places.
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 6}, Case{5, 10}, Case{6, 11}, Case{7, 12}}) {
+        EXPECT_EQ(view->OffsetToByteOffset(c.offset), c.bytes) << c.offset;
+        EXPECT_EQ(view->ByteOffsetToOffset(c.bytes), c.offset) << c.bytes;
+    }
+    EXPECT_EQ(view->OffsetToByteOffset(4), 6) << "between the halves of a pair: the pair";
+    EXPECT_EQ(view->ByteOffsetToOffset(2), 1) << "inside an encoding: that character";
+    EXPECT_EQ(view->ByteOffsetToOffset(8), 3);
+    EXPECT_EQ(view->ByteOffsetToOffset(99), 7) << "clamped";
+    EXPECT_EQ(view->OffsetToByteOffset(-5), 0);
+    EXPECT_EQ(view->PosToByteOffset({1, 2}), 11);
+    EXPECT_EQ(view->ByteOffsetToPos(12), (TOTAEditPos{2, 2}));
+    EXPECT_EQ(view->ByteOffsetToPos(6), (TOTAEditPos{4, 1}));
+}
+
+TEST_F(EditorTest, SourceEditorAnswersItsNameViewsAndReader)
+{
+    auto b = kx::openEditor(QStringLiteral("/src/Page.html"), QStringLiteral("<p>\u00e9</p>"));
+    b->AddView();
+    IPtr<IOTASourceEditor> editor(new TSourceEditor(b));
+    EXPECT_EQ(editor->GetFileName(), QStringLiteral("/src/Page.html"));
+    ASSERT_EQ(editor->GetEditViewCount(), 2);
+    EXPECT_EQ(editor->GetEditView(1)->GetBuffer().get(), static_cast<IOTAEditBuffer*>(b.get()));
+    EXPECT_FALSE(editor->GetEditView(2));
+    EXPECT_EQ(Supports<IOTAEditReader110>(editor->CreateReader())->GetByteSize(), 9);
+    IPtr<IOTASourceEditor> renamed(new TSourceEditor(b, QStringLiteral("/src/other.html")));
+    EXPECT_EQ(renamed->GetFileName(), QStringLiteral("/src/other.html"));
+    IPtr<IOTASourceEditor> none(new TSourceEditor(nullptr, QStringLiteral("/x")));
+    EXPECT_EQ(none->GetEditViewCount(), 0);
+    EXPECT_FALSE(none->CreateReader());
+}

@@ -5,23 +5,70 @@
 #include "rtl/Exceptions.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-class TEditReaderImpl : public TInterfacedObject, public IOTAEditReader {
+// The UTF-8 bytes of one character (a surrogate pair counts as one).
+qsizetype utf8Length(const QChar* d, qsizetype i, qsizetype n, qsizetype* units)
+{
+    const char16_t c = d[i].unicode();
+    *units = 1;
+    if (c < 0x80) return 1;
+    if (c < 0x800) return 2;
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(d[i + 1].unicode())) {
+        *units = 2;
+        return 4;
+    }
+    return 3; // a lone surrogate is written as the replacement character
+}
+
+} // namespace
+
+struct TEditBuffer::Utf8Slot {
+    QString text;
+    QByteArray bytes;
+    bool made = false;
+    const QByteArray& get()
+    {
+        if (!made) {
+            bytes = text.toUtf8();
+            text = QString();
+            made = true;
+        }
+        return bytes;
+    }
+};
+
+namespace {
+
+class TEditReaderImpl : public TInterfacedObject, public IOTAEditReader110 {
 public:
-    KX_INTERFACES(IOTAEditReader)
-    explicit TEditReaderImpl(QString Text) : text_(std::move(Text)) {}
+    KX_INTERFACES(IOTAEditReader110)
+    TEditReaderImpl(QString Text, std::shared_ptr<TEditBuffer::Utf8Slot> Utf8)
+        : text_(std::move(Text)), utf8_(std::move(Utf8))
+    {
+    }
     QString GetText(qsizetype Position, qsizetype Count) override
     {
         if (Position < 0 || Count <= 0 || Position >= text_.size()) return {};
         return text_.mid(Position, std::min(Count, text_.size() - Position));
     }
     qsizetype GetSize() override { return text_.size(); }
+    qsizetype GetTextBytes(qsizetype Position, char* Buffer, qsizetype Count) override
+    {
+        const QByteArray& b = utf8_->get();
+        if (!Buffer || Position < 0 || Count <= 0 || Position >= b.size()) return 0;
+        const qsizetype n = std::min(Count, b.size() - Position);
+        std::memcpy(Buffer, b.constData() + Position, size_t(n));
+        return n;
+    }
+    qsizetype GetByteSize() override { return utf8_->get().size(); }
 
 private:
     const QString text_;
+    const std::shared_ptr<TEditBuffer::Utf8Slot> utf8_;
 };
 
 struct EditorState {
@@ -115,14 +162,23 @@ private:
 TEditBuffer::TEditBuffer(const QString& FileName, const QString& Text) : fileName_(FileName), text_(Text)
 {
     views_.append(IPtr<TEditView>(new TEditView(this)));
+    textChanged();
 }
+
+void TEditBuffer::textChanged()
+{
+    utf8_ = std::make_shared<Utf8Slot>();
+    utf8_->text = text_;
+}
+
+QByteArray TEditBuffer::Utf8() { return utf8_->get(); }
 
 TEditBuffer::~TEditBuffer()
 {
     for (const auto& v : views_) v->Detach();
 }
 
-IPtr<IOTAEditReader> TEditBuffer::CreateReader() { return IPtr<IOTAEditReader>(new TEditReaderImpl(text_)); }
+IPtr<IOTAEditReader> TEditBuffer::CreateReader() { return IPtr<IOTAEditReader>(new TEditReaderImpl(text_, utf8_)); }
 
 IPtr<IOTAEditWriter> TEditBuffer::CreateUndoableWriter()
 {
@@ -194,6 +250,7 @@ bool TEditBuffer::Undo()
     if (undo_.isEmpty() || writing_) return false;
     const UndoStep step = undo_.takeLast();
     text_.replace(step.Offset, step.NewLength, step.OldText);
+    textChanged();
     forgetLinesFrom(step.Offset);
     modified_ = !undo_.isEmpty();
     Changed.Send(LineOf(step.Offset));
@@ -204,6 +261,7 @@ void TEditBuffer::applyEdit(qsizetype Offset, qsizetype OldLength, const QString
 {
     undo_.append({Offset, text_.mid(Offset, OldLength), NewText.size()});
     text_.replace(Offset, OldLength, NewText);
+    textChanged();
     forgetLinesFrom(Offset);
     modified_ = true;
     Changed.Send(LineOf(Offset));
@@ -281,6 +339,54 @@ TOTAEditPos TEditView::OffsetToPos(qsizetype Offset)
     return {int(Offset - buffer_->LineStart(line)) + 1, line};
 }
 
+qsizetype TEditView::OffsetToByteOffset(qsizetype Offset)
+{
+    if (!buffer_) return 0;
+    const QString& text = buffer_->Text();
+    const QChar* d = text.constData();
+    const qsizetype n = text.size();
+    Offset = std::clamp<qsizetype>(Offset, 0, n);
+    qsizetype bytes = 0, units = 1;
+    for (qsizetype i = 0; i < n; i += units) {
+        const qsizetype len = utf8Length(d, i, n, &units);
+        if (i + units > Offset) break;
+        bytes += len;
+    }
+    return bytes;
+}
+
+qsizetype TEditView::ByteOffsetToOffset(qsizetype ByteOffset)
+{
+    if (!buffer_) return 0;
+    const QString& text = buffer_->Text();
+    const QChar* d = text.constData();
+    const qsizetype n = text.size();
+    qsizetype bytes = 0, units = 1, i = 0;
+    for (; i < n; i += units) {
+        const qsizetype len = utf8Length(d, i, n, &units);
+        if (bytes + len > ByteOffset) break;
+        bytes += len;
+    }
+    return i;
+}
+
+qsizetype TEditView::PosToByteOffset(const TOTAEditPos& Pos) { return OffsetToByteOffset(PosToOffset(Pos)); }
+
+TOTAEditPos TEditView::ByteOffsetToPos(qsizetype ByteOffset) { return OffsetToPos(ByteOffsetToOffset(ByteOffset)); }
+
+// ---- TSourceEditor --------------------------------------------------------------
+
+TSourceEditor::TSourceEditor(const IPtr<TEditBuffer>& Buffer, const QString& FileName)
+    : buffer_(Buffer), fileName_(FileName.isEmpty() && Buffer ? Buffer->GetFileName() : FileName)
+{
+}
+
+int TSourceEditor::GetEditViewCount() { return buffer_ ? buffer_->GetEditViewCount() : 0; }
+
+IPtr<IOTAEditView> TSourceEditor::GetEditView(int Index) { return buffer_ ? buffer_->GetEditView(Index) : nullptr; }
+
+IPtr<IOTAEditReader> TSourceEditor::CreateReader() { return buffer_ ? buffer_->CreateReader() : nullptr; }
+
 // ---- editor list and services ---------------------------------------------------
 
 namespace kx {
@@ -329,6 +435,14 @@ void bringEditorToFront(const IPtr<TEditBuffer>& Buffer)
 }
 
 QList<IPtr<TEditBuffer>> openEditors() { return editorState().buffers; }
+
+QByteArray readBytes(TEditBuffer* Buffer, qsizetype Position, qsizetype Count)
+{
+    if (!Buffer || Position < 0 || Count <= 0) return {};
+    const QByteArray b = Buffer->Utf8();
+    if (Position >= b.size()) return {};
+    return b.mid(Position, std::min(Count, b.size() - Position));
+}
 
 HResult queryEditorHostServices(const TGUID& iid, void** obj)
 {

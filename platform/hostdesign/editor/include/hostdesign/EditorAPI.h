@@ -8,6 +8,14 @@
 // 0-based character offsets into the buffer's text (UTF-16 units, "\r\n"
 // counting two).  Readers and writers hand out and take text as QString.
 //
+// The byte view: the same text as UTF-8, read at byte offsets through a
+// reader's newer version (IOTAEditReader110), with a view's conversions
+// between byte offsets and its character offsets and positions
+// (IOTAEditView110).  A byte offset inside a character's encoding stands
+// for that character; a character offset between the halves of a
+// surrogate pair stands for the pair.  IOTASourceEditor is a module's
+// editor: its file name, its views and a reader on its text.
+//
 //     auto buffer = kx::openEditor("/src/Shapes.pas", text);   // becomes the top buffer
 //     auto view = buffer->GetTopView();
 //     { auto w = buffer->CreateUndoableWriter(); w->CopyTo(10); w->DeleteTo(14); w->Insert("Draw"); }
@@ -21,9 +29,12 @@
 #include "rtl/Export.h"
 #include "rtl/Interfaces.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 struct TOTAEditPos {
     int Col = 1;   // 1-based
@@ -41,6 +52,15 @@ struct IOTAEditReader : IInterface {
     // text, none outside it).
     virtual QString GetText(qsizetype Position, qsizetype Count) = 0;
     virtual qsizetype GetSize() = 0;
+};
+
+// The reader's byte view: the text as UTF-8.
+struct IOTAEditReader110 : IOTAEditReader {
+    KX_INTERFACE(IOTAEditReader110, IOTAEditReader, "{5E0B7A3C-91D4-4F28-A6E1-3C7D2B8F4A10}");
+    // Copies up to Count bytes of the UTF-8 text from byte Position on into
+    // Buffer and answers how many it gave (0 outside the text).
+    virtual qsizetype GetTextBytes(qsizetype Position, char* Buffer, qsizetype Count) = 0;
+    virtual qsizetype GetByteSize() = 0;
 };
 
 // One edit of a buffer: walks the original text from its start, copying,
@@ -71,6 +91,27 @@ struct IOTAEditView : IInterface {
     virtual TOTAEditPos OffsetToPos(qsizetype Offset) = 0;
     // The editor's state of a line (0 for a plain line).
     virtual int GetLineState(int Line) = 0;
+};
+
+// A view's conversions between byte offsets into its buffer's UTF-8 text
+// and its character offsets and positions (clamped into the text).  Each
+// walks the text from its start: made for a caret, not for every character.
+struct IOTAEditView110 : IOTAEditView {
+    KX_INTERFACE(IOTAEditView110, IOTAEditView, "{A7C24E91-0B3F-4D6A-8E52-F1D9C3B60A21}");
+    virtual qsizetype OffsetToByteOffset(qsizetype Offset) = 0;
+    virtual qsizetype ByteOffsetToOffset(qsizetype ByteOffset) = 0;
+    virtual qsizetype PosToByteOffset(const TOTAEditPos& Pos) = 0;
+    virtual TOTAEditPos ByteOffsetToPos(qsizetype ByteOffset) = 0;
+};
+
+// A module's source editor: its file name, its views and a reader on its
+// text (the reader answers IOTAEditReader110).
+struct IOTASourceEditor : IInterface {
+    KX_INTERFACE(IOTASourceEditor, IInterface, "{F3B86D27-4C19-4E0A-9D75-2A6E8C1B5F32}");
+    virtual QString GetFileName() = 0;
+    virtual int GetEditViewCount() = 0;
+    virtual IPtr<IOTAEditView> GetEditView(int Index) = 0;
+    virtual IPtr<IOTAEditReader> CreateReader() = 0;
 };
 
 struct IOTAEditBuffer : IInterface {
@@ -140,6 +181,11 @@ public:
     qsizetype LineStart(int Line);
     // The 1-based line of an offset.
     int LineOf(qsizetype Offset);
+    // The text as UTF-8 (made once per version of the text).
+    QByteArray Utf8();
+    // The UTF-8 form of one version of the text, shared with the readers
+    // made on it; each change starts a new one.
+    struct Utf8Slot;
 
     // Sent after each change with the first changed line (1-based).
     TMulticastEvent<int> Changed;
@@ -165,11 +211,13 @@ private:
     QList<UndoStep> undo_;
     bool writing_ = false;
     QList<IPtr<TEditView>> views_;
+    std::shared_ptr<Utf8Slot> utf8_;
+    void textChanged();
 };
 
-class HOSTDESIGN_EXPORT TEditView : public TInterfacedObject, public IOTAEditView {
+class HOSTDESIGN_EXPORT TEditView : public TInterfacedObject, public IOTAEditView110 {
 public:
-    KX_INTERFACES(IOTAEditView)
+    KX_INTERFACES(IOTAEditView110)
     explicit TEditView(TEditBuffer* Buffer, int Rows = 40);
 
     IPtr<IOTAEditBuffer> GetBuffer() override;
@@ -181,6 +229,10 @@ public:
     qsizetype PosToOffset(const TOTAEditPos& Pos) override;
     TOTAEditPos OffsetToPos(qsizetype Offset) override;
     int GetLineState(int Line) override { return lineStates_.value(Line, 0); }
+    qsizetype OffsetToByteOffset(qsizetype Offset) override;
+    qsizetype ByteOffsetToOffset(qsizetype ByteOffset) override;
+    qsizetype PosToByteOffset(const TOTAEditPos& Pos) override;
+    TOTAEditPos ByteOffsetToPos(qsizetype ByteOffset) override;
 
     void SetRows(int Rows);
     int Rows() const { return rows_; }
@@ -198,7 +250,26 @@ private:
     QHash<int, int> lineStates_;
 };
 
+// A module's editor over an edit buffer: its views are the buffer's, its
+// file name the module's (the buffer's unless another is given).
+class HOSTDESIGN_EXPORT TSourceEditor : public TInterfacedObject, public IOTASourceEditor {
+public:
+    KX_INTERFACES(IOTASourceEditor)
+    explicit TSourceEditor(const IPtr<TEditBuffer>& Buffer, const QString& FileName = QString());
+    QString GetFileName() override { return fileName_; }
+    int GetEditViewCount() override;
+    IPtr<IOTAEditView> GetEditView(int Index) override;
+    IPtr<IOTAEditReader> CreateReader() override;
+
+private:
+    IPtr<TEditBuffer> buffer_;
+    QString fileName_;
+};
+
 namespace kx {
+
+// Up to Count bytes of the buffer's UTF-8 text from byte Position on.
+HOSTDESIGN_EXPORT QByteArray readBytes(TEditBuffer* Buffer, qsizetype Position, qsizetype Count);
 
 // Opens an editor on a file's text: the new buffer (with one view) becomes
 // the top buffer, and EditorOpened is sent.
