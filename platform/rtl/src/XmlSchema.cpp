@@ -430,7 +430,11 @@ Compositor ComplexTypeDef::contentModel() const
              || k == QLatin1String("group"))
             && isXsdElement(e)) {
             if (k != QLatin1String("group")) return Compositor(doc_, e);
-            return ElementGroupDef(doc_, e).contentModel();
+            try {
+                return ElementGroupDef(doc_, e).contentModel();
+            } catch (const EXmlSchemaError&) {
+                return {}; // a group that is not declared: no content
+            }
         }
     }
     return {};

@@ -174,8 +174,9 @@ public:
     // the type or its derivation, in document order.
     QList<AttributeDef> attributeDefs() const;
     QList<AttributeGroupDef> attributeGroups() const;
-    // The top compositor of the content (of the derivation when derived);
-    // null when there is none.
+    // The top compositor of the content (of the derivation when derived, of
+    // the group when the content is a group reference); null when there is
+    // none or the group is not declared.
     Compositor contentModel() const;
     // Every element declaration of the content, nested compositors and
     // referenced groups included, in document order.
@@ -240,7 +241,8 @@ public:
     using SchemaItem::SchemaItem;
     QString ref() const { return attribute(QStringLiteral("ref")); }
     ElementGroupDef refTarget() const;
-    // The group's compositor (of the referenced group for a reference).
+    // The group's compositor (of the referenced group for a reference);
+    // raises EXmlSchemaError when the reference cannot be resolved.
     Compositor contentModel() const;
     QList<ElementDef> elementDefs() const;
 };
