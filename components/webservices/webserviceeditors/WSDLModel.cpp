@@ -135,6 +135,8 @@ void TWSDLType::Cleanup()
 {
     for (const auto& member : FMembers) member->SetDataType(nullptr);
     FDataKind = WSDLTypeKind::wtNotDefined;
+    // A type derived from itself (directly or through others) is a cycle too.
+    FBaseType = nullptr;
 }
 
 bool TWSDLType::GetIsUsed()

@@ -256,6 +256,12 @@ TEST(TypeModel, CleanupBreaksCycles)
         EXPECT_FALSE(node->GetMembers()[0]->GetDataType());
         EXPECT_EQ(raw->refCount(), 2);
     }
+    // A type derived from itself is freed too.
+    IPtr<IWSDLTypes> types = newTypes();
+    IPtr<IWSDLType> self = types->AddType("Self", "", {});
+    self->SetBaseType(self);
+    self->Cleanup();
+    EXPECT_FALSE(self->GetBaseType());
 }
 
 TEST(TypeModel, PartFixer)
