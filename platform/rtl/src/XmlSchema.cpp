@@ -454,11 +454,15 @@ void collectElements(const Compositor& c, QList<ElementDef>* out, QSet<QString>*
             ElementGroupDef g(p.schema().doc(), p.node());
             try {
                 const ElementGroupDef target = g.ref().isEmpty() ? g : g.refTarget();
+                // A group inside itself ends there; a group referenced twice
+                // gives its elements twice.
                 const QString key = target.schema().location() + QLatin1Char('#') + target.name();
                 if (groups->contains(key)) continue;
-                groups->insert(key);
                 const Compositor inner = target.contentModel();
-                if (!inner.isNull()) collectElements(inner, out, groups);
+                if (inner.isNull()) continue;
+                groups->insert(key);
+                collectElements(inner, out, groups);
+                groups->remove(key);
             } catch (const EXmlSchemaError&) {
             }
         } else if (k != QLatin1String("any")) {
@@ -716,6 +720,9 @@ Schema SchemaRef::load() const
     const QString location = resolveLocation(doc_->location, schemaLocation());
     if (location.isEmpty()) throw EXmlSchemaError(QStringLiteral("The %1 has no schema location").arg(kind()));
     Schema s = doc_->set->load(location, doc_->location);
+    // An included schema without a target namespace takes the includer's.
+    if (!isImport() && s.targetNamespace().isEmpty() && !schemaTns(*doc_).isEmpty())
+        s.setTargetNamespace(schemaTns(*doc_), QStringLiteral("tns"));
     if (loaded().isNull()) doc_->loaded.append({node_, s.doc()});
     return s;
 }

@@ -186,8 +186,8 @@ TEST(XmlSchemaLoad, IncludesImportsAndChameleons)
     const Schema main = set.load("http://h/a/main.xsd");
     EXPECT_THROW(main.elementDefs()[0].dataType(), EXmlSchemaError); // not loaded yet
     const Schema part = main.includes()[0].load();
-    part.setTargetNamespace(main.targetNamespace(), "tns");
     EXPECT_TRUE(part.isChameleon());
+    EXPECT_EQ(part.targetNamespace(), "urn:m");
     const Schema other = main.imports()[0].load();
     EXPECT_EQ(other.location(), "http://h/o/other.xsd");
     // the mutual import gives the same schema, fetched once

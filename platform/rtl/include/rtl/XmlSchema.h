@@ -266,7 +266,9 @@ public:
     QString importNamespace() const { return attribute(QStringLiteral("namespace")); }
     // Loads the referenced schema through the set's resolver; a relative
     // location is taken relative to the referring schema's.  Raises
-    // EXmlSchemaError.  The schema then takes part in name resolution.
+    // EXmlSchemaError.  The schema then takes part in name resolution.  An
+    // included schema without a target namespace takes the includer's,
+    // declared under the prefix "tns".
     Schema load() const;
     // The schema loaded for this reference; null when not loaded.
     Schema loaded() const;
