@@ -1,6 +1,7 @@
 // The WSDL type model: lookups, generated arrays and aliases, the used mark,
 // cycles broken by Cleanup, and the registration-info text.
 #include "webserviceeditors/WSDLModel.h"
+#include "webserviceeditors/WSDLImpWriter.h"
 #include "rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,44 @@ TEST(TypeModel, ProcessedTracker)
     EXPECT_EQ(tracker->GetItem(1), "http://h/A.xsd");
     tracker->Clear();
     EXPECT_EQ(tracker->GetCount(), 0);
+}
+
+// A registry that knows "int" as a plain type and a nillable class for it.
+class FakeRegistry : public IRemotableTypeRegistry {
+public:
+    PTypeInfo URIToInfo(const QString& uri, const QString& name) const override
+    {
+        return uri == kXS && name == "int" ? &intInfo : nullptr;
+    }
+    bool IsClass(PTypeInfo info) const override { return info == &classInfo; }
+    std::vector<RemotableTypeEntry> URIMap() const override
+    {
+        return {{kXS, "string", &classInfo, true, true}, {kXS, "int", &classInfo, true, true}};
+    }
+    static inline const QString kXS = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+    int intInfo = 0;
+    int classInfo = 0;
+};
+
+TEST(TypeModel, AddTypeAsksTheRemotableRegistry)
+{
+    FakeRegistry registry;
+    SetRemotableTypeRegistry(&registry);
+    const TWSDLGenFlags saved = Global_WSDLGenFlags;
+    IPtr<IWSDLTypes> types = newTypes();
+    IPtr<IWSDLType> plain = types->AddType("int", FakeRegistry::kXS, {X::xtiGlobal});
+    EXPECT_EQ(plain->GetTypeInfo(), &registry.intInfo);
+    EXPECT_FALSE(plain->GetAlternateType());
+    Global_WSDLGenFlags << WSDLGenFlags::wfUseXSTypeForSimpleNillable;
+    IPtr<IWSDLType> withAlt = types->AddType("int", FakeRegistry::kXS, {X::xtiGlobal});
+    ASSERT_TRUE(withAlt->GetAlternateType());
+    EXPECT_EQ(withAlt->GetAlternateType()->GetTypeInfo(), &registry.classInfo);
+    EXPECT_EQ(withAlt->GetAlternateType()->GetXMLItemInfo(), (TXMLItemInfo{X::xtiGlobal, X::xtiForNillable}));
+    EXPECT_EQ(types->GetTypes().size(), 3u);
+    // not global: no alternate
+    EXPECT_FALSE(types->AddType("int", FakeRegistry::kXS, {X::xtiElement})->GetAlternateType());
+    Global_WSDLGenFlags = saved;
+    SetRemotableTypeRegistry(nullptr);
 }
 
 TEST(RegInfoAttribute, AsStringAsThePartGivesIt)

@@ -3,7 +3,7 @@
 // help text, switch, hidden mark) and the importer's per-run flags.
 #pragma once
 
-#include "webserviceeditors/EnumSet.h"
+#include "rtl/EnumSet.h"
 #include "webserviceeditors/Export.h"
 
 #include <QString>

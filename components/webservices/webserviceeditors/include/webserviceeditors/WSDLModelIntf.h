@@ -4,7 +4,7 @@
 // (rtl/Interfaces.h) and handed around as an interface.
 #pragma once
 
-#include "webserviceeditors/EnumSet.h"
+#include "rtl/EnumSet.h"
 #include "webserviceeditors/Export.h"
 #include "rtl/Interfaces.h"
 

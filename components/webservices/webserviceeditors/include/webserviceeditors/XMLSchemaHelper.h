@@ -5,7 +5,7 @@
 // collections.
 #pragma once
 
-#include "webserviceeditors/EnumSet.h"
+#include "rtl/EnumSet.h"
 #include "webserviceeditors/Export.h"
 #include "webserviceeditors/WSDLModelIntf.h"
 #include "rtl/XmlSchema.h"

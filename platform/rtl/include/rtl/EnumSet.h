@@ -1,5 +1,5 @@
-// A set over an enumeration of at most 64 values, stored as a bit set over
-// the ordinals (bit n is the value of ordinal n).
+// A set over an enumeration of at most 64 values, as the class library's
+// sets: a bit set over the ordinals (bit n is the value of ordinal n).
 #pragma once
 
 #include <cstdint>
