@@ -21,6 +21,7 @@ pkgs=(
   translate-toolkit python3-translate libxml-tmx-perl  # notes files and the repository: the translation peers
   wine64-tools  # wine's resource compiler wrc: a second peer of the resource-script reader
   sgml-data w3c-sgml-lib libsgml-dtdparse-perl  # markup schemas: the HTML and XHTML DTDs of the schema folder, and dtdparse, the DTD reader's oracle
+  python3-xmlschema docbook5-xml  # the XML-schema model: the schema processor and DocBook's schema, peers of the model comparisons
   libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri  # the credits window: Qt's OpenGL widget over the system's GL and GLU (Mesa software GL under Xvfb)
 )
 optional=(ccache lld)

@@ -1,0 +1,119 @@
+// Process-wide importer options, the sorted option list and the renaming file.
+#include "webserviceeditors/WSDLImpWriter.h"
+
+#include "WSLog.h"
+#include "hostcore/Folders.h"
+#include "rtl/CodePages.h"
+#include "rtl/IniFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+
+TWSDLGenFlags Global_WSDLGenFlags = Default_WSDLGenFlags;
+TWSDLGenFlags Global_WSDLGenFlags_Specified;
+QString DefaultReturnParamNames = QStringLiteral("Result;Return");
+QStringList ExcludedFromRenameList;
+bool NoDateStamp = false;
+bool DumpSettings = false;
+bool XMLSchemaFile = false;
+
+namespace WSDLImpWriter {
+namespace {
+
+std::unique_ptr<TMemIniFile> symFile;
+QString symFileName;
+
+const TMemIniFile& rules()
+{
+    static const TMemIniFile empty;
+    return symFile ? *symFile : empty;
+}
+
+void fillExcludedList()
+{
+    ExcludedFromRenameList.clear();
+    // One identifier per line; a line with "=" gives its key.
+    for (const QString& line : rules().ReadSectionValues(QStringLiteral("NoRename"))) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString name = (eq < 0 ? line : line.left(eq)).trimmed();
+        if (!name.isEmpty()) ExcludedFromRenameList << name;
+    }
+}
+
+} // namespace
+
+std::array<WSDLGenFlags, WSDLGenFlagCount> GetSortedWSDLGenFlags()
+{
+    std::array<WSDLGenFlags, WSDLGenFlagCount> flags{};
+    for (int i = 0; i < WSDLGenFlagCount; ++i) flags[i] = static_cast<WSDLGenFlags>(i);
+    std::stable_sort(flags.begin(), flags.end(), [](WSDLGenFlags a, WSDLGenFlags b) {
+        return WSDLImpConst::OptCommandLineFlags(a).compare(WSDLImpConst::OptCommandLineFlags(b), Qt::CaseInsensitive)
+               < 0;
+    });
+    return flags;
+}
+
+bool IsOptionHandledByOptionsPage(WSDLGenFlags flag) { return WSDLImpConst::OptCommandLineFlags(flag).size() == 1; }
+
+bool IsReservedNameInSymFile(const QString& name, int language, QString* newName)
+{
+    const QString section = QStringLiteral("Reserved:") + (language == 0 ? QStringLiteral("Pascal") : QStringLiteral("C++"));
+    QString result = name;
+    bool renamed = false;
+    if (rules().SectionExists(section)) {
+        result = rules().ReadString(section, name, name);
+        renamed = result != name;
+    }
+    if (newName) *newName = result;
+    return renamed;
+}
+
+QString LocateSymFile(const QString& binDir, const QString& currentDir)
+{
+    const QString inBin = QDir(binDir).filePath(SymFileName);
+    if (QFileInfo(inBin).isFile()) return inBin;
+    const QString inCurrent = QDir(currentDir).filePath(SymFileName);
+    if (QFileInfo(inCurrent).isFile()) return inCurrent;
+    return QDir::cleanPath(QDir(binDir).filePath(QStringLiteral("../bin/") + SymFileName));
+}
+
+void LoadSymFile(const QString& fileName)
+{
+    symFileName = fileName;
+    try {
+        symFile = std::make_unique<TMemIniFile>(fileName);
+    } catch (const Exception& e) {
+        qCWarning(lcWebServiceEditors) << "renaming file not read:" << e.Message();
+        symFile = std::make_unique<TMemIniFile>();
+    }
+    fillExcludedList();
+}
+
+void LoadSymFileData(const QByteArray& bytes)
+{
+    symFileName.clear();
+    symFile = std::make_unique<TMemIniFile>();
+    symFile->SetText(kx::decodeTextFile(bytes));
+    fillExcludedList();
+}
+
+QString LoadedSymFile() { return symFileName; }
+
+void initialization()
+{
+    Global_WSDLGenFlags = Default_WSDLGenFlags;
+    DefaultReturnParamNames = QStringLiteral("Result;Return");
+    LoadSymFile(LocateSymFile(fnBinDir(), QDir::currentPath()));
+}
+
+void finalization()
+{
+    ExcludedFromRenameList.clear();
+    symFile.reset();
+    symFileName.clear();
+}
+
+} // namespace WSDLImpWriter
