@@ -21,6 +21,8 @@ pkgs=(
   translate-toolkit python3-translate libxml-tmx-perl  # notes files and the repository: the translation peers
   wine64-tools  # wine's resource compiler wrc: a second peer of the resource-script reader
   libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri  # the credits window: Qt's OpenGL widget over the system's GL and GLU (Mesa software GL under Xvfb)
+  libgumbo-dev  # the browser control: the HTML5 tree builder under its document tree (platform/webbrowser only)
+  nodejs node-parse5 python3.11-doc  # the browser control's parser peer (parse5 under Debian's node) over the Python documentation pages
 )
 optional=(ccache lld)
 
