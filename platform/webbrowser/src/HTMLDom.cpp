@@ -73,7 +73,8 @@ THTMLNode* THTMLNode::previousSibling() const
 
 void THTMLNode::setNodeValue(const QString& value)
 {
-    if (type_ == ntElement || type_ == ntDocument || data_ == value) return;
+    const bool commentElement = type_ == ntElement && static_cast<THTMLElement*>(this)->isCommentElement();
+    if ((type_ == ntElement && !commentElement) || type_ == ntDocument || data_ == value) return;
     THTMLChange c(THTMLChange::Value, self());
     c.oldValue = data_;
     c.newValue = value;
@@ -300,7 +301,7 @@ void THTMLElement::setAttribute(const QString& rawName, const QVariant& value, i
         return;
     }
     const QString name = attributeAlias(rawName);
-    QString text = value.typeId() == QMetaType::Bool ? (value.toBool() ? name : QString()) : value.toString();
+    QString text = value.typeId() == QMetaType::Bool ? QString() : value.toString();
     if (value.typeId() == QMetaType::Bool && !value.toBool()) {
         removeAttribute(name);
         return;

@@ -5,23 +5,16 @@
 #include "webbrowser/HTMLTags.h"
 #include "webbrowser/HTMLWriter.h"
 
+#include "WebBrowserTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace kx::web;
 
 namespace {
-THTMLDocument::Ptr load(const QString& html, THTMLDialect dialect = hdLegacy)
-{
-    auto doc = THTMLDocument::create();
-    doc->setDialect(dialect);
-    QString error;
-    EXPECT_EQ(doc->loadHTML(html, &error), S_OK) << error.toStdString();
-    return doc;
-}
-
 QString bodyHTML(const QString& html, THTMLDialect dialect)
 {
-    auto doc = load("<body>" + html, dialect);
+    auto doc = loadDocument("<body>" + html, dialect);
     return doc->body() ? doc->body()->innerHTML() : QString();
 }
 } // namespace
@@ -74,7 +67,7 @@ TEST(HTMLParser, KeptMarkupAndDialects)
 
 TEST(HTMLParser, PrefixedElementNamesAndNodes)
 {
-    auto doc = load("<body><asp:TextBox id=t1 RunAt=server /><!--c--><% s %></body>");
+    auto doc = loadDocument("<body><asp:TextBox id=t1 RunAt=server /><!--c--><% s %></body>");
     auto* body = doc->body();
     ASSERT_TRUE(body);
     ASSERT_EQ(body->childNodes().size(), 3u);
@@ -95,7 +88,7 @@ TEST(HTMLParser, PrefixedElementNamesAndNodes)
 
 TEST(HTMLParser, LegacyDocumentForm)
 {
-    auto doc = load("<!DOCTYPE html><html><head><title lang=en id=t>T &amp; U</title></head>"
+    auto doc = loadDocument("<!DOCTYPE html><html><head><title lang=en id=t>T &amp; U</title></head>"
                     "<body><p>x</body></html>");
     const QString legacy = doc->documentElement()->outerHTML();
     EXPECT_EQ(legacy, "<HTML><HEAD><TITLE>T &amp; U</TITLE>" + THTMLWriter::generatorMeta() +
@@ -106,14 +99,14 @@ TEST(HTMLParser, LegacyDocumentForm)
               "<!DOCTYPE html><html><head><title lang=\"en\" id=\"t\">T &amp; U</title></head>"
               "<body><p>x</p></body></html>");
     // A page that has a generator meta element keeps it and gets no second.
-    auto withMeta = load("<head><meta name=generator content=\"x\"></head>");
+    auto withMeta = loadDocument("<head><meta name=generator content=\"x\"></head>");
     EXPECT_EQ(withMeta->documentElement()->outerHTML().count("GENERATOR", Qt::CaseInsensitive), 1);
     EXPECT_EQ(doc->title(), "T & U");
 }
 
 TEST(HTMLParser, SerializationReadAndWritten)
 {
-    auto doc = load("<body><div id=a>one<b>two</b></div></body>");
+    auto doc = loadDocument("<body><div id=a>one<b>two</b></div></body>");
     auto* div = doc->getElementsByTagName("div").front();
     EXPECT_EQ(div->innerText(), "onetwo");
     EXPECT_EQ(div->setInnerHTML("<i>x</i><% y %>"), S_OK);
@@ -126,7 +119,7 @@ TEST(HTMLParser, SerializationReadAndWritten)
     EXPECT_EQ(doc->body()->setInnerHTML("<% unterminated"), E_INVALIDARG);
     EXPECT_EQ(doc->body()->innerHTML(), "<P>new<P>two</P>");
     // Fragments parse in their context: cells into a row.
-    doc = load("<table><tr id=r></tr></table>");
+    doc = loadDocument("<table><tr id=r></tr></table>");
     auto* row = doc->getElementsByTagName("tr").front();
     EXPECT_EQ(row->setInnerHTML("<td>1<td>2"), S_OK);
     EXPECT_EQ(row->children().size(), 2u);
@@ -161,7 +154,7 @@ TEST(HTMLParser, StreamsAndBadInput)
         {QByteArray("<p><%-- note %></p>"), E_INVALIDARG, nullptr},
     };
     for (const Case& c : cases) {
-        auto doc = load("<p>before</p>");
+        auto doc = loadDocument("<p>before</p>");
         QString error;
         EXPECT_EQ(doc->loadFromBytes(c.bytes, &error), c.code) << c.bytes.toHex().toStdString();
         if (c.bodyHTML) {
@@ -177,7 +170,7 @@ TEST(HTMLParser, StreamsAndBadInput)
 TEST(HTMLParser, DeepAndWideDocuments)
 {
     // 100,000 nested elements: refused before the tree builder, with a clear error.
-    auto doc = load("<p>kept</p>");
+    auto doc = loadDocument("<p>kept</p>");
     QString deep;
     for (int i = 0; i < 100000; ++i) deep += "<div>";
     QString error;
@@ -193,7 +186,7 @@ TEST(HTMLParser, DeepAndWideDocuments)
     // 10,000 attributes on one element, in order.
     QString wide = "<p";
     for (int i = 0; i < 10000; ++i) wide += QString(" a%1=%1").arg(i);
-    doc = load(wide + ">");
+    doc = loadDocument(wide + ">");
     auto* p = doc->getElementsByTagName("p").front();
     ASSERT_EQ(p->attributes().size(), 10000u);
     EXPECT_EQ(p->attributes()[9999].name, "a9999");
@@ -202,7 +195,7 @@ TEST(HTMLParser, DeepAndWideDocuments)
 
     // A tree 100,000 deep built through the DOM: written, copied, undone
     // and destroyed without recursing.
-    doc = load("<body></body>");
+    doc = loadDocument("<body></body>");
     std::vector<THTMLChange> journal;
     doc->setRecorder([&journal](THTMLChange&& c) { journal.push_back(std::move(c)); });
     THTMLNode* at = doc->body();

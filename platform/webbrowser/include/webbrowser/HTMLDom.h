@@ -179,6 +179,54 @@ public:
     // only those below a contentEditable="true".
     bool isContentEditable() const;
 
+    // Element kinds (by HTML tag name; a prefixed element is none of them).
+    bool isTable() const { return isTag("table"); }
+    bool isTableRow() const { return isTag("tr"); }
+    bool isTableCell() const { return isTag("td") || isTag("th"); }
+    bool isTableSection() const { return isTag("thead") || isTag("tbody") || isTag("tfoot"); }
+    bool isTableCaption() const { return isTag("caption"); }
+    bool isTableCol() const { return isTag("col") || isTag("colgroup"); }
+    bool isInput() const { return isTag("input"); }
+    bool isImg() const { return isTag("img"); }
+    bool isTextArea() const { return isTag("textarea"); }
+    bool isButton() const { return isTag("button"); }
+    bool isHtml() const { return isTag("html"); }
+    bool isBody() const { return isTag("body"); }
+    bool isFrameSet() const { return isTag("frameset"); }
+
+    // Tables (on a table element): rows of the head, the bodies and the
+    // foot in that order; index -1 means the end.  Out-of-range indexes
+    // are refused with E_INVALIDARG (and a null element).
+    std::vector<THTMLElement*> rows() const;
+    std::vector<THTMLElement*> tBodies() const;
+    THTMLElement* tHead() const { return childTag("thead"); }
+    THTMLElement* tFoot() const { return childTag("tfoot"); }
+    THTMLElement* caption() const { return childTag("caption"); }
+    THTMLElement* insertRow(int index, HRESULT* result = nullptr);
+    HRESULT deleteRow(int index);
+    THTMLElement* createTHead();
+    THTMLElement* createTFoot();
+    THTMLElement* createCaption();
+    // Rows (on a row element): its cells.
+    std::vector<THTMLElement*> cells() const;
+    THTMLElement* insertCell(int index, HRESULT* result = nullptr);
+    HRESULT deleteCell(int index);
+    // Position of the row among its table's rows, -1 outside one.
+    int rowIndex() const;
+    // Cells: position among the row's cells, -1 outside a row.
+    int cellIndex() const;
+    // Inputs: the type (lower case, "text" when absent), checked, readOnly,
+    // and maxLength (2147483647 when there is no limit).
+    QString type() const;
+    bool checked() const { return hasAttribute(QStringLiteral("checked")); }
+    void setChecked(bool v) { setAttribute(QStringLiteral("checked"), v); }
+    bool readOnly() const { return hasAttribute(QStringLiteral("readonly")); }
+    void setReadOnly(bool v) { setAttribute(QStringLiteral("readonly"), v); }
+    int maxLength() const;
+    void setMaxLength(int v);
+    QString value() const { return attributeText(QStringLiteral("value")); }
+    void setValue(const QString& v) { setAttribute(QStringLiteral("value"), v); }
+
     // Comment elements (tag id 25) are the comments of the document: the
     // control answers a comment node through this class with tag "!".
     bool isCommentElement() const { return local_ == QLatin1String("!"); }
@@ -193,6 +241,8 @@ private:
     friend class THTMLParser;
     friend struct THTMLChange;
     THTMLElement(const std::shared_ptr<THTMLDocument>& doc, QString local, QString prefix);
+    THTMLElement* childTag(const char* lowerName) const;
+    THTMLElement* insertNew(const char* lowerName, THTMLNode* before);
     void putAttribute(int index, const QString& name, const QString* value);
     QString local_;
     QString prefix_;
