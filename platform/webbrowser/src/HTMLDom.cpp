@@ -462,6 +462,12 @@ void THTMLElement::setInnerText(const QString& text)
 
 void THTMLChange::undo() const
 {
+    applyInverse();
+    if (auto d = node->ownerDocument()) d->adjustPositions(*this, true);
+}
+
+void THTMLChange::applyInverse() const
+{
     switch (kind) {
     case Insert:
         if (node->parent_ == parent.get()) {
@@ -500,7 +506,86 @@ void THTMLChange::redo() const
         break;
     case Value: std::swap(inverse.oldValue, inverse.newValue); break;
     }
-    inverse.undo();
+    inverse.applyInverse();
+    if (auto d = node->ownerDocument()) d->adjustPositions(*this, false);
+}
+
+// ---- Positions ----
+
+THTMLPosition::~THTMLPosition() = default;
+
+void THTMLDocument::adjustPositions(const THTMLChange& c, bool inverse)
+{
+    THTMLChange::Kind kind = c.kind;
+    if (inverse && kind == THTMLChange::Insert) kind = THTMLChange::Remove;
+    else if (inverse && kind == THTMLChange::Remove) kind = THTMLChange::Insert;
+    const QString& before = inverse ? c.newValue : c.oldValue;
+    const QString& after = inverse ? c.oldValue : c.newValue;
+    auto it = positions_.begin();
+    while (it != positions_.end()) {
+        auto p = it->lock();
+        if (!p) {
+            it = positions_.erase(it);
+            continue;
+        }
+        ++it;
+        if (!p->Container) continue;
+        switch (kind) {
+        case THTMLChange::Insert:
+            if (p->Container == c.parent && (p->Offset > c.index || (p->Offset == c.index && p->RightGravity)))
+                ++p->Offset;
+            break;
+        case THTMLChange::Remove:
+            if (c.node->contains(p->Container.get())) {
+                p->Container = c.parent;
+                p->Offset = c.index;
+            } else if (p->Container == c.parent && p->Offset > c.index) {
+                --p->Offset;
+            }
+            break;
+        case THTMLChange::Value:
+            if (p->Container == c.node) {
+                // The changed span: what the old and new texts do not share
+                // at their start and end.
+                int prefix = 0;
+                const int ob = int(before.size()), na = int(after.size());
+                while (prefix < ob && prefix < na && before[prefix] == after[prefix]) ++prefix;
+                int suffix = 0;
+                while (suffix < ob - prefix && suffix < na - prefix &&
+                       before[ob - 1 - suffix] == after[na - 1 - suffix])
+                    ++suffix;
+                if (p->Offset >= ob - suffix && (p->Offset > prefix || p->RightGravity))
+                    p->Offset += na - ob;
+                else if (p->Offset > prefix)
+                    p->Offset = prefix;
+                p->Offset = std::clamp(p->Offset, 0, na);
+            }
+            break;
+        case THTMLChange::Attribute: break;
+        }
+    }
+}
+
+THTMLNode::Ptr THTMLDocument::splitText(THTMLNode* text, int offset)
+{
+    if (!text || text->nodeType() != ntText || !text->parentNode()) return nullptr;
+    const QString value = text->nodeValue();
+    if (offset <= 0 || offset >= value.size()) return nullptr;
+    // Positions past the split go into the new node.
+    std::vector<std::pair<std::shared_ptr<THTMLPosition>, int>> moving;
+    for (auto& w : positions_)
+        if (auto p = w.lock())
+            if (p->Container.get() == text && (p->Offset > offset || (p->Offset == offset && p->RightGravity)))
+                moving.emplace_back(p, p->Offset - offset);
+    THTMLNode::Ptr rest = createTextNode(value.mid(offset));
+    THTMLNode* parent = text->parentNode();
+    parent->insertChild(text->indexInParent() + 1, rest);
+    text->setNodeValue(value.left(offset));
+    for (auto& [p, off] : moving) {
+        p->Container = rest;
+        p->Offset = off;
+    }
+    return rest;
 }
 
 // ---- THTMLDocument ----
@@ -596,6 +681,7 @@ QString THTMLDocument::title() const
 void THTMLDocument::record(THTMLChange&& change)
 {
     ++changes_;
+    adjustPositions(change, false);
     if (recording()) recorder_(std::move(change));
     if (onChanged && !replaying_) onChanged();
 }

@@ -419,3 +419,10 @@ HRESULT THTMLDocument::loadFromBytes(const QByteArray& bytes, QString* error)
     HRESULT hr = decodeStream(bytes, text, error);
     return Failed(hr) ? hr : loadHTML(text, error);
 }
+
+THTMLElement::Ptr THTMLDocument::createFragment(std::vector<THTMLNode::Ptr>&& nodes)
+{
+    THTMLElement::Ptr holder = createElement(QStringLiteral("kx_fragment"));
+    for (auto& n : nodes) THTMLParser::attach(holder.get(), n);
+    return holder;
+}

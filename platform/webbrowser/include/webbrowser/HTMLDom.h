@@ -267,6 +267,22 @@ struct WEBBROWSER_EXPORT THTMLChange {
     QString oldValue, newValue;          // Attribute and Value
     void undo() const;
     void redo() const;
+
+private:
+    void applyInverse() const;
+};
+
+// A position in a document's tree: between two children of an element
+// (or of the document), or inside a text node at a character offset.  The
+// document keeps its positions in step with every change: content inserted
+// at a position goes after it with left gravity, before it with right
+// gravity; a position inside removed content moves to where that content was.
+class WEBBROWSER_EXPORT THTMLPosition {
+public:
+    virtual ~THTMLPosition();
+    THTMLNode::Ptr Container;
+    int Offset = 0;
+    bool RightGravity = false;
 };
 
 // The document: the root of the tree, its dialect and the change journal.
@@ -325,6 +341,18 @@ public:
     // Called after each change.
     std::function<void()> onChanged;
 
+    // Splits a text node at offset; the new node holds the rest and the
+    // positions past offset move into it.  Null when nothing needs splitting.
+    THTMLNode::Ptr splitText(THTMLNode* text, int offset);
+    // A free element holding the nodes, built without change records.
+    THTMLElement::Ptr createFragment(std::vector<THTMLNode::Ptr>&& nodes);
+
+    // Positions kept in step with the changes (held weakly).
+    void trackPosition(const std::shared_ptr<THTMLPosition>& p) { positions_.push_back(p); }
+    // Moves the tracked positions for a change applied (forward or, with
+    // inverse, taken back).
+    void adjustPositions(const THTMLChange& c, bool inverse);
+
 private:
     THTMLDocument();
     THTMLDialect dialect_ = hdLegacy;
@@ -332,6 +360,7 @@ private:
     bool replaying_ = false;
     quint64 changes_ = 0;
     Recorder recorder_;
+    std::vector<std::weak_ptr<THTMLPosition>> positions_;
 };
 
 // Tears a tree down without recursing over its depth: children whose last
