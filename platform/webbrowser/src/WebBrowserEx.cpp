@@ -40,6 +40,10 @@ void TWebBrowserEx::setDocument(THTMLDocument::Ptr doc)
     undo_.Attach(doc_);
     cleanCount_ = doc_->changeCount();
     frames_.clear();
+    services_ = std::make_unique<THTMLMarkupServices>(doc_);
+    layout_.reset();
+    scroll_ = QPoint();
+    resetSelection();
 }
 
 void TWebBrowserEx::SetUserMode(bool v)
@@ -71,6 +75,7 @@ HRESULT TWebBrowserEx::LoadFromString(const QString& html)
     }
     setDocument(doc);
     loadFrames();
+    resolveNamespaces();
     Refresh();
     complete(loadSerial_, location_);
     return S_OK;

@@ -366,3 +366,6 @@ private:
 // Tears a tree down without recursing over its depth: children whose last
 // holder is the tree are taken apart on an explicit stack.
 WEBBROWSER_EXPORT void releaseChildren(std::vector<THTMLNode::Ptr>&& children);
+
+// The inline style that THTMLElement::style answers.
+#include "webbrowser/HTMLStyle.h"
