@@ -17,15 +17,6 @@
 using namespace kx::web;
 
 namespace {
-void loadComplete(TWebBrowserEx& b, const QString& html)
-{
-    ASSERT_EQ(b.LoadFromString(html), S_OK);
-    QDeadlineTimer deadline(10000);
-    while (b.ReadyState() != READYSTATE_COMPLETE && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_EQ(b.ReadyState(), READYSTATE_COMPLETE);
-}
-
 THTMLElement* byId(TWebBrowserEx& b, const char* id) { return elementById(b.Document(), id); }
 } // namespace
 
