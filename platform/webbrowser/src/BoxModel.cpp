@@ -90,7 +90,7 @@ bool THTMLLayout::isPositioned(const THTMLElement* e)
 bool THTMLLayout::isHidden(const THTMLElement* e)
 {
     if (e->isCommentElement()) return true;
-    if (oneOf(e, {"head", "script", "style", "title", "meta", "link", "base", "noscript", "template"})) return true;
+    if (oneOf(e, {"head", "script", "style", "title", "meta", "link", "base", "template"})) return true;
     return styleOf(e, "display") == QLatin1String("none");
 }
 

@@ -145,6 +145,9 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
         int j = nameAt;
         while (j < n && isNameChar(text[j])) ++j;
         const QString name = text.mid(nameAt, j - nameAt).toLower();
+        // The tree builder keeps pending text past "</form>": a comment
+        // before it makes it place the text first (dropped again below).
+        if (endTag && name == QLatin1String("form")) out += QLatin1String("<!--") + r.marker + QLatin1String("flush-->");
         // The rest of the tag, with quoted values after "=".
         bool afterEquals = false;
         bool selfClosed = false;
@@ -250,9 +253,16 @@ struct Converter {
         }
         if (qname.isEmpty() || !qname.contains(QLatin1Char(':'))) {
             qname = e.tag == GUMBO_TAG_UNKNOWN ? qname.toLower() : fromCString(gumbo_normalized_tagname(e.tag));
+            // SVG names keep the case the HTML rules give them (foreignObject).
+            if (e.tag_namespace == GUMBO_NAMESPACE_SVG && e.original_tag.length > 0) {
+                GumboStringPiece tag = e.original_tag;
+                gumbo_tag_from_original_text(&tag);
+                if (const char* svg = gumbo_normalize_svg_tagname(&tag)) qname = fromCString(svg);
+            }
             if (qname.isEmpty()) qname = QStringLiteral("unknown");
         }
         THTMLElement::Ptr el = doc.createElement(qname);
+        if (el->prefix().isEmpty() && el->localName() != qname) THTMLParser::setLocalName(el.get(), qname);
         const bool kept = !el->prefix().isEmpty() || el->localName().startsWith(QLatin1String("kest_"));
         el->setSelfClosing(kept && selfClosing);
         for (unsigned a = 0; a < e.attributes.length; ++a) {
@@ -275,6 +285,7 @@ struct Converter {
         case GUMBO_NODE_WHITESPACE: return doc.createTextNode(restore(fromCString(g->v.text.text)));
         case GUMBO_NODE_COMMENT: {
             const QString text = fromCString(g->v.text.text);
+            if (text.startsWith(scan.marker) && text.endsWith(QLatin1String("flush"))) return nullptr;
             if (const QString* script = scriptOf(text)) return doc.createServerScript(*script);
             return doc.createComment(restore(text));
         }

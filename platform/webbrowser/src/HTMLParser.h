@@ -36,6 +36,8 @@ public:
     {
         e->attrs_.push_back({name, value});
     }
+    // Foreign (SVG) names keep their case.
+    static void setLocalName(THTMLElement* e, const QString& local) { e->local_ = local; }
     static std::vector<THTMLNode::Ptr> takeChildren(THTMLNode* n)
     {
         std::vector<THTMLNode::Ptr> r = std::move(n->children_);

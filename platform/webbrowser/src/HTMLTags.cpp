@@ -76,7 +76,8 @@ bool THTMLTags::isVoid(const QString& n)
 
 bool THTMLTags::isRawText(const QString& n)
 {
-    return oneOf(n, {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext", "noscript"});
+    // No script runs here: noscript content is markup, as the parser reads it.
+    return oneOf(n, {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext"});
 }
 
 bool THTMLTags::isBlock(const QString& n)
