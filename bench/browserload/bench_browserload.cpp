@@ -35,6 +35,9 @@ QByteArray makePage(const QString& folder, qsizetype size)
             if (file.open(QIODevice::ReadOnly)) page += file.readAll();
             if (page.size() >= size) break;
         }
+    // Exactly the size, cut before a tag so that the text stays whole UTF-8.
+    const qsizetype cut = page.lastIndexOf('<', size);
+    if (cut > 0) page.truncate(cut);
     return page;
 }
 
