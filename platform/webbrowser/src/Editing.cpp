@@ -119,6 +119,27 @@ HRESULT TTextRange::deleteContents()
     return ms.Remove(Start.get(), Finish.get());
 }
 
+HRESULT TTextRange::execCommand(const QString& command)
+{
+    if (command.compare(QLatin1String("Delete"), Qt::CaseInsensitive) != 0) return OLECMDERR_E_NOTSUPPORTED;
+    browser_->UndoManager().BeginUndoUnit(QStringLiteral("Delete"));
+    const HRESULT hr = deleteContents();
+    browser_->UndoManager().EndUndoUnit();
+    return hr;
+}
+
+TTextRange::Ptr SafeCreateRange(TWebBrowserEx* browser)
+{
+    if (!browser || !browser->Document()->body()) return nullptr;
+    if (auto r = browser->SelectionRange()) return r;
+    auto r = browser->CreateTextRange();
+    if (THTMLElement* first = browser->SelectionControls()->item(0)) {
+        r->Start->MoveAdjacentToElement(first, ELEM_ADJ_BeforeBegin);
+        r->collapse(true);
+    }
+    return r;
+}
+
 THTMLElement* TTextRange::parentElement() const
 {
     THTMLElement* a = Start->CurrentScope();

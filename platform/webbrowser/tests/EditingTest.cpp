@@ -90,8 +90,20 @@ TEST(BrowserEditing, SelectionRangesAndCommands)
     EXPECT_EQ(b.GetCurrentElementType(), cetControl);
     EXPECT_EQ(b.GetCurrentElement(), byId(b, "i"));
     EXPECT_EQ(b.SelectionRange(), nullptr);
+    auto safe = SafeCreateRange(&b);
+    ASSERT_TRUE(safe);
+    EXPECT_TRUE(safe->isEmpty());
+    EXPECT_EQ(safe->Start->CurrentScope(), b.Document()->body());
     ASSERT_EQ(b.Exec(IDM_DELETE), S_OK);
     EXPECT_EQ(byId(b, "i"), nullptr);
+    // A range's own delete command, one undo unit.
+    auto words = SafeCreateRange(&b);
+    ASSERT_EQ(words->moveToElementText(byId(b, "p")), S_OK);
+    EXPECT_EQ(words->execCommand("Bold"), OLECMDERR_E_NOTSUPPORTED);
+    ASSERT_EQ(words->execCommand("delete"), S_OK);
+    EXPECT_EQ(byId(b, "p")->innerHTML(), "");
+    b.Undo();
+    EXPECT_EQ(byId(b, "p")->innerText(), "Hello a<b world");
     EXPECT_EQ(b.SelectionType(), stNone);
     // In user mode nothing edits.
     b.SetUserMode(true);

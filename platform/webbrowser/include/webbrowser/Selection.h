@@ -33,6 +33,9 @@ public:
     QString htmlText() const;
     // Takes what the range holds out of the document.
     HRESULT deleteContents();
+    // The range's commands: "Delete" (without regard to case) takes its
+    // content out; others are not supported.
+    HRESULT execCommand(const QString& command);
     // The element that holds the whole range.
     THTMLElement* parentElement() const;
 
@@ -55,6 +58,10 @@ private:
     TWebBrowserEx* browser_;
     std::vector<THTMLNode::Ptr> items_;
 };
+
+// The selection's text range, made safely: null without a body; during a
+// control selection a collapsed range before its first control.
+WEBBROWSER_EXPORT TTextRange::Ptr SafeCreateRange(TWebBrowserEx* browser);
 
 enum TDisplayGravity { DISPLAY_GRAVITY_PreviousLine = 1, DISPLAY_GRAVITY_NextLine = 2 };
 enum TCoordSystem { COORD_SYSTEM_GLOBAL = 0, COORD_SYSTEM_PARENT = 1, COORD_SYSTEM_CONTAINER = 2, COORD_SYSTEM_CONTENT = 3 };
