@@ -612,33 +612,17 @@ THTMLElement::Ptr THTMLDocument::createElement(const QString& qualifiedName)
     return THTMLElement::Ptr(new THTMLElement(selfDocument(), local, prefix));
 }
 
-THTMLNode::Ptr THTMLDocument::createTextNode(const QString& text)
+THTMLNode::Ptr THTMLDocument::createLeaf(THTMLNodeType type, const QString& text)
 {
-    THTMLNode::Ptr p(new THTMLNode(ntText, selfDocument()));
+    THTMLNode::Ptr p(new THTMLNode(type, selfDocument()));
     p->data_ = text;
     return p;
 }
 
-THTMLNode::Ptr THTMLDocument::createComment(const QString& text)
-{
-    THTMLNode::Ptr p(new THTMLNode(ntComment, selfDocument()));
-    p->data_ = text;
-    return p;
-}
-
-THTMLNode::Ptr THTMLDocument::createServerScript(const QString& text)
-{
-    THTMLNode::Ptr p(new THTMLNode(ntServerScript, selfDocument()));
-    p->data_ = text;
-    return p;
-}
-
-THTMLNode::Ptr THTMLDocument::createDocType(const QString& text)
-{
-    THTMLNode::Ptr p(new THTMLNode(ntDocType, selfDocument()));
-    p->data_ = text;
-    return p;
-}
+THTMLNode::Ptr THTMLDocument::createTextNode(const QString& text) { return createLeaf(ntText, text); }
+THTMLNode::Ptr THTMLDocument::createComment(const QString& text) { return createLeaf(ntComment, text); }
+THTMLNode::Ptr THTMLDocument::createServerScript(const QString& text) { return createLeaf(ntServerScript, text); }
+THTMLNode::Ptr THTMLDocument::createDocType(const QString& text) { return createLeaf(ntDocType, text); }
 
 THTMLElement* THTMLDocument::documentElement() const
 {

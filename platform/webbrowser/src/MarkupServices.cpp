@@ -72,71 +72,17 @@ THTMLElement* TMarkupPointer::CurrentScope() const
 
 HRESULT TMarkupPointer::Right(bool move, TMarkupContext* context, int maxChars)
 {
-    TMarkupContext c;
-    if (!Container) return E_UNEXPECTED;
-    THTMLNode* at = Container.get();
-    int off = std::clamp(Offset, 0, childCount(at));
-    THTMLNode::Ptr nextContainer = Container;
-    int nextOffset = off;
-    if (at->nodeType() == ntText && off < childCount(at)) {
-        const int len = childCount(at);
-        c.Type = CONTEXT_TYPE_Text;
-        c.Node = at;
-        c.Chars = maxChars >= 0 ? std::min(maxChars, len - off) : len - off;
-        c.Text = at->nodeValue().mid(off, c.Chars);
-        nextOffset = off + c.Chars;
-    } else {
-        if (at->nodeType() == ntText) {
-            if (!at->parentNode()) return E_UNEXPECTED;
-            off = at->indexInParent() + 1;
-            at = at->parentNode();
-        }
-        if (off < int(at->childNodes().size())) {
-            THTMLNode* child = at->childNodes()[off].get();
-            nextContainer = at->self();
-            nextOffset = off + 1;
-            if (child->isElement()) {
-                auto* e = static_cast<THTMLElement*>(child);
-                c.Element = e;
-                if (e->canHaveChildren()) {
-                    c.Type = CONTEXT_TYPE_EnterScope;
-                    nextContainer = e->self();
-                    nextOffset = 0;
-                } else {
-                    c.Type = CONTEXT_TYPE_NoScope;
-                }
-            } else if (child->nodeType() == ntText) {
-                const int len = childCount(child);
-                c.Type = CONTEXT_TYPE_Text;
-                c.Node = child;
-                c.Chars = maxChars >= 0 ? std::min(maxChars, len) : len;
-                c.Text = child->nodeValue().left(c.Chars);
-                if (c.Chars < len) {
-                    nextContainer = child->self();
-                    nextOffset = c.Chars;
-                }
-            } else {
-                c.Type = CONTEXT_TYPE_NoScope;
-                c.Node = child;
-            }
-        } else if (at->isElement() && at->parentNode()) {
-            c.Type = CONTEXT_TYPE_ExitScope;
-            c.Element = static_cast<THTMLElement*>(at);
-            nextContainer = at->parentNode()->self();
-            nextOffset = at->indexInParent() + 1;
-        } else {
-            c.Type = CONTEXT_TYPE_None;
-        }
-    }
-    if (move && c.Type != CONTEXT_TYPE_None) {
-        Container = nextContainer;
-        Offset = nextOffset;
-    }
-    if (context) *context = c;
-    return S_OK;
+    return step(true, move, context, maxChars);
 }
 
 HRESULT TMarkupPointer::Left(bool move, TMarkupContext* context, int maxChars)
+{
+    return step(false, move, context, maxChars);
+}
+
+// One step to the right (or left): into a scope, out of one, past an
+// element without scope, a comment, or text.
+HRESULT TMarkupPointer::step(bool right, bool move, TMarkupContext* context, int maxChars)
 {
     TMarkupContext c;
     if (!Container) return E_UNEXPECTED;
@@ -144,41 +90,41 @@ HRESULT TMarkupPointer::Left(bool move, TMarkupContext* context, int maxChars)
     int off = std::clamp(Offset, 0, childCount(at));
     THTMLNode::Ptr nextContainer = Container;
     int nextOffset = off;
-    if (at->nodeType() == ntText && off > 0) {
+    auto take = [maxChars](int available) { return maxChars >= 0 ? std::min(maxChars, available) : available; };
+    if (at->nodeType() == ntText && (right ? off < childCount(at) : off > 0)) {
         c.Type = CONTEXT_TYPE_Text;
         c.Node = at;
-        c.Chars = maxChars >= 0 ? std::min(maxChars, off) : off;
-        c.Text = at->nodeValue().mid(off - c.Chars, c.Chars);
-        nextOffset = off - c.Chars;
+        c.Chars = take(right ? childCount(at) - off : off);
+        c.Text = at->nodeValue().mid(right ? off : off - c.Chars, c.Chars);
+        nextOffset = right ? off + c.Chars : off - c.Chars;
     } else {
         if (at->nodeType() == ntText) {
             if (!at->parentNode()) return E_UNEXPECTED;
-            off = at->indexInParent();
+            off = at->indexInParent() + (right ? 1 : 0);
             at = at->parentNode();
         }
-        if (off > 0) {
-            THTMLNode* child = at->childNodes()[off - 1].get();
+        const int childIndex = right ? off : off - 1;
+        if (childIndex >= 0 && childIndex < int(at->childNodes().size())) {
+            THTMLNode* child = at->childNodes()[childIndex].get();
             nextContainer = at->self();
-            nextOffset = off - 1;
+            nextOffset = right ? off + 1 : off - 1;
             if (child->isElement()) {
                 auto* e = static_cast<THTMLElement*>(child);
                 c.Element = e;
-                if (e->canHaveChildren()) {
-                    c.Type = CONTEXT_TYPE_EnterScope;
+                c.Type = e->canHaveChildren() ? CONTEXT_TYPE_EnterScope : CONTEXT_TYPE_NoScope;
+                if (c.Type == CONTEXT_TYPE_EnterScope) {
                     nextContainer = e->self();
-                    nextOffset = int(e->childNodes().size());
-                } else {
-                    c.Type = CONTEXT_TYPE_NoScope;
+                    nextOffset = right ? 0 : int(e->childNodes().size());
                 }
             } else if (child->nodeType() == ntText) {
                 const int len = childCount(child);
                 c.Type = CONTEXT_TYPE_Text;
                 c.Node = child;
-                c.Chars = maxChars >= 0 ? std::min(maxChars, len) : len;
-                c.Text = child->nodeValue().right(c.Chars);
+                c.Chars = take(len);
+                c.Text = right ? child->nodeValue().left(c.Chars) : child->nodeValue().right(c.Chars);
                 if (c.Chars < len) {
                     nextContainer = child->self();
-                    nextOffset = len - c.Chars;
+                    nextOffset = right ? c.Chars : len - c.Chars;
                 }
             } else {
                 c.Type = CONTEXT_TYPE_NoScope;
@@ -188,7 +134,7 @@ HRESULT TMarkupPointer::Left(bool move, TMarkupContext* context, int maxChars)
             c.Type = CONTEXT_TYPE_ExitScope;
             c.Element = static_cast<THTMLElement*>(at);
             nextContainer = at->parentNode()->self();
-            nextOffset = at->indexInParent();
+            nextOffset = at->indexInParent() + (right ? 1 : 0);
         } else {
             c.Type = CONTEXT_TYPE_None;
         }

@@ -355,6 +355,7 @@ public:
 
 private:
     THTMLDocument();
+    THTMLNode::Ptr createLeaf(THTMLNodeType type, const QString& text);
     THTMLDialect dialect_ = hdLegacy;
     bool designMode_ = false;
     bool replaying_ = false;

@@ -63,6 +63,7 @@ public:
 
 private:
     bool checkOwn(const THTMLNode* n) const;
+    HRESULT step(bool right, bool move, TMarkupContext* context, int maxChars);
     std::weak_ptr<THTMLDocument> doc_;
 };
 
