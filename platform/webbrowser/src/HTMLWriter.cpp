@@ -81,6 +81,13 @@ void writeStartTag(QString& out, const THTMLElement* e, THTMLDialect dialect)
                     out += a.value;
                     continue;
                 }
+                // A value with double quotes and no single ones (server
+                // script's strings) goes in single quotes, unchanged.
+                if (a.value.contains(QLatin1Char('"')) && !a.value.contains(QLatin1Char('\'')) &&
+                    !a.value.contains(QLatin1Char('&')) && !a.value.contains(QChar(0xA0))) {
+                    out += QLatin1Char('\'') + a.value + QLatin1Char('\'');
+                    continue;
+                }
             } else {
                 out += QLatin1Char('=');
             }

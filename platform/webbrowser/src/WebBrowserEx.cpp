@@ -2,6 +2,7 @@
 #include "webbrowser/WebBrowserEx.h"
 
 #include "BrowserView.h"
+#include "rtl/CodePages.h"
 #include "webbrowser/HTMLWriter.h"
 
 #include <QFile>
@@ -14,7 +15,16 @@ using namespace kx::web;
 
 namespace {
 const char kBlankPage[] = "<html><head></head><body></body></html>";
+
+// A local page's text: strict as a stream first, else as a text file
+// written on Windows (byte-order mark, UTF-8, else the ANSI code page).
+QString decodeLocalFile(const QByteArray& bytes)
+{
+    QString text;
+    if (Succeeded(THTMLDocument::decodeStream(bytes, text))) return text;
+    return kx::decodeTextFile(bytes);
 }
+} // namespace
 
 TWebBrowserEx::TWebBrowserEx(TComponent* owner) : TWinControl(owner, new TWebBrowserView)
 {
@@ -151,9 +161,7 @@ void TWebBrowserEx::Navigate(const QString& url)
         if (OnNavigateError) OnNavigateError(this, url, local.isLocalFile() ? 404 : kNavigateErrorNoNetwork, ignored);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    QString text, error;
-    if (Failed(THTMLDocument::decodeStream(bytes, text, &error))) text = QString::fromLatin1(bytes);
+    const QString text = decodeLocalFile(file.readAll());
     const QString before = baseURL_;
     if (baseURL_.isEmpty()) baseURL_ = QFileInfo(file.fileName()).absolutePath();
     LoadFromString(text);
@@ -185,12 +193,9 @@ void TWebBrowserEx::loadFrames()
         f.Document->setDesignMode(!userMode_);
         const QUrl src = ResolveLocal(e->attributeText(QStringLiteral("src")));
         QFile file(src.isLocalFile() ? src.toLocalFile() : QString());
-        QString text;
-        if (src.isLocalFile() && file.open(QIODevice::ReadOnly) &&
-            Succeeded(THTMLDocument::decodeStream(file.read(16 << 20), text)) && Succeeded(f.Document->loadHTML(text))) {
-        } else {
+        if (!src.isLocalFile() || !file.open(QIODevice::ReadOnly) ||
+            Failed(f.Document->loadHTML(decodeLocalFile(file.read(16 << 20)))))
             f.Document->loadHTML(QString::fromLatin1(kBlankPage));
-        }
         frames_.push_back(std::move(f));
     }
 }

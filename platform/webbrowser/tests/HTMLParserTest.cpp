@@ -36,6 +36,8 @@ TEST(HTMLParser, KeptMarkupAndDialects)
          "<table><% for %><tbody><tr><td>1</td></tr></tbody></table>"},
         // Server script inside a value stays in the value.
         {"<a href=\"<%= u %>\">x</a>", "<A href=\"<%= u %>\">x</A>", "<a href=\"<%= u %>\">x</a>"},
+        {"<asp:Label Text='<%# Eval(\"x\") %>' />", "<asp:Label Text='<%# Eval(\"x\") %>' />",
+         "<asp:Label Text=\"<%# Eval(&quot;x&quot;) %>\" />"},
         // Self-closed prefixed and kest_ elements: siblings stay siblings.
         {"<asp:Label ID=\"L\" runat=\"server\" />after", "<asp:Label ID=L runat=server />after",
          "<asp:Label ID=\"L\" runat=\"server\" />after"},

@@ -102,6 +102,11 @@ TEST(WebBrowserEx, NavigationIsLocalOnly)
     EXPECT_EQ(b.ResolveLocal("pic.png"), QUrl::fromLocalFile(dir.filePath("pic.png")));
     EXPECT_TRUE(b.ResolveLocal("http://example.invalid/pic.png").isEmpty());
     EXPECT_TRUE(b.ResolveLocal("//example.invalid/pic.png").isEmpty());
+    // A local page written on Windows in the ANSI code page still opens.
+    writeFile(dir.filePath("ansi.html"), "<body><p>caf\xe9</p></body>");
+    events.clear();
+    b.Navigate(dir.filePath("ansi.html"));
+    EXPECT_EQ(b.Document()->body()->innerText(), QString::fromUtf8("caf\u00e9"));
     // A missing local file is a navigation error too.
     events.clear();
     b.Navigate(dir.filePath("missing.html"));
