@@ -146,13 +146,19 @@ QString firstDifference(const QString& a, const QString& b)
 }
 } // namespace
 
-TEST(ParserPeers, Parse5OverThePythonDocumentation)
+// The pages are checked in shards, one process each (the suite is isolated),
+// so that ctest spreads them over the processors.
+constexpr int kShards = 8;
+
+void checkShard(int shard)
 {
-    const QStringList pages = docPages();
-    if (pages.isEmpty()) GTEST_SKIP() << "python3.11-doc is not installed (scripts/install-deps.sh)";
+    const QStringList all = docPages();
+    if (all.isEmpty()) GTEST_SKIP() << "python3.11-doc is not installed (scripts/install-deps.sh)";
     QString why;
     if (!havePeer(why)) GTEST_SKIP() << why.toStdString();
-    ASSERT_GE(pages.size(), 500);
+    ASSERT_GE(all.size(), 500);
+    QStringList pages;
+    for (int i = shard; i < all.size(); i += kShards) pages << all[i];
     Parse5Run originals(pages, true);
     // Our tree of each page, and our HTML5 markup of it for parse5 to read back.
     QTemporaryDir out;
@@ -200,6 +206,18 @@ TEST(ParserPeers, Parse5OverThePythonDocumentation)
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(changed, 0);
 }
+
+#define KX_PARSE5_SHARD(n) \
+    TEST(ParserPeers, Parse5OverThePythonDocumentation##n) { checkShard(n); }
+KX_PARSE5_SHARD(0)
+KX_PARSE5_SHARD(1)
+KX_PARSE5_SHARD(2)
+KX_PARSE5_SHARD(3)
+KX_PARSE5_SHARD(4)
+KX_PARSE5_SHARD(5)
+KX_PARSE5_SHARD(6)
+KX_PARSE5_SHARD(7)
+static_assert(kShards == 8, "one case per shard");
 
 TEST(ParserPeers, HeadlessChromium)
 {
