@@ -1,0 +1,1 @@
+<html><body><% Response.Write("x") </body></html>

@@ -1,0 +1,263 @@
+// TWebBrowserEx: the class library's browser control with its editing
+// interfaces, over our own document tree.  It loads streams and local
+// files, never fetches over the network and never runs script; in edit
+// mode the document is editable, in user mode it is a viewer.
+#pragma once
+
+#include "loom/Controls.h"
+#include "webbrowser/Export.h"
+#include "webbrowser/BoxModel.h"
+#include "webbrowser/HTMLDom.h"
+#include "webbrowser/MarkupServices.h"
+#include "webbrowser/Selection.h"
+#include "webbrowser/UndoManager.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class QTextBrowser;
+class QDropEvent;
+class QKeyEvent;
+class QMimeData;
+
+// Command ids of the command target.
+enum TBrowserCommand {
+    IDM_COPY = 15, IDM_CUT = 16, IDM_DELETE = 17, IDM_PASTE = 26, IDM_PRINT = 27, IDM_REDO = 29,
+    IDM_SELECTALL = 31, IDM_UNDO = 43,
+};
+// QueryStatus bits.
+enum TCommandStatus : unsigned { OLECMDF_SUPPORTED = 1, OLECMDF_ENABLED = 2, OLECMDF_LATCHED = 4 };
+// Element events of the control.
+enum TControlEventId { EVENT_CONTROLRESIZE = 1016, EVENT_CONTROLMOVESTART = 1038, EVENT_CONTROLRESIZEEND = 1041 };
+
+// A drop target of the control: the control's own inserts what is dropped
+// at the point; a designer puts its own in front.
+class WEBBROWSER_EXPORT TBrowserDropTarget {
+public:
+    virtual ~TBrowserDropTarget();
+    // Answers whether the drop was taken.
+    virtual bool DragEnter(const QMimeData* data, QPoint client) = 0;
+    virtual bool DragOver(const QMimeData* data, QPoint client) = 0;
+    virtual void DragLeave() = 0;
+    virtual bool Drop(const QMimeData* data, QPoint client) = 0;
+};
+
+// The element-behaviour factory's namespace: the tag names of one prefix
+// registered with their flags.
+struct TElementNamespace {
+    QString Prefix;
+    std::vector<std::pair<QString, int>> Tags;
+    void AddTag(const QString& tag, int flags) { Tags.emplace_back(tag, flags); }
+};
+
+// Ready states of the document.
+enum TReadyState { READYSTATE_UNINITIALIZED = 0, READYSTATE_LOADING = 1, READYSTATE_INTERACTIVE = 3, READYSTATE_COMPLETE = 4 };
+
+// Download-control flags of the ambient property (recorded; nothing is
+// ever downloaded or run whatever they say).
+enum TDownloadControlFlag : unsigned {
+    DLCTL_DLIMAGES = 0x10, DLCTL_VIDEOS = 0x20, DLCTL_BGSOUNDS = 0x40, DLCTL_NO_SCRIPTS = 0x80,
+    DLCTL_NO_JAVA = 0x100, DLCTL_NO_RUNACTIVEXCTLS = 0x200, DLCTL_NO_DLACTIVEXCTLS = 0x400,
+    DLCTL_DOWNLOADONLY = 0x800, DLCTL_NO_FRAMEDOWNLOAD = 0x1000, DLCTL_SILENT = 0x40000000,
+};
+
+class WEBBROWSER_EXPORT TWebBrowserEx : public TWinControl {
+public:
+    explicit TWebBrowserEx(TComponent* owner = nullptr);
+    ~TWebBrowserEx() override;
+
+    // The document shown (never null: about:blank before any load).
+    THTMLDocument::Ptr Document() const { return doc_; }
+    TReadyState ReadyState() const { return readyState_; }
+    QString LocationURL() const { return location_; }
+
+    // Loads markup from the stream's current position to its end: UTF-16
+    // after its byte-order mark, or UTF-8.  The ready state is 1 until the
+    // document completes, which is reported later from the event loop.
+    HRESULT LoadFromStream(QIODevice* stream);
+    HRESULT LoadFromBytes(const QByteArray& bytes);
+    HRESULT LoadFromString(const QString& html);
+    // "about:blank", a local file (path or file: URL, relative ones against
+    // the base URL) or anything else, which gets the navigation error and
+    // is never fetched.  Before-navigate may cancel.
+    void Navigate(const QString& url);
+    // The reload request: asks the owner (OnReloadDocument) to load again.
+    void Reload();
+    // The window is made anew (docking): before-destroy, then reload.
+    void RecreateWnd();
+
+    // Edit mode (false) or user mode (true).
+    bool UserMode() const { return userMode_; }
+    void SetUserMode(bool v);
+    bool UseTheme() const { return useTheme_; }
+    void SetUseTheme(bool v) { useTheme_ = v; }
+    // Enter makes a DIV (true) or a P (false).
+    bool UseDivBlock() const { return useDivBlock_; }
+    void SetUseDivBlock(bool v) { useDivBlock_ = v; }
+    // What relative links and images of the document resolve against.
+    QString BaseURL() const { return baseURL_; }
+    void SetBaseURL(const QString& v) { baseURL_ = v; }
+    // A link or image address as the control resolves it: a local file URL
+    // against the base URL, or empty for anything remote.
+    QUrl ResolveLocal(const QString& address) const;
+    unsigned DownloadControlFlags() const { return dlFlags_; }
+    void SetDownloadControlFlags(unsigned v) { dlFlags_ = v; }
+
+    // Changes since the last load or ClearDirtyFlag.
+    bool Modified() const;
+    void ClearDirtyFlag();
+
+    TUndoManager& UndoManager() { return undo_; }
+    void Undo() { undo_.Undo(); }
+    void Redo() { undo_.Redo(); }
+
+    // Frames: the frame and iframe elements with their view-linked documents
+    // (local sources loaded against the base URL; others stay empty).
+    struct TFrame {
+        THTMLElement* Element;
+        THTMLDocument::Ptr Document;
+    };
+    const std::vector<TFrame>& Frames() const { return frames_; }
+
+    // Markup services of the document shown.
+    THTMLMarkupServices& MarkupServices();
+
+    // Selection and caret.
+    TSelectionType SelectionType() const;
+    // The selection's text range (a collapsed one at the caret when none),
+    // or null during a control selection.
+    TTextRange::Ptr SelectionRange();
+    TControlRange::Ptr SelectionControls() const { return controls_; }
+    void SetTextSelection(const TMarkupPointer* start, const TMarkupPointer* finish);
+    void SetControlSelection(const std::vector<THTMLElement*>& items);
+    void ClearSelection();
+    TTextRange::Ptr CreateTextRange();
+    // The body's control range (empty).
+    TControlRange::Ptr CreateControlRange() { return std::make_shared<TControlRange>(this); }
+    TMarkupPointer::Ptr Caret() const { return caret_; }
+    HRESULT MoveCaretToPointer(const TMarkupPointer* p);
+    void ShowCaret() { caretVisible_ = true; }
+    void HideCaret() { caretVisible_ = false; }
+    bool CaretVisible() const { return caretVisible_; }
+    // The element at the selection or caret (the first control of a
+    // control selection); null without a complete document.
+    THTMLElement* GetCurrentElement() const;
+    TCurrentElementType GetCurrentElementType() const;
+    TDisplayPointer::Ptr CreateDisplayPointer();
+
+    // Geometry of the box model in a viewport of the view's size.
+    const THTMLLayout& Layout();
+    QPoint BodyScroll() const { return scroll_; }
+    void SetBodyScroll(QPoint p);
+    THTMLElement* elementFromPoint(int x, int y);
+    QRect getBoundingClientRect(const THTMLElement* e);
+    // A point of the view as a point in the element's content box.
+    QPoint TransformGlobalToContent(const THTMLElement* e, QPoint global);
+
+    // The command target.
+    unsigned QueryStatus(int command);
+    HRESULT Exec(int command);
+    // The control's own paste: the clipboard's HTML (text/html, UTF-8) or
+    // its plain text, over the selection.
+    HRESULT Paste();
+    // Typing: text at the caret (over a text selection); Enter a new block
+    // (DIV or P as UseDivBlock says).
+    HRESULT TypeText(const QString& text);
+    HRESULT InsertParagraph();
+
+    // Keys: the pre-processing hook sees a key first and may handle it.
+    bool KeyDown(QKeyEvent* key);
+    void KeyUp(QKeyEvent* key);
+    // Moving and resizing a selected control, as the handles do: the
+    // control events go out first and may cancel.
+    bool MoveControl(THTMLElement* e, QPoint to);
+    bool ResizeControl(THTMLElement* e, QSize size);
+    void FocusIn();
+    void FocusOut();
+
+    // The drop target in front (the control's own unless replaced); the
+    // one it replaces is returned.
+    std::shared_ptr<TBrowserDropTarget> SetDropTarget(std::shared_ptr<TBrowserDropTarget> t);
+    std::shared_ptr<TBrowserDropTarget> DropTarget() const { return dropTarget_; }
+
+    // The view the document is painted in.
+    QTextBrowser* View() const;
+    // Paints the document anew (after changes, on the next turn of the loop).
+    void Refresh();
+
+    // Events.
+    std::function<void(TWebBrowserEx*, const QString& url)> OnDocumentComplete;
+    std::function<void(TWebBrowserEx*, const QString& url, bool& cancel)> OnBeforeNavigate2;
+    std::function<void(TWebBrowserEx*, const QString& url, int statusCode, bool& cancel)> OnNavigateError;
+    std::function<void(TWebBrowserEx*, const QString& title)> OnTitleChange;
+    std::function<void(TWebBrowserEx*)> OnDownloadComplete;
+    std::function<void(TWebBrowserEx*)> OnReloadDocument;
+    std::function<void(TWebBrowserEx*)> OnBeforeDestroy;
+    // After changes of the document, once per turn of the event loop.
+    std::function<void(TWebBrowserEx*)> OnUpdateCommands;
+    std::function<void(TWebBrowserEx*)> OnSelectionChange;
+    std::function<void(TWebBrowserEx*)> OnControlSelect;
+    std::function<void(TWebBrowserEx*)> OnCommandStateChange;
+    std::function<void(TWebBrowserEx*)> OnEnter;
+    std::function<void(TWebBrowserEx*)> OnExit;
+    std::function<void(TWebBrowserEx*)> OnBlur;
+    std::function<void(TWebBrowserEx*, QKeyEvent* key, bool& handled)> OnPreprocessMessage;
+    std::function<void(TWebBrowserEx*, QKeyEvent* key)> OnKeyDown;
+    std::function<void(TWebBrowserEx*, QKeyEvent* key)> OnKeyUp;
+    // An element event (move start 1038, resize 1016 and 1041): proceed
+    // stays true unless the handler cancels.
+    std::function<void(TWebBrowserEx*, int eventId, THTMLElement* e, bool& proceed)> OnControlEvent;
+    // The element-behaviour factory: once per prefix of a loaded document.
+    std::function<void(TWebBrowserEx*, const QString& prefix, const QStringList& tags, TElementNamespace& ns)>
+        OnResolveNamespace;
+    // Namespaces the factory registered in the last load.
+    const std::vector<TElementNamespace>& Namespaces() const { return namespaces_; }
+
+private:
+    void startLoad(const QString& url);
+    void complete(quint64 serial, const QString& url);
+    void loadFrames();
+    void documentChanged();
+    void setDocument(THTMLDocument::Ptr doc);
+
+    THTMLDocument::Ptr doc_;
+    TUndoManager undo_;
+    TReadyState readyState_ = READYSTATE_UNINITIALIZED;
+    QString location_;
+    QString baseURL_;
+    bool userMode_ = false;
+    bool useTheme_ = true;
+    bool useDivBlock_ = false;
+    unsigned dlFlags_ = DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS;
+    quint64 cleanCount_ = 0;
+    quint64 loadSerial_ = 0;
+    bool updatePending_ = false;
+    bool refreshPending_ = false;
+    std::vector<TFrame> frames_;
+    std::unique_ptr<THTMLMarkupServices> services_;
+    TMarkupPointer::Ptr caret_, selStart_, selFinish_;
+    TControlRange::Ptr controls_;
+    TSelectionType selType_ = stNone;
+    bool caretVisible_ = true;
+    QPoint scroll_;
+    std::unique_ptr<THTMLLayout> layout_;
+    quint64 layoutCount_ = ~quint64(0);
+    QSize layoutSize_;
+    std::shared_ptr<TBrowserDropTarget> dropTarget_;
+    std::vector<TElementNamespace> namespaces_;
+    friend class TTextRange;
+    friend class TControlRange;
+    void resetSelection();
+    void selectionChanged();
+    void resolveNamespaces();
+    QSize viewportSize() const;
+};
+
+// The HTTP-like status the navigation error reports for a remote address
+// (the control has no network access).
+constexpr int kNavigateErrorNoNetwork = -2146697211; // INET_E_RESOURCE_NOT_FOUND

@@ -1,0 +1,439 @@
+// Markup into the document tree: a scan that keeps what an HTML5 parse
+// would lose (server script, self-closed prefixed and kest_ elements,
+// prefixes and case), then the HTML5 tree builder (libgumbo), whose tree
+// is handed over to ours on an explicit stack.
+#include "HTMLParser.h"
+
+#include "rtl/CodePages.h"
+#include "webbrowser/HTMLTags.h"
+
+#include <QHash>
+
+#include <gumbo.h>
+
+#include <cstdlib>
+
+using namespace kx::web;
+
+namespace {
+
+// Every block gumbo allocates carries a header that links it into the
+// parse's list, so the whole parse is freed in one pass without gumbo's
+// own (recursive) tree destruction.
+struct Block {
+    Block* prev;
+    Block* next;
+};
+static_assert(sizeof(Block) == 16);
+
+struct Arena {
+    Block head{&head, &head};
+    ~Arena()
+    {
+        Block* b = head.next;
+        while (b != &head) {
+            Block* n = b->next;
+            std::free(b);
+            b = n;
+        }
+    }
+};
+
+void* arenaAlloc(void* user, size_t size)
+{
+    auto* arena = static_cast<Arena*>(user);
+    auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+    if (!b) std::abort();
+    b->next = arena->head.next;
+    b->prev = &arena->head;
+    arena->head.next->prev = b;
+    arena->head.next = b;
+    return b + 1;
+}
+
+void arenaFree(void*, void* p)
+{
+    if (!p) return;
+    Block* b = static_cast<Block*>(p) - 1;
+    b->prev->next = b->next;
+    b->next->prev = b->prev;
+    std::free(b);
+}
+
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char(':') || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.'); }
+
+bool isAsciiAlpha(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+// Elements whose end tag the next sibling of the same kind implies:
+// they do not deepen the tree the way the scan counts.
+bool selfLimiting(const QString& n)
+{
+    static const char* const names[] = {"p", "li", "dt", "dd", "option", "optgroup", "tr", "td", "th",
+                                        "thead", "tbody", "tfoot", "colgroup", "rt", "rp", "html", "head", "body"};
+    for (const char* s : names)
+        if (n == QLatin1String(s)) return true;
+    return false;
+}
+
+} // namespace
+
+THTMLPrescan THTMLParser::prescan(const QString& text)
+{
+    THTMLPrescan r;
+    // A marker that the text does not hold.
+    for (int nonce = 0;; ++nonce) {
+        r.marker = QString(QChar(0xE000)) + QLatin1String("kxss") + QString::number(nonce) + QLatin1Char('_');
+        if (!text.contains(r.marker)) break;
+    }
+    QString& out = r.text;
+    out.reserve(text.size() + 64);
+    const int n = int(text.size());
+    int depth = 0;
+    int i = 0;
+    auto startsAt = [&](int at, QLatin1String s) {
+        return text.mid(at, s.size()).compare(s, Qt::CaseInsensitive) == 0;
+    };
+    while (i < n) {
+        int lt = text.indexOf(QLatin1Char('<'), i);
+        if (lt < 0) {
+            out += QStringView(text).mid(i);
+            break;
+        }
+        out += QStringView(text).mid(i, lt - i);
+        i = lt;
+        if (startsAt(i, QLatin1String("<%"))) {
+            const bool commentForm = startsAt(i, QLatin1String("<%--"));
+            int end = commentForm ? text.indexOf(QLatin1String("--%>"), i + 4) : text.indexOf(QLatin1String("%>"), i + 2);
+            if (end < 0) {
+                r.error = QStringLiteral("Unterminated server script at offset %1").arg(i);
+                r.code = E_INVALIDARG;
+                return r;
+            }
+            end += commentForm ? 4 : 2;
+            out += QLatin1String("<!--") + r.marker + QString::number(r.scripts.size()) + QChar(0xE001) +
+                   QLatin1String("-->");
+            r.scripts << text.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (startsAt(i, QLatin1String("<!--"))) {
+            int end = text.indexOf(QLatin1String("-->"), i + 4);
+            end = end < 0 ? n : end + 3;
+            out += QStringView(text).mid(i, end - i);
+            i = end;
+            continue;
+        }
+        const bool endTag = i + 1 < n && text[i + 1] == QLatin1Char('/');
+        const int nameAt = i + (endTag ? 2 : 1);
+        if (nameAt >= n || !isAsciiAlpha(text[nameAt])) {
+            if (i + 1 < n && (text[i + 1] == QLatin1Char('!') || text[i + 1] == QLatin1Char('?') || endTag)) {
+                // A bogus comment runs to the next ">".
+                int end = text.indexOf(QLatin1Char('>'), i + 1);
+                end = end < 0 ? n : end + 1;
+                out += QStringView(text).mid(i, end - i);
+                i = end;
+            } else {
+                out += QLatin1Char('<');
+                ++i;
+            }
+            continue;
+        }
+        int j = nameAt;
+        while (j < n && isNameChar(text[j])) ++j;
+        const QString name = text.mid(nameAt, j - nameAt).toLower();
+        // The tree builder keeps pending text past "</form>": a comment
+        // before it makes it place the text first (dropped again below).
+        if (endTag && name == QLatin1String("form")) out += QLatin1String("<!--") + r.marker + QLatin1String("flush-->");
+        // The rest of the tag, with quoted values after "=".
+        bool afterEquals = false;
+        bool selfClosed = false;
+        while (j < n && text[j] != QLatin1Char('>')) {
+            QChar c = text[j];
+            if (afterEquals && (c == QLatin1Char('"') || c == QLatin1Char('\''))) {
+                int close = text.indexOf(c, j + 1);
+                j = close < 0 ? n : close + 1;
+                afterEquals = false;
+                continue;
+            }
+            if (c == QLatin1Char('=')) afterEquals = true;
+            else if (!c.isSpace()) afterEquals = false;
+            selfClosed = c == QLatin1Char('/');
+            ++j;
+        }
+        const int end = j < n ? j + 1 : n;
+        if (j < n && j > 0 && text[j - 1] == QLatin1Char('/')) selfClosed = true;
+        out += QStringView(text).mid(i, end - i);
+        i = end;
+        const bool prefixed = name.contains(QLatin1Char(':'));
+        if (endTag) {
+            if (!selfLimiting(name) && depth > 0) --depth;
+            continue;
+        }
+        if (name == QLatin1String("plaintext")) {
+            out += QStringView(text).mid(i);
+            break;
+        }
+        if (THTMLTags::isRawText(name) || name == QLatin1String("textarea") || name == QLatin1String("title")) {
+            // Raw text up to the matching end tag, copied as it stands.
+            int close = i;
+            for (;;) {
+                close = text.indexOf(QLatin1String("</"), close, Qt::CaseInsensitive);
+                if (close < 0 || startsAt(close + 2, QLatin1String(name.toLatin1()))) break;
+                close += 2;
+            }
+            close = close < 0 ? n : close;
+            out += QStringView(text).mid(i, close - i);
+            i = close;
+            continue;
+        }
+        if (THTMLTags::isVoid(name) || selfLimiting(name)) continue;
+        if (selfClosed && (prefixed || name.startsWith(QLatin1String("kest_")))) continue;
+        if (++depth > r.maxDepth) r.maxDepth = depth;
+    }
+    if (r.maxDepth > kMaxDepth) {
+        r.code = E_NESTING_TOO_DEEP;
+        r.error = QStringLiteral("The document nests elements deeper than %1 levels").arg(kMaxDepth);
+    }
+    return r;
+}
+
+namespace {
+
+QString fromPiece(const GumboStringPiece& p) { return QString::fromUtf8(p.data, qsizetype(p.length)); }
+QString fromCString(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+struct Converter {
+    THTMLDocument& doc;
+    const THTMLPrescan& scan;
+
+    // The original text in place of every marker in s.
+    QString restore(QString s) const
+    {
+        if (scan.scripts.isEmpty() || !s.contains(scan.marker)) return s;
+        int at = 0;
+        while ((at = s.indexOf(scan.marker, at)) >= 0) {
+            int endNum = s.indexOf(QChar(0xE001), at);
+            if (endNum < 0) break;
+            bool ok = false;
+            int k = s.mid(at + scan.marker.size(), endNum - at - scan.marker.size()).toInt(&ok);
+            if (!ok || k < 0 || k >= scan.scripts.size()) {
+                at = endNum;
+                continue;
+            }
+            s.replace(at, endNum + 1 - at, scan.scripts[k]);
+            at += int(scan.scripts[k].size());
+        }
+        return s;
+    }
+
+    // The server script a placeholder comment stands for, or null.
+    const QString* scriptOf(const QString& comment) const
+    {
+        if (!comment.startsWith(scan.marker) || !comment.endsWith(QChar(0xE001))) return nullptr;
+        bool ok = false;
+        int k = comment.mid(scan.marker.size(), comment.size() - scan.marker.size() - 1).toInt(&ok);
+        return ok && k >= 0 && k < scan.scripts.size() ? &scan.scripts[k] : nullptr;
+    }
+
+    THTMLNode::Ptr element(const GumboNode* g) const
+    {
+        const GumboElement& e = g->v.element;
+        QString qname;
+        bool selfClosing = false;
+        if (e.original_tag.length > 0) {
+            GumboStringPiece tag = e.original_tag;
+            gumbo_tag_from_original_text(&tag);
+            qname = fromPiece(tag);
+            const QString raw = fromPiece(e.original_tag);
+            selfClosing = raw.endsWith(QLatin1String("/>"));
+        }
+        if (qname.isEmpty() || !qname.contains(QLatin1Char(':'))) {
+            qname = e.tag == GUMBO_TAG_UNKNOWN ? qname.toLower() : fromCString(gumbo_normalized_tagname(e.tag));
+            // SVG names keep the case the HTML rules give them (foreignObject).
+            if (e.tag_namespace == GUMBO_NAMESPACE_SVG && e.original_tag.length > 0) {
+                GumboStringPiece tag = e.original_tag;
+                gumbo_tag_from_original_text(&tag);
+                if (const char* svg = gumbo_normalize_svg_tagname(&tag)) qname = fromCString(svg);
+            }
+            if (qname.isEmpty()) qname = QStringLiteral("unknown");
+        }
+        THTMLElement::Ptr el = doc.createElement(qname);
+        if (el->prefix().isEmpty() && el->localName() != qname) THTMLParser::setLocalName(el.get(), qname);
+        const bool kept = !el->prefix().isEmpty() || el->localName().startsWith(QLatin1String("kest_"));
+        el->setSelfClosing(kept && selfClosing);
+        for (unsigned a = 0; a < e.attributes.length; ++a) {
+            auto* at = static_cast<const GumboAttribute*>(e.attributes.data[a]);
+            QString name = kept && at->original_name.length > 0 ? fromPiece(at->original_name) : fromCString(at->name);
+            if (at->attr_namespace == GUMBO_ATTR_NAMESPACE_XLINK) name = QLatin1String("xlink:") + name;
+            else if (at->attr_namespace == GUMBO_ATTR_NAMESPACE_XML) name = QLatin1String("xml:") + name;
+            else if (at->attr_namespace == GUMBO_ATTR_NAMESPACE_XMLNS && name != QLatin1String("xmlns"))
+                name = QLatin1String("xmlns:") + name;
+            THTMLParser::addAttribute(el.get(), name, restore(fromCString(at->value)));
+        }
+        return el;
+    }
+
+    THTMLNode::Ptr leaf(const GumboNode* g) const
+    {
+        switch (g->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_CDATA:
+        case GUMBO_NODE_WHITESPACE: return doc.createTextNode(restore(fromCString(g->v.text.text)));
+        case GUMBO_NODE_COMMENT: {
+            const QString text = fromCString(g->v.text.text);
+            if (text.startsWith(scan.marker) && text.endsWith(QLatin1String("flush"))) return nullptr;
+            if (const QString* script = scriptOf(text)) return doc.createServerScript(*script);
+            return doc.createComment(restore(text));
+        }
+        default: return nullptr;
+        }
+    }
+
+    // Hands gumbo's children of from over to to, on an explicit stack.
+    // The children of a kept self-closed element follow it as siblings.
+    void convert(const GumboVector& top, THTMLNode* to) const
+    {
+        struct Item {
+            const GumboNode* g;
+            THTMLNode* parent;
+        };
+        std::vector<Item> stack;
+        for (unsigned k = top.length; k-- > 0;) stack.push_back({static_cast<const GumboNode*>(top.data[k]), to});
+        while (!stack.empty()) {
+            Item it = stack.back();
+            stack.pop_back();
+            if (it.g->type != GUMBO_NODE_ELEMENT && it.g->type != GUMBO_NODE_TEMPLATE) {
+                if (auto n = leaf(it.g)) attach(it.parent, n);
+                continue;
+            }
+            THTMLNode::Ptr el = element(it.g);
+            attach(it.parent, el);
+            THTMLNode* childParent = static_cast<THTMLElement*>(el.get())->selfClosing() ? it.parent : el.get();
+            const GumboVector& ch = it.g->v.element.children;
+            for (unsigned k = ch.length; k-- > 0;)
+                stack.push_back({static_cast<const GumboNode*>(ch.data[k]), childParent});
+        }
+    }
+
+    static void attach(THTMLNode* parent, const THTMLNode::Ptr& n) { THTMLParser::attach(parent, n); }
+};
+
+GumboTag contextTag(const QString& context)
+{
+    if (context.isEmpty() || context.contains(QLatin1Char(':'))) return GUMBO_TAG_BODY;
+    GumboTag t = gumbo_tag_enum(context.toLower().toUtf8().constData());
+    if (t == GUMBO_TAG_UNKNOWN || t == GUMBO_TAG_HTML) return GUMBO_TAG_BODY;
+    return t;
+}
+
+} // namespace
+
+HRESULT THTMLParser::parse(THTMLDocument& doc, const QString& text, const QString* fragmentContext,
+                           std::vector<THTMLNode::Ptr>& nodes, QString* error)
+{
+    THTMLPrescan scan = prescan(text);
+    if (Failed(scan.code)) {
+        if (error) *error = scan.error;
+        return scan.code;
+    }
+    const QByteArray utf8 = scan.text.toUtf8();
+    Arena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = arenaAlloc;
+    options.deallocator = arenaFree;
+    options.userdata = &arena;
+    options.max_errors = 0;
+    if (fragmentContext) options.fragment_context = contextTag(*fragmentContext);
+    GumboOutput* out = gumbo_parse_with_options(&options, utf8.constData(), std::size_t(utf8.size()));
+    if (!out) {
+        if (error) *error = QStringLiteral("The markup could not be parsed");
+        return E_FAIL;
+    }
+    // A holder for the converted top-level nodes.
+    THTMLElement::Ptr holder = doc.createElement(QStringLiteral("kx_holder"));
+    Converter conv{doc, scan};
+    if (fragmentContext) {
+        conv.convert(out->root->v.element.children, holder.get());
+    } else {
+        const GumboDocument& d = out->document->v.document;
+        if (d.has_doctype) {
+            QString dt = fromCString(d.name);
+            if (d.public_identifier && *d.public_identifier)
+                dt += QLatin1String(" PUBLIC \"") + fromCString(d.public_identifier) + QLatin1Char('"');
+            if (d.system_identifier && *d.system_identifier)
+                dt += (d.public_identifier && *d.public_identifier ? QLatin1String(" \"") : QLatin1String(" SYSTEM \"")) +
+                      fromCString(d.system_identifier) + QLatin1Char('"');
+            auto n = doc.createDocType(dt);
+            Converter::attach(holder.get(), n);
+        }
+        conv.convert(d.children, holder.get());
+    }
+    nodes = THTMLParser::takeChildren(holder.get());
+    return S_OK;
+}
+
+HRESULT THTMLDocument::loadHTML(const QString& text, QString* error)
+{
+    std::vector<THTMLNode::Ptr> nodes;
+    HRESULT hr = THTMLParser::parse(*this, text, nullptr, nodes, error);
+    if (Failed(hr)) return hr;
+    releaseChildren(THTMLParser::takeChildren(this));
+    for (auto& n : nodes) THTMLParser::attach(this, n);
+    ++changes_;
+    return S_OK;
+}
+
+HRESULT THTMLDocument::parseFragment(const QString& text, const QString& contextTag, std::vector<THTMLNode::Ptr>& nodes,
+                                     QString* error)
+{
+    return THTMLParser::parse(*this, text, &contextTag, nodes, error);
+}
+
+HRESULT THTMLDocument::decodeStream(const QByteArray& bytes, QString& text, QString* error)
+{
+    auto refuse = [&](const QString& why) {
+        if (error) *error = why;
+        return E_NO_UNICODE_TRANSLATION;
+    };
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        const bool little = b[0] == 0xFF;
+        if (n % 2) return refuse(QStringLiteral("The UTF-16 text ends in half a character"));
+        text.resize((n - 2) / 2);
+        for (qsizetype i = 2, k = 0; i < n; i += 2, ++k)
+            text[k] = QChar(char16_t(little ? b[i] | (b[i + 1] << 8) : (b[i] << 8) | b[i + 1]));
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate()) {
+                ++k;
+                continue;
+            }
+            if (text[k].isSurrogate())
+                return refuse(QStringLiteral("Unpaired UTF-16 surrogate at character %1").arg(k));
+        }
+        return S_OK;
+    }
+    QByteArray utf8 = bytes;
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) utf8 = bytes.mid(3);
+    if (!kx::isValidUtf8(utf8)) return refuse(QStringLiteral("The text is not valid UTF-8"));
+    text = QString::fromUtf8(utf8);
+    return S_OK;
+}
+
+HRESULT THTMLDocument::loadFromBytes(const QByteArray& bytes, QString* error)
+{
+    QString text;
+    HRESULT hr = decodeStream(bytes, text, error);
+    return Failed(hr) ? hr : loadHTML(text, error);
+}
+
+THTMLElement::Ptr THTMLDocument::createFragment(std::vector<THTMLNode::Ptr>&& nodes)
+{
+    THTMLElement::Ptr holder = createElement(QStringLiteral("kx_fragment"));
+    for (auto& n : nodes) THTMLParser::attach(holder.get(), n);
+    return holder;
+}

@@ -1,0 +1,235 @@
+// Parsing into the document tree, the kept-markup rules, both dialects of
+// serialization, and the bad inputs.
+#include "webbrowser/HTMLDom.h"
+#include "webbrowser/HTMLStyle.h"
+#include "webbrowser/HTMLTags.h"
+#include "webbrowser/HTMLWriter.h"
+
+#include "WebBrowserTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace kx::web;
+
+namespace {
+QString bodyHTML(const QString& html, THTMLDialect dialect)
+{
+    auto doc = loadDocument("<body>" + html, dialect);
+    return doc->body() ? doc->body()->innerHTML() : QString();
+}
+} // namespace
+
+TEST(HTMLParser, KeptMarkupAndDialects)
+{
+    struct Case {
+        const char* input;
+        const char* legacy; // body's innerHTML in the legacy form
+        const char* html5;  // and in the HTML5 form
+    };
+    const Case cases[] = {
+        // Server script in its three forms stays whole, also in a table.
+        {"<p>a<% x = 1 %>b</p>", "<P>a<% x = 1 %>b</P>", "<p>a<% x = 1 %>b</p>"},
+        {"<%@ Page Language=\"C#\" %><div></div>", "<%@ Page Language=\"C#\" %><DIV></DIV>",
+         "<%@ Page Language=\"C#\" %><div></div>"},
+        {"<%-- a %> b --%>", "<%-- a %> b --%>", "<%-- a %> b --%>"},
+        {"<table><% for %><tr><td>1</td></tr></table>", "<TABLE><% for %><TBODY><TR><TD>1</TABLE>",
+         "<table><% for %><tbody><tr><td>1</td></tr></tbody></table>"},
+        // Server script inside a value stays in the value.
+        {"<a href=\"<%= u %>\">x</a>", "<A href=\"<%= u %>\">x</A>", "<a href=\"<%= u %>\">x</a>"},
+        {"<asp:Label Text='<%# Eval(\"x\") %>' />", "<asp:Label Text='<%# Eval(\"x\") %>' />",
+         "<asp:Label Text=\"<%# Eval(&quot;x&quot;) %>\" />"},
+        // Self-closed prefixed and kest_ elements: siblings stay siblings.
+        {"<asp:Label ID=\"L\" runat=\"server\" />after", "<asp:Label ID=L runat=server />after",
+         "<asp:Label ID=\"L\" runat=\"server\" />after"},
+        {"<kest_caretpos/>x<b>y</b>", "<KEST_CARETPOS />x<B>y</B>", "<kest_caretpos />x<b>y</b>"},
+        // Prefixed names keep prefix and case; a prefixed element with content.
+        {"<MyNs:Panel Width=2><span>x</span></MyNs:Panel>", "<MyNs:Panel Width=2><SPAN>x</SPAN></MyNs:Panel>",
+         "<MyNs:Panel Width=\"2\"><span>x</span></MyNs:Panel>"},
+        // Unknown attributes keep their order; comments verbatim.
+        {"<div zeta=1 alpha=2 mid=\"a b\"></div>", "<DIV zeta=1 alpha=2 mid=\"a b\"></DIV>",
+         "<div zeta=\"1\" alpha=\"2\" mid=\"a b\"></div>"},
+        {"<!--[* if IE]> x <![endif]--><!-- a -- b -->", "<!--[* if IE]> x <![endif]--><!-- a -- b -->",
+         "<!--[* if IE]> x <![endif]--><!-- a -- b -->"},
+        // Optional end tags: dropped only where the rules allow.
+        {"<ul><li>a</li><li>b</li></ul><p>x</p><span>y</span>", "<UL><LI>a<LI>b</UL><P>x</P><SPAN>y</SPAN>",
+         "<ul><li>a</li><li>b</li></ul><p>x</p><span>y</span>"},
+        {"<p>x</p><div></div>", "<P>x<DIV></DIV>", "<p>x</p><div></div>"},
+        // Values and text escaped; empty values bare in the legacy form.
+        {"<input checked value='a\"b&amp;'>&lt;&amp;&nbsp;", "<INPUT checked value=\"a&quot;b&amp;\">&lt;&amp;&nbsp;",
+         "<input checked=\"\" value=\"a&quot;b&amp;\">&lt;&amp;&nbsp;"},
+        {"<pre>\n\nx</pre>", "<PRE>\n\nx</PRE>", "<pre>\n\nx</pre>"},
+        {"<script>if (a < b && c) {}</script>", "<SCRIPT>if (a < b && c) {}</SCRIPT>",
+         "<script>if (a < b && c) {}</script>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bodyHTML(QString::fromUtf8(c.input), hdLegacy), QString::fromUtf8(c.legacy)) << c.input;
+        EXPECT_EQ(bodyHTML(QString::fromUtf8(c.input), hdHTML5), QString::fromUtf8(c.html5)) << c.input;
+    }
+}
+
+TEST(HTMLParser, PrefixedElementNamesAndNodes)
+{
+    auto doc = loadDocument("<body><asp:TextBox id=t1 RunAt=server /><!--c--><% s %></body>");
+    auto* body = doc->body();
+    ASSERT_TRUE(body);
+    ASSERT_EQ(body->childNodes().size(), 3u);
+    auto* tb = static_cast<THTMLElement*>(body->childNodes()[0].get());
+    EXPECT_EQ(tb->tagName(), "TextBox");
+    EXPECT_EQ(tb->scopeName(), "asp");
+    EXPECT_TRUE(tb->selfClosing());
+    EXPECT_EQ(tb->attributes()[1].name, "RunAt");
+    EXPECT_EQ(body->childNodes()[1]->nodeType(), ntComment);
+    EXPECT_EQ(body->childNodes()[2]->nodeType(), ntServerScript);
+    EXPECT_EQ(body->childNodes()[2]->nodeValue(), "<% s %>");
+    EXPECT_EQ(body->tagName(), "BODY");
+    EXPECT_EQ(body->scopeName(), "HTML");
+    // A self-closed element that gains a child is written with an end tag.
+    tb->appendChild(doc->createTextNode("x"));
+    EXPECT_EQ(tb->outerHTML(), "<asp:TextBox id=t1 RunAt=server>x</asp:TextBox>");
+}
+
+TEST(HTMLParser, LegacyDocumentForm)
+{
+    auto doc = loadDocument("<!DOCTYPE html><html><head><title lang=en id=t>T &amp; U</title></head>"
+                    "<body><p>x</body></html>");
+    const QString legacy = doc->documentElement()->outerHTML();
+    EXPECT_EQ(legacy, "<HTML><HEAD><TITLE>T &amp; U</TITLE>" + THTMLWriter::generatorMeta() +
+                          "</HEAD><BODY><P>x</P></BODY></HTML>");
+    EXPECT_TRUE(legacy.contains("<META name=GENERATOR content=\"MSHTML "));
+    doc->setDialect(hdHTML5);
+    EXPECT_EQ(THTMLWriter::write(doc.get(), hdHTML5, true),
+              "<!DOCTYPE html><html><head><title lang=\"en\" id=\"t\">T &amp; U</title></head>"
+              "<body><p>x</p></body></html>");
+    // A page that has a generator meta element keeps it and gets no second.
+    auto withMeta = loadDocument("<head><meta name=generator content=\"x\"></head>");
+    EXPECT_EQ(withMeta->documentElement()->outerHTML().count("GENERATOR", Qt::CaseInsensitive), 1);
+    EXPECT_EQ(doc->title(), "T & U");
+}
+
+TEST(HTMLParser, SerializationReadAndWritten)
+{
+    auto doc = loadDocument("<body><div id=a>one<b>two</b></div></body>");
+    auto* div = doc->getElementsByTagName("div").front();
+    EXPECT_EQ(div->innerText(), "onetwo");
+    EXPECT_EQ(div->setInnerHTML("<i>x</i><% y %>"), S_OK);
+    EXPECT_EQ(div->innerHTML(), "<I>x</I><% y %>");
+    div->setInnerText("l1\nl2 <b>");
+    EXPECT_EQ(div->innerHTML(), "l1<BR>l2 &lt;b&gt;");
+    EXPECT_EQ(div->innerText(), "l1\r\nl2 <b>");
+    EXPECT_EQ(div->setOuterHTML("<p>new</p><p>two</p>"), S_OK);
+    EXPECT_EQ(doc->body()->innerHTML(), "<P>new<P>two</P>");
+    EXPECT_EQ(doc->body()->setInnerHTML("<% unterminated"), E_INVALIDARG);
+    EXPECT_EQ(doc->body()->innerHTML(), "<P>new<P>two</P>");
+    // Fragments parse in their context: cells into a row.
+    doc = loadDocument("<table><tr id=r></tr></table>");
+    auto* row = doc->getElementsByTagName("tr").front();
+    EXPECT_EQ(row->setInnerHTML("<td>1<td>2"), S_OK);
+    EXPECT_EQ(row->children().size(), 2u);
+}
+
+TEST(HTMLParser, StreamsAndBadInput)
+{
+    struct Case {
+        QByteArray bytes;
+        HRESULT code;
+        const char* bodyHTML; // after a successful load
+    };
+    const QString utf16Text = QString::fromUtf8("<html><body><p>\u00e9\U0001F600</p></body></html>");
+    QByteArray le("\xFF\xFE", 2), be("\xFE\xFF", 2);
+    for (QChar c : utf16Text) {
+        le += char(c.unicode() & 0xFF);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xFF);
+    }
+    const Case cases[] = {
+        {le, S_OK, "<P>\u00e9\U0001F600</P>"},
+        {be, S_OK, "<P>\u00e9\U0001F600</P>"},
+        {QByteArray("\xEF\xBB\xBF<p>\xC3\xA9</p>"), S_OK, "<P>\u00e9</P>"},
+        {QByteArray("<p>\xC3\xA9</p>"), S_OK, "<P>\u00e9</P>"},
+        // NUL bytes become U+FFFD in text and are dropped where the parser drops them.
+        {QByteArray("<p>a\0b</p>", 10), S_OK, "<P>ab</P>"},
+        {QByteArray("<p>\xC3\x28</p>"), E_NO_UNICODE_TRANSLATION, nullptr},
+        {QByteArray("\xFF\xFE<\0p\0>\0\0\xD8", 10), E_NO_UNICODE_TRANSLATION, nullptr},
+        {QByteArray("\xFF\xFE<\0", 5), E_NO_UNICODE_TRANSLATION, nullptr},
+        {QByteArray("<p><% Response.Write(1) </p>"), E_INVALIDARG, nullptr},
+        {QByteArray("<p><%-- note %></p>"), E_INVALIDARG, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto doc = loadDocument("<p>before</p>");
+        QString error;
+        EXPECT_EQ(doc->loadFromBytes(c.bytes, &error), c.code) << c.bytes.toHex().toStdString();
+        if (c.bodyHTML) {
+            EXPECT_EQ(doc->body()->innerHTML(), QString::fromUtf8(c.bodyHTML));
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+            // The document is left as it was.
+            EXPECT_EQ(doc->body()->innerHTML(), "<P>before</P>");
+        }
+    }
+}
+
+TEST(HTMLParser, DeepAndWideDocuments)
+{
+    // 100,000 nested elements: refused before the tree builder, with a clear error.
+    auto doc = loadDocument("<p>kept</p>");
+    QString deep;
+    for (int i = 0; i < 100000; ++i) deep += "<div>";
+    QString error;
+    EXPECT_EQ(doc->loadHTML(deep, &error), E_NESTING_TOO_DEEP);
+    EXPECT_TRUE(error.contains("deeper")) << error.toStdString();
+    EXPECT_EQ(doc->body()->innerHTML(), "<P>kept</P>");
+    // Many unclosed list items and paragraphs do not deepen the tree.
+    QString items = "<ul>";
+    for (int i = 0; i < 20000; ++i) items += "<li>x<p>y";
+    EXPECT_EQ(doc->loadHTML(items, &error), S_OK) << error.toStdString();
+    EXPECT_EQ(doc->getElementsByTagName("li").size(), 20000u);
+
+    // 10,000 attributes on one element, in order.
+    QString wide = "<p";
+    for (int i = 0; i < 10000; ++i) wide += QString(" a%1=%1").arg(i);
+    doc = loadDocument(wide + ">");
+    auto* p = doc->getElementsByTagName("p").front();
+    ASSERT_EQ(p->attributes().size(), 10000u);
+    EXPECT_EQ(p->attributes()[9999].name, "a9999");
+    EXPECT_EQ(p->getAttribute("a5000", 2).toString(), "5000");
+    EXPECT_TRUE(p->outerHTML().endsWith(" a9999=9999></P>"));
+
+    // A tree 100,000 deep built through the DOM: written, copied, undone
+    // and destroyed without recursing.
+    doc = loadDocument("<body></body>");
+    std::vector<THTMLChange> journal;
+    doc->setRecorder([&journal](THTMLChange&& c) { journal.push_back(std::move(c)); });
+    THTMLNode* at = doc->body();
+    for (int i = 0; i < 100000; ++i) {
+        auto e = doc->createElement("span");
+        ASSERT_EQ(at->appendChild(e), S_OK);
+        at = e.get();
+    }
+    EXPECT_EQ(at->depth(), 100002);
+    const QString html = doc->body()->innerHTML();
+    EXPECT_EQ(html.size(), 100000 * int(sizeof("<SPAN></SPAN>") - 1));
+    auto copy = doc->body()->cloneNode(true);
+    EXPECT_EQ(copy->childNodes().size(), 1u);
+    doc->replay([&] {
+        for (auto it = journal.rbegin(); it != journal.rend(); ++it) it->undo();
+    });
+    EXPECT_TRUE(doc->body()->childNodes().empty());
+    journal.clear();
+    copy.reset();
+    doc.reset();
+}
+
+TEST(HTMLParser, TagIds)
+{
+    EXPECT_EQ(THTMLTags::tagId("TABLE"), TAGID_TABLE);
+    EXPECT_EQ(THTMLTags::tagId("!"), TAGID_COMMENT_RAW);
+    EXPECT_EQ(int(TAGID_COMMENT_RAW), 25);
+    EXPECT_EQ(THTMLTags::tagId("asp:Label"), TAGID_GENERIC);
+    EXPECT_EQ(THTMLTags::tagId("nonesuch"), TAGID_UNKNOWN);
+    EXPECT_EQ(THTMLTags::tagName(TAGID_INPUT), "input");
+    for (int id = TAGID_A; id < TAGID_COUNT; ++id) {
+        const QString name = THTMLTags::tagName(TElementTagId(id));
+        if (!name.isEmpty()) EXPECT_EQ(THTMLTags::tagId(name), id) << name.toStdString();
+    }
+}
