@@ -159,6 +159,7 @@ QString TRAClient::TFetchWriter::Wait()
     changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
     QString error;
     error.swap(error_);
+    failed_.store(false, std::memory_order_relaxed);
     return error;
 }
 
@@ -189,7 +190,10 @@ void TRAClient::TFetchWriter::Run()
         lock.lock();
         busy_ = false;
         pending_.remove(job.target);
-        if (!failure.isEmpty() && error_.isEmpty()) error_ = failure;
+        if (!failure.isEmpty() && error_.isEmpty()) {
+            error_ = failure;
+            failed_.store(true, std::memory_order_relaxed);
+        }
         changed_.notify_all();
     }
 }

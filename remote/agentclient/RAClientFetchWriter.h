@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -39,6 +40,8 @@ public:
     // Waits until every job is done; the first failure since the last
     // wait, or an empty text.
     QString Wait();
+    // Whether a job failed since the last wait (without waiting).
+    bool Failed() const { return failed_.load(std::memory_order_relaxed); }
 
 private:
     static constexpr std::size_t MaxQueued = 256;
@@ -51,6 +54,7 @@ private:
     std::deque<Job> queue_;
     QSet<QString> pending_;
     QString error_;
+    std::atomic<bool> failed_{false};
     bool busy_ = false;
     bool stop_ = false;
     std::thread thread_; // last: starts once the rest is ready

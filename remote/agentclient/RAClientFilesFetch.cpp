@@ -270,6 +270,9 @@ bool TRAClient::DoGetFiles(const QString& DestDir, const QString& SrcDir, bool I
 bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime Date, std::int64_t Size,
                           bool NeedTranslation, const IPtr<IFileListener>& Listener, bool DropExtension)
 {
+    // A file the writer could not put on disk ends the walk once it is
+    // known; the walk's result gives its error.
+    if (FFetchWriter && FFetchWriter->Failed()) return false;
     try {
         // The local target, checked to stay where it belongs.
         QString target;
@@ -325,22 +328,6 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
             FLastMadeFolder = folder;
         }
         if (folder == FFreshFolder) FFreshNames.insert(name);
-        if (!Listener && !FVirtualFile && Size >= 0 && Size <= CopyBufferSize) {
-            // A small file without a listener is taken whole; the writer
-            // puts it on disk while the next file is asked for.
-            QByteArray data(qsizetype(Size), Qt::Uninitialized);
-            for (qint64 got = 0;;) {
-                const qint64 n = ReadAnnounced(source.get(), data.data() + got, Size - got, got, Size, Path);
-                if (n == 0) break;
-                got += n;
-            }
-            source.reset();
-            // Nothing came for a file that is not empty: nothing is written.
-            if (!data.isEmpty() || Size == 0)
-                FetchWriter().Submit({ExtendedPath(target), std::move(data), Date, exists});
-            return true;
-        }
-
         QString root;
         QString relativeFolder;
         if (Listener) {
@@ -348,6 +335,28 @@ bool TRAClient::DoGetFile(const QString& DestDir, const QString& Path, TDateTime
             relativeFolder = folder.startsWith(root) ? folder.mid(root.size()) : folder;
             Listener->PreCopy(root, relativeFolder, name, Size);
             StopIfReleased();
+        }
+
+        if (!FVirtualFile && !FAllowPartialCopy && Size >= 0 && Size <= CopyBufferSize) {
+            // A small file is taken whole; the writer puts it on disk while
+            // the next file is asked for.  A listener hears of the whole
+            // file at once, and one that stops and discards (3) gets
+            // nothing written.  (A listener that reads the partial copy
+            // needs it on disk, so that case stays on the path below.)
+            QByteArray data(qsizetype(Size), Qt::Uninitialized);
+            for (qint64 got = 0; got < Size;)
+                got += ReadAnnounced(source.get(), data.data() + got, Size - got, got, Size, Path);
+            std::uint8_t answer = 1;
+            if (Listener) {
+                answer = Listener->BytesCopied(root, relativeFolder, name, Size, Size, nullptr);
+                StopIfReleased();
+            }
+            // The stream must end where it said; a listener that stopped
+            // the copy does not wait for that.
+            if (answer == 1 || answer == 4) ReadAnnounced(source.get(), nullptr, 0, Size, Size, Path);
+            source.reset();
+            if (answer != 3) FetchWriter().Submit({ExtendedPath(target), std::move(data), Date, exists});
+            return true;
         }
 
         std::unique_ptr<FetchTarget> onDisk;

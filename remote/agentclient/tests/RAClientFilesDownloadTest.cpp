@@ -128,26 +128,36 @@ TEST(RAClientDownload, MirrorOfATreeAndOfNothingChanged)
 
 TEST(RAClientDownload, ListenerRepliesDuringTheCopy)
 {
-    const QByteArray data = QByteArray(16384, '1') + QByteArray(16384, '2') + QByteArray(16384, '3') + "tail";
+    // A large file comes in blocks; a small one (one block at most) is
+    // taken whole and put on disk by the writer, the listener hearing of
+    // it the same way.
+    const QByteArray large = QByteArray(16384, '1') + QByteArray(16384, '2') + QByteArray(16384, '3') + "tail";
+    const QByteArray small = QByteArray(16384, 's');
     struct Case {
         const char* what;
+        const QByteArray& data;
         std::uint8_t answer;
         bool partialCopy;
         qint64 localBytes; // -1: no file
         int progressCalls;
     };
     const Case cases[] = {
-        {"continue", 1, false, data.size(), 4},
-        {"continue silently", 4, false, data.size(), 1},
-        {"stop and discard", 3, false, -1, 1},
-        {"stop and keep", 0, false, 16384, 1},
-        {"stop and keep, partial copy shown", 2, true, 16384, 1},
+        {"continue", large, 1, false, large.size(), 4},
+        {"continue silently", large, 4, false, large.size(), 1},
+        {"stop and discard", large, 3, false, -1, 1},
+        {"stop and keep", large, 0, false, 16384, 1},
+        {"stop and keep, partial copy shown", large, 2, true, 16384, 1},
+        {"small, continue", small, 1, false, small.size(), 1},
+        {"small, continue silently", small, 4, false, small.size(), 1},
+        {"small, stop and discard", small, 3, false, -1, 1},
+        {"small, stop and keep", small, 0, false, small.size(), 1},
+        {"small, partial copy shown", small, 2, true, small.size(), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Dirs d;
         const QString remote = d.path("remote/big.bin");
-        Write(remote, data);
+        Write(remote, c.data);
         SetTime(remote, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)));
         Agent agent(d.path("scratch"));
         auto client = Connected(agent.port(), d.path("mirror"));
@@ -159,13 +169,17 @@ TEST(RAClientDownload, ListenerRepliesDuringTheCopy)
         const QString local = MirrorOf(d.path("mirror"), remote);
         EXPECT_EQ(QFileInfo::exists(local) ? QFileInfo(local).size() : -1, c.localBytes);
         EXPECT_EQ(listener->count("BytesCopied"), c.progressCalls);
+        // The listener hears of the copy before its first block.
+        ASSERT_GE(listener->log.size(), 2);
+        EXPECT_TRUE(listener->log[0].startsWith("PreCopy ")) << qPrintable(listener->log.join('\n'));
+        EXPECT_EQ(listener->log[1], QStringLiteral("BytesCopied big.bin %1/%2").arg(std::min<qint64>(c.data.size(), 16384)).arg(c.data.size()));
         if (c.localBytes > 0) {
-            EXPECT_EQ(Read(local), data.left(c.localBytes));
+            EXPECT_EQ(Read(local), c.data.left(c.localBytes));
             EXPECT_EQ(Time(local), QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)));
         }
         EXPECT_EQ(listener->withStream, c.partialCopy ? 1 : 0);
         if (c.partialCopy) {
-            EXPECT_EQ(listener->partial, data.left(16384));
+            EXPECT_EQ(listener->partial, c.data.left(16384));
         }
         // No temporary file is left beside the target.
         EXPECT_EQ(Tree(QFileInfo(local).absolutePath()), c.localBytes < 0 ? "" : "big.bin");
@@ -469,13 +483,17 @@ TEST(RAClientDownload, ALocalWriteFailureFailsTheFetch)
     EXPECT_EQ(Read(root + remote + "/a.txt"), "a");
     EXPECT_EQ(Read(root + remote + "/clash/keep.txt"), "keep");
 
-    // With a listener the failing file ends the walk at once.
+    // With a listener as well: the failure is the walk's result, and the
+    // walk stops once the writer has reported it.  A file fetched in the
+    // meantime is there whole.
     QFile::remove(root + remote + "/a.txt");
     QFile::remove(root + remote + "/z.txt");
     IPtr<RecordingListener> listener(new RecordingListener);
     EXPECT_FALSE(client->GetFiles(remote, false, QString(), nullptr, listener));
     EXPECT_EQ(client->GetLastErrNo(), 9);
+    EXPECT_TRUE(client->GetLastError().startsWith("Cannot create file \"" + root + remote + "/clash\"")) << qPrintable(client->GetLastError());
     EXPECT_EQ(Read(root + remote + "/a.txt"), "a");
-    EXPECT_FALSE(QFileInfo::exists(root + remote + "/z.txt"));
-    EXPECT_EQ(Tree(root + remote), Names({"a.txt", "clash/", "clash/keep.txt"}));
+    EXPECT_EQ(Read(root + remote + "/clash/keep.txt"), "keep");
+    if (QFileInfo::exists(root + remote + "/z.txt")) EXPECT_EQ(Read(root + remote + "/z.txt"), "z");
+    EXPECT_EQ(listener->count("ContinueOnError"), 0);
 }
