@@ -267,6 +267,7 @@ void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
         return;
     }
     if (!p.Get) return;
+    if (p.Stored && !p.Stored(object)) return;
     const QVariant v = p.Get(object);
     if (p.Default.isValid() && v == p.Default) return;
     writer.WritePropName(p.Name);

@@ -39,6 +39,9 @@ struct TPropInfo {
     QByteArray TypeName;
     // A value equal to Default is not written; without one it always is.
     QVariant Default;
+    // When set, the value is written only where it answers true (for
+    // defaults that differ between instances of the class).
+    std::function<bool(TPersistent&)> Stored;
     // pkInteger: identifiers that stand for numbers (colour names); a value
     // with an identifier is written as that identifier.
     std::function<bool(QByteArrayView ident, qint64& value)> IdentToInt;
