@@ -14,7 +14,9 @@ namespace Zuv {
 
 namespace {
 
-constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+// Straight (not premultiplied) alpha: a picture loaded and saved again
+// keeps every pixel.
+constexpr QImage::Format kFormat = QImage::Format_ARGB32;
 
 } // namespace
 
@@ -140,13 +142,13 @@ QFont TFont::ToQFont() const
 TAlphaColor TBitmapData::GetPixel(int x, int y) const
 {
     if (!Data || x < 0 || y < 0 || x >= Width || y >= Height) return TAlphaColors::Null;
-    return qUnpremultiply(reinterpret_cast<const QRgb*>(Data + qsizetype(y) * Pitch)[x]);
+    return reinterpret_cast<const QRgb*>(Data + qsizetype(y) * Pitch)[x];
 }
 
 void TBitmapData::SetPixel(int x, int y, TAlphaColor color)
 {
     if (!Data || x < 0 || y < 0 || x >= Width || y >= Height) return;
-    reinterpret_cast<QRgb*>(Data + qsizetype(y) * Pitch)[x] = qPremultiply(color);
+    reinterpret_cast<QRgb*>(Data + qsizetype(y) * Pitch)[x] = color;
 }
 
 TBitmap::TBitmap() = default;

@@ -141,8 +141,8 @@ public:
 
 enum class TMapAccess { Read, Write, ReadWrite };
 
-// A mapped bitmap's pixels: premultiplied ARGB, one 32-bit word a pixel,
-// rows Pitch bytes apart.
+// A mapped bitmap's pixels: ARGB (alpha not premultiplied), one 32-bit
+// word a pixel, rows Pitch bytes apart.
 struct ZUV_EXPORT TBitmapData {
     uchar* Data = nullptr;
     int Pitch = 0;
@@ -152,7 +152,7 @@ struct ZUV_EXPORT TBitmapData {
     void SetPixel(int x, int y, TAlphaColor color);
 };
 
-// A bitmap: a 32-bit premultiplied QImage and the canvas that draws on it.
+// A bitmap: a 32-bit ARGB QImage and the canvas that draws on it.
 class ZUV_EXPORT TBitmap : public TPersistent {
 public:
     TBitmap();
@@ -173,7 +173,7 @@ public:
     // Created on first use; it lives as long as the bitmap.
     TCanvas& Canvas();
     void Assign(const TBitmap& source);
-    // The picture (a copy of any other format becomes premultiplied ARGB).
+    // The picture (a copy of any other format becomes 32-bit ARGB).
     void SetImage(const QImage& image);
     const QImage& Image() const { return image_; }
     QImage& Image() { return image_; }
