@@ -21,6 +21,7 @@ pkgs=(
   translate-toolkit python3-translate libxml-tmx-perl  # notes files and the repository: the translation peers
   wine64-tools  # wine's resource compiler wrc: a second peer of the resource-script reader
   libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri  # the credits window: Qt's OpenGL widget over the system's GL and GLU (Mesa software GL under Xvfb)
+  xclip pngcheck imagemagick adwaita-icon-theme  # the designer: the X clipboard's other end, checks of device images against Adwaita icons
 )
 optional=(ccache lld)
 
