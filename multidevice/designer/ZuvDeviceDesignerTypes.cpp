@@ -76,35 +76,44 @@ QByteArray readCpng(const QString& fileName)
 
 } // namespace
 
-bool LoadEncryptedImage(TPicture* picture, const QString& fileName)
+namespace {
+
+// The rule of both loaders: false for a null target or a missing file; a
+// ".cpng" file unscrambled into loadPng, any other through loadFile.
+template <class Target, class LoadFile, class LoadPng>
+bool loadDeviceImage(Target* target, const QString& fileName, LoadFile loadFile, LoadPng loadPng)
 {
-    if (!picture || !QFileInfo(fileName).isFile()) return false;
+    if (!target || !QFileInfo(fileName).isFile()) return false;
     if (!isCpng(fileName)) {
-        picture->LoadFromFile(fileName);
+        loadFile(*target);
         return true;
     }
     QByteArray png = readCpng(fileName);
     QBuffer stream(&png);
     stream.open(QIODevice::ReadOnly);
-    TPngImage image;
-    image.LoadFromStream(stream);
-    picture->Png() = image;
+    loadPng(*target, stream);
     qCDebug(lcMdFormDesigner) << "device image" << fileName << "loaded";
     return true;
 }
 
+} // namespace
+
+bool LoadEncryptedImage(TPicture* picture, const QString& fileName)
+{
+    return loadDeviceImage(
+        picture, fileName, [&](TPicture& p) { p.LoadFromFile(fileName); },
+        [](TPicture& p, QIODevice& stream) {
+            TPngImage image;
+            image.LoadFromStream(stream);
+            p.Png() = image;
+        });
+}
+
 bool LoadEncryptedImage(Zuv::TBitmap* bitmap, const QString& fileName)
 {
-    if (!bitmap || !QFileInfo(fileName).isFile()) return false;
-    if (!isCpng(fileName)) {
-        bitmap->LoadFromFile(fileName);
-        return true;
-    }
-    QByteArray png = readCpng(fileName);
-    QBuffer stream(&png);
-    stream.open(QIODevice::ReadOnly);
-    bitmap->LoadFromStream(stream);
-    return true;
+    return loadDeviceImage(
+        bitmap, fileName, [&](Zuv::TBitmap& b) { b.LoadFromFile(fileName); },
+        [](Zuv::TBitmap& b, QIODevice& stream) { b.LoadFromStream(stream); });
 }
 
 void PopulateDevice(IOTADesignerDevice& device, TDeviceFeatures& features)

@@ -25,22 +25,11 @@
 #include "kxtest/PrivateDisplay.h"
 #include "kxtest/QtPrinters.h"
 
+#include "owner/TwoComponents.h"
+
 using namespace ZuvEditors;
 
 namespace {
-
-// Two components as a component stream: two entries and the end byte.
-QByteArray twoComponents()
-{
-    Zuv::TForm form;
-    auto* rect = new Zuv::TRectangle(&form);
-    rect->SetName(QStringLiteral("Rectangle1"));
-    rect->SetBounds(1, 2, 30, 40);
-    auto* text = new Zuv::TText(&form);
-    text->SetName(QStringLiteral("Text1"));
-    text->Text = QStringLiteral("two");
-    return WriteRootComponent(*rect) + WriteRootComponent(*text) + '\0';
-}
 
 TMemoryStream& fill(TMemoryStream& s, const QByteArray& bytes)
 {

@@ -373,15 +373,6 @@ QString TStyledControl::GetDefaultStyleLookupName() const
 
 TTextControl::TTextControl(TComponent* owner) : TStyledControl(owner) {}
 
-void TTextControl::Paint(TCanvas& canvas)
-{
-    canvas.Font.Family = TextSettings.Font.Family;
-    canvas.Font.Size = TextSettings.Font.Size;
-    canvas.Font.Style = TextSettings.Font.Style;
-    canvas.Fill.Kind = TBrushKind::Solid;
-    canvas.Fill.Color = TextSettings.FontColor;
-    canvas.FillText(LocalRect(), Text, TextSettings.WordWrap, PaintOpacity(), 0, TextSettings.HorzAlign,
-                    TextSettings.VertAlign);
-}
+void TTextControl::Paint(TCanvas& canvas) { canvas.FillText(LocalRect(), Text, TextSettings, PaintOpacity()); }
 
 } // namespace Zuv

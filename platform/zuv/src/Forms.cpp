@@ -282,12 +282,7 @@ TFrame::TFrame(TComponent* owner) : TControl(owner) { SetSize(320, 240); }
 
 void TFrame::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root)
 {
-    if (root == this)
-        for (int i = 0; i < ComponentCount(); ++i) {
-            TComponent* c = Components(i);
-            auto* z = dynamic_cast<TZuvObject*>(c);
-            if (!z || (!z->Parent() && z->Stored)) proc(c);
-        }
+    if (root == this) GetOwnedOutsideTree(*this, proc);
     TControl::GetChildren(proc, root);
 }
 

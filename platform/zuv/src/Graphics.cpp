@@ -361,6 +361,16 @@ void TCanvas::FillText(const TRectF& rect, const QString& text, bool wordWrap, d
     painter_.drawText(rect, f, text);
 }
 
+void TCanvas::FillText(const TRectF& rect, const QString& text, const TTextSettings& settings, double opacity)
+{
+    Font.Family = settings.Font.Family;
+    Font.Size = settings.Font.Size;
+    Font.Style = settings.Font.Style;
+    Fill.Kind = TBrushKind::Solid;
+    Fill.Color = settings.FontColor;
+    FillText(rect, text, settings.WordWrap, opacity, 0, settings.HorzAlign, settings.VertAlign);
+}
+
 void TCanvas::DrawBitmap(const TBitmap& bitmap, const TRectF& src, const TRectF& dst, double opacity, bool highSpeed)
 {
     if (!prepare(opacity) || bitmap.IsEmpty()) return;

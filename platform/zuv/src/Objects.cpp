@@ -135,13 +135,17 @@ void TZuvObject::GetChildren(const std::function<void(TComponent*)>& proc, TComp
 TCommonCustomForm::TCommonCustomForm(TComponent* owner) : TZuvObject(owner) {}
 TCommonCustomForm::~TCommonCustomForm() = default;
 
+void TZuvObject::GetOwnedOutsideTree(TComponent& root, const std::function<void(TComponent*)>& proc)
+{
+    for (int i = 0; i < root.ComponentCount(); ++i) {
+        TComponent* c = root.Components(i);
+        auto* z = dynamic_cast<TZuvObject*>(c);
+        if (!z || (!z->Parent() && z->Stored)) proc(c);
+    }
+}
+
 void TCommonCustomForm::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root)
 {
-    if (root == this)
-        for (int i = 0; i < ComponentCount(); ++i) {
-            TComponent* c = Components(i);
-            auto* z = dynamic_cast<TZuvObject*>(c);
-            if (!z || (!z->Parent() && z->Stored)) proc(c);
-        }
+    if (root == this) GetOwnedOutsideTree(*this, proc);
     TZuvObject::GetChildren(proc, root);
 }

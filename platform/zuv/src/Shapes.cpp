@@ -46,16 +46,7 @@ void TLine::Paint(TCanvas& canvas)
     }
 }
 
-void TText::Paint(TCanvas& canvas)
-{
-    canvas.Font.Family = TextSettings.Font.Family;
-    canvas.Font.Size = TextSettings.Font.Size;
-    canvas.Font.Style = TextSettings.Font.Style;
-    canvas.Fill.Kind = TBrushKind::Solid;
-    canvas.Fill.Color = TextSettings.FontColor;
-    canvas.FillText(LocalRect(), Text, TextSettings.WordWrap, PaintOpacity(), 0, TextSettings.HorzAlign,
-                    TextSettings.VertAlign);
-}
+void TText::Paint(TCanvas& canvas) { canvas.FillText(LocalRect(), Text, TextSettings, PaintOpacity()); }
 
 void TImage::Paint(TCanvas& canvas)
 {

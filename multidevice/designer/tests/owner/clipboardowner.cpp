@@ -7,10 +7,8 @@
 //                              as form text, then "entries N"
 #include "mdformdesigner/ZuvEditors.h"
 
-#include "loom/Classes.h"
 #include "rtl/ObjectStream.h"
-#include "zuv/Forms.h"
-#include "zuv/Shapes.h"
+#include "TwoComponents.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -33,19 +31,9 @@ int main(int argc, char** argv)
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     int rc = 0;
     if (mode == "copy") {
-        Zuv::TForm form;
-        auto* rect = new Zuv::TRectangle(&form);
-        rect->SetName(QStringLiteral("Rectangle1"));
-        rect->SetBounds(1, 2, 30, 40);
-        auto* text = new Zuv::TText(&form);
-        text->SetName(QStringLiteral("Text1"));
-        text->Text = QStringLiteral("two");
+        const QByteArray components = twoComponents();
         TMemoryStream stream;
-        for (TComponent* c : {static_cast<TComponent*>(rect), static_cast<TComponent*>(text)}) {
-            const QByteArray entry = WriteRootComponent(*c);
-            stream.Write(entry.constData(), entry.size());
-        }
-        stream.Write("", 1);
+        stream.Write(components.constData(), components.size());
         ZuvEditors::CopyStreamToClipboard(stream);
         std::printf("ready\n");
         std::fflush(stdout);

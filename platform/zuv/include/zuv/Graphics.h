@@ -232,6 +232,8 @@ public:
     // pixel when scaling instead of smoothing.
     void DrawBitmap(const TBitmap& bitmap, const TRectF& src, const TRectF& dst, double opacity,
                     bool highSpeed = false);
+    // Text in the settings' font and colour.
+    void FillText(const TRectF& rect, const QString& text, const TTextSettings& settings, double opacity);
     double TextWidth(const QString& text) const;
     double TextHeight(const QString& text) const;
 

@@ -96,6 +96,10 @@ public:
     void GetChildren(const std::function<void(TComponent* child)>& proc, TComponent* root) override;
 
 protected:
+    // Hands proc the components `root` owns that are not in the tree (not
+    // ZUV objects, or stored ones without a parent): what a root writes
+    // before its children.
+    static void GetOwnedOutsideTree(TComponent& root, const std::function<void(TComponent* child)>& proc);
     // A child came or went (the control realigns).
     virtual void ChildrenChanged() {}
     virtual void ParentChanged() {}
