@@ -1,7 +1,7 @@
 // Any bytes as the designer's outside input: the first byte chooses
 // clipboard text, a component stream (binary clipboard or drop data) or a
 // ".cpng" device image.  Text converts to a stream whose entries convert
-// to text and back to the same stream; a stream's components are read all
+// to text and back, the same after the first pass; a stream's components are read all
 // or none; an image loads or is refused with the graphic library's error.
 #include "mdformdesigner/ZuvDeviceDesignerTypes.h"
 #include "mdformdesigner/ZuvEditors.h"
@@ -48,9 +48,14 @@ void text(const QByteArray& text)
     }
     const QByteArray bytes = stream->ToByteArray();
     if (bytes.isEmpty() || bytes.back() != '\0') std::abort();
-    // What the text made converts to text and back to the same stream.
-    const QByteArray again = ZuvEditors::ComponentStreamToText(*stream);
-    if (ZuvEditors::ClipboardTextToStream(again)->ToByteArray() != bytes) std::abort();
+    // What the text made converts to text and back; from then on text and
+    // stream stay the same (the first pass may respell strings and numbers
+    // of the outside text).
+    const QByteArray text2 = ZuvEditors::ComponentStreamToText(*stream);
+    auto stream2 = ZuvEditors::ClipboardTextToStream(text2);
+    const QByteArray text3 = ZuvEditors::ComponentStreamToText(*stream2);
+    if (text3 != text2 || ZuvEditors::ClipboardTextToStream(text3)->ToByteArray() != stream2->ToByteArray())
+        std::abort();
     components(bytes);
 }
 
