@@ -45,6 +45,8 @@ void text(const QByteArray& text)
         stream = ZuvEditors::ClipboardTextToStream(text);
     } catch (const EParserError&) {
         return;
+    } catch (const EConvertError&) { // a number beyond the integer range
+        return;
     }
     const QByteArray bytes = stream->ToByteArray();
     if (bytes.isEmpty() || bytes.back() != '\0') std::abort();

@@ -108,6 +108,8 @@ TEST(ClipboardTest, BadAndForeignInput)
     for (const char* t : {"object A: TText\r\n  Text = 'open\r\nend\r\n", "object A TText B\r\nend", "object A: TText\r\n"}) {
         EXPECT_THROW(ClipboardTextToStream(t), EParserError) << t;
     }
+    EXPECT_THROW(ClipboardTextToStream("object A: TText\r\n  Tag = 111111111111111111111111111\r\nend\r\n"),
+                 EConvertError);
     // Nesting beyond the reader's limit.
     QByteArray deep;
     for (int i = 0; i < kMaxObjectNesting + 2; ++i) deep += "object A: TLayout\r\n";

@@ -57,7 +57,8 @@ MDFORMDESIGNER_EXPORT QByteArray ComponentStreamToText(TMemoryStream& stream);
 // most 255 characters take part, and with fewer than 256 bytes left the
 // last one does not), takes the bytes up to the first zero byte as 8-bit
 // characters and asks PossibleStream; with no byte left it fails.  Text
-// that starts like an object but does not parse raises EParserError.
+// that starts like an object but does not parse raises the parser's error
+// (EParserError; EConvertError for a number beyond the integer range).
 MDFORMDESIGNER_EXPORT std::unique_ptr<TMemoryStream> ClipboardTextToStream(const QByteArray& text);
 // The text the peek test looks at, at pos.
 MDFORMDESIGNER_EXPORT QString PeekClipboardText(const QByteArray& text, qsizetype pos);
