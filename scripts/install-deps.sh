@@ -25,6 +25,7 @@ pkgs=(
   libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri  # the credits window: Qt's OpenGL widget over the system's GL and GLU (Mesa software GL under Xvfb)
   libgumbo-dev  # the browser control: the HTML5 tree builder under its document tree (platform/webbrowser only)
   nodejs node-parse5 python3.11-doc  # the browser control's parser peer (parse5 under Debian's node) over the Python documentation pages
+  xclip pngcheck imagemagick adwaita-icon-theme  # the designer: the X clipboard's other end, checks of device images against Adwaita icons
 )
 optional=(ccache lld)
 

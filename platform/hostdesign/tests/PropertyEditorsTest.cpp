@@ -262,3 +262,21 @@ TEST_F(PropertyEditors, RegisteredComponentAndSelectionEditorsAreMadeForTheirCla
 }
 
 } // namespace
+
+namespace {
+
+TEST(PossibleStreamTest, StartsOfFormText)
+{
+    struct Case {
+        const char* text;
+        bool possible;
+    };
+    for (const Case& c : {Case{"object Form1: TForm", true}, Case{"  \r\n\tOBJECT A: TB", true},
+                          Case{"inherited Form2: TForm2\r\n", true}, Case{"Inline Frame1: TFrame1 ", true},
+                          Case{"object", false}, Case{"objects are here", false}, Case{"the object A: TB", false},
+                          Case{"", false}, Case{"\r\n", false}, Case{"inheritedX: T", false}}) {
+        EXPECT_EQ(PossibleStream(QString::fromLatin1(c.text)), c.possible) << c.text;
+    }
+}
+
+} // namespace

@@ -5,15 +5,92 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <typeindex>
 #include <unordered_map>
 
 namespace {
 
+// One class group: its group class (null for the base group), the classes
+// grouped with it and the classes registered in it by upper-cased name.
+struct ClassGroup {
+    TPersistentClass groupClass = nullptr;
+    std::vector<TPersistentClass> groupWith;
+    QHash<QString, TPersistentClass> byName;
+    bool active = false;
+
+    // How near the group's classes are to cls: the depth of the nearest
+    // one along cls's ancestors; -1 when none is.
+    int nearness(TPersistentClass cls) const
+    {
+        int depth = 0;
+        for (TPersistentClass c = cls; c; c = c->Parent, ++depth) {
+            if (c == groupClass) return 1000 - depth;
+            for (TPersistentClass w : groupWith)
+                if (c == w) return 1000 - depth;
+        }
+        return -1;
+    }
+};
+
 struct ClassRegistry {
     QMutex lock;
-    QHash<QString, TPersistentClass> byName; // upper-cased name
+    // The base group first, then the started groups in the order started.
+    std::vector<ClassGroup> groups{ClassGroup{nullptr, {}, {}, true}};
+    TPersistentClass activeClass = nullptr;
     std::unordered_map<std::type_index, TPersistentClass> byType;
+
+    // The group a class belongs to: the started group nearest to it, else
+    // the base group.
+    ClassGroup& groupFor(TPersistentClass cls)
+    {
+        std::size_t best = 0;
+        int bestNearness = -1;
+        for (std::size_t i = 1; i < groups.size(); ++i) {
+            const int n = groups[i].nearness(cls);
+            if (n > bestNearness) {
+                best = i;
+                bestNearness = n;
+            }
+        }
+        return groups[best];
+    }
+
+    ClassGroup* groupOf(TPersistentClass groupClass)
+    {
+        for (std::size_t i = 1; i < groups.size(); ++i)
+            if (groups[i].groupClass == groupClass) return &groups[i];
+        return nullptr;
+    }
+
+    // Moves registered classes into the groups they now belong to.
+    void regroup()
+    {
+        for (ClassGroup& g : groups)
+            for (auto it = g.byName.begin(); it != g.byName.end();) {
+                ClassGroup& home = groupFor(it.value());
+                if (&home == &g) {
+                    ++it;
+                    continue;
+                }
+                home.byName.insert(it.key(), it.value());
+                it = g.byName.erase(it);
+            }
+    }
+
+    void activate(TPersistentClass cls)
+    {
+        activeClass = cls;
+        for (std::size_t i = 1; i < groups.size(); ++i) groups[i].active = cls && groups[i].nearness(cls) >= 0;
+    }
+
+    void start(TPersistentClass groupClass)
+    {
+        if (!groupClass || groupOf(groupClass)) return;
+        groups.push_back(ClassGroup{groupClass, {}, {}, false});
+        regroup();
+        activate(activeClass);
+    }
 };
 
 ClassRegistry& classRegistry()
@@ -21,6 +98,8 @@ ClassRegistry& classRegistry()
     static ClassRegistry r;
     return r;
 }
+
+QString classKey(TPersistentClass cls) { return QString::fromUtf8(cls->ClassName).toUpper(); }
 
 } // namespace
 
@@ -52,7 +131,7 @@ void RegisterClass(TPersistentClass cls, const std::type_info& type)
     if (!cls) return;
     ClassRegistry& r = classRegistry();
     QMutexLocker guard(&r.lock);
-    r.byName.insert(QString::fromUtf8(cls->ClassName).toUpper(), cls);
+    r.groupFor(cls).byName.insert(classKey(cls), cls);
     r.byType[std::type_index(type)] = cls;
 }
 
@@ -61,8 +140,9 @@ void UnRegisterClass(TPersistentClass cls)
     if (!cls) return;
     ClassRegistry& r = classRegistry();
     QMutexLocker guard(&r.lock);
-    const QString key = QString::fromUtf8(cls->ClassName).toUpper();
-    if (r.byName.value(key) == cls) r.byName.remove(key);
+    const QString key = classKey(cls);
+    for (ClassGroup& g : r.groups)
+        if (g.byName.value(key) == cls) g.byName.remove(key);
     for (auto it = r.byType.begin(); it != r.byType.end();)
         it = it->second == cls ? r.byType.erase(it) : std::next(it);
 }
@@ -71,7 +151,11 @@ TPersistentClass GetClass(const QString& className)
 {
     ClassRegistry& r = classRegistry();
     QMutexLocker guard(&r.lock);
-    return r.byName.value(className.toUpper(), nullptr);
+    const QString key = className.toUpper();
+    for (std::size_t i = 1; i < r.groups.size(); ++i)
+        if (r.groups[i].active)
+            if (TPersistentClass cls = r.groups[i].byName.value(key, nullptr)) return cls;
+    return r.groups[0].byName.value(key, nullptr);
 }
 
 TPersistentClass FindClass(const QString& className)
@@ -88,6 +172,50 @@ TPersistentClass ClassOf(const TPersistent& object)
     const auto it = r.byType.find(std::type_index(typeid(object)));
     return it == r.byType.end() ? nullptr : it->second;
 }
+
+void StartClassGroup(TPersistentClass groupClass)
+{
+    ClassRegistry& r = classRegistry();
+    QMutexLocker guard(&r.lock);
+    r.start(groupClass);
+}
+
+void GroupDescendentsWith(TPersistentClass cls, TPersistentClass groupClass)
+{
+    if (!cls || !groupClass) return;
+    ClassRegistry& r = classRegistry();
+    QMutexLocker guard(&r.lock);
+    r.start(groupClass);
+    ClassGroup* g = r.groupOf(groupClass);
+    if (std::find(g->groupWith.begin(), g->groupWith.end(), cls) == g->groupWith.end()) g->groupWith.push_back(cls);
+    r.activate(r.activeClass);
+}
+
+TPersistentClass ActivateClassGroup(TPersistentClass cls)
+{
+    ClassRegistry& r = classRegistry();
+    QMutexLocker guard(&r.lock);
+    const TPersistentClass previous = r.activeClass;
+    r.activate(cls);
+    return previous;
+}
+
+TPersistentClass ActiveClassGroup()
+{
+    ClassRegistry& r = classRegistry();
+    QMutexLocker guard(&r.lock);
+    return r.activeClass ? r.groupFor(r.activeClass).groupClass : nullptr;
+}
+
+TPersistentClass ClassGroupOf(TPersistentClass cls)
+{
+    if (!cls) return nullptr;
+    ClassRegistry& r = classRegistry();
+    QMutexLocker guard(&r.lock);
+    return r.groupFor(cls).groupClass;
+}
+
+TPersistentClass ClassGroupOf(const TPersistent& instance) { return ClassGroupOf(ClassOf(instance)); }
 
 void TStrings::DefineProperties(TFiler& filer)
 {
@@ -139,6 +267,7 @@ void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
         return;
     }
     if (!p.Get) return;
+    if (p.Stored && !p.Stored(object)) return;
     const QVariant v = p.Get(object);
     if (p.Default.isValid() && v == p.Default) return;
     writer.WritePropName(p.Name);
@@ -195,6 +324,39 @@ void WriteCollection(TWriter& writer, TCollection& collection)
     }
     writer.WriteListEnd();
     writer.SetPropPath(path);
+}
+
+namespace {
+
+void appendShortName(QByteArray& out, const QByteArray& name)
+{
+    if (name.size() > 255) throw EFilerError(QStringLiteral("Name too long: %1").arg(QString::fromUtf8(name.left(64))));
+    out += static_cast<char>(name.size());
+    out += name;
+}
+
+} // namespace
+
+void WriteComponent(QByteArray& out, TComponent& component, TComponent* root)
+{
+    TPersistentClass cls = ClassOf(component);
+    if (!cls)
+        throw EFilerError(QStringLiteral("Class of %1 is not registered").arg(component.Name()));
+    appendShortName(out, cls->ClassName);
+    appendShortName(out, component.Name().toUtf8());
+    TWriter writer;
+    WriteProperties(writer, component);
+    writer.WriteListEnd();
+    out += writer.Data();
+    component.GetChildren([&](TComponent* child) { WriteComponent(out, *child, root); }, root);
+    out += static_cast<char>(vaNull);
+}
+
+QByteArray WriteRootComponent(TComponent& root)
+{
+    QByteArray out(kFilerSignature, 4);
+    WriteComponent(out, root, &root);
+    return out;
 }
 
 const TPropInfo* FindPropertyPath(TPersistent& object, const QString& path, TPersistent** holder)

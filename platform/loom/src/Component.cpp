@@ -52,6 +52,8 @@ void TComponent::SetParentComponent(TComponent*) {}
 
 void TComponent::Loaded() {}
 
+void TComponent::GetChildren(const std::function<void(TComponent*)>&, TComponent*) {}
+
 TApplication::TApplication() : TComponent(nullptr) { SetName(QStringLiteral("Application")); }
 
 TApplication* Application()

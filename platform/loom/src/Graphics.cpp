@@ -2,6 +2,8 @@
 #include "loom/Graphics.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QtEndian>
 
@@ -93,16 +95,74 @@ void TIcon::LoadFromResource(const QByteArray& bits, bool isIcon)
     hotSpot_ = hotSpot;
 }
 
+void TPngImage::LoadFromStream(QIODevice& stream)
+{
+    QImageReader reader(&stream, "png");
+    reader.setAllocationLimit(int(qint64(MaxSide) * MaxSide * 4 / (1024 * 1024)));
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > MaxSide || size.height() > MaxSide)
+        throw EInvalidGraphic(QStringLiteral("PNG image is not valid"));
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) throw EInvalidGraphic(QStringLiteral("PNG image is not valid"));
+    image_ = image;
+}
+
 TBitmap& TPicture::Bitmap()
 {
-    if (kind_ != pkBitmap) icon_.Clear();
+    if (kind_ != pkBitmap) {
+        icon_.Clear();
+        png_.Clear();
+    }
     kind_ = pkBitmap;
     return bitmap_;
 }
 
 TIcon& TPicture::Icon()
 {
-    if (kind_ != pkIcon) bitmap_.Clear();
+    if (kind_ != pkIcon) {
+        bitmap_.Clear();
+        png_.Clear();
+    }
     kind_ = pkIcon;
     return icon_;
+}
+
+TPngImage& TPicture::Png()
+{
+    if (kind_ != pkPng) {
+        bitmap_.Clear();
+        icon_.Clear();
+    }
+    kind_ = pkPng;
+    return png_;
+}
+
+const QImage* TPicture::Image() const
+{
+    switch (kind_) {
+    case pkBitmap: return &bitmap_.Image();
+    case pkIcon: return &icon_.Image();
+    case pkPng: return &png_.Image();
+    case pkNone: break;
+    }
+    return nullptr;
+}
+
+void TPicture::LoadFromFile(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext != QLatin1String("bmp") && ext != QLatin1String("png"))
+        throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
+    if (ext == QLatin1String("bmp")) {
+        TBitmap b;
+        b.LoadFromStream(file);
+        Bitmap() = b;
+    } else {
+        TPngImage p;
+        p.LoadFromStream(file);
+        Png() = p;
+    }
 }

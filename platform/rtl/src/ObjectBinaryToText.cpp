@@ -235,6 +235,17 @@ private:
 
 } // namespace
 
+QByteArray ObjectBinaryToText(const QByteArray& binary, qsizetype& pos)
+{
+    if (pos < 0 || pos > binary.size()) readError("Stream read error");
+    BinaryFormReader r(binary, pos);
+    r.signature();
+    TextFormWriter w(r);
+    w.object(0, 0);
+    pos = r.pos();
+    return w.take();
+}
+
 QByteArray ObjectBinaryToText(const QByteArray& binary)
 {
     BinaryFormReader r(binary);

@@ -27,7 +27,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class FormTextParser {
 public:
-    explicit FormTextParser(const QByteArray& text) : t_(text) { next(); }
+    explicit FormTextParser(const QByteArray& text, qsizetype start = 0) : t_(text), p_(start) { next(); }
+    // Where the text behind the current token begins.
+    qsizetype pos() const { return p_; }
 
     Tok tok() const { return tok_; }
     const QByteArray& text() const { return text_; }
@@ -222,7 +224,8 @@ private:
 
 class BinaryFormWriter {
 public:
-    explicit BinaryFormWriter(FormTextParser& p) : p_(p) {}
+    // stopAfterRoot: the token after the root's "end" is not read.
+    explicit BinaryFormWriter(FormTextParser& p, bool stopAfterRoot = false) : p_(p), stopAfterRoot_(stopAfterRoot) {}
 
     QByteArray take() { return std::move(out_); }
 
@@ -261,7 +264,7 @@ public:
         out_ += '\0';
         while (!p_.isIdent("end")) object(depth + 1);
         out_ += '\0';
-        p_.next();
+        if (depth > 0 || !stopAfterRoot_) p_.next();
     }
 
 private:
@@ -438,9 +441,20 @@ private:
 
     FormTextParser& p_;
     QByteArray out_;
+    bool stopAfterRoot_ = false;
 };
 
 } // namespace
+
+QByteArray ObjectTextToBinary(const QByteArray& text, qsizetype& pos)
+{
+    if (pos < 0 || pos > text.size()) throw EParserError(QStringLiteral("Wrong token type: object expected"));
+    FormTextParser p(text, pos);
+    BinaryFormWriter w(p, true);
+    w.object(0);
+    pos = p.pos();
+    return QByteArray(kFilerSignature) + w.take();
+}
 
 QByteArray ObjectTextToBinary(const QByteArray& text)
 {

@@ -192,3 +192,31 @@ TEST(ObjectStream, DamagedFormTextIsAParserError)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ObjectStreamPositionsTest, OneObjectAtATimeLeavesThePositionBehindIt)
+{
+    const QByteArray text = "object A: TX\r\n  P = 1\r\nend\r\n  inline B: TY\r\n  end 'unterminated";
+    qsizetype pos = 0;
+    const QByteArray first = ObjectTextToBinary(text, pos);
+    EXPECT_EQ(pos, text.indexOf("end") + 3);
+    EXPECT_EQ(first, ObjectTextToBinary(text.left(pos)));
+    // The text after the second "end" is not read, unterminated as it is.
+    const QByteArray second = ObjectTextToBinary(text, pos);
+    EXPECT_EQ(text.mid(pos), QByteArray(" 'unterminated"));
+
+    const QByteArray stream = first + second + '\0';
+    qsizetype at = 0;
+    EXPECT_EQ(ObjectBinaryToText(stream, at), ObjectBinaryToText(first));
+    EXPECT_EQ(at, first.size());
+    EXPECT_EQ(ObjectBinaryToText(stream, at), QByteArray("inline B: TY\r\nend\r\n"));
+    EXPECT_EQ(at, stream.size() - 1);
+    EXPECT_THROW(ObjectBinaryToText(stream, at), EReadError);
+    qsizetype bad = -1;
+    EXPECT_THROW(ObjectBinaryToText(stream, bad), EReadError);
+    bad = text.size() + 1;
+    EXPECT_THROW(ObjectTextToBinary(text, bad), EParserError);
+}
+
+} // namespace

@@ -1,27 +1,8 @@
-// The ZUV library stand-in: objects, devices, behaviour services, style
-// streaming and the style manager.
+// The ZUV library stand-in: devices, behaviour services, style streaming
+// and the style manager.
 #include "zuv/Behaviors.h"
 
 #include <mutex>
-
-TZuvObject::TZuvObject(TComponent* owner) : TComponent(owner) {}
-TZuvObject::~TZuvObject() = default;
-
-TZuvObject* TZuvObject::Root()
-{
-    TZuvObject* o = this;
-    while (o->Parent()) o = o->Parent();
-    return o;
-}
-
-HResult TZuvObject::QueryInterface(const TGUID& iid, void** obj)
-{
-    *obj = nullptr;
-    return controller_ ? controller_->QueryInterface(iid, obj) : E_NOINTERFACE;
-}
-
-TCommonCustomForm::TCommonCustomForm(TComponent* owner) : TZuvObject(owner) {}
-TCommonCustomForm::~TCommonCustomForm() = default;
 
 namespace {
 std::recursive_mutex gLock;

@@ -470,3 +470,16 @@ std::vector<IPtr<ISelectionEditor>> GetSelectionEditors(const IPtr<IDesignerSele
     }
     return editors;
 }
+
+bool PossibleStream(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n')) ++i;
+    for (QLatin1StringView word : {QLatin1StringView("object"), QLatin1StringView("inherited"), QLatin1StringView("inline")}) {
+        const qsizetype end = i + word.size();
+        if (end < text.size() && QStringView(text).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+            (text[end] == u' ' || text[end] == u'\t' || text[end] == u'\r' || text[end] == u'\n'))
+            return true;
+    }
+    return false;
+}

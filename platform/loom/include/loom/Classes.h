@@ -39,6 +39,9 @@ struct TPropInfo {
     QByteArray TypeName;
     // A value equal to Default is not written; without one it always is.
     QVariant Default;
+    // When set, the value is written only where it answers true (for
+    // defaults that differ between instances of the class).
+    std::function<bool(TPersistent&)> Stored;
     // pkInteger: identifiers that stand for numbers (colour names); a value
     // with an identifier is written as that identifier.
     std::function<bool(QByteArrayView ident, qint64& value)> IdentToInt;
@@ -77,8 +80,9 @@ public:
     QString ClassName() const override { return QStringLiteral("EAbstractError"); }
 };
 
-// Registers the class for objects whose dynamic type is `type`; a second
-// class of the same name replaces the first.
+// Registers the class for objects whose dynamic type is `type`, in its
+// class group (below); a second class of the same name in that group
+// replaces the first.
 LOOM_EXPORT void RegisterClass(TPersistentClass cls, const std::type_info& type);
 template <class T>
 void RegisterClass(TPersistentClass cls)
@@ -86,12 +90,36 @@ void RegisterClass(TPersistentClass cls)
     RegisterClass(cls, typeid(T));
 }
 LOOM_EXPORT void UnRegisterClass(TPersistentClass cls);
-// The registered class of that name (case-insensitive); null when none.
+// The registered class of that name (case-insensitive) among the active
+// class groups: the started groups first, then the base group; null when
+// none.
 LOOM_EXPORT TPersistentClass GetClass(const QString& className);
 // The same; EClassNotFound ("Class %s not found") when none.
 LOOM_EXPORT TPersistentClass FindClass(const QString& className);
 // The registered class of the object's dynamic type; null when none.
 LOOM_EXPORT TPersistentClass ClassOf(const TPersistent& object);
+
+// Class groups: classes of two libraries may share a name when they live in
+// different groups, and a stream is read with one library's group active.
+// The base group holds every class that belongs to no started group and is
+// always active.  A class belongs to the started group whose group class
+// (or a class grouped with it) is its nearest ancestor.
+//
+// Starts a group for the class and its descendants; classes of the base
+// group that descend from it move into it.  Starting a group twice does
+// nothing.
+LOOM_EXPORT void StartClassGroup(TPersistentClass groupClass);
+// Descendants of `cls` registered from now on belong to the group of
+// `groupClass` (started when it is not).
+LOOM_EXPORT void GroupDescendentsWith(TPersistentClass cls, TPersistentClass groupClass);
+// Makes the group of `cls` the active one beside the base group (null: only
+// the base group); answers the class activated before.
+LOOM_EXPORT TPersistentClass ActivateClassGroup(TPersistentClass cls);
+LOOM_EXPORT TPersistentClass ActiveClassGroup();
+// The group class of the group the class belongs to; null for the base
+// group.
+LOOM_EXPORT TPersistentClass ClassGroupOf(TPersistentClass cls);
+LOOM_EXPORT TPersistentClass ClassGroupOf(const TPersistent& instance);
 
 // A string list as a published sub-object: streams its lines as the defined
 // property "Strings".
@@ -166,3 +194,10 @@ LOOM_EXPORT const TPropInfo* FindPropertyPath(TPersistent& object, const QString
 LOOM_EXPORT void WriteProperties(TWriter& writer, TPersistent& object);
 // Writes a collection value: each item's published properties as a list.
 LOOM_EXPORT void WriteCollection(TWriter& writer, TCollection& collection);
+// Writes one component of a binary object stream: its registered class
+// name and name, its properties up to their end marker, then the
+// components it hands GetChildren (for `root`) up to theirs.  EFilerError
+// for a component of an unregistered class or a name longer than 255 bytes.
+LOOM_EXPORT void WriteComponent(QByteArray& out, TComponent& component, TComponent* root);
+// "TPF0" and the component written as the stream's root.
+LOOM_EXPORT QByteArray WriteRootComponent(TComponent& root);

@@ -45,6 +45,10 @@ public:
     // and Loaded once the whole stream is read.  Both do nothing here.
     virtual void SetParentComponent(TComponent* parent);
     virtual void Loaded();
+    // Writing to a stream: hands proc each component written inside this
+    // one (`root` is the component being written as the stream's root).
+    // Nothing here.
+    virtual void GetChildren(const std::function<void(TComponent* child)>& proc, TComponent* root);
 
     int Tag = 0;
 };

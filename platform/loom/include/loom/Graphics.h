@@ -1,6 +1,6 @@
 // Pictures of the class library: a picture holds one graphic at a time, a
-// bitmap (from ".bmp" data) or an icon (from an icon or cursor image as a
-// resource stores it), each kept as a QImage.
+// bitmap (from ".bmp" data), a PNG image or an icon (from an icon or cursor
+// image as a resource stores it), each kept as a QImage.
 #pragma once
 
 #include "rtl/Exceptions.h"
@@ -52,16 +52,43 @@ private:
     QPoint hotSpot_;
 };
 
+// A PNG picture.
+class LOOM_EXPORT TPngImage {
+public:
+    // Larger pictures are refused from their header, before decoding.
+    static constexpr int MaxSide = 16384;
+    // Reads PNG data from the stream's position; EInvalidGraphic for data
+    // that is not a whole PNG picture or one too large.
+    void LoadFromStream(QIODevice& stream);
+    bool Empty() const { return image_.isNull(); }
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+    const QImage& Image() const { return image_; }
+    void Clear() { image_ = QImage(); }
+
+private:
+    QImage image_;
+};
+
 class LOOM_EXPORT TPicture {
 public:
-    enum Kind { pkNone, pkBitmap, pkIcon };
-    // Switching to one graphic drops the other.
+    enum Kind { pkNone, pkBitmap, pkIcon, pkPng };
+    // Switching to one graphic drops the others.
     TBitmap& Bitmap();
     TIcon& Icon();
+    TPngImage& Png();
     Kind Graphic() const { return kind_; }
+    // The graphic of any kind; null without one.
+    const QImage* Image() const;
+    // Loads the file into the graphic its extension names (".bmp", ".png");
+    // EInvalidGraphic for another extension ("Unknown picture file
+    // extension (.xyz)") or data the graphic cannot read, EFOpenError for a
+    // file that cannot be opened.
+    void LoadFromFile(const QString& fileName);
 
 private:
     Kind kind_ = pkNone;
     TBitmap bitmap_;
     TIcon icon_;
+    TPngImage png_;
 };

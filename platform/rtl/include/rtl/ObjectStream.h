@@ -63,6 +63,11 @@ public:
 RTL_EXPORT QByteArray ObjectBinaryToText(const QByteArray& binary);
 // Form text to a binary object stream.  Raises EParserError.
 RTL_EXPORT QByteArray ObjectTextToBinary(const QByteArray& text);
+// One object each, from pos (a "TPF0" stream, or the text's object
+// keyword), leaving pos just behind it: after its end marker, after the
+// text's "end".  What follows is not looked at.
+RTL_EXPORT QByteArray ObjectBinaryToText(const QByteArray& binary, qsizetype& pos);
+RTL_EXPORT QByteArray ObjectTextToBinary(const QByteArray& text, qsizetype& pos);
 
 // The 16-bit resource header of a form resource named `name` (upper-cased)
 // whose data is `dataSize` bytes.

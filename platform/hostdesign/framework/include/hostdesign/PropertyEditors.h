@@ -204,6 +204,19 @@ struct IDesigner : IInterface {
     virtual QString GetBaseRegKey() = 0;
 };
 
+// The host's view of a design form (the window the designer shows a root
+// in).  Its operations come with the design roots; custom modules hand one
+// back for the roots they design.
+struct IHostForm : IInterface {
+    KX_INTERFACE(IHostForm, IInterface, "{3B2A7C1E-5F48-4D9A-8C61-0E2F7A9B4D13}");
+};
+
+// Whether the text may start a component in form text: after white space
+// (blanks, tabs, line breaks) comes "object", "inherited" or "inline" in any
+// case, then white space.  The clipboard's text fallback converts objects
+// only while this holds.
+HOSTDESIGN_EXPORT bool PossibleStream(const QString& text);
+
 // The plain root designer over a loom root component, for packages that
 // design no roots of their own.
 class HOSTDESIGN_EXPORT TRootDesigner : public TInterfacedObject, public IDesigner {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/PlatformAPI.h"
 #include "rtl/Interfaces.h"
 
 #include <QList>
@@ -30,6 +31,46 @@ struct IOTADesignerDeviceServices : IInterface {
     KX_INTERFACE(IOTADesignerDeviceServices, IInterface, "{8C2F6A19-E4D7-4B30-9F58-A61E0B3C7D24}");
     // False when no device has that name (compared without regard to case).
     virtual bool FindDevice(const QString& name, TDesignerDevice* device) = 0;
+};
+
+// What the form designer reads of one designer device: its names, flags,
+// form factor, OS family, list order and a layout per orientation.
+enum TOTADeviceOrientation : int { doPortrait = 0, doUpsideDown = 1, doLandscapeLeft = 2, doLandscapeRight = 3 };
+// Form factors 0..9 in the order of TDesignerFormFactor.
+using TOTADeviceFormFactor = TDesignerFormFactor;
+// OS families (the platforms' TOSFamily): 0 Windows, 1 macOS, 2 iOS,
+// 3 Android, 4 Linux; 5 when no device is known.
+using TOTAOSFamily = TOSFamily;
+inline constexpr TOSFamily osfUnknown = TOSFamily(5);
+
+// A device's layout in one orientation: its picture and mask (file names
+// that may hold root macros), the screen area inside the picture and the
+// status bar (position 0 top, 1 bottom, 2 left, 3 right).
+struct TOTADeviceLayout {
+    bool Enabled = false;
+    QString BackgroundImage;
+    QString MaskImage;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    int StatusBarSize = 0;
+    unsigned char StatusBarPosition = 0;
+    friend bool operator==(const TOTADeviceLayout&, const TOTADeviceLayout&) = default;
+};
+
+struct IOTADesignerDevice : IInterface {
+    KX_INTERFACE(IOTADesignerDevice, IInterface, "{5D1C8E3A-92B7-4F06-A4E1-7B3C6D2F9E58}");
+    virtual QString GetName() = 0;
+    virtual QString GetDisplayName() = 0;
+    // One of the host's built-in devices.
+    virtual bool GetDefault() = 0;
+    // Defined by the user.
+    virtual bool GetUserData() = 0;
+    virtual TOTADeviceFormFactor GetFormFactor() = 0;
+    virtual TOTAOSFamily GetOSFamily() = 0;
+    virtual int GetListOrder() = 0;
+    virtual TOTADeviceLayout GetLayout(TOTADeviceOrientation orientation) = 0;
 };
 
 // The host's designer-device service.

@@ -1,0 +1,3 @@
+#include "MdFormDesignerLog.h"
+
+Q_LOGGING_CATEGORY(lcMdFormDesigner, "kx.mdformdesigner")

@@ -1,0 +1,273 @@
+// Drawing in the ZUV library: bitmaps over 32-bit QImages, a canvas that
+// draws into a bitmap between BeginScene and EndScene, solid, gradient and
+// tiled-bitmap brushes, strokes with dashes, fonts and text settings, and
+// the codec manager that loads and saves bitmaps by file extension.
+#pragma once
+
+#include "zuv/Colors.h"
+
+#include "loom/Classes.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Export.h"
+
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+
+#include <memory>
+
+class QIODevice;
+
+namespace Zuv {
+
+using TPointF = QPointF;
+using TRectF = QRectF;
+using TSizeF = QSizeF;
+
+// A picture the graphic library cannot read: "Loading bitmap failed (...)".
+class ZUV_EXPORT EBitmapLoadingFailed : public Exception {
+public:
+    explicit EBitmapLoadingFailed(QString message) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EBitmapLoadingFailed"); }
+};
+// A picture larger than TBitmapCodecManager::MaxImageSide in a direction,
+// refused before it is decoded.
+class ZUV_EXPORT EBitmapSizeTooBig : public Exception {
+public:
+    explicit EBitmapSizeTooBig(QString message) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EBitmapSizeTooBig"); }
+};
+
+class TBitmap;
+class TCanvas;
+
+enum class TBrushKind { None, Solid, Gradient, Bitmap, Resource };
+enum class TGradientStyle { Linear, Radial };
+enum class TWrapMode { Tile, TileOriginal, TileStretch };
+enum class TStrokeDash { Solid, Dash, Dot, DashDot, DashDotDot, Custom };
+enum class TStrokeCap { Flat, Round };
+enum class TStrokeJoin { Miter, Round, Bevel };
+enum class TTextAlign { Center, Leading, Trailing };
+enum class TTextTrimming { None, Character, Word };
+// Font styles, bits of a set as streamed ("[fsBold, fsItalic]").
+enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+// Text drawing flags.
+enum TFillTextFlag { ftRightToLeft = 1 };
+
+struct TGradientPoint {
+    TAlphaColor Color = TAlphaColors::Black;
+    double Offset = 0;
+};
+
+// A gradient: points from offset 0 to 1 along the line from StartPosition
+// to StopPosition (relative to the filled rectangle), or radial from the
+// rectangle's centre.
+class ZUV_EXPORT TGradient : public TPersistent {
+public:
+    TGradient();
+    TGradientStyle Style = TGradientStyle::Linear;
+    QList<TGradientPoint> Points;
+    TPointF StartPosition{0, 0};
+    TPointF StopPosition{0, 1};
+    QBrush ToQBrush(const TRectF& rect) const;
+};
+
+// A brush: its kind chooses the solid colour, the gradient or the bitmap.
+class ZUV_EXPORT TBrush : public TPersistent {
+public:
+    TBrush(TBrushKind kind, TAlphaColor color);
+    ~TBrush() override;
+    TBrush(const TBrush&) = delete;
+    TBrush& operator=(const TBrush&) = delete;
+    void Assign(const TBrush& source);
+
+    TBrushKind Kind;
+    TAlphaColor Color;
+    TBrushKind DefaultKind;
+    TAlphaColor DefaultColor;
+    TGradient Gradient;
+    // The bitmap of a bitmap brush and how it covers the area.
+    TBitmap& Bitmap();
+    TWrapMode WrapMode = TWrapMode::Tile;
+    // Qt's brush for filling rect; Qt::NoBrush for kind None.
+    QBrush ToQBrush(const TRectF& rect) const;
+
+private:
+    std::unique_ptr<TBitmap> bitmap_;
+};
+
+// The brush of lines and outlines.
+class ZUV_EXPORT TStrokeBrush : public TBrush {
+public:
+    TStrokeBrush(TBrushKind kind, TAlphaColor color);
+    double Thickness = 1;
+    TStrokeDash Dash = TStrokeDash::Solid;
+    TStrokeCap Cap = TStrokeCap::Flat;
+    TStrokeJoin Join = TStrokeJoin::Miter;
+    // The pattern of Dash Custom, in multiples of the thickness.
+    QList<double> CustomDash;
+    void Assign(const TStrokeBrush& source);
+    // Qt's pen; Qt::NoPen for kind None or thickness 0.
+    QPen ToQPen(const TRectF& rect) const;
+};
+
+class ZUV_EXPORT TFont : public TPersistent {
+public:
+    QString Family = QStringLiteral("DejaVu Sans");
+    double Size = 12;
+    qulonglong Style = 0; // TFontStyle bits
+    QFont ToQFont() const;
+    friend bool operator==(const TFont& a, const TFont& b)
+    {
+        return a.Family == b.Family && a.Size == b.Size && a.Style == b.Style;
+    }
+};
+
+class ZUV_EXPORT TTextSettings : public TPersistent {
+public:
+    TFont Font;
+    TAlphaColor FontColor = TAlphaColors::Black;
+    TTextAlign HorzAlign = TTextAlign::Leading;
+    TTextAlign VertAlign = TTextAlign::Center;
+    bool WordWrap = false;
+    TTextTrimming Trimming = TTextTrimming::None;
+};
+
+enum class TMapAccess { Read, Write, ReadWrite };
+
+// A mapped bitmap's pixels: ARGB (alpha not premultiplied), one 32-bit
+// word a pixel, rows Pitch bytes apart.
+struct ZUV_EXPORT TBitmapData {
+    uchar* Data = nullptr;
+    int Pitch = 0;
+    int Width = 0;
+    int Height = 0;
+    TAlphaColor GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, TAlphaColor color);
+};
+
+// A bitmap: a 32-bit ARGB QImage and the canvas that draws on it.
+class ZUV_EXPORT TBitmap : public TPersistent {
+public:
+    TBitmap();
+    TBitmap(int width, int height);
+    ~TBitmap() override;
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+    // New, transparent pixels; a size of 0 in a direction empties the bitmap.
+    void SetSize(int width, int height);
+    bool IsEmpty() const { return image_.isNull(); }
+    void Clear(TAlphaColor color);
+    // The pixels; false for an empty bitmap or while the canvas is in a scene.
+    bool Map(TMapAccess access, TBitmapData& data);
+    void Unmap(TBitmapData& data);
+    // Created on first use; it lives as long as the bitmap.
+    TCanvas& Canvas();
+    void Assign(const TBitmap& source);
+    // The picture (a copy of any other format becomes 32-bit ARGB).
+    void SetImage(const QImage& image);
+    const QImage& Image() const { return image_; }
+    QImage& Image() { return image_; }
+    // Through the codec manager: by the file's extension.
+    void LoadFromFile(const QString& fileName);
+    void SaveToFile(const QString& fileName) const;
+    // A picture in any format the codec manager reads (its bytes tell).
+    void LoadFromStream(QIODevice& stream);
+    // PNG.
+    void SaveToStream(QIODevice& stream) const;
+
+private:
+    QImage image_;
+    std::unique_ptr<TCanvas> canvas_;
+};
+
+// Draws into a bitmap.  Drawing happens between BeginScene and EndScene
+// (nested scenes count); outside a scene drawing does nothing.
+class ZUV_EXPORT TCanvas {
+public:
+    explicit TCanvas(TBitmap& bitmap);
+    ~TCanvas();
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    bool BeginScene();
+    void EndScene();
+    int BeginSceneCount() const { return scenes_; }
+    TBitmap& Bitmap() { return bitmap_; }
+    int Width() const { return bitmap_.Width(); }
+    int Height() const { return bitmap_.Height(); }
+
+    TBrush Fill{TBrushKind::Solid, TAlphaColors::Black};
+    TStrokeBrush Stroke{TBrushKind::Solid, TAlphaColors::Black};
+    TFont Font;
+
+    // Every pixel, blending nothing.
+    void Clear(TAlphaColor color);
+    // The transformation from drawing to bitmap coordinates.
+    void SetMatrix(const QTransform& matrix);
+    QTransform Matrix() const { return matrix_; }
+    // Drawing outside rect (drawing coordinates) has no effect until the
+    // clip is reset.
+    void IntersectClipRect(const TRectF& rect);
+    void ResetClip();
+    void FillRect(const TRectF& rect, double xRadius, double yRadius, double opacity);
+    void DrawRect(const TRectF& rect, double xRadius, double yRadius, double opacity);
+    void FillEllipse(const TRectF& rect, double opacity);
+    void DrawEllipse(const TRectF& rect, double opacity);
+    void DrawLine(const TPointF& from, const TPointF& to, double opacity);
+    void FillPath(const QPainterPath& path, double opacity);
+    void DrawPath(const QPainterPath& path, double opacity);
+    void FillText(const TRectF& rect, const QString& text, bool wordWrap, double opacity, int flags,
+                  TTextAlign horzAlign, TTextAlign vertAlign = TTextAlign::Center);
+    // The bitmap's src rectangle into dst; highSpeed takes the nearest
+    // pixel when scaling instead of smoothing.
+    void DrawBitmap(const TBitmap& bitmap, const TRectF& src, const TRectF& dst, double opacity,
+                    bool highSpeed = false);
+    // Text in the settings' font and colour.
+    void FillText(const TRectF& rect, const QString& text, const TTextSettings& settings, double opacity);
+    double TextWidth(const QString& text) const;
+    double TextHeight(const QString& text) const;
+
+    // The painter of the open scene; null outside one.
+    QPainter* Painter() { return scenes_ > 0 ? &painter_ : nullptr; }
+
+private:
+    bool prepare(double opacity);
+
+    TBitmap& bitmap_;
+    QPainter painter_;
+    QTransform matrix_;
+    int scenes_ = 0;
+};
+
+// The codecs by file extension: what Qt's image plug-ins read and write.
+class ZUV_EXPORT TBitmapCodecManager {
+public:
+    // Larger pictures are refused from their header before decoding.
+    static constexpr int MaxImageSide = 16384;
+    // "All (*.png;*.jpg;...)|*.png;*.jpg;...|PNG (*.png)|*.png|...".
+    static QString GetFilterString();
+    // Extensions with or without the dot, any case.
+    static bool IsCodecRegistered(const QString& extension);
+    // The picture's size read from the file's header; empty when the file
+    // is missing or of no known format.
+    static TSizeF GetImageSize(const QString& fileName);
+    // EBitmapLoadingFailed for a missing, unknown or damaged file,
+    // EBitmapSizeTooBig for one too large.
+    static void LoadFromFile(const QString& fileName, TBitmap& bitmap);
+    static void LoadFromStream(QIODevice& stream, TBitmap& bitmap);
+    // By the extension; EBitmapLoadingFailed ("Saving bitmap failed") for
+    // an unknown extension or a file that cannot be written.
+    static void SaveToFile(const QString& fileName, const TBitmap& bitmap);
+};
+
+} // namespace Zuv

@@ -1,0 +1,210 @@
+// ZUV shapes and small components: rectangles, ellipses, lines, text,
+// images and layouts; the timer, the float and colour animations with
+// their triggers, and the style book with its design request.
+#pragma once
+
+#include "zuv/Controls.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+namespace Zuv {
+
+// A control filled and outlined.
+class ZUV_EXPORT TShape : public TControl {
+public:
+    explicit TShape(TComponent* owner = nullptr);
+    TBrush Fill{TBrushKind::Solid, TAlphaColors::White};
+    TStrokeBrush Stroke{TBrushKind::Solid, TAlphaColors::Black};
+
+protected:
+    // The local rectangle less half the stroke, so that the outline stays inside.
+    TRectF ShapeRect() const;
+    void Paint(TCanvas& canvas) override;
+};
+
+class ZUV_EXPORT TRectangle : public TShape {
+public:
+    explicit TRectangle(TComponent* owner = nullptr) : TShape(owner) {}
+    double XRadius = 0;
+    double YRadius = 0;
+
+protected:
+    void Paint(TCanvas& canvas) override;
+};
+
+class ZUV_EXPORT TEllipse : public TShape {
+public:
+    explicit TEllipse(TComponent* owner = nullptr) : TShape(owner) {}
+
+protected:
+    void Paint(TCanvas& canvas) override;
+};
+
+enum class TLineType { Diagonal, Top, Left, Bottom, Right };
+
+class ZUV_EXPORT TLine : public TShape {
+public:
+    explicit TLine(TComponent* owner = nullptr) : TShape(owner) {}
+    TLineType LineType = TLineType::Diagonal;
+
+protected:
+    void Paint(TCanvas& canvas) override;
+};
+
+// A text drawn with its settings.
+class ZUV_EXPORT TText : public TControl {
+public:
+    explicit TText(TComponent* owner = nullptr) : TControl(owner) { AcceptsControls = false; }
+    QString Text;
+    TTextSettings TextSettings;
+
+protected:
+    void Paint(TCanvas& canvas) override;
+};
+
+enum class TImageWrapMode { Fit, Stretch, Original, Tile, Center, Place };
+
+class ZUV_EXPORT TImage : public TControl {
+public:
+    explicit TImage(TComponent* owner = nullptr) : TControl(owner) {}
+    TBitmap Bitmap;
+    TImageWrapMode WrapMode = TImageWrapMode::Fit;
+    // The nearest pixel when scaling.
+    bool DisableInterpolation = false;
+
+protected:
+    void Paint(TCanvas& canvas) override;
+};
+
+// A control that only lays out its children.
+class ZUV_EXPORT TLayout : public TControl {
+public:
+    explicit TLayout(TComponent* owner = nullptr) : TControl(owner) {}
+};
+
+// A timer: OnTimer every Interval milliseconds while enabled, never at
+// design time.  It starts once loaded (read from a stream) or when Enabled
+// or Interval is set.
+class ZUV_EXPORT TTimer : public TZuvObject {
+public:
+    explicit TTimer(TComponent* owner = nullptr);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    int Interval() const { return interval_; }
+    void SetInterval(int value);
+    QString OnTimer;
+    TNotifyEvent TimerEvent;
+    void Loaded() override;
+
+private:
+    void update();
+    QTimer timer_;
+    bool enabled_ = true;
+    int interval_ = 1000;
+    bool loaded_ = false;
+};
+
+enum class TAnimationType { In, Out, InOut };
+enum class TInterpolationType { Linear, Quadratic, Cubic, Sinusoidal };
+
+// An animation of a published property of its parent.  Time advances by
+// ProcessTick (the animation service's clock, or a test).  A trigger such
+// as "IsMouseOver=true" starts it when the parent's state matches;
+// TriggerInverse starts it backwards.
+class ZUV_EXPORT TAnimation : public TZuvObject {
+public:
+    explicit TAnimation(TComponent* owner = nullptr);
+    double Duration = 0.2;
+    double Delay = 0;
+    bool Loop = false;
+    bool AutoReverse = false;
+    bool Inverse = false;
+    bool Enabled = false;
+    TAnimationType AnimationType = TAnimationType::In;
+    TInterpolationType Interpolation = TInterpolationType::Linear;
+    QString Trigger;
+    QString TriggerInverse;
+    QString PropertyName;
+    QString OnFinish;
+
+    void Start();
+    void Stop();
+    bool Running() const { return running_; }
+    // The share of the duration done, 0..1 (backwards runs count down).
+    double NormalizedTime() const;
+    // Advances by seconds; at the end the animation stops (or loops).
+    void ProcessTick(double seconds);
+    // Starts the animation when the trigger (or inverse trigger) names
+    // `trigger` and the instance's state matches it.
+    void StartTrigger(TControl* instance, const QString& trigger);
+    void Loaded() override;
+
+protected:
+    // Applies the value at normalized time t (0..1) to the property.
+    virtual void ProcessAnimation(double t) = 0;
+    virtual void FirstFrame() {}
+    // The property the name leads to on the parent, with its holder.
+    const TPropInfo* TargetProperty(TPersistent** holder) const;
+
+private:
+    static bool matches(TControl* instance, const QString& trigger, const QString& name);
+    double time_ = 0;
+    double delayLeft_ = 0;
+    bool running_ = false;
+    bool backwards_ = false;
+};
+
+class ZUV_EXPORT TFloatAnimation : public TAnimation {
+public:
+    explicit TFloatAnimation(TComponent* owner = nullptr) : TAnimation(owner) {}
+    double StartValue = 0;
+    double StopValue = 0;
+    bool StartFromCurrent = false;
+
+protected:
+    void ProcessAnimation(double t) override;
+    void FirstFrame() override;
+};
+
+class ZUV_EXPORT TColorAnimation : public TAnimation {
+public:
+    explicit TColorAnimation(TComponent* owner = nullptr) : TAnimation(owner) {}
+    TAlphaColor StartValue = TAlphaColors::Black;
+    TAlphaColor StopValue = TAlphaColors::Black;
+    bool StartFromCurrent = false;
+
+protected:
+    void ProcessAnimation(double t) override;
+    void FirstFrame() override;
+};
+
+// Interpolates two colours channel by channel.
+ZUV_EXPORT TAlphaColor InterpolateColor(TAlphaColor start, TAlphaColor stop, double t);
+
+class TStyledControl;
+
+// The form designer's request to the style designer, carried by every
+// style book.  Pending while DefaultStyleLookup is not empty.
+struct TStyleBookDesignInfo {
+    QString ClassName;
+    bool CustomStyle = false;
+    QString DefaultStyleLookup;
+    QString ComponentName;
+    QString StyleLookup;
+    QPointer<TStyledControl> Control;
+    bool CreatedBook = false;
+    bool IsPending() const { return !DefaultStyleLookup.isEmpty(); }
+    void Clear() { *this = TStyleBookDesignInfo(); }
+};
+
+// A style book: the styles of its form (they come with the style library).
+class ZUV_EXPORT TStyleBook : public TZuvObject {
+public:
+    explicit TStyleBook(TComponent* owner = nullptr) : TZuvObject(owner) {}
+    bool UseStyleManager = false;
+    TStyleBookDesignInfo DesignInfo;
+};
+
+} // namespace Zuv

@@ -1,0 +1,378 @@
+// Controls: geometry, alignment, coordinates, hit testing, painting and
+// input.
+#include "zuv/Forms.h"
+#include "zuv/Shapes.h"
+
+#include <QtMath>
+
+namespace Zuv {
+
+void TPosition::SetPoint(const TPointF& p)
+{
+    if (p == Point) return;
+    Point = p;
+    if (OnChange) OnChange();
+}
+
+TControl* ParentControl(const TZuvObject* object)
+{
+    for (TZuvObject* p = object ? object->Parent() : nullptr; p; p = p->Parent())
+        if (auto* c = dynamic_cast<TControl*>(p)) return c;
+    return nullptr;
+}
+
+namespace {
+
+TCustomForm* formOf(const TZuvObject* object)
+{
+    for (const TZuvObject* p = object; p; p = p->Parent())
+        if (auto* f = dynamic_cast<const TCustomForm*>(p)) return const_cast<TCustomForm*>(f);
+    return nullptr;
+}
+
+} // namespace
+
+TControl::TControl(TComponent* owner) : TZuvObject(owner)
+{
+    Position.OnChange = [this] {
+        if (auto* p = ParentControl(this)) p->Realign();
+    };
+}
+
+TControl::~TControl() = default;
+
+HResult TControl::QueryInterface(const TGUID& iid, void** obj)
+{
+    if (iid == IControl::IID || iid == IInterface::IID) {
+        *obj = static_cast<IControl*>(this);
+        return S_OK;
+    }
+    if (iid == IRotatedControl::IID) {
+        *obj = static_cast<IRotatedControl*>(this);
+        return S_OK;
+    }
+    if (iid == IAlignableObject::IID) {
+        *obj = static_cast<IAlignableObject*>(this);
+        return S_OK;
+    }
+    return TZuvObject::QueryInterface(iid, obj);
+}
+
+void TControl::SetRotationAngle(double value) { rotationAngle_ = value; }
+
+void TControl::SetAlign(TAlignLayout value)
+{
+    if (align_ == value) return;
+    align_ = value;
+    if (auto* p = ParentControl(this)) p->Realign();
+    else if (auto* f = dynamic_cast<TCustomForm*>(Parent())) f->Realign();
+}
+
+void TControl::SetBounds(double x, double y, double width, double height)
+{
+    const bool resized = width != Size.Width || height != Size.Height;
+    const bool moved = TPointF(x, y) != Position.Point;
+    if (!resized && !moved) return;
+    Position.Point = TPointF(x, y);
+    Size.Width = std::max(0.0, width);
+    Size.Height = std::max(0.0, height);
+    if (resized) {
+        Resized();
+        Realign();
+    }
+    if (aligning_) return;
+    if (auto* p = ParentControl(this)) p->Realign();
+    else if (auto* f = dynamic_cast<TCustomForm*>(Parent())) f->Realign();
+}
+
+void TControl::ParentChanged()
+{
+    if (auto* p = ParentControl(this)) p->Realign();
+}
+
+QTransform TControl::LocalMatrix() const
+{
+    QTransform t;
+    t.translate(Position.X(), Position.Y());
+    if (rotationAngle_ != 0) {
+        const double cx = RotationCenter.X() * Width() * Scale.X();
+        const double cy = RotationCenter.Y() * Height() * Scale.Y();
+        t.translate(cx, cy);
+        t.rotate(rotationAngle_);
+        t.translate(-cx, -cy);
+    }
+    t.scale(Scale.X(), Scale.Y());
+    return t;
+}
+
+QTransform TControl::AbsoluteMatrix() const
+{
+    QTransform m = LocalMatrix();
+    if (TControl* p = ParentControl(this)) m *= p->AbsoluteMatrix();
+    return m;
+}
+
+TPointF TControl::LocalToScreen(const TPointF& point)
+{
+    const TPointF client = LocalToAbsolute(point);
+    if (TCustomForm* f = formOf(this)) return f->ClientToScreen(client);
+    return client;
+}
+
+TPointF TControl::ScreenToLocal(const TPointF& point)
+{
+    TPointF client = point;
+    if (TCustomForm* f = formOf(this)) client = f->ScreenToClient(point);
+    return AbsoluteToLocal(client);
+}
+
+bool TControl::PointInObject(double screenX, double screenY)
+{
+    const TPointF p = ScreenToLocal({screenX, screenY});
+    return p.x() >= 0 && p.y() >= 0 && p.x() < Width() && p.y() < Height();
+}
+
+TControl* TControl::FindControlAt(const TPointF& screenPoint)
+{
+    if (!Visible) return nullptr;
+    for (int i = ChildrenCount() - 1; i >= 0; --i)
+        if (auto* c = dynamic_cast<TControl*>(Children(i)))
+            if (TControl* hit = c->FindControlAt(screenPoint)) return hit;
+    if (HitTest && PointInObject(screenPoint.x(), screenPoint.y())) return this;
+    return nullptr;
+}
+
+IControl* TControl::ObjectAtPoint(const TPointF& screenPoint)
+{
+    TControl* c = FindControlAt(screenPoint);
+    return c ? static_cast<IControl*>(c) : nullptr;
+}
+
+void TControl::BringToFront() { SetIndex(Parent() ? Parent()->ChildrenCount() - 1 : 0); }
+
+void TControl::SendToBack() { SetIndex(0); }
+
+bool TControl::GetParentedVisible()
+{
+    for (TZuvObject* o = this; o; o = o->Parent())
+        if (!o->Visible) return false;
+    return true;
+}
+
+namespace {
+
+// Lays out controls by alignment in the area, as TCustomForm and TControl
+// share it.
+void alignChildren(TZuvObject& parent, TRectF area)
+{
+    const TRectF whole = area;
+    QList<TControl*> controls;
+    for (int i = 0; i < parent.ChildrenCount(); ++i)
+        if (auto* c = dynamic_cast<TControl*>(parent.Children(i)); c && c->Visible && c->Align() != TAlignLayout::None)
+            controls << c;
+    auto place = [](TControl* c, const TRectF& r) {
+        const TRectF m = c->Margins.Shrink(r);
+        c->SetBounds(m.x(), m.y(), std::max(0.0, m.width()), std::max(0.0, m.height()));
+    };
+    auto outer = [](TControl* c) {
+        return TSizeF(c->Width() + c->Margins.Left + c->Margins.Right, c->Height() + c->Margins.Top + c->Margins.Bottom);
+    };
+    // The edge alignments take their strips from the area, the "most" ones
+    // first, in child order; what is left is the client area.
+    auto edges = [&](bool most) {
+        for (TControl* c : std::as_const(controls)) {
+            const TAlignLayout a = c->Align();
+            const TSizeF o = outer(c);
+            if (a == (most ? TAlignLayout::MostTop : TAlignLayout::Top)) {
+                place(c, {area.left(), area.top(), area.width(), o.height()});
+                area.setTop(area.top() + o.height());
+            } else if (a == (most ? TAlignLayout::MostBottom : TAlignLayout::Bottom)) {
+                place(c, {area.left(), area.bottom() - o.height(), area.width(), o.height()});
+                area.setBottom(area.bottom() - o.height());
+            } else if (a == (most ? TAlignLayout::MostLeft : TAlignLayout::Left)) {
+                place(c, {area.left(), area.top(), o.width(), area.height()});
+                area.setLeft(area.left() + o.width());
+            } else if (a == (most ? TAlignLayout::MostRight : TAlignLayout::Right)) {
+                place(c, {area.right() - o.width(), area.top(), o.width(), area.height()});
+                area.setRight(area.right() - o.width());
+            }
+        }
+    };
+    edges(true);
+    edges(false);
+    for (TControl* c : std::as_const(controls)) {
+        const TSizeF o = outer(c);
+        switch (c->Align()) {
+        case TAlignLayout::Client: place(c, area); break;
+        case TAlignLayout::Contents: place(c, whole); break;
+        case TAlignLayout::Center:
+            place(c, {area.center().x() - o.width() / 2, area.center().y() - o.height() / 2, o.width(), o.height()});
+            break;
+        case TAlignLayout::VertCenter:
+            place(c, {area.left(), area.center().y() - o.height() / 2, area.width(), o.height()});
+            break;
+        case TAlignLayout::HorzCenter:
+            place(c, {area.center().x() - o.width() / 2, area.top(), o.width(), area.height()});
+            break;
+        case TAlignLayout::Horizontal: place(c, {area.left(), c->Position.Y() - c->Margins.Top, area.width(), o.height()}); break;
+        case TAlignLayout::Vertical: place(c, {c->Position.X() - c->Margins.Left, area.top(), o.width(), area.height()}); break;
+        case TAlignLayout::Fit:
+        case TAlignLayout::FitLeft:
+        case TAlignLayout::FitRight: {
+            if (o.width() <= 0 || o.height() <= 0) break;
+            const double k = std::min(area.width() / o.width(), area.height() / o.height());
+            const TSizeF s(o.width() * k, o.height() * k);
+            const double x = c->Align() == TAlignLayout::FitLeft    ? area.left()
+                             : c->Align() == TAlignLayout::FitRight ? area.right() - s.width()
+                                                                   : area.center().x() - s.width() / 2;
+            place(c, {x, area.center().y() - s.height() / 2, s.width(), s.height()});
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+} // namespace
+
+void TControl::Realign()
+{
+    if (aligning_) return;
+    aligning_ = true;
+    try {
+        for (int i = 0; i < ChildrenCount(); ++i)
+            if (auto* c = dynamic_cast<TControl*>(Children(i))) c->aligning_ = true;
+        alignChildren(*this, Padding.Shrink(LocalRect()));
+        for (int i = 0; i < ChildrenCount(); ++i)
+            if (auto* c = dynamic_cast<TControl*>(Children(i))) c->aligning_ = false;
+    } catch (...) {
+        aligning_ = false;
+        throw;
+    }
+    aligning_ = false;
+}
+
+void TCustomForm::Realign()
+{
+    alignChildren(*this, Padding.Shrink(TRectF(0, 0, ClientWidth(), ClientHeight())));
+    Invalidate();
+}
+
+void TControl::PaintTo(TCanvas& canvas, const TRectF& rect)
+{
+    if (!canvas.Painter()) return;
+    QTransform m;
+    if (Width() > 0 && Height() > 0) {
+        m.translate(rect.left(), rect.top());
+        m.scale(rect.width() / Width(), rect.height() / Height());
+    }
+    const QTransform saved = canvas.Matrix();
+    // Painted as if it were a root: its own position and parents left out.
+    const QTransform own = LocalMatrix();
+    PaintTree(canvas, own.inverted() * m * saved, 1.0);
+    canvas.SetMatrix(saved);
+}
+
+void TControl::PaintTree(TCanvas& canvas, const QTransform& parentMatrix, double parentOpacity)
+{
+    if (!Visible || !canvas.Painter()) return;
+    const QTransform m = LocalMatrix() * parentMatrix;
+    const double opacity = parentOpacity * Opacity;
+    canvas.SetMatrix(m);
+    QPainter* p = canvas.Painter();
+    p->save();
+    paintOpacity_ = opacity;
+    if (ClipChildren) canvas.IntersectClipRect(LocalRect());
+    Paint(canvas);
+    for (int i = 0; i < ChildrenCount(); ++i)
+        if (auto* c = dynamic_cast<TControl*>(Children(i))) c->PaintTree(canvas, m, opacity);
+    p->restore();
+    canvas.SetMatrix(m);
+}
+
+void TControl::Paint(TCanvas&) {}
+
+void TControl::SetMouseOver(bool value)
+{
+    if (mouseOver_ == value) return;
+    mouseOver_ = value;
+    StartTriggerAnimation(QStringLiteral("IsMouseOver"));
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState, double, double)
+{
+    if (button != TMouseButton::Left) return;
+    pressed_ = true;
+    StartTriggerAnimation(QStringLiteral("IsPressed"));
+}
+
+void TControl::MouseMove(TShiftState, double, double) {}
+
+void TControl::MouseUp(TMouseButton button, TShiftState, double x, double y)
+{
+    if (button != TMouseButton::Left || !pressed_) return;
+    pressed_ = false;
+    StartTriggerAnimation(QStringLiteral("IsPressed"));
+    if (x >= 0 && y >= 0 && x < Width() && y < Height()) Click();
+}
+
+void TControl::MouseWheel(TShiftState, int, bool&) {}
+
+void TControl::DblClick()
+{
+    if (DblClickEvent) DblClickEvent(this);
+}
+
+void TControl::Click()
+{
+    if (ClickEvent) ClickEvent(this);
+}
+
+void TControl::KeyDown(int&, QChar&, TShiftState) {}
+
+void TControl::KeyUp(int&, QChar&, TShiftState) {}
+
+void TControl::SetFocus()
+{
+    if (TCustomForm* f = formOf(this)) f->SetFocused(this);
+}
+
+bool TControl::GetIsFocused()
+{
+    TCustomForm* f = formOf(this);
+    return f && f->Focused() == this;
+}
+
+bool TControl::TriggerValue(const QString& name) const
+{
+    if (name.compare(QLatin1String("IsMouseOver"), Qt::CaseInsensitive) == 0) return mouseOver_;
+    if (name.compare(QLatin1String("IsPressed"), Qt::CaseInsensitive) == 0) return pressed_;
+    if (name.compare(QLatin1String("IsVisible"), Qt::CaseInsensitive) == 0) return Visible;
+    if (name.compare(QLatin1String("IsFocused"), Qt::CaseInsensitive) == 0) {
+        TCustomForm* f = formOf(this);
+        return f && f->Focused() == this;
+    }
+    return false;
+}
+
+void TControl::StartTriggerAnimation(const QString& trigger)
+{
+    for (int i = 0; i < ChildrenCount(); ++i)
+        if (auto* a = dynamic_cast<TAnimation*>(Children(i))) a->StartTrigger(this, trigger);
+}
+
+TStyledControl::TStyledControl(TComponent* owner) : TControl(owner) {}
+
+QString TStyledControl::GetDefaultStyleLookupName() const
+{
+    TPersistentClass cls = ClassOf(*this);
+    QString name = cls ? QString::fromUtf8(cls->ClassName) : QStringLiteral("TStyledControl");
+    if (name.startsWith(QLatin1Char('T'))) name.remove(0, 1);
+    return name.toLower() + QStringLiteral("style");
+}
+
+TTextControl::TTextControl(TComponent* owner) : TStyledControl(owner) {}
+
+void TTextControl::Paint(TCanvas& canvas) { canvas.FillText(LocalRect(), Text, TextSettings, PaintOpacity()); }
+
+} // namespace Zuv

@@ -1,0 +1,475 @@
+// Bitmaps over QImage, the canvas, brushes, strokes and fonts, and the
+// codec manager.
+#include "zuv/Graphics.h"
+#include "zuv/Objects.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainterPath>
+#include <QSaveFile>
+
+namespace Zuv {
+
+namespace {
+
+// Straight (not premultiplied) alpha: a picture loaded and saved again
+// keeps every pixel.
+constexpr QImage::Format kFormat = QImage::Format_ARGB32;
+
+} // namespace
+
+// ---- brushes --------------------------------------------------------------------------------------------
+
+TGradient::TGradient() : Points{{TAlphaColors::Black, 0}, {TAlphaColors::White, 1}} {}
+
+QBrush TGradient::ToQBrush(const TRectF& rect) const
+{
+    QGradientStops stops;
+    for (const TGradientPoint& p : Points) stops.append({std::clamp(p.Offset, 0.0, 1.0), ToQColor(p.Color)});
+    if (Style == TGradientStyle::Radial) {
+        QRadialGradient g(rect.center(), std::max(rect.width(), rect.height()) / 2);
+        g.setStops(stops);
+        return QBrush(g);
+    }
+    auto at = [&](const TPointF& rel) {
+        return TPointF(rect.left() + rel.x() * rect.width(), rect.top() + rel.y() * rect.height());
+    };
+    QLinearGradient g(at(StartPosition), at(StopPosition));
+    g.setStops(stops);
+    return QBrush(g);
+}
+
+TBrush::TBrush(TBrushKind kind, TAlphaColor color)
+    : Kind(kind), Color(color), DefaultKind(kind), DefaultColor(color)
+{
+}
+
+TBrush::~TBrush() = default;
+
+TBitmap& TBrush::Bitmap()
+{
+    if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+    return *bitmap_;
+}
+
+void TBrush::Assign(const TBrush& source)
+{
+    Kind = source.Kind;
+    Color = source.Color;
+    Gradient.Style = source.Gradient.Style;
+    Gradient.Points = source.Gradient.Points;
+    Gradient.StartPosition = source.Gradient.StartPosition;
+    Gradient.StopPosition = source.Gradient.StopPosition;
+    WrapMode = source.WrapMode;
+    if (source.bitmap_) Bitmap().Assign(*source.bitmap_);
+    else bitmap_.reset();
+}
+
+QBrush TBrush::ToQBrush(const TRectF& rect) const
+{
+    switch (Kind) {
+    case TBrushKind::Solid: return QBrush(ToQColor(Color));
+    case TBrushKind::Gradient: return Gradient.ToQBrush(rect);
+    case TBrushKind::Bitmap: {
+        if (!bitmap_ || bitmap_->IsEmpty()) return Qt::NoBrush;
+        QImage image = bitmap_->Image();
+        if (WrapMode == TWrapMode::TileStretch)
+            image = image.scaled(rect.size().toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+        QBrush b(image);
+        // Tiles start at the rectangle's corner.
+        b.setTransform(QTransform::fromTranslate(rect.left(), rect.top()));
+        return b;
+    }
+    case TBrushKind::None:
+    case TBrushKind::Resource: break;
+    }
+    return Qt::NoBrush;
+}
+
+TStrokeBrush::TStrokeBrush(TBrushKind kind, TAlphaColor color) : TBrush(kind, color) {}
+
+void TStrokeBrush::Assign(const TStrokeBrush& source)
+{
+    TBrush::Assign(source);
+    Thickness = source.Thickness;
+    Dash = source.Dash;
+    Cap = source.Cap;
+    Join = source.Join;
+    CustomDash = source.CustomDash;
+}
+
+QPen TStrokeBrush::ToQPen(const TRectF& rect) const
+{
+    if (Kind == TBrushKind::None || Thickness <= 0) return Qt::NoPen;
+    QPen pen(ToQBrush(rect), Thickness);
+    pen.setCapStyle(Cap == TStrokeCap::Round ? Qt::RoundCap : Qt::FlatCap);
+    pen.setJoinStyle(Join == TStrokeJoin::Round ? Qt::RoundJoin
+                     : Join == TStrokeJoin::Bevel ? Qt::BevelJoin
+                                                  : Qt::MiterJoin);
+    switch (Dash) {
+    case TStrokeDash::Solid: pen.setStyle(Qt::SolidLine); break;
+    case TStrokeDash::Dash: pen.setDashPattern({3, 1}); break;
+    case TStrokeDash::Dot: pen.setDashPattern({1, 1}); break;
+    case TStrokeDash::DashDot: pen.setDashPattern({3, 1, 1, 1}); break;
+    case TStrokeDash::DashDotDot: pen.setDashPattern({3, 1, 1, 1, 1, 1}); break;
+    case TStrokeDash::Custom: {
+        // A pattern needs pairs of positive lengths; anything else is solid.
+        QList<qreal> pattern;
+        for (double d : CustomDash) pattern << std::max(d, 0.01);
+        if (pattern.size() >= 2 && pattern.size() % 2 == 0) pen.setDashPattern(pattern);
+        break;
+    }
+    }
+    return pen;
+}
+
+QFont TFont::ToQFont() const
+{
+    QFont f(Family);
+    f.setPixelSize(std::max(1, int(std::lround(Size))));
+    f.setBold(Style & fsBold);
+    f.setItalic(Style & fsItalic);
+    f.setUnderline(Style & fsUnderline);
+    f.setStrikeOut(Style & fsStrikeOut);
+    return f;
+}
+
+// ---- bitmaps --------------------------------------------------------------------------------------------
+
+TAlphaColor TBitmapData::GetPixel(int x, int y) const
+{
+    if (!Data || x < 0 || y < 0 || x >= Width || y >= Height) return TAlphaColors::Null;
+    return reinterpret_cast<const QRgb*>(Data + qsizetype(y) * Pitch)[x];
+}
+
+void TBitmapData::SetPixel(int x, int y, TAlphaColor color)
+{
+    if (!Data || x < 0 || y < 0 || x >= Width || y >= Height) return;
+    reinterpret_cast<QRgb*>(Data + qsizetype(y) * Pitch)[x] = color;
+}
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(int width, int height) { SetSize(width, height); }
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::SetSize(int width, int height)
+{
+    if (canvas_ && canvas_->BeginSceneCount() > 0)
+        throw EInvalidOperation(QStringLiteral("The bitmap is being drawn on"));
+    if (width <= 0 || height <= 0) {
+        image_ = QImage();
+        return;
+    }
+    if (width > TBitmapCodecManager::MaxImageSide || height > TBitmapCodecManager::MaxImageSide)
+        throw EBitmapSizeTooBig(QStringLiteral("Bitmap size too big (%1 x %2)").arg(width).arg(height));
+    image_ = QImage(width, height, kFormat);
+    image_.fill(Qt::transparent);
+}
+
+void TBitmap::Clear(TAlphaColor color)
+{
+    if (!image_.isNull()) image_.fill(QColor::fromRgba(color));
+}
+
+bool TBitmap::Map(TMapAccess, TBitmapData& data)
+{
+    if (image_.isNull() || (canvas_ && canvas_->BeginSceneCount() > 0)) return false;
+    data.Data = image_.bits();
+    data.Pitch = int(image_.bytesPerLine());
+    data.Width = image_.width();
+    data.Height = image_.height();
+    return true;
+}
+
+void TBitmap::Unmap(TBitmapData& data) { data = TBitmapData(); }
+
+TCanvas& TBitmap::Canvas()
+{
+    if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
+    return *canvas_;
+}
+
+void TBitmap::Assign(const TBitmap& source)
+{
+    if (&source != this) SetImage(source.image_);
+}
+
+void TBitmap::SetImage(const QImage& image)
+{
+    if (canvas_ && canvas_->BeginSceneCount() > 0)
+        throw EInvalidOperation(QStringLiteral("The bitmap is being drawn on"));
+    image_ = image.isNull() ? QImage() : image.convertToFormat(kFormat);
+}
+
+void TBitmap::LoadFromFile(const QString& fileName) { TBitmapCodecManager::LoadFromFile(fileName, *this); }
+
+void TBitmap::SaveToFile(const QString& fileName) const { TBitmapCodecManager::SaveToFile(fileName, *this); }
+
+void TBitmap::LoadFromStream(QIODevice& stream) { TBitmapCodecManager::LoadFromStream(stream, *this); }
+
+void TBitmap::SaveToStream(QIODevice& stream) const
+{
+    QImageWriter w(&stream, "png");
+    if (!w.write(image_)) throw EBitmapLoadingFailed(QStringLiteral("Saving bitmap failed (%1)").arg(w.errorString()));
+}
+
+// ---- canvas ---------------------------------------------------------------------------------------------
+
+TCanvas::TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
+
+TCanvas::~TCanvas()
+{
+    if (painter_.isActive()) painter_.end();
+}
+
+bool TCanvas::BeginScene()
+{
+    if (scenes_ == 0) {
+        if (bitmap_.IsEmpty() || !painter_.begin(&bitmap_.Image())) return false;
+        painter_.setRenderHint(QPainter::Antialiasing);
+        painter_.setRenderHint(QPainter::TextAntialiasing);
+        painter_.setTransform(matrix_);
+    }
+    ++scenes_;
+    return true;
+}
+
+void TCanvas::EndScene()
+{
+    if (scenes_ == 0) return;
+    if (--scenes_ == 0) painter_.end();
+}
+
+void TCanvas::Clear(TAlphaColor color)
+{
+    if (!scenes_) return;
+    painter_.save();
+    painter_.resetTransform();
+    painter_.setClipping(false);
+    painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    painter_.fillRect(QRect(0, 0, Width(), Height()), ToQColor(color));
+    painter_.restore();
+}
+
+void TCanvas::SetMatrix(const QTransform& matrix)
+{
+    matrix_ = matrix;
+    if (scenes_) painter_.setTransform(matrix);
+}
+
+void TCanvas::IntersectClipRect(const TRectF& rect)
+{
+    if (scenes_) painter_.setClipRect(rect, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void TCanvas::ResetClip()
+{
+    if (scenes_) painter_.setClipping(false);
+}
+
+bool TCanvas::prepare(double opacity)
+{
+    if (!scenes_) return false;
+    painter_.setOpacity(std::clamp(opacity, 0.0, 1.0));
+    return true;
+}
+
+void TCanvas::FillRect(const TRectF& rect, double xRadius, double yRadius, double opacity)
+{
+    if (!prepare(opacity) || Fill.Kind == TBrushKind::None) return;
+    QPainterPath path;
+    path.addRoundedRect(rect, xRadius, yRadius);
+    painter_.fillPath(path, Fill.ToQBrush(rect));
+}
+
+void TCanvas::DrawRect(const TRectF& rect, double xRadius, double yRadius, double opacity)
+{
+    if (!prepare(opacity)) return;
+    painter_.setPen(Stroke.ToQPen(rect));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRoundedRect(rect, xRadius, yRadius);
+}
+
+void TCanvas::FillEllipse(const TRectF& rect, double opacity)
+{
+    if (!prepare(opacity) || Fill.Kind == TBrushKind::None) return;
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(Fill.ToQBrush(rect));
+    painter_.drawEllipse(rect);
+}
+
+void TCanvas::DrawEllipse(const TRectF& rect, double opacity)
+{
+    if (!prepare(opacity)) return;
+    painter_.setPen(Stroke.ToQPen(rect));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawEllipse(rect);
+}
+
+void TCanvas::DrawLine(const TPointF& from, const TPointF& to, double opacity)
+{
+    if (!prepare(opacity)) return;
+    painter_.setPen(Stroke.ToQPen(TRectF(from, to).normalized()));
+    painter_.drawLine(from, to);
+}
+
+void TCanvas::FillPath(const QPainterPath& path, double opacity)
+{
+    if (!prepare(opacity) || Fill.Kind == TBrushKind::None) return;
+    painter_.fillPath(path, Fill.ToQBrush(path.boundingRect()));
+}
+
+void TCanvas::DrawPath(const QPainterPath& path, double opacity)
+{
+    if (!prepare(opacity)) return;
+    painter_.strokePath(path, Stroke.ToQPen(path.boundingRect()));
+}
+
+namespace {
+
+int alignFlags(TTextAlign horz, TTextAlign vert, bool rightToLeft)
+{
+    int f = 0;
+    switch (horz) {
+    case TTextAlign::Center: f |= Qt::AlignHCenter; break;
+    case TTextAlign::Leading: f |= rightToLeft ? Qt::AlignRight : Qt::AlignLeft; break;
+    case TTextAlign::Trailing: f |= rightToLeft ? Qt::AlignLeft : Qt::AlignRight; break;
+    }
+    switch (vert) {
+    case TTextAlign::Center: f |= Qt::AlignVCenter; break;
+    case TTextAlign::Leading: f |= Qt::AlignTop; break;
+    case TTextAlign::Trailing: f |= Qt::AlignBottom; break;
+    }
+    return f;
+}
+
+} // namespace
+
+void TCanvas::FillText(const TRectF& rect, const QString& text, bool wordWrap, double opacity, int flags,
+                       TTextAlign horzAlign, TTextAlign vertAlign)
+{
+    if (!prepare(opacity) || Fill.Kind == TBrushKind::None) return;
+    painter_.setFont(Font.ToQFont());
+    painter_.setPen(QPen(Fill.ToQBrush(rect), 1));
+    int f = alignFlags(horzAlign, vertAlign, flags & ftRightToLeft);
+    if (wordWrap) f |= Qt::TextWordWrap;
+    painter_.drawText(rect, f, text);
+}
+
+void TCanvas::FillText(const TRectF& rect, const QString& text, const TTextSettings& settings, double opacity)
+{
+    Font.Family = settings.Font.Family;
+    Font.Size = settings.Font.Size;
+    Font.Style = settings.Font.Style;
+    Fill.Kind = TBrushKind::Solid;
+    Fill.Color = settings.FontColor;
+    FillText(rect, text, settings.WordWrap, opacity, 0, settings.HorzAlign, settings.VertAlign);
+}
+
+void TCanvas::DrawBitmap(const TBitmap& bitmap, const TRectF& src, const TRectF& dst, double opacity, bool highSpeed)
+{
+    if (!prepare(opacity) || bitmap.IsEmpty()) return;
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, !highSpeed);
+    painter_.drawImage(dst, bitmap.Image(), src);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+double TCanvas::TextWidth(const QString& text) const
+{
+    return QFontMetricsF(Font.ToQFont()).horizontalAdvance(text);
+}
+
+double TCanvas::TextHeight(const QString& text) const
+{
+    return QFontMetricsF(Font.ToQFont()).boundingRect(text.isEmpty() ? QStringLiteral("Wg") : text).height();
+}
+
+// ---- codecs ---------------------------------------------------------------------------------------------
+
+namespace {
+
+QByteArray normalExtension(const QString& extension)
+{
+    QString e = extension.trimmed().toLower();
+    if (e.startsWith(QLatin1Char('.'))) e.remove(0, 1);
+    return e.toLatin1();
+}
+
+// Reads the picture after checking its header's size.
+QImage readChecked(QImageReader& reader, const QString& what)
+{
+    reader.setAllocationLimit(int(qint64(TBitmapCodecManager::MaxImageSide) * TBitmapCodecManager::MaxImageSide * 4 /
+                                  (1024 * 1024)));
+    const QSize size = reader.size();
+    if (size.width() > TBitmapCodecManager::MaxImageSide || size.height() > TBitmapCodecManager::MaxImageSide)
+        throw EBitmapSizeTooBig(QStringLiteral("Bitmap size too big (%1 x %2): %3")
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(what));
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        throw EBitmapLoadingFailed(QStringLiteral("Loading bitmap failed (%1)").arg(what));
+    return image;
+}
+
+} // namespace
+
+QString TBitmapCodecManager::GetFilterString()
+{
+    QStringList patterns, parts;
+    for (const QByteArray& f : QImageReader::supportedImageFormats()) {
+        const QString p = QStringLiteral("*.") + QString::fromLatin1(f);
+        patterns << p;
+        parts << QStringLiteral("%1 (%2)|%2").arg(QString::fromLatin1(f).toUpper(), p);
+    }
+    const QString all = patterns.join(QLatin1Char(';'));
+    return QStringLiteral("All (%1)|%1|").arg(all) + parts.join(QLatin1Char('|'));
+}
+
+bool TBitmapCodecManager::IsCodecRegistered(const QString& extension)
+{
+    const QByteArray e = normalExtension(extension);
+    return !e.isEmpty() && QImageReader::supportedImageFormats().contains(e);
+}
+
+TSizeF TBitmapCodecManager::GetImageSize(const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile()) return {};
+    QImageReader reader(fileName);
+    const QSize s = reader.size();
+    return s.isValid() ? TSizeF(s) : TSizeF();
+}
+
+void TBitmapCodecManager::LoadFromFile(const QString& fileName, TBitmap& bitmap)
+{
+    if (!QFileInfo(fileName).isFile())
+        throw EBitmapLoadingFailed(QStringLiteral("Loading bitmap failed (%1)").arg(fileName));
+    QImageReader reader(fileName);
+    bitmap.SetImage(readChecked(reader, fileName));
+}
+
+void TBitmapCodecManager::LoadFromStream(QIODevice& stream, TBitmap& bitmap)
+{
+    QImageReader reader(&stream);
+    bitmap.SetImage(readChecked(reader, QStringLiteral("stream")));
+}
+
+void TBitmapCodecManager::SaveToFile(const QString& fileName, const TBitmap& bitmap)
+{
+    const QByteArray format = normalExtension(QFileInfo(fileName).suffix());
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        throw EBitmapLoadingFailed(QStringLiteral("Saving bitmap failed (%1)").arg(fileName));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EBitmapLoadingFailed(QStringLiteral("Saving bitmap failed (%1)").arg(fileName));
+    QImageWriter w(&file, format);
+    if (!w.write(bitmap.Image()) || !file.commit())
+        throw EBitmapLoadingFailed(QStringLiteral("Saving bitmap failed (%1)").arg(fileName));
+}
+
+} // namespace Zuv

@@ -1,0 +1,254 @@
+// ZUV forms through loom's one writer and reader: the class group tells
+// ZUV classes from Loom's of the same name, what is written reads back to
+// the same stream, and fpc's form conversions (the fpcforms peer) turn the
+// form text we write into our binary stream and back, byte for byte.
+#include "zuv/Forms.h"
+#include "zuv/Registration.h"
+#include "zuv/Shapes.h"
+
+#include "rtl/ObjectStream.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "kxtest/QtPrinters.h"
+
+using namespace Zuv;
+
+namespace {
+
+class ZuvStreamingTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterZuvClasses(); }
+    TZuvClassGroupScope group_;
+};
+
+// A form with a bit of everything the library streams.
+std::unique_ptr<TForm> sampleForm()
+{
+    auto form = std::make_unique<TForm>();
+    form->SetName(QStringLiteral("Form1"));
+    form->Caption = QStringLiteral("Größe");
+    form->Left = 10;
+    form->Top = 20;
+    form->SetClientSize(320, 200);
+    form->DesignerMasterStyle = 3;
+    form->Fill.Kind = TBrushKind::Solid;
+    form->Fill.Color = 0x80FF0000;
+    auto* book = new TStyleBook(form.get());
+    book->SetName(QStringLiteral("StyleBook1"));
+    auto* timer = new TTimer(form.get());
+    timer->SetName(QStringLiteral("Timer1"));
+    timer->SetInterval(250);
+    timer->SetEnabled(false);
+    auto* rect = new TRectangle(form.get());
+    rect->SetName(QStringLiteral("Rectangle1"));
+    rect->SetParent(form.get());
+    rect->SetBounds(8, 16, 100, 50);
+    rect->XRadius = 4;
+    rect->Fill.Color = TAlphaColors::Steelblue;
+    rect->Stroke.Dash = TStrokeDash::DashDot;
+    rect->Stroke.Thickness = 2;
+    rect->RotationAngle();
+    rect->SetRotationAngle(15);
+    rect->Scale.SetPoint({1.5, 1});
+    rect->OnClick = QStringLiteral("Rectangle1Click");
+    auto* text = new TText(form.get());
+    text->SetName(QStringLiteral("Text1"));
+    text->SetParent(rect);
+    text->SetAlign(TAlignLayout::Client);
+    text->Margins.Left = 2;
+    text->Text = QStringLiteral("Hello");
+    text->TextSettings.Font.Style = fsBold | fsItalic;
+    text->TextSettings.HorzAlign = TTextAlign::Center;
+    auto* anim = new TFloatAnimation(form.get());
+    anim->SetName(QStringLiteral("FloatAnimation1"));
+    anim->SetParent(rect);
+    anim->PropertyName = QStringLiteral("Opacity");
+    anim->StartValue = 1;
+    anim->StopValue = 0.5;
+    anim->Trigger = QStringLiteral("IsMouseOver=true");
+    anim->TriggerInverse = QStringLiteral("IsMouseOver=false");
+    auto* colors = new TColorAnimation(form.get());
+    colors->SetName(QStringLiteral("ColorAnimation1"));
+    colors->SetParent(rect);
+    colors->PropertyName = QStringLiteral("Fill.Color");
+    colors->StopValue = TAlphaColors::Red;
+    auto* layout = new TLayout(form.get());
+    layout->SetName(QStringLiteral("Layout1"));
+    layout->SetParent(form.get());
+    layout->SetAlign(TAlignLayout::Bottom);
+    layout->SetHeight(30);
+    auto* line = new TLine(form.get());
+    line->SetName(QStringLiteral("Line1"));
+    line->SetParent(layout);
+    line->LineType = TLineType::Top;
+    line->Stroke.Kind = TBrushKind::Gradient;
+    auto* image = new TImage(form.get());
+    image->SetName(QStringLiteral("Image1"));
+    image->SetParent(layout);
+    image->WrapMode = TImageWrapMode::Tile;
+    image->DisableInterpolation = true;
+    auto* ellipse = new TEllipse(form.get());
+    ellipse->SetName(QStringLiteral("Ellipse1"));
+    ellipse->SetParent(layout);
+    ellipse->Visible = false;
+    ellipse->Locked = true;
+    ellipse->HitTest = false;
+    ellipse->Opacity = 0.25;
+    // Design-time objects are not written.
+    auto* handle = new TRectangle(form.get());
+    handle->SetParent(form.get());
+    handle->Stored = false;
+    return form;
+}
+
+TEST_F(ZuvStreamingTest, FormWritesAndReadsBack)
+{
+    auto form = sampleForm();
+    const QByteArray binary = WriteRootComponent(*form);
+    const QByteArray text = ObjectBinaryToText(binary);
+    // Non-visual components first, then the tree; defaults left out.
+    EXPECT_TRUE(text.startsWith("object Form1: TForm\r\n  Left = 10\r\n  Top = 20\r\n  Caption = 'Gr'#246#223'e'\r\n"
+                                "  ClientHeight = 200\r\n  ClientWidth = 320\r\n  Fill.Kind = Solid\r\n"
+                                "  Fill.Color = x80FF0000\r\n  DesignerMasterStyle = 3\r\n"
+                                "  object StyleBook1: TStyleBook\r\n  end\r\n"
+                                "  object Timer1: TTimer\r\n    Enabled = False\r\n    Interval = 250\r\n  end\r\n"
+                                "  object Rectangle1: TRectangle\r\n"))
+        << text.constData();
+    for (const char* line : {"    Fill.Color = claSteelblue\r\n", "    Stroke.Thickness =  2.00000000000000000000E+0000\r\n",
+                             "    Stroke.Dash = DashDot\r\n", "    RotationAngle =  1.50000000000000000000E+0001\r\n",
+                             "    Scale.X =  1.50000000000000000000E+0000\r\n", "    OnClick = 'Rectangle1Click'\r\n",
+                             "      Align = Client\r\n", "      TextSettings.Font.Style = [fsBold, fsItalic]\r\n",
+                             "      TextSettings.HorzAlign = Center\r\n", "      Trigger = 'IsMouseOver=true'\r\n",
+                             "      StopValue = claRed\r\n", "    Align = Bottom\r\n", "      LineType = Top\r\n",
+                             "      Stroke.Kind = Gradient\r\n",
+                             "      WrapMode = Tile\r\n", "      Opacity =  2.50000000000000000000E-0001\r\n"})
+        EXPECT_TRUE(text.contains(line)) << line << text.constData();
+    EXPECT_FALSE(text.contains("Scale.Y")); // the default 1
+    EXPECT_FALSE(text.contains("DesignerDeviceName"));
+    EXPECT_EQ(text.count("object "), 11); // the design-time handle is not among them
+
+    std::unique_ptr<TComponent> copy(ReadRootComponent(binary, 0, nullptr));
+    auto* read = dynamic_cast<TForm*>(copy.get());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Caption, form->Caption);
+    EXPECT_EQ(read->ChildrenCount(), 4); // the style book, the timer, the rectangle and the layout
+    auto* rect = dynamic_cast<TRectangle*>(read->FindComponent(QStringLiteral("Rectangle1")));
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->Parent(), read);
+    EXPECT_EQ(rect->Fill.Color, TAlphaColors::Steelblue);
+    EXPECT_EQ(rect->Scale.X(), 1.5);
+    auto* text1 = dynamic_cast<TText*>(read->FindComponent(QStringLiteral("Text1")));
+    ASSERT_TRUE(text1);
+    EXPECT_EQ(text1->Parent(), rect);
+    EXPECT_EQ(text1->Width(), rect->Width() - 2); // aligned after reading
+    EXPECT_EQ(WriteRootComponent(*read), binary);
+}
+
+TEST_F(ZuvStreamingTest, DesignerStorageValuesAreFormProperties)
+{
+    const QByteArray older = "object Form2: TForm\r\n"
+                             "  DesignerMasterStyle = 2\r\n"
+                             "  DesignerDeviceName = 'iPhone'\r\n"
+                             "end\r\n";
+    std::unique_ptr<TComponent> c(ReadRootComponent(ObjectTextToBinary(older), 0, nullptr));
+    auto storage = Supports<IDesignerStorage>(static_cast<TZuvObject*>(dynamic_cast<TForm*>(c.get())));
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage->GetDesignerDeviceName(), QStringLiteral("iPhone"));
+    EXPECT_EQ(storage->GetDesignerMasterStyle(), 2);
+    storage->SetDesignerMasterStyle(4);
+    const QByteArray text = ObjectBinaryToText(WriteRootComponent(*c));
+    EXPECT_TRUE(text.contains("DesignerMasterStyle = 4\r\n"));
+    EXPECT_TRUE(text.contains("DesignerDeviceName = 'iPhone'\r\n"));
+}
+
+TEST_F(ZuvStreamingTest, ClassGroupKeepsZuvNamesApart)
+{
+    EXPECT_EQ(GetClass(QStringLiteral("TForm")), FindZuvClass(QStringLiteral("TForm")));
+    EXPECT_EQ(ClassGroupOf(FindZuvClass(QStringLiteral("TFont"))), ZuvObjectClass());
+    EXPECT_EQ(ClassGroupOf(FindZuvClass(QStringLiteral("TRectangle"))), ZuvObjectClass());
+    {
+        // With only the base group active the ZUV classes are not found.
+        const TPersistentClass previous = ActivateClassGroup(nullptr);
+        EXPECT_EQ(GetClass(QStringLiteral("TRectangle")), nullptr);
+        const QByteArray text = "object F: TForm\r\n  object R: TRectangle\r\n  end\r\nend\r\n";
+        TForm root;
+        EXPECT_THROW(ReadRootComponent(ObjectTextToBinary(text), 0, &root), EClassNotFound);
+        ActivateClassGroup(previous);
+    }
+    // Abstract classes are refused by name.
+    const QByteArray shape = "object F: TForm\r\n  object S: TShape\r\n  end\r\nend\r\n";
+    EXPECT_THROW(delete ReadRootComponent(ObjectTextToBinary(shape), 0, nullptr), EAbstractError);
+}
+
+TEST_F(ZuvStreamingTest, FrameAndDataModuleRoots)
+{
+    TFrame frame;
+    frame.SetName(QStringLiteral("Frame1"));
+    auto* timer = new TTimer(&frame);
+    timer->SetName(QStringLiteral("Timer1"));
+    auto* layout = new TLayout(&frame);
+    layout->SetName(QStringLiteral("Layout1"));
+    layout->SetParent(&frame);
+    EXPECT_EQ(ObjectBinaryToText(WriteRootComponent(frame)),
+              QByteArray("object Frame1: TFrame\r\n  Size.Width =  3.20000000000000000000E+0002\r\n"
+                         "  Size.Height =  2.40000000000000000000E+0002\r\n"
+                         "  object Timer1: TTimer\r\n  end\r\n  object Layout1: TLayout\r\n  end\r\nend\r\n"));
+    TDataModule module;
+    module.SetName(QStringLiteral("DataModule1"));
+    (new TTimer(&module))->SetName(QStringLiteral("Timer2"));
+    const QByteArray stream = WriteRootComponent(module);
+    std::unique_ptr<TComponent> copy(ReadRootComponent(stream, 0, nullptr));
+    ASSERT_TRUE(dynamic_cast<TDataModule*>(copy.get()));
+    EXPECT_TRUE(copy->FindComponent(QStringLiteral("Timer2")));
+    EXPECT_EQ(WriteRootComponent(*copy), stream);
+}
+
+// fpc's conversions of a file: mode "t2b" or "b2t".
+QByteArray fpcConvert(const QString& mode, const QByteArray& input, QString* error)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
+    QFile f(in);
+    if (!f.open(QIODevice::WriteOnly) || f.write(input) != input.size()) return {};
+    f.close();
+    QProcess p;
+    p.start(qEnvironmentVariable("KX_FPCFORMS"), {mode, in, out});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(p.readAllStandardError());
+        return {};
+    }
+    QFile r(out);
+    return r.open(QIODevice::ReadOnly) ? r.readAll() : QByteArray();
+}
+
+TEST_F(ZuvStreamingTest, FpcConvertsOurFormTextByteForByte)
+{
+    const QString peer = qEnvironmentVariable("KX_FPCFORMS");
+    if (peer.isEmpty() || !QFile::exists(peer)) GTEST_SKIP() << "fpcforms (fpc) is not built";
+    auto form = sampleForm();
+    // fpc's parser makes wide strings of characters written as #nnn above
+    // 127, where our writer keeps 8-bit ones: both read alike, the bytes
+    // differ, so the caption stays ASCII here.
+    form->Caption = QStringLiteral("Sizes");
+    const QByteArray binary = WriteRootComponent(*form);
+    const QByteArray text = ObjectBinaryToText(binary);
+    QString error;
+    const QByteArray fpcBinary = fpcConvert(QStringLiteral("t2b"), text, &error);
+    ASSERT_FALSE(fpcBinary.isEmpty()) << error.toStdString();
+    qsizetype at = 0;
+    while (at < fpcBinary.size() && at < binary.size() && fpcBinary[at] == binary[at]) ++at;
+    EXPECT_EQ(fpcBinary, binary) << "first difference at " << at << ": "
+                                 << binary.mid(std::max<qsizetype>(0, at - 40), 60).toHex(' ').toStdString() << " / "
+                                 << fpcBinary.mid(std::max<qsizetype>(0, at - 40), 60).toHex(' ').toStdString();
+    // fpc writes its line breaks as the system does (LF here).
+    const QByteArray fpcText = fpcConvert(QStringLiteral("b2t"), binary, &error);
+    ASSERT_FALSE(fpcText.isEmpty()) << error.toStdString();
+    EXPECT_EQ(fpcText, QByteArray(text).replace("\r\n", "\n"));
+}
+
+} // namespace
