@@ -211,6 +211,15 @@ TEST_F(FormatsTest, KpxRecognitionAndThe2005Namespace)
     EXPECT_TRUE(out.contains(KPXTemplates::kNamespace)) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("/2005/")));
     EXPECT_TRUE(KPXTemplates::kNamespace.endsWith(QStringLiteral("/Ornith/2006/codetemplates")));
+
+    // An external entity is never loaded: the reference stays unexpanded
+    // or the file is refused.
+    try {
+        const auto ext = read(kKpx, readText(corpus(QStringLiteral("kpx_external_entity.xml"))));
+        EXPECT_FALSE(ext->GetShortcut().contains(QStringLiteral("root:")));
+        EXPECT_FALSE(ext->GetCode().contains(QStringLiteral("root:")));
+    } catch (const Exception&) {
+    }
 }
 
 TEST_F(FormatsTest, KpxWriterOrderAndRoundTrip)
