@@ -1,9 +1,18 @@
 // The facets of element kinds: tables, sections, rows, cells and inputs.
 #include "webbrowser/HTMLDom.h"
 
+#include <algorithm>
 #include <climits>
 
 using namespace kx::web;
+
+namespace {
+int positionIn(const std::vector<THTMLElement*>& list, const THTMLElement* e)
+{
+    auto it = std::find(list.begin(), list.end(), e);
+    return it == list.end() ? -1 : int(it - list.begin());
+}
+} // namespace
 
 THTMLElement* THTMLElement::childTag(const char* lowerName) const
 {
@@ -168,20 +177,14 @@ int THTMLElement::rowIndex() const
     const THTMLElement* table = parentElement();
     if (table && table->isTableSection()) table = table->parentElement();
     if (!isTableRow() || !table || !table->isTable()) return -1;
-    const auto all = table->rows();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i] == this) return int(i);
-    return -1;
+    return positionIn(table->rows(), this);
 }
 
 int THTMLElement::cellIndex() const
 {
     const THTMLElement* row = parentElement();
     if (!isTableCell() || !row || !row->isTableRow()) return -1;
-    const auto all = row->cells();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i] == this) return int(i);
-    return -1;
+    return positionIn(row->cells(), this);
 }
 
 QString THTMLElement::type() const

@@ -94,8 +94,9 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
     const int n = int(text.size());
     int depth = 0;
     int i = 0;
+    const QStringView view(text);
     auto startsAt = [&](int at, QLatin1String s) {
-        return text.mid(at, s.size()).compare(s, Qt::CaseInsensitive) == 0;
+        return at + s.size() <= n && view.mid(at, s.size()).compare(s, Qt::CaseInsensitive) == 0;
     };
     while (i < n) {
         int lt = text.indexOf(QLatin1Char('<'), i);
@@ -203,6 +204,17 @@ THTMLPrescan THTMLParser::prescan(const QString& text)
 
 namespace {
 
+// The names of the tags gumbo knows, made once.
+const QString& knownTagName(GumboTag tag)
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> v(GUMBO_TAG_LAST + 1);
+        for (int t = 0; t < GUMBO_TAG_LAST; ++t) v[t] = QString::fromUtf8(gumbo_normalized_tagname(GumboTag(t)));
+        return v;
+    }();
+    return names[std::min<unsigned>(tag, GUMBO_TAG_LAST)];
+}
+
 QString fromPiece(const GumboStringPiece& p) { return QString::fromUtf8(p.data, qsizetype(p.length)); }
 QString fromCString(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
@@ -244,15 +256,16 @@ struct Converter {
         const GumboElement& e = g->v.element;
         QString qname;
         bool selfClosing = false;
-        if (e.original_tag.length > 0) {
+        // The written name matters for unknown (prefixed, kest_) and SVG names only.
+        if (e.original_tag.length > 0 && (e.tag == GUMBO_TAG_UNKNOWN || e.tag_namespace == GUMBO_NAMESPACE_SVG)) {
             GumboStringPiece tag = e.original_tag;
             gumbo_tag_from_original_text(&tag);
             qname = fromPiece(tag);
-            const QString raw = fromPiece(e.original_tag);
-            selfClosing = raw.endsWith(QLatin1String("/>"));
+            const std::size_t len = e.original_tag.length;
+            selfClosing = len >= 2 && e.original_tag.data[len - 2] == '/' && e.original_tag.data[len - 1] == '>';
         }
         if (qname.isEmpty() || !qname.contains(QLatin1Char(':'))) {
-            qname = e.tag == GUMBO_TAG_UNKNOWN ? qname.toLower() : fromCString(gumbo_normalized_tagname(e.tag));
+            qname = e.tag == GUMBO_TAG_UNKNOWN ? qname.toLower() : knownTagName(e.tag);
             // SVG names keep the case the HTML rules give them (foreignObject).
             if (e.tag_namespace == GUMBO_NAMESPACE_SVG && e.original_tag.length > 0) {
                 GumboStringPiece tag = e.original_tag;

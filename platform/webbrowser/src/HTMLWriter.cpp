@@ -13,31 +13,26 @@ bool isKeptSelfClosing(const THTMLElement* e)
 
 void escapeText(QString& out, const QString& text, bool attribute)
 {
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case 0xA0: out += QLatin1String("&nbsp;"); break;
-        case '"':
-            if (attribute)
-                out += QLatin1String("&quot;");
-            else
-                out += c;
-            break;
-        case '<':
-            if (!attribute)
-                out += QLatin1String("&lt;");
-            else
-                out += c;
-            break;
-        case '>':
-            if (!attribute)
-                out += QLatin1String("&gt;");
-            else
-                out += c;
-            break;
-        default: out += c;
+    // Runs that need nothing are copied whole.
+    const QStringView v(text);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t c = v[i].unicode();
+        const char* entity = nullptr;
+        switch (c) {
+        case '&': entity = "&amp;"; break;
+        case 0xA0: entity = "&nbsp;"; break;
+        case '"': entity = attribute ? "&quot;" : nullptr; break;
+        case '<': entity = attribute ? nullptr : "&lt;"; break;
+        case '>': entity = attribute ? nullptr : "&gt;"; break;
+        default: break;
         }
+        if (!entity) continue;
+        out += v.mid(run, i - run);
+        out += QLatin1String(entity);
+        run = i + 1;
     }
+    out += v.mid(run);
 }
 
 // A value the legacy form writes bare: letters, digits, "-", "_", ".".

@@ -58,6 +58,10 @@ TEST(HTMLParser, KeptMarkupAndDialects)
         {"<input checked value='a\"b&amp;'>&lt;&amp;&nbsp;", "<INPUT checked value=\"a&quot;b&amp;\">&lt;&amp;&nbsp;",
          "<input checked=\"\" value=\"a&quot;b&amp;\">&lt;&amp;&nbsp;"},
         {"<pre>\n\nx</pre>", "<PRE>\n\nx</PRE>", "<pre>\n\nx</pre>"},
+        // Text before a form's end tag stays in the form; noscript is markup
+        // (no script runs).
+        {"<nav><form>x\n</form>\n</nav>", "<NAV><FORM>x\n</FORM>\n</NAV>", "<nav><form>x\n</form>\n</nav>"},
+        {"<noscript><p>n</p></noscript>", "<NOSCRIPT><P>n</P></NOSCRIPT>", "<noscript><p>n</p></noscript>"},
         {"<script>if (a < b && c) {}</script>", "<SCRIPT>if (a < b && c) {}</SCRIPT>",
          "<script>if (a < b && c) {}</script>"},
     };
