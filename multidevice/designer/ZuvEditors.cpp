@@ -4,6 +4,7 @@
 
 #include "MdFormDesignerLog.h"
 
+#include "hostcore/Registrations.h"
 #include "loom/Classes.h"
 #include "rtl/ObjectStream.h"
 #include "zuv/Registration.h"
@@ -17,12 +18,21 @@ namespace ZuvEditors {
 QString CF_COMPONENTS;
 QString CF_COMPONENT;
 
+namespace {
+// The ZUV classes in the class registry, taken away before the package
+// (and with it, maybe, the library that made them) goes.
+kx::RegistrationHandle gZuvClasses;
+} // namespace
+
 void initialization()
 {
     CF_COMPONENTS = QString::fromLatin1(kComponentsMimeType);
     CF_COMPONENT = QString::fromLatin1(kComponentMimeType);
     Zuv::RegisterZuvClasses();
+    gZuvClasses = kx::RegistrationHandle([] { Zuv::UnregisterZuvClasses(); });
 }
+
+void finalization() { gZuvClasses.reset(); }
 
 namespace {
 

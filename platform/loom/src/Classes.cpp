@@ -143,8 +143,24 @@ void UnRegisterClass(TPersistentClass cls)
     const QString key = classKey(cls);
     for (ClassGroup& g : r.groups)
         if (g.byName.value(key) == cls) g.byName.remove(key);
-    for (auto it = r.byType.begin(); it != r.byType.end();)
-        it = it->second == cls ? r.byType.erase(it) : std::next(it);
+    auto dropType = [&r](const auto& gone) {
+        for (auto it = r.byType.begin(); it != r.byType.end();)
+            it = gone(it->second) ? r.byType.erase(it) : std::next(it);
+    };
+    dropType([cls](TPersistentClass c) { return c == cls; });
+    // The group of the class ends with it, and the classes still in it go
+    // too: the library that made them is going.
+    for (std::size_t i = 1; i < r.groups.size(); ++i) {
+        if (r.groups[i].groupClass != cls) continue;
+        const QHash<QString, TPersistentClass> left = r.groups[i].byName;
+        dropType([&left](TPersistentClass c) { return std::find(left.begin(), left.end(), c) != left.end(); });
+        if (r.activeClass && r.groups[i].nearness(r.activeClass) >= 0) r.activeClass = nullptr;
+        r.groups.erase(r.groups.begin() + std::ptrdiff_t(i));
+        break;
+    }
+    for (ClassGroup& g : r.groups) std::erase(g.groupWith, cls);
+    if (r.activeClass == cls) r.activeClass = nullptr;
+    r.activate(r.activeClass);
 }
 
 TPersistentClass GetClass(const QString& className)

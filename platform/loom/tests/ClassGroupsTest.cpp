@@ -180,4 +180,34 @@ TEST(ClassGroupsTest, ComponentsWrittenWithTheirChildrenReadBack)
     EXPECT_THROW(WriteRootComponent(leaf), EFilerError);
 }
 
+TEST(ClassGroupsTest, UnregisteringTheGroupClassEndsTheGroup)
+{
+    // A group of its own, made and ended as a library that goes would.
+    static TPersistentClassInfo base, child, grouped;
+    base.ClassName = "TGrpEndBase";
+    child.ClassName = "TGrpForm"; // the name of a base-group class of another test
+    child.Parent = &base;
+    grouped.ClassName = "TGrpEndGrouped";
+    Registered r;
+    RegisterClass<TGrpNode>(&r.c.nodeForm);
+    StartClassGroup(&base);
+    GroupDescendentsWith(&grouped, &base);
+    RegisterClass<TGrpOther>(&base);
+    RegisterClass<TGrpLeaf>(&child);
+    RegisterClass<TGrpNode>(&grouped);
+    ActivateClassGroup(&child);
+    EXPECT_EQ(GetClass(QStringLiteral("TGrpForm")), &child);
+    UnRegisterClass(&base);
+    EXPECT_EQ(ActiveClassGroup(), nullptr);
+    EXPECT_EQ(ClassGroupOf(&child), nullptr);
+    EXPECT_EQ(GetClass(QStringLiteral("TGrpForm")), &r.c.nodeForm);
+    EXPECT_EQ(GetClass(QStringLiteral("TGrpEndGrouped")), nullptr);
+    EXPECT_EQ(ClassOf(TGrpLeaf()), nullptr); // the group's classes went with it
+    // A new group of the same class starts afresh.
+    StartClassGroup(&base);
+    RegisterClass<TGrpOther>(&base);
+    EXPECT_EQ(ClassGroupOf(&base), &base);
+    UnRegisterClass(&base);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <deque>
+#include <mutex>
 
 namespace Zuv {
 
@@ -372,13 +373,23 @@ Registry& registry()
 
 } // namespace
 
+namespace {
+std::mutex gRegistrationLock;
+int gRegistrations = 0;
+} // namespace
+
 void RegisterZuvClasses()
 {
-    static const bool done = [] {
-        registry().registerAll();
-        return true;
-    }();
-    (void)done;
+    std::lock_guard guard(gRegistrationLock);
+    if (gRegistrations++ == 0) registry().registerAll();
+}
+
+void UnregisterZuvClasses()
+{
+    std::lock_guard guard(gRegistrationLock);
+    if (gRegistrations == 0 || --gRegistrations > 0) return;
+    // The group's class last: unregistering it ends the group.
+    for (auto it = registry().classes.rbegin(); it != registry().classes.rend(); ++it) UnRegisterClass(&*it);
 }
 
 TPersistentClass ZuvObjectClass() { return registry().zuvObject; }

@@ -134,5 +134,6 @@ struct IEditHandlerDelegateTrait : IInterface {
 };
 
 void initialization();
+void finalization();
 
 } // namespace ZuvEditors

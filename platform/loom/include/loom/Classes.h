@@ -89,6 +89,8 @@ void RegisterClass(TPersistentClass cls)
 {
     RegisterClass(cls, typeid(T));
 }
+// Unregistering a group's class ends the group: the classes still in it
+// are unregistered too.
 LOOM_EXPORT void UnRegisterClass(TPersistentClass cls);
 // The registered class of that name (case-insensitive) among the active
 // class groups: the started groups first, then the base group; null when

@@ -9,10 +9,12 @@
 
 namespace Zuv {
 
-// Registers the classes once per process (later calls do nothing).  The
-// classes live in this library, which stays loaded, so they are never
-// unregistered.
+// Registers the classes; calls are counted, and the classes and their
+// group go when as many UnregisterZuvClasses calls followed.  A package
+// that registers them unregisters them before it unloads: the classes live
+// in this library, which may go with it.
 ZUV_EXPORT void RegisterZuvClasses();
+ZUV_EXPORT void UnregisterZuvClasses();
 // The class of TZuvObject: the ZUV group's class.
 ZUV_EXPORT TPersistentClass ZuvObjectClass();
 // A ZUV class by name whichever group is active; null when there is none.
