@@ -93,10 +93,12 @@ struct ClassRegistry {
     }
 };
 
+// Never freed: packages and libraries take their classes out again from
+// their own finalization, which may run after this unit's statics at exit.
 ClassRegistry& classRegistry()
 {
-    static ClassRegistry r;
-    return r;
+    static auto* r = new ClassRegistry;
+    return *r;
 }
 
 QString classKey(TPersistentClass cls) { return QString::fromUtf8(cls->ClassName).toUpper(); }
