@@ -4,10 +4,16 @@
 // Goal: faster than std::regex on every pattern and within 2 times PCRE2.
 //
 //   bench_classicregex [rounds]
+//
+// std::regex recurses once per character of a ".*" run, so the whole run
+// is on a thread with a 1 GB stack (reserved, not used) to let it finish
+// the 100 KB texts.
 #include "classicdbbrowser/RegExp.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,9 +62,8 @@ double secondsPerRun(F&& f, int rounds)
 
 } // namespace
 
-int main(int argc, char** argv)
+int runAll(int rounds)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     std::printf("%-22s %8s %12s %12s %12s %8s %8s\n", "pattern", "KB", "ours us", "pcre2 us", "std us", "/pcre2",
                 "/std");
     bool ok = true;
@@ -98,4 +103,30 @@ int main(int argc, char** argv)
         pcre2_code_free(code);
     }
     return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    struct Job {
+        int rounds;
+        int result;
+    } job { argc > 1 ? std::max(1, std::atoi(argv[1])) : 21, 1 };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::size_t(1) << 30);
+    pthread_t thread;
+    if (pthread_create(
+            &thread, &attr,
+            [](void* p) -> void* {
+                auto* j = static_cast<Job*>(p);
+                j->result = runAll(j->rounds);
+                return nullptr;
+            },
+            &job)
+        != 0) {
+        std::fprintf(stderr, "cannot start the benchmark thread\n");
+        return 1;
+    }
+    pthread_join(thread, nullptr);
+    return job.result;
 }

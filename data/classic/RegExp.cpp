@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMutex>
 
+#include <cstring>
 #include <vector>
 
 namespace RegExp {
@@ -114,9 +115,17 @@ private:
     int classNode(int index);
     void analyse(bool spStart);
 
-    // Matching.
+    // Matching.  The text is compared through the fold table (the code
+    // page's upper-casing under reCaseInsensitive, else the identity),
+    // which gives the same results as matching an upper-cased copy.
+    unsigned char at(int i) const { return fold_[static_cast<unsigned char>(text_.at(i))]; }
     bool run(int n, int depth);
     int repeatCount(const Node& operand, int from) const;
+    // The first place at or after `from` whose folded character is c, or -1.
+    int findFolded(unsigned char c, int from);
+    bool containsFolded(const QByteArray& run);
+    // The bytes that fold to c (cached for the last c asked).
+    const std::vector<unsigned char>& variants(unsigned char c);
 
     TRegularExpression* re_;
     QByteArray pattern_;
@@ -127,6 +136,12 @@ private:
     int begin_ = -1;
     bool anchor_ = false;
     QByteArray optMatch_;
+    std::array<unsigned char, 256> fold_ {};
+    // findFolded's cache: the next place of each byte searched for.
+    std::array<int, 256> nextPlace_ {};
+    std::vector<unsigned char> variants_;
+    unsigned char variantsOf_ = 0;
+    bool variantsValid_ = false;
     int place_ = 0;
     std::array<int, 10> starts_ {};
     std::array<int, 10> ends_ {};
@@ -440,14 +455,14 @@ int TCompiledRE::repeatCount(const Node& operand, int from) const
     case tnANYBUT: {
         const bool wanted = operand.kind == tnANYOF;
         int i = from;
-        while (i < len && operand.set.test(static_cast<unsigned char>(text_.at(i))) == wanted)
+        while (i < len && operand.set.test(at(i)) == wanted)
             ++i;
         return i - from;
     }
     case tnEXACTLY: {
-        const char ch = operand.run.at(0);
+        const unsigned char ch = static_cast<unsigned char>(operand.run.at(0));
         int i = from;
-        while (i < len && text_.at(i) == ch)
+        while (i < len && at(i) == ch)
             ++i;
         return i - from;
     }
@@ -483,13 +498,17 @@ bool TCompiledRE::run(int n, int depth)
             break;
         case tnANYOF:
         case tnANYBUT:
-            if (place_ >= len || nd.set.test(static_cast<unsigned char>(text_.at(place_))) != (nd.kind == tnANYOF))
+            if (place_ >= len || nd.set.test(at(place_)) != (nd.kind == tnANYOF))
                 return false;
             ++place_;
             break;
         case tnEXACTLY:
-            if (QByteArrayView(text_).sliced(place_).startsWith(nd.run) == false)
+            if (len - place_ < nd.run.size())
                 return false;
+            for (qsizetype k = 0; k < nd.run.size(); ++k) {
+                if (at(place_ + int(k)) != static_cast<unsigned char>(nd.run.at(k)))
+                    return false;
+            }
             place_ += int(nd.run.size());
             break;
         case tnBRANCH: {
@@ -514,7 +533,7 @@ bool TCompiledRE::run(int n, int depth)
             const int min = nd.kind == tnSTAR ? 0 : 1;
             for (int c = repeatCount(nodes_[std::size_t(nd.operand)], start); c >= min; --c) {
                 place_ = start + c;
-                if (lookahead < 0 || (place_ < len && static_cast<unsigned char>(text_.at(place_)) == lookahead)) {
+                if (lookahead < 0 || (place_ < len && at(place_) == lookahead)) {
                     if (run(nd.next, depth + 1))
                         return true;
                 }
@@ -545,20 +564,99 @@ bool TCompiledRE::run(int n, int depth)
     REError(ReConst::SErrorInvalidParameter);
 }
 
+const std::vector<unsigned char>& TCompiledRE::variants(unsigned char c)
+{
+    if (!variantsValid_ || variantsOf_ != c) {
+        variants_.clear();
+        for (int b = 1; b < 256; ++b) {
+            if (fold_[std::size_t(b)] == c)
+                variants_.push_back(static_cast<unsigned char>(b));
+        }
+        variantsOf_ = c;
+        variantsValid_ = true;
+    }
+    return variants_;
+}
+
+int TCompiledRE::findFolded(unsigned char c, int from)
+{
+    const int len = int(text_.size());
+    if (from >= len)
+        return -1;
+    const char* data = text_.constData();
+    int best = -1;
+    for (unsigned char b : variants(c)) {
+        int& next = nextPlace_[b];
+        if (next == -1)
+            continue; // none left
+        if (next < from) {
+            const void* hit = std::memchr(data + from, b, std::size_t(len - from));
+            next = hit ? int(static_cast<const char*>(hit) - data) : -1;
+            if (next < 0)
+                continue;
+        }
+        if (best < 0 || next < best)
+            best = next;
+    }
+    return best;
+}
+
+bool TCompiledRE::containsFolded(const QByteArray& run)
+{
+    // From the end: definition texts tend to carry their clauses last.
+    const int m = int(run.size());
+    const char* data = text_.constData();
+    const std::vector<unsigned char> firsts = variants(static_cast<unsigned char>(run.at(0)));
+    // For each byte: the candidate found (-2 while it is to be sought below
+    // its bound, -1 when there is none left).
+    std::vector<int> found(firsts.size(), -2);
+    std::vector<int> bound(firsts.size(), int(text_.size()) - m + 1);
+    while (true) {
+        int best = -1;
+        for (std::size_t v = 0; v < firsts.size(); ++v) {
+            if (found[v] == -2) {
+                const void* hit = bound[v] > 0 ? memrchr(data, firsts[v], std::size_t(bound[v])) : nullptr;
+                found[v] = hit ? int(static_cast<const char*>(hit) - data) : -1;
+            }
+            best = std::max(best, found[v]);
+        }
+        if (best < 0)
+            return false;
+        int k = 1;
+        while (k < m && at(best + k) == static_cast<unsigned char>(run.at(k)))
+            ++k;
+        if (k == m)
+            return true;
+        for (std::size_t v = 0; v < firsts.size(); ++v) {
+            if (found[v] == best) {
+                bound[v] = best;
+                found[v] = -2;
+            }
+        }
+    }
+}
+
 bool TCompiledRE::Match()
 {
-    const QByteArray text = untilZero(re_->text_);
-    text_ = (re_->options_ & reCaseInsensitive) ? upperAnsi(text) : text;
-    if (!optMatch_.isEmpty() && !text_.contains(optMatch_))
+    text_ = untilZero(re_->text_);
+    if (re_->options_ & reCaseInsensitive) {
+        fold_ = upperTable();
+    } else {
+        for (std::size_t c = 0; c < fold_.size(); ++c)
+            fold_[c] = static_cast<unsigned char>(c);
+    }
+    nextPlace_.fill(-2);
+    variantsValid_ = false;
+    if (!optMatch_.isEmpty() && !containsFolded(optMatch_))
         return false;
     const int len = int(text_.size());
-    auto attempt = [&](int at) {
+    auto attempt = [&](int from) {
         starts_.fill(-1);
         ends_.fill(-1);
-        place_ = at;
+        place_ = from;
         if (!run(0, 0))
             return false;
-        starts_[0] = at;
+        starts_[0] = from;
         ends_[0] = place_;
         return true;
     };
@@ -566,11 +664,12 @@ bool TCompiledRE::Match()
     if (anchor_) {
         found = attempt(0);
     } else if (begin_ >= 0) {
-        for (int at = int(text_.indexOf(char(begin_))); at >= 0 && !found; at = int(text_.indexOf(char(begin_), at + 1)))
-            found = attempt(at);
+        for (int p = findFolded(static_cast<unsigned char>(begin_), 0); p >= 0 && !found;
+             p = findFolded(static_cast<unsigned char>(begin_), p + 1))
+            found = attempt(p);
     } else {
-        for (int at = 0; at <= len && !found; ++at)
-            found = attempt(at);
+        for (int p = 0; p <= len && !found; ++p)
+            found = attempt(p);
     }
     if (found) {
         re_->starts_ = starts_;
