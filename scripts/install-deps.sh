@@ -20,6 +20,7 @@ pkgs=(
   qemu-user gdb-multiarch  # the engine's ARM register tests: a qemu-user gdb stub, gdb for ARM
   translate-toolkit python3-translate libxml-tmx-perl  # notes files and the repository: the translation peers
   wine64-tools  # wine's resource compiler wrc: a second peer of the resource-script reader
+  libsqlite3-dev  # the classic explorer's script scanner: sqlite3_complete() as its statement-boundary peer
   libpcre2-dev  # the classic explorer's regular expressions: PCRE2 as their differential peer and benchmark partner
   libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri  # the credits window: Qt's OpenGL widget over the system's GL and GLU (Mesa software GL under Xvfb)
 )
