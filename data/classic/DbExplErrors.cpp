@@ -1,7 +1,10 @@
 // The explorer's error routines and the small routines of its enumerations.
 #include "classicdbbrowser/DbExplIF.h"
 
+#include "classicdbbrowser/ExplMisc.h"
 #include "rtl/StringList.h"
+
+#include <QStringList>
 
 #include <memory>
 
@@ -84,15 +87,11 @@ TExploreAttributes GetObjectAttrs(const QString& code, TExploreAttributes start)
 
 TECategory GetCategory(const QString& name)
 {
-    static const char* const names[] = {
+    static const QStringList names {
         "", "System", "Database", "Dataset", "PrimaryKey", "ForeignKey", "UniqueConstraint", "Index", "Column",
         "ColumnReference", "Type", "Executable", "Expression",
     };
-    for (int i = 0; i < int(std::size(names)); ++i) {
-        if (name.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
-            return TECategory(i);
-    }
-    RuDErrorCxt(Res::SErrorMapping, name + QStringLiteral(" not found in AnsiString list"));
+    return TECategory(ExplMisc::StringOrd(name, names));
 }
 
 int GetBaseName(QString& name)
