@@ -37,19 +37,26 @@ public:
 
     QStringList Calls()
     {
+        // A copy of its own, made under the lock: a shared list would be
+        // copied on the caller's first write access, outside the lock, while
+        // a listener call appends to the recorded one.
         QMutexLocker l(&FLock);
-        return FCalls;
+        QStringList copy = FCalls;
+        copy.detach();
+        return copy;
     }
     int Count(const QString& Prefix)
     {
         int n = 0;
-        for (const QString& c : Calls())
+        const QStringList calls = Calls();
+        for (const QString& c : calls)
             if (c.startsWith(Prefix)) ++n;
         return n;
     }
     QString First(const QString& Prefix)
     {
-        for (const QString& c : Calls())
+        const QStringList calls = Calls();
+        for (const QString& c : calls)
             if (c.startsWith(Prefix)) return c;
         return {};
     }
