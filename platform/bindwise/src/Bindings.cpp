@@ -282,7 +282,7 @@ std::shared_ptr<const Node> parsed(const QString& text)
 {
     static QMutex lock;
     static QHash<QString, std::shared_ptr<const Node>> cache;
-    constexpr qsizetype kKept = 4096;
+    constexpr qsizetype kKept = 1024;
     {
         QMutexLocker l(&lock);
         if (auto it = cache.constFind(text); it != cache.constEnd()) return *it;
