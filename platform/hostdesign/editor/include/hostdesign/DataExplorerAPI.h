@@ -23,9 +23,10 @@
 class QIODevice;
 class QWidget;
 
+// The object is guarded: one freed meanwhile reads as nil.
 struct TScope {
     QString Name;
-    QObject* Object = nullptr;
+    QPointer<QObject> Object;
     TScope() = default;
     TScope(QString name, QObject* object) : Name(std::move(name)), Object(object) {}
 };
