@@ -2,6 +2,8 @@
 // enumerators give a fresh list each time (counted while alive).
 #pragma once
 
+#include "dbviewhost/DataExplorerImpl.h"
+#include "dbviewhost/ExplorerNodesHelper.h"
 #include "rtl/Filer.h"
 
 #include <QList>
@@ -59,6 +61,44 @@ public:
 
 private:
     QList<FakeNode*> children_;
+};
+
+// A tree window as the service sees it: its tree, and the requests it got.
+class FakeFrame : public TInterfacedObject, public ITreeFrame {
+public:
+    KX_INTERFACES(ITreeFrame)
+    TBaseVirtualTree tree;
+    QStringList requests;
+    FakeFrame()
+    {
+        tree.OnExpanding = [this](PVirtualNode n, bool&) {
+            TNodeData* d = TDataNodeHelper::GetNodeData(&tree, n);
+            TScopeList stack;
+            stack.AddRange(d->Scopes);
+            TDataNodeHelper::AddChildNodes(&tree, n, &stack, d->Item->GetItemsArray(), false);
+        };
+    }
+    TBaseVirtualTree* GetTree() override { return &tree; }
+    void RefreshNode(QObject* Identity, const IPtr<IOTADataExplorerItem>&, bool Children) override
+    {
+        requests << QStringLiteral("RefreshNode %1 %2").arg(Identity->objectName()).arg(Children);
+    }
+    void DeleteNode(QObject* Identity) override { requests << QStringLiteral("DeleteNode %1").arg(Identity->objectName()); }
+    void SelectNewChildNode(QObject* Parent, const IPtr<IOTADataExplorerItem>&, const QString& Name) override
+    {
+        requests << QStringLiteral("SelectNewChildNode %1 %2").arg(Parent->objectName(), Name);
+    }
+    void RefreshChildNode(QObject* Parent, const IPtr<IOTADataExplorerItem>&, const QString& Name, bool Children) override
+    {
+        requests << QStringLiteral("RefreshChildNode %1 %2 %3").arg(Parent->objectName(), Name).arg(Children);
+    }
+    QStringList topTexts()
+    {
+        QStringList out;
+        for (PVirtualNode n = tree.GetFirst(); n; n = tree.GetNextSibling(n))
+            out << TDataNodeHelper::GetNodeText(&tree, n) + (tree.Expanded(n) ? QStringLiteral("+") : QString());
+        return out;
+    }
 };
 
 } // namespace nodetest
