@@ -21,6 +21,14 @@ TRetrieveDataWindow::~TRetrieveDataWindow()
     // The host let go of the window: its tab is closed.
     // Only its own entry: the caption may be another tab's by now.
     if (FService && FService->TabWindow(FCaption) == this) FService->RemoveTab(FCaption);
+    kx::forgetRegistration(FRecord);
+}
+
+void TRetrieveDataWindow::ServiceGone()
+{
+    FService = nullptr;
+    kx::forgetRegistration(FRecord);
+    FRecord = 0;
 }
 
 QWidget* TRetrieveDataWindow::CreateFrame(QWidget* Parent) { return FFrameClass ? FFrameClass(Parent) : new QWidget(Parent); }
@@ -81,6 +89,12 @@ void TDataExplorerIDEService::AddTab(const QString& TabCaption, const TFrameClas
         throw EListError(QStringLiteral("Duplicates not allowed: a data tab \"%1\" is open").arg(TabCaption));
     IPtr<TRetrieveDataWindow> window(new TRetrieveDataWindow(this, TabCaption, FrameClass, FrameCreatedProc));
     FFrames.insert(TabCaption, window.get());
+    // The package that opened the tab answers for it: the loader closes it
+    // if the package goes without doing so.
+    TRetrieveDataWindow* w = window.get();
+    window->SetRecord(kx::recordRegistration(QStringLiteral("data tab"), TabCaption, [w] {
+        if (const auto views = viewServices()) views->CloseEditorView(IPtr<INTACustomEditorView>(w));
+    }));
     try {
         if (const auto views = viewServices()) views->ShowEditorView(IPtr<INTACustomEditorView>(window.get()));
     } catch (...) {

@@ -6,9 +6,13 @@
 #include "hostcore/ModuleGroups.h"
 #include "hostdesign/ToolsAPI.h"
 
+#include <QHash>
+
 namespace {
 
 QList<ITreeFrame*>* gFrames = nullptr;
+// The record of each frame's registration, by frame.
+QHash<ITreeFrame*, kx::RegistrationId>* gFrameRecords = nullptr;
 kx::RegistrationHandle gGroupChange;
 
 IPtr<IOTADataExplorerService> service() { return Supports<IOTADataExplorerService>(KestrixIDEServices()); }
@@ -32,6 +36,9 @@ void RegisterTreeFrame(ITreeFrame* Frame)
 {
     if (!gFrames || !Frame || gFrames->contains(Frame)) return;
     gFrames->append(Frame);
+    gFrameRecords->insert(Frame, kx::recordRegistration(QStringLiteral("data explorer frame"),
+                                                        QStringLiteral("frame %1").arg(gFrames->size()),
+                                                        [Frame] { UnregisterTreeFrame(Frame); }));
     const auto s = service();
     if (!s) return;
     for (const auto& root : s->GetRootNodes())
@@ -45,6 +52,7 @@ void UnregisterTreeFrame(ITreeFrame* Frame)
     if (const auto s = service())
         for (const auto& root : s->GetRootNodes()) TDataNodeHelper::RemoveNode(Frame->GetTree(), root);
     gFrames->removeAll(Frame);
+    kx::forgetRegistration(gFrameRecords->take(Frame));
 }
 
 QList<ITreeFrame*> TreeFrames() { return gFrames ? *gFrames : QList<ITreeFrame*>(); }
@@ -131,12 +139,16 @@ namespace DataExplorerImpl {
 void initialization()
 {
     gFrames = new QList<ITreeFrame*>;
+    gFrameRecords = new QHash<ITreeFrame*, kx::RegistrationId>;
     gGroupChange = kx::addGroupChange(groupUnloaded);
 }
 
 void finalization()
 {
     gGroupChange.reset();
+    for (const kx::RegistrationId id : std::as_const(*gFrameRecords)) kx::forgetRegistration(id);
+    delete gFrameRecords;
+    gFrameRecords = nullptr;
     delete gFrames;
     gFrames = nullptr;
 }

@@ -181,3 +181,34 @@ TEST_F(ServiceTest, DataTabsAreEditorViewsWithNamedFrames)
     EXPECT_FALSE(service->HasTab(QStringLiteral("Again")));
     EXPECT_EQ(kx::editorArea()->count(), 1) << "the forgotten tab stays";
 }
+
+TEST_F(ServiceTest, WhatAPackageLeavesBehindIsTakenAwayWithIt)
+{
+    IPtr<FakeFrame> frame(new FakeFrame);
+    {
+        kx::PackageScope scope(QStringLiteral("pkg.leaver"));
+        RegisterTreeFrame(frame.get());
+        service->RegisterRootNode(makeRoot(QStringLiteral("Left")));
+        service->AddTab(QStringLiteral("Left tab"), [](QWidget* p) { return new QWidget(p); }, {});
+    }
+    QStringList kinds;
+    for (const auto& r : kx::registrationsOf(QStringLiteral("pkg.leaver"))) kinds << r.kind;
+    kinds.sort();
+    EXPECT_EQ(kinds, QStringList({"data explorer frame", "data explorer root", "data tab"}));
+    EXPECT_EQ(kx::editorArea()->count(), 1);
+    const QStringList removed = kx::removeRegistrationsOf(QStringLiteral("pkg.leaver"));
+    EXPECT_EQ(removed.size(), 3) << removed.join(QLatin1Char(',')).toStdString();
+    for (const QString& line : removed) EXPECT_FALSE(line.contains(QStringLiteral("failed"))) << line.toStdString();
+    EXPECT_TRUE(TreeFrames().isEmpty());
+    EXPECT_TRUE(service->GetRootNodes().isEmpty());
+    EXPECT_FALSE(service->HasTab(QStringLiteral("Left tab")));
+    EXPECT_EQ(kx::editorArea()->count(), 0);
+    EXPECT_TRUE(kx::registrationsOf(QStringLiteral("pkg.leaver")).isEmpty());
+
+    // What ends the ordinary way leaves no record behind.
+    RegisterTreeFrame(frame.get());
+    service->AddTab(QStringLiteral("Tab"), [](QWidget* p) { return new QWidget(p); }, {});
+    kx::closeAllEditorViews();
+    UnregisterTreeFrame(frame.get());
+    for (const auto& r : kx::registrations()) EXPECT_FALSE(r.kind.startsWith(QStringLiteral("data "))) << r.kind.toStdString();
+}

@@ -41,7 +41,9 @@ public:
     const TFrameClass& GetFrameClass() const { return FFrameClass; }
     QWidget* Frame() const { return FFrame; }
     void SetCaption(const QString& Caption) { FCaption = Caption; }
-    void ServiceGone() { FService = nullptr; }
+    void ServiceGone();
+    // The record of the tab's registration (kx::recordRegistration).
+    void SetRecord(kx::RegistrationId Id) { FRecord = Id; }
 
 private:
     TDataExplorerIDEService* FService;
@@ -49,6 +51,7 @@ private:
     QPointer<QWidget> FFrame;
     QString FCaption;
     std::function<void(QWidget*)> FCallback;
+    kx::RegistrationId FRecord = 0;
 };
 
 class DBVIEWHOST_EXPORT TDataExplorerIDEService : public TDataExplorerCommonService {
