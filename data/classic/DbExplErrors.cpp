@@ -2,6 +2,7 @@
 #include "classicdbbrowser/DbExplIF.h"
 
 #include "classicdbbrowser/ExplMisc.h"
+#include "classicdbbrowser/ExploreObject.h"
 #include "rtl/StringList.h"
 
 #include <QStringList>
@@ -37,7 +38,7 @@ ERuDError* ERuD(const QString& format, std::initializer_list<TVarRec> args)
     return new ERuDError(Format(format, args));
 }
 
-void LogERuD(TStringList* errors, TExploreObject* object, ERuDError* error)
+void LogERuD(TStringList* errors, TEChangeSource* object, ERuDError* error)
 {
     if (!error)
         return;
@@ -45,6 +46,20 @@ void LogERuD(TStringList* errors, TExploreObject* object, ERuDError* error)
     if (IsRaiseMode(errors))
         throw ERuDError(*owned);
     errors->AddObject(owned->Message(), object);
+}
+
+bool TExploreClass::InheritsFrom(const TExploreClass* other) const
+{
+    for (const TExploreClass* c = this; c; c = c->parent) {
+        if (c == other)
+            return true;
+    }
+    return false;
+}
+
+void LogERuD(TStringList* errors, TExploreObject* object, ERuDError* error)
+{
+    LogERuD(errors, static_cast<TEChangeSource*>(object), error);
 }
 
 void AbortOp()
