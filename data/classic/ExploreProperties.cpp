@@ -3,6 +3,7 @@
 #include "classicdbbrowser/ExploreProperties.h"
 
 #include "ClassicLog.h"
+#include "LetterCodes.h"
 #include "classicdbbrowser/ExplMisc.h"
 #include "classicdbbrowser/ExploreObject.h"
 #include "classicdbbrowser/ExploreValues.h"
@@ -15,32 +16,12 @@ namespace DbExplIF {
 
 TEPropertyAttributes GetPropertyAttrs(const QString& code, TEPropertyAttributes start)
 {
-    static const struct {
-        char letter;
-        TEPropertyAttribute attribute;
-    } letters[] = {
+    static const std::pair<char, TEPropertyAttribute> letters[] = {
         { 'E', paEditable }, { 'N', paEditNew }, { 'R', paRequired }, { 'P', paSubProperties },
         { 'A', paAutoUpdate }, { 'S', paSortList }, { 'D', paEditor }, { 'V', paValues }, { 'C', paCompare },
         { 'd', paGetEditor }, { 'v', paGetValue },
     };
-    TEPropertyAttributes result = start;
-    bool adding = true;
-    for (QChar c : code) {
-        if (c == QLatin1Char('+') || c == QLatin1Char('-')) {
-            adding = c == QLatin1Char('+');
-            continue;
-        }
-        for (const auto& l : letters) {
-            if (c == QLatin1Char(l.letter)) {
-                if (adding)
-                    result += TEPropertyAttributes { l.attribute };
-                else
-                    result -= TEPropertyAttributes { l.attribute };
-                break;
-            }
-        }
-    }
-    return result;
+    return ApplyLetterCodes(code, start, letters);
 }
 
 // ---- Definitions ---------------------------------------------------------

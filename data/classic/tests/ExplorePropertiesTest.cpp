@@ -2,6 +2,7 @@
 #include "classicdbbrowser/ExploreProperties.h"
 #include "classicdbbrowser/ExploreValues.h"
 
+#include "RaisedText.h"
 #include "kxtest/QtPrinters.h"
 #include "rtl/StringList.h"
 
@@ -15,15 +16,7 @@ using namespace DbExplIF;
 
 namespace propertiestest {
 
-QString raised(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ERuDError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
+using classictest::raised;
 
 QString message(ERuDError* error)
 {
