@@ -281,6 +281,7 @@ QString MakeUniqueModuleName(const QString& Base, const QString& Extension)
 namespace kx {
 
 void addOpenDocModule(const QString& FileName) { openModules().append(FileName); }
+QStringList openDocModules() { return openModules(); }
 void clearOpenDocModules() { openModules().clear(); }
 void setGalleryCreatorSink(std::function<void(const IPtr<IInterface>&)> Sink) { creatorSink() = std::move(Sink); }
 

@@ -153,6 +153,8 @@ struct IOTAServices : IInterface {
     virtual QString GetApplicationDataDirectory() = 0;
     // The host's root-macro expansion of a path.
     virtual QString ExpandRootMacro(const QString& path) = 0;
+    // The designer type of the active form ("ofm" for the Loom designer).
+    virtual QString GetActiveDesignerType() = 0;
 };
 
 struct IOTAMessageNotifier : IOTANotifier {
@@ -279,5 +281,8 @@ HOSTDESIGN_EXPORT void afterCompile(bool succeeded, bool isCodeInsight);
 // The host's environment options as a plain store (what
 // IOTAEnvironmentOptions reads and writes).
 HOSTDESIGN_EXPORT void setEnvironmentOption(const QString& name, const QVariant& value);
+// What IOTAServices::GetActiveDesignerType answers ("ofm" until set; the
+// host sets it as forms of another designer become active; tests).
+HOSTDESIGN_EXPORT void setActiveDesignerType(const QString& type);
 
 } // namespace kx

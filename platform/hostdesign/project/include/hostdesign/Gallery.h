@@ -176,6 +176,8 @@ HOSTDESIGN_EXPORT QString MakeUniqueModuleName(const QString& Base, const QStrin
 
 namespace kx {
 HOSTDESIGN_EXPORT void addOpenDocModule(const QString& FileName);
+// The open document modules' file names, in the order opened.
+HOSTDESIGN_EXPORT QStringList openDocModules();
 HOSTDESIGN_EXPORT void clearOpenDocModules();
 // What TGalleryItem::Execute hands on (the host's module and project
 // creation); tests see what an item asked for.
