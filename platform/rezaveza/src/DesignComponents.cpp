@@ -20,31 +20,31 @@ TPropInfo prop(const char* name, TPropKind kind, V T::*field, QVariant def = {})
 }
 
 template <class T>
-TPersistentClassInfo* component(const char* name, TPersistentClass parent = nullptr)
+TPersistentClassInfo component(const char* name, TPersistentClass parent = nullptr)
 {
-    auto* info = new TPersistentClassInfo;
-    info->ClassName = name;
-    info->Parent = parent;
-    info->Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
+    TPersistentClassInfo info;
+    info.ClassName = name;
+    info.Parent = parent;
+    info.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
     return info;
 }
 
 std::mutex gFiltersLock;
 QStringList& filters()
 {
-    static auto* l = new QStringList{QStringLiteral("Compression"), QStringLiteral("Cipher")};
-    return *l;
+    static QStringList l{QStringLiteral("Compression"), QStringLiteral("Cipher")};
+    return l;
 }
 
 } // namespace
 
-// The class infos live as long as the process: classes registered from them
-// may be looked up until the registry lets them go.
+// The class infos live as long as the library: the packages that register
+// them take them out of the class registry before the library goes.
 
 TPersistentClass TDSServerModule::Class()
 {
-    static const TPersistentClassInfo* c = component<TDSServerModule>("TDSServerModule");
-    return c;
+    static const TPersistentClassInfo c = component<TDSServerModule>("TDSServerModule");
+    return &c;
 }
 
 TDSTCPServerTransport::TDSTCPServerTransport(TComponent* owner)
@@ -54,25 +54,25 @@ TDSTCPServerTransport::TDSTCPServerTransport(TComponent* owner)
 
 TPersistentClass TTransportFilterItem::Class()
 {
-    static const TPersistentClassInfo* c = [] {
-        auto* info = new TPersistentClassInfo;
-        info->ClassName = "TTransportFilterItem";
-        info->Properties.push_back(prop("FilterId", pkString, &TTransportFilterItem::FilterId, QString()));
+    static const TPersistentClassInfo c = [] {
+        TPersistentClassInfo info;
+        info.ClassName = "TTransportFilterItem";
+        info.Properties.push_back(prop("FilterId", pkString, &TTransportFilterItem::FilterId, QString()));
         TPropInfo props;
         props.Name = "Properties";
         props.Kind = pkClass;
         props.TypeName = "TStrings";
         props.Object = [](TPersistent& o) -> TPersistent* { return &static_cast<TTransportFilterItem&>(o).Properties; };
-        info->Properties.push_back(props);
+        info.Properties.push_back(props);
         return info;
     }();
-    return c;
+    return &c;
 }
 
 TPersistentClass TDSTCPServerTransport::Class()
 {
-    static const TPersistentClassInfo* c = [] {
-        auto* info = component<TDSTCPServerTransport>("TDSTCPServerTransport");
+    static const TPersistentClassInfo c = [] {
+        TPersistentClassInfo info = component<TDSTCPServerTransport>("TDSTCPServerTransport");
         TPropInfo enablement;
         enablement.Name = "KeepAliveEnablement";
         enablement.Kind = pkEnumeration;
@@ -83,12 +83,12 @@ TPersistentClass TDSTCPServerTransport::Class()
         enablement.Set = [](TPersistent& o, const QVariant& v) {
             static_cast<TDSTCPServerTransport&>(o).KeepAliveEnablement = TDSKeepAliveEnablement(v.toInt());
         };
-        info->Properties.push_back(enablement);
-        info->Properties.push_back(prop("KeepAliveTime", pkInteger, &TDSTCPServerTransport::KeepAliveTime, qint64(300000)));
-        info->Properties.push_back(prop("KeepAliveInterval", pkInteger, &TDSTCPServerTransport::KeepAliveInterval, qint64(100)));
+        info.Properties.push_back(enablement);
+        info.Properties.push_back(prop("KeepAliveTime", pkInteger, &TDSTCPServerTransport::KeepAliveTime, qint64(300000)));
+        info.Properties.push_back(prop("KeepAliveInterval", pkInteger, &TDSTCPServerTransport::KeepAliveInterval, qint64(100)));
         return info;
     }();
-    return c;
+    return &c;
 }
 
 QStringList TTransportFilterFactory::RegisteredFiltersId()
@@ -111,79 +111,79 @@ void TTransportFilterFactory::UnregisterFilter(const QString& id)
 
 TPersistentClass TDSHTTPService::Class()
 {
-    static const TPersistentClassInfo* c = [] {
-        auto* info = component<TDSHTTPService>("TDSHTTPService");
-        info->Properties.push_back(prop("HttpPort", pkInteger, &TDSHTTPService::HttpPort, qint64(8080)));
+    static const TPersistentClassInfo c = [] {
+        TPersistentClassInfo info = component<TDSHTTPService>("TDSHTTPService");
+        info.Properties.push_back(prop("HttpPort", pkInteger, &TDSHTTPService::HttpPort, qint64(8080)));
         return info;
     }();
-    return c;
+    return &c;
 }
 
 TPersistentClass TDSCustomHTTPServiceFileDispatcher::Class()
 {
-    static const TPersistentClassInfo* c = [] {
-        auto* info = new TPersistentClassInfo;
-        info->ClassName = "TDSCustomHTTPServiceFileDispatcher";
-        info->Properties.push_back(
+    static const TPersistentClassInfo c = [] {
+        TPersistentClassInfo info;
+        info.ClassName = "TDSCustomHTTPServiceFileDispatcher";
+        info.Properties.push_back(
             prop("RootDirectory", pkString, &TDSCustomHTTPServiceFileDispatcher::RootDirectory, QStringLiteral(".")));
         return info;
     }();
-    return c;
+    return &c;
 }
 
 TPersistentClass TDSHTTPServiceFileDispatcher::Class()
 {
-    static const TPersistentClassInfo* c =
+    static const TPersistentClassInfo c =
         component<TDSHTTPServiceFileDispatcher>("TDSHTTPServiceFileDispatcher", TDSCustomHTTPServiceFileDispatcher::Class());
-    return c;
+    return &c;
 }
 
 TPersistentClass TDSHTTPWebDispatcher::Class()
 {
-    static const TPersistentClassInfo* c = [] {
-        auto* info = component<TDSHTTPWebDispatcher>("TDSHTTPWebDispatcher");
-        info->Properties.push_back(prop("PathInfo", pkString, &TDSHTTPWebDispatcher::PathInfo, QStringLiteral("/rezaveza*")));
+    static const TPersistentClassInfo c = [] {
+        TPersistentClassInfo info = component<TDSHTTPWebDispatcher>("TDSHTTPWebDispatcher");
+        info.Properties.push_back(prop("PathInfo", pkString, &TDSHTTPWebDispatcher::PathInfo, QStringLiteral("/rezaveza*")));
         return info;
     }();
-    return c;
+    return &c;
 }
 
 TPersistentClass TAzureConnectionString::Class()
 {
-    static const TPersistentClassInfo* c = [] {
+    static const TPersistentClassInfo c = [] {
         using A = TAzureConnectionString;
-        auto* info = component<A>("TAzureConnectionString");
-        info->Properties.push_back(prop("AccountName", pkString, &A::AccountName, QString()));
+        TPersistentClassInfo info = component<A>("TAzureConnectionString");
+        info.Properties.push_back(prop("AccountName", pkString, &A::AccountName, QString()));
         TPropInfo key = prop("AccountKey", pkString, &A::AccountKey, QString());
         // A secret: kept in memory only, never written to a form stream.
         key.Stored = [](TPersistent&) { return false; };
-        info->Properties.push_back(key);
-        info->Properties.push_back(prop("Protocol", pkString, &A::Protocol, QStringLiteral("https")));
-        info->Properties.push_back(prop("BlobEndpoint", pkString, &A::BlobEndpoint, QString()));
-        info->Properties.push_back(prop("QueueEndpoint", pkString, &A::QueueEndpoint, QString()));
-        info->Properties.push_back(prop("TableEndpoint", pkString, &A::TableEndpoint, QString()));
-        info->Properties.push_back(prop("UseDefaultEndpoint", pkString, &A::UseDefaultEndpoint, QString()));
-        info->Properties.push_back(prop("UseLocalEmulator", pkBoolean, &A::UseLocalEmulator, false));
-        info->Properties.push_back(prop("UseStandardEndpoints", pkBoolean, &A::UseStandardEndpoints, true));
+        info.Properties.push_back(key);
+        info.Properties.push_back(prop("Protocol", pkString, &A::Protocol, QStringLiteral("https")));
+        info.Properties.push_back(prop("BlobEndpoint", pkString, &A::BlobEndpoint, QString()));
+        info.Properties.push_back(prop("QueueEndpoint", pkString, &A::QueueEndpoint, QString()));
+        info.Properties.push_back(prop("TableEndpoint", pkString, &A::TableEndpoint, QString()));
+        info.Properties.push_back(prop("UseDefaultEndpoint", pkString, &A::UseDefaultEndpoint, QString()));
+        info.Properties.push_back(prop("UseLocalEmulator", pkBoolean, &A::UseLocalEmulator, false));
+        info.Properties.push_back(prop("UseStandardEndpoints", pkBoolean, &A::UseStandardEndpoints, true));
         return info;
     }();
-    return c;
+    return &c;
 }
 
 TPersistentClass TAzureBlobManagement::Class()
 {
-    static const TPersistentClassInfo* c = component<TAzureBlobManagement>("TAzureBlobManagement");
-    return c;
+    static const TPersistentClassInfo c = component<TAzureBlobManagement>("TAzureBlobManagement");
+    return &c;
 }
 
 TPersistentClass TAzureQueueManagement::Class()
 {
-    static const TPersistentClassInfo* c = component<TAzureQueueManagement>("TAzureQueueManagement");
-    return c;
+    static const TPersistentClassInfo c = component<TAzureQueueManagement>("TAzureQueueManagement");
+    return &c;
 }
 
 TPersistentClass TAzureTableManagement::Class()
 {
-    static const TPersistentClassInfo* c = component<TAzureTableManagement>("TAzureTableManagement");
-    return c;
+    static const TPersistentClassInfo c = component<TAzureTableManagement>("TAzureTableManagement");
+    return &c;
 }

@@ -199,6 +199,12 @@ HOSTDESIGN_EXPORT void resetGallery();
                                                                  const QList<IPtr<IOTAGalleryCategory>>& Categories,
                                                                  const QString& Icon, const QString& Caption,
                                                                  TGalleryItemOperations Operations, const QString& Description);
+// Makes sure the category exists under Parent (AddCategory) and answers it
+// in *Category; the handle deletes it again only when this call added it
+// (a category that was there already stays).
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addGalleryCategory(const IPtr<IOTAGalleryCategory>& Parent,
+                                                                      const QString& IDString, const QString& DisplayName,
+                                                                      IPtr<IOTAGalleryCategory>* Category = nullptr);
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addProjFormTemplateClass(const QString& Personality, const QString& Framework,
                                                                             const QString& ClassName,
                                                                             TProjectFormTemplateFactory Factory);
