@@ -22,7 +22,7 @@
 inline const QString sServerModuleName = QStringLiteral("Server Module");
 inline const QString sServerModuleComment = QStringLiteral("Creates a server module whose public methods clients call");
 inline const QString sRezaVezaServerCategory = QStringLiteral("RezaVeza Server");
-inline const QString sRezaVezaServerPalettePage = QStringLiteral("RezaVeza Server");
+inline const QString sRezaVezaServerPalettePage = QStringLiteral("Rezaveza Server");
 inline const QString sNewPascalProjects = QStringLiteral("Ornith Projects");
 inline const QString sNewCppProjects = QStringLiteral("Corvane Projects");
 inline const QString sStandAloneServerName = QStringLiteral("RezaVeza Server");
