@@ -36,7 +36,7 @@ const char* const kPascalUnit =
     "interface\n"
     "\n"
     "uses\n"
-    "  System.SysUtils, System.Classes, Rezaveza.DSServer;\n"
+    "  Classes, Rezaveza.DSServer;\n"
     "\n"
     "type\n"
     "  T%1:s = class(T%2:s)\n"
@@ -55,7 +55,7 @@ const char* const kCppSource =
     "\n"
     "T%1:s *%1:s;\n"
     "\n"
-    "__fastcall T%1:s::T%1:s(TComponent* Owner)\n"
+    "T%1:s::T%1:s(TComponent* Owner)\n"
     "    : T%2:s(Owner)\n"
     "{\n"
     "}\n";
@@ -63,16 +63,16 @@ const char* const kCppHeader =
     "#ifndef %0:sH\n"
     "#define %0:sH\n"
     "\n"
-    "#include <Rezaveza.DSServer.hpp>\n"
+    "#include \"Rezaveza.DSServer.h\"\n"
     "\n"
     "class T%1:s : public T%2:s\n"
     "{\n"
     "public:\n"
-    "    __fastcall T%1:s(TComponent* Owner);\n"
+    "    explicit T%1:s(TComponent* Owner);\n"
     "%3:s"
     "};\n"
     "\n"
-    "extern PACKAGE T%1:s *%1:s;\n"
+    "extern T%1:s *%1:s;\n"
     "#endif\n";
 
 } // namespace
@@ -124,7 +124,7 @@ QString GetSourceTemplate(int index, const QStringList& codeBlocks, const TSourc
     for (const QString& b : codeBlocks) blocks += QStringLiteral("    ") + b + QLatin1Char('\n');
     if (flags.contains(sfSampleMethods))
         blocks += personality == QLatin1String("Corvane.Personality")
-                      ? QStringLiteral("    UnicodeString EchoString(UnicodeString Value);\n")
+                      ? QStringLiteral("    String EchoString(const String& Value);\n")
                       : QStringLiteral("    function EchoString(Value: string): string;\n");
     // Blocks are data: "%" in them must not reach the format.
     blocks.replace(QLatin1Char('%'), QStringLiteral("%%"));

@@ -24,6 +24,27 @@
 
 namespace {
 
+// The lines of a package's block in the host's report, without the gallery
+// categories another package may have made first.
+QStringList reportBlock(const QString& out, const QString& package, QStringList* categories = nullptr)
+{
+    QStringList lines;
+    bool in = false;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line == package + QStringLiteral(": registered")) {
+            in = true;
+            continue;
+        }
+        if (in && !line.startsWith(QLatin1String("  "))) break;
+        if (!in) continue;
+        if (line.startsWith(QLatin1String("  gallery category: "))) {
+            if (categories) *categories << line.mid(20);
+        } else
+            lines << line;
+    }
+    return lines;
+}
+
 using namespace DSStandAloneReg;
 
 class TierServerWizardsTest : public ::testing::Test {
@@ -84,7 +105,7 @@ TEST_F(TierServerWizardsTest, ServerModuleItemsPerPersonalityCreateTheirModules)
     ASSERT_EQ(kx::createdModules().size(), 2);
     m = kx::createdModules()[1];
     EXPECT_TRUE(m.hasIntf);
-    EXPECT_TRUE(m.implSource.contains(QStringLiteral("__fastcall TDSServerModule2::TDSServerModule2(TComponent* Owner)\n"
+    EXPECT_TRUE(m.implSource.contains(QStringLiteral("TDSServerModule2::TDSServerModule2(TComponent* Owner)\n"
                                                      "    : TDSServerModule(Owner)")))
         << qPrintable(m.implSource);
     EXPECT_TRUE(m.intfSource.contains(QStringLiteral("class TDSServerModule2 : public TDSServerModule\n"))) << qPrintable(m.intfSource);
@@ -208,21 +229,19 @@ TEST(TierServerWizardsPackage, TheHostLoadsItAndReportsItsRegistrations)
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     const qsizetype at = r.out.indexOf(QStringLiteral("tierserverwizards: registered\n"));
     ASSERT_GE(at, 0) << qPrintable(r.out);
-    const QString expected = QStringLiteral(
-        "tierserverwizards: registered\n"
-        "  server wizard type: 1\n"
-        "  gallery category: Kestrix.Ornith.New\n"
-        "  gallery category: Kestrix.Ornith.RezaVeza\n"
-        "  wizard: Vantrel.NewRezaVezaStandAloneApp\n"
-        "  gallery category: Kestrix.Corvane.New\n"
-        "  gallery category: Kestrix.Corvane.RezaVeza\n"
-        "  wizard: Vantrel.NewRezaVezaStandAloneApp\n"
-        "  property editor: TStrings TTransportFilterItem.Properties: TDSCustomFilterItemProperty\n"
-        "  property editor: string TTransportFilterItem.FilterId: TDSFilterIdProperty\n"
-        "  custom module: TDSServerModule: TDataModuleCustomModule\n"
-        "  wizard: RezaVeza.ServerModule.Ornith.Personality\n"
-        "  wizard: RezaVeza.ServerModule.Corvane.Personality\n");
-    EXPECT_EQ(r.out.mid(at, expected.size()), expected);
+    QStringList categories;
+    EXPECT_EQ(reportBlock(r.out, QStringLiteral("tierserverwizards"), &categories), (QStringList{
+        QStringLiteral("  server wizard type: 1"),
+        QStringLiteral("  wizard: Vantrel.NewRezaVezaStandAloneApp"),
+        QStringLiteral("  wizard: Vantrel.NewRezaVezaStandAloneApp"),
+        QStringLiteral("  property editor: TStrings TTransportFilterItem.Properties: TDSCustomFilterItemProperty"),
+        QStringLiteral("  property editor: string TTransportFilterItem.FilterId: TDSFilterIdProperty"),
+        QStringLiteral("  custom module: TDSServerModule: TDataModuleCustomModule"),
+        QStringLiteral("  wizard: RezaVeza.ServerModule.Ornith.Personality"),
+        QStringLiteral("  wizard: RezaVeza.ServerModule.Corvane.Personality")}));
+    // The categories it needs, made here or by a package loaded before.
+    for (const QString& c : categories)
+        EXPECT_TRUE(c.startsWith(QLatin1String("Kestrix.Ornith.")) || c.startsWith(QLatin1String("Kestrix.Corvane."))) << qPrintable(c);
     EXPECT_FALSE(r.err.contains(QStringLiteral("tierserverwizards"))) << qPrintable(r.err);
 }
 

@@ -21,6 +21,27 @@
 
 namespace {
 
+// The lines of a package's block in the host's report, without the gallery
+// categories another package may have made first.
+QStringList reportBlock(const QString& out, const QString& package, QStringList* categories = nullptr)
+{
+    QStringList lines;
+    bool in = false;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line == package + QStringLiteral(": registered")) {
+            in = true;
+            continue;
+        }
+        if (in && !line.startsWith(QLatin1String("  "))) break;
+        if (!in) continue;
+        if (line.startsWith(QLatin1String("  gallery category: "))) {
+            if (categories) *categories << line.mid(20);
+        } else
+            lines << line;
+    }
+    return lines;
+}
+
 using namespace DSDuvEvidarReg;
 
 class TierWebWizardsTest : public ::testing::Test {
@@ -112,16 +133,18 @@ TEST(TierWebWizardsPackage, TheHostLoadsItAndReportsItsRegistrations)
     const qsizetype at = r.out.indexOf(QStringLiteral("tierwebwizards: registered\n"));
     ASSERT_GE(at, 0) << qPrintable(r.out);
     // The categories are the server wizards' package's already.
-    const QString expected = QStringLiteral(
-        "tierwebwizards: registered\n"
-        "  server wizard type: 2\n"
-        "  component: Rezaveza Server.TDSHTTPService\n"
-        "  component: Rezaveza Server.TDSHTTPServiceFileDispatcher\n"
-        "  component: Rezaveza Server.TDSHTTPWebDispatcher\n"
-        "  selection editor: TDSCustomHTTPServiceFileDispatcher: TDSCustomHTTPServiceFileDispatcherSelectionEditor\n"
-        "  wizard: Vantrel.NewRezaVezaWebApp\n"
-        "  wizard: Vantrel.NewRezaVezaWebApp\n");
-    EXPECT_EQ(r.out.mid(at, expected.size()), expected);
+    QStringList categories;
+    EXPECT_EQ(reportBlock(r.out, QStringLiteral("tierwebwizards"), &categories), (QStringList{
+        QStringLiteral("  server wizard type: 2"),
+        QStringLiteral("  component: Rezaveza Server.TDSHTTPService"),
+        QStringLiteral("  component: Rezaveza Server.TDSHTTPServiceFileDispatcher"),
+        QStringLiteral("  component: Rezaveza Server.TDSHTTPWebDispatcher"),
+        QStringLiteral("  selection editor: TDSCustomHTTPServiceFileDispatcher: TDSCustomHTTPServiceFileDispatcherSelectionEditor"),
+        QStringLiteral("  wizard: Vantrel.NewRezaVezaWebApp"),
+        QStringLiteral("  wizard: Vantrel.NewRezaVezaWebApp")}));
+    // The categories it needs, made here or by a package loaded before.
+    for (const QString& c : categories)
+        EXPECT_TRUE(c.startsWith(QLatin1String("Kestrix.Ornith.")) || c.startsWith(QLatin1String("Kestrix.Corvane."))) << qPrintable(c);
     EXPECT_FALSE(r.err.contains(QStringLiteral("tierwebwizards"))) << qPrintable(r.err);
 }
 
