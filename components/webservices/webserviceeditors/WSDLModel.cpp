@@ -369,3 +369,8 @@ bool IsPureCollection(const IPtr<IWSDLType>& type)
     const IWSDLPartArray members = type->GetMembers();
     return members.size() == 1 && members.front()->GetPartFlags().contains(PartFlag::pfUnbounded);
 }
+
+void TWSDLTypes::Reorder(const IWSDLTypeArray& types)
+{
+    if (types.size() == FWSDLTypeArray.size()) FWSDLTypeArray = types;
+}
