@@ -182,7 +182,8 @@ void TWSDLImporter::Import(const QString& location, QIODevice* stream)
         FDefName = DefinitionsName();
         if (FDefName.isEmpty()) FDefName = WSDLImpWriter::LastSegmentOf(location);
         FImportList->Clear();
-        FImportList->AddProcessed(location);
+        // The name the imports announce it by (the expanded path of a local file).
+        FImportList->AddProcessed(FFileName);
         ImportTypes(*this, true);
         IterateImports([this](int option, soap::TWSDLItems* items, const QString& name, const kx::xsd::Schema* schema) {
             ImportsCallback(option, items, name, schema);
@@ -234,7 +235,11 @@ void TWSDLImporter::ImportTypes(soap::TWSDLItems& items, bool clear)
     for (const kx::xsd::Schema& schema : items.EmbeddedSchemas()) ImportSchema(schema, schema.location());
 }
 
-void TWSDLImporter::ImportInterfaces(soap::TWSDLItems& items) { GetInterfaces(*this, items, FWSDLPortTypes); }
+void TWSDLImporter::ImportInterfaces(soap::TWSDLItems& items)
+{
+    items.CheckReferences();
+    GetInterfaces(*this, items, FWSDLPortTypes);
+}
 
 IPtr<IWSDLImporter> ImportWSDL(const QString& location, QIODevice* stream, TWriteProc writeProc, TImporterFlags flags,
                                const QString& outFile, const QString& proxy, const QString& userName,

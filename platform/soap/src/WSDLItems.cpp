@@ -1,11 +1,13 @@
 // The WSDL items: readers of a WSDL 1.1 document and its import iteration.
 #include "soap/WSDLItems.h"
 
-#include "rtl/Xml.h"
+#include <QXmlStreamReader>
 
 namespace soap {
 
 namespace {
+
+constexpr int kMaxDepth = 256;
 
 QString prefixOf(const QString& qname)
 {
@@ -69,8 +71,22 @@ QList<QDomElement> ChildElements(const QDomElement& parent, const QString& ns, c
 
 TWSDLItems::TWSDLItems(std::shared_ptr<TDocumentLoader> loader)
     : loader_(loader ? std::move(loader) : std::make_shared<TDocumentLoader>()),
-      schemas_(std::make_shared<kx::xsd::SchemaSet>(loader_.get()))
+      schemas_(std::make_shared<kx::xsd::SchemaSet>(loader_.get())),
+      related_(std::make_shared<QList<QDomDocument>>())
 {
+}
+
+QList<QDomElement> TWSDLItems::allDefinitions() const
+{
+    QList<QDomElement> r;
+    if (HasDefinitions()) r << doc_.documentElement();
+    for (const QDomDocument& d : *related_) {
+        const QDomElement root = d.documentElement();
+        if (root != doc_.documentElement() && ElementLocalName(root) == QLatin1String("definitions")
+            && ElementNamespace(root) == Wsdlns)
+            r << root;
+    }
+    return r;
 }
 
 TWSDLItems::~TWSDLItems() = default;
@@ -88,11 +104,33 @@ void TWSDLItems::LoadFromData(const QByteArray& data, const QString& location)
     if (data.size() > loader_->MaxBytes)
         throw EDocumentLoadError(
             QStringLiteral("%1: the document is larger than %2 bytes").arg(DisplayLocation(location)).arg(loader_->MaxBytes));
-    QString error;
+    // A first pass bounds the nesting, so that no walk over the tree recurses deeply.
+    {
+        QXmlStreamReader scan(data);
+        int depth = 0;
+        while (!scan.atEnd()) {
+            const QXmlStreamReader::TokenType token = scan.readNext();
+            if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
+                throw kx::xsd::EXmlSchemaError(
+                    QStringLiteral("%1: elements nested deeper than %2 levels").arg(DisplayLocation(location)).arg(kMaxDepth));
+            if (token == QXmlStreamReader::EndElement) --depth;
+        }
+    }
+    // Namespace processing off: the declarations stay as attributes.  The
+    // reader reads the internal DTD subset only, fetches no external subset
+    // or entity, and limits entity expansion.
+    QXmlStreamReader reader(data);
+    reader.setNamespaceProcessing(false);
     QDomDocument doc;
-    if (!kx::xmlParse(data, &doc, &error, false))
-        throw kx::xsd::EXmlSchemaError(QStringLiteral("%1: %2").arg(DisplayLocation(location), error));
+    QString message;
+    int line = 0, column = 0;
+    if (!doc.setContent(&reader, false, &message, &line, &column))
+        throw kx::xsd::EXmlSchemaError(QStringLiteral("%1: %2 (line %3, column %4)")
+                                           .arg(DisplayLocation(location), message)
+                                           .arg(line)
+                                           .arg(column));
     doc_ = doc;
+    related_->append(doc_);
 }
 
 bool TWSDLItems::HasDefinitions() const
@@ -123,7 +161,7 @@ bool TWSDLItems::ResolveQName(const QDomElement& at, const QString& value, QStri
     const QString prefix = prefixOf(value);
     if (prefix.isEmpty()) {
         LookupNamespace(at, QString(), ns);
-        if (ns->isEmpty()) *ns = TargetNamespace();
+        if (ns->isEmpty()) *ns = at.ownerDocument().documentElement().attribute(QStringLiteral("targetNamespace"));
         return true;
     }
     return LookupNamespace(at, prefix, ns);
@@ -132,8 +170,8 @@ bool TWSDLItems::ResolveQName(const QDomElement& at, const QString& value, QStri
 QList<TWSDLMessage> TWSDLItems::Messages() const
 {
     QList<TWSDLMessage> r;
-    if (!HasDefinitions()) return r;
-    for (const QDomElement& m : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("message"))) {
+    for (const QDomElement& root : allDefinitions())
+    for (const QDomElement& m : ChildElements(root, Wsdlns, QStringLiteral("message"))) {
         TWSDLMessage msg{m.attribute(QStringLiteral("name")), {}};
         for (const QDomElement& p : ChildElements(m, Wsdlns, QStringLiteral("part")))
             msg.Parts << TWSDLMessagePart{p.attribute(QStringLiteral("name")), p.attribute(QStringLiteral("element")),
@@ -169,9 +207,9 @@ QList<TWSDLPortTypeItem> TWSDLItems::PortTypes() const
 QList<QDomElement> TWSDLItems::Bindings(const QString& name) const
 {
     QList<QDomElement> r;
-    if (!HasDefinitions()) return r;
-    for (const QDomElement& b : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("binding")))
-        if (CompareName(b.attribute(QStringLiteral("name")), name)) r << b;
+    for (const QDomElement& root : allDefinitions())
+        for (const QDomElement& b : ChildElements(root, Wsdlns, QStringLiteral("binding")))
+            if (CompareName(b.attribute(QStringLiteral("name")), name)) r << b;
     return r;
 }
 
@@ -189,8 +227,8 @@ QDomElement TWSDLItems::binding(const QString& name) const
 QStringList TWSDLItems::GetBindingsForPortType(const QString& portType, const QString& ns) const
 {
     QStringList r;
-    if (!HasDefinitions()) return r;
-    for (const QDomElement& b : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("binding"))) {
+    for (const QDomElement& root : allDefinitions())
+    for (const QDomElement& b : ChildElements(root, Wsdlns, QStringLiteral("binding"))) {
         QString typeNs, local;
         if (!ResolveQName(b, b.attribute(QStringLiteral("type")), &typeNs, &local)) continue;
         if (local == portType && typeNs == ns) r << b.attribute(QStringLiteral("name"));
@@ -200,8 +238,8 @@ QStringList TWSDLItems::GetBindingsForPortType(const QString& portType, const QS
 
 bool TWSDLItems::GetServiceAndPortOfBinding(const QString& bindingName, QString* service, QString* port) const
 {
-    if (!HasDefinitions()) return false;
-    for (const QDomElement& s : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("service")))
+    for (const QDomElement& root : allDefinitions())
+    for (const QDomElement& s : ChildElements(root, Wsdlns, QStringLiteral("service")))
         for (const QDomElement& p : ChildElements(s, Wsdlns, QStringLiteral("port")))
             if (CompareName(p.attribute(QStringLiteral("binding")), bindingName)) {
                 *service = s.attribute(QStringLiteral("name"));
@@ -213,8 +251,8 @@ bool TWSDLItems::GetServiceAndPortOfBinding(const QString& bindingName, QString*
 
 QString TWSDLItems::GetSoapAddressForServicePort(const QString& service, const QString& port, int version) const
 {
-    if (!HasDefinitions()) return {};
-    for (const QDomElement& s : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("service"))) {
+    for (const QDomElement& root : allDefinitions())
+    for (const QDomElement& s : ChildElements(root, Wsdlns, QStringLiteral("service"))) {
         if (s.attribute(QStringLiteral("name")) != service) continue;
         for (const QDomElement& p : ChildElements(s, Wsdlns, QStringLiteral("port"))) {
             if (p.attribute(QStringLiteral("name")) != port) continue;
@@ -263,7 +301,11 @@ QString TWSDLItems::GetSoapOperationAttribute(const QString& bindingName, const 
     const QDomElement op = bindingOperation(bindingName, operation, overloadIndex);
     if (op.isNull()) return {};
     const QDomElement so = soapChild(op, QStringLiteral("operation"), version);
-    return so.isNull() ? QString() : so.attribute(attribute);
+    const QString value = so.isNull() ? QString() : so.attribute(attribute);
+    // An operation without its own style has the binding's.
+    if (value.isEmpty() && attribute == QLatin1String("style"))
+        return GetSoapBindingAttribute(bindingName, attribute);
+    return value;
 }
 
 QString TWSDLItems::GetSoapBodyAttribute(const QString& bindingName, const QString& operation, int overloadIndex,
@@ -365,16 +407,64 @@ void TWSDLItems::iterate(const TWSDLImportProc& proc, QStringList* visited)
         const QByteArray data = loader_->fetch(location, fileName_);
         auto items = std::make_unique<TWSDLItems>(loader_);
         items->schemas_ = schemas_;
+        items->related_ = related_;
         items->LoadFromData(data, location);
         if (items->HasDefinitions()) {
-            proc(1, items.get(), location, nullptr);
+            // Its own imports first, so that what it refers to is there.
             items->iterate(proc, visited);
+            proc(1, items.get(), location, nullptr);
         } else {
             kx::xsd::Schema s = schemas_->find(location);
             if (s.isNull()) s = schemas_->loadFromData(data, location);
             proc(1, nullptr, location, &s);
         }
     }
+}
+
+} // namespace soap
+
+namespace soap {
+
+void TWSDLItems::CheckReferences() const
+{
+    if (!HasDefinitions()) return;
+    const QString where = DisplayLocation(fileName_);
+    const QList<TWSDLMessage> messages = Messages();
+    auto hasMessage = [&](const QString& name) {
+        for (const TWSDLMessage& m : messages)
+            if (CompareName(m.Name, name)) return true;
+        return false;
+    };
+    for (const TWSDLPortTypeItem& pt : PortTypes())
+        for (const TWSDLPortTypeOperation& op : pt.Operations) {
+            QStringList names{op.Input, op.Output};
+            for (const TWSDLFault& f : op.Faults) names << f.Message;
+            for (const QString& name : names)
+                if (!name.isEmpty() && !hasMessage(name))
+                    throw EWSDLReferenceError(QStringLiteral("%1: the message \"%2\" of operation \"%3\" of port type \"%4\" is not defined")
+                                                  .arg(where, name, op.Name, pt.Name));
+        }
+    const QList<QDomElement> roots = allDefinitions();
+    auto hasPortType = [&](const QString& ns, const QString& local) {
+        for (const QDomElement& root : roots) {
+            if (root.attribute(QStringLiteral("targetNamespace")) != ns) continue;
+            for (const QDomElement& pt : ChildElements(root, Wsdlns, QStringLiteral("portType")))
+                if (pt.attribute(QStringLiteral("name")) == local) return true;
+        }
+        return false;
+    };
+    for (const QDomElement& b : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("binding"))) {
+        QString ns, local;
+        const QString type = b.attribute(QStringLiteral("type"));
+        if (!ResolveQName(b, type, &ns, &local) || !hasPortType(ns, local))
+            throw EWSDLReferenceError(QStringLiteral("%1: the port type \"%2\" of binding \"%3\" is not defined")
+                                          .arg(where, type, b.attribute(QStringLiteral("name"))));
+    }
+    for (const QDomElement& s : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("service")))
+        for (const QDomElement& p : ChildElements(s, Wsdlns, QStringLiteral("port")))
+            if (Bindings(p.attribute(QStringLiteral("binding"))).isEmpty())
+                throw EWSDLReferenceError(QStringLiteral("%1: the binding \"%2\" of port \"%3\" is not defined")
+                                              .arg(where, p.attribute(QStringLiteral("binding")), p.attribute(QStringLiteral("name"))));
 }
 
 } // namespace soap

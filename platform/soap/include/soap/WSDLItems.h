@@ -34,6 +34,14 @@ public:
     QString ClassName() const override { return QStringLiteral("EWSDLNotDefinitions"); }
 };
 
+// A reference to a message, port type or binding that no document of the
+// import defines.
+class SOAP_EXPORT EWSDLReferenceError : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EWSDLReferenceError"); }
+};
+
 // The runtime's name comparison: the local parts of both names (after any
 // prefix) compared exactly.
 SOAP_EXPORT bool CompareName(const QString& a, const QString& b);
@@ -134,7 +142,10 @@ public:
                                  const QString& attribute, int version) const;
     QList<TSOAPHeader> GetSoapHeaders(const QString& binding, const QString& operation, bool input,
                                       int overloadIndex, const QString& messageName, int version) const;
-    // The binding elements of that name and their operation elements.
+    // The binding elements of that name (in this document, then in the
+    // others read with it) and their operation elements.  Messages, bindings
+    // and services are looked up the same way; port types are this
+    // document's own.
     QList<QDomElement> Bindings(const QString& name) const;
     QList<QDomElement> BindingOperations(const QDomElement& binding) const;
 
@@ -149,8 +160,15 @@ public:
     // The schema set shared by this document and the documents it imports.
     kx::xsd::SchemaSet& Schemas() { return *schemas_; }
 
+    // Raises EWSDLReferenceError, naming the document, for an operation's
+    // message, a binding's port type or a port's binding that neither this
+    // document nor one read with it (its importers and imports read so far)
+    // defines.
+    void CheckReferences() const;
+
     // Walks the imports (wsdl:import) depth first: option 0 before reading a
-    // location, option 1 with the loaded WSDL document or schema.  Each
+    // location, option 1 with the loaded WSDL document (after its own
+    // imports) or schema.  Each
     // location is read once per walk, so an import cycle ends.  A document
     // that cannot be read raises.
     void IterateImports(const TWSDLImportProc& proc);
@@ -158,6 +176,8 @@ public:
 private:
     void iterate(const TWSDLImportProc& proc, QStringList* visited);
     QDomElement binding(const QString& name) const;
+    // The definitions of this document first, then of the others read with it.
+    QList<QDomElement> allDefinitions() const;
     QDomElement bindingOperation(const QString& binding, const QString& operation, int overloadIndex) const;
     QDomElement soapChild(const QDomElement& parent, const QString& localName, int version) const;
 
@@ -165,6 +185,7 @@ private:
     std::shared_ptr<kx::xsd::SchemaSet> schemas_;
     QDomDocument doc_;
     QString fileName_;
+    std::shared_ptr<QList<QDomDocument>> related_;
     QList<kx::xsd::Schema> embedded_;
     bool embeddedRead_ = false;
 };
