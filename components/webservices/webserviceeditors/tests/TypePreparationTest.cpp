@@ -118,9 +118,9 @@ TEST_F(TypePreparation, PureCollections)
     importer_->MungeTypes();
     EXPECT_EQ(kept->GetDataKind(), WSDLTypeKind::wtClass);
     EXPECT_EQ(m->GetPartKind(), PartType::pDefaultArray);
-    // The unbounded member still gets its generated array.
-    EXPECT_EQ(m->GetDataType()->GetBaseType(), str);
-    EXPECT_TRUE(m->GetDataType()->GetXMLItemInfo().contains(X::xtiFakeUnboundedType));
+    // The unbounded member still gets an array of its type (here the one
+    // the first collection became).
+    EXPECT_EQ(m->GetDataType(), list);
 }
 
 TEST_F(TypePreparation, UnboundedMembersBecomeArrays)
