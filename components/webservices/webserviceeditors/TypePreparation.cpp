@@ -128,6 +128,12 @@ void TWSDLImporter::MungeTypes()
         array->SetIsUsed(dt->GetIsUsed());
         p->SetDataType(array);
     };
+    auto* types = static_cast<TWSDLTypes*>(FWSDLTypes.get());
+    types->BeginArrayIndex();
+    struct EndIndex {
+        TWSDLTypes* types;
+        ~EndIndex() { types->EndArrayIndex(); }
+    } endIndex{types};
     for (const auto& t : IWSDLTypeArray(FWSDLTypes->GetTypes()))
         if (isKind(t, WSDLTypeKind::wtClass))
             for (const auto& m : t->GetMembers()) toArray(m);

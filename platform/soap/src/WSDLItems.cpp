@@ -288,11 +288,17 @@ QString TWSDLItems::GetSoapBindingAttribute(const QString& bindingName, const QS
 
 QDomElement TWSDLItems::bindingOperation(const QString& bindingName, const QString& operation, int overloadIndex) const
 {
-    int seen = 0;
-    for (const QDomElement& b : Bindings(bindingName))
-        for (const QDomElement& op : BindingOperations(b))
-            if (op.attribute(QStringLiteral("name")) == operation && seen++ == overloadIndex) return op;
-    return {};
+    // The operations of the last binding asked, by name (a binding is asked
+    // for each of its operations in turn).
+    const QString key = bindingName + QLatin1Char('\n') + QString::number(related_->size());
+    if (operationsKey_ != key) {
+        operations_.clear();
+        for (const QDomElement& b : Bindings(bindingName))
+            for (const QDomElement& op : BindingOperations(b)) operations_[op.attribute(QStringLiteral("name"))].append(op);
+        operationsKey_ = key;
+    }
+    const QList<QDomElement> list = operations_.value(operation);
+    return overloadIndex >= 0 && overloadIndex < list.size() ? list[overloadIndex] : QDomElement();
 }
 
 QString TWSDLItems::GetSoapOperationAttribute(const QString& bindingName, const QString& operation, int overloadIndex,

@@ -14,6 +14,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -187,6 +188,8 @@ private:
     QString fileName_;
     std::shared_ptr<QList<QDomDocument>> related_;
     QList<kx::xsd::Schema> embedded_;
+    mutable QString operationsKey_;
+    mutable QHash<QString, QList<QDomElement>> operations_;
     bool embeddedRead_ = false;
 };
 

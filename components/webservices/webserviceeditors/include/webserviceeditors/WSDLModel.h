@@ -263,6 +263,11 @@ public:
     IPtr<IWSDLType> GetType(int index) override;
     // Puts the same types in a new order (the type preparation's sort).
     void Reorder(const IWSDLTypeArray& types);
+    // While an index is held, GenArrayType finds the arrays of an element
+    // type through it instead of scanning every type: for a batch of calls
+    // in which no type becomes an array by other means.
+    void BeginArrayIndex();
+    void EndArrayIndex();
 
     // Serialization option of inline arrays (ordinal 2).
     static constexpr TSerializationOptions kInlineArray = 1u << 2;
@@ -271,6 +276,8 @@ private:
     IPtr<IWSDLType> append(const QString& name, const QString& ns, TXMLItemInfo info, PTypeInfo typeInfo);
     IWSDLTypeArray FWSDLTypeArray;
     QHash<QString, std::vector<IWSDLType*>> FTypesCache; // not counting
+    bool FArrayIndexed = false;
+    QHash<IWSDLType*, std::vector<IWSDLType*>> FArraysByElement; // not counting
 };
 
 class WEBSERVICEEDITORS_EXPORT TWSDLPortTypes : public TWSDLItemBase<IWSDLPortTypes> {
