@@ -32,9 +32,8 @@ QByteArray TDocumentLoader::fetch(const QString& location, const QString& referr
 {
     const bool http = IsHttpLocation(location);
     if (!http && !referrer.isEmpty() && IsHttpLocation(referrer))
-        throw EDocumentLoadError(QStringLiteral("%1: a document read over HTTP(S) may only refer to HTTP(S) locations "
-                                                "(referred to by %2)")
-                                     .arg(location, DisplayLocation(referrer)));
+        throw EDocumentLoadError(
+            QStringLiteral("%1: a document read over HTTP may only refer to HTTP(S) locations").arg(location));
     if (OnFetch) OnFetch(DisplayLocation(location));
     return http ? fetchHttp(location) : fetchFile(location);
 }
