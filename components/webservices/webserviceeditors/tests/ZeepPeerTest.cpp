@@ -8,6 +8,8 @@
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLImporter.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -112,6 +114,38 @@ TEST(ZeepPeer, OperationsAndTypesAgree)
     const QString examples = QStringLiteral("/usr/share/doc/libsoap-wsdl-perl/examples/wsdl/Person.wsdl");
     if (QFileInfo::exists(examples)) files << examples;
     for (const QString& f : files) compare(f);
+}
+
+// The schemas python3-xmlschema ships, imported in schema-only mode with a
+// loader that reads local files only: a model, or an error naming the file.
+TEST(XmlSchemaPeerFiles, SchemaOnlyImports)
+{
+    class LocalOnly : public soap::TDocumentLoader {
+    public:
+        QByteArray fetch(const QString& location, const QString& referrer) override
+        {
+            if (soap::IsHttpLocation(location)) throw soap::EDocumentLoadError(location + ": not fetched in this test");
+            return soap::TDocumentLoader::fetch(location, referrer);
+        }
+    };
+    const QDir dir(QStringLiteral("/usr/lib/python3/dist-packages/xmlschema/schemas"));
+    if (!dir.exists()) GTEST_SKIP() << "python3-xmlschema is not installed (scripts/install-deps.sh installs it)";
+    QDirIterator it(dir.path(), {QStringLiteral("*.xsd")}, QDir::Files, QDirIterator::Subdirectories);
+    int imported = 0;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        try {
+            IPtr<IWSDLImporter> importer = ImportWSDL(file, nullptr, nullptr, {ImporterFlag::ifImportXMLSchema}, "x", {}, {},
+                                                      {}, 5000, nullptr, std::make_shared<LocalOnly>());
+            EXPECT_FALSE(importer->GetTypes().empty()) << file.toStdString();
+            EXPECT_TRUE(importer->GetPortTypes().empty());
+            CleanupTypes(importer->GetWSDLTypes());
+            ++imported;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(file)) << e.Message().toStdString();
+        }
+    }
+    EXPECT_GE(imported, 10);
 }
 
 } // namespace
