@@ -169,20 +169,24 @@ void TWSDLImporter::SortTypes()
     for (int i : order) sorted.push_back(list[i]);
     list.swap(sorted);
 
-    std::unordered_map<IWSDLType*, int> index;
-    for (int i = 0; i < n; ++i) index[list[i].get()] = i;
-    auto indexOf = [&](const IPtr<IWSDLType>& t) {
-        const auto it = t ? index.find(t.get()) : index.end();
-        return it == index.end() ? -1 : it->second;
+    // Each type gets an id; its dependencies (which do not change while
+    // sorting) are taken once, as ids (-1: not in the list).
+    std::unordered_map<IWSDLType*, int> idOf;
+    for (int i = 0; i < n; ++i) idOf.emplace(list[i].get(), i);
+    auto idFor = [&](const IPtr<IWSDLType>& t) {
+        const auto it = t ? idOf.find(t.get()) : idOf.end();
+        return it == idOf.end() ? -1 : it->second;
     };
-    auto dependencies = [](const IPtr<IWSDLType>& t) {
-        IWSDLTypeArray deps;
+    std::vector<std::vector<int>> deps(list.size());
+    for (int id = 0; id < n; ++id) {
+        const IPtr<IWSDLType>& t = list[id];
+        std::vector<int>& d = deps[id];
         switch (t->GetDataKind()) {
         case WSDLTypeKind::wtAlias:
-            deps.push_back(t->GetBaseType());
+            d.push_back(idFor(t->GetBaseType()));
             break;
         case WSDLTypeKind::wtArray:
-            if (!isKind(t->GetBaseType(), WSDLTypeKind::wtClass)) deps.push_back(t->GetBaseType());
+            if (!isKind(t->GetBaseType(), WSDLTypeKind::wtClass)) d.push_back(idFor(t->GetBaseType()));
             break;
         case WSDLTypeKind::wtClass:
         case WSDLTypeKind::wtAttrGroup:
@@ -191,17 +195,19 @@ void TWSDLImporter::SortTypes()
                 if (!dt || isKind(dt, WSDLTypeKind::wtClass)) continue;
                 std::unordered_set<IWSDLType*> seen;
                 for (; dt && seen.insert(dt.get()).second; dt = dt->GetBaseType()) {
-                    deps.push_back(dt);
+                    d.push_back(idFor(dt));
                     if (!isKind(dt, WSDLTypeKind::wtAlias)) break;
                 }
             }
-            deps.push_back(t->GetBaseType());
+            d.push_back(idFor(t->GetBaseType()));
             break;
         default:
             break;
         }
-        return deps;
-    };
+    }
+    std::vector<int> at(list.size()), position(list.size());
+    for (int i = 0; i < n; ++i) at[i] = position[i] = i;
+    auto indexOf = [&](int id) { return id < 0 ? -1 : position[id]; };
 
     int pos = 0, highest = -1, examined = 0;
     QString firstAtPos;
@@ -209,32 +215,36 @@ void TWSDLImporter::SortTypes()
         if (pos > highest) {
             highest = pos;
             examined = 0;
-            firstAtPos = list[pos]->GetLangName();
+            firstAtPos = list[at[pos]]->GetLangName();
         }
         if (++examined > n) {
             AddWarning(QStringLiteral("Unable to sort type '%s' due to circular reference!"), {firstAtPos});
             ++pos;
             continue;
         }
-        const IPtr<IWSDLType> t = list[pos];
-        if (SkipType(t, true)) {
+        const int id = at[pos];
+        if (SkipType(list[id], true)) {
             ++pos;
             continue;
         }
         int target = pos;
-        for (const auto& d : dependencies(t)) target = std::max(target, indexOf(d));
+        for (int d : deps[id]) target = std::max(target, indexOf(d));
         if (target <= pos) {
             ++pos;
             continue;
         }
         // Move T after its last dependency; the types between move up one.
         for (int i = pos; i < target; ++i) {
-            list[i] = list[i + 1];
-            index[list[i].get()] = i;
+            at[i] = at[i + 1];
+            position[at[i]] = i;
         }
-        list[target] = t;
-        index[t.get()] = target;
+        at[target] = id;
+        position[id] = target;
     }
+    IWSDLTypeArray ordered;
+    ordered.reserve(list.size());
+    for (int id : at) ordered.push_back(list[id]);
+    list.swap(ordered);
     static_cast<TWSDLTypes*>(FWSDLTypes.get())->Reorder(list);
 }
 
@@ -243,9 +253,13 @@ void TWSDLImporter::DumpTypes()
     const IWSDLTypeArray& types = FWSDLTypes->GetTypes();
     for (std::size_t i = 0; i < types.size(); ++i) {
         const auto& t = types[i];
+        // The enumeration names of the item info members.
+        static const char* const names[] = {"xtiGlobal",     "xtiKnownType",         "xtiElement",       "xtiComplex",
+                                            "xtiSimple",     "xtiAttribute",         "xtiAttrGroup",     "xtiElemGroup",
+                                            "xtiFakeUnboundedType", "xtiFakeAliasType", "xtiForNillable", "xtiMixed"};
         QStringList info;
         for (int k = 0; k < 12; ++k)
-            if (t->GetXMLItemInfo().contains(XMLItemInfo(k))) info << XMLItemInfoStr(XMLItemInfo(k));
+            if (t->GetXMLItemInfo().contains(XMLItemInfo(k))) info << QString::fromLatin1(names[k]);
         const QString line = QStringLiteral("%1 - \"%2:%3\" [%4] Used:%5, Kind:%6, Flag:%7\r\n")
                                  .arg(QString::number(i), t->GetName(), t->GetNamespace(), info.join(QLatin1Char(',')),
                                       t->GetIsUsed() ? QStringLiteral("Y") : QStringLiteral("N"),

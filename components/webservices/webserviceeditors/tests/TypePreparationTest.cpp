@@ -207,9 +207,9 @@ TEST_F(TypePreparation, DumpTypes)
     ref_->SetOnWrite(wstest::recordFeedback);
     ref_->DumpTypes();
     EXPECT_EQ(wstest::feedback(), QStringList({
-        "0 - \"A:urn:prep\" [global] Used:Y, Kind:" + WSDLTypeKindStr(WSDLTypeKind::wtClass) + ", Flag:" +
+        "0 - \"A:urn:prep\" [xtiGlobal] Used:Y, Kind:" + WSDLTypeKindStr(WSDLTypeKind::wtClass) + ", Flag:" +
             WSDLTypeFlagStr(WSDLTypeFlag::wfFault) + "\r\n",
-        "1 - \"B:urn:b\" [global] Used:N, Kind:" + WSDLTypeKindStr(WSDLTypeKind::wtEnumeration) + ", Flag:\r\n",
+        "1 - \"B:urn:b\" [xtiGlobal] Used:N, Kind:" + WSDLTypeKindStr(WSDLTypeKind::wtEnumeration) + ", Flag:\r\n",
     }));
 }
 
