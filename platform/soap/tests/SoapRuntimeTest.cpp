@@ -6,6 +6,11 @@
 #include "soap/InvokeRegistry.h"
 #include "soap/WSDLItems.h"
 
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -143,6 +148,46 @@ TEST(SoapLoader, HttpDocumentsReferOnlyToHttp)
     EXPECT_FALSE(loader.fetch(secret.fileName(), dir.filePath("main.wsdl")).isEmpty());
     const QString missing = loadError(loader, dir.filePath("none.wsdl"));
     EXPECT_TRUE(missing.startsWith(dir.filePath("none.wsdl"))) << missing.toStdString();
+}
+
+TEST(SoapLoader, UntrustedTlsPeerIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-keyout",
+                   dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) GTEST_SKIP() << "openssl could not make a certificate";
+    QFile certFile(dir.filePath("cert.pem")), keyFile(dir.filePath("key.pem"));
+    ASSERT_TRUE(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    kxtest::ReservedPort port;
+    QSslServer server;
+    server.setSslConfiguration(conf);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, quint16(port.port())));
+    TDocumentLoader loader;
+    loader.Timeout = 5000;
+    const QString url = QStringLiteral("https://127.0.0.1:%1/doc.wsdl").arg(port.port());
+    const QString error = loadError(loader, url);
+    EXPECT_TRUE(error.startsWith(url + ": ")) << error.toStdString();
+    EXPECT_TRUE(error.contains("SSL", Qt::CaseInsensitive) || error.contains("certificate", Qt::CaseInsensitive))
+        << error.toStdString();
+}
+
+TEST(SoapLoader, OversizedLocalFileIsNotRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile big(dir.filePath("big.wsdl"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(100ll << 20)); // sparse: nothing is written
+    big.close();
+    TDocumentLoader loader;
+    const QString error = loadError(loader, big.fileName());
+    EXPECT_EQ(error, big.fileName() + ": the document is larger than 67108864 bytes");
 }
 
 // ---- the readers
