@@ -99,6 +99,8 @@ void TWSDLItems::Load(const QString& location, const QString& referrer)
 void TWSDLItems::LoadFromData(const QByteArray& data, const QString& location)
 {
     fileName_ = location;
+    encoding_.clear();
+    version_.clear();
     embedded_.clear();
     embeddedRead_ = false;
     if (data.size() > loader_->MaxBytes)
@@ -114,6 +116,10 @@ void TWSDLItems::LoadFromData(const QByteArray& data, const QString& location)
                 throw kx::xsd::EXmlSchemaError(
                     QStringLiteral("%1: elements nested deeper than %2 levels").arg(DisplayLocation(location)).arg(kMaxDepth));
             if (token == QXmlStreamReader::EndElement) --depth;
+            if (token == QXmlStreamReader::StartDocument) {
+                encoding_ = scan.documentEncoding().toString();
+                version_ = scan.documentVersion().toString();
+            }
         }
     }
     // Namespace processing off: the declarations stay as attributes.  The

@@ -147,6 +147,8 @@ TEST_F(WSDLImport, DocumentLiteralIsUnwrapped)
 {
     IPtr<IWSDLImporter> importer = import(wsdl("StockQuote.wsdl"));
     EXPECT_EQ(importer->GetDefName(), "StockQuote");
+    EXPECT_EQ(importer->GetEncoding(), "UTF-8");
+    EXPECT_EQ(importer->GetVersion(), "1.0");
     ASSERT_EQ(importer->GetPortTypes().size(), 1u);
     const IPtr<IWSDLPortType> pt = importer->GetPortTypes().front();
     EXPECT_EQ(pt->GetBinding(), "StockQuoteBinding");

@@ -113,6 +113,9 @@ public:
     void Load(const QString& location, const QString& referrer = QString());
     void LoadFromData(const QByteArray& data, const QString& location);
     QString FileName() const { return fileName_; }
+    // The XML declaration's encoding and version (empty when not declared).
+    QString Encoding() const { return encoding_; }
+    QString Version() const { return version_; }
     const QDomDocument& Document() const { return doc_; }
 
     bool HasDefinitions() const;
@@ -186,6 +189,8 @@ private:
     std::shared_ptr<kx::xsd::SchemaSet> schemas_;
     QDomDocument doc_;
     QString fileName_;
+    QString encoding_;
+    QString version_;
     std::shared_ptr<QList<QDomDocument>> related_;
     QList<kx::xsd::Schema> embedded_;
     mutable QString operationsKey_;

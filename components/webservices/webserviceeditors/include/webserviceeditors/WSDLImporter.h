@@ -13,6 +13,8 @@
 struct IWSDLImporter : IWSDLImporterOptions {
     KX_INTERFACE(IWSDLImporter, IWSDLImporterOptions, "{0C2B7C45-2E87-4C0A-9A5B-3E0F6D1C8B52}");
     virtual QString GetFileName() = 0;
+    virtual QString GetEncoding() = 0;
+    virtual QString GetVersion() = 0;
     virtual void Import(const QString& location, QIODevice* stream) = 0;
     virtual QString GetOutFile() = 0;
     virtual void SetOutFile(const QString& outFile) = 0;
@@ -55,6 +57,8 @@ public:
     TWSDLImporterOpts GetOptions() override { return FWSDLImporterOpts; }
     void SetOptions(TWSDLImporterOpts options) override { FWSDLImporterOpts = options; }
     QString GetFileName() override { return FFileName; }
+    QString GetEncoding() override { return Encoding(); }
+    QString GetVersion() override { return Version(); }
     void Import(const QString& location, QIODevice* stream) override;
     QString GetOutFile() override { return FOutFile; }
     void SetOutFile(const QString& outFile) override { FOutFile = outFile; }
