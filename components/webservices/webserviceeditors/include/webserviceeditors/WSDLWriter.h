@@ -1,0 +1,128 @@
+// The code writer base: the text a language writer fills (held in memory,
+// moved to an overflow file when memory runs out), the mapping of schema
+// types to language type names, the validation and renaming of every name
+// that reaches the output, and the helpers that decide index flags and
+// "specified" support.  The language writers supply the reserved words and
+// the emitters.
+#pragma once
+
+#include "webserviceeditors/Export.h"
+#include "webserviceeditors/WSDLImporter.h"
+#include "rtl/Format.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryFile>
+
+#include <initializer_list>
+#include <memory>
+
+enum class PassWriterType : std::uint8_t {
+    ptForwardDecl, ptTypeDecl, ptTypeImpl, ptTypeFactoryDecl, ptTypeFactoryImpl, ptMethImpl
+};
+using TPassWriterType = kx::EnumSet<PassWriterType>;
+enum class SetToStrOpt : std::uint8_t { stsBrackets, stsComma, stsInsertion, stsUnused };
+using SetToStrOpts = kx::EnumSet<SetToStrOpt>;
+using TWSDLTypeKinds = kx::EnumSet<WSDLTypeKind>;
+
+// The class library's identifier rule: a letter or "_", then letters,
+// digits or "_" (ASCII).
+WEBSERVICEEDITORS_EXPORT bool IsValidIdent(const QString& name);
+
+// The names of the ordinals set in `value` (bits 0 to 31, ascending), each
+// taken from `enumNames`: "<< " before each with stsInsertion, "," between
+// them with stsComma, the whole in "[" "]" with stsBrackets.
+WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, SetToStrOpts opts);
+WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, bool brackets);
+
+class WEBSERVICEEDITORS_EXPORT TWSDLWriter {
+public:
+    TWSDLWriter();
+    virtual ~TWSDLWriter();
+    TWSDLWriter(const TWSDLWriter&) = delete;
+    TWSDLWriter& operator=(const TWSDLWriter&) = delete;
+
+    // Keeps the importer, maps the type names, validates the names of the
+    // types and port types, and sets the output name ("_" or empty: the
+    // importer's definitions name), made an identifier.
+    void Init(const IPtr<IWSDLImporter>& importer, const QString& outFileName);
+
+    // ---- the text
+    // UTF-8 bytes of the text (nothing for an empty text).
+    void WriteStr(const QString& text);
+    // The text and CR LF.
+    void WriteLn(const QString& text = QString());
+    void WriteLn(const QString& format, std::initializer_list<TVarRec> args);
+    void WriteFmt(const QString& format, std::initializer_list<TVarRec> args);
+    void WriteFeedback(const QString& format, const QStringList& args);
+    QString DataToString() const;
+    QByteArray DataToUTF8String() const;
+    qint64 Size() const;
+    // Empties the text (and leaves the overflow file, which is removed).
+    void Clear();
+    // Writes the text to `fileName` (a byte-order mark first when a byte is
+    // 0x80 or above) through a temporary file and a rename, then reports
+    // "Writing: %s" unless in quiet mode.  Raises EFCreateError or
+    // EWriteError naming the file; nothing is reported then.
+    void WriteToFile(const QString& fileName);
+    // Beyond this many bytes in memory the text moves to the overflow file.
+    void SetMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
+    bool InOverflowFile() const { return overflow_ != nullptr; }
+    QString OverflowFileName() const { return overflow_ ? overflow_->fileName() : QString(); }
+
+    QString FileName() const { return FFileName; }
+    QString OutFile() const { return FOutFile; }
+    virtual void SetOutFile(const QString& outFile, bool checkProject);
+    void SetDirectory(const QString& directory) { FDirectory = directory; }
+    void SetRelHeaderDir(const QString& dir) { FRelHeaderDir = dir; }
+    bool GetDebugMode() const;
+    bool GetVerboseMode() const;
+    bool WritingEnums() const { return FWritingEnums; }
+
+    // ---- names
+    virtual QString GetDataType(const IPtr<IWSDLType>& type);
+    virtual QString TypeNameFromTypeInfo(PTypeInfo info);
+    virtual QString ReplaceSpecialChar(const QString& text);
+    virtual bool IsReservedWord(const QString& name, QString* replacement) = 0;
+    virtual bool IsCaseSensitive() { return true; }
+    virtual bool RemapMembersOfTypeName() { return false; }
+    virtual void MapTypes(const IWSDLTypeArray& types);
+    virtual void ValidateTypes(const IWSDLTypeArray& types);
+    virtual void ValidatePortTypes(const IWSDLPortTypeArray& portTypes);
+    virtual void ValidatePart(const IPtr<IWSDLPart>& part);
+    // Renames the item's language name until it is no reserved word (unless
+    // excluded from renaming), hides no later member's type and is not in
+    // `names`.
+    void ValidateName(IWSDLItem* item, const QStringList* names = nullptr, const QStringList* memberTypes = nullptr,
+                      int index = -1);
+
+    // ---- helpers of the language writers
+    int TypeCount(TWSDLTypeKinds kinds) const;
+    bool SkipType(const IPtr<IWSDLType>& type, bool skipAll) const;
+    bool IsComplex(const IPtr<IWSDLType>& type) const;
+    bool IsComplexArray(const IPtr<IWSDLType>& type) const;
+    virtual QString GetBaseClassName(const IPtr<IWSDLType>& type);
+    bool WriteOutSerialOpts(const IPtr<IWSDLType>& type) const;
+    bool HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut = false) const;
+    bool HasIndexDecl(const IPtr<IWSDLPart>& part, TPartFlag* flags, bool checkOut, bool* isAttribute) const;
+    bool GenSpecifiedSupport(const IPtr<IWSDLPart>& part) const;
+    bool GenIndexedSpecifiedSupport(const IPtr<IWSDLPart>& part) const;
+    bool EmitIndexMacros(TWSDLImporterOpts* options, bool checkOut) const;
+
+protected:
+    IPtr<IWSDLImporter> FWSDLImporter;
+    TWriteProc FOnWrite = nullptr;
+    QString FFileName;
+    QString FOutFile;
+    QString FDirectory;
+    QString FRelHeaderDir;
+    bool FWritingEnums = false;
+
+private:
+    void write(const QByteArray& bytes);
+    bool literalUse() const;
+
+    QByteArray memory_;
+    std::unique_ptr<QTemporaryFile> overflow_;
+    qint64 memoryLimit_ = qint64(1) << 30;
+};
