@@ -94,8 +94,21 @@ void TWSDLImporter::SelectItem(const IPtr<IWSDLItem>& item)
 IPtr<IProcessedTracker> TWSDLImporter::GetImportList()
 {
     IPtr<IProcessedTracker> all(new TProcessedTracker);
-    for (const auto& list : {FImportList, FSchemaImportList})
-        for (int i = 0; i < list->GetCount(); ++i) all->AddProcessed(list->GetItem(i));
+    QStringList documents;
+    for (int i = 0; i < FImportList->GetCount(); ++i) {
+        documents << FImportList->GetItem(i);
+        all->AddProcessed(FImportList->GetItem(i));
+    }
+    // The schemas of a document's types section are known by the document's
+    // location (the first) or by it and "#schemaN": they are no imports.
+    auto embedded = [&](const QString& name) {
+        for (const QString& d : documents)
+            if (name.compare(d, Qt::CaseInsensitive) == 0 || name.startsWith(d + QStringLiteral("#schema"), Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    for (int i = 0; i < FSchemaImportList->GetCount(); ++i)
+        if (!embedded(FSchemaImportList->GetItem(i))) all->AddProcessed(FSchemaImportList->GetItem(i));
     return all;
 }
 

@@ -112,4 +112,12 @@ const TRemotableClassRegistry& RemClassRegistry()
     return registry;
 }
 
+const QStringList& SerializationOptionNames()
+{
+    static const QStringList names{QStringLiteral("soParamHolder"), QStringLiteral("soReserved1"),
+                                   QStringLiteral("soInlineArray"), QStringLiteral("soLiteralParam"),
+                                   QStringLiteral("soSimpleWrapper")};
+    return names;
+}
+
 } // namespace soap

@@ -47,6 +47,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace soap {
 
@@ -87,5 +88,11 @@ private:
 };
 
 SOAP_EXPORT const TRemotableClassRegistry& RemClassRegistry();
+
+// The names of the serialization options by ordinal, as the writers print
+// them (the runtime's own names): 0 the wrapper holds the parameters of a
+// literal operation, 1 (unused by the importer), 2 inline array, 3 literal
+// parameter, 4 wrapper of a simple type.
+SOAP_EXPORT const QStringList& SerializationOptionNames();
 
 } // namespace soap

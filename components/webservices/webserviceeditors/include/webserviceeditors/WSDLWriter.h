@@ -96,6 +96,33 @@ public:
     void ValidateName(IWSDLItem* item, const QStringList* names = nullptr, const QStringList* memberTypes = nullptr,
                       int index = -1);
 
+    // ---- information comments and the type log
+    // Indentation in front of comment lines (empty in the base).
+    virtual QString GetTypeInfoPad() { return {}; }
+    // The verbose type tag: "namespace" in double quotes, "[!U]" when not
+    // used, the flag tag and the XML item info tags; empty outside verbose
+    // mode (the language writers wrap it in their comment syntax).
+    virtual QString GetTypeInfo(const IPtr<IWSDLType>& type);
+    // The same tag in any mode.
+    QString TypeTag(const IPtr<IWSDLType>& type) const;
+    // The file header comment.
+    void WriteWSDLInfo();
+    void WriteComplexClassInfo(const IPtr<IWSDLType>& type);
+    void WriteInterfaceInfo(const IPtr<IWSDLPortType>& portType);
+    void WritePredefinedInfo();
+    // The line of an undeclared ("!") or duplicate ("@") type.
+    void WritePredefinedType(const IPtr<IWSDLType>& type);
+    // The importer's warnings, when wfGenerateWarnings is set.
+    void WriteWarnings();
+    bool HasInfoAboutMethod(const IPtr<IWSDLOperation>& operation) const;
+    QString GetMethodInfo(const IPtr<IWSDLOperation>& operation) const;
+    // The XML type log "<directory><output name>.xml".  Raises EFCreateError
+    // when it cannot be written.
+    void WriteDebug();
+    // A text placed in a comment line: line breaks become spaces, so that no
+    // text from the document ends the comment and becomes code.
+    static QString CommentText(const QString& text);
+
     // ---- helpers of the language writers
     int TypeCount(TWSDLTypeKinds kinds) const;
     bool SkipType(const IPtr<IWSDLType>& type, bool skipAll) const;
