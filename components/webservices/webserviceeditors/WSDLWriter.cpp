@@ -466,3 +466,117 @@ bool TWSDLWriter::EmitIndexMacros(TWSDLImporterOpts* options, bool checkOut) con
     }
     return !options->isEmpty();
 }
+
+// ---- the passes
+
+namespace {
+
+bool selective() { return Global_WSDLGenFlags.contains(WSDLGenFlags::wfSelectiveCodeGen); }
+
+} // namespace
+
+void TWSDLWriter::WriteIntf()
+{
+    if (GetDebugMode()) WriteDebug();
+    if (!selective()) {
+        WriteIntfHeader();
+        WriteForwards();
+    }
+    WriteTypes();
+    WriteInterfaces();
+    if (!HasSource() && !selective()) {
+        WriteImplHeader();
+        WriteImplementations();
+        WriteRegCalls();
+    }
+    if (!selective()) WriteIntfFooter();
+}
+
+void TWSDLWriter::WriteForwards()
+{
+    using K = WSDLTypeKind;
+    if (GetVerboseMode() && TypeCount({K::wtNotDefined, K::wtDuplicate}) > 0) {
+        WritePredefinedInfo();
+        WriteTypes({PassWriterType::ptForwardDecl}, {K::wtNotDefined, K::wtDuplicate}, {});
+        WriteLn();
+    }
+    WriteWarnings();
+    if (WriteTypes({PassWriterType::ptForwardDecl}, {K::wtClass, K::wtAttrGroup}, {}) > 0) WriteLn();
+}
+
+void TWSDLWriter::WriteTypes()
+{
+    using K = WSDLTypeKind;
+    WriteTypes({PassWriterType::ptTypeDecl}, {K::wtEnumeration}, {});
+    WriteTypes({PassWriterType::ptTypeDecl}, {}, {K::wtNotDefined, K::wtDuplicate, K::wtEnumeration});
+}
+
+int TWSDLWriter::WriteTypes(TPassWriterType pass, TWSDLTypeKinds kinds, TWSDLTypeKinds excludeKinds)
+{
+    int written = 0;
+    for (const auto& t : FWSDLImporter->GetWSDLTypes()->GetTypes()) {
+        if (selective() && !t->GetSelected()) continue;
+        const WSDLTypeKind kind = t->GetDataKind();
+        if (!kinds.isEmpty() && !kinds.contains(kind)) continue;
+        if (excludeKinds.contains(kind)) continue;
+        const bool isEnum = kind == WSDLTypeKind::wtEnumeration;
+        if (!FWritingEnums && isEnum) {
+            FWritingEnums = true;
+            WriteEnumPrologue();
+        } else if (FWritingEnums && !isEnum) {
+            FWritingEnums = false;
+            WriteEnumEpilogue();
+        }
+        WriteTypeDecl(t, pass);
+        ++written;
+    }
+    return written;
+}
+
+void TWSDLWriter::WriteTypeDecl(const IPtr<IWSDLType>& type, TPassWriterType pass)
+{
+    if (SkipType(type, false)) return;
+    switch (type->GetDataKind()) {
+    case WSDLTypeKind::wtNotDefined:
+    case WSDLTypeKind::wtDuplicate: WritePredefinedType(type); break;
+    case WSDLTypeKind::wtEnumeration: WriteEnum(type); break;
+    case WSDLTypeKind::wtAlias: WriteAliasDef(type); break;
+    case WSDLTypeKind::wtArray: WriteArray(type); break;
+    case WSDLTypeKind::wtClass:
+    case WSDLTypeKind::wtAttrGroup: WriteComplexTypeClass(type, pass); break;
+    case WSDLTypeKind::wtElemGroup: break;
+    }
+}
+
+void TWSDLWriter::WriteInterfaces()
+{
+    const IWSDLPortTypeArray& portTypes = FWSDLImporter->GetWSDLPortTypes()->GetPortTypes();
+    for (const auto& pt : portTypes) WriteInterface(pt, {PassWriterType::ptTypeDecl});
+    if (!Global_WSDLGenFlags.contains(WSDLGenFlags::wfServer))
+        for (const auto& pt : portTypes) WriteInterface(pt, {PassWriterType::ptTypeFactoryDecl});
+}
+
+void TWSDLWriter::WriteImplementations()
+{
+    const IWSDLPortTypeArray& portTypes = FWSDLImporter->GetWSDLPortTypes()->GetPortTypes();
+    if (Global_WSDLGenFlags.contains(WSDLGenFlags::wfServer)) {
+        for (const auto& pt : portTypes) WriteInterface(pt, {PassWriterType::ptTypeImpl});
+        for (const auto& pt : portTypes) WriteInterface(pt, {PassWriterType::ptMethImpl});
+    } else {
+        for (const auto& pt : portTypes) WriteInterface(pt, {PassWriterType::ptTypeFactoryImpl});
+    }
+    WriteTypes({PassWriterType::ptTypeImpl}, {WSDLTypeKind::wtClass, WSDLTypeKind::wtAttrGroup}, {});
+}
+
+void TWSDLWriter::WriteInterface(const IPtr<IWSDLPortType>& portType, TPassWriterType pass)
+{
+    if (!selective() && pass == TPassWriterType{PassWriterType::ptTypeDecl}) {
+        if (GetVerboseMode()) WriteInterfaceInfo(portType);
+        else WriteLn();
+    }
+    const bool shown = !selective() || portType->GetSelected();
+    if (shown) WriteInterfaceBegin(portType, pass);
+    for (const auto& op : portType->GetOperations())
+        if (!selective() || op->GetSelected()) WriteMethod(op, portType, pass);
+    if (shown) WriteInterfaceEnd(portType, pass);
+}

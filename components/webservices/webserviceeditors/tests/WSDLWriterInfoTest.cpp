@@ -1,6 +1,7 @@
 // The writers' information comments (file header, class, interface and
 // method comments, undeclared types, warnings) and the XML type log.
 #include "SchemaTestSupport.h"
+#include "WriterTestSupport.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLWriter.h"
 
@@ -14,14 +15,7 @@ namespace {
 
 using X = XMLItemInfo;
 
-class TInfoWriter : public TWSDLWriter {
-public:
-    bool IsReservedWord(const QString&, QString* replacement) override
-    {
-        replacement->clear();
-        return false;
-    }
-};
+
 
 class WSDLWriterInfo : public ::testing::Test {
 protected:
@@ -61,7 +55,7 @@ TEST_F(WSDLWriterInfo, FileHeader)
 {
     const QString dir = QStringLiteral(KX_WSE_TEST_DIR "/wsdl/");
     IPtr<IWSDLImporter> importer = import("StockQuote.wsdl");
-    TInfoWriter w;
+    wstest::TRecordingWriter w;
     w.Init(importer, "out");
     w.WriteWSDLInfo();
     const QString stars = "// ************************************************************************ //";
@@ -75,18 +69,18 @@ TEST_F(WSDLWriterInfo, FileHeader)
     EXPECT_EQ(w.DataToString().toStdString(), expected.toStdString());
 
     // Two imports give the same text; options that differ are listed.
-    TInfoWriter again;
+    wstest::TRecordingWriter again;
     again.Init(import("StockQuote.wsdl"), "out");
     again.WriteWSDLInfo();
     EXPECT_EQ(again.DataToString(), w.DataToString());
     Global_WSDLGenFlags << WSDLGenFlags::wfServer;
     Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
-    TInfoWriter server;
+    wstest::TRecordingWriter server;
     server.Init(importer, "out");
     server.WriteWSDLInfo();
     EXPECT_TRUE(server.DataToString().contains("// Codegen  : [wfVerbose-, wfServer+]\r\n")) << server.DataToString().toStdString();
     NoDateStamp = false;
-    TInfoWriter dated;
+    wstest::TRecordingWriter dated;
     dated.Init(importer, "out");
     dated.WriteWSDLInfo();
     EXPECT_TRUE(dated.DataToString().contains(" - - $Rev: 93209 $)\r\n"));
@@ -100,7 +94,7 @@ TEST_F(WSDLWriterInfo, DocumentTextsCannotEndACommentLine)
     IPtr<IWSDLImporter> importer = ImportWSDL("evil\r\nprocedure Injected;\n.wsdl", &buffer, nullptr, {}, "x", {}, {}, {},
                                               5000, nullptr);
     held_.push_back(importer);
-    TInfoWriter w;
+    wstest::TRecordingWriter w;
     w.Init(importer, "x");
     w.WriteWSDLInfo();
     for (const QString& line : w.DataToString().split("\r\n", Qt::SkipEmptyParts))
@@ -115,7 +109,7 @@ TEST_F(WSDLWriterInfo, ClassInterfaceAndMethodComments)
     t->SetTypeFlag(WSDLTypeFlag::wfFault);
     t->SetSerializerOpt(1u << 0 | 1u << 3);
     t->AddNote("Base Types: A, B");
-    TInfoWriter w;
+    wstest::TRecordingWriter w;
     w.Init(importer, "x");
     EXPECT_EQ(w.TypeTag(t), "\"urn:x\"[Flt][GblElmCplx]");
     t->SetIsUsed(true);
@@ -162,7 +156,7 @@ TEST_F(WSDLWriterInfo, PredefinedTypesAndWarnings)
     IPtr<IWSDLType> s = importer->GetWSDLTypes()->AddType("string", "http://www.w3.org/2001/XMLSchema", {X::xtiGlobal});
     importer->AddWarning("first");
     importer->AddWarning("second\nline");
-    TInfoWriter w;
+    wstest::TRecordingWriter w;
     w.Init(importer, "x");
     w.WritePredefinedType(s);
     EXPECT_EQ(w.DataToString(), "// !:string          - \"http://www.w3.org/2001/XMLSchema\"[!U][Gbl]\r\n");
@@ -189,7 +183,7 @@ TEST_F(WSDLWriterInfo, TypeLog)
     derived->SetDataKind(WSDLTypeKind::wtClass);
     derived->SetBaseType(base);
     derived->SetIsUsed(true);
-    TInfoWriter w;
+    wstest::TRecordingWriter w;
     w.Init(importer, "x");
     w.SetDirectory(dir.path() + "/");
     w.WriteDebug();

@@ -2,6 +2,7 @@
 // the overflow file), the type names, and the renaming of every name that
 // reaches the output.
 #include "SchemaTestSupport.h"
+#include "WriterTestSupport.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLWriter.h"
 
@@ -16,20 +17,7 @@ namespace {
 using X = XMLItemInfo;
 const QString kWriterXs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 
-// A writer whose reserved words are "begin" (replaced by "begin_x" as a
-// renaming file would) and "end" (no replacement).
-class TTestWriter : public TWSDLWriter {
-public:
-    bool IsReservedWord(const QString& name, QString* replacement) override
-    {
-        if (name.compare("begin", Qt::CaseInsensitive) == 0) {
-            *replacement = "begin_x";
-            return true;
-        }
-        replacement->clear();
-        return name.compare("end", Qt::CaseInsensitive) == 0;
-    }
-};
+
 
 class WSDLWriter : public ::testing::Test {
 protected:
@@ -71,11 +59,11 @@ protected:
 TEST_F(WSDLWriter, OutputNameAndText)
 {
     for (const char* name : {"", "_"}) {
-        TTestWriter w;
+        wstest::TRecordingWriter w;
         w.Init(importer_, name);
         EXPECT_EQ(w.OutFile(), "Service") << name;
     }
-    TTestWriter w;
+    wstest::TRecordingWriter w;
     w.Init(importer_, "my-service.v2");
     EXPECT_EQ(w.OutFile(), "my_service_v2");
     w.WriteStr("");
@@ -91,7 +79,7 @@ TEST_F(WSDLWriter, FileOutputWithByteOrderMarkOnlyWhenNeeded)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     importer_->SetOnWrite(wstest::recordFeedback);
-    TTestWriter ascii;
+    wstest::TRecordingWriter ascii;
     ascii.Init(importer_, "x");
     ascii.WriteLn("plain");
     ascii.WriteToFile(dir.filePath("a.pas"));
@@ -100,7 +88,7 @@ TEST_F(WSDLWriter, FileOutputWithByteOrderMarkOnlyWhenNeeded)
     EXPECT_EQ(a.readAll(), QByteArray("plain\r\n"));
     EXPECT_EQ(wstest::feedback(), QStringList({"Writing: " + dir.filePath("a.pas") + "\r\n"}));
 
-    TTestWriter wide;
+    wstest::TRecordingWriter wide;
     wide.Init(importer_, "x");
     wide.WriteLn("naïve");
     Global_WSDLGenFlags << WSDLGenFlags::wfQuietMode;
@@ -118,7 +106,7 @@ TEST_F(WSDLWriter, FileOutputWithByteOrderMarkOnlyWhenNeeded)
 
 TEST_F(WSDLWriter, TextMovesToAnExclusiveOverflowFile)
 {
-    TTestWriter w;
+    wstest::TRecordingWriter w;
     w.Init(importer_, "x");
     w.SetMemoryLimit(64);
     QByteArray expected;
@@ -141,7 +129,7 @@ TEST_F(WSDLWriter, TextMovesToAnExclusiveOverflowFile)
 
 TEST_F(WSDLWriter, TypeNames)
 {
-    TTestWriter w;
+    wstest::TRecordingWriter w;
     const IPtr<IWSDLType> str = add("string", WSDLTypeKind::wtNotDefined, kWriterXs);
     const IPtr<IWSDLType> old = add("int", WSDLTypeKind::wtNotDefined, "http://www.w3.org/1999/XMLSchema");
     const IPtr<IWSDLType> mine = add("Order", WSDLTypeKind::wtClass);
@@ -172,7 +160,7 @@ TEST_F(WSDLWriter, TypeAndMemberNamesAreMadeUnique)
     member(reverse, "FValue");
     member(reverse, "Value");
     const IPtr<IWSDLType> kw = add("end", WSDLTypeKind::wtClass);
-    TTestWriter w;
+    wstest::TRecordingWriter w;
     w.Init(importer_, "x");
     QStringList types;
     for (const auto& t : importer_->GetTypes()) types << t->GetLangName();
@@ -195,7 +183,7 @@ TEST_F(WSDLWriter, EnumerationMembersScopedOrNot)
         return r;
     };
     {
-        TTestWriter w;
+        wstest::TRecordingWriter w;
         w.Init(importer_, "x");
         EXPECT_EQ(values(a), QStringList({"none", "begin_x"}));
         EXPECT_EQ(values(b), QStringList({"none", "begin_x"}));
@@ -203,7 +191,7 @@ TEST_F(WSDLWriter, EnumerationMembersScopedOrNot)
     for (const auto& v : b->GetEnumValues()) v->SetLangName(QString());
     for (const auto& v : a->GetEnumValues()) v->SetLangName(QString());
     Global_WSDLGenFlags >> WSDLGenFlags::wfUseScopedEnumeration;
-    TTestWriter w;
+    wstest::TRecordingWriter w;
     w.Init(importer_, "x");
     EXPECT_EQ(values(a), QStringList({"none", "begin_x"}));
     EXPECT_EQ(values(b), QStringList({"none2", "begin_x2"}));
@@ -231,7 +219,7 @@ TEST_F(WSDLWriter, OperationsAndParameters)
     const auto other = op("Other", {});
     const auto taken = op("end_", {});
     const auto end = op("end", {});
-    TTestWriter w;
+    wstest::TRecordingWriter w;
     w.Init(importer_, "x");
     EXPECT_TRUE(get1->IsOverloaded());
     EXPECT_TRUE(get2->IsOverloaded());
@@ -245,7 +233,7 @@ TEST_F(WSDLWriter, OperationsAndParameters)
 
 TEST_F(WSDLWriter, IndexFlagsAndMacros)
 {
-    TTestWriter w;
+    wstest::TRecordingWriter w;
     w.Init(importer_, "x");
     IPtr<IWSDLPart> optional(new TWSDLPart("o", "urn:w"));
     optional->SetPartFlags({PartFlag::pfOptional});
@@ -282,6 +270,40 @@ TEST_F(WSDLWriter, IndexFlagsAndMacros)
                                          WSDLImporterOpts::woHasNillableElem}));
     importer_->SetOptions({});
     EXPECT_FALSE(w.EmitIndexMacros(&macros, true));
+}
+
+TEST_F(WSDLWriter, PassOrderAndSelectiveMode)
+{
+    Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
+    add("E1", WSDLTypeKind::wtEnumeration);
+    add("C", WSDLTypeKind::wtClass);
+    const IPtr<IWSDLType> e2 = add("E2", WSDLTypeKind::wtEnumeration);
+    add("A", WSDLTypeKind::wtAlias);
+    add("string", WSDLTypeKind::wtNotDefined, kWriterXs);
+    for (const auto& t : importer_->GetTypes()) t->SetIsUsed(true);
+    auto* pt = new TWSDLPortType("P", "urn:w");
+    importer_->GetWSDLPortTypes()->AddPortType(IPtr<IWSDLPortType>(pt));
+    for (const char* name : {"X", "Y"}) pt->GetOperations().push_back(IPtr<IWSDLOperation>(new TWSDLOperation(name)));
+    wstest::TRecordingWriter w;
+    w.Init(importer_, "x");
+    w.WriteIntf();
+    const QString methods = "begin P\r\nmethod X\r\nmethod Y\r\nend P\r\n";
+    EXPECT_EQ(w.DataToString().toStdString(),
+              ("header\r\nclass C fwd\r\n\r\n"
+               "enums {\r\nenum E1\r\nenum E2\r\n} enums\r\nclass C decl\r\nalias A\r\n"
+               "\r\n" + methods + methods +
+               "implementation\r\n" + methods + "class C decl\r\nregistrations\r\nfooter\r\n").toStdString());
+
+    // Selective: only what is selected; a run of enumerations at the end
+    // gets its prologue and no epilogue.
+    Global_WSDLGenFlags << WSDLGenFlags::wfSelectiveCodeGen;
+    importer_->SelectItem(IPtr<IWSDLItem>(e2.get()));
+    pt->GetOperations()[1]->SetSelected(true);
+    wstest::TRecordingWriter s;
+    s.Init(importer_, "x");
+    s.WriteIntf();
+    EXPECT_EQ(s.DataToString().toStdString(), "enums {\r\nenum E2\r\nmethod Y\r\nmethod Y\r\n");
+    EXPECT_TRUE(s.WritingEnums());
 }
 
 TEST(WSDLWriterHelpers, SetToStrAndIdentifiers)

@@ -96,6 +96,28 @@ public:
     void ValidateName(IWSDLItem* item, const QStringList* names = nullptr, const QStringList* memberTypes = nullptr,
                       int index = -1);
 
+    // ---- the passes
+    // The interface file (for Pascal the whole unit): the debug log, the
+    // header and forwards, the types, the interfaces, and (without a
+    // separate source) the implementations and registrations, the footer.
+    virtual void WriteIntf();
+    virtual void WriteSource() {}
+    virtual bool HasSource() { return false; }
+    virtual QString IntfExt() { return QStringLiteral(".xxx"); }
+    virtual QString SourceExt() = 0;
+    // Makes a text safe inside a string literal of the output language.
+    virtual QString Escape(const QString& text) = 0;
+    virtual void WriteForwards();
+    virtual void WriteInterfaces();
+    virtual void WriteImplementations();
+    // All enumerations, then every other declared kind.
+    virtual void WriteTypes();
+    // The types of `kinds` (all when empty) not of `excludeKinds`, in
+    // order, with the enumeration bracketing; answers how many were written.
+    virtual int WriteTypes(TPassWriterType pass, TWSDLTypeKinds kinds, TWSDLTypeKinds excludeKinds);
+    virtual void WriteTypeDecl(const IPtr<IWSDLType>& type, TPassWriterType pass);
+    virtual void WriteInterface(const IPtr<IWSDLPortType>& portType, TPassWriterType pass);
+
     // ---- information comments and the type log
     // Indentation in front of comment lines (empty in the base).
     virtual QString GetTypeInfoPad() { return {}; }
@@ -137,6 +159,22 @@ public:
     bool EmitIndexMacros(TWSDLImporterOpts* options, bool checkOut) const;
 
 protected:
+    // The emitters of the language writers.
+    virtual void WriteInterfaceBegin(const IPtr<IWSDLPortType>& portType, TPassWriterType pass) = 0;
+    virtual void WriteInterfaceEnd(const IPtr<IWSDLPortType>& portType, TPassWriterType pass) = 0;
+    virtual void WriteMethod(const IPtr<IWSDLOperation>& operation, const IPtr<IWSDLPortType>& portType,
+                             TPassWriterType pass) = 0;
+    virtual void WriteEnum(const IPtr<IWSDLType>& type) = 0;
+    virtual void WriteAliasDef(const IPtr<IWSDLType>& type) = 0;
+    virtual void WriteArray(const IPtr<IWSDLType>& type) = 0;
+    virtual void WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWriterType pass) = 0;
+    virtual void WriteRegCalls() = 0;
+    virtual void WriteIntfHeader() {}
+    virtual void WriteIntfFooter() {}
+    virtual void WriteImplHeader() {}
+    virtual void WriteEnumPrologue() {}
+    virtual void WriteEnumEpilogue() {}
+
     IPtr<IWSDLImporter> FWSDLImporter;
     TWriteProc FOnWrite = nullptr;
     QString FFileName;
