@@ -17,8 +17,6 @@ class TypePreparation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = Global_WSDLGenFlags;
-        Global_WSDLGenFlags = Default_WSDLGenFlags;
         importer_ = new TWSDLImporter({});
         ref_ = IPtr<IWSDLImporter>(importer_);
         wstest::feedback().clear();
@@ -26,7 +24,6 @@ protected:
     void TearDown() override
     {
         CleanupTypes(ref_->GetWSDLTypes());
-        Global_WSDLGenFlags = saved_;
     }
     IPtr<IWSDLType> add(const QString& name, WSDLTypeKind kind, const IPtr<IWSDLType>& base = {}, const QString& ns = NS)
     {
@@ -52,7 +49,7 @@ protected:
     }
     TWSDLImporter* importer_ = nullptr;
     IPtr<IWSDLImporter> ref_;
-    TWSDLGenFlags saved_;
+    wstest::DefaultOptions options_;
 };
 
 TEST_F(TypePreparation, SortPutsDependenciesFirst)

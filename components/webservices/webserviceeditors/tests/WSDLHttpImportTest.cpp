@@ -22,16 +22,13 @@ class WSDLHttpImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = Global_WSDLGenFlags;
-        Global_WSDLGenFlags = Default_WSDLGenFlags;
         wstest::feedback().clear();
         ASSERT_TRUE(server_.ok());
         for (const char* name : {"StockQuote.wsdl", "xsd/quotes.xsd", "xsd/common.xsd"})
             server_.documents[QStringLiteral("/ws/") + name] = fixtureBytes(name);
     }
-    void TearDown() override { Global_WSDLGenFlags = saved_; }
     soaptest::LoopbackServer server_;
-    TWSDLGenFlags saved_;
+    wstest::DefaultOptions options_;
 };
 
 TEST_F(WSDLHttpImport, ImportsFollowTheDocumentAndAreNamed)

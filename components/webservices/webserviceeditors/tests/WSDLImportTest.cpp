@@ -20,14 +20,11 @@ class WSDLImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = Global_WSDLGenFlags;
-        Global_WSDLGenFlags = Default_WSDLGenFlags;
         wstest::feedback().clear();
     }
     void TearDown() override
     {
         for (const auto& importer : held_) CleanupTypes(importer->GetWSDLTypes());
-        Global_WSDLGenFlags = saved_;
     }
     IPtr<IWSDLImporter> import(const QString& location, TImporterFlags flags = {}, PWSDLImportInfo info = nullptr)
     {
@@ -47,7 +44,7 @@ protected:
         return importer;
     }
     std::vector<IPtr<IWSDLImporter>> held_;
-    TWSDLGenFlags saved_;
+    wstest::DefaultOptions options_;
 };
 
 IPtr<IWSDLOperation> operation(const IPtr<IWSDLImporter>& importer, const QString& name, int nth = 0)

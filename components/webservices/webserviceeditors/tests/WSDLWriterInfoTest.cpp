@@ -21,16 +21,13 @@ class WSDLWriterInfo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = Global_WSDLGenFlags;
         savedStamp_ = NoDateStamp;
-        Global_WSDLGenFlags = Default_WSDLGenFlags;
         NoDateStamp = true;
         wstest::feedback().clear();
     }
     void TearDown() override
     {
         for (const auto& i : held_) CleanupTypes(i->GetWSDLTypes());
-        Global_WSDLGenFlags = saved_;
         NoDateStamp = savedStamp_;
     }
     IPtr<IWSDLImporter> import(const QString& name)
@@ -47,7 +44,7 @@ protected:
         return i;
     }
     std::vector<IPtr<IWSDLImporter>> held_;
-    TWSDLGenFlags saved_;
+    wstest::DefaultOptions options_;
     bool savedStamp_ = false;
 };
 

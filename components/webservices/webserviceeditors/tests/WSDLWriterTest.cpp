@@ -23,8 +23,6 @@ class WSDLWriter : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = Global_WSDLGenFlags;
-        Global_WSDLGenFlags = Default_WSDLGenFlags;
         importer_ = IPtr<IWSDLImporter>(new TWSDLImporter({}));
         importer_->SetDefName("Service");
         wstest::feedback().clear();
@@ -32,7 +30,6 @@ protected:
     void TearDown() override
     {
         CleanupTypes(importer_->GetWSDLTypes());
-        Global_WSDLGenFlags = saved_;
     }
     IPtr<IWSDLType> add(const QString& name, WSDLTypeKind kind, const QString& ns = "urn:w", TXMLItemInfo info = {X::xtiGlobal})
     {
@@ -53,7 +50,7 @@ protected:
         return r;
     }
     IPtr<IWSDLImporter> importer_;
-    TWSDLGenFlags saved_;
+    wstest::DefaultOptions options_;
 };
 
 TEST_F(WSDLWriter, OutputNameAndText)

@@ -63,10 +63,11 @@ void compare(const QString& file)
     QString error;
     const QStringList peer = zeepModel(file, &error);
     ASSERT_FALSE(peer.isEmpty()) << error.toStdString();
-    TWSDLGenFlags saved = Global_WSDLGenFlags;
-    Global_WSDLGenFlags = Default_WSDLGenFlags;
-    IPtr<IWSDLImporter> importer = ImportWSDL(file, nullptr, nullptr, {}, "x", {}, {}, {}, 5000, nullptr);
-    Global_WSDLGenFlags = saved;
+    IPtr<IWSDLImporter> importer;
+    {
+        const wstest::DefaultOptions options;
+        importer = ImportWSDL(file, nullptr, nullptr, {}, "x", {}, {}, {}, 5000, nullptr);
+    }
     QStringList mine;
     for (const auto& pt : importer->GetPortTypes())
         for (const auto& op : pt->GetOperations())
