@@ -62,9 +62,18 @@ struct TSelectionEditorClassInfo {
     QString ClassName;
     std::function<TBaseSelectionEditor*(const IPtr<IDesigner>& designer)> Create;
 };
-// Custom modules and structure-view node classes are kept as records.
+class TCustomModule;
+// Custom modules and structure-view node classes are kept as records; a
+// custom module's record makes the module for a root
+// (hostdesign/ComponentDesigner.h).
 struct TDesignRecordClassInfo {
+    using TCreateModule = std::function<TCustomModule*(TComponent* root, const IPtr<IDesigner>& designer)>;
+    TDesignRecordClassInfo(QString className, TCreateModule createModule = {})
+        : ClassName(std::move(className)), CreateModule(std::move(createModule))
+    {
+    }
     QString ClassName;
+    TCreateModule CreateModule;
 };
 using TPropertyEditorClass = const TPropertyEditorClassInfo*;
 using TComponentEditorClass = const TComponentEditorClassInfo*;
