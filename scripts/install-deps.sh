@@ -22,6 +22,7 @@ pkgs=(
   wine64-tools  # wine's resource compiler wrc: a second peer of the resource-script reader
   sgml-data w3c-sgml-lib libsgml-dtdparse-perl  # markup schemas: the HTML and XHTML DTDs of the schema folder, and dtdparse, the DTD reader's oracle
   python3-xmlschema docbook5-xml  # the XML-schema model: the schema processor and DocBook's schema, peers of the model comparisons
+  xsdcxx opensp  # markup completion: the "xsd:" example schemas of the XSD reader's peer test, onsgmls to confirm which pages are valid
   libsqlite3-dev  # the classic explorer's script scanner: sqlite3_complete() as its statement-boundary peer
   libpcre2-dev  # the classic explorer's regular expressions: PCRE2 as their differential peer and benchmark partner
   libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri  # the credits window: Qt's OpenGL widget over the system's GL and GLU (Mesa software GL under Xvfb)
