@@ -283,7 +283,9 @@ void TMLParser::Scan::TagEnd(int& I)
     ++I;
     if (named && !P_.InContext(pcElement)) P_.FUnbalancedTags = true;
     PopContext(pcElement);
-    if (named && before) {
+    // A tag whose element was lost to a construct opened inside it ("<%"
+    // within a directive) reports nothing.
+    if (named && before && (FScanTag || P_.FInDocType)) {
         const int start = Offset(FTagStart), end = Offset(I);
         if (FClosing) {
             P_.Callback(IPtr<IOTAMLMarkupPos>(FScanTag.get()), ttClose, start, end);
@@ -336,7 +338,8 @@ void TMLParser::Scan::EmptyElementEnd(int& I)
     I += 2;
     if (named && !P_.InContext(pcElement)) P_.FUnbalancedTags = true;
     PopContext(pcElement);
-    if (before && named) P_.Callback(IPtr<IOTAMLMarkupPos>(FScanTag.get()), ttSingleLine, Offset(FTagStart), Offset(I));
+    if (before && named && FScanTag)
+        P_.Callback(IPtr<IOTAMLMarkupPos>(FScanTag.get()), ttSingleLine, Offset(FTagStart), Offset(I));
     if (before && P_.FCurTagAttrList) P_.FCurTagAttrList->clear();
     if (!FPastCaret) SetTagEnd(Offset(I - 1), before, true);
     if (P_.FCurrentTag && sameText(P_.FCurrentTag->GetName(), u"xsl:template")) P_.FInXSLTemplate = false;
@@ -915,17 +918,37 @@ void TMLParser::Parse(const TOTAEditPos& StartEditPos, const IPtr<IMLBufferProdu
     FTagBuffer.clear();
     FAttrBuffer.clear();
 
+    FInParse = true;
     try {
         if (Reader) Scan(*this).Run();
+        FReader = nullptr;
+        FReader2 = nullptr;
+        Finish(CurrentTag);
     } catch (...) {
         FReader = nullptr;
         FReader2 = nullptr;
         FParserState = mlpsNone;
+        FInParse = false;
+        FSymbolManager->FReparsePending = false;
         throw;
     }
-    FReader = nullptr;
-    FReader2 = nullptr;
-    Finish(CurrentTag);
+    FInParse = false;
+    // A schema change asked for the top view to be parsed again: that runs
+    // now that this parse has ended, without its caller's callbacks.
+    if (FSymbolManager->FReparsePending && FSymbolManager->CurrentParser() == this) FSymbolManager->ReparseTopView();
+}
+
+void TMLParser::ParseAlone(const TOTAEditPos& StartEditPos, const IPtr<IMLBufferProducer>& Reader)
+{
+    QList<IPtr<IOTAMLElementCallback>> callbacks;
+    callbacks.swap(FCallbacks);
+    try {
+        Parse(StartEditPos, Reader, nullptr);
+    } catch (...) {
+        FCallbacks.swap(callbacks);
+        throw;
+    }
+    FCallbacks.swap(callbacks);
 }
 
 void TMLParser::Finish(const IPtr<IOTAMLTag>& CurrentTag)

@@ -27,6 +27,12 @@ public:
     void InvalidateElements() override {}
 };
 
+// The harness's vocabulary stays: no schema file is loaded over it.
+class FixedVocabulary : public TMLSymbolManager {
+public:
+    void SetSchemaFile(const QString&) override {}
+};
+
 TMLSymbolManager* gManager = nullptr;
 
 IPtr<THTMLTag> addTag(const char* Name, bool Closing, bool Empty)
@@ -42,7 +48,7 @@ IPtr<THTMLTag> addTag(const char* Name, bool Closing, bool Empty)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    gManager = new TMLSymbolManager;
+    gManager = new FixedVocabulary;
     IPtr<THTMLTag> root(new THTMLTag(QStringLiteral("<!--root-->"), -1, gManager));
     gManager->SetHiddenRootNode(IPtr<IOTAMLTag>(root.get()));
     auto html = addTag("html", true, false), body = addTag("body", true, false), p = addTag("p", false, false);

@@ -76,6 +76,9 @@ public:
     // Parses with the caret at column 0, line 0 (nothing is reported), then
     // sets the symbol manager's schema from the doctype found.
     void BootStrapDTD(const IPtr<IMLBufferProducer>& Reader);
+    // Parses with no callback registered (the re-parse after a schema
+    // change); the callbacks are back afterwards.
+    void ParseAlone(const TOTAEditPos& StartEditPos, const IPtr<IMLBufferProducer>& Reader);
     // Adds the object's IOTAMLElementCallback face unless already there; an
     // object without it is ignored.
     void AddCallback(IInterface* ACallback);
@@ -124,6 +127,8 @@ public:
     bool FInTagName = false;
     bool FXMLDoc = false;
     int FLineNumber = 1;
+    // Inside Parse, its closing steps included.
+    bool FInParse = false;
 
 private:
     class Scan;
