@@ -1,6 +1,8 @@
 // Attribute value editors and their registry (see MLEditors.h).
 #include "markupcompletion/MLEditors.h"
 
+#include "hostcontrols/WebColorDlg.h"
+
 #include <mutex>
 
 namespace {
@@ -16,6 +18,14 @@ bool TDefaultAttributeEditor::Execute(const IPtr<IInterface>& MLItem, int Index)
     if (!attr) return false;
     FValue = attr->GetValue(Index);
     return true;
+}
+
+bool THTMLColorAttributeEditor::Execute(const IPtr<IInterface>&, int)
+{
+    TWebColorDlg dlg;
+    const bool accepted = dlg.Execute();
+    FValue = accepted ? dlg.SelectedColor : QString();
+    return accepted;
 }
 
 bool TMLEditorResgistry::RegisterEditor(const QString& EditorId, const TMLEditorClass& EditorClass)
@@ -55,6 +65,8 @@ void initialization()
 {
     GetMLEditorRegistry()->RegisterEditor(QStringLiteral("default"),
                                           [] { return IPtr<IInterface>(new TDefaultAttributeEditor); });
+    GetMLEditorRegistry()->RegisterEditor(QStringLiteral("color"),
+                                          [] { return IPtr<IInterface>(new THTMLColorAttributeEditor); });
 }
 
 void finalization()

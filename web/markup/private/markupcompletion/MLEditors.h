@@ -53,6 +53,14 @@ public:
     QString GetEditorId() override { return QStringLiteral("default"); }
 };
 
+// "color": the host's web colour dialog; the value is the colour text
+// chosen, empty when the dialog is cancelled.
+class MARKUPCOMPLETION_EXPORT THTMLColorAttributeEditor : public TMLAttributeEditor {
+public:
+    bool Execute(const IPtr<IInterface>& MLItem, int Index) override;
+    QString GetEditorId() override { return QStringLiteral("color"); }
+};
+
 class MARKUPCOMPLETION_EXPORT TMLEditorResgistry : public TInterfacedObject, public IOTAMLEditorRegistry {
 public:
     KX_INTERFACES(IOTAMLEditorRegistry)
@@ -69,8 +77,7 @@ private:
 MARKUPCOMPLETION_EXPORT IOTAMLEditorRegistry* GetMLEditorRegistry();
 
 namespace MLEditors {
-// Registers "default" (the dialog editors register themselves where their
-// dialogs live).
+// Registers "default" and "color".
 MARKUPCOMPLETION_EXPORT void initialization();
 MARKUPCOMPLETION_EXPORT void finalization();
 } // namespace MLEditors
