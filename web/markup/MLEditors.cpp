@@ -2,6 +2,9 @@
 #include "markupcompletion/MLEditors.h"
 
 #include "hostcontrols/WebColorDlg.h"
+#include "webpagedialogs/HTMLSelectURLDlg.h"
+
+#include <QFileInfo>
 
 #include <mutex>
 
@@ -25,6 +28,15 @@ bool THTMLColorAttributeEditor::Execute(const IPtr<IInterface>&, int)
     TWebColorDlg dlg;
     const bool accepted = dlg.Execute();
     FValue = accepted ? dlg.SelectedColor : QString();
+    return accepted;
+}
+
+bool THTMLURIAttributeEditor::Execute(const IPtr<IInterface>&, int)
+{
+    TSelectURLDialog dlg;
+    dlg.InitialDir = QFileInfo(dlg.ModuleFileName()).path();
+    const bool accepted = dlg.Execute();
+    FValue = accepted ? dlg.PreviewURL() : QString();
     return accepted;
 }
 
@@ -67,6 +79,8 @@ void initialization()
                                           [] { return IPtr<IInterface>(new TDefaultAttributeEditor); });
     GetMLEditorRegistry()->RegisterEditor(QStringLiteral("color"),
                                           [] { return IPtr<IInterface>(new THTMLColorAttributeEditor); });
+    GetMLEditorRegistry()->RegisterEditor(QStringLiteral("uri"),
+                                          [] { return IPtr<IInterface>(new THTMLURIAttributeEditor); });
 }
 
 void finalization()

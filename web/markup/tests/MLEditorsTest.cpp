@@ -2,6 +2,7 @@
 #include "markupcompletion/MLEditors.h"
 #include "markupcompletion/MLParserTags.h"
 
+#include "hostdesign/EditorAPI.h"
 #include "loom/Dialogs.h"
 
 #include <QListWidget>
@@ -67,6 +68,20 @@ TEST_F(MLEditorsTest, ColourEditorRunsTheWebColourDialog)
     kx::DialogScript::push(mrCancel);
     EXPECT_FALSE(color->Execute(nullptr, 0));
     EXPECT_EQ(color->GetValue(), QString());
+}
+
+TEST_F(MLEditorsTest, UriEditorRunsTheSelectUrlDialog)
+{
+    const IPtr<IOTAMLEditor> uri = GetMLEditorRegistry()->GetEditor("uri");
+    EXPECT_EQ(uri->GetEditorId(), QStringLiteral("uri"));
+    auto buffer = kx::openEditor(QStringLiteral("/w/site/page.htm"), QStringLiteral("<p>"));
+    kx::DialogScript::pushFiles({QStringLiteral("/w/site/img/logo.png")});
+    ASSERT_TRUE(uri->Execute(nullptr, 0));
+    EXPECT_EQ(uri->GetValue(), QStringLiteral("img/logo.png"));
+    kx::DialogScript::push(mrCancel);
+    EXPECT_FALSE(uri->Execute(nullptr, 0));
+    EXPECT_EQ(uri->GetValue(), QString());
+    kx::closeAllEditors();
 }
 
 } // namespace

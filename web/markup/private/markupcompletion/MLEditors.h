@@ -61,6 +61,14 @@ public:
     QString GetEditorId() override { return QStringLiteral("color"); }
 };
 
+// "uri": the Select-URL dialog, starting in the current module's folder;
+// the value is the dialog's preview URL, empty when it is cancelled.
+class MARKUPCOMPLETION_EXPORT THTMLURIAttributeEditor : public TMLAttributeEditor {
+public:
+    bool Execute(const IPtr<IInterface>& MLItem, int Index) override;
+    QString GetEditorId() override { return QStringLiteral("uri"); }
+};
+
 class MARKUPCOMPLETION_EXPORT TMLEditorResgistry : public TInterfacedObject, public IOTAMLEditorRegistry {
 public:
     KX_INTERFACES(IOTAMLEditorRegistry)
@@ -77,7 +85,7 @@ private:
 MARKUPCOMPLETION_EXPORT IOTAMLEditorRegistry* GetMLEditorRegistry();
 
 namespace MLEditors {
-// Registers "default" and "color".
+// Registers "default", "color" and "uri".
 MARKUPCOMPLETION_EXPORT void initialization();
 MARKUPCOMPLETION_EXPORT void finalization();
 } // namespace MLEditors
