@@ -11,6 +11,7 @@
 #include "MarkupText.h"
 
 #include "hostcore/MessageView.h"
+#include "rtl/XmlSchema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -309,8 +310,8 @@ void TMLSymbolManager::SetSchemaFile(const QString& Name)
             return;
         }
         FHiddenRootNode = IPtr<IOTAMLTag>(new THTMLTag(QStringLiteral("<!--root-->"), -1, this));
-        // The XML-schema model's loader is still to come: a mapped schema
-        // offers no elements yet.
+        LoadXSDEx(FHiddenRootNode, QStringList(), Name);
+        FMLParser->CallbacksInvalidate();
         return;
     }
     QString name = Name;
@@ -632,6 +633,149 @@ void TMLSymbolManager::LoadXSD(const IPtr<IOTAMLTag>& Root, const QStringList& P
     }
     for (const QString& parent : ParentTags)
         if (const IPtr<IOTAMLTag> p = GetTagFromHashList(parent)) p->AlphaSort();
+    Root->AlphaSort();
+}
+
+// ---- loading through the XML-schema model ----------------------------------------
+
+namespace {
+
+// Local files only: a schema below the markup schema folder or the folder
+// of the schema that refers to it (the first schema's own folder for it,
+// also where its link leads), after links are followed.  Every other
+// location is refused.
+class TMarkupSchemaResolver : public kx::xsd::XmlSchemaResolver {
+public:
+    QByteArray fetch(const QString& location, const QString& referrer) override
+    {
+        if (location.startsWith(u"http://", Qt::CaseInsensitive) || location.startsWith(u"https://", Qt::CaseInsensitive)
+            || location.contains(u"://"))
+            throw kx::xsd::EXmlSchemaError(QStringLiteral("%1: only local schema files are read").arg(location));
+        // The schema folder holds links to installed schemas: the folder of
+        // the referring schema counts where its link leads.
+        const QFileInfo from(referrer.isEmpty() ? location : referrer);
+        QStringList folders{MarkupSchemaFolder(), from.absolutePath()};
+        if (!from.canonicalPath().isEmpty()) folders << from.canonicalPath();
+        return kx::xsd::LocalSchemaResolver(folders).fetch(location, referrer);
+    }
+};
+
+// The elements' key: the name with the type's identity (a named type's
+// name, an anonymous type's place in its document).
+QString elementKey(const QString& Name, const kx::xsd::TypeDef& Type)
+{
+    const QString kind = Type.isComplex() ? QStringLiteral("-C:") : QStringLiteral("-S:");
+    const QString type = Type.isAnonymous() ? QStringLiteral("@%1/%2:%3")
+                                                  .arg(Type.schema().location())
+                                                  .arg(Type.node().lineNumber())
+                                                  .arg(Type.node().columnNumber())
+                                            : Type.name();
+    return QStringLiteral("E:") + Name + kind + type;
+}
+
+} // namespace
+
+void TMLSymbolManager::LoadXSDEx(const IPtr<IOTAMLTag>& Root, const QStringList& ParentTags, const QString& SchemaFile)
+{
+    namespace xsd = kx::xsd;
+    TMarkupSchemaResolver resolver;
+    xsd::SchemaSet set(&resolver);
+    auto report = [&](const QString& Msg) { Error(SchemaFile, Msg, QStringLiteral("Failure"), 0, 0); };
+    xsd::Schema first;
+    try {
+        first = set.load(QFileInfo(SchemaFile).absoluteFilePath());
+    } catch (const Exception& e) {
+        report(e.Message());
+        return;
+    }
+    QHash<QString, IPtr<IOTAMLTag>> map;
+    QList<QPair<IPtr<IOTAMLTag>, xsd::ComplexTypeDef>> toFill;
+    // The element object of a declaration: made, registered and queued for
+    // its content the first time; null when its type cannot be resolved.
+    auto obtain = [&](const xsd::ElementDef& Def) -> IPtr<IOTAMLTag> {
+        try {
+            const xsd::ElementDef decl = Def.ref().isEmpty() ? Def : Def.refTarget();
+            const xsd::TypeDef type = decl.dataType();
+            const QString name = decl.name();
+            if (name.isEmpty()) return nullptr;
+            const QString key = elementKey(name, type);
+            if (const auto it = map.constFind(key); it != map.constEnd()) return *it;
+            IPtr<IOTAMLTag> tag(new TXMLElement(name, -1, this));
+            map.insert(key, tag);
+            RegisterTag(tag);
+            if (type.isComplex()) toFill.append({tag, type.asComplex()});
+            return tag;
+        } catch (const Exception& e) {
+            report(e.Message());
+            return nullptr;
+        }
+    };
+    auto addAttribute = [&](const IPtr<IOTAMLTag>& Tag, const xsd::AttributeDef& Def) {
+        try {
+            const xsd::AttributeDef decl = Def.ref().isEmpty() ? Def : Def.refTarget();
+            if (decl.name().isEmpty() || Tag->FindAttribute(decl.name())) return;
+            IPtr<IOTAMLTagAttribute> attr(new TXMLAttribute(decl.name(), -1));
+            const xsd::TypeDef type = decl.dataType();
+            if (type.isSimple() && !type.isBuiltIn())
+                for (const QString& v : type.asSimple().enumerations()) attr->AddValue(v);
+            RegisterAttributeEditor(attr, GetAttributeEditor(QStringLiteral("default")));
+            Tag->AddAttribute(attr);
+        } catch (const Exception& e) {
+            report(e.Message());
+        }
+    };
+
+    // Each schema once: its includes (and imports, for their names) first,
+    // then its global elements.
+    QList<xsd::Schema> pending{first};
+    QList<xsd::Schema> processed;
+    QList<xsd::Schema> order;
+    while (!pending.isEmpty()) {
+        const xsd::Schema schema = pending.takeLast();
+        if (processed.contains(schema)) continue;
+        processed.append(schema);
+        order.prepend(schema);
+        for (const xsd::SchemaRef& ref : schema.includes() + schema.imports()) {
+            if (ref.schemaLocation().isEmpty()) continue;
+            try {
+                const xsd::Schema loaded = ref.load();
+                if (!ref.isImport()) pending.append(loaded);
+            } catch (const Exception& e) {
+                report(e.Message());
+            }
+        }
+    }
+    for (const xsd::Schema& schema : std::as_const(order)) {
+        for (const xsd::ElementDef& def : schema.elementDefs()) {
+            const IPtr<IOTAMLTag> tag = obtain(def);
+            if (!tag) continue;
+            Root->AddTag(tag);
+            for (const QString& parent : ParentTags)
+                if (const IPtr<IOTAMLTag> p = GetTagFromHashList(parent)) p->AddTag(tag);
+        }
+    }
+    while (!toFill.isEmpty()) {
+        const auto [tag, type] = toFill.takeFirst();
+        try {
+            for (const xsd::ElementDef& child : type.elementDefs())
+                if (const IPtr<IOTAMLTag> c = obtain(child); c && !tag->LookupTag(c->GetName())) tag->AddTag(c);
+            for (const xsd::AttributeDef& a : type.attributeDefs()) addAttribute(tag, a);
+            QList<xsd::AttributeGroupDef> groups = type.attributeGroups();
+            QSet<QString> seenGroups;
+            while (!groups.isEmpty()) {
+                const xsd::AttributeGroupDef g = groups.takeFirst();
+                const xsd::AttributeGroupDef decl = g.ref().isEmpty() ? g : g.refTarget();
+                const QString id = decl.schema().location() + QLatin1Char('#') + decl.name();
+                if (seenGroups.contains(id)) continue;
+                seenGroups.insert(id);
+                for (const xsd::AttributeDef& a : decl.attributeDefs()) addAttribute(tag, a);
+                groups += decl.attributeGroups();
+            }
+        } catch (const Exception& e) {
+            report(e.Message());
+        }
+        tag->AlphaSort();
+    }
     Root->AlphaSort();
 }
 

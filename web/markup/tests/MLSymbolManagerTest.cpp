@@ -8,6 +8,9 @@
 #include "hostcore/MessageView.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +211,95 @@ TEST_F(MLSymbolManagerTest, ASchemaChangeParsesTheTopViewAfterTheParse)
     ASSERT_NE(m.Parser()->FCurTagStack.Top, nullptr);
     EXPECT_EQ(m.Parser()->FCurTagStack.Top->Tag->GetName().toUpper(), QStringLiteral("TABLE"));
     kx::closeAllEditors();
+}
+
+// The elements a manager loaded, with their attributes, in the form of
+// tests/xsd/xsd_elements.py.
+QStringList loadedLines(TMLSymbolManager& M)
+{
+    QStringList lines;
+    for (int i = 0; i < M.TagCount(); ++i) {
+        const IPtr<IOTAMLTag> t = M.GetTag(i);
+        lines << QStringLiteral("E ") + t->GetName();
+        t->SetShowAttributes(true);
+        for (int a = 0; a < t->GetAttributeCount(); ++a)
+            lines << QStringLiteral("A %1 %2").arg(t->GetName(), t->GetAttribute(a)->GetName());
+        t->SetShowAttributes(false);
+    }
+    lines.sort();
+    lines.removeDuplicates();
+    return lines;
+}
+
+QStringList peerElementLines(const QString& Path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KX_MARKUP_TEST_DIR "/xsd/xsd_elements.py"), Path});
+    EXPECT_TRUE(p.waitForFinished(300000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST_F(MLSymbolManagerTest, MappedSchemasLoadThroughTheSchemaModelAsThePeerSeesThem)
+{
+    const struct {
+        const char* extension;
+        const char* source;
+    } cases[] = {
+        {".xht", "/usr/lib/python3/dist-packages/xmlschema/schemas/XHTML/xhtml1-strict.xsd"},
+        {".dbk", "/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd"},
+    };
+    for (const auto& c : cases) {
+        const QString source = QString::fromLatin1(c.source);
+        if (!QFile::exists(source)) GTEST_SKIP() << source.toStdString() << " is not installed";
+        SCOPED_TRACE(c.source);
+        // The schema and the files it includes, in the schema folder.
+        for (const QFileInfo& f : QDir(QFileInfo(source).path()).entryInfoList({"*.xsd"}, QDir::Files))
+            QFile::link(f.absoluteFilePath(), folder.path() + f.fileName());
+        GetFileToSchemaMapperService()->RegisterXMLFileSchema(c.extension, QFileInfo(source).fileName());
+        TMLSymbolManager m;
+        m.InitParse(QStringLiteral("/w/doc") + c.extension);
+        ASSERT_EQ(m.GetKibitzMode(), kmXML);
+        const QStringList theirs = peerElementLines(source);
+        if (QByteArray(c.extension) == ".dbk") {
+            // DocBook: the elements.
+            EXPECT_EQ(loadedLines(m).filter(QRegularExpression("^E ")), theirs.filter(QRegularExpression("^E ")));
+        } else {
+            EXPECT_EQ(loadedLines(m), theirs);
+        }
+    }
+}
+
+TEST_F(MLSymbolManagerTest, IncludesAreReadFromLocalFoldersOnly)
+{
+    QTemporaryDir outside;
+    QFile secret(outside.path() + "/secret.xsd");
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"secret\"/></xs:schema>");
+    secret.close();
+    const QByteArray head = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">";
+    folder.write("part.xsd", head + "<xs:element name=\"part\"/></xs:schema>");
+    folder.write("main.xsd", head + "<xs:include schemaLocation=\"part.xsd\"/>"
+                             "<xs:include schemaLocation=\"http://example.invalid/remote.xsd\"/>"
+                             "<xs:include schemaLocation=\"" + secret.fileName().toUtf8() + "\"/>"
+                             "<xs:include schemaLocation=\"../outside.xsd\"/>"
+                             "<xs:element name=\"main\"/></xs:schema>");
+    kx::MessageView().ClearAllMessages();
+    GetFileToSchemaMapperService()->RegisterXMLFileSchema(".mx", "main.xsd");
+    TMLSymbolManager m;
+    m.InitParse("/w/a.mx");
+    EXPECT_TRUE(m.GetTagFromHashList("main"));
+    EXPECT_TRUE(m.GetTagFromHashList("part"));
+    EXPECT_FALSE(m.GetTagFromHashList("secret"));
+    int refused = 0;
+    for (const auto& msg : kx::MessageView().Messages(-1)) refused += msg.prefix == u"Failure";
+    EXPECT_EQ(refused, 3);
+    // A missing mapped schema: no elements, and the mapping stays.
+    GetFileToSchemaMapperService()->RegisterXMLFileSchema(".gone", "gone.xsd");
+    TMLSymbolManager gone;
+    gone.InitParse("/w/a.gone");
+    EXPECT_EQ(gone.TagCount(), 0);
+    EXPECT_TRUE(GetFileToSchemaMapperService()->HasSchemaForFile("/w/a.gone"));
 }
 
 TEST_F(MLSymbolManagerTest, TheMapperKeepsTheFirstRegistration)

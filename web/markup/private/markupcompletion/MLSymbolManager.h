@@ -89,6 +89,11 @@ public:
     virtual void Error(const QString& FileName, const QString& Msg, const QString& Title, int Line, int Column);
     void LoadDTD(const IPtr<IOTAMLTag>& Root, const QString& FileName);
     void LoadXSD(const IPtr<IOTAMLTag>& Root, const QStringList& ParentTags, const QString& FileName);
+    // Loads a schema through the class library's XML-schema model; its
+    // includes and imports are read from local files below the schema
+    // folder or the referring schema's folder only (others are reported and
+    // skipped).
+    void LoadXSDEx(const IPtr<IOTAMLTag>& Root, const QStringList& ParentTags, const QString& SchemaFile);
     static QStringList GetASPParentTags();
     // The character entities of the schema.
     TAsciiCharList& AsciiCharList() { return *FAsciiCharList; }
