@@ -296,20 +296,28 @@ QStringList TMLSymbolManager::GetASPParentTags()
         "IFRAME", "INPUT",   "SELECT", "TEXTAREA", "LABEL",  "BUTTON"};
 }
 
+// Makes Name the schema file with no elements and a new hidden root; false
+// (and reported with Message) when the file does not exist.
+bool TMLSymbolManager::StartReload(const QString& Name, const QString& Message)
+{
+    FSchemaFile = Name;
+    ClearTags();
+    FAsciiCharList->Clear();
+    if (!QFileInfo(Name).isFile()) {
+        FSchemaFile.clear();
+        Error(FFileName, Message.arg(Name), QStringLiteral("Code Completion"), 1, 1);
+        return false;
+    }
+    FHiddenRootNode = IPtr<IOTAMLTag>(new THTMLTag(QStringLiteral("<!--root-->"), -1, this));
+    return true;
+}
+
 void TMLSymbolManager::SetSchemaFile(const QString& Name)
 {
     const QString title = QStringLiteral("Code Completion");
     if (FKibitzMode == kmXML) {
         if (Name == FSchemaFile) return;
-        FSchemaFile = Name;
-        ClearTags();
-        FAsciiCharList->Clear();
-        if (!QFileInfo(Name).isFile()) {
-            FSchemaFile.clear();
-            Error(FFileName, QStringLiteral("Unable to find schema file \"%1\"").arg(Name), title, 1, 1);
-            return;
-        }
-        FHiddenRootNode = IPtr<IOTAMLTag>(new THTMLTag(QStringLiteral("<!--root-->"), -1, this));
+        if (!StartReload(Name, QStringLiteral("Unable to find schema file \"%1\""))) return;
         LoadXSDEx(FHiddenRootNode, QStringList(), Name);
         FMLParser->CallbacksInvalidate();
         return;
@@ -322,16 +330,8 @@ void TMLSymbolManager::SetSchemaFile(const QString& Name)
         || (FKibitzMode == kmHTML && FASPModeChanged);
     if (!reload) return;
     FASPModeChanged = false;
-    FSchemaFile = name;
-    ClearTags();
-    FAsciiCharList->Clear();
-    if (!QFileInfo(name).isFile()) {
-        FSchemaFile.clear();
-        Error(FFileName, QStringLiteral("Invalid schema file \"%1\"").arg(name), title, 1, 1);
-        return;
-    }
-    IPtr<IOTAMLTag> root(new THTMLTag(QStringLiteral("<!--root-->"), -1, this));
-    FHiddenRootNode = root;
+    if (!StartReload(name, QStringLiteral("Invalid schema file \"%1\""))) return;
+    const IPtr<IOTAMLTag> root = FHiddenRootNode;
     const QString ext = QFileInfo(name).suffix();
     if (ext.compare(u"dtd", Qt::CaseInsensitive) == 0) {
         LoadDTD(root, name);

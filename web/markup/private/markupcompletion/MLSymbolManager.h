@@ -148,6 +148,7 @@ protected:
     bool FReparsing = false;
 
 private:
+    bool StartReload(const QString& Name, const QString& Message);
     void ReparseTopView();
     friend class TMLParser;
 };
