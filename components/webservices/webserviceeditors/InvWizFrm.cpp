@@ -1,5 +1,6 @@
 // The web-service dialogs (InvWizFrm.h).
 #include "webserviceeditors/InvWizFrm.h"
+#include "webserviceeditors/WSDLWriter.h"
 
 #include "hostdesign/HelpAPI.h"
 #include "hostdesign/ToolsAPI.h"
@@ -15,16 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-bool IsValidIdent(const QString& text)
-{
-    if (text.isEmpty()) return false;
-    const auto start = [](QChar c) { return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_'); };
-    if (!start(text[0])) return false;
-    for (QChar c : text)
-        if (!start(c) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9'))) return false;
-    return true;
-}
 
 namespace {
 void showHelp(int context)

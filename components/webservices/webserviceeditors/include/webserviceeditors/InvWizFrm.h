@@ -22,10 +22,6 @@ class QPushButton;
 using TCreateUnitsEvent = std::function<void(const QString& AUnitIdent, const QString& ATypeIdent, const QString& AActivationModel,
                                              bool ASamples, bool ACommenting, bool IsPascal, const QString& AFrameWorkType)>;
 
-// Whether the text is an identifier: a letter or "_", then letters,
-// digits or "_".
-WEBSERVICEEDITORS_EXPORT bool IsValidIdent(const QString& text);
-
 class WEBSERVICEEDITORS_EXPORT TFrmInvWiz : public QDialog {
 public:
     TFrmInvWiz(QWidget* owner, const QString& frameWorkType, bool isPascal, TCreateUnitsEvent createUnits);
