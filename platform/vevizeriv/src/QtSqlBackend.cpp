@@ -43,6 +43,20 @@ QAtomicInt connectionCounter;
     throw TVEVizerivError(TVEVizerivErrorCodes::Failed, message);
 }
 
+// A statement's failure: code 21 when the connection to the server is
+// lost (the server went down, a network failure), else the general code.
+[[noreturn]] void statementFailed(const QSqlError& error)
+{
+    static const QStringList lostConnection = {
+        QStringLiteral("2002"), QStringLiteral("2003"), QStringLiteral("2006"), QStringLiteral("2013"), // MariaDB
+        QStringLiteral("335544721"), QStringLiteral("335544726"), QStringLiteral("335544727"),      // Firebird
+        QStringLiteral("335544741"), QStringLiteral("335544856"), QStringLiteral("-902"), // -902: Firebird's SQL code of a lost connection
+    };
+    const bool lost = error.type() == QSqlError::ConnectionError || lostConnection.contains(error.nativeErrorCode());
+    throw TVEVizerivError(lost ? TVEVizerivErrorCodes::ConnectionFailed : TVEVizerivErrorCodes::Failed,
+                          error.text().trimmed());
+}
+
 constexpr double kDaysTo1970 = 25569.0;
 
 double toDateTime(const QDate& date, const QTime& time)
@@ -444,10 +458,10 @@ public:
         q.setForwardOnly(true);
         if (!params || params->Count() == 0) {
             if (!q.exec(sql))
-                requestFailed(q.lastError().text().trimmed());
+                statementFailed(q.lastError());
         } else {
             if (!q.prepare(sql))
-                requestFailed(q.lastError().text().trimmed());
+                statementFailed(q.lastError());
             for (int i = 0; i < params->Count(); ++i) {
                 const TParam& p = *params->Items(i);
                 const QSql::ParamType dir = p.ParamType == ptOutput || p.ParamType == ptResult ? QSql::Out
@@ -456,7 +470,7 @@ public:
                 q.addBindValue(toQVariant(p), dir);
             }
             if (!q.exec())
-                requestFailed(q.lastError().text().trimmed());
+                statementFailed(q.lastError());
             for (int i = 0; i < params->Count(); ++i) {
                 TParam& p = *params->Items(i);
                 if (p.ParamType != ptInput && p.ParamType != ptUnknown)
@@ -476,7 +490,7 @@ public:
                 rows->rows.push_back(std::move(row));
             }
             if (q.lastError().isValid())
-                requestFailed(q.lastError().text().trimmed());
+                statementFailed(q.lastError());
         }
         return q.numRowsAffected();
     }
@@ -498,6 +512,20 @@ public:
             return execute(QStringLiteral("EXECUTE PROCEDURE %1 %2").arg(qualified, marks.join(u',')), params, rows);
         case TVEVizerivDialect::Sqlite:
             requestFailed(QStringLiteral("SQLite has no stored procedures"));
+        case TVEVizerivDialect::MySQL: {
+            // MariaDB's prepared CALL gives no rows through Qt's driver: the
+            // arguments go in as literals the driver formats (and escapes).
+            QSqlDatabase db = database();
+            checkOpen();
+            QStringList literals;
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = toQVariant(*params->Items(i));
+                QSqlField f(QString(), v.metaType());
+                f.setValue(v);
+                literals << db.driver()->formatValue(f);
+            }
+            return execute(QStringLiteral("CALL %1(%2)").arg(qualified, literals.join(u',')), nullptr, rows);
+        }
         default:
             return execute(QStringLiteral("CALL %1(%2)").arg(qualified, marks.join(u',')), params, rows);
         }
@@ -508,19 +536,19 @@ public:
         QSqlDatabase db = database();
         checkOpen();
         if (!db.transaction())
-            requestFailed(db.lastError().text().trimmed());
+            statementFailed(db.lastError());
     }
     void commit() override
     {
         QSqlDatabase db = database();
         if (!db.commit())
-            requestFailed(db.lastError().text().trimmed());
+            statementFailed(db.lastError());
     }
     void rollback() override
     {
         QSqlDatabase db = database();
         if (!db.rollback())
-            requestFailed(db.lastError().text().trimmed());
+            statementFailed(db.lastError());
     }
 
 private:
@@ -549,16 +577,16 @@ private:
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            requestFailed(q.lastError().text().trimmed());
+            statementFailed(q.lastError());
         for (const QVariant& v : binds)
             q.addBindValue(v);
         if (!q.exec())
-            requestFailed(q.lastError().text().trimmed());
+            statementFailed(q.lastError());
         QStringList names;
         while (q.next())
             names << rtrim(q.value(0).toString());
         if (q.lastError().isValid())
-            requestFailed(q.lastError().text().trimmed());
+            statementFailed(q.lastError());
         return names;
     }
 
