@@ -23,6 +23,7 @@ pkgs=(
   sgml-data w3c-sgml-lib libsgml-dtdparse-perl  # markup schemas: the HTML and XHTML DTDs of the schema folder, and dtdparse, the DTD reader's oracle
   python3-xmlschema docbook5-xml  # the XML-schema model: the schema processor and DocBook's schema, peers of the model comparisons
   libsqlite3-dev  # the classic explorer's script scanner: sqlite3_complete() as its statement-boundary peer
+  sqlite3  # the data explorer's tests and benchmark: another process changing the SQLite file, and the listing to compare with
   libpcre2-dev  # the classic explorer's regular expressions: PCRE2 as their differential peer and benchmark partner
   libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri  # the credits window: Qt's OpenGL widget over the system's GL and GLU (Mesa software GL under Xvfb)
   libgumbo-dev  # the browser control: the HTML5 tree builder under its document tree (platform/webbrowser only)

@@ -4,6 +4,7 @@
 
 #include "SnippetLog.h"
 #include "hostcore/ModuleGroups.h"
+#include "hostdesign/EditorAPI.h"
 #include "hostdesign/RegistrationHandles.h"
 
 namespace {
@@ -260,6 +261,14 @@ bool TCodeTemplateManager::AutoComplete(const IPtr<IOTAEditView>&, QChar) { retu
 namespace CodeTemp {
 
 IPtr<IInternalCodeTemplateManager> CodeTemplateManager() { return gManager; }
+
+QString GetCurrentEditorOpts()
+{
+    const auto services = Supports<IOTAEditorServices>(KestrixIDEServices());
+    if (!services) return {};
+    const IPtr<IOTAEditBuffer> buffer = services->GetTopBuffer();
+    return buffer ? services->GetEditOptionsIDForFile(buffer->GetFileName()) : QString();
+}
 
 void initialization()
 {

@@ -103,6 +103,32 @@ TEST_F(EditorTest, EditorServicesAnswerTheTopView)
     EXPECT_EQ(services->GetEditBufferCount(), 1);
 }
 
+TEST_F(EditorTest, EditorServicesGiveTheEditOptionsOfAFileName)
+{
+    auto services = Supports<IOTAEditorServices>(KestrixIDEServices());
+    ASSERT_TRUE(services);
+    const struct {
+        const char* file;
+        const char* options;
+    } cases[] = {
+        {"/src/Shapes.pas", "Kestrix.EditOptions.Pascal"},
+        {"/src/Shapes.PAS", "Kestrix.EditOptions.Pascal"},
+        {"/src/proj.opr", "Kestrix.EditOptions.Pascal"},
+        {"/src/main.cpp", "Kestrix.EditOptions.C"},
+        {"/src/main.h", "Kestrix.EditOptions.C"},
+        {"/src/Form.cs", "Kestrix.EditOptions.C#"},
+        {"/web/site.css", "Kestrix.EditOptions.StyleSheet"},
+        {"/web/index.html", "Kestrix.EditOptions.HTML"},
+        {"/db/create.sql", "Kestrix.EditOptions.SQL"},
+        {"/src/notes.txt", "Kestrix.EditOptions.Default"},
+        {"/src/Makefile", "Kestrix.EditOptions.Default"},
+        {"/src.pas/Makefile", "Kestrix.EditOptions.Default"},
+        {"", "Kestrix.EditOptions.Default"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(services->GetEditOptionsIDForFile(QString::fromLatin1(c.file)), QString::fromLatin1(c.options)) << c.file;
+}
+
 TEST(StructuralBlockPoolTest, FindsOutermostAndPrunesWhatFollows)
 {
     TVerdaneStructureBlock root;

@@ -5,6 +5,7 @@
 
 #include "hostcore/ModuleGroups.h"
 #include "hostcore/Registrations.h"
+#include "hostdesign/EditorAPI.h"
 #include "hostdesign/ToolsAPI.h"
 
 using namespace snippettest;
@@ -330,3 +331,21 @@ TEST(CodeTemplateUnit, TheServiceAnswersBothIdsThroughTheHostAndGoesWithTheUnit)
 }
 
 } // namespace
+
+TEST(CodeTemplateUnit, CurrentEditorOptionsAreThoseOfTheTopBuffersFile)
+{
+    kx::closeAllEditors();
+    EXPECT_EQ(CodeTemp::GetCurrentEditorOpts(), QString()) << "no editor open";
+    auto pas = kx::openEditor(QStringLiteral("/src/Shapes.pas"), QStringLiteral("begin end."));
+    EXPECT_EQ(CodeTemp::GetCurrentEditorOpts(), QStringLiteral("Kestrix.EditOptions.Pascal"));
+    auto cs = kx::openEditor(QStringLiteral("/src/Form.cs"), QStringLiteral("class A {}"));
+    EXPECT_EQ(CodeTemp::GetCurrentEditorOpts(), QStringLiteral("Kestrix.EditOptions.C#"));
+    kx::bringEditorToFront(pas);
+    EXPECT_EQ(CodeTemp::GetCurrentEditorOpts(), QStringLiteral("Kestrix.EditOptions.Pascal"));
+    kx::closeEditor(pas);
+    EXPECT_EQ(CodeTemp::GetCurrentEditorOpts(), QStringLiteral("Kestrix.EditOptions.C#"));
+    kx::openEditor(QStringLiteral("/src/notes.txt"), QString());
+    EXPECT_EQ(CodeTemp::GetCurrentEditorOpts(), QStringLiteral("Kestrix.EditOptions.Default"));
+    kx::closeAllEditors();
+    EXPECT_EQ(CodeTemp::GetCurrentEditorOpts(), QString());
+}

@@ -97,6 +97,17 @@ public:
         return b ? b->GetTopView() : IPtr<IOTAEditView>();
     }
     int GetEditBufferCount() override { return int(editorState().buffers.size()); }
+    QString GetEditOptionsIDForFile(const QString& FileName) override
+    {
+        const QString name = FileName.section(QLatin1Char('/'), -1);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            const QString ext = name.mid(dot + 1);
+            for (const kx::EditOptionsSet& set : kx::editOptionsSets())
+                if (set.extensions.contains(ext, Qt::CaseInsensitive)) return set.id;
+        }
+        return QStringLiteral("Kestrix.EditOptions.Default");
+    }
 };
 
 } // namespace
@@ -442,6 +453,28 @@ QByteArray readBytes(TEditBuffer* Buffer, qsizetype Position, qsizetype Count)
     const QByteArray b = Buffer->Utf8();
     if (Position >= b.size()) return {};
     return b.mid(Position, std::min(Count, b.size() - Position));
+}
+
+QList<EditOptionsSet> editOptionsSets()
+{
+    const auto set = [](const char* id, const char* exts) {
+        return EditOptionsSet{QString::fromLatin1(id), QString::fromLatin1(exts).split(QLatin1Char(' '))};
+    };
+    static const QList<EditOptionsSet> sets{
+        set("Kestrix.EditOptions.Pascal", "pas opr opk inc pp"),
+        set("Kestrix.EditOptions.C", "c cpp cc cxx h hpp hxx"),
+        set("Kestrix.EditOptions.C#", "cs"),
+        set("Kestrix.EditOptions.VisualBasic", "vb"),
+        set("Kestrix.EditOptions.JavaScript", "js"),
+        set("Kestrix.EditOptions.XML", "xml xsd xslt"),
+        set("Kestrix.EditOptions.HTML", "htm html aspx ascx"),
+        set("Kestrix.EditOptions.StyleSheet", "css"),
+        set("Kestrix.EditOptions.SQL", "sql"),
+        set("Kestrix.EditOptions.IDL", "idl"),
+        set("Kestrix.EditOptions.INI", "ini"),
+        set("Kestrix.EditOptions.PHP", "php"),
+    };
+    return sets;
 }
 
 HResult queryEditorHostServices(const TGUID& iid, void** obj)

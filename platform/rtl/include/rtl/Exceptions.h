@@ -82,6 +82,14 @@ public:
     QString ClassName() const override { return QStringLiteral("EFCreateError"); }
 };
 
+// An argument outside the range the routine takes (a list index).
+class RTL_EXPORT EArgumentOutOfRangeException : public Exception {
+public:
+    explicit EArgumentOutOfRangeException(QString message = QStringLiteral("Argument out of range"))
+        : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EArgumentOutOfRangeException"); }
+};
+
 // A cast to a class the object is not of ("Invalid class typecast").
 class RTL_EXPORT EInvalidCast : public Exception {
 public:

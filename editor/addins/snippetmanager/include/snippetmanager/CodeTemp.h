@@ -247,6 +247,9 @@ SNIPPETMANAGER_EXPORT IPtr<IInternalCodeTemplateManager> CodeTemplateManager();
 SNIPPETMANAGER_EXPORT QString TemplateDir();
 // The IDE's template folder, without a trailing delimiter.
 SNIPPETMANAGER_EXPORT QString IDETemplateDir();
+// The edit-options identifier of the top editor buffer's file name; empty
+// without editor services or an open editor.
+SNIPPETMANAGER_EXPORT QString GetCurrentEditorOpts();
 
 SNIPPETMANAGER_EXPORT void initialization();
 SNIPPETMANAGER_EXPORT void finalization();

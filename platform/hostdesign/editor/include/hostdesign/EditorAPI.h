@@ -33,6 +33,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -135,6 +136,10 @@ struct IOTAEditorServices : IInterface {
     virtual IPtr<IOTAEditBuffer> GetTopBuffer() = 0;
     virtual IPtr<IOTAEditView> GetTopView() = 0;
     virtual int GetEditBufferCount() = 0;
+    // The identifier of the edit options that edit a file: the set whose
+    // extensions hold the name's extension (ignoring case), else
+    // "Kestrix.EditOptions.Default".
+    virtual QString GetEditOptionsIDForFile(const QString& FileName) = 0;
 };
 
 // A key binding the editor's keyboard services can install.
@@ -284,6 +289,14 @@ HOSTDESIGN_EXPORT TMulticastEvent<TEditBuffer*>& EditorOpened();
 HOSTDESIGN_EXPORT TMulticastEvent<TEditBuffer*>& EditorClosing();
 // Sent for each view made after its buffer was opened.
 HOSTDESIGN_EXPORT TMulticastEvent<TEditView*>& EditViewCreated();
+
+// The editor's edit-option sets, each an identifier and the file-name
+// extensions (without the dot) it edits.
+struct EditOptionsSet {
+    QString id;
+    QStringList extensions;
+};
+HOSTDESIGN_EXPORT QList<EditOptionsSet> editOptionsSets();
 
 // The editor services object (what the IDE services object answers for
 // IOTAEditorServices).

@@ -1,0 +1,97 @@
+// The editor's sync edit: points whose occurrences (offsets) the editor
+// keeps equal while the user types in one of them, the notifier the editor
+// tells when a sync edit starts and ends and when the caret enters or
+// leaves a point, and the tokenizer of template code.
+//
+// TOTACharPos is a position in the buffer text: a 1-based line and a
+// 0-based character index that counts the bytes of the line's UTF-8 form.
+//
+// The sync-edit interfaces carry ids of our own choosing.
+#pragma once
+
+#include "rtl/Export.h"
+#include "rtl/Interfaces.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+struct TOTACharPos {
+    int CharIndex = 0; // bytes of the line's UTF-8 form before the position
+    int Line = 1;      // 1-based
+    bool operator==(const TOTACharPos&) const = default;
+};
+
+struct IOTASyncEditPoint100 : IInterface {
+    KX_INTERFACE(IOTASyncEditPoint100, IInterface, "{2D6A41C8-93E0-4F17-B5D2-7C08E1A3F6B4}");
+    virtual int AddOffset(const TOTACharPos& Pos) = 0;
+    // Later offsets move down.
+    virtual void RemoveOffset(int Index) = 0;
+    virtual int GetCount() = 0;
+    virtual bool GetEditable() = 0;
+    virtual QString GetHint() = 0;
+    virtual QString GetName() = 0;
+    virtual TOTACharPos GetOffset(int Index) = 0;
+    virtual QString GetText() = 0;
+    virtual void SetEditable(bool Value) = 0;
+    virtual void SetHint(const QString& Value) = 0;
+    virtual void SetName(const QString& Value) = 0;
+    virtual void SetOffset(int Index, const TOTACharPos& Pos) = 0;
+    virtual void SetText(const QString& Value) = 0;
+};
+
+struct IOTASyncEditPoint : IOTASyncEditPoint100 {
+    KX_INTERFACE(IOTASyncEditPoint, IOTASyncEditPoint100, "{8B3E5F20-1A7C-4D96-A2E4-6F51C9B0D783}");
+    virtual bool GetMultiLine() = 0;
+    virtual void SetMultiLine(bool Value) = 0;
+};
+
+struct IOTASyncEditPoints : IInterface {
+    KX_INTERFACE(IOTASyncEditPoints, IInterface, "{C71F0B2E-5D48-4A3B-9E16-04B8D2F7A95C}");
+    virtual int AddPoint(const IPtr<IOTASyncEditPoint>& Point) = 0;
+    virtual void RemovePoint(const IPtr<IOTASyncEditPoint>& Point) = 0;
+    // Nil outside the list.
+    virtual IPtr<IOTASyncEditPoint> GetPoints(int Index) = 0;
+    virtual int GetCount() = 0;
+};
+
+// Events: OnPoint 0 the caret entered the point, 1 it left it, 2 the third
+// point event; OnSyncEdit 0 the sync edit started, 1 it ended, 2 the third.
+struct IOTASyncEditNotifier : IInterface {
+    KX_INTERFACE(IOTASyncEditNotifier, IInterface, "{5EA09D3C-7B21-4F8E-B64A-D3C2918F0E67}");
+    virtual void OnPoint(const IPtr<IOTASyncEditPoint>& Point, const IPtr<IOTASyncEditPoints>& Points, int Event) = 0;
+    virtual void OnSyncEdit(const IPtr<IOTASyncEditPoints>& Points, int Event) = 0;
+};
+
+// The tokenizer of template code: steps through the code's UTF-8 form
+// token by token.  A point token is a name between two delimiters ("$name$"
+// with the delimiter "$"); everything else is text.  A name holds no blank,
+// control character or line break; an empty name, a delimiter without its
+// closing one, and a name the callback refuses are text.
+//
+//     TSyncEditTemplateParser p(code.toUtf8(), "$");
+//     while (p.Next()) if (p.Kind() == TSyncEditTemplateParser::Point) use(p.Name(), p.Start(), p.End());
+class HOSTDESIGN_EXPORT TSyncEditTemplateParser {
+public:
+    enum TokenKind { Text, Point };
+    TSyncEditTemplateParser(QByteArray Code, QByteArray Delimiter, std::function<bool(const QString&)> AcceptName = {});
+    // Moves to the next token; false at the end.
+    bool Next();
+    TokenKind Kind() const { return kind_; }
+    // The point's name (Point tokens).
+    QString Name() const { return name_; }
+    // Byte offsets of the token: its first byte, and just past its last.
+    qsizetype Start() const { return start_; }
+    qsizetype End() const { return end_; }
+
+private:
+    // The point token starting at i, if there is one: its end.
+    qsizetype pointAt(qsizetype i, QString* name) const;
+    QByteArray code_, delimiter_;
+    std::function<bool(const QString&)> accept_;
+    qsizetype pos_ = 0;
+    TokenKind kind_ = Text;
+    QString name_;
+    qsizetype start_ = 0, end_ = 0;
+};
