@@ -3,6 +3,8 @@
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/Registry.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString kDriverName = QStringLiteral("DriverName");
@@ -16,7 +18,10 @@ public:
         : connections_(connectionsFile), drivers_(driversFile)
     {
         connections_.Load();
-        drivers_.Load();
+        // Without a drivers file no driver is installed and none has
+        // defaults; the connections stay usable.
+        if (QFileInfo::exists(driversFile))
+            drivers_.Load();
     }
 
     QStringList GetConnectionNames(const QString& driverName) override

@@ -169,6 +169,18 @@ TEST_F(RegistryTest, AdminListsAddsRenamesModifiesAndDeletesConnections)
     EXPECT_EQ(QFileInfo(connections_).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
 
+TEST_F(RegistryTest, WithoutADriversFileNoDriverIsInstalled)
+{
+    QFile::remove(drivers_);
+    IPtr<IConnectionAdmin> admin = GetConnectionAdmin(connections_, drivers_);
+    EXPECT_EQ(admin->GetDriverNames(), QStringList());
+    EXPECT_EQ(admin->GetConnectionNames({}), QStringList({"Sales", "Notes"}));
+    admin->AddConnection("Plain", "Sqlite");
+    EXPECT_EQ(admin->GetConnectionParams("Plain"), QStringList({"DriverName=Sqlite"}));
+    QFile::remove(connections_);
+    EXPECT_THROW(GetConnectionAdmin(connections_, drivers_), TVEVizerivError);
+}
+
 // A driver's properties object publishes its settings; the drivers file's
 // defaults fill it, and Close forgets what was read.
 TEST_F(RegistryTest, FactoryGivesDriverPropertiesFromTheDriversFile)

@@ -9,6 +9,7 @@
 #include "hostcore/DemandLoad.h"
 #include "hostcore/Registrations.h"
 #include "kxtest/PackageUnits.h"
+#include "QuillTestSupport.h"
 #include "kxtest/QtPrinters.h"
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/Registry.h"
@@ -27,6 +28,8 @@ namespace {
 using namespace VEVizerivServices;
 using namespace VeVizerivIntImpl;
 using namespace VeVizerivObjects;
+using quilltest::countOf;
+using quilltest::namesOf;
 
 class FakeDriver : public TVEVizerivDriver {
 public:
@@ -291,23 +294,7 @@ TEST_F(QuillConnectionsTest, NoRegistryFileListsNoConnections)
     EXPECT_EQ(c->GetDisplayDriverName("Quillite"), "Quillite Server");
 }
 
-int countOf(QObject* list)
-{
-    std::unique_ptr<QObject> owned(list);
-    return list->property("Count").toInt();
-}
 
-QStringList namesOf(QObject* list)
-{
-    std::unique_ptr<QObject> owned(list);
-    QStringList names;
-    for (int i = 0; i < list->property("Count").toInt(); ++i) {
-        QObject* item = nullptr;
-        QMetaObject::invokeMethod(list, "Item", Q_RETURN_ARG(QObject*, item), Q_ARG(int, i));
-        names << item->property("Name").toString();
-    }
-    return names;
-}
 
 TEST_F(QuillConnectionsTest, NodeListsAreBuiltOnceAndAgainAfterADiscard)
 {

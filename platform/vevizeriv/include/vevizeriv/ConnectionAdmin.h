@@ -34,8 +34,9 @@ struct IConnectionAdmin : IInterface {
 };
 
 // An admin over the registry files named by GetConnectionRegistryFile and
-// GetDriverRegistryFile.  Raises TVEVizerivError naming the file when one
-// is missing or damaged.
+// GetDriverRegistryFile.  Raises TVEVizerivError naming the file when the
+// connections file is missing or either file is damaged; a missing drivers
+// file installs no driver.
 VEVIZERIV_EXPORT IPtr<IConnectionAdmin> GetConnectionAdmin();
 // An admin over the given files.
 VEVIZERIV_EXPORT IPtr<IConnectionAdmin> GetConnectionAdmin(const QString& connectionsFile, const QString& driversFile);
