@@ -20,42 +20,29 @@ namespace {
 
 using vvtest::connection;
 
-class MySQLTest : public ::testing::Test {
+class MySQLTest : public dbservers::ServerSuite<MySQLTest, dbservers::MariaDbServer> {
+public:
+    static void Prepare(dbservers::MariaDbServer& server)
+    {
+        server.sql("CREATE DATABASE kxfixture CHARACTER SET utf8mb4;\n"
+                   "CREATE DATABASE `other schema`;\n"
+                   "USE kxfixture;\n"
+                   "CREATE TABLE Orders (Id INTEGER NOT NULL PRIMARY KEY, Customer VARCHAR(40), Total NUMERIC(10,2));\n"
+                   "CREATE TABLE Customers (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40));\n"
+                   "CREATE TABLE `My Table` (Id INTEGER, `Select` VARCHAR(10));\n"
+                   "CREATE TABLE `Größe` (Id INTEGER);\n"
+                   "CREATE INDEX IX_Orders_Customer ON Orders (Customer);\n"
+                   "CREATE VIEW BigOrders AS SELECT Id, Total FROM Orders WHERE Total > 100;\n"
+                   "INSERT INTO Orders VALUES (1, 'Ann', 150), (2, 'Bob', 20);\n"
+                   "CREATE PROCEDURE GetOrders(IN minTotal DECIMAL(10,2)) SELECT Id FROM Orders WHERE Total > minTotal;\n");
+    }
+
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new dbservers::MariaDbServer();
-        if (!server_->running())
-            return;
-        server_->sql("CREATE DATABASE kxfixture CHARACTER SET utf8mb4;\n"
-                     "CREATE DATABASE `other schema`;\n"
-                     "USE kxfixture;\n"
-                     "CREATE TABLE Orders (Id INTEGER NOT NULL PRIMARY KEY, Customer VARCHAR(40), Total NUMERIC(10,2));\n"
-                     "CREATE TABLE Customers (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40));\n"
-                     "CREATE TABLE `My Table` (Id INTEGER, `Select` VARCHAR(10));\n"
-                     "CREATE TABLE `Größe` (Id INTEGER);\n"
-                     "CREATE INDEX IX_Orders_Customer ON Orders (Customer);\n"
-                     "CREATE VIEW BigOrders AS SELECT Id, Total FROM Orders WHERE Total > 100;\n"
-                     "INSERT INTO Orders VALUES (1, 'Ann', 150), (2, 'Bob', 20);\n"
-                     "CREATE PROCEDURE GetOrders(IN minTotal DECIMAL(10,2)) SELECT Id FROM Orders WHERE Total > minTotal;\n");
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server_->running())
-            GTEST_SKIP() << server_->failure().toStdString();
-    }
     static std::unique_ptr<TSQLConnection> open(const QString& password)
     {
         return connection("MySQL", {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server_->port()),
                                     "Database=kxfixture", "User_Name=" + server_->user(), "Password=" + password});
     }
-
-    static inline dbservers::MariaDbServer* server_ = nullptr;
 };
 
 TEST_F(MySQLTest, SchemasTablesProceduresAndQuotingFromInformationSchema)
@@ -130,30 +117,16 @@ TEST_F(MySQLTest, ZServerGoneMidListingFailsWithCode21)
     EXPECT_LT(timer.elapsed(), 60000);
 }
 
-class FirebirdServerTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+class FirebirdServerTest : public dbservers::ServerSuite<FirebirdServerTest, dbservers::FirebirdServer> {
+public:
+    static void Prepare(dbservers::FirebirdServer& server)
     {
-        server_ = new dbservers::FirebirdServer();
-        if (server_->running()) {
-            auto c = connection("Firebird", {"Database=" + server_->remoteName("fixture.fdb"), "User_Name=SYSDBA",
-                                             "Password=" + server_->password()});
-            server_->createDatabase("fixture.fdb");
-            for (const QString& sql : vvtest::fixtureStatements())
-                c->ExecuteDirect(sql);
-        }
+        server.createDatabase("fixture.fdb");
+        auto c = connection("Firebird", {"Database=" + server.remoteName("fixture.fdb"), "User_Name=SYSDBA",
+                                         "Password=" + server.password()});
+        for (const QString& sql : vvtest::fixtureStatements())
+            c->ExecuteDirect(sql);
     }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server_->running())
-            GTEST_SKIP() << server_->failure().toStdString();
-    }
-    static inline dbservers::FirebirdServer* server_ = nullptr;
 };
 
 TEST_F(FirebirdServerTest, RemoteFormListsAndAWrongPasswordIsRefused)

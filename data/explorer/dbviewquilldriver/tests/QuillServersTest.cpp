@@ -39,27 +39,23 @@ void writeServerConnection(const QString& file, const QString& name, const QStri
     f.Save();
 }
 
-class QuillMariaDbTest : public ::testing::Test {
+class QuillMariaDbTest : public dbservers::ServerSuite<QuillMariaDbTest, dbservers::MariaDbServer> {
+public:
+    static void Prepare(dbservers::MariaDbServer& server)
+    {
+        server.sql("CREATE DATABASE shop;\nCREATE DATABASE `back office`;\n"
+                   "CREATE TABLE shop.Orders (Id INTEGER PRIMARY KEY, Customer VARCHAR(20));\n"
+                   "CREATE TABLE shop.`My Table` (Id INTEGER);\n"
+                   "CREATE TABLE `back office`.`order` (Id INTEGER);\n"
+                   "CREATE PROCEDURE shop.ListOrders() SELECT Id FROM shop.Orders;\n");
+    }
+
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new dbservers::MariaDbServer();
-        if (server_->running())
-            server_->sql("CREATE DATABASE shop;\nCREATE DATABASE `back office`;\n"
-                         "CREATE TABLE shop.Orders (Id INTEGER PRIMARY KEY, Customer VARCHAR(20));\n"
-                         "CREATE TABLE shop.`My Table` (Id INTEGER);\n"
-                         "CREATE TABLE `back office`.`order` (Id INTEGER);\n"
-                         "CREATE PROCEDURE shop.ListOrders() SELECT Id FROM shop.Orders;\n");
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override
     {
-        if (!server_->running())
-            GTEST_SKIP() << server_->failure().toStdString();
+        ServerSuite::SetUp();
+        if (IsSkipped())
+            return;
         file_ = dir_.filePath("connections.vvreg");
         writeServerConnection(file_, "Shop", "MySQL",
                         {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server_->port()), "Database=shop",
@@ -70,7 +66,6 @@ protected:
 
     QTemporaryDir dir_;
     QString file_;
-    static inline dbservers::MariaDbServer* server_ = nullptr;
 };
 
 TEST_F(QuillMariaDbTest, SchemasQualifyTheNamesAndTheProviderQuotes)

@@ -18,6 +18,8 @@
 
 #include "kxtest/Ports.h"
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -410,6 +412,34 @@ public:
     {
         return QStringLiteral("%1/%2:%3/%4").arg(host()).arg(port()).arg(databaseFolder(), file);
     }
+};
+
+// A test suite sharing one server of kind T: started before the suite's
+// first case (then Derived::Prepare(server) makes the suite's fixture),
+// stopped after its last; every case of the suite skips, naming the server
+// and the cause, when it does not run.
+template <class Derived, class T>
+class ServerSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = new T();
+        if (server_->running())
+            Derived::Prepare(*server_);
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server_->running())
+            GTEST_SKIP() << server_->failure().toStdString();
+    }
+    static void Prepare(T&) {}
+
+    static inline T* server_ = nullptr;
 };
 
 // Points the embedded Firebird engine's lock and temporary files into
