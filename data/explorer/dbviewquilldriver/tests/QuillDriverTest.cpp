@@ -364,9 +364,9 @@ TEST(QuillNamesTest, CleanedComponentNames)
         EXPECT_EQ(CleanComponentName(in), out) << in.toStdString();
 }
 
-// One Firebird database through the three names, and a MariaDB server with
-// schemas, through the plug-in's connections.
-TEST_F(QuillConnectionsTest, FirebirdNamesAndMariaDbSchemas)
+// One Firebird database through the three names of the plug-in's
+// connections: no schemas, upper-case names.
+TEST_F(QuillConnectionsTest, FirebirdUnderItsThreeNames)
 {
     qputenv("FIREBIRD_LOCK", QFile::encodeName(dir_.path()));
     qputenv("FIREBIRD_TMP", QFile::encodeName(dir_.path()));
