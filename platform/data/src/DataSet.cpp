@@ -1,41 +1,41 @@
 #include "data/DataSet.h"
 
-TField::TField(TDataSet* dataSet, QString name, TFieldType type, int index, int size)
-    : dataSet_(dataSet), name_(std::move(name)), type_(type), index_(index), size_(size)
+TDataSetField::TDataSetField(TDataSet* dataSet, const TFieldDef& def, int index)
+    : TField(def.Name(), def.DataType(), def.Size()), dataSet_(dataSet), index_(index)
 { }
 
-Variant TField::Value() const
+Variant TDataSetField::Value() const
 {
     return dataSet_->CurrentValue(index_);
 }
 
-bool TField::IsNull() const
+bool TDataSetField::IsNull() const
 {
     const Variant v = Value();
     return v.isNull() || v.isEmpty();
 }
 
-QString TField::AsString() const
+QString TDataSetField::AsString() const
 {
     return IsNull() ? QString() : Value().toString();
 }
 
-int TField::AsInteger() const
+int TDataSetField::AsInteger() const
 {
     return IsNull() ? 0 : Value().toInteger();
 }
 
-qint64 TField::AsLargeInt() const
+qint64 TDataSetField::AsLargeInt() const
 {
     return IsNull() ? 0 : Value().toInt64();
 }
 
-double TField::AsFloat() const
+double TDataSetField::AsFloat() const
 {
     return IsNull() ? 0.0 : Value().toDouble();
 }
 
-bool TField::AsBoolean() const
+bool TDataSetField::AsBoolean() const
 {
     return IsNull() ? false : Value().toBoolean();
 }
@@ -74,7 +74,7 @@ void TDataSet::ClearData()
 
 void TDataSet::AddFieldDef(const TFieldDef& def)
 {
-    fields_.push_back(std::make_unique<TField>(this, def.Name, def.DataType, FieldCount(), def.Size));
+    fields_.push_back(std::make_unique<TDataSetField>(this, def, FieldCount()));
 }
 
 void TDataSet::AppendRow(std::vector<Variant> row)
@@ -83,14 +83,14 @@ void TDataSet::AppendRow(std::vector<Variant> row)
     rows_.push_back(std::move(row));
 }
 
-TField* TDataSet::Fields(int index) const
+TDataSetField* TDataSet::Fields(int index) const
 {
     if (index < 0 || index >= FieldCount())
         throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return fields_[std::size_t(index)].get();
 }
 
-TField* TDataSet::FindField(const QString& name) const
+TDataSetField* TDataSet::FindField(const QString& name) const
 {
     for (const auto& f : fields_) {
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
@@ -99,9 +99,9 @@ TField* TDataSet::FindField(const QString& name) const
     return nullptr;
 }
 
-TField* TDataSet::FieldByName(const QString& name) const
+TDataSetField* TDataSet::FieldByName(const QString& name) const
 {
-    if (TField* f = FindField(name))
+    if (TDataSetField* f = FindField(name))
         return f;
     throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
 }

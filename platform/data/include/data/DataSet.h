@@ -8,6 +8,7 @@
 #pragma once
 
 #include "data/Export.h"
+#include "data/Fields.h"
 #include "data/FieldTypes.h"
 #include "data/Params.h"
 #include "rtl/Variant.h"
@@ -20,18 +21,16 @@
 
 class TDataSet;
 
-class DATA_EXPORT TField {
+// A field of a data set: the column's value in the data set's current row.
+class DATA_EXPORT TDataSetField : public TField {
 public:
-    TField(TDataSet* dataSet, QString name, TFieldType type, int index, int size = 0);
+    TDataSetField(TDataSet* dataSet, const TFieldDef& def, int index);
 
-    const QString& FieldName() const { return name_; }
-    TFieldType DataType() const { return type_; }
     int Index() const { return index_; }
-    int Size() const { return size_; }
     TDataSet* DataSet() const { return dataSet_; }
 
     // The current row's value; null on an empty data set.
-    Variant Value() const;
+    Variant Value() const override;
     bool IsNull() const;
     QString AsString() const;
     int AsInteger() const;
@@ -41,16 +40,7 @@ public:
 
 private:
     TDataSet* dataSet_;
-    QString name_;
-    TFieldType type_;
     int index_;
-    int size_;
-};
-
-struct TFieldDef {
-    QString Name;
-    TFieldType DataType = ftUnknown;
-    int Size = 0;
 };
 
 class DATA_EXPORT TDataSet {
@@ -66,10 +56,10 @@ public:
     void Close() { SetActive(false); }
 
     int FieldCount() const { return int(fields_.size()); }
-    TField* Fields(int index) const;
-    TField* FindField(const QString& name) const;
+    TDataSetField* Fields(int index) const;
+    TDataSetField* FindField(const QString& name) const;
     // Raises EDatabaseError ("Field 'X' not found") when absent.
-    TField* FieldByName(const QString& name) const;
+    TDataSetField* FieldByName(const QString& name) const;
     QStringList FieldNames() const;
 
     int RecordCount() const { return int(rows_.size()); }
@@ -100,7 +90,7 @@ private:
     void checkActive() const;
 
     bool active_ = false;
-    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<std::unique_ptr<TDataSetField>> fields_;
     std::vector<std::vector<Variant>> rows_;
     int cursor_ = 0;
     bool eof_ = true;
