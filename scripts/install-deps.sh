@@ -31,6 +31,14 @@ pkgs=(
   libgumbo-dev  # the browser control: the HTML5 tree builder under its document tree (platform/webbrowser only)
   nodejs node-parse5 python3.11-doc  # the browser control's parser peer (parse5 under Debian's node) over the Python documentation pages
   xclip pngcheck imagemagick adwaita-icon-theme  # the designer: the X clipboard's other end, checks of device images against Adwaita icons
+  # The data-access layer's engines and Qt's drivers for them.  The servers
+  # (MariaDB, PostgreSQL, Firebird) only ever run privately under the tests'
+  # launcher (testsupport/dbservers), never as system services: they are
+  # installed with service start-up refused (see policy-rc.d below).
+  mariadb-server postgresql
+  firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2
+  libqt6sql6-ibase libqt6sql6-mysql libqt6sql6-psql libqt6sql6-odbc
+  unixodbc libsqliteodbc sqlite3
 )
 optional=(ccache lld)
 
@@ -48,7 +56,21 @@ if [ ${#missing[@]} -gt 0 ] || [ ${#missing_optional[@]} -gt 0 ]; then
   apt-get update -qq || true
 fi
 if [ ${#missing[@]} -gt 0 ]; then
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Packages that would start a service are installed with start-up refused:
+  # a policy-rc.d answering 101, put in place only for this install.
+  policy=/usr/sbin/policy-rc.d
+  own_policy=0
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' > "$policy"
+    chmod 755 "$policy"
+    own_policy=1
+  fi
+  status=0
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+  if [ "$own_policy" = 1 ]; then
+    rm -f "$policy"
+  fi
+  [ "$status" = 0 ] || exit "$status"
 fi
 if [ ${#missing_optional[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing_optional[@]}" ||

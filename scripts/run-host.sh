@@ -6,4 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh ci kx_runtime
+bash scripts/install-vevizeriv-defaults.sh
 exec build/ci/bin/kpxhost --packages build/ci/bin/packages "$@"

@@ -1,0 +1,305 @@
+// The objects behind the SQL-driver explorer's nodes: drivers, connections,
+// tables, views, indexes, fields, procedures, server methods and
+// parameters.  Each builds its child list on first request and keeps it
+// until it is discarded.  The enumerations give a list object ("Count",
+// "Item(i)") that the caller frees; the node objects stay with their owner.
+// The connection manager keeps one plug-in connection per connection name
+// and relays its connected-state changes.
+#pragma once
+
+#include "dbviewquilldriver/Export.h"
+#include "dbviewquilldriver/VEVizerivIntf.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace VeVizerivObjects {
+
+using namespace VEVizerivIntf;
+
+// A list of nodes handed to an enumeration; the nodes are not its own.
+class DBVIEWQUILLDRIVER_EXPORT TNodeList : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Count READ Count)
+public:
+    explicit TNodeList(QList<QObject*> items) : items_(std::move(items)) {}
+    int Count() const { return int(items_.size()); }
+    Q_INVOKABLE QObject* Item(int i) const { return items_.value(i); }
+
+private:
+    QList<QObject*> items_;
+};
+
+class DBVIEWQUILLDRIVER_EXPORT TSimpleObject : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name)
+    Q_PROPERTY(QString DisplayName READ DisplayName)
+public:
+    QString Name() { return GetName(); }
+    QString DisplayName() { return GetDisplayName(); }
+    virtual QString GetName() = 0;
+    virtual QString GetDisplayName() { return GetName(); }
+};
+
+template <class T>
+using TOwnedList = std::unique_ptr<std::vector<std::unique_ptr<T>>>;
+
+class TConnectionObject;
+
+class DBVIEWQUILLDRIVER_EXPORT TDriverObject : public TSimpleObject {
+    Q_OBJECT
+    Q_PROPERTY(QString DriverName READ GetName)
+public:
+    TDriverObject(const QString& ADriverName, const QString& ADisplayName);
+    ~TDriverObject() override;
+    QString GetName() override { return FDriverName; }
+    QString GetDisplayName() override { return FDisplayName; }
+    Q_INVOKABLE QObject* GetConnectionNodes();
+    Q_INVOKABLE void DiscardConnectionNodes() { FConnectionNodes.reset(); }
+    // A built connection object by name (ignoring case); null when none.
+    TConnectionObject* GetConnectionObject(const QString& AConnectionName);
+    // Refreshes the sender's node in the explorer (connected-state image).
+    void OnConnectedChanged(QObject* Sender);
+
+private:
+    QString FDriverName;
+    QString FDisplayName;
+    TOwnedList<TConnectionObject> FConnectionNodes;
+};
+
+class TTableObject;
+class TViewObject;
+class TProcedureObject;
+class TServerMethodObject;
+
+class DBVIEWQUILLDRIVER_EXPORT TConnectionObject : public TSimpleObject {
+    Q_OBJECT
+    Q_PROPERTY(QString ConnectionName READ GetConnectionName WRITE SetConnectionName)
+    Q_PROPERTY(QObject* Driver READ Driver)
+    Q_PROPERTY(QStringList Properties READ GetConnectionProperties WRITE SetConnectionProperties)
+    Q_PROPERTY(bool Connected READ GetConnected)
+public:
+    TConnectionObject(TDriverObject* ADriver, const QString& AConnectionName);
+    ~TConnectionObject() override;
+    QString GetName() override { return FConnectionName; }
+    TDriverObject* Driver() const { return FDriverObject; }
+
+    Q_INVOKABLE QObject* GetTableNodes();
+    Q_INVOKABLE QObject* GetViewNodes();
+    Q_INVOKABLE virtual QObject* GetProcedureNodes();
+    Q_INVOKABLE virtual QObject* GetServerMethodNodes();
+    Q_INVOKABLE void DiscardTableNodes() { FTableNodes.reset(); }
+    Q_INVOKABLE void DiscardViewNodes() { FViewNodes.reset(); }
+    Q_INVOKABLE void DiscardProcedureNodes() { FProcedureNodes.reset(); }
+    Q_INVOKABLE void DiscardServerMethodNodes() { FServerMethodNodes.reset(); }
+
+    Q_INVOKABLE void Open();
+    Q_INVOKABLE void Close();
+    QObject* GetObject();
+    bool GetConnected();
+    QString GetConnectionName() const { return FConnectionName; }
+    void SetConnectionName(const QString& ANewName);
+    QStringList GetConnectionProperties();
+    void SetConnectionProperties(const QStringList& AProperties);
+    std::unique_ptr<TAdvancedProperties> GetDriverProperties();
+    TTableObject* GetTableObject(const QString& ATableName);
+    TViewObject* GetViewObject(const QString& AViewName);
+
+    VEVizerivIntf::TNotifyEvent OnConnectedChanged;
+    void DoOnConnectedChanged(QObject* Sender, const QString& ADriverName, const QString& AConnectionName);
+
+private:
+    template <class T>
+    QObject* entityNodes(TOwnedList<T>& list, int kind);
+
+    QString FConnectionName;
+    QStringList FProperties;
+    TOwnedList<TTableObject> FTableNodes;
+    TOwnedList<TViewObject> FViewNodes;
+    TOwnedList<TProcedureObject> FProcedureNodes;
+    TOwnedList<TServerMethodObject> FServerMethodNodes;
+    TDriverObject* FDriverObject;
+};
+
+class TEntityObject;
+
+class DBVIEWQUILLDRIVER_EXPORT TFieldObject : public TSimpleObject {
+    Q_OBJECT
+public:
+    TFieldObject(TEntityObject* AEntityObject, const QString& AFieldName) : FFieldName(AFieldName), FEntity(AEntityObject) {}
+    QString GetName() override { return FFieldName; }
+    TEntityObject* EntityObject() const { return FEntity; }
+
+private:
+    QString FFieldName;
+    TEntityObject* FEntity;
+};
+
+class DBVIEWQUILLDRIVER_EXPORT TEntityObject : public TSimpleObject {
+    Q_OBJECT
+    Q_PROPERTY(QString EntityName READ EntityName)
+    Q_PROPERTY(QString SchemaName READ SchemaName)
+public:
+    TEntityObject(TConnectionObject* AConnection, const QString& AEntityName, const QString& ASchemaName);
+    ~TEntityObject() override;
+    QString GetName() override;
+    QString EntityName() const { return FEntityName; }
+    QString SchemaName() const { return FSchemaName; }
+    TConnectionObject* Connection() const { return FConnection; }
+    Q_INVOKABLE virtual QObject* GetFieldNodes();
+    Q_INVOKABLE void DiscardFieldNodes() { FFields.reset(); }
+
+protected:
+    TOwnedList<TFieldObject> FFields;
+    QString FEntityName;
+    QString FSchemaName;
+    TConnectionObject* FConnection;
+};
+
+class TIndexObject;
+
+class DBVIEWQUILLDRIVER_EXPORT TTableObject : public TEntityObject {
+    Q_OBJECT
+    Q_PROPERTY(QString TableName READ TableName)
+public:
+    TTableObject(TConnectionObject* AConnection, const QString& ATableName, const QString& ASchemaName);
+    ~TTableObject() override;
+    QString TableName() const { return FTableName; }
+    Q_INVOKABLE QObject* GetIndexNodes();
+    Q_INVOKABLE void DiscardIndexNodes() { FIndices.reset(); }
+
+private:
+    TOwnedList<TIndexObject> FIndices;
+    QString FTableName;
+};
+
+class DBVIEWQUILLDRIVER_EXPORT TIndexObject : public TEntityObject {
+    Q_OBJECT
+    Q_PROPERTY(QString IndexName READ IndexName)
+public:
+    TIndexObject(TTableObject* ATableObject, const QString& AIndexName);
+    QString GetName() override { return FIndexName; }
+    QString IndexName() const { return FIndexName; }
+    // The fields of the index, from the table admin's model of the table.
+    QObject* GetFieldNodes() override;
+
+private:
+    TTableObject* FTable;
+    QString FIndexName;
+};
+
+class DBVIEWQUILLDRIVER_EXPORT TViewObject : public TEntityObject {
+    Q_OBJECT
+    Q_PROPERTY(QString ViewName READ ViewName)
+public:
+    TViewObject(TConnectionObject* AConnection, const QString& AViewName, const QString& ASchemaName)
+        : TEntityObject(AConnection, AViewName, ASchemaName), FViewName(AViewName)
+    { }
+    QString ViewName() const { return FViewName; }
+
+private:
+    QString FViewName;
+};
+
+class TMethodObject;
+
+class DBVIEWQUILLDRIVER_EXPORT TParameterObject : public TSimpleObject {
+    Q_OBJECT
+public:
+    TParameterObject(TMethodObject* AMethodObject, const QString& AParameterName)
+        : FParameterName(AParameterName), FMethod(AMethodObject)
+    { }
+    QString GetName() override { return FParameterName; }
+    TMethodObject* MethodObject() const { return FMethod; }
+
+private:
+    QString FParameterName;
+    TMethodObject* FMethod;
+};
+
+class DBVIEWQUILLDRIVER_EXPORT TMethodObject : public TSimpleObject {
+    Q_OBJECT
+    Q_PROPERTY(QString DbMethodName READ DbMethodName)
+    Q_PROPERTY(QString SchemaName READ SchemaName)
+public:
+    TMethodObject(TConnectionObject* AConnection, const QString& AMethodName, const QString& ASchemaName);
+    ~TMethodObject() override;
+    QString GetName() override;
+    QString DbMethodName() const { return FMethodName; }
+    QString SchemaName() const { return FSchemaName; }
+    TConnectionObject* Connection() const { return FConnection; }
+    Q_INVOKABLE virtual QObject* GetParameterNodes() { return nullptr; }
+    Q_INVOKABLE void DiscardParameterNodes() { FParameters.reset(); }
+
+protected:
+    // One child per record of the method admin, "(Unnamed Param)" for one
+    // without a name.
+    QObject* parameterNodes(bool serverMethod);
+
+    TOwnedList<TParameterObject> FParameters;
+    QString FMethodName;
+    QString FSchemaName;
+    TConnectionObject* FConnection;
+};
+
+class DBVIEWQUILLDRIVER_EXPORT TProcedureObject : public TMethodObject {
+    Q_OBJECT
+public:
+    using TMethodObject::TMethodObject;
+    QObject* GetParameterNodes() override { return parameterNodes(false); }
+};
+
+class DBVIEWQUILLDRIVER_EXPORT TServerMethodObject : public TMethodObject {
+    Q_OBJECT
+public:
+    using TMethodObject::TMethodObject;
+    QObject* GetParameterNodes() override { return parameterNodes(true); }
+};
+
+// The object of the tree's "Objects" scope.
+class DBVIEWQUILLDRIVER_EXPORT TVEVizerivNodeFactory : public QObject {
+    Q_OBJECT
+public:
+    TVEVizerivNodeFactory();
+    ~TVEVizerivNodeFactory() override;
+    Q_INVOKABLE QObject* GetDriverNodes();
+    Q_INVOKABLE void DiscardDriverNodes() { FDriverNodes.reset(); }
+
+private:
+    TOwnedList<TDriverObject> FDriverNodes;
+};
+
+using TOnConnectedChangedEvent = std::function<void(QObject* Sender, const QString& ADriverName, const QString& AConnectionName)>;
+
+class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionManager {
+public:
+    TVEVizerivConnectionManager();
+    ~TVEVizerivConnectionManager();
+    TVEVizerivConnection* FindConnection(const QString& AConnectionName);
+    TVEVizerivConnection* GetConnection(const QString& ADriverName, const QString& AConnectionName);
+    void AddConnection(const QString& AConnectionName, TVEVizerivConnection* AConnection);
+    void AddOnConnectedChanged(QObject* AObject, const TOnConnectedChangedEvent& AEvent);
+    void RemoveOnConnectedChanged(QObject* AObject);
+    void OnConnectedChanged(QObject* Sender);
+
+private:
+    std::map<QString, std::unique_ptr<TVEVizerivConnection>> FDictionary;
+    std::vector<std::pair<QObject*, TOnConnectedChangedEvent>> FOnConnectedChanged;
+};
+
+// The process's manager (made by the unit's initialization).
+DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionManager* ConnectionManager();
+
+// A node's name made into a component name: letters, digits and "_" kept,
+// lower-cased with a capital first letter, "_" in front when empty or not
+// starting with a letter or "_".
+DBVIEWQUILLDRIVER_EXPORT QString CleanComponentName(const QString& AName);
+
+} // namespace VeVizerivObjects

@@ -1,0 +1,396 @@
+// The SQL-driver plug-in: its registry, the default connections and
+// configuration over the veVizeriv registry files, and the node lists.
+#include "dbviewquilldriver/RUDExplorerResStrs.h"
+#include "dbviewquilldriver/VEVizerivServices.h"
+#include "dbviewquilldriver/VeVizerivIntImpl.h"
+#include "dbviewquilldriver/VeVizerivObjects.h"
+
+#include "dbservers/DbServers.h"
+#include "hostcore/DemandLoad.h"
+#include "hostcore/Registrations.h"
+#include "kxtest/PackageUnits.h"
+#include "QuillTestSupport.h"
+#include "kxtest/QtPrinters.h"
+#include "vevizeriv/Errors.h"
+#include "vevizeriv/Registry.h"
+#include "vevizeriv/SqlExpr.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+// The unit's registration procedure as the host calls it.
+extern "C" const char* VeVizerivIntImpl_Register();
+
+namespace {
+
+using namespace VEVizerivServices;
+using namespace VeVizerivIntImpl;
+using namespace VeVizerivObjects;
+using quilltest::countOf;
+using quilltest::namesOf;
+
+class FakeDriver : public TVEVizerivDriver {
+public:
+    using TVEVizerivDriver::TVEVizerivDriver;
+};
+
+class NotAConfig : public TInterfacedObject, public IInterface {
+public:
+    KX_INTERFACES(IInterface)
+};
+
+class CountingConfig : public TDefaultConnectionConfig {
+public:
+    static inline int reloads = 0;
+    void ReloadDrivers() override { ++reloads; }
+};
+
+class NotAnAdmin : public TDataAdmin {
+public:
+    using TDataAdmin::TDataAdmin;
+    QStringList GetTypes() override { return {}; }
+    qint32 GetTypeIndex(const QString&) override { return 0; }
+    QString GetTypeName(qint32) override { return {}; }
+};
+
+TEST(QuillRegistryTest, LazyInstancesExactKeysAndMessages)
+{
+    TVEVizerivServices::RegisterDriverClass("Fake", [](const QString& n, const QString& d) { return new FakeDriver(n, d); });
+    EXPECT_THROW(TVEVizerivServices::RegisterDriverClass("Fake", {}), EListError);
+    EXPECT_TRUE(TVEVizerivServices::HasDriverClass("Fake"));
+    EXPECT_FALSE(TVEVizerivServices::HasDriverClass("fake"));
+    TVEVizerivDriver* d = TVEVizerivServices::GetDriver("Fake", "First");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(TVEVizerivServices::GetDriver("Fake", "Second"), d);
+    EXPECT_EQ(d->DisplayName(), "First");
+    EXPECT_EQ(TVEVizerivServices::GetDriver("fake", "x"), nullptr);
+
+    TVEVizerivServices::RegisterConnnectionFactoryClass("Fake", [](const QString& n) { return new TDefaultConnectionFactory(n); });
+    TVEVizerivConnectionFactory* f = TVEVizerivServices::GetConnectionFactory("Fake");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(TVEVizerivServices::GetConnectionFactory("Fake"), f);
+    std::unique_ptr<TVEVizerivConnection> c(TVEVizerivServices::CreateConnection("Fake", "C1"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetConnectionName(), "C1");
+    TVEVizerivServices::UnRegisterConnnectionFactory("Fake");
+    EXPECT_EQ(TVEVizerivServices::GetConnectionFactory("Fake"), nullptr);
+    EXPECT_EQ(TVEVizerivServices::CreateConnection("Fake", "C2"), nullptr);
+    TVEVizerivServices::UnRegisterDriverClass("Fake");
+    TVEVizerivServices::UnRegisterDriverClass("Never registered");
+
+    struct Case {
+        std::function<void()> call;
+        const QString& message;
+    };
+    const Case cases[] = {
+        {[] { TVEVizerivServices::GetTableAdmin(nullptr); }, RUDExplorerResStrs::sNoTableAdminSet},
+        {[] { TVEVizerivServices::GetRudMethodAdmin(nullptr); }, RUDExplorerResStrs::sNoRUDMethodAdminSet},
+        {[] { TVEVizerivServices::GetDSMethodAdmin(nullptr); }, RUDExplorerResStrs::sNoDSMethodAdminSet},
+        {[] { TVEVizerivServices::SetTableAdminClass([](TConnectionObject* c) -> IInterface* {
+             return static_cast<IDataAdmin*>(new NotAnAdmin(c));
+         }); },
+         RUDExplorerResStrs::sUnsupportedTableAdminIntf},
+        {[] { TVEVizerivServices::SetRudMethodAdminClass([](TConnectionObject* c) -> IInterface* {
+             return static_cast<IDataAdmin*>(new NotAnAdmin(c));
+         }); },
+         RUDExplorerResStrs::sUnsupportedMethodAdminIntf},
+    };
+    for (const Case& k : cases) {
+        try {
+            k.call();
+            FAIL() << "no error for " << k.message.toStdString();
+        } catch (const EVeVizerivServices& e) {
+            EXPECT_EQ(e.Message(), k.message);
+        }
+    }
+}
+
+// Replacing the configuration class: a class without the interface is
+// refused and changes nothing; a good one reloads the old singleton's
+// drivers before dropping it.
+TEST(QuillConfigClassTest, RefusesAClassWithoutTheInterfaceAndReloadsTheOldOne)
+{
+    IPtr<IVEVizerivConnectionConfig> before = TVEVizerivServices::GetConnectionConfigAdmin();
+    ASSERT_TRUE(before);
+    try {
+        TVEVizerivServices::SetConnectionConfigAdmin([]() -> IInterface* { return new NotAConfig(); });
+        FAIL() << "accepted";
+    } catch (const EVeVizerivServices& e) {
+        EXPECT_EQ(e.Message(), "Connection config admin class does not support IVEVizerivConnectionConfig");
+    }
+    EXPECT_EQ(TVEVizerivServices::GetConnectionConfigAdmin(), before);
+
+    TVEVizerivServices::SetConnectionConfigAdmin(
+        []() -> IInterface* { return static_cast<IVEVizerivConnectionConfig*>(new CountingConfig()); });
+    IPtr<IVEVizerivConnectionConfig> counting = TVEVizerivServices::GetConnectionConfigAdmin();
+    EXPECT_NE(counting, before);
+    TVEVizerivServices::SetConnectionConfigAdmin(
+        []() -> IInterface* { return static_cast<IVEVizerivConnectionConfig*>(new TDefaultConnectionConfig()); });
+    EXPECT_EQ(CountingConfig::reloads, 1);
+    // As the unit's initialization leaves it, for the cases after this one.
+    TVEVizerivServices::RegisterDriver("Quillite", "Quillite Server");
+    TVEVizerivServices::RegisterDriver("Mosspack", "Mossling/Packaway");
+}
+
+TEST(QuillRegisterTest, AsksNotToBeDemandLoadedAndRegistersTheTwoDrivers)
+{
+    EXPECT_EQ(VeVizerivIntImpl_Register(), nullptr);
+    EXPECT_EQ(kx::demandLoadState(kx::currentPackage()), dlDisable);
+    IPtr<IVEVizerivConnectionConfig> c = TVEVizerivServices::GetConnectionConfigAdmin();
+    EXPECT_EQ(c->GetDisplayDriverName("Quillite"), "Quillite Server");
+    EXPECT_EQ(c->GetDisplayDriverName("Mosspack"), "Mossling/Packaway");
+    EXPECT_TRUE(TVEVizerivServices::HasConnectionFactoryClass("Mosspack"));
+    EXPECT_EQ(BuiltInDriverNames().size(), 13);
+}
+
+// A private home with registry files and an SQLite fixture.
+class QuillConnectionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        db_ = dir_.filePath("fixture.db");
+        QFile(db_).open(QIODevice::WriteOnly);
+        TSQLConnection c;
+        c.SetDriverName("Sqlite");
+        c.LoginPrompt = false;
+        c.Params.Add("Database=" + db_);
+        for (const char* sql : {"CREATE TABLE Orders (Id INTEGER PRIMARY KEY, Customer TEXT)",
+                                "CREATE TABLE \"My Table\" (Id INTEGER, \"Select\" TEXT)",
+                                "CREATE INDEX IX_Orders_Customer ON Orders (Customer)",
+                                "CREATE VIEW BigOrders AS SELECT Id FROM Orders"})
+            c.ExecuteDirect(sql);
+        c.Close();
+        connections_ = dir_.filePath("connections.vvreg");
+        drivers_ = dir_.filePath("drivers.vvreg");
+        writeConnections({{"Notes", "Sqlite", "Database=" + db_}, {"alpha", "Sqlite", "Database=" + db_}});
+        writeDrivers({"Sqlite", "Quillite", "Mosspack", "MySQL", "Firebird", "Odbc", "RezaVeza", "Extra"});
+        qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(connections_));
+        qputenv("KPX_VEVIZERIV_DRIVERS", QFile::encodeName(drivers_));
+        ReleaseConnectionAdmin();
+    }
+    void TearDown() override { ReleaseConnectionAdmin(); }
+
+    void writeConnections(const QList<QStringList>& entries)
+    {
+        TRegistryFile f(connections_);
+        for (const QStringList& e : entries) {
+            TRegistrySection& s = f.Ensure(e[0]);
+            s.SetValue("DriverName", e[1]);
+            for (int i = 2; i < e.size(); ++i)
+                s.SetValue(e[i].section('=', 0, 0), e[i].section('=', 1));
+        }
+        f.Save();
+    }
+    void writeDrivers(const QStringList& names)
+    {
+        TRegistryFile f(drivers_);
+        TRegistrySection& installed = f.Ensure("Installed Drivers");
+        for (const QString& n : names)
+            installed.SetValue(n, "1");
+        f.Ensure("Extra").SetValue("DisplayName", "Extra Driver");
+        f.Save();
+    }
+
+    QTemporaryDir dir_;
+    QString db_;
+    QString connections_;
+    QString drivers_;
+};
+
+TEST_F(QuillConnectionsTest, DefaultConnectionListsQuotedNamesUnderOneEmptySchema)
+{
+    TDefaultConnection c("Sqlite", "Notes");
+    EXPECT_FALSE(c.GetConnected());
+    EXPECT_EQ(c.GetSchemaNames(), QStringList({""}));
+    EXPECT_EQ(c.GetTableNames(""), QStringList({"\"My Table\"", "Orders"}));
+    EXPECT_EQ(c.GetViewNames(""), QStringList({"BigOrders"}));
+    EXPECT_EQ(c.GetFieldNames("My Table", ""), QStringList({"Id", "Select"}));
+    EXPECT_EQ(c.GetIndexNames("Orders", ""), QStringList({"IX_Orders_Customer"}));
+    EXPECT_TRUE(c.GetConnected());
+    EXPECT_EQ(c.GetSynonymNames(), QStringList());
+    EXPECT_EQ(c.GetMethodNames(), QStringList());
+    int changes = 0;
+    c.OnConnectedChanged = [&](QObject* sender) {
+        EXPECT_EQ(sender, &c);
+        ++changes;
+    };
+    c.Close();
+    c.Open();
+    EXPECT_EQ(changes, 2);
+
+    TDefaultConnection missing("Sqlite", "Nowhere");
+    try {
+        missing.Open();
+        FAIL() << "opened";
+    } catch (const TVEVizerivError& e) {
+        EXPECT_EQ(e.ErrorCode(), 21);
+        EXPECT_TRUE(e.Message().contains(connections_));
+    }
+}
+
+TEST_F(QuillConnectionsTest, MosspackConnectsAsQuillite)
+{
+    writeConnections({{"Moss", "Mosspack", "Database=" + dir_.filePath("none.fdb")}});
+    TDefaultConnection c("Mosspack", "Moss");
+    auto* sql = dynamic_cast<TSQLConnection*>(c.GetObject());
+    ASSERT_NE(sql, nullptr);
+    EXPECT_EQ(sql->DriverName(), "Quillite");
+    EXPECT_EQ(sql->Params.Values("DriverName"), "Quillite");
+    EXPECT_FALSE(sql->LoginPrompt);
+}
+
+TEST_F(QuillConnectionsTest, ConfigurationOverTheRegistryFiles)
+{
+    IPtr<IVEVizerivConnectionConfig> c = TVEVizerivServices::GetConnectionConfigAdmin();
+    EXPECT_EQ(c->GetConnectionNames("Sqlite"), QStringList({"alpha", "Notes"}));
+    EXPECT_EQ(c->GetConnectionParams("Notes"), QStringList({"DriverName=Sqlite", "Database=" + db_}));
+    c->AddNewConnection("Sqlite", "Third");
+    c->RenameConnection("Third", "Fourth");
+    c->ModifyConnection("Fourth", {"Database=/x.db"});
+    EXPECT_EQ(c->GetConnectionParams("Fourth"), QStringList({"DriverName=Sqlite", "Database=/x.db"}));
+    c->DeleteConnection("Fourth");
+    EXPECT_EQ(c->GetConnectionNames("Sqlite").size(), 2);
+
+    // A package registered "DB2"; the installed configuration lacks it, and
+    // lists "Extra": reloading drops the one and adds the other.
+    c->RegisterDriver("DB2", "DB2 Server");
+    c->RegisterDriver("DB2", "Another name");
+    EXPECT_EQ(c->GetDisplayDriverName("DB2"), "DB2 Server");
+    c->ReloadDrivers();
+    EXPECT_EQ(c->GetDisplayDriverName("DB2"), "");
+    EXPECT_FALSE(TVEVizerivServices::HasDriverClass("DB2"));
+    EXPECT_EQ(c->GetDisplayDriverName("Extra"), "Extra Driver");
+    EXPECT_TRUE(c->GetDriverNames().contains("Extra"));
+    QStringList sorted = c->GetDriverNames();
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(c->GetDriverNames(), sorted);
+    c->UnregisterDriver("Extra");
+
+    // A configuration that lists no drivers unregisters nothing.
+    writeDrivers({});
+    c->RegisterDriver("DB2", "DB2 Server");
+    c->ReloadDrivers();
+    EXPECT_EQ(c->GetDisplayDriverName("DB2"), "DB2 Server");
+    c->UnregisterDriver("DB2");
+
+    const auto advanced = c->GetAdvancedProperties("Quillite");
+    ASSERT_TRUE(advanced->contains("Advanced"));
+    const QStringList names = advanced->value("Advanced");
+    EXPECT_EQ(names.value(2), "User_Name");
+    EXPECT_TRUE(names.contains("HostName"));
+    EXPECT_LT(names.indexOf("User_Name"), names.indexOf("HostName"));
+}
+
+TEST_F(QuillConnectionsTest, NoRegistryFileListsNoConnections)
+{
+    QFile::remove(connections_);
+    ReleaseConnectionAdmin();
+    IPtr<IVEVizerivConnectionConfig> c = TVEVizerivServices::GetConnectionConfigAdmin();
+    EXPECT_EQ(c->GetConnectionNames("Sqlite"), QStringList());
+    c->ReloadDrivers();
+    EXPECT_EQ(c->GetDisplayDriverName("Quillite"), "Quillite Server");
+}
+
+
+
+TEST_F(QuillConnectionsTest, NodeListsAreBuiltOnceAndAgainAfterADiscard)
+{
+    // "Sqlite" comes from a driver package; here the test registers it.
+    TVEVizerivServices::RegisterDriver("Sqlite", "SQLite");
+    TVEVizerivNodeFactory factory;
+    const QStringList drivers = namesOf(factory.GetDriverNodes());
+    EXPECT_TRUE(drivers.contains("Sqlite"));
+    EXPECT_TRUE(drivers.contains("Quillite"));
+    TDriverObject sqlite("Sqlite", "SQLite");
+    EXPECT_EQ(namesOf(sqlite.GetConnectionNodes()), QStringList({"alpha", "Notes"}));
+    TConnectionObject* notes = sqlite.GetConnectionObject("NOTES");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(namesOf(notes->GetTableNodes()), QStringList({"\"My Table\"", "Orders"}));
+    EXPECT_EQ(namesOf(notes->GetViewNodes()), QStringList({"BigOrders"}));
+    TTableObject* orders = notes->GetTableObject("orders");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(namesOf(orders->GetFieldNodes()), QStringList({"Id", "Customer"}));
+    EXPECT_EQ(namesOf(orders->GetIndexNodes()), QStringList({"IX_Orders_Customer"}));
+
+    // Built once: a new table shows only after a discard.
+    ConnectionManager()->FindConnection("Notes")->Close();
+    TSQLConnection direct;
+    direct.SetDriverName("Sqlite");
+    direct.LoginPrompt = false;
+    direct.Params.Add("Database=" + db_);
+    direct.ExecuteDirect("CREATE TABLE Zeta (Id INTEGER)");
+    direct.Close();
+    EXPECT_EQ(countOf(notes->GetTableNodes()), 2);
+    notes->DiscardTableNodes();
+    EXPECT_EQ(countOf(notes->GetTableNodes()), 3);
+
+    // Unchanged properties neither write nor close.
+    notes->Open();
+    ASSERT_TRUE(notes->GetConnected());
+    notes->SetConnectionProperties(notes->GetConnectionProperties());
+    EXPECT_TRUE(notes->GetConnected());
+    notes->SetConnectionProperties({"Database=" + db_, "Extra=1"});
+    EXPECT_FALSE(notes->GetConnected());
+
+    // The relay: connecting Notes reaches only the node of that name.
+    int relayed = 0;
+    notes->OnConnectedChanged = [&](QObject* sender) {
+        EXPECT_EQ(sender, notes);
+        ++relayed;
+    };
+    TConnectionObject* alpha = sqlite.GetConnectionObject("alpha");
+    int other = 0;
+    alpha->OnConnectedChanged = [&](QObject*) { ++other; };
+    countOf(notes->GetTableNodes()); // built: nothing opens
+    notes->DiscardTableNodes();
+    countOf(notes->GetTableNodes());
+    EXPECT_EQ(relayed, 1);
+    EXPECT_EQ(other, 0);
+    notes->OnConnectedChanged = nullptr;
+    alpha->OnConnectedChanged = nullptr;
+    TVEVizerivServices::UnregisterDriver("Sqlite");
+}
+
+TEST(QuillNamesTest, CleanedComponentNames)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"SALES-2019", "Sales2019"}, {"2019 sales", "_2019sales"}, {"--!!", "_"}, {"", "_"},
+        {"my_table", "My_table"},    {"_x", "_x"},                 {QStringLiteral("Größe"), QStringLiteral("Größe")},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(CleanComponentName(in), out) << in.toStdString();
+}
+
+// One Firebird database through the three names of the plug-in's
+// connections: no schemas, upper-case names.
+TEST_F(QuillConnectionsTest, FirebirdUnderItsThreeNames)
+{
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir_.path()));
+    qputenv("FIREBIRD_TMP", QFile::encodeName(dir_.path()));
+    const QString fdb = dir_.filePath("fixture.fdb");
+    {
+        TSQLConnection c;
+        c.SetDriverName("Firebird");
+        c.LoginPrompt = false;
+        c.Params.AddStrings(QStringList{"Database=" + fdb, "CreateDatabase=True"});
+        try {
+            c.ExecuteDirect("CREATE TABLE ORDERS (ID INTEGER)");
+            c.ExecuteDirect("CREATE TABLE \"My Table\" (ID INTEGER)");
+        } catch (const TVEVizerivError& e) {
+            GTEST_SKIP() << "Firebird: the embedded engine cannot make the fixture: " << e.Message().toStdString();
+        }
+    }
+    writeConnections({{"FB", "Firebird", "Database=" + fdb}, {"QL", "Quillite", "Database=" + fdb},
+                      {"MP", "Mosspack", "Database=" + fdb}});
+    for (const auto& [driver, name] : {std::pair{"Firebird", "FB"}, std::pair{"Quillite", "QL"}, std::pair{"Mosspack", "MP"}}) {
+        TDefaultConnection c(driver, name);
+        EXPECT_EQ(c.GetSchemaNames(), QStringList({""}));
+        EXPECT_EQ(c.GetTableNames(""), QStringList({"\"My Table\"", "ORDERS"})) << driver;
+        c.Close();
+    }
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// Data sets: a named list of fields over rows of values, with a cursor.
+//
+// A data set is opened by its kind (a query over a connection, a stored
+// procedure, a server method's result) through InternalOpen, which fills
+// the field definitions and the rows; the rows are then held in memory and
+// the cursor walks them (First, Next, Eof).  Fields give the current row's
+// values.
+#pragma once
+
+#include "data/Export.h"
+#include "data/Fields.h"
+#include "data/FieldTypes.h"
+#include "data/Params.h"
+#include "rtl/Variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TDataSet;
+
+// A field of a data set: the column's value in the data set's current row.
+class DATA_EXPORT TDataSetField : public TField {
+public:
+    TDataSetField(TDataSet* dataSet, const TFieldDef& def, int index);
+
+    int Index() const { return index_; }
+    TDataSet* DataSet() const { return dataSet_; }
+
+    // The current row's value; null on an empty data set.
+    Variant Value() const override;
+    bool IsNull() const;
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+
+private:
+    TDataSet* dataSet_;
+    int index_;
+};
+
+class DATA_EXPORT TDataSet {
+public:
+    TDataSet();
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    bool Active() const { return active_; }
+    void SetActive(bool active);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+
+    int FieldCount() const { return int(fields_.size()); }
+    TDataSetField* Fields(int index) const;
+    TDataSetField* FindField(const QString& name) const;
+    // Raises EDatabaseError ("Field 'X' not found") when absent.
+    TDataSetField* FieldByName(const QString& name) const;
+    QStringList FieldNames() const;
+
+    int RecordCount() const { return int(rows_.size()); }
+    // 1-based; 0 on an empty data set.
+    int RecNo() const { return rows_.empty() ? 0 : cursor_ + 1; }
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return rows_.empty(); }
+
+    // The value of field `index` in the current row (null when none).
+    Variant CurrentValue(int index) const;
+
+protected:
+    // Fills the definitions and rows (AddFieldDef, AppendRow); raises on
+    // failure, leaving the data set closed.
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() {}
+    void AddFieldDef(const TFieldDef& def);
+    void AppendRow(std::vector<Variant> row);
+    // Reopen's reset: no fields, no rows.
+    void ClearData();
+
+private:
+    void checkActive() const;
+
+    bool active_ = false;
+    std::vector<std::unique_ptr<TDataSetField>> fields_;
+    std::vector<std::vector<Variant>> rows_;
+    int cursor_ = 0;
+    bool eof_ = true;
+    bool bof_ = true;
+};

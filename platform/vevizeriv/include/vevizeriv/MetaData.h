@@ -1,0 +1,49 @@
+// Database metadata: what a connection's dialect supports, and how it
+// quotes names.
+#pragma once
+
+#include "vevizeriv/Export.h"
+
+#include <QString>
+
+class TSQLConnection;
+
+enum class TVEVizerivDialect { Sqlite, MySQL, Firebird, Odbc, RezaVeza };
+
+struct VEVIZERIV_EXPORT TDatabaseMetaData {
+    TVEVizerivDialect Dialect = TVEVizerivDialect::Sqlite;
+    bool SupportsSchemas = false;
+    // The quote characters around a name ("\"", "`").
+    QChar QuoteStart = u'"';
+    QChar QuoteEnd = u'"';
+};
+
+VEVIZERIV_EXPORT TDatabaseMetaData DialectMetaData(TVEVizerivDialect dialect);
+
+// True when `name` must be quoted in the dialect: it is not a plain
+// identifier of the dialect (Firebird: upper-case ASCII letters, digits, "_"
+// and "$" after a letter; the others: ASCII letters, digits, "_" and "$"
+// after a letter or "_") or it is a reserved word.
+VEVIZERIV_EXPORT bool IdentifierNeedsQuotes(TVEVizerivDialect dialect, const QString& name);
+// The name between the dialect's quotes, a quote inside doubled.
+VEVIZERIV_EXPORT QString QuoteIdentifier(TVEVizerivDialect dialect, const QString& name);
+VEVIZERIV_EXPORT QString QuoteIdentifierIfNeeded(TVEVizerivDialect dialect, const QString& name);
+
+// The metadata provider over one connection: quoting by the connection's
+// dialect (its data definition comes with table administration).
+class VEVIZERIV_EXPORT TVEVizerivMetaDataProvider {
+public:
+    explicit TVEVizerivMetaDataProvider(TSQLConnection* connection) : connection_(connection) {}
+    // Takes the dialect of the connection (connecting it when needed).
+    void Open();
+    bool Active() const { return active_; }
+    TVEVizerivDialect Dialect() const { return dialect_; }
+    QString QuoteIdentifier(const QString& name) const;
+    QString QuoteIdentifierIfNeeded(const QString& name) const;
+
+private:
+    void checkActive() const;
+    TSQLConnection* connection_;
+    TVEVizerivDialect dialect_ = TVEVizerivDialect::Sqlite;
+    bool active_ = false;
+};

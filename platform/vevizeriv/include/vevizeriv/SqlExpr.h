@@ -1,0 +1,178 @@
+// The veVizeriv connection component and its data sets.
+//
+// TSQLConnection opens a database through the backend of its driver name:
+//
+//   "Sqlite"                       Qt's SQLite driver; "Database" a file path
+//   "MySQL"                        MariaDB; "HostName", "Port", "Database"
+//   "Firebird", "Quillite",        Firebird 3 through Qt's driver; "Database"
+//   "Mosspack"                     a plain file path (the embedded engine) or
+//                                  "host/port:file" (a server)
+//   "Odbc"                         unixODBC; "Database" a data-source name
+//   "RezaVeza"                     a RezaVeza server (rezaveza/Client.h)
+//
+// "DB2", "Informix", "MSSQL", "Oracle", "ASA" and "ASE" are known names
+// whose open fails.  Every failure to connect is a TVEVizerivError with
+// code 21 (TVEVizerivErrorCodes::ConnectionFailed).  "User_Name" and
+// "Password" are the login parameters of every driver; passwords are
+// never part of a message.
+#pragma once
+
+#include "data/DataSet.h"
+#include "data/Params.h"
+#include "loom/Component.h"
+#include "rtl/StringList.h"
+#include "vevizeriv/Export.h"
+#include "vevizeriv/MetaData.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace vevizeriv {
+class Backend;
+}
+
+enum TTableScope : unsigned { tsSynonym = 1u << 0, tsSysTable = 1u << 1, tsTable = 1u << 2, tsView = 1u << 3 };
+using TTableScopes = unsigned;
+
+// The login event: may fill "User_Name" and "Password" of the parameters.
+using TSQLConnectionLoginEvent = std::function<void(class TSQLConnection* sender, TStringList& params)>;
+
+class VEVIZERIV_EXPORT TSQLConnection : public TComponent {
+public:
+    explicit TSQLConnection(TComponent* owner = nullptr);
+    ~TSQLConnection() override;
+
+    QString DriverName() const { return driverName_; }
+    // Closes the connection when the name changes.
+    void SetDriverName(const QString& name);
+    QString ConnectionName() const { return connectionName_; }
+    // Closes the connection and marks the parameters not loaded.
+    void SetConnectionName(const QString& name);
+
+    // "Name=Value" lines.
+    TStringList Params;
+    // Whether Params hold the connection's entry of the registry file; an
+    // open with a connection name and parameters not loaded loads them.
+    bool ParamsLoaded = false;
+    // Asks for the user name and password before connecting: OnLogin when
+    // set, else the login dialog through the dialog service.
+    bool LoginPrompt = true;
+    TSQLConnectionLoginEvent OnLogin;
+    TNotifyEvent AfterConnect;
+    TNotifyEvent AfterDisconnect;
+    TTableScopes TableScope = tsTable | tsView;
+
+    // Replaces Params with the connection's lines from the connections file
+    // (`fileName` empty: GetConnectionRegistryFile()); "DriverName" there
+    // sets the driver name.  Raises TVEVizerivError naming the file when the
+    // file or the connection is missing.
+    void LoadParamsFromIniFile(const QString& fileName = {});
+
+    bool Connected() const;
+    void SetConnected(bool connected);
+    void Open() { SetConnected(true); }
+    void Close() { SetConnected(false); }
+
+    // The dialect's metadata (connects when needed).
+    TDatabaseMetaData MetaData();
+
+    QStringList GetSchemaNames();
+    // Names of TableScope's kinds in the schema (empty: the default one),
+    // ordered by name; system tables too when `systemTables`.
+    QStringList GetTableNames(const QString& schemaName = {}, bool systemTables = false);
+    QStringList GetFieldNames(const QString& tableName, const QString& schemaName = {});
+    QStringList GetIndexNames(const QString& tableName, const QString& schemaName = {});
+    QStringList GetProcedureNames(const QString& packageName = {}, const QString& schemaName = {});
+    // The server methods of a RezaVeza connection; empty for the others.
+    QStringList GetServerMethodNames();
+
+    // Runs a statement without a result; the number of rows it touched.
+    int ExecuteDirect(const QString& sql);
+    // Runs a statement with parameters ("?" or ":name" in the text, bound in
+    // order); when the statement gives rows and `result` is given, a new
+    // open data set of them (owned by the caller) goes there.
+    int Execute(const QString& sql, TParams* params, std::unique_ptr<TDataSet>* result = nullptr);
+
+    // The backend of the open connection (connects when needed).
+    vevizeriv::Backend& backend();
+
+private:
+    void doConnect();
+    void doDisconnect();
+    void login();
+
+    QString driverName_;
+    QString connectionName_;
+    std::unique_ptr<vevizeriv::Backend> backend_;
+};
+
+enum class TSQLCommandType { ctQuery, ctTable, ctStoredProc, ctServerMethod };
+
+// A data set over a connection: a query, a whole table or a stored procedure.
+class VEVIZERIV_EXPORT TSQLDataSet : public TDataSet {
+public:
+    TSQLDataSet() = default;
+    ~TSQLDataSet() override;
+
+    TSQLConnection* SQLConnection = nullptr;
+    TSQLCommandType CommandType = TSQLCommandType::ctQuery;
+    // The statement, the table's name or the procedure's name.
+    QString CommandText;
+    QString SchemaName;
+    TParams Params;
+
+    // Runs the command without rows; the rows it touched.
+    int ExecSQL();
+
+protected:
+    void InternalOpen() override;
+    QString statement() const;
+};
+
+class VEVIZERIV_EXPORT TSQLQuery : public TSQLDataSet {
+public:
+    TSQLQuery() { CommandType = TSQLCommandType::ctQuery; }
+    QString SQL() const { return CommandText; }
+    void SetSQL(const QString& sql) { CommandText = sql; }
+};
+
+class VEVIZERIV_EXPORT TSQLStoredProc : public TSQLDataSet {
+public:
+    TSQLStoredProc() { CommandType = TSQLCommandType::ctStoredProc; }
+    QString StoredProcName() const { return CommandText; }
+    void SetStoredProcName(const QString& name) { CommandText = name; }
+};
+
+// A server method of a RezaVeza connection: the parameters go in, output
+// and result parameters come back; a data-set result opens as rows.
+class VEVIZERIV_EXPORT TSqlServerMethod : public TSQLDataSet {
+public:
+    TSqlServerMethod() { CommandType = TSQLCommandType::ctServerMethod; }
+    QString ServerMethodName() const { return CommandText; }
+    void SetServerMethodName(const QString& name) { CommandText = name; }
+    // Calls the method; output and result parameters are set.
+    void ExecuteMethod();
+
+protected:
+    void InternalOpen() override;
+};
+
+// A transaction on a connection: Commit or Rollback end it; one still open
+// when the object goes is rolled back.
+class VEVIZERIV_EXPORT TVEVizerivTransaction {
+public:
+    explicit TVEVizerivTransaction(TSQLConnection* connection);
+    ~TVEVizerivTransaction();
+    TVEVizerivTransaction(const TVEVizerivTransaction&) = delete;
+    TVEVizerivTransaction& operator=(const TVEVizerivTransaction&) = delete;
+    bool Active() const { return active_; }
+    void Commit();
+    void Rollback();
+
+private:
+    TSQLConnection* connection_;
+    bool active_ = false;
+};

@@ -1,0 +1,62 @@
+// One backend per engine: what a TSQLConnection asks of its database.
+#pragma once
+
+#include "data/DataSet.h"
+#include "data/Params.h"
+#include "rtl/StringList.h"
+#include "vevizeriv/Export.h"
+#include "vevizeriv/MetaData.h"
+#include "vevizeriv/SqlExpr.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace vevizeriv {
+
+// Rows a statement gave.
+struct QueryRows {
+    std::vector<TFieldDef> fields;
+    std::vector<std::vector<Variant>> rows;
+};
+
+class VEVIZERIV_EXPORT Backend {
+public:
+    virtual ~Backend();
+    // Raises TVEVizerivError(21) when the database cannot be opened.
+    virtual void open(const TStringList& params) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual TVEVizerivDialect dialect() const = 0;
+
+    virtual QStringList schemaNames() { return {}; }
+    virtual QStringList tableNames(const QString& schema, TTableScopes scope, bool systemTables) = 0;
+    virtual QStringList fieldNames(const QString& table, const QString& schema) = 0;
+    virtual QStringList indexNames(const QString& table, const QString& schema) = 0;
+    virtual QStringList procedureNames(const QString& schema) = 0;
+    virtual QStringList serverMethodNames() { return {}; }
+
+    // Runs a statement; `rows` (when given) receives its rows.  The rows
+    // touched, -1 when unknown.
+    virtual int execute(const QString& sql, TParams* params, QueryRows* rows) = 0;
+    // Calls a stored procedure or server method by name.
+    virtual int call(const QString& name, const QString& schema, TParams* params, QueryRows* rows);
+
+    virtual void beginTransaction() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+};
+
+// The backend of a driver name (exact spelling); raises TVEVizerivError(21)
+// for a known name without a backend here and for an unknown one.
+std::unique_ptr<Backend> createBackend(const QString& driverName);
+std::unique_ptr<Backend> createQtSqlBackend(const QString& driverName);
+std::unique_ptr<Backend> createRezaVezaBackend();
+const QStringList& unavailableDrivers();
+
+// Splits "Name=Value" lines: value of a name (case-insensitive).
+QString paramValue(const TStringList& params, const QString& name);
+
+} // namespace vevizeriv

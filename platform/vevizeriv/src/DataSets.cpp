@@ -1,0 +1,94 @@
+#include "Backend.h"
+
+#include "vevizeriv/Errors.h"
+#include "vevizeriv/SqlExpr.h"
+
+TSQLDataSet::~TSQLDataSet() = default;
+
+namespace {
+
+TSQLConnection& connectionOf(TSQLConnection* c)
+{
+    if (!c)
+        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("The data set has no connection"));
+    return *c;
+}
+
+} // namespace
+
+QString TSQLDataSet::statement() const
+{
+    if (CommandType != TSQLCommandType::ctTable)
+        return CommandText;
+    TSQLConnection& c = connectionOf(SQLConnection);
+    const TVEVizerivDialect d = c.MetaData().Dialect;
+    QString table = QuoteIdentifierIfNeeded(d, CommandText);
+    if (!SchemaName.isEmpty())
+        table = QuoteIdentifierIfNeeded(d, SchemaName) + u'.' + table;
+    return QStringLiteral("SELECT * FROM ") + table;
+}
+
+void TSQLDataSet::InternalOpen()
+{
+    vevizeriv::QueryRows rows;
+    vevizeriv::Backend& b = connectionOf(SQLConnection).backend();
+    if (CommandType == TSQLCommandType::ctStoredProc || CommandType == TSQLCommandType::ctServerMethod)
+        b.call(CommandText, SchemaName, &Params, &rows);
+    else
+        b.execute(statement(), &Params, &rows);
+    for (const TFieldDef& f : rows.fields)
+        AddFieldDef(f);
+    for (auto& r : rows.rows)
+        AppendRow(std::move(r));
+}
+
+int TSQLDataSet::ExecSQL()
+{
+    vevizeriv::Backend& b = connectionOf(SQLConnection).backend();
+    if (CommandType == TSQLCommandType::ctStoredProc || CommandType == TSQLCommandType::ctServerMethod)
+        return b.call(CommandText, SchemaName, &Params, nullptr);
+    return b.execute(statement(), &Params, nullptr);
+}
+
+void TSqlServerMethod::InternalOpen()
+{
+    TSQLDataSet::InternalOpen();
+}
+
+void TSqlServerMethod::ExecuteMethod()
+{
+    ExecSQL();
+}
+
+TVEVizerivTransaction::TVEVizerivTransaction(TSQLConnection* connection) : connection_(connection)
+{
+    connectionOf(connection_).backend().beginTransaction();
+    active_ = true;
+}
+
+TVEVizerivTransaction::~TVEVizerivTransaction()
+{
+    if (active_ && connection_->Connected()) {
+        try {
+            connection_->backend().rollback();
+        } catch (const Exception&) {
+            // The connection went; nothing is left to roll back.
+        }
+    }
+}
+
+void TVEVizerivTransaction::Commit()
+{
+    if (!active_)
+        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("No active transaction"));
+    connection_->backend().commit();
+    active_ = false;
+}
+
+void TVEVizerivTransaction::Rollback()
+{
+    if (!active_)
+        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("No active transaction"));
+    connection_->backend().rollback();
+    active_ = false;
+}

@@ -1,0 +1,3 @@
+#include "vevizeriv/Errors.h"
+
+TVEVizerivError::~TVEVizerivError() = default;

@@ -1,0 +1,125 @@
+#include "vevizeriv/MetaData.h"
+
+#include "vevizeriv/Errors.h"
+#include "vevizeriv/SqlExpr.h"
+
+#include <QSet>
+
+namespace {
+
+// Words every dialect reserves (SQL's core) and those each adds.
+const QSet<QString>& commonReserved()
+{
+    static const QSet<QString> words = {
+        "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BETWEEN", "BY", "CASE", "CHECK", "COLUMN",
+        "CONSTRAINT", "CREATE", "CROSS", "CURRENT", "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP",
+        "ELSE", "END", "EXISTS", "FOREIGN", "FROM", "FULL", "GROUP", "HAVING", "IN", "INNER", "INSERT",
+        "INTO", "IS", "JOIN", "KEY", "LEFT", "LIKE", "NOT", "NULL", "ON", "OR", "ORDER", "OUTER",
+        "PRIMARY", "REFERENCES", "RIGHT", "SELECT", "SET", "TABLE", "THEN", "TO", "UNION", "UNIQUE",
+        "UPDATE", "USING", "VALUES", "VIEW", "WHEN", "WHERE", "WITH",
+    };
+    return words;
+}
+
+const QSet<QString>& dialectReserved(TVEVizerivDialect dialect)
+{
+    static const QSet<QString> sqlite = {"ABORT", "AUTOINCREMENT", "COLLATE", "COMMIT", "EXCEPT", "GLOB",
+                                         "INDEX", "INTERSECT", "ISNULL", "LIMIT", "NOTNULL", "OFFSET",
+                                         "PRAGMA", "RAISE", "REGEXP", "TRANSACTION", "TRIGGER", "VACUUM"};
+    static const QSet<QString> mysql = {"BEFORE", "BIGINT", "BLOB", "CALL", "CHANGE", "CHAR", "DATABASE",
+                                        "DATABASES", "DECIMAL", "DESCRIBE", "DIV", "DOUBLE", "FLOAT",
+                                        "FORCE", "INDEX", "INT", "INTEGER", "INTERVAL", "KEYS", "LIMIT",
+                                        "LOCK", "MOD", "OPTION", "PROCEDURE", "RANGE", "READ", "REGEXP",
+                                        "RENAME", "REPLACE", "RETURN", "SCHEMA", "SHOW", "SIGNAL",
+                                        "TRIGGER", "USE", "USAGE", "WHILE", "WRITE"};
+    static const QSet<QString> firebird = {"BLOB", "CHAR", "COMMIT", "DATE", "DECIMAL", "DOUBLE",
+                                           "FLOAT", "FUNCTION", "INTEGER", "POSITION", "PROCEDURE",
+                                           "RETURNS", "ROWS", "SMALLINT", "TIME", "TIMESTAMP", "TRIGGER",
+                                           "USER", "VALUE", "VARCHAR", "VARIABLE", "WHILE"};
+    static const QSet<QString> none;
+    switch (dialect) {
+    case TVEVizerivDialect::Sqlite:
+    case TVEVizerivDialect::Odbc:
+        return sqlite;
+    case TVEVizerivDialect::MySQL:
+        return mysql;
+    case TVEVizerivDialect::Firebird:
+        return firebird;
+    case TVEVizerivDialect::RezaVeza:
+        break;
+    }
+    return none;
+}
+
+bool isAsciiLetter(QChar c, bool upperOnly)
+{
+    return (c >= u'A' && c <= u'Z') || (!upperOnly && c >= u'a' && c <= u'z');
+}
+
+} // namespace
+
+TDatabaseMetaData DialectMetaData(TVEVizerivDialect dialect)
+{
+    TDatabaseMetaData m;
+    m.Dialect = dialect;
+    m.SupportsSchemas = dialect == TVEVizerivDialect::MySQL;
+    if (dialect == TVEVizerivDialect::MySQL)
+        m.QuoteStart = m.QuoteEnd = u'`';
+    return m;
+}
+
+bool IdentifierNeedsQuotes(TVEVizerivDialect dialect, const QString& name)
+{
+    if (name.isEmpty())
+        return true;
+    const bool firebird = dialect == TVEVizerivDialect::Firebird;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool letter = isAsciiLetter(c, firebird);
+        const bool ok = i == 0 ? (letter || (!firebird && c == u'_'))
+                               : (letter || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$');
+        if (!ok)
+            return true;
+    }
+    const QString upper = name.toUpper();
+    return commonReserved().contains(upper) || dialectReserved(dialect).contains(upper);
+}
+
+QString QuoteIdentifier(TVEVizerivDialect dialect, const QString& name)
+{
+    const TDatabaseMetaData m = DialectMetaData(dialect);
+    QString body = name;
+    body.replace(m.QuoteEnd, QString(2, m.QuoteEnd));
+    return m.QuoteStart + body + m.QuoteEnd;
+}
+
+QString QuoteIdentifierIfNeeded(TVEVizerivDialect dialect, const QString& name)
+{
+    return IdentifierNeedsQuotes(dialect, name) ? QuoteIdentifier(dialect, name) : name;
+}
+
+void TVEVizerivMetaDataProvider::Open()
+{
+    if (!connection_)
+        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("The metadata provider has no connection"));
+    dialect_ = connection_->MetaData().Dialect;
+    active_ = true;
+}
+
+void TVEVizerivMetaDataProvider::checkActive() const
+{
+    if (!active_)
+        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("The metadata provider is not open"));
+}
+
+QString TVEVizerivMetaDataProvider::QuoteIdentifier(const QString& name) const
+{
+    checkActive();
+    return ::QuoteIdentifier(dialect_, name);
+}
+
+QString TVEVizerivMetaDataProvider::QuoteIdentifierIfNeeded(const QString& name) const
+{
+    checkActive();
+    return ::QuoteIdentifierIfNeeded(dialect_, name);
+}

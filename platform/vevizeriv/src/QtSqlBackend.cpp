@@ -1,0 +1,690 @@
+// The backends on Qt SQL: SQLite, MariaDB ("MySQL"), Firebird and ODBC.
+// Each reads its catalog in its own way: SQLite's schema table and
+// pragmas, information_schema, Firebird's RDB$ tables, ODBC's catalog calls.
+#include "Backend.h"
+
+#include "vevizeriv/Errors.h"
+#include "vevizeriv/Firebird.h"
+
+#include <QAtomicInt>
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTime>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+
+#include <dlfcn.h>
+
+namespace vevizeriv {
+namespace {
+
+QAtomicInt connectionCounter;
+
+[[noreturn]] void connectFailed(const QString& message)
+{
+    throw TVEVizerivError(TVEVizerivErrorCodes::ConnectionFailed, message);
+}
+
+[[noreturn]] void requestFailed(const QString& message)
+{
+    throw TVEVizerivError(TVEVizerivErrorCodes::Failed, message);
+}
+
+// A statement's failure: code 21 when the connection to the server is
+// lost (the server went down, a network failure), else the general code.
+[[noreturn]] void statementFailed(const QSqlError& error)
+{
+    static const QStringList lostConnection = {
+        QStringLiteral("2002"), QStringLiteral("2003"), QStringLiteral("2006"), QStringLiteral("2013"), // MariaDB
+        QStringLiteral("335544721"), QStringLiteral("335544726"), QStringLiteral("335544727"),      // Firebird
+        QStringLiteral("335544741"), QStringLiteral("335544856"), QStringLiteral("-902"), // -902: Firebird's SQL code of a lost connection
+    };
+    const bool lost = error.type() == QSqlError::ConnectionError || lostConnection.contains(error.nativeErrorCode());
+    throw TVEVizerivError(lost ? TVEVizerivErrorCodes::ConnectionFailed : TVEVizerivErrorCodes::Failed,
+                          error.text().trimmed());
+}
+
+constexpr double kDaysTo1970 = 25569.0;
+
+double toDateTime(const QDate& date, const QTime& time)
+{
+    const double days = double(QDate(1899, 12, 30).daysTo(date));
+    return days + double(time.msecsSinceStartOfDay()) / 86400000.0;
+}
+
+Variant toVariant(const QVariant& v)
+{
+    if (v.isNull())
+        return Variant::null();
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return Variant(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return Variant(static_cast<long long>(v.toLongLong()));
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return Variant(v.toDouble());
+    case QMetaType::QDate:
+        return Variant::fromDate(toDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::QTime:
+        return Variant::fromDate(toDateTime(QDate(1899, 12, 30), v.toTime()));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return Variant::fromDate(toDateTime(dt.date(), dt.time()));
+    }
+    case QMetaType::QByteArray:
+        return Variant(QString::fromLatin1(v.toByteArray()));
+    default:
+        return Variant(v.toString());
+    }
+}
+
+TFieldType toFieldType(const QMetaType& type)
+{
+    switch (type.id()) {
+    case QMetaType::Bool:
+        return ftBoolean;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return ftSmallint;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return ftInteger;
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return ftLargeint;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return ftLargeUint;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return ftFloat;
+    case QMetaType::QDate:
+        return ftDate;
+    case QMetaType::QTime:
+        return ftTime;
+    case QMetaType::QDateTime:
+        return ftDateTime;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    case QMetaType::QString:
+        return ftWideString;
+    default:
+        return ftUnknown;
+    }
+}
+
+QVariant toQVariant(const TParam& p)
+{
+    if (p.IsNull())
+        return QVariant();
+    switch (p.DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftShortint:
+    case ftByte:
+    case ftLongWord:
+    case ftLargeint:
+    case ftAutoInc:
+        return QVariant(p.AsLargeInt());
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftSingle:
+    case ftExtended:
+        return QVariant(p.AsFloat());
+    case ftBoolean:
+        return QVariant(p.AsBoolean());
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: {
+        const double v = p.AsDateTime();
+        const qint64 ms = qint64((v - kDaysTo1970) * 86400000.0 + (v >= kDaysTo1970 ? 0.5 : -0.5));
+        return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+    }
+    case ftBlob:
+    case ftBytes:
+    case ftVarBytes:
+    case ftGraphic:
+        return QVariant(p.AsBlob());
+    default:
+        return QVariant(p.AsString());
+    }
+}
+
+QString rtrim(QString s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    s.truncate(n);
+    return s;
+}
+
+// ODBC drivers load unixODBC's installer library to read their settings
+// and unload it at disconnect; what it keeps is then in no module.  Loaded
+// once for the life of the process, it stays where the leak check of the
+// test runs can name it (scripts/lsan.supp).
+void pinOdbcInstaller()
+{
+    static void* const handle = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+    (void)handle;
+}
+
+QString firebirdIsql()
+{
+    for (const char* name : {"isql-fb", "isql-firebird", "isql"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+class QtSqlBackend : public Backend {
+public:
+    QtSqlBackend(QString qtDriver, TVEVizerivDialect dialect, QString driverName)
+        : qtDriver_(std::move(qtDriver)), dialect_(dialect), driverName_(std::move(driverName)),
+          connName_(QStringLiteral("vevizeriv-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+    { }
+    ~QtSqlBackend() override { close(); }
+
+    void open(const TStringList& params) override
+    {
+        close();
+        if (!QSqlDatabase::isDriverAvailable(qtDriver_))
+            connectFailed(QStringLiteral("The %1 driver cannot be loaded: Qt's %2 driver is not installed")
+                              .arg(driverName_, qtDriver_));
+        const QString database = paramValue(params, QStringLiteral("Database"));
+        const QString user = paramValue(params, QStringLiteral("User_Name"));
+        const QString password = paramValue(params, QStringLiteral("Password"));
+        const QString host = paramValue(params, QStringLiteral("HostName"));
+        const QString port = paramValue(params, QStringLiteral("Port"));
+        // The database object is gone before a failure closes the connection.
+        const QString error = configureAndOpen(params, database, user, password, host, port);
+        if (!error.isNull())
+            fail(error);
+        schema_ = database;
+    }
+
+    QString configureAndOpen(const TStringList& params, const QString& database, const QString& user,
+                             const QString& password, const QString& host, const QString& port)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver_, connName_);
+        added_ = true;
+        switch (dialect_) {
+        case TVEVizerivDialect::Sqlite:
+            if (database.isEmpty() || !QFileInfo(database).isFile())
+                return QStringLiteral("The database file \"%1\" does not exist").arg(database);
+            db.setDatabaseName(database);
+            break;
+        case TVEVizerivDialect::MySQL:
+            db.setHostName(host.isEmpty() ? QStringLiteral("localhost") : host);
+            if (!port.isEmpty())
+                db.setPort(port.toInt());
+            db.setDatabaseName(database);
+            db.setUserName(user);
+            db.setPassword(password);
+            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10;MYSQL_OPT_READ_TIMEOUT=60"));
+            break;
+        case TVEVizerivDialect::Firebird:
+            if (const QString e = openFirebird(db, params, database); !e.isNull())
+                return e;
+            db.setUserName(user.isEmpty() ? QStringLiteral("SYSDBA") : user);
+            db.setPassword(password);
+            break;
+        case TVEVizerivDialect::Odbc:
+            pinOdbcInstaller();
+            db.setDatabaseName(database);
+            db.setUserName(user);
+            db.setPassword(password);
+            break;
+        case TVEVizerivDialect::RezaVeza:
+            break;
+        }
+        if (!db.open()) {
+            const QString e = db.lastError().text().trimmed();
+            return e.isEmpty() ? QStringLiteral("The %1 connection cannot be opened").arg(driverName_) : e;
+        }
+        return {};
+    }
+
+    void close() override
+    {
+        if (!added_)
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(connName_, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(connName_);
+        added_ = false;
+    }
+
+    bool isOpen() const override { return added_ && QSqlDatabase::database(connName_, false).isOpen(); }
+    TVEVizerivDialect dialect() const override { return dialect_; }
+
+    QStringList schemaNames() override
+    {
+        if (dialect_ != TVEVizerivDialect::MySQL)
+            return {};
+        return column(QStringLiteral("SELECT schema_name FROM information_schema.schemata ORDER BY schema_name"), {});
+    }
+
+    QStringList tableNames(const QString& schema, TTableScopes scope, bool systemTables) override
+    {
+        QStringList names;
+        switch (dialect_) {
+        case TVEVizerivDialect::Sqlite: {
+            QStringList types;
+            if (scope & tsTable)
+                types << QStringLiteral("'table'");
+            if (scope & tsView)
+                types << QStringLiteral("'view'");
+            if (types.isEmpty())
+                return {};
+            QString sql = QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN (%1)").arg(types.join(u','));
+            if (!systemTables && !(scope & tsSysTable))
+                sql += QStringLiteral(" AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+            names = column(sql, {});
+            break;
+        }
+        case TVEVizerivDialect::MySQL: {
+            QStringList types;
+            if (scope & tsTable)
+                types << QStringLiteral("'BASE TABLE'");
+            if (scope & tsView)
+                types << QStringLiteral("'VIEW'");
+            if (systemTables || (scope & tsSysTable))
+                types << QStringLiteral("'SYSTEM VIEW'");
+            if (types.isEmpty())
+                return {};
+            names = column(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ? "
+                                          "AND table_type IN (%1)")
+                               .arg(types.join(u',')),
+                           {mysqlSchema(schema)});
+            break;
+        }
+        case TVEVizerivDialect::Firebird: {
+            QStringList conditions;
+            const QString user = QStringLiteral("COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+            if (scope & tsTable)
+                conditions << QStringLiteral("(RDB$VIEW_BLR IS NULL AND %1)").arg(user);
+            if (scope & tsView)
+                conditions << QStringLiteral("(RDB$VIEW_BLR IS NOT NULL AND %1)").arg(user);
+            if (systemTables || (scope & tsSysTable))
+                conditions << QStringLiteral("COALESCE(RDB$SYSTEM_FLAG, 0) <> 0");
+            if (conditions.isEmpty())
+                return {};
+            names = column(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE ") + conditions.join(QStringLiteral(" OR ")), {});
+            break;
+        }
+        case TVEVizerivDialect::Odbc: {
+            QSqlDatabase db = database();
+            if (scope & tsTable)
+                names += db.tables(QSql::Tables);
+            if (scope & tsView)
+                names += db.tables(QSql::Views);
+            if (systemTables || (scope & tsSysTable))
+                names += db.tables(QSql::SystemTables);
+            checkOpen();
+            break;
+        }
+        case TVEVizerivDialect::RezaVeza:
+            break;
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    QStringList fieldNames(const QString& table, const QString& schema) override
+    {
+        switch (dialect_) {
+        case TVEVizerivDialect::Sqlite:
+            return column(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        case TVEVizerivDialect::MySQL:
+            return column(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = ? "
+                                         "AND table_name = ? ORDER BY ordinal_position"),
+                          {mysqlSchema(schema), table});
+        case TVEVizerivDialect::Firebird:
+            return column(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? "
+                                         "ORDER BY RDB$FIELD_POSITION"),
+                          {table});
+        case TVEVizerivDialect::Odbc: {
+            QStringList names;
+            odbcCatalog(
+                [&](SQLHSTMT stmt) {
+                    const QByteArray t = table.toUtf8();
+                    return SQLColumns(stmt, nullptr, 0, nullptr, 0, (SQLCHAR*)t.constData(), SQLSMALLINT(t.size()),
+                                      nullptr, 0);
+                },
+                4, names);
+            return names;
+        }
+        case TVEVizerivDialect::RezaVeza:
+            break;
+        }
+        return {};
+    }
+
+    QStringList indexNames(const QString& table, const QString& schema) override
+    {
+        QStringList names;
+        switch (dialect_) {
+        case TVEVizerivDialect::Sqlite:
+            names = column(QStringLiteral("SELECT name FROM pragma_index_list(?)"), {table});
+            break;
+        case TVEVizerivDialect::MySQL:
+            names = column(QStringLiteral("SELECT DISTINCT index_name FROM information_schema.statistics "
+                                          "WHERE table_schema = ? AND table_name = ?"),
+                           {mysqlSchema(schema), table});
+            break;
+        case TVEVizerivDialect::Firebird:
+            names = column(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = ?"), {table});
+            break;
+        case TVEVizerivDialect::Odbc:
+            odbcCatalog(
+                [&](SQLHSTMT stmt) {
+                    const QByteArray t = table.toUtf8();
+                    return SQLStatistics(stmt, nullptr, 0, nullptr, 0, (SQLCHAR*)t.constData(), SQLSMALLINT(t.size()),
+                                         SQL_INDEX_ALL, SQL_QUICK);
+                },
+                6, names);
+            names.removeAll(QString());
+            names.removeDuplicates();
+            break;
+        case TVEVizerivDialect::RezaVeza:
+            break;
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    QStringList procedureNames(const QString& schema) override
+    {
+        QStringList names;
+        switch (dialect_) {
+        case TVEVizerivDialect::Sqlite:
+            checkOpen();
+            break;
+        case TVEVizerivDialect::MySQL:
+            names = column(QStringLiteral("SELECT routine_name FROM information_schema.routines WHERE routine_schema = ? "
+                                          "AND routine_type = 'PROCEDURE'"),
+                           {mysqlSchema(schema)});
+            break;
+        case TVEVizerivDialect::Firebird:
+            names = column(QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), {});
+            break;
+        case TVEVizerivDialect::Odbc:
+            odbcCatalog([&](SQLHSTMT stmt) { return SQLProcedures(stmt, nullptr, 0, nullptr, 0, nullptr, 0); }, 3,
+                        names);
+            break;
+        case TVEVizerivDialect::RezaVeza:
+            break;
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    int execute(const QString& sql, TParams* params, QueryRows* rows) override
+    {
+        QSqlDatabase db = database();
+        checkOpen();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!params || params->Count() == 0) {
+            if (!q.exec(sql))
+                statementFailed(q.lastError());
+        } else {
+            if (!q.prepare(sql))
+                statementFailed(q.lastError());
+            for (int i = 0; i < params->Count(); ++i) {
+                const TParam& p = *params->Items(i);
+                const QSql::ParamType dir = p.ParamType == ptOutput || p.ParamType == ptResult ? QSql::Out
+                                            : p.ParamType == ptInputOutput                      ? QSql::InOut
+                                                                                                : QSql::In;
+                q.addBindValue(toQVariant(p), dir);
+            }
+            if (!q.exec())
+                statementFailed(q.lastError());
+            for (int i = 0; i < params->Count(); ++i) {
+                TParam& p = *params->Items(i);
+                if (p.ParamType != ptInput && p.ParamType != ptUnknown)
+                    p.SetValue(toVariant(q.boundValue(i)));
+            }
+        }
+        if (rows && q.isSelect()) {
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                rows->fields.push_back(TFieldDef{rec.fieldName(i), toFieldType(rec.field(i).metaType()),
+                                                 std::max(0, rec.field(i).length())});
+            while (q.next()) {
+                std::vector<Variant> row;
+                row.reserve(std::size_t(rec.count()));
+                for (int i = 0; i < rec.count(); ++i)
+                    row.push_back(toVariant(q.value(i)));
+                rows->rows.push_back(std::move(row));
+            }
+            if (q.lastError().isValid())
+                statementFailed(q.lastError());
+        }
+        return q.numRowsAffected();
+    }
+
+    int call(const QString& name, const QString& schema, TParams* params, QueryRows* rows) override
+    {
+        QStringList marks;
+        const int n = params ? params->Count() : 0;
+        for (int i = 0; i < n; ++i)
+            marks << QStringLiteral("?");
+        QString qualified = QuoteIdentifierIfNeeded(dialect_, name);
+        if (!schema.isEmpty() && dialect_ == TVEVizerivDialect::MySQL)
+            qualified = QuoteIdentifierIfNeeded(dialect_, schema) + u'.' + qualified;
+        switch (dialect_) {
+        case TVEVizerivDialect::Firebird:
+            if (rows)
+                return execute(QStringLiteral("SELECT * FROM %1%2").arg(qualified, n ? u'(' + marks.join(u',') + u')' : QString()),
+                               params, rows);
+            return execute(QStringLiteral("EXECUTE PROCEDURE %1 %2").arg(qualified, marks.join(u',')), params, rows);
+        case TVEVizerivDialect::Sqlite:
+            requestFailed(QStringLiteral("SQLite has no stored procedures"));
+        case TVEVizerivDialect::MySQL: {
+            // MariaDB's prepared CALL gives no rows through Qt's driver: the
+            // arguments go in as literals the driver formats (and escapes).
+            QSqlDatabase db = database();
+            checkOpen();
+            QStringList literals;
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = toQVariant(*params->Items(i));
+                QSqlField f(QString(), v.metaType());
+                f.setValue(v);
+                literals << db.driver()->formatValue(f);
+            }
+            return execute(QStringLiteral("CALL %1(%2)").arg(qualified, literals.join(u',')), nullptr, rows);
+        }
+        default:
+            return execute(QStringLiteral("CALL %1(%2)").arg(qualified, marks.join(u',')), params, rows);
+        }
+    }
+
+    void beginTransaction() override
+    {
+        QSqlDatabase db = database();
+        checkOpen();
+        if (!db.transaction())
+            statementFailed(db.lastError());
+    }
+    void commit() override
+    {
+        QSqlDatabase db = database();
+        if (!db.commit())
+            statementFailed(db.lastError());
+    }
+    void rollback() override
+    {
+        QSqlDatabase db = database();
+        if (!db.rollback())
+            statementFailed(db.lastError());
+    }
+
+private:
+    [[noreturn]] void fail(const QString& message)
+    {
+        close();
+        connectFailed(message);
+    }
+
+    QSqlDatabase database() const { return QSqlDatabase::database(connName_, false); }
+
+    void checkOpen() const
+    {
+        if (!isOpen())
+            connectFailed(QStringLiteral("The %1 connection is not open").arg(driverName_));
+    }
+
+    QString mysqlSchema(const QString& schema) const { return schema.isEmpty() ? schema_ : schema; }
+
+    // The first column of a catalog query's rows, right-trimmed (Firebird's
+    // names are fixed-width).  A server gone mid-listing raises.
+    QStringList column(const QString& sql, const QVariantList& binds)
+    {
+        QSqlDatabase db = database();
+        checkOpen();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            statementFailed(q.lastError());
+        for (const QVariant& v : binds)
+            q.addBindValue(v);
+        if (!q.exec())
+            statementFailed(q.lastError());
+        QStringList names;
+        while (q.next())
+            names << rtrim(q.value(0).toString());
+        if (q.lastError().isValid())
+            statementFailed(q.lastError());
+        return names;
+    }
+
+    template <class Call>
+    void odbcCatalog(Call call, SQLUSMALLINT col, QStringList& out)
+    {
+        checkOpen();
+        const QVariant h = database().driver()->handle();
+        SQLHDBC dbc = h.isValid() ? *static_cast<const SQLHDBC*>(h.data()) : nullptr;
+        if (!dbc)
+            requestFailed(QStringLiteral("The ODBC connection has no handle"));
+        SQLHSTMT stmt = nullptr;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
+            requestFailed(QStringLiteral("The ODBC driver cannot make a statement"));
+        const SQLRETURN r = call(stmt);
+        if (SQL_SUCCEEDED(r)) {
+            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+                char buf[1024];
+                SQLLEN len = 0;
+                if (SQL_SUCCEEDED(SQLGetData(stmt, col, SQL_C_CHAR, buf, sizeof buf, &len)) && len != SQL_NULL_DATA)
+                    out << QString::fromUtf8(buf, qsizetype(std::min<SQLLEN>(len, sizeof buf - 1)));
+                else
+                    out << QString();
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (!SQL_SUCCEEDED(r))
+            requestFailed(QStringLiteral("The ODBC catalog call failed"));
+    }
+
+    QString openFirebird(QSqlDatabase& db, const TStringList& params, const QString& database)
+    {
+        PrepareFirebirdEnvironment();
+        static const QRegularExpression remote(QStringLiteral("^([^/:\\\\]+)/(\\d+):(.+)$"));
+        const QRegularExpressionMatch m = remote.match(database);
+        if (m.hasMatch()) {
+            db.setHostName(m.captured(1));
+            db.setPort(m.captured(2).toInt());
+            db.setDatabaseName(m.captured(3));
+            return {};
+        }
+        if (database.isEmpty())
+            return QStringLiteral("The %1 connection names no database").arg(driverName_);
+        const QString create = paramValue(params, QStringLiteral("CreateDatabase"));
+        if (!QFileInfo::exists(database) && create.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+            if (const QString e = createFirebirdDatabase(database); !e.isNull())
+                return e;
+        }
+        db.setDatabaseName(database);
+        return {};
+    }
+
+    // Makes an empty database file for the embedded engine with isql-fb.
+    QString createFirebirdDatabase(const QString& file)
+    {
+        const QString isql = firebirdIsql();
+        if (isql.isEmpty())
+            return QStringLiteral("Cannot create \"%1\": isql-fb is not installed").arg(file);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QString literal = file;
+        literal.replace(u'\'', QStringLiteral("''"));
+        QProcess p;
+        p.start(isql, {QStringLiteral("-q")});
+        if (!p.waitForStarted(30000))
+            return QStringLiteral("Cannot create \"%1\": isql-fb does not start").arg(file);
+        p.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\nQUIT;\n").arg(literal).toUtf8());
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        if (!QFileInfo::exists(file))
+            return QStringLiteral("Cannot create \"%1\": %2").arg(file, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        return {};
+    }
+
+    QString qtDriver_;
+    TVEVizerivDialect dialect_;
+    QString driverName_;
+    QString connName_;
+    QString schema_;
+    bool added_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> createQtSqlBackend(const QString& driverName)
+{
+    if (driverName == QLatin1String("Sqlite"))
+        return std::make_unique<QtSqlBackend>(QStringLiteral("QSQLITE"), TVEVizerivDialect::Sqlite, driverName);
+    if (driverName == QLatin1String("MySQL"))
+        return std::make_unique<QtSqlBackend>(QStringLiteral("QMYSQL"), TVEVizerivDialect::MySQL, driverName);
+    if (driverName == QLatin1String("Firebird") || driverName == QLatin1String("Quillite")
+        || driverName == QLatin1String("Mosspack"))
+        return std::make_unique<QtSqlBackend>(QStringLiteral("QIBASE"), TVEVizerivDialect::Firebird, driverName);
+    if (driverName == QLatin1String("Odbc"))
+        return std::make_unique<QtSqlBackend>(QStringLiteral("QODBC"), TVEVizerivDialect::Odbc, driverName);
+    return nullptr;
+}
+
+} // namespace vevizeriv

@@ -1,0 +1,236 @@
+#include "Backend.h"
+
+#include "loom/Dialogs.h"
+#include "vevizeriv/Errors.h"
+#include "vevizeriv/Registry.h"
+#include "vevizeriv/SqlExpr.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kUserName = QStringLiteral("User_Name");
+const QString kPassword = QStringLiteral("Password");
+const QString kConnectionDriverName = QStringLiteral("DriverName");
+
+void setParam(TStringList& params, const QString& name, const QString& value)
+{
+    for (int i = 0; i < params.Count(); ++i) {
+        if (params.Names(i).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            params.SetValueFromIndex(i, value);
+            return;
+        }
+    }
+    params.Add(name + u'=' + value);
+}
+
+// The login dialog: user name and a masked password, OK and Cancel.
+bool loginDialog(const QString& caption, QString& user, QString& password)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Database Login"));
+    auto* layout = new QFormLayout(&dialog);
+    auto* userEdit = new QLineEdit(user, &dialog);
+    userEdit->setObjectName(QStringLiteral("UserName"));
+    auto* passwordEdit = new QLineEdit(&dialog);
+    passwordEdit->setObjectName(QStringLiteral("Password"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    layout->addRow(QStringLiteral("Database: %1").arg(caption), static_cast<QWidget*>(nullptr));
+    layout->addRow(QStringLiteral("&User Name:"), userEdit);
+    layout->addRow(QStringLiteral("&Password:"), passwordEdit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (ShowModalForm(&dialog) != mrOk)
+        return false;
+    user = userEdit->text();
+    password = passwordEdit->text();
+    return true;
+}
+
+} // namespace
+
+TSQLConnection::TSQLConnection(TComponent* owner) : TComponent(owner) {}
+
+TSQLConnection::~TSQLConnection()
+{
+    if (backend_)
+        backend_->close();
+}
+
+void TSQLConnection::SetDriverName(const QString& name)
+{
+    if (name == driverName_)
+        return;
+    Close();
+    driverName_ = name;
+}
+
+void TSQLConnection::SetConnectionName(const QString& name)
+{
+    if (name == connectionName_)
+        return;
+    Close();
+    connectionName_ = name;
+    ParamsLoaded = false;
+}
+
+void TSQLConnection::LoadParamsFromIniFile(const QString& fileName)
+{
+    TRegistryFile file(fileName.isEmpty() ? GetConnectionRegistryFile(false) : fileName);
+    file.Load();
+    const TRegistrySection* section = file.Find(connectionName_);
+    if (!section)
+        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("Connection \"%1\" not found in \"%2\"")
+                                                                .arg(connectionName_, file.FileName()));
+    Params.Clear();
+    Params.AddStrings(section->Lines());
+    const QString driver = section->Value(kConnectionDriverName);
+    if (!driver.isEmpty() && driver != driverName_) {
+        Close();
+        driverName_ = driver;
+    }
+    ParamsLoaded = true;
+}
+
+bool TSQLConnection::Connected() const
+{
+    return backend_ && backend_->isOpen();
+}
+
+void TSQLConnection::SetConnected(bool connected)
+{
+    if (connected == Connected())
+        return;
+    if (connected)
+        doConnect();
+    else
+        doDisconnect();
+}
+
+void TSQLConnection::login()
+{
+    if (!LoginPrompt)
+        return;
+    if (OnLogin) {
+        OnLogin(this, Params);
+        return;
+    }
+    QString user = vevizeriv::paramValue(Params, kUserName);
+    QString password;
+    if (!loginDialog(connectionName_.isEmpty() ? driverName_ : connectionName_, user, password))
+        throw EAbort();
+    setParam(Params, kUserName, user);
+    setParam(Params, kPassword, password);
+}
+
+void TSQLConnection::doConnect()
+{
+    if (!connectionName_.isEmpty() && !ParamsLoaded)
+        LoadParamsFromIniFile();
+    auto backend = vevizeriv::createBackend(driverName_);
+    login();
+    backend->open(Params);
+    backend_ = std::move(backend);
+    if (AfterConnect)
+        AfterConnect(this);
+}
+
+void TSQLConnection::doDisconnect()
+{
+    if (!backend_)
+        return;
+    backend_->close();
+    backend_.reset();
+    if (AfterDisconnect)
+        AfterDisconnect(this);
+}
+
+vevizeriv::Backend& TSQLConnection::backend()
+{
+    Open();
+    return *backend_;
+}
+
+TDatabaseMetaData TSQLConnection::MetaData()
+{
+    return DialectMetaData(backend().dialect());
+}
+
+QStringList TSQLConnection::GetSchemaNames()
+{
+    return backend().schemaNames();
+}
+
+QStringList TSQLConnection::GetTableNames(const QString& schemaName, bool systemTables)
+{
+    return backend().tableNames(schemaName, TableScope, systemTables);
+}
+
+QStringList TSQLConnection::GetFieldNames(const QString& tableName, const QString& schemaName)
+{
+    return backend().fieldNames(tableName, schemaName);
+}
+
+QStringList TSQLConnection::GetIndexNames(const QString& tableName, const QString& schemaName)
+{
+    return backend().indexNames(tableName, schemaName);
+}
+
+QStringList TSQLConnection::GetProcedureNames(const QString&, const QString& schemaName)
+{
+    return backend().procedureNames(schemaName);
+}
+
+QStringList TSQLConnection::GetServerMethodNames()
+{
+    return backend().serverMethodNames();
+}
+
+int TSQLConnection::ExecuteDirect(const QString& sql)
+{
+    return backend().execute(sql, nullptr, nullptr);
+}
+
+namespace {
+
+class TRowsDataSet : public TDataSet {
+public:
+    explicit TRowsDataSet(vevizeriv::QueryRows rows) : rows_(std::move(rows)) {}
+
+protected:
+    void InternalOpen() override
+    {
+        for (const TFieldDef& f : rows_.fields)
+            AddFieldDef(f);
+        for (const auto& r : rows_.rows)
+            AppendRow(r);
+    }
+
+private:
+    vevizeriv::QueryRows rows_;
+};
+
+} // namespace
+
+int TSQLConnection::Execute(const QString& sql, TParams* params, std::unique_ptr<TDataSet>* result)
+{
+    vevizeriv::QueryRows rows;
+    const int n = backend().execute(sql, params, result ? &rows : nullptr);
+    if (result) {
+        if (rows.fields.empty()) {
+            result->reset();
+        } else {
+            auto ds = std::make_unique<TRowsDataSet>(std::move(rows));
+            ds->Open();
+            *result = std::move(ds);
+        }
+    }
+    return n;
+}

@@ -1,0 +1,188 @@
+// The backends against private servers of the launcher: MariaDB and
+// Firebird's remote form, and the launcher's PostgreSQL.  Each server is
+// started once for its suite; when it cannot start, only its cases skip.
+#include "VvFixtures.h"
+
+#include "dbservers/DbServers.h"
+#include "vevizeriv/Errors.h"
+#include "vevizeriv/MetaData.h"
+#include "vevizeriv/SqlExpr.h"
+
+#include "kxtest/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace {
+
+using vvtest::connection;
+
+class MySQLTest : public dbservers::ServerSuite<MySQLTest, dbservers::MariaDbServer> {
+public:
+    static void Prepare(dbservers::MariaDbServer& server)
+    {
+        server.sql("CREATE DATABASE kxfixture CHARACTER SET utf8mb4;\n"
+                   "CREATE DATABASE `other schema`;\n"
+                   "USE kxfixture;\n"
+                   "CREATE TABLE Orders (Id INTEGER NOT NULL PRIMARY KEY, Customer VARCHAR(40), Total NUMERIC(10,2));\n"
+                   "CREATE TABLE Customers (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40));\n"
+                   "CREATE TABLE `My Table` (Id INTEGER, `Select` VARCHAR(10));\n"
+                   "CREATE TABLE `Größe` (Id INTEGER);\n"
+                   "CREATE INDEX IX_Orders_Customer ON Orders (Customer);\n"
+                   "CREATE VIEW BigOrders AS SELECT Id, Total FROM Orders WHERE Total > 100;\n"
+                   "INSERT INTO Orders VALUES (1, 'Ann', 150), (2, 'Bob', 20);\n"
+                   "CREATE PROCEDURE GetOrders(IN minTotal DECIMAL(10,2)) SELECT Id FROM Orders WHERE Total > minTotal;\n");
+    }
+
+protected:
+    static std::unique_ptr<TSQLConnection> open(const QString& password)
+    {
+        return connection("MySQL", {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server_->port()),
+                                    "Database=kxfixture", "User_Name=" + server_->user(), "Password=" + password});
+    }
+};
+
+TEST_F(MySQLTest, SchemasTablesProceduresAndQuotingFromInformationSchema)
+{
+    auto c = open(server_->password());
+    EXPECT_TRUE(c->MetaData().SupportsSchemas);
+    const QStringList schemas = c->GetSchemaNames();
+    EXPECT_TRUE(schemas.contains("kxfixture"));
+    EXPECT_TRUE(schemas.contains("other schema"));
+    c->TableScope = tsTable;
+    EXPECT_EQ(c->GetTableNames(), QStringList({"Customers", QStringLiteral("Größe"), "My Table", "Orders"}));
+    EXPECT_EQ(c->GetTableNames("kxfixture"), c->GetTableNames());
+    EXPECT_EQ(c->GetTableNames("other schema"), QStringList());
+    c->TableScope = tsView;
+    EXPECT_EQ(c->GetTableNames(), QStringList({"BigOrders"}));
+    EXPECT_EQ(c->GetFieldNames("My Table"), QStringList({"Id", "Select"}));
+    EXPECT_EQ(c->GetIndexNames("Orders"), QStringList({"IX_Orders_Customer", "PRIMARY"}));
+    EXPECT_EQ(c->GetProcedureNames(), QStringList({"GetOrders"}));
+
+    TVEVizerivMetaDataProvider provider(c.get());
+    provider.Open();
+    EXPECT_EQ(provider.QuoteIdentifierIfNeeded("My Table"), "`My Table`");
+    EXPECT_EQ(provider.QuoteIdentifierIfNeeded("Select"), "`Select`");
+    EXPECT_EQ(provider.QuoteIdentifierIfNeeded("Orders"), "Orders");
+
+    // The quoted names work in statements.
+    TSQLDataSet table;
+    table.SQLConnection = c.get();
+    table.CommandType = TSQLCommandType::ctTable;
+    table.CommandText = QStringLiteral("Größe");
+    table.Open();
+    EXPECT_EQ(table.FieldNames(), QStringList({"Id"}));
+
+    TSQLStoredProc proc;
+    proc.SQLConnection = c.get();
+    proc.SetStoredProcName("GetOrders");
+    proc.Params.CreateParam(ftFloat, "minTotal", ptInput)->SetAsFloat(100);
+    proc.Open();
+    EXPECT_EQ(proc.RecordCount(), 1);
+    EXPECT_EQ(proc.Fields(0)->AsInteger(), 1);
+}
+
+TEST_F(MySQLTest, WrongPasswordIsCode21WithoutThePassword)
+{
+    auto c = open("not-the-password");
+    try {
+        c->Open();
+        FAIL() << "opened";
+    } catch (const TVEVizerivError& e) {
+        EXPECT_EQ(e.ErrorCode(), 21);
+        EXPECT_FALSE(e.Message().contains("not-the-password"));
+        EXPECT_FALSE(e.Message().contains(server_->password()));
+    }
+}
+
+// Last in the suite: the server goes while a connection is open.  The
+// next listing fails at once with code 21; nothing waits.
+TEST_F(MySQLTest, ZServerGoneMidListingFailsWithCode21)
+{
+    auto c = open(server_->password());
+    c->TableScope = tsTable;
+    ASSERT_EQ(c->GetTableNames().size(), 4);
+    server_->stop();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        c->GetFieldNames("Orders");
+        FAIL() << "listed";
+    } catch (const TVEVizerivError& e) {
+        EXPECT_EQ(e.ErrorCode(), 21) << e.Message().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 60000);
+}
+
+class FirebirdServerTest : public dbservers::ServerSuite<FirebirdServerTest, dbservers::FirebirdServer> {
+public:
+    static void Prepare(dbservers::FirebirdServer& server)
+    {
+        server.createDatabase("fixture.fdb");
+        auto c = connection("Firebird", {"Database=" + server.remoteName("fixture.fdb"), "User_Name=SYSDBA",
+                                         "Password=" + server.password()});
+        for (const QString& sql : vvtest::fixtureStatements())
+            c->ExecuteDirect(sql);
+    }
+};
+
+TEST_F(FirebirdServerTest, RemoteFormListsAndAWrongPasswordIsRefused)
+{
+    for (const QString driver : {"Firebird", "Quillite"}) {
+        auto c = connection(driver, {"Database=" + server_->remoteName("fixture.fdb"), "User_Name=SYSDBA",
+                                     "Password=" + server_->password()});
+        c->TableScope = tsTable;
+        EXPECT_EQ(c->GetTableNames(), QStringList({"CUSTOMERS", "My Table", "ORDERS"}));
+    }
+    auto wrong = connection("Firebird", {"Database=" + server_->remoteName("fixture.fdb"), "User_Name=SYSDBA",
+                                         "Password=wrong-one"});
+    try {
+        wrong->Open();
+        FAIL() << "opened";
+    } catch (const TVEVizerivError& e) {
+        EXPECT_EQ(e.ErrorCode(), 21);
+        EXPECT_FALSE(e.Message().contains("wrong-one"));
+    }
+}
+
+TEST_F(FirebirdServerTest, ZServerGoneMidListingFailsWithCode21)
+{
+    auto c = connection("Firebird", {"Database=" + server_->remoteName("fixture.fdb"), "User_Name=SYSDBA",
+                                     "Password=" + server_->password()});
+    c->TableScope = tsTable;
+    ASSERT_EQ(c->GetTableNames().size(), 3);
+    server_->stop();
+    try {
+        c->GetFieldNames("ORDERS");
+        FAIL() << "listed";
+    } catch (const TVEVizerivError& e) {
+        EXPECT_EQ(e.ErrorCode(), 21) << e.Message().toStdString();
+    }
+}
+
+// The launcher's PostgreSQL takes its user and refuses a wrong password.
+TEST(PostgresServerTest, StartsAsThePostgresAccountAndChecksPasswords)
+{
+    dbservers::PostgresServer server;
+    if (!server.running())
+        GTEST_SKIP() << server.failure().toStdString();
+    for (const auto& [password, ok] : {std::pair{server.password(), true}, std::pair{QStringLiteral("wrong"), false}}) {
+        const QString name = QStringLiteral("pg-%1").arg(ok);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
+            db.setHostName(server.host());
+            db.setPort(server.port());
+            db.setDatabaseName("postgres");
+            db.setUserName(server.user());
+            db.setPassword(password);
+            EXPECT_EQ(db.open(), ok) << db.lastError().text().toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+} // namespace
