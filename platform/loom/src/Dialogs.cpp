@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QGridLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -431,6 +433,36 @@ bool DirListDialog(const QString& caption, const QString& description, QString& 
         });
 }
 
+namespace {
+
+// Qt's own file dialog with a panel below its controls, asking before it
+// closes on a file.
+class TPanelFileDialog : public QFileDialog {
+public:
+    TPanelFileDialog(QWidget* Parent, const QString& Caption, const QString& Start, const QString& Filter)
+        : QFileDialog(Parent, Caption, Start, Filter)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+    }
+    std::function<bool(const QString&)> CanClose;
+    void accept() override
+    {
+        if (CanClose && !CanClose(selectedFiles().value(0))) return;
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
+QString TOpenDialog::CurrentFileName() const
+{
+    if (!FShown) return FileName;
+    const auto* edit = FShown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = edit ? edit->text() : QString();
+    if (typed.isEmpty()) return FShown->directory().absolutePath();
+    return QDir::isAbsolutePath(typed) ? typed : FShown->directory().absoluteFilePath(typed);
+}
+
 bool TOpenDialog::Execute()
 {
     kx::DialogRecord r;
@@ -439,18 +471,44 @@ bool TOpenDialog::Execute()
     r.value = FileName;
     r.filter = Filter;
     int filterIndex = FilterIndex;
+    bool checked = false; // the dialog asked OnCanClose itself
     return executeQuery<QStringList>(
         r,
         [&](const kx::DialogAnswer& a) {
             if (a.filterIndex) filterIndex = *a.filterIndex;
-            return !a.files.isEmpty() ? a.files : a.text ? QStringList{*a.text} : QStringList{FileName};
+            QStringList files = !a.files.isEmpty() ? a.files : a.text ? QStringList{*a.text} : QStringList{FileName};
+            if (ExtraPanel) {
+                if (OnShow) OnShow();
+                if (a.onForm) a.onForm(ExtraPanel);
+                if (OnSelectionChange && !files.isEmpty()) OnSelectionChange(files.first());
+            }
+            return files;
         },
         [&] {
             QString selected;
             const QString filter = qtFilter(Filter, FilterIndex, &selected);
             const QString start = FileName.isEmpty() ? InitialDir : QDir(InitialDir).filePath(FileName);
             QStringList files;
-            if (AllowMultiSelect) {
+            if (ExtraPanel) {
+                TPanelFileDialog dlg(dialogParent(), r.caption, start, filter);
+                dlg.setFileMode(AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+                dlg.selectNameFilter(selected);
+                if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
+                    grid->addWidget(ExtraPanel, grid->rowCount(), 0, 1, grid->columnCount());
+                QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [this](const QString& f) {
+                    if (OnSelectionChange) OnSelectionChange(f);
+                });
+                dlg.CanClose = OnCanClose;
+                checked = true;
+                FShown = &dlg;
+                if (OnShow) OnShow();
+                const bool accepted = dlg.exec() == QDialog::Accepted;
+                FShown = nullptr;
+                ExtraPanel->hide();
+                ExtraPanel->setParent(nullptr);
+                if (accepted) files = dlg.selectedFiles();
+                selected = dlg.selectedNameFilter();
+            } else if (AllowMultiSelect) {
                 files = QFileDialog::getOpenFileNames(dialogParent(), r.caption, start, filter, &selected);
             } else {
                 const QString f = QFileDialog::getOpenFileName(dialogParent(), r.caption, start, filter, &selected);
@@ -462,6 +520,7 @@ bool TOpenDialog::Execute()
         [&](QStringList& chosen) {
             chosen.removeAll(QString());
             if (chosen.isEmpty()) return false;
+            if (ExtraPanel && OnCanClose && !checked && !OnCanClose(chosen.first())) return false;
             FilterIndex = filterIndex;
             if (!AllowMultiSelect && chosen.size() > 1) chosen = chosen.mid(0, 1);
             for (QString& f : chosen) f = withDefaultExt(f, DefaultExt);

@@ -28,6 +28,7 @@
 #include <optional>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -127,6 +128,24 @@ public:
     QStringList Files; // the chosen files after Execute
     // True when files were chosen; FileName is the first.
     virtual bool Execute();
+
+    // An extra panel below the file controls (not owned; the dialog shows
+    // it, then gives it back).  With a panel, OnShow runs when the dialog
+    // shows, OnSelectionChange when the current file changes, and OnCanClose
+    // before the dialog closes on a file (false keeps it open).  A scripted
+    // answer runs OnShow, then its onForm on the panel (the person's choice
+    // there), then OnSelectionChange with the first file; OnCanClose refusing
+    // it cancels the dialog.
+    QWidget* ExtraPanel = nullptr;
+    std::function<void()> OnShow;
+    std::function<void(const QString& File)> OnSelectionChange;
+    std::function<bool(const QString& File)> OnCanClose;
+    // While the dialog shows: the file name in its name box (with its
+    // folder); else FileName.
+    QString CurrentFileName() const;
+
+private:
+    QFileDialog* FShown = nullptr;
 };
 
 class LOOM_EXPORT TSaveDialog : public TOpenDialog {

@@ -256,3 +256,49 @@ struct IOTAMLProcessingInstruction : IOTAMLTextNode {
 struct IOTAMLEntityReference : IOTAMLTextNode {
     KX_INTERFACE(IOTAMLEntityReference, IOTAMLTextNode, "{4FFAB803-9ABD-4765-9B00-3154F9E8505F}");
 };
+
+// ---- what the markup parser reports ---------------------------------------------
+
+class TMLParser;
+
+// The kind of a reported construct.  The parser never reports ttEntity.
+enum TTagType {
+    ttComment,
+    ttAttribute,
+    ttOpen,
+    ttClose,
+    ttSingleLine,
+    ttServerScript,
+    ttProcessingInstruction,
+    ttText,
+    ttDocType,
+    ttDirective,
+    ttAspComment,
+    ttEntity
+};
+
+// The lexical contexts a parse can end in; TParserContext is a set of them
+// (bit n for ordinal n).
+enum TParserContexts {
+    pcNone,
+    pcHTMLComment,
+    pcStyle,
+    pcScript,
+    pcProcessingInstruction,
+    pcServerSideScript,
+    pcString,
+    pcAspComment,
+    pcElement
+};
+using TParserContext = std::uint16_t;
+constexpr TParserContext ParserContext(TParserContexts C) { return TParserContext(1u << C); }
+
+struct IOTAMLElementCallback : IInterface {
+    KX_INTERFACE(IOTAMLElementCallback, IInterface, "{4F012750-E32F-455B-990B-6A5A322AB507}");
+    // One construct of the text.  StopParsing comes in false; the scan stops
+    // when every registered callback sets it.
+    virtual void OnElement(TMLParser* Sender, const IPtr<IOTAMLMarkupPos>& MLElement, TTagType TagType, int OffsetStart,
+                           int OffsetEnd, bool& StopParsing) = 0;
+    // The schema changed: element references held may be stale.
+    virtual void InvalidateElements() = 0;
+};

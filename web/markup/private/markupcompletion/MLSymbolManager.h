@@ -1,18 +1,117 @@
-// The markup symbol manager, as far as the tag model needs it: the tag case
-// in which names are emitted, and the close-tag entries that completion
-// shows among an element's children.
+// The markup symbol manager: the vocabulary of the markup being edited (the
+// elements of the active schema in a registry of 256 chains by name hash, a
+// hidden root whose children may open a document, the character entities
+// and the attribute editors bound to attributes), the completion mode chosen
+// from the file name, the tag case, and the close-tag entries that
+// completion shows among an element's children.  It owns its markup parser.
+//
+// Parsed DTD and XSD files are cached for the whole process, keyed by file
+// name without case, under one lock that is held while a file is parsed: two
+// managers parse a file once, and managers on several threads may load at
+// once.  A load that failed is cached as far as it got.  Elements built from
+// an XSD file are kept with the cached reader and shared by later loads.
 #pragma once
 
+#include "markupcompletion/MLEditors.h"
 #include "markupcompletion/MLParserUtils.h"
 
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <memory>
+
 class THTMLTag;
+class TMLParser;
+class TAsciiCharList;
+
+// The process-wide mapper from file extensions to schema files.  A
+// registration is never replaced; an empty name removes one.
+struct IFileToSchemaMapperService : IInterface {
+    KX_INTERFACE(IFileToSchemaMapperService, IInterface, "{A1BEAA00-20F7-480C-9C36-1D52FD766AFC}");
+    virtual bool RegisterXMLFileSchema(const QString& Extension, const QString& SchemaName) = 0;
+    virtual bool RegisterASPFileSchema(const QString& Extension, const QString& SchemaName) = 0;
+    virtual bool IsASPFile(const QString& FileName) = 0;
+    virtual QString GetASPFileSchema(const QString& FileName) = 0;
+    virtual bool HasSchemaForFile(const QString& FileName) = 0;
+    virtual QString GetXMLFileSchema(const QString& FileName) = 0;
+};
+MARKUPCOMPLETION_EXPORT IFileToSchemaMapperService* GetFileToSchemaMapperService();
+
+namespace MLSymbolManager {
+// Frees the schema caches (XSD readers first, then DTD parsers) and the
+// mapper.
+MARKUPCOMPLETION_EXPORT void finalization();
+} // namespace MLSymbolManager
+
+namespace kx::markup {
+// How many times a schema file was parsed by the caches (for tests).
+MARKUPCOMPLETION_EXPORT int schemaParseCount(const QString& FileName);
+} // namespace kx::markup
 
 class MARKUPCOMPLETION_EXPORT TMLSymbolManager {
 public:
-    virtual ~TMLSymbolManager() = default;
+    TMLSymbolManager();
+    virtual ~TMLSymbolManager();
+    TMLSymbolManager(const TMLSymbolManager&) = delete;
+    TMLSymbolManager& operator=(const TMLSymbolManager&) = delete;
+
+    // The parser this manager owns.
+    TMLParser* Parser() const { return FMLParser.get(); }
+    // The parser whose parse the manager serves (set by Parse).
+    TMLParser* CurrentParser() const { return FCurrentParser; }
+    void SetCurrentParser(TMLParser* Parser) { FCurrentParser = Parser; }
+
+    // Chooses the completion mode and the server-page mode from the file's
+    // extension (called by Parse).
+    virtual void InitParse(const QString& FileName);
+    TKibitzMode GetKibitzMode() const { return FKibitzMode; }
+    void SetKibitzMode(TKibitzMode Value) { FKibitzMode = Value; }
+    bool GetIsASPEnabled() const { return FIsASPEnabled; }
+    void SetIsASPEnabled(bool Value);
+    const QString& FileName() const { return FFileName; }
+    QString GetSchemaFile() const { return FSchemaFile; }
+    // Makes the schema of a doctype, file name or (when empty) the mode's
+    // default the active one.
+    virtual void SetSchemaFile(const QString& Name);
+
+    // The element registry.
+    void RegisterTag(const IPtr<IOTAMLTag>& Tag);
+    IPtr<IOTAMLTag> GetTagFromHashList(const QString& Name) const;
+    // Clears every element's children and attributes, then the registry
+    // and the hidden root's children and attributes.
+    void ClearTags();
+    IPtr<IOTAMLTag> GetHiddenRootNode() const { return FHiddenRootNode; }
+    void SetHiddenRootNode(const IPtr<IOTAMLTag>& Root) { FHiddenRootNode = Root; }
+
+    // Reports a message as a tool message of the message view (main thread
+    // only; dropped elsewhere).
+    virtual void Error(const QString& FileName, const QString& Msg, const QString& Title, int Line, int Column);
+    void LoadDTD(const IPtr<IOTAMLTag>& Root, const QString& FileName);
+    void LoadXSD(const IPtr<IOTAMLTag>& Root, const QStringList& ParentTags, const QString& FileName);
+    // Loads a schema through the class library's XML-schema model; its
+    // includes and imports are read from local files below the schema
+    // folder or the referring schema's folder only (others are reported and
+    // skipped).
+    void LoadXSDEx(const IPtr<IOTAMLTag>& Root, const QStringList& ParentTags, const QString& SchemaFile);
+    static QStringList GetASPParentTags();
+    // The character entities of the schema.
+    TAsciiCharList& AsciiCharList() { return *FAsciiCharList; }
+    // The editor of an id, from the editor registry.
+    IPtr<IOTAMLEditor> GetAttributeEditor(const QString& EditorId);
+    void RegisterAttributeEditor(const IPtr<IOTAMLTagAttribute>& Attr, const IPtr<IOTAMLEditor>& Editor);
+    void UnRegisterAttributeEditor(const IPtr<IOTAMLEditor>& Editor);
+    // The editor bound to attribute AName of element ATagName; Attr becomes
+    // that attribute.  Null when any step fails.
+    IPtr<IOTAMLEditor> GetAttributeEditorFromHashList(const QString& AName, IPtr<IOTAMLTagAttribute>& Attr,
+                                                      const QString& ATagName);
+    int TagCount() const { return int(FTagListLinear.size()); }
+    IPtr<IOTAMLTag> GetTag(int Index) const { return FTagListLinear.value(Index); }
+
+    // The fix-ups around a parse.
+    virtual void InsertFixupElements(const IPtr<IOTAMLTag>& Tag, const IPtr<IOTAMLTag>& AdditionalSource);
+    virtual void RemoveFixupElements(const IPtr<IOTAMLTag>& Tag);
+
     void SetTagCase(TTagCase Value) { FTagCase = Value; }
     TTagCase GetTagCase() const { return FTagCase; }
     // The name in the tag case.
@@ -26,6 +125,30 @@ public:
     virtual int RemoveCustomElements(QList<IPtr<IOTAMLTag>>& List);
 
 protected:
+    std::unique_ptr<TMLParser> FMLParser;
+    TMLParser* FCurrentParser = nullptr;
+    QList<IPtr<IOTAMLTag>> FTagListLinear;
+    std::array<QList<IPtr<IOTAMLTag>>, 256> FTagList; // newest first in each chain
+    IPtr<IOTAMLTag> FHiddenRootNode;
+    QString FFileName;
+    QString FSchemaFile;
+    TKibitzMode FKibitzMode = kmHTML;
     TTagCase FTagCase = tcNormal;
     QList<IPtr<IOTAMLTag>> FClosedTags;
+    bool FIsASPEnabled = false;
+    bool FASPModeChanged = false;
+    QString FChildDTD;
+    std::unique_ptr<TAsciiCharList> FAsciiCharList;
+    struct AttributeBucket {
+        IPtr<IOTAMLTagAttribute> Attribute;
+        IPtr<IOTAMLEditor> Editor;
+    };
+    std::array<QList<AttributeBucket>, 256> FTagAttributeList; // newest first in each chain
+    bool FReparsePending = false;
+    bool FReparsing = false;
+
+private:
+    bool StartReload(const QString& Name, const QString& Message);
+    void ReparseTopView();
+    friend class TMLParser;
 };

@@ -81,6 +81,10 @@ using TSelectionEditorClass = const TSelectionEditorClassInfo*;
 using TCustomModuleClass = const TDesignRecordClassInfo*;
 using TSprigClass = const TDesignRecordClassInfo*;
 
+// The host's custom module of data modules: a root class registered with it
+// is designed as a data module (a non-visual root).
+HOSTDESIGN_EXPORT extern const TDesignRecordClassInfo TDataModuleCustomModule;
+
 class HOSTDESIGN_EXPORT EDesignRegistrationError : public Exception {
 public:
     explicit EDesignRegistrationError(QString message) : Exception(std::move(message)) {}
