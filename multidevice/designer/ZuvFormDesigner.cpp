@@ -9,6 +9,7 @@
 #include "loom/Controls.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/ObjectStream.h"
 #include "rtl/Paths.h"
 #include "rtl/SysUtils.h"
 #include "zuv/ActionHooks.h"
@@ -85,6 +86,25 @@ TZuvFormDesigner::TZuvFormDesigner(const IPtr<IDesignEnvironment>& Environment)
 TZuvFormDesigner::~TZuvFormDesigner() = default;
 
 TPersistentClass TZuvFormDesigner::GetActiveClassGroup(const IPtr<IInterface>&) { return Zuv::ZuvObjectClass(); }
+
+void TZuvFormDesigner::GetUnitNames(const QString& ClassName, const std::function<void(const QString& Unit)>& AddUnit)
+{
+    // The unit that declares each class of the library a descendant builds on.
+    static const QList<QPair<QByteArray, QString>> units{
+        {"TZuvObject", QStringLiteral("ZUV.Types")},        {"TControl", QStringLiteral("ZUV.Controls")},
+        {"TShape", QStringLiteral("ZUV.Objects")},          {"TText", QStringLiteral("ZUV.Objects")},
+        {"TImage", QStringLiteral("ZUV.Objects")},          {"TLayout", QStringLiteral("ZUV.Layouts")},
+        {"TCommonCustomForm", QStringLiteral("ZUV.Forms")}, {"TFrame", QStringLiteral("ZUV.Forms")},
+        {"TAnimation", QStringLiteral("ZUV.Ani")},          {"TStyleBook", QStringLiteral("ZUV.Controls")},
+        {"TTimer", QStringLiteral("ZUV.Types")}};
+    QStringList added;
+    for (TPersistentClass c = Zuv::FindZuvClass(ClassName); c; c = c->Parent)
+        for (const auto& [cls, unit] : units)
+            if (c->ClassName == cls && !added.contains(unit)) {
+                added << unit;
+                AddUnit(unit);
+            }
+}
 
 TPersistentClass TZuvFormDesigner::GetFirstInvalidDataModuleClass() { return Zuv::FindZuvClass(QStringLiteral("TControl")); }
 
@@ -250,6 +270,31 @@ TSprigClass SprigRecord(const QString& Name)
     for (const TDesignRecordClassInfo& r : sprigRecords())
         if (r.ClassName == Name) return &r;
     return nullptr;
+}
+
+// ---- reading roots --------------------------------------------------------------
+
+std::unique_ptr<TComponent> ReadZuvRoot(const QByteArray& Stream)
+{
+    Zuv::RegisterZuvClasses();
+    struct Classes {
+        ~Classes() { Zuv::UnregisterZuvClasses(); }
+    } classes;
+    Zuv::TZuvClassGroupScope group;
+    QByteArray binary = Stream;
+    if (TestStreamFormat(Stream) != sofBinary) binary = ObjectTextToBinary(Stream);
+    std::unique_ptr<TComponent> root(ReadRootComponent(binary, 0, nullptr));
+    if (!dynamic_cast<TZuvObject*>(root.get())) throw EDesignerError(QStringLiteral("ZUV datamodules not supported"));
+    return root;
+}
+
+int FormReadErrorAnswer(int HostAnswer)
+{
+    switch (HostAnswer) {
+    case 1: return 0;
+    case 42: return 2;
+    default: return 1;
+    }
 }
 
 // ---- registration ---------------------------------------------------------------

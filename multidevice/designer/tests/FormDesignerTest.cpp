@@ -5,6 +5,7 @@
 #include "mdformdesigner/ZuvFormDesigner.h"
 
 #include "hostdesign/DesignRegistry.h"
+#include "rtl/ObjectStream.h"
 #include "rtl/SysUtils.h"
 #include "zuv/ActionHooks.h"
 #include "zuv/Forms.h"
@@ -235,6 +236,117 @@ TEST(ZuvFormDesignerTest, SingleControlModuleWithoutItsProcedure)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(container, &layout);
     proc = saved;
+}
+
+TEST(ZuvFormDesignerTest, ControlFormFollowsItsControl)
+{
+    zuvDesigner();
+    using ZuvWidgetDesignForm::TControlForm;
+    {
+        auto* dial = new Zuv::TLayout;
+        dial->SetName(QStringLiteral("Dial1"));
+        dial->SetBounds(5, 6, 120.7, 40.2);
+        IPtr<IDesigner> designer(new TRootDesigner(dial));
+        TControlForm form(designer, false);
+        EXPECT_EQ(form.Caption, QStringLiteral("WinControlForm"));
+        EXPECT_EQ(form.ClientWidth(), 451);
+        // Another designer's opening is not this form's.
+        form.DesignerOpened(IPtr<IDesigner>(new TRootDesigner(dial)));
+        EXPECT_EQ(form.Control(), nullptr);
+        form.DesignerOpened(designer);
+        ASSERT_EQ(form.Control(), dial);
+        EXPECT_EQ(dial->Parent(), &form);
+        EXPECT_EQ(dial->Owner(), &form);
+        EXPECT_EQ(dial->Position.X(), 0);
+        EXPECT_EQ(form.ClientWidth(), 120);
+        EXPECT_EQ(form.ClientHeight(), 40);
+        EXPECT_EQ(form.Caption, QStringLiteral("Dial1"));
+        for (int tag = 1; tag <= 3; ++tag) {
+            ASSERT_TRUE(form.Sizers[tag]) << tag;
+            EXPECT_FALSE(form.Sizers[tag]->Visible) << tag;
+        }
+        EXPECT_EQ(form.Sizers[1]->Name(), QStringLiteral("WidthHandle"));
+        EXPECT_EQ(form.Sizers[2]->Name(), QStringLiteral("HeightHandle"));
+        EXPECT_EQ(form.Sizers[3]->Name(), QStringLiteral("SizeHandle"));
+        // The inspector changes the control: the form follows.
+        dial->SetWidth(200);
+        dial->SetName(QStringLiteral("Dial2"));
+        form.ItemsModified();
+        EXPECT_EQ(form.ClientWidth(), 200);
+        EXPECT_EQ(form.Caption, QStringLiteral("Dial2"));
+        // The form is resized: the control follows.
+        form.SetClientSize(300, 50);
+        EXPECT_EQ(dial->Width(), 300);
+        EXPECT_EQ(dial->Height(), 50);
+    }
+    {
+        auto* knob = new Zuv::TLayout;
+        knob->SetName(QStringLiteral("Knob1"));
+        knob->SetBounds(0, 0, 64, 64);
+        IPtr<IDesigner> designer(new TRootDesigner(knob));
+        TControlForm form(designer, true);
+        form.DesignerOpened(designer);
+        knob->SetWidth(90);
+        form.ItemsModified();
+        EXPECT_EQ(form.ClientWidth(), 64); // sizing: the handles size it, the form stays
+        for (int tag = 1; tag <= 3; ++tag) {
+            EXPECT_TRUE(form.Sizers[tag]->Visible) << tag;
+            EXPECT_FALSE(form.Sizers[tag]->IsDesigning()) << tag;
+        }
+        form.DragTag = 3;
+        form.SizerMouseUp();
+        EXPECT_EQ(form.DragTag, 0);
+    }
+}
+
+TEST(ZuvFormDesignerTest, RootsFromStreams)
+{
+    zuvDesigner();
+    // Written, reopened and written again: the same bytes.
+    const QByteArray text = "object Form1: TForm\r\n  Caption = 'Main'\r\n  StyleBook = Book\r\n"
+                            "  object Book: TStyleBook\r\n  end\r\n  object Rectangle1: TRectangle\r\n"
+                            "    Fill.Color = claRed\r\n    object Text1: TText\r\n      Text = 'A'\r\n    end\r\n"
+                            "  end\r\nend\r\n";
+    std::unique_ptr<TComponent> root = ReadZuvRoot(text);
+    ASSERT_TRUE(dynamic_cast<Zuv::TForm*>(root.get()));
+    QByteArray written;
+    {
+        Zuv::TZuvClassGroupScope group;
+        written = WriteRootComponent(*root);
+    }
+    std::unique_ptr<TComponent> again = ReadZuvRoot(written);
+    {
+        Zuv::TZuvClassGroupScope group;
+        EXPECT_EQ(WriteRootComponent(*again), written);
+    }
+    const QByteArray writtenText = ObjectBinaryToText(written);
+    EXPECT_TRUE(writtenText.contains("  StyleBook = Book\r\n")) << writtenText.constData();
+    EXPECT_TRUE(writtenText.contains("      Text = 'A'\r\n")) << writtenText.constData();
+    EXPECT_EQ(ActiveClassGroup(), nullptr);
+
+    // Refusals, nothing left behind (the sanitizer's leak check).
+    const QByteArray truncated = written.left(written.size() - 9);
+    EXPECT_THROW(ReadZuvRoot(truncated), EReadError);
+    try {
+        ReadZuvRoot("object F: TForm\r\n  object B: TButton\r\n  end\r\nend\r\n");
+        ADD_FAILURE() << "a Loom control in a ZUV form was read";
+    } catch (const EClassNotFound& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Class TButton not found"));
+    }
+    try {
+        ReadZuvRoot("object D: TDataModule\r\n  object T: TTimer\r\n  end\r\nend\r\n");
+        ADD_FAILURE() << "a data module was read";
+    } catch (const EDesignerError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("ZUV datamodules not supported"));
+    }
+    EXPECT_THROW(ReadZuvRoot("object F: TForm\r\n  Bogus = 1\r\nend\r\n"), EReadError);
+    EXPECT_EQ(ActiveClassGroup(), nullptr);
+
+    struct Row {
+        int host, answer;
+    };
+    for (const Row& r : {Row{1, 0}, Row{42, 2}, Row{0, 1}, Row{2, 1}, Row{-1, 1}})
+        EXPECT_EQ(FormReadErrorAnswer(r.host), r.answer) << r.host;
 }
 
 } // namespace

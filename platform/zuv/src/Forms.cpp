@@ -91,6 +91,7 @@ void TCustomForm::SetClientSize(int width, int height)
     clientHeight_ = height;
     if (window_ && window_->size() != QSize(width, height)) window_->resize(width, height);
     Realign();
+    if (ResizeEvent) ResizeEvent(this);
 }
 
 void TCustomForm::Dispatch(TMessage& message)

@@ -10,6 +10,7 @@
 #include "mdformdesigner/ZuvWidgetDesignForm.h"
 
 #include "hostdesign/ComponentDesigner.h"
+#include "rtl/Exceptions.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -32,6 +33,9 @@ public:
     bool Active() override { return false; }
     // The class group of TZuvObject.
     TPersistentClass GetActiveClassGroup(const IPtr<IInterface>& Module) override;
+    // The library's units a descendant of the class needs, the nearest
+    // class's first; nothing for a class the ZUV group does not have.
+    void GetUnitNames(const QString& ClassName, const std::function<void(const QString& Unit)>& AddUnit) override;
     // The ZUV TControl.
     TPersistentClass GetFirstInvalidDataModuleClass();
     // True when the TForm class group finds this very class by its name.
@@ -97,6 +101,22 @@ MDFORMDESIGNER_EXPORT TCustomModuleClass FrameModuleClass();
 MDFORMDESIGNER_EXPORT TDesignRecordClassInfo const* ZuvIDEActionsClass();
 // The structure view's node records, by name ("TControlSprig", ...).
 MDFORMDESIGNER_EXPORT TSprigClass SprigRecord(const QString& Name);
+
+// A ZUV root read from a stream (binary, or form text), with the ZUV class
+// group active while it reads (the group before is active again
+// afterwards).  A damaged stream, a class the group does not have (a Loom
+// control in a ZUV form) or an abstract one raises the reader's error and
+// leaves nothing behind; a root that is not a ZUV object raises
+// EDesignerError "ZUV datamodules not supported".
+MDFORMDESIGNER_EXPORT std::unique_ptr<TComponent> ReadZuvRoot(const QByteArray& Stream);
+class MDFORMDESIGNER_EXPORT EDesignerError : public Exception {
+public:
+    explicit EDesignerError(QString message) : Exception(std::move(message)) {}
+    QString ClassName() const override { return QStringLiteral("EDesignerError"); }
+};
+// The answer of a form read error from the host's answer to its dialog:
+// 1 (ignore) gives 0, 42 gives 2, anything else 1.
+MDFORMDESIGNER_EXPORT int FormReadErrorAnswer(int HostAnswer);
 
 // Registers the designer once per process: its start is handed to the
 // host.  Later calls do nothing.

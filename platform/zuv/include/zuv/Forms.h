@@ -129,6 +129,8 @@ public:
     void SetClientWidth(int value) { SetClientSize(value, clientHeight_); }
     void SetClientHeight(int value) { SetClientSize(clientWidth_, value); }
     void SetClientSize(int width, int height);
+    // Runs after the client size changed.
+    TNotifyEvent ResizeEvent;
 
     // The designer hook; null outside the designer.
     const IPtr<IDesignerHook>& Designer() const { return designer_; }
