@@ -1,9 +1,10 @@
-// The multi-tier server and cloud design packages in the running IDE: the
-// New gallery lists their items in their categories, the stand-alone
-// server wizard runs page by page as a person answers it and opens the new
-// project, the Server Module item adds a server module to that project,
-// and the Object Inspector's rows of a cloud connection and a TCP
-// transport follow their switches.
+// The multi-tier server, cloud and SOAP server design packages in the
+// running IDE: the New gallery lists their items in their categories, the
+// stand-alone server wizard runs page by page as a person answers it and
+// opens the new project, the Server Module item adds a server module to
+// that project, the Object Inspector's rows of a cloud connection and a
+// TCP transport follow their switches, and the SOAP Server Application
+// wizard makes a project with its web module and a service's units.
 #include "JourneyHost.h"
 
 #include "hostdesign/DesignRegistry.h"
@@ -16,6 +17,8 @@
 #include "loom/Dialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -123,6 +126,68 @@ TEST(Journey, AServerProjectFromTheGalleryWithAServerModuleAndTheInspectorsRules
     EXPECT_FALSE(rows[QStringLiteral("KeepAliveInterval")]->GetAttributes().contains(paReadOnly));
     root.DestroyComponents();
     qunsetenv("KPX_STARTUP_DIR");
+}
+
+void writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(text.toUtf8());
+}
+
+TEST(Journey, ASoapServerApplicationWithItsServiceInterfaceFromTheGallery)
+{
+    // The host's template folder with the two Pascal service templates.
+    QTemporaryDir work, templates;
+    writeFile(QDir(templates.path()).filePath(QStringLiteral("SoapWebServiceIntf.pas")),
+              QStringLiteral("unit [!IntfUnitName]; { service I[!InterfaceName] of %s }\n"));
+    writeFile(QDir(templates.path()).filePath(QStringLiteral("SoapWebServiceImpl.pas")),
+              QStringLiteral("unit [!ImplUnitName]; { [!ImplClassName] uses [!IntfUnitName], 100%% [!Activation] }\n"));
+    qputenv("KPX_STARTUP_DIR", work.path().toUtf8());
+    qputenv("KPX_TEMPLATE_DIR", templates.path().toUtf8());
+    JourneyHost host;
+    ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
+
+    const IPtr<IOTARepositoryWizard> application =
+        galleryItem(QStringLiteral("Kestrix.NewSoapModule.Ornith.Personality"), QStringLiteral("Ornith.Personality"));
+    ASSERT_TRUE(application);
+    EXPECT_EQ(application->GetPage(), QStringLiteral("Kestrix.Ornith.Web"));
+    ASSERT_TRUE(GalleryCategoryManager()->FindCategory(QStringLiteral("Kestrix.Ornith.Web")));
+    EXPECT_TRUE(galleryItem(QStringLiteral("Ornith.Personality.Kestrix.SOAPInterfaceWizard"), QStringLiteral("Ornith.Personality")));
+
+    // The wizard's pages with their defaults, Yes to the interface, then
+    // "Add New WebService" with the service name Echo.
+    kx::DialogAnswer pages;
+    pages.onForm = [](QWidget* w) {
+        auto* form = dynamic_cast<TSimpleWizardForm*>(w);
+        ASSERT_TRUE(form);
+        form->NextClick();
+        form->FinishClick();
+    };
+    kx::DialogScript::push(pages);
+    kx::DialogScript::push(mrYes);
+    kx::DialogAnswer service;
+    service.onForm = [](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>(QStringLiteral("edtTypeIdent"));
+        ASSERT_TRUE(name);
+        name->setText(QStringLiteral("Echo"));
+    };
+    service.press = QStringList{QStringLiteral("btnOK")};
+    kx::DialogScript::push(service);
+    application->Execute();
+
+    const QList<kx::CreatedModule> made = kx::createdModules();
+    ASSERT_EQ(made.size(), 3);
+    EXPECT_TRUE(made[0].formText.contains(QStringLiteral("object HTTPSoapPascalInvoker1: THTTPSoapPascalInvoker\n")))
+        << made[0].formText.toStdString();
+    EXPECT_EQ(made[1].implFileName, QDir(work.path()).filePath(QStringLiteral("EchoImpl.pas")));
+    EXPECT_EQ(made[1].implSource, QStringLiteral("unit EchoImpl; { TEcho uses EchoIntf, 100% Per Request }\n"));
+    EXPECT_EQ(made[2].implSource, QStringLiteral("unit EchoIntf; { service IEcho of Echo }\n"));
+    const IPtr<IOTAProject> project = kx::hostModuleServices()->GetActiveProject();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(Supports<IOTAProjectModules>(project)->GetModuleCount(), 3);
+    qunsetenv("KPX_STARTUP_DIR");
+    qunsetenv("KPX_TEMPLATE_DIR");
 }
 
 } // namespace

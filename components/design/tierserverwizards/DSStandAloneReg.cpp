@@ -156,23 +156,18 @@ void TDSFilterIdProperty::GetValues(const TGetStrProc& proc)
 void ExecuteStandAloneWizard(const QString& personality)
 {
     auto ui = TCustomExpertsWizard::Create<TDSServerExpertsUIModule>();
-    ui->Personality = personality;
-    ui->ShowPlatformsPage(true);
-    ui->Execute([&] {
-        TDSServerExpertsCreatorsModule creators;
-        TDSServerProject* project = creators.ProjectComponent;
-        project->SetPlatformTypes(ui->PlatformTypes);
-        project->SetFrameworkType(ui->FrameworkType);
-        project->SetPersonality(personality);
-        project->SetProjectType(ui->ProjectType);
-        project->SetHTTPPort(ui->HTTPPort);
-        project->SetHTTPSPort(ui->HTTPSPort);
-        project->SetTCPIPPort(ui->TCPPort);
-        project->SetServerFeatures(ui->ServerFeatures);
-        project->SetSelectedClassName(ui->SelectedClassName);
-        project->SetCertFileInfo(ui->CertFileInfo);
-        project->SetProjectLocation(ui->ProjectLocation);
-        project->CreateProject(personality);
+    RunServerProjectWizard(*ui, personality, [&personality](TDSServerExpertsUIModule& ui, TDSServerProject& project) {
+        project.SetPlatformTypes(ui.PlatformTypes);
+        project.SetFrameworkType(ui.FrameworkType);
+        project.SetPersonality(personality);
+        project.SetProjectType(ui.ProjectType);
+        project.SetHTTPPort(ui.HTTPPort);
+        project.SetHTTPSPort(ui.HTTPSPort);
+        project.SetTCPIPPort(ui.TCPPort);
+        project.SetServerFeatures(ui.ServerFeatures);
+        project.SetSelectedClassName(ui.SelectedClassName);
+        project.SetCertFileInfo(ui.CertFileInfo);
+        project.SetProjectLocation(ui.ProjectLocation);
     });
 }
 

@@ -33,23 +33,19 @@ void TDSCustomHTTPServiceFileDispatcherSelectionEditor::RequiresUnits(const TGet
 void ExecuteWebBrokerWizard(const QString& personality)
 {
     auto ui = TCustomExpertsWizard::Create<TDSWebBrokerExpertsUIModule>();
-    ui->Personality = personality;
-    ui->ShowPlatformsPage(true);
-    ui->Execute([&] {
-        TDSWebBrokerExpertsCreatorsModule creators;
-        TDSServerProject* project = creators.ProjectComponent;
-        project->SetPlatformTypes(ui->PlatformTypes);
-        project->SetFrameworkType(ui->FrameworkType);
-        project->SetPersonality(personality);
-        project->SetProjectType(ui->ProjectType);
-        project->SetHTTPPort(ui->HTTPPort);
-        project->SetHTTPS(ui->HTTPS);
-        project->SetServerFeatures(ui->ServerFeatures);
-        project->SetSelectedClassName(ui->SelectedClassName);
-        project->SetCertFileInfo(ui->CertFileInfo);
-        project->SetWebModuleAnswer(ui->WebModuleAnswer);
-        project->SetApacheInfo(ui->ApacheInfo);
-        project->CreateProject(personality);
+    RunServerProjectWizard(*ui, personality, [&personality](TDSServerExpertsUIModule& answers, TDSServerProject& project) {
+        auto& ui = static_cast<TDSWebBrokerExpertsUIModule&>(answers);
+        project.SetPlatformTypes(ui.PlatformTypes);
+        project.SetFrameworkType(ui.FrameworkType);
+        project.SetPersonality(personality);
+        project.SetProjectType(ui.ProjectType);
+        project.SetHTTPPort(ui.HTTPPort);
+        project.SetHTTPS(ui.HTTPS);
+        project.SetServerFeatures(ui.ServerFeatures);
+        project.SetSelectedClassName(ui.SelectedClassName);
+        project.SetCertFileInfo(ui.CertFileInfo);
+        project.SetWebModuleAnswer(ui.WebModuleAnswer);
+        project.SetApacheInfo(ui.ApacheInfo);
     });
 }
 

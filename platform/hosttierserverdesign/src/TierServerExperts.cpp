@@ -291,6 +291,18 @@ IPtr<IOTAProject> TDSServerProject::CreateProject(const QString& personality)
 
 #undef KX_RECORD
 
+void RunServerProjectWizard(TDSServerExpertsUIModule& ui, const QString& personality,
+                            const std::function<void(TDSServerExpertsUIModule& ui, TDSServerProject& project)>& pass)
+{
+    ui.Personality = personality;
+    ui.ShowPlatformsPage(true);
+    ui.Execute([&] {
+        TDSServerExpertsCreatorsModule creators;
+        pass(ui, *creators.ProjectComponent);
+        creators.ProjectComponent->CreateProject(personality);
+    });
+}
+
 TDSServerExpertsCreatorsModule::TDSServerExpertsCreatorsModule(TComponent* owner)
     : TComponent(owner), ProjectComponent(new TDSServerProject(this))
 {

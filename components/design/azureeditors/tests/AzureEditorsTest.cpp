@@ -149,22 +149,18 @@ TEST(AzureEditorsPackage, TheHostLoadsItAndReportsItsRegistrations)
     const kxtest::HostReport r = kxtest::runHostReport();
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    const qsizetype at = r.out.indexOf(QStringLiteral("azureeditors: registered\n"));
-    ASSERT_GE(at, 0) << qPrintable(r.out);
-    const QString expected = QStringLiteral(
-        "azureeditors: registered\n"
-        "  component: Microsoft Azure.TAzureConnectionString\n"
-        "  component: Microsoft Azure.TAzureBlobManagement\n"
-        "  component: Microsoft Azure.TAzureQueueManagement\n"
-        "  component: Microsoft Azure.TAzureTableManagement\n"
-        "  property editor: string TAzureConnectionString.Protocol: TConnectionProtocolProperty\n"
-        "  property editor: string TAzureConnectionString.AccountKey: TCtxEnabledProperty\n"
-        "  property editor: string TAzureConnectionString.AccountName: TCtxEnabledProperty\n"
-        "  property editor: string TAzureConnectionString.BlobEndpoint: TCtx2EnabledProperty\n"
-        "  property editor: string TAzureConnectionString.QueueEndpoint: TCtx2EnabledProperty\n"
-        "  property editor: string TAzureConnectionString.TableEndpoint: TCtx2EnabledProperty\n"
-        "  property editor: string TAzureConnectionString.UseDefaultEndpoint: TCtxEnabledProperty\n");
-    EXPECT_EQ(r.out.mid(at, expected.size()), expected);
+    EXPECT_EQ(r.packageLines(QStringLiteral("azureeditors")), (QStringList{
+        QStringLiteral("  component: Microsoft Azure.TAzureConnectionString"),
+        QStringLiteral("  component: Microsoft Azure.TAzureBlobManagement"),
+        QStringLiteral("  component: Microsoft Azure.TAzureQueueManagement"),
+        QStringLiteral("  component: Microsoft Azure.TAzureTableManagement"),
+        QStringLiteral("  property editor: string TAzureConnectionString.Protocol: TConnectionProtocolProperty"),
+        QStringLiteral("  property editor: string TAzureConnectionString.AccountKey: TCtxEnabledProperty"),
+        QStringLiteral("  property editor: string TAzureConnectionString.AccountName: TCtxEnabledProperty"),
+        QStringLiteral("  property editor: string TAzureConnectionString.BlobEndpoint: TCtx2EnabledProperty"),
+        QStringLiteral("  property editor: string TAzureConnectionString.QueueEndpoint: TCtx2EnabledProperty"),
+        QStringLiteral("  property editor: string TAzureConnectionString.TableEndpoint: TCtx2EnabledProperty"),
+        QStringLiteral("  property editor: string TAzureConnectionString.UseDefaultEndpoint: TCtxEnabledProperty")}));
     EXPECT_FALSE(r.err.contains(QStringLiteral("azureeditors"))) << qPrintable(r.err);
 }
 

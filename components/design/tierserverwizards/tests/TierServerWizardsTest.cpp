@@ -24,25 +24,14 @@
 
 namespace {
 
-// The lines of a package's block in the host's report, without the gallery
-// categories another package may have made first.
-QStringList reportBlock(const QString& out, const QString& package, QStringList* categories = nullptr)
+// A package's lines in the host's report, apart from the gallery categories
+// (which another package loaded before may have made).
+QStringList withoutCategories(const QStringList& lines, QStringList& categories)
 {
-    QStringList lines;
-    bool in = false;
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        if (line == package + QStringLiteral(": registered")) {
-            in = true;
-            continue;
-        }
-        if (in && !line.startsWith(QLatin1String("  "))) break;
-        if (!in) continue;
-        if (line.startsWith(QLatin1String("  gallery category: "))) {
-            if (categories) *categories << line.mid(20);
-        } else
-            lines << line;
-    }
-    return lines;
+    QStringList rest;
+    for (const QString& line : lines)
+        (line.startsWith(QLatin1String("  gallery category: ")) ? categories : rest) << line;
+    return rest;
 }
 
 using namespace DSStandAloneReg;
@@ -227,10 +216,8 @@ TEST(TierServerWizardsPackage, TheHostLoadsItAndReportsItsRegistrations)
     const kxtest::HostReport r = kxtest::runHostReport();
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    const qsizetype at = r.out.indexOf(QStringLiteral("tierserverwizards: registered\n"));
-    ASSERT_GE(at, 0) << qPrintable(r.out);
     QStringList categories;
-    EXPECT_EQ(reportBlock(r.out, QStringLiteral("tierserverwizards"), &categories), (QStringList{
+    EXPECT_EQ(withoutCategories(r.packageLines(QStringLiteral("tierserverwizards")), categories), (QStringList{
         QStringLiteral("  server wizard type: 1"),
         QStringLiteral("  wizard: Vantrel.NewRezaVezaStandAloneApp"),
         QStringLiteral("  wizard: Vantrel.NewRezaVezaStandAloneApp"),
@@ -241,7 +228,9 @@ TEST(TierServerWizardsPackage, TheHostLoadsItAndReportsItsRegistrations)
         QStringLiteral("  wizard: RezaVeza.ServerModule.Corvane.Personality")}));
     // The categories it needs, made here or by a package loaded before.
     for (const QString& c : categories)
-        EXPECT_TRUE(c.startsWith(QLatin1String("Kestrix.Ornith.")) || c.startsWith(QLatin1String("Kestrix.Corvane."))) << qPrintable(c);
+        EXPECT_TRUE(c.startsWith(QLatin1String("  gallery category: Kestrix.Ornith."))
+                    || c.startsWith(QLatin1String("  gallery category: Kestrix.Corvane.")))
+            << qPrintable(c);
     EXPECT_FALSE(r.err.contains(QStringLiteral("tierserverwizards"))) << qPrintable(r.err);
 }
 

@@ -95,14 +95,10 @@ TEST(TierTransportEditorsPackage, TheHostLoadsItAndReportsItsRegistrations)
     const kxtest::HostReport r = kxtest::runHostReport();
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    const qsizetype at = r.out.indexOf(QStringLiteral("tiertransporteditors: registered\n"));
-    ASSERT_GE(at, 0) << qPrintable(r.out);
-    const QString expected = QStringLiteral(
-        "tiertransporteditors: registered\n"
-        "  component: Rezaveza Server.TDSTCPServerTransport\n"
-        "  property editor: Integer TDSTCPServerTransport.KeepAliveTime: TCtxEnabledProperty\n"
-        "  property editor: Integer TDSTCPServerTransport.KeepAliveInterval: TCtxEnabledProperty\n");
-    EXPECT_EQ(r.out.mid(at, expected.size()), expected);
+    EXPECT_EQ(r.packageLines(QStringLiteral("tiertransporteditors")), (QStringList{
+        QStringLiteral("  component: Rezaveza Server.TDSTCPServerTransport"),
+        QStringLiteral("  property editor: Integer TDSTCPServerTransport.KeepAliveTime: TCtxEnabledProperty"),
+        QStringLiteral("  property editor: Integer TDSTCPServerTransport.KeepAliveInterval: TCtxEnabledProperty")}));
     EXPECT_FALSE(r.err.contains(QStringLiteral("tiertransporteditors"))) << qPrintable(r.err);
 }
 

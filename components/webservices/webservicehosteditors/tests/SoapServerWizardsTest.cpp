@@ -286,15 +286,13 @@ TEST(WebServiceHostEditorsPackage, TheHostLoadsItAndReportsItsRegistrations)
     const kxtest::HostReport r = kxtest::runHostReport();
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    const qsizetype at = r.out.indexOf(QStringLiteral("webservicehosteditors: registered\n"));
-    ASSERT_GE(at, 0) << qPrintable(r.out);
-    const QString expected = QStringLiteral(
-        "webservicehosteditors: registered\n"
-        "  requires: webserviceeditors\n"
-        "  wizard: Ornith.Personality.Kestrix.SOAPInterfaceWizard\n"
-        "  wizard: Corvane.Personality.Kestrix.SOAPInterfaceWizard\n");
-    EXPECT_EQ(r.out.mid(at, expected.size()), expected);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("  wizard: Kestrix.NewSoapModule.Corvane.Personality\n"))) << qPrintable(r.out);
+    const QStringList lines = r.packageLines(QStringLiteral("webservicehosteditors"));
+    ASSERT_GE(lines.size(), 3) << qPrintable(r.out);
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{QStringLiteral("  requires: webserviceeditors"),
+                                            QStringLiteral("  wizard: Ornith.Personality.Kestrix.SOAPInterfaceWizard"),
+                                            QStringLiteral("  wizard: Corvane.Personality.Kestrix.SOAPInterfaceWizard")}));
+    for (const char* w : {"  wizard: Kestrix.NewSoapModule.Ornith.Personality", "  wizard: Kestrix.NewSoapModule.Corvane.Personality"})
+        EXPECT_EQ(lines.count(QString::fromLatin1(w)), 1) << w;
     EXPECT_FALSE(r.err.contains(QStringLiteral("webservicehosteditors"))) << qPrintable(r.err);
 }
 

@@ -152,6 +152,13 @@ namespace kx {
     std::function<void()> execute);
 } // namespace kx
 
+// Runs a server project wizard's UI module for the personality with its
+// platforms page shown; on Finish a creators module's project component is
+// handed the answers by `pass`, then makes the project for the personality.
+HOSTTIERSERVERDESIGN_EXPORT void RunServerProjectWizard(
+    TDSServerExpertsUIModule& ui, const QString& personality,
+    const std::function<void(TDSServerExpertsUIModule& ui, TDSServerProject& project)>& pass);
+
 namespace kx {
 // What the last server creators module's project component recorded
 // (tests and journeys read it after the wizard ran).

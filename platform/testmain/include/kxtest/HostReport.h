@@ -17,6 +17,22 @@ struct HostReport {
 
     // The report's block that starts at `from` (up to the next blank line).
     QString section(qsizetype from) const { return out.mid(from, out.indexOf(QStringLiteral("\n\n"), from) - from); }
+    // The lines the package's block lists below "<package>: registered",
+    // up to the next line that is not indented; empty when it is not listed.
+    QStringList packageLines(const QString& package) const
+    {
+        QStringList lines;
+        bool in = false;
+        for (const QString& line : out.split(QLatin1Char('\n'))) {
+            if (line == package + QStringLiteral(": registered")) {
+                in = true;
+            } else if (in) {
+                if (!line.startsWith(QLatin1String("  "))) break;
+                lines << line;
+            }
+        }
+        return lines;
+    }
 };
 
 // `more`: further arguments (e.g. "--repeat", "2").
