@@ -22,6 +22,7 @@ pkgs=(
   wine64-tools  # wine's resource compiler wrc: a second peer of the resource-script reader
   sgml-data w3c-sgml-lib libsgml-dtdparse-perl  # markup schemas: the HTML and XHTML DTDs of the schema folder, and dtdparse, the DTD reader's oracle
   python3-xmlschema docbook5-xml  # the XML-schema model: the schema processor and DocBook's schema, peers of the model comparisons
+  python3-zeep gsoap libsoap-wsdl-perl  # the WSDL importer: zeep's and wsdl2h's readings of our fixtures, the Perl toolkit's example WSDLs
   xsdcxx opensp  # markup completion: the "xsd:" example schemas of the XSD reader's peer test, onsgmls to confirm which pages are valid
   libsqlite3-dev  # the classic explorer's script scanner: sqlite3_complete() as its statement-boundary peer
   sqlite3  # the data explorer's tests and benchmark: another process changing the SQLite file, and the listing to compare with

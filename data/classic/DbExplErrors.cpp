@@ -1,7 +1,9 @@
 // The explorer's error routines and the small routines of its enumerations.
 #include "classicdbbrowser/DbExplIF.h"
 
+#include "LetterCodes.h"
 #include "classicdbbrowser/ExplMisc.h"
+#include "classicdbbrowser/ExploreObject.h"
 #include "rtl/StringList.h"
 
 #include <QStringList>
@@ -37,7 +39,7 @@ ERuDError* ERuD(const QString& format, std::initializer_list<TVarRec> args)
     return new ERuDError(Format(format, args));
 }
 
-void LogERuD(TStringList* errors, TExploreObject* object, ERuDError* error)
+void LogERuD(TStringList* errors, TEChangeSource* object, ERuDError* error)
 {
     if (!error)
         return;
@@ -47,6 +49,20 @@ void LogERuD(TStringList* errors, TExploreObject* object, ERuDError* error)
     errors->AddObject(owned->Message(), object);
 }
 
+bool TExploreClass::InheritsFrom(const TExploreClass* other) const
+{
+    for (const TExploreClass* c = this; c; c = c->parent) {
+        if (c == other)
+            return true;
+    }
+    return false;
+}
+
+void LogERuD(TStringList* errors, TExploreObject* object, ERuDError* error)
+{
+    LogERuD(errors, static_cast<TEChangeSource*>(object), error);
+}
+
 void AbortOp()
 {
     throw EAbortOp();
@@ -54,35 +70,11 @@ void AbortOp()
 
 TExploreAttributes GetObjectAttrs(const QString& code, TExploreAttributes start)
 {
-    static const struct {
-        char letter;
-        TExploreAttribute attribute;
-    } letters[] = {
+    static const std::pair<char, TExploreAttribute> letters[] = {
         { 'A', eaData }, { 'T', eaText }, { 'O', eaOpen }, { 'F', eaRefresh }, { 'E', eaEditText }, { 'N', eaNew },
         { 'D', eaDelete }, { 'M', eaModify }, { 'R', eaRename }, { 'S', eaSave }, { 'C', eaCancel },
     };
-    TExploreAttributes result = start;
-    bool adding = true;
-    for (QChar c : code) {
-        if (c == QLatin1Char('+')) {
-            adding = true;
-            continue;
-        }
-        if (c == QLatin1Char('-')) {
-            adding = false;
-            continue;
-        }
-        for (const auto& l : letters) {
-            if (c == QLatin1Char(l.letter)) {
-                if (adding)
-                    result += TExploreAttributes { l.attribute };
-                else
-                    result -= TExploreAttributes { l.attribute };
-                break;
-            }
-        }
-    }
-    return result;
+    return ApplyLetterCodes(code, start, letters);
 }
 
 TECategory GetCategory(const QString& name)

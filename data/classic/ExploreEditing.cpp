@@ -232,7 +232,14 @@ void TExploreObject::EndChildEdits()
 void TExploreObject::EndEdits()
 {
     const bool saving = lockState_ == lsSaving;
-    // Properties run their save hooks here once the property model holds them.
+    if (saving && properties_->Modified() > 0) {
+        const QList<TEPropertyDef*> definitions = properties_->RawItems();
+        for (TEPropertyDef* d : definitions) {
+            auto* property = static_cast<TEProperty*>(d);
+            if (property->State() != esOld)
+                property->DoSave();
+        }
+    }
     if ((saving && state_ == esDeleted) || (!saving && state_ == esNew)) {
         SetOwner(nullptr);
         Unlock(lsDestroying);

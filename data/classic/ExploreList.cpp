@@ -2,6 +2,7 @@
 // ExploreObject.h.
 #include "classicdbbrowser/ExploreObject.h"
 
+#include "classicdbbrowser/ExploreValues.h"
 #include "rtl/StringList.h"
 
 #include <algorithm>
@@ -20,7 +21,29 @@ TExploreList::TExploreList(TExploreObject* parent)
     onCompare_ = [this](TExploreObject* a, TExploreObject* b) { return compareName_(a->Name(), b->Name()); };
 }
 
-TExploreList::~TExploreList() = default;
+namespace {
+QList<QList<TExploreObject*>>& retiredItemStores()
+{
+    static QList<QList<TExploreObject*>> stores;
+    return stores;
+}
+} // namespace
+
+TExploreList::~TExploreList()
+{
+    if (items_.capacity() > 0)
+        retiredItemStores().append(std::move(items_));
+}
+
+int RetiredItemStoreCount()
+{
+    return int(retiredItemStores().size());
+}
+
+void ReleaseRetiredItemStores()
+{
+    retiredItemStores().clear();
+}
 
 int TExploreList::Count()
 {
@@ -136,6 +159,17 @@ void TExploreList::Sort()
         return;
     }
     items_ = sorted;
+}
+
+int TExploreList::PropertiesEqual(const QString& name, const Variant& value)
+{
+    int n = 0;
+    for (int i = 0; i < Count(); ++i) {
+        TEProperty* p = items_.at(i)->Properties()->FindProperty(name);
+        if (VarEqual(p ? p->Value() : Variant::null(), value))
+            ++n;
+    }
+    return n;
 }
 
 int TExploreList::StateCount(TEDirtyStates states)

@@ -16,6 +16,74 @@ constexpr std::int16_t DestroyingCount = -16383;
 
 } // namespace
 
+TExploreObjectClass TExploreObject::StaticClass()
+{
+    static const TExploreClass cls { "TExploreObject", nullptr };
+    return &cls;
+}
+
+QString TExploreObject::GetObjectClass() const
+{
+    const QString name = QString::fromLatin1(ClassType()->name);
+    return name.startsWith(QLatin1Char('T')) ? name.mid(1) : name;
+}
+
+TEActions* TExploreObject::GetActions()
+{
+    return RegisteredActions();
+}
+
+void TExploreObject::GetPropertyEditor(TEPropertyDef* definition)
+{
+    if (TERegisteredPE* editor = GetRegisteredPropertyEditor(ClassType(), GetObjectClass(), definition->Name()))
+        definition->SetEditor(editor);
+}
+
+// ---- Properties by name ----------------------------------------------------
+
+Variant TExploreObject::NameValue(const QString& name)
+{
+    return properties_->ByName(name)->Value();
+}
+
+void TExploreObject::SetNameValue(const QString& name, const Variant& value)
+{
+    properties_->ByName(name)->SetPropertyValue(value);
+}
+
+QString TExploreObject::NameDisplayText(const QString& name)
+{
+    return properties_->ByName(name)->GetText(1);
+}
+
+void TExploreObject::SetNameDisplayText(const QString& name, const QString& text)
+{
+    properties_->ByName(name)->SetText(1, text);
+}
+
+QString TExploreObject::NameDefinitionText(const QString& name)
+{
+    return properties_->ByName(name)->GetText(0);
+}
+
+void TExploreObject::SetNameDefinitionText(const QString& name, const QString& text)
+{
+    properties_->ByName(name)->SetText(0, text);
+}
+
+void TExploreObject::ResetValue(const QString& name, const Variant& value, bool event)
+{
+    TEProperty* property = properties_->ByName(name);
+    property->ResetValue(value);
+    if (event)
+        SetPropertyValue(property);
+}
+
+void TExploreObject::SetPropertyState(const QString& name, TEDirtyState state)
+{
+    properties_->ByName(name)->SetState(state);
+}
+
 TExploreObject::TExploreObject(TExploreObject* parent)
 {
     properties_ = new TEProperties(this);
@@ -329,7 +397,8 @@ void TExploreObject::DoValidate(TStringList* errors)
     LogERuD(errors, this, CheckValidName(name_));
     if (currentAttrs_.contains(eaEditText))
         LogERuD(errors, this, CheckValidText(GetObjectText(0)));
-    // Properties are checked here once the property model holds them.
+    if (state_ >= esModified)
+        properties_->Validate(errors);
     if (!LoadOpens()) {
         for (int i = 0; i < children_->Count(); ++i)
             children_->Items(i)->Validate(errors);
@@ -419,8 +488,11 @@ void TExploreObject::Changed(TEChangeSource* sender, TEChangeType change, TEInfo
         switch (change) {
         case exProperties:
             ChangeEvent(change, info);
-            if (info == 1)
-                markModified(sender == properties_ ? properties_->Modified() > 0 : false);
+            if (info == 1) {
+                const auto* property = dynamic_cast<TEProperty*>(sender);
+                markModified(sender == properties_ ? properties_->Modified() > 0
+                                                   : property && property->State() != esOld);
+            }
             else if (info == 2)
                 markPending();
             break;
@@ -536,7 +608,7 @@ bool TExploreObject::IsOwnerOf(const TExploreObject* object) const
 
 void TExploreObject::Load()
 {
-    // The property collection loads with the property model.
+    properties_->Load();
     children_->Load();
 }
 

@@ -82,6 +82,16 @@ void VarArrayAppend(Variant& array, const Variant& value)
     array.put(high, value);
 }
 
+void VarSetField(Variant& value, const TField& field)
+{
+    value = field.Value();
+}
+
+void FSetValue(TField& field, const Variant& value)
+{
+    field.SetValue(value);
+}
+
 TFieldType FieldTypeOf(const QString& name)
 {
     TFieldType type = ftUnknown;

@@ -60,15 +60,6 @@ std::array<unsigned char, 256> upperTable()
     return table;
 }
 
-QByteArray upperAnsi(const QByteArray& s)
-{
-    const auto table = upperTable();
-    QByteArray out = s;
-    for (char& c : out)
-        c = char(table[static_cast<unsigned char>(c)]);
-    return out;
-}
-
 // Up to the first zero character.
 QByteArray untilZero(const QByteArray& s)
 {
@@ -123,8 +114,11 @@ private:
     int repeatCount(const Node& operand, int from) const;
     // The first place at or after `from` whose folded character is c, or -1.
     int findFolded(unsigned char c, int from);
+    // The last place below `bound` whose folded character is c, or -1.
+    int lastFolded(unsigned char c, int bound);
     bool containsFolded(const QByteArray& run);
-    // The bytes that fold to c (cached for the last c asked).
+    // The bytes that fold to c (cached for the last c asked; the fold table
+    // does not change during the program's life).
     const std::vector<unsigned char>& variants(unsigned char c);
 
     TRegularExpression* re_;
@@ -149,8 +143,17 @@ private:
 
 TCompiledRE::TCompiledRE(TRegularExpression* re) : re_(re)
 {
-    const QByteArray pattern = untilZero(re->pattern_);
-    pattern_ = (re->options_ & reCaseInsensitive) ? upperAnsi(pattern) : pattern;
+    // The fold table is fixed with the program: the pattern is upper-cased
+    // with the same table that folds the texts it meets.
+    if (re->options_ & reCaseInsensitive) {
+        fold_ = upperTable();
+    } else {
+        for (std::size_t c = 0; c < fold_.size(); ++c)
+            fold_[c] = static_cast<unsigned char>(c);
+    }
+    pattern_ = untilZero(re->pattern_);
+    for (char& c : pattern_)
+        c = char(fold_[static_cast<unsigned char>(c)]);
     int flags = 0;
     reg(false, flags);
     re->matchCount_ = groups_;
@@ -601,52 +604,49 @@ int TCompiledRE::findFolded(unsigned char c, int from)
     return best;
 }
 
+int TCompiledRE::lastFolded(unsigned char c, int bound)
+{
+    // From the end in blocks that double in size, so that a variant the
+    // text lacks costs no more than the way back to the others' last place.
+    const std::vector<unsigned char>& bytes = variants(c);
+    const char* data = text_.constData();
+    int block = 256;
+    for (int hi = bound; hi > 0; block = std::min(block * 2, 1 << 20)) {
+        const int lo = std::max(0, hi - block);
+        const char* best = nullptr;
+        for (unsigned char b : bytes) {
+            const void* hit = memrchr(data + lo, b, std::size_t(hi - lo));
+            if (hit && (!best || static_cast<const char*>(hit) > best))
+                best = static_cast<const char*>(hit);
+        }
+        if (best)
+            return int(best - data);
+        hi = lo;
+    }
+    return -1;
+}
+
 bool TCompiledRE::containsFolded(const QByteArray& run)
 {
     // From the end: definition texts tend to carry their clauses last.
     const int m = int(run.size());
-    const char* data = text_.constData();
-    const std::vector<unsigned char> firsts = variants(static_cast<unsigned char>(run.at(0)));
-    // For each byte: the candidate found (-2 while it is to be sought below
-    // its bound, -1 when there is none left).
-    std::vector<int> found(firsts.size(), -2);
-    std::vector<int> bound(firsts.size(), int(text_.size()) - m + 1);
-    while (true) {
-        int best = -1;
-        for (std::size_t v = 0; v < firsts.size(); ++v) {
-            if (found[v] == -2) {
-                const void* hit = bound[v] > 0 ? memrchr(data, firsts[v], std::size_t(bound[v])) : nullptr;
-                found[v] = hit ? int(static_cast<const char*>(hit) - data) : -1;
-            }
-            best = std::max(best, found[v]);
-        }
-        if (best < 0)
-            return false;
+    const unsigned char first = static_cast<unsigned char>(run.at(0));
+    for (int p = lastFolded(first, int(text_.size()) - m + 1); p >= 0; p = lastFolded(first, p)) {
         int k = 1;
-        while (k < m && at(best + k) == static_cast<unsigned char>(run.at(k)))
+        while (k < m && at(p + k) == static_cast<unsigned char>(run.at(k)))
             ++k;
         if (k == m)
             return true;
-        for (std::size_t v = 0; v < firsts.size(); ++v) {
-            if (found[v] == best) {
-                bound[v] = best;
-                found[v] = -2;
-            }
-        }
     }
+    return false;
 }
 
 bool TCompiledRE::Match()
 {
+    // The text ends at its first zero byte.  No match can be claimed
+    // without knowing that none lies before its end, so the scan stays.
     text_ = untilZero(re_->text_);
-    if (re_->options_ & reCaseInsensitive) {
-        fold_ = upperTable();
-    } else {
-        for (std::size_t c = 0; c < fold_.size(); ++c)
-            fold_[c] = static_cast<unsigned char>(c);
-    }
     nextPlace_.fill(-2);
-    variantsValid_ = false;
     if (!optMatch_.isEmpty() && !containsFolded(optMatch_))
         return false;
     const int len = int(text_.size());

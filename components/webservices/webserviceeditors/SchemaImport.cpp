@@ -6,56 +6,7 @@
 #include "webserviceeditors/WSDLTypeImporter.h"
 #include "webserviceeditors/XMLSchemaHelper.h"
 
-#include <QEventLoop>
-#include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
-#include <QUrl>
-
 using namespace kx::xsd;
-
-namespace {
-
-bool isHttp(const QString& location)
-{
-    return location.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-           || location.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-}
-
-} // namespace
-
-QByteArray TImporterSchemaResolver::fetch(const QString& location, const QString& referrer)
-{
-    if (!isHttp(location)) {
-        if (isHttp(referrer))
-            throw EXmlSchemaError(
-                QStringLiteral("%1: a document read over HTTP may only refer to HTTP(S) locations").arg(location));
-        QFile f(location);
-        if (!f.open(QIODevice::ReadOnly)) throw EXmlSchemaError(QStringLiteral("%1: %2").arg(location, f.errorString()));
-        return f.readAll();
-    }
-    QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(location)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(timeoutMs_);
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs_, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    if (!reply->isFinished()) {
-        reply->abort();
-        delete reply;
-        throw EXmlSchemaError(QStringLiteral("%1: no answer within %2 ms").arg(location).arg(timeoutMs_));
-    }
-    const QByteArray data = reply->readAll();
-    const bool failed = reply->error() != QNetworkReply::NoError;
-    const QString error = reply->errorString();
-    delete reply;
-    if (failed) throw EXmlSchemaError(QStringLiteral("%1: %2").arg(location, error));
-    return data;
-}
 
 namespace {
 

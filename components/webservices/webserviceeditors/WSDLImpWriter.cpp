@@ -117,3 +117,42 @@ void finalization()
 }
 
 } // namespace WSDLImpWriter
+
+namespace WSDLImpWriter {
+
+QString GetValidIdent(const QString& text)
+{
+    if (text.isEmpty()) return QStringLiteral("_");
+    auto isLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    QString r = text;
+    if (r.front().isDigit() && r.front().unicode() < 128) r.prepend(QLatin1Char('_'));
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        const QChar c = r.at(i);
+        const bool ok = i == 0 ? isLetter(c) : isLetter(c) || (c >= u'0' && c <= u'9');
+        if (!ok) r[i] = QLatin1Char('_');
+    }
+    return r;
+}
+
+QString LastSegmentOf(const QString& location)
+{
+    auto isSeparator = [](QChar c) { return c == u'\\' || c == u'/' || c == u':'; };
+    qsizetype end = location.size();
+    if (location.size() > 1 && isSeparator(location.back())) --end;
+    qsizetype start = 0;
+    for (qsizetype i = end - 1; i >= 0; --i)
+        if (isSeparator(location.at(i))) {
+            start = i + 1;
+            break;
+        }
+    QString segment = location.mid(start);
+    for (qsizetype i = 0; i < segment.size(); ++i) {
+        const QChar c = segment.at(i);
+        if (c == u'.' || c == u'?' || c == u'#' || c == u'/') return segment.left(i);
+    }
+    return segment;
+}
+
+QString GetOutFileName(const QString& location) { return GetValidIdent(LastSegmentOf(location)); }
+
+} // namespace WSDLImpWriter

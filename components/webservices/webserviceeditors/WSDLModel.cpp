@@ -225,12 +225,35 @@ IPtr<IWSDLType> TWSDLTypes::AddType(const QString& name, const QString& ns, TXML
     return result;
 }
 
+void TWSDLTypes::BeginArrayIndex()
+{
+    FArraysByElement.clear();
+    for (const auto& t : FWSDLTypeArray)
+        if (t->GetDataKind() == WSDLTypeKind::wtArray && t->GetBaseType())
+            FArraysByElement[t->GetBaseType().get()].push_back(t.get());
+    FArrayIndexed = true;
+}
+
+void TWSDLTypes::EndArrayIndex()
+{
+    FArrayIndexed = false;
+    FArraysByElement.clear();
+}
+
 IPtr<IWSDLType> TWSDLTypes::GenArrayType(const IPtr<IWSDLType>& elementType, bool inlineArray)
 {
-    for (const auto& t : FWSDLTypeArray)
-        if (t->GetDataKind() == WSDLTypeKind::wtArray && t->GetBaseType() == elementType
-            && (!inlineArray || (t->GetSerializerOpt() & kInlineArray)))
-            return t;
+    auto matches = [&](IWSDLType* t) {
+        return t->GetDataKind() == WSDLTypeKind::wtArray && t->GetBaseType() == elementType
+               && (!inlineArray || (t->GetSerializerOpt() & kInlineArray));
+    };
+    if (FArrayIndexed) {
+        // In list order, as the scan finds them.
+        for (IWSDLType* t : FArraysByElement.value(elementType.get()))
+            if (matches(t)) return IPtr<IWSDLType>(t);
+    } else {
+        for (const auto& t : FWSDLTypeArray)
+            if (matches(t.get())) return t;
+    }
     const QString name = QStringLiteral("Array_Of_") + elementType->GetName();
     const QString ns = elementType->GetNamespace();
     IPtr<IWSDLType> result;
@@ -250,6 +273,7 @@ IPtr<IWSDLType> TWSDLTypes::GenArrayType(const IPtr<IWSDLType>& elementType, boo
     result->SetBaseType(elementType);
     result->SetDimensions(1);
     if (inlineArray) result->SetSerializerOpt(kInlineArray);
+    if (FArrayIndexed) FArraysByElement[elementType.get()].push_back(result.get());
     return result;
 }
 
@@ -368,4 +392,9 @@ bool IsPureCollection(const IPtr<IWSDLType>& type)
     if (!type || type->GetDataKind() != WSDLTypeKind::wtClass) return false;
     const IWSDLPartArray members = type->GetMembers();
     return members.size() == 1 && members.front()->GetPartFlags().contains(PartFlag::pfUnbounded);
+}
+
+void TWSDLTypes::Reorder(const IWSDLTypeArray& types)
+{
+    if (types.size() == FWSDLTypeArray.size()) FWSDLTypeArray = types;
 }

@@ -313,7 +313,10 @@ void TXMLSchemaGuide::showReferences(const QList<SchemaRef>& refs, const QString
         ref.setSchemaLocation(location);
         try {
             const Schema loaded = ref.load();
-            ShowSchema(loaded, location, outerTNS, tracker);
+            // A relative local name is known by the file actually read, so
+            // that the schema's own references resolve beside it.
+            const QString shown = isUrl(location) || QDir::isAbsolutePath(location) ? location : loaded.location();
+            ShowSchema(loaded, shown, outerTNS, tracker);
         } catch (const Exception& e) {
             FXMLVisitor->Error(location, e.Message());
         }

@@ -1,5 +1,6 @@
 #include "classicdbbrowser/DbExplIF.h"
 
+#include "RaisedText.h"
 #include "kxtest/QtPrinters.h"
 #include "rtl/StringList.h"
 
@@ -9,26 +10,18 @@ using namespace DbExplIF;
 
 namespace {
 
-QString raisedText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ERuDError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
+using classictest::raised;
 
 TEST(DbExplErrorsTest, RoutinesRaiseTheirTexts)
 {
-    EXPECT_EQ(raisedText([] { RuDError(Res::SErrorNotSupported); }), "Operation not supported");
-    EXPECT_EQ(raisedText([] { RuDErrorCxt(Res::SErrorInternal, "Bad find path: a/#"); }),
+    EXPECT_EQ(raised([] { RuDError(Res::SErrorNotSupported); }), "Operation not supported");
+    EXPECT_EQ(raised([] { RuDErrorCxt(Res::SErrorInternal, "Bad find path: a/#"); }),
               "Internal error: Bad find path: a/#");
-    EXPECT_EQ(raisedText([] { RuDErrorFmt(Res::SErrorInvalidName, { "" }); }), "\"\" is not a valid name");
-    EXPECT_EQ(raisedText([] { RuDErrorFmt(Res::SErrorNameNotUnique, { "Table1" }); }),
+    EXPECT_EQ(raised([] { RuDErrorFmt(Res::SErrorInvalidName, { "" }); }), "\"\" is not a valid name");
+    EXPECT_EQ(raised([] { RuDErrorFmt(Res::SErrorNameNotUnique, { "Table1" }); }),
               "\"Table1\" is not a unique name");
-    EXPECT_EQ(raisedText([] { RuDErrorFmt(Res::SErrorNoProperty, { "Size" }); }), "Property Size does not exist");
-    EXPECT_EQ(raisedText([] { RuDErrorFmt(Res::SErrorNoObject, { "T" }); }), "Object T does not exist");
+    EXPECT_EQ(raised([] { RuDErrorFmt(Res::SErrorNoProperty, { "Size" }); }), "Property Size does not exist");
+    EXPECT_EQ(raised([] { RuDErrorFmt(Res::SErrorNoObject, { "T" }); }), "Object T does not exist");
     // The explorer's errors derive from the class library's root; the
     // abandon-one-object error is a silent abort with an empty message.
     EXPECT_THROW(RuDError("x"), Exception);
@@ -48,9 +41,9 @@ TEST(DbExplErrorsTest, ErrorListForms)
     LogERuD(nullptr, object, nullptr);
     LogERuD(ErrorsRaiseMarker, object, nullptr);
     // None and the raise marker raise the error.
-    EXPECT_EQ(raisedText([&] { LogERuD(nullptr, object, ERuD(Res::SErrorNoObject, { "A" })); }),
+    EXPECT_EQ(raised([&] { LogERuD(nullptr, object, ERuD(Res::SErrorNoObject, { "A" })); }),
               "Object A does not exist");
-    EXPECT_EQ(raisedText([&] { LogERuD(ErrorsRaiseMarker, object, ERuD(Res::SErrorNoObject, { "B" })); }),
+    EXPECT_EQ(raised([&] { LogERuD(ErrorsRaiseMarker, object, ERuD(Res::SErrorNoObject, { "B" })); }),
               "Object B does not exist");
     // A list collects each message with its object.
     TStringList list;
@@ -94,7 +87,7 @@ TEST(DbExplErrorsTest, CategoryNames)
     EXPECT_EQ(GetCategory("primarykey"), ecPrimaryKey);
     EXPECT_EQ(GetCategory("COLUMNREFERENCE"), ecColumnReference);
     EXPECT_EQ(GetCategory("Expression"), ecExpression);
-    EXPECT_EQ(raisedText([] { GetCategory("Table"); }), "Mapping error: Table not found in AnsiString list");
+    EXPECT_EQ(raised([] { GetCategory("Table"); }), "Mapping error: Table not found in AnsiString list");
 }
 
 TEST(DbExplErrorsTest, BaseNames)

@@ -1,6 +1,7 @@
 #include "classicdbbrowser/DbExplIF.h"
 #include "classicdbbrowser/ExplMisc.h"
 
+#include "RaisedText.h"
 #include "kxtest/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -31,15 +32,7 @@ TScanner sqlScanner()
     return s;
 }
 
-QString raised(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const DbExplIF::ERuDError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
+using classictest::raised;
 
 TEST(ExplMiscTest, StatementsAtDelimiters)
 {

@@ -1,5 +1,6 @@
 #include "classicdbbrowser/ExploreObject.h"
 
+#include "RaisedText.h"
 #include "kxtest/QtPrinters.h"
 #include "rtl/StringList.h"
 
@@ -72,15 +73,7 @@ struct Tree {
     TNode* root;
 };
 
-QString raised(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ERuDError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
+using classictest::raised;
 
 TEST(ExploreObjectTest, ReadingCountLoadsAndEndsTheCreationLocks)
 {

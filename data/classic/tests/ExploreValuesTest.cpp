@@ -91,4 +91,17 @@ TEST(ExploreValuesTest, FieldTypes)
     }
 }
 
+TEST(ExploreValuesTest, FieldsThroughTheirValues)
+{
+    TField field("QTY", ftSmallint, 2);
+    FSetValue(field, Variant("12"));
+    Variant value;
+    VarSetField(value, field);
+    EXPECT_EQ(value.varType(), varSmallint);
+    EXPECT_EQ(value.toInteger(), 12);
+    FSetValue(field, Variant::null());
+    VarSetField(value, field);
+    EXPECT_TRUE(value.isNull());
+}
+
 } // namespace

@@ -136,6 +136,32 @@ TEST(RegExpTest, ClassesAndCaseInsensitivity)
     EXPECT_TRUE(accented.Match(kx::toAnsi(QStringLiteral("CAF\u00c9"))));
     TRegularExpression plain(kx::toAnsi(QStringLiteral("caf\u00e9")));
     EXPECT_FALSE(plain.Match(kx::toAnsi(QStringLiteral("CAF\u00c9"))));
+
+    // A required run found from the end, one case of its first letter only,
+    // far from the end (across the search's blocks), or behind a zero byte.
+    struct Case {
+        QByteArray text;
+        bool found;
+        int pos;
+    };
+    const QByteArray filler(70000, 'x');
+    const Case cases[] = {
+        { "not null" + filler, true, 0 },
+        { "Not null" + filler + "n", true, 0 },
+        { filler + "NoT nUlL" + filler, true, 70000 },
+        { "not nul" + filler + "nnn", false, -1 },
+        { filler + '\0' + "not null", false, -1 },
+    };
+    TRegularExpression notNull(".*NOT NULL.*", reCaseInsensitive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(10).toStdString());
+        EXPECT_EQ(notNull.Match(c.text), c.found);
+        if (c.found) {
+            TRegularExpression run("NOT NULL", reCaseInsensitive);
+            ASSERT_TRUE(run.Match(c.text));
+            EXPECT_EQ(run.GetMatchPos(0), c.pos);
+        }
+    }
 }
 
 TEST(RegExpTest, SubMatchOperationsAndLifecycle)

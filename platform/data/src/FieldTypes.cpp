@@ -95,3 +95,11 @@ bool FieldTypeFromName(const QString& name, TFieldType& type)
     }
     return false;
 }
+
+Variant VarAsFieldType(const Variant& value, TFieldType type)
+{
+    const TVarType varType = FieldTypeToVarType(type);
+    if (value.isNull() || varType == varEmpty || varType == varVariant)
+        return value;
+    return value.asType(varType);
+}

@@ -287,6 +287,13 @@ void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
     if (!p.Get) return;
     if (p.Stored && !p.Stored(object)) return;
     const QVariant v = p.Get(object);
+    if (p.Kind == pkComponent) {
+        const auto* ref = dynamic_cast<const TComponent*>(v.value<QObject*>());
+        if (!ref || ref->Name().isEmpty()) return;
+        writer.WritePropName(p.Name);
+        writer.WriteIdent(ref->Name().toUtf8());
+        return;
+    }
     if (p.Default.isValid() && v == p.Default) return;
     writer.WritePropName(p.Name);
     switch (p.Kind) {
@@ -316,7 +323,8 @@ void writePublished(TWriter& writer, TPersistent& object, const TPropInfo& p)
         writer.WriteSet(names);
         break;
     }
-    case pkClass: break;
+    case pkClass:
+    case pkComponent: break;
     }
 }
 
@@ -454,7 +462,8 @@ bool SetPropertyText(TPersistent& object, const QString& path, const QString& va
         v = QVariant::fromValue(mask);
         break;
     }
-    case pkClass: return false;
+    case pkClass:
+    case pkComponent: return false;
     }
     p->Set(*holder, v);
     return true;

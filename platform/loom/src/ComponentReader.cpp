@@ -34,6 +34,7 @@ public:
         root->SetName(name);
         root_ = root;
         readBody(*root, 0);
+        resolveReferences();
         created.release();
         // Loaded runs once everything is read, the root last.
         for (const QPointer<TComponent>& c : std::as_const(read_))
@@ -61,6 +62,7 @@ private:
     // Properties, then child components, each list up to its end marker.
     void readBody(TComponent& component, int depth)
     {
+        current_ = &component;
         while (in_.peek() != vaNull) readProperty(component, depth);
         in_.listEnd();
         while (in_.peek() != vaNull) readChild(component, depth + 1);
@@ -83,6 +85,19 @@ private:
         read_.append(component);
         component->SetParentComponent(&parent);
         readBody(*component, depth);
+        current_ = &parent;
+    }
+
+    // Component references name components that may come later in the
+    // stream: they are set once everything is read.
+    void resolveReferences()
+    {
+        for (const Reference& r : std::as_const(references_)) {
+            if (!r.component) continue;
+            TComponent* target = root_->FindComponent(r.name);
+            if (!target && root_->Name().compare(r.name, Qt::CaseInsensitive) == 0) target = root_;
+            if (target) r.property->Set(*r.holder, QVariant::fromValue<QObject*>(target));
+        }
     }
 
     // Reports a reading error; false when the caller handles it.
@@ -169,6 +184,15 @@ private:
             p.Set(object, QVariant::fromValue(mask));
             break;
         }
+        case pkComponent: {
+            const QByteArray ident = reader_.ReadIdent();
+            if (ident.compare("nil", Qt::CaseInsensitive) == 0) {
+                p.Set(object, QVariant::fromValue<QObject*>(nullptr));
+                break;
+            }
+            references_.append({QPointer<TComponent>(current_), &object, &p, QString::fromUtf8(ident)});
+            break;
+        }
         case pkClass: {
             auto* collection = dynamic_cast<TCollection*>(p.Object ? p.Object(object) : nullptr);
             if (!collection || in_.peek() != vaCollection) kx::objstream::readError("Invalid property value");
@@ -204,6 +228,16 @@ private:
     const TComponentReadEvents& events_;
     TComponent* root_ = nullptr;
     QList<QPointer<TComponent>> read_;
+    // The component whose properties are being read, and the references
+    // met so far (the holder is the component or an object inside it).
+    TComponent* current_ = nullptr;
+    struct Reference {
+        QPointer<TComponent> component;
+        TPersistent* holder;
+        const TPropInfo* property;
+        QString name;
+    };
+    QList<Reference> references_;
 };
 
 } // namespace

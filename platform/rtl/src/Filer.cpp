@@ -6,6 +6,7 @@
 
 #include "ObjectStreamValues.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -67,6 +68,15 @@ void TWriter::WriteSet(const QStringList& names)
     out_ += static_cast<char>(vaSet);
     for (const QString& n : names) appendShortString(out_, n.toUtf8());
     out_ += '\0';
+}
+
+void TWriter::WriteBinary(const QByteArray& data)
+{
+    if (data.size() > INT32_MAX) throw EFilerError(QStringLiteral("Binary value too large"));
+    out_ += static_cast<char>(vaBinary);
+    const auto n = static_cast<std::int32_t>(data.size());
+    for (int i = 0; i < 4; ++i) out_ += static_cast<char>((static_cast<std::uint32_t>(n) >> (8 * i)) & 0xFF);
+    out_ += data;
 }
 
 void TWriter::WriteListBegin() { out_ += static_cast<char>(vaList); }
@@ -185,6 +195,12 @@ QStringList TReader::ReadSet()
     QStringList names;
     for (QByteArray n = reader_->shortStr(); !n.isEmpty(); n = reader_->shortStr()) names << QString::fromUtf8(n);
     return names;
+}
+
+QByteArray TReader::ReadBinary()
+{
+    if (reader_->byte() != vaBinary) readError("Invalid property value");
+    return reader_->bytes(reader_->length32());
 }
 
 void TReader::SkipValue() { reader_->skipValue(); }

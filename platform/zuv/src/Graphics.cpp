@@ -218,6 +218,30 @@ void TBitmap::SaveToStream(QIODevice& stream) const
     if (!w.write(image_)) throw EBitmapLoadingFailed(QStringLiteral("Saving bitmap failed (%1)").arg(w.errorString()));
 }
 
+void TBitmap::DefineProperties(TFiler& filer)
+{
+    filer.DefineProperty(
+        QByteArrayLiteral("PNGData"),
+        [this](TReader& reader) {
+            QByteArray data = reader.ReadBinary();
+            if (data.isEmpty()) {
+                SetSize(0, 0);
+                return;
+            }
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::ReadOnly);
+            LoadFromStream(buffer);
+        },
+        [this](TWriter& writer) {
+            QByteArray data;
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            SaveToStream(buffer);
+            writer.WriteBinary(data);
+        },
+        !IsEmpty());
+}
+
 // ---- canvas ---------------------------------------------------------------------------------------------
 
 TCanvas::TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}

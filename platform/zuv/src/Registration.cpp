@@ -104,6 +104,21 @@ TPropInfo sub(const char* name, S T::*member)
     return p;
 }
 
+// The form's style book: a reference to a style book component.
+TPropInfo styleBookRef()
+{
+    TPropInfo p;
+    p.Name = "StyleBook";
+    p.Kind = pkComponent;
+    p.TypeName = "TStyleBook";
+    p.Get = [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<TCustomForm>(o).StyleBook.data()); };
+    // Anything but a style book leaves the form without one.
+    p.Set = [](TPersistent& o, const QVariant& v) {
+        as<TCustomForm>(o).StyleBook = dynamic_cast<TStyleBook*>(v.value<QObject*>());
+    };
+    return p;
+}
+
 const QStringList kAlignNames{"None", "Top", "Left", "Right", "Bottom", "MostTop", "MostBottom", "MostLeft",
                               "MostRight", "Client", "Contents", "Center", "VertCenter", "HorzCenter",
                               "Horizontal", "Vertical", "Scale", "Fit", "FitLeft", "FitRight"};
@@ -229,7 +244,7 @@ struct Registry {
         add("TImage", &control,
             {enumeration("WrapMode", &TImage::WrapMode, {"Fit", "Stretch", "Original", "Tile", "Center", "Place"},
                          TImageWrapMode::Fit),
-             flag("DisableInterpolation", &TImage::DisableInterpolation, false)},
+             flag("DisableInterpolation", &TImage::DisableInterpolation, false), sub("Bitmap", &TImage::Bitmap)},
             maker<TImage>());
         add("TLayout", &control, {}, maker<TLayout>());
         add("TTimer", zuvObject,
@@ -277,7 +292,7 @@ struct Registry {
                             text("Caption", &TCustomForm::Caption), clientHeight, clientWidth,
                             sub("Fill", &TCustomForm::Fill), sub("Padding", &TCustomForm::Padding),
                             field<TCustomForm, int>("DesignerMasterStyle", pkInteger, &TCustomForm::DesignerMasterStyle),
-                            text("DesignerDeviceName", &TCustomForm::DesignerDeviceName),
+                            text("DesignerDeviceName", &TCustomForm::DesignerDeviceName), styleBookRef(),
                             text("OnCreate", &TCustomForm::OnCreate), text("OnDestroy", &TCustomForm::OnDestroy),
                             text("OnShow", &TCustomForm::OnShow), text("OnClose", &TCustomForm::OnClose)});
         // Integers stream as qint64 values.

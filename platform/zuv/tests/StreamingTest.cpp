@@ -26,6 +26,15 @@ protected:
     TZuvClassGroupScope group_;
 };
 
+// A small picture with straight-alpha pixels that PNG keeps exactly.
+QImage samplePicture()
+{
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    const QRgb pixels[] = {0xFFFF0000, 0x8000FF00, 0x00000000, 0xFF0000FF, 0x40102030, 0xFFFFFFFF};
+    for (int i = 0; i < 6; ++i) picture.setPixel(i % 3, i / 3, pixels[i]);
+    return picture;
+}
+
 // A form with a bit of everything the library streams.
 std::unique_ptr<TForm> sampleForm()
 {
@@ -40,6 +49,7 @@ std::unique_ptr<TForm> sampleForm()
     form->Fill.Color = 0x80FF0000;
     auto* book = new TStyleBook(form.get());
     book->SetName(QStringLiteral("StyleBook1"));
+    form->StyleBook = book;
     auto* timer = new TTimer(form.get());
     timer->SetName(QStringLiteral("Timer1"));
     timer->SetInterval(250);
@@ -92,6 +102,7 @@ std::unique_ptr<TForm> sampleForm()
     image->SetParent(layout);
     image->WrapMode = TImageWrapMode::Tile;
     image->DisableInterpolation = true;
+    image->Bitmap.SetImage(samplePicture());
     auto* ellipse = new TEllipse(form.get());
     ellipse->SetName(QStringLiteral("Ellipse1"));
     ellipse->SetParent(layout);
@@ -115,6 +126,7 @@ TEST_F(ZuvStreamingTest, FormWritesAndReadsBack)
     EXPECT_TRUE(text.startsWith("object Form1: TForm\r\n  Left = 10\r\n  Top = 20\r\n  Caption = 'Gr'#246#223'e'\r\n"
                                 "  ClientHeight = 200\r\n  ClientWidth = 320\r\n  Fill.Kind = Solid\r\n"
                                 "  Fill.Color = x80FF0000\r\n  DesignerMasterStyle = 3\r\n"
+                                "  StyleBook = StyleBook1\r\n"
                                 "  object StyleBook1: TStyleBook\r\n  end\r\n"
                                 "  object Timer1: TTimer\r\n    Enabled = False\r\n    Interval = 250\r\n  end\r\n"
                                 "  object Rectangle1: TRectangle\r\n"))
@@ -126,7 +138,7 @@ TEST_F(ZuvStreamingTest, FormWritesAndReadsBack)
                              "      TextSettings.HorzAlign = Center\r\n", "      Trigger = 'IsMouseOver=true'\r\n",
                              "      StopValue = claRed\r\n", "    Align = Bottom\r\n", "      LineType = Top\r\n",
                              "      Stroke.Kind = Gradient\r\n",
-                             "      WrapMode = Tile\r\n", "      Opacity =  2.50000000000000000000E-0001\r\n"})
+                             "      WrapMode = Tile\r\n", "      Bitmap.PNGData = {\r\n        89504E470D0A1A0A", "      Opacity =  2.50000000000000000000E-0001\r\n"})
         EXPECT_TRUE(text.contains(line)) << line << text.constData();
     EXPECT_FALSE(text.contains("Scale.Y")); // the default 1
     EXPECT_FALSE(text.contains("DesignerDeviceName"));
@@ -146,7 +158,54 @@ TEST_F(ZuvStreamingTest, FormWritesAndReadsBack)
     ASSERT_TRUE(text1);
     EXPECT_EQ(text1->Parent(), rect);
     EXPECT_EQ(text1->Width(), rect->Width() - 2); // aligned after reading
+    // The style book is referred to before it is read.
+    EXPECT_EQ(read->StyleBook, read->FindComponent(QStringLiteral("StyleBook1")));
+    EXPECT_TRUE(read->StyleBook);
+    auto* image = dynamic_cast<TImage*>(read->FindComponent(QStringLiteral("Image1")));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Bitmap.Image(), samplePicture().convertToFormat(image->Bitmap.Image().format()));
     EXPECT_EQ(WriteRootComponent(*read), binary);
+}
+
+// A form's style book reference resolves only to a style book it owns;
+// a picture value that is not a picture is the reader's error.
+TEST_F(ZuvStreamingTest, StyleBookReferenceAndPictureValues)
+{
+    struct Case {
+        const char* name;
+        const char* reference;
+        bool resolved;
+    };
+    for (const Case& c : {Case{"the book", "Book", true}, Case{"names are case-insensitive", "BOOK", true},
+                          Case{"unknown", "Missing", false}, Case{"not a style book", "Timer1", false},
+                          Case{"nil", "nil", false}, Case{"the form itself", "Form9", false}}) {
+        const QByteArray text = QByteArray("object Form9: TForm\r\n  StyleBook = ") + c.reference +
+                                "\r\n  object Timer1: TTimer\r\n  end\r\n  object Book: TStyleBook\r\n  end\r\nend\r\n";
+        std::unique_ptr<TComponent> root(ReadRootComponent(ObjectTextToBinary(text), 0, nullptr));
+        auto* form = dynamic_cast<TForm*>(root.get());
+        ASSERT_TRUE(form) << c.name;
+        EXPECT_EQ(form->StyleBook.data(), c.resolved ? form->FindComponent(QStringLiteral("Book")) : nullptr) << c.name;
+        EXPECT_EQ(ObjectBinaryToText(WriteRootComponent(*form)).contains("StyleBook = Book"), c.resolved) << c.name;
+    }
+    // Picture values: empty is no picture; bytes that are no picture, a
+    // value of another kind and a length past the end are read errors.
+    const QByteArray head = "object Form1: TForm\r\n  object Image1: TImage\r\n    Bitmap.PNGData = ";
+    const QByteArray tail = "\r\n  end\r\nend\r\n";
+    {
+        std::unique_ptr<TComponent> root(ReadRootComponent(ObjectTextToBinary(head + "{\r\n}" + tail), 0, nullptr));
+        auto* image = dynamic_cast<TImage*>(root->FindComponent(QStringLiteral("Image1")));
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image->Bitmap.IsEmpty());
+    }
+    for (const QByteArray& value : {QByteArray("{\r\n  0102030405060708\r\n}"), QByteArray("'text'"),
+                                    QByteArray("{\r\n  89504E470D0A1A0A0000000D49484452\r\n}")})
+        EXPECT_THROW(delete ReadRootComponent(ObjectTextToBinary(head + value + tail), 0, nullptr), EReadError)
+            << value.constData();
+    QByteArray cut = ObjectTextToBinary(head + "{\r\n  0102\r\n}" + tail);
+    const qsizetype at = cut.indexOf("PNGData") + 7;
+    ASSERT_EQ(cut[at], char(vaBinary));
+    cut[at + 1] = char(0x70); // a length far past the end
+    EXPECT_THROW(delete ReadRootComponent(cut, 0, nullptr), EReadError);
 }
 
 TEST_F(ZuvStreamingTest, DesignerStorageValuesAreFormProperties)
@@ -228,8 +287,6 @@ QByteArray fpcConvert(const QString& mode, const QByteArray& input, QString* err
 
 TEST_F(ZuvStreamingTest, FpcConvertsOurFormTextByteForByte)
 {
-    const QString peer = qEnvironmentVariable("KX_FPCFORMS");
-    if (peer.isEmpty() || !QFile::exists(peer)) GTEST_SKIP() << "fpcforms (fpc) is not built";
     auto form = sampleForm();
     // fpc's parser makes wide strings of characters written as #nnn above
     // 127, where our writer keeps 8-bit ones: both read alike, the bytes
@@ -237,6 +294,11 @@ TEST_F(ZuvStreamingTest, FpcConvertsOurFormTextByteForByte)
     form->Caption = QStringLiteral("Sizes");
     const QByteArray binary = WriteRootComponent(*form);
     const QByteArray text = ObjectBinaryToText(binary);
+    // Our own conversion first: the picture's hex block and the style book
+    // reference read back to the same stream.
+    EXPECT_EQ(ObjectTextToBinary(text), binary);
+    const QString peer = qEnvironmentVariable("KX_FPCFORMS");
+    if (peer.isEmpty() || !QFile::exists(peer)) GTEST_SKIP() << "fpcforms (fpc) is not built";
     QString error;
     const QByteArray fpcBinary = fpcConvert(QStringLiteral("t2b"), text, &error);
     ASSERT_FALSE(fpcBinary.isEmpty()) << error.toStdString();

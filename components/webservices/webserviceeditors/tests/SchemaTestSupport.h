@@ -3,6 +3,7 @@
 #pragma once
 
 #include "webserviceeditors/SchemaImport.h"
+#include "webserviceeditors/WSDLImpWriter.h"
 #include "rtl/XmlSchema.h"
 
 #include <QStringList>
@@ -10,6 +11,19 @@
 #include <map>
 
 namespace wstest {
+
+// The default options for as long as it lives; the options in force before
+// come back after it.
+class DefaultOptions {
+public:
+    DefaultOptions() : saved_(Global_WSDLGenFlags) { Global_WSDLGenFlags = Default_WSDLGenFlags; }
+    ~DefaultOptions() { Global_WSDLGenFlags = saved_; }
+    DefaultOptions(const DefaultOptions&) = delete;
+    DefaultOptions& operator=(const DefaultOptions&) = delete;
+
+private:
+    TWSDLGenFlags saved_;
+};
 
 class MemoryResolver : public kx::xsd::XmlSchemaResolver {
 public:

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 class TStringList;
@@ -20,6 +21,33 @@ class TStringList;
 namespace DbExplIF {
 
 class TExploreObject;
+
+// The common base of the senders of a change (objects, their lists, their
+// properties), so that a receiver can tell them apart.
+class CLASSICDBBROWSER_EXPORT TEChangeSource {
+public:
+    virtual ~TEChangeSource();
+};
+
+// Information value of a change: an integer, or a pointer carried as one.
+using TEInfo = std::intptr_t;
+
+// A class reference of the explore objects: the class's name ("TExploreObject")
+// and the class it derives from.  Each explore class answers its own with
+// StaticClass(), and an object its class with ClassType().
+struct CLASSICDBBROWSER_EXPORT TExploreClass {
+    const char* name;
+    const TExploreClass* parent;
+    // True when this class is the given one or derives from it.
+    bool InheritsFrom(const TExploreClass* other) const;
+};
+using TExploreObjectClass = const TExploreClass*;
+
+// A comparison of two names: negative, zero or positive.
+using TECompareStringsFn = int (*)(const QString& a, const QString& b);
+// The ordinal, case-sensitive comparison (the default of lists and
+// property collections).
+CLASSICDBBROWSER_EXPORT int CompareNamesOrdinal(const QString& a, const QString& b);
 
 // The enumerations; the order is significant.  A set of them is a bit set
 // with bit n for the n-th value.
@@ -89,6 +117,12 @@ inline const QString SErrorNoProperty = QStringLiteral("Property %s does not exi
 inline const QString SErrorNoObject = QStringLiteral("Object %s does not exist");
 inline const QString SErrorInternal = QStringLiteral("Internal error");
 inline const QString SErrorMapping = QStringLiteral("Mapping error");
+inline const QString SErrorCannotEdit = QStringLiteral("Cannot edit %s");
+inline const QString SErrorBadValue = QStringLiteral("%s cannot have a value of %s");
+inline const QString SErrorNoValue = QStringLiteral("A value must be specified for %s");
+inline const QString SErrorValueBelowMin = QStringLiteral("%s must be at least %s");
+inline const QString SErrorValueAboveMax = QStringLiteral("%s must be no greater than %s");
+inline const QString SErrorFieldMismatch = QStringLiteral("Field mismatch between %s = %s(%d) and DB %s = %s(%d)");
 } // namespace Res
 
 // Every error of the explorer.
@@ -118,8 +152,14 @@ inline bool IsRaiseMode(const TStringList* errors) { return errors == nullptr ||
 // A new error with the formatted text, not raised; the caller owns it.
 CLASSICDBBROWSER_EXPORT ERuDError* ERuD(const QString& format, std::initializer_list<TVarRec> args);
 // Takes the error (which may be none): raises it in raise mode, else adds
-// its message to the list with the object attached and releases it.
+// its message to the list with the object attached (an explore object or a
+// property, as its TEChangeSource) and releases it.
+CLASSICDBBROWSER_EXPORT void LogERuD(TStringList* errors, TEChangeSource* object, ERuDError* error);
 CLASSICDBBROWSER_EXPORT void LogERuD(TStringList* errors, TExploreObject* object, ERuDError* error);
+inline void LogERuD(TStringList* errors, std::nullptr_t, ERuDError* error)
+{
+    LogERuD(errors, static_cast<TEChangeSource*>(nullptr), error);
+}
 // Raises EAbortOp.
 [[noreturn]] CLASSICDBBROWSER_EXPORT void AbortOp();
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "classicdbbrowser/DbExplIF.h"
+#include "classicdbbrowser/ExploreProperties.h"
 
 #include <QList>
 #include <QString>
@@ -25,37 +26,8 @@ namespace DbExplIF {
 class TExploreList;
 class TExploreObject;
 
-// The common base of the senders of a change (objects, their lists, their
-// properties), so that a receiver can tell them apart.
-class CLASSICDBBROWSER_EXPORT TEChangeSource {
-public:
-    virtual ~TEChangeSource();
-};
-
-// Information value of a change: an integer, or a pointer carried as one.
-using TEInfo = std::intptr_t;
-
 using TEChangeEvent = std::function<void(TExploreObject* sender, TEChangeType change, TEInfo info)>;
 using TECompareFn = std::function<int(TExploreObject* a, TExploreObject* b)>;
-using TECompareStringsFn = int (*)(const QString& a, const QString& b);
-
-// The object's property collection.  The properties themselves come with
-// the property model; until then the collection holds none, counts none
-// modified and is always valid.
-class CLASSICDBBROWSER_EXPORT TEProperties : public TEChangeSource {
-public:
-    explicit TEProperties(TExploreObject* object) : object_(object) {}
-    TExploreObject* Object() const { return object_; }
-    int Modified() const { return modified_; }
-    TEValidState Valid() const { return vsValid; }
-    void SetStates(TEDirtyState) {}
-    void Clear() {}
-
-private:
-    TExploreObject* object_;
-    int modified_ = 0;
-};
-
 class CLASSICDBBROWSER_EXPORT TExploreList : public TEChangeSource {
 public:
     explicit TExploreList(TExploreObject* parent);
@@ -87,6 +59,9 @@ public:
     // equals objectClass exactly (when not empty).
     TExploreObject* FindByClass(const std::function<bool(TExploreObject*)>& isClass, const QString& objectClass);
     void Sort();
+    // How many items have the named property equal (VarEqual) to the value;
+    // a missing property counts as null.
+    int PropertiesEqual(const QString& name, const Variant& value);
     int StateCount(TEDirtyStates states);
     void SetStates(TEDirtyState state);
     // Moves the object to its place by OnCompare (see Sorting).
@@ -108,9 +83,6 @@ private:
     TECompareFn onCompare_;
 };
 
-// The ordinal, case-sensitive comparison (the lists' default).
-CLASSICDBBROWSER_EXPORT int CompareNamesOrdinal(const QString& a, const QString& b);
-
 class CLASSICDBBROWSER_EXPORT TExploreObject : public TEChangeSource {
 public:
     explicit TExploreObject(TExploreObject* parent = nullptr);
@@ -119,6 +91,13 @@ public:
 
     // Unlock with lsDestroying: releases the object at lock count 0.
     void Release() { Unlock(lsDestroying); }
+
+    // The class reference of TExploreObject, and of this object's class.  A
+    // subclass that registrations or searches name by class gives its own
+    // (a TExploreClass with this class as parent) through both.
+    static TExploreObjectClass StaticClass();
+    virtual TExploreObjectClass ClassType() const { return StaticClass(); }
+    bool InheritsFrom(TExploreObjectClass cls) const { return ClassType()->InheritsFrom(cls); }
 
     // Published views.
     const QString& Name() const { return name_; }
@@ -144,6 +123,7 @@ public:
     TExploreList* References();
     TExploreList* ReferencedBy();
     TEProperties* Properties() const { return properties_; }
+    TEActions* Actions() { return GetActions(); }
     QString OriginalName() const { return oldName_.isEmpty() ? name_ : oldName_; }
     const QString& OldName() const { return oldName_; }
     int HelpContext() const { return helpContext_; }
@@ -163,6 +143,20 @@ public:
     bool IsOwnerOf(const TExploreObject* object) const;
     void Validate(TStringList* errors);
     void ValidateName(QString& name);
+
+    // Property access by name; a name no property has raises "Property %s
+    // does not exist".  The value, the display text (text index 1) and the
+    // definition text (index 0), each read and written through the property.
+    Variant NameValue(const QString& name);
+    void SetNameValue(const QString& name, const Variant& value);
+    QString NameDisplayText(const QString& name);
+    void SetNameDisplayText(const QString& name, const QString& text);
+    QString NameDefinitionText(const QString& name);
+    void SetNameDefinitionText(const QString& name, const QString& text);
+    // Sets the named property's value without the edit checks; with the
+    // event, then runs SetPropertyValue for it.
+    void ResetValue(const QString& name, const Variant& value, bool event);
+    void SetPropertyState(const QString& name, TEDirtyState state);
 
     // Editing.
     void BeginModifying();
@@ -210,7 +204,8 @@ public:
     virtual void SetName(const QString& name);
     virtual QString GetPathName() const;
     virtual TECategory GetObjectCategory() const { return ecNone; }
-    virtual QString GetObjectClass() const { return QStringLiteral("ExploreObject"); }
+    // The class name without its leading "T".
+    virtual QString GetObjectClass() const;
     virtual bool GetActive() const { return false; }
     virtual void SetActive(bool value);
     virtual void AdjustAttrs() { AdjustStaticAttrs(); }
@@ -219,6 +214,8 @@ public:
     virtual void DoReferenceSetName(TExploreObject*) {}
     virtual void DoLoadProperties() {}
     virtual void DoLoadChildren() {}
+    // The registered actions.
+    virtual TEActions* GetActions();
     virtual QString GetHint();
     virtual TEAcceptTypes CanAccept(TExploreObject*) { return {}; }
 
@@ -234,6 +231,11 @@ public:
     void Saved();
     virtual ERuDError* CheckValidName(const QString& name);
     virtual ERuDError* CheckValidText(const QString&) { return nullptr; }
+    // Gives the definition the registered editor that matches this object's
+    // class, object class and the property's name.
+    virtual void GetPropertyEditor(TEPropertyDef* definition);
+    // Called after a property's value was set; base nothing.
+    virtual void SetPropertyValue(TEProperty*) {}
     virtual QString GetText(int) { return QString(); }
     virtual void SetText(const QString& text);
     virtual QString GetValidName(const QString& name, bool renameAllowed);
@@ -269,6 +271,11 @@ private:
     void* data_ = nullptr;
     TEChangeEvent onChange_;
 };
+
+// Releasing a list retires its item storage onto a unit-level list that the
+// unit's finalization releases; how many stores are retired now.
+CLASSICDBBROWSER_EXPORT int RetiredItemStoreCount();
+void ReleaseRetiredItemStores();
 
 // The path delimiter set: NUL, "!" to "#", "%" to "-", "/" and ":" to "@".
 CLASSICDBBROWSER_EXPORT bool IsPathDelimiter(QChar c);

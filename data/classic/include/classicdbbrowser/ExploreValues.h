@@ -5,6 +5,7 @@
 #include "classicdbbrowser/DbExplIF.h"
 #include "classicdbbrowser/Export.h"
 #include "data/FieldTypes.h"
+#include "data/Fields.h"
 #include "rtl/Variant.h"
 
 namespace DbExplIF {
@@ -29,6 +30,10 @@ CLASSICDBBROWSER_EXPORT Variant VarDefault(const Variant& value, const Variant& 
 // A null array becomes a one-element array; otherwise the upper bound grows
 // by one and the value is stored there.
 CLASSICDBBROWSER_EXPORT void VarArrayAppend(Variant& array, const Variant& value);
+
+// Read or write a field through its variant value.
+CLASSICDBBROWSER_EXPORT void VarSetField(Variant& value, const TField& field);
+CLASSICDBBROWSER_EXPORT void FSetValue(TField& field, const Variant& value);
 
 // The field type whose name equals the text exactly, else ftUnknown.
 CLASSICDBBROWSER_EXPORT TFieldType FieldTypeOf(const QString& name);

@@ -35,5 +35,10 @@ DATA_EXPORT QString FieldTypeName(TFieldType type);
 // The variant type of a field type's values (FieldTypeVarMap): varEmpty
 // for the types without a variant form (cursors, data sets, ...).
 DATA_EXPORT TVarType FieldTypeToVarType(TFieldType type);
+// The value converted to the variant type of the field type: null stays
+// null, and a type without a variant form (varEmpty) or of any form
+// (varVariant) keeps the value as given.  A value that does not convert
+// raises EVariantTypeCastError.
+DATA_EXPORT Variant VarAsFieldType(const Variant& value, TFieldType type);
 // The field type of the name, compared exactly; false when no type has it.
 DATA_EXPORT bool FieldTypeFromName(const QString& name, TFieldType& type);

@@ -54,7 +54,9 @@ quint16 registerClipboardFormat(const QString& Name)
     QMutexLocker l(&f.lock);
     qsizetype i = f.names.indexOf(Name);
     if (i < 0) {
-        f.names.append(Name);
+        // The name outlives the package that registers it: keep a copy of our
+        // own, never the package's static string data.
+        f.names.append(QString(Name.constData(), Name.size()));
         i = f.names.size() - 1;
     }
     return quint16(0xC000 + i);

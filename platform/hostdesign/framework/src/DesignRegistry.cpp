@@ -11,6 +11,8 @@
 
 #include <map>
 
+const TDesignRecordClassInfo TDataModuleCustomModule{QStringLiteral("TDataModuleCustomModule")};
+
 namespace {
 
 struct PaletteItem {

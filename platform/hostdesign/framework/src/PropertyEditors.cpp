@@ -28,6 +28,7 @@ QString PropertyTypeName(const TPropInfo& info)
     case pkEnumeration: return QStringLiteral("Enumeration");
     case pkSet: return QStringLiteral("Set");
     case pkClass: return QStringLiteral("TPersistent");
+    case pkComponent: return QStringLiteral("TComponent");
     }
     return {};
 }
@@ -58,6 +59,10 @@ QString PropertyValueText(TPersistent& instance, const TPropInfo& info)
     case pkClass: {
         TPersistent* sub = info.Object ? info.Object(instance) : nullptr;
         return sub ? QLatin1Char('(') + PropertyTypeName(info) + QLatin1Char(')') : QString();
+    }
+    case pkComponent: {
+        const auto* ref = dynamic_cast<const TComponent*>(v.value<QObject*>());
+        return ref ? ref->Name() : QString();
     }
     }
     return {};
@@ -196,6 +201,7 @@ TPropertyEditorClass TPropertyEditor::ClassOfKind(TPropKind kind)
     case pkEnumeration: return &TEnumProperty::Class;
     case pkSet: return &TSetProperty::Class;
     case pkClass: return &TClassProperty::Class;
+    case pkComponent: break;
     }
     return &TPropertyEditor::Class;
 }
@@ -348,7 +354,8 @@ TTypeKind TPropertyEditor::GetKind()
     case pkBoolean:
     case pkEnumeration: return tkEnumeration;
     case pkSet: return tkSet;
-    case pkClass: return tkClass;
+    case pkClass:
+    case pkComponent: return tkClass;
     }
     return tkUnknown;
 }

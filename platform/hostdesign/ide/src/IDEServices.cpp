@@ -21,6 +21,18 @@
 
 namespace {
 
+std::mutex gDesignerTypeLock;
+QString& designerTypeStore()
+{
+    static auto* t = new QString(QStringLiteral("ofm"));
+    return *t;
+}
+QString designerType()
+{
+    std::lock_guard g(gDesignerTypeLock);
+    return designerTypeStore();
+}
+
 class TEnvironmentOptionValues : public TInterfacedObject, public IOTAEnvironmentOptions {
 public:
     KX_INTERFACES(IOTAEnvironmentOptions)
@@ -176,6 +188,7 @@ public:
     QString GetBinDirectory() override { return fnBinDir(); }
     QString GetApplicationDataDirectory() override { return fnAppDataDir(); }
     QString ExpandRootMacro(const QString& path) override { return ::ExpandRootMacro(path); }
+    QString GetActiveDesignerType() override { return designerType(); }
 
     // IOTAMessageServices
     int AddNotifier(const IPtr<IOTAMessageNotifier>& notifier) override
@@ -357,6 +370,7 @@ void resetIDEServices()
     for (const HostServicePart& part : parts)
         if (part.afterReset) part.afterReset();
     gAvailable = true;
+    setActiveDesignerType(QStringLiteral("ofm"));
 }
 
 void addHostServicePart(const HostServicePart& part)
@@ -366,6 +380,12 @@ void addHostServicePart(const HostServicePart& part)
 }
 
 TNotifierList<IOTAIDENotifier>& IDENotifiers() { return services()->ideNotifiers(); }
+
+void setActiveDesignerType(const QString& type)
+{
+    std::lock_guard g(gDesignerTypeLock);
+    designerTypeStore() = type;
+}
 
 void setEnvironmentOption(const QString& name, const QVariant& value)
 {

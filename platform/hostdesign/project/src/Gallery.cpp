@@ -281,6 +281,22 @@ QString MakeUniqueModuleName(const QString& Base, const QString& Extension)
 namespace kx {
 
 void addOpenDocModule(const QString& FileName) { openModules().append(FileName); }
+
+RegistrationHandle addGalleryCategory(const IPtr<IOTAGalleryCategory>& Parent, const QString& IDString,
+                                      const QString& DisplayName, IPtr<IOTAGalleryCategory>* Category)
+{
+    const IPtr<IOTAGalleryCategoryManager> manager = GalleryCategoryManager();
+    const bool existed = bool(manager->FindCategory(IDString));
+    const IPtr<IOTAGalleryCategory> c = manager->AddCategory(Parent, IDString, DisplayName);
+    if (Category) *Category = c;
+    if (existed || !c) return {};
+    IOTAGalleryCategory* added = c.get();
+    return RegistrationHandle([IDString, added] {
+        const IPtr<IOTAGalleryCategoryManager> m = GalleryCategoryManager();
+        if (const IPtr<IOTAGalleryCategory> now = m->FindCategory(IDString); now && now.get() == added) m->DeleteCategory(now);
+    });
+}
+QStringList openDocModules() { return openModules(); }
 void clearOpenDocModules() { openModules().clear(); }
 void setGalleryCreatorSink(std::function<void(const IPtr<IInterface>&)> Sink) { creatorSink() = std::move(Sink); }
 

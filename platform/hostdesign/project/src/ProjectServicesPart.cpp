@@ -1,9 +1,11 @@
 // The project part's services through the IDE services object: the module
-// services and the project manager (ProjectAPI.cpp), the project-file
+// services and the project manager (ProjectAPI.cpp), the module creation
+// (ModuleCreation.cpp), the project-file
 // storage (ProjectStorage.cpp), the personality services, about box and
 // command search (Personalities.cpp) and the platform services over the
 // platform manager; a reset ends with the personality services.
 #include "hostdesign/HostServiceParts.h"
+#include "hostdesign/ModuleCreation.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PlatformAPI.h"
 #include "hostdesign/ProjectAPI.h"
@@ -53,6 +55,7 @@ HResult queryProjectPartServices(const TGUID& iid, void** obj)
 {
     if (iid == IOTAModuleServices::IID || iid == IOTAProjectManager::IID)
         return kx::hostModuleServices()->QueryInterface(iid, obj);
+    if (iid == IOTAModuleCreation::IID) return kx::hostModuleCreation()->QueryInterface(iid, obj);
     if (iid == IOTAProjectFileStorage::IID) return kx::hostProjectFileStorage()->QueryInterface(iid, obj);
     if (iid == IOTAPlatformServices::IID) return platformServices()->QueryInterface(iid, obj);
     return kx::queryPersonalityHostServices(iid, obj);

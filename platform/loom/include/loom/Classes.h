@@ -25,8 +25,12 @@
 // qint64, pkFloat double, pkString QString, pkBoolean bool, pkEnumeration
 // the index into Names, pkSet a bit mask over Names (bit i for Names[i]);
 // a pkClass property is a sub-object whose properties stream under the
-// property's name ("Font.Name").
-enum TPropKind { pkInteger, pkFloat, pkString, pkBoolean, pkEnumeration, pkSet, pkClass };
+// property's name ("Font.Name").  A pkComponent property refers to another
+// component (a QObject* that is a TComponent, null for none): it is written as that
+// component's name and, when read, set once the whole stream is read, from
+// the components the root owns (or the root itself); a name that is not
+// found leaves it unset.
+enum TPropKind { pkInteger, pkFloat, pkString, pkBoolean, pkEnumeration, pkSet, pkClass, pkComponent };
 
 struct TPropInfo {
     QByteArray Name;

@@ -21,6 +21,10 @@ class TComponent;
 // The class library's notify event: a handler that gets the sender.
 using TNotifyEvent = std::function<void(TComponent* sender)>;
 
+// Component style bits: csInheritable, a component that may live on an
+// inherited form or a frame.
+enum TComponentStyle : unsigned { csInheritable = 1 };
+
 class LOOM_EXPORT TComponent : public QObject, public TPersistent {
 public:
     explicit TComponent(TComponent* owner = nullptr);
@@ -51,6 +55,8 @@ public:
     virtual void GetChildren(const std::function<void(TComponent* child)>& proc, TComponent* root);
 
     int Tag = 0;
+    // Bits of TComponentStyle; a new component is inheritable.
+    unsigned ComponentStyle = csInheritable;
 };
 
 // The application object: owner of data modules, windows and dialogs that

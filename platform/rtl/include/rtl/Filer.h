@@ -68,6 +68,9 @@ public:
     void WriteFloat(double v);
     // A set value: its element names, then an empty name.
     void WriteSet(const QStringList& names);
+    // A binary value: its length (32 bits) and the bytes; form text shows
+    // it as hex digits in braces.
+    void WriteBinary(const QByteArray& data);
     // A property name: the property path (SetPropPath), then the name.
     void WritePropName(const QByteArray& name);
 
@@ -111,6 +114,9 @@ public:
     // Any float or integer value as a double.
     double ReadFloat();
     QStringList ReadSet();
+    // A binary value's bytes; EReadError for another kind of value or a
+    // length past the end of the stream.
+    QByteArray ReadBinary();
     void SkipValue();
 
     // Hands the property to the reader the object defines for it (through

@@ -184,6 +184,9 @@ public:
     void LoadFromStream(QIODevice& stream);
     // PNG.
     void SaveToStream(QIODevice& stream) const;
+    // A bitmap that is not empty streams its picture as PNG bytes in the
+    // binary value "PNGData" (a sub-object: "Bitmap.PNGData").
+    void DefineProperties(TFiler& filer) override;
 
 private:
     QImage image_;

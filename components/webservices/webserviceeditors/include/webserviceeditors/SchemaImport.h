@@ -5,17 +5,15 @@
 #include "webserviceeditors/Export.h"
 #include "webserviceeditors/WSDLModelIntf.h"
 #include "rtl/XmlSchema.h"
+#include "soap/DocumentLoader.h"
 
-// Fetches schema documents for the importer: HTTP(S) URLs over the network
-// and local files.  A document read over HTTP(S) resolves its includes and
-// imports only to HTTP(S) locations.  Each fetch waits at most the timeout.
-class WEBSERVICEEDITORS_EXPORT TImporterSchemaResolver : public kx::xsd::XmlSchemaResolver {
+// Fetches schema documents for the importer: the SOAP runtime's document
+// loader (HTTP(S) URLs over the network and local files; a document read
+// over HTTP(S) resolves its includes and imports only to HTTP(S)
+// locations), each fetch waiting at most the timeout.
+class WEBSERVICEEDITORS_EXPORT TImporterSchemaResolver : public soap::TDocumentLoader {
 public:
-    explicit TImporterSchemaResolver(int timeoutMs = 30000) : timeoutMs_(timeoutMs) {}
-    QByteArray fetch(const QString& location, const QString& referrer) override;
-
-private:
-    int timeoutMs_;
+    explicit TImporterSchemaResolver(int timeoutMs = 30000) { Timeout = timeoutMs; }
 };
 
 struct TSchemaImportResult {

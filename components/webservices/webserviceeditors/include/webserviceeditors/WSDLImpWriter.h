@@ -75,6 +75,17 @@ WEBSERVICEEDITORS_EXPORT void LoadSymFileData(const QByteArray& bytes);
 // The file the renaming rules came from (empty when read from bytes).
 WEBSERVICEEDITORS_EXPORT QString LoadedSymFile();
 
+// An identifier made from `text`: "_" for an empty text, "_" before a
+// leading digit, every other character that is no letter A-Z/a-z, digit or
+// "_" replaced by "_".
+WEBSERVICEEDITORS_EXPORT QString GetValidIdent(const QString& text);
+// The location's last segment (after the last "\\", "/" or ":", a final
+// separator of a longer location staying with it) cut before its first ".",
+// "?", "#" or "/".
+WEBSERVICEEDITORS_EXPORT QString LastSegmentOf(const QString& location);
+// GetValidIdent of LastSegmentOf: "StockQuote.asmx?wsdl" gives "StockQuote".
+WEBSERVICEEDITORS_EXPORT QString GetOutFileName(const QString& location);
+
 // Unit sections: the defaults, the renaming file from the host program's
 // folder, and its release.
 WEBSERVICEEDITORS_EXPORT void initialization();

@@ -101,6 +101,9 @@ public:
     TCannotUnwrap GetCannotUnwrap() override { return FCannotUnwrap; }
     IPtr<IWSDLPart> GetInputWrapper() override { return FInputWrapper; }
     IPtr<IWSDLPart> GetOutputWrapper() override { return FOutputWrapper; }
+    void AssignReturnPart(IWSDLImporterOptions* importer, int flags) override;
+    void ApplyUnwrap(int mode, bool literalOnly) override;
+    UnwrapStatus GetUnwrapStatus(bool input) override;
 
     // Filled by the interface importer.
     void SetCannotUnwrap(TCannotUnwrap reasons) { FCannotUnwrap = reasons; }
@@ -157,6 +160,7 @@ public:
     void SetUse(const QString& v) { FUse = v; }
     void SetTransport(const QString& v) { FTransport = v; }
     void SetPortTypeFlags(TPortTypeFlags flags) { FFlags = flags; }
+    void SetBaseInterfaceName(const QString& v) { FBaseInterfaceName = v; }
 
     // Invoke options: one default SOAP action (ordinal 3), all actions listed (ordinal 8).
     static constexpr TIntfInvokeOptions kDefaultSOAPAction = 1u << 3;
@@ -257,6 +261,13 @@ public:
     void Move(int curIndex, int newIndex) override;
     void Swap(int i, int j) override;
     IPtr<IWSDLType> GetType(int index) override;
+    // Puts the same types in a new order (the type preparation's sort).
+    void Reorder(const IWSDLTypeArray& types);
+    // While an index is held, GenArrayType finds the arrays of an element
+    // type through it instead of scanning every type: for a batch of calls
+    // in which no type becomes an array by other means.
+    void BeginArrayIndex();
+    void EndArrayIndex();
 
     // Serialization option of inline arrays (ordinal 2).
     static constexpr TSerializationOptions kInlineArray = 1u << 2;
@@ -265,6 +276,8 @@ private:
     IPtr<IWSDLType> append(const QString& name, const QString& ns, TXMLItemInfo info, PTypeInfo typeInfo);
     IWSDLTypeArray FWSDLTypeArray;
     QHash<QString, std::vector<IWSDLType*>> FTypesCache; // not counting
+    bool FArrayIndexed = false;
+    QHash<IWSDLType*, std::vector<IWSDLType*>> FArraysByElement; // not counting
 };
 
 class WEBSERVICEEDITORS_EXPORT TWSDLPortTypes : public TWSDLItemBase<IWSDLPortTypes> {

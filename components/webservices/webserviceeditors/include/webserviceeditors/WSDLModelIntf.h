@@ -180,8 +180,7 @@ struct IWSDLPart : IWSDLItemNS {
     virtual void SetDefaultValue(const QString& value) = 0;
 };
 
-// The unwrapping of document/literal operations appends its three
-// operations (AssignReturnPart, ApplyUnwrap, GetUnwrapStatus) after these.
+struct IWSDLImporterOptions;
 struct IWSDLOperation : IWSDLItem {
     KX_INTERFACE(IWSDLOperation, IWSDLItem, "{7D017A89-8319-4212-B9E0-A509FF223D35}");
     virtual IWSDLPartArray& GetParts() = 0;
@@ -199,6 +198,13 @@ struct IWSDLOperation : IWSDLItem {
     virtual TCannotUnwrap GetCannotUnwrap() = 0;
     virtual IPtr<IWSDLPart> GetInputWrapper() = 0;
     virtual IPtr<IWSDLPart> GetOutputWrapper() = 0;
+    // The unwrapping of document/literal operations.  `flags` 2: the port
+    // type was unwrapped (in and out parts of one name and type merge).
+    virtual void AssignReturnPart(IWSDLImporterOptions* importer, int flags) = 0;
+    // Mode 1 unwraps; modes 0 and 2 keep the wrappers, marked for literal
+    // serialization (`literalOnly`: serialization option ordinal 3 alone).
+    virtual void ApplyUnwrap(int mode, bool literalOnly) = 0;
+    virtual UnwrapStatus GetUnwrapStatus(bool input) = 0;
 };
 
 struct IWSDLPortType : IWSDLItemNS {

@@ -62,15 +62,28 @@ struct TSelectionEditorClassInfo {
     QString ClassName;
     std::function<TBaseSelectionEditor*(const IPtr<IDesigner>& designer)> Create;
 };
-// Custom modules and structure-view node classes are kept as records.
+class TCustomModule;
+// Custom modules and structure-view node classes are kept as records; a
+// custom module's record makes the module for a root
+// (hostdesign/ComponentDesigner.h).
 struct TDesignRecordClassInfo {
+    using TCreateModule = std::function<TCustomModule*(TComponent* root, const IPtr<IDesigner>& designer)>;
+    TDesignRecordClassInfo(QString className, TCreateModule createModule = {})
+        : ClassName(std::move(className)), CreateModule(std::move(createModule))
+    {
+    }
     QString ClassName;
+    TCreateModule CreateModule;
 };
 using TPropertyEditorClass = const TPropertyEditorClassInfo*;
 using TComponentEditorClass = const TComponentEditorClassInfo*;
 using TSelectionEditorClass = const TSelectionEditorClassInfo*;
 using TCustomModuleClass = const TDesignRecordClassInfo*;
 using TSprigClass = const TDesignRecordClassInfo*;
+
+// The host's custom module of data modules: a root class registered with it
+// is designed as a data module (a non-visual root).
+HOSTDESIGN_EXPORT extern const TDesignRecordClassInfo TDataModuleCustomModule;
 
 class HOSTDESIGN_EXPORT EDesignRegistrationError : public Exception {
 public:

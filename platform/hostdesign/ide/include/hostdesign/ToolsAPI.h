@@ -13,7 +13,8 @@
 // and IOTAPlatformServices (PlatformAPI.h) carry the ids the packages use;
 // IKestrixIDEServices, IOTAWizard, IOTAEnvironmentOptions,
 // IOTAMessageServices, IOTAMessageNotifier, IOTAPlatform, IOTAIDENotifier50,
-// the repository wizards and IOTAProjectWizard carry ids of our own choosing.
+// the repository wizards, IOTAProjectWizard and IOTAFormWizard carry ids of
+// our own choosing.
 #pragma once
 
 #include "hostcore/Registrations.h"
@@ -111,6 +112,19 @@ struct IOTAProjectWizard : IOTARepositoryWizard {
     KX_INTERFACE(IOTAProjectWizard, IOTARepositoryWizard, "{798F4F63-B478-47C8-A291-EF6E5CED89DA}");
 };
 
+// The gallery's later wizard version: the frameworks and the platforms the
+// wizard's item serves (empty lists: every one).
+struct IOTARepositoryWizard160 : IOTARepositoryWizard80 {
+    KX_INTERFACE(IOTARepositoryWizard160, IOTARepositoryWizard80, "{4A5C8E21-7B3D-4F90-A6E2-1D8C3B5F7A16}");
+    virtual QStringList GetFrameworkTypes() = 0;
+    virtual QStringList GetPlatforms() = 0;
+};
+
+// A wizard whose item makes a module (a form or unit) rather than a project.
+struct IOTAFormWizard : IOTARepositoryWizard {
+    KX_INTERFACE(IOTAFormWizard, IOTARepositoryWizard, "{8E2D4B61-3C9A-4F17-B5E0-7A1C6D2F9B38}");
+};
+
 // Named values of the host's environment options ("InternalEmbeddedDesigner",
 // "VirtualScreenPosition", ...).
 struct IOTAEnvironmentOptions : IInterface {
@@ -139,6 +153,8 @@ struct IOTAServices : IInterface {
     virtual QString GetApplicationDataDirectory() = 0;
     // The host's root-macro expansion of a path.
     virtual QString ExpandRootMacro(const QString& path) = 0;
+    // The designer type of the active form ("ofm" for the Loom designer).
+    virtual QString GetActiveDesignerType() = 0;
 };
 
 struct IOTAMessageNotifier : IOTANotifier {
@@ -265,5 +281,8 @@ HOSTDESIGN_EXPORT void afterCompile(bool succeeded, bool isCodeInsight);
 // The host's environment options as a plain store (what
 // IOTAEnvironmentOptions reads and writes).
 HOSTDESIGN_EXPORT void setEnvironmentOption(const QString& name, const QVariant& value);
+// What IOTAServices::GetActiveDesignerType answers ("ofm" until set; the
+// host sets it as forms of another designer become active; tests).
+HOSTDESIGN_EXPORT void setActiveDesignerType(const QString& type);
 
 } // namespace kx

@@ -176,6 +176,8 @@ HOSTDESIGN_EXPORT QString MakeUniqueModuleName(const QString& Base, const QStrin
 
 namespace kx {
 HOSTDESIGN_EXPORT void addOpenDocModule(const QString& FileName);
+// The open document modules' file names, in the order opened.
+HOSTDESIGN_EXPORT QStringList openDocModules();
 HOSTDESIGN_EXPORT void clearOpenDocModules();
 // What TGalleryItem::Execute hands on (the host's module and project
 // creation); tests see what an item asked for.
@@ -197,6 +199,12 @@ HOSTDESIGN_EXPORT void resetGallery();
                                                                  const QList<IPtr<IOTAGalleryCategory>>& Categories,
                                                                  const QString& Icon, const QString& Caption,
                                                                  TGalleryItemOperations Operations, const QString& Description);
+// Makes sure the category exists under Parent (AddCategory) and answers it
+// in *Category; the handle deletes it again only when this call added it
+// (a category that was there already stays).
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addGalleryCategory(const IPtr<IOTAGalleryCategory>& Parent,
+                                                                      const QString& IDString, const QString& DisplayName,
+                                                                      IPtr<IOTAGalleryCategory>* Category = nullptr);
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addProjFormTemplateClass(const QString& Personality, const QString& Framework,
                                                                             const QString& ClassName,
                                                                             TProjectFormTemplateFactory Factory);

@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Imports the generated large WSDL and the DocBook WSDL with our
+command-line importer, gsoap's wsdl2h and a zeep client, side by side in one
+run (each command in a process of its own, rounds interleaved), and prints
+wall time and peak memory (min / median / max) with our ratio to each peer."""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+ZEEP = r'''
+import sys, zeep
+class Local(zeep.Transport):
+    def load(self, url):
+        if "://" in url and not url.startswith("file://"):
+            raise IOError(url)
+        return super().load(url)
+zeep.Client(sys.argv[1], transport=Local())
+'''
+
+
+def measure(cmd, cwd):
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    return wall, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status)
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build/ci"
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    ours = os.path.abspath(os.path.join(build, "bin", "wsdlimp"))
+    work = tempfile.mkdtemp(prefix="wsdlbench")
+    subprocess.check_call([sys.executable, os.path.join(HERE, "genwsdl.py"), work])
+    for doc in ("bench.wsdl", "docbook.wsdl"):
+        path = os.path.join(work, doc)
+        commands = {
+            "ours": [ours, "-quiet", path],
+            "wsdl2h": ["wsdl2h", "-o", os.path.join(work, doc + ".h"), path],
+            "zeep": ["/usr/bin/python3", "-c", ZEEP, path],
+        }
+        results = {name: [] for name in commands}
+        for _ in range(rounds):
+            for name, cmd in commands.items():
+                results[name].append(measure(cmd, work))
+        print("== %s (%d KB)" % (doc, os.path.getsize(path) // 1024))
+        for name, rows in results.items():
+            walls = sorted(r[0] for r in rows)
+            rss = sorted(r[1] for r in rows)
+            codes = set(r[2] for r in rows)
+            print("  %-7s time %.3f / %.3f / %.3f s   peak %.0f / %.0f / %.0f MB   exit %s"
+                  % (name, walls[0], statistics.median(walls), walls[-1], rss[0], statistics.median(rss), rss[-1],
+                     ",".join(map(str, sorted(codes)))))
+        ours_median = statistics.median(r[0] for r in results["ours"])
+        for peer in ("wsdl2h", "zeep"):
+            print("  ours / %s: %.2f (goal: below 1)" % (peer, ours_median / statistics.median(r[0] for r in results[peer])))
+
+
+main()

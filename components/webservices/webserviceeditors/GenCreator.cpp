@@ -1,0 +1,34 @@
+// The module creator base (GenCreator.h).
+#include "webserviceeditors/GenCreator.h"
+
+#include "webserviceeditors/GenWizard.h"
+
+#include "rtl/Paths.h"
+
+TGenCreator::TGenCreator()
+{
+    if (const IPtr<IOTAProject> project = ActiveProject()) FilePath = project->GetFileName();
+}
+
+IPtr<IInterface> TGenCreator::GetOwner() { return IPtr<IInterface>(ActiveProject().get()); }
+
+QString TGenCreator::placed(const QString& name) const
+{
+    if (name.isEmpty()) return {};
+    if (FilePath.isEmpty()) return ExpandFileName(name);
+    return TPath::Combine(ExtractFilePath(kx::normalizeSeparators(FilePath)), ExtractFileName(name));
+}
+
+IPtr<IOTAFile> TGenCreator::NewFormFile(const QString&, const QString&)
+{
+    return FormFile.isEmpty() ? IPtr<IOTAFile>() : StringToIOTAFile(FormFile);
+}
+
+IPtr<IOTAFile> TGenCreator::NewImplFile(const QString&, const QString&, const QString&) { return StringToIOTAFile(ImplSource); }
+
+IPtr<IOTAFile> TGenCreator::NewIntfSource(const QString&, const QString&, const QString&)
+{
+    return IntfSource.isEmpty() ? IPtr<IOTAFile>() : StringToIOTAFile(IntfSource);
+}
+
+bool IsPascal(const QString& personality) { return personality != QLatin1String("Corvane.Personality"); }

@@ -1,0 +1,582 @@
+// The code writer base.
+#include "webserviceeditors/WSDLWriter.h"
+
+#include "webserviceeditors/WSDLImpWriter.h"
+#include "rtl/FileUtils.h"
+#include "soap/InvokeRegistry.h"
+
+#include <QDir>
+#include <QSet>
+#include <QUrl>
+
+#include <new>
+#include <unordered_set>
+
+bool IsValidIdent(const QString& name)
+{
+    if (name.isEmpty()) return false;
+    auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    if (!letter(name.front())) return false;
+    for (QChar c : name)
+        if (!letter(c) && !(c >= u'0' && c <= u'9')) return false;
+    return true;
+}
+
+QString SetToStr(const QStringList& enumNames, quint32 value, SetToStrOpts opts)
+{
+    QString r;
+    for (int bit = 0; bit < 32; ++bit) {
+        if (!(value & (quint32(1) << bit))) continue;
+        if (opts.contains(SetToStrOpt::stsInsertion)) r += QStringLiteral("<< ");
+        if (opts.contains(SetToStrOpt::stsComma) && !r.isEmpty()) r += QLatin1Char(',');
+        r += enumNames.value(bit);
+    }
+    return opts.contains(SetToStrOpt::stsBrackets) ? QLatin1Char('[') + r + QLatin1Char(']') : r;
+}
+
+QString SetToStr(const QStringList& enumNames, quint32 value, bool brackets)
+{
+    SetToStrOpts opts{SetToStrOpt::stsComma};
+    if (brackets) opts << SetToStrOpt::stsBrackets;
+    return SetToStr(enumNames, value, opts);
+}
+
+TWSDLWriter::TWSDLWriter() = default;
+TWSDLWriter::~TWSDLWriter() = default;
+
+void TWSDLWriter::Init(const IPtr<IWSDLImporter>& importer, const QString& outFileName)
+{
+    FWSDLImporter = importer;
+    FOnWrite = importer->GetOnWrite();
+    FFileName = importer->GetFileName();
+    MapTypes(importer->GetTypes());
+    ValidateTypes(importer->GetTypes());
+    ValidatePortTypes(importer->GetPortTypes());
+    const QString name = outFileName.isEmpty() || outFileName == QLatin1String("_") ? importer->GetDefName() : outFileName;
+    SetOutFile(WSDLImpWriter::GetValidIdent(name), false);
+}
+
+void TWSDLWriter::SetOutFile(const QString& outFile, bool) { FOutFile = outFile; }
+
+bool TWSDLWriter::GetDebugMode() const { return Global_WSDLGenFlags.contains(WSDLGenFlags::wfDebug); }
+bool TWSDLWriter::GetVerboseMode() const { return Global_WSDLGenFlags.contains(WSDLGenFlags::wfVerbose); }
+
+// ---- the text
+
+void TWSDLWriter::write(const QByteArray& bytes)
+{
+    if (!overflow_) {
+        try {
+            if (memory_.size() + bytes.size() <= memoryLimit_) {
+                memory_.append(bytes);
+                return;
+            }
+        } catch (const std::bad_alloc&) {
+        }
+        // Memory ran out: the text moves to a file created exclusively
+        // (a fresh name, mode 0600) in the temporary folder.
+        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/w$d1XXXXXX"));
+        if (!file->open())
+            throw EFCreateError(QStringLiteral("Cannot create the overflow file in %1: %2").arg(QDir::tempPath(), file->errorString()));
+        if (file->write(memory_) != memory_.size()) throw EStreamError(QStringLiteral("Stream write error"));
+        memory_.clear();
+        memory_.squeeze();
+        overflow_ = std::move(file);
+    }
+    if (overflow_->write(bytes) != bytes.size()) throw EStreamError(QStringLiteral("Stream write error"));
+}
+
+void TWSDLWriter::WriteStr(const QString& text)
+{
+    if (!text.isEmpty()) write(text.toUtf8());
+}
+
+void TWSDLWriter::WriteLn(const QString& text)
+{
+    WriteStr(text);
+    write(QByteArrayLiteral("\r\n"));
+}
+
+void TWSDLWriter::WriteLn(const QString& format, std::initializer_list<TVarRec> args)
+{
+    WriteLn(Format(format, std::span<const TVarRec>(args.begin(), args.size())));
+}
+
+void TWSDLWriter::WriteFmt(const QString& format, std::initializer_list<TVarRec> args)
+{
+    WriteStr(Format(format, std::span<const TVarRec>(args.begin(), args.size())));
+}
+
+void TWSDLWriter::WriteFeedback(const QString& format, const QStringList& args)
+{
+    if (FOnWrite) FOnWrite(format, args);
+}
+
+QByteArray TWSDLWriter::DataToUTF8String() const
+{
+    if (!overflow_) return memory_;
+    overflow_->flush();
+    QFile reader(overflow_->fileName());
+    return reader.open(QIODevice::ReadOnly) ? reader.readAll() : QByteArray();
+}
+
+QString TWSDLWriter::DataToString() const { return QString::fromUtf8(DataToUTF8String()); }
+
+qint64 TWSDLWriter::Size() const { return overflow_ ? overflow_->size() : memory_.size(); }
+
+void TWSDLWriter::Clear()
+{
+    overflow_.reset();
+    memory_.clear();
+}
+
+void TWSDLWriter::WriteToFile(const QString& fileName)
+{
+    QByteArray bytes = DataToUTF8String();
+    bool ascii = true;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) bytes.prepend("\xEF\xBB\xBF");
+    QString error;
+    if (!kx::writeFileAtomically(fileName, bytes, std::nullopt, &error)) throw EFCreateError(error);
+    if (!Global_WSDLGenFlags.contains(WSDLGenFlags::wfQuietMode))
+        WriteFeedback(QStringLiteral("Writing: %s\r\n"), {fileName});
+}
+
+// ---- type names
+
+QString TWSDLWriter::TypeNameFromTypeInfo(PTypeInfo info)
+{
+    return info ? static_cast<const soap::TTypeInfo*>(info)->Name : QString();
+}
+
+QString TWSDLWriter::ReplaceSpecialChar(const QString& text)
+{
+    QString r = text;
+    for (QChar& c : r)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) c = u'_';
+    return r;
+}
+
+QString TWSDLWriter::GetDataType(const IPtr<IWSDLType>& type)
+{
+    if (!type || type->GetName().isEmpty()) return QStringLiteral("Variant");
+    const soap::TRemotableClassRegistry& reg = soap::RemClassRegistry();
+    auto isXMLSchema = [](const QString& ns) {
+        return ns == soap::SXMLSchemaURI_1999 || ns == soap::SXMLSchemaURI_2000_10 || ns == soap::SXMLSchemaURI_2001;
+    };
+    PTypeInfo info = type->GetTypeInfo();
+    if (!info) {
+        info = reg.URIToInfo(type->GetNamespace(), type->GetName());
+        if (!info && isXMLSchema(type->GetNamespace())) info = reg.URIToInfo(soap::SXMLSchemaURI_2001, type->GetName());
+    }
+    if (!info && type->GetDataKind() == WSDLTypeKind::wtNotDefined)
+        info = reg.URIToInfo(soap::SXMLSchemaURI_2001, type->GetName());
+    if (!info) return type->GetName();
+    type->SetTypeInfo(info);
+    const QString name = TypeNameFromTypeInfo(info);
+    // The runtime's one string type, or the wide one on request.
+    if (name == QLatin1String("string") && Global_WSDLGenFlags.contains(WSDLGenFlags::wfMapStringsToWideStrings))
+        return QStringLiteral("WideString");
+    return name;
+}
+
+void TWSDLWriter::MapTypes(const IWSDLTypeArray& types)
+{
+    for (const auto& t : types) {
+        if (t->GetName() == t->GetLangName()) {
+            const QString lang = GetDataType(t);
+            if (lang != t->GetName()) t->SetLangName(lang);
+        }
+        const QString ns = t->GetNamespace();
+        const bool runtimeTypes = ns == QLatin1String("urn:Types") || QUrl(ns).path() == QLatin1String("/namespaces/Types");
+        if (runtimeTypes && t->GetName() == t->GetLangName()) t->SetDataKind(WSDLTypeKind::wtNotDefined);
+    }
+}
+
+// ---- name validation
+
+namespace {
+
+// The used language names of one validation (hashed).
+class TNameSet {
+public:
+    explicit TNameSet(bool caseSensitive) : caseSensitive_(caseSensitive) { names_.reserve(1024); }
+    bool contains(const QString& n) const { return names_.contains(key(n)); }
+    void add(const QString& n) { names_.insert(key(n)); }
+    void clear() { names_.clear(); }
+    // The name, or the name followed by 2, 3, ... (the first that is free); added.
+    QString unique(const QString& n)
+    {
+        QString r = n;
+        for (int i = 2; contains(r); ++i) r = n + QString::number(i);
+        add(r);
+        return r;
+    }
+
+private:
+    QString key(const QString& n) const { return caseSensitive_ ? n : n.toUpper(); }
+    bool caseSensitive_;
+    QSet<QString> names_;
+};
+
+bool listHas(const QStringList* list, const QString& name, bool caseSensitive)
+{
+    return list && list->contains(name, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void TWSDLWriter::ValidateName(IWSDLItem* item, const QStringList* names, const QStringList* memberTypes, int index)
+{
+    if (!IsValidIdent(item->GetName())) item->SetLangName(WSDLImpWriter::GetValidIdent(item->GetName()));
+    const bool cs = IsCaseSensitive();
+    for (int guard = 0; guard < 10000; ++guard) {
+        const QString lang = item->GetLangName();
+        QString replacement;
+        const bool reserved = IsReservedWord(lang, &replacement)
+                              && !ExcludedFromRenameList.contains(lang, Qt::CaseInsensitive);
+        bool hides = false;
+        if (RemapMembersOfTypeName() && index != -1 && memberTypes && item->GetWSDLItemType() == WSDLItemType::wiPart) {
+            auto* part = static_cast<IWSDLPart*>(item);
+            const IPtr<IWSDLType> dt = part->GetDataType();
+            if (dt && dt->GetLangName() == lang)
+                for (int i = index + 1; i < memberTypes->size(); ++i)
+                    if ((*memberTypes)[i] == lang) hides = true;
+        }
+        if (!reserved && !hides && !listHas(names, lang, cs)) return;
+        if (reserved && !replacement.isEmpty() && replacement != lang) item->SetLangName(replacement);
+        else item->SetLangName(lang + QLatin1Char('_'));
+    }
+}
+
+void TWSDLWriter::ValidatePart(const IPtr<IWSDLPart>& part)
+{
+    if (!Global_WSDLGenFlags.contains(WSDLGenFlags::wfUseXSTypeForSimpleNillable)) return;
+    if (!part->GetPartFlags().contains(PartFlag::pfNillable)) return;
+    const IPtr<IWSDLType> dt = part->GetDataType();
+    if (dt && dt->GetAlternateType()) part->SetDataType(dt->GetAlternateType());
+}
+
+void TWSDLWriter::ValidateTypes(const IWSDLTypeArray& types)
+{
+    TNameSet used(IsCaseSensitive());
+    if (Global_WSDLGenFlags.contains(WSDLGenFlags::wfValidateEnumMembers)) {
+        const bool scoped = Global_WSDLGenFlags.contains(WSDLGenFlags::wfUseScopedEnumeration);
+        for (const auto& t : types) {
+            if (t->GetDataKind() != WSDLTypeKind::wtEnumeration || SkipType(t, true)) continue;
+            if (scoped) used.clear();
+            for (const auto& v : t->GetEnumValues()) {
+                ValidateName(v.get());
+                v->SetLangName(used.unique(v->GetLangName()));
+            }
+        }
+    }
+    for (const bool elements : {true, false}) {
+        for (const auto& t : types) {
+            const TXMLItemInfo info = t->GetXMLItemInfo();
+            if (info.containsAll({XMLItemInfo::xtiGlobal, XMLItemInfo::xtiElement}) != elements) continue;
+            const WSDLTypeKind kind = t->GetDataKind();
+            if (kind == WSDLTypeKind::wtNotDefined || kind == WSDLTypeKind::wtDuplicate || SkipType(t, true)) continue;
+            ValidateName(t.get());
+            if (kind == WSDLTypeKind::wtClass) {
+                const IWSDLPartArray members = t->GetMembers();
+                QStringList names, memberTypes;
+                if (RemapMembersOfTypeName())
+                    for (const auto& m : members) memberTypes << (m->GetDataType() ? m->GetDataType()->GetLangName() : QString());
+                for (int i = 0; i < int(members.size()); ++i) {
+                    ValidatePart(members[i]);
+                    ValidateName(members[i].get(), &names, &memberTypes, i);
+                    names << members[i]->GetLangName() << QLatin1Char('F') + members[i]->GetLangName();
+                }
+            }
+            t->SetLangName(used.unique(t->GetLangName()));
+        }
+    }
+    for (const auto& t : types) {
+        const WSDLTypeKind kind = t->GetDataKind();
+        if (kind != WSDLTypeKind::wtAlias && kind != WSDLTypeKind::wtArray) continue;
+        std::unordered_set<IWSDLType*> seen;
+        for (IPtr<IWSDLType> b = t->GetBaseType(); b && b->GetDataKind() == WSDLTypeKind::wtDuplicate && seen.insert(b.get()).second;
+             b = t->GetBaseType())
+            t->SetBaseType(b->GetBaseType());
+    }
+}
+
+void TWSDLWriter::ValidatePortTypes(const IWSDLPortTypeArray& portTypes)
+{
+    const bool cs = IsCaseSensitive();
+    for (const auto& pt : portTypes) {
+        ValidateName(pt.get());
+        QStringList seen, given;
+        for (const auto& op : pt->GetOperations()) {
+            if (!seen.contains(op->GetName())) {
+                seen << op->GetName();
+                const QString before = op->GetLangName();
+                ValidateName(op.get());
+                if (op->GetLangName() != before && !op->IsOverloaded() && listHas(&given, op->GetLangName(), cs)) {
+                    const QString base = op->GetLangName();
+                    QString name;
+                    for (int i = 1; listHas(&given, name = base + QString::number(i), cs); ++i) {
+                    }
+                    op->SetLangName(name);
+                }
+                given << op->GetLangName();
+            } else {
+                ValidateName(op.get());
+                for (const auto& other : pt->GetOperations())
+                    if (other->GetName().compare(op->GetName(), Qt::CaseInsensitive) == 0) other->SetOverloaded(true);
+            }
+        }
+        for (const auto& op : pt->GetOperations()) {
+            QStringList partNames;
+            for (const auto& p : op->GetParts()) {
+                ValidatePart(p);
+                ValidateName(p.get());
+                if (p->GetPartKind() != PartType::pReturn && listHas(&partNames, p->GetLangName(), cs)) {
+                    const QString base = p->GetLangName();
+                    QString name;
+                    for (int i = 1; listHas(&partNames, name = base + QString::number(i), cs); ++i) {
+                    }
+                    p->SetLangName(name);
+                }
+                partNames << p->GetLangName();
+            }
+        }
+    }
+}
+
+// ---- helpers
+
+int TWSDLWriter::TypeCount(TWSDLTypeKinds kinds) const
+{
+    int n = 0;
+    for (const auto& t : FWSDLImporter->GetWSDLTypes()->GetTypes())
+        if (kinds.contains(t->GetDataKind())) ++n;
+    return n;
+}
+
+bool TWSDLWriter::SkipType(const IPtr<IWSDLType>& type, bool skipAll) const
+{
+    return FWSDLImporter && FWSDLImporter->SkipType(type, skipAll);
+}
+
+bool TWSDLWriter::IsComplex(const IPtr<IWSDLType>& type) const
+{
+    const IPtr<IWSDLType> t = UnwindType(type);
+    if (!t) return false;
+    if (t->GetDataKind() == WSDLTypeKind::wtClass) return true;
+    return t->GetTypeInfo() && soap::RemClassRegistry().IsClass(static_cast<const soap::TTypeInfo*>(t->GetTypeInfo()));
+}
+
+bool TWSDLWriter::IsComplexArray(const IPtr<IWSDLType>& type) const
+{
+    const IPtr<IWSDLType> t = UnwindType(type);
+    return t && t->GetDataKind() == WSDLTypeKind::wtArray && IsComplex(UnwindType(t->GetBaseType()));
+}
+
+QString TWSDLWriter::GetBaseClassName(const IPtr<IWSDLType>& type)
+{
+    switch (type->GetTypeFlag()) {
+    case WSDLTypeFlag::wfFault: return QStringLiteral("ERemotableException");
+    case WSDLTypeFlag::wfHeader: return QStringLiteral("TSOAPHeader");
+    default: return QStringLiteral("TRemotable");
+    }
+}
+
+bool TWSDLWriter::WriteOutSerialOpts(const IPtr<IWSDLType>& type) const
+{
+    return type->GetSerializerOpt() != 0 && type->GetTypeFlag() != WSDLTypeFlag::wfFault
+           && type->GetTypeFlag() != WSDLTypeFlag::wfHeader;
+}
+
+bool TWSDLWriter::literalUse() const
+{
+    return FWSDLImporter && FWSDLImporter->GetOptions().contains(WSDLImporterOpts::woHasLiteralUse);
+}
+
+bool TWSDLWriter::HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut) const
+{
+    const PartType kind = part->GetPartKind();
+    if (kind == PartType::pAttribute || (checkOut && kind == PartType::pOut)) return true;
+    const TPartFlag flags = part->GetPartFlags();
+    if (literalUse()) return !flags.isEmpty();
+    return flags.contains(PartFlag::pfOptional) || flags.contains(PartFlag::pfUnbounded);
+}
+
+bool TWSDLWriter::HasIndexDecl(const IPtr<IWSDLPart>& part, TPartFlag* flags, bool checkOut, bool* isAttribute) const
+{
+    *isAttribute = part->GetPartKind() == PartType::pAttribute;
+    const TPartFlag all = part->GetPartFlags();
+    *flags = {};
+    if (literalUse()) {
+        *flags = all;
+    } else {
+        if (all.contains(PartFlag::pfOptional)) *flags << PartFlag::pfOptional;
+        if (all.contains(PartFlag::pfUnbounded)) *flags << PartFlag::pfUnbounded;
+    }
+    return *isAttribute || (checkOut && part->GetPartKind() == PartType::pOut) || !flags->isEmpty();
+}
+
+bool TWSDLWriter::GenSpecifiedSupport(const IPtr<IWSDLPart>& part) const
+{
+    return HasIndexDecl(part, false) && Global_WSDLGenFlags.contains(WSDLGenFlags::wfProcessOptionalNillable)
+           && part->GetPartFlags().contains(PartFlag::pfOptional);
+}
+
+bool TWSDLWriter::GenIndexedSpecifiedSupport(const IPtr<IWSDLPart>& part) const
+{
+    return HasIndexDecl(part, false) && GenSpecifiedSupport(part);
+}
+
+bool TWSDLWriter::EmitIndexMacros(TWSDLImporterOpts* options, bool checkOut) const
+{
+    *options = {};
+    const TWSDLImporterOpts found = FWSDLImporter ? FWSDLImporter->GetOptions() : TWSDLImporterOpts{};
+    if (found.contains(WSDLImporterOpts::woHasAttribute)) *options << WSDLImporterOpts::woHasAttribute;
+    if (checkOut && FWSDLImporter) {
+        bool out = false;
+        for (const auto& pt : FWSDLImporter->GetWSDLPortTypes()->GetPortTypes()) {
+            for (const auto& op : pt->GetOperations()) {
+                for (const auto& p : op->GetParts())
+                    if (p->GetPartKind() == PartType::pOut) {
+                        out = true;
+                        break;
+                    }
+                if (out) break;
+            }
+            if (out) break;
+        }
+        if (out) *options << WSDLImporterOpts::woHasOut;
+    }
+    if (literalUse()) {
+        for (int i = 0; i <= int(WSDLImporterOpts::woHasOut); ++i) {
+            const auto o = WSDLImporterOpts(i);
+            if (o == WSDLImporterOpts::woHasSOAPDM || o == WSDLImporterOpts::woHasDocStyle
+                || o == WSDLImporterOpts::woHasLiteralUse)
+                continue;
+            if (found.contains(o)) *options << o;
+        }
+    } else {
+        for (const auto o : {WSDLImporterOpts::woHasOptionalElem, WSDLImporterOpts::woHasUnboundedElem})
+            if (found.contains(o)) *options << o;
+    }
+    return !options->isEmpty();
+}
+
+// ---- the passes
+
+namespace {
+
+bool selective() { return Global_WSDLGenFlags.contains(WSDLGenFlags::wfSelectiveCodeGen); }
+
+} // namespace
+
+void TWSDLWriter::WriteIntf()
+{
+    if (GetDebugMode()) WriteDebug();
+    if (!selective()) {
+        WriteIntfHeader();
+        WriteForwards();
+    }
+    WriteTypes();
+    WriteInterfaces();
+    if (!HasSource() && !selective()) {
+        WriteImplHeader();
+        WriteImplementations();
+        WriteRegCalls();
+    }
+    if (!selective()) WriteIntfFooter();
+}
+
+void TWSDLWriter::WriteForwards()
+{
+    using K = WSDLTypeKind;
+    if (GetVerboseMode() && TypeCount({K::wtNotDefined, K::wtDuplicate}) > 0) {
+        WritePredefinedInfo();
+        WriteTypes({PassWriterType::ptForwardDecl}, {K::wtNotDefined, K::wtDuplicate}, {});
+        WriteLn();
+    }
+    WriteWarnings();
+    if (WriteTypes({PassWriterType::ptForwardDecl}, {K::wtClass, K::wtAttrGroup}, {}) > 0) WriteLn();
+}
+
+void TWSDLWriter::WriteTypes()
+{
+    using K = WSDLTypeKind;
+    WriteTypes({PassWriterType::ptTypeDecl}, {K::wtEnumeration}, {});
+    WriteTypes({PassWriterType::ptTypeDecl}, {}, {K::wtNotDefined, K::wtDuplicate, K::wtEnumeration});
+}
+
+int TWSDLWriter::WriteTypes(TPassWriterType pass, TWSDLTypeKinds kinds, TWSDLTypeKinds excludeKinds)
+{
+    int written = 0;
+    for (const auto& t : FWSDLImporter->GetWSDLTypes()->GetTypes()) {
+        if (selective() && !t->GetSelected()) continue;
+        const WSDLTypeKind kind = t->GetDataKind();
+        if (!kinds.isEmpty() && !kinds.contains(kind)) continue;
+        if (excludeKinds.contains(kind)) continue;
+        const bool isEnum = kind == WSDLTypeKind::wtEnumeration;
+        if (!FWritingEnums && isEnum) {
+            FWritingEnums = true;
+            WriteEnumPrologue();
+        } else if (FWritingEnums && !isEnum) {
+            FWritingEnums = false;
+            WriteEnumEpilogue();
+        }
+        WriteTypeDecl(t, pass);
+        ++written;
+    }
+    return written;
+}
+
+void TWSDLWriter::WriteTypeDecl(const IPtr<IWSDLType>& type, TPassWriterType pass)
+{
+    if (SkipType(type, false)) return;
+    switch (type->GetDataKind()) {
+    case WSDLTypeKind::wtNotDefined:
+    case WSDLTypeKind::wtDuplicate: WritePredefinedType(type); break;
+    case WSDLTypeKind::wtEnumeration: WriteEnum(type); break;
+    case WSDLTypeKind::wtAlias: WriteAliasDef(type); break;
+    case WSDLTypeKind::wtArray: WriteArray(type); break;
+    case WSDLTypeKind::wtClass:
+    case WSDLTypeKind::wtAttrGroup: WriteComplexTypeClass(type, pass); break;
+    case WSDLTypeKind::wtElemGroup: break;
+    }
+}
+
+void TWSDLWriter::WriteInterfaces()
+{
+    const IWSDLPortTypeArray& portTypes = FWSDLImporter->GetWSDLPortTypes()->GetPortTypes();
+    for (const auto& pt : portTypes) WriteInterface(pt, {PassWriterType::ptTypeDecl});
+    if (!Global_WSDLGenFlags.contains(WSDLGenFlags::wfServer))
+        for (const auto& pt : portTypes) WriteInterface(pt, {PassWriterType::ptTypeFactoryDecl});
+}
+
+void TWSDLWriter::WriteImplementations()
+{
+    const IWSDLPortTypeArray& portTypes = FWSDLImporter->GetWSDLPortTypes()->GetPortTypes();
+    if (Global_WSDLGenFlags.contains(WSDLGenFlags::wfServer)) {
+        for (const auto& pt : portTypes) WriteInterface(pt, {PassWriterType::ptTypeImpl});
+        for (const auto& pt : portTypes) WriteInterface(pt, {PassWriterType::ptMethImpl});
+    } else {
+        for (const auto& pt : portTypes) WriteInterface(pt, {PassWriterType::ptTypeFactoryImpl});
+    }
+    WriteTypes({PassWriterType::ptTypeImpl}, {WSDLTypeKind::wtClass, WSDLTypeKind::wtAttrGroup}, {});
+}
+
+void TWSDLWriter::WriteInterface(const IPtr<IWSDLPortType>& portType, TPassWriterType pass)
+{
+    if (!selective() && pass == TPassWriterType{PassWriterType::ptTypeDecl}) {
+        if (GetVerboseMode()) WriteInterfaceInfo(portType);
+        else WriteLn();
+    }
+    const bool shown = !selective() || portType->GetSelected();
+    if (shown) WriteInterfaceBegin(portType, pass);
+    for (const auto& op : portType->GetOperations())
+        if (!selective() || op->GetSelected()) WriteMethod(op, portType, pass);
+    if (shown) WriteInterfaceEnd(portType, pass);
+}

@@ -1,0 +1,193 @@
+// The code writer base: the text a language writer fills (held in memory,
+// moved to an overflow file when memory runs out), the mapping of schema
+// types to language type names, the validation and renaming of every name
+// that reaches the output, and the helpers that decide index flags and
+// "specified" support.  The language writers supply the reserved words and
+// the emitters.
+#pragma once
+
+#include "webserviceeditors/Export.h"
+#include "webserviceeditors/WSDLImporter.h"
+#include "rtl/Format.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryFile>
+
+#include <initializer_list>
+#include <memory>
+
+enum class PassWriterType : std::uint8_t {
+    ptForwardDecl, ptTypeDecl, ptTypeImpl, ptTypeFactoryDecl, ptTypeFactoryImpl, ptMethImpl
+};
+using TPassWriterType = kx::EnumSet<PassWriterType>;
+enum class SetToStrOpt : std::uint8_t { stsBrackets, stsComma, stsInsertion, stsUnused };
+using SetToStrOpts = kx::EnumSet<SetToStrOpt>;
+using TWSDLTypeKinds = kx::EnumSet<WSDLTypeKind>;
+
+// The class library's identifier rule: a letter or "_", then letters,
+// digits or "_" (ASCII).
+WEBSERVICEEDITORS_EXPORT bool IsValidIdent(const QString& name);
+
+// The names of the ordinals set in `value` (bits 0 to 31, ascending), each
+// taken from `enumNames`: "<< " before each with stsInsertion, "," between
+// them with stsComma, the whole in "[" "]" with stsBrackets.
+WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, SetToStrOpts opts);
+WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, bool brackets);
+
+class WEBSERVICEEDITORS_EXPORT TWSDLWriter {
+public:
+    TWSDLWriter();
+    virtual ~TWSDLWriter();
+    TWSDLWriter(const TWSDLWriter&) = delete;
+    TWSDLWriter& operator=(const TWSDLWriter&) = delete;
+
+    // Keeps the importer, maps the type names, validates the names of the
+    // types and port types, and sets the output name ("_" or empty: the
+    // importer's definitions name), made an identifier.
+    void Init(const IPtr<IWSDLImporter>& importer, const QString& outFileName);
+
+    // ---- the text
+    // UTF-8 bytes of the text (nothing for an empty text).
+    void WriteStr(const QString& text);
+    // The text and CR LF.
+    void WriteLn(const QString& text = QString());
+    void WriteLn(const QString& format, std::initializer_list<TVarRec> args);
+    void WriteFmt(const QString& format, std::initializer_list<TVarRec> args);
+    void WriteFeedback(const QString& format, const QStringList& args);
+    QString DataToString() const;
+    QByteArray DataToUTF8String() const;
+    qint64 Size() const;
+    // Empties the text (and leaves the overflow file, which is removed).
+    void Clear();
+    // Writes the text to `fileName` (a byte-order mark first when a byte is
+    // 0x80 or above) through a temporary file and a rename, then reports
+    // "Writing: %s" unless in quiet mode.  Raises EFCreateError or
+    // EWriteError naming the file; nothing is reported then.
+    void WriteToFile(const QString& fileName);
+    // Beyond this many bytes in memory the text moves to the overflow file.
+    void SetMemoryLimit(qint64 bytes) { memoryLimit_ = bytes; }
+    bool InOverflowFile() const { return overflow_ != nullptr; }
+    QString OverflowFileName() const { return overflow_ ? overflow_->fileName() : QString(); }
+
+    QString FileName() const { return FFileName; }
+    QString OutFile() const { return FOutFile; }
+    virtual void SetOutFile(const QString& outFile, bool checkProject);
+    void SetDirectory(const QString& directory) { FDirectory = directory; }
+    void SetRelHeaderDir(const QString& dir) { FRelHeaderDir = dir; }
+    bool GetDebugMode() const;
+    bool GetVerboseMode() const;
+    bool WritingEnums() const { return FWritingEnums; }
+
+    // ---- names
+    virtual QString GetDataType(const IPtr<IWSDLType>& type);
+    virtual QString TypeNameFromTypeInfo(PTypeInfo info);
+    virtual QString ReplaceSpecialChar(const QString& text);
+    virtual bool IsReservedWord(const QString& name, QString* replacement) = 0;
+    virtual bool IsCaseSensitive() { return true; }
+    virtual bool RemapMembersOfTypeName() { return false; }
+    virtual void MapTypes(const IWSDLTypeArray& types);
+    virtual void ValidateTypes(const IWSDLTypeArray& types);
+    virtual void ValidatePortTypes(const IWSDLPortTypeArray& portTypes);
+    virtual void ValidatePart(const IPtr<IWSDLPart>& part);
+    // Renames the item's language name until it is no reserved word (unless
+    // excluded from renaming), hides no later member's type and is not in
+    // `names`.
+    void ValidateName(IWSDLItem* item, const QStringList* names = nullptr, const QStringList* memberTypes = nullptr,
+                      int index = -1);
+
+    // ---- the passes
+    // The interface file (for Pascal the whole unit): the debug log, the
+    // header and forwards, the types, the interfaces, and (without a
+    // separate source) the implementations and registrations, the footer.
+    virtual void WriteIntf();
+    virtual void WriteSource() {}
+    virtual bool HasSource() { return false; }
+    virtual QString IntfExt() { return QStringLiteral(".xxx"); }
+    virtual QString SourceExt() = 0;
+    // Makes a text safe inside a string literal of the output language.
+    virtual QString Escape(const QString& text) = 0;
+    virtual void WriteForwards();
+    virtual void WriteInterfaces();
+    virtual void WriteImplementations();
+    // All enumerations, then every other declared kind.
+    virtual void WriteTypes();
+    // The types of `kinds` (all when empty) not of `excludeKinds`, in
+    // order, with the enumeration bracketing; answers how many were written.
+    virtual int WriteTypes(TPassWriterType pass, TWSDLTypeKinds kinds, TWSDLTypeKinds excludeKinds);
+    virtual void WriteTypeDecl(const IPtr<IWSDLType>& type, TPassWriterType pass);
+    virtual void WriteInterface(const IPtr<IWSDLPortType>& portType, TPassWriterType pass);
+
+    // ---- information comments and the type log
+    // Indentation in front of comment lines (empty in the base).
+    virtual QString GetTypeInfoPad() { return {}; }
+    // The verbose type tag: "namespace" in double quotes, "[!U]" when not
+    // used, the flag tag and the XML item info tags; empty outside verbose
+    // mode (the language writers wrap it in their comment syntax).
+    virtual QString GetTypeInfo(const IPtr<IWSDLType>& type);
+    // The same tag in any mode.
+    QString TypeTag(const IPtr<IWSDLType>& type) const;
+    // The file header comment.
+    void WriteWSDLInfo();
+    void WriteComplexClassInfo(const IPtr<IWSDLType>& type);
+    void WriteInterfaceInfo(const IPtr<IWSDLPortType>& portType);
+    void WritePredefinedInfo();
+    // The line of an undeclared ("!") or duplicate ("@") type.
+    void WritePredefinedType(const IPtr<IWSDLType>& type);
+    // The importer's warnings, when wfGenerateWarnings is set.
+    void WriteWarnings();
+    bool HasInfoAboutMethod(const IPtr<IWSDLOperation>& operation) const;
+    QString GetMethodInfo(const IPtr<IWSDLOperation>& operation) const;
+    // The XML type log "<directory><output name>.xml".  Raises EFCreateError
+    // when it cannot be written.
+    void WriteDebug();
+    // A text placed in a comment line: line breaks become spaces, so that no
+    // text from the document ends the comment and becomes code.
+    static QString CommentText(const QString& text);
+
+    // ---- helpers of the language writers
+    int TypeCount(TWSDLTypeKinds kinds) const;
+    bool SkipType(const IPtr<IWSDLType>& type, bool skipAll) const;
+    bool IsComplex(const IPtr<IWSDLType>& type) const;
+    bool IsComplexArray(const IPtr<IWSDLType>& type) const;
+    virtual QString GetBaseClassName(const IPtr<IWSDLType>& type);
+    bool WriteOutSerialOpts(const IPtr<IWSDLType>& type) const;
+    bool HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut = false) const;
+    bool HasIndexDecl(const IPtr<IWSDLPart>& part, TPartFlag* flags, bool checkOut, bool* isAttribute) const;
+    bool GenSpecifiedSupport(const IPtr<IWSDLPart>& part) const;
+    bool GenIndexedSpecifiedSupport(const IPtr<IWSDLPart>& part) const;
+    bool EmitIndexMacros(TWSDLImporterOpts* options, bool checkOut) const;
+
+protected:
+    // The emitters of the language writers.
+    virtual void WriteInterfaceBegin(const IPtr<IWSDLPortType>& portType, TPassWriterType pass) = 0;
+    virtual void WriteInterfaceEnd(const IPtr<IWSDLPortType>& portType, TPassWriterType pass) = 0;
+    virtual void WriteMethod(const IPtr<IWSDLOperation>& operation, const IPtr<IWSDLPortType>& portType,
+                             TPassWriterType pass) = 0;
+    virtual void WriteEnum(const IPtr<IWSDLType>& type) = 0;
+    virtual void WriteAliasDef(const IPtr<IWSDLType>& type) = 0;
+    virtual void WriteArray(const IPtr<IWSDLType>& type) = 0;
+    virtual void WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWriterType pass) = 0;
+    virtual void WriteRegCalls() = 0;
+    virtual void WriteIntfHeader() {}
+    virtual void WriteIntfFooter() {}
+    virtual void WriteImplHeader() {}
+    virtual void WriteEnumPrologue() {}
+    virtual void WriteEnumEpilogue() {}
+
+    IPtr<IWSDLImporter> FWSDLImporter;
+    TWriteProc FOnWrite = nullptr;
+    QString FFileName;
+    QString FOutFile;
+    QString FDirectory;
+    QString FRelHeaderDir;
+    bool FWritingEnums = false;
+
+private:
+    void write(const QByteArray& bytes);
+    bool literalUse() const;
+
+    QByteArray memory_;
+    std::unique_ptr<QTemporaryFile> overflow_;
+    qint64 memoryLimit_ = qint64(1) << 30;
+};

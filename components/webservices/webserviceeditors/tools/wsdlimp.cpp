@@ -1,0 +1,69 @@
+// A command-line front end of the importer for tests and benchmarks: runs
+// ImportWSDL on a location and prints the model.
+//
+//   wsdlimp [-schema] [-quiet] [-soap11|-soap12] [-nounwrap] [-proxy host:port]
+//           [-user name] [-timeout ms] location
+//
+// The password is read from the environment variable WSDLIMP_PASSWORD, never
+// from the command line.
+#include "webserviceeditors/SchemaImport.h"
+#include "webserviceeditors/WSDLImpWriter.h"
+#include "webserviceeditors/WSDLImporter.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+void writeFeedback(const QString& format, const QStringList& args)
+{
+    QString text = format;
+    for (const QString& a : args) text.replace(text.indexOf(QLatin1String("%s")), 2, a);
+    std::fputs(text.toUtf8().constData(), stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    TImporterFlags flags;
+    QString proxy, user, location;
+    int timeout = 30000;
+    WSDLImpWriter::initialization();
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == QLatin1String("-schema")) flags << ImporterFlag::ifImportXMLSchema;
+        else if (a == QLatin1String("-quiet")) Global_WSDLGenFlags << WSDLGenFlags::wfQuietMode;
+        else if (a == QLatin1String("-soap11")) Global_WSDLGenFlags << WSDLGenFlags::wfForceSOAP11;
+        else if (a == QLatin1String("-soap12")) Global_WSDLGenFlags << WSDLGenFlags::wfForceSOAP12;
+        else if (a == QLatin1String("-nounwrap")) Global_WSDLGenFlags >> WSDLGenFlags::wfUnwindLiteralParameters;
+        else if (a == QLatin1String("-proxy")) proxy = next();
+        else if (a == QLatin1String("-user")) user = next();
+        else if (a == QLatin1String("-timeout")) timeout = next().toInt();
+        else location = a;
+    }
+    if (location.isEmpty()) {
+        std::fputs("usage: wsdlimp [-schema] [-quiet] [-soap11|-soap12] [-nounwrap] [-proxy host:port] [-user name] "
+                   "[-timeout ms] location\n",
+                   stderr);
+        return 2;
+    }
+    try {
+        IPtr<IWSDLImporter> importer =
+            ImportWSDL(location, nullptr, writeFeedback, flags, WSDLImpWriter::GetOutFileName(location), proxy, user,
+                       qEnvironmentVariable("WSDLIMP_PASSWORD"), timeout, nullptr);
+        QTextStream out(stdout);
+        out << DumpWSDLImport(importer);
+        CleanupTypes(importer->GetWSDLTypes());
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+        return 1;
+    }
+    WSDLImpWriter::finalization();
+    return 0;
+}

@@ -1,0 +1,328 @@
+// The ZUV form designer's registration and its file hooks.
+#include "mdformdesigner/ZuvFormDesigner.h"
+
+#include "MdFormDesignerLog.h"
+
+#include "hostcore/RegistrationList.h"
+#include "hostcore/Registrations.h"
+#include "hostdesign/DesignRegistry.h"
+#include "loom/Controls.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/Paths.h"
+#include "rtl/SysUtils.h"
+#include "zuv/ActionHooks.h"
+#include "zuv/Controls.h"
+#include "zuv/Forms.h"
+#include "zuv/Registration.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <atomic>
+#include <mutex>
+
+namespace ZuvFormDesigner {
+
+namespace {
+
+// The process's registration: an in-process flag, nothing written where
+// other processes look.
+std::once_flag gRegistered;
+std::atomic<int> gStarts{0};
+IPtr<IComponentDesigner> gDesigner;
+// What the designer's start added to the host, each with its undoing.
+kx::RegistrationList gStart;
+
+// The text of a component without a caption.
+const char kNoCaption[] = "<%s without caption>";
+
+const TDesignRecordClassInfo kZuvIDEActions{QStringLiteral("TZuvIDEActions"), {}};
+
+const QStringList kSprigNames{QStringLiteral("TControlSprig"),           QStringLiteral("TControl3DSprig"),
+                              QStringLiteral("TZuvObjectSprig"),         QStringLiteral("TCustomLayer3DSprig"),
+                              QStringLiteral("TFrameSprig"),             QStringLiteral("TZuvControlRootSprig"),
+                              QStringLiteral("TCommonCustomFormRootSprig"), QStringLiteral("TDataModuleRootSprig")};
+
+const std::vector<TDesignRecordClassInfo>& sprigRecords()
+{
+    static const std::vector<TDesignRecordClassInfo> records = [] {
+        std::vector<TDesignRecordClassInfo> r;
+        for (const QString& n : kSprigNames) r.push_back({n, {}});
+        return r;
+    }();
+    return records;
+}
+
+bool ownsInstanceOf(TComponent* component, TPersistentClass cls, int depth = 0)
+{
+    if (!component || depth > 1000) return false;
+    if (ClassOf(*component) == cls) return true;
+    for (int i = 0; i < component->ComponentCount(); ++i)
+        if (ownsInstanceOf(component->Components(i), cls, depth + 1)) return true;
+    return false;
+}
+
+void appendUtf8String(QByteArray& out, const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    out += char(vaUTF8String);
+    const auto n = static_cast<quint32>(b.size());
+    for (int i = 0; i < 4; ++i) out += char((n >> (8 * i)) & 0xFF);
+    out += b;
+}
+
+} // namespace
+
+// ---- TZuvFormDesigner -----------------------------------------------------------
+
+TZuvFormDesigner::TZuvFormDesigner(const IPtr<IDesignEnvironment>& Environment)
+    : TComponentDesigner(QStringLiteral("TZuvFormDesigner"), Environment)
+{
+}
+
+TZuvFormDesigner::~TZuvFormDesigner() = default;
+
+TPersistentClass TZuvFormDesigner::GetActiveClassGroup(const IPtr<IInterface>&) { return Zuv::ZuvObjectClass(); }
+
+TPersistentClass TZuvFormDesigner::GetFirstInvalidDataModuleClass() { return Zuv::FindZuvClass(QStringLiteral("TControl")); }
+
+bool TZuvFormDesigner::ValidBaseClass(TPersistentClass ComponentClass)
+{
+    if (!ComponentClass) return false;
+    const TPersistentClass previous = ActivateClassGroup(ClassGroupOf(Zuv::FindZuvClass(QStringLiteral("TForm"))));
+    const TPersistentClass found = GetClass(QString::fromUtf8(ComponentClass->ClassName));
+    ActivateClassGroup(previous);
+    return found == ComponentClass;
+}
+
+std::unique_ptr<QFile> TZuvFormDesigner::FileSystemFileOpen(const QString&, const QString& FileName, int Mode)
+{
+    auto f = std::make_unique<QFile>(FileName);
+    const int mode = Mode & 0xFFFF;
+    if (mode == fmCreate) {
+        if (!f->open(QIODevice::ReadWrite | QIODevice::Truncate))
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f->errorString()));
+        return f;
+    }
+    QIODevice::OpenMode open = QIODevice::ReadOnly;
+    if ((mode & 3) == fmOpenWrite) open = QIODevice::WriteOnly | QIODevice::ExistingOnly;
+    else if ((mode & 3) == fmOpenReadWrite) open = QIODevice::ReadWrite | QIODevice::ExistingOnly;
+    if (QFileInfo(FileName).isDir() || !f->open(open))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f->errorString()));
+    return f;
+}
+
+int TZuvFormDesigner::FileSystemFileAge(const QString&, const QString& FileName) { return FileAge(FileName); }
+
+bool TZuvFormDesigner::FileSystemFileExists(const QString&, const QString& FileName)
+{
+    const QFileInfo fi(FileName); // follows links
+    return fi.exists() && !fi.isDir();
+}
+
+bool TZuvFormDesigner::FileSystemRenameFile(const QString&, const QString& OldFileName, const QString& NewFileName)
+{
+    return QFile::rename(OldFileName, NewFileName);
+}
+
+QString TZuvFormDesigner::FileSystemGetTempFileName(const QString&, const QString& FileName)
+{
+    return ChangeFileExt(FileName, QStringLiteral(".$$$"));
+}
+
+QString TZuvFormDesigner::FileSystemGetBackupName(const QString&, const QString& FileName)
+{
+    return GetEnvironment()->GetBackupName(FileName);
+}
+
+bool TZuvFormDesigner::FileSystemIsReadOnly(const QString&, const QString& FileName)
+{
+    const QFileInfo fi(FileName);
+    return fi.exists() && !fi.isWritable();
+}
+
+void TZuvFormDesigner::FileSystemDeleteFile(const QString&, const QString& FileName) { QFile::remove(FileName); }
+
+void TZuvFormDesigner::FileSystemSetDate(const QString&, QIODevice* FileStream, int Age)
+{
+    auto* file = dynamic_cast<QFile*>(FileStream);
+    if (!file || file->fileName().isEmpty()) return;
+    // What is still buffered would change the date again when written.
+    file->flush();
+    try {
+        FileSetDate(file->fileName(), FileDateToDateTime(Age));
+    } catch (const EConvertError&) {
+        // An age that is no date leaves the file's date as it is.
+    }
+}
+
+// ---- TTopLevelsHandler ----------------------------------------------------------
+
+TComponent* TTopLevelsHandler::ComponentFromHandle(QObject* Window)
+{
+    return ControlOfWidget(qobject_cast<QWidget*>(Window));
+}
+
+bool TTopLevelsHandler::Activate(TComponent* Component)
+{
+    auto* object = dynamic_cast<TZuvObject*>(Component);
+    if (!object) return false;
+    if (auto* control = dynamic_cast<Zuv::TControl*>(object)) control->BringToFront();
+    return true;
+}
+
+QString TTopLevelsHandler::GetCaptionOf(TComponent* Component)
+{
+    auto* text = dynamic_cast<Zuv::TTextControl*>(Component);
+    if (!text) return {};
+    if (!text->Text.trimmed().isEmpty()) return text->Text;
+    const TPersistentClass cls = ClassOf(*text);
+    return Format(QString::fromLatin1(kNoCaption), {cls ? QString::fromUtf8(cls->ClassName) : QString()});
+}
+
+bool TTopLevelsHandler::IsDesignerRoot(TComponent* Component)
+{
+    return dynamic_cast<TCommonCustomForm*>(Component) != nullptr;
+}
+
+// ---- TFrameModule ---------------------------------------------------------------
+
+QString TFrameModule::GetVerb(int Index) { return Index == 0 ? QStringLiteral("Add To &Palette") : QString(); }
+
+void TFrameModule::ExecuteVerb(int)
+{
+    if (!Root()) return;
+    const TPersistentClass cls = ClassOf(*Root());
+    if (!cls) return;
+    RequestTemplate(FrameTemplateStream(QString::fromUtf8(cls->ClassName)));
+}
+
+void TFrameModule::ValidateComponent(TComponent* Component)
+{
+    if (!Component) return;
+    const TPersistentClass cls = ClassOf(*Component);
+    const QString className = cls ? QString::fromUtf8(cls->ClassName) : QString();
+    if (!(Component->ComponentStyle & csInheritable))
+        throw Exception(Format(QStringLiteral("%s is marked as not supporting form inheritence and frames, and cannot "
+                                              "be used in a frame"),
+                               {className}));
+    const TPersistentClass frameClass = Root() ? ClassOf(*Root()) : nullptr;
+    if (frameClass && ownsInstanceOf(Component, frameClass))
+        throw Exception(QStringLiteral("A frame cannot be inserted into itself"));
+}
+
+void TFrameModule::RequestTemplate(const QByteArray& Stream)
+{
+    const TPersistentClass cls = Root() ? ClassOf(*Root()) : nullptr;
+    if (!cls) return;
+    TPaletteTemplate t;
+    t.ClassName = QString::fromUtf8(cls->ClassName);
+    // The unit of a designed frame is its root's module; the name stands for it.
+    t.UnitName = Root()->Name();
+    t.Units = QStringList{t.UnitName};
+    t.Stream = Stream;
+    AddPaletteTemplate(t);
+}
+
+QByteArray FrameTemplateStream(const QString& ClassName)
+{
+    QByteArray out("TPF0", 4);
+    appendUtf8String(out, ClassName);
+    appendUtf8String(out, ClassName + QLatin1Char('1'));
+    out += QByteArray(4, char(vaNull));
+    return out;
+}
+
+TCustomModuleClass FrameModuleClass()
+{
+    static const TDesignRecordClassInfo record{
+        QStringLiteral("TFrameModule"),
+        [](TComponent* root, const IPtr<IDesigner>& designer) -> TCustomModule* { return new TFrameModule(root, designer); }};
+    return &record;
+}
+
+TDesignRecordClassInfo const* ZuvIDEActionsClass() { return &kZuvIDEActions; }
+
+TSprigClass SprigRecord(const QString& Name)
+{
+    for (const TDesignRecordClassInfo& r : sprigRecords())
+        if (r.ClassName == Name) return &r;
+    return nullptr;
+}
+
+// ---- registration ---------------------------------------------------------------
+
+void RegisterDesigner()
+{
+    std::call_once(gRegistered, [] { RegisterInitializeDesigner(InitializeDesigner); });
+}
+
+void InitializeDesigner(const IPtr<IDesignEnvironment>& Environment)
+{
+    ++gStarts;
+    // What the start registers belongs to this package, whichever package
+    // asked for it first; the unit's finalization takes it away.
+    kx::PackageScope scope(QStringLiteral("mdformdesigner"));
+    // 1-3: the designer, the top-levels handler, the unit's designer.
+    IPtr<IComponentDesigner> designer(new TZuvFormDesigner(Environment));
+    gStart << kx::addTopLevelsHandler(IPtr<ITopLevelsHandler>(new TTopLevelsHandler));
+    gDesigner = designer;
+    // 4: the host's designer list.
+    gStart << kx::addDesigner(designer);
+    // 5: the ZUV classes and their group.  The group is active while the
+    // designer reads and makes its roots; the process's other readers
+    // keep the group they had.
+    Zuv::RegisterZuvClasses();
+    gStart << kx::RegistrationHandle([] { Zuv::UnregisterZuvClasses(); });
+    const auto zuvClass = [](const char* name) { return Zuv::FindZuvClass(QString::fromLatin1(name)); };
+    // 6: custom modules.
+    gStart << kx::addCustomModule(zuvClass("TForm"), PlainCustomModuleClass())
+           << kx::addCustomModule(zuvClass("TForm3D"), PlainCustomModuleClass())
+           << kx::addCustomModule(zuvClass("TFrame"), FrameModuleClass());
+    // 7: structure-view nodes (classes the library does not have yet are
+    // passed over).
+    const std::pair<const char*, const char*> sprigs[] = {{"TControl", "TControlSprig"},
+                                                          {"TControl3D", "TControl3DSprig"},
+                                                          {"TZuvObject", "TZuvObjectSprig"},
+                                                          {"TCustomLayer3D", "TCustomLayer3DSprig"},
+                                                          {"TFrame", "TFrameSprig"}};
+    for (const auto& [cls, sprig] : sprigs)
+        if (TPersistentClass c = zuvClass(cls)) gStart << kx::addSprigType(c, SprigRecord(QString::fromLatin1(sprig)));
+    const std::pair<const char*, const char*> roots[] = {{"TControl", "TZuvControlRootSprig"},
+                                                         {"TCommonCustomForm", "TCommonCustomFormRootSprig"},
+                                                         {"TDataModule", "TDataModuleRootSprig"}};
+    for (const auto& [cls, sprig] : roots)
+        if (TPersistentClass c = zuvClass(cls)) gStart << kx::addRootSprigType(c, SprigRecord(QString::fromLatin1(sprig)));
+    // 8: the library's action hooks go to the host's action editor.
+    Zuv::RegisterActionsProc() = [](const QString& category, const QList<TPersistentClass>& classes, TPersistentClass) {
+        RegActions(category, classes);
+    };
+    Zuv::UnRegisterActionsProc() = [](const QList<TPersistentClass>& classes) { UnRegActions(classes); };
+    Zuv::EnumRegisteredActionsProc() = [](const Zuv::TEnumActionProc& proc) { EnumActions(proc); };
+    Zuv::CreateActionProc() = [](TComponent* owner, TPersistentClass cls) { return CreateAction(owner, cls); };
+    gStart << kx::RegistrationHandle([] {
+        Zuv::RegisterActionsProc() = {};
+        Zuv::UnRegisterActionsProc() = {};
+        Zuv::EnumRegisteredActionsProc() = {};
+        Zuv::CreateActionProc() = {};
+    });
+    // 9: the framework's IDE actions.
+    gStart << kx::addActionsInFramework(QStringLiteral("ZUV"), ZuvIDEActionsClass());
+    qCDebug(lcMdFormDesigner) << "ZUV form designer started";
+}
+
+IPtr<IComponentDesigner> Designer() { return gDesigner; }
+
+int DesignerStarts() { return gStarts; }
+
+void initialization() {}
+
+void finalization()
+{
+    gStart.reset();
+    gDesigner = nullptr;
+}
+
+} // namespace ZuvFormDesigner

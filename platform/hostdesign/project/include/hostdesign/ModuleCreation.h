@@ -1,0 +1,109 @@
+// The host's creation of modules from creators: the module services make a
+// module from an IOTAModuleCreator by asking its queries in the host's
+// order, keep the modules they made (found again by file name), and give
+// new module and class names.
+//
+//     auto creation = Supports<IOTAModuleCreation>(KestrixIDEServices());
+//     IPtr<IOTAModule> m = creation->CreateModule(IPtr<IOTACreator>(new TMyCreator));
+//     if (auto files = Supports<IOTAModuleFiles>(m)) files->Show();
+//
+// The host's order of the queries:
+//   1. GetCreatorType, GetExisting, GetFileSystem, GetOwner, GetUnnamed;
+//   2. GetAncestorName, GetImplFileName, GetIntfFileName, GetFormName;
+//   3. (IOTAModuleCreatorFiles) GetMainForm, GetShowForm, GetShowSource;
+//   4. the implementation source (NewImplFile, else NewImplSource), then the
+//      interface source (NewIntfSource), then the form file (NewFormFile);
+//   5. FormCreated, when a form was made.
+// Every text is asked for before anything is made: a creator that raises
+// (a template missing) leaves no module, no project file and no open
+// module behind, and the error reaches the caller.
+//
+// Names the creator leaves empty are the host's: the implementation file
+// "Unit<n>" + ".pas" (".cpp" for a project of the C++ personality) in the
+// owner project's folder (else the start-up folder), numbered past every
+// open module and existing file; the interface file of a ".cpp" module is
+// the same name with ".h"; the form "<Ancestor without T, else Form><n>",
+// numbered past the forms the host made.
+#pragma once
+
+#include "hostdesign/Gallery.h"
+#include "hostdesign/ProjectModules.h"
+
+#include <QList>
+#include <QString>
+
+// A text the creator hands the host.
+struct IOTAFile : IInterface {
+    KX_INTERFACE(IOTAFile, IInterface, "{B6E21F74-3D8A-4C05-9E17-5A2C8D0F4B63}");
+    virtual QString GetSource() = 0;
+};
+
+class HOSTDESIGN_EXPORT TOTAFile : public TInterfacedObject, public IOTAFile {
+public:
+    KX_INTERFACES(IOTAFile)
+    explicit TOTAFile(QString source) : source_(std::move(source)) {}
+    QString GetSource() override { return source_; }
+
+private:
+    QString source_;
+};
+
+HOSTDESIGN_EXPORT IPtr<IOTAFile> StringToIOTAFile(const QString& source);
+
+// A module creator's further queries: a creator that answers this gives
+// its texts as files, each null when the module has no such file.
+struct IOTAModuleCreatorFiles : IOTAModuleCreator {
+    KX_INTERFACE(IOTAModuleCreatorFiles, IOTAModuleCreator, "{E4A73C19-58B2-4D6F-A0C8-2B9E1F7D3A54}");
+    virtual bool GetMainForm() = 0;
+    virtual bool GetShowForm() = 0;
+    virtual bool GetShowSource() = 0;
+    virtual IPtr<IOTAFile> NewFormFile(const QString& FormIdent, const QString& AncestorIdent) = 0;
+    virtual IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) = 0;
+    virtual IPtr<IOTAFile> NewIntfSource(const QString& ModuleIdent, const QString& FormIdent, const QString& AncestorIdent) = 0;
+    virtual void FormCreated(const IPtr<IInterface>& FormEditor) = 0;
+};
+
+// A module the host made: its files (the implementation first, then the
+// interface, each with its text) and its form.
+struct IOTAModuleFiles : IInterface {
+    KX_INTERFACE(IOTAModuleFiles, IInterface, "{5C0B9E38-A6F1-4D27-8B43-E91D7C2A6F05}");
+    virtual QString GetFileName() = 0;
+    virtual int GetModuleFileCount() = 0;
+    virtual QString GetModuleFileName(int Index) = 0;
+    virtual QString GetModuleFileSource(int Index) = 0;
+    // Empty when the module has no form.
+    virtual QString GetFormName() = 0;
+    virtual QString GetFormText() = 0;
+    // Brings the module's editor to the front (the host counts the calls).
+    virtual void Show() = 0;
+};
+
+struct IOTAModuleCreation : IInterface {
+    KX_INTERFACE(IOTAModuleCreation, IInterface, "{0D7F4A92-1E6C-4B38-95A7-C3F2E8B06D19}");
+    // Makes the module (answers IOTAModule and IOTAModuleFiles).
+    virtual IPtr<IOTAModule> CreateModule(const IPtr<IOTACreator>& Creator) = 0;
+    // A module the host made or has open with that file name (the whole
+    // path, ignoring case); null when none.
+    virtual IPtr<IOTAModule> FindModule(const QString& FileName) = 0;
+    // A new unit identifier, class name and file name: Prefix (else "Unit")
+    // numbered as above; the class "T" + the form name the number gives.
+    virtual void GetNewModuleAndClassName(const QString& Prefix, QString& UnitIdent, QString& ClassName,
+                                          QString& FileName) = 0;
+};
+
+namespace kx {
+// What the host made, in order; the record a test reads.
+struct CreatedModule {
+    QString creatorType;
+    QString implFileName, intfFileName, formName, ancestor;
+    QString implSource, intfSource, formText;
+    bool hasImpl = false, hasIntf = false, hasForm = false;
+    bool showForm = true, showSource = true;
+    QString ownerFile; // the project it was added to; empty for none
+    int shown = 0;     // Show calls
+};
+HOSTDESIGN_EXPORT IPtr<IOTAModuleCreation> hostModuleCreation();
+HOSTDESIGN_EXPORT QList<CreatedModule> createdModules();
+// Forgets the made modules (tests).
+HOSTDESIGN_EXPORT void clearCreatedModules();
+} // namespace kx

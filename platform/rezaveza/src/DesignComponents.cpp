@@ -1,0 +1,189 @@
+// The class-registry faces of the server and cloud storage components
+// (ServerComponents.h, CloudStorage.h).
+#include "rezaveza/CloudStorage.h"
+#include "rezaveza/ServerComponents.h"
+
+#include <mutex>
+
+namespace {
+
+template <class T, class V>
+TPropInfo prop(const char* name, TPropKind kind, V T::*field, QVariant def = {})
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = kind;
+    p.Default = std::move(def);
+    p.Get = [field](TPersistent& o) { return QVariant::fromValue(static_cast<T&>(o).*field); };
+    p.Set = [field](TPersistent& o, const QVariant& v) { static_cast<T&>(o).*field = v.value<V>(); };
+    return p;
+}
+
+template <class T>
+TPersistentClassInfo component(const char* name, TPersistentClass parent = nullptr)
+{
+    TPersistentClassInfo info;
+    info.ClassName = name;
+    info.Parent = parent;
+    info.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
+    return info;
+}
+
+std::mutex gFiltersLock;
+QStringList& filters()
+{
+    static QStringList l{QStringLiteral("Compression"), QStringLiteral("Cipher")};
+    return l;
+}
+
+} // namespace
+
+// The class infos live as long as the library: the packages that register
+// them take them out of the class registry before the library goes.
+
+TPersistentClass TDSServerModule::Class()
+{
+    static const TPersistentClassInfo c = component<TDSServerModule>("TDSServerModule");
+    return &c;
+}
+
+TDSTCPServerTransport::TDSTCPServerTransport(TComponent* owner)
+    : TComponent(owner), Filters([](TCollection* c) { return std::make_unique<TTransportFilterItem>(c); })
+{
+}
+
+TPersistentClass TTransportFilterItem::Class()
+{
+    static const TPersistentClassInfo c = [] {
+        TPersistentClassInfo info;
+        info.ClassName = "TTransportFilterItem";
+        info.Properties.push_back(prop("FilterId", pkString, &TTransportFilterItem::FilterId, QString()));
+        TPropInfo props;
+        props.Name = "Properties";
+        props.Kind = pkClass;
+        props.TypeName = "TStrings";
+        props.Object = [](TPersistent& o) -> TPersistent* { return &static_cast<TTransportFilterItem&>(o).Properties; };
+        info.Properties.push_back(props);
+        return info;
+    }();
+    return &c;
+}
+
+TPersistentClass TDSTCPServerTransport::Class()
+{
+    static const TPersistentClassInfo c = [] {
+        TPersistentClassInfo info = component<TDSTCPServerTransport>("TDSTCPServerTransport");
+        TPropInfo enablement;
+        enablement.Name = "KeepAliveEnablement";
+        enablement.Kind = pkEnumeration;
+        enablement.TypeName = "TDSKeepAliveEnablement";
+        enablement.Names = QStringList{QStringLiteral("kaDefault"), QStringLiteral("kaEnabled"), QStringLiteral("kaDisabled")};
+        enablement.Default = 0;
+        enablement.Get = [](TPersistent& o) { return QVariant(int(static_cast<TDSTCPServerTransport&>(o).KeepAliveEnablement)); };
+        enablement.Set = [](TPersistent& o, const QVariant& v) {
+            static_cast<TDSTCPServerTransport&>(o).KeepAliveEnablement = TDSKeepAliveEnablement(v.toInt());
+        };
+        info.Properties.push_back(enablement);
+        info.Properties.push_back(prop("KeepAliveTime", pkInteger, &TDSTCPServerTransport::KeepAliveTime, qint64(300000)));
+        info.Properties.push_back(prop("KeepAliveInterval", pkInteger, &TDSTCPServerTransport::KeepAliveInterval, qint64(100)));
+        return info;
+    }();
+    return &c;
+}
+
+QStringList TTransportFilterFactory::RegisteredFiltersId()
+{
+    std::lock_guard g(gFiltersLock);
+    return filters();
+}
+
+void TTransportFilterFactory::RegisterFilter(const QString& id)
+{
+    std::lock_guard g(gFiltersLock);
+    if (!id.isEmpty() && !filters().contains(id)) filters().append(id);
+}
+
+void TTransportFilterFactory::UnregisterFilter(const QString& id)
+{
+    std::lock_guard g(gFiltersLock);
+    filters().removeAll(id);
+}
+
+TPersistentClass TDSHTTPService::Class()
+{
+    static const TPersistentClassInfo c = [] {
+        TPersistentClassInfo info = component<TDSHTTPService>("TDSHTTPService");
+        info.Properties.push_back(prop("HttpPort", pkInteger, &TDSHTTPService::HttpPort, qint64(8080)));
+        return info;
+    }();
+    return &c;
+}
+
+TPersistentClass TDSCustomHTTPServiceFileDispatcher::Class()
+{
+    static const TPersistentClassInfo c = [] {
+        TPersistentClassInfo info;
+        info.ClassName = "TDSCustomHTTPServiceFileDispatcher";
+        info.Properties.push_back(
+            prop("RootDirectory", pkString, &TDSCustomHTTPServiceFileDispatcher::RootDirectory, QStringLiteral(".")));
+        return info;
+    }();
+    return &c;
+}
+
+TPersistentClass TDSHTTPServiceFileDispatcher::Class()
+{
+    static const TPersistentClassInfo c =
+        component<TDSHTTPServiceFileDispatcher>("TDSHTTPServiceFileDispatcher", TDSCustomHTTPServiceFileDispatcher::Class());
+    return &c;
+}
+
+TPersistentClass TDSHTTPWebDispatcher::Class()
+{
+    static const TPersistentClassInfo c = [] {
+        TPersistentClassInfo info = component<TDSHTTPWebDispatcher>("TDSHTTPWebDispatcher");
+        info.Properties.push_back(prop("PathInfo", pkString, &TDSHTTPWebDispatcher::PathInfo, QStringLiteral("/rezaveza*")));
+        return info;
+    }();
+    return &c;
+}
+
+TPersistentClass TAzureConnectionString::Class()
+{
+    static const TPersistentClassInfo c = [] {
+        using A = TAzureConnectionString;
+        TPersistentClassInfo info = component<A>("TAzureConnectionString");
+        info.Properties.push_back(prop("AccountName", pkString, &A::AccountName, QString()));
+        TPropInfo key = prop("AccountKey", pkString, &A::AccountKey, QString());
+        // A secret: kept in memory only, never written to a form stream.
+        key.Stored = [](TPersistent&) { return false; };
+        info.Properties.push_back(key);
+        info.Properties.push_back(prop("Protocol", pkString, &A::Protocol, QStringLiteral("https")));
+        info.Properties.push_back(prop("BlobEndpoint", pkString, &A::BlobEndpoint, QString()));
+        info.Properties.push_back(prop("QueueEndpoint", pkString, &A::QueueEndpoint, QString()));
+        info.Properties.push_back(prop("TableEndpoint", pkString, &A::TableEndpoint, QString()));
+        info.Properties.push_back(prop("UseDefaultEndpoint", pkString, &A::UseDefaultEndpoint, QString()));
+        info.Properties.push_back(prop("UseLocalEmulator", pkBoolean, &A::UseLocalEmulator, false));
+        info.Properties.push_back(prop("UseStandardEndpoints", pkBoolean, &A::UseStandardEndpoints, true));
+        return info;
+    }();
+    return &c;
+}
+
+TPersistentClass TAzureBlobManagement::Class()
+{
+    static const TPersistentClassInfo c = component<TAzureBlobManagement>("TAzureBlobManagement");
+    return &c;
+}
+
+TPersistentClass TAzureQueueManagement::Class()
+{
+    static const TPersistentClassInfo c = component<TAzureQueueManagement>("TAzureQueueManagement");
+    return &c;
+}
+
+TPersistentClass TAzureTableManagement::Class()
+{
+    static const TPersistentClassInfo c = component<TAzureTableManagement>("TAzureTableManagement");
+    return &c;
+}
