@@ -895,10 +895,9 @@ void TMLParser::Parse(const TOTAEditPos& StartEditPos, const IPtr<IMLBufferProdu
     FPrevCurrentTag = nullptr;
     FNextOuterTag = nullptr;
     FCurrentColumn = -1;
-    if (FCurrentTag) {
-        FCurrentTag->SetFilter(QString());
-        FSymbolManager->RemoveFixupElements(FCurrentTag);
-    }
+    if (FCurrentTag) FCurrentTag->SetFilter(QString());
+    // The fix-ups go from the tag they were put on.
+    if (FFixupTag) FSymbolManager->RemoveFixupElements(std::exchange(FFixupTag, nullptr));
     if (FCurrentAttribute) FCurrentAttribute->SetFilter(QString());
 
     FCurrentTag = CurrentTag;
@@ -964,9 +963,12 @@ void TMLParser::Finish(const IPtr<IOTAMLTag>& CurrentTag)
     } else {
         FCurrentTag = CurrentTag;
     }
-    if (FNextOuterTag) FSymbolManager->InsertFixupElements(FNextOuterTag, FPrevCurrentTag);
-    else if (Supports<IOTAMLNamedTag>(FCurrentTag)) FSymbolManager->InsertFixupElements(FPrevCurrentTag, FCurrentTag);
-    else FSymbolManager->InsertFixupElements(FCurrentTag, FPrevCurrentTag);
+    if (FNextOuterTag) FFixupTag = FNextOuterTag;
+    else if (Supports<IOTAMLNamedTag>(FCurrentTag)) FFixupTag = FPrevCurrentTag;
+    else FFixupTag = FCurrentTag;
+    FSymbolManager->InsertFixupElements(FFixupTag, FFixupTag == FCurrentTag || FFixupTag == FNextOuterTag
+                                                       ? FPrevCurrentTag
+                                                       : FCurrentTag);
     if (CurrentTag)
         if (TTagEntry* top = FFullTagStack.Top; top && top->Tag && sameText(top->Tag->GetName(), CurrentTag->GetName())) {
             FFullTagStack.Unlink(top);

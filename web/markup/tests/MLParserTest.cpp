@@ -290,6 +290,7 @@ TEST_F(MLParserTest, CaretOnAViewComparesByteOffsets)
     parser().Parse(TOTAEditPos{10, 2}, IPtr<IMLBufferProducer>(new TMLBufferProducer(buffer->GetTopView(), 0)), nullptr);
     EXPECT_EQ(r->events.last(), QStringLiteral("text x 13-13"));
     parser().RemoveCallback(r.get());
+    kx::closeAllEditors();
 }
 
 TEST_F(MLParserTest, StoppingNeedsEveryCallback)
@@ -378,6 +379,40 @@ TEST_F(MLParserTest, APartialParseStartsInsideItsElement)
     parser().RemoveCallback(r.get());
     EXPECT_EQ(r->events.first(), QStringLiteral("open b 0-3"));
     EXPECT_EQ(stackNames(parser().FFullTagStack), QStringList{"p"});
+}
+
+TEST_F(MLParserTest, FixupsComeAndGoWithEachParse)
+{
+    // tbody's start tag may be left out: inside table, its tr is offered too.
+    auto table = manager.GetTagFromHashList("table"), tr = manager.GetTagFromHashList("tr");
+    IPtr<THTMLTag> tbody = tag("tbody");
+    tbody->SetRequiresOpeningTag(false);
+    tbody->AddTag(tr);
+    table->AddTag(IPtr<IOTAMLTag>(tbody.get()));
+    auto wrappers = [&] {
+        table->SetShowAttributes(false);
+        int n = 0;
+        for (int i = 0; i < table->GetTagCount(); ++i) n += bool(Supports<IOTAMLWrapperTag>(table->GetTags(i)));
+        return n;
+    };
+    parse("<table>\n", TOTAEditPos{1, 2});
+    EXPECT_EQ(parser().FCurrentTag.get(), table.get());
+    EXPECT_EQ(wrappers(), 1);
+    EXPECT_TRUE(table->LookupTag("tr"));
+    parse("<table>\n", TOTAEditPos{1, 2});
+    EXPECT_EQ(wrappers(), 1) << "the last parse's wrappers went first";
+    parse("<p>", TOTAEditPos{1, 2});
+    EXPECT_EQ(wrappers(), 0);
+
+    // The attributes a tag already has are taken out while the caret is in it.
+    auto a = manager.GetTagFromHashList("a");
+    parse("<a href='x' ", TOTAEditPos{13, 1});
+    EXPECT_FALSE(a->FindAttribute("href"));
+    ASSERT_EQ(manager.GetHiddenAttrCount(), 1);
+    EXPECT_TRUE(manager.FindHiddenAttr("HREF"));
+    parse("<p>", TOTAEditPos{4, 1});
+    EXPECT_TRUE(a->FindAttribute("href"));
+    EXPECT_EQ(manager.GetHiddenAttrCount(), 0);
 }
 
 TEST_F(MLParserTest, ModesAndTheSchemaFromTheFileName)

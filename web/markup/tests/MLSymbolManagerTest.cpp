@@ -29,7 +29,12 @@ QStringList childNames(const IPtr<IOTAMLTag>& Tag)
 
 class MLSymbolManagerTest : public ::testing::Test {
 protected:
-    MLSymbolManagerTest() { folder.linkBuildSchemas(); }
+    // No editor is open: a schema change parses the top view again.
+    MLSymbolManagerTest()
+    {
+        kx::closeAllEditors();
+        folder.linkBuildSchemas();
+    }
     ~MLSymbolManagerTest() override { MLSymbolManager::finalization(); }
     void parse(TMLSymbolManager& M, const QByteArray& Text, const QString& FileName)
     {

@@ -163,4 +163,5 @@ private:
     bool FUnbalancedTags = false;
     QList<TTagAttributeValue>* FCurTagAttrList = nullptr;
     QList<TTagAttributeValue> FNoAttrs;
+    IPtr<IOTAMLTag> FFixupTag; // the tag the last parse's fix-ups were put on
 };

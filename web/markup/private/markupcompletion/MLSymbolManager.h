@@ -108,9 +108,20 @@ public:
     int TagCount() const { return int(FTagListLinear.size()); }
     IPtr<IOTAMLTag> GetTag(int Index) const { return FTagListLinear.value(Index); }
 
-    // The fix-ups around a parse.
+    // The fix-ups around a parse: the children of children whose start tag
+    // may be left out (wrapped), the other kind's elements in XSL, and the
+    // attributes the current tag already has taken out (hidden) and put back.
     virtual void InsertFixupElements(const IPtr<IOTAMLTag>& Tag, const IPtr<IOTAMLTag>& AdditionalSource);
     virtual void RemoveFixupElements(const IPtr<IOTAMLTag>& Tag);
+    void InsertOptionalElements(const IPtr<IOTAMLTag>& Tag, const IPtr<IOTAMLTag>& AdditionalSource);
+    void RemoveOptionalElements(const IPtr<IOTAMLTag>& Tag);
+    void InsertXSLElements(const IPtr<IOTAMLTag>& Tag);
+    void RemoveXSLElements(const IPtr<IOTAMLTag>& Tag);
+    void RemoveAlreadyExistingAttrs(const IPtr<IOTAMLTag>& Tag);
+    void RepopulateAttrs(const IPtr<IOTAMLTag>& Tag);
+    int GetHiddenAttrCount() const { return int(FRemovedAttrs.size()); }
+    IPtr<IOTAMLTagAttribute> GetHiddenAttrs(int Index) const { return FRemovedAttrs.value(Index); }
+    IPtr<IOTAMLTagAttribute> FindHiddenAttr(const QString& Name) const;
 
     void SetTagCase(TTagCase Value) { FTagCase = Value; }
     TTagCase GetTagCase() const { return FTagCase; }
@@ -144,6 +155,7 @@ protected:
         IPtr<IOTAMLEditor> Editor;
     };
     std::array<QList<AttributeBucket>, 256> FTagAttributeList; // newest first in each chain
+    QList<IPtr<IOTAMLTagAttribute>> FRemovedAttrs;
     bool FReparsePending = false;
     bool FReparsing = false;
 
