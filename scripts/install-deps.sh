@@ -38,7 +38,7 @@ pkgs=(
   mariadb-server postgresql
   firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2
   libqt6sql6-ibase libqt6sql6-mysql libqt6sql6-psql libqt6sql6-odbc
-  unixodbc libsqliteodbc sqlite3
+  unixodbc unixodbc-dev libsqliteodbc sqlite3
 )
 optional=(ccache lld)
 
