@@ -2,10 +2,12 @@
 #include "mdformdesigner/ZuvFormDesigner.h"
 
 #include "MdFormDesignerLog.h"
+#include "mdformdesigner/ZuvRootDesigner.h"
 
 #include "hostcore/RegistrationList.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/ModuleCreation.h"
 #include "loom/Controls.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -63,6 +65,26 @@ bool ownsInstanceOf(TComponent* component, TPersistentClass cls, int depth = 0)
     for (int i = 0; i < component->ComponentCount(); ++i)
         if (ownsInstanceOf(component->Components(i), cls, depth + 1)) return true;
     return false;
+}
+
+// A component name as the stream keeps it: empty, or an identifier
+// (letters, digits and "_", not starting with a digit) of at most 255
+// bytes in UTF-8.
+bool validComponentName(const QString& name)
+{
+    if (name.isEmpty()) return true;
+    if (name.toUtf8().size() > 255 || name.at(0).isDigit()) return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_'))) return false;
+    return true;
+}
+
+void checkNames(TComponent* component, int depth = 0)
+{
+    if (depth > 1000) return;
+    if (!validComponentName(component->Name()))
+        throw EReadError(QStringLiteral("'%1' is not a valid component name").arg(component->Name().left(64)));
+    for (int i = 0; i < component->ComponentCount(); ++i) checkNames(component->Components(i), depth + 1);
 }
 
 void appendUtf8String(QByteArray& out, const QString& s)
@@ -178,6 +200,66 @@ void TZuvFormDesigner::FileSystemSetDate(const QString&, QIODevice* FileStream, 
     }
 }
 
+namespace {
+// The module's class group active while a root is made.
+struct RootClassGroup {
+    RootClassGroup(TZuvFormDesigner& designer, const IPtr<IInterface>& module)
+        : previous(ActivateClassGroup(designer.GetActiveClassGroup(module)))
+    {
+    }
+    ~RootClassGroup() { ActivateClassGroup(previous); }
+    TPersistentClass previous;
+};
+} // namespace
+
+IPtr<IRoot> TZuvFormDesigner::CreateRoot(const IPtr<IInterface>& AModule, const QString& AFileName, bool Existing,
+                                         const QString& ARootName, const QString& AAncestor,
+                                         const QString& AFileSystem, const IPtr<IRoot>& ARoot,
+                                         const QString& AViewName)
+{
+    RootClassGroup group(*this, AModule);
+    return IPtr<IRoot>(new ZuvRootDesigner::TZuvRootDesigner(IPtr<IComponentDesigner>(this), AModule, AFileName,
+                                                             Existing, std::nullopt, std::nullopt, ARootName,
+                                                             AAncestor, AFileSystem, ARoot, AViewName));
+}
+
+IPtr<IRoot> TZuvFormDesigner::CreateFromStream(const IPtr<IInterface>& AModule, const QString& AFileName,
+                                               const QString& AFileSystem, const TDatedStream& Stream,
+                                               const IPtr<IRoot>& ARoot, const QString& AViewName)
+{
+    RootClassGroup group(*this, AModule);
+    return IPtr<IRoot>(new ZuvRootDesigner::TZuvRootDesigner(IPtr<IComponentDesigner>(this), AModule, AFileName,
+                                                             false, Stream, std::nullopt, QString(), QString(),
+                                                             AFileSystem, ARoot, AViewName));
+}
+
+IPtr<IRoot> TZuvFormDesigner::CreateNewRoot(const IPtr<IInterface>& AModule, const QString& AFileName,
+                                            const IPtr<IInterface>& Creator, const IPtr<IRoot>& ARoot,
+                                            const QString& AViewName)
+{
+    RootClassGroup group(*this, AModule);
+    IPtr<IOTAModuleCreatorFiles> creator = Supports<IOTAModuleCreatorFiles>(Creator);
+    if (!creator) throw EDesignerError(QStringLiteral("The creator makes no forms"));
+    const QString formName = creator->GetFormName();
+    const QString ancestor = creator->GetAncestorName();
+    const IPtr<IComponentDesigner> self(this);
+    if (IPtr<IOTAFile> file = creator->NewFormFile(formName, ancestor)) {
+        TDatedStream root{file->GetSource().toUtf8(), -1};
+        std::optional<TDatedStream> design;
+        if (IPtr<IOTACreatorDesignFile> second = Supports<IOTACreatorDesignFile>(Creator))
+            if (IPtr<IOTAFile> designFile = second->NewDesignFile(formName, ancestor))
+                design = TDatedStream{designFile->GetSource().toUtf8(), -1};
+        IPtr<IOTAFileAge> aged = Supports<IOTAFileAge>(file);
+        root.Age = aged ? aged->GetAge() : GetEnvironment()->GetFileAge();
+        return IPtr<IRoot>(new ZuvRootDesigner::TZuvRootDesigner(self, AModule, AFileName, creator->GetExisting(), root,
+                                                                 design, QString(), QString(), QString(), ARoot,
+                                                                 AViewName));
+    }
+    return IPtr<IRoot>(new ZuvRootDesigner::TZuvRootDesigner(self, AModule, AFileName, creator->GetExisting(),
+                                                             std::nullopt, std::nullopt, formName, ancestor, QString(),
+                                                             ARoot, AViewName));
+}
+
 // ---- TTopLevelsHandler ----------------------------------------------------------
 
 TComponent* TTopLevelsHandler::ComponentFromHandle(QObject* Window)
@@ -285,6 +367,8 @@ std::unique_ptr<TComponent> ReadZuvRoot(const QByteArray& Stream)
     if (TestStreamFormat(Stream) != sofBinary) binary = ObjectTextToBinary(Stream);
     std::unique_ptr<TComponent> root(ReadRootComponent(binary, 0, nullptr));
     if (!dynamic_cast<TZuvObject*>(root.get())) throw EDesignerError(QStringLiteral("ZUV datamodules not supported"));
+    // A root that could not be written back is not opened.
+    checkNames(root.get());
     return root;
 }
 

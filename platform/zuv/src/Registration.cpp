@@ -290,6 +290,7 @@ struct Registry {
                            {field<TCustomForm, int>("Left", pkInteger, &TCustomForm::Left),
                             field<TCustomForm, int>("Top", pkInteger, &TCustomForm::Top),
                             text("Caption", &TCustomForm::Caption), clientHeight, clientWidth,
+                            flag("FullScreen", &TCustomForm::FullScreen, false),
                             sub("Fill", &TCustomForm::Fill), sub("Padding", &TCustomForm::Padding),
                             field<TCustomForm, int>("DesignerMasterStyle", pkInteger, &TCustomForm::DesignerMasterStyle),
                             text("DesignerDeviceName", &TCustomForm::DesignerDeviceName), styleBookRef(),

@@ -1,6 +1,9 @@
 // Shapes, the timer and the animations.
 #include "zuv/Shapes.h"
 
+#include "rtl/Exceptions.h"
+
+#include <QFile>
 #include <QtMath>
 
 namespace Zuv {
@@ -266,6 +269,14 @@ void TColorAnimation::ProcessAnimation(double t)
     const TPropInfo* p = TargetProperty(&holder);
     if (!p || !p->Set || p->Kind != pkInteger) return;
     p->Set(*holder, QVariant::fromValue(qint64(InterpolateColor(StartValue, StopValue, t))));
+}
+
+void TStyleBook::LoadFromFile(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+    Resource = file.readAll();
 }
 
 } // namespace Zuv

@@ -10,6 +10,7 @@
 #include "mdformdesigner/ZuvWidgetDesignForm.h"
 
 #include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/ComponentRoot.h"
 #include "rtl/Exceptions.h"
 
 #include <QByteArray>
@@ -58,6 +59,25 @@ public:
     // Sets the modification date of a file stream's file; any other stream
     // is left alone.
     void FileSystemSetDate(const QString& FileSystem, QIODevice* FileStream, int Age);
+
+    // The three roads to a root designer (TZuvRootDesigner, not yet open),
+    // each with the module's class group active while it is made and the
+    // group before active again afterwards, also when it fails.
+    //
+    // A root of an existing file or a new one named ARootName of the class
+    // AAncestor.
+    IPtr<IRoot> CreateRoot(const IPtr<IInterface>& AModule, const QString& AFileName, bool Existing,
+                           const QString& ARootName, const QString& AAncestor, const QString& AFileSystem,
+                           const IPtr<IRoot>& ARoot, const QString& AViewName);
+    // A root read from the stream.
+    IPtr<IRoot> CreateFromStream(const IPtr<IInterface>& AModule, const QString& AFileName,
+                                 const QString& AFileSystem, const TDatedStream& Stream, const IPtr<IRoot>& ARoot,
+                                 const QString& AViewName);
+    // A root from a module creator: its form file (with its design file,
+    // when it gives one) stamped with the file's age or the environment's;
+    // without a form file, the creator's form and ancestor names.
+    IPtr<IRoot> CreateNewRoot(const IPtr<IInterface>& AModule, const QString& AFileName,
+                              const IPtr<IInterface>& Creator, const IPtr<IRoot>& ARoot, const QString& AViewName);
 };
 
 // Tells the host about ZUV top-level windows.

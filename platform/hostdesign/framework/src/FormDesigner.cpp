@@ -13,6 +13,13 @@ QList<IPtr<TFormDesigner>>& formDesigners()
 
 bool fdSame(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 
+// Open design roots, by file (not owned: a root takes itself away).
+QList<QPair<QString, IInterface*>>& listedDesigners()
+{
+    static QList<QPair<QString, IInterface*>> list;
+    return list;
+}
+
 } // namespace
 
 TFormDesigner::TFormDesigner(QString FileName, QString FormName, QString ClassName, QStringList Ancestors)
@@ -42,9 +49,22 @@ void TFormDesigner::RenameClass(const QString& OldName, const QString& NewName)
 
 IPtr<IInterface> FindModuleDesigner(const QString& FileName)
 {
+    const auto& listed = listedDesigners();
+    for (auto it = listed.crbegin(); it != listed.crend(); ++it)
+        if (fdSame(it->first, FileName)) return IPtr<IInterface>(it->second);
     for (const IPtr<TFormDesigner>& d : formDesigners())
         if (fdSame(d->FileName(), FileName)) return IPtr<IInterface>(static_cast<IForm*>(d.get()));
     return {};
+}
+
+void ListModuleDesigner(const QString& FileName, IInterface* Designer)
+{
+    if (Designer) listedDesigners() << qMakePair(FileName, Designer);
+}
+
+void UnlistModuleDesigner(IInterface* Designer)
+{
+    listedDesigners().removeIf([&](const QPair<QString, IInterface*>& e) { return e.second == Designer; });
 }
 
 namespace kx {

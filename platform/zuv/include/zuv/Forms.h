@@ -121,6 +121,8 @@ public:
     TBrush Fill{TBrushKind::None, TAlphaColors::White};
     TBounds Padding;
     QPointer<TStyleBook> StyleBook;
+    // The form covers the whole screen when shown (streamed).
+    bool FullScreen = false;
     // Handler names of the form's events.
     QString OnCreate, OnDestroy, OnShow, OnClose;
 

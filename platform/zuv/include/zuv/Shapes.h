@@ -205,6 +205,10 @@ public:
     explicit TStyleBook(TComponent* owner = nullptr) : TZuvObject(owner) {}
     bool UseStyleManager = false;
     TStyleBookDesignInfo DesignInfo;
+    // The style file's bytes as loaded (their formats come with the style
+    // library); EFOpenError when the file cannot be read.
+    QByteArray Resource;
+    void LoadFromFile(const QString& FileName);
 };
 
 } // namespace Zuv

@@ -70,6 +70,12 @@ private:
 // without regard to case); null when the module has no form open.
 HOSTDESIGN_EXPORT IPtr<IInterface> FindModuleDesigner(const QString& FileName);
 
+// Open design roots list themselves (without a reference) under their
+// module's file while they are open; they come before the designers
+// opened with kx::openFormDesigner.
+HOSTDESIGN_EXPORT void ListModuleDesigner(const QString& FileName, IInterface* Designer);
+HOSTDESIGN_EXPORT void UnlistModuleDesigner(IInterface* Designer);
+
 namespace kx {
 // Opens the designer on a module's form (replacing one open on that file).
 HOSTDESIGN_EXPORT IPtr<TFormDesigner> openFormDesigner(const QString& FileName, const QString& FormName,

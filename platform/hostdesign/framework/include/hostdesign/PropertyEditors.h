@@ -207,8 +207,41 @@ struct IDesigner : IInterface {
 // The host's view of a design form (the window the designer shows a root
 // in).  Its operations come with the design roots; custom modules hand one
 // back for the roots they design.
+// Its operations, in the host's order, are those a design root asks of
+// the window it is shown in.
 struct IHostForm : IInterface {
     KX_INTERFACE(IHostForm, IInterface, "{3B2A7C1E-5F48-4D9A-8C61-0E2F7A9B4D13}");
+    virtual void BringToFront() = 0;
+    virtual void Close() = 0;
+    // The root is closed: the form lets the component go (frees what it
+    // made for it).
+    virtual void Release(TComponent* Component) = 0;
+    virtual int GetBorderStyle() = 0;
+    virtual QString GetCaption() = 0;
+    // Whether the form hosts its root inside a container of its own.
+    virtual bool IsContainerHost() = 0;
+    // The window state (0 normal, 1 minimized, 2 maximized).
+    virtual int GetWindowState() = 0;
+    // The design form itself.
+    virtual TComponent* GetForm() = 0;
+    virtual QObject* GetWindow() = 0;
+    virtual QObject* GetParentWindow() = 0;
+    virtual bool GetVisible() = 0;
+    virtual int GetScrollPosition() = 0;
+    virtual void Hide() = 0;
+    virtual int ShowModal() = 0;
+    virtual void SetCaption(const QString& Caption) = 0;
+    // The root's designer becomes the form's designer hook.
+    virtual void SetDesigner(const IPtr<IDesigner>& Designer) = 0;
+    // The design state of the form and its children.
+    virtual void SetDesigning(bool Designing) = 0;
+    virtual void Show() = 0;
+    virtual void ShowAs(int WindowState) = 0;
+    // Places a new root's form: its default position and the size, scaled
+    // to the monitor when asked.
+    virtual void SetDefaultBounds(int Width, int Height, bool Scaled) = 0;
+    // The design surface is in place.
+    virtual void SurfaceReady() = 0;
 };
 
 // Whether the text may start a component in form text: after white space
@@ -241,6 +274,10 @@ public:
     void ResetModified() { modified_ = false; }
     // Called with the new selection whenever it changes.
     std::function<void(const IPtr<IDesignerSelections>&)> OnSelectionChanged;
+
+protected:
+    // A root that comes after the designer (read or made when it opens).
+    void SetRoot(TComponent* root) { root_ = root; }
 
 private:
     void selectionChanged();

@@ -63,6 +63,19 @@ struct IOTAModuleCreatorFiles : IOTAModuleCreator {
     virtual void FormCreated(const IPtr<IInterface>& FormEditor) = 0;
 };
 
+// A creator's second form file: the design data of the new form (null
+// when it has none).
+struct IOTACreatorDesignFile : IInterface {
+    KX_INTERFACE(IOTACreatorDesignFile, IInterface, "{6AC3AC2B-EDED-11D2-AAD2-00C04FB16FBC}");
+    virtual IPtr<IOTAFile> NewDesignFile(const QString& FormIdent, const QString& AncestorIdent) = 0;
+};
+
+// A file that knows its age (the packed date FileAge answers).
+struct IOTAFileAge : IInterface {
+    KX_INTERFACE(IOTAFileAge, IInterface, "{8BBB4581-F3E3-11D0-976C-0020AFF4D227}");
+    virtual int GetAge() = 0;
+};
+
 // A module the host made: its files (the implementation first, then the
 // interface, each with its text) and its form.
 struct IOTAModuleFiles : IInterface {

@@ -1,0 +1,614 @@
+// The ZUV design root and the host form of a ZUV form without a container.
+#include "mdformdesigner/ZuvRootDesigner.h"
+
+#include "MdFormDesignerLog.h"
+#include "mdformdesigner/ZuvFormDesigner.h"
+#include "mdformdesigner/ZuvWidgetDesignForm.h"
+
+#include "hostcore/Folders.h"
+#include "hostdesign/DesignRegistry.h"
+#include "loom/Dialogs.h"
+#include "rtl/Format.h"
+#include "rtl/MemoryStream.h"
+#include "zuv/Registration.h"
+#include "zuv/Shapes.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ZuvRootDesigner {
+
+const QString sConvertToTileStyleConfirmation =
+    QStringLiteral("The form will be given the dark tile style and made full screen. Continue?");
+const QString sLinksToMissingModule =
+    QStringLiteral("Module '%s' links to module '%s' which cannot be found in the current project.  Do you wish to "
+                   "remove/redirect the links to another module?");
+
+namespace {
+
+QString classNameOf(const TComponent* c)
+{
+    const TPersistentClass cls = c ? ClassOf(*c) : nullptr;
+    return cls ? QString::fromUtf8(cls->ClassName) : QString();
+}
+
+bool isChildOf(TZuvObject* object, TZuvObject* ancestor)
+{
+    for (TZuvObject* p = object ? object->Parent() : nullptr; p; p = p->Parent())
+        if (p == ancestor) return true;
+    return false;
+}
+
+// The client size of the object that holds placed controls; false for an
+// object that is no design item's parent.
+bool clientSize(TZuvObject* parent, double& width, double& height)
+{
+    if (auto* control = dynamic_cast<Zuv::TControl*>(parent)) {
+        width = control->Width();
+        height = control->Height();
+        return true;
+    }
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(parent)) {
+        width = form->ClientWidth();
+        height = form->ClientHeight();
+        return true;
+    }
+    return false;
+}
+
+// The components a pasted one brings (itself first, then what it owns).
+void collectOwned(TComponent* c, QList<TComponent*>& out)
+{
+    out << c;
+    for (int i = 0; i < c->ComponentCount(); ++i) collectOwned(c->Components(i), out);
+}
+
+IPtr<IDesignerModule> moduleOf(TComponentRoot& root) { return Supports<IDesignerModule>(root.GetModule()); }
+
+} // namespace
+
+// ---- TZuvHostFormWrapper ------------------------------------------------------------
+
+TZuvHostFormWrapper::TZuvHostFormWrapper(TCommonCustomForm* Form, const IPtr<IDesignEnvironment>& Environment)
+    : form_(Form), environment_(Environment)
+{
+}
+
+TZuvHostFormWrapper::~TZuvHostFormWrapper() = default;
+
+void TZuvHostFormWrapper::Release(TComponent* Component)
+{
+    if (!form_ || Component == form_) return;
+    if (Component) {
+        if (Component->Owner() == form_) Component->setParent(nullptr);
+        if (auto* object = dynamic_cast<TZuvObject*>(Component)) object->SetParent(nullptr);
+    }
+    delete form_.data();
+}
+
+QString TZuvHostFormWrapper::GetCaption()
+{
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data());
+    return form ? form->Caption : QString();
+}
+
+bool TZuvHostFormWrapper::GetVisible()
+{
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data());
+    return form && form->HasWindow() && form->Window().isVisible();
+}
+
+void TZuvHostFormWrapper::Hide()
+{
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data())) form->Hide();
+}
+
+void TZuvHostFormWrapper::Show()
+{
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data())) form->Show();
+}
+
+void TZuvHostFormWrapper::SetCaption(const QString& Caption)
+{
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data())) form->Caption = Caption;
+}
+
+void TZuvHostFormWrapper::SetDesigner(const IPtr<IDesigner>& Designer)
+{
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data()))
+        form->SetDesigner(Supports<Zuv::IDesignerHook>(Designer));
+}
+
+void TZuvHostFormWrapper::SetDesigning(bool Designing)
+{
+    if (form_) form_->SetDesign(Designing, true);
+}
+
+void TZuvHostFormWrapper::SetDefaultBounds(int Width, int Height, bool Scaled)
+{
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data());
+    if (!form) return;
+    const QPoint position = (environment_ ? environment_->GetDefaultPosition() : QPoint()) + QPoint(2, 2);
+    if (Scaled) {
+        QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                              ? (QGuiApplication::screenAt(position) ? QGuiApplication::screenAt(position)
+                                                                     : QGuiApplication::primaryScreen())
+                              : nullptr;
+        const QSize monitor = screen ? screen->geometry().size() : QSize(640, 480);
+        Width = Width * monitor.width() / 640;
+        Height = Height * monitor.height() / 480;
+    }
+    form->Left = position.x();
+    form->Top = position.y();
+    form->SetClientSize(Width, Height);
+}
+
+// ---- TZuvRootDesigner: opening and closing -------------------------------------------
+
+TZuvRootDesigner::~TZuvRootDesigner()
+{
+    // A root let go of without closing gives its host form back first.
+    if (IsOpen() || form_) Close();
+}
+
+TPersistentClass TZuvRootDesigner::ClassGroup()
+{
+    if (IPtr<IDesignerModule> module = moduleOf(*this))
+        if (TPersistentClass group = module->GetClassGroup()) return group;
+    return Zuv::ZuvObjectClass();
+}
+
+std::unique_ptr<TComponent> TZuvRootDesigner::NewRoot()
+{
+    const TPersistentClass cls = Zuv::FindZuvClass(Ancestor());
+    if (!cls || !cls->Create) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(Ancestor()));
+    std::unique_ptr<TComponent> root(cls->Create(nullptr));
+    if (!dynamic_cast<TZuvObject*>(root.get()))
+        throw ZuvFormDesigner::EDesignerError(QStringLiteral("ZUV datamodules not supported"));
+    return root;
+}
+
+std::unique_ptr<TComponent> TZuvRootDesigner::ReadRoot(const QByteArray& Stream)
+{
+    return ZuvFormDesigner::ReadZuvRoot(Stream);
+}
+
+int TZuvRootDesigner::FormReadError(const QString& Message)
+{
+    const int host = HostFormReadError ? HostFormReadError(Message, RootName()) : mrCancel;
+    return ZuvFormDesigner::FormReadErrorAnswer(host);
+}
+
+void TZuvRootDesigner::CreateHostForm()
+{
+    TComponent* root = GetRootComponent();
+    const IPtr<IDesigner> designer(static_cast<IDesigner*>(this));
+    TCommonCustomForm* plainForm = nullptr;
+    form_ = nullptr;
+    container_ = nullptr;
+    // A module's design form: the new kind first, then the old.
+    const auto fromModule = [&](TCustomModule* module) {
+        if (!module) return;
+        if (IPtr<ZuvEditors::ICustomDesignForm> custom = Supports<ZuvEditors::ICustomDesignForm>(module)) {
+            form_ = nullptr;
+            custom->CreateDesignerForm(designer, root, form_, container_);
+        }
+        if (!form_)
+            if (IPtr<ZuvEditors::ICustomDesignFormOld> old = Supports<ZuvEditors::ICustomDesignFormOld>(module)) {
+                TZuvObject* made = nullptr;
+                old->CreateDesignerForm(designer, root, made, container_);
+                plainForm = dynamic_cast<TCommonCustomForm*>(made);
+            }
+    };
+    fromModule(CreateCustomModule(root, designer).get());
+    if (!form_ && !plainForm) {
+        auto* object = dynamic_cast<TZuvObject*>(root);
+        if (!object) throw ZuvFormDesigner::EDesignerError(QStringLiteral("ZUV datamodules not supported"));
+        if (auto* form = dynamic_cast<TCommonCustomForm*>(object)) {
+            // Until the form container registers its module for forms, a
+            // form is its own design form and container.
+            plainForm = form;
+            container_ = form;
+        } else {
+            IPtr<ZuvWidgetDesignForm::TControlCustomModule> module(
+                new ZuvWidgetDesignForm::TControlCustomModule(root, designer));
+            fromModule(module.get());
+            if (!form_ && !plainForm) {
+                const bool sizing = (module->GetAttributes() & (1u << cmaVirtualSize)) != 0;
+                auto* controlForm = new ZuvWidgetDesignForm::TControlForm(designer, sizing);
+                if (auto* control = dynamic_cast<Zuv::TControl*>(object)) controlForm->Initialize(control, sizing);
+                plainForm = controlForm;
+                container_ = object;
+            }
+        }
+    }
+    if (!form_ && plainForm) form_ = IPtr<IHostForm>(new TZuvHostFormWrapper(plainForm, Environment()));
+    if (!container_ && form_) container_ = dynamic_cast<TZuvObject*>(form_->GetForm());
+}
+
+void TZuvRootDesigner::CloseDesignerForm()
+{
+    container_ = nullptr;
+    if (form_) form_->Release(GetRootComponent());
+    form_ = nullptr;
+}
+
+bool TZuvRootDesigner::IsHosted() { return form_ && form_->GetForm() != GetRootComponent(); }
+
+// ---- showing -----------------------------------------------------------------------
+
+void TZuvRootDesigner::Activate(bool Activating)
+{
+    IPtr<IDesignerModule> module = moduleOf(*this);
+    if (Activating && form_ && form_->GetVisible()) {
+        if (module) module->Activate(true);
+        ActivateRoot(this);
+        if (module) module->NotifyActivate();
+        return;
+    }
+    ActivateRoot(this);
+}
+
+void TZuvRootDesigner::Show()
+{
+    Resurrect();
+    if (form_) form_->Show();
+    Activate(true);
+}
+
+void TZuvRootDesigner::ShowAs(int WindowState)
+{
+    Resurrect();
+    if (form_) form_->ShowAs(WindowState);
+    if (WindowState != 1) Activate(true);
+}
+
+QString TZuvRootDesigner::GetRootCaption()
+{
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(container_);
+    return form ? form->Caption : QString();
+}
+
+void TZuvRootDesigner::SaveDormantState()
+{
+    if (!form_) return;
+    visible_ = form_->GetVisible();
+    if (visible_) windowState_ = form_->GetWindowState();
+    form_->Hide();
+}
+
+void TZuvRootDesigner::RestoreDormantState()
+{
+    if (form_ && visible_) form_->ShowAs(windowState_);
+}
+
+void TZuvRootDesigner::DefaultBounds()
+{
+    if (!form_) return;
+    if (dynamic_cast<Zuv::TControl*>(GetRootComponent())) form_->SetDefaultBounds(435, 300, true);
+    else form_->SetDefaultBounds(215, 150, false);
+}
+
+QSize TZuvRootDesigner::DesignSize()
+{
+    TComponent* root = GetRootComponent();
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(root)) return {form->ClientWidth(), form->ClientHeight()};
+    if (auto* control = dynamic_cast<Zuv::TControl*>(root))
+        return {int(std::trunc(control->Width())), int(std::trunc(control->Height()))};
+    return {0, 0};
+}
+
+void TZuvRootDesigner::SetCaption(const QString& Caption)
+{
+    // Views show the master's caption.
+    if (form_ && !IsView()) form_->SetCaption(Caption);
+}
+
+// ---- editing -----------------------------------------------------------------------
+
+bool TZuvRootDesigner::EditAction(int Action)
+{
+    if (editHandler_ && !gettingEditState_) {
+        gettingEditState_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{gettingEditState_};
+        return editHandler_->EditAction(Action);
+    }
+    switch (Action) {
+    case eaUndo: DoUndelete(); break;
+    case eaCut: CutSelection(); break;
+    case eaCopy: CopySelection(); break;
+    case eaPaste: PasteSelection(); break;
+    case eaDelete: DeleteSelection(); break;
+    case eaSelectAll: SelectAll(); break;
+    default: break;
+    }
+    return true;
+}
+
+TEditState TZuvRootDesigner::GetEditState()
+{
+    if (editHandler_ && !gettingEditState_) {
+        gettingEditState_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{gettingEditState_};
+        return editHandler_->GetEditState();
+    }
+    TComponent* root = GetRootComponent();
+    if (!container_ || !root) return 0;
+    IPtr<IDesignerSelections> list(new TDesignerSelections);
+    GetSelections(list);
+    const int count = list->GetCount();
+    const bool rootSelected = RootSelected();
+    bool noIcon = false, allComponents = true;
+    for (int i = 0; i < count; ++i) {
+        auto* c = dynamic_cast<TComponent*>(list->Get(i));
+        if (!c) allComponents = false;
+        else if (isNoIcon(c)) noIcon = true;
+    }
+    TEditState state = 0;
+    if (CanUndelete()) state |= esCanUndo;
+    if (count > 0 && !rootSelected && !noIcon) state |= esCanCut;
+    if (count > 0 && !noIcon) state |= esCanCopy;
+    if (CanPaste()) state |= esCanPaste;
+    if (count > 0 && !rootSelected) state |= esCanDelete;
+    if (count - (rootSelected ? 1 : 0) < root->ComponentCount()) state |= esCanSelectAll;
+    if ((state & esCanCopy) && allComponents) state |= esCanCreateTemplate;
+    return state;
+}
+
+void TZuvRootDesigner::SetEditHandlerDelegate(const IPtr<IInterface>& EditHandler)
+{
+    IPtr<IEditHandler> handler = Supports<IEditHandler>(EditHandler);
+    if (handler != editHandler_) editHandler_ = handler;
+}
+
+void TZuvRootDesigner::CopySelection()
+{
+    if (SelectionCount() == 0) return;
+    const QByteArray bytes = StreamSelection();
+    TMemoryStream stream;
+    stream.Write(bytes.constData(), bytes.size());
+    stream.SetPosition(0);
+    ZuvEditors::CopyStreamToClipboard(stream);
+}
+
+void TZuvRootDesigner::CutSelection()
+{
+    if (IPtr<IDesignerModule> module = moduleOf(*this)) module->BeforeChange();
+    CopySelection();
+    DeleteSelection();
+}
+
+bool TZuvRootDesigner::CanPaste()
+{
+    try {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (!data) return false;
+        if (data->hasFormat(ZuvEditors::CF_COMPONENTS)) return true;
+        return data->hasText() && PossibleStream(data->text());
+    } catch (...) {
+        return false;
+    }
+}
+
+void TZuvRootDesigner::PasteSelection()
+{
+    if (!CanPaste()) return;
+    if (IPtr<IDesignerModule> module = moduleOf(*this)) module->BeforeChange();
+    std::unique_ptr<TMemoryStream> stream = ZuvEditors::GetClipboardStream();
+    SelectReadStream(stream->ToByteArray());
+    Modified();
+}
+
+TZuvObject* TZuvRootDesigner::CurrentParent()
+{
+    if (SelectionCount() == 1) {
+        auto* object = dynamic_cast<TZuvObject*>(Selected(0));
+        if (auto* control = dynamic_cast<Zuv::TControl*>(object); control && control->AcceptsControls) return control;
+        if (dynamic_cast<TCommonCustomForm*>(object)) return object;
+        if (object && object->Parent()) return object->Parent();
+    }
+    return container_;
+}
+
+void TZuvRootDesigner::SelectReadStream(const QByteArray& Stream)
+{
+    TComponent* root = GetRootComponent();
+    if (!root) return;
+    // All of them read, or none and the reader's error.
+    std::vector<std::unique_ptr<TComponent>> read = ZuvEditors::ReadComponentStream(Stream);
+    if (read.empty()) return;
+    TZuvObject* parent = CurrentParent();
+    // The root's module may refuse one (a frame takes no frame of its own
+    // class): then nothing is inserted.
+    const IPtr<IDesigner> designer(static_cast<IDesigner*>(this));
+    if (IPtr<TCustomModule> module = CreateCustomModule(root, designer))
+        for (const auto& c : read) module->ValidateComponent(c.get());
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    for (auto& c : read) {
+        QList<TComponent*> brought;
+        collectOwned(c.get(), brought);
+        for (TComponent* b : brought)
+            if (b->Name().isEmpty() || GetComponent(b->Name())) b->SetName(UniqueName(classNameOf(b)));
+        TComponent* inserted = c.release();
+        for (TComponent* b : brought) b->setParent(root);
+        if (auto* object = dynamic_cast<TZuvObject*>(inserted); object && !object->Parent() && parent)
+            object->SetParent(parent);
+        PlaceComponent(inserted, {}, {});
+        selection->Add(inserted);
+    }
+    SetSelections(selection);
+}
+
+void TZuvRootDesigner::PlaceComponent(TComponent* Component, const QRectF& NewRect, const QRectF& OldRect)
+{
+    auto* item = dynamic_cast<Zuv::TControl*>(Component);
+    TComponent* root = GetRootComponent();
+    double parentWidth = 0, parentHeight = 0;
+    if (!item || !root || !clientSize(item->Parent(), parentWidth, parentHeight)) return;
+    double left = item->Position.X(), top = item->Position.Y();
+    double width = item->Width(), height = item->Height();
+    if (!NewRect.isEmpty() && !OldRect.isEmpty()) {
+        // Moved with the rectangle; an item on its right or bottom edge
+        // widens with it.
+        const bool onRight = left + width >= OldRect.right();
+        const bool onBottom = top + height >= OldRect.bottom();
+        left += NewRect.left() - OldRect.left();
+        top += NewRect.top() - OldRect.top();
+        const double dw = NewRect.width() - OldRect.width(), dh = NewRect.height() - OldRect.height();
+        if (onRight && dw > 0) width += dw;
+        if (onBottom && dh > 0) height += dh;
+    } else {
+        const auto clamp = [&] {
+            top = std::max(0.0, std::min(top, parentHeight - height));
+            left = std::max(0.0, std::min(left, parentWidth - width));
+        };
+        clamp();
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (int i = root->ComponentCount() - 1; i >= 0; --i) {
+                auto* other = dynamic_cast<Zuv::TControl*>(root->Components(i));
+                if (!other || other == item || isChildOf(other, item)) continue;
+                if (other->Position.X() != left || other->Position.Y() != top) continue;
+                const double oldLeft = left, oldTop = top;
+                left += StepPoint.x();
+                top += StepPoint.y();
+                clamp();
+                moved = left != oldLeft || top != oldTop;
+                break;
+            }
+        }
+    }
+    item->SetBounds(left, top, width, height);
+}
+
+bool TZuvRootDesigner::isNoIcon(TComponent* Component)
+{
+    const TPaletteEntry entry = FindPaletteEntry(classNameOf(Component));
+    return entry.Class && entry.Page.isEmpty();
+}
+
+bool TZuvRootDesigner::isVisual(TComponent* Component)
+{
+    return dynamic_cast<Zuv::IControl*>(Component) || dynamic_cast<TCommonCustomForm*>(Component);
+}
+
+// ---- creation order, alignment, scale ------------------------------------------------
+
+int TZuvRootDesigner::GetCount()
+{
+    TComponent* root = GetRootComponent();
+    return root ? root->ComponentCount() : 0;
+}
+
+QString TZuvRootDesigner::GetName(int Index)
+{
+    TComponent* root = GetRootComponent();
+    TComponent* c = root && Index >= 0 ? root->Components(Index) : nullptr;
+    return c ? c->Name() : QString();
+}
+
+QString TZuvRootDesigner::GetTypeName(int Index)
+{
+    TComponent* root = GetRootComponent();
+    return classNameOf(root && Index >= 0 ? root->Components(Index) : nullptr);
+}
+
+TComponent* TZuvRootDesigner::GetComponent(int Index)
+{
+    TComponent* root = GetRootComponent();
+    TComponent* c = root && Index >= 0 ? root->Components(Index) : nullptr;
+    if (!c || isVisual(c) || isNoIcon(c)) return nullptr;
+    return c;
+}
+
+void TZuvRootDesigner::SetComponentIndex(TComponent* Component, int Index)
+{
+    TComponent* root = GetRootComponent();
+    if (!root || !Component || Component->Owner() != root) return;
+    QList<TComponent*> order;
+    for (int i = 0; i < root->ComponentCount(); ++i) order << root->Components(i);
+    order.removeOne(Component);
+    order.insert(std::clamp<qsizetype>(Index, 0, order.size()), Component);
+    // Owned components keep the order they were (re)attached in.
+    for (TComponent* c : order) {
+        c->setParent(nullptr);
+        c->setParent(root);
+    }
+    Modified();
+}
+
+int TZuvRootDesigner::GetAlignableState(int Command)
+{
+    const int count = SelectionCount();
+    if ((Command >= 1 && Command <= 8) || (Command >= 11 && Command <= 16))
+        return count >= 2 && !ControlsLocked ? asEnabled : asDisabled;
+    if (Command == 18) return AlignToGridOption ? asChecked : asEnabled;
+    if (Command == 0 || Command >= 21) return asEnabled;
+    return count > 0 && !RootSelected() && !ControlsLocked ? asEnabled : asDisabled;
+}
+
+bool TZuvRootDesigner::CanAlign(int Command)
+{
+    if (Command < 1 || Command > 9) return true;
+    return SelectionCount() >= 2 && !ControlsLocked;
+}
+
+void TZuvRootDesigner::Scale(int)
+{
+    if (GetRootComponent() && GetRootComponent() == container_) Modified();
+}
+
+// ---- the dark tile look, missing links ------------------------------------------------
+
+QStringList TZuvRootDesigner::TileStyleFolders()
+{
+    return {QStringLiteral("$(KPXCOMMONDIR)/styles/"), QStringLiteral("$(KPX)/runtime/zuv/styles/"),
+            QStringLiteral("$(KPX)/Redist/styles/Zuv/")};
+}
+
+void TZuvRootDesigner::ConvertToTileStyle()
+{
+    if (MessageDlg(sConvertToTileStyleConfirmation, mtConfirmation, mbOKCancel, 1678) != mrOk) return;
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(container_);
+    TComponent* root = GetRootComponent();
+    if (!form || !root) return;
+    for (const QString& folder : TileStyleFolders()) {
+        const QString file = ExpandRootMacro(folder + QStringLiteral("TilescapeUIDark.Style"));
+        if (!QFileInfo(file).isFile()) continue;
+        std::unique_ptr<Zuv::TStyleBook> book(new Zuv::TStyleBook(nullptr));
+        book->LoadFromFile(file);
+        book->SetName(UniqueName(QStringLiteral("TStyleBook")));
+        book->setParent(root);
+        form->StyleBook = book.release();
+        form->FullScreen = true;
+        form->Left = 0;
+        form->Top = 0;
+        Modified();
+        qCDebug(lcMdFormDesigner) << "tile style from" << file;
+        return;
+    }
+}
+
+int TZuvRootDesigner::LinksToMissingModule(const QString& Module, const QString& LinkedModule)
+{
+    switch (MessageDlg(Format(sLinksToMissingModule, {Module, LinkedModule}), mtError, mbYesNoCancel, 25030)) {
+    case mrYes: return 0;
+    case mrNo: return 1;
+    default: return 2;
+    }
+}
+
+} // namespace ZuvRootDesigner

@@ -1,0 +1,618 @@
+// Design roots of ZUV forms and controls: the three roads to a root, its
+// host form, editing, paste placement, creation order, alignment states,
+// dormancy, writing, default bounds and the dark tile look.
+#include "mdformdesigner/ZuvFormDesigner.h"
+#include "mdformdesigner/ZuvRootDesigner.h"
+#include "mdformdesigner/ZuvWidgetDesignForm.h"
+
+#include "hostcore/Folders.h"
+#include "hostdesign/DesignRegistry.h"
+#include "hostdesign/ModuleCreation.h"
+#include "loom/Dialogs.h"
+#include "rtl/ObjectStream.h"
+#include "zuv/Registration.h"
+#include "zuv/Shapes.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "kxtest/PackageUnits.h"
+#include "kxtest/QtPrinters.h"
+
+using namespace ZuvFormDesigner;
+using namespace ZuvRootDesigner;
+
+namespace {
+
+class TTestEnvironment : public TInterfacedObject, public IDesignEnvironment {
+public:
+    KX_INTERFACES(IDesignEnvironment)
+    QString GetBackupName(const QString& FileName) override { return FileName + QStringLiteral(".bak"); }
+    QPoint GetDefaultPosition() override { return {40, 30}; }
+    QRect GetMainWindowRect() override { return {0, 0, 800, 600}; }
+    int GetFileAge() override { return 4711; }
+    void PostDrop() override {}
+};
+
+class TTestModule : public TInterfacedObject, public IDesignerModule {
+public:
+    KX_INTERFACES(IDesignerModule)
+    QString GetModuleName() override { return QStringLiteral("Unit1"); }
+    TPersistentClass GetClassGroup() override { return nullptr; }
+    void Activate(bool Activating) override { activations += Activating ? 1 : 0; }
+    void BeforeChange() override { ++changes; }
+    void NotifyActivate() override { ++notified; }
+    bool IsModified() override { return false; }
+    bool Save() override { return true; }
+    int activations = 0, changes = 0, notified = 0;
+};
+
+// A creator of a new form: its form file (aged or not), its design file,
+// or no file at all; or one that fails.
+class TFormCreator : public TInterfacedObject, public IOTAModuleCreatorFiles, public IOTACreatorDesignFile {
+public:
+    KX_INTERFACES(IOTAModuleCreatorFiles, IOTACreatorDesignFile)
+    QString GetCreatorType() override { return QStringLiteral("Form"); }
+    bool GetExisting() override { return existing; }
+    QString GetFileSystem() override { return {}; }
+    IPtr<IInterface> GetOwner() override { return {}; }
+    bool GetUnnamed() override { return true; }
+    QString GetAncestorName() override { return QStringLiteral("TForm"); }
+    QString GetImplFileName() override { return {}; }
+    QString GetIntfFileName() override { return {}; }
+    QString GetFormName() override { return QStringLiteral("Form7"); }
+    bool GetMainForm() override { return false; }
+    bool GetShowForm() override { return true; }
+    bool GetShowSource() override { return true; }
+    QString NewImplSource(const QString&, const QString&, const QString&) override { return {}; }
+    IPtr<IOTAFile> NewFormFile(const QString&, const QString&) override
+    {
+        if (fail) throw Exception(QStringLiteral("no template"));
+        if (formText.isEmpty()) return {};
+        if (age >= 0) return IPtr<IOTAFile>(new TAgedFile(formText, age));
+        return StringToIOTAFile(formText);
+    }
+    IPtr<IOTAFile> NewImplFile(const QString&, const QString&, const QString&) override { return {}; }
+    IPtr<IOTAFile> NewIntfSource(const QString&, const QString&, const QString&) override { return {}; }
+    void FormCreated(const IPtr<IInterface>&) override {}
+    IPtr<IOTAFile> NewDesignFile(const QString&, const QString&) override
+    {
+        return designText.isEmpty() ? IPtr<IOTAFile>() : StringToIOTAFile(designText);
+    }
+
+    class TAgedFile : public TOTAFile, public IOTAFileAge {
+    public:
+        KX_INTERFACES(IOTAFile, IOTAFileAge)
+        TAgedFile(QString text, int age) : TOTAFile(std::move(text)), age_(age) {}
+        int GetAge() override { return age_; }
+
+    private:
+        int age_;
+    };
+
+    QString formText, designText;
+    int age = -1;
+    bool existing = false, fail = false;
+};
+
+const QByteArray kFormText = "object Form1: TForm\r\n  Caption = 'Main'\r\n  ClientHeight = 300\r\n  ClientWidth = 400\r\n"
+                             "  object Rectangle1: TRectangle\r\n  end\r\n  object Timer1: TTimer\r\n  end\r\nend\r\n";
+
+struct Fixture : ::testing::Test {
+    void SetUp() override
+    {
+        RegisterDesigner();
+        designer = IPtr<TZuvFormDesigner>(new TZuvFormDesigner(IPtr<IDesignEnvironment>(new TTestEnvironment)));
+        module = IPtr<TTestModule>(new TTestModule);
+        kx::DialogScript::clear();
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override
+    {
+        for (const IPtr<IRoot>& r : opened) r->Close();
+        QGuiApplication::clipboard()->clear();
+        kx::DialogScript::clear();
+    }
+    // An open root read from form text.
+    IPtr<IRoot> open(const QByteArray& text = kFormText, const QString& file = QStringLiteral("/src/Unit1.zuv"))
+    {
+        IPtr<IRoot> root = designer->CreateFromStream(IPtr<IInterface>(static_cast<IDesignerModule*>(module.get())), file,
+                                                      {}, TDatedStream{text, 17}, {}, {});
+        zuv(root).Open();
+        opened << root;
+        return root;
+    }
+    static TZuvRootDesigner& zuv(const IPtr<IRoot>& root) { return *dynamic_cast<TZuvRootDesigner*>(root.get()); }
+    static Zuv::TControl* control(const IPtr<IRoot>& root, const char* name)
+    {
+        return dynamic_cast<Zuv::TControl*>(root->GetRootComponent()->FindComponent(QString::fromLatin1(name)));
+    }
+    static void select(TZuvRootDesigner& r, std::initializer_list<TPersistent*> items)
+    {
+        IPtr<IDesignerSelections> list(new TDesignerSelections);
+        for (TPersistent* p : items) list->Add(p);
+        r.SetSelections(list);
+    }
+
+    IPtr<TZuvFormDesigner> designer;
+    IPtr<TTestModule> module;
+    QList<IPtr<IRoot>> opened;
+};
+
+using RootDesignerTest = Fixture;
+
+TEST_F(RootDesignerTest, ThreeRoadsKeepTheClassGroupAndHandOverTheirStreams)
+{
+    const IPtr<IInterface> mod(static_cast<IDesignerModule*>(module.get()));
+    ASSERT_EQ(ActiveClassGroup(), nullptr);
+    IPtr<IRoot> existing = designer->CreateRoot(mod, QStringLiteral("/src/A.zuv"), true, QStringLiteral("A"),
+                                                QStringLiteral("TForm"), QStringLiteral("fs"), {}, {});
+    EXPECT_TRUE(zuv(existing).Existing());
+    EXPECT_FALSE(zuv(existing).RootStream());
+    EXPECT_EQ(zuv(existing).RootName(), QStringLiteral("A"));
+    EXPECT_EQ(ActiveClassGroup(), nullptr);
+
+    // A creator with both files: the file's own age; without an age the
+    // environment's.
+    IPtr<TFormCreator> creator(new TFormCreator);
+    creator->formText = QString::fromLatin1(kFormText);
+    creator->designText = QStringLiteral("design data");
+    creator->age = 99;
+    creator->existing = true;
+    IPtr<IRoot> made = designer->CreateNewRoot(mod, QStringLiteral("/src/B.zuv"),
+                                               IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {});
+    ASSERT_TRUE(zuv(made).RootStream());
+    EXPECT_EQ(zuv(made).RootStream()->Data, kFormText);
+    EXPECT_EQ(zuv(made).RootStream()->Age, 99);
+    ASSERT_TRUE(zuv(made).DesignStream());
+    EXPECT_EQ(zuv(made).DesignStream()->Data, QByteArray("design data"));
+    EXPECT_TRUE(zuv(made).Existing());
+    EXPECT_TRUE(zuv(made).RootName().isEmpty());
+    creator->age = -1;
+    creator->designText.clear();
+    made = designer->CreateNewRoot(mod, QStringLiteral("/src/B.zuv"),
+                                   IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {});
+    EXPECT_EQ(zuv(made).RootStream()->Age, 4711);
+    EXPECT_FALSE(zuv(made).DesignStream());
+    // Without a form file: the creator's names.
+    creator->formText.clear();
+    creator->existing = false;
+    made = designer->CreateNewRoot(mod, QStringLiteral("/src/B.zuv"),
+                                   IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {});
+    EXPECT_FALSE(zuv(made).RootStream());
+    EXPECT_EQ(zuv(made).RootName(), QStringLiteral("Form7"));
+    EXPECT_EQ(zuv(made).Ancestor(), QStringLiteral("TForm"));
+    EXPECT_EQ(ActiveClassGroup(), nullptr);
+    // A failing creator leaves the group as it was.
+    creator->fail = true;
+    EXPECT_THROW(designer->CreateNewRoot(mod, QStringLiteral("/src/B.zuv"),
+                                         IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())), {}, {}),
+                 Exception);
+    EXPECT_EQ(ActiveClassGroup(), nullptr);
+}
+
+TEST_F(RootDesignerTest, FormRootOpensInItsOwnWrapperAndWritesTheSameBytes)
+{
+    IPtr<IRoot> root = open();
+    TZuvRootDesigner& r = zuv(root);
+    auto* form = dynamic_cast<Zuv::TForm*>(root->GetRootComponent());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(r.HostForm());
+    EXPECT_EQ(r.HostForm()->GetForm(), form);
+    EXPECT_EQ(r.Container(), form);
+    EXPECT_FALSE(r.IsHosted());
+    EXPECT_FALSE(r.HostForm()->IsContainerHost());
+    EXPECT_TRUE(form->IsDesigning());
+    EXPECT_EQ(r.GetRootCaption(), QStringLiteral("Main"));
+    EXPECT_EQ(r.DesignSize(), QSize(400, 300));
+    EXPECT_EQ(ActiveClassGroup(), nullptr);
+
+    // The source updaters reach the open root by its file.
+    IPtr<IForm> asForm = Supports<IForm>(FindModuleDesigner(QStringLiteral("/src/unit1.ZUV")));
+    ASSERT_TRUE(asForm);
+    EXPECT_EQ(asForm->GetFormName(), QStringLiteral("Form1"));
+    EXPECT_EQ(asForm->GetFormClassName(), QStringLiteral("TForm"));
+    EXPECT_EQ(asForm->GetComponentNames(), (QStringList{"Rectangle1", "Timer1"}));
+
+    // Written, reopened, written again: the same bytes, for the root's own
+    // view and for the master view.
+    const QByteArray written = r.WriteToStream(QString());
+    EXPECT_EQ(r.WriteToStream(QStringLiteral("Phone")), written);
+    IPtr<IRoot> again = open(written, QStringLiteral("/src/Unit2.zuv"));
+    EXPECT_EQ(zuv(again).WriteToStream(QString()), written);
+    EXPECT_TRUE(ObjectBinaryToText(written).contains("Caption = 'Main'"));
+
+    r.SetCaption(QStringLiteral("Other"));
+    EXPECT_EQ(form->Caption, QStringLiteral("Other"));
+    r.Close();
+    EXPECT_FALSE(root->GetRootComponent());
+    EXPECT_FALSE(FindModuleDesigner(QStringLiteral("/src/Unit1.zuv")));
+}
+
+TEST_F(RootDesignerTest, BadStreamsOpenNothing)
+{
+    struct Row {
+        QByteArray text;
+        QString message; // empty: any
+    };
+    const QByteArray binary = [] {
+        std::unique_ptr<TComponent> root = ReadZuvRoot(kFormText);
+        Zuv::TZuvClassGroupScope group;
+        return WriteRootComponent(*root);
+    }();
+    const Row rows[] = {
+        {binary.left(binary.size() - 9), {}},
+        {"object F: TForm\r\n  object B: TButton\r\n  end\r\nend\r\n", QStringLiteral("Class TButton not found")},
+        {"object D: TDataModule\r\nend\r\n", QStringLiteral("ZUV datamodules not supported")},
+        // A name the stream cannot keep: it could not be saved again.
+        {QByteArray("object F") + QByteArray(120, '\xdc') + "orm1: TForm\r\nend\r\n", {}},
+    };
+    for (const Row& row : rows) {
+        IPtr<IRoot> root = designer->CreateFromStream({}, QStringLiteral("/src/Bad.zuv"), {}, TDatedStream{row.text, 1},
+                                                      {}, {});
+        QStringList heard;
+        zuv(root).HostFormReadError = [&](const QString& message, const QString&) {
+            heard << message;
+            return 1; // ignore: still nothing half-read is kept
+        };
+        try {
+            zuv(root).Open();
+            ADD_FAILURE() << "opened: " << row.text.left(40).constData();
+        } catch (const Exception& e) {
+            if (!row.message.isEmpty()) EXPECT_EQ(e.Message(), row.message);
+            EXPECT_EQ(heard, QStringList{e.Message()});
+        }
+        EXPECT_FALSE(zuv(root).IsOpen());
+        EXPECT_FALSE(FindModuleDesigner(QStringLiteral("/src/Bad.zuv")));
+        EXPECT_EQ(ActiveClassGroup(), nullptr);
+    }
+    // The host's answers mapped.
+    IPtr<IRoot> root = designer->CreateFromStream({}, QStringLiteral("/src/Bad.zuv"), {}, TDatedStream{}, {}, {});
+    for (const auto& [host, answer] : {std::pair{1, 0}, {42, 2}, {2, 1}, {0, 1}}) {
+        zuv(root).HostFormReadError = [host = host](const QString&, const QString&) { return host; };
+        EXPECT_EQ(zuv(root).FormReadError(QStringLiteral("x")), answer) << host;
+    }
+}
+
+TEST_F(RootDesignerTest, NewRootsGetTheirDefaultBounds)
+{
+    const IPtr<IInterface> mod(static_cast<IDesignerModule*>(module.get()));
+    // A form: 215 x 150 at the environment's position plus (2, 2).
+    IPtr<IRoot> formRoot = designer->CreateRoot(mod, QStringLiteral("/src/F.zuv"), false, QStringLiteral("Form2"),
+                                                QStringLiteral("TForm"), {}, {}, {});
+    zuv(formRoot).Open();
+    opened << formRoot;
+    auto* form = dynamic_cast<Zuv::TForm*>(formRoot->GetRootComponent());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Name(), QStringLiteral("Form2"));
+    EXPECT_EQ(QSize(form->ClientWidth(), form->ClientHeight()), QSize(215, 150));
+    EXPECT_EQ(QPoint(form->Left, form->Top), QPoint(42, 32));
+
+    // A control: 435 x 300 scaled to the monitor, in a control form.
+    IPtr<IRoot> controlRoot = designer->CreateRoot(mod, QStringLiteral("/src/C.zuv"), false, QStringLiteral("Panel1"),
+                                                   QStringLiteral("TLayout"), {}, {}, {});
+    TZuvRootDesigner& r = zuv(controlRoot);
+    r.Open();
+    opened << controlRoot;
+    auto* hostForm = dynamic_cast<ZuvWidgetDesignForm::TControlForm*>(r.HostForm()->GetForm());
+    ASSERT_TRUE(hostForm);
+    EXPECT_EQ(r.Container(), controlRoot->GetRootComponent());
+    EXPECT_TRUE(r.IsHosted());
+    const QSize monitor = QGuiApplication::primaryScreen()->geometry().size();
+    EXPECT_EQ(QSize(hostForm->ClientWidth(), hostForm->ClientHeight()),
+              QSize(435 * monitor.width() / 640, 300 * monitor.height() / 480));
+
+    // Not a ZUV class: nothing opens.
+    IPtr<IRoot> data = designer->CreateRoot(mod, QStringLiteral("/src/D.zuv"), false, QStringLiteral("DataModule1"),
+                                            QStringLiteral("TDataModule"), {}, {}, {});
+    try {
+        zuv(data).Open();
+        ADD_FAILURE() << "a data module opened";
+    } catch (const EDesignerError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("ZUV datamodules not supported"));
+    }
+}
+
+TEST_F(RootDesignerTest, EditStatesFollowTheSelection)
+{
+    IPtr<IRoot> root = open();
+    TZuvRootDesigner& r = zuv(root);
+    TComponent* form = root->GetRootComponent();
+    TComponent* rect = form->FindComponent(QStringLiteral("Rectangle1"));
+    TComponent* timer = form->FindComponent(QStringLiteral("Timer1"));
+    struct Row {
+        std::initializer_list<TPersistent*> selected;
+        TEditState state;
+    };
+    const Row rows[] = {
+        {{}, esCanSelectAll},
+        {{form}, esCanCopy | esCanSelectAll | esCanCreateTemplate}, // no cut, no delete
+        {{rect}, esCanCut | esCanCopy | esCanDelete | esCanSelectAll | esCanCreateTemplate},
+        {{rect, timer}, esCanCut | esCanCopy | esCanDelete | esCanCreateTemplate},
+        {{form, rect, timer}, esCanCopy | esCanCreateTemplate},
+    };
+    for (const Row& row : rows) {
+        select(r, row.selected);
+        EXPECT_EQ(r.GetEditState(), row.state) << row.selected.size();
+    }
+    // A no-icon component can be neither cut nor copied.
+    kx::RegistrationHandle noIcon = kx::addNoIcon({{Zuv::FindZuvClass(QStringLiteral("TTimer")), &typeid(Zuv::TTimer)}});
+    select(r, {timer});
+    EXPECT_EQ(r.GetEditState(), esCanDelete | esCanSelectAll);
+    noIcon.reset();
+
+    // Delete, then undelete through the edit actions.
+    select(r, {rect});
+    EXPECT_TRUE(r.EditAction(eaDelete));
+    EXPECT_FALSE(form->FindComponent(QStringLiteral("Rectangle1")));
+    EXPECT_TRUE(r.GetEditState() & esCanUndo);
+    EXPECT_TRUE(r.IsModified());
+    r.EditAction(eaUndo);
+    auto* back = dynamic_cast<Zuv::TRectangle*>(form->FindComponent(QStringLiteral("Rectangle1")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Parent(), form);
+    EXPECT_FALSE(r.GetEditState() & esCanUndo);
+    r.EditAction(eaSelectAll);
+    EXPECT_EQ(r.SelectionCount(), 2);
+
+    // With a delegate set, actions and states are the delegate's.
+    struct TDelegate : TInterfacedObject, IEditHandler {
+        KX_INTERFACES(IEditHandler)
+        bool EditAction(int Action) override
+        {
+            actions << Action;
+            return false;
+        }
+        TEditState GetEditState() override { return esCanPrint; }
+        QList<int> actions;
+    };
+    IPtr<TDelegate> delegate(new TDelegate);
+    r.SetEditHandlerDelegate(IPtr<IInterface>(static_cast<IEditHandler*>(delegate.get())));
+    EXPECT_FALSE(r.EditAction(eaDelete));
+    EXPECT_EQ(delegate->actions, QList<int>{eaDelete});
+    EXPECT_EQ(form->ComponentCount(), 2);
+    EXPECT_EQ(r.GetEditState(), TEditState(esCanPrint));
+    r.SetEditHandlerDelegate({});
+    EXPECT_NE(r.GetEditState(), TEditState(esCanPrint));
+}
+
+TEST_F(RootDesignerTest, ClipboardRoundTripAndPastePlacement)
+{
+    IPtr<IRoot> root = open();
+    TZuvRootDesigner& r = zuv(root);
+    TComponent* form = root->GetRootComponent();
+    EXPECT_FALSE(r.CanPaste());
+    select(r, {control(root, "Rectangle1")});
+    r.CopySelection();
+    EXPECT_TRUE(r.CanPaste());
+    EXPECT_TRUE(r.GetEditState() & esCanPaste);
+
+    // Pasted twice into the form: the first copy lands on the original's
+    // place and moves one step, the second two steps.
+    select(r, {});
+    r.PasteSelection();
+    select(r, {});
+    r.PasteSelection();
+    EXPECT_EQ(module->changes, 2);
+    ASSERT_EQ(form->ComponentCount(), 4);
+    auto* first = dynamic_cast<Zuv::TRectangle*>(form->Components(2));
+    auto* second = dynamic_cast<Zuv::TRectangle*>(form->Components(3));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->Name(), QStringLiteral("Rectangle2"));
+    EXPECT_EQ(second->Name(), QStringLiteral("Rectangle3"));
+    EXPECT_EQ(first->Position.Point, Zuv::TPointF(8, 8));
+    EXPECT_EQ(second->Position.Point, Zuv::TPointF(16, 16));
+    EXPECT_EQ(r.SelectionCount(), 1);
+    EXPECT_EQ(r.Selected(0), second);
+
+    // With a container selected, the copy goes into it.
+    select(r, {first});
+    r.PasteSelection();
+    auto* inner = dynamic_cast<Zuv::TControl*>(form->Components(form->ComponentCount() - 1));
+    EXPECT_EQ(inner->Parent(), first);
+    EXPECT_EQ(inner->Owner(), form);
+
+    // At the bottom-right corner the copy stays clamped inside.
+    auto* corner = control(root, "Rectangle1");
+    corner->SetBounds(350, 250, 50, 50);
+    select(r, {corner});
+    r.CopySelection();
+    select(r, {});
+    r.PasteSelection();
+    auto* clamped = dynamic_cast<Zuv::TControl*>(form->Components(form->ComponentCount() - 1));
+    EXPECT_EQ(clamped->Position.Point, Zuv::TPointF(350, 250));
+
+    // Text that is no component stream cannot be pasted; damaged component
+    // text inserts nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("just words"));
+    EXPECT_FALSE(r.CanPaste());
+    const int before = form->ComponentCount();
+    QGuiApplication::clipboard()->setText(QStringLiteral("object R9: TRectangle\r\nend\r\nobject X: TNoSuchThing\r\nend\r\n"));
+    EXPECT_TRUE(r.CanPaste());
+    EXPECT_THROW(r.PasteSelection(), Exception);
+    EXPECT_EQ(form->ComponentCount(), before);
+    EXPECT_FALSE(form->FindComponent(QStringLiteral("R9")));
+
+    // Cut: the module hears of it, the component goes.
+    select(r, {second});
+    r.CutSelection();
+    EXPECT_FALSE(form->FindComponent(QStringLiteral("Rectangle3")));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(ZuvEditors::CF_COMPONENTS));
+}
+
+TEST_F(RootDesignerTest, OffsetPlacementWidensItemsOnTheEdge)
+{
+    IPtr<IRoot> root = open();
+    TZuvRootDesigner& r = zuv(root);
+    auto* item = control(root, "Rectangle1");
+    struct Row {
+        QRectF item, oldRect, newRect, expected;
+    };
+    const Row rows[] = {
+        // Right-aligned in a 200-wide rectangle, into a 300-wide one.
+        {{150, 10, 50, 20}, {0, 0, 200, 100}, {0, 0, 300, 100}, {150, 10, 150, 20}},
+        // Not on the edge: moved only.
+        {{10, 10, 50, 20}, {0, 0, 200, 100}, {5, 7, 300, 100}, {15, 17, 50, 20}},
+        // A narrower rectangle never shrinks it.
+        {{150, 80, 50, 20}, {0, 0, 200, 100}, {0, 0, 100, 150}, {150, 80, 50, 70}},
+    };
+    for (const Row& row : rows) {
+        item->SetBounds(row.item.x(), row.item.y(), row.item.width(), row.item.height());
+        r.PlaceComponent(item, row.newRect, row.oldRect);
+        EXPECT_EQ(QRectF(item->Position.X(), item->Position.Y(), item->Width(), item->Height()), row.expected)
+            << row.item.x();
+    }
+}
+
+TEST_F(RootDesignerTest, CreationOrderAlignmentAndScale)
+{
+    IPtr<IRoot> root = open();
+    TZuvRootDesigner& r = zuv(root);
+    TComponent* form = root->GetRootComponent();
+    TComponent* timer = form->FindComponent(QStringLiteral("Timer1"));
+    EXPECT_EQ(r.GetCount(), 2);
+    EXPECT_EQ(r.GetComponent(0), nullptr); // visual
+    EXPECT_EQ(r.GetComponent(1), timer);
+    EXPECT_EQ(r.GetTypeName(1), QStringLiteral("TTimer"));
+    r.SetComponentIndex(timer, 0);
+    EXPECT_EQ(r.GetName(0), QStringLiteral("Timer1"));
+    EXPECT_EQ(r.GetName(1), QStringLiteral("Rectangle1"));
+    EXPECT_TRUE(r.IsModified());
+
+    struct Row {
+        int command, none, one, two, twoLocked;
+    };
+    // States with nothing, one and two components selected, and two with
+    // the controls locked.
+    const Row rows[] = {
+        {0, asEnabled, asEnabled, asEnabled, asEnabled},      {1, asDisabled, asDisabled, asEnabled, asDisabled},
+        {8, asDisabled, asDisabled, asEnabled, asDisabled},   {9, asDisabled, asEnabled, asEnabled, asDisabled},
+        {11, asDisabled, asDisabled, asEnabled, asDisabled},  {17, asDisabled, asEnabled, asEnabled, asDisabled},
+        {18, asEnabled, asEnabled, asEnabled, asEnabled},     {20, asDisabled, asEnabled, asEnabled, asDisabled},
+        {21, asEnabled, asEnabled, asEnabled, asEnabled},
+    };
+    TComponent* rect = form->FindComponent(QStringLiteral("Rectangle1"));
+    for (const Row& row : rows) {
+        select(r, {});
+        EXPECT_EQ(r.GetAlignableState(row.command), row.none) << row.command;
+        select(r, {rect});
+        EXPECT_EQ(r.GetAlignableState(row.command), row.one) << row.command;
+        select(r, {rect, timer});
+        EXPECT_EQ(r.GetAlignableState(row.command), row.two) << row.command;
+        r.ControlsLocked = true;
+        EXPECT_EQ(r.GetAlignableState(row.command), row.twoLocked) << row.command;
+        r.ControlsLocked = false;
+    }
+    select(r, {form});
+    EXPECT_EQ(r.GetAlignableState(17), asDisabled); // the root selected
+    r.AlignToGridOption = true;
+    EXPECT_EQ(r.GetAlignableState(18), asChecked);
+    select(r, {rect});
+    EXPECT_TRUE(r.CanAlign(0));
+    EXPECT_TRUE(r.CanAlign(10));
+    EXPECT_FALSE(r.CanAlign(1));
+    select(r, {rect, timer});
+    EXPECT_TRUE(r.CanAlign(9));
+
+    // A form root is its own container: scaling marks it modified.
+    r.ResetModified();
+    r.Scale(2);
+    EXPECT_TRUE(r.IsModified());
+}
+
+TEST_F(RootDesignerTest, DormancyActivationAndMissingLinks)
+{
+    IPtr<IRoot> root = open();
+    TZuvRootDesigner& r = zuv(root);
+    r.Show();
+    EXPECT_TRUE(r.HostForm()->GetVisible());
+    EXPECT_EQ(module->activations, 1);
+    EXPECT_EQ(module->notified, 1);
+    EXPECT_EQ(ActiveRoot(), static_cast<IRoot*>(&r));
+    r.GoDormant();
+    EXPECT_TRUE(r.IsDormant());
+    EXPECT_FALSE(r.HostForm()->GetVisible());
+    r.GoDormant(); // already dormant: the state it remembered stays
+    r.Resurrect();
+    EXPECT_FALSE(r.IsDormant());
+    EXPECT_TRUE(r.HostForm()->GetVisible());
+    // Hidden while dormant stays hidden.
+    r.Hide();
+    r.GoDormant();
+    r.Resurrect();
+    EXPECT_FALSE(r.HostForm()->GetVisible());
+    // Showing minimized does not activate.
+    r.ShowAs(1);
+    EXPECT_EQ(module->activations, 1);
+    EXPECT_EQ(r.HostQuestion1(), 0);
+    EXPECT_EQ(r.HostQuestion2(), 2);
+
+    for (const auto& [answer, result] : {std::pair{mrYes, 0}, {mrNo, 1}, {mrCancel, 2}}) {
+        kx::DialogScript::push(answer);
+        EXPECT_EQ(r.LinksToMissingModule(QStringLiteral("Unit1"), QStringLiteral("Unit9")), result);
+    }
+    const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Module 'Unit1' links to module 'Unit9' which cannot be found in the current "
+                                            "project.  Do you wish to remove/redirect the links to another module?"));
+    EXPECT_EQ(asked[0].helpContext, 25030);
+}
+
+TEST_F(RootDesignerTest, TileStyleFromTheFirstFolderThatHoldsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString common = dir.filePath(QStringLiteral("common")), root = dir.filePath(QStringLiteral("root"));
+    QDir().mkpath(common + QStringLiteral("/styles"));
+    QDir().mkpath(root + QStringLiteral("/runtime/zuv/styles"));
+    QDir().mkpath(root + QStringLiteral("/Redist/styles/Zuv"));
+    // The host's root macros point into the folder for the test.
+    struct Macro {
+        Macro(const QString& name, const QString& value) : name(name), old(EnvironmentList().Value(name))
+        {
+            EnvironmentList().AddVariable(name, value, vutSystem, true);
+        }
+        ~Macro() { EnvironmentList().AddVariable(name, old, vutSystem, true); }
+        QString name, old;
+    } commonVar(QStringLiteral("KPXCOMMONDIR"), common), rootVar(QStringLiteral("KPX"), root);
+    const auto write = [](const QString& path, const QByteArray& data) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    };
+
+    IPtr<IRoot> rootDesigner = open();
+    TZuvRootDesigner& r = zuv(rootDesigner);
+    auto* form = dynamic_cast<Zuv::TForm*>(rootDesigner->GetRootComponent());
+    form->Left = 5;
+    // None of the three folders holds it: nothing changes.
+    kx::DialogScript::push(mrOk);
+    r.ConvertToTileStyle();
+    EXPECT_FALSE(form->StyleBook);
+    EXPECT_FALSE(form->FullScreen);
+    EXPECT_EQ(form->ComponentCount(), 2);
+    // The second and third do: the second's is taken; Cancel first.
+    write(root + QStringLiteral("/Redist/styles/Zuv/TilescapeUIDark.Style"), "third");
+    write(root + QStringLiteral("/runtime/zuv/styles/TilescapeUIDark.Style"), "second");
+    kx::DialogScript::push(mrCancel);
+    r.ConvertToTileStyle();
+    EXPECT_FALSE(form->StyleBook);
+    kx::DialogScript::push(mrOk);
+    r.ConvertToTileStyle();
+    ASSERT_TRUE(form->StyleBook);
+    EXPECT_EQ(form->StyleBook->Resource, QByteArray("second"));
+    EXPECT_EQ(form->StyleBook->Name(), QStringLiteral("StyleBook1"));
+    EXPECT_EQ(form->StyleBook->Owner(), form);
+    EXPECT_TRUE(form->FullScreen);
+    EXPECT_EQ(QPoint(form->Left, form->Top), QPoint(0, 0));
+    EXPECT_EQ(kx::DialogScript::asked().first().helpContext, 1678);
+}
+
+} // namespace

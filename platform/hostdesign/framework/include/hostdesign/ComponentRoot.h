@@ -1,0 +1,243 @@
+// The host's design roots: one designed root component (a form, a frame, a
+// control) with its designer, module, host form, selection, undelete
+// buffer, views and dormancy.  A framework's designer derives its root
+// class from TComponentRoot and supplies what is particular to its roots
+// (the host form, the class group, reading and inserting components).
+//
+//     IPtr<TComponentRoot> root(new TMyRoot(designer, module, "Unit1.zuv", ...));
+//     root->Open();                          // read or make the root, build its host form
+//     Supports<IForm>(FindModuleDesigner("Unit1.zuv"));   // the source updaters reach it
+//
+// An open root is listed with the module designers (FindModuleDesigner)
+// under its file name until it closes.
+#pragma once
+
+#include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/FormDesigner.h"
+#include "hostdesign/PropertyEditors.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The host's edit actions and the bits of its edit state.
+enum TEditAction : int {
+    eaUndo = 0, eaRedo = 1, eaCut = 2, eaCopy = 3, eaPaste = 4, eaDelete = 5, eaSelectAll = 6, eaPrint = 7,
+    eaBringToFront = 8, eaSendToBack = 9, eaAlignToGrid = 10,
+};
+enum TEditStateBit : unsigned {
+    esCanUndo = 1, esCanRedo = 2, esCanCut = 4, esCanCopy = 8, esCanPaste = 16, esCanDelete = 32,
+    esCanEditOle = 64, esCanPrint = 128, esCanSelectAll = 256, esCanCreateTemplate = 512,
+};
+using TEditState = unsigned;
+
+// Takes the host's edit actions and answers which of them can run.
+struct IEditHandler : IInterface {
+    KX_INTERFACE(IEditHandler, IInterface, "{5C2E8F41-7A3B-4D69-9E10-B4F6C2D8A753}");
+    virtual bool EditAction(int Action) = 0;
+    virtual TEditState GetEditState() = 0;
+};
+
+// The module a root belongs to, as the root asks it.
+struct IDesignerModule : IInterface {
+    KX_INTERFACE(IDesignerModule, IInterface, "{0D7E4B92-3C15-4A8F-B6E2-91F5A3C7D048}");
+    virtual QString GetModuleName() = 0;
+    // The class group its roots are read with; null: the designer's.
+    virtual TPersistentClass GetClassGroup() = 0;
+    // The module's window became (or stopped being) the active one.
+    virtual void Activate(bool Activating) = 0;
+    // A change of the root follows (before a cut or a paste).
+    virtual void BeforeChange() = 0;
+    // The form editor heard that the root was activated.
+    virtual void NotifyActivate() = 0;
+    virtual bool IsModified() = 0;
+    // Saves the module; False when it was not saved.
+    virtual bool Save() = 0;
+};
+
+// A stream the host hands a root, with the age it is stamped with (-1:
+// none).
+struct TDatedStream {
+    QByteArray Data;
+    int Age = -1;
+};
+
+struct IRoot : IInterface {
+    KX_INTERFACE(IRoot, IInterface, "{8A1F5C37-2E94-4B06-A7D3-6C0B9E2F4158}");
+    virtual QString GetFileName() = 0;
+    virtual IPtr<IInterface> GetModule() = 0;
+    // The designed component; null before it is open and after it closed.
+    virtual TComponent* GetRootComponent() = 0;
+    virtual void Show() = 0;
+    virtual void ShowAs(int WindowState) = 0;
+    virtual void Hide() = 0;
+    virtual void Close() = 0;
+};
+
+// What the host asks of a root inside: its caption, dormancy, writing the
+// root or a view, its designer and place.
+struct IInternalRoot : IInterface {
+    KX_INTERFACE(IInternalRoot, IInterface, "{E3B07D26-915A-4C84-8F2E-5D1A6C9B3074}");
+    virtual QString GetRootCaption() = 0;
+    virtual void GoDormant() = 0;
+    virtual void Resurrect() = 0;
+    virtual bool IsDormant() = 0;
+    virtual void SaveDormantState() = 0;
+    virtual void RestoreDormantState() = 0;
+    // The root (its own view name) or the named view, "TPF0" and the
+    // component.
+    virtual QByteArray WriteToStream(const QString& ViewName) = 0;
+    virtual IPtr<IDesigner> GetRootDesigner() = 0;
+    virtual void GetPosition(int& Left, int& Top) = 0;
+};
+
+// What a design surface asks of the root it is made for.
+struct ISurfaceHost : IInterface {
+    KX_INTERFACE(ISurfaceHost, IInterface, "{4F96A0C3-D27B-4E51-8B3A-0C7E2D1F9A65}");
+    // Gives the form the dark tile look (asks the user first).
+    virtual void ConvertToTileStyle() = 0;
+};
+
+// The root designer: the designer of one root.  A root is the root of its
+// views too: the master view (index 0) and named device views.
+class HOSTDESIGN_EXPORT TComponentRoot : public TRootDesigner,
+                                         public IRoot,
+                                         public IInternalRoot,
+                                         public ISurfaceHost,
+                                         public IForm {
+public:
+    KX_INTERFACES(IDesigner, IRoot, IInternalRoot, ISurfaceHost, IForm)
+    // The arguments the host's designer hands a new root: its designer, the
+    // module, the file, whether the file exists, the stream of the root and
+    // of its design data (none: the root is new or read from the file), the
+    // root's name and its ancestor's class name, the file system, the root
+    // it is a view of (with the view's name).
+    TComponentRoot(const IPtr<IComponentDesigner>& Designer, const IPtr<IInterface>& Module, QString FileName,
+                   bool Existing, std::optional<TDatedStream> RootStream, std::optional<TDatedStream> DesignStream,
+                   QString RootName, QString Ancestor, QString FileSystem, const IPtr<IRoot>& ARoot, QString ViewName);
+    ~TComponentRoot() override;
+
+    // Reads the root from its stream, or makes a new one of the ancestor's
+    // class named RootName, with the root's class group active; then builds
+    // the host form (the root its designer, in design state; a new root at
+    // its default bounds) and lists the root with the module designers.  A read
+    // error goes to FormReadError and is raised again: the root stays
+    // closed, nothing half-read is kept.
+    void Open();
+    bool IsOpen() const { return root_ != nullptr; }
+
+    // IRoot
+    QString GetFileName() override { return fileName_; }
+    IPtr<IInterface> GetModule() override { return module_; }
+    TComponent* GetRootComponent() override { return root_.get(); }
+    void Show() override;
+    void ShowAs(int WindowState) override;
+    void Hide() override;
+    void Close() override;
+
+    // IInternalRoot
+    QString GetRootCaption() override { return {}; }
+    void GoDormant() override;
+    void Resurrect() override;
+    bool IsDormant() override { return dormant_; }
+    void SaveDormantState() override {}
+    void RestoreDormantState() override {}
+    QByteArray WriteToStream(const QString& ViewName) override;
+    IPtr<IDesigner> GetRootDesigner() override { return IPtr<IDesigner>(static_cast<IDesigner*>(this)); }
+    void GetPosition(int& Left, int& Top) override { Left = Top = 0; }
+
+    void ConvertToTileStyle() override {}
+
+    // IForm: the source updaters' view of the root.
+    QString GetFormName() override;
+    void SetFormName(const QString& Name) override;
+    QString GetFormClassName() override;
+    QStringList GetAncestorClassNames() override;
+    QStringList GetComponentNames() override;
+    bool HasComponent(const QString& Name) override;
+    void Refresh() override {}
+
+    // Both answer their own (not the selections').
+    using TRootDesigner::GetRoot;
+
+    // ---- what a framework's root supplies ----
+    // The class group its root is read with.
+    virtual TPersistentClass ClassGroup() { return nullptr; }
+    // A new root of the ancestor's class; raises for a class that makes
+    // none.
+    virtual std::unique_ptr<TComponent> NewRoot();
+    // The root read from the stream (binary or form text).
+    virtual std::unique_ptr<TComponent> ReadRoot(const QByteArray& Stream);
+    // Builds the host form of the open root.
+    virtual void CreateHostForm() {}
+    // Lets go of the host form (the root is closing).
+    virtual void CloseDesignerForm() {}
+    // Places the host form of a new root (neither read nor existing).
+    virtual void DefaultBounds() {}
+    // The host's answer to a read error: 0 ignore, 1 cancel, 2 cancel all.
+    virtual int FormReadError(const QString& Message);
+    // Components of a component stream inserted under the current parent
+    // and selected; all or none.
+    virtual void SelectReadStream(const QByteArray& Stream) { (void)Stream; }
+    // The selected components (not the root) as a component stream.
+    virtual QByteArray StreamSelection();
+
+    // ---- views ----
+    bool IsView() const { return masterRoot_ != nullptr; }
+    QString ViewName() const { return viewName_; }
+    // The device views (the master view is index 0 and has no entry).
+    void AddView(const QString& Name);
+    QStringList ViewNames() const { return views_; }
+
+    // ---- the host's editing of the root ----
+    IPtr<IHostForm> HostForm() const { return form_; }
+    int SelectionCount();
+    bool RootSelected();
+    TComponent* Selected(int Index);
+    bool CanUndelete() const { return !undelete_.isEmpty(); }
+    // The last deleted components again, selected.
+    void DoUndelete();
+    // Streams the selected components into the undelete buffer and frees
+    // them (the root stays).
+    void DeleteSelection();
+    void SelectAll();
+
+    const std::optional<TDatedStream>& RootStream() const { return rootStream_; }
+    const std::optional<TDatedStream>& DesignStream() const { return designStream_; }
+    bool Existing() const { return existing_; }
+    QString RootName() const { return rootName_; }
+    QString Ancestor() const { return ancestor_; }
+    IPtr<IComponentDesigner> ComponentDesigner() const { return designer_; }
+    IPtr<IDesignEnvironment> Environment() const;
+
+protected:
+    // The host form, set by CreateHostForm.
+    IPtr<IHostForm> form_;
+    // Frees the root (the host form let go of it first).
+    void DestroyRoot();
+
+private:
+    void listAsModuleDesigner(bool listed);
+
+    IPtr<IComponentDesigner> designer_;
+    IPtr<IInterface> module_;
+    QString fileName_;
+    bool existing_;
+    std::optional<TDatedStream> rootStream_, designStream_;
+    QString rootName_, ancestor_, fileSystem_;
+    IPtr<IRoot> masterRoot_;
+    QString viewName_;
+    QStringList views_;
+    std::unique_ptr<TComponent> root_;
+    QByteArray undelete_;
+    bool dormant_ = false;
+    bool listed_ = false;
+};
+
+// The root the host's component designer has active; null when none.
+HOSTDESIGN_EXPORT IRoot* ActiveRoot();
+// A root's activation: it becomes the active root.
+HOSTDESIGN_EXPORT void ActivateRoot(IRoot* Root);

@@ -1,0 +1,271 @@
+// The host's design roots.
+#include "hostdesign/ComponentRoot.h"
+
+#include "rtl/Exceptions.h"
+#include "rtl/ObjectStream.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRoots, "kx.hostdesign.roots")
+
+IRoot* gActiveRoot = nullptr;
+
+// Restores the class group active before, also when the body raises.
+struct ClassGroupScope {
+    explicit ClassGroupScope(TPersistentClass group) : previous(ActivateClassGroup(group)) {}
+    ~ClassGroupScope() { ActivateClassGroup(previous); }
+    TPersistentClass previous;
+};
+
+QString classNameOf(TComponent* c)
+{
+    const TPersistentClass cls = c ? ClassOf(*c) : nullptr;
+    return cls ? QString::fromUtf8(cls->ClassName) : QString();
+}
+
+} // namespace
+
+IRoot* ActiveRoot() { return gActiveRoot; }
+void ActivateRoot(IRoot* Root) { gActiveRoot = Root; }
+
+TComponentRoot::TComponentRoot(const IPtr<IComponentDesigner>& Designer, const IPtr<IInterface>& Module,
+                               QString FileName, bool Existing, std::optional<TDatedStream> RootStream,
+                               std::optional<TDatedStream> DesignStream, QString RootName, QString Ancestor,
+                               QString FileSystem, const IPtr<IRoot>& ARoot, QString ViewName)
+    : TRootDesigner(nullptr), designer_(Designer), module_(Module), fileName_(std::move(FileName)),
+      existing_(Existing), rootStream_(std::move(RootStream)), designStream_(std::move(DesignStream)),
+      rootName_(std::move(RootName)), ancestor_(std::move(Ancestor)), fileSystem_(std::move(FileSystem)),
+      masterRoot_(ARoot), viewName_(std::move(ViewName))
+{
+}
+
+TComponentRoot::~TComponentRoot()
+{
+    listAsModuleDesigner(false);
+    if (gActiveRoot == static_cast<IRoot*>(this)) gActiveRoot = nullptr;
+}
+
+IPtr<IDesignEnvironment> TComponentRoot::Environment() const
+{
+    return designer_ ? designer_->GetEnvironment() : IPtr<IDesignEnvironment>();
+}
+
+void TComponentRoot::Open()
+{
+    if (root_) return;
+    std::unique_ptr<TComponent> root;
+    {
+        ClassGroupScope group(ClassGroup());
+        try {
+            root = rootStream_ ? ReadRoot(rootStream_->Data) : NewRoot();
+        } catch (const Exception& e) {
+            // The host hears of it; whatever it answers, no half-read root
+            // is kept.
+            FormReadError(e.Message());
+            throw;
+        }
+    }
+    if (!rootName_.isEmpty() && !rootStream_) root->SetName(rootName_);
+    root_ = std::move(root);
+    SetRoot(root_.get());
+    try {
+        CreateHostForm();
+        if (form_) {
+            form_->SetDesigner(IPtr<IDesigner>(static_cast<IDesigner*>(this)));
+            form_->SetDesigning(true);
+            if (!rootStream_ && !existing_) DefaultBounds();
+        }
+    } catch (...) {
+        CloseDesignerForm();
+        form_ = nullptr;
+        SetRoot(nullptr);
+        root_.reset();
+        throw;
+    }
+    listAsModuleDesigner(true);
+    qCDebug(lcRoots) << "root opened" << fileName_ << (root_ ? root_->Name() : QString());
+}
+
+std::unique_ptr<TComponent> TComponentRoot::NewRoot()
+{
+    const TPersistentClass cls = GetClass(ancestor_);
+    if (!cls || !cls->Create) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ancestor_));
+    return std::unique_ptr<TComponent>(cls->Create(nullptr));
+}
+
+std::unique_ptr<TComponent> TComponentRoot::ReadRoot(const QByteArray& Stream)
+{
+    const QByteArray binary = TestStreamFormat(Stream) == sofBinary ? Stream : ObjectTextToBinary(Stream);
+    return std::unique_ptr<TComponent>(ReadRootComponent(binary, 0, nullptr));
+}
+
+int TComponentRoot::FormReadError(const QString& Message)
+{
+    qCWarning(lcRoots) << "error reading" << fileName_ << Message;
+    return 1;
+}
+
+void TComponentRoot::Show()
+{
+    Resurrect();
+    if (form_) form_->Show();
+}
+
+void TComponentRoot::ShowAs(int WindowState)
+{
+    Resurrect();
+    if (form_) form_->ShowAs(WindowState);
+}
+
+void TComponentRoot::Hide()
+{
+    if (form_) form_->Hide();
+}
+
+void TComponentRoot::Close()
+{
+    listAsModuleDesigner(false);
+    if (gActiveRoot == static_cast<IRoot*>(this)) gActiveRoot = nullptr;
+    ClearSelection();
+    CloseDesignerForm();
+    DestroyRoot();
+}
+
+void TComponentRoot::DestroyRoot()
+{
+    SetRoot(nullptr);
+    root_.reset();
+}
+
+void TComponentRoot::GoDormant()
+{
+    if (dormant_) return;
+    SaveDormantState();
+    dormant_ = true;
+}
+
+void TComponentRoot::Resurrect()
+{
+    if (!dormant_) return;
+    dormant_ = false;
+    RestoreDormantState();
+}
+
+QByteArray TComponentRoot::WriteToStream(const QString& ViewName)
+{
+    if (!root_) return {};
+    // A device view (the master view for a name not listed) keeps no data
+    // apart from its root here: every view writes the root it shows.
+    return WriteRootComponent(*root_);
+}
+
+void TComponentRoot::AddView(const QString& Name)
+{
+    if (!Name.isEmpty() && !views_.contains(Name)) views_ << Name;
+}
+
+// ---- selection, delete and undelete -----------------------------------------------
+
+int TComponentRoot::SelectionCount()
+{
+    IPtr<IDesignerSelections> list(new TDesignerSelections);
+    GetSelections(list);
+    return list->GetCount();
+}
+
+TComponent* TComponentRoot::Selected(int Index)
+{
+    IPtr<IDesignerSelections> list(new TDesignerSelections);
+    GetSelections(list);
+    return Index >= 0 && Index < list->GetCount() ? dynamic_cast<TComponent*>(list->Get(Index)) : nullptr;
+}
+
+bool TComponentRoot::RootSelected()
+{
+    for (int i = 0, n = SelectionCount(); i < n; ++i)
+        if (root_ && Selected(i) == root_.get()) return true;
+    return false;
+}
+
+QByteArray TComponentRoot::StreamSelection()
+{
+    QByteArray out;
+    for (int i = 0, n = SelectionCount(); i < n; ++i) {
+        TComponent* c = Selected(i);
+        if (!c || c == root_.get()) continue;
+        out += QByteArray("TPF0", 4);
+        WriteComponent(out, *c, root_.get());
+    }
+    out += char(0);
+    return out;
+}
+
+void TComponentRoot::DeleteSelection()
+{
+    if (!root_) return;
+    QList<QPointer<TComponent>> doomed;
+    for (int i = 0, n = SelectionCount(); i < n; ++i)
+        if (TComponent* c = Selected(i); c && c != root_.get()) doomed << c;
+    if (doomed.isEmpty()) return;
+    undelete_ = StreamSelection();
+    ClearSelection();
+    for (const QPointer<TComponent>& c : doomed) delete c.data(); // a parent may have taken its children along
+    Modified();
+}
+
+void TComponentRoot::DoUndelete()
+{
+    if (undelete_.isEmpty()) return;
+    const QByteArray stream = undelete_;
+    SelectReadStream(stream);
+    undelete_.clear();
+    Modified();
+}
+
+void TComponentRoot::SelectAll()
+{
+    if (!root_) return;
+    IPtr<IDesignerSelections> list(new TDesignerSelections);
+    for (int i = 0; i < root_->ComponentCount(); ++i) list->Add(root_->Components(i));
+    SetSelections(list);
+}
+
+// ---- IForm ----------------------------------------------------------------------
+
+QString TComponentRoot::GetFormName() { return root_ ? root_->Name() : rootName_; }
+
+void TComponentRoot::SetFormName(const QString& Name)
+{
+    if (root_) root_->SetName(Name);
+    rootName_ = Name;
+}
+
+QString TComponentRoot::GetFormClassName() { return classNameOf(root_.get()); }
+
+QStringList TComponentRoot::GetAncestorClassNames()
+{
+    QStringList names;
+    const TPersistentClass cls = root_ ? ClassOf(*root_) : nullptr;
+    for (TPersistentClass c = cls ? cls->Parent : nullptr; c; c = c->Parent) names << QString::fromUtf8(c->ClassName);
+    return names;
+}
+
+QStringList TComponentRoot::GetComponentNames()
+{
+    QStringList names;
+    if (root_)
+        for (int i = 0; i < root_->ComponentCount(); ++i) names << root_->Components(i)->Name();
+    return names;
+}
+
+bool TComponentRoot::HasComponent(const QString& Name) { return root_ && root_->FindComponent(Name) != nullptr; }
+
+void TComponentRoot::listAsModuleDesigner(bool listed)
+{
+    if (listed == listed_) return;
+    listed_ = listed;
+    if (listed) ListModuleDesigner(fileName_, static_cast<IForm*>(this));
+    else UnlistModuleDesigner(static_cast<IForm*>(this));
+}
