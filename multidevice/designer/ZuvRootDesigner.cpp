@@ -448,6 +448,7 @@ void TZuvRootDesigner::SelectReadStream(const QByteArray& Stream)
             object->SetParent(parent);
         PlaceComponent(inserted, {}, {});
         selection->Add(inserted);
+        NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemInserted(designer, inserted); });
     }
     SetSelections(selection);
 }

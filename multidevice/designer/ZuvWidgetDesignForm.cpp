@@ -17,6 +17,28 @@ Zuv::TShape* handle(TControlForm* form, const char* name, int tag, double left, 
     return shape;
 }
 
+// Hands the form the notifications of its designer.
+class TFormNotifications : public TInterfacedObject, public IDesignNotification {
+public:
+    KX_INTERFACES(IDesignNotification)
+    explicit TFormNotifications(TControlForm* form) : form_(form) {}
+    void ItemDeleted(const IPtr<IDesigner>&, TPersistent*) override {}
+    void ItemInserted(const IPtr<IDesigner>&, TPersistent*) override {}
+    void ItemsModified(const IPtr<IDesigner>& designer) override
+    {
+        if (form_ && designer == form_->RootDesigner()) form_->ItemsModified();
+    }
+    void SelectionChanged(const IPtr<IDesigner>&, const IPtr<IDesignerSelections>&) override {}
+    void DesignerOpened(const IPtr<IDesigner>& designer, bool) override
+    {
+        if (form_) form_->DesignerOpened(designer);
+    }
+    void DesignerClosed(const IPtr<IDesigner>&, bool) override {}
+
+private:
+    QPointer<TControlForm> form_;
+};
+
 } // namespace
 
 TControlForm::TControlForm(const IPtr<IDesigner>& Designer, bool ASizing) : Zuv::TForm(nullptr), designer_(Designer)
@@ -29,9 +51,14 @@ TControlForm::TControlForm(const IPtr<IDesigner>& Designer, bool ASizing) : Zuv:
     ResizeEvent = [this](TComponent*) { FormResize(); };
     Sizing = ASizing;
     SetDesign(true);
+    notifications_ = kx::addDesignNotification(IPtr<IDesignNotification>(new TFormNotifications(this)));
 }
 
-TControlForm::~TControlForm() { ResizeEvent = {}; }
+TControlForm::~TControlForm()
+{
+    notifications_.reset();
+    ResizeEvent = {};
+}
 
 void TControlForm::Initialize(Zuv::TControl* AControl, bool ASizing)
 {

@@ -615,4 +615,68 @@ TEST_F(RootDesignerTest, TileStyleFromTheFirstFolderThatHoldsIt)
     EXPECT_EQ(kx::DialogScript::asked().first().helpContext, 1678);
 }
 
+TEST_F(RootDesignerTest, DesignNotificationsFollowTheRoot)
+{
+    struct TRecorder : TInterfacedObject, IDesignNotification {
+        KX_INTERFACES(IDesignNotification)
+        void ItemDeleted(const IPtr<IDesigner>&, TPersistent* item) override
+        {
+            heard << QStringLiteral("deleted ") + dynamic_cast<TComponent*>(item)->Name();
+        }
+        void ItemInserted(const IPtr<IDesigner>&, TPersistent* item) override
+        {
+            heard << QStringLiteral("inserted ") + dynamic_cast<TComponent*>(item)->Name();
+        }
+        void ItemsModified(const IPtr<IDesigner>&) override { heard << QStringLiteral("modified"); }
+        void SelectionChanged(const IPtr<IDesigner>&, const IPtr<IDesignerSelections>& s) override
+        {
+            heard << QStringLiteral("selected %1").arg(s->GetCount());
+        }
+        void DesignerOpened(const IPtr<IDesigner>&, bool resurrecting) override
+        {
+            heard << (resurrecting ? QStringLiteral("woken") : QStringLiteral("opened"));
+        }
+        void DesignerClosed(const IPtr<IDesigner>&, bool dormant) override
+        {
+            heard << (dormant ? QStringLiteral("dormant") : QStringLiteral("closed"));
+        }
+        QStringList heard;
+    };
+    IPtr<TRecorder> recorder(new TRecorder);
+    kx::RegistrationHandle handle = kx::addDesignNotification(IPtr<IDesignNotification>(recorder.get()));
+
+    // A control root: its control form follows a rename once the designer
+    // reports the change.
+    IPtr<IRoot> root = designer->CreateRoot({}, QStringLiteral("/src/C.zuv"), false, QStringLiteral("Layout1"),
+                                            QStringLiteral("TLayout"), {}, {}, {});
+    TZuvRootDesigner& r = zuv(root);
+    r.Open();
+    auto* form = dynamic_cast<ZuvWidgetDesignForm::TControlForm*>(r.HostForm()->GetForm());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Caption, QStringLiteral("Layout1"));
+    root->GetRootComponent()->SetName(QStringLiteral("Layout9"));
+    r.Modified();
+    EXPECT_EQ(form->Caption, QStringLiteral("Layout9"));
+    r.GoDormant();
+    r.Resurrect();
+    r.SelectComponent(root->GetRootComponent());
+    r.Close();
+    EXPECT_EQ(recorder->heard, (QStringList{"opened", "modified", "dormant", "woken", "selected 1", "closed", "selected 0"}));
+
+    // Deleted and pasted components.
+    IPtr<IRoot> formRoot = open();
+    TZuvRootDesigner& f = zuv(formRoot);
+    recorder->heard.clear();
+    select(f, {formRoot->GetRootComponent()->FindComponent(QStringLiteral("Rectangle1"))});
+    f.CopySelection();
+    f.DeleteSelection();
+    f.PasteSelection();
+    EXPECT_EQ(recorder->heard, (QStringList{"selected 1", "selected 0", "deleted Rectangle1", "modified",
+                                            "inserted Rectangle1", "selected 1", "modified"}));
+    handle.reset();
+    recorder->heard.clear();
+    f.Modified();
+    EXPECT_TRUE(recorder->heard.isEmpty());
+}
+
 } // namespace

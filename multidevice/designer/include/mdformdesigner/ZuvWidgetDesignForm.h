@@ -8,6 +8,7 @@
 #include "mdformdesigner/ZuvEditors.h"
 
 #include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/ComponentRoot.h"
 #include "zuv/Forms.h"
 #include "zuv/Shapes.h"
 
@@ -22,7 +23,8 @@ namespace ZuvWidgetDesignForm {
 // The design form of a single control: caption "WinControlForm", client
 // 451 x 304 until a control comes, three shape handles (tag 1 width at
 // 36,8; tag 3 size at 36,24; tag 2 height at 36,40).  The host's design
-// notifications reach it through DesignerOpened and ItemsModified.
+// notifications of its own designer reach it through DesignerOpened and
+// ItemsModified.
 class MDFORMDESIGNER_EXPORT TControlForm : public Zuv::TForm {
 public:
     TControlForm(const IPtr<IDesigner>& Designer, bool Sizing);
@@ -47,6 +49,8 @@ public:
     void ItemsModified() { Modified(); }
 
     Zuv::TControl* Control() const { return control_; }
+    // The designer the form was made for.
+    const IPtr<IDesigner>& RootDesigner() const { return designer_; }
     bool Sizing = false;
     // By tag: 1 width, 2 height, 3 size (0 unused).
     Zuv::TShape* Sizers[4] = {};
@@ -55,6 +59,8 @@ public:
 private:
     QPointer<Zuv::TControl> control_;
     IPtr<IDesigner> designer_;
+    // The host's design notifications while the form lives.
+    kx::RegistrationHandle notifications_;
 };
 
 // Builds the design form of a root for a module; DesignForm is cleared by

@@ -1,10 +1,13 @@
 // The host's design roots.
 #include "hostdesign/ComponentRoot.h"
 
+#include "hostcore/Registrations.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ObjectStream.h"
 
 #include <QLoggingCategory>
+
+#include <mutex>
 
 namespace {
 
@@ -25,7 +28,44 @@ QString classNameOf(TComponent* c)
     return cls ? QString::fromUtf8(cls->ClassName) : QString();
 }
 
+std::mutex gNotificationsLock;
+QList<IPtr<IDesignNotification>>& notifications()
+{
+    static QList<IPtr<IDesignNotification>> list;
+    return list;
+}
+
 } // namespace
+
+void NotifyDesignNotifications(const std::function<void(IDesignNotification&)>& Call)
+{
+    QList<IPtr<IDesignNotification>> listeners;
+    {
+        std::lock_guard g(gNotificationsLock);
+        listeners = notifications();
+    }
+    for (const IPtr<IDesignNotification>& l : listeners) Call(*l);
+}
+
+namespace kx {
+RegistrationHandle addDesignNotification(const IPtr<IDesignNotification>& Listener)
+{
+    if (!Listener) return {};
+    {
+        std::lock_guard g(gNotificationsLock);
+        notifications() << Listener;
+    }
+    const auto remove = [Listener] {
+        std::lock_guard g(gNotificationsLock);
+        notifications().removeAll(Listener);
+    };
+    const RegistrationId id = recordRegistration(QStringLiteral("design notification"), QString(), remove);
+    return RegistrationHandle([remove, id] {
+        remove();
+        forgetRegistration(id);
+    });
+}
+} // namespace kx
 
 IRoot* ActiveRoot() { return gActiveRoot; }
 void ActivateRoot(IRoot* Root) { gActiveRoot = Root; }
@@ -39,6 +79,17 @@ TComponentRoot::TComponentRoot(const IPtr<IComponentDesigner>& Designer, const I
       rootName_(std::move(RootName)), ancestor_(std::move(Ancestor)), fileSystem_(std::move(FileSystem)),
       masterRoot_(ARoot), viewName_(std::move(ViewName))
 {
+    OnSelectionChanged = [this](const IPtr<IDesignerSelections>& selection) {
+        const IPtr<IDesigner> self(static_cast<IDesigner*>(this));
+        NotifyDesignNotifications([&](IDesignNotification& n) { n.SelectionChanged(self, selection); });
+    };
+}
+
+void TComponentRoot::Modified()
+{
+    TRootDesigner::Modified();
+    const IPtr<IDesigner> self(static_cast<IDesigner*>(this));
+    NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemsModified(self); });
 }
 
 TComponentRoot::~TComponentRoot()
@@ -85,6 +136,8 @@ void TComponentRoot::Open()
         throw;
     }
     listAsModuleDesigner(true);
+    const IPtr<IDesigner> self(static_cast<IDesigner*>(this));
+    NotifyDesignNotifications([&](IDesignNotification& n) { n.DesignerOpened(self, false); });
     qCDebug(lcRoots) << "root opened" << fileName_ << (root_ ? root_->Name() : QString());
 }
 
@@ -126,6 +179,10 @@ void TComponentRoot::Hide()
 
 void TComponentRoot::Close()
 {
+    if (root_) {
+        const IPtr<IDesigner> self(static_cast<IDesigner*>(this));
+        NotifyDesignNotifications([&](IDesignNotification& n) { n.DesignerClosed(self, false); });
+    }
     listAsModuleDesigner(false);
     if (gActiveRoot == static_cast<IRoot*>(this)) gActiveRoot = nullptr;
     ClearSelection();
@@ -144,6 +201,8 @@ void TComponentRoot::GoDormant()
     if (dormant_) return;
     SaveDormantState();
     dormant_ = true;
+    const IPtr<IDesigner> self(static_cast<IDesigner*>(this));
+    NotifyDesignNotifications([&](IDesignNotification& n) { n.DesignerClosed(self, true); });
 }
 
 void TComponentRoot::Resurrect()
@@ -151,6 +210,8 @@ void TComponentRoot::Resurrect()
     if (!dormant_) return;
     dormant_ = false;
     RestoreDormantState();
+    const IPtr<IDesigner> self(static_cast<IDesigner*>(this));
+    NotifyDesignNotifications([&](IDesignNotification& n) { n.DesignerOpened(self, true); });
 }
 
 QByteArray TComponentRoot::WriteToStream(const QString& ViewName)
@@ -211,7 +272,12 @@ void TComponentRoot::DeleteSelection()
     if (doomed.isEmpty()) return;
     undelete_ = StreamSelection();
     ClearSelection();
-    for (const QPointer<TComponent>& c : doomed) delete c.data(); // a parent may have taken its children along
+    const IPtr<IDesigner> self(static_cast<IDesigner*>(this));
+    for (const QPointer<TComponent>& c : doomed) {
+        if (!c) continue; // a parent took its children along
+        NotifyDesignNotifications([&](IDesignNotification& n) { n.ItemDeleted(self, c.data()); });
+        delete c.data();
+    }
     Modified();
 }
 

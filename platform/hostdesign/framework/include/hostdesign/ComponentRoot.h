@@ -101,6 +101,30 @@ struct ISurfaceHost : IInterface {
     virtual void ConvertToTileStyle() = 0;
 };
 
+// The host's design notifications: what happens to the roots and their
+// components, told to every listener registered.
+struct IDesignNotification : IInterface {
+    KX_INTERFACE(IDesignNotification, IInterface, "{2B7E9D41-6A03-4C58-B1F2-8E4D0A6C3F97}");
+    virtual void ItemDeleted(const IPtr<IDesigner>& Designer, TPersistent* Item) = 0;
+    virtual void ItemInserted(const IPtr<IDesigner>& Designer, TPersistent* Item) = 0;
+    virtual void ItemsModified(const IPtr<IDesigner>& Designer) = 0;
+    virtual void SelectionChanged(const IPtr<IDesigner>& Designer, const IPtr<IDesignerSelections>& Selection) = 0;
+    // Opened, or woken up when Resurrecting.
+    virtual void DesignerOpened(const IPtr<IDesigner>& Designer, bool Resurrecting) = 0;
+    // Closed, or gone dormant when GoingDormant.
+    virtual void DesignerClosed(const IPtr<IDesigner>& Designer, bool GoingDormant) = 0;
+};
+
+// Tells every registered listener (each call on a copy of the list, so a
+// listener may come or go meanwhile).
+HOSTDESIGN_EXPORT void NotifyDesignNotifications(const std::function<void(IDesignNotification&)>& Call);
+
+namespace kx {
+// A listener of the design notifications while the handle lives (credited
+// to the current package).
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDesignNotification(const IPtr<IDesignNotification>& Listener);
+} // namespace kx
+
 // The root designer: the designer of one root.  A root is the root of its
 // views too: the master view (index 0) and named device views.
 class HOSTDESIGN_EXPORT TComponentRoot : public TRootDesigner,
@@ -128,6 +152,9 @@ public:
     // closed, nothing half-read is kept.
     void Open();
     bool IsOpen() const { return root_ != nullptr; }
+
+    // Modified also tells the design notifications.
+    void Modified() override;
 
     // IRoot
     QString GetFileName() override { return fileName_; }
