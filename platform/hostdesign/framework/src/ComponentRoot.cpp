@@ -2,6 +2,7 @@
 #include "hostdesign/ComponentRoot.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/ToolsAPI.h"
 #include "rtl/Exceptions.h"
 #include "rtl/ObjectStream.h"
 
@@ -68,6 +69,14 @@ RegistrationHandle addDesignNotification(const IPtr<IDesignNotification>& Listen
 } // namespace kx
 
 IRoot* ActiveRoot() { return gActiveRoot; }
+
+bool InternalEmbeddedDesigner()
+{
+    IPtr<IOTAServices> services = Supports<IOTAServices>(KestrixIDEServices());
+    IPtr<IOTAEnvironmentOptions> options = services ? services->GetEnvironmentOptions() : IPtr<IOTAEnvironmentOptions>();
+    const QVariant value = options ? options->GetOptionValue(QStringLiteral("InternalEmbeddedDesigner")) : QVariant();
+    return !value.isValid() || value.toBool();
+}
 void ActivateRoot(IRoot* Root) { gActiveRoot = Root; }
 
 TComponentRoot::TComponentRoot(const IPtr<IComponentDesigner>& Designer, const IPtr<IInterface>& Module,

@@ -247,6 +247,12 @@ public:
     // The style name used when StyleLookup is empty: the class name without
     // its "T" and "style" ("buttonstyle").
     virtual QString GetDefaultStyleLookupName() const;
+    // The style must be looked up again (the styles then apply it); counted.
+    void NeedStyleLookup() { ++styleLookupRequests_; }
+    int StyleLookupRequests() const { return styleLookupRequests_; }
+
+private:
+    int styleLookupRequests_ = 0;
 };
 
 // A styled control with a text.

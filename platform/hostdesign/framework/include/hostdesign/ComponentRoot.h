@@ -268,3 +268,8 @@ private:
 HOSTDESIGN_EXPORT IRoot* ActiveRoot();
 // A root's activation: it becomes the active root.
 HOSTDESIGN_EXPORT void ActivateRoot(IRoot* Root);
+
+// The environment option "InternalEmbeddedDesigner": roots are designed in
+// the editor window (True, also when the option is not set) or in a window
+// of their own.
+HOSTDESIGN_EXPORT bool InternalEmbeddedDesigner();

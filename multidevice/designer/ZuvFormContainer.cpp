@@ -1,0 +1,85 @@
+// The form container's master-style operations.
+#include "mdformdesigner/ZuvFormContainer.h"
+
+#include "zuv/Controls.h"
+
+#include <algorithm>
+
+namespace ZuvFormContainer {
+
+int ClampMasterStyle(int Value) { return std::clamp(Value, 0, 5); }
+
+int DeviceNameToMasterStyle(const QString& DeviceName)
+{
+    const auto has = [&](const char* word) { return DeviceName.contains(QLatin1String(word), Qt::CaseSensitive); };
+    if (has("Google")) return 3;
+    if (has("Galaxy") || has("Android")) return 3;
+    if (has("iPad") || has("iPhone")) return 2;
+    return 0;
+}
+
+TMasterStyle::TMasterStyle(TCommonCustomForm* Form, const IPtr<IDesigner>& Designer, bool IsView)
+    : form_(Form), designer_(Designer), isView_(IsView)
+{
+}
+
+IPtr<Zuv::IDesignerStorage> TMasterStyle::storage() { return Supports<Zuv::IDesignerStorage>(form_.data()); }
+
+int TMasterStyle::ReadMasterStyleFromZuv()
+{
+    IPtr<Zuv::IDesignerStorage> s = storage();
+    return s ? ClampMasterStyle(s->GetDesignerMasterStyle()) : 0;
+}
+
+void TMasterStyle::WriteMasterStyleToZuv(int Value)
+{
+    IPtr<Zuv::IDesignerStorage> s = storage();
+    if (!s || s->GetDesignerMasterStyle() == Value) return;
+    s->SetDesignerMasterStyle(Value);
+    if (designer_) designer_->Modified();
+}
+
+QString TMasterStyle::ReadDeviceNameFromZuv()
+{
+    IPtr<Zuv::IDesignerStorage> s = storage();
+    return s ? s->GetDesignerDeviceName() : QString();
+}
+
+void TMasterStyle::SetMasterStyle(int Value)
+{
+    if (isView_) return;
+    WriteMasterStyleToZuv(Value);
+    needStyleLookup();
+}
+
+void TMasterStyle::needStyleLookup()
+{
+    if (!form_) return;
+    // Every control of the form's tree that the form owns.
+    std::function<void(TZuvObject*)> walk = [&](TZuvObject* parent) {
+        for (int i = 0; i < parent->ChildrenCount(); ++i) {
+            TZuvObject* child = parent->Children(i);
+            if (auto* styled = dynamic_cast<Zuv::TStyledControl*>(child); styled && styled->Owner() == form_)
+                styled->NeedStyleLookup();
+            walk(child);
+        }
+    };
+    walk(form_);
+}
+
+void TMasterStyle::SelectMasterStyle()
+{
+    if (isView_) return;
+    const QString device = ReadDeviceNameFromZuv();
+    int style;
+    if (device.isEmpty() || deviceNameRead_) {
+        style = ReadMasterStyleFromZuv();
+    } else {
+        style = DeviceNameToMasterStyle(device);
+        WriteMasterStyleToZuv(style);
+        deviceNameRead_ = true;
+    }
+    if (SelectPreviewStyle) SelectPreviewStyle(style);
+}
+
+} // namespace ZuvFormContainer
