@@ -1,6 +1,8 @@
 // The form container's master-style operations.
 #include "mdformdesigner/ZuvFormContainer.h"
+#include "mdformdesigner/ZuvFormPositioner.h"
 
+#include "rtl/SysUtils.h"
 #include "zuv/Controls.h"
 
 #include <algorithm>
@@ -16,6 +18,27 @@ int DeviceNameToMasterStyle(const QString& DeviceName)
     if (has("Galaxy") || has("Android")) return 3;
     if (has("iPad") || has("iPhone")) return 2;
     return 0;
+}
+
+int ZombieCommand(TComponent* Root, int Command, int Index, int BufferSize, QString& Buffer)
+{
+    if (!Root) return 0;
+    if (Command == zcComponentCount) return Root->ComponentCount();
+    if (Command != zcComponentName && Command != zcComponentBounds) return 0;
+    if (BufferSize <= 0 || Index < 0 || Index >= Root->ComponentCount()) return 0;
+    auto* control = dynamic_cast<Zuv::TStyledControl*>(Root->Components(Index));
+    if (!control) return 0;
+    QString text;
+    if (Command == zcComponentName) {
+        text = control->Name();
+    } else {
+        const double x = control->Position.X(), y = control->Position.Y();
+        text = QStringList{FloatToStr(x), FloatToStr(y), FloatToStr(x + control->Width()),
+                           FloatToStr(y + control->Height())}
+                   .join(QLatin1Char(','));
+    }
+    Buffer = text.left(BufferSize - 1);
+    return 1;
 }
 
 TMasterStyle::TMasterStyle(TCommonCustomForm* Form, const IPtr<IDesigner>& Designer, bool IsView)
@@ -81,5 +104,9 @@ void TMasterStyle::SelectMasterStyle()
     }
     if (SelectPreviewStyle) SelectPreviewStyle(style);
 }
+
+// The unit's start and end: the form positioner's.
+void initialization() { ZuvFormPositioner::TFormPositioner::Initialize(); }
+void finalization() { ZuvFormPositioner::TFormPositioner::Finalize(); }
 
 } // namespace ZuvFormContainer

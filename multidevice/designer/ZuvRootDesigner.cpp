@@ -153,8 +153,12 @@ void TZuvHostFormWrapper::SetDefaultBounds(int Width, int Height, bool Scaled)
 
 TZuvRootDesigner::~TZuvRootDesigner()
 {
-    // A root let go of without closing gives its host form back first.
-    if (IsOpen() || form_) Close();
+    // A root let go of without closing gives its host form back first
+    // (nobody is told: the root is no longer there to be asked).
+    if (IsOpen() || form_) {
+        CloseDesignerForm();
+        DestroyRoot();
+    }
 }
 
 TPersistentClass TZuvRootDesigner::ClassGroup()

@@ -1,14 +1,21 @@
 // The multi-device wizard packages in the running IDE: however they come
 // and go, the host knows one ZUV framework and one ZUV form designer; the
 // New Component wizard finds the ZUV components' callback, and the
-// designer of ".zuv" files names the units a new ZUV component needs.
+// designer of ".zuv" files names the units a new ZUV component needs.  A
+// new unit with a multi-device form, made by the host from a form
+// creator, opens in the designer of ".zuv" files: its root designer comes
+// up with the form, editable and reachable by the source updaters.
 #include "JourneyHost.h"
 
 #include "hostcore/PackageLoader.h"
 #include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/ComponentRoot.h"
+#include "hostdesign/FormDesigner.h"
 #include "hostdesign/FrameworkServices.h"
+#include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/WizardCallbacks.h"
+#include "rtl/ObjectStream.h"
 
 #include <QDir>
 
@@ -26,6 +33,41 @@ int zuvDesigners()
         if (Designers()->Get(i)->GetExtension() == QStringLiteral("zuv")) ++n;
     return n;
 }
+
+// What the gallery's multi-device form item hands the host: a unit with a
+// ZUV form.
+class TZuvFormCreator : public TInterfacedObject, public IOTAModuleCreatorFiles {
+public:
+    KX_INTERFACES(IOTAModuleCreatorFiles)
+    QString GetCreatorType() override { return QStringLiteral("Form"); }
+    bool GetExisting() override { return false; }
+    QString GetFileSystem() override { return {}; }
+    IPtr<IInterface> GetOwner() override { return {}; }
+    bool GetUnnamed() override { return true; }
+    QString GetAncestorName() override { return QStringLiteral("TForm"); }
+    QString GetImplFileName() override { return {}; }
+    QString GetIntfFileName() override { return {}; }
+    QString GetFormName() override { return QStringLiteral("PhoneForm"); }
+    bool GetMainForm() override { return false; }
+    bool GetShowForm() override { return true; }
+    bool GetShowSource() override { return true; }
+    QString NewImplSource(const QString&, const QString&, const QString&) override { return {}; }
+    IPtr<IOTAFile> NewFormFile(const QString& FormIdent, const QString& AncestorIdent) override
+    {
+        return StringToIOTAFile(QStringLiteral("object %1: %2\r\n  Caption = 'Phone'\r\n  ClientHeight = 480\r\n"
+                                               "  ClientWidth = 320\r\n  object Rectangle1: TRectangle\r\n  end\r\nend\r\n")
+                                    .arg(FormIdent, AncestorIdent));
+    }
+    IPtr<IOTAFile> NewImplFile(const QString& ModuleIdent, const QString& FormIdent, const QString&) override
+    {
+        return StringToIOTAFile(QStringLiteral("unit %1;\n\ninterface\n\ntype\n  T%2 = class(TForm)\n  end;\n\n"
+                                               "implementation\n\n{$R *.zuv}\n\nend.\n")
+                                    .arg(ModuleIdent, FormIdent));
+    }
+    IPtr<IOTAFile> NewIntfSource(const QString&, const QString&, const QString&) override { return {}; }
+    void FormCreated(const IPtr<IInterface>&) override { ++created; }
+    int created = 0;
+};
 
 void expectOneFrameworkAndOneDesigner(const char* when)
 {
@@ -74,6 +116,45 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     Designers()->FindByExtension(QStringLiteral("zuv"))->GetUnitNames(QStringLiteral("TRectangle"),
                                                                       [&](const QString& u) { units << u; });
     EXPECT_EQ(units, (QStringList{QStringLiteral("ZUV.Objects"), QStringLiteral("ZUV.Controls"), QStringLiteral("ZUV.Types")}));
+
+    // A new unit with a multi-device form: the host makes the module, then
+    // the designer of its form file brings up the root designer.
+    IPtr<TZuvFormCreator> creator(new TZuvFormCreator);
+    IPtr<IOTAModule> module = kx::hostModuleCreation()->CreateModule(IPtr<IOTACreator>(creator.get()));
+    ASSERT_TRUE(module);
+    EXPECT_EQ(creator->created, 1);
+    auto files = Supports<IOTAModuleFiles>(module);
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->GetFormName(), QStringLiteral("PhoneForm"));
+    const QString formFile = files->GetFileName().left(files->GetFileName().lastIndexOf(u'.')) + QStringLiteral(".zuv");
+    const IPtr<IRoot> root = Designers()->FindByExtension(QStringLiteral("zuv"))->CreateNewRoot(
+        IPtr<IInterface>(module.get()), formFile, IPtr<IInterface>(static_cast<IOTAModuleCreatorFiles*>(creator.get())),
+        {}, {});
+    ASSERT_TRUE(root);
+    root->Open();
+    root->Show();
+    TComponent* form = root->GetRootComponent();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Name(), QStringLiteral("PhoneForm"));
+    EXPECT_EQ(Supports<IInternalRoot>(root.get())->GetRootCaption(), QStringLiteral("Phone"));
+    EXPECT_EQ(ActiveRoot(), root.get());
+    // The source updaters reach it through the form file.
+    IPtr<IForm> asForm = Supports<IForm>(FindModuleDesigner(formFile));
+    ASSERT_TRUE(asForm);
+    EXPECT_EQ(asForm->GetComponentNames(), QStringList{QStringLiteral("Rectangle1")});
+    // Select All, then Delete through the edit actions; the written root
+    // then holds the form alone.
+    auto edit = Supports<IEditHandler>(root.get());
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->GetEditState() & esCanSelectAll);
+    edit->EditAction(eaSelectAll);
+    edit->EditAction(eaDelete);
+    EXPECT_TRUE(edit->GetEditState() & esCanUndo);
+    const QByteArray text = ObjectBinaryToText(Supports<IInternalRoot>(root.get())->WriteToStream(QString()));
+    EXPECT_TRUE(text.startsWith("object PhoneForm: TForm\r\n")) << text.constData();
+    EXPECT_FALSE(text.contains("Rectangle1")) << text.constData();
+    root->Close();
+    EXPECT_FALSE(FindModuleDesigner(formFile));
     EXPECT_EQ(host.app().warnings(), QStringList());
 }
 

@@ -101,4 +101,38 @@ TEST(MasterStyleTest, EmbeddedDesignerOption)
     EXPECT_TRUE(InternalEmbeddedDesigner());
 }
 
+TEST(ZombieCommandTest, BoundedAnswers)
+{
+    Zuv::TForm form;
+    auto* text = new Zuv::TTextControl(&form);
+    text->SetName(QStringLiteral("Label1"));
+    text->SetBounds(8, 16, 100, 20);
+    new Zuv::TRectangle(&form); // no styled control
+    struct Row {
+        int command, index, size;
+        int result;
+        const char* buffer; // what the buffer holds afterwards ("-" untouched)
+    };
+    const Row rows[] = {
+        {10, 0, 0, 2, "-"},
+        {12, 0, 64, 1, "8,16,108,36"},
+        {11, 0, 64, 1, "Label1"},
+        {11, 0, 4, 1, "Lab"}, // the buffer's size less its terminator
+        {11, 0, 1, 1, ""},
+        {11, 0, 0, 0, "-"},
+        {12, 0, -5, 0, "-"},
+        {12, 1, 64, 0, "-"},
+        {12, 2, 64, 0, "-"},
+        {12, -1, 64, 0, "-"},
+        {13, 0, 64, 0, "-"},
+    };
+    for (const Row& r : rows) {
+        QString buffer = QStringLiteral("-");
+        EXPECT_EQ(ZombieCommand(&form, r.command, r.index, r.size, buffer), r.result) << r.command << " " << r.index;
+        EXPECT_EQ(buffer, QString::fromLatin1(r.buffer)) << r.command << " " << r.index << " " << r.size;
+    }
+    QString buffer;
+    EXPECT_EQ(ZombieCommand(nullptr, 10, 0, 0, buffer), 0);
+}
+
 } // namespace

@@ -234,6 +234,17 @@ TEST_F(RootDesignerTest, FormRootOpensInItsOwnWrapperAndWritesTheSameBytes)
     r.Close();
     EXPECT_FALSE(root->GetRootComponent());
     EXPECT_FALSE(FindModuleDesigner(QStringLiteral("/src/Unit1.zuv")));
+
+    // A root let go of without closing leaves nothing behind.
+    {
+        IPtr<IRoot> loose = designer->CreateFromStream({}, QStringLiteral("/src/Loose.zuv"), {},
+                                                       TDatedStream{kFormText, 1}, {}, {});
+        loose->Open();
+        loose->Show();
+        EXPECT_EQ(ActiveRoot(), loose.get());
+    }
+    EXPECT_FALSE(FindModuleDesigner(QStringLiteral("/src/Loose.zuv")));
+    EXPECT_EQ(ActiveRoot(), nullptr);
 }
 
 TEST_F(RootDesignerTest, BadStreamsOpenNothing)

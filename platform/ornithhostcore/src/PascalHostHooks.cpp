@@ -1,6 +1,10 @@
 // The host's hooks and helpers of the Pascal personality.
 #include "ornithhostcore/PascalHostHooks.h"
 
+#include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/DesignRegistry.h"
+#include "loom/Classes.h"
+
 namespace {
 QList<kx::TComponentClassInfo>& classes()
 {
@@ -26,11 +30,53 @@ TProjectCreatorHook& GetProjectCreator()
     return h;
 }
 
+namespace {
+
+// The group a palette class belongs to, by name: its started class
+// group's class; the base group is the Loom library's, "TControl".
+QString groupNameOf(TPersistentClass cls)
+{
+    if (TPersistentClass group = ClassGroupOf(cls)) return QString::fromUtf8(group->ClassName);
+    return QStringLiteral("TControl");
+}
+
+// The palette's classes (every page, in page order) and the classes the
+// host recorded beside them, each with its group.
+QList<kx::TComponentClassInfo> registeredClasses()
+{
+    QList<kx::TComponentClassInfo> list;
+    for (const QString& page : PalettePages())
+        for (const TPaletteEntry& e : PaletteEntries(page))
+            if (e.Class) list << kx::TComponentClassInfo{QString::fromUtf8(e.Class->ClassName), {}, groupNameOf(e.Class)};
+    list << classes();
+    return list;
+}
+
+// The unit the designer of the class's group names first for it.
+QString unitFromDesigners(const QString& ClassName)
+{
+    TPersistentClass cls = GetClass(ClassName);
+    const IPtr<IDesignerList> designers = Designers();
+    for (int i = 0; designers && i < designers->Count(); ++i) {
+        const IPtr<IComponentDesigner> d = designers->Get(i);
+        if (!d || (cls && d->GetActiveClassGroup({}) != ClassGroupOf(cls))) continue;
+        QString unit;
+        d->GetUnitNames(ClassName, [&](const QString& u) {
+            if (unit.isEmpty()) unit = u;
+        });
+        if (!unit.isEmpty()) return unit;
+    }
+    return {};
+}
+
+} // namespace
+
 void GetRegisteredComponentsUtil(QStringList& List, const QStringList& ClassGroups)
 {
     lastGroups() = ClassGroups;
+    const QList<kx::TComponentClassInfo> registered = registeredClasses();
     for (const QString& g : ClassGroups)
-        for (const auto& c : classes())
+        for (const auto& c : registered)
             if (c.group == g && !List.contains(c.className)) List << c.className;
 }
 
@@ -39,6 +85,11 @@ QString GetUnitFromComponentUtil(const QString& ClassName, const QStringList& Cl
     lastGroups() = ClassGroups;
     for (const auto& c : classes())
         if (c.className.compare(ClassName, Qt::CaseInsensitive) == 0 && ClassGroups.contains(c.group)) return c.unitName;
+    for (const QString& page : PalettePages())
+        for (const TPaletteEntry& e : PaletteEntries(page))
+            if (e.Class && QString::fromUtf8(e.Class->ClassName).compare(ClassName, Qt::CaseInsensitive) == 0
+                && ClassGroups.contains(groupNameOf(e.Class)))
+                return unitFromDesigners(QString::fromUtf8(e.Class->ClassName));
     return {};
 }
 

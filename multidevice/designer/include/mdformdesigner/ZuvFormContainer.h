@@ -24,6 +24,16 @@ MDFORMDESIGNER_EXPORT int ClampMasterStyle(int Value);
 // The master style a device name stands for.
 MDFORMDESIGNER_EXPORT int DeviceNameToMasterStyle(const QString& DeviceName);
 
+// The host's zombie commands to a container, an in-process call: the
+// root's components by index.  10 answers the component count; 11 copies
+// the name of a styled control, 12 its x, y, x + width and y + height (the
+// default float text, joined by ","), each answering 1.  Into the buffer
+// go at most BufferSize - 1 characters (what the host's buffer holds with
+// its terminator); a BufferSize of 0 or less, an index out of range or a
+// component that is no styled control answer 0 and copy nothing.
+enum : int { zcComponentCount = 10, zcComponentName = 11, zcComponentBounds = 12 };
+MDFORMDESIGNER_EXPORT int ZombieCommand(TComponent* Root, int Command, int Index, int BufferSize, QString& Buffer);
+
 // The master-style operations of one container over its designed form.
 class MDFORMDESIGNER_EXPORT TMasterStyle {
 public:
@@ -57,5 +67,8 @@ private:
     bool isView_;
     bool deviceNameRead_ = false;
 };
+
+void initialization();
+void finalization();
 
 } // namespace ZuvFormContainer

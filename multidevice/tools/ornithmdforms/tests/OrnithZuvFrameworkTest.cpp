@@ -10,12 +10,14 @@
 #include "mdformdesigner/ZuvFormDesigner.h"
 
 #include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/DesignRegistry.h"
 #include "hostdesign/FrameworkServices.h"
 #include "hostdesign/ProjectModel.h"
 #include "ornithhostcore/CommonPasReg.h"
 #include "ornithhostcore/FormCreators.h"
 #include "ornithhostcore/PascalHostHooks.h"
 #include "zuv/Registration.h"
+#include "zuv/Shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,43 @@ TEST_F(OrnithZuvFrameworkTest, ComponentCreatorOfTheZuvClassGroup)
     finalization();
     initialization();
     EXPECT_EQ(FindWizardCallback(OrnithZuvComponentsCallbackID), nullptr);
+}
+
+// A Loom component in the base group, for the palette.
+const TPersistentClassInfo kLoomPanelClass = [] {
+    TPersistentClassInfo c;
+    c.ClassName = "TLoomPanel";
+    c.Create = [](TComponent* owner) { return new TComponent(owner); };
+    return c;
+}();
+
+TEST_F(OrnithZuvFrameworkTest, ComponentsFromThePaletteRegistrations)
+{
+    RegisterFrameworkAndDesigner();
+    const IPtr<IFrameworkComponentCreator> creator = zuvCreator();
+    ASSERT_TRUE(creator);
+    // The palette as the IDE has it.
+    kx::RegistrationHandle hook = kx::installDesignRegistry();
+    kx::RegistrationHandle zuvPage = kx::addComponents(
+        QStringLiteral("Shapes"), {{Zuv::FindZuvClass(QStringLiteral("TRectangle")), &typeid(Zuv::TRectangle)},
+                                   {Zuv::FindZuvClass(QStringLiteral("TText")), &typeid(Zuv::TText)}});
+    kx::RegistrationHandle loomPage = kx::addComponents(QStringLiteral("Standard"), {{&kLoomPanelClass, &typeid(TComponent)}});
+    QStringList list;
+    creator->GetRegisteredComponents(list);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("TRectangle"), QStringLiteral("TText")}));
+    // The unit the ZUV designer names first.
+    EXPECT_EQ(creator->GetUnitFromComponent(QStringLiteral("TRectangle")), QStringLiteral("ZUV.Objects"));
+    EXPECT_EQ(creator->GetUnitFromComponent(QStringLiteral("TLoomPanel")), QString());
+    // Loom's classes are the base group's, "TControl".
+    QStringList loom;
+    GetRegisteredComponentsUtil(loom, {QStringLiteral("TControl")});
+    EXPECT_EQ(loom, QStringList{QStringLiteral("TLoomPanel")});
+    // Gone with their registrations.
+    zuvPage.reset();
+    loomPage.reset();
+    list.clear();
+    creator->GetRegisteredComponents(list);
+    EXPECT_EQ(list, QStringList());
 }
 
 // A designer of "zuv" files that raises when asked for units.

@@ -2,6 +2,8 @@
 // modules, palette templates, top-levels handlers and framework actions.
 #include "hostdesign/ComponentDesigner.h"
 
+#include "hostdesign/ComponentRoot.h"
+
 #include "hostcore/Registrations.h"
 #include "rtl/SysUtils.h"
 
@@ -173,6 +175,24 @@ IPtr<IDesignEnvironment> ProtectEnvironment(const IPtr<IDesignEnvironment>& envi
 TComponentDesigner::TComponentDesigner(QString Name, const IPtr<IDesignEnvironment>& Environment)
     : name_(std::move(Name)), environment_(ProtectEnvironment(Environment))
 {
+}
+
+IPtr<IRoot> TComponentDesigner::CreateRoot(const IPtr<IInterface>&, const QString&, bool, const QString&,
+                                           const QString&, const QString&, const IPtr<IRoot>&, const QString&)
+{
+    return {};
+}
+
+IPtr<IRoot> TComponentDesigner::CreateFromStream(const IPtr<IInterface>&, const QString&, const QString&,
+                                                 const TDatedStream&, const IPtr<IRoot>&, const QString&)
+{
+    return {};
+}
+
+IPtr<IRoot> TComponentDesigner::CreateNewRoot(const IPtr<IInterface>&, const QString&, const IPtr<IInterface>&,
+                                              const IPtr<IRoot>&, const QString&)
+{
+    return {};
 }
 
 TComponentDesigner::~TComponentDesigner() = default;

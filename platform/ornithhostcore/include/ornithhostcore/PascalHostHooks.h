@@ -26,7 +26,11 @@ inline constexpr TGUID OrnithWin32PackagesCallbackID = TGUID::parse("{7A3E51C0-2
 
 // The registered component classes whose group is one of ClassGroups (class
 // names, in the order given): the class names into List, or the unit that
-// declares ClassName.  Tests fill the registry.
+// declares ClassName.  The registered classes are the palette's (a class's
+// group: its class group's class, "TControl" for the base group, which is
+// the Loom library's; the unit: the first the designer of that group
+// names) and those recorded with kx::registerComponentClass
+// (which come first for the unit).
 ORNITHHOSTCORE_EXPORT void GetRegisteredComponentsUtil(QStringList& List, const QStringList& ClassGroups);
 ORNITHHOSTCORE_EXPORT QString GetUnitFromComponentUtil(const QString& ClassName, const QStringList& ClassGroups);
 

@@ -29,6 +29,8 @@
 #include <functional>
 
 class QIODevice;
+struct IRoot;
+struct TDatedStream;
 
 // What the host offers a designer: backup names, where new windows go, the
 // main window, the age stamp of new files, and the end of a drop.
@@ -63,6 +65,19 @@ struct IComponentDesigner : IInterface {
     // The units a new component descending from the class needs, each
     // handed to AddUnit.
     virtual void GetUnitNames(const QString& ClassName, const std::function<void(const QString& Unit)>& AddUnit) = 0;
+    // The roots of a module (hostdesign/ComponentRoot.h), made closed: of a
+    // file (or new, named RootName, of the ancestor class), read from a
+    // stream, or made from a module creator's files.  Null from a designer
+    // that designs no roots.
+    virtual IPtr<IRoot> CreateRoot(const IPtr<IInterface>& Module, const QString& FileName, bool Existing,
+                                   const QString& RootName, const QString& Ancestor, const QString& FileSystem,
+                                   const IPtr<IRoot>& Root, const QString& ViewName) = 0;
+    virtual IPtr<IRoot> CreateFromStream(const IPtr<IInterface>& Module, const QString& FileName,
+                                         const QString& FileSystem, const TDatedStream& Stream,
+                                         const IPtr<IRoot>& Root, const QString& ViewName) = 0;
+    virtual IPtr<IRoot> CreateNewRoot(const IPtr<IInterface>& Module, const QString& FileName,
+                                      const IPtr<IInterface>& Creator, const IPtr<IRoot>& Root,
+                                      const QString& ViewName) = 0;
 };
 
 // The base of component designers: a name, the kept environment.
@@ -77,6 +92,13 @@ public:
     TPersistentClass GetActiveClassGroup(const IPtr<IInterface>&) override { return nullptr; }
     // None here.
     void GetUnitNames(const QString&, const std::function<void(const QString& Unit)>&) override {}
+    // No roots here.
+    IPtr<IRoot> CreateRoot(const IPtr<IInterface>&, const QString&, bool, const QString&, const QString&,
+                           const QString&, const IPtr<IRoot>&, const QString&) override;
+    IPtr<IRoot> CreateFromStream(const IPtr<IInterface>&, const QString&, const QString&, const TDatedStream&,
+                                 const IPtr<IRoot>&, const QString&) override;
+    IPtr<IRoot> CreateNewRoot(const IPtr<IInterface>&, const QString&, const IPtr<IInterface>&, const IPtr<IRoot>&,
+                              const QString&) override;
 
 private:
     QString name_;

@@ -67,6 +67,8 @@ struct TDatedStream {
 
 struct IRoot : IInterface {
     KX_INTERFACE(IRoot, IInterface, "{8A1F5C37-2E94-4B06-A7D3-6C0B9E2F4158}");
+    // Reads or makes the root and builds its host form.
+    virtual void Open() = 0;
     virtual QString GetFileName() = 0;
     virtual IPtr<IInterface> GetModule() = 0;
     // The designed component; null before it is open and after it closed.
@@ -150,7 +152,7 @@ public:
     // its default bounds) and lists the root with the module designers.  A read
     // error goes to FormReadError and is raised again: the root stays
     // closed, nothing half-read is kept.
-    void Open();
+    void Open() override;
     bool IsOpen() const { return root_ != nullptr; }
 
     // Modified also tells the design notifications.
