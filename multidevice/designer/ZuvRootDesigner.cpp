@@ -318,14 +318,7 @@ void TZuvRootDesigner::SetCaption(const QString& Caption)
 
 bool TZuvRootDesigner::EditAction(int Action)
 {
-    if (editHandler_ && !gettingEditState_) {
-        gettingEditState_ = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{gettingEditState_};
-        return editHandler_->EditAction(Action);
-    }
+    if (editHandler_ && !gettingEditState_) return delegated([&](IEditHandler& h) { return h.EditAction(Action); });
     switch (Action) {
     case eaUndo: DoUndelete(); break;
     case eaCut: CutSelection(); break;
@@ -340,14 +333,7 @@ bool TZuvRootDesigner::EditAction(int Action)
 
 TEditState TZuvRootDesigner::GetEditState()
 {
-    if (editHandler_ && !gettingEditState_) {
-        gettingEditState_ = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{gettingEditState_};
-        return editHandler_->GetEditState();
-    }
+    if (editHandler_ && !gettingEditState_) return delegated([](IEditHandler& h) { return h.GetEditState(); });
     TComponent* root = GetRootComponent();
     if (!container_ || !root) return 0;
     IPtr<IDesignerSelections> list(new TDesignerSelections);

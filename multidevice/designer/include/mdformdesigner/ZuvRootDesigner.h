@@ -177,6 +177,18 @@ public:
     TZuvObject* CurrentParent();
 
 private:
+    // The edit handler's answer, with gettingEditState_ set during the call
+    // (a handler that asks the root back gets the root's own handling).
+    template <class Call>
+    auto delegated(Call&& call)
+    {
+        gettingEditState_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{gettingEditState_};
+        return call(*editHandler_);
+    }
     bool isNoIcon(TComponent* Component);
     bool isVisual(TComponent* Component);
 
