@@ -69,11 +69,6 @@ bool isControlElement(const THTMLElement* e)
     return false;
 }
 
-QString quoteValue(const QString& Value)
-{
-    return QLatin1Char('"') + QString(Value).replace(QLatin1Char('"'), QLatin1String("&quot;")) + QLatin1Char('"');
-}
-
 } // namespace
 
 int LeadingNumber(const QString& Value, int Default)
@@ -388,8 +383,7 @@ void TBaseHTMLTagDialog::ConnectControls()
 
 QLineEdit* TBaseHTMLTagDialog::AddDigitEdit(const QString& Name, QWidget* Parent)
 {
-    auto* edit = new QLineEdit(Parent);
-    edit->setObjectName(Name);
+    QLineEdit* edit = AddEdit(Name, Parent);
     edit->setProperty("kxDigits", true);
     edit->installEventFilter(FFieldFilter);
     return edit;
@@ -397,13 +391,49 @@ QLineEdit* TBaseHTMLTagDialog::AddDigitEdit(const QString& Name, QWidget* Parent
 
 QComboBox* TBaseHTMLTagDialog::AddColorCombo(const QString& Name, QWidget* Parent)
 {
+    QComboBox* combo = AddTextCombo(Name, Parent);
+    combo->setProperty("kxColor", true);
+    combo->installEventFilter(FFieldFilter);
+    return combo;
+}
+
+QLineEdit* TBaseHTMLTagDialog::AddEdit(const QString& Name, QWidget* Parent)
+{
+    auto* edit = new QLineEdit(Parent);
+    edit->setObjectName(Name);
+    return edit;
+}
+
+QComboBox* TBaseHTMLTagDialog::AddTextCombo(const QString& Name, QWidget* Parent)
+{
     auto* combo = new QComboBox(Parent);
     combo->setObjectName(Name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setProperty("kxColor", true);
-    combo->installEventFilter(FFieldFilter);
     return combo;
+}
+
+QComboBox* TBaseHTMLTagDialog::AddListCombo(const QString& Name, const QStringList& Items, QWidget* Parent)
+{
+    auto* combo = new QComboBox(Parent);
+    combo->setObjectName(Name);
+    combo->addItems(Items);
+    return combo;
+}
+
+QWidget* TBaseHTMLTagDialog::FieldRow(QWidget* Field, QWidget* Extra1, QWidget* Extra2)
+{
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* x : {Field, Extra1, Extra2})
+        if (x) h->addWidget(x);
+    return w;
+}
+
+QString TBaseHTMLTagDialog::QuoteValue(const QString& Value)
+{
+    return QLatin1Char('"') + QString(Value).replace(QLatin1Char('"'), QLatin1String("&quot;")) + QLatin1Char('"');
 }
 
 void TBaseHTMLTagDialog::ControlChange(QWidget* Sender)
@@ -521,12 +551,14 @@ QString TBaseHTMLTagDialog::HTML()
         if (!IsActiveControl(w)) continue;
         const QString value = GetAttribute(w);
         if (value.isEmpty()) continue;
-        attributes += AttributeName(w) + QLatin1Char('=') + quoteValue(value) + QLatin1Char(' ');
+        attributes += AttributeName(w) + QLatin1Char('=') + QuoteValue(value) + QLatin1Char(' ');
     }
     attributes = attributes.trimmed();
     const QString inner = GetInnerHTML();
-    if (attributes.isEmpty()) return QStringLiteral("<%1>%2</%1>").arg(FHTMLTag, inner);
-    return QStringLiteral("<%1 %2>%3</%1>").arg(FHTMLTag, attributes, inner);
+    // An element handed in has no tag of the dialog's: its own names it.
+    const QString tag = FHTMLTag.isEmpty() && FElement ? FElement->tagName() : FHTMLTag;
+    if (attributes.isEmpty()) return QStringLiteral("<%1>%2</%1>").arg(tag, inner);
+    return QStringLiteral("<%1 %2>%3</%1>").arg(tag, attributes, inner);
 }
 
 void TBaseHTMLTagDialog::ColorComboEnter(QComboBox* Combo)

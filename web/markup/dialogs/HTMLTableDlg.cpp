@@ -38,24 +38,6 @@ struct TBusyCursor {
     }
 };
 
-QWidget* row(QWidget* Field, QWidget* Extra1, QWidget* Extra2 = nullptr)
-{
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* x : {Field, Extra1, Extra2})
-        if (x) h->addWidget(x);
-    return w;
-}
-
-QComboBox* listCombo(const QString& Name, const QStringList& Items)
-{
-    auto* c = new QComboBox;
-    c->setObjectName(Name);
-    c->addItems(Items);
-    return c;
-}
-
 } // namespace
 
 THTMLTableDialog::THTMLTableDialog(QWidget* AOwner) : TBaseHTMLTagDialog(AOwner)
@@ -74,8 +56,8 @@ THTMLTableDialog::THTMLTableDialog(QWidget* AOwner) : TBaseHTMLTagDialog(AOwner)
     ColsEdit->setText(QStringLiteral("3"));
     Cols = new TUpDown(ColsEdit, this, QStringLiteral("Cols"), 1, 25);
     auto* grid = new QFormLayout;
-    grid->addRow(QStringLiteral("&Rows:"), row(RowsEdit, Rows));
-    grid->addRow(QStringLiteral("&Columns:"), row(ColsEdit, Cols));
+    grid->addRow(QStringLiteral("&Rows:"), FieldRow(RowsEdit, Rows));
+    grid->addRow(QStringLiteral("&Columns:"), FieldRow(ColsEdit, Cols));
     static_cast<QVBoxLayout*>(layout())->insertLayout(0, grid);
 
     // Table attributes.
@@ -83,13 +65,14 @@ THTMLTableDialog::THTMLTableDialog(QWidget* AOwner) : TBaseHTMLTagDialog(AOwner)
     WidthEdit = AddDigitEdit(QStringLiteral("_width"), FirstTab);
     WidthEdit->setText(QStringLiteral("300"));
     WidthUpDown = new TUpDown(WidthEdit, FirstTab, QStringLiteral("WidthUpDown"), 1, 2000);
-    WidthCombo = listCombo(QStringLiteral("WidthCombo"), {sPixels, sPercent});
-    form->addRow(QStringLiteral("&Width:"), row(WidthEdit, WidthUpDown, WidthCombo));
+    WidthCombo = AddListCombo(QStringLiteral("WidthCombo"), {sPixels, sPercent}, FirstTab);
+    form->addRow(QStringLiteral("&Width:"), FieldRow(WidthEdit, WidthUpDown, WidthCombo));
     HeightEdit = AddDigitEdit(QStringLiteral("_height"), FirstTab);
     HeightUpDown = new TUpDown(HeightEdit, FirstTab, QStringLiteral("HeightUpDown"), 1, 2000);
-    form->addRow(QStringLiteral("&Height:"), row(HeightEdit, HeightUpDown, new QLabel(sPixels)));
-    AlignCombo = listCombo(QStringLiteral("_align"), {sDefaultItem, QStringLiteral("left"), QStringLiteral("center"),
-                                                      QStringLiteral("right")});
+    form->addRow(QStringLiteral("&Height:"), FieldRow(HeightEdit, HeightUpDown, new QLabel(sPixels)));
+    AlignCombo = AddListCombo(QStringLiteral("_align"),
+                              {sDefaultItem, QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")},
+                              FirstTab);
     form->addRow(QStringLiteral("A&lignment:"), AlignCombo);
     MoreColorsAction = new QAction(QStringLiteral("..."), this);
     MoreColorsAction->setObjectName(QStringLiteral("MoreColorsAction"));
@@ -103,18 +86,15 @@ THTMLTableDialog::THTMLTableDialog(QWidget* AOwner) : TBaseHTMLTagDialog(AOwner)
         connect(more, &QToolButton::clicked, this, [this, Combo] {
             if (MoreColorsAction->isEnabled()) MoreColorsActionExecute(Combo);
         });
-        return row(Combo, more);
+        return FieldRow(Combo, more);
     };
     BgColorCombo = AddColorCombo(QStringLiteral("_bgcolor"), FirstTab);
     form->addRow(QStringLiteral("Backgro&und color:"), colorRow(BgColorCombo));
-    BackgroundCombo = new QComboBox(FirstTab);
-    BackgroundCombo->setObjectName(QStringLiteral("_background"));
-    BackgroundCombo->setEditable(true);
-    BackgroundCombo->setInsertPolicy(QComboBox::NoInsert);
+    BackgroundCombo = AddTextCombo(QStringLiteral("_background"), FirstTab);
     auto* browse = new QToolButton;
     browse->setObjectName(QStringLiteral("BackgroundBrowseButton"));
     browse->setDefaultAction(BrowseImageAction);
-    form->addRow(QStringLiteral("Background &image:"), row(BackgroundCombo, browse));
+    form->addRow(QStringLiteral("Background &image:"), FieldRow(BackgroundCombo, browse));
     BorderColorCombo = AddColorCombo(QStringLiteral("_bordercolor"), FirstTab);
     form->addRow(QStringLiteral("B&order color:"), colorRow(BorderColorCombo));
     BorderColorLightCombo = AddColorCombo(QStringLiteral("_bordercolorlight"), FirstTab);
@@ -124,24 +104,19 @@ THTMLTableDialog::THTMLTableDialog(QWidget* AOwner) : TBaseHTMLTagDialog(AOwner)
     BorderEdit = AddDigitEdit(QStringLiteral("_border"), FirstTab);
     BorderEdit->setText(QStringLiteral("1"));
     BorderUpDown = new TUpDown(BorderEdit, FirstTab, QStringLiteral("BorderUpDown"));
-    form->addRow(QStringLiteral("Border si&ze:"), row(BorderEdit, BorderUpDown));
+    form->addRow(QStringLiteral("Border si&ze:"), FieldRow(BorderEdit, BorderUpDown));
     CellSpacingEdit = AddDigitEdit(QStringLiteral("_cellspacing"), FirstTab);
     CellSpacingEdit->setText(QStringLiteral("1"));
     CellSpacingUpDown = new TUpDown(CellSpacingEdit, FirstTab, QStringLiteral("CellSpacingUpDown"));
-    form->addRow(QStringLiteral("C&ell spacing:"), row(CellSpacingEdit, CellSpacingUpDown));
+    form->addRow(QStringLiteral("C&ell spacing:"), FieldRow(CellSpacingEdit, CellSpacingUpDown));
     CellPaddingEdit = AddDigitEdit(QStringLiteral("_cellpadding"), FirstTab);
     CellPaddingEdit->setText(QStringLiteral("1"));
     CellPaddingUpDown = new TUpDown(CellPaddingEdit, FirstTab, QStringLiteral("CellPaddingUpDown"));
-    form->addRow(QStringLiteral("Cell paddi&ng:"), row(CellPaddingEdit, CellPaddingUpDown));
-    SummaryEdit = new QLineEdit(FirstTab);
-    SummaryEdit->setObjectName(QStringLiteral("_summary"));
+    form->addRow(QStringLiteral("Cell paddi&ng:"), FieldRow(CellPaddingEdit, CellPaddingUpDown));
+    SummaryEdit = AddEdit(QStringLiteral("_summary"), FirstTab);
     form->addRow(QStringLiteral("Su&mmary:"), SummaryEdit);
-    auto* classEdit = new QLineEdit(FirstTab);
-    classEdit->setObjectName(QStringLiteral("_class"));
-    form->addRow(QStringLiteral("Cl&ass:"), classEdit);
-    auto* styleEdit = new QLineEdit(FirstTab);
-    styleEdit->setObjectName(QStringLiteral("_style"));
-    form->addRow(QStringLiteral("St&yle:"), styleEdit);
+    form->addRow(QStringLiteral("Cl&ass:"), AddEdit(QStringLiteral("_class"), FirstTab));
+    form->addRow(QStringLiteral("St&yle:"), AddEdit(QStringLiteral("_style"), FirstTab));
 
     // Cell attributes (a new table only).
     CellAttrGroup = new QGroupBox(QStringLiteral(" Cell Attributes "), this);
@@ -151,8 +126,9 @@ THTMLTableDialog::THTMLTableDialog(QWidget* AOwner) : TBaseHTMLTagDialog(AOwner)
     cellForm->addRow(QStringLiteral("Bac&kground color:"), colorRow(CellBgColorCombo));
     CellBorderColorCombo = AddColorCombo(QStringLiteral("CellBorderColorCombo"), CellAttrGroup);
     cellForm->addRow(QStringLiteral("Bor&der color:"), colorRow(CellBorderColorCombo));
-    CellAlignCombo = listCombo(QStringLiteral("CellAlignCombo"), {sDefaultItem, QStringLiteral("left"),
-                                                                  QStringLiteral("middle"), QStringLiteral("right")});
+    CellAlignCombo = AddListCombo(QStringLiteral("CellAlignCombo"),
+                                  {sDefaultItem, QStringLiteral("left"), QStringLiteral("middle"), QStringLiteral("right")},
+                                  CellAttrGroup);
     cellForm->addRow(QStringLiteral("Te&xt alignment:"), CellAlignCombo);
     CellWrapText = new QCheckBox(QStringLiteral("No wra&p"), CellAttrGroup);
     CellWrapText->setObjectName(QStringLiteral("CellWrapText"));
@@ -321,17 +297,14 @@ QString THTMLTableDialog::GetAttribute(QWidget* Control)
 
 QString THTMLTableDialog::GetInnerHTML()
 {
-    auto quoted = [](const QString& v) {
-        return QLatin1Char('"') + QString(v).replace(QLatin1Char('"'), QLatin1String("&quot;")) + QLatin1Char('"');
-    };
     QString cell = QStringLiteral("<td");
     const QString bg = CellBgColorCombo->currentText().trimmed();
-    if (!bg.isEmpty()) cell += QStringLiteral(" bgcolor=") + quoted(bg);
+    if (!bg.isEmpty()) cell += QStringLiteral(" bgcolor=") + QuoteValue(bg);
     const QString border = CellBorderColorCombo->currentText().trimmed();
-    if (!border.isEmpty()) cell += QStringLiteral(" BORDERCOLOR=") + quoted(border);
+    if (!border.isEmpty()) cell += QStringLiteral(" BORDERCOLOR=") + QuoteValue(border);
     const QString align = CellAlignCombo->currentText();
     if (!align.isEmpty() && align.compare(sDefaultItem, Qt::CaseInsensitive) != 0)
-        cell += QStringLiteral(" align=") + quoted(align);
+        cell += QStringLiteral(" align=") + QuoteValue(align);
     cell += QStringLiteral("></td>");
     const QString tr = QStringLiteral("<tr>") + cell.repeated(Cols->Position()) + QStringLiteral("</tr>");
     return tr.repeated(Rows->Position());

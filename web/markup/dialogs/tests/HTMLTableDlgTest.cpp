@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kPage = QStringLiteral("<html><body><p id=p>one</p><div id=d>two</div></body></html>");
+const QString kTablePage = QStringLiteral("<html><body><p id=p>one</p><div id=d>two</div></body></html>");
 
 template <class T>
 T* field(QWidget* Form, const char* Name)
@@ -33,7 +33,7 @@ using TableDialogTest = DialogTest;
 
 TEST_F(TableDialogTest, ANewTableHasThreeRowsOfThreeEmptyCellsAndNoAttributes)
 {
-    load(kPage, "p");
+    load(kTablePage, "p");
     THTMLTableDialog d;
     d.SetWebBrowser(browser.get());
     d.SetHTMLTag("TABLE");
@@ -61,7 +61,7 @@ TEST_F(TableDialogTest, ANewTableHasThreeRowsOfThreeEmptyCellsAndNoAttributes)
 
 TEST_F(TableDialogTest, FieldsBuildTheTableLive)
 {
-    load(kPage, "p");
+    load(kTablePage, "p");
     THTMLTableDialog d;
     d.SetWebBrowser(browser.get());
     d.SetHTMLTag("TABLE");
@@ -116,7 +116,7 @@ TEST_F(TableDialogTest, FieldsBuildTheTableLive)
 
 TEST_F(TableDialogTest, WidthRangesFollowTheUnit)
 {
-    load(kPage, "p");
+    load(kTablePage, "p");
     THTMLTableDialog d;
     d.SetWebBrowser(browser.get());
     d.SetHTMLTag("TABLE");
@@ -138,7 +138,7 @@ TEST_F(TableDialogTest, WidthRangesFollowTheUnit)
 
 TEST_F(TableDialogTest, CancelLeavesTheDocumentAsItWas)
 {
-    load(kPage, "p");
+    load(kTablePage, "p");
     const QString before = markup();
     {
         THTMLTableDialog d;
@@ -241,7 +241,7 @@ TEST_F(TableDialogTest, LoadingAnExistingTable)
 
 TEST_F(TableDialogTest, RefusedElementsAndBrowsers)
 {
-    load(kPage, "p");
+    load(kTablePage, "p");
     THTMLTableDialog d;
     try {
         d.SetElement(byId("p"));
@@ -263,7 +263,7 @@ TEST_F(TableDialogTest, RefusedElementsAndBrowsers)
 
 TEST_F(TableDialogTest, ElementCreationFailureIsShownAndLeavesNoTrace)
 {
-    load(kPage, "p");
+    load(kTablePage, "p");
     const QString before = markup();
     auto bogus = [](QWidget* owner) -> TBaseHTMLTagDialog* {
         auto* d = new TBaseHTMLTagDialog(owner);
@@ -302,7 +302,7 @@ TEST_F(TableDialogTest, ElementCreationFailureIsShownAndLeavesNoTrace)
 
 TEST_F(TableDialogTest, ExecHTMLDlgRunsTheWholeSequence)
 {
-    load(kPage, "d");
+    load(kTablePage, "d");
     kx::DialogScript::push(answer([](QWidget* form) { field<QLineEdit>(form, "ColsEdit")->setText("2"); }, "OK"));
     EXPECT_EQ(ExecHTMLDlg(&HTMLDialogClass<THTMLTableDialog>, nullptr, browser.get(), "TABLE"), mrOk);
     const auto tables = parsed().all("table");
@@ -316,7 +316,7 @@ TEST_F(TableDialogTest, ExecHTMLDlgRunsTheWholeSequence)
 
 TEST_F(TableDialogTest, TheBrowserDestroyedWhileTheDialogIsOpen)
 {
-    load(kPage, "p");
+    load(kTablePage, "p");
     THTMLTableDialog d;
     d.SetWebBrowser(browser.get());
     d.SetHTMLTag("TABLE");
@@ -394,7 +394,7 @@ TEST_F(TableDialogTest, FormPartsSwatchesAndDigitFields)
 
 TEST_F(TableDialogTest, ColourDialogAnswersMatchListItems)
 {
-    load(kPage, "p");
+    load(kTablePage, "p");
     THTMLTableDialog d;
     d.SetWebBrowser(browser.get());
     d.SetHTMLTag("TABLE");

@@ -152,6 +152,14 @@ protected:
     // once every control is made), a colour box.
     QLineEdit* AddDigitEdit(const QString& Name, QWidget* Parent);
     QComboBox* AddColorCombo(const QString& Name, QWidget* Parent);
+    static QLineEdit* AddEdit(const QString& Name, QWidget* Parent);
+    // A combo box of free text (its list filled by the caller).
+    static QComboBox* AddTextCombo(const QString& Name, QWidget* Parent);
+    static QComboBox* AddListCombo(const QString& Name, const QStringList& Items, QWidget* Parent);
+    // A field with the controls beside it, as one row of a form.
+    static QWidget* FieldRow(QWidget* Field, QWidget* Extra1, QWidget* Extra2 = nullptr);
+    // A value in double quotes, the quote inside escaped.
+    static QString QuoteValue(const QString& Value);
     void ConnectControls();
     // Runs the image chooser (the action's handler).
     void BrowseImage();
