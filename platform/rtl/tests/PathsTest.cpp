@@ -1,4 +1,5 @@
 #include "rtl/Paths.h"
+#include "rtl/RelativePath.h"
 
 #include "kxtest/QtPrinters.h"
 

@@ -2,6 +2,7 @@
 #include "webpagedialogs/HTMLImageDlg.h"
 
 #include "rtl/Paths.h"
+#include "rtl/RelativePath.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 
 #include "loom/WebColors.h"
 #include "rtl/Paths.h"
+#include "rtl/RelativePath.h"
 
 #include <QAction>
 #include <QApplication>

@@ -33,14 +33,6 @@ RTL_EXPORT QString ExpandFileName(const QString& fileName);
 // True when the name does not start at the root.
 RTL_EXPORT bool IsRelativePath(const QString& fileName);
 
-// The class library's relative-path rule: DestName relative to the folder
-// of BaseName (BaseName itself when it ends in a separator), climbing with
-// "../", with "/" separators.  DestName comes back unchanged when it is
-// relative already, a URL ("scheme:..."), or on another file system than
-// the base (the analogue of another drive: the mount points of the nearest
-// existing folders differ).  Names compare with case.
-RTL_EXPORT QString ExtractRelativePath(const QString& BaseName, const QString& DestName);
-
 struct RTL_EXPORT TPath {
     // Joins two parts with one separator; an absolute second part wins, an
     // empty part yields the other.
