@@ -549,6 +549,8 @@ QString TBaseHTMLTagDialog::HTML()
     QString attributes;
     for (QWidget* w : AttributeControls()) {
         if (!IsActiveControl(w)) continue;
+        // An unchecked box stands for an absent attribute.
+        if (auto* box = qobject_cast<QCheckBox*>(w); box && !box->isChecked()) continue;
         const QString value = GetAttribute(w);
         if (value.isEmpty()) continue;
         attributes += AttributeName(w) + QLatin1Char('=') + QuoteValue(value) + QLatin1Char(' ');

@@ -49,6 +49,7 @@ THTMLInputDialog::THTMLInputDialog(QWidget* AOwner) : TBaseHTMLTagDialog(AOwner)
     form->addRow(QStringLiteral("&Class:"), AddEdit(QStringLiteral("_class"), common));
     form->addRow(QStringLiteral("&Style:"), AddEdit(QStringLiteral("_style"), common));
     static_cast<QVBoxLayout*>(AttrGroupBox->layout())->insertWidget(0, common);
+    common->stackUnder(PageControl1); // first among the attribute controls, as on screen
 
     // Text and password.
     auto* first = new QFormLayout(FirstTab);

@@ -46,6 +46,10 @@ TEST_F(InputDialogTest, ANewInputHasTheTypeGivenAndTheFieldsTouched)
     ASSERT_EQ(inputs.size(), 1);
     EXPECT_EQ(inputs[0].attrs,
               (QMap<QString, QString>{{"type", "password"}, {"name", "pw"}, {"maxlength", "12"}}));
+    // The dialog's own text: unchecked boxes are absent attributes.
+    EXPECT_EQ(d.HTML(), "<INPUT type=\"password\" name=\"pw\" maxlength=\"12\"></INPUT>");
+    d.ReadOnlyCheck->setChecked(true);
+    EXPECT_EQ(d.HTML(), "<INPUT type=\"password\" name=\"pw\" readonly=\"readonly\" maxlength=\"12\"></INPUT>");
 }
 
 TEST_F(InputDialogTest, ChangingTheTypeMakesTheElementAnew)
