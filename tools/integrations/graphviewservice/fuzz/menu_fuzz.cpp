@@ -3,7 +3,7 @@
 // elements may form cycles), and menu items whose categories, captions and
 // shortcuts carry quotes, angle brackets and control characters.  The menu
 // is built (a duplicate key is the one refusal) and read back with
-// rtl/Xml.h: its action ids run from 1 in document order.  Every element's
+// rtl/Xml.h: its action ids run from 1, each once.  Every element's
 // alpha is computed for each state; each computation ends.
 #include "graphviewservice/VGAlpha.h"
 #include "graphviewservice/VGXMLMenu.h"
@@ -13,6 +13,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Xml.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -38,15 +39,16 @@ private:
     std::size_t FPos = 0;
 };
 
-void checkIds(const QDomElement& Parent, int& Next)
+// Collects the action ids; commands have no children, categories no id.
+void collectIds(const QDomElement& Parent, QList<int>& Ids)
 {
     for (QDomElement e = Parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() != QLatin1String("item")) std::abort();
         if (e.hasAttribute(QStringLiteral("actionId"))) {
-            if (e.attribute(QStringLiteral("actionId")).toInt() != Next++) std::abort();
+            Ids.append(e.attribute(QStringLiteral("actionId")).toInt());
             if (e.hasChildNodes()) std::abort();
         } else {
-            checkIds(e, Next);
+            collectIds(e, Ids);
         }
     }
 }
@@ -93,9 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     QDomDocument doc;
     if (!kx::xmlParse(menu.XML().toUtf8(), &doc)) std::abort();
-    int next = 1;
-    checkIds(doc.documentElement(), next);
-    if (next != added + 1) std::abort();
+    // Ids run from 1, each once (a category keeps its place, so a later
+    // command of an earlier category stands before earlier ids).
+    QList<int> ids;
+    collectIds(doc.documentElement(), ids);
+    std::sort(ids.begin(), ids.end());
+    for (int i = 0; i < ids.size(); ++i)
+        if (ids[i] != i + 1) std::abort();
+    if (ids.size() != added) std::abort();
 
     const IPtr<IVGModel> model(m.get());
     for (int id = -1; id <= elements; ++id)
