@@ -70,7 +70,8 @@ void TDatabase::Open()
     QMap<QString, QString> params;
     for (const QString& line : session_->GetDriverParams(driver) + lines + params_)
         params.insert(ParamName(line).toUpper(), line.mid(ParamName(line).size() + 1));
-    std::unique_ptr<TVqeBackend> backend = CreateBackend(driver, mode == cfmVirtual);
+    const bool odbc = mode == cfmVirtual || session_->IsOdbcDriver(driver);
+    std::unique_ptr<TVqeBackend> backend = CreateBackend(driver, odbc);
     // A password the alias lacks comes from the session's list, then its handler.
     QStringList passwords = session_->Passwords();
     for (int attempt = 0;; ++attempt) {
@@ -88,7 +89,7 @@ void TDatabase::Open()
             } else {
                 throw;
             }
-            backend = CreateBackend(driver, mode == cfmVirtual);
+            backend = CreateBackend(driver, odbc);
         }
     }
     backend_ = std::move(backend);

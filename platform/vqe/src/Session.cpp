@@ -228,6 +228,12 @@ QStringList TSession::GetDriverNames()
     return names;
 }
 
+bool TSession::IsOdbcDriver(const QString& driver)
+{
+    ensureLoaded();
+    return !FindBuiltInDriver(driver) && virtual_->Drivers.contains(driver, Qt::CaseInsensitive);
+}
+
 bool TSession::HasConfigPath(const QString& path)
 {
     ensureLoaded();

@@ -23,7 +23,7 @@ TEST_F(SessionTest, AliasesLiveInTheirModesAndTheFileKeepsThePersistentOnes)
     s.AddAlias(QStringLiteral("Kept"), QStringLiteral("STANDARD"), {QStringLiteral("PATH=/data"), QStringLiteral("DEFAULT DRIVER=")});
     s.SaveConfigFile();
 
-    s.SetConfigMode(cmAll);
+    s.SetConfigMode(cfmSession | cfmPersistent);
     EXPECT_EQ(s.GetAliasNames(), (QStringList{QStringLiteral("Kept"), QStringLiteral("Temp")}));
     s.SetConfigMode(cfmPersistent);
     EXPECT_EQ(s.GetAliasNames(), QStringList{QStringLiteral("Kept")});
@@ -37,6 +37,7 @@ TEST_F(SessionTest, AliasesLiveInTheirModesAndTheFileKeepsThePersistentOnes)
     ASSERT_EQ(::stat(QFile::encodeName(path("vqe.cfg")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ResetSession();
+    Session().SetConfigMode(cfmSession | cfmPersistent);
     EXPECT_EQ(Session().GetAliasNames(), QStringList{QStringLiteral("Kept")});
     EXPECT_EQ(Session().GetAliasDriverName(QStringLiteral("Kept")), QStringLiteral("STANDARD"));
 }
@@ -91,7 +92,9 @@ TEST_F(SessionTest, RefusedNamesAndDrivers)
             EXPECT_EQ(e.ErrorCode(), c.code) << c.name.toStdString() << ": " << e.Message().toStdString();
         }
     }
+    s.SetConfigMode(cfmSession | cfmPersistent);
     EXPECT_TRUE(s.GetAliasNames().isEmpty());
+    s.SetConfigMode(cfmPersistent);
     s.AddAlias(QString(31, QLatin1Char('n')), QStringLiteral("SQLITE"), {});
     EXPECT_THROW(s.AddAlias(QString(31, QLatin1Char('N')), QStringLiteral("SQLITE"), {}), EDBEngineError);
 }

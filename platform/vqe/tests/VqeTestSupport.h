@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -29,15 +30,12 @@ inline QString sqlite3(const QString& file, const QByteArray& script)
 // A fresh session over a configuration file in a temporary folder, with
 // unixODBC's files pointing there too (no data sources unless written).
 class EngineTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         qputenv("KPX_VQE_CONFIG", path("vqe.cfg").toUtf8());
-        qputenv("ODBCSYSINI", dir.path().toUtf8());
-        qputenv("ODBCINI", path("odbc.ini").toUtf8());
-        writeFile("odbcinst.ini", "");
-        writeFile("odbc.ini", "");
+        odbcFolder();
         ResetSession();
     }
     void TearDown() override { ResetSession(); }
@@ -61,15 +59,40 @@ protected:
         sqlite3(file, script);
         return file;
     }
-    // The SQLite ODBC driver and data sources on the given files.
-    void writeSqliteOdbc(const QList<QPair<QString, QString>>& sources) const
+    // One folder for the test program holds the drivers file (the SQLite, PostgreSQL and
+    // MariaDB drivers, and one whose library is missing, each kept loaded)
+    // and the data sources, which tests add to.
+    static QString odbcFolder()
     {
-        const QByteArray driver = qgetenv("KX_SQLITE_ODBC_DRIVER");
-        writeFile("odbcinst.ini", "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + driver + "\n");
+        static QTemporaryDir folder;
+        static bool made = [] {
+            const QByteArray odbc = "/usr/lib/x86_64-linux-gnu/odbc/";
+            QFile inst(folder.filePath(QStringLiteral("odbcinst.ini")));
+            inst.open(QIODevice::WriteOnly);
+            inst.write("[SQLite3]\nDriver=" + qgetenv("KX_SQLITE_ODBC_DRIVER") + "\nDontDLClose=1\n"
+                       "[PostgreSQL]\nDriver=" + odbc + "psqlodbcw.so\nDontDLClose=1\n"
+                       "[MariaDB]\nDriver=" + odbc + "libmaodbc.so\nDontDLClose=1\n"
+                       "[Missing]\nDriver=" + QFile::encodeName(folder.filePath(QStringLiteral("nosuch-odbc.so"))) + "\n");
+            QFile(folder.filePath(QStringLiteral("odbc.ini"))).open(QIODevice::WriteOnly);
+            return true;
+        }();
+        (void)made;
+        // The test main puts the environment back after each case.
+        qputenv("ODBCSYSINI", QFile::encodeName(folder.path()));
+        qputenv("ODBCINI", QFile::encodeName(folder.filePath(QStringLiteral("odbc.ini"))));
+        return folder.path();
+    }
+    // Adds (or replaces) a data source: "Name=Value" lines, Driver first.
+    static void addDataSource(const QString& name, const QByteArray& lines)
+    {
+        static QMap<QString, QByteArray> sources;
+        sources.insert(name, lines);
         QByteArray ini;
-        for (const auto& s : sources)
-            ini += "[" + s.first.toUtf8() + "]\nDriver=SQLite3\nDatabase=" + s.second.toUtf8() + "\n";
-        writeFile("odbc.ini", ini);
+        for (auto it = sources.cbegin(); it != sources.cend(); ++it)
+            ini += "[" + it.key().toUtf8() + "]\n" + it.value();
+        QFile f(odbcFolder() + QStringLiteral("/odbc.ini"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(ini);
     }
 
     QTemporaryDir dir;

@@ -91,6 +91,8 @@ public:
     QString GetAliasDriverName(const QString& name);
     QStringList GetAliasParams(const QString& name);
     QStringList GetDriverNames();
+    // A driver of the ODBC driver manager (one a virtual alias may name).
+    bool IsOdbcDriver(const QString& driver);
     // The driver's "DB OPEN" defaults as "Name=Value" lines.
     QStringList GetDriverParams(const QString& driver);
     // The lines of a configuration path: "\DRIVERS\<driver>\INIT" or "\DB OPEN".
