@@ -3,22 +3,14 @@
 
 #include "vqe/Session.h"
 
+#include "SqliteShell.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
-
-QString sqlite3(const QString& file, const QByteArray& script)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
-    p.write(script);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class QueryScriptTest : public ::testing::Test {
 protected:
@@ -27,7 +19,7 @@ protected:
         qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
         ResetSession();
         file = dir.filePath(QStringLiteral("s.sqlite"));
-        sqlite3(file, "CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(10));\nINSERT INTO t VALUES (1, 'a'), (2, 'b');\n");
+        RunSqliteShell(file, "CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(10));\nINSERT INTO t VALUES (1, 'a'), (2, 'b');\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("S"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
         q.SetDatabaseName(QStringLiteral("S"));
@@ -37,7 +29,7 @@ protected:
         q.Close();
         ResetSession();
     }
-    QString db(const QByteArray& sql) { return sqlite3(file, sql); }
+    QString db(const QByteArray& sql) { return RunSqliteShell(file, sql); }
     static int stmtOf(const TStringList& list, int i) { return int(reinterpret_cast<quintptr>(list.Objects(i))); }
 
     QTemporaryDir dir;

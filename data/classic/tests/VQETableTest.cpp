@@ -3,6 +3,8 @@
 #include "vqe/Errors.h"
 #include "vqe/Session.h"
 
+#include "SqliteShell.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,16 +14,6 @@
 #include <memory>
 
 namespace {
-
-void runSqlite3(const QString& file, const QByteArray& script)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
-    p.write(script);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-}
 
 QStringList column(TDataSet& ds, const QString& field)
 {
@@ -39,9 +31,9 @@ protected:
         qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
         ResetSession();
         QDir(dir.path()).mkpath(QStringLiteral("t"));
-        runSqlite3(dir.filePath(QStringLiteral("t/country.DB")),
+        RunSqliteShell(dir.filePath(QStringLiteral("t/country.DB")),
                 "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name VARCHAR(40) NOT NULL, area INTEGER DEFAULT 1);\n");
-        runSqlite3(dir.filePath(QStringLiteral("t/orders.DBF")),
+        RunSqliteShell(dir.filePath(QStringLiteral("t/orders.DBF")),
                 "CREATE TABLE orders (no INTEGER, country CHAR(2) REFERENCES country(code), amount REAL);\n"
                 "CREATE INDEX orders_country ON orders (country DESC, no);\n");
         Session().SetConfigMode(cfmSession);
