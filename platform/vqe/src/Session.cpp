@@ -57,9 +57,9 @@ QString normalPath(QString path)
     return path;
 }
 
-std::vector<std::function<void()>>& initProcs()
+std::vector<std::pair<int, std::function<void()>>>& initProcs()
 {
-    static std::vector<std::function<void()>> procs;
+    static std::vector<std::pair<int, std::function<void()>>> procs;
     return procs;
 }
 
@@ -493,15 +493,28 @@ TSession& Session()
     auto& slot = sessionSlot();
     if (!slot) {
         slot = std::make_unique<TSession>();
-        for (const auto& proc : initProcs())
+        for (const auto& [id, proc] : std::vector(initProcs()))
             proc();
     }
     return *slot;
 }
 
-void RegisterVQEInitProc(std::function<void()> proc)
+int RegisterVQEInitProc(std::function<void()> proc)
 {
-    initProcs().push_back(std::move(proc));
+    static int next = 0;
+    initProcs().emplace_back(++next, std::move(proc));
+    return next;
+}
+
+void UnregisterVQEInitProc(int id)
+{
+    auto& procs = initProcs();
+    procs.erase(std::remove_if(procs.begin(), procs.end(), [id](const auto& p) { return p.first == id; }), procs.end());
+}
+
+TSession* CurrentSession()
+{
+    return sessionSlot().get();
 }
 
 void ResetSession()

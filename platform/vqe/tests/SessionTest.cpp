@@ -156,13 +156,17 @@ TEST_F(SessionTest, SessionPropertiesLanguageDriversAndInputRequests)
 
 TEST_F(SessionTest, InitProcsRunWhenTheSessionIsMade)
 {
-    static int runs = 0;
-    RegisterVQEInitProc([] { ++runs; });
+    int runs = 0;
+    const int id = RegisterVQEInitProc([&] { ++runs; });
     ResetSession();
-    const int before = runs;
+    EXPECT_EQ(CurrentSession(), nullptr);
     Session();
     Session();
-    EXPECT_EQ(runs, before + 1);
+    EXPECT_EQ(runs, 1);
+    UnregisterVQEInitProc(id);
+    ResetSession();
+    Session();
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace

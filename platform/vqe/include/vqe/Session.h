@@ -172,7 +172,12 @@ private:
 // The process's session, made on first use; the procedures registered with
 // RegisterVQEInitProc run then, in order.
 VQE_EXPORT TSession& Session();
-VQE_EXPORT void RegisterVQEInitProc(std::function<void()> proc);
+// Answers an id for UnregisterVQEInitProc (a package that registered one
+// takes it back when it goes).
+VQE_EXPORT int RegisterVQEInitProc(std::function<void()> proc);
+VQE_EXPORT void UnregisterVQEInitProc(int id);
+// The process's session when one was made, else nullptr.
+VQE_EXPORT TSession* CurrentSession();
 // Frees the process's session (tests, shut-down); the next Session() makes
 // a new one.
 VQE_EXPORT void ResetSession();
