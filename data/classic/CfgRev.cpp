@@ -1,7 +1,12 @@
 // The alias parameter value lists and their client files (see CfgRev.h).
 #include "classicdbbrowser/CfgRev.h"
 
+#include "classicdbbrowser/DbExplIF.h"
+#include "classicdbbrowser/ExploreObject.h"
+
 #include "hostcore/Settings.h"
+#include "loom/Dialogs.h"
+#include "vqe/Session.h"
 #include "rtl/Exceptions.h"
 
 #include <QDir>
@@ -206,6 +211,159 @@ QString CheckPickedPath(const QString& path)
     if (path.size() <= MaxPickedPath)
         return QString();
     return QStringLiteral("The file name \"%1\" is longer than %2 characters; the value was not changed").arg(path).arg(MaxPickedPath);
+}
+
+// ---- Registered editors and value lists ----------------------------------
+
+void EditPath(TEProperty* property)
+{
+    QString folder = property->DisplayText();
+    if (SelectDirectory(QStringLiteral("Select Directory"), QString(), folder))
+        property->SetText(1, folder);
+}
+
+TREFile::TREFile(TExploreObjectClass exploreClass, const QString& objectClass, const QString& propertyName, QString defaultExt,
+                 QString filter, QString initialName)
+    : TERegisteredEditor(exploreClass, objectClass, propertyName), defaultExt_(std::move(defaultExt)),
+      filter_(std::move(filter)), initialName_(std::move(initialName))
+{ }
+
+void TREFile::Edit(TEProperty* property)
+{
+    TOpenDialog dialog;
+    dialog.DefaultExt = defaultExt_;
+    dialog.Filter = filter_;
+    dialog.FileName = initialName_;
+    dialog.InitialDir = QFileInfo(property->DisplayText()).path();
+    if (!dialog.Execute())
+        return;
+    if (const QString refused = CheckPickedPath(dialog.FileName); !refused.isEmpty()) {
+        ShowMessage(refused);
+        return;
+    }
+    property->SetText(1, dialog.FileName);
+}
+
+TRVList::TRVList(TExploreObjectClass exploreClass, const QString& objectClass, const QString& propertyName,
+                 std::function<QStringList(TEProperty*)> values)
+    : TERegisteredValues(exploreClass, objectClass, propertyName), values_(std::move(values))
+{ }
+
+void TRVList::GetDisplayTexts(TEProperty* property, const TEGetStrProc& callback)
+{
+    for (const QString& v : values_(property))
+        callback(v);
+}
+
+namespace {
+QList<QPair<QString, TLdObj>> ldNames;
+
+// Server and data-source lists only for an alias that has been applied.
+bool applied(TEProperty* property)
+{
+    return property->Object() && property->Object()->State() != DbExplIF::esNew;
+}
+} // namespace
+
+void LoadLDNames()
+{
+    ldNames.clear();
+    ldNames.append({QString(), TLdObj{}});
+    for (const TLangDriverInfo& ld : Session().LanguageDrivers())
+        ldNames.append({ld.Description, TLdObj{ld.SymbolicName.left(20), ld.ProductId}});
+    std::sort(ldNames.begin() + 1, ldNames.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+}
+
+const QList<QPair<QString, TLdObj>>& LDNames()
+{
+    return ldNames;
+}
+
+TRVLangDriver::TRVLangDriver() : TERegisteredValues(nullptr, QString(), QStringLiteral("LANGDRIVER")) {}
+
+QString TRVLangDriver::GetText(TEProperty* property, int index)
+{
+    const QString text = TERegisteredValues::GetText(property, index);
+    if (text.isEmpty())
+        return text;
+    if (ldNames.isEmpty())
+        LoadLDNames();
+    for (const auto& [desc, obj] : std::as_const(ldNames))
+        if (obj.sSymbName == text)
+            return desc;
+    return text;
+}
+
+void TRVLangDriver::SetText(TEProperty* property, int index, const QString& text)
+{
+    for (const auto& [desc, obj] : std::as_const(ldNames))
+        if (desc == text && !desc.isEmpty()) {
+            TERegisteredValues::SetText(property, index, obj.sSymbName);
+            return;
+        }
+    TERegisteredValues::SetText(property, index, text);
+}
+
+ERuDError* TRVLangDriver::CheckValid(TEProperty* property)
+{
+    if (ldNames.isEmpty())
+        return nullptr;
+    const QString text = property->DisplayText();
+    for (const auto& entry : std::as_const(ldNames))
+        if (entry.first == text)
+            return nullptr;
+    return DbExplIF::ERuD(QStringLiteral("%s cannot have a value of %s"), {property->TitleName(), text});
+}
+
+void TRVLangDriver::GetDisplayTexts(TEProperty*, const TEGetStrProc& callback)
+{
+    if (ldNames.isEmpty())
+        LoadLDNames();
+    for (const auto& entry : std::as_const(ldNames))
+        callback(entry.first);
+}
+
+void initialization()
+{
+    new TREFolder(nullptr, QString(), QStringLiteral("SCHEMA CACHE DIR"));
+    new TRVLangDriver();
+    new TRVList(nullptr, QStringLiteral("ORACLE"), QStringLiteral("VENDOR INIT"), [](TEProperty* p) {
+        DbExplIF::TEProperties* props = p->Properties();
+        QString dll32;
+        for (int i = 0; props && i < props->Count(); ++i)
+            if (auto* other = dynamic_cast<TEProperty*>(props->Items(i)); other && other->Name() == u"DLL32")
+                dll32 = other->DisplayText();
+        return VendorInitLibraries(dll32);
+    });
+}
+
+void finalization()
+{
+    ldNames.clear();
+}
+
+void RegisterAliasEditors(TExploreObjectClass db)
+{
+    new TREFolder(db, QStringLiteral("STANDARD"), QStringLiteral("PATH"));
+    // The any-driver picker first: the latest matching registration wins,
+    // so the Access pickers below serve Access aliases.
+    new TREFile(db, QString(), QStringLiteral("DATABASE NAME"), QString(), QStringLiteral("All Files (*.*)|"), QStringLiteral("*.*"));
+    new TREFile(db, QStringLiteral("QUILLITE"), QStringLiteral("SERVER NAME"), QStringLiteral("gdb"),
+                QStringLiteral("Quillite Database (*.gdb)|gdb"), QStringLiteral("*.gdb"));
+    new TREFile(db, QStringLiteral("MSACCESS"), QStringLiteral("DATABASE NAME"), QStringLiteral("mdb"),
+                QStringLiteral("Access Database (*.mdb)|mdb"), QStringLiteral("*.mdb"));
+    new TREFile(db, QStringLiteral("MSACCESS"), QStringLiteral("SYSTEM DATABASE"), QStringLiteral("mdw"),
+                QStringLiteral("Access System Database (*.mdw)|mdw"), QStringLiteral("*.mdw"));
+    new TRVList(db, QStringLiteral("ORACLE"), QStringLiteral("SERVER NAME"),
+                [](TEProperty* p) { return applied(p) ? OracleServerNames() : QStringList(); });
+    new TRVList(db, QStringLiteral("SYBASE"), QStringLiteral("SERVER NAME"),
+                [](TEProperty* p) { return applied(p) ? SybaseServerNames() : QStringList(); });
+    new TRVList(db, QStringLiteral("MSSQL"), QStringLiteral("SERVER NAME"),
+                [](TEProperty* p) { return applied(p) ? MSSQLServerNames() : QStringList(); });
+    new TRVList(db, QStringLiteral("INFORMIX"), QStringLiteral("SERVER NAME"),
+                [](TEProperty* p) { return applied(p) ? InformixServerNames() : QStringList(); });
+    new TRVList(db, QStringLiteral("DB2"), QStringLiteral("DB2 DSN"),
+                [](TEProperty* p) { return applied(p) ? GetDSN(QString(), Db2LibraryNames) : QStringList(); });
 }
 
 } // namespace CfgRev

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "classicdbbrowser/Export.h"
+#include "classicdbbrowser/ExploreProperties.h"
 
 #include <QByteArray>
 #include <QString>
@@ -52,5 +53,73 @@ CLASSICDBBROWSER_EXPORT QStringList GetDSN(const QString& driverDescription, con
 // refused: the message to show, or empty when it fits.
 inline constexpr int MaxPickedPath = 127;
 CLASSICDBBROWSER_EXPORT QString CheckPickedPath(const QString& path);
+
+// ---- Registered editors and value lists ----------------------------------
+
+using DbExplIF::TEProperty;
+using DbExplIF::TERegisteredEditor;
+using DbExplIF::TERegisteredValues;
+using DbExplIF::TExploreObjectClass;
+using DbExplIF::TEGetStrProc;
+using DbExplIF::ERuDError;
+
+// Folder picker ("Select Directory", starting at the display text).
+CLASSICDBBROWSER_EXPORT void EditPath(TEProperty* property);
+
+class CLASSICDBBROWSER_EXPORT TREFolder : public TERegisteredEditor {
+public:
+    using TERegisteredEditor::TERegisteredEditor;
+    void Edit(TEProperty* property) override { EditPath(property); }
+};
+
+// A file picker: the chosen name becomes the display text; a name longer
+// than 127 characters is refused with a message (the value stays).
+class CLASSICDBBROWSER_EXPORT TREFile : public TERegisteredEditor {
+public:
+    TREFile(TExploreObjectClass exploreClass, const QString& objectClass, const QString& propertyName,
+            QString defaultExt, QString filter, QString initialName);
+    void Edit(TEProperty* property) override;
+
+private:
+    QString defaultExt_, filter_, initialName_;
+};
+
+// A fixed producer of choices.
+class CLASSICDBBROWSER_EXPORT TRVList : public TERegisteredValues {
+public:
+    TRVList(TExploreObjectClass exploreClass, const QString& objectClass, const QString& propertyName,
+            std::function<QStringList(TEProperty*)> values);
+    void GetDisplayTexts(TEProperty* property, const TEGetStrProc& callback) override;
+
+private:
+    std::function<QStringList(TEProperty*)> values_;
+};
+
+// The language drivers: the value shows as its description, a description
+// written stores its symbolic name.
+struct TLdObj {
+    QString sSymbName;
+    int ProductID = 0;
+};
+CLASSICDBBROWSER_EXPORT void LoadLDNames();
+// Descriptions (sorted, the empty one first) with their drivers.
+CLASSICDBBROWSER_EXPORT const QList<QPair<QString, TLdObj>>& LDNames();
+
+class CLASSICDBBROWSER_EXPORT TRVLangDriver : public TERegisteredValues {
+public:
+    TRVLangDriver();
+    QString GetText(TEProperty* property, int index) override;
+    void SetText(TEProperty* property, int index, const QString& text) override;
+    ERuDError* CheckValid(TEProperty* property) override;
+    void GetDisplayTexts(TEProperty* property, const TEGetStrProc& callback) override;
+};
+
+// Registers the editors of any alias (folder of the schema cache, language
+// drivers, Oracle client libraries); the registry owns them.
+CLASSICDBBROWSER_EXPORT void initialization();
+CLASSICDBBROWSER_EXPORT void finalization();
+// Registers the editors and lists of the database node's class (paths,
+// database files, data sources, server names).
+CLASSICDBBROWSER_EXPORT void RegisterAliasEditors(TExploreObjectClass dbClass);
 
 } // namespace CfgRev
