@@ -357,8 +357,70 @@ QString StandardBackend::attach(const QString& file)
     return schema;
 }
 
+// A reference between two table files cannot be one of SQLite's foreign
+// keys (they stay inside one database file): the child file declares it,
+// and temporary triggers of this connection keep it, refusing a child row
+// without its parent and a parent row's removal or key change while child
+// rows refer to it.  Up to 120 table files; beyond that the files are
+// attached as statements name them and references are not kept.
+void StandardBackend::keepReferences()
+{
+    if (rulesKept_)
+        return;
+    rulesKept_ = true;
+    const QList<TVqeTableInfo> tables = Tables(false);
+    if (tables.size() > 120)
+        return;
+    for (const TVqeTableInfo& t : tables)
+        attach(tableFile(t.Name + QLatin1Char('.') + t.Extension));
+    int n = 0;
+    for (const TVqeTableInfo& t : tables) {
+        const QString child = t.Name;
+        const QString childSchema = attach(tableFile(t.Name + QLatin1Char('.') + t.Extension));
+        for (const TVqeForeignKey& k : ForeignKeys(t.Name + QLatin1Char('.') + t.Extension)) {
+            const QString parentFile = tableFile(k.OtherTable);
+            if (parentFile.isEmpty())
+                continue;
+            const QString parentSchema = attach(parentFile);
+            const QString parent = QFileInfo(parentFile).completeBaseName();
+            QStringList parentCols = k.OtherColumns;
+            if (parentCols.contains(QString())) {
+                parentCols.clear();
+                for (const TVqeIndex& i : Indexes(k.OtherTable))
+                    if (i.Primary)
+                        parentCols = i.Columns;
+            }
+            if (parentCols.size() != k.Columns.size())
+                continue;
+            QStringList match, notNull, oldMatch, changed;
+            for (int c = 0; c < k.Columns.size(); ++c) {
+                match << QStringLiteral("%1 = NEW.%2").arg(quoted(parentCols[c]), quoted(k.Columns[c]));
+                notNull << QStringLiteral("NEW.%1 IS NOT NULL").arg(quoted(k.Columns[c]));
+                oldMatch << QStringLiteral("%1 = OLD.%2").arg(quoted(k.Columns[c]), quoted(parentCols[c]));
+                changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(quoted(parentCols[c]));
+            }
+            const QString message = sqlText(QStringLiteral("FOREIGN KEY constraint failed: %1 refers to %2").arg(child, parent));
+            const QString missing = QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM %2.%3 WHERE %4)")
+                                        .arg(notNull.join(u" AND "), quoted(parentSchema), quoted(parent), match.join(u" AND "));
+            const QString referred = QStringLiteral("EXISTS (SELECT 1 FROM %1.%2 WHERE %3)")
+                                         .arg(quoted(childSchema), quoted(child), oldMatch.join(u" AND "));
+            const QString raise = QStringLiteral(" BEGIN SELECT RAISE(ABORT, %1); END").arg(message);
+            ++n;
+            run(QStringLiteral("CREATE TEMP TRIGGER ri%1_ins BEFORE INSERT ON %2.%3 WHEN %4%5")
+                    .arg(n).arg(quoted(childSchema), quoted(child), missing, raise), false);
+            run(QStringLiteral("CREATE TEMP TRIGGER ri%1_upd BEFORE UPDATE ON %2.%3 WHEN %4%5")
+                    .arg(n).arg(quoted(childSchema), quoted(child), missing, raise), false);
+            run(QStringLiteral("CREATE TEMP TRIGGER ri%1_del BEFORE DELETE ON %2.%3 WHEN %4%5")
+                    .arg(n).arg(quoted(parentSchema), quoted(parent), referred, raise), false);
+            run(QStringLiteral("CREATE TEMP TRIGGER ri%1_key BEFORE UPDATE ON %2.%3 WHEN (%4) AND %5%6")
+                    .arg(n).arg(quoted(parentSchema), quoted(parent), changed.join(u" OR "), referred, raise), false);
+        }
+    }
+}
+
 QString StandardBackend::schemaOf(const QString& table)
 {
+    keepReferences();
     const QString file = tableFile(table);
     if (file.isEmpty())
         throw EDBEngineError(VqeErr::NoTable, QStringLiteral("Table does not exist: %1").arg(table));
@@ -367,8 +429,9 @@ QString StandardBackend::schemaOf(const QString& table)
 
 void StandardBackend::beforeStatement(const QString& sql)
 {
-    if (sql.startsWith(u"ATTACH DATABASE"))
+    if (sql.startsWith(u"ATTACH DATABASE") || sql.startsWith(u"CREATE TEMP TRIGGER"))
         return;
+    keepReferences();
     // Attach every table file the statement names as a word.
     static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
     for (auto it = word.globalMatch(sql); it.hasNext();) {

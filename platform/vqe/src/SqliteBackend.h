@@ -58,6 +58,10 @@ private:
     // The table's file, or empty.
     QString tableFile(const QString& table) const;
     QString attach(const QString& file);
+    // Attaches every table file and keeps the references between them
+    // with temporary triggers (once per connection).
+    void keepReferences();
+    bool rulesKept_ = false;
 
     QString folder_;
     QMap<QString, QString> attached_;  // file -> schema

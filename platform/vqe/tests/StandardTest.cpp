@@ -23,7 +23,7 @@ protected:
                          " area INTEGER CHECK (area > 0), capital VARCHAR(30) DEFAULT 'n/a');\n"
                          "INSERT INTO country (code, name, area) VALUES ('AA', 'Aland', 10), ('BB', 'Bland', 20);\n");
         vqetest::sqlite3(path("tables/orders.dbf"),
-                         "CREATE TABLE orders (no INTEGER, country CHAR(2) NOT NULL, amount REAL);\n"
+                         "CREATE TABLE orders (no INTEGER, country CHAR(2) NOT NULL REFERENCES country(code), amount REAL);\n"
                          "CREATE INDEX orders_country ON orders (country);\n"
                          "INSERT INTO orders VALUES (1, 'AA', 5), (2, 'AA', 7), (3, 'BB', 1);\n");
         writeFile("tables/readme.txt", "not a table");
@@ -79,6 +79,27 @@ TEST_F(StandardTest, TableRulesHoldAndChangesReachTheFiles)
         }
     }
     db.Execute(QStringLiteral("INSERT INTO country (code, name, area) VALUES ('CC', 'Cland', 3)"));
+    // References between the table files hold both ways.
+    const Case references[] = {
+        {"INSERT INTO orders VALUES (9, 'ZZ', 1)", SQLITE_CONSTRAINT_TRIGGER},
+        {"UPDATE orders SET country = 'ZZ' WHERE no = 1", SQLITE_CONSTRAINT_TRIGGER},
+        {"DELETE FROM country WHERE code = 'AA'", SQLITE_CONSTRAINT_TRIGGER},
+        {"UPDATE country SET code = 'AX' WHERE code = 'AA'", SQLITE_CONSTRAINT_TRIGGER},
+    };
+    for (const Case& c : references) {
+        try {
+            db.Execute(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << c.sql;
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.Errors(1).NativeError, c.native) << c.sql;
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("orders refers to country"))) << e.Message().toStdString();
+        }
+    }
+    db.Execute(QStringLiteral("INSERT INTO orders VALUES (9, 'CC', 1)"));
+    db.Execute(QStringLiteral("UPDATE country SET name = 'Aland2' WHERE code = 'AA'"));
+    db.Execute(QStringLiteral("DELETE FROM orders WHERE country = 'BB'"));
+    db.Execute(QStringLiteral("DELETE FROM country WHERE code = 'BB'"));
+    EXPECT_EQ(vqetest::sqlite3(path("tables/orders.dbf"), "SELECT count(*) FROM orders;"), QStringLiteral("3\n"));
     EXPECT_EQ(vqetest::sqlite3(path("tables/country.DB"), "SELECT capital FROM country WHERE code = 'CC';"),
               QStringLiteral("n/a\n"));
 }
