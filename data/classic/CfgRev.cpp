@@ -354,6 +354,22 @@ void RegisterAliasEditors(TExploreObjectClass db)
                 QStringLiteral("Access Database (*.mdb)|mdb"), QStringLiteral("*.mdb"));
     new TREFile(db, QStringLiteral("MSACCESS"), QStringLiteral("SYSTEM DATABASE"), QStringLiteral("mdw"),
                 QStringLiteral("Access System Database (*.mdw)|mdw"), QStringLiteral("*.mdw"));
+    // Data sources of the alias's ODBC driver: its "INIT" names it.
+    auto sources = [](const char* key) {
+        return [key](TEProperty* p) {
+            if (!applied(p))
+                return QStringList();
+            const QString path = QStringLiteral("\\DRIVERS\\%1\\INIT").arg(p->Object()->ObjectClass());
+            if (!Session().HasConfigPath(path))
+                return QStringList();
+            for (const QString& line : Session().GetConfigParams(path))
+                if (line.section(QLatin1Char('='), 0, 0) == QLatin1String(key))
+                    return GetDSN(line.section(QLatin1Char('='), 1));
+            return QStringList();
+        };
+    };
+    new TRVList(db, QString(), QStringLiteral("ODBC DSN"), sources("ODBC DRIVER"));
+    new TRVList(db, QString(), QStringLiteral("OLE DB PROVIDER"), sources("OLEDB DRIVER"));
     new TRVList(db, QStringLiteral("ORACLE"), QStringLiteral("SERVER NAME"),
                 [](TEProperty* p) { return applied(p) ? OracleServerNames() : QStringList(); });
     new TRVList(db, QStringLiteral("SYBASE"), QStringLiteral("SERVER NAME"),

@@ -129,4 +129,25 @@ TEST_F(AliasEditorsTest, FoldersAndServerListsOfNewAliases)
     node->Release();
 }
 
+TEST_F(AliasEditorsTest, DataSourcesOfTheAliasOdbcDriver)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("odbcinst.ini", "[DrvA]\nDriver=/nonexistent/a.so\n[DrvB]\nDriver=/nonexistent/b.so\n");
+    write("odbc.ini", "[One]\nDriver=DrvA\n[Two]\nDriver=DrvB\n[Three]\nDriver=DrvA\n");
+    qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
+    qputenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("odbc.ini"))));
+    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
+    ResetSession();
+    auto* node = new TAliasNode(QStringLiteral("DrvA"), {QStringLiteral("ODBC DSN=One")});
+    QStringList shown;
+    node->editor(QStringLiteral("ODBC DSN"))->GetDisplayTexts(node->prop(QStringLiteral("ODBC DSN")), [&](const QString& t) { shown << t; });
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("One"), QStringLiteral("Three")}));
+    node->Release();
+}
+
 } // namespace
