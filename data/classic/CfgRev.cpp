@@ -7,7 +7,7 @@
 #include "hostcore/Settings.h"
 #include "loom/Dialogs.h"
 #include "vqe/Session.h"
-#include "rtl/Exceptions.h"
+#include "rtl/InOutError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "classicdbbrowser/CfgRev.h"
 
 #include "hostcore/Settings.h"
-#include "rtl/Exceptions.h"
+#include "rtl/InOutError.h"
 
 #include <gtest/gtest.h>
 
