@@ -40,6 +40,7 @@ pkgs=(
   firebird3.0-server-core firebird3.0-server firebird3.0-utils libfbclient2
   libqt6sql6-ibase libqt6sql6-mysql libqt6sql6-psql libqt6sql6-odbc
   unixodbc unixodbc-dev libsqliteodbc sqlite3
+  odbc-postgresql odbc-mariadb  # the classic explorer's engine: ODBC data sources on the private PostgreSQL and MariaDB servers
 )
 optional=(ccache lld)
 

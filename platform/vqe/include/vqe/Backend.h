@@ -1,0 +1,96 @@
+// The engine's backends: what a driver does with an opened database.  One
+// backend class per engine driver kind ("STANDARD", "SQLITE", the ODBC
+// drivers of virtual aliases); drivers without an engine here fail to open
+// naming the client they miss.  RegisterVQEBackend lets a driver name use
+// another kind (tests back "MSACCESS" with SQLite).
+#pragma once
+
+#include "vqe/Export.h"
+
+#include "data/Fields.h"
+#include "rtl/Variant.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+enum class TTransIsolation { tiDirtyRead, tiReadCommitted, tiRepeatableRead };
+
+// What one statement gave: columns and rows, or none (HasRows false).
+struct VQE_EXPORT TVqeResult {
+    bool HasRows = false;
+    std::vector<TFieldDef> Fields;
+    std::vector<std::vector<Variant>> Rows;
+    qint64 RowsAffected = 0;
+};
+
+// A column as the engine's field list reports it.
+struct VQE_EXPORT TVqeColumn {
+    QString Name;
+    QString TypeName;   // the declared or native type name
+    TFieldType Type = ftUnknown;
+    int Size = 0;
+    int Scale = 0;
+    bool Required = false;
+    QString Default;
+    QString Check;
+};
+
+struct VQE_EXPORT TVqeIndex {
+    QString Name;
+    QStringList Columns;
+    QList<bool> Descending;
+    bool Primary = false;
+    bool Unique = false;
+};
+
+struct VQE_EXPORT TVqeForeignKey {
+    QString Name;
+    QString OtherTable;
+    QStringList Columns;
+    QStringList OtherColumns;
+};
+
+struct VQE_EXPORT TVqeTableInfo {
+    QString Name;
+    QString Extension;  // "DB", "DBF" or empty
+    QString Type;       // "PARADOX", "DBASE", "TABLE", "VIEW", "SYSTEM TABLE"
+    bool View = false;
+    bool System = false;
+};
+
+class VQE_EXPORT TVqeBackend {
+public:
+    virtual ~TVqeBackend();
+    // The alias's parameters ("Name=Value" lines) with the password given.
+    virtual void Open(const QMap<QString, QString>& params) = 0;
+    // Runs one statement; rows are returned when it gives any.
+    virtual TVqeResult Execute(const QString& sql) = 0;
+    // Prepares without running: an error for a statement the engine refuses.
+    virtual void Prepare(const QString& sql) = 0;
+    virtual void StartTransaction(TTransIsolation isolation) = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
+
+    virtual QList<TVqeTableInfo> Tables(bool systemTables) = 0;
+    virtual QStringList Procedures(bool /*systemProcs*/) { return {}; }
+    virtual QList<TVqeColumn> Columns(const QString& table) = 0;
+    virtual QList<TVqeIndex> Indexes(const QString& table) = 0;
+    virtual QList<TVqeForeignKey> ForeignKeys(const QString& /*table*/) { return {}; }
+    // Opens a table's rows (TTable).
+    virtual TVqeResult OpenTable(const QString& table) = 0;
+    // Quotes one name as the backend's SQL takes it.
+    virtual QString QuoteName(const QString& name) const;
+};
+
+using TVqeBackendFactory = std::function<std::unique_ptr<TVqeBackend>()>;
+// Enters a backend kind for a driver name (replacing an earlier one).
+VQE_EXPORT void RegisterVQEBackend(const QString& driverName, TVqeBackendFactory factory);
+VQE_EXPORT void UnregisterVQEBackend(const QString& driverName);
+// The SQLite backend, for RegisterVQEBackend.
+VQE_EXPORT std::unique_ptr<TVqeBackend> CreateSqliteBackend();

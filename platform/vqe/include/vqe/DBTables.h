@@ -1,0 +1,160 @@
+// The class library's database components over the engine: TDatabase,
+// the data sets TDBDataSet, TQuery and TTable, and cursor properties.
+#pragma once
+
+#include "vqe/Backend.h"
+#include "vqe/Export.h"
+
+#include "data/DataSet.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TSession;
+
+class VQE_EXPORT TDatabase {
+public:
+    explicit TDatabase(TSession* session = nullptr);
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+
+    const QString& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString& name);
+    const QString& AliasName() const { return aliasName_; }
+    void SetAliasName(const QString& name);
+    // Extra or overriding parameters ("Name=Value").
+    QStringList& Params() { return params_; }
+    bool KeepConnection() const { return keepConnection_; }
+    void SetKeepConnection(bool keep) { keepConnection_ = keep; }
+    bool Temporary() const { return temporary_; }
+    void SetTemporary(bool temporary) { temporary_ = temporary; }
+    TTransIsolation TransIsolation() const { return isolation_; }
+    void SetTransIsolation(TTransIsolation isolation) { isolation_ = isolation; }
+
+    bool Connected() const { return backend_ != nullptr; }
+    void Open();
+    void Close();
+    // The engine driver name of the alias.
+    QString DriverName() const { return driverName_; }
+    TVqeBackend* Handle() const { return backend_.get(); }
+    TSession* Session() const { return session_; }
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+    // Runs a statement; answers the rows affected.
+    qint64 Execute(const QString& sql);
+    QStringList GetTableNames(bool systemTables = false);
+    // Forgets what the engine cached of a table's structure.
+    void FlushSchemaCache(const QString& /*tableName*/) {}
+
+    // Data sets using this database (counted while they are open).
+    int DataSetCount() const { return dataSets_; }
+    void AttachDataSet() { ++dataSets_; }
+    void DetachDataSet() { --dataSets_; }
+    int RefCount() const { return refCount_; }
+    void AddRef() { ++refCount_; }
+    void Release() { --refCount_; }
+
+private:
+    TSession* session_;
+    QString databaseName_;
+    QString aliasName_;
+    QString driverName_;
+    QStringList params_;
+    bool keepConnection_ = true;
+    bool temporary_ = false;
+    TTransIsolation isolation_ = TTransIsolation::tiReadCommitted;
+    std::unique_ptr<TVqeBackend> backend_;
+    int dataSets_ = 0;
+    int refCount_ = 0;
+};
+
+// A data set on a database named by DatabaseName (an alias or the name of a
+// TDatabase): opening it opens the database through the session.
+class VQE_EXPORT TDBDataSet : public TDataSet {
+public:
+    TDBDataSet();
+    ~TDBDataSet() override;
+    const QString& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString& name);
+    TDatabase* Database() const { return database_; }
+    TSession* DBSession() const;
+
+    // Cursor properties (curXltMode, curTableType); unknown ids raise.
+    int GetIntProp(unsigned id) const;
+    void SetIntProp(unsigned id, int value);
+    QString GetStringProp(unsigned id) const;
+
+protected:
+    // Opens the database for the data set (kept until the data set closes).
+    TDatabase* OpenDatabase();
+    void InternalClose() override;
+    void Fill(TVqeResult&& result);
+    QString tableType_;
+
+private:
+    QString databaseName_;
+    TDatabase* database_ = nullptr;
+    int xltMode_ = 1;
+};
+
+// A query: SQL text run on open (rows) or with ExecSQL.
+class VQE_EXPORT TQuery : public TDBDataSet {
+public:
+    TQuery();
+    ~TQuery() override;
+
+    QString SQLText() const { return sql_.join(QLatin1Char('\n')); }
+    const QStringList& SQL() const { return sql_; }
+    // Sets the text (lines); the change handler runs first.
+    void SetSQL(const QString& text);
+    void SetSQL(const QStringList& lines);
+    // The SQL text's change handler.
+    const std::function<void()>& OnSQLChange() const { return onSQLChange_; }
+    void SetOnSQLChange(std::function<void()> handler) { onSQLChange_ = std::move(handler); }
+
+    // Runs a statement without rows.
+    void ExecSQL();
+    qint64 RowsAffected() const { return rowsAffected_; }
+    // A live result: its rows may be edited (kept as asked; edits go
+    // through SQL).
+    bool RequestLive() const { return requestLive_; }
+    void SetRequestLive(bool live) { requestLive_ = live; }
+    bool CanModify() const { return requestLive_ && Active(); }
+
+    // The execute flag: statements without rows do not fail.
+    bool ExecMode() const { return execMode_; }
+    void SetExecMode(bool on) { execMode_ = on; }
+
+protected:
+    void InternalOpen() override;
+    // Prepares and runs the SQL text; a result with rows, else nullptr.
+    virtual std::unique_ptr<TVqeResult> CreateHandle();
+
+private:
+    QStringList sql_;
+    std::function<void()> onSQLChange_;
+    qint64 rowsAffected_ = 0;
+    bool requestLive_ = false;
+    bool execMode_ = false;
+};
+
+class VQE_EXPORT TTable : public TDBDataSet {
+public:
+    const QString& TableName() const { return tableName_; }
+    void SetTableName(const QString& name) { tableName_ = name; }
+    const QString& TableType() const { return tableType_; }
+    void SetTableType(const QString& type) { tableType_ = type; }
+
+protected:
+    void InternalOpen() override;
+
+private:
+    QString tableName_;
+};

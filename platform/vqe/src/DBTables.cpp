@@ -1,0 +1,305 @@
+#include "vqe/DBTables.h"
+
+#include "Drivers.h"
+
+#include "vqe/Errors.h"
+#include "vqe/Session.h"
+
+#include <QMap>
+
+EDBEngineError::EDBEngineError(QList<TDBError> errors)
+    : EDatabaseError(QString()), errors_(std::move(errors))
+{
+    QStringList lines;
+    for (const TDBError& e : std::as_const(errors_))
+        if (!e.Message.isEmpty())
+            lines.append(e.Message);
+    SetMessage(lines.join(QLatin1Char('\n')));
+}
+
+EDBEngineError::EDBEngineError(int code, const QString& message, int native)
+    : EDBEngineError(QList<TDBError>{TDBError{code, native, message}})
+{ }
+
+EDBEngineError::~EDBEngineError() = default;
+ENoResultSet::~ENoResultSet() = default;
+
+namespace {
+
+} // namespace
+
+TDatabase::TDatabase(TSession* session) : session_(session ? session : &::Session())
+{
+    session_->AddDatabase(this);
+}
+
+TDatabase::~TDatabase()
+{
+    Close();
+    session_->RemoveDatabase(this);
+}
+
+void TDatabase::SetDatabaseName(const QString& name)
+{
+    if (Connected())
+        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Cannot change the name of an open database"));
+    databaseName_ = name;
+}
+
+void TDatabase::SetAliasName(const QString& name)
+{
+    if (Connected())
+        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Cannot change the alias of an open database"));
+    aliasName_ = name;
+}
+
+void TDatabase::Open()
+{
+    if (Connected())
+        return;
+    const QString alias = aliasName_.isEmpty() ? databaseName_ : aliasName_;
+    QString driver;
+    QStringList lines;
+    TConfigModes mode = 0;
+    const TConfigModes saved = session_->ConfigMode();
+    session_->SetConfigMode(cmAll);
+    const bool found = session_->FindAlias(alias, &driver, &lines, &mode);
+    session_->SetConfigMode(saved);
+    if (!found)
+        throw EDBEngineError(VqeErr::Unknown, QStringLiteral("Unknown database: %1").arg(alias));
+    QMap<QString, QString> params;
+    for (const QString& line : session_->GetDriverParams(driver) + lines + params_)
+        params.insert(ParamName(line).toUpper(), line.mid(ParamName(line).size() + 1));
+    const bool odbc = mode == cfmVirtual || session_->IsOdbcDriver(driver);
+    std::unique_ptr<TVqeBackend> backend = CreateBackend(driver, odbc);
+    // A password the alias lacks comes from the session's list, then its handler.
+    QStringList passwords = session_->Passwords();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            backend->Open(params);
+            break;
+        } catch (const EDBEngineError& e) {
+            if (e.ErrorCode() != VqeErr::PasswordRequired)
+                throw;
+            if (attempt < passwords.size()) {
+                params.insert(QStringLiteral("PASSWORD"), passwords.at(attempt));
+            } else if (session_->GetPassword()) {
+                passwords = session_->Passwords();
+                params.insert(QStringLiteral("PASSWORD"), passwords.last());
+            } else {
+                throw;
+            }
+            backend = CreateBackend(driver, odbc);
+        }
+    }
+    backend_ = std::move(backend);
+    driverName_ = driver;
+    session_->NotifyEvent(TDBEvent::dbOpen, this);
+}
+
+void TDatabase::Close()
+{
+    if (!Connected())
+        return;
+    if (backend_->InTransaction()) {
+        try {
+            backend_->Rollback();
+        } catch (const EDBEngineError&) {
+        }
+    }
+    backend_.reset();
+    session_->NotifyEvent(TDBEvent::dbClose, this);
+}
+
+namespace {
+TVqeBackend* checked(const TDatabase* db)
+{
+    if (!db->Handle())
+        throw EDBEngineError(VqeErr::CannotOpen, QStringLiteral("Database %1 is not open").arg(db->DatabaseName()));
+    return db->Handle();
+}
+} // namespace
+
+void TDatabase::StartTransaction()
+{
+    checked(this)->StartTransaction(isolation_);
+}
+
+void TDatabase::Commit()
+{
+    checked(this)->Commit();
+}
+
+void TDatabase::Rollback()
+{
+    checked(this)->Rollback();
+}
+
+bool TDatabase::InTransaction() const
+{
+    return backend_ && backend_->InTransaction();
+}
+
+qint64 TDatabase::Execute(const QString& sql)
+{
+    return checked(this)->Execute(sql).RowsAffected;
+}
+
+QStringList TDatabase::GetTableNames(bool systemTables)
+{
+    QStringList names;
+    for (const TVqeTableInfo& t : checked(this)->Tables(systemTables))
+        names.append(t.Extension.isEmpty() ? t.Name : t.Name + QLatin1Char('.') + t.Extension);
+    return names;
+}
+
+// Data sets
+
+TDBDataSet::TDBDataSet() = default;
+
+TDBDataSet::~TDBDataSet()
+{
+    if (database_) {
+        database_->DetachDataSet();
+        database_->Session()->CloseDatabase(database_);
+        database_ = nullptr;
+    }
+}
+
+void TDBDataSet::SetDatabaseName(const QString& name)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    databaseName_ = name;
+}
+
+TSession* TDBDataSet::DBSession() const
+{
+    return database_ ? database_->Session() : &::Session();
+}
+
+TDatabase* TDBDataSet::OpenDatabase()
+{
+    if (!database_) {
+        database_ = ::Session().OpenDatabase(databaseName_);
+        database_->AttachDataSet();
+    }
+    return database_;
+}
+
+void TDBDataSet::InternalClose()
+{
+    if (database_) {
+        TDatabase* db = database_;
+        database_ = nullptr;
+        db->DetachDataSet();
+        db->Session()->CloseDatabase(db);
+    }
+}
+
+void TDBDataSet::Fill(TVqeResult&& result)
+{
+    for (const TFieldDef& def : result.Fields)
+        AddFieldDef(def);
+    for (auto& row : result.Rows)
+        AppendRow(std::move(row));
+}
+
+int TDBDataSet::GetIntProp(unsigned id) const
+{
+    if (id == curXltMode)
+        return xltMode_;
+    throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Unknown cursor property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
+}
+
+void TDBDataSet::SetIntProp(unsigned id, int value)
+{
+    if (id != curXltMode)
+        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Unknown cursor property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
+    xltMode_ = value;
+}
+
+QString TDBDataSet::GetStringProp(unsigned id) const
+{
+    if (id == curTableType)
+        return tableType_.left(260);
+    throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Unknown cursor property 0x%1").arg(id, 8, 16, QLatin1Char('0')));
+}
+
+TQuery::TQuery() = default;
+TQuery::~TQuery() = default;
+
+void TQuery::SetSQL(const QString& text)
+{
+    SetSQL(text.split(QLatin1Char('\n')));
+}
+
+void TQuery::SetSQL(const QStringList& lines)
+{
+    if (onSQLChange_)
+        onSQLChange_();
+    if (Active())
+        Close();
+    sql_ = lines;
+}
+
+std::unique_ptr<TVqeResult> TQuery::CreateHandle()
+{
+    TDatabase* db = OpenDatabase();
+    TVqeResult result = checked(db)->Execute(SQLText());
+    rowsAffected_ = result.RowsAffected;
+    if (!result.HasRows)
+        return nullptr;
+    return std::make_unique<TVqeResult>(std::move(result));
+}
+
+void TQuery::InternalOpen()
+{
+    std::unique_ptr<TVqeResult> result;
+    try {
+        result = CreateHandle();
+    } catch (...) {
+        TDBDataSet::InternalClose();
+        throw;
+    }
+    if (!result) {
+        TDBDataSet::InternalClose();
+        throw ENoResultSet();
+    }
+    Fill(std::move(*result));
+}
+
+void TQuery::ExecSQL()
+{
+    if (Active())
+        Close();
+    const bool saved = execMode_;
+    execMode_ = true;
+    std::unique_ptr<TVqeResult> result;
+    try {
+        result = CreateHandle();
+    } catch (...) {
+        execMode_ = saved;
+        TDBDataSet::InternalClose();
+        throw;
+    }
+    execMode_ = saved;
+    TDBDataSet::InternalClose();
+}
+
+void TTable::InternalOpen()
+{
+    TDatabase* db = OpenDatabase();
+    try {
+        TVqeResult result = checked(db)->OpenTable(tableName_);
+        if (tableType_.isEmpty()) {
+            for (const TVqeTableInfo& t : db->Handle()->Tables(true))
+                if (t.Name.compare(tableName_.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0)
+                    tableType_ = t.Type;
+        }
+        Fill(std::move(result));
+    } catch (...) {
+        TDBDataSet::InternalClose();
+        throw;
+    }
+}

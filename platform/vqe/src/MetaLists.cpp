@@ -1,0 +1,326 @@
+#include "vqe/MetaLists.h"
+
+#include "vqe/DBTables.h"
+#include "vqe/Errors.h"
+#include "vqe/Session.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+struct PhysType {
+    const char* Name;
+    TFieldType Logical;
+    int MinUnits1, MaxUnits1, MinUnits2, MaxUnits2;
+    bool OnePerTable;
+    bool CanIndex;
+    bool MinMax;
+};
+
+// The physical field types of the standard database's two table types.
+const QList<PhysType>& paradoxTypes()
+{
+    static const QList<PhysType> t = {
+        {"ALPHA", ftString, 1, 255, 0, 0, false, true, true},   {"NUMBER", ftFloat, 1, 1, 0, 0, false, true, true},
+        {"MONEY", ftCurrency, 1, 1, 0, 0, false, true, true},   {"SHORT", ftSmallint, 1, 1, 0, 0, false, true, true},
+        {"LONG", ftInteger, 1, 1, 0, 0, false, true, true},     {"AUTOINC", ftAutoInc, 1, 1, 0, 0, true, true, false},
+        {"BCD", ftBCD, 1, 32, 0, 32, false, true, true},        {"DATE", ftDate, 1, 1, 0, 0, false, true, true},
+        {"TIME", ftTime, 1, 1, 0, 0, false, true, true},        {"TIMESTAMP", ftDateTime, 1, 1, 0, 0, false, true, true},
+        {"LOGICAL", ftBoolean, 1, 1, 0, 0, false, true, false}, {"MEMO", ftMemo, 1, 240, 0, 0, false, false, false},
+        {"BLOB", ftBlob, 1, 240, 0, 0, false, false, false},    {"GRAPHIC", ftGraphic, 1, 240, 0, 0, false, false, false},
+        {"BYTES", ftBytes, 1, 255, 0, 0, false, false, false},
+    };
+    return t;
+}
+
+const QList<PhysType>& dbaseTypes()
+{
+    static const QList<PhysType> t = {
+        {"CHARACTER", ftString, 1, 254, 0, 0, false, true, true}, {"NUMERIC", ftBCD, 1, 20, 0, 15, false, true, true},
+        {"FLOAT", ftFloat, 1, 20, 0, 15, false, true, true},      {"DATE", ftDate, 1, 1, 0, 0, false, true, true},
+        {"LOGICAL", ftBoolean, 1, 1, 0, 0, false, false, false},  {"MEMO", ftMemo, 1, 1, 0, 0, false, false, false},
+        {"BINARY", ftBlob, 1, 1, 0, 0, false, false, false},      {"AUTOINC", ftAutoInc, 1, 1, 0, 0, true, true, false},
+    };
+    return t;
+}
+
+bool isStandard(const QString& driver)
+{
+    return driver.compare(u"STANDARD", Qt::CaseInsensitive) == 0 || driver.compare(u"PARADOX", Qt::CaseInsensitive) == 0
+        || driver.compare(u"DBASE", Qt::CaseInsensitive) == 0;
+}
+
+bool isDbase(const QString& driverOrType)
+{
+    return driverOrType.compare(u"DBASE", Qt::CaseInsensitive) == 0;
+}
+
+TVqeResult make(TVqeList list)
+{
+    TVqeResult r;
+    r.HasRows = true;
+    for (const TVqeListField& f : VqeListLayout(list))
+        r.Fields.emplace_back(f.Name, f.Type, f.Size);
+    return r;
+}
+
+TVqeBackend* open(TDatabase* db)
+{
+    if (!db || !db->Handle())
+        throw EDBEngineError(VqeErr::CannotOpen, QStringLiteral("The database is not open"));
+    return db->Handle();
+}
+
+bool matches(const QString& name, const QString& wildcard)
+{
+    if (wildcard.isEmpty())
+        return true;
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(wildcard, QRegularExpression::UnanchoredWildcardConversion),
+                                QRegularExpression::CaseInsensitiveOption);
+    return re.match(name).hasMatch() && re.match(name).capturedLength() == name.size();
+}
+
+// The physical type name of a column as the table's type calls it.
+QString physicalName(const TVqeColumn& c, const QString& tableType)
+{
+    const QList<PhysType>& types = isDbase(tableType) ? dbaseTypes() : paradoxTypes();
+    for (const PhysType& t : types)
+        if (c.TypeName.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0)
+            return QLatin1String(t.Name);
+    for (const PhysType& t : types)
+        if (t.Logical == c.Type)
+            return QLatin1String(t.Name);
+    return c.TypeName.isEmpty() ? QString::fromLatin1(types.first().Name) : c.TypeName.toUpper();
+}
+
+QString numbers(const QStringList& columns, const QList<TVqeColumn>& all)
+{
+    QStringList out;
+    for (const QString& c : columns)
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].Name.compare(c, Qt::CaseInsensitive) == 0)
+                out << QString::number(i + 1);
+    return out.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+const QList<TVqeListField>& VqeListLayout(TVqeList list)
+{
+    static const QList<TVqeListField> layouts[] = {
+        // Databases
+        {{"NAME", ftString, 32}, {"PHYNAME", ftString, 260}, {"DBTYPE", ftString, 32}, {"DESCRIPTION", ftString, 128}},
+        // Tables
+        {{"NAME", ftString, 260}, {"FILENAME", ftString, 260}, {"EXTENSION", ftString, 4}, {"TYPE", ftString, 32},
+         {"VIEW", ftBoolean, 0}, {"SYSTEM", ftBoolean, 0}, {"FIELDS", ftInteger, 0}, {"INDEXES", ftInteger, 0}},
+        // StoredProcs
+        {{"NAME", ftString, 260}, {"OVERLOADS", ftInteger, 0}},
+        // TableTypes
+        {{"NAME", ftString, 32}, {"DESCRIPTION", ftString, 128}, {"FILEEXT", ftString, 4}, {"CANCREATE", ftBoolean, 0},
+         {"CANRESTRUCTURE", ftBoolean, 0}, {"VALCHECKS", ftBoolean, 0}, {"SECURITY", ftBoolean, 0},
+         {"REFINTEGRITY", ftBoolean, 0}, {"PRIMARYKEY", ftBoolean, 0}, {"INDEXING", ftBoolean, 0}, {"MAXFIELDS", ftInteger, 0}},
+        // IndexTypes
+        {{"NAME", ftString, 32}, {"DESCRIPTION", ftString, 128}, {"PRIMARY", ftBoolean, 0}, {"UNIQUE", ftBoolean, 0},
+         {"DESCENDING", ftBoolean, 0}, {"FLDDESCENDING", ftBoolean, 0}, {"CASEINSENSITIVE", ftBoolean, 0},
+         {"MAINTAINED", ftBoolean, 0}, {"SUBSET", ftBoolean, 0}, {"EXPRESSION", ftBoolean, 0}, {"COMPOSITE", ftBoolean, 0}},
+        // FieldTypes
+        {{"NAME", ftString, 32}, {"PHYSICALTYPE", ftString, 32}, {"LOGICALTYPE", ftInteger, 0}, {"MINUNITS1", ftInteger, 0},
+         {"MAXUNITS1", ftInteger, 0}, {"MINUNITS2", ftInteger, 0}, {"MAXUNITS2", ftInteger, 0}, {"CANCREATE", ftBoolean, 0},
+         {"ONEPERTABLE", ftBoolean, 0}, {"CANINDEX", ftBoolean, 0}, {"REQUIRED", ftBoolean, 0}, {"MINMAX", ftBoolean, 0},
+         {"DEFAULT", ftBoolean, 0}},
+        // Fields
+        {{"FIELDNUM", ftInteger, 0}, {"NAME", ftString, 32}, {"TYPE", ftString, 32}, {"LOGICALTYPE", ftInteger, 0},
+         {"UNITS1", ftInteger, 0}, {"UNITS2", ftInteger, 0}, {"REQUIRED", ftBoolean, 0}},
+        // Indexes
+        {{"NAME", ftString, 32}, {"TAGNAME", ftString, 32}, {"PRIMARY", ftBoolean, 0}, {"UNIQUE", ftBoolean, 0},
+         {"DESCENDING", ftBoolean, 0}, {"CASEINSENSITIVE", ftBoolean, 0}, {"FIELDS", ftString, 128},
+         {"FLDDESC", ftString, 128}, {"EXPRESSION", ftString, 220}, {"CONDITION", ftString, 220}},
+        // ValChecks
+        {{"FIELDNUM", ftInteger, 0}, {"REQUIRED", ftBoolean, 0}, {"MINVALUE", ftString, 128}, {"MAXVALUE", ftString, 128},
+         {"DEFAULT", ftString, 128}},
+        // RefIntegrity
+        {{"NAME", ftString, 32}, {"OTHERTABLE", ftString, 260}, {"FIELDS", ftString, 128}, {"OTHERFIELDS", ftString, 260}},
+        // Security (no password is listed)
+        {{"NUMBER", ftInteger, 0}, {"TABLEPRIV", ftInteger, 0}, {"FAMILYPRIV", ftInteger, 0}},
+        // Families
+        {{"NAME", ftString, 260}, {"ID", ftInteger, 0}, {"TYPE", ftString, 32}, {"FILENAME", ftString, 260}},
+        // StoredProcParams
+        {{"NUMBER", ftInteger, 0}, {"NAME", ftString, 32}, {"PARAMTYPE", ftInteger, 0}, {"TYPE", ftString, 32},
+         {"UNITS1", ftInteger, 0}, {"UNITS2", ftInteger, 0}},
+    };
+    return layouts[int(list)];
+}
+
+TVqeResult DbiOpenDatabaseList(TSession& session)
+{
+    TVqeResult r = make(TVqeList::Databases);
+    for (const QString& name : session.GetAliasNames()) {
+        QString driver;
+        QStringList params;
+        session.FindAlias(name, &driver, &params);
+        QString phy;
+        for (const QString& p : std::as_const(params))
+            if (p.startsWith(u"PATH=") || p.startsWith(u"DATABASE NAME=") || p.startsWith(u"ODBC DSN="))
+                phy = p.mid(p.indexOf(QLatin1Char('=')) + 1);
+        r.Rows.push_back({name, phy, driver, QString()});
+    }
+    return r;
+}
+
+TVqeResult DbiOpenTableList(TDatabase* db, bool extended, bool systemTables, const QString& wildcard)
+{
+    TVqeBackend* b = open(db);
+    TVqeResult r = make(TVqeList::Tables);
+    for (const TVqeTableInfo& t : b->Tables(systemTables)) {
+        const QString file = t.Extension.isEmpty() ? t.Name : t.Name + QLatin1Char('.') + t.Extension;
+        if (!matches(file, wildcard) && !matches(t.Name, wildcard))
+            continue;
+        Variant fields = Variant::null();
+        Variant indexes = Variant::null();
+        if (extended) {
+            fields = Variant(int(b->Columns(file).size()));
+            indexes = Variant(int(b->Indexes(file).size()));
+        }
+        r.Rows.push_back({t.Name, file, t.Extension, t.Type, Variant(t.View), Variant(t.System), fields, indexes});
+    }
+    return r;
+}
+
+TVqeResult DbiOpenSPList(TDatabase* db, bool, bool systemProcs, const QString& wildcard)
+{
+    TVqeBackend* b = open(db);
+    TVqeResult r = make(TVqeList::StoredProcs);
+    for (const QString& p : b->Procedures(systemProcs))
+        if (matches(p, wildcard))
+            r.Rows.push_back({p, Variant(1)});
+    return r;
+}
+
+TVqeResult DbiOpenTableTypesList(const QString& driver)
+{
+    TVqeResult r = make(TVqeList::TableTypes);
+    if (isStandard(driver)) {
+        r.Rows.push_back({QStringLiteral("PARADOX"), QStringLiteral("Paradox"), QStringLiteral("DB"), Variant(true), Variant(false),
+                          Variant(true), Variant(true), Variant(true), Variant(true), Variant(true), Variant(255)});
+        r.Rows.push_back({QStringLiteral("DBASE"), QStringLiteral("dBASE"), QStringLiteral("DBF"), Variant(true), Variant(false),
+                          Variant(false), Variant(false), Variant(false), Variant(false), Variant(true), Variant(1024)});
+    } else {
+        r.Rows.push_back({driver.toUpper(), driver, QString(), Variant(true), Variant(false), Variant(true), Variant(false),
+                          Variant(true), Variant(true), Variant(true), Variant(2000)});
+    }
+    return r;
+}
+
+TVqeResult DbiOpenIndexTypesList(const QString& driver)
+{
+    TVqeResult r = make(TVqeList::IndexTypes);
+    auto row = [&](const char* name, const char* desc, bool primary, bool unique, bool desc1, bool fldDesc, bool ci,
+                   bool maintained, bool subset, bool expr, bool composite) {
+        r.Rows.push_back({QString::fromLatin1(name), QString::fromLatin1(desc), Variant(primary), Variant(unique), Variant(desc1),
+                          Variant(fldDesc), Variant(ci), Variant(maintained), Variant(subset), Variant(expr), Variant(composite)});
+    };
+    if (isDbase(driver)) {
+        row("DBASE", "Tag of a production index", false, true, true, false, false, true, true, true, true);
+    } else if (isStandard(driver)) {
+        row("PRIMARY", "Primary index", true, true, false, false, false, true, false, false, true);
+        row("SECONDARY", "Secondary index on one column, case-sensitive", false, false, false, false, false, true, false, false, false);
+        row("COMPOSITE", "Secondary index on several columns", false, true, true, true, true, true, false, false, true);
+    } else {
+        row("INDEX", "Index", true, true, true, true, false, true, false, false, true);
+    }
+    return r;
+}
+
+TVqeResult DbiOpenFieldTypesList(const QString& driver, const QString& tableType)
+{
+    TVqeResult r = make(TVqeList::FieldTypes);
+    const QList<PhysType>& types = isDbase(tableType) || isDbase(driver) ? dbaseTypes() : paradoxTypes();
+    for (const PhysType& t : types)
+        r.Rows.push_back({QString::fromLatin1(t.Name), QString::fromLatin1(t.Name), Variant(int(t.Logical)), Variant(t.MinUnits1),
+                          Variant(t.MaxUnits1), Variant(t.MinUnits2), Variant(t.MaxUnits2), Variant(true), Variant(t.OnePerTable),
+                          Variant(t.CanIndex), Variant(true), Variant(t.MinMax), Variant(t.MinMax)});
+    return r;
+}
+
+TVqeResult DbiOpenFieldList(TDatabase* db, const QString& table, const QString& driver, bool)
+{
+    TVqeBackend* b = open(db);
+    TVqeResult r = make(TVqeList::Fields);
+    const QList<TVqeColumn> columns = b->Columns(table);
+    if (columns.isEmpty())
+        throw EDBEngineError(VqeErr::NoTable, QStringLiteral("Table does not exist: %1").arg(table));
+    const QString type = table.endsWith(u".DBF", Qt::CaseInsensitive) ? QStringLiteral("DBASE") : driver;
+    for (int i = 0; i < columns.size(); ++i) {
+        const TVqeColumn& c = columns[i];
+        r.Rows.push_back({Variant(i + 1), c.Name, physicalName(c, type), Variant(int(c.Type)), Variant(c.Size), Variant(c.Scale),
+                          Variant(c.Required)});
+    }
+    return r;
+}
+
+TVqeResult DbiOpenIndexList(TDatabase* db, const QString& table, const QString&)
+{
+    TVqeBackend* b = open(db);
+    TVqeResult r = make(TVqeList::Indexes);
+    const QList<TVqeColumn> columns = b->Columns(table);
+    for (const TVqeIndex& i : b->Indexes(table)) {
+        QStringList desc;
+        bool anyDesc = false;
+        for (bool d : i.Descending) {
+            desc << (d ? QStringLiteral("1") : QStringLiteral("0"));
+            anyDesc = anyDesc || d;
+        }
+        r.Rows.push_back({i.Primary ? QString() : i.Name, QString(), Variant(i.Primary), Variant(i.Unique), Variant(anyDesc),
+                          Variant(false), numbers(i.Columns, columns), desc.join(QLatin1Char(';')), QString(), QString()});
+    }
+    return r;
+}
+
+TVqeResult DbiOpenVchkList(TDatabase* db, const QString& table, const QString&)
+{
+    TVqeBackend* b = open(db);
+    TVqeResult r = make(TVqeList::ValChecks);
+    const QList<TVqeColumn> columns = b->Columns(table);
+    for (int i = 0; i < columns.size(); ++i) {
+        const TVqeColumn& c = columns[i];
+        if (!c.Required && c.Default.isEmpty())
+            continue;
+        r.Rows.push_back({Variant(i + 1), Variant(c.Required), Variant::null(), Variant::null(),
+                          c.Default.isEmpty() ? Variant::null() : Variant(c.Default)});
+    }
+    return r;
+}
+
+TVqeResult DbiOpenRintList(TDatabase* db, const QString& table, const QString&)
+{
+    TVqeBackend* b = open(db);
+    TVqeResult r = make(TVqeList::RefIntegrity);
+    const QList<TVqeColumn> columns = b->Columns(table);
+    for (const TVqeForeignKey& k : b->ForeignKeys(table))
+        r.Rows.push_back({k.Name, k.OtherTable, numbers(k.Columns, columns), k.OtherColumns.join(QLatin1Char(';'))});
+    return r;
+}
+
+TVqeResult DbiOpenSecurityList(TDatabase* db, const QString& table, const QString&)
+{
+    open(db)->Columns(table);
+    return make(TVqeList::Security);
+}
+
+TVqeResult DbiOpenFamilyList(TDatabase* db, const QString& table, const QString&)
+{
+    TVqeBackend* b = open(db);
+    if (b->Columns(table).isEmpty())
+        throw EDBEngineError(VqeErr::NoTable, QStringLiteral("Table does not exist: %1").arg(table));
+    TVqeResult r = make(TVqeList::Families);
+    r.Rows.push_back({table, Variant(0), QStringLiteral("TABLE"), table});
+    return r;
+}
+
+TVqeResult DbiOpenSPParamList(TDatabase* db, const QString& procedure, bool, int)
+{
+    TVqeBackend* b = open(db);
+    if (!b->Procedures(true).contains(procedure, Qt::CaseInsensitive))
+        throw EDBEngineError(VqeErr::NoTable, QStringLiteral("Procedure does not exist: %1").arg(procedure));
+    return make(TVqeList::StoredProcParams);
+}

@@ -1,0 +1,455 @@
+#include "SqliteBackend.h"
+
+#include "vqe/Errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace {
+
+TFieldType typeOfDecl(const QString& decl, int sqliteType)
+{
+    const QString d = decl.toUpper();
+    if (d.contains(u"BOOL"))
+        return ftBoolean;
+    if (d.contains(u"INT"))
+        return d.contains(u"BIG") ? ftLargeint : ftInteger;
+    if (d.contains(u"CHAR") || d.contains(u"TEXT") || d.contains(u"CLOB"))
+        return d.contains(u"TEXT") || d.contains(u"CLOB") ? ftMemo : ftString;
+    if (d.contains(u"BLOB") || d.contains(u"BINARY"))
+        return ftBlob;
+    if (d.contains(u"REAL") || d.contains(u"FLOA") || d.contains(u"DOUB"))
+        return ftFloat;
+    if (d.contains(u"NUMERIC") || d.contains(u"DECIMAL") || d.contains(u"MONEY"))
+        return ftBCD;
+    if (d.contains(u"DATETIME") || d.contains(u"TIMESTAMP"))
+        return ftDateTime;
+    if (d.contains(u"DATE"))
+        return ftDate;
+    if (d.contains(u"TIME"))
+        return ftTime;
+    switch (sqliteType) {
+    case SQLITE_INTEGER: return ftLargeint;
+    case SQLITE_FLOAT: return ftFloat;
+    case SQLITE_BLOB: return ftBlob;
+    default: return ftString;
+    }
+}
+
+int sizeOfDecl(const QString& decl)
+{
+    static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)"));
+    const auto m = re.match(decl);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString quoted(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString sqlText(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+} // namespace
+
+TVqeBackend::~TVqeBackend() = default;
+
+QString TVqeBackend::QuoteName(const QString& name) const
+{
+    return quoted(name);
+}
+
+SqliteBackend::~SqliteBackend()
+{
+    if (db_)
+        sqlite3_close_v2(db_);
+}
+
+void SqliteBackend::fail(int code, const QString& what) const
+{
+    const int native = db_ ? sqlite3_extended_errcode(db_) : code;
+    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
+    QList<TDBError> stack;
+    stack.append(TDBError{VqeErr::SqlError, native, what});
+    stack.append(TDBError{VqeErr::SqlError, native, message});
+    throw EDBEngineError(stack);
+}
+
+void SqliteBackend::openFile(const QString& file, bool readOnly)
+{
+    file_ = file;
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        throw EDBEngineError(VqeErr::CannotOpen, QStringLiteral("Cannot open the database file \"%1\": it does not exist").arg(file));
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("Cannot open the database file \"%1\"").arg(file));
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_exec(db_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    // A file that is not a database is found at the first read.
+    const int check = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (check != SQLITE_OK)
+        fail(check, QStringLiteral("Cannot open the database file \"%1\"").arg(file));
+}
+
+void SqliteBackend::Open(const QMap<QString, QString>& params)
+{
+    openFile(params.value(QStringLiteral("DATABASE NAME")),
+             params.value(QStringLiteral("OPEN MODE")).compare(u"READ ONLY", Qt::CaseInsensitive) == 0);
+}
+
+QString SqliteBackend::schemaOf(const QString&)
+{
+    return QStringLiteral("main");
+}
+
+TVqeResult SqliteBackend::run(const QString& sql, bool prepareOnly)
+{
+    beforeStatement(sql);
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, &tail);
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("Invalid statement: %1").arg(sql.left(200)));
+    struct Finalize {
+        sqlite3_stmt* s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{stmt};
+    TVqeResult result;
+    if (!stmt || prepareOnly)
+        return result;
+    const int columns = sqlite3_column_count(stmt);
+    result.HasRows = columns > 0;
+    std::vector<int> firstTypes(columns, SQLITE_NULL);
+    bool typed = false;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<Variant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            const int t = sqlite3_column_type(stmt, c);
+            if (firstTypes[c] == SQLITE_NULL)
+                firstTypes[c] = t;
+            switch (t) {
+            case SQLITE_INTEGER: row.emplace_back(static_cast<long long>(sqlite3_column_int64(stmt, c))); break;
+            case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(stmt, c)); break;
+            case SQLITE_TEXT:
+                row.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                                   sqlite3_column_bytes(stmt, c)));
+                break;
+            case SQLITE_BLOB: {
+                // BLOBs travel as one character per byte.
+                const void* p = sqlite3_column_blob(stmt, c);
+                row.emplace_back(QString::fromLatin1(static_cast<const char*>(p), sqlite3_column_bytes(stmt, c)));
+                break;
+            }
+            default: row.push_back(Variant::null()); break;
+            }
+        }
+        result.Rows.push_back(std::move(row));
+        typed = true;
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc, QStringLiteral("The statement failed: %1").arg(sql.left(200)));
+    (void)typed;
+    for (int c = 0; c < columns; ++c) {
+        const QString decl = QString::fromUtf8(sqlite3_column_decltype(stmt, c));
+        result.Fields.emplace_back(QString::fromUtf8(sqlite3_column_name(stmt, c)), typeOfDecl(decl, firstTypes[c]),
+                                   sizeOfDecl(decl));
+    }
+    result.RowsAffected = result.HasRows ? 0 : sqlite3_changes64(db_);
+    return result;
+}
+
+TVqeResult SqliteBackend::Execute(const QString& sql)
+{
+    return run(sql, false);
+}
+
+void SqliteBackend::Prepare(const QString& sql)
+{
+    run(sql, true);
+}
+
+void SqliteBackend::StartTransaction(TTransIsolation isolation)
+{
+    if (InTransaction())
+        throw EDBEngineError(VqeErr::Transaction, QStringLiteral("A transaction is already active"));
+    // SQLite reads committed data only; a dirty read is its shared-cache
+    // read-uncommitted mode, which a private connection never sees.
+    run(isolation == TTransIsolation::tiRepeatableRead ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"),
+        false);
+}
+
+void SqliteBackend::Commit()
+{
+    if (!InTransaction())
+        throw EDBEngineError(VqeErr::Transaction, QStringLiteral("No transaction is active"));
+    run(QStringLiteral("COMMIT"), false);
+}
+
+void SqliteBackend::Rollback()
+{
+    if (!InTransaction())
+        throw EDBEngineError(VqeErr::Transaction, QStringLiteral("No transaction is active"));
+    run(QStringLiteral("ROLLBACK"), false);
+}
+
+bool SqliteBackend::InTransaction() const
+{
+    return db_ && !sqlite3_get_autocommit(db_);
+}
+
+QList<TVqeTableInfo> SqliteBackend::Tables(bool systemTables)
+{
+    TVqeResult r = run(QStringLiteral("SELECT name, type FROM sqlite_schema WHERE type IN ('table','view') ORDER BY name"), false);
+    QList<TVqeTableInfo> tables;
+    for (const auto& row : r.Rows) {
+        TVqeTableInfo t;
+        t.Name = row[0].toString();
+        t.View = row[1].toString() == u"view";
+        t.System = t.Name.startsWith(u"sqlite_");
+        t.Type = t.View ? QStringLiteral("VIEW") : t.System ? QStringLiteral("SYSTEM TABLE") : QStringLiteral("TABLE");
+        if (!t.System || systemTables)
+            tables.append(t);
+    }
+    return tables;
+}
+
+QList<TVqeColumn> SqliteBackend::Columns(const QString& table)
+{
+    const QString schema = schemaOf(table);
+    TVqeResult r = run(QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(%1, %2)")
+                           .arg(sqlText(innerName(table)), sqlText(schema)),
+                       false);
+    QList<TVqeColumn> columns;
+    for (const auto& row : r.Rows) {
+        TVqeColumn c;
+        c.Name = row[0].toString();
+        c.TypeName = row[1].toString();
+        c.Type = typeOfDecl(c.TypeName, SQLITE_TEXT);
+        c.Size = sizeOfDecl(c.TypeName);
+        c.Required = row[2].toInteger() != 0;
+        c.Default = row[3].isNull() ? QString() : row[3].toString();
+        columns.append(c);
+    }
+    return columns;
+}
+
+QList<TVqeIndex> SqliteBackend::Indexes(const QString& table)
+{
+    const QString schema = schemaOf(table);
+    TVqeResult list = run(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(%1, %2) ORDER BY seq DESC")
+                              .arg(sqlText(innerName(table)), sqlText(schema)),
+                          false);
+    QList<TVqeIndex> indexes;
+    for (const auto& row : list.Rows) {
+        TVqeIndex index;
+        index.Name = row[0].toString();
+        index.Unique = row[1].toInteger() != 0;
+        index.Primary = row[2].toString() == u"pk";
+        TVqeResult cols = run(QStringLiteral("SELECT name, \"desc\" FROM pragma_index_xinfo(%1, %2) WHERE key ORDER BY seqno")
+                                  .arg(sqlText(index.Name), sqlText(schema)),
+                              false);
+        for (const auto& c : cols.Rows) {
+            index.Columns.append(c[0].toString());
+            index.Descending.append(c[1].toInteger() != 0);
+        }
+        if (index.Primary)
+            indexes.prepend(index);
+        else
+            indexes.append(index);
+    }
+    return indexes;
+}
+
+QList<TVqeForeignKey> SqliteBackend::ForeignKeys(const QString& table)
+{
+    TVqeResult r = run(QStringLiteral("SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(%1, %2) ORDER BY id, seq")
+                           .arg(sqlText(innerName(table)), sqlText(schemaOf(table))),
+                       false);
+    QList<TVqeForeignKey> keys;
+    int last = -1;
+    for (const auto& row : r.Rows) {
+        if (row[0].toInteger() != last) {
+            last = row[0].toInteger();
+            keys.append(TVqeForeignKey{QStringLiteral("FK%1").arg(last), row[1].toString(), {}, {}});
+        }
+        keys.last().Columns.append(row[2].toString());
+        keys.last().OtherColumns.append(row[3].isNull() ? QString() : row[3].toString());
+    }
+    return keys;
+}
+
+TVqeResult SqliteBackend::OpenTable(const QString& table)
+{
+    return run(QStringLiteral("SELECT * FROM %1.%2").arg(quoted(schemaOf(table)), quoted(innerName(table))), false);
+}
+
+// The standard backend: the folder's table files are attached on demand,
+// each under its own schema, so that statements name tables plainly.
+
+void StandardBackend::Open(const QMap<QString, QString>& params)
+{
+    folder_ = params.value(QStringLiteral("PATH"));
+    if (folder_.isEmpty() || !QFileInfo(folder_).isDir())
+        throw EDBEngineError(VqeErr::CannotOpen, QStringLiteral("Cannot open the folder \"%1\": it does not exist").arg(folder_));
+    const int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("Cannot open the folder \"%1\"").arg(folder_));
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 125);
+}
+
+QList<TVqeTableInfo> StandardBackend::Tables(bool)
+{
+    QList<TVqeTableInfo> tables;
+    const QFileInfoList files = QDir(folder_).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& f : files) {
+        const QString ext = f.suffix().toUpper();
+        if (ext != u"DB" && ext != u"DBF")
+            continue;
+        TVqeTableInfo t;
+        t.Name = f.completeBaseName();
+        t.Extension = f.suffix();
+        t.Type = ext == u"DB" ? QStringLiteral("PARADOX") : QStringLiteral("DBASE");
+        tables.append(t);
+    }
+    return tables;
+}
+
+QString StandardBackend::tableFile(const QString& table) const
+{
+    QString base = table;
+    QString ext;
+    if (const qsizetype dot = table.lastIndexOf(QLatin1Char('.')); dot > 0) {
+        base = table.left(dot);
+        ext = table.mid(dot + 1);
+    }
+    if (base.contains(QLatin1Char('/')) || base.contains(QLatin1Char('\\')) || base == u".." || base == u".")
+        return QString();
+    const QFileInfoList files = QDir(folder_).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& f : files)
+        if (f.completeBaseName().compare(base, Qt::CaseInsensitive) == 0
+            && (ext.isEmpty() ? (f.suffix().compare(u"DB", Qt::CaseInsensitive) == 0 || f.suffix().compare(u"DBF", Qt::CaseInsensitive) == 0)
+                              : f.suffix().compare(ext, Qt::CaseInsensitive) == 0))
+            return f.absoluteFilePath();
+    return QString();
+}
+
+QString StandardBackend::attach(const QString& file)
+{
+    if (const auto it = attached_.constFind(file); it != attached_.cend())
+        return *it;
+    const QString schema = QStringLiteral("t%1").arg(nextSchema_++);
+    run(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(sqlText(file), schema), false);
+    attached_.insert(file, schema);
+    return schema;
+}
+
+// A reference between two table files cannot be one of SQLite's foreign
+// keys (they stay inside one database file): the child file declares it,
+// and temporary triggers of this connection keep it, refusing a child row
+// without its parent and a parent row's removal or key change while child
+// rows refer to it.  Up to 120 table files; beyond that the files are
+// attached as statements name them and references are not kept.
+void StandardBackend::keepReferences()
+{
+    if (rulesKept_)
+        return;
+    rulesKept_ = true;
+    const QList<TVqeTableInfo> tables = Tables(false);
+    if (tables.size() > 120)
+        return;
+    for (const TVqeTableInfo& t : tables)
+        attach(tableFile(t.Name + QLatin1Char('.') + t.Extension));
+    int n = 0;
+    for (const TVqeTableInfo& t : tables) {
+        const QString child = t.Name;
+        const QString childSchema = attach(tableFile(t.Name + QLatin1Char('.') + t.Extension));
+        for (const TVqeForeignKey& k : ForeignKeys(t.Name + QLatin1Char('.') + t.Extension)) {
+            const QString parentFile = tableFile(k.OtherTable);
+            if (parentFile.isEmpty())
+                continue;
+            const QString parentSchema = attach(parentFile);
+            const QString parent = QFileInfo(parentFile).completeBaseName();
+            QStringList parentCols = k.OtherColumns;
+            if (parentCols.contains(QString())) {
+                parentCols.clear();
+                for (const TVqeIndex& i : Indexes(k.OtherTable))
+                    if (i.Primary)
+                        parentCols = i.Columns;
+            }
+            if (parentCols.size() != k.Columns.size())
+                continue;
+            QStringList match, notNull, oldMatch, changed;
+            for (int c = 0; c < k.Columns.size(); ++c) {
+                match << QStringLiteral("%1 = NEW.%2").arg(quoted(parentCols[c]), quoted(k.Columns[c]));
+                notNull << QStringLiteral("NEW.%1 IS NOT NULL").arg(quoted(k.Columns[c]));
+                oldMatch << QStringLiteral("%1 = OLD.%2").arg(quoted(k.Columns[c]), quoted(parentCols[c]));
+                changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(quoted(parentCols[c]));
+            }
+            const QString message = sqlText(QStringLiteral("FOREIGN KEY constraint failed: %1 refers to %2").arg(child, parent));
+            const QString missing = QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM %2.%3 WHERE %4)")
+                                        .arg(notNull.join(u" AND "), quoted(parentSchema), quoted(parent), match.join(u" AND "));
+            const QString referred = QStringLiteral("EXISTS (SELECT 1 FROM %1.%2 WHERE %3)")
+                                         .arg(quoted(childSchema), quoted(child), oldMatch.join(u" AND "));
+            const QString raise = QStringLiteral(" BEGIN SELECT RAISE(ABORT, %1); END").arg(message);
+            ++n;
+            run(QStringLiteral("CREATE TEMP TRIGGER ri%1_ins BEFORE INSERT ON %2.%3 WHEN %4%5")
+                    .arg(n).arg(quoted(childSchema), quoted(child), missing, raise), false);
+            run(QStringLiteral("CREATE TEMP TRIGGER ri%1_upd BEFORE UPDATE ON %2.%3 WHEN %4%5")
+                    .arg(n).arg(quoted(childSchema), quoted(child), missing, raise), false);
+            run(QStringLiteral("CREATE TEMP TRIGGER ri%1_del BEFORE DELETE ON %2.%3 WHEN %4%5")
+                    .arg(n).arg(quoted(parentSchema), quoted(parent), referred, raise), false);
+            run(QStringLiteral("CREATE TEMP TRIGGER ri%1_key BEFORE UPDATE ON %2.%3 WHEN (%4) AND %5%6")
+                    .arg(n).arg(quoted(parentSchema), quoted(parent), changed.join(u" OR "), referred, raise), false);
+        }
+    }
+}
+
+QString StandardBackend::schemaOf(const QString& table)
+{
+    keepReferences();
+    const QString file = tableFile(table);
+    if (file.isEmpty())
+        throw EDBEngineError(VqeErr::NoTable, QStringLiteral("Table does not exist: %1").arg(table));
+    return attach(file);
+}
+
+void StandardBackend::beforeStatement(const QString& sql)
+{
+    if (sql.startsWith(u"ATTACH DATABASE") || sql.startsWith(u"CREATE TEMP TRIGGER"))
+        return;
+    keepReferences();
+    // Attach every table file the statement names as a word.
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (auto it = word.globalMatch(sql); it.hasNext();) {
+        const QString w = it.next().captured();
+        const QString file = tableFile(w);
+        if (!file.isEmpty() && !attached_.contains(file))
+            attach(file);
+    }
+}
+
+QString StandardBackend::innerName(const QString& table)
+{
+    return QFileInfo(tableFile(table)).completeBaseName();
+}
+
+TVqeResult StandardBackend::OpenTable(const QString& table)
+{
+    const QString schema = schemaOf(table);
+    return run(QStringLiteral("SELECT * FROM %1.%2").arg(quoted(schema), quoted(innerName(table))), false);
+}
+

@@ -1,0 +1,247 @@
+#include "VqeTestSupport.h"
+
+#include "vqe/DBTables.h"
+#include "vqe/Errors.h"
+#include "vqe/Session.h"
+
+#include "dbservers/DbServers.h"
+
+using vqetest::EngineTest;
+
+namespace {
+
+QStringList sorted(QStringList list)
+{
+    list.sort(Qt::CaseInsensitive);
+    return list;
+}
+
+QStringList columnNames(TVqeBackend* b, const QString& table)
+{
+    QStringList names;
+    for (const TVqeColumn& c : b->Columns(table))
+        names << c.Name;
+    return names;
+}
+
+// Virtual aliases: unixODBC's data sources, with a test-local
+// odbcinst.ini and odbc.ini.
+class OdbcTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (qgetenv("KX_SQLITE_ODBC_DRIVER").isEmpty())
+            GTEST_SKIP() << "libsqliteodbc is not installed";
+        dbFile = makeDb("odbc.sqlite", "CREATE TABLE part (id INTEGER PRIMARY KEY, label VARCHAR(20));\n"
+                                       "CREATE TABLE bin (no INTEGER);\n"
+                                       "INSERT INTO part VALUES (1, 'bolt'), (2, 'nut');\n");
+        addDataSource(QStringLiteral("Parts"), "Driver=SQLite3\nDatabase=" + dbFile.toUtf8() + "\n");
+        addDataSource(QStringLiteral("Broken"), "Driver=Missing\nDatabase=x\n");
+    }
+    QString dbFile;
+};
+
+TEST_F(OdbcTest, DataSourcesAreVirtualAliasesOfTheirDriver)
+{
+    TSession& s = Session();
+    s.SetConfigMode(cfmVirtual);
+    const QStringList names = s.GetAliasNames();
+    EXPECT_TRUE(names.contains(QStringLiteral("Parts")) && names.contains(QStringLiteral("Broken"))) << names.join(u',').toStdString();
+    EXPECT_EQ(s.GetAliasDriverName(QStringLiteral("Parts")), QStringLiteral("SQLite3"));
+    EXPECT_TRUE(s.GetAliasParams(QStringLiteral("Parts")).contains(QStringLiteral("ODBC DSN=Parts")));
+    // The driver's INIT names the ODBC driver; its parameters have help.
+    EXPECT_TRUE(s.GetConfigParams(QStringLiteral("\\DRIVERS\\SQLite3\\INIT")).contains(QStringLiteral("ODBC DRIVER=SQLite3")));
+    EXPECT_FALSE(s.CfgGetHelp(QStringLiteral("\\DRIVERS\\SQLite3\\DB OPEN"), QStringLiteral("ODBC DSN")).isEmpty());
+    // A virtual alias cannot be deleted through the persistent mode.
+    s.SetConfigMode(cfmPersistent);
+    EXPECT_THROW(s.DeleteAlias(QStringLiteral("Parts")), EDBEngineError);
+    // A session alias of the same name comes first.
+    s.SetConfigMode(cfmSession);
+    s.AddAlias(QStringLiteral("Parts"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + dbFile});
+    s.SetConfigMode(cmAll);
+    EXPECT_EQ(s.GetAliasDriverName(QStringLiteral("Parts")), QStringLiteral("SQLITE"));
+}
+
+TEST_F(OdbcTest, QueriesAndCatalogThroughTheDriver)
+{
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("Parts"));
+    db.Open();
+    EXPECT_EQ(db.DriverName(), QStringLiteral("SQLite3"));
+    EXPECT_EQ(sorted(db.GetTableNames()), sorted(vqetest::sqlite3(dbFile, ".tables\n").simplified().split(QLatin1Char(' '))));
+    EXPECT_EQ(columnNames(db.Handle(), QStringLiteral("part")), (QStringList{QStringLiteral("id"), QStringLiteral("label")}));
+    EXPECT_EQ(db.Handle()->Indexes(QStringLiteral("part")).value(0).Columns, QStringList{QStringLiteral("id")});
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Parts"));
+    q.SetSQL(QStringLiteral("SELECT label FROM part ORDER BY id"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.Fields(0)->AsString(), QStringLiteral("bolt"));
+    q.Close();
+    db.StartTransaction();
+    db.Execute(QStringLiteral("DELETE FROM part"));
+    db.Rollback();
+    EXPECT_EQ(vqetest::sqlite3(dbFile, "SELECT count(*) FROM part;"), QStringLiteral("2\n"));
+}
+
+TEST_F(OdbcTest, MissingDriverLibraryFailsWithAnEngineError)
+{
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("Broken"));
+    try {
+        db.Open();
+        FAIL() << "opened";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), VqeErr::CannotOpen);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Broken"))) << e.Message().toStdString();
+    }
+}
+
+// The servers' data sources: what the explorer lists equals what the
+// servers' own clients list.  One server per suite.
+class PostgresOdbcTest : public dbservers::ServerSuite<PostgresOdbcTest, dbservers::PostgresServer> {
+public:
+    static void Prepare(dbservers::PostgresServer& server)
+    {
+        psql(server, "CREATE TABLE stock (id integer PRIMARY KEY, item varchar(30) NOT NULL, qty integer DEFAULT 0);"
+                     "CREATE TABLE shelf (code char(4), stock_id integer REFERENCES stock(id));"
+                     "INSERT INTO stock VALUES (1, 'pen', 3), (2, 'ink', 5);");
+    }
+    static QString psql(dbservers::PostgresServer& server, const QByteArray& script)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), server.password());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("psql"), {QStringLiteral("-h"), server.host(), QStringLiteral("-p"), QString::number(server.port()),
+                                        QStringLiteral("-U"), server.user(), QStringLiteral("-d"), QStringLiteral("postgres"),
+                                        QStringLiteral("-At"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")});
+        p.write(script);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+protected:
+    void SetUp() override
+    {
+        ServerSuite::SetUp();
+        if (IsSkipped())
+            return;
+        env.SetUpFor();
+        vqetest::EngineTest::addDataSource(QStringLiteral("Pg"), "Driver=PostgreSQL\nServername=127.0.0.1\nPort="
+                                                                     + QByteArray::number(server_->port()) + "\nDatabase=postgres\n");
+        Session().SetConfigMode(cfmSession);
+        Session().AddAlias(QStringLiteral("PgLogin"), QStringLiteral("PostgreSQL"),
+                           {QStringLiteral("ODBC DSN=Pg"), QStringLiteral("USER NAME=") + server_->user(),
+                            QStringLiteral("PASSWORD=") + server_->password()});
+    }
+    void TearDown() override { ResetSession(); }
+
+    struct Env : EngineTest {
+        void TestBody() override {}
+        void SetUpFor() { SetUp(); }
+    } env;
+};
+
+TEST_F(PostgresOdbcTest, ListsWhatPsqlListsAndRunsQueries)
+{
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("PgLogin"));
+    db.Open();
+    const QStringList tables = psql(*server_, "SELECT tablename FROM pg_tables WHERE schemaname = 'public';")
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(sorted(db.GetTableNames()), sorted(tables));
+    const QStringList columns = psql(*server_, "SELECT column_name FROM information_schema.columns WHERE table_name = 'stock' ORDER BY ordinal_position;")
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(columnNames(db.Handle(), QStringLiteral("stock")), columns);
+    EXPECT_EQ(db.Handle()->Indexes(QStringLiteral("stock")).value(0).Columns, QStringList{QStringLiteral("id")});
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("PgLogin"));
+    q.SetSQL(QStringLiteral("SELECT item, qty FROM stock ORDER BY id"));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.Fields(0)->AsString(), QStringLiteral("pen"));
+    EXPECT_EQ(q.Fields(1)->AsInteger(), 3);
+}
+
+TEST_F(PostgresOdbcTest, RefusedPasswordIsAnEngineErrorWithoutThePassword)
+{
+    Session().ModifyAlias(QStringLiteral("PgLogin"), {QStringLiteral("PASSWORD=not-the-password")});
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("PgLogin"));
+    try {
+        db.Open();
+        FAIL() << "opened";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), VqeErr::CannotOpen);
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("not-the-password")));
+    }
+}
+
+class MariaDbOdbcTest : public dbservers::ServerSuite<MariaDbOdbcTest, dbservers::MariaDbServer> {
+public:
+    static void Prepare(dbservers::MariaDbServer& server)
+    {
+        server.sql(QStringLiteral("CREATE DATABASE kx; USE kx;"
+                                  "CREATE TABLE stock (id INT PRIMARY KEY, item VARCHAR(30) NOT NULL, qty INT DEFAULT 0);"
+                                  "CREATE TABLE shelf (code CHAR(4), stock_id INT, KEY shelf_stock (stock_id));"
+                                  "INSERT INTO stock VALUES (1, 'pen', 3), (2, 'ink', 5);"));
+    }
+    static QString client(dbservers::MariaDbServer& server, const QString& sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + server.socket(),
+                                           QStringLiteral("--user=root"), QStringLiteral("-N"), QStringLiteral("-B"),
+                                           QStringLiteral("kx")});
+        p.write(sql.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+protected:
+    void SetUp() override
+    {
+        ServerSuite::SetUp();
+        if (IsSkipped())
+            return;
+        env.SetUpFor();
+        vqetest::EngineTest::addDataSource(QStringLiteral("Maria"), "Driver=MariaDB\nServer=127.0.0.1\nPort="
+                                                                        + QByteArray::number(server_->port()) + "\nDatabase=kx\n");
+        Session().SetConfigMode(cfmSession);
+        Session().AddAlias(QStringLiteral("MariaLogin"), QStringLiteral("MariaDB"),
+                           {QStringLiteral("ODBC DSN=Maria"), QStringLiteral("USER NAME=") + server_->user(),
+                            QStringLiteral("PASSWORD=") + server_->password()});
+    }
+    void TearDown() override { ResetSession(); }
+
+    struct Env : EngineTest {
+        void TestBody() override {}
+        void SetUpFor() { SetUp(); }
+    } env;
+};
+
+TEST_F(MariaDbOdbcTest, ListsWhatTheClientListsAndRunsQueries)
+{
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("MariaLogin"));
+    db.Open();
+    EXPECT_EQ(sorted(db.GetTableNames()), sorted(client(*server_, QStringLiteral("SHOW TABLES;")).split(QLatin1Char('\n'), Qt::SkipEmptyParts)));
+    const QStringList columns = client(*server_, QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = 'kx' AND table_name = 'stock' ORDER BY ordinal_position;"))
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(columnNames(db.Handle(), QStringLiteral("stock")), columns);
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("MariaLogin"));
+    q.SetSQL(QStringLiteral("SELECT item FROM stock ORDER BY id"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.Close();
+    Session().ModifyAlias(QStringLiteral("MariaLogin"), {QStringLiteral("PASSWORD=wrong")});
+    db.Close();
+    EXPECT_THROW(db.Open(), EDBEngineError);
+}
+
+} // namespace
