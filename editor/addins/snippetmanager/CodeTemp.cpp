@@ -86,6 +86,7 @@ int TCodeTemplateManager::OTAIndex() const { return FOTAExtension ? FOTAExtensio
 
 void TCodeTemplateManager::UnRegister()
 {
+    CodeTemp::removeSyncEditNotifier();
     if (!FOTAExtension || !*FOTAExtension) return;
     // The host's reference may be the last but one: keep this object alive
     // until the handle is done.
@@ -242,19 +243,6 @@ void TCodeTemplateManager::RemoveTemplate(const IPtr<IOTACodeTemplate>& codeTemp
     notify(ntTemplateRemoved, keep);
     FCodeObjects.Remove(keep);
 }
-
-// The insertion operations and the sync edit belong to the insertion of
-// templates into an edit view, which this package does not offer yet.
-bool TCodeTemplateManager::InsertCodeByShortcut(const QString&, const QString&, const IPtr<IOTAEditView>&, bool,
-                                                const IPtr<IOTATemplateArgs>&)
-{
-    return false;
-}
-bool TCodeTemplateManager::InsertCode(int, const IPtr<IOTAEditView>&, bool, const IPtr<IOTATemplateArgs>&)
-{
-    return false;
-}
-bool TCodeTemplateManager::AutoComplete(const IPtr<IOTAEditView>&, QChar) { return false; }
 
 // ---- the unit ---------------------------------------------------------------------------------
 
