@@ -236,6 +236,14 @@ void TCodeTemplateManager::notify(TOTATemplateNotificationType kind, const IPtr<
         if (n) n->ChangeNotification(kind, codeTemplate);
 }
 
+int TCodeTemplateManager::AddTemplate(const IPtr<IOTACodeTemplate>& codeTemplate)
+{
+    if (!codeTemplate) return -1;
+    const int index = FCodeObjects.Add(codeTemplate);
+    notify(ntTemplateAdded, codeTemplate);
+    return index;
+}
+
 void TCodeTemplateManager::RemoveTemplate(const IPtr<IOTACodeTemplate>& codeTemplate)
 {
     if (!codeTemplate) return;

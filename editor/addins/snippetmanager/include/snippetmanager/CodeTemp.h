@@ -205,7 +205,11 @@ public:
     // The index at the host's services; -1 once removed.
     int OTAIndex() const;
 
-    // The template watcher's work (Part of the folder watching).
+    // Files a template made in memory as a loaded one is filed, and tells
+    // the notifiers; answers its index.
+    int AddTemplate(const IPtr<IOTACodeTemplate>& codeTemplate);
+
+    // The template watcher's work.
     void LoadFile(const QString& fileName);
     int IndexOfFile(const QString& fileName) const;
     bool HasTemplateExtension(const QString& fileName) const;
