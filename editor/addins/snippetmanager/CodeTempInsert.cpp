@@ -11,19 +11,48 @@ namespace {
 
 int gSyncEditNotifier = -1; // the service's index at the host's sync-edit manager
 
-// Lines and character indexes of every offset of every point moved by the
-// place of the insertion.
-void placePoints(const IPtr<IOTASyncEditPoints>& points, int baseColumn, int startLine)
+// Calls f(point, index, offset) for every offset of every point.
+template <class F>
+void eachOffset(const IPtr<IOTASyncEditPoints>& points, F f)
 {
     for (int p = 0; p < points->GetCount(); ++p) {
         const IPtr<IOTASyncEditPoint> point = points->GetPoints(p);
-        for (int i = 0; point && i < point->GetCount(); ++i) {
-            TOTACharPos c = point->GetOffset(i);
-            if (c.Line == 0) c.CharIndex += baseColumn;
-            c.Line += startLine;
-            point->SetOffset(i, c);
-        }
+        for (int i = 0; point && i < point->GetCount(); ++i) f(point, i, point->GetOffset(i));
     }
+}
+
+// The offsets of text not written: moved by the place of the insertion, and
+// kept inside the buffer.
+void placePoints(const IPtr<IOTASyncEditPoints>& points, IOTAEditView140* view, int baseColumn, int startLine)
+{
+    eachOffset(points, [&](const IPtr<IOTASyncEditPoint>& point, int i, TOTACharPos c) {
+        if (c.Line == 0) c.CharIndex += baseColumn;
+        c.Line += startLine;
+        if (view->CharPosToPos(c) < 0 || view->PosToCharPos(view->CharPosToPos(c)) != c)
+            c = view->PosToCharPos(c.Line < 1 ? 0 : std::numeric_limits<qsizetype>::max());
+        point->SetOffset(i, c);
+    });
+}
+
+// The offsets of written text: each line and character index of the
+// processed text (its breaks counted as processing counts them) becomes the
+// buffer position of that byte, so that the points stand where their text
+// is also where the editor counts lines differently (LF CR is one break to
+// the processing, two to the editor).
+void placeWrittenPoints(const IPtr<IOTASyncEditPoints>& points, IOTAEditView140* view, qsizetype position,
+                        qsizetype prefixBytes, const QByteArray& text)
+{
+    QList<qsizetype> starts{0};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c != '\r' && c != '\n') continue;
+        if (i + 1 < text.size() && (text.at(i + 1) == '\r' || text.at(i + 1) == '\n') && text.at(i + 1) != c) ++i;
+        starts.append(i + 1);
+    }
+    eachOffset(points, [&](const IPtr<IOTASyncEditPoint>& point, int i, TOTACharPos c) {
+        const qsizetype lineStart = c.Line >= 0 && c.Line < starts.size() ? starts[c.Line] : text.size();
+        point->SetOffset(i, view->PosToCharPos(position + prefixBytes + qMin(lineStart + c.CharIndex, text.size())));
+    });
 }
 
 // Undoes a buffer's edits made from construction to destruction in one step.
@@ -103,7 +132,11 @@ void TCodeTemplateManager::deleteShortcut(const IPtr<IOTACodeTemplate>& codeTemp
     // The token's start plus the shortcut's bytes, as an edit position.
     TOTACharPos from;
     editor->ConvertPos(true, start, from);
-    TOTACharPos to{from.CharIndex + int(shortcut.size()), from.Line};
+    // The shortcut's bytes from the token's start, never past the token:
+    // text the token does not hold was not typed as the shortcut.
+    TOTACharPos tokenEnd;
+    editor->ConvertPos(true, end, tokenEnd);
+    TOTACharPos to{from.CharIndex + int(qMin<qsizetype>(shortcut.size(), tokenEnd.CharIndex - from.CharIndex)), from.Line};
     TOTAEditPos last;
     editor->ConvertPos(false, last, to);
     TEkView& kernel = editor->Kernel();
@@ -185,12 +218,12 @@ bool TCodeTemplateManager::InsertCode(int index, const IPtr<IOTAEditView>& editV
         TOTAEditPos back;
         view->ConvertPos(false, back, startChar);
         const int beyond = qMax(0, start.Col - back.Col);
-        placePoints(syncPoints, startChar.CharIndex + int(selectedIndentText.toUtf8().size()) + beyond, startChar.Line);
 
         if (!text.trimmed().isEmpty()) {
             const QString filler(beyond, QLatin1Char(' '));
             const qsizetype position = qMax<qsizetype>(0, view->CharPosToPos(startChar));
-            const QByteArray written = ((selection ? selectedIndentText : QString()) + filler + text).toUtf8();
+            const QByteArray prefix = ((selection ? selectedIndentText : QString()) + filler).toUtf8();
+            const QByteArray body = text.toUtf8();
             const qsizetype from = view->ByteOffsetToOffset(position);
             {
                 IPtr<IOTAEditWriter> writer = editView->GetBuffer()->CreateUndoableWriter();
@@ -198,12 +231,16 @@ bool TCodeTemplateManager::InsertCode(int index, const IPtr<IOTAEditView>& editV
                 if (selection)
                     writer->DeleteTo(view->ByteOffsetToOffset(
                         position + values->GetValue(QStringLiteral("selected")).toUtf8().size()));
-                writer->Insert(QString::fromUtf8(written));
+                writer->Insert(QString::fromUtf8(prefix + body));
             }
             result = true;
-            TOTACharPos after = view->PosToCharPos(position + written.size());
+            placeWrittenPoints(syncPoints, view.get(), position, prefix.size(), body);
+            TOTACharPos after = view->PosToCharPos(position + prefix.size() + body.size());
             view->ConvertPos(false, end, after);
             end.Col += 1;
+        } else {
+            placePoints(syncPoints, view.get(), startChar.CharIndex + int(selectedIndentText.toUtf8().size()) + beyond,
+                        startChar.Line);
         }
     }
 

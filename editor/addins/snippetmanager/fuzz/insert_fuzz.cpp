@@ -20,14 +20,17 @@
 
 namespace {
 
-// The byte length of each line of the text (breaks as Process counts them).
-QList<qsizetype> lineLengths(const QByteArray& text)
+// The byte length of each line of the text, breaks as Process counts them
+// (CR, LF, and either followed by the other) or, for a buffer, as the
+// editor does (CR, LF, CR LF).
+QList<qsizetype> lineLengths(const QByteArray& text, bool editor = false)
 {
     QList<qsizetype> lines{0};
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text.at(i);
         if (c == '\r' || c == '\n') {
-            if (i + 1 < text.size() && (text.at(i + 1) == '\r' || text.at(i + 1) == '\n') && text.at(i + 1) != c) ++i;
+            const char next = i + 1 < text.size() ? text.at(i + 1) : 0;
+            if (editor ? (c == '\r' && next == '\n') : ((next == '\r' || next == '\n') && next != c)) ++i;
             lines.append(0);
         } else {
             ++lines.last();
@@ -113,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s->SetUseSelectedIndent(choice & 0x20);
     const bool written = s->InsertCode(index, IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view.get())),
                                        (choice & 0x10) != 0, nullptr);
-    checkOffsets(SyncEditManager().Points(view.get()), lineLengths(buffer->Utf8()), 1);
+    checkOffsets(SyncEditManager().Points(view.get()), lineLengths(buffer->Utf8(), true), 1);
     SyncEditManager().End(view.get(), 1);
     if (written || buffer->Text() != original) {
         if (!buffer->Undo() || buffer->Text() != original) std::abort();

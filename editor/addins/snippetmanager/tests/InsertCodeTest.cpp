@@ -337,6 +337,41 @@ TEST_F(InsertCodeTest, BadInputInsertsNothingOrExactlyTheTextAndUndoesInOneStep)
     }
 }
 
+TEST_F(InsertCodeTest, PointsStandOnTheirTextWhereTheEditorCountsLinesOtherwise)
+{
+    // Processing counts LF CR as one break, the editor as two: the point
+    // still stands on its text in the buffer.
+    const int index = add(QStringLiteral("lf"), QStringLiteral("a\n\r$p$;"), {{QStringLiteral("p"), QStringLiteral("v")}});
+    auto v = open(QStringLiteral("x\n"), {2, 1});
+    ASSERT_TRUE(insert(v, index));
+    EXPECT_EQ(buffer->Text(), QStringLiteral("xa\n\r v;\n"));
+    EXPECT_EQ(offsets(SyncEditManager().Points(v.get())), (QStringList{"p[v]@1:3"}));
+    SyncEditManager().End(v.get(), 1);
+
+    // A code that is blank after trimming writes nothing; its points stay
+    // inside the buffer.
+    const int blank = add(QStringLiteral("bl"), QStringLiteral("$p$   "), {{QStringLiteral("p"), QStringLiteral(" ")}});
+    auto w = open(QStringLiteral("ab"), {9, 1});
+    EXPECT_FALSE(insert(w, blank));
+    EXPECT_EQ(buffer->Text(), QStringLiteral("ab"));
+    EXPECT_EQ(offsets(SyncEditManager().Points(w.get())), (QStringList{"p[]@2:1"}));
+    SyncEditManager().End(w.get(), 1);
+}
+
+TEST_F(InsertCodeTest, RemovingTheShortcutNeverTakesTextOutsideTheTypedWord)
+{
+    // The word at the caret is not the shortcut: nothing of the text after
+    // the caret goes.
+    const int index = add(QStringLiteral("for"), QStringLiteral("for;"));
+    auto v = open(QStringLiteral("  abc"), {3, 1});
+    ASSERT_TRUE(insert(v, index, true));
+    EXPECT_EQ(buffer->Text(), QStringLiteral("  for;abc"));
+    // Only the part of a longer word that the shortcut covers goes.
+    auto w = open(QStringLiteral("  forr"), {7, 1});
+    ASSERT_TRUE(insert(w, index, true));
+    EXPECT_EQ(buffer->Text(), QStringLiteral("  for;r"));
+}
+
 TEST_F(InsertCodeTest, InsertByShortcutAndAnUnknownOne)
 {
     const int index = add(QStringLiteral("hi"), QStringLiteral("hello"));
