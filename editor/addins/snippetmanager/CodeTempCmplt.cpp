@@ -14,23 +14,6 @@ IPtr<IOTAHintwiseServices> hintwise() { return Supports<IOTAHintwiseServices>(Ke
 
 QChar upperAscii(QChar c) { return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c; }
 
-// The page of a template's help: shortcut, description and code escaped.
-QString escapeHtml(const QString& s)
-{
-    QString out;
-    out.reserve(s.size());
-    for (const QChar c : s) {
-        switch (c.unicode()) {
-        case '"': out += QLatin1String("&quot;"); break;
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 int gManagerIndex = -1;
 kx::RegistrationHandle gStartup;
 
@@ -109,10 +92,10 @@ void TShortcutRange::Narrow(const QString& filter, const QString& previous)
 
 // ---- the manager ---------------------------------------------------------------------------------
 
-IPtr<IOTACodeTemplate> TCodeTemplateCompletionManager::templateAt(int index) const
+IPtr<IOTACodeTemplate> TShortcutRange::TemplateAt(int row) const
 {
-    if (index < 0 || index >= FRange.VisibleCount() || !FRange.FServices) return {};
-    return FRange.FServices->GetCodeObjects(FRange.FAlphaList[FRange.FStartIndex + index]);
+    if (row < 0 || row >= VisibleCount() || !FServices) return {};
+    return FServices->GetCodeObjects(FAlphaList[FStartIndex + row]);
 }
 
 THintwiseCharSet TCodeTemplateCompletionManager::EditorTokenValidChars(bool)
@@ -192,13 +175,13 @@ void TCodeTemplateCompletionManager::SetFilter(const QString& FilterText)
 
 QString TCodeTemplateCompletionManager::GetSymbolText(int Index)
 {
-    const IPtr<IOTACodeTemplate> t = templateAt(Index);
+    const IPtr<IOTACodeTemplate> t = FRange.TemplateAt(Index);
     return t ? t->GetShortcut() : QString();
 }
 
 QString TCodeTemplateCompletionManager::GetSymbolTypeText(int Index)
 {
-    const IPtr<IOTACodeTemplate> t = templateAt(Index);
+    const IPtr<IOTACodeTemplate> t = FRange.TemplateAt(Index);
     return t ? t->GetDescription() : QString();
 }
 
@@ -217,7 +200,7 @@ bool TCodeTemplateCompletionManager::FindSymIndex(const QString& Ident, int& Ind
 void TCodeTemplateCompletionManager::DrawLine(int Index, QPainter* Canvas, QRect& Rect, bool DrawingHintText,
                                               bool DoDraw, bool&)
 {
-    const IPtr<IOTACodeTemplate> t = templateAt(Index);
+    const IPtr<IOTACodeTemplate> t = FRange.TemplateAt(Index);
     if (GetCount() == 0 || !t) return;
     kx::DrawHintwiseLine(Rect, Canvas, DrawingHintText, DoDraw, QStringLiteral("  ") + t->GetDescription(),
                          QStringLiteral(" ") + t->GetShortcut(), QString());
@@ -229,14 +212,14 @@ QString TCodeTemplateCompletionManager::GetHelpwiseHtml()
     const IPtr<IOTAHintwiseViewer> viewer = hs ? hs->GetCurrentViewer() : nullptr;
     if (!viewer || !viewer->GetManagerIs(IPtr<IOTAHintwiseManager>(static_cast<IOTAHintwiseManager140*>(this))))
         return {};
-    const IPtr<IOTACodeTemplate> t = templateAt(viewer->GetSelectedIndex());
+    const IPtr<IOTACodeTemplate> t = FRange.TemplateAt(viewer->GetSelectedIndex());
     if (!t) return {};
     return QStringLiteral("<html><head><META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">"
                           "<link type=\"text/css\" rel=\"Stylesheet\" href=\"Helpwise.css\"><title>%1</title></head>"
                           "<body><div name=\"main\"><table background=\"HelpwiseGradient.gif\" border=\"0\" "
                           "width=\"100%\" cellpadding=\"0\" cellspacing=\"0\"><tr><td nowrap=\"true\"><div "
                           "class=\"maincaption\">%2</td></tr></table><p><p><pre>%3</pre></p></p></div></body></html>")
-        .arg(escapeHtml(t->GetShortcut()), escapeHtml(t->GetDescription()), escapeHtml(t->GetCode()));
+        .arg(t->GetShortcut().toHtmlEscaped(), t->GetDescription().toHtmlEscaped(), t->GetCode().toHtmlEscaped());
 }
 
 void TCodeTemplateCompletionManager::Done(bool Accepted, bool& DisplayParams)

@@ -81,11 +81,7 @@ int TCodeTemplateBox::ExactMatch(const QString& Text) const
     return found;
 }
 
-IPtr<IOTACodeTemplate> TCodeTemplateBox::GetCodeObjects(int Row) const
-{
-    if (Row < 0 || Row >= ListCount() || !FRange.FServices) return {};
-    return FRange.FServices->GetCodeObjects(FRange.FAlphaList[FRange.FStartIndex + Row]);
-}
+IPtr<IOTACodeTemplate> TCodeTemplateBox::GetCodeObjects(int Row) const { return FRange.TemplateAt(Row); }
 
 QString TCodeTemplateBox::GetItemClassText(int Row)
 {

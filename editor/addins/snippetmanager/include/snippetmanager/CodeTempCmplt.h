@@ -27,6 +27,8 @@ public:
     int LowerBound(const QString& text, int low, int high, bool exact = false) const;
     QString ShortcutAt(int entry) const;
     int VisibleCount() const { return qMax(0, FEndIndex - FStartIndex + 1); }
+    // The template of a visible row (nil outside the range).
+    IPtr<IOTACodeTemplate> TemplateAt(int row) const;
 
     // The shortcut of a template of the service.
     QString shortcutOf(int index) const;
@@ -103,7 +105,6 @@ public:
     const TShortcutRange& Range() const { return FRange; }
 
 private:
-    IPtr<IOTACodeTemplate> templateAt(int index) const;
     QString FEdOpts;
     bool FEnabled = true;
     TOTASortOrder FSortOrder = soAlpha;
