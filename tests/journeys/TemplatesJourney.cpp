@@ -2,10 +2,15 @@
 // user's and the IDE's template folders, of both formats, answer through
 // the host's services once the host has started; a file saved into the
 // user's folder while the host runs becomes a template without a command.
+// In a Pascal editor a typed shortcut expands on the template key and
+// through the template command, its points filled in by a sync edit, and
+// the completion list offers the templates.
 #include "JourneyHost.h"
 
 #include "snippetmanager/CodeTemplateAPI.h"
 
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/Hintwise.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/FileUtils.h"
 
@@ -72,6 +77,78 @@ TEST(Journey, CodeTemplatesFromBothFoldersAnswerThroughTheHost)
     }
     EXPECT_GE(templates->FindByID(QStringLiteral("trye"), QStringLiteral("Kestrix.EditOptions.Pascal")), 0)
         << "the watched folder took the new file";
+}
+
+QString pointTemplate(const QString& shortcut, const QString& invoke, const QString& code)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<codetemplate version=\"1.0.0\" "
+                          "xmlns=\"http://schemas.vantrel.example/Ornith/2006/codetemplates\">\n"
+                          "  <template name=\"%1\" invoke=\"%2\"><description>%1 journey</description>\n"
+                          "    <point name=\"i\" editable=\"true\"><text>I</text></point>\n"
+                          "    <code language=\"Ornith\" delimiter=\"|\" context=\"any\"><![CDATA[%3]]></code>\n"
+                          "  </template>\n</codetemplate>\n")
+        .arg(shortcut, invoke, code);
+}
+
+TEST(Journey, TypedShortcutsExpandInAPascalEditor)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    qputenv("KPX_DOCUMENTS_DIR", work.filePath(QStringLiteral("docs")).toUtf8());
+    qputenv("KPX_TEMPLATE_DIR", work.filePath(QStringLiteral("ide")).toUtf8());
+    save(work.filePath(QStringLiteral("docs/code_templates/forb.xml")),
+         pointTemplate(QStringLiteral("forb"), QStringLiteral("manual"), QStringLiteral("for |i| := 0 to 9 do\n  |i|;|end|")));
+    save(work.filePath(QStringLiteral("docs/code_templates/whb.xml")),
+         pointTemplate(QStringLiteral("whb"), QStringLiteral("auto"), QStringLiteral("while |i| do ;")));
+
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    const auto templates = Supports<IOTACodeTemplateServices>(KestrixIDEServices());
+    ASSERT_TRUE(templates);
+
+    // The template command on the typed name: one exact match goes in at
+    // once, the shortcut taken away; typing fills both places of the point.
+    const IPtr<TEditBuffer> buffer = kx::openEditor(work.filePath(QStringLiteral("Unit1.pas")),
+                                                    QStringLiteral("begin\n  forb\nend.\n"));
+    const IPtr<TEditView> view(buffer->View(0));
+    view->SetCursorPos({7, 2});
+    ASSERT_TRUE(kx::InvokeCodeTemplate()) << "the template command is hooked";
+    TEditControl control(nullptr, IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view.get())));
+    kx::InvokeCodeTemplate()(&control);
+    EXPECT_EQ(buffer->Text(), QStringLiteral("begin\n  for I := 0 to 9 do\n    I;\nend.\n"));
+    ASSERT_TRUE(view->GetBlock()->GetSyncEditing());
+    view->SetCursorPos({8, 2});
+    view->TypeText(QStringLiteral("dx"));
+    EXPECT_EQ(buffer->Text(), QStringLiteral("begin\n  for Idx := 0 to 9 do\n    Idx;\nend.\n"));
+    SyncEditManager().End(view.get(), 1);
+    EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{9, 3})) << "the caret on the end point";
+
+    EXPECT_GE(templates->FindByID(QStringLiteral("whb"), QStringLiteral("Kestrix.EditOptions.Pascal")), 0);
+    // The blank key expands an automatic template after its shortcut (the
+    // Pascal scanner says the caret stands in code), not inside a comment.
+    buffer->SetText(QStringLiteral("begin\n  // whb\n  whb\nend.\n"));
+    view->SetCursorPos({8, 2});
+    EXPECT_FALSE(templates->AutoComplete(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view.get())), QLatin1Char(' ')));
+    view->SetCursorPos({6, 3});
+    EXPECT_TRUE(templates->AutoComplete(IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(view.get())), QLatin1Char(' ')));
+    EXPECT_EQ(buffer->Text(), QStringLiteral("begin\n  // whb\n  while I do ;\nend.\n"));
+    SyncEditManager().End(view.get(), 1);
+    ASSERT_TRUE(buffer->Undo());
+    EXPECT_EQ(buffer->Text(), QStringLiteral("begin\n  // whb\n  whb\nend.\n")) << "one undo takes the expansion back";
+
+    // The completion list of the Pascal file holds both templates.
+    IPtr<IOTAHintwiseManager> manager;
+    for (const auto& m : kx::hintwiseServices()->Managers())
+        if (m && m->GetIDString() == QLatin1String("Kestrix.Hintwise.CodeTemplates")) manager = m;
+    ASSERT_TRUE(manager) << "the code templates are a completion manager";
+    QString typed = QStringLiteral("wh");
+    EXPECT_TRUE(manager->InvokeCodeCompletion(0, typed));
+    IPtr<IOTAHintwiseSymbolList> list;
+    manager->GetSymbolList(list);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetSymbolText(0), QStringLiteral("whb"));
+    kx::closeEditor(buffer);
 }
 
 } // namespace

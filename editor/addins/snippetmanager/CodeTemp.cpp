@@ -86,6 +86,7 @@ int TCodeTemplateManager::OTAIndex() const { return FOTAExtension ? FOTAExtensio
 
 void TCodeTemplateManager::UnRegister()
 {
+    CodeTemp::removeSyncEditNotifier();
     if (!FOTAExtension || !*FOTAExtension) return;
     // The host's reference may be the last but one: keep this object alive
     // until the handle is done.
@@ -235,6 +236,14 @@ void TCodeTemplateManager::notify(TOTATemplateNotificationType kind, const IPtr<
         if (n) n->ChangeNotification(kind, codeTemplate);
 }
 
+int TCodeTemplateManager::AddTemplate(const IPtr<IOTACodeTemplate>& codeTemplate)
+{
+    if (!codeTemplate) return -1;
+    const int index = FCodeObjects.Add(codeTemplate);
+    notify(ntTemplateAdded, codeTemplate);
+    return index;
+}
+
 void TCodeTemplateManager::RemoveTemplate(const IPtr<IOTACodeTemplate>& codeTemplate)
 {
     if (!codeTemplate) return;
@@ -242,19 +251,6 @@ void TCodeTemplateManager::RemoveTemplate(const IPtr<IOTACodeTemplate>& codeTemp
     notify(ntTemplateRemoved, keep);
     FCodeObjects.Remove(keep);
 }
-
-// The insertion operations and the sync edit belong to the insertion of
-// templates into an edit view, which this package does not offer yet.
-bool TCodeTemplateManager::InsertCodeByShortcut(const QString&, const QString&, const IPtr<IOTAEditView>&, bool,
-                                                const IPtr<IOTATemplateArgs>&)
-{
-    return false;
-}
-bool TCodeTemplateManager::InsertCode(int, const IPtr<IOTAEditView>&, bool, const IPtr<IOTATemplateArgs>&)
-{
-    return false;
-}
-bool TCodeTemplateManager::AutoComplete(const IPtr<IOTAEditView>&, QChar) { return false; }
 
 // ---- the unit ---------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The host's Pascal tokenizer (see PascalScanner.h): one pass over the text,
 // constant memory, every step moves forward, so any input ends.
 #include "ornithhostcore/PascalScanner.h"
+#include "hostdesign/EditorAPI.h"
 
 #include <QSet>
 
@@ -339,3 +340,30 @@ bool TPascalScanner::IsReservedWord(QStringView Word)
     }();
     return words.contains(Word.toString().toLower());
 }
+
+// ---- the editor's syntax elements of Pascal text -------------------------------------------------
+
+namespace {
+
+int pascalSyntaxElement(const QString& Text, qsizetype Offset)
+{
+    TPascalScanner scanner(Text, true);
+    for (;;) {
+        const TPascalToken& t = scanner.Next();
+        if (t.Kind == ptkEnd || Offset < t.Position) return atWhiteSpace;
+        if (Offset >= t.Position + t.Length) continue;
+        switch (t.Kind) {
+        case ptkComment: return atComment;
+        case ptkString: return atString;
+        case ptkDirective: return atPreproc;
+        default: return atWhiteSpace;
+        }
+    }
+}
+
+// Lives while the library is loaded: the editor asks the Pascal scanner
+// about Pascal files.
+const kx::RegistrationHandle gPascalSyntaxElements =
+    kx::addSyntaxElementSource(QStringLiteral("Kestrix.EditOptions.Pascal"), pascalSyntaxElement);
+
+} // namespace

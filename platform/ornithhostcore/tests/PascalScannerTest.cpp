@@ -2,6 +2,7 @@
 // over every line-break style, the keyword test, skipping, and input that
 // is cut short or not Pascal at all.
 #include "ornithhostcore/PascalScanner.h"
+#include "hostdesign/EditorAPI.h"
 
 #include "kxtest/QtPrinters.h"
 
@@ -173,4 +174,21 @@ TEST(PascalScannerTest, BinaryInputEndsAndEveryTokenMovesOn)
         ASSERT_LE(++count, text.size());
     }
     EXPECT_GT(count, 0);
+}
+
+// The editor asks the scanner for the syntax elements of Pascal files.
+TEST(PascalSyntaxElements, CommentsStringsAndDirectives)
+{
+    const QString text = QStringLiteral("{$MODE x} s := 'it''s'; // note\n(* more *) x := #13;");
+    struct Case {
+        const char* at;
+        int element;
+    };
+    const Case cases[] = {{"MODE", atPreproc}, {"s :=", atWhiteSpace}, {"s';", atString}, {"note", atComment},
+                          {"more", atComment}, {"x :=", atWhiteSpace}, {"#13", atString}};
+    for (const Case& c : cases) {
+        const qsizetype at = text.indexOf(QLatin1String(c.at));
+        ASSERT_GE(at, 0) << c.at;
+        EXPECT_EQ(kx::syntaxElementAt(QStringLiteral("Kestrix.EditOptions.Pascal"), text, at), c.element) << c.at;
+    }
 }

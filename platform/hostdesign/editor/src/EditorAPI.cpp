@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -97,17 +98,7 @@ public:
         return b ? b->GetTopView() : IPtr<IOTAEditView>();
     }
     int GetEditBufferCount() override { return int(editorState().buffers.size()); }
-    QString GetEditOptionsIDForFile(const QString& FileName) override
-    {
-        const QString name = FileName.section(QLatin1Char('/'), -1);
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0) {
-            const QString ext = name.mid(dot + 1);
-            for (const kx::EditOptionsSet& set : kx::editOptionsSets())
-                if (set.extensions.contains(ext, Qt::CaseInsensitive)) return set.id;
-        }
-        return QStringLiteral("Kestrix.EditOptions.Default");
-    }
+    QString GetEditOptionsIDForFile(const QString& FileName) override { return kx::editOptionsIDForFile(FileName); }
 };
 
 } // namespace
@@ -194,6 +185,7 @@ IPtr<IOTAEditReader> TEditBuffer::CreateReader() { return IPtr<IOTAEditReader>(n
 IPtr<IOTAEditWriter> TEditBuffer::CreateUndoableWriter()
 {
     if (writing_) throw Exception(QStringLiteral("The buffer of %1 already has a writer").arg(fileName_));
+    if (readOnly_) throw Exception(QStringLiteral("The buffer of %1 is read-only").arg(fileName_));
     return IPtr<IOTAEditWriter>(new TEditWriterImpl(this));
 }
 
@@ -268,6 +260,27 @@ bool TEditBuffer::Undo()
     return true;
 }
 
+void TEditBuffer::BeginUndoGroup()
+{
+    if (groupDepth_++ > 0) return;
+    groupFirstStep_ = undo_.size();
+    groupText_ = text_;
+}
+
+void TEditBuffer::EndUndoGroup()
+{
+    if (groupDepth_ == 0 || --groupDepth_ > 0) return;
+    const QString before = std::exchange(groupText_, QString());
+    if (undo_.size() <= groupFirstStep_ + 1) return; // one step or none: nothing to join
+    undo_.resize(groupFirstStep_);
+    // One step from the text before the group to the text now.
+    qsizetype same = 0, tail = 0;
+    const qsizetype n = std::min(before.size(), text_.size());
+    while (same < n && before[same] == text_[same]) ++same;
+    while (tail < n - same && before[before.size() - 1 - tail] == text_[text_.size() - 1 - tail]) ++tail;
+    undo_.append({same, before.mid(same, before.size() - same - tail), text_.size() - same - tail});
+}
+
 void TEditBuffer::applyEdit(qsizetype Offset, qsizetype OldLength, const QString& NewText)
 {
     undo_.append({Offset, text_.mid(Offset, OldLength), NewText.size()});
@@ -281,6 +294,7 @@ void TEditBuffer::applyEdit(qsizetype Offset, qsizetype OldLength, const QString
 void TEditBuffer::SetText(const QString& Text)
 {
     if (Text == text_) return;
+    if (readOnly_) throw Exception(QStringLiteral("The buffer of %1 is read-only").arg(fileName_));
     if (writing_) throw Exception(QStringLiteral("The buffer of %1 already has a writer").arg(fileName_));
     qsizetype same = 0, tail = 0;
     const qsizetype n = std::min(Text.size(), text_.size());
@@ -301,11 +315,15 @@ void TEditBuffer::Replace(qsizetype Offset, qsizetype Count, const QString& Text
 
 TEditView::TEditView(TEditBuffer* Buffer, int Rows) : buffer_(Buffer), rows_(std::max(1, Rows)) {}
 
+TEditView::~TEditView() = default;
+
 IPtr<IOTAEditBuffer> TEditView::GetBuffer() { return buffer_ ? IPtr<IOTAEditBuffer>(buffer_) : IPtr<IOTAEditBuffer>(); }
 
 void TEditView::SetCursorPos(const TOTAEditPos& Pos)
 {
     cursor_ = {std::max(1, Pos.Col), std::max(1, Pos.Line)};
+    if (block_.valid && !block_.open && kernel_.Has(ekMoveDropsBlock) && !kernel_.Has(ekKeepBlock)) ClearBlock();
+    SyncEditManager().CaretMoved(this);
 }
 
 void TEditView::SetTopRow(int Row)
@@ -453,6 +471,18 @@ QByteArray readBytes(TEditBuffer* Buffer, qsizetype Position, qsizetype Count)
     const QByteArray b = Buffer->Utf8();
     if (Position >= b.size()) return {};
     return b.mid(Position, std::min(Count, b.size() - Position));
+}
+
+QString editOptionsIDForFile(const QString& FileName)
+{
+    const QString name = FileName.section(QLatin1Char('/'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        const QString ext = name.mid(dot + 1);
+        for (const EditOptionsSet& set : editOptionsSets())
+            if (set.extensions.contains(ext, Qt::CaseInsensitive)) return set.id;
+    }
+    return QStringLiteral("Kestrix.EditOptions.Default");
 }
 
 QList<EditOptionsSet> editOptionsSets()

@@ -5,6 +5,7 @@
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/HelpAPI.h"
+#include "hostdesign/Hintwise.h"
 #include "hostdesign/HostServiceParts.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 HResult queryEditorPartServices(const TGUID& iid, void** obj)
 {
     if (iid == IOTAEditorViewServices::IID) return kx::hostEditorViewServices()->QueryInterface(iid, obj);
+    if (iid == IOTAHintwiseServices::IID) return kx::hintwiseServices()->QueryInterface(iid, obj);
     if (kx::queryEditorHostServices(iid, obj) == S_OK) return S_OK;
     return kx::queryHelpHostServices(iid, obj);
 }

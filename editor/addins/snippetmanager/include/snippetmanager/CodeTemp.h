@@ -6,6 +6,7 @@
 #pragma once
 
 #include "hostcontrols/Collections.h"
+#include "hostdesign/EditorAPI.h"
 #include "snippetmanager/CodeTemplates.h"
 #include "snippetmanager/DirectoryWatcher.h"
 #include "snippetmanager/Export.h"
@@ -130,9 +131,10 @@ class ExtensionHandle;
 class SNIPPETMANAGER_EXPORT TCodeTemplateManager : public TInterfacedObject,
                                                    public IGetGroupID,
                                                    public IInternalCodeTemplateManager,
-                                                   public IOTACodeTemplateServices {
+                                                   public IOTACodeTemplateServices,
+                                                   public IOTASyncEditNotifier {
 public:
-    KX_INTERFACES(IGetGroupID, IInternalCodeTemplateManager, IOTACodeTemplateServices)
+    KX_INTERFACES(IGetGroupID, IInternalCodeTemplateManager, IOTACodeTemplateServices, IOTASyncEditNotifier)
     TCodeTemplateManager();
     ~TCodeTemplateManager() override;
 
@@ -184,6 +186,13 @@ public:
     void UnRegisterGroupID(int group) override;
     // IGetGroupID
     int GetGroupIDOf(const IPtr<IInterface>& item) override;
+    // IOTASyncEditNotifier: the enter, leave and point scripts of the
+    // template being filled in.
+    void OnPoint(const IPtr<IOTASyncEditPoint>& point, const IPtr<IOTASyncEditPoints>& points, int event) override;
+    void OnSyncEdit(const IPtr<IOTASyncEditPoints>& points, int event) override;
+    // The template and view of the sync edit in progress (nil outside one).
+    IPtr<IOTACodeTemplate> CurrentTemplate() const { return FCurrentTemplate; }
+    IPtr<IOTAEditView> CurrentEditor() const { return FEditor; }
 
     int ExtensionCount() const { return static_cast<int>(FExtensions.size()); }
     QString GetExtensions(int index) const;
@@ -196,12 +205,22 @@ public:
     // The index at the host's services; -1 once removed.
     int OTAIndex() const;
 
-    // The template watcher's work (Part of the folder watching).
+    // Files a template made in memory as a loaded one is filed, and tells
+    // the notifiers; answers its index.
+    int AddTemplate(const IPtr<IOTACodeTemplate>& codeTemplate);
+
+    // The template watcher's work.
     void LoadFile(const QString& fileName);
     int IndexOfFile(const QString& fileName) const;
     bool HasTemplateExtension(const QString& fileName) const;
 
 private:
+    // Runs the scripts of a template (point nil) or of one of its points
+    // whose execution holds `execution`; true when one cancelled.
+    bool runScripts(const IPtr<IOTACodeTemplate>& codeTemplate, const IPtr<IOTACodeTemplatePoint>& point,
+                    const IPtr<IInterface>& syncPoints, TOTATemplateScriptExecution execution);
+    void deleteShortcut(const IPtr<IOTACodeTemplate>& codeTemplate, TEditView* editor);
+    void endSyncEdit(int event);
     void notify(TOTATemplateNotificationType kind, const IPtr<IOTACodeTemplate>& codeTemplate);
     void watchFolder(const QString& folder);
     void loadFolder(const QString& folder, QStringList& visited);
@@ -216,6 +235,8 @@ private:
     QStringList FDirList;
     TCodeObjects FCodeObjects;
     IPtr<IOTACodeTemplate> FCurrentTemplate;
+    IPtr<IOTAEditView> FEditor;
+    IPtr<IOTACodeTemplateServices> FServices;
     QChar FAutoKey = QLatin1Char(' ');
     QChar FManualKey = QLatin1Char('\t');
     std::vector<std::unique_ptr<TTemplateWatcher>> FWatchers;
@@ -250,6 +271,11 @@ SNIPPETMANAGER_EXPORT QString IDETemplateDir();
 // The edit-options identifier of the top editor buffer's file name; empty
 // without editor services or an open editor.
 SNIPPETMANAGER_EXPORT QString GetCurrentEditorOpts();
+
+// The service's sync-edit notifier at the host: its index (-1 until the
+// first insertion registers it), and its removal.
+SNIPPETMANAGER_EXPORT int SyncEditNotifierIndex();
+SNIPPETMANAGER_EXPORT void removeSyncEditNotifier();
 
 SNIPPETMANAGER_EXPORT void initialization();
 SNIPPETMANAGER_EXPORT void finalization();

@@ -24,6 +24,7 @@
 
 #include "hostcore/Events.h"
 #include "hostcore/Registrations.h"
+#include "hostdesign/SyncEdit.h"
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Actions.h"
 #include "rtl/Export.h"
@@ -35,6 +36,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct TOTAEditPos {
@@ -155,16 +157,142 @@ struct IOTAKeyboardBinding : IOTANotifier {
 
 class TEditView;
 
-// The host's buffer object (what openEditor answers).
-class HOSTDESIGN_EXPORT TEditBuffer : public TInterfacedObject, public IOTAEditBuffer {
+// ---- blocks, the caret's edit position, character positions ----------------
+//
+// Edit positions count screen columns: a tab reaches the next multiple of
+// the tab width, and the caret may stand beyond the end of its line.
+// Character positions (TOTACharPos) count the bytes of the line's UTF-8
+// form; "linear" positions are byte offsets into the buffer's UTF-8 text.
+
+// Block styles: a normal (stream) block, and a column block.
+enum TOTABlockType { btNormal = 0, btColumn = 2 };
+
+// A view's selection.  Its start is its first column and row, its end the
+// column just past its last character on its last row.
+struct IOTAEditBlock : IInterface {
+    KX_INTERFACE(IOTAEditBlock, IInterface, "{3E9A7C41-5B2D-4F80-A6C3-D81E0F72B594}");
+    // Whether a selection exists.
+    virtual bool GetIsValid() = 0;
+    virtual int GetStyle() = 0;
+    virtual void SetStyle(int Value) = 0;
+    virtual int GetStartingColumn() = 0;
+    virtual int GetStartingRow() = 0;
+    virtual int GetEndingColumn() = 0;
+    virtual int GetEndingRow() = 0;
+    virtual QString GetText() = 0;
+    // Drops the selection.
+    virtual void Reset() = 0;
+    // BeginBlock anchors a new block at the caret; Extend moves the caret
+    // to a row and column and the block's far end with it; EndBlock closes
+    // the block.
+    virtual void BeginBlock() = 0;
+    virtual void Extend(int NewRow, int NewCol) = 0;
+    virtual void EndBlock() = 0;
+    // The sync edit of the view (see TSyncEditManager).
+    virtual bool GetSyncEditing() = 0;
+    virtual void StartSyncEdit(const IPtr<IOTASyncEditPoints>& Points) = 0;
+    virtual int AddSyncEditNotifier(const IPtr<IOTASyncEditNotifier>& Notifier) = 0;
+    virtual void RemoveSyncEditNotifier(int Index) = 0;
+};
+
+// The view's caret.
+struct IOTAEditPosition : IInterface {
+    KX_INTERFACE(IOTAEditPosition, IInterface, "{9D50B2E6-1F47-4C3A-8E09-6A2C75F1D3B8}");
+    // False when the row lies outside the text (the caret stays).
+    virtual bool Move(int Row, int Col) = 0;
+    virtual int GetRow() = 0;
+    virtual int GetColumn() = 0;
+};
+
+// Syntax elements a view reports for a place of its text.
+enum TOTASyntaxElement {
+    atWhiteSpace = 0,   // code, and white space between it
+    atComment = 1,
+    atString = 5,
+    atCharacter = 10,
+    atPreproc = 11,
+    atIllegal = 14,     // text of a file kind without syntax highlighting
+};
+
+struct IOTAEditView140 : IOTAEditView110 {
+    KX_INTERFACE(IOTAEditView140, IOTAEditView110, "{B2F4E8A3-60C7-4D19-95AE-0C3D7B21F6E5}");
+    // Converts between an edit position and a character position, in the
+    // direction asked.  An edit position beyond its line's end gives the
+    // line's end; one inside a tab gives the tab.
+    virtual void ConvertPos(bool EdPosToCharPos, TOTAEditPos& EditPos, TOTACharPos& CharPos) = 0;
+    // The linear position of a character position (its index clamped to
+    // the line); -1 for a line outside the text.
+    virtual qsizetype CharPosToPos(const TOTACharPos& CharPos) = 0;
+    // The character position of a linear position (clamped into the text).
+    virtual TOTACharPos PosToCharPos(qsizetype Pos) = 0;
+    // The syntax element of the character at an edit position (the margin
+    // is not part of the columns); 0 beyond the line's end.
+    virtual int GetSyntaxElement(const TOTAEditPos& Pos) = 0;
+    virtual IPtr<IOTAEditBlock> GetBlock() = 0;
+    virtual IPtr<IOTAEditPosition> GetPosition() = 0;
+};
+
+// The host's own editor object behind a view.
+struct INTAEditViewObject : IInterface {
+    KX_INTERFACE(INTAEditViewObject, IInterface, "{F9D448F2-50BC-11D1-9FB5-0020AF3D82DA}");
+    virtual TEditView* GetEditorObject() = 0;
+};
+
+// A buffer's read-only state: a read-only buffer refuses writers.
+struct IOTAEditBuffer140 : IOTAEditBuffer {
+    KX_INTERFACE(IOTAEditBuffer140, IOTAEditBuffer, "{0A6D93C5-E2B8-4F71-9C40-5B1E8D3A7F26}");
+    virtual bool GetIsReadOnly() = 0;
+    virtual void SetIsReadOnly(bool Value) = 0;
+};
+
+// The option word of a view's editing kernel.
+enum TEkOption : int {
+    // While set, a caret move keeps the block.
+    ekKeepBlock = 32,
+    // Lines are filled optimally: OptimalLine turns the caret line's
+    // leading tabs into blanks before an insertion computes columns.
+    ekOptimalFill = 64,
+    // While set, a caret move drops the block (unless ekKeepBlock is set).
+    ekMoveDropsBlock = 512,
+};
+
+// The editing kernel of a view: its option word.
+class HOSTDESIGN_EXPORT TEkView {
 public:
-    KX_INTERFACES(IOTAEditBuffer)
+    explicit TEkView(TEditView* View) : View(View) {}
+    TEditView* const View;
+    int Options = ekMoveDropsBlock;
+    bool Has(int Option) const { return (Options & Option) != 0; }
+};
+
+// Deletes the view's block as one edit; the caret goes to its start.
+HOSTDESIGN_EXPORT void DeleteBlock(TEkView& Kernel);
+// Moves the caret (1-based line and edit column).
+HOSTDESIGN_EXPORT void GotoLineCol(TEkView& Kernel, int Line, int Col, bool Center, bool Mark, bool Scroll);
+// Rewrites the caret line's leading tabs as blanks (one edit, none when
+// there is no tab).
+HOSTDESIGN_EXPORT void OptimalLine(TEkView& Kernel);
+// The token around the caret on its line: grown to the left over bytes of
+// the line's UTF-8 form that LeftTest accepts and to the right over bytes
+// RightTest accepts, at most Limit bytes each way.  Start and End are the
+// token's edit positions (End just past it); Rect gets the token's columns
+// (left, line, right, line).  Answers the token's text.
+HOSTDESIGN_EXPORT QString RipEditorTokenRectBlock(TEditView* View, qsizetype Limit,
+                                                  const std::function<bool(unsigned char)>& LeftTest,
+                                                  const std::function<bool(unsigned char)>& RightTest, int Rect[4],
+                                                  TOTAEditPos& Start, TOTAEditPos& End, bool Extend, int Mode);
+
+// The host's buffer object (what openEditor answers).
+class HOSTDESIGN_EXPORT TEditBuffer : public TInterfacedObject, public IOTAEditBuffer140 {
+public:
+    KX_INTERFACES(IOTAEditBuffer140)
     TEditBuffer(const QString& FileName, const QString& Text);
     ~TEditBuffer() override;
 
     QString GetFileName() override { return fileName_; }
     IPtr<IOTAEditReader> CreateReader() override;
-    // One writer at a time: a second raises Exception while the first lives.
+    // One writer at a time: a second raises Exception while the first lives,
+    // and so does a writer of a read-only buffer.
     IPtr<IOTAEditWriter> CreateUndoableWriter() override;
     int GetLinesInBuffer() override;
     int GetEditViewCount() override { return int(views_.size()); }
@@ -172,12 +300,18 @@ public:
     IPtr<IOTAEditView> GetTopView() override;
     bool Undo() override;
     bool IsModified() override { return modified_; }
+    bool GetIsReadOnly() override { return readOnly_; }
+    void SetIsReadOnly(bool Value) override { readOnly_ = Value; }
 
     const QString& Text() const { return text_; }
     // Replaces the whole text as one edit (what typing amounts to).
     void SetText(const QString& Text);
     // Replaces Count characters at Offset as one edit.
     void Replace(qsizetype Offset, qsizetype Count, const QString& Text);
+    // Edits between these two (nested pairs count once) become one undo
+    // step.  Every Begin needs its End, also when an edit raises.
+    void BeginUndoGroup();
+    void EndUndoGroup();
     // A further view on the buffer; the first is made with the buffer.
     IPtr<TEditView> AddView();
     TEditView* View(int Index) const;
@@ -206,6 +340,7 @@ private:
     QList<qsizetype> lineStarts_{0};  // a known prefix of the line starts
     bool linesComplete_ = false;
     bool modified_ = false;
+    bool readOnly_ = false;
     // An edit's undo: the text it replaced at Offset and the length of
     // what it put there.
     struct UndoStep {
@@ -214,16 +349,20 @@ private:
         qsizetype NewLength;
     };
     QList<UndoStep> undo_;
+    int groupDepth_ = 0;
+    qsizetype groupFirstStep_ = 0;
+    QString groupText_;
     bool writing_ = false;
     QList<IPtr<TEditView>> views_;
     std::shared_ptr<Utf8Slot> utf8_;
     void textChanged();
 };
 
-class HOSTDESIGN_EXPORT TEditView : public TInterfacedObject, public IOTAEditView110 {
+class HOSTDESIGN_EXPORT TEditView : public TInterfacedObject, public IOTAEditView140, public INTAEditViewObject {
 public:
-    KX_INTERFACES(IOTAEditView110)
+    KX_INTERFACES(IOTAEditView140, INTAEditViewObject)
     explicit TEditView(TEditBuffer* Buffer, int Rows = 40);
+    ~TEditView() override;
 
     IPtr<IOTAEditBuffer> GetBuffer() override;
     TOTAEditPos GetCursorPos() override { return cursor_; }
@@ -238,6 +377,31 @@ public:
     qsizetype ByteOffsetToOffset(qsizetype ByteOffset) override;
     qsizetype PosToByteOffset(const TOTAEditPos& Pos) override;
     TOTAEditPos ByteOffsetToPos(qsizetype ByteOffset) override;
+    void ConvertPos(bool EdPosToCharPos, TOTAEditPos& EditPos, TOTACharPos& CharPos) override;
+    qsizetype CharPosToPos(const TOTACharPos& CharPos) override;
+    TOTACharPos PosToCharPos(qsizetype Pos) override;
+    int GetSyntaxElement(const TOTAEditPos& Pos) override;
+    IPtr<IOTAEditBlock> GetBlock() override;
+    IPtr<IOTAEditPosition> GetPosition() override;
+    TEditView* GetEditorObject() override { return this; }
+
+    TEkView& Kernel() { return kernel_; }
+    TEditBuffer* Buffer() const { return buffer_; }
+    // The selection, in edit positions (From may lie after To).
+    void Select(const TOTAEditPos& From, const TOTAEditPos& To, int Style = btNormal);
+    void ClearBlock();
+    // The edit position of a character offset (tabs expanded).
+    TOTAEditPos OffsetToEditPos(qsizetype Offset);
+    // Types at the caret as the user does: Backspaces characters before the
+    // caret go, then Text is inserted (blanks fill up to a caret beyond the
+    // line's end), one edit.  In a running sync edit, typing inside an
+    // editable point changes every occurrence of the point alike; typing
+    // elsewhere ends the sync edit first.
+    void TypeText(const QString& Text, int Backspaces = 0);
+    // Gives the view's edit control the focus.
+    void SetFocus();
+    int FocusRequests() const { return focusRequests_; }
+    TMulticastEvent<> FocusRequested;
 
     void SetRows(int Rows);
     int Rows() const { return rows_; }
@@ -253,6 +417,15 @@ private:
     int top_ = 1;
     int rows_;
     QHash<int, int> lineStates_;
+    TEkView kernel_{this};
+    friend class TEditBlockImpl;
+    struct Block {
+        bool valid = false;
+        bool open = false; // between BeginBlock and EndBlock
+        int style = btNormal;
+        TOTAEditPos anchor, end;
+    } block_;
+    int focusRequests_ = 0;
 };
 
 // A module's editor over an edit buffer: its views are the buffer's, its
@@ -297,6 +470,29 @@ struct EditOptionsSet {
     QStringList extensions;
 };
 HOSTDESIGN_EXPORT QList<EditOptionsSet> editOptionsSets();
+
+// The editor's settings among the environment options.
+struct EditorEnvironmentOptions {
+    int BlockIndent = 2;                 // blanks of one indentation step
+    bool CodeTemplateCompletion = true;  // template keys expand templates
+    bool AutoCompleteTemplates = true;   // the automatic key does too
+    int TabWidth = 8;
+};
+HOSTDESIGN_EXPORT EditorEnvironmentOptions& editorEnvironmentOptions();
+// The edit-options identifier for a file (IOTAEditorServices' answer).
+HOSTDESIGN_EXPORT QString editOptionsIDForFile(const QString& FileName);
+
+// The syntax element of a text at a character offset, for the files of one
+// edit-options set.  The editor knows C-family text ("Kestrix.EditOptions.C",
+// ".C#", ".JavaScript"); other sources are added (the newest wins); a set
+// without one answers atIllegal.
+using SyntaxElementSource = std::function<int(const QString& Text, qsizetype Offset)>;
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addSyntaxElementSource(const QString& EditOptionsID,
+                                                                          SyntaxElementSource Source);
+HOSTDESIGN_EXPORT int syntaxElementAt(const QString& EditOptionsID, const QString& Text, qsizetype Offset);
+// The element of C-family text (comments, strings, characters, preprocessor
+// lines).
+HOSTDESIGN_EXPORT int cFamilySyntaxElement(const QString& Text, qsizetype Offset);
 
 // The editor services object (what the IDE services object answers for
 // IOTAEditorServices).

@@ -15,7 +15,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QList>
+
 #include <functional>
+#include <memory>
 
 struct TOTACharPos {
     int CharIndex = 0; // bytes of the line's UTF-8 form before the position
@@ -94,4 +97,59 @@ private:
     TokenKind kind_ = Text;
     QString name_;
     qsizetype start_ = 0, end_ = 0;
+};
+
+class TEditView;
+
+// The editor's sync edits, one per view at most.  Starting one over a
+// points list tells every notifier OnSyncEdit 0 and puts the caret into the
+// first editable point.  While it runs:
+// - typing inside an occurrence of an editable point (TEditView::TypeText)
+//   makes the same change in every occurrence, so all occurrences of a
+//   point keep equal text; the points' offsets and texts follow, and the
+//   notifiers hear OnPoint 2 for the changed point;
+// - the caret entering an editable point's occurrence sends OnPoint 0, and
+//   leaving it OnPoint 1.
+// It ends with OnSyncEdit 1 (accepted) or 2 (cancelled, also when the
+// buffer is changed by another edit, such as an undo).
+class HOSTDESIGN_EXPORT TSyncEditManager {
+public:
+    // Notifiers hear every view's sync edit; the index stays the
+    // notifier's until it is removed.
+    int AddNotifier(const IPtr<IOTASyncEditNotifier>& Notifier);
+    void RemoveNotifier(int Index);
+    int NotifierCount() const;
+    bool IsActive(TEditView* View) const;
+    // Ends a running one of the view first.
+    void Start(TEditView* View, const IPtr<IOTASyncEditPoints>& Points);
+    void End(TEditView* View, int Event = 1);
+    // The view's report of typing; false when the caret is in no editable
+    // point (the sync edit has then ended).
+    bool Type(TEditView* View, int Backspaces, const QString& Text);
+    void CaretMoved(TEditView* View);
+    // The points list of the view's sync edit (nil without one).
+    IPtr<IOTASyncEditPoints> Points(TEditView* View) const;
+
+    struct Session;
+
+private:
+    QList<IPtr<IOTASyncEditNotifier>> notifiers_;
+    QList<std::shared_ptr<Session>> sessions_;
+    std::shared_ptr<Session> sessionOf(TEditView* View) const;
+    void send(const std::function<void(IOTASyncEditNotifier*)>& Call);
+};
+HOSTDESIGN_EXPORT TSyncEditManager& SyncEditManager();
+
+// Keeps the offsets of a points list while the editor selects the inserted
+// text: what they were when it was made is what they are when it goes.
+class HOSTDESIGN_EXPORT TPointTracker {
+public:
+    TPointTracker(TEditView* View, const IPtr<IOTASyncEditPoints>& Points);
+    ~TPointTracker();
+    TPointTracker(const TPointTracker&) = delete;
+    TPointTracker& operator=(const TPointTracker&) = delete;
+
+private:
+    IPtr<IOTASyncEditPoints> points_;
+    QList<QList<TOTACharPos>> saved_;
 };
