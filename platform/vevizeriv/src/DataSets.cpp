@@ -22,9 +22,13 @@ QString TSQLDataSet::statement() const
         return CommandText;
     TSQLConnection& c = connectionOf(SQLConnection);
     const TVEVizerivDialect d = c.MetaData().Dialect;
-    QString table = QuoteIdentifierIfNeeded(d, CommandText);
+    // The node lists give names already quoted where the database needs it.
+    const auto quoted = [d](const QString& name) {
+        return IsQuotedIdentifier(d, name) ? name : QuoteIdentifierIfNeeded(d, name);
+    };
+    QString table = quoted(CommandText);
     if (!SchemaName.isEmpty())
-        table = QuoteIdentifierIfNeeded(d, SchemaName) + u'.' + table;
+        table = quoted(SchemaName) + u'.' + table;
     return QStringLiteral("SELECT * FROM ") + table;
 }
 

@@ -98,6 +98,21 @@ QString QuoteIdentifierIfNeeded(TVEVizerivDialect dialect, const QString& name)
     return IdentifierNeedsQuotes(dialect, name) ? QuoteIdentifier(dialect, name) : name;
 }
 
+bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QString& name)
+{
+    const TDatabaseMetaData m = DialectMetaData(dialect);
+    if (name.size() < 3 || name.front() != m.QuoteStart || name.back() != m.QuoteEnd)
+        return false;
+    for (qsizetype i = 1; i + 1 < name.size(); ++i) {
+        if (name[i] != m.QuoteEnd)
+            continue;
+        if (i + 2 >= name.size() || name[i + 1] != m.QuoteEnd)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 void TVEVizerivMetaDataProvider::Open()
 {
     if (!connection_)

@@ -85,6 +85,11 @@ TEST_F(SqliteTest, QueriesWithParametersTablesAndTransactions)
     table.Open();
     EXPECT_EQ(table.FieldNames(), QStringList({"Id", "Select"}));
     EXPECT_TRUE(table.IsEmpty());
+    table.Close();
+    // The name as the node lists give it, already quoted.
+    table.CommandText = "\"My Table\"";
+    table.Open();
+    EXPECT_EQ(table.FieldNames(), QStringList({"Id", "Select"}));
 
     {
         TVEVizerivTransaction t(c.get());
@@ -233,6 +238,20 @@ TEST(QuotingTest, NamesAreQuotedByEachDialectsRules)
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(QuoteIdentifierIfNeeded(c.dialect, c.name), c.expected);
     }
+    const struct {
+        D dialect;
+        QString name;
+        bool quoted;
+    } alreadyQuoted[] = {
+        {D::Sqlite, "\"My Table\"", true},   {D::Sqlite, "\"Say \"\"hi\"\"\"", true},
+        {D::Sqlite, "\"a\"b\"", false},       {D::Sqlite, "\"\"", false},
+        {D::Sqlite, "\"open", false},         {D::Sqlite, "Orders", false},
+        {D::Sqlite, "\"a\".\"b\"", false},   {D::MySQL, "`My Table`", true},
+        {D::MySQL, "\"My Table\"", false},   {D::MySQL, "`a``b`", true},
+        {D::Firebird, "\"Orders\"", true},   {D::Sqlite, "\"x\"\"", false},
+    };
+    for (const auto& c : alreadyQuoted)
+        EXPECT_EQ(IsQuotedIdentifier(c.dialect, c.name), c.quoted) << c.name.toStdString();
     TVEVizerivMetaDataProvider closed(nullptr);
     EXPECT_THROW(closed.QuoteIdentifier("x"), TVEVizerivError);
 }

@@ -28,6 +28,9 @@ VEVIZERIV_EXPORT bool IdentifierNeedsQuotes(TVEVizerivDialect dialect, const QSt
 // The name between the dialect's quotes, a quote inside doubled.
 VEVIZERIV_EXPORT QString QuoteIdentifier(TVEVizerivDialect dialect, const QString& name);
 VEVIZERIV_EXPORT QString QuoteIdentifierIfNeeded(TVEVizerivDialect dialect, const QString& name);
+// True when `name` is already one quoted identifier of the dialect: between
+// its quotes, with every quote inside doubled.
+VEVIZERIV_EXPORT bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QString& name);
 
 // The metadata provider over one connection: quoting by the connection's
 // dialect (its data definition comes with table administration).
