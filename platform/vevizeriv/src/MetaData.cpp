@@ -113,6 +113,11 @@ bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QString& name)
     return true;
 }
 
+QString QuoteNameIfNeeded(TVEVizerivDialect dialect, const QString& name)
+{
+    return IsQuotedIdentifier(dialect, name) ? name : QuoteIdentifierIfNeeded(dialect, name);
+}
+
 void TVEVizerivMetaDataProvider::Open()
 {
     if (!connection_)

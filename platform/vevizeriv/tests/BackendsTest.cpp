@@ -399,4 +399,48 @@ TEST_F(FirebirdTest, QueriesAndAMissingFile)
     }
 }
 
+// A procedure's inputs and outputs from RDB$PROCEDURE_PARAMETERS; the
+// outputs come back from EXECUTE PROCEDURE, the rows from a SELECT.
+TEST_F(FirebirdTest, StoredProcedureParametersAndOutputValues)
+{
+    auto c = connection("Firebird", {"Database=" + file()});
+    c->ExecuteDirect("CREATE OR ALTER PROCEDURE ORDER_STATS (MIN_TOTAL NUMERIC(10,2)) "
+                     "RETURNS (BIG_COUNT INTEGER, LABEL VARCHAR(40)) AS BEGIN "
+                     "SELECT COUNT(*) FROM ORDERS WHERE TOTAL > :MIN_TOTAL INTO :BIG_COUNT; "
+                     "LABEL = 'n=' || BIG_COUNT; SUSPEND; END");
+    EXPECT_EQ(c->GetProcedureNames(), QStringList({"ORDER_STATS"}));
+    TSQLStoredProc proc;
+    proc.SQLConnection = c.get();
+    proc.SetStoredProcName("ORDER_STATS");
+    proc.FetchParams();
+    ASSERT_EQ(proc.Params.Count(), 3);
+    EXPECT_EQ(proc.Params[0]->Name(), "MIN_TOTAL");
+    EXPECT_EQ(proc.Params[0]->ParamType, ptInput);
+    // Above 9 digits a numeric is stored as a 64-bit integer.
+    EXPECT_EQ(proc.Params[0]->DataType, ftFMTBcd);
+    EXPECT_EQ(proc.Params[0]->Precision, 10);
+    EXPECT_EQ(proc.Params[0]->NumericScale, 2);
+    EXPECT_EQ(proc.Params[1]->Name(), "BIG_COUNT");
+    EXPECT_EQ(proc.Params[1]->ParamType, ptOutput);
+    EXPECT_EQ(proc.Params[1]->DataType, ftInteger);
+    EXPECT_EQ(proc.Params[2]->Name(), "LABEL");
+    EXPECT_EQ(proc.Params[2]->DataType, ftString);
+    EXPECT_EQ(proc.Params[2]->Precision, 40);
+    proc.Params[0]->SetAsFloat(10);
+    proc.ExecSQL();
+    EXPECT_EQ(proc.Params[1]->AsInteger(), 2);
+    EXPECT_EQ(proc.Params[2]->AsString(), "n=2");
+    proc.Params[0]->SetAsFloat(100);
+    proc.Open();
+    ASSERT_EQ(proc.RecordCount(), 1);
+    EXPECT_EQ(proc.FieldByName("BIG_COUNT")->AsInteger(), 1);
+
+    // Run as a statement of its own it gives its one row, and ends.
+    std::unique_ptr<TDataSet> rows;
+    c->Execute("EXECUTE PROCEDURE ORDER_STATS 10", nullptr, &rows);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->FieldByName("LABEL")->AsString(), "n=2");
+}
+
 } // namespace

@@ -139,8 +139,13 @@ public:
     int MaxBlobSize = 0;
     qint32 DesignInfo = 0;
 
-    // Runs the command without rows; the rows it touched.
+    // Runs the command without rows; the rows it touched.  Output, in/out
+    // and result parameters receive their values.
     int ExecSQL();
+    // Replaces Params with the stored procedure's or server method's
+    // parameters as the database describes them (name, direction, field
+    // type, precision, scale; no values).  Nothing for the other commands.
+    void FetchParams();
 
     void DefineProperties(TFiler& filer) override;
 
