@@ -143,3 +143,31 @@ QString TVEVizerivMetaDataProvider::QuoteIdentifierIfNeeded(const QString& name)
     checkActive();
     return ::QuoteIdentifierIfNeeded(dialect_, name);
 }
+
+QList<TVEVizerivDataType> DialectDataTypes(TVEVizerivDialect dialect)
+{
+    switch (dialect) {
+    case TVEVizerivDialect::MySQL:
+        return {{"bigint", vdtInt64},  {"blob", vdtBlob},       {"char", vdtAnsiString},   {"date", vdtDate},
+                {"datetime", vdtDateTime}, {"decimal", vdtBcd}, {"double", vdtDouble},     {"int", vdtInt32},
+                {"smallint", vdtInt16}, {"text", vdtAnsiString}, {"time", vdtTime},        {"timestamp", vdtTimeStamp},
+                {"varchar", vdtAnsiString}};
+    case TVEVizerivDialect::Firebird:
+        return {{"BIGINT", vdtInt64},   {"BLOB", vdtBlob},       {"BOOLEAN", vdtBoolean},  {"CHAR", vdtAnsiString},
+                {"DATE", vdtDate},      {"DECIMAL", vdtBcd},     {"DOUBLE PRECISION", vdtDouble},
+                {"INTEGER", vdtInt32},  {"NUMERIC", vdtBcd},     {"SMALLINT", vdtInt16},   {"TIME", vdtTime},
+                {"TIMESTAMP", vdtTimeStamp}, {"VARCHAR", vdtAnsiString}};
+    case TVEVizerivDialect::RezaVeza:
+        return {};
+    case TVEVizerivDialect::Sqlite:
+    case TVEVizerivDialect::Odbc:
+        break;
+    }
+    return {{"INTEGER", vdtInt64}, {"REAL", vdtDouble}, {"TEXT", vdtWideString}, {"BLOB", vdtBlob}, {"NUMERIC", vdtBcd}};
+}
+
+QList<TVEVizerivDataType> TVEVizerivMetaDataProvider::GetDataTypes() const
+{
+    checkActive();
+    return DialectDataTypes(dialect_);
+}

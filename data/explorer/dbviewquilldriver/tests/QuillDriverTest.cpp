@@ -1,6 +1,7 @@
 // The SQL-driver plug-in: its registry, the default connections and
 // configuration over the veVizeriv registry files, and the node lists.
 #include "dbviewquilldriver/RUDExplorerResStrs.h"
+#include "dbviewquilldriver/TableCreator.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
 #include "dbviewquilldriver/VeVizerivObjects.h"
@@ -91,8 +92,6 @@ TEST(QuillRegistryTest, LazyInstancesExactKeysAndMessages)
     };
     const Case cases[] = {
         {[] { TVEVizerivServices::GetTableAdmin(nullptr); }, RUDExplorerResStrs::sNoTableAdminSet},
-        {[] { TVEVizerivServices::GetRudMethodAdmin(nullptr); }, RUDExplorerResStrs::sNoRUDMethodAdminSet},
-        {[] { TVEVizerivServices::GetDSMethodAdmin(nullptr); }, RUDExplorerResStrs::sNoDSMethodAdminSet},
         {[] { TVEVizerivServices::SetTableAdminClass([](TConnectionObject* c) -> IInterface* {
              return static_cast<IDataAdmin*>(new NotAnAdmin(c));
          }); },
@@ -110,6 +109,42 @@ TEST(QuillRegistryTest, LazyInstancesExactKeysAndMessages)
             EXPECT_EQ(e.Message(), k.message);
         }
     }
+}
+
+// The unit's initialization sets the two method admins: each answers
+// IMethodAdmin, and without a connection node it has no provider.
+TEST(QuillRegistryTest, MethodAdminsAreSetByTheInitialization)
+{
+    IPtr<IMethodAdmin> rud = TVEVizerivServices::GetRudMethodAdmin(nullptr);
+    IPtr<IMethodAdmin> ds = TVEVizerivServices::GetDSMethodAdmin(nullptr);
+    ASSERT_TRUE(rud && ds);
+    for (IMethodAdmin* admin : {rud.get(), ds.get()}) {
+        auto* base = dynamic_cast<TableCreator::TMethodDataAdmin*>(admin);
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->MetaDataProvider(), nullptr);
+        EXPECT_EQ(admin->GetTypes(), QStringList());
+        EXPECT_EQ(admin->GetValueFrameClass(), QString());
+        EXPECT_EQ(admin->GetParamInfoArray(nullptr).size(), 0);
+    }
+    EXPECT_TRUE(Supports<IDataAdmin>(IPtr<IInterface>(rud)));
+    EXPECT_FALSE(Supports<ITableAdmin>(IPtr<IInterface>(rud)));
+    EXPECT_TRUE(dynamic_cast<TableCreator::TRudMethodAdmin*>(rud.get()));
+    EXPECT_TRUE(dynamic_cast<TableCreator::TDSMethodAdmin*>(ds.get()));
+    // Dropping a method without a node does nothing.
+    rud->RemoveMethod("S", "P");
+
+    // The value accessors of the parameter class: the stored-procedure
+    // admin leaves the byte-array ones out of its getters.
+    const QStringList rudGetters = rud->GetParamGetters({}, {});
+    const QStringList dsGetters = ds->GetParamGetters({}, {});
+    EXPECT_TRUE(rudGetters.contains("AsString"));
+    EXPECT_TRUE(rudGetters.contains("AsInteger"));
+    EXPECT_FALSE(rudGetters.contains("AsBlob"));
+    EXPECT_TRUE(dsGetters.contains("AsBlob"));
+    EXPECT_EQ(rud->GetParamSetters({}, {}), ds->GetParamSetters({}, {}));
+    for (const QStringList& list : {rudGetters, dsGetters, rud->GetParamSetters({}, {})})
+        for (const QString& name : list)
+            EXPECT_TRUE(name.startsWith("As")) << name.toStdString();
 }
 
 // Replacing the configuration class: a class without the interface is
