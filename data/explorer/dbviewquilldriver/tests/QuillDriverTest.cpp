@@ -479,10 +479,8 @@ Drop dropOf(Node& node)
 
 TEST_F(QuillConnectionsTest, DroppedNodesStreamTheirComponents)
 {
-    TVEVizerivServices::RegisterDriver("Sqlite", "SQLite");
-    TDriverObject sqlite("Sqlite", "SQLite");
-    countOf(sqlite.GetConnectionNodes());
-    TConnectionObject* notes = sqlite.GetConnectionObject("Notes");
+    quilltest::RegisteredDriver sqlite("Sqlite", "SQLite");
+    TConnectionObject* notes = sqlite.node.GetConnectionObject("Notes");
     ASSERT_NE(notes, nullptr);
 
     // A connection alone; read back, it opens through the registry file.
@@ -557,5 +555,4 @@ TEST_F(QuillConnectionsTest, DroppedNodesStreamTheirComponents)
     ASSERT_NE(sm, nullptr);
     EXPECT_EQ(sm->Name(), "Tservermethods1echostring");
     EXPECT_EQ(sm->ServerMethodName(), "TServerMethods1.EchoString");
-    TVEVizerivServices::UnregisterDriver("Sqlite");
 }

@@ -144,10 +144,8 @@ TEST(QuillRezaVezaTest, MethodsAndTheServersTablesThroughServerConnection)
 // parameter objects, a run that brings the outputs back, and a drop.
 TEST_F(QuillMariaDbTest, StoredProcedureAdminDescribesRunsAndDrops)
 {
-    TVEVizerivServices::RegisterDriver("MySQL", "MariaDB");
-    TDriverObject driver("MySQL", "MariaDB");
-    countOf(driver.GetConnectionNodes());
-    TConnectionObject* shop = driver.GetConnectionObject("Shop");
+    quilltest::RegisteredDriver driver("MySQL", "MariaDB");
+    TConnectionObject* shop = driver.node.GetConnectionObject("Shop");
     ASSERT_NE(shop, nullptr);
     TProcedureObject counts(shop, "Counts", "shop");
     EXPECT_EQ(namesOf(counts.GetParameterNodes()), QStringList({"prefix", "orders", "total"}));
@@ -216,7 +214,6 @@ TEST_F(QuillMariaDbTest, StoredProcedureAdminDescribesRunsAndDrops)
     const QStringList procedures = namesOf(shop->GetProcedureNodes());
     EXPECT_FALSE(procedures.contains("shop.Gone"));
     EXPECT_TRUE(procedures.contains("shop.Counts"));
-    TVEVizerivServices::UnregisterDriver("MySQL");
 }
 
 // The server-method admin: the method's own description, typed values and
@@ -233,10 +230,8 @@ TEST(QuillRezaVezaTest, ServerMethodAdminDescribesAndRuns)
                            "DSAuthenticationUser=" + server.user(), "DSAuthenticationPassword=" + server.password()});
     qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(file));
     ReleaseConnectionAdmin();
-    TVEVizerivServices::RegisterDriver("RezaVeza", "RezaVeza");
-    TDriverObject driver("RezaVeza", "RezaVeza");
-    countOf(driver.GetConnectionNodes());
-    TConnectionObject* methods = driver.GetConnectionObject("Methods");
+    quilltest::RegisteredDriver driver("RezaVeza", "RezaVeza");
+    TConnectionObject* methods = driver.node.GetConnectionObject("Methods");
     ASSERT_NE(methods, nullptr);
     TServerMethodObject directions(methods, "TServerMethods.Directions", "");
     EXPECT_EQ(namesOf(directions.GetParameterNodes()), QStringList({"A", "B", "Text", "Result"}));
@@ -267,7 +262,6 @@ TEST(QuillRezaVezaTest, ServerMethodAdminDescribesAndRuns)
     EXPECT_EQ(admin->GetParamObj({}, {}, infos[1])->property("AsInteger").toInt(), 7);
     EXPECT_EQ(admin->GetParamObj({}, {}, infos[2])->property("AsString").toString(), "A=3");
     EXPECT_EQ(admin->GetParamObj({}, {}, infos[3])->property("AsLargeInt").toLongLong(), 21);
-    TVEVizerivServices::UnregisterDriver("RezaVeza");
 }
 
 } // namespace
