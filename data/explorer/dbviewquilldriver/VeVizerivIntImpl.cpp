@@ -1,5 +1,6 @@
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
 
+#include "dbviewquilldriver/TableCreator.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "hostcore/DemandLoad.h"
 #include "vevizeriv/ConnectionAdmin.h"
@@ -305,6 +306,13 @@ void TDefaultConnectionConfig::UnregisterDriver(const QString& ADriverName)
 void initialization()
 {
     ReleaseConnectionAdmin();
+    // The table admin comes with table administration.
+    TVEVizerivServices::SetRudMethodAdminClass([](TableIntf::TConnectionObject* c) -> IInterface* {
+        return static_cast<TableIntf::IMethodAdmin*>(new TableCreator::TRudMethodAdmin(c));
+    });
+    TVEVizerivServices::SetDSMethodAdminClass([](TableIntf::TConnectionObject* c) -> IInterface* {
+        return static_cast<TableIntf::IMethodAdmin*>(new TableCreator::TDSMethodAdmin(c));
+    });
     TVEVizerivServices::SetConnectionConfigAdmin([]() -> IInterface* {
         return static_cast<IVEVizerivConnectionConfig*>(new TDefaultConnectionConfig());
     });

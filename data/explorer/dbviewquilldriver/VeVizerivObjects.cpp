@@ -2,7 +2,9 @@
 
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "hostdesign/DataExplorerAPI.h"
+#include "hostcore/Registrations.h"
 #include "hostdesign/ToolsAPI.h"
+#include "vevizeriv/Classes.h"
 
 namespace VeVizerivObjects {
 
@@ -12,6 +14,9 @@ using namespace TableIntf;
 namespace {
 
 TVEVizerivConnectionManager* gManager = nullptr;
+// The veVizeriv components in the class registry, for the component
+// streams of the nodes and for the forms they are dropped on.
+kx::RegistrationHandle gClasses;
 
 template <class T>
 QObject* listOf(const TOwnedList<T>& list)
@@ -411,10 +416,14 @@ void initialization()
 {
     delete gManager;
     gManager = new TVEVizerivConnectionManager();
+    RegisterVEVizerivClasses();
+    gClasses = kx::RegistrationHandle([] { UnregisterVEVizerivClasses(); });
 }
 
 void finalization()
 {
+    gClasses.reset();
+    SetDesignedFormRoot({});
     TVEVizerivConnectionManager* m = gManager;
     gManager = nullptr;
     delete m;

@@ -15,6 +15,11 @@ const QStringList& unavailableDrivers()
 
 Backend::~Backend() = default;
 
+std::vector<ProcedureParam> Backend::procedureParams(const QString&, const QString&)
+{
+    return {};
+}
+
 int Backend::call(const QString& name, const QString&, TParams*, QueryRows*)
 {
     throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("Cannot call \"%1\" on this connection").arg(name));

@@ -20,6 +20,18 @@ namespace vevizeriv {
 struct QueryRows {
     std::vector<TFieldDef> fields;
     std::vector<std::vector<Variant>> rows;
+    // The most rows to read, -1 for all.
+    qsizetype limit = -1;
+};
+
+// One parameter of a stored procedure or server method, as its catalog
+// describes it.
+struct ProcedureParam {
+    QString name;
+    TParamType type = ptInput;
+    TFieldType dataType = ftUnknown;
+    int precision = 0;
+    int scale = 0;
 };
 
 class VEVIZERIV_EXPORT Backend {
@@ -41,8 +53,12 @@ public:
     // Runs a statement; `rows` (when given) receives its rows.  The rows
     // touched, -1 when unknown.
     virtual int execute(const QString& sql, TParams* params, QueryRows* rows) = 0;
-    // Calls a stored procedure or server method by name.
+    // Calls a stored procedure or server method by name; output and result
+    // parameters of `params` receive their values.
     virtual int call(const QString& name, const QString& schema, TParams* params, QueryRows* rows);
+    // The parameters of a stored procedure or server method, in order;
+    // none where the engine has no procedures.
+    virtual std::vector<ProcedureParam> procedureParams(const QString& name, const QString& schema);
 
     virtual void beginTransaction() = 0;
     virtual void commit() = 0;

@@ -22,9 +22,10 @@ QString TSQLDataSet::statement() const
         return CommandText;
     TSQLConnection& c = connectionOf(SQLConnection);
     const TVEVizerivDialect d = c.MetaData().Dialect;
-    QString table = QuoteIdentifierIfNeeded(d, CommandText);
+    // The node lists give names already quoted where the database needs it.
+    QString table = QuoteNameIfNeeded(d, CommandText);
     if (!SchemaName.isEmpty())
-        table = QuoteIdentifierIfNeeded(d, SchemaName) + u'.' + table;
+        table = QuoteNameIfNeeded(d, SchemaName) + u'.' + table;
     return QStringLiteral("SELECT * FROM ") + table;
 }
 
@@ -48,6 +49,20 @@ int TSQLDataSet::ExecSQL()
     if (CommandType == TSQLCommandType::ctStoredProc || CommandType == TSQLCommandType::ctServerMethod)
         return b.call(CommandText, SchemaName, &Params, nullptr);
     return b.execute(statement(), &Params, nullptr);
+}
+
+void TSQLDataSet::FetchParams()
+{
+    if (CommandType != TSQLCommandType::ctStoredProc && CommandType != TSQLCommandType::ctServerMethod)
+        return;
+    const std::vector<vevizeriv::ProcedureParam> described =
+        connectionOf(SQLConnection).backend().procedureParams(CommandText, SchemaName);
+    Params.Clear();
+    for (const vevizeriv::ProcedureParam& d : described) {
+        TParam* p = Params.CreateParam(d.dataType, d.name, d.type);
+        p->Precision = d.precision;
+        p->NumericScale = d.scale;
+    }
 }
 
 void TSqlServerMethod::InternalOpen()

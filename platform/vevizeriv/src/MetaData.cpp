@@ -98,6 +98,26 @@ QString QuoteIdentifierIfNeeded(TVEVizerivDialect dialect, const QString& name)
     return IdentifierNeedsQuotes(dialect, name) ? QuoteIdentifier(dialect, name) : name;
 }
 
+bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QString& name)
+{
+    const TDatabaseMetaData m = DialectMetaData(dialect);
+    if (name.size() < 3 || name.front() != m.QuoteStart || name.back() != m.QuoteEnd)
+        return false;
+    for (qsizetype i = 1; i + 1 < name.size(); ++i) {
+        if (name[i] != m.QuoteEnd)
+            continue;
+        if (i + 2 >= name.size() || name[i + 1] != m.QuoteEnd)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+QString QuoteNameIfNeeded(TVEVizerivDialect dialect, const QString& name)
+{
+    return IsQuotedIdentifier(dialect, name) ? name : QuoteIdentifierIfNeeded(dialect, name);
+}
+
 void TVEVizerivMetaDataProvider::Open()
 {
     if (!connection_)
@@ -122,4 +142,32 @@ QString TVEVizerivMetaDataProvider::QuoteIdentifierIfNeeded(const QString& name)
 {
     checkActive();
     return ::QuoteIdentifierIfNeeded(dialect_, name);
+}
+
+QList<TVEVizerivDataType> DialectDataTypes(TVEVizerivDialect dialect)
+{
+    switch (dialect) {
+    case TVEVizerivDialect::MySQL:
+        return {{"bigint", vdtInt64},  {"blob", vdtBlob},       {"char", vdtAnsiString},   {"date", vdtDate},
+                {"datetime", vdtDateTime}, {"decimal", vdtBcd}, {"double", vdtDouble},     {"int", vdtInt32},
+                {"smallint", vdtInt16}, {"text", vdtAnsiString}, {"time", vdtTime},        {"timestamp", vdtTimeStamp},
+                {"varchar", vdtAnsiString}};
+    case TVEVizerivDialect::Firebird:
+        return {{"BIGINT", vdtInt64},   {"BLOB", vdtBlob},       {"BOOLEAN", vdtBoolean},  {"CHAR", vdtAnsiString},
+                {"DATE", vdtDate},      {"DECIMAL", vdtBcd},     {"DOUBLE PRECISION", vdtDouble},
+                {"INTEGER", vdtInt32},  {"NUMERIC", vdtBcd},     {"SMALLINT", vdtInt16},   {"TIME", vdtTime},
+                {"TIMESTAMP", vdtTimeStamp}, {"VARCHAR", vdtAnsiString}};
+    case TVEVizerivDialect::RezaVeza:
+        return {};
+    case TVEVizerivDialect::Sqlite:
+    case TVEVizerivDialect::Odbc:
+        break;
+    }
+    return {{"INTEGER", vdtInt64}, {"REAL", vdtDouble}, {"TEXT", vdtWideString}, {"BLOB", vdtBlob}, {"NUMERIC", vdtBcd}};
+}
+
+QList<TVEVizerivDataType> TVEVizerivMetaDataProvider::GetDataTypes() const
+{
+    checkActive();
+    return DialectDataTypes(dialect_);
 }

@@ -2,6 +2,7 @@
 // Each reads its catalog in its own way: SQLite's schema table and
 // pragmas, information_schema, Firebird's RDB$ tables, ODBC's catalog calls.
 #include "Backend.h"
+#include "Procedures.h"
 
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/Firebird.h"
@@ -134,6 +135,8 @@ TFieldType toFieldType(const QMetaType& type)
     }
 }
 
+} // namespace
+
 QVariant toQVariant(const TParam& p)
 {
     if (p.IsNull())
@@ -174,6 +177,8 @@ QVariant toQVariant(const TParam& p)
         return QVariant(p.AsString());
     }
 }
+
+namespace {
 
 QString rtrim(QString s)
 {
@@ -478,11 +483,17 @@ public:
             }
         }
         if (rows && q.isSelect()) {
+            // Firebird answers EXECUTE PROCEDURE's one row of outputs for as
+            // long as it is asked.
+            static const QRegularExpression executeProcedure(QStringLiteral("^\\s*EXECUTE\\s+PROCEDURE\\b"),
+                                                             QRegularExpression::CaseInsensitiveOption);
+            if (dialect_ == TVEVizerivDialect::Firebird && executeProcedure.match(sql).hasMatch())
+                rows->limit = 1;
             const QSqlRecord rec = q.record();
             for (int i = 0; i < rec.count(); ++i)
                 rows->fields.push_back(TFieldDef{rec.fieldName(i), toFieldType(rec.field(i).metaType()),
                                                  std::max(0, rec.field(i).length())});
-            while (q.next()) {
+            while ((rows->limit < 0 || qsizetype(rows->rows.size()) < rows->limit) && q.next()) {
                 std::vector<Variant> row;
                 row.reserve(std::size_t(rec.count()));
                 for (int i = 0; i < rec.count(); ++i)
@@ -497,37 +508,36 @@ public:
 
     int call(const QString& name, const QString& schema, TParams* params, QueryRows* rows) override
     {
-        QStringList marks;
-        const int n = params ? params->Count() : 0;
-        for (int i = 0; i < n; ++i)
-            marks << QStringLiteral("?");
-        QString qualified = QuoteIdentifierIfNeeded(dialect_, name);
+        QString qualified = QuoteNameIfNeeded(dialect_, name);
         if (!schema.isEmpty() && dialect_ == TVEVizerivDialect::MySQL)
-            qualified = QuoteIdentifierIfNeeded(dialect_, schema) + u'.' + qualified;
+            qualified = QuoteNameIfNeeded(dialect_, schema) + u'.' + qualified;
         switch (dialect_) {
         case TVEVizerivDialect::Firebird:
-            if (rows)
-                return execute(QStringLiteral("SELECT * FROM %1%2").arg(qualified, n ? u'(' + marks.join(u',') + u')' : QString()),
-                               params, rows);
-            return execute(QStringLiteral("EXECUTE PROCEDURE %1 %2").arg(qualified, marks.join(u',')), params, rows);
+            return firebirdCall(*this, qualified, params, rows);
         case TVEVizerivDialect::Sqlite:
             requestFailed(QStringLiteral("SQLite has no stored procedures"));
-        case TVEVizerivDialect::MySQL: {
-            // MariaDB's prepared CALL gives no rows through Qt's driver: the
-            // arguments go in as literals the driver formats (and escapes).
-            QSqlDatabase db = database();
+        case TVEVizerivDialect::MySQL:
             checkOpen();
-            QStringList literals;
-            for (int i = 0; i < n; ++i) {
-                const QVariant v = toQVariant(*params->Items(i));
-                QSqlField f(QString(), v.metaType());
-                f.setValue(v);
-                literals << db.driver()->formatValue(f);
-            }
-            return execute(QStringLiteral("CALL %1(%2)").arg(qualified, literals.join(u',')), nullptr, rows);
-        }
-        default:
+            return mysqlCall(*this, database(), qualified, params, rows);
+        default: {
+            QStringList marks;
+            for (int i = 0; params && i < params->Count(); ++i)
+                marks << QStringLiteral("?");
             return execute(QStringLiteral("CALL %1(%2)").arg(qualified, marks.join(u',')), params, rows);
+        }
+        }
+    }
+
+    std::vector<ProcedureParam> procedureParams(const QString& name, const QString& schema) override
+    {
+        checkOpen();
+        switch (dialect_) {
+        case TVEVizerivDialect::MySQL:
+            return mysqlProcedureParams(*this, name, schema.isEmpty() ? schema_ : schema);
+        case TVEVizerivDialect::Firebird:
+            return firebirdProcedureParams(*this, name);
+        default:
+            return {};
         }
     }
 

@@ -228,6 +228,43 @@ public:
         return -1;
     }
 
+    std::vector<ProcedureParam> procedureParams(const QString& name, const QString&) override
+    {
+        checkOpen();
+        auto cmd = connection_->CreateCommand();
+        cmd->CommandType = QStringLiteral("RezaVeza.ServerMethod");
+        cmd->Text = name;
+        std::vector<ProcedureParam> params;
+        try {
+            cmd->Prepare();
+        } catch (const Exception& e) {
+            throw TVEVizerivError(connection_->IsOpen() ? TVEVizerivErrorCodes::Failed : TVEVizerivErrorCodes::ConnectionFailed,
+                                  e.Message());
+        }
+        for (int i = 0; i < cmd->ParameterCount(); ++i) {
+            const TRUDParameter& p = cmd->Parameter(i);
+            ProcedureParam d;
+            d.name = p.Name();
+            switch (p.Direction()) {
+            case TRUDParameterDirection::Out: d.type = ptOutput; break;
+            case TRUDParameterDirection::InOut: d.type = ptInputOutput; break;
+            case TRUDParameterDirection::Return: d.type = ptResult; break;
+            default: d.type = ptInput; break;
+            }
+            switch (p.DataType()) {
+            case TRUDDataType::WideString: d.dataType = ftWideString; break;
+            case TRUDDataType::Int32: d.dataType = ftInteger; break;
+            case TRUDDataType::Int64: d.dataType = ftLargeint; break;
+            case TRUDDataType::Boolean: d.dataType = ftBoolean; break;
+            case TRUDDataType::Stream: d.dataType = ftStream; break;
+            case TRUDDataType::JsonValue: d.dataType = ftJson; break;
+            default: d.dataType = ftUnknown; break;
+            }
+            params.push_back(d);
+        }
+        return params;
+    }
+
     void beginTransaction() override { noTransactions(); }
     void commit() override { noTransactions(); }
     void rollback() override { noTransactions(); }

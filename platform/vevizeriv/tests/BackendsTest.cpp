@@ -85,6 +85,11 @@ TEST_F(SqliteTest, QueriesWithParametersTablesAndTransactions)
     table.Open();
     EXPECT_EQ(table.FieldNames(), QStringList({"Id", "Select"}));
     EXPECT_TRUE(table.IsEmpty());
+    table.Close();
+    // The name as the node lists give it, already quoted.
+    table.CommandText = "\"My Table\"";
+    table.Open();
+    EXPECT_EQ(table.FieldNames(), QStringList({"Id", "Select"}));
 
     {
         TVEVizerivTransaction t(c.get());
@@ -233,6 +238,20 @@ TEST(QuotingTest, NamesAreQuotedByEachDialectsRules)
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(QuoteIdentifierIfNeeded(c.dialect, c.name), c.expected);
     }
+    const struct {
+        D dialect;
+        QString name;
+        bool quoted;
+    } alreadyQuoted[] = {
+        {D::Sqlite, "\"My Table\"", true},   {D::Sqlite, "\"Say \"\"hi\"\"\"", true},
+        {D::Sqlite, "\"a\"b\"", false},       {D::Sqlite, "\"\"", false},
+        {D::Sqlite, "\"open", false},         {D::Sqlite, "Orders", false},
+        {D::Sqlite, "\"a\".\"b\"", false},   {D::MySQL, "`My Table`", true},
+        {D::MySQL, "\"My Table\"", false},   {D::MySQL, "`a``b`", true},
+        {D::Firebird, "\"Orders\"", true},   {D::Sqlite, "\"x\"\"", false},
+    };
+    for (const auto& c : alreadyQuoted)
+        EXPECT_EQ(IsQuotedIdentifier(c.dialect, c.name), c.quoted) << c.name.toStdString();
     TVEVizerivMetaDataProvider closed(nullptr);
     EXPECT_THROW(closed.QuoteIdentifier("x"), TVEVizerivError);
 }
@@ -378,6 +397,50 @@ TEST_F(FirebirdTest, QueriesAndAMissingFile)
         EXPECT_EQ(e.ErrorCode(), 21);
         EXPECT_FALSE(e.Message().isEmpty());
     }
+}
+
+// A procedure's inputs and outputs from RDB$PROCEDURE_PARAMETERS; the
+// outputs come back from EXECUTE PROCEDURE, the rows from a SELECT.
+TEST_F(FirebirdTest, StoredProcedureParametersAndOutputValues)
+{
+    auto c = connection("Firebird", {"Database=" + file()});
+    c->ExecuteDirect("CREATE OR ALTER PROCEDURE ORDER_STATS (MIN_TOTAL NUMERIC(10,2)) "
+                     "RETURNS (BIG_COUNT INTEGER, LABEL VARCHAR(40)) AS BEGIN "
+                     "SELECT COUNT(*) FROM ORDERS WHERE TOTAL > :MIN_TOTAL INTO :BIG_COUNT; "
+                     "LABEL = 'n=' || BIG_COUNT; SUSPEND; END");
+    EXPECT_EQ(c->GetProcedureNames(), QStringList({"ORDER_STATS"}));
+    TSQLStoredProc proc;
+    proc.SQLConnection = c.get();
+    proc.SetStoredProcName("ORDER_STATS");
+    proc.FetchParams();
+    ASSERT_EQ(proc.Params.Count(), 3);
+    EXPECT_EQ(proc.Params[0]->Name(), "MIN_TOTAL");
+    EXPECT_EQ(proc.Params[0]->ParamType, ptInput);
+    // Above 9 digits a numeric is stored as a 64-bit integer.
+    EXPECT_EQ(proc.Params[0]->DataType, ftFMTBcd);
+    EXPECT_EQ(proc.Params[0]->Precision, 10);
+    EXPECT_EQ(proc.Params[0]->NumericScale, 2);
+    EXPECT_EQ(proc.Params[1]->Name(), "BIG_COUNT");
+    EXPECT_EQ(proc.Params[1]->ParamType, ptOutput);
+    EXPECT_EQ(proc.Params[1]->DataType, ftInteger);
+    EXPECT_EQ(proc.Params[2]->Name(), "LABEL");
+    EXPECT_EQ(proc.Params[2]->DataType, ftString);
+    EXPECT_EQ(proc.Params[2]->Precision, 40);
+    proc.Params[0]->SetAsFloat(10);
+    proc.ExecSQL();
+    EXPECT_EQ(proc.Params[1]->AsInteger(), 2);
+    EXPECT_EQ(proc.Params[2]->AsString(), "n=2");
+    proc.Params[0]->SetAsFloat(100);
+    proc.Open();
+    ASSERT_EQ(proc.RecordCount(), 1);
+    EXPECT_EQ(proc.FieldByName("BIG_COUNT")->AsInteger(), 1);
+
+    // Run as a statement of its own it gives its one row, and ends.
+    std::unique_ptr<TDataSet> rows;
+    c->Execute("EXECUTE PROCEDURE ORDER_STATS 10", nullptr, &rows);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->FieldByName("LABEL")->AsString(), "n=2");
 }
 
 } // namespace

@@ -34,7 +34,9 @@ public:
                    "CREATE INDEX IX_Orders_Customer ON Orders (Customer);\n"
                    "CREATE VIEW BigOrders AS SELECT Id, Total FROM Orders WHERE Total > 100;\n"
                    "INSERT INTO Orders VALUES (1, 'Ann', 150), (2, 'Bob', 20);\n"
-                   "CREATE PROCEDURE GetOrders(IN minTotal DECIMAL(10,2)) SELECT Id FROM Orders WHERE Total > minTotal;\n");
+                   "CREATE PROCEDURE GetOrders(IN minTotal DECIMAL(10,2)) SELECT Id FROM Orders WHERE Total > minTotal;\n"
+                   "CREATE PROCEDURE OrderStats(IN minTotal DECIMAL(10,2), OUT bigCount INT, INOUT label VARCHAR(40))\n"
+                   "  SET bigCount = (SELECT COUNT(*) FROM Orders WHERE Total > minTotal), label = CONCAT(label, '!');\n");
     }
 
 protected:
@@ -60,7 +62,7 @@ TEST_F(MySQLTest, SchemasTablesProceduresAndQuotingFromInformationSchema)
     EXPECT_EQ(c->GetTableNames(), QStringList({"BigOrders"}));
     EXPECT_EQ(c->GetFieldNames("My Table"), QStringList({"Id", "Select"}));
     EXPECT_EQ(c->GetIndexNames("Orders"), QStringList({"IX_Orders_Customer", "PRIMARY"}));
-    EXPECT_EQ(c->GetProcedureNames(), QStringList({"GetOrders"}));
+    EXPECT_EQ(c->GetProcedureNames(), QStringList({"GetOrders", "OrderStats"}));
 
     TVEVizerivMetaDataProvider provider(c.get());
     provider.Open();
@@ -83,6 +85,65 @@ TEST_F(MySQLTest, SchemasTablesProceduresAndQuotingFromInformationSchema)
     proc.Open();
     EXPECT_EQ(proc.RecordCount(), 1);
     EXPECT_EQ(proc.Fields(0)->AsInteger(), 1);
+}
+
+// The parameters as information_schema describes them; output and in/out
+// values come back after the call, also after a call that gave rows.
+TEST_F(MySQLTest, StoredProcedureParametersAndOutputValues)
+{
+    auto c = open(server_->password());
+    TSQLStoredProc proc;
+    proc.SQLConnection = c.get();
+    proc.SetStoredProcName("OrderStats");
+    proc.FetchParams();
+    ASSERT_EQ(proc.Params.Count(), 3);
+    const struct {
+        const char* name;
+        TParamType type;
+        TFieldType dataType;
+        int precision;
+        int scale;
+    } expected[] = {{"minTotal", ptInput, ftFMTBcd, 10, 2},
+                    {"bigCount", ptOutput, ftInteger, 10, 0},
+                    {"label", ptInputOutput, ftString, 40, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const TParam& p = *proc.Params[i];
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(p.Name(), expected[i].name);
+        EXPECT_EQ(p.ParamType, expected[i].type);
+        EXPECT_EQ(p.DataType, expected[i].dataType);
+        EXPECT_EQ(p.Precision, expected[i].precision);
+        EXPECT_EQ(p.NumericScale, expected[i].scale);
+        EXPECT_TRUE(p.IsNull());
+    }
+    proc.Params.ParamByName("minTotal")->SetAsFloat(10);
+    proc.Params.ParamByName("label")->SetAsString("it's");
+    proc.ExecSQL();
+    EXPECT_EQ(proc.Params.ParamByName("bigCount")->AsInteger(), 2);
+    EXPECT_EQ(proc.Params.ParamByName("label")->AsString(), "it's!");
+    proc.Params.ParamByName("minTotal")->SetAsFloat(100);
+    proc.ExecSQL();
+    EXPECT_EQ(proc.Params.ParamByName("bigCount")->AsInteger(), 1);
+    EXPECT_EQ(proc.Params.ParamByName("label")->AsString(), "it's!!");
+
+    // A procedure with rows and only inputs; the connection still serves.
+    TSQLStoredProc rows;
+    rows.SQLConnection = c.get();
+    rows.SetStoredProcName("GetOrders");
+    rows.FetchParams();
+    ASSERT_EQ(rows.Params.Count(), 1);
+    rows.Params[0]->SetAsFloat(10);
+    rows.Open();
+    EXPECT_EQ(rows.RecordCount(), 2);
+    proc.ExecSQL();
+    EXPECT_EQ(proc.Params.ParamByName("bigCount")->AsInteger(), 1);
+
+    // No such procedure: no parameters.
+    TSQLStoredProc missing;
+    missing.SQLConnection = c.get();
+    missing.SetStoredProcName("Nowhere");
+    missing.FetchParams();
+    EXPECT_EQ(missing.Params.Count(), 0);
 }
 
 TEST_F(MySQLTest, WrongPasswordIsCode21WithoutThePassword)

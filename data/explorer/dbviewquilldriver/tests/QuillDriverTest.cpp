@@ -1,6 +1,7 @@
 // The SQL-driver plug-in: its registry, the default connections and
 // configuration over the veVizeriv registry files, and the node lists.
 #include "dbviewquilldriver/RUDExplorerResStrs.h"
+#include "dbviewquilldriver/TableCreator.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
 #include "dbviewquilldriver/VeVizerivObjects.h"
@@ -17,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include "loom/Classes.h"
+#include "rtl/BinaryFormReader.h"
+#include "rtl/ObjectStream.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -86,8 +92,6 @@ TEST(QuillRegistryTest, LazyInstancesExactKeysAndMessages)
     };
     const Case cases[] = {
         {[] { TVEVizerivServices::GetTableAdmin(nullptr); }, RUDExplorerResStrs::sNoTableAdminSet},
-        {[] { TVEVizerivServices::GetRudMethodAdmin(nullptr); }, RUDExplorerResStrs::sNoRUDMethodAdminSet},
-        {[] { TVEVizerivServices::GetDSMethodAdmin(nullptr); }, RUDExplorerResStrs::sNoDSMethodAdminSet},
         {[] { TVEVizerivServices::SetTableAdminClass([](TConnectionObject* c) -> IInterface* {
              return static_cast<IDataAdmin*>(new NotAnAdmin(c));
          }); },
@@ -105,6 +109,42 @@ TEST(QuillRegistryTest, LazyInstancesExactKeysAndMessages)
             EXPECT_EQ(e.Message(), k.message);
         }
     }
+}
+
+// The unit's initialization sets the two method admins: each answers
+// IMethodAdmin, and without a connection node it has no provider.
+TEST(QuillRegistryTest, MethodAdminsAreSetByTheInitialization)
+{
+    IPtr<IMethodAdmin> rud = TVEVizerivServices::GetRudMethodAdmin(nullptr);
+    IPtr<IMethodAdmin> ds = TVEVizerivServices::GetDSMethodAdmin(nullptr);
+    ASSERT_TRUE(rud && ds);
+    for (IMethodAdmin* admin : {rud.get(), ds.get()}) {
+        auto* base = dynamic_cast<TableCreator::TMethodDataAdmin*>(admin);
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->MetaDataProvider(), nullptr);
+        EXPECT_EQ(admin->GetTypes(), QStringList());
+        EXPECT_EQ(admin->GetValueFrameClass(), QString());
+        EXPECT_EQ(admin->GetParamInfoArray(nullptr).size(), 0);
+    }
+    EXPECT_TRUE(Supports<IDataAdmin>(IPtr<IInterface>(rud)));
+    EXPECT_FALSE(Supports<ITableAdmin>(IPtr<IInterface>(rud)));
+    EXPECT_TRUE(dynamic_cast<TableCreator::TRudMethodAdmin*>(rud.get()));
+    EXPECT_TRUE(dynamic_cast<TableCreator::TDSMethodAdmin*>(ds.get()));
+    // Dropping a method without a node does nothing.
+    rud->RemoveMethod("S", "P");
+
+    // The value accessors of the parameter class: the stored-procedure
+    // admin leaves the byte-array ones out of its getters.
+    const QStringList rudGetters = rud->GetParamGetters({}, {});
+    const QStringList dsGetters = ds->GetParamGetters({}, {});
+    EXPECT_TRUE(rudGetters.contains("AsString"));
+    EXPECT_TRUE(rudGetters.contains("AsInteger"));
+    EXPECT_FALSE(rudGetters.contains("AsBlob"));
+    EXPECT_TRUE(dsGetters.contains("AsBlob"));
+    EXPECT_EQ(rud->GetParamSetters({}, {}), ds->GetParamSetters({}, {}));
+    for (const QStringList& list : {rudGetters, dsGetters, rud->GetParamSetters({}, {})})
+        for (const QString& name : list)
+            EXPECT_TRUE(name.startsWith("As")) << name.toStdString();
 }
 
 // Replacing the configuration class: a class without the interface is
@@ -394,3 +434,125 @@ TEST_F(QuillConnectionsTest, FirebirdUnderItsThreeNames)
 }
 
 } // namespace
+
+namespace {
+
+// A designed form: what it owns are the components on it.
+class TDropForm : public TComponent {
+public:
+    using TComponent::TComponent;
+};
+
+// A drop's stream read back with the class library's reader: the four
+// leading integers, then each signed component as a root of its own.
+struct Drop {
+    QByteArray text;
+    std::vector<std::unique_ptr<TComponent>> components;
+};
+
+Drop readDrop(const QByteArray& stream)
+{
+    Drop drop;
+    TReader header(stream);
+    for (qint64 expected : {qint64(0), qint64(0), qint64(2147483647), qint64(2147483647)})
+        EXPECT_EQ(header.ReadInteger(), expected);
+    qsizetype pos = header.Input().pos();
+    while (pos < stream.size() && stream[pos] != '\0') {
+        const qsizetype start = pos;
+        drop.text += ObjectBinaryToText(stream, pos);
+        drop.components.emplace_back(ReadRootComponent(stream.mid(start, pos - start), 0, nullptr));
+    }
+    EXPECT_EQ(pos, stream.size() - 1) << "the null marker ends the stream";
+    return drop;
+}
+
+template <class Node>
+Drop dropOf(Node& node)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(node.GetComponentStream(&buffer));
+    return readDrop(buffer.data());
+}
+
+} // namespace
+
+TEST_F(QuillConnectionsTest, DroppedNodesStreamTheirComponents)
+{
+    quilltest::RegisteredDriver sqlite("Sqlite", "SQLite");
+    TConnectionObject* notes = sqlite.node.GetConnectionObject("Notes");
+    ASSERT_NE(notes, nullptr);
+
+    // A connection alone; read back, it opens through the registry file.
+    Drop drop = dropOf(*notes);
+    ASSERT_EQ(drop.components.size(), 1u);
+    auto* connection = dynamic_cast<TSQLConnection*>(drop.components[0].get());
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->Name(), "NotesConnection");
+    EXPECT_EQ(connection->ConnectionName(), "Notes");
+    EXPECT_FALSE(connection->LoginPrompt);
+    EXPECT_FALSE(drop.text.contains("Top")) << drop.text.constData();
+    EXPECT_TRUE(connection->GetTableNames().contains("Orders"));
+
+    // A table below its connection; the data set opens the table.
+    countOf(notes->GetTableNodes());
+    TTableObject* myTable = notes->GetTableObject("\"My Table\"");
+    ASSERT_NE(myTable, nullptr);
+    drop = dropOf(*myTable);
+    ASSERT_EQ(drop.components.size(), 2u);
+    EXPECT_EQ(drop.components[0]->Name(), "NotesConnection");
+    auto* table = dynamic_cast<TSQLDataSet*>(drop.components[1].get());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Name(), "MytableTable");
+    EXPECT_EQ(table->CommandType, TSQLCommandType::ctTable);
+    EXPECT_EQ(table->CommandText, "\"My Table\"");
+    EXPECT_EQ(table->SchemaName, "");
+    EXPECT_EQ(table->DesignInfo, 0x300000);
+    EXPECT_TRUE(drop.text.contains("SQLConnection = NotesConnection")) << drop.text.constData();
+    table->SQLConnection = dynamic_cast<TSQLConnection*>(drop.components[0].get());
+    table->Open();
+    EXPECT_EQ(table->FieldNames(), QStringList({"Id", "Select"}));
+
+    // A view; its suffix.
+    countOf(notes->GetViewNodes());
+    drop = dropOf(*notes->GetViewObject("bigorders"));
+    ASSERT_EQ(drop.components.size(), 2u);
+    EXPECT_EQ(drop.components[1]->Name(), "BigordersView");
+
+    // On a form that holds the connection (ignoring case) only the data set
+    // goes, at no set position; a data set of that name is no connection.
+    TDropForm form;
+    TComponent* onForm = new TSQLDataSet(&form);
+    onForm->SetName("NotesConnection");
+    SetDesignedFormRoot([&form] { return &form; });
+    EXPECT_EQ(dropOf(*myTable).components.size(), 2u);
+    delete onForm;
+    (new TSQLConnection(&form))->SetName("notesCONNECTION");
+    drop = dropOf(*myTable);
+    ASSERT_EQ(drop.components.size(), 1u);
+    table = dynamic_cast<TSQLDataSet*>(drop.components[0].get());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->DesignInfo, 0);
+    EXPECT_TRUE(drop.text.contains("SQLConnection = NotesConnection")) << drop.text.constData();
+    // A connection node itself is written all the same.
+    EXPECT_EQ(dropOf(*notes).components.size(), 1u);
+    SetDesignedFormRoot({});
+
+    // Procedures and server methods.
+    TProcedureObject proc(notes, "Order-Totals", "dbo");
+    drop = dropOf(proc);
+    ASSERT_EQ(drop.components.size(), 2u);
+    auto* sp = dynamic_cast<TSQLStoredProc*>(drop.components[1].get());
+    ASSERT_NE(sp, nullptr);
+    EXPECT_EQ(sp->Name(), "OrdertotalsProc");
+    EXPECT_EQ(sp->StoredProcName(), "Order-Totals");
+    EXPECT_EQ(sp->SchemaName, "dbo");
+    EXPECT_EQ(sp->MaxBlobSize, -1);
+    TServerMethodObject method(notes, "TServerMethods1.EchoString", "");
+    drop = dropOf(method);
+    ASSERT_EQ(drop.components.size(), 2u);
+    auto* sm = dynamic_cast<TSqlServerMethod*>(drop.components[1].get());
+    ASSERT_NE(sm, nullptr);
+    EXPECT_EQ(sm->Name(), "Tservermethods1echostring");
+    EXPECT_EQ(sm->ServerMethodName(), "TServerMethods1.EchoString");
+}

@@ -1,6 +1,7 @@
 // The plug-in's node lists against real servers: MariaDB's schemas and
 // quoting, and the RezaVeza test server's methods and, through
 // "ServerConnection", its database's tables.
+#include "dbviewquilldriver/TableCreator.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
 #include "dbviewquilldriver/VeVizerivObjects.h"
@@ -47,7 +48,10 @@ public:
                    "CREATE TABLE shop.Orders (Id INTEGER PRIMARY KEY, Customer VARCHAR(20));\n"
                    "CREATE TABLE shop.`My Table` (Id INTEGER);\n"
                    "CREATE TABLE `back office`.`order` (Id INTEGER);\n"
-                   "CREATE PROCEDURE shop.ListOrders() SELECT Id FROM shop.Orders;\n");
+                   "CREATE PROCEDURE shop.ListOrders() SELECT Id FROM shop.Orders;\n"
+                   "CREATE PROCEDURE shop.Counts(IN prefix VARCHAR(10), OUT orders INT, INOUT total DECIMAL(8,2))\n"
+                   "  SET orders = (SELECT COUNT(*) FROM shop.Orders), total = total * 2;\n"
+                   "CREATE PROCEDURE shop.Gone() SELECT 1;\n");
     }
 
 protected:
@@ -134,6 +138,130 @@ TEST(QuillRezaVezaTest, MethodsAndTheServersTablesThroughServerConnection)
     EXPECT_TRUE(methods.contains("TServerMethods.GetConnection"));
     EXPECT_EQ(namesOf(driver.GetConnectionObject("Remote Db")->GetTableNodes()), QStringList({"\"My Table\"", "Orders"}));
     TVEVizerivServices::UnregisterDriver("RezaVeza");
+}
+
+// The stored-procedure admin over MariaDB: the parameter records, the
+// parameter objects, a run that brings the outputs back, and a drop.
+TEST_F(QuillMariaDbTest, StoredProcedureAdminDescribesRunsAndDrops)
+{
+    quilltest::RegisteredDriver driver("MySQL", "MariaDB");
+    TConnectionObject* shop = driver.node.GetConnectionObject("Shop");
+    ASSERT_NE(shop, nullptr);
+    TProcedureObject counts(shop, "Counts", "shop");
+    EXPECT_EQ(namesOf(counts.GetParameterNodes()), QStringList({"prefix", "orders", "total"}));
+
+    IPtr<IMethodAdmin> admin = TVEVizerivServices::GetRudMethodAdmin(shop);
+    EXPECT_TRUE(admin->GetTypes().contains("varchar"));
+    EXPECT_EQ(admin->GetTypeIndex("int"), 6);
+    EXPECT_EQ(admin->GetTypeIndex("INT"), -1);
+    EXPECT_EQ(admin->GetTypeName(6), "int");
+    EXPECT_EQ(admin->GetTypeName(999), "");
+
+    const TParamInfoArray infos = admin->GetParamInfoArray(&counts);
+    ASSERT_EQ(infos.size(), 3);
+    const struct {
+        const char* name;
+        const char* type;
+        const char* direction;
+        int precision;
+        int scale;
+    } expected[] = {{"prefix", "ftString", "ptInput", 10, 0},
+                    {"orders", "ftInteger", "ptOutput", 10, 0},
+                    {"total", "ftFMTBcd", "ptInputOutput", 8, 2}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(infos[i].MethodName, "shop.Counts");
+        EXPECT_EQ(infos[i].ParamName, expected[i].name);
+        EXPECT_EQ(infos[i].ParamIndex, i);
+        EXPECT_EQ(infos[i].TypeName, expected[i].type);
+        EXPECT_EQ(infos[i].Direction, expected[i].direction);
+        EXPECT_EQ(infos[i].Precision, expected[i].precision);
+        EXPECT_EQ(infos[i].Scale, expected[i].scale);
+        EXPECT_TRUE(infos[i].IsNullable);
+    }
+
+    TParamInfo whole;
+    whole.ParamIndex = -1;
+    QObject* all = admin->GetParamObj({}, {}, whole);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->property("Count").toInt(), 3);
+    TParamInfo byIndex;
+    byIndex.ParamIndex = 3;
+    EXPECT_EQ(admin->GetParamObj({}, {}, byIndex), nullptr);
+    byIndex.ParamIndex = 2;
+    QObject* total = admin->GetParamObj({}, {}, byIndex);
+    ASSERT_NE(total, nullptr);
+    TParamInfo byName;
+    byName.ParamName = "Prefix";
+    QObject* prefix = admin->GetParamObj({}, {}, byName);
+    ASSERT_NE(prefix, nullptr);
+    byName.ParamName = "nothing";
+    EXPECT_THROW(admin->GetParamObj({}, {}, byName), EDatabaseError);
+
+    // Values go in through the parameter objects, as the method frame sets them.
+    prefix->setProperty("AsString", "x");
+    total->setProperty("AsFloat", 10.5);
+    TParamInfoArray none;
+    admin->ExecuteMethod("shop", "Counts", none);
+    TParamInfo orders;
+    orders.ParamName = "orders";
+    EXPECT_EQ(admin->GetParamObj({}, {}, orders)->property("AsInteger").toInt(), 0);
+    EXPECT_DOUBLE_EQ(total->property("AsFloat").toDouble(), 21.0);
+
+    // Dropping: "drop procedure shop.Gone".
+    admin->RemoveMethod("shop", "Gone");
+    shop->DiscardProcedureNodes();
+    const QStringList procedures = namesOf(shop->GetProcedureNodes());
+    EXPECT_FALSE(procedures.contains("shop.Gone"));
+    EXPECT_TRUE(procedures.contains("shop.Counts"));
+}
+
+// The server-method admin: the method's own description, typed values and
+// the outputs of a call.
+TEST(QuillRezaVezaTest, ServerMethodAdminDescribesAndRuns)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath("server.db");
+    QFile(db).open(QIODevice::WriteOnly);
+    RezaVezaServerProcess server(db);
+    const QString file = dir.filePath("connections.vvreg");
+    writeServerConnection(file, "Methods", "RezaVeza",
+                          {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server.port()),
+                           "DSAuthenticationUser=" + server.user(), "DSAuthenticationPassword=" + server.password()});
+    qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(file));
+    ReleaseConnectionAdmin();
+    quilltest::RegisteredDriver driver("RezaVeza", "RezaVeza");
+    TConnectionObject* methods = driver.node.GetConnectionObject("Methods");
+    ASSERT_NE(methods, nullptr);
+    TServerMethodObject directions(methods, "TServerMethods.Directions", "");
+    EXPECT_EQ(namesOf(directions.GetParameterNodes()), QStringList({"A", "B", "Text", "Result"}));
+
+    IPtr<IMethodAdmin> admin = TVEVizerivServices::GetDSMethodAdmin(methods);
+    // No "ServerConnection": no provider, no types.
+    EXPECT_EQ(dynamic_cast<TableCreator::TMethodDataAdmin*>(admin.get())->MetaDataProvider(), nullptr);
+    EXPECT_EQ(admin->GetTypes(), QStringList());
+    TParamInfoArray infos = admin->GetParamInfoArray(&directions);
+    ASSERT_EQ(infos.size(), 4);
+    EXPECT_EQ(infos[0].TypeName, "ftInteger");
+    EXPECT_EQ(infos[1].Direction, "ptInputOutput");
+    EXPECT_EQ(infos[2].Direction, "ptOutput");
+    EXPECT_EQ(infos[2].TypeName, "ftWideString");
+    EXPECT_EQ(infos[3].Direction, "ptResult");
+    EXPECT_EQ(infos[3].TypeName, "ftLargeint");
+
+    infos[0].ParamIndex = 0;
+    admin->GetParamObj({}, {}, infos[0])->setProperty("AsInteger", 3);
+    admin->GetParamObj({}, {}, infos[1])->setProperty("AsInteger", 4);
+    // A record by index only, and one naming no parameter, are fine.
+    TParamInfoArray records = infos;
+    records[1].ParamName.clear();
+    TParamInfo stray;
+    stray.ParamName = "Nowhere";
+    records << stray;
+    admin->ExecuteMethod({}, "TServerMethods.Directions", records);
+    EXPECT_EQ(admin->GetParamObj({}, {}, infos[1])->property("AsInteger").toInt(), 7);
+    EXPECT_EQ(admin->GetParamObj({}, {}, infos[2])->property("AsString").toString(), "A=3");
+    EXPECT_EQ(admin->GetParamObj({}, {}, infos[3])->property("AsLargeInt").toLongLong(), 21);
 }
 
 } // namespace

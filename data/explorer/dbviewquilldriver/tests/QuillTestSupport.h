@@ -1,6 +1,9 @@
 // Helpers of the plug-in's tests: the names of an enumeration's nodes.
 #pragma once
 
+#include "dbviewquilldriver/VEVizerivServices.h"
+#include "dbviewquilldriver/VeVizerivObjects.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QStringList>
@@ -28,5 +31,20 @@ inline int countOf(QObject* list)
     std::unique_ptr<QObject> owned(list);
     return list->property("Count").toInt();
 }
+
+// A driver registered with the configuration for the test's time, and its
+// node with the connection list built.
+struct RegisteredDriver {
+    RegisteredDriver(const QString& name, const QString& display) : node(name, display)
+    {
+        VEVizerivServices::TVEVizerivServices::RegisterDriver(name, display);
+        countOf(node.GetConnectionNodes());
+    }
+    ~RegisteredDriver() { VEVizerivServices::TVEVizerivServices::UnregisterDriver(node.GetName()); }
+    RegisteredDriver(const RegisteredDriver&) = delete;
+    RegisteredDriver& operator=(const RegisteredDriver&) = delete;
+
+    VeVizerivObjects::TDriverObject node;
+};
 
 } // namespace quilltest

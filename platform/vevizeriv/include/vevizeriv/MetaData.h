@@ -4,6 +4,7 @@
 
 #include "vevizeriv/Export.h"
 
+#include <QList>
 #include <QString>
 
 class TSQLConnection;
@@ -28,6 +29,27 @@ VEVIZERIV_EXPORT bool IdentifierNeedsQuotes(TVEVizerivDialect dialect, const QSt
 // The name between the dialect's quotes, a quote inside doubled.
 VEVIZERIV_EXPORT QString QuoteIdentifier(TVEVizerivDialect dialect, const QString& name);
 VEVIZERIV_EXPORT QString QuoteIdentifierIfNeeded(TVEVizerivDialect dialect, const QString& name);
+// True when `name` is already one quoted identifier of the dialect: between
+// its quotes, with every quote inside doubled.
+VEVIZERIV_EXPORT bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QString& name);
+// A name as the catalogs list it (already quoted where needed) left as it
+// is, any other name quoted where the dialect needs it.
+VEVIZERIV_EXPORT QString QuoteNameIfNeeded(TVEVizerivDialect dialect, const QString& name);
+
+// The veVizeriv data-type codes of a column or parameter type.
+enum TVEVizerivDataTypeCode : qint32 {
+    vdtAnsiString = 1, vdtDate = 2, vdtBlob = 3, vdtBoolean = 4, vdtInt16 = 5, vdtInt32 = 6, vdtDouble = 7,
+    vdtBcd = 8, vdtTime = 10, vdtDateTime = 11, vdtInt64 = 18, vdtTimeStamp = 24, vdtWideString = 26,
+};
+
+struct TVEVizerivDataType {
+    QString Name;
+    qint32 Code = 0;
+};
+
+// The data types a dialect's columns take, with their codes, in the
+// engine's own spelling.
+VEVIZERIV_EXPORT QList<TVEVizerivDataType> DialectDataTypes(TVEVizerivDialect dialect);
 
 // The metadata provider over one connection: quoting by the connection's
 // dialect (its data definition comes with table administration).
@@ -40,6 +62,8 @@ public:
     TVEVizerivDialect Dialect() const { return dialect_; }
     QString QuoteIdentifier(const QString& name) const;
     QString QuoteIdentifierIfNeeded(const QString& name) const;
+    // The dialect's data types (DialectDataTypes).
+    QList<TVEVizerivDataType> GetDataTypes() const;
 
 private:
     void checkActive() const;

@@ -15,6 +15,11 @@
 // code 21 (TVEVizerivErrorCodes::ConnectionFailed).  "User_Name" and
 // "Password" are the login parameters of every driver; passwords are
 // never part of a message.
+//
+// The connection and the data sets are components of the class registry
+// (RegisterVEVizerivClasses, vevizeriv/Classes.h): they stream their
+// published properties, and their design position (DesignInfo: left in the
+// low 16 bits, top in the high ones) as "Left" and "Top".
 #pragma once
 
 #include "data/DataSet.h"
@@ -99,6 +104,11 @@ public:
     // The backend of the open connection (connects when needed).
     vevizeriv::Backend& backend();
 
+    qint32 DesignInfo = 0;
+    void DefineProperties(TFiler& filer) override;
+    // Params as the published sub-object "Params" (its "Strings").
+    TPersistent* ParamsObject();
+
 private:
     void doConnect();
     void doDisconnect();
@@ -107,14 +117,15 @@ private:
     QString driverName_;
     QString connectionName_;
     std::unique_ptr<vevizeriv::Backend> backend_;
+    std::unique_ptr<TPersistent> paramsObject_;
 };
 
 enum class TSQLCommandType { ctQuery, ctTable, ctStoredProc, ctServerMethod };
 
 // A data set over a connection: a query, a whole table or a stored procedure.
-class VEVIZERIV_EXPORT TSQLDataSet : public TDataSet {
+class VEVIZERIV_EXPORT TSQLDataSet : public TComponent, public TDataSet {
 public:
-    TSQLDataSet() = default;
+    explicit TSQLDataSet(TComponent* owner = nullptr) : TComponent(owner) {}
     ~TSQLDataSet() override;
 
     TSQLConnection* SQLConnection = nullptr;
@@ -123,9 +134,20 @@ public:
     QString CommandText;
     QString SchemaName;
     TParams Params;
+    // The largest blob, in kilobytes, a form asks to fetch (-1: all of it);
+    // kept for the form, every backend fetches whole values.
+    int MaxBlobSize = 0;
+    qint32 DesignInfo = 0;
 
-    // Runs the command without rows; the rows it touched.
+    // Runs the command without rows; the rows it touched.  Output, in/out
+    // and result parameters receive their values.
     int ExecSQL();
+    // Replaces Params with the stored procedure's or server method's
+    // parameters as the database describes them (name, direction, field
+    // type, precision, scale; no values).  Nothing for the other commands.
+    void FetchParams();
+
+    void DefineProperties(TFiler& filer) override;
 
 protected:
     void InternalOpen() override;
@@ -134,14 +156,23 @@ protected:
 
 class VEVIZERIV_EXPORT TSQLQuery : public TSQLDataSet {
 public:
-    TSQLQuery() { CommandType = TSQLCommandType::ctQuery; }
+    explicit TSQLQuery(TComponent* owner = nullptr);
+    ~TSQLQuery() override;
     QString SQL() const { return CommandText; }
     void SetSQL(const QString& sql) { CommandText = sql; }
+    // SQL's lines as the published sub-object "SQL" (its "Strings").
+    TPersistent* SQLObject();
+
+private:
+    std::unique_ptr<TPersistent> sqlObject_;
 };
 
 class VEVIZERIV_EXPORT TSQLStoredProc : public TSQLDataSet {
 public:
-    TSQLStoredProc() { CommandType = TSQLCommandType::ctStoredProc; }
+    explicit TSQLStoredProc(TComponent* owner = nullptr) : TSQLDataSet(owner)
+    {
+        CommandType = TSQLCommandType::ctStoredProc;
+    }
     QString StoredProcName() const { return CommandText; }
     void SetStoredProcName(const QString& name) { CommandText = name; }
 };
@@ -150,7 +181,10 @@ public:
 // and result parameters come back; a data-set result opens as rows.
 class VEVIZERIV_EXPORT TSqlServerMethod : public TSQLDataSet {
 public:
-    TSqlServerMethod() { CommandType = TSQLCommandType::ctServerMethod; }
+    explicit TSqlServerMethod(TComponent* owner = nullptr) : TSQLDataSet(owner)
+    {
+        CommandType = TSQLCommandType::ctServerMethod;
+    }
     QString ServerMethodName() const { return CommandText; }
     void SetServerMethodName(const QString& name) { CommandText = name; }
     // Calls the method; output and result parameters are set.

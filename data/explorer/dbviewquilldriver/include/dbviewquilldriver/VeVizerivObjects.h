@@ -10,6 +10,7 @@
 #include "dbviewquilldriver/Export.h"
 #include "dbviewquilldriver/VEVizerivIntf.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -19,6 +20,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+class TComponent;
 
 namespace VeVizerivObjects {
 
@@ -112,6 +115,15 @@ public:
     TTableObject* GetTableObject(const QString& ATableName);
     TViewObject* GetViewObject(const QString& AViewName);
 
+    // A TSQLConnection owned by AOwner for this connection: its connection
+    // name, no login prompt, named by the cleaned connection name and
+    // "Connection".  It loads its parameters from the registry file when
+    // it opens.
+    TComponent* CreateComponent(TComponent* AOwner);
+    // Writes the component stream of a drop on a form (just the connection
+    // component); true.
+    virtual bool GetComponentStream(QIODevice* AStream);
+
     VEVizerivIntf::TNotifyEvent OnConnectedChanged;
     void DoOnConnectedChanged(QObject* Sender, const QString& ADriverName, const QString& AConnectionName);
 
@@ -173,6 +185,9 @@ public:
     ~TTableObject() override;
     QString TableName() const { return FTableName; }
     Q_INVOKABLE QObject* GetIndexNodes();
+    // The stream of a drop on a form: the connection component (unless the
+    // designed form holds it) and a TSQLDataSet of the whole table.
+    bool GetComponentStream(QIODevice* AStream);
     Q_INVOKABLE void DiscardIndexNodes() { FIndices.reset(); }
 
 private:
@@ -203,6 +218,8 @@ public:
         : TEntityObject(AConnection, AViewName, ASchemaName), FViewName(AViewName)
     { }
     QString ViewName() const { return FViewName; }
+    // As a table's, with the suffix "View".
+    bool GetComponentStream(QIODevice* AStream);
 
 private:
     QString FViewName;
@@ -237,6 +254,9 @@ public:
     TConnectionObject* Connection() const { return FConnection; }
     Q_INVOKABLE virtual QObject* GetParameterNodes() { return nullptr; }
     Q_INVOKABLE void DiscardParameterNodes() { FParameters.reset(); }
+    // The stream of a drop on a form: the connection component (unless the
+    // designed form holds it) and the method's data set.
+    virtual bool GetComponentStream(QIODevice* AStream) = 0;
 
 protected:
     // One child per record of the method admin, "(Unnamed Param)" for one
@@ -254,6 +274,8 @@ class DBVIEWQUILLDRIVER_EXPORT TProcedureObject : public TMethodObject {
 public:
     using TMethodObject::TMethodObject;
     QObject* GetParameterNodes() override { return parameterNodes(false); }
+    // A TSQLStoredProc named by the cleaned name and "Proc".
+    bool GetComponentStream(QIODevice* AStream) override;
 };
 
 class DBVIEWQUILLDRIVER_EXPORT TServerMethodObject : public TMethodObject {
@@ -261,6 +283,8 @@ class DBVIEWQUILLDRIVER_EXPORT TServerMethodObject : public TMethodObject {
 public:
     using TMethodObject::TMethodObject;
     QObject* GetParameterNodes() override { return parameterNodes(true); }
+    // A TSqlServerMethod named by the cleaned name.
+    bool GetComponentStream(QIODevice* AStream) override;
 };
 
 // The object of the tree's "Objects" scope.
@@ -301,5 +325,13 @@ DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionManager* ConnectionManager();
 // lower-cased with a capital first letter, "_" in front when empty or not
 // starting with a letter or "_".
 DBVIEWQUILLDRIVER_EXPORT QString CleanComponentName(const QString& AName);
+
+// The root component of the form open in the active form designer; null
+// when there is none.  The host's designer sets it while a form is open.
+using TDesignedFormRoot = std::function<TComponent*()>;
+DBVIEWQUILLDRIVER_EXPORT void SetDesignedFormRoot(TDesignedFormRoot ARoot);
+// Whether the designed form holds a TSQLConnection of that name (class and
+// name compared ignoring case); false when no form is open.
+DBVIEWQUILLDRIVER_EXPORT bool DesignedFormHasConnection(const QString& AComponentName);
 
 } // namespace VeVizerivObjects

@@ -1,0 +1,244 @@
+// The veVizeriv components' class infos and their streamed forms.
+#include "vevizeriv/Classes.h"
+
+#include "vevizeriv/SqlExpr.h"
+
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// A list of lines published as a sub-object: streams them as "Strings".
+class TLinesObject : public TPersistent {
+public:
+    TLinesObject(std::function<QStringList()> get, std::function<void(const QStringList&)> set)
+        : get_(std::move(get)), set_(std::move(set))
+    {
+    }
+    void DefineProperties(TFiler& filer) override
+    {
+        const QStringList lines = get_();
+        filer.DefineProperty(
+            "Strings",
+            [this](TReader& reader) {
+                QStringList read;
+                reader.ReadListBegin();
+                while (!reader.EndOfList()) read << reader.ReadString();
+                reader.ReadListEnd();
+                set_(read);
+            },
+            [lines](TWriter& writer) {
+                writer.WriteListBegin();
+                for (const QString& line : lines) writer.WriteString(line);
+                writer.WriteListEnd();
+            },
+            !lines.isEmpty());
+    }
+
+private:
+    std::function<QStringList()> get_;
+    std::function<void(const QStringList&)> set_;
+};
+
+// The design position as "Left" (low 16 bits) and "Top" (high 16 bits),
+// each written when it is not 0.
+void defineDesignInfo(TFiler& filer, qint32& info)
+{
+    const auto left = qint16(quint32(info) & 0xFFFF);
+    const auto top = qint16(quint32(info) >> 16);
+    filer.DefineProperty(
+        "Left",
+        [&info](TReader& r) { info = qint32((quint32(info) & 0xFFFF0000u) | (quint32(r.ReadInteger()) & 0xFFFFu)); },
+        [left](TWriter& w) { w.WriteInteger(left); }, left != 0);
+    filer.DefineProperty(
+        "Top",
+        [&info](TReader& r) { info = qint32((quint32(info) & 0xFFFFu) | (quint32(r.ReadInteger()) << 16)); },
+        [top](TWriter& w) { w.WriteInteger(top); }, top != 0);
+}
+
+template <class T>
+T& as(TPersistent& o)
+{
+    return static_cast<T&>(o);
+}
+
+TPropInfo prop(const char* name, TPropKind kind, std::function<QVariant(TPersistent&)> get,
+               std::function<void(TPersistent&, const QVariant&)> set, QVariant defaultValue = {})
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = kind;
+    p.Get = std::move(get);
+    p.Set = std::move(set);
+    p.Default = std::move(defaultValue);
+    return p;
+}
+
+template <class T>
+TPropInfo stringProp(const char* name, QString T::*field)
+{
+    return prop(
+        name, pkString, [field](TPersistent& o) { return QVariant(as<T>(o).*field); },
+        [field](TPersistent& o, const QVariant& v) { as<T>(o).*field = v.toString(); }, QString());
+}
+
+TPropInfo linesProp(const char* name, std::function<TPersistent*(TPersistent&)> object)
+{
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = pkClass;
+    p.TypeName = "TStrings";
+    p.Object = std::move(object);
+    return p;
+}
+
+struct Registry {
+    std::mutex lock;
+    int count = 0;
+    std::deque<TPersistentClassInfo> classes;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+template <class T>
+TPersistentClassInfo& addClass(const char* name, TPersistentClass parent, std::vector<TPropInfo> props, bool create = true)
+{
+    TPersistentClassInfo& c = registry().classes.emplace_back();
+    c.ClassName = name;
+    c.Parent = parent;
+    c.Properties = std::move(props);
+    if (create)
+        c.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
+    return c;
+}
+
+void buildClasses()
+{
+    using C = TSQLConnection;
+    using D = TSQLDataSet;
+    // DriverName before ConnectionName and Params: setting the driver
+    // closes the connection, setting the connection name unloads Params.
+    TPropInfo tableScope = prop(
+        "TableScope", pkSet, [](TPersistent& o) { return QVariant::fromValue(qulonglong(as<C>(o).TableScope)); },
+        [](TPersistent& o, const QVariant& v) { as<C>(o).TableScope = TTableScopes(v.toULongLong() & 0xF); },
+        QVariant::fromValue(qulonglong(tsTable | tsView)));
+    tableScope.Names = {QStringLiteral("tsSynonym"), QStringLiteral("tsSysTable"), QStringLiteral("tsTable"),
+                        QStringLiteral("tsView")};
+    addClass<C>("TSQLConnection", nullptr,
+                {prop(
+                     "DriverName", pkString, [](TPersistent& o) { return QVariant(as<C>(o).DriverName()); },
+                     [](TPersistent& o, const QVariant& v) { as<C>(o).SetDriverName(v.toString()); }, QString()),
+                 prop(
+                     "ConnectionName", pkString, [](TPersistent& o) { return QVariant(as<C>(o).ConnectionName()); },
+                     [](TPersistent& o, const QVariant& v) { as<C>(o).SetConnectionName(v.toString()); }, QString()),
+                 prop(
+                     "LoginPrompt", pkBoolean, [](TPersistent& o) { return QVariant(as<C>(o).LoginPrompt); },
+                     [](TPersistent& o, const QVariant& v) { as<C>(o).LoginPrompt = v.toBool(); }, true),
+                 linesProp("Params", [](TPersistent& o) { return as<C>(o).ParamsObject(); }), tableScope});
+
+    TPropInfo connection = prop(
+        "SQLConnection", pkComponent, [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<D>(o).SQLConnection); },
+        [](TPersistent& o, const QVariant& v) { as<D>(o).SQLConnection = dynamic_cast<C*>(v.value<QObject*>()); });
+    connection.TypeName = "TSQLConnection";
+    // The data sets' common properties; the base itself is not registered.
+    const TPersistentClassInfo& custom = addClass<D>(
+        "TCustomSQLDataSet", nullptr,
+        {connection, stringProp<D>("SchemaName", &D::SchemaName),
+         prop(
+             "MaxBlobSize", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<D>(o).MaxBlobSize)); },
+             [](TPersistent& o, const QVariant& v) { as<D>(o).MaxBlobSize = int(v.toLongLong()); },
+             QVariant::fromValue(qint64(0)))},
+        false);
+
+    TPropInfo commandType = prop(
+        "CommandType", pkEnumeration, [](TPersistent& o) { return QVariant(int(as<D>(o).CommandType)); },
+        [](TPersistent& o, const QVariant& v) { as<D>(o).CommandType = TSQLCommandType(v.toInt()); }, 0);
+    commandType.Names = {QStringLiteral("ctQuery"), QStringLiteral("ctTable"), QStringLiteral("ctStoredProc"),
+                         QStringLiteral("ctServerMethod")};
+    addClass<D>("TSQLDataSet", &custom, {commandType, stringProp<D>("CommandText", &D::CommandText)});
+    addClass<TSQLQuery>("TSQLQuery", &custom,
+                        {linesProp("SQL", [](TPersistent& o) { return as<TSQLQuery>(o).SQLObject(); })});
+    addClass<TSQLStoredProc>("TSQLStoredProc", &custom, {stringProp<D>("StoredProcName", &D::CommandText)});
+    addClass<TSqlServerMethod>("TSqlServerMethod", &custom, {stringProp<D>("ServerMethodName", &D::CommandText)});
+}
+
+const std::type_info& typeOf(const QByteArray& name)
+{
+    if (name == "TSQLConnection") return typeid(TSQLConnection);
+    if (name == "TSQLQuery") return typeid(TSQLQuery);
+    if (name == "TSQLStoredProc") return typeid(TSQLStoredProc);
+    if (name == "TSqlServerMethod") return typeid(TSqlServerMethod);
+    return typeid(TSQLDataSet);
+}
+
+} // namespace
+
+void TSQLConnection::DefineProperties(TFiler& filer)
+{
+    TComponent::DefineProperties(filer);
+    defineDesignInfo(filer, DesignInfo);
+}
+
+TPersistent* TSQLConnection::ParamsObject()
+{
+    if (!paramsObject_)
+        paramsObject_ = std::make_unique<TLinesObject>([this] { return Params.toQStringList(); },
+                                                       [this](const QStringList& lines) {
+                                                           // The form's lines are the ones to connect with.
+                                                           Params.Assign(lines);
+                                                           ParamsLoaded = true;
+                                                       });
+    return paramsObject_.get();
+}
+
+void TSQLDataSet::DefineProperties(TFiler& filer)
+{
+    TComponent::DefineProperties(filer);
+    defineDesignInfo(filer, DesignInfo);
+}
+
+TSQLQuery::TSQLQuery(TComponent* owner) : TSQLDataSet(owner)
+{
+    CommandType = TSQLCommandType::ctQuery;
+}
+
+TSQLQuery::~TSQLQuery() = default;
+
+TPersistent* TSQLQuery::SQLObject()
+{
+    if (!sqlObject_)
+        sqlObject_ = std::make_unique<TLinesObject>(
+            [this] { return CommandText.isEmpty() ? QStringList() : CommandText.split(u'\n'); },
+            [this](const QStringList& lines) { CommandText = lines.join(u'\n'); });
+    return sqlObject_.get();
+}
+
+void RegisterVEVizerivClasses()
+{
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    if (r.count++ > 0) return;
+    if (r.classes.empty()) buildClasses();
+    for (TPersistentClassInfo& c : r.classes)
+        if (c.Create) RegisterClass(&c, typeOf(c.ClassName));
+}
+
+void UnregisterVEVizerivClasses()
+{
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    if (r.count == 0 || --r.count > 0) return;
+    for (auto it = r.classes.rbegin(); it != r.classes.rend(); ++it)
+        if (it->Create) UnRegisterClass(&*it);
+}
+
+TPersistentClass FindVEVizerivClass(const QString& className)
+{
+    for (const TPersistentClassInfo& c : registry().classes)
+        if (c.Create && QString::fromUtf8(c.ClassName).compare(className, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
