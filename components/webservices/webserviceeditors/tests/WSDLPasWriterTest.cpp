@@ -1,0 +1,393 @@
+// The Pascal unit writer: whole units of the import fixtures against golden
+// files and compiled by fpc against the runtime's stub units, the layout
+// rules one by one, escaping, and hostile names that must still compile.
+#include "SchemaTestSupport.h"
+#include "WriterTestSupport.h"
+#include "webserviceeditors/WSDLImpWriter.h"
+#include "webserviceeditors/WSDLPasWriter.h"
+
+#include "hostcore/ProcessRunner.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFixtures = QStringLiteral(KX_WSE_TEST_DIR "/wsdl/");
+
+// The fixture folder is machine-dependent: golden files hold "<fixtures>/".
+QString folded(QString text) { return text.replace(kFixtures, QStringLiteral("<fixtures>/")); }
+
+void expectGolden(const QString& name, const QString& text)
+{
+    const QString path = QStringLiteral(KX_WSE_TEST_DIR "/golden/") + name;
+    if (qEnvironmentVariableIsSet("KX_UPDATE_GOLDEN")) {
+        QDir().mkpath(QStringLiteral(KX_WSE_TEST_DIR "/golden"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(folded(text).toUtf8());
+        return;
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(folded(text).toStdString(), QString::fromUtf8(f.readAll()).toStdString()) << name.toStdString();
+}
+
+// Compiles `unitText` as "<unitName>.pas" with fpc in its mode for this
+// dialect against the stub units; an empty answer means it compiled.
+// Sets *skipped when fpc or the stubs are not there.
+QString compileUnit(const QString& unitName, const QByteArray& unitBytes, bool* skipped)
+{
+    const QString fpc = qEnvironmentVariable("KX_FPC");
+    const QString stubs = qEnvironmentVariable("KX_SOAPSTUBS");
+    *skipped = fpc.isEmpty() || stubs.isEmpty();
+    if (*skipped) return {};
+    QTemporaryDir dir;
+    if (!dir.isValid()) return QStringLiteral("no temporary folder");
+    const QString file = dir.filePath(unitName + QStringLiteral(".pas"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write ") + file;
+    f.write(unitBytes);
+    f.close();
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    kx::ProcessRun run;
+    run.program = fpc;
+    run.arguments = {QStringLiteral("-Mdelphi"), QStringLiteral("-ve"),
+                     QStringLiteral("-FU") + dir.filePath(QStringLiteral("out")), QStringLiteral("-Fu") + stubs, file};
+    run.timeoutSeconds = 120;
+    const kx::ProcessOutcome outcome = kx::ExecWaitToString(run);
+    if (!outcome.started) return QStringLiteral("fpc did not start: ") + outcome.errorText;
+    if (outcome.exitCode != 0) return outcome.output + QStringLiteral("\n---- unit ----\n") + QString::fromUtf8(unitBytes);
+    return {};
+}
+
+class WSDLPasWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedStamp_ = NoDateStamp;
+        NoDateStamp = true;
+    }
+    void TearDown() override
+    {
+        for (const auto& i : held_) CleanupTypes(i->GetWSDLTypes());
+        NoDateStamp = savedStamp_;
+    }
+    IPtr<IWSDLImporter> import(const QString& location, QIODevice* stream = nullptr)
+    {
+        IPtr<IWSDLImporter> i = ImportWSDL(location, stream, nullptr, {}, QString(), {}, {}, {}, 5000, nullptr);
+        held_.push_back(i);
+        return i;
+    }
+    IPtr<IWSDLImporter> importText(const QByteArray& text, const QString& name = QStringLiteral("memory.wsdl"))
+    {
+        QBuffer buffer;
+        buffer.setData(text);
+        buffer.open(QIODevice::ReadOnly);
+        return import(name, &buffer);
+    }
+    // The whole unit for `importer`, named `outName`.
+    static QString unitOf(const IPtr<IWSDLImporter>& importer, const QString& outName, QString* unitName = nullptr)
+    {
+        TWSDLPasWriter w(importer, outName);
+        w.WriteIntf();
+        if (unitName) *unitName = w.OutFile();
+        return w.DataToString();
+    }
+    void expectCompiles(const QString& unitName, const QString& text)
+    {
+        bool skipped = false;
+        const QString errors = compileUnit(unitName, text.toUtf8(), &skipped);
+        if (skipped) GTEST_SKIP() << "fpc or the stub units are not there (KX_FPC, KX_SOAPSTUBS)";
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    }
+    std::vector<IPtr<IWSDLImporter>> held_;
+    wstest::DefaultOptions options_;
+    bool savedStamp_ = false;
+};
+
+// A WSDL document around `types` (schema content in urn:t), `messages` and
+// the operations of one rpc/encoded port type "Svc" (binding operations
+// generated from `operations`' names).
+QByteArray rpcDocument(const QString& types, const QString& messages, const QStringList& operations,
+                       const QString& portTypeName = QStringLiteral("Svc"), const QString& location = QStringLiteral("http://h.invalid/svc"))
+{
+    QString ops, binding;
+    for (const QString& op : operations) {
+        ops += QStringLiteral("<operation name='%1'><input message='tns:%1In'/><output message='tns:%1Out'/></operation>").arg(op);
+        binding += QStringLiteral("<operation name='%1'><soap:operation soapAction='urn:t#%1'/>"
+                                  "<input><soap:body use='encoded' namespace='urn:t' encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></input>"
+                                  "<output><soap:body use='encoded' namespace='urn:t' encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></output>"
+                                  "</operation>")
+                       .arg(op);
+    }
+    return QStringLiteral(
+               "<definitions name='T' targetNamespace='urn:t' xmlns='http://schemas.xmlsoap.org/wsdl/' "
+               "xmlns:soap='http://schemas.xmlsoap.org/wsdl/soap/' xmlns:xsd='http://www.w3.org/2001/XMLSchema' xmlns:tns='urn:t'>"
+               "<types><xsd:schema targetNamespace='urn:t'>%1</xsd:schema></types>%2"
+               "<portType name='%3'>%4</portType>"
+               "<binding name='SvcBinding' type='tns:%3'><soap:binding style='rpc' transport='http://schemas.xmlsoap.org/soap/http'/>%5</binding>"
+               "<service name='SvcService'><port name='SvcPort' binding='tns:SvcBinding'><soap:address location='%6'/></port></service>"
+               "</definitions>")
+        .arg(types, messages, portTypeName, ops, binding, location)
+        .toUtf8();
+}
+
+// ---- whole units
+
+struct Variant {
+    const char* suffix;
+    std::initializer_list<WSDLGenFlags> set;
+    std::initializer_list<WSDLGenFlags> cleared;
+};
+
+TEST_F(WSDLPasWriterTest, FixturesMatchGoldenFilesAndCompile)
+{
+    using F = WSDLGenFlags;
+    const Variant variants[] = {
+        {"client", {}, {}},
+        {"server", {F::wfServer, F::wfUseSettersAndGetters}, {F::wfVerbose, F::wfUseScopedEnumeration}},
+        {"terse", {F::wfAutoInitMembers, F::wfMapArraysToClasses}, {F::wfVerbose, F::wfProcessOptionalNillable}},
+    };
+    for (const char* fixture : {"StockQuote", "Inventory", "Photos", "Weather12", "SelfImport"}) {
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(std::string(fixture) + "." + v.suffix);
+            Global_WSDLGenFlags = Default_WSDLGenFlags;
+            for (F f : v.set) Global_WSDLGenFlags << f;
+            for (F f : v.cleared) Global_WSDLGenFlags >> f;
+            IPtr<IWSDLImporter> importer = import(kFixtures + fixture + QStringLiteral(".wsdl"));
+            QString unitName;
+            const QString text = unitOf(importer, QString::fromLatin1(fixture) + QStringLiteral("Intf"), &unitName);
+            expectGolden(QStringLiteral("%1.%2.pas").arg(fixture, v.suffix), text);
+            bool skipped = false;
+            const QString errors = compileUnit(unitName, text.toUtf8(), &skipped);
+            if (!skipped) EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        }
+    }
+}
+
+TEST_F(WSDLPasWriterTest, TwoImportsGiveTheSameUnit)
+{
+    const QString a = unitOf(import(kFixtures + "StockQuote.wsdl"), "StockQuoteIntf");
+    const QString b = unitOf(import(kFixtures + "StockQuote.wsdl"), "StockQuoteIntf");
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(WSDLPasWriterTest, DocumentWithoutBindingsIsACompilableUnit)
+{
+    QString unitName;
+    const QString text = unitOf(importText("<definitions xmlns='http://schemas.xmlsoap.org/wsdl/'/>"), "Empty", &unitName);
+    EXPECT_TRUE(text.contains("uses Soap.InvokeRegistry, Soap.SOAPHTTPClient, System.Types, Soap.XSBuiltIns;\r\n"
+                              "\r\n{ No supported Bindings found in document }\r\n\r\nimplementation\r\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("initialization\r\n\r\nend.")) << text.toStdString();
+    expectCompiles(unitName, text);
+}
+
+// ---- layout rules
+
+TEST_F(WSDLPasWriterTest, EnumerationsOnOneLineUpToTenValues)
+{
+    Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
+    auto enumType = [](const char* name, int n) {
+        QString values;
+        for (int i = 0; i < n; ++i) values += QStringLiteral("<xsd:enumeration value='v%1'/>").arg(i);
+        return QStringLiteral("<xsd:simpleType name='%1'><xsd:restriction base='xsd:string'>%2</xsd:restriction></xsd:simpleType>")
+            .arg(QLatin1String(name), values);
+    };
+    const QString messages = "<message name='UseIn'><part name='a' type='tns:Ten'/><part name='b' type='tns:Eleven'/></message>"
+                             "<message name='UseOut'/>";
+    QString unitName;
+    const QString text = unitOf(importText(rpcDocument(enumType("Ten", 10) + enumType("Eleven", 11), messages, {"Use"})),
+                                "Enums", &unitName);
+    EXPECT_TRUE(text.contains("  {$SCOPEDENUMS ON}\r\n  Ten = (v0, v1, v2, v3, v4, v5, v6, v7, v8, v9);\r\n\r\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("  Eleven = (\r\n      v0, \r\n      v1, \r\n") && text.contains("      v10\r\n  );\r\n\r\n"))
+        << text.toStdString();
+    // The enumerations end the declarations: no epilogue follows them.
+    EXPECT_FALSE(text.contains("{$SCOPEDENUMS OFF}")) << text.toStdString();
+    expectCompiles(unitName, text);
+}
+
+TEST_F(WSDLPasWriterTest, ParameterLinesBreakAtEveryFifthPosition)
+{
+    Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
+    auto parts = [](int n) {
+        QString r;
+        for (int i = 1; i <= n; ++i) r += QStringLiteral("<part name='p%1' type='xsd:int'/>").arg(i);
+        return r;
+    };
+    const QString messages = "<message name='SevenIn'>" + parts(7) + "</message><message name='SevenOut'><part name='r' type='xsd:int'/></message>"
+                             "<message name='SixIn'>" + parts(6) + "</message><message name='SixOut'/>";
+    QString unitName;
+    const QString text = unitOf(importText(rpcDocument({}, messages, {"Seven", "Six"})), "Params", &unitName);
+    const QString head = "    function  Seven(";
+    const QString indent(head.size(), u' ');
+    // The return part stands last in the list, so the break follows p6 (position 5).
+    EXPECT_TRUE(text.contains(head + "const p1: Integer; const p2: Integer; const p3: Integer; const p4: Integer; "
+                                     "const p5: Integer; const p6: Integer; \r\n" + indent + "const p7: Integer): Integer; stdcall;\r\n"))
+        << text.toStdString();
+    const QString head6 = "    procedure Six(";
+    EXPECT_TRUE(text.contains(head6 + "const p1: Integer; const p2: Integer; const p3: Integer; const p4: Integer; "
+                                      "const p5: Integer; const p6: Integer\r\n" + QString(head6.size(), u' ') + "); stdcall;\r\n"))
+        << text.toStdString();
+    expectCompiles(unitName, text);
+}
+
+TEST_F(WSDLPasWriterTest, OverloadsAndServerStubs)
+{
+    Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
+    Global_WSDLGenFlags << WSDLGenFlags::wfServer;
+    const QString messages = "<message name='GetIn'><part name='a' type='xsd:string'/></message>"
+                             "<message name='GetOut'><part name='r' type='xsd:double'/></message>"
+                             "<message name='Get2In'><part name='n' type='xsd:int'/></message>";
+    QByteArray doc = rpcDocument({}, messages, {"Get"});
+    // A second operation of the same name with another input message.
+    doc.replace("</portType>", "<operation name='Get'><input message='tns:Get2In'/><output message='tns:GetOut'/></operation></portType>");
+    QString unitName;
+    const QString text = unitOf(importText(doc), "Overloads", &unitName);
+    EXPECT_TRUE(text.contains("    function  Get(const a: string): Double; overload;  stdcall;\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("  SvcImpl = class(TInvokableClass, Svc)\r\n  public\r\n    { Svc }\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("function SvcImpl.Get(const a: string): Double; overload; \r\nbegin\r\n"
+                              "  { TODO - Implement method Get }\r\nend;\r\n\r\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("  InvRegistry.RegisterInvokableClass(SvcImpl);\r\n")) << text.toStdString();
+    expectCompiles(unitName, text);
+}
+
+TEST_F(WSDLPasWriterTest, TypeRegistrationMovesIntoProceduresAbove400Types)
+{
+    Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
+    Global_WSDLGenFlags >> WSDLGenFlags::wfSkipUnusedTypes;
+    auto document = [](int classes) {
+        QString types;
+        for (int i = 0; i < classes; ++i)
+            types += QStringLiteral("<xsd:complexType name='T%1'><xsd:sequence><xsd:element name='v' type='xsd:int'/>"
+                                    "</xsd:sequence></xsd:complexType>").arg(i);
+        const QString messages = "<message name='UseIn'><part name='a' type='tns:T0'/></message><message name='UseOut'/>";
+        return rpcDocument(types, messages, {"Use"});
+    };
+    // The importer's type list also holds the predefined types used.
+    const int others = int(importText(document(1))->GetTypes().size()) - 1;
+    for (const int count : {400, 401}) {
+        SCOPED_TRACE(count);
+        IPtr<IWSDLImporter> importer = importText(document(count - others));
+        ASSERT_EQ(int(importer->GetTypes().size()), count);
+        QString unitName;
+        const QString text = unitOf(importer, "Many", &unitName);
+        const int classes = count - others;
+        if (count == 400) {
+            EXPECT_FALSE(text.contains("RegisterTypeProc"));
+            EXPECT_EQ(text.count("RemClassRegistry.RegisterXSClass("), classes);
+            continue;
+        }
+        EXPECT_EQ(text.count("RemClassRegistry.RegisterXSClass("), classes);
+        // Procedures of 100 registrations; the first that registers nothing
+        // ends the run and is not called.
+        const int used = (classes + 99) / 100;
+        for (int i = 0; i <= used; ++i)
+            EXPECT_TRUE(text.contains(QStringLiteral("procedure RegisterTypeProc%1;\r\nbegin\r\n").arg(i))) << i;
+        EXPECT_TRUE(text.contains(QStringLiteral("procedure RegisterTypeProc%1;\r\nbegin\r\nend;\r\n\r\ninitialization\r\n").arg(used)));
+        EXPECT_TRUE(text.contains(QStringLiteral("  RegisterTypeProc%1;\r\n").arg(used - 1)));
+        EXPECT_FALSE(text.contains(QStringLiteral("  RegisterTypeProc%1;\r\n").arg(used)));
+        expectCompiles(unitName, text);
+    }
+}
+
+TEST_F(WSDLPasWriterTest, UnitName)
+{
+    const QByteArray doc = rpcDocument("<xsd:complexType name='Svc2'><xsd:sequence/></xsd:complexType>",
+                                       "<message name='UseIn'><part name='a' type='tns:Svc2'/></message><message name='UseOut'/>", {"Use"});
+    IPtr<IWSDLImporter> importer = importText(doc);
+    struct Case {
+        const char* given;
+        const char* unit;
+    } cases[] = {{"1st", "_1st"}, {"Svc", "Svc1"}, {"svc2", "svc21"}, {"Other", "Other"}};
+    for (const Case& c : cases) {
+        TWSDLPasWriter w(importer, c.given);
+        EXPECT_EQ(w.OutFile(), c.unit) << c.given;
+    }
+}
+
+TEST_F(WSDLPasWriterTest, ServerWithOperationNameActionGetsNoDefaultAction)
+{
+    Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
+    const QString messages = "<message name='GoIn'/><message name='GoOut'/>";
+    QByteArray doc = rpcDocument({}, messages, {"Go"});
+    doc.replace("soapAction='urn:t#Go'", "soapAction='urn:t#%operationName%'");
+    for (const bool server : {false, true}) {
+        if (server) Global_WSDLGenFlags << WSDLGenFlags::wfServer;
+        const QString text = unitOf(importText(doc), "Actions");
+        EXPECT_EQ(text.contains("RegisterDefaultSOAPAction"), !server) << text.toStdString();
+    }
+}
+
+// ---- escaping and comments
+
+TEST_F(WSDLPasWriterTest, EscapeKeepsEveryCharacterInOneLiteral)
+{
+    TWSDLPasWriter w;
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"it's", "it''s"},
+        {QString::fromUtf8("ab\xE2\x82\xAC"), "ab'#8364'"},
+        {"a\r\nb", "a'#13''#10'b"},
+        {QString::fromUtf8("\xC3\xA9t\xC3\xA9"), QString::fromUtf8("\xC3\xA9t\xC3\xA9")},
+        {"}{*/", "}{*/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(w.Escape(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(TWSDLPasWriter::CommentSafe("a}b\r\n{c"), "a)b  (c");
+}
+
+TEST_F(WSDLPasWriterTest, HostileNamesAndTextsStillCompile)
+{
+    // Reserved words, leading digits, non-ASCII letters as names; quotes,
+    // braces, "*/" and line breaks in the namespace, location and actions.
+    const QString types =
+        "<xsd:complexType name='begin'><xsd:sequence><xsd:element name='end' type='xsd:string'/>"
+        "<xsd:element name='1st' type='xsd:int'/><xsd:element name='Gr\xC3\xB6\xC3\x9F\x65' type='xsd:string'/>"
+        "<xsd:element name='Result' type='xsd:int' minOccurs='0'/></xsd:sequence></xsd:complexType>"
+        "<xsd:simpleType name='type'><xsd:restriction base='xsd:string'><xsd:enumeration value='if'/>"
+        "<xsd:enumeration value='a b'/><xsd:enumeration value='3'/></xsd:restriction></xsd:simpleType>";
+    const QString messages = "<message name='procedureIn'><part name='var' type='tns:begin'/><part name='x' type='tns:type'/></message>"
+                             "<message name='procedureOut'><part name='string' type='xsd:string'/></message>";
+    QByteArray doc = rpcDocument(types, messages, {"procedure"}, "interface",
+                                 "http://h.invalid/a&apos;b}{*/&#13;&#10;end.&#10;x");
+    doc.replace("targetNamespace='urn:t'", "targetNamespace='urn:t&apos;}*/&#10;q'");
+    doc.replace("xmlns:tns='urn:t'", "xmlns:tns='urn:t&apos;}*/&#10;q'");
+    doc.replace("namespace='urn:t'", "namespace='urn:t&apos;}*/&#10;q'");
+    doc.replace("soapAction='urn:t#procedure'", "soapAction='it&apos;s}&#10;x'");
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server);
+        if (server) Global_WSDLGenFlags << WSDLGenFlags::wfServer;
+        QString unitName;
+        const QString text = unitOf(importText(doc, "evil'}\r\nname.wsdl"), "Hostile", &unitName);
+        EXPECT_TRUE(text.contains("  begin_ = class(TRemotable)")) << text.toStdString();
+        expectCompiles(unitName, text);
+    }
+}
+
+TEST_F(WSDLPasWriterTest, SettingsText)
+{
+    Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
+    TWSDLPasWriter w;
+    EXPECT_TRUE(w.WriteSettingsFile());
+    const QStringList lines = w.DataToString().split("\r\n");
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("// WSDLImp settings generated ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines.contains("{$DEFINE VERBOSE_MODE_OFF}"));
+    EXPECT_TRUE(lines.contains("{$DEFINE FORCE_SOAP11_OFF}"));
+    EXPECT_TRUE(lines.contains("{$DEFINE GEN_DESTRUCTORS_ON}"));
+    EXPECT_TRUE(lines.contains("{$DEFINE USE_SCOPED_ENUMERATIONS_ON}"));
+    EXPECT_FALSE(w.DataToString().contains("TYPES_IN_NAMESPACE"));
+    EXPECT_EQ(lines.filter("{$DEFINE ").size(), 25);
+    EXPECT_EQ(lines[lines.size() - 2], "{$DEFINE WSDLIMP_VER_2_41}");
+}
+
+} // namespace
