@@ -15,7 +15,6 @@ namespace {
 const QString sNoBindingsFound = QStringLiteral("No supported Bindings found in document");
 const QString sWarningHeader = QStringLiteral("  { ================== WARNING ================== }");
 const QString sWarningAttribute = QStringLiteral("  { WARNING - Attribute - Name:%s, Type:%s }");
-const QString sServerImpl = QStringLiteral("%s - Server implementation class");
 
 const char* const kIndexConsts[] = {
     nullptr, nullptr, nullptr, "  IS_OPTN = $0001;\r\n", "  IS_UNBD = $0002;\r\n", "  IS_NLBL = $0004;\r\n",
@@ -120,16 +119,6 @@ bool flag(WSDLGenFlags f) { return Global_WSDLGenFlags.contains(f); }
 
 QString langOf(const IPtr<IWSDLType>& type) { return type ? type->GetLangName() : QStringLiteral("Variant"); }
 
-// What a class declaration needs, gathered once per class and pass.
-struct TClassNotes {
-    QString baseClass;
-    QStringList complexFields, complexArrayFields;
-    int longestName = 0, longestType = 0;
-    IPtr<IWSDLPart> defaultArray;
-    QString elementType;
-    bool constructor = false, destructor = false, arrayWrapper = false, accessors = false;
-};
-
 } // namespace
 
 TWSDLPasWriter::TWSDLPasWriter(const IPtr<IWSDLImporter>& importer, const QString& outFileName)
@@ -137,7 +126,7 @@ TWSDLPasWriter::TWSDLPasWriter(const IPtr<IWSDLImporter>& importer, const QStrin
     Init(importer, outFileName);
 }
 
-QString TWSDLPasWriter::CommentSafe(const QString& text)
+QString TWSDLPasWriter::CommentSafe(const QString& text) const
 {
     QString r = CommentText(text);
     r.replace(u'}', u')');
@@ -147,7 +136,7 @@ QString TWSDLPasWriter::CommentSafe(const QString& text)
 
 QString TWSDLPasWriter::GetTypeInfo(const IPtr<IWSDLType>& type)
 {
-    return GetVerboseMode() ? QStringLiteral("  { %1 }").arg(CommentSafe(TypeTag(type))) : QString();
+    return GetVerboseMode() ? QStringLiteral("  { %1 }").arg(TypeTag(type)) : QString();
 }
 
 bool TWSDLPasWriter::IsReservedWord(const QString& name, QString* replacement)
@@ -315,30 +304,11 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         return;
     }
     const IWSDLPartArray members = type->GetMembers();
-    TClassNotes n;
-    const IPtr<IWSDLType> base = type->GetBaseType();
-    n.baseClass = base && base->GetDataKind() == WSDLTypeKind::wtClass ? base->GetLangName() : GetBaseClassName(type);
-    for (const auto& m : members) {
-        const IPtr<IWSDLType> dt = m->GetDataType();
-        if (IsComplex(dt)) n.complexFields << QLatin1Char('F') + m->GetLangName();
-        if (IsComplexArray(dt)) n.complexArrayFields << QLatin1Char('F') + m->GetLangName();
-        n.longestName = std::max(n.longestName, int(m->GetLangName().size()));
-        n.longestType = std::max(n.longestType, int(langOf(dt).size()));
-        if (m->GetPartKind() == PartType::pDefaultArray && !n.defaultArray) {
-            n.defaultArray = m;
-            IPtr<IWSDLType> element = UnwindType(dt);
-            if (element && element->GetDataKind() == WSDLTypeKind::wtArray) element = UnwindType(element->GetBaseType(), true);
-            n.elementType = langOf(element);
-        }
-    }
-    const bool server = flag(WSDLGenFlags::wfServer);
-    n.constructor = flag(WSDLGenFlags::wfAutoInitMembers) || WriteOutSerialOpts(type);
-    n.destructor = flag(WSDLGenFlags::wfAutoDestroyMembers) && !server
-                   && !(n.complexFields.isEmpty() && n.complexArrayFields.isEmpty());
+    TClassNotes n = GatherClassNotes(type);
     n.arrayWrapper = n.defaultArray
                      && ((type->GetSerializerOpt() & (1u << 2))
                          || (IsPureCollection(type) && flag(WSDLGenFlags::wfMapArraysToClasses)));
-    n.accessors = flag(WSDLGenFlags::wfUseSettersAndGetters);
+    const QString elementType = langOf(n.elementType);
     const bool accessorPass = n.accessors || flag(WSDLGenFlags::wfProcessOptionalNillable);
 
     if (pass.contains(PassWriterType::ptTypeDecl)) {
@@ -363,7 +333,7 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         if (n.constructor || n.destructor || n.arrayWrapper) WriteStr(QStringLiteral("  public\r\n"));
         if (n.constructor) WriteStr(QStringLiteral("    constructor Create; override;\r\n"));
         if (n.destructor) WriteStr(QStringLiteral("    destructor Destroy; override;\r\n"));
-        if (n.arrayWrapper) WriteFmt(kArrayWrapperDecl, {n.elementType});
+        if (n.arrayWrapper) WriteFmt(kArrayWrapperDecl, {elementType});
         WriteStr(QStringLiteral("  published\r\n"));
         const QString format = QStringLiteral("    property %-") + QString::number(n.longestName + 1) + QStringLiteral("s ")
                                + QStringLiteral("%-") + QString::number(n.longestType + 1) + QStringLiteral("s ")
@@ -401,7 +371,7 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
         for (const QString& f : n.complexFields) WriteFmt(QStringLiteral("  System.SysUtils.FreeAndNil(%0:s);\r\n"), {f});
         WriteLn(QStringLiteral("  inherited Destroy;\r\nend;\r\n"));
     }
-    if (n.arrayWrapper) WriteFmt(kArrayWrapperImpl, {name, n.elementType, n.defaultArray->GetLangName()});
+    if (n.arrayWrapper) WriteFmt(kArrayWrapperImpl, {name, elementType, n.defaultArray->GetLangName()});
     if (accessorPass)
         for (const auto& m : members) {
             const bool specified = GenSpecifiedSupport(m);

@@ -387,6 +387,32 @@ QString TWSDLWriter::GetBaseClassName(const IPtr<IWSDLType>& type)
     }
 }
 
+TClassNotes TWSDLWriter::GatherClassNotes(const IPtr<IWSDLType>& type)
+{
+    TClassNotes n;
+    const IPtr<IWSDLType> base = type->GetBaseType();
+    n.baseClass = base && base->GetDataKind() == WSDLTypeKind::wtClass ? base->GetLangName() : GetBaseClassName(type);
+    for (const auto& m : type->GetMembers()) {
+        const IPtr<IWSDLType> dt = m->GetDataType();
+        if (IsComplex(dt)) n.complexFields << QLatin1Char('F') + m->GetLangName();
+        if (IsComplexArray(dt)) n.complexArrayFields << QLatin1Char('F') + m->GetLangName();
+        n.longestName = std::max(n.longestName, int(m->GetLangName().size()));
+        n.longestType = std::max(n.longestType, int(dt ? dt->GetLangName().size() : 7));
+        if (m->GetPartKind() == PartType::pDefaultArray && !n.defaultArray) {
+            n.defaultArray = m;
+            n.elementType = UnwindType(dt);
+            if (n.elementType && n.elementType->GetDataKind() == WSDLTypeKind::wtArray)
+                n.elementType = UnwindType(n.elementType->GetBaseType(), true);
+        }
+    }
+    const TWSDLGenFlags& f = Global_WSDLGenFlags;
+    n.constructor = f.contains(WSDLGenFlags::wfAutoInitMembers) || WriteOutSerialOpts(type);
+    n.destructor = f.contains(WSDLGenFlags::wfAutoDestroyMembers) && !f.contains(WSDLGenFlags::wfServer)
+                   && !(n.complexFields.isEmpty() && n.complexArrayFields.isEmpty());
+    n.accessors = f.contains(WSDLGenFlags::wfUseSettersAndGetters);
+    return n;
+}
+
 bool TWSDLWriter::WriteOutSerialOpts(const IPtr<IWSDLType>& type) const
 {
     return type->GetSerializerOpt() != 0 && type->GetTypeFlag() != WSDLTypeFlag::wfFault

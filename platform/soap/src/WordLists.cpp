@@ -1,6 +1,8 @@
 // The word lists of the runtime.
 #include "soap/WordLists.h"
 
+#include <QHash>
+
 namespace soap {
 
 const QStringList& ReservedWords()
@@ -43,5 +45,16 @@ const QStringList& ScalarArrayTypes()
 }
 
 const QStringList& DynArrayTypes() { return ScalarArrayTypes(); }
+
+QString OtherTypeName(const QString& pascalName)
+{
+    static const QHash<QString, QString> names{
+        {"string", "UnicodeString"}, {"WideString", "WideString"}, {"Boolean", "bool"},
+        {"ShortInt", "Int8"},        {"Byte", "Byte"},             {"SmallInt", "short"},
+        {"Word", "Word"},            {"Integer", "int"},           {"Cardinal", "unsigned int"},
+        {"Int64", "__int64"},        {"UInt64", "unsigned __int64"}, {"Single", "float"},
+        {"Double", "double"},        {"Variant", "Variant"}};
+    return names.value(pascalName);
+}
 
 } // namespace soap

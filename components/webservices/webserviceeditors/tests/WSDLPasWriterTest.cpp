@@ -342,7 +342,7 @@ TEST_F(WSDLPasWriterTest, EscapeKeepsEveryCharacterInOneLiteral)
         {"}{*/", "}{*/"},
     };
     for (const auto& c : cases) EXPECT_EQ(w.Escape(c.in), c.out) << c.in.toStdString();
-    EXPECT_EQ(TWSDLPasWriter::CommentSafe("a}b\r\n{c"), "a)b  (c");
+    EXPECT_EQ(w.CommentSafe("a}b\r\n{c"), "a)b  (c");
 }
 
 TEST_F(WSDLPasWriterTest, HostileNamesAndTextsStillCompile)

@@ -28,8 +28,9 @@ public:
     // characters and characters from 256 on written as '#<code>' (the
     // literal closed, the character code, the literal reopened).
     QString Escape(const QString& text) override;
-    // A text inside a "{ }" comment: no line break and no "}".
-    static QString CommentSafe(const QString& text);
+    // A text inside a comment: no line break, and no brace that would end
+    // or nest a "{ }" comment.
+    QString CommentSafe(const QString& text) const override;
 
     // Appends the settings include text; true.
     bool WriteSettingsFile();

@@ -35,6 +35,22 @@ WEBSERVICEEDITORS_EXPORT bool IsValidIdent(const QString& name);
 WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, SetToStrOpts opts);
 WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, bool brackets);
 
+// What both language writers note of a remotable class before declaring
+// it: its base class, the fields to free, the column widths of the property
+// lines, the default-array member with its element type, and the members
+// the class needs.
+struct TClassNotes {
+    QString baseClass;
+    QStringList complexFields, complexArrayFields;
+    int longestName = 0, longestType = 0;
+    IPtr<IWSDLPart> defaultArray;
+    IPtr<IWSDLType> elementType;
+    bool constructor = false, destructor = false, arrayWrapper = false, accessors = false;
+};
+
+// The comment naming a server implementation class (both language writers).
+inline const QString sServerImpl = QStringLiteral("%s - Server implementation class");
+
 class WEBSERVICEEDITORS_EXPORT TWSDLWriter {
 public:
     TWSDLWriter();
@@ -144,6 +160,10 @@ public:
     // A text placed in a comment line: line breaks become spaces, so that no
     // text from the document ends the comment and becomes code.
     static QString CommentText(const QString& text);
+    // A document text placed in a comment of the output language: at least
+    // CommentText; the language writers also neutralise what would end
+    // their comments.
+    virtual QString CommentSafe(const QString& text) const { return CommentText(text); }
 
     // ---- helpers of the language writers
     int TypeCount(TWSDLTypeKinds kinds) const;
@@ -151,6 +171,8 @@ public:
     bool IsComplex(const IPtr<IWSDLType>& type) const;
     bool IsComplexArray(const IPtr<IWSDLType>& type) const;
     virtual QString GetBaseClassName(const IPtr<IWSDLType>& type);
+    // The notes of a class; the array wrapper flag is the language writer's.
+    TClassNotes GatherClassNotes(const IPtr<IWSDLType>& type);
     bool WriteOutSerialOpts(const IPtr<IWSDLType>& type) const;
     bool HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut = false) const;
     bool HasIndexDecl(const IPtr<IWSDLPart>& part, TPartFlag* flags, bool checkOut, bool* isAttribute) const;
