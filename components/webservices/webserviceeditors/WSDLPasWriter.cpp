@@ -22,7 +22,6 @@ const char* const kIndexConsts[] = {
     "  IS_REF  = $0080;\r\n", "  IS_QUAL = $0100;\r\n", nullptr};
 static_assert(std::size(kIndexConsts) == int(WSDLImporterOpts::woHasOut) + 1);
 
-const char* const kFlagNames[] = {"IS_OPTN", "IS_UNBD", "IS_NLBL", "IS_UNQL", "IS_TEXT", "IS_ANY", "IS_REF", "IS_QUAL"};
 
 const QString kGetterDecl[] = {QStringLiteral("    function  Get%0:s: %1:s;\r\n"),
                                QStringLiteral("    function  Get%0:s(Index: Integer): %1:s;\r\n")};
@@ -115,10 +114,6 @@ QString defineName(const QString& name)
     return r;
 }
 
-bool flag(WSDLGenFlags f) { return Global_WSDLGenFlags.contains(f); }
-
-QString langOf(const IPtr<IWSDLType>& type) { return type ? type->GetLangName() : QStringLiteral("Variant"); }
-
 } // namespace
 
 TWSDLPasWriter::TWSDLPasWriter(const IPtr<IWSDLImporter>& importer, const QString& outFileName)
@@ -186,8 +181,8 @@ QString TWSDLPasWriter::GetPartFlagList(const IPtr<IWSDLPart>& part, TPartFlag e
     if (!HasIndexDecl(part, &flags, false, &isAttribute)) return {};
     QStringList names;
     if (isAttribute) names << QStringLiteral("IS_ATTR");
-    for (int i = 0; i < int(std::size(kFlagNames)); ++i)
-        if (flags.contains(PartFlag(i)) && !exclude.contains(PartFlag(i))) names << QLatin1String(kFlagNames[i]);
+    for (int i = 0; i < int(std::size(kPartFlagNames)); ++i)
+        if (flags.contains(PartFlag(i)) && !exclude.contains(PartFlag(i))) names << QLatin1String(kPartFlagNames[i]);
     return names.join(QStringLiteral(" or "));
 }
 
@@ -221,7 +216,7 @@ void TWSDLPasWriter::WriteIntfHeader()
 void TWSDLPasWriter::WriteImplHeader()
 {
     WriteStr(QStringLiteral("\r\n\r\nimplementation\r\n"));
-    if (!flag(WSDLGenFlags::wfServer)) {
+    if (!Option(WSDLGenFlags::wfServer)) {
         WriteStr(QStringLiteral("  uses System.SysUtils;\r\n\r\n"));
     } else {
         WriteLn();
@@ -235,12 +230,12 @@ void TWSDLPasWriter::WriteIntfFooter() { WriteStr(QStringLiteral("\r\nend.")); }
 
 void TWSDLPasWriter::WriteEnumPrologue()
 {
-    if (flag(WSDLGenFlags::wfUseScopedEnumeration)) WriteLn(QStringLiteral("  {$SCOPEDENUMS ON}"));
+    if (Option(WSDLGenFlags::wfUseScopedEnumeration)) WriteLn(QStringLiteral("  {$SCOPEDENUMS ON}"));
 }
 
 void TWSDLPasWriter::WriteEnumEpilogue()
 {
-    if (!flag(WSDLGenFlags::wfUseScopedEnumeration)) return;
+    if (!Option(WSDLGenFlags::wfUseScopedEnumeration)) return;
     WriteLn(QStringLiteral("  {$SCOPEDENUMS OFF}"));
     WriteLn();
 }
@@ -264,13 +259,13 @@ bool TWSDLPasWriter::WriteAttributeWarning(const IPtr<IWSDLType>& type)
     if (members.empty()) return false;
     WriteLn();
     WriteLn(sWarningHeader);
-    for (const auto& m : members) WriteLn(sWarningAttribute, {m->GetLangName(), langOf(m->GetDataType())});
+    for (const auto& m : members) WriteLn(sWarningAttribute, {m->GetLangName(), LangOf(m->GetDataType())});
     return true;
 }
 
 void TWSDLPasWriter::WriteAliasDef(const IPtr<IWSDLType>& type)
 {
-    const QString baseName = langOf(type->GetBaseType());
+    const QString baseName = LangOf(type->GetBaseType());
     if (type->GetLangName().compare(baseName, Qt::CaseInsensitive) == 0) return;
     const bool warned = WriteAttributeWarning(type);
     QString text = Format(QStringLiteral("  %-15s = %s%s;"), {type->GetLangName(), "", baseName});
@@ -291,7 +286,7 @@ void TWSDLPasWriter::WriteArray(const IPtr<IWSDLType>& type)
     const bool warned = WriteAttributeWarning(type);
     const QString dims = QStringLiteral(" array of").repeated(std::max(1, type->GetDimensions()));
     WriteLn(QStringLiteral("%-45s %s"),
-            {Format(QStringLiteral("  %-10s =%s %s;"), {type->GetLangName(), dims, langOf(type->GetBaseType())}),
+            {Format(QStringLiteral("  %-10s =%s %s;"), {type->GetLangName(), dims, LangOf(type->GetBaseType())}),
              GetTypeInfo(type)});
     if (warned) WriteLn();
 }
@@ -307,16 +302,16 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
     TClassNotes n = GatherClassNotes(type);
     n.arrayWrapper = n.defaultArray
                      && ((type->GetSerializerOpt() & (1u << 2))
-                         || (IsPureCollection(type) && flag(WSDLGenFlags::wfMapArraysToClasses)));
-    const QString elementType = langOf(n.elementType);
-    const bool accessorPass = n.accessors || flag(WSDLGenFlags::wfProcessOptionalNillable);
+                         || (IsPureCollection(type) && Option(WSDLGenFlags::wfMapArraysToClasses)));
+    const QString elementType = LangOf(n.elementType);
+    const bool accessorPass = n.accessors || Option(WSDLGenFlags::wfProcessOptionalNillable);
 
     if (pass.contains(PassWriterType::ptTypeDecl)) {
         if (GetVerboseMode()) WriteComplexClassInfo(type);
         else WriteLn();
         WriteFmt(QStringLiteral("  %0:s = class(%1:s)\r\n  private\r\n"), {name, n.baseClass});
         for (const auto& m : members) {
-            WriteLn(QStringLiteral("    F%s: %s;"), {m->GetLangName(), langOf(m->GetDataType())});
+            WriteLn(QStringLiteral("    F%s: %s;"), {m->GetLangName(), LangOf(m->GetDataType())});
             if (GenSpecifiedSupport(m)) WriteLn(QStringLiteral("    F%s_Specified: boolean;"), {m->GetLangName()});
         }
         if (accessorPass)
@@ -324,7 +319,7 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
                 const bool specified = GenSpecifiedSupport(m);
                 if (!n.accessors && !specified) continue;
                 const int indexed = HasIndexDecl(m, false) ? 1 : 0;
-                const QString dt = langOf(m->GetDataType());
+                const QString dt = LangOf(m->GetDataType());
                 if (n.accessors) WriteFmt(kGetterDecl[indexed], {m->GetLangName(), dt});
                 WriteFmt(kSetterDecl[indexed], {m->GetLangName(), dt});
                 if (GenIndexedSpecifiedSupport(m))
@@ -342,7 +337,7 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
             const QString member = m->GetLangName();
             const bool specified = GenSpecifiedSupport(m);
             const QString flags = GetPartFlagList(m, {});
-            WriteLn(format, {member + u':', langOf(m->GetDataType()),
+            WriteLn(format, {member + u':', LangOf(m->GetDataType()),
                              flags.isEmpty() ? QString() : QStringLiteral("Index (%1) ").arg(flags),
                              QStringLiteral("read ") + (n.accessors ? "Get" : "F") + member,
                              QStringLiteral(" write ") + (n.accessors || specified ? "Set" : "F") + member,
@@ -377,7 +372,7 @@ void TWSDLPasWriter::WriteComplexTypeClass(const IPtr<IWSDLType>& type, TPassWri
             const bool specified = GenSpecifiedSupport(m);
             if (!n.accessors && !specified) continue;
             const int indexed = HasIndexDecl(m, false) ? 1 : 0;
-            const QString dt = langOf(m->GetDataType());
+            const QString dt = LangOf(m->GetDataType());
             if (n.accessors) {
                 WriteFmt(kGetterBody[indexed], {name, m->GetLangName(), dt});
                 WriteLn();
@@ -441,7 +436,7 @@ void TWSDLPasWriter::WriteMethod(const IPtr<IWSDLOperation>& op, const IPtr<IWSD
     const int ret = op->GetReturnIndex();
     const bool isFunction = ret >= 0 && ret < int(parts.size());
     const QString kind = isFunction ? QStringLiteral("function") : QStringLiteral("procedure");
-    const QString result = isFunction ? QStringLiteral(": ") + langOf(parts[ret]->GetDataType()) : QString();
+    const QString result = isFunction ? QStringLiteral(": ") + LangOf(parts[ret]->GetDataType()) : QString();
     QString head;
     if (body) {
         head = Format(QStringLiteral("%s %s.%s"), {kind, pt->GetLangName() + QStringLiteral("Impl"), op->GetLangName()});
@@ -466,7 +461,7 @@ void TWSDLPasWriter::WriteMethod(const IPtr<IWSDLOperation>& op, const IPtr<IWSD
             default: break;
             }
             --remaining;
-            WriteFmt(QStringLiteral("%s%s: %s%s"), {modifier, p->GetLangName(), langOf(p->GetDataType()),
+            WriteFmt(QStringLiteral("%s%s: %s%s"), {modifier, p->GetLangName(), LangOf(p->GetDataType()),
                                                     remaining > 0 ? "; " : ""});
             if (i > 0 && i % 5 == 0) WriteStr(QStringLiteral("\r\n") + QString(head.size() + 1, u' '));
         }
@@ -529,7 +524,7 @@ QString TWSDLPasWriter::SOAPActionList(const QString& portTypeName, const QStrin
 
 void TWSDLPasWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
 {
-    const bool server = flag(WSDLGenFlags::wfServer);
+    const bool server = Option(WSDLGenFlags::wfServer);
     const bool verbose = GetVerboseMode();
     const QString PT = pt->GetLangName();
     const QString ptNs = pt->GetNamespace();
@@ -615,11 +610,11 @@ void TWSDLPasWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
             for (const auto& h : op->GetHeaders()) {
                 const IPtr<IWSDLType> dt = h->GetDataType();
                 const QString dtNs = dt ? dt->GetNamespace() : QString();
-                const QString key = langOf(dt) + u'\n' + h->GetName() + u'\n' + dtNs;
+                const QString key = LangOf(dt) + u'\n' + h->GetName() + u'\n' + dtNs;
                 if (headersDone.contains(key)) continue;
                 headersDone.insert(key);
                 WriteFmt(QStringLiteral("  InvRegistry.RegisterHeaderClass(TypeInfo(%s), %s, '%s', '%s');\r\n"),
-                         {PT, langOf(dt), Escape(h->GetName()), Escape(dtNs)});
+                         {PT, LangOf(dt), Escape(h->GetName()), Escape(dtNs)});
             }
         // The parameters.
         for (const auto& p : op->GetParts()) {
@@ -706,7 +701,7 @@ bool TWSDLPasWriter::WriteSettingsFile()
     for (const WSDLGenFlags f : WSDLImpWriter::GetSortedWSDLGenFlags()) {
         const QString name = settingsName(f);
         if (name.isEmpty() || WSDLImpConst::OptCommandLineFlags(f).isEmpty()) continue;
-        WriteFmt(QStringLiteral("{$DEFINE %s%s}"), {defineName(name), flag(f) ? "_ON" : "_OFF"});
+        WriteFmt(QStringLiteral("{$DEFINE %s%s}"), {defineName(name), Option(f) ? "_ON" : "_OFF"});
         WriteLn();
     }
     WriteLn();

@@ -13,16 +13,14 @@
 
 namespace {
 
-const QString kStars = QStringLiteral("// ************************************************************************ //");
-const QString sWSDLInfoBeg = kStars + QStringLiteral(
+const QString sWSDLInfoBeg = kInfoStars + QStringLiteral(
     "\r\n// The types declared in this file were generated from data read from the\r\n"
     "// WSDL File described below:\r\n// WSDL     : %0:s\r\n");
 const QString sImportInfo = QStringLiteral("//  >Import : %s\r\n");
 const QString sEncodingInfo = QStringLiteral("// Encoding : %s\r\n");
 const QString sGenOptions = QStringLiteral("// Codegen  : %s\r\n");
 const QString sVersionInfo = QStringLiteral("// Version  : %s\r\n");
-const QString sWSDLInfoEnd = QStringLiteral("// (%s - %s)\r\n") + kStars + QStringLiteral("\r\n\r\n");
-const QString sInfoEnd = kStars + QStringLiteral("\r\n");
+const QString sWSDLInfoEnd = QStringLiteral("// (%s - %s)\r\n") + kInfoStars + QStringLiteral("\r\n\r\n");
 const QString sPredefinedInfo = QStringLiteral(
     "%0:s// The following types, referred to in the WSDL document are not being represented\r\n"
     "%0:s// in this file. They are either aliases[@] of other types represented or were referred\r\n"
@@ -105,7 +103,7 @@ void TWSDLWriter::WriteComplexClassInfo(const IPtr<IWSDLType>& type)
     static const char* const texts[] = {"global", "predefined", "<element>", "<complexType>", "<simpleType>", "<attribute>",
                                         "<attributeGroup>", "<group>", "unbounded", "alias", "nillable", "mixed"};
     WriteStr(QStringLiteral("\r\n\r\n"));
-    WriteLn(pad + kStars);
+    WriteLn(pad + kInfoStars);
     QString xml = CommentSafe(type->GetName());
     for (int i = 0; i < 12; ++i)
         if (type->GetXMLItemInfo().contains(XMLItemInfo(i))) xml += QStringLiteral(", ") + QLatin1String(texts[i]);
@@ -122,7 +120,7 @@ void TWSDLWriter::WriteComplexClassInfo(const IPtr<IWSDLType>& type)
 void TWSDLWriter::WriteInterfaceInfo(const IPtr<IWSDLPortType>& pt)
 {
     const QString pad = GetTypeInfoPad();
-    WriteLn(QStringLiteral("\r\n") + pad + kStars);
+    WriteLn(QStringLiteral("\r\n") + pad + kInfoStars);
     auto line = [&](const char* label, const QString& value) {
         if (!value.isEmpty()) WriteLn(pad + QLatin1String(label) + CommentSafe(value));
     };
@@ -144,7 +142,7 @@ void TWSDLWriter::WriteInterfaceInfo(const IPtr<IWSDLPortType>& pt)
 void TWSDLWriter::WritePredefinedInfo()
 {
     const QString pad = GetTypeInfoPad();
-    WriteLn(pad + kStars);
+    WriteLn(pad + kInfoStars);
     WriteFmt(sPredefinedInfo, {pad});
     WriteStr(pad + sInfoEnd);
 }
@@ -164,7 +162,7 @@ void TWSDLWriter::WriteWarnings()
     const QString pad = GetTypeInfoPad();
     WriteLn(pad + QStringLiteral("// [WARNINGS]************************************************************** //"));
     for (const QString& w : warnings) WriteLn(pad + QStringLiteral("// ") + CommentSafe(w));
-    WriteLn(pad + kStars + QStringLiteral("\r\n"));
+    WriteLn(pad + kInfoStars + QStringLiteral("\r\n"));
 }
 
 bool TWSDLWriter::HasInfoAboutMethod(const IPtr<IWSDLOperation>& op) const

@@ -1,6 +1,7 @@
 // The Pascal unit writer: whole units of the import fixtures against golden
 // files and compiled by fpc against the runtime's stub units, the layout
 // rules one by one, escaping, and hostile names that must still compile.
+#include "GoldenSupport.h"
 #include "SchemaTestSupport.h"
 #include "WriterTestSupport.h"
 #include "webserviceeditors/WSDLImpWriter.h"
@@ -17,25 +18,9 @@
 
 namespace {
 
-const QString kFixtures = QStringLiteral(KX_WSE_TEST_DIR "/wsdl/");
-
-// The fixture folder is machine-dependent: golden files hold "<fixtures>/".
-QString folded(QString text) { return text.replace(kFixtures, QStringLiteral("<fixtures>/")); }
-
-void expectGolden(const QString& name, const QString& text)
-{
-    const QString path = QStringLiteral(KX_WSE_TEST_DIR "/golden/") + name;
-    if (qEnvironmentVariableIsSet("KX_UPDATE_GOLDEN")) {
-        QDir().mkpath(QStringLiteral(KX_WSE_TEST_DIR "/golden"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        f.write(folded(text).toUtf8());
-        return;
-    }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(folded(text).toStdString(), QString::fromUtf8(f.readAll()).toStdString()) << name.toStdString();
-}
+using wstest::expectGolden;
+using wstest::kFixtures;
+using wstest::rpcDocument;
 
 // Compiles `unitText` as "<unitName>.pas" with fpc in its mode for this
 // dialect against the stub units; an empty answer means it compiled.
@@ -110,55 +95,14 @@ protected:
     bool savedStamp_ = false;
 };
 
-// A WSDL document around `types` (schema content in urn:t), `messages` and
-// the operations of one rpc/encoded port type "Svc" (binding operations
-// generated from `operations`' names).
-QByteArray rpcDocument(const QString& types, const QString& messages, const QStringList& operations,
-                       const QString& portTypeName = QStringLiteral("Svc"), const QString& location = QStringLiteral("http://h.invalid/svc"))
-{
-    QString ops, binding;
-    for (const QString& op : operations) {
-        ops += QStringLiteral("<operation name='%1'><input message='tns:%1In'/><output message='tns:%1Out'/></operation>").arg(op);
-        binding += QStringLiteral("<operation name='%1'><soap:operation soapAction='urn:t#%1'/>"
-                                  "<input><soap:body use='encoded' namespace='urn:t' encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></input>"
-                                  "<output><soap:body use='encoded' namespace='urn:t' encodingStyle='http://schemas.xmlsoap.org/soap/encoding/'/></output>"
-                                  "</operation>")
-                       .arg(op);
-    }
-    return QStringLiteral(
-               "<definitions name='T' targetNamespace='urn:t' xmlns='http://schemas.xmlsoap.org/wsdl/' "
-               "xmlns:soap='http://schemas.xmlsoap.org/wsdl/soap/' xmlns:xsd='http://www.w3.org/2001/XMLSchema' xmlns:tns='urn:t'>"
-               "<types><xsd:schema targetNamespace='urn:t'>%1</xsd:schema></types>%2"
-               "<portType name='%3'>%4</portType>"
-               "<binding name='SvcBinding' type='tns:%3'><soap:binding style='rpc' transport='http://schemas.xmlsoap.org/soap/http'/>%5</binding>"
-               "<service name='SvcService'><port name='SvcPort' binding='tns:SvcBinding'><soap:address location='%6'/></port></service>"
-               "</definitions>")
-        .arg(types, messages, portTypeName, ops, binding, location)
-        .toUtf8();
-}
-
 // ---- whole units
-
-struct Variant {
-    const char* suffix;
-    std::initializer_list<WSDLGenFlags> set;
-    std::initializer_list<WSDLGenFlags> cleared;
-};
 
 TEST_F(WSDLPasWriterTest, FixturesMatchGoldenFilesAndCompile)
 {
-    using F = WSDLGenFlags;
-    const Variant variants[] = {
-        {"client", {}, {}},
-        {"server", {F::wfServer, F::wfUseSettersAndGetters}, {F::wfVerbose, F::wfUseScopedEnumeration}},
-        {"terse", {F::wfAutoInitMembers, F::wfMapArraysToClasses}, {F::wfVerbose, F::wfProcessOptionalNillable}},
-    };
-    for (const char* fixture : {"StockQuote", "Inventory", "Photos", "Weather12", "SelfImport"}) {
-        for (const Variant& v : variants) {
+    for (const char* fixture : wstest::kWriterFixtures) {
+        for (const wstest::WriterVariant& v : wstest::kWriterVariants) {
             SCOPED_TRACE(std::string(fixture) + "." + v.suffix);
-            Global_WSDLGenFlags = Default_WSDLGenFlags;
-            for (F f : v.set) Global_WSDLGenFlags << f;
-            for (F f : v.cleared) Global_WSDLGenFlags >> f;
+            v.apply();
             IPtr<IWSDLImporter> importer = import(kFixtures + fixture + QStringLiteral(".wsdl"));
             QString unitName;
             const QString text = unitOf(importer, QString::fromLatin1(fixture) + QStringLiteral("Intf"), &unitName);

@@ -59,7 +59,8 @@ protected:
 private:
     // "*" after the name of a class type.
     QString Ptr(const IPtr<IWSDLType>& type) const;
-    QString SampleReturn(const IPtr<IWSDLType>& type);
+    QString ScopedName(const IPtr<IWSDLType>& type, const QString& operationName) const;
+    QString SampleReturn(const IPtr<IWSDLType>& type, const QString& operationName);
     void WritePortTypeRegistration(const IPtr<IWSDLPortType>& portType);
     void WriteTypeRegistration(const IPtr<IWSDLType>& type);
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "webserviceeditors/Export.h"
+#include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLImporter.h"
 #include "rtl/Format.h"
 
@@ -48,8 +49,14 @@ struct TClassNotes {
     bool constructor = false, destructor = false, arrayWrapper = false, accessors = false;
 };
 
-// The comment naming a server implementation class (both language writers).
+// Texts both language writers use: the frame line of information
+// comments, the line that ends them, the comment naming a server
+// implementation class, and the index flag names of PartFlag's members.
+inline const QString kInfoStars = QStringLiteral("// ************************************************************************ //");
+inline const QString sInfoEnd = kInfoStars + QStringLiteral("\r\n");
 inline const QString sServerImpl = QStringLiteral("%s - Server implementation class");
+inline const char* const kPartFlagNames[] = {"IS_OPTN", "IS_UNBD", "IS_NLBL", "IS_UNQL",
+                                             "IS_TEXT", "IS_ANY",  "IS_REF",  "IS_QUAL"};
 
 class WEBSERVICEEDITORS_EXPORT TWSDLWriter {
 public:
@@ -171,6 +178,9 @@ public:
     bool IsComplex(const IPtr<IWSDLType>& type) const;
     bool IsComplexArray(const IPtr<IWSDLType>& type) const;
     virtual QString GetBaseClassName(const IPtr<IWSDLType>& type);
+    // The language name of a type; "Variant" when there is none.
+    static QString LangOf(const IPtr<IWSDLType>& type) { return type ? type->GetLangName() : QStringLiteral("Variant"); }
+    static bool Option(WSDLGenFlags f) { return Global_WSDLGenFlags.contains(f); }
     // The notes of a class; the array wrapper flag is the language writer's.
     TClassNotes GatherClassNotes(const IPtr<IWSDLType>& type);
     bool WriteOutSerialOpts(const IPtr<IWSDLType>& type) const;

@@ -3,7 +3,7 @@
 // WSDL File described below:
 // WSDL     : <fixtures>/SelfImport.wsdl
 // Encoding : UTF-8
-// Codegen  : [wfVerbose-, wfServer+, wfUseSettersAndGetters+, wfUseScopedEnumeration-]
+// Codegen  : [wfVerbose-, wfServer+, wfTypesInNamespace-, wfUseSettersAndGetters+, wfUseScopedEnumeration-]
 // Version  : 1.0
 // ( - )
 // ************************************************************************ //

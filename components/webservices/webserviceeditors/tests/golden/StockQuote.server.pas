@@ -5,7 +5,7 @@
 //  >Import : <fixtures>/xsd/quotes.xsd
 //  >Import : <fixtures>/xsd/common.xsd
 // Encoding : UTF-8
-// Codegen  : [wfVerbose-, wfServer+, wfUseSettersAndGetters+, wfUseScopedEnumeration-]
+// Codegen  : [wfVerbose-, wfServer+, wfTypesInNamespace-, wfUseSettersAndGetters+, wfUseScopedEnumeration-]
 // Version  : 1.0
 // ( - Doc-style, Lit-use, Opt, Unbnd, Attr)
 // ************************************************************************ //

@@ -3,7 +3,7 @@
 // WSDL File described below:
 // WSDL     : <fixtures>/Weather12.wsdl
 // Encoding : UTF-8
-// Codegen  : [wfVerbose-, wfServer+, wfUseSettersAndGetters+, wfUseScopedEnumeration-]
+// Codegen  : [wfVerbose-, wfServer+, wfTypesInNamespace-, wfUseSettersAndGetters+, wfUseScopedEnumeration-]
 // Version  : 1.0
 // ( - Doc-style, Lit-use)
 // ************************************************************************ //
