@@ -270,6 +270,30 @@ TEST_F(WSDLPasWriterTest, ServerWithOperationNameActionGetsNoDefaultAction)
     }
 }
 
+TEST_F(WSDLPasWriterTest, LongActionListsSplitIntoOneLiteralPerAction)
+{
+    Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
+    QString messages;
+    QStringList operations;
+    for (int i = 0; i < 12; ++i) {
+        operations << QStringLiteral("OperationWithARatherLongName%1").arg(i);
+        messages += QStringLiteral("<message name='%1In'/><message name='%1Out'/>").arg(operations.back());
+    }
+    // Actions without a common pattern: no default action.
+    QByteArray doc = rpcDocument({}, messages, operations);
+    for (int i = 0; i < 12; ++i)
+        doc.replace(QStringLiteral("soapAction='urn:t#%1'").arg(operations[i]).toUtf8(),
+                    QStringLiteral("soapAction='urn:a%1:%2'").arg(i * 7919).arg(operations[i]).toUtf8());
+    QString unitName;
+    const QString text = unitOf(importText(doc), "Actions", &unitName);
+    const QString indent(QStringLiteral("Svc").size() + 48, u' ');
+    EXPECT_TRUE(text.contains("  InvRegistry.RegisterAllSOAPActions(TypeInfo(Svc), '|urn:a0:OperationWithARatherLongName0'\r\n" + indent
+                              + "+'|urn:a7919:OperationWithARatherLongName1'\r\n" + indent + "+"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("'|urn:a87109:OperationWithARatherLongName11'\r\n" + indent + ");\r\n")) << text.toStdString();
+    expectCompiles(unitName, text);
+}
+
 // ---- escaping and comments
 
 TEST_F(WSDLPasWriterTest, EscapeKeepsEveryCharacterInOneLiteral)
