@@ -135,10 +135,11 @@ QString TWSDLCppWriter::Escape(const QString& text)
 QString TWSDLCppWriter::CommentSafe(const QString& text) const
 {
     QString r = CommentText(text);
-    r.replace(QLatin1String("*/"), QLatin1String("* /"));
     qsizetype end = r.size();
     while (end > 0 && r[end - 1].isSpace()) --end;
     while (end > 0 && r[end - 1] == u'\\') r[--end] = u'/';
+    // After the backslashes: "*\\" has become "*/" by then.
+    r.replace(QLatin1String("*/"), QLatin1String("* /"));
     return r;
 }
 

@@ -291,6 +291,8 @@ TEST_F(WSDLCppWriterTest, EscapeAndCommentTexts)
     for (const auto& c : cases) EXPECT_EQ(w.Escape(c.in), c.out) << c.in.toStdString();
     EXPECT_EQ(w.CommentSafe("a*/b\r\nc"), "a* /b  c");
     EXPECT_EQ(w.CommentSafe("C:\\dir\\ "), "C:\\dir/ ");
+    // A final backslash after a star must not make a "*/".
+    EXPECT_EQ(w.CommentSafe("a *\\"), "a * /");
 }
 
 TEST_F(WSDLCppWriterTest, HostileNamesAndTextsStillCompile)
