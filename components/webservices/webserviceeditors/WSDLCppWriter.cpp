@@ -524,8 +524,6 @@ void TWSDLCppWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
         if (invoke & InvokeOption::ioLiteral) WriteFmt(QStringLiteral("  InvRegistry()->RegisterInvokeOptions(__ornithrtti(%s), ioLiteral);\r\n"), {PT});
         if (invoke & InvokeOption::ioSOAP12) WriteFmt(QStringLiteral("  InvRegistry()->RegisterInvokeOptions(__ornithrtti(%s), ioSOAP12);\r\n"), {PT});
     }
-    const bool docEncoded = (invoke & InvokeOption::ioDocument) && !(invoke & InvokeOption::ioLiteral);
-    const bool literalOnly = (invoke & InvokeOption::ioLiteral) && !(invoke & InvokeOption::ioDocument);
     for (const auto& op : pt->GetOperations()) {
         bool commented = false;
         auto comment = [&](const char* joiner) {
@@ -533,69 +531,30 @@ void TWSDLCppWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
             WriteLn(QStringLiteral("  /* %s */"), {CommentSafe(pt->GetName() + QLatin1String(joiner) + op->GetLangName())});
             commented = true;
         };
-        QString requestNs, responseNs, returnName, returnFlags;
-        if (docEncoded) {
-            if (const IPtr<IWSDLPart> w = op->GetInputWrapper(); w && w->GetDataType()) requestNs = w->GetDataType()->GetNamespace();
-            if (const IPtr<IWSDLPart> w = op->GetOutputWrapper(); w && w->GetDataType()) responseNs = w->GetDataType()->GetNamespace();
-            if (responseNs == ptNs) responseNs.clear();
-            for (const auto& p : op->GetParts())
-                if (p->GetPartKind() == PartType::pReturn) {
-                    returnName = p->GetName();
-                    returnFlags = GetPartFlagList(p, {});
-                    break;
-                }
+        const TOperationRegistration reg = OperationRegistration(pt, op, true);
+        if (reg.hasMethod) {
+            const TRegEntry& m = reg.method;
+            const QString internal = Escape(m.internal), external = Escape(m.external), info = Escape(m.info);
+            comment(".");
+            if (!m.flags.isEmpty())
+                WriteFmt(QStringLiteral("  InvRegistry()->RegisterMethodInfo(__ornithrtti(%s), \"%s\", \"%s\",\r\n"
+                                        "                                    \"%s\", %s);\r\n"),
+                         {PT, internal, external, info, m.flags});
+            else if (!info.isEmpty())
+                WriteFmt(QStringLiteral("  InvRegistry()->RegisterMethodInfo(__ornithrtti(%s), \"%s\", \"%s\",\r\n"
+                                        "                                    \"%s\" );\r\n"),
+                         {PT, internal, external, info});
+            else
+                WriteFmt(QStringLiteral("  InvRegistry()->RegisterMethodInfo(__ornithrtti(%s), \"%s\", \"%s\", \"\" );\r\n"), {PT, internal, external});
         }
-        const bool otherRequestNs = !requestNs.isEmpty() && requestNs != ptNs;
-        const bool otherResponseNs = !responseNs.isEmpty() && responseNs != ptNs;
-        if (!returnName.isEmpty() || !returnFlags.isEmpty() || otherRequestNs || otherResponseNs || op->GetName() != op->GetLangName()) {
-            const QString internal = Escape(op->GetLangName());
-            QString external = Escape(op->GetName());
-            if (external == internal) external.clear();
-            TRegInfoAttribute attrs;
-            if (!returnName.isEmpty()) attrs.SetAttr(InfoAttribute::iaMethReturnName, returnName);
-            if (otherRequestNs) attrs.SetAttr(InfoAttribute::iaMethRequestNamespace, requestNs);
-            if (otherResponseNs) attrs.SetAttr(InfoAttribute::iaMethResponseNamespace, responseNs);
-            const QString info = attrs.HasAttr() ? Escape(attrs.AsString(true)) : QString();
-            if (!external.isEmpty() || !info.isEmpty() || !returnFlags.isEmpty()) {
-                comment(".");
-                if (!returnFlags.isEmpty())
-                    WriteFmt(QStringLiteral("  InvRegistry()->RegisterMethodInfo(__ornithrtti(%s), \"%s\", \"%s\",\r\n"
-                                            "                                    \"%s\", %s);\r\n"),
-                             {PT, internal, external, info, returnFlags});
-                else if (!info.isEmpty())
-                    WriteFmt(QStringLiteral("  InvRegistry()->RegisterMethodInfo(__ornithrtti(%s), \"%s\", \"%s\",\r\n"
-                                            "                                    \"%s\" );\r\n"),
-                             {PT, internal, external, info});
-                else
-                    WriteFmt(QStringLiteral("  InvRegistry()->RegisterMethodInfo(__ornithrtti(%s), \"%s\", \"%s\", \"\" );\r\n"), {PT, internal, external});
-            }
-        }
-        for (const auto& p : op->GetParts()) {
-            const IPtr<IWSDLType> dt = p->GetDataType();
-            QString flags, paramNs;
-            if (docEncoded) {
-                flags = GetPartFlagList(p, {PartFlag::pfOptional});
-                paramNs = dt ? dt->GetNamespace() : QString();
-                if (paramNs == (requestNs.isEmpty() ? ptNs : requestNs)) paramNs.clear();
-            } else {
-                if (p->GetPartKind() == PartType::pOut) flags = QStringLiteral("IS_OUT");
-                if (literalOnly) paramNs = dt ? dt->GetNamespace() : QString();
-            }
-            if (paramNs == soap::SXMLSchemaURI_2001) paramNs.clear();
-            TRegInfoAttribute attrs;
-            if (!paramNs.isEmpty()) attrs.SetAttr(InfoAttribute::iaNamespace, paramNs);
-            if (dt && !dt->GetRegInfo().isEmpty()) attrs.Load(dt->GetRegInfo());
-            const QString info = attrs.HasAttr() ? Escape(attrs.AsString(true)) : QString();
-            const QString internal = Escape(p->GetLangName());
-            QString external = Escape(p->GetName());
-            if (external == internal) external.clear();
-            if (external.isEmpty() && info.isEmpty() && flags.isEmpty()) continue;
+        for (const TRegEntry& p : reg.params) {
             comment("->");
             const QString opName = Escape(op->GetLangName());
-            if (!flags.isEmpty())
+            const QString internal = Escape(p.internal), external = Escape(p.external), info = Escape(p.info);
+            if (!p.flags.isEmpty())
                 WriteFmt(QStringLiteral("  InvRegistry()->RegisterParamInfo(__ornithrtti(%s), \"%s\", \"%s\", L\"%s\",\r\n"
                                         "                                   L\"%s\", %s);\r\n"),
-                         {PT, opName, internal, external, info, flags});
+                         {PT, opName, internal, external, info, p.flags});
             else if (!info.isEmpty())
                 WriteFmt(QStringLiteral("  InvRegistry()->RegisterParamInfo(__ornithrtti(%s), \"%s\", \"%s\", L\"%s\",\r\n"
                                         "                                   L\"%s\");\r\n"),
@@ -605,6 +564,11 @@ void TWSDLCppWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
                          {PT, opName, internal, external});
         }
     }
+}
+
+QString TWSDLCppWriter::ParamFlagsOutsideDocument(const IPtr<IWSDLPart>& part) const
+{
+    return part->GetPartKind() == PartType::pOut ? QStringLiteral("IS_OUT") : QString();
 }
 
 void TWSDLCppWriter::WriteRegCalls()

@@ -552,8 +552,6 @@ void TWSDLPasWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
         if (invoke & InvokeOption::ioLiteral) WriteFmt(QStringLiteral("  InvRegistry.RegisterInvokeOptions(TypeInfo(%s), ioLiteral);\r\n"), {PT});
         if (invoke & InvokeOption::ioSOAP12) WriteFmt(QStringLiteral("  InvRegistry.RegisterInvokeOptions(TypeInfo(%s), ioSOAP12);\r\n"), {PT});
     }
-    const bool docEncoded = (invoke & InvokeOption::ioDocument) && !(invoke & InvokeOption::ioLiteral);
-    const bool literalOnly = (invoke & InvokeOption::ioLiteral) && !(invoke & InvokeOption::ioDocument);
     TRegTracker headers(PT, QStringLiteral("  InvRegistry.RegisterHeaderClass(TypeInfo(%s), %s, %s, %s);\r\n"),
                         QStringLiteral("  InvRegistry.RegisterHeaderMethod(TypeInfo(%s), %s, '%s', %s, %s);\r\n"),
                         TRegTrackType::rtHeader);
@@ -567,43 +565,22 @@ void TWSDLPasWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
             WriteLn(QStringLiteral("  { %s }"), {CommentSafe(pt->GetName() + u'.' + opName)});
             commented = true;
         };
+        const TOperationRegistration reg = OperationRegistration(pt, op, false);
         // The method.
-        QString requestNs, responseNs, returnName, returnFlags;
-        if (docEncoded) {
-            if (const IPtr<IWSDLPart> w = op->GetInputWrapper(); w && w->GetDataType()) requestNs = w->GetDataType()->GetNamespace();
-            if (const IPtr<IWSDLPart> w = op->GetOutputWrapper(); w && w->GetDataType()) responseNs = w->GetDataType()->GetNamespace();
-            if (responseNs == ptNs) responseNs.clear();
-            for (const auto& p : op->GetParts())
-                if (p->GetPartKind() == PartType::pReturn) {
-                    returnName = p->GetName();
-                    returnFlags = GetPartFlagList(p, {});
-                    break;
-                }
-        }
-        const bool otherRequestNs = !requestNs.isEmpty() && requestNs != ptNs;
-        const bool otherResponseNs = !responseNs.isEmpty() && responseNs != ptNs;
-        if (!returnName.isEmpty() || !returnFlags.isEmpty() || otherRequestNs || otherResponseNs || op->GetName() != op->GetLangName()) {
-            const QString internal = Escape(op->GetLangName());
-            QString external = Escape(op->GetName());
-            if (external == internal) external.clear();
-            TRegInfoAttribute attrs;
-            if (!returnName.isEmpty()) attrs.SetAttr(InfoAttribute::iaMethReturnName, returnName);
-            if (otherRequestNs) attrs.SetAttr(InfoAttribute::iaMethRequestNamespace, requestNs);
-            if (otherResponseNs) attrs.SetAttr(InfoAttribute::iaMethResponseNamespace, responseNs);
-            const QString info = attrs.HasAttr() ? Escape(attrs.AsString(false)) : QString();
-            if (!external.isEmpty() || !info.isEmpty() || !returnFlags.isEmpty()) {
-                comment(internal);
-                if (!returnFlags.isEmpty())
-                    WriteFmt(QStringLiteral("  InvRegistry.RegisterMethodInfo(TypeInfo(%s), '%s', '%s',\r\n"
-                                            "                                 '%s', %s);\r\n"),
-                             {PT, internal, external, info, returnFlags});
-                else if (!info.isEmpty())
-                    WriteFmt(QStringLiteral("  InvRegistry.RegisterMethodInfo(TypeInfo(%s), '%s', '%s',\r\n"
-                                            "                                 '%s');\r\n"),
-                             {PT, internal, external, info});
-                else
-                    WriteFmt(QStringLiteral("  InvRegistry.RegisterMethodInfo(TypeInfo(%s), '%s', '%s', '');\r\n"), {PT, internal, external});
-            }
+        if (reg.hasMethod) {
+            const TRegEntry& m = reg.method;
+            const QString internal = Escape(m.internal), external = Escape(m.external), info = Escape(m.info);
+            comment(internal);
+            if (!m.flags.isEmpty())
+                WriteFmt(QStringLiteral("  InvRegistry.RegisterMethodInfo(TypeInfo(%s), '%s', '%s',\r\n"
+                                        "                                 '%s', %s);\r\n"),
+                         {PT, internal, external, info, m.flags});
+            else if (!info.isEmpty())
+                WriteFmt(QStringLiteral("  InvRegistry.RegisterMethodInfo(TypeInfo(%s), '%s', '%s',\r\n"
+                                        "                                 '%s');\r\n"),
+                         {PT, internal, external, info});
+            else
+                WriteFmt(QStringLiteral("  InvRegistry.RegisterMethodInfo(TypeInfo(%s), '%s', '%s', '');\r\n"), {PT, internal, external});
         }
         // The headers a client sends and receives.
         if (!server)
@@ -617,31 +594,14 @@ void TWSDLPasWriter::WritePortTypeRegistration(const IPtr<IWSDLPortType>& pt)
                          {PT, LangOf(dt), Escape(h->GetName()), Escape(dtNs)});
             }
         // The parameters.
-        for (const auto& p : op->GetParts()) {
-            const IPtr<IWSDLType> dt = p->GetDataType();
-            QString flags, paramNs;
-            if (docEncoded) {
-                flags = GetPartFlagList(p, {PartFlag::pfOptional});
-                paramNs = dt ? dt->GetNamespace() : QString();
-                if (paramNs == (requestNs.isEmpty() ? ptNs : requestNs)) paramNs.clear();
-            } else if (literalOnly) {
-                paramNs = dt ? dt->GetNamespace() : QString();
-            }
-            if (paramNs == soap::SXMLSchemaURI_2001) paramNs.clear();
-            TRegInfoAttribute attrs;
-            if (!paramNs.isEmpty()) attrs.SetAttr(InfoAttribute::iaNamespace, paramNs);
-            if (dt && !dt->GetRegInfo().isEmpty()) attrs.Load(dt->GetRegInfo());
-            const QString info = attrs.HasAttr() ? Escape(attrs.AsString(false)) : QString();
-            const QString internal = Escape(p->GetLangName());
-            QString external = Escape(p->GetName());
-            if (external == internal) external.clear();
-            if (external.isEmpty() && info.isEmpty() && flags.isEmpty()) continue;
+        for (const TRegEntry& p : reg.params) {
             comment(op->GetLangName());
             const QString opName = Escape(op->GetLangName());
-            if (!flags.isEmpty())
+            const QString internal = Escape(p.internal), external = Escape(p.external), info = Escape(p.info);
+            if (!p.flags.isEmpty())
                 WriteFmt(QStringLiteral("  InvRegistry.RegisterParamInfo(TypeInfo(%s), '%s', '%s', '%s',\r\n"
                                         "                                '%s', %s);\r\n"),
-                         {PT, opName, internal, external, info, flags});
+                         {PT, opName, internal, external, info, p.flags});
             else if (!info.isEmpty())
                 WriteFmt(QStringLiteral("  InvRegistry.RegisterParamInfo(TypeInfo(%s), '%s', '%s', '%s',\r\n"
                                         "                                '%s');\r\n"),

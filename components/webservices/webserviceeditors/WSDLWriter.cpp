@@ -413,6 +413,60 @@ TClassNotes TWSDLWriter::GatherClassNotes(const IPtr<IWSDLType>& type)
     return n;
 }
 
+TOperationRegistration TWSDLWriter::OperationRegistration(const IPtr<IWSDLPortType>& pt, const IPtr<IWSDLOperation>& op,
+                                                         bool weakAliases) const
+{
+    TOperationRegistration r;
+    const QString ptNs = pt->GetNamespace();
+    const TIntfInvokeOptions invoke = pt->GetInvokeOptions();
+    // Document-encoded: the document option without the literal one.
+    const bool docEncoded = (invoke & InvokeOption::ioDocument) && !(invoke & InvokeOption::ioLiteral);
+    const bool literalOnly = (invoke & InvokeOption::ioLiteral) && !(invoke & InvokeOption::ioDocument);
+    QString requestNs, responseNs, returnName, returnFlags;
+    if (docEncoded) {
+        if (const IPtr<IWSDLPart> w = op->GetInputWrapper(); w && w->GetDataType()) requestNs = w->GetDataType()->GetNamespace();
+        if (const IPtr<IWSDLPart> w = op->GetOutputWrapper(); w && w->GetDataType()) responseNs = w->GetDataType()->GetNamespace();
+        if (responseNs == ptNs) responseNs.clear();
+        for (const auto& p : op->GetParts())
+            if (p->GetPartKind() == PartType::pReturn) {
+                returnName = p->GetName();
+                returnFlags = GetPartFlagList(p, {});
+                break;
+            }
+    }
+    const bool otherRequestNs = !requestNs.isEmpty() && requestNs != ptNs;
+    const bool otherResponseNs = !responseNs.isEmpty() && responseNs != ptNs;
+    if (!returnName.isEmpty() || !returnFlags.isEmpty() || otherRequestNs || otherResponseNs || op->GetName() != op->GetLangName()) {
+        TRegInfoAttribute attrs;
+        if (!returnName.isEmpty()) attrs.SetAttr(InfoAttribute::iaMethReturnName, returnName);
+        if (otherRequestNs) attrs.SetAttr(InfoAttribute::iaMethRequestNamespace, requestNs);
+        if (otherResponseNs) attrs.SetAttr(InfoAttribute::iaMethResponseNamespace, responseNs);
+        r.method = {op->GetLangName(), op->GetName() != op->GetLangName() ? op->GetName() : QString(),
+                    attrs.HasAttr() ? attrs.AsString(weakAliases) : QString(), returnFlags};
+        r.hasMethod = !r.method.external.isEmpty() || !r.method.info.isEmpty() || !r.method.flags.isEmpty();
+    }
+    for (const auto& p : op->GetParts()) {
+        const IPtr<IWSDLType> dt = p->GetDataType();
+        QString flags, paramNs;
+        if (docEncoded) {
+            flags = GetPartFlagList(p, {PartFlag::pfOptional});
+            paramNs = dt ? dt->GetNamespace() : QString();
+            if (paramNs == (requestNs.isEmpty() ? ptNs : requestNs)) paramNs.clear();
+        } else {
+            flags = ParamFlagsOutsideDocument(p);
+            if (literalOnly) paramNs = dt ? dt->GetNamespace() : QString();
+        }
+        if (paramNs == soap::SXMLSchemaURI_2001) paramNs.clear();
+        TRegInfoAttribute attrs;
+        if (!paramNs.isEmpty()) attrs.SetAttr(InfoAttribute::iaNamespace, paramNs);
+        if (dt && !dt->GetRegInfo().isEmpty()) attrs.Load(dt->GetRegInfo());
+        TRegEntry e{p->GetLangName(), p->GetName() != p->GetLangName() ? p->GetName() : QString(),
+                    attrs.HasAttr() ? attrs.AsString(weakAliases) : QString(), flags};
+        if (!e.external.isEmpty() || !e.info.isEmpty() || !e.flags.isEmpty()) r.params.push_back(std::move(e));
+    }
+    return r;
+}
+
 bool TWSDLWriter::WriteOutSerialOpts(const IPtr<IWSDLType>& type) const
 {
     return type->GetSerializerOpt() != 0 && type->GetTypeFlag() != WSDLTypeFlag::wfFault

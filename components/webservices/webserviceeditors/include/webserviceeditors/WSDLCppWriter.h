@@ -40,7 +40,8 @@ public:
     void WriteSourceHeader();
     void WriteSourceFooter();
     // The " | "-joined index flag macros of a member or parameter.
-    QString GetPartFlagList(const IPtr<IWSDLPart>& part, TPartFlag exclude) const;
+    QString GetPartFlagList(const IPtr<IWSDLPart>& part, TPartFlag exclude) const override;
+    QString ParamFlagsOutsideDocument(const IPtr<IWSDLPart>& part) const override;
     static bool IsDynArrayType(const QString&) { return false; }
 
 protected:

@@ -37,7 +37,7 @@ public:
     // In verbose mode the tag as a line.
     void WriteTypeIntro(const IPtr<IWSDLType>& type);
     // The " or "-joined index flag constants of a member.
-    QString GetPartFlagList(const IPtr<IWSDLPart>& part, TPartFlag exclude) const;
+    QString GetPartFlagList(const IPtr<IWSDLPart>& part, TPartFlag exclude) const override;
     static bool IsDynArrayType(const QString& name);
 
 protected:

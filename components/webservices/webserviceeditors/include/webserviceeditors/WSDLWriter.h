@@ -58,6 +58,21 @@ inline const QString sServerImpl = QStringLiteral("%s - Server implementation cl
 inline const char* const kPartFlagNames[] = {"IS_OPTN", "IS_UNBD", "IS_NLBL", "IS_UNQL",
                                              "IS_TEXT", "IS_ANY",  "IS_REF",  "IS_QUAL"};
 
+// One method or parameter registration of an operation, its texts as the
+// document gives them (the language writer escapes them): the internal
+// name, the external name (empty when the same), the info-attribute text and
+// the flag text.
+struct TRegEntry {
+    QString internal, external, info, flags;
+};
+// What an operation registers: the method information when there is any to
+// register, then each parameter that has any.
+struct TOperationRegistration {
+    bool hasMethod = false;
+    TRegEntry method;
+    std::vector<TRegEntry> params;
+};
+
 class WEBSERVICEEDITORS_EXPORT TWSDLWriter {
 public:
     TWSDLWriter();
@@ -181,6 +196,14 @@ public:
     // The language name of a type; "Variant" when there is none.
     static QString LangOf(const IPtr<IWSDLType>& type) { return type ? type->GetLangName() : QStringLiteral("Variant"); }
     static bool Option(WSDLGenFlags f) { return Global_WSDLGenFlags.contains(f); }
+    // The index flag text of a member or parameter (the language writers').
+    virtual QString GetPartFlagList(const IPtr<IWSDLPart>&, TPartFlag) const { return {}; }
+    // The flag text of a parameter outside the document-encoded case.
+    virtual QString ParamFlagsOutsideDocument(const IPtr<IWSDLPart>&) const { return {}; }
+    // The method and parameter registrations of an operation, the info texts
+    // quoted as AsString(`weakAliases`) does.
+    TOperationRegistration OperationRegistration(const IPtr<IWSDLPortType>& portType,
+                                                 const IPtr<IWSDLOperation>& operation, bool weakAliases) const;
     // The notes of a class; the array wrapper flag is the language writer's.
     TClassNotes GatherClassNotes(const IPtr<IWSDLType>& type);
     bool WriteOutSerialOpts(const IPtr<IWSDLType>& type) const;
