@@ -9,7 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "SchemaTestSupport.h"
 #include "webserviceeditors/WSDLImpWriter.h"
+#include "webserviceeditors/WSDLImporter.h"
+
+#include <QBuffer>
 
 #include <initializer_list>
 
@@ -87,5 +91,37 @@ inline QByteArray rpcDocument(const QString& types, const QString& messages, con
         .arg(types, messages, portTypeName, ops, binding, location)
         .toUtf8();
 }
+
+// A writer test: default options, no date in the header comment, imports
+// held until the end.
+class WriterFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedStamp_ = NoDateStamp;
+        NoDateStamp = true;
+    }
+    void TearDown() override
+    {
+        for (const auto& i : held_) CleanupTypes(i->GetWSDLTypes());
+        NoDateStamp = savedStamp_;
+    }
+    IPtr<IWSDLImporter> import(const QString& location, QIODevice* stream = nullptr)
+    {
+        IPtr<IWSDLImporter> i = ImportWSDL(location, stream, nullptr, {}, QString(), {}, {}, {}, 5000, nullptr);
+        held_.push_back(i);
+        return i;
+    }
+    IPtr<IWSDLImporter> importText(const QByteArray& text, const QString& name = QStringLiteral("memory.wsdl"))
+    {
+        QBuffer buffer;
+        buffer.setData(text);
+        buffer.open(QIODevice::ReadOnly);
+        return import(name, &buffer);
+    }
+    std::vector<IPtr<IWSDLImporter>> held_;
+    DefaultOptions options_;
+    bool savedStamp_ = false;
+};
 
 } // namespace wstest

@@ -104,31 +104,8 @@ QStringList compileAndRegister(const TCppUnit& unit, bool inNamespace, QString* 
     return ran.output.split(u'\n', Qt::SkipEmptyParts);
 }
 
-class WSDLCppWriterTest : public ::testing::Test {
+class WSDLCppWriterTest : public wstest::WriterFixture {
 protected:
-    void SetUp() override
-    {
-        savedStamp_ = NoDateStamp;
-        NoDateStamp = true;
-    }
-    void TearDown() override
-    {
-        for (const auto& i : held_) CleanupTypes(i->GetWSDLTypes());
-        NoDateStamp = savedStamp_;
-    }
-    IPtr<IWSDLImporter> import(const QString& location, QIODevice* stream = nullptr)
-    {
-        IPtr<IWSDLImporter> i = ImportWSDL(location, stream, nullptr, {}, QString(), {}, {}, {}, 5000, nullptr);
-        held_.push_back(i);
-        return i;
-    }
-    IPtr<IWSDLImporter> importText(const QByteArray& text, const QString& name = QStringLiteral("memory.wsdl"))
-    {
-        QBuffer buffer;
-        buffer.setData(text);
-        buffer.open(QIODevice::ReadOnly);
-        return import(name, &buffer);
-    }
     static TCppUnit unitOf(const IPtr<IWSDLImporter>& importer, const QString& outName)
     {
         TWSDLCppWriter w(importer, outName);
@@ -151,9 +128,6 @@ protected:
         EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
         return lines;
     }
-    std::vector<IPtr<IWSDLImporter>> held_;
-    wstest::DefaultOptions options_;
-    bool savedStamp_ = false;
 };
 
 // ---- whole units

@@ -50,31 +50,8 @@ QString compileUnit(const QString& unitName, const QByteArray& unitBytes, bool* 
     return {};
 }
 
-class WSDLPasWriterTest : public ::testing::Test {
+class WSDLPasWriterTest : public wstest::WriterFixture {
 protected:
-    void SetUp() override
-    {
-        savedStamp_ = NoDateStamp;
-        NoDateStamp = true;
-    }
-    void TearDown() override
-    {
-        for (const auto& i : held_) CleanupTypes(i->GetWSDLTypes());
-        NoDateStamp = savedStamp_;
-    }
-    IPtr<IWSDLImporter> import(const QString& location, QIODevice* stream = nullptr)
-    {
-        IPtr<IWSDLImporter> i = ImportWSDL(location, stream, nullptr, {}, QString(), {}, {}, {}, 5000, nullptr);
-        held_.push_back(i);
-        return i;
-    }
-    IPtr<IWSDLImporter> importText(const QByteArray& text, const QString& name = QStringLiteral("memory.wsdl"))
-    {
-        QBuffer buffer;
-        buffer.setData(text);
-        buffer.open(QIODevice::ReadOnly);
-        return import(name, &buffer);
-    }
     // The whole unit for `importer`, named `outName`.
     static QString unitOf(const IPtr<IWSDLImporter>& importer, const QString& outName, QString* unitName = nullptr)
     {
@@ -90,9 +67,6 @@ protected:
         if (skipped) GTEST_SKIP() << "fpc or the stub units are not there (KX_FPC, KX_SOAPSTUBS)";
         EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
     }
-    std::vector<IPtr<IWSDLImporter>> held_;
-    wstest::DefaultOptions options_;
-    bool savedStamp_ = false;
 };
 
 // ---- whole units
