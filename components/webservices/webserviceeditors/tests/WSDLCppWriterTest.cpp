@@ -8,6 +8,8 @@
 #include "webserviceeditors/WSDLImpWriter.h"
 
 #include "hostcore/ProcessRunner.h"
+#include "hostdesign/ProjectModel.h"
+#include "webserviceeditors/WSDLPasWriter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -245,6 +247,25 @@ TEST_F(WSDLCppWriterTest, TypeNamedLikeItsOperationIsNamedThroughItsScope)
         registrations(unit, &skipped);
         if (skipped) GTEST_SKIP() << "g++ is not there";
     }
+}
+
+TEST_F(WSDLCppWriterTest, OutputNamesAreNumberedAgainstTheActiveProject)
+{
+    IPtr<IWSDLImporter> importer = importText(rpcDocument({}, "<message name='GoIn'/><message name='GoOut'/>", {"Go"}));
+    const IPtr<IOTAProject> project = kx::newProject("/work/Calc.oproj");
+    for (const char* file : {"/work/Quotes.cpp", "/work/Quotes1.cpp", "/work/Stock.pas", "/work/Stock1.pas"})
+        dynamic_cast<TConfigurableProject*>(project.get())->AddFile(file);
+    kx::openProject(project);
+    TWSDLCppWriter cpp(importer, "Quotes");
+    TWSDLPasWriter pas(importer, "Stock");
+    EXPECT_EQ(cpp.OutFile(), "Quotes") << "no project check while preparing";
+    cpp.SetOutFile("Quotes", true);
+    pas.SetOutFile("Stock", true);
+    EXPECT_EQ(cpp.OutFile(), "Quotes2");
+    EXPECT_EQ(pas.OutFile(), "Stock2");
+    pas.SetOutFile("Quotes", true);
+    EXPECT_EQ(pas.OutFile(), "Quotes") << "a Pascal unit looks for .pas files only";
+    kx::closeAllProjects();
 }
 
 // ---- escaping and comments
