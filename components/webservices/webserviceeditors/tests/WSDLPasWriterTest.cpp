@@ -268,6 +268,30 @@ TEST_F(WSDLPasWriterTest, LongActionListsSplitIntoOneLiteralPerAction)
     expectCompiles(unitName, text);
 }
 
+TEST_F(WSDLPasWriterTest, AliasesAndArrays)
+{
+    Global_WSDLGenFlags >> WSDLGenFlags::wfVerbose;
+    const QString types =
+        "<xsd:simpleType name='Code'><xsd:restriction base='xsd:string'/></xsd:simpleType>"
+        "<xsd:simpleType name='Integer'><xsd:restriction base='xsd:int'/></xsd:simpleType>"
+        "<xsd:complexType name='Grid'><xsd:complexContent><xsd:restriction base='soapenc:Array'>"
+        "<xsd:attribute ref='soapenc:arrayType' wsdl:arrayType='xsd:string[][]'/></xsd:restriction></xsd:complexContent></xsd:complexType>";
+    const QString messages = "<message name='UseIn'><part name='a' type='tns:Code'/><part name='b' type='tns:Integer'/>"
+                             "<part name='c' type='tns:Grid'/></message><message name='UseOut'/>";
+    QByteArray doc = rpcDocument(types, messages, {"Use"});
+    doc.replace("xmlns:tns='urn:t'", "xmlns:tns='urn:t' xmlns:soapenc='http://schemas.xmlsoap.org/soap/encoding/' "
+                                     "xmlns:wsdl='http://schemas.xmlsoap.org/wsdl/'");
+    QString unitName;
+    const QString text = unitOf(importText(doc), "Aliases", &unitName);
+    // Without literal use the plain form; an alias named like its base type
+    // (ignoring case) is not written.
+    // "%-15s = %s%s;" in a 30-column field, four blanks and the (empty) tag.
+    EXPECT_TRUE(text.contains("  Code            = string;" + QString(7, u' ') + "\r\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("  Integer ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("  Grid       = array of array of string;")) << text.toStdString();
+    expectCompiles(unitName, text);
+}
+
 // ---- escaping and comments
 
 TEST_F(WSDLPasWriterTest, EscapeKeepsEveryCharacterInOneLiteral)
