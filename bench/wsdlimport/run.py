@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Imports the generated large WSDL and the DocBook WSDL with our
-command-line importer, gsoap's wsdl2h and a zeep client, side by side in one
-run (each command in a process of its own, rounds interleaved), and prints
-wall time and peak memory (min / median / max) with our ratio to each peer."""
+command-line importer (the import alone, and the import followed by writing
+the Pascal unit and the C++ header and source), gsoap's wsdl2h (import and
+header writing) and a zeep client, side by side in one run (each command in a
+process of its own, rounds interleaved), and prints wall time and peak
+memory (min / median / max) with our ratios to the peers."""
 import os
 import statistics
 import subprocess
@@ -39,8 +41,11 @@ def main():
     subprocess.check_call([sys.executable, os.path.join(HERE, "genwsdl.py"), work])
     for doc in ("bench.wsdl", "docbook.wsdl"):
         path = os.path.join(work, doc)
+        out = os.path.join(work, doc + ".out")
+        os.makedirs(out, exist_ok=True)
         commands = {
             "ours": [ours, "-quiet", path],
+            "ours+write": [ours, "-quiet", "-write", out, path],
             "wsdl2h": ["wsdl2h", "-o", os.path.join(work, doc + ".h"), path],
             "zeep": ["/usr/bin/python3", "-c", ZEEP, path],
         }
@@ -53,12 +58,16 @@ def main():
             walls = sorted(r[0] for r in rows)
             rss = sorted(r[1] for r in rows)
             codes = set(r[2] for r in rows)
-            print("  %-7s time %.3f / %.3f / %.3f s   peak %.0f / %.0f / %.0f MB   exit %s"
+            print("  %-10s time %.3f / %.3f / %.3f s   peak %.0f / %.0f / %.0f MB   exit %s"
                   % (name, walls[0], statistics.median(walls), walls[-1], rss[0], statistics.median(rss), rss[-1],
                      ",".join(map(str, sorted(codes)))))
-        ours_median = statistics.median(r[0] for r in results["ours"])
-        for peer in ("wsdl2h", "zeep"):
-            print("  ours / %s: %.2f (goal: below 1)" % (peer, ours_median / statistics.median(r[0] for r in results[peer])))
+        def median(name):
+            return statistics.median(r[0] for r in results[name])
+        for mine, peer in (("ours", "wsdl2h"), ("ours", "zeep"), ("ours+write", "wsdl2h")):
+            print("  %s / %s: %.2f (goal: below 1)" % (mine, peer, median(mine) / median(peer)))
+        written = sorted(os.listdir(out))
+        print("  written: %s (%d KB)" % (", ".join(written) or "nothing",
+                                         sum(os.path.getsize(os.path.join(out, f)) for f in written) // 1024))
 
 
 main()

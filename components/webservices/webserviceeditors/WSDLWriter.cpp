@@ -387,6 +387,86 @@ QString TWSDLWriter::GetBaseClassName(const IPtr<IWSDLType>& type)
     }
 }
 
+TClassNotes TWSDLWriter::GatherClassNotes(const IPtr<IWSDLType>& type)
+{
+    TClassNotes n;
+    const IPtr<IWSDLType> base = type->GetBaseType();
+    n.baseClass = base && base->GetDataKind() == WSDLTypeKind::wtClass ? base->GetLangName() : GetBaseClassName(type);
+    for (const auto& m : type->GetMembers()) {
+        const IPtr<IWSDLType> dt = m->GetDataType();
+        if (IsComplex(dt)) n.complexFields << QLatin1Char('F') + m->GetLangName();
+        if (IsComplexArray(dt)) n.complexArrayFields << QLatin1Char('F') + m->GetLangName();
+        n.longestName = std::max(n.longestName, int(m->GetLangName().size()));
+        n.longestType = std::max(n.longestType, int(dt ? dt->GetLangName().size() : 7));
+        if (m->GetPartKind() == PartType::pDefaultArray && !n.defaultArray) {
+            n.defaultArray = m;
+            n.elementType = UnwindType(dt);
+            if (n.elementType && n.elementType->GetDataKind() == WSDLTypeKind::wtArray)
+                n.elementType = UnwindType(n.elementType->GetBaseType(), true);
+        }
+    }
+    const TWSDLGenFlags& f = Global_WSDLGenFlags;
+    n.constructor = f.contains(WSDLGenFlags::wfAutoInitMembers) || WriteOutSerialOpts(type);
+    n.destructor = f.contains(WSDLGenFlags::wfAutoDestroyMembers) && !f.contains(WSDLGenFlags::wfServer)
+                   && !(n.complexFields.isEmpty() && n.complexArrayFields.isEmpty());
+    n.accessors = f.contains(WSDLGenFlags::wfUseSettersAndGetters);
+    return n;
+}
+
+TOperationRegistration TWSDLWriter::OperationRegistration(const IPtr<IWSDLPortType>& pt, const IPtr<IWSDLOperation>& op,
+                                                         bool weakAliases) const
+{
+    TOperationRegistration r;
+    const QString ptNs = pt->GetNamespace();
+    const TIntfInvokeOptions invoke = pt->GetInvokeOptions();
+    // Document-encoded: the document option without the literal one.
+    const bool docEncoded = (invoke & InvokeOption::ioDocument) && !(invoke & InvokeOption::ioLiteral);
+    const bool literalOnly = (invoke & InvokeOption::ioLiteral) && !(invoke & InvokeOption::ioDocument);
+    QString requestNs, responseNs, returnName, returnFlags;
+    if (docEncoded) {
+        if (const IPtr<IWSDLPart> w = op->GetInputWrapper(); w && w->GetDataType()) requestNs = w->GetDataType()->GetNamespace();
+        if (const IPtr<IWSDLPart> w = op->GetOutputWrapper(); w && w->GetDataType()) responseNs = w->GetDataType()->GetNamespace();
+        if (responseNs == ptNs) responseNs.clear();
+        for (const auto& p : op->GetParts())
+            if (p->GetPartKind() == PartType::pReturn) {
+                returnName = p->GetName();
+                returnFlags = GetPartFlagList(p, {});
+                break;
+            }
+    }
+    const bool otherRequestNs = !requestNs.isEmpty() && requestNs != ptNs;
+    const bool otherResponseNs = !responseNs.isEmpty() && responseNs != ptNs;
+    if (!returnName.isEmpty() || !returnFlags.isEmpty() || otherRequestNs || otherResponseNs || op->GetName() != op->GetLangName()) {
+        TRegInfoAttribute attrs;
+        if (!returnName.isEmpty()) attrs.SetAttr(InfoAttribute::iaMethReturnName, returnName);
+        if (otherRequestNs) attrs.SetAttr(InfoAttribute::iaMethRequestNamespace, requestNs);
+        if (otherResponseNs) attrs.SetAttr(InfoAttribute::iaMethResponseNamespace, responseNs);
+        r.method = {op->GetLangName(), op->GetName() != op->GetLangName() ? op->GetName() : QString(),
+                    attrs.HasAttr() ? attrs.AsString(weakAliases) : QString(), returnFlags};
+        r.hasMethod = !r.method.external.isEmpty() || !r.method.info.isEmpty() || !r.method.flags.isEmpty();
+    }
+    for (const auto& p : op->GetParts()) {
+        const IPtr<IWSDLType> dt = p->GetDataType();
+        QString flags, paramNs;
+        if (docEncoded) {
+            flags = GetPartFlagList(p, {PartFlag::pfOptional});
+            paramNs = dt ? dt->GetNamespace() : QString();
+            if (paramNs == (requestNs.isEmpty() ? ptNs : requestNs)) paramNs.clear();
+        } else {
+            flags = ParamFlagsOutsideDocument(p);
+            if (literalOnly) paramNs = dt ? dt->GetNamespace() : QString();
+        }
+        if (paramNs == soap::SXMLSchemaURI_2001) paramNs.clear();
+        TRegInfoAttribute attrs;
+        if (!paramNs.isEmpty()) attrs.SetAttr(InfoAttribute::iaNamespace, paramNs);
+        if (dt && !dt->GetRegInfo().isEmpty()) attrs.Load(dt->GetRegInfo());
+        TRegEntry e{p->GetLangName(), p->GetName() != p->GetLangName() ? p->GetName() : QString(),
+                    attrs.HasAttr() ? attrs.AsString(weakAliases) : QString(), flags};
+        if (!e.external.isEmpty() || !e.info.isEmpty() || !e.flags.isEmpty()) r.params.push_back(std::move(e));
+    }
+    return r;
+}
+
 bool TWSDLWriter::WriteOutSerialOpts(const IPtr<IWSDLType>& type) const
 {
     return type->GetSerializerOpt() != 0 && type->GetTypeFlag() != WSDLTypeFlag::wfFault

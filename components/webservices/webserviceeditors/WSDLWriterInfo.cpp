@@ -13,16 +13,14 @@
 
 namespace {
 
-const QString kStars = QStringLiteral("// ************************************************************************ //");
-const QString sWSDLInfoBeg = kStars + QStringLiteral(
+const QString sWSDLInfoBeg = kInfoStars + QStringLiteral(
     "\r\n// The types declared in this file were generated from data read from the\r\n"
     "// WSDL File described below:\r\n// WSDL     : %0:s\r\n");
 const QString sImportInfo = QStringLiteral("//  >Import : %s\r\n");
 const QString sEncodingInfo = QStringLiteral("// Encoding : %s\r\n");
 const QString sGenOptions = QStringLiteral("// Codegen  : %s\r\n");
 const QString sVersionInfo = QStringLiteral("// Version  : %s\r\n");
-const QString sWSDLInfoEnd = QStringLiteral("// (%s - %s)\r\n") + kStars + QStringLiteral("\r\n\r\n");
-const QString sInfoEnd = kStars + QStringLiteral("\r\n");
+const QString sWSDLInfoEnd = QStringLiteral("// (%s - %s)\r\n") + kInfoStars + QStringLiteral("\r\n\r\n");
 const QString sPredefinedInfo = QStringLiteral(
     "%0:s// The following types, referred to in the WSDL document are not being represented\r\n"
     "%0:s// in this file. They are either aliases[@] of other types represented or were referred\r\n"
@@ -66,7 +64,7 @@ QString TWSDLWriter::TypeTag(const IPtr<IWSDLType>& type) const
     for (int i = 0; i < 12; ++i)
         if (type->GetXMLItemInfo().contains(XMLItemInfo(i))) items += QLatin1String(kItemInfoTags[i]);
     return QStringLiteral("\"%1\"%2%3[%4]")
-        .arg(CommentText(type->GetNamespace()), type->GetIsUsed() ? QString() : QStringLiteral("[!U]"),
+        .arg(CommentSafe(type->GetNamespace()), type->GetIsUsed() ? QString() : QStringLiteral("[!U]"),
              QLatin1String(kFlagTags[int(type->GetTypeFlag())]), items);
 }
 
@@ -74,10 +72,10 @@ QString TWSDLWriter::GetTypeInfo(const IPtr<IWSDLType>& type) { return GetVerbos
 
 void TWSDLWriter::WriteWSDLInfo()
 {
-    WriteFmt(sWSDLInfoBeg, {CommentText(FWSDLImporter->GetFileName())});
+    WriteFmt(sWSDLInfoBeg, {CommentSafe(FWSDLImporter->GetFileName())});
     const IPtr<IProcessedTracker> imports = FWSDLImporter->GetImportList();
-    for (int i = 1; i < imports->GetCount(); ++i) WriteFmt(sImportInfo, {CommentText(imports->GetItem(i))});
-    if (!FWSDLImporter->GetEncoding().isEmpty()) WriteFmt(sEncodingInfo, {CommentText(FWSDLImporter->GetEncoding())});
+    for (int i = 1; i < imports->GetCount(); ++i) WriteFmt(sImportInfo, {CommentSafe(imports->GetItem(i))});
+    if (!FWSDLImporter->GetEncoding().isEmpty()) WriteFmt(sEncodingInfo, {CommentSafe(FWSDLImporter->GetEncoding())});
     if (Global_WSDLGenFlags != Default_WSDLGenFlags) {
         QStringList items;
         for (int i = 0; i < WSDLGenFlagCount; ++i) {
@@ -87,7 +85,7 @@ void TWSDLWriter::WriteWSDLInfo()
         }
         WriteFmt(sGenOptions, {QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']')});
     }
-    if (!FWSDLImporter->GetVersion().isEmpty()) WriteFmt(sVersionInfo, {CommentText(FWSDLImporter->GetVersion())});
+    if (!FWSDLImporter->GetVersion().isEmpty()) WriteFmt(sVersionInfo, {CommentSafe(FWSDLImporter->GetVersion())});
     if (NoDateStamp) {
         QStringList opts;
         for (int i = 0; i < 13; ++i)
@@ -105,26 +103,26 @@ void TWSDLWriter::WriteComplexClassInfo(const IPtr<IWSDLType>& type)
     static const char* const texts[] = {"global", "predefined", "<element>", "<complexType>", "<simpleType>", "<attribute>",
                                         "<attributeGroup>", "<group>", "unbounded", "alias", "nillable", "mixed"};
     WriteStr(QStringLiteral("\r\n\r\n"));
-    WriteLn(pad + kStars);
-    QString xml = CommentText(type->GetName());
+    WriteLn(pad + kInfoStars);
+    QString xml = CommentSafe(type->GetName());
     for (int i = 0; i < 12; ++i)
         if (type->GetXMLItemInfo().contains(XMLItemInfo(i))) xml += QStringLiteral(", ") + QLatin1String(texts[i]);
     WriteLn(pad + QStringLiteral("// XML       : %1").arg(xml));
-    WriteLn(pad + QStringLiteral("// Namespace : %1").arg(CommentText(type->GetNamespace())));
+    WriteLn(pad + QStringLiteral("// Namespace : %1").arg(CommentSafe(type->GetNamespace())));
     if (type->GetSerializerOpt() != 0)
         WriteLn(pad + QStringLiteral("// Serializtn: [%1]").arg(SetToStr(soap::SerializationOptionNames(), type->GetSerializerOpt(), false)));
     if (type->GetTypeFlag() != WSDLTypeFlag::wfNone)
         WriteLn(pad + QStringLiteral("// Info      : %1").arg(WSDLTypeFlagStr(type->GetTypeFlag())));
-    for (const QString& note : type->GetNotes()) WriteLn(pad + QStringLiteral("// ") + CommentText(note));
+    for (const QString& note : type->GetNotes()) WriteLn(pad + QStringLiteral("// ") + CommentSafe(note));
     WriteStr(pad + sInfoEnd);
 }
 
 void TWSDLWriter::WriteInterfaceInfo(const IPtr<IWSDLPortType>& pt)
 {
     const QString pad = GetTypeInfoPad();
-    WriteLn(QStringLiteral("\r\n") + pad + kStars);
+    WriteLn(QStringLiteral("\r\n") + pad + kInfoStars);
     auto line = [&](const char* label, const QString& value) {
-        if (!value.isEmpty()) WriteLn(pad + QLatin1String(label) + CommentText(value));
+        if (!value.isEmpty()) WriteLn(pad + QLatin1String(label) + CommentSafe(value));
     };
     if (pt->GetName() != pt->GetLangName()) line("// Name      : ", pt->GetName());
     line("// Namespace : ", pt->GetNamespace());
@@ -144,7 +142,7 @@ void TWSDLWriter::WriteInterfaceInfo(const IPtr<IWSDLPortType>& pt)
 void TWSDLWriter::WritePredefinedInfo()
 {
     const QString pad = GetTypeInfoPad();
-    WriteLn(pad + kStars);
+    WriteLn(pad + kInfoStars);
     WriteFmt(sPredefinedInfo, {pad});
     WriteStr(pad + sInfoEnd);
 }
@@ -153,7 +151,7 @@ void TWSDLWriter::WritePredefinedType(const IPtr<IWSDLType>& type)
 {
     const bool duplicate = type->GetDataKind() == WSDLTypeKind::wtDuplicate;
     WriteLn(GetTypeInfoPad() + (duplicate ? QStringLiteral("// @:%-15s - %s") : QStringLiteral("// !:%-15s - %s")),
-            {CommentText(type->GetName()), TypeTag(type)});
+            {CommentSafe(type->GetName()), TypeTag(type)});
 }
 
 void TWSDLWriter::WriteWarnings()
@@ -163,8 +161,8 @@ void TWSDLWriter::WriteWarnings()
     if (warnings.isEmpty()) return;
     const QString pad = GetTypeInfoPad();
     WriteLn(pad + QStringLiteral("// [WARNINGS]************************************************************** //"));
-    for (const QString& w : warnings) WriteLn(pad + QStringLiteral("// ") + CommentText(w));
-    WriteLn(pad + kStars + QStringLiteral("\r\n"));
+    for (const QString& w : warnings) WriteLn(pad + QStringLiteral("// ") + CommentSafe(w));
+    WriteLn(pad + kInfoStars + QStringLiteral("\r\n"));
 }
 
 bool TWSDLWriter::HasInfoAboutMethod(const IPtr<IWSDLOperation>& op) const
@@ -187,7 +185,7 @@ QString TWSDLWriter::GetMethodInfo(const IPtr<IWSDLOperation>& op) const
         bool first = true;
         for (const auto& h : op->GetHeaders()) {
             r += QStringLiteral("%1%2:%3%4")
-                     .arg(first ? QString() : QStringLiteral(", "), CommentText(h->GetName()), PartTypeStr(h->GetPartKind()),
+                     .arg(first ? QString() : QStringLiteral(", "), CommentSafe(h->GetName()), PartTypeStr(h->GetPartKind()),
                           h->GetRequired() ? QStringLiteral("!") : QString());
             first = false;
         }

@@ -1,16 +1,20 @@
 // A command-line front end of the importer for tests and benchmarks: runs
-// ImportWSDL on a location and prints the model.
+// ImportWSDL on a location and prints the model, or with -write writes the
+// Pascal unit and the C++ header and source into a folder instead.
 //
 //   wsdlimp [-schema] [-quiet] [-soap11|-soap12] [-nounwrap] [-proxy host:port]
-//           [-user name] [-timeout ms] location
+//           [-user name] [-timeout ms] [-write folder] location
 //
 // The password is read from the environment variable WSDLIMP_PASSWORD, never
 // from the command line.
 #include "webserviceeditors/SchemaImport.h"
+#include "webserviceeditors/WSDLCppWriter.h"
+#include "webserviceeditors/WSDLPasWriter.h"
 #include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLImporter.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -24,6 +28,24 @@ void writeFeedback(const QString& format, const QStringList& args)
     std::fputs(text.toUtf8().constData(), stderr);
 }
 
+// The Pascal unit "<name>.pas", the C++ header "<name>.h" and source
+// "<name>.cpp" in `folder`.
+void writeUnits(const IPtr<IWSDLImporter>& importer, const QString& folder)
+{
+    const QDir dir(folder);
+    {
+        TWSDLPasWriter pas(importer, importer->GetOutFile());
+        pas.WriteIntf();
+        pas.WriteToFile(dir.filePath(pas.OutFile() + pas.SourceExt()));
+    }
+    TWSDLCppWriter cpp(importer, importer->GetOutFile());
+    cpp.WriteIntf();
+    cpp.WriteToFile(dir.filePath(cpp.OutFile() + cpp.IntfExt()));
+    cpp.Clear();
+    cpp.WriteSource();
+    cpp.WriteToFile(dir.filePath(cpp.OutFile() + cpp.SourceExt()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -31,7 +53,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     TImporterFlags flags;
-    QString proxy, user, location;
+    QString proxy, user, location, writeFolder;
     int timeout = 30000;
     WSDLImpWriter::initialization();
     for (int i = 0; i < args.size(); ++i) {
@@ -45,11 +67,12 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("-proxy")) proxy = next();
         else if (a == QLatin1String("-user")) user = next();
         else if (a == QLatin1String("-timeout")) timeout = next().toInt();
+        else if (a == QLatin1String("-write")) writeFolder = next();
         else location = a;
     }
     if (location.isEmpty()) {
         std::fputs("usage: wsdlimp [-schema] [-quiet] [-soap11|-soap12] [-nounwrap] [-proxy host:port] [-user name] "
-                   "[-timeout ms] location\n",
+                   "[-timeout ms] [-write folder] location\n",
                    stderr);
         return 2;
     }
@@ -57,8 +80,12 @@ int main(int argc, char** argv)
         IPtr<IWSDLImporter> importer =
             ImportWSDL(location, nullptr, writeFeedback, flags, WSDLImpWriter::GetOutFileName(location), proxy, user,
                        qEnvironmentVariable("WSDLIMP_PASSWORD"), timeout, nullptr);
-        QTextStream out(stdout);
-        out << DumpWSDLImport(importer);
+        if (writeFolder.isEmpty()) {
+            QTextStream out(stdout);
+            out << DumpWSDLImport(importer);
+        } else {
+            writeUnits(importer, writeFolder);
+        }
         CleanupTypes(importer->GetWSDLTypes());
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "webserviceeditors/Export.h"
+#include "webserviceeditors/WSDLImpWriter.h"
 #include "webserviceeditors/WSDLImporter.h"
 #include "rtl/Format.h"
 
@@ -34,6 +35,43 @@ WEBSERVICEEDITORS_EXPORT bool IsValidIdent(const QString& name);
 // them with stsComma, the whole in "[" "]" with stsBrackets.
 WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, SetToStrOpts opts);
 WEBSERVICEEDITORS_EXPORT QString SetToStr(const QStringList& enumNames, quint32 value, bool brackets);
+
+// What both language writers note of a remotable class before declaring
+// it: its base class, the fields to free, the column widths of the property
+// lines, the default-array member with its element type, and the members
+// the class needs.
+struct TClassNotes {
+    QString baseClass;
+    QStringList complexFields, complexArrayFields;
+    int longestName = 0, longestType = 0;
+    IPtr<IWSDLPart> defaultArray;
+    IPtr<IWSDLType> elementType;
+    bool constructor = false, destructor = false, arrayWrapper = false, accessors = false;
+};
+
+// Texts both language writers use: the frame line of information
+// comments, the line that ends them, the comment naming a server
+// implementation class, and the index flag names of PartFlag's members.
+inline const QString kInfoStars = QStringLiteral("// ************************************************************************ //");
+inline const QString sInfoEnd = kInfoStars + QStringLiteral("\r\n");
+inline const QString sServerImpl = QStringLiteral("%s - Server implementation class");
+inline const char* const kPartFlagNames[] = {"IS_OPTN", "IS_UNBD", "IS_NLBL", "IS_UNQL",
+                                             "IS_TEXT", "IS_ANY",  "IS_REF",  "IS_QUAL"};
+
+// One method or parameter registration of an operation, its texts as the
+// document gives them (the language writer escapes them): the internal
+// name, the external name (empty when the same), the info-attribute text and
+// the flag text.
+struct TRegEntry {
+    QString internal, external, info, flags;
+};
+// What an operation registers: the method information when there is any to
+// register, then each parameter that has any.
+struct TOperationRegistration {
+    bool hasMethod = false;
+    TRegEntry method;
+    std::vector<TRegEntry> params;
+};
 
 class WEBSERVICEEDITORS_EXPORT TWSDLWriter {
 public:
@@ -144,6 +182,10 @@ public:
     // A text placed in a comment line: line breaks become spaces, so that no
     // text from the document ends the comment and becomes code.
     static QString CommentText(const QString& text);
+    // A document text placed in a comment of the output language: at least
+    // CommentText; the language writers also neutralise what would end
+    // their comments.
+    virtual QString CommentSafe(const QString& text) const { return CommentText(text); }
 
     // ---- helpers of the language writers
     int TypeCount(TWSDLTypeKinds kinds) const;
@@ -151,6 +193,19 @@ public:
     bool IsComplex(const IPtr<IWSDLType>& type) const;
     bool IsComplexArray(const IPtr<IWSDLType>& type) const;
     virtual QString GetBaseClassName(const IPtr<IWSDLType>& type);
+    // The language name of a type; "Variant" when there is none.
+    static QString LangOf(const IPtr<IWSDLType>& type) { return type ? type->GetLangName() : QStringLiteral("Variant"); }
+    static bool Option(WSDLGenFlags f) { return Global_WSDLGenFlags.contains(f); }
+    // The index flag text of a member or parameter (the language writers').
+    virtual QString GetPartFlagList(const IPtr<IWSDLPart>&, TPartFlag) const { return {}; }
+    // The flag text of a parameter outside the document-encoded case.
+    virtual QString ParamFlagsOutsideDocument(const IPtr<IWSDLPart>&) const { return {}; }
+    // The method and parameter registrations of an operation, the info texts
+    // quoted as AsString(`weakAliases`) does.
+    TOperationRegistration OperationRegistration(const IPtr<IWSDLPortType>& portType,
+                                                 const IPtr<IWSDLOperation>& operation, bool weakAliases) const;
+    // The notes of a class; the array wrapper flag is the language writer's.
+    TClassNotes GatherClassNotes(const IPtr<IWSDLType>& type);
     bool WriteOutSerialOpts(const IPtr<IWSDLType>& type) const;
     bool HasIndexDecl(const IPtr<IWSDLPart>& part, bool checkOut = false) const;
     bool HasIndexDecl(const IPtr<IWSDLPart>& part, TPartFlag* flags, bool checkOut, bool* isAttribute) const;

@@ -1,0 +1,85 @@
+// ************************************************************************ //
+// The types declared in this file were generated from data read from the
+// WSDL File described below:
+// WSDL     : <fixtures>/Inventory.wsdl
+// Encoding : UTF-8
+// Version  : 1.0
+// ( - Unql)
+// ************************************************************************ //
+
+#ifndef   InventoryIntfH
+#define   InventoryIntfH
+
+#include <System.hpp>
+#include <Soap.InvokeRegistry.hpp>
+#include <Soap.XSBuiltIns.hpp>
+#include <Soap.SOAPHTTPClient.hpp>
+
+#if !defined(SOAP_REMOTABLE_CLASS)
+#define SOAP_REMOTABLE_CLASS __declspec(ornithclass)
+#endif
+
+namespace NS_InventoryIntf {
+
+// ************************************************************************ //
+// The following types, referred to in the WSDL document are not being represented
+// in this file. They are either aliases[@] of other types represented or were referred
+// to but never[!] declared in the document. The types from the latter category
+// typically map to predefined/known XML or Vantrel types; however, they could also 
+// indicate incorrect WSDL documents that failed to declare or import a schema type.
+// ************************************************************************ //
+// !:string          - "http://www.w3.org/2001/XMLSchema"[Gbl]
+// !:int             - "http://www.w3.org/2001/XMLSchema"[Gbl]
+
+class SOAP_REMOTABLE_CLASS Item;
+
+
+
+// ************************************************************************ //
+// XML       : Item, global, <complexType>
+// Namespace : urn:example:inventory
+// ************************************************************************ //
+class Item : public TRemotable {
+private:
+  UnicodeString   Fsku;
+  int             Fcount;
+__published:
+  __property UnicodeString        sku = { read=Fsku, write=Fsku };
+  __property int             count = { read=Fcount, write=Fcount };
+};
+
+
+typedef DynamicArray<Item*>       ArrayOfItem;    /* "urn:example:inventory"[GblCplx] */
+
+// ************************************************************************ //
+// Namespace : urn:example:inventory
+// soapAction: |urn:example:inventory#ListItems|urn:example:inventory#Count1|urn:example:inventory#Count2
+// transport : http://schemas.xmlsoap.org/soap/http
+// style     : rpc
+// use       : encoded
+// binding   : InventoryBinding
+// service   : InventoryService
+// port      : InventoryPort
+// URL       : http://inventory.example.invalid/soap
+// ************************************************************************ //
+__interface INTERFACE_UUID("{6EFEE911-4DE9-1DEA-7F65-5B88C231A72B}") InventoryPort : public IInvokable
+{
+public:
+  virtual ArrayOfItem     ListItems(const UnicodeString shelf) = 0; 
+  virtual int             Count(const UnicodeString sku) = 0; 
+  virtual int             Count(const UnicodeString sku, const UnicodeString shelf) = 0; 
+};
+typedef OrnithInterface<InventoryPort> _di_InventoryPort;
+
+_di_InventoryPort GetInventoryPort(bool useWSDL=false, System::String addr= System::String(), Soaphttpclient::THTTPRIO* HTTPRIO=0);
+
+
+};     // NS_InventoryIntf
+
+#if !defined(NO_IMPLICIT_NAMESPACE_USE)
+using  namespace NS_InventoryIntf;
+#endif
+
+
+
+#endif // InventoryIntfH

@@ -1,0 +1,96 @@
+// ************************************************************************ //
+// The types declared in this file were generated from data read from the
+// WSDL File described below:
+// WSDL     : <fixtures>/Inventory.wsdl
+// Encoding : UTF-8
+// Codegen  : [wfVerbose-, wfAutoInitMembers+, wfMapArraysToClasses+, wfProcessOptionalNillable-]
+// Version  : 1.0
+// ( - Unql)
+// ************************************************************************ //
+
+unit InventoryIntf;
+
+interface
+
+uses Soap.InvokeRegistry, Soap.SOAPHTTPClient, System.Types, Soap.XSBuiltIns;
+
+type
+
+  Item                 = class;               
+
+
+  Item = class(TRemotable)
+  private
+    Fsku: string;
+    Fcount: Integer;
+  public
+    constructor Create; override;
+  published
+    property sku:   string   read Fsku write Fsku;
+    property count: Integer  read Fcount write Fcount;
+  end;
+
+  ArrayOfItem = array of Item;                
+
+  InventoryPort = interface(IInvokable)
+  ['{6EFEE911-4DE9-1DEA-7F65-5B88C231A72B}']
+    function  ListItems(const shelf: string): ArrayOfItem; stdcall;
+    function  Count(const sku: string): Integer; overload;  stdcall;
+    function  Count(const sku: string; const shelf: string): Integer; overload;  stdcall;
+  end;
+
+function GetInventoryPort(UseWSDL: Boolean=System.False; Addr: string=''; HTTPRIO: THTTPRIO = nil): InventoryPort;
+
+
+implementation
+  uses System.SysUtils;
+
+function GetInventoryPort(UseWSDL: Boolean; Addr: string; HTTPRIO: THTTPRIO): InventoryPort;
+const
+  defWSDL = '<fixtures>/Inventory.wsdl';
+  defURL  = 'http://inventory.example.invalid/soap';
+  defSvc  = 'InventoryService';
+  defPrt  = 'InventoryPort';
+var
+  RIO: THTTPRIO;
+begin
+  Result := nil;
+  if (Addr = '') then
+  begin
+    if UseWSDL then
+      Addr := defWSDL
+    else
+      Addr := defURL;
+  end;
+  if HTTPRIO = nil then
+    RIO := THTTPRIO.Create(nil)
+  else
+    RIO := HTTPRIO;
+  try
+    Result := (RIO as InventoryPort);
+    if UseWSDL then
+    begin
+      RIO.WSDLLocation := Addr;
+      RIO.Service := defSvc;
+      RIO.Port := defPrt;
+    end else
+      RIO.URL := Addr;
+  finally
+    if (Result = nil) and (HTTPRIO = nil) then
+      RIO.Free;
+  end;
+end;
+
+
+constructor Item.Create;
+begin
+  inherited Create;
+end;
+
+initialization
+  InvRegistry.RegisterInterface(TypeInfo(InventoryPort), 'urn:example:inventory', 'UTF-8');
+  InvRegistry.RegisterAllSOAPActions(TypeInfo(InventoryPort), '|urn:example:inventory#ListItems|urn:example:inventory#Count1|urn:example:inventory#Count2');
+  RemClassRegistry.RegisterXSClass(Item, 'urn:example:inventory', 'Item');
+  RemClassRegistry.RegisterXSInfo(TypeInfo(ArrayOfItem), 'urn:example:inventory', 'ArrayOfItem');
+
+end.

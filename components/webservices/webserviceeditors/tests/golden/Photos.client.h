@@ -1,0 +1,65 @@
+// ************************************************************************ //
+// The types declared in this file were generated from data read from the
+// WSDL File described below:
+// WSDL     : <fixtures>/Photos.wsdl
+// Encoding : UTF-8
+// Version  : 1.0
+// ( - Lit-use)
+// ************************************************************************ //
+
+#ifndef   PhotosIntfH
+#define   PhotosIntfH
+
+#include <System.hpp>
+#include <Soap.InvokeRegistry.hpp>
+#include <Soap.XSBuiltIns.hpp>
+#include <Soap.SOAPHTTPClient.hpp>
+
+#if !defined(SOAP_REMOTABLE_CLASS)
+#define SOAP_REMOTABLE_CLASS __declspec(ornithclass)
+#endif
+
+namespace NS_PhotosIntf {
+
+// ************************************************************************ //
+// The following types, referred to in the WSDL document are not being represented
+// in this file. They are either aliases[@] of other types represented or were referred
+// to but never[!] declared in the document. The types from the latter category
+// typically map to predefined/known XML or Vantrel types; however, they could also 
+// indicate incorrect WSDL documents that failed to declare or import a schema type.
+// ************************************************************************ //
+// !:string          - "http://www.w3.org/2001/XMLSchema"[]
+// !:TSOAPAttachment - "urn:kx-soap-runtime-types"[]
+// !:int             - "http://www.w3.org/2001/XMLSchema"[]
+
+
+// ************************************************************************ //
+// Namespace : urn:example:photos
+// soapAction: Upload
+// transport : http://schemas.xmlsoap.org/soap/http
+// style     : rpc
+// use       : literal
+// binding   : PhotoStoreBinding
+// service   : PhotoService
+// port      : PhotoPort
+// URL       : http://photos.example.invalid/soap
+// ************************************************************************ //
+__interface INTERFACE_UUID("{624B5711-5C94-6682-DEC2-C77E23D2F19F}") PhotoStore : public IInvokable
+{
+public:
+  virtual int             Upload(const UnicodeString title, const TSOAPAttachment* image) = 0; 
+};
+typedef OrnithInterface<PhotoStore> _di_PhotoStore;
+
+_di_PhotoStore GetPhotoStore(bool useWSDL=false, System::String addr= System::String(), Soaphttpclient::THTTPRIO* HTTPRIO=0);
+
+
+};     // NS_PhotosIntf
+
+#if !defined(NO_IMPLICIT_NAMESPACE_USE)
+using  namespace NS_PhotosIntf;
+#endif
+
+
+
+#endif // PhotosIntfH

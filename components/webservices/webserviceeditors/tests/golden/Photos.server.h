@@ -1,0 +1,31 @@
+// ************************************************************************ //
+// The types declared in this file were generated from data read from the
+// WSDL File described below:
+// WSDL     : <fixtures>/Photos.wsdl
+// Encoding : UTF-8
+// Codegen  : [wfVerbose-, wfServer+, wfTypesInNamespace-, wfUseSettersAndGetters+, wfUseScopedEnumeration-]
+// Version  : 1.0
+// ( - Lit-use)
+// ************************************************************************ //
+
+#ifndef   PhotosIntfH
+#define   PhotosIntfH
+
+#include <System.hpp>
+#include <Soap.InvokeRegistry.hpp>
+#include <Soap.XSBuiltIns.hpp>
+
+#if !defined(SOAP_REMOTABLE_CLASS)
+#define SOAP_REMOTABLE_CLASS __declspec(ornithclass)
+#endif
+
+__interface INTERFACE_UUID("{624B5711-5C94-6682-DEC2-C77E23D2F19F}") PhotoStore : public IInvokable
+{
+public:
+  virtual int             Upload(const UnicodeString title, const TSOAPAttachment* image) = 0; 
+};
+typedef OrnithInterface<PhotoStore> _di_PhotoStore;
+
+
+
+#endif // PhotosIntfH

@@ -1,0 +1,29 @@
+// ************************************************************************ //
+// The types declared in this file were generated from data read from the
+// WSDL File described below:
+// WSDL     : <fixtures>/SelfImport.wsdl
+// Encoding : UTF-8
+// Codegen  : [wfVerbose-, wfAutoInitMembers+, wfMapArraysToClasses+, wfProcessOptionalNillable-]
+// Version  : 1.0
+// ( - )
+// ************************************************************************ //
+
+#include <System.hpp>
+#pragma hdrstop
+
+#include "SelfImportIntf.h"
+
+
+
+namespace NS_SelfImportIntf {
+
+// ************************************************************************ //
+// This routine registers the interfaces and types exposed by the WebService.
+// ************************************************************************ //
+static void RegTypes()
+{
+}
+#pragma startup RegTypes 32
+
+};     // NS_SelfImportIntf
+
