@@ -88,6 +88,9 @@ TEST(DTDReal, EveryDTDOfTheSchemaFolderLoads)
         {"xhtml1-strict.dtd", kmXML, 77, {}, ""},
         {"xhtml1-transitional.dtd", kmXML, 89, {}, ""},
         {"xhtml1-frameset.dtd", kmXML, 91, {}, ""},
+        // Ours (web/markup/schemas).
+        {"wml12.dtd", kmWML, 36, {}, ""},
+        {"xsl.dtd", kmXSL, 35, {}, ""},
     };
     for (const Case& c : cases) {
         auto d = loadDTD(folder.path() + c.file, c.mode);
@@ -215,13 +218,18 @@ TEST(DTDReal, ElementsAndAttributesAgreeWithDtdparse)
     struct Case {
         const char* file;
         bool xml;
+        TKibitzMode mode;
+        int elements, attributes; // at least
     };
-    for (const Case& c : {Case{"loose.dtd", false}, Case{"strict.dtd", false}, Case{"frameset.dtd", false},
-                          Case{"xhtml1-strict.dtd", true}, Case{"xhtml1-transitional.dtd", true},
-                          Case{"xhtml1-frameset.dtd", true}}) {
+    for (const Case& c : {Case{"loose.dtd", false, kmHTML, 70, 500}, Case{"strict.dtd", false, kmHTML, 70, 500},
+                          Case{"frameset.dtd", false, kmHTML, 70, 500}, Case{"xhtml1-strict.dtd", true, kmXML, 70, 500},
+                          Case{"xhtml1-transitional.dtd", true, kmXML, 70, 500},
+                          Case{"xhtml1-frameset.dtd", true, kmXML, 70, 500},
+                          // Ours (web/markup/schemas).
+                          Case{"wml12.dtd", true, kmWML, 35, 150}, Case{"xsl.dtd", true, kmXSL, 34, 80}}) {
         const Oracle oracle = runDtdparse(folder, QString::fromLatin1(c.file), c.xml);
-        ASSERT_GT(oracle.elements.size(), 70) << c.file;
-        auto d = loadDTD(folder.path() + c.file, c.xml ? kmXML : kmHTML);
+        ASSERT_GT(oracle.elements.size(), c.elements) << c.file;
+        auto d = loadDTD(folder.path() + c.file, c.mode);
         int attributes = 0;
         for (auto it = oracle.elements.cbegin(); it != oracle.elements.cend(); ++it) {
             const std::string where = std::string(c.file) + " " + it.key().toStdString();
@@ -263,7 +271,7 @@ TEST(DTDReal, ElementsAndAttributesAgreeWithDtdparse)
                 EXPECT_EQ(type, QSet<QString>(values.cbegin(), values.cend())) << attr;
             }
         }
-        EXPECT_GT(attributes, 500) << c.file;
+        EXPECT_GT(attributes, c.attributes) << c.file;
     }
 }
 
@@ -362,7 +370,8 @@ TEST(DTDReal, XmlDTDsAgreeWithLibxml2)
     };
     QList<Case> cases = {{"xhtml1-strict.dtd", {}, true},
                          {"xhtml1-transitional.dtd", {}, true},
-                         {"xhtml1-frameset.dtd", {}, true}};
+                         {"xhtml1-frameset.dtd", {}, true},
+                         {"wml12.dtd", {}, true}};
     // The modular DTDs' attribute lists are read only in part (see
     // StressDTDsLoad): their elements are compared.
     for (const StressSet& s : kStress) cases.append({s.dtd, s.folders, false});
@@ -371,7 +380,7 @@ TEST(DTDReal, XmlDTDsAgreeWithLibxml2)
         if (c.folders.isEmpty()) folder.linkBuildSchemas();
         else linkStressFolders(folder, c.folders);
         const LibxmlView libxml = readWithLibxml(folder.path(), QString::fromLatin1(c.dtd));
-        ASSERT_GT(libxml.elements.size(), 50) << c.dtd;
+        ASSERT_GT(libxml.elements.size(), 30) << c.dtd;
         auto d = loadDTD(folder.path() + c.dtd, kmXML);
         for (const QString& name : libxml.elements) {
             const std::string where = std::string(c.dtd) + " " + name.toStdString();
