@@ -1,10 +1,11 @@
 // Tests of the DTD reader on the real DTDs of the schema folder (Debian's
-// sgml-data and w3c-sgml-lib), with dtdparse as the oracle of elements and
-// attributes, the entity files' own character references for the entity
+// sgml-data and w3c-sgml-lib), with dtdparse as the oracle of elements,
+// attributes and the children the symbol manager offers, the entity files' own character references for the entity
 // codes, and libxml2's DTD reader as a second opinion on the XML DTDs.
 #include "markupcompletion/DTDParser.h"
 
 #include "DTDFixture.h"
+#include "SymbolFixture.h"
 
 #include <QDir>
 #include <QMap>
@@ -273,6 +274,56 @@ TEST(DTDReal, ElementsAndAttributesAgreeWithDtdparse)
         }
         EXPECT_GT(attributes, c.attributes) << c.file;
     }
+}
+
+// The children the symbol manager offers below each element of a DTD, from
+// dtdparse's content models: the names of the element's model and its
+// inclusions, with the model of a child whose start tag may be left out
+// walked in too (TBODY gives TR), less the element's exclusions.
+TEST(DTDReal, OfferedChildrenFollowDtdparsesContentModels)
+{
+    SchemaFolder folder;
+    folder.linkBuildSchemas();
+    struct Case {
+        const char* file;
+        bool xml;
+        const char* page; // a file name that selects the DTD's mode
+    };
+    for (const Case& c : {Case{"loose.dtd", false, "/w/a.htm"}, Case{"xhtml1-strict.dtd", true, "/w/a.xml"}}) {
+        SCOPED_TRACE(c.file);
+        const Oracle oracle = runDtdparse(folder, QString::fromLatin1(c.file), c.xml);
+        ASSERT_GT(oracle.elements.size(), 70);
+        TMLSymbolManager m;
+        m.InitParse(QString::fromLatin1(c.page));
+        m.SetSchemaFile(folder.path() + c.file);
+        ASSERT_EQ(m.TagCount(), oracle.elements.size());
+        int offered = 0, throughOmittedStart = 0;
+        for (auto it = oracle.elements.cbegin(); it != oracle.elements.cend(); ++it) {
+            QSet<QString> expected = it->content + it->inclusions;
+            // The models of children whose start tag may be left out, as far
+            // as they lead.
+            QList<QString> walk(expected.cbegin(), expected.cend());
+            for (qsizetype i = 0; i < walk.size(); ++i) {
+                const OracleElement child = oracle.elements.value(walk[i]);
+                if (child.stagm != u"O") continue;
+                for (const QString& n : child.content)
+                    if (!expected.contains(n)) {
+                        expected.insert(n);
+                        walk.append(n);
+                        ++throughOmittedStart;
+                    }
+            }
+            expected -= it->exclusions;
+            const IPtr<IOTAMLTag> tag = m.GetTagFromHashList(it.key());
+            ASSERT_TRUE(tag) << it.key().toStdString();
+            const QStringList children = childNames(tag);
+            EXPECT_EQ(QSet<QString>(children.cbegin(), children.cend()), expected) << it.key().toStdString();
+            offered += int(children.size());
+        }
+        EXPECT_GT(offered, 1000);
+        if (!c.xml) EXPECT_GT(throughOmittedStart, 0) << "TBODY's TR at least";
+    }
+    MLSymbolManager::finalization();
 }
 
 TEST(DTDReal, EntityCodesMatchTheFilesCharacterReferences)
