@@ -2,6 +2,7 @@
 // DataExplorerIDEImpl.h).
 #include "dbviewhost/DataExplorerIDEImpl.h"
 
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/ToolsAPI.h"
 
 namespace {
@@ -123,8 +124,12 @@ void TDataExplorerIDEService::ActivateTab(const QString& TabCaption)
     if (const auto views = viewServices()) views->ShowEditorView(IPtr<INTACustomEditorView>(w));
 }
 
-void TDataExplorerIDEService::ObjInspectorSelect(QObject*)
+void TDataExplorerIDEService::ObjInspectorSelect(QObject* Obj)
 {
-    // The object inspector's selection service is not in the host yet: as
-    // when the host does not offer it, the selection stays.
+    // Only persistent objects have published properties to show; anything
+    // else, like nil, leaves the inspector's selection as it is.
+    auto* persistent = dynamic_cast<TPersistent*>(Obj);
+    if (!persistent) return;
+    if (const auto inspector = Supports<IOTAInspectorSelectionService>(KestrixIDEServices()))
+        inspector->SelectPersistents({persistent});
 }

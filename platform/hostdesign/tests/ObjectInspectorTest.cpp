@@ -74,6 +74,24 @@ TEST_F(ObjectInspector, TheServicesRecordEverySelectionAndApplyTheFilters)
     EXPECT_FALSE(insp->GetSelection());
 }
 
+TEST_F(ObjectInspector, PersistentsOutsideADesignerAreSelectedWithoutOne)
+{
+    const auto select = Supports<IOTAInspectorSelectionService>(KestrixIDEServices());
+    ASSERT_TRUE(select);
+    select->SelectPersistents({nullptr, gauge});
+    ASSERT_EQ(insp->History().size(), 1);
+    const TPropInspRecord shown = insp->History().first();
+    EXPECT_FALSE(shown.Designer);
+    ASSERT_EQ(shown.Objects->GetCount(), 1);
+    EXPECT_EQ(shown.Objects->Get(0), gauge);
+    EXPECT_EQ(shown.Selection, insp->GetSelection());
+    EXPECT_GT(shown.Selection->GetCount(), 0);
+    // Nothing to show: the selection stays.
+    select->SelectPersistents({nullptr});
+    select->SelectPersistents({});
+    EXPECT_EQ(insp->History().size(), 1);
+}
+
 TEST_F(ObjectInspector, RowsExpandSetAndEdit)
 {
     insp->SelectObjects(designer, only(gauge));

@@ -10,10 +10,12 @@
 #include "hostcore/ModuleGroups.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/EditorViews.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/RegistrationHandles.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include "kxtest/QtPrinters.h"
+#include "loom/Classes.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +213,64 @@ TEST_F(ServiceTest, WhatAPackageLeavesBehindIsTakenAwayWithIt)
     kx::closeAllEditorViews();
     UnregisterTreeFrame(frame.get());
     for (const auto& r : kx::registrations()) EXPECT_FALSE(r.kind.startsWith(QStringLiteral("data "))) << r.kind.toStdString();
+}
+
+namespace {
+
+// A node object with published properties, as a driver plug-in's
+// connection is.
+class TInspectedConnection : public TComponent {
+public:
+    using TComponent::TComponent;
+    QString DriverName = QStringLiteral("Sqlite");
+};
+
+TPersistentClassInfo inspectedConnectionClass()
+{
+    TPersistentClassInfo c;
+    c.ClassName = "TInspectedConnection";
+    TPropInfo driver;
+    driver.Name = "DriverName";
+    driver.Kind = pkString;
+    driver.Get = [](TPersistent& o) { return QVariant(static_cast<TInspectedConnection&>(o).DriverName); };
+    driver.Set = [](TPersistent& o, const QVariant& v) { static_cast<TInspectedConnection&>(o).DriverName = v.toString(); };
+    c.Properties.push_back(driver);
+    return c;
+}
+
+} // namespace
+
+TEST_F(ServiceTest, TheInspectorShowsPersistentNodeObjectsAndKeepsItsSelectionOtherwise)
+{
+    static const TPersistentClassInfo cls = inspectedConnectionClass();
+    RegisterClass<TInspectedConnection>(&cls);
+    TInspectedConnection connection;
+    const IPtr<IOTAPropInspServices> insp = kx::PropInspServices();
+    insp->ClearHistory();
+
+    service->ObjInspectorSelect(&connection);
+    ASSERT_EQ(insp->History().size(), 1);
+    const TPropInspRecord shown = insp->History().first();
+    EXPECT_FALSE(shown.Designer);
+    ASSERT_EQ(shown.Objects->GetCount(), 1);
+    EXPECT_EQ(shown.Objects->Get(0), static_cast<TPersistent*>(&connection));
+    TInspectorRows rows;
+    rows.SetSelection(insp->GetSelection());
+    const int driver = rows.Find(QStringLiteral("DriverName"));
+    ASSERT_GE(driver, 0);
+    EXPECT_EQ(rows.Value(driver), QStringLiteral("Sqlite"));
+    // The row edits the node's object itself.
+    rows.SetValue(driver, QStringLiteral("Firebird"));
+    EXPECT_EQ(connection.DriverName, QStringLiteral("Firebird"));
+
+    // Nil and objects that are not persistent leave the selection.
+    QObject plain;
+    service->ObjInspectorSelect(nullptr);
+    service->ObjInspectorSelect(&plain);
+    EXPECT_EQ(insp->History().size(), 1);
+    EXPECT_EQ(insp->GetSelection(), shown.Selection);
+
+    insp->SetSelection(nullptr);
+    insp->ClearHistory();
+    UnRegisterClass(&cls);
 }

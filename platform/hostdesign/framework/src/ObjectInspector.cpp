@@ -25,15 +25,22 @@ IPtr<IProperty> TComponentPropInspSelection::GetItem(int index)
 
 namespace {
 
-class TPropInspServices : public TInterfacedObject, public IOTAPropInspServices {
+class TPropInspServices : public TInterfacedObject, public IOTAPropInspServices, public IOTAInspectorSelectionService {
 public:
-    KX_INTERFACES(IOTAPropInspServices)
+    KX_INTERFACES(IOTAPropInspServices, IOTAInspectorSelectionService)
     void SetSelection(const IPtr<IOTAPropInspSelection>& selection) override { give({selection, nullptr, nullptr}); }
     IPtr<IOTAPropInspSelection> GetSelection() override { return current_; }
     void SelectObjects(const IPtr<IDesigner>& designer, const IPtr<IDesignerSelections>& objects) override
     {
         IPtr<IDesignerSelections> copy(new TDesignerSelections(objects));
         give({IPtr<IOTAPropInspSelection>(new TComponentPropInspSelection(designer, copy)), designer, copy});
+    }
+    void SelectPersistents(const QList<TPersistent*>& objects) override
+    {
+        IPtr<IDesignerSelections> selections(new TDesignerSelections);
+        for (TPersistent* p : objects)
+            if (p) selections->Add(p);
+        if (selections->GetCount() > 0) SelectObjects(nullptr, selections);
     }
     QList<TPropInspRecord> History() override { return history_; }
     void ClearHistory() override { history_.clear(); }

@@ -76,6 +76,15 @@ struct IOTAPropInspServices : IInterface {
     virtual TMulticastEvent<>& SelectionChanged() = 0;
 };
 
+// Persistent objects no designer owns (a data explorer's node objects):
+// their published properties become the inspector's selection, with no
+// designer behind them.  Null entries are skipped; an empty list clears
+// nothing.  The host's inspector services answer it.
+struct IOTAInspectorSelectionService : IInterface {
+    KX_INTERFACE(IOTAInspectorSelectionService, IInterface, "{5891E776-BAFA-4EA5-AEE6-E32F210B5326}");
+    virtual void SelectPersistents(const QList<TPersistent*>& objects) = 0;
+};
+
 namespace kx {
 // The host's inspector services.
 HOSTDESIGN_EXPORT IPtr<IOTAPropInspServices> PropInspServices();
