@@ -1,4 +1,5 @@
 #include "rtl/Paths.h"
+#include "rtl/RelativePath.h"
 
 #include "kxtest/QtPrinters.h"
 
@@ -160,3 +161,27 @@ TEST(Paths, SafeRelativePathChecksEveryComponent)
 }
 
 } // namespace
+
+TEST(Paths, ExtractRelativePathRule)
+{
+    const QString home = QDir::homePath();
+    struct Case {
+        QString base, dest, relative;
+    } cases[] = {
+        {"/w/site/", "/w/site/pics/a.gif", "pics/a.gif"},
+        {"/w/site/page.htm", "/w/site/pics/a.gif", "pics/a.gif"},      // the base's folder
+        {"/w/site", "/w/site/pics/a.gif", "site/pics/a.gif"},          // no separator: "site" is a file name
+        {"/w/site/", "/w/other/b.png", "../other/b.png"},
+        {"/w/site/deep/", "/w/a.png", "../../a.png"},
+        {"/w/site/", "/w/site/a.png", "a.png"},
+        {"/w/site/", "/w/site", "../site"},                            // a name equal to the folder stays a name
+        {"/w/Site/", "/w/site/a.png", "../site/a.png"},                // names compare with case
+        {"\\w\\site\\", "\\w\\site\\x\\a.png", "x/a.png"},             // both separators read
+        {"/w/site/", "pics/a.gif", "pics/a.gif"},                      // relative already
+        {"/w/site/", "file:///w/site/a.gif", "file:///w/site/a.gif"},  // URLs stay
+        {"/w/site/", "http://host/a.gif", "http://host/a.gif"},
+        {"", "/w/a.gif", "/w/a.gif"},                                  // no base
+        {home + "/", "/proc/version", "/proc/version"},                // another file system
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExtractRelativePath(c.base, c.dest), c.relative) << c.base.toStdString() << " " << c.dest.toStdString();
+}

@@ -1,0 +1,151 @@
+// The host's visualization graph interfaces: what a graph handler's model
+// tells the graph service and its drawing view (elements, links, sub-nodes,
+// layers, menu items and shortcut buttons, the module a model belongs to).
+// Element ids are integers the model chooses; -1 means none.  Check codes:
+// 0 the link may be made, 1 it may not, 2 the third answer.
+//
+// Interfaces whose id the host documents carry it; the others carry ids of
+// our own.  The service interface itself and the host function that returns
+// it come with the graph service.
+#pragma once
+
+#include "hostdesign/PropertyEditors.h" // IDesigner
+#include "rtl/Interfaces.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class TComponent;
+class TPersistent;
+struct IVGModule;
+
+// One command of a graph's popup menu.
+struct IVGMenuItem : IInterface {
+    KX_INTERFACE(IVGMenuItem, IInterface, "{5C7E2A61-0D3B-4C8E-9F21-6B4A7D3E8C10}");
+    virtual QString Category() = 0;
+    virtual QString Caption() = 0;
+    virtual QString Shortcut() = 0;
+    virtual bool Enabled() = 0;
+    virtual void Execute() = 0;
+};
+
+// One shortcut button of the graph view.
+struct IVGShortcutItem : IInterface {
+    KX_INTERFACE(IVGShortcutItem, IInterface, "{A3D94F12-6E0B-4B7C-8D25-1F9C3E7B2A44}");
+    virtual int ImageIndex() = 0; // -1 for none
+    virtual QString Caption() = 0;
+    virtual void Execute() = 0;
+};
+
+// A node, sub-node or link of a graph.
+struct IVGElement : IInterface {
+    KX_INTERFACE(IVGElement, IInterface, "{2B8F6C04-9A1D-4E3F-B7C2-5D0E8A9F1B36}");
+    virtual QString Name() = 0;
+    virtual QString Caption() = 0;
+    virtual QStringList Layers() = 0;
+    virtual void RemoveLayer(const QString& Name) = 0;
+    virtual void AddLayer(const QString& Name) = 0;
+    virtual int Id() = 0;
+    // The component the element belongs to.
+    virtual TComponent* Component() = 0;
+    virtual bool IsLink() = 0;
+    virtual bool IsNode() = 0;
+    virtual bool IsSubNode() = 0;
+    // The element takes part in no link action.
+    virtual bool IsFixed() = 0;
+};
+
+// A link element's ends.
+struct IVGLink : IInterface {
+    KX_INTERFACE(IVGLink, IInterface, "{F08902EA-CED2-4F41-AE32-ED6803A90C56}");
+    virtual int SourceNodeId() = 0;
+    virtual int SourceId() = 0;
+    virtual int TargetNodeId() = 0;
+    virtual int TargetId() = 0;
+    // TVGDirection: 1 destination to source, 2 source to destination, 3 both.
+    virtual int Direction() = 0;
+};
+
+// A sub-node element: the member of its component it stands for.
+struct IVGSubNode : IInterface {
+    KX_INTERFACE(IVGSubNode, IInterface, "{E014B935-3D98-4B6A-8DCA-74A35E331747}");
+    virtual QString MemberName() = 0;
+};
+
+// A graph model: nodes, sub-nodes, links and their properties, checks and
+// gestures, layers and the selection.
+struct IVGModel : IInterface {
+    KX_INTERFACE(IVGModel, IInterface, "{14E1FBF7-442E-4DD7-B3CC-7CFA59B935D6}");
+    virtual IPtr<IVGModule> Module() = 0;
+    virtual QList<IPtr<IVGShortcutItem>> Shortcuts() = 0;
+    virtual int NodeCount() = 0;
+    virtual int Node(int Index) = 0;
+    virtual int SubNodeParent(int Id) = 0;
+    virtual int SubNodeCount(int Node) = 0;
+    virtual int SubNode(int Node, int Index) = 0;
+    virtual int LinkCount() = 0;
+    virtual int Link(int Index) = 0;
+    virtual int LinkSource(int Link) = 0;
+    virtual int LinkTarget(int Link) = 0;
+    virtual QString Property(int Id, const QString& Name) = 0;
+    virtual void SetProperty(int Id, const QString& Name, const QString& Value) = 0;
+    // Null for an id the model does not know.
+    virtual IPtr<IVGElement> Element(int Id) = 0;
+    virtual int CheckLink(int Source, int Destination) = 0;
+    virtual int CheckReroute(int Link, int Source, int Destination) = 0;
+    virtual void RerouteLink(int Link, int Source, int Destination) = 0;
+    virtual void CreateLink(int Source, int Destination) = 0;
+    virtual QList<int> ComponentElementIds(TComponent* Component) = 0;
+    virtual QList<int> MemberElementIds(TComponent* Component, const QString& MemberName) = 0;
+    virtual void FooterClicked(int Id) = 0;
+    virtual void DirectAction(int SourceId, int DestinationId) = 0;
+    virtual QList<IPtr<IVGMenuItem>> MenuItems(QPoint ScreenPoint, const QString& Context, const QList<int>& Ids) = 0;
+    virtual bool NeedsRefresh() = 0;
+    virtual void SetSelection(const QList<int>& Ids) = 0;
+    virtual void SelectElements(const QList<int>& Ids) = 0;
+    virtual void SetHotElement(int Id) = 0;
+    virtual void StartLink(int SourceId, int Reserved) = 0;
+    virtual void TrackLinkAction(int Link, int Source, int Destination) = 0;
+    virtual bool IsSelected(int Id) = 0;
+    // Marks one element, or every element for -1, for new colours.
+    virtual void RecolorElement(int Id) = 0;
+    // Layers (the graph view).
+    virtual QList<int> ElementIds() = 0;
+    virtual QList<int> SelectedElementIds() = 0;
+    virtual void AddLayerName(const QString& Name) = 0;
+    virtual void DeleteLayerName(const QString& Name) = 0;
+    virtual QStringList LayerNames() = 0;
+    virtual void SetActiveLayers(const QStringList& Names) = 0;
+    virtual QStringList StoredActiveLayers() = 0;
+    virtual void ChooseEditLayer(const QString& Name) = 0;
+    virtual QString EditLayer() = 0;
+    // Designer tracking.
+    virtual QList<int> ElementIdsOf(TComponent* Component) = 0;
+    virtual int ElementIdOf(TComponent* Component) = 0;
+    virtual QList<QPair<TPersistent*, int>> ElementsForPersistents(const QList<TPersistent*>& Persistents) = 0;
+};
+
+// The module a graph belongs to: its designer, its model, the changes since
+// the picture was last read, and the brackets around synchronisations.
+struct IVGModule : IInterface {
+    KX_INTERFACE(IVGModule, IInterface, "{C61E3B58-2F7A-4D09-A4E8-93B5D2C7F0A1}");
+    // May be null.
+    virtual IPtr<IDesigner> Designer() = 0;
+    virtual IPtr<IVGModel> Model() = 0;
+    virtual bool NeedsRefresh() = 0;
+    virtual void BeginDrawingUpdate() = 0;
+    virtual void EndDrawingUpdate() = 0;
+    virtual int AddedCount() = 0;
+    virtual int AddedElement(int Index) = 0;
+    virtual int DeletedCount() = 0;
+    virtual int DeletedElement(int Index) = 0;
+    virtual int ChangedCount() = 0;
+    virtual int ChangedElement(int Index) = 0;
+    // True when the bracket opened (it is not open already).
+    virtual bool BeginSelectionSync() = 0;
+    virtual void EndSelectionSync() = 0;
+    virtual bool BeginModification() = 0;
+    virtual void EndModification() = 0;
+};
