@@ -6,11 +6,7 @@
 #include "webbrowser/HTMLDom.h"
 #include "webbrowser/HTMLWriter.h"
 
-#include <QByteArray>
-#include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
+#include "BenchPages.h"
 
 #include <gumbo.h>
 #include <libxml/HTMLparser.h>
@@ -18,52 +14,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
-namespace {
-QByteArray makePage(const QString& folder, qsizetype size)
-{
-    QStringList files;
-    QDirIterator it(folder, {"*.html"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << it.next();
-    files.sort();
-    QByteArray page;
-    while (page.size() < size && !files.isEmpty())
-        for (const QString& f : files) {
-            QFile file(f);
-            if (file.open(QIODevice::ReadOnly)) page += file.readAll();
-            if (page.size() >= size) break;
-        }
-    // Exactly the size, cut before a tag so that the text stays whole UTF-8.
-    const qsizetype cut = page.lastIndexOf('<', size);
-    if (cut > 0) page.truncate(cut);
-    return page;
-}
-
-struct Figure {
-    double min, median;
-};
-
-Figure time(int rounds, const std::function<void()>& f)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms.front(), ms[ms.size() / 2]};
-}
-} // namespace
+using kx::bench::Figure;
+using kx::bench::time;
 
 int main(int argc, char** argv)
 {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
-    const QByteArray page = makePage(folder, 5 * 1024 * 1024);
+    const QByteArray page = kx::bench::joinedPage(folder, 5 * 1024 * 1024);
     if (page.isEmpty()) {
         std::fprintf(stderr, "no pages under %s (python3.11-doc)\n", qPrintable(folder));
         return 1;

@@ -282,16 +282,26 @@ bool isValidUtf8(const QByteArray& bytes)
     return !dec.hasError();
 }
 
+ByteOrderMark byteOrderMark(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) return {true, QStringConverter::Utf8, 3};
+    if (bytes.startsWith("\xFF\xFE")) return {true, QStringConverter::Utf16LE, 2};
+    if (bytes.startsWith("\xFE\xFF")) return {true, QStringConverter::Utf16BE, 2};
+    return {};
+}
+
+ByteOrderMark byteOrderMark(QIODevice* stream)
+{
+    if (!stream || !stream->isReadable()) return {};
+    return byteOrderMark(stream->peek(3));
+}
+
 QString decodeTextFile(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder dec(QStringConverter::Utf16LE);
-        return dec.decode(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(QStringConverter::Utf16BE);
-        return dec.decode(bytes.mid(2));
+    const ByteOrderMark mark = byteOrderMark(bytes);
+    if (mark.found) {
+        QStringDecoder dec(mark.encoding);
+        return dec.decode(bytes.mid(mark.length));
     }
     if (isValidUtf8(bytes)) return QString::fromUtf8(bytes);
     return fromAnsi(bytes);

@@ -1,10 +1,11 @@
 // Tests of the DTD reader on the real DTDs of the schema folder (Debian's
-// sgml-data and w3c-sgml-lib), with dtdparse as the oracle of elements and
-// attributes, the entity files' own character references for the entity
+// sgml-data and w3c-sgml-lib), with dtdparse as the oracle of elements,
+// attributes and the children the symbol manager offers, the entity files' own character references for the entity
 // codes, and libxml2's DTD reader as a second opinion on the XML DTDs.
 #include "markupcompletion/DTDParser.h"
 
 #include "DTDFixture.h"
+#include "SymbolFixture.h"
 
 #include <QDir>
 #include <QMap>
@@ -88,6 +89,9 @@ TEST(DTDReal, EveryDTDOfTheSchemaFolderLoads)
         {"xhtml1-strict.dtd", kmXML, 77, {}, ""},
         {"xhtml1-transitional.dtd", kmXML, 89, {}, ""},
         {"xhtml1-frameset.dtd", kmXML, 91, {}, ""},
+        // Ours (web/markup/schemas).
+        {"wml12.dtd", kmWML, 36, {}, ""},
+        {"xsl.dtd", kmXSL, 35, {}, ""},
     };
     for (const Case& c : cases) {
         auto d = loadDTD(folder.path() + c.file, c.mode);
@@ -215,13 +219,18 @@ TEST(DTDReal, ElementsAndAttributesAgreeWithDtdparse)
     struct Case {
         const char* file;
         bool xml;
+        TKibitzMode mode;
+        int elements, attributes; // at least
     };
-    for (const Case& c : {Case{"loose.dtd", false}, Case{"strict.dtd", false}, Case{"frameset.dtd", false},
-                          Case{"xhtml1-strict.dtd", true}, Case{"xhtml1-transitional.dtd", true},
-                          Case{"xhtml1-frameset.dtd", true}}) {
+    for (const Case& c : {Case{"loose.dtd", false, kmHTML, 70, 500}, Case{"strict.dtd", false, kmHTML, 70, 500},
+                          Case{"frameset.dtd", false, kmHTML, 70, 500}, Case{"xhtml1-strict.dtd", true, kmXML, 70, 500},
+                          Case{"xhtml1-transitional.dtd", true, kmXML, 70, 500},
+                          Case{"xhtml1-frameset.dtd", true, kmXML, 70, 500},
+                          // Ours (web/markup/schemas).
+                          Case{"wml12.dtd", true, kmWML, 35, 150}, Case{"xsl.dtd", true, kmXSL, 34, 80}}) {
         const Oracle oracle = runDtdparse(folder, QString::fromLatin1(c.file), c.xml);
-        ASSERT_GT(oracle.elements.size(), 70) << c.file;
-        auto d = loadDTD(folder.path() + c.file, c.xml ? kmXML : kmHTML);
+        ASSERT_GT(oracle.elements.size(), c.elements) << c.file;
+        auto d = loadDTD(folder.path() + c.file, c.mode);
         int attributes = 0;
         for (auto it = oracle.elements.cbegin(); it != oracle.elements.cend(); ++it) {
             const std::string where = std::string(c.file) + " " + it.key().toStdString();
@@ -263,8 +272,58 @@ TEST(DTDReal, ElementsAndAttributesAgreeWithDtdparse)
                 EXPECT_EQ(type, QSet<QString>(values.cbegin(), values.cend())) << attr;
             }
         }
-        EXPECT_GT(attributes, 500) << c.file;
+        EXPECT_GT(attributes, c.attributes) << c.file;
     }
+}
+
+// The children the symbol manager offers below each element of a DTD, from
+// dtdparse's content models: the names of the element's model and its
+// inclusions, with the model of a child whose start tag may be left out
+// walked in too (TBODY gives TR), less the element's exclusions.
+TEST(DTDReal, OfferedChildrenFollowDtdparsesContentModels)
+{
+    SchemaFolder folder;
+    folder.linkBuildSchemas();
+    struct Case {
+        const char* file;
+        bool xml;
+        const char* page; // a file name that selects the DTD's mode
+    };
+    for (const Case& c : {Case{"loose.dtd", false, "/w/a.htm"}, Case{"xhtml1-strict.dtd", true, "/w/a.xml"}}) {
+        SCOPED_TRACE(c.file);
+        const Oracle oracle = runDtdparse(folder, QString::fromLatin1(c.file), c.xml);
+        ASSERT_GT(oracle.elements.size(), 70);
+        TMLSymbolManager m;
+        m.InitParse(QString::fromLatin1(c.page));
+        m.SetSchemaFile(folder.path() + c.file);
+        ASSERT_EQ(m.TagCount(), oracle.elements.size());
+        int offered = 0, throughOmittedStart = 0;
+        for (auto it = oracle.elements.cbegin(); it != oracle.elements.cend(); ++it) {
+            QSet<QString> expected = it->content + it->inclusions;
+            // The models of children whose start tag may be left out, as far
+            // as they lead.
+            QList<QString> walk(expected.cbegin(), expected.cend());
+            for (qsizetype i = 0; i < walk.size(); ++i) {
+                const OracleElement child = oracle.elements.value(walk[i]);
+                if (child.stagm != u"O") continue;
+                for (const QString& n : child.content)
+                    if (!expected.contains(n)) {
+                        expected.insert(n);
+                        walk.append(n);
+                        ++throughOmittedStart;
+                    }
+            }
+            expected -= it->exclusions;
+            const IPtr<IOTAMLTag> tag = m.GetTagFromHashList(it.key());
+            ASSERT_TRUE(tag) << it.key().toStdString();
+            const QStringList children = childNames(tag);
+            EXPECT_EQ(QSet<QString>(children.cbegin(), children.cend()), expected) << it.key().toStdString();
+            offered += int(children.size());
+        }
+        EXPECT_GT(offered, 1000);
+        if (!c.xml) EXPECT_GT(throughOmittedStart, 0) << "TBODY's TR at least";
+    }
+    MLSymbolManager::finalization();
 }
 
 TEST(DTDReal, EntityCodesMatchTheFilesCharacterReferences)
@@ -362,7 +421,8 @@ TEST(DTDReal, XmlDTDsAgreeWithLibxml2)
     };
     QList<Case> cases = {{"xhtml1-strict.dtd", {}, true},
                          {"xhtml1-transitional.dtd", {}, true},
-                         {"xhtml1-frameset.dtd", {}, true}};
+                         {"xhtml1-frameset.dtd", {}, true},
+                         {"wml12.dtd", {}, true}};
     // The modular DTDs' attribute lists are read only in part (see
     // StressDTDsLoad): their elements are compared.
     for (const StressSet& s : kStress) cases.append({s.dtd, s.folders, false});
@@ -371,7 +431,7 @@ TEST(DTDReal, XmlDTDsAgreeWithLibxml2)
         if (c.folders.isEmpty()) folder.linkBuildSchemas();
         else linkStressFolders(folder, c.folders);
         const LibxmlView libxml = readWithLibxml(folder.path(), QString::fromLatin1(c.dtd));
-        ASSERT_GT(libxml.elements.size(), 50) << c.dtd;
+        ASSERT_GT(libxml.elements.size(), 30) << c.dtd;
         auto d = loadDTD(folder.path() + c.dtd, kmXML);
         for (const QString& name : libxml.elements) {
             const std::string where = std::string(c.dtd) + " " + name.toStdString();

@@ -442,3 +442,29 @@ TEST_F(MLParserTest, ModesAndTheSchemaFromTheFileName)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MLParserTest, IteratorsWalkTheRegistryAndASnapshotOfTheCaretStack)
+{
+    const IPtr<ISymbolManagerIterator> tags = GetSymbolManagerIterator(&manager);
+    ASSERT_EQ(tags->TagCount(), manager.TagCount());
+    QStringList registered;
+    for (int i = 0; i < tags->TagCount(); ++i) registered << tags->GetTag(i)->GetName();
+    EXPECT_EQ(registered.mid(0, 6), (QStringList{"<!--root-->", "html", "body", "p", "b", "br"}));
+    EXPECT_FALSE(tags->GetTag(-1));
+    EXPECT_FALSE(tags->GetTag(tags->TagCount()));
+
+    parse("<html><body><p><b>x");
+    const IPtr<ITagStackIterator> stack = GetTagStackIterator(&manager);
+    // A later parse leaves the snapshot as it was.
+    parse("<html>");
+    QStringList names;
+    while (stack->HasMore()) names << stack->NextTag()->GetName();
+    EXPECT_EQ(names, (QStringList{"b", "p", "body", "html"}));
+    EXPECT_FALSE(stack->NextTag());
+    EXPECT_FALSE(GetTagStackIterator(nullptr)->HasMore());
+    EXPECT_EQ(GetSymbolManagerIterator(nullptr)->TagCount(), 0);
+}
+
+} // namespace

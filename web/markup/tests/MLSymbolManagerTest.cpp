@@ -4,6 +4,7 @@
 #include "markupcompletion/MLSymbolManager.h"
 
 #include "MarkupFixture.h"
+#include "SymbolFixture.h"
 
 #include "hostcore/MessageView.h"
 
@@ -19,14 +20,6 @@
 
 namespace {
 
-QStringList childNames(const IPtr<IOTAMLTag>& Tag)
-{
-    QStringList names;
-    Tag->SetShowAttributes(false);
-    for (int i = 0; i < Tag->GetTagCount(); ++i) names << Tag->GetTags(i)->GetName();
-    return names;
-}
-
 class MLSymbolManagerTest : public ::testing::Test {
 protected:
     // No editor is open: a schema change parses the top view again.
@@ -36,13 +29,7 @@ protected:
         folder.linkBuildSchemas();
     }
     ~MLSymbolManagerTest() override { MLSymbolManager::finalization(); }
-    void parse(TMLSymbolManager& M, const QByteArray& Text, const QString& FileName)
-    {
-        QBuffer b;
-        b.setData(Text);
-        b.open(QIODevice::ReadOnly);
-        M.Parser()->Parse(TMLParser::WholeText, IPtr<IMLBufferProducer>(new TMLBufferProducer(&b, 0, FileName)), nullptr);
-    }
+    void parse(TMLSymbolManager& M, const QByteArray& Text, const QString& FileName) { parseText(M, Text, FileName); }
     SchemaFolder folder;
 };
 
@@ -253,6 +240,9 @@ TEST_F(MLSymbolManagerTest, MappedSchemasLoadThroughTheSchemaModelAsThePeerSeesT
     } cases[] = {
         {".xht", "/usr/lib/python3/dist-packages/xmlschema/schemas/XHTML/xhtml1-strict.xsd"},
         {".dbk", "/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd"},
+        // Ours, as the package maps them at start.
+        {".config", KX_SCHEMAS_DIR "/DotNetConfig.xsd"},
+        {".sitemap", KX_SCHEMAS_DIR "/SiteMapSchema.xsd"},
     };
     for (const auto& c : cases) {
         const QString source = QString::fromLatin1(c.source);
@@ -266,8 +256,10 @@ TEST_F(MLSymbolManagerTest, MappedSchemasLoadThroughTheSchemaModelAsThePeerSeesT
         m.InitParse(QStringLiteral("/w/doc") + c.extension);
         ASSERT_EQ(m.GetKibitzMode(), kmXML);
         const QStringList theirs = peerElementLines(source);
-        if (QByteArray(c.extension) == ".dbk") {
-            // DocBook: the elements.
+        if (QByteArray(c.extension) == ".dbk" || QByteArray(c.extension) == ".config") {
+            // DocBook, and the configuration schema whose "add" has a
+            // different type in each section: the elements (the registry
+            // answers one element of a name).
             EXPECT_EQ(loadedLines(m).filter(QRegularExpression("^E ")), theirs.filter(QRegularExpression("^E ")));
         } else {
             EXPECT_EQ(loadedLines(m), theirs);

@@ -38,7 +38,9 @@ QStringList readerLines(const TXSDReader& R)
     QStringList lines;
     for (TXSDClassEntry* e = R.GetFirstElement(); e; e = R.GetNextElement(e)) {
         const auto* el = static_cast<const TXSDElement*>(e->XSDClass);
-        if (!el->Name().isEmpty()) lines << QStringLiteral("E %1 %2").arg(orDash(el->Container()), el->Name());
+        // A directive is stored as "@ " + its name.
+        const QString name = el->ASPDirective() ? el->Name().mid(2) : el->Name();
+        if (!name.isEmpty()) lines << QStringLiteral("E %1 %2").arg(orDash(el->Container()), name);
     }
     auto attributes = [&](TXSDClassEntry* List) {
         for (TXSDClassEntry* e = List; e; e = e->Next) {
@@ -62,6 +64,18 @@ QStringList readerLines(const TXSDReader& R)
     return lines;
 }
 
+// Reads Path and compares with the peer; answers the reader's errors.
+QStringList compareWithPeer(const QString& Path)
+{
+    SCOPED_TRACE(Path.toStdString());
+    TXSDReader reader;
+    QStringList errors;
+    reader.SetOnParseError([&](TXSDReader*, const QString&, const QString& Msg) { errors << Msg; });
+    reader.LoadFromFile(Path);
+    EXPECT_EQ(readerLines(reader), peerLines(Path)) << errors.join(QLatin1Char('\n')).toStdString();
+    return errors;
+}
+
 TEST(XSDReaderPeerTest, ExampleSchemasReadAsThePeerSeesThem)
 {
     if (!QFile::exists(kExamples)) GTEST_SKIP() << "xsdcxx is not installed (" << kExamples.toStdString() << ")";
@@ -73,15 +87,25 @@ TEST(XSDReaderPeerTest, ExampleSchemasReadAsThePeerSeesThem)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         if (!f.readAll().contains("<xsd:schema")) continue;
-        SCOPED_TRACE(path.toStdString());
-        TXSDReader reader;
-        QStringList errors;
-        reader.SetOnParseError([&](TXSDReader*, const QString&, const QString& Msg) { errors << Msg; });
-        reader.LoadFromFile(path);
-        EXPECT_EQ(readerLines(reader), peerLines(path)) << errors.join(QLatin1Char('\n')).toStdString();
+        compareWithPeer(path);
         ++compared;
     }
     EXPECT_GE(compared, 30);
+}
+
+// The schemas we ship (web/markup/schemas) read without an error, as the
+// peer sees them.
+TEST(XSDReaderPeerTest, ShippedSchemasReadAsThePeerSeesThem)
+{
+    if (!peerAvailable()) GTEST_SKIP() << "python3-xmlschema is not installed for " << kPython.toStdString();
+    int compared = 0;
+    QDirIterator it(QStringLiteral(KX_SCHEMAS_DIR), {QStringLiteral("*.xsd")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        EXPECT_EQ(compareWithPeer(path), QStringList()) << path.toStdString();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 10);
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include "rtl/Export.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+#include <QStringConverter>
 
 namespace kx {
 
@@ -50,6 +52,18 @@ RTL_EXPORT bool isDBCSLeadByte(int codePage, unsigned char b);
 
 // True when the bytes are well-formed UTF-8.
 RTL_EXPORT bool isValidUtf8(const QByteArray& bytes);
+
+// The encoding a byte-order mark at the start of some bytes names, and the
+// mark's length: UTF-8 (3 bytes), UTF-16 little or big endian (2).  Without
+// a mark: found false, length 0.
+struct ByteOrderMark {
+    bool found = false;
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    int length = 0;
+};
+RTL_EXPORT ByteOrderMark byteOrderMark(const QByteArray& bytes);
+// The mark at a stream's current position, read without moving it.
+RTL_EXPORT ByteOrderMark byteOrderMark(QIODevice* stream);
 
 // Text of a file's bytes: a UTF-8 or UTF-16 byte-order mark decides (and is
 // dropped); without one the bytes are read as UTF-8 when they are valid

@@ -23,6 +23,7 @@
 
 class THTMLTag;
 class TMLParser;
+class TMLSymbolManager;
 class TAsciiCharList;
 
 // The process-wide mapper from file extensions to schema files.  A
@@ -37,6 +38,27 @@ struct IFileToSchemaMapperService : IInterface {
     virtual QString GetXMLFileSchema(const QString& FileName) = 0;
 };
 MARKUPCOMPLETION_EXPORT IFileToSchemaMapperService* GetFileToSchemaMapperService();
+
+// The registered elements of a manager in registration order (read live;
+// the manager must outlive the iterator).
+struct ISymbolManagerIterator : IInterface {
+    KX_INTERFACE(ISymbolManagerIterator, IInterface, "{89453CEE-6C8B-49F9-9F19-75255952F06C}");
+    virtual int TagCount() = 0;
+    // Null out of range.
+    virtual IPtr<IOTAMLTag> GetTag(int Index) = 0;
+};
+
+// The tags of the parser's caret stack when the iterator was made,
+// innermost first.
+struct ITagStackIterator : IInterface {
+    KX_INTERFACE(ITagStackIterator, IInterface, "{DEF5FB1C-21B1-4C94-8688-F3C4A3233D6E}");
+    virtual bool HasMore() = 0;
+    // Null after the last.
+    virtual IPtr<IOTAMLTag> NextTag() = 0;
+};
+
+MARKUPCOMPLETION_EXPORT IPtr<ISymbolManagerIterator> GetSymbolManagerIterator(TMLSymbolManager* Manager);
+MARKUPCOMPLETION_EXPORT IPtr<ITagStackIterator> GetTagStackIterator(TMLSymbolManager* Manager);
 
 namespace MLSymbolManager {
 // Frees the schema caches (XSD readers first, then DTD parsers) and the

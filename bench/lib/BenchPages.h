@@ -1,0 +1,57 @@
+// Helpers of the benchmarks that read web pages: a page of a given size made
+// of the HTML files of a folder joined, and min / median timing of rounds.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace kx::bench {
+
+// The "*.html" files below Folder joined (in name order, again from the
+// first when they run out) up to Size bytes, cut before a "<" so that the
+// text stays whole UTF-8.
+inline QByteArray joinedPage(const QString& Folder, qsizetype Size)
+{
+    QStringList files;
+    QDirIterator it(Folder, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    files.sort();
+    QByteArray page;
+    while (page.size() < Size && !files.isEmpty())
+        for (const QString& f : files) {
+            QFile file(f);
+            if (file.open(QIODevice::ReadOnly)) page += file.readAll();
+            if (page.size() >= Size) break;
+        }
+    const qsizetype cut = page.lastIndexOf('<', Size);
+    if (cut > 0) page.truncate(cut);
+    return page;
+}
+
+struct Figure {
+    double min, median;
+};
+
+// Runs F Rounds times; min and median in milliseconds.
+inline Figure time(int Rounds, const std::function<void()>& F)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        F();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms.front(), ms[ms.size() / 2]};
+}
+
+} // namespace kx::bench

@@ -1,0 +1,378 @@
+#include "webpagedesigner/MLDOM.h"
+
+#include "markupcompletion/MLParser.h"
+#include "markupcompletion/MLSymbolManager.h"
+#include "rtl/Exceptions.h"
+
+namespace {
+
+thread_local QString tLastStructureError;
+
+// Runs a Structure-view operation: a raised error becomes E_FAIL, its
+// message kept for LastStructureError.
+template <typename F>
+HResult safeCall(F&& Body)
+{
+    try {
+        Body();
+        return S_OK;
+    } catch (const Exception& e) {
+        tLastStructureError = e.Message();
+    } catch (const std::exception& e) {
+        tLastStructureError = QString::fromUtf8(e.what());
+    }
+    return E_FAIL;
+}
+
+class TNode : public TInterfacedObject, public IDOMAttributeHolder {
+public:
+    KX_INTERFACES(IOTAStructureNode, IDOMNode, IDOMAttributeHolder)
+
+    // The landed Structure-view face.
+    QString GetCaption() override
+    {
+        QString c;
+        Get_Caption(c);
+        return c;
+    }
+    int GetImageIndex() override { return -1; }
+    bool GetExpanded() override { return FExpanded; }
+    int GetChildCount() override { return ChildCount(); }
+    IPtr<IOTAStructureNode> GetStructureChild(int Index) override
+    {
+        return FChildElements ? IPtr<IOTAStructureNode>(FChildElements->value(Index)) : nullptr;
+    }
+
+    HResult AddChildNode(const IPtr<IDOMNode>& Node, int Index, int& NewIndex) override
+    {
+        return safeCall([&] {
+            if (!FChildElements || Index < 0 || Index > FChildElements->size())
+                throw Exception(QStringLiteral("Invalid node index: %1").arg(Index));
+            FChildElements->insert(Index, Node);
+            if (Node) Node->Set_ChildIndex(Index);
+            for (qsizetype i = Index + 1; i < FChildElements->size(); ++i)
+                if (const IPtr<IDOMNode>& n = FChildElements->at(i)) n->Set_ChildIndex(n->Get_ChildIndex() + 1);
+            NewIndex = Index;
+        });
+    }
+    HResult Get_Caption(QString& Value) override
+    {
+        return safeCall([&] {
+            switch (FTagType) {
+            case ttComment: Value = QStringLiteral("<!--%1-->").arg(FName); break;
+            case ttOpen:
+            case ttSingleLine: {
+                IPtr<IDOMNode> id;
+                if (FindAttribute(QStringLiteral("id"), id) >= 0)
+                    Value = QStringLiteral("<%1 id=\"%2\">").arg(FName, QString::fromUtf8(StripQuotes(id->Get_NodeValue())));
+                else Value = QStringLiteral("<%1>").arg(FName);
+                break;
+            }
+            case ttClose: Value = QStringLiteral("</%1>").arg(FName); break;
+            default: Value = FName;
+            }
+        });
+    }
+    HResult Get_ChildCount(int& Value) override
+    {
+        Value = ChildCount();
+        return S_OK;
+    }
+    HResult Get_Child(int Index, IPtr<IDOMNode>& Value) override
+    {
+        return safeCall([&] {
+            if (!FChildElements || Index < 0 || Index >= FChildElements->size())
+                throw Exception(QStringLiteral("Invalid node index: %1").arg(Index));
+            Value = FChildElements->at(Index);
+        });
+    }
+    HResult Get_Expanded(int& Value) override { return flag(FExpanded, Value); }
+    HResult Set_Expanded(int Value) override { return store(FExpanded, Value); }
+    HResult Get_Focused(int& Value) override { return flag(FFocused, Value); }
+    HResult Set_Focused(int Value) override { return store(FFocused, Value); }
+    HResult Get_Selected(int& Value) override { return flag(FSelected, Value); }
+    HResult Set_Selected(int Value) override { return store(FSelected, Value); }
+    HResult Get_Hint(QString& Value) override
+    {
+        return safeCall([&] {
+            QString attrs;
+            if (FAttributes)
+                for (const IPtr<IDOMNode>& a : std::as_const(*FAttributes))
+                    if (a) attrs += QStringLiteral(" %1=%2").arg(a->Name(), QString::fromUtf8(a->Get_NodeValue()));
+            Value = QStringLiteral("<%1%2>").arg(FName, attrs);
+        });
+    }
+    HResult Get_ImageIndex(int& Value) override
+    {
+        Value = -1;
+        return S_OK;
+    }
+    HResult Get_StateIndex(int& Value) override
+    {
+        Value = -1;
+        return S_OK;
+    }
+    HResult Get_Name(QString& Value) override
+    {
+        Value = FName;
+        return S_OK;
+    }
+    HResult Get_Parent(IPtr<IDOMNode>& Value) override
+    {
+        Value = FParent;
+        return S_OK;
+    }
+    HResult Get_Data(const TOTAEditPos*& Value) override
+    {
+        FPosition = TOTAEditPos{FCol, FRow};
+        Value = &FPosition;
+        return S_OK;
+    }
+    HResult Set_Data(int Value) override
+    {
+        FData = Value;
+        return S_OK;
+    }
+    HResult RemoveChildNode(int) override { return S_OK; }
+
+    int AddAttribute(const IPtr<IDOMNode>& Node) override { return add(FAttributes, Node); }
+    int AddChild(const IPtr<IDOMNode>& Node) override { return add(FChildElements, Node); }
+    int AttributeCount() override { return FAttributes ? int(FAttributes->size()) : 0; }
+    int ChildCount() override { return FChildElements ? int(FChildElements->size()) : 0; }
+    int FindAttribute(const QString& Name, IPtr<IDOMNode>& Node) override
+    {
+        Node = nullptr;
+        if (!FAttributes) return -1;
+        for (qsizetype i = 0; i < FAttributes->size(); ++i)
+            if (const IPtr<IDOMNode>& a = FAttributes->at(i); a && a->Name().compare(Name, Qt::CaseInsensitive) == 0) {
+                Node = a;
+                return int(i);
+            }
+        return -1;
+    }
+    // Always read from the list itself, so deletions through Get_Attributes
+    // are seen at once.
+    int FindAttribute(const QString& Name) override
+    {
+        IPtr<IDOMNode> unused;
+        return FindAttribute(Name, unused);
+    }
+    QString Name() override { return FName; }
+    void Set_Name(const QString& Value) override { FName = Value; }
+    IPtr<IDOMNode> ParentNode() override { return FParent; }
+    void Set_Parent(const IPtr<IDOMNode>& Value) override { FParent = Value; }
+    int Get_Hash() override { return FHash; }
+    void Set_Hash(int Value) override { FHash = Value; }
+    TDOMNodeList* Get_Attributes() override { return FAttributes.get(); }
+    TDOMNodeList* Get_Children() override { return FChildElements.get(); }
+    int Get_ChildIndex() override { return FChildIndex; }
+    void Set_ChildIndex(int Value) override { FChildIndex = Value; }
+    bool Get_Empty() override { return FEmpty; }
+    void Set_Empty(bool Value) override { FEmpty = Value; }
+    int Get_Level() override { return FLevel; }
+    void Set_Level(int Value) override { FLevel = Value; }
+    IPtr<IDOMNode> Get_OpeningNode() override { return FOpeningNode; }
+    void Set_OpeningNode(const IPtr<IDOMNode>& Value) override { FOpeningNode = Value; }
+    bool Get_Closed() override { return FClosed; }
+    void Set_Closed(bool Value) override { FClosed = Value; }
+    int Get_OffsetStart() override { return FOffsetStart; }
+    void Set_OffsetStart(int Value) override { FOffsetStart = Value; }
+    int Get_OffsetEnd() override { return FOffsetEnd; }
+    void Set_OffsetEnd(int Value) override { FOffsetEnd = Value; }
+    int Get_Row() override { return FRow; }
+    void Set_Row(int Value) override { FRow = Value; }
+    int Get_Col() override { return FCol; }
+    void Set_Col(int Value) override { FCol = Value; }
+    TTagType Get_TagType() override { return FTagType; }
+    void Set_TagType(TTagType Value) override { FTagType = Value; }
+    TNodeType Get_NodeType() override { return FNodeType; }
+    void Set_NodeType(TNodeType Value) override { FNodeType = Value; }
+    bool Get_SchemaAttr() override { return FSchemaAttr; }
+    void Set_SchemaAttr(bool Value) override { FSchemaAttr = Value; }
+    QByteArray Get_NodeValue() override { return FValue; }
+    void Set_NodeValue(const QByteArray& Value) override { FValue = Value; }
+    bool Get_HasNameSpace() override { return FHasNameSpace; }
+    void Set_HasNameSpace(bool Value) override { FHasNameSpace = Value; }
+    void Reset() override
+    {
+        FName.clear();
+        FParent = nullptr;
+        FValue.clear();
+        FOpeningNode = nullptr;
+        FHash = 0;
+        FChildIndex = -1;
+        FClosed = false;
+        FLevel = -1;
+        FOffsetStart = FOffsetEnd = FRow = FCol = -1;
+        FTagType = ttComment;
+        FNodeType = ntNode;
+        FSchemaAttr = false;
+        FExpanded = true;
+        FFocused = FSelected = false;
+        FData = 0;
+    }
+
+private:
+    static HResult flag(bool Field, int& Value)
+    {
+        Value = Field ? -1 : 0;
+        return S_OK;
+    }
+    static HResult store(bool& Field, int Value)
+    {
+        Field = Value != 0;
+        return S_OK;
+    }
+    static int add(std::unique_ptr<TDOMNodeList>& List, const IPtr<IDOMNode>& Node)
+    {
+        if (!List) List = std::make_unique<TDOMNodeList>();
+        List->append(Node);
+        return int(List->size()) - 1;
+    }
+
+    QString FName;
+    IPtr<IDOMNode> FParent;
+    QByteArray FValue;
+    int FHash = 0;
+    std::unique_ptr<TDOMNodeList> FChildElements;
+    std::unique_ptr<TDOMNodeList> FAttributes;
+    int FChildIndex = 0;
+    IPtr<IDOMNode> FOpeningNode;
+    bool FClosed = false;
+    bool FEmpty = false;
+    int FLevel = -1;
+    int FOffsetStart = 0;
+    int FOffsetEnd = 0;
+    int FRow = -1;
+    int FCol = -1;
+    TTagType FTagType = ttOpen;
+    TNodeType FNodeType = ntNode;
+    bool FSchemaAttr = false;
+    bool FExpanded = false;
+    bool FFocused = false;
+    bool FSelected = false;
+    int FData = 0;
+    bool FHasNameSpace = false;
+    TOTAEditPos FPosition{};
+};
+
+template <typename S>
+S stripQuotes(const S& Text)
+{
+    if (Text.size() < 2) return Text;
+    qsizetype from = 0, to = Text.size();
+    if (Text.front() == '"' || Text.front() == '\'') ++from;
+    if (Text.back() == '"' || Text.back() == '\'') --to;
+    return Text.mid(from, std::max<qsizetype>(0, to - from));
+}
+
+} // namespace
+
+IPtr<IDOMNode> NewDOMNode() { return IPtr<IDOMNode>(new TNode); }
+
+QString LastStructureError() { return tLastStructureError; }
+
+QString StripQuotes(const QString& S) { return stripQuotes(S); }
+QByteArray StripQuotes(const QByteArray& S) { return stripQuotes(S); }
+
+TMLDOM::TMLDOM() { Reset(); }
+
+TMLDOM::~TMLDOM()
+{
+    FreeNode(FRoot);
+    FreeNode(FFreeList);
+}
+
+void TMLDOM::Reset()
+{
+    FreeNode(FRoot);
+    FRoot = NewNode(QStringLiteral("DOCUMENT"), nullptr);
+    FRoot->Set_Level(0);
+}
+
+IPtr<IDOMNode> TMLDOM::NewNode(const QString& Name, const IPtr<IDOMNode>& Parent)
+{
+    IPtr<IDOMNode> node = NewDOMNode();
+    node->Reset();
+    node->Set_Name(Name);
+    node->Set_Hash(Hash(Name.toLower()));
+    if (node->ParentNode().get() != Parent.get()) node->Set_Parent(Parent);
+    return node;
+}
+
+IPtr<IDOMNode> TMLDOM::AppendChild(const IPtr<IDOMNode>& Parent, const QString& Name, TTagType TagType, int OffsetStart,
+                                   int OffsetEnd, bool Closed)
+{
+    IPtr<IDOMNode> node = NewNode(Name, Parent);
+    node->Set_Closed(Closed);
+    node->Set_OffsetStart(OffsetStart);
+    node->Set_OffsetEnd(OffsetEnd);
+    if (FMLSymbolManager) {
+        node->Set_Col(FMLSymbolManager->Parser()->GetCurrentCol());
+        node->Set_Row(FMLSymbolManager->Parser()->FLineNumber);
+    }
+    const IPtr<IDOMNode> list = Parent ? Parent : FRoot;
+    node->Set_Level(Parent ? Parent->Get_Level() + 1 : 0);
+    node->Set_TagType(TagType);
+    if ((TagType == ttOpen || TagType == ttSingleLine) && Name.contains(QLatin1Char(':'))) node->Set_HasNameSpace(true);
+    node->Set_ChildIndex(TagType == ttAttribute ? list->AddAttribute(node) : list->AddChild(node));
+    return node;
+}
+
+IPtr<IDOMNode> TMLDOM::AddAttribute(const IPtr<IDOMNode>& Node, const IPtr<IOTAMLTag>&, const QString& Attribute,
+                                    const QString& Value, int OffsetStart, int OffsetEnd)
+{
+    if (!Node) throw Exception(QStringLiteral("Node cannot be nil"));
+    IPtr<IDOMNode> attr = AppendChild(Node, Attribute, ttAttribute, OffsetStart, OffsetEnd, false);
+    attr->Set_NodeValue(Value.toUtf8());
+    attr->Set_NodeType(ntAttribute);
+    return attr;
+}
+
+int TMLDOM::FindAttrByName(const IPtr<IDOMNode>& Node, const QString& Name, IPtr<IDOMNode>& AttrNode)
+{
+    AttrNode = nullptr;
+    return Node ? Node->FindAttribute(Name, AttrNode) : -1;
+}
+
+IPtr<IDOMNode> TMLDOM::NextSibling(const IPtr<IDOMNode>& Node)
+{
+    if (!Node || !Node->ParentNode() || !Node->ParentNode()->Get_Children()) return nullptr;
+    return Node->ParentNode()->Get_Children()->value(Node->Get_ChildIndex() + 1);
+}
+
+IPtr<IDOMNode> TMLDOM::PreviousSibling(const IPtr<IDOMNode>& Node)
+{
+    if (!Node || !Node->ParentNode() || !Node->ParentNode()->Get_Children() || Node->Get_ChildIndex() <= 0) return nullptr;
+    return Node->ParentNode()->Get_Children()->value(Node->Get_ChildIndex() - 1);
+}
+
+bool TMLDOM::IsASPChild(const IPtr<IDOMNode>& Node) const
+{
+    for (IPtr<IDOMNode> n = Node ? Node->ParentNode() : nullptr; n && n.get() != FRoot.get(); n = n->ParentNode())
+        if (n->Name().contains(QLatin1Char(':'))) return true;
+    return false;
+}
+
+void TMLDOM::FreeNode(IPtr<IDOMNode>& Node, bool)
+{
+    // Depth first with a stack of our own: each node's children and
+    // attributes leave their lists (and their parent) before it is dropped.
+    QList<IPtr<IDOMNode>> pending;
+    if (Node) pending.append(Node);
+    Node = nullptr;
+    while (!pending.isEmpty()) {
+        IPtr<IDOMNode> n = pending.takeLast();
+        for (TDOMNodeList* list : {n->Get_Children(), n->Get_Attributes()})
+            while (list && !list->isEmpty()) {
+                IPtr<IDOMNode> child = list->takeLast();
+                if (child) {
+                    child->Set_Parent(nullptr);
+                    child->Set_OpeningNode(nullptr);
+                    pending.append(child);
+                }
+            }
+        n->Set_Parent(nullptr);
+        n->Set_OpeningNode(nullptr);
+    }
+}

@@ -1,0 +1,219 @@
+// The markup document model: nodes, their Structure-view face, and the
+// document's appending, attribute, sibling and freeing rules.
+#include "webpagedesigner/MLDOM.h"
+
+#include "markupcompletion/MLParser.h"
+#include "markupcompletion/MLSymbolManager.h"
+#include "rtl/Exceptions.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString caption(const IPtr<IDOMNode>& N)
+{
+    QString c;
+    EXPECT_EQ(N->Get_Caption(c), S_OK);
+    return c;
+}
+
+QString hint(const IPtr<IDOMNode>& N)
+{
+    QString h;
+    EXPECT_EQ(N->Get_Hint(h), S_OK);
+    return h;
+}
+
+TEST(MLDOM, AFreshDocumentIsItsRoot)
+{
+    TMLDOM dom;
+    const IPtr<IDOMNode> root = dom.Root();
+    EXPECT_EQ(root->Name(), QStringLiteral("DOCUMENT"));
+    EXPECT_EQ(root->Get_Level(), 0);
+    EXPECT_EQ(root->Get_TagType(), ttComment);
+    EXPECT_EQ(root->ChildCount(), 0);
+    EXPECT_EQ(root->AttributeCount(), 0);
+    EXPECT_FALSE(root->Get_Children());
+    // A new node before its reset.
+    const IPtr<IDOMNode> fresh = NewDOMNode();
+    EXPECT_EQ(fresh->Get_TagType(), ttOpen);
+    EXPECT_EQ(fresh->Get_Level(), -1);
+    EXPECT_EQ(fresh->Get_Row(), -1);
+    EXPECT_EQ(fresh->Get_NodeType(), ntNode);
+}
+
+TEST(MLDOM, AppendingSetsLevelsIndexesAndTheParsersPosition)
+{
+    TMLSymbolManager manager;
+    QBuffer b;
+    b.setData("<p>\n  <b>");
+    b.open(QIODevice::ReadOnly);
+    manager.Parser()->Parse(TMLParser::WholeText, IPtr<IMLBufferProducer>(new TMLBufferProducer(&b, 0, "a.htm")), nullptr);
+    TMLDOM dom;
+    dom.SetMLSymbolManager(&manager);
+    const IPtr<IDOMNode> p = dom.AppendChild(dom.Root(), "p", ttOpen, 0, 3, false);
+    const IPtr<IDOMNode> control = dom.AppendChild(p, "asp:Label", ttSingleLine, 4, 20, true);
+    const IPtr<IDOMNode> text = dom.AppendChild(control, "x", ttText, 20, 21, true);
+    EXPECT_EQ(p->Get_Level(), 1);
+    EXPECT_EQ(control->Get_Level(), 2);
+    EXPECT_EQ(p->Get_Row(), manager.Parser()->FLineNumber);
+    EXPECT_EQ(p->Get_Col(), manager.Parser()->GetCurrentCol());
+    EXPECT_EQ(p->Get_Hash(), Hash(QStringLiteral("p")));
+    EXPECT_TRUE(control->Get_HasNameSpace());
+    EXPECT_FALSE(p->Get_HasNameSpace());
+    EXPECT_FALSE(dom.AppendChild(p, "a:b", ttText, 0, 0, true)->Get_HasNameSpace()) << "elements only";
+    EXPECT_TRUE(dom.IsASPChild(text));
+    EXPECT_FALSE(dom.IsASPChild(p));
+    // Without a parent: into the root's list, level 0, no parent.
+    const IPtr<IDOMNode> loose = dom.AppendChild(nullptr, "div", ttOpen, 0, 0, false);
+    EXPECT_EQ(loose->Get_Level(), 0);
+    EXPECT_FALSE(loose->ParentNode());
+    EXPECT_EQ(dom.Root()->Get_Children()->last().get(), loose.get());
+    EXPECT_EQ(loose->Get_ChildIndex(), 1);
+}
+
+TEST(MLDOM, AttributesAreFoundByNameAtTheirCurrentIndex)
+{
+    TMLDOM dom;
+    const IPtr<IDOMNode> td = dom.AppendChild(dom.Root(), "td", ttOpen, 0, 30, false);
+    EXPECT_THROW(dom.AddAttribute(nullptr, nullptr, "id", "x", 0, 0), Exception);
+    const IPtr<IDOMNode> align = dom.AddAttribute(td, nullptr, "align", "left", 4, 14);
+    dom.AddAttribute(td, nullptr, "id", "'cell'", 15, 24);
+    dom.AddAttribute(td, nullptr, "nowrap", "", 25, 31);
+    EXPECT_EQ(align->Get_TagType(), ttAttribute);
+    EXPECT_EQ(align->Get_NodeType(), ntAttribute);
+    EXPECT_EQ(align->Get_Level(), 2);
+    EXPECT_EQ(align->Get_NodeValue(), QByteArray("left"));
+    EXPECT_EQ(td->ChildCount(), 0);
+    EXPECT_EQ(td->AttributeCount(), 3);
+    IPtr<IDOMNode> found;
+    EXPECT_EQ(td->FindAttribute("ID", found), 1);
+    EXPECT_EQ(found->Get_ChildIndex(), 1);
+    EXPECT_EQ(TMLDOM::FindAttrByName(td, "NoWrap", found), 2);
+    EXPECT_EQ(td->FindAttribute("width", found), -1);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(td->FindAttribute("nowrap"), 2);
+    td->Get_Attributes()->removeAt(0);
+    EXPECT_EQ(td->FindAttribute("align"), -1);
+    EXPECT_EQ(td->FindAttribute("nowrap"), 1);
+    EXPECT_EQ(TMLDOM::FindAttrByName(nullptr, "id", found), -1);
+}
+
+TEST(MLDOM, CaptionsAndHints)
+{
+    TMLDOM dom;
+    const IPtr<IDOMNode> td = dom.AppendChild(dom.Root(), "td", ttOpen, 0, 0, false);
+    EXPECT_EQ(caption(td), QStringLiteral("<td>"));
+    EXPECT_EQ(hint(td), QStringLiteral("<td>"));
+    dom.AddAttribute(td, nullptr, "ID", "'cell'", 0, 0);
+    dom.AddAttribute(td, nullptr, "class", "", 0, 0);
+    EXPECT_EQ(caption(td), QStringLiteral("<td id=\"cell\">"));
+    EXPECT_EQ(hint(td), QStringLiteral("<td ID='cell' class=>"));
+    const struct {
+        TTagType type;
+        const char* name;
+        const char* caption;
+    } cases[] = {
+        {ttClose, "td", "</td>"},
+        {ttComment, " note ", "<!-- note -->"},
+        {ttText, "some text", "some text"},
+        {ttServerScript, " x = 1 ", " x = 1 "},
+        {ttSingleLine, "br", "<br>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(caption(dom.AppendChild(dom.Root(), c.name, c.type, 0, 0, true)), QString::fromLatin1(c.caption));
+    // The host's face answers the same.
+    EXPECT_EQ(IPtr<IOTAStructureNode>(td)->GetCaption(), QStringLiteral("<td id=\"cell\">"));
+    EXPECT_EQ(IPtr<IOTAStructureNode>(dom.Root())->GetChildCount(), 6);
+}
+
+TEST(MLDOM, TheStructureViewFaceNeverRaises)
+{
+    TMLDOM dom;
+    const IPtr<IDOMNode> leaf = dom.AppendChild(dom.Root(), "p", ttOpen, 0, 0, false);
+    IPtr<IDOMNode> child;
+    EXPECT_EQ(leaf->Get_Child(0, child), E_FAIL);
+    EXPECT_EQ(LastStructureError(), QStringLiteral("Invalid node index: 0"));
+    EXPECT_EQ(dom.Root()->Get_Child(5, child), E_FAIL);
+    EXPECT_EQ(LastStructureError(), QStringLiteral("Invalid node index: 5"));
+    int index = 0;
+    EXPECT_EQ(leaf->AddChildNode(NewDOMNode(), 0, index), E_FAIL) << "no children list";
+    EXPECT_EQ(leaf->RemoveChildNode(3), S_OK);
+    int v = 0;
+    EXPECT_EQ(leaf->Set_Expanded(7), S_OK);
+    EXPECT_EQ(leaf->Get_Expanded(v), S_OK);
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(leaf->Set_Selected(0), S_OK);
+    EXPECT_EQ(leaf->Get_Selected(v), S_OK);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(leaf->Get_ImageIndex(v), S_OK);
+    EXPECT_EQ(v, -1);
+    leaf->Set_Row(4);
+    leaf->Set_Col(9);
+    const TOTAEditPos* at = nullptr;
+    EXPECT_EQ(leaf->Get_Data(at), S_OK);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->Col, 9);
+    EXPECT_EQ(at->Line, 4);
+}
+
+TEST(MLDOM, AddChildNodeRenumbersTheLaterChildren)
+{
+    TMLDOM dom;
+    QList<IPtr<IDOMNode>> kids;
+    for (const char* n : {"a", "b", "c", "d"}) kids << dom.AppendChild(dom.Root(), n, ttOpen, 0, 0, false);
+    const IPtr<IDOMNode> inserted = NewDOMNode();
+    int index = -1;
+    ASSERT_EQ(dom.Root()->AddChildNode(inserted, 2, index), S_OK);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(inserted->Get_ChildIndex(), 2);
+    EXPECT_EQ(kids[1]->Get_ChildIndex(), 1);
+    EXPECT_EQ(kids[2]->Get_ChildIndex(), 3);
+    EXPECT_EQ(kids[3]->Get_ChildIndex(), 4);
+    EXPECT_FALSE(TMLDOM::NextSibling(kids[3]));
+    EXPECT_FALSE(TMLDOM::PreviousSibling(kids[0]));
+    EXPECT_EQ(TMLDOM::NextSibling(kids[0]).get(), kids[1].get());
+    EXPECT_EQ(TMLDOM::PreviousSibling(kids[3]).get(), kids[2].get());
+    EXPECT_FALSE(TMLDOM::NextSibling(nullptr));
+}
+
+TEST(MLDOM, StripQuotesRemovesEachQuoteOnItsOwn)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"'x\"", "x"}, {"\"x\"", "x"}, {"'", "'"}, {"\"", "\""}, {"", ""}, {"x'", "x"}, {"''", ""}, {"ab", "ab"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(StripQuotes(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+        EXPECT_EQ(StripQuotes(QByteArray(c.in)), QByteArray(c.out)) << c.in;
+    }
+}
+
+// A deep tree is freed without recursion, and Reset leaves a fresh root;
+// the sanitizer preset's leak check sees every node go.
+TEST(MLDOM, DeepTreesAreFreedAndResetStartsAgain)
+{
+    TMLDOM dom;
+    IPtr<IDOMNode> parent = dom.Root();
+    for (int i = 0; i < 100000; ++i) {
+        parent = dom.AppendChild(parent, "div", ttOpen, 0, 0, false);
+        dom.AddAttribute(parent, nullptr, "id", QString::number(i), 0, 0);
+    }
+    EXPECT_EQ(parent->Get_Level(), 100000);
+    IPtr<IDOMNode> close = dom.AppendChild(dom.Root(), "div", ttClose, 0, 0, true);
+    close->Set_OpeningNode(parent);
+    parent = nullptr;
+    close = nullptr;
+    const IPtr<IDOMNode> oldRoot = dom.Root();
+    dom.Reset();
+    EXPECT_NE(dom.Root().get(), oldRoot.get());
+    EXPECT_EQ(dom.Root()->ChildCount(), 0);
+    EXPECT_EQ(oldRoot->ChildCount(), 0);
+    IPtr<IDOMNode> lone = dom.AppendChild(dom.Root(), "p", ttOpen, 0, 0, false);
+    TMLDOM::FreeNode(lone);
+    EXPECT_FALSE(lone);
+}
+
+} // namespace
