@@ -3,7 +3,7 @@
 
 #include "vqe/Session.h"
 
-#include "SqliteShell.h"
+#include "kxtest/SqliteShell.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ protected:
         qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
         ResetSession();
         file = dir.filePath(QStringLiteral("s.sqlite"));
-        RunSqliteShell(file, "CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(10));\nINSERT INTO t VALUES (1, 'a'), (2, 'b');\n");
+        kxtest::RunSqliteShell(file, "CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(10));\nINSERT INTO t VALUES (1, 'a'), (2, 'b');\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("S"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + file});
         q.SetDatabaseName(QStringLiteral("S"));
@@ -29,7 +29,7 @@ protected:
         q.Close();
         ResetSession();
     }
-    QString db(const QByteArray& sql) { return RunSqliteShell(file, sql); }
+    QString db(const QByteArray& sql) { return kxtest::RunSqliteShell(file, sql); }
     static int stmtOf(const TStringList& list, int i) { return int(reinterpret_cast<quintptr>(list.Objects(i))); }
 
     QTemporaryDir dir;

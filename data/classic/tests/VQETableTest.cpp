@@ -3,7 +3,7 @@
 #include "vqe/Errors.h"
 #include "vqe/Session.h"
 
-#include "SqliteShell.h"
+#include "kxtest/SqliteShell.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,9 @@ protected:
         qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
         ResetSession();
         QDir(dir.path()).mkpath(QStringLiteral("t"));
-        RunSqliteShell(dir.filePath(QStringLiteral("t/country.DB")),
+        kxtest::RunSqliteShell(dir.filePath(QStringLiteral("t/country.DB")),
                 "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name VARCHAR(40) NOT NULL, area INTEGER DEFAULT 1);\n");
-        RunSqliteShell(dir.filePath(QStringLiteral("t/orders.DBF")),
+        kxtest::RunSqliteShell(dir.filePath(QStringLiteral("t/orders.DBF")),
                 "CREATE TABLE orders (no INTEGER, country CHAR(2) REFERENCES country(code), amount REAL);\n"
                 "CREATE INDEX orders_country ON orders (country DESC, no);\n");
         Session().SetConfigMode(cfmSession);

@@ -99,8 +99,35 @@ TEST_F(OdbcTest, MissingDriverLibraryFailsWithAnEngineError)
 }
 
 // The servers' data sources: what the explorer lists equals what the
-// servers' own clients list.  One server per suite.
-class PostgresOdbcTest : public dbservers::ServerSuite<PostgresOdbcTest, dbservers::PostgresServer> {
+// servers' own clients list.  One server per suite; each case has a fresh
+// session with a session alias over the server's data source.
+template <class Suite, class Server>
+class ServerOdbcTest : public dbservers::ServerSuite<Suite, Server> {
+protected:
+    using dbservers::ServerSuite<Suite, Server>::server_;
+    // Writes the data source `dsn` (its driver and host lines, then the
+    // server's port and the database) and adds the alias with the server's
+    // login.
+    void useDataSource(const QString& dsn, const QByteArray& driverLines, const QByteArray& database, const QString& alias,
+                       const QString& driver)
+    {
+        env.SetUpFor();
+        vqetest::EngineTest::addDataSource(dsn, driverLines + "\nPort="
+                                                    + QByteArray::number(server_->port()) + "\nDatabase=" + database + "\n");
+        Session().SetConfigMode(cfmSession);
+        Session().AddAlias(alias, driver,
+                           {QStringLiteral("ODBC DSN=") + dsn, QStringLiteral("USER NAME=") + server_->user(),
+                            QStringLiteral("PASSWORD=") + server_->password()});
+    }
+    void TearDown() override { ResetSession(); }
+
+    struct Env : vqetest::EngineTest {
+        void TestBody() override {}
+        void SetUpFor() { SetUp(); }
+    } env;
+};
+
+class PostgresOdbcTest : public ServerOdbcTest<PostgresOdbcTest, dbservers::PostgresServer> {
 public:
     static void Prepare(dbservers::PostgresServer& server)
     {
@@ -130,20 +157,8 @@ protected:
         ServerSuite::SetUp();
         if (IsSkipped())
             return;
-        env.SetUpFor();
-        vqetest::EngineTest::addDataSource(QStringLiteral("Pg"), "Driver=PostgreSQL\nServername=127.0.0.1\nPort="
-                                                                     + QByteArray::number(server_->port()) + "\nDatabase=postgres\n");
-        Session().SetConfigMode(cfmSession);
-        Session().AddAlias(QStringLiteral("PgLogin"), QStringLiteral("PostgreSQL"),
-                           {QStringLiteral("ODBC DSN=Pg"), QStringLiteral("USER NAME=") + server_->user(),
-                            QStringLiteral("PASSWORD=") + server_->password()});
+        useDataSource(QStringLiteral("Pg"), "Driver=PostgreSQL\nServername=127.0.0.1", "postgres", QStringLiteral("PgLogin"), QStringLiteral("PostgreSQL"));
     }
-    void TearDown() override { ResetSession(); }
-
-    struct Env : EngineTest {
-        void TestBody() override {}
-        void SetUpFor() { SetUp(); }
-    } env;
 };
 
 TEST_F(PostgresOdbcTest, ListsWhatPsqlListsAndRunsQueries)
@@ -181,7 +196,7 @@ TEST_F(PostgresOdbcTest, RefusedPasswordIsAnEngineErrorWithoutThePassword)
     }
 }
 
-class MariaDbOdbcTest : public dbservers::ServerSuite<MariaDbOdbcTest, dbservers::MariaDbServer> {
+class MariaDbOdbcTest : public ServerOdbcTest<MariaDbOdbcTest, dbservers::MariaDbServer> {
 public:
     static void Prepare(dbservers::MariaDbServer& server)
     {
@@ -208,20 +223,8 @@ protected:
         ServerSuite::SetUp();
         if (IsSkipped())
             return;
-        env.SetUpFor();
-        vqetest::EngineTest::addDataSource(QStringLiteral("Maria"), "Driver=MariaDB\nServer=127.0.0.1\nPort="
-                                                                        + QByteArray::number(server_->port()) + "\nDatabase=kx\n");
-        Session().SetConfigMode(cfmSession);
-        Session().AddAlias(QStringLiteral("MariaLogin"), QStringLiteral("MariaDB"),
-                           {QStringLiteral("ODBC DSN=Maria"), QStringLiteral("USER NAME=") + server_->user(),
-                            QStringLiteral("PASSWORD=") + server_->password()});
+        useDataSource(QStringLiteral("Maria"), "Driver=MariaDB\nServer=127.0.0.1", "kx", QStringLiteral("MariaLogin"), QStringLiteral("MariaDB"));
     }
-    void TearDown() override { ResetSession(); }
-
-    struct Env : EngineTest {
-        void TestBody() override {}
-        void SetUpFor() { SetUp(); }
-    } env;
 };
 
 TEST_F(MariaDbOdbcTest, ListsWhatTheClientListsAndRunsQueries)

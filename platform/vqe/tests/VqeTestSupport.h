@@ -4,6 +4,8 @@
 
 #include "vqe/Session.h"
 
+#include "kxtest/SqliteShell.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,16 +18,7 @@ namespace vqetest {
 
 // Runs the sqlite3 client on a file with the script on its standard input;
 // answers its standard output.
-inline QString sqlite3(const QString& file, const QByteArray& script)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
-    p.write(script);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+inline QString sqlite3(const QString& file, const QByteArray& script) { return kxtest::RunSqliteShell(file, script); }
 
 // A fresh session over a configuration file in a temporary folder, with
 // unixODBC's files pointing there too (no data sources unless written).

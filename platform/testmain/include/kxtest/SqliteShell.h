@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QString>
 
+namespace kxtest {
+
 // Answers the client's standard output; a failing script fails the case.
 inline QString RunSqliteShell(const QString& file, const QByteArray& script)
 {
@@ -18,3 +20,5 @@ inline QString RunSqliteShell(const QString& file, const QByteArray& script)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+} // namespace kxtest
