@@ -1,0 +1,149 @@
+// The markup parser's scan of one text, with the byte classes it reads by
+// (its parts in MLParserScan.cpp), shared with the parser's own unit,
+// MLParser.cpp.
+#pragma once
+
+#include "markupcompletion/MLParser.h"
+
+#include "MarkupText.h"
+
+// ---- one scan of a text -----------------------------------------------------------
+
+// The scan keeps the fills it has read in FData; I is an index into it and
+// the source offset of index I is FBase + I.
+class TMLParser::Scan {
+public:
+    // The name comparison and the byte classes the scan reads by.
+    static bool sameText(QStringView A, QStringView B) { return kx::markup::compareText(A, B) == 0; }
+
+    static bool isNameChar(int C)
+    {
+        return C == '#' || C == '-' || C == '.' || (C >= '0' && C <= '9') || C == ':' || (C >= 'A' && C <= 'Z')
+            || C == '_' || (C >= 'a' && C <= 'z') || (C >= 0xC0 && C <= 0xFE);
+    }
+    static bool isBlank(int C) { return C == ' ' || C == '\t'; }
+    static bool isLineBreak(int C) { return C == '\r' || C == '\n'; }
+    static bool isAsciiLetter(int C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
+
+    // The length of the UTF-8 sequence a lead byte announces (1 for anything
+    // else).
+    static int sequenceLength(int C)
+    {
+        if (C >= 0xF0 && C <= 0xF7) return 4;
+        if (C >= 0xE0) return C <= 0xEF ? 3 : 1;
+        if (C >= 0xC0) return 2;
+        return 1;
+    }
+
+    explicit Scan(TMLParser& Parser) : P_(Parser) {}
+    void Run();
+
+private:
+    TMLParser& P_;
+    QByteArray FData;
+    int FBase = 0;
+    bool FNoMore = false;
+    int FStartOfLine = 0;
+    int FTextStart = 0;
+    bool FPastCaret = false;
+    bool FClosing = false;
+    bool FDirective = false;
+    bool FEnded = false;
+    int FTagStart = 0;
+    IPtr<IOTAMLTag> FScanTag; // the element of the tag being scanned
+    enum Raw { rawNone, rawScript, rawStyle, rawTextArea } FRaw = rawNone;
+    qsizetype FCaretOffset = -2; // -2: not computed; -1: no view
+
+    // The byte at index I, reading further fills as needed; -1 past the end.
+    int At(int I)
+    {
+        while (I >= FData.size() && !FNoMore) More();
+        return I < FData.size() ? static_cast<unsigned char>(FData[I]) : -1;
+    }
+    void More()
+    {
+        if (!P_.FReader->FillBuffer()) {
+            FNoMore = true;
+            return;
+        }
+        const char* start = P_.FReader->BufferAtOffset(0);
+        if (!start) return;
+        if (FData.isEmpty()) FBase = P_.FReader->BufferOffset(start);
+        int n = 0;
+        while (P_.FReader->BufferAtOffset(n)) ++n;
+        FData.append(start, n);
+    }
+    int Offset(int I) const { return FBase + I; }
+    QString Text(int From, int To) const
+    {
+        return From < To ? QString::fromUtf8(FData.constData() + From, To - From) : QString();
+    }
+    bool Before(int I);
+    void LineBreak(int& I);
+    void Advance(int& I);
+    void SkipBlanks(int& I)
+    {
+        while (isBlank(At(I))) ++I;
+    }
+    void SkipBlanksAndLines(int& I)
+    {
+        for (int c = At(I); isBlank(c) || isLineBreak(c); c = At(I)) Advance(I);
+    }
+    QString Name(int& I)
+    {
+        const int from = I;
+        while (isNameChar(At(I))) {
+            const int c = At(I);
+            if (c >= 0xC0) Advance(I);
+            else ++I;
+        }
+        return Text(from, I);
+    }
+    bool Follows(int I, const char* S)
+    {
+        for (; *S; ++S, ++I)
+            if (At(I) != static_cast<unsigned char>(*S)) return false;
+        return true;
+    }
+    void PushContext(TParserContexts C, int I)
+    {
+        P_.FParserContext |= ParserContext(C);
+        P_.FContextPos.append(Offset(I));
+    }
+    void PopContext(TParserContexts C)
+    {
+        P_.FParserContext &= TParserContext(~ParserContext(C));
+        if (!P_.FContextPos.isEmpty()) P_.FContextPos.removeLast();
+    }
+    void ReportText(int From, int To)
+    {
+        IPtr<TMLText> t(new TMLText(Text(From, To)));
+        t->SetOffsetStart(Offset(From));
+        t->SetOffsetEnd(Offset(To) - 1);
+        P_.Callback(IPtr<IOTAMLMarkupPos>(t.get()), ttText, Offset(From), Offset(To) - 1);
+    }
+    template <class T> void ReportNode(TTagType Type, int From, int TextFrom, int TextTo, int End)
+    {
+        IPtr<T> n(new T(Text(TextFrom, TextTo)));
+        n->SetOffsetStart(Offset(From));
+        n->SetOffsetEnd(Offset(End));
+        P_.Callback(IPtr<IOTAMLMarkupPos>(n.get()), Type, Offset(From), Offset(End));
+    }
+
+    void TagEnd(int& I);
+    void EmptyElementEnd(int& I);
+    void TagStart(int& I);
+    void Attribute(int& I);
+    bool Value(int& I, QByteArray& V);
+    void String(int& I);
+    void Comment(int& I);
+    void ServerComment(int& I);
+    void ServerScript(int& I, int TextFrom);
+    void ProcessingInstruction(int& I);
+    void RawContent(int& I);
+    void Push(const IPtr<IOTAMLTag>& Tag, int NameEnd, bool AtCaret);
+    void Pop(const QString& Name, bool EndBeforeCaret);
+    void SetTagEnd(int Off, bool BeforeCaret, bool ClosingLike);
+    void SetTagStart(const IPtr<IOTAMLTag>& Tag, int Off, bool BeforeCaret);
+    bool EmptyElement(const IPtr<IOTAMLTag>& T) { return T && !T->GetRequiresClosingTag() && T->GetEmpty(); }
+};
