@@ -152,8 +152,8 @@ bool TWSDLTypeImporter::baseFromDocument(const ComplexTypeDef& type, const IPtr<
 {
     const DerivationMethod dm = type.derivationMethod();
     const bool simple = dm == DerivationMethod::dmSimpleExtension || dm == DerivationMethod::dmSimpleRestriction;
-    for (const QDomElement& content : type.children(simple ? QStringLiteral("simpleContent") : QStringLiteral("complexContent")))
-        for (const QDomElement& extension : SchemaItem(type.schema().doc(), content).children(QStringLiteral("extension"))) {
+    for (const kx::xsd::XmlElement& content : type.children(simple ? QStringLiteral("simpleContent") : QStringLiteral("complexContent")))
+        for (const kx::xsd::XmlElement& extension : SchemaItem(type.schema().doc(), content).children(QStringLiteral("extension"))) {
             const QString base = extension.attribute(QStringLiteral("base"));
             if (base.isEmpty()) continue;
             QString ns = cls->GetNamespace();

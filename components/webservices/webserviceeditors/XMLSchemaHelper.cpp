@@ -33,22 +33,22 @@ bool hasFolderPart(const QString& location)
 
 
 // The extension or restriction element of a derived complex type.
-QDomElement derivationElement(const ComplexTypeDef& type)
+XmlElement derivationElement(const ComplexTypeDef& type)
 {
     for (const QString& content : {QStringLiteral("complexContent"), QStringLiteral("simpleContent")})
-        for (const QDomElement& c : type.children(content))
-            for (QDomElement d = c.firstChildElement(); !d.isNull(); d = d.nextSiblingElement())
+        for (const XmlElement& c : type.children(content))
+            for (XmlElement d = c.firstChildElement(); !d.isNull(); d = d.nextSiblingElement())
                 if (d.localName() == QLatin1String("extension") || d.localName() == QLatin1String("restriction"))
                     return d;
     return {};
 }
 
-bool hasDescendantNamed(const QDomNode& node, const QStringList& names, int depth = 0)
+bool hasDescendantNamed(const XmlElement& node, const QStringList& names, int depth = 0)
 {
     if (depth > 512) return false;
-    for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
-        if (c.isElement() && names.contains(c.localName())) return true;
-    for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
+    for (XmlElement c = node.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        if (names.contains(c.localName())) return true;
+    for (XmlElement c = node.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
         if (hasDescendantNamed(c, names, depth + 1)) return true;
     return false;
 }
@@ -191,10 +191,10 @@ bool AttributeGroupDefinedInline(const AttributeGroupDef& group)
 
 QString GetDocumentation(const ComplexTypeDef& type) { return type.isNull() ? QString() : type.documentation(); }
 
-ArrayOfXMLNode GetChildNodesOfName(const QDomNode& node, const QString& name)
+ArrayOfXMLNode GetChildNodesOfName(const XmlElement& node, const QString& name)
 {
     ArrayOfXMLNode r;
-    for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
+    for (XmlElement c = node.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
         if (c.nodeName() == name) r << c;
     return r;
 }
@@ -202,7 +202,7 @@ ArrayOfXMLNode GetChildNodesOfName(const QDomNode& node, const QString& name)
 bool SOAPArray(const ComplexTypeDef& type, QString* itemType, QString* itemNamespace, int* dimensions)
 {
     *dimensions = 1;
-    const QDomElement derivation = derivationElement(type);
+    const XmlElement derivation = derivationElement(type);
     const QString base = type.hasAttribute(QStringLiteral("base")) ? type.attribute(QStringLiteral("base"))
                          : derivation.isNull()                    ? QString()
                                                                   : derivation.attribute(QStringLiteral("base"));
@@ -220,7 +220,7 @@ bool SOAPArray(const ComplexTypeDef& type, QString* itemType, QString* itemNames
     const QList<AttributeDef> attributes = type.attributeDefs();
     if (type.derivationMethod() == DerivationMethod::dmComplexRestriction && elements.size() <= 1
         && attributes.size() == 1 && attributes.front().node().hasAttributeNS(kWsdlNS, QStringLiteral("arrayType"))) {
-        const QDomElement attr = attributes.front().node();
+        const XmlElement attr = attributes.front().node();
         QString text = attr.attributeNS(kWsdlNS, QStringLiteral("arrayType"));
         if (!QNamePrefix(text).isEmpty()) {
             attributes.front().lookupNamespace(QNamePrefix(text), itemNamespace);

@@ -1,6 +1,6 @@
 // The XML-schema document model: schemas with their includes and imports,
 // global, local and anonymous declarations, groups, compositors, derivations,
-// facets and built-in types, over the Qt document model of rtl/Xml.h.
+// facets and built-in types, over the light element tree of rtl/XmlTree.h.
 //
 // Items are light handles (a schema and an element of its document); a handle
 // keeps its schema's document alive.  Names in "type", "ref" and "base"
@@ -10,16 +10,16 @@
 // Documents come from the caller's resolver (XmlSchemaResolver): the schema
 // set never opens a file or a connection by itself.  A set loads each
 // location once; a document larger than the set's size limit or nested
-// deeper than its depth limit is refused, and so is any document rtl/Xml.h
-// refuses (no external DTD or entity is ever loaded; entity expansion is
+// deeper than its depth limit is refused, and so is any document that is not
+// well-formed (no external DTD or entity is ever loaded; entity expansion is
 // capped).
 #pragma once
 
 #include "rtl/Exceptions.h"
 #include "rtl/Export.h"
+#include "rtl/XmlTree.h"
 
 #include <QByteArray>
-#include <QDomElement>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +27,9 @@
 #include <memory>
 
 namespace kx::xsd {
+
+// An element of a schema document; it lives as long as its schema's document.
+using XmlElement = kx::xtree::Element;
 
 inline const QString kXsdNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 
@@ -83,9 +86,9 @@ class AttributeGroupDef;
 class RTL_EXPORT SchemaItem {
 public:
     SchemaItem() = default;
-    SchemaItem(std::shared_ptr<SchemaDoc> doc, QDomElement node);
+    SchemaItem(std::shared_ptr<SchemaDoc> doc, XmlElement node);
     bool isNull() const { return node_.isNull(); }
-    const QDomElement& node() const { return node_; }
+    const XmlElement& node() const { return node_; }
     Schema schema() const;
     // The element's local name ("element", "complexType", ...).
     QString kind() const;
@@ -113,11 +116,11 @@ public:
     // The texts of annotation/documentation children.
     QString documentation() const;
     // XML-schema children of the element, in order (all, or of one kind).
-    QList<QDomElement> children(const QString& kind = QString()) const;
+    QList<XmlElement> children(const QString& kind = QString()) const;
 
 protected:
     std::shared_ptr<SchemaDoc> doc_;
-    QDomElement node_;
+    XmlElement node_;
 };
 
 // A type: a declared complex or simple type, anonymous or named, or a
@@ -125,7 +128,7 @@ protected:
 class RTL_EXPORT TypeDef : public SchemaItem {
 public:
     TypeDef() = default;
-    TypeDef(std::shared_ptr<SchemaDoc> doc, QDomElement node) : SchemaItem(std::move(doc), std::move(node)) {}
+    TypeDef(std::shared_ptr<SchemaDoc> doc, XmlElement node) : SchemaItem(std::move(doc), std::move(node)) {}
     static TypeDef builtIn(const QString& localName);
     bool isNull() const { return node_.isNull() && builtIn_.isEmpty(); }
     bool isBuiltIn() const { return !builtIn_.isEmpty(); }
@@ -280,7 +283,7 @@ public:
     explicit Schema(std::shared_ptr<SchemaDoc> doc) : doc_(std::move(doc)) {}
     bool isNull() const { return !doc_; }
     QString location() const;
-    QDomElement documentElement() const;
+    XmlElement documentElement() const;
     QString targetNamespace() const;
     // Gives a schema without a target namespace the includer's, declared
     // under `prefix`.

@@ -10,7 +10,6 @@
 #include "webserviceeditors/WSDLModelIntf.h"
 #include "rtl/XmlSchema.h"
 
-#include <QDomNode>
 #include <QList>
 
 enum class TElementType : std::uint8_t { etGlobal, etAll, etChoice, etSequence, etElementGroup };
@@ -18,7 +17,7 @@ using TElementTypes = kx::EnumSet<TElementType>;
 
 enum class TDataTypeTie : std::uint8_t { dtUnknown, dtRef, dtType };
 
-using ArrayOfXMLNode = QList<QDomNode>;
+using ArrayOfXMLNode = QList<kx::xsd::XmlElement>;
 
 // The visitor of a schema walk.  Each Visit gets the item and the current
 // context type and answers the type it produced, the context of the item's
@@ -101,7 +100,7 @@ WEBSERVICEEDITORS_EXPORT bool ElementDefinedInline(const kx::xsd::ElementDef& el
 WEBSERVICEEDITORS_EXPORT bool AttributeDefinedInline(const kx::xsd::AttributeDef& attribute);
 WEBSERVICEEDITORS_EXPORT bool AttributeGroupDefinedInline(const kx::xsd::AttributeGroupDef& group);
 WEBSERVICEEDITORS_EXPORT QString GetDocumentation(const kx::xsd::ComplexTypeDef& type);
-WEBSERVICEEDITORS_EXPORT ArrayOfXMLNode GetChildNodesOfName(const QDomNode& node, const QString& name);
+WEBSERVICEEDITORS_EXPORT ArrayOfXMLNode GetChildNodesOfName(const kx::xsd::XmlElement& node, const QString& name);
 // A SOAP-encoded array: its item type, namespace and dimensions.
 WEBSERVICEEDITORS_EXPORT bool SOAPArray(const kx::xsd::ComplexTypeDef& type, QString* itemType, QString* itemNamespace,
                                         int* dimensions);
