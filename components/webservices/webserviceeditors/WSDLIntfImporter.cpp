@@ -320,18 +320,18 @@ FactProcType WriteFactory(const IPtr<IWSDLPortType>& portType)
 
 void TWSDLImporter::GetMIMEParts(const QString& bindingName)
 {
-    for (const QDomElement& b : Bindings(bindingName))
-        for (const QDomElement& op : BindingOperations(b))
+    for (const soap::XmlElement& b : Bindings(bindingName))
+        for (const soap::XmlElement& op : BindingOperations(b))
             for (const bool input : {true, false})
-                for (const QDomElement& io :
+                for (const soap::XmlElement& io :
                      soap::ChildElements(op, soap::Wsdlns, input ? QStringLiteral("input") : QStringLiteral("output"))) {
                     if (io.firstChildElement().isNull()) continue;
                     const QString message = io.attribute(QStringLiteral("message"));
-                    for (QDomElement mr = io.firstChildElement(); !mr.isNull(); mr = mr.nextSiblingElement()) {
+                    for (soap::XmlElement mr = io.firstChildElement(); !mr.isNull(); mr = mr.nextSiblingElement()) {
                         if (soap::ElementLocalName(mr) != QLatin1String("multipartRelated")) continue;
-                        for (QDomElement child = mr.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+                        for (soap::XmlElement child = mr.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
                             if (child.firstChildElement().isNull()) continue;
-                            for (QDomElement g = child.firstChildElement(); !g.isNull(); g = g.nextSiblingElement()) {
+                            for (soap::XmlElement g = child.firstChildElement(); !g.isNull(); g = g.nextSiblingElement()) {
                                 if (!g.hasAttribute(QStringLiteral("part"))) continue;
                                 IPtr<IMIMEPart> part(new TMIMEPart);
                                 part->SetOperationName(op.attribute(QStringLiteral("name")));

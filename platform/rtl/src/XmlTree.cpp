@@ -1,22 +1,13 @@
 // The light element tree: one pass of QXmlStreamReader into flat arrays.
 #include "rtl/XmlTree.h"
 
-#include <QHashFunctions>
+#include <QHash>
 #include <QStringView>
 #include <QXmlStreamReader>
 
-#include <unordered_map>
 #include <vector>
 
 namespace kx::xtree {
-
-namespace {
-
-struct ViewHash {
-    size_t operator()(QStringView v) const noexcept { return qHash(v); }
-};
-
-} // namespace
 
 struct Tree::Data {
     struct Attr {
@@ -40,16 +31,17 @@ struct Tree::Data {
     std::vector<Attr> attrs;
     std::vector<QString> texts;
     std::vector<QList<QPair<QString, QString>>> declarations;
+    QString encoding, version;
     // Equal names and values share one string; the key views the value.
-    std::unordered_map<QStringView, QString, ViewHash> pool;
+    QHash<QStringView, QString> pool;
 
     QString intern(QStringView v)
     {
         if (v.isEmpty()) return QString();
-        const auto it = pool.find(v);
-        if (it != pool.end()) return it->second;
+        const auto it = pool.constFind(v);
+        if (it != pool.cend()) return *it;
         QString s = v.toString();
-        pool.emplace(QStringView(s), s);
+        pool.insert(QStringView(s), s);
         return s;
     }
 };
@@ -57,15 +49,18 @@ struct Tree::Data {
 Tree::Tree() : d_(std::make_unique<Data>()) {}
 Tree::~Tree() = default;
 
-std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString* error, bool* tooDeep)
+std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString* error, bool* tooDeep,
+                                  bool namespaceProcessing)
 {
     // QXmlStreamReader reads the internal DTD subset only: it neither fetches
     // an external subset nor resolves external entities, and it limits the
     // expansion of internal ones.
     auto tree = std::make_unique<Tree>();
     Data& d = *tree->d_;
-    d.nodes.reserve(size_t(data.size() / 64) + 16);
+    d.nodes.reserve(size_t(data.size() / 40) + 16);
+    d.attrs.reserve(size_t(data.size() / 48) + 16);
     QXmlStreamReader r(data);
+    r.setNamespaceProcessing(namespaceProcessing);
     int current = -1;
     int depth = 0;
     const auto fail = [&](const QString& message, bool deep) {
@@ -82,9 +77,14 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
             d.nodes.emplace_back();
             Data::Node& n = d.nodes.back();
             n.qname = d.intern(r.qualifiedName());
-            n.local = d.intern(r.name());
-            n.prefix = d.intern(r.prefix());
-            n.ns = d.intern(r.namespaceUri());
+            // Without namespace processing a name is one whole: no prefix.
+            if (namespaceProcessing) {
+                n.prefix = d.intern(r.prefix());
+                n.local = n.prefix.isEmpty() ? n.qname : d.intern(r.name());
+                n.ns = d.intern(r.namespaceUri());
+            } else {
+                n.local = n.qname;
+            }
             n.parent = current;
             n.line = int(r.lineNumber());
             n.column = int(r.columnNumber());
@@ -92,9 +92,13 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
             const QXmlStreamAttributes attributes = r.attributes();
             n.firstAttr = int(d.attrs.size());
             n.attrCount = int(attributes.size());
-            for (const QXmlStreamAttribute& a : attributes)
-                d.attrs.push_back({d.intern(a.qualifiedName()), d.intern(a.name()), d.intern(a.namespaceUri()),
-                                   d.intern(a.value())});
+            for (const QXmlStreamAttribute& a : attributes) {
+                const QString qname = d.intern(a.qualifiedName());
+                if (namespaceProcessing && !a.prefix().isEmpty())
+                    d.attrs.push_back({qname, d.intern(a.name()), d.intern(a.namespaceUri()), d.intern(a.value())});
+                else
+                    d.attrs.push_back({qname, qname, QString(), d.intern(a.value())});
+            }
             const QXmlStreamNamespaceDeclarations decls = r.namespaceDeclarations();
             if (!decls.isEmpty()) {
                 QList<QPair<QString, QString>> list;
@@ -119,6 +123,10 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
                 current = d.nodes[size_t(current)].parent;
             }
             break;
+        case QXmlStreamReader::StartDocument:
+            d.encoding = r.documentEncoding().toString();
+            d.version = r.documentVersion().toString();
+            break;
         case QXmlStreamReader::Characters:
             if (current >= 0 && (r.isCDATA() || !r.isWhitespace())) d.texts.push_back(r.text().toString());
             break;
@@ -135,6 +143,9 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
 Element Tree::documentElement() { return d_->nodes.empty() ? Element() : Element(this, 0); }
 
 int Tree::elementCount() const { return int(d_->nodes.size()); }
+
+QString Tree::documentEncoding() const { return d_->encoding; }
+QString Tree::documentVersion() const { return d_->version; }
 
 // ---- elements
 
@@ -233,6 +244,8 @@ void Element::addNamespaceDeclaration(const QString& prefix, const QString& ns) 
     d.declarations[size_t(n.decls)].append({prefix, ns});
 }
 
+Element Element::rootElement() const { return t_ ? Element(t_, 0) : Element(); }
+
 Element Element::parentElement() const
 {
     if (!t_ || KX_NODE.parent < 0) return {};
@@ -259,6 +272,89 @@ QString Element::text() const
     QString r;
     for (int i = n.firstText; i < n.endText; ++i) r += t_->d_->texts[size_t(i)];
     return r;
+}
+
+namespace {
+
+void appendEscaped(QString* out, const QString& text, bool attribute)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '<': *out += QLatin1String("&lt;"); break;
+        case '>': *out += QLatin1String("&gt;"); break;
+        case '&': *out += QLatin1String("&amp;"); break;
+        case '"': *out += attribute ? QLatin1String("&quot;") : QLatin1String("\""); break;
+        case '\r': *out += QLatin1String("&#13;"); break;
+        case '\n': *out += attribute ? QLatin1String("&#10;") : QLatin1String("\n"); break;
+        case '\t': *out += attribute ? QLatin1String("&#9;") : QLatin1String("\t"); break;
+        default: *out += c;
+        }
+    }
+}
+
+void appendAttribute(QString* out, const QString& name, const QString& value)
+{
+    *out += QLatin1Char(' ');
+    *out += name;
+    *out += QLatin1String("=\"");
+    appendEscaped(out, value, true);
+    *out += QLatin1Char('"');
+}
+
+} // namespace
+
+QByteArray Element::toXml(const QList<QPair<QString, QString>>& extraAttributes) const
+{
+    if (!t_) return QByteArray();
+    const Tree::Data& d = *t_->d_;
+    QString out;
+    // Iterative, so that a deep tree never deepens the stack: each entry is
+    // an element and the next of its text pieces to write.
+    struct Open {
+        int node;
+        int text;
+        int child;
+    };
+    std::vector<Open> stack;
+    const auto start = [&](int index, bool extra) {
+        const Tree::Data::Node& n = d.nodes[size_t(index)];
+        out += QLatin1Char('<');
+        out += n.qname;
+        if (n.decls >= 0)
+            for (const auto& decl : d.declarations[size_t(n.decls)])
+                appendAttribute(&out, decl.first.isEmpty() ? QStringLiteral("xmlns") : QLatin1String("xmlns:") + decl.first,
+                                decl.second);
+        for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a)
+            appendAttribute(&out, d.attrs[size_t(a)].qname, d.attrs[size_t(a)].value);
+        if (extra)
+            for (const auto& a : extraAttributes) appendAttribute(&out, a.first, a.second);
+        if (n.firstChild < 0 && n.firstText == n.endText) {
+            out += QLatin1String("/>");
+            return;
+        }
+        out += QLatin1Char('>');
+        stack.push_back({index, n.firstText, n.firstChild});
+    };
+    start(i_, true);
+    while (!stack.empty()) {
+        Open& top = stack.back();
+        const Tree::Data::Node& n = d.nodes[size_t(top.node)];
+        // The text before the next child (or before the end tag).
+        const int until = top.child >= 0 ? d.nodes[size_t(top.child)].firstText : n.endText;
+        for (; top.text < until; ++top.text) appendEscaped(&out, d.texts[size_t(top.text)], false);
+        if (top.child >= 0) {
+            const int child = top.child;
+            top.text = d.nodes[size_t(child)].endText;
+            top.child = d.nodes[size_t(child)].next;
+            start(child, false); // may grow the stack: `top` is not used after
+            continue;
+        }
+        out += QLatin1String("</");
+        out += n.qname;
+        out += QLatin1Char('>');
+        stack.pop_back();
+    }
+    return out.toUtf8();
 }
 
 int Element::lineNumber() const { return t_ ? KX_NODE.line : -1; }

@@ -13,23 +13,24 @@ using kx::xtree::Tree;
 
 namespace {
 
-std::unique_ptr<Tree> parseOk(const QByteArray& text, int maxDepth = 256)
+std::unique_ptr<Tree> parseOk(const QByteArray& text, int maxDepth = 256, bool namespaces = true)
 {
     QString error;
-    auto tree = Tree::parse(text, maxDepth, &error);
+    auto tree = Tree::parse(text, maxDepth, &error, nullptr, namespaces);
     EXPECT_TRUE(tree) << error.toStdString();
     return tree;
 }
 
 // Walks both trees side by side and compares what the schema model reads.
-void compareWithDom(const Element& mine, const QDomElement& dom, const QString& path)
+void compareWithDom(const Element& mine, const QDomElement& dom, const QString& path, bool namespaces)
 {
     SCOPED_TRACE(path.toStdString());
     ASSERT_EQ(mine.isNull(), dom.isNull());
     if (mine.isNull()) return;
     EXPECT_EQ(mine.tagName(), dom.tagName());
     EXPECT_EQ(mine.nodeName(), dom.nodeName());
-    EXPECT_EQ(mine.localName(), dom.localName());
+    // Without namespace processing Qt's model has no local names.
+    if (namespaces) EXPECT_EQ(mine.localName(), dom.localName());
     EXPECT_EQ(mine.prefix(), dom.prefix());
     EXPECT_EQ(mine.namespaceURI(), dom.namespaceURI());
     EXPECT_EQ(mine.text(), dom.text());
@@ -39,14 +40,15 @@ void compareWithDom(const Element& mine, const QDomElement& dom, const QString& 
     EXPECT_EQ(mine.attributes().size(), attrs.count());
     for (int i = 0; i < attrs.count(); ++i) {
         const QDomAttr a = attrs.item(i).toAttr();
-        EXPECT_TRUE(mine.hasAttributeNS(a.namespaceURI(), a.localName())) << a.name().toStdString();
-        EXPECT_EQ(mine.attributeNS(a.namespaceURI(), a.localName()), a.value());
-        EXPECT_EQ(mine.attribute(a.localName()), dom.attribute(a.localName()));
+        const QString local = namespaces ? a.localName() : a.name();
+        EXPECT_TRUE(mine.hasAttributeNS(a.namespaceURI(), local)) << a.name().toStdString();
+        EXPECT_EQ(mine.attributeNS(a.namespaceURI(), local), a.value());
+        EXPECT_EQ(mine.attribute(local), dom.attribute(local));
     }
     Element c = mine.firstChildElement();
     QDomElement d = dom.firstChildElement();
     for (int i = 0; !c.isNull() || !d.isNull(); ++i, c = c.nextSiblingElement(), d = d.nextSiblingElement()) {
-        compareWithDom(c, d, path + QLatin1Char('/') + QString::number(i));
+        compareWithDom(c, d, path + QLatin1Char('/') + QString::number(i), namespaces);
         if (c.isNull() || d.isNull()) break;
         EXPECT_EQ(c.parentElement(), mine);
     }
@@ -72,16 +74,60 @@ TEST(XmlTree, AnswersAsTheQtDocumentModelDoes)
         "<xs:attribute name='a'/></xs:complexType>"
         "<xs:annotation><xs:documentation>one <b>two</b> three</xs:documentation></xs:annotation></xs:schema>",
     };
-    for (const char* text : documents) {
-        const QByteArray data(text);
-        SCOPED_TRACE(text);
-        auto tree = parseOk(data);
-        ASSERT_TRUE(tree);
-        QXmlStreamReader reader(data);
-        QDomDocument dom;
-        ASSERT_TRUE(dom.setContent(&reader, true));
-        compareWithDom(tree->documentElement(), dom.documentElement(), QStringLiteral("root"));
-    }
+    for (const bool namespaces : {true, false})
+        for (const char* text : documents) {
+            const QByteArray data(text);
+            SCOPED_TRACE(text);
+            SCOPED_TRACE(namespaces ? "with namespace processing" : "without namespace processing");
+            auto tree = parseOk(data, 256, namespaces);
+            ASSERT_TRUE(tree);
+            QXmlStreamReader reader(data);
+            reader.setNamespaceProcessing(namespaces);
+            QDomDocument dom;
+            ASSERT_TRUE(dom.setContent(&reader, namespaces));
+            compareWithDom(tree->documentElement(), dom.documentElement(), QStringLiteral("root"), namespaces);
+        }
+}
+
+TEST(XmlTree, WithoutNamespaceProcessingDeclarationsAreAttributes)
+{
+    auto tree = parseOk("<?xml version='1.0' encoding='UTF-8'?><p:a xmlns:p='urn:p' x='1'/>", 256, false);
+    const Element a = tree->documentElement();
+    EXPECT_EQ(a.nodeName(), "p:a");
+    EXPECT_EQ(a.attribute(QStringLiteral("xmlns:p")), "urn:p");
+    EXPECT_TRUE(a.namespaceDeclarations().isEmpty());
+    EXPECT_EQ(tree->documentEncoding(), "UTF-8");
+    EXPECT_EQ(tree->documentVersion(), "1.0");
+    EXPECT_TRUE(parseOk("<a/>")->documentEncoding().isEmpty());
+}
+
+TEST(XmlTree, WritesASubtreeThatReadsBackTheSame)
+{
+    const QByteArray text =
+        "<w:d xmlns:w='urn:w'><w:t><s:schema xmlns:s='urn:s' a='&lt;&quot;&amp;&#10;'>"
+        "one<s:e/>two &amp; &lt;three&gt;<![CDATA[ <raw> ]]><s:f x='y'>t\tu</s:f>\n</s:schema></w:t></w:d>";
+    auto tree = parseOk(text);
+    const Element schema = tree->documentElement().firstChildElement().firstChildElement();
+    const QByteArray written = schema.toXml({{"xmlns:w", "urn:w"}, {"extra", "v\"1"}});
+    SCOPED_TRACE(written.toStdString());
+    auto again = parseOk(written);
+    ASSERT_TRUE(again);
+    const Element copy = again->documentElement();
+    EXPECT_EQ(copy.nodeName(), "s:schema");
+    EXPECT_EQ(copy.namespaceURI(), "urn:s");
+    EXPECT_EQ(copy.attribute(QStringLiteral("a")), "<\"&\n");
+    EXPECT_EQ(copy.attribute(QStringLiteral("extra")), "v\"1");
+    EXPECT_EQ(copy.text(), schema.text());
+    EXPECT_EQ(copy.text(), "onetwo & <three> <raw> t\tu");
+    EXPECT_EQ(copy.firstChildElement().nextSiblingElement().attribute(QStringLiteral("x")), "y");
+    // The declaration added from outside binds where the subtree needs it.
+    EXPECT_EQ(copy.namespaceDeclarations(), (QList<QPair<QString, QString>>{{"s", "urn:s"}, {"w", "urn:w"}}));
+    // An element without content is written empty; a deep one without recursion.
+    EXPECT_EQ(copy.firstChildElement().toXml(), "<s:e/>");
+    const QByteArray deep = QByteArray("<a>").repeated(5000) + QByteArray("</a>").repeated(5000);
+    auto deepTree = parseOk(deep, 6000);
+    EXPECT_EQ(deepTree->documentElement().toXml(),
+              QByteArray("<a>").repeated(4999) + "<a/>" + QByteArray("</a>").repeated(4999));
 }
 
 TEST(XmlTree, KeepsTheNamespaceDeclarationsOfEachElement)

@@ -1,7 +1,7 @@
 // The WSDL items: readers of a WSDL 1.1 document and its import iteration.
 #include "soap/WSDLItems.h"
 
-#include <QXmlStreamReader>
+#include <QSet>
 
 namespace soap {
 
@@ -32,11 +32,10 @@ QString LocalNameOf(const QString& qname)
     return colon < 0 ? qname : qname.mid(colon + 1);
 }
 
-bool LookupNamespace(const QDomElement& at, const QString& prefix, QString* ns)
+bool LookupNamespace(const XmlElement& at, const QString& prefix, QString* ns)
 {
     const QString attr = prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix;
-    for (QDomNode n = at; !n.isNull() && n.isElement(); n = n.parentNode()) {
-        const QDomElement e = n.toElement();
+    for (XmlElement e = at; !e.isNull(); e = e.parentElement()) {
         if (e.hasAttribute(attr)) {
             *ns = e.attribute(attr);
             return true;
@@ -53,18 +52,18 @@ bool LookupNamespace(const QDomElement& at, const QString& prefix, QString* ns)
     return false;
 }
 
-QString ElementNamespace(const QDomElement& e)
+QString ElementNamespace(const XmlElement& e)
 {
     QString ns;
     return LookupNamespace(e, prefixOf(e.tagName()), &ns) ? ns : QString();
 }
 
-QString ElementLocalName(const QDomElement& e) { return LocalNameOf(e.tagName()); }
+QString ElementLocalName(const XmlElement& e) { return LocalNameOf(e.tagName()); }
 
-QList<QDomElement> ChildElements(const QDomElement& parent, const QString& ns, const QString& localName)
+QList<XmlElement> ChildElements(const XmlElement& parent, const QString& ns, const QString& localName)
 {
-    QList<QDomElement> r;
-    for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+    QList<XmlElement> r;
+    for (XmlElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
         if (ElementLocalName(c) == localName && (ns.isEmpty() || ElementNamespace(c) == ns)) r << c;
     return r;
 }
@@ -72,19 +71,18 @@ QList<QDomElement> ChildElements(const QDomElement& parent, const QString& ns, c
 TWSDLItems::TWSDLItems(std::shared_ptr<TDocumentLoader> loader)
     : loader_(loader ? std::move(loader) : std::make_shared<TDocumentLoader>()),
       schemas_(std::make_shared<kx::xsd::SchemaSet>(loader_.get())),
-      related_(std::make_shared<QList<QDomDocument>>())
+      related_(std::make_shared<QList<std::shared_ptr<kx::xtree::Tree>>>())
 {
 }
 
-QList<QDomElement> TWSDLItems::allDefinitions() const
+QList<XmlElement> TWSDLItems::allDefinitions() const
 {
-    QList<QDomElement> r;
-    if (HasDefinitions()) r << doc_.documentElement();
-    for (const QDomDocument& d : *related_) {
-        const QDomElement root = d.documentElement();
-        if (root != doc_.documentElement() && ElementLocalName(root) == QLatin1String("definitions")
-            && ElementNamespace(root) == Wsdlns)
-            r << root;
+    QList<XmlElement> r;
+    if (HasDefinitions()) r << root();
+    for (const std::shared_ptr<kx::xtree::Tree>& d : *related_) {
+        const XmlElement other = d->documentElement();
+        if (d != doc_ && ElementLocalName(other) == QLatin1String("definitions") && ElementNamespace(other) == Wsdlns)
+            r << other;
     }
     return r;
 }
@@ -106,68 +104,53 @@ void TWSDLItems::LoadFromData(const QByteArray& data, const QString& location)
     if (data.size() > loader_->MaxBytes)
         throw EDocumentLoadError(
             QStringLiteral("%1: the document is larger than %2 bytes").arg(DisplayLocation(location)).arg(loader_->MaxBytes));
-    // A first pass bounds the nesting, so that no walk over the tree recurses deeply.
-    {
-        QXmlStreamReader scan(data);
-        int depth = 0;
-        while (!scan.atEnd()) {
-            const QXmlStreamReader::TokenType token = scan.readNext();
-            if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
-                throw kx::xsd::EXmlSchemaError(
-                    QStringLiteral("%1: elements nested deeper than %2 levels").arg(DisplayLocation(location)).arg(kMaxDepth));
-            if (token == QXmlStreamReader::EndElement) --depth;
-            if (token == QXmlStreamReader::StartDocument) {
-                encoding_ = scan.documentEncoding().toString();
-                version_ = scan.documentVersion().toString();
-            }
-        }
-    }
-    // Namespace processing off: the declarations stay as attributes.  The
-    // reader reads the internal DTD subset only, fetches no external subset
-    // or entity, and limits entity expansion.
-    QXmlStreamReader reader(data);
-    reader.setNamespaceProcessing(false);
-    QDomDocument doc;
+    // The reader reads the internal DTD subset only, fetches no external
+    // subset or entity, and limits entity expansion; the nesting is bounded,
+    // so that no walk over the tree recurses deeply.  Namespace processing
+    // off: the declarations stay as attributes.
     QString message;
-    int line = 0, column = 0;
-    if (!doc.setContent(&reader, false, &message, &line, &column))
-        throw kx::xsd::EXmlSchemaError(QStringLiteral("%1: %2 (line %3, column %4)")
-                                           .arg(DisplayLocation(location), message)
-                                           .arg(line)
-                                           .arg(column));
-    doc_ = doc;
+    bool tooDeep = false;
+    std::shared_ptr<kx::xtree::Tree> tree = kx::xtree::Tree::parse(data, kMaxDepth, &message, &tooDeep, false);
+    if (tooDeep)
+        throw kx::xsd::EXmlSchemaError(
+            QStringLiteral("%1: elements nested deeper than %2 levels").arg(DisplayLocation(location)).arg(kMaxDepth));
+    if (!tree) throw kx::xsd::EXmlSchemaError(QStringLiteral("%1: %2").arg(DisplayLocation(location), message));
+    encoding_ = tree->documentEncoding();
+    version_ = tree->documentVersion();
+    doc_ = std::move(tree);
     related_->append(doc_);
 }
 
 bool TWSDLItems::HasDefinitions() const
 {
-    const QDomElement root = doc_.documentElement();
-    return !root.isNull() && ElementLocalName(root) == QLatin1String("definitions") && ElementNamespace(root) == Wsdlns;
+    const XmlElement definitions = root();
+    return !definitions.isNull() && ElementLocalName(definitions) == QLatin1String("definitions")
+           && ElementNamespace(definitions) == Wsdlns;
 }
 
-QDomElement TWSDLItems::Definitions() const
+XmlElement TWSDLItems::Definitions() const
 {
     if (!HasDefinitions()) throw EWSDLNotDefinitions(QStringLiteral("Interface not supported"));
-    return doc_.documentElement();
+    return root();
 }
 
 QString TWSDLItems::DefinitionsName() const
 {
-    return HasDefinitions() ? doc_.documentElement().attribute(QStringLiteral("name")) : QString();
+    return HasDefinitions() ? root().attribute(QStringLiteral("name")) : QString();
 }
 
 QString TWSDLItems::TargetNamespace() const
 {
-    return HasDefinitions() ? doc_.documentElement().attribute(QStringLiteral("targetNamespace")) : QString();
+    return HasDefinitions() ? root().attribute(QStringLiteral("targetNamespace")) : QString();
 }
 
-bool TWSDLItems::ResolveQName(const QDomElement& at, const QString& value, QString* ns, QString* local) const
+bool TWSDLItems::ResolveQName(const XmlElement& at, const QString& value, QString* ns, QString* local) const
 {
     *local = LocalNameOf(value);
     const QString prefix = prefixOf(value);
     if (prefix.isEmpty()) {
         LookupNamespace(at, QString(), ns);
-        if (ns->isEmpty()) *ns = at.ownerDocument().documentElement().attribute(QStringLiteral("targetNamespace"));
+        if (ns->isEmpty()) *ns = at.rootElement().attribute(QStringLiteral("targetNamespace"));
         return true;
     }
     return LookupNamespace(at, prefix, ns);
@@ -176,10 +159,10 @@ bool TWSDLItems::ResolveQName(const QDomElement& at, const QString& value, QStri
 QList<TWSDLMessage> TWSDLItems::Messages() const
 {
     QList<TWSDLMessage> r;
-    for (const QDomElement& root : allDefinitions())
-    for (const QDomElement& m : ChildElements(root, Wsdlns, QStringLiteral("message"))) {
+    for (const XmlElement& root : allDefinitions())
+    for (const XmlElement& m : ChildElements(root, Wsdlns, QStringLiteral("message"))) {
         TWSDLMessage msg{m.attribute(QStringLiteral("name")), {}};
-        for (const QDomElement& p : ChildElements(m, Wsdlns, QStringLiteral("part")))
+        for (const XmlElement& p : ChildElements(m, Wsdlns, QStringLiteral("part")))
             msg.Parts << TWSDLMessagePart{p.attribute(QStringLiteral("name")), p.attribute(QStringLiteral("element")),
                                           p.attribute(QStringLiteral("type")), p};
         r << msg;
@@ -191,17 +174,17 @@ QList<TWSDLPortTypeItem> TWSDLItems::PortTypes() const
 {
     QList<TWSDLPortTypeItem> r;
     if (!HasDefinitions()) return r;
-    for (const QDomElement& pt : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("portType"))) {
+    for (const XmlElement& pt : ChildElements(root(), Wsdlns, QStringLiteral("portType"))) {
         TWSDLPortTypeItem item{pt.attribute(QStringLiteral("name")), {}};
-        for (const QDomElement& op : ChildElements(pt, Wsdlns, QStringLiteral("operation"))) {
+        for (const XmlElement& op : ChildElements(pt, Wsdlns, QStringLiteral("operation"))) {
             TWSDLPortTypeOperation o;
             o.Name = op.attribute(QStringLiteral("name"));
             o.Node = op;
-            const QList<QDomElement> in = ChildElements(op, Wsdlns, QStringLiteral("input"));
-            const QList<QDomElement> out = ChildElements(op, Wsdlns, QStringLiteral("output"));
+            const QList<XmlElement> in = ChildElements(op, Wsdlns, QStringLiteral("input"));
+            const QList<XmlElement> out = ChildElements(op, Wsdlns, QStringLiteral("output"));
             if (!in.isEmpty()) o.Input = in.first().attribute(QStringLiteral("message"));
             if (!out.isEmpty()) o.Output = out.first().attribute(QStringLiteral("message"));
-            for (const QDomElement& f : ChildElements(op, Wsdlns, QStringLiteral("fault")))
+            for (const XmlElement& f : ChildElements(op, Wsdlns, QStringLiteral("fault")))
                 o.Faults << TWSDLFault{f.attribute(QStringLiteral("name")), f.attribute(QStringLiteral("message"))};
             item.Operations << o;
         }
@@ -210,31 +193,31 @@ QList<TWSDLPortTypeItem> TWSDLItems::PortTypes() const
     return r;
 }
 
-QList<QDomElement> TWSDLItems::Bindings(const QString& name) const
+QList<XmlElement> TWSDLItems::Bindings(const QString& name) const
 {
-    QList<QDomElement> r;
-    for (const QDomElement& root : allDefinitions())
-        for (const QDomElement& b : ChildElements(root, Wsdlns, QStringLiteral("binding")))
+    QList<XmlElement> r;
+    for (const XmlElement& root : allDefinitions())
+        for (const XmlElement& b : ChildElements(root, Wsdlns, QStringLiteral("binding")))
             if (CompareName(b.attribute(QStringLiteral("name")), name)) r << b;
     return r;
 }
 
-QList<QDomElement> TWSDLItems::BindingOperations(const QDomElement& binding) const
+QList<XmlElement> TWSDLItems::BindingOperations(const XmlElement& binding) const
 {
     return ChildElements(binding, Wsdlns, QStringLiteral("operation"));
 }
 
-QDomElement TWSDLItems::binding(const QString& name) const
+XmlElement TWSDLItems::binding(const QString& name) const
 {
-    const QList<QDomElement> all = Bindings(name);
-    return all.isEmpty() ? QDomElement() : all.first();
+    const QList<XmlElement> all = Bindings(name);
+    return all.isEmpty() ? XmlElement() : all.first();
 }
 
 QStringList TWSDLItems::GetBindingsForPortType(const QString& portType, const QString& ns) const
 {
     QStringList r;
-    for (const QDomElement& root : allDefinitions())
-    for (const QDomElement& b : ChildElements(root, Wsdlns, QStringLiteral("binding"))) {
+    for (const XmlElement& root : allDefinitions())
+    for (const XmlElement& b : ChildElements(root, Wsdlns, QStringLiteral("binding"))) {
         QString typeNs, local;
         if (!ResolveQName(b, b.attribute(QStringLiteral("type")), &typeNs, &local)) continue;
         if (local == portType && typeNs == ns) r << b.attribute(QStringLiteral("name"));
@@ -244,9 +227,9 @@ QStringList TWSDLItems::GetBindingsForPortType(const QString& portType, const QS
 
 bool TWSDLItems::GetServiceAndPortOfBinding(const QString& bindingName, QString* service, QString* port) const
 {
-    for (const QDomElement& root : allDefinitions())
-    for (const QDomElement& s : ChildElements(root, Wsdlns, QStringLiteral("service")))
-        for (const QDomElement& p : ChildElements(s, Wsdlns, QStringLiteral("port")))
+    for (const XmlElement& root : allDefinitions())
+    for (const XmlElement& s : ChildElements(root, Wsdlns, QStringLiteral("service")))
+        for (const XmlElement& p : ChildElements(s, Wsdlns, QStringLiteral("port")))
             if (CompareName(p.attribute(QStringLiteral("binding")), bindingName)) {
                 *service = s.attribute(QStringLiteral("name"));
                 *port = p.attribute(QStringLiteral("name"));
@@ -257,62 +240,62 @@ bool TWSDLItems::GetServiceAndPortOfBinding(const QString& bindingName, QString*
 
 QString TWSDLItems::GetSoapAddressForServicePort(const QString& service, const QString& port, int version) const
 {
-    for (const QDomElement& root : allDefinitions())
-    for (const QDomElement& s : ChildElements(root, Wsdlns, QStringLiteral("service"))) {
+    for (const XmlElement& root : allDefinitions())
+    for (const XmlElement& s : ChildElements(root, Wsdlns, QStringLiteral("service"))) {
         if (s.attribute(QStringLiteral("name")) != service) continue;
-        for (const QDomElement& p : ChildElements(s, Wsdlns, QStringLiteral("port"))) {
+        for (const XmlElement& p : ChildElements(s, Wsdlns, QStringLiteral("port"))) {
             if (p.attribute(QStringLiteral("name")) != port) continue;
-            const QDomElement address = soapChild(p, QStringLiteral("address"), version);
+            const XmlElement address = soapChild(p, QStringLiteral("address"), version);
             if (!address.isNull()) return address.attribute(QStringLiteral("location"));
         }
     }
     return {};
 }
 
-QDomElement TWSDLItems::soapChild(const QDomElement& parent, const QString& localName, int version) const
+XmlElement TWSDLItems::soapChild(const XmlElement& parent, const QString& localName, int version) const
 {
-    for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+    for (XmlElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
         if (ElementLocalName(c) == localName && isSoapNamespace(ElementNamespace(c), version)) return c;
     return {};
 }
 
 QString TWSDLItems::GetSoapBindingAttribute(const QString& bindingName, const QString& attribute) const
 {
-    const QDomElement b = binding(bindingName);
+    const XmlElement b = binding(bindingName);
     if (b.isNull()) return {};
-    const QDomElement sb = soapChild(b, QStringLiteral("binding"), 0);
+    const XmlElement sb = soapChild(b, QStringLiteral("binding"), 0);
     if (!sb.isNull() && sb.hasAttribute(attribute)) return sb.attribute(attribute);
     if (attribute == QLatin1String("use")) {
-        for (const QDomElement& op : BindingOperations(b))
-            for (const QDomElement& in : ChildElements(op, Wsdlns, QStringLiteral("input"))) {
-                const QDomElement body = soapChild(in, QStringLiteral("body"), 0);
+        for (const XmlElement& op : BindingOperations(b))
+            for (const XmlElement& in : ChildElements(op, Wsdlns, QStringLiteral("input"))) {
+                const XmlElement body = soapChild(in, QStringLiteral("body"), 0);
                 if (!body.isNull()) return body.attribute(QStringLiteral("use"));
             }
     }
     return {};
 }
 
-QDomElement TWSDLItems::bindingOperation(const QString& bindingName, const QString& operation, int overloadIndex) const
+XmlElement TWSDLItems::bindingOperation(const QString& bindingName, const QString& operation, int overloadIndex) const
 {
     // The operations of the last binding asked, by name (a binding is asked
     // for each of its operations in turn).
     const QString key = bindingName + QLatin1Char('\n') + QString::number(related_->size());
     if (operationsKey_ != key) {
         operations_.clear();
-        for (const QDomElement& b : Bindings(bindingName))
-            for (const QDomElement& op : BindingOperations(b)) operations_[op.attribute(QStringLiteral("name"))].append(op);
+        for (const XmlElement& b : Bindings(bindingName))
+            for (const XmlElement& op : BindingOperations(b)) operations_[op.attribute(QStringLiteral("name"))].append(op);
         operationsKey_ = key;
     }
-    const QList<QDomElement> list = operations_.value(operation);
-    return overloadIndex >= 0 && overloadIndex < list.size() ? list[overloadIndex] : QDomElement();
+    const QList<XmlElement> list = operations_.value(operation);
+    return overloadIndex >= 0 && overloadIndex < list.size() ? list[overloadIndex] : XmlElement();
 }
 
 QString TWSDLItems::GetSoapOperationAttribute(const QString& bindingName, const QString& operation, int overloadIndex,
                                               const QString& attribute, int version) const
 {
-    const QDomElement op = bindingOperation(bindingName, operation, overloadIndex);
+    const XmlElement op = bindingOperation(bindingName, operation, overloadIndex);
     if (op.isNull()) return {};
-    const QDomElement so = soapChild(op, QStringLiteral("operation"), version);
+    const XmlElement so = soapChild(op, QStringLiteral("operation"), version);
     const QString value = so.isNull() ? QString() : so.attribute(attribute);
     // An operation without its own style has the binding's.
     if (value.isEmpty() && attribute == QLatin1String("style"))
@@ -323,14 +306,14 @@ QString TWSDLItems::GetSoapOperationAttribute(const QString& bindingName, const 
 QString TWSDLItems::GetSoapBodyAttribute(const QString& bindingName, const QString& operation, int overloadIndex,
                                          bool input, const QString& attribute, int version) const
 {
-    const QDomElement op = bindingOperation(bindingName, operation, overloadIndex);
+    const XmlElement op = bindingOperation(bindingName, operation, overloadIndex);
     if (op.isNull()) return {};
-    for (const QDomElement& io : ChildElements(op, Wsdlns, input ? QStringLiteral("input") : QStringLiteral("output"))) {
-        QDomElement body = soapChild(io, QStringLiteral("body"), version);
+    for (const XmlElement& io : ChildElements(op, Wsdlns, input ? QStringLiteral("input") : QStringLiteral("output"))) {
+        XmlElement body = soapChild(io, QStringLiteral("body"), version);
         if (body.isNull()) {
             // A body inside a MIME multipart: the first part holding one.
-            for (const QDomElement& mp : ChildElements(io, SWSDLMIMENamespace, QStringLiteral("multipartRelated")))
-                for (const QDomElement& part : ChildElements(mp, SWSDLMIMENamespace, QStringLiteral("part")))
+            for (const XmlElement& mp : ChildElements(io, SWSDLMIMENamespace, QStringLiteral("multipartRelated")))
+                for (const XmlElement& part : ChildElements(mp, SWSDLMIMENamespace, QStringLiteral("part")))
                     if (body.isNull()) body = soapChild(part, QStringLiteral("body"), version);
         }
         if (!body.isNull()) return body.attribute(attribute);
@@ -342,10 +325,10 @@ QList<TSOAPHeader> TWSDLItems::GetSoapHeaders(const QString& bindingName, const 
                                               int overloadIndex, const QString&, int version) const
 {
     QList<TSOAPHeader> r;
-    const QDomElement op = bindingOperation(bindingName, operation, overloadIndex);
+    const XmlElement op = bindingOperation(bindingName, operation, overloadIndex);
     if (op.isNull()) return r;
-    for (const QDomElement& io : ChildElements(op, Wsdlns, input ? QStringLiteral("input") : QStringLiteral("output")))
-        for (QDomElement h = io.firstChildElement(); !h.isNull(); h = h.nextSiblingElement()) {
+    for (const XmlElement& io : ChildElements(op, Wsdlns, input ? QStringLiteral("input") : QStringLiteral("output")))
+        for (XmlElement h = io.firstChildElement(); !h.isNull(); h = h.nextSiblingElement()) {
             if (ElementLocalName(h) != QLatin1String("header") || !isSoapNamespace(ElementNamespace(h), version)) continue;
             TSOAPHeader header;
             header.Message = h.attribute(QStringLiteral("message"));
@@ -364,27 +347,25 @@ QList<kx::xsd::Schema> TWSDLItems::EmbeddedSchemas()
     if (embeddedRead_) return embedded_;
     embeddedRead_ = true;
     if (!HasDefinitions()) return embedded_;
-    QList<QDomElement> elements;
-    for (const QDomElement& types : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("types")))
-        for (const QDomElement& s : ChildElements(types, kx::xsd::kXsdNamespace, QStringLiteral("schema"))) elements << s;
+    QList<XmlElement> elements;
+    for (const XmlElement& types : ChildElements(root(), Wsdlns, QStringLiteral("types")))
+        for (const XmlElement& s : ChildElements(types, kx::xsd::kXsdNamespace, QStringLiteral("schema"))) elements << s;
     for (int i = 0; i < elements.size(); ++i) {
         // The schema as a document of its own, with the namespace
         // declarations of its ancestors.
-        QDomDocument standalone;
-        QDomElement copy = standalone.importNode(elements[i], true).toElement();
-        for (QDomNode n = elements[i].parentNode(); !n.isNull() && n.isElement(); n = n.parentNode()) {
-            const QDomNamedNodeMap attrs = n.toElement().attributes();
-            for (int a = 0; a < attrs.count(); ++a) {
-                const QDomAttr attr = attrs.item(a).toAttr();
-                const QString name = attr.name();
-                if ((name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"))) && !copy.hasAttribute(name))
-                    copy.setAttribute(name, attr.value());
-            }
-        }
-        standalone.appendChild(copy);
+        QList<QPair<QString, QString>> inherited;
+        QSet<QString> declared;
+        for (const auto& a : elements[i].attributes()) declared.insert(a.first);
+        for (XmlElement e = elements[i].parentElement(); !e.isNull(); e = e.parentElement())
+            for (const auto& a : e.attributes())
+                if ((a.first == QLatin1String("xmlns") || a.first.startsWith(QLatin1String("xmlns:")))
+                    && !declared.contains(a.first)) {
+                    declared.insert(a.first);
+                    inherited.append(a);
+                }
         const QString location = i == 0 ? fileName_ : QStringLiteral("%1#schema%2").arg(fileName_).arg(i + 1);
         kx::xsd::Schema s = schemas_->find(location);
-        if (s.isNull()) s = schemas_->loadFromData(standalone.toByteArray(-1), location);
+        if (s.isNull()) s = schemas_->loadFromData(elements[i].toXml(inherited), location);
         embedded_ << s;
     }
     // An import by namespace alone names a sibling schema of the types section.
@@ -409,7 +390,7 @@ void TWSDLItems::IterateImports(const TWSDLImportProc& proc)
 void TWSDLItems::iterate(const TWSDLImportProc& proc, QStringList* visited)
 {
     if (!HasDefinitions()) return;
-    for (const QDomElement& imp : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("import"))) {
+    for (const XmlElement& imp : ChildElements(root(), Wsdlns, QStringLiteral("import"))) {
         const QString given = imp.attribute(QStringLiteral("location"));
         if (given.isEmpty()) continue;
         const QString location = kx::xsd::resolveLocation(fileName_, given);
@@ -456,24 +437,24 @@ void TWSDLItems::CheckReferences() const
                     throw EWSDLReferenceError(QStringLiteral("%1: the message \"%2\" of operation \"%3\" of port type \"%4\" is not defined")
                                                   .arg(where, name, op.Name, pt.Name));
         }
-    const QList<QDomElement> roots = allDefinitions();
+    const QList<XmlElement> roots = allDefinitions();
     auto hasPortType = [&](const QString& ns, const QString& local) {
-        for (const QDomElement& root : roots) {
+        for (const XmlElement& root : roots) {
             if (root.attribute(QStringLiteral("targetNamespace")) != ns) continue;
-            for (const QDomElement& pt : ChildElements(root, Wsdlns, QStringLiteral("portType")))
+            for (const XmlElement& pt : ChildElements(root, Wsdlns, QStringLiteral("portType")))
                 if (pt.attribute(QStringLiteral("name")) == local) return true;
         }
         return false;
     };
-    for (const QDomElement& b : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("binding"))) {
+    for (const XmlElement& b : ChildElements(root(), Wsdlns, QStringLiteral("binding"))) {
         QString ns, local;
         const QString type = b.attribute(QStringLiteral("type"));
         if (!ResolveQName(b, type, &ns, &local) || !hasPortType(ns, local))
             throw EWSDLReferenceError(QStringLiteral("%1: the port type \"%2\" of binding \"%3\" is not defined")
                                           .arg(where, type, b.attribute(QStringLiteral("name"))));
     }
-    for (const QDomElement& s : ChildElements(doc_.documentElement(), Wsdlns, QStringLiteral("service")))
-        for (const QDomElement& p : ChildElements(s, Wsdlns, QStringLiteral("port")))
+    for (const XmlElement& s : ChildElements(root(), Wsdlns, QStringLiteral("service")))
+        for (const XmlElement& p : ChildElements(s, Wsdlns, QStringLiteral("port")))
             if (Bindings(p.attribute(QStringLiteral("binding"))).isEmpty())
                 throw EWSDLReferenceError(QStringLiteral("%1: the binding \"%2\" of port \"%3\" is not defined")
                                               .arg(where, p.attribute(QStringLiteral("binding")), p.attribute(QStringLiteral("name"))));

@@ -1,8 +1,9 @@
 // A light, read-mostly element tree for documents that are read once and
-// walked many times (the XML-schema model).  It is built in one pass of
-// QXmlStreamReader with namespace processing: elements with their names,
-// attributes and the namespace declarations they make, and the text below
-// them.  Comments, processing instructions and text that is only white space
+// walked many times (the XML-schema model, WSDL documents).  It is built in
+// one pass of QXmlStreamReader: elements with their names, attributes and the
+// namespace declarations they make, and the text below them.  Without
+// namespace processing, names stay as written (the local name is the whole
+// name) and declarations stay attributes.  Comments, processing instructions and text that is only white space
 // are left out; entity references of the internal DTD subset are expanded.
 //
 // The tree keeps its nodes in flat arrays and shares equal names and values,
@@ -58,6 +59,8 @@ public:
     QList<QPair<QString, QString>> namespaceDeclarations() const;
     void addNamespaceDeclaration(const QString& prefix, const QString& ns) const;
 
+    // The document element of the element's tree.
+    Element rootElement() const;
     Element parentElement() const;
     Element firstChildElement() const;
     Element nextSiblingElement() const;
@@ -66,6 +69,11 @@ public:
     // Where the start tag ended in the text (1-based line, column after it).
     int lineNumber() const;
     int columnNumber() const;
+
+    // The element and everything below it as XML text (UTF-8, no
+    // declaration), with `extraAttributes` (qualified name, value) added to
+    // its start tag after its own.
+    QByteArray toXml(const QList<QPair<QString, QString>>& extraAttributes = {}) const;
 
     Tree* tree() const { return t_; }
     int index() const { return i_; }
@@ -85,9 +93,13 @@ public:
     // Builds the tree of `data`.  Null with *error as "message (line L,
     // column C)" when the text is not well-formed (namespaces included) or
     // elements are nested deeper than `maxDepth`; *tooDeep then tells which.
-    static std::unique_ptr<Tree> parse(const QByteArray& data, int maxDepth, QString* error, bool* tooDeep = nullptr);
+    static std::unique_ptr<Tree> parse(const QByteArray& data, int maxDepth, QString* error, bool* tooDeep = nullptr,
+                                       bool namespaceProcessing = true);
 
     Element documentElement();
+    // The XML declaration's encoding and version (empty when not declared).
+    QString documentEncoding() const;
+    QString documentVersion() const;
     int elementCount() const;
 
 private:

@@ -3,17 +3,17 @@
 // extensions, MIME multipart parts, services and ports), its embedded
 // schemas, and the iteration over its imports.
 //
-// The document is parsed without namespace processing (rtl/Xml.h: no
-// external DTD or entity), so that the namespace declarations stay on the
-// elements; element names and QName values resolve through them.
+// The document is parsed into the light element tree (rtl/XmlTree.h: no
+// external DTD or entity) without namespace processing, so that the
+// namespace declarations stay on the elements as attributes; element names
+// and QName values resolve through them.  Elements stay valid while the
+// TWSDLItems that read them, or one that shares its related documents, lives.
 #pragma once
 
 #include "soap/DocumentLoader.h"
 #include "soap/Export.h"
 #include "rtl/XmlSchema.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -22,6 +22,8 @@
 #include <memory>
 
 namespace soap {
+
+using XmlElement = kx::xsd::XmlElement;
 
 inline const QString Wsdlns = QStringLiteral("http://schemas.xmlsoap.org/wsdl/");
 inline const QString SSoapNameSpace = QStringLiteral("http://schemas.xmlsoap.org/wsdl/soap/");
@@ -51,17 +53,17 @@ SOAP_EXPORT QString LocalNameOf(const QString& qname);
 
 // An element's namespace and local name, and the namespace bound to a
 // prefix at the element ("" for the default namespace); false when unbound.
-SOAP_EXPORT QString ElementNamespace(const QDomElement& e);
-SOAP_EXPORT QString ElementLocalName(const QDomElement& e);
-SOAP_EXPORT bool LookupNamespace(const QDomElement& at, const QString& prefix, QString* ns);
+SOAP_EXPORT QString ElementNamespace(const XmlElement& e);
+SOAP_EXPORT QString ElementLocalName(const XmlElement& e);
+SOAP_EXPORT bool LookupNamespace(const XmlElement& at, const QString& prefix, QString* ns);
 // Child elements with that namespace and local name (any namespace when empty).
-SOAP_EXPORT QList<QDomElement> ChildElements(const QDomElement& parent, const QString& ns, const QString& localName);
+SOAP_EXPORT QList<XmlElement> ChildElements(const XmlElement& parent, const QString& ns, const QString& localName);
 
 struct TWSDLMessagePart {
     QString Name;
     QString Element; // the "element" attribute as written
     QString Type;    // the "type" attribute as written
-    QDomElement Node;
+    XmlElement Node;
 };
 struct TWSDLMessage {
     QString Name;
@@ -76,7 +78,7 @@ struct TWSDLPortTypeOperation {
     QString Input;  // message QName ("" when none)
     QString Output; // message QName ("" when none)
     QList<TWSDLFault> Faults;
-    QDomElement Node;
+    XmlElement Node;
 };
 struct TWSDLPortTypeItem {
     QString Name;
@@ -116,11 +118,10 @@ public:
     // The XML declaration's encoding and version (empty when not declared).
     QString Encoding() const { return encoding_; }
     QString Version() const { return version_; }
-    const QDomDocument& Document() const { return doc_; }
 
     bool HasDefinitions() const;
     // Raises EWSDLNotDefinitions when the document is not a WSDL document.
-    QDomElement Definitions() const;
+    XmlElement Definitions() const;
     QString DefinitionsName() const;
     QString TargetNamespace() const;
 
@@ -150,13 +151,13 @@ public:
     // others read with it) and their operation elements.  Messages, bindings
     // and services are looked up the same way; port types are this
     // document's own.
-    QList<QDomElement> Bindings(const QString& name) const;
-    QList<QDomElement> BindingOperations(const QDomElement& binding) const;
+    QList<XmlElement> Bindings(const QString& name) const;
+    QList<XmlElement> BindingOperations(const XmlElement& binding) const;
 
     // The namespace and local name of a QName value at `at`; an unprefixed
     // value takes the default namespace, else the target namespace.  False
     // for an unbound prefix.
-    bool ResolveQName(const QDomElement& at, const QString& value, QString* ns, QString* local) const;
+    bool ResolveQName(const XmlElement& at, const QString& value, QString* ns, QString* local) const;
 
     // The schemas of the types section, each a document of its own (with
     // the namespace declarations in scope), in the shared schema set.
@@ -179,22 +180,24 @@ public:
 
 private:
     void iterate(const TWSDLImportProc& proc, QStringList* visited);
-    QDomElement binding(const QString& name) const;
+    XmlElement binding(const QString& name) const;
     // The definitions of this document first, then of the others read with it.
-    QList<QDomElement> allDefinitions() const;
-    QDomElement bindingOperation(const QString& binding, const QString& operation, int overloadIndex) const;
-    QDomElement soapChild(const QDomElement& parent, const QString& localName, int version) const;
+    QList<XmlElement> allDefinitions() const;
+    XmlElement bindingOperation(const QString& binding, const QString& operation, int overloadIndex) const;
+    XmlElement soapChild(const XmlElement& parent, const QString& localName, int version) const;
 
     std::shared_ptr<TDocumentLoader> loader_;
     std::shared_ptr<kx::xsd::SchemaSet> schemas_;
-    QDomDocument doc_;
+    XmlElement root() const { return doc_ ? doc_->documentElement() : XmlElement(); }
+
+    std::shared_ptr<kx::xtree::Tree> doc_;
     QString fileName_;
     QString encoding_;
     QString version_;
-    std::shared_ptr<QList<QDomDocument>> related_;
+    std::shared_ptr<QList<std::shared_ptr<kx::xtree::Tree>>> related_;
     QList<kx::xsd::Schema> embedded_;
     mutable QString operationsKey_;
-    mutable QHash<QString, QList<QDomElement>> operations_;
+    mutable QHash<QString, QList<XmlElement>> operations_;
     bool embeddedRead_ = false;
 };
 
