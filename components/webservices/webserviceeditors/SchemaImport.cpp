@@ -49,7 +49,25 @@ void CleanupTypes(const IPtr<IWSDLTypes>& types)
     for (const auto& t : types->GetTypes()) t->Cleanup();
 }
 
-QString DumpWSDLTypes(const IPtr<IWSDLTypes>& types)
+namespace {
+
+// Appends the pieces in turn (no formatting pass, no temporaries).
+void put(QString* out, std::initializer_list<QStringView> pieces)
+{
+    for (const QStringView p : pieces) out->append(p);
+}
+
+void putTypeRef(QString* out, const IPtr<IWSDLType>& t)
+{
+    if (t)
+        put(out, {t->GetName(), u" {", t->GetNamespace(), u"}"});
+    else
+        out->append(QLatin1Char('-'));
+}
+
+} // namespace
+
+void AppendWSDLTypes(QString* out, const IPtr<IWSDLTypes>& types)
 {
     auto infoText = [](TXMLItemInfo info) {
         QStringList parts;
@@ -63,24 +81,31 @@ QString DumpWSDLTypes(const IPtr<IWSDLTypes>& types)
             if (flags.contains(PartFlag(i))) parts << PartFlagStr(PartFlag(i));
         return parts.join(QLatin1Char(','));
     };
-    auto typeRef = [](const IPtr<IWSDLType>& t) {
-        return t ? QStringLiteral("%1 {%2}").arg(t->GetName(), t->GetNamespace()) : QStringLiteral("-");
-    };
-    QString out;
     for (const auto& t : types->GetTypes()) {
-        out += QStringLiteral("%1 %2 [%3]").arg(typeRef(t), WSDLTypeKindStr(t->GetDataKind()), infoText(t->GetXMLItemInfo()));
-        if (t->GetBaseType()) out += QStringLiteral(" : ") + typeRef(t->GetBaseType());
-        if (t->GetDataKind() == WSDLTypeKind::wtArray) out += QStringLiteral(" dims=%1").arg(t->GetDimensions());
-        out += QLatin1Char('\n');
-        for (const auto& m : t->GetMembers()) {
-            out += QStringLiteral("  %1 {%2} : %3").arg(m->GetName(), m->GetNamespace(), typeRef(m->GetDataType()));
-            if (m->GetPartKind() != PartType::pUnknown) out += QLatin1Char(' ') + PartTypeStr(m->GetPartKind());
-            if (!m->GetPartFlags().isEmpty()) out += QStringLiteral(" [%1]").arg(flagText(m->GetPartFlags()));
-            if (!m->GetDefaultValue().isEmpty()) out += QStringLiteral(" default=%1").arg(m->GetDefaultValue());
-            out += QLatin1Char('\n');
+        putTypeRef(out, t);
+        put(out, {u" ", WSDLTypeKindStr(t->GetDataKind()), u" [", infoText(t->GetXMLItemInfo()), u"]"});
+        if (t->GetBaseType()) {
+            out->append(QLatin1String(" : "));
+            putTypeRef(out, t->GetBaseType());
         }
-        for (const auto& v : t->GetEnumValues()) out += QStringLiteral("  = %1\n").arg(v->GetName());
-        for (const QString& n : t->GetNotes()) out += QStringLiteral("  // %1\n").arg(n);
+        if (t->GetDataKind() == WSDLTypeKind::wtArray) put(out, {u" dims=", QString::number(t->GetDimensions())});
+        out->append(QLatin1Char('\n'));
+        for (const auto& m : t->GetMembers()) {
+            put(out, {u"  ", m->GetName(), u" {", m->GetNamespace(), u"} : "});
+            putTypeRef(out, m->GetDataType());
+            if (m->GetPartKind() != PartType::pUnknown) put(out, {u" ", PartTypeStr(m->GetPartKind())});
+            if (!m->GetPartFlags().isEmpty()) put(out, {u" [", flagText(m->GetPartFlags()), u"]"});
+            if (!m->GetDefaultValue().isEmpty()) put(out, {u" default=", m->GetDefaultValue()});
+            out->append(QLatin1Char('\n'));
+        }
+        for (const auto& v : t->GetEnumValues()) put(out, {u"  = ", v->GetName(), u"\n"});
+        for (const QString& n : t->GetNotes()) put(out, {u"  // ", n, u"\n"});
     }
+}
+
+QString DumpWSDLTypes(const IPtr<IWSDLTypes>& types)
+{
+    QString out;
+    AppendWSDLTypes(&out, types);
     return out;
 }

@@ -308,7 +308,8 @@ QString DumpWSDLImport(const IPtr<IWSDLImporter>& importer)
             out += parts(QStringLiteral("fault "), op->GetFaults());
         }
     }
-    out += QStringLiteral("types:\n") + DumpWSDLTypes(importer->GetWSDLTypes());
+    out += QLatin1String("types:\n");
+    AppendWSDLTypes(&out, importer->GetWSDLTypes());
     for (const QString& w : importer->GetWarningList()) out += QStringLiteral("warning: %1\n").arg(w);
     return out;
 }

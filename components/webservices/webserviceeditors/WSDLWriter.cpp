@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <new>
 #include <unordered_set>
 
@@ -67,7 +68,10 @@ void TWSDLWriter::write(const QByteArray& bytes)
 {
     if (!overflow_) {
         try {
-            if (memory_.size() + bytes.size() <= memoryLimit_) {
+            const qsizetype needed = memory_.size() + bytes.size();
+            if (needed <= memoryLimit_) {
+                // Grown by doubling: an append never copies the whole text.
+                if (needed > memory_.capacity()) memory_.reserve(std::max(needed, 2 * memory_.capacity()));
                 memory_.append(bytes);
                 return;
             }

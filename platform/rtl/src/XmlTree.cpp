@@ -10,11 +10,13 @@
 namespace kx::xtree {
 
 struct Tree::Data {
+    // Names and values are numbers into `strings`, where equal texts are
+    // one entry (0 is the empty text).
     struct Attr {
-        QString qname, local, ns, value;
+        int qname, local, ns, value;
     };
     struct Node {
-        QString qname, local, prefix, ns;
+        int qname = 0, local = 0, prefix = 0, ns = 0;
         int parent = -1;
         int firstChild = -1;
         int lastChild = -1;
@@ -32,18 +34,25 @@ struct Tree::Data {
     std::vector<QString> texts;
     std::vector<QList<QPair<QString, QString>>> declarations;
     QString encoding, version;
-    // Equal names and values share one string; the key views the value.
-    QHash<QStringView, QString> pool;
+    std::vector<QString> strings{QString()};
+    // The key views the entry's own text.
+    QHash<QStringView, int> pool;
 
-    QString intern(QStringView v)
+    int intern(QStringView v)
     {
-        if (v.isEmpty()) return QString();
+        if (v.isEmpty()) return 0;
         const auto it = pool.constFind(v);
         if (it != pool.cend()) return *it;
-        QString s = v.toString();
-        pool.insert(QStringView(s), s);
-        return s;
+        const int index = int(strings.size());
+        strings.push_back(v.toString());
+        pool.insert(QStringView(strings.back()), index);
+        return index;
     }
+    int intern(const QString& s)
+    {
+        return intern(QStringView(s));
+    }
+    const QString& str(int index) const { return strings[size_t(index)]; }
 };
 
 Tree::Tree() : d_(std::make_unique<Data>()) {}
@@ -57,8 +66,10 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
     // expansion of internal ones.
     auto tree = std::make_unique<Tree>();
     Data& d = *tree->d_;
-    d.nodes.reserve(size_t(data.size() / 40) + 16);
-    d.attrs.reserve(size_t(data.size() / 48) + 16);
+    // Every element starts with "<" and every attribute holds "=": enough
+    // room, so that the arrays never move while they fill.
+    d.nodes.reserve(size_t(data.count('<')) + 1);
+    d.attrs.reserve(size_t(data.count('=')) + 1);
     QXmlStreamReader r(data);
     r.setNamespaceProcessing(namespaceProcessing);
     int current = -1;
@@ -80,7 +91,7 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
             // Without namespace processing a name is one whole: no prefix.
             if (namespaceProcessing) {
                 n.prefix = d.intern(r.prefix());
-                n.local = n.prefix.isEmpty() ? n.qname : d.intern(r.name());
+                n.local = n.prefix == 0 ? n.qname : d.intern(r.name());
                 n.ns = d.intern(r.namespaceUri());
             } else {
                 n.local = n.qname;
@@ -93,17 +104,17 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
             n.firstAttr = int(d.attrs.size());
             n.attrCount = int(attributes.size());
             for (const QXmlStreamAttribute& a : attributes) {
-                const QString qname = d.intern(a.qualifiedName());
+                const int qname = d.intern(a.qualifiedName());
                 if (namespaceProcessing && !a.prefix().isEmpty())
                     d.attrs.push_back({qname, d.intern(a.name()), d.intern(a.namespaceUri()), d.intern(a.value())});
                 else
-                    d.attrs.push_back({qname, qname, QString(), d.intern(a.value())});
+                    d.attrs.push_back({qname, qname, 0, d.intern(a.value())});
             }
             const QXmlStreamNamespaceDeclarations decls = r.namespaceDeclarations();
             if (!decls.isEmpty()) {
                 QList<QPair<QString, QString>> list;
                 list.reserve(decls.size());
-                for (const auto& decl : decls) list.append({d.intern(decl.prefix()), d.intern(decl.namespaceUri())});
+                for (const auto& decl : decls) list.append({decl.prefix().toString(), decl.namespaceUri().toString()});
                 n.decls = int(d.declarations.size());
                 d.declarations.push_back(std::move(list));
             }
@@ -151,17 +162,17 @@ QString Tree::documentVersion() const { return d_->version; }
 
 #define KX_NODE (t_->d_->nodes[size_t(i_)])
 
-QString Element::nodeName() const { return t_ ? KX_NODE.qname : QString(); }
-QString Element::localName() const { return t_ ? KX_NODE.local : QString(); }
-QString Element::prefix() const { return t_ ? KX_NODE.prefix : QString(); }
-QString Element::namespaceURI() const { return t_ ? KX_NODE.ns : QString(); }
+QString Element::nodeName() const { return t_ ? t_->d_->str(KX_NODE.qname) : QString(); }
+QString Element::localName() const { return t_ ? t_->d_->str(KX_NODE.local) : QString(); }
+QString Element::prefix() const { return t_ ? t_->d_->str(KX_NODE.prefix) : QString(); }
+QString Element::namespaceURI() const { return t_ ? t_->d_->str(KX_NODE.ns) : QString(); }
 
 bool Element::hasAttribute(const QString& name) const
 {
     if (!t_) return false;
     const auto& n = KX_NODE;
     for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a)
-        if (t_->d_->attrs[size_t(a)].local == name) return true;
+        if (t_->d_->str(t_->d_->attrs[size_t(a)].local) == name) return true;
     return false;
 }
 
@@ -171,7 +182,7 @@ QString Element::attribute(const QString& name, const QString& defaultValue) con
     const auto& n = KX_NODE;
     for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
         const auto& attr = t_->d_->attrs[size_t(a)];
-        if (attr.local == name) return attr.value;
+        if (t_->d_->str(attr.local) == name) return t_->d_->str(attr.value);
     }
     return defaultValue;
 }
@@ -182,7 +193,7 @@ bool Element::hasAttributeNS(const QString& ns, const QString& localName) const
     const auto& n = KX_NODE;
     for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
         const auto& attr = t_->d_->attrs[size_t(a)];
-        if (attr.local == localName && attr.ns == ns) return true;
+        if (t_->d_->str(attr.local) == localName && t_->d_->str(attr.ns) == ns) return true;
     }
     return false;
 }
@@ -193,7 +204,7 @@ QString Element::attributeNS(const QString& ns, const QString& localName, const 
     const auto& n = KX_NODE;
     for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
         const auto& attr = t_->d_->attrs[size_t(a)];
-        if (attr.local == localName && attr.ns == ns) return attr.value;
+        if (t_->d_->str(attr.local) == localName && t_->d_->str(attr.ns) == ns) return t_->d_->str(attr.value);
     }
     return defaultValue;
 }
@@ -204,14 +215,18 @@ void Element::setAttribute(const QString& name, const QString& value) const
     auto& d = *t_->d_;
     auto& n = KX_NODE;
     for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a)
-        if (d.attrs[size_t(a)].ns.isEmpty() && d.attrs[size_t(a)].local == name) {
-            d.attrs[size_t(a)].value = value;
+        if (d.attrs[size_t(a)].ns == 0 && d.str(d.attrs[size_t(a)].local) == name) {
+            d.attrs[size_t(a)].value = d.intern(value);
             return;
         }
     // The element's attributes move to the end, where the new one joins them.
     const int first = int(d.attrs.size());
-    for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) d.attrs.push_back(d.attrs[size_t(a)]);
-    d.attrs.push_back({name, name, QString(), value});
+    for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
+        const Tree::Data::Attr copy = d.attrs[size_t(a)];
+        d.attrs.push_back(copy);
+    }
+    const int qname = d.intern(name);
+    d.attrs.push_back({qname, qname, 0, d.intern(value)});
     n.firstAttr = first;
     ++n.attrCount;
 }
@@ -222,7 +237,7 @@ QList<QPair<QString, QString>> Element::attributes() const
     if (!t_) return r;
     const auto& n = KX_NODE;
     for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a)
-        r.append({t_->d_->attrs[size_t(a)].qname, t_->d_->attrs[size_t(a)].value});
+        r.append({t_->d_->str(t_->d_->attrs[size_t(a)].qname), t_->d_->str(t_->d_->attrs[size_t(a)].value)});
     return r;
 }
 
@@ -319,13 +334,13 @@ QByteArray Element::toXml(const QList<QPair<QString, QString>>& extraAttributes)
     const auto start = [&](int index, bool extra) {
         const Tree::Data::Node& n = d.nodes[size_t(index)];
         out += QLatin1Char('<');
-        out += n.qname;
+        out += d.str(n.qname);
         if (n.decls >= 0)
             for (const auto& decl : d.declarations[size_t(n.decls)])
                 appendAttribute(&out, decl.first.isEmpty() ? QStringLiteral("xmlns") : QLatin1String("xmlns:") + decl.first,
                                 decl.second);
         for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a)
-            appendAttribute(&out, d.attrs[size_t(a)].qname, d.attrs[size_t(a)].value);
+            appendAttribute(&out, d.str(d.attrs[size_t(a)].qname), d.str(d.attrs[size_t(a)].value));
         if (extra)
             for (const auto& a : extraAttributes) appendAttribute(&out, a.first, a.second);
         if (n.firstChild < 0 && n.firstText == n.endText) {
@@ -350,7 +365,7 @@ QByteArray Element::toXml(const QList<QPair<QString, QString>>& extraAttributes)
             continue;
         }
         out += QLatin1String("</");
-        out += n.qname;
+        out += d.str(n.qname);
         out += QLatin1Char('>');
         stack.pop_back();
     }

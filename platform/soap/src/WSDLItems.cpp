@@ -24,7 +24,13 @@ bool isSoapNamespace(const QString& ns, int version)
 
 } // namespace
 
-bool CompareName(const QString& a, const QString& b) { return LocalNameOf(a) == LocalNameOf(b); }
+bool CompareName(const QString& a, const QString& b)
+{
+    // The local parts compared in place.
+    const qsizetype ca = a.indexOf(QLatin1Char(':'));
+    const qsizetype cb = b.indexOf(QLatin1Char(':'));
+    return QStringView(a).mid(ca + 1) == QStringView(b).mid(cb + 1);
+}
 
 QString LocalNameOf(const QString& qname)
 {

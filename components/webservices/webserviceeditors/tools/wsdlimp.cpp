@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTextStream>
 
 #include <cstdio>
 
@@ -81,8 +80,8 @@ int main(int argc, char** argv)
             ImportWSDL(location, nullptr, writeFeedback, flags, WSDLImpWriter::GetOutFileName(location), proxy, user,
                        qEnvironmentVariable("WSDLIMP_PASSWORD"), timeout, nullptr);
         if (writeFolder.isEmpty()) {
-            QTextStream out(stdout);
-            out << DumpWSDLImport(importer);
+            const QByteArray text = DumpWSDLImport(importer).toUtf8();
+            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         } else {
             writeUnits(importer, writeFolder);
         }

@@ -40,3 +40,5 @@ WEBSERVICEEDITORS_EXPORT void CleanupTypes(const IPtr<IWSDLTypes>& types);
 // The model as text: one line per type ("name {namespace} kind [info] base
 // ..."), then its members, enumeration values and notes indented below it.
 WEBSERVICEEDITORS_EXPORT QString DumpWSDLTypes(const IPtr<IWSDLTypes>& types);
+// The same text appended to *out.
+WEBSERVICEEDITORS_EXPORT void AppendWSDLTypes(QString* out, const IPtr<IWSDLTypes>& types);
