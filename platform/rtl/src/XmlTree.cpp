@@ -138,6 +138,11 @@ std::unique_ptr<Tree> Tree::parse(const QByteArray& data, int maxDepth, QString*
             d.encoding = r.documentEncoding().toString();
             d.version = r.documentVersion().toString();
             break;
+        case QXmlStreamReader::DTD:
+            // The reader lets a document type declaration stand after the
+            // document element has begun; it belongs before it.
+            if (!d.nodes.empty()) return fail(QStringLiteral("Unexpected token"), false);
+            break;
         case QXmlStreamReader::Characters:
             if (current >= 0 && (r.isCDATA() || !r.isWhitespace())) d.texts.push_back(r.text().toString());
             break;
@@ -167,46 +172,35 @@ QString Element::localName() const { return t_ ? t_->d_->str(KX_NODE.local) : QS
 QString Element::prefix() const { return t_ ? t_->d_->str(KX_NODE.prefix) : QString(); }
 QString Element::namespaceURI() const { return t_ ? t_->d_->str(KX_NODE.ns) : QString(); }
 
-bool Element::hasAttribute(const QString& name) const
+int Element::attributeIndex(const QString& ns, const QString& localName, bool anyNamespace) const
 {
-    if (!t_) return false;
+    if (!t_) return -1;
+    const Tree::Data& d = *t_->d_;
     const auto& n = KX_NODE;
-    for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a)
-        if (t_->d_->str(t_->d_->attrs[size_t(a)].local) == name) return true;
-    return false;
+    for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
+        const auto& attr = d.attrs[size_t(a)];
+        if (d.str(attr.local) == localName && (anyNamespace || d.str(attr.ns) == ns)) return a;
+    }
+    return -1;
 }
+
+bool Element::hasAttribute(const QString& name) const { return attributeIndex(QString(), name, true) >= 0; }
 
 QString Element::attribute(const QString& name, const QString& defaultValue) const
 {
-    if (!t_) return defaultValue;
-    const auto& n = KX_NODE;
-    for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
-        const auto& attr = t_->d_->attrs[size_t(a)];
-        if (t_->d_->str(attr.local) == name) return t_->d_->str(attr.value);
-    }
-    return defaultValue;
+    const int a = attributeIndex(QString(), name, true);
+    return a < 0 ? defaultValue : t_->d_->str(t_->d_->attrs[size_t(a)].value);
 }
 
 bool Element::hasAttributeNS(const QString& ns, const QString& localName) const
 {
-    if (!t_) return false;
-    const auto& n = KX_NODE;
-    for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
-        const auto& attr = t_->d_->attrs[size_t(a)];
-        if (t_->d_->str(attr.local) == localName && t_->d_->str(attr.ns) == ns) return true;
-    }
-    return false;
+    return attributeIndex(ns, localName, false) >= 0;
 }
 
 QString Element::attributeNS(const QString& ns, const QString& localName, const QString& defaultValue) const
 {
-    if (!t_) return defaultValue;
-    const auto& n = KX_NODE;
-    for (int a = n.firstAttr; a < n.firstAttr + n.attrCount; ++a) {
-        const auto& attr = t_->d_->attrs[size_t(a)];
-        if (t_->d_->str(attr.local) == localName && t_->d_->str(attr.ns) == ns) return t_->d_->str(attr.value);
-    }
-    return defaultValue;
+    const int a = attributeIndex(ns, localName, false);
+    return a < 0 ? defaultValue : t_->d_->str(t_->d_->attrs[size_t(a)].value);
 }
 
 void Element::setAttribute(const QString& name, const QString& value) const

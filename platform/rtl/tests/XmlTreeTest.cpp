@@ -192,6 +192,9 @@ TEST(XmlTree, RefusesWhatIsNotWellFormed)
         {"<p:a/>", "Namespace prefix 'p' not declared"},
         {"<a/><b/>", "Extra content at end of document."},
         {"just text", "Start tag expected."},
+        // Qt's reader takes a document type declaration inside an element.
+        {"<a>x<!DOCTYPE a [<!ENTITY e 'E'>]>y</a>", "Unexpected token"},
+        {"<a/><!DOCTYPE a>", "Unexpected token"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

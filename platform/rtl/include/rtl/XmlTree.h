@@ -79,6 +79,10 @@ public:
     int index() const { return i_; }
 
 private:
+    // The first attribute of that local name (and namespace unless
+    // `anyNamespace`); -1 when none.
+    int attributeIndex(const QString& ns, const QString& localName, bool anyNamespace) const;
+
     Tree* t_ = nullptr;
     int i_ = -1;
 };
