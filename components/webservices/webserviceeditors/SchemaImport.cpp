@@ -57,6 +57,8 @@ void put(QString* out, std::initializer_list<QStringView> pieces)
     for (const QStringView p : pieces) out->append(p);
 }
 
+constexpr qsizetype kFlushSize = 1 << 15;
+
 void putTypeRef(QString* out, const IPtr<IWSDLType>& t)
 {
     if (t)
@@ -67,7 +69,7 @@ void putTypeRef(QString* out, const IPtr<IWSDLType>& t)
 
 } // namespace
 
-void AppendWSDLTypes(QString* out, const IPtr<IWSDLTypes>& types)
+void AppendWSDLTypes(QString* out, const IPtr<IWSDLTypes>& types, const std::function<void(QString*)>& flush)
 {
     auto infoText = [](TXMLItemInfo info) {
         QStringList parts;
@@ -100,6 +102,7 @@ void AppendWSDLTypes(QString* out, const IPtr<IWSDLTypes>& types)
         }
         for (const auto& v : t->GetEnumValues()) put(out, {u"  = ", v->GetName(), u"\n"});
         for (const QString& n : t->GetNotes()) put(out, {u"  // ", n, u"\n"});
+        if (flush && out->size() > kFlushSize) flush(out);
     }
 }
 

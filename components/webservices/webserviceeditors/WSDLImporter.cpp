@@ -274,6 +274,16 @@ IPtr<IWSDLImporter> ImportWSDL(const QString& location, QIODevice* stream, TWrit
 
 QString DumpWSDLImport(const IPtr<IWSDLImporter>& importer)
 {
+    QString all;
+    WriteWSDLImport(importer, [&](QString* piece) {
+        all += *piece;
+        piece->resize(0);
+    });
+    return all;
+}
+
+void WriteWSDLImport(const IPtr<IWSDLImporter>& importer, const std::function<void(QString*)>& flush)
+{
     auto typeRef = [](const IPtr<IWSDLType>& t) {
         return t ? QStringLiteral("%1 {%2}").arg(t->GetName(), t->GetNamespace()) : QStringLiteral("-");
     };
@@ -309,7 +319,7 @@ QString DumpWSDLImport(const IPtr<IWSDLImporter>& importer)
         }
     }
     out += QLatin1String("types:\n");
-    AppendWSDLTypes(&out, importer->GetWSDLTypes());
+    AppendWSDLTypes(&out, importer->GetWSDLTypes(), flush);
     for (const QString& w : importer->GetWarningList()) out += QStringLiteral("warning: %1\n").arg(w);
-    return out;
+    flush(&out);
 }

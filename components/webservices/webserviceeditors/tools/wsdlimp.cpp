@@ -80,8 +80,12 @@ int main(int argc, char** argv)
             ImportWSDL(location, nullptr, writeFeedback, flags, WSDLImpWriter::GetOutFileName(location), proxy, user,
                        qEnvironmentVariable("WSDLIMP_PASSWORD"), timeout, nullptr);
         if (writeFolder.isEmpty()) {
-            const QByteArray text = DumpWSDLImport(importer).toUtf8();
-            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+            // In pieces, so that the text of a large model is never held whole.
+            WriteWSDLImport(importer, [](QString* piece) {
+                const QByteArray bytes = piece->toUtf8();
+                std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+                piece->resize(0);
+            });
         } else {
             writeUnits(importer, writeFolder);
         }

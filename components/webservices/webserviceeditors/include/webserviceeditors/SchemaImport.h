@@ -7,6 +7,8 @@
 #include "rtl/XmlSchema.h"
 #include "soap/DocumentLoader.h"
 
+#include <functional>
+
 // Fetches schema documents for the importer: the SOAP runtime's document
 // loader (HTTP(S) URLs over the network and local files; a document read
 // over HTTP(S) resolves its includes and imports only to HTTP(S)
@@ -40,5 +42,7 @@ WEBSERVICEEDITORS_EXPORT void CleanupTypes(const IPtr<IWSDLTypes>& types);
 // The model as text: one line per type ("name {namespace} kind [info] base
 // ..."), then its members, enumeration values and notes indented below it.
 WEBSERVICEEDITORS_EXPORT QString DumpWSDLTypes(const IPtr<IWSDLTypes>& types);
-// The same text appended to *out.
-WEBSERVICEEDITORS_EXPORT void AppendWSDLTypes(QString* out, const IPtr<IWSDLTypes>& types);
+// The same text appended to *out; with `flush`, handed over after each type
+// once *out has grown past a few ten thousand characters.
+WEBSERVICEEDITORS_EXPORT void AppendWSDLTypes(QString* out, const IPtr<IWSDLTypes>& types,
+                                              const std::function<void(QString*)>& flush = {});

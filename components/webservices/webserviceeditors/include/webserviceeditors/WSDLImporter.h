@@ -10,6 +10,8 @@
 
 #include <QIODevice>
 
+#include <functional>
+
 struct IWSDLImporter : IWSDLImporterOptions {
     KX_INTERFACE(IWSDLImporter, IWSDLImporterOptions, "{0C2B7C45-2E87-4C0A-9A5B-3E0F6D1C8B52}");
     virtual QString GetFileName() = 0;
@@ -141,6 +143,11 @@ WEBSERVICEEDITORS_EXPORT IPtr<IWSDLImporter> ImportWSDL(const QString& location,
 // The model as text: each port type with its binding data and operations
 // (parts, headers, faults), then the types (DumpWSDLTypes) and the warnings.
 WEBSERVICEEDITORS_EXPORT QString DumpWSDLImport(const IPtr<IWSDLImporter>& importer);
+// The same text in pieces: `flush` is handed the text gathered so far
+// whenever it has grown past a few ten thousand characters, and at the end;
+// it takes what it wants and empties the string.
+WEBSERVICEEDITORS_EXPORT void WriteWSDLImport(const IPtr<IWSDLImporter>& importer,
+                                              const std::function<void(QString*)>& flush);
 
 // The interface importer's routines.
 enum class FactProcType : std::uint8_t { ftNone, ftWSDLURL, ftURL, ftNoURL };
