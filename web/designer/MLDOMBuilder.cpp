@@ -587,16 +587,24 @@ void TMLDOMBuilder::isMissingCloseTag(const IPtr<IOTAMLTag>& Tag, const IPtr<IDO
         DoError(QStringLiteral("Missing </%1> before <%2>").arg(Tag->GetName(), Before), meMissingCloseTag, Node);
 }
 
+// The element that receives a new one: the current element, unless the
+// schema does not allow the new one inside it and its close tag may be left
+// out (or it is the same element repeated); then the new element closes it
+// implicitly, and so on upwards.
 IPtr<IDOMNode> TMLDOMBuilder::findParentNode()
 {
-    const IPtr<IDOMNode> current = FCurrentNode;
-    if (current == FDOM->Root()) return current;
-    const IPtr<IOTAMLTag> tag = schemaTag(current->Name());
-    if (!tag || containsChild(tag, FTagName) || IsASPNETTypeTag(FTagName)) return current;
-    if (FGenerateWarnings) isMissingCloseTag(tag, current, FTagName);
-    // A repeated element closes the one before it.
-    if (sameName(current, FTagName)) return current->ParentNode() ? current->ParentNode() : FDOM->Root();
-    return current;
+    const IPtr<IDOMNode> root = FDOM->Root();
+    IPtr<IDOMNode> parent = FCurrentNode;
+    // Only an element the schema knows ends others by implication.
+    const bool known = bool(schemaTag(FTagName));
+    while (parent && parent != root) {
+        const IPtr<IOTAMLTag> tag = schemaTag(parent->Name());
+        if (!tag || containsChild(tag, FTagName) || IsASPNETTypeTag(FTagName)) break;
+        if (FGenerateWarnings) isMissingCloseTag(tag, parent, FTagName);
+        if (!sameName(parent, FTagName) && (tag->GetRequiresClosingTag() || !known)) break;
+        parent = parent->ParentNode() ? parent->ParentNode() : root;
+    }
+    return parent;
 }
 
 void TMLDOMBuilder::checkNesting(const IPtr<IDOMNode>& Node, bool WithUnknown)
@@ -635,19 +643,8 @@ void TMLDOMBuilder::processOpenTag(int S, int End)
     const IPtr<IDOMNode> parent = findParentNode();
     const IPtr<IDOMNode> node = FDOM->AppendChild(parent, FTagName, ttOpen, S, End, false);
     if (FAutoNameSpaceDiscovery && FTagName.indexOf(u':') > 0) addPrefix(FTagName.left(FTagName.indexOf(u':')));
-    // The nesting is checked against the element that was current.
-    if (FGenerateWarnings) {
-        const IPtr<IOTAMLTag> currentTag = FCurrentNode != FDOM->Root() ? schemaTag(FCurrentNode->Name()) : nullptr;
-        const IPtr<IOTAMLTag> known = schemaTag(FTagName);
-        if (currentTag && !containsChild(currentTag, FTagName) && known && known->GetRequiresClosingTag()
-            && !prefixedFrom(FCurrentNode))
-            DoError(QStringLiteral("According to the schema '%1' element should not nested within a '%2' element")
-                        .arg(FTagName, currentTag->GetName()),
-                    meBadNesting, node);
-        if (!known && !IsASPNETTypeTag(FTagName) && !FDOM->IsASPChild(node))
-            DoError(QStringLiteral("The element <%1> is not supported within the active schema").arg(FTagName),
-                    meUnsupportedElement, node);
-    }
+    // The nesting is checked against the element that receives it.
+    if (FGenerateWarnings) checkNesting(node, true);
     node->Set_Empty(FTag->GetEmpty());
     if (!node->Get_Empty() && !FTagName.isEmpty() && !FTagName.startsWith(u'@') && !sameText(FTagName, u"kest_whitespace"))
         FCurrentNode = node;

@@ -34,6 +34,8 @@ TEST_F(BuilderTest, TreesOfElementsTextAndTheOtherKinds)
         {"<?xml version=\"1.0\"?><p>", "DOCUMENT[?xml version=\"1.0\",p]"},
         {"<pre>  a\n  b</pre>", "DOCUMENT[pre[\"  a\n  b\"],/pre]"},
         {"<td>x</dt>y", "DOCUMENT[td[\"x\",/dt,\"y\"]]"},
+        {"<table><tr><td><p>x<td>y</table>", "DOCUMENT[table[tr[td[p[\"x\"]],td[\"y\"]]],/table]"},
+        {"<dl><dt>a<dd>b</dl>", "DOCUMENT[dl[dt[\"a\"],dd[\"b\"]],/dl]"},
     };
     for (const auto& c : cases) {
         build(QString::fromUtf8(c.markup));
@@ -127,10 +129,11 @@ TEST_F(BuilderTest, NamesAreComparedNotOnlyTheirHashes)
     build(QStringLiteral("<iframe scrolling=\"no\"></iframe><iframe scrolling=\"no\"></iframe>"));
     EXPECT_FALSE(builder.Errors() & meDuplicateID) << messages().join(u'|').toStdString();
     EXPECT_EQ(*builder.IDList(), QStringList());
-    // "head" and "strike" share a hash: a strike does not close a head.
-    build(QStringLiteral("<head><strike>x</strike>"));
-    EXPECT_EQ(at({0})->Name(), QStringLiteral("head"));
-    EXPECT_EQ(at({0, 0})->Name(), QStringLiteral("strike"));
+    // "div" and "vid" share a hash: a vid is no repeated div (which would
+    // close the one before); a strike still ends a head, whose close tag may
+    // be left out.
+    build(QStringLiteral("<div><vid>x</vid></div><head><strike>x</strike>"));
+    EXPECT_EQ(shape(builder.DOM().Root()), QStringLiteral("DOCUMENT[div[vid[\"x\"],/vid],/div,head,strike[\"x\"],/strike]"));
     // ids are collected without their quotes, in order.
     build(QStringLiteral("<p id='b'><p id=\"a\">"));
     EXPECT_EQ(*builder.IDList(), (QStringList{"a", "b"}));
@@ -210,7 +213,7 @@ TEST_F(BuilderTest, TableCellsSwapAlignValues)
     build(QStringLiteral("<table><tr><td align='middle' valign=\"center\">x<th align=middle>"));
     EXPECT_EQ(value(at({0, 0, 0}), "align"), QStringLiteral("'center'"));
     EXPECT_EQ(value(at({0, 0, 0}), "valign"), QStringLiteral("\"middle\""));
-    EXPECT_EQ(value(at({0, 0, 0, 1}), "align"), QStringLiteral("middle")) << "only in td (th lands in the cell)";
+    EXPECT_EQ(value(at({0, 0, 1}), "align"), QStringLiteral("middle")) << "only in td";
 }
 
 TEST_F(BuilderTest, PlainTextIsEncodedLineByLine)
