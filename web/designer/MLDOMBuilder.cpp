@@ -67,14 +67,6 @@ bool containsChild(const IPtr<IOTAMLTag>& Tag, const QString& Name)
     return false;
 }
 
-// Whether Node or an ancestor below the root has a prefixed name.
-bool prefixedFrom(const IPtr<IDOMNode>& Node)
-{
-    for (IPtr<IDOMNode> n = Node; n && n->ParentNode(); n = n->ParentNode())
-        if (n->Name().contains(QLatin1Char(':'))) return true;
-    return false;
-}
-
 bool valueIs(const QByteArray& Value, std::initializer_list<const char*> Choices)
 {
     const QString v = QString::fromUtf8(Value);
@@ -138,6 +130,7 @@ void TMLDOMBuilder::Reset()
     FEncodeCount = FErrors = 0;
     FCurrentNode = FDOM->Root();
     FPrevNode = nullptr;
+    FPrefixed.clear();
     emptyHolder();
 }
 
@@ -413,6 +406,31 @@ void TMLDOMBuilder::addPrefix(const QString& Prefix)
     if (!Prefix.isEmpty()) addSorted(FTagPrefixes, Prefix);
 }
 
+bool TMLDOMBuilder::prefixedFrom(const IPtr<IDOMNode>& Node)
+{
+    // Remembered per element for the build, so deep trees are not walked
+    // again for every new element.
+    QList<IDOMNode*> chain;
+    bool inside = false;
+    for (IPtr<IDOMNode> n = Node; n && n->ParentNode(); n = n->ParentNode()) {
+        if (const auto known = FPrefixed.constFind(n.get()); known != FPrefixed.cend()) {
+            inside = *known;
+            break;
+        }
+        chain.append(n.get());
+    }
+    for (qsizetype i = chain.size() - 1; i >= 0; --i) {
+        inside = inside || chain[i]->Name().contains(QLatin1Char(':'));
+        FPrefixed.insert(chain[i], inside);
+    }
+    return inside;
+}
+
+bool TMLDOMBuilder::isASPChild(const IPtr<IDOMNode>& Node)
+{
+    return Node && Node->ParentNode() && prefixedFrom(Node->ParentNode());
+}
+
 bool TMLDOMBuilder::IsASPNETTypeTag(const QString& Name) const
 {
     const qsizetype colon = Name.indexOf(QLatin1Char(':'));
@@ -450,7 +468,7 @@ void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int 
 }
 
 void TMLDOMBuilder::checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNode>& Attr, bool& ServerControl,
-                                   bool InsideServerControl, QStringList& ReportedDuplicates)
+                                   bool InsideServerControl, bool Duplicate, QStringList& ReportedDuplicates)
 {
     const QString name = Attr->Name();
     const QByteArray value = Attr->Get_NodeValue();
@@ -463,7 +481,7 @@ void TMLDOMBuilder::checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNo
         else FIDList->insert(at, id);
     }
     const IPtr<IOTAMLTagAttribute> schemaAttr = FTag ? FTag->FindAttribute(name) : nullptr;
-    if (Node->FindAttribute(name) >= 0 && !containsText(ReportedDuplicates, name)) {
+    if (Duplicate && !containsText(ReportedDuplicates, name)) {
         ReportedDuplicates << name;
         DoError(QStringLiteral("Duplicate attribute '%1' found on tag <%2>").arg(name, Node->Name()), meDuplicateAttribute,
                 Node);
@@ -508,7 +526,7 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
     if (!held || held->isEmpty()) return;
     const QString nodeName = Node->Name();
     bool serverControl = IsASPNETTypeTag(nodeName);
-    const bool insideServerControl = FDOM->IsASPChild(Node);
+    const bool insideServerControl = isASPChild(Node);
     const bool isTD = sameText(nodeName, u"td");
     const TTagType kind = Node->Get_TagType();
     const bool docType = kind == ttDocType;
@@ -520,6 +538,11 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
         pos = OffsetStart + nameLength + (FData.mid(qMax(0, OffsetStart), 2) == "<%" ? 2 : 1);
     }
     QStringList record, duplicates;
+    // The names already on the element (it has none before this call but
+    // markers).
+    QSet<QString> on;
+    if (FGenerateWarnings && Node->Get_Attributes())
+        for (const IPtr<IDOMNode>& a : *Node->Get_Attributes()) on.insert(a->Name().toLower());
     QString prefix, tagName;
     const TDOMNodeList attributes = *held;
     held->clear();
@@ -549,7 +572,8 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
             if (sameText(name, u"tagprefix")) prefix = QString::fromUtf8(StripQuotes(a->Get_NodeValue()));
             else if (sameText(name, u"tagname")) tagName = QString::fromUtf8(StripQuotes(a->Get_NodeValue()));
         }
-        if (FGenerateWarnings) checkAttribute(Node, a, serverControl, insideServerControl, duplicates);
+        const bool duplicate = FGenerateWarnings && !on.isEmpty() && on.contains(name.toLower());
+        if (FGenerateWarnings) checkAttribute(Node, a, serverControl, insideServerControl, duplicate, duplicates);
         if (docType && name.startsWith(u"kest_", Qt::CaseInsensitive)) {
             IPtr<IDOMNode> dropped = a;
             TMLDOM::FreeNode(dropped);
@@ -557,6 +581,7 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
             a->Set_Parent(Node);
             a->Set_Level(Node->Get_Level() + 1);
             a->Set_ChildIndex(Node->AddAttribute(a));
+            if (FGenerateWarnings) on.insert(name.toLower());
         }
         if (FPreserveFormatting && !marker && !item.isNull()) record << item + name + u'\'';
     }
@@ -581,7 +606,7 @@ void TMLDOMBuilder::isMissingCloseTag(const IPtr<IOTAMLTag>& Tag, const IPtr<IDO
     const bool server = IsASPNETTypeTag(name);
     bool report = true;
     if (server && Tag->GetRequiresClosingTag()) report = true;
-    else if (!Tag->GetRequiresClosingTag() || server || (FPrevNode && FDOM->IsASPChild(FPrevNode)))
+    else if (!Tag->GetRequiresClosingTag() || server || (FPrevNode && isASPChild(FPrevNode)))
         report = containsText(FUserControls, name);
     if (report)
         DoError(QStringLiteral("Missing </%1> before <%2>").arg(Tag->GetName(), Before), meMissingCloseTag, Node);
@@ -613,11 +638,11 @@ void TMLDOMBuilder::checkNesting(const IPtr<IDOMNode>& Node, bool WithUnknown)
     const IPtr<IDOMNode> parent = Node->ParentNode();
     const IPtr<IOTAMLTag> parentTag = parent && parent != FDOM->Root() ? schemaTag(parent->Name()) : nullptr;
     const IPtr<IOTAMLTag> known = schemaTag(name);
-    if (parentTag && !containsChild(parentTag, name) && known && known->GetRequiresClosingTag() && !FDOM->IsASPChild(Node))
+    if (parentTag && !containsChild(parentTag, name) && known && known->GetRequiresClosingTag() && !isASPChild(Node))
         DoError(QStringLiteral("According to the schema '%1' element should not nested within a '%2' element")
                     .arg(name, parentTag->GetName()),
                 meBadNesting, Node);
-    if (WithUnknown && !known && !IsASPNETTypeTag(name) && !FDOM->IsASPChild(Node))
+    if (WithUnknown && !known && !IsASPNETTypeTag(name) && !isASPChild(Node))
         DoError(QStringLiteral("The element <%1> is not supported within the active schema").arg(name),
                 meUnsupportedElement, Node);
 }

@@ -411,3 +411,56 @@ TEST_F(BuilderTest, ReportsGoToTheReceiverAskedFor)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BuilderTest, DeepTrees)
+{
+    builder.SetGenerateWarnings(true);
+    builder.SetPreserveFormatting(true);
+    builder.SetDOMEncoding(deEncode);
+    // 100,000 nested elements, some prefixed: built, checked and freed
+    // without recursion.
+    QString deep;
+    for (int i = 0; i < 100000; ++i) deep += i % 1000 == 0 ? QStringLiteral("<x:a>") : QStringLiteral("<div>");
+    build(deep);
+    int depth = 0;
+    for (IPtr<IDOMNode> n = builder.DOM().Root(); n->ChildCount() > 0; n = n->Get_Children()->first()) ++depth;
+    EXPECT_EQ(depth, 100000);
+    EXPECT_EQ(builder.CurrentNode()->Get_Level(), 100000);
+}
+
+TEST_F(BuilderTest, ManyAttributes)
+{
+    builder.SetGenerateWarnings(true);
+    builder.SetPreserveFormatting(true);
+    // 10,000 attributes on one element, one of them twice.
+    QString many = QStringLiteral("<p");
+    for (int i = 0; i < 10000; ++i) many += QStringLiteral(" a%1=%1").arg(i);
+    build(many + QStringLiteral(" A7=x>"));
+    EXPECT_EQ(at({0})->AttributeCount(), 10001 + 3) << "with its attribute record, letter case and whitespace markers";
+    EXPECT_EQ(messages().count(QStringLiteral("Duplicate attribute 'A7' found on tag <p>")), 1);
+    EXPECT_EQ(builder.Errors(), meDuplicateAttribute | meUnsupportedAttribute);
+}
+
+TEST_F(BuilderTest, HostileMarkersAndBytes)
+{
+    // Markers written by a user, a damaged URL encoding, invalid UTF-8 and
+    // NUL bytes: built without a fault.
+    builder.SetGenerateWarnings(true);
+    builder.SetPreserveFormatting(true);
+    builder.SetDOMEncoding(deDecode);
+    build(QStringLiteral("<p kest_wsp=\"%ZZ%\" kest_attrinfo=\"'%0,'\" kest_tagcase><KEST_ENCODED42 KEST_ENCODEDNAME42>"
+                         "<kest_directive/><kest_whitespace kest_wsp='%'>"));
+    EXPECT_EQ(shape(builder.DOM().Root()), QStringLiteral("DOCUMENT[p[[kest_directive,kest_whitespace]]]"))
+        << "an empty original name";
+    EXPECT_EQ(at({0, 0, 0})->Get_TagType(), ttDirective);
+    QBuffer b;
+    b.setData(QByteArray("<p title=\"\xff\xfe\x00\">\xc3(<b>\x00x</b>", 20));
+    b.open(QIODevice::ReadOnly);
+    builder.SetDOMEncoding(deEncode);
+    EXPECT_NO_THROW(builder.BuildDOM(&b, QStringLiteral("page.html")));
+    EXPECT_EQ(at({0})->Name(), QStringLiteral("p"));
+}
+
+} // namespace

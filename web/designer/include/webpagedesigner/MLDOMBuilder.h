@@ -145,7 +145,11 @@ private:
     void addWhiteSpaceTag(const IPtr<IDOMNode>& Parent, const QString& Text, bool Encode);
     void addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, int OffsetEnd);
     void checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNode>& Attr, bool& ServerControl,
-                        bool InsideServerControl, QStringList& ReportedDuplicates);
+                        bool InsideServerControl, bool Duplicate, QStringList& ReportedDuplicates);
+    // Whether Node or an ancestor below the root has a prefixed name; and
+    // whether an ancestor has.
+    bool prefixedFrom(const IPtr<IDOMNode>& Node);
+    bool isASPChild(const IPtr<IDOMNode>& Node);
     IPtr<IDOMNode> findParentNode();
     void isMissingCloseTag(const IPtr<IOTAMLTag>& Tag, const IPtr<IDOMNode>& Node, const QString& Before);
     void checkNesting(const IPtr<IDOMNode>& Node, bool WithUnknown);
@@ -205,4 +209,5 @@ private:
     QList<PendingReport> FPending;
     // Where the proprietary attributes in the holder end in the source.
     QHash<IDOMNode*, int> FSourceEnds;
+    QHash<IDOMNode*, bool> FPrefixed;
 };
