@@ -1,5 +1,7 @@
 #include "webpagedesigner/MLDOMBuilder.h"
 
+#include "webpagedesigner/MLDOMUtils.h"
+
 #include "markupcompletion/MLSymbolManager.h"
 #include "rtl/CodePages.h"
 #include "rtl/Exceptions.h"
@@ -132,6 +134,12 @@ void TMLDOMBuilder::Reset()
     FPrevNode = nullptr;
     FPrefixed.clear();
     emptyHolder();
+}
+
+QString TMLDOMBuilder::Text()
+{
+    THTMLWriter writer(FDOM.get());
+    return writer.GetOutputText();
 }
 
 void TMLDOMBuilder::SetMLSymbolManager(TMLSymbolManager* Value)

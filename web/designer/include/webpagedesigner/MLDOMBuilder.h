@@ -86,6 +86,8 @@ public:
     void Reset();
 
     TMLDOM& DOM() { return *FDOM; }
+    // The document as the plain writer writes it with its defaults.
+    QString Text();
     IPtr<IDOMNode> CurrentNode() const { return FCurrentNode; }
     int Errors() const { return FErrors; }
     // The id values met (sorted); null while GenerateWarnings is off.

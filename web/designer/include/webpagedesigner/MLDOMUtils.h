@@ -1,0 +1,167 @@
+// Walkers over the document model of MLDOM.h: the walker that visits nodes
+// in document order and hands each to a virtual handler, a search, the HTML
+// walker with its questions about nodes, and the plain markup writer.
+//
+// A walk keeps its own stack, so documents of any depth are walked without
+// recursion.  A node whose handler sets Stop loses its subtree and ends the
+// walk of every later node.
+//
+//     THTMLWriter w(&builder.DOM());
+//     QByteArray html = w.GetOutput();      // tag names in lower case, values quoted
+#pragma once
+
+#include "webpagedesigner/Export.h"
+#include "webpagedesigner/MLDOM.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <initializer_list>
+
+// A set of node kinds (bit 1 << kind).
+using TTagTypes = std::uint32_t;
+constexpr TTagTypes TagTypes(std::initializer_list<TTagType> Types)
+{
+    TTagTypes s = 0;
+    for (TTagType t : Types) s |= TTagTypes(1u) << t;
+    return s;
+}
+
+class WEBPAGEDESIGNER_EXPORT TMLDOMWalker {
+public:
+    explicit TMLDOMWalker(TMLDOM* ADOM) : FDOM(ADOM) {}
+    virtual ~TMLDOMWalker() = default;
+    TMLDOMWalker(const TMLDOMWalker&) = delete;
+    TMLDOMWalker& operator=(const TMLDOMWalker&) = delete;
+
+    // Hooks no walk calls.
+    virtual void AfterWalk() {}
+    virtual void BeforeWalk() {}
+    // After a node and everything below it.
+    virtual void AfterWalkNode(const IPtr<IDOMNode>&) {}
+    // The node's handling; Stop set skips its subtree and ends the walk.
+    // The writers answer the bytes they wrote.
+    virtual int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop);
+    // The node, then its attributes, then its children; false when the walk
+    // is to end.
+    virtual bool WalkNode(const IPtr<IDOMNode>& Node);
+    // From WalkFrom's children, or from the root's attributes and children.
+    virtual void WalkDOM();
+
+    // Depth first, in document order, below StartingNode (the root when
+    // null): the first node named NodeText (without case).  The kinds are
+    // not consulted.
+    bool FindNode(const QString& NodeText, TTagTypes AllowedTagTypes, IPtr<IDOMNode>& Node,
+                  const IPtr<IDOMNode>& StartingNode = nullptr);
+
+    TMLDOM* DOM() const { return FDOM; }
+    IPtr<IDOMNode> CurrentNode() const { return FCurrentNode; }
+    IPtr<IDOMNode> WalkFrom() const { return FWalkFrom; }
+    void SetWalkFrom(const IPtr<IDOMNode>& Value) { FWalkFrom = Value; }
+    IPtr<IDOMNode> Root() const { return FWalkFrom ? FWalkFrom : FDOM ? FDOM->Root() : nullptr; }
+
+protected:
+    TMLDOM* FDOM;
+    IPtr<IDOMNode> FWalkFrom;
+    IPtr<IDOMNode> FCurrentNode;
+};
+
+class WEBPAGEDESIGNER_EXPORT TMLDOMSearch : public TMLDOMWalker {
+public:
+    using TMLDOMWalker::TMLDOMWalker;
+    // Every node of the document whose kind is in TagTypes and whose name is
+    // AName (without case), in document order.
+    QList<IPtr<IDOMNode>> GetNodesByElementName(const QString& AName, TTagTypes TagTypes);
+    int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+
+private:
+    QList<IPtr<IDOMNode>> FList;
+    QString FNodeName;
+    TTagTypes FTagTypes = 0;
+};
+
+class WEBPAGEDESIGNER_EXPORT THTMLDOMWalker : public TMLDOMWalker {
+public:
+    using TMLDOMWalker::TMLDOMWalker;
+    // The schema knows the node's element and lists one of Names among its
+    // entities.
+    bool IsEntity(const IPtr<IDOMNode>& Node, const QStringList& Names) const;
+    // An ancestor below the root has a namespace prefix.
+    static bool IsASPChild(const IPtr<IDOMNode>& Node);
+    static bool IsPreformattedTag(const IPtr<IDOMNode>& Node);
+    // Null, or every child is text.
+    static bool ContainsTextOnly(const IPtr<IDOMNode>& Node);
+    static bool IsASPTextOnlyTag(const IPtr<IDOMNode>& Node);
+    // The meta element a browser writes to name itself as the generator.
+    static bool IsMSHTMLMetaTag(const IPtr<IDOMNode>& Node);
+    static bool IsContentModelInline(const IPtr<IDOMNode>& Node);
+    static bool IsContentModelFlow(const IPtr<IDOMNode>& Node);
+    static bool IsContentModelPCDATA(const IPtr<IDOMNode>& Node);
+    static bool IsASPTag(const IPtr<IDOMNode>& Node);
+    // The shared lists (sorted; the inline list has 46 entries, LABEL
+    // twice).
+    static const QStringList& InlineList();
+    static const QStringList& FlowList();
+};
+
+class WEBPAGEDESIGNER_EXPORT THTMLWriter : public THTMLDOMWalker {
+public:
+    using THTMLDOMWalker::THTMLDOMWalker;
+
+    // Writes the document into a new output and answers it; raises
+    // "Recursive call to THTMLWriter.Output" when called while it runs.
+    virtual QByteArray GetOutput();
+    // The whole output of one write, as text.
+    QString GetOutputText();
+
+    TTagCase TagCase() const { return FTagCase; }
+    void SetTagCase(TTagCase Value) { FTagCase = Value; }
+    TTagCase AttrCase() const { return FAttrCase; }
+    void SetAttrCase(TTagCase Value) { FAttrCase = Value; }
+    bool QuoteAttrValues() const { return FQuoteAttrValues; }
+    void SetQuoteAttrValues(bool Value) { FQuoteAttrValues = Value; }
+    IPtr<IDOMNode> LastWrittenNode() const { return FLastWrittenNode; }
+
+    int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+
+    // Each write answers the bytes it wrote.
+    virtual QString GetAttributeString(const IPtr<IDOMNode>& Attr, bool NoWrap);
+    virtual int WriteAttribute(const IPtr<IDOMNode>& Attr, bool NoWrap);
+    virtual int WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap);
+    virtual int WriteDocTypeAttributes(const IPtr<IDOMNode>& Node);
+    virtual int WriteEntity(const IPtr<IDOMNode>& Node);
+    virtual QString FormatTagName(const IPtr<IDOMNode>& Node);
+    virtual QString FormatAttrName(const IPtr<IDOMNode>& Attr);
+    virtual QString FormatAttrValue(const IPtr<IDOMNode>& Attr);
+    virtual int WriteAspCommentTag(const IPtr<IDOMNode>& Node);
+    virtual int WriteCommentTag(const IPtr<IDOMNode>& Node);
+    virtual int WriteDirectiveTag(const IPtr<IDOMNode>& Node);
+    virtual int WriteDocTypeTag(const IPtr<IDOMNode>& Node);
+    virtual int WriteCloseTag(const IPtr<IDOMNode>& Node);
+    virtual int WriteOpenTag(const IPtr<IDOMNode>& Node);
+    virtual int WriteProcessingInstruction(const IPtr<IDOMNode>& Node);
+    virtual int WriteServerScriptTag(const IPtr<IDOMNode>& Node);
+    virtual int WriteSingleLineTag(const IPtr<IDOMNode>& Node);
+    virtual int WriteTextTag(const IPtr<IDOMNode>& Node);
+    virtual int WriteWhiteSpace(const IPtr<IDOMNode>& Node);
+    virtual int WriteXMLTag(const IPtr<IDOMNode>& Node);
+
+    // Appends the UTF-8 form of the text; answers its byte count.
+    int Write(const QString& S);
+    static bool IsProprietaryAttr(const QString& Name);
+    // Marked kest_singleline and without children.
+    static bool IsSingleLineNode(const IPtr<IDOMNode>& Node);
+
+protected:
+    static QString applyCase(const QString& S, TTagCase Case);
+
+    bool FInGetOutput = false;
+    QByteArray FOutput;
+    bool FQuoteAttrValues = true;
+    TTagCase FAttrCase = tcLowerCase;
+    TTagCase FTagCase = tcLowerCase;
+    IPtr<IDOMNode> FLastWrittenNode;
+};
