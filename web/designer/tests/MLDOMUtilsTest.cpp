@@ -184,3 +184,58 @@ TEST_F(BuilderTest, TheWriterRefusesARecursiveCallAndWalksDeepTrees)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BuilderTest, TheServerControlValidator)
+{
+    const struct {
+        const char* markup;
+        bool valid;
+        QStringList ids;
+    } cases[] = {
+        {"<p id=a>x</p>", true, {}},
+        {"<asp:Button id='go' runat=\"server\"/>", true, {"go"}},
+        {"<asp:Label ID=\"a\"></asp:Label><p id=b><asp:Button id=c />", true, {"a", "c"}},
+        {"<asp:Label id=a></asp:Label><asp:Panel id=p><asp:Button id=c />", false, {"a"}},
+    };
+    for (const auto& c : cases) {
+        build(QString::fromUtf8(c.markup), QStringLiteral("page.aspx"));
+        TASPNETValidator v(&builder.DOM());
+        EXPECT_EQ(v.Validate(), c.valid) << c.markup;
+        QStringList ids;
+        for (const TNodeIDItem& item : v.IDList()) {
+            ids << item.ID;
+            EXPECT_TRUE(item.Node->Name().startsWith(u"asp:")) << c.markup;
+        }
+        EXPECT_EQ(ids, c.ids) << c.markup;
+        EXPECT_EQ(v.IsValidASPMarkup(), c.valid) << c.markup;
+    }
+    THTMLAccessibilityValidator quiet(&builder.DOM());
+    quiet.WalkDOM();
+}
+
+TEST_F(BuilderTest, TheCloseTagFixupGivesBackDroppedCloseTags)
+{
+    // From the browser: elements that had close tags in the source carry
+    // kest_closetagfmt; the browser dropped some of their close tags.
+    build(QStringLiteral("<div kest_closetagfmt=\".\"><p kest_closetagfmt=\"%0A\">a\r\n<b kest_closetagfmt=\".\">x</b>"
+                         "<i>y</div><span kest_closetagfmt=\".\">z"));
+    EXPECT_EQ(builder.Text(), QStringLiteral("<div kest_closetagfmt=\".\"><p kest_closetagfmt=\"%0A\">a\r\n"
+                                             "<b kest_closetagfmt=\".\">x</b><i>y</div><span kest_closetagfmt=\".\">z"));
+    TDOMCloseTagFixup fixup(&builder.DOM());
+    fixup.WalkDOM();
+    EXPECT_EQ(builder.Text(), QStringLiteral("<div kest_closetagfmt=\".\"><p kest_closetagfmt=\"%0A\">a\r\n"
+                                             "<b kest_closetagfmt=\".\">x</b><i>y</p></div><span kest_closetagfmt=\".\">z</span>"));
+    EXPECT_TRUE(at({2})->Get_Closed());
+    EXPECT_EQ(at({3})->Get_OpeningNode().get(), at({2}).get());
+    EXPECT_EQ(at({3})->Get_ChildIndex(), 3);
+    EXPECT_FALSE(at({0, 0, 3})->Get_Closed()) << "no marker: left alone";
+    EXPECT_EQ(at({0, 0, 3})->Name(), QStringLiteral("i"));
+    // A text that ends the element loses its final CR LF.
+    build(QStringLiteral("<p kest_closetagfmt=\".\">a\r\n"));
+    TDOMCloseTagFixup(&builder.DOM()).WalkDOM();
+    EXPECT_EQ(builder.Text(), QStringLiteral("<p kest_closetagfmt=\".\">a</p>"));
+}
+
+} // namespace

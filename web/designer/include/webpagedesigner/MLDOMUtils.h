@@ -165,3 +165,51 @@ protected:
     TTagCase FTagCase = tcLowerCase;
     IPtr<IDOMNode> FLastWrittenNode;
 };
+
+// ---- validators and the close-tag fix-up ----------------------------------------
+
+// A server control's id (without quotes) and its element.
+struct TNodeIDItem {
+    QString ID;
+    IPtr<IDOMNode> Node;
+};
+using TNodeIDItemArray = QList<TNodeIDItem>;
+
+// Whether a page with server controls can be shown in the design view: not
+// when a server control is opened and never closed.  Collects the ids of
+// the server controls in document order, up to the first such control.
+class WEBPAGEDESIGNER_EXPORT TASPNETValidator : public THTMLDOMWalker {
+public:
+    using THTMLDOMWalker::THTMLDOMWalker;
+    bool Validate();
+    void BeforeWalk() override { FIsValidASPMarkup = true; }
+    int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+    bool IsValidASPMarkup() const { return FIsValidASPMarkup; }
+    // Validates first.
+    const TNodeIDItemArray& IDList();
+
+private:
+    TNodeIDItemArray FIDList;
+    bool FIsValidASPMarkup = true;
+};
+
+// An accessibility check that reports nothing.
+class WEBPAGEDESIGNER_EXPORT THTMLAccessibilityValidator : public TMLDOMWalker {
+public:
+    using TMLDOMWalker::TMLDOMWalker;
+    int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+};
+
+// Gives back a close-tag node to every open element that had a close tag in
+// the source (kest_closetagfmt) and is not closed.  The elements are
+// collected during the walk and the close tags inserted after it, so every
+// node is visited.
+class WEBPAGEDESIGNER_EXPORT TDOMCloseTagFixup : public TMLDOMWalker {
+public:
+    using TMLDOMWalker::TMLDOMWalker;
+    int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+    void WalkDOM() override;
+
+private:
+    QList<IPtr<IDOMNode>> FPending;
+};
