@@ -709,6 +709,7 @@ void TMLDOMBuilder::processCloseTag(int S, int End)
     if (!FTag) return;
     const IPtr<IDOMNode> saved = FCurrentNode;
     IPtr<IDOMNode> match;
+    QList<IPtr<IDOMNode>> passed;
     for (IPtr<IDOMNode> n = FCurrentNode; n && n->ParentNode(); n = n->ParentNode()) {
         // An element renamed by the encoding closes under the name it had.
         IPtr<IDOMNode> original;
@@ -720,8 +721,12 @@ void TMLDOMBuilder::processCloseTag(int S, int End)
             FCurrentNode = n->ParentNode();
             break;
         }
-        if (FGenerateWarnings) isMissingCloseTag(schemaTag(n->Name()), n, u'/' + FTagName);
+        if (FGenerateWarnings) passed.append(n);
     }
+    // The elements a close tag passes are reported only when it closes one:
+    // a stray close tag leaves them as they were.
+    if (match)
+        for (const IPtr<IDOMNode>& n : std::as_const(passed)) isMissingCloseTag(schemaTag(n->Name()), n, u'/' + FTagName);
     if (match && FPreserveFormatting && FDOMEncoding == deEncode) {
         const TDOMNodeList* children = match->Get_Children();
         QString fmt = QStringLiteral(".");

@@ -151,6 +151,9 @@ TEST_F(BuilderTest, MissingCloseTagsAreReportedOnlyWhereTheSchemaWantsThem)
     EXPECT_EQ(reports.first().node.get(), at({0, 0}).get());
     build(QStringLiteral("<div><p>x</div>"));
     EXPECT_EQ(messages(), QStringList());
+    // A stray close tag closes nothing and passes nothing.
+    build(QStringLiteral("<div><b>x</ul></b></div>"));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Unexpected </ul> tag found")});
     // Orphans: only with warnings or with orphan detection.
     builder.SetGenerateWarnings(false);
     build(QStringLiteral("<p>x</ul>"));
