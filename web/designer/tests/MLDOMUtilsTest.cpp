@@ -239,3 +239,17 @@ TEST_F(BuilderTest, TheCloseTagFixupGivesBackDroppedCloseTags)
 }
 
 } // namespace
+
+#include "webpagedesigner/HTMLUtil.h"
+
+namespace {
+
+TEST(HTMLUtil, ServerPageExtensions)
+{
+    for (const char* e : {".aspx", ".MASTER", ".Ascx", ".ashx", ".asmx", ".asax"})
+        EXPECT_TRUE(IsASPMarkupFileExt(QString::fromLatin1(e))) << e;
+    for (const char* e : {"aspx", ".html", ".asp", "", ".aspx.bak"})
+        EXPECT_FALSE(IsASPMarkupFileExt(QString::fromLatin1(e))) << e;
+}
+
+} // namespace

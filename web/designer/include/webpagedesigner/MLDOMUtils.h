@@ -213,3 +213,97 @@ public:
 private:
     QList<IPtr<IDOMNode>> FPending;
 };
+
+// ---- the formatter ----------------------------------------------------------------
+
+enum TIndentType { itSpace, itTab, itUserDefined };
+enum TAttrAlignment { aaNone, aaIndented, aaIndentedExtra, aaAligned };
+
+// Lays markup out anew: block elements on lines of their own, indented by
+// level, text and long attribute lists wrapped at the margin (0: no
+// wrapping), tag and attribute names in the chosen letter case.  Its
+// column and levels carry over from output to output.
+class WEBPAGEDESIGNER_EXPORT THTMLFormatter : public THTMLWriter {
+public:
+    explicit THTMLFormatter(TMLDOM* ADOM);
+
+    int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+    int WriteOpenTag(const IPtr<IDOMNode>& Node) override;
+    int WriteCloseTag(const IPtr<IDOMNode>& Node) override;
+    int WriteTextTag(const IPtr<IDOMNode>& Node) override;
+    int WriteCommentTag(const IPtr<IDOMNode>& Node) override;
+    int WriteDocTypeTag(const IPtr<IDOMNode>& Node) override;
+    int WriteDocTypeAttributes(const IPtr<IDOMNode>& Node) override;
+    int WriteDirectiveTag(const IPtr<IDOMNode>& Node) override;
+    QString GetAttributeString(const IPtr<IDOMNode>& Attr, bool NoWrap) override;
+    int WriteAttribute(const IPtr<IDOMNode>& Attr, bool NoWrap) override;
+    int WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap) override;
+    QString FormatTagName(const IPtr<IDOMNode>& Node) override;
+    QString FormatAttrName(const IPtr<IDOMNode>& Attr) override;
+
+    virtual int WriteIndent(int Level);
+    QString IndentString(int Level) const;
+    int WriteLineBreak();
+    // Whether the schema puts the element in one of the content categories
+    // Names (elements it does not know: when no child is text).
+    bool RequiresBreak(const IPtr<IDOMNode>& Node, const QStringList& Names) const;
+    // The characters after the node's last line break, or Written.
+    static int CalcCurrentCol(const IPtr<IDOMNode>& Node, int Written);
+    // Text with its whitespace normalised, broken at the break characters
+    // so that no line passes Margin (0: no breaks); Col answers the column
+    // after the last line and Lines the number of lines.
+    static QString WrapText(const QString& Text, const QString& BreakChars, int Margin, int StartCol, QString Indent,
+                            bool IndentFirst, bool BreakWithIndent, int& Col, int& Lines);
+
+    int CurrentCol() const { return FCurrentCol; }
+    TAttrAlignment AttrAlignment() const { return FAttrAlignment; }
+    void SetAttrAlignment(TAttrAlignment Value) { FAttrAlignment = Value; }
+    int DefaultLevel() const { return FDefaultLevel; }
+    void SetDefaultLevel(int Value) { FDefaultLevel = Value; }
+    QString IndentStr() const { return FIndentStr; }
+    void SetIndentStr(const QString& Value) { FIndentStr = Value; }
+    TIndentType IndentType() const { return FIndentType; }
+    void SetIndentType(TIndentType Value) { FIndentType = Value; }
+    int IndentSize() const { return FIndentSize; }
+    void SetIndentSize(int Value) { FIndentSize = Value; }
+    bool WrapAttributes() const { return FWrapAttributes; }
+    void SetWrapAttributes(bool Value) { FWrapAttributes = Value; }
+    int WrapCol() const { return FWrapCol; }
+    void SetWrapCol(int Value) { FWrapCol = Value; }
+    bool WrapClosingTag() const { return FWrapClosingTag; }
+    void SetWrapClosingTag(bool Value) { FWrapClosingTag = Value; }
+    bool WriteProprietaryAttrs() const { return FWriteProprietaryAttrs; }
+    void SetWriteProprietaryAttrs(bool Value) { FWriteProprietaryAttrs = Value; }
+    bool WriteLineBreaks() const { return FWriteLineBreaks; }
+    void SetWriteLineBreaks(bool Value) { FWriteLineBreaks = Value; }
+
+protected:
+    IPtr<IOTAMLTag> schemaTag(const IPtr<IDOMNode>& Node) const;
+
+    int FCurrentCol = 0;
+    int FCurrentLevel = 0;
+    int FPreviousLevel = 0;
+    QString FIndentStr;
+    IPtr<IOTAMLTag> FPrevTag, FTag;
+    int FWrapCol = 80;
+    TIndentType FIndentType = itSpace;
+    TAttrAlignment FAttrAlignment = aaAligned;
+    int FIndentSize = 2;
+    int FDefaultLevel = 0;
+    int FTDHash;
+    int FLIHash;
+    bool FWrapClosingTag = true;
+    bool FWrapAttributes = true;
+    bool FWriteProprietaryAttrs = false;
+    bool FWriteLineBreaks = true;
+};
+
+// Formats the content of one element (WalkFrom): the walk raises "WalkFrom
+// property must be assigned" without it, and ends after the close tag of an
+// element of WalkFrom's name.
+class WEBPAGEDESIGNER_EXPORT TTagFormatter : public THTMLFormatter {
+public:
+    using THTMLFormatter::THTMLFormatter;
+    void WalkDOM() override;
+    int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+};
