@@ -86,7 +86,7 @@ void TMLDOMBuilder::checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNo
     DoError(unknownValue, meUnknownAttributeValue, Node);
 }
 
-void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, int)
+void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, int OffsetEnd)
 {
     TDOMNodeList* held = FAttributeHolder->Get_Attributes();
     if (!held || held->isEmpty()) return;
@@ -150,6 +150,13 @@ void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, i
             if (FGenerateWarnings) on.insert(name.toLower());
         }
         if (FPreserveFormatting && !marker && !item.isNull()) record << item + name + u'\'';
+    }
+    // The whitespace before the end of an open tag or a directive, as an
+    // item without a name.
+    if (capture && !record.isEmpty() && (kind == ttOpen || directive) && pos >= 0) {
+        const qsizetype close = OffsetEnd - (FData.mid(OffsetEnd - 2, 2) == "%>" ? 2 : 1);
+        const QByteArray tail = close > pos ? FData.mid(pos, close - pos) : QByteArray();
+        if (!tail.isEmpty() && isWhiteSpace(QString::fromLatin1(tail))) record << u'\'' + EncodeFormattingText(tail) + u'\'';
     }
     if (!record.isEmpty() && !docType)
         addMarker(Node, QStringLiteral("kest_attrinfo"), u'"' + record.join(u',') + u'"');
@@ -331,6 +338,11 @@ void TMLDOMBuilder::processDirectiveTag(int S, int End)
         node = FDOM->AppendChild(FCurrentNode, FTagName, ttDirective, S, End, true);
     }
     addAttributes(node, S, End);
+    // A hidden directive marks its place as the elements do, so that the way
+    // back writes it with its recorded attributes.
+    if (FPreserveFormatting && sameText(node->Name(), u"kest_directive")
+        && node->FindAttribute(QStringLiteral("kest_wsp")) < 0)
+        addMarker(node, QStringLiteral("kest_wsp"), QStringLiteral("."));
 }
 
 void TMLDOMBuilder::processDocTypeTag(int S, int End)
@@ -372,33 +384,42 @@ void TMLDOMBuilder::processText(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
 
 void TMLDOMBuilder::encodePlainText(const QString& Text)
 {
+    // The line breaks that end the text are recorded on the element as
+    // kest_linebreak (written again before its close tag); a text without
+    // them records nothing.
+    qsizetype end = Text.size();
+    int trailing = 0;
+    while (end > 0 && (Text[end - 1] == u'\n' || Text[end - 1] == u'\r')) {
+        if (Text[end - 1] == u'\n' && end > 1 && Text[end - 2] == u'\r') --end;
+        --end;
+        ++trailing;
+    }
     QStringList lines;
     qsizetype from = 0;
-    for (qsizetype i = 0; i < Text.size(); ++i) {
+    for (qsizetype i = 0; i < end; ++i) {
         if (Text[i] != u'\r' && Text[i] != u'\n') continue;
         lines << Text.mid(from, i - from);
-        if (Text[i] == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n') ++i;
+        if (Text[i] == u'\r' && i + 1 < end && Text[i + 1] == u'\n') ++i;
         from = i + 1;
     }
-    if (from < Text.size()) lines << Text.mid(from);
-    int counter = 0;
+    if (from < end) lines << Text.mid(from, end - from);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
-        if (line.isEmpty()) {
-            ++counter;
-        } else {
-            if (i + 1 < lines.size()) {
-                qsizetype lead = 0;
-                while (lead < line.size() && line[lead] <= u' ') ++lead;
-                line = line.mid(lead);
-                const QString& next = lines[i + 1];
-                if (!(!next.isEmpty() && (next[0] == u'\t' || next[0] == u' '))) line += u' ';
-            }
-            counter = 1;
+        if (!line.isEmpty() && i + 1 < lines.size()) {
+            qsizetype lead = 0;
+            while (lead < line.size() && line[lead] <= u' ') ++lead;
+            line = line.mid(lead);
+            const QString& next = lines[i + 1];
+            if (!(!next.isEmpty() && (next[0] == u'\t' || next[0] == u' '))) line += u' ';
         }
         FDOM->AppendChild(FCurrentNode, line, ttText, -1, -1, true);
     }
-    if (counter > 0 && FPrevNode) addMarker(FPrevNode, QStringLiteral("kest_linebreak"), QString::number(counter));
+    if (trailing > 0 && FPrevNode) {
+        IPtr<IDOMNode> marker;
+        if (FPrevNode->FindAttribute(QStringLiteral("kest_linebreak"), marker) >= 0)
+            marker->Set_NodeValue(QByteArray::number(trailing));
+        else addMarker(FPrevNode, QStringLiteral("kest_linebreak"), QString::number(trailing));
+    }
 }
 
 void TMLDOMBuilder::addWhiteSpaceTag(const IPtr<IDOMNode>& Parent, const QString& Text, bool Encode)

@@ -224,8 +224,15 @@ TEST_F(BuilderTest, PlainTextIsEncodedLineByLine)
     builder.SetPreserveFormatting(true);
     build(QStringLiteral("<p>one\n   two\n\tthree\r\n\r\nfour\n\n</p>"));
     const IPtr<IDOMNode> p = at({0});
-    EXPECT_EQ(shape(p), QStringLiteral("p[\"one\",\"two\",\"three \",\"\",\"four \",\"\"]"));
-    EXPECT_EQ(value(p, "kest_linebreak"), QStringLiteral("2"));
+    EXPECT_EQ(shape(p), QStringLiteral("p[\"one\",\"two\",\"three \",\"\",\"four\"]"));
+    EXPECT_EQ(value(p, "kest_linebreak"), QStringLiteral("2")) << "the line breaks that end the text";
+    build(QStringLiteral("<p>one</p>"));
+    EXPECT_EQ(value(at({0}), "kest_linebreak"), QStringLiteral("<none>")) << "none: nothing recorded";
+    build(QStringLiteral("<p>a\r<br>b\r\n</p>"));
+    EXPECT_EQ(value(at({0}), "kest_linebreak"), QStringLiteral("1")) << "one marker, from the last text";
+    int markers = 0;
+    for (const IPtr<IDOMNode>& a : *at({0})->Get_Attributes()) markers += a->Name() == u"kest_linebreak";
+    EXPECT_EQ(markers, 1);
     // Continued lines lose their leading blanks, all but the last: kept as
     // the designer has it.
     build(QStringLiteral("<p>a\n  b\n  c</p>"));

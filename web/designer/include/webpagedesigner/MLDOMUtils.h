@@ -16,10 +16,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 // A set of node kinds (bit 1 << kind).
 using TTagTypes = std::uint32_t;
@@ -59,6 +61,8 @@ public:
 
     TMLDOM* DOM() const { return FDOM; }
     IPtr<IDOMNode> CurrentNode() const { return FCurrentNode; }
+    // The node handled next when a writer hands this walker single nodes.
+    void SetCurrentNode(const IPtr<IDOMNode>& Value) { FCurrentNode = Value; }
     IPtr<IDOMNode> WalkFrom() const { return FWalkFrom; }
     void SetWalkFrom(const IPtr<IDOMNode>& Value) { FWalkFrom = Value; }
     IPtr<IDOMNode> Root() const { return FWalkFrom ? FWalkFrom : FDOM ? FDOM->Root() : nullptr; }
@@ -124,6 +128,9 @@ public:
     bool QuoteAttrValues() const { return FQuoteAttrValues; }
     void SetQuoteAttrValues(bool Value) { FQuoteAttrValues = Value; }
     IPtr<IDOMNode> LastWrittenNode() const { return FLastWrittenNode; }
+    // The output being written (a writer that hands nodes to another writer
+    // lends it this buffer).
+    QByteArray& OutputBytes() { return FOutput; }
 
     int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
 
@@ -306,4 +313,75 @@ public:
     using THTMLFormatter::THTMLFormatter;
     void WalkDOM() override;
     int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+};
+
+// ---- writing markup back from the browser ---------------------------------------------
+
+// Writes a document that came back from the browser control: replays the
+// formatting markers (with DecodeWhitespace), leaves out what the browser
+// added (the generator meta element, a tbody the author never wrote, the
+// caret marker, whose place becomes CaretPos in bytes), writes the close
+// tags the browser dropped, and formats the elements that carry no
+// preserved formatting with an internal formatter.  A whitespace marker
+// that does not decode to whitespace is dropped and its element formatted.
+class WEBPAGEDESIGNER_EXPORT THTMLWriterEx : public THTMLWriter {
+public:
+    explicit THTMLWriterEx(TMLDOM* ADOM);
+    ~THTMLWriterEx() override;
+
+    QByteArray GetOutput() override;
+    int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+    void AfterWalkNode(const IPtr<IDOMNode>& Node) override;
+    QString GetAttributeString(const IPtr<IDOMNode>& Attr, bool NoWrap) override;
+    int WriteAttribute(const IPtr<IDOMNode>& Attr, bool NoWrap) override;
+    int WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap) override;
+    int WriteDocTypeAttributes(const IPtr<IDOMNode>& Node) override;
+    int WriteEntity(const IPtr<IDOMNode>& Node) override;
+    QString FormatTagName(const IPtr<IDOMNode>& Node) override;
+
+    int FormatterHandleNode(const IPtr<IDOMNode>& Node);
+    // Writes the whitespace a marker holds and deletes "." markers; false
+    // without the marker, without DecodeWhitespace, or when it does not
+    // decode to whitespace (the marker is then deleted).
+    bool WriteFormatting(const IPtr<IDOMNode>& Node, const QString& MarkerName);
+    // Gives back the dropped close tags as nodes (TDOMCloseTagFixup).
+    void FixupDOM();
+
+    int CaretPos() const { return FCaretPos; }
+    bool DecodeWhitespace() const { return FDecodeWhiteSpace; }
+    void SetDecodeWhitespace(bool Value) { FDecodeWhiteSpace = Value; }
+    int IndentSize() const;
+    void SetIndentSize(int Value);
+    int WrapCol() const { return FWrapCol; }
+    void SetWrapCol(int Value) { FWrapCol = Value; }
+
+protected:
+    int handleElement(const IPtr<IDOMNode>& Node, bool& Stop);
+    int handleClose(const IPtr<IDOMNode>& Node, bool& Stop);
+    int handleSingleLine(const IPtr<IDOMNode>& Node, bool& Stop);
+
+    bool FHasAttrInfo = false;
+    bool FDecodeWhiteSpace = false;
+    std::unique_ptr<THTMLFormatter> FHTMLFormatter;
+    int FCurrentCol = 0;
+    int FWrapCol = 80;
+    int FCaretPos = 0;
+};
+
+// Writes the inner markup of table cells rebuilt by the tag editor: close
+// tags are formatted, and a tbody's close tag is written only when the
+// author wrote the tbody.
+class WEBPAGEDESIGNER_EXPORT THTMLTagEditorWriter : public THTMLWriterEx {
+public:
+    using THTMLWriterEx::THTMLWriterEx;
+    int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+    TMLDOM* ReplacementDOM() const { return FReplacementDOM; }
+    void SetReplacementDOM(TMLDOM* Value) { FReplacementDOM = Value; }
+    int NodeIndex() const { return FNodeIndex; }
+    void SetNodeIndex(int Value) { FNodeIndex = Value; }
+
+private:
+    TMLDOM* FReplacementDOM = nullptr;
+    int FNodeIndex = 0;
+    QSet<IDOMNode*> FAuthorTBodies;
 };
