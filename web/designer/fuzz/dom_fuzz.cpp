@@ -5,8 +5,11 @@
 // with warnings, formatting markers and the marker encoding on, and every
 // node is decoded again.  Where the page holds no marker text of its own,
 // the decoded tree's elements, close tags and comments are those of a build
-// without encoding.
+// without encoding.  The encoded page then takes the write-back road: the
+// plain writer's text built again with decoding, written by THTMLWriterEx
+// (whitespace decoded) and by the formatter.
 #include "webpagedesigner/MLDOMBuilder.h"
+#include "webpagedesigner/MLDOMUtils.h"
 
 #include "markupcompletion/MLParserTags.h"
 #include "markupcompletion/MLSymbolManager.h"
@@ -75,6 +78,16 @@ QStringList buildOutline(const QByteArray& Text, const QString& FileName, TMLDOM
     b.BuildDOM(&stream, FileName);
     if ((reports == 0) != (b.Errors() == 0)) std::abort();
     if (Encoding == deEncode) {
+        TMLDOMBuilder back;
+        back.SetMLSymbolManager(gManager);
+        back.SetDOMEncoding(deDecode);
+        back.BuildDOM(b.Text(), FileName);
+        THTMLWriterEx ex(&back.DOM());
+        ex.SetDecodeWhitespace(true);
+        ex.GetOutput();
+        THTMLFormatter formatter(&back.DOM());
+        formatter.SetWrapCol(int(Text.size() % 3) * 40);
+        formatter.GetOutput();
         QList<IPtr<IDOMNode>> pending{b.DOM().Root()};
         while (!pending.isEmpty()) {
             const IPtr<IDOMNode> n = pending.takeLast();
