@@ -5,6 +5,7 @@
 // warnings on.
 #include "BuilderFixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -108,6 +109,40 @@ TEST_F(BuilderPeerTest, PythonDocumentationPagesBuildWithWarnings)
         ++built;
     }
     EXPECT_GT(built, 10);
+}
+
+} // namespace
+
+#include "webpagedesigner/MLDOMUtils.h"
+
+namespace {
+
+// The formatter on sgml-data's examples: formatting the formatted page
+// again gives the same bytes, and pre, textarea and script content is kept.
+TEST_F(BuilderPeerTest, FormattingRealPagesIsStable)
+{
+    QStringList pages;
+    for (const QString& f : QDir(kExamples).entryList({QStringLiteral("html-4.01*.html")}, QDir::Files, QDir::Name))
+        pages << kExamples + QLatin1Char('/') + f;
+    if (pages.isEmpty()) GTEST_SKIP() << "sgml-data is not installed (" << kExamples.toStdString() << ")";
+    for (const QString& path : pages) {
+        SCOPED_TRACE(path.toStdString());
+        buildFile(path);
+        QStringList raw;
+        for (const char* kind : {"pre", "textarea", "script"})
+            for (const IPtr<IDOMNode>& n : TMLDOMSearch(&builder.DOM()).GetNodesByElementName(QLatin1String(kind), TagTypes({ttOpen})))
+                if (n->ChildCount() == 1 && n->Get_Children()->first()->Get_TagType() == ttText)
+                    raw << n->Get_Children()->first()->Name();
+        THTMLFormatter first(&builder.DOM());
+        const QByteArray once = first.GetOutput();
+        for (const QString& r : raw) EXPECT_TRUE(QString::fromUtf8(once).contains(r)) << r.left(60).toStdString();
+        QBuffer again;
+        again.setData(once);
+        again.open(QIODevice::ReadOnly);
+        builder.BuildDOM(&again, path);
+        THTMLFormatter second(&builder.DOM());
+        EXPECT_EQ(second.GetOutput(), once);
+    }
 }
 
 } // namespace

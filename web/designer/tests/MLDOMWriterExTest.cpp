@@ -111,3 +111,22 @@ TEST_F(WriterExTest, ClosingTagsLineBreaksAndBadMarkers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WriterExTest, TheTagEditorsWriterFormatsCloseTagsAndKeepsAnAuthorsTbody)
+{
+    builder.SetDOMEncoding(deEncode);
+    builder.SetPreserveFormatting(true);
+    builder.BuildDOM(QStringLiteral("<table><tbody><tr><td>x</td></tr></tbody></table><table><tr><td>y</td></tr></table>"),
+                     QStringLiteral("page.html"));
+    THTMLTagEditorWriter w(&builder.DOM());
+    const QString out = QString::fromUtf8(w.GetOutput());
+    EXPECT_EQ(out.count(QStringLiteral("</tbody>")), 1) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("<tbody")), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("</table>")));
+    EXPECT_EQ(w.NodeIndex(), 0);
+    EXPECT_EQ(w.ReplacementDOM(), nullptr);
+}
+
+} // namespace
