@@ -268,6 +268,11 @@ QString TMLParser::GetCurrentTagAttrValue(int Index) const
     return Index >= 0 && Index < GetCurrentTagAttrCount() ? FCurTagAttrList->at(Index).FValue : QString();
 }
 
+const TTagAttributeValue* TMLParser::GetCurrentTagAttrEntry(int Index) const
+{
+    return Index >= 0 && Index < GetCurrentTagAttrCount() ? &FCurTagAttrList->at(Index) : nullptr;
+}
+
 QString TMLParser::GetCurrentTagAttrValueByName(const QString& Name) const
 {
     const TTagAttributeValue* v = FindCurrentAttr(Name);

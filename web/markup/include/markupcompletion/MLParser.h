@@ -95,6 +95,9 @@ public:
     QString GetCurrentTagAttrName(int Index) const;
     QString GetCurrentTagAttrValue(int Index) const;
     QString GetCurrentTagAttrValueByName(const QString& Name) const;
+    // The Index-th attribute of the current tag as met (duplicates each on
+    // their own); null out of range.
+    const TTagAttributeValue* GetCurrentTagAttrEntry(int Index) const;
     char GetCurrentTagAttrStrType(const QString& Name) const;
     char GetCurrentTagAttrStrTypeEnd(const QString& Name) const;
     int GetCurrentTagAttrOffsetStart(const QString& Name) const;

@@ -1,0 +1,461 @@
+// The document builder's handling of what the parser reports: attributes,
+// elements, close tags, text, comments, server script and directives.
+#include "MLDOMBuilderPrivate.h"
+
+#include "rtl/UrlEncoding.h"
+
+using namespace kx::designer;
+
+// ---- attributes ---------------------------------------------------------------------
+
+void TMLDOMBuilder::processAttribute(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
+{
+    TMLParser* parser = FMLSymbolManager->Parser();
+    const auto attr = Supports<IOTAMLTagAttribute>(E);
+    if (!attr) return;
+    QString name = attr->GetName();
+    QString value;
+    const int last = parser->GetCurrentTagAttrCount() - 1;
+    if (const TTagAttributeValue* v = parser->GetCurrentTagAttrEntry(last); v && v->FAttr.get() == attr.get()) {
+        value = v->FValue;
+        if (v->FStrType) value = QChar::fromLatin1(v->FStrType) + value + QChar::fromLatin1(v->FStrType);
+    }
+    // The name as the author wrote it, where the source is at hand.
+    if (FHasData && S >= 0 && S + name.toUtf8().size() <= FData.size()) {
+        const QString written = QString::fromUtf8(FData.mid(S, name.toUtf8().size()));
+        if (sameText(written, name)) name = written;
+    }
+    const bool proprietary = name.contains(u"designer:", Qt::CaseInsensitive) || name.contains(u"kest_", Qt::CaseInsensitive);
+    const IPtr<IDOMNode> a = FDOM->AddAttribute(FAttributeHolder, nullptr, name, value, proprietary ? -1 : S,
+                                                proprietary ? -1 : End);
+    // Their place in the source still moves the formatting capture on.
+    if (proprietary) FSourceEnds.insert(a.get(), End);
+    a->Set_Col(a->Get_Col() - (End - S));
+}
+
+void TMLDOMBuilder::checkAttribute(const IPtr<IDOMNode>& Node, const IPtr<IDOMNode>& Attr, bool& ServerControl,
+                                   bool InsideServerControl, bool Duplicate, QStringList& ReportedDuplicates)
+{
+    const QString name = Attr->Name();
+    const QByteArray value = Attr->Get_NodeValue();
+    const bool docType = Node->Get_TagType() == ttDocType;
+    if (Attr->Get_Hash() == Hash(QStringLiteral("id")) && sameText(name, u"id") && FIDList) {
+        const QString id = QString::fromUtf8(StripQuotes(value));
+        const auto at = std::lower_bound(FIDList->begin(), FIDList->end(), id);
+        if (at != FIDList->end() && *at == id)
+            DoError(QStringLiteral("Duplicate ID '%1' found").arg(QString::fromUtf8(value)), meDuplicateID, Node);
+        else FIDList->insert(at, id);
+    }
+    const IPtr<IOTAMLTagAttribute> schemaAttr = FTag ? FTag->FindAttribute(name) : nullptr;
+    if (Duplicate && !containsText(ReportedDuplicates, name)) {
+        ReportedDuplicates << name;
+        DoError(QStringLiteral("Duplicate attribute '%1' found on tag <%2>").arg(name, Node->Name()), meDuplicateAttribute,
+                Node);
+    }
+    if (ServerControl && StripQuotes(value).isEmpty())
+        DoError(QStringLiteral("No attribute value specified: %1").arg(name), meNoAttributeValue, Node);
+    Attr->Set_SchemaAttr(bool(schemaAttr));
+    const QString unknownValue = QStringLiteral("Unknown attribute value: %1=%2").arg(name, QString::fromUtf8(value));
+    if (!schemaAttr) {
+        if (sameText(name, u"design_time_lock")) {
+            if (!valueIs(value, {"true", "false"})) DoError(unknownValue, meUnknownAttributeValue, Node);
+        } else if (sameText(name, u"ms_positioning")) {
+            if (!valueIs(value, {"flowlayout", "gridlayout"})) DoError(unknownValue, meUnknownAttributeValue, Node);
+        } else if (sameText(name, u"runat")) {
+            if (!valueIs(value, {"server"})) DoError(unknownValue, meUnknownAttributeValue, Node);
+            ServerControl = true;
+        } else if (!docType && !sameText(name, u"id") && !ServerControl && !InsideServerControl
+                   && !name.contains(u"kest_", Qt::CaseInsensitive)) {
+            if (FTag)
+                DoError(QStringLiteral("Tag '%1' does not support attribute '%2' within the active schema")
+                            .arg(FTag->GetName(), name),
+                        meUnsupportedAttribute, Node);
+            else
+                DoError(QStringLiteral("The attribute '%1' is not supported within the active schema").arg(name),
+                        meUnsupportedAttribute, Node);
+        }
+        return;
+    }
+    if (schemaAttr->GetCount() == 0 || value.contains("<%")) return;
+    // A minimized attribute (written without a value) names its one value.
+    if (value.isEmpty()) return;
+    for (int i = 0; i < schemaAttr->GetCount(); ++i) {
+        const QString v = schemaAttr->GetValue(i);
+        if (v.contains(u"...") || valueIs(value, {v.toUtf8().constData()})) return;
+    }
+    DoError(unknownValue, meUnknownAttributeValue, Node);
+}
+
+void TMLDOMBuilder::addAttributes(const IPtr<IDOMNode>& Node, int OffsetStart, int OffsetEnd)
+{
+    TDOMNodeList* held = FAttributeHolder->Get_Attributes();
+    if (!held || held->isEmpty()) return;
+    const QString nodeName = Node->Name();
+    bool serverControl = IsASPNETTypeTag(nodeName);
+    const bool insideServerControl = isASPChild(Node);
+    const bool isTD = sameText(nodeName, u"td");
+    const TTagType kind = Node->Get_TagType();
+    const bool docType = kind == ttDocType;
+    const bool directive = kind == ttDirective || sameText(nodeName, u"kest_directive");
+    const bool capture = FPreserveFormatting && !FStructureOnly && FHasData;
+    qsizetype pos = OffsetStart;
+    if (capture && (kind == ttOpen || kind == ttSingleLine || kind == ttDirective)) {
+        const qsizetype nameLength = FTagName.toUtf8().size();
+        pos = OffsetStart + nameLength + (FData.mid(qMax(0, OffsetStart), 2) == "<%" ? 2 : 1);
+    }
+    QStringList record, duplicates;
+    // The names already on the element (it has none before this call but
+    // markers).
+    QSet<QString> on;
+    if (FGenerateWarnings && Node->Get_Attributes())
+        for (const IPtr<IDOMNode>& a : *Node->Get_Attributes()) on.insert(a->Name().toLower());
+    QString prefix, tagName;
+    const TDOMNodeList attributes = *held;
+    held->clear();
+    const QHash<IDOMNode*, int> sourceEnds = std::exchange(FSourceEnds, {});
+    for (const IPtr<IDOMNode>& a : attributes) {
+        const QString name = a->Name();
+        const bool marker = name.contains(u"kest_", Qt::CaseInsensitive);
+        if (isTD) {
+            QByteArray v = a->Get_NodeValue();
+            const QByteArray bare = StripQuotes(v);
+            const bool quoted = bare.size() != v.size();
+            const QByteArray q = quoted ? v.left(1) : QByteArray();
+            if (sameText(name, u"align") && bare.compare("middle", Qt::CaseInsensitive) == 0)
+                a->Set_NodeValue(q + "center" + q);
+            else if (sameText(name, u"valign") && bare.compare("center", Qt::CaseInsensitive) == 0)
+                a->Set_NodeValue(q + "middle" + q);
+        }
+        QString item;
+        if (capture && marker && sourceEnds.contains(a.get())) pos = sourceEnds.value(a.get());
+        if (capture && !marker) {
+            QByteArray before;
+            if (a->Get_OffsetStart() >= pos && pos >= 0) before = FData.mid(pos, a->Get_OffsetStart() - pos);
+            if (a->Get_OffsetEnd() >= 0) pos = a->Get_OffsetEnd();
+            item = u'\'' + EncodeFormattingText(before);
+        }
+        if (directive) {
+            if (sameText(name, u"tagprefix")) prefix = QString::fromUtf8(StripQuotes(a->Get_NodeValue()));
+            else if (sameText(name, u"tagname")) tagName = QString::fromUtf8(StripQuotes(a->Get_NodeValue()));
+        }
+        const bool duplicate = FGenerateWarnings && !on.isEmpty() && on.contains(name.toLower());
+        if (FGenerateWarnings) checkAttribute(Node, a, serverControl, insideServerControl, duplicate, duplicates);
+        if (docType && name.startsWith(u"kest_", Qt::CaseInsensitive)) {
+            IPtr<IDOMNode> dropped = a;
+            TMLDOM::FreeNode(dropped);
+        } else {
+            a->Set_Parent(Node);
+            a->Set_Level(Node->Get_Level() + 1);
+            a->Set_ChildIndex(Node->AddAttribute(a));
+            if (FGenerateWarnings) on.insert(name.toLower());
+        }
+        if (FPreserveFormatting && !marker && !item.isNull()) record << item + name + u'\'';
+    }
+    // The whitespace before the end of an open tag or a directive, as an
+    // item without a name.
+    if (capture && !record.isEmpty() && (kind == ttOpen || directive) && pos >= 0) {
+        const qsizetype close = OffsetEnd - (FData.mid(OffsetEnd - 2, 2) == "%>" ? 2 : 1);
+        const QByteArray tail = close > pos ? FData.mid(pos, close - pos) : QByteArray();
+        if (!tail.isEmpty() && isWhiteSpace(QString::fromLatin1(tail))) record << u'\'' + EncodeFormattingText(tail) + u'\'';
+    }
+    if (!record.isEmpty() && !docType)
+        addMarker(Node, QStringLiteral("kest_attrinfo"), u'"' + record.join(u',') + u'"');
+    if (!prefix.isEmpty() && !tagName.isEmpty()) addSorted(FUserControls, prefix + u':' + tagName);
+    else addPrefix(prefix);
+    if (FGenerateWarnings && serverControl && kind == ttOpen && Node->FindAttribute(QStringLiteral("id")) < 0) {
+        bool exempt = false;
+        for (const char* n : {"head", "title", "form", "script"}) exempt = exempt || sameText(nodeName, QLatin1String(n));
+        if (!exempt && Node->FindAttribute(QStringLiteral("runat")) >= 0)
+            DoError(QStringLiteral("runat=\"server\" control missing ID attribute"), meRunatWithoutID, Node);
+    }
+}
+
+// ---- elements -----------------------------------------------------------------------
+
+void TMLDOMBuilder::isMissingCloseTag(const IPtr<IOTAMLTag>& Tag, const IPtr<IDOMNode>& Node, const QString& Before)
+{
+    if (!Tag || !Node) return;
+    const QString name = Node->Name();
+    const bool server = IsASPNETTypeTag(name);
+    bool report = true;
+    if (server && Tag->GetRequiresClosingTag()) report = true;
+    else if (!Tag->GetRequiresClosingTag() || server || (FPrevNode && isASPChild(FPrevNode)))
+        report = containsText(FUserControls, name);
+    if (report)
+        DoError(QStringLiteral("Missing </%1> before <%2>").arg(Tag->GetName(), Before), meMissingCloseTag, Node);
+}
+
+// The element that receives a new one: the current element, unless the
+// schema does not allow the new one inside it and its close tag may be left
+// out (or it is the same element repeated); then the new element closes it
+// implicitly, and so on upwards.
+IPtr<IDOMNode> TMLDOMBuilder::findParentNode()
+{
+    const IPtr<IDOMNode> root = FDOM->Root();
+    IPtr<IDOMNode> parent = FCurrentNode;
+    // Only an element the schema knows ends others by implication.
+    const bool known = bool(schemaTag(FTagName));
+    while (parent && parent != root) {
+        const IPtr<IOTAMLTag> tag = schemaTag(parent->Name());
+        if (!tag || containsChild(tag, FTagName) || IsASPNETTypeTag(FTagName)) break;
+        if (FGenerateWarnings) isMissingCloseTag(tag, parent, FTagName);
+        if (!sameName(parent, FTagName) && (tag->GetRequiresClosingTag() || !known)) break;
+        parent = parent->ParentNode() ? parent->ParentNode() : root;
+    }
+    return parent;
+}
+
+void TMLDOMBuilder::checkNesting(const IPtr<IDOMNode>& Node, bool WithUnknown)
+{
+    const QString name = Node->Name();
+    const IPtr<IDOMNode> parent = Node->ParentNode();
+    const IPtr<IOTAMLTag> parentTag = parent && parent != FDOM->Root() ? schemaTag(parent->Name()) : nullptr;
+    const IPtr<IOTAMLTag> known = schemaTag(name);
+    if (parentTag && !containsChild(parentTag, name) && known && known->GetRequiresClosingTag() && !isASPChild(Node))
+        DoError(QStringLiteral("According to the schema '%1' element should not nested within a '%2' element")
+                    .arg(name, parentTag->GetName()),
+                meBadNesting, Node);
+    if (WithUnknown && !known && !IsASPNETTypeTag(name) && !isASPChild(Node))
+        DoError(QStringLiteral("The element <%1> is not supported within the active schema").arg(name),
+                meUnsupportedElement, Node);
+}
+
+void TMLDOMBuilder::checkRunat(const IPtr<IDOMNode>& Node)
+{
+    if (FGenerateWarnings && FTag && IsASPNETTypeTag(Node->Name()) && FTag->FindAttribute(QStringLiteral("runat"))
+        && Node->FindAttribute(QStringLiteral("runat")) < 0)
+        DoError(QStringLiteral("Missing 'runat' server attribute: %1").arg(Node->Name()), meMissingRunat, Node);
+}
+
+void TMLDOMBuilder::addElementMarkers(const IPtr<IDOMNode>& Node)
+{
+    if (!FPreserveFormatting) return;
+    addMarker(Node, QStringLiteral("kest_tagcase"), FTagName);
+    if (Node->FindAttribute(QStringLiteral("kest_wsp")) < 0) addMarker(Node, QStringLiteral("kest_wsp"), QStringLiteral("."));
+    if (sameText(Node->Name(), u"tbody")) addMarker(Node, QStringLiteral("kest_preservetbody"), QStringLiteral("true"));
+}
+
+void TMLDOMBuilder::processOpenTag(int S, int End)
+{
+    if (!FTag) return;
+    const IPtr<IDOMNode> parent = findParentNode();
+    const IPtr<IDOMNode> node = FDOM->AppendChild(parent, FTagName, ttOpen, S, End, false);
+    if (FAutoNameSpaceDiscovery && FTagName.indexOf(u':') > 0) addPrefix(FTagName.left(FTagName.indexOf(u':')));
+    // The nesting is checked against the element that receives it.
+    if (FGenerateWarnings) checkNesting(node, true);
+    node->Set_Empty(FTag->GetEmpty());
+    if (!node->Get_Empty() && !FTagName.isEmpty() && !FTagName.startsWith(u'@') && !sameText(FTagName, u"kest_whitespace"))
+        FCurrentNode = node;
+    addAttributes(node, S, End);
+    checkRunat(node);
+    if (FDOMEncoding == deEncode) EncodeNode(node);
+    else if (FDOMEncoding == deDecode) DecodeNode(node);
+    addElementMarkers(node);
+}
+
+void TMLDOMBuilder::processSingleLineTag(int S, int End)
+{
+    if (!FTag) return;
+    if (sameText(FTagName, u"kest_directive")) {
+        processDirectiveTag(S, End);
+        return;
+    }
+    if (FAutoNameSpaceDiscovery && FTagName.indexOf(u':') > 0) addPrefix(FTagName.left(FTagName.indexOf(u':')));
+    const IPtr<IDOMNode> node = FDOM->AppendChild(FCurrentNode, FTagName, ttSingleLine, S, End, true);
+    addAttributes(node, S, End);
+    if (FGenerateWarnings) checkNesting(node, false);
+    checkRunat(node);
+    addElementMarkers(node);
+    if (FPreserveFormatting) addMarker(node, QStringLiteral("kest_singleline"), QStringLiteral("true"));
+}
+
+void TMLDOMBuilder::processCloseTag(int S, int End)
+{
+    if (!FTag) return;
+    const IPtr<IDOMNode> saved = FCurrentNode;
+    IPtr<IDOMNode> match;
+    QList<IPtr<IDOMNode>> passed;
+    for (IPtr<IDOMNode> n = FCurrentNode; n && n->ParentNode(); n = n->ParentNode()) {
+        // An element renamed by the encoding closes under the name it had.
+        IPtr<IDOMNode> original;
+        const bool renamed = sameText(n->Name(), kEncoded) && n->FindAttribute(kEncodedName, original) >= 0
+            && QString::fromUtf8(StripQuotes(original->Get_NodeValue())) == FTagName;
+        if (!n->Get_Closed() && (sameName(n, FTagName) || renamed)) {
+            match = n;
+            n->Set_Closed(true);
+            FCurrentNode = n->ParentNode();
+            break;
+        }
+        if (FGenerateWarnings) passed.append(n);
+    }
+    // The elements a close tag passes are reported only when it closes one:
+    // a stray close tag leaves them as they were.
+    if (match)
+        for (const IPtr<IDOMNode>& n : std::as_const(passed)) isMissingCloseTag(schemaTag(n->Name()), n, u'/' + FTagName);
+    if (match && FPreserveFormatting && FDOMEncoding == deEncode) {
+        const TDOMNodeList* children = match->Get_Children();
+        QString fmt = QStringLiteral(".");
+        const TDOMNodeList* held = FAttributeHolder->Get_Attributes();
+        if (!(children && !children->isEmpty() && children->last()->Get_TagType() == ttText) && held && !held->isEmpty())
+            fmt = QString::fromUtf8(held->first()->Get_NodeValue());
+        addMarker(match, QStringLiteral("kest_closetagfmt"), fmt);
+    }
+    emptyHolder();
+    bool orphan = false;
+    if (!match) {
+        FCurrentNode = saved;
+        orphan = FGenerateWarnings || FDetectOrphanedCloseTags;
+    }
+    IPtr<IDOMNode> closeNode;
+    if (!FStructureOnly) {
+        closeNode = FDOM->AppendChild(FCurrentNode, FTagName, ttClose, S, End, true);
+        closeNode->Set_OpeningNode(match);
+    }
+    const IPtr<IDOMNode> at = closeNode ? closeNode : FCurrentNode;
+    if (FGenerateWarnings && !match && !schemaTag(FTagName) && !IsASPNETTypeTag(FTagName) && !prefixedFrom(at))
+        DoError(QStringLiteral("The element <%1> is not supported within the active schema").arg(u'/' + FTagName),
+                meUnsupportedElement, at);
+    if (orphan && !prefixedFrom(at))
+        DoError(QStringLiteral("Unexpected </%1> tag found").arg(FTagName), meUnexpectedCloseTag, at);
+}
+
+void TMLDOMBuilder::processDirectiveTag(int S, int End)
+{
+    const IPtr<IDOMNode> root = FDOM->Root();
+    IPtr<IDOMNode> node;
+    IPtr<IDOMNode> dirattr;
+    if (FDOMEncoding == deEncode && FCurrentNode != root) {
+        node = FDOM->AppendChild(FCurrentNode, QStringLiteral("kest_directive"), ttSingleLine, S, End, true);
+        FDOM->AddAttribute(node, nullptr, QStringLiteral("kest_dirattr"), FTagName, 0, 0);
+    } else if (FDOMEncoding == deDecode && FCurrentNode != root
+               && FAttributeHolder->FindAttribute(QStringLiteral("kest_dirattr"), dirattr) >= 0) {
+        node = FDOM->AppendChild(FCurrentNode, QString::fromUtf8(StripQuotes(dirattr->Get_NodeValue())), ttDirective, S,
+                                 End, true);
+        TDOMNodeList* held = FAttributeHolder->Get_Attributes();
+        held->removeAt(held->indexOf(dirattr));
+        TMLDOM::FreeNode(dirattr);
+    } else {
+        node = FDOM->AppendChild(FCurrentNode, FTagName, ttDirective, S, End, true);
+    }
+    addAttributes(node, S, End);
+    // A hidden directive marks its place as the elements do, so that the way
+    // back writes it with its recorded attributes.
+    if (FPreserveFormatting && sameText(node->Name(), u"kest_directive")
+        && node->FindAttribute(QStringLiteral("kest_wsp")) < 0)
+        addMarker(node, QStringLiteral("kest_wsp"), QStringLiteral("."));
+}
+
+void TMLDOMBuilder::processDocTypeTag(int S, int End)
+{
+    if (!Supports<IOTAMLDocTypeTag>(FTag)) return;
+    const IPtr<IDOMNode> node = FDOM->AppendChild(FDOM->Root(), FTagName, ttDocType, S, End, true);
+    addAttributes(node, S, End);
+}
+
+void TMLDOMBuilder::processProcessingInstruction(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
+{
+    // Kept with its text as an XML node, so that it is written back as
+    // "<?text?>"; it never receives children.
+    const auto pi = Supports<IOTAMLTextNode>(E);
+    if (!pi) return;
+    const IPtr<IDOMNode> node = FDOM->AppendChild(FCurrentNode, pi->GetText(), ttOpen, S, End, false);
+    node->Set_NodeType(ntXML);
+    addAttributes(node, S, End);
+}
+
+// ---- text and the like --------------------------------------------------------------
+
+void TMLDOMBuilder::processText(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
+{
+    if (FStructureOnly) return;
+    const auto t = Supports<IOTAMLTextNode>(E);
+    if (!t) return;
+    const QString text = t->GetText();
+    if (isWhiteSpace(text)) {
+        if (FPreserveFormatting) addMarker(FAttributeHolder, QStringLiteral("kest_wsp"), EncodeFormattingText(text.toUtf8()));
+        return;
+    }
+    const QString container = FCurrentNode->Name();
+    bool raw = false;
+    for (const char* n : {"script", "style", "pre", "code", "textarea"}) raw = raw || sameText(container, QLatin1String(n));
+    if (!raw && FPreserveFormatting) encodePlainText(text);
+    else FDOM->AppendChild(FCurrentNode, text, ttText, S, End, true);
+}
+
+void TMLDOMBuilder::encodePlainText(const QString& Text)
+{
+    // The line breaks that end the text are recorded on the element as
+    // kest_linebreak (written again before its close tag); a text without
+    // them records nothing.
+    qsizetype end = Text.size();
+    int trailing = 0;
+    while (end > 0 && (Text[end - 1] == u'\n' || Text[end - 1] == u'\r')) {
+        if (Text[end - 1] == u'\n' && end > 1 && Text[end - 2] == u'\r') --end;
+        --end;
+        ++trailing;
+    }
+    QStringList lines;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (Text[i] != u'\r' && Text[i] != u'\n') continue;
+        lines << Text.mid(from, i - from);
+        if (Text[i] == u'\r' && i + 1 < end && Text[i + 1] == u'\n') ++i;
+        from = i + 1;
+    }
+    if (from < end) lines << Text.mid(from, end - from);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (!line.isEmpty() && i + 1 < lines.size()) {
+            qsizetype lead = 0;
+            while (lead < line.size() && line[lead] <= u' ') ++lead;
+            line = line.mid(lead);
+            const QString& next = lines[i + 1];
+            if (!(!next.isEmpty() && (next[0] == u'\t' || next[0] == u' '))) line += u' ';
+        }
+        FDOM->AppendChild(FCurrentNode, line, ttText, -1, -1, true);
+    }
+    if (trailing > 0 && FPrevNode) {
+        IPtr<IDOMNode> marker;
+        if (FPrevNode->FindAttribute(QStringLiteral("kest_linebreak"), marker) >= 0)
+            marker->Set_NodeValue(QByteArray::number(trailing));
+        else addMarker(FPrevNode, QStringLiteral("kest_linebreak"), QString::number(trailing));
+    }
+}
+
+void TMLDOMBuilder::addWhiteSpaceTag(const IPtr<IDOMNode>& Parent, const QString& Text, bool Encode)
+{
+    const IPtr<IDOMNode> node = FDOM->AppendChild(Parent, QStringLiteral("kest_whitespace"), ttSingleLine, -1, -1, true);
+    if (!Text.isEmpty()) {
+        addMarker(node, QStringLiteral("kest_wsp"), Encode ? EncodeFormattingText(Text.toUtf8()) : Text);
+        addMarker(node, QStringLiteral("kest_nowrap"), QStringLiteral("true"));
+    }
+    const QString text = Encode ? Text : QString::fromUtf8(kx::urlFormDecode(Text.toUtf8()));
+    if (FPreserveFormatting && FDOMEncoding == deEncode && text == u" ")
+        FDOM->AppendChild(Parent, QStringLiteral("\n"), ttText, -1, -1, true);
+}
+
+void TMLDOMBuilder::processCommentTag(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
+{
+    if (FStructureOnly) return;
+    const auto t = Supports<IOTAMLTextNode>(E);
+    pendingWhiteSpace();
+    const IPtr<IDOMNode> node = FDOM->AppendChild(FCurrentNode, t ? t->GetText() : QString(), ttComment, S, End, true);
+    if (FDOMEncoding == deEncode) EncodeNode(node);
+    else if (FDOMEncoding == deDecode) DecodeNode(node);
+}
+
+void TMLDOMBuilder::processServerScriptTag(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
+{
+    const auto t = Supports<IOTAMLTextNode>(E);
+    if (FPreserveFormatting) pendingWhiteSpace();
+    FDOM->AppendChild(FCurrentNode, t ? t->GetText() : QString(), ttServerScript, S, End, true);
+}
+
+void TMLDOMBuilder::processAspComment(const IPtr<IOTAMLMarkupPos>& E, int S, int End)
+{
+    const auto t = Supports<IOTAMLTextNode>(E);
+    const IPtr<IDOMNode> node = FDOM->AppendChild(FCurrentNode, t ? t->GetText() : QString(), ttAspComment, S, End, true);
+    if (FDOMEncoding == deEncode) EncodeNode(node);
+    else if (FDOMEncoding == deDecode) DecodeNode(node);
+}
+

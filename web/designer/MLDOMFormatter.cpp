@@ -1,0 +1,312 @@
+#include "webpagedesigner/MLDOMUtils.h"
+
+#include "markupcompletion/MLSymbolManager.h"
+#include "rtl/Exceptions.h"
+
+namespace {
+
+bool named(const IPtr<IDOMNode>& Node, QStringView Name)
+{
+    return Node && Node->Name().compare(Name, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+THTMLFormatter::THTMLFormatter(TMLDOM* ADOM)
+    : THTMLWriter(ADOM), FTDHash(Hash(QStringLiteral("td"))), FLIHash(Hash(QStringLiteral("li")))
+{
+}
+
+IPtr<IOTAMLTag> THTMLFormatter::schemaTag(const IPtr<IDOMNode>& Node) const
+{
+    TMLSymbolManager* m = FDOM ? FDOM->MLSymbolManager() : nullptr;
+    return m && Node && !Node->Name().isEmpty() ? m->GetTagFromHashList(Node->Name()) : nullptr;
+}
+
+int THTMLFormatter::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
+{
+    FTag = schemaTag(Node);
+    const int n = THTMLWriter::HandleNode(Node, Stop);
+    FPrevTag = FTag;
+    return n;
+}
+
+// ---- indentation and lines ------------------------------------------------------------
+
+QString THTMLFormatter::IndentString(int Level) const
+{
+    const int n = Level - 1 + FDefaultLevel;
+    if (n <= 0) return QString();
+    switch (FIndentType) {
+    case itSpace: return QString(qsizetype(n) * qMax(0, FIndentSize), u' ');
+    case itTab: return QString(n, u'\t');
+    case itUserDefined: return FIndentStr.repeated(n);
+    }
+    return QString();
+}
+
+int THTMLFormatter::WriteIndent(int Level)
+{
+    const int written = Write(IndentString(Level));
+    const int width = FIndentType == itTab ? written * FIndentSize : written;
+    FCurrentCol += width;
+    return width;
+}
+
+int THTMLFormatter::WriteLineBreak()
+{
+    if (!FWriteLineBreaks || FOutput.isEmpty()) return 0;
+    Write(QStringLiteral("\r\n"));
+    FCurrentCol = 0;
+    return 2;
+}
+
+bool THTMLFormatter::RequiresBreak(const IPtr<IDOMNode>& Node, const QStringList& Names) const
+{
+    if (!Node) return false;
+    const IPtr<IOTAMLTag> tag = schemaTag(Node);
+    if (tag && !IsASPChild(Node) && (tag->GetEntityCount() > 0 || !Node->Name().contains(u':'))) {
+        for (int i = 0; i < tag->GetEntityCount(); ++i)
+            if (Names.contains(tag->GetEntityName(i), Qt::CaseInsensitive)) return true;
+        return false;
+    }
+    if (const TDOMNodeList* c = Node->Get_Children())
+        for (const IPtr<IDOMNode>& child : *c)
+            if (child->Get_TagType() == ttText) return false;
+    return true;
+}
+
+int THTMLFormatter::CalcCurrentCol(const IPtr<IDOMNode>& Node, int Written)
+{
+    const QString text = Node->Name();
+    const qsizetype at = qMax(text.lastIndexOf(u'\r'), text.lastIndexOf(u'\n'));
+    return at >= 0 ? int(text.size() - at - 1) : Written;
+}
+
+QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars, int Margin, int StartCol, QString Indent,
+                                 bool IndentFirst, bool BreakWithIndent, int& Col, int& Lines)
+{
+    Col = 0;
+    Lines = 1;
+    if (Text.isEmpty()) return QString();
+    if (Margin > 0 && Indent.size() >= Margin) Indent.clear();
+    QString s;
+    s.reserve(Text.size());
+    for (QChar c : Text) {
+        if (c == u'\t' || c == u'\r' || c == u' ') {
+            if (s.isEmpty() || s.back() != u' ') s += u' ';
+        } else if (c != u'\n') {
+            s += c;
+        }
+    }
+    if (s.isEmpty()) return QString();
+    // A margin of 0: no wrapping at all.
+    const bool wrap = Margin > 0;
+    if (wrap) Margin -= int(Indent.size());
+    QString out;
+    out.reserve(s.size() + s.size() / 8);
+    if (IndentFirst) out += Indent;
+    if (wrap && Margin - StartCol <= 0 && BreakChars.contains(s[0])) {
+        out += QStringLiteral("\r\n") + Indent;
+        ++Lines;
+        StartCol = int(Indent.size());
+    }
+    const QString inserted = BreakWithIndent ? QStringLiteral("\r\n") + Indent : Indent;
+    qsizetype lineStart = 0, lastBreak = -1;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (BreakChars.contains(s[i])) {
+            if (wrap) lastBreak = i;
+            continue;
+        }
+        if (!wrap || lastBreak < 0 || i - lineStart < Margin - StartCol) continue;
+        if (lastBreak != lineStart) {
+            out += QStringView(s).mid(lineStart, lastBreak - lineStart);
+            if (s[lastBreak] == u'-') out += u'-';
+            out += inserted;
+            ++Lines;
+            lineStart = lastBreak + 1;
+        }
+        StartCol = 0;
+        lastBreak = -1;
+    }
+    const QStringView rest = QStringView(s).mid(lineStart);
+    out += rest;
+    Col = int(rest.size() + inserted.size()) - 2;
+    return out;
+}
+
+// ---- elements -----------------------------------------------------------------------
+
+int THTMLFormatter::WriteOpenTag(const IPtr<IDOMNode>& Node)
+{
+    if (IsMSHTMLMetaTag(Node)) return 0;
+    if (Node->Get_NodeType() == ntXML) return THTMLWriter::WriteOpenTag(Node);
+    const int level = Node->Get_Level();
+    FCurrentLevel = level;
+    const bool breaks = RequiresBreak(Node, {QStringLiteral("block"), QStringLiteral("flow")}) || named(Node, u"script")
+        || named(Node, u"style");
+    IPtr<IDOMNode> ref = TMLDOM::PreviousSibling(Node);
+    if (!ref) ref = Node->ParentNode();
+    const QStringList inlineKinds{QStringLiteral("inline"), QStringLiteral("phrase")};
+    bool newLine = breaks || level == FPreviousLevel;
+    if (!newLine && level > FPreviousLevel && ref && !IsEntity(ref, inlineKinds) && ref->Get_TagType() != ttText
+        && !IsEntity(Node, inlineKinds))
+        newLine = true;
+    int n = 0;
+    if (newLine) {
+        const int lineBreak = WriteLineBreak();
+        const int indent = WriteIndent(level);
+        n += lineBreak + indent;
+        FCurrentCol = lineBreak + indent;
+    }
+    const int written = THTMLWriter::WriteOpenTag(Node);
+    FCurrentCol += written;
+    FPreviousLevel = FCurrentLevel;
+    return n + written;
+}
+
+int THTMLFormatter::WriteCloseTag(const IPtr<IDOMNode>& Node)
+{
+    const IPtr<IDOMNode> opening = Node->Get_OpeningNode();
+    if (IsSingleLineNode(opening)) return 0;
+    const int level = Node->Get_Level();
+    bool candidate;
+    if (FWrapClosingTag && !IsContentModelInline(Node) && !IsASPTextOnlyTag(Node) && !IsPreformattedTag(Node)
+        && !ContainsTextOnly(opening))
+        candidate = true;
+    else
+        candidate = level < FCurrentLevel || !opening || (IsContentModelFlow(Node) && !ContainsTextOnly(opening));
+    int n = 0;
+    bool onLine = true;
+    // A td close tag stays on its line (the name decides, not the hash alone).
+    if (candidate && !(Node->Get_Hash() == FTDHash && named(Node, u"td"))) {
+        const bool follows = FLastWrittenNode && FLastWrittenNode->Get_TagType() == ttText
+            && (IsASPChild(Node) || Node->Name().contains(u':'));
+        if (!follows) {
+            n += WriteLineBreak();
+            n += WriteIndent(level);
+            onLine = false;
+        }
+    }
+    if (onLine && FCurrentCol == 0) n += WriteIndent(level);
+    const int written = THTMLWriter::WriteCloseTag(Node);
+    FCurrentCol += written;
+    FCurrentLevel = level;
+    FPreviousLevel = Node->ParentNode() ? Node->ParentNode()->Get_Level() : 0;
+    return n + written;
+}
+
+int THTMLFormatter::WriteTextTag(const IPtr<IDOMNode>& Node)
+{
+    const IPtr<IDOMNode> parent = Node->ParentNode();
+    if (IsASPChild(Node) || IsPreformattedTag(parent)) {
+        const int written = Write(Node->Name());
+        FCurrentCol = CalcCurrentCol(Node, written);
+        return written;
+    }
+    int col = 0, lines = 1;
+    const QString text = WrapText(Node->Name(), QStringLiteral("\t -"), FWrapCol, FCurrentCol,
+                                  IndentString(parent ? parent->Get_Level() : 0), false, true, col, lines);
+    const int written = Write(text);
+    if (lines == 1) FCurrentCol += col;
+    else FCurrentCol = col;
+    return written;
+}
+
+int THTMLFormatter::WriteCommentTag(const IPtr<IDOMNode>& Node)
+{
+    const int written = THTMLWriter::WriteCommentTag(Node);
+    FCurrentCol = CalcCurrentCol(Node, written);
+    return written;
+}
+
+int THTMLFormatter::WriteDocTypeTag(const IPtr<IDOMNode>& Node)
+{
+    int n = FCurrentCol != 0 ? WriteLineBreak() : 0;
+    n += THTMLWriter::WriteDocTypeTag(Node);
+    return n + WriteLineBreak();
+}
+
+int THTMLFormatter::WriteDocTypeAttributes(const IPtr<IDOMNode>& Node)
+{
+    int n = 0;
+    if (const TDOMNodeList* attrs = Node->Get_Attributes())
+        for (const IPtr<IDOMNode>& a : *attrs) {
+            if (!IsProprietaryAttr(a->Name())) n += Write(u' ' + a->Name());
+            else if (FWriteProprietaryAttrs)
+                n += Write(QStringLiteral(" %1=%2").arg(a->Name(), QString::fromUtf8(a->Get_NodeValue())));
+        }
+    return n;
+}
+
+int THTMLFormatter::WriteDirectiveTag(const IPtr<IDOMNode>& Node)
+{
+    const int n = THTMLWriter::WriteDirectiveTag(Node);
+    return n + WriteLineBreak();
+}
+
+// ---- attributes and names ---------------------------------------------------------------
+
+int THTMLFormatter::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
+{
+    const TTagType t = Node->Get_TagType();
+    return THTMLWriter::WriteAttributes(Node, NoWrap || t == ttDocType || t == ttDirective || !FWrapAttributes);
+}
+
+int THTMLFormatter::WriteAttribute(const IPtr<IDOMNode>& Attr, bool NoWrap)
+{
+    if (IsProprietaryAttr(Attr->Name()) && !FWriteProprietaryAttrs) return 0;
+    return Write(GetAttributeString(Attr, NoWrap));
+}
+
+QString THTMLFormatter::GetAttributeString(const IPtr<IDOMNode>& Attr, bool NoWrap)
+{
+    QString text = THTMLWriter::GetAttributeString(Attr, NoWrap);
+    FCurrentCol += int(text.size());
+    const IPtr<IDOMNode> element = Attr->ParentNode();
+    if (NoWrap || FWrapCol <= 0 || FCurrentCol <= FWrapCol || !element || element->AttributeCount() <= 1) return text;
+    WriteLineBreak();
+    text = text.mid(1);
+    const int level = element->Get_Level();
+    int width = 0;
+    switch (FAttrAlignment) {
+    case aaNone: break;
+    case aaIndented: width = WriteIndent(level + 1); break;
+    case aaIndentedExtra: width = WriteIndent(level + 2); break;
+    case aaAligned:
+        if (FIndentType != itSpace) width = WriteIndent(level + 1);
+        else width = Write(IndentString(level) + QString(element->Name().size() + 2, u' '));
+        break;
+    }
+    FCurrentCol = width + int(text.size());
+    return text;
+}
+
+QString THTMLFormatter::FormatTagName(const IPtr<IDOMNode>& Node)
+{
+    if (Node->Get_TagType() == ttDirective || Node->Name().startsWith(u'#')) return Node->Name();
+    return THTMLWriter::FormatTagName(Node);
+}
+
+QString THTMLFormatter::FormatAttrName(const IPtr<IDOMNode>& Attr)
+{
+    const IPtr<IDOMNode> element = Attr->ParentNode();
+    if (element && (element->Get_TagType() == ttDirective || element->Name().startsWith(u'#'))) return Attr->Name();
+    return THTMLWriter::FormatAttrName(Attr);
+}
+
+// ---- one element's content -----------------------------------------------------------
+
+void TTagFormatter::WalkDOM()
+{
+    if (!FWalkFrom) throw Exception(QStringLiteral("WalkFrom property must be assigned"));
+    THTMLFormatter::WalkDOM();
+}
+
+int TTagFormatter::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
+{
+    const int n = THTMLFormatter::HandleNode(Node, Stop);
+    if (Node->Get_TagType() == ttClose && FWalkFrom && Node->Name().compare(FWalkFrom->Name(), Qt::CaseInsensitive) == 0)
+        Stop = true;
+    return n;
+}

@@ -1,0 +1,438 @@
+#include "webpagedesigner/MLDOMUtils.h"
+
+#include "markupcompletion/MLSymbolManager.h"
+#include "rtl/Exceptions.h"
+#include "rtl/UrlEncoding.h"
+
+#include <limits>
+
+namespace {
+
+bool isNamed(const IPtr<IDOMNode>& Node, QStringView Name)
+{
+    return Node && Node->Name().compare(Name, Qt::CaseInsensitive) == 0;
+}
+
+QStringList sortedList(std::initializer_list<const char*> Names)
+{
+    QStringList l;
+    for (const char* n : Names) l << QString::fromLatin1(n);
+    std::sort(l.begin(), l.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return l;
+}
+
+QByteArray attrValue(const IPtr<IDOMNode>& Node, const QString& Name, bool& Found)
+{
+    IPtr<IDOMNode> a;
+    Found = Node->FindAttribute(Name, a) >= 0;
+    return Found ? a->Get_NodeValue() : QByteArray();
+}
+
+} // namespace
+
+// ---- the walker ---------------------------------------------------------------------
+
+int TMLDOMWalker::HandleNode(const IPtr<IDOMNode>&, bool& Stop)
+{
+    Stop = false;
+    return 0;
+}
+
+bool TMLDOMWalker::WalkNode(const IPtr<IDOMNode>& Node)
+{
+    // One frame per node being walked: its attributes first (phase 0), then
+    // its children.  A child's false skips the rest of its list (the
+    // attributes' rest still lets the children be walked); a node answers the
+    // result of its last walked child, true when none.
+    struct Frame {
+        IPtr<IDOMNode> node;
+        int phase = 0;
+        qsizetype next = 0;
+        bool result = true;
+    };
+    QList<Frame> stack;
+    const auto childDone = [&](bool Result) {
+        Frame& parent = stack.last();
+        parent.result = Result;
+        if (Result) return;
+        if (parent.phase == 0) {
+            parent.phase = 1;
+            parent.next = 0;
+        } else {
+            parent.next = std::numeric_limits<qsizetype>::max();
+        }
+    };
+    const auto start = [&](const IPtr<IDOMNode>& N) -> bool {
+        FCurrentNode = N;
+        bool stop = false;
+        HandleNode(N, stop);
+        if (stop) {
+            AfterWalkNode(N);
+            return false;
+        }
+        stack.append(Frame{N});
+        return true;
+    };
+    if (!Node) return true;
+    if (!start(Node)) return false;
+    while (!stack.isEmpty()) {
+        Frame& f = stack.last();
+        const TDOMNodeList* list = f.phase == 0 ? f.node->Get_Attributes() : f.node->Get_Children();
+        if (list && f.next < list->size()) {
+            const IPtr<IDOMNode> child = list->at(f.next++);
+            if (child && !start(child)) childDone(false);
+            continue;
+        }
+        if (f.phase == 0) {
+            f.phase = 1;
+            f.next = 0;
+            continue;
+        }
+        const Frame done = stack.takeLast();
+        AfterWalkNode(done.node);
+        if (stack.isEmpty()) return done.result;
+        childDone(done.result);
+    }
+    return true;
+}
+
+void TMLDOMWalker::WalkDOM()
+{
+    if (!FDOM) return;
+    const auto walkList = [&](const IPtr<IDOMNode>& Owner, bool Attributes) {
+        for (qsizetype i = 0;; ++i) {
+            const TDOMNodeList* list = Attributes ? Owner->Get_Attributes() : Owner->Get_Children();
+            if (!list || i >= list->size()) return true;
+            if (!WalkNode(list->at(i))) return false;
+        }
+    };
+    if (FWalkFrom) {
+        FCurrentNode = FWalkFrom;
+        walkList(FWalkFrom, false);
+        return;
+    }
+    const IPtr<IDOMNode> root = FDOM->Root();
+    if (walkList(root, true)) walkList(root, false);
+}
+
+bool TMLDOMWalker::FindNode(const QString& NodeText, TTagTypes, IPtr<IDOMNode>& Node, const IPtr<IDOMNode>& StartingNode)
+{
+    Node = nullptr;
+    const IPtr<IDOMNode> from = StartingNode ? StartingNode : FDOM ? FDOM->Root() : nullptr;
+    if (!from) return false;
+    QList<IPtr<IDOMNode>> pending;
+    const auto pushChildren = [&](const IPtr<IDOMNode>& N) {
+        if (const TDOMNodeList* c = N->Get_Children())
+            for (qsizetype i = c->size() - 1; i >= 0; --i) pending.append(c->at(i));
+    };
+    pushChildren(from);
+    while (!pending.isEmpty()) {
+        const IPtr<IDOMNode> n = pending.takeLast();
+        if (!n) continue;
+        if (isNamed(n, NodeText)) {
+            Node = n;
+            return true;
+        }
+        pushChildren(n);
+    }
+    return false;
+}
+
+// ---- the search ---------------------------------------------------------------------
+
+QList<IPtr<IDOMNode>> TMLDOMSearch::GetNodesByElementName(const QString& AName, TTagTypes TagTypes)
+{
+    FList.clear();
+    FNodeName = AName;
+    FTagTypes = TagTypes;
+    WalkDOM();
+    return std::exchange(FList, {});
+}
+
+int TMLDOMSearch::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
+{
+    Stop = false;
+    if ((FTagTypes & (TTagTypes(1u) << Node->Get_TagType())) && isNamed(Node, FNodeName)) FList.append(Node);
+    return 0;
+}
+
+// ---- questions about HTML nodes ------------------------------------------------------
+
+const QStringList& THTMLDOMWalker::InlineList()
+{
+    static const QStringList list = sortedList(
+        {"BUTTON", "TEXTAREA", "LABEL", "INPUT", "P",    "H1",     "H2",     "H3",    "H4",    "H5",      "H6",    "PRE",
+         "DT",     "CAPTION",  "LEGEND", "ADDRESS", "EM", "STRONG", "DFN",    "CODE",  "SAMP",  "KBD",     "VAR",   "CITE",
+         "ABBR",   "ACRONYM",  "TT",    "I",       "B",  "U",      "S",      "STRIKE", "BIG",  "SMALL",   "SUB",   "SUP",
+         "FONT",   "A",        "Q",     "SPAN",    "LABEL", "TITLE", "OPTION", "SCRIPT", "STYLE", "IMG"});
+    return list;
+}
+
+const QStringList& THTMLDOMWalker::FlowList()
+{
+    static const QStringList list = sortedList(
+        {"OBJECT", "INS", "DEL", "LI", "DD", "DIV", "CENTER", "TH", "TD", "FIELDSET", "APPLET", "IFRAME"});
+    return list;
+}
+
+bool THTMLDOMWalker::IsEntity(const IPtr<IDOMNode>& Node, const QStringList& Names) const
+{
+    TMLSymbolManager* m = FDOM ? FDOM->MLSymbolManager() : nullptr;
+    const IPtr<IOTAMLTag> tag = m && Node ? m->GetTagFromHashList(Node->Name()) : nullptr;
+    if (!tag) return false;
+    for (int i = 0; i < tag->GetEntityCount(); ++i)
+        if (Names.contains(tag->GetEntityName(i), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+bool THTMLDOMWalker::IsASPChild(const IPtr<IDOMNode>& Node)
+{
+    for (IPtr<IDOMNode> n = Node ? Node->ParentNode() : nullptr; n && n->ParentNode(); n = n->ParentNode())
+        if (n->Get_HasNameSpace()) return true;
+    return false;
+}
+
+bool THTMLDOMWalker::IsPreformattedTag(const IPtr<IDOMNode>& Node)
+{
+    return isNamed(Node, u"script") || isNamed(Node, u"pre") || isNamed(Node, u"textarea") || isNamed(Node, u"style");
+}
+
+bool THTMLDOMWalker::ContainsTextOnly(const IPtr<IDOMNode>& Node)
+{
+    if (!Node || !Node->Get_Children()) return true;
+    for (const IPtr<IDOMNode>& c : *Node->Get_Children())
+        if (c->Get_TagType() != ttText) return false;
+    return true;
+}
+
+bool THTMLDOMWalker::IsASPTextOnlyTag(const IPtr<IDOMNode>& Node)
+{
+    if (!Node) return false;
+    const bool textOnly = ContainsTextOnly(Node->Get_TagType() == ttClose ? Node->Get_OpeningNode() : Node);
+    return textOnly && (Node->Name().contains(u':') || IsASPChild(Node));
+}
+
+bool THTMLDOMWalker::IsMSHTMLMetaTag(const IPtr<IDOMNode>& Node)
+{
+    if (!Node || Node->Get_TagType() != ttOpen || Node->Get_Hash() != Hash(QStringLiteral("meta")) || !isNamed(Node, u"meta"))
+        return false;
+    bool hasContent = false, hasName = false;
+    const QByteArray content = attrValue(Node, QStringLiteral("content"), hasContent);
+    const QByteArray name = attrValue(Node, QStringLiteral("name"), hasName);
+    return hasContent && hasName && (name == "GENERATOR" || name == "\"GENERATOR\"") && content.startsWith("\"MSHTML ");
+}
+
+bool THTMLDOMWalker::IsContentModelInline(const IPtr<IDOMNode>& Node)
+{
+    return Node && InlineList().contains(Node->Name(), Qt::CaseInsensitive);
+}
+
+bool THTMLDOMWalker::IsContentModelFlow(const IPtr<IDOMNode>& Node)
+{
+    return Node && FlowList().contains(Node->Name(), Qt::CaseInsensitive);
+}
+
+bool THTMLDOMWalker::IsContentModelPCDATA(const IPtr<IDOMNode>& Node)
+{
+    return isNamed(Node, u"option") || isNamed(Node, u"textarea") || isNamed(Node, u"title");
+}
+
+bool THTMLDOMWalker::IsASPTag(const IPtr<IDOMNode>& Node)
+{
+    return Node && Node->Get_NodeType() == ntNode && Node->Name().contains(u':');
+}
+
+// ---- the plain writer ---------------------------------------------------------------
+
+QByteArray THTMLWriter::GetOutput()
+{
+    if (FInGetOutput) throw Exception(QStringLiteral("Recursive call to THTMLWriter.Output"));
+    FInGetOutput = true;
+    FOutput.clear();
+    try {
+        WalkDOM();
+    } catch (...) {
+        FInGetOutput = false;
+        throw;
+    }
+    FInGetOutput = false;
+    return FOutput;
+}
+
+QString THTMLWriter::GetOutputText() { return QString::fromUtf8(GetOutput()); }
+
+int THTMLWriter::Write(const QString& S)
+{
+    if (S.isEmpty()) return 0;
+    const QByteArray bytes = S.toUtf8();
+    FOutput.append(bytes);
+    return int(bytes.size());
+}
+
+bool THTMLWriter::IsProprietaryAttr(const QString& Name)
+{
+    return Name.startsWith(u"kest_", Qt::CaseInsensitive) || Name.startsWith(u"designer:", Qt::CaseInsensitive);
+}
+
+bool THTMLWriter::IsSingleLineNode(const IPtr<IDOMNode>& Node)
+{
+    return Node && Node->FindAttribute(QStringLiteral("kest_singleline")) >= 0 && Node->ChildCount() == 0;
+}
+
+QString THTMLWriter::applyCase(const QString& S, TTagCase Case)
+{
+    switch (Case) {
+    case tcLowerCase: return S.toLower();
+    case tcUpperCase: return S.toUpper();
+    case tcNormal: break;
+    }
+    return S;
+}
+
+int THTMLWriter::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
+{
+    Stop = false;
+    int n = 0;
+    switch (Node->Get_TagType()) {
+    case ttComment: n = WriteCommentTag(Node); break;
+    case ttOpen: n = WriteOpenTag(Node); break;
+    case ttClose: n = WriteCloseTag(Node); break;
+    case ttSingleLine: n = WriteSingleLineTag(Node); break;
+    case ttServerScript: n = WriteServerScriptTag(Node); break;
+    case ttProcessingInstruction: n = WriteProcessingInstruction(Node); break;
+    case ttText: n = WriteTextTag(Node); break;
+    case ttDocType: n = WriteDocTypeTag(Node); break;
+    case ttDirective: n = WriteDirectiveTag(Node); break;
+    case ttAspComment: n = WriteAspCommentTag(Node); break;
+    case ttAttribute: return 0;
+    default: n = Write(Node->Name());
+    }
+    FLastWrittenNode = Node;
+    return n;
+}
+
+QString THTMLWriter::GetAttributeString(const IPtr<IDOMNode>& Attr, bool)
+{
+    // An attribute without a value is written as its name alone.
+    const QString value = FormatAttrValue(Attr);
+    if (value.isEmpty()) return u' ' + FormatAttrName(Attr);
+    return QStringLiteral(" %1=%2").arg(FormatAttrName(Attr), value);
+}
+
+int THTMLWriter::WriteAttribute(const IPtr<IDOMNode>& Attr, bool NoWrap) { return Write(GetAttributeString(Attr, NoWrap)); }
+
+int THTMLWriter::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
+{
+    int n = 0;
+    for (qsizetype i = 0; Node->Get_Attributes() && i < Node->Get_Attributes()->size(); ++i)
+        n += WriteAttribute(Node->Get_Attributes()->at(i), NoWrap);
+    return n;
+}
+
+int THTMLWriter::WriteDocTypeAttributes(const IPtr<IDOMNode>& Node)
+{
+    int n = 0;
+    if (const TDOMNodeList* attrs = Node->Get_Attributes())
+        for (const IPtr<IDOMNode>& a : *attrs) {
+            if (a->Name().startsWith(u"kest_", Qt::CaseInsensitive))
+                n += Write(QStringLiteral(" %1=\"%2\"").arg(a->Name(), QString::fromUtf8(a->Get_NodeValue())));
+            else n += Write(u' ' + a->Name());
+        }
+    return n;
+}
+
+int THTMLWriter::WriteEntity(const IPtr<IDOMNode>& Node) { return Write(Node->Name()); }
+
+QString THTMLWriter::FormatTagName(const IPtr<IDOMNode>& Node)
+{
+    const QString name = Node->Name();
+    const IPtr<IDOMNode> parent = FCurrentNode ? FCurrentNode->ParentNode() : nullptr;
+    if (name.contains(u':') || (parent && parent->Name().contains(u':'))) return name;
+    return applyCase(name, FTagCase);
+}
+
+QString THTMLWriter::FormatAttrName(const IPtr<IDOMNode>& Attr)
+{
+    const IPtr<IDOMNode> element = Attr->ParentNode();
+    const IPtr<IDOMNode> outer = element ? element->ParentNode() : nullptr;
+    if (Attr->Get_SchemaAttr()
+        && ((element && element->Name().contains(u':')) || (outer && outer->Name().contains(u':'))))
+        return Attr->Name();
+    return applyCase(Attr->Name(), FAttrCase);
+}
+
+QString THTMLWriter::FormatAttrValue(const IPtr<IDOMNode>& Attr)
+{
+    const QString v = QString::fromUtf8(Attr->Get_NodeValue());
+    if (FQuoteAttrValues && !v.isEmpty() && v[0] != u'"' && v[0] != u'\'') return u'"' + v + u'"';
+    return v;
+}
+
+int THTMLWriter::WriteAspCommentTag(const IPtr<IDOMNode>& Node)
+{
+    return Write(QStringLiteral("<%--") + Node->Name() + QStringLiteral("%>"));
+}
+
+int THTMLWriter::WriteCommentTag(const IPtr<IDOMNode>& Node)
+{
+    return Write(QStringLiteral("<!--") + Node->Name() + QStringLiteral("-->"));
+}
+
+int THTMLWriter::WriteDirectiveTag(const IPtr<IDOMNode>& Node)
+{
+    int n = Write(QStringLiteral("<%") + Node->Name());
+    n += WriteAttributes(Node, false);
+    return n + Write(QStringLiteral("%>"));
+}
+
+int THTMLWriter::WriteDocTypeTag(const IPtr<IDOMNode>& Node)
+{
+    int n = Write(QStringLiteral("<!") + Node->Name());
+    n += WriteDocTypeAttributes(Node);
+    return n + Write(QStringLiteral(">"));
+}
+
+int THTMLWriter::WriteCloseTag(const IPtr<IDOMNode>& Node)
+{
+    if (IsSingleLineNode(Node->Get_OpeningNode())) return 0;
+    return Write(QStringLiteral("</") + FormatTagName(Node) + u'>');
+}
+
+int THTMLWriter::WriteOpenTag(const IPtr<IDOMNode>& Node)
+{
+    if (Node->Get_NodeType() == ntXML) return WriteXMLTag(Node);
+    int n = Write(u'<' + FormatTagName(Node));
+    n += WriteAttributes(Node, false);
+    if (IsSingleLineNode(Node)) n += Write(QStringLiteral(" /"));
+    return n + Write(QStringLiteral(">"));
+}
+
+int THTMLWriter::WriteProcessingInstruction(const IPtr<IDOMNode>&) { return 0; }
+
+int THTMLWriter::WriteServerScriptTag(const IPtr<IDOMNode>& Node)
+{
+    return Write(QStringLiteral("<%") + Node->Name() + QStringLiteral("%>"));
+}
+
+int THTMLWriter::WriteSingleLineTag(const IPtr<IDOMNode>& Node)
+{
+    int n = Write(u'<' + FormatTagName(Node));
+    n += WriteAttributes(Node, false);
+    return n + Write(QStringLiteral(" />"));
+}
+
+int THTMLWriter::WriteTextTag(const IPtr<IDOMNode>& Node) { return Write(Node->Name()); }
+
+int THTMLWriter::WriteWhiteSpace(const IPtr<IDOMNode>& Node)
+{
+    return Write(QString::fromUtf8(kx::urlFormDecode(Node->Name().mid(9).toUtf8())));
+}
+
+int THTMLWriter::WriteXMLTag(const IPtr<IDOMNode>& Node)
+{
+    // A processing instruction's node holds its whole text: written as it
+    // stands.
+    int n = Write(QStringLiteral("<?") + Node->Name());
+    n += WriteAttributes(Node, false);
+    return n + Write(QStringLiteral("?>"));
+}
