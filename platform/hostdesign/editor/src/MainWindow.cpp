@@ -1,6 +1,7 @@
 #include "hostdesign/MainWindow.h"
 
 #include "hostcore/MessageView.h"
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/MainMenu.h"
 #include "loom/QtMenus.h"
@@ -26,6 +27,8 @@ QMainWindow* CreateHostMainWindow()
     // The editor area's pages (the custom editor views) fill the middle.
     window->setCentralWidget(editorArea());
     window->resize(1024, 700);
+    // The tool windows dock at its side, those made later too.
+    setHostMainWindow(window);
     return window;
 }
 
