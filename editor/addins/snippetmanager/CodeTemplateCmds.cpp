@@ -132,7 +132,7 @@ TCodeTemplateCmds::~TCodeTemplateCmds() { delete FContainer.data(); }
 
 void TCodeTemplateCmds::ViewTemplateManagerCommandExecute(TComponent*)
 {
-    if (auto* view = gProductStartup ? gProductStartup->TemplateView() : nullptr) {
+    if (TemplateViewForm::TTemplateView* view = TemplateView.data()) {
         view->SetVisible(true);
         view->FormShow();
         FocusWindow(view);
@@ -253,6 +253,7 @@ void TProductStartup::InitCodeTemplateCmds()
 
     FTemplateView = new TemplateViewForm::TTemplateView(Application());
     gTemplateViewField = FTemplateView.data();
+    m->TemplateView = FTemplateView.data();
     gDesktopForm = kx::addFieldAddress(TemplateViewForm::sTemplateViewSection, &gTemplateViewField);
     if (const auto s = services()) {
         gNotifierIndex = s->AddNotifier(FTemplateView->Notifier());
@@ -268,7 +269,7 @@ TProductStartup* ProductStartup() { return gProductStartup.get(); }
 
 kx::RegistrationHandle gDesktopClass;
 
-void initialization()
+void IDERegister()
 {
     gDesktopClass = kx::addDesktopForm(QStringLiteral("TTemplateView"), TemplateViewForm::sTemplateViewSection,
                                        TemplateViewForm::sTemplateViewSection);

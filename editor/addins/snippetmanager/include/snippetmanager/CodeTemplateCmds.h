@@ -54,6 +54,8 @@ public:
     TActionList* SurroundActnList;
     TSubMenuAction* SurroundCmd;
     TPopupMenu* Items;
+    // The Templates window the View command shows.
+    QPointer<TemplateViewForm::TTemplateView> TemplateView;
 
     // Fills a menu item with the Surround entries, freeing the last set.
     void PopulateSubActions(TMenuItem* MenuItem);
@@ -93,7 +95,9 @@ SNIPPETMANAGER_EXPORT int& NotifierIndex();
 // The one startup object (null before initialization and after finalization).
 SNIPPETMANAGER_EXPORT TProductStartup* ProductStartup();
 
-SNIPPETMANAGER_EXPORT void initialization();
+// The package's registration: after the template formats', so that the
+// window's first load reads the files.
+SNIPPETMANAGER_EXPORT void IDERegister();
 SNIPPETMANAGER_EXPORT void finalization();
 
 } // namespace CodeTemplateCmds
