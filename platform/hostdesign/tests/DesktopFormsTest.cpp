@@ -2,6 +2,8 @@
 // module services' current module, made and shown modules and file filters.
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/DocumentModules.h"
+#include "hostdesign/EditorViews.h"
+#include "hostdesign/EditorWidget.h"
 #include "hostdesign/MainWindow.h"
 #include "rtl/IniFiles.h"
 
@@ -27,6 +29,17 @@ TEST(DesktopFormsTest, ToolWindowsDockInTheMainWindowAndKeepTheirSection)
     EXPECT_EQ(early->DockWidget()->objectName(), QStringLiteral("EarlyView"));
     EXPECT_EQ(early->DockWidget()->windowTitle(), QStringLiteral("Early"));
     EXPECT_EQ(early->DockWidget()->widget(), early->Widget());
+    // An editor opened is a page of the editor area while it is open.
+    const int pages = kx::editorArea()->count();
+    const auto buffer = kx::openEditor(QStringLiteral("/src/Unit1.pas"), QStringLiteral("begin end."));
+    ASSERT_EQ(kx::editorArea()->count(), pages + 1);
+    auto* page = dynamic_cast<TEditorWidget*>(kx::editorArea()->currentWidget());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->toPlainText(), QStringLiteral("begin end."));
+    EXPECT_EQ(kx::editorArea()->tabText(kx::editorArea()->currentIndex()), QStringLiteral("Unit1.pas"));
+    kx::closeEditor(buffer);
+    EXPECT_EQ(kx::editorArea()->count(), pages);
+
     auto late = std::make_unique<TDockableToolbarForm>(nullptr, QStringLiteral("LateView"));
     ASSERT_TRUE(late->DockWidget()) << "one made later docks at once";
     EXPECT_EQ(window->findChild<QDockWidget*>(QStringLiteral("LateView")), late->DockWidget());
