@@ -158,7 +158,8 @@ TTemplateView::TTemplateView(TComponent* Owner) : TDockableToolbarForm(Owner, sT
         q->setToolTip(a->Hint());
         q->setObjectName(a->Name());
         q->setCheckable(a == PersonalityFilterCmd);
-        auto sync = [q, a] {
+        auto sync = [q = QPointer<QAction>(q), a] {
+            if (!q) return; // the tool bar went with the main window
             q->setEnabled(a->Enabled());
             q->setChecked(a->Checked());
         };
@@ -219,8 +220,7 @@ TTemplateView::TTemplateView(TComponent* Owner) : TDockableToolbarForm(Owner, sT
 TTemplateView::~TTemplateView()
 {
     // The tree's view goes first: nothing it sends reaches a window half gone.
-    delete FView;
-    FView = nullptr;
+    delete FView.data();
     RemoveEditorHook();
     if (auto* n = dynamic_cast<TViewNotifier*>(FNotifier.get())) n->FView = nullptr;
     if (const auto s = services(); s && CodeTemplateCmds::NotifierIndex() >= 0) s->RemoveNotifier(CodeTemplateCmds::NotifierIndex());
@@ -384,6 +384,7 @@ PVirtualNode TTemplateView::FocusedTemplateNode() const
 
 void TTemplateView::RefreshTree()
 {
+    if (!FView) return;
     FSort.Apply(FSortModel, FView);
     for (PVirtualNode n = FTree->GetFirst(); n; n = FTree->GetNextSibling(n))
         FView->setExpanded(FSortModel->mapFromSource(FTree->IndexOf(n)), n->Expanded);
@@ -504,6 +505,7 @@ void TTemplateView::InsertCodeExecute()
 void TTemplateView::SaveWindowState(TMemIniFile& Desktop, bool IsProject)
 {
     TDockableToolbarForm::SaveWindowState(Desktop, IsProject);
+    if (!FView) return;
     Desktop.WriteInteger(DeskSection(), QStringLiteral("Name"), FView->columnWidth(0));
     Desktop.WriteInteger(DeskSection(), QStringLiteral("Description"), FView->columnWidth(1));
     Desktop.WriteBool(DeskSection(), QStringLiteral("filter"), PersonalityFilterCmd->Checked());
@@ -512,10 +514,11 @@ void TTemplateView::SaveWindowState(TMemIniFile& Desktop, bool IsProject)
 void TTemplateView::LoadWindowState(TMemIniFile& Desktop)
 {
     TDockableToolbarForm::LoadWindowState(Desktop);
+    PersonalityFilterCmd->SetChecked(Desktop.ReadBool(DeskSection(), QStringLiteral("filter"), true));
+    if (!FView) return;
     // A width missing from the file gives the column its stored default.
     FView->setColumnWidth(0, Desktop.ReadInteger(DeskSection(), QStringLiteral("Name"), 60));
     FView->setColumnWidth(1, Desktop.ReadInteger(DeskSection(), QStringLiteral("Description"), 185));
-    PersonalityFilterCmd->SetChecked(Desktop.ReadBool(DeskSection(), QStringLiteral("filter"), true));
 }
 
 } // namespace TemplateViewForm

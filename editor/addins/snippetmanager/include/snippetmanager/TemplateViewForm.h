@@ -17,6 +17,9 @@
 #include "loom/Menus.h"
 
 #include <QList>
+#include <QPointer>
+#include <QTreeView>
+#include <QToolBar>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
@@ -89,7 +92,8 @@ public:
 
     // ---- the tree ----
     TBaseVirtualTree* CodeList() const { return FTree; }
-    QTreeView* CodeView() const { return FView; }
+    // The tree's view: null once the main window that showed it is gone.
+    QTreeView* CodeView() const { return FView.data(); }
     TTemplateSortModel* SortModel() const { return FSortModel; }
     int NodeValue(PVirtualNode Node) const;
     // The node of the language (made when missing).
@@ -144,8 +148,8 @@ private:
 
     TBaseVirtualTree* FTree = nullptr;
     TTemplateSortModel* FSortModel = nullptr;
-    QTreeView* FView = nullptr;
-    QToolBar* FToolBar = nullptr;
+    QPointer<QTreeView> FView;
+    QPointer<QToolBar> FToolBar;
     TActionList* FActions = nullptr;
     IPtr<IOTATemplateChangeNotifier> FNotifier;
     int FViewsChangedCookie = 0;
