@@ -505,10 +505,10 @@ void TTemplateView::InsertCodeExecute()
 void TTemplateView::SaveWindowState(TMemIniFile& Desktop, bool IsProject)
 {
     TDockableToolbarForm::SaveWindowState(Desktop, IsProject);
+    Desktop.WriteBool(DeskSection(), QStringLiteral("filter"), PersonalityFilterCmd->Checked());
     if (!FView) return;
     Desktop.WriteInteger(DeskSection(), QStringLiteral("Name"), FView->columnWidth(0));
     Desktop.WriteInteger(DeskSection(), QStringLiteral("Description"), FView->columnWidth(1));
-    Desktop.WriteBool(DeskSection(), QStringLiteral("filter"), PersonalityFilterCmd->Checked());
 }
 
 void TTemplateView::LoadWindowState(TMemIniFile& Desktop)

@@ -10,9 +10,11 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/MainWindow.h"
 #include "loom/Dialogs.h"
 #include "rtl/IniFiles.h"
 
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -282,6 +284,24 @@ TEST_F(TemplateWindowTest, WindowStateKeepsWidthsAndFilterWithDefaultsForMissing
     view->LoadWindowState(desktop);
     EXPECT_EQ(view->CodeView()->columnWidth(0), 91);
     EXPECT_FALSE(view->PersonalityFilterCmd->Checked());
+}
+
+TEST_F(TemplateWindowTest, TheWindowOutlivesTheMainWindowThatShowedIt)
+{
+    add(QStringLiteral("p1"), QStringLiteral("Ornith"), kPascal);
+    std::unique_ptr<QMainWindow> main(kx::CreateHostMainWindow());
+    ASSERT_TRUE(view->DockWidget());
+    view->SetVisible(true);
+    main.reset(); // the host closes its main window before the packages go
+    EXPECT_EQ(view->CodeView(), nullptr);
+    kx::openEditor(path(QStringLiteral("u.pas")), QStringLiteral("begin end."));
+    view->Filter(false);
+    view->UpdateActions();
+    view->ChangeNotification(ntTemplateAdded, add(QStringLiteral("p2"), QStringLiteral("Ornith"), kPascal));
+    TMemIniFile desktop;
+    view->SaveWindowState(desktop, false);
+    EXPECT_TRUE(desktop.ReadBool(sTemplateViewSection, QStringLiteral("filter"), false));
+    EXPECT_EQ(tree()->ChildCount(languageNode(QStringLiteral("Ornith"))), 2);
 }
 
 // ---- the options page ----
