@@ -4,19 +4,30 @@
 // user's folder while the host runs becomes a template without a command.
 // In a Pascal editor a typed shortcut expands on the template key and
 // through the template command, its points filled in by a sync edit, and
-// the completion list offers the templates.
+// the completion list offers the templates.  The editor menu's Surround
+// submenu wraps the marked lines in a surround template, and the Templates
+// window lists the templates of the editor's language and opens their files.
 #include "JourneyHost.h"
 
 #include "snippetmanager/CodeTemplateAPI.h"
 
+#include "hostdesign/DesktopForms.h"
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/Hintwise.h"
+#include "hostdesign/MainMenu.h"
+#include "loom/QtMenus.h"
 #include "hostdesign/ToolsAPI.h"
 #include "rtl/FileUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QTreeView>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
@@ -148,6 +159,84 @@ TEST(Journey, TypedShortcutsExpandInAPascalEditor)
     ASSERT_TRUE(list);
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->GetSymbolText(0), QStringLiteral("whb"));
+    kx::closeEditor(buffer);
+}
+
+TEST(Journey, SurroundWrapsTheMarkedLinesAndTheTemplatesWindowOpensTemplates)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    qputenv("KPX_DOCUMENTS_DIR", work.filePath(QStringLiteral("docs")).toUtf8());
+    qputenv("KPX_TEMPLATE_DIR", work.filePath(QStringLiteral("ide")).toUtf8());
+    save(work.filePath(QStringLiteral("docs/code_templates/trysur.xml")),
+         QStringLiteral("<?xml version=\"1.0\"?>\n<codetemplate version=\"1.0.0\" "
+                        "xmlns=\"http://schemas.vantrel.example/Ornith/2006/codetemplates\">\n"
+                        "  <template name=\"trysur\" surround=\"true\" invoke=\"manual\"><description>try around</description>\n"
+                        "    <code language=\"Ornith\" delimiter=\"|\"><![CDATA[try\n  |selected|\nfinally\nend;]]></code>\n"
+                        "  </template>\n</codetemplate>\n"));
+    save(work.filePath(QStringLiteral("docs/code_templates/forb.xml")), ourTemplate(QStringLiteral("forb")));
+
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    const IPtr<TEditBuffer> buffer = kx::openEditor(work.filePath(QStringLiteral("Unit1.pas")),
+                                                    QStringLiteral("begin\n  x := 1;\nend.\n"));
+    const IPtr<TEditView> view(buffer->View(0));
+
+    // The main menu as a person sees it: Surround is in the editor's menu.
+    host.idle();
+    QMenuBar bar;
+    new kx::QtMenuBinder(kx::HostMainMenu(), &bar);
+    QMenu* surround = nullptr;
+    for (QMenu* m : bar.findChildren<QMenu*>())
+        if (m->title() == QLatin1String("Surround")) surround = m;
+    ASSERT_TRUE(surround) << "the Surround submenu is in the main menu";
+
+    // The lines marked, the submenu opened: its entry wraps them.
+    view->SetCursorPos({1, 2});
+    view->GetBlock()->BeginBlock();
+    view->GetBlock()->Extend(2, 10);
+    view->GetBlock()->EndBlock();
+    emit surround->aboutToShow();
+    emit surround->aboutToShow();
+    QList<QAction*> entries;
+    for (QAction* a : surround->actions())
+        if (a->text() == QLatin1String("trysur") && a->isVisible()) entries << a;
+    ASSERT_EQ(entries.size(), 1) << "each opening lists the template once";
+    ASSERT_TRUE(entries.first()->isEnabled());
+    entries.first()->trigger();
+    const QStringList lines = buffer->Text().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 5) << qPrintable(buffer->Text());
+    EXPECT_EQ(lines.at(1).trimmed(), QStringLiteral("try"));
+    EXPECT_EQ(lines.at(2).trimmed(), QStringLiteral("x := 1;"));
+    EXPECT_EQ(lines.at(3).trimmed(), QStringLiteral("finally"));
+    SyncEditManager().End(view.get(), 1);
+
+    // View > Tool Windows > Templates shows the window with the editor's language.
+    ASSERT_TRUE(host.click(QStringLiteral("ViewTemplateManagerItem")));
+    TDockableToolbarForm* window = nullptr;
+    for (TDockableToolbarForm* f : kx::dockableToolbarForms())
+        if (f->DeskSection() == QLatin1String("TemplateView")) window = f;
+    ASSERT_TRUE(window && window->Visible());
+    auto* tree = window->Widget()->findChild<QTreeView*>(QStringLiteral("CodeList"));
+    ASSERT_TRUE(tree);
+    QAbstractItemModel* model = tree->model();
+    ASSERT_EQ(model->rowCount(), 1) << "the filter shows the Pascal editor's language";
+    const QModelIndex ornith = model->index(0, 0);
+    EXPECT_EQ(ornith.data().toString(), QStringLiteral("Ornith"));
+    QStringList listed;
+    for (int r = 0; r < model->rowCount(ornith); ++r) listed << model->index(r, 0, ornith).data().toString();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("forb"), QStringLiteral("trysur")}));
+
+    // Standing on a template, Edit opens its file.
+    tree->setCurrentIndex(model->index(1, 0, ornith));
+    QAction* edit = nullptr;
+    for (QAction* a : window->Widget()->findChild<QToolBar*>()->actions())
+        if (a->objectName() == QLatin1String("EditTemplateCmd")) edit = a;
+    ASSERT_TRUE(edit && edit->isEnabled());
+    edit->trigger();
+    ASSERT_TRUE(kx::currentModule());
+    EXPECT_EQ(kx::currentModule()->FileName(), work.filePath(QStringLiteral("docs/code_templates/trysur.xml")));
+    kx::closeAllModules();
     kx::closeEditor(buffer);
 }
 

@@ -240,8 +240,8 @@ PVirtualNode TBaseVirtualTree::NodeOf(const QModelIndex& Index)
 QModelIndex TBaseVirtualTree::index(int row, int column, const QModelIndex& parent) const
 {
     const TVirtualNode* p = real(NodeOf(parent));
-    if (column != 0 || row < 0 || size_t(row) >= p->Children.size()) return {};
-    return createIndex(row, 0, p->Children[size_t(row)].get());
+    if (column < 0 || column >= columnCount() || row < 0 || size_t(row) >= p->Children.size()) return {};
+    return createIndex(row, column, p->Children[size_t(row)].get());
 }
 
 QModelIndex TBaseVirtualTree::parent(const QModelIndex& child) const { return IndexOf(NodeParent(NodeOf(child))); }
@@ -252,13 +252,29 @@ int TBaseVirtualTree::rowCount(const QModelIndex& parent) const
     return int(real(NodeOf(parent))->Children.size());
 }
 
-int TBaseVirtualTree::columnCount(const QModelIndex&) const { return 1; }
+int TBaseVirtualTree::columnCount(const QModelIndex&) const { return qMax(1, int(Header.size())); }
 
 QVariant TBaseVirtualTree::data(const QModelIndex& index, int role) const
 {
     PVirtualNode n = NodeOf(index);
-    if (!n || role != Qt::DisplayRole || !OnGetText) return {};
+    if (!n) return {};
+    if (role == Qt::ToolTipRole) return OnGetHint ? QVariant(OnGetHint(n)) : QVariant();
+    if (role != Qt::DisplayRole) return {};
+    if (OnGetCellText) return OnGetCellText(n, index.column());
+    if (index.column() != 0 || !OnGetText) return {};
     return OnGetText(n);
+}
+
+QVariant TBaseVirtualTree::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= Header.size()) return {};
+    return Header.at(section);
+}
+
+void TBaseVirtualTree::InvalidateNode(PVirtualNode Node)
+{
+    if (!Node || Node == root_.get()) return;
+    emit dataChanged(createIndex(Node->Index, 0, Node), createIndex(Node->Index, columnCount() - 1, Node));
 }
 
 bool TBaseVirtualTree::hasChildren(const QModelIndex& parent) const

@@ -1,6 +1,7 @@
 #include "loom/QtMenus.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -22,7 +23,9 @@ void QtMenuBinder::init()
         QPointer<QtMenuBinder> self(this);
         cookie_ = menu_->AddChangeHandler([self](bool structural) {
             if (!self) return;
-            if (structural) self->scheduleRebuild();
+            if (structural) {
+                if (!self->populating_) self->scheduleRebuild();
+            }
             else if (!self->pending_) self->Refresh();
         });
     }
@@ -62,8 +65,26 @@ void QtMenuBinder::fill(QWidget* target, TMenuItem* parent)
             act = sub->menuAction();
             fill(sub, item);
             QPointer<TMenuItem> guard(item);
-            connect(sub, &QMenu::aboutToShow, this, [guard] {
+            connect(sub, &QMenu::aboutToShow, this, [this, guard, sub] {
                 if (!guard) return;
+                if (guard->OnPopup) {
+                    // The item fills itself: its new sub-items replace the
+                    // shown ones at once, without a rebuild of the whole menu.
+                    populating_ = true;
+                    try {
+                        guard->OnPopup(guard.data());
+                    } catch (...) {
+                        // No exception crosses Qt's signal delivery: the
+                        // menu shows what the item holds.
+                        qWarning("a submenu failed to fill itself");
+                    }
+                    populating_ = false;
+                    if (!guard) return;
+                    forget(sub);
+                    sub->clear();
+                    fill(sub, guard.data());
+                    Refresh();
+                }
                 for (int k = 0; k < guard->Count(); ++k)
                     if (TAction* a = guard->Items(k)->Action()) a->Update();
             });
@@ -75,6 +96,14 @@ void QtMenuBinder::fill(QWidget* target, TMenuItem* parent)
             });
         }
         actions_.insert(act, QPointer<TMenuItem>(item));
+    }
+}
+
+void QtMenuBinder::forget(QMenu* menu)
+{
+    for (QAction* act : menu->actions()) {
+        if (QMenu* sub = act->menu()) forget(sub);
+        actions_.remove(act);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -153,4 +155,39 @@ TEST(MenusTest, QtMenuBarFollowsTheModel)
     sub = bar.actions()[0]->menu();
     ASSERT_EQ(sub->actions().size(), 2);
     EXPECT_TRUE(sub->actions()[1]->isSeparator());
+}
+
+TEST(MenusTest, ASubmenuThatFillsItselfShowsItsNewItemsAtOnce)
+{
+    TMainMenu menu;
+    auto* root = new TMenuItem(&menu);
+    root->SetCaption(QStringLiteral("Surround"));
+    menu.Items()->Add(root);
+    root->Add(new TMenuItem(&menu)); // a placeholder makes it a submenu
+    int fills = 0;
+    QPointer<TComponent> last;
+    root->OnPopup = [&](TMenuItem* item) {
+        ++fills;
+        delete last.data(); // the entries of the last opening go
+        last = new TComponent(&menu);
+        for (const QString& caption : {QStringLiteral("one"), QStringLiteral("two")}) {
+            auto* entry = new TMenuItem(last.data());
+            entry->SetCaption(caption);
+            item->Add(entry);
+        }
+    };
+
+    QMenuBar bar;
+    new kx::QtMenuBinder(&menu, &bar);
+    QMenu* sub = bar.actions()[0]->menu();
+    ASSERT_NE(sub, nullptr);
+    for (int opening = 1; opening <= 2; ++opening) {
+        emit sub->aboutToShow();
+        EXPECT_EQ(fills, opening);
+        QStringList shown;
+        for (QAction* a : sub->actions()) shown << a->text();
+        EXPECT_EQ(shown, (QStringList{QString(), QStringLiteral("one"), QStringLiteral("two")}));
+    }
+    QCoreApplication::processEvents(); // no rebuild was left pending
+    EXPECT_EQ(bar.actions()[0]->menu(), sub);
 }

@@ -1,13 +1,16 @@
 // The code templates in the completion list (fixed answers, context kinds,
 // sorted list and filter, help page, accepting) and the template command
 // with its popup list (exact matches, the seeded narrowing list, accepting,
-// the stored list size).
+// the stored list size), and the editor widget that forwards keys to it.
 #include "SnippetTestSupport.h"
 
 #include "snippetmanager/CodeTempListBox.h"
 
+#include "hostdesign/EditorWidget.h"
 #include "hostdesign/ToolsAPI.h"
 #include "kxtest/QtPrinters.h"
+
+#include <QKeyEvent>
 
 namespace {
 
@@ -349,4 +352,41 @@ TEST_F(TemplateCommandTest, AFileWithoutTemplatesShowsNothingAndOtherSendersAreR
     EXPECT_FALSE(kx::InvokeCodeTemplate());
     EXPECT_FALSE(kx::CodeTemplateBoxActive());
     CodeTempListBox::initialization();
+}
+
+// The editor widget as a person uses it: typed keys go into the buffer,
+// Ctrl+J gives the template command, and while the list shows, the keys go
+// to the list until Enter accepts.
+TEST_F(TemplateCommandTest, TheEditorWidgetForwardsKeysToTheTemplateList)
+{
+    add(QStringLiteral("forin"), tkAny, snippettest::kPascal, QStringLiteral("x"));
+    add(QStringLiteral("fordown"), tkAny, snippettest::kPascal, QStringLiteral("y"));
+    auto v = open(QString(), {1, 1});
+    TEditorWidget widget(v);
+    auto press = [&](int key, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(&widget, &event);
+    };
+    press(Qt::Key_F, QStringLiteral("f"));
+    press(Qt::Key_O, QStringLiteral("o"));
+    EXPECT_EQ(buffer->Text(), QStringLiteral("fo"));
+    EXPECT_EQ(widget.toPlainText(), QStringLiteral("fo"));
+
+    press(Qt::Key_J, QString(), Qt::ControlModifier);
+    ASSERT_TRUE(box() && box()->isVisible()) << "two templates start with the word: the list opens";
+    EXPECT_EQ(kx::hookedListBox(intf(v).get()), box());
+    press(Qt::Key_R, QStringLiteral("r"));
+    press(Qt::Key_D, QStringLiteral("d"));
+    EXPECT_EQ(buffer->Text(), QStringLiteral("fo")) << "keys go to the list while it shows";
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("fordown")});
+    press(Qt::Key_Return);
+    EXPECT_FALSE(box()->isVisible());
+    EXPECT_EQ(buffer->Text(), QStringLiteral("y"));
+    EXPECT_EQ(widget.toPlainText(), QStringLiteral("y"));
+    EXPECT_EQ(kx::hookedListBox(intf(v).get()), nullptr);
+
+    v->SetCursorPos({2, 1});
+    press(Qt::Key_Backspace);
+    EXPECT_TRUE(buffer->Text().isEmpty());
+    EXPECT_TRUE(widget.toPlainText().isEmpty());
 }

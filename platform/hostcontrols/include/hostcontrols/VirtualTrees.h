@@ -21,6 +21,7 @@
 
 #include <QAbstractItemModel>
 #include <QString>
+#include <QStringList>
 
 #include <any>
 #include <functional>
@@ -109,6 +110,14 @@ public:
     std::function<void(PVirtualNode, bool& Allowed)> OnExpanding;
     std::function<void(PVirtualNode)> OnFreeNode;
     std::function<QString(PVirtualNode)> OnGetText;
+    // Columns: the header's titles (none: one column without a header).
+    // OnGetCellText, when set, gives the text of every column (the hint
+    // role asks OnGetHint).
+    QStringList Header;
+    std::function<QString(PVirtualNode, int Column)> OnGetCellText;
+    std::function<QString(PVirtualNode)> OnGetHint;
+    // Tells views that the node's texts changed (a repaint).
+    void InvalidateNode(PVirtualNode Node);
 
     // ---- the item model a view shows ----
     QModelIndex IndexOf(PVirtualNode Node) const;
@@ -118,6 +127,7 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;

@@ -108,4 +108,63 @@ bool closeAllModules()
     return true;
 }
 
+// ---- what the module services add ----
+
+namespace {
+IPtr<TEditBuffer> topBuffer()
+{
+    const QList<IPtr<TEditBuffer>> all = openEditors();
+    return all.isEmpty() ? IPtr<TEditBuffer>() : all.last();
+}
+} // namespace
+
+IPtr<TDocumentModule> currentModule()
+{
+    const IPtr<TEditBuffer> top = topBuffer();
+    if (!top) return {};
+    for (const IPtr<TDocumentModule>& m : modules())
+        if (m->Buffer() == top) return m;
+    return {};
+}
+
+IPtr<IOTASourceEditor> currentSourceEditor()
+{
+    const IPtr<TEditBuffer> top = topBuffer();
+    if (!top) return {};
+    const IPtr<TDocumentModule> m = currentModule();
+    return IPtr<IOTASourceEditor>(new TSourceEditor(top, m ? m->FileName() : top->GetFileName()));
+}
+
+IPtr<TDocumentModule> createModule(const QString& FileName, const QString& Text)
+{
+    IPtr<TDocumentModule> m = findModule(FileName);
+    if (!m) {
+        m = IPtr<TDocumentModule>(new TDocumentModule(FileName, Text, QDateTime()));
+        modules().append(m);
+    }
+    bringEditorToFront(m->Buffer());
+    moduleActivatedEvent().Send();
+    return m;
+}
+
+IPtr<TDocumentModule> showModule(const QString& FileName)
+{
+    IPtr<TDocumentModule> m = openModule(FileName);
+    bringEditorToFront(m->Buffer());
+    moduleActivatedEvent().Send();
+    return m;
+}
+
+TGuardedEvent<>& moduleActivatedEvent()
+{
+    static auto* e = new TGuardedEvent<>(QStringLiteral("EvModuleActivated"));
+    return *e;
+}
+
+QString FindFileFilter(const QString& Name)
+{
+    static const QString utf8 = QStringLiteral("Kestrix.FileFilter.UTF8ToUTF8");
+    return Name.compare(utf8, Qt::CaseInsensitive) == 0 ? utf8 : QString();
+}
+
 } // namespace kx

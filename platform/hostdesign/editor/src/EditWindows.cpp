@@ -251,6 +251,32 @@ kx::TGuardedEvent<TEditWindow*>& efEditorSwitchViewsEvent()
 
 void SwitchEditorViews(TEditWindow* Window) { efEditorSwitchViewsEvent().Send(Window); }
 
+kx::TGuardedEvent<>& EvEditorControlSetFocus()
+{
+    static kx::TGuardedEvent<> event(QStringLiteral("EvEditorControlSetFocus"));
+    return event;
+}
+
+kx::TGuardedEvent<>& EvEditorControlKillFocus()
+{
+    static kx::TGuardedEvent<> event(QStringLiteral("EvEditorControlKillFocus"));
+    return event;
+}
+
+kx::TGuardedEvent<int>& evEditorViewsChangedEvent()
+{
+    static kx::TGuardedEvent<int> event(QStringLiteral("evEditorViewsChangedEvent"));
+    return event;
+}
+
+QString EditWindowStructureType(int ViewIndex)
+{
+    Q_UNUSED(ViewIndex);
+    if (EditWindowList().isEmpty()) return {};
+    const IPtr<IOTAStructureView> view = StructureView();
+    return view ? view->GetStructureType() : QString();
+}
+
 bool IsInBatchOpenClose() { return ews().batch; }
 
 IPtr<TEditView> TopEditView()

@@ -2,6 +2,10 @@
 // line painter (see Hintwise.h).
 #include "hostdesign/Hintwise.h"
 
+#include "hostdesign/EditorWidget.h"
+
+#include <QPointer>
+
 #include "hostcore/Settings.h"
 #include "hostdesign/EditorFont.h"
 
@@ -93,8 +97,27 @@ void DrawHintwiseLine(const QRect& Rect, QPainter* Canvas, bool, bool DoDraw, co
 
 // ---- the popup list box --------------------------------------------------------------------------
 
+namespace {
+QList<QPointer<TIDEPopupListBox>>& boxes()
+{
+    static auto* l = new QList<QPointer<TIDEPopupListBox>>;
+    return *l;
+}
+} // namespace
+
+namespace kx {
+QList<TIDEPopupListBox*> popupListBoxes()
+{
+    boxes().removeAll(nullptr);
+    QList<TIDEPopupListBox*> out;
+    for (const auto& b : boxes()) out << b.data();
+    return out;
+}
+} // namespace kx
+
 TIDEPopupListBox::TIDEPopupListBox(QWidget* Owner) : QListWidget(Owner)
 {
+    boxes().append(QPointer<TIDEPopupListBox>(this));
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::NoFocus);
 }

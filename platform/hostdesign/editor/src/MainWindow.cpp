@@ -1,14 +1,19 @@
 #include "hostdesign/MainWindow.h"
 
 #include "hostcore/MessageView.h"
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditorViews.h"
+#include "hostdesign/EditorWidget.h"
 #include "hostdesign/MainMenu.h"
 #include "loom/QtMenus.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QFileInfo>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTabWidget>
 
 namespace kx {
 
@@ -26,6 +31,26 @@ QMainWindow* CreateHostMainWindow()
     // The editor area's pages (the custom editor views) fill the middle.
     window->setCentralWidget(editorArea());
     window->resize(1024, 700);
+    // The tool windows dock at its side, those made later too.
+    setHostMainWindow(window);
+    // Each editor opened while the window lives is a page of the editor
+    // area, showing its top view; closing the editor takes the page away.
+    QPointer<QMainWindow> guard(window);
+    const int opened = EditorOpened().Add([guard](TEditBuffer* buffer) {
+        if (!guard || !buffer || buffer->GetEditViewCount() == 0) return;
+        auto* page = new TEditorWidget(IPtr<TEditView>(buffer->View(0)));
+        page->setProperty("kxEditBuffer", QVariant::fromValue(static_cast<void*>(buffer)));
+        editorArea()->setCurrentIndex(editorArea()->addTab(page, QFileInfo(buffer->GetFileName()).fileName()));
+    });
+    const int closing = EditorClosing().Add([guard](TEditBuffer* buffer) {
+        if (!guard) return;
+        for (int i = editorArea()->count() - 1; i >= 0; --i)
+            if (editorArea()->widget(i)->property("kxEditBuffer").value<void*>() == buffer) delete editorArea()->widget(i);
+    });
+    QObject::connect(window, &QObject::destroyed, [opened, closing] {
+        EditorOpened().Remove(opened);
+        EditorClosing().Remove(closing);
+    });
     return window;
 }
 

@@ -49,6 +49,9 @@ public:
     TNotifyEvent OnClick;
     // Runs the bound action (after its update handler) or OnClick.
     void Click();
+    // Run with the item just before its sub-items are shown, so that a
+    // submenu can fill itself on every opening.
+    std::function<void(TMenuItem*)> OnPopup;
 
     // The menu tree.
     TMenuItem* Parent() const { return parent_.data(); }

@@ -17,7 +17,8 @@ namespace kx {
 // become menus, "-" items separators, others actions that click the model
 // item.  The widgets are rebuilt (on the next event loop turn) when items
 // are added or removed, and updated when captions or states change; the
-// update handlers of a menu's actions run before the menu opens.  The
+// update handlers of a menu's actions run before the menu opens, after the
+// item's OnPopup, whose new sub-items the opening menu shows at once.  The
 // binder belongs to the widget and goes with it.
 class LOOM_EXPORT QtMenuBinder : public QObject {
 public:
@@ -33,6 +34,7 @@ private:
     void init();
     void fill(QWidget* target, TMenuItem* parent);
     void scheduleRebuild();
+    void forget(QMenu* menu);
 
     QPointer<TMenu> menu_;
     QPointer<QMenuBar> bar_;
@@ -40,6 +42,7 @@ private:
     QHash<QAction*, QPointer<TMenuItem>> actions_;
     int cookie_ = 0;
     bool pending_ = false;
+    bool populating_ = false;
 };
 
 } // namespace kx

@@ -8,6 +8,7 @@
 //     kx::saveAllModules();                      // written, not modified
 #pragma once
 
+#include "hostcore/HostEvents.h"
 #include "hostdesign/EditorAPI.h"
 #include "rtl/Interfaces.h"
 
@@ -31,6 +32,10 @@ public:
     // Writes the buffer (UTF-8, temporary file and rename); raises
     // EFCreateError when it cannot be written.
     void Save();
+    // The file filter the module's file is stored through (empty: the
+    // default, UTF-8).
+    QString FileFilter() const { return fileFilter_; }
+    void SetFileFilter(const QString& Filter) { fileFilter_ = Filter; }
 
 private:
     friend void closeModuleBuffer(TDocumentModule*);
@@ -38,6 +43,7 @@ private:
     IPtr<TEditBuffer> buffer_;
     QString savedText_;
     QDateTime fileDate_;
+    QString fileFilter_;
 };
 
 namespace kx {
@@ -52,4 +58,27 @@ HOSTDESIGN_EXPORT QList<IPtr<TDocumentModule>> openModules();
 HOSTDESIGN_EXPORT bool saveAllModules();
 // Closes every module with its editor; true.
 HOSTDESIGN_EXPORT bool closeAllModules();
+
+// ---- what the module services add -----------------------------------------
+// The current module: the open module whose buffer is the editor's top
+// buffer; null when the top buffer belongs to no module or none is open.
+HOSTDESIGN_EXPORT IPtr<TDocumentModule> currentModule();
+// The current source editor: the top buffer's (its module's file name, or
+// the buffer's own); null when no editor is open.
+HOSTDESIGN_EXPORT IPtr<IOTASourceEditor> currentSourceEditor();
+// A new module as a creator makes it (IOTAModuleCreator, Gallery.h: its
+// implementation file name and the text of NewImplSource), not on disk
+// until saved.  It becomes the current module (the module-activated event
+// is sent).  A file of that name open already answers its module.
+HOSTDESIGN_EXPORT IPtr<TDocumentModule> createModule(const QString& FileName, const QString& Text);
+// Opens a file (openModule) and shows it: its buffer goes to the top and the
+// module-activated event is sent.  Raises what openModule raises.
+HOSTDESIGN_EXPORT IPtr<TDocumentModule> showModule(const QString& FileName);
+// The module-activated event (the host's EvModuleActivated): another module
+// came to the front.
+HOSTDESIGN_EXPORT TGuardedEvent<>& moduleActivatedEvent();
+// File filters by name: what a buffer's file is read and written through.
+// The host knows "Kestrix.FileFilter.UTF8ToUTF8"; FindFileFilter answers
+// the name of a known filter, else an empty string.
+HOSTDESIGN_EXPORT QString FindFileFilter(const QString& Name);
 } // namespace kx

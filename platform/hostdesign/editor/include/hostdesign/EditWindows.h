@@ -154,6 +154,18 @@ HOSTDESIGN_EXPORT kx::TGuardedEvent<TEditWindow*>& efEditorSwitchViewsEvent();
 // The host's switch of the window's views: sends the event.
 HOSTDESIGN_EXPORT void SwitchEditorViews(TEditWindow* Window);
 
+// The editor control gained or lost the focus (EvEditorControlSetFocus,
+// EvEditorControlKillFocus), and an edit window changed the view it shows
+// (evEditorViewsChangedEvent; the argument is the view's index in the
+// window's views).  The host sends them; handlers that raise are reported.
+HOSTDESIGN_EXPORT kx::TGuardedEvent<>& EvEditorControlSetFocus();
+HOSTDESIGN_EXPORT kx::TGuardedEvent<>& EvEditorControlKillFocus();
+HOSTDESIGN_EXPORT kx::TGuardedEvent<int>& evEditorViewsChangedEvent();
+// The structure type of the first edit window for a view index: the
+// Structure view's type ("SourceCode.StructureType" while source code is
+// shown); empty without an edit window.
+HOSTDESIGN_EXPORT QString EditWindowStructureType(int ViewIndex);
+
 // ---- docking ---------------------------------------------------------------------------
 // The host's docking of dockable windows.  A window docks into a dock form
 // (it then fills the form's client area) or onto a window that is docked

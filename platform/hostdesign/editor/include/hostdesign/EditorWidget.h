@@ -1,0 +1,44 @@
+// The host's editor widget: an edit view's text shown in a Qt text widget,
+// driven by the keyboard as a person drives the editor.  Typed text goes
+// into the view (TEditView::TypeText, sync edits follow), Backspace takes
+// back a character and the arrow keys move the caret; while a popup list
+// box is hooked to the view (TIDEPopupListBox), the keys go to the box
+// instead (Enter accepts, Escape closes, other characters narrow it);
+// Ctrl+J gives the editor's template command (kx::InvokeCodeTemplate) with
+// the widget's edit control as its sender.
+//
+//     TEditorWidget w(buffer->View(0));
+//     QTest::keyClicks(&w, "forb");  // typed into the buffer
+#pragma once
+
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/Hintwise.h"
+
+#include <QPlainTextEdit>
+
+#include <memory>
+
+class HOSTDESIGN_EXPORT TEditorWidget : public QPlainTextEdit {
+public:
+    explicit TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent = nullptr);
+    ~TEditorWidget() override;
+    IPtr<TEditView> View() const { return FView; }
+    // The edit control the editor's commands get as their sender.
+    TEditControl* Control() const { return FControl.get(); }
+    // Shows the buffer's text and the view's caret again.
+    void Refresh();
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    IPtr<TEditView> FView;
+    std::unique_ptr<TEditControl> FControl;
+};
+
+namespace kx {
+// The popup list boxes that exist.
+HOSTDESIGN_EXPORT QList<TIDEPopupListBox*> popupListBoxes();
+// The popup list box hooked to the view and shown (null when none).
+HOSTDESIGN_EXPORT TIDEPopupListBox* hookedListBox(IOTAEditView* View);
+} // namespace kx

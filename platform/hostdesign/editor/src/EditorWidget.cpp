@@ -1,0 +1,93 @@
+// The host's editor widget (see EditorWidget.h).
+#include "hostdesign/EditorWidget.h"
+
+#include <QKeyEvent>
+#include <QTextBlock>
+
+TEditorWidget::TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent)
+    : QPlainTextEdit(Parent), FView(View),
+      FControl(std::make_unique<TEditControl>(nullptr, IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(View.get()))))
+{
+    setObjectName(QStringLiteral("Editor"));
+    setReadOnly(true); // the view changes the text; the widget shows it
+    setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    setFocusPolicy(Qt::StrongFocus);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    Refresh();
+}
+
+TEditorWidget::~TEditorWidget() = default;
+
+void TEditorWidget::Refresh()
+{
+    if (!FView) return;
+    const auto* buffer = dynamic_cast<TEditBuffer*>(FView->GetBuffer().get());
+    const QString text = buffer ? buffer->Text() : QString();
+    if (toPlainText() != text) setPlainText(text);
+    const TOTAEditPos caret = FView->GetCursorPos();
+    const QTextBlock block = document()->findBlockByNumber(qMax(0, caret.Line - 1));
+    if (!block.isValid()) return;
+    QTextCursor c(block);
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, qBound(0, caret.Col - 1, block.length() - 1));
+    setTextCursor(c);
+}
+
+namespace kx {
+
+TIDEPopupListBox* hookedListBox(IOTAEditView* View)
+{
+    const auto object = Supports<INTAEditViewObject>(IPtr<IOTAEditView>(View));
+    TEditView* editor = object ? object->GetEditorObject() : nullptr;
+    for (TIDEPopupListBox* box : popupListBoxes()) {
+        if (!box || !box->EditorHooked || !box->isVisible()) continue;
+        const auto boxObject = Supports<INTAEditViewObject>(box->Editor);
+        if (boxObject && boxObject->GetEditorObject() == editor) return box;
+    }
+    return nullptr;
+}
+
+} // namespace kx
+
+void TEditorWidget::keyPressEvent(QKeyEvent* Event)
+{
+    if (!FView) return QPlainTextEdit::keyPressEvent(Event);
+    const int key = Event->key();
+    const QString text = Event->text();
+    if (TIDEPopupListBox* box = kx::hookedListBox(FView.get())) {
+        QChar c;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) c = QChar(13);
+        else if (key == Qt::Key_Escape) c = QChar(27);
+        else if (key == Qt::Key_Backspace) c = QChar(8);
+        else if (key == Qt::Key_Tab) c = QChar(9);
+        else if (!text.isEmpty()) c = text.at(0);
+        if (!c.isNull()) {
+            box->EditorKey(c);
+            Refresh();
+            return;
+        }
+    }
+    if (key == Qt::Key_J && (Event->modifiers() & Qt::ControlModifier)) {
+        if (kx::InvokeCodeTemplate()) kx::InvokeCodeTemplate()(FControl.get());
+        Refresh();
+        return;
+    }
+    TOTAEditPos caret = FView->GetCursorPos();
+    switch (key) {
+    case Qt::Key_Left: caret.Col = qMax(1, caret.Col - 1); break;
+    case Qt::Key_Right: ++caret.Col; break;
+    case Qt::Key_Up: caret.Line = qMax(1, caret.Line - 1); break;
+    case Qt::Key_Down: ++caret.Line; break;
+    case Qt::Key_Backspace: FView->TypeText(QString(), 1); Refresh(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: FView->TypeText(QStringLiteral("\n")); Refresh(); return;
+    default:
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            FView->TypeText(text);
+            Refresh();
+            return;
+        }
+        return QPlainTextEdit::keyPressEvent(Event);
+    }
+    if (caret.Line <= FView->GetBuffer()->GetLinesInBuffer()) FView->SetCursorPos(caret);
+    Refresh();
+}

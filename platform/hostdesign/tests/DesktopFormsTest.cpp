@@ -1,0 +1,116 @@
+// Tool windows in the host's main window and their desktop sections; the
+// module services' current module, made and shown modules and file filters.
+#include "hostdesign/DesktopForms.h"
+#include "hostdesign/DocumentModules.h"
+#include "hostdesign/EditorViews.h"
+#include "hostdesign/EditorWidget.h"
+#include "hostdesign/MainWindow.h"
+#include "rtl/IniFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+TEST(DesktopFormsTest, ToolWindowsDockInTheMainWindowAndKeepTheirSection)
+{
+    auto early = std::make_unique<TDockableToolbarForm>(nullptr, QStringLiteral("EarlyView"));
+    early->SetCaption(QStringLiteral("Early"));
+    EXPECT_EQ(early->DockWidget(), nullptr);
+    std::unique_ptr<QMainWindow> window(kx::CreateHostMainWindow());
+    ASSERT_EQ(kx::hostMainWindow(), window.get());
+    ASSERT_TRUE(early->DockWidget()) << "a form made before the main window docks when it comes";
+    EXPECT_EQ(early->DockWidget()->objectName(), QStringLiteral("EarlyView"));
+    EXPECT_EQ(early->DockWidget()->windowTitle(), QStringLiteral("Early"));
+    EXPECT_EQ(early->DockWidget()->widget(), early->Widget());
+    // An editor opened is a page of the editor area while it is open.
+    const int pages = kx::editorArea()->count();
+    const auto buffer = kx::openEditor(QStringLiteral("/src/Unit1.pas"), QStringLiteral("begin end."));
+    ASSERT_EQ(kx::editorArea()->count(), pages + 1);
+    auto* page = dynamic_cast<TEditorWidget*>(kx::editorArea()->currentWidget());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->toPlainText(), QStringLiteral("begin end."));
+    EXPECT_EQ(kx::editorArea()->tabText(kx::editorArea()->currentIndex()), QStringLiteral("Unit1.pas"));
+    kx::closeEditor(buffer);
+    EXPECT_EQ(kx::editorArea()->count(), pages);
+
+    auto late = std::make_unique<TDockableToolbarForm>(nullptr, QStringLiteral("LateView"));
+    ASSERT_TRUE(late->DockWidget()) << "one made later docks at once";
+    EXPECT_EQ(window->findChild<QDockWidget*>(QStringLiteral("LateView")), late->DockWidget());
+
+    EXPECT_FALSE(early->Visible());
+    FocusWindow(early.get());
+    EXPECT_TRUE(early->Visible());
+
+    TMemIniFile desktop;
+    kx::saveDesktop(desktop, false);
+    EXPECT_TRUE(desktop.ReadBool(QStringLiteral("EarlyView"), QStringLiteral("Visible"), false));
+    EXPECT_FALSE(desktop.ReadBool(QStringLiteral("LateView"), QStringLiteral("Visible"), true));
+    early->SetVisible(false);
+    late->SetVisible(true);
+    kx::loadDesktop(desktop);
+    EXPECT_TRUE(early->Visible());
+    EXPECT_FALSE(late->Visible());
+
+    // A form going takes its dock widget; the main window going first
+    // leaves the form without one.
+    QPointer<QDockWidget> lateDock = late->DockWidget();
+    late.reset();
+    EXPECT_TRUE(lateDock.isNull());
+    window.reset();
+    EXPECT_EQ(kx::hostMainWindow(), nullptr);
+    EXPECT_EQ(early->DockWidget(), nullptr);
+    EXPECT_EQ(early->Widget(), nullptr);
+    early.reset();
+    EXPECT_TRUE(kx::dockableToolbarForms().isEmpty());
+}
+
+TEST(DesktopFormsTest, ModuleServicesKnowTheCurrentModuleAndMakeModules)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("a.pas"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("unit a;");
+    f.close();
+    int activated = 0;
+    const int cookie = kx::moduleActivatedEvent().Add([&] { ++activated; });
+
+    EXPECT_FALSE(kx::currentModule());
+    EXPECT_FALSE(kx::currentSourceEditor());
+    const auto shown = kx::showModule(file);
+    EXPECT_EQ(activated, 1);
+    EXPECT_EQ(kx::currentModule(), shown);
+    ASSERT_TRUE(kx::currentSourceEditor());
+    EXPECT_EQ(kx::currentSourceEditor()->GetFileName(), file);
+
+    const QString made = dir.filePath(QStringLiteral("new1.xml"));
+    const auto m = kx::createModule(made, QStringLiteral("<x/>"));
+    EXPECT_EQ(activated, 2);
+    EXPECT_EQ(kx::currentModule(), m);
+    EXPECT_EQ(m->Buffer()->Text(), QStringLiteral("<x/>"));
+    EXPECT_FALSE(QFile::exists(made)) << "not on disk until saved";
+    EXPECT_EQ(kx::createModule(made, QStringLiteral("other")), m) << "a file open already answers its module";
+
+    // An editor of no module is the current source editor all the same.
+    const auto loose = kx::openEditor(dir.filePath(QStringLiteral("b.c")), QStringLiteral("int x;"));
+    EXPECT_FALSE(kx::currentModule());
+    EXPECT_EQ(kx::currentSourceEditor()->GetFileName(), dir.filePath(QStringLiteral("b.c")));
+    kx::showModule(file);
+    EXPECT_EQ(kx::currentModule(), shown) << "showing brings the module's buffer to the top";
+
+    EXPECT_EQ(kx::FindFileFilter(QStringLiteral("kestrix.filefilter.utf8toutf8")), QStringLiteral("Kestrix.FileFilter.UTF8ToUTF8"));
+    EXPECT_TRUE(kx::FindFileFilter(QStringLiteral("Kestrix.FileFilter.None")).isEmpty());
+    kx::moduleActivatedEvent().Remove(cookie);
+    kx::closeEditor(loose);
+    kx::closeAllModules();
+}
+
+} // namespace
