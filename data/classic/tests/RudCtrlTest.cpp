@@ -2,6 +2,7 @@
 
 #include "classicdbbrowser/ExploreProperties.h"
 #include "loom/Dialogs.h"
+#include "vqe/MetaLists.h"
 #include "rtl/Exceptions.h"
 
 #include "RaisedText.h"
@@ -282,6 +283,45 @@ TEST(RudCtrlLoad, TheEmbeddedCopyWinsOverTheFile)
                   QStringLiteral("embedded copy"));
     }
     EXPECT_TRUE(QResource::unregisterResource(rcc));
+}
+
+// The project's definitions describe the engine's metadata lists as data
+// sets, field by field in the lists' order, for every engine-native kind.
+TEST(RudCtrlLoad, TheDatasetDescriptionsFollowTheMetadataLists)
+{
+    const struct {
+        const char* objectClass;
+        TVqeList list;
+    } lists[] = {
+        { "Database", TVqeList::Databases },   { "Table", TVqeList::Tables },
+        { "Procedure", TVqeList::StoredProcs }, { "TableType", TVqeList::TableTypes },
+        { "IndexType", TVqeList::IndexTypes }, { "FieldType", TVqeList::FieldTypes },
+        { "Column", TVqeList::Fields },        { "Index", TVqeList::Indexes },
+        { "ValCheck", TVqeList::ValChecks },   { "Reference", TVqeList::RefIntegrity },
+        { "Security", TVqeList::Security },    { "Family", TVqeList::Families },
+        { "FormalParameter", TVqeList::StoredProcParams },
+    };
+    TMDManager definitions;
+    for (const char* kind : { "STANDARD", "MSACCESS", "ODBC" }) {
+        // A root whose own id has no section reads its driver's.
+        Ids ids;
+        ids.specific = QStringLiteral("No such identity");
+        ids.base = QString::fromLatin1(kind);
+        for (const auto& l : lists) {
+            SCOPED_TRACE(std::string(kind) + " " + l.objectClass);
+            const QStringList items = definitions.GetItems(&ids, QString::fromLatin1(l.objectClass) + QStringLiteral(":Dataset"));
+            const QList<TVqeListField>& layout = VqeListLayout(l.list);
+            ASSERT_EQ(items.size(), layout.size());
+            for (int i = 0; i < items.size(); ++i) {
+                TEPropertyDef def(nullptr);
+                QString text = items.at(i);
+                def.GetFieldInfoText(text);
+                EXPECT_EQ(def.Name(), layout.at(i).Name);
+                EXPECT_EQ(def.DataType(), layout.at(i).Type) << def.Name().toStdString();
+                EXPECT_EQ(def.DataSize(), layout.at(i).Size) << def.Name().toStdString();
+            }
+        }
+    }
 }
 
 // ---- The root and the explorer registry -----------------------------------
