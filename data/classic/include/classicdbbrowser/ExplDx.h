@@ -1,0 +1,241 @@
+// Definition-driven roots and object types: the tree below a database is
+// built from the object-definition file.  A root (TERoot, one per database)
+// holds the object types (TEObjectDef, one per object class such as a table
+// or a column); the database kinds derive the root and supply its hooks.
+//
+// So far: the roots with their hooks, literals and the table of named
+// methods that definitions bind events to, the object types' description
+// facets from the definitions, and their name rules (splitting, qualifying,
+// valid and unique names).
+#pragma once
+
+#include "classicdbbrowser/ExplDxValues.h"
+#include "classicdbbrowser/ExploreObject.h"
+#include "classicdbbrowser/RegExp.h"
+#include "classicdbbrowser/RudCtrl.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TDataSet;
+class TStringList;
+
+namespace ExplDx {
+
+using DbExplIF::TExploreObject;
+using DbExplIF::TExploreObjectClass;
+
+enum TCardinality { cyUnknown, cy0M, cy1M, cy01, cy11 };
+enum TRefType { rfUnknown, rfContains, rfOwns, rfHasPart, rfRefers, rfIsA };
+using TRefTypes = DbExplIF::TESet<TRefType>;
+enum TRCacheT { reOwner, reReferencedBy, reChildren };
+using TRCacheS = DbExplIF::TESet<TRCacheT>;
+
+class TERoot;
+class TEObjectDef;
+class TEObjectDefs;
+
+// What a root's named method is handed: the event's sender, object,
+// property, error list and data set, as the event kind has them.
+struct TERootCall {
+    TExploreObject* sender = nullptr;
+    TExploreObject* object = nullptr;
+    DbExplIF::TEProperty* property = nullptr;
+    TStringList* errors = nullptr;
+    TDataSet* dataSet = nullptr;
+};
+// A named method of a root class, and one bound to a root.
+using TERootMethod = std::function<void(TERoot& root, TERootCall& call)>;
+using TEBoundEvent = std::function<void(TERootCall& call)>;
+// The named methods of a root class by name (matched without regard to
+// case: keys are upper case).
+using TERootMethods = QHash<QString, TERootMethod>;
+
+// The common base of the nodes below a definition root.
+class CLASSICDBBROWSER_EXPORT TEObjects : public TExploreObject {
+public:
+    explicit TEObjects(TExploreObject* parent);
+    static TExploreObjectClass StaticClass();
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+
+    TERoot* Root() const { return root_; }
+
+protected:
+    ~TEObjects() override = default;
+    TERoot* root_ = nullptr;
+};
+
+class CLASSICDBBROWSER_EXPORT TERoot : public TEObjects, public RudCtrl::TMDRootIds {
+public:
+    explicit TERoot(TExploreObject* parent);
+    static TExploreObjectClass StaticClass();
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+
+    TEObjectDefs* ObjectDefs() const { return objectDefs_.get(); }
+    bool EnableAllEdits() const { return enableAllEdits_; }
+    bool SystemObjects() const { return systemObjects_; }
+
+    // The root class's named method of that name bound to this root, or
+    // none; GetEvent raises "Internal error: Method <name> not found in
+    // <root name>" instead of answering none.
+    TEBoundEvent FindEvent(const QString& name);
+    TEBoundEvent GetEvent(const QString& name);
+    // The value list of that name of this root's definitions ("No editor
+    // defined for <list>" when there is none).
+    TESimpleValues* GetEditor(const QString& listName, TEValuesClass editorClass);
+
+    // The hooks the database kinds supply ("Operation not supported" here).
+    virtual TEObjectDef* CreateDef(const QString& objectClass);
+    virtual TDataSet* CreateDataset(TEObjects* set);
+    // The value as a literal: strings, memos and fixed chars in single
+    // quotes with inner quotes doubled, everything else as its text.
+    virtual QString ValueText(TFieldType type, const Variant& value);
+    // Between two objects' texts: nothing before, two line feeds after.
+    virtual QString DelimitText(bool before, TExploreObject* object);
+    virtual bool GetIsSystemObject(TExploreObject* object);
+    // The object class for both flags.
+    QString RootId(bool base) const override;
+
+    void DoRefresh() override;
+
+protected:
+    ~TERoot() override;
+    // Adds this class's named methods; a subclass adds its own after its
+    // parent's.
+    virtual void GetPublishedMethods(TERootMethods& methods) const;
+
+private:
+    void CopyRootFlags();
+
+    std::unique_ptr<TEObjectDefs> objectDefs_;
+    std::unique_ptr<TERootMethods> methods_;
+    bool enableAllEdits_ = false;
+    bool systemObjects_ = false;
+};
+
+// The object types of one root.
+class CLASSICDBBROWSER_EXPORT TEObjectDefs {
+public:
+    explicit TEObjectDefs(TERoot* root) : root_(root) {}
+    ~TEObjectDefs();
+    TEObjectDefs(const TEObjectDefs&) = delete;
+    TEObjectDefs& operator=(const TEObjectDefs&) = delete;
+
+    TERoot* Root() const { return root_; }
+    int Count() const { return int(items_.size()); }
+    TEObjectDef* Items(int index) const { return items_.at(index); }
+    // The type whose class equals the given one exactly, or none.
+    TEObjectDef* Find(const QString& objectClass) const;
+    // Find, else the root's CreateDef.
+    TEObjectDef* GetObjectDef(const QString& objectClass);
+    void Clear();
+
+private:
+    friend class TEObjectDef;
+    TERoot* root_;
+    QList<TEObjectDef*> items_;
+};
+
+class CLASSICDBBROWSER_EXPORT TEBaseObjectDef {
+public:
+    TEBaseObjectDef(TERoot* root, const QString& objectClass);
+    virtual ~TEBaseObjectDef();
+    TEBaseObjectDef(const TEBaseObjectDef&) = delete;
+    TEBaseObjectDef& operator=(const TEBaseObjectDef&) = delete;
+
+    TERoot* Root() const { return root_; }
+    const QString& ObjectClass() const { return objectClass_; }
+    DbExplIF::TECategory Category() const { return category_; }
+    const QStringList& Names() const { return names_; }
+    const QStringList& Keys() const { return keys_; }
+    const QStringList& Orders() const { return orders_; }
+    const QStringList& KeyNames() const { return keys_.isEmpty() ? names_ : keys_; }
+    RegExp::TRegularExpression* NameRE() const { return nameRE_.get(); }
+    const TEBoundEvent& OnBeforeNew() const { return onBeforeNew_; }
+    const TEBoundEvent& OnAfterNew() const { return onAfterNew_; }
+    const TEBoundEvent& OnAfterLoad() const { return onAfterLoad_; }
+    const TEBoundEvent& OnCopyFrom() const { return onCopyFrom_; }
+    const TEBoundEvent& OnValidate() const { return onValidate_; }
+
+    // Reads the facets "<class>:Category", "Key", "Name", "Order", "NameRE"
+    // and the five events from the root's "Properties" definitions.
+    virtual void Describe();
+    virtual void Assign(const TEBaseObjectDef& source);
+
+protected:
+    // The definition item "<class>:<facet>" (GetItem) and its list
+    // (GetItems).
+    QString Item(const QString& facet) const;
+    QStringList Items(const QString& facet) const;
+
+    TERoot* root_;
+    DbExplIF::TECategory category_ = DbExplIF::ecNone;
+    QString objectClass_;
+    QStringList names_;
+    QStringList keys_;
+    QStringList orders_;
+    std::unique_ptr<RegExp::TRegularExpression> nameRE_;
+    TEBoundEvent onBeforeNew_;
+    TEBoundEvent onAfterNew_;
+    TEBoundEvent onAfterLoad_;
+    TEBoundEvent onCopyFrom_;
+    TEBoundEvent onValidate_;
+};
+
+class CLASSICDBBROWSER_EXPORT TEObjectDef : public TEBaseObjectDef {
+public:
+    // Adds itself to its root's object types; leaves them when deleted.
+    TEObjectDef(TERoot* root, const QString& objectClass);
+    ~TEObjectDef() override;
+
+    DbExplIF::TExploreAttributes DefaultAttrs() const { return defaultAttrs_; }
+    void SetDefaultAttrs(DbExplIF::TExploreAttributes attrs) { defaultAttrs_ = attrs; }
+    bool ById() const { return byId_; }
+    void SetById(bool byId) { byId_ = byId; }
+    DbExplIF::TEWarning Warning() const { return warning_; }
+
+    // Also "<class>:Warning": "", "Loss" or "DataLoss" (any case).
+    void Describe() override;
+
+    // The parts of a name: the name expression's sub-matches (the whole
+    // match when it has none), else the pieces between dots.  A name the
+    // expression does not match gives the not-valid-name error (the caller
+    // owns it), with the parts cleared.
+    virtual DbExplIF::ERuDError* SplitName(bool textFlag, const QString& name, QStringList& parts);
+    // The parts joined with ".".
+    virtual QString QualifyName(bool textFlag, const QStringList& parts);
+    // SplitName (raising its error), then QualifyName.
+    QString GetQualifiedName(bool textIn, bool textOut, const QString& name);
+    // A valid name in the set: an empty name becomes the class and "1" (or
+    // "1" when the last name part is not a text, as `lastPartIsText` says);
+    // split (raising its error); made unique among the set's children when
+    // renaming is allowed; qualified.
+    QString GetValidName(TExploreObject* set, TExploreObject* object, const QString& name, bool renameAllowed,
+                         bool lastPartIsText = true, const QString& ownerBaseName = QString());
+    // Makes the last part unique among the set's children: prefixed with
+    // the owning object's base name (when given and not already there),
+    // then the base followed by 1, 2, ... until no other child has the
+    // qualified name.  Raises the not-unique-name error when no number up
+    // to 4095 gives a free name.
+    void MakeUniqueName(TExploreObject* set, TExploreObject* object, QStringList& parts,
+                        const QString& ownerBaseName = QString());
+    // The data set's values of the name properties, joined with "." (no dot
+    // before an empty last part).
+    QString GetNameFromCursor(TDataSet* dataSet);
+    // The value of the property's field: by name, or, reading by position,
+    // the field at the property's position among `fieldProperties`.
+    Variant GetDSetPropValue(TDataSet* dataSet, const QString& propertyName,
+                             const QStringList& fieldProperties = QStringList());
+
+private:
+    DbExplIF::TExploreAttributes defaultAttrs_ { DbExplIF::eaRefresh };
+    bool byId_ = false;
+    DbExplIF::TEWarning warning_ = DbExplIF::ewNone;
+};
+
+} // namespace ExplDx
