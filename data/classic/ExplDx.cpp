@@ -177,7 +177,10 @@ void TEObjectDefs::Clear()
         delete items_.takeLast();
 }
 
-TEBaseObjectDef::TEBaseObjectDef(TERoot* root, const QString& objectClass) : root_(root), objectClass_(objectClass) {}
+TEBaseObjectDef::TEBaseObjectDef(TERoot* root, const QString& objectClass)
+    : root_(root), propDefs_(std::make_unique<TEPropDefs>()), objectClass_(objectClass)
+{
+}
 
 TEBaseObjectDef::~TEBaseObjectDef() = default;
 
@@ -219,6 +222,8 @@ void TEBaseObjectDef::Describe()
         re->Compile();
         nameRE_ = std::move(re);
     }
+    if (propDefs_->Count() > 0)
+        DescribeProps(Items(QStringLiteral("Attrs")), true);
 }
 
 void TEBaseObjectDef::Assign(const TEBaseObjectDef& source)

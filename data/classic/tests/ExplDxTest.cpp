@@ -33,6 +33,7 @@ public:
     {
         auto* def = new TEObjectDef(this, objectClass);
         try {
+            def->DescribeDataset(PropDefClass);
             def->Describe();
         } catch (...) {
             delete def;
@@ -74,7 +75,14 @@ protected:
             "BadWarning:Warning=Some\n"
             "BadCategory:Category=Nothing\n"
             "BadEvent:OnValidate=NoSuchMethod\n"
-            "Field:Names=x\n"));
+            "Field:Names=x\n"
+            "Col:Dataset=NAME=ftString:31,NULLS=ftInteger,FLAGS=ftInteger,NOTE=ftMemo,DEF=ftString:64\n"
+            "Col:Attrs=NOTE=Notes:2,NAME=\"Column Name\":1:+E::PTrim,NULLS=Nullable:1:+E:::VM=Null,"
+            "FLAGS=Flags:1:+E:::VS=Flag:3,DEF=SHOWN=Default:0\n"
+            "Null:Values=Closed,0=NULL:Optional,1=NOT NULL:Required\n"
+            "Flag:Values=,1=A:Alpha,2=B:Beta,4=C:Gamma\n"
+            "BadAttrs:Dataset=A=ftString:5\n"
+            "BadAttrs:Attrs=B=Title\n"));
         root = new TMyDb;
     }
     void TearDown() override
@@ -270,6 +278,169 @@ TEST_F(ExplDxTest, NamesFromACursor)
         q.Close();
     }
     ResetSession();
+}
+
+// An object of a definition-driven type: one property per definition, of
+// the class the definition names.
+class TDefObject : public TExploreObject {
+public:
+    explicit TDefObject(TEObjectDef* def) : TExploreObject(nullptr), def_(def)
+    {
+        SetName(QStringLiteral("Obj"));
+        SetStaticAttrs({ eaModify, eaSave, eaCancel });
+    }
+    void DoLoadProperties() override
+    {
+        for (TEPropertyDef* d : def_->PropDefs()->RawItems()) {
+            auto* pd = static_cast<TEPropDef*>(d);
+            pd->Prop()(Properties(), pd);
+        }
+    }
+
+private:
+    TEObjectDef* def_;
+};
+
+TEST_F(ExplDxTest, PropertiesFromTheDataSetDescribedByTheirAttrs)
+{
+    TEObjectDef* col = root->ObjectDefs()->GetObjectDef(QStringLiteral("Col"));
+    TEPropDefs* defs = col->PropDefs();
+    QStringList names;
+    for (TEPropertyDef* d : defs->RawItems())
+        names << d->Name();
+    EXPECT_EQ(names, (QStringList { "NOTE", "NAME", "NULLS", "FLAGS", "SHOWN" }));
+    TEPropertyDef* name = defs->ByName(QStringLiteral("NAME"));
+    EXPECT_EQ(name->Title(), QStringLiteral("Column Name"));
+    EXPECT_EQ(name->StoredTitleLevel(), 1);
+    EXPECT_EQ(name->DataType(), ftString);
+    EXPECT_EQ(name->DataSize(), 31);
+    EXPECT_TRUE(name->StaticAttrs().contains(paEditable));
+    EXPECT_TRUE(bool(static_cast<TEPropDef*>(name)->OnSet()));
+    EXPECT_EQ(defs->ByName(QStringLiteral("NOTE"))->StoredTitleLevel(), 2);
+    EXPECT_EQ(defs->ByName(QStringLiteral("SHOWN"))->Title(), QStringLiteral("Default"));
+    EXPECT_EQ(defs->ByName(QStringLiteral("SHOWN"))->StoredTitleLevel(), 0);
+    auto* nulls = dynamic_cast<TEValueMap*>(defs->ByName(QStringLiteral("NULLS"))->Editor());
+    ASSERT_NE(nulls, nullptr);
+    EXPECT_EQ(nulls->ValueToText(1, Variant(1)), QStringLiteral("Required"));
+    auto* flags = dynamic_cast<TEValueSet*>(defs->ByName(QStringLiteral("FLAGS"))->Editor());
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(flags->Mask(), 3);
+
+    // The object's properties: the map's texts, the trimming OnSet.
+    auto* object = new TDefObject(col);
+    object->SetNameDisplayText(QStringLiteral("NULLS"), QStringLiteral("Required"));
+    EXPECT_EQ(VToS(object->NameValue(QStringLiteral("NULLS"))), QStringLiteral("1"));
+    EXPECT_EQ(object->NameDefinitionText(QStringLiteral("NULLS")), QStringLiteral("NOT NULL"));
+    object->SetNameValue(QStringLiteral("FLAGS"), Variant(7));
+    EXPECT_EQ(object->NameDisplayText(QStringLiteral("FLAGS")), QStringLiteral("[Alpha, Beta]"));
+    object->SetNameValue(QStringLiteral("NAME"), Variant(QStringLiteral("  padded  ")));
+    EXPECT_EQ(VToS(object->NameValue(QStringLiteral("NAME"))), QStringLiteral("padded"));
+    auto* nullsProp = static_cast<TEProp*>(object->Properties()->ByName(QStringLiteral("NULLS")));
+    nullsProp->ResetText(true, QStringLiteral("Optional"));
+    EXPECT_EQ(VToS(nullsProp->Value()), QStringLiteral("0"));
+    object->Release();
+
+    // An Attrs item naming no definition.
+    EXPECT_EQ(raised([&] { root->ObjectDefs()->GetObjectDef(QStringLiteral("BadAttrs")); }),
+              QStringLiteral("Property B does not exist"));
+}
+
+TEST_F(ExplDxTest, DescriptionsThatCannotBeApplied)
+{
+    struct Case {
+        const char* description;
+        const char* error;
+    } cases[] = {
+        { "T:1::::XX=Null", "Mapping error: Invalid value map: T:1::::XX=Null" },
+        { "T:1::::VM", "Mapping error: Invalid value map: T:1::::VM" },
+        { "T:1::::VM=Nope", "No editor defined for Nope" },
+        { "T:1::Nope", "Internal error: Method Nope not found in Root" },
+        { "T:1:::Nope", "Internal error: Method Nope not found in Root" },
+        { "T:1::::VS=Flag:5", "" },
+    };
+    for (const Case& c : cases) {
+        TEPropDefs defs;
+        auto* def = new TEPropDef(&defs);
+        QString description = QString::fromLatin1(c.description);
+        const QString message = raised([&] { def->Describe(root, description); });
+        EXPECT_EQ(message == QStringLiteral("<nothing raised>") ? QString() : message, QString::fromLatin1(c.error))
+            << c.description;
+    }
+    // A set's mask is kept on the one editor the root class shares: the
+    // last description wins.
+    TEPropDefs defs;
+    QString first = QStringLiteral("A:1::::VS=Flag:1");
+    QString second = QStringLiteral("B:1::::VS=Flag:6");
+    auto* a = new TEPropDef(&defs);
+    auto* b = new TEPropDef(&defs);
+    a->Describe(root, first);
+    b->Describe(root, second);
+    EXPECT_EQ(a->Editor(), b->Editor());
+    EXPECT_EQ(static_cast<TEValueSet*>(a->Editor())->Mask(), 6);
+
+    // Re-describing: a title, the place of another definition, a level.
+    auto* c = new TEPropDef(&defs);
+    c->SetName(QStringLiteral("C"));
+    b->SetTitle(QStringLiteral("Bee"));
+    QString re = QStringLiteral("Sea:\"Bee\":3:+E");
+    c->ReDescribe(root, &defs, re);
+    EXPECT_EQ(c->Title(), QStringLiteral("Sea"));
+    EXPECT_EQ(c->Index(), 1);
+    EXPECT_EQ(c->StoredTitleLevel(), 3);
+    EXPECT_TRUE(c->StaticAttrs().contains(paEditable));
+}
+
+TEST_F(ExplDxTest, EveryEditEnabledKeepsEditableAttributes)
+{
+    for (bool all : { false, true }) {
+        auto* single = new RudCtrl::TRuDRoot;
+        single->SetEnableAllEdits(all);
+        auto* db = new TMyDb;
+        TEPropDefs defs;
+        auto* def = new TEPropDef(&defs);
+        def->SetStaticAttrs({ paEditable, paEditNew, paRequired });
+        QString description = QStringLiteral("T:1:-ENR");
+        def->Describe(db, description);
+        EXPECT_EQ(def->StaticAttrs().contains(paEditable), all);
+        EXPECT_EQ(def->StaticAttrs().contains(paEditNew), all);
+        EXPECT_FALSE(def->StaticAttrs().contains(paRequired));
+        db->Release();
+        single->Release();
+    }
+}
+
+TEST_F(ExplDxTest, FieldValuesAndBlobs)
+{
+    TEPropDefs defs;
+    struct Case {
+        TFieldType propType;
+        int level;
+        const char* fieldName;
+        TFieldType fieldType;
+        bool read;
+    } cases[] = {
+        { ftInteger, 1, "N", ftInteger, true },
+        { ftString, 1, "S", ftMemo, false }, // a BLOB field is not read
+        { ftMemo, 1, "M", ftMemo, true },
+        { ftMemo, 0, "M", ftMemo, false },
+        { ftMemo, 0, "column_name", ftFmtMemo, true },
+        { ftString, 0, "COLUMN_NAME", ftMemo, false },
+    };
+    for (const Case& c : cases) {
+        auto* def = new TEPropDef(&defs);
+        def->SetName(QStringLiteral("P"));
+        def->SetDataType(c.propType);
+        def->SetTitleLevel(c.level);
+        def->SetProp(FieldPropClass);
+        auto* holder = new TExploreObject(nullptr);
+        auto* prop = static_cast<TEFieldProp*>(def->Prop()(holder->Properties(), def));
+        TField field(QString::fromLatin1(c.fieldName), c.fieldType);
+        field.SetValue(c.fieldType == ftInteger ? Variant(5) : Variant(QStringLiteral("text")));
+        prop->SetFieldValue(&field);
+        EXPECT_EQ(!prop->Value().isNull(), c.read) << c.fieldName << " " << int(c.fieldType);
+        holder->Release();
+        delete def;
+    }
 }
 
 TEST_F(ExplDxTest, RefreshForgetsTheTypesAndTakesTheRootFlagsAgain)

@@ -141,6 +141,77 @@ private:
     QList<TEObjectDef*> items_;
 };
 
+class TEPropDef;
+class TEProp;
+// The class of the properties a definition makes for an object.
+using TEPropClass = TEProp* (*)(DbExplIF::TEProperties* properties, TEPropDef* definition);
+// The class of the definitions a type describes from its data set.
+using TEPropDefClass = TEPropDef* (*)(DbExplIF::TEPropertyDefs* definitions);
+
+// The property definitions of one object type.
+class CLASSICDBBROWSER_EXPORT TEPropDefs : public DbExplIF::TEPropertyDefs {
+};
+
+// A property definition of a definition-driven type: the class of the
+// properties it makes, and the root methods run before a value is fetched
+// (OnGet) and after one was set (OnSet).
+class CLASSICDBBROWSER_EXPORT TEPropDef : public DbExplIF::TEPropertyDef {
+public:
+    explicit TEPropDef(DbExplIF::TEPropertyDefs* collection) : TEPropertyDef(collection) {}
+
+    TEPropClass Prop() const { return prop_; }
+    void SetProp(TEPropClass prop) { prop_ = prop; }
+    const TEBoundEvent& OnGet() const { return onGet_; }
+    const TEBoundEvent& OnSet() const { return onSet_; }
+
+    // Applies a description "title:level:attrs:OnGet:OnSet:VM=list" (or
+    // "...:VS=list:mask"); an empty argument changes nothing; a first
+    // argument holding "=" names the definition first.  `description`
+    // keeps what follows the arguments read.
+    void Describe(TERoot* root, QString& description);
+    // The database kinds' form: "title:position:level:attrs:OnGet:OnSet",
+    // the position a title in double quotes or a name of another
+    // definition of the list, whose place this one takes.
+    void ReDescribe(TERoot* root, DbExplIF::TEPropertyDefs* definitions, QString& description);
+    void Assign(DbExplIF::TEPropertyDef* source) override;
+
+private:
+    TEPropClass prop_ = nullptr;
+    TEBoundEvent onGet_;
+    TEBoundEvent onSet_;
+};
+
+// A property of a definition-driven object, made from its definition.
+class CLASSICDBBROWSER_EXPORT TEProp : public DbExplIF::TEProperty {
+public:
+    TEProp(DbExplIF::TEProperties* properties, TEPropDef* definition);
+    TEPropDef* PropDef() const { return propDef_; }
+
+    // OnGet first when the value is fetched on reading.
+    Variant GetValue() override;
+    // Then OnSet.
+    void SetValue(const Variant& value) override;
+    // Through the value map of the definition's editor when it has one.
+    void ResetText(bool display, const QString& text) override;
+
+private:
+    TEPropDef* propDef_;
+};
+
+// A property whose value is a data set field's.
+class CLASSICDBBROWSER_EXPORT TEFieldProp : public TEProp {
+public:
+    using TEProp::TEProp;
+    // A BLOB is not read (null) unless the property is a memo shown in the
+    // grid; a memo kept out of it bound to a BLOB field COLUMN_NAME is read
+    // as text.
+    void SetFieldValue(TField* field);
+};
+
+// The property classes, for TEPropDef::SetProp.
+CLASSICDBBROWSER_EXPORT TEProp* FieldPropClass(DbExplIF::TEProperties* properties, TEPropDef* definition);
+CLASSICDBBROWSER_EXPORT TEPropDef* PropDefClass(DbExplIF::TEPropertyDefs* definitions);
+
 class CLASSICDBBROWSER_EXPORT TEBaseObjectDef {
 public:
     TEBaseObjectDef(TERoot* root, const QString& objectClass);
@@ -162,9 +233,18 @@ public:
     const TEBoundEvent& OnCopyFrom() const { return onCopyFrom_; }
     const TEBoundEvent& OnValidate() const { return onValidate_; }
 
-    // Reads the facets "<class>:Category", "Key", "Name", "Order", "NameRE"
-    // and the five events from the root's "Properties" definitions.
+    TEPropDefs* PropDefs() const { return propDefs_.get(); }
+
+    // Reads the facets "<class>:Category", "Key", "Name", "Order", "NameRE",
+    // the five events and, when there are property definitions, "Attrs"
+    // from the root's "Properties" definitions.
     virtual void Describe();
+    // Applies "name=description" items to the definitions they name; with
+    // `move` the definitions take the items' order.
+    void DescribeProps(const QStringList& descriptions, bool move);
+    // One definition of the class per item of "<class>:Dataset"
+    // (name=field type:size), making field properties.
+    void DescribeDataset(TEPropDefClass definitionClass);
     virtual void Assign(const TEBaseObjectDef& source);
 
 protected:
@@ -174,6 +254,7 @@ protected:
     QStringList Items(const QString& facet) const;
 
     TERoot* root_;
+    std::unique_ptr<TEPropDefs> propDefs_;
     DbExplIF::TECategory category_ = DbExplIF::ecNone;
     QString objectClass_;
     QStringList names_;
