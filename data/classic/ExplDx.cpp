@@ -24,6 +24,7 @@ constexpr int kMaxUniqueNumber = 4095;
 
 TEObjects::TEObjects(TExploreObject* parent) : TExploreObject(parent)
 {
+    ChangeStaticAttrs({ eaRefresh }, {});
     for (TExploreObject* p = parent; p; p = p->Owner()) {
         if (p->InheritsFrom(TEObjects::StaticClass())) {
             root_ = static_cast<TEObjects*>(p)->root_;
@@ -49,14 +50,17 @@ TExploreObjectClass TERoot::StaticClass()
 TERoot::TERoot(TExploreObject* parent) : TEObjects(parent)
 {
     root_ = this;
-    ChangeStaticAttrs({ eaRefresh }, {});
     objectDefs_ = std::make_unique<TEObjectDefs>(this);
+    objectRefs_ = std::make_unique<TEObjectRefs>(this, nullptr);
     CopyRootFlags();
 }
 
 TERoot::~TERoot()
 {
-    // The types go before the rest of the root.
+    // The children, then the references and the types, before the rest of
+    // the root.
+    Children()->Clear();
+    objectRefs_.reset();
     objectDefs_.reset();
 }
 
@@ -108,7 +112,12 @@ TEObjectDef* TERoot::CreateDef(const QString&)
     RuDError(DbExplIF::Res::SErrorNotSupported);
 }
 
-TDataSet* TERoot::CreateDataset(TEObjects*)
+void TERoot::CreateRefs(TEObjectRefs*)
+{
+    RuDError(DbExplIF::Res::SErrorNotSupported);
+}
+
+TDataSet* TERoot::CreateDataset(TEObjectSet*)
 {
     RuDError(DbExplIF::Res::SErrorNotSupported);
 }
@@ -136,11 +145,16 @@ QString TERoot::RootId(bool) const
     return ObjectClass();
 }
 
+void TERoot::DoLoadChildren()
+{
+    Open();
+    LoadChildSets(objectRefs_.get());
+}
+
 void TERoot::DoRefresh()
 {
-    Children()->Clear();
-    Properties()->Clear();
     TEObjects::DoRefresh();
+    objectRefs_->Clear();
     objectDefs_->Clear();
     methods_.reset();
     CopyRootFlags();
@@ -242,13 +256,15 @@ void TEBaseObjectDef::Assign(const TEBaseObjectDef& source)
     onValidate_ = source.onValidate_;
 }
 
-TEObjectDef::TEObjectDef(TERoot* root, const QString& objectClass) : TEBaseObjectDef(root, objectClass)
+TEObjectDef::TEObjectDef(TERoot* root, const QString& objectClass)
+    : TEBaseObjectDef(root, objectClass), objectRefs_(std::make_unique<TEObjectRefs>(root, this))
 {
     root->ObjectDefs()->items_.append(this);
 }
 
 TEObjectDef::~TEObjectDef()
 {
+    objectRefs_.reset();
     if (root_ && root_->ObjectDefs())
         root_->ObjectDefs()->items_.removeOne(this);
 }
@@ -265,6 +281,14 @@ void TEObjectDef::Describe()
         warning_ = ewDataLoss;
     else
         RuDErrorCxt(DbExplIF::Res::SErrorMapping, warning + QStringLiteral(" not found in AnsiString list"));
+    // Objects whose name the definitions cannot rebuild cannot be found
+    // again by a refresh.
+    for (const QString& name : std::as_const(names_)) {
+        if (!propDefs_->FindByName(name)) {
+            defaultAttrs_ -= { eaRefresh };
+            break;
+        }
+    }
 }
 
 ERuDError* TEObjectDef::SplitName(bool, const QString& name, QStringList& parts)
@@ -337,6 +361,18 @@ void TEObjectDef::MakeUniqueName(TExploreObject* set, TExploreObject* object, QS
             // Every number is taken: the name cannot be made unique.
             RuDErrorFmt(DbExplIF::Res::SErrorNameNotUnique, { QualifyName(false, parts) });
     }
+}
+
+int TEObjectDef::OrderObject(TExploreObject* a, TExploreObject* b)
+{
+    for (const QString& name : orders_.isEmpty() ? names_ : orders_) {
+        const TVariantRelationship r = VarCompareValue(a->NameValue(name), b->NameValue(name));
+        if (r == TVariantRelationship::vrLessThan)
+            return -1;
+        if (r == TVariantRelationship::vrGreaterThan)
+            return 1;
+    }
+    return 0;
 }
 
 QString TEObjectDef::GetNameFromCursor(TDataSet* dataSet)

@@ -108,7 +108,9 @@ TEST_F(ExplDxTest, TypesDescribeThemselvesFromTheDefinitions)
     EXPECT_EQ(table->KeyNames(), (QStringList { "OWNER", "NAME" }));
     EXPECT_EQ(table->Orders(), (QStringList { "NAME" }));
     EXPECT_EQ(table->Warning(), ewDataLoss);
-    EXPECT_TRUE(table->DefaultAttrs().contains(eaRefresh));
+    // Its name properties have no definitions: its objects cannot be found
+    // again by a refresh.
+    EXPECT_FALSE(table->DefaultAttrs().contains(eaRefresh));
     ASSERT_TRUE(bool(table->OnAfterLoad()));
     EXPECT_FALSE(bool(table->OnValidate()));
     TERootCall call;
@@ -120,7 +122,8 @@ TEST_F(ExplDxTest, TypesDescribeThemselvesFromTheDefinitions)
     EXPECT_EQ(column->Keys(), (QStringList { "TABLE", "NAME" }));
     EXPECT_EQ(column->KeyNames(), (QStringList { "TABLE", "NAME" }));
     EXPECT_EQ(column->Warning(), ewMetadataLoss);
-    EXPECT_EQ(root->ObjectDefs()->Count(), 2);
+    EXPECT_TRUE(root->ObjectDefs()->GetObjectDef(QStringLiteral("Col"))->DefaultAttrs().contains(eaRefresh));
+    EXPECT_EQ(root->ObjectDefs()->Count(), 3);
 
     struct Bad {
         const char* objectClass;
@@ -134,13 +137,13 @@ TEST_F(ExplDxTest, TypesDescribeThemselvesFromTheDefinitions)
         EXPECT_EQ(raised([&] { root->ObjectDefs()->GetObjectDef(QString::fromLatin1(b.objectClass)); }),
                   QString::fromLatin1(b.message));
     // Nothing half-made stays among the types.
-    EXPECT_EQ(root->ObjectDefs()->Count(), 2);
+    EXPECT_EQ(root->ObjectDefs()->Count(), 3);
 
     // The base root has no kind behind it.
     auto* plain = new TERoot(nullptr);
     EXPECT_EQ(raised([&] { plain->ObjectDefs()->GetObjectDef(QStringLiteral("Table")); }),
               QStringLiteral("Operation not supported"));
-    EXPECT_EQ(raised([&] { plain->CreateDataset(plain); }), QStringLiteral("Operation not supported"));
+    EXPECT_EQ(raised([&] { plain->CreateDataset(nullptr); }), QStringLiteral("Operation not supported"));
     plain->Release();
 }
 
@@ -241,7 +244,9 @@ TEST_F(ExplDxTest, UniqueNamesTakeTheOwnersPrefixAndNumbers)
     parts = QStringList { QStringLiteral("C") };
     EXPECT_EQ(raised([&] { column->MakeUniqueName(full, nullptr, parts); }),
               QStringLiteral("\"C4095\" is not a unique name"));
-    root->Children()->Load();
+    // Made: the root holds them now.
+    set->Unlock(lsNone);
+    full->Unlock(lsNone);
 }
 
 TEST_F(ExplDxTest, NamesFromACursor)

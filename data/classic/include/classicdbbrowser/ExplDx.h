@@ -39,6 +39,12 @@ using TRCacheS = DbExplIF::TESet<TRCacheT>;
 class TERoot;
 class TEObjectDef;
 class TEObjectDefs;
+class TEObjectRef;
+class TEObjectRefs;
+class TEObjectSet;
+class TEObject;
+// The class of the objects of a type: makes one in a set.
+using TEObjectClass = TEObject* (*)(TEObjectSet* set);
 
 // What a root's named method is handed: the event's sender, object,
 // property, error list and data set, as the event kind has them.
@@ -64,6 +70,14 @@ public:
     TExploreObjectClass ClassType() const override { return StaticClass(); }
 
     TERoot* Root() const { return root_; }
+    // The child set whose object class equals the class exactly, or none.
+    TEObjectSet* GetOSet(const QString& objectClass);
+    // One child set per titled reference that is not an inverse referral
+    // (and, below an object, is valid for it); below an object, the sets of
+    // types the root already knows load at once.
+    void LoadChildSets(TEObjectRefs* refs);
+    // Children unloaded, properties cleared.
+    void DoRefresh() override;
 
 protected:
     ~TEObjects() override = default;
@@ -89,9 +103,15 @@ public:
     // defined for <list>" when there is none).
     TESimpleValues* GetEditor(const QString& listName, TEValuesClass editorClass);
 
-    // The hooks the database kinds supply ("Operation not supported" here).
+    TEObjectRefs* ObjectRefs() const { return objectRefs_.get(); }
+
+    // The hooks the database kinds supply ("Operation not supported" here):
+    // the references going out of a type (or the root, for the root's own
+    // list), the type of a class, and the data set, not yet opened, of the
+    // objects of a set (the caller owns it).
+    virtual void CreateRefs(TEObjectRefs* refs);
     virtual TEObjectDef* CreateDef(const QString& objectClass);
-    virtual TDataSet* CreateDataset(TEObjects* set);
+    virtual TDataSet* CreateDataset(TEObjectSet* set);
     // The value as a literal: strings, memos and fixed chars in single
     // quotes with inner quotes doubled, everything else as its text.
     virtual QString ValueText(TFieldType type, const Variant& value);
@@ -101,6 +121,8 @@ public:
     // The object class for both flags.
     QString RootId(bool base) const override;
 
+    // Opens the root, then makes the sets of its own references.
+    void DoLoadChildren() override;
     void DoRefresh() override;
 
 protected:
@@ -113,6 +135,7 @@ private:
     void CopyRootFlags();
 
     std::unique_ptr<TEObjectDefs> objectDefs_;
+    std::unique_ptr<TEObjectRefs> objectRefs_;
     std::unique_ptr<TERootMethods> methods_;
     bool enableAllEdits_ = false;
     bool systemObjects_ = false;
@@ -279,6 +302,10 @@ public:
     bool ById() const { return byId_; }
     void SetById(bool byId) { byId_ = byId; }
     DbExplIF::TEWarning Warning() const { return warning_; }
+    TEObjectClass NewObject() const { return newObject_; }
+    void SetNewObject(TEObjectClass cls) { newObject_ = cls; }
+    // The references going out of this type.
+    TEObjectRefs* ObjectRefs() const { return objectRefs_.get(); }
 
     // Also "<class>:Warning": "", "Loss" or "DataLoss" (any case).
     void Describe() override;
@@ -305,6 +332,14 @@ public:
     // to 4095 gives a free name.
     void MakeUniqueName(TExploreObject* set, TExploreObject* object, QStringList& parts,
                         const QString& ownerBaseName = QString());
+    // The attributes an object or set of this type has in its context: the
+    // default attributes less those its reference disallows (none for a
+    // referral), then the rules of the object's state, its owner's state,
+    // system objects, single targets and parts.
+    DbExplIF::TExploreAttributes AttrsInCxt(TEObjects* objectOrSet);
+    // The order of two objects by the sort properties (the name properties
+    // when there are none): -1, 0 or 1.
+    int OrderObject(TExploreObject* a, TExploreObject* b);
     // The data set's values of the name properties, joined with "." (no dot
     // before an empty last part).
     QString GetNameFromCursor(TDataSet* dataSet);
@@ -314,9 +349,135 @@ public:
                              const QStringList& fieldProperties = QStringList());
 
 private:
+    std::unique_ptr<TEObjectRefs> objectRefs_;
+    TEObjectClass newObject_ = nullptr;
     DbExplIF::TExploreAttributes defaultAttrs_ { DbExplIF::eaRefresh };
     bool byId_ = false;
     DbExplIF::TEWarning warning_ = DbExplIF::ewNone;
 };
+
+// The references going out of one type, or of the root.
+class CLASSICDBBROWSER_EXPORT TEObjectRefs {
+public:
+    TEObjectRefs(TERoot* root, TEObjectDef* sourceDef) : root_(root), sourceDef_(sourceDef) {}
+    ~TEObjectRefs();
+    TEObjectRefs(const TEObjectRefs&) = delete;
+    TEObjectRefs& operator=(const TEObjectRefs&) = delete;
+
+    TERoot* Root() const { return root_; }
+    TEObjectDef* SourceDef() const { return sourceDef_; }
+    // Describes the list first (the root's CreateRefs, once).
+    int Count();
+    TEObjectRef* Items(int index);
+    void Describe();
+    // The reference of that title (exactly), or "Object %s does not exist".
+    TEObjectRef* ByTitle(const QString& title);
+    TEObjectRef* FindByClass(const QString& targetClass);
+    // Releases the references this list made.
+    void Clear();
+
+private:
+    friend class TEObjectRef;
+    TERoot* root_;
+    TEObjectDef* sourceDef_;
+    QList<TEObjectRef*> items_;
+    bool described_ = false;
+};
+
+// One reference: a type contains, owns or refers to objects of a target
+// class; with a title it makes a set of them.
+class CLASSICDBBROWSER_EXPORT TEObjectRef {
+public:
+    // Adds itself to the list; the title loses surrounding double quotes.
+    TEObjectRef(TEObjectRefs* list, const QString& targetClass, const QString& title);
+    virtual ~TEObjectRef();
+    TEObjectRef(const TEObjectRef&) = delete;
+    TEObjectRef& operator=(const TEObjectRef&) = delete;
+
+    TEObjectRefs* ObjectRefs() const { return list_; }
+    const QString& Title() const { return title_; }
+    const QString& TargetClass() const { return targetClass_; }
+    TCardinality Cardinality() const { return cardinality_; }
+    void SetCardinality(TCardinality c) { cardinality_ = c; }
+    TRefType RefType() const { return refType_; }
+    void SetRefType(TRefType t) { refType_ = t; }
+    bool Inverse() const { return inverse_; }
+    void SetInverse(bool inverse) { inverse_ = inverse; }
+    DbExplIF::TExploreAttributes DisallowedAttrs() const { return disallowed_; }
+    void SetDisallowedAttrs(DbExplIF::TExploreAttributes attrs) { disallowed_ = attrs; }
+
+    bool IsOneTarget() const;
+    bool IsInverseReferral() const;
+    // The target type (the root's GetObjectDef on first use).
+    TEObjectDef* TargetDef();
+    bool IsValid(TExploreObject* source) const;
+    // An object of the target type in the set ("Operation not supported"
+    // when the type makes none).
+    TEObject* CreateInstance(TEObjectSet* set);
+    // The set's objects from the root's data set (not below a new owner).
+    virtual void DoLoadChildren(TEObjectSet* set);
+
+private:
+    TEObjectRefs* list_;
+    TEObjectDef* targetDef_ = nullptr;
+    QString title_;
+    QString targetClass_;
+    TCardinality cardinality_ = cyUnknown;
+    TRefType refType_ = rfUnknown;
+    bool inverse_ = false;
+    DbExplIF::TExploreAttributes disallowed_;
+};
+
+// A set: the objects one reference reaches from its owner.
+class CLASSICDBBROWSER_EXPORT TEObjectSet : public TEObjects {
+public:
+    TEObjectSet(TEObjects* owner, TEObjectRef* ref);
+    static TExploreObjectClass StaticClass();
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+
+    TEObjectRef* ObjectRef() const { return ref_; }
+    // The tick count of the last load (0: not loaded since it was reset).
+    qint64 LoadTime() const { return loadTime_; }
+    void SetLoadTime(qint64 time) { loadTime_ = time; }
+
+    DbExplIF::TECategory GetObjectCategory() const override;
+    QString GetObjectClass() const override;
+    void AdjustAttrs() override;
+    void DoLoadChildren() override;
+
+private:
+    TEObjectRef* ref_;
+    qint64 loadTime_ = 0;
+};
+
+// An object of a definition-driven type.
+class CLASSICDBBROWSER_EXPORT TEObject : public TEObjects {
+public:
+    explicit TEObject(TEObjectSet* set);
+    static TExploreObjectClass StaticClass();
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+
+    TEObjectDef* ObjectDef() const { return def_; }
+    DbExplIF::TECategory GetObjectCategory() const override;
+    QString GetObjectClass() const override;
+    // The static attributes become the type's attributes in context.
+    void AdjustAttrs() override;
+    // The display texts of the name properties joined with "." (no dot
+    // before an empty last part).
+    virtual QString GetNameFromProperties();
+    // Field properties from the record (by name, or by position when the
+    // type reads so), then the name and the type's OnAfterLoad.
+    virtual void LoadFromCursor(TDataSet* dataSet);
+    void DoLoadProperties() override;
+    void DoLoadChildren() override;
+    // Reads its record again; an object whose record is gone is released.
+    void DoRefresh() override;
+
+private:
+    TEObjectDef* def_;
+};
+
+// The object class of a plain object of a type.
+CLASSICDBBROWSER_EXPORT TEObject* PlainObjectClass(TEObjectSet* set);
 
 } // namespace ExplDx

@@ -1,0 +1,230 @@
+// The definition-driven model over real SQLite files: a test database kind
+// whose references, types and data sets come from its definition sections,
+// listing tables, columns, indexes and foreign keys from sqlite_master and
+// the pragma functions, compared with what the sqlite3 client lists.
+#include "classicdbbrowser/ExplDx.h"
+
+#include "classicdbbrowser/ExplMisc.h"
+#include "classicdbbrowser/ExploreValues.h"
+#include "vqe/DBTables.h"
+#include "vqe/Session.h"
+
+#include "kxtest/SqliteShell.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace DbExplIF;
+using namespace ExplDx;
+
+namespace {
+
+class TTestDb : public TERoot {
+public:
+    explicit TTestDb(const QString& alias) : TERoot(nullptr), alias_(alias) { SetName(alias); }
+    static TExploreObjectClass StaticClass()
+    {
+        static const TExploreClass cls { "TTestDb", TERoot::StaticClass() };
+        return &cls;
+    }
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+    bool GetActive() const override { return true; }
+
+    // "Source=Target:Title" lines of "TestDb Objects"; the root is "Root".
+    void CreateRefs(TEObjectRefs* refs) override
+    {
+        const QString source = refs->SourceDef() ? refs->SourceDef()->ObjectClass() : QStringLiteral("Root");
+        for (const QString& line : RudCtrl::RequiresMDManager()->GetSection(this, QStringLiteral("Objects"))) {
+            if (ExplMisc::NameOf(line) != source)
+                continue;
+            QString rest = ExplMisc::ValueOf(line);
+            const QString target = ExplMisc::NextArgOf(rest);
+            auto* ref = new TEObjectRef(refs, target, ExplMisc::NextArgOf(rest));
+            ref->SetRefType(rfOwns);
+            ref->SetCardinality(cy0M);
+        }
+    }
+    TEObjectDef* CreateDef(const QString& objectClass) override
+    {
+        auto* def = new TEObjectDef(this, objectClass);
+        try {
+            def->SetNewObject(PlainObjectClass);
+            def->DescribeDataset(PropDefClass);
+            def->Describe();
+        } catch (...) {
+            delete def;
+            throw;
+        }
+        return def;
+    }
+    // The query of "TestDb Queries" for the set's class, the owner's name
+    // as a literal in place of %OWNER%.
+    TDataSet* CreateDataset(TEObjectSet* set) override
+    {
+        QString sql;
+        for (const QString& line : RudCtrl::RequiresMDManager()->GetSection(this, QStringLiteral("Queries")))
+            if (ExplMisc::NameOf(line) == set->ObjectClass())
+                sql = ExplMisc::ValueOf(line);
+        sql.replace(QStringLiteral("%OWNER%"), ValueText(ftString, Variant(set->Owner()->Name())));
+        auto* query = new TQuery;
+        query->SetDatabaseName(alias_);
+        query->SetSQL(sql);
+        return query;
+    }
+
+private:
+    QString alias_;
+};
+
+const char* kDefinitions = R"([TestDb Properties]
+Table:Category=Dataset
+Table:Name=NAME
+Table:Dataset=NAME=ftString:128,SQL=ftMemo
+Table:Attrs=NAME=Name:1,SQL=Definition:2
+Column:Category=Column
+Column:Name=NAME
+Column:Order=CID
+Column:Dataset=CID=ftInteger,NAME=ftString:128,TYPE=ftString:32,NOTNULL=ftInteger
+Column:Attrs=NAME=Name:1,TYPE=Type:1,NOTNULL=Nullable:1::::VM=Null,CID=Position:2
+Index:Category=Index
+Index:Name=NAME
+Index:Dataset=NAME=ftString:128,UNIQUE=ftInteger
+ForeignKey:Category=ForeignKey
+ForeignKey:Name=ID
+ForeignKey:Dataset=ID=ftInteger,TARGET=ftString:128,FROMCOL=ftString:128
+Broken:Name=NAME
+Broken:Dataset=NAME=ftString:128,MISSING=ftString:10
+Null:Values=Closed,0=NULL:Optional,1=NOT NULL:Required
+[TestDb Objects]
+Root=Table:Tables
+Root=Broken:Broken
+Table=Column:Columns
+Table=Index:Indexes
+Table=ForeignKey:"Foreign Keys"
+; (the catalog's "text" columns are memos: names are cast to plain strings)
+[TestDb Queries]
+Table=SELECT CAST(name AS VARCHAR(128)) AS NAME, sql AS SQL FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name
+Column=SELECT cid AS CID, CAST(name AS VARCHAR(128)) AS NAME, CAST(type AS VARCHAR(32)) AS TYPE, "notnull" AS "NOTNULL" FROM pragma_table_info(%OWNER%)
+Index=SELECT CAST(name AS VARCHAR(128)) AS NAME, "unique" AS "UNIQUE" FROM pragma_index_list(%OWNER%) ORDER BY name
+ForeignKey=SELECT id AS ID, CAST("table" AS VARCHAR(128)) AS TARGET, CAST("from" AS VARCHAR(128)) AS FROMCOL FROM pragma_foreign_key_list(%OWNER%)
+Broken=SELECT CAST(name AS VARCHAR(128)) AS NAME FROM sqlite_master
+)";
+
+class ExplDxSqlite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
+        ResetSession();
+        file = dir.filePath(QStringLiteral("model.sqlite"));
+        sqlite("CREATE TABLE dept (id INTEGER PRIMARY KEY, name TEXT NOT NULL);\n"
+               "CREATE UNIQUE INDEX dept_name ON dept (name);\n"
+               "CREATE TABLE emp (id INTEGER PRIMARY KEY, dept_id INTEGER REFERENCES dept (id), name VARCHAR(40));\n"
+               "CREATE INDEX emp_name ON emp (name);\n");
+        Session().SetConfigMode(cfmSession);
+        Session().AddAlias(QStringLiteral("M"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
+        DbExplIF::finalization();
+        DbExplIF::initialization();
+        RudCtrl::initialization();
+        RudCtrl::MDManager()->LoadFromText(QString::fromUtf8(kDefinitions));
+        root = new TTestDb(QStringLiteral("M"));
+    }
+    void TearDown() override
+    {
+        root->Release();
+        RudCtrl::finalization();
+        DbExplIF::finalization();
+        ResetSession();
+    }
+    QStringList sqlite(const QByteArray& script)
+    {
+        return kxtest::RunSqliteShell(file, script).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static QStringList childNames(TExploreObject* node)
+    {
+        QStringList names;
+        const int count = node->Children()->Count();
+        for (int i = 0; i < count; ++i)
+            names << node->Children()->Items(i)->Name();
+        return names;
+    }
+    TEObjectSet* tables()
+    {
+        TEObjectSet* set = root->GetOSet(QStringLiteral("Table"));
+        EXPECT_NE(set, nullptr);
+        return set;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    TTestDb* root = nullptr;
+};
+
+TEST_F(ExplDxSqlite, TheTreeListsWhatTheSqliteClientLists)
+{
+    EXPECT_EQ(childNames(root), (QStringList { "Tables", "Broken" }));
+    EXPECT_EQ(childNames(tables()),
+              sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"));
+    auto* emp = static_cast<TEObject*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    EXPECT_EQ(emp->ObjectClass(), QStringLiteral("Table"));
+    EXPECT_EQ(emp->Category(), ecDataset);
+    EXPECT_TRUE(emp->NameDisplayText(QStringLiteral("SQL")).startsWith(QStringLiteral("CREATE TABLE emp")));
+    EXPECT_EQ(childNames(emp), (QStringList { "Columns", "Foreign Keys", "Indexes" })); // sorted by name
+    EXPECT_EQ(childNames(emp->GetOSet(QStringLiteral("Column"))),
+              sqlite("SELECT name FROM pragma_table_info('emp') ORDER BY cid;"));
+    EXPECT_EQ(childNames(emp->GetOSet(QStringLiteral("Index"))),
+              sqlite("SELECT name FROM pragma_index_list('emp') ORDER BY name;"));
+    TEObjectSet* keys = emp->GetOSet(QStringLiteral("ForeignKey"));
+    ASSERT_EQ(keys->Children()->Count(), 1);
+    EXPECT_EQ(keys->Children()->Items(0)->NameDisplayText(QStringLiteral("TARGET")), QStringLiteral("dept"));
+    EXPECT_EQ(keys->Children()->Items(0)->NameDisplayText(QStringLiteral("FROMCOL")), QStringLiteral("dept_id"));
+
+    // The value map of the definitions shows the column rules.
+    auto* dept = tables()->Children()->ByName(QStringLiteral("dept"));
+    TExploreObject* deptName = static_cast<TEObjects*>(dept)->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("name"));
+    EXPECT_EQ(deptName->NameDisplayText(QStringLiteral("NOTNULL")), QStringLiteral("Required"));
+    EXPECT_EQ(deptName->NameDefinitionText(QStringLiteral("NOTNULL")), QStringLiteral("NOT NULL"));
+    EXPECT_EQ(deptName->PathName(), QStringLiteral("M/Tables/dept/Columns/name"));
+}
+
+TEST_F(ExplDxSqlite, ObjectsDroppedBehindTheExplorersBackVanishOnRefresh)
+{
+    auto* dept = tables()->Children()->ByName(QStringLiteral("dept"));
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    TEObjectSet* indexes = emp->GetOSet(QStringLiteral("Index"));
+    ASSERT_EQ(childNames(indexes), QStringList { QStringLiteral("emp_name") });
+
+    sqlite("DROP TABLE dept;\nDROP INDEX emp_name;\nCREATE TABLE extra (x);\n");
+    // A refreshed object whose record is gone is released from its set.
+    dept->Refresh();
+    EXPECT_EQ(tables()->Children()->FindByName(QStringLiteral("dept")), nullptr);
+    EXPECT_EQ(childNames(tables()), QStringList { QStringLiteral("emp") });
+    // A refreshed set reads its objects again.
+    indexes->Refresh();
+    EXPECT_TRUE(childNames(indexes).isEmpty());
+    tables()->Refresh();
+    EXPECT_EQ(childNames(tables()), sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"));
+    // An object still there reloads from its record.
+    auto* again = tables()->Children()->ByName(QStringLiteral("extra"));
+    again->Refresh();
+    EXPECT_EQ(tables()->Children()->FindByName(QStringLiteral("extra")), again);
+}
+
+TEST_F(ExplDxSqlite, ACursorWithoutTheFieldsADefinitionNamesLeavesNothingHalfMade)
+{
+    TEObjectSet* broken = root->GetOSet(QStringLiteral("Broken"));
+    ASSERT_NE(broken, nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            broken->Children()->Count();
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("MISSING"))) << qPrintable(e.Message());
+        }
+        EXPECT_FALSE(broken->Children()->Loaded());
+    }
+}
+
+} // namespace
