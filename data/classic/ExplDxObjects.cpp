@@ -92,9 +92,19 @@ void TEObjects::LoadChildSets(TEObjectRefs* refs)
     }
     if (!isObject)
         return;
-    for (TEObjectSet* set : std::as_const(sets)) {
-        if (root_->ObjectDefs()->Find(set->ObjectRef()->TargetClass()))
-            set->Children()->Load();
+    try {
+        for (TEObjectSet* set : std::as_const(sets)) {
+            if (root_->ObjectDefs()->Find(set->ObjectRef()->TargetClass()))
+                set->Children()->Load();
+        }
+    } catch (...) {
+        // The sets made here go again (they still hold the lock of their
+        // making), so that the next load does not find them twice.
+        for (TEObjectSet* set : std::as_const(sets)) {
+            set->Unlock(lsNone);
+            set->Release();
+        }
+        throw;
     }
 }
 

@@ -227,4 +227,20 @@ TEST_F(ExplDxSqlite, ACursorWithoutTheFieldsADefinitionNamesLeavesNothingHalfMad
     }
 }
 
+// A set below an object loads with the object's children when its type is
+// known; when it cannot, the object's children stay unloaded and nothing is
+// made twice.
+TEST_F(ExplDxSqlite, ASetThatCannotLoadBelowAnObjectLeavesItsChildrenUnloaded)
+{
+    RudCtrl::MDManager()->LoadFromText(QString::fromUtf8(kDefinitions).replace(QStringLiteral("Root=Broken:Broken"),
+                                                                               QStringLiteral("Table=Broken:Broken")));
+    root->ObjectDefs()->GetObjectDef(QStringLiteral("Broken"));
+    auto* emp = tables()->Children()->ByName(QStringLiteral("emp"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_ANY_THROW(emp->Children()->Count());
+        EXPECT_FALSE(emp->Children()->Loaded());
+        EXPECT_TRUE(emp->Children()->RawItems().isEmpty());
+    }
+}
+
 } // namespace
