@@ -49,11 +49,6 @@ void DescribeAttrs(TERoot* root, TEPropDef* def, const QString& letters)
     def->SetStaticAttrs(attrs);
 }
 
-TEBoundEvent EventArg(TERoot* root, const QString& name)
-{
-    return root->GetEvent(name);
-}
-
 } // namespace
 
 TEProp* FieldPropClass(TEProperties* properties, TEPropDef* definition)
@@ -80,18 +75,7 @@ void TEPropDef::Describe(TERoot* root, QString& description)
     const QString title = ExplMisc::NextArgOf(description);
     if (!title.isEmpty())
         SetTitle(ExplMisc::DeDQuote(title));
-    const QString level = ExplMisc::NextArgOf(description).trimmed();
-    if (!level.isEmpty())
-        SetTitleLevel(level.toInt());
-    else if (StoredTitleLevel() < 1)
-        SetTitleLevel(1);
-    DescribeAttrs(root, this, ExplMisc::NextArgOf(description));
-    const QString onGet = ExplMisc::NextArgOf(description);
-    if (!onGet.isEmpty())
-        onGet_ = EventArg(root, onGet);
-    const QString onSet = ExplMisc::NextArgOf(description);
-    if (!onSet.isEmpty())
-        onSet_ = EventArg(root, onSet);
+    DescribeLevelToEvents(root, description, true);
     const QString editor = ExplMisc::NextArgOf(description);
     if (!editor.isEmpty())
         DescribeEditor(root, this, editor, description, whole);
@@ -105,18 +89,23 @@ void TEPropDef::ReDescribe(TERoot* root, TEPropertyDefs* definitions, QString& d
     const QString position = ExplMisc::NextArgOf(description);
     if (!position.isEmpty())
         definitions->MoveTo(this, definitions->ByTitleName(position)->Index());
+    DescribeLevelToEvents(root, description, false);
+}
+
+void TEPropDef::DescribeLevelToEvents(TERoot* root, QString& description, bool levelAtLeastOne)
+{
     const QString level = ExplMisc::NextArgOf(description).trimmed();
     if (!level.isEmpty())
         SetTitleLevel(level.toInt());
-    else if (StoredTitleLevel() == 0)
+    else if (levelAtLeastOne ? StoredTitleLevel() < 1 : StoredTitleLevel() == 0)
         SetTitleLevel(1);
     DescribeAttrs(root, this, ExplMisc::NextArgOf(description));
     const QString onGet = ExplMisc::NextArgOf(description);
     if (!onGet.isEmpty())
-        onGet_ = EventArg(root, onGet);
+        onGet_ = root->GetEvent(onGet);
     const QString onSet = ExplMisc::NextArgOf(description);
     if (!onSet.isEmpty())
-        onSet_ = EventArg(root, onSet);
+        onSet_ = root->GetEvent(onSet);
 }
 
 void TEPropDef::Assign(TEPropertyDef* source)

@@ -199,6 +199,10 @@ public:
     void Assign(DbExplIF::TEPropertyDef* source) override;
 
 private:
+    // The title level (empty: kept, raised to 1 as the form says), the
+    // attribute letters and the two events.
+    void DescribeLevelToEvents(TERoot* root, QString& description, bool levelAtLeastOne);
+
     TEPropClass prop_ = nullptr;
     TEBoundEvent onGet_;
     TEBoundEvent onSet_;
