@@ -78,6 +78,7 @@ void TERoot::GetPublishedMethods(TERootMethods& methods) const
         if (call.property)
             PTrim(call.property);
     });
+    AddTemplateMethods(methods);
 }
 
 TEBoundEvent TERoot::FindEvent(const QString& name)

@@ -11,6 +11,8 @@
 
 #include "kxtest/SqliteShell.h"
 
+#include "RaisedText.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,8 +87,8 @@ Table:Attrs=NAME=Name:1,SQL=Definition:2
 Column:Category=Column
 Column:Name=NAME
 Column:Order=CID
-Column:Dataset=CID=ftInteger,NAME=ftString:128,TYPE=ftString:32,NOTNULL=ftInteger
-Column:Attrs=NAME=Name:1,TYPE=Type:1,NOTNULL=Nullable:1::::VM=Null,CID=Position:2
+Column:Dataset=CID=ftInteger,NAME=ftString:128,Type=ftString:32,NOTNULL=ftInteger
+Column:Attrs=NAME=Name:1,Type=Type:1,NOTNULL=Nullable:1::::VM=Null,CID=Position:2
 Index:Category=Index
 Index:Name=NAME
 Index:Dataset=NAME=ftString:128,UNIQUE=ftInteger
@@ -96,6 +98,7 @@ ForeignKey:Dataset=ID=ftInteger,TARGET=ftString:128,FROMCOL=ftString:128
 Broken:Name=NAME
 Broken:Dataset=NAME=ftString:128,MISSING=ftString:10
 Null:Values=Closed,0=NULL:Optional,1=NOT NULL:Required
+Template:Decl=  `N` `=Type`  
 [TestDb Objects]
 Root=Table:Tables
 Root=Broken:Broken
@@ -105,7 +108,7 @@ Table=ForeignKey:"Foreign Keys"
 ; (the catalog's "text" columns are memos: names are cast to plain strings)
 [TestDb Queries]
 Table=SELECT CAST(name AS VARCHAR(128)) AS NAME, sql AS SQL FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name
-Column=SELECT cid AS CID, CAST(name AS VARCHAR(128)) AS NAME, CAST(type AS VARCHAR(32)) AS TYPE, "notnull" AS "NOTNULL" FROM pragma_table_info(%OWNER%)
+Column=SELECT cid AS CID, CAST(name AS VARCHAR(128)) AS NAME, CAST(type AS VARCHAR(32)) AS "Type", "notnull" AS "NOTNULL" FROM pragma_table_info(%OWNER%)
 Index=SELECT CAST(name AS VARCHAR(128)) AS NAME, "unique" AS "UNIQUE" FROM pragma_index_list(%OWNER%) ORDER BY name
 ForeignKey=SELECT id AS ID, CAST("table" AS VARCHAR(128)) AS TARGET, CAST("from" AS VARCHAR(128)) AS FROMCOL FROM pragma_foreign_key_list(%OWNER%)
 Broken=SELECT CAST(name AS VARCHAR(128)) AS NAME FROM sqlite_master
@@ -121,7 +124,7 @@ protected:
         file = dir.filePath(QStringLiteral("model.sqlite"));
         sqlite("CREATE TABLE dept (id INTEGER PRIMARY KEY, name TEXT NOT NULL);\n"
                "CREATE UNIQUE INDEX dept_name ON dept (name);\n"
-               "CREATE TABLE emp (id INTEGER PRIMARY KEY, dept_id INTEGER REFERENCES dept (id), name VARCHAR(40));\n"
+               "CREATE TABLE emp (id INTEGER PRIMARY KEY, dept_id INTEGER REFERENCES dept (id), name VARCHAR(40), note);\n"
                "CREATE INDEX emp_name ON emp (name);\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("M"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
@@ -241,6 +244,51 @@ TEST_F(ExplDxSqlite, ASetThatCannotLoadBelowAnObjectLeavesItsChildrenUnloaded)
         EXPECT_FALSE(emp->Children()->Loaded());
         EXPECT_TRUE(emp->Children()->RawItems().isEmpty());
     }
+}
+
+TEST_F(ExplDxSqlite, TemplatesExpandAgainstTheTree)
+{
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* dept = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("dept")));
+    auto* note = static_cast<TEObjects*>(emp->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("note")));
+    auto* name = static_cast<TEObjects*>(emp->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("name")));
+    struct Case {
+        TEObjects* node;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        { emp, "CREATE TABLE `N` (`[Column:%s, %s:N]`)", "CREATE TABLE emp (id, dept_id, name, note)" },
+        { emp, "`[Column::N]`", "id\ndept_id\nname\nnote" },
+        { emp, "`\"Name\"` `:NAME` `@\"Name\"` `NQ` `#` `'lit'` `\\N` `\\Q`", "emp 'emp' emp 'emp' 1 lit \n '" },
+        { dept, "`'before '[ForeignKey::N]`", "" },
+        { emp, "`'keys '[ForeignKey::=TARGET]`", "keys dept" },
+        { note, "`'type '!=Type`", "" },
+        { note, "`!!'type '=Type`", "type " },
+        { name, "`N0-0` `N0` `N-` `N1`", "name name name " },
+        { name, "`ETemplates Decl`", "name VARCHAR(40)" },
+        { name, "`EDefaultName` `EType`", "name VARCHAR(40)" },
+        { emp, "`{Columns/name}=Type`", "VARCHAR(40)" },
+        { emp, "`'x'{Columns/nothing}'y'`", "" },
+        { emp, "no templates", "no templates" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.node->ExpandTemplates(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+
+    struct Bad {
+        const char* text;
+        const char* message;
+    } bad[] = {
+        { "a `N", "Mapping error: Bad template: a `N" },
+        { "`\\X`", "Mapping error: Bad template: \\X" },
+        { "`[Nope::N]`", "Mapping error: No link object found: [Nope::N]" },
+        { "`Missing`", "Internal error: Method Missing not found in M" },
+        { "`Nope`", "Internal error: Method ope not found in M" }, // "N" is the name item
+        { "`=NOPE`", "Property NOPE does not exist" },
+        { "`%`", "Mapping error: Bad template: %" },
+    };
+    for (const Bad& b : bad)
+        EXPECT_EQ(classictest::raised([&] { emp->ExpandTemplates(QString::fromUtf8(b.text)); }), QString::fromUtf8(b.message))
+            << b.text;
 }
 
 } // namespace

@@ -43,6 +43,7 @@ class TEObjectRef;
 class TEObjectRefs;
 class TEObjectSet;
 class TEObject;
+class TExpander;
 // The class of the objects of a type: makes one in a set.
 using TEObjectClass = TEObject* (*)(TEObjectSet* set);
 
@@ -54,6 +55,42 @@ struct TERootCall {
     DbExplIF::TEProperty* property = nullptr;
     TStringList* errors = nullptr;
     TDataSet* dataSet = nullptr;
+    // A template method's expander: it reads its arguments from it and
+    // sets the output there.
+    TExpander* expander = nullptr;
+};
+
+// The expansion of one template (the text between two grave accents): its
+// items read one after the other, each producing an output.
+class CLASSICDBBROWSER_EXPORT TExpander {
+public:
+    explicit TExpander(QString text) : text_(std::move(text)) {}
+    const QString& Text() const { return text_; }
+    int Location() const { return location_; }
+    bool AtEnd() const { return location_ >= text_.size(); }
+    QChar Peek() const { return AtEnd() ? QChar() : text_.at(location_); }
+    QChar GetChar() { return AtEnd() ? QChar() : text_.at(location_++); }
+    // Letters, digits, "$", "_" and characters above 127.
+    QString GetToken();
+    // The text up to the character (which is passed), or to the end.
+    QString GetUntil(QChar end);
+    void SkipBlanks();
+
+    // The item's output; an empty one while BlankNil is set stops the
+    // expansion instead.
+    void SetExpansion(const QString& text);
+    QString NextExpansion();
+    bool BlankNil() const { return blankNil_; }
+    void ToggleBlankNil() { blankNil_ = !blankNil_; }
+    bool Expanding() const { return expanding_; }
+    void StopExpanding() { expanding_ = false; }
+
+private:
+    QString text_;
+    int location_ = 0;
+    bool expanding_ = true;
+    bool blankNil_ = false;
+    QString expansion_;
 };
 // A named method of a root class, and one bound to a root.
 using TERootMethod = std::function<void(TERoot& root, TERootCall& call)>;
@@ -78,6 +115,13 @@ public:
     void LoadChildSets(TEObjectRefs* refs);
     // Children unloaded, properties cleared.
     void DoRefresh() override;
+
+    // The text with every template between grave accents expanded for this
+    // node ("Mapping error: Bad template: <text>" for an unpaired one);
+    // results are not expanded again.
+    QString ExpandTemplates(const QString& text);
+    // One template's expansion for this node; empty when an item stopped it.
+    QString ExpandTemplate(const QString& text);
 
 protected:
     ~TEObjects() override = default;
@@ -133,6 +177,8 @@ protected:
 
 private:
     void CopyRootFlags();
+    // EDefaultName, EType and ETemplates.
+    static void AddTemplateMethods(TERootMethods& methods);
 
     std::unique_ptr<TEObjectDefs> objectDefs_;
     std::unique_ptr<TEObjectRefs> objectRefs_;
