@@ -38,7 +38,11 @@ QString RudModuleFolder()
     Dl_info info {};
     if (dladdr(reinterpret_cast<void*>(&CheckMDVersion), &info) == 0 || !info.dli_fname)
         return QString();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+    // A package loaded through a link to its file reads the definitions
+    // beside the file itself.
+    const QFileInfo module(QFile::decodeName(info.dli_fname));
+    const QString file = module.canonicalFilePath();
+    return file.isEmpty() ? module.absolutePath() : QFileInfo(file).absolutePath();
 }
 
 // The text's lines, split at CR LF, LF or CR.
