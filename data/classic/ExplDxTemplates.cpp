@@ -2,7 +2,9 @@
 // names, child sets and root methods of an object.
 #include "classicdbbrowser/ExplDx.h"
 
+#include "classicdbbrowser/ExplMisc.h"
 #include "classicdbbrowser/ExploreValues.h"
+#include "rtl/CodePages.h"
 #include "rtl/Format.h"
 
 namespace ExplDx {
@@ -274,6 +276,43 @@ QString TEObjects::ExpandTemplate(const QString& text)
         result += e.NextExpansion();
     }
     return e.Expanding() ? result : QString();
+}
+
+// ---- Replacing from a match -----------------------------------------------------------
+
+void TEObject::ReplaceTemplates(RegExp::TRegularExpression* re, const QStringList& lines)
+{
+    if (!re->IsMatch())
+        RuDError(QStringLiteral("Syntax error"));
+    for (const QString& line : lines) {
+        try {
+            if (!line.isEmpty() && line.front().isDigit()) {
+                const int n = ExplMisc::NameOf(line).toInt();
+                const QString tmpl = ExplMisc::ValueOf(line);
+                re->SetMatch(n, kx::toAnsi(tmpl.startsWith(kTemplateGrave) ? ExpandTemplates(tmpl) : tmpl));
+                continue;
+            }
+            const QString target = ExplMisc::LeftOfLast(line, QLatin1Char('='));
+            const QString sub = kx::fromAnsi(re->GetMatch(ExplMisc::RightOfLast(line, QLatin1Char('=')).toInt()));
+            if (target.startsWith(QLatin1String("*>"))) {
+                TEObjectSet* set = GetOSet(target.mid(2));
+                if (!set)
+                    RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("No link object found: ") + target.mid(2));
+                set->SetObjectText(0, sub);
+            } else if (target == QLatin1String("*N")) {
+                ForceRename(ObjectDef()->GetQualifiedName(true, false, sub.trimmed()));
+            } else if (target.startsWith(QLatin1Char('-'))) {
+                SetNameDefinitionText(target.mid(1), sub.trimmed());
+            } else {
+                SetNameDefinitionText(target, sub);
+            }
+        } catch (const ERuDError&) {
+            throw;
+        } catch (const Exception& e) {
+            RuDErrorCxt(DbExplIF::Res::SErrorMapping,
+                        QStringLiteral("Bad template match replace (%1): %2").arg(e.Message(), line));
+        }
+    }
 }
 
 // ---- The root's template methods --------------------------------------------------------

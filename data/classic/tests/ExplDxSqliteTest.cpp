@@ -52,6 +52,7 @@ public:
         auto* def = new TEObjectDef(this, objectClass);
         try {
             def->SetNewObject(PlainObjectClass);
+            def->SetDefaultAttrs({ eaRefresh, eaModify, eaRename });
             def->DescribeDataset(PropDefClass);
             def->Describe();
         } catch (...) {
@@ -88,7 +89,7 @@ Column:Category=Column
 Column:Name=NAME
 Column:Order=CID
 Column:Dataset=CID=ftInteger,NAME=ftString:128,Type=ftString:32,NOTNULL=ftInteger
-Column:Attrs=NAME=Name:1,Type=Type:1,NOTNULL=Nullable:1::::VM=Null,CID=Position:2
+Column:Attrs=NAME=Name:1:+E,Type=Type:1:+E,NOTNULL=Nullable:1::::VM=Null,CID=Position:2
 Index:Category=Index
 Index:Name=NAME
 Index:Dataset=NAME=ftString:128,UNIQUE=ftInteger
@@ -289,6 +290,36 @@ TEST_F(ExplDxSqlite, TemplatesExpandAgainstTheTree)
     for (const Bad& b : bad)
         EXPECT_EQ(classictest::raised([&] { emp->ExpandTemplates(QString::fromUtf8(b.text)); }), QString::fromUtf8(b.message))
             << b.text;
+}
+
+TEST_F(ExplDxSqlite, AMatchIsStoredIntoTheObject)
+{
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* column = static_cast<TEObject*>(emp->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("note")));
+    RegExp::TRegularExpression re(QByteArray("^ *([A-Za-z_]+) +([A-Za-z0-9()]+) *$"));
+    re.Compile();
+    re.Match(QByteArray(" label  VARCHAR(9) "));
+    ASSERT_TRUE(re.IsMatch());
+    column->ReplaceTemplates(&re, { QStringLiteral("Type=2"), QStringLiteral("-NAME=1"), QStringLiteral("*N=1"),
+                                    QStringLiteral("1=`N`x") });
+    EXPECT_EQ(column->NameDefinitionText(QStringLiteral("Type")), QStringLiteral("VARCHAR(9)"));
+    EXPECT_EQ(column->NameDefinitionText(QStringLiteral("NAME")), QStringLiteral("label"));
+    EXPECT_EQ(column->Name(), QStringLiteral("label"));
+    // Sub-match 1 rewritten in the expression's text by the expansion.
+    EXPECT_EQ(re.Text(), QByteArray(" labelx  VARCHAR(9) "));
+
+    EXPECT_EQ(classictest::raised([&] { column->ReplaceTemplates(&re, { QStringLiteral("*>Nope=1") }); }),
+              QStringLiteral("Mapping error: No link object found: Nope"));
+    // A sub-match the expression does not have: the expression's error,
+    // wrapped with the line.
+    const QString wrapped = classictest::raised([&] { column->ReplaceTemplates(&re, { QStringLiteral("Type=7") }); });
+    EXPECT_TRUE(wrapped.startsWith(QStringLiteral("Mapping error: Bad template match replace ("))) << qPrintable(wrapped);
+    EXPECT_TRUE(wrapped.endsWith(QStringLiteral("): Type=7"))) << qPrintable(wrapped);
+    RegExp::TRegularExpression unmatched(QByteArray("^x$"));
+    unmatched.Compile();
+    unmatched.Match(QByteArray("y"));
+    EXPECT_EQ(classictest::raised([&] { column->ReplaceTemplates(&unmatched, { QStringLiteral("Type=0") }); }),
+              QStringLiteral("Syntax error"));
 }
 
 } // namespace

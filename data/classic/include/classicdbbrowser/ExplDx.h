@@ -522,6 +522,14 @@ public:
     void DoLoadChildren() override;
     // Reads its record again; an object whose record is gone is released.
     void DoRefresh() override;
+    // Stores what the expression matched: "n=template" rewrites sub-match
+    // n in the expression's text (with the template's expansion when it
+    // starts with a grave accent); "target=n" stores sub-match n into a
+    // child set's text ("*>class"), the name ("*N"), a property's
+    // definition text trimmed ("-name") or as it stands ("name").
+    // "Syntax error" without a match; failures other than the explorer's
+    // become "Mapping error: Bad template match replace (<message>): <line>".
+    void ReplaceTemplates(RegExp::TRegularExpression* re, const QStringList& lines);
 
 private:
     TEObjectDef* def_;
