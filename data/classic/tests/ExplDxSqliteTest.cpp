@@ -11,6 +11,7 @@
 
 #include "kxtest/SqliteShell.h"
 
+#include "ClassicUnits.h"
 #include "RaisedText.h"
 
 #include <QTemporaryDir>
@@ -117,6 +118,7 @@ Broken=SELECT CAST(name AS VARCHAR(128)) AS NAME FROM sqlite_master
 
 class ExplDxSqlite : public ::testing::Test {
 protected:
+    classictest::ClassicUnits units;
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -129,17 +131,12 @@ protected:
                "CREATE INDEX emp_name ON emp (name);\n");
         Session().SetConfigMode(cfmSession);
         Session().AddAlias(QStringLiteral("M"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + file });
-        DbExplIF::finalization();
-        DbExplIF::initialization();
-        RudCtrl::initialization();
         RudCtrl::MDManager()->LoadFromText(QString::fromUtf8(kDefinitions));
         root = new TTestDb(QStringLiteral("M"));
     }
     void TearDown() override
     {
         root->Release();
-        RudCtrl::finalization();
-        DbExplIF::finalization();
         ResetSession();
     }
     QStringList sqlite(const QByteArray& script)

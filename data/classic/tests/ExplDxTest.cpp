@@ -6,6 +6,7 @@
 
 #include "kxtest/SqliteShell.h"
 
+#include "ClassicUnits.h"
 #include "RaisedText.h"
 
 #include <QTemporaryDir>
@@ -53,11 +54,9 @@ protected:
 
 class ExplDxTest : public ::testing::Test {
 protected:
+    classictest::ClassicUnits units;
     void SetUp() override
     {
-        DbExplIF::finalization();
-        DbExplIF::initialization();
-        RudCtrl::initialization();
         RudCtrl::MDManager()->LoadFromText(QStringLiteral(
             "[MyDb Properties]\n"
             "Table:Category=Dataset\n"
@@ -88,8 +87,6 @@ protected:
     void TearDown() override
     {
         root->Release();
-        RudCtrl::finalization();
-        DbExplIF::finalization();
     }
     TMyDb* root = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "kxtest/SqliteShell.h"
 
+#include "ClassicUnits.h"
 #include "RaisedText.h"
 
 #include <QTemporaryDir>
@@ -52,18 +53,11 @@ struct Ids : RudCtrl::TMDRootIds {
 
 class ExplDxValues : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        DbExplIF::finalization();
-        DbExplIF::initialization();
-        RudCtrl::initialization();
-    }
+    classictest::ClassicUnits units;
     void TearDown() override
     {
         for (TNode* n : nodes_)
             n->Release();
-        RudCtrl::finalization();
-        DbExplIF::finalization();
     }
     TNode* node(const QString& value, TEPropertyAttributes attrs = { paEditable })
     {

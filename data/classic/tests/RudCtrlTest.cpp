@@ -5,6 +5,7 @@
 #include "vqe/MetaLists.h"
 #include "rtl/Exceptions.h"
 
+#include "ClassicUnits.h"
 #include "RaisedText.h"
 
 #include <QFile>
@@ -358,17 +359,7 @@ public:
 
 class RudCtrlRoot : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        DbExplIF::finalization();
-        DbExplIF::initialization();
-        RudCtrl::initialization();
-    }
-    void TearDown() override
-    {
-        RudCtrl::finalization();
-        DbExplIF::finalization();
-    }
+    classictest::ClassicUnits units;
 };
 
 TEST_F(RudCtrlRoot, OneRootWithoutOwner)
