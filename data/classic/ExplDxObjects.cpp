@@ -108,6 +108,27 @@ void TEObjects::LoadChildSets(TEObjectRefs* refs)
     }
 }
 
+TExploreObject* TEObjects::DoFind(const QString& path, int& pos)
+{
+    const QChar c = path.at(pos);
+    if (c == QLatin1Char(' ')) {
+        ++pos;
+        return this;
+    }
+    if (c == QLatin1Char('<')) {
+        ++pos;
+        TExploreObject* owner = Owner();
+        if (owner && owner->InheritsFrom(TEObjectSet::StaticClass()))
+            owner = owner->Owner();
+        return owner;
+    }
+    if (c == QLatin1Char('^')) {
+        ++pos;
+        return root_;
+    }
+    return TExploreObject::DoFind(path, pos);
+}
+
 void TEObjects::DoRefresh()
 {
     Children()->Clear();

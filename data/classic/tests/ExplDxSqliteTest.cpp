@@ -188,6 +188,10 @@ TEST_F(ExplDxSqlite, TheTreeListsWhatTheSqliteClientLists)
     EXPECT_EQ(deptName->NameDisplayText(QStringLiteral("NOTNULL")), QStringLiteral("Required"));
     EXPECT_EQ(deptName->NameDefinitionText(QStringLiteral("NOTNULL")), QStringLiteral("NOT NULL"));
     EXPECT_EQ(deptName->PathName(), QStringLiteral("M/Tables/dept/Columns/name"));
+    // Path steps: "<" passes the set to the object that owns it; "^" is the root.
+    EXPECT_EQ(deptName->Find(QStringLiteral("<")), dept);
+    EXPECT_EQ(deptName->Find(QStringLiteral("^")), root);
+    EXPECT_EQ(deptName->Find(QStringLiteral(" <<")), root);
 }
 
 TEST_F(ExplDxSqlite, ObjectsDroppedBehindTheExplorersBackVanishOnRefresh)
@@ -267,6 +271,7 @@ TEST_F(ExplDxSqlite, TemplatesExpandAgainstTheTree)
         { name, "`EDefaultName` `EType`", "name VARCHAR(40)" },
         { emp, "`{Columns/name}=Type`", "VARCHAR(40)" },
         { emp, "`'x'{Columns/nothing}'y'`", "" },
+        { name, "`{<}N` `{<Indexes/emp_name}N` `{^}N` `{ }N`", "emp emp_name M name" },
         { emp, "no templates", "no templates" },
     };
     for (const Case& c : cases)

@@ -115,6 +115,9 @@ public:
     void LoadChildSets(TEObjectRefs* refs);
     // Children unloaded, properties cleared.
     void DoRefresh() override;
+    // Path steps beyond the base rules: a blank stays, "<" moves to the
+    // owner (past a set to the set's owner), "^" to the root.
+    TExploreObject* DoFind(const QString& path, int& pos) override;
 
     // The text with every template between grave accents expanded for this
     // node ("Mapping error: Bad template: <text>" for an unpaired one);
