@@ -290,6 +290,13 @@ void TEObjectDef::Describe()
             break;
         }
     }
+    // A titled reference back to one object shows that object.
+    const int refCount = objectRefs_->Count();
+    for (int i = 0; i < refCount; ++i) {
+        TEObjectRef* ref = objectRefs_->Items(i);
+        if (!ref->Title().isEmpty() && ref->IsInverseReferral() && ref->IsOneTarget())
+            new TERefPropDef(propDefs_.get(), ref);
+    }
 }
 
 ERuDError* TEObjectDef::SplitName(bool, const QString& name, QStringList& parts)

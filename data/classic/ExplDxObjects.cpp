@@ -5,8 +5,6 @@
 #include "classicdbbrowser/ExploreValues.h"
 #include "data/DataSet.h"
 
-#include <QElapsedTimer>
-
 #include <memory>
 
 namespace ExplDx {
@@ -14,17 +12,6 @@ namespace ExplDx {
 using namespace DbExplIF;
 
 namespace {
-
-// The system's tick count in milliseconds (never 0: 0 means "not loaded").
-qint64 TickCount()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed() + 1;
-}
 
 bool IsTEObject(const TExploreObject* node) { return node && node->InheritsFrom(TEObject::StaticClass()); }
 

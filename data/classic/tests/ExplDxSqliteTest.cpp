@@ -23,6 +23,27 @@ using namespace ExplDx;
 
 namespace {
 
+// A foreign key's reference back to the table it names: its targets are the
+// root's tables, its target the one named by the key's TARGET; a key may not
+// name the table that holds it.
+class TKeyTarget : public TEObjectRef {
+public:
+    using TEObjectRef::TEObjectRef;
+    TEObjectSet* GetTargets(TExploreObject* source) override
+    {
+        return static_cast<TEObjects*>(source)->Root()->GetOSet(TargetClass());
+    }
+    bool IsTarget(TExploreObject* source, TExploreObject* target) override
+    {
+        return target->Name() == source->NameDefinitionText(QStringLiteral("TARGET"));
+    }
+    void CheckReference(TERefProp* property) override
+    {
+        if (property->Target() && property->Target()->IsOwnerOf(property->Source()))
+            RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("A key names its own table"));
+    }
+};
+
 class TTestDb : public TERoot {
 public:
     explicit TTestDb(const QString& alias) : TERoot(nullptr), alias_(alias) { SetName(alias); }
@@ -34,7 +55,8 @@ public:
     TExploreObjectClass ClassType() const override { return StaticClass(); }
     bool GetActive() const override { return true; }
 
-    // "Source=Target:Title" lines of "TestDb Objects"; the root is "Root".
+    // "Source=Target:Title" lines (":refers" after the title: a reference
+    // back to one object) of "TestDb Objects"; the root is "Root".
     void CreateRefs(TEObjectRefs* refs) override
     {
         const QString source = refs->SourceDef() ? refs->SourceDef()->ObjectClass() : QStringLiteral("Root");
@@ -43,7 +65,15 @@ public:
                 continue;
             QString rest = ExplMisc::ValueOf(line);
             const QString target = ExplMisc::NextArgOf(rest);
-            auto* ref = new TEObjectRef(refs, target, ExplMisc::NextArgOf(rest));
+            const QString title = ExplMisc::NextArgOf(rest);
+            if (ExplMisc::NextArgOf(rest) == QLatin1String("refers")) {
+                auto* ref = new TKeyTarget(refs, target, title);
+                ref->SetRefType(rfRefers);
+                ref->SetInverse(true);
+                ref->SetCardinality(cy0M);
+                continue;
+            }
+            auto* ref = new TEObjectRef(refs, target, title);
             ref->SetRefType(rfOwns);
             ref->SetCardinality(cy0M);
         }
@@ -97,6 +127,8 @@ Index:Dataset=NAME=ftString:128,UNIQUE=ftInteger
 ForeignKey:Category=ForeignKey
 ForeignKey:Name=ID
 ForeignKey:Dataset=ID=ftInteger,TARGET=ftString:128,FROMCOL=ftString:128
+Key:Name=ID
+Key:Dataset=ID=ftString:128,TARGET=ftString:128
 Broken:Name=NAME
 Broken:Dataset=NAME=ftString:128,MISSING=ftString:10
 Null:Values=Closed,0=NULL:Optional,1=NOT NULL:Required
@@ -104,15 +136,19 @@ Template:Decl=  `N` `=Type`
 [TestDb Objects]
 Root=Table:Tables
 Root=Broken:Broken
+Root=Key:Keys
 Table=Column:Columns
 Table=Index:Indexes
 Table=ForeignKey:"Foreign Keys"
+ForeignKey=Table:"Target table":refers
+Key=Table:"Target table":refers
 ; (the catalog's "text" columns are memos: names are cast to plain strings)
 [TestDb Queries]
 Table=SELECT CAST(name AS VARCHAR(128)) AS NAME, sql AS SQL FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name
 Column=SELECT cid AS CID, CAST(name AS VARCHAR(128)) AS NAME, CAST(type AS VARCHAR(32)) AS "Type", "notnull" AS "NOTNULL" FROM pragma_table_info(%OWNER%)
 Index=SELECT CAST(name AS VARCHAR(128)) AS NAME, "unique" AS "UNIQUE" FROM pragma_index_list(%OWNER%) ORDER BY name
 ForeignKey=SELECT id AS ID, CAST("table" AS VARCHAR(128)) AS TARGET, CAST("from" AS VARCHAR(128)) AS FROMCOL FROM pragma_foreign_key_list(%OWNER%)
+Key=SELECT CAST(m.name || '_' || fk.id AS VARCHAR(128)) AS ID, CAST(fk."table" AS VARCHAR(128)) AS TARGET FROM sqlite_master m, pragma_foreign_key_list(m.name) fk WHERE m.type = 'table'
 Broken=SELECT CAST(name AS VARCHAR(128)) AS NAME FROM sqlite_master
 )";
 
@@ -165,7 +201,7 @@ protected:
 
 TEST_F(ExplDxSqlite, TheTreeListsWhatTheSqliteClientLists)
 {
-    EXPECT_EQ(childNames(root), (QStringList { "Tables", "Broken" }));
+    EXPECT_EQ(childNames(root), (QStringList { "Tables", "Broken", "Keys" }));
     EXPECT_EQ(childNames(tables()),
               sqlite("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"));
     auto* emp = static_cast<TEObject*>(tables()->Children()->ByName(QStringLiteral("emp")));
@@ -322,6 +358,114 @@ TEST_F(ExplDxSqlite, AMatchIsStoredIntoTheObject)
     unmatched.Match(QByteArray("y"));
     EXPECT_EQ(classictest::raised([&] { column->ReplaceTemplates(&unmatched, { QStringLiteral("Type=0") }); }),
               QStringLiteral("Syntax error"));
+}
+
+TEST_F(ExplDxSqlite, AKeysReferencePropertyFollowsTheTableItNames)
+{
+    sqlite("CREATE TABLE boss (id INTEGER PRIMARY KEY);\n");
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* dept = tables()->Children()->ByName(QStringLiteral("dept"));
+    auto* key = emp->GetOSet(QStringLiteral("ForeignKey"))->Children()->Items(0);
+    auto* prop = dynamic_cast<TERefProp*>(key->Properties()->ByName(QStringLiteral("Table")));
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(prop->Title(), QStringLiteral("Target table"));
+    EXPECT_EQ(prop->TitleLevel(), 2);
+    EXPECT_EQ(prop->DataType(), ftLargeint);
+    EXPECT_EQ(prop->DisplayText(), QStringLiteral("dept"));
+    EXPECT_EQ(prop->DefinitionText(), QStringLiteral("dept"));
+    EXPECT_EQ(prop->Target(), dept);
+    // The tree's links follow the value.
+    EXPECT_TRUE(key->References()->RawItems().contains(dept));
+    EXPECT_TRUE(dept->ReferencedBy()->RawItems().contains(key));
+
+    QStringList choices;
+    prop->GetDisplayTexts([&](const QString& text) { choices << text; });
+    EXPECT_EQ(choices, (QStringList { "<none>", "boss", "dept", "emp" }));
+    prop->SetStaticAttrs(prop->StaticAttrs() + TEPropertyAttributes { paRequired });
+    choices.clear();
+    prop->GetDisplayTexts([&](const QString& text) { choices << text; });
+    EXPECT_EQ(choices, (QStringList { "boss", "dept", "emp" }));
+
+    // The database kind's check refuses the key's own table: the value and
+    // the link stay.
+    prop->SetStaticAttrs(prop->StaticAttrs() + TEPropertyAttributes { paEditable });
+    EXPECT_EQ(classictest::raised([&] { prop->SetText(1, QStringLiteral("emp")); }),
+              QStringLiteral("Mapping error: A key names its own table"));
+    EXPECT_EQ(prop->Target(), dept);
+    EXPECT_FALSE(key->References()->RawItems().contains(emp));
+    EXPECT_TRUE(key->References()->RawItems().contains(dept));
+    // Another table is taken, and the link moves with the value.
+    TExploreObject* boss = tables()->Children()->ByName(QStringLiteral("boss"));
+    prop->SetText(1, QStringLiteral("boss"));
+    EXPECT_EQ(prop->Target(), boss);
+    EXPECT_EQ(prop->State(), esModified);
+    EXPECT_TRUE(key->References()->RawItems().contains(boss));
+    EXPECT_FALSE(key->References()->RawItems().contains(dept));
+
+    EXPECT_EQ(classictest::raised([&] { prop->ResetText(true, QStringLiteral("nope")); }),
+              QStringLiteral("Object nope does not exist"));
+    prop->ResetText(true, QStringLiteral("<NONE>"));
+    EXPECT_EQ(prop->Target(), nullptr);
+    EXPECT_EQ(prop->DisplayText(), QStringLiteral("<none>"));
+    EXPECT_EQ(prop->DefinitionText(), QString());
+    EXPECT_FALSE(key->References()->RawItems().contains(dept));
+    EXPECT_FALSE(dept->ReferencedBy()->RawItems().contains(key));
+
+    // Reset: fetched again on the next read.
+    prop->Reset();
+    EXPECT_EQ(prop->Target(), dept);
+}
+
+TEST_F(ExplDxSqlite, AMissingTargetRefreshesItsSetOnlyWhenLoadedOverASecondAgo)
+{
+    // A key of the root's own list: its target set does not hold it.
+    TEObjectSet* keys = root->GetOSet(QStringLiteral("Key"));
+    ASSERT_EQ(childNames(keys), QStringList { QStringLiteral("emp_0") });
+    auto* key = keys->Children()->Items(0);
+    auto* prop = static_cast<TERefProp*>(key->Properties()->ByName(QStringLiteral("Table")));
+    EXPECT_EQ(prop->DisplayText(), QStringLiteral("dept"));
+    // The key now names a table someone else created a moment ago.
+    key->Properties()->ByName(QStringLiteral("TARGET"))->ResetValue(Variant(QStringLiteral("boss")));
+    sqlite("CREATE TABLE boss (id INTEGER PRIMARY KEY);\n");
+
+    // Within a second of loading the set is not read again.
+    prop->Reset();
+    EXPECT_EQ(prop->Target(), nullptr);
+    EXPECT_EQ(tables()->Children()->FindByName(QStringLiteral("boss")), nullptr);
+    // Loaded over a second ago: refreshed once, and the table is found.
+    tables()->SetLoadTime(tables()->LoadTime() - 1001);
+    prop->Reset();
+    ASSERT_NE(prop->Target(), nullptr);
+    EXPECT_EQ(prop->DisplayText(), QStringLiteral("boss"));
+    EXPECT_EQ(prop->Target(), tables()->Children()->FindByName(QStringLiteral("boss")));
+
+    // A target that must exist and is not there: the set's errors.  The
+    // definition text swallows it (no target).
+    key->Properties()->ByName(QStringLiteral("TARGET"))->ResetValue(Variant(QStringLiteral("gone")));
+    prop->Ref()->SetCardinality(cy1M);
+    prop->Reset();
+    EXPECT_EQ(prop->DefinitionText(), QString());
+    prop->Reset();
+    EXPECT_EQ(classictest::raised([&] { prop->DisplayText(); }),
+              QStringLiteral("Object not found.  Tables must be refreshed, or is incomplete"));
+    EXPECT_TRUE(prop->Value().isNull());
+}
+
+// A stored target that went with a refresh of its set is not used: the
+// value is fetched again from the set as it is now.
+TEST_F(ExplDxSqlite, AReferencePropertyDoesNotKeepATargetThatWent)
+{
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* key = emp->GetOSet(QStringLiteral("ForeignKey"))->Children()->Items(0);
+    auto* prop = static_cast<TERefProp*>(key->Properties()->ByName(QStringLiteral("Table")));
+    TExploreObject* before = prop->Target();
+    ASSERT_NE(before, nullptr);
+    tables()->Children()->ByName(QStringLiteral("dept"))->Refresh(); // still there: kept
+    EXPECT_EQ(prop->Target(), before);
+    sqlite("DROP TABLE dept;\n");
+    tables()->Children()->ByName(QStringLiteral("dept"))->Refresh(); // gone: released
+    EXPECT_EQ(prop->Target(), nullptr);
+    EXPECT_EQ(prop->DisplayText(), QStringLiteral("<none>"));
 }
 
 } // namespace

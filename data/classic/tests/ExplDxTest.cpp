@@ -20,7 +20,8 @@ using classictest::raised;
 namespace {
 
 // A database kind of the tests: its object class is "MyDb", its types
-// describe themselves from the definitions, and it publishes AfterLoad.
+// describe themselves from the definitions (without references), and it
+// publishes AfterLoad.
 class TMyDb : public TERoot {
 public:
     explicit TMyDb(TExploreObject* parent = nullptr) : TERoot(parent) { SetName(QStringLiteral("Root")); }
@@ -30,6 +31,8 @@ public:
         return &cls;
     }
     TExploreObjectClass ClassType() const override { return StaticClass(); }
+    // Its types have no references.
+    void CreateRefs(TEObjectRefs*) override {}
     TEObjectDef* CreateDef(const QString& objectClass) override
     {
         auto* def = new TEObjectDef(this, objectClass);

@@ -6,7 +6,8 @@
 // So far: the roots with their hooks, literals and the table of named
 // methods that definitions bind events to, the object types' description
 // facets from the definitions, and their name rules (splitting, qualifying,
-// valid and unique names).
+// valid and unique names); references with their targets, and the
+// reference properties that hold a target.
 #pragma once
 
 #include "classicdbbrowser/ExplDxValues.h"
@@ -215,6 +216,7 @@ private:
 
 class TEPropDef;
 class TEProp;
+class TERefProp;
 // The class of the properties a definition makes for an object.
 using TEPropClass = TEProp* (*)(DbExplIF::TEProperties* properties, TEPropDef* definition);
 // The class of the definitions a type describes from its data set.
@@ -284,8 +286,72 @@ public:
     void SetFieldValue(TField* field);
 };
 
+// The definition of a reference property: an object type has one for
+// every titled reference to one target that refers back (named after the
+// target class, a 64-bit integer value fetched on reading, title level 2).
+class CLASSICDBBROWSER_EXPORT TERefPropDef : public TEPropDef {
+public:
+    TERefPropDef(DbExplIF::TEPropertyDefs* definitions, TEObjectRef* ref);
+    TEObjectRef* Ref() const { return ref_; }
+
+private:
+    TEObjectRef* ref_;
+};
+
+// A property whose value is the object a reference reaches from the
+// property's object.  The object holds a reference link to its value, so
+// the tree's links follow the values.
+class CLASSICDBBROWSER_EXPORT TERefProp : public TEProp {
+public:
+    TERefProp(DbExplIF::TEProperties* properties, TERefPropDef* definition);
+
+    TEObjectRef* Ref() const { return ref_; }
+    TExploreObject* Source() const { return Object(); }
+    // The value's object, or none (also when that object has gone).
+    TExploreObject* Target();
+    void SetTarget(TExploreObject* target);
+    TEObjectSet* Targets();
+    QString TargetName() { return GetText(1); }
+    // Null for an empty name or, as display text, "<none>"; otherwise the
+    // target set's object of that (qualified) name ("Object %s does not
+    // exist").
+    Variant TextToValue(bool display, const QString& name);
+    // Null, fetched again on the next read.
+    void Reset();
+
+    // Hidden (0) when the reference is not valid for the object.
+    int GetTitleLevel() override;
+    // The target fetched once (unless the property is new).
+    Variant GetValue() override;
+    // The reference's check runs; when it raises the old value is back.
+    void SetValue(const Variant& value) override;
+    // 1: the target's name or "<none>"; 0: its qualified name or empty.
+    QString GetText(int index) override;
+    void SetText(int index, const QString& text) override;
+    void ResetValue(const Variant& value) override;
+    void ResetText(bool display, const QString& text) override;
+    // Selects the target, else the target set, else edits as usual.
+    void DoEdit() override;
+    void DoSave() override;
+    // "<none>" first unless a value is required, then the target set's
+    // object names.
+    void GetDisplayTexts(const DbExplIF::TEGetStrProc& callback) override;
+
+private:
+    TEObjectRef* ref_;
+};
+
+// The system's tick count in milliseconds (never near 0, which means "not
+// loaded").
+CLASSICDBBROWSER_EXPORT qint64 TickCount();
+
+// An object carried in an integer variant, and back (null: none).
+CLASSICDBBROWSER_EXPORT Variant OToV(TExploreObject* object);
+CLASSICDBBROWSER_EXPORT TExploreObject* VToO(const Variant& value);
+
 // The property classes, for TEPropDef::SetProp.
 CLASSICDBBROWSER_EXPORT TEProp* FieldPropClass(DbExplIF::TEProperties* properties, TEPropDef* definition);
+CLASSICDBBROWSER_EXPORT TEProp* RefPropClass(DbExplIF::TEProperties* properties, TEPropDef* definition);
 CLASSICDBBROWSER_EXPORT TEPropDef* PropDefClass(DbExplIF::TEPropertyDefs* definitions);
 
 class CLASSICDBBROWSER_EXPORT TEBaseObjectDef {
@@ -464,6 +530,26 @@ public:
     // The target type (the root's GetObjectDef on first use).
     TEObjectDef* TargetDef();
     bool IsValid(TExploreObject* source) const;
+    // Runs DescribeRef once (again after it raised).
+    void Describe();
+
+    // A new source of a plain or referring reference has no target.
+    virtual bool IsNil(TExploreObject* source);
+    // Whether the object of the target set is the source's target (any).
+    virtual bool IsTarget(TExploreObject* source, TExploreObject* target);
+    // The source's child set of the target class ("Mapping error: No set
+    // for <source>" when it has none).
+    virtual TEObjectSet* GetTargets(TExploreObject* source);
+    // None for a nil source; the target set for a reference to many;
+    // otherwise the set's first target.  A set loaded over a second ago
+    // that does not hold the source is refreshed once before the search
+    // fails: none for an optional reference, else the not-found error.
+    virtual TExploreObject* GetTarget(TExploreObject* source);
+    // The database kinds' hooks for a reference property (nothing here):
+    // check a new value, write it on saving, and describe the reference.
+    virtual void CheckReference(TERefProp* property);
+    virtual void NewReference(TERefProp* property);
+    virtual void DescribeRef();
     // An object of the target type in the set ("Operation not supported"
     // when the type makes none).
     TEObject* CreateInstance(TEObjectSet* set);
@@ -479,6 +565,7 @@ private:
     TRefType refType_ = rfUnknown;
     bool inverse_ = false;
     DbExplIF::TExploreAttributes disallowed_;
+    bool described_ = false;
 };
 
 // A set: the objects one reference reaches from its owner.

@@ -31,6 +31,8 @@ namespace Res {
 inline const QString SErrorNoDefine = QStringLiteral("No %s defined for %s");
 inline const QString SErrorCannotContain = QStringLiteral("%s cannot contain %s");
 inline const QString SEditor = QStringLiteral("editor");
+inline const QString SNone = QStringLiteral("<none>");
+inline const QString SErrorNoObjectInSet = QStringLiteral("Object not found.  %s must be refreshed, or is incomplete");
 } // namespace Res
 
 enum TCharCase { ccAsIs, ccIgnore, ccUpperCase, ccLowerCase };
