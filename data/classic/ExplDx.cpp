@@ -141,6 +141,56 @@ bool TERoot::GetIsSystemObject(TExploreObject*)
     return false;
 }
 
+namespace {
+
+// The set a reorder works on: the given set, or the owner of the given
+// object.
+TEObjectSet* ReorderSet(TExploreObject* objects)
+{
+    if (!objects)
+        return nullptr;
+    if (objects->InheritsFrom(TEObjectSet::StaticClass()))
+        return static_cast<TEObjectSet*>(objects);
+    if (objects->InheritsFrom(TEObject::StaticClass()))
+        return dynamic_cast<TEObjectSet*>(objects->Owner());
+    return nullptr;
+}
+
+} // namespace
+
+bool TERoot::CanReorder(TExploreObject* objects, TExploreObject* object)
+{
+    TEObjectSet* set = ReorderSet(objects);
+    if (!set)
+        return false;
+    TEObjectDef* def = set->ObjectRef()->TargetDef();
+    if (def->Category() != ecColumn && def->Category() != ecColumnReference)
+        return false;
+    if (object && (object == objects || object->Owner() != set))
+        return false;
+    if (def->Orders().size() != 1)
+        return false;
+    TEPropertyDef* order = def->PropDefs()->FindByName(def->Orders().first());
+    return order && order->DataClass() == vcNumber;
+}
+
+void TERoot::Reorder(TExploreObject* objects, TExploreObject* object)
+{
+    TEObjectSet* set = ReorderSet(objects);
+    if (!set)
+        return;
+    const QString order = set->ObjectRef()->TargetDef()->Orders().value(0);
+    if (object) {
+        const int position = set->Children()->IndexOf(objects) + 1;
+        object->Properties()->ByName(order)->SetPropertyValue(Variant(position));
+        return;
+    }
+    const int count = set->Children()->Count();
+    for (int i = 0; i < count; ++i)
+        set->Children()->Items(i)->ResetValue(order, Variant(i + 1), false);
+    set->Sort();
+}
+
 QString TERoot::RootId(bool) const
 {
     return ObjectClass();
@@ -369,6 +419,31 @@ void TEObjectDef::MakeUniqueName(TExploreObject* set, TExploreObject* object, QS
             // Every number is taken: the name cannot be made unique.
             RuDErrorFmt(DbExplIF::Res::SErrorNameNotUnique, { QualifyName(false, parts) });
     }
+}
+
+QString TEObjectDef::GetBaseObjectName(TExploreObject* object)
+{
+    QString name = object->Name();
+    if (category_ != ecSystem) {
+        qsizetype start = 0;
+        for (int i = 1; i < names_.size(); ++i) {
+            const qsizetype dot = name.indexOf(QLatin1Char('.'), start);
+            if (dot < 0)
+                break;
+            start = dot + 1;
+        }
+        const qsizetype end = name.indexOf(QLatin1Char('.'), start);
+        name = name.mid(start, end < 0 ? -1 : end - start);
+    }
+    auto* set = dynamic_cast<TEObjectSet*>(object->Owner());
+    if (set && set->ObjectRef()->RefType() == rfOwns) {
+        if (auto* owner = dynamic_cast<TEObject*>(set->Owner())) {
+            const QString ownerBase = owner->ObjectDef()->GetBaseObjectName(owner);
+            if (!ownerBase.isEmpty() && name.startsWith(ownerBase, Qt::CaseInsensitive))
+                name = name.mid(ownerBase.size());
+        }
+    }
+    return name;
 }
 
 int TEObjectDef::OrderObject(TExploreObject* a, TExploreObject* b)

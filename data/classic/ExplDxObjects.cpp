@@ -293,6 +293,8 @@ void TEObjectSet::DoLoadChildren()
     if (ref_->RefType() != rfRefers && ref_->RefType() != rfIsA && !def->Orders().isEmpty())
         Children()->SetOnCompare([def](TExploreObject* a, TExploreObject* b) { return def->OrderObject(a, b); });
     Sort();
+    if (root_->CanReorder(this, nullptr))
+        root_->Reorder(this, nullptr);
     loadTime_ = TickCount();
 }
 

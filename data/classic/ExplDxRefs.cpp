@@ -108,6 +108,58 @@ TExploreObject* TEObjectRef::GetTarget(TExploreObject* source)
     RuDErrorFmt(Res::SErrorNoDefine, { set->Name(), set->Owner() ? set->Owner()->Name() : QString() });
 }
 
+void TEObjectRef::DoValidate(TStringList* errors, TEObjectSet* set)
+{
+    if (inverse_ || (cardinality_ != cy1M && cardinality_ != cy11))
+        return;
+    int count = 0;
+    const int children = set->Children()->Count();
+    for (int i = 0; i < children; ++i) {
+        if (set->Children()->Items(i)->State() != esDeleted)
+            ++count;
+    }
+    if (count == 0)
+        LogERuD(errors, set, ERuD(Res::SErrorNoDefine, { title_, set->Owner() ? set->Owner()->Name() : QString() }));
+    else if (count > 1 && cardinality_ == cy11)
+        LogERuD(errors, set, ERuD(Res::SErrorTooMany, { 1, title_, Res::SItems }));
+}
+
+QString TEObjectRef::GetText(int index, TEObjectSet* set)
+{
+    if (index == 2 && (refType_ == rfHasPart || set->State() == esOld))
+        return QString();
+    if (index == 1 && refType_ == rfHasPart)
+        index = 0;
+    TERoot* root = list_->Root();
+    QString result;
+    TExploreObject* previous = nullptr;
+    const int count = set->Children()->Count();
+    for (int i = 0; i < count; ++i) {
+        TExploreObject* object = set->Children()->Items(i);
+        QString text;
+        if (!((index == 1 || index == 2) && root->GetIsSystemObject(object)))
+            text = object->GetObjectText(index);
+        if (!text.isEmpty()) {
+            if (refType_ == rfHasPart) {
+                text += QLatin1Char('\n');
+            } else {
+                if (previous && !result.isEmpty())
+                    result += root->DelimitText(true, previous);
+                if (index == 0)
+                    text = root->DelimitText(false, object) + text;
+            }
+        }
+        result += text;
+        previous = object;
+    }
+    return result;
+}
+
+void TEObjectRef::SetText(TEObjectSet*, const QString&)
+{
+    RuDError(DbExplIF::Res::SErrorNotSupported);
+}
+
 // ---- Reference properties -------------------------------------------------------------
 
 TEProp* RefPropClass(TEProperties* properties, TEPropDef* definition)

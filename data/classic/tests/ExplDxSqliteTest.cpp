@@ -10,6 +10,7 @@
 #include "vqe/Session.h"
 
 #include "kxtest/SqliteShell.h"
+#include "rtl/StringList.h"
 
 #include "ClassicUnits.h"
 #include "RaisedText.h"
@@ -43,6 +44,21 @@ public:
             RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("A key names its own table"));
     }
 };
+
+// An object whose texts are a statement (index 0) and its name (index 1).
+class TTextObject : public TEObject {
+public:
+    using TEObject::TEObject;
+    QString GetText(int index) override
+    {
+        return index == 0 ? QStringLiteral("CREATE INDEX ") + Name() : index == 1 ? Name() : QString();
+    }
+};
+
+TEObject* TextObjectClass(TEObjectSet* set)
+{
+    return new TTextObject(set);
+}
 
 class TTestDb : public TERoot {
 public:
@@ -82,7 +98,7 @@ public:
     {
         auto* def = new TEObjectDef(this, objectClass);
         try {
-            def->SetNewObject(PlainObjectClass);
+            def->SetNewObject(objectClass == QLatin1String("Index") ? TextObjectClass : PlainObjectClass);
             def->SetDefaultAttrs({ eaRefresh, eaModify, eaRename });
             def->DescribeDataset(PropDefClass);
             def->Describe();
@@ -466,6 +482,107 @@ TEST_F(ExplDxSqlite, AReferencePropertyDoesNotKeepATargetThatWent)
     tables()->Children()->ByName(QStringLiteral("dept"))->Refresh(); // gone: released
     EXPECT_EQ(prop->Target(), nullptr);
     EXPECT_EQ(prop->DisplayText(), QStringLiteral("<none>"));
+}
+
+TEST_F(ExplDxSqlite, ColumnsSortedByOneNumberCanBeRenumbered)
+{
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    TEObjectSet* columns = emp->GetOSet(QStringLiteral("Column"));
+    TExploreObject* id = columns->Children()->ByName(QStringLiteral("id"));
+    TExploreObject* note = columns->Children()->ByName(QStringLiteral("note"));
+    TExploreObject* deptName = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("dept")))
+                                   ->GetOSet(QStringLiteral("Column"))->Children()->Items(0);
+    struct Case {
+        TExploreObject* objects;
+        TExploreObject* object;
+        bool can;
+    } cases[] = {
+        { columns, nullptr, true },  { id, nullptr, true },        { columns, note, true },
+        { id, note, true },          { id, id, false },            { columns, deptName, false },
+        { tables(), nullptr, false }, { emp->GetOSet(QStringLiteral("Index")), nullptr, false },
+        { root, nullptr, false },    { emp, nullptr, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(root->CanReorder(c.objects, c.object), c.can) << qPrintable(c.objects->Name());
+
+    // Loaded, the columns are numbered from 1 (the catalog counts from 0).
+    QStringList positions;
+    for (TExploreObject* column : columns->Children()->RawItems())
+        positions << column->NameDisplayText(QStringLiteral("CID"));
+    EXPECT_EQ(positions, (QStringList { "1", "2", "3", "4" }));
+    EXPECT_EQ(positions.size(), sqlite("SELECT name FROM pragma_table_info('emp');").size());
+
+    // A drop: the dropped column takes the place after the target's.
+    TEPropertyDef* cid = static_cast<TEObject*>(note)->ObjectDef()->PropDefs()->ByName(QStringLiteral("CID"));
+    cid->SetStaticAttrs(cid->StaticAttrs() + TEPropertyAttributes { paEditable });
+    note->Properties()->ByName(QStringLiteral("CID"))->SetStaticAttrs(
+        note->Properties()->ByName(QStringLiteral("CID"))->StaticAttrs() + TEPropertyAttributes { paEditable });
+    root->Reorder(id, note);
+    EXPECT_EQ(note->NameValue(QStringLiteral("CID")).toInteger(), 1);
+    EXPECT_EQ(note->Properties()->ByName(QStringLiteral("CID"))->State(), esModified);
+    // Renumbering follows the list order and sorts.
+    id->ResetValue(QStringLiteral("CID"), Variant(9), false);
+    root->Reorder(columns, nullptr);
+    positions.clear();
+    for (TExploreObject* column : columns->Children()->RawItems())
+        positions << column->Name() + QLatin1Char('=') + column->NameDisplayText(QStringLiteral("CID"));
+    EXPECT_EQ(positions, (QStringList { "id=1", "dept_id=2", "name=3", "note=4" }));
+}
+
+TEST_F(ExplDxSqlite, BaseNamesLeaveOutTheOwnersName)
+{
+    sqlite("CREATE TABLE boss (bossid INTEGER, name TEXT, BOSSNOTE);\n");
+    auto* boss = static_cast<TEObject*>(tables()->Children()->ByName(QStringLiteral("boss")));
+    TEObjectSet* columns = boss->GetOSet(QStringLiteral("Column"));
+    TEObjectDef* column = columns->ObjectRef()->TargetDef();
+    EXPECT_EQ(boss->ObjectDef()->GetBaseObjectName(boss), QStringLiteral("boss"));
+    struct Case {
+        const char* name;
+        const char* base;
+    } cases[] = { { "bossid", "id" }, { "name", "name" }, { "BOSSNOTE", "NOTE" } };
+    for (const Case& c : cases)
+        EXPECT_EQ(column->GetBaseObjectName(columns->Children()->ByName(QString::fromLatin1(c.name))),
+                  QString::fromLatin1(c.base))
+            << c.name;
+}
+
+TEST_F(ExplDxSqlite, ASetThatMustHoldObjectsIsCheckedAndGivesItsTexts)
+{
+    sqlite("CREATE INDEX emp_dept ON emp (dept_id);\nCREATE TABLE boss (id);\n");
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* boss = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("boss")));
+    TEObjectSet* indexes = emp->GetOSet(QStringLiteral("Index"));
+    TEObjectRef* ref = indexes->ObjectRef();
+
+    // Zero or more: no check.
+    EXPECT_EQ(classictest::raised([&] { ref->DoValidate(nullptr, boss->GetOSet(QStringLiteral("Index"))); }),
+              QStringLiteral("<nothing raised>"));
+    ref->SetCardinality(cy1M);
+    EXPECT_EQ(classictest::raised([&] { ref->DoValidate(nullptr, boss->GetOSet(QStringLiteral("Index"))); }),
+              QStringLiteral("No Indexes defined for boss"));
+    EXPECT_EQ(classictest::raised([&] { ref->DoValidate(nullptr, indexes); }), QStringLiteral("<nothing raised>"));
+    ref->SetCardinality(cy11);
+    TStringList errors;
+    ref->DoValidate(&errors, indexes);
+    ASSERT_EQ(errors.Count(), 1);
+    EXPECT_EQ(errors.Strings(0), QStringLiteral("There may only be 1 Indexes items"));
+    EXPECT_EQ(errors.Objects(0), static_cast<void*>(static_cast<TEChangeSource*>(indexes)));
+    // An inverse reference is not counted.
+    ref->SetInverse(true);
+    EXPECT_EQ(classictest::raised([&] { ref->DoValidate(nullptr, indexes); }), QStringLiteral("<nothing raised>"));
+    ref->SetInverse(false);
+
+    // Texts: statements each after two line feeds, names run together; a
+    // loaded set has no text of index 2.
+    EXPECT_EQ(ref->GetText(0, indexes), QStringLiteral("\n\nCREATE INDEX emp_dept\n\nCREATE INDEX emp_name"));
+    EXPECT_EQ(ref->GetText(1, indexes), QStringLiteral("emp_deptemp_name"));
+    EXPECT_EQ(ref->GetText(2, indexes), QString());
+    // Parts: every text ends with a line feed, and the names are the
+    // statements.
+    ref->SetRefType(rfHasPart);
+    EXPECT_EQ(ref->GetText(1, indexes), QStringLiteral("CREATE INDEX emp_dept\nCREATE INDEX emp_name\n"));
+    EXPECT_EQ(classictest::raised([&] { ref->SetText(indexes, QStringLiteral("x")); }),
+              QStringLiteral("Operation not supported"));
 }
 
 } // namespace

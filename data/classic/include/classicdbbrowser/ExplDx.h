@@ -166,6 +166,15 @@ public:
     // Between two objects' texts: nothing before, two line feeds after.
     virtual QString DelimitText(bool before, TExploreObject* object);
     virtual bool GetIsSystemObject(TExploreObject* object);
+    // Whether the set (given, or the owner of the given object) can be
+    // renumbered, with `object` dropped on it: a set of columns or column
+    // references whose type sorts by one number, `object` one of its
+    // children other than `objects`.
+    virtual bool CanReorder(TExploreObject* objects, TExploreObject* object);
+    // With an object (a drop): its sort property becomes the drop
+    // target's position plus one.  Without: every child in list order gets
+    // 1, 2, 3 ... (no events) and the set is sorted.
+    virtual void Reorder(TExploreObject* objects, TExploreObject* object);
     // The object class for both flags.
     QString RootId(bool base) const override;
 
@@ -451,6 +460,10 @@ public:
     // to 4095 gives a free name.
     void MakeUniqueName(TExploreObject* set, TExploreObject* object, QStringList& parts,
                         const QString& ownerBaseName = QString());
+    // The object's name; outside the system category only its last name
+    // part; in an owning set without the owning object's base name in
+    // front.
+    QString GetBaseObjectName(TExploreObject* object);
     // The attributes an object or set of this type has in its context: the
     // default attributes less those its reference disallows (none for a
     // referral), then the rules of the object's state, its owner's state,
@@ -545,6 +558,14 @@ public:
     // that does not hold the source is refreshed once before the search
     // fails: none for an optional reference, else the not-found error.
     virtual TExploreObject* GetTarget(TExploreObject* source);
+    // The set's count check for a reference that must reach one or more
+    // objects (not counting deleted ones); the errors go to the list.
+    virtual void DoValidate(TStringList* errors, TEObjectSet* set);
+    // The texts of the set's objects of that index, joined by the root's
+    // delimiters (a part's text ends with a line feed).
+    virtual QString GetText(int index, TEObjectSet* set);
+    // "Operation not supported".
+    virtual void SetText(TEObjectSet* set, const QString& text);
     // The database kinds' hooks for a reference property (nothing here):
     // check a new value, write it on saving, and describe the reference.
     virtual void CheckReference(TERefProp* property);

@@ -32,6 +32,8 @@ inline const QString SErrorNoDefine = QStringLiteral("No %s defined for %s");
 inline const QString SErrorCannotContain = QStringLiteral("%s cannot contain %s");
 inline const QString SEditor = QStringLiteral("editor");
 inline const QString SNone = QStringLiteral("<none>");
+inline const QString SItems = QStringLiteral("items");
+inline const QString SErrorTooMany = QStringLiteral("There may only be %d %s %s");
 inline const QString SErrorNoObjectInSet = QStringLiteral("Object not found.  %s must be refreshed, or is incomplete");
 } // namespace Res
 
