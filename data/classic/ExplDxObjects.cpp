@@ -1,0 +1,398 @@
+// References, sets and objects of definition-driven types.
+#include "classicdbbrowser/ExplDx.h"
+
+#include "classicdbbrowser/ExplMisc.h"
+#include "classicdbbrowser/ExploreValues.h"
+#include "data/DataSet.h"
+
+#include <memory>
+
+namespace ExplDx {
+
+using namespace DbExplIF;
+
+namespace {
+
+bool IsTEObject(const TExploreObject* node) { return node && node->InheritsFrom(TEObject::StaticClass()); }
+
+} // namespace
+
+// ---- Attributes in context -------------------------------------------------------------
+
+TExploreAttributes TEObjectDef::AttrsInCxt(TEObjects* objectOrSet)
+{
+    const bool isSet = objectOrSet->InheritsFrom(TEObjectSet::StaticClass());
+    auto* set = isSet ? static_cast<TEObjectSet*>(objectOrSet) : dynamic_cast<TEObjectSet*>(objectOrSet->Owner());
+    TEObjectRef* ref = set ? set->ObjectRef() : nullptr;
+    const TRefType type = ref ? ref->RefType() : rfUnknown;
+    TExploreAttributes attrs;
+    if (type != rfRefers && type != rfIsA)
+        attrs = defaultAttrs_ - (ref ? ref->DisallowedAttrs() : TExploreAttributes());
+    if (!isSet && objectOrSet->State() == esNew)
+        attrs += { eaDelete, eaModify, eaRename };
+    if (TExploreObject* owner = objectOrSet->Owner(); owner && owner->State() >= esModified)
+        attrs -= { eaSave };
+    if (!isSet && (objectOrSet->State() == esOld || objectOrSet->State() == esChildModified)
+        && root_->GetIsSystemObject(objectOrSet))
+        attrs -= { eaDelete, eaModify, eaRename, eaSave };
+    if (ref && (ref->Cardinality() == cy01 || ref->Cardinality() == cy11) && set->Children()->Loaded()
+        && !set->Children()->RawItems().isEmpty())
+        attrs -= { eaNew };
+    if (type == rfHasPart) {
+        TExploreObject* setOwner = set ? set->Owner() : nullptr;
+        if (setOwner && !setOwner->Attributes().contains(eaModify))
+            attrs -= { eaNew, eaDelete, eaModify, eaRename };
+    } else if (attrs.contains(eaText)) {
+        attrs += { eaEditText };
+    }
+    return attrs;
+}
+
+TEObject* PlainObjectClass(TEObjectSet* set)
+{
+    return new TEObject(set);
+}
+
+// ---- Nodes ---------------------------------------------------------------------------
+
+TEObjectSet* TEObjects::GetOSet(const QString& objectClass)
+{
+    const int count = Children()->Count();
+    for (int i = 0; i < count; ++i) {
+        TExploreObject* child = Children()->Items(i);
+        if (child->InheritsFrom(TEObjectSet::StaticClass()) && child->ObjectClass() == objectClass)
+            return static_cast<TEObjectSet*>(child);
+    }
+    return nullptr;
+}
+
+void TEObjects::LoadChildSets(TEObjectRefs* refs)
+{
+    const bool isObject = IsTEObject(this);
+    QList<TEObjectSet*> sets;
+    const int count = refs->Count();
+    for (int i = 0; i < count; ++i) {
+        TEObjectRef* ref = refs->Items(i);
+        if (ref->Title().isEmpty() || ref->IsInverseReferral() || (isObject && !ref->IsValid(this)))
+            continue;
+        sets << new TEObjectSet(this, ref);
+    }
+    if (!isObject)
+        return;
+    try {
+        for (TEObjectSet* set : std::as_const(sets)) {
+            if (root_->ObjectDefs()->Find(set->ObjectRef()->TargetClass()))
+                set->Children()->Load();
+        }
+    } catch (...) {
+        // The sets made here go again (they still hold the lock of their
+        // making), so that the next load does not find them twice.
+        for (TEObjectSet* set : std::as_const(sets)) {
+            set->Unlock(lsNone);
+            set->Release();
+        }
+        throw;
+    }
+}
+
+TExploreObject* TEObjects::DoFind(const QString& path, int& pos)
+{
+    const QChar c = path.at(pos);
+    if (c == QLatin1Char(' ')) {
+        ++pos;
+        return this;
+    }
+    if (c == QLatin1Char('<')) {
+        ++pos;
+        TExploreObject* owner = Owner();
+        if (owner && owner->InheritsFrom(TEObjectSet::StaticClass()))
+            owner = owner->Owner();
+        return owner;
+    }
+    if (c == QLatin1Char('^')) {
+        ++pos;
+        return root_;
+    }
+    return TExploreObject::DoFind(path, pos);
+}
+
+void TEObjects::DoRefresh()
+{
+    Children()->Clear();
+    Properties()->Clear();
+    TExploreObject::DoRefresh();
+}
+
+// ---- References ----------------------------------------------------------------------
+
+TEObjectRefs::~TEObjectRefs()
+{
+    Clear();
+}
+
+void TEObjectRefs::Describe()
+{
+    if (described_)
+        return;
+    described_ = true;
+    try {
+        root_->CreateRefs(this);
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
+
+int TEObjectRefs::Count()
+{
+    Describe();
+    return int(items_.size());
+}
+
+TEObjectRef* TEObjectRefs::Items(int index)
+{
+    Describe();
+    return items_.at(index);
+}
+
+TEObjectRef* TEObjectRefs::ByTitle(const QString& title)
+{
+    Describe();
+    for (TEObjectRef* ref : std::as_const(items_)) {
+        if (ref->Title() == title)
+            return ref;
+    }
+    RuDErrorFmt(DbExplIF::Res::SErrorNoObject, { title });
+}
+
+TEObjectRef* TEObjectRefs::FindByClass(const QString& targetClass)
+{
+    Describe();
+    for (TEObjectRef* ref : std::as_const(items_)) {
+        if (ref->TargetClass() == targetClass)
+            return ref;
+    }
+    return nullptr;
+}
+
+void TEObjectRefs::Clear()
+{
+    while (!items_.isEmpty()) {
+        TEObjectRef* ref = items_.takeLast();
+        if (ref->ObjectRefs() == this)
+            delete ref;
+    }
+    described_ = false;
+}
+
+TEObjectRef::TEObjectRef(TEObjectRefs* list, const QString& targetClass, const QString& title)
+    : list_(list), title_(ExplMisc::DeDQuote(title)), targetClass_(targetClass)
+{
+    list->items_.append(this);
+}
+
+TEObjectRef::~TEObjectRef()
+{
+    list_->items_.removeOne(this);
+}
+
+bool TEObjectRef::IsOneTarget() const
+{
+    return cardinality_ == cy01 || cardinality_ == cy11
+           || (inverse_ && (cardinality_ == cy0M || cardinality_ == cy1M));
+}
+
+bool TEObjectRef::IsInverseReferral() const
+{
+    return inverse_ && (refType_ == rfRefers || refType_ == rfIsA);
+}
+
+TEObjectDef* TEObjectRef::TargetDef()
+{
+    if (!targetDef_)
+        targetDef_ = list_->Root()->ObjectDefs()->GetObjectDef(targetClass_);
+    return targetDef_;
+}
+
+bool TEObjectRef::IsValid(TExploreObject*) const
+{
+    return !inverse_ || refType_ == rfUnknown || refType_ == rfRefers || refType_ == rfIsA;
+}
+
+TEObject* TEObjectRef::CreateInstance(TEObjectSet* set)
+{
+    TEObjectClass cls = TargetDef()->NewObject();
+    if (!cls && (refType_ == rfRefers || refType_ == rfIsA))
+        cls = PlainObjectClass;
+    if (!cls)
+        RuDError(DbExplIF::Res::SErrorNotSupported);
+    return cls(set);
+}
+
+void TEObjectRef::DoLoadChildren(TEObjectSet* set)
+{
+    TExploreObject* owner = set->Owner();
+    if (owner && owner->State() == esNew)
+        return;
+    std::unique_ptr<TDataSet> dataSet(list_->Root()->CreateDataset(set));
+    try {
+        dataSet->Open();
+        for (; !dataSet->Eof(); dataSet->Next())
+            CreateInstance(set)->LoadFromCursor(dataSet.get());
+    } catch (...) {
+        // Nothing half-loaded stays in the set: the objects made so far
+        // still hold the lock of their making, which goes first.
+        const QList<TExploreObject*> made = set->Children()->RawItems();
+        for (TExploreObject* child : made) {
+            if (child->LockCount() > 0)
+                child->Unlock(lsNone);
+        }
+        set->Children()->Clear();
+        throw;
+    }
+}
+
+// ---- Sets ----------------------------------------------------------------------------
+
+TExploreObjectClass TEObjectSet::StaticClass()
+{
+    static const TExploreClass cls { "TEObjectSet", TEObjects::StaticClass() };
+    return &cls;
+}
+
+TEObjectSet::TEObjectSet(TEObjects* owner, TEObjectRef* ref) : TEObjects(owner), ref_(ref)
+{
+    SetName(ref->Title());
+    if (ref->RefType() == rfContains || ref->RefType() == rfOwns || ref->RefType() == rfHasPart)
+        ForceState(owner->State() == esNew ? esNew : esOld);
+}
+
+TECategory TEObjectSet::GetObjectCategory() const
+{
+    return ref_->TargetDef()->Category();
+}
+
+QString TEObjectSet::GetObjectClass() const
+{
+    return ref_->TargetClass();
+}
+
+void TEObjectSet::AdjustAttrs()
+{
+    if (TEObjectDef* def = ref_->TargetDef()) {
+        const TExploreAttributes inContext = def->AttrsInCxt(this) * TExploreAttributes { eaText, eaNew, eaSave, eaCancel };
+        ChangeStaticAttrs(inContext, {});
+    }
+    TEObjects::AdjustAttrs();
+}
+
+void TEObjectSet::DoLoadChildren()
+{
+    ref_->DoLoadChildren(this);
+    TEObjectDef* def = ref_->TargetDef();
+    if (ref_->RefType() != rfRefers && ref_->RefType() != rfIsA && !def->Orders().isEmpty())
+        Children()->SetOnCompare([def](TExploreObject* a, TExploreObject* b) { return def->OrderObject(a, b); });
+    Sort();
+    if (root_->CanReorder(this, nullptr))
+        root_->Reorder(this, nullptr);
+    loadTime_ = TickCount();
+}
+
+// ---- Objects -------------------------------------------------------------------------
+
+TExploreObjectClass TEObject::StaticClass()
+{
+    static const TExploreClass cls { "TEObject", TEObjects::StaticClass() };
+    return &cls;
+}
+
+TEObject::TEObject(TEObjectSet* set) : TEObjects(set), def_(set->ObjectRef()->TargetDef()) {}
+
+TECategory TEObject::GetObjectCategory() const
+{
+    return def_->Category();
+}
+
+QString TEObject::GetObjectClass() const
+{
+    return def_->ObjectClass();
+}
+
+void TEObject::AdjustAttrs()
+{
+    SetStaticAttrs(def_->AttrsInCxt(this));
+    TEObjects::AdjustAttrs();
+}
+
+void TEObject::DoLoadProperties()
+{
+    for (TEPropertyDef* d : def_->PropDefs()->RawItems()) {
+        auto* def = static_cast<TEPropDef*>(d);
+        if (!def->Prop())
+            RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("No prop class: ") + def->Name());
+        def->Prop()(Properties(), def);
+    }
+}
+
+QString TEObject::GetNameFromProperties()
+{
+    const QStringList& names = def_->Names();
+    QString name;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString part = NameDisplayText(names.at(i));
+        if (i > 0 && (i < names.size() - 1 || !part.isEmpty()))
+            name += QLatin1Char('.');
+        name += part;
+    }
+    return name;
+}
+
+void TEObject::LoadFromCursor(TDataSet* dataSet)
+{
+    int position = 0;
+    const int count = Properties()->Count();
+    for (int i = 0; i < count; ++i) {
+        auto* prop = dynamic_cast<TEFieldProp*>(Properties()->Items(i));
+        if (!prop || prop->Attributes().contains(paGetValue))
+            continue;
+        // A cursor without the field raises the data set's "Field 'X' not
+        // found" (or an index error when read by position).
+        TDataSetField* field = def_->ById() ? dataSet->Fields(position) : dataSet->FieldByName(prop->Name());
+        ++position;
+        prop->SetFieldValue(field);
+    }
+    SetName(GetNameFromProperties());
+    if (def_->OnAfterLoad()) {
+        TERootCall call;
+        call.sender = this;
+        call.object = this;
+        call.dataSet = dataSet;
+        def_->OnAfterLoad()(call);
+    }
+}
+
+void TEObject::DoLoadChildren()
+{
+    LoadChildSets(def_->ObjectRefs());
+}
+
+void TEObject::DoRefresh()
+{
+    TEObjects::DoRefresh();
+    auto* set = dynamic_cast<TEObjectSet*>(Owner());
+    if (!set)
+        return;
+    std::unique_ptr<TDataSet> dataSet(root_->CreateDataset(set));
+    dataSet->Open();
+    for (; !dataSet->Eof(); dataSet->Next()) {
+        if (def_->GetNameFromCursor(dataSet.get()) == Name()) {
+            LoadFromCursor(dataSet.get());
+            return;
+        }
+    }
+    // The record is gone: so is the object.
+    dataSet.reset();
+    Unlock(lsDestroying);
+}
+
+} // namespace ExplDx

@@ -1,0 +1,1 @@
+CREATE TABLE `N` (`[Column:%s, %s:N]`)

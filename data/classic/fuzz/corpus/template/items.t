@@ -1,0 +1,1 @@
+`"Name"` `:NAME` `@"Name"` `NQ` `#` `'lit'` `\N` `\Q`

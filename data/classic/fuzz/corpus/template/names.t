@@ -1,0 +1,1 @@
+`N0-0` `N0` `N-` `ETemplates Decl` `EDefaultName` `EType`

@@ -1,0 +1,1 @@
+`[Table::N]` `{EMP/Columns}N` a `N

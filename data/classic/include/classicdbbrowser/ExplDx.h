@@ -1,0 +1,652 @@
+// Definition-driven roots and object types: the tree below a database is
+// built from the object-definition file.  A root (TERoot, one per database)
+// holds the object types (TEObjectDef, one per object class such as a table
+// or a column); the database kinds derive the root and supply its hooks.
+//
+// So far: the roots with their hooks, literals and the table of named
+// methods that definitions bind events to, the object types' description
+// facets from the definitions, and their name rules (splitting, qualifying,
+// valid and unique names); references with their targets, and the
+// reference properties that hold a target.
+#pragma once
+
+#include "classicdbbrowser/ExplDxValues.h"
+#include "classicdbbrowser/ExploreObject.h"
+#include "classicdbbrowser/RegExp.h"
+#include "classicdbbrowser/RudCtrl.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TDataSet;
+class TStringList;
+
+namespace ExplDx {
+
+using DbExplIF::TExploreObject;
+using DbExplIF::TExploreObjectClass;
+
+enum TCardinality { cyUnknown, cy0M, cy1M, cy01, cy11 };
+enum TRefType { rfUnknown, rfContains, rfOwns, rfHasPart, rfRefers, rfIsA };
+using TRefTypes = DbExplIF::TESet<TRefType>;
+enum TRCacheT { reOwner, reReferencedBy, reChildren };
+using TRCacheS = DbExplIF::TESet<TRCacheT>;
+
+class TERoot;
+class TEObjectDef;
+class TEObjectDefs;
+class TEObjectRef;
+class TEObjectRefs;
+class TEObjectSet;
+class TEObject;
+class TExpander;
+// The class of the objects of a type: makes one in a set.
+using TEObjectClass = TEObject* (*)(TEObjectSet* set);
+
+// What a root's named method is handed: the event's sender, object,
+// property, error list and data set, as the event kind has them.
+struct TERootCall {
+    TExploreObject* sender = nullptr;
+    TExploreObject* object = nullptr;
+    DbExplIF::TEProperty* property = nullptr;
+    TStringList* errors = nullptr;
+    TDataSet* dataSet = nullptr;
+    // A template method's expander: it reads its arguments from it and
+    // sets the output there.
+    TExpander* expander = nullptr;
+};
+
+// The expansion of one template (the text between two grave accents): its
+// items read one after the other, each producing an output.
+class CLASSICDBBROWSER_EXPORT TExpander {
+public:
+    explicit TExpander(QString text) : text_(std::move(text)) {}
+    const QString& Text() const { return text_; }
+    int Location() const { return location_; }
+    bool AtEnd() const { return location_ >= text_.size(); }
+    QChar Peek() const { return AtEnd() ? QChar() : text_.at(location_); }
+    QChar GetChar() { return AtEnd() ? QChar() : text_.at(location_++); }
+    // Letters, digits, "$", "_" and characters above 127.
+    QString GetToken();
+    // The text up to the character (which is passed), or to the end.
+    QString GetUntil(QChar end);
+    void SkipBlanks();
+
+    // The item's output; an empty one while BlankNil is set stops the
+    // expansion instead.
+    void SetExpansion(const QString& text);
+    QString NextExpansion();
+    bool BlankNil() const { return blankNil_; }
+    void ToggleBlankNil() { blankNil_ = !blankNil_; }
+    bool Expanding() const { return expanding_; }
+    void StopExpanding() { expanding_ = false; }
+
+private:
+    QString text_;
+    int location_ = 0;
+    bool expanding_ = true;
+    bool blankNil_ = false;
+    QString expansion_;
+};
+// A named method of a root class, and one bound to a root.
+using TERootMethod = std::function<void(TERoot& root, TERootCall& call)>;
+using TEBoundEvent = std::function<void(TERootCall& call)>;
+// The named methods of a root class by name (matched without regard to
+// case: keys are upper case).
+using TERootMethods = QHash<QString, TERootMethod>;
+
+// The common base of the nodes below a definition root.
+class CLASSICDBBROWSER_EXPORT TEObjects : public TExploreObject {
+public:
+    explicit TEObjects(TExploreObject* parent);
+    static TExploreObjectClass StaticClass();
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+
+    TERoot* Root() const { return root_; }
+    // The child set whose object class equals the class exactly, or none.
+    TEObjectSet* GetOSet(const QString& objectClass);
+    // One child set per titled reference that is not an inverse referral
+    // (and, below an object, is valid for it); below an object, the sets of
+    // types the root already knows load at once.
+    void LoadChildSets(TEObjectRefs* refs);
+    // Children unloaded, properties cleared.
+    void DoRefresh() override;
+    // Path steps beyond the base rules: a blank stays, "<" moves to the
+    // owner (past a set to the set's owner), "^" to the root.
+    TExploreObject* DoFind(const QString& path, int& pos) override;
+
+    // The text with every template between grave accents expanded for this
+    // node ("Mapping error: Bad template: <text>" for an unpaired one);
+    // results are not expanded again.
+    QString ExpandTemplates(const QString& text);
+    // One template's expansion for this node; empty when an item stopped it.
+    QString ExpandTemplate(const QString& text);
+
+protected:
+    ~TEObjects() override = default;
+    TERoot* root_ = nullptr;
+};
+
+class CLASSICDBBROWSER_EXPORT TERoot : public TEObjects, public RudCtrl::TMDRootIds {
+public:
+    explicit TERoot(TExploreObject* parent);
+    static TExploreObjectClass StaticClass();
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+
+    TEObjectDefs* ObjectDefs() const { return objectDefs_.get(); }
+    bool EnableAllEdits() const { return enableAllEdits_; }
+    bool SystemObjects() const { return systemObjects_; }
+
+    // The root class's named method of that name bound to this root, or
+    // none; GetEvent raises "Internal error: Method <name> not found in
+    // <root name>" instead of answering none.
+    TEBoundEvent FindEvent(const QString& name);
+    TEBoundEvent GetEvent(const QString& name);
+    // The value list of that name of this root's definitions ("No editor
+    // defined for <list>" when there is none).
+    TESimpleValues* GetEditor(const QString& listName, TEValuesClass editorClass);
+
+    TEObjectRefs* ObjectRefs() const { return objectRefs_.get(); }
+
+    // The hooks the database kinds supply ("Operation not supported" here):
+    // the references going out of a type (or the root, for the root's own
+    // list), the type of a class, and the data set, not yet opened, of the
+    // objects of a set (the caller owns it).
+    virtual void CreateRefs(TEObjectRefs* refs);
+    virtual TEObjectDef* CreateDef(const QString& objectClass);
+    virtual TDataSet* CreateDataset(TEObjectSet* set);
+    // The value as a literal: strings, memos and fixed chars in single
+    // quotes with inner quotes doubled, everything else as its text.
+    virtual QString ValueText(TFieldType type, const Variant& value);
+    // Between two objects' texts: nothing before, two line feeds after.
+    virtual QString DelimitText(bool before, TExploreObject* object);
+    virtual bool GetIsSystemObject(TExploreObject* object);
+    // Whether the set (given, or the owner of the given object) can be
+    // renumbered, with `object` dropped on it: a set of columns or column
+    // references whose type sorts by one number, `object` one of its
+    // children other than `objects`.
+    virtual bool CanReorder(TExploreObject* objects, TExploreObject* object);
+    // With an object (a drop): its sort property becomes the drop
+    // target's position plus one.  Without: every child in list order gets
+    // 1, 2, 3 ... (no events) and the set is sorted.
+    virtual void Reorder(TExploreObject* objects, TExploreObject* object);
+    // The object class for both flags.
+    QString RootId(bool base) const override;
+
+    // Opens the root, then makes the sets of its own references.
+    void DoLoadChildren() override;
+    void DoRefresh() override;
+
+protected:
+    ~TERoot() override;
+    // Adds this class's named methods; a subclass adds its own after its
+    // parent's.
+    virtual void GetPublishedMethods(TERootMethods& methods) const;
+
+private:
+    void CopyRootFlags();
+    // EDefaultName, EType and ETemplates.
+    static void AddTemplateMethods(TERootMethods& methods);
+
+    std::unique_ptr<TEObjectDefs> objectDefs_;
+    std::unique_ptr<TEObjectRefs> objectRefs_;
+    std::unique_ptr<TERootMethods> methods_;
+    bool enableAllEdits_ = false;
+    bool systemObjects_ = false;
+};
+
+// The object types of one root.
+class CLASSICDBBROWSER_EXPORT TEObjectDefs {
+public:
+    explicit TEObjectDefs(TERoot* root) : root_(root) {}
+    ~TEObjectDefs();
+    TEObjectDefs(const TEObjectDefs&) = delete;
+    TEObjectDefs& operator=(const TEObjectDefs&) = delete;
+
+    TERoot* Root() const { return root_; }
+    int Count() const { return int(items_.size()); }
+    TEObjectDef* Items(int index) const { return items_.at(index); }
+    // The type whose class equals the given one exactly, or none.
+    TEObjectDef* Find(const QString& objectClass) const;
+    // Find, else the root's CreateDef.
+    TEObjectDef* GetObjectDef(const QString& objectClass);
+    void Clear();
+
+private:
+    friend class TEObjectDef;
+    TERoot* root_;
+    QList<TEObjectDef*> items_;
+};
+
+class TEPropDef;
+class TEProp;
+class TERefProp;
+// The class of the properties a definition makes for an object.
+using TEPropClass = TEProp* (*)(DbExplIF::TEProperties* properties, TEPropDef* definition);
+// The class of the definitions a type describes from its data set.
+using TEPropDefClass = TEPropDef* (*)(DbExplIF::TEPropertyDefs* definitions);
+
+// The property definitions of one object type.
+class CLASSICDBBROWSER_EXPORT TEPropDefs : public DbExplIF::TEPropertyDefs {
+};
+
+// A property definition of a definition-driven type: the class of the
+// properties it makes, and the root methods run before a value is fetched
+// (OnGet) and after one was set (OnSet).
+class CLASSICDBBROWSER_EXPORT TEPropDef : public DbExplIF::TEPropertyDef {
+public:
+    explicit TEPropDef(DbExplIF::TEPropertyDefs* collection) : TEPropertyDef(collection) {}
+
+    TEPropClass Prop() const { return prop_; }
+    void SetProp(TEPropClass prop) { prop_ = prop; }
+    const TEBoundEvent& OnGet() const { return onGet_; }
+    const TEBoundEvent& OnSet() const { return onSet_; }
+
+    // Applies a description "title:level:attrs:OnGet:OnSet:VM=list" (or
+    // "...:VS=list:mask"); an empty argument changes nothing; a first
+    // argument holding "=" names the definition first.  `description`
+    // keeps what follows the arguments read.
+    void Describe(TERoot* root, QString& description);
+    // The database kinds' form: "title:position:level:attrs:OnGet:OnSet",
+    // the position a title in double quotes or a name of another
+    // definition of the list, whose place this one takes.
+    void ReDescribe(TERoot* root, DbExplIF::TEPropertyDefs* definitions, QString& description);
+    void Assign(DbExplIF::TEPropertyDef* source) override;
+
+private:
+    // The title level (empty: kept, raised to 1 as the form says), the
+    // attribute letters and the two events.
+    void DescribeLevelToEvents(TERoot* root, QString& description, bool levelAtLeastOne);
+
+    TEPropClass prop_ = nullptr;
+    TEBoundEvent onGet_;
+    TEBoundEvent onSet_;
+};
+
+// A property of a definition-driven object, made from its definition.
+class CLASSICDBBROWSER_EXPORT TEProp : public DbExplIF::TEProperty {
+public:
+    TEProp(DbExplIF::TEProperties* properties, TEPropDef* definition);
+    TEPropDef* PropDef() const { return propDef_; }
+
+    // OnGet first when the value is fetched on reading.
+    Variant GetValue() override;
+    // Then OnSet.
+    void SetValue(const Variant& value) override;
+    // Through the value map of the definition's editor when it has one.
+    void ResetText(bool display, const QString& text) override;
+
+private:
+    TEPropDef* propDef_;
+};
+
+// A property whose value is a data set field's.
+class CLASSICDBBROWSER_EXPORT TEFieldProp : public TEProp {
+public:
+    using TEProp::TEProp;
+    // A BLOB is not read (null) unless the property is a memo shown in the
+    // grid; a memo kept out of it bound to a BLOB field COLUMN_NAME is read
+    // as text.
+    void SetFieldValue(TField* field);
+};
+
+// The definition of a reference property: an object type has one for
+// every titled reference to one target that refers back (named after the
+// target class, a 64-bit integer value fetched on reading, title level 2).
+class CLASSICDBBROWSER_EXPORT TERefPropDef : public TEPropDef {
+public:
+    TERefPropDef(DbExplIF::TEPropertyDefs* definitions, TEObjectRef* ref);
+    TEObjectRef* Ref() const { return ref_; }
+
+private:
+    TEObjectRef* ref_;
+};
+
+// A property whose value is the object a reference reaches from the
+// property's object.  The object holds a reference link to its value, so
+// the tree's links follow the values.
+class CLASSICDBBROWSER_EXPORT TERefProp : public TEProp {
+public:
+    TERefProp(DbExplIF::TEProperties* properties, TERefPropDef* definition);
+
+    TEObjectRef* Ref() const { return ref_; }
+    TExploreObject* Source() const { return Object(); }
+    // The value's object, or none (also when that object has gone).
+    TExploreObject* Target();
+    void SetTarget(TExploreObject* target);
+    TEObjectSet* Targets();
+    QString TargetName() { return GetText(1); }
+    // Null for an empty name or, as display text, "<none>"; otherwise the
+    // target set's object of that (qualified) name ("Object %s does not
+    // exist").
+    Variant TextToValue(bool display, const QString& name);
+    // Null, fetched again on the next read.
+    void Reset();
+
+    // Hidden (0) when the reference is not valid for the object.
+    int GetTitleLevel() override;
+    // The target fetched once (unless the property is new).
+    Variant GetValue() override;
+    // The reference's check runs; when it raises the old value is back.
+    void SetValue(const Variant& value) override;
+    // 1: the target's name or "<none>"; 0: its qualified name or empty.
+    QString GetText(int index) override;
+    void SetText(int index, const QString& text) override;
+    void ResetValue(const Variant& value) override;
+    void ResetText(bool display, const QString& text) override;
+    // Selects the target, else the target set, else edits as usual.
+    void DoEdit() override;
+    void DoSave() override;
+    // "<none>" first unless a value is required, then the target set's
+    // object names.
+    void GetDisplayTexts(const DbExplIF::TEGetStrProc& callback) override;
+
+private:
+    TEObjectRef* ref_;
+};
+
+// The system's tick count in milliseconds (never near 0, which means "not
+// loaded").
+CLASSICDBBROWSER_EXPORT qint64 TickCount();
+
+// An object carried in an integer variant, and back (null: none).
+CLASSICDBBROWSER_EXPORT Variant OToV(TExploreObject* object);
+CLASSICDBBROWSER_EXPORT TExploreObject* VToO(const Variant& value);
+
+// The property classes, for TEPropDef::SetProp.
+CLASSICDBBROWSER_EXPORT TEProp* FieldPropClass(DbExplIF::TEProperties* properties, TEPropDef* definition);
+CLASSICDBBROWSER_EXPORT TEProp* RefPropClass(DbExplIF::TEProperties* properties, TEPropDef* definition);
+CLASSICDBBROWSER_EXPORT TEPropDef* PropDefClass(DbExplIF::TEPropertyDefs* definitions);
+
+class CLASSICDBBROWSER_EXPORT TEBaseObjectDef {
+public:
+    TEBaseObjectDef(TERoot* root, const QString& objectClass);
+    virtual ~TEBaseObjectDef();
+    TEBaseObjectDef(const TEBaseObjectDef&) = delete;
+    TEBaseObjectDef& operator=(const TEBaseObjectDef&) = delete;
+
+    TERoot* Root() const { return root_; }
+    const QString& ObjectClass() const { return objectClass_; }
+    DbExplIF::TECategory Category() const { return category_; }
+    const QStringList& Names() const { return names_; }
+    const QStringList& Keys() const { return keys_; }
+    const QStringList& Orders() const { return orders_; }
+    const QStringList& KeyNames() const { return keys_.isEmpty() ? names_ : keys_; }
+    RegExp::TRegularExpression* NameRE() const { return nameRE_.get(); }
+    const TEBoundEvent& OnBeforeNew() const { return onBeforeNew_; }
+    const TEBoundEvent& OnAfterNew() const { return onAfterNew_; }
+    const TEBoundEvent& OnAfterLoad() const { return onAfterLoad_; }
+    const TEBoundEvent& OnCopyFrom() const { return onCopyFrom_; }
+    const TEBoundEvent& OnValidate() const { return onValidate_; }
+
+    TEPropDefs* PropDefs() const { return propDefs_.get(); }
+
+    // Reads the facets "<class>:Category", "Key", "Name", "Order", "NameRE",
+    // the five events and, when there are property definitions, "Attrs"
+    // from the root's "Properties" definitions.
+    virtual void Describe();
+    // Applies "name=description" items to the definitions they name; with
+    // `move` the definitions take the items' order.
+    void DescribeProps(const QStringList& descriptions, bool move);
+    // One definition of the class per item of "<class>:Dataset"
+    // (name=field type:size), making field properties.
+    void DescribeDataset(TEPropDefClass definitionClass);
+    virtual void Assign(const TEBaseObjectDef& source);
+
+protected:
+    // The definition item "<class>:<facet>" (GetItem) and its list
+    // (GetItems).
+    QString Item(const QString& facet) const;
+    QStringList Items(const QString& facet) const;
+
+    TERoot* root_;
+    std::unique_ptr<TEPropDefs> propDefs_;
+    DbExplIF::TECategory category_ = DbExplIF::ecNone;
+    QString objectClass_;
+    QStringList names_;
+    QStringList keys_;
+    QStringList orders_;
+    std::unique_ptr<RegExp::TRegularExpression> nameRE_;
+    TEBoundEvent onBeforeNew_;
+    TEBoundEvent onAfterNew_;
+    TEBoundEvent onAfterLoad_;
+    TEBoundEvent onCopyFrom_;
+    TEBoundEvent onValidate_;
+};
+
+class CLASSICDBBROWSER_EXPORT TEObjectDef : public TEBaseObjectDef {
+public:
+    // Adds itself to its root's object types; leaves them when deleted.
+    TEObjectDef(TERoot* root, const QString& objectClass);
+    ~TEObjectDef() override;
+
+    DbExplIF::TExploreAttributes DefaultAttrs() const { return defaultAttrs_; }
+    void SetDefaultAttrs(DbExplIF::TExploreAttributes attrs) { defaultAttrs_ = attrs; }
+    bool ById() const { return byId_; }
+    void SetById(bool byId) { byId_ = byId; }
+    DbExplIF::TEWarning Warning() const { return warning_; }
+    TEObjectClass NewObject() const { return newObject_; }
+    void SetNewObject(TEObjectClass cls) { newObject_ = cls; }
+    // The references going out of this type.
+    TEObjectRefs* ObjectRefs() const { return objectRefs_.get(); }
+
+    // Also "<class>:Warning": "", "Loss" or "DataLoss" (any case).
+    void Describe() override;
+
+    // The parts of a name: the name expression's sub-matches (the whole
+    // match when it has none), else the pieces between dots.  A name the
+    // expression does not match gives the not-valid-name error (the caller
+    // owns it), with the parts cleared.
+    virtual DbExplIF::ERuDError* SplitName(bool textFlag, const QString& name, QStringList& parts);
+    // The parts joined with ".".
+    virtual QString QualifyName(bool textFlag, const QStringList& parts);
+    // SplitName (raising its error), then QualifyName.
+    QString GetQualifiedName(bool textIn, bool textOut, const QString& name);
+    // A valid name in the set: an empty name becomes the class and "1" (or
+    // "1" when the last name part is not a text, as `lastPartIsText` says);
+    // split (raising its error); made unique among the set's children when
+    // renaming is allowed; qualified.
+    QString GetValidName(TExploreObject* set, TExploreObject* object, const QString& name, bool renameAllowed,
+                         bool lastPartIsText = true, const QString& ownerBaseName = QString());
+    // Makes the last part unique among the set's children: prefixed with
+    // the owning object's base name (when given and not already there),
+    // then the base followed by 1, 2, ... until no other child has the
+    // qualified name.  Raises the not-unique-name error when no number up
+    // to 4095 gives a free name.
+    void MakeUniqueName(TExploreObject* set, TExploreObject* object, QStringList& parts,
+                        const QString& ownerBaseName = QString());
+    // The object's name; outside the system category only its last name
+    // part; in an owning set without the owning object's base name in
+    // front.
+    QString GetBaseObjectName(TExploreObject* object);
+    // The attributes an object or set of this type has in its context: the
+    // default attributes less those its reference disallows (none for a
+    // referral), then the rules of the object's state, its owner's state,
+    // system objects, single targets and parts.
+    DbExplIF::TExploreAttributes AttrsInCxt(TEObjects* objectOrSet);
+    // The order of two objects by the sort properties (the name properties
+    // when there are none): -1, 0 or 1.
+    int OrderObject(TExploreObject* a, TExploreObject* b);
+    // The data set's values of the name properties, joined with "." (no dot
+    // before an empty last part).
+    QString GetNameFromCursor(TDataSet* dataSet);
+    // The value of the property's field: by name, or, reading by position,
+    // the field at the property's position among `fieldProperties`.
+    Variant GetDSetPropValue(TDataSet* dataSet, const QString& propertyName,
+                             const QStringList& fieldProperties = QStringList());
+
+private:
+    std::unique_ptr<TEObjectRefs> objectRefs_;
+    TEObjectClass newObject_ = nullptr;
+    DbExplIF::TExploreAttributes defaultAttrs_ { DbExplIF::eaRefresh };
+    bool byId_ = false;
+    DbExplIF::TEWarning warning_ = DbExplIF::ewNone;
+};
+
+// The references going out of one type, or of the root.
+class CLASSICDBBROWSER_EXPORT TEObjectRefs {
+public:
+    TEObjectRefs(TERoot* root, TEObjectDef* sourceDef) : root_(root), sourceDef_(sourceDef) {}
+    ~TEObjectRefs();
+    TEObjectRefs(const TEObjectRefs&) = delete;
+    TEObjectRefs& operator=(const TEObjectRefs&) = delete;
+
+    TERoot* Root() const { return root_; }
+    TEObjectDef* SourceDef() const { return sourceDef_; }
+    // Describes the list first (the root's CreateRefs, once).
+    int Count();
+    TEObjectRef* Items(int index);
+    void Describe();
+    // The reference of that title (exactly), or "Object %s does not exist".
+    TEObjectRef* ByTitle(const QString& title);
+    TEObjectRef* FindByClass(const QString& targetClass);
+    // Releases the references this list made.
+    void Clear();
+
+private:
+    friend class TEObjectRef;
+    TERoot* root_;
+    TEObjectDef* sourceDef_;
+    QList<TEObjectRef*> items_;
+    bool described_ = false;
+};
+
+// One reference: a type contains, owns or refers to objects of a target
+// class; with a title it makes a set of them.
+class CLASSICDBBROWSER_EXPORT TEObjectRef {
+public:
+    // Adds itself to the list; the title loses surrounding double quotes.
+    TEObjectRef(TEObjectRefs* list, const QString& targetClass, const QString& title);
+    virtual ~TEObjectRef();
+    TEObjectRef(const TEObjectRef&) = delete;
+    TEObjectRef& operator=(const TEObjectRef&) = delete;
+
+    TEObjectRefs* ObjectRefs() const { return list_; }
+    const QString& Title() const { return title_; }
+    const QString& TargetClass() const { return targetClass_; }
+    TCardinality Cardinality() const { return cardinality_; }
+    void SetCardinality(TCardinality c) { cardinality_ = c; }
+    TRefType RefType() const { return refType_; }
+    void SetRefType(TRefType t) { refType_ = t; }
+    bool Inverse() const { return inverse_; }
+    void SetInverse(bool inverse) { inverse_ = inverse; }
+    DbExplIF::TExploreAttributes DisallowedAttrs() const { return disallowed_; }
+    void SetDisallowedAttrs(DbExplIF::TExploreAttributes attrs) { disallowed_ = attrs; }
+
+    bool IsOneTarget() const;
+    bool IsInverseReferral() const;
+    // The target type (the root's GetObjectDef on first use).
+    TEObjectDef* TargetDef();
+    bool IsValid(TExploreObject* source) const;
+    // Runs DescribeRef once (again after it raised).
+    void Describe();
+
+    // A new source of a plain or referring reference has no target.
+    virtual bool IsNil(TExploreObject* source);
+    // Whether the object of the target set is the source's target (any).
+    virtual bool IsTarget(TExploreObject* source, TExploreObject* target);
+    // The source's child set of the target class ("Mapping error: No set
+    // for <source>" when it has none).
+    virtual TEObjectSet* GetTargets(TExploreObject* source);
+    // None for a nil source; the target set for a reference to many;
+    // otherwise the set's first target.  A set loaded over a second ago
+    // that does not hold the source is refreshed once before the search
+    // fails: none for an optional reference, else the not-found error.
+    virtual TExploreObject* GetTarget(TExploreObject* source);
+    // The set's count check for a reference that must reach one or more
+    // objects (not counting deleted ones); the errors go to the list.
+    virtual void DoValidate(TStringList* errors, TEObjectSet* set);
+    // The texts of the set's objects of that index, joined by the root's
+    // delimiters (a part's text ends with a line feed).
+    virtual QString GetText(int index, TEObjectSet* set);
+    // "Operation not supported".
+    virtual void SetText(TEObjectSet* set, const QString& text);
+    // The database kinds' hooks for a reference property (nothing here):
+    // check a new value, write it on saving, and describe the reference.
+    virtual void CheckReference(TERefProp* property);
+    virtual void NewReference(TERefProp* property);
+    virtual void DescribeRef();
+    // An object of the target type in the set ("Operation not supported"
+    // when the type makes none).
+    TEObject* CreateInstance(TEObjectSet* set);
+    // The set's objects from the root's data set (not below a new owner).
+    virtual void DoLoadChildren(TEObjectSet* set);
+
+private:
+    TEObjectRefs* list_;
+    TEObjectDef* targetDef_ = nullptr;
+    QString title_;
+    QString targetClass_;
+    TCardinality cardinality_ = cyUnknown;
+    TRefType refType_ = rfUnknown;
+    bool inverse_ = false;
+    DbExplIF::TExploreAttributes disallowed_;
+    bool described_ = false;
+};
+
+// A set: the objects one reference reaches from its owner.
+class CLASSICDBBROWSER_EXPORT TEObjectSet : public TEObjects {
+public:
+    TEObjectSet(TEObjects* owner, TEObjectRef* ref);
+    static TExploreObjectClass StaticClass();
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+
+    TEObjectRef* ObjectRef() const { return ref_; }
+    // The tick count of the last load (0: not loaded since it was reset).
+    qint64 LoadTime() const { return loadTime_; }
+    void SetLoadTime(qint64 time) { loadTime_ = time; }
+
+    DbExplIF::TECategory GetObjectCategory() const override;
+    QString GetObjectClass() const override;
+    void AdjustAttrs() override;
+    void DoLoadChildren() override;
+
+private:
+    TEObjectRef* ref_;
+    qint64 loadTime_ = 0;
+};
+
+// An object of a definition-driven type.
+class CLASSICDBBROWSER_EXPORT TEObject : public TEObjects {
+public:
+    explicit TEObject(TEObjectSet* set);
+    static TExploreObjectClass StaticClass();
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+
+    TEObjectDef* ObjectDef() const { return def_; }
+    DbExplIF::TECategory GetObjectCategory() const override;
+    QString GetObjectClass() const override;
+    // The static attributes become the type's attributes in context.
+    void AdjustAttrs() override;
+    // The display texts of the name properties joined with "." (no dot
+    // before an empty last part).
+    virtual QString GetNameFromProperties();
+    // Field properties from the record (by name, or by position when the
+    // type reads so), then the name and the type's OnAfterLoad.
+    virtual void LoadFromCursor(TDataSet* dataSet);
+    void DoLoadProperties() override;
+    void DoLoadChildren() override;
+    // Reads its record again; an object whose record is gone is released.
+    void DoRefresh() override;
+    // Stores what the expression matched: "n=template" rewrites sub-match
+    // n in the expression's text (with the template's expansion when it
+    // starts with a grave accent); "target=n" stores sub-match n into a
+    // child set's text ("*>class"), the name ("*N"), a property's
+    // definition text trimmed ("-name") or as it stands ("name").
+    // "Syntax error" without a match; failures other than the explorer's
+    // become "Mapping error: Bad template match replace (<message>): <line>".
+    void ReplaceTemplates(RegExp::TRegularExpression* re, const QStringList& lines);
+
+private:
+    TEObjectDef* def_;
+};
+
+// The object class of a plain object of a type.
+CLASSICDBBROWSER_EXPORT TEObject* PlainObjectClass(TEObjectSet* set);
+
+} // namespace ExplDx
