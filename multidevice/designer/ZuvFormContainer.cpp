@@ -3,6 +3,7 @@
 #include "mdformdesigner/ZuvFormPositioner.h"
 
 #include "rtl/SysUtils.h"
+#include "zuv/Behaviors.h"
 #include "zuv/Controls.h"
 
 #include <algorithm>
@@ -72,6 +73,7 @@ void TMasterStyle::SetMasterStyle(int Value)
 {
     if (isView_) return;
     WriteMasterStyleToZuv(Value);
+    TStyleManager::UpdateScenes();
     needStyleLookup();
 }
 

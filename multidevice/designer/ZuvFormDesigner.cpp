@@ -293,9 +293,18 @@ bool TTopLevelsHandler::IsDesignerRoot(TComponent* Component)
 
 QString TFrameModule::GetVerb(int Index) { return Index == 0 ? QStringLiteral("Add To &Palette") : QString(); }
 
+bool TFrameModule::EnsureUnnamed()
+{
+    if (!Supports<IInternalRoot>(Designer()) || !Root()) return true;
+    IRoot* root = FindRoot(Root()->Name());
+    IPtr<IDesignerModule> module = root ? Supports<IDesignerModule>(root->GetModule()) : IPtr<IDesignerModule>();
+    if (!module) return true;
+    return !module->IsModified() || module->Save();
+}
+
 void TFrameModule::ExecuteVerb(int)
 {
-    if (!Root()) return;
+    if (!Root() || !EnsureUnnamed()) return;
     const TPersistentClass cls = ClassOf(*Root());
     if (!cls) return;
     RequestTemplate(FrameTemplateStream(QString::fromUtf8(cls->ClassName)));

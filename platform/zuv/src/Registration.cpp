@@ -215,6 +215,9 @@ struct Registry {
             sub("RotationCenter", &TControl::RotationCenter),
             sub("Scale", &TControl::Scale),
             sub("Size", &TControl::Size),
+            prop<TControl, qint64>(
+                "TabOrder", pkInteger, [](TControl& c) { return qint64(c.StoredTabOrder()); },
+                [](TControl& c, qint64 v) { c.SetStoredTabOrder(int(std::clamp<qint64>(v, -1, INT_MAX))); }),
             flag<TZuvObject>("Visible", &TZuvObject::Visible, true),
             text("OnClick", &TControl::OnClick),
             text("OnDblClick", &TControl::OnDblClick),
@@ -223,6 +226,10 @@ struct Registry {
             text("OnPaint", &TControl::OnPaint),
         };
         controlProps[0].Names = kAlignNames;
+        // Written once the order was set.
+        for (TPropInfo& p : controlProps)
+            if (p.Name == QByteArrayLiteral("TabOrder"))
+                p.Stored = [](TPersistent& o) { return as<TControl>(o).StoredTabOrder() >= 0; };
         // The size is set as a whole, so that alignment sees both values.
         auto& control = add("TControl", zuvObject, std::move(controlProps), maker<TControl>());
         auto& styled = add("TStyledControl", &control, {text("StyleLookup", &TStyledControl::StyleLookup)},

@@ -105,7 +105,7 @@ class TFormWindow;
 
 // The base of ZUV forms: client area, fill, caption, the designer hook,
 // the designer-storage values, focus and mouse capture, and its window.
-class ZUV_EXPORT TCustomForm : public TCommonCustomForm, public IDesignerStorage {
+class ZUV_EXPORT TCustomForm : public TCommonCustomForm, public IDesignerStorage, public ITabStopController {
 public:
     explicit TCustomForm(TComponent* owner = nullptr);
     ~TCustomForm() override;
@@ -144,6 +144,13 @@ public:
     QString DesignerDeviceName;
     int DesignerMasterStyle = 0;
     QString GetDesignerDeviceName() override { return DesignerDeviceName; }
+    // ITabStopController: the form's child controls.
+    int GetTabCount() override { return int(TabList(this).size()); }
+    TControl* GetTab(int index) override
+    {
+        const QList<TControl*> list = TabList(this);
+        return index >= 0 && index < list.size() ? list[index] : nullptr;
+    }
     int GetDesignerMasterStyle() override { return DesignerMasterStyle; }
     void SetDesignerMasterStyle(int value) override { DesignerMasterStyle = value; }
 
