@@ -4,6 +4,8 @@
 // the frame's template verb saving the frame's module first.
 #include "RootFixture.h"
 
+#include "kxtest/FpcForms.h"
+
 #include <QTimer>
 
 namespace {
@@ -204,6 +206,38 @@ TEST_F(RootTreeTest, ViewsAreWrittenThroughTheirMaster)
     // Roots are found by their root's name; views are not.
     EXPECT_EQ(FindRoot(QStringLiteral("FORM1")), master.get());
     EXPECT_EQ(FindRoot(QStringLiteral("Form9")), nullptr);
+}
+
+// A root written, reopened and written again gives the same bytes, and
+// fpc's form conversions turn its text into those bytes and back.
+TEST_F(RootTreeTest, WrittenRootsReopenAndConvertWithFpc)
+{
+    IPtr<IRoot> root = open(kPanelsText);
+    TZuvRootDesigner& r = zuv(root);
+    control(root, "Rectangle1")->SetTabOrder(0);
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(root->GetRootComponent());
+    ASSERT_TRUE(form);
+    form->Caption = QStringLiteral("Peer");
+    form->DesignerMasterStyle = 3;
+    auto* label = new Zuv::TText(form);
+    label->SetName(QStringLiteral("Text1"));
+    label->SetParent(control(root, "Layout1"));
+    label->Text = QStringLiteral("It's here");
+    label->SetAlign(Zuv::TAlignLayout::Client);
+    label->Opacity = 0.5;
+
+    const QByteArray written = r.WriteToStream(QString());
+    IPtr<IRoot> again = open(written, QStringLiteral("/src/Again.zuv"));
+    EXPECT_EQ(zuv(again).WriteToStream(QString()), written);
+    const QByteArray text = ObjectBinaryToText(written);
+    IPtr<IRoot> fromText = open(text, QStringLiteral("/src/FromText.zuv"));
+    EXPECT_EQ(zuv(fromText).WriteToStream(QString()), written);
+
+    if (kxtest::fpcFormsPeer().isEmpty()) GTEST_SKIP() << "fpcforms (fpc) is not built";
+    QString error;
+    EXPECT_EQ(kxtest::fpcFormsConvert(QStringLiteral("t2b"), text, &error), written) << error.toStdString();
+    EXPECT_EQ(kxtest::fpcFormsConvert(QStringLiteral("b2t"), written, &error), QByteArray(text).replace("\r\n", "\n"))
+        << error.toStdString();
 }
 
 // A module whose save can fail.
