@@ -7,6 +7,7 @@
 
 #include "hostcore/Folders.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/DesignerDevices.h"
 #include "loom/Dialogs.h"
 #include "rtl/Format.h"
 #include "rtl/MemoryStream.h"
@@ -308,6 +309,13 @@ QSize TZuvRootDesigner::DesignSize()
     if (auto* control = dynamic_cast<Zuv::TControl*>(root))
         return {int(std::trunc(control->Width())), int(std::trunc(control->Height()))};
     return {0, 0};
+}
+
+int TZuvRootDesigner::ViewOrientation()
+{
+    auto* form = form_ ? dynamic_cast<TZuvObject*>(form_->GetForm()) : nullptr;
+    IPtr<IViewDesignSupport> view = Supports<IViewDesignSupport>(form ? form->Parent() : nullptr);
+    return view ? view->GetOrientation() : 0;
 }
 
 void TZuvRootDesigner::SetCaption(const QString& Caption)

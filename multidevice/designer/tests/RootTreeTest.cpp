@@ -4,6 +4,8 @@
 // the frame's template verb saving the frame's module first.
 #include "RootFixture.h"
 
+#include "hostdesign/DesignerDevices.h"
+
 #include "kxtest/FpcForms.h"
 
 #include <QTimer>
@@ -238,6 +240,45 @@ TEST_F(RootTreeTest, WrittenRootsReopenAndConvertWithFpc)
     EXPECT_EQ(kxtest::fpcFormsConvert(QStringLiteral("t2b"), text, &error), written) << error.toStdString();
     EXPECT_EQ(kxtest::fpcFormsConvert(QStringLiteral("b2t"), written, &error), QByteArray(text).replace("\r\n", "\n"))
         << error.toStdString();
+}
+
+// A view around a designed form in one orientation.
+class TOrientedView : public TInterfacedObject, public IViewDesignSupport {
+public:
+    KX_INTERFACES(IViewDesignSupport)
+    int GetOrientation() override { return orientation; }
+    QString GetDeviceName() override { return {}; }
+    bool GetIsView() override { return false; }
+    int GetOSFamily() override { return 5; }
+    bool GetHasFixedSize() override { return false; }
+    QImage GetViewBackground() override { return {}; }
+    QImage GetViewMask() override { return {}; }
+    void Rotate() override { orientation = orientation == 0 ? 3 : 0; }
+    void ToggleBackground() override {}
+    void SetMasterStyle(int) override {}
+    int GetMasterStyle() override { return 0; }
+    int orientation = 2;
+};
+
+TEST_F(RootTreeTest, ViewOrientationIsTheDesignedFormsParents)
+{
+    IPtr<IRoot> root = open();
+    TZuvRootDesigner& r = zuv(root);
+    EXPECT_EQ(r.ViewOrientation(), 0); // no parent
+    TZuvObject plainParent;
+    auto* form = dynamic_cast<TZuvObject*>(root->GetRootComponent());
+    form->SetParent(&plainParent);
+    EXPECT_EQ(r.ViewOrientation(), 0); // a parent without a view
+    TZuvObject boundary;
+    IPtr<TOrientedView> view(new TOrientedView);
+    boundary.SetController(IPtr<IInterface>(static_cast<IViewDesignSupport*>(view.get())));
+    form->SetParent(&boundary);
+    EXPECT_EQ(r.ViewOrientation(), 2);
+    view->Rotate();
+    EXPECT_EQ(r.ViewOrientation(), 0);
+    view->Rotate();
+    EXPECT_EQ(r.ViewOrientation(), 3);
+    form->SetParent(nullptr);
 }
 
 // A module whose save can fail.

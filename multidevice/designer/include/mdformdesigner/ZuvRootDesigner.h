@@ -138,6 +138,9 @@ public:
     void DefaultBounds() override;
     // The size the root is designed at.
     QSize DesignSize();
+    // The orientation of the view around the designed form (its parent's
+    // view-design support); 0 without one.
+    int ViewOrientation();
     void SetCaption(const QString& Caption);
 
     // ---- editing ----
