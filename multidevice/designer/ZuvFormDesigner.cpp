@@ -2,6 +2,7 @@
 #include "mdformdesigner/ZuvFormDesigner.h"
 
 #include "MdFormDesignerLog.h"
+#include "mdformdesigner/ZuvDesignPreviewBehavior.h"
 #include "mdformdesigner/ZuvRootDesigner.h"
 
 #include "hostcore/RegistrationList.h"
@@ -455,10 +456,12 @@ IPtr<IComponentDesigner> Designer() { return gDesigner; }
 
 int DesignerStarts() { return gStarts; }
 
-void initialization() {}
+// The preview forms' behaviour listener comes with the unit.
+void initialization() { ZuvDesignPreviewBehavior::Initialize(); }
 
 void finalization()
 {
+    ZuvDesignPreviewBehavior::Finalize();
     gStart.reset();
     gDesigner = nullptr;
 }

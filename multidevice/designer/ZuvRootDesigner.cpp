@@ -11,6 +11,7 @@
 #include "loom/Dialogs.h"
 #include "rtl/Format.h"
 #include "rtl/MemoryStream.h"
+#include "rtl/ObjectStream.h"
 #include "zuv/Registration.h"
 #include "zuv/Shapes.h"
 
@@ -154,6 +155,7 @@ void TZuvHostFormWrapper::SetDefaultBounds(int Width, int Height, bool Scaled)
 
 TZuvRootDesigner::~TZuvRootDesigner()
 {
+    previewForm_.reset();
     // A root let go of without closing gives its host form back first
     // (nobody is told: the root is no longer there to be asked).
     if (IsOpen() || form_) {
@@ -288,6 +290,63 @@ void TZuvRootDesigner::SaveDormantState()
     visible_ = form_->GetVisible();
     if (visible_) windowState_ = form_->GetWindowState();
     form_->Hide();
+}
+
+void TZuvRootDesigner::GoDormant()
+{
+    TComponentRoot::GoDormant();
+    previewForm_.reset();
+}
+
+// ---- previews -----------------------------------------------------------------------
+
+QImage TZuvRootDesigner::MasterViewPreview()
+{
+    if (IsDormant() || !form_) return {};
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(form_->GetForm());
+    return form ? ZuvDesignPreview::PaintForm(*form) : QImage();
+}
+
+QImage TZuvRootDesigner::DeviceViewPreview(const QString& ViewName)
+{
+    QImage picture;
+    const bool stale = previewStale_;
+    previewStale_ = false;
+    auto* form = form_ ? dynamic_cast<Zuv::TCustomForm*>(form_->GetForm()) : nullptr;
+    if (IsDormant() || !form || ZuvDesignPreview::ContainsFrame(*form)) return picture;
+    try {
+        if (stale || !previewForm_) {
+            previewForm_.reset();
+            auto preview = std::make_unique<ZuvDesignPreview::TPreviewForm>();
+            // The copy is written invisible.
+            const bool visible = form->Visible;
+            form->Visible = false;
+            QByteArray stream;
+            try {
+                stream = WriteRootComponent(*form);
+            } catch (...) {
+                form->Visible = visible;
+                throw;
+            }
+            form->Visible = visible;
+            ZuvDesignPreview::SetPreviewDevice(*preview, ViewName, *form);
+            {
+                Zuv::TZuvClassGroupScope group;
+                ReadRootComponent(stream, 0, preview.get(), ZuvDesignPreview::PreviewReadEvents());
+            }
+            preview->SetDesign(true, true);
+            ZuvDesignPreview::SetPreviewDevice(*preview, ViewName, *form);
+            previewForm_ = std::move(preview);
+        } else {
+            ZuvDesignPreview::SetPreviewDevice(*previewForm_, ViewName, *form);
+        }
+        picture = ZuvDesignPreview::PaintForm(*previewForm_);
+    } catch (...) {
+        // No preview; nothing is reported.
+        previewForm_.reset();
+        picture = QImage();
+    }
+    return picture;
 }
 
 void TZuvRootDesigner::RestoreDormantState()

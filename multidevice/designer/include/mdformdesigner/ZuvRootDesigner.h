@@ -8,6 +8,7 @@
 #pragma once
 
 #include "mdformdesigner/Export.h"
+#include "mdformdesigner/ZuvDesignPreview.h"
 #include "mdformdesigner/ZuvEditors.h"
 
 #include "hostdesign/ComponentRoot.h"
@@ -143,6 +144,18 @@ public:
     int ViewOrientation();
     void SetCaption(const QString& Caption);
 
+    // ---- previews ----
+    // The designed form painted (0 x 0 while dormant).
+    QImage MasterViewPreview();
+    // The designed form copied for the named device view and painted;
+    // the copy is kept for the next view and made again when the host
+    // marked the preview stale.  0 x 0 while dormant, without a host form,
+    // for a form holding a frame, and on any failure.
+    QImage DeviceViewPreview(const QString& ViewName);
+    void MarkPreviewStale() { previewStale_ = true; }
+    ZuvDesignPreview::TPreviewForm* PreviewForm() const { return previewForm_.get(); }
+    void GoDormant() override;
+
     // ---- editing ----
     bool EditAction(int Action) override;
     TEditState GetEditState() override;
@@ -242,6 +255,8 @@ private:
     bool gettingEditState_ = false;
     IPtr<IEditHandler> editHandler_;
     QList<QPointer<Zuv::TControl>> tabList_;
+    std::unique_ptr<ZuvDesignPreview::TPreviewForm> previewForm_;
+    bool previewStale_ = false;
 };
 
 // The question and texts the root shows.

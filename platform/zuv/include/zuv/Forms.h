@@ -103,6 +103,9 @@ struct IDesignerStorage : IInterface {
 class TStyleBook;
 class TFormWindow;
 
+// The frame a form's window has.
+enum class TFormBorderStyle { None, Single, Sizeable, ToolWindow, SizeToolWin };
+
 // The base of ZUV forms: client area, fill, caption, the designer hook,
 // the designer-storage values, focus and mouse capture, and its window.
 class ZUV_EXPORT TCustomForm : public TCommonCustomForm, public IDesignerStorage, public ITabStopController {
@@ -123,6 +126,7 @@ public:
     QPointer<TStyleBook> StyleBook;
     // The form covers the whole screen when shown (streamed).
     bool FullScreen = false;
+    TFormBorderStyle BorderStyle = TFormBorderStyle::Sizeable;
     // Handler names of the form's events.
     QString OnCreate, OnDestroy, OnShow, OnClose;
 

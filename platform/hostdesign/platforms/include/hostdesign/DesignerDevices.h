@@ -28,11 +28,6 @@ struct TDesignerDevice {
     unsigned char formFactor = 0;  // with the host's flag bit
 };
 
-struct IOTADesignerDeviceServices : IInterface {
-    KX_INTERFACE(IOTADesignerDeviceServices, IInterface, "{FFF44A3C-B434-4E84-A58E-E5CF52DAB09A}");
-    // False when no device has that name (compared without regard to case).
-    virtual bool FindDevice(const QString& name, TDesignerDevice* device) = 0;
-};
 
 // What the form designer reads of one designer device: its names, flags,
 // form factor, OS family, list order and a layout per orientation.
@@ -72,6 +67,14 @@ struct IOTADesignerDevice : IInterface {
     virtual TOTAOSFamily GetOSFamily() = 0;
     virtual int GetListOrder() = 0;
     virtual TOTADeviceLayout GetLayout(TOTADeviceOrientation orientation) = 0;
+};
+
+struct IOTADesignerDeviceServices : IInterface {
+    KX_INTERFACE(IOTADesignerDeviceServices, IInterface, "{FFF44A3C-B434-4E84-A58E-E5CF52DAB09A}");
+    // False when no device has that name (compared without regard to case).
+    virtual bool FindDevice(const QString& name, TDesignerDevice* device) = 0;
+    // The device object of that name, with its layouts; null when none.
+    virtual IPtr<IOTADesignerDevice> GetDevice(const QString& name) = 0;
 };
 
 // The host's designer-device service.
@@ -120,5 +123,7 @@ namespace kx {
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDeviceAttribute(const QString& name, const QString& value, int platform);
 // The devices the designer knows (tests and the device catalog add them).
 HOSTDESIGN_EXPORT void addDesignerDevice(const TDesignerDevice& device);
+// A device object with its layouts; FindDevice finds it too.
+HOSTDESIGN_EXPORT void addDesignerDevice(const IPtr<IOTADesignerDevice>& device);
 HOSTDESIGN_EXPORT void clearDesignerDevices();
 } // namespace kx
