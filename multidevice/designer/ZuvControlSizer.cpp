@@ -34,13 +34,9 @@ HResult TControlSizer::QueryInterface(const TGUID& iid, void** obj)
 
 Zuv::TCustomForm* TControlSizer::form() const { return dynamic_cast<Zuv::TCustomForm*>(control_.data()); }
 
-IPtr<IViewDesignSupport> TControlSizer::parentView() { return Supports<IViewDesignSupport>(Parent()); }
+IPtr<IViewDesignSupport> TControlSizer::ParentView() { return Supports<IViewDesignSupport>(Parent()); }
 
-bool TControlSizer::IsView()
-{
-    IPtr<IViewDesignSupport> view = parentView();
-    return view && view->GetIsView();
-}
+bool TControlSizer::IsView() { return GetIsView(); }
 
 bool TControlSizer::withBackground() { return IsView() && features_ && DeviceSettings && DeviceSettings->Background; }
 
@@ -286,48 +282,66 @@ void TControlSizer::MouseUp(Zuv::TMouseButton Button, Zuv::TShiftState Shift, do
 
 // ---- the view questions, asked of the parent --------------------------------------------
 
-int TControlSizer::GetOrientation()
+int TParentViewSupport::GetOrientation()
 {
-    IPtr<IViewDesignSupport> v = parentView();
+    IPtr<IViewDesignSupport> v = ParentView();
     return v ? v->GetOrientation() : 0;
 }
 
-QString TControlSizer::GetDeviceName()
+QString TParentViewSupport::GetDeviceName()
 {
-    IPtr<IViewDesignSupport> v = parentView();
+    IPtr<IViewDesignSupport> v = ParentView();
     return v ? v->GetDeviceName() : QString();
 }
 
-int TControlSizer::GetOSFamily()
+bool TParentViewSupport::GetIsView()
 {
-    IPtr<IViewDesignSupport> v = parentView();
+    IPtr<IViewDesignSupport> v = ParentView();
+    return v && v->GetIsView();
+}
+
+int TParentViewSupport::GetOSFamily()
+{
+    IPtr<IViewDesignSupport> v = ParentView();
     return v ? v->GetOSFamily() : 5;
 }
 
-bool TControlSizer::GetHasFixedSize()
+bool TParentViewSupport::GetHasFixedSize()
 {
-    IPtr<IViewDesignSupport> v = parentView();
+    IPtr<IViewDesignSupport> v = ParentView();
     return v && v->GetHasFixedSize();
 }
 
-void TControlSizer::Rotate()
+QImage TParentViewSupport::GetViewBackground()
 {
-    if (IPtr<IViewDesignSupport> v = parentView()) v->Rotate();
+    IPtr<IViewDesignSupport> v = ParentView();
+    return v ? v->GetViewBackground() : QImage();
 }
 
-void TControlSizer::ToggleBackground()
+QImage TParentViewSupport::GetViewMask()
 {
-    if (IPtr<IViewDesignSupport> v = parentView()) v->ToggleBackground();
+    IPtr<IViewDesignSupport> v = ParentView();
+    return v ? v->GetViewMask() : QImage();
 }
 
-void TControlSizer::SetMasterStyle(int Value)
+void TParentViewSupport::Rotate()
 {
-    if (IPtr<IViewDesignSupport> v = parentView()) v->SetMasterStyle(Value);
+    if (IPtr<IViewDesignSupport> v = ParentView()) v->Rotate();
 }
 
-int TControlSizer::GetMasterStyle()
+void TParentViewSupport::ToggleBackground()
 {
-    IPtr<IViewDesignSupport> v = parentView();
+    if (IPtr<IViewDesignSupport> v = ParentView()) v->ToggleBackground();
+}
+
+void TParentViewSupport::SetMasterStyle(int Value)
+{
+    if (IPtr<IViewDesignSupport> v = ParentView()) v->SetMasterStyle(Value);
+}
+
+int TParentViewSupport::GetMasterStyle()
+{
+    IPtr<IViewDesignSupport> v = ParentView();
     return v ? v->GetMasterStyle() : 0;
 }
 

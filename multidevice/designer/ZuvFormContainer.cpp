@@ -109,78 +109,30 @@ void TMasterStyle::SelectMasterStyle()
     if (SelectPreviewStyle) SelectPreviewStyle(style);
 }
 
-// The unit's start and end: the form positioner's.
 // ---- TFormBoundary ------------------------------------------------------------------
 
 TFormBoundary::TFormBoundary(TComponent* Owner) : Zuv::TCustomForm(Owner) { SetName(QStringLiteral("FormBoundary")); }
 
+namespace {
+// The view and scrolling interfaces of a boundary or a container; false
+// for another id.
+template <class T>
+bool viewInterface(T* self, const TGUID& iid, void** obj)
+{
+    if (iid == IViewDesignSupport::IID) *obj = static_cast<IViewDesignSupport*>(self);
+    else if (iid == IScrollableForm::IID) *obj = static_cast<IScrollableForm*>(self);
+    else return false;
+    return true;
+}
+} // namespace
+
 HResult TFormBoundary::QueryInterface(const TGUID& iid, void** obj)
 {
-    if (iid == IViewDesignSupport::IID) {
-        *obj = static_cast<IViewDesignSupport*>(this);
-        return S_OK;
-    }
-    if (iid == IScrollableForm::IID) {
-        *obj = static_cast<IScrollableForm*>(this);
-        return S_OK;
-    }
-    return Zuv::TCustomForm::QueryInterface(iid, obj);
+    return viewInterface(this, iid, obj) ? S_OK : Zuv::TCustomForm::QueryInterface(iid, obj);
 }
 
-IPtr<IViewDesignSupport> TFormBoundary::view() { return Supports<IViewDesignSupport>(Parent()); }
+IPtr<IViewDesignSupport> TFormBoundary::ParentView() { return Supports<IViewDesignSupport>(Parent()); }
 
-int TFormBoundary::GetOrientation()
-{
-    IPtr<IViewDesignSupport> v = view();
-    return v ? v->GetOrientation() : 0;
-}
-QString TFormBoundary::GetDeviceName()
-{
-    IPtr<IViewDesignSupport> v = view();
-    return v ? v->GetDeviceName() : QString();
-}
-bool TFormBoundary::GetIsView()
-{
-    IPtr<IViewDesignSupport> v = view();
-    return v && v->GetIsView();
-}
-int TFormBoundary::GetOSFamily()
-{
-    IPtr<IViewDesignSupport> v = view();
-    return v ? v->GetOSFamily() : 5;
-}
-bool TFormBoundary::GetHasFixedSize()
-{
-    IPtr<IViewDesignSupport> v = view();
-    return v && v->GetHasFixedSize();
-}
-QImage TFormBoundary::GetViewBackground()
-{
-    IPtr<IViewDesignSupport> v = view();
-    return v ? v->GetViewBackground() : QImage();
-}
-QImage TFormBoundary::GetViewMask()
-{
-    IPtr<IViewDesignSupport> v = view();
-    return v ? v->GetViewMask() : QImage();
-}
-void TFormBoundary::Rotate()
-{
-    if (IPtr<IViewDesignSupport> v = view()) v->Rotate();
-}
-void TFormBoundary::ToggleBackground()
-{
-    if (IPtr<IViewDesignSupport> v = view()) v->ToggleBackground();
-}
-void TFormBoundary::SetMasterStyle(int Value)
-{
-    if (IPtr<IViewDesignSupport> v = view()) v->SetMasterStyle(Value);
-}
-int TFormBoundary::GetMasterStyle()
-{
-    IPtr<IViewDesignSupport> v = view();
-    return v ? v->GetMasterStyle() : 0;
-}
 void TFormBoundary::ResizeClientArea()
 {
     if (IPtr<IScrollableForm> s = Supports<IScrollableForm>(Parent())) s->ResizeClientArea();
@@ -241,15 +193,7 @@ TFormContainerForm::~TFormContainerForm()
 
 HResult TFormContainerForm::QueryInterface(const TGUID& iid, void** obj)
 {
-    if (iid == IViewDesignSupport::IID) {
-        *obj = static_cast<IViewDesignSupport*>(this);
-        return S_OK;
-    }
-    if (iid == IScrollableForm::IID) {
-        *obj = static_cast<IScrollableForm*>(this);
-        return S_OK;
-    }
-    return Zuv::TForm::QueryInterface(iid, obj);
+    return viewInterface(this, iid, obj) ? S_OK : Zuv::TForm::QueryInterface(iid, obj);
 }
 
 void TFormContainerForm::SetControl(TCommonCustomForm* Control)
@@ -379,6 +323,7 @@ void TFormContainerForm::SetMasterStyle(int Value)
 
 int TFormContainerForm::GetMasterStyle() { return masterStyle_ ? masterStyle_->GetMasterStyle() : 0; }
 
+// The unit's start and end: the form positioner's.
 void initialization() { ZuvFormPositioner::TFormPositioner::Initialize(); }
 void finalization() { ZuvFormPositioner::TFormPositioner::Finalize(); }
 

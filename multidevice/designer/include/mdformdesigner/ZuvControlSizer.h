@@ -30,7 +30,29 @@ enum TSizerCursor : int { crDefault = 0, crSizeNS = -7, crSizeNWSE = -8, crSizeW
 // sizeable, 16 for the tool windows.
 MDFORMDESIGNER_EXPORT int CaptionBand(Zuv::TFormBorderStyle Style);
 
-class MDFORMDESIGNER_EXPORT TControlSizer : public Zuv::TControl, public IViewDesignSupport {
+// The view questions of an object inside a form container, asked of its
+// parent's view; without one the answers are orientation 0, no device,
+// no view, OS family 5, no fixed size, no pictures, master style 0, and
+// the commands do nothing.
+class MDFORMDESIGNER_EXPORT TParentViewSupport : public IViewDesignSupport {
+public:
+    int GetOrientation() override;
+    QString GetDeviceName() override;
+    bool GetIsView() override;
+    int GetOSFamily() override;
+    bool GetHasFixedSize() override;
+    QImage GetViewBackground() override;
+    QImage GetViewMask() override;
+    void Rotate() override;
+    void ToggleBackground() override;
+    void SetMasterStyle(int Value) override;
+    int GetMasterStyle() override;
+
+protected:
+    virtual IPtr<IViewDesignSupport> ParentView() = 0;
+};
+
+class MDFORMDESIGNER_EXPORT TControlSizer : public Zuv::TControl, public TParentViewSupport {
 public:
     explicit TControlSizer(TComponent* Owner = nullptr);
     ~TControlSizer() override;
@@ -90,24 +112,15 @@ public:
     void MouseMove(Zuv::TShiftState Shift, double X, double Y) override;
     void MouseUp(Zuv::TMouseButton Button, Zuv::TShiftState Shift, double X, double Y) override;
 
-    // IViewDesignSupport: the parent's answers, the sizer's own bitmaps.
-    int GetOrientation() override;
-    QString GetDeviceName() override;
-    bool GetIsView() override { return IsView(); }
-    int GetOSFamily() override;
-    bool GetHasFixedSize() override;
+    // The view questions go to the parent; the pictures are the sizer's own.
     QImage GetViewBackground() override { return background_.Image(); }
     QImage GetViewMask() override { return mask_.Image(); }
-    void Rotate() override;
-    void ToggleBackground() override;
-    void SetMasterStyle(int Value) override;
-    int GetMasterStyle() override;
 
 protected:
     void Resized() override;
+    IPtr<IViewDesignSupport> ParentView() override;
 
 private:
-    IPtr<IViewDesignSupport> parentView();
     Zuv::TCustomForm* form() const;
     bool withBackground();
     bool desktop() const;

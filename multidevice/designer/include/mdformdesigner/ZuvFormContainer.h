@@ -82,28 +82,19 @@ struct IScrollableForm : IInterface {
 
 // The plain form inside the container that holds the device frame and the
 // designed form; it passes the view questions to the container.
-class MDFORMDESIGNER_EXPORT TFormBoundary : public Zuv::TCustomForm, public IViewDesignSupport, public IScrollableForm {
+class MDFORMDESIGNER_EXPORT TFormBoundary : public Zuv::TCustomForm,
+                                            public ZuvControlSizer::TParentViewSupport,
+                                            public IScrollableForm {
 public:
     explicit TFormBoundary(TComponent* Owner = nullptr);
     using Zuv::TCustomForm::Parent;
     HResult QueryInterface(const TGUID& iid, void** obj) override;
     std::int32_t _AddRef() override { return -1; }
     std::int32_t _Release() override { return -1; }
-    int GetOrientation() override;
-    QString GetDeviceName() override;
-    bool GetIsView() override;
-    int GetOSFamily() override;
-    bool GetHasFixedSize() override;
-    QImage GetViewBackground() override;
-    QImage GetViewMask() override;
-    void Rotate() override;
-    void ToggleBackground() override;
-    void SetMasterStyle(int Value) override;
-    int GetMasterStyle() override;
     void ResizeClientArea() override;
 
-private:
-    IPtr<IViewDesignSupport> view();
+protected:
+    IPtr<IViewDesignSupport> ParentView() override;
 };
 
 // The container of one designed root: the boundary with the device frame
