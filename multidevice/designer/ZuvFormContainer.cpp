@@ -1,11 +1,14 @@
-// The form container's master-style operations.
+// The form container: its boundary, device frame, scroll bars and device
+// profile, its view answers and its master-style operations.
 #include "mdformdesigner/ZuvFormContainer.h"
 #include "mdformdesigner/ZuvFormPositioner.h"
 
 #include "rtl/SysUtils.h"
+#include "zuv/Behaviors.h"
 #include "zuv/Controls.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZuvFormContainer {
 
@@ -72,6 +75,7 @@ void TMasterStyle::SetMasterStyle(int Value)
 {
     if (isView_) return;
     WriteMasterStyleToZuv(Value);
+    TStyleManager::UpdateScenes();
     needStyleLookup();
 }
 
@@ -104,6 +108,220 @@ void TMasterStyle::SelectMasterStyle()
     }
     if (SelectPreviewStyle) SelectPreviewStyle(style);
 }
+
+// ---- TFormBoundary ------------------------------------------------------------------
+
+TFormBoundary::TFormBoundary(TComponent* Owner) : Zuv::TCustomForm(Owner) { SetName(QStringLiteral("FormBoundary")); }
+
+namespace {
+// The view and scrolling interfaces of a boundary or a container; false
+// for another id.
+template <class T>
+bool viewInterface(T* self, const TGUID& iid, void** obj)
+{
+    if (iid == IViewDesignSupport::IID) *obj = static_cast<IViewDesignSupport*>(self);
+    else if (iid == IScrollableForm::IID) *obj = static_cast<IScrollableForm*>(self);
+    else return false;
+    return true;
+}
+} // namespace
+
+HResult TFormBoundary::QueryInterface(const TGUID& iid, void** obj)
+{
+    return viewInterface(this, iid, obj) ? S_OK : Zuv::TCustomForm::QueryInterface(iid, obj);
+}
+
+IPtr<IViewDesignSupport> TFormBoundary::ParentView() { return Supports<IViewDesignSupport>(Parent()); }
+
+void TFormBoundary::ResizeClientArea()
+{
+    if (IPtr<IScrollableForm> s = Supports<IScrollableForm>(Parent())) s->ResizeClientArea();
+}
+
+// ---- TFormContainerForm ------------------------------------------------------------
+
+TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomModule* CustomModule)
+    : designer_(Designer), customModule_(CustomModule)
+{
+    Fill.Kind = Zuv::TBrushKind::Solid;
+    SetName(QStringLiteral("ContainerForm"));
+    boundary_ = std::make_unique<TFormBoundary>();
+    boundary_->SetParent(this);
+    sizer_ = std::make_unique<ZuvControlSizer::TControlSizer>();
+    sizer_->OnSizerClick = [this] {
+        if (designer_ && designer_->GetRoot()) designer_->SelectComponent(designer_->GetRoot());
+    };
+    sizer_->SetParent(boundary_.get());
+    settings_ = std::make_unique<ZuvDeviceDesignerTypes::TDeviceSettings>();
+    sizer_->DeviceSettings = settings_.get();
+    for (auto* bar : {&vScroll_, &hScroll_}) {
+        *bar = std::make_unique<Zuv::TScrollBar>();
+        (*bar)->SetParent(this);
+        (*bar)->Visible = false;
+        (*bar)->OnChange = [this] { DoScrollChanged(); };
+    }
+    vScroll_->Orientation = Zuv::TOrientation::Vertical;
+    vScroll_->SetWidth(9);
+    vScroll_->SetAlign(Zuv::TAlignLayout::Right);
+    hScroll_->SetHeight(9);
+    hScroll_->Margins.Right = 9;
+    hScroll_->SetAlign(Zuv::TAlignLayout::Bottom);
+    // A device view of a device the host knows gets its profile.
+    auto* root = dynamic_cast<TComponentRoot*>(designer_.get());
+    const QString viewName = root && root->IsView() ? root->ViewName() : QString();
+    IPtr<IOTADesignerDeviceServices> services = DesignerDeviceServices();
+    if (!viewName.isEmpty() && services)
+        if (IPtr<IOTADesignerDevice> device = services->GetDevice(viewName)) {
+            features_ = std::make_unique<ZuvDeviceDesignerTypes::TDeviceFeatures>(device->GetName());
+            ZuvDeviceDesignerTypes::PopulateDevice(*device, *features_);
+            sizer_->SetDeviceFeatures(features_.get());
+            ApplyDeviceFeatures();
+        }
+}
+
+TFormContainerForm::~TFormContainerForm()
+{
+    sizer_->SetDeviceFeatures(nullptr);
+    sizer_->DeviceSettings = nullptr;
+    if (control_) control_->SetParent(nullptr);
+    sizer_.reset();
+    boundary_.reset();
+    features_.reset();
+    vScroll_.reset();
+    hScroll_.reset();
+}
+
+HResult TFormContainerForm::QueryInterface(const TGUID& iid, void** obj)
+{
+    return viewInterface(this, iid, obj) ? S_OK : Zuv::TForm::QueryInterface(iid, obj);
+}
+
+void TFormContainerForm::SetControl(TCommonCustomForm* Control)
+{
+    control_ = Control;
+    masterStyle_ = std::make_unique<TMasterStyle>(Control, designer_, GetIsView());
+    if (!Control) return;
+    Control->SetParent(boundary_.get());
+    sizer_->Designer = designer_;
+    sizer_->SetControl(Control);
+    if (features_) ApplyDeviceFeatures();
+}
+
+bool TFormContainerForm::GetIsView()
+{
+    auto* root = dynamic_cast<TComponentRoot*>(designer_.get());
+    return root && root->IsView();
+}
+
+void TFormContainerForm::ApplyDeviceFeatures()
+{
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(control_.data());
+    if (features_) {
+        sizer_->Locked = (features_->FormFactor & 0x7F) != dffDesktop;
+        const TOTADeviceLayout l = features_->GetDeviceLayout(settings_->Orientation);
+        int left = l.Left, top = l.Top, width = l.Width, height = l.Height;
+        if (settings_->Statusbar) {
+            // Positions: 0 top, 1 bottom, 2 left, 3 right.
+            switch (l.StatusBarPosition) {
+            case 0: top += l.StatusBarSize; height -= l.StatusBarSize; break;
+            case 1: height -= l.StatusBarSize; break;
+            case 2: left += l.StatusBarSize; width -= l.StatusBarSize; break;
+            default: width -= l.StatusBarSize; break;
+            }
+        }
+        if (form) {
+            form->Left = left;
+            form->Top = top;
+            form->SetClientSize(width, height);
+        }
+        sizer_->LoadBackground();
+    } else {
+        sizer_->Locked = false;
+        if (form) form->SetClientSize(form->ClientWidth(), form->ClientHeight());
+    }
+    vScroll_->SetValue(0);
+    hScroll_->SetValue(0);
+    sizer_->Changed();
+    sizer_->ResizeContainer();
+    sizer_->ResizeControl();
+    ResizeClientArea();
+}
+
+void TFormContainerForm::ResizeClientArea()
+{
+    double w = ClientWidth(), h = ClientHeight();
+    const double sw = sizer_->Width(), sh = sizer_->Height();
+    const double barW = std::ceil(vScroll_->Width()), barH = std::ceil(hScroll_->Height());
+    if (sw > w || (sh > h && sw > w - barW)) h -= barH;
+    if (sh <= h) {
+        vScroll_->SetValue(0);
+        vScroll_->Visible = false;
+    } else {
+        vScroll_->ViewportSize = h;
+        vScroll_->Visible = true;
+        w -= barW;
+    }
+    vScroll_->Max = sh;
+    if (sw <= w) {
+        hScroll_->SetValue(0);
+        hScroll_->Visible = false;
+    } else {
+        hScroll_->ViewportSize = w;
+        hScroll_->Visible = true;
+    }
+    hScroll_->Max = sw;
+    boundary_->Left = 0;
+    boundary_->Top = 0;
+    boundary_->SetClientSize(int(w), int(h));
+    boundary_->Invalidate();
+}
+
+void TFormContainerForm::DoScrollChanged()
+{
+    sizer_->SetBounds(-std::round(hScroll_->Value()), -std::round(vScroll_->Value()), sizer_->Width(),
+                      sizer_->Height());
+    sizer_->ResizeControl();
+}
+
+void TFormContainerForm::UpdateBorder()
+{
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(control_.data());
+    settings_->Statusbar = form && form->BorderStyle != Zuv::TFormBorderStyle::None;
+    sizer_->ApplyBorderStyle();
+    ResizeClientArea();
+}
+
+void TFormContainerForm::Rotate()
+{
+    const auto next = [](TOTADeviceOrientation o) {
+        switch (o) {
+        case doPortrait: return doLandscapeRight;
+        case doLandscapeRight: return doUpsideDown;
+        case doUpsideDown: return doLandscapeLeft;
+        default: return doPortrait;
+        }
+    };
+    const TOTADeviceOrientation start = settings_->Orientation;
+    TOTADeviceOrientation o = start;
+    do {
+        o = next(o);
+    } while (features_ && o != start && !features_->GetDeviceLayout(o).Enabled);
+    settings_->Orientation = o;
+    ApplyDeviceFeatures();
+}
+
+void TFormContainerForm::ToggleBackground()
+{
+    settings_->Background = !settings_->Background;
+    ApplyDeviceFeatures();
+}
+
+void TFormContainerForm::SetMasterStyle(int Value)
+{
+    if (masterStyle_) masterStyle_->SetMasterStyle(Value);
+}
+
+int TFormContainerForm::GetMasterStyle() { return masterStyle_ ? masterStyle_->GetMasterStyle() : 0; }
 
 // The unit's start and end: the form positioner's.
 void initialization() { ZuvFormPositioner::TFormPositioner::Initialize(); }

@@ -2,6 +2,7 @@
 #include "mdformdesigner/ZuvFormDesigner.h"
 
 #include "MdFormDesignerLog.h"
+#include "mdformdesigner/ZuvDesignPreviewBehavior.h"
 #include "mdformdesigner/ZuvRootDesigner.h"
 
 #include "hostcore/RegistrationList.h"
@@ -293,9 +294,18 @@ bool TTopLevelsHandler::IsDesignerRoot(TComponent* Component)
 
 QString TFrameModule::GetVerb(int Index) { return Index == 0 ? QStringLiteral("Add To &Palette") : QString(); }
 
+bool TFrameModule::EnsureUnnamed()
+{
+    if (!Supports<IInternalRoot>(Designer()) || !Root()) return true;
+    IRoot* root = FindRoot(Root()->Name());
+    IPtr<IDesignerModule> module = root ? Supports<IDesignerModule>(root->GetModule()) : IPtr<IDesignerModule>();
+    if (!module) return true;
+    return !module->IsModified() || module->Save();
+}
+
 void TFrameModule::ExecuteVerb(int)
 {
-    if (!Root()) return;
+    if (!Root() || !EnsureUnnamed()) return;
     const TPersistentClass cls = ClassOf(*Root());
     if (!cls) return;
     RequestTemplate(FrameTemplateStream(QString::fromUtf8(cls->ClassName)));
@@ -446,10 +456,12 @@ IPtr<IComponentDesigner> Designer() { return gDesigner; }
 
 int DesignerStarts() { return gStarts; }
 
-void initialization() {}
+// The preview forms' behaviour listener comes with the unit.
+void initialization() { ZuvDesignPreviewBehavior::Initialize(); }
 
 void finalization()
 {
+    ZuvDesignPreviewBehavior::Finalize();
     gStart.reset();
     gDesigner = nullptr;
 }

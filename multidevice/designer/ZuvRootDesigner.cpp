@@ -7,9 +7,11 @@
 
 #include "hostcore/Folders.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/DesignerDevices.h"
 #include "loom/Dialogs.h"
 #include "rtl/Format.h"
 #include "rtl/MemoryStream.h"
+#include "rtl/ObjectStream.h"
 #include "zuv/Registration.h"
 #include "zuv/Shapes.h"
 
@@ -153,6 +155,7 @@ void TZuvHostFormWrapper::SetDefaultBounds(int Width, int Height, bool Scaled)
 
 TZuvRootDesigner::~TZuvRootDesigner()
 {
+    previewForm_.reset();
     // A root let go of without closing gives its host form back first
     // (nobody is told: the root is no longer there to be asked).
     if (IsOpen() || form_) {
@@ -241,6 +244,7 @@ void TZuvRootDesigner::CloseDesignerForm()
     container_ = nullptr;
     if (form_) form_->Release(GetRootComponent());
     form_ = nullptr;
+    tabList_.clear();
 }
 
 bool TZuvRootDesigner::IsHosted() { return form_ && form_->GetForm() != GetRootComponent(); }
@@ -281,10 +285,68 @@ QString TZuvRootDesigner::GetRootCaption()
 
 void TZuvRootDesigner::SaveDormantState()
 {
+    tabList_.clear();
     if (!form_) return;
     visible_ = form_->GetVisible();
     if (visible_) windowState_ = form_->GetWindowState();
     form_->Hide();
+}
+
+void TZuvRootDesigner::GoDormant()
+{
+    TComponentRoot::GoDormant();
+    previewForm_.reset();
+}
+
+// ---- previews -----------------------------------------------------------------------
+
+QImage TZuvRootDesigner::MasterViewPreview()
+{
+    if (IsDormant() || !form_) return {};
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(form_->GetForm());
+    return form ? ZuvDesignPreview::PaintForm(*form) : QImage();
+}
+
+QImage TZuvRootDesigner::DeviceViewPreview(const QString& ViewName)
+{
+    QImage picture;
+    const bool stale = previewStale_;
+    previewStale_ = false;
+    auto* form = form_ ? dynamic_cast<Zuv::TCustomForm*>(form_->GetForm()) : nullptr;
+    if (IsDormant() || !form || ZuvDesignPreview::ContainsFrame(*form)) return picture;
+    try {
+        if (stale || !previewForm_) {
+            previewForm_.reset();
+            auto preview = std::make_unique<ZuvDesignPreview::TPreviewForm>();
+            // The copy is written invisible.
+            const bool visible = form->Visible;
+            form->Visible = false;
+            QByteArray stream;
+            try {
+                stream = WriteRootComponent(*form);
+            } catch (...) {
+                form->Visible = visible;
+                throw;
+            }
+            form->Visible = visible;
+            ZuvDesignPreview::SetPreviewDevice(*preview, ViewName, *form);
+            {
+                Zuv::TZuvClassGroupScope group;
+                ReadRootComponent(stream, 0, preview.get(), ZuvDesignPreview::PreviewReadEvents());
+            }
+            preview->SetDesign(true, true);
+            ZuvDesignPreview::SetPreviewDevice(*preview, ViewName, *form);
+            previewForm_ = std::move(preview);
+        } else {
+            ZuvDesignPreview::SetPreviewDevice(*previewForm_, ViewName, *form);
+        }
+        picture = ZuvDesignPreview::PaintForm(*previewForm_);
+    } catch (...) {
+        // No preview; nothing is reported.
+        previewForm_.reset();
+        picture = QImage();
+    }
+    return picture;
 }
 
 void TZuvRootDesigner::RestoreDormantState()
@@ -306,6 +368,13 @@ QSize TZuvRootDesigner::DesignSize()
     if (auto* control = dynamic_cast<Zuv::TControl*>(root))
         return {int(std::trunc(control->Width())), int(std::trunc(control->Height()))};
     return {0, 0};
+}
+
+int TZuvRootDesigner::ViewOrientation()
+{
+    auto* form = form_ ? dynamic_cast<TZuvObject*>(form_->GetForm()) : nullptr;
+    IPtr<IViewDesignSupport> view = Supports<IViewDesignSupport>(form ? form->Parent() : nullptr);
+    return view ? view->GetOrientation() : 0;
 }
 
 void TZuvRootDesigner::SetCaption(const QString& Caption)
@@ -491,9 +560,101 @@ bool TZuvRootDesigner::isNoIcon(TComponent* Component)
     return entry.Class && entry.Page.isEmpty();
 }
 
-bool TZuvRootDesigner::isVisual(TComponent* Component)
+bool TZuvRootDesigner::IsVisual(TComponent* Component)
 {
     return dynamic_cast<Zuv::IControl*>(Component) || dynamic_cast<TCommonCustomForm*>(Component);
+}
+
+// ---- flipping, tab order -------------------------------------------------------------
+
+void TZuvRootDesigner::FlipChildren(bool AllLevels)
+{
+    const int count = SelectionCount();
+    if (count > 0 && !AllLevels) {
+        Modified();
+        QList<TZuvObject*> selected;
+        for (int i = 0; i < count; ++i)
+            if (auto* object = dynamic_cast<TZuvObject*>(Selected(i))) selected << object;
+        for (TZuvObject* object : selected) Zuv::FlipChildren(object, false);
+        Modified();
+    } else if (container_) {
+        Modified();
+        Zuv::FlipChildren(container_, true);
+        Modified();
+    }
+}
+
+TZuvObject* TZuvRootDesigner::TabParent()
+{
+    for (TZuvObject* p = CurrentParent(); p; p = p->Parent()) {
+        if (p == container_ || p == GetRootComponent()) return p;
+        if (auto* control = dynamic_cast<Zuv::TControl*>(p); control && control->AcceptsControls) return p;
+    }
+    return nullptr;
+}
+
+int TZuvRootDesigner::BuildTabList()
+{
+    tabList_.clear();
+    IPtr<Zuv::ITabStopController> tabs = Supports<Zuv::ITabStopController>(TabParent());
+    for (int i = 0; tabs && i < tabs->GetTabCount(); ++i) tabList_ << tabs->GetTab(i);
+    return int(tabList_.size());
+}
+
+bool TZuvRootDesigner::GetTabEntry(int Index, QString& Name, QString& ClassName, TPersistent*& Object)
+{
+    Zuv::TControl* control = Index >= 0 && Index < tabList_.size() ? tabList_[Index].data() : nullptr;
+    if (!control) return false;
+    Name = control->Name();
+    ClassName = classNameOf(control);
+    Object = control;
+    return true;
+}
+
+void TZuvRootDesigner::SetTabOrder(TPersistent* Control, int Order)
+{
+    auto* control = dynamic_cast<Zuv::TControl*>(Control);
+    if (!control) return;
+    control->SetTabOrder(Order);
+    Modified();
+}
+
+// ---- the ZUV tree as the host asks it ------------------------------------------------
+
+bool TZuvRootDesigner::IsZuvObject(TPersistent* Object) { return dynamic_cast<TZuvObject*>(Object) != nullptr; }
+
+int TZuvRootDesigner::ChildrenCount(TPersistent* Object)
+{
+    auto* object = dynamic_cast<TZuvObject*>(Object);
+    return object ? object->ChildrenCount() : 0;
+}
+
+TPersistent* TZuvRootDesigner::Child(TPersistent* Object, int Index)
+{
+    auto* object = dynamic_cast<TZuvObject*>(Object);
+    return object && Index >= 0 && Index < object->ChildrenCount() ? object->Children(Index) : nullptr;
+}
+
+TPersistent* TZuvRootDesigner::ParentOf(TPersistent* Object)
+{
+    if (auto* object = dynamic_cast<TZuvObject*>(Object)) return object->Parent();
+    if (auto* component = dynamic_cast<TComponent*>(Object)) return component->Owner();
+    return nullptr;
+}
+
+void TZuvRootDesigner::CollectClasses(QStringList& Classes, QObject* Object)
+{
+    if (!Object || dynamic_cast<TPersistent*>(Object)) return;
+    const QString name = QString::fromLatin1(Object->metaObject()->className());
+    if (!Classes.contains(name)) Classes << name;
+}
+
+bool TZuvRootDesigner::IsDesigningHook(TPersistent* Persistent)
+{
+    auto* component = dynamic_cast<TComponent*>(Persistent);
+    while (component && component->Owner()) component = component->Owner();
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(component);
+    return form && form->Designer();
 }
 
 // ---- creation order, alignment, scale ------------------------------------------------
@@ -521,7 +682,7 @@ TComponent* TZuvRootDesigner::GetComponent(int Index)
 {
     TComponent* root = GetRootComponent();
     TComponent* c = root && Index >= 0 ? root->Components(Index) : nullptr;
-    if (!c || isVisual(c) || isNoIcon(c)) return nullptr;
+    if (!c || IsVisual(c) || isNoIcon(c)) return nullptr;
     return c;
 }
 

@@ -78,14 +78,20 @@ TEST(MasterStyleTest, SetMasterStyleLooksStylesUpAgainExceptInViews)
     nested->SetParent(owned);
     Zuv::TTextControl foreign; // in the tree, owned by no one
     foreign.SetParent(owned);
+    Zuv::TForm otherScene;
+    const int painted = form.InvalidateCount(), otherPainted = otherScene.InvalidateCount();
     TMasterStyle view(&form, designer, true);
     view.SetMasterStyle(3);
     EXPECT_EQ(form.DesignerMasterStyle, 0);
     view.SelectMasterStyle();
     EXPECT_EQ(owned->StyleLookupRequests(), 0);
+    EXPECT_EQ(otherScene.InvalidateCount(), otherPainted);
     TMasterStyle container(&form, designer, false);
     container.SetMasterStyle(3);
     EXPECT_EQ(form.DesignerMasterStyle, 3);
+    // The style manager updates every scene, not only the designed form's.
+    EXPECT_GT(form.InvalidateCount(), painted);
+    EXPECT_EQ(otherScene.InvalidateCount(), otherPainted + 1);
     EXPECT_EQ(owned->StyleLookupRequests(), 1);
     EXPECT_EQ(nested->StyleLookupRequests(), 1);
     EXPECT_EQ(foreign.StyleLookupRequests(), 0);

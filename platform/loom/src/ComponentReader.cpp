@@ -165,7 +165,12 @@ private:
             break;
         }
         case pkFloat: p.Set(object, reader_.ReadFloat()); break;
-        case pkString: p.Set(object, reader_.ReadString()); break;
+        case pkString: {
+            QString value = reader_.ReadString();
+            if (p.IsEvent && events_.OnFindMethodInstance) value = events_.OnFindMethodInstance(root_, value);
+            p.Set(object, value);
+            break;
+        }
         case pkBoolean: p.Set(object, reader_.ReadBoolean()); break;
         case pkEnumeration: {
             const QString ident = QString::fromUtf8(reader_.ReadIdent());

@@ -5,6 +5,9 @@
 
 #include <QtMath>
 
+#include <algorithm>
+#include <climits>
+
 namespace Zuv {
 
 void TPosition::SetPoint(const TPointF& p)
@@ -53,6 +56,10 @@ HResult TControl::QueryInterface(const TGUID& iid, void** obj)
     }
     if (iid == IAlignableObject::IID) {
         *obj = static_cast<IAlignableObject*>(this);
+        return S_OK;
+    }
+    if (iid == ITabStopController::IID) {
+        *obj = static_cast<ITabStopController*>(this);
         return S_OK;
     }
     return TZuvObject::QueryInterface(iid, obj);
@@ -250,6 +257,69 @@ void TControl::Realign()
         throw;
     }
     aligning_ = false;
+}
+
+// ---- tab order, flipping -------------------------------------------------------------
+
+QList<TControl*> TabList(const TZuvObject* parent)
+{
+    QList<TControl*> list;
+    if (!parent) return list;
+    for (int i = 0; i < parent->ChildrenCount(); ++i)
+        if (auto* c = dynamic_cast<TControl*>(parent->Children(i)); c && c->Stored) list << c;
+    // Those given a place first, by it; the others after them in child order.
+    std::stable_sort(list.begin(), list.end(), [](const TControl* a, const TControl* b) {
+        const int ka = a->StoredTabOrder() < 0 ? INT_MAX : a->StoredTabOrder();
+        const int kb = b->StoredTabOrder() < 0 ? INT_MAX : b->StoredTabOrder();
+        return ka < kb;
+    });
+    return list;
+}
+
+int TControl::TabOrder() const { return Parent() ? int(TabList(Parent()).indexOf(const_cast<TControl*>(this))) : -1; }
+
+void TControl::SetTabOrder(int value)
+{
+    if (!Parent()) {
+        SetStoredTabOrder(value);
+        return;
+    }
+    QList<TControl*> list = TabList(Parent());
+    list.removeOne(this);
+    list.insert(std::clamp<qsizetype>(value, 0, list.size()), this);
+    for (int i = 0; i < list.size(); ++i) list[i]->tabOrder_ = i;
+}
+
+int TControl::GetTabCount() { return int(TabList(this).size()); }
+
+TControl* TControl::GetTab(int index)
+{
+    const QList<TControl*> list = TabList(this);
+    return index >= 0 && index < list.size() ? list[index] : nullptr;
+}
+
+void FlipChildren(TZuvObject* parent, bool allLevels)
+{
+    double width = 0;
+    if (auto* control = dynamic_cast<TControl*>(parent)) width = control->Width();
+    else if (auto* form = dynamic_cast<TCustomForm*>(parent)) width = form->ClientWidth();
+    else return;
+    QList<TControl*> children;
+    for (int i = 0; i < parent->ChildrenCount(); ++i)
+        if (auto* c = dynamic_cast<TControl*>(parent->Children(i)); c && c->Stored) children << c;
+    for (TControl* c : children) {
+        switch (c->Align()) {
+        case TAlignLayout::Left: c->SetAlign(TAlignLayout::Right); break;
+        case TAlignLayout::Right: c->SetAlign(TAlignLayout::Left); break;
+        case TAlignLayout::MostLeft: c->SetAlign(TAlignLayout::MostRight); break;
+        case TAlignLayout::MostRight: c->SetAlign(TAlignLayout::MostLeft); break;
+        case TAlignLayout::FitLeft: c->SetAlign(TAlignLayout::FitRight); break;
+        case TAlignLayout::FitRight: c->SetAlign(TAlignLayout::FitLeft); break;
+        default: break;
+        }
+        c->SetBounds(width - c->Position.X() - c->Width(), c->Position.Y(), c->Width(), c->Height());
+        if (allLevels) FlipChildren(c, true);
+    }
 }
 
 void TCustomForm::Realign()

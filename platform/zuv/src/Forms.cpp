@@ -2,6 +2,7 @@
 // focus and capture, painting, and the form's window at the boundary
 // between Qt's events and message records.
 #include "zuv/Forms.h"
+#include "zuv/Behaviors.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -65,10 +66,25 @@ int QtKeyToVirtualKey(int k)
     }
 }
 
-TCustomForm::TCustomForm(TComponent* owner) : TCommonCustomForm(owner) {}
+namespace {
+// The forms alive (the scenes the style manager updates), main thread only.
+QList<TCustomForm*>& liveForms()
+{
+    static QList<TCustomForm*> forms;
+    return forms;
+}
+} // namespace
+
+TCustomForm::TCustomForm(TComponent* owner) : TCommonCustomForm(owner) { liveForms() << this; }
+
+void invalidateLiveForms()
+{
+    for (TCustomForm* form : QList<TCustomForm*>(liveForms())) form->Invalidate();
+}
 
 TCustomForm::~TCustomForm()
 {
+    liveForms().removeAll(this);
     // The window paints the form: it goes first.
     window_.reset();
 }
@@ -77,6 +93,10 @@ HResult TCustomForm::QueryInterface(const TGUID& iid, void** obj)
 {
     if (iid == IDesignerStorage::IID || iid == IInterface::IID) {
         *obj = static_cast<IDesignerStorage*>(this);
+        return S_OK;
+    }
+    if (iid == ITabStopController::IID) {
+        *obj = static_cast<ITabStopController*>(this);
         return S_OK;
     }
     return TCommonCustomForm::QueryInterface(iid, obj);
@@ -428,3 +448,5 @@ void TFormWindow::paintEvent(QPaintEvent*)
 }
 
 } // namespace Zuv
+
+void TStyleManager::UpdateScenes() { Zuv::invalidateLiveForms(); }

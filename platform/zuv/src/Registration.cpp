@@ -48,6 +48,15 @@ TPropInfo text(const char* name, QString T::*member)
     return field<T, QString>(name, pkString, member, QString());
 }
 
+// An event property: the handler's name.
+template <class T>
+TPropInfo event(const char* name, QString T::*member)
+{
+    TPropInfo p = text<T>(name, member);
+    p.IsEvent = true;
+    return p;
+}
+
 template <class T>
 TPropInfo flag(const char* name, bool T::*member, bool def)
 {
@@ -215,14 +224,21 @@ struct Registry {
             sub("RotationCenter", &TControl::RotationCenter),
             sub("Scale", &TControl::Scale),
             sub("Size", &TControl::Size),
+            prop<TControl, qint64>(
+                "TabOrder", pkInteger, [](TControl& c) { return qint64(c.StoredTabOrder()); },
+                [](TControl& c, qint64 v) { c.SetStoredTabOrder(int(std::clamp<qint64>(v, -1, INT_MAX))); }),
             flag<TZuvObject>("Visible", &TZuvObject::Visible, true),
-            text("OnClick", &TControl::OnClick),
-            text("OnDblClick", &TControl::OnDblClick),
-            text("OnMouseDown", &TControl::OnMouseDown),
-            text("OnMouseUp", &TControl::OnMouseUp),
-            text("OnPaint", &TControl::OnPaint),
+            event("OnClick", &TControl::OnClick),
+            event("OnDblClick", &TControl::OnDblClick),
+            event("OnMouseDown", &TControl::OnMouseDown),
+            event("OnMouseUp", &TControl::OnMouseUp),
+            event("OnPaint", &TControl::OnPaint),
         };
         controlProps[0].Names = kAlignNames;
+        // Written once the order was set.
+        for (TPropInfo& p : controlProps)
+            if (p.Name == QByteArrayLiteral("TabOrder"))
+                p.Stored = [](TPersistent& o) { return as<TControl>(o).StoredTabOrder() >= 0; };
         // The size is set as a whole, so that alignment sees both values.
         auto& control = add("TControl", zuvObject, std::move(controlProps), maker<TControl>());
         auto& styled = add("TStyledControl", &control, {text("StyleLookup", &TStyledControl::StyleLookup)},
@@ -255,7 +271,7 @@ struct Registry {
                  "Interval", pkInteger, [](TTimer& t) { return qint64(t.Interval()); },
                  [](TTimer& t, qint64 v) { t.SetInterval(int(std::clamp<qint64>(v, 0, INT_MAX))); },
                  QVariant::fromValue(qint64(1000))),
-             text("OnTimer", &TTimer::OnTimer)},
+             event("OnTimer", &TTimer::OnTimer)},
             maker<TTimer>());
         auto& animation = add(
             "TAnimation", zuvObject,
@@ -266,7 +282,7 @@ struct Registry {
                          TInterpolationType::Linear),
              flag("Inverse", &TAnimation::Inverse, false), flag("Loop", &TAnimation::Loop, false),
              text("PropertyName", &TAnimation::PropertyName), text("Trigger", &TAnimation::Trigger),
-             text("TriggerInverse", &TAnimation::TriggerInverse), text("OnFinish", &TAnimation::OnFinish)});
+             text("TriggerInverse", &TAnimation::TriggerInverse), event("OnFinish", &TAnimation::OnFinish)});
         add("TFloatAnimation", &animation,
             {real("StartValue", &TFloatAnimation::StartValue, 0.0), real("StopValue", &TFloatAnimation::StopValue, 0.0),
              flag("StartFromCurrent", &TFloatAnimation::StartFromCurrent, false)},
@@ -291,11 +307,14 @@ struct Registry {
                             field<TCustomForm, int>("Top", pkInteger, &TCustomForm::Top),
                             text("Caption", &TCustomForm::Caption), clientHeight, clientWidth,
                             flag("FullScreen", &TCustomForm::FullScreen, false),
+                            enumeration("BorderStyle", &TCustomForm::BorderStyle,
+                                        {"None", "Single", "Sizeable", "ToolWindow", "SizeToolWin"},
+                                        TFormBorderStyle::Sizeable),
                             sub("Fill", &TCustomForm::Fill), sub("Padding", &TCustomForm::Padding),
                             field<TCustomForm, int>("DesignerMasterStyle", pkInteger, &TCustomForm::DesignerMasterStyle),
                             text("DesignerDeviceName", &TCustomForm::DesignerDeviceName), styleBookRef(),
-                            text("OnCreate", &TCustomForm::OnCreate), text("OnDestroy", &TCustomForm::OnDestroy),
-                            text("OnShow", &TCustomForm::OnShow), text("OnClose", &TCustomForm::OnClose)});
+                            event("OnCreate", &TCustomForm::OnCreate), event("OnDestroy", &TCustomForm::OnDestroy),
+                            event("OnShow", &TCustomForm::OnShow), event("OnClose", &TCustomForm::OnClose)});
         // Integers stream as qint64 values.
         for (TPropInfo& p : custom.Properties)
             if (p.Name == "Left" || p.Name == "Top" || p.Name == "DesignerMasterStyle") {
@@ -314,7 +333,7 @@ struct Registry {
         add("TDataModule", nullptr,
             {field<TDataModule, int>("Height", pkInteger, &TDataModule::Height),
              field<TDataModule, int>("Width", pkInteger, &TDataModule::Width),
-             text("OnCreate", &TDataModule::OnCreate), text("OnDestroy", &TDataModule::OnDestroy)},
+             event("OnCreate", &TDataModule::OnCreate), event("OnDestroy", &TDataModule::OnDestroy)},
             maker<TDataModule>());
         for (TPropInfo& p : classes.back().Properties)
             if (p.Name == "Height" || p.Name == "Width") {

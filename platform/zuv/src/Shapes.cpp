@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace Zuv {
 
 TShape::TShape(TComponent* owner) : TControl(owner) { SetSize(50, 50); }
@@ -277,6 +279,14 @@ void TStyleBook::LoadFromFile(const QString& FileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
     Resource = file.readAll();
+}
+
+void TScrollBar::SetValue(double value)
+{
+    value = std::max(Min, std::min(value, Max - ViewportSize));
+    if (value == value_) return;
+    value_ = value;
+    if (OnChange) OnChange();
 }
 
 } // namespace Zuv

@@ -42,6 +42,12 @@ const TDeviceInfo* TDeviceInfos::GetDeviceById(const QString& id)
     return nullptr;
 }
 
+const TDeviceInfo* TDeviceInfos::GetThisDevice()
+{
+    static const TDeviceInfo thisDevice{QStringLiteral("Linux"), ospLinux, dcDesktop, {}, 96};
+    return &thisDevice;
+}
+
 QList<TDeviceInfo> TDeviceInfos::Devices()
 {
     std::lock_guard g(gLock);

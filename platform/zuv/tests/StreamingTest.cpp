@@ -8,12 +8,9 @@
 
 #include "rtl/ObjectStream.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
+#include "kxtest/FpcForms.h"
 #include "kxtest/QtPrinters.h"
 
 using namespace Zuv;
@@ -267,24 +264,6 @@ TEST_F(ZuvStreamingTest, FrameAndDataModuleRoots)
     EXPECT_EQ(WriteRootComponent(*copy), stream);
 }
 
-// fpc's conversions of a file: mode "t2b" or "b2t".
-QByteArray fpcConvert(const QString& mode, const QByteArray& input, QString* error)
-{
-    QTemporaryDir dir;
-    const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
-    QFile f(in);
-    if (!f.open(QIODevice::WriteOnly) || f.write(input) != input.size()) return {};
-    f.close();
-    QProcess p;
-    p.start(qEnvironmentVariable("KX_FPCFORMS"), {mode, in, out});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        *error = QString::fromLocal8Bit(p.readAllStandardError());
-        return {};
-    }
-    QFile r(out);
-    return r.open(QIODevice::ReadOnly) ? r.readAll() : QByteArray();
-}
-
 TEST_F(ZuvStreamingTest, FpcConvertsOurFormTextByteForByte)
 {
     auto form = sampleForm();
@@ -297,10 +276,9 @@ TEST_F(ZuvStreamingTest, FpcConvertsOurFormTextByteForByte)
     // Our own conversion first: the picture's hex block and the style book
     // reference read back to the same stream.
     EXPECT_EQ(ObjectTextToBinary(text), binary);
-    const QString peer = qEnvironmentVariable("KX_FPCFORMS");
-    if (peer.isEmpty() || !QFile::exists(peer)) GTEST_SKIP() << "fpcforms (fpc) is not built";
+    if (kxtest::fpcFormsPeer().isEmpty()) GTEST_SKIP() << "fpcforms (fpc) is not built";
     QString error;
-    const QByteArray fpcBinary = fpcConvert(QStringLiteral("t2b"), text, &error);
+    const QByteArray fpcBinary = kxtest::fpcFormsConvert(QStringLiteral("t2b"), text, &error);
     ASSERT_FALSE(fpcBinary.isEmpty()) << error.toStdString();
     qsizetype at = 0;
     while (at < fpcBinary.size() && at < binary.size() && fpcBinary[at] == binary[at]) ++at;
@@ -308,7 +286,7 @@ TEST_F(ZuvStreamingTest, FpcConvertsOurFormTextByteForByte)
                                  << binary.mid(std::max<qsizetype>(0, at - 40), 60).toHex(' ').toStdString() << " / "
                                  << fpcBinary.mid(std::max<qsizetype>(0, at - 40), 60).toHex(' ').toStdString();
     // fpc writes its line breaks as the system does (LF here).
-    const QByteArray fpcText = fpcConvert(QStringLiteral("b2t"), binary, &error);
+    const QByteArray fpcText = kxtest::fpcFormsConvert(QStringLiteral("b2t"), binary, &error);
     ASSERT_FALSE(fpcText.isEmpty()) << error.toStdString();
     EXPECT_EQ(fpcText, QByteArray(text).replace("\r\n", "\n"));
 }

@@ -11,18 +11,27 @@
 
 namespace {
 
+// A view designed on the device of that name (none when empty) for an OS
+// family.
 class TView : public TInterfacedObject, public IViewDesignSupport {
 public:
-    TView(bool hasDevice, QString device, int platform) : hasDevice_(hasDevice), device_(std::move(device)), platform_(platform) {}
+    TView(QString device, int osFamily) : device_(std::move(device)), osFamily_(osFamily) {}
     KX_INTERFACES(IViewDesignSupport)
-    bool HasDesignerDevice() override { return hasDevice_; }
-    QString GetDesignerDeviceName() override { return device_; }
-    int GetPlatform() override { return platform_; }
+    int GetOrientation() override { return 0; }
+    QString GetDeviceName() override { return device_; }
+    bool GetIsView() override { return false; }
+    int GetOSFamily() override { return osFamily_; }
+    bool GetHasFixedSize() override { return false; }
+    QImage GetViewBackground() override { return {}; }
+    QImage GetViewMask() override { return {}; }
+    void Rotate() override {}
+    void ToggleBackground() override {}
+    void SetMasterStyle(int) override {}
+    int GetMasterStyle() override { return 0; }
 
 private:
-    bool hasDevice_;
     QString device_;
-    int platform_;
+    int osFamily_;
 };
 
 class AndroidBehaviorsTest : public ::testing::Test {
@@ -39,10 +48,10 @@ protected:
     void TearDown() override { IDEAndroidBehaviors::finalization(); }
 
     // A form with a button on it, owned by the form; the view attached.
-    TZuvObject* button(bool hasDevice, const QString& device, int platform)
+    TZuvObject* button(const QString& device, int platform)
     {
         form_ = std::make_unique<TCommonCustomForm>();
-        form_->SetController(IPtr<IInterface>(new TView(hasDevice, device, platform)));
+        form_->SetController(IPtr<IInterface>(new TView(device, platform)));
         auto* b = new TZuvObject(form_.get());
         b->SetParent(form_.get());
         return b;
@@ -55,12 +64,14 @@ protected:
 TEST_F(AndroidBehaviorsTest, AnswersOnlyForFormsDesignedForAndroid)
 {
     auto& services = TBehaviorServices::Current();
-    struct Row { bool hasDevice; const char* device; int platform; bool android; const char* name; int deviceClass; };
-    for (const Row& r : {Row{true, "Pixel", 0, true, "Pixel", dcPhone}, Row{true, "Tab", 0, true, "Tab", dcTablet},
-                         Row{true, "Car", 0, true, "Car", dcAutomotive}, Row{true, "iPhone", 3, false, "", dcPhone},
-                         Row{true, "Unknown", 3, false, "", dcPhone}, Row{true, "", 3, false, "", dcPhone},
-                         Row{false, "", 3, true, "", dcPhone}, Row{false, "", 2, false, "", dcPhone}}) {
-        QObject* context = button(r.hasDevice, QString::fromLatin1(r.device), r.platform);
+    // A view has a device when it names one; without one its OS family
+    // decides.
+    struct Row { const char* device; int platform; bool android; const char* name; int deviceClass; };
+    for (const Row& r : {Row{"Pixel", 0, true, "Pixel", dcPhone}, Row{"Tab", 0, true, "Tab", dcTablet},
+                         Row{"Car", 0, true, "Car", dcAutomotive}, Row{"iPhone", 3, false, "", dcPhone},
+                         Row{"Unknown", 3, false, "", dcPhone}, Row{"", 3, true, "", dcPhone},
+                         Row{"", 2, false, "", dcPhone}}) {
+        QObject* context = button(QString::fromLatin1(r.device), r.platform);
         EXPECT_EQ(services.SupportsBehaviorService(IDeviceBehavior::IID, context), r.android) << r.device << r.platform;
         auto device = Supports<IDeviceBehavior>(services.GetBehaviorService(IDeviceBehavior::IID, context));
         EXPECT_EQ(static_cast<bool>(device), r.android);
@@ -74,16 +85,16 @@ TEST_F(AndroidBehaviorsTest, AnswersOnlyForFormsDesignedForAndroid)
         Supports<IFontBehavior>(services.GetBehaviorService(IFontBehavior::IID, context))->GetDefaultFontFamily(context, family);
         EXPECT_EQ(family, QStringLiteral("Roboto"));
     }
-    EXPECT_FALSE(services.SupportsBehaviorService(IOSVersionForStyleBehavior::IID, button(true, QStringLiteral("Pixel"), 0)));
+    EXPECT_FALSE(services.SupportsBehaviorService(IOSVersionForStyleBehavior::IID, button(QStringLiteral("Pixel"), 0)));
     EXPECT_FALSE(services.SupportsBehaviorService(IDeviceBehavior::IID, nullptr));
 }
 
 TEST_F(AndroidBehaviorsTest, EmbeddedFormsUseTheirParentFormAndDevicesAreFound)
 {
     AddAndroidDevices();
-    TZuvObject* onInner = button(false, QString(), 2); // the inner form designs for iOS
+    TZuvObject* onInner = button(QString(), 2); // the inner form designs for iOS
     auto outer = std::make_unique<TCommonCustomForm>();
-    outer->SetController(IPtr<IInterface>(new TView(true, QStringLiteral("android"), 0)));
+    outer->SetController(IPtr<IInterface>(new TView(QStringLiteral("android"), 0)));
     kx::addDesignerDevice({QStringLiteral("Android"), 3, dffPhone});
     form_->SetParentForm(outer.get());
     auto device = Supports<IDeviceBehavior>(TBehaviorServices::Current().GetBehaviorService(IDeviceBehavior::IID, onInner));
@@ -102,7 +113,7 @@ TEST_F(AndroidBehaviorsTest, EmbeddedFormsUseTheirParentFormAndDevicesAreFound)
 
 TEST_F(AndroidBehaviorsTest, DefaultSizes)
 {
-    QObject* context = button(false, QString(), 3);
+    QObject* context = button(QString(), 3);
     auto metrics = Supports<IZUVDefaultMetricsService>(TBehaviorServices::Current().GetBehaviorService(IZUVDefaultMetricsService::IID, context));
     ASSERT_TRUE(metrics);
     const QSize sizes[] = {{73, 44}, {82, 23}, {97, 32}, {7, 7}, {44, 44}, {80, 22}, {80, 22}, {346, 300}, {80, 22}};
@@ -114,7 +125,7 @@ TEST_F(AndroidBehaviorsTest, DefaultSizes)
 
 TEST_F(AndroidBehaviorsTest, SystemStyleSetsTheHookAndClearsItAlsoOnFailure)
 {
-    QObject* context = button(false, QString(), 3);
+    QObject* context = button(QString(), 3);
     auto style = Supports<IStyleBehavior>(TBehaviorServices::Current().GetBehaviorService(IStyleBehavior::IID, context));
     ASSERT_TRUE(style);
     TZuvObject sheet;
@@ -134,7 +145,7 @@ TEST_F(AndroidBehaviorsTest, SystemStyleSetsTheHookAndClearsItAlsoOnFailure)
     EXPECT_FALSE(TStyleStreaming::SupportedPlatformHook()) << "cleared on failure";
     TStyleManager::SetActiveStyleProvider(nullptr);
 
-    QObject* iosContext = button(false, QString(), 2);
+    QObject* iosContext = button(QString(), 2);
     result = &sheet;
     style->GetSystemStyle(iosContext, result);
     EXPECT_EQ(result, &sheet) << "left untouched for other platforms";
@@ -145,6 +156,6 @@ TEST_F(AndroidBehaviorsTest, ShutdownRemovesTheListener)
     const int before = TBehaviorServices::Current().ListenerCount();
     IDEAndroidBehaviors::finalization();
     EXPECT_EQ(TBehaviorServices::Current().ListenerCount(), before - 1);
-    EXPECT_FALSE(TBehaviorServices::Current().SupportsBehaviorService(IDeviceBehavior::IID, button(false, QString(), 3)));
+    EXPECT_FALSE(TBehaviorServices::Current().SupportsBehaviorService(IDeviceBehavior::IID, button(QString(), 3)));
     IDEAndroidBehaviors::initialization(); // for TearDown
 }

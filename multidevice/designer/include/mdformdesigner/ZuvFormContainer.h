@@ -9,9 +9,15 @@
 #pragma once
 
 #include "mdformdesigner/Export.h"
+#include "mdformdesigner/ZuvControlSizer.h"
+#include "mdformdesigner/ZuvDeviceDesignerTypes.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesignerDevices.h"
 #include "zuv/Forms.h"
+#include "zuv/Shapes.h"
+
+#include <memory>
 
 #include <QPointer>
 
@@ -66,6 +72,92 @@ private:
     IPtr<IDesigner> designer_;
     bool isView_;
     bool deviceNameRead_ = false;
+};
+
+// A form whose client area the scroll bars may have to share.
+struct IScrollableForm : IInterface {
+    KX_INTERFACE(IScrollableForm, IInterface, "{4406A05D-3DDD-4AA4-A746-0E83F4B291A3}");
+    virtual void ResizeClientArea() = 0;
+};
+
+// The plain form inside the container that holds the device frame and the
+// designed form; it passes the view questions to the container.
+class MDFORMDESIGNER_EXPORT TFormBoundary : public Zuv::TCustomForm,
+                                            public ZuvControlSizer::TParentViewSupport,
+                                            public IScrollableForm {
+public:
+    explicit TFormBoundary(TComponent* Owner = nullptr);
+    using Zuv::TCustomForm::Parent;
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return -1; }
+    std::int32_t _Release() override { return -1; }
+    void ResizeClientArea() override;
+
+protected:
+    IPtr<IViewDesignSupport> ParentView() override;
+};
+
+// The container of one designed root: the boundary with the device frame
+// and the designed form, two small scroll bars, the view's device profile
+// (a device view of a device the host knows) and settings.
+class MDFORMDESIGNER_EXPORT TFormContainerForm : public Zuv::TForm, public IViewDesignSupport, public IScrollableForm {
+public:
+    // For a device view the device of the view's name is looked up with
+    // the host's designer-device service and applied.
+    TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomModule* CustomModule);
+    ~TFormContainerForm() override;
+    using Zuv::TForm::Parent;
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return -1; }
+    std::int32_t _Release() override { return -1; }
+
+    // The designed form goes into the boundary, the frame around it.
+    void SetControl(TCommonCustomForm* Control);
+    TCommonCustomForm* Control() const { return control_; }
+    TFormBoundary* Boundary() const { return boundary_.get(); }
+    ZuvControlSizer::TControlSizer* Sizer() const { return sizer_.get(); }
+    Zuv::TScrollBar* VScroll() const { return vScroll_.get(); }
+    Zuv::TScrollBar* HScroll() const { return hScroll_.get(); }
+    ZuvDeviceDesignerTypes::TDeviceFeatures* DeviceFeatures() const { return features_.get(); }
+    ZuvDeviceDesignerTypes::TDeviceSettings& DeviceSettings() { return *settings_; }
+    TCustomModule* CustomModule() const { return customModule_; }
+    TMasterStyle& MasterStyle() { return *masterStyle_; }
+
+    // The profile's layout of the current orientation for the designed
+    // form (less the status bar when it shows), or the form's own size;
+    // then the frame and the client area.
+    void ApplyDeviceFeatures();
+    // Scroll bars where the frame does not fit; the boundary gets the rest.
+    void ResizeClientArea() override;
+    void DoScrollChanged();
+    // Status bar on for a bordered form; the frame re-fits.
+    void UpdateBorder();
+
+    // IViewDesignSupport
+    int GetOrientation() override { return settings_ ? settings_->Orientation : 0; }
+    QString GetDeviceName() override { return features_ ? features_->InternalName() : QString(); }
+    bool GetIsView() override;
+    int GetOSFamily() override { return features_ ? int(features_->OSFamily) : 5; }
+    bool GetHasFixedSize() override { return features_ && (features_->FormFactor & 0x7F) > dffFullScreen; }
+    QImage GetViewBackground() override { return sizer_->GetViewBackground(); }
+    QImage GetViewMask() override { return sizer_->GetViewMask(); }
+    // The next orientation in the order 0, 3, 1, 2 whose layout is enabled
+    // (one step without a profile; back at the start it stops).
+    void Rotate() override;
+    void ToggleBackground() override;
+    void SetMasterStyle(int Value) override;
+    int GetMasterStyle() override;
+
+private:
+    IPtr<IDesigner> designer_;
+    TCustomModule* customModule_;
+    std::unique_ptr<ZuvDeviceDesignerTypes::TDeviceSettings> settings_;
+    std::unique_ptr<ZuvDeviceDesignerTypes::TDeviceFeatures> features_;
+    std::unique_ptr<TFormBoundary> boundary_;
+    std::unique_ptr<ZuvControlSizer::TControlSizer> sizer_;
+    std::unique_ptr<Zuv::TScrollBar> vScroll_, hScroll_;
+    QPointer<TCommonCustomForm> control_;
+    std::unique_ptr<TMasterStyle> masterStyle_;
 };
 
 void initialization();

@@ -108,6 +108,11 @@ public:
     bool Nestable() override { return true; }
     // Hands the template stream to the palette's templates.
     void RequestTemplate(const QByteArray& Stream);
+    // Before the frame becomes a template: the open root of the frame's
+    // name has its module saved when it has unsaved changes.  False when
+    // that save failed (the verb stops); True without such a root or
+    // module.
+    bool EnsureUnnamed();
 };
 
 // The template stream of a frame class: the filer signature, the class

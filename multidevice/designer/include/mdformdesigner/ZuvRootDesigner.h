@@ -8,6 +8,7 @@
 #pragma once
 
 #include "mdformdesigner/Export.h"
+#include "mdformdesigner/ZuvDesignPreview.h"
 #include "mdformdesigner/ZuvEditors.h"
 
 #include "hostdesign/ComponentRoot.h"
@@ -78,6 +79,17 @@ struct IOTAScaleable : IInterface {
     virtual void Scale(int Factor) = 0;
 };
 
+// The host's tab-order questions: the tab list of the current parent's
+// tab parent, its entries, a control's place in it.
+struct IOTATabOrderable : IInterface {
+    KX_INTERFACE(IOTATabOrderable, IInterface, "{3C5E7A91-4D2F-4B68-8E0A-C1F3B5D7E924}");
+    // Builds the list and answers its length.
+    virtual int BuildTabList() = 0;
+    // False beyond the end of the list built.
+    virtual bool GetTabEntry(int Index, QString& Name, QString& ClassName, TPersistent*& Object) = 0;
+    virtual void SetTabOrder(TPersistent* Control, int Order) = 0;
+};
+
 // Alignment states.
 enum : int { asDisabled = 0, asEnabled = 1, asChecked = 3 };
 
@@ -87,10 +99,12 @@ class MDFORMDESIGNER_EXPORT TZuvRootDesigner : public TComponentRoot,
                                                public ZuvEditors::IEditHandlerDelegateTrait,
                                                public IOTACreateOrderable,
                                                public IOTAAlignableState,
-                                               public IOTAScaleable {
+                                               public IOTAScaleable,
+                                               public IOTATabOrderable {
 public:
     KX_INTERFACES(IDesigner, IRoot, IInternalRoot, ISurfaceHost, IForm, IEditHandler,
-                  ZuvEditors::IEditHandlerDelegateTrait, IOTACreateOrderable, IOTAAlignableState, IOTAScaleable)
+                  ZuvEditors::IEditHandlerDelegateTrait, IOTACreateOrderable, IOTAAlignableState, IOTAScaleable,
+                  IOTATabOrderable)
     using TComponentRoot::TComponentRoot;
     ~TZuvRootDesigner() override;
 
@@ -125,7 +139,22 @@ public:
     void DefaultBounds() override;
     // The size the root is designed at.
     QSize DesignSize();
+    // The orientation of the view around the designed form (its parent's
+    // view-design support); 0 without one.
+    int ViewOrientation();
     void SetCaption(const QString& Caption);
+
+    // ---- previews ----
+    // The designed form painted (0 x 0 while dormant).
+    QImage MasterViewPreview();
+    // The designed form copied for the named device view and painted;
+    // the copy is kept for the next view and made again when the host
+    // marked the preview stale.  0 x 0 while dormant, without a host form,
+    // for a form holding a frame, and on any failure.
+    QImage DeviceViewPreview(const QString& ViewName);
+    void MarkPreviewStale() { previewStale_ = true; }
+    ZuvDesignPreview::TPreviewForm* PreviewForm() const { return previewForm_.get(); }
+    void GoDormant() override;
 
     // ---- editing ----
     bool EditAction(int Action) override;
@@ -155,6 +184,35 @@ public:
     TComponent* GetComponent(int Index) override;
     void SetComponentIndex(TComponent* Component, int Index) override;
     using TComponentRoot::GetComponent;
+    // With a selection (and not all levels) each selected item's children
+    // are mirrored; otherwise every level of the container's.  Both mark
+    // the root modified before and after.
+    void FlipChildren(bool AllLevels);
+
+    // The tab parent: from the current parent outwards, the designed form
+    // or a control that takes controls; null when the current parent is no
+    // ZUV object.
+    TZuvObject* TabParent();
+    int BuildTabList() override;
+    bool GetTabEntry(int Index, QString& Name, QString& ClassName, TPersistent*& Object) override;
+    void SetTabOrder(TPersistent* Control, int Order) override;
+
+    // ---- what the host asks of the ZUV tree ----
+    static bool IsZuvObject(TPersistent* Object);
+    // 0 and null for what is no ZUV object.
+    static int ChildrenCount(TPersistent* Object);
+    static TPersistent* Child(TPersistent* Object, int Index);
+    // A ZUV object's parent, another component's owner.
+    static TPersistent* ParentOf(TPersistent* Object);
+    // A control or a form.
+    static bool IsVisual(TComponent* Component);
+    // Adds the class of an object that is no persistent (a plain Qt object,
+    // known by its meta object) once.
+    static void CollectClasses(QStringList& Classes, QObject* Object);
+    // Whether the designer of the persistent's root takes the ZUV designer
+    // hook (a ZUV form's designer); False for anything else.
+    static bool IsDesigningHook(TPersistent* Persistent);
+
     int GetAlignableState(int Command) override;
     bool CanAlign(int Command) override;
     void Scale(int Factor) override;
@@ -190,13 +248,15 @@ private:
         return call(*editHandler_);
     }
     bool isNoIcon(TComponent* Component);
-    bool isVisual(TComponent* Component);
 
     TZuvObject* container_ = nullptr;
     int windowState_ = 0;
     bool visible_ = false;
     bool gettingEditState_ = false;
     IPtr<IEditHandler> editHandler_;
+    QList<QPointer<Zuv::TControl>> tabList_;
+    std::unique_ptr<ZuvDesignPreview::TPreviewForm> previewForm_;
+    bool previewStale_ = false;
 };
 
 // The question and texts the root shows.

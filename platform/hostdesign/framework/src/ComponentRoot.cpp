@@ -15,6 +15,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcRoots, "kx.hostdesign.roots")
 
 IRoot* gActiveRoot = nullptr;
+// The open roots, in the order they opened.
+QList<TComponentRoot*> gOpenRoots;
 
 // Restores the class group active before, also when the body raises.
 struct ClassGroupScope {
@@ -225,10 +227,14 @@ void TComponentRoot::Resurrect()
 
 QByteArray TComponentRoot::WriteToStream(const QString& ViewName)
 {
-    if (!root_) return {};
-    // A device view (the master view for a name not listed) keeps no data
-    // apart from its root here: every view writes the root it shows.
-    return WriteRootComponent(*root_);
+    if (ViewName == viewName_) return root_ ? WriteRootComponent(*root_) : QByteArray();
+    // Another view of the same form: the master finds it by name; an
+    // unknown name or the first place is the master view.
+    auto* master = masterRoot_ ? dynamic_cast<TComponentRoot*>(masterRoot_.get()) : this;
+    TComponentRoot* view = master ? master->viewRoots_.value(ViewName) : nullptr;
+    if (!view || master->views_.indexOf(ViewName) < 0) view = master;
+    if (!view || view == this) return root_ ? WriteRootComponent(*root_) : QByteArray();
+    return view->WriteToStream(view->viewName_);
 }
 
 void TComponentRoot::AddView(const QString& Name)
@@ -343,4 +349,24 @@ void TComponentRoot::listAsModuleDesigner(bool listed)
     listed_ = listed;
     if (listed) ListModuleDesigner(fileName_, static_cast<IForm*>(this));
     else UnlistModuleDesigner(static_cast<IForm*>(this));
+    if (listed) gOpenRoots << this;
+    else gOpenRoots.removeAll(this);
+    // A device view is found through its master while it is open.
+    if (auto* master = dynamic_cast<TComponentRoot*>(masterRoot_.get())) {
+        if (listed) {
+            master->AddView(viewName_);
+            master->viewRoots_.insert(viewName_, this);
+        } else if (master->viewRoots_.value(viewName_) == this) {
+            master->viewRoots_.remove(viewName_);
+        }
+    }
+}
+
+IRoot* FindRoot(const QString& RootName)
+{
+    for (TComponentRoot* root : gOpenRoots)
+        if (!root->IsView() && root->GetRootComponent() &&
+            root->GetRootComponent()->Name().compare(RootName, Qt::CaseInsensitive) == 0)
+            return root;
+    return nullptr;
 }

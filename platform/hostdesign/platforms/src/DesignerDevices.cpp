@@ -28,6 +28,12 @@ QList<TDesignerDevice>& devices()
     static QList<TDesignerDevice> d;
     return d;
 }
+// The device objects (with their layouts), in the order added.
+QList<IPtr<IOTADesignerDevice>>& deviceObjects()
+{
+    static QList<IPtr<IOTADesignerDevice>> d;
+    return d;
+}
 
 class TDeviceServices : public TInterfacedObject, public IOTADesignerDeviceServices {
 public:
@@ -40,7 +46,21 @@ public:
                 if (device) *device = d;
                 return true;
             }
+        for (const auto& d : deviceObjects())
+            if (d->GetName().compare(name, Qt::CaseInsensitive) == 0) {
+                // The OS families number Linux 4, the platforms 5.
+                if (device) *device = {d->GetName(), d->GetOSFamily() == osfLinux ? 5 : int(d->GetOSFamily()),
+                                       static_cast<unsigned char>(d->GetFormFactor())};
+                return true;
+            }
         return false;
+    }
+    IPtr<IOTADesignerDevice> GetDevice(const QString& name) override
+    {
+        std::lock_guard g(gDevicesLock);
+        for (const auto& d : deviceObjects())
+            if (d->GetName().compare(name, Qt::CaseInsensitive) == 0) return d;
+        return {};
     }
 };
 
@@ -178,10 +198,18 @@ void addDesignerDevice(const TDesignerDevice& device)
     devices().append(device);
 }
 
+void addDesignerDevice(const IPtr<IOTADesignerDevice>& device)
+{
+    if (!device) return;
+    std::lock_guard g(gDevicesLock);
+    deviceObjects().append(device);
+}
+
 void clearDesignerDevices()
 {
     std::lock_guard g(gDevicesLock);
     devices().clear();
+    deviceObjects().clear();
 }
 
 void registerFramework(const QString& type, const QString& personality, const QString& displayName,

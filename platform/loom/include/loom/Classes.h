@@ -50,6 +50,8 @@ struct TPropInfo {
     // with an identifier is written as that identifier.
     std::function<bool(QByteArrayView ident, qint64& value)> IdentToInt;
     std::function<bool(qint64 value, QByteArray& ident)> IntToIdent;
+    // pkString: an event property, whose value names the handler method.
+    bool IsEvent = false;
 };
 
 class TPersistentClassInfo;
@@ -169,9 +171,15 @@ private:
 using TFindComponentClassEvent = std::function<TPersistentClass(const QString& className)>;
 using TReaderErrorEvent = std::function<void(const QString& message, bool& handled)>;
 
+// The handler an event property names, bound while reading: the name
+// kept (empty: no handler).
+using TFindMethodInstanceEvent = std::function<QString(TComponent* root, const QString& methodName)>;
 struct TComponentReadEvents {
     TFindComponentClassEvent OnFindComponentClass;
     TReaderErrorEvent OnError;
+    // Asked for the value of every event property (IsEvent); unset: the
+    // name as written.
+    TFindMethodInstanceEvent OnFindMethodInstance;
 };
 
 // Reads the binary object stream at `pos` (its "TPF0") into `root`, or into

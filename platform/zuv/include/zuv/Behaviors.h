@@ -93,4 +93,6 @@ class ZUV_EXPORT TStyleManager {
 public:
     static TZuvObject* ActiveStyleForScene(QObject* context);
     static void SetActiveStyleProvider(TActiveStyleProvider provider);
+    // Every form alive paints its scene again (the styles changed).
+    static void UpdateScenes();
 };

@@ -57,7 +57,7 @@ public:
 
 // What the designer and the surface ask of any control.
 struct IControl : IInterface {
-    KX_INTERFACE(IControl, IInterface, "{7318D022-D048-49DE-BF55-C5C8BAD0A4A1}");
+    KX_INTERFACE(IControl, IInterface, "{7318D022-D048-49DE-BF55-C5C36A2AD1AC}");
     virtual TZuvObject* GetObject() = 0;
     virtual bool GetVisible() = 0;
     virtual bool GetParentedVisible() = 0;
@@ -78,6 +78,16 @@ struct IControl : IInterface {
     virtual bool GetIsFocused() = 0;
     // The control takes mouse input at design time.
     virtual bool GetDesignInteractive() = 0;
+};
+
+// The tab order of the controls a form or control holds: its child
+// controls, those with a tab order first by it, then the others in child
+// order.
+struct ITabStopController : IInterface {
+    KX_INTERFACE(ITabStopController, IInterface, "{E7D2E0C5-EA3B-40BD-B728-5E4BB264EFC1}");
+    virtual int GetTabCount() = 0;
+    // Null beyond the end.
+    virtual TControl* GetTab(int index) = 0;
 };
 
 // A control that can be turned and scaled.
@@ -113,7 +123,11 @@ struct IDesignerControl : IInterface {
 };
 
 // A visual object: geometry, alignment, painting and input.
-class ZUV_EXPORT TControl : public TZuvObject, public IControl, public IRotatedControl, public IAlignableObject {
+class ZUV_EXPORT TControl : public TZuvObject,
+                             public IControl,
+                             public IRotatedControl,
+                             public IAlignableObject,
+                             public ITabStopController {
 public:
     explicit TControl(TComponent* owner = nullptr);
     ~TControl() override;
@@ -149,6 +163,16 @@ public:
     void SetHeight(double v) { SetBounds(Position.X(), Position.Y(), Width(), v); }
     void SetBounds(double x, double y, double width, double height) override;
     void SetSize(double width, double height) { SetBounds(Position.X(), Position.Y(), width, height); }
+
+    // The place in the parent's tab order (-1 without a parent).  Setting
+    // it moves the control there and numbers its siblings anew, so every
+    // one of them keeps its place in the form file.
+    int TabOrder() const;
+    void SetTabOrder(int value);
+    // The stored value ("TabOrder" in the form file): -1 until the order is
+    // set, then the place it was given.
+    int StoredTabOrder() const { return tabOrder_; }
+    void SetStoredTabOrder(int value) { tabOrder_ = value < 0 ? -1 : value; }
 
     // (0, 0, Width, Height).
     TRectF LocalRect() const { return {0, 0, Width(), Height()}; }
@@ -215,6 +239,10 @@ public:
     double GetWidth() override { return Width(); }
     double GetHeight() override { return Height(); }
 
+    // ITabStopController
+    int GetTabCount() override;
+    TControl* GetTab(int index) override;
+
     // An animation trigger's property ("IsMouseOver", "IsPressed",
     // "IsFocused", "IsVisible"); false for any other name.
     virtual bool TriggerValue(const QString& name) const;
@@ -232,6 +260,7 @@ protected:
 
 private:
     double rotationAngle_ = 0;
+    int tabOrder_ = -1;
     TAlignLayout align_ = TAlignLayout::None;
     bool mouseOver_ = false;
     bool pressed_ = false;
@@ -269,5 +298,14 @@ protected:
 // The parent control of an object: its nearest TControl ancestor; null
 // when there is none.
 ZUV_EXPORT TControl* ParentControl(const TZuvObject* object);
+
+// The child controls of a form or control in tab order (design-time
+// objects are not tab stops).
+ZUV_EXPORT QList<TControl*> TabList(const TZuvObject* parent);
+
+// Mirrors the child controls of a form or control from left to right:
+// each keeps its distance from the other edge, and left and right
+// alignments swap.  With allLevels the children's children follow.
+ZUV_EXPORT void FlipChildren(TZuvObject* parent, bool allLevels);
 
 } // namespace Zuv

@@ -45,6 +45,8 @@ public:
     static void AddDevice(const TDeviceInfo& device);
     // Null when no device has that id (compared without regard to case).
     static const TDeviceInfo* GetDeviceById(const QString& id);
+    // The device the program runs on: a Linux desktop.
+    static const TDeviceInfo* GetThisDevice();
     static QList<TDeviceInfo> Devices();
     static void Clear();
     static TDeviceDisplayMetrics DefaultDisplayMetrics();

@@ -103,9 +103,12 @@ struct IDesignerStorage : IInterface {
 class TStyleBook;
 class TFormWindow;
 
+// The frame a form's window has.
+enum class TFormBorderStyle { None, Single, Sizeable, ToolWindow, SizeToolWin };
+
 // The base of ZUV forms: client area, fill, caption, the designer hook,
 // the designer-storage values, focus and mouse capture, and its window.
-class ZUV_EXPORT TCustomForm : public TCommonCustomForm, public IDesignerStorage {
+class ZUV_EXPORT TCustomForm : public TCommonCustomForm, public IDesignerStorage, public ITabStopController {
 public:
     explicit TCustomForm(TComponent* owner = nullptr);
     ~TCustomForm() override;
@@ -123,6 +126,7 @@ public:
     QPointer<TStyleBook> StyleBook;
     // The form covers the whole screen when shown (streamed).
     bool FullScreen = false;
+    TFormBorderStyle BorderStyle = TFormBorderStyle::Sizeable;
     // Handler names of the form's events.
     QString OnCreate, OnDestroy, OnShow, OnClose;
 
@@ -144,6 +148,13 @@ public:
     QString DesignerDeviceName;
     int DesignerMasterStyle = 0;
     QString GetDesignerDeviceName() override { return DesignerDeviceName; }
+    // ITabStopController: the form's child controls.
+    int GetTabCount() override { return int(TabList(this).size()); }
+    TControl* GetTab(int index) override
+    {
+        const QList<TControl*> list = TabList(this);
+        return index >= 0 && index < list.size() ? list[index] : nullptr;
+    }
     int GetDesignerMasterStyle() override { return DesignerMasterStyle; }
     void SetDesignerMasterStyle(int value) override { DesignerMasterStyle = value; }
 

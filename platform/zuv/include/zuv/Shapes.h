@@ -84,6 +84,25 @@ public:
     explicit TLayout(TComponent* owner = nullptr) : TControl(owner) {}
 };
 
+// A scroll bar: a value between Min and Max less the viewport's size.
+enum class TOrientation { Horizontal, Vertical };
+class ZUV_EXPORT TScrollBar : public TStyledControl {
+public:
+    explicit TScrollBar(TComponent* owner = nullptr) : TStyledControl(owner) {}
+    TOrientation Orientation = TOrientation::Horizontal;
+    double Min = 0;
+    double Max = 100;
+    double ViewportSize = 0;
+    double Value() const { return value_; }
+    // Clamped into Min..Max - ViewportSize (Min when that is less); a
+    // change calls OnChange.
+    void SetValue(double value);
+    std::function<void()> OnChange;
+
+private:
+    double value_ = 0;
+};
+
 // A timer: OnTimer every Interval milliseconds while enabled, never at
 // design time.  It starts once loaded (read from a stream) or when Enabled
 // or Interval is set.

@@ -17,6 +17,7 @@
 #include "hostdesign/PropertyEditors.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -89,7 +90,8 @@ struct IInternalRoot : IInterface {
     virtual bool IsDormant() = 0;
     virtual void SaveDormantState() = 0;
     virtual void RestoreDormantState() = 0;
-    // The root (its own view name) or the named view, "TPF0" and the
+    // The root (its own view name) or the named view of the same form
+    // (the master view for a name no open view has), "TPF0" and the
     // component.
     virtual QByteArray WriteToStream(const QString& ViewName) = 0;
     virtual IPtr<IDesigner> GetRootDesigner() = 0;
@@ -260,11 +262,17 @@ private:
     IPtr<IRoot> masterRoot_;
     QString viewName_;
     QStringList views_;
+    // The open device views by name (a master's).
+    QHash<QString, TComponentRoot*> viewRoots_;
     std::unique_ptr<TComponent> root_;
     QByteArray undelete_;
     bool dormant_ = false;
     bool listed_ = false;
 };
+
+// The open root (not a device view) whose root component has that name,
+// without regard to case; null when none.
+HOSTDESIGN_EXPORT IRoot* FindRoot(const QString& RootName);
 
 // The root the host's component designer has active; null when none.
 HOSTDESIGN_EXPORT IRoot* ActiveRoot();

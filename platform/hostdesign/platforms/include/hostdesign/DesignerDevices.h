@@ -13,6 +13,7 @@
 #include "hostdesign/PlatformAPI.h"
 #include "rtl/Interfaces.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -27,11 +28,6 @@ struct TDesignerDevice {
     unsigned char formFactor = 0;  // with the host's flag bit
 };
 
-struct IOTADesignerDeviceServices : IInterface {
-    KX_INTERFACE(IOTADesignerDeviceServices, IInterface, "{8C2F6A19-E4D7-4B30-9F58-A61E0B3C7D24}");
-    // False when no device has that name (compared without regard to case).
-    virtual bool FindDevice(const QString& name, TDesignerDevice* device) = 0;
-};
 
 // What the form designer reads of one designer device: its names, flags,
 // form factor, OS family, list order and a layout per orientation.
@@ -73,16 +69,40 @@ struct IOTADesignerDevice : IInterface {
     virtual TOTADeviceLayout GetLayout(TOTADeviceOrientation orientation) = 0;
 };
 
+struct IOTADesignerDeviceServices : IInterface {
+    KX_INTERFACE(IOTADesignerDeviceServices, IInterface, "{FFF44A3C-B434-4E84-A58E-E5CF52DAB09A}");
+    // False when no device has that name (compared without regard to case).
+    virtual bool FindDevice(const QString& name, TDesignerDevice* device) = 0;
+    // The device object of that name, with its layouts; null when none.
+    virtual IPtr<IOTADesignerDevice> GetDevice(const QString& name) = 0;
+};
+
 // The host's designer-device service.
 HOSTDESIGN_EXPORT IPtr<IOTADesignerDeviceServices> DesignerDeviceServices();
 
-// What the form designer's view of a designed form offers.
+// What the form designer's view of a designed form offers: the device it
+// is designed on (its orientation, OS family, picture and mask), whether
+// it is a device view of another form, and the view's commands.
 struct IViewDesignSupport : IInterface {
     KX_INTERFACE(IViewDesignSupport, IInterface, "{D71B3E08-5C9A-4F26-8B4D-20E7A9C6F153}");
-    virtual bool HasDesignerDevice() = 0;
-    virtual QString GetDesignerDeviceName() = 0;
-    // The OS platform the view designs for.
-    virtual int GetPlatform() = 0;
+    virtual int GetOrientation() = 0;
+    // Empty when the view has no device.
+    virtual QString GetDeviceName() = 0;
+    virtual bool GetIsView() = 0;
+    // TOSFamily; 5 without a device.
+    virtual int GetOSFamily() = 0;
+    virtual bool GetHasFixedSize() = 0;
+    virtual QImage GetViewBackground() = 0;
+    virtual QImage GetViewMask() = 0;
+    virtual void Rotate() = 0;
+    virtual void ToggleBackground() = 0;
+    virtual void SetMasterStyle(int Value) = 0;
+    virtual int GetMasterStyle() = 0;
+
+    // What the target platforms' behaviours ask, in those terms.
+    bool HasDesignerDevice() { return !GetDeviceName().isEmpty(); }
+    QString GetDesignerDeviceName() { return GetDeviceName(); }
+    int GetPlatform() { return GetOSFamily(); }
 };
 
 // The device manager's attributes: a named value per OS platform (the
@@ -103,5 +123,7 @@ namespace kx {
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addDeviceAttribute(const QString& name, const QString& value, int platform);
 // The devices the designer knows (tests and the device catalog add them).
 HOSTDESIGN_EXPORT void addDesignerDevice(const TDesignerDevice& device);
+// A device object with its layouts; FindDevice finds it too.
+HOSTDESIGN_EXPORT void addDesignerDevice(const IPtr<IOTADesignerDevice>& device);
 HOSTDESIGN_EXPORT void clearDesignerDevices();
 } // namespace kx

@@ -1,0 +1,147 @@
+// The form container: the designed form in the boundary inside the frame,
+// the scroll bars where the frame does not fit, a device view's profile
+// applied (the status bar cut off), rotation through the enabled layouts,
+// and the view answers along sizer, boundary and container.
+#include "RootFixture.h"
+
+#include "mdformdesigner/ZuvFormContainer.h"
+
+namespace {
+
+using namespace rootfixture;
+using namespace ZuvFormContainer;
+
+// A phone whose layouts are enabled as asked.
+class TPhone : public TInterfacedObject, public IOTADesignerDevice {
+public:
+    KX_INTERFACES(IOTADesignerDevice)
+    QString GetName() override { return QStringLiteral("Pixel"); }
+    QString GetDisplayName() override { return QStringLiteral("Pixel phone"); }
+    bool GetDefault() override { return true; }
+    bool GetUserData() override { return false; }
+    TOTADeviceFormFactor GetFormFactor() override { return dffPhone; }
+    TOTAOSFamily GetOSFamily() override { return osfAndroid; }
+    int GetListOrder() override { return 1; }
+    TOTADeviceLayout GetLayout(TOTADeviceOrientation o) override
+    {
+        TOTADeviceLayout l;
+        l.Enabled = enabled[o];
+        l.Left = 40;
+        l.Top = 90;
+        l.Width = o == doLandscapeLeft || o == doLandscapeRight ? 480 : 320;
+        l.Height = o == doLandscapeLeft || o == doLandscapeRight ? 320 : 480;
+        l.StatusBarSize = 20;
+        l.StatusBarPosition = 2;
+        return l;
+    }
+    bool enabled[4] = {true, true, true, true};
+};
+
+using ContainerTest = Fixture;
+
+TEST_F(ContainerTest, ScrollBarsOnlyWhereTheFrameDoesNotFit)
+{
+    IPtr<IRoot> root = open();
+    const IPtr<IDesigner> rootDesigner(static_cast<IDesigner*>(&zuv(root)));
+    TFormContainerForm container(rootDesigner, nullptr);
+    EXPECT_EQ(container.Name(), QStringLiteral("ContainerForm"));
+    EXPECT_EQ(container.Boundary()->Name(), QStringLiteral("FormBoundary"));
+    EXPECT_EQ(container.Sizer()->Parent(), container.Boundary());
+    container.SetClientSize(800, 600);
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(root->GetRootComponent());
+    container.SetControl(form);
+    EXPECT_EQ(form->Parent(), container.Boundary());
+    EXPECT_EQ(QSizeF(container.Sizer()->Width(), container.Sizer()->Height()), QSizeF(414, 314));
+
+    // Too small: both bars, the boundary gets what they leave.
+    container.SetClientSize(300, 200);
+    container.ResizeClientArea();
+    EXPECT_TRUE(container.VScroll()->Visible);
+    EXPECT_TRUE(container.HScroll()->Visible);
+    EXPECT_EQ(container.VScroll()->ViewportSize, 191);
+    EXPECT_EQ(container.HScroll()->ViewportSize, 291);
+    EXPECT_EQ(QSize(container.Boundary()->ClientWidth(), container.Boundary()->ClientHeight()), QSize(291, 191));
+    // Scrolled: the frame moves the other way, and the form with it.
+    container.HScroll()->SetValue(50);
+    container.VScroll()->SetValue(30);
+    EXPECT_EQ(container.Sizer()->Position.Point, QPointF(-50, -30));
+    EXPECT_EQ(QPoint(form->Left, form->Top), QPoint(-43, -23));
+
+    // Large enough again: both hidden and back at 0.
+    container.SetClientSize(800, 600);
+    container.ResizeClientArea();
+    EXPECT_FALSE(container.VScroll()->Visible);
+    EXPECT_FALSE(container.HScroll()->Visible);
+    EXPECT_EQ(container.VScroll()->Value(), 0);
+    EXPECT_EQ(container.HScroll()->Value(), 0);
+    EXPECT_EQ(QSize(container.Boundary()->ClientWidth(), container.Boundary()->ClientHeight()), QSize(800, 600));
+
+    // No profile: a master view rotates one step per call, 0 3 1 2 0.
+    EXPECT_FALSE(container.GetIsView());
+    EXPECT_TRUE(container.GetDeviceName().isEmpty());
+    EXPECT_EQ(container.GetOSFamily(), 5);
+    QList<int> seen;
+    for (int i = 0; i < 4; ++i) {
+        container.Rotate();
+        seen << container.GetOrientation();
+    }
+    EXPECT_EQ(seen, (QList<int>{3, 1, 2, 0}));
+    container.SetControl(nullptr);
+    form->SetParent(nullptr);
+}
+
+TEST_F(ContainerTest, DeviceViewGetsItsProfileAndRotatesThroughEnabledLayouts)
+{
+    kx::clearDesignerDevices();
+    IPtr<TPhone> phone(new TPhone);
+    kx::addDesignerDevice(IPtr<IOTADesignerDevice>(phone));
+    IPtr<IRoot> master = open();
+    IPtr<IRoot> view = designer->CreateFromStream(IPtr<IInterface>(static_cast<IDesignerModule*>(module.get())),
+                                                  QStringLiteral("/src/Unit1.zuv"), {}, TDatedStream{kFormText, 1},
+                                                  master, QStringLiteral("Pixel"));
+    zuv(view).Open();
+    opened << view;
+    const IPtr<IDesigner> viewDesigner(static_cast<IDesigner*>(&zuv(view)));
+    {
+        TFormContainerForm container(viewDesigner, nullptr);
+        ASSERT_TRUE(container.DeviceFeatures());
+        EXPECT_EQ(container.GetDeviceName(), QStringLiteral("Pixel"));
+        EXPECT_TRUE(container.GetIsView());
+        EXPECT_EQ(container.GetOSFamily(), 3);
+        EXPECT_TRUE(container.GetHasFixedSize());
+        EXPECT_TRUE(container.Sizer()->Locked);
+
+        // A bar on the left of the 320 x 480 screen at (40, 90), size 20.
+        auto* form = dynamic_cast<Zuv::TCustomForm*>(view->GetRootComponent());
+        container.SetControl(form);
+        container.DeviceSettings().Statusbar = true;
+        container.ApplyDeviceFeatures();
+        EXPECT_EQ(QRect(form->Left, form->Top, form->ClientWidth(), form->ClientHeight()), QRect(60, 90, 300, 480));
+
+        // The view questions reach the container from the frame and the boundary.
+        IPtr<IViewDesignSupport> fromSizer = Supports<IViewDesignSupport>(container.Sizer());
+        ASSERT_TRUE(fromSizer);
+        EXPECT_EQ(fromSizer->GetDeviceName(), QStringLiteral("Pixel"));
+        EXPECT_TRUE(fromSizer->GetIsView());
+        fromSizer->Rotate(); // 0 -> 3
+        EXPECT_EQ(container.GetOrientation(), 3);
+        EXPECT_EQ(QSize(form->ClientWidth(), form->ClientHeight()), QSize(460, 320));
+
+        // Disabled layouts are passed over: from 0, with 3 off, to 1.
+        container.DeviceSettings().Orientation = doPortrait;
+        phone->enabled[doLandscapeRight] = false;
+        TFormContainerForm again(viewDesigner, nullptr);
+        again.Rotate();
+        EXPECT_EQ(again.GetOrientation(), int(doUpsideDown));
+        // None enabled: back at the start, and it stops.
+        for (bool& e : phone->enabled) e = false;
+        TFormContainerForm stuck(viewDesigner, nullptr);
+        stuck.Rotate();
+        EXPECT_EQ(stuck.GetOrientation(), int(doPortrait));
+        container.SetControl(nullptr);
+        form->SetParent(nullptr);
+    }
+    kx::clearDesignerDevices();
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+// The device frame around a designed form: its size around the form or
+// the device image, where it puts the form, the bands per border style,
+// the grips under the mouse with their cursors, a drag that resizes and
+// reports one modification, a click that is no drag, the view questions
+// passed to the parent, and device images that are missing or damaged.
+#include "mdformdesigner/ZuvControlSizer.h"
+#include "mdformdesigner/ZuvDeviceDesignerTypes.h"
+
+#include "rtl/Exceptions.h"
+#include "zuv/Registration.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "kxtest/QtPrinters.h"
+
+using namespace ZuvControlSizer;
+using namespace ZuvDeviceDesignerTypes;
+
+namespace {
+
+// Counts the modifications it hears.
+class TCountingDesigner : public TRootDesigner {
+public:
+    using TRootDesigner::TRootDesigner;
+    void Modified() override { ++modified; }
+    int modified = 0;
+};
+
+// The parent of a sizer: a view or not, rotating on request.
+class TParentView : public TInterfacedObject, public IViewDesignSupport {
+public:
+    KX_INTERFACES(IViewDesignSupport)
+    int GetOrientation() override { return 2; }
+    QString GetDeviceName() override { return QStringLiteral("Pixel"); }
+    bool GetIsView() override { return view; }
+    int GetOSFamily() override { return 3; }
+    bool GetHasFixedSize() override { return true; }
+    QImage GetViewBackground() override { return {}; }
+    QImage GetViewMask() override { return {}; }
+    void Rotate() override { ++rotations; }
+    void ToggleBackground() override { ++toggles; }
+    void SetMasterStyle(int Value) override { style = Value; }
+    int GetMasterStyle() override { return style; }
+    bool view = false;
+    int rotations = 0, toggles = 0, style = 0;
+};
+
+struct SizerTest : ::testing::Test {
+    void SetUp() override
+    {
+        form.SetClientSize(400, 300);
+        parentView = IPtr<TParentView>(new TParentView);
+        parent.SetController(IPtr<IInterface>(static_cast<IViewDesignSupport*>(parentView.get())));
+        sizer.SetParent(&parent);
+        sizer.DeviceSettings = &settings;
+    }
+    void TearDown() override { sizer.SetParent(nullptr); }
+    Zuv::TForm form;
+    TZuvObject parent;
+    IPtr<TParentView> parentView;
+    TDeviceSettings settings;
+    TControlSizer sizer;
+};
+
+TEST_F(SizerTest, ThinFrameAroundAFormWithoutDevice)
+{
+    sizer.SetBounds(20, 10, 0, 0);
+    sizer.SetControl(&form);
+    EXPECT_EQ(sizer.Width(), 414);
+    EXPECT_EQ(sizer.Height(), 314);
+    EXPECT_EQ(QPoint(form.Left, form.Top), QPoint(27, 17));
+    EXPECT_EQ(sizer.ControlPosition(), QPoint(27, 17));
+    // The form's window resized by the user: the frame follows.
+    sizer.ControlResized(500, 200);
+    EXPECT_EQ(QSizeF(sizer.Width(), sizer.Height()), QSizeF(514, 214));
+
+    // The bands of the border styles.
+    struct Row {
+        Zuv::TFormBorderStyle style;
+        int band;
+    };
+    for (const Row& r : {Row{Zuv::TFormBorderStyle::None, 0}, Row{Zuv::TFormBorderStyle::Single, 23},
+                         Row{Zuv::TFormBorderStyle::Sizeable, 23}, Row{Zuv::TFormBorderStyle::ToolWindow, 16},
+                         Row{Zuv::TFormBorderStyle::SizeToolWin, 16}})
+        EXPECT_EQ(CaptionBand(r.style), r.band) << int(r.style);
+}
+
+TEST_F(SizerTest, DesktopFrameOfADeviceView)
+{
+    parentView->view = true;
+    TDeviceFeatures desk(QStringLiteral("Desk"));
+    sizer.SetDeviceFeatures(&desk);
+    form.BorderStyle = Zuv::TFormBorderStyle::Single;
+    // A view fits again only once its device changed (the container says
+    // so when it applies the device): until then its size is the device
+    // image's, here none.
+    sizer.SetControl(&form);
+    EXPECT_EQ(sizer.Width(), 0);
+    // Applying the device: the form's size, then the frame around it.
+    form.SetClientSize(400, 300);
+    sizer.Changed();
+    sizer.ResizeContainer();
+    sizer.ResizeControl();
+    EXPECT_EQ(sizer.CaptionHeight(), 23);
+    EXPECT_EQ(sizer.Width(), 400 + 14);
+    EXPECT_EQ(sizer.Height(), 300 + 14 + 23);
+    EXPECT_EQ(QPoint(form.Left, form.Top), QPoint(7, 7));
+    EXPECT_EQ(sizer.ControlPosition(), QPoint(7, 7 + 23));
+}
+
+TEST_F(SizerTest, DeviceImageAndScreenArea)
+{
+    parentView->view = true;
+    QTemporaryDir dir;
+    QImage picture(500, 900, QImage::Format_ARGB32);
+    picture.fill(Qt::darkGray);
+    const QString png = dir.filePath(QStringLiteral("phone.png"));
+    ASSERT_TRUE(picture.save(png));
+    TDeviceFeatures phone(QStringLiteral("Phone"));
+    phone.FormFactor = dffPhone;
+    TOTADeviceLayout layout;
+    layout.Enabled = true;
+    layout.BackgroundImage = png;
+    layout.MaskImage = dir.filePath(QStringLiteral("missing.png"));
+    layout.Left = 40;
+    layout.Top = 90;
+    layout.Width = 320;
+    layout.Height = 480;
+    layout.StatusBarSize = 20;
+    layout.StatusBarPosition = 2;
+    phone.SetDeviceLayout(doPortrait, layout);
+    sizer.SetDeviceFeatures(&phone);
+    EXPECT_EQ(sizer.Background().Width(), 500);
+    EXPECT_TRUE(sizer.Mask().IsEmpty()); // a missing file: empty
+    EXPECT_EQ(sizer.GetViewBackground().size(), QSize(500, 900));
+    EXPECT_TRUE(sizer.GetViewMask().isNull());
+
+    settings.Statusbar = true;
+    sizer.Changed();
+    sizer.SetControl(&form);
+    EXPECT_EQ(QSizeF(sizer.Width(), sizer.Height()), QSizeF(500, 900));
+    // The status bar on the left cut off the screen area.
+    EXPECT_EQ(QRect(form.Left, form.Top, form.ClientWidth(), form.ClientHeight()), QRect(60, 90, 300, 480));
+    EXPECT_EQ(sizer.ControlPosition(), QPoint(60, 90));
+
+    // Without its picture the form still gets the screen area; the frame
+    // takes the picture's (empty) size.
+    layout.BackgroundImage = dir.filePath(QStringLiteral("gone.png"));
+    phone.SetDeviceLayout(doPortrait, layout);
+    sizer.LoadBackground();
+    sizer.Changed();
+    sizer.ResizeContainer();
+    sizer.ResizeControl();
+    EXPECT_EQ(QSizeF(sizer.Width(), sizer.Height()), QSizeF(0, 0));
+    EXPECT_EQ(QRect(form.Left, form.Top, form.ClientWidth(), form.ClientHeight()), QRect(60, 90, 300, 480));
+
+    // A damaged picture: the graphic library's error reaches the caller.
+    const QString damaged = dir.filePath(QStringLiteral("damaged.png"));
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x'));
+    f.close();
+    layout.BackgroundImage = damaged;
+    phone.SetDeviceLayout(doPortrait, layout);
+    EXPECT_THROW(sizer.LoadBackground(), Exception);
+    sizer.SetDeviceFeatures(nullptr);
+}
+
+TEST_F(SizerTest, GripsCursorsDragsAndClicks)
+{
+    IPtr<TCountingDesigner> designer(new TCountingDesigner(&form));
+    sizer.SetControl(&form);
+    sizer.Designer = IPtr<IDesigner>(static_cast<IDesigner*>(designer.get()));
+    int clicks = 0;
+    sizer.OnSizerClick = [&] { ++clicks; };
+    const double w = sizer.Width(), h = sizer.Height();
+
+    // Grips and the cursors over them.
+    struct Row {
+        double x, y;
+        TSizeDimensions dims;
+        int cursor;
+    };
+    for (const Row& r : {Row{w - 3, h - 3, sdWidth | sdHeight, crSizeNWSE}, Row{w / 2, h - 3, sdHeight, crSizeNS},
+                         Row{w - 3, h / 2, sdWidth, crSizeWE}, Row{w / 2, h / 2, 0, crDefault},
+                         Row{3, h - 3, 0, crDefault}}) {
+        EXPECT_EQ(sizer.GetSizeDimension(r.x, r.y), r.dims) << r.x << "," << r.y;
+        sizer.MouseMove(0, r.x, r.y);
+        EXPECT_EQ(sizer.Cursor(), r.cursor) << r.x << "," << r.y;
+    }
+
+    // A drag of the bottom-right grip by (+10, +20): one modification, at mouse-up.
+    sizer.MouseDown(Zuv::TMouseButton::Left, 0, w - 3, h - 3);
+    EXPECT_TRUE(sizer.Sizing());
+    sizer.MouseMove(0, w + 2, h + 7);
+    sizer.MouseMove(0, w + 7, h + 17);
+    EXPECT_EQ(designer->modified, 0);
+    sizer.MouseUp(Zuv::TMouseButton::Left, 0, w + 7, h + 17);
+    EXPECT_EQ(designer->modified, 1);
+    EXPECT_EQ(QSizeF(sizer.Width(), sizer.Height()), QSizeF(w + 10, h + 20));
+    EXPECT_EQ(QSize(form.ClientWidth(), form.ClientHeight()), QSize(410, 320));
+    EXPECT_EQ(clicks, 0);
+
+    // A click outside the grips: the click, no modification; a click on a
+    // grip without moving: nothing.
+    sizer.MouseDown(Zuv::TMouseButton::Left, 0, 20, 20);
+    sizer.MouseUp(Zuv::TMouseButton::Left, 0, 20, 20);
+    EXPECT_EQ(clicks, 1);
+    sizer.MouseDown(Zuv::TMouseButton::Left, 0, sizer.Width() - 2, sizer.Height() - 2);
+    sizer.MouseUp(Zuv::TMouseButton::Left, 0, sizer.Width() - 2, sizer.Height() - 2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(designer->modified, 1);
+
+    // Locked: no sizing, the cursor stays.
+    sizer.Locked = true;
+    sizer.MouseMove(0, 20, 20);
+    sizer.MouseMove(0, sizer.Width() - 2, sizer.Height() - 2);
+    EXPECT_EQ(sizer.Cursor(), crDefault);
+    sizer.MouseDown(Zuv::TMouseButton::Left, 0, sizer.Width() - 2, sizer.Height() - 2);
+    EXPECT_FALSE(sizer.Sizing());
+    sizer.Designer = nullptr;
+}
+
+TEST_F(SizerTest, ViewQuestionsGoToTheParent)
+{
+    IPtr<IViewDesignSupport> view = Supports<IViewDesignSupport>(&sizer);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetOrientation(), 2);
+    EXPECT_EQ(view->GetDeviceName(), QStringLiteral("Pixel"));
+    EXPECT_EQ(view->GetOSFamily(), 3);
+    EXPECT_TRUE(view->GetHasFixedSize());
+    view->Rotate();
+    view->ToggleBackground();
+    view->SetMasterStyle(2);
+    EXPECT_EQ(parentView->rotations, 1);
+    EXPECT_EQ(parentView->toggles, 1);
+    EXPECT_EQ(view->GetMasterStyle(), 2);
+
+    // Without a parent that answers: the defaults.
+    TControlSizer loose;
+    EXPECT_EQ(loose.GetOrientation(), 0);
+    EXPECT_TRUE(loose.GetDeviceName().isEmpty());
+    EXPECT_FALSE(loose.GetIsView());
+    EXPECT_EQ(loose.GetOSFamily(), 5);
+    EXPECT_FALSE(loose.GetHasFixedSize());
+    EXPECT_EQ(loose.GetMasterStyle(), 0);
+    loose.Rotate(); // nothing to pass it to
+}
+
+} // namespace
