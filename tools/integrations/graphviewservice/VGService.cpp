@@ -159,7 +159,18 @@ void VGRefreshStep(const IPtr<ILBDrawing>& Drawing, const IPtr<IVGModule>& Modul
     Module->EndDrawingUpdate();
 }
 
-void VGHandleException() { MessageDlg(currentExceptionText(), mtError, mbOK); }
+void VGHandleException()
+{
+    QString message;
+    try {
+        throw;
+    } catch (const Exception& e) {
+        message = e.Message();
+    } catch (...) {
+        message = currentExceptionText();
+    }
+    MessageDlg(message, mtError, mbOK);
+}
 
 TIDEVisualizationService* VisualizationIDEService() { return gService; }
 
