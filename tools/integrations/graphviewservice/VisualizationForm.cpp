@@ -392,13 +392,13 @@ void TGraphDrawingView::addLayer(const QString& Name, bool Select)
         QObject::connect(obj->RemoveButton, &QToolButton::clicked, this, [this, Name] { gesture([&] { RemoveLayerClick(Name); }); });
     }
     setHighlight(*obj, false);
+    if (!isDefault) FLayerDict.append(obj);
     FRowsLayout->insertWidget(FRowsLayout->count() - 1, obj->Panel);
     autoResizeLayersPanel();
     ScrollBoxLayers->verticalScrollBar()->setValue(ScrollBoxLayers->verticalScrollBar()->maximum());
     placeLayersPanel();
     FButtonLayerDict.insert(obj->VisButton, Name);
     if (obj->RemoveButton) FButtonLayerDict.insert(obj->RemoveButton, Name);
-    if (!isDefault) FLayerDict.append(obj);
     if (Select) LayerNameSelected(Name);
 }
 
