@@ -7,6 +7,7 @@
 #pragma once
 
 #include "hostdesign/VisualizationServicesAPI.h"
+#include "loom/Component.h"
 
 #include <QHash>
 #include <QMap>
@@ -219,8 +220,23 @@ public:
         EditLayerName = N;
     }
     QString EditLayer() override { return count("EditLayer"), EditLayerName; }
-    QList<int> ElementIdsOf(TComponent*) override { return count("ElementIdsOf"), QList<int>(); }
-    int ElementIdOf(TComponent*) override { return count("ElementIdOf"), -1; }
+    // The elements of a component: the node (ElementIdOf) and the related
+    // elements (ElementIdsOf) are those whose component it is.
+    QList<int> ElementIdsOf(TComponent* C) override
+    {
+        count("ElementIdsOf");
+        QList<int> r;
+        for (auto it = Elements.cbegin(); it != Elements.cend(); ++it)
+            if (C && it.value()->D.component == C && it.value()->D.kind != TElementData::Node) r.append(it.key());
+        return r;
+    }
+    int ElementIdOf(TComponent* C) override
+    {
+        count("ElementIdOf");
+        for (auto it = Elements.cbegin(); it != Elements.cend(); ++it)
+            if (C && it.value()->D.component == C && it.value()->D.kind == TElementData::Node) return it.key();
+        return -1;
+    }
     QList<QPair<TPersistent*, int>> ElementsForPersistents(const QList<TPersistent*>& Persistents) override
     {
         count("ElementsForPersistents");
@@ -296,7 +312,27 @@ public:
         return ModificationOpens;
     }
     void EndModification() override { Log << "EndModification"; }
+    bool IsActive() override { return Active; }
+    void AfterSave() override { Log << "AfterSave"; }
+    void BeforeRename(const QString& O, const QString& N) override { Log << "BeforeRename " + O + " " + N; }
+    void BeforeSave() override { Log << "BeforeSave"; }
+    void ModuleRenamed(const QString& N) override { Log << "ModuleRenamed " + N; }
+    void FormActivated() override { Log << "FormActivated"; }
+    void Release() override { Log << "Release"; }
+    bool HoldsComponent(const IPtr<IVGModel>&, TComponent* C) override { return Held.contains(C); }
+    void ComponentRenamed(TComponent* C, const QString& N) override { Log << "ComponentRenamed " + name(C) + " " + N; }
+    void ComponentChanged(TComponent* C) override { Log << "ComponentChanged " + name(C); }
+    void ComponentAdded(TComponent* C) override { Log << "ComponentAdded " + name(C); }
+    void ComponentRemoved(TComponent* C) override { Log << "ComponentRemoved " + name(C); }
+    void OtherComponentChanged(TComponent* C) override { Log << "OtherComponentChanged " + name(C); }
+    void OtherComponentRenamed(TComponent* C, const QString& N) override { Log << "OtherComponentRenamed " + name(C) + " " + N; }
+    void OtherComponentAdded(TComponent* C) override { Log << "OtherComponentAdded " + name(C); }
+    void OtherComponentRemoved(TComponent* C) override { Log << "OtherComponentRemoved " + name(C); }
+    IPtr<IVGModel> TrackingModel() override { return Model(); }
+    static QString name(TComponent* C) { return C ? C->Name() : QStringLiteral("nil"); }
 
+    bool Active = true;
+    QSet<TComponent*> Held;
     IPtr<TModel> M;
     IPtr<IDesigner> DesignerRef;
     bool Refresh = false, SyncOpen = false, ModificationOpens = false;

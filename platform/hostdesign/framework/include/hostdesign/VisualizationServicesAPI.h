@@ -149,6 +149,27 @@ struct IVGModule : IInterface {
     virtual void EndSelectionSync() = 0;
     virtual bool BeginModification() = 0;
     virtual void EndModification() = 0;
+    // Designer tracking: the module's saves and renames, its form, and the
+    // components of its designer (own changes) and of the other modules'
+    // designers (Other...).
+    virtual bool IsActive() = 0;
+    virtual void AfterSave() = 0;
+    virtual void BeforeRename(const QString& OldFileName, const QString& NewFileName) = 0;
+    virtual void BeforeSave() = 0;
+    virtual void ModuleRenamed(const QString& NewName) = 0;
+    virtual void FormActivated() = 0;
+    virtual void Release() = 0;
+    virtual bool HoldsComponent(const IPtr<IVGModel>& Model, TComponent* Component) = 0;
+    virtual void ComponentRenamed(TComponent* Component, const QString& NewName) = 0;
+    virtual void ComponentChanged(TComponent* Component) = 0;
+    virtual void ComponentAdded(TComponent* Component) = 0;
+    virtual void ComponentRemoved(TComponent* Component) = 0;
+    virtual void OtherComponentChanged(TComponent* Component) = 0;
+    virtual void OtherComponentRenamed(TComponent* Component, const QString& NewName) = 0;
+    virtual void OtherComponentAdded(TComponent* Component) = 0;
+    virtual void OtherComponentRemoved(TComponent* Component) = 0;
+    // A model of the same kind as Model, for lookups by component.
+    virtual IPtr<IVGModel> TrackingModel() = 0;
 };
 
 // A graph handler: one kind of graph, with a graph module per designer.
