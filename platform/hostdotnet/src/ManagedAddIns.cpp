@@ -120,15 +120,16 @@ private:
     std::vector<TLoadedAddIn> FLoaded;
 };
 
+// The one loader; it goes with this library (the part below lets it go).
+TManagedAddInLoader* gLoader = nullptr;
+
 TManagedAddInLoader* loaderObject()
 {
-    // Lives as long as the process: packages' handles may reach it at exit.
-    static auto* loader = [] {
-        auto* l = new TManagedAddInLoader;
-        l->_AddRef();
-        return l;
-    }();
-    return loader;
+    if (!gLoader) {
+        gLoader = new TManagedAddInLoader;
+        gLoader->_AddRef();
+    }
+    return gLoader;
 }
 
 HResult queryLoader(const TGUID& iid, void** obj)
@@ -146,7 +147,10 @@ struct TLoaderPart {
     ~TLoaderPart()
     {
         kx::removeHostServicePart(&queryLoader);
-        releaseAddIns();
+        if (gLoader) {
+            gLoader->releaseAll();
+            std::exchange(gLoader, nullptr)->_Release();
+        }
     }
 } gLoaderPart;
 

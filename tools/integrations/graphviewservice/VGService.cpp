@@ -176,8 +176,9 @@ TIDEVisualizationService* VisualizationIDEService() { return gService; }
 
 QList<IPtr<IIDEModuleHandler>>& PendingModuleHandlers()
 {
-    static auto* pending = new QList<IPtr<IIDEModuleHandler>>;
-    return *pending;
+    // Emptied at finalization; the list itself goes with the package.
+    static QList<IPtr<IIDEModuleHandler>> pending;
+    return pending;
 }
 
 TIDEVisualizationService::TIDEVisualizationService() = default;
@@ -345,7 +346,10 @@ void TIDEVisualizationService::updateCaption(const QString& Text)
 
 void TIDEVisualizationService::ReleaseControl()
 {
-    if (FDrawing) FDrawing->SetModel(nullptr);
+    // The control the view took may be unregistered already; it lives on
+    // in the IDE services object either way.
+    IPtr<ILBDrawing> control = FDrawing ? FDrawing : Supports<ILBDrawing>(KestrixIDEServices());
+    if (control) control->SetModel(nullptr);
     FActiveModel = nullptr;
     FDrawing = nullptr;
 }

@@ -1,4 +1,5 @@
-// An add-in library that adds one service.
+// The tests' add-in libraries: one adds a service; built with
+// KX_ADDIN_RAISES its entry point adds the service, then raises.
 #include "TestAddIns.h"
 
 #include "hostdotnet/ManagedAddIns.h"
@@ -14,4 +15,7 @@ public:
 extern "C" KX_DECL_EXPORT void KxManagedAddInStart(IManagedAddInSite* Site)
 {
     Site->AddService(IPtr<IInterface>(new TGreeter), QStringLiteral("TGreeter"));
+#ifdef KX_ADDIN_RAISES
+    throw Exception(QStringLiteral("the engine cannot start"));
+#endif
 }
