@@ -379,6 +379,13 @@ void addHostServicePart(const HostServicePart& part)
     hostServiceParts().push_back(part);
 }
 
+void removeHostServicePart(HResult (*query)(const TGUID& iid, void** obj))
+{
+    std::lock_guard g(gPartsLock);
+    auto& parts = hostServiceParts();
+    std::erase_if(parts, [query](const HostServicePart& p) { return p.query == query; });
+}
+
 TNotifierList<IOTAIDENotifier>& IDENotifiers() { return services()->ideNotifiers(); }
 
 void setActiveDesignerType(const QString& type)

@@ -144,6 +144,16 @@ void removeModuleHandlerGauntletMember(int Index)
     gauntlet().removeIf([&](const GauntletEntry& e) { return e.index == Index; });
 }
 
+void runModuleHandlerGauntlet(const IPtr<IInterface>& Module)
+{
+    QList<GauntletEntry> members;
+    {
+        std::lock_guard g(gGauntletLock);
+        members = gauntlet();
+    }
+    for (const auto& e : members) e.member->AttachHandler(Module);
+}
+
 IPtr<IOTAProject> loadProjectFile(const QString& fileName)
 {
     const TProjectDocument doc = MSBuildLoadProjectDocument(fileName);

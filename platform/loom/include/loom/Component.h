@@ -22,8 +22,9 @@ class TComponent;
 using TNotifyEvent = std::function<void(TComponent* sender)>;
 
 // Component style bits: csInheritable, a component that may live on an
-// inherited form or a frame.
-enum TComponentStyle : unsigned { csInheritable = 1 };
+// inherited form or a frame; csInline, an embedded frame (an inline
+// component), which owns the components inside it.
+enum TComponentStyle : unsigned { csInheritable = 1, csInline = 2 };
 
 class LOOM_EXPORT TComponent : public QObject, public TPersistent {
 public:

@@ -5,13 +5,14 @@
 // 0 the link may be made, 1 it may not, 2 the third answer.
 //
 // Interfaces whose id the host documents carry it; the others carry ids of
-// our own.  The service interface itself and the host function that returns
-// it come with the graph service.
+// our own.  The graph service (IVisualizationService) is what a package adds
+// to the IDE services object; VisualizationService() finds it there.
 #pragma once
 
 #include "hostdesign/PropertyEditors.h" // IDesigner
 #include "rtl/Interfaces.h"
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -148,4 +149,93 @@ struct IVGModule : IInterface {
     virtual void EndSelectionSync() = 0;
     virtual bool BeginModification() = 0;
     virtual void EndModification() = 0;
+    // Designer tracking: the module's saves and renames, its form, and the
+    // components of its designer (own changes) and of the other modules'
+    // designers (Other...).
+    virtual bool IsActive() = 0;
+    virtual void AfterSave() = 0;
+    virtual void BeforeRename(const QString& OldFileName, const QString& NewFileName) = 0;
+    virtual void BeforeSave() = 0;
+    virtual void ModuleRenamed(const QString& NewName) = 0;
+    virtual void FormActivated() = 0;
+    virtual void Release() = 0;
+    virtual bool HoldsComponent(const IPtr<IVGModel>& Model, TComponent* Component) = 0;
+    virtual void ComponentRenamed(TComponent* Component, const QString& NewName) = 0;
+    virtual void ComponentChanged(TComponent* Component) = 0;
+    virtual void ComponentAdded(TComponent* Component) = 0;
+    virtual void ComponentRemoved(TComponent* Component) = 0;
+    virtual void OtherComponentChanged(TComponent* Component) = 0;
+    virtual void OtherComponentRenamed(TComponent* Component, const QString& NewName) = 0;
+    virtual void OtherComponentAdded(TComponent* Component) = 0;
+    virtual void OtherComponentRemoved(TComponent* Component) = 0;
+    // A model of the same kind as Model, for lookups by component.
+    virtual IPtr<IVGModel> TrackingModel() = 0;
 };
+
+// A graph handler: one kind of graph, with a graph module per designer.
+struct IVGHandler : IInterface {
+    KX_INTERFACE(IVGHandler, IInterface, "{7F7F3B6A-57DF-4E56-8ECF-AB6993E5AE11}");
+    virtual QString GetGraphIdentifier() = 0;
+    virtual QString GetGraphFileExtension() = 0;
+    // SourceModule: the module's IOTAModule, may be null.
+    virtual IPtr<IVGModule> AddModule(const IPtr<IDesigner>& Designer, const IPtr<IInterface>& SourceModule) = 0;
+    virtual IPtr<IVGModule> GetModule(const IPtr<IDesigner>& Designer) = 0;
+    virtual void RemoveModule(const IPtr<IDesigner>& Designer) = 0;
+    virtual QList<IPtr<IVGModule>> GetModules() = 0;
+    virtual IPtr<IVGModule> GetCurrentModule() = 0;
+    virtual void SetCurrentModule(const IPtr<IVGModule>& Module) = 0;
+};
+
+// The drawing as the graph handlers reach it: the control's gestures and
+// the graph view's layers.  One object per request.
+struct IVGDrawing : IInterface {
+    KX_INTERFACE(IVGDrawing, IInterface, "{95F5ABCC-5920-4E7C-9B92-7A716ED0D352}");
+    virtual void LayoutNodes() = 0;
+    // Element ids in order; -1 stands for every element and ends the list.
+    virtual void RecolorModel(const QList<int>& Elements) = 0;
+    virtual void UpdateDrawing() = 0;
+    virtual QStringList GetActiveLayers() = 0;
+    virtual void SetEditLayer(const QString& LayerName) = 0;
+    virtual QString GetEditLayer() = 0;
+    virtual QString AddNewLayer() = 0;
+    virtual void ActivateLayer(const QString& LayerName) = 0;
+    virtual void DeactivateLayer(const QString& LayerName) = 0;
+    virtual void RefreshLayers() = 0;
+    virtual QString GetActiveDesigner() = 0;
+    virtual void SetActiveDesigner(const QString& Name) = 0;
+    virtual void HideElement(int ElementId) = 0;
+    virtual void ShowElement(int ElementId) = 0;
+    virtual void ScrollToElement(int ElementId) = 0;
+    // The image's index in the graph view's image list; -1 without the view's module.
+    virtual int AddImage(const QImage& Bitmap) = 0;
+    virtual void InitNewLink(int SrcId) = 0;
+};
+
+// The visualization service: graph handlers, the drawing control, the
+// active graph and the module it shows.
+struct IVisualizationService : IInterface {
+    KX_INTERFACE(IVisualizationService, IInterface, "{66C2DF99-87FD-41D9-9894-21D14D256F7A}");
+    virtual void DeleteGroup(int GroupNum) = 0;
+    // The object must answer the drawing control's interface, else
+    // Exception("Interface must support ILBDrawing").
+    virtual void RegisterDrawingControl(const IPtr<IInterface>& Drawing) = 0;
+    virtual void UnregisterDrawingControl(const IPtr<IInterface>& Drawing) = 0;
+    virtual IPtr<IVGDrawing> GetDrawingControl() = 0;
+    virtual void FocusDrawing() = 0;
+    virtual void RegisterGraphHandler(const IPtr<IVGHandler>& GraphHandler) = 0;
+    virtual void UnregisterGraphHandler(const IPtr<IVGHandler>& GraphHandler) = 0;
+    virtual IPtr<IVGHandler> ActiveGraph() = 0;
+    virtual void ActivateGraph(const QString& GraphHandlerId) = 0;
+    virtual void ClearActiveGraph() = 0;
+    virtual QStringList GetGraphIds() = 0;
+    virtual void ActivateModule(const IPtr<IVGModule>& Module) = 0;
+    virtual IPtr<IVGModel> ActiveModel() = 0;
+    virtual QString VGDirToLBDir(int LinkDir) = 0;
+    virtual QString VGElementKindToLBPropertyValue(int ElementKind) = 0;
+    virtual bool GetActive() = 0;
+    virtual void SetActive(bool Value) = 0;
+};
+
+// The visualization service of the IDE services object; null while no
+// package offers one.
+HOSTDESIGN_EXPORT IPtr<IVisualizationService> VisualizationService();

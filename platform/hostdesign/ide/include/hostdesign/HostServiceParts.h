@@ -25,5 +25,9 @@ struct HostServicePart {
 };
 
 HOSTDESIGN_EXPORT void addHostServicePart(const HostServicePart& part);
+// Takes away the part whose query is that function: a host library that
+// may be unloaded before the process ends (one that packages bring in)
+// removes its part when it goes.
+HOSTDESIGN_EXPORT void removeHostServicePart(HResult (*query)(const TGUID& iid, void** obj));
 
 } // namespace kx

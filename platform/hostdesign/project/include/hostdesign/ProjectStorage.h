@@ -76,6 +76,8 @@ HOSTDESIGN_EXPORT IPtr<IOTAProjectFileStorage> hostProjectFileStorage();
 // priorities in the order added.  Add answers an index for Remove.
 HOSTDESIGN_EXPORT int addModuleHandlerGauntletMember(const IPtr<TModuleHandlerGauntletMember>& Member, int Priority);
 HOSTDESIGN_EXPORT void removeModuleHandlerGauntletMember(int Index);
+// Hands a module the host opened to every member, highest priority first.
+HOSTDESIGN_EXPORT void runModuleHandlerGauntlet(const IPtr<IInterface>& Module);
 
 // Reads a project file into a new project: its properties "Platform" and
 // "Config" (the defaults, without condition) become the current platform

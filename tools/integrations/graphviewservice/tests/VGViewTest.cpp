@@ -1,0 +1,241 @@
+// The graph view: the control taken through the add-in loader, showing and
+// hiding, the buttons, shortcut buttons, layers (names, renames, removal,
+// eyes, the edit layer), the layer list's height, and idle time.
+#include "VGFixture.h"
+
+#include "graphviewservice/VisualizationConsts.h"
+
+#include "hostcore/HostEvents.h"
+#include "hostdotnet/ManagedAddIns.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace vgtest;
+
+namespace {
+
+class VGView : public GraphHost {
+protected:
+    // The view shown over handler "A", whose model knows the layers given.
+    TGraphDrawingView* showView(const QStringList& Layers = {})
+    {
+        H = handlerWithGraph("A");
+        M = moduleOf(H)->M.get();
+        M->LayerNameList = Layers;
+        Service->RegisterGraphHandler(H);
+        GraphCommands()->FocusDrawing();
+        TGraphDrawingView* view = GraphCommands()->GraphDrawing();
+        Control = Supports<ILBDrawing>(KestrixIDEServices());
+        ControlTest = Supports<ILBDrawingTest>(Control);
+        return view;
+    }
+    IPtr<THandler> H;
+    TModel* M = nullptr;
+};
+
+TEST_F(VGView, ShowingTakesTheControlThroughTheLoaderAndShowsTheGraph)
+{
+    TGraphDrawingView* view = showView();
+    ASSERT_TRUE(view && view->isVisible());
+    EXPECT_EQ(ManagedAddInLoader()->LoadedLibraries().size(), 1);
+    EXPECT_EQ(Service->Drawing(), Control);
+    EXPECT_TRUE(Service->GetActive());
+    EXPECT_EQ(ControlTest->DrawnNodes(), (QStringList{"Button1", "Table1"}));
+    EXPECT_EQ(ControlTest->DrawnLinks(), (QList<QPair<int, int>>{{3, 2}}));
+    EXPECT_EQ(view->NetHost()->NetHandle()->objectName(), "GraphControlView");
+    EXPECT_EQ(view->windowTitle(), "A");
+
+    // The fixed buttons reach the control.
+    ControlTest->ClearCalls();
+    for (QToolButton* b : {view->SpeedButtonZoomIn, view->SpeedButtonZoomOut, view->SpeedButtonFit,
+                           view->SpeedButtonRestore, view->SpeedButtonRearrange})
+        b->click();
+    EXPECT_EQ(ControlTest->Calls(), (QStringList{"ZoomIn", "ZoomOut", "FitInWindow", "ActualSize", "Rearrange"}));
+
+    // Hiding makes the service inactive and empties the control.
+    view->hide();
+    EXPECT_FALSE(Service->GetActive());
+    EXPECT_TRUE(ControlTest->DrawnNodes().isEmpty());
+    view->show();
+    EXPECT_TRUE(Service->GetActive());
+    EXPECT_EQ(ControlTest->DrawnNodes(), (QStringList{"Button1", "Table1"}));
+}
+
+TEST_F(VGView, AMissingControlLibraryIsReportedNamingTheFile)
+{
+    Service->RegisterGraphHandler(handlerWithGraph("A"));
+    qputenv("KPX_BIN_DIR", QByteArray("/nonexistent-bin"));
+    kx::DialogScript::clear();
+    GraphCommands()->FocusDrawing();
+    qunsetenv("KPX_BIN_DIR");
+    ASSERT_EQ(dialogs().size(), 1);
+    EXPECT_TRUE(dialogs().first().contains("/nonexistent-bin/Vantrel.Studio.Visualization.so")) << dialogs().first().toStdString();
+    EXPECT_FALSE(Service->Drawing());
+}
+
+TEST_F(VGView, ShortcutButtonsStayWhileTheCaptionsMatch)
+{
+    TGraphDrawingView* view = showView();
+    auto s1 = IPtr<TShortcut>(new TShortcut("Add")), s2 = IPtr<TShortcut>(new TShortcut("Remove"));
+    view->SetShortcuts({IPtr<IVGShortcutItem>(s1.get()), IPtr<IVGShortcutItem>(s2.get())});
+    const QList<QToolButton*> first = view->ShortcutButtons();
+    ASSERT_EQ(first.size(), 2);
+    auto t1 = IPtr<TShortcut>(new TShortcut("Add")), t2 = IPtr<TShortcut>(new TShortcut("Remove"));
+    view->SetShortcuts({IPtr<IVGShortcutItem>(t1.get()), IPtr<IVGShortcutItem>(t2.get())});
+    EXPECT_EQ(view->ShortcutButtons(), first);
+    first[1]->click();
+    EXPECT_EQ(t2->Executed, 1); // the new item behind the kept button
+    EXPECT_EQ(s2->Executed, 0);
+    view->SetShortcuts({IPtr<IVGShortcutItem>(new TShortcut("Other")), IPtr<IVGShortcutItem>(new TShortcut(""))});
+    EXPECT_EQ(view->ShortcutButtons().size(), 1); // an item without caption gets no button
+    EXPECT_EQ(view->ScheduledForFreeing(), 2);
+    kx::runIdleHandlers();
+    EXPECT_EQ(view->ScheduledForFreeing(), 0);
+}
+
+TEST_F(VGView, TheLayerListFollowsTheModelAndTheEyes)
+{
+    M = nullptr;
+    H = handlerWithGraph("A");
+    moduleOf(H)->M->LayerNameList = {"Data", "Events", "data"};
+    moduleOf(H)->M->StoredActive = {" Events ", "", "events"};
+    Service->RegisterGraphHandler(H);
+    GraphCommands()->FocusDrawing();
+    TGraphDrawingView* view = GraphCommands()->GraphDrawing();
+    M = moduleOf(H)->M.get();
+    EXPECT_EQ(view->LayerRows(), (QStringList{"Data", "Events"})); // "data" is "Data" again
+    EXPECT_EQ(view->GetActiveLayers(), QStringList{"Events"});
+    EXPECT_EQ(M->args("SetActiveLayers").last(), "Events");
+    EXPECT_EQ(view->LabelLayers->text(), "- Events");
+    EXPECT_TRUE(view->EyeOpen("Events"));
+    EXPECT_FALSE(view->EyeOpen("Data"));
+    EXPECT_FALSE(view->EyeOpen(""));
+
+    view->ToggleVisibilityClick("Data");
+    EXPECT_EQ(view->GetActiveLayers(), (QStringList{"Data", "Events"}));
+    EXPECT_EQ(view->GetEditLayer(), "Data");
+    EXPECT_TRUE(view->RowHighlighted("Data"));
+    view->ToggleVisibilityClick(""); // the default row's eye hides every layer
+    EXPECT_TRUE(view->GetActiveLayers().isEmpty());
+    EXPECT_EQ(view->LabelLayers->text(), "- Default Layer");
+    EXPECT_TRUE(view->EyeOpen(""));
+
+    // Clicking the highlighted row again takes the highlight and the edit layer away.
+    view->LayerNameSelected("Data");
+    EXPECT_FALSE(view->RowHighlighted("Data"));
+    EXPECT_EQ(view->GetEditLayer(), "");
+    view->LayerNameSelected("Events");
+    EXPECT_EQ(M->EditLayerName, "Events");
+    EXPECT_TRUE(view->RowHighlighted("Events"));
+}
+
+TEST_F(VGView, NewLayersCountUpPastTakenNames)
+{
+    TGraphDrawingView* view = showView({"Base", "NewLayer2"});
+    M->Selected = {1, 3};
+    view->AddLayerClick();
+    EXPECT_EQ(view->LayerRows(), (QStringList{"Base", "NewLayer2", "NewLayer3"}));
+    EXPECT_TRUE(view->SpeedButtonLayers->isChecked());
+    EXPECT_EQ(M->args("AddLayerName"), QStringList{"NewLayer3"});
+    EXPECT_TRUE(M->Elements[1]->D.layers.contains("NewLayer3"));
+    EXPECT_TRUE(M->Elements[3]->D.layers.contains("NewLayer3"));
+    EXPECT_FALSE(M->Elements[2]->D.layers.contains("NewLayer3"));
+    EXPECT_TRUE(view->LayerActive("NewLayer3"));
+    EXPECT_EQ(view->GetNewLayer(), "NewLayer4");
+    // Selecting the row selects its elements in the model.
+    view->LayerNameSelected("Base");
+    view->LayerNameSelected("NewLayer3");
+    EXPECT_EQ(M->args("SelectElements").last(), "1,3");
+}
+
+TEST_F(VGView, ARenameToAKnownNameInAnyCaseIsRefused)
+{
+    TGraphDrawingView* view = showView({"Data", "Events"});
+    M->Elements[2]->D.layers = {"Data"};
+    kx::DialogScript::clear();
+    view->LayerNameRename("Data");
+    ASSERT_TRUE(view->RenameEdit());
+    EXPECT_EQ(view->RenameEdit()->text(), "Data");
+    view->RenameEditEnter("EVENTS");
+    EXPECT_EQ(dialogs(), QStringList{"Layer name EVENTS already exists"});
+    ASSERT_TRUE(view->RenameEdit()); // stays open with the old name
+    EXPECT_EQ(view->RenameEdit()->text(), "Data");
+    view->RenameEditEnter("Tables");
+    EXPECT_FALSE(view->RenameEdit());
+    EXPECT_EQ(view->LayerRows(), (QStringList{"Tables", "Events"}));
+    EXPECT_EQ(M->Elements[2]->D.layers, QStringList{"Tables"});
+    EXPECT_EQ(M->LayerNameList, (QStringList{"Events", "Tables"}));
+    view->LayerNameRename(""); // the default row is not renamed
+    EXPECT_FALSE(view->RenameEdit());
+}
+
+TEST_F(VGView, RemovingALayerTakesItFromTheElementsAndMarksTheDesignerModified)
+{
+    TGraphDrawingView* view = showView({"Data", "Events"});
+    IPtr<TRootDesigner> designer(new TRootDesigner(nullptr));
+    moduleOf(H)->DesignerRef = IPtr<IDesigner>(designer.get());
+    M->Elements[1]->D.layers = {"Data", "Events"};
+    view->ActivateLayer("Data");
+    ASSERT_EQ(view->GetEditLayer(), "Data");
+    view->RemoveLayerClick("Data");
+    EXPECT_EQ(view->LayerRows(), QStringList{"Events"});
+    EXPECT_EQ(M->Elements[1]->D.layers, QStringList{"Events"});
+    EXPECT_EQ(M->args("DeleteLayerName"), QStringList{"Data"});
+    EXPECT_TRUE(designer->IsModified());
+    EXPECT_TRUE(view->GetActiveLayers().isEmpty());
+    EXPECT_EQ(view->GetEditLayer(), ""); // the default row took it
+    EXPECT_TRUE(view->RowHighlighted(""));
+    EXPECT_GE(view->ScheduledForFreeing(), 1);
+}
+
+TEST_F(VGView, TheLayerListIs284PixelsFor14RowsAndScrollsFrom15)
+{
+    QStringList layers;
+    for (int i = 1; i <= 13; ++i) layers << QStringLiteral("L%1").arg(i);
+    TGraphDrawingView* view = showView(layers);
+    EXPECT_EQ(view->LayerListHeight(), 284); // 13 layers and the default row
+    EXPECT_FALSE(view->LayerListScrolls());
+    view->ActivateLayer("L14");
+    EXPECT_EQ(view->LayerListHeight(), 300);
+    EXPECT_TRUE(view->LayerListScrolls());
+}
+
+TEST_F(VGView, IdleTimeFreesRowsAndTheTitleBarFollowsTheActiveModel)
+{
+    TGraphDrawingView* view = showView({"Data"});
+    kx::runIdleHandlers();
+    EXPECT_TRUE(view->PanelTitle->isVisibleTo(view));
+    view->UpdateLayers(); // the old row goes at idle time
+    EXPECT_EQ(view->ScheduledForFreeing(), 1);
+    Service->UnregisterGraphHandler(H);
+    kx::runIdleHandlers();
+    EXPECT_EQ(view->ScheduledForFreeing(), 0);
+    EXPECT_FALSE(view->PanelTitle->isVisibleTo(view));
+    // Without a model the layer buttons change only the view.
+    view->ActivateLayer("Loose");
+    EXPECT_EQ(view->GetActiveLayers(), QStringList{"Loose"});
+    EXPECT_EQ(view->LabelLayers->text(), "- Loose");
+}
+
+TEST_F(VGView, TheServicesDrawingReachesTheViewsLayers)
+{
+    TGraphDrawingView* view = showView({"Data"});
+    const IPtr<IVGDrawing> drawing = Service->GetDrawingControl();
+    drawing->ActivateLayer("Data");
+    EXPECT_EQ(drawing->GetActiveLayers(), QStringList{"Data"});
+    EXPECT_EQ(drawing->GetEditLayer(), "Data");
+    drawing->DeactivateLayer("Data");
+    EXPECT_TRUE(view->GetActiveLayers().isEmpty());
+    EXPECT_EQ(drawing->AddNewLayer(), "NewLayer1");
+    drawing->SetActiveDesigner("Form1");
+    EXPECT_EQ(drawing->GetActiveDesigner(), "Form1");
+    EXPECT_EQ(view->LabelGraphs->text(), "Form1");
+    QImage glyph(16, 16, QImage::Format_RGB32);
+    glyph.fill(Qt::red);
+    EXPECT_EQ(drawing->AddImage(glyph), 0);
+    EXPECT_EQ(drawing->AddImage(glyph), 1);
+}
+
+} // namespace
