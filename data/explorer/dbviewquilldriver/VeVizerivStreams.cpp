@@ -6,6 +6,7 @@
 // stream writes it, then a null value marker.
 #include "dbviewquilldriver/VeVizerivObjects.h"
 
+#include "hostdesign/ComponentRoot.h"
 #include "loom/Classes.h"
 #include "rtl/ObjectStream.h"
 #include "vevizeriv/SqlExpr.h"
@@ -20,6 +21,13 @@ TDesignedFormRoot& designedFormRoot()
 {
     static TDesignedFormRoot root;
     return root;
+}
+
+// The host's designer: the root component of its active design root.
+TComponent* activeDesignRoot()
+{
+    IRoot* root = ActiveRoot();
+    return root ? root->GetRootComponent() : nullptr;
 }
 
 // Below the connection component: left 0, top 48.
@@ -84,7 +92,7 @@ void SetDesignedFormRoot(TDesignedFormRoot ARoot)
 
 bool DesignedFormHasConnection(const QString& AComponentName)
 {
-    TComponent* form = designedFormRoot() ? designedFormRoot()() : nullptr;
+    TComponent* form = designedFormRoot() ? designedFormRoot()() : activeDesignRoot();
     if (!form)
         return false;
     for (int i = 0; i < form->ComponentCount(); ++i) {

@@ -327,7 +327,9 @@ DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionManager* ConnectionManager();
 DBVIEWQUILLDRIVER_EXPORT QString CleanComponentName(const QString& AName);
 
 // The root component of the form open in the active form designer; null
-// when there is none.  The host's designer sets it while a form is open.
+// when there is none.  Unset (the default, and after an empty function) it
+// is the root component of the host's active design root (ActiveRoot of
+// hostdesign/ComponentRoot.h); a function set here answers instead.
 using TDesignedFormRoot = std::function<TComponent*()>;
 DBVIEWQUILLDRIVER_EXPORT void SetDesignedFormRoot(TDesignedFormRoot ARoot);
 // Whether the designed form holds a TSQLConnection of that name (class and
