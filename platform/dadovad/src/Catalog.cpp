@@ -599,7 +599,7 @@ std::vector<Row> Catalog::procArgs(const QString& catalog, const QString& schema
     case TDVDialect::PG:
         for (QStringList r : query(s("SELECT p.parameter_name, p.ordinal_position, p.parameter_mode "
                                      "FROM information_schema.parameters p JOIN information_schema.routines r "
-                                     "ON r.specific_schema = p.specific_schema AND r.specific_name = p.specific_name "
+                                     "ON r.routine_schema = p.specific_schema AND r.specific_name = p.specific_name "
                                      "WHERE r.routine_schema = ? AND r.routine_name = ? AND p.ordinal_position > 0 "
                                      "ORDER BY p.specific_name, p.ordinal_position"),
                                    {dialect_ == TDVDialect::MySQL ? t.catalog : t.schema, t.object})) {
