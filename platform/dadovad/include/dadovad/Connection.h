@@ -85,6 +85,7 @@ public:
     TDVDialect Dialect();
 
     qint32 DesignInfo = 0;
+    void DefineProperties(TFiler& filer) override;
 
 private:
     void doConnect();
@@ -118,6 +119,7 @@ public:
     ~TDVDataSet() override;
     TDVConnection* Connection = nullptr;
     qint32 DesignInfo = 0;
+    void DefineProperties(TFiler& filer) override;
 
 protected:
     TDVConnection& connection() const;
@@ -133,9 +135,14 @@ public:
     TParams Params;
     // Runs the statement without rows; the rows it touched.
     int ExecSQL();
+    // SQL's lines as the published sub-object "SQL" (its "Strings").
+    TPersistent* SQLObject();
 
 protected:
     void InternalOpen() override;
+
+private:
+    std::unique_ptr<TPersistent> sqlObject_;
 };
 
 class DADOVAD_EXPORT TDVStoredProc : public TDVDataSet {
