@@ -18,17 +18,6 @@ TDadoVADConnectionManager* gManager = nullptr;
 kx::RegistrationHandle gClasses;
 
 template <class T>
-QObject* listOf(const TOwnedList<T>& list)
-{
-    QList<QObject*> items;
-    if (list) {
-        for (const auto& p : *list)
-            items.append(p.get());
-    }
-    return new TNodeList(items);
-}
-
-template <class T>
 TOwnedList<T> newList()
 {
     return std::make_unique<std::vector<std::unique_ptr<T>>>();
@@ -68,21 +57,6 @@ TDadoVADConnectionManager* ConnectionManager()
     return gManager;
 }
 
-QString CleanComponentName(const QString& AName)
-{
-    QString s;
-    for (const QChar c : AName) {
-        if (c.isLetterOrNumber() || c == u'_')
-            s += c;
-    }
-    s = s.toLower();
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    if (s.isEmpty() || !(s[0].isLetter() || s[0] == u'_'))
-        s.prepend(u'_');
-    return s;
-}
-
 // ---- drivers and connections ----
 
 TDriverObject::TDriverObject(const QString& ADriverName, const QString& ADisplayName)
@@ -102,7 +76,7 @@ QObject* TDriverObject::GetConnectionNodes()
             FConnectionNodes->push_back(std::move(c));
         }
     }
-    return listOf(FConnectionNodes);
+    return DriverNodes::ListOf(FConnectionNodes);
 }
 
 TConnectionObject* TDriverObject::GetConnectionObject(const QString& AConnectionName)
@@ -149,7 +123,7 @@ QObject* TConnectionObject::GetTableNodes()
         for (const QString& name : opened(this).GetTableNames({}, {}))
             FTableNodes->push_back(std::make_unique<TTableObject>(this, QString(), QString(), name));
     }
-    return listOf(FTableNodes);
+    return DriverNodes::ListOf(FTableNodes);
 }
 
 QObject* TConnectionObject::GetViewNodes()
@@ -159,7 +133,7 @@ QObject* TConnectionObject::GetViewNodes()
         for (const QString& name : opened(this).GetViewNames({}, {}))
             FViewNodes->push_back(std::make_unique<TViewObject>(this, QString(), QString(), name));
     }
-    return listOf(FViewNodes);
+    return DriverNodes::ListOf(FViewNodes);
 }
 
 QObject* TConnectionObject::GetProcedureNodes()
@@ -169,7 +143,7 @@ QObject* TConnectionObject::GetProcedureNodes()
         for (const QString& name : opened(this).GetProcedureNames({}, {}))
             FProcedureNodes->push_back(std::make_unique<TProcedureObject>(this, QString(), QString(), name));
     }
-    return listOf(FProcedureNodes);
+    return DriverNodes::ListOf(FProcedureNodes);
 }
 
 QObject* TConnectionObject::GetGeneratorNodes()
@@ -181,7 +155,7 @@ QObject* TConnectionObject::GetGeneratorNodes()
                 FGeneratorNodes->push_back(std::make_unique<TGeneratorObject>(this, name));
         }
     }
-    return listOf(FGeneratorNodes);
+    return DriverNodes::ListOf(FGeneratorNodes);
 }
 
 void TConnectionObject::Open()
@@ -262,7 +236,7 @@ QObject* TEntityObject::fieldNodes(const std::function<QStringList(TDadoVADConne
         for (const QString& name : names(opened(FConnection)))
             FFields->push_back(std::make_unique<TFieldObject>(this, name));
     }
-    return listOf(FFields);
+    return DriverNodes::ListOf(FFields);
 }
 
 QObject* TEntityObject::GetFieldNodes()
@@ -285,7 +259,7 @@ QObject* TTableObject::GetIndexNodes()
         for (const QString& name : opened(FConnection).GetIndexNames(FCatalogName, FSchemaName, FEntityName))
             FIndices->push_back(std::make_unique<TIndexObject>(this, name));
     }
-    return listOf(FIndices);
+    return DriverNodes::ListOf(FIndices);
 }
 
 QObject* TTableObject::GetForeignKeyNodes()
@@ -295,7 +269,7 @@ QObject* TTableObject::GetForeignKeyNodes()
         for (const QString& name : opened(FConnection).GetForeignKeyNames(FCatalogName, FSchemaName, FEntityName))
             FForeignKeys->push_back(std::make_unique<TForeignKeyObject>(this, name));
     }
-    return listOf(FForeignKeys);
+    return DriverNodes::ListOf(FForeignKeys);
 }
 
 QObject* TTableObject::GetPrimaryKeyNode()
@@ -305,7 +279,7 @@ QObject* TTableObject::GetPrimaryKeyNode()
         for (const QString& name : opened(FConnection).GetPrimaryKeyName(FCatalogName, FSchemaName, FEntityName))
             FPrimaryKeys->push_back(std::make_unique<TPrimaryKeyObject>(this, name));
     }
-    return listOf(FPrimaryKeys);
+    return DriverNodes::ListOf(FPrimaryKeys);
 }
 
 TIndexObject::TIndexObject(TTableObject* ATableObject, const QString& AIndexName)
@@ -353,7 +327,7 @@ QObject* TProcedureObject::GetParameterNodes()
         for (const QString& name : opened(FConnection).GetParameterNames(FCatalogName, FSchemaName, FMethodName))
             FParameters->push_back(std::make_unique<TParameterObject>(this, name));
     }
-    return listOf(FParameters);
+    return DriverNodes::ListOf(FParameters);
 }
 
 // ---- factory and manager ----
@@ -369,7 +343,7 @@ QObject* TDadoVADNodeFactory::GetDriverNodes()
         for (const QString& name : c->GetDriverNames())
             FDriverNodes->push_back(std::make_unique<TDriverObject>(name, c->GetDisplayDriverName(name)));
     }
-    return listOf(FDriverNodes);
+    return DriverNodes::ListOf(FDriverNodes);
 }
 
 TDadoVADConnectionManager::TDadoVADConnectionManager() = default;

@@ -8,11 +8,8 @@
 
 #include "dadovad/Classes.h"
 #include "dadovad/Connection.h"
-#include "hostdesign/ComponentRoot.h"
 #include "loom/Classes.h"
-#include "rtl/ObjectStream.h"
 
-#include <climits>
 
 namespace DadoVADObjects {
 
@@ -22,13 +19,6 @@ TDesignedFormRoot& designedFormRoot()
 {
     static TDesignedFormRoot root;
     return root;
-}
-
-// The host's designer: the root component of its active design root.
-TComponent* activeDesignRoot()
-{
-    IRoot* root = ActiveRoot();
-    return root ? root->GetRootComponent() : nullptr;
 }
 
 // Below the connection component: left 0, top 48.
@@ -62,20 +52,7 @@ bool writeDrop(QIODevice* out, TConnectionObject* connection,
         if (!existing)
             dataSet->DesignInfo = kBelowConnection;
     }
-    TWriter header;
-    for (qint64 v : {qint64(0), qint64(0), qint64(INT_MAX), qint64(INT_MAX)})
-        header.WriteInteger(v);
-    QByteArray bytes = header.Data();
-    for (int i = 0; i < root.ComponentCount(); ++i) {
-        TComponent* component = root.Components(i);
-        if (existing && component == c)
-            continue;
-        bytes.append(kFilerSignature, 4);
-        WriteComponent(bytes, *component, &root);
-    }
-    bytes += char(vaNull);
-    if (out->write(bytes) != bytes.size())
-        throw EStreamError(QStringLiteral("The component stream could not be written: %1").arg(out->errorString()));
+    DriverNodes::WriteDropStream(out, root, existing ? c : nullptr);
     return true;
 }
 
@@ -99,7 +76,7 @@ void SetDesignedFormRoot(TDesignedFormRoot ARoot)
 
 TComponent* DesignedFormConnection(const QString& AConnectionDefName)
 {
-    TComponent* form = designedFormRoot() ? designedFormRoot()() : activeDesignRoot();
+    TComponent* form = DriverNodes::DesignedForm(designedFormRoot());
     if (!form)
         return nullptr;
     for (int i = 0; i < form->ComponentCount(); ++i) {

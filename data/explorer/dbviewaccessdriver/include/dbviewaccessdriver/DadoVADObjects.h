@@ -10,6 +10,7 @@
 
 #include "dbviewaccessdriver/DadoVADIntf.h"
 #include "dbviewaccessdriver/Export.h"
+#include "dbviewservices/DriverNodes.h"
 
 #include <QIODevice>
 #include <QList>
@@ -28,18 +29,8 @@ namespace DadoVADObjects {
 
 using namespace DadoVADIntf;
 
-// A list of nodes handed to an enumeration; the nodes are not its own.
-class DBVIEWACCESSDRIVER_EXPORT TNodeList : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(int Count READ Count)
-public:
-    explicit TNodeList(QList<QObject*> items) : items_(std::move(items)) {}
-    int Count() const { return int(items_.size()); }
-    Q_INVOKABLE QObject* Item(int i) const { return items_.value(i); }
-
-private:
-    QList<QObject*> items_;
-};
+using DriverNodes::CleanComponentName;
+using DriverNodes::TNodeList;
 
 class DBVIEWACCESSDRIVER_EXPORT TSimpleObject : public QObject {
     Q_OBJECT
@@ -350,11 +341,6 @@ private:
 
 // The process's manager (made by the unit's initialization).
 DBVIEWACCESSDRIVER_EXPORT TDadoVADConnectionManager* ConnectionManager();
-
-// A node's name made into a component name: letters, digits and "_" kept,
-// lower-cased with a capital first letter, "_" in front when empty or not
-// starting with a letter or "_".
-DBVIEWACCESSDRIVER_EXPORT QString CleanComponentName(const QString& AName);
 
 // The root component of the form open in the active form designer; null
 // when there is none.  Unset it is the root component of the host's
