@@ -346,55 +346,14 @@ QObject* TDadoVADNodeFactory::GetDriverNodes()
     return DriverNodes::ListOf(FDriverNodes);
 }
 
-TDadoVADConnectionManager::TDadoVADConnectionManager() = default;
+TDadoVADConnectionManager::TDadoVADConnectionManager()
+    : TConnectionManager([](const QString& ADriverName, const QString& AConnectionName) {
+          return TDadoVADServices::CreateConnection(ADriverName, AConnectionName);
+      })
+{
+}
+
 TDadoVADConnectionManager::~TDadoVADConnectionManager() = default;
-
-TDadoVADConnection* TDadoVADConnectionManager::FindConnection(const QString& AConnectionName)
-{
-    const auto it = FDictionary.find(AConnectionName);
-    return it == FDictionary.end() ? nullptr : it->second.get();
-}
-
-TDadoVADConnection* TDadoVADConnectionManager::GetConnection(const QString& ADriverName, const QString& AConnectionName)
-{
-    if (TDadoVADConnection* c = FindConnection(AConnectionName))
-        return c;
-    TDadoVADConnection* c = TDadoVADServices::CreateConnection(ADriverName, AConnectionName);
-    if (c)
-        AddConnection(AConnectionName, c);
-    return c;
-}
-
-void TDadoVADConnectionManager::AddConnection(const QString& AConnectionName, TDadoVADConnection* AConnection)
-{
-    AConnection->OnConnectedChanged = [this](QObject* sender) { OnConnectedChanged(sender); };
-    FDictionary[AConnectionName].reset(AConnection);
-}
-
-void TDadoVADConnectionManager::AddOnConnectedChanged(QObject* AObject, const TOnConnectedChangedEvent& AEvent)
-{
-    for (const auto& [key, event] : FOnConnectedChanged) {
-        if (key == AObject)
-            return;
-    }
-    FOnConnectedChanged.emplace_back(AObject, AEvent);
-}
-
-void TDadoVADConnectionManager::RemoveOnConnectedChanged(QObject* AObject)
-{
-    std::erase_if(FOnConnectedChanged, [AObject](const auto& p) { return p.first == AObject; });
-}
-
-void TDadoVADConnectionManager::OnConnectedChanged(QObject* Sender)
-{
-    auto* plugin = dynamic_cast<TDadoVADConnection*>(Sender);
-    if (!plugin)
-        return;
-    // A listener may remove itself (or others) while it runs: walk a copy.
-    const auto listeners = FOnConnectedChanged;
-    for (const auto& [key, event] : listeners)
-        event(nullptr, plugin->DriverName(), plugin->GetConnectionName());
-}
 
 void initialization()
 {

@@ -336,55 +336,14 @@ QObject* TVEVizerivNodeFactory::GetDriverNodes()
     return DriverNodes::ListOf(FDriverNodes);
 }
 
-TVEVizerivConnectionManager::TVEVizerivConnectionManager() = default;
+TVEVizerivConnectionManager::TVEVizerivConnectionManager()
+    : TConnectionManager([](const QString& ADriverName, const QString& AConnectionName) {
+          return TVEVizerivServices::CreateConnection(ADriverName, AConnectionName);
+      })
+{
+}
+
 TVEVizerivConnectionManager::~TVEVizerivConnectionManager() = default;
-
-TVEVizerivConnection* TVEVizerivConnectionManager::FindConnection(const QString& AConnectionName)
-{
-    const auto it = FDictionary.find(AConnectionName);
-    return it == FDictionary.end() ? nullptr : it->second.get();
-}
-
-TVEVizerivConnection* TVEVizerivConnectionManager::GetConnection(const QString& ADriverName, const QString& AConnectionName)
-{
-    if (TVEVizerivConnection* c = FindConnection(AConnectionName))
-        return c;
-    TVEVizerivConnection* c = TVEVizerivServices::CreateConnection(ADriverName, AConnectionName);
-    if (c)
-        AddConnection(AConnectionName, c);
-    return c;
-}
-
-void TVEVizerivConnectionManager::AddConnection(const QString& AConnectionName, TVEVizerivConnection* AConnection)
-{
-    AConnection->OnConnectedChanged = [this](QObject* sender) { OnConnectedChanged(sender); };
-    FDictionary[AConnectionName].reset(AConnection);
-}
-
-void TVEVizerivConnectionManager::AddOnConnectedChanged(QObject* AObject, const TOnConnectedChangedEvent& AEvent)
-{
-    for (const auto& [key, event] : FOnConnectedChanged) {
-        if (key == AObject)
-            return;
-    }
-    FOnConnectedChanged.emplace_back(AObject, AEvent);
-}
-
-void TVEVizerivConnectionManager::RemoveOnConnectedChanged(QObject* AObject)
-{
-    std::erase_if(FOnConnectedChanged, [AObject](const auto& p) { return p.first == AObject; });
-}
-
-void TVEVizerivConnectionManager::OnConnectedChanged(QObject* Sender)
-{
-    auto* plugin = dynamic_cast<TVEVizerivConnection*>(Sender);
-    if (!plugin)
-        return;
-    // A listener may remove itself (or others) while it runs: walk a copy.
-    const auto listeners = FOnConnectedChanged;
-    for (const auto& [key, event] : listeners)
-        event(nullptr, plugin->DriverName(), plugin->GetConnectionName());
-}
 
 void initialization()
 {

@@ -128,6 +128,20 @@ Row Catalog::base(const Target& t) const
     return Row{{s("CATALOG_NAME"), t.catalog}, {s("SCHEMA_NAME"), t.schema}, {s("TABLE_NAME"), t.object}};
 }
 
+std::vector<Row> Catalog::named(const Target& t, const std::vector<QStringList>& rows, const QStringList& columns,
+                                const Row& fixed) const
+{
+    std::vector<Row> out;
+    for (const QStringList& r : rows) {
+        Row row = base(t);
+        row.insert(fixed);
+        for (int i = 0; i < columns.size(); ++i)
+            row[columns[i]] = r.value(i);
+        out.push_back(row);
+    }
+    return out;
+}
+
 QStringList Catalog::catalogNames()
 {
     switch (dialect_) {
@@ -400,15 +414,7 @@ std::vector<Row> Catalog::indexFields(const QString& catalog, const QString& sch
     default:
         break;
     }
-    std::vector<Row> out;
-    for (const QStringList& r : rows) {
-        Row row = base(t);
-        row[s("INDEX_NAME")] = idx;
-        row[s("COLUMN_NAME")] = r.value(0);
-        row[s("COLUMN_POSITION")] = r.value(1);
-        out.push_back(row);
-    }
-    return out;
+    return named(t, rows, {"COLUMN_NAME", "COLUMN_POSITION"}, {{s("INDEX_NAME"), idx}});
 }
 
 std::vector<Row> Catalog::primaryKeyFields(const QString& catalog, const QString& schema, const QString& table)
@@ -454,15 +460,7 @@ std::vector<Row> Catalog::primaryKeyFields(const QString& catalog, const QString
     case TDVDialect::Other:
         break;
     }
-    std::vector<Row> out;
-    for (const QStringList& r : rows) {
-        Row row = base(t);
-        row[s("CONSTRAINT_NAME")] = r.value(0);
-        row[s("COLUMN_NAME")] = r.value(1);
-        row[s("COLUMN_POSITION")] = r.value(2);
-        out.push_back(row);
-    }
-    return out;
+    return named(t, rows, {"CONSTRAINT_NAME", "COLUMN_NAME", "COLUMN_POSITION"}, {});
 }
 
 std::vector<Row> Catalog::primaryKey(const QString& catalog, const QString& schema, const QString& table)
@@ -515,16 +513,7 @@ std::vector<Row> Catalog::foreignKeys(const QString& catalog, const QString& sch
     default:
         break;
     }
-    std::vector<Row> out;
-    for (const QStringList& r : rows) {
-        Row row = base(t);
-        row[s("FKEY_NAME")] = r.value(0);
-        row[s("PKEY_CATALOG_NAME")] = r.value(1);
-        row[s("PKEY_SCHEMA_NAME")] = r.value(2);
-        row[s("PKEY_TABLE_NAME")] = r.value(3);
-        out.push_back(row);
-    }
-    return out;
+    return named(t, rows, {"FKEY_NAME", "PKEY_CATALOG_NAME", "PKEY_SCHEMA_NAME", "PKEY_TABLE_NAME"}, {});
 }
 
 std::vector<Row> Catalog::foreignKeyFields(const QString& catalog, const QString& schema, const QString& table,
@@ -568,16 +557,7 @@ std::vector<Row> Catalog::foreignKeyFields(const QString& catalog, const QString
     default:
         break;
     }
-    std::vector<Row> out;
-    for (const QStringList& r : rows) {
-        Row row = base(t);
-        row[s("FKEY_NAME")] = name;
-        row[s("COLUMN_NAME")] = r.value(0);
-        row[s("PKEY_COLUMN_NAME")] = r.value(1);
-        row[s("COLUMN_POSITION")] = r.value(2);
-        out.push_back(row);
-    }
-    return out;
+    return named(t, rows, {"COLUMN_NAME", "PKEY_COLUMN_NAME", "COLUMN_POSITION"}, {{s("FKEY_NAME"), name}});
 }
 
 std::vector<Row> Catalog::procArgs(const QString& catalog, const QString& schema, const QString& procedure)
@@ -610,16 +590,7 @@ std::vector<Row> Catalog::procArgs(const QString& catalog, const QString& schema
     default:
         break;
     }
-    std::vector<Row> out;
-    for (const QStringList& r : rows) {
-        Row row = base(t);
-        row[s("PROC_NAME")] = t.object;
-        row[s("PARAM_NAME")] = r.value(0);
-        row[s("PARAM_POSITION")] = r.value(1);
-        row[s("PARAM_TYPE")] = r.value(2);
-        out.push_back(row);
-    }
-    return out;
+    return named(t, rows, {"PARAM_NAME", "PARAM_POSITION", "PARAM_TYPE"}, {{s("PROC_NAME"), t.object}});
 }
 
 } // namespace dadovad

@@ -58,6 +58,10 @@ private:
     std::vector<QStringList> query(const QString& sql, const QVariantList& binds);
     QStringList column(const QString& sql, const QVariantList& binds);
     Row base(const Target& t) const;
+    // Rows of the target: the query's columns under the given names, and
+    // the fixed values.
+    std::vector<Row> named(const Target& t, const std::vector<QStringList>& rows, const QStringList& columns,
+                           const Row& fixed = {}) const;
 
     TDVConnection& connection_;
     TDVDialect dialect_;

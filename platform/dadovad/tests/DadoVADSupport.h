@@ -30,6 +30,22 @@ inline QStringList fixtureStatements()
     };
 }
 
+// The column of a metadata query's rows.
+inline QStringList metaRows(TDVConnection& c, TDVMetaInfoKind kind, const QString& base, const QString& object,
+                            const char* field)
+{
+    TDVMetaInfoQuery q;
+    q.Connection = &c;
+    q.MetaInfoKind = kind;
+    q.BaseObjectName = base;
+    q.ObjectName = object;
+    q.Open();
+    QStringList out;
+    for (; !q.Eof(); q.Next())
+        out << q.FieldByName(QString::fromLatin1(field))->AsString();
+    return out;
+}
+
 // Points the manager at a definitions file in the case's folder.
 class DefinitionsTest : public ::testing::Test {
 protected:

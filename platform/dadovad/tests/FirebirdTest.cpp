@@ -83,16 +83,7 @@ protected:
     }
     QStringList rowsOf(TDVMetaInfoKind kind, const QString& base, const QString& object, const char* field)
     {
-        TDVMetaInfoQuery q;
-        q.Connection = &c_;
-        q.MetaInfoKind = kind;
-        q.BaseObjectName = base;
-        q.ObjectName = object;
-        q.Open();
-        QStringList out;
-        for (; !q.Eof(); q.Next())
-            out << q.FieldByName(field)->AsString();
-        return out;
+        return dvtest::metaRows(c_, kind, base, object, field);
     }
 
     TDVConnection c_;

@@ -320,23 +320,12 @@ private:
     TOwnedList<TDriverObject> FDriverNodes;
 };
 
-using TOnConnectedChangedEvent = std::function<void(QObject* Sender, const QString& ADriverName, const QString& AConnectionName)>;
+using DriverNodes::TOnConnectedChangedEvent;
 
-class DBVIEWACCESSDRIVER_EXPORT TDadoVADConnectionManager {
+class DBVIEWACCESSDRIVER_EXPORT TDadoVADConnectionManager : public DriverNodes::TConnectionManager<TDadoVADConnection> {
 public:
     TDadoVADConnectionManager();
     ~TDadoVADConnectionManager();
-    TDadoVADConnection* FindConnection(const QString& AConnectionName);
-    // Made through the services when missing; null without a factory.
-    TDadoVADConnection* GetConnection(const QString& ADriverName, const QString& AConnectionName);
-    void AddConnection(const QString& AConnectionName, TDadoVADConnection* AConnection);
-    void AddOnConnectedChanged(QObject* AObject, const TOnConnectedChangedEvent& AEvent);
-    void RemoveOnConnectedChanged(QObject* AObject);
-    void OnConnectedChanged(QObject* Sender);
-
-private:
-    std::map<QString, std::unique_ptr<TDadoVADConnection>> FDictionary;
-    std::vector<std::pair<QObject*, TOnConnectedChangedEvent>> FOnConnectedChanged;
 };
 
 // The process's manager (made by the unit's initialization).

@@ -291,22 +291,12 @@ private:
     TOwnedList<TDriverObject> FDriverNodes;
 };
 
-using TOnConnectedChangedEvent = std::function<void(QObject* Sender, const QString& ADriverName, const QString& AConnectionName)>;
+using DriverNodes::TOnConnectedChangedEvent;
 
-class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionManager {
+class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionManager : public DriverNodes::TConnectionManager<TVEVizerivConnection> {
 public:
     TVEVizerivConnectionManager();
     ~TVEVizerivConnectionManager();
-    TVEVizerivConnection* FindConnection(const QString& AConnectionName);
-    TVEVizerivConnection* GetConnection(const QString& ADriverName, const QString& AConnectionName);
-    void AddConnection(const QString& AConnectionName, TVEVizerivConnection* AConnection);
-    void AddOnConnectedChanged(QObject* AObject, const TOnConnectedChangedEvent& AEvent);
-    void RemoveOnConnectedChanged(QObject* AObject);
-    void OnConnectedChanged(QObject* Sender);
-
-private:
-    std::map<QString, std::unique_ptr<TVEVizerivConnection>> FDictionary;
-    std::vector<std::pair<QObject*, TOnConnectedChangedEvent>> FOnConnectedChanged;
 };
 
 // The process's manager (made by the unit's initialization).

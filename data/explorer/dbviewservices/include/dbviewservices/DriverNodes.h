@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,72 @@ QObject* ListOf(const std::unique_ptr<std::vector<std::unique_ptr<T>>>& list)
     }
     return new TNodeList(items);
 }
+
+using TOnConnectedChangedEvent =
+    std::function<void(QObject* Sender, const QString& ADriverName, const QString& AConnectionName)>;
+
+// The connection manager of a driver plug-in: one plug-in connection per
+// connection name (compared exactly, owned until the manager goes), made
+// through `create` when missing, and the listeners of their connected
+// state.  TConnection has OnConnectedChanged, DriverName() and
+// GetConnectionName().
+template <class TConnection>
+class TConnectionManager {
+public:
+    using TCreate = std::function<TConnection*(const QString& ADriverName, const QString& AConnectionName)>;
+    explicit TConnectionManager(TCreate create) : FCreate(std::move(create)) {}
+
+    TConnection* FindConnection(const QString& AConnectionName)
+    {
+        const auto it = FDictionary.find(AConnectionName);
+        return it == FDictionary.end() ? nullptr : it->second.get();
+    }
+    // Null when none can be made for the driver.
+    TConnection* GetConnection(const QString& ADriverName, const QString& AConnectionName)
+    {
+        if (TConnection* c = FindConnection(AConnectionName))
+            return c;
+        TConnection* c = FCreate(ADriverName, AConnectionName);
+        if (c)
+            AddConnection(AConnectionName, c);
+        return c;
+    }
+    // Takes the connection; its state changes reach the listeners.
+    void AddConnection(const QString& AConnectionName, TConnection* AConnection)
+    {
+        AConnection->OnConnectedChanged = [this](QObject* sender) { OnConnectedChanged(sender); };
+        FDictionary[AConnectionName].reset(AConnection);
+    }
+    // Ignored for a key already present.
+    void AddOnConnectedChanged(QObject* AObject, const TOnConnectedChangedEvent& AEvent)
+    {
+        for (const auto& [key, event] : FOnConnectedChanged) {
+            if (key == AObject)
+                return;
+        }
+        FOnConnectedChanged.emplace_back(AObject, AEvent);
+    }
+    void RemoveOnConnectedChanged(QObject* AObject)
+    {
+        std::erase_if(FOnConnectedChanged, [AObject](const auto& p) { return p.first == AObject; });
+    }
+    // Tells every listener the connection's driver and connection name.
+    void OnConnectedChanged(QObject* Sender)
+    {
+        auto* plugin = dynamic_cast<TConnection*>(Sender);
+        if (!plugin)
+            return;
+        // A listener may remove itself (or others) while it runs: walk a copy.
+        const auto listeners = FOnConnectedChanged;
+        for (const auto& [key, event] : listeners)
+            event(nullptr, plugin->DriverName(), plugin->GetConnectionName());
+    }
+
+private:
+    TCreate FCreate;
+    std::map<QString, std::unique_ptr<TConnection>> FDictionary;
+    std::vector<std::pair<QObject*, TOnConnectedChangedEvent>> FOnConnectedChanged;
+};
 
 // A node's name made into a component name: letters, digits and "_" kept,
 // lower-cased with a capital first letter, "_" in front when empty or not
