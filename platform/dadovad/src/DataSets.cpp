@@ -70,6 +70,49 @@ void TDVDataSet::openStatement(const QString& sql, TParams* params)
         throw EDVException(q.lastError().text().trimmed());
 }
 
+TDVQueryProvider::TDVQueryProvider(TDVConnection* connection, QString sql)
+    : connection_(connection), sql_(std::move(sql))
+{
+}
+
+TDVQueryProvider::~TDVQueryProvider() = default;
+
+std::vector<TFieldDef> TDVQueryProvider::Open()
+{
+    if (!connection_)
+        throw EDVException(QStringLiteral("The provider has no connection"));
+    query_ = std::make_unique<QSqlQuery>(connection_->Database());
+    run(*query_, sql_, nullptr);
+    std::vector<TFieldDef> fields;
+    const QSqlRecord rec = query_->record();
+    for (int i = 0; i < rec.count(); ++i)
+        fields.emplace_back(rec.fieldName(i), FieldTypeOfMetaType(rec.field(i).metaType()), 0);
+    return fields;
+}
+
+std::vector<std::vector<Variant>> TDVQueryProvider::Fetch(int count)
+{
+    std::vector<std::vector<Variant>> rows;
+    if (!query_)
+        return rows;
+    const int columns = query_->record().count();
+    while ((count < 0 || int(rows.size()) < count) && query_->next()) {
+        std::vector<Variant> row;
+        row.reserve(size_t(columns));
+        for (int i = 0; i < columns; ++i)
+            row.push_back(VariantOfQVariant(query_->value(i)));
+        rows.push_back(std::move(row));
+    }
+    if (query_->lastError().isValid())
+        throw EDVException(query_->lastError().text().trimmed());
+    return rows;
+}
+
+void TDVQueryProvider::Close()
+{
+    query_.reset();
+}
+
 void TDVQuery::InternalOpen()
 {
     openStatement(SQL, &Params);

@@ -167,3 +167,25 @@ TEST_F(DVSqliteTest, TransactionsAsAnotherProcessSeesThem)
     EXPECT_EQ(disconnects, 1);
     EXPECT_EQ(total(), "77");
 }
+
+TEST_F(DVSqliteTest, AClientDataSetFetchesOnlyWhatIsAskedFor)
+{
+    kxtest::RunSqliteShell(file_, "CREATE TABLE Many (N INTEGER);\n"
+                                  "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
+                                  "INSERT INTO Many SELECT n FROM c;\n");
+    TClientDataSet cds;
+    cds.SetProvider(std::make_unique<TDVQueryProvider>(&c_, "SELECT N FROM Many ORDER BY N"));
+    cds.PacketRecords = 50;
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 50);
+    EXPECT_EQ(cds.FieldNames(), QStringList({"N"}));
+    cds.Last();
+    EXPECT_EQ(cds.RecordCount(), 1000);
+    EXPECT_EQ(cds.Fields(0)->AsInteger(), 1000);
+    cds.Close();
+
+    TClientDataSet bad;
+    bad.SetProvider(std::make_unique<TDVQueryProvider>(&c_, "SELECT * FROM Nowhere"));
+    EXPECT_THROW(bad.Open(), EDVException);
+    EXPECT_FALSE(bad.Active());
+}

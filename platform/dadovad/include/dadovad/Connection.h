@@ -10,6 +10,7 @@
 
 #include "dadovad/Export.h"
 #include "dadovad/ObjectNames.h"
+#include "data/ClientDataSet.h"
 #include "data/DataSet.h"
 #include "data/Params.h"
 #include "loom/Component.h"
@@ -168,6 +169,22 @@ public:
 
 protected:
     void InternalOpen() override;
+};
+
+// The rows of a statement for a client data set: a forward-only cursor on
+// the connection, read a packet at a time.
+class DADOVAD_EXPORT TDVQueryProvider : public TDataSetProvider {
+public:
+    TDVQueryProvider(TDVConnection* connection, QString sql);
+    ~TDVQueryProvider() override;
+    std::vector<TFieldDef> Open() override;
+    std::vector<std::vector<Variant>> Fetch(int count) override;
+    void Close() override;
+
+private:
+    TDVConnection* connection_;
+    QString sql_;
+    std::unique_ptr<class QSqlQuery> query_;
 };
 
 // A transaction on a connection; one still open when the object goes is
