@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 
 TDVDataSet::~TDVDataSet() = default;
+TDVQuery::TDVQuery(TComponent* owner) : TDVDataSet(owner) {}
 TDVQuery::~TDVQuery() = default;
 TDVStoredProc::~TDVStoredProc() = default;
 TDVMetaInfoQuery::~TDVMetaInfoQuery() = default;
@@ -70,8 +71,8 @@ void TDVDataSet::openStatement(const QString& sql, TParams* params)
         throw EDVException(q.lastError().text().trimmed());
 }
 
-TDVQueryProvider::TDVQueryProvider(TDVConnection* connection, QString sql)
-    : connection_(connection), sql_(std::move(sql))
+TDVQueryProvider::TDVQueryProvider(TDVConnection* connection, QString sql, TParams* params)
+    : connection_(connection), sql_(std::move(sql)), params_(params)
 {
 }
 
@@ -82,7 +83,7 @@ std::vector<TFieldDef> TDVQueryProvider::Open()
     if (!connection_)
         throw EDVException(QStringLiteral("The provider has no connection"));
     query_ = std::make_unique<QSqlQuery>(connection_->Database());
-    run(*query_, sql_, nullptr);
+    run(*query_, sql_, params_);
     std::vector<TFieldDef> fields;
     const QSqlRecord rec = query_->record();
     for (int i = 0; i < rec.count(); ++i)
@@ -115,7 +116,34 @@ void TDVQueryProvider::Close()
 
 void TDVQuery::InternalOpen()
 {
-    openStatement(SQL, &Params);
+    cursor_ = std::make_unique<TDVQueryProvider>(&connection(), SQL, &Params);
+    for (const TFieldDef& f : cursor_->Open())
+        AddFieldDef(f);
+    SetMoreRows(FetchRows());
+}
+
+void TDVQuery::InternalClose()
+{
+    cursor_.reset();
+}
+
+bool TDVQuery::FetchRows()
+{
+    if (!cursor_)
+        return false;
+    std::vector<std::vector<Variant>> rows;
+    try {
+        rows = cursor_->Fetch(RowsetSize <= 0 ? -1 : RowsetSize);
+    } catch (...) {
+        cursor_.reset();
+        throw;
+    }
+    const bool full = RowsetSize > 0 && int(rows.size()) == RowsetSize;
+    for (auto& r : rows)
+        AppendRow(std::move(r));
+    if (!full)
+        cursor_.reset();
+    return full;
 }
 
 int TDVQuery::ExecSQL()

@@ -189,3 +189,37 @@ TEST_F(DVSqliteTest, AClientDataSetFetchesOnlyWhatIsAskedFor)
     EXPECT_THROW(bad.Open(), EDVException);
     EXPECT_FALSE(bad.Active());
 }
+
+TEST_F(DVSqliteTest, AQueryFetchesOnDemandAndKeepsItsRowsWhenTheConnectionGoes)
+{
+    kxtest::RunSqliteShell(file_, "CREATE TABLE Many (N INTEGER);\n"
+                                  "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
+                                  "INSERT INTO Many SELECT n FROM c;\n");
+    TDVQuery q;
+    q.Connection = &c_;
+    q.SQL = "SELECT N FROM Many ORDER BY N";
+    q.RowsetSize = 100;
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 100);
+    EXPECT_TRUE(q.CanFetchMore());
+    for (int i = 0; i < 150; ++i)
+        q.Next();
+    EXPECT_EQ(q.RecordCount(), 200);
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 151);
+
+    // The connection goes with rows still to fetch: what was fetched stays,
+    // the rest fails cleanly or ends.
+    c_.Close();
+    try {
+        q.Last();
+    } catch (const EDVException&) {
+    }
+    EXPECT_GE(q.RecordCount(), 200);
+    EXPECT_EQ(q.ValueAt(199, 0).toInteger(), 200);
+    q.Close();
+
+    q.RowsetSize = -1;
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1000);
+    EXPECT_FALSE(q.CanFetchMore());
+}

@@ -91,8 +91,15 @@ void TDataSetModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     const int before = dataSet_->RecordCount();
-    // Fetch first, then tell the view what came.
-    const int added = dataSet_->FetchMore();
+    // Fetch first, then tell the view what came.  A source that fails (a
+    // connection lost) keeps the rows held so far; nothing may escape into
+    // the view's event handling.
+    int added = 0;
+    try {
+        added = dataSet_->FetchMore();
+    } catch (...) {
+        added = dataSet_->RecordCount() - before;
+    }
     if (added > 0) {
         beginInsertRows({}, before, before + added - 1);
         endInsertRows();

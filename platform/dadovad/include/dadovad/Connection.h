@@ -128,12 +128,19 @@ protected:
     void openStatement(const QString& sql, TParams* params);
 };
 
+class TDVQueryProvider;
+
+// A query: opening it fetches the first RowsetSize rows on a forward-only
+// cursor and the rest on demand (Next, Last, a grid scrolling), so a
+// query over a very large table holds only the rows asked for.
 class DADOVAD_EXPORT TDVQuery : public TDVDataSet {
 public:
-    explicit TDVQuery(TComponent* owner = nullptr) : TDVDataSet(owner) {}
+    explicit TDVQuery(TComponent* owner = nullptr);
     ~TDVQuery() override;
     QString SQL;
     TParams Params;
+    // Rows fetched at a time; -1 fetches all on open.
+    int RowsetSize = 50;
     // Runs the statement without rows; the rows it touched.
     int ExecSQL();
     // SQL's lines as the published sub-object "SQL" (its "Strings").
@@ -141,9 +148,12 @@ public:
 
 protected:
     void InternalOpen() override;
+    void InternalClose() override;
+    bool FetchRows() override;
 
 private:
     std::unique_ptr<TPersistent> sqlObject_;
+    std::unique_ptr<TDVQueryProvider> cursor_;
 };
 
 class DADOVAD_EXPORT TDVStoredProc : public TDVDataSet {
@@ -175,7 +185,8 @@ protected:
 // the connection, read a packet at a time.
 class DADOVAD_EXPORT TDVQueryProvider : public TDataSetProvider {
 public:
-    TDVQueryProvider(TDVConnection* connection, QString sql);
+    // `params` (when given) are bound in order and must outlive Open.
+    TDVQueryProvider(TDVConnection* connection, QString sql, TParams* params = nullptr);
     ~TDVQueryProvider() override;
     std::vector<TFieldDef> Open() override;
     std::vector<std::vector<Variant>> Fetch(int count) override;
@@ -184,6 +195,7 @@ public:
 private:
     TDVConnection* connection_;
     QString sql_;
+    TParams* params_;
     std::unique_ptr<class QSqlQuery> query_;
 };
 
