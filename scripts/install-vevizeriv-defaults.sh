@@ -3,11 +3,14 @@
 # not there yet (an existing file is never touched): a "Sqlite" connection
 # on a sample database and a "Quillite" connection on an embedded Firebird
 # file below the host's application-data folder, which the first connect
-# creates.  Neither needs a server.
+# creates.  Neither needs a server.  It writes the DadoVAD definitions
+# file too: a "SQLite" definition on the same sample database.
 #
 # Where: $KPX_VEVIZERIV_CONNECTIONS and $KPX_VEVIZERIV_DRIVERS, else
 # $KPX_VEVIZERIV_DIR, else $XDG_CONFIG_HOME/Vantrel/veVizeriv; the data in
 # $KPX_APPDATA_DIR, else $XDG_DATA_HOME/Vantrel/KPX/20.0 (fnAppDataDir()).
+# The DadoVAD file: $KPX_DADOVAD_DEFINITIONS, else definitions.dvdef in
+# $KPX_DADOVAD_DIR, else in $XDG_CONFIG_HOME/Vantrel/DadoVAD.
 # The files may hold passwords: they are written with mode 0600 through a
 # temporary file and a rename.
 set -euo pipefail
@@ -15,6 +18,8 @@ set -euo pipefail
 config_dir="${KPX_VEVIZERIV_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/Vantrel/veVizeriv}"
 connections="${KPX_VEVIZERIV_CONNECTIONS:-$config_dir/connections.vvreg}"
 drivers="${KPX_VEVIZERIV_DRIVERS:-$config_dir/drivers.vvreg}"
+dv_dir="${KPX_DADOVAD_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/Vantrel/DadoVAD}"
+dv_definitions="${KPX_DADOVAD_DEFINITIONS:-$dv_dir/definitions.dvdef}"
 appdata="${KPX_APPDATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/Vantrel/KPX/20.0}"
 data_dir="$appdata/veVizeriv"
 
@@ -92,5 +97,13 @@ DisplayName=SQLite
 [RezaVeza]
 HostName=localhost
 Port=211
+EOF2
+fi
+
+if [ ! -e "$dv_definitions" ]; then
+  write_file "$dv_definitions" <<EOF2
+[Sample SQLite]
+DriverID=SQLite
+Database=$sample
 EOF2
 fi

@@ -18,17 +18,6 @@ TVEVizerivConnectionManager* gManager = nullptr;
 // streams of the nodes and for the forms they are dropped on.
 kx::RegistrationHandle gClasses;
 
-template <class T>
-QObject* listOf(const TOwnedList<T>& list)
-{
-    QList<QObject*> items;
-    if (list) {
-        for (const auto& p : *list)
-            items.append(p.get());
-    }
-    return new TNodeList(items);
-}
-
 IPtr<IVEVizerivConnectionConfig> config()
 {
     IPtr<IVEVizerivConnectionConfig> c = TVEVizerivServices::GetConnectionConfigAdmin();
@@ -57,21 +46,6 @@ TVEVizerivConnectionManager* ConnectionManager()
     return gManager;
 }
 
-QString CleanComponentName(const QString& AName)
-{
-    QString s;
-    for (const QChar c : AName) {
-        if (c.isLetterOrNumber() || c == u'_')
-            s += c;
-    }
-    s = s.toLower();
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    if (s.isEmpty() || !(s[0].isLetter() || s[0] == u'_'))
-        s.prepend(u'_');
-    return s;
-}
-
 // ---- drivers and connections ----
 
 TDriverObject::TDriverObject(const QString& ADriverName, const QString& ADisplayName)
@@ -90,7 +64,7 @@ QObject* TDriverObject::GetConnectionNodes()
             FConnectionNodes->push_back(std::move(c));
         }
     }
-    return listOf(FConnectionNodes);
+    return DriverNodes::ListOf(FConnectionNodes);
 }
 
 TConnectionObject* TDriverObject::GetConnectionObject(const QString& AConnectionName)
@@ -152,7 +126,7 @@ QObject* TConnectionObject::entityNodes(TOwnedList<T>& list, int kind)
                 list->push_back(std::make_unique<T>(this, name, schema));
         }
     }
-    return listOf(list);
+    return DriverNodes::ListOf(list);
 }
 
 QObject* TConnectionObject::GetTableNodes()
@@ -177,7 +151,7 @@ QObject* TConnectionObject::GetServerMethodNodes()
         for (const QString& name : managed(this)->GetMethodNames())
             FServerMethodNodes->push_back(std::make_unique<TServerMethodObject>(this, name, QString()));
     }
-    return listOf(FServerMethodNodes);
+    return DriverNodes::ListOf(FServerMethodNodes);
 }
 
 void TConnectionObject::Open()
@@ -279,7 +253,7 @@ QObject* TEntityObject::GetFieldNodes()
         for (const QString& name : conn->GetFieldNames(FEntityName, FSchemaName))
             FFields->push_back(std::make_unique<TFieldObject>(this, name));
     }
-    return listOf(FFields);
+    return DriverNodes::ListOf(FFields);
 }
 
 TTableObject::TTableObject(TConnectionObject* AConnection, const QString& ATableName, const QString& ASchemaName)
@@ -297,7 +271,7 @@ QObject* TTableObject::GetIndexNodes()
         for (const QString& name : conn->GetIndexNames(FEntityName, FSchemaName))
             FIndices->push_back(std::make_unique<TIndexObject>(this, name));
     }
-    return listOf(FIndices);
+    return DriverNodes::ListOf(FIndices);
 }
 
 TIndexObject::TIndexObject(TTableObject* ATableObject, const QString& AIndexName)
@@ -316,7 +290,7 @@ QObject* TIndexObject::GetFieldNodes()
                 FFields->push_back(std::make_unique<TFieldObject>(this, column->GetColumnName()));
         }
     }
-    return listOf(FFields);
+    return DriverNodes::ListOf(FFields);
 }
 
 // ---- methods ----
@@ -342,7 +316,7 @@ QObject* TMethodObject::parameterNodes(bool serverMethod)
             FParameters->push_back(std::make_unique<TParameterObject>(
                 this, p.ParamName.isEmpty() ? QStringLiteral("(Unnamed Param)") : p.ParamName));
     }
-    return listOf(FParameters);
+    return DriverNodes::ListOf(FParameters);
 }
 
 // ---- factory and manager ----
@@ -359,58 +333,17 @@ QObject* TVEVizerivNodeFactory::GetDriverNodes()
         for (const QString& name : c->GetDriverNames())
             FDriverNodes->push_back(std::make_unique<TDriverObject>(name, c->GetDisplayDriverName(name)));
     }
-    return listOf(FDriverNodes);
+    return DriverNodes::ListOf(FDriverNodes);
 }
 
-TVEVizerivConnectionManager::TVEVizerivConnectionManager() = default;
+TVEVizerivConnectionManager::TVEVizerivConnectionManager()
+    : TConnectionManager([](const QString& ADriverName, const QString& AConnectionName) {
+          return TVEVizerivServices::CreateConnection(ADriverName, AConnectionName);
+      })
+{
+}
+
 TVEVizerivConnectionManager::~TVEVizerivConnectionManager() = default;
-
-TVEVizerivConnection* TVEVizerivConnectionManager::FindConnection(const QString& AConnectionName)
-{
-    const auto it = FDictionary.find(AConnectionName);
-    return it == FDictionary.end() ? nullptr : it->second.get();
-}
-
-TVEVizerivConnection* TVEVizerivConnectionManager::GetConnection(const QString& ADriverName, const QString& AConnectionName)
-{
-    if (TVEVizerivConnection* c = FindConnection(AConnectionName))
-        return c;
-    TVEVizerivConnection* c = TVEVizerivServices::CreateConnection(ADriverName, AConnectionName);
-    if (c)
-        AddConnection(AConnectionName, c);
-    return c;
-}
-
-void TVEVizerivConnectionManager::AddConnection(const QString& AConnectionName, TVEVizerivConnection* AConnection)
-{
-    AConnection->OnConnectedChanged = [this](QObject* sender) { OnConnectedChanged(sender); };
-    FDictionary[AConnectionName].reset(AConnection);
-}
-
-void TVEVizerivConnectionManager::AddOnConnectedChanged(QObject* AObject, const TOnConnectedChangedEvent& AEvent)
-{
-    for (const auto& [key, event] : FOnConnectedChanged) {
-        if (key == AObject)
-            return;
-    }
-    FOnConnectedChanged.emplace_back(AObject, AEvent);
-}
-
-void TVEVizerivConnectionManager::RemoveOnConnectedChanged(QObject* AObject)
-{
-    std::erase_if(FOnConnectedChanged, [AObject](const auto& p) { return p.first == AObject; });
-}
-
-void TVEVizerivConnectionManager::OnConnectedChanged(QObject* Sender)
-{
-    auto* plugin = dynamic_cast<TVEVizerivConnection*>(Sender);
-    if (!plugin)
-        return;
-    // A listener may remove itself (or others) while it runs: walk a copy.
-    const auto listeners = FOnConnectedChanged;
-    for (const auto& [key, event] : listeners)
-        event(nullptr, plugin->DriverName(), plugin->GetConnectionName());
-}
 
 void initialization()
 {

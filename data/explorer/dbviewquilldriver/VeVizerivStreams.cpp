@@ -7,10 +7,8 @@
 #include "dbviewquilldriver/VeVizerivObjects.h"
 
 #include "loom/Classes.h"
-#include "rtl/ObjectStream.h"
 #include "vevizeriv/SqlExpr.h"
 
-#include <climits>
 
 namespace VeVizerivObjects {
 
@@ -37,20 +35,7 @@ bool writeDrop(QIODevice* out, TConnectionObject* connection,
     const bool leaveOut = dataSet && DesignedFormHasConnection(c->Name());
     if (dataSet && !leaveOut)
         dataSet->DesignInfo = kBelowConnection;
-    TWriter header;
-    for (qint64 v : {qint64(0), qint64(0), qint64(INT_MAX), qint64(INT_MAX)})
-        header.WriteInteger(v);
-    QByteArray bytes = header.Data();
-    for (int i = 0; i < root.ComponentCount(); ++i) {
-        TComponent* component = root.Components(i);
-        if (leaveOut && component == c)
-            continue;
-        bytes.append(kFilerSignature, 4);
-        WriteComponent(bytes, *component, &root);
-    }
-    bytes += char(vaNull);
-    if (out->write(bytes) != bytes.size())
-        throw EStreamError(QStringLiteral("The component stream could not be written: %1").arg(out->errorString()));
+    DriverNodes::WriteDropStream(out, root, leaveOut ? c : nullptr);
     return true;
 }
 
@@ -84,7 +69,7 @@ void SetDesignedFormRoot(TDesignedFormRoot ARoot)
 
 bool DesignedFormHasConnection(const QString& AComponentName)
 {
-    TComponent* form = designedFormRoot() ? designedFormRoot()() : nullptr;
+    TComponent* form = DriverNodes::DesignedForm(designedFormRoot());
     if (!form)
         return false;
     for (int i = 0; i < form->ComponentCount(); ++i) {

@@ -66,6 +66,7 @@ void TDataSet::SetActive(bool active)
 
 void TDataSet::ClearData()
 {
+    moreRows_ = false;
     fields_.clear();
     rows_.clear();
     cursor_ = 0;
@@ -123,6 +124,8 @@ void TDataSet::checkActive() const
 void TDataSet::First()
 {
     checkActive();
+    if (rows_.empty())
+        FetchMore();
     cursor_ = 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -132,6 +135,8 @@ void TDataSet::Next()
 {
     checkActive();
     bof_ = false;
+    if (cursor_ + 1 >= RecordCount())
+        FetchMore();
     if (cursor_ + 1 < RecordCount())
         ++cursor_;
     else
@@ -151,9 +156,30 @@ void TDataSet::Prior()
 void TDataSet::Last()
 {
     checkActive();
+    while (FetchMore() > 0) {
+    }
     cursor_ = rows_.empty() ? 0 : RecordCount() - 1;
     eof_ = true;
     bof_ = rows_.empty();
+}
+
+int TDataSet::FetchMore()
+{
+    if (!CanFetchMore())
+        return 0;
+    const int before = RecordCount();
+    const bool wasEmpty = rows_.empty();
+    moreRows_ = FetchRows();
+    if (wasEmpty && !rows_.empty())
+        eof_ = bof_ = false;
+    return RecordCount() - before;
+}
+
+Variant TDataSet::ValueAt(int row, int field) const
+{
+    if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount())
+        return Variant::null();
+    return rows_[std::size_t(row)][std::size_t(field)];
 }
 
 Variant TDataSet::CurrentValue(int index) const

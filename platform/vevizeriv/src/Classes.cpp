@@ -8,54 +8,6 @@
 
 namespace {
 
-// A list of lines published as a sub-object: streams them as "Strings".
-class TLinesObject : public TPersistent {
-public:
-    TLinesObject(std::function<QStringList()> get, std::function<void(const QStringList&)> set)
-        : get_(std::move(get)), set_(std::move(set))
-    {
-    }
-    void DefineProperties(TFiler& filer) override
-    {
-        const QStringList lines = get_();
-        filer.DefineProperty(
-            "Strings",
-            [this](TReader& reader) {
-                QStringList read;
-                reader.ReadListBegin();
-                while (!reader.EndOfList()) read << reader.ReadString();
-                reader.ReadListEnd();
-                set_(read);
-            },
-            [lines](TWriter& writer) {
-                writer.WriteListBegin();
-                for (const QString& line : lines) writer.WriteString(line);
-                writer.WriteListEnd();
-            },
-            !lines.isEmpty());
-    }
-
-private:
-    std::function<QStringList()> get_;
-    std::function<void(const QStringList&)> set_;
-};
-
-// The design position as "Left" (low 16 bits) and "Top" (high 16 bits),
-// each written when it is not 0.
-void defineDesignInfo(TFiler& filer, qint32& info)
-{
-    const auto left = qint16(quint32(info) & 0xFFFF);
-    const auto top = qint16(quint32(info) >> 16);
-    filer.DefineProperty(
-        "Left",
-        [&info](TReader& r) { info = qint32((quint32(info) & 0xFFFF0000u) | (quint32(r.ReadInteger()) & 0xFFFFu)); },
-        [left](TWriter& w) { w.WriteInteger(left); }, left != 0);
-    filer.DefineProperty(
-        "Top",
-        [&info](TReader& r) { info = qint32((quint32(info) & 0xFFFFu) | (quint32(r.ReadInteger()) << 16)); },
-        [top](TWriter& w) { w.WriteInteger(top); }, top != 0);
-}
-
 template <class T>
 T& as(TPersistent& o)
 {
@@ -177,10 +129,51 @@ const std::type_info& typeOf(const QByteArray& name)
 
 } // namespace
 
+TLinesObject::TLinesObject(std::function<QStringList()> get, std::function<void(const QStringList&)> set)
+    : get_(std::move(get)), set_(std::move(set))
+{
+}
+
+TLinesObject::~TLinesObject() = default;
+
+void TLinesObject::DefineProperties(TFiler& filer)
+{
+    const QStringList lines = get_();
+    filer.DefineProperty(
+        "Strings",
+        [this](TReader& reader) {
+            QStringList read;
+            reader.ReadListBegin();
+            while (!reader.EndOfList()) read << reader.ReadString();
+            reader.ReadListEnd();
+            set_(read);
+        },
+        [lines](TWriter& writer) {
+            writer.WriteListBegin();
+            for (const QString& line : lines) writer.WriteString(line);
+            writer.WriteListEnd();
+        },
+        !lines.isEmpty());
+}
+
+void DefineDesignInfo(TFiler& filer, qint32& info)
+{
+    const auto left = qint16(quint32(info) & 0xFFFF);
+    const auto top = qint16(quint32(info) >> 16);
+    filer.DefineProperty(
+        "Left",
+        [&info](TReader& r) { info = qint32((quint32(info) & 0xFFFF0000u) | (quint32(r.ReadInteger()) & 0xFFFFu)); },
+        [left](TWriter& w) { w.WriteInteger(left); }, left != 0);
+    filer.DefineProperty(
+        "Top",
+        [&info](TReader& r) { info = qint32((quint32(info) & 0xFFFFu) | (quint32(r.ReadInteger()) << 16)); },
+        [top](TWriter& w) { w.WriteInteger(top); }, top != 0);
+}
+
 void TSQLConnection::DefineProperties(TFiler& filer)
 {
     TComponent::DefineProperties(filer);
-    defineDesignInfo(filer, DesignInfo);
+    DefineDesignInfo(filer, DesignInfo);
 }
 
 TPersistent* TSQLConnection::ParamsObject()
@@ -198,7 +191,7 @@ TPersistent* TSQLConnection::ParamsObject()
 void TSQLDataSet::DefineProperties(TFiler& filer)
 {
     TComponent::DefineProperties(filer);
-    defineDesignInfo(filer, DesignInfo);
+    DefineDesignInfo(filer, DesignInfo);
 }
 
 TSQLQuery::TSQLQuery(TComponent* owner) : TSQLDataSet(owner)

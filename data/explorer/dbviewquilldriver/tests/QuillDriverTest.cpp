@@ -8,6 +8,7 @@
 
 #include "dbservers/DbServers.h"
 #include "hostcore/DemandLoad.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostcore/Registrations.h"
 #include "kxtest/PackageUnits.h"
 #include "QuillTestSupport.h"
@@ -555,4 +556,63 @@ TEST_F(QuillConnectionsTest, DroppedNodesStreamTheirComponents)
     ASSERT_NE(sm, nullptr);
     EXPECT_EQ(sm->Name(), "Tservermethods1echostring");
     EXPECT_EQ(sm->ServerMethodName(), "TServerMethods1.EchoString");
+}
+
+namespace {
+
+// A root of the host's designer whose new form already holds the
+// connection component of the Notes connection.
+class TNotesRoot : public TComponentRoot {
+public:
+    TNotesRoot()
+        : TComponentRoot({}, {}, QStringLiteral("Unit1.dfm"), false, std::nullopt, std::nullopt,
+                         QStringLiteral("Form1"), QString(), QString(), {}, QString())
+    {
+    }
+    std::unique_ptr<TComponent> NewRoot() override
+    {
+        auto form = std::make_unique<TDropForm>(nullptr);
+        (new TSQLConnection(form.get()))->SetName(QStringLiteral("NotesConnection"));
+        return form;
+    }
+};
+
+} // namespace
+
+// Unset, the designed form is the host designer's active root: a drop
+// leaves the connection out while that root is open and active, and
+// writes it again once the root is closed.
+TEST_F(QuillConnectionsTest, DropsAskTheHostsActiveDesignRoot)
+{
+    quilltest::RegisteredDriver sqlite("Sqlite", "SQLite");
+    TConnectionObject* notes = sqlite.node.GetConnectionObject("Notes");
+    ASSERT_NE(notes, nullptr);
+    countOf(notes->GetTableNodes());
+    TTableObject* orders = notes->GetTableObject("Orders");
+    ASSERT_NE(orders, nullptr);
+    SetDesignedFormRoot({});
+    ASSERT_EQ(ActiveRoot(), nullptr);
+    EXPECT_EQ(dropOf(*orders).components.size(), 2u);
+
+    IPtr<TComponentRoot> root(new TNotesRoot);
+    root->Open();
+    EXPECT_EQ(dropOf(*orders).components.size(), 2u) << "an open root that is not active is not asked";
+    ActivateRoot(static_cast<IRoot*>(root.get()));
+    EXPECT_TRUE(DesignedFormHasConnection(QStringLiteral("notesconnection")));
+    Drop drop = dropOf(*orders);
+    ASSERT_EQ(drop.components.size(), 1u);
+    EXPECT_EQ(drop.components[0]->Name(), "OrdersTable");
+    EXPECT_TRUE(drop.text.contains("SQLConnection = NotesConnection")) << drop.text.constData();
+
+    // A function set by the caller answers instead of the active root.
+    TDropForm empty;
+    SetDesignedFormRoot([&empty] { return &empty; });
+    EXPECT_EQ(dropOf(*orders).components.size(), 2u);
+    SetDesignedFormRoot({});
+    EXPECT_EQ(dropOf(*orders).components.size(), 1u);
+
+    root->Close();
+    EXPECT_EQ(ActiveRoot(), nullptr);
+    EXPECT_FALSE(DesignedFormHasConnection(QStringLiteral("NotesConnection")));
+    EXPECT_EQ(dropOf(*orders).components.size(), 2u);
 }

@@ -75,6 +75,13 @@ public:
 
     // The value of field `index` in the current row (null when none).
     Variant CurrentValue(int index) const;
+    // The value of field `field` in row `row` (0-based) of the rows held so
+    // far; null outside them.
+    Variant ValueAt(int row, int field) const;
+    // Whether rows remain to be fetched (a data set that fetches on demand).
+    bool CanFetchMore() const { return active_ && moreRows_; }
+    // Fetches further rows on demand; how many came.
+    int FetchMore();
 
 protected:
     // Fills the definitions and rows (AddFieldDef, AppendRow); raises on
@@ -85,11 +92,17 @@ protected:
     void AppendRow(std::vector<Variant> row);
     // Reopen's reset: no fields, no rows.
     void ClearData();
+    // A data set that fetches on demand says after InternalOpen that rows
+    // remain; FetchRows then appends further ones (AppendRow), returning
+    // false when the source has no more.  Next and Last fetch as they go.
+    void SetMoreRows(bool more) { moreRows_ = more; }
+    virtual bool FetchRows() { return false; }
 
 private:
     void checkActive() const;
 
     bool active_ = false;
+    bool moreRows_ = false;
     std::vector<std::unique_ptr<TDataSetField>> fields_;
     std::vector<std::vector<Variant>> rows_;
     int cursor_ = 0;

@@ -23,6 +23,27 @@
 #include "loom/Classes.h"
 #include "vevizeriv/Export.h"
 
+#include <QStringList>
+
+#include <functional>
+
+// A list of lines published as a sub-object: streams them as "Strings"
+// (the Params of a connection, the SQL of a query).
+class VEVIZERIV_EXPORT TLinesObject : public TPersistent {
+public:
+    TLinesObject(std::function<QStringList()> get, std::function<void(const QStringList&)> set);
+    ~TLinesObject() override;
+    void DefineProperties(TFiler& filer) override;
+
+private:
+    std::function<QStringList()> get_;
+    std::function<void(const QStringList&)> set_;
+};
+
+// A data component's design position (left in the low 16 bits, top in the
+// high ones) as "Left" and "Top", each written when it is not 0.
+VEVIZERIV_EXPORT void DefineDesignInfo(TFiler& filer, qint32& info);
+
 VEVIZERIV_EXPORT void RegisterVEVizerivClasses();
 VEVIZERIV_EXPORT void UnregisterVEVizerivClasses();
 // The registered class of that name (ignoring case) among these; null when

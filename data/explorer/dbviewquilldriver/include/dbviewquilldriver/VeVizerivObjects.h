@@ -9,6 +9,7 @@
 
 #include "dbviewquilldriver/Export.h"
 #include "dbviewquilldriver/VEVizerivIntf.h"
+#include "dbviewservices/DriverNodes.h"
 
 #include <QIODevice>
 #include <QList>
@@ -27,18 +28,8 @@ namespace VeVizerivObjects {
 
 using namespace VEVizerivIntf;
 
-// A list of nodes handed to an enumeration; the nodes are not its own.
-class DBVIEWQUILLDRIVER_EXPORT TNodeList : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(int Count READ Count)
-public:
-    explicit TNodeList(QList<QObject*> items) : items_(std::move(items)) {}
-    int Count() const { return int(items_.size()); }
-    Q_INVOKABLE QObject* Item(int i) const { return items_.value(i); }
-
-private:
-    QList<QObject*> items_;
-};
+using DriverNodes::CleanComponentName;
+using DriverNodes::TNodeList;
 
 class DBVIEWQUILLDRIVER_EXPORT TSimpleObject : public QObject {
     Q_OBJECT
@@ -300,34 +291,21 @@ private:
     TOwnedList<TDriverObject> FDriverNodes;
 };
 
-using TOnConnectedChangedEvent = std::function<void(QObject* Sender, const QString& ADriverName, const QString& AConnectionName)>;
+using DriverNodes::TOnConnectedChangedEvent;
 
-class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionManager {
+class DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionManager : public DriverNodes::TConnectionManager<TVEVizerivConnection> {
 public:
     TVEVizerivConnectionManager();
     ~TVEVizerivConnectionManager();
-    TVEVizerivConnection* FindConnection(const QString& AConnectionName);
-    TVEVizerivConnection* GetConnection(const QString& ADriverName, const QString& AConnectionName);
-    void AddConnection(const QString& AConnectionName, TVEVizerivConnection* AConnection);
-    void AddOnConnectedChanged(QObject* AObject, const TOnConnectedChangedEvent& AEvent);
-    void RemoveOnConnectedChanged(QObject* AObject);
-    void OnConnectedChanged(QObject* Sender);
-
-private:
-    std::map<QString, std::unique_ptr<TVEVizerivConnection>> FDictionary;
-    std::vector<std::pair<QObject*, TOnConnectedChangedEvent>> FOnConnectedChanged;
 };
 
 // The process's manager (made by the unit's initialization).
 DBVIEWQUILLDRIVER_EXPORT TVEVizerivConnectionManager* ConnectionManager();
 
-// A node's name made into a component name: letters, digits and "_" kept,
-// lower-cased with a capital first letter, "_" in front when empty or not
-// starting with a letter or "_".
-DBVIEWQUILLDRIVER_EXPORT QString CleanComponentName(const QString& AName);
-
 // The root component of the form open in the active form designer; null
-// when there is none.  The host's designer sets it while a form is open.
+// when there is none.  Unset (the default, and after an empty function) it
+// is the root component of the host's active design root (ActiveRoot of
+// hostdesign/ComponentRoot.h); a function set here answers instead.
 using TDesignedFormRoot = std::function<TComponent*()>;
 DBVIEWQUILLDRIVER_EXPORT void SetDesignedFormRoot(TDesignedFormRoot ARoot);
 // Whether the designed form holds a TSQLConnection of that name (class and

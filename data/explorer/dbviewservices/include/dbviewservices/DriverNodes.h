@@ -1,0 +1,131 @@
+// What the driver plug-ins' node objects share: the list object their
+// enumerations hand out, component names made from node names, the form
+// open in the host's designer, and the component stream of a drop.
+#pragma once
+
+#include "dbviewservices/Export.h"
+
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TComponent;
+
+namespace DriverNodes {
+
+// A list of nodes handed to an enumeration ("Count", "Item(i)"); the
+// nodes are not its own, the caller frees the list.
+class DBVIEWSERVICES_EXPORT TNodeList : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Count READ Count)
+public:
+    explicit TNodeList(QList<QObject*> items) : items_(std::move(items)) {}
+    ~TNodeList() override;
+    int Count() const { return int(items_.size()); }
+    Q_INVOKABLE QObject* Item(int i) const { return items_.value(i); }
+
+private:
+    QList<QObject*> items_;
+};
+
+// A node list of an owned list (none: an empty list).
+template <class T>
+QObject* ListOf(const std::unique_ptr<std::vector<std::unique_ptr<T>>>& list)
+{
+    QList<QObject*> items;
+    if (list) {
+        for (const auto& p : *list)
+            items.append(p.get());
+    }
+    return new TNodeList(items);
+}
+
+using TOnConnectedChangedEvent =
+    std::function<void(QObject* Sender, const QString& ADriverName, const QString& AConnectionName)>;
+
+// The connection manager of a driver plug-in: one plug-in connection per
+// connection name (compared exactly, owned until the manager goes), made
+// through `create` when missing, and the listeners of their connected
+// state.  TConnection has OnConnectedChanged, DriverName() and
+// GetConnectionName().
+template <class TConnection>
+class TConnectionManager {
+public:
+    using TCreate = std::function<TConnection*(const QString& ADriverName, const QString& AConnectionName)>;
+    explicit TConnectionManager(TCreate create) : FCreate(std::move(create)) {}
+
+    TConnection* FindConnection(const QString& AConnectionName)
+    {
+        const auto it = FDictionary.find(AConnectionName);
+        return it == FDictionary.end() ? nullptr : it->second.get();
+    }
+    // Null when none can be made for the driver.
+    TConnection* GetConnection(const QString& ADriverName, const QString& AConnectionName)
+    {
+        if (TConnection* c = FindConnection(AConnectionName))
+            return c;
+        TConnection* c = FCreate(ADriverName, AConnectionName);
+        if (c)
+            AddConnection(AConnectionName, c);
+        return c;
+    }
+    // Takes the connection; its state changes reach the listeners.
+    void AddConnection(const QString& AConnectionName, TConnection* AConnection)
+    {
+        AConnection->OnConnectedChanged = [this](QObject* sender) { OnConnectedChanged(sender); };
+        FDictionary[AConnectionName].reset(AConnection);
+    }
+    // Ignored for a key already present.
+    void AddOnConnectedChanged(QObject* AObject, const TOnConnectedChangedEvent& AEvent)
+    {
+        for (const auto& [key, event] : FOnConnectedChanged) {
+            if (key == AObject)
+                return;
+        }
+        FOnConnectedChanged.emplace_back(AObject, AEvent);
+    }
+    void RemoveOnConnectedChanged(QObject* AObject)
+    {
+        std::erase_if(FOnConnectedChanged, [AObject](const auto& p) { return p.first == AObject; });
+    }
+    // Tells every listener the connection's driver and connection name.
+    void OnConnectedChanged(QObject* Sender)
+    {
+        auto* plugin = dynamic_cast<TConnection*>(Sender);
+        if (!plugin)
+            return;
+        // A listener may remove itself (or others) while it runs: walk a copy.
+        const auto listeners = FOnConnectedChanged;
+        for (const auto& [key, event] : listeners)
+            event(nullptr, plugin->DriverName(), plugin->GetConnectionName());
+    }
+
+private:
+    TCreate FCreate;
+    std::map<QString, std::unique_ptr<TConnection>> FDictionary;
+    std::vector<std::pair<QObject*, TOnConnectedChangedEvent>> FOnConnectedChanged;
+};
+
+// A node's name made into a component name: letters, digits and "_" kept,
+// lower-cased with a capital first letter, "_" in front when empty or not
+// starting with a letter or "_".
+DBVIEWSERVICES_EXPORT QString CleanComponentName(const QString& AName);
+
+// The root component of the form open in the host's designer: what
+// `chosen` gives when set, else the root component of the host designer's
+// active root (ActiveRoot of hostdesign/ComponentRoot.h); null when none.
+DBVIEWSERVICES_EXPORT TComponent* DesignedForm(const std::function<TComponent*()>& chosen);
+
+// Writes the component stream of a drop on a form: the integers 0, 0,
+// 2147483647 and 2147483647, then for each component `root` owns (in
+// creation order, `leftOut` skipped) a filer signature and the component,
+// then a null value marker.  Raises EStreamError when the device refuses.
+DBVIEWSERVICES_EXPORT void WriteDropStream(QIODevice* out, TComponent& root, TComponent* leftOut);
+
+} // namespace DriverNodes

@@ -1,0 +1,104 @@
+#include "data/ClientDataSet.h"
+
+#include "kxtest/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows 1..total of one integer field, counting what is asked of it.
+class CountingProvider : public TDataSetProvider {
+public:
+    CountingProvider(int total, bool failOpen = false) : total_(total), failOpen_(failOpen) {}
+    std::vector<TFieldDef> Open() override
+    {
+        if (failOpen_)
+            throw EDatabaseError("no such table");
+        next_ = 1;
+        open = true;
+        return {TFieldDef("N", ftInteger, 0)};
+    }
+    std::vector<std::vector<Variant>> Fetch(int count) override
+    {
+        ++fetches;
+        std::vector<std::vector<Variant>> rows;
+        while (next_ <= total_ && (count < 0 || int(rows.size()) < count))
+            rows.push_back({Variant(static_cast<long long>(next_++))});
+        return rows;
+    }
+    void Close() override { open = false; }
+
+    int fetches = 0;
+    bool open = false;
+
+private:
+    int total_, next_ = 1;
+    bool failOpen_;
+};
+
+} // namespace
+
+TEST(ClientDataSetTest, FetchesInPacketsAsTheCursorMoves)
+{
+    TClientDataSet cds;
+    auto* provider = new CountingProvider(25);
+    cds.SetProvider(std::unique_ptr<TDataSetProvider>(provider));
+    cds.PacketRecords = 10;
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 10);
+    EXPECT_EQ(provider->fetches, 1);
+    EXPECT_TRUE(cds.CanFetchMore());
+    EXPECT_EQ(cds.ValueAt(9, 0).toInteger(), 10);
+    EXPECT_TRUE(cds.ValueAt(10, 0).isNull());
+
+    // Walking past the packet fetches the next one.
+    for (int i = 0; i < 10; ++i)
+        cds.Next();
+    EXPECT_EQ(cds.RecordCount(), 20);
+    EXPECT_EQ(cds.Fields(0)->AsInteger(), 11);
+    EXPECT_EQ(cds.RecNo(), 11);
+
+    cds.Last();
+    EXPECT_EQ(cds.RecordCount(), 25);
+    EXPECT_EQ(cds.Fields(0)->AsInteger(), 25);
+    EXPECT_FALSE(cds.CanFetchMore());
+    EXPECT_FALSE(provider->open) << "a source at its end is let go";
+    cds.Next();
+    EXPECT_TRUE(cds.Eof());
+
+    // Closed before the end: the source goes too.
+    cds.Close();
+    cds.Open();
+    EXPECT_TRUE(provider->open);
+    EXPECT_EQ(cds.RecordCount(), 10);
+    cds.Close();
+    EXPECT_FALSE(provider->open);
+}
+
+TEST(ClientDataSetTest, EdgesOfPacketsAndSources)
+{
+    struct Case {
+        int total, packet, firstCount;
+        bool more;
+    } cases[] = {{0, 10, 0, false}, {10, 10, 10, true}, {9, 10, 9, false}, {25, -1, 25, false}, {3, 1, 1, true}};
+    for (const Case& c : cases) {
+        TClientDataSet cds;
+        cds.SetProvider(std::make_unique<CountingProvider>(c.total));
+        cds.PacketRecords = c.packet;
+        cds.Open();
+        EXPECT_EQ(cds.RecordCount(), c.firstCount) << c.total << "/" << c.packet;
+        EXPECT_EQ(cds.CanFetchMore(), c.more) << c.total << "/" << c.packet;
+        EXPECT_EQ(cds.Eof(), c.total == 0);
+        int seen = 0;
+        for (cds.First(); !cds.Eof(); cds.Next())
+            ++seen;
+        EXPECT_EQ(seen, c.total) << c.total << "/" << c.packet;
+    }
+
+    TClientDataSet failing;
+    failing.SetProvider(std::make_unique<CountingProvider>(5, true));
+    EXPECT_THROW(failing.Open(), EDatabaseError);
+    EXPECT_FALSE(failing.Active());
+    TClientDataSet none;
+    EXPECT_THROW(none.Open(), EDatabaseError);
+}
