@@ -20,7 +20,7 @@ QString nameOf(const QString& line)
 
 void TUDDITrace::SetXMLStringsCacheSize(int size)
 {
-    const int n = size < 1 ? 1 : size;
+    const int n = qBound(1, size, kMaxUDDITraceSlots);
     if (n <= LastRequestIndex) {
         LastRequestIndex = 0;
         CurrentDisplayIndex = 0;
@@ -101,7 +101,7 @@ TUDDIBrowSettings TUDDIBrowSettings::Read(const TMemIniFile& ini, const QRect& b
     s.Timeout = ini.ReadInteger(sSettings, QStringLiteral("Timeout"), 30000);
     s.DebugTraces = isTrueText(ini.ReadString(sSettings, QStringLiteral("DebugTraces"), QStringLiteral("false")))
                     || hostProgram.contains(QStringLiteral("UDDIBrow"));
-    s.XMLTraceSize = qMax(1, ini.ReadInteger(sSettings, QStringLiteral("XMLTraceSize"), 15));
+    s.XMLTraceSize = qBound(1, ini.ReadInteger(sSettings, QStringLiteral("XMLTraceSize"), 15), kMaxUDDITraceSlots);
     s.LastRegistry = ini.ReadString(sSettings, QStringLiteral("LastRegistry"), QString());
     for (const QString& line : ini.ReadSectionValues(sRegistries))
         s.Registries << line;

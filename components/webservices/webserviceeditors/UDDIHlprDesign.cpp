@@ -47,6 +47,17 @@ QStringList qualifiers(bool exactMatch, bool caseSensitive)
     return q;
 }
 
+// A search by name: qualifiers only when they apply, exact matching first.
+template <typename Request>
+Request byName(const QString& name, int maxRows, bool exactMatch, bool caseSensitive)
+{
+    Request r;
+    r.maxRows = maxRows;
+    r.name = name;
+    r.findQualifiers = qualifiers(exactMatch, caseSensitive);
+    return r;
+}
+
 uddi::InquireSoap clientFor(const QString& registryURL) { return uddi::InquireSoap(registryURL); }
 
 } // namespace
@@ -54,11 +65,7 @@ uddi::InquireSoap clientFor(const QString& registryURL) { return uddi::InquireSo
 uddi::BusinessList FindBus(uddi::InquireSoap& service, const QString& name, int maxRows, bool exactMatch,
                            bool caseSensitive)
 {
-    uddi::FindBusiness r;
-    r.maxRows = maxRows;
-    r.name = name;
-    r.findQualifiers = qualifiers(exactMatch, caseSensitive);
-    return service.find_business(r);
+    return service.find_business(byName<uddi::FindBusiness>(name, maxRows, exactMatch, caseSensitive));
 }
 
 uddi::BusinessList FindBus(uddi::InquireSoap& service, const QStringList& discoveryURLs, int maxRows)
@@ -73,11 +80,7 @@ uddi::BusinessList FindBus(uddi::InquireSoap& service, const QStringList& discov
 uddi::ServiceList FindSvc(uddi::InquireSoap& service, const QString& name, int maxRows, bool exactMatch,
                           bool caseSensitive)
 {
-    uddi::FindService r;
-    r.maxRows = maxRows;
-    r.name = name;
-    r.findQualifiers = qualifiers(exactMatch, caseSensitive);
-    return service.find_service(r);
+    return service.find_service(byName<uddi::FindService>(name, maxRows, exactMatch, caseSensitive));
 }
 
 uddi::BusinessDetail GetBusDetail(uddi::InquireSoap& service, const uddi::BusinessInfo& info)

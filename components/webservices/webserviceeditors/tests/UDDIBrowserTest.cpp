@@ -186,6 +186,7 @@ TEST(UDDITrace, SizesBelowOneKeepOneSlotAndShrinkingStaysInside)
         EXPECT_EQ(trace.Label(), QStringLiteral("(2 of 2)"));
         EXPECT_FALSE(trace.StepDown());
     }
+    EXPECT_EQ(TUDDITrace(2000000000).Size(), kMaxUDDITraceSlots); // a damaged size takes no memory
     TUDDITrace trace(10);
     for (int i = 0; i < 8; ++i) trace.BeforeExecute(QString::number(i));
     trace.CurrentDisplayIndex = 6;
@@ -215,6 +216,9 @@ TEST(UDDIBrowSettings, ReadsDefaultsStoredValuesAndDamagedFiles)
     EXPECT_EQ(s.Registries, UDDIBuiltInRegistries());
     EXPECT_EQ(s.LastRegistry, QStringLiteral("XMethods"));
     EXPECT_TRUE(TUDDIBrowSettings::Read(empty, current, QStringLiteral("/tmp/UDDIBrowser")).DebugTraces);
+    TMemIniFile huge;
+    huge.SetText(QStringLiteral("[Settings]\nXMLTraceSize=2000000000\n"));
+    EXPECT_EQ(TUDDIBrowSettings::Read(huge, current, {}).XMLTraceSize, kMaxUDDITraceSlots);
 
     struct Case {
         const char* maxRows;

@@ -12,8 +12,11 @@
 
 class TMemIniFile;
 
+// The most trace slots: a damaged "XMLTraceSize" must not take the memory.
+inline constexpr int kMaxUDDITraceSlots = 1000;
+
 // The trace ring: N slots of a request and its response.  N is at least 1
-// (a size below 1 gives one slot).
+// (a size below 1 gives one slot) and at most kMaxUDDITraceSlots.
 class WEBSERVICEEDITORS_EXPORT TUDDITrace {
 public:
     explicit TUDDITrace(int size = 15) { SetXMLStringsCacheSize(size); }
