@@ -1,5 +1,6 @@
 // Helpers of the benchmarks that read web pages: a page of a given size made
-// of the HTML files of a folder joined, and min / median timing of rounds.
+// of the HTML files of a folder joined, the markup schema folder of a run,
+// and min / median timing of rounds.
 #pragma once
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>
@@ -34,6 +36,16 @@ inline QByteArray joinedPage(const QString& Folder, qsizetype Size)
     const qsizetype cut = page.lastIndexOf('<', Size);
     if (cut > 0) page.truncate(cut);
     return page;
+}
+
+// Makes the markup schema folder the files of Schemas linked below Root
+// (a root folder of our own, named by KPX_ROOT_DIR).
+inline void useSchemasBelow(const QTemporaryDir& Root, const QString& Schemas)
+{
+    QDir().mkpath(Root.path() + QStringLiteral("/schemas"));
+    for (const QFileInfo& f : QDir(Schemas).entryInfoList(QDir::Files))
+        QFile::link(f.absoluteFilePath(), Root.path() + QStringLiteral("/schemas/") + f.fileName());
+    qputenv("KPX_ROOT_DIR", Root.path().toUtf8());
 }
 
 struct Figure {

@@ -130,10 +130,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
     // The schema folder: the build's, below a root folder of our own.
     QTemporaryDir root;
-    QDir().mkpath(root.path() + QStringLiteral("/schemas"));
-    for (const QFileInfo& f : QDir(QStringLiteral(KX_SCHEMAS_DIR)).entryInfoList(QDir::Files))
-        QFile::link(f.absoluteFilePath(), root.path() + QStringLiteral("/schemas/") + f.fileName());
-    qputenv("KPX_ROOT_DIR", root.path().toUtf8());
+    kx::bench::useSchemasBelow(root, QStringLiteral(KX_SCHEMAS_DIR));
 
     const struct {
         const char* name;

@@ -242,6 +242,7 @@ void TMLParser::Scan::TagStart(int& I)
             return;
         }
         FDirective = true;
+        FDirectiveAt = I;
         ++I;
         SkipBlanksAndLines(I);
     } else if (c == '?') {
@@ -271,8 +272,10 @@ void TMLParser::Scan::TagStart(int& I)
     IPtr<IOTAMLTag> tag = name.isEmpty() ? nullptr : P_.FindTag(name);
     if (FDirective) {
         if (Before(I)) P_.FInScript = false;
+        // A directive no schema knows stays server script, with its "@"
+        // and name, so that it is written back as it was read.
         if (!tag) {
-            ServerScript(I, nameEnd);
+            ServerScript(I, FDirectiveAt);
             PopContext(pcElement);
             P_.FTagBuffer.clear();
             FTextStart = I;

@@ -48,6 +48,7 @@ private:
     bool FPastCaret = false;
     bool FClosing = false;
     bool FDirective = false;
+    int FDirectiveAt = 0; // the directive's "@"
     bool FEnded = false;
     int FTagStart = 0;
     IPtr<IOTAMLTag> FScanTag; // the element of the tag being scanned

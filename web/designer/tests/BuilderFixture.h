@@ -24,6 +24,7 @@ protected:
     void SetUp() override
     {
         folder.linkBuildSchemas();
+        QFile::link(QStringLiteral(KX_SCHEMAS_DIR "/asp schemas"), folder.path() + QStringLiteral("asp schemas"));
         builder.SetMLSymbolManager(&manager);
         builder.SetOnError([this](TMLDOMBuilder*, const QString& Msg, const IPtr<IDOMNode>& Node) {
             reports.append({Msg, Node});
@@ -62,12 +63,6 @@ protected:
     {
         manager.InitParse(QStringLiteral("page.aspx"));
         manager.SetSchemaFile(QString());
-        for (const char* d : {"@ Page", "@ Register"}) {
-            IPtr<THTMLTag> t(new THTMLTag(QString::fromLatin1(d), -1, &manager));
-            t->SetRequiresClosingTag(false);
-            t->SetEmpty(true);
-            manager.RegisterTag(IPtr<IOTAMLTag>(t.get()));
-        }
     }
 
     SchemaFolder folder;

@@ -126,6 +126,7 @@ TEST_F(BuilderTest, ThePlainWriter)
         {"<asp:Panel Runat=server><Span>a</Span><B><I>b</I></B></asp:Panel>",
          "<asp:Panel runat=\"server\"><Span>a</Span><B><i>b</i></B></asp:Panel>"},
         {"<!-- c --><%-- s --%><% x %><%@ Page %>", "<!-- c --><%-- s --%><% x %><%@ Page%>"},
+        {"<%@Register tagprefix=x %><%@ Bogus a=1 %>", "<%@ Register tagprefix=\"x\"%><%@ Bogus a=1 %>"},
         {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},
         {"<?xml version=\"1.0\"?><br/>", "<?xml version=\"1.0\"?><br />"},
         {"<p>\u00e9t\u00e9</p>", "<p>\u00e9t\u00e9</p>"},

@@ -133,6 +133,38 @@ TEST_F(ShippedSchemasTest, ServerPagesOfferOurControlsAndDirectives)
     EXPECT_FALSE(Supports<IOTAMLTagAttributeEvent>(button->FindAttribute("Text")));
 }
 
+// The parser finds the shipped directives under the names the schema
+// loader gives them, however the "@" and the name are spaced, once the
+// server-page schemas are loaded (at the end of a fresh manager's first
+// parse, which therefore meets them as directives no schema knows).  Such a
+// directive stays server script with its "@" and name.
+TEST_F(ShippedSchemasTest, ServerPagesReportTheShippedDirectivesByName)
+{
+    class Directives : public TInterfacedObject, public IOTAMLElementCallback {
+    public:
+        KX_INTERFACES(IOTAMLElementCallback)
+        QStringList seen;
+        void OnElement(TMLParser*, const IPtr<IOTAMLMarkupPos>& E, TTagType T, int, int, bool&) override
+        {
+            if (T == ttDirective) seen << QStringLiteral("@:") + Supports<IOTAMLTag>(E)->GetName();
+            else if (T == ttServerScript) seen << QStringLiteral("%:") + Supports<IOTAMLTextNode>(E)->GetText();
+        }
+        void InvalidateElements() override {}
+    };
+    TMLSymbolManager m;
+    const QByteArray page = "<%@ Page Language=\"C#\" %>\n<%@Register tagprefix=x %><%@\n  Import Namespace=\"N\" %>"
+                            "<%@\tOutputCache Duration=1 %><%@ Bogus a=1 %><% x %>";
+    IPtr<Directives> rec(new Directives);
+    m.Parser()->AddCallback(rec.get());
+    parse(m, page, QStringLiteral("/w/a.aspx"));
+    EXPECT_EQ(rec->seen, (QStringList{"%:@ Page Language=\"C#\" ", "%:@Register tagprefix=x ", "%:@\n  Import Namespace=\"N\" ",
+                                      "%:@\tOutputCache Duration=1 ", "%:@ Bogus a=1 ", "%: x "}));
+    rec->seen.clear();
+    parse(m, page, QStringLiteral("/w/a.aspx"));
+    m.Parser()->RemoveCallback(rec.get());
+    EXPECT_EQ(rec->seen, (QStringList{"@:@ Page", "@:@ Register", "@:@ Import", "@:@ OutputCache", "%:@ Bogus a=1 ", "%: x "}));
+}
+
 // Resource files: the resource-file schema read by the XSD reader, its
 // elements without a prefix.
 TEST_F(ShippedSchemasTest, ResourceFilesUseOurSchema)
