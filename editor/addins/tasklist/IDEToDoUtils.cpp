@@ -97,7 +97,11 @@ void TCommentScanner::NextToken()
             }
         }
         const char* const start = p;
-        p += std::min<qsizetype>(ctCharLength(b), e - p);
+        // A lead byte takes the continuation bytes of its character with it;
+        // a sequence cut short by another byte ends there, so a broken
+        // character never swallows a dash or a colon after it.
+        ++p;
+        for (int more = ctCharLength(b) - 1; more > 0 && p < e && (uint8_t(*p) & 0xC0) == 0x80; --more) ++p;
         TCharClass cls = b == 0 ? ccSkip : ctTable.Class[b]; // a 0 byte inside the text is skipped
         if (cls == ccSkip) {
             if (!afterColon) continue;

@@ -71,6 +71,9 @@ TEST(ToDoCommentTest, PartsOfCommentsFromTheTable)
         {"x TODO: x", false},
         {"{TODO:}", true, ""},
         {"(*TODO:*)", true, ""},
+        {"{ TODO \xc3\xa9 -oAnn: x }", true, " x ", "Ann"},
+        {"{ TODO -oAn\xee -cUI :x}", true, "x", "An\xef\xbf\xbd", "UI"}, // a broken character hides no dash
+        {"{ TODO \xc3: x }", true, " x "},
     };
     for (const CommentCase& c : cases) {
         SCOPED_TRACE(c.Comment);
