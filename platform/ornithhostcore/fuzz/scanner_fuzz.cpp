@@ -1,8 +1,11 @@
 // Fuzz harness of the Pascal tokenizer: any bytes (read as UTF-8 and, the
 // first byte odd, as Latin-1) scan to the end.  Every token lies inside the
 // text after the one before, what lies between tokens is white space, and
-// each token's line and column agree with the line breaks before it.
+// each token's line and column agree with the line breaks before it.  Read
+// as UTF-8, the bytes also go through the byte comment walker, which must
+// find the tokenizer's comments with the same texts.
 #include "ornithhostcore/PascalScanner.h"
+#include "ornithhostcore/Scanner.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const QByteArray bytes(reinterpret_cast<const char*>(Data), qsizetype(Size));
     const QString text = Size > 0 && (Data[0] & 1) ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
     TPascalScanner s(text, true);
+    TPascalCommentWalker walker;
+    const bool utf8 = !(Size > 0 && (Data[0] & 1));
+    if (utf8) walker.StartScannerString(bytes);
     qsizetype at = 0;      // the end of the token before
     int line = 1;
     qsizetype lineStart = 0;
@@ -39,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             }
         }
         if (t.Line != line || t.Column != t.Position - lineStart) std::abort();
+        if (utf8 && (t.Kind == ptkEnd || t.Kind == ptkComment)) {
+            walker.NextToken();
+            if (walker.TokenKind() != (t.Kind == ptkEnd ? TPascalCommentWalker::tkEnd : TPascalCommentWalker::tkComment))
+                std::abort();
+            if (t.Kind == ptkComment && QString::fromUtf8(walker.GetTokenIdent()) != s.TokenText(t)) std::abort();
+        }
         if (t.Kind == ptkEnd) break;
         if (t.Length <= 0 || t.Position + t.Length > text.size()) std::abort();
         if (t.Escaped && (t.Position < 1 || text.at(t.Position - 1) != u'&')) std::abort();
