@@ -113,6 +113,27 @@ TExploreObject* TEObjects::DoFind(const QString& path, int& pos)
         ++pos;
         return root_;
     }
+    if (c == QLatin1Char('>')) {
+        ++pos;
+        TEObjectRefs* refs = IsTEObject(this) ? static_cast<TEObject*>(this)->ObjectDef()->ObjectRefs()
+                             : this == root_   ? root_->ObjectRefs()
+                                               : nullptr;
+        if (!refs)
+            RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("Bad find path: ") + path);
+        TEObjectRef* ref = nullptr;
+        if (pos < path.size() && path.at(pos) == QLatin1Char('"')) {
+            ref = refs->ByTitle(ReadPathName(path, pos));
+        } else {
+            const int start = pos;
+            while (pos < path.size() && IsPathNameChar(path.at(pos)))
+                ++pos;
+            const QString targetClass = path.mid(start, pos - start);
+            ref = refs->FindByClass(targetClass);
+            if (!ref)
+                RuDErrorFmt(DbExplIF::Res::SErrorNoObject, { targetClass });
+        }
+        return ref->GetTarget(this);
+    }
     return TExploreObject::DoFind(path, pos);
 }
 
@@ -369,6 +390,40 @@ void TEObject::LoadFromCursor(TDataSet* dataSet)
         call.dataSet = dataSet;
         def_->OnAfterLoad()(call);
     }
+}
+
+void TEObject::TextChanging()
+{
+    if (State() != esNew && oldText_.isEmpty())
+        oldText_ = GetObjectText(0);
+}
+
+void TEObject::SetPropertyValue(TEProperty* property)
+{
+    TextChanging();
+    if (def_->Names().contains(property->Name()))
+        ForceRename(GetNameFromProperties());
+    if (def_->Orders().contains(property->Name())) {
+        if (TExploreObject* set = Owner()) {
+            set->Children()->SortObject(this, true);
+            // Only a set numbered by one number property is renumbered.
+            if (root_->CanReorder(set, nullptr))
+                root_->Reorder(set, nullptr);
+        }
+    }
+}
+
+void TEObject::DoReference(TExploreObject* object, bool asChild, bool connect, bool isTarget)
+{
+    if (!asChild && !connect && !isTarget && LockState() != lsDestroying && Properties()->Loaded()) {
+        const int count = Properties()->Count();
+        for (int i = 0; i < count; ++i) {
+            auto* prop = dynamic_cast<TERefProp*>(Properties()->Items(i));
+            if (prop && !prop->StaticAttrs().contains(paGetValue) && VToO(prop->TEProperty::GetValue()) == object)
+                prop->Reset();
+        }
+    }
+    TEObjects::DoReference(object, asChild, connect, isTarget);
 }
 
 void TEObject::DoLoadChildren()

@@ -390,6 +390,13 @@ TEST_F(ExplDxSqlite, AKeysReferencePropertyFollowsTheTableItNames)
     EXPECT_EQ(prop->DisplayText(), QStringLiteral("dept"));
     EXPECT_EQ(prop->DefinitionText(), QStringLiteral("dept"));
     EXPECT_EQ(prop->Target(), dept);
+    // The path step ">" follows a reference by target class or by title.
+    EXPECT_EQ(key->Find(QStringLiteral(">Table")), dept);
+    EXPECT_EQ(key->Find(QStringLiteral(">\"Target table\"/Columns")), dept->Find(QStringLiteral("Columns")));
+    EXPECT_EQ(root->Find(QStringLiteral(">Table")), tables()); // to many: the set
+    EXPECT_EQ(classictest::raised([&] { key->Find(QStringLiteral(">Nope")); }), QStringLiteral("Object Nope does not exist"));
+    EXPECT_EQ(classictest::raised([&] { key->Find(QStringLiteral(">\"Nope\"")); }),
+              QStringLiteral("Object Nope does not exist"));
     // The tree's links follow the value.
     EXPECT_TRUE(key->References()->RawItems().contains(dept));
     EXPECT_TRUE(dept->ReferencedBy()->RawItems().contains(key));
@@ -517,16 +524,25 @@ TEST_F(ExplDxSqlite, ColumnsSortedByOneNumberCanBeRenumbered)
     cid->SetStaticAttrs(cid->StaticAttrs() + TEPropertyAttributes { paEditable });
     note->Properties()->ByName(QStringLiteral("CID"))->SetStaticAttrs(
         note->Properties()->ByName(QStringLiteral("CID"))->StaticAttrs() + TEPropertyAttributes { paEditable });
+    // (Setting the sort property re-sorts the column and renumbers the set.)
+    const auto numbered = [&] {
+        QStringList list;
+        for (TExploreObject* column : columns->Children()->RawItems())
+            list << column->Name() + QLatin1Char('=') + column->NameDisplayText(QStringLiteral("CID"));
+        return list;
+    };
     root->Reorder(id, note);
-    EXPECT_EQ(note->NameValue(QStringLiteral("CID")).toInteger(), 1);
     EXPECT_EQ(note->Properties()->ByName(QStringLiteral("CID"))->State(), esModified);
+    EXPECT_EQ(numbered(), (QStringList { "id=1", "note=2", "dept_id=3", "name=4" }));
     // Renumbering follows the list order and sorts.
     id->ResetValue(QStringLiteral("CID"), Variant(9), false);
     root->Reorder(columns, nullptr);
-    positions.clear();
-    for (TExploreObject* column : columns->Children()->RawItems())
-        positions << column->Name() + QLatin1Char('=') + column->NameDisplayText(QStringLiteral("CID"));
-    EXPECT_EQ(positions, (QStringList { "id=1", "dept_id=2", "name=3", "note=4" }));
+    EXPECT_EQ(numbered(), (QStringList { "id=1", "note=2", "dept_id=3", "name=4" }));
+
+    // Setting a name property renames the object.
+    note->Properties()->ByName(QStringLiteral("NAME"))->SetPropertyValue(Variant(QStringLiteral("remark")));
+    EXPECT_EQ(note->Name(), QStringLiteral("remark"));
+    EXPECT_EQ(columns->Children()->FindByName(QStringLiteral("remark")), note);
 }
 
 TEST_F(ExplDxSqlite, BaseNamesLeaveOutTheOwnersName)

@@ -117,7 +117,9 @@ public:
     // Children unloaded, properties cleared.
     void DoRefresh() override;
     // Path steps beyond the base rules: a blank stays, "<" moves to the
-    // owner (past a set to the set's owner), "^" to the root.
+    // owner (past a set to the set's owner), "^" to the root, ">" to the
+    // target of a reference of the object's type (the root's own for the
+    // root) chosen by a title in double quotes or by target class.
     TExploreObject* DoFind(const QString& path, int& pos) override;
 
     // The text with every template between grave accents expanded for this
@@ -633,6 +635,16 @@ public:
     void DoLoadChildren() override;
     // Reads its record again; an object whose record is gone is released.
     void DoRefresh() override;
+    // The definition text before the first unsaved change (empty: none).
+    const QString& OldText() const { return oldText_; }
+    // Keeps the present definition text as the old text, once, unless new.
+    void TextChanging();
+    // After a property was set: a name property renames the object, a sort
+    // property re-sorts it and renumbers its set (when the set can be).
+    void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    // Dropping the link to an object resets the reference properties that
+    // held it, so that they are fetched again.
+    void DoReference(TExploreObject* object, bool asChild, bool connect, bool isTarget) override;
     // Stores what the expression matched: "n=template" rewrites sub-match
     // n in the expression's text (with the template's expansion when it
     // starts with a grave accent); "target=n" stores sub-match n into a
@@ -644,6 +656,7 @@ public:
 
 private:
     TEObjectDef* def_;
+    QString oldText_;
 };
 
 // The object class of a plain object of a type.
