@@ -319,6 +319,22 @@ void TEObjectSet::DoLoadChildren()
     loadTime_ = TickCount();
 }
 
+void TEObjectSet::DoValidate(TStringList* errors)
+{
+    ref_->DoValidate(errors, this);
+    TEObjects::DoValidate(errors);
+}
+
+QString TEObjectSet::GetText(int index)
+{
+    return ref_->GetText(index, this);
+}
+
+void TEObjectSet::SetText(const QString& text)
+{
+    ref_->SetText(this, text);
+}
+
 // ---- Objects -------------------------------------------------------------------------
 
 TExploreObjectClass TEObject::StaticClass()
@@ -448,6 +464,90 @@ void TEObject::DoRefresh()
     // The record is gone: so is the object.
     dataSet.reset();
     Unlock(lsDestroying);
+}
+
+// ---- Validating and saving ------------------------------------------------------------
+
+bool TEObject::IsSystemObject()
+{
+    if (systemObject_ < 0)
+        systemObject_ = (State() == esOld || State() == esChildModified) && root_->GetIsSystemObject(this) ? 1 : 0;
+    return systemObject_ == 1;
+}
+
+void TEObject::DoValidate(TStringList* errors)
+{
+    if (def_->OnValidate()) {
+        TERootCall call;
+        call.sender = this;
+        call.object = this;
+        call.errors = errors;
+        def_->OnValidate()(call);
+    }
+    TEObjects::DoValidate(errors);
+}
+
+bool TEObject::SaveRequired()
+{
+    return State() >= esModified && !(Owner() && Owner()->State() == esDeleted);
+}
+
+void TEObject::DoSave()
+{
+    try {
+        bool before = false;
+        if (!IsSystemObject() && SaveRequired()) {
+            DoBeforeSave();
+            before = true;
+        }
+        const bool deleting = State() == esDeleted;
+        TEObjects::DoSave();
+        if (before && !deleting)
+            DoAfterSave();
+    } catch (const EAbortOp&) {
+        // The database kind gave up this save: the object stays as it is.
+    }
+}
+
+void TEObject::DoBeforeSave()
+{
+    SaveReferences();
+}
+
+void TEObject::DoAfterSave()
+{
+    RefreshIfNeeded();
+}
+
+void TEObject::SaveReferences()
+{
+    const int count = Properties()->Count();
+    for (int i = 0; i < count; ++i) {
+        auto* prop = static_cast<TEProperty*>(Properties()->Items(i));
+        if (prop->StaticAttrs().contains(paGetValue))
+            prop->Value();
+    }
+    if (State() == esDeleted)
+        return;
+    const QList<TExploreObject*> referred = References()->RawItems();
+    for (TExploreObject* object : referred) {
+        // The owner is read first: a saved deletion releases the object.
+        auto* set = dynamic_cast<TEObjectSet*>(object->Owner());
+        if (object->LockState() != lsSaving && object->Attributes().contains(eaSave) && !object->IsOwnerOf(this))
+            object->Save();
+        if (set)
+            set->SetLoadTime(0);
+    }
+}
+
+void TEObject::RefreshIfNeeded()
+{
+    if (!Attributes().contains(eaRefresh))
+        return;
+    TExploreObject* owning = Owner() ? Owner()->Owner() : nullptr;
+    if (IsTEObject(owning) && owning->LockState() != lsNone)
+        return;
+    Refresh();
 }
 
 } // namespace ExplDx

@@ -17,6 +17,8 @@
 
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace DbExplIF;
@@ -60,6 +62,32 @@ TEObject* TextObjectClass(TEObjectSet* set)
     return new TTextObject(set);
 }
 
+// Saves of objects, in order, and whether the next save gives up.
+struct TSaveLog {
+    QStringList entries;
+    bool abortNext = false;
+};
+TSaveLog saveLog;
+
+// An object that logs its save hooks (and writes nothing).
+class TSavingObject : public TEObject {
+public:
+    using TEObject::TEObject;
+    void DoBeforeSave() override
+    {
+        saveLog.entries << QStringLiteral("before ") + Name();
+        if (std::exchange(saveLog.abortNext, false))
+            AbortOp();
+        TEObject::DoBeforeSave();
+    }
+    void DoAfterSave() override { saveLog.entries << QStringLiteral("after ") + Name(); }
+};
+
+TEObject* SavingObjectClass(TEObjectSet* set)
+{
+    return new TSavingObject(set);
+}
+
 class TTestDb : public TERoot {
 public:
     explicit TTestDb(const QString& alias) : TERoot(nullptr), alias_(alias) { SetName(alias); }
@@ -98,8 +126,8 @@ public:
     {
         auto* def = new TEObjectDef(this, objectClass);
         try {
-            def->SetNewObject(objectClass == QLatin1String("Index") ? TextObjectClass : PlainObjectClass);
-            def->SetDefaultAttrs({ eaRefresh, eaModify, eaRename });
+            def->SetNewObject(objectClass == QLatin1String("Index") ? TextObjectClass : SavingObjectClass);
+            def->SetDefaultAttrs({ eaRefresh, eaModify, eaRename, eaSave, eaCancel });
             def->DescribeDataset(PropDefClass);
             def->Describe();
         } catch (...) {
@@ -123,6 +151,17 @@ public:
         return query;
     }
 
+protected:
+    void GetPublishedMethods(TERootMethods& methods) const override
+    {
+        TERoot::GetPublishedMethods(methods);
+        // A column needs a type.
+        methods.insert(QStringLiteral("CHECKTYPE"), [](TERoot&, TERootCall& call) {
+            if (call.object->NameDisplayText(QStringLiteral("Type")).isEmpty())
+                LogERuD(call.errors, call.object, ERuD(QStringLiteral("%s has no type"), { call.object->Name() }));
+        });
+    }
+
 private:
     QString alias_;
 };
@@ -135,6 +174,7 @@ Table:Attrs=NAME=Name:1,SQL=Definition:2
 Column:Category=Column
 Column:Name=NAME
 Column:Order=CID
+Column:OnValidate=CheckType
 Column:Dataset=CID=ftInteger,NAME=ftString:128,Type=ftString:32,NOTNULL=ftInteger
 Column:Attrs=NAME=Name:1:+E,Type=Type:1:+E,NOTNULL=Nullable:1::::VM=Null,CID=Position:2
 Index:Category=Index
@@ -188,6 +228,7 @@ protected:
     }
     void TearDown() override
     {
+        saveLog = TSaveLog();
         root->Release();
         ResetSession();
     }
@@ -599,6 +640,61 @@ TEST_F(ExplDxSqlite, ASetThatMustHoldObjectsIsCheckedAndGivesItsTexts)
     EXPECT_EQ(ref->GetText(1, indexes), QStringLiteral("CREATE INDEX emp_dept\nCREATE INDEX emp_name\n"));
     EXPECT_EQ(classictest::raised([&] { ref->SetText(indexes, QStringLiteral("x")); }),
               QStringLiteral("Operation not supported"));
+}
+
+TEST_F(ExplDxSqlite, ObjectsAndSetsValidateThroughTheirTypesAndReferences)
+{
+    sqlite("CREATE TABLE boss (id);\n");
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* boss = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("boss")));
+    TEObjectSet* columns = emp->GetOSet(QStringLiteral("Column"));
+    TStringList errors;
+    // The type's check: the column "note" has no type.
+    columns->Children()->ByName(QStringLiteral("note"))->DoValidate(&errors);
+    columns->Children()->ByName(QStringLiteral("name"))->DoValidate(&errors);
+    ASSERT_EQ(errors.Count(), 1);
+    EXPECT_EQ(errors.Strings(0), QStringLiteral("note has no type"));
+    EXPECT_EQ(errors.Objects(0), static_cast<void*>(static_cast<TEChangeSource*>(columns->Children()->ByName(QStringLiteral("note")))));
+    // A set checks its count by its reference.
+    boss->GetOSet(QStringLiteral("Index"))->ObjectRef()->SetCardinality(cy1M);
+    errors.Clear();
+    boss->GetOSet(QStringLiteral("Index"))->DoValidate(&errors);
+    ASSERT_EQ(errors.Count(), 1);
+    EXPECT_EQ(errors.Strings(0), QStringLiteral("No Indexes defined for boss"));
+    EXPECT_EQ(boss->GetOSet(QStringLiteral("Index"))->GetText(1), QString());
+}
+
+TEST_F(ExplDxSqlite, SavingSavesTheObjectsReferredToFirst)
+{
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* dept = tables()->Children()->ByName(QStringLiteral("dept"));
+    auto* key = emp->GetOSet(QStringLiteral("ForeignKey"))->Children()->Items(0);
+    // The key's reference property links it to its table.
+    EXPECT_EQ(static_cast<TERefProp*>(key->Properties()->ByName(QStringLiteral("Table")))->Target(), dept);
+    dept->ForceRename(QStringLiteral("division"));
+    key->ForceRename(QStringLiteral("7"));
+    ASSERT_EQ(dept->State(), esModified);
+    ASSERT_NE(tables()->LoadTime(), 0);
+
+    // A database kind that gives up a save: quietly, nothing saved.
+    saveLog.abortNext = true;
+    key->Save();
+    EXPECT_EQ(saveLog.entries, QStringList { QStringLiteral("before 7") });
+    EXPECT_EQ(key->State(), esModified);
+    EXPECT_EQ(dept->State(), esModified);
+
+    saveLog.entries.clear();
+    key->Save();
+    EXPECT_EQ(saveLog.entries, (QStringList { "before 7", "before division", "after division", "after 7" }));
+    EXPECT_EQ(dept->State(), esOld);
+    EXPECT_EQ(key->State(), esOld);
+    // The set of what was referred to searches afresh next time.
+    EXPECT_EQ(tables()->LoadTime(), 0);
+    // Nothing to save: no hooks.
+    saveLog.entries.clear();
+    dept->ForceRename(QStringLiteral("dept"));
+    dept->Cancel();
+    EXPECT_TRUE(saveLog.entries.isEmpty());
 }
 
 } // namespace

@@ -607,6 +607,11 @@ public:
     QString GetObjectClass() const override;
     void AdjustAttrs() override;
     void DoLoadChildren() override;
+    // The reference's count check, then the base checks.
+    void DoValidate(TStringList* errors) override;
+    // The reference's texts of the set.
+    QString GetText(int index) override;
+    void SetText(const QString& text) override;
 
 private:
     TEObjectRef* ref_;
@@ -645,6 +650,26 @@ public:
     // Dropping the link to an object resets the reference properties that
     // held it, so that they are fetched again.
     void DoReference(TExploreObject* object, bool asChild, bool connect, bool isTarget) override;
+
+    // Asked once while the object is unchanged (the root's answer) and
+    // kept; first asked later, no.
+    bool IsSystemObject();
+    // The type's OnValidate, then the base checks.
+    void DoValidate(TStringList* errors) override;
+    // Modified (or later) and the owner not deleted.
+    virtual bool SaveRequired();
+    // DoBeforeSave when a save is required of a non-system object, the
+    // base save, then DoAfterSave unless the object was deleted.  An
+    // EAbortOp of a hook ends the save quietly.
+    void DoSave() override;
+    // SaveReferences: values fetched, then the objects this one refers to
+    // saved first (their sets search afresh next time).
+    virtual void DoBeforeSave();
+    // RefreshIfNeeded.
+    virtual void DoAfterSave();
+    void SaveReferences();
+    // Refreshed when it may be and its owning object is not in use.
+    void RefreshIfNeeded();
     // Stores what the expression matched: "n=template" rewrites sub-match
     // n in the expression's text (with the template's expansion when it
     // starts with a grave accent); "target=n" stores sub-match n into a
@@ -657,6 +682,7 @@ public:
 private:
     TEObjectDef* def_;
     QString oldText_;
+    int systemObject_ = -1; // unset, 0 no, 1 yes
 };
 
 // The object class of a plain object of a type.
