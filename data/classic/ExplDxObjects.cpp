@@ -137,6 +137,52 @@ TExploreObject* TEObjects::DoFind(const QString& path, int& pos)
     return TExploreObject::DoFind(path, pos);
 }
 
+TEObjectRef* TEObjects::NodeObjectRef() const
+{
+    if (auto* set = dynamic_cast<const TEObjectSet*>(this))
+        return set->ObjectRef();
+    if (auto* set = dynamic_cast<const TEObjectSet*>(Owner()))
+        return set->ObjectRef();
+    return nullptr;
+}
+
+void TEObjects::ResetCachedText(TRCacheS directions, bool force, const QString& text)
+{
+    if (LockState() != lsUsing) {
+        const TELockState previous = Lock(lsUsing);
+        try {
+            if (directions.contains(reOwner)) {
+                if (auto* owner = dynamic_cast<TEObjects*>(Owner()); owner && !owner->textLocked_)
+                    owner->ResetCachedText({ reOwner }, false, QString());
+            }
+            if (directions.contains(reReferencedBy)) {
+                const QList<TExploreObject*> referrers = ReferencedBy()->RawItems();
+                for (TExploreObject* r : referrers) {
+                    if (auto* node = dynamic_cast<TEObjects*>(r))
+                        node->ResetCachedText({ reReferencedBy }, false, QString());
+                }
+            }
+            if (directions.contains(reChildren) && Children()->Loaded()) {
+                const QList<TExploreObject*> children = Children()->RawItems();
+                for (TExploreObject* c : children) {
+                    auto* child = dynamic_cast<TEObjects*>(c);
+                    TEObjectRef* ref = child ? child->NodeObjectRef() : nullptr;
+                    if (ref && (ref->RefType() == rfContains || ref->RefType() == rfOwns || ref->RefType() == rfHasPart))
+                        child->ResetCachedText({ reChildren }, false, QString());
+                }
+            }
+        } catch (...) {
+            Unlock(previous);
+            throw;
+        }
+        Unlock(previous);
+    }
+    if (!textLocked_ || force) {
+        textLocked_ = false;
+        cachedText_ = text;
+    }
+}
+
 void TEObjects::DoRefresh()
 {
     Children()->Clear();
@@ -414,9 +460,29 @@ void TEObject::TextChanging()
         oldText_ = GetObjectText(0);
 }
 
+void TEObject::SetText(const QString& text)
+{
+    TextChanging();
+    ResetCachedText({ reOwner }, false, text);
+}
+
+void TEObject::DoRename(const QString& name)
+{
+    TextChanging();
+    TEObjects::DoRename(name);
+    ResetCachedText({ reOwner, reChildren }, false, QString());
+}
+
+void TEObject::DoDelete()
+{
+    ResetCachedText({ reOwner }, true, QString());
+    TEObjects::DoDelete();
+}
+
 void TEObject::SetPropertyValue(TEProperty* property)
 {
     TextChanging();
+    ResetCachedText({ reOwner }, false, QString());
     if (def_->Names().contains(property->Name()))
         ForceRename(GetNameFromProperties());
     if (def_->Orders().contains(property->Name())) {
@@ -449,6 +515,8 @@ void TEObject::DoLoadChildren()
 
 void TEObject::DoRefresh()
 {
+    oldText_.clear();
+    ResetCachedText({ reOwner }, true, QString());
     TEObjects::DoRefresh();
     auto* set = dynamic_cast<TEObjectSet*>(Owner());
     if (!set)

@@ -697,4 +697,45 @@ TEST_F(ExplDxSqlite, SavingSavesTheObjectsReferredToFirst)
     EXPECT_TRUE(saveLog.entries.isEmpty());
 }
 
+TEST_F(ExplDxSqlite, CachedTextsAreClearedInTheirDirections)
+{
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* dept = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("dept")));
+    TEObjectSet* columns = emp->GetOSet(QStringLiteral("Column"));
+    auto* note = static_cast<TEObject*>(columns->Children()->ByName(QStringLiteral("note")));
+
+    // A text set on an object is cached there and clears its owners'.
+    emp->ResetCachedText({}, false, QStringLiteral("emp text"));
+    columns->ResetCachedText({}, false, QStringLiteral("columns text"));
+    note->SetText(QStringLiteral("note BLOB"));
+    EXPECT_EQ(note->CachedText(), QStringLiteral("note BLOB"));
+    EXPECT_EQ(columns->CachedText(), QString());
+    EXPECT_EQ(emp->CachedText(), QString());
+    // A locked text stays unless forced.
+    emp->ResetCachedText({}, false, QStringLiteral("emp text"));
+    emp->SetTextLocked(true);
+    note->SetText(QStringLiteral("note TEXT"));
+    EXPECT_EQ(emp->CachedText(), QStringLiteral("emp text"));
+    emp->ResetCachedText({}, false, QStringLiteral("other"));
+    EXPECT_EQ(emp->CachedText(), QStringLiteral("emp text"));
+    emp->ResetCachedText({}, true, QStringLiteral("forced"));
+    EXPECT_EQ(emp->CachedText(), QStringLiteral("forced"));
+    EXPECT_FALSE(emp->TextLocked());
+
+    // Renaming clears the texts down the owned sets.
+    columns->ResetCachedText({}, false, QStringLiteral("columns text"));
+    emp->ForceRename(QStringLiteral("staff"));
+    EXPECT_EQ(emp->CachedText(), QString());
+    EXPECT_EQ(columns->CachedText(), QString());
+    EXPECT_EQ(note->CachedText(), QString());
+
+    // The objects that refer to one are cleared towards their referrers.
+    auto* key = static_cast<TEObjects*>(emp->GetOSet(QStringLiteral("ForeignKey"))->Children()->Items(0));
+    ASSERT_EQ(static_cast<TERefProp*>(key->Properties()->ByName(QStringLiteral("Table")))->Target(), dept);
+    key->ResetCachedText({}, false, QStringLiteral("key text"));
+    dept->ResetCachedText({ reReferencedBy }, false, QStringLiteral("dept text"));
+    EXPECT_EQ(key->CachedText(), QString());
+    EXPECT_EQ(dept->CachedText(), QStringLiteral("dept text"));
+}
+
 } // namespace

@@ -108,6 +108,19 @@ public:
     TExploreObjectClass ClassType() const override { return StaticClass(); }
 
     TERoot* Root() const { return root_; }
+    // For a set its reference; for an object in a set the set's; else none.
+    TEObjectRef* NodeObjectRef() const;
+    // The text kept for the database kinds, and whether it stays when
+    // reset without force.
+    const QString& CachedText() const { return cachedText_; }
+    bool TextLocked() const { return textLocked_; }
+    void SetTextLocked(bool locked) { textLocked_ = locked; }
+    // Resets the cached texts in the directions first (the owner towards
+    // its owner, the objects referring to this one towards theirs, loaded
+    // children along containing references towards theirs; each to the
+    // empty text without force), then this node's own text, unless it is
+    // locked and `force` is not set.
+    void ResetCachedText(TRCacheS directions, bool force, const QString& text);
     // The child set whose object class equals the class exactly, or none.
     TEObjectSet* GetOSet(const QString& objectClass);
     // One child set per titled reference that is not an inverse referral
@@ -132,6 +145,10 @@ public:
 protected:
     ~TEObjects() override = default;
     TERoot* root_ = nullptr;
+
+private:
+    bool textLocked_ = false;
+    QString cachedText_;
 };
 
 class CLASSICDBBROWSER_EXPORT TERoot : public TEObjects, public RudCtrl::TMDRootIds {
@@ -644,6 +661,12 @@ public:
     const QString& OldText() const { return oldText_; }
     // Keeps the present definition text as the old text, once, unless new.
     void TextChanging();
+    // The text changes and is cached (the owner's text is cleared).
+    void SetText(const QString& text) override;
+    // The cached texts of the owner and the children are cleared.
+    void DoRename(const QString& name) override;
+    // The cached text is cleared (forced, and the owner's).
+    void DoDelete() override;
     // After a property was set: a name property renames the object, a sort
     // property re-sorts it and renumbers its set (when the set can be).
     void SetPropertyValue(DbExplIF::TEProperty* property) override;
