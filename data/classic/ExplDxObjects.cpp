@@ -365,6 +365,19 @@ void TEObjectSet::DoLoadChildren()
     loadTime_ = TickCount();
 }
 
+void TEObjectSet::DoNew(TExploreObject*& result, const QString& parameter)
+{
+    TEObject* object = ref_->CreateInstance(this);
+    result = object;
+    object->Properties()->Load();
+    object->SetState(esNew);
+    if (!parameter.isEmpty())
+        object->Rename(parameter);
+    object->DoBeforeNew();
+    TEObjects::DoNew(result, parameter);
+    object->DoAfterNew();
+}
+
 void TEObjectSet::DoValidate(TStringList* errors)
 {
     ref_->DoValidate(errors, this);
@@ -532,6 +545,50 @@ void TEObject::DoRefresh()
     // The record is gone: so is the object.
     dataSet.reset();
     Unlock(lsDestroying);
+}
+
+// ---- Creating ------------------------------------------------------------------------
+
+void TEObject::DoNew(TExploreObject*& result, const QString& parameter)
+{
+    if (TExploreObject* set = Owner())
+        result = set->New(parameter);
+}
+
+namespace {
+
+void RunObjectEvent(const TEBoundEvent& event, TEObject* object)
+{
+    if (!event)
+        return;
+    TERootCall call;
+    call.sender = object;
+    call.object = object;
+    event(call);
+}
+
+} // namespace
+
+void TEObject::DoBeforeNew()
+{
+    RunObjectEvent(def_->OnBeforeNew(), this);
+}
+
+void TEObject::DoAfterNew()
+{
+    RunObjectEvent(def_->OnAfterNew(), this);
+    if (def_->Category() != ecColumn && def_->Category() != ecColumnReference)
+        return;
+    TExploreObject* set = Owner();
+    if (!set || !root_->CanReorder(set, nullptr))
+        return;
+    // After the last other child, or first when it is the only one.
+    TExploreObject* last = nullptr;
+    for (TExploreObject* child : set->Children()->RawItems()) {
+        if (child != this)
+            last = child;
+    }
+    root_->Reorder(last ? last : set, this);
 }
 
 // ---- Validating and saving ------------------------------------------------------------

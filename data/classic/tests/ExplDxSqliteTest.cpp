@@ -127,7 +127,7 @@ public:
         auto* def = new TEObjectDef(this, objectClass);
         try {
             def->SetNewObject(objectClass == QLatin1String("Index") ? TextObjectClass : SavingObjectClass);
-            def->SetDefaultAttrs({ eaRefresh, eaModify, eaRename, eaSave, eaCancel });
+            def->SetDefaultAttrs({ eaRefresh, eaModify, eaRename, eaSave, eaCancel, eaNew });
             def->DescribeDataset(PropDefClass);
             def->Describe();
         } catch (...) {
@@ -156,6 +156,12 @@ protected:
     {
         TERoot::GetPublishedMethods(methods);
         // A column needs a type.
+        // Logs a new object; refuses the name "bad".
+        methods.insert(QStringLiteral("NEWINDEX"), [](TERoot&, TERootCall& call) {
+            saveLog.entries << QStringLiteral("new ") + call.object->Name();
+            if (call.object->Name() == QLatin1String("bad"))
+                RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("bad index"));
+        });
         methods.insert(QStringLiteral("CHECKTYPE"), [](TERoot&, TERootCall& call) {
             if (call.object->NameDisplayText(QStringLiteral("Type")).isEmpty())
                 LogERuD(call.errors, call.object, ERuD(QStringLiteral("%s has no type"), { call.object->Name() }));
@@ -180,6 +186,7 @@ Column:Attrs=NAME=Name:1:+E,Type=Type:1:+E,NOTNULL=Nullable:1::::VM=Null,CID=Pos
 Index:Category=Index
 Index:Name=NAME
 Index:Dataset=NAME=ftString:128,UNIQUE=ftInteger
+Index:OnBeforeNew=NewIndex
 ForeignKey:Category=ForeignKey
 ForeignKey:Name=ID
 ForeignKey:Dataset=ID=ftInteger,TARGET=ftString:128,FROMCOL=ftString:128
@@ -736,6 +743,29 @@ TEST_F(ExplDxSqlite, CachedTextsAreClearedInTheirDirections)
     dept->ResetCachedText({ reReferencedBy }, false, QStringLiteral("dept text"));
     EXPECT_EQ(key->CachedText(), QString());
     EXPECT_EQ(dept->CachedText(), QStringLiteral("dept text"));
+}
+
+TEST_F(ExplDxSqlite, NewObjectsComeFromTheirSetsType)
+{
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    TEObjectSet* indexes = emp->GetOSet(QStringLiteral("Index"));
+    TExploreObject* made = indexes->New(QStringLiteral("emp_new"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->InheritsFrom(TTextObject::StaticClass()));
+    EXPECT_EQ(made->Owner(), indexes);
+    EXPECT_EQ(made->Name(), QStringLiteral("emp_new"));
+    EXPECT_EQ(made->State(), esNew);
+    EXPECT_TRUE(made->Properties()->Loaded());
+    EXPECT_EQ(saveLog.entries, QStringList { QStringLiteral("new emp_new") });
+    EXPECT_EQ(indexes->Children()->FindByName(QStringLiteral("emp_new")), made);
+
+    // A sibling through an object; a hook that refuses leaves nothing.
+    const int count = indexes->Children()->Count();
+    EXPECT_EQ(classictest::raised([&] { made->New(QStringLiteral("bad")); }), QStringLiteral("Mapping error: bad index"));
+    EXPECT_EQ(indexes->Children()->Count(), count);
+    EXPECT_EQ(indexes->Children()->FindByName(QStringLiteral("bad")), nullptr);
+    EXPECT_EQ(made->LockState(), lsModifying);
+    made->EndModifying();
 }
 
 } // namespace

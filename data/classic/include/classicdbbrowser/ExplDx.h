@@ -624,6 +624,9 @@ public:
     QString GetObjectClass() const override;
     void AdjustAttrs() override;
     void DoLoadChildren() override;
+    // A new object of the reference's type: properties loaded, state new,
+    // named by a non-empty parameter, between the type's new hooks.
+    void DoNew(TExploreObject*& result, const QString& parameter) override;
     // The reference's count check, then the base checks.
     void DoValidate(TStringList* errors) override;
     // The reference's texts of the set.
@@ -677,6 +680,13 @@ public:
     // Asked once while the object is unchanged (the root's answer) and
     // kept; first asked later, no.
     bool IsSystemObject();
+    // A new sibling: the owner set's New.
+    void DoNew(TExploreObject*& result, const QString& parameter) override;
+    // The type's OnBeforeNew.
+    virtual void DoBeforeNew();
+    // The type's OnAfterNew; a column (or column reference) goes after the
+    // last of its set when the set is numbered.
+    virtual void DoAfterNew();
     // The type's OnValidate, then the base checks.
     void DoValidate(TStringList* errors) override;
     // Modified (or later) and the owner not deleted.
