@@ -557,13 +557,15 @@ void TEObject::DoNew(TExploreObject*& result, const QString& parameter)
 
 namespace {
 
-void RunObjectEvent(const TEBoundEvent& event, TEObject* object)
+// A type's event for one object (with the error list of a validation).
+void RunObjectEvent(const TEBoundEvent& event, TEObject* object, TStringList* errors = nullptr)
 {
     if (!event)
         return;
     TERootCall call;
     call.sender = object;
     call.object = object;
+    call.errors = errors;
     event(call);
 }
 
@@ -602,13 +604,7 @@ bool TEObject::IsSystemObject()
 
 void TEObject::DoValidate(TStringList* errors)
 {
-    if (def_->OnValidate()) {
-        TERootCall call;
-        call.sender = this;
-        call.object = this;
-        call.errors = errors;
-        def_->OnValidate()(call);
-    }
+    RunObjectEvent(def_->OnValidate(), this, errors);
     TEObjects::DoValidate(errors);
 }
 
