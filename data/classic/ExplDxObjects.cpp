@@ -547,6 +547,38 @@ void TEObject::DoRefresh()
     Unlock(lsDestroying);
 }
 
+TEObject* TEObject::OwningObject() const
+{
+    for (const TExploreObject* node = this; node && node->Owner(); node = node->Owner()->Owner()) {
+        auto* set = dynamic_cast<const TEObjectSet*>(node->Owner());
+        if (!set)
+            return nullptr;
+        const TRefType type = set->ObjectRef()->RefType();
+        if ((type == rfOwns || type == rfHasPart) && IsTEObject(set->Owner()))
+            return static_cast<TEObject*>(set->Owner());
+    }
+    return nullptr;
+}
+
+QString TEObject::GetNameQualifier(int index, const QString& name)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < index; ++i) {
+        const qsizetype dot = name.indexOf(QLatin1Char('.'), start);
+        if (dot < 0)
+            return QString();
+        start = dot + 1;
+    }
+    const qsizetype end = name.indexOf(QLatin1Char('.'), start);
+    return name.mid(start, end < 0 ? -1 : end - start);
+}
+
+bool IsInSubTree(TExploreObject* node, TExploreObjectClass rootClass)
+{
+    auto* objects = dynamic_cast<TEObjects*>(node);
+    return objects && objects->Root() && objects->Root()->InheritsFrom(rootClass);
+}
+
 // ---- Creating ------------------------------------------------------------------------
 
 void TEObject::DoNew(TExploreObject*& result, const QString& parameter)

@@ -768,4 +768,31 @@ TEST_F(ExplDxSqlite, NewObjectsComeFromTheirSetsType)
     made->EndModifying();
 }
 
+TEST_F(ExplDxSqlite, OwningObjectsQualifiersAndSubtrees)
+{
+    auto* emp = static_cast<TEObject*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* note = static_cast<TEObject*>(emp->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("note")));
+    EXPECT_EQ(note->OwningObject(), emp);
+    EXPECT_EQ(emp->OwningObject(), nullptr); // the root is no object
+    // A set that only refers owns nothing.
+    auto* key = static_cast<TEObject*>(root->GetOSet(QStringLiteral("Key"))->Children()->Items(0));
+    EXPECT_EQ(key->OwningObject(), nullptr);
+
+    struct Case {
+        int index;
+        const char* name;
+        const char* part;
+    } cases[] = { { 0, "a.b.c", "a" }, { 1, "a.b.c", "b" }, { 2, "a.b.c", "c" }, { 3, "a.b.c", "" }, { 0, "abc", "abc" },
+                  { 1, "a..c", "" } };
+    for (const Case& c : cases)
+        EXPECT_EQ(TEObject::GetNameQualifier(c.index, QString::fromLatin1(c.name)), QString::fromLatin1(c.part))
+            << c.index << c.name;
+
+    EXPECT_TRUE(IsInSubTree(note, TTestDb::StaticClass()));
+    EXPECT_TRUE(IsInSubTree(note, TERoot::StaticClass()));
+    EXPECT_TRUE(IsInSubTree(root, TTestDb::StaticClass()));
+    EXPECT_FALSE(IsInSubTree(note, TEObjectSet::StaticClass()));
+    EXPECT_FALSE(IsInSubTree(nullptr, TERoot::StaticClass()));
+}
+
 } // namespace

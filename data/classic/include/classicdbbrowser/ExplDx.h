@@ -677,6 +677,10 @@ public:
     // held it, so that they are fetched again.
     void DoReference(TExploreObject* object, bool asChild, bool connect, bool isTarget) override;
 
+    // The nearest object above whose set owns it or has it as a part.
+    TEObject* OwningObject() const;
+    // The part of the name after the index-th dot, up to the next dot.
+    static QString GetNameQualifier(int index, const QString& name);
     // Asked once while the object is unchanged (the root's answer) and
     // kept; first asked later, no.
     bool IsSystemObject();
@@ -717,6 +721,9 @@ private:
     QString oldText_;
     int systemObject_ = -1; // unset, 0 no, 1 yes
 };
+
+// Whether the node belongs to a root of the class (or one derived from it).
+CLASSICDBBROWSER_EXPORT bool IsInSubTree(TExploreObject* node, TExploreObjectClass rootClass);
 
 // The object class of a plain object of a type.
 CLASSICDBBROWSER_EXPORT TEObject* PlainObjectClass(TEObjectSet* set);
