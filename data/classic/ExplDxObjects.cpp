@@ -113,7 +113,74 @@ TExploreObject* TEObjects::DoFind(const QString& path, int& pos)
         ++pos;
         return root_;
     }
+    if (c == QLatin1Char('>')) {
+        ++pos;
+        TEObjectRefs* refs = IsTEObject(this) ? static_cast<TEObject*>(this)->ObjectDef()->ObjectRefs()
+                             : this == root_   ? root_->ObjectRefs()
+                                               : nullptr;
+        if (!refs)
+            RuDErrorCxt(DbExplIF::Res::SErrorInternal, QStringLiteral("Bad find path: ") + path);
+        TEObjectRef* ref = nullptr;
+        if (pos < path.size() && path.at(pos) == QLatin1Char('"')) {
+            ref = refs->ByTitle(ReadPathName(path, pos));
+        } else {
+            const int start = pos;
+            while (pos < path.size() && IsPathNameChar(path.at(pos)))
+                ++pos;
+            const QString targetClass = path.mid(start, pos - start);
+            ref = refs->FindByClass(targetClass);
+            if (!ref)
+                RuDErrorFmt(DbExplIF::Res::SErrorNoObject, { targetClass });
+        }
+        return ref->GetTarget(this);
+    }
     return TExploreObject::DoFind(path, pos);
+}
+
+TEObjectRef* TEObjects::NodeObjectRef() const
+{
+    if (auto* set = dynamic_cast<const TEObjectSet*>(this))
+        return set->ObjectRef();
+    if (auto* set = dynamic_cast<const TEObjectSet*>(Owner()))
+        return set->ObjectRef();
+    return nullptr;
+}
+
+void TEObjects::ResetCachedText(TRCacheS directions, bool force, const QString& text)
+{
+    if (LockState() != lsUsing) {
+        const TELockState previous = Lock(lsUsing);
+        try {
+            if (directions.contains(reOwner)) {
+                if (auto* owner = dynamic_cast<TEObjects*>(Owner()); owner && !owner->textLocked_)
+                    owner->ResetCachedText({ reOwner }, false, QString());
+            }
+            if (directions.contains(reReferencedBy)) {
+                const QList<TExploreObject*> referrers = ReferencedBy()->RawItems();
+                for (TExploreObject* r : referrers) {
+                    if (auto* node = dynamic_cast<TEObjects*>(r))
+                        node->ResetCachedText({ reReferencedBy }, false, QString());
+                }
+            }
+            if (directions.contains(reChildren) && Children()->Loaded()) {
+                const QList<TExploreObject*> children = Children()->RawItems();
+                for (TExploreObject* c : children) {
+                    auto* child = dynamic_cast<TEObjects*>(c);
+                    TEObjectRef* ref = child ? child->NodeObjectRef() : nullptr;
+                    if (ref && (ref->RefType() == rfContains || ref->RefType() == rfOwns || ref->RefType() == rfHasPart))
+                        child->ResetCachedText({ reChildren }, false, QString());
+                }
+            }
+        } catch (...) {
+            Unlock(previous);
+            throw;
+        }
+        Unlock(previous);
+    }
+    if (!textLocked_ || force) {
+        textLocked_ = false;
+        cachedText_ = text;
+    }
 }
 
 void TEObjects::DoRefresh()
@@ -298,6 +365,35 @@ void TEObjectSet::DoLoadChildren()
     loadTime_ = TickCount();
 }
 
+void TEObjectSet::DoNew(TExploreObject*& result, const QString& parameter)
+{
+    TEObject* object = ref_->CreateInstance(this);
+    result = object;
+    object->Properties()->Load();
+    object->SetState(esNew);
+    if (!parameter.isEmpty())
+        object->Rename(parameter);
+    object->DoBeforeNew();
+    TEObjects::DoNew(result, parameter);
+    object->DoAfterNew();
+}
+
+void TEObjectSet::DoValidate(TStringList* errors)
+{
+    ref_->DoValidate(errors, this);
+    TEObjects::DoValidate(errors);
+}
+
+QString TEObjectSet::GetText(int index)
+{
+    return ref_->GetText(index, this);
+}
+
+void TEObjectSet::SetText(const QString& text)
+{
+    ref_->SetText(this, text);
+}
+
 // ---- Objects -------------------------------------------------------------------------
 
 TExploreObjectClass TEObject::StaticClass()
@@ -371,6 +467,60 @@ void TEObject::LoadFromCursor(TDataSet* dataSet)
     }
 }
 
+void TEObject::TextChanging()
+{
+    if (State() != esNew && oldText_.isEmpty())
+        oldText_ = GetObjectText(0);
+}
+
+void TEObject::SetText(const QString& text)
+{
+    TextChanging();
+    ResetCachedText({ reOwner }, false, text);
+}
+
+void TEObject::DoRename(const QString& name)
+{
+    TextChanging();
+    TEObjects::DoRename(name);
+    ResetCachedText({ reOwner, reChildren }, false, QString());
+}
+
+void TEObject::DoDelete()
+{
+    ResetCachedText({ reOwner }, true, QString());
+    TEObjects::DoDelete();
+}
+
+void TEObject::SetPropertyValue(TEProperty* property)
+{
+    TextChanging();
+    ResetCachedText({ reOwner }, false, QString());
+    if (def_->Names().contains(property->Name()))
+        ForceRename(GetNameFromProperties());
+    if (def_->Orders().contains(property->Name())) {
+        if (TExploreObject* set = Owner()) {
+            set->Children()->SortObject(this, true);
+            // Only a set numbered by one number property is renumbered.
+            if (root_->CanReorder(set, nullptr))
+                root_->Reorder(set, nullptr);
+        }
+    }
+}
+
+void TEObject::DoReference(TExploreObject* object, bool asChild, bool connect, bool isTarget)
+{
+    if (!asChild && !connect && !isTarget && LockState() != lsDestroying && Properties()->Loaded()) {
+        const int count = Properties()->Count();
+        for (int i = 0; i < count; ++i) {
+            auto* prop = dynamic_cast<TERefProp*>(Properties()->Items(i));
+            if (prop && !prop->StaticAttrs().contains(paGetValue) && VToO(prop->TEProperty::GetValue()) == object)
+                prop->Reset();
+        }
+    }
+    TEObjects::DoReference(object, asChild, connect, isTarget);
+}
+
 void TEObject::DoLoadChildren()
 {
     LoadChildSets(def_->ObjectRefs());
@@ -378,6 +528,8 @@ void TEObject::DoLoadChildren()
 
 void TEObject::DoRefresh()
 {
+    oldText_.clear();
+    ResetCachedText({ reOwner }, true, QString());
     TEObjects::DoRefresh();
     auto* set = dynamic_cast<TEObjectSet*>(Owner());
     if (!set)
@@ -393,6 +545,162 @@ void TEObject::DoRefresh()
     // The record is gone: so is the object.
     dataSet.reset();
     Unlock(lsDestroying);
+}
+
+TEObject* TEObject::OwningObject() const
+{
+    for (const TExploreObject* node = this; node && node->Owner(); node = node->Owner()->Owner()) {
+        auto* set = dynamic_cast<const TEObjectSet*>(node->Owner());
+        if (!set)
+            return nullptr;
+        const TRefType type = set->ObjectRef()->RefType();
+        if ((type == rfOwns || type == rfHasPart) && IsTEObject(set->Owner()))
+            return static_cast<TEObject*>(set->Owner());
+    }
+    return nullptr;
+}
+
+QString TEObject::GetNameQualifier(int index, const QString& name)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < index; ++i) {
+        const qsizetype dot = name.indexOf(QLatin1Char('.'), start);
+        if (dot < 0)
+            return QString();
+        start = dot + 1;
+    }
+    const qsizetype end = name.indexOf(QLatin1Char('.'), start);
+    return name.mid(start, end < 0 ? -1 : end - start);
+}
+
+bool IsInSubTree(TExploreObject* node, TExploreObjectClass rootClass)
+{
+    auto* objects = dynamic_cast<TEObjects*>(node);
+    return objects && objects->Root() && objects->Root()->InheritsFrom(rootClass);
+}
+
+// ---- Creating ------------------------------------------------------------------------
+
+void TEObject::DoNew(TExploreObject*& result, const QString& parameter)
+{
+    if (TExploreObject* set = Owner())
+        result = set->New(parameter);
+}
+
+namespace {
+
+// A type's event for one object (with the error list of a validation).
+void RunObjectEvent(const TEBoundEvent& event, TEObject* object, TStringList* errors = nullptr)
+{
+    if (!event)
+        return;
+    TERootCall call;
+    call.sender = object;
+    call.object = object;
+    call.errors = errors;
+    event(call);
+}
+
+} // namespace
+
+void TEObject::DoBeforeNew()
+{
+    RunObjectEvent(def_->OnBeforeNew(), this);
+}
+
+void TEObject::DoAfterNew()
+{
+    RunObjectEvent(def_->OnAfterNew(), this);
+    if (def_->Category() != ecColumn && def_->Category() != ecColumnReference)
+        return;
+    TExploreObject* set = Owner();
+    if (!set || !root_->CanReorder(set, nullptr))
+        return;
+    // After the last other child, or first when it is the only one.
+    TExploreObject* last = nullptr;
+    for (TExploreObject* child : set->Children()->RawItems()) {
+        if (child != this)
+            last = child;
+    }
+    root_->Reorder(last ? last : set, this);
+}
+
+// ---- Validating and saving ------------------------------------------------------------
+
+bool TEObject::IsSystemObject()
+{
+    if (systemObject_ < 0)
+        systemObject_ = (State() == esOld || State() == esChildModified) && root_->GetIsSystemObject(this) ? 1 : 0;
+    return systemObject_ == 1;
+}
+
+void TEObject::DoValidate(TStringList* errors)
+{
+    RunObjectEvent(def_->OnValidate(), this, errors);
+    TEObjects::DoValidate(errors);
+}
+
+bool TEObject::SaveRequired()
+{
+    return State() >= esModified && !(Owner() && Owner()->State() == esDeleted);
+}
+
+void TEObject::DoSave()
+{
+    try {
+        bool before = false;
+        if (!IsSystemObject() && SaveRequired()) {
+            DoBeforeSave();
+            before = true;
+        }
+        const bool deleting = State() == esDeleted;
+        TEObjects::DoSave();
+        if (before && !deleting)
+            DoAfterSave();
+    } catch (const EAbortOp&) {
+        // The database kind gave up this save: the object stays as it is.
+    }
+}
+
+void TEObject::DoBeforeSave()
+{
+    SaveReferences();
+}
+
+void TEObject::DoAfterSave()
+{
+    RefreshIfNeeded();
+}
+
+void TEObject::SaveReferences()
+{
+    const int count = Properties()->Count();
+    for (int i = 0; i < count; ++i) {
+        auto* prop = static_cast<TEProperty*>(Properties()->Items(i));
+        if (prop->StaticAttrs().contains(paGetValue))
+            prop->Value();
+    }
+    if (State() == esDeleted)
+        return;
+    const QList<TExploreObject*> referred = References()->RawItems();
+    for (TExploreObject* object : referred) {
+        // The owner is read first: a saved deletion releases the object.
+        auto* set = dynamic_cast<TEObjectSet*>(object->Owner());
+        if (object->LockState() != lsSaving && object->Attributes().contains(eaSave) && !object->IsOwnerOf(this))
+            object->Save();
+        if (set)
+            set->SetLoadTime(0);
+    }
+}
+
+void TEObject::RefreshIfNeeded()
+{
+    if (!Attributes().contains(eaRefresh))
+        return;
+    TExploreObject* owning = Owner() ? Owner()->Owner() : nullptr;
+    if (IsTEObject(owning) && owning->LockState() != lsNone)
+        return;
+    Refresh();
 }
 
 } // namespace ExplDx

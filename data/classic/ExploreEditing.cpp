@@ -17,16 +17,16 @@ TExploreObject* exploreRoot = nullptr;
     throw ERuDError(*owned);
 }
 
-bool isNameChar(QChar c)
+} // namespace
+
+bool IsPathNameChar(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '$' || u == '_'
         || u >= 128;
 }
 
-// Reads a quoted name ("..." with doubled quotes) or a name up to the next
-// path delimiter; the delimiter is not consumed.
-QString readName(const QString& path, int& pos)
+QString ReadPathName(const QString& path, int& pos)
 {
     QString name;
     if (pos < path.size() && path.at(pos) == QLatin1Char('"')) {
@@ -49,8 +49,6 @@ QString readName(const QString& path, int& pos)
         name += path.at(pos++);
     return name;
 }
-
-} // namespace
 
 bool IsPathDelimiter(QChar c)
 {
@@ -387,8 +385,8 @@ TExploreObject* TExploreObject::DoFind(const QString& path, int& pos)
             cls += path.at(pos++);
         return children_->FindByClass({}, cls);
     }
-    if (c == QLatin1Char('"') || isNameChar(c)) {
-        const QString name = readName(path, pos);
+    if (c == QLatin1Char('"') || IsPathNameChar(c)) {
+        const QString name = ReadPathName(path, pos);
         return children_->FindByName(name);
     }
     RuDErrorCxt(Res::SErrorInternal, QStringLiteral("Bad find path: ") + path);

@@ -17,6 +17,8 @@
 
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace DbExplIF;
@@ -60,6 +62,32 @@ TEObject* TextObjectClass(TEObjectSet* set)
     return new TTextObject(set);
 }
 
+// Saves of objects, in order, and whether the next save gives up.
+struct TSaveLog {
+    QStringList entries;
+    bool abortNext = false;
+};
+TSaveLog saveLog;
+
+// An object that logs its save hooks (and writes nothing).
+class TSavingObject : public TEObject {
+public:
+    using TEObject::TEObject;
+    void DoBeforeSave() override
+    {
+        saveLog.entries << QStringLiteral("before ") + Name();
+        if (std::exchange(saveLog.abortNext, false))
+            AbortOp();
+        TEObject::DoBeforeSave();
+    }
+    void DoAfterSave() override { saveLog.entries << QStringLiteral("after ") + Name(); }
+};
+
+TEObject* SavingObjectClass(TEObjectSet* set)
+{
+    return new TSavingObject(set);
+}
+
 class TTestDb : public TERoot {
 public:
     explicit TTestDb(const QString& alias) : TERoot(nullptr), alias_(alias) { SetName(alias); }
@@ -98,8 +126,8 @@ public:
     {
         auto* def = new TEObjectDef(this, objectClass);
         try {
-            def->SetNewObject(objectClass == QLatin1String("Index") ? TextObjectClass : PlainObjectClass);
-            def->SetDefaultAttrs({ eaRefresh, eaModify, eaRename });
+            def->SetNewObject(objectClass == QLatin1String("Index") ? TextObjectClass : SavingObjectClass);
+            def->SetDefaultAttrs({ eaRefresh, eaModify, eaRename, eaSave, eaCancel, eaNew });
             def->DescribeDataset(PropDefClass);
             def->Describe();
         } catch (...) {
@@ -123,6 +151,23 @@ public:
         return query;
     }
 
+protected:
+    void GetPublishedMethods(TERootMethods& methods) const override
+    {
+        TERoot::GetPublishedMethods(methods);
+        // A column needs a type.
+        // Logs a new object; refuses the name "bad".
+        methods.insert(QStringLiteral("NEWINDEX"), [](TERoot&, TERootCall& call) {
+            saveLog.entries << QStringLiteral("new ") + call.object->Name();
+            if (call.object->Name() == QLatin1String("bad"))
+                RuDErrorCxt(DbExplIF::Res::SErrorMapping, QStringLiteral("bad index"));
+        });
+        methods.insert(QStringLiteral("CHECKTYPE"), [](TERoot&, TERootCall& call) {
+            if (call.object->NameDisplayText(QStringLiteral("Type")).isEmpty())
+                LogERuD(call.errors, call.object, ERuD(QStringLiteral("%s has no type"), { call.object->Name() }));
+        });
+    }
+
 private:
     QString alias_;
 };
@@ -135,11 +180,13 @@ Table:Attrs=NAME=Name:1,SQL=Definition:2
 Column:Category=Column
 Column:Name=NAME
 Column:Order=CID
+Column:OnValidate=CheckType
 Column:Dataset=CID=ftInteger,NAME=ftString:128,Type=ftString:32,NOTNULL=ftInteger
 Column:Attrs=NAME=Name:1:+E,Type=Type:1:+E,NOTNULL=Nullable:1::::VM=Null,CID=Position:2
 Index:Category=Index
 Index:Name=NAME
 Index:Dataset=NAME=ftString:128,UNIQUE=ftInteger
+Index:OnBeforeNew=NewIndex
 ForeignKey:Category=ForeignKey
 ForeignKey:Name=ID
 ForeignKey:Dataset=ID=ftInteger,TARGET=ftString:128,FROMCOL=ftString:128
@@ -188,6 +235,7 @@ protected:
     }
     void TearDown() override
     {
+        saveLog = TSaveLog();
         root->Release();
         ResetSession();
     }
@@ -390,6 +438,13 @@ TEST_F(ExplDxSqlite, AKeysReferencePropertyFollowsTheTableItNames)
     EXPECT_EQ(prop->DisplayText(), QStringLiteral("dept"));
     EXPECT_EQ(prop->DefinitionText(), QStringLiteral("dept"));
     EXPECT_EQ(prop->Target(), dept);
+    // The path step ">" follows a reference by target class or by title.
+    EXPECT_EQ(key->Find(QStringLiteral(">Table")), dept);
+    EXPECT_EQ(key->Find(QStringLiteral(">\"Target table\"/Columns")), dept->Find(QStringLiteral("Columns")));
+    EXPECT_EQ(root->Find(QStringLiteral(">Table")), tables()); // to many: the set
+    EXPECT_EQ(classictest::raised([&] { key->Find(QStringLiteral(">Nope")); }), QStringLiteral("Object Nope does not exist"));
+    EXPECT_EQ(classictest::raised([&] { key->Find(QStringLiteral(">\"Nope\"")); }),
+              QStringLiteral("Object Nope does not exist"));
     // The tree's links follow the value.
     EXPECT_TRUE(key->References()->RawItems().contains(dept));
     EXPECT_TRUE(dept->ReferencedBy()->RawItems().contains(key));
@@ -517,16 +572,25 @@ TEST_F(ExplDxSqlite, ColumnsSortedByOneNumberCanBeRenumbered)
     cid->SetStaticAttrs(cid->StaticAttrs() + TEPropertyAttributes { paEditable });
     note->Properties()->ByName(QStringLiteral("CID"))->SetStaticAttrs(
         note->Properties()->ByName(QStringLiteral("CID"))->StaticAttrs() + TEPropertyAttributes { paEditable });
+    // (Setting the sort property re-sorts the column and renumbers the set.)
+    const auto numbered = [&] {
+        QStringList list;
+        for (TExploreObject* column : columns->Children()->RawItems())
+            list << column->Name() + QLatin1Char('=') + column->NameDisplayText(QStringLiteral("CID"));
+        return list;
+    };
     root->Reorder(id, note);
-    EXPECT_EQ(note->NameValue(QStringLiteral("CID")).toInteger(), 1);
     EXPECT_EQ(note->Properties()->ByName(QStringLiteral("CID"))->State(), esModified);
+    EXPECT_EQ(numbered(), (QStringList { "id=1", "note=2", "dept_id=3", "name=4" }));
     // Renumbering follows the list order and sorts.
     id->ResetValue(QStringLiteral("CID"), Variant(9), false);
     root->Reorder(columns, nullptr);
-    positions.clear();
-    for (TExploreObject* column : columns->Children()->RawItems())
-        positions << column->Name() + QLatin1Char('=') + column->NameDisplayText(QStringLiteral("CID"));
-    EXPECT_EQ(positions, (QStringList { "id=1", "dept_id=2", "name=3", "note=4" }));
+    EXPECT_EQ(numbered(), (QStringList { "id=1", "note=2", "dept_id=3", "name=4" }));
+
+    // Setting a name property renames the object.
+    note->Properties()->ByName(QStringLiteral("NAME"))->SetPropertyValue(Variant(QStringLiteral("remark")));
+    EXPECT_EQ(note->Name(), QStringLiteral("remark"));
+    EXPECT_EQ(columns->Children()->FindByName(QStringLiteral("remark")), note);
 }
 
 TEST_F(ExplDxSqlite, BaseNamesLeaveOutTheOwnersName)
@@ -583,6 +647,152 @@ TEST_F(ExplDxSqlite, ASetThatMustHoldObjectsIsCheckedAndGivesItsTexts)
     EXPECT_EQ(ref->GetText(1, indexes), QStringLiteral("CREATE INDEX emp_dept\nCREATE INDEX emp_name\n"));
     EXPECT_EQ(classictest::raised([&] { ref->SetText(indexes, QStringLiteral("x")); }),
               QStringLiteral("Operation not supported"));
+}
+
+TEST_F(ExplDxSqlite, ObjectsAndSetsValidateThroughTheirTypesAndReferences)
+{
+    sqlite("CREATE TABLE boss (id);\n");
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* boss = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("boss")));
+    TEObjectSet* columns = emp->GetOSet(QStringLiteral("Column"));
+    TStringList errors;
+    // The type's check: the column "note" has no type.
+    columns->Children()->ByName(QStringLiteral("note"))->DoValidate(&errors);
+    columns->Children()->ByName(QStringLiteral("name"))->DoValidate(&errors);
+    ASSERT_EQ(errors.Count(), 1);
+    EXPECT_EQ(errors.Strings(0), QStringLiteral("note has no type"));
+    EXPECT_EQ(errors.Objects(0), static_cast<void*>(static_cast<TEChangeSource*>(columns->Children()->ByName(QStringLiteral("note")))));
+    // A set checks its count by its reference.
+    boss->GetOSet(QStringLiteral("Index"))->ObjectRef()->SetCardinality(cy1M);
+    errors.Clear();
+    boss->GetOSet(QStringLiteral("Index"))->DoValidate(&errors);
+    ASSERT_EQ(errors.Count(), 1);
+    EXPECT_EQ(errors.Strings(0), QStringLiteral("No Indexes defined for boss"));
+    EXPECT_EQ(boss->GetOSet(QStringLiteral("Index"))->GetText(1), QString());
+}
+
+TEST_F(ExplDxSqlite, SavingSavesTheObjectsReferredToFirst)
+{
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* dept = tables()->Children()->ByName(QStringLiteral("dept"));
+    auto* key = emp->GetOSet(QStringLiteral("ForeignKey"))->Children()->Items(0);
+    // The key's reference property links it to its table.
+    EXPECT_EQ(static_cast<TERefProp*>(key->Properties()->ByName(QStringLiteral("Table")))->Target(), dept);
+    dept->ForceRename(QStringLiteral("division"));
+    key->ForceRename(QStringLiteral("7"));
+    ASSERT_EQ(dept->State(), esModified);
+    ASSERT_NE(tables()->LoadTime(), 0);
+
+    // A database kind that gives up a save: quietly, nothing saved.
+    saveLog.abortNext = true;
+    key->Save();
+    EXPECT_EQ(saveLog.entries, QStringList { QStringLiteral("before 7") });
+    EXPECT_EQ(key->State(), esModified);
+    EXPECT_EQ(dept->State(), esModified);
+
+    saveLog.entries.clear();
+    key->Save();
+    EXPECT_EQ(saveLog.entries, (QStringList { "before 7", "before division", "after division", "after 7" }));
+    EXPECT_EQ(dept->State(), esOld);
+    EXPECT_EQ(key->State(), esOld);
+    // The set of what was referred to searches afresh next time.
+    EXPECT_EQ(tables()->LoadTime(), 0);
+    // Nothing to save: no hooks.
+    saveLog.entries.clear();
+    dept->ForceRename(QStringLiteral("dept"));
+    dept->Cancel();
+    EXPECT_TRUE(saveLog.entries.isEmpty());
+}
+
+TEST_F(ExplDxSqlite, CachedTextsAreClearedInTheirDirections)
+{
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* dept = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("dept")));
+    TEObjectSet* columns = emp->GetOSet(QStringLiteral("Column"));
+    auto* note = static_cast<TEObject*>(columns->Children()->ByName(QStringLiteral("note")));
+
+    // A text set on an object is cached there and clears its owners'.
+    emp->ResetCachedText({}, false, QStringLiteral("emp text"));
+    columns->ResetCachedText({}, false, QStringLiteral("columns text"));
+    note->SetText(QStringLiteral("note BLOB"));
+    EXPECT_EQ(note->CachedText(), QStringLiteral("note BLOB"));
+    EXPECT_EQ(columns->CachedText(), QString());
+    EXPECT_EQ(emp->CachedText(), QString());
+    // A locked text stays unless forced.
+    emp->ResetCachedText({}, false, QStringLiteral("emp text"));
+    emp->SetTextLocked(true);
+    note->SetText(QStringLiteral("note TEXT"));
+    EXPECT_EQ(emp->CachedText(), QStringLiteral("emp text"));
+    emp->ResetCachedText({}, false, QStringLiteral("other"));
+    EXPECT_EQ(emp->CachedText(), QStringLiteral("emp text"));
+    emp->ResetCachedText({}, true, QStringLiteral("forced"));
+    EXPECT_EQ(emp->CachedText(), QStringLiteral("forced"));
+    EXPECT_FALSE(emp->TextLocked());
+
+    // Renaming clears the texts down the owned sets.
+    columns->ResetCachedText({}, false, QStringLiteral("columns text"));
+    emp->ForceRename(QStringLiteral("staff"));
+    EXPECT_EQ(emp->CachedText(), QString());
+    EXPECT_EQ(columns->CachedText(), QString());
+    EXPECT_EQ(note->CachedText(), QString());
+
+    // The objects that refer to one are cleared towards their referrers.
+    auto* key = static_cast<TEObjects*>(emp->GetOSet(QStringLiteral("ForeignKey"))->Children()->Items(0));
+    ASSERT_EQ(static_cast<TERefProp*>(key->Properties()->ByName(QStringLiteral("Table")))->Target(), dept);
+    key->ResetCachedText({}, false, QStringLiteral("key text"));
+    dept->ResetCachedText({ reReferencedBy }, false, QStringLiteral("dept text"));
+    EXPECT_EQ(key->CachedText(), QString());
+    EXPECT_EQ(dept->CachedText(), QStringLiteral("dept text"));
+}
+
+TEST_F(ExplDxSqlite, NewObjectsComeFromTheirSetsType)
+{
+    auto* emp = static_cast<TEObjects*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    TEObjectSet* indexes = emp->GetOSet(QStringLiteral("Index"));
+    TExploreObject* made = indexes->New(QStringLiteral("emp_new"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->InheritsFrom(TTextObject::StaticClass()));
+    EXPECT_EQ(made->Owner(), indexes);
+    EXPECT_EQ(made->Name(), QStringLiteral("emp_new"));
+    EXPECT_EQ(made->State(), esNew);
+    EXPECT_TRUE(made->Properties()->Loaded());
+    EXPECT_EQ(saveLog.entries, QStringList { QStringLiteral("new emp_new") });
+    EXPECT_EQ(indexes->Children()->FindByName(QStringLiteral("emp_new")), made);
+
+    // A sibling through an object; a hook that refuses leaves nothing.
+    const int count = indexes->Children()->Count();
+    EXPECT_EQ(classictest::raised([&] { made->New(QStringLiteral("bad")); }), QStringLiteral("Mapping error: bad index"));
+    EXPECT_EQ(indexes->Children()->Count(), count);
+    EXPECT_EQ(indexes->Children()->FindByName(QStringLiteral("bad")), nullptr);
+    EXPECT_EQ(made->LockState(), lsModifying);
+    made->EndModifying();
+}
+
+TEST_F(ExplDxSqlite, OwningObjectsQualifiersAndSubtrees)
+{
+    auto* emp = static_cast<TEObject*>(tables()->Children()->ByName(QStringLiteral("emp")));
+    auto* note = static_cast<TEObject*>(emp->GetOSet(QStringLiteral("Column"))->Children()->ByName(QStringLiteral("note")));
+    EXPECT_EQ(note->OwningObject(), emp);
+    EXPECT_EQ(emp->OwningObject(), nullptr); // the root is no object
+    // A set that only refers owns nothing.
+    auto* key = static_cast<TEObject*>(root->GetOSet(QStringLiteral("Key"))->Children()->Items(0));
+    EXPECT_EQ(key->OwningObject(), nullptr);
+
+    struct Case {
+        int index;
+        const char* name;
+        const char* part;
+    } cases[] = { { 0, "a.b.c", "a" }, { 1, "a.b.c", "b" }, { 2, "a.b.c", "c" }, { 3, "a.b.c", "" }, { 0, "abc", "abc" },
+                  { 1, "a..c", "" } };
+    for (const Case& c : cases)
+        EXPECT_EQ(TEObject::GetNameQualifier(c.index, QString::fromLatin1(c.name)), QString::fromLatin1(c.part))
+            << c.index << c.name;
+
+    EXPECT_TRUE(IsInSubTree(note, TTestDb::StaticClass()));
+    EXPECT_TRUE(IsInSubTree(note, TERoot::StaticClass()));
+    EXPECT_TRUE(IsInSubTree(root, TTestDb::StaticClass()));
+    EXPECT_FALSE(IsInSubTree(note, TEObjectSet::StaticClass()));
+    EXPECT_FALSE(IsInSubTree(nullptr, TERoot::StaticClass()));
 }
 
 } // namespace

@@ -108,6 +108,19 @@ public:
     TExploreObjectClass ClassType() const override { return StaticClass(); }
 
     TERoot* Root() const { return root_; }
+    // For a set its reference; for an object in a set the set's; else none.
+    TEObjectRef* NodeObjectRef() const;
+    // The text kept for the database kinds, and whether it stays when
+    // reset without force.
+    const QString& CachedText() const { return cachedText_; }
+    bool TextLocked() const { return textLocked_; }
+    void SetTextLocked(bool locked) { textLocked_ = locked; }
+    // Resets the cached texts in the directions first (the owner towards
+    // its owner, the objects referring to this one towards theirs, loaded
+    // children along containing references towards theirs; each to the
+    // empty text without force), then this node's own text, unless it is
+    // locked and `force` is not set.
+    void ResetCachedText(TRCacheS directions, bool force, const QString& text);
     // The child set whose object class equals the class exactly, or none.
     TEObjectSet* GetOSet(const QString& objectClass);
     // One child set per titled reference that is not an inverse referral
@@ -117,7 +130,9 @@ public:
     // Children unloaded, properties cleared.
     void DoRefresh() override;
     // Path steps beyond the base rules: a blank stays, "<" moves to the
-    // owner (past a set to the set's owner), "^" to the root.
+    // owner (past a set to the set's owner), "^" to the root, ">" to the
+    // target of a reference of the object's type (the root's own for the
+    // root) chosen by a title in double quotes or by target class.
     TExploreObject* DoFind(const QString& path, int& pos) override;
 
     // The text with every template between grave accents expanded for this
@@ -130,6 +145,10 @@ public:
 protected:
     ~TEObjects() override = default;
     TERoot* root_ = nullptr;
+
+private:
+    bool textLocked_ = false;
+    QString cachedText_;
 };
 
 class CLASSICDBBROWSER_EXPORT TERoot : public TEObjects, public RudCtrl::TMDRootIds {
@@ -605,6 +624,14 @@ public:
     QString GetObjectClass() const override;
     void AdjustAttrs() override;
     void DoLoadChildren() override;
+    // A new object of the reference's type: properties loaded, state new,
+    // named by a non-empty parameter, between the type's new hooks.
+    void DoNew(TExploreObject*& result, const QString& parameter) override;
+    // The reference's count check, then the base checks.
+    void DoValidate(TStringList* errors) override;
+    // The reference's texts of the set.
+    QString GetText(int index) override;
+    void SetText(const QString& text) override;
 
 private:
     TEObjectRef* ref_;
@@ -633,6 +660,53 @@ public:
     void DoLoadChildren() override;
     // Reads its record again; an object whose record is gone is released.
     void DoRefresh() override;
+    // The definition text before the first unsaved change (empty: none).
+    const QString& OldText() const { return oldText_; }
+    // Keeps the present definition text as the old text, once, unless new.
+    void TextChanging();
+    // The text changes and is cached (the owner's text is cleared).
+    void SetText(const QString& text) override;
+    // The cached texts of the owner and the children are cleared.
+    void DoRename(const QString& name) override;
+    // The cached text is cleared (forced, and the owner's).
+    void DoDelete() override;
+    // After a property was set: a name property renames the object, a sort
+    // property re-sorts it and renumbers its set (when the set can be).
+    void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    // Dropping the link to an object resets the reference properties that
+    // held it, so that they are fetched again.
+    void DoReference(TExploreObject* object, bool asChild, bool connect, bool isTarget) override;
+
+    // The nearest object above whose set owns it or has it as a part.
+    TEObject* OwningObject() const;
+    // The part of the name after the index-th dot, up to the next dot.
+    static QString GetNameQualifier(int index, const QString& name);
+    // Asked once while the object is unchanged (the root's answer) and
+    // kept; first asked later, no.
+    bool IsSystemObject();
+    // A new sibling: the owner set's New.
+    void DoNew(TExploreObject*& result, const QString& parameter) override;
+    // The type's OnBeforeNew.
+    virtual void DoBeforeNew();
+    // The type's OnAfterNew; a column (or column reference) goes after the
+    // last of its set when the set is numbered.
+    virtual void DoAfterNew();
+    // The type's OnValidate, then the base checks.
+    void DoValidate(TStringList* errors) override;
+    // Modified (or later) and the owner not deleted.
+    virtual bool SaveRequired();
+    // DoBeforeSave when a save is required of a non-system object, the
+    // base save, then DoAfterSave unless the object was deleted.  An
+    // EAbortOp of a hook ends the save quietly.
+    void DoSave() override;
+    // SaveReferences: values fetched, then the objects this one refers to
+    // saved first (their sets search afresh next time).
+    virtual void DoBeforeSave();
+    // RefreshIfNeeded.
+    virtual void DoAfterSave();
+    void SaveReferences();
+    // Refreshed when it may be and its owning object is not in use.
+    void RefreshIfNeeded();
     // Stores what the expression matched: "n=template" rewrites sub-match
     // n in the expression's text (with the template's expansion when it
     // starts with a grave accent); "target=n" stores sub-match n into a
@@ -644,7 +718,12 @@ public:
 
 private:
     TEObjectDef* def_;
+    QString oldText_;
+    int systemObject_ = -1; // unset, 0 no, 1 yes
 };
+
+// Whether the node belongs to a root of the class (or one derived from it).
+CLASSICDBBROWSER_EXPORT bool IsInSubTree(TExploreObject* node, TExploreObjectClass rootClass);
 
 // The object class of a plain object of a type.
 CLASSICDBBROWSER_EXPORT TEObject* PlainObjectClass(TEObjectSet* set);

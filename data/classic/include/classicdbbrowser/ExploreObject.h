@@ -279,6 +279,11 @@ void ReleaseRetiredItemStores();
 
 // The path delimiter set: NUL, "!" to "#", "%" to "-", "/" and ":" to "@".
 CLASSICDBBROWSER_EXPORT bool IsPathDelimiter(QChar c);
+// Letters, digits, "$", "_" and characters above 127.
+CLASSICDBBROWSER_EXPORT bool IsPathNameChar(QChar c);
+// Reads a quoted name ("..." with doubled quotes) or a name up to the next
+// path delimiter; the delimiter is not consumed.
+CLASSICDBBROWSER_EXPORT QString ReadPathName(const QString& path, int& pos);
 
 // The root that a find path beginning with "/" starts from; the explorer
 // root sets it (none until then: such a path finds nothing).
