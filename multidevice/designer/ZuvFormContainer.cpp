@@ -1,6 +1,7 @@
 // The form container: its boundary, device frame, scroll bars and device
 // profile, its view answers and its master-style operations.
 #include "mdformdesigner/ZuvFormContainer.h"
+#include "mdformdesigner/ZuvFormHostWrappers.h"
 #include "mdformdesigner/ZuvFormPositioner.h"
 
 #include "rtl/SysUtils.h"
@@ -145,6 +146,7 @@ TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomM
 {
     Fill.Kind = Zuv::TBrushKind::Solid;
     SetName(QStringLiteral("ContainerForm"));
+    designerWrapper_ = std::make_unique<TZuvEditorFormDesignerWrapper>(this, CustomModule);
     boundary_ = std::make_unique<TFormBoundary>();
     boundary_->SetParent(this);
     sizer_ = std::make_unique<ZuvControlSizer::TControlSizer>();
@@ -189,11 +191,41 @@ TFormContainerForm::~TFormContainerForm()
     features_.reset();
     vScroll_.reset();
     hScroll_.reset();
+    designerWrapper_.reset();
 }
 
 HResult TFormContainerForm::QueryInterface(const TGUID& iid, void** obj)
 {
+    if (iid == IGetEditorFormDesignerWrapper::IID) {
+        *obj = static_cast<IGetEditorFormDesignerWrapper*>(this);
+        return S_OK;
+    }
     return viewInterface(this, iid, obj) ? S_OK : Zuv::TForm::QueryInterface(iid, obj);
+}
+
+void TFormContainerForm::SetLoomHost(QWidget* Value)
+{
+    loomHost_ = Value;
+    QWidget& window = Window();
+    if (window.parentWidget() == Value) return;
+    window.setParent(Value);
+    window.move(0, 0);
+    window.show();
+    window.raise();
+    MatchHostSize(false);
+}
+
+void TFormContainerForm::MatchHostSize(bool Reparent)
+{
+    if (!loomHost_) return;
+    if (Reparent) {
+        Window().setParent(loomHost_);
+        Window().move(0, 0);
+        Window().show();
+    }
+    SetClientSize(loomHost_->width(), loomHost_->height());
+    if (HasWindow()) Window().resize(loomHost_->size());
+    ResizeClientArea();
 }
 
 void TFormContainerForm::SetControl(TCommonCustomForm* Control)

@@ -14,6 +14,7 @@
 
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignerDevices.h"
+#include "hostdesign/DesignerWindows.h"
 #include "zuv/Forms.h"
 #include "zuv/Shapes.h"
 
@@ -100,7 +101,10 @@ protected:
 // The container of one designed root: the boundary with the device frame
 // and the designed form, two small scroll bars, the view's device profile
 // (a device view of a device the host knows) and settings.
-class MDFORMDESIGNER_EXPORT TFormContainerForm : public Zuv::TForm, public IViewDesignSupport, public IScrollableForm {
+class MDFORMDESIGNER_EXPORT TFormContainerForm : public Zuv::TForm,
+                                                 public IViewDesignSupport,
+                                                 public IScrollableForm,
+                                                 public IGetEditorFormDesignerWrapper {
 public:
     // For a device view the device of the view's name is looked up with
     // the host's designer-device service and applied.
@@ -122,6 +126,17 @@ public:
     ZuvDeviceDesignerTypes::TDeviceSettings& DeviceSettings() { return *settings_; }
     TCustomModule* CustomModule() const { return customModule_; }
     TMasterStyle& MasterStyle() { return *masterStyle_; }
+    const IPtr<IDesigner>& FormDesigner() const { return designer_; }
+
+    // The container's wrapper for the host's designer windows.
+    TEditorFormDesignerWrapper* GetFormWrapper() override { return designerWrapper_.get(); }
+    // The widget the container's window lives in (null: a window of its
+    // own); the container takes its size.
+    void SetLoomHost(QWidget* Value);
+    QWidget* LoomHost() const { return loomHost_; }
+    // The host's client area for the container (re-parented first when
+    // asked), then the scroll bars and the boundary.
+    void MatchHostSize(bool Reparent);
 
     // The profile's layout of the current orientation for the designed
     // form (less the status bar when it shows), or the form's own size;
@@ -158,6 +173,8 @@ private:
     std::unique_ptr<Zuv::TScrollBar> vScroll_, hScroll_;
     QPointer<TCommonCustomForm> control_;
     std::unique_ptr<TMasterStyle> masterStyle_;
+    std::unique_ptr<TEditorFormDesignerWrapper> designerWrapper_;
+    QPointer<QWidget> loomHost_;
 };
 
 void initialization();
