@@ -2,6 +2,7 @@
 #include "mdformdesigner/ZuvFormHostWrappers.h"
 
 #include "mdformdesigner/ZuvFormContainer.h"
+#include "mdformdesigner/ZuvWidgetDesignForm.h"
 
 #include "hostdesign/ComponentRoot.h"
 #include "rtl/Exceptions.h"
@@ -269,6 +270,55 @@ IPtr<IHostForm> CreateHostWrapper(TFormContainerForm* AForm)
 {
     if (InternalEmbeddedDesigner()) return IPtr<IHostForm>(new TEmbeddedFormHostWrapper(AForm));
     return IPtr<IHostForm>(new TUndockedFormHostWrapper(AForm));
+}
+
+// ---- design forms of the custom modules ------------------------------------------------------------
+
+namespace {
+
+// The container around the designed form, wrapped for the host; the root
+// is the component container.
+TZuvObject* makeDesignerForm(TCustomModule* Module, const IPtr<IDesigner>& Designer, TComponent* Root,
+                             TCommonCustomForm* Designed, IPtr<IHostForm>& DesignForm, TZuvObject*& ComponentContainer)
+{
+    auto container = std::make_unique<TFormContainerForm>(Designer, Module);
+    container->Visible = false;
+    container->SetControl(Designed);
+    DesignForm = CreateHostWrapper(container.release());
+    ComponentContainer = dynamic_cast<TZuvObject*>(Root);
+    return ComponentContainer;
+}
+
+} // namespace
+
+TZuvObject* ZuvControlCreateDesignerForm(TCustomModule* Module, const IPtr<IDesigner>& Designer, TComponent* Root,
+                                         IPtr<IHostForm>& DesignForm, TZuvObject*& ComponentContainer)
+{
+    DesignForm = nullptr;
+    auto* control = dynamic_cast<Zuv::TControl*>(Root);
+    if (!control) return nullptr;
+    const bool sizing = Module && (Module->GetAttributes() & (1u << cmaVirtualSize)) != 0;
+    auto* controlForm = new ZuvWidgetDesignForm::TControlForm(Designer, sizing);
+    controlForm->Initialize(control, sizing);
+    return makeDesignerForm(Module, Designer, Root, controlForm, DesignForm, ComponentContainer);
+}
+
+void TZuvCustomFormCustomModule::CreateDesignerForm(const IPtr<IDesigner>& Designer, TComponent* Root,
+                                                    IPtr<IHostForm>& DesignForm, TZuvObject*& ComponentContainer)
+{
+    DesignForm = nullptr;
+    if (auto* form = dynamic_cast<TCommonCustomForm*>(Root))
+        makeDesignerForm(this, Designer, Root, form, DesignForm, ComponentContainer);
+}
+
+TCustomModuleClass ZuvCustomFormCustomModuleClass()
+{
+    static const TDesignRecordClassInfo record{
+        QStringLiteral("TZuvCustomFormCustomModule"),
+        [](TComponent* root, const IPtr<IDesigner>& designer) -> TCustomModule* {
+            return new TZuvCustomFormCustomModule(root, designer);
+        }};
+    return &record;
 }
 
 } // namespace ZuvFormContainer

@@ -6,6 +6,7 @@
 
 #include "mdformdesigner/ZuvFormContainer.h"
 #include "mdformdesigner/ZuvFormHostWrappers.h"
+#include "mdformdesigner/ZuvWidgetDesignForm.h"
 
 #include "hostdesign/ToolsAPI.h"
 
@@ -182,6 +183,55 @@ TEST_F(HostWrappersTest, UndockedWindowOfItsOwn)
     host->Release(root->GetRootComponent());
     EXPECT_FALSE(undocked->UndockedContainer()->Docked());
     EXPECT_FALSE(undocked->UndockedContainer()->isVisible());
+}
+
+TEST_F(HostWrappersTest, CustomModulesMakeAContainerAroundTheRoot)
+{
+    IPtr<IRoot> root = open();
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(root->GetRootComponent());
+    const IPtr<IDesigner> rootDesigner(static_cast<IDesigner*>(&zuv(root)));
+    IPtr<TZuvCustomFormCustomModule> module(new TZuvCustomFormCustomModule(form, rootDesigner));
+    EXPECT_NE(module->GetAttributes() & (1u << cmaMultiView), 0u);
+    EXPECT_EQ(ZuvCustomFormCustomModuleClass()->ClassName, QStringLiteral("TZuvCustomFormCustomModule"));
+
+    IPtr<IHostForm> host;
+    TZuvObject* container = nullptr;
+    module->CreateDesignerForm(rootDesigner, form, host, container);
+    ASSERT_NE(host.get(), nullptr);
+    EXPECT_EQ(container, form);
+    EXPECT_EQ(host->GetForm(), form);
+    auto* wrapper = dynamic_cast<TCommonFormHostWrapper*>(host.get());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_FALSE(wrapper->Form()->Visible);
+    EXPECT_EQ(form->Parent(), wrapper->Form()->Boundary());
+    EXPECT_EQ(wrapper->Form()->Sizer()->Control(), form);
+    EXPECT_TRUE(dynamic_cast<TZuvEditorFormDesignerWrapper*>(wrapper->Form()->GetFormWrapper())->Multiview());
+    host->Release(form);
+    host = nullptr;
+    EXPECT_EQ(form->Parent(), nullptr);
+
+    // A root that is no form gets nothing from the form module.
+    Zuv::TTextControl text;
+    host = IPtr<IHostForm>(new TEmbeddedFormHostWrapper(nullptr));
+    container = nullptr;
+    module->CreateDesignerForm(rootDesigner, &text, host, container);
+    EXPECT_EQ(host.get(), nullptr);
+    EXPECT_EQ(container, nullptr);
+
+    // A control root: a control form in the container, freed on release.
+    auto* control = new Zuv::TTextControl;
+    control->SetBounds(0, 0, 120, 30);
+    EXPECT_EQ(ZuvControlCreateDesignerForm(module.get(), rootDesigner, control, host, container), control);
+    EXPECT_EQ(container, control);
+    ASSERT_NE(host.get(), nullptr);
+    QPointer<TComponent> controlForm = host->GetForm();
+    ASSERT_NE(dynamic_cast<ZuvWidgetDesignForm::TControlForm*>(controlForm.data()), nullptr);
+    EXPECT_EQ(control->Parent(), controlForm.data());
+    host->Release(control);
+    EXPECT_TRUE(controlForm.isNull());
+    EXPECT_EQ(control->Parent(), nullptr);
+    host = nullptr;
+    delete control;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "mdformdesigner/Export.h"
+#include "mdformdesigner/ZuvEditors.h"
 
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/DesignerWindows.h"
@@ -149,5 +150,28 @@ private:
 // The host form for a new container: embedded when the environment
 // option "InternalEmbeddedDesigner" is on, else undocked.
 MDFORMDESIGNER_EXPORT IPtr<IHostForm> CreateHostWrapper(TFormContainerForm* AForm);
+
+// The design form of a single-control root: a container around a new
+// control form for the control (sizing as the module's first attribute
+// says), wrapped for the host.  ComponentContainer, and the answer, is the
+// root.
+MDFORMDESIGNER_EXPORT TZuvObject* ZuvControlCreateDesignerForm(TCustomModule* Module, const IPtr<IDesigner>& Designer,
+                                                               TComponent* Root, IPtr<IHostForm>& DesignForm,
+                                                               TZuvObject*& ComponentContainer);
+
+// The custom module of multi-device forms: several views, and a container
+// around the form root.
+class MDFORMDESIGNER_EXPORT TZuvCustomFormCustomModule : public TCustomModule, public ZuvEditors::ICustomDesignForm {
+public:
+    KX_INTERFACES(ICustomModule, ZuvEditors::ICustomDesignForm)
+    using TCustomModule::TCustomModule;
+    TCustomModuleAttributes GetAttributes() override { return TCustomModule::GetAttributes() | (1u << cmaMultiView); }
+    // A root that is no ZUV form gets no design form.
+    void CreateDesignerForm(const IPtr<IDesigner>& Designer, TComponent* Root, IPtr<IHostForm>& DesignForm,
+                            TZuvObject*& ComponentContainer) override;
+};
+
+// The module's record for RegisterCustomModule.
+MDFORMDESIGNER_EXPORT TCustomModuleClass ZuvCustomFormCustomModuleClass();
 
 } // namespace ZuvFormContainer
