@@ -3,6 +3,11 @@
 #include "mdformdesigner/ZuvFormContainer.h"
 #include "mdformdesigner/ZuvFormHostWrappers.h"
 #include "mdformdesigner/ZuvFormPositioner.h"
+#include "mdformdesigner/ZuvWidgetDesignForm.h"
+
+#include "hostcore/RegistrationList.h"
+#include "hostdesign/DesignRegistry.h"
+#include "zuv/Registration.h"
 
 #include "rtl/SysUtils.h"
 #include "zuv/Behaviors.h"
@@ -355,8 +360,27 @@ void TFormContainerForm::SetMasterStyle(int Value)
 
 int TFormContainerForm::GetMasterStyle() { return masterStyle_ ? masterStyle_->GetMasterStyle() : 0; }
 
-// The unit's start and end: the form positioner's.
+namespace {
+kx::RegistrationList gIDERegistrations;
+} // namespace
+
+// The unit's start and end: the form positioner's; the end takes away
+// what IDERegister added.
 void initialization() { ZuvFormPositioner::TFormPositioner::Initialize(); }
-void finalization() { ZuvFormPositioner::TFormPositioner::Finalize(); }
+void finalization()
+{
+    gIDERegistrations.reset();
+    ZuvFormPositioner::TFormPositioner::Finalize();
+}
+
+void IDERegister()
+{
+    gIDERegistrations << kx::addCustomModule(Zuv::FindZuvClass(QStringLiteral("TCommonCustomForm")),
+                                             ZuvCustomFormCustomModuleClass())
+                      << kx::addCustomModule(Zuv::FindZuvClass(QStringLiteral("TControl")),
+                                             ZuvWidgetDesignForm::ControlCustomModuleClass());
+    ZuvWidgetDesignForm::CreateDesignerFormProc() = ZuvControlCreateDesignerForm;
+    gIDERegistrations << kx::RegistrationHandle([] { ZuvWidgetDesignForm::CreateDesignerFormProc() = nullptr; });
+}
 
 } // namespace ZuvFormContainer

@@ -234,4 +234,24 @@ TEST_F(HostWrappersTest, CustomModulesMakeAContainerAroundTheRoot)
     delete control;
 }
 
+// Last in the suite: the registrations stay in the process (the package's
+// end takes them away; the load-unload journey checks that).
+TEST_F(HostWrappersTest, IDERegisterGivesControlRootsTheirContainer)
+{
+    IPtr<IRoot> root = open();
+    const IPtr<IDesigner> rootDesigner(static_cast<IDesigner*>(&zuv(root)));
+    Zuv::TTextControl text;
+    ZuvFormContainer::IDERegister();
+    IPtr<TCustomModule> module = CreateCustomModule(&text, rootDesigner);
+    auto* controlModule = dynamic_cast<ZuvWidgetDesignForm::TControlCustomModule*>(module.get());
+    ASSERT_NE(controlModule, nullptr);
+    IPtr<IHostForm> host;
+    TZuvObject* container = nullptr;
+    controlModule->CreateDesignerForm(rootDesigner, &text, host, container);
+    ASSERT_NE(host.get(), nullptr);
+    EXPECT_NE(dynamic_cast<TCommonFormHostWrapper*>(host.get()), nullptr);
+    EXPECT_EQ(container, &text);
+    host->Release(&text);
+}
+
 } // namespace

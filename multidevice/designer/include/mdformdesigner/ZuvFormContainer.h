@@ -179,5 +179,8 @@ private:
 
 void initialization();
 void finalization();
+// After loading: the form module for ZUV forms, the control module for
+// single controls with the control design form.
+MDFORMDESIGNER_EXPORT void IDERegister();
 
 } // namespace ZuvFormContainer
