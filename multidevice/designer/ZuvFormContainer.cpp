@@ -360,6 +360,20 @@ void TFormContainerForm::SetMasterStyle(int Value)
 
 int TFormContainerForm::GetMasterStyle() { return masterStyle_ ? masterStyle_->GetMasterStyle() : 0; }
 
+void TFormContainerForm::Activate()
+{
+    if (masterStyle_) masterStyle_->SelectMasterStyle();
+    ResizeClientArea();
+    auto* root = designer_ ? dynamic_cast<Zuv::TCustomForm*>(designer_->GetRoot()) : nullptr;
+    ZuvFormPositioner::TFormPositioner::Activate(boundary_.get(), root, !GetHasFixedSize(),
+                                                 [this](TComponent*) { FormMoved(); });
+}
+
+void TFormContainerForm::FormMoved()
+{
+    if (designer_) designer_->Modified();
+}
+
 namespace {
 kx::RegistrationList gIDERegistrations;
 } // namespace

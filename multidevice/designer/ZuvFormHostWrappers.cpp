@@ -115,6 +115,7 @@ void TZuvEditorFormDesignerWrapper::DisplayDesigner(TEditorFormDesigner* AEditor
     AEditorFormDesigner->show();
     panel_->setFocus();
     if (container->FormDesigner()) container->FormDesigner()->Activate();
+    container->Activate();
 }
 
 void TZuvEditorFormDesignerWrapper::HideDesigner()

@@ -6,6 +6,7 @@
 
 #include "mdformdesigner/ZuvFormContainer.h"
 #include "mdformdesigner/ZuvFormHostWrappers.h"
+#include "mdformdesigner/ZuvFormPositioner.h"
 #include "mdformdesigner/ZuvWidgetDesignForm.h"
 
 #include "hostdesign/ToolsAPI.h"
@@ -101,6 +102,31 @@ TEST_F(HostWrappersTest, PanelFillsTheEmbeddedDesigner)
         EXPECT_EQ(e.Message(), QStringLiteral("Container Form not set"));
     }
     EXPECT_FALSE(wrapper->IsChildView(&editor));
+}
+
+TEST_F(HostWrappersTest, DisplayActivatesTheContainer)
+{
+    kx::setEnvironmentOption(QStringLiteral("VirtualScreenPosition"), true);
+    IPtr<IRoot> root = open();
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(root->GetRootComponent());
+    form->DesignerDeviceName = QStringLiteral("Google Pixel");
+    std::unique_ptr<TFormContainerForm> c(container(root));
+    TEditorFormDesigner editor;
+    editor.resize(900, 700);
+    editor.Display(c->GetFormWrapper());
+    // The device name became the master style; the position display sits
+    // in the boundary for the form.
+    EXPECT_EQ(form->DesignerMasterStyle, 3);
+    EXPECT_TRUE(c->MasterStyle().DeviceNameRead());
+    ASSERT_NE(ZuvFormPositioner::TFormPositioner::Screen(), nullptr);
+    EXPECT_EQ(ZuvFormPositioner::TFormPositioner::Screen()->Parent(), c->Boundary());
+    EXPECT_TRUE(ZuvFormPositioner::TFormPositioner::GetVisible());
+    // A drag of the thumbnail reports the root modified.
+    zuv(root).ResetModified();
+    c->FormMoved();
+    EXPECT_TRUE(zuv(root).IsModified());
+    ZuvFormPositioner::TFormPositioner::Screen()->SetParent(nullptr);
+    kx::setEnvironmentOption(QStringLiteral("VirtualScreenPosition"), false);
 }
 
 TEST_F(HostWrappersTest, EmbeddedHostFormAnswers)

@@ -147,6 +147,12 @@ public:
     void DoScrollChanged();
     // Status bar on for a bordered form; the frame re-fits.
     void UpdateBorder();
+    // On each display in the host's designer: the master style, the client
+    // area, and the form-position display for a form root (hidden for a
+    // device larger than full screen).
+    void Activate();
+    // A thumbnail drag moved the form: the root is modified.
+    void FormMoved();
 
     // IViewDesignSupport
     int GetOrientation() override { return settings_ ? settings_->Orientation : 0; }
