@@ -383,9 +383,11 @@ kx::RegistrationList gIDERegistrations;
 void initialization() { ZuvFormPositioner::TFormPositioner::Initialize(); }
 void finalization()
 {
-    gIDERegistrations.reset();
+    IDEUnregister();
     ZuvFormPositioner::TFormPositioner::Finalize();
 }
+
+void IDEUnregister() { gIDERegistrations.reset(); }
 
 void IDERegister()
 {

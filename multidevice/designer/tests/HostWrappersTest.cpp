@@ -260,8 +260,6 @@ TEST_F(HostWrappersTest, CustomModulesMakeAContainerAroundTheRoot)
     delete control;
 }
 
-// Last in the suite: the registrations stay in the process (the package's
-// end takes them away; the load-unload journey checks that).
 TEST_F(HostWrappersTest, IDERegisterGivesControlRootsTheirContainer)
 {
     IPtr<IRoot> root = open();
@@ -278,6 +276,13 @@ TEST_F(HostWrappersTest, IDERegisterGivesControlRootsTheirContainer)
     EXPECT_NE(dynamic_cast<TCommonFormHostWrapper*>(host.get()), nullptr);
     EXPECT_EQ(container, &text);
     host->Release(&text);
+    host = nullptr;
+
+    // Taken away again: no control module, no control design form.
+    ZuvFormContainer::IDEUnregister();
+    EXPECT_FALSE(ZuvWidgetDesignForm::CreateDesignerFormProc());
+    EXPECT_EQ(dynamic_cast<ZuvWidgetDesignForm::TControlCustomModule*>(CreateCustomModule(&text, rootDesigner).get()),
+              nullptr);
 }
 
 } // namespace

@@ -188,5 +188,7 @@ void finalization();
 // After loading: the form module for ZUV forms, the control module for
 // single controls with the control design form.
 MDFORMDESIGNER_EXPORT void IDERegister();
+// Takes away what IDERegister added (the unit's end does).
+MDFORMDESIGNER_EXPORT void IDEUnregister();
 
 } // namespace ZuvFormContainer
