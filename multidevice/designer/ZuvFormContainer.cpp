@@ -1,7 +1,13 @@
 // The form container: its boundary, device frame, scroll bars and device
 // profile, its view answers and its master-style operations.
 #include "mdformdesigner/ZuvFormContainer.h"
+#include "mdformdesigner/ZuvFormHostWrappers.h"
 #include "mdformdesigner/ZuvFormPositioner.h"
+#include "mdformdesigner/ZuvWidgetDesignForm.h"
+
+#include "hostcore/RegistrationList.h"
+#include "hostdesign/DesignRegistry.h"
+#include "zuv/Registration.h"
 
 #include "rtl/SysUtils.h"
 #include "zuv/Behaviors.h"
@@ -145,6 +151,7 @@ TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomM
 {
     Fill.Kind = Zuv::TBrushKind::Solid;
     SetName(QStringLiteral("ContainerForm"));
+    designerWrapper_ = std::make_unique<TZuvEditorFormDesignerWrapper>(this, CustomModule);
     boundary_ = std::make_unique<TFormBoundary>();
     boundary_->SetParent(this);
     sizer_ = std::make_unique<ZuvControlSizer::TControlSizer>();
@@ -189,11 +196,41 @@ TFormContainerForm::~TFormContainerForm()
     features_.reset();
     vScroll_.reset();
     hScroll_.reset();
+    designerWrapper_.reset();
 }
 
 HResult TFormContainerForm::QueryInterface(const TGUID& iid, void** obj)
 {
+    if (iid == IGetEditorFormDesignerWrapper::IID) {
+        *obj = static_cast<IGetEditorFormDesignerWrapper*>(this);
+        return S_OK;
+    }
     return viewInterface(this, iid, obj) ? S_OK : Zuv::TForm::QueryInterface(iid, obj);
+}
+
+void TFormContainerForm::SetLoomHost(QWidget* Value)
+{
+    loomHost_ = Value;
+    QWidget& window = Window();
+    if (window.parentWidget() == Value) return;
+    window.setParent(Value);
+    window.move(0, 0);
+    window.show();
+    window.raise();
+    MatchHostSize(false);
+}
+
+void TFormContainerForm::MatchHostSize(bool Reparent)
+{
+    if (!loomHost_) return;
+    if (Reparent) {
+        Window().setParent(loomHost_);
+        Window().move(0, 0);
+        Window().show();
+    }
+    SetClientSize(loomHost_->width(), loomHost_->height());
+    if (HasWindow()) Window().resize(loomHost_->size());
+    ResizeClientArea();
 }
 
 void TFormContainerForm::SetControl(TCommonCustomForm* Control)
@@ -323,8 +360,43 @@ void TFormContainerForm::SetMasterStyle(int Value)
 
 int TFormContainerForm::GetMasterStyle() { return masterStyle_ ? masterStyle_->GetMasterStyle() : 0; }
 
-// The unit's start and end: the form positioner's.
+void TFormContainerForm::Activate()
+{
+    if (masterStyle_) masterStyle_->SelectMasterStyle();
+    ResizeClientArea();
+    auto* root = designer_ ? dynamic_cast<Zuv::TCustomForm*>(designer_->GetRoot()) : nullptr;
+    ZuvFormPositioner::TFormPositioner::Activate(boundary_.get(), root, !GetHasFixedSize(),
+                                                 [this](TComponent*) { FormMoved(); });
+}
+
+void TFormContainerForm::FormMoved()
+{
+    if (designer_) designer_->Modified();
+}
+
+namespace {
+kx::RegistrationList gIDERegistrations;
+} // namespace
+
+// The unit's start and end: the form positioner's; the end takes away
+// what IDERegister added.
 void initialization() { ZuvFormPositioner::TFormPositioner::Initialize(); }
-void finalization() { ZuvFormPositioner::TFormPositioner::Finalize(); }
+void finalization()
+{
+    IDEUnregister();
+    ZuvFormPositioner::TFormPositioner::Finalize();
+}
+
+void IDEUnregister() { gIDERegistrations.reset(); }
+
+void IDERegister()
+{
+    gIDERegistrations << kx::addCustomModule(Zuv::FindZuvClass(QStringLiteral("TCommonCustomForm")),
+                                             ZuvCustomFormCustomModuleClass())
+                      << kx::addCustomModule(Zuv::FindZuvClass(QStringLiteral("TControl")),
+                                             ZuvWidgetDesignForm::ControlCustomModuleClass());
+    ZuvWidgetDesignForm::CreateDesignerFormProc() = ZuvControlCreateDesignerForm;
+    gIDERegistrations << kx::RegistrationHandle([] { ZuvWidgetDesignForm::CreateDesignerFormProc() = nullptr; });
+}
 
 } // namespace ZuvFormContainer

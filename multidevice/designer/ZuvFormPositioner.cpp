@@ -302,7 +302,7 @@ bool TFormPositioner::EnsureVirtualDisplay()
 
 TVirtualScreen* TFormPositioner::Screen() { return gScreen; }
 
-void TFormPositioner::Activate(Zuv::TControl* Boundary, Zuv::TCustomForm* Root, bool Visible, TNotifyEvent FormMoved)
+void TFormPositioner::Activate(TZuvObject* Boundary, Zuv::TCustomForm* Root, bool Visible, TNotifyEvent FormMoved)
 {
     if (!Boundary || !Root || !EnsureVirtualDisplay()) {
         if (gScreen) gScreen->Visible = false;

@@ -14,6 +14,7 @@
 
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DesignerDevices.h"
+#include "hostdesign/DesignerWindows.h"
 #include "zuv/Forms.h"
 #include "zuv/Shapes.h"
 
@@ -100,7 +101,10 @@ protected:
 // The container of one designed root: the boundary with the device frame
 // and the designed form, two small scroll bars, the view's device profile
 // (a device view of a device the host knows) and settings.
-class MDFORMDESIGNER_EXPORT TFormContainerForm : public Zuv::TForm, public IViewDesignSupport, public IScrollableForm {
+class MDFORMDESIGNER_EXPORT TFormContainerForm : public Zuv::TForm,
+                                                 public IViewDesignSupport,
+                                                 public IScrollableForm,
+                                                 public IGetEditorFormDesignerWrapper {
 public:
     // For a device view the device of the view's name is looked up with
     // the host's designer-device service and applied.
@@ -122,6 +126,17 @@ public:
     ZuvDeviceDesignerTypes::TDeviceSettings& DeviceSettings() { return *settings_; }
     TCustomModule* CustomModule() const { return customModule_; }
     TMasterStyle& MasterStyle() { return *masterStyle_; }
+    const IPtr<IDesigner>& FormDesigner() const { return designer_; }
+
+    // The container's wrapper for the host's designer windows.
+    TEditorFormDesignerWrapper* GetFormWrapper() override { return designerWrapper_.get(); }
+    // The widget the container's window lives in (null: a window of its
+    // own); the container takes its size.
+    void SetLoomHost(QWidget* Value);
+    QWidget* LoomHost() const { return loomHost_; }
+    // The host's client area for the container (re-parented first when
+    // asked), then the scroll bars and the boundary.
+    void MatchHostSize(bool Reparent);
 
     // The profile's layout of the current orientation for the designed
     // form (less the status bar when it shows), or the form's own size;
@@ -132,6 +147,12 @@ public:
     void DoScrollChanged();
     // Status bar on for a bordered form; the frame re-fits.
     void UpdateBorder();
+    // On each display in the host's designer: the master style, the client
+    // area, and the form-position display for a form root (hidden for a
+    // device larger than full screen).
+    void Activate();
+    // A thumbnail drag moved the form: the root is modified.
+    void FormMoved();
 
     // IViewDesignSupport
     int GetOrientation() override { return settings_ ? settings_->Orientation : 0; }
@@ -158,9 +179,16 @@ private:
     std::unique_ptr<Zuv::TScrollBar> vScroll_, hScroll_;
     QPointer<TCommonCustomForm> control_;
     std::unique_ptr<TMasterStyle> masterStyle_;
+    std::unique_ptr<TEditorFormDesignerWrapper> designerWrapper_;
+    QPointer<QWidget> loomHost_;
 };
 
 void initialization();
 void finalization();
+// After loading: the form module for ZUV forms, the control module for
+// single controls with the control design form.
+MDFORMDESIGNER_EXPORT void IDERegister();
+// Takes away what IDERegister added (the unit's end does).
+MDFORMDESIGNER_EXPORT void IDEUnregister();
 
 } // namespace ZuvFormContainer

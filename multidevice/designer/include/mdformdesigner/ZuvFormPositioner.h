@@ -123,7 +123,7 @@ public:
     static TVirtualScreen* Screen();
     // Shows the screen in a container's boundary for its designed form, or
     // hides it (no form root, or the option off).
-    static void Activate(Zuv::TControl* Boundary, Zuv::TCustomForm* Root, bool Visible, TNotifyEvent FormMoved);
+    static void Activate(TZuvObject* Boundary, Zuv::TCustomForm* Root, bool Visible, TNotifyEvent FormMoved);
     static void AddForm(Zuv::TCustomForm* Form, bool DesignedForm);
     static void UpdateShapes(TComponent* DesignerRoot);
     // True while nothing may refresh the shapes: a drag, or no display.

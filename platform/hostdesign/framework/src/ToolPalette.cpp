@@ -14,7 +14,7 @@ TBasePaletteItem::TBasePaletteItem(const QString& idString, const QString& name,
 namespace {
 
 class TPaletteServices;
-TPaletteServices* services();
+TPaletteServices* paletteServices();
 
 class TPaletteGroup : public TInterfacedObject, public IOTAPaletteGroup {
 public:
@@ -94,7 +94,7 @@ public:
         const int index = notifiers_.Add(notifier);
         if (index < 0) return index;
         records_[index] = kx::recordRegistration(QStringLiteral("palette notifier"), QString::number(index),
-                                                 [index] { services()->RemoveNotifier(index); });
+                                                 [index] { paletteServices()->RemoveNotifier(index); });
         return index;
     }
     void RemoveNotifier(int index) override
@@ -193,7 +193,7 @@ private:
     bool pending_ = false;
 };
 
-TPaletteServices* services()
+TPaletteServices* paletteServices()
 {
     static IPtr<TPaletteServices> s(new TPaletteServices);
     return s.get();
@@ -220,7 +220,7 @@ int TPaletteGroup::AddItem(const IPtr<IOTABasePaletteItem>& item)
     const kx::RegistrationId record = kx::recordRegistration(
         QStringLiteral("palette item"), id_ + QLatin1Char('.') + id, [raw, id] { raw->RemoveItem(id); });
     items_.push_back({item, record});
-    services()->ItemAdded(self, item);
+    paletteServices()->ItemAdded(self, item);
     return GetCount() - 1;
 }
 
@@ -232,7 +232,7 @@ bool TPaletteGroup::RemoveItem(const QString& idString)
         items_.erase(it);
         if (auto g = Supports<IOTAPaletteGroup>(gone.item)) g->Clear();
         kx::forgetRegistration(gone.record);
-        services()->ItemRemoved(IPtr<IOTAPaletteGroup>(this), gone.item);
+        paletteServices()->ItemRemoved(IPtr<IOTAPaletteGroup>(this), gone.item);
         return true;
     }
     return false;
@@ -241,6 +241,6 @@ bool TPaletteGroup::RemoveItem(const QString& idString)
 } // namespace
 
 namespace kx {
-IPtr<IOTAPaletteServices> PaletteServices() { return IPtr<IOTAPaletteServices>(services()); }
-void resetPaletteServices() { services()->reset(); }
+IPtr<IOTAPaletteServices> PaletteServices() { return IPtr<IOTAPaletteServices>(paletteServices()); }
+void resetPaletteServices() { paletteServices()->reset(); }
 } // namespace kx

@@ -1,0 +1,106 @@
+// The host's designer windows and the modules' form-designer editors.
+#include "hostdesign/DesignerWindows.h"
+
+#include <QMap>
+#include <QVBoxLayout>
+
+TEditorFormDesignerWrapper::~TEditorFormDesignerWrapper() = default;
+
+// ---- TEditorFormDesigner ------------------------------------------------------------
+
+TEditorFormDesigner::TEditorFormDesigner(QWidget* Parent) : QWidget(Parent)
+{
+    setObjectName(ViewName());
+}
+
+void TEditorFormDesigner::SetActiveDesigner(const IPtr<IDesigner>& Designer) { designer_ = Designer; }
+
+IPtr<IDesigner> TEditorFormDesigner::ActiveDesigner() const { return designer_; }
+
+void TEditorFormDesigner::Display(TEditorFormDesignerWrapper* Wrapper)
+{
+    if (displayed_ && displayed_ != Wrapper) displayed_->HideDesigner();
+    displayed_ = Wrapper;
+    if (Wrapper) Wrapper->DisplayDesigner(this);
+}
+
+void TEditorFormDesigner::Forget(TEditorFormDesignerWrapper* Wrapper)
+{
+    if (displayed_ == Wrapper) displayed_ = nullptr;
+}
+
+// ---- the modules' form-designer editors -----------------------------------------------
+
+namespace {
+
+class TFormDesignerEditor : public TInterfacedObject, public IFormDesignerEditor {
+public:
+    KX_INTERFACES(IFormDesignerEditor)
+    TFormDesignerEditor() : designer_(new TEditorFormDesigner) {}
+    ~TFormDesignerEditor() override { delete designer_.data(); }
+    bool GetShown() override { return designer_ && designer_->isVisible(); }
+    void Show() override
+    {
+        if (designer_) designer_->show();
+    }
+    bool ShowView(const QString& ViewName, const IPtr<IGetEditorFormDesignerWrapper>& Form) override
+    {
+        if (ViewName != TEditorFormDesigner::ViewName() || !designer_ || !Form) return false;
+        designer_->Display(Form->GetFormWrapper());
+        return true;
+    }
+    // The editor's one view is the form designer.
+    int GetViewCount() override { return designer_ ? 1 : 0; }
+    TEditorFormDesigner* GetFormDesigner() override { return designer_; }
+
+private:
+    QPointer<TEditorFormDesigner> designer_;
+};
+
+QMap<QString, IPtr<IFormDesignerEditor>>& formDesignerEditors()
+{
+    static QMap<QString, IPtr<IFormDesignerEditor>> map;
+    return map;
+}
+
+QString editorKey(const QString& FileName) { return FileName.toCaseFolded(); }
+
+} // namespace
+
+IPtr<IFormDesignerEditor> FormDesignerEditor(const QString& FileName)
+{
+    IPtr<IFormDesignerEditor>& editor = formDesignerEditors()[editorKey(FileName)];
+    if (!editor) editor = IPtr<IFormDesignerEditor>(new TFormDesignerEditor);
+    return editor;
+}
+
+IPtr<IFormDesignerEditor> FindFormDesignerEditor(const QString& FileName)
+{
+    return formDesignerEditors().value(editorKey(FileName));
+}
+
+void CloseFormDesignerEditor(const QString& FileName) { formDesignerEditors().remove(editorKey(FileName)); }
+
+// ---- TUndockedDesignerForm ------------------------------------------------------------
+
+TUndockedDesignerForm::TUndockedDesignerForm(const QString& FileName, TComponent* Root, bool Multiview)
+    : fileName_(FileName), root_(Root), multiview_(Multiview), designer_(new TEditorFormDesigner(this))
+{
+    setWindowTitle(FileName);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(designer_);
+}
+
+void TUndockedDesignerForm::DisplayContainer(const IPtr<IGetEditorFormDesignerWrapper>& Form)
+{
+    if (!Form) return;
+    show();
+    designer_->Display(Form->GetFormWrapper());
+}
+
+void TUndockedDesignerForm::Undock()
+{
+    docked_ = false;
+    hide();
+}
