@@ -94,7 +94,8 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
 
     // Each service with its package.
     EXPECT_EQ(section(report, QStringLiteral("Services:")),
-              (QStringList{QStringLiteral("TCodeTemplateManager (snippetmanager)"),
+              (QStringList{QStringLiteral("TIDEVisualizationService (graphviewservice)"),
+                           QStringLiteral("TCodeTemplateManager (snippetmanager)"),
                            QStringLiteral("TPasCodeQueryServices (ornithworkbench)"),
                            QStringLiteral("RemoteProfileManager::TRemoteProfileManager (connectionprofiles)"),
                            QStringLiteral("PlatformSDKManager::TPlatformSDKManager (toolkitregistry)"),
