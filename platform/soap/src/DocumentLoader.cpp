@@ -1,14 +1,13 @@
 // The document loader: local files and HTTP(S) through Qt Network.
 #include "soap/DocumentLoader.h"
 
-#include <QAuthenticator>
-#include <QEventLoop>
+#include "HttpExchange.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QTimer>
 #include <QUrl>
 
 namespace soap {
@@ -78,44 +77,17 @@ QByteArray TDocumentLoader::fetchHttp(const QString& url)
 
     QNetworkAccessManager manager;
     manager.setProxy(proxyFrom(Proxy));
-    bool askedOnce = false;
-    QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired,
-                     [&](QNetworkReply*, QAuthenticator* auth) {
-                         // Offered once: a refused login ends as an error.
-                         if (askedOnce || user.isEmpty()) return;
-                         askedOnce = true;
-                         auth->setUser(user);
-                         auth->setPassword(password);
-                     });
+    detail::offerLoginOnce(manager, user, password);
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(timeout);
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > MaxBytes && !tooLarge) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(timeout);
-    if (!reply->isFinished()) loop.exec();
-    if (!reply->isFinished()) {
-        reply->abort();
-        delete reply;
-        throw EDocumentLoadError(QStringLiteral("%1: no answer within %2 ms").arg(shown).arg(timeout));
-    }
-    const QByteArray data = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QString errorText = reply->errorString();
-    delete reply;
-    if (tooLarge)
+    const detail::HttpOutcome got = detail::awaitReply(manager.get(request), timeout, MaxBytes);
+    if (got.noAnswer) throw EDocumentLoadError(QStringLiteral("%1: no answer within %2 ms").arg(shown).arg(timeout));
+    const QByteArray& data = got.data;
+    const int status = got.status;
+    const QNetworkReply::NetworkError error = got.error;
+    const QString& errorText = got.errorText;
+    if (got.tooLarge)
         throw EDocumentLoadError(QStringLiteral("%1: the document is larger than %2 bytes").arg(shown).arg(MaxBytes));
     if (error == QNetworkReply::AuthenticationRequiredError || status == 401)
         throw EDocumentLoadError(QStringLiteral("%1: the server refused the login (HTTP 401)").arg(shown));

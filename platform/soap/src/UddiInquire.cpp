@@ -1,14 +1,13 @@
 #include "soap/UddiInquire.h"
 
+#include "HttpExchange.h"
+
 #include "rtl/XmlTree.h"
 
-#include <QAuthenticator>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 #include <QXmlStreamWriter>
 
@@ -343,45 +342,20 @@ QByteArray InquireSoap::post(const QByteArray& requestText)
     } else {
         manager.setProxy(QNetworkProxy::NoProxy);
     }
-    bool askedOnce = false;
-    QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired, [&](QNetworkReply*, QAuthenticator* a) {
-        if (askedOnce || user.isEmpty()) return;
-        askedOnce = true;
-        a->setUser(user);
-        a->setPassword(password);
-    });
+    detail::offerLoginOnce(manager, user, password);
     QNetworkRequest request(target);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=\"utf-8\""));
     request.setHeader(QNetworkRequest::UserAgentHeader, Agent);
     request.setRawHeader("SOAPAction", "\"\"");
     const int timeout = (ConnectTimeout > 0 ? ConnectTimeout : 30000) + (ReceiveTimeout > 0 ? ReceiveTimeout : 30000);
     request.setTransferTimeout(ReceiveTimeout > 0 ? ReceiveTimeout : 30000);
-    QNetworkReply* reply = manager.post(request, requestText);
-    QEventLoop loop;
-    bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > MaxReplyBytes && !tooLarge) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(timeout);
-    if (!reply->isFinished()) loop.exec();
-    if (!reply->isFinished()) {
-        reply->abort();
-        delete reply;
-        throw EUddiError(QStringLiteral("%1: no answer within %2 ms").arg(shown).arg(timeout));
-    }
-    const QByteArray data = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QString errorText = reply->errorString();
-    delete reply;
-    if (tooLarge) throw EUddiError(QStringLiteral("%1: the reply is larger than %2 bytes").arg(shown).arg(MaxReplyBytes));
+    const detail::HttpOutcome got = detail::awaitReply(manager.post(request, requestText), timeout, MaxReplyBytes);
+    if (got.noAnswer) throw EUddiError(QStringLiteral("%1: no answer within %2 ms").arg(shown).arg(timeout));
+    const QByteArray& data = got.data;
+    const int status = got.status;
+    const QNetworkReply::NetworkError error = got.error;
+    const QString& errorText = got.errorText;
+    if (got.tooLarge) throw EUddiError(QStringLiteral("%1: the reply is larger than %2 bytes").arg(shown).arg(MaxReplyBytes));
     if (error == QNetworkReply::AuthenticationRequiredError || status == 401)
         throw EUddiError(QStringLiteral("%1: the registry refused the login (HTTP 401)").arg(shown));
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
