@@ -4,14 +4,19 @@
 // the menus and views the packages added.
 #include "HostApp.h"
 
+#include "hostdesign/DocumentModules.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 
@@ -27,6 +32,8 @@ QAction* menuAction(const QList<QAction*>& Actions, const QString& Caption)
     return nullptr;
 }
 
+void prepareScreenshot(QMainWindow* Window);
+
 // KPXHOST_SCREENSHOT=<file.png>: once the main window shows, saves a
 // picture of the screen as <file.png>, then opens each menu path of
 // KPXHOST_SCREENSHOT_MENUS ("View>Debug Windows;Run", captions without
@@ -34,7 +41,8 @@ QAction* menuAction(const QList<QAction*>& Actions, const QString& Caption)
 // window.  For a person looking at the menus under Xvfb.
 void screenshotMenus(QMainWindow* Window, const QString& File, const QStringList& Paths, int Index = 0)
 {
-    QTimer::singleShot(Index == 0 ? 600 : 300, Window, [=] {
+    if (Index == 0) QTimer::singleShot(300, Window, [Window] { prepareScreenshot(Window); });
+    QTimer::singleShot(Index == 0 ? 900 : 300, Window, [=] {
         QString name = File;
         if (Index > 0) name.insert(name.endsWith(QLatin1String(".png")) ? name.size() - 4 : name.size(), QStringLiteral("-%1").arg(Index));
         if (!QGuiApplication::primaryScreen()->grabWindow(0).save(name))
@@ -62,6 +70,52 @@ void screenshotMenus(QMainWindow* Window, const QString& File, const QStringList
     });
 }
 
+// The action of a menu path ("View>Tool Windows>Templates") of the main
+// window's menu bar, null when a step is missing.
+QAction* menuPathAction(QMainWindow* Window, const QString& Path)
+{
+    QList<QAction*> actions = Window->menuBar()->actions();
+    QAction* found = nullptr;
+    for (const QString& step : Path.split(QLatin1Char('>'))) {
+        found = menuAction(actions, step);
+        if (!found) return nullptr;
+        if (found->menu()) {
+            emit found->menu()->aboutToShow(); // submenus filled on opening
+            actions = found->menu()->actions();
+        }
+    }
+    return found;
+}
+
+// Before the first picture: KPXHOST_SCREENSHOT_ACTIONS (menu paths split by
+// ";") are triggered, then KPXHOST_SCREENSHOT_KEYS is typed into the editor
+// page in front, "^J" as Ctrl+J.
+void prepareScreenshot(QMainWindow* Window)
+{
+    for (const QString& path : qEnvironmentVariable("KPXHOST_SCREENSHOT_ACTIONS").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (QAction* a = menuPathAction(Window, path); a && a->isEnabled())
+            a->trigger();
+        else
+            QTextStream(stderr) << "kpxhost: no enabled menu item " << path << '\n';
+    }
+    const QString keys = qEnvironmentVariable("KPXHOST_SCREENSHOT_KEYS");
+    QWidget* target = QApplication::focusWidget();
+    if (auto* tabs = qobject_cast<QTabWidget*>(Window->centralWidget()); tabs && tabs->currentWidget()) target = tabs->currentWidget();
+    if (keys.isEmpty() || !target) return;
+    target->setFocus();
+    for (int i = 0; i < keys.size(); ++i) {
+        const bool ctrl = keys[i] == QLatin1Char('^') && i + 1 < keys.size();
+        const QChar c = ctrl ? keys[++i].toUpper() : keys[i];
+        const int key = c == QLatin1Char('\n') ? Qt::Key_Return : c.toUpper().unicode();
+        const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        const QString text = ctrl ? QString() : QString(c);
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +141,7 @@ int main(int argc, char** argv)
     QCommandLineOption repeatOpt(QStringLiteral("repeat"), QStringLiteral("Load and unload the packages n times (benchmarks)."), QStringLiteral("n"),
                                  QStringLiteral("1"));
     cli.addOptions({packagesOpt, reportOpt, timingOpt, repeatOpt});
+    cli.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Files to open in the editor."), QStringLiteral("[files...]"));
     cli.process(app);
 
     kx::HostApp host;
@@ -114,6 +169,14 @@ int main(int argc, char** argv)
     for (const QString& e : host.errors()) err << "error: " << e << '\n';
     err.flush();
     host.showMainWindow();
+    for (const QString& file : cli.positionalArguments()) {
+        try {
+            kx::showModule(QFileInfo(file).absoluteFilePath());
+        } catch (const std::exception& e) {
+            err << "error: " << file << ": " << e.what() << '\n';
+        }
+    }
+    err.flush();
     if (const QString shot = qEnvironmentVariable("KPXHOST_SCREENSHOT"); !shot.isEmpty())
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<QMainWindow*>(w))
