@@ -46,7 +46,10 @@ def main():
         commands = {
             "ours": [ours, "-quiet", path],
             "ours+write": [ours, "-quiet", "-write", out, path],
-            "wsdl2h": ["wsdl2h", "-o", os.path.join(work, doc + ".h"), path],
+            # wsdl2h is given the document's name relative to the working
+            # folder: given an absolute path, it puts the document's folder
+            # before an absolute import location too and fails on DocBook.
+            "wsdl2h": ["wsdl2h", "-o", doc + ".h", doc],
             "zeep": ["/usr/bin/python3", "-c", ZEEP, path],
         }
         results = {name: [] for name in commands}
