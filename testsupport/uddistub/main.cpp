@@ -54,9 +54,9 @@ void makeData(int port)
                     {{kWsdlTModel, QStringLiteral("uddi-org:types"), QStringLiteral("wsdlSpec")}}});
     tModels.insert(QStringLiteral("uuid:10000000-0000-0000-0000-0000000000aa"),
                    {QStringLiteral("uuid:10000000-0000-0000-0000-0000000000aa"), QStringLiteral("kestrix-org:plain"),
-                    QStringLiteral("A specification without WSDL"), base + QStringLiteral("/plain.html"),
+                    QStringLiteral("A plain-text interface without WSDL"), base + QStringLiteral("/plain.html"),
                     {{QStringLiteral("uuid:10000000-0000-0000-0000-0000000000ee"), QStringLiteral("kestrix-org:kind"),
-                      QStringLiteral("specification")}}});
+                      QStringLiteral("plaintext")}}});
     tModels.insert(QStringLiteral("uuid:10000000-0000-0000-0000-00000000a1e7"),
                    {QStringLiteral("uuid:10000000-0000-0000-0000-00000000a1e7"), QStringLiteral("kestrix-org:alerts-wsdl"),
                     QStringLiteral("Alerts interface"), base + QStringLiteral("/alerts.wsdl"),
