@@ -7,6 +7,7 @@
 #include "rtl/CodePages.h"
 
 #include <memory>
+#include <utility>
 
 namespace ExplDx {
 
@@ -419,6 +420,59 @@ void TEObjectDef::MakeUniqueName(TExploreObject* set, TExploreObject* object, QS
             // Every number is taken: the name cannot be made unique.
             RuDErrorFmt(DbExplIF::Res::SErrorNameNotUnique, { QualifyName(false, parts) });
     }
+}
+
+namespace {
+
+// The set an object or set of a definition-driven type names itself in,
+// and the object (none for a set).
+std::pair<TExploreObject*, TExploreObject*> NamingSet(TEObjects* objectOrSet)
+{
+    if (objectOrSet->InheritsFrom(TEObjectSet::StaticClass()))
+        return { objectOrSet, nullptr };
+    return { objectOrSet->Owner(), objectOrSet };
+}
+
+} // namespace
+
+bool TEObjectDef::LastNameIsText() const
+{
+    if (names_.isEmpty())
+        return false;
+    const TEPropertyDef* last = propDefs_->FindByName(names_.last());
+    return last && last->DataClass() == vcString;
+}
+
+QString TEObjectDef::GetValidName(TEObjects* objectOrSet, const QString& name, bool renameAllowed)
+{
+    QString valid = name.isEmpty() ? (LastNameIsText() ? objectClass_ + QLatin1Char('1') : QStringLiteral("1")) : name;
+    QStringList parts;
+    if (ERuDError* error = SplitName(false, valid, parts)) {
+        const std::unique_ptr<ERuDError> raised(error);
+        RuDError(raised->Message());
+    }
+    if (renameAllowed)
+        MakeUniqueName(objectOrSet, parts);
+    return QualifyName(false, parts);
+}
+
+void TEObjectDef::MakeUniqueName(TEObjects* objectOrSet, QStringList& parts)
+{
+    const auto [set, object] = NamingSet(objectOrSet);
+    // In an owning set, a text name starts with the owning object's base
+    // name.
+    QString prefix;
+    auto* objectSet = dynamic_cast<TEObjectSet*>(set);
+    if (objectSet && objectSet->ObjectRef()->RefType() == rfOwns && LastNameIsText()) {
+        if (auto* owner = dynamic_cast<TEObject*>(objectSet->Owner()))
+            prefix = owner->ObjectDef()->GetBaseObjectName(owner);
+    }
+    MakeUniqueName(set, object, parts, prefix);
+}
+
+QString TEObjectDef::GetPathNameFromCursor(TEObjectSet* set, TDataSet* dataSet)
+{
+    return set->PathName() + QLatin1Char('/') + PathStep(GetNameFromCursor(dataSet));
 }
 
 QString TEObjectDef::GetBaseObjectName(TExploreObject* object)

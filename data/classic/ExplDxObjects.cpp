@@ -11,12 +11,6 @@ namespace ExplDx {
 
 using namespace DbExplIF;
 
-namespace {
-
-bool IsTEObject(const TExploreObject* node) { return node && node->InheritsFrom(TEObject::StaticClass()); }
-
-} // namespace
-
 // ---- Attributes in context -------------------------------------------------------------
 
 TExploreAttributes TEObjectDef::AttrsInCxt(TEObjects* objectOrSet)
@@ -288,9 +282,8 @@ bool TEObjectRef::IsValid(TExploreObject*) const
 
 TEObject* TEObjectRef::CreateInstance(TEObjectSet* set)
 {
-    TEObjectClass cls = TargetDef()->NewObject();
-    if (!cls && (refType_ == rfRefers || refType_ == rfIsA))
-        cls = PlainObjectClass;
+    // The entries of a referring set stand for objects elsewhere.
+    const TEObjectClass cls = refType_ == rfRefers || refType_ == rfIsA ? RefObjectClass : TargetDef()->NewObject();
     if (!cls)
         RuDError(DbExplIF::Res::SErrorNotSupported);
     return cls(set);
@@ -332,6 +325,8 @@ TEObjectSet::TEObjectSet(TEObjects* owner, TEObjectRef* ref) : TEObjects(owner),
     SetName(ref->Title());
     if (ref->RefType() == rfContains || ref->RefType() == rfOwns || ref->RefType() == rfHasPart)
         ForceState(owner->State() == esNew ? esNew : esOld);
+    if (root_ && root_->OnSetCreate())
+        root_->OnSetCreate()(this);
 }
 
 TECategory TEObjectSet::GetObjectCategory() const
@@ -483,6 +478,8 @@ void TEObject::DoRename(const QString& name)
 {
     TextChanging();
     TEObjects::DoRename(name);
+    if (def_->Category() == ecColumnReference)
+        SetRef(ecColumn, name);
     ResetCachedText({ reOwner, reChildren }, false, QString());
 }
 
@@ -606,23 +603,15 @@ void RunObjectEvent(const TEBoundEvent& event, TEObject* object, TStringList* er
 void TEObject::DoBeforeNew()
 {
     RunObjectEvent(def_->OnBeforeNew(), this);
+    if (def_->Category() == ecColumnReference && Name().isEmpty())
+        SetInitialRef(ecColumn);
 }
 
 void TEObject::DoAfterNew()
 {
     RunObjectEvent(def_->OnAfterNew(), this);
-    if (def_->Category() != ecColumn && def_->Category() != ecColumnReference)
-        return;
-    TExploreObject* set = Owner();
-    if (!set || !root_->CanReorder(set, nullptr))
-        return;
-    // After the last other child, or first when it is the only one.
-    TExploreObject* last = nullptr;
-    for (TExploreObject* child : set->Children()->RawItems()) {
-        if (child != this)
-            last = child;
-    }
-    root_->Reorder(last ? last : set, this);
+    if (def_->Category() == ecColumn || def_->Category() == ecColumnReference)
+        SetInitialOrder();
 }
 
 // ---- Validating and saving ------------------------------------------------------------

@@ -235,14 +235,23 @@ Variant TERefProp::GetValue()
 void TERefProp::SetValue(const Variant& value)
 {
     const Variant old = TEProperty::GetValue();
-    TEProp::SetValue(value);
-    // The link follows a value set as it follows a value reset.
-    if (TExploreObject* before = VToO(old); before != VToO(TEProperty::GetValue())) {
-        if (before)
-            Source()->Dereference(before);
-        if (TExploreObject* target = VToO(TEProperty::GetValue()))
-            Source()->Reference(target);
+    // The link follows a value set as it follows a value reset.  The new
+    // link stands before the value is set, so that the object's reaction
+    // to the change (a name from this property) finds the target.
+    TExploreObject* before = VToO(old);
+    TExploreObject* after = VToO(value);
+    const bool relink = before != after;
+    if (relink && after)
+        Source()->Reference(after);
+    try {
+        TEProp::SetValue(value);
+    } catch (...) {
+        if (relink && after)
+            Source()->Dereference(after);
+        throw;
     }
+    if (relink && before)
+        Source()->Dereference(before);
     try {
         ref_->CheckReference(this);
     } catch (...) {

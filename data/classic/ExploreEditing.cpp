@@ -79,6 +79,16 @@ void TExploreObject::EndModifying()
         Validate(nullptr);
 }
 
+void ReleaseMade(TExploreObject* object)
+{
+    if (object->LockCount() <= 0)
+        return;
+    object->ForceValid(vsInvalid);
+    object->SetOwner(nullptr);
+    object->Unlock(lsNone);
+    object->Release();
+}
+
 TExploreObject* TExploreObject::New(const QString& parameter)
 {
     LoadUnlessOpens();
@@ -87,12 +97,8 @@ TExploreObject* TExploreObject::New(const QString& parameter)
     try {
         DoNew(result, parameter);
     } catch (...) {
-        if (result && result->lockCount_ > 0) {
-            result->ForceValid(vsInvalid);
-            result->SetOwner(nullptr);
-            result->Unlock(lsNone);
-            result->Release();
-        }
+        if (result)
+            ReleaseMade(result);
         throw;
     }
     if (result && result->lockCount_ > 0)
@@ -306,12 +312,8 @@ TExploreObject* TExploreObject::Accept(TExploreObject* object, TEAcceptType type
     try {
         DoAccept(result, type);
     } catch (...) {
-        if (result && result != object && result->lockCount_ > 0) {
-            result->ForceValid(vsInvalid);
-            result->SetOwner(nullptr);
-            result->Unlock(lsNone);
-            result->Release();
-        }
+        if (result && result != object)
+            ReleaseMade(result);
         throw;
     }
     return result;
@@ -335,15 +337,18 @@ void TExploreObject::SetName(const QString& name)
     ChangeEvent(exName, reinterpret_cast<TEInfo>(&name_));
 }
 
+QString PathStep(const QString& name)
+{
+    for (QChar c : name) {
+        if (IsPathDelimiter(c))
+            return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+    }
+    return name;
+}
+
 QString TExploreObject::GetPathName() const
 {
-    QString step = name_;
-    for (QChar c : name_) {
-        if (IsPathDelimiter(c)) {
-            step = QLatin1Char('"') + QString(name_).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
-            break;
-        }
-    }
+    const QString step = PathStep(name_);
     if (owner_)
         return owner_->GetPathName() + QLatin1Char('/') + step;
     return step;

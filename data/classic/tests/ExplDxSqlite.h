@@ -49,6 +49,23 @@ public:
     }
 };
 
+// An index column's reference to the column it names: its targets are the
+// columns of the index's table, its target the one named by its NAME.
+class TColumnTarget : public TEObjectRef {
+public:
+    using TEObjectRef::TEObjectRef;
+    TEObjectSet* GetTargets(TExploreObject* source) override
+    {
+        // index column < index columns < index < indexes < table
+        TExploreObject* table = source->Owner()->Owner()->Owner()->Owner();
+        return static_cast<TEObjects*>(table)->GetOSet(TargetClass());
+    }
+    bool IsTarget(TExploreObject* source, TExploreObject* target) override
+    {
+        return target->Name() == source->NameDefinitionText(QStringLiteral("NAME"));
+    }
+};
+
 // An object whose texts are a statement (index 0) and its name (index 1).
 class TTextObject : public TEObject {
 public:
@@ -90,6 +107,10 @@ inline TEObject* SavingObjectClass(TEObjectSet* set)
     return new TSavingObject(set);
 }
 
+// Attributes every type of the test database has besides its own (reset
+// after each test).
+inline TExploreAttributes extraDefaultAttrs;
+
 class TTestDb : public TERoot {
 public:
     explicit TTestDb(const QString& alias) : TERoot(nullptr), alias_(alias) { SetName(alias); }
@@ -113,7 +134,11 @@ public:
             const QString target = ExplMisc::NextArgOf(rest);
             const QString title = ExplMisc::NextArgOf(rest);
             if (ExplMisc::NextArgOf(rest) == QLatin1String("refers")) {
-                auto* ref = new TKeyTarget(refs, target, title);
+                TEObjectRef* ref = nullptr;
+                if (ExplMisc::NextArgOf(rest) == QLatin1String("columns"))
+                    ref = new TColumnTarget(refs, target, title);
+                else
+                    ref = new TKeyTarget(refs, target, title);
                 ref->SetRefType(rfRefers);
                 ref->SetInverse(true);
                 ref->SetCardinality(cy0M);
@@ -129,9 +154,15 @@ public:
         auto* def = new TEObjectDef(this, objectClass);
         try {
             def->SetNewObject(objectClass == QLatin1String("Index") ? TextObjectClass : SavingObjectClass);
-            def->SetDefaultAttrs({ eaRefresh, eaModify, eaRename, eaSave, eaCancel, eaNew });
+            def->SetDefaultAttrs(TExploreAttributes { eaRefresh, eaModify, eaRename, eaSave, eaCancel, eaNew }
+                                 + extraDefaultAttrs);
             def->DescribeDataset(PropDefClass);
             def->Describe();
+            // An index column's column may be chosen.
+            if (TEPropertyDef* column = objectClass == QLatin1String("IndexColumn")
+                                            ? def->PropDefs()->FindByName(QStringLiteral("Column"))
+                                            : nullptr)
+                column->SetStaticAttrs(column->StaticAttrs() + TEPropertyAttributes { paEditable });
         } catch (...) {
             delete def;
             throw;
@@ -184,7 +215,7 @@ Column:Name=NAME
 Column:Order=CID
 Column:OnValidate=CheckType
 Column:Dataset=CID=ftInteger,NAME=ftString:128,Type=ftString:32,NOTNULL=ftInteger
-Column:Attrs=NAME=Name:1:+E,Type=Type:1:+E,NOTNULL=Nullable:1::::VM=Null,CID=Position:2
+Column:Attrs=NAME=Name:1:+E,Type=Type:1:+E,NOTNULL=Nullable:1::::VM=Null,CID=Position:2:+N
 Index:Category=Index
 Index:Name=NAME
 Index:Dataset=NAME=ftString:128,UNIQUE=ftInteger
@@ -194,6 +225,11 @@ ForeignKey:Name=ID
 ForeignKey:Dataset=ID=ftInteger,TARGET=ftString:128,FROMCOL=ftString:128
 Key:Name=ID
 Key:Dataset=ID=ftString:128,TARGET=ftString:128
+IndexColumn:Category=ColumnReference
+IndexColumn:Name=Column
+IndexColumn:Order=SEQ
+IndexColumn:Dataset=SEQ=ftInteger,NAME=ftString:128
+IndexColumn:Attrs=SEQ=Position:2:+E
 Broken:Name=NAME
 Broken:Dataset=NAME=ftString:128,MISSING=ftString:10
 Null:Values=Closed,0=NULL:Optional,1=NOT NULL:Required
@@ -205,6 +241,8 @@ Root=Key:Keys
 Table=Column:Columns
 Table=Index:Indexes
 Table=ForeignKey:"Foreign Keys"
+Index=IndexColumn:"Index columns"
+IndexColumn=Column:Column:refers:columns
 ForeignKey=Table:"Target table":refers
 Key=Table:"Target table":refers
 ; (the catalog's "text" columns are memos: names are cast to plain strings)
@@ -214,6 +252,7 @@ Column=SELECT cid AS CID, CAST(name AS VARCHAR(128)) AS NAME, CAST(type AS VARCH
 Index=SELECT CAST(name AS VARCHAR(128)) AS NAME, "unique" AS "UNIQUE" FROM pragma_index_list(%OWNER%) ORDER BY name
 ForeignKey=SELECT id AS ID, CAST("table" AS VARCHAR(128)) AS TARGET, CAST("from" AS VARCHAR(128)) AS FROMCOL FROM pragma_foreign_key_list(%OWNER%)
 Key=SELECT CAST(m.name || '_' || fk.id AS VARCHAR(128)) AS ID, CAST(fk."table" AS VARCHAR(128)) AS TARGET FROM sqlite_master m, pragma_foreign_key_list(m.name) fk WHERE m.type = 'table'
+IndexColumn=SELECT seqno AS SEQ, CAST(name AS VARCHAR(128)) AS NAME FROM pragma_index_info(%OWNER%)
 Broken=SELECT CAST(name AS VARCHAR(128)) AS NAME FROM sqlite_master
 )";
 
@@ -238,6 +277,7 @@ protected:
     void TearDown() override
     {
         saveLog = TSaveLog();
+        extraDefaultAttrs = {};
         root->Release();
         ResetSession();
     }

@@ -3,11 +3,12 @@
 // holds the object types (TEObjectDef, one per object class such as a table
 // or a column); the database kinds derive the root and supply its hooks.
 //
-// So far: the roots with their hooks, literals and the table of named
-// methods that definitions bind events to, the object types' description
-// facets from the definitions, and their name rules (splitting, qualifying,
-// valid and unique names); references with their targets, and the
-// reference properties that hold a target.
+// The roots with their hooks, literals and the table of named methods that
+// definitions bind events to, the object types' description facets from the
+// definitions, and their name rules (splitting, qualifying, valid and unique
+// names); references with their targets, and the reference properties that
+// hold a target; sets and objects, reference entries, and copying and
+// moving objects by drag and drop.
 #pragma once
 
 #include "classicdbbrowser/ExplDxValues.h"
@@ -47,6 +48,8 @@ class TEObject;
 class TExpander;
 // The class of the objects of a type: makes one in a set.
 using TEObjectClass = TEObject* (*)(TEObjectSet* set);
+// Called with every set made below a root.
+using TESetCreateEvent = std::function<void(TEObjectSet* set)>;
 
 // What a root's named method is handed: the event's sender, object,
 // property, error list and data set, as the event kind has them.
@@ -110,6 +113,8 @@ public:
     TERoot* Root() const { return root_; }
     // For a set its reference; for an object in a set the set's; else none.
     TEObjectRef* NodeObjectRef() const;
+    // Itself when it is an object, else none.
+    TEObject* AsObject();
     // The text kept for the database kinds, and whether it stays when
     // reset without force.
     const QString& CachedText() const { return cachedText_; }
@@ -129,6 +134,19 @@ public:
     void LoadChildSets(TEObjectRefs* refs);
     // Children unloaded, properties cleared.
     void DoRefresh() override;
+    // A move (a reorder) of an object that is not deleted and may be
+    // modified, when the root can renumber this node with it.
+    DbExplIF::TEAcceptTypes CanAccept(TExploreObject* object) override;
+    // The root's reorder; the result stays the dropped object.
+    void DoAccept(TExploreObject*& result, DbExplIF::TEAcceptType type) override;
+    // Whether the values can be copied: no properties, or an editable one
+    // of title level 1 or 2.
+    virtual bool CanCopy();
+    // Every property of the source copied by name (CopyPropertyByName).
+    virtual void CopyFrom(TExploreObject* source);
+    // The source property's display text into the editable property of
+    // the same name, when this node has one.
+    void CopyPropertyByName(DbExplIF::TEProperty* property);
     // Path steps beyond the base rules: a blank stays, "<" moves to the
     // owner (past a set to the set's owner), "^" to the root, ">" to the
     // target of a reference of the object's type (the root's own for the
@@ -171,6 +189,8 @@ public:
     TESimpleValues* GetEditor(const QString& listName, TEValuesClass editorClass);
 
     TEObjectRefs* ObjectRefs() const { return objectRefs_.get(); }
+    const TESetCreateEvent& OnSetCreate() const { return onSetCreate_; }
+    void SetOnSetCreate(TESetCreateEvent event) { onSetCreate_ = std::move(event); }
 
     // The hooks the database kinds supply ("Operation not supported" here):
     // the references going out of a type (or the root, for the root's own
@@ -215,6 +235,7 @@ private:
     std::unique_ptr<TEObjectDefs> objectDefs_;
     std::unique_ptr<TEObjectRefs> objectRefs_;
     std::unique_ptr<TERootMethods> methods_;
+    TESetCreateEvent onSetCreate_;
     bool enableAllEdits_ = false;
     bool systemObjects_ = false;
 };
@@ -472,6 +493,10 @@ public:
     // renaming is allowed; qualified.
     QString GetValidName(TExploreObject* set, TExploreObject* object, const QString& name, bool renameAllowed,
                          bool lastPartIsText = true, const QString& ownerBaseName = QString());
+    // The same for an object (in its owner set) or a set: whether the last
+    // name part is a text comes from its definition, and in an owning set
+    // the owning object's base name is the prefix.
+    QString GetValidName(TEObjects* objectOrSet, const QString& name, bool renameAllowed);
     // Makes the last part unique among the set's children: prefixed with
     // the owning object's base name (when given and not already there),
     // then the base followed by 1, 2, ... until no other child has the
@@ -479,6 +504,9 @@ public:
     // to 4095 gives a free name.
     void MakeUniqueName(TExploreObject* set, TExploreObject* object, QStringList& parts,
                         const QString& ownerBaseName = QString());
+    void MakeUniqueName(TEObjects* objectOrSet, QStringList& parts);
+    // Whether the last of the name properties holds a text.
+    bool LastNameIsText() const;
     // The object's name; outside the system category only its last name
     // part; in an owning set without the owning object's base name in
     // front.
@@ -494,6 +522,9 @@ public:
     // The data set's values of the name properties, joined with "." (no dot
     // before an empty last part).
     QString GetNameFromCursor(TDataSet* dataSet);
+    // The path of the record's object: the set's path, "/" and the name
+    // from the cursor (in double quotes when it holds a path delimiter).
+    virtual QString GetPathNameFromCursor(TEObjectSet* set, TDataSet* dataSet);
     // The value of the property's field: by name, or, reading by position,
     // the field at the property's position among `fieldProperties`.
     Variant GetDSetPropValue(TDataSet* dataSet, const QString& propertyName,
@@ -524,6 +555,8 @@ public:
     // The reference of that title (exactly), or "Object %s does not exist".
     TEObjectRef* ByTitle(const QString& title);
     TEObjectRef* FindByClass(const QString& targetClass);
+    // The first reference whose target type has the category, or none.
+    TEObjectRef* FindByCategory(DbExplIF::TECategory category);
     // Releases the references this list made.
     void Clear();
 
@@ -632,8 +665,34 @@ public:
     // The reference's texts of the set.
     QString GetText(int index) override;
     void SetText(const QString& text) override;
+    // The target type's valid name in this set.
+    QString GetValidName(const QString& name, bool renameAllowed) override;
+    // Also a copy (and, when the dragged object may be deleted, a move) of
+    // an object of this set's class from a root of this root's class,
+    // when the set may make objects and the object's text may be edited
+    // or its values copied.
+    DbExplIF::TEAcceptTypes CanAccept(TExploreObject* object) override;
+    // A reorder as TEObjects; otherwise the object is copied into the set
+    // (the result is the copy), and for a move the source is deleted and,
+    // when it saves itself, saved.
+    void DoAccept(TExploreObject*& result, DbExplIF::TEAcceptType type) override;
+    // The children's cancel; then, unless the owner is new, the set is
+    // unchanged when no child is.
+    void DoCancel() override;
+    // Every child's Saved, then its own.
+    void Saved() override;
+    // A new object in this set copied from `object` (its values, or its
+    // definition text when they cannot be copied) under a unique name from
+    // the source's base name, with the objects of its owned sets (and of
+    // its parts, when values can be copied) that are not system objects
+    // copied the same way.  `object` becomes the copy, still being
+    // modified.  When any of it fails, nothing of the copy stays.
+    void DuplicateObjectTree(TExploreObject*& object);
 
 private:
+    // The source's values (or text), name and owned objects into the copy.
+    void CopyObjectTree(TEObjects* source, TExploreObject* copy);
+
     TEObjectRef* ref_;
     qint64 loadTime_ = 0;
 };
@@ -676,6 +735,32 @@ public:
     // Dropping the link to an object resets the reference properties that
     // held it, so that they are fetched again.
     void DoReference(TExploreObject* object, bool asChild, bool connect, bool isTarget) override;
+    // An object this one refers to by a name property was renamed: so is
+    // this one.
+    void DoReferenceSetName(TExploreObject* object) override;
+    // A name the type can split into as many parts as it has name
+    // properties; a column reference names a column of its referenced set
+    // ("No %s defined for %s"), anything else a name no sibling has.
+    DbExplIF::ERuDError* CheckValidName(const QString& name) override;
+    // The type's valid name in the owner set.
+    QString GetValidName(const QString& name, bool renameAllowed) override;
+    // The type's OnCopyFrom when it has one, else editable values by name.
+    bool CanCopy() override;
+    void CopyFrom(TExploreObject* source) override;
+    // The base cancel; an object still there and not new is refreshed
+    // when it may be.
+    void DoCancel() override;
+    // The target of the named reference property, or none.
+    TExploreObject* GetPTarget(const QString& propertyName);
+    // The display text of the reference property of the type's reference
+    // to the category.
+    void SetRef(DbExplIF::TECategory category, const QString& text);
+    // That reference property names the first object of its target set
+    // whose name no sibling has ("Cannot create a new %s" when every one
+    // is taken).
+    void SetInitialRef(DbExplIF::TECategory category);
+    // In a numbered set: after the last other child (first when alone).
+    void SetInitialOrder();
 
     // The nearest object above whose set owns it or has it as a part.
     TEObject* OwningObject() const;
@@ -686,7 +771,8 @@ public:
     bool IsSystemObject();
     // A new sibling: the owner set's New.
     void DoNew(TExploreObject*& result, const QString& parameter) override;
-    // The type's OnBeforeNew.
+    // The type's OnBeforeNew; a column reference without a name refers to
+    // the first column not yet referred to.
     virtual void DoBeforeNew();
     // The type's OnAfterNew; a column (or column reference) goes after the
     // last of its set when the set is numbered.
@@ -722,10 +808,43 @@ private:
     int systemObject_ = -1; // unset, 0 no, 1 yes
 };
 
+// An entry of a set whose reference points elsewhere: it stands for the
+// object at its path, has no properties, no children and nothing of its
+// own to save.
+class CLASSICDBBROWSER_EXPORT TERefObject : public TEObject {
+public:
+    explicit TERefObject(TEObjectSet* set);
+    static TExploreObjectClass StaticClass();
+    TExploreObjectClass ClassType() const override { return StaticClass(); }
+
+    QString GetPathName() const override { return path_; }
+    // The path from the type's GetPathNameFromCursor; the name its steps
+    // joined with "." (class steps ":..." left out).
+    void LoadFromCursor(TDataSet* dataSet) override;
+    void DoLoadProperties() override {}
+    void DoLoadChildren() override {}
+    void DoSave() override;
+    void DoCancel() override;
+    // The name a path gives ("Internal error: Cannot find name in path
+    // <path>" for a step that is neither "/" nor ":").
+    static QString NameFromPath(const QString& path);
+
+private:
+    QString path_;
+};
+
+// Whether the node is an object of a definition-driven type.
+inline bool IsTEObject(const TExploreObject* node)
+{
+    return node && node->InheritsFrom(TEObject::StaticClass());
+}
+
 // Whether the node belongs to a root of the class (or one derived from it).
 CLASSICDBBROWSER_EXPORT bool IsInSubTree(TExploreObject* node, TExploreObjectClass rootClass);
 
 // The object class of a plain object of a type.
 CLASSICDBBROWSER_EXPORT TEObject* PlainObjectClass(TEObjectSet* set);
+// The object class of reference entries.
+CLASSICDBBROWSER_EXPORT TEObject* RefObjectClass(TEObjectSet* set);
 
 } // namespace ExplDx

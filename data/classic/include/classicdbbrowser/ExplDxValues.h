@@ -35,6 +35,7 @@ inline const QString SNone = QStringLiteral("<none>");
 inline const QString SItems = QStringLiteral("items");
 inline const QString SErrorTooMany = QStringLiteral("There may only be %d %s %s");
 inline const QString SErrorNoObjectInSet = QStringLiteral("Object not found.  %s must be refreshed, or is incomplete");
+inline const QString SErrorCannotCreate = QStringLiteral("Cannot create a new %s");
 } // namespace Res
 
 enum TCharCase { ccAsIs, ccIgnore, ccUpperCase, ccLowerCase };

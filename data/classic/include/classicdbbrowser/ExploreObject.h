@@ -228,7 +228,7 @@ public:
     virtual void DoDelete();
     virtual void DoSave();
     virtual void DoCancel();
-    void Saved();
+    virtual void Saved();
     virtual ERuDError* CheckValidName(const QString& name);
     virtual ERuDError* CheckValidText(const QString&) { return nullptr; }
     // Gives the definition the registered editor that matches this object's
@@ -281,6 +281,9 @@ void ReleaseRetiredItemStores();
 CLASSICDBBROWSER_EXPORT bool IsPathDelimiter(QChar c);
 // Letters, digits, "$", "_" and characters above 127.
 CLASSICDBBROWSER_EXPORT bool IsPathNameChar(QChar c);
+// A name as a path step: in double quotes (inner ones doubled) when it
+// holds a path delimiter.
+CLASSICDBBROWSER_EXPORT QString PathStep(const QString& name);
 // Reads a quoted name ("..." with doubled quotes) or a name up to the next
 // path delimiter; the delimiter is not consumed.
 CLASSICDBBROWSER_EXPORT QString ReadPathName(const QString& path, int& pos);
@@ -296,6 +299,9 @@ CLASSICDBBROWSER_EXPORT TExploreObject* FindByCategory(TECategory category, bool
 CLASSICDBBROWSER_EXPORT TExploreObject* FindByClassName(const std::function<bool(TExploreObject*)>& isClass,
                                                         const QString& objectClass, const QString& name,
                                                         bool inReferrers, bool upward, TExploreObject* start);
+// An object made by an operation that failed, while it still holds the
+// lock of its making: marked invalid, taken out of the tree and released.
+CLASSICDBBROWSER_EXPORT void ReleaseMade(TExploreObject* object);
 // Unique names.
 CLASSICDBBROWSER_EXPORT QString MakeUniqueName(TExploreObject* object, const QString& name);
 CLASSICDBBROWSER_EXPORT ERuDError* CheckUniqueName(TExploreObject* parent, TExploreObject* object,
