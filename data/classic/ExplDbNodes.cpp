@@ -1,6 +1,7 @@
 // The Databases branch and the alias nodes (see ExplDbNodes.h).
 #include "classicdbbrowser/ExplDbNodes.h"
 
+#include "classicdbbrowser/CfgRev.h"
 #include "classicdbbrowser/ExplMisc.h"
 #include "classicdbbrowser/ExploreValues.h"
 #include "vqe/Errors.h"
@@ -826,7 +827,8 @@ TDbAliasProperty::TDbAliasProperty(TEProperties* properties, const QString& line
     SetTitle(Name());
     SetDataType(ftString);
     SetTitleLevel(2);
-    SetStaticAttrs(StaticAttrs() + TEPropertyAttributes { paEditable });
+    // The editor registered for the parameter's name, looked up on first use.
+    SetStaticAttrs(StaticAttrs() + TEPropertyAttributes { paEditable, paGetEditor });
     ResetValue(Variant(eq < 0 ? QString() : line.mid(eq + 1)));
 }
 
@@ -856,6 +858,7 @@ void initialization()
 {
     RudCtrl::RegisterExplorer(TDatabases::StaticClass(), MakeDatabases);
     RegisterObjectRef(DbObjectRefClass, QLatin1Char('O'));
+    CfgRev::RegisterAliasEditors(TDb::StaticClass());
 }
 
 void finalization()

@@ -3,6 +3,8 @@
 // activation, and the reference codes of the definitions.
 #include "classicdbbrowser/ExplDbNodes.h"
 
+#include "classicdbbrowser/CfgRev.h"
+
 #include "vqe/Errors.h"
 
 #include "rtl/Exceptions.h"
@@ -38,6 +40,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        CfgRev::initialization();
         ExplDb::initialization();
         qputenv("KPX_VQE_CONFIG", QFile::encodeName(config()));
         // No data source of the machine is listed.
@@ -60,6 +63,7 @@ protected:
             databases->Release();
         ResetSession();
         ExplDb::finalization();
+        CfgRev::finalization();
     }
     QString config() const { return dir.filePath(QStringLiteral("vqe.cfg")); }
     void alias(TConfigModes mode, const char* name, const char* driver)
@@ -152,6 +156,9 @@ TEST_F(ExplDbNodes, AliasNamesFollowTheEnginesRule)
         std::unique_ptr<ERuDError> error(p->CheckValidName(c.name));
         EXPECT_EQ(error ? error->Message() : QString(), QString::fromLatin1(c.error)) << qPrintable(c.name);
     }
+    // Parameters get the editors registered for their names.
+    EXPECT_NE(p->Properties()->ByName(QStringLiteral("DATABASE NAME"))->Editor(), nullptr);
+    EXPECT_EQ(p->Properties()->ByName(QStringLiteral("EMPTY"))->Editor(), nullptr);
     // A virtual alias can be neither deleted nor renamed.
     p->SetMode(cfmVirtual);
     EXPECT_FALSE(p->StaticAttrs().contains(eaDelete));

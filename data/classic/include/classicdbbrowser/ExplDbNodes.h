@@ -241,8 +241,10 @@ private:
 CLASSICDBBROWSER_EXPORT void NormalizeReferences(ExplDx::TEObjectDef* sourceDef, ExplDx::TEObjectDef* targetDef,
                                                  QStringList& pairs);
 
-// The unit's initialization registers the Databases branch and the "O"
-// reference class; its finalization takes them back.
+// The unit's initialization registers the Databases branch, the "O"
+// reference class and the alias parameters' editors of the database nodes;
+// its finalization takes the first two back (the editors go with their
+// registry).
 CLASSICDBBROWSER_EXPORT void initialization();
 CLASSICDBBROWSER_EXPORT void finalization();
 
