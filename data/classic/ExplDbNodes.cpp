@@ -9,6 +9,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <iterator>
 #include <memory>
@@ -221,6 +222,21 @@ void TDatabases::DoNew(TExploreObject*& result, const QString& parameter)
     TDb* db = LoadDb(QString(), parameter, cfmPersistent);
     result = db;
     TExploreObject::DoNew(result, parameter);
+}
+
+TEAcceptTypes TDatabases::CanAccept(TExploreObject* object)
+{
+    if (dynamic_cast<TDb*>(object) && object->State() != esDeleted && Attributes().contains(eaNew))
+        return { atCopy };
+    return {};
+}
+
+void TDatabases::DoAccept(TExploreObject*& result, TEAcceptType)
+{
+    auto* source = static_cast<TDb*>(result);
+    TExploreObject* made = New(source->GetDriverName());
+    result = made;
+    static_cast<TDb*>(made)->CopyFrom(source);
 }
 
 void TDatabases::DbEvent(TDBEvent event, void* param)
@@ -656,7 +672,8 @@ void TDb::CreateRefs(TEObjectRefs* refs)
 
 namespace {
 
-// "[New, eaDelete]": attribute names with or without "ea", any case.
+// "[New eaDelete]": attribute names with or without "ea", any case,
+// between blanks or commas.
 TExploreAttributes AttributesNamed(const QString& list)
 {
     static const char* const names[] = { "Custom", "Data",   "Text",   "Open", "Refresh", "EditText",
@@ -664,7 +681,8 @@ TExploreAttributes AttributesNamed(const QString& list)
     TExploreAttributes attrs;
     QString text = list;
     text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    for (QString name : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    for (QString name : text.split(separators, Qt::SkipEmptyParts)) {
         name = name.trimmed();
         if (name.startsWith(QLatin1String("ea"), Qt::CaseInsensitive) && name.size() > 2)
             name = name.mid(2);
@@ -684,6 +702,23 @@ TExploreAttributes AttributesNamed(const QString& list)
 }
 
 } // namespace
+
+void TDb::GetReferenceDesc(TEObjectRef* ref, const QString& what, QStringList& pairs)
+{
+    TEObjectDef* sourceDef = ref->ObjectRefs()->SourceDef();
+    const QString sourceClass = sourceDef ? sourceDef->ObjectClass() : GetObjectClass();
+    try {
+        pairs = RudCtrl::RequiresMDManager()->GetItems(
+            this, sourceClass + QStringLiteral(":Reference:\"") + ref->Title() + QLatin1Char('"'));
+        if (sourceDef)
+            NormalizeReferences(sourceDef, ref->TargetDef(), pairs);
+        if (pairs.isEmpty())
+            RuDError(QStringLiteral("No column pairs"));
+    } catch (const Exception& e) {
+        RuDErrorCxt(DbExplIF::Res::SErrorMapping,
+                    QStringLiteral("%1 %2 (%3): %4").arg(ref->Title(), what, sourceClass, e.Message()));
+    }
+}
 
 TDbObjectRef::TDbObjectRef(TEObjectRefs* list, const QString& item) : TDbObjectRef(list, TItem(item)) {}
 

@@ -4,6 +4,7 @@
 #include "classicdbbrowser/ExplDbNodes.h"
 
 #include "classicdbbrowser/CfgRev.h"
+#include "classicdbbrowser/RudCtrl.h"
 
 #include "vqe/Errors.h"
 
@@ -271,6 +272,84 @@ TEST_F(ExplDbNodes, ReferenceCodesAndColumnPairs)
         EXPECT_EQ(TDbObjectRef::GetCar(QString::fromLatin1(c.car), type, inverse), c.cardinality) << c.type << c.car;
         EXPECT_EQ(inverse, c.inverse) << c.type << c.car;
     }
+}
+
+TEST_F(ExplDbNodes, ADroppedDatabaseNodeIsCopiedIntoANewOne)
+{
+    load();
+    TDb* p = node("P");
+    EXPECT_EQ(databases->CanAcceptObject(p), TEAcceptTypes { atCopy });
+    EXPECT_EQ(databases->CanAcceptObject(databases), TEAcceptTypes {});
+    p->Properties()->Load();
+    TExploreObject* copy = databases->Accept(p, atCopy);
+    ASSERT_NE(copy, p);
+    auto* db = dynamic_cast<TDb*>(copy);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->State(), esNew);
+    EXPECT_EQ(db->GetDriverName(), QStringLiteral("SQLITE"));
+    EXPECT_EQ(db->NameDisplayText(QStringLiteral("DATABASE NAME")), file);
+    db->Rename(QStringLiteral("Copy"));
+    db->EndModifying();
+    db->Save();
+    EXPECT_EQ(params(cfmPersistent, QStringLiteral("Copy")).section(QLatin1Char('|'), 0, 0),
+              QStringLiteral("DATABASE NAME=") + file);
+}
+
+TEST_F(ExplDbNodes, ReferencesTakeTheirColumnPairsFromTheDefinitions)
+{
+    using namespace ExplDx;
+    RudCtrl::MDManager()->LoadFromText(QStringLiteral(
+        "[SQLITE Properties]\n"
+        "Emp:Name=ID\nEmp:Key=DEPT_ID,BOSS_ID\nDept:Name=ID\nDept:Key=NO,CODE\nNone:Category=Dataset\n"
+        "Emp:Reference:\"Works in\"=DEPT_ID,BOSS_ID\n"
+        "Emp:Reference:\"Pairs\"=A=B,C\n"
+        "Emp:Objects=O:O:01::Keys:Key,O:R:x:[New eaDelete]:Boss:Emp\n"));
+    load();
+    TDb* p = node("P");
+    auto* emp = new TEObjectDef(p, QStringLiteral("Emp"));
+    auto* dept = new TEObjectDef(p, QStringLiteral("Dept"));
+    auto* none = new TEObjectDef(p, QStringLiteral("None"));
+    for (TEObjectDef* def : { emp, dept, none })
+        def->Describe();
+    // "<class>:Objects" items through their codes.
+    ASSERT_EQ(emp->ObjectRefs()->Count(), 2);
+    TEObjectRef* keys = emp->ObjectRefs()->Items(0);
+    EXPECT_EQ(keys->Title(), QStringLiteral("Keys"));
+    EXPECT_EQ(keys->TargetClass(), QStringLiteral("Key"));
+    EXPECT_EQ(keys->RefType(), rfOwns);
+    EXPECT_EQ(keys->Cardinality(), cy01);
+    TEObjectRef* boss = emp->ObjectRefs()->Items(1);
+    EXPECT_EQ(boss->RefType(), rfRefers);
+    EXPECT_TRUE(boss->Inverse());
+    EXPECT_EQ(boss->DisallowedAttrs(), (TExploreAttributes { eaNew, eaDelete }));
+
+    struct Case {
+        TEObjectDef* target;
+        const char* title;
+        QStringList pairs;
+        const char* error;
+    } cases[] = {
+        { dept, "Works in", { "DEPT_ID=NO", "BOSS_ID=CODE" }, "" }, // completed by the target's keys
+        { dept, "Pairs", { "A=B", "C=CODE" }, "" },
+        { dept, "Elsewhere", { "DEPT_ID=NO", "BOSS_ID=CODE" }, "" }, // none: key by key
+        { none, "Elsewhere", {}, "Mapping error: Elsewhere refers (Emp): No column pairs" },
+    };
+    for (const Case& c : cases) {
+        auto* ref = new TEObjectRef(emp->ObjectRefs(), c.target->ObjectClass(), QString::fromLatin1(c.title));
+        QStringList pairs;
+        const QString error = raisedAny([&] { p->GetReferenceDesc(ref, QStringLiteral("refers"), pairs); });
+        EXPECT_EQ(error, c.error[0] ? QString::fromLatin1(c.error) : QStringLiteral("<nothing raised>")) << c.title;
+        if (!c.error[0])
+            EXPECT_EQ(pairs, c.pairs) << c.title;
+        delete ref;
+    }
+    // An unregistered code is refused.
+    RudCtrl::MDManager()->LoadFromText(QStringLiteral("[SQLITE Properties]\nEmp:Objects=Z:O:01::Keys:Key\n"));
+    emp->ObjectRefs()->Clear();
+    EXPECT_EQ(raisedAny([&] { emp->ObjectRefs()->Count(); }), QStringLiteral("Mapping error: Unknown reference code Z"));
+    delete emp;
+    delete dept;
+    delete none;
 }
 
 } // namespace

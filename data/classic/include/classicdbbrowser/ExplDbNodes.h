@@ -78,6 +78,11 @@ public:
     void DoRefresh() override;
     // An unnamed persistent node of the driver the parameter names.
     void DoNew(TExploreObject*& result, const QString& parameter) override;
+    // A copy of a database node that is not deleted, while new nodes may
+    // be made here.
+    DbExplIF::TEAcceptTypes CanAccept(TExploreObject* object) override;
+    // A new node of the dropped node's driver with its parameters.
+    void DoAccept(TExploreObject*& result, DbExplIF::TEAcceptType type) override;
     QString GetHint() override { return Res::SDatabasesHint; }
 
 protected:
@@ -168,6 +173,11 @@ public:
     QString RootId(bool base) const override;
     // The references of "<class>:Objects": a registered code each.
     void CreateRefs(ExplDx::TEObjectRefs* refs) override;
+    // The column pairs of a reference: the items of
+    // "<source class>:Reference:"<title>"" normalized against the source
+    // and target types; none, or any failure, raises "Mapping error:
+    // <title> <what> (<source class>): <message>".
+    void GetReferenceDesc(ExplDx::TEObjectRef* ref, const QString& what, QStringList& pairs);
 
 protected:
     ~TDb() override;
