@@ -547,20 +547,22 @@ void TDb::SetActive(bool value)
             return;
         }
         database->SetKeepConnection(true);
+        // Bound, the node holds a reference of its own (under the branch
+        // the notification bound it): the open's goes.
         if (!Databases())
             SetDatabase(database);
-        else
-            session.CloseDatabase(database); // the notification bound it
+        session.CloseDatabase(database);
     } else if (database_) {
         TDatabase* database = database_;
+        // Held through the close, whose notification unbinds it under the
+        // branch; a temporary component then goes, another stays closed.
+        database->AddRef();
         if (!Databases())
             SetDatabase(nullptr);
-        if (database->Temporary()) {
+        if (database->Temporary())
             database->SetKeepConnection(false);
-            database->Close();
-        } else {
-            database->Close();
-        }
+        database->Close();
+        session.CloseDatabase(database);
     }
     if (TDatabases* databases = Databases()) {
         // The binding came from the notification.

@@ -246,6 +246,19 @@ TEST_F(ExplDbNodes, ANewNodeBecomesAnAliasWhenSaved)
     db->Close();
     EXPECT_FALSE(db->Active());
     EXPECT_EQ(DbOf(db), nullptr);
+    EXPECT_EQ(Session().FindDatabase(QStringLiteral("Fresh")), nullptr); // the temporary component went
+
+    // A node outside the branch binds its database itself.
+    auto* lone = new TDb(nullptr);
+    lone->SetDriverName(QStringLiteral("SQLITE"));
+    lone->SetName(QStringLiteral("P"));
+    lone->Open();
+    ASSERT_TRUE(lone->Active());
+    EXPECT_TRUE(lone->Database()->Connected());
+    lone->Close();
+    EXPECT_FALSE(lone->Active());
+    EXPECT_EQ(Session().FindDatabase(QStringLiteral("P")), nullptr);
+    lone->Release();
 }
 
 TEST_F(ExplDbNodes, ReferenceCodesAndColumnPairs)
