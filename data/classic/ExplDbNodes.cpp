@@ -92,6 +92,12 @@ void RegisterDbExplorer(TDbClass cls, const QString& driverName)
     registry().databases.insert(driverName.toUpper(), cls);
 }
 
+void UnregisterDbExplorer(const QString& driverName)
+{
+    if (registries)
+        registries->databases.remove(driverName.toUpper());
+}
+
 void SetDefaultDbExplorer(TDbClass cls)
 {
     registry().defaultDatabase = cls;

@@ -39,6 +39,7 @@ using TDbObjectRefClass = ExplDx::TEObjectRef* (*)(ExplDx::TEObjectRefs* list, c
 
 // Enters a node class for an engine driver name (again: replaces it).
 CLASSICDBBROWSER_EXPORT void RegisterDbExplorer(TDbClass cls, const QString& driverName);
+CLASSICDBBROWSER_EXPORT void UnregisterDbExplorer(const QString& driverName);
 // The class of the drivers no registration names (none: a plain TDb).
 CLASSICDBBROWSER_EXPORT void SetDefaultDbExplorer(TDbClass cls);
 // The class for a driver: its registration, else the default, else TDb.

@@ -1,0 +1,158 @@
+// The engine-native databases (see DbVqe.h).
+#include "classicdbbrowser/DbVqe.h"
+
+#include "classicdbbrowser/VQETable.h"
+
+#include <memory>
+
+namespace DbVqe {
+
+using namespace DbExplIF;
+using namespace ExplDx;
+
+namespace {
+
+template <class T>
+ExplDb::TDb* MakeRoot(TExploreObject* parent)
+{
+    return new T(parent);
+}
+
+// The object types this kind knows, with the attributes their objects have
+// (read-only: editing is not built).
+struct TKnownType {
+    const char* objectClass;
+    TExploreAttributes attrs;
+};
+const TKnownType knownTypes[] = {
+    { "Table", { eaRefresh, eaData } }, { "Procedure", { eaRefresh } }, { "Column", { eaRefresh } },
+    { "Index", { eaRefresh } },         { "ValCheck", { eaRefresh } },  { "Reference", { eaRefresh } },
+    { "Security", { eaRefresh } },      { "Family", { eaRefresh } },    { "FormalParameter", { eaRefresh } },
+};
+
+} // namespace
+
+TExploreObjectClass TDbVQE::StaticClass()
+{
+    static const TExploreClass cls { "TDbVQE", ExplDb::TDb::StaticClass() };
+    return &cls;
+}
+
+TExploreObjectClass TDbStandard::StaticClass()
+{
+    static const TExploreClass cls { "TDbStandard", TDbVQE::StaticClass() };
+    return &cls;
+}
+
+TExploreObjectClass TDbMSAccess::StaticClass()
+{
+    static const TExploreClass cls { "TDbMSAccess", TDbVQE::StaticClass() };
+    return &cls;
+}
+
+TExploreObjectClass TDbODBC::StaticClass()
+{
+    static const TExploreClass cls { "TDbODBC", TDbVQE::StaticClass() };
+    return &cls;
+}
+
+TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
+{
+    const TKnownType* known = nullptr;
+    for (const TKnownType& t : knownTypes) {
+        if (objectClass == QLatin1String(t.objectClass))
+            known = &t;
+    }
+    if (!known)
+        RuDErrorFmt(SErrorNoExplorer, { objectClass });
+    auto def = std::make_unique<TEObjectDef>(this, objectClass);
+    def->SetNewObject(PlainObjectClass);
+    def->SetDefaultAttrs(known->attrs);
+    def->DescribeDataset(PropDefClass);
+    if (def->PropDefs()->RawItems().isEmpty())
+        RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("dataset"), objectClass });
+    def->Describe();
+    return def.release();
+}
+
+QString TDbVQE::TableFileName(TExploreObject* table)
+{
+    const QString file = table->NameDefinitionText(QStringLiteral("FILENAME"));
+    const QString extension = table->NameDefinitionText(QStringLiteral("EXTENSION"));
+    if (extension.isEmpty() || file.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+        return file;
+    if (file.isEmpty())
+        return extension;
+    return file + QLatin1Char('.') + extension;
+}
+
+QString TDbVQE::TableDriver(TExploreObject* table)
+{
+    if (InheritsFrom(TDbStandard::StaticClass()))
+        return table->NameDefinitionText(QStringLiteral("TYPE"));
+    return GetDriverName();
+}
+
+TDataSet* TDbVQE::CreateDataset(TEObjectSet* set)
+{
+    const QString cls = set->ObjectClass();
+    // The table (or procedure) the set's list is about.
+    TExploreObject* owner = set->Owner();
+    std::unique_ptr<TMetaDataList> list;
+    auto objectList = [&](auto* items) {
+        items->ObjectName = TableFileName(owner);
+        items->DriverName = TableDriver(owner);
+        list.reset(items);
+    };
+    if (cls == QLatin1String("Table")) {
+        auto* tables = new TTableList;
+        tables->ExtendedInfo = true;
+        tables->SystemTables = SystemObjects();
+        list.reset(tables);
+    } else if (cls == QLatin1String("Procedure")) {
+        auto* procedures = new TStoredProcList;
+        procedures->ExtendedInfo = true;
+        procedures->SystemTables = SystemObjects();
+        list.reset(procedures);
+    } else if (cls == QLatin1String("Column")) {
+        auto* fields = new TFieldList;
+        fields->PhysicalTypes = true;
+        objectList(fields);
+    } else if (cls == QLatin1String("Index")) {
+        objectList(new TIndexList);
+    } else if (cls == QLatin1String("ValCheck")) {
+        objectList(new TValCheckList);
+    } else if (cls == QLatin1String("Reference")) {
+        objectList(new TRIList);
+    } else if (cls == QLatin1String("Security")) {
+        objectList(new TSecurityList);
+    } else if (cls == QLatin1String("Family")) {
+        objectList(new TFamilyList);
+    } else if (cls == QLatin1String("FormalParameter")) {
+        auto* params = new TStoredProcParamsList;
+        params->PhysicalTypes = true;
+        params->ObjectName = owner->NameDefinitionText(QStringLiteral("NAME"));
+        params->DriverName = GetDriverName();
+        list.reset(params);
+    } else {
+        RuDErrorFmt(SErrorNoExplorer, { cls });
+    }
+    list->SetDatabaseName(Name());
+    return list.release();
+}
+
+void initialization()
+{
+    ExplDb::RegisterDbExplorer(MakeRoot<TDbStandard>, QStringLiteral("STANDARD"));
+    ExplDb::RegisterDbExplorer(MakeRoot<TDbMSAccess>, QStringLiteral("MSACCESS"));
+    ExplDb::SetDefaultDbExplorer(MakeRoot<TDbODBC>);
+}
+
+void finalization()
+{
+    ExplDb::UnregisterDbExplorer(QStringLiteral("STANDARD"));
+    ExplDb::UnregisterDbExplorer(QStringLiteral("MSACCESS"));
+    ExplDb::SetDefaultDbExplorer(nullptr);
+}
+
+} // namespace DbVqe

@@ -1,0 +1,132 @@
+// The engine-native databases over real files: a standard database (a
+// folder of Paradox and dBASE table files, each a SQLite file) and a SQLite
+// alias explored through the engine's metadata lists, compared with what
+// the sqlite3 client lists.
+#include "classicdbbrowser/DbVqe.h"
+
+#include "classicdbbrowser/CfgRev.h"
+#include "classicdbbrowser/RudCtrl.h"
+
+#include "kxtest/SqliteShell.h"
+
+#include "ClassicUnits.h"
+#include "RaisedText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace DbExplIF;
+using namespace ExplDx;
+
+namespace {
+
+class DbVqeTest : public ::testing::Test {
+protected:
+    classictest::ClassicUnits units;
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        CfgRev::initialization();
+        ExplDb::initialization();
+        DbVqe::initialization();
+        qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
+        qputenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("odbc.ini"))));
+        qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
+        ResetSession();
+        // The file beside the package's module.
+        RudCtrl::MDManager()->Load();
+        QDir(dir.path()).mkpath(QStringLiteral("t"));
+        kxtest::RunSqliteShell(table("country.DB"),
+                               "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name VARCHAR(40) NOT NULL);\n");
+        kxtest::RunSqliteShell(table("orders.DBF"),
+                               "CREATE TABLE orders (no INTEGER, country CHAR(2), amount REAL);\n"
+                               "CREATE INDEX orders_country ON orders (country, no);\n");
+        single = dir.filePath(QStringLiteral("single.sqlite"));
+        kxtest::RunSqliteShell(single, "CREATE TABLE item (id INTEGER, label TEXT);\n");
+        Session().SetConfigMode(cfmSession);
+        Session().AddStandardAlias(QStringLiteral("Std"), dir.filePath(QStringLiteral("t")), QStringLiteral("PARADOX"));
+        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + single });
+        Session().SetConfigMode(cmAll);
+        databases = new ExplDb::TDatabases(nullptr);
+    }
+    void TearDown() override
+    {
+        databases->Release();
+        ResetSession();
+        DbVqe::finalization();
+        ExplDb::finalization();
+        CfgRev::finalization();
+    }
+    QString table(const char* file) const { return dir.filePath(QStringLiteral("t/") + QString::fromLatin1(file)); }
+    static QStringList childNames(TExploreObject* node)
+    {
+        QStringList names;
+        const int count = node->Children()->Count();
+        for (int i = 0; i < count; ++i)
+            names << node->Children()->Items(i)->Name();
+        return names;
+    }
+    static QStringList client(const QString& file, const QByteArray& sql)
+    {
+        return kxtest::RunSqliteShell(file, sql).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    TEObjects* node(const QString& path) { return dynamic_cast<TEObjects*>(databases->Find(path)); }
+
+    QTemporaryDir dir;
+    QString single;
+    ExplDb::TDatabases* databases = nullptr;
+};
+
+TEST_F(DbVqeTest, AStandardDatabaseListsItsTableFiles)
+{
+    auto* std = dynamic_cast<DbVqe::TDbStandard*>(databases->Children()->FindByName(QStringLiteral("Std")));
+    ASSERT_NE(std, nullptr);
+    EXPECT_EQ(std->ObjectClass(), QStringLiteral("STANDARD"));
+    EXPECT_EQ(childNames(std), QStringList { QStringLiteral("Tables") });
+    TEObjects* tables = node(QStringLiteral("Std/Tables"));
+    ASSERT_NE(tables, nullptr);
+    EXPECT_EQ(childNames(tables), (QStringList { "country", "orders" }));
+    TEObjects* orders = node(QStringLiteral("Std/Tables/orders"));
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->NameDefinitionText(QStringLiteral("TYPE")), QStringLiteral("DBASE"));
+    EXPECT_EQ(DbVqe::TDbVQE::TableFileName(orders), QStringLiteral("orders.DBF"));
+    EXPECT_EQ(childNames(orders), (QStringList { "Columns", "Indexes" }));
+    EXPECT_EQ(childNames(node(QStringLiteral("Std/Tables/orders/Columns"))),
+              client(table("orders.DBF"), "SELECT name FROM pragma_table_info('orders') ORDER BY cid;"));
+    EXPECT_EQ(childNames(node(QStringLiteral("Std/Tables/orders/Indexes"))),
+              client(table("orders.DBF"), "SELECT name FROM pragma_index_list('orders');"));
+    TExploreObject* amount = node(QStringLiteral("Std/Tables/orders/Columns/amount"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->NameDisplayText(QStringLiteral("FIELDNUM")), QStringLiteral("3"));
+    EXPECT_EQ(amount->Category(), ecColumn);
+    // Editing is not built: read-only objects (tables keep data).
+    const TExploreAttributes edits { eaNew, eaDelete, eaModify, eaRename, eaSave };
+    EXPECT_EQ(orders->Attributes() * edits, TExploreAttributes {});
+    EXPECT_TRUE(orders->Attributes().contains(eaData));
+    EXPECT_EQ(amount->Attributes() * edits, TExploreAttributes {});
+
+    // A table dropped behind the explorer's back goes on refresh.
+    QFile::remove(table("country.DB"));
+    tables->Refresh();
+    EXPECT_EQ(childNames(tables), QStringList { QStringLiteral("orders") });
+}
+
+TEST_F(DbVqeTest, OtherDriversAreExploredAsOdbc)
+{
+    auto* lite = dynamic_cast<DbVqe::TDbODBC*>(databases->Children()->FindByName(QStringLiteral("Lite")));
+    ASSERT_NE(lite, nullptr);
+    EXPECT_EQ(lite->ObjectClass(), QStringLiteral("ODBC"));
+    EXPECT_EQ(lite->RootId(false), QStringLiteral("ODBC"));
+    EXPECT_EQ(childNames(node(QStringLiteral("Lite/Tables"))),
+              client(single, "SELECT name FROM sqlite_master WHERE type = 'table';"));
+    EXPECT_EQ(childNames(node(QStringLiteral("Lite/Tables/item/Columns"))),
+              client(single, "SELECT name FROM pragma_table_info('item') ORDER BY cid;"));
+    // A class the kind does not know.
+    EXPECT_EQ(classictest::raised([&] { lite->ObjectDefs()->GetObjectDef(QStringLiteral("Trigger")); }),
+              QStringLiteral("No database explorer defined for Trigger"));
+}
+
+} // namespace
