@@ -129,4 +129,19 @@ TEST_F(DbVqeTest, OtherDriversAreExploredAsOdbc)
               QStringLiteral("No database explorer defined for Trigger"));
 }
 
+TEST_F(DbVqeTest, AnAccessAliasBackedBySqliteIsExploredByItsRoot)
+{
+    RegisterVQEBackend(QStringLiteral("MSACCESS"), [] { return CreateSqliteBackend(); });
+    Session().SetConfigMode(cfmSession);
+    Session().AddAlias(QStringLiteral("Acc"), QStringLiteral("MSACCESS"), { QStringLiteral("DATABASE NAME=") + single });
+    Session().SetConfigMode(cmAll);
+    auto* acc = dynamic_cast<DbVqe::TDbMSAccess*>(databases->Children()->FindByName(QStringLiteral("Acc")));
+    ASSERT_NE(acc, nullptr);
+    EXPECT_EQ(acc->ObjectClass(), QStringLiteral("MSACCESS"));
+    EXPECT_EQ(childNames(node(QStringLiteral("Acc/Tables"))), QStringList { QStringLiteral("item") });
+    EXPECT_EQ(childNames(node(QStringLiteral("Acc/Tables/item/Columns"))), (QStringList { "id", "label" }));
+    databases->Children()->Clear();
+    UnregisterVQEBackend(QStringLiteral("MSACCESS"));
+}
+
 } // namespace
