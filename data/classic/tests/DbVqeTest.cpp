@@ -20,22 +20,17 @@
 
 using namespace DbExplIF;
 using namespace ExplDx;
+using classictest::childNames;
 
 namespace {
 
 class DbVqeTest : public ::testing::Test {
 protected:
-    classictest::ClassicUnits units;
+    classictest::DatabaseUnits units { true };
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        CfgRev::initialization();
-        ExplDb::initialization();
-        DbVqe::initialization();
-        qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
-        qputenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("odbc.ini"))));
-        qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
-        ResetSession();
+        classictest::IsolateSession(dir);
         // The file beside the package's module.
         RudCtrl::MDManager()->Load();
         QDir(dir.path()).mkpath(QStringLiteral("t"));
@@ -56,19 +51,8 @@ protected:
     {
         databases->Release();
         ResetSession();
-        DbVqe::finalization();
-        ExplDb::finalization();
-        CfgRev::finalization();
     }
     QString table(const char* file) const { return dir.filePath(QStringLiteral("t/") + QString::fromLatin1(file)); }
-    static QStringList childNames(TExploreObject* node)
-    {
-        QStringList names;
-        const int count = node->Children()->Count();
-        for (int i = 0; i < count; ++i)
-            names << node->Children()->Items(i)->Name();
-        return names;
-    }
     static QStringList client(const QString& file, const QByteArray& sql)
     {
         return kxtest::RunSqliteShell(file, sql).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

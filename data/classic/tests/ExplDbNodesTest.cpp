@@ -37,17 +37,11 @@ QString raisedAny(const std::function<void()>& f)
 
 class ExplDbNodes : public ::testing::Test {
 protected:
-    classictest::ClassicUnits units;
+    classictest::DatabaseUnits units { false };
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        CfgRev::initialization();
-        ExplDb::initialization();
-        qputenv("KPX_VQE_CONFIG", QFile::encodeName(config()));
-        // No data source of the machine is listed.
-        qputenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("odbc.ini"))));
-        qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
-        ResetSession();
+        classictest::IsolateSession(dir);
         file = dir.filePath(QStringLiteral("a.sqlite"));
         kxtest::RunSqliteShell(file, "CREATE TABLE t (x);\n");
         alias(cfmPersistent, "P", "SQLITE");
@@ -63,8 +57,6 @@ protected:
         if (databases)
             databases->Release();
         ResetSession();
-        ExplDb::finalization();
-        CfgRev::finalization();
     }
     QString config() const { return dir.filePath(QStringLiteral("vqe.cfg")); }
     void alias(TConfigModes mode, const char* name, const char* driver)

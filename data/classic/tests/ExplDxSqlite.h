@@ -285,14 +285,7 @@ protected:
     {
         return kxtest::RunSqliteShell(file, script).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    static QStringList childNames(TExploreObject* node)
-    {
-        QStringList names;
-        const int count = node->Children()->Count();
-        for (int i = 0; i < count; ++i)
-            names << node->Children()->Items(i)->Name();
-        return names;
-    }
+    static QStringList childNames(TExploreObject* node) { return classictest::childNames(node); }
     TEObjectSet* tables()
     {
         TEObjectSet* set = root->GetOSet(QStringLiteral("Table"));
