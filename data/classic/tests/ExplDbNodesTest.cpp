@@ -240,6 +240,20 @@ TEST_F(ExplDbNodes, ANewNodeBecomesAnAliasWhenSaved)
     EXPECT_EQ(DbOf(db), nullptr);
     EXPECT_EQ(Session().FindDatabase(QStringLiteral("Fresh")), nullptr); // the temporary component went
 
+    // A query through the node: rows, or a statement without any.
+    TQuery query;
+    query.SetSQL(QStringLiteral("SELECT count(*) AS n FROM t"));
+    db->ExecuteQuery(&query);
+    EXPECT_TRUE(db->Active()); // the query opened the node
+    EXPECT_EQ(query.DatabaseName(), QStringLiteral("Fresh"));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("n"))->AsInteger(), 0);
+    query.Close();
+    TQuery statement;
+    statement.SetSQL(QStringLiteral("CREATE TABLE u (y)"));
+    EXPECT_EQ(raisedAny([&] { db->ExecuteQuery(&statement); }), QStringLiteral("<nothing raised>"));
+    EXPECT_EQ(kxtest::RunSqliteShell(file, "SELECT name FROM sqlite_master WHERE name = 'u';").trimmed(), QStringLiteral("u"));
+    db->Close();
+
     // A node outside the branch binds its database itself.
     auto* lone = new TDb(nullptr);
     lone->SetDriverName(QStringLiteral("SQLITE"));
