@@ -186,8 +186,9 @@ TDb* TDatabases::LoadDb(const QString& name, const QString& driver, TConfigModes
     return db;
 }
 
-void TDatabases::DoLoadChildren()
+QList<TDb*> TDatabases::ListAliases()
 {
+    QList<TDb*> made;
     TSession& session = Session();
     VQESetIntProp(session, sesCfgRefresh, VQESetIntProp(session, sesCfgRefresh, 1));
     {
@@ -197,26 +198,41 @@ void TDatabases::DoLoadChildren()
                 continue;
             session.SetConfigMode(mode);
             for (const QString& name : session.GetAliasNames()) {
-                if (Children()->RawItems().end()
-                    != std::find_if(Children()->RawItems().begin(), Children()->RawItems().end(),
-                                    [&](TExploreObject* c) { return CompareAliasNames(c->Name(), name) == 0; }))
+                const QList<TExploreObject*>& children = Children()->RawItems();
+                if (std::any_of(children.begin(), children.end(),
+                                [&](TExploreObject* c) { return CompareAliasNames(c->Name(), name) == 0; }))
                     continue;
                 QString driver;
                 try {
                     driver = session.GetAliasDriverName(name);
                 } catch (const Exception&) {
                 }
-                LoadDb(name, driver, mode);
+                made << LoadDb(name, driver, mode);
             }
         }
     }
     Children()->Sort();
+    return made;
+}
+
+void TDatabases::DoLoadChildren()
+{
+    ListAliases();
     TExploreObject::DoLoadChildren();
 }
 
 void TDatabases::DoRefresh()
 {
-    Children()->Clear();
+    const QList<TExploreObject*>& children = Children()->RawItems();
+    if (!Children()->Loaded() || std::none_of(children.begin(), children.end(), [](TExploreObject* c) { return c->Active(); })) {
+        Children()->Clear();
+    } else {
+        // Open databases stay: only the aliases not listed yet are added.
+        for (TDb* db : ListAliases()) {
+            db->AdjustAttrs();
+            db->Unlock(lsNone);
+        }
+    }
     TExploreObject::DoRefresh();
 }
 

@@ -127,6 +127,31 @@ TEST_F(ExplDbNodes, EveryAliasHasOneNodeInTheFirstModeThatHoldsIt)
     ASSERT_NE(node("New"), nullptr);
     EXPECT_EQ(node("New")->Mode(), cfmSession);
     EXPECT_EQ(databases->Children()->IndexOf(node("New")), 1); // sorted in
+
+    // An alias the branch was not told of: a refresh lists it, keeping an
+    // open database's node.
+    TDb* p = node("P");
+    p->Open();
+    databases->SuspendEvents(true);
+    alias(cfmSession, "Quiet", "SQLITE");
+    databases->SuspendEvents(false);
+    Session().SetConfigMode(cmAll);
+    EXPECT_EQ(node("Quiet"), nullptr);
+    databases->Refresh();
+    EXPECT_EQ(node("P"), p);
+    EXPECT_TRUE(p->Active());
+    ASSERT_NE(node("Quiet"), nullptr);
+    EXPECT_EQ(node("Quiet")->LockCount(), 0);
+    // With none open, the nodes are made anew (the persistent "Diff", whose
+    // node went with its session alias, is listed again).
+    p->Close();
+    Session().SetConfigMode(cfmSession);
+    databases->SuspendEvents(true);
+    Session().DeleteAlias(QStringLiteral("Quiet"));
+    databases->SuspendEvents(false);
+    Session().SetConfigMode(cmAll);
+    databases->Refresh();
+    EXPECT_EQ(classictest::childNames(databases), (QStringList { "Both", "Diff", "New", "P", "S" }));
 }
 
 TEST_F(ExplDbNodes, AliasNamesFollowTheEnginesRule)

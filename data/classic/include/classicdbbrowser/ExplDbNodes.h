@@ -11,6 +11,7 @@
 #include "vqe/DBTables.h"
 #include "vqe/Session.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -75,7 +76,8 @@ public:
     void SuspendEvents(bool suspend) { suspended_ += suspend ? 1 : -1; }
 
     void DoLoadChildren() override;
-    // The children go and are listed again.
+    // Without an open database below, the children go and are listed
+    // again; otherwise only aliases not listed yet are added.
     void DoRefresh() override;
     // An unnamed persistent node of the driver the parameter names.
     void DoNew(TExploreObject*& result, const QString& parameter) override;
@@ -91,6 +93,9 @@ protected:
 
 private:
     TDb* ChildNamed(const QString& name) const;
+    // A node for every alias no child names yet, in the order of modes;
+    // the nodes made.
+    QList<TDb*> ListAliases();
 
     TConfigModes modes_ = cmAll;
     TDatabaseEvent previous_;
