@@ -411,7 +411,9 @@ void TEObjectDef::MakeUniqueName(TExploreObject* set, TExploreObject* object, QS
     QString base = last;
     int i = GetBaseName(base);
     for (;;) {
-        parts.last() = i == 0 ? base : base + QString::number(i);
+        // A name of digits alone keeps its number, so that no name comes
+        // out empty ("0" stays "0", then "1", ...).
+        parts.last() = i == 0 && !base.isEmpty() ? base : base + QString::number(i);
         ++i;
         TExploreObject* found = set->Children()->FindByName(QualifyName(false, parts));
         if (!found || found == object)

@@ -285,6 +285,7 @@ TEST_F(ExplDxSqlite, UniqueNamesInAnOwningSetStartWithTheOwnersBaseName)
         { columns, column, "note", false, "note" },        // not made unique: kept
         { columns, column, "", true, "deptColumn1" },      // a text name
         { keys, key, "5", true, "5" },                     // a number: no prefix
+        { keys, key, "0", true, "1" },                     // "0" is taken: never the empty name
         { keys, key, "", false, "1" },
         { tables(), tables()->ObjectRef()->TargetDef(), "dept", true, "dept1" }, // the root owns no name
     };
