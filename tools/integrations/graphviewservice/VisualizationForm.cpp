@@ -52,11 +52,12 @@ protected:
     }
 };
 
-QToolButton* fixedButton(QWidget* Parent, QLayout* Layout, const QString& Hint)
+// A button of the left column: the hint in full, a short text on its face.
+QToolButton* fixedButton(QWidget* Parent, QLayout* Layout, const QString& Hint, const QString& Face)
 {
     auto* b = new QToolButton(Parent);
     b->setToolTip(Hint);
-    b->setText(Hint);
+    b->setText(Face);
     b->setAutoRaise(true);
     b->setFixedSize(24, 24);
     Layout->addWidget(b);
@@ -114,11 +115,11 @@ TGraphDrawingView::TGraphDrawingView(QWidget* Parent) : TDotNetForm(Parent)
     auto* fixed = new QVBoxLayout(FFixedButtons);
     fixed->setContentsMargins(0, 0, 0, 0);
     fixed->setSpacing(0);
-    SpeedButtonFit = fixedButton(FFixedButtons, fixed, QStringLiteral("Fit in Window"));
-    SpeedButtonZoomIn = fixedButton(FFixedButtons, fixed, QStringLiteral("Zoom In"));
-    SpeedButtonZoomOut = fixedButton(FFixedButtons, fixed, QStringLiteral("Zoom Out"));
-    SpeedButtonRestore = fixedButton(FFixedButtons, fixed, QStringLiteral("Restore Actual Size"));
-    SpeedButtonRearrange = fixedButton(FFixedButtons, fixed, QStringLiteral("Rearrange"));
+    SpeedButtonFit = fixedButton(FFixedButtons, fixed, QStringLiteral("Fit in Window"), QStringLiteral("[ ]"));
+    SpeedButtonZoomIn = fixedButton(FFixedButtons, fixed, QStringLiteral("Zoom In"), QStringLiteral("+"));
+    SpeedButtonZoomOut = fixedButton(FFixedButtons, fixed, QStringLiteral("Zoom Out"), QStringLiteral("-"));
+    SpeedButtonRestore = fixedButton(FFixedButtons, fixed, QStringLiteral("Restore Actual Size"), QStringLiteral("1:1"));
+    SpeedButtonRearrange = fixedButton(FFixedButtons, fixed, QStringLiteral("Rearrange"), QStringLiteral("#"));
     column->addWidget(FFixedButtons);
     PanelShortcuts = new QWidget(panel1);
     auto* shortcuts = new QVBoxLayout(PanelShortcuts);
