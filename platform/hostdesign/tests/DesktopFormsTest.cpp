@@ -47,6 +47,10 @@ TEST(DesktopFormsTest, ToolWindowsDockInTheMainWindowAndKeepTheirSection)
     EXPECT_FALSE(early->Visible());
     FocusWindow(early.get());
     EXPECT_TRUE(early->Visible());
+    ShowDockableForm(late.get());
+    EXPECT_TRUE(late->Visible());
+    late->SetVisible(false);
+    ShowDockableForm(nullptr);
 
     TMemIniFile desktop;
     kx::saveDesktop(desktop, false);

@@ -141,6 +141,13 @@ void FocusWindow(TDockableToolbarForm* Form)
     if (Form) Form->BringToFront();
 }
 
+void ShowDockableForm(TDockableToolbarForm* Form)
+{
+    if (!Form) return;
+    Form->SetVisible(true);
+    if (QDockWidget* dock = Form->DockWidget()) dock->raise();
+}
+
 namespace kx {
 
 QList<TDockableToolbarForm*> dockableToolbarForms() { return forms(); }

@@ -66,6 +66,9 @@ private:
 
 // Brings a tool window to the front (the host's FocusWindow).
 HOSTDESIGN_EXPORT void FocusWindow(TDockableToolbarForm* Form);
+// Shows a tool window where the desktop keeps it, raised, without taking
+// the focus (the host's ShowDockableForm).
+HOSTDESIGN_EXPORT void ShowDockableForm(TDockableToolbarForm* Form);
 
 namespace kx {
 // The tool windows that exist, in the order made.
