@@ -15,8 +15,8 @@ class TLine : public TInterfacedObject, public IFileEntryLine {
 public:
     KX_INTERFACES(IFileEntryLine)
     TLine(int Line, int Column) : FLine(Line), FColumn(Column) {}
-    TFileEntry* GetFileEntry() override { return FEntry; }
-    void SetFileEntry(TFileEntry* Entry) override { FEntry = Entry; }
+    TLineFileEntry* GetFileEntry() override { return FEntry; }
+    void SetFileEntry(TLineFileEntry* Entry) override { FEntry = Entry; }
     int GetLine() override { return FLine; }
     int GetColumn() override { return FColumn; }
     IInterface* GetIdentifier() override { return static_cast<IFileEntryLine*>(this); }
@@ -24,7 +24,7 @@ public:
 
 private:
     int FLine, FColumn;
-    TFileEntry* FEntry = nullptr;
+    TLineFileEntry* FEntry = nullptr;
 };
 
 QString lines(int Count)

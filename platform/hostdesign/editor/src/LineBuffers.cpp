@@ -42,11 +42,11 @@ bool showPlace(const QString& FileName, int Line, int Column)
 
 } // namespace
 
-TFileEntry::TFileEntry(QString FileName) : FFileName(std::move(FileName)) {}
+TLineFileEntry::TLineFileEntry(QString FileName) : FFileName(std::move(FileName)) {}
 
-TFileEntry::~TFileEntry() { detach(); }
+TLineFileEntry::~TLineFileEntry() { detach(); }
 
-void TFileEntry::attach(TEditBuffer* Buffer)
+void TLineFileEntry::attach(TEditBuffer* Buffer)
 {
     if (FBuffer && !openBufferOf(FFileName)) detach(); // closed since
     if (FBuffer) return;
@@ -56,7 +56,7 @@ void TFileEntry::attach(TEditBuffer* Buffer)
     FCookie = FBuffer->Changed.Add([this](int FirstLine) { changed(FirstLine); });
 }
 
-void TFileEntry::detach()
+void TLineFileEntry::detach()
 {
     if (!FBuffer) return;
     FBuffer->Changed.Remove(FCookie);
@@ -64,7 +64,7 @@ void TFileEntry::detach()
     FCookie = 0;
 }
 
-void TFileEntry::changed(int FirstLine)
+void TLineFileEntry::changed(int FirstLine)
 {
     const int lines = FBuffer->GetLinesInBuffer();
     const int delta = lines - FBufferLines;
@@ -77,15 +77,15 @@ void TFileEntry::changed(int FirstLine)
     }
 }
 
-void TFileEntry::add(IFileEntryLine* Line)
+void TLineFileEntry::add(IFileEntryLine* Line)
 {
     attach();
     FLines.insert(Line, Line->GetLine());
 }
 
-void TFileEntry::remove(IFileEntryLine* Line) { FLines.remove(Line); }
+void TLineFileEntry::remove(IFileEntryLine* Line) { FLines.remove(Line); }
 
-QPair<int, int> TFileEntry::TrackPos(IFileEntryLine* Line)
+QPair<int, int> TLineFileEntry::TrackPos(IFileEntryLine* Line)
 {
     attach();
     const int column = Line->GetColumn();
@@ -98,10 +98,10 @@ TLineBufferList::TLineBufferList()
     // A file opened after its lines were registered is followed from then
     // on; a closed one is let go.
     FOpened = kx::EditorOpened().Add([this](TEditBuffer* Buffer) {
-        if (TFileEntry* e = FEntries.value(Buffer->GetFileName())) e->attach(Buffer);
+        if (TLineFileEntry* e = FEntries.value(Buffer->GetFileName())) e->attach(Buffer);
     });
     FClosing = kx::EditorClosing().Add([this](TEditBuffer* Buffer) {
-        if (TFileEntry* e = FEntries.value(Buffer->GetFileName()); e && e->FBuffer.get() == Buffer) e->detach();
+        if (TLineFileEntry* e = FEntries.value(Buffer->GetFileName()); e && e->FBuffer.get() == Buffer) e->detach();
     });
 }
 
@@ -116,8 +116,8 @@ void TLineBufferList::AddLine(IFileEntryLine* Line, const QString& FileName)
 {
     if (!Line) return;
     RemoveLine(Line);
-    TFileEntry*& entry = FEntries[FileName];
-    if (!entry) entry = new TFileEntry(FileName);
+    TLineFileEntry*& entry = FEntries[FileName];
+    if (!entry) entry = new TLineFileEntry(FileName);
     entry->add(Line);
     Line->SetFileEntry(entry);
 }
@@ -125,7 +125,7 @@ void TLineBufferList::AddLine(IFileEntryLine* Line, const QString& FileName)
 void TLineBufferList::RemoveLine(IFileEntryLine* Line)
 {
     if (!Line) return;
-    TFileEntry* entry = Line->GetFileEntry();
+    TLineFileEntry* entry = Line->GetFileEntry();
     if (!entry || FEntries.value(entry->FileName()) != entry) return;
     entry->remove(Line);
     Line->SetFileEntry(nullptr);
@@ -138,7 +138,7 @@ void TLineBufferList::RemoveLine(IFileEntryLine* Line)
 int TLineBufferList::Count() const
 {
     int n = 0;
-    for (const TFileEntry* e : FEntries) n += e->LineCount();
+    for (const TLineFileEntry* e : FEntries) n += e->LineCount();
     return n;
 }
 

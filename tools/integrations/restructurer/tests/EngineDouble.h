@@ -101,3 +101,73 @@ public:
 inline IPtr<IRefactoringNode> node(const IPtr<TNode>& N) { return IPtr<IRefactoringNode>(static_cast<IRefactoringFileNode*>(N.get())); }
 
 } // namespace rftest
+
+namespace rftest {
+
+// An item of a kind, scripted: enabled state, caption, shortcut text; it
+// counts runs and updates, and can fail its update.
+class TItem : public TStubIDispatch, public IRefactoringItem, public IRefactoringDeclareVariable, public IRefactoringImportScope {
+public:
+    KX_INTERFACES(IRefactoringItem, IRefactoringDeclareVariable, IRefactoringImportScope)
+    KX_STUB_IDISPATCH
+    TItem(QString Kind, QString Caption, bool Enabled = true) : Kind(std::move(Kind)), Text(std::move(Caption)), Enabled(Enabled) {}
+    HResult KindName(QString& Value) override { return Value = Kind, S_OK; }
+    HResult Caption(QString& Value) override { return Value = Text, S_OK; }
+    HResult HelpContext(int& Value) override { return Value = Help, S_OK; }
+    HResult ShortcutText(QString& Value) override { return Value = Shortcut, S_OK; }
+    HResult IsEnabled(bool& Value) override { return Value = Enabled, S_OK; }
+    HResult Run() override
+    {
+        ++Runs;
+        return FailRun ? E_FAIL : S_OK;
+    }
+    HResult UpdateState() override
+    {
+        ++Updates;
+        if (OnUpdate) OnUpdate();
+        return S_OK;
+    }
+    HResult DeclareVariable(int Value, const QString& Text1, const QString& Text2) override
+    {
+        Calls << QStringLiteral("DeclareVariable %1 %2 %3").arg(Value).arg(Text1, Text2);
+        return S_OK;
+    }
+    HResult ImportScope(const QString& Value) override
+    {
+        Calls << QStringLiteral("ImportScope ") + Value;
+        return S_OK;
+    }
+    QString Kind, Text, Shortcut;
+    bool Enabled;
+    int Help = 0, Runs = 0, Updates = 0;
+    bool FailRun = false;
+    std::function<void()> OnUpdate;
+    QStringList Calls;
+};
+
+// A module's refactoring face over a list of items.
+class TModuleFace : public TStubIDispatch, public IOTAModuleRefactorings {
+public:
+    KX_INTERFACES(IOTAModuleRefactorings)
+    KX_STUB_IDISPATCH
+    HResult ItemByKind(const QString& Kind, IPtr<IRefactoringItem>& Item) override
+    {
+        Item = nullptr;
+        for (const auto& i : Items)
+            if (i && i->Kind == Kind) {
+                Item = IPtr<IRefactoringItem>(static_cast<IRefactoringItem*>(i.get()));
+                break;
+            }
+        return S_OK;
+    }
+    HResult ItemAt(int Index, IPtr<IRefactoringItem>& Item) override
+    {
+        const auto& i = Items.value(Index);
+        Item = i ? IPtr<IRefactoringItem>(static_cast<IRefactoringItem*>(i.get())) : nullptr;
+        return S_OK;
+    }
+    HResult ItemCount(int& Count) override { return Count = int(Items.size()), S_OK; }
+    QList<IPtr<TItem>> Items;
+};
+
+} // namespace rftest

@@ -18,8 +18,7 @@
 #include <QLabel>
 #include <QTreeView>
 
-using namespace rftest;
-
+namespace rftest {
 namespace {
 
 class Windows : public ::testing::Test {
@@ -375,3 +374,4 @@ TEST_F(Windows, WithoutTheStandardViewItemsTheCommandsGoUnderToolWindows)
 }
 
 } // namespace
+} // namespace rftest

@@ -23,14 +23,14 @@
 #include <QPair>
 #include <QString>
 
-class TFileEntry;
+class TLineFileEntry;
 
 // A line the host keeps in step (the result lines of the refactoring
 // windows implement it).
 struct IFileEntryLine : IInterface {
     KX_INTERFACE(IFileEntryLine, IInterface, "{4C2E9A17-6B3D-4F08-A5C1-D7E83B92F615}");
-    virtual TFileEntry* GetFileEntry() = 0;
-    virtual void SetFileEntry(TFileEntry* Entry) = 0;
+    virtual TLineFileEntry* GetFileEntry() = 0;
+    virtual void SetFileEntry(TLineFileEntry* Entry) = 0;
     virtual int GetLine() = 0;
     virtual int GetColumn() = 0;
     virtual IInterface* GetIdentifier() = 0;
@@ -38,13 +38,14 @@ struct IFileEntryLine : IInterface {
 
 class TEditBuffer;
 
-// One file's registered lines.
-class HOSTDESIGN_EXPORT TFileEntry {
+// One file's registered lines (the host's file entry of the line-buffer list;
+// ornithhostcore has a TFileEntry of its own, for project files).
+class HOSTDESIGN_EXPORT TLineFileEntry {
 public:
-    explicit TFileEntry(QString FileName);
-    ~TFileEntry();
-    TFileEntry(const TFileEntry&) = delete;
-    TFileEntry& operator=(const TFileEntry&) = delete;
+    explicit TLineFileEntry(QString FileName);
+    ~TLineFileEntry();
+    TLineFileEntry(const TLineFileEntry&) = delete;
+    TLineFileEntry& operator=(const TLineFileEntry&) = delete;
     QString FileName() const { return FFileName; }
     // The line's place now (line, column); the line's own place when it is
     // not registered here.
@@ -79,7 +80,7 @@ public:
     int Count() const;
 
 private:
-    QHash<QString, TFileEntry*> FEntries;
+    QHash<QString, TLineFileEntry*> FEntries;
     int FOpened = 0, FClosing = 0;
 };
 

@@ -28,12 +28,12 @@
 #include "loom/Menus.h"
 
 #include <QPointer>
+#include <QTreeView>
 
 #include <memory>
 
 class QLabel;
 class QToolBar;
-class QTreeView;
 
 // A result line: the host keeps its place in step with edits.  Owned by
 // its tree node (no reference counting).
@@ -46,8 +46,8 @@ public:
     HResult QueryInterface(const TGUID& IID, void** Obj) override;
     int _AddRef() override { return -1; }
     int _Release() override { return -1; }
-    TFileEntry* GetFileEntry() override { return FFileEntry; }
-    void SetFileEntry(TFileEntry* Entry) override { FFileEntry = Entry; }
+    TLineFileEntry* GetFileEntry() override { return FFileEntry; }
+    void SetFileEntry(TLineFileEntry* Entry) override { FFileEntry = Entry; }
     int GetLine() override;
     int GetColumn() override;
     IInterface* GetIdentifier() override { return this; }
@@ -56,7 +56,7 @@ public:
 private:
     IPtr<IRefactoringFileNode> FLine;
     QString FFileName;
-    TFileEntry* FFileEntry = nullptr;
+    TLineFileEntry* FFileEntry = nullptr;
 };
 
 // The three slots of a tree node.
