@@ -9,8 +9,6 @@
 #include "JourneyHost.h"
 
 #include "refactorengine/RefactorEngineTest.h"
-#include "restructurer/FindReferencesFrm.h"
-#include "restructurer/RefactoringFrm.h"
 
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/DocumentModules.h"
@@ -21,13 +19,42 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeView>
 
 namespace journeys {
 namespace {
+
+TDockableToolbarForm* toolWindow(const QString& Section)
+{
+    for (TDockableToolbarForm* f : kx::dockableToolbarForms())
+        if (f->DeskSection() == Section) return f;
+    return nullptr;
+}
+
+QTreeView* treeOf(TDockableToolbarForm* Form) { return Form->Widget()->findChild<QTreeView*>("refactoringTree"); }
+
+QStringList childTexts(QAbstractItemModel* Model, const QModelIndex& Parent)
+{
+    QStringList r;
+    for (int i = 0; i < Model->rowCount(Parent); ++i) r << Model->index(i, 0, Parent).data().toString();
+    return r;
+}
+
+// Runs a window's tool-bar command, as a click does.
+void runCommand(TDockableToolbarForm* Form, const QString& Name)
+{
+    for (QAction* a : Form->Widget()->findChild<QToolBar*>("tlbrMain")->actions())
+        if (a->objectName() == Name) a->trigger();
+}
 
 TEST(Journey, FindReferencesAndARenameShowInTheDockedRefactoringWindows)
 {
@@ -51,7 +78,7 @@ TEST(Journey, FindReferencesAndARenameShowInTheDockedRefactoringWindows)
     // The Find References key.
     host.idle();
     ASSERT_TRUE(kx::dispatchKey(TextToShortCut("Ctrl+Shift+Return")));
-    TFindReferencesForm* finds = FindReferencesForm();
+    TDockableToolbarForm* finds = toolWindow("FindReferencsForm");
     ASSERT_TRUE(finds);
     QMainWindow* main = kx::hostMainWindow();
     ASSERT_TRUE(main);
@@ -59,16 +86,22 @@ TEST(Journey, FindReferencesAndARenameShowInTheDockedRefactoringWindows)
     ASSERT_TRUE(findsDock);
     EXPECT_TRUE(findsDock->isVisible());
     EXPECT_EQ(findsDock, finds->DockWidget());
-    TBaseVirtualTree* tree = finds->RefactoringTree();
-    const PVirtualNode fileNode = tree->GetFirstChild(tree->GetFirstChild(nullptr));
-    QStringList shown;
-    for (PVirtualNode n = tree->GetFirstChild(fileNode); n; n = tree->GetNextSibling(n)) shown << finds->NodeText(n);
-    EXPECT_EQ(shown, (QStringList{"3: var Count: Integer;", "7: Count := Count + 1; // Count up", "7: Count := Count + 1; // Count up"}));
+    QTreeView* tree = treeOf(finds);
+    ASSERT_TRUE(tree);
+    QAbstractItemModel* model = tree->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    const QModelIndex search = model->index(0, 0);
+    EXPECT_EQ(search.data().toString(), "Search for 'Count'");
+    const QModelIndex fileNode = model->index(0, 0, search);
+    EXPECT_EQ(fileNode.data().toString(), file);
+    EXPECT_EQ(childTexts(model, fileNode),
+              (QStringList{"3: var Count: Integer;", "7: Count := Count + 1; // Count up", "7: Count := Count + 1; // Count up"}));
 
-    // Lines added above; the result opens on its moved line.
+    // Lines added above; Enter on the first result opens its moved line.
     buffer->Replace(0, 0, "{ Counter: counts }\n");
-    finds->SelectNode(tree->GetFirstChild(fileNode));
-    finds->OpenResult();
+    tree->setCurrentIndex(model->index(0, 0, fileNode));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree, &enter);
     ASSERT_FALSE(kx::shownEditorPlaces().isEmpty());
     EXPECT_EQ(kx::shownEditorPlaces().last(), file + ":4:5");
     EXPECT_EQ(buffer->GetTopView()->GetCursorPos(), (TOTAEditPos{5, 4}));
@@ -76,17 +109,20 @@ TEST(Journey, FindReferencesAndARenameShowInTheDockedRefactoringWindows)
     // Refactor > Rename: a pending rename, applied and undone.
     engine->SetRenameTo("Total");
     ASSERT_TRUE(host.click("mnuMMRename"));
-    TRefactoringForm* refactorings = RefactoringForm();
+    TDockableToolbarForm* refactorings = toolWindow("RefactoringForm");
     ASSERT_TRUE(refactorings && refactorings->Visible());
     EXPECT_EQ(main->findChild<QDockWidget*>("RefactoringForm"), refactorings->DockWidget());
     EXPECT_TRUE(refactorings->DockWidget()->isVisible());
+    QAbstractItemModel* changes = treeOf(refactorings)->model();
+    ASSERT_EQ(changes->rowCount(), 1);
+    EXPECT_EQ(changes->index(0, 0).data().toString(), "Rename 'Count' to 'Total'");
+    EXPECT_EQ(changes->rowCount(changes->index(0, 0)), 3);
     const QString before = buffer->Text();
     host.idle();
-    ASSERT_TRUE(refactorings->actnRefactor->Enabled());
-    refactorings->actnRefactor->Execute();
+    runCommand(refactorings, "actnRefactor");
     EXPECT_TRUE(buffer->Text().contains("  Total := Total + 1; // Count up"));
     host.idle();
-    refactorings->actnUndo->Execute();
+    runCommand(refactorings, "actnUndo");
     EXPECT_EQ(buffer->Text(), before);
 
     // View > Tool Windows: the windows come back after being closed.
