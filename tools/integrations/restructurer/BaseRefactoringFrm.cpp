@@ -3,6 +3,7 @@
 
 #include "hostdesign/ToolsAPI.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
@@ -144,6 +145,7 @@ TBaseRefactoringForm::TBaseRefactoringForm(TComponent* Owner, const QString& Des
     tlbrMain->setIconSize(QSize(24, 24));
     lblStatus = new QLabel(tlbrMain);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    FStatusAction = tlbrMain->addWidget(lblStatus); // after the buttons
     Widget()->layout()->addWidget(tlbrMain);
 
     FTree = new TBaseVirtualTree(this);
@@ -195,7 +197,8 @@ TAction* TBaseRefactoringForm::makeAction(const QString& Name, const QString& Ca
     item->SetAction(a);
     PopupMenu1->Items()->Add(item);
     if (OnToolBar) {
-        QAction* q = tlbrMain->addAction(Caption);
+        auto* q = new QAction(Caption, tlbrMain);
+        tlbrMain->insertAction(FStatusAction, q);
         q->setToolTip(Hint);
         q->setObjectName(Name);
         auto sync = [q = QPointer<QAction>(q), a] {

@@ -22,7 +22,7 @@
 namespace rftest {
 namespace {
 
-class Commands : public ::testing::Test {
+class RefactorCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -58,7 +58,7 @@ protected:
     TShortCut FindKey = 0;
 };
 
-TEST_F(Commands, WithoutAModuleEveryCommandIsOffAndNoRefactoringsShows)
+TEST_F(RefactorCommandsTest, WithoutAModuleEveryCommandIsOffAndNoRefactoringsShows)
 {
     kx::UpdateActions();
     for (TAction* a : {Cmds->actnMMFindRefs, Cmds->actnMMRename, Cmds->actnMMExtractMethod, Cmds->actnFindRefs, Cmds->actnGotoSymbol}) {
@@ -73,7 +73,7 @@ TEST_F(Commands, WithoutAModuleEveryCommandIsOffAndNoRefactoringsShows)
     EXPECT_FALSE(Cmds->actnFind->Visible()) << "no project";
 }
 
-TEST_F(Commands, CommandsFollowTheirItems)
+TEST_F(RefactorCommandsTest, CommandsFollowTheirItems)
 {
     openUnit();
     const auto rename = add(RefactorKinds::Rename, "Rename Count...");
@@ -120,7 +120,7 @@ TEST_F(Commands, CommandsFollowTheirItems)
     Q_UNUSED(field);
 }
 
-TEST_F(Commands, TheFindReferencesKeyMovesToFindLocalReferences)
+TEST_F(RefactorCommandsTest, TheFindReferencesKeyMovesToFindLocalReferences)
 {
     openUnit();
     const auto refs = add(RefactorKinds::FindReferences, "Find References");
@@ -147,7 +147,7 @@ TEST_F(Commands, TheFindReferencesKeyMovesToFindLocalReferences)
     EXPECT_EQ(refs->Runs, 1);
 }
 
-TEST_F(Commands, TheRefactorSubmenuListsEachRefactoringOnceThenTheNativeEntries)
+TEST_F(RefactorCommandsTest, TheRefactorSubmenuListsEachRefactoringOnceThenTheNativeEntries)
 {
     openUnit();
     add(RefactorKinds::Rename, "Rename...")->Shortcut = "Ctrl+Shift+E";
@@ -171,7 +171,7 @@ TEST_F(Commands, TheRefactorSubmenuListsEachRefactoringOnceThenTheNativeEntries)
     EXPECT_EQ(Face->Items[0]->Runs, 1);
 }
 
-TEST_F(Commands, TheMenusGoWhereTheHostsItemsAre)
+TEST_F(RefactorCommandsTest, TheMenusGoWhereTheHostsItemsAre)
 {
     TMainMenu* menu = kx::HostMainMenu();
     TMenuItem* incremental = menu->FindItem("SearchIncrementalItem");
@@ -200,7 +200,7 @@ TEST_F(Commands, TheMenusGoWhereTheHostsItemsAre)
     RefactorCmds::initialization();
 }
 
-TEST_F(Commands, TheEditorsFindHidesWithoutAProjectAndForCorvane)
+TEST_F(RefactorCommandsTest, TheEditorsFindHidesWithoutAProjectAndForCorvane)
 {
     struct Case {
         const char* personality;
@@ -218,7 +218,7 @@ TEST_F(Commands, TheEditorsFindHidesWithoutAProjectAndForCorvane)
     EXPECT_FALSE(Cmds->actnFind->Visible());
 }
 
-TEST_F(Commands, TheCodeCompletionHooksReachTheItems)
+TEST_F(RefactorCommandsTest, TheCodeCompletionHooksReachTheItems)
 {
     ASSERT_TRUE(CodeCompletionHooks::GotoCurrentSymbolDeclaration);
     EXPECT_FALSE(CodeCompletionHooks::GotoCurrentSymbolDeclaration()) << "no module";

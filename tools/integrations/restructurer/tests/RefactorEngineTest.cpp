@@ -25,7 +25,7 @@
 
 namespace {
 
-class Engine : public ::testing::Test {
+class RefactorEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -86,7 +86,7 @@ const QString sUnit = QStringLiteral(
     "end;\n"
     "end.\n");
 
-TEST_F(Engine, FindReferencesFillsTheWindowAndTheResultsFollowTheEdits)
+TEST_F(RefactorEngineTest, FindReferencesFillsTheWindowAndTheResultsFollowTheEdits)
 {
     ASSERT_TRUE(Test) << "the engine comes as the package's add-in";
     ASSERT_TRUE(RefactorCommands());
@@ -120,7 +120,7 @@ TEST_F(Engine, FindReferencesFillsTheWindowAndTheResultsFollowTheEdits)
     EXPECT_EQ(resultLines(), (QList<int>{12, 12}));
 }
 
-TEST_F(Engine, RenameAddsAPendingRefactoringThatApplyAndUndoCarryOut)
+TEST_F(RefactorEngineTest, RenameAddsAPendingRefactoringThatApplyAndUndoCarryOut)
 {
     const IPtr<TEditBuffer> buffer = open("/src/Counter.pas", sUnit, 10, 4);
     Test->SetRenameTo("Total");
@@ -145,7 +145,7 @@ TEST_F(Engine, RenameAddsAPendingRefactoringThatApplyAndUndoCarryOut)
     EXPECT_EQ(buffer->Text(), sUnit) << "one undo takes the whole rename back";
 }
 
-TEST_F(Engine, FailingStatusesPassToTheActionHandlingAndWindowsAnswerFailures)
+TEST_F(RefactorEngineTest, FailingStatusesPassToTheActionHandlingAndWindowsAnswerFailures)
 {
     open("/src/Counter.pas", sUnit, 3, 6);
     Test->FailNext("UpdateState");
@@ -160,7 +160,7 @@ TEST_F(Engine, FailingStatusesPassToTheActionHandlingAndWindowsAnswerFailures)
     FindReferencesFrm::initialization();
 }
 
-TEST_F(Engine, FindReferencesMatchAWholeWordSearchOfTheCodeInFreePascalUnits)
+TEST_F(RefactorEngineTest, FindReferencesMatchAWholeWordSearchOfTheCodeInFreePascalUnits)
 {
     const QString root = kxtest::fpcSourceRoot();
     if (root.isEmpty()) GTEST_SKIP() << "the Free Pascal sources (fpc-source) are not installed";
@@ -210,13 +210,22 @@ TEST_F(Engine, FindReferencesMatchAWholeWordSearchOfTheCodeInFreePascalUnits)
         kx::UpdateActions();
         ASSERT_TRUE(RefactorCommands()->actnMMFindRefs->Execute()) << c.file;
         EXPECT_EQ(resultLines(), expected) << c.file;
+        // Three lines inserted at the top: the first result opens three lines lower.
+        kx::currentModule()->Buffer()->Replace(0, 0, "{ one }\n{ two }\n{ three }\n");
+        TFindReferencesForm* form = FindReferencesForm();
+        const PVirtualNode search = form->RefactoringTree()->GetLastChild(nullptr);
+        form->SelectNode(form->RefactoringTree()->GetFirstChild(form->RefactoringTree()->GetFirstChild(search)));
+        form->OpenResult();
+        EXPECT_EQ(kx::shownEditorPlaces().value(kx::shownEditorPlaces().size() - 1),
+                  QStringLiteral("%1/%2:%3:%4").arg(root, QLatin1String(c.file)).arg(firstLine + 3).arg(firstCol))
+            << c.file;
         kx::closeAllModules();
     }
 }
 
-class MissingEngine : public ::testing::Test {};
+class RefactorMissingEngineTest : public ::testing::Test {};
 
-TEST_F(MissingEngine, TheStartUpNamesTheFileAndTheCommandsStayDisabled)
+TEST_F(RefactorMissingEngineTest, TheStartUpNamesTheFileAndTheCommandsStayDisabled)
 {
     kx::resetMainMenu();
     kx::DialogScript::clear();

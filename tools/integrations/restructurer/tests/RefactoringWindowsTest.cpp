@@ -16,12 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QToolBar>
 #include <QTreeView>
 
 namespace rftest {
 namespace {
 
-class Windows : public ::testing::Test {
+class RefactoringWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -57,7 +58,7 @@ protected:
     TFindReferencesForm* Finds = nullptr;
 };
 
-TEST_F(Windows, TheEngineFindsBothWindowsAndBuildsTheTree)
+TEST_F(RefactoringWindowsTest, TheEngineFindsBothWindowsAndBuildsTheTree)
 {
     const auto ui = face<IFindReferenceUserInterface>();
     ASSERT_TRUE(ui);
@@ -79,6 +80,7 @@ TEST_F(Windows, TheEngineFindsBothWindowsAndBuildsTheTree)
     EXPECT_EQ(texts(Finds, treeNode(file)), (QStringList{"a", "b"}));
     EXPECT_EQ(ui->StatusMessage("2 references"), S_OK);
     EXPECT_EQ(Finds->Status(), "  2 references");
+    EXPECT_EQ(Finds->tlbrMain->widgetForAction(Finds->tlbrMain->actions().last()), Finds->lblStatus) << "the status follows the buttons";
     // Result lines for the nodes with a file only.
     EXPECT_TRUE(Finds->Slots(treeNode(a))->Line);
     EXPECT_FALSE(Finds->Slots(treeNode(file))->Line);
@@ -107,7 +109,7 @@ TEST_F(Windows, TheEngineFindsBothWindowsAndBuildsTheTree)
     EXPECT_EQ(search->FTreeNode, nullptr);
 }
 
-TEST_F(Windows, InsertChildAttachesByPosition)
+TEST_F(RefactoringWindowsTest, InsertChildAttachesByPosition)
 {
     const auto ui = face<IFindReferenceUserInterface>();
     IPtr<TNode> root(new TNode("root")), mid(new TNode("mid"));
@@ -140,7 +142,7 @@ TEST_F(Windows, InsertChildAttachesByPosition)
     EXPECT_EQ(Finds->RefactoringTree()->TotalCount(), count);
 }
 
-TEST_F(Windows, TheHighlightedPartIsBoldAndTheHintFallsBackToTheText)
+TEST_F(RefactoringWindowsTest, TheHighlightedPartIsBoldAndTheHintFallsBackToTheText)
 {
     const auto ui = face<IFindReferenceUserInterface>();
     IPtr<TNode> plain(new TNode("  Count := Count + 1;")), lit(new TNode("  Count := Count + 1;")), same(new TNode("x := Count"));
@@ -164,7 +166,7 @@ TEST_F(Windows, TheHighlightedPartIsBoldAndTheHintFallsBackToTheText)
     EXPECT_FALSE(Finds->TreeView()->grab().isNull());
 }
 
-TEST_F(Windows, OpeningAResultGoesToItsLineFollowedThroughEdits)
+TEST_F(RefactoringWindowsTest, OpeningAResultGoesToItsLineFollowedThroughEdits)
 {
     const auto ui = face<IFindReferenceUserInterface>();
     const auto buffer = kx::openEditor("/src/Unit1.pas", "unit Unit1;\ninterface\nvar Count: Integer;\nimplementation\nend.");
@@ -191,7 +193,7 @@ TEST_F(Windows, OpeningAResultGoesToItsLineFollowedThroughEdits)
     EXPECT_EQ(ui->RemoveChild(node(root)), S_OK);
 }
 
-TEST_F(Windows, ANewRefactoringReplacesTheAppliedOneAndStaysBesideAPendingOne)
+TEST_F(RefactoringWindowsTest, ANewRefactoringReplacesTheAppliedOneAndStaysBesideAPendingOne)
 {
     const auto ui = face<IRefactoringUserInterface>();
     IPtr<TNode> first(new TNode("Rename A")), second(new TNode("Rename B")), third(new TNode("Rename C"));
@@ -227,7 +229,7 @@ TEST_F(Windows, ANewRefactoringReplacesTheAppliedOneAndStaysBesideAPendingOne)
     EXPECT_EQ(ui->AddRootRefactoringNode(nullptr, IPtr<IRefactoring>(r3.get())), E_FAIL);
 }
 
-TEST_F(Windows, RemovingPendingRefactoringsAsksFirstAndRemoveAllAsksOnce)
+TEST_F(RefactoringWindowsTest, RemovingPendingRefactoringsAsksFirstAndRemoveAllAsksOnce)
 {
     const auto ui = face<IRefactoringUserInterface>();
     IPtr<TNode> a(new TNode("A")), b(new TNode("B")), c(new TNode("C"));
@@ -283,7 +285,7 @@ TEST_F(Windows, RemovingPendingRefactoringsAsksFirstAndRemoveAllAsksOnce)
     EXPECT_EQ(kx::DialogScript::asked().size(), 4);
 }
 
-TEST_F(Windows, FindResultsGoByTheirRoot)
+TEST_F(RefactoringWindowsTest, FindResultsGoByTheirRoot)
 {
     const auto ui = face<IFindReferenceUserInterface>();
     IPtr<TNode> s1(new TNode("Search 1")), s2(new TNode("Search 2")), s3(new TNode("Search 3")), hit(new TNode("hit"));
@@ -305,7 +307,7 @@ TEST_F(Windows, FindResultsGoByTheirRoot)
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
 }
 
-TEST_F(Windows, TheWindowsRegisterWithTheHostAndGoWithTheirRegistrations)
+TEST_F(RefactoringWindowsTest, TheWindowsRegisterWithTheHostAndGoWithTheirRegistrations)
 {
     // View menu: after the tool palette item, each window's command.
     TMenuItem* palette = kx::HostMainMenu()->FindItem("ViewToolPaletteItem");
@@ -339,7 +341,7 @@ TEST_F(Windows, TheWindowsRegisterWithTheHostAndGoWithTheirRegistrations)
     FindReferencesFrm::initialization();
 }
 
-TEST_F(Windows, WithoutTheStandardViewItemsTheCommandsGoUnderToolWindows)
+TEST_F(RefactoringWindowsTest, WithoutTheStandardViewItemsTheCommandsGoUnderToolWindows)
 {
     FindReferencesFrm::finalization();
     RefactoringFrm::finalization();

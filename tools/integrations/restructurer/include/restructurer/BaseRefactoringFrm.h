@@ -32,6 +32,7 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
 class QToolBar;
 
@@ -147,6 +148,7 @@ private:
 
     TBaseVirtualTree* FTree = nullptr;
     QPointer<QTreeView> FView;
+    QAction* FStatusAction = nullptr; // the status label's place on the tool bar
     kx::ExtensionHandle FExtension;
     int FUpdateDepth = 0;
 };
