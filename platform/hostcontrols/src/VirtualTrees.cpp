@@ -1,6 +1,37 @@
 // The host's virtual tree (see VirtualTrees.h).
 #include "hostcontrols/VirtualTrees.h"
 
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+class TEnterFilter : public QObject {
+public:
+    TEnterFilter(QObject* Parent, std::function<void()> OnEnter) : QObject(Parent), FOnEnter(std::move(OnEnter)) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(Event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                FOnEnter();
+                return true;
+            }
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FOnEnter;
+};
+
+} // namespace
+
+void kx::onEnterKey(QWidget* View, std::function<void()> OnEnter)
+{
+    if (View) View->installEventFilter(new TEnterFilter(View, std::move(OnEnter)));
+}
+
 TBaseVirtualTree::TBaseVirtualTree(QObject* parent) : QAbstractItemModel(parent), root_(new TVirtualNode)
 {
     root_->Expanded = true;

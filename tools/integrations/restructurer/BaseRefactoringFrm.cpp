@@ -17,28 +17,6 @@
 
 namespace {
 
-// Enter on the tree opens the result.
-class TEnterFilter : public QObject {
-public:
-    TEnterFilter(QObject* Parent, std::function<void()> OnEnter) : QObject(Parent), FOnEnter(std::move(OnEnter)) {}
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(Event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                FOnEnter();
-                return true;
-            }
-        }
-        return QObject::eventFilter(Watched, Event);
-    }
-
-private:
-    std::function<void()> FOnEnter;
-};
-
 // Draws a node's text in its three parts, the highlight in bold.
 class THighlightDelegate : public QStyledItemDelegate {
 public:
@@ -166,7 +144,7 @@ TBaseRefactoringForm::TBaseRefactoringForm(TComponent* Owner, const QString& Des
         FTree->SetFocusedNode(TBaseVirtualTree::NodeOf(i));
         updateActions();
     });
-    FView->installEventFilter(new TEnterFilter(FView, [this] { OpenResult(); }));
+    kx::onEnterKey(FView, [this] { OpenResult(); });
     Widget()->layout()->addWidget(FView);
     lblStatus->clear();
 }
@@ -235,6 +213,19 @@ void TBaseRefactoringForm::insertViewCommand(TAction* Command, TMenuItem* Item, 
             FRegistrations << kx::addActionMenu(QStringLiteral("ViewDesktopsMenu"), nullptr, ToolWindowsItem, false, false);
         if (has(AfterName)) FRegistrations << kx::addActionMenu(AfterName, Command, Item, true, false);
         else FRegistrations << kx::addActionMenu(QStringLiteral("ViewToolWindowsItem"), Command, Item, true, true);
+    }
+}
+
+void TBaseRefactoringForm::installWindow(TBaseRefactoringForm* Form, TAction* Command, TMenuItem* Item,
+                                         TMenuItem* ToolWindowsItem, const QString& AfterName, TImageList* Images,
+                                         const QString& FieldName, void* Field)
+{
+    try {
+        Form->insertViewCommand(Command, Item, ToolWindowsItem, AfterName, Images);
+        Form->FRegistrations << kx::addFieldAddress(FieldName, Field);
+    } catch (...) {
+        delete Form;
+        throw;
     }
 }
 

@@ -85,14 +85,9 @@ TFindReferencesForm* FindReferencesForm() { return gFindReferencesForm; }
 TFindReferencesForm* CreateFindReferencesForm()
 {
     auto* form = new TFindReferencesForm;
-    try {
-        form->insertViewCommand(form->actnViewFindReferences, form->mnuViewFindReferences, form->ViewToolWindowsItem,
-                                QStringLiteral("miShowDockableForm"), form->imglstToolbar);
-        form->FRegistrations << kx::addFieldAddress(sFindReferencesInstance, &gFindReferencesForm);
-    } catch (...) {
-        delete form;
-        throw;
-    }
+    TBaseRefactoringForm::installWindow(form, form->actnViewFindReferences, form->mnuViewFindReferences, form->ViewToolWindowsItem,
+                                        QStringLiteral("miShowDockableForm"), form->imglstToolbar, sFindReferencesInstance,
+                                        &gFindReferencesForm);
     gFindReferencesForm = form;
     return form;
 }

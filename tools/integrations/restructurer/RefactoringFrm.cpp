@@ -131,14 +131,9 @@ TRefactoringForm* RefactoringForm() { return gRefactoringForm; }
 TRefactoringForm* CreateRefactoringForm()
 {
     auto* form = new TRefactoringForm;
-    try {
-        form->insertViewCommand(form->actnViewRefactorings, form->menuViewRefactorings, form->ViewToolWindowsItem,
-                                QStringLiteral("mnuViewFindReferences"), form->imglstMenuBarIcon);
-        form->FRegistrations << kx::addFieldAddress(sRefactoringSection, &gRefactoringForm);
-    } catch (...) {
-        delete form;
-        throw;
-    }
+    TBaseRefactoringForm::installWindow(form, form->actnViewRefactorings, form->menuViewRefactorings, form->ViewToolWindowsItem,
+                                        QStringLiteral("mnuViewFindReferences"), form->imglstMenuBarIcon, sRefactoringSection,
+                                        &gRefactoringForm);
     gRefactoringForm = form;
     return form;
 }

@@ -151,3 +151,11 @@ private:
     PVirtualNode top_ = nullptr;
     int count_ = 0;
 };
+
+class QWidget;
+
+namespace kx {
+// Runs OnEnter when Return or Enter is pressed in a tree's view (the key
+// goes no further); the filter goes with the view.
+HOSTCONTROLS_EXPORT void onEnterKey(QWidget* View, std::function<void()> OnEnter);
+} // namespace kx

@@ -25,31 +25,43 @@
 
 namespace {
 
+// The package's units started as the loader starts them, the main form
+// there; and stopped again.
+void startPackage()
+{
+    kx::resetMainMenu();
+    kx::DialogScript::clear();
+    kx::clearShownEditorPlaces();
+    RefactoringFrm::initialization();
+    FindReferencesFrm::initialization();
+    RefactorCmds::initialization();
+    kx::fireMainFormCreated();
+    RefactorReg::IDERegister();
+}
+
+void stopPackage()
+{
+    kx::closeAllModules();
+    RefactorReg::finalization();
+    RefactorCmds::finalization();
+    FindReferencesFrm::finalization();
+    RefactoringFrm::finalization();
+    kx::mainFormDestroyed();
+    kx::resetIDEServices();
+    kx::DialogScript::clear();
+}
+
 class RefactorEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kx::resetMainMenu();
-        kx::DialogScript::clear();
-        kx::clearShownEditorPlaces();
-        RefactoringFrm::initialization();
-        FindReferencesFrm::initialization();
-        RefactorCmds::initialization();
-        kx::fireMainFormCreated();
-        RefactorReg::IDERegister();
+        startPackage();
         Test = Supports<IRefactorEngineTest>(KestrixIDEServices());
     }
     void TearDown() override
     {
         Test = nullptr;
-        kx::closeAllModules();
-        RefactorReg::finalization();
-        RefactorCmds::finalization();
-        FindReferencesFrm::finalization();
-        RefactoringFrm::finalization();
-        kx::mainFormDestroyed();
-        kx::resetIDEServices();
-        kx::DialogScript::clear();
+        stopPackage();
     }
     // The unit opened as the current module, the caret at a place.
     IPtr<TEditBuffer> open(const QString& File, const QString& Text, int Line, int Col)
@@ -227,14 +239,8 @@ class RefactorMissingEngineTest : public ::testing::Test {};
 
 TEST_F(RefactorMissingEngineTest, TheStartUpNamesTheFileAndTheCommandsStayDisabled)
 {
-    kx::resetMainMenu();
-    kx::DialogScript::clear();
     qputenv("KPX_BIN_DIR", QByteArray("/nonexistent-bin"));
-    RefactoringFrm::initialization();
-    FindReferencesFrm::initialization();
-    RefactorCmds::initialization();
-    kx::fireMainFormCreated();
-    RefactorReg::IDERegister();
+    startPackage();
     qunsetenv("KPX_BIN_DIR");
     ASSERT_EQ(kx::DialogScript::asked().size(), 1);
     EXPECT_TRUE(kx::DialogScript::asked().first().text.contains("/nonexistent-bin/Kestrix.Studio.Refactoring.so"))
@@ -245,14 +251,7 @@ TEST_F(RefactorMissingEngineTest, TheStartUpNamesTheFileAndTheCommandsStayDisabl
     EXPECT_FALSE(RefactorCommands()->actnMMFindRefs->Enabled());
     EXPECT_FALSE(RefactorCommands()->actnMMRename->Enabled());
     EXPECT_TRUE(RefactorCommands()->actnNoRefactorings->Visible());
-    kx::closeAllModules();
-    RefactorReg::finalization();
-    RefactorCmds::finalization();
-    FindReferencesFrm::finalization();
-    RefactoringFrm::finalization();
-    kx::mainFormDestroyed();
-    kx::resetIDEServices();
-    kx::DialogScript::clear();
+    stopPackage();
 }
 
 } // namespace

@@ -120,6 +120,12 @@ public:
     // insertions go with the window.  Raises what the host raises.
     void insertViewCommand(TAction* Command, TMenuItem* Item, TMenuItem* ToolWindowsItem, const QString& AfterName,
                            TImageList* Images);
+    // A window made by its creation routine: its View command put in (as
+    // above) and the variable that holds it registered with the desktop
+    // under FieldName.  When any of that fails the window is freed and the
+    // failure passes on.
+    static void installWindow(TBaseRefactoringForm* Form, TAction* Command, TMenuItem* Item, TMenuItem* ToolWindowsItem,
+                              const QString& AfterName, TImageList* Images, const QString& FieldName, void* Field);
     // What the window registered with the host; it goes with the window.
     kx::RegistrationList FRegistrations;
 
