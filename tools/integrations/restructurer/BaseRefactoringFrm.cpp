@@ -145,6 +145,10 @@ TBaseRefactoringForm::TBaseRefactoringForm(TComponent* Owner, const QString& Des
         updateActions();
     });
     kx::onEnterKey(FView, [this] { OpenResult(); });
+    // A right click selects the node under the mouse.
+    QObject::connect(FView, &QTreeView::customContextMenuRequested, this, [this](const QPoint& At) {
+        if (const PVirtualNode n = TBaseVirtualTree::NodeOf(FView->indexAt(At))) SelectNode(n);
+    });
     Widget()->layout()->addWidget(FView);
     lblStatus->clear();
 }

@@ -291,7 +291,14 @@ TEST_F(RefactoringWindowsTest, FindResultsGoByTheirRoot)
     IPtr<TNode> s1(new TNode("Search 1")), s2(new TNode("Search 2")), s3(new TNode("Search 3")), hit(new TNode("hit"));
     for (const auto& n : {s1, s2, s3}) ASSERT_EQ(ui->AddRootReferenceNode(node(n)), S_OK);
     ASSERT_EQ(ui->AddChild(node(s2), node(hit)), S_OK);
-    Finds->SelectNode(treeNode(hit));
+    // A right click on a row selects its node.
+    QTreeView* view = Finds->TreeView();
+    view->resize(300, 200);
+    view->expandAll();
+    const QRect row = view->visualRect(Finds->RefactoringTree()->IndexOf(treeNode(hit)));
+    ASSERT_TRUE(row.isValid());
+    emit view->customContextMenuRequested(row.center());
+    EXPECT_EQ(Finds->RefactoringTree()->FocusedNode(), treeNode(hit));
     kx::UpdateActions();
     ASSERT_TRUE(Finds->actnDelete->Enabled());
     Finds->actnDelete->Execute();
