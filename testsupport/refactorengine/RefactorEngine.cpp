@@ -306,7 +306,8 @@ HResult TItem::rename()
     IPtr<IRefactoring> refactoring(new TRenameRefactoring(FFile, changes, to));
     gEngine->window("AddRootRefactoringNode", ui->AddRootRefactoringNode(root->node(), refactoring));
     for (const TOccurrence& o : changes) {
-        IPtr<TResultNode> change(new TResultNode(QStringLiteral("%1: %2").arg(o.Line).arg(o.LineText.trimmed()), 2, FFile, o.Line, o.Column));
+        const QString shown = QStringLiteral("%1: %2").arg(o.Line).arg(o.LineText.trimmed());
+        IPtr<TResultNode> change(new TResultNode(shown, 2, FFile, o.Line, o.Column));
         gEngine->window("AddChild", ui->AddChild(root->node(), change->node()));
     }
     gEngine->window("ExpandNode", ui->ExpandNode(root->node()));

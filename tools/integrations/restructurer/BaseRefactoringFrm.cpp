@@ -40,7 +40,8 @@ public:
         Painter->save();
         Painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         int x = text.left();
-        for (const auto& [font, part] : {std::pair{opt.font, parts.Before}, std::pair{bold, parts.Bold}, std::pair{opt.font, parts.After}}) {
+        const std::pair<QFont, QString> runs[] = {{opt.font, parts.Before}, {bold, parts.Bold}, {opt.font, parts.After}};
+        for (const auto& [font, part] : runs) {
             Painter->setFont(font);
             Painter->drawText(QRect(x, text.top(), text.right() - x, text.height()), Qt::AlignVCenter | Qt::AlignLeft, part);
             x += QFontMetrics(font).horizontalAdvance(part);
@@ -162,7 +163,10 @@ TBaseRefactoringForm::~TBaseRefactoringForm()
     FTree->Clear();
 }
 
-void TBaseRefactoringForm::addExtension(const IPtr<IInterface>& Face) { FExtension = kx::addExtension(Face); }
+void TBaseRefactoringForm::addExtension(const IPtr<IInterface>& Face, const QString& Name)
+{
+    FExtension = kx::addExtension(Face, Name);
+}
 
 TAction* TBaseRefactoringForm::makeAction(const QString& Name, const QString& Caption, const QString& Hint, TShortCut Key,
                                           std::function<void()> Execute, std::function<bool()> Enabled, bool OnToolBar)

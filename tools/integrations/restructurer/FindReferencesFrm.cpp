@@ -55,7 +55,8 @@ TFindReferencesForm::TFindReferencesForm(TComponent* Owner)
     ViewToolWindowsItem->SetCaption(QStringLiteral("&Tool Windows"));
     imglstToolbar = new TImageList(this);
 
-    addExtension(IPtr<IInterface>(static_cast<IFindReferenceUserInterface*>(new TFindReferencesFace(this))));
+    addExtension(IPtr<IInterface>(static_cast<IFindReferenceUserInterface*>(new TFindReferencesFace(this))),
+                 QStringLiteral("TFindReferencesForm"));
 }
 
 TFindReferencesForm::~TFindReferencesForm()

@@ -73,7 +73,8 @@ TRefactoringForm::TRefactoringForm(TComponent* Owner) : TBaseRefactoringForm(Own
     ViewToolWindowsItem->SetCaption(QStringLiteral("&Tool Windows"));
     imglstMenuBarIcon = new TImageList(this);
 
-    addExtension(IPtr<IInterface>(static_cast<IRefactoringUserInterface*>(new TRefactoringsFace(this))));
+    addExtension(IPtr<IInterface>(static_cast<IRefactoringUserInterface*>(new TRefactoringsFace(this))),
+                 QStringLiteral("TRefactoringForm"));
 }
 
 TRefactoringForm::~TRefactoringForm()

@@ -137,8 +137,9 @@ public:
 protected:
     // A root node holding the engine's node (and a refactoring).
     PVirtualNode addRoot(const IPtr<IRefactoringNode>& Node, const IPtr<IRefactoring>& Refactoring);
-    // Adds the extension (the derived window's interface object).
-    void addExtension(const IPtr<IInterface>& Face);
+    // Adds the extension (the derived window's interface object), recorded
+    // under the window's class name.
+    void addExtension(const IPtr<IInterface>& Face, const QString& Name);
     TAction* makeAction(const QString& Name, const QString& Caption, const QString& Hint, TShortCut Key,
                         std::function<void()> Execute, std::function<bool()> Enabled, bool OnToolBar = true);
     // Runs each action's update.
