@@ -2,8 +2,8 @@
 // the user installs a package that supplies a graph, opens a unit whose
 // form is in the designer, and opens the graph view: the drawing control,
 // loaded through the host's managed add-in loader, draws the form's
-// components; selecting a component in the designer selects its node in
-// the view.
+// components in a window docked in the host's main window; selecting a
+// component in the designer selects its node in the view.
 #include "JourneyHost.h"
 
 #include "graphcontrol/GraphControlTest.h"
@@ -11,6 +11,7 @@
 
 #include "hostcore/PackageLoader.h"
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/SourceModules.h"
 #include "hostdesign/ToolsAPI.h"
 #include "hostdesign/VisualizationServicesAPI.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QWidget>
 
 namespace journeys {
@@ -27,6 +30,7 @@ TEST(Journey, TheGraphViewDrawsADesignedFormAndFollowsTheDesignersSelection)
 {
     JourneyHost host;
     ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
     const auto service = VisualizationService();
     ASSERT_TRUE(service);
 
@@ -55,6 +59,15 @@ TEST(Journey, TheGraphViewDrawsADesignedFormAndFollowsTheDesignersSelection)
     control->GetWindow(window);
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
+    // The view is a tool window docked in the main window.
+    QMainWindow* main = kx::hostMainWindow();
+    ASSERT_TRUE(main);
+    auto* dock = main->findChild<QDockWidget*>(QStringLiteral("GraphDrawingModel"));
+    ASSERT_TRUE(dock);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_FALSE(dock->isFloating());
+    EXPECT_TRUE(dock->isAncestorOf(window)) << "the control draws inside the docked view";
+    EXPECT_EQ(main->dockWidgetArea(dock), Qt::RightDockWidgetArea);
 
     // Selecting in the designer selects in the view, and the node is drawn selected.
     IPtr<IDesignerSelections> selection(new TDesignerSelections);

@@ -97,8 +97,12 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
               (QStringList{QStringLiteral("TIDEVisualizationService (graphviewservice)"),
                            QStringLiteral("TCodeTemplateManager (snippetmanager)"),
                            QStringLiteral("TPasCodeQueryServices (ornithworkbench)"),
+                           // the refactoring engine, an add-in credited to the host
+                           QStringLiteral("TRefactorEngine ()"),
                            QStringLiteral("RemoteProfileManager::TRemoteProfileManager (connectionprofiles)"),
                            QStringLiteral("PlatformSDKManager::TPlatformSDKManager (toolkitregistry)"),
+                           QStringLiteral("TFindReferencesForm (restructurer)"),
+                           QStringLiteral("TRefactoringForm (restructurer)"),
                            QStringLiteral("TDeploymentService (shipmentmanager)")}))
         << qPrintable(report);
 }

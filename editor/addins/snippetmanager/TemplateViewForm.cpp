@@ -45,24 +45,6 @@ public:
     QPointer<TTemplateView> FView;
 };
 
-// Enter in the tree runs Execute.
-class TEnterFilter : public QObject {
-public:
-    TEnterFilter(QObject* Parent, std::function<void()> OnEnter) : QObject(Parent), FOnEnter(std::move(OnEnter)) {}
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(Event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                FOnEnter();
-                return true;
-            }
-        }
-        return QObject::eventFilter(Watched, Event);
-    }
-    std::function<void()> FOnEnter;
-};
-
 } // namespace
 
 int TemplateNodeValue(const IPtr<IOTACodeTemplateServices>& Services, const IPtr<IOTACodeTemplate>& Template)
@@ -207,10 +189,10 @@ TTemplateView::TTemplateView(TComponent* Owner) : TDockableToolbarForm(Owner, sT
         FTree->SetFocusedNode(TBaseVirtualTree::NodeOf(FSortModel->mapToSource(i)));
         UpdateActions();
     });
-    FView->installEventFilter(new TEnterFilter(FView, [this] {
+    kx::onEnterKey(FView, [this] {
         InsertCodeCmd->Update();
         InsertCodeCmd->Execute();
-    }));
+    });
     Widget()->layout()->addWidget(FView);
 
     InitDialog();

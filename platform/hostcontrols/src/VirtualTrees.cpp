@@ -1,6 +1,37 @@
 // The host's virtual tree (see VirtualTrees.h).
 #include "hostcontrols/VirtualTrees.h"
 
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+class TEnterFilter : public QObject {
+public:
+    TEnterFilter(QObject* Parent, std::function<void()> OnEnter) : QObject(Parent), FOnEnter(std::move(OnEnter)) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(Event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                FOnEnter();
+                return true;
+            }
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FOnEnter;
+};
+
+} // namespace
+
+void kx::onEnterKey(QWidget* View, std::function<void()> OnEnter)
+{
+    if (View) View->installEventFilter(new TEnterFilter(View, std::move(OnEnter)));
+}
+
 TBaseVirtualTree::TBaseVirtualTree(QObject* parent) : QAbstractItemModel(parent), root_(new TVirtualNode)
 {
     root_->Expanded = true;
@@ -17,16 +48,32 @@ TBaseVirtualTree::~TBaseVirtualTree()
     }
 }
 
-PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent)
+PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent) { return insertAt(Parent, int(real(Parent)->Children.size())); }
+
+PVirtualNode TBaseVirtualTree::InsertNode(PVirtualNode Node, TVTNodeAttachMode Mode)
+{
+    TVirtualNode* n = real(Node);
+    switch (Mode) {
+    case amAddChildFirst: return insertAt(Node, 0);
+    case amAddChildLast: return insertAt(Node, int(n->Children.size()));
+    case amInsertBefore:
+    case amInsertAfter:
+        if (n == root_.get()) return nullptr;
+        return insertAt(NodeParent(n), n->Index + (Mode == amInsertAfter ? 1 : 0));
+    case amNoWhere: break;
+    }
+    return nullptr;
+}
+
+PVirtualNode TBaseVirtualTree::insertAt(PVirtualNode Parent, int Row)
 {
     TVirtualNode* p = real(Parent);
-    const int row = int(p->Children.size());
-    beginInsertRows(IndexOf(Parent), row, row);
+    beginInsertRows(IndexOf(Parent), Row, Row);
     auto node = std::make_unique<TVirtualNode>();
     node->Parent = p;
-    node->Index = row;
     PVirtualNode result = node.get();
-    p->Children.push_back(std::move(node));
+    p->Children.insert(p->Children.begin() + Row, std::move(node));
+    for (size_t i = size_t(Row); i < p->Children.size(); ++i) p->Children[i]->Index = int(i);
     p->HasChildren = true;
     p->ChildrenLoaded = true;
     ++count_;

@@ -172,3 +172,32 @@ TEST_F(TreeTest, AViewShowsTheSameNodesAndItsExpansionLoadsChildren)
     EXPECT_EQ(tree.index(0, 0).data().toString(), QStringLiteral("L"));
     EXPECT_FALSE(tree.index(5, 0).isValid());
 }
+
+TEST_F(TreeTest, InsertingPlacesTheNodeByItsAttachMode)
+{
+    PVirtualNode a = add(nullptr, QStringLiteral("A"));
+    PVirtualNode b = add(nullptr, QStringLiteral("B"));
+    add(a, QStringLiteral("A1"));
+    QTreeView view;
+    view.setModel(&tree);
+    struct Case {
+        PVirtualNode at;
+        TVTNodeAttachMode mode;
+        const char* name;
+    };
+    for (const Case& c : {Case{b, amInsertBefore, "beforeB"}, Case{a, amInsertAfter, "afterA"},
+                          Case{a, amAddChildFirst, "firstOfA"}, Case{a, amAddChildLast, "lastOfA"},
+                          Case{nullptr, amAddChildFirst, "firstTop"}, Case{nullptr, amAddChildLast, "lastTop"}}) {
+        PVirtualNode n = tree.InsertNode(c.at, c.mode);
+        ASSERT_TRUE(n) << c.name;
+        *tree.GetNodeData<Row>(n) = Row{QString::fromLatin1(c.name), token};
+    }
+    tree.SetExpanded(a, true);
+    EXPECT_EQ(walk(false), (QStringList{"firstTop", "A", "firstOfA", "A1", "lastOfA", "afterA", "beforeB", "B", "lastTop"}));
+    // Indexes follow the places, so the view finds each node where it is.
+    for (PVirtualNode n = tree.GetFirst(); n; n = tree.GetNext(n)) EXPECT_EQ(TBaseVirtualTree::NodeOf(tree.IndexOf(n)), n);
+    EXPECT_EQ(tree.IndexOf(b).row(), 4);
+    EXPECT_EQ(tree.InsertNode(a, amNoWhere), nullptr);
+    EXPECT_EQ(tree.InsertNode(nullptr, amInsertAfter), nullptr) << "the root has no siblings";
+    EXPECT_EQ(tree.TotalCount(), 9);
+}

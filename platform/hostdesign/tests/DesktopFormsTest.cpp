@@ -47,6 +47,10 @@ TEST(DesktopFormsTest, ToolWindowsDockInTheMainWindowAndKeepTheirSection)
     EXPECT_FALSE(early->Visible());
     FocusWindow(early.get());
     EXPECT_TRUE(early->Visible());
+    ShowDockableForm(late.get());
+    EXPECT_TRUE(late->Visible());
+    late->SetVisible(false);
+    ShowDockableForm(nullptr);
 
     TMemIniFile desktop;
     kx::saveDesktop(desktop, false);
@@ -69,6 +73,35 @@ TEST(DesktopFormsTest, ToolWindowsDockInTheMainWindowAndKeepTheirSection)
     EXPECT_EQ(early->Widget(), nullptr);
     early.reset();
     EXPECT_TRUE(kx::dockableToolbarForms().isEmpty());
+}
+
+TEST(DesktopFormsTest, AStayOnTopFormStaysOnTopWhileItFloats)
+{
+    // Without a main window the form is a window of its own.
+    auto form = std::make_unique<TDockableToolbarForm>(nullptr, QStringLiteral("TopView"));
+    form->SetStayOnTop(true);
+    EXPECT_TRUE(form->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    std::unique_ptr<QMainWindow> window(kx::CreateHostMainWindow());
+    QDockWidget* dock = form->DockWidget();
+    ASSERT_TRUE(dock);
+    FocusWindow(form.get());
+    EXPECT_FALSE(form->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "docked, it is part of the main window";
+    EXPECT_FALSE(dock->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    dock->setFloating(true);
+    EXPECT_TRUE(dock->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(dock->isVisible()) << "a floating form stays shown";
+    dock->setFloating(false);
+    EXPECT_FALSE(dock->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // A form without the style floats as any other.
+    auto plain = std::make_unique<TDockableToolbarForm>(nullptr, QStringLiteral("PlainView"));
+    FocusWindow(plain.get());
+    plain->DockWidget()->setFloating(true);
+    EXPECT_FALSE(plain->DockWidget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    plain.reset();
+    form.reset();
+    window.reset();
 }
 
 TEST(DesktopFormsTest, ModuleServicesKnowTheCurrentModuleAndMakeModules)

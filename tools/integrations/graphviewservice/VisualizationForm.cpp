@@ -1,5 +1,6 @@
 // The graph drawing view (see VisualizationForm.h).
 #include "graphviewservice/VisualizationForm.h"
+#include "VisualizationFormParts.h"
 
 #include "graphviewservice/VisualizationConsts.h"
 #include "graphviewservice/VisualizationIDE.h"
@@ -12,6 +13,7 @@
 #include "hostdesign/ToolsAPI.h"
 #include "loom/Component.h"
 #include "loom/Dialogs.h"
+#include "loom/Menus.h"
 #include "rtl/Exceptions.h"
 
 #include <QEvent>
@@ -25,11 +27,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace vgform;
+
 namespace {
 
-constexpr int kRowHeight = 20;
-constexpr int kMaxLayersHeight = 300;
-constexpr int kLayersWidth = 200;
 const QString sAssembly = QStringLiteral("Vantrel.Studio.Visualization.dll");
 
 kx::RegistrationList gFormRegistrations;
@@ -51,22 +52,12 @@ protected:
     }
 };
 
-// Runs a gesture: what it raises goes to the exception handler.
-template <class F>
-void gesture(F&& Body)
-{
-    try {
-        Body();
-    } catch (...) {
-        VGHandleException();
-    }
-}
-
-QToolButton* fixedButton(QWidget* Parent, QLayout* Layout, const QString& Hint)
+// A button of the left column: the hint in full, a short text on its face.
+QToolButton* fixedButton(QWidget* Parent, QLayout* Layout, const QString& Hint, const QString& Face)
 {
     auto* b = new QToolButton(Parent);
     b->setToolTip(Hint);
-    b->setText(Hint);
+    b->setText(Face);
     b->setAutoRaise(true);
     b->setFixedSize(24, 24);
     Layout->addWidget(b);
@@ -83,6 +74,13 @@ TGraphDrawingView::TGraphDrawingView(QWidget* Parent) : TDotNetForm(Parent)
     resize(533, 348);
     setMinimumSize(0, 0);
 
+    ImageList1 = new TImageList;
+    FillGraphViewImages(ImageList1);
+    FVisibleEyeBitmap = ImageListGlyph(ImageList1, 0);
+    FRemoveLayerBitmap = ImageListGlyph(ImageList1, 1);
+    FAddLayerBitmap = ImageListGlyph(ImageList1, 2);
+    FHiddenEyeBitmap = ImageListGlyph(ImageList1, 3);
+
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -97,7 +95,7 @@ TGraphDrawingView::TGraphDrawingView(QWidget* Parent) : TDotNetForm(Parent)
     SpeedButtonLayers->setText(QStringLiteral("Layers"));
     SpeedButtonLayers->setCheckable(true);
     SpeedButtonAddLayer = new QToolButton(PanelTitle);
-    SpeedButtonAddLayer->setText(QStringLiteral("+"));
+    SpeedButtonAddLayer->setIcon(QIcon(QPixmap::fromImage(FAddLayerBitmap)));
     SpeedButtonAddLayer->setFixedWidth(20);
     title->addWidget(LabelGraphs);
     title->addWidget(LabelLayers, 1);
@@ -117,11 +115,11 @@ TGraphDrawingView::TGraphDrawingView(QWidget* Parent) : TDotNetForm(Parent)
     auto* fixed = new QVBoxLayout(FFixedButtons);
     fixed->setContentsMargins(0, 0, 0, 0);
     fixed->setSpacing(0);
-    SpeedButtonFit = fixedButton(FFixedButtons, fixed, QStringLiteral("Fit in Window"));
-    SpeedButtonZoomIn = fixedButton(FFixedButtons, fixed, QStringLiteral("Zoom In"));
-    SpeedButtonZoomOut = fixedButton(FFixedButtons, fixed, QStringLiteral("Zoom Out"));
-    SpeedButtonRestore = fixedButton(FFixedButtons, fixed, QStringLiteral("Restore Actual Size"));
-    SpeedButtonRearrange = fixedButton(FFixedButtons, fixed, QStringLiteral("Rearrange"));
+    SpeedButtonFit = fixedButton(FFixedButtons, fixed, QStringLiteral("Fit in Window"), QStringLiteral("[ ]"));
+    SpeedButtonZoomIn = fixedButton(FFixedButtons, fixed, QStringLiteral("Zoom In"), QStringLiteral("+"));
+    SpeedButtonZoomOut = fixedButton(FFixedButtons, fixed, QStringLiteral("Zoom Out"), QStringLiteral("-"));
+    SpeedButtonRestore = fixedButton(FFixedButtons, fixed, QStringLiteral("Restore Actual Size"), QStringLiteral("1:1"));
+    SpeedButtonRearrange = fixedButton(FFixedButtons, fixed, QStringLiteral("Rearrange"), QStringLiteral("#"));
     column->addWidget(FFixedButtons);
     PanelShortcuts = new QWidget(panel1);
     auto* shortcuts = new QVBoxLayout(PanelShortcuts);
@@ -172,6 +170,7 @@ TGraphDrawingView::TGraphDrawingView(QWidget* Parent) : TDotNetForm(Parent)
 TGraphDrawingView::~TGraphDrawingView()
 {
     FIdle.reset();
+    SetAction(nullptr);
     qDeleteAll(FLayerDict);
     FLayerDict.clear();
     if (FBindDrawing) {
@@ -184,6 +183,7 @@ TGraphDrawingView::~TGraphDrawingView()
         }
         FBindDrawing = nullptr;
     }
+    delete ImageList1;
 }
 
 IPtr<IVGModel> TGraphDrawingView::activeModel() const
@@ -259,12 +259,8 @@ void TGraphDrawingView::SetShortcuts(const QList<IPtr<IVGShortcutItem>>& Shortcu
         b->setAutoRaise(true);
         b->setFixedSize(24, 24);
         const int image = item->ImageIndex();
-        TModelCommandsModule* commands = GraphCommands();
-        QImage glyph(16, 16, QImage::Format_RGB888);
-        glyph.fill(Qt::white);
-        if (image != -1 && commands && image >= 0 && image < commands->ImageList1->Count())
-            glyph = commands->ImageList1->Picture(image).scaled(16, 16).convertToFormat(QImage::Format_RGB888);
-        b->setIcon(QIcon(QPixmap::fromImage(glyph)));
+        if (TModelCommandsModule* commands = GraphCommands(); image != -1 && commands)
+            b->setIcon(QIcon(QPixmap::fromImage(ImageListGlyph(commands->ImageList1, image))));
         PanelShortcuts->layout()->addWidget(b);
         QObject::connect(b, &QToolButton::clicked, this, [this, b] { gesture([&] { ButtonClick(b); }); });
         FShortcuts.append({b, item});
@@ -346,7 +342,7 @@ void TGraphDrawingView::setHighlight(TLayerObj& Row, bool On)
 void TGraphDrawingView::setEye(TLayerObj& Row, bool Open)
 {
     Row.EyeOpen = Open;
-    Row.VisButton->setText(Open ? QStringLiteral("o") : QStringLiteral("-"));
+    Row.VisButton->setIcon(QIcon(QPixmap::fromImage(Open ? FVisibleEyeBitmap : FHiddenEyeBitmap)));
     Row.VisButton->setToolTip(Open ? QStringLiteral("Visible") : QStringLiteral("Hidden"));
 }
 
@@ -386,7 +382,8 @@ void TGraphDrawingView::addLayer(const QString& Name, bool Select)
         label->OnDblClick = [this, Name] { gesture([&] { LayerNameRename(Name); }); };
         obj->RemoveButton = new QToolButton(obj->Panel);
         obj->RemoveButton->setAutoRaise(true);
-        obj->RemoveButton->setText(QStringLiteral("x"));
+        obj->RemoveButton->setIcon(QIcon(QPixmap::fromImage(FRemoveLayerBitmap)));
+        obj->RemoveButton->setToolTip(QStringLiteral("Remove"));
         obj->RemoveButton->setProperty("Tag", 101);
         layout->addWidget(obj->RemoveButton);
         QObject::connect(obj->RemoveButton, &QToolButton::clicked, this, [this, Name] { gesture([&] { RemoveLayerClick(Name); }); });
@@ -710,74 +707,6 @@ void TGraphDrawingView::RenameEditEnter(const QString& Text)
         recolour();
     }
     closeRenameEdit();
-}
-
-// ---- geometry, idle time, showing ------------------------------------------------------------
-
-int TGraphDrawingView::LayerListHeight() const { return PanelLayers->height(); }
-
-bool TGraphDrawingView::LayerListScrolls() const
-{
-    return ScrollBoxLayers->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
-}
-
-void TGraphDrawingView::autoResizeLayersPanel()
-{
-    const int rows = int(FLayerDict.size()) + 1;
-    const int wanted = rows * kRowHeight + (rows > 0 ? 4 : 0);
-    if (wanted <= kMaxLayersHeight) {
-        PanelLayers->resize(kLayersWidth, wanted);
-        ScrollBoxLayers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    } else {
-        PanelLayers->resize(kLayersWidth, kMaxLayersHeight);
-        ScrollBoxLayers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    }
-}
-
-void TGraphDrawingView::placeLayersPanel()
-{
-    const QPoint below = SpeedButtonLayers->mapTo(this, QPoint(0, SpeedButtonLayers->height()));
-    PanelLayers->move(qMax(0, below.x() + SpeedButtonLayers->width() + SpeedButtonAddLayer->width() - kLayersWidth), below.y());
-}
-
-void TGraphDrawingView::IdleTick()
-{
-    while (!FRemovedComps.isEmpty()) {
-        QPointer<QWidget> w = FRemovedComps.takeFirst();
-        delete w.data();
-        autoResizeLayersPanel();
-    }
-    PanelTitle->setVisible(bool(activeModel()));
-}
-
-void TGraphDrawingView::showEvent(QShowEvent* Event)
-{
-    TDotNetForm::showEvent(Event);
-    gesture([&] {
-        if (const auto service = VisualizationService()) service->SetActive(true);
-        GetBindDrawing();
-    });
-    updateActiveLayers();
-    autoResizeLayersPanel();
-    SpeedButtonLayers->setFixedWidth(kLayersWidth - SpeedButtonAddLayer->width());
-}
-
-void TGraphDrawingView::hideEvent(QHideEvent* Event)
-{
-    TDotNetForm::hideEvent(Event);
-    gesture([&] {
-        const auto service = VisualizationService();
-        if (service && service->GetActive()) {
-            service->SetActive(false);
-            service->ActivateModule(nullptr);
-        }
-    });
-}
-
-void TGraphDrawingView::resizeEvent(QResizeEvent* Event)
-{
-    TDotNetForm::resizeEvent(Event);
-    placeLayersPanel();
 }
 
 namespace VisualizationForm {

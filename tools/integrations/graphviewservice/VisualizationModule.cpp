@@ -6,11 +6,10 @@
 
 #include "hostcore/HostEvents.h"
 #include "hostcore/RegistrationList.h"
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/RegistrationHandles.h"
 
-#include <QApplication>
-#include <QDockWidget>
-#include <QMainWindow>
+#include <QLayout>
 
 namespace {
 
@@ -18,14 +17,6 @@ constexpr int kViewHelpContext = 16212;
 
 TProductStartup* gStartup = nullptr;
 kx::RegistrationList gModuleRegistrations;
-
-// The host's main window, when one is shown.
-QMainWindow* hostMainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(w)) return main;
-    return nullptr;
-}
 
 } // namespace
 
@@ -59,8 +50,8 @@ TModelCommandsModule::TModelCommandsModule(TComponent* Owner)
 TModelCommandsModule::~TModelCommandsModule()
 {
     FFieldAddress.reset();
-    if (FDock) delete FDock.data(); // the view with it
-    else if (FViewGuard) delete FViewGuard.data();
+    delete FDrawingForm.data(); // the view with it
+    delete FViewGuard.data();   // a view whose window went first
     FGraphDrawing = nullptr;
 }
 
@@ -68,20 +59,20 @@ void TModelCommandsModule::FocusDrawing()
 {
     if (!FViewGuard) FGraphDrawing = nullptr;
     if (!FGraphDrawing) {
-        FGraphDrawing = new TGraphDrawingView;
+        delete FDrawingForm.data(); // a window whose view went
+        TDockableToolbarForm* form = new TDockableToolbarForm(nullptr, QStringLiteral("GraphDrawingModel"));
+        FDrawingForm = form;
+        form->HelpContext = kViewHelpContext;
+        form->SetStayOnTop(true);
+        FGraphDrawing = new TGraphDrawingView(form->Widget());
         FViewGuard = FGraphDrawing;
+        form->Widget()->layout()->addWidget(FGraphDrawing);
+        QObject::connect(FGraphDrawing, &QWidget::windowTitleChanged, form,
+                         [form](const QString& Title) { form->SetCaption(Title); });
         FGraphDrawing->SetDesignerCaption(FGraphCaption);
-        if (QMainWindow* main = hostMainWindow()) {
-            FDock = new QDockWidget(FGraphDrawing->windowTitle(), main);
-            FDock->setObjectName(QStringLiteral("GraphDrawingModel"));
-            FDock->setWidget(FGraphDrawing);
-            main->addDockWidget(Qt::RightDockWidgetArea, FDock);
-        }
+        form->SetCaption(FGraphDrawing->windowTitle());
     }
-    if (FDock) FDock->show();
-    FGraphDrawing->show();
-    FGraphDrawing->raise();
-    FGraphDrawing->activateWindow();
+    FocusWindow(FDrawingForm.data());
     FGraphDrawing->setFocus();
 }
 
@@ -90,10 +81,7 @@ void TModelCommandsModule::SetActiveGraph(const QString& Text)
     FGraphCaption = Text.isEmpty() ? sVisualizationGraphCaption : Text;
     Action1->SetCaption(FGraphCaption);
     mnuViewBindGraph->SetCaption(FGraphCaption);
-    if (FViewGuard) {
-        FGraphDrawing->SetDesignerCaption(FGraphCaption);
-        if (FDock) FDock->setWindowTitle(FGraphDrawing->windowTitle());
-    }
+    if (FViewGuard) FGraphDrawing->SetDesignerCaption(FGraphCaption);
 }
 
 int TModelCommandsModule::AddImage(const QImage& Bitmap) { return ImageList1->AddMasked(Bitmap, qRgb(255, 255, 255)); }

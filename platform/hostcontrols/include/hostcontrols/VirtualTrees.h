@@ -30,6 +30,9 @@
 
 class TBaseVirtualTree;
 
+// Where InsertNode puts a new node, relative to the node it is given.
+enum TVTNodeAttachMode { amNoWhere, amInsertBefore, amInsertAfter, amAddChildFirst, amAddChildLast };
+
 struct HOSTCONTROLS_EXPORT TVirtualNode {
     TVirtualNode* Parent = nullptr; // the tree's invisible root for a top-level node
     std::vector<std::unique_ptr<TVirtualNode>> Children;
@@ -51,6 +54,10 @@ public:
     // ---- nodes ----
     // A new last child of Parent (nullptr: a top-level node).
     PVirtualNode AddChild(PVirtualNode Parent);
+    // A new node before or after Node, or as its first or last child
+    // (Node nullptr: the tree's root, so the children are top-level
+    // nodes); null for amNoWhere, and for a sibling of the root.
+    PVirtualNode InsertNode(PVirtualNode Node, TVTNodeAttachMode Mode);
     // Deletes the node with its subtree, deepest first.
     void DeleteNode(PVirtualNode Node);
     void DeleteChildren(PVirtualNode Node);
@@ -134,6 +141,7 @@ public:
 
 private:
     PVirtualNode real(PVirtualNode Node) const { return Node ? Node : root_.get(); }
+    PVirtualNode insertAt(PVirtualNode Parent, int Row);
     void freeSubtree(TVirtualNode* Node);
     // Sends OnExpanding once for a node marked as having children; false
     // when the handler refused.
@@ -143,3 +151,11 @@ private:
     PVirtualNode top_ = nullptr;
     int count_ = 0;
 };
+
+class QWidget;
+
+namespace kx {
+// Runs OnEnter when Return or Enter is pressed in a tree's view (the key
+// goes no further); the filter goes with the view.
+HOSTCONTROLS_EXPORT void onEnterKey(QWidget* View, std::function<void()> OnEnter);
+} // namespace kx

@@ -89,10 +89,30 @@ void TDockableToolbarForm::DockIntoMainWindow(QMainWindow* Window)
     const bool visible = !FWidget->isHidden();
     auto* dock = new QDockWidget(FCaption, Window);
     dock->setObjectName(FDeskSection);
+    FWidget->setWindowFlag(Qt::WindowStaysOnTopHint, false); // a window of its own no longer
     dock->setWidget(FWidget.data());
+    QObject::connect(dock, &QDockWidget::topLevelChanged, this, [this] { applyStayOnTop(); });
     Window->addDockWidget(Qt::RightDockWidgetArea, dock);
     FDock = dock;
     dock->setVisible(visible);
+}
+
+void TDockableToolbarForm::SetStayOnTop(bool On)
+{
+    FStayOnTop = On;
+    applyStayOnTop();
+}
+
+void TDockableToolbarForm::applyStayOnTop()
+{
+    // Docked, the form is part of the main window; the dock widget sets its
+    // own flags again when it docks.
+    QWidget* window = FDock ? (FDock->isFloating() ? static_cast<QWidget*>(FDock.data()) : nullptr) : FWidget.data();
+    if (!window || !window->isWindow()) return;
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == FStayOnTop) return;
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, FStayOnTop);
+    if (visible) window->show();
 }
 
 void TDockableToolbarForm::SaveWindowState(TMemIniFile& Desktop, bool IsProject)
@@ -119,6 +139,13 @@ void TDockableToolbarForm::LoadWindowState(TMemIniFile& Desktop)
 void FocusWindow(TDockableToolbarForm* Form)
 {
     if (Form) Form->BringToFront();
+}
+
+void ShowDockableForm(TDockableToolbarForm* Form)
+{
+    if (!Form) return;
+    Form->SetVisible(true);
+    if (QDockWidget* dock = Form->DockWidget()) dock->raise();
 }
 
 namespace kx {

@@ -6,9 +6,17 @@
 #include "graphviewservice/VisualizationConsts.h"
 
 #include "hostcore/HostEvents.h"
+#include "hostdesign/DesktopForms.h"
+#include "hostdesign/MainWindow.h"
 #include "hostdotnet/ManagedAddIns.h"
+#include "loom/Menus.h"
+#include "rtl/IniFiles.h"
 
+#include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -236,6 +244,136 @@ TEST_F(VGView, TheServicesDrawingReachesTheViewsLayers)
     glyph.fill(Qt::red);
     EXPECT_EQ(drawing->AddImage(glyph), 0);
     EXPECT_EQ(drawing->AddImage(glyph), 1);
+}
+
+TEST_F(VGView, TheViewDocksInTheMainWindowAsADesktopFormThatStaysOnTop)
+{
+    std::unique_ptr<QMainWindow> window(kx::CreateHostMainWindow());
+    window->show();
+    TGraphDrawingView* view = showView();
+    TDockableToolbarForm* form = GraphCommands()->DrawingForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->DeskSection(), "GraphDrawingModel");
+    EXPECT_EQ(form->HelpContext, 16212);
+    EXPECT_TRUE(form->StayOnTop());
+    ASSERT_TRUE(form->DockWidget());
+    EXPECT_EQ(window->findChild<QDockWidget*>("GraphDrawingModel"), form->DockWidget());
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(form->DockWidget()->windowTitle(), "A");
+
+    // The window's caption follows the active graph.
+    GraphCommands()->SetActiveGraph("Entities");
+    EXPECT_EQ(form->DockWidget()->windowTitle(), "Entities");
+    GraphCommands()->SetActiveGraph("");
+    EXPECT_EQ(form->DockWidget()->windowTitle(), "Visualization Graph");
+
+    // Floating, it stays on top.
+    form->DockWidget()->setFloating(true);
+    EXPECT_TRUE(form->DockWidget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    form->DockWidget()->setFloating(false);
+
+    // The desktop keeps it in its section; closing the window hides the view.
+    TMemIniFile desktop;
+    kx::saveDesktop(desktop, false);
+    EXPECT_TRUE(desktop.ReadBool("GraphDrawingModel", "Visible", false));
+    form->DockWidget()->close();
+    EXPECT_FALSE(Service->GetActive());
+    kx::loadDesktop(desktop);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(Service->GetActive());
+
+    // Focusing again brings the same window back.
+    form->SetVisible(false);
+    GraphCommands()->FocusDrawing();
+    EXPECT_EQ(GraphCommands()->DrawingForm(), form);
+    EXPECT_EQ(GraphCommands()->GraphDrawing(), view);
+    EXPECT_TRUE(form->Visible());
+    VisualizationModule::finalization(); // the window goes with the commands module
+    EXPECT_TRUE(kx::dockableToolbarForms().isEmpty());
+    VisualizationModule::initialization();
+}
+
+TEST_F(VGView, ActivatingTheViewMakesAction1ItsActionWhoseCaptionItShows)
+{
+    TGraphDrawingView* view = showView();
+    EXPECT_EQ(view->Action(), nullptr);
+    QWidget* top = view->window();
+    QApplication::setActiveWindow(top);
+    ASSERT_TRUE(view->isActiveWindow());
+    EXPECT_EQ(view->Action(), ProductStartup()->GetUpdateAction());
+    EXPECT_EQ(view->Action(), GraphCommands()->Action1);
+    EXPECT_EQ(view->windowTitle(), "A");
+    GraphCommands()->Action1->SetCaption("Caption of the action");
+    EXPECT_EQ(view->windowTitle(), "Caption of the action");
+    EXPECT_EQ(GraphCommands()->DrawingForm()->Caption(), "Caption of the action");
+    view->SetAction(nullptr);
+    GraphCommands()->Action1->SetCaption("Later");
+    EXPECT_EQ(view->windowTitle(), "Caption of the action") << "without the action the caption stays";
+}
+
+TEST(VGGlyphs, ImagesBecomeSixteenPixelGlyphsWithWhiteTransparent)
+{
+    TImageList list;
+    QImage framed(16, 16, QImage::Format_RGB32); // a red square on white
+    framed.fill(Qt::white);
+    QPainter(&framed).fillRect(4, 4, 8, 8, Qt::red);
+    list.Add(QIcon(QPixmap::fromImage(framed)));
+    QImage large(32, 32, QImage::Format_RGB32); // scaled down to the glyph
+    large.fill(Qt::blue);
+    list.Add(QIcon(QPixmap::fromImage(large)));
+
+    const QImage red = ImageListGlyph(&list, 0);
+    ASSERT_EQ(red.size(), QSize(16, 16));
+    EXPECT_EQ(qAlpha(red.pixel(0, 0)), 0) << "white is transparent";
+    EXPECT_EQ(red.pixel(8, 8), qRgb(255, 0, 0));
+    const QImage blue = ImageListGlyph(&list, 1);
+    ASSERT_EQ(blue.size(), QSize(16, 16));
+    EXPECT_EQ(blue.pixel(15, 15), qRgb(0, 0, 255));
+
+    struct Case {
+        const TImageList* list;
+        int index;
+    };
+    for (const Case c : {Case{&list, 2}, Case{&list, -1}, Case{&list, -5}, Case{nullptr, 0}}) {
+        const QImage blank = ImageListGlyph(c.list, c.index);
+        ASSERT_EQ(blank.size(), QSize(16, 16)) << c.index;
+        bool anyOpaque = false;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) anyOpaque |= qAlpha(blank.pixel(x, y)) != 0;
+        EXPECT_FALSE(anyOpaque) << "index " << c.index << " gives a blank glyph";
+    }
+
+    // The view's own list: visible eye, remove, add, hidden eye, each drawn.
+    TImageList own;
+    FillGraphViewImages(&own);
+    ASSERT_EQ(own.Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QImage g = ImageListGlyph(&own, i);
+        int opaque = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) opaque += qAlpha(g.pixel(x, y)) != 0;
+        EXPECT_GT(opaque, 0) << i;
+        EXPECT_LT(opaque, 16 * 16) << i;
+    }
+    EXPECT_NE(ImageListGlyph(&own, 0), ImageListGlyph(&own, 3)) << "the eyes differ";
+}
+
+TEST_F(VGView, ShortcutButtonsShowTheCommandModulesImages)
+{
+    TGraphDrawingView* view = showView();
+    QImage green(16, 16, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_EQ(Service->GetDrawingControl()->AddImage(green), 0);
+    view->SetShortcuts({IPtr<IVGShortcutItem>(new TShortcut("Pictured", 0)), IPtr<IVGShortcutItem>(new TShortcut("Plain", -1)),
+                        IPtr<IVGShortcutItem>(new TShortcut("Beyond", 7))});
+    const QList<QToolButton*> buttons = view->ShortcutButtons();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[0]->toolTip(), "Pictured");
+    EXPECT_EQ(buttons[0]->icon().pixmap(16, 16).toImage().pixel(8, 8), qRgb(0, 255, 0));
+    EXPECT_TRUE(buttons[1]->icon().isNull()) << "no image, no glyph";
+    ASSERT_FALSE(buttons[2]->icon().isNull());
+    EXPECT_EQ(qAlpha(buttons[2]->icon().pixmap(16, 16).toImage().pixel(8, 8)), 0) << "an image beyond the list is blank";
 }
 
 } // namespace

@@ -45,20 +45,30 @@ public:
     // this for every form when it makes its main window, and for a form
     // made later).
     void DockIntoMainWindow(QMainWindow* Window);
+    // The stay-on-top style: while the form floats (or, without a main
+    // window, is a window of its own) it stays above the other windows.
+    bool StayOnTop() const { return FStayOnTop; }
+    void SetStayOnTop(bool On);
     // The window state in the form's section of a desktop file: "Visible",
     // "Width" and "Height"; forms add their own keys.
     virtual void SaveWindowState(TMemIniFile& Desktop, bool IsProject);
     virtual void LoadWindowState(TMemIniFile& Desktop);
 
 private:
+    void applyStayOnTop();
+
     QString FDeskSection;
     QString FCaption;
     QPointer<QWidget> FWidget;
     QPointer<QDockWidget> FDock;
+    bool FStayOnTop = false;
 };
 
 // Brings a tool window to the front (the host's FocusWindow).
 HOSTDESIGN_EXPORT void FocusWindow(TDockableToolbarForm* Form);
+// Shows a tool window where the desktop keeps it, raised, without taking
+// the focus (the host's ShowDockableForm).
+HOSTDESIGN_EXPORT void ShowDockableForm(TDockableToolbarForm* Form);
 
 namespace kx {
 // The tool windows that exist, in the order made.

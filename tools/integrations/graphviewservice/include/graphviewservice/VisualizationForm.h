@@ -19,16 +19,26 @@
 #include "hostdotnet/ManagedAddIns.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QPointer>
 
 class QFrame;
+class TAction;
+class TImageList;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+
+// An image of an image list copied into a 16 by 16 glyph whose white
+// pixels are transparent; blank (all transparent) for an index outside the
+// list.  The view's glyphs and the shortcut buttons' glyphs are such copies.
+GRAPHVIEWSERVICE_EXPORT QImage ImageListGlyph(const TImageList* List, int Index);
+// The view's image list: 0 the visible eye, 1 remove, 2 add, 3 the hidden eye.
+GRAPHVIEWSERVICE_EXPORT void FillGraphViewImages(TImageList* List);
 
 class GRAPHVIEWSERVICE_EXPORT TGraphDrawingView : public TDotNetForm {
 public:
@@ -51,6 +61,10 @@ public:
     void SetActiveDesigner(const QString& Name);
     QString GetActiveDesigner() const;
     void SetDesignerCaption(const QString& Text);
+    // The form's action: the caption follows the action's.  Activating the
+    // view makes the start-up object's Action1 its action.
+    TAction* Action() const { return FAction.data(); }
+    void SetAction(TAction* Action);
 
     // The user's gestures, as the buttons and labels run them.
     void ButtonClick(QToolButton* Button); // the fixed and shortcut buttons
@@ -91,8 +105,11 @@ public:
     QWidget* Panel3;
     QFrame* PanelLayers;
     QScrollArea* ScrollBoxLayers;
+    TImageList* ImageList1;
+    QImage FRemoveLayerBitmap, FAddLayerBitmap, FVisibleEyeBitmap, FHiddenEyeBitmap;
 
 protected:
+    bool event(QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -137,6 +154,8 @@ private:
     QList<QPointer<QWidget>> FRemovedComps;
     QWidget* FFixedButtons = nullptr;
     kx::RegistrationHandle FIdle;
+    QPointer<TAction> FAction;
+    int FActionCookie = 0;
 };
 
 namespace VisualizationForm {

@@ -6,12 +6,16 @@
 // graph caption, the actions that open the view, the image list the graph
 // handlers fill (IVGDrawing::AddImage) and the view itself, made on demand
 // (FocusDrawing) and registered with the desktop under "GraphDrawingModel".
-// Nothing here puts the actions into the IDE's menus.
+// The view is the client of a dockable tool window of that desktop section
+// (hostdesign/DesktopForms.h), docked in the host's main window, with the
+// stay-on-top style while it floats; the window's caption follows the
+// view's.  Nothing here puts the actions into the IDE's menus.
 #pragma once
 
 #include "graphviewservice/Export.h"
 
 #include "hostcore/Registrations.h"
+#include "hostdesign/DesktopForms.h"
 #include "loom/Actions.h"
 #include "loom/Component.h"
 #include "loom/Menus.h"
@@ -19,7 +23,6 @@
 #include <QImage>
 #include <QPointer>
 
-class QDockWidget;
 class TGraphDrawingView;
 
 class GRAPHVIEWSERVICE_EXPORT TModelCommandsModule : public TComponent {
@@ -28,7 +31,8 @@ public:
     ~TModelCommandsModule() override;
 
     // Makes the view when there is none (docked in the host's main window
-    // when there is one), shows it and gives it the focus.
+    // when there is one), brings its window to the front (FocusWindow) and
+    // gives the view the focus.
     void FocusDrawing();
     QString GetActiveGraph() const { return FGraphCaption; }
     // The caption, or "Visualization Graph" for an empty text, on the
@@ -37,6 +41,8 @@ public:
     int AddImage(const QImage& Bitmap);
     // The view; null until made.
     TGraphDrawingView* GraphDrawing() const { return FGraphDrawing; }
+    // The tool window that shows the view; null until made.
+    TDockableToolbarForm* DrawingForm() const { return FDrawingForm.data(); }
 
     TActionList* GraphActions;
     TImageList* GraphImages;
@@ -49,7 +55,7 @@ public:
 private:
     QString FGraphCaption;
     TGraphDrawingView* FGraphDrawing = nullptr; // registered with the desktop
-    QPointer<QDockWidget> FDock;
+    QPointer<TDockableToolbarForm> FDrawingForm;
     QPointer<TGraphDrawingView> FViewGuard;
     kx::RegistrationHandle FFieldAddress;
 };
