@@ -1,4 +1,4 @@
-// The host's code scanner base and the Pascal comment walker (Scanner.h).
+// The host's code scanner base and the Pascal and C comment walkers (Scanner.h).
 #include "ornithhostcore/Scanner.h"
 
 #include <algorithm>
@@ -81,6 +81,52 @@ void TPascalCommentWalker::NextToken()
             ++p;
             while (p < e && *p != '\'' && *p != '\n' && *p != '\r') ++p;
             if (p < e && *p == '\'') ++p;
+            continue;
+        } else {
+            ++p;
+            continue;
+        }
+        FTokenStart = start;
+        FSourcePtr = p;
+        FTokenKind = tkComment;
+        return;
+    }
+    FTokenStart = e;
+    FSourcePtr = e;
+    FTokenKind = tkEnd;
+}
+
+void TCCommentWalker::NextToken()
+{
+    const char* p = FSourcePtr;
+    const char* const e = TextEnd();
+    while (p < e) {
+        const char c = *p;
+        const char* const start = p;
+        if (c == '/' && p + 1 < e && p[1] == '*') {
+            p += 2;
+            for (;;) {
+                const void* star = std::memchr(p, '*', size_t(e - p));
+                if (!star) {
+                    p = e;
+                    break;
+                }
+                p = static_cast<const char*>(star) + 1;
+                if (p < e && *p == '/') {
+                    ++p;
+                    break;
+                }
+            }
+        } else if (c == '/' && p + 1 < e && p[1] == '/') {
+            p += 2;
+            while (p < e && *p != '\n' && *p != '\r') ++p;
+        } else if (c == '"' || c == '\'') {
+            ++p;
+            while (p < e && *p != c && *p != '\n' && *p != '\r') {
+                if (*p == '\\' && p + 1 < e && p[1] != '\n' && p[1] != '\r') ++p;
+                ++p;
+            }
+            if (p < e && *p == c) ++p;
             continue;
         } else {
             ++p;

@@ -77,3 +77,14 @@ public:
     enum : int { tkEnd = 0, tkComment = 5 };
     void NextToken() override;
 };
+
+// Walks the comments of C and C++ source bytes: "/*...*/" and "//..." (the
+// line comment without its line break).  String and character literals are
+// stepped over (a backslash escapes the next byte; a line break ends a
+// literal cut short); comments do not nest; an unterminated comment runs to
+// the end.  Each NextToken gives a comment (kind 5) or the end (kind 0).
+class ORNITHHOSTCORE_EXPORT TCCommentWalker : public TScanner {
+public:
+    enum : int { tkEnd = 0, tkComment = 5 };
+    void NextToken() override;
+};
