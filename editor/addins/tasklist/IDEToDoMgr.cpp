@@ -1,17 +1,21 @@
 // To-do items and the source to-do manager (IDEToDoMgr.h).
 #include "tasklist/IDEToDoMgr.h"
 
+#include "tasklist/IDEToDoUpdaters.h"
+
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
+#include "hostdesign/ProjectManagerNodes.h"
 #include "loom/Menus.h"
 #include "ornithhostcore/PascalUnitManager.h"
 #include "ornithhostcore/SourceToDoUpdaters.h"
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <mutex>
@@ -319,6 +323,75 @@ void TSourceToDoManager::ParseComment(QByteArrayView Text, int Position)
     FItems.append(item);
 }
 
+// ---- the project to-do file -------------------------------------------------
+
+QString ProjectItemKind() { return QStringLiteral("Project To-Do file"); }
+
+void TProjectToDoItem::Delete()
+{
+    const IPtr<IToDoUpdater> updater = FManager->GetUpdater();
+    if (!updater) return;
+    const bool unchanged = CommentUnchanged();
+    if (unchanged) updater->DeleteText(FComment.StartPos, FComment.EndPos, ToDoSourceSection);
+    FManager->SetIsParsed(false);
+}
+
+void TProjectToDoItem::DoubleClicked()
+{
+    if (CanEdit()) Edit();
+}
+
+QString TProjectToDoItem::GetKind() { return ProjectItemKind(); }
+
+TProjectToDoManager::TProjectToDoManager(const QString& AName) : TSourceToDoManager(AName, {}, false)
+{
+    CreateUpdater();
+}
+
+IPtr<TSourceToDoItem> TProjectToDoManager::CreateItem() { return IPtr<TSourceToDoItem>(new TProjectToDoItem(this)); }
+
+void TProjectToDoManager::ProjectChanged()
+{
+    if (OnDeleteRequest) OnDeleteRequest(this);
+}
+
+void TProjectToDoManager::AddItem(int Position, const QString& Body)
+{
+    if (!FUpdater) CreateUpdater();
+    if (!FUpdater) return;
+    QString comment = Body;
+    FUpdater->MakeComment(comment);
+    FUpdater->AddText(Position - 1, comment, ToDoSourceSection);
+    FIsParsed = false;
+}
+
+void TProjectToDoManager::CreateUpdater()
+{
+    const IPtr<IOTAProject> project = tdmActiveProject();
+    if (!project) return;
+    const QFileInfo projectFile(project->GetFileName());
+    FName = projectFile.dir().filePath(projectFile.completeBaseName() + QStringLiteral(".todo"));
+    if (!tdmProjectHasFile(project, FName)) {
+        if (!QFileInfo::exists(FName)) {
+            QSaveFile f(FName);
+            if (f.open(QIODevice::WriteOnly)) f.commit();
+        }
+        if (auto* configurable = dynamic_cast<TConfigurableProject*>(project.get()))
+            kx::projectAddFiles(configurable, {FName});
+    }
+    if (const IPtr<TDocumentModule> module = kx::findModule(FName))
+        FUpdater = Supports<IToDoUpdater>(module);
+    else
+        FUpdater = IPtr<IToDoUpdater>(new TToDoFileUpdater(FName));
+}
+
+IPtr<IToDoManager> TProjectManagerCreator::CreateManager(const QString& Name, bool)
+{
+    return IPtr<IToDoManager>(new TProjectToDoManager(Name));
+}
+
+bool TProjectManagerCreator::CanHandleFile(const QString& FileName) { return IsToDoFile(FileName); }
+
 // ---- the file-handler registry -------------------------------------------
 
 namespace {
@@ -367,6 +440,10 @@ IPtr<IToDoManager> tdmCreateSourceManager(const QString& Name, const QString& So
 {
     return IPtr<IToDoManager>(new TSourceToDoManager(Name, SourceFileName, IsManaged));
 }
+IPtr<IToDoManager> tdmCreateProjectManager(const QString& Name)
+{
+    return TProjectManagerCreator().CreateManager(Name, false);
+}
 std::optional<kx::RegistrationHandle>& tdmSourceUpdaters()
 {
     static std::optional<kx::RegistrationHandle> handle;
@@ -380,6 +457,7 @@ void initialization()
     UnregisterCFileHandlerProc = &UnregisterCFileHandler;
     GetCFileHandlerProc = &GetCFileHandler;
     CreateSourceToDoManagerProc = &tdmCreateSourceManager;
+    CreateProjectToDoManagerProc = &tdmCreateProjectManager;
     // The host's source updaters of Pascal and C files: their document
     // modules answer the to-do updater, and files not open are read through
     // the same updater by its handler class.
@@ -395,6 +473,7 @@ void finalization()
     UnregisterCFileHandlerProc = nullptr;
     GetCFileHandlerProc = nullptr;
     CreateSourceToDoManagerProc = nullptr;
+    CreateProjectToDoManagerProc = nullptr;
 }
 
 } // namespace IDEToDoMgr

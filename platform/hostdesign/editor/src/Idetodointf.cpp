@@ -7,6 +7,7 @@ void (*RegisterCFileHandlerProc)(const TToDoFileHandlerClass*) = nullptr;
 void (*UnregisterCFileHandlerProc)(const TToDoFileHandlerClass*) = nullptr;
 const TToDoFileHandlerClass* (*GetCFileHandlerProc)(const QString&) = nullptr;
 IPtr<IToDoManager> (*CreateSourceToDoManagerProc)(const QString&, const QString&, bool) = nullptr;
+IPtr<IToDoManager> (*CreateProjectToDoManagerProc)(const QString&) = nullptr;
 
 namespace kx {
 

@@ -145,6 +145,51 @@ protected:
     bool FIsManaged = false;
 };
 
+// An item of the project to-do file: edited and deleted from the list, never
+// shown in an editor.
+class TASKLIST_EXPORT TProjectToDoItem : public TSourceToDoItem {
+public:
+    using TSourceToDoItem::TSourceToDoItem;
+    // While valid: a file changed since the last parse offers no edit.
+    bool CanDelete() override { return IsValid(); }
+    bool CanEdit() override { return IsValid(); }
+    bool CanShow() override { return false; }
+    void Delete() override;
+    void DoubleClicked() override;
+    QString GetKind() override;
+    QString GetModuleName() override { return {}; }
+
+protected:
+    int ImageIndex() override { return 90; }
+};
+
+// The manager of the active project's to-do file.  Made, it finds the file
+// (the project file's name with ".todo"): the project's entry, else a new
+// empty file added to the project.
+class TASKLIST_EXPORT TProjectToDoManager : public TSourceToDoManager {
+public:
+    explicit TProjectToDoManager(const QString& AName);
+    IPtr<TSourceToDoItem> CreateItem() override;
+    bool InProject() override { return true; }
+    // The list forgets its project manager and deletes it.
+    void ProjectChanged() override;
+    // The body as a comment added at the end of the file (the list passes
+    // position 0); the manager is then unparsed.  Nothing without an active
+    // project.
+    void AddItem(int Position, const QString& Body) override;
+    void CreateUpdater();
+};
+
+// Makes the managers of ".todo" files.
+class TASKLIST_EXPORT TProjectManagerCreator : public TToDoManagerCreator {
+public:
+    IPtr<IToDoManager> CreateManager(const QString& Name, bool IsManaged) override;
+    bool CanHandleFile(const QString& FileName) override;
+};
+
+// The kind name of project to-do items ("Project To-Do file").
+TASKLIST_EXPORT QString ProjectItemKind();
+
 // The file-handler registry: updaters of files that have no document
 // module, by registered class, first accepting class first.
 TASKLIST_EXPORT void RegisterCFileHandler(const TToDoFileHandlerClass* Handler);

@@ -117,6 +117,8 @@ HOSTDESIGN_EXPORT extern void (*UnregisterCFileHandlerProc)(const TToDoFileHandl
 HOSTDESIGN_EXPORT extern const TToDoFileHandlerClass* (*GetCFileHandlerProc)(const QString& FileName);
 HOSTDESIGN_EXPORT extern IPtr<IToDoManager> (*CreateSourceToDoManagerProc)(
     const QString& Name, const QString& SourceFileName, bool IsManaged);
+// A new manager of the project's to-do file.
+HOSTDESIGN_EXPORT extern IPtr<IToDoManager> (*CreateProjectToDoManagerProc)(const QString& Name);
 
 namespace kx {
 
