@@ -1,6 +1,7 @@
 // To-do items and the source to-do manager (IDEToDoMgr.h).
 #include "tasklist/IDEToDoMgr.h"
 
+#include "tasklist/IDEToDoAddDlg.h"
 #include "tasklist/IDEToDoUpdaters.h"
 
 #include "hostdesign/DocumentModules.h"
@@ -77,7 +78,7 @@ void TSourceToDoItem::DoubleClicked()
 {
     if (CanShow()) Show();
 }
-bool TSourceToDoItem::Edit() { return false; }
+bool TSourceToDoItem::Edit() { return AddToDoItemForm()->Edit(IPtr<INTAToDoItem>(this)); }
 
 int TSourceToDoItem::ImageIndex()
 {

@@ -64,7 +64,7 @@ public:
     void Delete() override;
     void DrawImage(QPainter* Canvas, const QRect& Rect) override;
     void DoubleClicked() override;
-    // Opens the Add/Edit dialog on the item (none here yet: false).
+    // Opens the shared Add/Edit dialog on the item; false when cancelled.
     bool Edit() override;
     QString GetText() override;
     TOTAToDoPriority GetPriority() override;
