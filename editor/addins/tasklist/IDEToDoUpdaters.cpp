@@ -183,27 +183,6 @@ void TToDoFileScanner::NextToken()
 
 // ---- the updater -------------------------------------------------------------
 
-TToDoFileUpdater::TToDoFileUpdater(const QString& FileName) : TCodeUpdater(FileName) {}
-
-void TToDoFileUpdater::DeleteText(int Start, int End, int Section)
-{
-    DeleteBySection(Section, Start - 1, End - 1);
-    CommitUpdates(0);
-}
-
-void TToDoFileUpdater::UpdateText(int Start, int End, const QString& Text, int Section)
-{
-    DeleteBySection(Section, Start - 1, End - 1);
-    AddBySection(Section, Start - 1, Text, 2);
-    CommitUpdates(0);
-}
-
-void TToDoFileUpdater::AddText(int Position, const QString& Text, int Section)
-{
-    AddBySection(Section, Position - 1, Text, 2);
-    CommitUpdates(0);
-}
-
 void TToDoFileUpdater::MakeComment(QString& Text) { Text = MakePascalComment(Text); }
 
 void TToDoFileUpdater::ParseItems(const TParseCommentProc& Callback, int)

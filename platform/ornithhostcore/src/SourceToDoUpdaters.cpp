@@ -8,24 +8,24 @@
 #include <QFileInfo>
 
 TSourceToDoUpdater::TSourceToDoUpdater(const QString& FileName, TSourceLanguage Language)
-    : TCodeUpdater(FileName), FLanguage(Language)
+    : TToDoCodeUpdater(FileName), FLanguage(Language)
 {
 }
 
-void TSourceToDoUpdater::DeleteText(int Start, int End, int Section)
+void TToDoCodeUpdater::DeleteText(int Start, int End, int Section)
 {
     DeleteBySection(Section, Start - 1, End - 1);
     CommitUpdates(0);
 }
 
-void TSourceToDoUpdater::UpdateText(int Start, int End, const QString& Text, int Section)
+void TToDoCodeUpdater::UpdateText(int Start, int End, const QString& Text, int Section)
 {
     DeleteBySection(Section, Start - 1, End - 1);
     AddBySection(Section, Start - 1, Text, 2);
     CommitUpdates(0);
 }
 
-void TSourceToDoUpdater::AddText(int Position, const QString& Text, int Section)
+void TToDoCodeUpdater::AddText(int Position, const QString& Text, int Section)
 {
     AddBySection(Section, Position - 1, Text, 2);
     CommitUpdates(0);

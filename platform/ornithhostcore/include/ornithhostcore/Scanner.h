@@ -57,6 +57,14 @@ protected:
     // a whole string has nothing more to load.
     bool Refill() const { return FSourcePtr < TextEnd(); }
     const char* TextEnd() const { return FText.constData() + FText.size(); }
+    // The current token becomes the bytes from Start up to End, of that kind;
+    // the source pointer moves to End.
+    void SetToken(const char* Start, const char* End, int Kind)
+    {
+        FTokenStart = Start;
+        FSourcePtr = End;
+        FTokenKind = Kind;
+    }
 
     const char* FSourcePtr = nullptr;
     const char* FTokenStart = nullptr;

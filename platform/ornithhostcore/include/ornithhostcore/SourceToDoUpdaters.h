@@ -17,14 +17,20 @@
 
 enum class TSourceLanguage { Pascal, C };
 
-class ORNITHHOSTCORE_EXPORT TSourceToDoUpdater : public TInterfacedObject, public IToDoUpdater, public TCodeUpdater {
+// The to-do updaters' edits through the code updater, each committed on its
+// own; the file's kind adds MakeComment and ParseItems.
+class ORNITHHOSTCORE_EXPORT TToDoCodeUpdater : public TInterfacedObject, public IToDoUpdater, public TCodeUpdater {
 public:
     KX_INTERFACES(IToDoUpdater)
-    TSourceToDoUpdater(const QString& FileName, TSourceLanguage Language);
-
+    explicit TToDoCodeUpdater(const QString& FileName) : TCodeUpdater(FileName) {}
     void DeleteText(int Start, int End, int Section) override;
     void UpdateText(int Start, int End, const QString& Text, int Section) override;
     void AddText(int Position, const QString& Text, int Section) override;
+};
+
+class ORNITHHOSTCORE_EXPORT TSourceToDoUpdater : public TToDoCodeUpdater {
+public:
+    TSourceToDoUpdater(const QString& FileName, TSourceLanguage Language);
     // Pascal: "{" body "}", or "(*" body "*)" when the body holds a "}",
     // or "//" body for one line holding both closers; C: "/*" body "*/",
     // or "//" body for one line holding "*/".  A body that no comment form

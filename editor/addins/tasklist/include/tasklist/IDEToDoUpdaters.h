@@ -10,7 +10,7 @@
 
 #include "hostdesign/Idetodointf.h"
 #include "hostdesign/ProjectManagerNodes.h"
-#include "ornithhostcore/CodeUpdater.h"
+#include "ornithhostcore/SourceToDoUpdaters.h"
 #include "ornithhostcore/Scanner.h"
 
 #include <QList>
@@ -58,13 +58,9 @@ private:
 
 // The to-do updater of a ".todo" file: its open editor's text, else the
 // file's.
-class TASKLIST_EXPORT TToDoFileUpdater : public TInterfacedObject, public IToDoUpdater, public TCodeUpdater {
+class TASKLIST_EXPORT TToDoFileUpdater : public TToDoCodeUpdater {
 public:
-    KX_INTERFACES(IToDoUpdater)
-    explicit TToDoFileUpdater(const QString& FileName);
-    void DeleteText(int Start, int End, int Section) override;
-    void UpdateText(int Start, int End, const QString& Text, int Section) override;
-    void AddText(int Position, const QString& Text, int Section) override;
+    explicit TToDoFileUpdater(const QString& FileName) : TToDoCodeUpdater(FileName) {}
     // "{" + text + "}" + CR LF, every line break CR LF.
     void MakeComment(QString& Text) override;
     void ParseItems(const TParseCommentProc& Callback, int Reserved) override;
