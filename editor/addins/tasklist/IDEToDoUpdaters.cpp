@@ -5,6 +5,7 @@
 
 #include "hostdesign/DocumentModules.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -202,6 +203,17 @@ bool TToDoCreator::CanHandle(const QString& FileName) { return IsToDoFile(FileNa
 std::unique_ptr<TCustomFileEntry> TToDoCreator::CreateFileEntry(const QString& FileName, const IPtr<IInterface>&)
 {
     return std::make_unique<TCustomFileEntry>(FileName, GetContainerId(), QStringLiteral("None"));
+}
+
+bool TToDoCreator::Rename(TCustomFileEntry& Entry, const QString& NewProjectName)
+{
+    const QFileInfo project(NewProjectName);
+    const QString old = Entry.FileName;
+    const QString renamed = project.dir().filePath(project.completeBaseName() + QStringLiteral(".todo"));
+    if (renamed == old) return false;
+    Entry.FileName = renamed;
+    if (QFileInfo::exists(old) && !QFileInfo::exists(renamed)) QFile::rename(old, renamed);
+    return true;
 }
 
 namespace IDEToDoUpdaters {

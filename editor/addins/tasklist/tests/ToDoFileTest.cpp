@@ -9,6 +9,7 @@
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ProjectModel.h"
 #include "rtl/Exceptions.h"
 
@@ -175,6 +176,21 @@ TEST_F(ProjectToDoTest, TheFileIsMadeAddedAndWrittenWithoutAnEditor)
     m->GetItem(0)->Delete();
     EXPECT_EQ(read(todo), QByteArray("\r\n{DONE 2 -oAnn -cUI : two\r\nlines}\r\n")) << "the comment goes, its line break stays";
     EXPECT_FALSE(second->CanEdit()) << "items of an edited file offer no edit until parsed again";
+}
+
+TEST_F(ProjectToDoTest, TheFileFollowsTheProjectsRename)
+{
+    const IPtr<IOTAProject> project = open(u"Proj1.oproj"_s);
+    IPtr<TProjectToDoManager> m(new TProjectToDoManager({}));
+    m->AddItem(0, u"TODO : x"_s);
+    auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
+    ASSERT_TRUE(configurable);
+    const QString renamed = dir.filePath(u"Proj2.todo"_s);
+    EXPECT_EQ(kx::projectRenameItems(configurable, dir.filePath(u"Proj2.oproj"_s)), QStringList{renamed});
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"Proj1.todo"_s)));
+    EXPECT_EQ(read(renamed), QByteArray("{TODO : x}\r\n"));
+    EXPECT_TRUE(projectHas(project, renamed));
+    EXPECT_FALSE(projectHas(project, dir.filePath(u"Proj1.todo"_s)));
 }
 
 TEST_F(ProjectToDoTest, OtherNotesAndCommentKindsAreRead)

@@ -67,10 +67,13 @@ public:
 };
 
 // Places ".todo" files in projects (container id "ToDo"); they get no
-// node of their own.
-class TASKLIST_EXPORT TToDoCreator : public TInterfacedObject, public IItemContainerCreator {
+// node of their own, and follow the project's name.
+class TASKLIST_EXPORT TToDoCreator : public TInterfacedObject, public IItemContainerCreator, public IProjectItemRenamer {
 public:
-    KX_INTERFACES(IItemContainerCreator)
+    KX_INTERFACES(IItemContainerCreator, IProjectItemRenamer)
+    // The entry takes the new project name with ".todo", and the file on
+    // disk is renamed (a file of the new name already there is kept).
+    bool Rename(TCustomFileEntry& Entry, const QString& NewProjectName) override;
     bool CanHandle(const QString& FileName) override;
     void DefaultFor(QStringList& Extensions) override { Extensions << QStringLiteral(".todo"); }
     QString GetContainerId() override { return QStringLiteral("ToDo"); }
