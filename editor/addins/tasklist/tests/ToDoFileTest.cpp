@@ -242,3 +242,40 @@ TEST_F(ProjectToDoTest, WithoutAProjectOrWithAFolderNothingBreaks)
     EXPECT_THROW(m->AddItem(0, u"TODO : x"_s), Exception) << "a folder cannot take the item";
     EXPECT_TRUE(QFileInfo(dir.filePath(u"Folder.todo"_s)).isDir());
 }
+
+TEST_F(ProjectToDoTest, ManagersLeaveWithTheProjectUnlessTheirFileStays)
+{
+    const IPtr<IOTAProject> project = open(u"Keep.oproj"_s);
+    const QString listed = dir.filePath(u"Listed.pas"_s);
+    auto* configurable = dynamic_cast<TConfigurableProject*>(project.get());
+    ASSERT_TRUE(configurable);
+    configurable->AddFile(listed);
+    int deleted = 0;
+    auto make = [&](const QString& Name, bool Managed) {
+        IPtr<TSourceToDoManager> m(new TSourceToDoManager(Name, {}, Managed));
+        m->OnDeleteRequest = [&](TSourceToDoManager*) { ++deleted; };
+        return m;
+    };
+    const IPtr<TSourceToDoManager> inProject = make(listed, false);
+    const IPtr<TSourceToDoManager> managed = make(dir.filePath(u"Other.h"_s), true);
+    const IPtr<TSourceToDoManager> outside = make(dir.filePath(u"Outside.pas"_s), false);
+    EXPECT_TRUE(inProject->InProject());
+    EXPECT_TRUE(managed->InProject());
+    EXPECT_FALSE(outside->InProject());
+    inProject->ProjectChanged();
+    managed->ProjectChanged();
+    EXPECT_EQ(deleted, 0);
+    outside->ProjectChanged();
+    EXPECT_EQ(deleted, 1) << "a file neither in the project nor open goes";
+
+    IPtr<TProjectToDoManager> projectManager(new TProjectToDoManager({}));
+    projectManager->OnDeleteRequest = [&](TSourceToDoManager*) { ++deleted; };
+    projectManager->ProjectChanged();
+    EXPECT_EQ(deleted, 2) << "the project's to-do manager leaves with the project";
+
+    kx::closeAllProjects();
+    EXPECT_FALSE(inProject->InProject()) << "without an active project only owned managers are in it";
+    EXPECT_TRUE(managed->InProject());
+    inProject->ProjectChanged();
+    EXPECT_EQ(deleted, 3);
+}
