@@ -2,6 +2,7 @@
 #include "ornithhostcore/PascalEditQueue.h"
 
 #include <algorithm>
+#include <type_traits>
 
 void TPasEditQueue::Insert(qsizetype Offset, const QString& Text)
 {
@@ -18,7 +19,8 @@ void TPasEditQueue::Replace(qsizetype Offset, qsizetype Count, const QString& Te
     FEdits.append({Offset, Count, Text, int(FEdits.size())});
 }
 
-bool TPasEditQueue::Apply(QString& Source, QString* Error) const
+template <class Text>
+bool TPasEditQueue::ApplyTo(Text& Source, QString* Error) const
 {
     QList<Edit> edits = FEdits;
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
@@ -40,15 +42,21 @@ bool TPasEditQueue::Apply(QString& Source, QString* Error) const
             return fail(QStringLiteral("The edit at %1 overlaps a deleted range").arg(e.Offset));
         deletedTo = std::max(deletedTo, e.Offset + e.Count);
     }
-    QString out;
+    Text out;
     out.reserve(Source.size());
     qsizetype at = 0;
     for (const Edit& e : edits) {
-        out.append(QStringView(Source).mid(at, e.Offset - at));
-        out.append(e.Text);
+        out.append(Source.sliced(at, e.Offset - at));
+        if constexpr (std::is_same_v<Text, QString>)
+            out.append(e.Text);
+        else
+            out.append(e.Text.toUtf8());
         at = e.Offset + e.Count;
     }
-    out.append(QStringView(Source).mid(at));
+    out.append(Source.sliced(at));
     Source = out;
     return true;
 }
+
+bool TPasEditQueue::Apply(QString& Source, QString* Error) const { return ApplyTo(Source, Error); }
+bool TPasEditQueue::Apply(QByteArray& Source, QString* Error) const { return ApplyTo(Source, Error); }

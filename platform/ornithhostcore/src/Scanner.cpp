@@ -1,8 +1,24 @@
-// The host's code scanner base and the Pascal comment walker (Scanner.h).
+// The host's code scanner base and the Pascal and C comment walkers (Scanner.h).
 #include "ornithhostcore/Scanner.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// Just past the first two-byte closer First Second at or after P; the end
+// when there is none.
+const char* scnPastCloser(const char* P, const char* E, char First, char Second)
+{
+    for (;;) {
+        const void* hit = std::memchr(P, First, size_t(E - P));
+        if (!hit) return E;
+        P = static_cast<const char*>(hit) + 1;
+        if (P < E && *P == Second) return P + 1;
+    }
+}
+
+} // namespace
 
 TScanner::~TScanner() = default;
 
@@ -59,18 +75,7 @@ void TPascalCommentWalker::NextToken()
         } else if (c == '(' && p + 1 < e && p[1] == '*') {
             p += 2;
             const bool directive = p < e && *p == '$';
-            for (;;) {
-                const void* star = std::memchr(p, '*', size_t(e - p));
-                if (!star) {
-                    p = e;
-                    break;
-                }
-                p = static_cast<const char*>(star) + 1;
-                if (p < e && *p == ')') {
-                    ++p;
-                    break;
-                }
-            }
+            p = scnPastCloser(p, e, '*', ')');
             if (directive) continue;
         } else if (c == '/' && p + 1 < e && p[1] == '/') {
             p += 2;
@@ -86,12 +91,36 @@ void TPascalCommentWalker::NextToken()
             ++p;
             continue;
         }
-        FTokenStart = start;
-        FSourcePtr = p;
-        FTokenKind = tkComment;
-        return;
+        return SetToken(start, p, tkComment);
     }
-    FTokenStart = e;
-    FSourcePtr = e;
-    FTokenKind = tkEnd;
+    SetToken(e, e, tkEnd);
+}
+
+void TCCommentWalker::NextToken()
+{
+    const char* p = FSourcePtr;
+    const char* const e = TextEnd();
+    while (p < e) {
+        const char c = *p;
+        const char* const start = p;
+        if (c == '/' && p + 1 < e && p[1] == '*') {
+            p = scnPastCloser(p + 2, e, '*', '/');
+        } else if (c == '/' && p + 1 < e && p[1] == '/') {
+            p += 2;
+            while (p < e && *p != '\n' && *p != '\r') ++p;
+        } else if (c == '"' || c == '\'') {
+            ++p;
+            while (p < e && *p != c && *p != '\n' && *p != '\r') {
+                if (*p == '\\' && p + 1 < e && p[1] != '\n' && p[1] != '\r') ++p;
+                ++p;
+            }
+            if (p < e && *p == c) ++p;
+            continue;
+        } else {
+            ++p;
+            continue;
+        }
+        return SetToken(start, p, tkComment);
+    }
+    SetToken(e, e, tkEnd);
 }

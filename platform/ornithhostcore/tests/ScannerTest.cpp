@@ -22,12 +22,14 @@ struct WalkedComment {
     bool operator==(const WalkedComment&) const = default;
 };
 
+template <class Walker = TPascalCommentWalker>
 QList<WalkedComment> walkComments(const QByteArray& Source)
 {
-    TPascalCommentWalker w;
+    Walker w;
     w.StartScannerString(Source);
     QList<WalkedComment> out;
-    for (w.NextToken(); w.TokenKind() != TPascalCommentWalker::tkEnd; w.NextToken()) {
+    for (w.NextToken(); w.TokenKind() != Walker::tkEnd; w.NextToken()) {
+        EXPECT_EQ(w.TokenKind(), Walker::tkComment);
         out.append({w.GetTokenPos(), w.GetTokenIdent().toByteArray()});
         if (out.size() > Source.size() + 1) break; // a walk that does not move on
     }
@@ -67,6 +69,30 @@ TEST(ScannerTest, PascalCommentWalkerFindsCommentsAtBytePositions)
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(walkComments(c.Source), c.Expected);
+    }
+}
+
+TEST(ScannerTest, CCommentWalkerFindsCommentsAtBytePositions)
+{
+    const QList<WalkCase> cases = {
+        {"two kinds", "a /*x*/ b // y\nc", {{3, "/*x*/"}, {11, "// y"}}},
+        {"openers inside literals", "s = \"/* // \\\" //\"; c = '/'; /*c*/", {{29, "/*c*/"}}},
+        {"a character literal with an escaped quote", "'\\'' /*c*/", {{6, "/*c*/"}}},
+        {"a literal ends at a line break", "\"abc\n/*c*/", {{6, "/*c*/"}}},
+        {"no nesting", "/* a /* b */ c */", {{1, "/* a /* b */"}}},
+        {"/*/ does not close itself", "/*/x*/", {{1, "/*/x*/"}}},
+        {"unterminated comment", "x /*open*", {{3, "/*open*"}}},
+        {"line comment ending the text", "// last", {{1, "// last"}}},
+        {"CR-only line ends", "// a\r// b\r/*c*/", {{1, "// a"}, {6, "// b"}, {11, "/*c*/"}}},
+        {"NUL bytes end no scan", QByteArray("a\0/*b*/\0// c", 12), {{3, "/*b*/"}, {9, "// c"}}},
+        {"invalid UTF-8", "\xff\xfe/*\x80*/\xc3", {{3, "/*\x80*/"}}},
+        {"Pascal openers are no comments here", "{a} (*b*) /c", {}},
+        {"a backslash at the end of a literal cut short", "\"a\\", {}},
+        {"empty text", "", {}},
+    };
+    for (const WalkCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(walkComments<TCCommentWalker>(c.Source), c.Expected);
     }
 }
 

@@ -2,8 +2,12 @@
 // ParseToDoComment.  The scanner moves forward inside the text and ends;
 // every part lies inside the text; and an item written back through
 // FormatItem and a Pascal comment parses to the same fields (line breaks
-// made CR LF as the comment makes them).
+// made CR LF as the comment makes them).  The same bytes as a Pascal and a
+// C source: each comment the updaters' walk reports lies inside the text
+// after the one before, and its parts inside the comment.
 #include "tasklist/IDEToDoUtils.h"
+
+#include "ornithhostcore/SourceToDoUpdaters.h"
 
 #include "hostdesign/Idetodointf.h"
 
@@ -34,6 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         if (++steps > bytes.size() + 1) std::abort();
     }
     if (s.GetTokenPos() != bytes.size() + 1) std::abort();
+
+    for (TSourceLanguage language : {TSourceLanguage::Pascal, TSourceLanguage::C}) {
+        int after = 1;
+        WalkSourceComments(bytes, language, [&](QByteArrayView Comment, int Position) {
+            if (Position < after || Comment.isEmpty() || Position + Comment.size() > bytes.size() + 1) std::abort();
+            if (QByteArrayView(bytes).sliced(Position - 1, Comment.size()) != Comment) std::abort();
+            after = Position + int(Comment.size());
+            if (const std::optional<TToDoParts> c = ParseToDoComment(Comment, Position))
+                if (c->CommentEndPos != after || c->Text.EndPos > Comment.size() + 1) std::abort();
+        });
+    }
 
     const std::optional<TToDoParts> p = ParseToDoComment(bytes, 1);
     if (!p) return 0;

@@ -4,8 +4,11 @@
 #include "rtl/Exceptions.h"
 
 #include <QFile>
+#include <QList>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <mutex>
 
 namespace {
 
@@ -29,6 +32,40 @@ QString readModuleText(const QString& fileName, QDateTime* date)
 void closeModuleBuffer(TDocumentModule* m)
 {
     kx::closeEditor(m->buffer_);
+}
+
+namespace {
+
+struct ModuleProviderEntry {
+    int Id;
+    TModuleInterfaceProvider Provider;
+};
+std::mutex& dmProvidersLock()
+{
+    static std::mutex m;
+    return m;
+}
+QList<ModuleProviderEntry>& dmProviders()
+{
+    static QList<ModuleProviderEntry> list;
+    return list;
+}
+
+} // namespace
+
+HResult TDocumentModule::QueryInterface(const TGUID& iid, void** obj)
+{
+    if (::kx::detail::queryChains<TDocumentModule, IInterface>(this, iid, obj) == S_OK) return S_OK;
+    QList<ModuleProviderEntry> providers;
+    {
+        std::lock_guard g(dmProvidersLock());
+        providers = dmProviders();
+    }
+    for (const ModuleProviderEntry& e : providers)
+        if (const IPtr<IInterface> answer = e.Provider(this, iid))
+            if (answer->QueryInterface(iid, obj) == S_OK) return S_OK;
+    *obj = nullptr;
+    return E_NOINTERFACE;
 }
 
 TDocumentModule::TDocumentModule(const QString& FileName, const QString& Text, const QDateTime& FileDate)
@@ -165,6 +202,22 @@ QString FindFileFilter(const QString& Name)
 {
     static const QString utf8 = QStringLiteral("Kestrix.FileFilter.UTF8ToUTF8");
     return Name.compare(utf8, Qt::CaseInsensitive) == 0 ? utf8 : QString();
+}
+
+} // namespace kx
+
+namespace kx {
+
+RegistrationHandle addModuleInterfaceProvider(TModuleInterfaceProvider Provider)
+{
+    static int lastId = 0;
+    std::lock_guard g(dmProvidersLock());
+    const int id = ++lastId;
+    dmProviders().append({id, std::move(Provider)});
+    return RegistrationHandle([id] {
+        std::lock_guard g(dmProvidersLock());
+        dmProviders().removeIf([id](const ModuleProviderEntry& e) { return e.Id == id; });
+    });
 }
 
 } // namespace kx

@@ -1,6 +1,14 @@
 // The host's to-do interface unit (Idetodointf.h).
 #include "hostdesign/Idetodointf.h"
 
+TToDoManagerCreator::~TToDoManagerCreator() = default;
+
+void (*RegisterCFileHandlerProc)(const TToDoFileHandlerClass*) = nullptr;
+void (*UnregisterCFileHandlerProc)(const TToDoFileHandlerClass*) = nullptr;
+const TToDoFileHandlerClass* (*GetCFileHandlerProc)(const QString&) = nullptr;
+IPtr<IToDoManager> (*CreateSourceToDoManagerProc)(const QString&, const QString&, bool) = nullptr;
+IPtr<IToDoManager> (*CreateProjectToDoManagerProc)(const QString&) = nullptr;
+
 namespace kx {
 
 QString FormatItem(const QString& Text, const QString& Owner, const QString& Category, TOTAToDoPriority Priority,

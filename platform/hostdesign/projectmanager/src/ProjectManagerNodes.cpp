@@ -299,6 +299,33 @@ std::unique_ptr<TCustomFileEntry> projectFileEntry(TConfigurableProject* project
     return entry;
 }
 
+QStringList projectRenameItems(TConfigurableProject* project, const QString& NewProjectName)
+{
+    QStringList renamed;
+    if (!project) return renamed;
+    TProjectDocument doc = project->MSBuildDocument();
+    const IPtr<IInterface> asProject(static_cast<ICustomProject*>(project));
+    for (const TItemGroup& g : doc.Root().ItemGroups()) {
+        for (TItem item : g.Items()) {
+            if (!item.HasMetadata(kContainerId)) continue;
+            const IPtr<IItemContainerCreator> creator = FindItemContainerCreatorById(item.GetMetadata(kContainerId));
+            const auto renamer = Supports<IProjectItemRenamer>(creator);
+            if (!renamer) continue;
+            const QString old = item.Include();
+            std::unique_ptr<TCustomFileEntry> entry = creator->CreateFileEntry(old, asProject);
+            if (!entry) continue;
+            entry->ReadMSB(item);
+            if (!renamer->Rename(*entry, NewProjectName) || entry->FileName == old) continue;
+            item.Element().setAttribute(QStringLiteral("Include"), entry->FileName);
+            project->RemoveFile(old);
+            project->AddFile(entry->FileName);
+            renamed.append(entry->FileName);
+        }
+    }
+    project->SetMSBuildDocument(doc);
+    return renamed;
+}
+
 bool projectUpdateFileEntry(TConfigurableProject* project, TCustomFileEntry& entry)
 {
     if (!project) return false;

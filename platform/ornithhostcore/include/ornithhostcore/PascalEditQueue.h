@@ -5,6 +5,7 @@
 
 #include "ornithhostcore/Export.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -23,8 +24,13 @@ public:
     // offset keep the order they were queued in and come before a delete
     // that starts there.
     bool Apply(QString& Source, QString* Error = nullptr) const;
+    // The same over UTF-8 bytes: offsets and counts are bytes of Source and
+    // the inserted texts go in as UTF-8.
+    bool Apply(QByteArray& Source, QString* Error = nullptr) const;
 
 private:
+    template <class Text>
+    bool ApplyTo(Text& Source, QString* Error) const;
     struct Edit {
         qsizetype Offset;
         qsizetype Count;  // characters deleted

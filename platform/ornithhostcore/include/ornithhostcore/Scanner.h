@@ -57,6 +57,14 @@ protected:
     // a whole string has nothing more to load.
     bool Refill() const { return FSourcePtr < TextEnd(); }
     const char* TextEnd() const { return FText.constData() + FText.size(); }
+    // The current token becomes the bytes from Start up to End, of that kind;
+    // the source pointer moves to End.
+    void SetToken(const char* Start, const char* End, int Kind)
+    {
+        FTokenStart = Start;
+        FSourcePtr = End;
+        FTokenKind = Kind;
+    }
 
     const char* FSourcePtr = nullptr;
     const char* FTokenStart = nullptr;
@@ -73,6 +81,17 @@ private:
 // an unterminated comment runs to the end.  Each NextToken gives a comment
 // (kind 5) or the end (kind 0).
 class ORNITHHOSTCORE_EXPORT TPascalCommentWalker : public TScanner {
+public:
+    enum : int { tkEnd = 0, tkComment = 5 };
+    void NextToken() override;
+};
+
+// Walks the comments of C and C++ source bytes: "/*...*/" and "//..." (the
+// line comment without its line break).  String and character literals are
+// stepped over (a backslash escapes the next byte; a line break ends a
+// literal cut short); comments do not nest; an unterminated comment runs to
+// the end.  Each NextToken gives a comment (kind 5) or the end (kind 0).
+class ORNITHHOSTCORE_EXPORT TCCommentWalker : public TScanner {
 public:
     enum : int { tkEnd = 0, tkComment = 5 };
     void NextToken() override;

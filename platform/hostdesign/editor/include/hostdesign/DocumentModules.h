@@ -9,6 +9,7 @@
 #pragma once
 
 #include "hostcore/HostEvents.h"
+#include "hostcore/Registrations.h"
 #include "hostdesign/EditorAPI.h"
 #include "rtl/Interfaces.h"
 
@@ -16,9 +17,21 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class TDocumentModule;
+
+// Interfaces a module answers beyond its own, added by the language
+// services of the host: a provider gives the object that answers Iid for
+// the module, or null.
+using TModuleInterfaceProvider = std::function<IPtr<IInterface>(TDocumentModule* Module, const TGUID& Iid)>;
+
 class HOSTDESIGN_EXPORT TDocumentModule : public TInterfacedObject, public IInterface {
 public:
-    KX_INTERFACES(IInterface)
+    // IInterface, then what the providers give, asked in the order added.
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return addRefImpl(); }
+    std::int32_t _Release() override { return releaseImpl(); }
     TDocumentModule(const QString& FileName, const QString& Text, const QDateTime& FileDate);
     QString FileName() const { return fileName_; }
     IPtr<TEditBuffer> Buffer() const { return buffer_; }
@@ -81,4 +94,6 @@ HOSTDESIGN_EXPORT TGuardedEvent<>& moduleActivatedEvent();
 // The host knows "Kestrix.FileFilter.UTF8ToUTF8"; FindFileFilter answers
 // the name of a known filter, else an empty string.
 HOSTDESIGN_EXPORT QString FindFileFilter(const QString& Name);
+// Adds a provider of module interfaces; the handle removes it.
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addModuleInterfaceProvider(TModuleInterfaceProvider Provider);
 } // namespace kx

@@ -233,6 +233,15 @@ struct IItemContainerCreator : IInterface {
     virtual void Open(const IPtr<IModelContainer>& container) = 0;
 };
 
+// A container creator whose files follow the project's name: asked for each
+// of its entries when the project is renamed.
+struct IProjectItemRenamer : IInterface {
+    KX_INTERFACE(IProjectItemRenamer, IInterface, "{D3C659E5-608D-431A-884F-F85F77123290}");
+    // NewProjectName: the project's new file name.  The entry takes its new
+    // file name and the file follows; false when nothing was renamed.
+    virtual bool Rename(TCustomFileEntry& Entry, const QString& NewProjectName) = 0;
+};
+
 // Answers a cookie for UnregisterItemContainerCreator.
 HOSTDESIGN_EXPORT int RegisterItemContainerCreator(const IPtr<IItemContainerCreator>& creator);
 HOSTDESIGN_EXPORT void UnregisterItemContainerCreator(int cookie);
@@ -260,6 +269,10 @@ HOSTDESIGN_EXPORT QStringList projectAddFiles(TConfigurableProject* project, con
 HOSTDESIGN_EXPORT bool projectPlatformProperties(const IPtr<IOTAProject>& project, const QString& platform);
 // The entry of a file the project holds as such an item; null when none.
 HOSTDESIGN_EXPORT std::unique_ptr<TCustomFileEntry> projectFileEntry(TConfigurableProject* project, const QString& fileName);
+// The project takes the file name NewProjectName: each container item whose
+// creator is an IProjectItemRenamer is renamed by it, and the item and the
+// project's file list take the new name.  Answers the new file names.
+HOSTDESIGN_EXPORT QStringList projectRenameItems(TConfigurableProject* project, const QString& NewProjectName);
 // Writes the entry back into its item.  False when the project has none.
 HOSTDESIGN_EXPORT bool projectUpdateFileEntry(TConfigurableProject* project, TCustomFileEntry& entry);
 // Removes the file's item and the project file.  False when there is none.

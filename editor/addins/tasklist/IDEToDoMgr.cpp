@@ -1,0 +1,480 @@
+// To-do items and the source to-do manager (IDEToDoMgr.h).
+#include "tasklist/IDEToDoMgr.h"
+
+#include "tasklist/IDEToDoAddDlg.h"
+#include "tasklist/IDEToDoUpdaters.h"
+
+#include "hostdesign/DocumentModules.h"
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ToolsAPI.h"
+#include "hostdesign/ProjectManagerNodes.h"
+#include "loom/Menus.h"
+#include "ornithhostcore/PascalUnitManager.h"
+#include "ornithhostcore/SourceToDoUpdaters.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+bool tdmSameName(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
+
+IPtr<IOTAProject> tdmActiveProject()
+{
+    const auto services = Supports<IOTAModuleServices>(KestrixIDEServices());
+    if (!services) return {};
+    const IPtr<IOTAProjectGroup> group = services->MainProjectGroup();
+    return group ? group->GetActiveProject() : IPtr<IOTAProject>();
+}
+
+bool tdmProjectHasFile(const IPtr<IOTAProject>& Project, const QString& FileName)
+{
+    const auto modules = Supports<IOTAProjectModules>(Project);
+    if (!modules) return false;
+    for (int i = 0; i < modules->GetModuleCount(); ++i)
+        if (tdmSameName(modules->GetModuleInfo(i).FileName, FileName)) return true;
+    return false;
+}
+
+void tdmWakeParseThread() { Pasmgr::ParseThread().Modified(); }
+
+// One change of an Edit run: delete the bytes from Start up to End
+// (comment-relative, 1-based; End == Start deletes nothing), then add Text
+// at Start.  Rank: the part's place in the usual layout (keyword 0,
+// priority 1, owner 2, category 3, text 4); inserts at one place keep it.
+struct TdmChange {
+    int Start;
+    int End;
+    QString Text;
+    int Rank;
+};
+
+} // namespace
+
+// ---- items -----------------------------------------------------------------
+
+TSourceToDoItem::TSourceToDoItem(TSourceToDoManager* AManager) : FManager(AManager) {}
+
+QString TSourceToDoItem::GetText() { return ToDoText(FComment.Text, FParts); }
+QString TSourceToDoItem::GetOwner() { return ToDoOwner(FComment.Text, FParts); }
+QString TSourceToDoItem::GetCategory() { return ToDoCategory(FComment.Text, FParts); }
+TOTAToDoPriority TSourceToDoItem::GetPriority() { return ToDoPriority(FComment.Text, FParts); }
+bool TSourceToDoItem::GetChecked() { return ToDoChecked(FComment.Text, FParts); }
+QString TSourceToDoItem::GetKind() { return QStringLiteral("$Source"); }
+QString TSourceToDoItem::GetModuleName() { return FManager->GetSourceFileName(); }
+bool TSourceToDoItem::IsValid() { return FManager->GetIsParsed(); }
+bool TSourceToDoItem::InProject() { return FManager->InProject(); }
+
+bool TSourceToDoItem::CanShow() { return IsValid(); }
+bool TSourceToDoItem::CanEdit() { return IsValid() && FManager->GetUpdater() && FManager->HasView(); }
+bool TSourceToDoItem::CanDelete() { return CanEdit(); }
+void TSourceToDoItem::DoubleClicked()
+{
+    if (CanShow()) Show();
+}
+bool TSourceToDoItem::Edit() { return AddToDoItemForm()->Edit(IPtr<INTAToDoItem>(this)); }
+
+int TSourceToDoItem::ImageIndex()
+{
+    if (!IsValid()) return -1;
+    return InProject() ? 91 : 92;
+}
+
+void TSourceToDoItem::DrawImage(QPainter* Canvas, const QRect& Rect)
+{
+    const int index = ImageIndex();
+    if (index < 0 || !Canvas) return;
+    const auto services = Supports<INTAServices>(KestrixIDEServices());
+    TImageList* images = services ? services->GetImageList() : nullptr;
+    if (!images || index >= images->Count()) return;
+    const QImage picture = images->Picture(index);
+    if (!picture.isNull()) Canvas->drawImage(Rect.topLeft(), picture);
+}
+
+void TSourceToDoItem::Show()
+{
+    const QString name = GetModuleName();
+    auto findBuffer = [&]() -> IPtr<TEditBuffer> {
+        for (const IPtr<TEditBuffer>& b : kx::openEditors())
+            if (b->GetFileName() == name) return b;
+        return {};
+    };
+    IPtr<TEditBuffer> buffer = findBuffer();
+    if (!buffer && QFileInfo(name).isFile()) {
+        try {
+            kx::showModule(name);
+        } catch (const Exception&) {
+            return;
+        }
+        buffer = findBuffer();
+    }
+    if (!buffer) return;
+    kx::bringEditorToFront(buffer);
+    TEditView* view = buffer->View(0);
+    if (!view) return;
+    const qsizetype bytePos = qsizetype(FComment.StartPos) + FParts.ToDo.StartPos - 2; // 0-based
+    view->SetCursorPos(view->ByteOffsetToPos(std::max<qsizetype>(0, bytePos)));
+}
+
+bool TSourceToDoItem::CommentUnchanged()
+{
+    const IPtr<IToDoUpdater> updater = FManager->GetUpdater();
+    if (!updater) return false;
+    bool found = false;
+    updater->ParseItems(
+        [&](QByteArrayView Comment, int Position) {
+            if (Position == FComment.StartPos && Comment == QByteArrayView(FComment.Text)) found = true;
+        },
+        0);
+    return found;
+}
+
+bool TSourceToDoItem::ApplyChanges(const TToDoItemChanges& Changes)
+{
+    QList<TdmChange> changes;
+    const TToDoParts& p = FParts;
+    if (Changes.Text && *Changes.Text != GetText()) changes.append({p.Text.StartPos, p.Text.EndPos, *Changes.Text, 4});
+    if (Changes.Checked && *Changes.Checked != GetChecked())
+        changes.append({p.ToDo.StartPos, p.ToDo.EndPos, *Changes.Checked ? QStringLiteral("DONE") : QStringLiteral("TODO"), 0});
+    if (Changes.Priority && *Changes.Priority != GetPriority()) {
+        const QString value = *Changes.Priority == 0 ? QString() : QString::number(*Changes.Priority);
+        if (p.Priority.StartPos != 0)
+            changes.append({p.Priority.StartPos, p.Priority.EndPos, value, 1});
+        else
+            changes.append({p.ToDo.EndPos, p.ToDo.EndPos, u' ' + value, 1});
+    }
+    auto option = [&](const std::optional<QString>& Value, const QString& Current, const TToDoSymbol& Sym,
+                      const char* Prefix, int Rank) {
+        if (!Value || *Value == Current) return;
+        const QString text = Value->isEmpty() ? QString() : QLatin1String(Prefix) + *Value;
+        if (Sym.StartPos != 0) {
+            changes.append({Sym.StartPos, Sym.EndPos, text, Rank});
+        } else {
+            const int at = p.Priority.StartPos != 0 ? p.Priority.EndPos : p.ToDo.EndPos;
+            changes.append({at, at, u' ' + text, Rank});
+        }
+    };
+    option(Changes.Owner, GetOwner(), p.Owner, "-o", 2);
+    option(Changes.Category, GetCategory(), p.Category, "-c", 3);
+    if (changes.isEmpty()) return true;
+    if (!FManager->GetUpdater()) return true;
+    if (!CommentUnchanged()) {
+        FManager->SetIsParsed(false);
+        return false;
+    }
+    // From the end of the comment towards its start; at one place the part
+    // that comes later in the layout goes first, so the earlier one lands
+    // before it.
+    std::stable_sort(changes.begin(), changes.end(), [](const TdmChange& A, const TdmChange& B) {
+        return A.Start != B.Start ? A.Start > B.Start : A.Rank > B.Rank;
+    });
+    for (const TdmChange& c : changes) {
+        if (c.End > c.Start) FManager->Delete(FComment.StartPos + c.Start, FComment.StartPos + c.End, ToDoSourceSection);
+        if (!c.Text.isEmpty()) FManager->Add(FComment.StartPos + c.Start, c.Text, ToDoSourceSection);
+    }
+    return true;
+}
+
+void TSourceToDoItem::SetText(const QString& Value) { ApplyChanges({.Text = Value}); }
+void TSourceToDoItem::SetChecked(bool Value) { ApplyChanges({.Checked = Value}); }
+void TSourceToDoItem::SetPriority(TOTAToDoPriority Value) { ApplyChanges({.Priority = Value}); }
+void TSourceToDoItem::SetOwner(const QString& Value) { ApplyChanges({.Owner = Value}); }
+void TSourceToDoItem::SetCategory(const QString& Value) { ApplyChanges({.Category = Value}); }
+
+void TSourceToDoItem::Delete()
+{
+    const IPtr<IToDoUpdater> updater = FManager->GetUpdater();
+    if (!updater) return;
+    const bool unchanged = CommentUnchanged();
+    FManager->SetIsParsed(false);
+    if (unchanged) updater->DeleteText(FComment.StartPos, FComment.EndPos, ToDoSourceSection);
+}
+
+// ---- managers --------------------------------------------------------------
+
+TSourceToDoManager::TSourceToDoManager(const QString& AName, const QString& ASourceFileName, bool AIsManaged)
+    : FName(AName), FSourceFileName(ASourceFileName), FIsManaged(AIsManaged)
+{
+}
+
+TSourceToDoManager::~TSourceToDoManager()
+{
+    FItems.clear();
+    FManagedItems.clear();
+}
+
+IPtr<TSourceToDoItem> TSourceToDoManager::CreateItem() { return IPtr<TSourceToDoItem>(new TSourceToDoItem(this)); }
+
+void TSourceToDoManager::Delete(int Start, int End, int Section)
+{
+    if (!GetUpdater()) return;
+    FIsParsed = false;
+    FUpdater->DeleteText(Start - 1, End - 1, Section);
+}
+
+void TSourceToDoManager::Add(int Position, const QString& Text, int Section)
+{
+    if (!GetUpdater()) return;
+    FIsParsed = false;
+    FUpdater->AddText(Position - 1, Text, Section);
+}
+
+void TSourceToDoManager::Parse()
+{
+    FItems.clear();
+    if (const IPtr<IToDoUpdater> updater = GetUpdater()) {
+        updater->ParseItems([this](QByteArrayView Text, int Position) { ParseComment(Text, Position); }, 0);
+        FIsParsed = true;
+    }
+}
+
+void TSourceToDoManager::SetIsParsed(bool Value)
+{
+    FIsParsed = Value;
+    if (!Value) tdmWakeParseThread();
+}
+
+bool TSourceToDoManager::IsManager(const QString& Name)
+{
+    return tdmSameName(Name, FName) || (!FSourceFileName.isEmpty() && tdmSameName(Name, FSourceFileName));
+}
+
+void TSourceToDoManager::Rename(const QString& OldName, const QString& NewName)
+{
+    auto rename = [this](const QString& Old, const QString& New) {
+        bool changed = false;
+        if (FName == Old && FName != New) {
+            FName = New;
+            changed = true;
+        }
+        if (!FSourceFileName.isEmpty() && FSourceFileName == Old && FSourceFileName != New) {
+            FSourceFileName = New;
+            changed = true;
+        }
+        return changed;
+    };
+    bool changed = rename(OldName, NewName);
+    const QString ext = QFileInfo(FName).suffix();
+    if (!changed && QFileInfo(NewName).suffix().compare(ext, Qt::CaseInsensitive) != 0) {
+        auto withExt = [&](const QString& Name) {
+            const QFileInfo f(Name);
+            const QString base = f.completeSuffix().isEmpty() ? Name : Name.left(Name.size() - f.suffix().size() - 1);
+            return base + u'.' + ext;
+        };
+        changed = rename(withExt(OldName), withExt(NewName));
+    }
+    if (changed) tdmWakeParseThread();
+}
+
+IPtr<INTAToDoItem> TSourceToDoManager::GetItem(int Index)
+{
+    if (Index < 0 || Index >= FItems.size()) return {};
+    return FItems.at(Index);
+}
+
+IPtr<IToDoManager> TSourceToDoManager::GetManagedItem(int Index)
+{
+    if (Index < 0 || Index >= FManagedItems.size()) return {};
+    return FManagedItems.at(Index);
+}
+
+bool TSourceToDoManager::HasView()
+{
+    const IPtr<TDocumentModule> module = kx::findModule(FName);
+    return module && module->Buffer() && module->Buffer()->GetEditViewCount() > 0;
+}
+
+bool TSourceToDoManager::InProject()
+{
+    if (const IPtr<IOTAProject> project = tdmActiveProject()) return FIsManaged || tdmProjectHasFile(project, FName);
+    return FIsManaged;
+}
+
+void TSourceToDoManager::ProjectChanged()
+{
+    if ((HasView() || InProject()) && tdmActiveProject()) return;
+    if (OnDeleteRequest) OnDeleteRequest(this);
+}
+
+IPtr<IToDoUpdater> TSourceToDoManager::GetUpdater()
+{
+    if (!FUpdater) {
+        if (const IPtr<TDocumentModule> module = kx::findModule(GetSourceFileName()))
+            FUpdater = Supports<IToDoUpdater>(module);
+        else if (const TToDoFileHandlerClass* handler = GetCFileHandler(FName))
+            FUpdater = handler->Create(FName);
+    }
+    return FUpdater;
+}
+
+void TSourceToDoManager::ParseComment(QByteArrayView Text, int Position)
+{
+    const std::optional<TToDoParts> parts = ParseToDoComment(Text, Position);
+    if (!parts) return;
+    const IPtr<TSourceToDoItem> item = CreateItem();
+    item->FParts = *parts;
+    item->FComment = {Text.toByteArray(), Position, parts->CommentEndPos};
+    item->FData = Position;
+    FItems.append(item);
+}
+
+// ---- the project to-do file -------------------------------------------------
+
+QString ProjectItemKind() { return QStringLiteral("Project To-Do file"); }
+
+void TProjectToDoItem::Delete()
+{
+    const IPtr<IToDoUpdater> updater = FManager->GetUpdater();
+    if (!updater) return;
+    const bool unchanged = CommentUnchanged();
+    if (unchanged) updater->DeleteText(FComment.StartPos, FComment.EndPos, ToDoSourceSection);
+    FManager->SetIsParsed(false);
+}
+
+void TProjectToDoItem::DoubleClicked()
+{
+    if (CanEdit()) Edit();
+}
+
+QString TProjectToDoItem::GetKind() { return ProjectItemKind(); }
+
+TProjectToDoManager::TProjectToDoManager(const QString& AName) : TSourceToDoManager(AName, {}, false)
+{
+    CreateUpdater();
+}
+
+IPtr<TSourceToDoItem> TProjectToDoManager::CreateItem() { return IPtr<TSourceToDoItem>(new TProjectToDoItem(this)); }
+
+void TProjectToDoManager::ProjectChanged()
+{
+    if (OnDeleteRequest) OnDeleteRequest(this);
+}
+
+void TProjectToDoManager::AddItem(int Position, const QString& Body)
+{
+    if (!FUpdater) CreateUpdater();
+    if (!FUpdater) return;
+    QString comment = Body;
+    FUpdater->MakeComment(comment);
+    FUpdater->AddText(Position - 1, comment, ToDoSourceSection);
+    FIsParsed = false;
+}
+
+void TProjectToDoManager::CreateUpdater()
+{
+    const IPtr<IOTAProject> project = tdmActiveProject();
+    if (!project) return;
+    const QFileInfo projectFile(project->GetFileName());
+    FName = projectFile.dir().filePath(projectFile.completeBaseName() + QStringLiteral(".todo"));
+    if (!tdmProjectHasFile(project, FName)) {
+        if (!QFileInfo::exists(FName)) {
+            QSaveFile f(FName);
+            if (f.open(QIODevice::WriteOnly)) f.commit();
+        }
+        if (auto* configurable = dynamic_cast<TConfigurableProject*>(project.get()))
+            kx::projectAddFiles(configurable, {FName});
+    }
+    if (const IPtr<TDocumentModule> module = kx::findModule(FName))
+        FUpdater = Supports<IToDoUpdater>(module);
+    else
+        FUpdater = IPtr<IToDoUpdater>(new TToDoFileUpdater(FName));
+}
+
+IPtr<IToDoManager> TProjectManagerCreator::CreateManager(const QString& Name, bool)
+{
+    return IPtr<IToDoManager>(new TProjectToDoManager(Name));
+}
+
+bool TProjectManagerCreator::CanHandleFile(const QString& FileName) { return IsToDoFile(FileName); }
+
+// ---- the file-handler registry -------------------------------------------
+
+namespace {
+
+std::mutex& tdmHandlersLock()
+{
+    static std::mutex m;
+    return m;
+}
+QList<const TToDoFileHandlerClass*>& tdmHandlers()
+{
+    static QList<const TToDoFileHandlerClass*> list;
+    return list;
+}
+
+} // namespace
+
+void RegisterCFileHandler(const TToDoFileHandlerClass* Handler)
+{
+    if (!Handler) return;
+    std::lock_guard g(tdmHandlersLock());
+    tdmHandlers().append(Handler);
+}
+
+void UnregisterCFileHandler(const TToDoFileHandlerClass* Handler)
+{
+    std::lock_guard g(tdmHandlersLock());
+    tdmHandlers().removeOne(Handler);
+    if (tdmHandlers().isEmpty()) tdmHandlers().squeeze();
+}
+
+const TToDoFileHandlerClass* GetCFileHandler(const QString& FileName)
+{
+    std::lock_guard g(tdmHandlersLock());
+    for (const TToDoFileHandlerClass* h : tdmHandlers())
+        if (h->HandlesFile && h->HandlesFile(FileName)) return h;
+    return nullptr;
+}
+
+// ---- the unit's sections -----------------------------------------------------
+
+namespace IDEToDoMgr {
+
+namespace {
+IPtr<IToDoManager> tdmCreateSourceManager(const QString& Name, const QString& SourceFileName, bool IsManaged)
+{
+    return IPtr<IToDoManager>(new TSourceToDoManager(Name, SourceFileName, IsManaged));
+}
+IPtr<IToDoManager> tdmCreateProjectManager(const QString& Name)
+{
+    return TProjectManagerCreator().CreateManager(Name, false);
+}
+std::optional<kx::RegistrationHandle>& tdmSourceUpdaters()
+{
+    static std::optional<kx::RegistrationHandle> handle;
+    return handle;
+}
+} // namespace
+
+void initialization()
+{
+    RegisterCFileHandlerProc = &RegisterCFileHandler;
+    UnregisterCFileHandlerProc = &UnregisterCFileHandler;
+    GetCFileHandlerProc = &GetCFileHandler;
+    CreateSourceToDoManagerProc = &tdmCreateSourceManager;
+    CreateProjectToDoManagerProc = &tdmCreateProjectManager;
+    // The host's source updaters of Pascal and C files: their document
+    // modules answer the to-do updater, and files not open are read through
+    // the same updater by its handler class.
+    tdmSourceUpdaters() = kx::addSourceToDoUpdaters();
+    RegisterCFileHandler(&kx::sourceToDoFileHandler());
+}
+
+void finalization()
+{
+    UnregisterCFileHandler(&kx::sourceToDoFileHandler());
+    tdmSourceUpdaters().reset();
+    RegisterCFileHandlerProc = nullptr;
+    UnregisterCFileHandlerProc = nullptr;
+    GetCFileHandlerProc = nullptr;
+    CreateSourceToDoManagerProc = nullptr;
+    CreateProjectToDoManagerProc = nullptr;
+}
+
+} // namespace IDEToDoMgr

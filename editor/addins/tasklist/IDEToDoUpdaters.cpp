@@ -1,0 +1,248 @@
+// The project to-do file's tokenizer, updater and creator (IDEToDoUpdaters.h).
+#include "tasklist/IDEToDoUpdaters.h"
+
+#include "tasklist/IDEToDoUtils.h"
+
+#include "hostdesign/DocumentModules.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+int tfsCharLength(uint8_t B)
+{
+    if (B >= 0xC2 && B <= 0xDF) return 2;
+    if (B >= 0xE0 && B <= 0xEF) return 3;
+    if (B >= 0xF0 && B <= 0xF4) return 4;
+    return 1;
+}
+
+bool tfsIdentByte(uint8_t B)
+{
+    return (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z') || (B >= '0' && B <= '9') || B == '_' || B == '@';
+}
+
+} // namespace
+
+void TToDoFileScanner::ScannerStarted()
+{
+    FLineStarts = {1};
+    FCommentToken = 0;
+    FCommentFound = false;
+    NextTokenComment();
+}
+
+void TToDoFileScanner::NextTokenComment()
+{
+    FCommentToken = tkComment;
+    NextToken();
+    FCommentToken = 0;
+}
+
+int TToDoFileScanner::SymbolCol() const
+{
+    auto it = std::upper_bound(FLineStarts.begin(), FLineStarts.end(), FSymbolPos);
+    const int lineStart = it == FLineStarts.begin() ? 1 : *(it - 1);
+    return FSymbolPos - lineStart + 1;
+}
+
+QByteArrayView TToDoFileScanner::CommentText() const
+{
+    if (!FCommentFound || FCommentEndText < FCommentStartText) return {};
+    return QByteArrayView(Text()).sliced(FCommentStartText - 1, FCommentEndText - FCommentStartText);
+}
+
+void TToDoFileScanner::NextToken()
+{
+    const char* const b = Text().constData();
+    const char* const e = TextEnd();
+    const char* p = FSourcePtr;
+    auto pos = [b](const char* P) { return int(P - b) + 1; };
+    auto lineBreakAt = [&](const char* P) {
+        // CR LF and LF start a line; the line starts after the LF.
+        if (*P == '\n' && (FLineStarts.isEmpty() || FLineStarts.last() < pos(P + 1))) FLineStarts.append(pos(P + 1));
+    };
+    for (;;) {
+        if (p >= e) {
+            FTokenStart = e;
+            FSourcePtr = e;
+            FTokenKind = tkEnd;
+            FSymbolPos = pos(e);
+            return;
+        }
+        const uint8_t c = uint8_t(*p);
+        const char* const start = p;
+        if (c <= 32) { // a 0 byte inside the text is stepped over like a blank
+            lineBreakAt(p);
+            ++p;
+            continue;
+        }
+        // Comments: the opener's length, the closer, and whether the line
+        // break belongs to the comment.
+        const char* closer = nullptr;
+        int openLen = 0;
+        bool line = false;
+        if (c == '{') {
+            openLen = 1;
+            closer = "}";
+        } else if (c == '(' && p + 1 < e && p[1] == '*') {
+            openLen = 2;
+            closer = "*)";
+        } else if (c == '/' && p + 1 < e && p[1] == '/') {
+            openLen = 2;
+            line = true;
+        }
+        if (openLen) {
+            const char* q = p + openLen;
+            const char* textEnd = nullptr;
+            const char* end = nullptr;
+            while (q < e) {
+                if (line && *q == '\n') {
+                    textEnd = q > p + openLen && q[-1] == '\r' ? q - 1 : q;
+                    end = q + 1;
+                    break;
+                }
+                if (!line && *q == closer[0] && (closer[1] == 0 || (q + 1 < e && q[1] == closer[1]))) {
+                    textEnd = q;
+                    end = q + std::strlen(closer);
+                    break;
+                }
+                lineBreakAt(q);
+                // A character's continuation bytes go with it; a sequence
+                // cut short ends where another byte stands.
+                int more = tfsCharLength(uint8_t(*q)) - 1;
+                for (++q; more > 0 && q < e && (uint8_t(*q) & 0xC0) == 0x80; --more) ++q;
+            }
+            if (!end) { // still open at the end of the text: no token
+                p = e;
+                continue;
+            }
+            if (line) lineBreakAt(end - 1);
+            FCommentFound = true;
+            FSingleLineComment = line;
+            FCommentStart = pos(start);
+            FCommentStartText = pos(start + openLen);
+            FCommentEndText = pos(textEnd);
+            FCommentEnd = pos(end);
+            if (OnComment) OnComment(*this);
+            p = std::min(end, e);
+            if (FCommentToken == 0) continue;
+            FTokenStart = start;
+            FSourcePtr = p;
+            FTokenKind = FCommentToken;
+            FSymbolPos = pos(start);
+            return;
+        }
+        int kind;
+        ++p;
+        if (std::strchr(")*+,-:;<=>[]^(/", c)) {
+            kind = c;
+        } else if (c == '#' || c == '$' || (c >= '0' && c <= '9')) {
+            while (p < e && tfsIdentByte(uint8_t(*p))) ++p;
+            kind = tkNumber;
+        } else if (c == '\'') {
+            for (;;) {
+                while (p < e && *p != '\'' && *p != '\n' && *p != '\r') ++p;
+                if (p < e && *p == '\'') {
+                    ++p;
+                    if (p < e && *p == '\'') {
+                        ++p;
+                        continue;
+                    }
+                }
+                break;
+            }
+            kind = tkString;
+        } else if (tfsIdentByte(c)) {
+            while (p < e && tfsIdentByte(uint8_t(*p))) ++p;
+            const uint16_t hash = TCommentScanner::GetHashCode(QByteArrayView(start, p - start));
+            FWordHash = hash;
+            kind = tkIdent;
+        } else if (c == '.') {
+            if (p < e && *p == '.') {
+                ++p;
+                kind = tkDotDot;
+            } else {
+                kind = '.';
+            }
+        } else {
+            for (int more = tfsCharLength(c) - 1; more > 0 && p < e && (uint8_t(*p) & 0xC0) == 0x80; --more) ++p;
+            kind = tkOther;
+        }
+        FTokenStart = start;
+        FSourcePtr = p;
+        FTokenKind = kind;
+        FSymbolPos = pos(start);
+        return;
+    }
+}
+
+// ---- the updater -------------------------------------------------------------
+
+void TToDoFileUpdater::MakeComment(QString& Text) { Text = MakePascalComment(Text); }
+
+void TToDoFileUpdater::ParseItems(const TParseCommentProc& Callback, int)
+{
+    TToDoFileScanner s;
+    s.StartScannerString(SourceBytes());
+    for (; s.TokenKind() != TToDoFileScanner::tkEnd; s.NextTokenComment())
+        if (s.TokenKind() == TToDoFileScanner::tkComment) Callback(s.GetTokenIdent(), s.GetTokenPos());
+}
+
+// ---- the creator -------------------------------------------------------------
+
+bool IsToDoFile(const QString& FileName) { return QFileInfo(FileName).suffix().compare(u"todo", Qt::CaseInsensitive) == 0; }
+
+bool TToDoCreator::CanHandle(const QString& FileName) { return IsToDoFile(FileName); }
+
+std::unique_ptr<TCustomFileEntry> TToDoCreator::CreateFileEntry(const QString& FileName, const IPtr<IInterface>&)
+{
+    return std::make_unique<TCustomFileEntry>(FileName, GetContainerId(), QStringLiteral("None"));
+}
+
+bool TToDoCreator::Rename(TCustomFileEntry& Entry, const QString& NewProjectName)
+{
+    const QFileInfo project(NewProjectName);
+    const QString old = Entry.FileName;
+    const QString renamed = project.dir().filePath(project.completeBaseName() + QStringLiteral(".todo"));
+    if (renamed == old) return false;
+    Entry.FileName = renamed;
+    if (QFileInfo::exists(old) && !QFileInfo::exists(renamed)) QFile::rename(old, renamed);
+    return true;
+}
+
+namespace IDEToDoUpdaters {
+
+namespace {
+struct State {
+    int CreatorCookie = 0;
+    std::optional<kx::RegistrationHandle> Modules;
+};
+State& tduState()
+{
+    static State s;
+    return s;
+}
+} // namespace
+
+void initialization()
+{
+    tduState().CreatorCookie = RegisterItemContainerCreator(IPtr<IItemContainerCreator>(new TToDoCreator));
+    tduState().Modules = kx::addModuleInterfaceProvider([](TDocumentModule* Module, const TGUID& Iid) -> IPtr<IInterface> {
+        if (!(Iid == IToDoUpdater::IID) || !IsToDoFile(Module->FileName())) return {};
+        return IPtr<IToDoUpdater>(new TToDoFileUpdater(Module->FileName()));
+    });
+}
+
+void finalization()
+{
+    tduState().Modules.reset();
+    if (tduState().CreatorCookie) UnregisterItemContainerCreator(std::exchange(tduState().CreatorCookie, 0));
+}
+
+} // namespace IDEToDoUpdaters

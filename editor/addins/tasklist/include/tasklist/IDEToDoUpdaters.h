@@ -1,0 +1,100 @@
+// The project to-do file: a text file named like the project file with the
+// extension ".todo", beside it and in the project.  Its items are to-do
+// comments, written as one brace comment per line; the reader takes
+// comments of every kind anywhere in the file and ignores the text between
+// them.  Here: the file's tokenizer, its updater, and the project-tree
+// creator of ".todo" files.
+#pragma once
+
+#include "tasklist/Export.h"
+
+#include "hostdesign/Idetodointf.h"
+#include "hostdesign/ProjectManagerNodes.h"
+#include "ornithhostcore/SourceToDoUpdaters.h"
+#include "ornithhostcore/Scanner.h"
+
+#include <QList>
+
+#include <functional>
+
+// A Pascal-style tokenizer over the bytes of a ".todo" file.  Token kinds:
+// 0 end, 1 another byte, 2 identifier, 3 number, 19 string, 134 "..", 18 a
+// comment (in comment mode), and the byte itself for ) * + , - : ; < = > [
+// ] ^ ( / . standing alone.  Comments do not nest; a comment still open at
+// the end of the text (a line comment without its line break included)
+// gives no token.
+class TASKLIST_EXPORT TToDoFileScanner : public TScanner {
+public:
+    enum : int { tkEnd = 0, tkOther = 1, tkIdent = 2, tkNumber = 3, tkComment = 18, tkString = 19, tkDotDot = 134 };
+    void NextToken() override;
+    // Reads one token in comment mode: a comment becomes a token (kind 18)
+    // from its opener to just past its closer (a line comment's line break
+    // included).
+    void NextTokenComment();
+
+    int SymbolPos() const { return FSymbolPos; }
+    // The 1-based column of SymbolPos in its line, in bytes.
+    int SymbolCol() const;
+    int CommentToken() const { return FCommentToken; }
+    bool CommentFound() const { return FCommentFound; }
+    bool SingleLineComment() const { return FSingleLineComment; }
+    int CommentStart() const { return FCommentStart; }
+    int CommentEnd() const { return FCommentEnd; }
+    // The bytes between the opener and the closer of the last comment.
+    QByteArrayView CommentText() const;
+    std::function<void(TToDoFileScanner&)> OnComment;
+
+protected:
+    void ScannerStarted() override;
+
+private:
+    int FSymbolPos = 0;
+    int FCommentToken = 0;
+    bool FCommentFound = false;
+    bool FSingleLineComment = false;
+    int FCommentStart = 0, FCommentStartText = 0, FCommentEndText = 0, FCommentEnd = 0;
+    QList<int> FLineStarts;
+};
+
+// The to-do updater of a ".todo" file: its open editor's text, else the
+// file's.
+class TASKLIST_EXPORT TToDoFileUpdater : public TToDoCodeUpdater {
+public:
+    explicit TToDoFileUpdater(const QString& FileName) : TToDoCodeUpdater(FileName) {}
+    // "{" + text + "}" + CR LF, every line break CR LF.
+    void MakeComment(QString& Text) override;
+    void ParseItems(const TParseCommentProc& Callback, int Reserved) override;
+};
+
+// Places ".todo" files in projects (container id "ToDo"); they get no
+// node of their own, and follow the project's name.
+class TASKLIST_EXPORT TToDoCreator : public TInterfacedObject, public IItemContainerCreator, public IProjectItemRenamer {
+public:
+    KX_INTERFACES(IItemContainerCreator, IProjectItemRenamer)
+    // The entry takes the new project name with ".todo", and the file on
+    // disk is renamed (a file of the new name already there is kept).
+    bool Rename(TCustomFileEntry& Entry, const QString& NewProjectName) override;
+    bool CanHandle(const QString& FileName) override;
+    void DefaultFor(QStringList& Extensions) override { Extensions << QStringLiteral(".todo"); }
+    QString GetContainerId() override { return QStringLiteral("ToDo"); }
+    QString GetFilters() override { return {}; }
+    std::unique_ptr<TCustomFileEntry> CreateFileEntry(const QString& FileName, const IPtr<IInterface>& Project) override;
+    bool HaveAHome(const IPtr<IModelContainer>&) override { return false; }
+    IPtr<IModelContainer> ThisIsHome(const IPtr<IModelContainer>&) override { return {}; }
+    IPtr<IModelContainer> CreateContainer(const QString&, const QString&, const IPtr<IInterface>&,
+        const IPtr<IModelContainer>&, const QString&) override
+    {
+        return {};
+    }
+    void Open(const IPtr<IModelContainer>&) override {}
+};
+
+// A ".todo" file name (without regard to case).
+TASKLIST_EXPORT bool IsToDoFile(const QString& FileName);
+
+namespace IDEToDoUpdaters {
+// Registers the ".todo" creator and lets the files' document modules answer
+// the to-do updater; finalization takes both back.
+TASKLIST_EXPORT void initialization();
+TASKLIST_EXPORT void finalization();
+} // namespace IDEToDoUpdaters
