@@ -183,6 +183,11 @@ QStringList TSQLConnection::GetIndexNames(const QString& tableName, const QStrin
     return backend().indexNames(tableName, schemaName);
 }
 
+QStringList TSQLConnection::GetKeyFieldNames(const QString& tableName, const QString& schemaName)
+{
+    return backend().primaryKeyFields(tableName, schemaName);
+}
+
 QStringList TSQLConnection::GetProcedureNames(const QString&, const QString& schemaName)
 {
     return backend().procedureNames(schemaName);

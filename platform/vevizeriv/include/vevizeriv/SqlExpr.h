@@ -22,6 +22,7 @@
 // low 16 bits, top in the high ones) as "Left" and "Top".
 #pragma once
 
+#include "data/ClientDataSet.h"
 #include "data/DataSet.h"
 #include "data/Params.h"
 #include "loom/Component.h"
@@ -37,6 +38,7 @@
 
 namespace vevizeriv {
 class Backend;
+class RowCursor;
 }
 
 enum TTableScope : unsigned { tsSynonym = 1u << 0, tsSysTable = 1u << 1, tsTable = 1u << 2, tsView = 1u << 3 };
@@ -90,6 +92,9 @@ public:
     QStringList GetTableNames(const QString& schemaName = {}, bool systemTables = false);
     QStringList GetFieldNames(const QString& tableName, const QString& schemaName = {});
     QStringList GetIndexNames(const QString& tableName, const QString& schemaName = {});
+    // The fields of the table's primary key in key order; none when the
+    // table has none or the engine does not tell.
+    QStringList GetKeyFieldNames(const QString& tableName, const QString& schemaName = {});
     QStringList GetProcedureNames(const QString& packageName = {}, const QString& schemaName = {});
     // The server methods of a RezaVeza connection; empty for the others.
     QStringList GetServerMethodNames();
@@ -148,6 +153,9 @@ public:
     void FetchParams();
 
     void DefineProperties(TFiler& filer) override;
+    // Runs the command and reads its rows on demand (a query's on a
+    // forward-only cursor); the cursor must go before the connection closes.
+    std::unique_ptr<vevizeriv::RowCursor> OpenCursor();
 
 protected:
     void InternalOpen() override;
@@ -192,6 +200,21 @@ public:
 
 protected:
     void InternalOpen() override;
+};
+
+// The rows of a data set's command for a client data set, read a packet
+// at a time from a forward-only cursor.
+class VEVIZERIV_EXPORT TSQLDataSetProvider : public TDataSetProvider {
+public:
+    explicit TSQLDataSetProvider(TSQLDataSet* dataSet = nullptr);
+    ~TSQLDataSetProvider() override;
+    TSQLDataSet* DataSet;
+    std::vector<TFieldDef> Open() override;
+    std::vector<std::vector<Variant>> Fetch(int count) override;
+    void Close() override;
+
+private:
+    std::unique_ptr<vevizeriv::RowCursor> cursor_;
 };
 
 // A transaction on a connection: Commit or Rollback end it; one still open
