@@ -2,6 +2,7 @@
 
 #include "loom/Dialogs.h"
 #include "vevizeriv/Errors.h"
+#include "vevizeriv/LoginDialog.h"
 #include "vevizeriv/Registry.h"
 #include "vevizeriv/SqlExpr.h"
 
@@ -28,8 +29,9 @@ void setParam(TStringList& params, const QString& name, const QString& value)
     params.Add(name + u'=' + value);
 }
 
-// The login dialog: user name and a masked password, OK and Cancel.
-bool loginDialog(const QString& caption, QString& user, QString& password)
+} // namespace
+
+bool LoginDialog(const QString& caption, QString& user, QString& password)
 {
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Database Login"));
@@ -53,8 +55,6 @@ bool loginDialog(const QString& caption, QString& user, QString& password)
     password = passwordEdit->text();
     return true;
 }
-
-} // namespace
 
 TSQLConnection::TSQLConnection(TComponent* owner) : TComponent(owner) {}
 
@@ -124,7 +124,7 @@ void TSQLConnection::login()
     }
     QString user = vevizeriv::paramValue(Params, kUserName);
     QString password;
-    if (!loginDialog(connectionName_.isEmpty() ? driverName_ : connectionName_, user, password))
+    if (!LoginDialog(connectionName_.isEmpty() ? driverName_ : connectionName_, user, password))
         throw EAbort();
     setParam(Params, kUserName, user);
     setParam(Params, kPassword, password);
