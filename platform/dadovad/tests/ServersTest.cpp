@@ -43,6 +43,20 @@ QStringList firstColumn(const QStringList& rows)
     return out;
 }
 
+// Runs the fixture's statements, then `more`, through a definition of
+// `driver` with `params` that is gone afterwards.
+void makeFixture(const char* driver, const TDVParams& params, const QStringList& more = {})
+{
+    DVManager().AddConnectionDef("Setup", driver, params, false);
+    {
+        TDVConnection c;
+        c.SetConnectionDefName("Setup");
+        for (const QString& sql : dvtest::fixtureStatements() + more)
+            c.ExecSQL(sql);
+    }
+    DVManager().DeleteConnectionDef("Setup");
+}
+
 template <class Suite, class Server>
 class DVServerSuite : public dbservers::ServerSuite<Suite, Server> {
 protected:
@@ -108,21 +122,12 @@ class DVPostgresTest : public DVServerSuite<DVPostgresTest, dbservers::PostgresS
 public:
     static void Prepare(dbservers::PostgresServer& server)
     {
-        DVManager().AddConnectionDef("Setup", "PG",
-                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(server.port())},
-                                      {"Database", "postgres"}, {"User_Name", server.user()},
-                                      {"Password", server.password()}},
-                                     false);
-        TDVConnection c;
-        c.SetConnectionDefName("Setup");
-        for (const QString& sql : dvtest::fixtureStatements())
-            c.ExecSQL(sql);
-        c.ExecSQL("CREATE SCHEMA other");
-        c.ExecSQL("CREATE TABLE other.notes (id INTEGER)");
-        c.ExecSQL("CREATE SEQUENCE seq_orders");
-        c.ExecSQL("CREATE FUNCTION big_orders(min_total INTEGER) RETURNS SETOF INTEGER AS "
-                  "'SELECT id FROM orders WHERE total > min_total' LANGUAGE sql");
-        DVManager().DeleteConnectionDef("Setup");
+        makeFixture("PG",
+                    {{"Server", "127.0.0.1"}, {"Port", QString::number(server.port())}, {"Database", "postgres"},
+                     {"User_Name", server.user()}, {"Password", server.password()}},
+                    {"CREATE SCHEMA other", "CREATE TABLE other.notes (id INTEGER)", "CREATE SEQUENCE seq_orders",
+                     "CREATE FUNCTION big_orders(min_total INTEGER) RETURNS SETOF INTEGER AS "
+                     "'SELECT id FROM orders WHERE total > min_total' LANGUAGE sql"});
     }
 
 protected:
@@ -254,15 +259,8 @@ public:
     static void Prepare(dbservers::FirebirdServer& server)
     {
         server.createDatabase("fixture.fdb");
-        DVManager().AddConnectionDef("Setup", "FB",
-                                     {{"Database", server.remoteName("fixture.fdb")}, {"User_Name", "SYSDBA"},
-                                      {"Password", server.password()}},
-                                     false);
-        TDVConnection c;
-        c.SetConnectionDefName("Setup");
-        for (const QString& sql : dvtest::fixtureStatements())
-            c.ExecSQL(sql);
-        DVManager().DeleteConnectionDef("Setup");
+        makeFixture("FB", {{"Database", server.remoteName("fixture.fdb")}, {"User_Name", "SYSDBA"},
+                           {"Password", server.password()}});
     }
 
 protected:
