@@ -289,3 +289,27 @@ TEST_F(QuillDataViewFrameTest, BooleanCellsToggleAndPostOnTablesOnly)
     EXPECT_FALSE(m.setData(m.index(0, 1), Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_EQ(sql("SELECT Paid FROM Orders WHERE Id = 1;"), "1");
 }
+
+TEST_F(QuillDataViewFrameTest, AConnectionLostWithRowsToFetchKeepsWhatWasShown)
+{
+    kxtest::RunSqliteShell(file_, "WITH RECURSIVE c(n) AS (SELECT 4 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
+                                  "INSERT INTO Orders SELECT n, n, 0 FROM c;\n");
+    TDataViewFrame frame;
+    frame.ClientDataSet1.PacketRecords = 100;
+    TTableObject orders(conn_, "Orders", "");
+    frame.InitQuery(conn_, &orders);
+    ASSERT_TRUE(frame.ClientDataSet1.CanFetchMore());
+    conn_->Close();
+    // The rest ends or fails with a message; what was fetched stays.
+    try {
+        frame.ClientDataSet1.Last();
+    } catch (const Exception&) {
+    }
+    EXPECT_GE(frame.ClientDataSet1.RecordCount(), 100);
+    EXPECT_EQ(frame.ClientDataSet1.ValueAt(99, 0).toInteger(), 100);
+    frame.DBGrid1->Refresh();
+    EXPECT_GE(frame.DBGrid1->Model().rowCount(), 100);
+    // Running the memo again connects anew.
+    frame.ExecSQL();
+    EXPECT_TRUE(frame.ClientDataSet1.Active());
+}
