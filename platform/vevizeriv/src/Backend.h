@@ -44,6 +44,24 @@ public:
     virtual std::vector<std::vector<Variant>> fetch(int count) = 0;
 };
 
+// A data set of rows already read.
+class VEVIZERIV_EXPORT RowsDataSet : public TDataSet {
+public:
+    explicit RowsDataSet(QueryRows rows) : rows_(std::move(rows)) {}
+
+protected:
+    void InternalOpen() override
+    {
+        for (const TFieldDef& f : rows_.fields)
+            AddFieldDef(f);
+        for (const auto& r : rows_.rows)
+            AppendRow(r);
+    }
+
+private:
+    QueryRows rows_;
+};
+
 // A cursor over rows already read.
 class VEVIZERIV_EXPORT HeldRowCursor : public RowCursor {
 public:

@@ -203,27 +203,6 @@ int TSQLConnection::ExecuteDirect(const QString& sql)
     return backend().execute(sql, nullptr, nullptr);
 }
 
-namespace {
-
-class TRowsDataSet : public TDataSet {
-public:
-    explicit TRowsDataSet(vevizeriv::QueryRows rows) : rows_(std::move(rows)) {}
-
-protected:
-    void InternalOpen() override
-    {
-        for (const TFieldDef& f : rows_.fields)
-            AddFieldDef(f);
-        for (const auto& r : rows_.rows)
-            AppendRow(r);
-    }
-
-private:
-    vevizeriv::QueryRows rows_;
-};
-
-} // namespace
-
 int TSQLConnection::Execute(const QString& sql, TParams* params, std::unique_ptr<TDataSet>* result)
 {
     vevizeriv::QueryRows rows;
@@ -232,7 +211,7 @@ int TSQLConnection::Execute(const QString& sql, TParams* params, std::unique_ptr
         if (rows.fields.empty()) {
             result->reset();
         } else {
-            auto ds = std::make_unique<TRowsDataSet>(std::move(rows));
+            auto ds = std::make_unique<vevizeriv::RowsDataSet>(std::move(rows));
             ds->Open();
             *result = std::move(ds);
         }

@@ -204,3 +204,50 @@ TEST(MetaDataDDLDialectTest, EachDialectWritesItsOwnStatements)
     EXPECT_THROW(sqlite.GetCreateTableSQL(empty), TVEVizerivError);
     EXPECT_THROW(TVEVizerivMetaDataProvider(D::Odbc).GetAlterTableSQL(t), TVEVizerivError);
 }
+
+namespace {
+
+QStringList rowsOf(TDataSet& d, const QStringList& fields)
+{
+    QStringList out;
+    for (d.First(); !d.Eof(); d.Next()) {
+        QStringList values;
+        for (const QString& f : fields)
+            values << d.FieldByName(f)->AsString();
+        out << values.join(u'|');
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(MetaDataDDLTest, MetaDataCommandsReadTheCatalog)
+{
+    sqlite("CREATE TABLE \"My Table\" (Id INTEGER PRIMARY KEY, Name VARCHAR(20) NOT NULL, Total NUMERIC(10,2), B);\n"
+           "CREATE INDEX \"IX Name\" ON \"My Table\" (Name, Total);\n"
+           "CREATE TABLE Pair (A TEXT, B TEXT, PRIMARY KEY (A, B));\n");
+    auto types = c_->ExecuteMetaData("GetDataTypes");
+    EXPECT_EQ(rowsOf(*types, {"TypeName", "RudDataType", "IsLong"}),
+              QStringList({"INTEGER|18|False", "REAL|7|False", "TEXT|26|True", "BLOB|3|True", "NUMERIC|8|False"}));
+    auto columns = c_->ExecuteMetaData("GetColumns \"My Table\"");
+    EXPECT_EQ(columns->Fields(3)->FieldName(), "ColumnName");
+    EXPECT_EQ(rowsOf(*columns, {"TableName", "ColumnName", "TypeName", "RudDataType", "Precision", "Scale", "IsNullable"}),
+              QStringList({"My Table|Id|INTEGER|18|0|0|True", "My Table|Name|VARCHAR|0|20|0|False",
+                           "My Table|Total|NUMERIC|8|10|2|True", "My Table|B||0|0|0|True"}));
+    // The row id's key is listed as an index of its own.
+    auto indexes = c_->ExecuteMetaData("GetIndexes main.\"My Table\"");
+    EXPECT_EQ(indexes->Fields(3)->FieldName(), "IndexName");
+    EXPECT_EQ(indexes->Fields(5)->FieldName(), "IsPrimary");
+    EXPECT_EQ(rowsOf(*indexes, {"IndexName", "IsPrimary", "IsUnique"}),
+              QStringList({"PK_My Table|True|True", "IX Name|False|False"}));
+    auto pkColumns = c_->ExecuteMetaData("GetIndexColumns \"My Table\" \"PK_My Table\"");
+    EXPECT_EQ(rowsOf(*pkColumns, {"ColumnName", "Ordinal"}), QStringList({"Id|1"}));
+    auto ixColumns = c_->ExecuteMetaData("GetIndexColumns \"My Table\" \"IX Name\"");
+    EXPECT_EQ(ixColumns->Fields(4)->FieldName(), "ColumnName");
+    EXPECT_EQ(rowsOf(*ixColumns, {"ColumnName", "Ordinal"}), QStringList({"Name|1", "Total|2"}));
+    // A key with an index of its own is that index.
+    auto pair = c_->ExecuteMetaData("GetIndexes Pair");
+    EXPECT_EQ(rowsOf(*pair, {"IndexName", "IsPrimary"}), QStringList({"sqlite_autoindex_Pair_1|True"}));
+    for (const char* bad : {"GetNothing", "GetColumns", "GetIndexColumns Pair", ""})
+        EXPECT_THROW(c_->ExecuteMetaData(bad), TVEVizerivError) << bad;
+}

@@ -106,6 +106,24 @@ public:
     // open data set of them (owned by the caller) goes there.
     int Execute(const QString& sql, TParams* params, std::unique_ptr<TDataSet>* result = nullptr);
 
+    // Runs a "Rud.MetaData" command and gives an open data set of its rows
+    // (owned by the caller).  The commands and their fields:
+    //   "GetDataTypes"                    TypeName, RudDataType, IsFixedLength,
+    //                                     IsLong, IsUnicode, IsUnsigned
+    //   "GetColumns <table>"              CatalogName, SchemaName, TableName,
+    //                                     ColumnName, Ordinal, TypeName,
+    //                                     RudDataType, Precision, Scale, IsNullable
+    //   "GetIndexes <table>"              CatalogName, SchemaName, TableName,
+    //                                     IndexName, ConstraintName, IsPrimary,
+    //                                     IsUnique
+    //   "GetIndexColumns <table> <index>" CatalogName, SchemaName, TableName,
+    //                                     IndexName, ColumnName, Ordinal
+    // <table> is the name as the lists give it ("schema.table", parts
+    // quoted where the dialect needs it), <index> likewise.  A table whose
+    // primary key has no index of its own (SQLite's row id) lists it as the
+    // primary index "PK_" and the table's name.  An unknown command raises.
+    std::unique_ptr<TDataSet> ExecuteMetaData(const QString& command);
+
     // The backend of the open connection (connects when needed).
     vevizeriv::Backend& backend();
 
