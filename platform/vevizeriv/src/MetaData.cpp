@@ -113,6 +113,14 @@ bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QString& name)
     return true;
 }
 
+QString UnquoteIdentifier(TVEVizerivDialect dialect, const QString& name)
+{
+    if (!IsQuotedIdentifier(dialect, name))
+        return name;
+    const QChar quote = DialectMetaData(dialect).QuoteEnd;
+    return name.mid(1, name.size() - 2).replace(QString(2, quote), QString(quote));
+}
+
 QString QuoteNameIfNeeded(TVEVizerivDialect dialect, const QString& name)
 {
     return IsQuotedIdentifier(dialect, name) ? name : QuoteIdentifierIfNeeded(dialect, name);

@@ -7,6 +7,8 @@
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
 #include "dbviewquilldriver/VeVizerivObjects.h"
 
+#include "QuillTestSupport.h"
+
 #include "kxtest/QtPrinters.h"
 #include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
@@ -25,45 +27,18 @@ namespace {
 using DataViewFrameForm::TDataViewFrame;
 using namespace VeVizerivObjects;
 
-class QuillDataViewFrameTest : public ::testing::Test {
+class QuillDataViewFrameTest : public quilltest::SqliteHomeTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        file_ = dir_.filePath("frame.sqlite");
-        kxtest::RunSqliteShell(file_, "CREATE TABLE Orders (Id INTEGER PRIMARY KEY, Total NUMERIC, Paid BOOLEAN);\n"
-                                      "INSERT INTO Orders VALUES (1, 150, 1), (2, 20, 0), (3, 70, 0);\n"
-                                      "CREATE TABLE Log (Line TEXT);\n"
-                                      "CREATE VIEW BigOrders AS SELECT Id, Total FROM Orders WHERE Total > 100;\n");
-        TRegistryFile connections(dir_.filePath("connections.vvreg"));
-        TRegistrySection& s = connections.Ensure("Frames");
-        s.SetValue("DriverName", "Sqlite");
-        s.SetValue("Database", file_);
-        connections.Save();
-        TRegistryFile drivers(dir_.filePath("drivers.vvreg"));
-        drivers.Ensure("Installed Drivers").SetValue("Sqlite", "1");
-        drivers.Save();
-        qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(connections.FileName()));
-        qputenv("KPX_VEVIZERIV_DRIVERS", QFile::encodeName(drivers.FileName()));
-        VeVizerivIntImpl::ReleaseConnectionAdmin();
-        VEVizerivServices::TVEVizerivServices::RegisterDriver("Sqlite", "SQLite");
-        driver_ = std::make_unique<TDriverObject>("Sqlite", "SQLite");
-        delete driver_->GetConnectionNodes();
-        conn_ = driver_->GetConnectionObject("Frames");
-        ASSERT_NE(conn_, nullptr);
+        SqliteHomeTest::SetUp();
         kx::DialogScript::clear();
     }
     void TearDown() override
     {
-        if (conn_)
-            conn_->Close();
-        driver_.reset();
-        VEVizerivServices::TVEVizerivServices::UnregisterDriver("Sqlite");
-        VeVizerivIntImpl::ReleaseConnectionAdmin();
+        SqliteHomeTest::TearDown();
         kx::DialogScript::clear();
     }
-    // What another process sees.
-    QString sql(const QString& statement) { return kxtest::RunSqliteShell(file_, statement.toUtf8()).trimmed(); }
     static QStringList column(TDataSet& d, int field)
     {
         QStringList out;
@@ -76,11 +51,6 @@ protected:
         QKeyEvent e(QEvent::KeyPress, k, m);
         QApplication::sendEvent(w, &e);
     }
-
-    QTemporaryDir dir_;
-    QString file_;
-    std::unique_ptr<TDriverObject> driver_;
-    TConnectionObject* conn_ = nullptr;
 };
 
 } // namespace

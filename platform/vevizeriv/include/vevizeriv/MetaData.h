@@ -32,6 +32,9 @@ VEVIZERIV_EXPORT QString QuoteIdentifierIfNeeded(TVEVizerivDialect dialect, cons
 // True when `name` is already one quoted identifier of the dialect: between
 // its quotes, with every quote inside doubled.
 VEVIZERIV_EXPORT bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QString& name);
+// The name inside one quoted identifier of the dialect (a doubled quote
+// made single); any other name as it is.
+VEVIZERIV_EXPORT QString UnquoteIdentifier(TVEVizerivDialect dialect, const QString& name);
 // A name as the catalogs list it (already quoted where needed) left as it
 // is, any other name quoted where the dialect needs it.
 VEVIZERIV_EXPORT QString QuoteNameIfNeeded(TVEVizerivDialect dialect, const QString& name);
