@@ -1,5 +1,6 @@
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
 
+#include "dbviewquilldriver/TableAdmin.h"
 #include "dbviewquilldriver/TableCreator.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "hostcore/DemandLoad.h"
@@ -306,7 +307,9 @@ void TDefaultConnectionConfig::UnregisterDriver(const QString& ADriverName)
 void initialization()
 {
     ReleaseConnectionAdmin();
-    // The table admin comes with table administration.
+    TVEVizerivServices::SetTableAdminClass([](TableIntf::TConnectionObject* c) -> IInterface* {
+        return static_cast<TableIntf::ITableAdmin*>(new TableCreator::TRudTableAdmin(c));
+    });
     TVEVizerivServices::SetRudMethodAdminClass([](TableIntf::TConnectionObject* c) -> IInterface* {
         return static_cast<TableIntf::IMethodAdmin*>(new TableCreator::TRudMethodAdmin(c));
     });

@@ -29,10 +29,7 @@ IPtr<IVEVizerivConnectionConfig> config()
 // The manager's plug-in connection, made when missing.
 TVEVizerivConnection* managed(TConnectionObject* c)
 {
-    TVEVizerivConnection* conn = ConnectionManager()->GetConnection(c->Driver()->GetName(), c->GetConnectionName());
-    if (!conn)
-        throw Exception(QStringLiteral("No connection factory for the driver \"%1\"").arg(c->Driver()->GetName()));
-    return conn;
+    return &ConnectionManager()->Managed(c->Driver()->GetName(), c->GetConnectionName());
 }
 
 enum { kTables, kViews, kProcedures };
@@ -56,26 +53,13 @@ TDriverObject::~TDriverObject() = default;
 
 QObject* TDriverObject::GetConnectionNodes()
 {
-    if (!FConnectionNodes) {
-        FConnectionNodes = std::make_unique<std::vector<std::unique_ptr<TConnectionObject>>>();
-        for (const QString& name : config()->GetConnectionNames(FDriverName)) {
-            auto c = std::make_unique<TConnectionObject>(this, name);
-            c->OnConnectedChanged = [this](QObject* sender) { OnConnectedChanged(sender); };
-            FConnectionNodes->push_back(std::move(c));
-        }
-    }
-    return DriverNodes::ListOf(FConnectionNodes);
+    return DriverNodes::ConnectionNodes(FConnectionNodes, this,
+                                        [this] { return config()->GetConnectionNames(FDriverName); });
 }
 
 TConnectionObject* TDriverObject::GetConnectionObject(const QString& AConnectionName)
 {
-    if (FConnectionNodes) {
-        for (const auto& c : *FConnectionNodes) {
-            if (c->GetConnectionName().compare(AConnectionName, Qt::CaseInsensitive) == 0)
-                return c.get();
-        }
-    }
-    return nullptr;
+    return DriverNodes::FindConnectionNode(FConnectionNodes, AConnectionName);
 }
 
 void TDriverObject::OnConnectedChanged(QObject* Sender)
@@ -156,14 +140,13 @@ QObject* TConnectionObject::GetServerMethodNodes()
 
 void TConnectionObject::Open()
 {
-    if (TVEVizerivConnection* c = ConnectionManager()->FindConnection(FConnectionName))
-        c->Open();
+    ConnectionManager()->OpenConnection(FConnectionName);
 }
 
 void TConnectionObject::Close()
 {
-    if (TVEVizerivConnection* c = gManager ? gManager->FindConnection(FConnectionName) : nullptr)
-        c->Close();
+    if (gManager)
+        gManager->CloseConnection(FConnectionName);
 }
 
 QObject* TConnectionObject::GetObject()

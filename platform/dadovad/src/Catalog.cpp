@@ -5,6 +5,10 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlDriver>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace dadovad {
 
@@ -77,6 +81,90 @@ std::vector<QStringList> Catalog::query(const QString& sql, const QVariantList& 
     }
     if (q.lastError().isValid())
         throw EDVException(q.lastError().text().trimmed());
+    return rows;
+}
+
+std::vector<QStringList> Catalog::odbc(const std::function<short(void*)>& call, const std::vector<int>& columns)
+{
+    const QVariant h = connection_.Database().driver()->handle();
+    SQLHDBC dbc = h.isValid() ? *static_cast<const SQLHDBC*>(h.data()) : nullptr;
+    if (!dbc)
+        throw EDVException(QStringLiteral("The ODBC connection has no handle"));
+    SQLHSTMT stmt = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
+        throw EDVException(QStringLiteral("The ODBC driver cannot make a statement"));
+    std::vector<QStringList> rows;
+    const SQLRETURN r = call(stmt);
+    if (SQL_SUCCEEDED(r)) {
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            QStringList row;
+            for (int c : columns) {
+                char buf[1024];
+                SQLLEN len = 0;
+                if (SQL_SUCCEEDED(SQLGetData(stmt, SQLUSMALLINT(c), SQL_C_CHAR, buf, sizeof buf, &len))
+                    && len != SQL_NULL_DATA)
+                    row << QString::fromUtf8(buf, qsizetype(std::clamp<SQLLEN>(len, 0, sizeof buf - 1))).trimmed();
+                else
+                    row << QString();
+            }
+            rows.push_back(row);
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (!SQL_SUCCEEDED(r))
+        throw EDVException(QStringLiteral("The ODBC catalog call failed"));
+    return rows;
+}
+
+namespace {
+
+// SQLStatistics of a table: (index, non-unique, position, column) of each
+// index column, in the driver's order.
+std::function<short(void*)> statistics(const QByteArray& table)
+{
+    return [table](void* stmt) {
+        return short(SQLStatistics(SQLHSTMT(stmt), nullptr, 0, nullptr, 0, (SQLCHAR*)table.constData(), SQL_NTS,
+                                   SQL_INDEX_ALL, SQL_QUICK));
+    };
+}
+const std::vector<int> kStatisticsColumns = {6, 4, 8, 9, 7};
+
+// SQLForeignKeys of a referencing table: (referenced table, referenced
+// column, column, position, key name) of each key column.
+std::function<short(void*)> foreignKeyColumns(const QByteArray& table)
+{
+    return [table](void* stmt) {
+        return short(SQLForeignKeys(SQLHSTMT(stmt), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                    (SQLCHAR*)table.constData(), SQL_NTS));
+    };
+}
+const std::vector<int> kForeignKeyColumns = {3, 4, 8, 9, 12};
+
+} // namespace
+
+std::vector<QStringList> Catalog::odbcForeignKeys(const QString& table)
+{
+    // Keys without a name in the driver: "FK_", the table's name, "_" and
+    // the key's number, counted from 0 where a key's first column comes.
+    std::vector<QStringList> rows = odbc(foreignKeyColumns(table.toUtf8()), kForeignKeyColumns);
+    int key = -1;
+    for (QStringList& r : rows) {
+        if (r.value(3) == QLatin1String("1") || key < 0)
+            ++key;
+        if (r.value(4).isEmpty())
+            r[4] = s("FK_") + table + u'_' + QString::number(key);
+    }
+    return rows;
+}
+
+std::vector<QStringList> Catalog::odbcIndexColumns(const QString& table)
+{
+    std::vector<QStringList> rows;
+    for (const QStringList& r : odbc(statistics(table.toUtf8()), kStatisticsColumns)) {
+        // Type 0 is the table's statistics row, no index.
+        if (r.value(4) != QLatin1String("0") && !r.value(0).isEmpty())
+            rows.push_back(r);
+    }
     return rows;
 }
 
@@ -369,6 +457,29 @@ std::vector<Row> Catalog::indexes(const QString& catalog, const QString& schema,
                        "JOIN pg_namespace n ON n.oid = t.relnamespace WHERE n.nspname = ? AND t.relname = ? ORDER BY 1"),
                      {t.schema, t.object});
         break;
+    case TDVDialect::ODBC: {
+        // An index is the primary one when it is unique over exactly the
+        // primary key's fields.
+        const QSqlIndex pk = connection_.Database().primaryIndex(t.object);
+        QStringList pkFields;
+        for (int i = 0; i < pk.count(); ++i)
+            pkFields << pk.fieldName(i);
+        QStringList order;
+        QHash<QString, QStringList> fields;
+        QHash<QString, bool> unique;
+        for (const QStringList& r : odbcIndexColumns(t.object)) {
+            if (!fields.contains(r.value(0)))
+                order << r.value(0);
+            fields[r.value(0)] << r.value(3);
+            unique[r.value(0)] = r.value(1) == QLatin1String("0");
+        }
+        order.sort();
+        for (const QString& name : order) {
+            const bool primary = unique.value(name) && !pkFields.isEmpty() && fields.value(name) == pkFields;
+            rows.push_back({name, unique.value(name) ? s("1") : s("0"), primary ? s("1") : s("0")});
+        }
+        break;
+    }
     default:
         break;
     }
@@ -410,6 +521,12 @@ std::vector<Row> Catalog::indexFields(const QString& catalog, const QString& sch
                        "JOIN pg_attribute a ON a.attrelid = ix.indrelid AND a.attnum = k.attnum "
                        "WHERE n.nspname = ? AND i.relname = ? ORDER BY k.n"),
                      {t.schema, idx});
+        break;
+    case TDVDialect::ODBC:
+        for (const QStringList& r : odbcIndexColumns(t.object)) {
+            if (r.value(0) == idx)
+                rows.push_back({r.value(3), r.value(2)});
+        }
         break;
     default:
         break;
@@ -510,6 +627,17 @@ std::vector<Row> Catalog::foreignKeys(const QString& catalog, const QString& sch
                        "WHERE c.contype = 'f' AND n.nspname = ? AND t.relname = ? ORDER BY 1"),
                      {t.schema, t.object});
         break;
+    case TDVDialect::ODBC: {
+        QStringList seen;
+        for (const QStringList& r : odbcForeignKeys(t.object)) {
+            if (seen.contains(r.value(4)))
+                continue;
+            seen << r.value(4);
+            rows.push_back({r.value(4), QString(), QString(), r.value(0)});
+        }
+        std::sort(rows.begin(), rows.end());
+        break;
+    }
     default:
         break;
     }
@@ -553,6 +681,12 @@ std::vector<Row> Catalog::foreignKeyFields(const QString& catalog, const QString
                        "JOIN pg_attribute ra ON ra.attrelid = c.confrelid AND ra.attnum = k.ratt "
                        "WHERE c.contype = 'f' AND n.nspname = ? AND t.relname = ? AND c.conname = ? ORDER BY k.n"),
                      {t.schema, t.object, name});
+        break;
+    case TDVDialect::ODBC:
+        for (const QStringList& r : odbcForeignKeys(t.object)) {
+            if (r.value(4) == name)
+                rows.push_back({r.value(2), r.value(1), r.value(3)});
+        }
         break;
     default:
         break;

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 #include <vector>
 
 namespace dadovad {
@@ -57,6 +59,14 @@ private:
     QString fullName(const QString& space, const QString& object);
     std::vector<QStringList> query(const QString& sql, const QVariantList& binds);
     QStringList column(const QString& sql, const QVariantList& binds);
+    // Rows of an ODBC catalog call on the connection's statement handle:
+    // the given result columns (1-based) as text.
+    std::vector<QStringList> odbc(const std::function<short(void*)>& call, const std::vector<int>& columns);
+    // (index, non-unique, position, column, type) of each index column.
+    std::vector<QStringList> odbcIndexColumns(const QString& table);
+    // (referenced table, referenced column, column, position, key) of each
+    // foreign-key column, keys named.
+    std::vector<QStringList> odbcForeignKeys(const QString& table);
     Row base(const Target& t) const;
     // Rows of the target: the query's columns under the given names, and
     // the fixed values.

@@ -5,6 +5,7 @@
 #include "Catalog.h"
 #include "dadovad/Manager.h"
 #include "vevizeriv/Firebird.h"
+#include "vevizeriv/LoginDialog.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -56,6 +57,27 @@ QString param(const TDVParams& params, const char* name)
     return {};
 }
 
+const QRegularExpression& firebirdRemoteForm()
+{
+    static const QRegularExpression remote(QStringLiteral("^([^/:\\\\]+)/(\\d+):(.+)$"));
+    return remote;
+}
+
+// Whether connecting takes a login: a server of MariaDB or PostgreSQL, or
+// Firebird in its remote form.
+bool takesLogin(TDVDialect dialect, const TDVParams& params)
+{
+    switch (dialect) {
+    case TDVDialect::MySQL:
+    case TDVDialect::PG:
+        return true;
+    case TDVDialect::FB:
+        return !param(params, "Server").isEmpty() || firebirdRemoteForm().match(param(params, "Database")).hasMatch();
+    default:
+        return false;
+    }
+}
+
 // Configures the Qt database from the definition's parameters; an error
 // text when it cannot be.
 QString configure(QSqlDatabase& db, TDVDialect dialect, const TDVParams& params)
@@ -71,8 +93,7 @@ QString configure(QSqlDatabase& db, TDVDialect dialect, const TDVParams& params)
         return {};
     case TDVDialect::FB: {
         PrepareFirebirdEnvironment();
-        static const QRegularExpression remote(QStringLiteral("^([^/:\\\\]+)/(\\d+):(.+)$"));
-        const QRegularExpressionMatch m = remote.match(database);
+        const QRegularExpressionMatch m = firebirdRemoteForm().match(database);
         if (m.hasMatch()) {
             db.setHostName(m.captured(1));
             db.setPort(m.captured(2).toInt());
@@ -168,7 +189,7 @@ void TDVConnection::doConnect()
 {
     if (defName_.isEmpty())
         throw EDVException(QStringLiteral("The connection has no connection definition"));
-    const TDVParams params = DVManager().ConnectionParams(defName_);
+    TDVParams params = DVManager().ConnectionParams(defName_);
     const QString driver = param(params, "DriverID");
     const QString base = DVManager().GetBaseDriverID(driver);
     if (base.isEmpty())
@@ -180,6 +201,8 @@ void TDVConnection::doConnect()
         throw EDVException(
             QStringLiteral("The %1 driver cannot be loaded: Qt's %2 driver is not installed").arg(base, qtDriver));
     const TDVDialect dialect = dialectOf(base);
+    if (LoginPrompt && takesLogin(dialect, params) && param(params, "Password").isEmpty())
+        login(params);
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, connName_);
@@ -198,6 +221,28 @@ void TDVConnection::doConnect()
     connected_ = true;
     if (AfterConnect)
         AfterConnect(this);
+}
+
+void TDVConnection::login(TDVParams& params)
+{
+    QString user = param(params, "User_Name");
+    QString password;
+    if (OnLogin)
+        OnLogin(this, user, password);
+    else if (!LoginDialog(defName_, user, password))
+        throw EAbort();
+    // Into this connect's copy of the parameters only.
+    for (const auto& [name, value] : {std::pair{QStringLiteral("User_Name"), user}, {QStringLiteral("Password"), password}}) {
+        bool found = false;
+        for (auto& [n, v] : params) {
+            if (n.compare(name, Qt::CaseInsensitive) == 0) {
+                v = value;
+                found = true;
+            }
+        }
+        if (!found)
+            params.append({name, value});
+    }
 }
 
 void TDVConnection::doDisconnect()

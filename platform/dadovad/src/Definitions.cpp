@@ -76,6 +76,20 @@ void TDVConnectionDef::SetAsString(const QString& name, const QString& value)
         owner_->MarkModified();
 }
 
+void TDVConnectionDef::SetParams(const TDVParams& params)
+{
+    if (params_ == params)
+        return;
+    params_ = params;
+    if (owner_ && persistent_)
+        owner_->MarkModified();
+}
+
+bool DVIsPasswordParam(const QString& name)
+{
+    return isPasswordName(name);
+}
+
 void TDVConnectionDef::SetPersistent(bool persistent)
 {
     if (persistent_ == persistent)

@@ -1,12 +1,15 @@
-// The "MySQL" and "PG" drivers against private servers of the launcher,
-// each started once for its suite; lists equal what the servers' own
-// clients (mariadb, psql) show.  When a server cannot start, only its
-// cases skip.
+// The "MySQL" and "PG" drivers and "FB" in its remote form against private
+// servers of the launcher, each started once for its suite; lists equal
+// what the servers' own clients (mariadb, psql, isql-fb) show.  When a
+// server cannot start, only its cases skip.
 #include "DadoVADSupport.h"
 
 #include "dbservers/DbServers.h"
 #include "kxtest/QtPrinters.h"
+#include "loom/Dialogs.h"
 
+#include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -38,6 +41,20 @@ QStringList firstColumn(const QStringList& rows)
     for (const QString& r : rows)
         out << r.section('\t', 0, 0);
     return out;
+}
+
+// Runs the fixture's statements, then `more`, through a definition of
+// `driver` with `params` that is gone afterwards.
+void makeFixture(const char* driver, const TDVParams& params, const QStringList& more = {})
+{
+    DVManager().AddConnectionDef("Setup", driver, params, false);
+    {
+        TDVConnection c;
+        c.SetConnectionDefName("Setup");
+        for (const QString& sql : dvtest::fixtureStatements() + more)
+            c.ExecSQL(sql);
+    }
+    DVManager().DeleteConnectionDef("Setup");
 }
 
 template <class Suite, class Server>
@@ -105,21 +122,12 @@ class DVPostgresTest : public DVServerSuite<DVPostgresTest, dbservers::PostgresS
 public:
     static void Prepare(dbservers::PostgresServer& server)
     {
-        DVManager().AddConnectionDef("Setup", "PG",
-                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(server.port())},
-                                      {"Database", "postgres"}, {"User_Name", server.user()},
-                                      {"Password", server.password()}},
-                                     false);
-        TDVConnection c;
-        c.SetConnectionDefName("Setup");
-        for (const QString& sql : dvtest::fixtureStatements())
-            c.ExecSQL(sql);
-        c.ExecSQL("CREATE SCHEMA other");
-        c.ExecSQL("CREATE TABLE other.notes (id INTEGER)");
-        c.ExecSQL("CREATE SEQUENCE seq_orders");
-        c.ExecSQL("CREATE FUNCTION big_orders(min_total INTEGER) RETURNS SETOF INTEGER AS "
-                  "'SELECT id FROM orders WHERE total > min_total' LANGUAGE sql");
-        DVManager().DeleteConnectionDef("Setup");
+        makeFixture("PG",
+                    {{"Server", "127.0.0.1"}, {"Port", QString::number(server.port())}, {"Database", "postgres"},
+                     {"User_Name", server.user()}, {"Password", server.password()}},
+                    {"CREATE SCHEMA other", "CREATE TABLE other.notes (id INTEGER)", "CREATE SEQUENCE seq_orders",
+                     "CREATE FUNCTION big_orders(min_total INTEGER) RETURNS SETOF INTEGER AS "
+                     "'SELECT id FROM orders WHERE total > min_total' LANGUAGE sql"});
     }
 
 protected:
@@ -240,4 +248,129 @@ TEST_F(DVPostgresTest, TransactionsAsAnotherProcessSeesThem)
     c_.Commit();
     EXPECT_EQ(total(), "21.00");
     c_.ExecSQL("UPDATE orders SET total = 20 WHERE id = 2");
+}
+
+namespace {
+
+// "FB" in its remote form "host/port:file" against the launcher's private
+// Firebird server.
+class DVFirebirdServerTest : public DVServerSuite<DVFirebirdServerTest, dbservers::FirebirdServer> {
+public:
+    static void Prepare(dbservers::FirebirdServer& server)
+    {
+        server.createDatabase("fixture.fdb");
+        makeFixture("FB", {{"Database", server.remoteName("fixture.fdb")}, {"User_Name", "SYSDBA"},
+                           {"Password", server.password()}});
+    }
+
+protected:
+    // A persistent definition of the remote form without a password.
+    void defineRemote()
+    {
+        DVManager().AddConnectionDef("Remote", "FB",
+                                     {{"Database", server_->remoteName("fixture.fdb")}, {"User_Name", "SYSDBA"}},
+                                     true);
+        c_.SetConnectionDefName("Remote");
+    }
+    // The login dialog answered with `password` (OK) or cancelled.
+    static void answerLogin(const QString& password, bool ok = true)
+    {
+        kx::DialogAnswer a;
+        a.result = ok ? mrOk : mrCancel;
+        a.onForm = [password](QWidget* form) {
+            form->findChild<QLineEdit*>("Password")->setText(password);
+        };
+        a.press = {ok ? "OKButton" : "Cancel"};
+        kx::DialogScript::push(a);
+    }
+    // Tables as isql-fb shows them over the same remote form.
+    QStringList isqlTables()
+    {
+        QProcess p;
+        p.start(QStandardPaths::findExecutable("isql-fb"),
+                {"-q", "-user", "SYSDBA", "-password", server_->password(), server_->remoteName("fixture.fdb")});
+        p.write("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
+                "AND RDB$VIEW_BLR IS NULL ORDER BY 1;\nQUIT;\n");
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        QStringList names;
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            const QString name = line.trimmed();
+            if (!name.isEmpty() && !name.startsWith("TRIM") && !name.startsWith("==="))
+                names << name;
+        }
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(DVFirebirdServerTest, TheRemoteFormLogsInWithoutStoringThePassword)
+{
+    defineRemote();
+    kx::DialogScript::clear();
+
+    // Cancelled: no connection.
+    answerLogin({}, false);
+    EXPECT_THROW(c_.Open(), EAbort);
+    EXPECT_FALSE(c_.Connected());
+
+    // A wrong password is refused without showing it.
+    answerLogin("not-the-one");
+    try {
+        c_.Open();
+        FAIL() << "opened";
+    } catch (const EDVException& e) {
+        EXPECT_FALSE(e.Message().contains("not-the-one")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("Remote")) << e.Message().toStdString();
+    }
+
+    // The right one: the lists are the server's.
+    answerLogin(server_->password());
+    QStringList tables;
+    for (const QString& t : c_.GetTableNames({}, {}, {}, tkTable, osMy))
+        tables << c_.DecodeObjectName(t).Object;
+    tables.sort();
+    EXPECT_EQ(tables, isqlTables());
+    EXPECT_EQ(tables, QStringList({"CUSTOMERS", "My Table", "ORDERS"}));
+    EXPECT_EQ(dvtest::metaRows(c_, TDVMetaInfoKind::mkPrimaryKeyFields, {}, "ORDERS", "COLUMN_NAME"),
+              QStringList({"ID"}));
+    c_.Close();
+
+    // The login event answers instead of the dialog.
+    int asked = 0;
+    c_.OnLogin = [&](TDVConnection* sender, QString& user, QString& password) {
+        EXPECT_EQ(sender, &c_);
+        EXPECT_EQ(user, "SYSDBA");
+        password = server_->password();
+        ++asked;
+    };
+    c_.Open();
+    EXPECT_EQ(asked, 1);
+    c_.Close();
+
+    // Nothing of the password is kept: not in the definition, the file or
+    // what the dialogs recorded.
+    TDVConnectionDef* def = DVManager().GetConnectionDefs().FindConnectionDef("Remote");
+    EXPECT_TRUE(def->AsString("Password").isEmpty());
+    EXPECT_TRUE(DVManager().SaveConnectionDefFile());
+    QFile file(dir_.filePath("definitions.dvdef"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_TRUE(stored.contains("[Remote]"));
+    EXPECT_FALSE(stored.contains(server_->password().toUtf8()));
+    EXPECT_FALSE(stored.contains("Password"));
+    for (const kx::DialogRecord& r : kx::DialogScript::asked())
+        EXPECT_FALSE(r.text.contains(server_->password()) || r.answerText.contains(server_->password()));
+    kx::DialogScript::clear();
+}
+
+TEST_F(DVFirebirdServerTest, ZServerGoneMidListingFailsClearly)
+{
+    defineRemote();
+    c_.LoginPrompt = false;
+    DVManager().GetConnectionDefs().FindConnectionDef("Remote")->SetAsString("Password", server_->password());
+    ASSERT_EQ(c_.GetTableNames({}, {}, {}, tkTable, osMy).size(), 3);
+    server_->stop();
+    EXPECT_THROW(c_.GetFieldNames({}, {}, "ORDERS"), EDVException);
 }

@@ -3,6 +3,9 @@
 #include "kxtest/QtPrinters.h"
 #include "kxtest/SqliteShell.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 
 // The fixture in a SQLite file, under the definition "Lite".
@@ -222,4 +225,70 @@ TEST_F(DVSqliteTest, AQueryFetchesOnDemandAndKeepsItsRowsWhenTheConnectionGoes)
     q.Open();
     EXPECT_EQ(q.RecordCount(), 1000);
     EXPECT_FALSE(q.CanFetchMore());
+}
+
+TEST_F(DVSqliteTest, OdbcListsIndexesAndKeysAsTheEngineDoes)
+{
+    const QString driver = qEnvironmentVariable("KX_SQLITE_ODBC_DRIVER");
+    if (driver.isEmpty() || !QFileInfo::exists(driver))
+        GTEST_SKIP() << "ODBC: the SQLite ODBC driver (libsqliteodbc) is not installed";
+    QFile inst(path("odbcinst.ini"));
+    ASSERT_TRUE(inst.open(QIODevice::WriteOnly));
+    // The driver stays loaded until the process ends (its allocations are
+    // then still inside a module the leak check can name).
+    inst.write("[SQLite3 Test]\nDriver=" + QFile::encodeName(driver) + "\nDontDLClose=1\n");
+    inst.close();
+    QFile dsn(path("odbc.ini"));
+    ASSERT_TRUE(dsn.open(QIODevice::WriteOnly));
+    dsn.write("[DvFixture]\nDriver=SQLite3 Test\nDatabase=" + QFile::encodeName(file_) + "\n");
+    dsn.close();
+    qputenv("ODBCSYSINI", QFile::encodeName(path("")));
+    qputenv("ODBCINI", QFile::encodeName(path("odbc.ini")));
+    kxtest::RunSqliteShell(file_, "CREATE UNIQUE INDEX UX_Customers_Name ON Customers (Name);\n"
+                                  "CREATE TABLE Lines (OrderId INTEGER, Line INTEGER, Customer INTEGER, "
+                                  "PRIMARY KEY (OrderId, Line), FOREIGN KEY (OrderId) REFERENCES Orders (Id), "
+                                  "FOREIGN KEY (Customer) REFERENCES Customers (Id));\n");
+    DVManager().AddConnectionDef("Odbc", "ODBC", {{"Database", "DvFixture"}}, false);
+    TDVConnection odbc;
+    odbc.SetConnectionDefName("Odbc");
+    odbc.LoginPrompt = false;
+    using K = TDVMetaInfoKind;
+    const struct {
+        K kind;
+        const char* base;
+        const char* object;
+        const char* field;
+    } cases[] = {
+        {K::mkIndexes, "", "Orders", "INDEX_NAME"},
+        {K::mkIndexes, "", "Customers", "INDEX_NAME"},
+        {K::mkIndexes, "", "Customers", "INDEX_TYPE"},
+        {K::mkIndexFields, "Orders", "IX_Orders_Total", "COLUMN_NAME"},
+        {K::mkIndexFields, "Orders", "IX_Orders_Total", "COLUMN_POSITION"},
+        {K::mkIndexFields, "Lines", "sqlite_autoindex_Lines_1", "COLUMN_NAME"},
+        {K::mkPrimaryKeyFields, "", "Lines", "COLUMN_NAME"},
+        {K::mkForeignKeys, "", "Orders", "FKEY_NAME"},
+        {K::mkForeignKeys, "", "Lines", "PKEY_TABLE_NAME"},
+        {K::mkForeignKeyFields, "Lines", "FK_Lines_0", "COLUMN_NAME"},
+        {K::mkForeignKeyFields, "Lines", "FK_Lines_1", "COLUMN_NAME"},
+        {K::mkForeignKeyFields, "Lines", "FK_Lines_1", "PKEY_COLUMN_NAME"},
+    };
+    for (const auto& c : cases) {
+        const QStringList engine = dvtest::metaRows(c_, c.kind, c.base, c.object, c.field);
+        QStringList viaOdbc = dvtest::metaRows(odbc, c.kind, c.base, c.object, c.field);
+        // The ODBC driver reports an INTEGER PRIMARY KEY (the row id, which
+        // has no index in SQLite) as the unique index "sqlite_autoindex_0",
+        // which is then the primary one.
+        if (c.kind == K::mkIndexes && c.field == std::string_view("INDEX_NAME")) {
+            EXPECT_EQ(viaOdbc.removeAll("sqlite_autoindex_0"), 1) << c.object;
+        } else if (c.kind == K::mkIndexes) {
+            EXPECT_EQ(viaOdbc.takeLast(), "2");
+        }
+        EXPECT_EQ(viaOdbc, engine) << c.object << " " << c.field;
+    }
+    // What the engine's own client lists.
+    QStringList indexes = dvtest::metaRows(odbc, K::mkIndexes, "", "Customers", "INDEX_NAME");
+    indexes.removeAll("sqlite_autoindex_0");
+    EXPECT_EQ(indexes, client(".indexes Customers\n"));
+    EXPECT_EQ(dvtest::metaRows(odbc, K::mkForeignKeys, "", "Lines", "PKEY_TABLE_NAME"),
+              client("SELECT DISTINCT \"table\" FROM pragma_foreign_key_list('Lines') ORDER BY id;"));
 }

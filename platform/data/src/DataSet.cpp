@@ -1,5 +1,8 @@
 #include "data/DataSet.h"
 
+#include <algorithm>
+#include <numeric>
+
 TDataSetField::TDataSetField(TDataSet* dataSet, const TFieldDef& def, int index)
     : TField(def.Name(), def.DataType(), def.Size()), dataSet_(dataSet), index_(index)
 { }
@@ -56,6 +59,14 @@ void TDataSet::SetActive(bool active)
             throw;
         }
         active_ = true;
+        if (!indexFieldNames_.isEmpty()) {
+            try {
+                sortRows();
+            } catch (...) {
+                SetActive(false);
+                throw;
+            }
+        }
         First();
     } else {
         InternalClose();
@@ -69,6 +80,7 @@ void TDataSet::ClearData()
     moreRows_ = false;
     fields_.clear();
     rows_.clear();
+    natural_.clear();
     cursor_ = 0;
     eof_ = bof_ = true;
 }
@@ -187,4 +199,100 @@ Variant TDataSet::CurrentValue(int index) const
     if (rows_.empty() || index < 0 || index >= FieldCount())
         return Variant::null();
     return rows_[std::size_t(cursor_)][std::size_t(index)];
+}
+
+bool TDataSet::SetRecNo(int recNo)
+{
+    checkActive();
+    if (recNo < 1 || recNo > RecordCount())
+        return false;
+    cursor_ = recNo - 1;
+    bof_ = eof_ = false;
+    return true;
+}
+
+std::vector<int> TDataSet::sortFields(const QString& names) const
+{
+    std::vector<int> fields;
+    for (const QString& name : names.split(u';', Qt::SkipEmptyParts)) {
+        if (!name.trimmed().isEmpty())
+            fields.push_back(FieldByName(name.trimmed())->Index());
+    }
+    return fields;
+}
+
+void TDataSet::SetIndexFieldNames(const QString& names)
+{
+    if (active_)
+        sortFields(names); // raises on an unknown field before anything changes
+    const QString before = indexFieldNames_;
+    indexFieldNames_ = names;
+    if (!active_ || (names.isEmpty() && natural_.empty()))
+        return;
+    try {
+        sortRows();
+    } catch (...) {
+        indexFieldNames_ = before;
+        throw;
+    }
+    cursor_ = 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+}
+
+namespace {
+
+// Nulls first, then by the variant comparison; values it cannot compare
+// by their text.
+int compareValues(const Variant& a, const Variant& b)
+{
+    const bool an = a.isNull() || a.isEmpty(), bn = b.isNull() || b.isEmpty();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    try {
+        switch (VarCompareValue(a, b)) {
+        case TVariantRelationship::vrEqual:
+            return 0;
+        case TVariantRelationship::vrLessThan:
+            return -1;
+        case TVariantRelationship::vrGreaterThan:
+            return 1;
+        default:
+            break;
+        }
+    } catch (const Exception&) {
+    }
+    return a.toString().compare(b.toString());
+}
+
+} // namespace
+
+void TDataSet::sortRows()
+{
+    const std::vector<int> fields = sortFields(indexFieldNames_);
+    while (FetchMore() > 0) {
+    }
+    if (natural_.empty()) {
+        natural_.resize(rows_.size());
+        std::iota(natural_.begin(), natural_.end(), 0);
+    }
+    std::vector<std::size_t> order(rows_.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        for (int f : fields) {
+            if (const int c = compareValues(rows_[x][std::size_t(f)], rows_[y][std::size_t(f)]))
+                return c < 0;
+        }
+        return natural_[x] < natural_[y];
+    });
+    std::vector<std::vector<Variant>> rows;
+    std::vector<int> natural;
+    rows.reserve(rows_.size());
+    natural.reserve(rows_.size());
+    for (std::size_t i : order) {
+        rows.push_back(std::move(rows_[i]));
+        natural.push_back(natural_[i]);
+    }
+    rows_ = std::move(rows);
+    natural_ = std::move(natural);
 }

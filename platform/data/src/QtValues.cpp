@@ -127,3 +127,38 @@ QVariant QVariantOfParam(const TParam& p)
         return QVariant(p.AsString());
     }
 }
+
+TFieldType FieldTypeOfValue(const Variant& v)
+{
+    switch (v.varType()) {
+    case varNull:
+    case varEmpty:
+        return ftUnknown;
+    case varBoolean:
+        return ftBoolean;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return ftLargeint;
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+        return ftFloat;
+    case varDate:
+        return ftDateTime;
+    default:
+        return ftWideString;
+    }
+}
+
+QVariant QVariantOfValue(const Variant& v)
+{
+    TParam p;
+    p.DataType = FieldTypeOfValue(v);
+    p.SetValue(v);
+    return QVariantOfParam(p);
+}

@@ -102,3 +102,79 @@ TEST(ClientDataSetTest, EdgesOfPacketsAndSources)
     TClientDataSet none;
     EXPECT_THROW(none.Open(), EDatabaseError);
 }
+
+namespace {
+
+// Rows of a name and a number, some null, handed out two at a time.
+class TableProvider : public TDataSetProvider {
+public:
+    std::vector<TFieldDef> Open() override
+    {
+        next_ = 0;
+        return {TFieldDef("Name", ftString, 10), TFieldDef("N", ftInteger, 0)};
+    }
+    std::vector<std::vector<Variant>> Fetch(int count) override
+    {
+        static const std::vector<std::pair<const char*, int>> rows = {
+            {"b", 2}, {"a", 10}, {nullptr, 3}, {"c", 2}, {"a", 1}};
+        std::vector<std::vector<Variant>> out;
+        while (next_ < rows.size() && (count < 0 || int(out.size()) < count)) {
+            const auto& [name, n] = rows[next_++];
+            out.push_back({name ? Variant(QString::fromLatin1(name)) : Variant::null(), Variant(n)});
+        }
+        return out;
+    }
+    void Close() override {}
+
+private:
+    std::size_t next_ = 0;
+};
+
+QStringList rowsOf(const TDataSet& d)
+{
+    QStringList out;
+    for (int r = 0; r < d.RecordCount(); ++r)
+        out << (d.ValueAt(r, 0).isNull() ? QString() : d.ValueAt(r, 0).toString()) + u':' + d.ValueAt(r, 1).toString();
+    return out;
+}
+
+} // namespace
+
+TEST(ClientDataSetTest, IndexFieldNamesSortTheRowsAndRecNoMoves)
+{
+    TClientDataSet cds;
+    cds.SetProvider(std::make_unique<TableProvider>());
+    cds.PacketRecords = 2;
+    cds.Open();
+    ASSERT_EQ(cds.RecordCount(), 2);
+
+    // Numbers by value (10 after 2), ties in the source's order; every row
+    // is fetched first.
+    cds.SetIndexFieldNames("N");
+    EXPECT_EQ(rowsOf(cds), QStringList({"a:1", "b:2", "c:2", ":3", "a:10"}));
+    EXPECT_EQ(cds.RecNo(), 1);
+    // Nulls first, then by the second field.
+    cds.SetIndexFieldNames("name;n");
+    EXPECT_EQ(rowsOf(cds), QStringList({":3", "a:1", "a:10", "b:2", "c:2"}));
+    // An unknown field raises and keeps the order.
+    EXPECT_THROW(cds.SetIndexFieldNames("Nowhere"), EDatabaseError);
+    EXPECT_EQ(cds.IndexFieldNames(), "name;n");
+    EXPECT_EQ(rowsOf(cds), QStringList({":3", "a:1", "a:10", "b:2", "c:2"}));
+    // The order holds across reopening; clearing it gives the source's back.
+    cds.Close();
+    cds.Open();
+    EXPECT_EQ(rowsOf(cds), QStringList({":3", "a:1", "a:10", "b:2", "c:2"}));
+    cds.SetIndexFieldNames("");
+    EXPECT_EQ(rowsOf(cds), QStringList({"b:2", "a:10", ":3", "c:2", "a:1"}));
+
+    // Record numbers: within the rows held, else nothing moves.
+    EXPECT_TRUE(cds.SetRecNo(4));
+    EXPECT_EQ(cds.RecNo(), 4);
+    EXPECT_EQ(cds.Fields(0)->AsString(), "c");
+    for (int bad : {0, 6, -1}) {
+        EXPECT_FALSE(cds.SetRecNo(bad)) << bad;
+        EXPECT_EQ(cds.RecNo(), 4) << bad;
+    }
+    cds.Close();
+    EXPECT_THROW(cds.SetRecNo(1), EDatabaseError);
+}

@@ -14,6 +14,32 @@ const QStringList& unavailableDrivers()
 }
 
 Backend::~Backend() = default;
+RowCursor::~RowCursor() = default;
+
+HeldRowCursor::HeldRowCursor(QueryRows rows) : rows_(std::move(rows.rows))
+{
+    fields = std::move(rows.fields);
+}
+
+std::vector<std::vector<Variant>> HeldRowCursor::fetch(int count)
+{
+    std::vector<std::vector<Variant>> out;
+    while ((count < 0 || int(out.size()) < count) && next_ < rows_.size())
+        out.push_back(std::move(rows_[next_++]));
+    return out;
+}
+
+std::unique_ptr<RowCursor> Backend::openCursor(const QString& sql, TParams* params)
+{
+    QueryRows rows;
+    execute(sql, params, &rows);
+    return std::make_unique<HeldRowCursor>(std::move(rows));
+}
+
+QStringList Backend::primaryKeyFields(const QString&, const QString&)
+{
+    return {};
+}
 
 std::vector<ProcedureParam> Backend::procedureParams(const QString&, const QString&)
 {

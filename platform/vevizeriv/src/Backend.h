@@ -34,6 +34,45 @@ struct ProcedureParam {
     int scale = 0;
 };
 
+// The rows of a statement read on demand: its fields at once, the rows a
+// packet at a time.
+class VEVIZERIV_EXPORT RowCursor {
+public:
+    virtual ~RowCursor();
+    std::vector<TFieldDef> fields;
+    // Up to `count` further rows (-1: all); fewer only at the end.
+    virtual std::vector<std::vector<Variant>> fetch(int count) = 0;
+};
+
+// A data set of rows already read.
+class VEVIZERIV_EXPORT RowsDataSet : public TDataSet {
+public:
+    explicit RowsDataSet(QueryRows rows) : rows_(std::move(rows)) {}
+
+protected:
+    void InternalOpen() override
+    {
+        for (const TFieldDef& f : rows_.fields)
+            AddFieldDef(f);
+        for (const auto& r : rows_.rows)
+            AppendRow(r);
+    }
+
+private:
+    QueryRows rows_;
+};
+
+// A cursor over rows already read.
+class VEVIZERIV_EXPORT HeldRowCursor : public RowCursor {
+public:
+    explicit HeldRowCursor(QueryRows rows);
+    std::vector<std::vector<Variant>> fetch(int count) override;
+
+private:
+    std::vector<std::vector<Variant>> rows_;
+    std::size_t next_ = 0;
+};
+
 class VEVIZERIV_EXPORT Backend {
 public:
     virtual ~Backend();
@@ -53,6 +92,12 @@ public:
     // Runs a statement; `rows` (when given) receives its rows.  The rows
     // touched, -1 when unknown.
     virtual int execute(const QString& sql, TParams* params, QueryRows* rows) = 0;
+    // Runs a statement and reads its rows on demand; the cursor must go
+    // before the backend closes.  By default all rows are read at once.
+    virtual std::unique_ptr<RowCursor> openCursor(const QString& sql, TParams* params);
+    // The fields of the table's primary key, in key order; none when the
+    // engine does not tell.
+    virtual QStringList primaryKeyFields(const QString& table, const QString& schema);
     // Calls a stored procedure or server method by name; output and result
     // parameters of `params` receive their values.
     virtual int call(const QString& name, const QString& schema, TParams* params, QueryRows* rows);

@@ -43,6 +43,45 @@ void TSQLDataSet::InternalOpen()
         AppendRow(std::move(r));
 }
 
+std::unique_ptr<vevizeriv::RowCursor> TSQLDataSet::OpenCursor()
+{
+    vevizeriv::Backend& b = connectionOf(SQLConnection).backend();
+    if (CommandType == TSQLCommandType::ctStoredProc || CommandType == TSQLCommandType::ctServerMethod) {
+        vevizeriv::QueryRows rows;
+        b.call(CommandText, SchemaName, &Params, &rows);
+        return std::make_unique<vevizeriv::HeldRowCursor>(std::move(rows));
+    }
+    return b.openCursor(statement(), &Params);
+}
+
+TSQLDataSetProvider::TSQLDataSetProvider(TSQLDataSet* dataSet) : DataSet(dataSet) {}
+TSQLDataSetProvider::~TSQLDataSetProvider() = default;
+
+std::vector<TFieldDef> TSQLDataSetProvider::Open()
+{
+    if (!DataSet)
+        throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("The provider has no data set"));
+    cursor_ = DataSet->OpenCursor();
+    return cursor_->fields;
+}
+
+std::vector<std::vector<Variant>> TSQLDataSetProvider::Fetch(int count)
+{
+    if (!cursor_)
+        return {};
+    try {
+        return cursor_->fetch(count);
+    } catch (...) {
+        cursor_.reset();
+        throw;
+    }
+}
+
+void TSQLDataSetProvider::Close()
+{
+    cursor_.reset();
+}
+
 int TSQLDataSet::ExecSQL()
 {
     vevizeriv::Backend& b = connectionOf(SQLConnection).backend();

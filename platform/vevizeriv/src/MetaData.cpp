@@ -113,6 +113,14 @@ bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QString& name)
     return true;
 }
 
+QString UnquoteIdentifier(TVEVizerivDialect dialect, const QString& name)
+{
+    if (!IsQuotedIdentifier(dialect, name))
+        return name;
+    const QChar quote = DialectMetaData(dialect).QuoteEnd;
+    return name.mid(1, name.size() - 2).replace(QString(2, quote), QString(quote));
+}
+
 QString QuoteNameIfNeeded(TVEVizerivDialect dialect, const QString& name)
 {
     return IsQuotedIdentifier(dialect, name) ? name : QuoteIdentifierIfNeeded(dialect, name);
@@ -148,12 +156,12 @@ QList<TVEVizerivDataType> DialectDataTypes(TVEVizerivDialect dialect)
 {
     switch (dialect) {
     case TVEVizerivDialect::MySQL:
-        return {{"bigint", vdtInt64},  {"blob", vdtBlob},       {"char", vdtAnsiString},   {"date", vdtDate},
+        return {{"bigint", vdtInt64},  {"blob", vdtBlob, false, true}, {"char", vdtAnsiString, true},   {"date", vdtDate},
                 {"datetime", vdtDateTime}, {"decimal", vdtBcd}, {"double", vdtDouble},     {"int", vdtInt32},
-                {"smallint", vdtInt16}, {"text", vdtAnsiString}, {"time", vdtTime},        {"timestamp", vdtTimeStamp},
+                {"smallint", vdtInt16}, {"text", vdtAnsiString, false, true}, {"time", vdtTime},        {"timestamp", vdtTimeStamp},
                 {"varchar", vdtAnsiString}};
     case TVEVizerivDialect::Firebird:
-        return {{"BIGINT", vdtInt64},   {"BLOB", vdtBlob},       {"BOOLEAN", vdtBoolean},  {"CHAR", vdtAnsiString},
+        return {{"BIGINT", vdtInt64},   {"BLOB", vdtBlob, false, true}, {"BOOLEAN", vdtBoolean}, {"CHAR", vdtAnsiString, true},
                 {"DATE", vdtDate},      {"DECIMAL", vdtBcd},     {"DOUBLE PRECISION", vdtDouble},
                 {"INTEGER", vdtInt32},  {"NUMERIC", vdtBcd},     {"SMALLINT", vdtInt16},   {"TIME", vdtTime},
                 {"TIMESTAMP", vdtTimeStamp}, {"VARCHAR", vdtAnsiString}};
@@ -163,7 +171,8 @@ QList<TVEVizerivDataType> DialectDataTypes(TVEVizerivDialect dialect)
     case TVEVizerivDialect::Odbc:
         break;
     }
-    return {{"INTEGER", vdtInt64}, {"REAL", vdtDouble}, {"TEXT", vdtWideString}, {"BLOB", vdtBlob}, {"NUMERIC", vdtBcd}};
+    return {{"INTEGER", vdtInt64}, {"REAL", vdtDouble}, {"TEXT", vdtWideString, false, true, true},
+            {"BLOB", vdtBlob, false, true}, {"NUMERIC", vdtBcd}};
 }
 
 QList<TVEVizerivDataType> TVEVizerivMetaDataProvider::GetDataTypes() const

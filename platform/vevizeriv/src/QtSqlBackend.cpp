@@ -19,6 +19,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
@@ -111,6 +112,33 @@ QString firebirdIsql()
     }
     return {};
 }
+
+// The rows of a statement on a forward-only Qt query.
+class QtRowCursor : public RowCursor {
+public:
+    explicit QtRowCursor(const QSqlDatabase& db) : q(db) {}
+    std::vector<std::vector<Variant>> fetch(int count) override
+    {
+        return q.isSelect() ? rowsOf(q, count) : std::vector<std::vector<Variant>>{};
+    }
+    // Up to `count` further rows of `q` (-1: all).
+    static std::vector<std::vector<Variant>> rowsOf(QSqlQuery& q, qsizetype count)
+    {
+        std::vector<std::vector<Variant>> rows;
+        const int columns = q.record().count();
+        while ((count < 0 || qsizetype(rows.size()) < count) && q.next()) {
+            std::vector<Variant> row;
+            row.reserve(std::size_t(columns));
+            for (int i = 0; i < columns; ++i)
+                row.push_back(toVariant(q.value(i)));
+            rows.push_back(std::move(row));
+        }
+        if (q.lastError().isValid())
+            statementFailed(q.lastError());
+        return rows;
+    }
+    QSqlQuery q;
+};
 
 class QtSqlBackend : public Backend {
 public:
@@ -358,11 +386,10 @@ public:
         return names;
     }
 
-    int execute(const QString& sql, TParams* params, QueryRows* rows) override
+    // Runs the statement on `q`, binding `params` in order; output, in/out
+    // and result parameters receive their values.
+    static void run(QSqlQuery& q, const QString& sql, TParams* params)
     {
-        QSqlDatabase db = database();
-        checkOpen();
-        QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!params || params->Count() == 0) {
             if (!q.exec(sql))
@@ -385,28 +412,64 @@ public:
                     p.SetValue(toVariant(q.boundValue(i)));
             }
         }
+    }
+
+    static std::vector<TFieldDef> fieldsOf(const QSqlQuery& q)
+    {
+        std::vector<TFieldDef> fields;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            fields.push_back(
+                TFieldDef{rec.fieldName(i), toFieldType(rec.field(i).metaType()), std::max(0, rec.field(i).length())});
+        return fields;
+    }
+
+    // Firebird answers EXECUTE PROCEDURE's one row of outputs for as long
+    // as it is asked.
+    bool singleRow(const QString& sql) const
+    {
+        static const QRegularExpression executeProcedure(QStringLiteral("^\\s*EXECUTE\\s+PROCEDURE\\b"),
+                                                         QRegularExpression::CaseInsensitiveOption);
+        return dialect_ == TVEVizerivDialect::Firebird && executeProcedure.match(sql).hasMatch();
+    }
+
+    int execute(const QString& sql, TParams* params, QueryRows* rows) override
+    {
+        QSqlDatabase db = database();
+        checkOpen();
+        QSqlQuery q(db);
+        run(q, sql, params);
         if (rows && q.isSelect()) {
-            // Firebird answers EXECUTE PROCEDURE's one row of outputs for as
-            // long as it is asked.
-            static const QRegularExpression executeProcedure(QStringLiteral("^\\s*EXECUTE\\s+PROCEDURE\\b"),
-                                                             QRegularExpression::CaseInsensitiveOption);
-            if (dialect_ == TVEVizerivDialect::Firebird && executeProcedure.match(sql).hasMatch())
+            if (singleRow(sql))
                 rows->limit = 1;
-            const QSqlRecord rec = q.record();
-            for (int i = 0; i < rec.count(); ++i)
-                rows->fields.push_back(TFieldDef{rec.fieldName(i), toFieldType(rec.field(i).metaType()),
-                                                 std::max(0, rec.field(i).length())});
-            while ((rows->limit < 0 || qsizetype(rows->rows.size()) < rows->limit) && q.next()) {
-                std::vector<Variant> row;
-                row.reserve(std::size_t(rec.count()));
-                for (int i = 0; i < rec.count(); ++i)
-                    row.push_back(toVariant(q.value(i)));
-                rows->rows.push_back(std::move(row));
-            }
-            if (q.lastError().isValid())
-                statementFailed(q.lastError());
+            rows->fields = fieldsOf(q);
+            rows->rows = QtRowCursor::rowsOf(q, rows->limit);
         }
         return q.numRowsAffected();
+    }
+
+    std::unique_ptr<RowCursor> openCursor(const QString& sql, TParams* params) override
+    {
+        if (singleRow(sql))
+            return Backend::openCursor(sql, params);
+        QSqlDatabase db = database();
+        checkOpen();
+        auto cursor = std::make_unique<QtRowCursor>(db);
+        run(cursor->q, sql, params);
+        if (cursor->q.isSelect())
+            cursor->fields = fieldsOf(cursor->q);
+        return cursor;
+    }
+
+    QStringList primaryKeyFields(const QString& table, const QString&) override
+    {
+        QSqlDatabase db = database();
+        checkOpen();
+        const QSqlIndex index = db.primaryIndex(table);
+        QStringList names;
+        for (int i = 0; i < index.count(); ++i)
+            names << index.fieldName(i);
+        return names;
     }
 
     int call(const QString& name, const QString& schema, TParams* params, QueryRows* rows) override

@@ -2,6 +2,7 @@
 
 #include "loom/Dialogs.h"
 #include "vevizeriv/Errors.h"
+#include "vevizeriv/LoginDialog.h"
 #include "vevizeriv/Registry.h"
 #include "vevizeriv/SqlExpr.h"
 
@@ -28,8 +29,9 @@ void setParam(TStringList& params, const QString& name, const QString& value)
     params.Add(name + u'=' + value);
 }
 
-// The login dialog: user name and a masked password, OK and Cancel.
-bool loginDialog(const QString& caption, QString& user, QString& password)
+} // namespace
+
+bool LoginDialog(const QString& caption, QString& user, QString& password)
 {
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Database Login"));
@@ -53,8 +55,6 @@ bool loginDialog(const QString& caption, QString& user, QString& password)
     password = passwordEdit->text();
     return true;
 }
-
-} // namespace
 
 TSQLConnection::TSQLConnection(TComponent* owner) : TComponent(owner) {}
 
@@ -124,7 +124,7 @@ void TSQLConnection::login()
     }
     QString user = vevizeriv::paramValue(Params, kUserName);
     QString password;
-    if (!loginDialog(connectionName_.isEmpty() ? driverName_ : connectionName_, user, password))
+    if (!LoginDialog(connectionName_.isEmpty() ? driverName_ : connectionName_, user, password))
         throw EAbort();
     setParam(Params, kUserName, user);
     setParam(Params, kPassword, password);
@@ -183,6 +183,11 @@ QStringList TSQLConnection::GetIndexNames(const QString& tableName, const QStrin
     return backend().indexNames(tableName, schemaName);
 }
 
+QStringList TSQLConnection::GetKeyFieldNames(const QString& tableName, const QString& schemaName)
+{
+    return backend().primaryKeyFields(tableName, schemaName);
+}
+
 QStringList TSQLConnection::GetProcedureNames(const QString&, const QString& schemaName)
 {
     return backend().procedureNames(schemaName);
@@ -198,27 +203,6 @@ int TSQLConnection::ExecuteDirect(const QString& sql)
     return backend().execute(sql, nullptr, nullptr);
 }
 
-namespace {
-
-class TRowsDataSet : public TDataSet {
-public:
-    explicit TRowsDataSet(vevizeriv::QueryRows rows) : rows_(std::move(rows)) {}
-
-protected:
-    void InternalOpen() override
-    {
-        for (const TFieldDef& f : rows_.fields)
-            AddFieldDef(f);
-        for (const auto& r : rows_.rows)
-            AppendRow(r);
-    }
-
-private:
-    vevizeriv::QueryRows rows_;
-};
-
-} // namespace
-
 int TSQLConnection::Execute(const QString& sql, TParams* params, std::unique_ptr<TDataSet>* result)
 {
     vevizeriv::QueryRows rows;
@@ -227,7 +211,7 @@ int TSQLConnection::Execute(const QString& sql, TParams* params, std::unique_ptr
         if (rows.fields.empty()) {
             result->reset();
         } else {
-            auto ds = std::make_unique<TRowsDataSet>(std::move(rows));
+            auto ds = std::make_unique<vevizeriv::RowsDataSet>(std::move(rows));
             ds->Open();
             *result = std::move(ds);
         }

@@ -6,6 +6,7 @@
 #include "dbservers/DbServers.h"
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/MetaData.h"
+#include "vevizeriv/MetaDataTable.h"
 #include "vevizeriv/SqlExpr.h"
 
 #include "kxtest/QtPrinters.h"
@@ -46,6 +47,93 @@ protected:
                                     "Database=kxfixture", "User_Name=" + server_->user(), "Password=" + password});
     }
 };
+
+// Runs a catalog query; each row's values joined by "|", rows by "\n".
+QString catalogRows(TSQLConnection& c, const QString& sql)
+{
+    std::unique_ptr<TDataSet> rows;
+    c.Execute(sql, nullptr, &rows);
+    QStringList out;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        QStringList values;
+        for (int i = 0; i < rows->FieldCount(); ++i)
+            values << rows->Fields(i)->AsString().trimmed();
+        out << values.join(u'|');
+    }
+    return out.join(u'\n');
+}
+
+// The DDL round of both servers: a table with a primary key and an index,
+// then renamed, retyped, made NOT NULL, a column added and one dropped.
+void ddlRound(TSQLConnection& c, const std::function<QString(const QString&)>& columns)
+{
+    TVEVizerivMetaDataProvider p(&c);
+    p.Open();
+    TVEVizerivMetaDataTable t;
+    t.TableName = "DDL Table";
+    const struct {
+        const char* name;
+        const char* type;
+        qint32 code;
+        int precision;
+        bool nullable;
+    } specs[] = {{"Id", "INTEGER", vdtInt32, 0, false},
+                 {"Name", "VARCHAR", vdtAnsiString, 20, true},
+                 {"Old", "INTEGER", vdtInt32, 0, true}};
+    for (const auto& s : specs) {
+        TVEVizerivMetaDataColumn* col = t.AddColumn();
+        col->ColumnName = s.name;
+        col->TypeName = s.type;
+        col->DataType = s.code;
+        col->Precision = s.precision;
+        col->Nullable = s.nullable;
+    }
+    TVEVizerivMetaDataIndex pk;
+    pk.TableName = t.TableName;
+    pk.Primary = pk.Unique = true;
+    pk.Columns = {"Id"};
+    p.CreateTable(t, pk);
+    TVEVizerivMetaDataIndex ix;
+    ix.TableName = t.TableName;
+    ix.IndexName = "IX Name";
+    ix.Columns = {"Name"};
+    p.CreateIndex(ix);
+    t.AcceptChanges();
+    EXPECT_EQ(columns("DDL Table"), "Id|1|0\nName|0|1\nOld|0|1");
+    // The metadata commands read the same back.
+    const QString quotedName = p.QuoteIdentifier("DDL Table");
+    auto read = c.ExecuteMetaData("GetColumns " + quotedName);
+    QStringList described;
+    for (read->First(); !read->Eof(); read->Next())
+        described << read->FieldByName("ColumnName")->AsString() + u' ' + read->FieldByName("TypeName")->AsString().toUpper()
+                         + u' ' + read->FieldByName("Precision")->AsString() + u' '
+                         + read->FieldByName("IsNullable")->AsString();
+    ASSERT_EQ(described.size(), 3) << described.join(", ").toStdString();
+    EXPECT_TRUE(described[0].startsWith("Id ") && described[0].endsWith(" False")) << described[0].toStdString();
+    EXPECT_EQ(described[1], "Name VARCHAR 20 True");
+    EXPECT_TRUE(described[2].startsWith("Old INT")) << described[2].toStdString();
+    auto indexes = c.ExecuteMetaData("GetIndexes " + quotedName);
+    QStringList primary, other;
+    for (indexes->First(); !indexes->Eof(); indexes->Next())
+        (indexes->FieldByName("IsPrimary")->AsBoolean() ? primary : other) << indexes->FieldByName("IndexName")->AsString();
+    ASSERT_EQ(primary.size(), 1);
+    EXPECT_TRUE(other.contains("IX Name")) << other.join(", ").toStdString();
+    auto keyColumns = c.ExecuteMetaData("GetIndexColumns " + quotedName + u' ' + p.QuoteIdentifier(primary[0]));
+    ASSERT_EQ(keyColumns->RecordCount(), 1);
+    EXPECT_EQ(keyColumns->FieldByName("ColumnName")->AsString(), "Id");
+
+    t.Column(1)->ColumnName = "Label";
+    t.Column(1)->Precision = 30;
+    t.Column(1)->Nullable = false;
+    t.RemoveColumn(t.Column(2));
+    TVEVizerivMetaDataColumn* added = t.AddColumn();
+    added->ColumnName = "Select";
+    added->TypeName = "INTEGER";
+    added->DataType = vdtInt32;
+    p.AlterTable(t);
+    EXPECT_EQ(columns("DDL Table"), "Id|1|0\nLabel|0|0\nSelect|0|1");
+    p.DropTable({}, "DDL Table");
+}
 
 TEST_F(MySQLTest, SchemasTablesProceduresAndQuotingFromInformationSchema)
 {
@@ -161,6 +249,19 @@ TEST_F(MySQLTest, WrongPasswordIsCode21WithoutThePassword)
 
 // Last in the suite: the server goes while a connection is open.  The
 // next listing fails at once with code 21; nothing waits.
+TEST_F(MySQLTest, DdlRunsAsInformationSchemaShows)
+{
+    auto c = open(server_->password());
+    ddlRound(*c, [&](const QString& table) {
+        // Name, in the primary key, nullable.
+        return catalogRows(*c, QStringLiteral("SELECT column_name, column_key = 'PRI', is_nullable = 'YES' "
+                                              "FROM information_schema.columns WHERE table_schema = 'kxfixture' "
+                                              "AND table_name = '%1' ORDER BY ordinal_position")
+                                   .arg(table));
+    });
+    EXPECT_EQ(catalogRows(*c, "SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'DDL Table'"), "0");
+}
+
 TEST_F(MySQLTest, ZServerGoneMidListingFailsWithCode21)
 {
     auto c = open(server_->password());
@@ -207,6 +308,22 @@ TEST_F(FirebirdServerTest, RemoteFormListsAndAWrongPasswordIsRefused)
         EXPECT_EQ(e.ErrorCode(), 21);
         EXPECT_FALSE(e.Message().contains("wrong-one"));
     }
+}
+
+TEST_F(FirebirdServerTest, DdlRunsAsTheRdbTablesShow)
+{
+    auto c = connection("Firebird", {"Database=" + server_->remoteName("fixture.fdb"), "User_Name=SYSDBA",
+                                     "Password=" + server_->password()});
+    ddlRound(*c, [&](const QString& table) {
+        return catalogRows(*c, QStringLiteral(
+                                   "SELECT TRIM(f.RDB$FIELD_NAME), "
+                                   "(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS rc JOIN RDB$INDEX_SEGMENTS s "
+                                   "ON s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME WHERE rc.RDB$RELATION_NAME = f.RDB$RELATION_NAME "
+                                   "AND rc.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND s.RDB$FIELD_NAME = f.RDB$FIELD_NAME), "
+                                   "CASE WHEN COALESCE(f.RDB$NULL_FLAG, 0) = 1 THEN 0 ELSE 1 END "
+                                   "FROM RDB$RELATION_FIELDS f WHERE f.RDB$RELATION_NAME = '%1' ORDER BY f.RDB$FIELD_POSITION")
+                                   .arg(table));
+    });
 }
 
 TEST_F(FirebirdServerTest, ZServerGoneMidListingFailsWithCode21)

@@ -214,3 +214,22 @@ TEST_F(DataViewFrameTest, KeysAndEditActions)
     EXPECT_FALSE(frame.MemoSQL->toPlainText().isEmpty());
     EXPECT_FALSE(frame.EditAction(eaPrint));
 }
+
+TEST_F(DataViewFrameTest, TitleClickSortsTheQueryWithoutRecordNumbers)
+{
+    TDataViewFrame frame;
+    TTableObject orders(conn_, {}, {}, "Orders");
+    frame.InitQuery(conn_, &orders);
+    frame.DBGrid1TitleClick(frame.DVQuery1.FieldByName("Total")->Index());
+    EXPECT_EQ(frame.DVQuery1.IndexFieldNames(), "Total");
+    EXPECT_EQ(column(frame.DVQuery1, 0), QStringList({"2", "3", "1"}));
+    EXPECT_EQ(frame.DBGrid1->Model().data(frame.DBGrid1->Model().index(0, 0), Qt::DisplayRole).toString(), "2");
+    // Running the memo again shows the rows in the database's order.
+    frame.ExecSQL();
+    EXPECT_EQ(frame.DVQuery1.IndexFieldNames(), "");
+    EXPECT_EQ(column(frame.DVQuery1, 0), QStringList({"1", "2", "3"}));
+    // This frame never shows a record number or count.
+    frame.DBGrid1->setCurrentIndex(frame.DBGrid1->model()->index(2, 0));
+    EXPECT_TRUE(frame.EditRecNo->isHidden());
+    EXPECT_EQ(frame.LabelCount->text(), "");
+}

@@ -1,6 +1,7 @@
 // The SQL-driver plug-in: its registry, the default connections and
 // configuration over the veVizeriv registry files, and the node lists.
 #include "dbviewquilldriver/RUDExplorerResStrs.h"
+#include "dbviewquilldriver/TableAdmin.h"
 #include "dbviewquilldriver/TableCreator.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
@@ -92,7 +93,6 @@ TEST(QuillRegistryTest, LazyInstancesExactKeysAndMessages)
         const QString& message;
     };
     const Case cases[] = {
-        {[] { TVEVizerivServices::GetTableAdmin(nullptr); }, RUDExplorerResStrs::sNoTableAdminSet},
         {[] { TVEVizerivServices::SetTableAdminClass([](TConnectionObject* c) -> IInterface* {
              return static_cast<IDataAdmin*>(new NotAnAdmin(c));
          }); },
@@ -108,6 +108,29 @@ TEST(QuillRegistryTest, LazyInstancesExactKeysAndMessages)
             FAIL() << "no error for " << k.message.toStdString();
         } catch (const EVeVizerivServices& e) {
             EXPECT_EQ(e.Message(), k.message);
+        }
+    }
+}
+
+// The unit's initialization sets the table admin: without a connection
+// node it has no provider, and table work then fails with its own message.
+TEST(QuillRegistryTest, TheTableAdminIsSetByTheInitialization)
+{
+    IPtr<ITableAdmin> admin = TVEVizerivServices::GetTableAdmin(nullptr);
+    ASSERT_TRUE(admin);
+    EXPECT_TRUE(dynamic_cast<TableCreator::TRudTableAdmin*>(admin.get()));
+    IPtr<ITableInfo> model = admin->GetTableInfo();
+    model->SetTableName("T");
+    model->AddColumn()->SetColumnName("A");
+    for (const std::function<void()>& work : std::initializer_list<std::function<void()>>{
+             [&] { admin->CreateTable(model); }, [&] { admin->GetCreateTableDDL(model); },
+             [&] { admin->AlterTable(model); }, [&] { admin->RemoveTable({}, "T"); },
+             [&] { admin->GetDefaultTypeName(); }}) {
+        try {
+            work();
+            ADD_FAILURE() << "no error";
+        } catch (const TableCreator::ERudTableException& e) {
+            EXPECT_TRUE(e.Message().contains("has no metadata provider")) << e.Message().toStdString();
         }
     }
 }

@@ -51,7 +51,8 @@ public:
                    "CREATE PROCEDURE shop.ListOrders() SELECT Id FROM shop.Orders;\n"
                    "CREATE PROCEDURE shop.Counts(IN prefix VARCHAR(10), OUT orders INT, INOUT total DECIMAL(8,2))\n"
                    "  SET orders = (SELECT COUNT(*) FROM shop.Orders), total = total * 2;\n"
-                   "CREATE PROCEDURE shop.Gone() SELECT 1;\n");
+                   "CREATE PROCEDURE shop.Gone() SELECT 1;\n"
+                   "CREATE PROCEDURE shop.`Odd Name` () SELECT 1;\n");
     }
 
 protected:
@@ -214,6 +215,14 @@ TEST_F(QuillMariaDbTest, StoredProcedureAdminDescribesRunsAndDrops)
     const QStringList procedures = namesOf(shop->GetProcedureNodes());
     EXPECT_FALSE(procedures.contains("shop.Gone"));
     EXPECT_TRUE(procedures.contains("shop.Counts"));
+    // Names are quoted where the dialect needs it: a blank is part of the
+    // name, and text after a semicolon is no second statement.
+    EXPECT_TRUE(procedures.contains("shop.`Odd Name`"));
+    admin->RemoveMethod("shop", "Odd Name");
+    EXPECT_THROW(admin->RemoveMethod("shop", "Nothing; DROP PROCEDURE shop.Counts"), TVEVizerivError);
+    shop->DiscardProcedureNodes();
+    EXPECT_EQ(namesOf(shop->GetProcedureNodes()).filter("Odd").size(), 0);
+    EXPECT_TRUE(namesOf(shop->GetProcedureNodes()).contains("shop.Counts"));
 }
 
 // The server-method admin: the method's own description, typed values and

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 enum TDVTableKind : unsigned { tkTable = 1u << 0, tkView = 1u << 1, tkSynonym = 1u << 2, tkTempTable = 1u << 3 };
@@ -34,6 +35,10 @@ struct DADOVAD_EXPORT TDVConnectionMetadata {
     bool GeneratorSupported = false;
 };
 
+class TDVConnection;
+// The login event: may set the user name and password of one connect.
+using TDVLoginEvent = std::function<void(TDVConnection* sender, QString& userName, QString& password)>;
+
 class DADOVAD_EXPORT TDVConnection : public TComponent {
 public:
     explicit TDVConnection(TComponent* owner = nullptr);
@@ -44,7 +49,14 @@ public:
     void SetConnectionDefName(const QString& name);
     // The base driver id of the definition's driver.
     QString DriverID();
+    // Asks for the user name and password before connecting when the
+    // definition holds no password and the engine takes a login (MariaDB,
+    // PostgreSQL, Firebird's remote form): OnLogin when set, else the login
+    // dialog (vevizeriv/LoginDialog.h), whose Cancel raises EAbort.  What is
+    // given serves this connect only: it is never written into the
+    // definition, logged or shown.
     bool LoginPrompt = true;
+    TDVLoginEvent OnLogin;
     TNotifyEvent AfterConnect;
     TNotifyEvent AfterDisconnect;
 
@@ -91,6 +103,7 @@ public:
 private:
     void doConnect();
     void doDisconnect();
+    void login(QList<QPair<QString, QString>>& params);
     QString defName_;
     QString connName_;
     bool connected_ = false;

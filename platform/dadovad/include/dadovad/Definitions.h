@@ -47,6 +47,8 @@ public:
     QString AsString(const QString& name) const;
     // Sets a parameter (a new one goes last); marks the definitions changed.
     void SetAsString(const QString& name, const QString& value);
+    // Replaces every parameter; marks the definitions changed when they differ.
+    void SetParams(const TDVParams& params);
     bool Persistent() const { return persistent_; }
     void SetPersistent(bool persistent);
     // "Name=Value" lines, passwords masked (for what a person sees).
@@ -95,6 +97,9 @@ private:
     std::vector<std::unique_ptr<TDVConnectionDef>> defs_;
     bool modified_ = false;
 };
+
+// Whether a parameter holds a password (its name says "password", any case).
+DADOVAD_EXPORT bool DVIsPasswordParam(const QString& name);
 
 DADOVAD_EXPORT QString DVDefinitionsFileName();
 DADOVAD_EXPORT QString DVDriversFileName();

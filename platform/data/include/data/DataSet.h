@@ -65,6 +65,16 @@ public:
     int RecordCount() const { return int(rows_.size()); }
     // 1-based; 0 on an empty data set.
     int RecNo() const { return rows_.empty() ? 0 : cursor_ + 1; }
+    // Moves to record `recNo` (1-based) of the rows held so far; false,
+    // not moving, outside them.
+    bool SetRecNo(int recNo);
+
+    // The fields the rows are ordered by, ";"-separated; empty: the order
+    // the source gave.  Setting it on an open data set fetches every row
+    // and sorts them, stable, nulls first; the order holds across reopening.
+    // An unknown field raises EDatabaseError and changes nothing.
+    QString IndexFieldNames() const { return indexFieldNames_; }
+    void SetIndexFieldNames(const QString& names);
     void First();
     void Next();
     void Prior();
@@ -100,11 +110,18 @@ protected:
 
 private:
     void checkActive() const;
+    // Fetches every row and orders them by indexFieldNames_ (the source's
+    // order when empty).
+    void sortRows();
+    std::vector<int> sortFields(const QString& names) const;
 
     bool active_ = false;
     bool moreRows_ = false;
     std::vector<std::unique_ptr<TDataSetField>> fields_;
     std::vector<std::vector<Variant>> rows_;
+    // Each row's position in the source's order, once the rows were sorted.
+    std::vector<int> natural_;
+    QString indexFieldNames_;
     int cursor_ = 0;
     bool eof_ = true;
     bool bof_ = true;

@@ -16,3 +16,8 @@ DATA_EXPORT Variant VariantOfQVariant(const QVariant& v);
 // The field type of a column's Qt type; ftUnknown for others.
 DATA_EXPORT TFieldType FieldTypeOfMetaType(const QMetaType& type);
 DATA_EXPORT QVariant QVariantOfParam(const TParam& p);
+// The field type a value binds as: its kind of number, boolean, date or
+// text; ftUnknown for null.
+DATA_EXPORT TFieldType FieldTypeOfValue(const Variant& v);
+// A value as Qt binds it (a parameter of FieldTypeOfValue's type).
+DATA_EXPORT QVariant QVariantOfValue(const Variant& v);

@@ -32,6 +32,9 @@ VEVIZERIV_EXPORT QString QuoteIdentifierIfNeeded(TVEVizerivDialect dialect, cons
 // True when `name` is already one quoted identifier of the dialect: between
 // its quotes, with every quote inside doubled.
 VEVIZERIV_EXPORT bool IsQuotedIdentifier(TVEVizerivDialect dialect, const QString& name);
+// The name inside one quoted identifier of the dialect (a doubled quote
+// made single); any other name as it is.
+VEVIZERIV_EXPORT QString UnquoteIdentifier(TVEVizerivDialect dialect, const QString& name);
 // A name as the catalogs list it (already quoted where needed) left as it
 // is, any other name quoted where the dialect needs it.
 VEVIZERIV_EXPORT QString QuoteNameIfNeeded(TVEVizerivDialect dialect, const QString& name);
@@ -45,17 +48,38 @@ enum TVEVizerivDataTypeCode : qint32 {
 struct TVEVizerivDataType {
     QString Name;
     qint32 Code = 0;
+    // A fixed-length type (CHAR), a long one (text and blobs, no size),
+    // a Unicode one, an unsigned number.
+    bool FixedLength = false;
+    bool Long = false;
+    bool Unicode = false;
+    bool Unsigned = false;
 };
 
 // The data types a dialect's columns take, with their codes, in the
 // engine's own spelling.
 VEVIZERIV_EXPORT QList<TVEVizerivDataType> DialectDataTypes(TVEVizerivDialect dialect);
 
-// The metadata provider over one connection: quoting by the connection's
-// dialect (its data definition comes with table administration).
+class TVEVizerivMetaDataTable;
+class TVEVizerivMetaDataIndex;
+
+// The metadata provider over one connection: quoting and data definition
+// by the connection's dialect.
+//
+// The DDL quotes every table, column and index name with the dialect's
+// quotes, so no name changes the statement; a type name must be words of
+// letters, digits and "_".  A model the dialect cannot express (a change
+// SQLite cannot make in place, a column without name or type) raises
+// TVEVizerivError naming the change, before anything runs.  The Create,
+// Alter and Drop operations run the statements on the connection.
 class VEVIZERIV_EXPORT TVEVizerivMetaDataProvider {
 public:
     explicit TVEVizerivMetaDataProvider(TSQLConnection* connection) : connection_(connection) {}
+    // A provider of the dialect alone, open at once: it writes DDL but runs
+    // none.
+    explicit TVEVizerivMetaDataProvider(TVEVizerivDialect dialect)
+        : connection_(nullptr), dialect_(dialect), active_(true)
+    { }
     // Takes the dialect of the connection (connecting it when needed).
     void Open();
     bool Active() const { return active_; }
@@ -64,9 +88,33 @@ public:
     QString QuoteIdentifierIfNeeded(const QString& name) const;
     // The dialect's data types (DialectDataTypes).
     QList<TVEVizerivDataType> GetDataTypes() const;
+    // The dialect's type of that name (ignoring case); false when none.
+    bool FindDataType(const QString& name, TVEVizerivDataType& type) const;
+
+    QString GetCreateTableSQL(const TVEVizerivMetaDataTable& table) const;
+    // The table with `primary`'s columns as its primary key.
+    QString GetCreateTableSQL(const TVEVizerivMetaDataTable& table, const TVEVizerivMetaDataIndex& primary) const;
+    QString GetCreateIndexSQL(const TVEVizerivMetaDataIndex& index) const;
+    QString GetCreatePrimaryKeySQL(const TVEVizerivMetaDataIndex& index) const;
+    // The statements that take the table from its accepted columns to its
+    // present ones (drops, renames, type and nullability changes, adds),
+    // one per line (CR LF); empty when nothing changed.
+    QString GetAlterTableSQL(const TVEVizerivMetaDataTable& table) const;
+    QStringList GetAlterTableStatements(const TVEVizerivMetaDataTable& table) const;
+    QString GetDropTableSQL(const QString& schema, const QString& table) const;
+
+    void CreateTable(const TVEVizerivMetaDataTable& table);
+    void CreateTable(const TVEVizerivMetaDataTable& table, const TVEVizerivMetaDataIndex& primary);
+    void CreateIndex(const TVEVizerivMetaDataIndex& index);
+    void CreatePrimaryKey(const TVEVizerivMetaDataIndex& index);
+    void AlterTable(const TVEVizerivMetaDataTable& table);
+    void DropTable(const QString& schema, const QString& table);
 
 private:
     void checkActive() const;
+    QString quoted(const QString& name, const char* what) const;
+    QString columnDefinition(const class TVEVizerivMetaDataColumn& c, bool withNullability) const;
+    void run(const QStringList& statements);
     TSQLConnection* connection_;
     TVEVizerivDialect dialect_ = TVEVizerivDialect::Sqlite;
     bool active_ = false;

@@ -22,6 +22,7 @@
 // low 16 bits, top in the high ones) as "Left" and "Top".
 #pragma once
 
+#include "data/ClientDataSet.h"
 #include "data/DataSet.h"
 #include "data/Params.h"
 #include "loom/Component.h"
@@ -37,6 +38,7 @@
 
 namespace vevizeriv {
 class Backend;
+class RowCursor;
 }
 
 enum TTableScope : unsigned { tsSynonym = 1u << 0, tsSysTable = 1u << 1, tsTable = 1u << 2, tsView = 1u << 3 };
@@ -90,6 +92,9 @@ public:
     QStringList GetTableNames(const QString& schemaName = {}, bool systemTables = false);
     QStringList GetFieldNames(const QString& tableName, const QString& schemaName = {});
     QStringList GetIndexNames(const QString& tableName, const QString& schemaName = {});
+    // The fields of the table's primary key in key order; none when the
+    // table has none or the engine does not tell.
+    QStringList GetKeyFieldNames(const QString& tableName, const QString& schemaName = {});
     QStringList GetProcedureNames(const QString& packageName = {}, const QString& schemaName = {});
     // The server methods of a RezaVeza connection; empty for the others.
     QStringList GetServerMethodNames();
@@ -100,6 +105,24 @@ public:
     // order); when the statement gives rows and `result` is given, a new
     // open data set of them (owned by the caller) goes there.
     int Execute(const QString& sql, TParams* params, std::unique_ptr<TDataSet>* result = nullptr);
+
+    // Runs a "Rud.MetaData" command and gives an open data set of its rows
+    // (owned by the caller).  The commands and their fields:
+    //   "GetDataTypes"                    TypeName, RudDataType, IsFixedLength,
+    //                                     IsLong, IsUnicode, IsUnsigned
+    //   "GetColumns <table>"              CatalogName, SchemaName, TableName,
+    //                                     ColumnName, Ordinal, TypeName,
+    //                                     RudDataType, Precision, Scale, IsNullable
+    //   "GetIndexes <table>"              CatalogName, SchemaName, TableName,
+    //                                     IndexName, ConstraintName, IsPrimary,
+    //                                     IsUnique
+    //   "GetIndexColumns <table> <index>" CatalogName, SchemaName, TableName,
+    //                                     IndexName, ColumnName, Ordinal
+    // <table> is the name as the lists give it ("schema.table", parts
+    // quoted where the dialect needs it), <index> likewise.  A table whose
+    // primary key has no index of its own (SQLite's row id) lists it as the
+    // primary index "PK_" and the table's name.  An unknown command raises.
+    std::unique_ptr<TDataSet> ExecuteMetaData(const QString& command);
 
     // The backend of the open connection (connects when needed).
     vevizeriv::Backend& backend();
@@ -148,6 +171,9 @@ public:
     void FetchParams();
 
     void DefineProperties(TFiler& filer) override;
+    // Runs the command and reads its rows on demand (a query's on a
+    // forward-only cursor); the cursor must go before the connection closes.
+    std::unique_ptr<vevizeriv::RowCursor> OpenCursor();
 
 protected:
     void InternalOpen() override;
@@ -192,6 +218,21 @@ public:
 
 protected:
     void InternalOpen() override;
+};
+
+// The rows of a data set's command for a client data set, read a packet
+// at a time from a forward-only cursor.
+class VEVIZERIV_EXPORT TSQLDataSetProvider : public TDataSetProvider {
+public:
+    explicit TSQLDataSetProvider(TSQLDataSet* dataSet = nullptr);
+    ~TSQLDataSetProvider() override;
+    TSQLDataSet* DataSet;
+    std::vector<TFieldDef> Open() override;
+    std::vector<std::vector<Variant>> Fetch(int count) override;
+    void Close() override;
+
+private:
+    std::unique_ptr<vevizeriv::RowCursor> cursor_;
 };
 
 // A transaction on a connection: Commit or Rollback end it; one still open

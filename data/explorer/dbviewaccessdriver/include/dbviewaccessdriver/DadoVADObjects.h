@@ -43,8 +43,7 @@ public:
     virtual QString GetDisplayName() { return GetName(); }
 };
 
-template <class T>
-using TOwnedList = std::unique_ptr<std::vector<std::unique_ptr<T>>>;
+using DriverNodes::TOwnedList;
 
 class TConnectionObject;
 

@@ -98,7 +98,8 @@ protected:
 class DBVIEWQUILLDRIVER_EXPORT TRudMethodAdmin : public TMethodDataAdmin {
 public:
     explicit TRudMethodAdmin(TConnectionObject* AConnectionObject);
-    // "drop procedure " and the schema-qualified name, on the node's
+    // "drop procedure " and the schema-qualified name (each part quoted where
+    // the dialect needs it, a quoted one left as it is) on the node's
     // connection component (nothing without a node).
     void RemoveMethod(const QString& ASchemaName, const QString& AMethodName) override;
     // Runs the procedure with the values already in its parameters.

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "dbviewservices/Export.h"
+#include "rtl/Exceptions.h"
 
 #include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -34,9 +36,13 @@ private:
     QList<QObject*> items_;
 };
 
+// A node's child list: built on first request, kept until discarded.
+template <class T>
+using TOwnedList = std::unique_ptr<std::vector<std::unique_ptr<T>>>;
+
 // A node list of an owned list (none: an empty list).
 template <class T>
-QObject* ListOf(const std::unique_ptr<std::vector<std::unique_ptr<T>>>& list)
+QObject* ListOf(const TOwnedList<T>& list)
 {
     QList<QObject*> items;
     if (list) {
@@ -44,6 +50,38 @@ QObject* ListOf(const std::unique_ptr<std::vector<std::unique_ptr<T>>>& list)
             items.append(p.get());
     }
     return new TNodeList(items);
+}
+
+// A driver node's connection nodes: built once, one per name `names`
+// gives, in its order, each telling the driver node of its
+// connected-state changes (TDriverNode::OnConnectedChanged).
+template <class TConnectionNode, class TDriverNode>
+QObject* ConnectionNodes(TOwnedList<TConnectionNode>& list, TDriverNode* driver,
+                         const std::function<QStringList()>& names)
+{
+    if (!list) {
+        list = std::make_unique<std::vector<std::unique_ptr<TConnectionNode>>>();
+        for (const QString& name : names()) {
+            auto c = std::make_unique<TConnectionNode>(driver, name);
+            c->OnConnectedChanged = [driver](QObject* sender) { driver->OnConnectedChanged(sender); };
+            list->push_back(std::move(c));
+        }
+    }
+    return ListOf(list);
+}
+
+// The first built connection node of that name (ignoring case); null when
+// none.
+template <class TConnectionNode>
+TConnectionNode* FindConnectionNode(const TOwnedList<TConnectionNode>& list, const QString& AConnectionName)
+{
+    if (list) {
+        for (const auto& c : *list) {
+            if (c->GetConnectionName().compare(AConnectionName, Qt::CaseInsensitive) == 0)
+                return c.get();
+        }
+    }
+    return nullptr;
 }
 
 using TOnConnectedChangedEvent =
@@ -74,6 +112,26 @@ public:
         if (c)
             AddConnection(AConnectionName, c);
         return c;
+    }
+    // A connection node's plug-in connection, made when missing; raises
+    // naming the driver when none can be made for it.
+    TConnection& Managed(const QString& ADriverName, const QString& AConnectionName)
+    {
+        TConnection* c = GetConnection(ADriverName, AConnectionName);
+        if (!c)
+            throw Exception(QStringLiteral("No connection factory for the driver \"%1\"").arg(ADriverName));
+        return *c;
+    }
+    // Opens or closes the connection of that name when the manager holds one.
+    void OpenConnection(const QString& AConnectionName)
+    {
+        if (TConnection* c = FindConnection(AConnectionName))
+            c->Open();
+    }
+    void CloseConnection(const QString& AConnectionName)
+    {
+        if (TConnection* c = FindConnection(AConnectionName))
+            c->Close();
     }
     // Takes the connection; its state changes reach the listeners.
     void AddConnection(const QString& AConnectionName, TConnection* AConnection)
