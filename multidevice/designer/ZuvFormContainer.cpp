@@ -51,7 +51,7 @@ int ZombieCommand(TComponent* Root, int Command, int Index, int BufferSize, QStr
 }
 
 TMasterStyle::TMasterStyle(TCommonCustomForm* Form, const IPtr<IDesigner>& Designer, bool IsView)
-    : form_(Form), designer_(Designer), isView_(IsView)
+    : form_(Form), designer_(Designer.get()), isView_(IsView)
 {
 }
 
@@ -147,7 +147,7 @@ void TFormBoundary::ResizeClientArea()
 // ---- TFormContainerForm ------------------------------------------------------------
 
 TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomModule* CustomModule)
-    : designer_(Designer), customModule_(CustomModule)
+    : designer_(Designer.get()), customModule_(CustomModule)
 {
     Fill.Kind = Zuv::TBrushKind::Solid;
     SetName(QStringLiteral("ContainerForm"));
@@ -174,7 +174,7 @@ TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomM
     hScroll_->Margins.Right = 9;
     hScroll_->SetAlign(Zuv::TAlignLayout::Bottom);
     // A device view of a device the host knows gets its profile.
-    auto* root = dynamic_cast<TComponentRoot*>(designer_.get());
+    auto* root = dynamic_cast<TComponentRoot*>(designer_);
     const QString viewName = root && root->IsView() ? root->ViewName() : QString();
     IPtr<IOTADesignerDeviceServices> services = DesignerDeviceServices();
     if (!viewName.isEmpty() && services)
@@ -236,7 +236,7 @@ void TFormContainerForm::MatchHostSize(bool Reparent)
 void TFormContainerForm::SetControl(TCommonCustomForm* Control)
 {
     control_ = Control;
-    masterStyle_ = std::make_unique<TMasterStyle>(Control, designer_, GetIsView());
+    masterStyle_ = std::make_unique<TMasterStyle>(Control, FormDesigner(), GetIsView());
     if (!Control) return;
     Control->SetParent(boundary_.get());
     sizer_->Designer = designer_;
@@ -246,7 +246,7 @@ void TFormContainerForm::SetControl(TCommonCustomForm* Control)
 
 bool TFormContainerForm::GetIsView()
 {
-    auto* root = dynamic_cast<TComponentRoot*>(designer_.get());
+    auto* root = dynamic_cast<TComponentRoot*>(designer_);
     return root && root->IsView();
 }
 

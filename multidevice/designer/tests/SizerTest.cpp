@@ -173,7 +173,7 @@ TEST_F(SizerTest, GripsCursorsDragsAndClicks)
 {
     IPtr<TCountingDesigner> designer(new TCountingDesigner(&form));
     sizer.SetControl(&form);
-    sizer.Designer = IPtr<IDesigner>(static_cast<IDesigner*>(designer.get()));
+    sizer.Designer = static_cast<IDesigner*>(designer.get());
     int clicks = 0;
     sizer.OnSizerClick = [&] { ++clicks; };
     const double w = sizer.Width(), h = sizer.Height();

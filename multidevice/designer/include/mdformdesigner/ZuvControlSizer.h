@@ -66,7 +66,9 @@ public:
     // The designed form: the frame fits around it at once.
     TZuvObject* Control() const { return control_; }
     void SetControl(TZuvObject* Value);
-    IPtr<IDesigner> Designer;
+    // The root designer, not held: the container that made the frame
+    // lives no longer than its root.
+    IDesigner* Designer = nullptr;
     // The view's device profile and settings (the container owns both).
     // A new profile loads its images.
     ZuvDeviceDesignerTypes::TDeviceFeatures* DeviceFeatures() const { return features_; }

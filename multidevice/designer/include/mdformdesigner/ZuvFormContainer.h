@@ -70,7 +70,7 @@ private:
     void needStyleLookup();
 
     QPointer<TCommonCustomForm> form_;
-    IPtr<IDesigner> designer_;
+    IDesigner* designer_; // not held, as the container's
     bool isView_;
     bool deviceNameRead_ = false;
 };
@@ -126,7 +126,7 @@ public:
     ZuvDeviceDesignerTypes::TDeviceSettings& DeviceSettings() { return *settings_; }
     TCustomModule* CustomModule() const { return customModule_; }
     TMasterStyle& MasterStyle() { return *masterStyle_; }
-    const IPtr<IDesigner>& FormDesigner() const { return designer_; }
+    IPtr<IDesigner> FormDesigner() const { return IPtr<IDesigner>(designer_); }
 
     // The container's wrapper for the host's designer windows.
     TEditorFormDesignerWrapper* GetFormWrapper() override { return designerWrapper_.get(); }
@@ -170,7 +170,9 @@ public:
     int GetMasterStyle() override;
 
 private:
-    IPtr<IDesigner> designer_;
+    // The root designer is not held: it owns the host form that owns the
+    // container, so a root let go of without closing still goes.
+    IDesigner* designer_;
     TCustomModule* customModule_;
     std::unique_ptr<ZuvDeviceDesignerTypes::TDeviceSettings> settings_;
     std::unique_ptr<ZuvDeviceDesignerTypes::TDeviceFeatures> features_;
