@@ -7,6 +7,7 @@
 
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/IDETheme.h"
 #include "zuv/Registration.h"
 
 #include "rtl/SysUtils.h"
@@ -149,11 +150,13 @@ void TFormBoundary::ResizeClientArea()
 TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomModule* CustomModule)
     : designer_(Designer.get()), customModule_(CustomModule)
 {
+    themeChanged_ = kx::addIdeThemeChanged([this] { applyThemeColor(); });
     Fill.Kind = Zuv::TBrushKind::Solid;
     SetName(QStringLiteral("ContainerForm"));
     designerWrapper_ = std::make_unique<TZuvEditorFormDesignerWrapper>(this, CustomModule);
     boundary_ = std::make_unique<TFormBoundary>();
     boundary_->SetParent(this);
+    applyThemeColor();
     sizer_ = std::make_unique<ZuvControlSizer::TControlSizer>();
     sizer_->OnSizerClick = [this] {
         if (designer_ && designer_->GetRoot()) designer_->SelectComponent(designer_->GetRoot());
@@ -183,19 +186,25 @@ TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomM
             ZuvDeviceDesignerTypes::PopulateDevice(*device, *features_);
             sizer_->SetDeviceFeatures(features_.get());
             ApplyDeviceFeatures();
+            deviceNotifier_ = services->AddNotifier(IPtr<IOTAMobileDeviceNotifier>(this));
         }
+    designNotifications_ = kx::addDesignNotification(IPtr<IDesignNotification>(this));
 }
 
 TFormContainerForm::~TFormContainerForm()
 {
     sizer_->SetDeviceFeatures(nullptr);
     sizer_->DeviceSettings = nullptr;
+    themeChanged_.reset();
     if (control_) control_->SetParent(nullptr);
     sizer_.reset();
     boundary_.reset();
     features_.reset();
     vScroll_.reset();
     hScroll_.reset();
+    if (deviceNotifier_ >= 0)
+        if (IPtr<IOTADesignerDeviceServices> services = DesignerDeviceServices()) services->RemoveNotifier(deviceNotifier_);
+    designNotifications_.reset();
     designerWrapper_.reset();
 }
 
@@ -203,6 +212,14 @@ HResult TFormContainerForm::QueryInterface(const TGUID& iid, void** obj)
 {
     if (iid == IGetEditorFormDesignerWrapper::IID) {
         *obj = static_cast<IGetEditorFormDesignerWrapper*>(this);
+        return S_OK;
+    }
+    if (iid == IOTAMobileDeviceNotifier::IID || iid == IOTANotifier::IID) {
+        *obj = static_cast<IOTAMobileDeviceNotifier*>(this);
+        return S_OK;
+    }
+    if (iid == IDesignNotification::IID) {
+        *obj = static_cast<IDesignNotification*>(this);
         return S_OK;
     }
     return viewInterface(this, iid, obj) ? S_OK : Zuv::TForm::QueryInterface(iid, obj);
@@ -372,6 +389,66 @@ void TFormContainerForm::Activate()
 void TFormContainerForm::FormMoved()
 {
     if (designer_) designer_->Modified();
+}
+
+Zuv::TAlphaColor TFormContainerForm::ThemeBackgroundColor()
+{
+    // Loom keeps red in the low byte, ZUV blue.
+    const auto c = std::uint32_t(kx::ideThemeColor(clThemeWindow));
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+void TFormContainerForm::applyThemeColor()
+{
+    const Zuv::TAlphaColor color = ThemeBackgroundColor();
+    Fill.Color = color;
+    if (boundary_) {
+        boundary_->Fill.Kind = Zuv::TBrushKind::Solid;
+        boundary_->Fill.Color = color;
+        boundary_->Invalidate();
+    }
+    Invalidate();
+}
+
+void TFormContainerForm::MobileDeviceChanged(const QString& DeviceName, TOTAMobileDeviceChange Change)
+{
+    (void)DeviceName;
+    (void)Change;
+    IPtr<IOTADesignerDeviceServices> services = DesignerDeviceServices();
+    if (!features_ || !services) return;
+    if (IPtr<IOTADesignerDevice> device = services->GetDevice(features_->InternalName())) {
+        ZuvDeviceDesignerTypes::PopulateDevice(*device, *features_);
+        ApplyDeviceFeatures();
+    }
+}
+
+void TFormContainerForm::DesignerOpened(const IPtr<IDesigner>& Designer, bool Resurrecting)
+{
+    (void)Resurrecting;
+    if (!designer_ || Designer.get() != designer_) return;
+    sizer_->ResizeContainer();
+    sizer_->ResizeControl();
+    const int factor = features_ ? (features_->FormFactor & 0x7F) : dffDesktop;
+    if (factor != dffDesktop && factor != dffFullScreen) return;
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(designer_->GetRoot()))
+        ZuvFormPositioner::TFormPositioner::AddForm(form, true);
+}
+
+void TFormContainerForm::DesignerClosed(const IPtr<IDesigner>& Designer, bool GoingDormant)
+{
+    // A root gone dormant keeps its host form, so its container keeps the
+    // designer for when it wakes up.
+    if (GoingDormant || !designer_ || Designer.get() != designer_) return;
+    designer_ = nullptr;
+    sizer_->Designer = nullptr;
+}
+
+void TFormContainerForm::ItemsModified(const IPtr<IDesigner>& Designer)
+{
+    if (!designer_ || Designer.get() != designer_) return;
+    sizer_->ResizeContainer();
+    if (!ZuvFormPositioner::TFormPositioner::Busy())
+        ZuvFormPositioner::TFormPositioner::UpdateShapes(designer_->GetRoot());
 }
 
 namespace {

@@ -104,7 +104,9 @@ protected:
 class MDFORMDESIGNER_EXPORT TFormContainerForm : public Zuv::TForm,
                                                  public IViewDesignSupport,
                                                  public IScrollableForm,
-                                                 public IGetEditorFormDesignerWrapper {
+                                                 public IGetEditorFormDesignerWrapper,
+                                                 public IOTAMobileDeviceNotifier,
+                                                 public IDesignNotification {
 public:
     // For a device view the device of the view's name is looked up with
     // the host's designer-device service and applied.
@@ -153,6 +155,32 @@ public:
     void Activate();
     // A thumbnail drag moved the form: the root is modified.
     void FormMoved();
+    // The IDE theme's window colour, with full opacity; the container and
+    // the boundary take it again when the theme changes.
+    static Zuv::TAlphaColor ThemeBackgroundColor();
+    Zuv::TAlphaColor BackgroundColor() const { return Fill.Color; }
+    // The index of the container's device notifier, -1 when none.
+    int DeviceNotifier() const { return deviceNotifier_; }
+
+    // IOTAMobileDeviceNotifier: a changed device of this view's profile is
+    // copied into the profile again and applied.
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override {}
+    void Modified() override {}
+    void MobileDeviceChanged(const QString& DeviceName, TOTAMobileDeviceChange Change) override;
+
+    // IDesignNotification, for the container's own designer: opened, the
+    // frame fits around the form and a form root of a desktop or full
+    // screen view joins the form-position display; modified, the frame
+    // fits again and the display's thumbnails follow; closed, the
+    // designer is let go of.
+    void ItemDeleted(const IPtr<IDesigner>&, TPersistent*) override {}
+    void ItemInserted(const IPtr<IDesigner>&, TPersistent*) override {}
+    void ItemsModified(const IPtr<IDesigner>& Designer) override;
+    void SelectionChanged(const IPtr<IDesigner>&, const IPtr<IDesignerSelections>&) override {}
+    void DesignerOpened(const IPtr<IDesigner>& Designer, bool Resurrecting) override;
+    void DesignerClosed(const IPtr<IDesigner>& Designer, bool GoingDormant) override;
 
     // IViewDesignSupport
     int GetOrientation() override { return settings_ ? settings_->Orientation : 0; }
@@ -183,6 +211,10 @@ private:
     std::unique_ptr<TMasterStyle> masterStyle_;
     std::unique_ptr<TEditorFormDesignerWrapper> designerWrapper_;
     QPointer<QWidget> loomHost_;
+    int deviceNotifier_ = -1;
+    kx::RegistrationHandle themeChanged_, designNotifications_;
+
+    void applyThemeColor();
 };
 
 void initialization();
