@@ -3,6 +3,9 @@
 
 #include "hostcore/Folders.h"
 
+#include <QEvent>
+#include <QWidget>
+
 #include <cmath>
 
 namespace ZuvControlSizer {
@@ -19,9 +22,43 @@ int CaptionBand(Zuv::TFormBorderStyle Style)
     }
 }
 
-TControlSizer::TControlSizer(TComponent* Owner) : Zuv::TControl(Owner) {}
+namespace {
 
-TControlSizer::~TControlSizer() = default;
+// The designed form's window, watched for the frame.
+class TWindowWatch : public QObject {
+public:
+    explicit TWindowWatch(TControlSizer& Sizer) : sizer_(Sizer) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Resize && !busy_) {
+            busy_ = true; // the window moved into place is no new size
+            sizer_.WindowResized(*static_cast<QWidget*>(Watched));
+            busy_ = false;
+        }
+        return false;
+    }
+
+private:
+    TControlSizer& sizer_;
+    bool busy_ = false;
+};
+
+// The form's window follows the form's place.
+void moveWindow(Zuv::TCustomForm& Form)
+{
+    if (Form.HasWindow() && Form.Window().pos() != QPoint(Form.Left, Form.Top)) Form.Window().move(Form.Left, Form.Top);
+}
+
+} // namespace
+
+TControlSizer::TControlSizer(TComponent* Owner) : Zuv::TControl(Owner), windowWatch_(new TWindowWatch(*this)) {}
+
+TControlSizer::~TControlSizer()
+{
+    if (watched_) watched_->removeEventFilter(windowWatch_.get());
+}
 
 HResult TControlSizer::QueryInterface(const TGUID& iid, void** obj)
 {
@@ -58,8 +95,14 @@ TOTADeviceLayout TControlSizer::layout() const
 void TControlSizer::SetControl(TZuvObject* Value)
 {
     if (Value == control_) return;
+    if (watched_) watched_->removeEventFilter(windowWatch_.get());
+    watched_ = nullptr;
     control_ = Value;
     if (!form()) return;
+    if (form()->HasWindow()) {
+        watched_ = &form()->Window();
+        watched_->installEventFilter(windowWatch_.get());
+    }
     ResizeContainer();
     ResizeControl();
 }
@@ -115,6 +158,7 @@ void TControlSizer::ResizeControl()
         f->Left = int(std::lround(left));
         f->Top = int(std::lround(top));
         f->SetClientSize(int(std::lround(width)), int(std::lround(height)));
+        moveWindow(*f);
     };
     if (IsView() && features_) {
         if (!DeviceSettings || !DeviceSettings->Background) {
@@ -159,6 +203,7 @@ void TControlSizer::ResizeDeviceStatusBar()
     f->Left = int(std::lround(Position.X())) + left;
     f->Top = int(std::lround(Position.Y())) + top;
     f->SetClientSize(width, height);
+    moveWindow(*f);
 }
 
 void TControlSizer::ApplyBorderStyle()
@@ -228,6 +273,18 @@ void TControlSizer::ControlResized(int Width, int Height)
     else
         SetBounds(p.x(), p.y(), Width + 2 * Sizer.x(), Height + 2 * Sizer.y() + captionHeight_ + bottomHeight_);
     resizeDisabled_ = false;
+}
+
+void TControlSizer::WindowResized(QWidget& Window)
+{
+    Zuv::TCustomForm* f = form();
+    if (!f || &Window != watched_) return;
+    const QPoint at = ControlPosition();
+    f->Left = at.x();
+    f->Top = at.y();
+    if (Window.pos() != at) Window.move(at);
+    ControlResized(Window.width(), Window.height());
+    if (IPtr<IScrollableForm> parent = Supports<IScrollableForm>(Parent())) parent->ResizeClientArea();
 }
 
 void TControlSizer::Resized()

@@ -118,6 +118,17 @@ void TMasterStyle::SelectMasterStyle()
 
 // ---- TFormBoundary ------------------------------------------------------------------
 
+void ReparentWindow(QWidget& Window, QWidget& Parent, const QPoint& At)
+{
+    for (const QWidget* w = &Parent; w; w = w->parentWidget())
+        if (w == &Window)
+            throw Exception(QStringLiteral("Cannot place the window \"%1\" inside \"%2\"")
+                                .arg(Window.objectName(), Parent.objectName()));
+    if (Window.parentWidget() != &Parent) Window.setParent(&Parent);
+    Window.move(At);
+    Window.show();
+}
+
 TFormBoundary::TFormBoundary(TComponent* Owner) : Zuv::TCustomForm(Owner) { SetName(QStringLiteral("FormBoundary")); }
 
 namespace {
@@ -196,6 +207,7 @@ TFormContainerForm::~TFormContainerForm()
     sizer_->SetDeviceFeatures(nullptr);
     sizer_->DeviceSettings = nullptr;
     themeChanged_.reset();
+    detachControlWindow();
     if (control_) control_->SetParent(nullptr);
     sizer_.reset();
     boundary_.reset();
@@ -250,12 +262,33 @@ void TFormContainerForm::MatchHostSize(bool Reparent)
     ResizeClientArea();
 }
 
+void TFormContainerForm::detachControlWindow()
+{
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(control_.data());
+    if (!form || !form->HasWindow() || !boundary_ || !boundary_->HasWindow()) return;
+    if (form->Window().parentWidget() != &boundary_->Window()) return;
+    form->Window().hide();
+    form->Window().setParent(nullptr);
+}
+
 void TFormContainerForm::SetControl(TCommonCustomForm* Control)
 {
+    if (Control != control_) {
+        // The form given up leaves the boundary, which would free it.
+        detachControlWindow();
+        if (control_ && control_->Parent() == boundary_.get()) control_->SetParent(nullptr);
+    }
     control_ = Control;
     masterStyle_ = std::make_unique<TMasterStyle>(Control, FormDesigner(), GetIsView());
     if (!Control) return;
     Control->SetParent(boundary_.get());
+    Window().setObjectName(Name());
+    boundary_->Window().setObjectName(boundary_->Name());
+    ReparentWindow(boundary_->Window(), Window(), QPoint(0, 0));
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(Control)) {
+        form->Window().setObjectName(form->Name());
+        ReparentWindow(form->Window(), boundary_->Window(), QPoint(form->Left, form->Top));
+    }
     sizer_->Designer = designer_;
     sizer_->SetControl(Control);
     if (features_) ApplyDeviceFeatures();

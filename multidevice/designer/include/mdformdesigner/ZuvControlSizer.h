@@ -16,6 +16,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+
+// A form whose client area the scroll bars may have to share.
+struct IScrollableForm : IInterface {
+    KX_INTERFACE(IScrollableForm, IInterface, "{4406A05D-3DDD-4AA4-A746-0E83F4B291A3}");
+    virtual void ResizeClientArea() = 0;
+};
 
 namespace ZuvControlSizer {
 
@@ -104,11 +111,15 @@ public:
     const Zuv::TBitmap& Background() const { return background_; }
     const Zuv::TBitmap& Mask() const { return mask_; }
 
-    // Where the designed form's window goes when it moves (what the form
-    // container's event filter asks before a move), and the frame's bounds
-    // after the form's window was resized to the size given.
+    // Where the designed form's window goes as its size changes, and the
+    // frame's bounds after the form's window was resized to the size given.
+    // The sizer watches the window of the form it is given (an event
+    // filter): whenever the window's size changes, the window is put where
+    // ControlPosition says, the frame fits the new size and the parent's
+    // client area follows; a move alone is left as it is.
     QPoint ControlPosition();
     void ControlResized(int Width, int Height);
+    void WindowResized(QWidget& Window);
 
     void MouseDown(Zuv::TMouseButton Button, Zuv::TShiftState Shift, double X, double Y) override;
     void MouseMove(Zuv::TShiftState Shift, double X, double Y) override;
@@ -141,6 +152,8 @@ private:
     QPointF originalSize_, offset_;
     TSizeDimensions sizeDimensions_ = 0;
     int cursor_ = crDefault;
+    std::unique_ptr<QObject> windowWatch_;
+    QPointer<QWidget> watched_;
 };
 
 } // namespace ZuvControlSizer

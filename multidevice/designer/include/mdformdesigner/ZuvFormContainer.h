@@ -75,11 +75,11 @@ private:
     bool deviceNameRead_ = false;
 };
 
-// A form whose client area the scroll bars may have to share.
-struct IScrollableForm : IInterface {
-    KX_INTERFACE(IScrollableForm, IInterface, "{4406A05D-3DDD-4AA4-A746-0E83F4B291A3}");
-    virtual void ResizeClientArea() = 0;
-};
+// Puts a window into a parent window at a place, without resizing it, and
+// shows it (the host's re-parenting of native windows).  A window that
+// cannot go there (into itself or into one of its own children) raises an
+// error naming it.
+MDFORMDESIGNER_EXPORT void ReparentWindow(QWidget& Window, QWidget& Parent, const QPoint& At);
 
 // The plain form inside the container that holds the device frame and the
 // designed form; it passes the view questions to the container.
@@ -117,7 +117,10 @@ public:
     std::int32_t _AddRef() override { return -1; }
     std::int32_t _Release() override { return -1; }
 
-    // The designed form goes into the boundary, the frame around it.
+    // The designed form goes into the boundary, the frame around it; the
+    // boundary's window goes into the container's window at (0, 0) and
+    // the designed form's window into the boundary's at the form's place.
+    // A form given up leaves the boundary.
     void SetControl(TCommonCustomForm* Control);
     TCommonCustomForm* Control() const { return control_; }
     TFormBoundary* Boundary() const { return boundary_.get(); }
@@ -215,6 +218,8 @@ private:
     kx::RegistrationHandle themeChanged_, designNotifications_;
 
     void applyThemeColor();
+    // The designed form's window out of the boundary's.
+    void detachControlWindow();
 };
 
 void initialization();
