@@ -424,12 +424,7 @@ void TFormContainerForm::FormMoved()
     if (designer_) designer_->Modified();
 }
 
-Zuv::TAlphaColor TFormContainerForm::ThemeBackgroundColor()
-{
-    // Loom keeps red in the low byte, ZUV blue.
-    const auto c = std::uint32_t(kx::ideThemeColor(clThemeWindow));
-    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
+Zuv::TAlphaColor TFormContainerForm::ThemeBackgroundColor() { return ZuvControlSizer::IDEBackgroundColor(); }
 
 void TFormContainerForm::applyThemeColor()
 {

@@ -37,6 +37,16 @@ enum TSizerCursor : int { crDefault = 0, crSizeNS = -7, crSizeNWSE = -8, crSizeW
 // sizeable, 16 for the tool windows.
 MDFORMDESIGNER_EXPORT int CaptionBand(Zuv::TFormBorderStyle Style);
 
+// The IDE theme's window colour in ZUV's layout, opaque: the background
+// of the container and the colour the frame draws its edges in.
+MDFORMDESIGNER_EXPORT Zuv::TAlphaColor IDEBackgroundColor();
+
+// How the frame is drawn: a thin frame (no view, or the background off),
+// a custom device body (a view with the background on but no profile),
+// the device image (a profile other than desktop) or a desktop window
+// frame.
+enum class TPaintMode { ThinFrame, CustomDevice, DeviceImage, WindowFrame };
+
 // The view questions of an object inside a form container, asked of its
 // parent's view; without one the answers are orientation 0, no device,
 // no view, OS family 5, no fixed size, no pictures, master style 0, and
@@ -121,6 +131,10 @@ public:
     void ControlResized(int Width, int Height);
     void WindowResized(QWidget& Window);
 
+    TPaintMode PaintMode();
+    // Nothing unless ShowSizer is on and the control is a form.
+    void Paint(Zuv::TCanvas& Canvas) override;
+
     void MouseDown(Zuv::TMouseButton Button, Zuv::TShiftState Shift, double X, double Y) override;
     void MouseMove(Zuv::TShiftState Shift, double X, double Y) override;
     void MouseUp(Zuv::TMouseButton Button, Zuv::TShiftState Shift, double X, double Y) override;
@@ -139,6 +153,9 @@ private:
     bool desktop() const;
     void bandsFromBorder();
     TOTADeviceLayout layout() const;
+    void paintGrips(Zuv::TCanvas& Canvas, bool Moved);
+    void paintWindowFrame(Zuv::TCanvas& Canvas, Zuv::TCustomForm& Form);
+    void paintCustomDevice(Zuv::TCanvas& Canvas, Zuv::TCustomForm& Form);
 
     QPointer<TZuvObject> control_;
     ZuvDeviceDesignerTypes::TDeviceFeatures* features_ = nullptr;
