@@ -290,6 +290,9 @@ void TFormContainerForm::SetControl(TCommonCustomForm* Control)
         ReparentWindow(form->Window(), boundary_->Window(), QPoint(form->Left, form->Top));
     }
     sizer_->Designer = designer_;
+    // A new form: the frame fits around it whatever its size was (a view
+    // without a device picture would otherwise keep its empty size).
+    sizer_->Changed();
     sizer_->SetControl(Control);
     if (features_) ApplyDeviceFeatures();
 }
