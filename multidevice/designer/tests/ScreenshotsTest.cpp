@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
@@ -129,6 +130,64 @@ TEST(ScreenshotsXTest, FrameColoursGripsAndDevicePictureInBothWindows)
     }
     EXPECT_EQ(modes, (QStringList{"embedded-thin", "embedded-custom", "embedded-image", "embedded-window", "undocked-thin",
                                   "undocked-custom", "undocked-image", "undocked-window"}));
+}
+
+// The host executable opens a form file named on its command line in the
+// embedded designer window, inside its device frame.
+TEST(ScreenshotsXTest, HostOpensAFormFileInTheEmbeddedDesigner)
+{
+    const QString kpxhost = qEnvironmentVariable("KX_KPXHOST");
+    ASSERT_FALSE(kpxhost.isEmpty());
+    kxtest::PrivateDisplay display;
+    if (display.name().isEmpty()) GTEST_SKIP() << "Xvfb cannot start";
+    QTemporaryDir work;
+    const QString form = work.filePath(QStringLiteral("Unit1.zuv"));
+    QFile file(form);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("object Form1: TForm\r\n  Caption = 'Host'\r\n  ClientHeight = 240\r\n  ClientWidth = 320\r\n"
+               "  object Rectangle1: TRectangle\r\n  end\r\nend\r\n");
+    file.close();
+    const QString folder = qEnvironmentVariable("KX_DESIGNER_SHOTS_DIR", work.path());
+    QDir().mkpath(folder);
+    const QString shot = QDir(folder).filePath(QStringLiteral("kpxhost-thin.png"));
+    QFile::remove(shot);
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("KPXHOST_SCREENSHOT"), shot);
+    env.insert(QStringLiteral("KPX_SETTINGS_FILE"), work.filePath(QStringLiteral("settings.ini")));
+    host.setProcessEnvironment(env);
+    host.start(kpxhost, {form});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    const QByteArray errors = host.readAllStandardError();
+    EXPECT_FALSE(errors.contains("error: " + form.toLocal8Bit())) << errors.constData();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull()) << errors.constData();
+
+    // The frame's light grey corner, the first on the screen.
+    QPoint origin(-1, -1);
+    const auto grey = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) == 0xD3D3D3u; };
+    for (int y = 0; y + 5 < image.height() && origin.x() < 0; ++y)
+        for (int x = 0; x + 5 < image.width(); ++x) {
+            bool block = true;
+            for (int dy = 0; dy < 5 && block; ++dy)
+                for (int dx = 0; dx < 5 && block; ++dx) block = grey(x + dx, y + dy);
+            if (block) {
+                origin = {x, y};
+                break;
+            }
+        }
+    ASSERT_GE(origin.x(), 0) << "no frame on the screen";
+    // A 320 x 240 form in a frame of 334 x 254: the grips at the right and
+    // bottom, the form's own area inside.
+    const QSize frame(334, 254);
+    const auto at = [&](int x, int y) { return image.pixel(origin.x() + x, origin.y() + y) & 0xFFFFFF; };
+    EXPECT_EQ(at(frame.width() - 3, frame.height() - 3), 0xFFFFFFu);
+    EXPECT_EQ(at(frame.width() - 3, (frame.height() + 1) / 2), 0xFFFFFFu);
+    EXPECT_EQ(at((frame.width() + 1) / 2, frame.height() - 3), 0xFFFFFFu);
+    EXPECT_EQ(at(frame.width() - 3, 40), 0xD3D3D3u);
+    EXPECT_NE(at(100, 100), 0xD3D3D3u); // the form, not the frame
 }
 
 } // namespace
