@@ -42,7 +42,22 @@ public:
     int width = 320;
 };
 
-using ContainerTest = Fixture;
+struct ContainerTest : Fixture {
+    // The phone as the only device the host knows, the form opened, and
+    // its view of the phone.
+    IPtr<IRoot> openPixelView(const IPtr<TPhone>& Phone, IPtr<IRoot>& Master)
+    {
+        kx::clearDesignerDevices();
+        kx::addDesignerDevice(IPtr<IOTADesignerDevice>(Phone));
+        Master = open();
+        IPtr<IRoot> view = designer->CreateFromStream(IPtr<IInterface>(static_cast<IDesignerModule*>(module.get())),
+                                                      QStringLiteral("/src/Unit1.zuv"), {}, TDatedStream{kFormText, 1},
+                                                      Master, QStringLiteral("Pixel"));
+        zuv(view).Open();
+        opened << view;
+        return view;
+    }
+};
 
 TEST_F(ContainerTest, ScrollBarsOnlyWhereTheFrameDoesNotFit)
 {
@@ -97,15 +112,9 @@ TEST_F(ContainerTest, ScrollBarsOnlyWhereTheFrameDoesNotFit)
 
 TEST_F(ContainerTest, DeviceViewGetsItsProfileAndRotatesThroughEnabledLayouts)
 {
-    kx::clearDesignerDevices();
     IPtr<TPhone> phone(new TPhone);
-    kx::addDesignerDevice(IPtr<IOTADesignerDevice>(phone));
-    IPtr<IRoot> master = open();
-    IPtr<IRoot> view = designer->CreateFromStream(IPtr<IInterface>(static_cast<IDesignerModule*>(module.get())),
-                                                  QStringLiteral("/src/Unit1.zuv"), {}, TDatedStream{kFormText, 1},
-                                                  master, QStringLiteral("Pixel"));
-    zuv(view).Open();
-    opened << view;
+    IPtr<IRoot> master;
+    IPtr<IRoot> view = openPixelView(phone, master);
     const IPtr<IDesigner> viewDesigner(static_cast<IDesigner*>(&zuv(view)));
     {
         TFormContainerForm container(viewDesigner, nullptr);
@@ -172,15 +181,9 @@ TEST_F(ContainerTest, BackgroundIsTheThemesWindowColourAndFollowsTheTheme)
 
 TEST_F(ContainerTest, DeviceChangesReachTheViewsOfThatDevice)
 {
-    kx::clearDesignerDevices();
     IPtr<TPhone> phone(new TPhone);
-    kx::addDesignerDevice(IPtr<IOTADesignerDevice>(phone));
-    IPtr<IRoot> master = open();
-    IPtr<IRoot> view = designer->CreateFromStream(IPtr<IInterface>(static_cast<IDesignerModule*>(module.get())),
-                                                  QStringLiteral("/src/Unit1.zuv"), {}, TDatedStream{kFormText, 1},
-                                                  master, QStringLiteral("Pixel"));
-    zuv(view).Open();
-    opened << view;
+    IPtr<IRoot> master;
+    IPtr<IRoot> view = openPixelView(phone, master);
     auto* form = dynamic_cast<Zuv::TCustomForm*>(view->GetRootComponent());
     {
         TFormContainerForm container(IPtr<IDesigner>(static_cast<IDesigner*>(&zuv(view))), nullptr);

@@ -49,6 +49,19 @@ public:
     int rotations = 0, toggles = 0, style = 0;
 };
 
+// An enabled layout: the picture and the screen inside it.
+TOTADeviceLayout screenIn(const QString& Picture, const QRect& Screen)
+{
+    TOTADeviceLayout layout;
+    layout.Enabled = true;
+    layout.BackgroundImage = Picture;
+    layout.Left = Screen.left();
+    layout.Top = Screen.top();
+    layout.Width = Screen.width();
+    layout.Height = Screen.height();
+    return layout;
+}
+
 struct SizerTest : ::testing::Test {
     void SetUp() override
     {
@@ -122,14 +135,8 @@ TEST_F(SizerTest, DeviceImageAndScreenArea)
     ASSERT_TRUE(picture.save(png));
     TDeviceFeatures phone(QStringLiteral("Phone"));
     phone.FormFactor = dffPhone;
-    TOTADeviceLayout layout;
-    layout.Enabled = true;
-    layout.BackgroundImage = png;
+    TOTADeviceLayout layout = screenIn(png, QRect(40, 90, 320, 480));
     layout.MaskImage = dir.filePath(QStringLiteral("missing.png"));
-    layout.Left = 40;
-    layout.Top = 90;
-    layout.Width = 320;
-    layout.Height = 480;
     layout.StatusBarSize = 20;
     layout.StatusBarPosition = 2;
     phone.SetDeviceLayout(doPortrait, layout);
@@ -305,13 +312,7 @@ TEST_F(SizerTest, DeviceImageIsDrawnUnscaledAtTheOrigin)
     ASSERT_TRUE(picture.save(png));
     TDeviceFeatures phone(QStringLiteral("Phone"));
     phone.FormFactor = dffPhone;
-    TOTADeviceLayout layout;
-    layout.Enabled = true;
-    layout.BackgroundImage = png;
-    layout.Left = 5;
-    layout.Top = 10;
-    layout.Width = 50;
-    layout.Height = 70;
+    const TOTADeviceLayout layout = screenIn(png, QRect(5, 10, 50, 70));
     phone.SetDeviceLayout(doPortrait, layout);
     sizer.SetDeviceFeatures(&phone);
     sizer.Changed();
