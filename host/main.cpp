@@ -4,11 +4,14 @@
 // the menus and views the packages added.
 #include "HostApp.h"
 
+#include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DocumentModules.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -116,6 +119,24 @@ void prepareScreenshot(QMainWindow* Window)
     }
 }
 
+// The IDE ends when its main window closes, whatever other windows (a
+// designer window of a form) are still open.
+class TQuitOnClose : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        // Once the close went through (it may be refused).
+        if (auto* window = qobject_cast<QMainWindow*>(Watched); window && Event->type() == QEvent::Close)
+            QTimer::singleShot(0, window, [window] {
+                if (!window->isVisible()) QCoreApplication::quit();
+            });
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,9 +190,27 @@ int main(int argc, char** argv)
     for (const QString& e : host.errors()) err << "error: " << e << '\n';
     err.flush();
     host.showMainWindow();
+    TQuitOnClose quitOnClose;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w)) w->installEventFilter(&quitOnClose);
+    // A form file whose extension a component designer takes opens in that
+    // designer; other files open as editor pages.
+    QList<IPtr<IRoot>> roots;
     for (const QString& file : cli.positionalArguments()) {
+        const QFileInfo info(file);
         try {
-            kx::showModule(QFileInfo(file).absoluteFilePath());
+            if (const IPtr<IComponentDesigner> designer = Designers()->FindByExtension(info.suffix())) {
+                QFile form(info.absoluteFilePath());
+                if (!form.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read the file"));
+                const IPtr<IRoot> root = designer->CreateFromStream(
+                    {}, info.absoluteFilePath(), {}, TDatedStream{form.readAll(), int(info.lastModified().toSecsSinceEpoch())},
+                    {}, {});
+                root->Open();
+                root->Show();
+                roots << root;
+                continue;
+            }
+            kx::showModule(info.absoluteFilePath());
         } catch (const std::exception& e) {
             err << "error: " << file << ": " << e.what() << '\n';
         }
@@ -183,6 +222,8 @@ int main(int argc, char** argv)
                 screenshotMenus(window, shot,
                                 qEnvironmentVariable("KPXHOST_SCREENSHOT_MENUS").split(QLatin1Char(';'), Qt::SkipEmptyParts));
     const int rc = app.exec();
+    for (const IPtr<IRoot>& root : roots) root->Close();
+    roots.clear();
     host.stop();
     return rc;
 }

@@ -2,6 +2,10 @@
 #include "mdformdesigner/ZuvControlSizer.h"
 
 #include "hostcore/Folders.h"
+#include "hostdesign/IDETheme.h"
+
+#include <QEvent>
+#include <QWidget>
 
 #include <cmath>
 
@@ -19,9 +23,50 @@ int CaptionBand(Zuv::TFormBorderStyle Style)
     }
 }
 
-TControlSizer::TControlSizer(TComponent* Owner) : Zuv::TControl(Owner) {}
+namespace {
 
-TControlSizer::~TControlSizer() = default;
+// The designed form's window, watched for the frame.
+class TWindowWatch : public QObject {
+public:
+    explicit TWindowWatch(TControlSizer& Sizer) : sizer_(Sizer) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Resize && !busy_) {
+            busy_ = true; // the window moved into place is no new size
+            sizer_.WindowResized(*static_cast<QWidget*>(Watched));
+            busy_ = false;
+        }
+        return false;
+    }
+
+private:
+    TControlSizer& sizer_;
+    bool busy_ = false;
+};
+
+// The form's window follows the form's place.
+void moveWindow(Zuv::TCustomForm& Form)
+{
+    if (Form.HasWindow() && Form.Window().pos() != QPoint(Form.Left, Form.Top)) Form.Window().move(Form.Left, Form.Top);
+}
+
+} // namespace
+
+Zuv::TAlphaColor IDEBackgroundColor()
+{
+    // Loom keeps red in the low byte, ZUV blue.
+    const auto c = std::uint32_t(kx::ideThemeColor(clThemeWindow));
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+TControlSizer::TControlSizer(TComponent* Owner) : Zuv::TControl(Owner), windowWatch_(new TWindowWatch(*this)) {}
+
+TControlSizer::~TControlSizer()
+{
+    if (watched_) watched_->removeEventFilter(windowWatch_.get());
+}
 
 HResult TControlSizer::QueryInterface(const TGUID& iid, void** obj)
 {
@@ -58,8 +103,14 @@ TOTADeviceLayout TControlSizer::layout() const
 void TControlSizer::SetControl(TZuvObject* Value)
 {
     if (Value == control_) return;
+    if (watched_) watched_->removeEventFilter(windowWatch_.get());
+    watched_ = nullptr;
     control_ = Value;
     if (!form()) return;
+    if (form()->HasWindow()) {
+        watched_ = &form()->Window();
+        watched_->installEventFilter(windowWatch_.get());
+    }
     ResizeContainer();
     ResizeControl();
 }
@@ -115,6 +166,7 @@ void TControlSizer::ResizeControl()
         f->Left = int(std::lround(left));
         f->Top = int(std::lround(top));
         f->SetClientSize(int(std::lround(width)), int(std::lround(height)));
+        moveWindow(*f);
     };
     if (IsView() && features_) {
         if (!DeviceSettings || !DeviceSettings->Background) {
@@ -159,6 +211,7 @@ void TControlSizer::ResizeDeviceStatusBar()
     f->Left = int(std::lround(Position.X())) + left;
     f->Top = int(std::lround(Position.Y())) + top;
     f->SetClientSize(width, height);
+    moveWindow(*f);
 }
 
 void TControlSizer::ApplyBorderStyle()
@@ -228,6 +281,18 @@ void TControlSizer::ControlResized(int Width, int Height)
     else
         SetBounds(p.x(), p.y(), Width + 2 * Sizer.x(), Height + 2 * Sizer.y() + captionHeight_ + bottomHeight_);
     resizeDisabled_ = false;
+}
+
+void TControlSizer::WindowResized(QWidget& Window)
+{
+    Zuv::TCustomForm* f = form();
+    if (!f || &Window != watched_) return;
+    const QPoint at = ControlPosition();
+    f->Left = at.x();
+    f->Top = at.y();
+    if (Window.pos() != at) Window.move(at);
+    ControlResized(Window.width(), Window.height());
+    if (IPtr<IScrollableForm> parent = Supports<IScrollableForm>(Parent())) parent->ResizeClientArea();
 }
 
 void TControlSizer::Resized()
@@ -343,6 +408,167 @@ int TParentViewSupport::GetMasterStyle()
 {
     IPtr<IViewDesignSupport> v = ParentView();
     return v ? v->GetMasterStyle() : 0;
+}
+
+// ---- painting ------------------------------------------------------------------------
+
+namespace {
+
+constexpr Zuv::TAlphaColor kLightGray = 0xFFD3D3D3, kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kGray = 0xFF808080,
+                           kDarkGray = 0xFFA9A9A9, kDarkRed = 0xFF8B0000, kRed = 0xFFFF0000, kOrange = 0xFFFF8C00,
+                           kGreen = 0xFF008000, kSilver = 0xFFC0C0C0, kBlue = 0xFF0000FF;
+
+void solid(Zuv::TCanvas& Canvas, Zuv::TAlphaColor FillColor, Zuv::TAlphaColor StrokeColor,
+           Zuv::TStrokeDash Dash = Zuv::TStrokeDash::Solid)
+{
+    Canvas.Fill.Kind = Zuv::TBrushKind::Solid;
+    Canvas.Fill.Color = FillColor;
+    Canvas.Stroke.Kind = Zuv::TBrushKind::Solid;
+    Canvas.Stroke.Color = StrokeColor;
+    Canvas.Stroke.Thickness = 1;
+    Canvas.Stroke.Dash = Dash;
+}
+
+bool toolWindow(const Zuv::TCustomForm& Form)
+{
+    return Form.BorderStyle == Zuv::TFormBorderStyle::ToolWindow ||
+           Form.BorderStyle == Zuv::TFormBorderStyle::SizeToolWin;
+}
+
+} // namespace
+
+TPaintMode TControlSizer::PaintMode()
+{
+    if (!IsView() || !DeviceSettings || !DeviceSettings->Background) return TPaintMode::ThinFrame;
+    if (!features_) return TPaintMode::CustomDevice;
+    return desktop() ? TPaintMode::WindowFrame : TPaintMode::DeviceImage;
+}
+
+void TControlSizer::paintGrips(Zuv::TCanvas& Canvas, bool Moved)
+{
+    if (Locked) return;
+    const double w = Width(), h = Height(), sx = Sizer.x(), sy = Sizer.y();
+    const double m = Moved ? 1 : 0;
+    solid(Canvas, kWhite, kBlack);
+    const QRectF grips[] = {
+        QRectF(QPointF(w - sx, h - sy), QPointF(w, h)).translated(m, m),
+        QRectF(QPointF(w - sx, std::ceil(h / 2 - sy / 2)), QPointF(w, std::ceil(h / 2 + sy / 2))).translated(m, 0),
+        QRectF(QPointF(std::ceil(w / 2 - sx / 2), h - sy), QPointF(std::ceil(w / 2 + sx / 2), h)).translated(0, m),
+    };
+    for (const QRectF& g : grips) {
+        const QRectF r = g.adjusted(0.5, 0.5, -0.5, -0.5);
+        Canvas.FillRect(r, 0, 0, 1.0);
+        Canvas.DrawRect(r, 0, 0, 1.0);
+    }
+}
+
+void TControlSizer::paintWindowFrame(Zuv::TCanvas& Canvas, Zuv::TCustomForm& Form)
+{
+    const double w = Width(), h = Height(), sx = Sizer.x(), sy = Sizer.y();
+    const int family = features_ ? int(features_->OSFamily) : 0;
+    const bool captioned = Form.BorderStyle != Zuv::TFormBorderStyle::None;
+    const double radius = captioned && family != 0 ? 6 : 0;
+    solid(Canvas, kLightGray, IDEBackgroundColor(), Zuv::TStrokeDash::Dash);
+    const QRectF body = LocalRect();
+    Canvas.FillRect(body, radius, radius, 0.9);
+    Canvas.DrawRect(body, radius, radius, 0.9);
+    if (captioned) {
+        const QRectF c = QRectF(0, 0, w, sy + captionHeight_).adjusted(5, 2, -5, -2);
+        Canvas.Font.Style = Zuv::fsBold;
+        Canvas.Fill.Color = kBlack;
+        if (family == 1) {
+            Canvas.FillText(c, Form.Caption, false, 1.0, 0, Zuv::TTextAlign::Center);
+            const double ew = 1.7 * sx, eh = 1.7 * sy;
+            const double top = c.center().y() - eh / 2;
+            const struct {
+                Zuv::TAlphaColor color;
+                double opacity;
+            } buttons[] = {{toolWindow(Form) ? kGray : kRed, 0.4}, {kOrange, 0.45}, {kGreen, 0.4}};
+            const int count = toolWindow(Form) ? 1 : 3;
+            for (int i = 0; i < count; ++i) {
+                Canvas.Fill.Color = buttons[i].color;
+                Canvas.FillEllipse(QRectF(c.left() + sx + i * 3 * sx, top, ew, eh).translated(0.5, 0.5),
+                                   buttons[i].opacity);
+            }
+        } else {
+            Canvas.FillText(c.adjusted(sx, 0, 0, 0), Form.Caption, false, 1.0, 0, Zuv::TTextAlign::Leading);
+            const QRectF b = c.adjusted(0, sy, 0, -sy);
+            const QRectF close(QPointF(b.right() - 6 * sx, body.top() + 1), QPointF(b.right() - 2, b.bottom() + 2));
+            Canvas.Fill.Color = kDarkRed;
+            Canvas.FillRect(close, 3, 3, 0.3);
+            if (!toolWindow(Form)) {
+                Canvas.Fill.Color = kGray;
+                for (int i = 1; i <= 2; ++i) Canvas.FillRect(close.translated(-6 * sx * i, 0), 3, 3, 0.4);
+            }
+        }
+        Canvas.Font.Style = 0;
+    }
+    solid(Canvas, kLightGray, kDarkGray);
+    Canvas.DrawRect(QRectF(QPointF(sx, sy + captionHeight_), QPointF(w - sx, h - sy - bottomHeight_)), 0, 0, 1.0);
+    paintGrips(Canvas, false);
+}
+
+void TControlSizer::paintCustomDevice(Zuv::TCanvas& Canvas, Zuv::TCustomForm& Form)
+{
+    const double w = Width(), h = Height(), sx = Sizer.x(), sy = Sizer.y();
+    solid(Canvas, kBlack, kBlack, Zuv::TStrokeDash::Dash);
+    Canvas.FillRect(LocalRect(), 6, 6, 0.9);
+    Canvas.DrawRect(LocalRect(), 6, 6, 0.9);
+    // The caption on the side that is up, turned with the device.
+    const int orientation = DeviceSettings ? int(DeviceSettings->Orientation) : 0;
+    static const double kTurn[] = {0, 180, 90, 270};
+    const bool sideways = orientation >= 2;
+    const double along = sideways ? h : w;
+    QTransform turn;
+    turn.translate(w / 2, h / 2);
+    turn.rotate(kTurn[std::clamp(orientation, 0, 3)]);
+    turn.translate(-along / 2, -(sideways ? w : h) / 2);
+    const QTransform saved = Canvas.Matrix();
+    Canvas.SetMatrix(turn * saved);
+    Canvas.Fill.Color = kWhite;
+    Canvas.Font.Size = std::max(1.0, sy);
+    Canvas.FillText(QRectF(0, 0, along, sy), Form.Caption, false, 1.0, 0, Zuv::TTextAlign::Center);
+    Canvas.Font.Size = 12;
+    // The home button in the middle of the band below the screen.
+    const double bw = (sideways ? w : h) - sy;
+    Canvas.Fill.Color = kGray;
+    Canvas.FillEllipse(QRectF(along / 2 - sy / 2, bw, sy, sy), 0.8);
+    Canvas.Fill.Color = kSilver;
+    Canvas.FillRect(QRectF(along / 2 - sy / 4, bw + sy / 4, sy / 2, sy / 2), 3, 3, 0.4);
+    Canvas.SetMatrix(saved);
+    solid(Canvas, kBlack, kBlack);
+    Canvas.DrawRect(QRectF(QPointF(sx, sy), QPointF(w - sx, h - sy)), 0, 0, 1.0);
+    if (!Locked) {
+        solid(Canvas, kWhite, kBlue);
+        const QRectF g = QRectF(QPointF(w - sx, h - sy), QPointF(w, h)).adjusted(0.5, 0.5, -0.5, -0.5);
+        Canvas.FillRect(g, 0, 0, 1.0);
+        Canvas.DrawRect(g, 0, 0, 1.0);
+    }
+}
+
+void TControlSizer::Paint(Zuv::TCanvas& Canvas)
+{
+    Zuv::TCustomForm* f = form();
+    if (!ShowSizer || !f) return;
+    switch (PaintMode()) {
+    case TPaintMode::ThinFrame: {
+        solid(Canvas, kLightGray, IDEBackgroundColor());
+        const QRectF outer = LocalRect().adjusted(-1, -1, 1, 1);
+        Canvas.FillRect(outer, 0, 0, 1.0);
+        Canvas.DrawRect(outer, 0, 0, 1.0);
+        Canvas.DrawRect(LocalRect().adjusted(-0.5, -0.5, 0.5, 0.5).adjusted(Sizer.x(), Sizer.y(), -Sizer.x(), -Sizer.y()),
+                        0, 0, 1.0);
+        paintGrips(Canvas, true);
+        break;
+    }
+    case TPaintMode::DeviceImage:
+        if (!background_.IsEmpty())
+            Canvas.DrawBitmap(background_, QRectF(0, 0, background_.Width(), background_.Height()),
+                              QRectF(0, 0, background_.Width(), background_.Height()), 1.0);
+        break;
+    case TPaintMode::WindowFrame: paintWindowFrame(Canvas, *f); break;
+    case TPaintMode::CustomDevice: paintCustomDevice(Canvas, *f); break;
+    }
 }
 
 } // namespace ZuvControlSizer

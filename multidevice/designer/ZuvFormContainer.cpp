@@ -7,6 +7,7 @@
 
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/DesignRegistry.h"
+#include "hostdesign/IDETheme.h"
 #include "zuv/Registration.h"
 
 #include "rtl/SysUtils.h"
@@ -51,7 +52,7 @@ int ZombieCommand(TComponent* Root, int Command, int Index, int BufferSize, QStr
 }
 
 TMasterStyle::TMasterStyle(TCommonCustomForm* Form, const IPtr<IDesigner>& Designer, bool IsView)
-    : form_(Form), designer_(Designer), isView_(IsView)
+    : form_(Form), designer_(Designer.get()), isView_(IsView)
 {
 }
 
@@ -117,6 +118,17 @@ void TMasterStyle::SelectMasterStyle()
 
 // ---- TFormBoundary ------------------------------------------------------------------
 
+void ReparentWindow(QWidget& Window, QWidget& Parent, const QPoint& At)
+{
+    for (const QWidget* w = &Parent; w; w = w->parentWidget())
+        if (w == &Window)
+            throw Exception(QStringLiteral("Cannot place the window \"%1\" inside \"%2\"")
+                                .arg(Window.objectName(), Parent.objectName()));
+    if (Window.parentWidget() != &Parent) Window.setParent(&Parent);
+    Window.move(At);
+    Window.show();
+}
+
 TFormBoundary::TFormBoundary(TComponent* Owner) : Zuv::TCustomForm(Owner) { SetName(QStringLiteral("FormBoundary")); }
 
 namespace {
@@ -147,13 +159,15 @@ void TFormBoundary::ResizeClientArea()
 // ---- TFormContainerForm ------------------------------------------------------------
 
 TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomModule* CustomModule)
-    : designer_(Designer), customModule_(CustomModule)
+    : designer_(Designer.get()), customModule_(CustomModule)
 {
+    themeChanged_ = kx::addIdeThemeChanged([this] { applyThemeColor(); });
     Fill.Kind = Zuv::TBrushKind::Solid;
     SetName(QStringLiteral("ContainerForm"));
     designerWrapper_ = std::make_unique<TZuvEditorFormDesignerWrapper>(this, CustomModule);
     boundary_ = std::make_unique<TFormBoundary>();
     boundary_->SetParent(this);
+    applyThemeColor();
     sizer_ = std::make_unique<ZuvControlSizer::TControlSizer>();
     sizer_->OnSizerClick = [this] {
         if (designer_ && designer_->GetRoot()) designer_->SelectComponent(designer_->GetRoot());
@@ -174,7 +188,7 @@ TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomM
     hScroll_->Margins.Right = 9;
     hScroll_->SetAlign(Zuv::TAlignLayout::Bottom);
     // A device view of a device the host knows gets its profile.
-    auto* root = dynamic_cast<TComponentRoot*>(designer_.get());
+    auto* root = dynamic_cast<TComponentRoot*>(designer_);
     const QString viewName = root && root->IsView() ? root->ViewName() : QString();
     IPtr<IOTADesignerDeviceServices> services = DesignerDeviceServices();
     if (!viewName.isEmpty() && services)
@@ -183,19 +197,26 @@ TFormContainerForm::TFormContainerForm(const IPtr<IDesigner>& Designer, TCustomM
             ZuvDeviceDesignerTypes::PopulateDevice(*device, *features_);
             sizer_->SetDeviceFeatures(features_.get());
             ApplyDeviceFeatures();
+            deviceNotifier_ = services->AddNotifier(IPtr<IOTAMobileDeviceNotifier>(this));
         }
+    designNotifications_ = kx::addDesignNotification(IPtr<IDesignNotification>(this));
 }
 
 TFormContainerForm::~TFormContainerForm()
 {
     sizer_->SetDeviceFeatures(nullptr);
     sizer_->DeviceSettings = nullptr;
+    themeChanged_.reset();
+    detachControlWindow();
     if (control_) control_->SetParent(nullptr);
     sizer_.reset();
     boundary_.reset();
     features_.reset();
     vScroll_.reset();
     hScroll_.reset();
+    if (deviceNotifier_ >= 0)
+        if (IPtr<IOTADesignerDeviceServices> services = DesignerDeviceServices()) services->RemoveNotifier(deviceNotifier_);
+    designNotifications_.reset();
     designerWrapper_.reset();
 }
 
@@ -203,6 +224,14 @@ HResult TFormContainerForm::QueryInterface(const TGUID& iid, void** obj)
 {
     if (iid == IGetEditorFormDesignerWrapper::IID) {
         *obj = static_cast<IGetEditorFormDesignerWrapper*>(this);
+        return S_OK;
+    }
+    if (iid == IOTAMobileDeviceNotifier::IID || iid == IOTANotifier::IID) {
+        *obj = static_cast<IOTAMobileDeviceNotifier*>(this);
+        return S_OK;
+    }
+    if (iid == IDesignNotification::IID) {
+        *obj = static_cast<IDesignNotification*>(this);
         return S_OK;
     }
     return viewInterface(this, iid, obj) ? S_OK : Zuv::TForm::QueryInterface(iid, obj);
@@ -233,20 +262,44 @@ void TFormContainerForm::MatchHostSize(bool Reparent)
     ResizeClientArea();
 }
 
+void TFormContainerForm::detachControlWindow()
+{
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(control_.data());
+    if (!form || !form->HasWindow() || !boundary_ || !boundary_->HasWindow()) return;
+    if (form->Window().parentWidget() != &boundary_->Window()) return;
+    form->Window().hide();
+    form->Window().setParent(nullptr);
+}
+
 void TFormContainerForm::SetControl(TCommonCustomForm* Control)
 {
+    if (Control != control_) {
+        // The form given up leaves the boundary, which would free it.
+        detachControlWindow();
+        if (control_ && control_->Parent() == boundary_.get()) control_->SetParent(nullptr);
+    }
     control_ = Control;
-    masterStyle_ = std::make_unique<TMasterStyle>(Control, designer_, GetIsView());
+    masterStyle_ = std::make_unique<TMasterStyle>(Control, FormDesigner(), GetIsView());
     if (!Control) return;
     Control->SetParent(boundary_.get());
+    Window().setObjectName(Name());
+    boundary_->Window().setObjectName(boundary_->Name());
+    ReparentWindow(boundary_->Window(), Window(), QPoint(0, 0));
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(Control)) {
+        form->Window().setObjectName(form->Name());
+        ReparentWindow(form->Window(), boundary_->Window(), QPoint(form->Left, form->Top));
+    }
     sizer_->Designer = designer_;
+    // A new form: the frame fits around it whatever its size was (a view
+    // without a device picture would otherwise keep its empty size).
+    sizer_->Changed();
     sizer_->SetControl(Control);
     if (features_) ApplyDeviceFeatures();
 }
 
 bool TFormContainerForm::GetIsView()
 {
-    auto* root = dynamic_cast<TComponentRoot*>(designer_.get());
+    auto* root = dynamic_cast<TComponentRoot*>(designer_);
     return root && root->IsView();
 }
 
@@ -372,6 +425,61 @@ void TFormContainerForm::Activate()
 void TFormContainerForm::FormMoved()
 {
     if (designer_) designer_->Modified();
+}
+
+Zuv::TAlphaColor TFormContainerForm::ThemeBackgroundColor() { return ZuvControlSizer::IDEBackgroundColor(); }
+
+void TFormContainerForm::applyThemeColor()
+{
+    const Zuv::TAlphaColor color = ThemeBackgroundColor();
+    Fill.Color = color;
+    if (boundary_) {
+        boundary_->Fill.Kind = Zuv::TBrushKind::Solid;
+        boundary_->Fill.Color = color;
+        boundary_->Invalidate();
+    }
+    Invalidate();
+}
+
+void TFormContainerForm::MobileDeviceChanged(const QString& DeviceName, TOTAMobileDeviceChange Change)
+{
+    (void)DeviceName;
+    (void)Change;
+    IPtr<IOTADesignerDeviceServices> services = DesignerDeviceServices();
+    if (!features_ || !services) return;
+    if (IPtr<IOTADesignerDevice> device = services->GetDevice(features_->InternalName())) {
+        ZuvDeviceDesignerTypes::PopulateDevice(*device, *features_);
+        ApplyDeviceFeatures();
+    }
+}
+
+void TFormContainerForm::DesignerOpened(const IPtr<IDesigner>& Designer, bool Resurrecting)
+{
+    (void)Resurrecting;
+    if (!designer_ || Designer.get() != designer_) return;
+    sizer_->ResizeContainer();
+    sizer_->ResizeControl();
+    const int factor = features_ ? (features_->FormFactor & 0x7F) : dffDesktop;
+    if (factor != dffDesktop && factor != dffFullScreen) return;
+    if (auto* form = dynamic_cast<Zuv::TCustomForm*>(designer_->GetRoot()))
+        ZuvFormPositioner::TFormPositioner::AddForm(form, true);
+}
+
+void TFormContainerForm::DesignerClosed(const IPtr<IDesigner>& Designer, bool GoingDormant)
+{
+    // A root gone dormant keeps its host form, so its container keeps the
+    // designer for when it wakes up.
+    if (GoingDormant || !designer_ || Designer.get() != designer_) return;
+    designer_ = nullptr;
+    sizer_->Designer = nullptr;
+}
+
+void TFormContainerForm::ItemsModified(const IPtr<IDesigner>& Designer)
+{
+    if (!designer_ || Designer.get() != designer_) return;
+    sizer_->ResizeContainer();
+    if (!ZuvFormPositioner::TFormPositioner::Busy())
+        ZuvFormPositioner::TFormPositioner::UpdateShapes(designer_->GetRoot());
 }
 
 namespace {

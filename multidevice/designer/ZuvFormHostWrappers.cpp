@@ -5,9 +5,11 @@
 #include "mdformdesigner/ZuvWidgetDesignForm.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "loom/Controls.h"
 #include "rtl/Exceptions.h"
 #include "zuv/Forms.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMap>
 
@@ -56,6 +58,18 @@ void TLoomZuvHostPanel::SetClientAligned(bool Aligned)
             parent->removeEventFilter(this);
         }
     }
+}
+
+bool TLoomZuvHostPanel::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::ShortcutOverride)
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (ControlOfWidget(w)) {
+                Event->ignore();
+                QCoreApplication::sendEvent(w, Event);
+                return true;
+            }
+    return QWidget::event(Event);
 }
 
 void TLoomZuvHostPanel::resizeEvent(QResizeEvent* Event)

@@ -7,6 +7,8 @@
 #include "hostdesign/ToolsAPI.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
@@ -22,6 +24,12 @@ namespace {
 constexpr Zuv::TAlphaColor kTitleBar = 0xFF000080;
 constexpr Zuv::TAlphaColor kDimmed = 0xFF808080;
 const QString kWallpaperKey = rkBaseRegKey + QStringLiteral("\\Form Designer");
+
+// The zoom animation of the screen's width and the clock that ticks it
+// (both the screen's children: they go with it).
+QPointer<Zuv::TFloatAnimation> gZoom;
+QPointer<QTimer> gZoomClock;
+QElapsedTimer gZoomElapsed;
 
 QSize primaryMonitor()
 {
@@ -295,6 +303,24 @@ bool TFormPositioner::EnsureVirtualDisplay()
     gScreen->OnResize = [](TComponent*) {
         if (gScreen) gScreen->AdjustAnchorPosition(gScreen->Width(), gScreen->Height());
     };
+    gScreen->OnZoomIn = [](TComponent*) { ZoomIn(); };
+    gScreen->OnZoomOut = [](TComponent*) { ZoomOut(); };
+    gZoom = new Zuv::TFloatAnimation(gScreen);
+    gZoom->SetParent(gScreen);
+    gZoom->Stored = false;
+    gZoom->PropertyName = QStringLiteral("Size.Width");
+    gZoom->Duration = 0.25;
+    gZoom->Enabled = false;
+    gZoom->OnProcess = [](TComponent*) { ProcessAnimation(); };
+    gZoomClock = new QTimer(gScreen);
+    gZoomClock->setInterval(15);
+    QObject::connect(gZoomClock, &QTimer::timeout, [] {
+        if (!gZoom || !gZoom->Running()) {
+            if (gZoomClock) gZoomClock->stop();
+            return;
+        }
+        gZoom->ProcessTick(double(gZoomElapsed.restart()) / 1000.0);
+    });
     gScreen->Visible = true;
     gScreen->AnchorPoint = TVirtualScreen::apBottomRight;
     return true;
@@ -329,5 +355,41 @@ void TFormPositioner::UpdateShapes(TComponent* DesignerRoot)
 bool TFormPositioner::Busy() { return !EnsureVirtualDisplay() || gScreen->Dragging(); }
 
 bool TFormPositioner::GetVisible() { return gScreen && gScreen->Visible; }
+
+namespace {
+void zoomTo(double Width)
+{
+    if (!gScreen || !gZoom) return;
+    gZoom->Stop();
+    gZoom->StartValue = gScreen->Width();
+    gZoom->StopValue = Width;
+    gZoom->Start();
+    if (gZoom->Running() && gZoomClock) {
+        gZoomElapsed.start();
+        gZoomClock->start();
+    }
+}
+} // namespace
+
+void TFormPositioner::ZoomIn()
+{
+    if (gScreen) zoomTo(gScreen->ExpandedSize().width());
+}
+
+void TFormPositioner::ZoomOut()
+{
+    if (gScreen) zoomTo(gScreen->OriginalSize().width());
+}
+
+void TFormPositioner::ProcessAnimation()
+{
+    if (!gScreen || !gZoom) return;
+    const QSize monitor = gScreen->MonitorSize();
+    // The screen's own class publishes no width: the step is applied here.
+    const double width = gZoom->StartValue + (gZoom->StopValue - gZoom->StartValue) * gZoom->NormalizedTime();
+    gScreen->SetSize(width, double(monitor.height()) * width / monitor.width());
+}
+
+Zuv::TFloatAnimation* TFormPositioner::ZoomAnimation() { return gZoom; }
 
 } // namespace ZuvFormPositioner

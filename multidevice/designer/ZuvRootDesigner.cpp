@@ -3,6 +3,7 @@
 
 #include "MdFormDesignerLog.h"
 #include "mdformdesigner/ZuvFormDesigner.h"
+#include "mdformdesigner/ZuvFormHostWrappers.h"
 #include "mdformdesigner/ZuvWidgetDesignForm.h"
 
 #include "hostcore/Folders.h"
@@ -218,10 +219,16 @@ void TZuvRootDesigner::CreateHostForm()
         auto* object = dynamic_cast<TZuvObject*>(root);
         if (!object) throw ZuvFormDesigner::EDesignerError(QStringLiteral("ZUV datamodules not supported"));
         if (auto* form = dynamic_cast<TCommonCustomForm*>(object)) {
-            // Until the form container registers its module for forms, a
-            // form is its own design form and container.
-            plainForm = form;
-            container_ = form;
+            // The modules registered for forms are plain: a form comes in
+            // the container of the multi-device form module, or, when that
+            // makes none, is its own design form and container.
+            IPtr<ZuvFormContainer::TZuvCustomFormCustomModule> module(
+                new ZuvFormContainer::TZuvCustomFormCustomModule(root, designer));
+            fromModule(module.get());
+            if (!form_ && !plainForm) {
+                plainForm = form;
+                container_ = form;
+            }
         } else {
             IPtr<ZuvWidgetDesignForm::TControlCustomModule> module(
                 new ZuvWidgetDesignForm::TControlCustomModule(root, designer));

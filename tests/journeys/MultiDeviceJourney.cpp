@@ -4,12 +4,14 @@
 // designer of ".zuv" files names the units a new ZUV component needs.  A
 // new unit with a multi-device form, made by the host from a form
 // creator, opens in the designer of ".zuv" files: its root designer comes
-// up with the form, editable and reachable by the source updaters.
+// up with the form inside the device container, shown in the module's
+// embedded form designer, editable and reachable by the source updaters.
 #include "JourneyHost.h"
 
 #include "hostcore/PackageLoader.h"
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesignerWindows.h"
 #include "hostdesign/FormDesigner.h"
 #include "hostdesign/FrameworkServices.h"
 #include "hostdesign/ModuleCreation.h"
@@ -138,6 +140,21 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     EXPECT_EQ(form->Name(), QStringLiteral("PhoneForm"));
     EXPECT_EQ(Supports<IInternalRoot>(root.get())->GetRootCaption(), QStringLiteral("Phone"));
     EXPECT_EQ(ActiveRoot(), root.get());
+    // The form is in its container, which the module's embedded form
+    // designer shows.
+    auto* componentRoot = dynamic_cast<TComponentRoot*>(root.get());
+    ASSERT_TRUE(componentRoot && componentRoot->HostForm());
+    EXPECT_TRUE(componentRoot->HostForm()->IsContainerHost());
+    EXPECT_EQ(componentRoot->HostForm()->GetForm(), form);
+    EXPECT_TRUE(componentRoot->HostForm()->GetVisible());
+    const IPtr<IFormDesignerEditor> formEditor = FindFormDesignerEditor(formFile);
+    ASSERT_TRUE(formEditor);
+    EXPECT_TRUE(formEditor->GetShown());
+    TEditorFormDesigner* designerView = formEditor->GetFormDesigner();
+    ASSERT_TRUE(designerView && designerView->Displayed());
+    EXPECT_EQ(designerView->Displayed()->GetRootClassName(), QStringLiteral("TForm"));
+    EXPECT_TRUE(designerView->Displayed()->IsChildView(designerView));
+    EXPECT_EQ(designerView->ActiveDesigner().get(), Supports<IDesigner>(root.get()).get());
     // The source updaters reach it through the form file.
     IPtr<IForm> asForm = Supports<IForm>(FindModuleDesigner(formFile));
     ASSERT_TRUE(asForm);
@@ -155,6 +172,10 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     EXPECT_FALSE(text.contains("Rectangle1")) << text.constData();
     root->Close();
     EXPECT_FALSE(FindModuleDesigner(formFile));
+    // Its container went with it.
+    EXPECT_EQ(designerView->Displayed(), nullptr);
+    EXPECT_FALSE(designerView->ActiveDesigner());
+    CloseFormDesignerEditor(formFile);
     EXPECT_EQ(host.app().warnings(), QStringList());
 }
 

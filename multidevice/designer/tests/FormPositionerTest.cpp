@@ -162,4 +162,45 @@ TEST(FormPositionerTest, OnlyWithTheOption)
     EXPECT_EQ(TFormPositioner::Screen(), nullptr);
 }
 
+TEST(FormPositionerTest, ExpandingAndCollapsingAnimateTheWidth)
+{
+    kx::setEnvironmentOption(QStringLiteral("VirtualScreenPosition"), true);
+    Zuv::TLayout boundary;
+    boundary.SetSize(600, 400);
+    Zuv::TForm form;
+    TFormPositioner::Activate(&boundary, &form, true, {});
+    TVirtualScreen* screen = TFormPositioner::Screen();
+    ASSERT_TRUE(screen);
+    Zuv::TFloatAnimation* zoom = TFormPositioner::ZoomAnimation();
+    ASSERT_TRUE(zoom);
+    EXPECT_EQ(zoom->Duration, 0.25);
+    const QSize monitor = screen->MonitorSize();
+    const double collapsed = screen->OriginalSize().width(), expanded = screen->ExpandedSize().width();
+    ASSERT_EQ(screen->Width(), collapsed);
+    const auto proportional = [&] { return double(monitor.height()) * screen->Width() / monitor.width(); };
+
+    // Expanding: the width grows over a quarter second, the height in the
+    // monitor's proportions, the corner kept.
+    screen->Click();
+    EXPECT_TRUE(zoom->Running());
+    zoom->ProcessTick(0.125);
+    EXPECT_DOUBLE_EQ(screen->Width(), (collapsed + expanded) / 2);
+    EXPECT_DOUBLE_EQ(screen->Height(), proportional());
+    EXPECT_DOUBLE_EQ(screen->Position.X() + screen->Width(), 600 - 8);
+    // Collapsing half way: the expansion is finished first, then it runs back.
+    screen->Click();
+    EXPECT_TRUE(zoom->Running());
+    EXPECT_EQ(zoom->StartValue, expanded);
+    EXPECT_EQ(zoom->StopValue, collapsed);
+    zoom->ProcessTick(0.3);
+    EXPECT_FALSE(zoom->Running());
+    EXPECT_EQ(QSizeF(screen->Width(), screen->Height()), screen->OriginalSize());
+    EXPECT_DOUBLE_EQ(screen->Position.Y() + screen->Height(), 400 - 8);
+
+    screen->SetParent(nullptr);
+    TFormPositioner::Finalize();
+    EXPECT_EQ(TFormPositioner::ZoomAnimation(), nullptr);
+    kx::setEnvironmentOption(QStringLiteral("VirtualScreenPosition"), false);
+}
+
 } // namespace

@@ -10,6 +10,9 @@
 #include "mdformdesigner/ZuvWidgetDesignForm.h"
 
 #include "hostdesign/ToolsAPI.h"
+#include "loom/Controls.h"
+
+#include <QKeyEvent>
 
 namespace {
 
@@ -283,6 +286,108 @@ TEST_F(HostWrappersTest, IDERegisterGivesControlRootsTheirContainer)
     EXPECT_FALSE(ZuvWidgetDesignForm::CreateDesignerFormProc());
     EXPECT_EQ(dynamic_cast<ZuvWidgetDesignForm::TControlCustomModule*>(CreateCustomModule(&text, rootDesigner).get()),
               nullptr);
+}
+
+TEST_F(HostWrappersTest, WindowsNestAndTheFrameFollowsTheFormsWindow)
+{
+    IPtr<IRoot> root = open();
+    TZuvRootDesigner& r = zuv(root);
+    auto* container = dynamic_cast<TCommonFormHostWrapper*>(r.HostForm().get())->Form();
+    ASSERT_TRUE(container);
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(root->GetRootComponent());
+    // Form in boundary in container, window in window.
+    ASSERT_TRUE(form->HasWindow());
+    EXPECT_EQ(form->Window().parentWidget(), &container->Boundary()->Window());
+    EXPECT_EQ(container->Boundary()->Window().parentWidget(), &container->Window());
+    EXPECT_EQ(container->Boundary()->Window().pos(), QPoint(0, 0));
+    EXPECT_EQ(form->Window().pos(), QPoint(7, 7));
+    container->SetClientSize(900, 700);
+    container->ResizeClientArea();
+    container->Window().show();
+
+    // The form's window resized (the object inspector's client size): it
+    // stays where the frame puts it and the frame grows with it at once.
+    form->SetClientSize(500, 400);
+    EXPECT_EQ(QSizeF(container->Sizer()->Width(), container->Sizer()->Height()), QSizeF(514, 414));
+    EXPECT_EQ(form->Window().pos(), QPoint(7, 7));
+    // Moved elsewhere and resized: back in place, as the frame's rule says.
+    form->Window().move(40, 50);
+    EXPECT_EQ(form->Window().pos(), QPoint(40, 50)); // a move alone is left as it is
+    form->Window().resize(300, 200);
+    EXPECT_EQ(form->Window().pos(), QPoint(7, 7));
+    EXPECT_EQ(QPoint(form->Left, form->Top), QPoint(7, 7));
+    EXPECT_EQ(QSizeF(container->Sizer()->Width(), container->Sizer()->Height()), QSizeF(314, 214));
+    // Too large for the container: the scroll bars come.
+    form->SetClientSize(1200, 300);
+    EXPECT_TRUE(container->HScroll()->Visible);
+    // Scrolled: the window moves with the frame.
+    container->HScroll()->SetValue(100);
+    EXPECT_EQ(form->Window().pos(), QPoint(-93, 7));
+
+    // A window cannot go into its own child.
+    try {
+        ReparentWindow(container->Window(), form->Window(), QPoint());
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot place the window \"ContainerForm\" inside \"Form1\""));
+    }
+    EXPECT_EQ(form->Window().parentWidget(), &container->Boundary()->Window());
+
+    // Closed: the form's window leaves the boundary's before it goes.
+    QPointer<QWidget> boundaryWindow = &container->Boundary()->Window();
+    r.Close();
+    EXPECT_FALSE(boundaryWindow);
+}
+
+// A Loom control that wants the Tab key.
+class TTabWanter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride) return false;
+        ++asked;
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) e->accept();
+        return true;
+    }
+    int asked = 0;
+};
+
+TEST_F(HostWrappersTest, PanelAsksTheLoomWindowAboveWhichKeysItWants)
+{
+    IPtr<IRoot> root = open();
+    std::unique_ptr<TFormContainerForm> c(container(root));
+    auto* wrapper = dynamic_cast<TZuvEditorFormDesignerWrapper*>(c->GetFormWrapper());
+    const auto ask = [&](int key) {
+        QKeyEvent e(QEvent::ShortcutOverride, key, Qt::NoModifier);
+        e.ignore();
+        QCoreApplication::sendEvent(wrapper->Panel(), &e);
+        return e.isAccepted();
+    };
+    // Without a Loom window above: unanswered.
+    {
+        TEditorFormDesigner loose;
+        loose.Display(wrapper);
+        EXPECT_FALSE(ask(Qt::Key_Tab));
+        wrapper->HideDesigner();
+        loose.Forget(wrapper);
+        wrapper->Panel()->setParent(nullptr);
+    }
+
+    TWinControl loomHost(nullptr, new QWidget);
+    TTabWanter wanter;
+    loomHost.Widget()->installEventFilter(&wanter);
+    {
+        TEditorFormDesigner editor(loomHost.Widget());
+        editor.Display(wrapper);
+        EXPECT_TRUE(ask(Qt::Key_Tab));
+        EXPECT_EQ(wanter.asked, 1);
+        EXPECT_FALSE(ask(Qt::Key_Left));
+        EXPECT_GT(wanter.asked, 1);
+        wrapper->HideDesigner();
+        editor.Forget(wrapper);
+        wrapper->Panel()->setParent(nullptr);
+    }
+    c->SetControl(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 // dormancy, writing, default bounds and the dark tile look.
 #include "RootFixture.h"
 
+#include "mdformdesigner/ZuvFormContainer.h"
+#include "mdformdesigner/ZuvFormHostWrappers.h"
+
 namespace {
 
 using namespace rootfixture;
@@ -59,8 +62,10 @@ TEST_F(RootDesignerTest, ThreeRoadsKeepTheClassGroupAndHandOverTheirStreams)
     EXPECT_EQ(ActiveClassGroup(), nullptr);
 }
 
-TEST_F(RootDesignerTest, FormRootOpensInItsOwnWrapperAndWritesTheSameBytes)
+TEST_F(RootDesignerTest, FormRootOpensInAContainerAndWritesTheSameBytes)
 {
+    // The module recorded for forms is the plain one: the root designer
+    // puts the form in the container of the multi-device form module.
     IPtr<IRoot> root = open();
     TZuvRootDesigner& r = zuv(root);
     auto* form = dynamic_cast<Zuv::TForm*>(root->GetRootComponent());
@@ -69,7 +74,10 @@ TEST_F(RootDesignerTest, FormRootOpensInItsOwnWrapperAndWritesTheSameBytes)
     EXPECT_EQ(r.HostForm()->GetForm(), form);
     EXPECT_EQ(r.Container(), form);
     EXPECT_FALSE(r.IsHosted());
-    EXPECT_FALSE(r.HostForm()->IsContainerHost());
+    EXPECT_TRUE(r.HostForm()->IsContainerHost());
+    auto* boundary = dynamic_cast<ZuvFormContainer::TFormBoundary*>(form->Parent());
+    ASSERT_TRUE(boundary);
+    EXPECT_TRUE(dynamic_cast<ZuvFormContainer::TFormContainerForm*>(boundary->Parent()));
     EXPECT_TRUE(form->IsDesigning());
     EXPECT_EQ(r.GetRootCaption(), QStringLiteral("Main"));
     EXPECT_EQ(r.DesignSize(), QSize(400, 300));
@@ -156,7 +164,8 @@ TEST_F(RootDesignerTest, BadStreamsOpenNothing)
 TEST_F(RootDesignerTest, NewRootsGetTheirDefaultBounds)
 {
     const IPtr<IInterface> mod(static_cast<IDesignerModule*>(module.get()));
-    // A form: 215 x 150 at the environment's position plus (2, 2).
+    // A form asks for 215 x 150; in its container the frame fits around
+    // the form's own size instead, the form 7 pixels in.
     IPtr<IRoot> formRoot = designer->CreateRoot(mod, QStringLiteral("/src/F.zuv"), false, QStringLiteral("Form2"),
                                                 QStringLiteral("TForm"), {}, {}, {});
     zuv(formRoot).Open();
@@ -164,8 +173,18 @@ TEST_F(RootDesignerTest, NewRootsGetTheirDefaultBounds)
     auto* form = dynamic_cast<Zuv::TForm*>(formRoot->GetRootComponent());
     ASSERT_TRUE(form);
     EXPECT_EQ(form->Name(), QStringLiteral("Form2"));
-    EXPECT_EQ(QSize(form->ClientWidth(), form->ClientHeight()), QSize(215, 150));
-    EXPECT_EQ(QPoint(form->Left, form->Top), QPoint(42, 32));
+    const QSize own(Zuv::TForm(nullptr).ClientWidth(), Zuv::TForm(nullptr).ClientHeight());
+    EXPECT_EQ(QSize(form->ClientWidth(), form->ClientHeight()), own);
+    EXPECT_EQ(QPoint(form->Left, form->Top), QPoint(7, 7));
+    // Without a container the form's own wrapper gives it the asked size
+    // at the environment's position plus (2, 2).
+    {
+        Zuv::TForm plain(nullptr);
+        IPtr<IHostForm> wrapper(new TZuvHostFormWrapper(&plain, IPtr<IDesignEnvironment>(new TTestEnvironment)));
+        wrapper->SetDefaultBounds(215, 150, false);
+        EXPECT_EQ(QSize(plain.ClientWidth(), plain.ClientHeight()), QSize(215, 150));
+        EXPECT_EQ(QPoint(plain.Left, plain.Top), QPoint(42, 32));
+    }
 
     // A control: 435 x 300 scaled to the monitor, in a control form.
     IPtr<IRoot> controlRoot = designer->CreateRoot(mod, QStringLiteral("/src/C.zuv"), false, QStringLiteral("Panel1"),
@@ -401,7 +420,9 @@ TEST_F(RootDesignerTest, CreationOrderAlignmentAndScale)
 
 TEST_F(RootDesignerTest, DormancyActivationAndMissingLinks)
 {
-    IPtr<IRoot> root = open();
+    // A control root without the container's design form: its control
+    // form shows and hides with the root.
+    IPtr<IRoot> root = open("object Layout1: TLayout\r\n  Size.Width = 100.0\r\n  Size.Height = 50.0\r\nend\r\n");
     TZuvRootDesigner& r = zuv(root);
     r.Show();
     EXPECT_TRUE(r.HostForm()->GetVisible());

@@ -6,6 +6,7 @@
 #include "mdformdesigner/ZuvControlSizer.h"
 #include "mdformdesigner/ZuvDeviceDesignerTypes.h"
 
+#include "hostdesign/IDETheme.h"
 #include "rtl/Exceptions.h"
 #include "zuv/Registration.h"
 
@@ -47,6 +48,19 @@ public:
     bool view = false;
     int rotations = 0, toggles = 0, style = 0;
 };
+
+// An enabled layout: the picture and the screen inside it.
+TOTADeviceLayout screenIn(const QString& Picture, const QRect& Screen)
+{
+    TOTADeviceLayout layout;
+    layout.Enabled = true;
+    layout.BackgroundImage = Picture;
+    layout.Left = Screen.left();
+    layout.Top = Screen.top();
+    layout.Width = Screen.width();
+    layout.Height = Screen.height();
+    return layout;
+}
 
 struct SizerTest : ::testing::Test {
     void SetUp() override
@@ -121,14 +135,8 @@ TEST_F(SizerTest, DeviceImageAndScreenArea)
     ASSERT_TRUE(picture.save(png));
     TDeviceFeatures phone(QStringLiteral("Phone"));
     phone.FormFactor = dffPhone;
-    TOTADeviceLayout layout;
-    layout.Enabled = true;
-    layout.BackgroundImage = png;
+    TOTADeviceLayout layout = screenIn(png, QRect(40, 90, 320, 480));
     layout.MaskImage = dir.filePath(QStringLiteral("missing.png"));
-    layout.Left = 40;
-    layout.Top = 90;
-    layout.Width = 320;
-    layout.Height = 480;
     layout.StatusBarSize = 20;
     layout.StatusBarPosition = 2;
     phone.SetDeviceLayout(doPortrait, layout);
@@ -173,7 +181,7 @@ TEST_F(SizerTest, GripsCursorsDragsAndClicks)
 {
     IPtr<TCountingDesigner> designer(new TCountingDesigner(&form));
     sizer.SetControl(&form);
-    sizer.Designer = IPtr<IDesigner>(static_cast<IDesigner*>(designer.get()));
+    sizer.Designer = static_cast<IDesigner*>(designer.get());
     int clicks = 0;
     sizer.OnSizerClick = [&] { ++clicks; };
     const double w = sizer.Width(), h = sizer.Height();
@@ -248,6 +256,140 @@ TEST_F(SizerTest, ViewQuestionsGoToTheParent)
     EXPECT_FALSE(loose.GetHasFixedSize());
     EXPECT_EQ(loose.GetMasterStyle(), 0);
     loose.Rotate(); // nothing to pass it to
+}
+
+// The frame painted with a pixel of room around it (the thin frame's edge
+// lies one pixel outside).
+QImage painted(TControlSizer& Sizer)
+{
+    Zuv::TBitmap bitmap(int(Sizer.Width()) + 2, int(Sizer.Height()) + 2);
+    bitmap.Clear(0);
+    if (bitmap.Canvas().BeginScene()) {
+        Sizer.PaintTo(bitmap.Canvas(), QRectF(1, 1, Sizer.Width(), Sizer.Height()));
+        bitmap.Canvas().EndScene();
+    }
+    return bitmap.Image().copy();
+}
+
+QRgb at(const QImage& Image, double X, double Y) { return Image.pixel(int(X) + 1, int(Y) + 1); }
+
+TEST_F(SizerTest, ThinFrameWithGripsInTheThemesColours)
+{
+    kx::setIdeThemeColor(clThemeWindow, QColor(0, 0, 0xFF));
+    sizer.SetControl(&form);
+    ASSERT_EQ(sizer.PaintMode(), TPaintMode::ThinFrame);
+    const double w = sizer.Width(), h = sizer.Height();
+    QImage image = painted(sizer);
+    EXPECT_EQ(at(image, 3, 100), 0xFFD3D3D3u);      // the margin, light grey
+    const QRgb edge = image.pixel(0, 100); // the outer edge, half in the theme's blue
+    EXPECT_GT(qBlue(edge), qRed(edge) + 60);
+    EXPECT_EQ(at(image, w - 3, h - 3), 0xFFFFFFFFu); // the corner grip (moved by 1, 1)
+    EXPECT_EQ(at(image, w - 3, std::ceil(h / 2)), 0xFFFFFFFFu);
+    EXPECT_EQ(at(image, std::ceil(w / 2), h - 3), 0xFFFFFFFFu);
+    EXPECT_EQ(at(image, w - 3, 40), 0xFFD3D3D3u); // no grip there
+    // The grip's outline is black: left edge of the corner grip.
+    EXPECT_EQ(qRed(at(image, w - 7 + 1, h - 3)), 0);
+    // Locked: no grips.
+    sizer.Locked = true;
+    image = painted(sizer);
+    EXPECT_EQ(at(image, w - 3, h - 3), 0xFFD3D3D3u);
+    // Hidden, or without a form: nothing at all.
+    sizer.Locked = false;
+    sizer.ShowSizer = false;
+    EXPECT_EQ(at(painted(sizer), 3, 100), 0u);
+    kx::setIdeThemeColor(clThemeWindow, QColor());
+}
+
+TEST_F(SizerTest, DeviceImageIsDrawnUnscaledAtTheOrigin)
+{
+    parentView->view = true;
+    settings.Background = true;
+    QTemporaryDir dir;
+    QImage picture(60, 90, QImage::Format_ARGB32);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 60; ++x) picture.setPixel(x, y, qRgba(x * 4, y * 2, 200, 255));
+    const QString png = dir.filePath(QStringLiteral("phone.png"));
+    ASSERT_TRUE(picture.save(png));
+    TDeviceFeatures phone(QStringLiteral("Phone"));
+    phone.FormFactor = dffPhone;
+    const TOTADeviceLayout layout = screenIn(png, QRect(5, 10, 50, 70));
+    phone.SetDeviceLayout(doPortrait, layout);
+    sizer.SetDeviceFeatures(&phone);
+    sizer.Changed();
+    sizer.SetControl(&form);
+    ASSERT_EQ(sizer.PaintMode(), TPaintMode::DeviceImage);
+    const QImage image = painted(sizer);
+    for (const QPoint p : {QPoint(0, 0), QPoint(59, 89), QPoint(30, 45), QPoint(3, 80)})
+        EXPECT_EQ(at(image, p.x(), p.y()), picture.pixel(p)) << p.x() << "," << p.y();
+    sizer.SetDeviceFeatures(nullptr);
+}
+
+TEST_F(SizerTest, WindowFrameButtonsPerFamilyAndBorder)
+{
+    parentView->view = true;
+    settings.Background = true;
+    TDeviceFeatures desk(QStringLiteral("Desk"));
+    sizer.SetDeviceFeatures(&desk);
+    form.BorderStyle = Zuv::TFormBorderStyle::Single;
+    sizer.SetControl(&form);
+    form.SetClientSize(400, 300);
+    sizer.Changed();
+    sizer.ResizeContainer();
+    sizer.ResizeControl();
+    ASSERT_EQ(sizer.PaintMode(), TPaintMode::WindowFrame);
+    ASSERT_EQ(QSizeF(sizer.Width(), sizer.Height()), QSizeF(414, 337));
+    const double w = sizer.Width(), sx = sizer.Sizer.x(), sy = sizer.Sizer.y();
+    const auto reddish = [](QRgb c) { return qRed(c) > qGreen(c) + 20; };
+    const auto greyish = [](QRgb c) { return qAbs(qRed(c) - qGreen(c)) < 6 && qAbs(qGreen(c) - qBlue(c)) < 6; };
+    // Windows: a dark red close button at the right of the caption band,
+    // two grey ones left of it; the body light grey at opacity 0.9.
+    const QRectF c = QRectF(0, 0, w, sy + sizer.CaptionHeight()).adjusted(5, 2, -5, -2);
+    const double closeX = c.right() - 3 * sx, buttonY = c.center().y();
+    QImage image = painted(sizer);
+    EXPECT_TRUE(reddish(at(image, closeX, buttonY)));
+    const QRgb minimize = at(image, closeX - 6 * sx, buttonY);
+    EXPECT_TRUE(greyish(minimize));
+    EXPECT_LT(qRed(minimize), 0xD3 - 20);
+    const QRgb body = at(image, 3, 200);
+    EXPECT_NEAR(qRed(body), 0xD3, 1);
+    EXPECT_NEAR(qAlpha(body), 0.9 * 255, 2);
+    // A tool window: the close button only.
+    form.BorderStyle = Zuv::TFormBorderStyle::ToolWindow;
+    sizer.ApplyBorderStyle();
+    image = painted(sizer);
+    EXPECT_TRUE(reddish(at(image, closeX, buttonY)));
+    EXPECT_EQ(at(image, closeX - 6 * sx, buttonY), at(image, 3, 200));
+    // macOS: the first ellipse red at the left of the caption band.
+    form.BorderStyle = Zuv::TFormBorderStyle::Single;
+    desk.OSFamily = osfMacOS;
+    image = painted(sizer);
+    const double ellipseX = c.left() + sx + 0.85 * sx + 0.5, ellipseY = c.center().y() + 0.5;
+    EXPECT_TRUE(reddish(at(image, ellipseX, ellipseY)));
+    EXPECT_FALSE(reddish(at(image, closeX, buttonY))); // no close button of the other families
+    // No border: no caption band, no buttons.
+    form.BorderStyle = Zuv::TFormBorderStyle::None;
+    image = painted(sizer);
+    EXPECT_FALSE(reddish(at(image, ellipseX, ellipseY)));
+    sizer.SetDeviceFeatures(nullptr);
+}
+
+TEST_F(SizerTest, CustomDeviceBodyWithoutProfile)
+{
+    parentView->view = true;
+    settings.Background = true;
+    sizer.Changed();
+    sizer.SetControl(&form);
+    ASSERT_EQ(sizer.PaintMode(), TPaintMode::CustomDevice);
+    ASSERT_EQ(QSizeF(sizer.Width(), sizer.Height()), QSizeF(414, 314));
+    const double w = sizer.Width(), h = sizer.Height();
+    QImage image = painted(sizer);
+    const QRgb margin = at(image, 3, 100);
+    EXPECT_EQ(qRed(margin) | qGreen(margin) | qBlue(margin), 0);
+    EXPECT_NEAR(qAlpha(margin), 0.9 * 255, 2);
+    EXPECT_EQ(at(image, w - 3, h - 3), 0xFFFFFFFFu); // the one grip, white
+    sizer.Locked = true;
+    image = painted(sizer);
+    EXPECT_EQ(qRed(at(image, w - 3, h - 3)), 0);
 }
 
 } // namespace

@@ -128,7 +128,7 @@ void TAnimation::Start()
     if (Duration <= 0 && !Loop) {
         backwards_ = Inverse;
         FirstFrame();
-        ProcessAnimation(backwards_ ? 0 : 1);
+        step(backwards_ ? 0 : 1);
         return;
     }
     backwards_ = Inverse;
@@ -136,7 +136,7 @@ void TAnimation::Start()
     delayLeft_ = Delay;
     running_ = true;
     FirstFrame();
-    ProcessAnimation(NormalizedTime());
+    step(NormalizedTime());
 }
 
 void TAnimation::Stop()
@@ -144,7 +144,13 @@ void TAnimation::Stop()
     if (!running_) return;
     running_ = false;
     time_ = backwards_ ? 0 : Duration;
-    ProcessAnimation(NormalizedTime());
+    step(NormalizedTime());
+}
+
+void TAnimation::step(double t)
+{
+    ProcessAnimation(t);
+    if (OnProcess) OnProcess(this);
 }
 
 double TAnimation::NormalizedTime() const
@@ -185,7 +191,7 @@ void TAnimation::ProcessTick(double seconds)
             time_ = backwards_ ? 0 : Duration;
         }
     }
-    ProcessAnimation(NormalizedTime());
+    step(NormalizedTime());
 }
 
 bool TAnimation::matches(TControl* instance, const QString& trigger, const QString& name)

@@ -198,10 +198,17 @@ TEST(ZuvFormsTest, AnimationsRunByTicksAndTriggers)
     tint->Duration = 2;
     tint->Delay = 0.5;
 
+    // The progress event follows each step, the property already set.
+    QList<double> progress;
+    fade->OnProcess = [&](TComponent* sender) {
+        EXPECT_EQ(sender, fade);
+        progress << r->Opacity;
+    };
     r->SetMouseOver(true);
     EXPECT_TRUE(fade->Running());
     fade->ProcessTick(0.25);
     EXPECT_DOUBLE_EQ(r->Opacity, 0.75);
+    EXPECT_EQ(progress, (QList<double>{1, 0.75}));
     fade->ProcessTick(5);
     EXPECT_FALSE(fade->Running());
     EXPECT_DOUBLE_EQ(r->Opacity, 0);
@@ -211,6 +218,8 @@ TEST(ZuvFormsTest, AnimationsRunByTicksAndTriggers)
     EXPECT_DOUBLE_EQ(r->Opacity, 0.5);
     fade->Stop();
     EXPECT_DOUBLE_EQ(r->Opacity, 1);
+    EXPECT_EQ(progress.last(), 1);
+    fade->OnProcess = nullptr;
 
     tint->Start();
     tint->ProcessTick(0.5); // the delay

@@ -16,6 +16,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+
+// A form whose client area the scroll bars may have to share.
+struct IScrollableForm : IInterface {
+    KX_INTERFACE(IScrollableForm, IInterface, "{4406A05D-3DDD-4AA4-A746-0E83F4B291A3}");
+    virtual void ResizeClientArea() = 0;
+};
 
 namespace ZuvControlSizer {
 
@@ -29,6 +36,16 @@ enum TSizerCursor : int { crDefault = 0, crSizeNS = -7, crSizeNWSE = -8, crSizeW
 // The caption band of a border style: 0 for none, 23 for single and
 // sizeable, 16 for the tool windows.
 MDFORMDESIGNER_EXPORT int CaptionBand(Zuv::TFormBorderStyle Style);
+
+// The IDE theme's window colour in ZUV's layout, opaque: the background
+// of the container and the colour the frame draws its edges in.
+MDFORMDESIGNER_EXPORT Zuv::TAlphaColor IDEBackgroundColor();
+
+// How the frame is drawn: a thin frame (no view, or the background off),
+// a custom device body (a view with the background on but no profile),
+// the device image (a profile other than desktop) or a desktop window
+// frame.
+enum class TPaintMode { ThinFrame, CustomDevice, DeviceImage, WindowFrame };
 
 // The view questions of an object inside a form container, asked of its
 // parent's view; without one the answers are orientation 0, no device,
@@ -66,7 +83,9 @@ public:
     // The designed form: the frame fits around it at once.
     TZuvObject* Control() const { return control_; }
     void SetControl(TZuvObject* Value);
-    IPtr<IDesigner> Designer;
+    // The root designer, not held: the container that made the frame
+    // lives no longer than its root.
+    IDesigner* Designer = nullptr;
     // The view's device profile and settings (the container owns both).
     // A new profile loads its images.
     ZuvDeviceDesignerTypes::TDeviceFeatures* DeviceFeatures() const { return features_; }
@@ -102,11 +121,19 @@ public:
     const Zuv::TBitmap& Background() const { return background_; }
     const Zuv::TBitmap& Mask() const { return mask_; }
 
-    // Where the designed form's window goes when it moves (what the form
-    // container's event filter asks before a move), and the frame's bounds
-    // after the form's window was resized to the size given.
+    // Where the designed form's window goes as its size changes, and the
+    // frame's bounds after the form's window was resized to the size given.
+    // The sizer watches the window of the form it is given (an event
+    // filter): whenever the window's size changes, the window is put where
+    // ControlPosition says, the frame fits the new size and the parent's
+    // client area follows; a move alone is left as it is.
     QPoint ControlPosition();
     void ControlResized(int Width, int Height);
+    void WindowResized(QWidget& Window);
+
+    TPaintMode PaintMode();
+    // Nothing unless ShowSizer is on and the control is a form.
+    void Paint(Zuv::TCanvas& Canvas) override;
 
     void MouseDown(Zuv::TMouseButton Button, Zuv::TShiftState Shift, double X, double Y) override;
     void MouseMove(Zuv::TShiftState Shift, double X, double Y) override;
@@ -126,6 +153,9 @@ private:
     bool desktop() const;
     void bandsFromBorder();
     TOTADeviceLayout layout() const;
+    void paintGrips(Zuv::TCanvas& Canvas, bool Moved);
+    void paintWindowFrame(Zuv::TCanvas& Canvas, Zuv::TCustomForm& Form);
+    void paintCustomDevice(Zuv::TCanvas& Canvas, Zuv::TCustomForm& Form);
 
     QPointer<TZuvObject> control_;
     ZuvDeviceDesignerTypes::TDeviceFeatures* features_ = nullptr;
@@ -139,6 +169,8 @@ private:
     QPointF originalSize_, offset_;
     TSizeDimensions sizeDimensions_ = 0;
     int cursor_ = crDefault;
+    std::unique_ptr<QObject> windowWatch_;
+    QPointer<QWidget> watched_;
 };
 
 } // namespace ZuvControlSizer

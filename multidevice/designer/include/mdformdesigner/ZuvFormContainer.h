@@ -70,16 +70,16 @@ private:
     void needStyleLookup();
 
     QPointer<TCommonCustomForm> form_;
-    IPtr<IDesigner> designer_;
+    IDesigner* designer_; // not held, as the container's
     bool isView_;
     bool deviceNameRead_ = false;
 };
 
-// A form whose client area the scroll bars may have to share.
-struct IScrollableForm : IInterface {
-    KX_INTERFACE(IScrollableForm, IInterface, "{4406A05D-3DDD-4AA4-A746-0E83F4B291A3}");
-    virtual void ResizeClientArea() = 0;
-};
+// Puts a window into a parent window at a place, without resizing it, and
+// shows it (the host's re-parenting of native windows).  A window that
+// cannot go there (into itself or into one of its own children) raises an
+// error naming it.
+MDFORMDESIGNER_EXPORT void ReparentWindow(QWidget& Window, QWidget& Parent, const QPoint& At);
 
 // The plain form inside the container that holds the device frame and the
 // designed form; it passes the view questions to the container.
@@ -104,7 +104,9 @@ protected:
 class MDFORMDESIGNER_EXPORT TFormContainerForm : public Zuv::TForm,
                                                  public IViewDesignSupport,
                                                  public IScrollableForm,
-                                                 public IGetEditorFormDesignerWrapper {
+                                                 public IGetEditorFormDesignerWrapper,
+                                                 public IOTAMobileDeviceNotifier,
+                                                 public IDesignNotification {
 public:
     // For a device view the device of the view's name is looked up with
     // the host's designer-device service and applied.
@@ -115,7 +117,10 @@ public:
     std::int32_t _AddRef() override { return -1; }
     std::int32_t _Release() override { return -1; }
 
-    // The designed form goes into the boundary, the frame around it.
+    // The designed form goes into the boundary, the frame around it; the
+    // boundary's window goes into the container's window at (0, 0) and
+    // the designed form's window into the boundary's at the form's place.
+    // A form given up leaves the boundary.
     void SetControl(TCommonCustomForm* Control);
     TCommonCustomForm* Control() const { return control_; }
     TFormBoundary* Boundary() const { return boundary_.get(); }
@@ -126,7 +131,7 @@ public:
     ZuvDeviceDesignerTypes::TDeviceSettings& DeviceSettings() { return *settings_; }
     TCustomModule* CustomModule() const { return customModule_; }
     TMasterStyle& MasterStyle() { return *masterStyle_; }
-    const IPtr<IDesigner>& FormDesigner() const { return designer_; }
+    IPtr<IDesigner> FormDesigner() const { return IPtr<IDesigner>(designer_); }
 
     // The container's wrapper for the host's designer windows.
     TEditorFormDesignerWrapper* GetFormWrapper() override { return designerWrapper_.get(); }
@@ -153,6 +158,32 @@ public:
     void Activate();
     // A thumbnail drag moved the form: the root is modified.
     void FormMoved();
+    // The IDE theme's window colour, with full opacity; the container and
+    // the boundary take it again when the theme changes.
+    static Zuv::TAlphaColor ThemeBackgroundColor();
+    Zuv::TAlphaColor BackgroundColor() const { return Fill.Color; }
+    // The index of the container's device notifier, -1 when none.
+    int DeviceNotifier() const { return deviceNotifier_; }
+
+    // IOTAMobileDeviceNotifier: a changed device of this view's profile is
+    // copied into the profile again and applied.
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override {}
+    void Modified() override {}
+    void MobileDeviceChanged(const QString& DeviceName, TOTAMobileDeviceChange Change) override;
+
+    // IDesignNotification, for the container's own designer: opened, the
+    // frame fits around the form and a form root of a desktop or full
+    // screen view joins the form-position display; modified, the frame
+    // fits again and the display's thumbnails follow; closed, the
+    // designer is let go of.
+    void ItemDeleted(const IPtr<IDesigner>&, TPersistent*) override {}
+    void ItemInserted(const IPtr<IDesigner>&, TPersistent*) override {}
+    void ItemsModified(const IPtr<IDesigner>& Designer) override;
+    void SelectionChanged(const IPtr<IDesigner>&, const IPtr<IDesignerSelections>&) override {}
+    void DesignerOpened(const IPtr<IDesigner>& Designer, bool Resurrecting) override;
+    void DesignerClosed(const IPtr<IDesigner>& Designer, bool GoingDormant) override;
 
     // IViewDesignSupport
     int GetOrientation() override { return settings_ ? settings_->Orientation : 0; }
@@ -170,7 +201,9 @@ public:
     int GetMasterStyle() override;
 
 private:
-    IPtr<IDesigner> designer_;
+    // The root designer is not held: it owns the host form that owns the
+    // container, so a root let go of without closing still goes.
+    IDesigner* designer_;
     TCustomModule* customModule_;
     std::unique_ptr<ZuvDeviceDesignerTypes::TDeviceSettings> settings_;
     std::unique_ptr<ZuvDeviceDesignerTypes::TDeviceFeatures> features_;
@@ -181,6 +214,12 @@ private:
     std::unique_ptr<TMasterStyle> masterStyle_;
     std::unique_ptr<TEditorFormDesignerWrapper> designerWrapper_;
     QPointer<QWidget> loomHost_;
+    int deviceNotifier_ = -1;
+    kx::RegistrationHandle themeChanged_, designNotifications_;
+
+    void applyThemeColor();
+    // The designed form's window out of the boundary's.
+    void detachControlWindow();
 };
 
 void initialization();

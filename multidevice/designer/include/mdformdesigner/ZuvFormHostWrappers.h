@@ -25,7 +25,10 @@ class TFormContainerForm;
 class TZuvEditorFormDesignerWrapper;
 
 // The panel in the host's designer that holds a container; it fills its
-// parent while displayed.
+// parent while displayed.  Asked which keys it wants (Qt's shortcut
+// override of a key), it asks the nearest window above it that belongs to
+// a Loom control and answers as that window does; without one the
+// question stays unanswered.
 class MDFORMDESIGNER_EXPORT TLoomZuvHostPanel : public QWidget {
 public:
     TLoomZuvHostPanel(TZuvEditorFormDesignerWrapper* Wrapper, TFormContainerForm* Container);
@@ -36,6 +39,7 @@ public:
     bool ClientAligned() const { return aligned_; }
 
 protected:
+    bool event(QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 

@@ -129,6 +129,14 @@ public:
     // True while nothing may refresh the shapes: a drag, or no display.
     static bool Busy();
     static bool GetVisible();
+    // Expanding and collapsing animate the screen's width (0.25 s, any
+    // running animation stopped first); every step keeps the screen's
+    // height in the monitor's proportions.  A clock ticks the animation
+    // while it runs; tests tick it themselves.
+    static void ZoomIn();
+    static void ZoomOut();
+    static void ProcessAnimation();
+    static Zuv::TFloatAnimation* ZoomAnimation();
 };
 
 } // namespace ZuvFormPositioner

@@ -1,6 +1,7 @@
 // The host's designer windows and the modules' form-designer editors.
 #include "hostdesign/DesignerWindows.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QVBoxLayout>
 
@@ -13,9 +14,9 @@ TEditorFormDesigner::TEditorFormDesigner(QWidget* Parent) : QWidget(Parent)
     setObjectName(ViewName());
 }
 
-void TEditorFormDesigner::SetActiveDesigner(const IPtr<IDesigner>& Designer) { designer_ = Designer; }
+void TEditorFormDesigner::SetActiveDesigner(const IPtr<IDesigner>& Designer) { designer_ = Designer.get(); }
 
-IPtr<IDesigner> TEditorFormDesigner::ActiveDesigner() const { return designer_; }
+IPtr<IDesigner> TEditorFormDesigner::ActiveDesigner() const { return IPtr<IDesigner>(designer_); }
 
 void TEditorFormDesigner::Display(TEditorFormDesignerWrapper* Wrapper)
 {
@@ -26,7 +27,9 @@ void TEditorFormDesigner::Display(TEditorFormDesignerWrapper* Wrapper)
 
 void TEditorFormDesigner::Forget(TEditorFormDesignerWrapper* Wrapper)
 {
-    if (displayed_ == Wrapper) displayed_ = nullptr;
+    if (displayed_ != Wrapper) return;
+    displayed_ = nullptr;
+    designer_ = nullptr;
 }
 
 // ---- the modules' form-designer editors -----------------------------------------------
@@ -57,10 +60,22 @@ private:
     QPointer<TEditorFormDesigner> designer_;
 };
 
+void closeAllFormDesignerEditors();
+
 QMap<QString, IPtr<IFormDesignerEditor>>& formDesignerEditors()
 {
     static QMap<QString, IPtr<IFormDesignerEditor>> map;
+    // The editors' windows go before the application does.
+    static const bool cleared = (qAddPostRoutine(closeAllFormDesignerEditors), true);
+    (void)cleared;
     return map;
+}
+
+void closeAllFormDesignerEditors()
+{
+    // Taken out first: a window that goes may ask for the table.
+    QMap<QString, IPtr<IFormDesignerEditor>> editors;
+    editors.swap(formDesignerEditors());
 }
 
 QString editorKey(const QString& FileName) { return FileName.toCaseFolded(); }

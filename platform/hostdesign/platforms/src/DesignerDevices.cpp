@@ -5,6 +5,8 @@
 
 #include "hostcore/Registrations.h"
 
+#include <QMap>
+
 #include <mutex>
 
 namespace {
@@ -35,6 +37,14 @@ QList<IPtr<IOTADesignerDevice>>& deviceObjects()
     return d;
 }
 
+// The device notifiers by their index.
+int gNotifierIndex = -1;
+QMap<int, IPtr<IOTAMobileDeviceNotifier>>& deviceNotifiers()
+{
+    static QMap<int, IPtr<IOTAMobileDeviceNotifier>> n;
+    return n;
+}
+
 class TDeviceServices : public TInterfacedObject, public IOTADesignerDeviceServices {
 public:
     KX_INTERFACES(IOTADesignerDeviceServices)
@@ -61,6 +71,19 @@ public:
         for (const auto& d : deviceObjects())
             if (d->GetName().compare(name, Qt::CaseInsensitive) == 0) return d;
         return {};
+    }
+    int AddNotifier(const IPtr<IOTAMobileDeviceNotifier>& Notifier) override
+    {
+        if (!Notifier) return -1;
+        std::lock_guard g(gDevicesLock);
+        deviceNotifiers().insert(++gNotifierIndex, Notifier);
+        return gNotifierIndex;
+    }
+    void RemoveNotifier(int Index) override
+    {
+        IPtr<IOTAMobileDeviceNotifier> gone;
+        std::lock_guard g(gDevicesLock);
+        gone = deviceNotifiers().take(Index);
     }
 };
 
@@ -203,6 +226,27 @@ void addDesignerDevice(const IPtr<IOTADesignerDevice>& device)
     if (!device) return;
     std::lock_guard g(gDevicesLock);
     deviceObjects().append(device);
+}
+
+void changeDesignerDevice(const IPtr<IOTADesignerDevice>& device)
+{
+    if (!device) return;
+    TOTAMobileDeviceChange change = mdcAdded;
+    QList<IPtr<IOTAMobileDeviceNotifier>> notifiers;
+    {
+        std::lock_guard g(gDevicesLock);
+        auto& all = deviceObjects();
+        for (auto& d : all)
+            if (d->GetName().compare(device->GetName(), Qt::CaseInsensitive) == 0) {
+                d = device;
+                change = mdcChanged;
+                break;
+            }
+        if (change == mdcAdded) all.append(device);
+        notifiers = deviceNotifiers().values();
+    }
+    // Told outside the lock: a notifier asks the service again.
+    for (const auto& n : notifiers) n->MobileDeviceChanged(device->GetName(), change);
 }
 
 void clearDesignerDevices()

@@ -147,6 +147,8 @@ public:
     QString TriggerInverse;
     QString PropertyName;
     QString OnFinish;
+    // The progress event: after every step that set the property.
+    TNotifyEvent OnProcess;
 
     void Start();
     void Stop();
@@ -169,6 +171,7 @@ protected:
 
 private:
     static bool matches(TControl* instance, const QString& trigger, const QString& name);
+    void step(double t);
     double time_ = 0;
     double delayLeft_ = 0;
     bool running_ = false;

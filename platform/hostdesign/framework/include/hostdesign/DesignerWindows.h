@@ -44,7 +44,8 @@ struct IGetEditorFormDesignerWrapper : IInterface {
 };
 
 // The embedded form designer: the area a wrapper displays its design root
-// in.  It keeps the designer of what it shows last.
+// in.  It knows the designer of what it shows, without holding it: the
+// designer goes when its wrapper is forgotten.
 class HOSTDESIGN_EXPORT TEditorFormDesigner : public QWidget {
 public:
     explicit TEditorFormDesigner(QWidget* Parent = nullptr);
@@ -58,7 +59,7 @@ public:
     void Forget(TEditorFormDesignerWrapper* Wrapper);
 
 private:
-    IPtr<IDesigner> designer_;
+    IDesigner* designer_ = nullptr;
     TEditorFormDesignerWrapper* displayed_ = nullptr;
 };
 

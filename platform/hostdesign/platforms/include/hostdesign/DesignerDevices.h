@@ -11,6 +11,7 @@
 
 #include "hostcore/Registrations.h"
 #include "hostdesign/PlatformAPI.h"
+#include "hostdesign/ToolsAPI.h"
 #include "rtl/Interfaces.h"
 
 #include <QImage>
@@ -69,12 +70,24 @@ struct IOTADesignerDevice : IInterface {
     virtual TOTADeviceLayout GetLayout(TOTADeviceOrientation orientation) = 0;
 };
 
+// What happened to a designer device.
+enum TOTAMobileDeviceChange : int { mdcAdded = 0, mdcChanged = 1, mdcRemoved = 2 };
+
+// Told when the user adds, changes or removes a designer device.
+struct IOTAMobileDeviceNotifier : IOTANotifier {
+    KX_INTERFACE(IOTAMobileDeviceNotifier, IOTANotifier, "{8E2C7A51-3F64-4B09-9D1E-6A4F0B3C2D87}");
+    virtual void MobileDeviceChanged(const QString& DeviceName, TOTAMobileDeviceChange Change) = 0;
+};
+
 struct IOTADesignerDeviceServices : IInterface {
     KX_INTERFACE(IOTADesignerDeviceServices, IInterface, "{FFF44A3C-B434-4E84-A58E-E5CF52DAB09A}");
     // False when no device has that name (compared without regard to case).
     virtual bool FindDevice(const QString& name, TDesignerDevice* device) = 0;
     // The device object of that name, with its layouts; null when none.
     virtual IPtr<IOTADesignerDevice> GetDevice(const QString& name) = 0;
+    // The notifier's index, for RemoveNotifier; -1 for none.
+    virtual int AddNotifier(const IPtr<IOTAMobileDeviceNotifier>& Notifier) = 0;
+    virtual void RemoveNotifier(int Index) = 0;
 };
 
 // The host's designer-device service.
@@ -126,4 +139,7 @@ HOSTDESIGN_EXPORT void addDesignerDevice(const TDesignerDevice& device);
 // A device object with its layouts; FindDevice finds it too.
 HOSTDESIGN_EXPORT void addDesignerDevice(const IPtr<IOTADesignerDevice>& device);
 HOSTDESIGN_EXPORT void clearDesignerDevices();
+// The user changed a device: the object of the same name is replaced (or
+// added) and the device notifiers are told.
+HOSTDESIGN_EXPORT void changeDesignerDevice(const IPtr<IOTADesignerDevice>& device);
 } // namespace kx
