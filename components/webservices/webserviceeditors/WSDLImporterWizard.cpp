@@ -84,16 +84,30 @@ QString WSDLImpIniFileName()
 
 QStringList ReadWSDLFileHistory(const TMemIniFile& ini)
 {
-    QStringList history;
-    for (int i = 0; i < kWSDLHistoryCount; ++i) {
-        const QString value = ini.ReadString(sInputFiles, QString::number(i), QString());
-        if (value.isEmpty()) break;
-        history << HistoryLocation(value);
-    }
-    return history;
+    TBindingOptions history(sInputFiles, nullptr);
+    history.InitializeOptions(ini.ReadSectionValues(sInputFiles));
+    return LoadWSDLFileHistory(history);
 }
 
 QString HistoryLocation(const QString& location) { return soap::DisplayLocation(location); }
+
+QStringList LoadWSDLFileHistory(const TBindingOptions& history)
+{
+    QStringList locations;
+    for (int i = 0; i < kWSDLHistoryCount; ++i) {
+        const QString value = history.GetOption(QString::number(i));
+        if (value.isEmpty()) break;
+        locations << HistoryLocation(value);
+    }
+    return locations;
+}
+
+void StoreWSDLFileHistory(TBindingOptions& history, const QStringList& locations)
+{
+    history.Clear();
+    for (int i = 0; i < locations.size() && i < kWSDLHistoryCount; ++i)
+        history.SetOption(QString::number(i), HistoryLocation(locations[i]));
+}
 
 QString WSDLImportErrorText(const QString& location, const QString& message)
 {
@@ -177,22 +191,12 @@ void TWSDLImporterWizard::InitOptions()
     FWSDLHistory->InitializeOptions(FIniFile->ReadSectionValues(sInputFiles));
 }
 
-void TWSDLImporterWizard::LoadWSDLFileHistory()
-{
-    FWSDLFileHistory.clear();
-    for (int i = 0; i < kWSDLHistoryCount; ++i) {
-        const QString value = FWSDLHistory->GetOption(QString::number(i));
-        if (value.isEmpty()) break;
-        FWSDLFileHistory << HistoryLocation(value);
-    }
-}
+void TWSDLImporterWizard::LoadWSDLFileHistory() { FWSDLFileHistory = ::LoadWSDLFileHistory(*FWSDLHistory); }
 
 void TWSDLImporterWizard::SaveWSDLFileHistory()
 {
     if (FWSDLLocationPage) FWSDLFileHistory = FWSDLLocationPage->GetHistory();
-    FWSDLHistory->Clear();
-    for (int i = 0; i < FWSDLFileHistory.size() && i < kWSDLHistoryCount; ++i)
-        FWSDLHistory->SetOption(QString::number(i), HistoryLocation(FWSDLFileHistory[i]));
+    StoreWSDLFileHistory(*FWSDLHistory, FWSDLFileHistory);
 }
 
 void TWSDLImporterWizard::OptionChanged(const QString& section, const QString& name, const QString& value)

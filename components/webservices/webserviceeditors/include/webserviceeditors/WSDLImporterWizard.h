@@ -44,6 +44,12 @@ WEBSERVICEEDITORS_EXPORT QStringList ReadWSDLFileHistory(const TMemIniFile& ini)
 // A location as the history stores it: an HTTP(S) URL without its user
 // information.
 WEBSERVICEEDITORS_EXPORT QString HistoryLocation(const QString& location);
+// The history of the "InputFiles" options: "0".."9" up to the first empty
+// one, each as HistoryLocation gives it.
+WEBSERVICEEDITORS_EXPORT QStringList LoadWSDLFileHistory(const TBindingOptions& history);
+// Empties the options, then stores the first (at most) ten locations, each
+// as HistoryLocation gives it, under "0", "1", ...
+WEBSERVICEEDITORS_EXPORT void StoreWSDLFileHistory(TBindingOptions& history, const QStringList& locations);
 
 // The creator of the module a writer fills: a unit of the writer's output
 // name, placed beside the active project.
