@@ -19,11 +19,11 @@
 #include "loom/Menus.h"
 #include "rtl/IniFiles.h"
 #include "rtl/Paths.h"
-#include "soap/DocumentLoader.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QUrl>
 
 namespace {
 
@@ -89,7 +89,28 @@ QStringList ReadWSDLFileHistory(const TMemIniFile& ini)
     return LoadWSDLFileHistory(history);
 }
 
-QString HistoryLocation(const QString& location) { return soap::DisplayLocation(location); }
+QString HistoryLocation(const QString& location)
+{
+    // Whatever the scheme: the authority after "://" loses what stands
+    // before its last "@".
+    QString r = location;
+    const qsizetype sep = r.indexOf(QLatin1String("://"));
+    if (sep > 0) {
+        const qsizetype start = sep + 3;
+        qsizetype end = start;
+        while (end < r.size() && r[end] != u'/' && r[end] != u'?' && r[end] != u'#') ++end;
+        const qsizetype at = r.lastIndexOf(u'@', end - 1);
+        if (at >= start) r.remove(start, at + 1 - start);
+    }
+    // What a URL parser would still read as a login (other separators).
+    QUrl url(r);
+    if (!url.userInfo().isEmpty() || !url.password().isEmpty()) {
+        url.setUserInfo(QString());
+        r = url.toString();
+        if (!QUrl(r).userInfo().isEmpty()) return {};
+    }
+    return r;
+}
 
 QStringList LoadWSDLFileHistory(const TBindingOptions& history)
 {

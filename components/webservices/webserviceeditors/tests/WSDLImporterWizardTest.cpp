@@ -395,6 +395,24 @@ TEST_F(WSDLImporterWizardTest, AFailedImportOffersARetryWithTheSameLanguage)
     EXPECT_THROW(gallery->Execute(), Exception);
 }
 
+TEST_F(WSDLImporterWizardTest, HistoryLocationsLoseTheirLoginWhateverTheScheme)
+{
+    const struct {
+        const char* location;
+        const char* stored;
+    } cases[] = {
+        {"http://user:secret@h.example/s.wsdl", "http://h.example/s.wsdl"},
+        {"HTTPS://user@h.example:8443/s?wsdl", "HTTPS://h.example:8443/s?wsdl"},
+        {"hptt://user:secret@h.example/s.wsdl", "hptt://h.example/s.wsdl"}, // a mistyped scheme too
+        {"ftp://a@b@h.example/x", "ftp://h.example/x"},
+        {"http://h.example/a@b.wsdl", "http://h.example/a@b.wsdl"}, // "@" in the path is no login
+        {"/home/u/mail@home.wsdl", "/home/u/mail@home.wsdl"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HistoryLocation(QString::fromLatin1(c.location)), QString::fromLatin1(c.stored)) << c.location;
+}
+
 TEST_F(WSDLImporterWizardTest, TheErrorTextIsBuiltInThreeSteps)
 {
     EXPECT_EQ(WSDLImportErrorText(QStringLiteral("a.wsdl"), QStringLiteral("bad")),

@@ -41,8 +41,8 @@ WEBSERVICEEDITORS_EXPORT QString WSDLImpIniFileName();
 // The values "0".."9" of section "InputFiles", in order, up to the first
 // empty one.
 WEBSERVICEEDITORS_EXPORT QStringList ReadWSDLFileHistory(const TMemIniFile& ini);
-// A location as the history stores it: an HTTP(S) URL without its user
-// information.
+// A location as the history stores it: a URL of any scheme without its
+// user information ("user:password@"); a path as it stands.
 WEBSERVICEEDITORS_EXPORT QString HistoryLocation(const QString& location);
 // The history of the "InputFiles" options: "0".."9" up to the first empty
 // one, each as HistoryLocation gives it.
