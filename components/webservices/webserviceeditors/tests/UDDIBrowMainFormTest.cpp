@@ -22,8 +22,8 @@
 
 namespace {
 
-const QString kWeatherKey = QStringLiteral("10000000-0000-0000-0000-0000000000b1");
-const QString kPlainBinding = QStringLiteral("10000000-0000-0000-0000-0000000000d2");
+const QString kBrowserWeatherKey = QStringLiteral("10000000-0000-0000-0000-0000000000b1");
+const QString kBrowserPlainBinding = QStringLiteral("10000000-0000-0000-0000-0000000000d2");
 
 class UDDIBrowMainFormTest : public ::testing::Test {
 protected:
@@ -81,10 +81,10 @@ TEST_F(UDDIBrowMainFormTest, SearchesShowBusinessesServicesAndBindingTemplates)
     QTreeWidgetItem* weather = child(root, QStringLiteral("Kestrix Weather"));
     ASSERT_TRUE(weather);
     form.BusSer->setCurrentItem(weather);
-    EXPECT_EQ(form.StatusBar->Panel(2).Text, QStringLiteral("BusinessKey: ") + kWeatherKey);
+    EXPECT_EQ(form.StatusBar->Panel(2).Text, QStringLiteral("BusinessKey: ") + kBrowserWeatherKey);
     EXPECT_EQ(form.NameEdit->text(), QStringLiteral("Kestrix Weather"));
     EXPECT_EQ(form.KeyLabel->text(), QStringLiteral("Business Key:"));
-    EXPECT_EQ(form.KeyEdit->text(), kWeatherKey);
+    EXPECT_EQ(form.KeyEdit->text(), kBrowserWeatherKey);
     EXPECT_EQ(form.AuthNameEdit->text(), QStringLiteral("Weather Admin"));
     EXPECT_EQ(form.Description->toPlainText(), QStringLiteral("Weather services"));
     // A child marker only for a business that lists services.
@@ -101,13 +101,13 @@ TEST_F(UDDIBrowMainFormTest, SearchesShowBusinessesServicesAndBindingTemplates)
     EXPECT_EQ(form.StatusBar->Panel(2).Text, QStringLiteral("ServiceKey: 10000000-0000-0000-0000-0000000000c1"));
     EXPECT_EQ(form.KeyLabel->text(), QStringLiteral("Service Key:"));
     EXPECT_EQ(form.AuthNameLabel->text(), QStringLiteral("Business Key:"));
-    EXPECT_EQ(form.AuthNameEdit->text(), kWeatherKey);
+    EXPECT_EQ(form.AuthNameEdit->text(), kBrowserWeatherKey);
 
     // Binding templates by description, or by key when it has none.
     forecast->setExpanded(true);
     ASSERT_EQ(forecast->childCount(), 2);
     QTreeWidgetItem* wsdlBinding = child(forecast, QStringLiteral("Forecast over SOAP"));
-    QTreeWidgetItem* plainBinding = child(forecast, kPlainBinding);
+    QTreeWidgetItem* plainBinding = child(forecast, kBrowserPlainBinding);
     ASSERT_TRUE(wsdlBinding && plainBinding);
     EXPECT_TRUE(form.IsBindingNode(wsdlBinding));
 
@@ -127,7 +127,7 @@ TEST_F(UDDIBrowMainFormTest, SearchesShowBusinessesServicesAndBindingTemplates)
     form.BusSer->setCurrentItem(plainBinding);
     EXPECT_FALSE(form.ImportBtn->isEnabled());
     EXPECT_TRUE(form.ImportBtn->toolTip().isEmpty());
-    EXPECT_EQ(form.StatusBar->Panel(2).Text, QStringLiteral("BindingKey: ") + kPlainBinding);
+    EXPECT_EQ(form.StatusBar->Panel(2).Text, QStringLiteral("BindingKey: ") + kBrowserPlainBinding);
 
     form.BusSer->setCurrentItem(wsdlBinding);
     form.ImportBtn->click();
