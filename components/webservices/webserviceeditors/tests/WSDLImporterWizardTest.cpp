@@ -5,6 +5,7 @@
 // Component menu's command.
 #include "webserviceeditors/WSDLImporterWizard.h"
 
+#include "../../../../platform/soap/tests/LoopbackServer.h"
 #include "GoldenSupport.h"
 #include "webserviceeditors/WSDLCppWriter.h"
 #include "webserviceeditors/WSDLImpWriter.h"
@@ -393,6 +394,34 @@ TEST_F(WSDLImporterWizardTest, AFailedImportOffersARetryWithTheSameLanguage)
     scriptImport(kFixtures + QStringLiteral("Malformed.wsdl"));
     IPtr<TWSDLImportWizard> gallery(new TWSDLImportWizard(sOrnithPersonality));
     EXPECT_THROW(gallery->Execute(), Exception);
+}
+
+TEST_F(WSDLImporterWizardTest, AnHttpDocumentWithALoginIsImportedAndThePasswordIsNotKept)
+{
+    soaptest::LoopbackServer server;
+    ASSERT_TRUE(server.ok());
+    for (const char* name : {"StockQuote.wsdl", "xsd/quotes.xsd", "xsd/common.xsd"}) {
+        QFile f(kFixtures + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        server.documents[QStringLiteral("/ws/") + QString::fromLatin1(name)] = f.readAll();
+    }
+    server.requiredAuthorization = "user:pa55word";
+    const QString url = server.base() + QStringLiteral("ws/StockQuote.wsdl");
+    script([&](TSimpleWizardForm* f) {
+        choose(f, 0);
+        f->NextClick();
+        typeLocation(f, url);
+        widget<QLineEdit>(f, "UserName")->setText(QStringLiteral("user"));
+        widget<QLineEdit>(f, "Password")->setText(QStringLiteral("pa55word"));
+        f->NextClick();
+        f->NextClick();
+        f->FinishClick();
+    });
+    RunWSDLImportWizard(true);
+    ASSERT_EQ(kx::createdModules().size(), 1);
+    EXPECT_TRUE(kx::createdModules()[0].implSource.contains(QStringLiteral("StockQuotePortType = interface(IInvokable)")));
+    EXPECT_EQ(ini(QStringLiteral("InputFiles"), QStringLiteral("0")), url);
+    EXPECT_FALSE(TMemIniFile(WSDLImpIniFileName()).Text().contains(QStringLiteral("pa55word")));
 }
 
 TEST_F(WSDLImporterWizardTest, HistoryLocationsLoseTheirLoginWhateverTheScheme)
