@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -44,6 +45,13 @@ const char* const kEchoWsdl =
     "<service name='EchoService'><port name='EchoPort' binding='tns:EchoBinding'>"
     "<soap:address location='http://echo.example.invalid/soap'/></port></service>"
     "</definitions>";
+
+// A generated unit without the line of its header that carries the time it
+// was written.
+QString withoutStamp(QString unit)
+{
+    return unit.remove(QRegularExpression(QStringLiteral("^// \\([^\r\n]*\\)\r?\n"), QRegularExpression::MultilineOption));
+}
 
 IPtr<IOTARepositoryWizard> galleryItem(const QString& id)
 {
@@ -136,7 +144,8 @@ TEST(Journey, AWsdlImportedFromTheGalleryBecomesAnEditorPageOfTheProject)
     EXPECT_EQ(kx::DialogScript::pending(), 0);
     EXPECT_EQ(kx::createdModules().size(), modules);
     EXPECT_FALSE(buffer->GetIsReadOnly());
-    EXPECT_EQ(buffer->Text(), made.last().implSource);
+    EXPECT_NE(withoutStamp(made.last().implSource), made.last().implSource) << "the header's time line is there";
+    EXPECT_EQ(withoutStamp(buffer->Text()), withoutStamp(made.last().implSource));
     const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE(asked.last().text.startsWith(QStringLiteral("A file with the same unit name, 'Echo.pas', exists")));
