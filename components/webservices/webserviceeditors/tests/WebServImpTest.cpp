@@ -1,11 +1,17 @@
 // The legacy generator's interface declarations: reserved names renamed
 // with a record, overloads, in-out parts, the text of an operation without
 // parts, results, HTTP-bound port types left out, and renamed parts
-// recorded under their own message.
+// recorded under their own message; the "Web Services Import" dialog.
+#include "webserviceeditors/WSDLImportDlg.h"
 #include "webserviceeditors/WebServImp.h"
+
+#include "loom/Dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 
 namespace {
@@ -92,6 +98,48 @@ TEST(WebServImp, OneOutAsFunctionAndNames)
     EXPECT_EQ(imp.GetPascalDataType(QStringLiteral("xsd:ur-type")), QStringLiteral("Variant"));
     EXPECT_EQ(imp.GetPascalDataType(QStringLiteral("tns:Unknown")), QStringLiteral("Unknown"));
     EXPECT_EQ(imp.GetPascalDataType(QString()), QString());
+}
+
+} // namespace
+
+namespace {
+
+// The legacy generator's dialog.
+TEST(WSDLImportDlg, GenerateNeedsALocationAndTheBaseClassComesBack)
+{
+    kx::DialogScript::clear();
+    WSDLImportDlg::TWSDLImporter dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Web Services Import"));
+    EXPECT_TRUE(dlg.WideStringRB->isChecked());
+    EXPECT_TRUE(dlg.FromWSDLRB->isChecked());
+    EXPECT_EQ(dlg.Edit1->text(), QStringLiteral("TRemotable"));
+    EXPECT_FALSE(dlg.GenerateButton->isEnabled());
+    dlg.GenerateButtonClick();
+    EXPECT_FALSE(dlg.Generate());
+
+    dlg.Edit1->clear();
+    dlg.Edit1Exit();
+    EXPECT_EQ(dlg.Edit1->text(), QStringLiteral("TRemotable"));
+    dlg.Edit1->setText(QStringLiteral("TMyBase"));
+    dlg.Edit1Exit();
+    EXPECT_EQ(dlg.Edit1->text(), QStringLiteral("TMyBase"));
+
+    // Browsing: a cancelled dialog changes nothing, a chosen file is the location.
+    kx::DialogScript::push(mrCancel);
+    dlg.FileOpen1Accept();
+    EXPECT_TRUE(dlg.WSDLSource->text().isEmpty());
+    kx::DialogScript::pushText(QStringLiteral("/home/u/service.wsdl"));
+    dlg.FileOpen1Accept();
+    EXPECT_EQ(dlg.WSDLSource->text(), QStringLiteral("/home/u/service.wsdl"));
+    EXPECT_TRUE(dlg.GenerateButton->isEnabled());
+    EXPECT_EQ(kx::DialogScript::asked().last().filter, QStringLiteral("WSDL Files (*.wsdl)|*.wsdl|XML( *.xml)|*.xml"));
+    dlg.WSDLSource->clear();
+    EXPECT_FALSE(dlg.GenerateButton->isEnabled());
+    dlg.WSDLSource->setText(QStringLiteral("http://h.example/s.wsdl"));
+    dlg.GenerateButtonClick();
+    EXPECT_TRUE(dlg.Generate());
+    EXPECT_EQ(dlg.result(), mrOk);
+    kx::DialogScript::clear();
 }
 
 } // namespace
