@@ -179,6 +179,7 @@ TEST_F(RegistrationHandlesTest, MenuItemAndActionHandlesFreeWhatTheyHold)
     TComponent module;
     auto* action = new TAction(&module);
     action->SetName(QStringLiteral("ProbeCommand"));
+    const int hostActions = kx::HostActionList()->ActionCount(); // the host's own ("actnCompDummy")
     kx::ActionHandle actionHandle = kx::addAction(action);
     kx::MenuItemHandle itemHandle = kx::addActionMenu(QStringLiteral("ToolsMenu"), action, newItem(QStringLiteral("ProbeItem")), true, true);
     EXPECT_EQ(kx::HostActionList()->FindAction(QStringLiteral("ProbeCommand")), action);
@@ -193,7 +194,8 @@ TEST_F(RegistrationHandlesTest, MenuItemAndActionHandlesFreeWhatTheyHold)
     // Freed by its owner first: the record goes, the handle has nothing left.
     module.DestroyComponents();
     EXPECT_EQ(actionHandle.get(), nullptr);
-    EXPECT_EQ(kx::HostActionList()->ActionCount(), 0);
+    EXPECT_EQ(kx::HostActionList()->ActionCount(), hostActions);
+    EXPECT_EQ(kx::HostActionList()->FindAction(QStringLiteral("ProbeCommand")), nullptr);
     EXPECT_TRUE(kx::registrations().isEmpty());
     actionHandle.reset();
 

@@ -244,6 +244,26 @@ bool TWSDLItems::GetServiceAndPortOfBinding(const QString& bindingName, QString*
     return false;
 }
 
+QStringList TWSDLItems::GetServices() const
+{
+    QStringList names;
+    for (const XmlElement& root : allDefinitions())
+        for (const XmlElement& s : ChildElements(root, Wsdlns, QStringLiteral("service")))
+            names << s.attribute(QStringLiteral("name"));
+    return names;
+}
+
+QStringList TWSDLItems::GetPortsForService(const QString& service) const
+{
+    QStringList names;
+    for (const XmlElement& root : allDefinitions())
+        for (const XmlElement& s : ChildElements(root, Wsdlns, QStringLiteral("service")))
+            if (s.attribute(QStringLiteral("name")) == service)
+                for (const XmlElement& p : ChildElements(s, Wsdlns, QStringLiteral("port")))
+                    names << p.attribute(QStringLiteral("name"));
+    return names;
+}
+
 QString TWSDLItems::GetSoapAddressForServicePort(const QString& service, const QString& port, int version) const
 {
     for (const XmlElement& root : allDefinitions())

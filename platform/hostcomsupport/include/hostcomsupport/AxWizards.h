@@ -7,6 +7,7 @@
 #pragma once
 
 #include "hostcomsupport/ComWizards.h"
+#include "hostdesign/KestrixWizards.h"
 
 #include <QString>
 #include <QStringList>
@@ -178,11 +179,8 @@ HOSTCOMSUPPORT_EXPORT extern const QString SNoIDEServices;
 
 // ---- import of type libraries and assemblies ----------------------------------------
 
-// The wizard of the import-component dialog.
-struct IMrWizard : IInterface {
-    KX_INTERFACE(IMrWizard, IInterface, "{8B1D4F62-0C7A-4E39-A5D8-2F6E9B3C7A41}");
-    virtual QString GetWizardName() = 0;
-};
+// The wizard of the import-component dialog (IMrWizard: the host's
+// page-graph wizards, hostdesign/KestrixWizards.h).
 class HOSTCOMSUPPORT_EXPORT TImportComponentWizard : public TInterfacedObject, public IMrWizard {
 public:
     KX_INTERFACES(IMrWizard)

@@ -99,6 +99,11 @@ TActionList* HostActionList()
     if (!gActions) {
         gActions = new TActionList(Application());
         gActions->SetName(QStringLiteral("HostActionList"));
+        // The host's own actions: the Component menu's category holder.
+        auto* compDummy = new TAction(gActions);
+        compDummy->SetName(QStringLiteral("actnCompDummy"));
+        compDummy->SetCategory(QStringLiteral("Component"));
+        gActions->AddAction(compDummy);
     }
     return gActions;
 }

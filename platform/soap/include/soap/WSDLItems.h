@@ -131,6 +131,10 @@ public:
     QStringList GetBindingsForPortType(const QString& portType, const QString& ns) const;
     // The first service port that uses the binding; false when none.
     bool GetServiceAndPortOfBinding(const QString& binding, QString* service, QString* port) const;
+    // The names of the services, and of the ports of one service, in
+    // document order (this document, then the others read with it).
+    QStringList GetServices() const;
+    QStringList GetPortsForService(const QString& service) const;
     // The SOAP address of that service port in the version (1: SOAP 1.1,
     // 2: SOAP 1.2, 0: either); empty when there is none.
     QString GetSoapAddressForServicePort(const QString& service, const QString& port, int version) const;

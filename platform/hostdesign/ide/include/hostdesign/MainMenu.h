@@ -21,7 +21,8 @@
 //   ToolsMenu:     ToolsOptionsItem ToolsGalleryItem ParcelryMenu ToolsSeparator ToolsConfigureItem CustomToolsItem
 //   HelpMenu:      HelpContentsItem HelpAboutItem
 //
-// Everything is owned by the application object.
+// The action list starts with the host's action "actnCompDummy" (category
+// "Component").  Everything is owned by the application object.
 #pragma once
 
 #include "loom/Menus.h"
