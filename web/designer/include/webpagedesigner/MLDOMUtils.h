@@ -207,6 +207,16 @@ public:
     int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
 };
 
+// A debugging aid: traces every node but the walk's root to the designer's
+// log (debug level of "kx.webpagedesigner"), one line per node: an element
+// as "<" and its comment ("!--text-->"), name, "/" and close-tag name or
+// text, then ">"; an attribute as name=value.
+class WEBPAGEDESIGNER_EXPORT THTMLFormatterEx : public TMLDOMWalker {
+public:
+    using TMLDOMWalker::TMLDOMWalker;
+    int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+};
+
 // Gives back a close-tag node to every open element that had a close tag in
 // the source (kest_closetagfmt) and is not closed.  The elements are
 // collected during the walk and the close tags inserted after it, so every
