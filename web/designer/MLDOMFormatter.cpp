@@ -56,6 +56,9 @@ int THTMLFormatter::WriteIndent(int Level)
 int THTMLFormatter::WriteLineBreak()
 {
     if (!FWriteLineBreaks || FOutput.isEmpty()) return 0;
+    // The blank that a text's closing whitespace became does not end a
+    // line: formatting the output again then gives the same bytes.
+    if (FOutput.size() == std::exchange(FTextBlankEnd, -1) && FOutput.endsWith(' ')) FOutput.chop(1);
     Write(QStringLiteral("\r\n"));
     FCurrentCol = 0;
     return 2;
@@ -110,6 +113,9 @@ QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars,
         out += QStringLiteral("\r\n") + Indent;
         ++Lines;
         StartCol = int(Indent.size());
+        // A blank at the break goes, as at every other break, so the text
+        // formatted again starts its line alike.
+        if (s[0] == u' ') s.remove(0, 1);
     }
     const QString inserted = BreakWithIndent ? QStringLiteral("\r\n") + Indent : Indent;
     qsizetype lineStart = 0, lastBreak = -1;
@@ -144,7 +150,7 @@ int THTMLFormatter::WriteOpenTag(const IPtr<IDOMNode>& Node)
     const int level = Node->Get_Level();
     FCurrentLevel = level;
     const bool breaks = RequiresBreak(Node, {QStringLiteral("block"), QStringLiteral("flow")}) || named(Node, u"script")
-        || named(Node, u"style");
+                        || named(Node, u"style");
     IPtr<IDOMNode> ref = TMLDOM::PreviousSibling(Node);
     if (!ref) ref = Node->ParentNode();
     const QStringList inlineKinds{QStringLiteral("inline"), QStringLiteral("phrase")};
@@ -178,17 +184,22 @@ int THTMLFormatter::WriteCloseTag(const IPtr<IDOMNode>& Node)
         candidate = level < FCurrentLevel || !opening || (IsContentModelFlow(Node) && !ContainsTextOnly(opening));
     int n = 0;
     bool onLine = true;
+    // Nothing goes before the close tag of preformatted content (pre,
+    // textarea, script, style): a line break or indent there would become
+    // part of the content, and grow with every formatting.
+    const bool preformatted = IsPreformattedTag(Node);
+    if (preformatted) candidate = false;
     // A td close tag stays on its line (the name decides, not the hash alone).
     if (candidate && !(Node->Get_Hash() == FTDHash && named(Node, u"td"))) {
         const bool follows = FLastWrittenNode && FLastWrittenNode->Get_TagType() == ttText
-            && (IsASPChild(Node) || Node->Name().contains(u':'));
+                             && (IsASPChild(Node) || Node->Name().contains(u':'));
         if (!follows) {
             n += WriteLineBreak();
             n += WriteIndent(level);
             onLine = false;
         }
     }
-    if (onLine && FCurrentCol == 0) n += WriteIndent(level);
+    if (onLine && FCurrentCol == 0 && !preformatted) n += WriteIndent(level);
     const int written = THTMLWriter::WriteCloseTag(Node);
     FCurrentCol += written;
     FCurrentLevel = level;
@@ -208,6 +219,7 @@ int THTMLFormatter::WriteTextTag(const IPtr<IDOMNode>& Node)
     const QString text = WrapText(Node->Name(), QStringLiteral("\t -"), FWrapCol, FCurrentCol,
                                   IndentString(parent ? parent->Get_Level() : 0), false, true, col, lines);
     const int written = Write(text);
+    if (text.endsWith(u' ')) FTextBlankEnd = FOutput.size();
     if (lines == 1) FCurrentCol += col;
     else FCurrentCol = col;
     return written;

@@ -15,8 +15,8 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 
 #include <cstdint>
@@ -65,7 +65,8 @@ public:
     void SetCurrentNode(const IPtr<IDOMNode>& Value) { FCurrentNode = Value; }
     IPtr<IDOMNode> WalkFrom() const { return FWalkFrom; }
     void SetWalkFrom(const IPtr<IDOMNode>& Value) { FWalkFrom = Value; }
-    IPtr<IDOMNode> Root() const { return FWalkFrom ? FWalkFrom : FDOM ? FDOM->Root() : nullptr; }
+    IPtr<IDOMNode> Root() const { return FWalkFrom ? FWalkFrom : FDOM ? FDOM->Root()
+                                                                      : nullptr; }
 
 protected:
     TMLDOM* FDOM;
@@ -233,8 +234,13 @@ private:
 
 // ---- the formatter ----------------------------------------------------------------
 
-enum TIndentType { itSpace, itTab, itUserDefined };
-enum TAttrAlignment { aaNone, aaIndented, aaIndentedExtra, aaAligned };
+enum TIndentType { itSpace,
+                   itTab,
+                   itUserDefined };
+enum TAttrAlignment { aaNone,
+                      aaIndented,
+                      aaIndentedExtra,
+                      aaAligned };
 
 // Lays markup out anew: block elements on lines of their own, indented by
 // level, text and long attribute lists wrapped at the margin (0: no
@@ -313,6 +319,8 @@ protected:
     bool FWrapAttributes = true;
     bool FWriteProprietaryAttrs = false;
     bool FWriteLineBreaks = true;
+    // Where the output ended after a wrapped text that ended in a blank.
+    qsizetype FTextBlankEnd = -1;
 };
 
 // Formats the content of one element (WalkFrom): the walk raises "WalkFrom
