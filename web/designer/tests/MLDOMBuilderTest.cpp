@@ -263,7 +263,8 @@ TEST_F(BuilderTest, MarkerEncodingAndDecoding)
                                         "<uc:Box></uc:Box></body>");
     build(page, QStringLiteral("page.aspx"));
     EXPECT_EQ(shape(builder.DOM().Root()),
-              QStringLiteral("DOCUMENT[@ Page,body[![*if IE]>x<![endif],KEST_ENCODED42[\"t\"],/#item,"
+              // The close tag is renamed with its element: a browser reads "</#item>" as a comment.
+              QStringLiteral("DOCUMENT[@ Page,body[![*if IE]>x<![endif],KEST_ENCODED42[\"t\"],/KEST_ENCODED42,"
                              "%-- <kest_enc% x %kest_enc> <kest_enc%= y %kest_enc> --,kest_directive,uc:Box,/uc:Box],/body]"));
     EXPECT_EQ(builder.EncodeCount(), 3);
     EXPECT_EQ(value(at({1, 1}), "KEST_ENCODEDNAME42"), QStringLiteral("#item"));

@@ -1,0 +1,34 @@
+// The page designer's parse5 peer.  "--serialize": the page on standard
+// input parsed and serialized again, to standard output.  "--dump" files:
+// each file's tree as one line per node ("#file <name>" before each), text
+// and comments as JSON strings, elements with their attributes.
+'use strict';
+const fs = require('fs');
+const parse5 = require('parse5');
+
+function dump(node, depth, out) {
+    const pad = '  '.repeat(depth);
+    for (const child of node.childNodes || []) {
+        switch (child.nodeName) {
+        case '#text': out.push(pad + JSON.stringify(child.value)); break;
+        case '#comment': out.push(pad + '<!--' + JSON.stringify(child.data) + '-->'); break;
+        case '#documentType': out.push(pad + '<!DOCTYPE ' + child.name + '>'); break;
+        default: {
+            const attrs = child.attrs.map(a => ' ' + a.name + '=' + JSON.stringify(a.value));
+            out.push(pad + '<' + child.tagName + attrs.join('') + '>');
+            dump(child.tagName === 'template' ? child.content : child, depth + 1, out);
+        }
+        }
+    }
+}
+
+const args = process.argv.slice(2);
+if (args[0] === '--serialize') {
+    process.stdout.write(parse5.serialize(parse5.parse(fs.readFileSync(0, 'utf8'))));
+} else if (args[0] === '--dump') {
+    for (const file of args.slice(1)) {
+        const out = [];
+        dump(parse5.parse(fs.readFileSync(file, 'utf8')), 0, out);
+        process.stdout.write('#file ' + file + '\n' + out.join('\n') + '\n');
+    }
+}
