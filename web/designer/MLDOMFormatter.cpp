@@ -95,8 +95,11 @@ QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars,
     if (Margin > 0 && Indent.size() >= Margin) Indent.clear();
     QString s;
     s.reserve(Text.size());
-    for (QChar c : Text) {
-        if (c == u'\t' || c == u'\r' || c == u' ') {
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        // A line feed of its own (a file with LF line ends) separates words
+        // as a carriage return does; after one it is dropped.
+        if (c == u'\t' || c == u'\r' || c == u' ' || (c == u'\n' && (i == 0 || Text[i - 1] != u'\r'))) {
             if (s.isEmpty() || s.back() != u' ') s += u' ';
         } else if (c != u'\n') {
             s += c;

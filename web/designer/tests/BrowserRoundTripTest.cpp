@@ -1,5 +1,5 @@
-// The load and write-back roads with a browser between them, without the
-// design frame: the builder encodes, THTMLWriter writes, the browser
+// The formatter against parse5 and tidy on real pages, and the load and
+// write-back roads with a browser between them, without the design frame: the builder encodes, THTMLWriter writes, the browser
 // control stand-in (legacy dialect) and parse5 each parse and serialize the
 // page, the builder decodes and THTMLWriterEx writes.  Each construct of
 // our corpus comes back exactly, and a second round trip gives the bytes
@@ -10,9 +10,11 @@
 
 #include "LegacyBrowser.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -22,16 +24,36 @@ QString nodeProgram()
     return node.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("nodejs")) : node;
 }
 
+QProcess* startParse5(QProcess& P, const QStringList& Args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral("/usr/share/nodejs"));
+    P.setProcessEnvironment(env);
+    P.start(nodeProgram(), QStringList{qEnvironmentVariable("WEBPAGEDESIGNER_TEST_DIR") + QStringLiteral("/parse5_peer.js")} + Args);
+    return &P;
+}
+
+// parse5's loose dumps of the files, by file name.
+QHash<QString, QString> parse5Loose(const QStringList& Files)
+{
+    QProcess p;
+    startParse5(p, QStringList{QStringLiteral("--loose")} + Files);
+    EXPECT_TRUE(p.waitForFinished(300000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QHash<QString, QString> out;
+    for (const QString& part : QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("#file "), Qt::SkipEmptyParts)) {
+        const qsizetype nl = part.indexOf(u'\n');
+        out.insert(part.left(nl), part.mid(nl + 1));
+    }
+    return out;
+}
+
 bool haveParse5() { return !nodeProgram().isEmpty() && QFile::exists(QStringLiteral("/usr/share/nodejs/parse5/package.json")); }
 
 QString parse5Serialize(const QString& Page)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral("/usr/share/nodejs"));
-    p.setProcessEnvironment(env);
-    p.start(nodeProgram(), {qEnvironmentVariable("WEBPAGEDESIGNER_TEST_DIR") + QStringLiteral("/parse5_peer.js"),
-                            QStringLiteral("--serialize")});
+    startParse5(p, {QStringLiteral("--serialize")});
     p.write(Page.toUtf8());
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(60000));
@@ -111,6 +133,112 @@ TEST_F(BrowserRoundTripTest, ThroughParse5)
 {
     if (!haveParse5()) GTEST_SKIP() << "node or node-parse5 is not installed (scripts/install-deps.sh)";
     checkCorpus(parse5Serialize, true);
+}
+
+// ---- the formatter on real pages ----------------------------------------------------
+
+const QString kSgmlExamples = QStringLiteral("/usr/share/doc/sgml-data/examples");
+const QString kPythonPages = QStringLiteral("/usr/share/doc/python3.11/html");
+
+// sgml-data's HTML 4.01 examples and every fourth top-level Python page.
+// Not the frameset example: an HTML5 parser reads the content of its
+// noframes element as text.
+QStringList realPages()
+{
+    QStringList pages;
+    for (const QString& f : QDir(kSgmlExamples).entryList({QStringLiteral("html-4.01*.html")}, QDir::Files, QDir::Name))
+        if (!f.contains(QStringLiteral("frameset"))) pages << kSgmlExamples + u'/' + f;
+    const QStringList python = QDir(kPythonPages).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    for (qsizetype i = 0; i < python.size(); i += 4) pages << kPythonPages + u'/' + python[i];
+    return pages;
+}
+
+class FormatterPeerTest : public BuilderTest {
+protected:
+    QByteArray formatFile(const QString& Path)
+    {
+        QFile f(Path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        builder.BuildDOM(&f, Path);
+        THTMLFormatter formatter(&builder.DOM());
+        return formatter.GetOutput();
+    }
+};
+
+TEST_F(FormatterPeerTest, Parse5ReadsTheSameTreeFromThePageAndItsFormattedText)
+{
+    if (!haveParse5()) GTEST_SKIP() << "node or node-parse5 is not installed (scripts/install-deps.sh)";
+    const QStringList pages = realPages();
+    if (pages.size() < 5) GTEST_SKIP() << "sgml-data and python3.11-doc are not installed (scripts/install-deps.sh)";
+    QTemporaryDir out;
+    QStringList files = pages, formatted;
+    for (const QString& page : pages) {
+        const QString copy = out.filePath(QString::number(formatted.size()) + QStringLiteral(".html"));
+        QFile w(copy);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        const QByteArray text = formatFile(page);
+        w.write(text);
+        formatted << copy;
+        // No line of text passes the margin where it could have been
+        // broken (lines with tags or attributes are left out: a tag and an
+        // attribute value are not broken).
+        static const QRegularExpression attribute(QStringLiteral("^\\s*[-\\w:.]+=[\"']"));
+        int over = 0;
+        QString longest;
+        for (const QByteArray& bytes : text.split('\n')) {
+            const QString line = QString::fromUtf8(bytes).remove(u'\r');
+            if (line.size() <= 80 || line.contains(u'<') || line.contains(u'>') || attribute.match(line).hasMatch()) continue;
+            qsizetype indent = 0;
+            while (indent < line.size() && line[indent] == u' ') ++indent;
+            const qsizetype blank = line.indexOf(u' ', indent);
+            if (blank > 0 && blank <= 80) ++over, longest = line;
+        }
+        EXPECT_EQ(over, 0) << page.toStdString() << "\n"
+                           << longest.toStdString();
+    }
+    const QHash<QString, QString> dumps = parse5Loose(files + formatted);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].toStdString());
+        ASSERT_TRUE(dumps.contains(pages[i]) && dumps.contains(formatted[i]));
+        const QStringList a = dumps[pages[i]].split(u'\n'), b = dumps[formatted[i]].split(u'\n');
+        qsizetype at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+        EXPECT_TRUE(a.size() == b.size() && at == a.size())
+            << "line " << at + 1 << "\n  page:      " << a.value(at).left(200).toStdString()
+            << "\n  formatted: " << b.value(at).left(200).toStdString();
+    }
+}
+
+// Debian's tidy, when installed, read beside the formatter for sanity: both
+// keep the page's words in their order.
+TEST_F(FormatterPeerTest, TidyKeepsTheWordsTheFormatterKeeps)
+{
+    const QString tidy = QStandardPaths::findExecutable(QStringLiteral("tidy"));
+    if (tidy.isEmpty()) GTEST_SKIP() << "tidy is not installed (optional): the tidy -indent comparison is skipped";
+    if (!haveParse5()) GTEST_SKIP() << "node or node-parse5 is not installed (scripts/install-deps.sh)";
+    QTemporaryDir out;
+    QStringList files;
+    for (const QString& page : realPages().mid(0, 6)) {
+        QProcess p;
+        p.start(tidy, {QStringLiteral("-indent"), QStringLiteral("-quiet"), QStringLiteral("-utf8"),
+                       QStringLiteral("--show-warnings"), QStringLiteral("no"), page});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString tidied = out.filePath(QStringLiteral("t%1.html").arg(files.size()));
+        const QString ours = out.filePath(QStringLiteral("o%1.html").arg(files.size()));
+        QFile t(tidied), o(ours);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly) && o.open(QIODevice::WriteOnly));
+        t.write(p.readAllStandardOutput());
+        o.write(formatFile(page));
+        files << tidied << ours;
+    }
+    const QHash<QString, QString> dumps = parse5Loose(files);
+    const auto words = [](const QString& Dump) {
+        QString text;
+        for (const QString& line : Dump.split(u'\n'))
+            if (line.trimmed().startsWith(u'"')) text += line.trimmed();
+        return text.remove(QRegularExpression(QStringLiteral("[\\s\"]|\\\\[nrt]")));
+    };
+    for (qsizetype i = 0; i < files.size(); i += 2) EXPECT_EQ(words(dumps[files[i]]), words(dumps[files[i + 1]])) << files[i].toStdString();
 }
 
 } // namespace

@@ -101,6 +101,8 @@ TEST_F(BuilderTest, WrapTextAsGiven)
     } cases[] = {
         {"aaa bbb ccc", 8, 0, "", "aaa bbb\r\nccc", 2},
         {"aaa\tbbb\r\n  ccc", 80, 0, "  ", "aaa bbb ccc", 1},
+        // A line feed alone (LF line ends) separates words too.
+        {"aaa\nbbb\n\nccc", 80, 0, "", "aaa bbb ccc", 1},
         {"averyveryverylongword short", 8, 0, "", "averyveryverylongword\r\nshort", 2},
         {"well-known thing", 8, 0, "", "well-\r\nknown\r\nthing", 3},
         {"aaa bbb ccc", 0, 70, "", "aaa bbb ccc", 1},
@@ -109,7 +111,8 @@ TEST_F(BuilderTest, WrapTextAsGiven)
         // same bytes).
         {" aaa", 8, 9, "", "\r\naaa", 2},
         {"-aaa", 8, 9, "", "\r\n-aaa", 2},
-        {"\n\n", 8, 0, "", "", 1},
+        // Line feeds alone are blanks, as carriage returns are.
+        {"\n\n", 8, 0, "", " ", 1},
     };
     for (const auto& c : cases) {
         const QString out = THTMLFormatter::WrapText(QString::fromUtf8(c.text), QStringLiteral("\t -"), c.margin, c.start,
