@@ -47,6 +47,17 @@ QString THTMLFormatter::IndentString(int Level) const
 
 int THTMLFormatter::WriteIndent(int Level)
 {
+    // Blanks and tabs go straight into the output (the common case, once
+    // per line); a user-defined string through IndentString.
+    const int n = Level - 1 + FDefaultLevel;
+    if (FIndentType != itUserDefined) {
+        const qsizetype count = n <= 0 ? 0 : FIndentType == itSpace ? qsizetype(n) * qMax(0, FIndentSize)
+                                                                    : n;
+        FOutput.append(count, FIndentType == itSpace ? ' ' : '\t');
+        const int width = FIndentType == itTab ? int(count) * FIndentSize : int(count);
+        FCurrentCol += width;
+        return width;
+    }
     const int written = Write(IndentString(Level));
     const int width = FIndentType == itTab ? written * FIndentSize : written;
     FCurrentCol += width;
