@@ -416,8 +416,13 @@ void TMLDOMBuilder::encodePlainText(const QString& Text)
             qsizetype lead = 0;
             while (lead < line.size() && line[lead] <= u' ') ++lead;
             line = line.mid(lead);
+            // The blank that separates this line's last word from the
+            // next line's first: left out only when the next line keeps a
+            // leading blank of its own, which only the last line does (the
+            // others lose theirs, and words would run together).
             const QString& next = lines[i + 1];
-            if (!(!next.isEmpty() && (next[0] == u'\t' || next[0] == u' '))) line += u' ';
+            const bool nextKeepsBlank = i + 2 == lines.size() && !next.isEmpty() && (next[0] == u'\t' || next[0] == u' ');
+            if (!nextKeepsBlank) line += u' ';
         }
         FDOM->AppendChild(FCurrentNode, line, ttText, -1, -1, true);
     }

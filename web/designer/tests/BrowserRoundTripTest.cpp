@@ -129,6 +129,18 @@ protected:
 
 TEST_F(BrowserRoundTripTest, ThroughTheBrowserControlStandIn) { checkCorpus(legacyBrowser, false); }
 
+// Text whose continued lines start with blanks loses those blanks and its
+// line breaks on the load road (all but the last line's blanks), as the
+// builder has it, yet no words run together: the page that comes back is
+// the expected one, and it stays so on a second round trip.
+TEST_F(BrowserRoundTripTest, ContinuedLinesLoseTheirLeadingBlanks)
+{
+    const QString page = QStringLiteral("<html>\n<head><title>t</title></head>\n<body>\n%1\n</body>\n</html>");
+    const QString first = roundTrip(page.arg(QStringLiteral("<p>one\n  two\n  three</p>")), legacyBrowser);
+    EXPECT_EQ(first, page.arg(QStringLiteral("<p>one two  three</p>")));
+    EXPECT_EQ(roundTrip(first, legacyBrowser), first);
+}
+
 TEST_F(BrowserRoundTripTest, ThroughParse5)
 {
     if (!haveParse5()) GTEST_SKIP() << "node or node-parse5 is not installed (scripts/install-deps.sh)";
