@@ -429,6 +429,17 @@ void TMLDOMBuilder::DecodeNode(const IPtr<IDOMNode>& Node)
         }
         break;
     }
+    case ttClose:
+        // The close tag of a renamed element gets the element's name back
+        // with it (counted once, with the element).
+        if (const IPtr<IDOMNode> opening = Node->Get_OpeningNode(); opening && sameText(name, kEncoded)) {
+            IPtr<IDOMNode> original;
+            if (opening->FindAttribute(kEncodedName, original) >= 0)
+                Node->Set_Name(QString::fromUtf8(StripQuotes(original->Get_NodeValue())));
+            else if (opening->Name().startsWith(u'#'))
+                Node->Set_Name(opening->Name());
+        }
+        break;
     case ttAspComment: {
         bool changed = false;
         replaceAll(name, u"<kest_enc%", u"<%", changed);

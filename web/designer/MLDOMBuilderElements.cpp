@@ -275,12 +275,19 @@ void TMLDOMBuilder::processCloseTag(int S, int End)
     const IPtr<IDOMNode> saved = FCurrentNode;
     IPtr<IDOMNode> match;
     QList<IPtr<IDOMNode>> passed;
+    QString closeName = FTagName;
     for (IPtr<IDOMNode> n = FCurrentNode; n && n->ParentNode(); n = n->ParentNode()) {
-        // An element renamed by the encoding closes under the name it had.
+        // An element renamed by the encoding closes under the name it had,
+        // and its close tag is renamed with it (a browser reads "</#x>" as
+        // a comment); decoded, the renamed close tag closes the nearest
+        // "#" element and gets its name back.
         IPtr<IDOMNode> original;
         const bool renamed = sameText(n->Name(), kEncoded) && n->FindAttribute(kEncodedName, original) >= 0
-            && QString::fromUtf8(StripQuotes(original->Get_NodeValue())) == FTagName;
-        if (!n->Get_Closed() && (sameName(n, FTagName) || renamed)) {
+                             && QString::fromUtf8(StripQuotes(original->Get_NodeValue())) == FTagName;
+        const bool decoded = FDOMEncoding == deDecode && sameText(FTagName, kEncoded) && n->Name().startsWith(u'#');
+        if (!n->Get_Closed() && (sameName(n, FTagName) || renamed || decoded)) {
+            if (renamed) closeName = kEncoded;
+            if (decoded) closeName = n->Name();
             match = n;
             n->Set_Closed(true);
             FCurrentNode = n->ParentNode();
@@ -308,7 +315,7 @@ void TMLDOMBuilder::processCloseTag(int S, int End)
     }
     IPtr<IDOMNode> closeNode;
     if (!FStructureOnly) {
-        closeNode = FDOM->AppendChild(FCurrentNode, FTagName, ttClose, S, End, true);
+        closeNode = FDOM->AppendChild(FCurrentNode, closeName, ttClose, S, End, true);
         closeNode->Set_OpeningNode(match);
     }
     const IPtr<IDOMNode> at = closeNode ? closeNode : FCurrentNode;
@@ -409,8 +416,13 @@ void TMLDOMBuilder::encodePlainText(const QString& Text)
             qsizetype lead = 0;
             while (lead < line.size() && line[lead] <= u' ') ++lead;
             line = line.mid(lead);
+            // The blank that separates this line's last word from the
+            // next line's first: left out only when the next line keeps a
+            // leading blank of its own, which only the last line does (the
+            // others lose theirs, and words would run together).
             const QString& next = lines[i + 1];
-            if (!(!next.isEmpty() && (next[0] == u'\t' || next[0] == u' '))) line += u' ';
+            const bool nextKeepsBlank = i + 2 == lines.size() && !next.isEmpty() && (next[0] == u'\t' || next[0] == u' ');
+            if (!nextKeepsBlank) line += u' ';
         }
         FDOM->AppendChild(FCurrentNode, line, ttText, -1, -1, true);
     }
@@ -458,4 +470,3 @@ void TMLDOMBuilder::processAspComment(const IPtr<IOTAMLMarkupPos>& E, int S, int
     if (FDOMEncoding == deEncode) EncodeNode(node);
     else if (FDOMEncoding == deDecode) DecodeNode(node);
 }
-

@@ -47,6 +47,17 @@ QString THTMLFormatter::IndentString(int Level) const
 
 int THTMLFormatter::WriteIndent(int Level)
 {
+    // Blanks and tabs go straight into the output (the common case, once
+    // per line); a user-defined string through IndentString.
+    const int n = Level - 1 + FDefaultLevel;
+    if (FIndentType != itUserDefined) {
+        const qsizetype count = n <= 0 ? 0 : FIndentType == itSpace ? qsizetype(n) * qMax(0, FIndentSize)
+                                                                    : n;
+        FOutput.append(count, FIndentType == itSpace ? ' ' : '\t');
+        const int width = FIndentType == itTab ? int(count) * FIndentSize : int(count);
+        FCurrentCol += width;
+        return width;
+    }
     const int written = Write(IndentString(Level));
     const int width = FIndentType == itTab ? written * FIndentSize : written;
     FCurrentCol += width;
@@ -56,6 +67,9 @@ int THTMLFormatter::WriteIndent(int Level)
 int THTMLFormatter::WriteLineBreak()
 {
     if (!FWriteLineBreaks || FOutput.isEmpty()) return 0;
+    // The blank that a text's closing whitespace became does not end a
+    // line: formatting the output again then gives the same bytes.
+    if (FOutput.size() == std::exchange(FTextBlankEnd, -1) && FOutput.endsWith(' ')) FOutput.chop(1);
     Write(QStringLiteral("\r\n"));
     FCurrentCol = 0;
     return 2;
@@ -92,8 +106,11 @@ QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars,
     if (Margin > 0 && Indent.size() >= Margin) Indent.clear();
     QString s;
     s.reserve(Text.size());
-    for (QChar c : Text) {
-        if (c == u'\t' || c == u'\r' || c == u' ') {
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        // A line feed of its own (a file with LF line ends) separates words
+        // as a carriage return does; after one it is dropped.
+        if (c == u'\t' || c == u'\r' || c == u' ' || (c == u'\n' && (i == 0 || Text[i - 1] != u'\r'))) {
             if (s.isEmpty() || s.back() != u' ') s += u' ';
         } else if (c != u'\n') {
             s += c;
@@ -110,6 +127,9 @@ QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars,
         out += QStringLiteral("\r\n") + Indent;
         ++Lines;
         StartCol = int(Indent.size());
+        // A blank at the break goes, as at every other break, so the text
+        // formatted again starts its line alike.
+        if (s[0] == u' ') s.remove(0, 1);
     }
     const QString inserted = BreakWithIndent ? QStringLiteral("\r\n") + Indent : Indent;
     qsizetype lineStart = 0, lastBreak = -1;
@@ -144,7 +164,7 @@ int THTMLFormatter::WriteOpenTag(const IPtr<IDOMNode>& Node)
     const int level = Node->Get_Level();
     FCurrentLevel = level;
     const bool breaks = RequiresBreak(Node, {QStringLiteral("block"), QStringLiteral("flow")}) || named(Node, u"script")
-        || named(Node, u"style");
+                        || named(Node, u"style");
     IPtr<IDOMNode> ref = TMLDOM::PreviousSibling(Node);
     if (!ref) ref = Node->ParentNode();
     const QStringList inlineKinds{QStringLiteral("inline"), QStringLiteral("phrase")};
@@ -178,17 +198,22 @@ int THTMLFormatter::WriteCloseTag(const IPtr<IDOMNode>& Node)
         candidate = level < FCurrentLevel || !opening || (IsContentModelFlow(Node) && !ContainsTextOnly(opening));
     int n = 0;
     bool onLine = true;
+    // Nothing goes before the close tag of preformatted content (pre,
+    // textarea, script, style): a line break or indent there would become
+    // part of the content, and grow with every formatting.
+    const bool preformatted = IsPreformattedTag(Node);
+    if (preformatted) candidate = false;
     // A td close tag stays on its line (the name decides, not the hash alone).
     if (candidate && !(Node->Get_Hash() == FTDHash && named(Node, u"td"))) {
         const bool follows = FLastWrittenNode && FLastWrittenNode->Get_TagType() == ttText
-            && (IsASPChild(Node) || Node->Name().contains(u':'));
+                             && (IsASPChild(Node) || Node->Name().contains(u':'));
         if (!follows) {
             n += WriteLineBreak();
             n += WriteIndent(level);
             onLine = false;
         }
     }
-    if (onLine && FCurrentCol == 0) n += WriteIndent(level);
+    if (onLine && FCurrentCol == 0 && !preformatted) n += WriteIndent(level);
     const int written = THTMLWriter::WriteCloseTag(Node);
     FCurrentCol += written;
     FCurrentLevel = level;
@@ -208,6 +233,7 @@ int THTMLFormatter::WriteTextTag(const IPtr<IDOMNode>& Node)
     const QString text = WrapText(Node->Name(), QStringLiteral("\t -"), FWrapCol, FCurrentCol,
                                   IndentString(parent ? parent->Get_Level() : 0), false, true, col, lines);
     const int written = Write(text);
+    if (text.endsWith(u' ')) FTextBlankEnd = FOutput.size();
     if (lines == 1) FCurrentCol += col;
     else FCurrentCol = col;
     return written;

@@ -4,6 +4,8 @@
 #include "rtl/Exceptions.h"
 #include "rtl/UrlEncoding.h"
 
+#include <QStringEncoder>
+
 #include <limits>
 
 namespace {
@@ -118,7 +120,8 @@ void TMLDOMWalker::WalkDOM()
 bool TMLDOMWalker::FindNode(const QString& NodeText, TTagTypes, IPtr<IDOMNode>& Node, const IPtr<IDOMNode>& StartingNode)
 {
     Node = nullptr;
-    const IPtr<IDOMNode> from = StartingNode ? StartingNode : FDOM ? FDOM->Root() : nullptr;
+    const IPtr<IDOMNode> from = StartingNode ? StartingNode : FDOM ? FDOM->Root()
+                                                                   : nullptr;
     if (!from) return false;
     QList<IPtr<IDOMNode>> pending;
     const auto pushChildren = [&](const IPtr<IDOMNode>& N) {
@@ -161,10 +164,10 @@ int TMLDOMSearch::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
 const QStringList& THTMLDOMWalker::InlineList()
 {
     static const QStringList list = sortedList(
-        {"BUTTON", "TEXTAREA", "LABEL", "INPUT", "P",    "H1",     "H2",     "H3",    "H4",    "H5",      "H6",    "PRE",
-         "DT",     "CAPTION",  "LEGEND", "ADDRESS", "EM", "STRONG", "DFN",    "CODE",  "SAMP",  "KBD",     "VAR",   "CITE",
-         "ABBR",   "ACRONYM",  "TT",    "I",       "B",  "U",      "S",      "STRIKE", "BIG",  "SMALL",   "SUB",   "SUP",
-         "FONT",   "A",        "Q",     "SPAN",    "LABEL", "TITLE", "OPTION", "SCRIPT", "STYLE", "IMG"});
+        {"BUTTON", "TEXTAREA", "LABEL", "INPUT", "P", "H1", "H2", "H3", "H4", "H5", "H6", "PRE",
+         "DT", "CAPTION", "LEGEND", "ADDRESS", "EM", "STRONG", "DFN", "CODE", "SAMP", "KBD", "VAR", "CITE",
+         "ABBR", "ACRONYM", "TT", "I", "B", "U", "S", "STRIKE", "BIG", "SMALL", "SUB", "SUP",
+         "FONT", "A", "Q", "SPAN", "LABEL", "TITLE", "OPTION", "SCRIPT", "STYLE", "IMG"});
     return list;
 }
 
@@ -264,9 +267,13 @@ QString THTMLWriter::GetOutputText() { return QString::fromUtf8(GetOutput()); }
 int THTMLWriter::Write(const QString& S)
 {
     if (S.isEmpty()) return 0;
-    const QByteArray bytes = S.toUtf8();
-    FOutput.append(bytes);
-    return int(bytes.size());
+    // Encoded straight into the output: no UTF-8 copy of each piece.
+    const qsizetype before = FOutput.size();
+    FOutput.resize(before + S.size() * 3);
+    QStringEncoder encode(QStringEncoder::Utf8);
+    char* end = encode.appendToBuffer(FOutput.data() + before, S);
+    FOutput.truncate(end - FOutput.constData());
+    return int(FOutput.size() - before);
 }
 
 bool THTMLWriter::IsProprietaryAttr(const QString& Name)
@@ -316,7 +323,7 @@ QString THTMLWriter::GetAttributeString(const IPtr<IDOMNode>& Attr, bool)
     // An attribute without a value is written as its name alone.
     const QString value = FormatAttrValue(Attr);
     if (value.isEmpty()) return u' ' + FormatAttrName(Attr);
-    return QStringLiteral(" %1=%2").arg(FormatAttrName(Attr), value);
+    return u' ' + FormatAttrName(Attr) + u'=' + value;
 }
 
 int THTMLWriter::WriteAttribute(const IPtr<IDOMNode>& Attr, bool NoWrap) { return Write(GetAttributeString(Attr, NoWrap)); }

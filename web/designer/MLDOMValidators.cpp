@@ -1,5 +1,7 @@
 #include "webpagedesigner/MLDOMUtils.h"
 
+#include "DesignerLog.h"
+
 bool TASPNETValidator::Validate()
 {
     FIDList.clear();
@@ -29,6 +31,28 @@ int THTMLAccessibilityValidator::HandleNode(const IPtr<IDOMNode>& Node, bool& St
 {
     Stop = false;
     (void)Node->Get_TagType();
+    return 0;
+}
+
+int THTMLFormatterEx::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
+{
+    Stop = false;
+    if (Node == Root()) return 0;
+    QString line;
+    if (Node->Get_NodeType() == ntAttribute) {
+        line = Node->Name() + u'=' + QString::fromUtf8(Node->Get_NodeValue());
+    } else {
+        line = QStringLiteral("<");
+        switch (Node->Get_TagType()) {
+        case ttComment: line += QStringLiteral("!--") + Node->Name() + QStringLiteral("-->"); break;
+        case ttOpen: line += Node->Name(); break;
+        case ttClose: line += u'/' + Node->Name(); break;
+        case ttText: line += Node->Name(); break;
+        default: break;
+        }
+        line += u'>';
+    }
+    qCDebug(lcWebPageDesigner).noquote() << line;
     return 0;
 }
 

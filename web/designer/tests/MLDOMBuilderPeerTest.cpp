@@ -117,14 +117,19 @@ TEST_F(BuilderPeerTest, PythonDocumentationPagesBuildWithWarnings)
 
 namespace {
 
-// The formatter on sgml-data's examples: formatting the formatted page
-// again gives the same bytes, and pre, textarea and script content is kept.
+// The formatter on sgml-data's examples and the Python documentation's
+// top-level pages: formatting the formatted page again gives the same
+// bytes, and pre, textarea and script content is kept.
 TEST_F(BuilderPeerTest, FormattingRealPagesIsStable)
 {
     QStringList pages;
     for (const QString& f : QDir(kExamples).entryList({QStringLiteral("html-4.01*.html")}, QDir::Files, QDir::Name))
         pages << kExamples + QLatin1Char('/') + f;
     if (pages.isEmpty()) GTEST_SKIP() << "sgml-data is not installed (" << kExamples.toStdString() << ")";
+    const int examples = int(pages.size());
+    for (const QString& f : QDir(kDocs).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name))
+        pages << kDocs + QLatin1Char('/') + f;
+    if (pages.size() == examples) GTEST_SKIP() << "python3.11-doc is not installed (" << kDocs.toStdString() << ")";
     for (const QString& path : pages) {
         SCOPED_TRACE(path.toStdString());
         buildFile(path);
@@ -141,7 +146,18 @@ TEST_F(BuilderPeerTest, FormattingRealPagesIsStable)
         again.open(QIODevice::ReadOnly);
         builder.BuildDOM(&again, path);
         THTMLFormatter second(&builder.DOM());
-        EXPECT_EQ(second.GetOutput(), once);
+        const QByteArray twice = second.GetOutput();
+        EXPECT_EQ(twice, once);
+        if (twice != once) {
+            const QList<QByteArray> a = once.split('\n'), b = twice.split('\n');
+            for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+                if (a[i] != b[i]) {
+                    ADD_FAILURE() << "line " << i + 1 << "\n"
+                                  << a[i].toStdString() << "\n"
+                                  << b[i].toStdString();
+                    break;
+                }
+        }
     }
 }
 

@@ -224,7 +224,10 @@ TEST_F(BuilderTest, PlainTextIsEncodedLineByLine)
     builder.SetPreserveFormatting(true);
     build(QStringLiteral("<p>one\n   two\n\tthree\r\n\r\nfour\n\n</p>"));
     const IPtr<IDOMNode> p = at({0});
-    EXPECT_EQ(shape(p), QStringLiteral("p[\"one\",\"two\",\"three \",\"\",\"four\"]"));
+    // Each line but the last keeps a blank after its last word (the next
+    // lines lose their leading blanks, so without it "one" and "two" ran
+    // together).
+    EXPECT_EQ(shape(p), QStringLiteral("p[\"one \",\"two \",\"three \",\"\",\"four\"]"));
     EXPECT_EQ(value(p, "kest_linebreak"), QStringLiteral("2")) << "the line breaks that end the text";
     build(QStringLiteral("<p>one</p>"));
     EXPECT_EQ(value(at({0}), "kest_linebreak"), QStringLiteral("<none>")) << "none: nothing recorded";
@@ -234,9 +237,12 @@ TEST_F(BuilderTest, PlainTextIsEncodedLineByLine)
     for (const IPtr<IDOMNode>& a : *at({0})->Get_Attributes()) markers += a->Name() == u"kest_linebreak";
     EXPECT_EQ(markers, 1);
     // Continued lines lose their leading blanks, all but the last: kept as
-    // the designer has it.
+    // the designer has it.  A line keeps a closing blank unless the next
+    // line brings its own (only the last does), so no words run together.
     build(QStringLiteral("<p>a\n  b\n  c</p>"));
-    EXPECT_EQ(shape(at({0})), QStringLiteral("p[\"a\",\"b\",\"  c\"]"));
+    EXPECT_EQ(shape(at({0})), QStringLiteral("p[\"a \",\"b\",\"  c\"]"));
+    build(QStringLiteral("<p>a\nb\n\tc</p>"));
+    EXPECT_EQ(shape(at({0})), QStringLiteral("p[\"a \",\"b\",\"\tc\"]"));
     // Raw elements keep their text whole.
     build(QStringLiteral("<pre>a\n  b</pre><textarea> x\n y</textarea>"));
     EXPECT_EQ(shape(at({0})), QStringLiteral("pre[\"a\n  b\"]"));
@@ -263,7 +269,8 @@ TEST_F(BuilderTest, MarkerEncodingAndDecoding)
                                         "<uc:Box></uc:Box></body>");
     build(page, QStringLiteral("page.aspx"));
     EXPECT_EQ(shape(builder.DOM().Root()),
-              QStringLiteral("DOCUMENT[@ Page,body[![*if IE]>x<![endif],KEST_ENCODED42[\"t\"],/#item,"
+              // The close tag is renamed with its element: a browser reads "</#item>" as a comment.
+              QStringLiteral("DOCUMENT[@ Page,body[![*if IE]>x<![endif],KEST_ENCODED42[\"t\"],/KEST_ENCODED42,"
                              "%-- <kest_enc% x %kest_enc> <kest_enc%= y %kest_enc> --,kest_directive,uc:Box,/uc:Box],/body]"));
     EXPECT_EQ(builder.EncodeCount(), 3);
     EXPECT_EQ(value(at({1, 1}), "KEST_ENCODEDNAME42"), QStringLiteral("#item"));

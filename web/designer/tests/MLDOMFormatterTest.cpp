@@ -65,6 +65,25 @@ TEST_F(BuilderTest, TheFormatterBreaksBlocksAndKeepsTdCloseTagsOnTheirLine)
     EXPECT_FALSE(pre.contains(QStringLiteral("meta")));
     EXPECT_TRUE(format(builder, [](THTMLFormatter& f) { f.SetWriteProprietaryAttrs(true); })
                     .contains(QStringLiteral("kest_wsp=\".\" designer:x=\"1\"")));
+    // Preformatted content with elements inside and a closing line break:
+    // nothing is put before its close tag, so it stays as it is however
+    // often the page is formatted.
+    for (const char* kind : {"pre", "textarea"}) {
+        const QString open = QStringLiteral("<%1>").arg(QLatin1String(kind)), close = QStringLiteral("</%1>").arg(QLatin1String(kind));
+        const QString content = kind == QByteArrayView("pre") ? QStringLiteral("<span>a</span> x\n  <b>b</b> y\n") : QStringLiteral("a\n");
+        build(QStringLiteral("<div><div>") + open + content + close + QStringLiteral("</div></div>"));
+        const QString once = format(builder);
+        EXPECT_TRUE(once.contains(open + content + close)) << once.toStdString();
+        build(once);
+        EXPECT_EQ(format(builder), once);
+    }
+    // Text ending in whitespace before a close tag on a line of its own
+    // leaves no blank at the line's end.
+    build(QStringLiteral("<ul><li><a href=x>modules</a> |</li></ul>"));
+    const QString bar = format(builder);
+    build(bar);
+    EXPECT_EQ(format(builder), bar);
+    EXPECT_FALSE(bar.contains(QStringLiteral(" \r\n"))) << bar.toStdString();
     // "dt" hashes as "td" does: its close tag may break.
     build(QStringLiteral("<dl><dt><b>x</b><i>y</i></dt></dl>"));
     EXPECT_TRUE(format(builder).contains(QStringLiteral("\r\n  </dt>"))) << format(builder).toStdString();
@@ -82,11 +101,18 @@ TEST_F(BuilderTest, WrapTextAsGiven)
     } cases[] = {
         {"aaa bbb ccc", 8, 0, "", "aaa bbb\r\nccc", 2},
         {"aaa\tbbb\r\n  ccc", 80, 0, "  ", "aaa bbb ccc", 1},
+        // A line feed alone (LF line ends) separates words too.
+        {"aaa\nbbb\n\nccc", 80, 0, "", "aaa bbb ccc", 1},
         {"averyveryverylongword short", 8, 0, "", "averyveryverylongword\r\nshort", 2},
         {"well-known thing", 8, 0, "", "well-\r\nknown\r\nthing", 3},
         {"aaa bbb ccc", 0, 70, "", "aaa bbb ccc", 1},
-        {" aaa", 8, 9, "", "\r\n aaa", 2},
-        {"\n\n", 8, 0, "", "", 1},
+        // The break before a text that starts with a break character takes
+        // a blank with it, as every break does (formatting twice gives the
+        // same bytes).
+        {" aaa", 8, 9, "", "\r\naaa", 2},
+        {"-aaa", 8, 9, "", "\r\n-aaa", 2},
+        // Line feeds alone are blanks, as carriage returns are.
+        {"\n\n", 8, 0, "", " ", 1},
     };
     for (const auto& c : cases) {
         const QString out = THTMLFormatter::WrapText(QString::fromUtf8(c.text), QStringLiteral("\t -"), c.margin, c.start,

@@ -6,6 +6,8 @@
 
 #include "rtl/Exceptions.h"
 
+#include <QLoggingCategory>
+
 namespace {
 
 class Recorder : public TMLDOMWalker {
@@ -46,8 +48,8 @@ TEST_F(BuilderTest, WalksInDocumentOrderAndStopEndsTheWalk)
         s.stopAt = QString::fromLatin1(c.stopAt);
         s.WalkDOM();
         EXPECT_EQ(s.seen, c.seen) << c.stopAt << ": a stopped node loses its subtree and the walk ends; an "
-                                                  "attribute's stop leaves its element's children, whose "
-                                                  "result goes on";
+                                                 "attribute's stop leaves its element's children, whose "
+                                                 "result goes on";
     }
     // From a node: its children only.
     Recorder from(&builder.DOM());
@@ -244,6 +246,24 @@ TEST_F(BuilderTest, TheCloseTagFixupGivesBackDroppedCloseTags)
 #include "webpagedesigner/HTMLUtil.h"
 
 namespace {
+
+TEST_F(BuilderTest, TheTraceWalkerLogsEveryNodeButTheRoot)
+{
+    build(QStringLiteral("<div id=\"a\"><!-- note -->text</div><br>"));
+    static QStringList* lines = nullptr;
+    QStringList captured;
+    lines = &captured;
+    QLoggingCategory::setFilterRules(QStringLiteral("kx.webpagedesigner.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& Context, const QString& Msg) {
+        if (QByteArrayView(Context.category) == "kx.webpagedesigner") lines->append(Msg);
+    });
+    THTMLFormatterEx trace(&builder.DOM());
+    trace.WalkDOM();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    // The closing ">" follows a comment's "-->" as well.
+    EXPECT_EQ(captured, (QStringList{"<div>", "id=\"a\"", "<!-- note -->>", "<text>", "</div>", "<br>"}));
+}
 
 TEST(HTMLUtil, ServerPageExtensions)
 {

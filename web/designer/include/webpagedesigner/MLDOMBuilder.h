@@ -90,6 +90,8 @@ public:
     QString Text();
     IPtr<IDOMNode> CurrentNode() const { return FCurrentNode; }
     int Errors() const { return FErrors; }
+    // The reports of the running parse, which wait for its end.
+    int PendingErrorCount() const { return int(FPending.size()); }
     // The id values met (sorted); null while GenerateWarnings is off.
     const QStringList* IDList() const { return FIDList.get(); }
     // Sorted without case: server-control tag prefixes ("asp" after every

@@ -15,8 +15,8 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 
 #include <cstdint>
@@ -65,7 +65,8 @@ public:
     void SetCurrentNode(const IPtr<IDOMNode>& Value) { FCurrentNode = Value; }
     IPtr<IDOMNode> WalkFrom() const { return FWalkFrom; }
     void SetWalkFrom(const IPtr<IDOMNode>& Value) { FWalkFrom = Value; }
-    IPtr<IDOMNode> Root() const { return FWalkFrom ? FWalkFrom : FDOM ? FDOM->Root() : nullptr; }
+    IPtr<IDOMNode> Root() const { return FWalkFrom ? FWalkFrom : FDOM ? FDOM->Root()
+                                                                      : nullptr; }
 
 protected:
     TMLDOM* FDOM;
@@ -207,6 +208,16 @@ public:
     int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
 };
 
+// A debugging aid: traces every node but the walk's root to the designer's
+// log (debug level of "kx.webpagedesigner"), one line per node: an element
+// as "<" and its comment ("!--text-->"), name, "/" and close-tag name or
+// text, then ">"; an attribute as name=value.
+class WEBPAGEDESIGNER_EXPORT THTMLFormatterEx : public TMLDOMWalker {
+public:
+    using TMLDOMWalker::TMLDOMWalker;
+    int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
+};
+
 // Gives back a close-tag node to every open element that had a close tag in
 // the source (kest_closetagfmt) and is not closed.  The elements are
 // collected during the walk and the close tags inserted after it, so every
@@ -223,8 +234,13 @@ private:
 
 // ---- the formatter ----------------------------------------------------------------
 
-enum TIndentType { itSpace, itTab, itUserDefined };
-enum TAttrAlignment { aaNone, aaIndented, aaIndentedExtra, aaAligned };
+enum TIndentType { itSpace,
+                   itTab,
+                   itUserDefined };
+enum TAttrAlignment { aaNone,
+                      aaIndented,
+                      aaIndentedExtra,
+                      aaAligned };
 
 // Lays markup out anew: block elements on lines of their own, indented by
 // level, text and long attribute lists wrapped at the margin (0: no
@@ -303,6 +319,8 @@ protected:
     bool FWrapAttributes = true;
     bool FWriteProprietaryAttrs = false;
     bool FWriteLineBreaks = true;
+    // Where the output ended after a wrapped text that ended in a blank.
+    qsizetype FTextBlankEnd = -1;
 };
 
 // Formats the content of one element (WalkFrom): the walk raises "WalkFrom

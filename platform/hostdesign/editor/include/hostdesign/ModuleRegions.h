@@ -1,0 +1,29 @@
+// What a module hands the code editor about its text: folding regions and
+// live error marks, both in character positions of an edit view (line
+// 1-based, index in bytes of the line's UTF-8 form).
+#pragma once
+
+#include "hostdesign/SyncEdit.h"
+
+#include <QList>
+#include <QString>
+
+// A foldable range of the text.
+struct TOTARegion {
+    int RegionKind = 0;
+    TOTACharPos Start;
+    TOTACharPos Stop;
+    QString Name;
+    bool Valid = false;
+    bool operator==(const TOTARegion&) const = default;
+};
+using TOTARegions = QList<TOTARegion>;
+
+// An error mark: its message and the range it underlines.
+struct TOTAError {
+    QString Text;
+    TOTACharPos Start;
+    TOTACharPos Stop;
+    bool operator==(const TOTAError&) const = default;
+};
+using TOTAErrors = QList<TOTAError>;
