@@ -90,6 +90,12 @@ QString physicalName(const TVqeColumn& c, const QString& tableType)
     for (const PhysType& t : types)
         if (t.Logical == c.Type)
             return QLatin1String(t.Name);
+    // Whole numbers a table type has no integer type for are its numbers
+    // with a fixed number of places (dBASE's NUMERIC).
+    if (c.Type == ftSmallint || c.Type == ftInteger || c.Type == ftLargeint || c.Type == ftWord)
+        for (const PhysType& t : types)
+            if (t.Logical == ftBCD)
+                return QLatin1String(t.Name);
     return c.TypeName.isEmpty() ? QString::fromLatin1(types.first().Name) : c.TypeName.toUpper();
 }
 
