@@ -134,6 +134,43 @@ TEST_F(DbVqeTest, TypeValueListsComeFromTheEngineListsOncePerType)
     }
 }
 
+TEST_F(DbVqeTest, APhysicalFieldDescriptorGivesTheStoredTypeAndKeepsTheTranslateMode)
+{
+    kxtest::RunSqliteShell(single, "INSERT INTO item VALUES (7, 'seven');\n");
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("Lite"));
+    query.SetSQL(QStringLiteral("SELECT label, id FROM item"));
+    query.Open();
+    const QList<FLDDesc> translated = query.GetFieldDescs();
+    ASSERT_EQ(translated.size(), 2);
+    const FLDDesc label = ExplDb::TDb::GetPhysicalFLDDesc(query.Fields(0));
+    const FLDDesc id = ExplDb::TDb::GetPhysicalFLDDesc(query.Fields(1));
+    EXPECT_EQ(query.GetIntProp(curXltMode), 1);
+    // The stored types are the declared ones the client reports.
+    const QStringList declared = client(single, "SELECT type FROM pragma_table_info('item') ORDER BY cid;");
+    EXPECT_EQ(declared, (QStringList { "INTEGER", "TEXT" }));
+    EXPECT_EQ(label.iFldNum, 1);
+    EXPECT_EQ(label.szName, QStringLiteral("label"));
+    EXPECT_EQ(label.szType, declared.value(1));
+    EXPECT_EQ(id.iFldNum, 2);
+    EXPECT_EQ(id.szType, declared.value(0));
+    EXPECT_EQ(id.iFldType, translated[1].iFldType);
+    // Translated, the logical types' names.
+    EXPECT_NE(translated[0].szType, label.szType);
+
+    // Another mode is put back as it was.
+    query.SetIntProp(curXltMode, 0);
+    ExplDb::TDb::GetPhysicalFLDDesc(query.Fields(0));
+    EXPECT_EQ(query.GetIntProp(curXltMode), 0);
+
+    // A table of a standard database: its file's declared types.
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("Std"));
+    table.SetTableName(QStringLiteral("orders.DBF"));
+    table.Open();
+    EXPECT_EQ(ExplDb::TDb::GetPhysicalFLDDesc(table.FindField(QStringLiteral("amount"))).szType, QStringLiteral("REAL"));
+}
+
 TEST_F(DbVqeTest, OtherDriversAreExploredAsOdbc)
 {
     auto* lite = dynamic_cast<DbVqe::TDbODBC*>(databases->Children()->FindByName(QStringLiteral("Lite")));

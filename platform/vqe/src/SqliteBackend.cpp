@@ -166,6 +166,7 @@ TVqeResult SqliteBackend::run(const QString& sql, bool prepareOnly)
         const QString decl = QString::fromUtf8(sqlite3_column_decltype(stmt, c));
         result.Fields.emplace_back(QString::fromUtf8(sqlite3_column_name(stmt, c)), typeOfDecl(decl, firstTypes[c]),
                                    sizeOfDecl(decl));
+        result.NativeTypes.push_back(decl);
     }
     result.RowsAffected = result.HasRows ? 0 : sqlite3_changes64(db_);
     return result;

@@ -24,6 +24,9 @@ enum class TTransIsolation { tiDirtyRead, tiReadCommitted, tiRepeatableRead };
 struct VQE_EXPORT TVqeResult {
     bool HasRows = false;
     std::vector<TFieldDef> Fields;
+    // The type each field has as the driver stores it (its declared type),
+    // beside Fields; empty where the backend does not know it.
+    std::vector<QString> NativeTypes;
     std::vector<std::vector<Variant>> Rows;
     qint64 RowsAffected = 0;
 };
