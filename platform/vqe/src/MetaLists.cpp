@@ -330,3 +330,13 @@ TVqeResult DbiOpenSPParamList(TDatabase* db, const QString& procedure, bool, int
         throw EDBEngineError(VqeErr::NoTable, QStringLiteral("Procedure does not exist: %1").arg(procedure));
     return make(TVqeList::StoredProcParams);
 }
+
+void DbiAddIndex(TDatabase* db, const QString& table, const QString&, const TVqeIndexDesc& index)
+{
+    open(db)->AddIndex(table, index);
+}
+
+void DbiDeleteIndex(TDatabase* db, const QString& table, const QString& name, const QString& tagName)
+{
+    open(db)->DeleteIndex(table, name.isEmpty() ? tagName : name);
+}
