@@ -1,6 +1,7 @@
 // The engine-native databases (see DbVqe.h).
 #include "classicdbbrowser/DbVqe.h"
 
+#include "classicdbbrowser/RudCtrl.h"
 #include "classicdbbrowser/VQETable.h"
 
 #include <memory>
@@ -30,7 +31,49 @@ const TKnownType knownTypes[] = {
     { "Security", { eaRefresh } },      { "Family", { eaRefresh } },    { "FormalParameter", { eaRefresh } },
 };
 
+TEObject* ColumnObjectClass(TEObjectSet* set)
+{
+    return new TDbVQEColumn(set);
+}
+
+// A value list from an engine list (value field, display field), cached
+// under the key; none when there is no cache to own it.
+TESimpleValues* CachedListValues(const QString& key, TDataSet* list, const QString& valueField,
+                                 const QString& displayField)
+{
+    std::unique_ptr<TDataSet> owned(list);
+    RudCtrl::TCachedValues* cache = RudCtrl::CachedValues();
+    if (!cache)
+        return nullptr;
+    TEPropertyEditor* cached = nullptr;
+    if (cache->Find(key, &cached))
+        return static_cast<TESimpleValues*>(cached);
+    owned->Open();
+    std::unique_ptr<TESimpleValues> editor(GetDatasetValues(owned.get(), valueField, displayField, ccAsIs,
+                                                            ValuesClass<TEValueMap>));
+    TESimpleValues* result = editor.get();
+    cache->Add(key, editor.release());
+    return result;
+}
+
 } // namespace
+
+TExploreObjectClass TDbVQEColumn::StaticClass()
+{
+    static const TExploreClass cls { "TDbVQEColumn", TEObject::StaticClass() };
+    return &cls;
+}
+
+void TDbVQEColumn::GetPropertyEditor(TEPropertyDef* definition)
+{
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    TExploreObject* table = Owner() ? Owner()->Owner() : nullptr;
+    if (root && table && definition->Name() == QLatin1String("TYPE")) {
+        definition->SetEditor(root->FieldTypeValues(root->TableType(table)));
+        return;
+    }
+    TEObject::GetPropertyEditor(definition);
+}
 
 TExploreObjectClass TDbVQE::StaticClass()
 {
@@ -66,12 +109,15 @@ TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
     if (!known)
         RuDErrorFmt(SErrorNoExplorer, { objectClass });
     auto def = std::make_unique<TEObjectDef>(this, objectClass);
-    def->SetNewObject(PlainObjectClass);
+    const bool column = objectClass == QLatin1String("Column");
+    def->SetNewObject(column ? ColumnObjectClass : PlainObjectClass);
     def->SetDefaultAttrs(known->attrs);
     def->DescribeDataset(PropDefClass);
     if (def->PropDefs()->RawItems().isEmpty())
         RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("dataset"), objectClass });
     def->Describe();
+    if (TEPropertyDef* type = column ? def->PropDefs()->FindByName(QStringLiteral("TYPE")) : nullptr)
+        type->SetStaticAttrs(type->StaticAttrs() + TEPropertyAttributes { paGetEditor });
     return def.release();
 }
 
@@ -91,6 +137,28 @@ QString TDbVQE::TableDriver(TExploreObject* table)
     if (InheritsFrom(TDbStandard::StaticClass()))
         return table->NameDefinitionText(QStringLiteral("TYPE"));
     return GetDriverName();
+}
+
+QString TDbVQE::TableType(TExploreObject* table)
+{
+    return TableDriver(table);
+}
+
+TESimpleValues* TDbVQE::TableTypeValues(const QString& driver)
+{
+    auto* list = new TTableTypesList;
+    list->DriverName = driver;
+    return CachedListValues(RudCtrl::MDKey({ RootId(false), QStringLiteral("TABLETYPE"), driver }), list,
+                            QStringLiteral("NAME"), QStringLiteral("DESCRIPTION"));
+}
+
+TESimpleValues* TDbVQE::FieldTypeValues(const QString& tableType)
+{
+    auto* list = new TFieldTypesList;
+    list->DriverName = tableType;
+    list->ObjectName = tableType;
+    return CachedListValues(RudCtrl::MDKey({ RootId(false), QStringLiteral("TYPE"), tableType }), list,
+                            QStringLiteral("PHYSICALTYPE"), QStringLiteral("NAME"));
 }
 
 TDataSet* TDbVQE::CreateDataset(TEObjectSet* set)

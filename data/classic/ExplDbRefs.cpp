@@ -6,6 +6,7 @@
 #include "classicdbbrowser/ExploreValues.h"
 
 #include "rtl/Exceptions.h"
+#include "vqe/Errors.h"
 
 #include <QRegularExpression>
 
@@ -79,6 +80,24 @@ void TDb::GetReferenceDesc(TEObjectRef* ref, const QString& what, QStringList& p
         RuDErrorCxt(DbExplIF::Res::SErrorMapping,
                     QStringLiteral("%1 %2 (%3): %4").arg(ref->Title(), what, sourceClass, e.Message()));
     }
+}
+
+FLDDesc TDb::GetPhysicalFLDDesc(TDataSetField* field)
+{
+    auto* dataSet = dynamic_cast<TDBDataSet*>(field->DataSet());
+    if (!dataSet)
+        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("%1 is not a field of an engine data set").arg(field->FieldName()));
+    const int oldMode = dataSet->GetIntProp(curXltMode);
+    dataSet->SetIntProp(curXltMode, 0);
+    QList<FLDDesc> descs;
+    try {
+        descs = dataSet->GetFieldDescs();
+    } catch (...) {
+        dataSet->SetIntProp(curXltMode, oldMode);
+        throw;
+    }
+    dataSet->SetIntProp(curXltMode, oldMode);
+    return descs.at(field->Index());
 }
 
 TDbObjectRef::TDbObjectRef(TEObjectRefs* list, const QString& item) : TDbObjectRef(list, TItem(item)) {}

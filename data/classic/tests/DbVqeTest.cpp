@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace DbExplIF;
 using namespace ExplDx;
 using classictest::childNames;
@@ -96,6 +98,77 @@ TEST_F(DbVqeTest, AStandardDatabaseListsItsTableFiles)
     QFile::remove(table("country.DB"));
     tables->Refresh();
     EXPECT_EQ(childNames(tables), QStringList { QStringLiteral("orders") });
+}
+
+TEST_F(DbVqeTest, TypeValueListsComeFromTheEngineListsOncePerType)
+{
+    auto* std = dynamic_cast<DbVqe::TDbStandard*>(databases->Children()->FindByName(QStringLiteral("Std")));
+    ASSERT_NE(std, nullptr);
+    // A driver's table types: the name stored, the description shown.
+    auto* tableTypes = dynamic_cast<TEValueMap*>(std->TableTypeValues(QStringLiteral("PARADOX")));
+    ASSERT_NE(tableTypes, nullptr);
+    EXPECT_EQ(tableTypes->Strings(), (QStringList { "PARADOX=Paradox", "DBASE=dBASE" }));
+    EXPECT_EQ(tableTypes->ValueToText(1, Variant(QStringLiteral("DBASE"))), QStringLiteral("dBASE"));
+    EXPECT_EQ(std->TableTypeValues(QStringLiteral("PARADOX")), tableTypes);
+
+    // A column's type lists its table type's field types; columns of one
+    // table type share one list.
+    TExploreObject* amount = node(QStringLiteral("Std/Tables/orders/Columns/amount"));
+    TExploreObject* no = node(QStringLiteral("Std/Tables/orders/Columns/no"));
+    TExploreObject* name = node(QStringLiteral("Std/Tables/country/Columns/name"));
+    ASSERT_TRUE(amount && no && name);
+    auto* dbaseTypes = dynamic_cast<TEValueMap*>(amount->Properties()->ByName(QStringLiteral("TYPE"))->Editor());
+    auto* paradoxTypes = dynamic_cast<TEValueMap*>(name->Properties()->ByName(QStringLiteral("TYPE"))->Editor());
+    ASSERT_NE(dbaseTypes, nullptr);
+    ASSERT_NE(paradoxTypes, nullptr);
+    EXPECT_EQ(no->Properties()->ByName(QStringLiteral("TYPE"))->Editor(), dbaseTypes);
+    EXPECT_NE(dbaseTypes, paradoxTypes);
+    EXPECT_GE(dbaseTypes->ValueIndex(QStringLiteral("FLOAT")), 0);
+    EXPECT_LT(dbaseTypes->ValueIndex(QStringLiteral("ALPHA")), 0);
+    EXPECT_GE(paradoxTypes->ValueIndex(QStringLiteral("ALPHA")), 0);
+    // The types the table files hold are all listed.
+    for (TExploreObject* column : { amount, no, name }) {
+        TEProperty* type = column->Properties()->ByName(QStringLiteral("TYPE"));
+        const std::unique_ptr<ERuDError> error(type->Editor()->CheckValid(type));
+        EXPECT_EQ(error, nullptr) << column->Name().toStdString() << " " << type->GetText(0).toStdString();
+    }
+}
+
+TEST_F(DbVqeTest, APhysicalFieldDescriptorGivesTheStoredTypeAndKeepsTheTranslateMode)
+{
+    kxtest::RunSqliteShell(single, "INSERT INTO item VALUES (7, 'seven');\n");
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("Lite"));
+    query.SetSQL(QStringLiteral("SELECT label, id FROM item"));
+    query.Open();
+    const QList<FLDDesc> translated = query.GetFieldDescs();
+    ASSERT_EQ(translated.size(), 2);
+    const FLDDesc label = ExplDb::TDb::GetPhysicalFLDDesc(query.Fields(0));
+    const FLDDesc id = ExplDb::TDb::GetPhysicalFLDDesc(query.Fields(1));
+    EXPECT_EQ(query.GetIntProp(curXltMode), 1);
+    // The stored types are the declared ones the client reports.
+    const QStringList declared = client(single, "SELECT type FROM pragma_table_info('item') ORDER BY cid;");
+    EXPECT_EQ(declared, (QStringList { "INTEGER", "TEXT" }));
+    EXPECT_EQ(label.iFldNum, 1);
+    EXPECT_EQ(label.szName, QStringLiteral("label"));
+    EXPECT_EQ(label.szType, declared.value(1));
+    EXPECT_EQ(id.iFldNum, 2);
+    EXPECT_EQ(id.szType, declared.value(0));
+    EXPECT_EQ(id.iFldType, translated[1].iFldType);
+    // Translated, the logical types' names.
+    EXPECT_NE(translated[0].szType, label.szType);
+
+    // Another mode is put back as it was.
+    query.SetIntProp(curXltMode, 0);
+    ExplDb::TDb::GetPhysicalFLDDesc(query.Fields(0));
+    EXPECT_EQ(query.GetIntProp(curXltMode), 0);
+
+    // A table of a standard database: its file's declared types.
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("Std"));
+    table.SetTableName(QStringLiteral("orders.DBF"));
+    table.Open();
+    EXPECT_EQ(ExplDb::TDb::GetPhysicalFLDDesc(table.FindField(QStringLiteral("amount"))).szType, QStringLiteral("REAL"));
 }
 
 TEST_F(DbVqeTest, OtherDriversAreExploredAsOdbc)

@@ -199,10 +199,36 @@ void TDBDataSet::InternalClose()
 
 void TDBDataSet::Fill(TVqeResult&& result)
 {
+    nativeTypes_ = std::move(result.NativeTypes);
     for (const TFieldDef& def : result.Fields)
         AddFieldDef(def);
     for (auto& row : result.Rows)
         AppendRow(std::move(row));
+}
+
+CURProps TDBDataSet::GetCursorProps() const
+{
+    if (!Active())
+        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The data set is not open"));
+    return CURProps { FieldCount(), tableType_.left(260), xltMode_ };
+}
+
+QList<FLDDesc> TDBDataSet::GetFieldDescs() const
+{
+    const CURProps props = GetCursorProps();
+    QList<FLDDesc> descs;
+    for (int i = 0; i < props.iFields; ++i) {
+        const TDataSetField* f = Fields(i);
+        FLDDesc d;
+        d.iFldNum = i + 1;
+        d.szName = f->FieldName();
+        d.iFldType = f->DataType();
+        const QString native = i < int(nativeTypes_.size()) ? nativeTypes_[size_t(i)] : QString();
+        d.szType = props.iXltMode == 0 && !native.isEmpty() ? native : FieldTypeName(f->DataType());
+        d.iUnits1 = f->Size();
+        descs.push_back(d);
+    }
+    return descs;
 }
 
 int TDBDataSet::GetIntProp(unsigned id) const

@@ -90,6 +90,12 @@ QString physicalName(const TVqeColumn& c, const QString& tableType)
     for (const PhysType& t : types)
         if (t.Logical == c.Type)
             return QLatin1String(t.Name);
+    // Whole numbers a table type has no integer type for are its numbers
+    // with a fixed number of places (dBASE's NUMERIC).
+    if (c.Type == ftSmallint || c.Type == ftInteger || c.Type == ftLargeint || c.Type == ftWord)
+        for (const PhysType& t : types)
+            if (t.Logical == ftBCD)
+                return QLatin1String(t.Name);
     return c.TypeName.isEmpty() ? QString::fromLatin1(types.first().Name) : c.TypeName.toUpper();
 }
 
@@ -323,4 +329,14 @@ TVqeResult DbiOpenSPParamList(TDatabase* db, const QString& procedure, bool, int
     if (!b->Procedures(true).contains(procedure, Qt::CaseInsensitive))
         throw EDBEngineError(VqeErr::NoTable, QStringLiteral("Procedure does not exist: %1").arg(procedure));
     return make(TVqeList::StoredProcParams);
+}
+
+void DbiAddIndex(TDatabase* db, const QString& table, const QString&, const TVqeIndexDesc& index)
+{
+    open(db)->AddIndex(table, index);
+}
+
+void DbiDeleteIndex(TDatabase* db, const QString& table, const QString& name, const QString& tagName)
+{
+    open(db)->DeleteIndex(table, name.isEmpty() ? tagName : name);
 }

@@ -147,7 +147,7 @@ public:
         // Qt's driver puts "DSN=" before the name; the parameters' values
         // cannot add attributes of their own to the connection string.
         const QString dsn = params.value(QStringLiteral("ODBC DSN"));
-        if (dsn.isEmpty() || dsn.contains(QRegularExpression(QStringLiteral("[;={}\[\]]"))))
+        if (dsn.isEmpty() || dsn.contains(QRegularExpression(QStringLiteral(R"([;={}\[\]])"))))
             throw EDBEngineError(VqeErr::CannotOpen, QStringLiteral("\"%1\" is not a valid ODBC data source name").arg(dsn));
         QString name = dsn;
         const QString database = params.value(QStringLiteral("DATABASE NAME"));

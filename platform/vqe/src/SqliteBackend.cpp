@@ -69,6 +69,16 @@ QString TVqeBackend::QuoteName(const QString& name) const
     return quoted(name);
 }
 
+void TVqeBackend::AddIndex(const QString&, const TVqeIndexDesc&)
+{
+    throw EDBEngineError(VqeErr::NotSupported, QStringLiteral("Adding indexes is not supported by this driver"));
+}
+
+void TVqeBackend::DeleteIndex(const QString&, const QString&)
+{
+    throw EDBEngineError(VqeErr::NotSupported, QStringLiteral("Dropping indexes is not supported by this driver"));
+}
+
 SqliteBackend::~SqliteBackend()
 {
     if (db_)
@@ -166,6 +176,7 @@ TVqeResult SqliteBackend::run(const QString& sql, bool prepareOnly)
         const QString decl = QString::fromUtf8(sqlite3_column_decltype(stmt, c));
         result.Fields.emplace_back(QString::fromUtf8(sqlite3_column_name(stmt, c)), typeOfDecl(decl, firstTypes[c]),
                                    sizeOfDecl(decl));
+        result.NativeTypes.push_back(decl);
     }
     result.RowsAffected = result.HasRows ? 0 : sqlite3_changes64(db_);
     return result;
@@ -262,7 +273,8 @@ QList<TVqeIndex> SqliteBackend::Indexes(const QString& table)
                                   .arg(sqlText(index.Name), sqlText(schema)),
                               false);
         for (const auto& c : cols.Rows) {
-            index.Columns.append(c[0].toString());
+            // An expression key has no column name.
+            index.Columns.append(c[0].isNull() ? QString() : c[0].toString());
             index.Descending.append(c[1].toInteger() != 0);
         }
         if (index.Primary)
@@ -289,6 +301,41 @@ QList<TVqeForeignKey> SqliteBackend::ForeignKeys(const QString& table)
         keys.last().OtherColumns.append(row[3].isNull() ? QString() : row[3].toString());
     }
     return keys;
+}
+
+void SqliteBackend::AddIndex(const QString& table, const TVqeIndexDesc& index)
+{
+    if (index.Name.isEmpty() || index.Columns.isEmpty())
+        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("An index needs a name and at least one column"));
+    // SQLite would take a quoted name no column has as a text: every key
+    // must be a column of the table.
+    const QList<TVqeColumn> columns = Columns(table);
+    for (const QString& key : index.Columns) {
+        bool known = false;
+        for (const TVqeColumn& c : columns)
+            known = known || c.Name.compare(key, Qt::CaseInsensitive) == 0;
+        if (!known)
+            throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Field does not exist: %1 of %2").arg(key, table));
+    }
+    QStringList keys;
+    for (int i = 0; i < index.Columns.size(); ++i)
+        keys << quoted(index.Columns[i]) + (index.Descending.value(i) ? QStringLiteral(" DESC") : QString());
+    const QString schema = schemaOf(table);
+    run(QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
+            .arg(index.Unique ? QStringLiteral("UNIQUE ") : QString(), quoted(schema), quoted(index.Name),
+                 quoted(innerName(table)), keys.join(QStringLiteral(", "))),
+        false);
+}
+
+void SqliteBackend::DeleteIndex(const QString& table, const QString& name)
+{
+    const QString schema = schemaOf(table);
+    bool found = false;
+    for (const TVqeIndex& i : Indexes(table))
+        found = found || (!i.Primary && i.Name.compare(name, Qt::CaseInsensitive) == 0);
+    if (!found)
+        throw EDBEngineError(VqeErr::NoTable, QStringLiteral("Index does not exist: %1 of %2").arg(name, table));
+    run(QStringLiteral("DROP INDEX %1.%2").arg(quoted(schema), quoted(name)), false);
 }
 
 TVqeResult SqliteBackend::OpenTable(const QString& table)

@@ -25,6 +25,8 @@ public:
     QList<TVqeIndex> Indexes(const QString& table) override;
     QList<TVqeForeignKey> ForeignKeys(const QString& table) override;
     TVqeResult OpenTable(const QString& table) override;
+    void AddIndex(const QString& table, const TVqeIndexDesc& index) override;
+    void DeleteIndex(const QString& table, const QString& name) override;
 
 protected:
     // Opens the file (it must exist unless `create`).

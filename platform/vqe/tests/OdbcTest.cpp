@@ -98,6 +98,26 @@ TEST_F(OdbcTest, MissingDriverLibraryFailsWithAnEngineError)
     }
 }
 
+TEST_F(OdbcTest, ADataSourceNameCannotAddAttributesToTheConnection)
+{
+    TSession& s = Session();
+    s.SetConfigMode(cfmSession);
+    for (const char* dsn : {"Parts;DRIVER=Missing", "Parts;", "Parts=x", "{Parts}", "Parts]", "[Parts"}) {
+        s.AddAlias(QStringLiteral("Odd"), QStringLiteral("SQLite3"), {QStringLiteral("ODBC DSN=") + QLatin1String(dsn)});
+        TDatabase db;
+        db.SetDatabaseName(QStringLiteral("Odd"));
+        try {
+            db.Open();
+            ADD_FAILURE() << dsn << " opened";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), VqeErr::CannotOpen) << dsn;
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("is not a valid ODBC data source name"))) << e.Message().toStdString();
+        }
+        s.DeleteAlias(QStringLiteral("Odd"));
+    }
+    s.SetConfigMode(cmAll);
+}
+
 // The servers' data sources: what the explorer lists equals what the
 // servers' own clients list.  One server per suite; each case has a fresh
 // session with a session alias over the server's data source.

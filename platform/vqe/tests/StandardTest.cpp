@@ -2,9 +2,12 @@
 
 #include "vqe/DBTables.h"
 #include "vqe/Errors.h"
+#include "vqe/MetaLists.h"
 #include "vqe/Session.h"
 
 #include <sqlite3.h>
+
+#include <functional>
 
 using vqetest::EngineTest;
 
@@ -121,6 +124,71 @@ TEST_F(StandardTest, TableOpenAndBadNames)
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("NoFolder"));
     EXPECT_THROW(db.Open(), EDBEngineError);
+}
+
+TEST_F(StandardTest, IndexesAreAddedAndDroppedWithTheirNamesQuoted)
+{
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("Std"));
+    db.Open();
+    const QString file = path("tables/country.DB");
+    // A name with quotes, blanks and a semicolon stays a name.
+    const QString odd = QStringLiteral("by \"name\"; DROP TABLE country");
+    DbiAddIndex(&db, QStringLiteral("country.DB"), QStringLiteral("PARADOX"),
+                TVqeIndexDesc{odd, {QStringLiteral("name"), QStringLiteral("area")}, {false, true}, true});
+    EXPECT_EQ(vqetest::sqlite3(file, "SELECT name || '|' || \"unique\" FROM pragma_index_list('country') WHERE origin = 'c';"),
+              odd + QStringLiteral("|1\n"));
+    EXPECT_EQ(vqetest::sqlite3(file, "SELECT group_concat(name || ':' || \"desc\", ',') FROM pragma_index_xinfo("
+                                     "'by \"name\"; DROP TABLE country') WHERE key;"),
+              QStringLiteral("name:0,area:1\n"));
+    // The engine's list shows it.
+    TVqeResult indexes = DbiOpenIndexList(&db, QStringLiteral("country.DB"), QStringLiteral("PARADOX"));
+    bool listed = false;
+    for (const auto& row : indexes.Rows)
+        listed = listed || row[0].toString() == odd;
+    EXPECT_TRUE(listed);
+
+    // Bad requests: no columns, a column or table that is not there, a
+    // second index of the name, the primary index, an index not there.
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        int code;
+    } bad[] = {
+        {"no columns", [&] { DbiAddIndex(&db, QStringLiteral("country.DB"), QString(), TVqeIndexDesc{QStringLiteral("x"), {}, {}, false}); },
+         VqeErr::InvalidParam},
+        {"no such column", [&] { DbiAddIndex(&db, QStringLiteral("country.DB"), QString(), TVqeIndexDesc{QStringLiteral("x"), {QStringLiteral("nope")}, {}, false}); },
+         VqeErr::InvalidParam},
+        {"no such table", [&] { DbiAddIndex(&db, QStringLiteral("nope.DB"), QString(), TVqeIndexDesc{QStringLiteral("x"), {QStringLiteral("name")}, {}, false}); },
+         VqeErr::NoTable},
+        {"same name", [&] { DbiAddIndex(&db, QStringLiteral("country.DB"), QString(), TVqeIndexDesc{odd, {QStringLiteral("code")}, {}, false}); },
+         VqeErr::SqlError},
+        {"primary", [&] { DbiDeleteIndex(&db, QStringLiteral("country.DB"), QStringLiteral("sqlite_autoindex_country_1"), QString()); },
+         VqeErr::NoTable},
+        {"not there", [&] { DbiDeleteIndex(&db, QStringLiteral("country.DB"), QStringLiteral("missing"), QString()); }, VqeErr::NoTable},
+    };
+    for (const auto& b : bad) {
+        try {
+            b.call();
+            ADD_FAILURE() << b.what << ": nothing raised";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), b.code) << b.what << ": " << e.Message().toStdString();
+        }
+    }
+
+    // An expression index another tool made is listed, its key unnamed.
+    vqetest::sqlite3(file, "CREATE INDEX by_upper ON country (upper(name));\n");
+    for (const TVqeIndex& i : db.Handle()->Indexes(QStringLiteral("country.DB")))
+        if (i.Name == u"by_upper")
+            EXPECT_EQ(i.Columns, QStringList{QString()});
+    DbiDeleteIndex(&db, QStringLiteral("country.DB"), QStringLiteral("by_upper"), QString());
+
+    // Dropped by its tag name (a dBASE index), the other index stays.
+    DbiDeleteIndex(&db, QStringLiteral("country.DB"), QString(), odd);
+    EXPECT_EQ(vqetest::sqlite3(file, "SELECT count(*) FROM pragma_index_list('country') WHERE origin = 'c';"), QStringLiteral("0\n"));
+    EXPECT_EQ(vqetest::sqlite3(path("tables/orders.dbf"), "SELECT name FROM pragma_index_list('orders');"),
+              QStringLiteral("orders_country\n"));
+    EXPECT_EQ(vqetest::sqlite3(file, "SELECT count(*) FROM country;"), QStringLiteral("2\n"));
 }
 
 } // namespace

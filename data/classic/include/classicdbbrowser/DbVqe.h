@@ -3,10 +3,12 @@
 // Access databases and every other driver (ODBC data sources).  Their
 // tables, columns, indexes, validity checks, references, security entries
 // and families are read from the lists as data sets; editing them is not
-// built yet, so every object is read-only.
+// built yet, so every object is read-only.  A column's type lists the field
+// types its table's type offers.
 #pragma once
 
 #include "classicdbbrowser/ExplDbNodes.h"
+#include "classicdbbrowser/ExplDxValues.h"
 
 namespace DbVqe {
 
@@ -34,6 +36,26 @@ public:
     // A table's driver: on a standard database its "TYPE", else the
     // alias's driver.
     QString TableDriver(DbExplIF::TExploreObject* table);
+    // A table's table type: its driver type (a standard table's "TYPE").
+    QString TableType(DbExplIF::TExploreObject* table);
+
+    // The value lists the engine gives: a driver's table types (NAME shown
+    // as DESCRIPTION) and a table type's field types (PHYSICALTYPE shown as
+    // NAME).  Each is read from its metadata list once and kept in the
+    // value-list cache under the root's class, the list's name and the
+    // type; none without the cache.
+    ExplDx::TESimpleValues* TableTypeValues(const QString& driver);
+    ExplDx::TESimpleValues* FieldTypeValues(const QString& tableType);
+};
+
+// A column of an engine-native table: its "TYPE" lists the field types of
+// its table's type.
+class CLASSICDBBROWSER_EXPORT TDbVQEColumn : public ExplDx::TEObject {
+public:
+    using TEObject::TEObject;
+    static DbExplIF::TExploreObjectClass StaticClass();
+    DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
+    void GetPropertyEditor(DbExplIF::TEPropertyDef* definition) override;
 };
 
 class CLASSICDBBROWSER_EXPORT TDbStandard : public TDbVQE {

@@ -184,6 +184,10 @@ public:
     // and target types; none, or any failure, raises "Mapping error:
     // <title> <what> (<source class>): <message>".
     void GetReferenceDesc(ExplDx::TEObjectRef* ref, const QString& what, QStringList& pairs);
+    // The descriptor of a field of an open engine data set as the driver
+    // stores it: read with the cursor's translation off, the cursor's
+    // translate mode put back afterwards (also when reading fails).
+    static FLDDesc GetPhysicalFLDDesc(TDataSetField* field);
 
 protected:
     ~TDb() override;

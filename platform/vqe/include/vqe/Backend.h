@@ -24,6 +24,9 @@ enum class TTransIsolation { tiDirtyRead, tiReadCommitted, tiRepeatableRead };
 struct VQE_EXPORT TVqeResult {
     bool HasRows = false;
     std::vector<TFieldDef> Fields;
+    // The type each field has as the driver stores it (its declared type),
+    // beside Fields; empty where the backend does not know it.
+    std::vector<QString> NativeTypes;
     std::vector<std::vector<Variant>> Rows;
     qint64 RowsAffected = 0;
 };
@@ -55,6 +58,15 @@ struct VQE_EXPORT TVqeForeignKey {
     QStringList OtherColumns;
 };
 
+// An index to add: its name, key columns (each ascending unless its
+// Descending flag says otherwise) and uniqueness.
+struct VQE_EXPORT TVqeIndexDesc {
+    QString Name;
+    QStringList Columns;
+    QList<bool> Descending;
+    bool Unique = false;
+};
+
 struct VQE_EXPORT TVqeTableInfo {
     QString Name;
     QString Extension;  // "DB", "DBF" or empty
@@ -84,6 +96,10 @@ public:
     virtual QList<TVqeForeignKey> ForeignKeys(const QString& /*table*/) { return {}; }
     // Opens a table's rows (TTable).
     virtual TVqeResult OpenTable(const QString& table) = 0;
+    // Adds or drops an index of a table; names are quoted, never run as
+    // SQL.  The base: the driver cannot ("not supported").
+    virtual void AddIndex(const QString& table, const TVqeIndexDesc& index);
+    virtual void DeleteIndex(const QString& table, const QString& name);
     // Quotes one name as the backend's SQL takes it.
     virtual QString QuoteName(const QString& name) const;
 };

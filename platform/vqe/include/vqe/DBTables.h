@@ -15,6 +15,26 @@
 
 class TSession;
 
+// The cursor properties of an open data set: its field count, its table
+// type (tables only) and its translate mode.
+struct VQE_EXPORT CURProps {
+    int iFields = 0;
+    QString szTableType;
+    int iXltMode = 1;
+};
+
+// One field descriptor of an open data set.  With the cursor's translate
+// mode on (1) a field's type is its logical type's name; with it off (0)
+// the type the driver stores it as (its declared type where the driver
+// gives one).
+struct VQE_EXPORT FLDDesc {
+    int iFldNum = 0;  // from 1
+    QString szName;
+    TFieldType iFldType = ftUnknown;  // the logical type
+    QString szType;
+    int iUnits1 = 0;  // the size, where the type has one
+};
+
 class VQE_EXPORT TDatabase {
 public:
     explicit TDatabase(TSession* session = nullptr);
@@ -90,6 +110,10 @@ public:
     int GetIntProp(unsigned id) const;
     void SetIntProp(unsigned id, int value);
     QString GetStringProp(unsigned id) const;
+    // The cursor's properties and its field descriptors (the data set must
+    // be open: an engine error otherwise).
+    CURProps GetCursorProps() const;
+    QList<FLDDesc> GetFieldDescs() const;
 
 protected:
     // Opens the database for the data set (kept until the data set closes).
@@ -102,6 +126,7 @@ private:
     QString databaseName_;
     TDatabase* database_ = nullptr;
     int xltMode_ = 1;
+    std::vector<QString> nativeTypes_;
 };
 
 // A query: SQL text run on open (rows) or with ExecSQL.

@@ -43,3 +43,10 @@ VQE_EXPORT TVqeResult DbiOpenRintList(TDatabase* db, const QString& table, const
 VQE_EXPORT TVqeResult DbiOpenSecurityList(TDatabase* db, const QString& table, const QString& driver);
 VQE_EXPORT TVqeResult DbiOpenFamilyList(TDatabase* db, const QString& table, const QString& driver);
 VQE_EXPORT TVqeResult DbiOpenSPParamList(TDatabase* db, const QString& procedure, bool physical, int overload);
+
+// Adds an index to a table (the driver type as the table's lists take it)
+// and drops one by its name, or by its tag name when the name is empty
+// (dBASE).  The primary index cannot be dropped; an index that does not
+// exist, a driver that cannot, or a name the backend refuses raise.
+VQE_EXPORT void DbiAddIndex(TDatabase* db, const QString& table, const QString& driver, const TVqeIndexDesc& index);
+VQE_EXPORT void DbiDeleteIndex(TDatabase* db, const QString& table, const QString& name, const QString& tagName);
