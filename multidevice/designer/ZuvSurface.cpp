@@ -109,6 +109,26 @@ QList<TPersistent*> VisibleSelection(const QList<TPersistent*>& selection)
     return kept;
 }
 
+bool ZUVIsContainer(TPersistent* persistent)
+{
+    auto* object = dynamic_cast<TZuvObject*>(persistent);
+    if (!object) return false;
+    if (dynamic_cast<TCommonCustomForm*>(object)) return true;
+    IPtr<Zuv::IControl> control = Supports<Zuv::IControl>(object);
+    return control && control->GetAcceptsControls();
+}
+
+bool ItemContains(TComponent* owner, TPersistent* other)
+{
+    auto* component = dynamic_cast<TComponent*>(other);
+    if (!owner || !component) return false;
+    auto* object = dynamic_cast<TZuvObject*>(component);
+    if ((!object || !object->Parent()) && component->Owner() == owner) return true;
+    for (TZuvObject* p = object; p; p = p->Parent())
+        if (p == owner) return true;
+    return false;
+}
+
 // ---- TZuvDesignSurface --------------------------------------------------------------------------------
 
 TZuvDesignSurface::TZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container, TComponent* root,

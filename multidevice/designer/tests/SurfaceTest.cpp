@@ -218,4 +218,27 @@ TEST_F(Surface, HookPassesModificationsAndSelectionsToTheDesigner)
     EXPECT_EQ(self->ScreenToClient(self->ClientToScreen({7, 9})), QPoint(7, 9));
 }
 
+TEST_F(Surface, ContainersAndContainment)
+{
+    Zuv::TControl* panel = control(QStringLiteral("Panel"), &form, 0, 0, 50, 50);
+    Zuv::TControl* label = control(QStringLiteral("Label"), panel, 0, 0, 10, 10, false);
+    auto* timer = new TComponent(&form);
+    Zuv::TForm3D form3d;
+    struct Case {
+        TPersistent* object;
+        bool container;
+    } cases[] = {{&form, true}, {&form3d, true}, {panel, true}, {label, false}, {timer, false}, {nullptr, false}};
+    for (const Case& c : cases) EXPECT_EQ(ZUVIsContainer(c.object), c.container) << (c.object ? "object" : "null");
+
+    EXPECT_TRUE(ItemContains(&form, panel));
+    EXPECT_TRUE(ItemContains(&form, label));
+    EXPECT_TRUE(ItemContains(&form, timer));
+    EXPECT_TRUE(ItemContains(panel, label));
+    EXPECT_TRUE(ItemContains(panel, panel));
+    EXPECT_FALSE(ItemContains(panel, timer));
+    EXPECT_FALSE(ItemContains(label, panel));
+    EXPECT_FALSE(ItemContains(nullptr, panel));
+    EXPECT_FALSE(ItemContains(&form, nullptr));
+}
+
 } // namespace

@@ -60,6 +60,14 @@ MDFORMDESIGNER_EXPORT Zuv::TRectF RelativeNormalized(const Zuv::TRectF& rect, co
 // frame or 3D form; otherwise only the ZUV controls.
 MDFORMDESIGNER_EXPORT QList<TPersistent*> VisibleSelection(const QList<TPersistent*>& selection);
 
+// True for a ZUV form, and for a ZUV object whose IControl accepts child
+// controls; false for anything else.
+MDFORMDESIGNER_EXPORT bool ZUVIsContainer(TPersistent* persistent);
+
+// Whether the item of Owner holds Other: a component without a ZUV parent
+// when Owner owns it, else a ZUV object that is Owner or lies below it.
+MDFORMDESIGNER_EXPORT bool ItemContains(TComponent* owner, TPersistent* other);
+
 // The design surface of one root.
 class MDFORMDESIGNER_EXPORT TZuvDesignSurface : public TInterfacedObject, public IZuvSurface, public Zuv::IDesignerHook {
 public:
