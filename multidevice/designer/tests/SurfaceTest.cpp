@@ -241,4 +241,24 @@ TEST_F(Surface, ContainersAndContainment)
     EXPECT_FALSE(ItemContains(&form, nullptr));
 }
 
+TEST_F(Surface, FreedComponentsInTheSelectionDoNoHarm)
+{
+    Zuv::TControl* a = control(QStringLiteral("A"), &form, 0, 0, 10, 10);
+    auto* timer = new TComponent(&form);
+    IPtr<IDesignerSelections> both(new TDesignerSelections);
+    both->Add(a);
+    both->Add(timer);
+    designer->SetSelections(both);
+    delete a;
+    delete timer;
+    TDesignerOptions options;
+    options.ShowNonVisualComponents = false;
+    self->ApplyDesignerOptions(options);
+    IPtr<IDesignerSelections> now(new TDesignerSelections);
+    designer->GetSelections(now);
+    EXPECT_EQ(now->GetCount(), 0);
+    EXPECT_EQ(self->NextObject(&form, true), &form);
+    EXPECT_EQ(self->ObjectAtPoint({5, 5}), &form);
+}
+
 } // namespace
