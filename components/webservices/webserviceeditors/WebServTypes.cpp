@@ -30,7 +30,7 @@ bool isEncodedArray(const ComplexTypeDef& type)
 
 TTypeKind complexKind(const ComplexTypeDef& type)
 {
-    return TWebServImp::IsListBinding(type) || isEncodedArray(type) ? TTypeKind::tkDynArray : TTypeKind::tkClass;
+    return TXMLBindingManager::IsListBinding(type) || isEncodedArray(type) ? TTypeKind::tkDynArray : TTypeKind::tkClass;
 }
 
 bool collected(const TComplexTypeArray& list, qsizetype from, const QString& name, const QString& ns, TTypeKind kind)
@@ -87,11 +87,32 @@ bool IsDuplicate(const TComplexTypeArray& types, const QString& name)
     return false;
 }
 
-bool TWebServImp::IsListBinding(const ComplexTypeDef& type)
+QString TSoapClassDecl::Declaration() const
 {
-    if (!type.attributeDefs().isEmpty() || !type.attributeGroups().isEmpty()) return false;
-    const QList<ElementDef> elements = type.elementDefs();
-    return elements.size() == 1 && elements.first().isRepeating();
+    QString text = heading(ClassName) + QStringLiteral("  ") + ClassName + QStringLiteral(" = class(") + BaseClass
+                   + QStringLiteral(")") + sCrLf + QStringLiteral("  private") + sCrLf;
+    for (const TPropertyBinding& p : Properties)
+        text += QStringLiteral("    F") + p.Name + QStringLiteral(": ") + p.DataType + QStringLiteral(";") + sCrLf;
+    text += QStringLiteral("  published") + sCrLf;
+    for (const TPropertyBinding& p : Properties)
+        text += QStringLiteral("    property ") + p.Name + QStringLiteral(": ") + p.DataType + QStringLiteral(" read F")
+                + p.Name + QStringLiteral(" write F") + p.Name + QStringLiteral(";") + sCrLf;
+    return text + QStringLiteral("  end;") + sCrLf;
+}
+
+QString TWebServImp::CodeGenClass(const ComplexTypeDef& type, const QString& baseTypeName)
+{
+    TBindingOptions& options = FBindingManager.Options();
+    if (!baseTypeName.isEmpty()) options.SetOption(QStringLiteral("NodeClassBase"), baseTypeName);
+    TSoapClassDecl decl;
+    FBindingManager.WriteClass(type, decl, [this](const QString& xmlType) {
+        return typeIdent(GetPascalDataType(xmlType));
+    });
+    options.SetOption(QStringLiteral("NodeClassBase"), BaseClass);
+    // The names in the document become valid identifiers.
+    decl.ClassName = ValidateName(decl.ClassName);
+    for (TPropertyBinding& p : decl.Properties) p.Name = ValidateName(p.Name);
+    return decl.Declaration();
 }
 
 void TWebServImp::collectSchema(const Schema& schema, TComplexTypeArray& list, qsizetype duplicatesFrom)
@@ -220,6 +241,11 @@ QString TWebServImp::CodeGenDynArray(const ComplexTypeDef& type) const
 
 QString TWebServImp::typeDefOf(const Schema& schema, TComplexTypeArray& types)
 {
+    TBindingOptions& options = FBindingManager.Options();
+    options.SetOption(QStringLiteral("NodeClassBase"), BaseClass);
+    options.SetOption(QStringLiteral("DefDataType"), StringType);
+    FBindingManager.DataTypeMap.insert(QStringLiteral("string"), StringType);
+    FBindingManager.DataTypeMap.insert(QStringLiteral("ur-type"), QStringLiteral("Variant"));
     QString text;
     for (const SimpleTypeDef& s : schema.simpleTypes())
         if (takeEntry(types, s.name(), TTypeKind::tkEnumeration)) text += CodeGenEnum(s);
@@ -231,6 +257,15 @@ QString TWebServImp::typeDefOf(const Schema& schema, TComplexTypeArray& types)
     for (const ComplexTypeDef& c : schema.complexTypes())
         if (complexKind(c) == TTypeKind::tkDynArray && takeEntry(types, c.name(), TTypeKind::tkDynArray))
             text += CodeGenDynArray(c);
+    for (const ComplexTypeDef& c : schema.complexTypes()) {
+        if (complexKind(c) != TTypeKind::tkClass) continue;
+        for (TComplexType& t : types)
+            if (t.ExtTypeName == c.name() && t.DataType == TTypeKind::tkClass && !t.CodeGenerated) {
+                t.CodeGenerated = true;
+                text += CodeGenClass(c, t.BaseTypeName);
+                break;
+            }
+    }
     return text;
 }
 

@@ -133,7 +133,8 @@ const char* const kTypesWsdl =
     "</xsd:sequence></xsd:complexType>"
     "<xsd:complexType name='Person'><xsd:sequence><xsd:element name='name' type='xsd:string'/>"
     "<xsd:element name='age' type='xsd:int'/></xsd:sequence></xsd:complexType>"
-    "<xsd:complexType name='my-rec'><xsd:sequence><xsd:element name='a' type='xsd:int'/></xsd:sequence></xsd:complexType>"
+    "<xsd:complexType name='my-rec'><xsd:sequence><xsd:element name='a' type='xsd:int'/>"
+    "<xsd:element name='end' type='tns:Shade'/></xsd:sequence><xsd:attribute name='id'/></xsd:complexType>"
     "<xsd:complexType name='TStringDynArray'><xsd:sequence><xsd:element name='s' type='xsd:string' maxOccurs='unbounded'/>"
     "</xsd:sequence></xsd:complexType>"
     "</xsd:schema></types></definitions>";
@@ -181,6 +182,8 @@ TEST(WebServImp, TypesOfTheSchemasAndTheirDeclarations)
                                 "Person Person class urn:t", "my_rec my-rec class urn:t", "Size Size enum urn:more"}))
         << got.join('\n').toStdString();
 
+    // A base type name is the base class of that class alone.
+    types[11].BaseTypeName = QStringLiteral("TBase");
     const QString text = imp.GetPascalTypeDef(items, types);
     const QString expected = QStringLiteral(
         "\r\n{ Color }\r\n\r\n  Color =  (red, green);\r\n"
@@ -190,16 +193,23 @@ TEST(WebServImp, TypesOfTheSchemasAndTheirDeclarations)
         "\r\n{ Grid }\r\n\r\n  Grid =   array of array of Integer;\r\n\r\n"
         "\r\n{ ArrayOfColor }\r\n\r\n  ArrayOfColor =   array of Color;\r\n\r\n"
         "\r\n{ Numbers }\r\n\r\n  Numbers =   TIntegerDynArray ;\r\n\r\n"
+        "\r\n{ Person }\r\n\r\n  Person = class(TRemotable)\r\n  private\r\n    Fname_: string;\r\n    Fage: Integer;\r\n"
+        "  published\r\n    property name_: string read Fname_ write Fname_;\r\n"
+        "    property age: Integer read Fage write Fage;\r\n  end;\r\n"
+        "\r\n{ my_rec }\r\n\r\n  my_rec = class(TBase)\r\n  private\r\n    Fa: Integer;\r\n    Fend_: Shade;\r\n"
+        "    Fid: string;\r\n  published\r\n    property a: Integer read Fa write Fa;\r\n"
+        "    property end_: Shade read Fend_ write Fend_;\r\n    property id: string read Fid write Fid;\r\n  end;\r\n"
         "\r\n{ Size }\r\n\r\n  Size =  (small, large);\r\n");
     EXPECT_EQ(text, expected) << text.toStdString();
     // Every written entry is marked; a second pass writes nothing.
     for (const TComplexType& t : types)
-        EXPECT_EQ(t.CodeGenerated, t.DataType != TTypeKind::tkClass && t.ExtTypeName != QLatin1String("Person"))
+        EXPECT_EQ(t.CodeGenerated, t.DataType != TTypeKind::tkUnknown || t.ExtTypeName != QLatin1String("Person"))
             << t.ExtTypeName.toStdString();
     EXPECT_TRUE(imp.GetPascalTypeDef(items, types).isEmpty());
 
     bool skipped = false;
-    const QString unit = QStringLiteral("unit LegacyTypes;\r\ninterface\r\nuses Types;\r\ntype") + text
+    const QString unit = QStringLiteral("unit LegacyTypes;\r\ninterface\r\nuses Types;\r\ntype\r\n"
+                                        "  TRemotable = class end;\r\n  TBase = class(TRemotable) end;\r\n") + text
                          + QStringLiteral("\r\nimplementation\r\nend.\r\n");
     const QString errors = wstest::compileUnit(QStringLiteral("LegacyTypes"), unit.toUtf8(), &skipped);
     if (skipped) GTEST_SKIP() << "fpc or the stub units are not there (KX_FPC, KX_SOAPSTUBS)";

@@ -7,6 +7,7 @@
 
 #include "webserviceeditors/Export.h"
 
+#include "hostnetdesign/Xmlbindmgr.h"
 #include "rtl/EnumSet.h"
 #include "soap/WSDLItems.h"
 
@@ -65,8 +66,16 @@ WEBSERVICEEDITORS_EXPORT bool IsDuplicate(const TComplexTypeArray& types, const 
 enum class TWSDLImportOption { wiOneOutAsFunction, wiDocStyleStructsAsParams };
 using TWSDLImportOptions = kx::EnumSet<TWSDLImportOption>;
 
+// The class declaration the binding manager writes for a complex type: a
+// private field and a published property per property binding.
+class WEBSERVICEEDITORS_EXPORT TSoapClassDecl : public TPasIntfSectionEntry {
+public:
+    QString Declaration() const override;
+};
+
 class WEBSERVICEEDITORS_EXPORT TWebServImp {
 public:
+    TWebServImp();
     QString StringType = QStringLiteral("string");
     QString BaseClass = QStringLiteral("TRemotable");
     bool AutoValidate = true;
@@ -103,9 +112,10 @@ public:
     QString CodeGenElementDef(const kx::xsd::ElementDef& element) const;
     QString CodeGenComplexTypeArray(const kx::xsd::ComplexTypeDef& type) const;
     QString CodeGenDynArray(const kx::xsd::ComplexTypeDef& type) const;
-    // Whether the data binding declares the complex type as a list: content
-    // of one repeating element and no attributes.
-    static bool IsListBinding(const kx::xsd::ComplexTypeDef& type);
+    // The class declaration of a complex type through TSoapClassDecl, with
+    // `baseTypeName` (when set) as its base class.
+    QString CodeGenClass(const kx::xsd::ComplexTypeDef& type, const QString& baseTypeName);
+    TXMLBindingManager& BindingManager() { return FBindingManager; }
 
     static QString ReplaceSpecialChar(const QString& name);
     static bool IsValidIdentifier(const QString& name);
@@ -121,6 +131,7 @@ private:
     QString elementTypeText(const kx::xsd::ElementDef& element) const;
     void addMap(TInterfaceMap map, const QString& original, const QString& newName);
 
+    TXMLBindingManager FBindingManager;
     QString FTns;
     QString FPortTypeName, FOperationName;
     TInterfaceMapArray FInterfaceMapList;
