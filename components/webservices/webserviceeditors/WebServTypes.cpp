@@ -80,6 +80,13 @@ QString GetArrayName(const QString& arrayType, int& dimensions)
     return bracket < 0 ? arrayType : arrayType.left(bracket);
 }
 
+QString GetMultiDimension(const QString& arrayType)
+{
+    int dimensions = 0;
+    GetArrayName(arrayType, dimensions);
+    return QStringLiteral("array of ").repeated(dimensions);
+}
+
 bool IsDuplicate(const TComplexTypeArray& types, const QString& name)
 {
     for (const TComplexType& t : types)
@@ -214,7 +221,7 @@ QString TWebServImp::CodeGenComplexTypeArray(const ComplexTypeDef& type) const
     if (element.isEmpty() || dimensions < 1) return {};
     if (dimensions == 1 && GetDynArrayType(element) != element)
         return QStringLiteral(" ") + GetDynArrayType(element) + QStringLiteral(" ;") + sCrLf + sCrLf;
-    return QStringLiteral(" ") + QStringLiteral("array of ").repeated(dimensions) + element + QStringLiteral(";") + sCrLf
+    return QStringLiteral(" ") + GetMultiDimension(arrayType) + element + QStringLiteral(";") + sCrLf
            + sCrLf;
 }
 

@@ -236,6 +236,8 @@ TEST(WebServImp, PredefinedAndArrayNames)
     EXPECT_EQ(dims, 2);
     EXPECT_EQ(GetArrayName(QStringLiteral("Foo"), dims), QStringLiteral("Foo"));
     EXPECT_EQ(dims, 0);
+    EXPECT_EQ(GetMultiDimension(QStringLiteral("xsd:int[][]")), QStringLiteral("array of array of "));
+    EXPECT_EQ(GetMultiDimension(QStringLiteral("Foo")), QString());
     TComplexTypeArray types(1);
     types[0].ExtTypeName = QStringLiteral("Foo");
     EXPECT_TRUE(IsDuplicate(types, QStringLiteral("Foo")));

@@ -18,6 +18,7 @@
 namespace WebServImp {
 
 enum class PartType { pUnknown, pIn, pOut, pInOut, pReturn };
+enum class ArgumentType { argIn, argOut, argInOut, argReturn };
 
 struct TPartInfo {
     QString PartName;
@@ -61,6 +62,8 @@ WEBSERVICEEDITORS_EXPORT QString GetDynArrayType(const QString& name);
 // The part of an array type text before the first "[", and the number of
 // "[" in it.
 WEBSERVICEEDITORS_EXPORT QString GetArrayName(const QString& arrayType, int& dimensions);
+// "array of " once per dimension of an array type text ("string[][]").
+WEBSERVICEEDITORS_EXPORT QString GetMultiDimension(const QString& arrayType);
 WEBSERVICEEDITORS_EXPORT bool IsDuplicate(const TComplexTypeArray& types, const QString& name);
 
 enum class TWSDLImportOption { wiOneOutAsFunction, wiDocStyleStructsAsParams };
