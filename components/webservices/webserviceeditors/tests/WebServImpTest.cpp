@@ -111,7 +111,7 @@ const char* const kTypesWsdl =
     "<definitions name='T' targetNamespace='urn:t' xmlns='http://schemas.xmlsoap.org/wsdl/'"
     " xmlns:wsdl='http://schemas.xmlsoap.org/wsdl/' xmlns:xsd='http://www.w3.org/2001/XMLSchema'"
     " xmlns:soapenc='http://schemas.xmlsoap.org/soap/encoding/' xmlns:tns='urn:t'>"
-    "<import namespace='urn:more' location='more.xsd'/>"
+    "<import namespace='urn:more' location='more.xsd'/><import namespace='urn:o' location='other.wsdl'/>"
     "<types><xsd:schema targetNamespace='urn:t'>"
     "<xsd:simpleType name='Color'><xsd:restriction base='xsd:string'>"
     "<xsd:enumeration value='red'/><xsd:enumeration value='green'/></xsd:restriction></xsd:simpleType>"
@@ -145,6 +145,13 @@ const char* const kMoreXsd =
     "<xsd:enumeration value='small'/><xsd:enumeration value='large'/></xsd:restriction></xsd:simpleType>"
     "</xsd:schema>";
 
+const char* const kOtherWsdl =
+    "<definitions name='O' targetNamespace='urn:o' xmlns='http://schemas.xmlsoap.org/wsdl/'"
+    " xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
+    "<types><xsd:schema targetNamespace='urn:o'><xsd:simpleType name='Mood'><xsd:restriction base='xsd:string'>"
+    "<xsd:enumeration value='happy'/><xsd:enumeration value='sad'/></xsd:restriction></xsd:simpleType>"
+    "</xsd:schema></types></definitions>";
+
 QString kindText(TTypeKind k)
 {
     switch (k) {
@@ -160,7 +167,7 @@ TEST(WebServImp, TypesOfTheSchemasAndTheirDeclarations)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const auto& [name, text] : {std::pair{"types.wsdl", kTypesWsdl}, std::pair{"more.xsd", kMoreXsd}}) {
+    for (const auto& [name, text] : {std::pair{"types.wsdl", kTypesWsdl}, std::pair{"more.xsd", kMoreXsd}, std::pair{"other.wsdl", kOtherWsdl}}) {
         QFile f(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
@@ -179,7 +186,7 @@ TEST(WebServImp, TypesOfTheSchemasAndTheirDeclarations)
                                 "Title Title alias urn:t", "Person Person alias urn:t", "Wrapped Wrapped alias urn:t",
                                 "ArrayOfString ArrayOfString array urn:t", "Grid Grid array urn:t",
                                 "ArrayOfColor ArrayOfColor array urn:t", "Numbers Numbers array urn:t",
-                                "Person Person class urn:t", "my_rec my-rec class urn:t", "Size Size enum urn:more"}))
+                                "Person Person class urn:t", "my_rec my-rec class urn:t", "Size Size enum urn:more", "Mood Mood enum urn:o"}))
         << got.join('\n').toStdString();
 
     // A base type name is the base class of that class alone.
@@ -199,7 +206,8 @@ TEST(WebServImp, TypesOfTheSchemasAndTheirDeclarations)
         "\r\n{ my_rec }\r\n\r\n  my_rec = class(TBase)\r\n  private\r\n    Fa: Integer;\r\n    Fend_: Shade;\r\n"
         "    Fid: string;\r\n  published\r\n    property a: Integer read Fa write Fa;\r\n"
         "    property end_: Shade read Fend_ write Fend_;\r\n    property id: string read Fid write Fid;\r\n  end;\r\n"
-        "\r\n{ Size }\r\n\r\n  Size =  (small, large);\r\n");
+        "\r\n{ Size }\r\n\r\n  Size =  (small, large);\r\n"
+        "\r\n{ Mood }\r\n\r\n  Mood =  (happy, sad);\r\n");
     EXPECT_EQ(text, expected) << text.toStdString();
     // Every written entry is marked; a second pass writes nothing.
     for (const TComplexType& t : types)
