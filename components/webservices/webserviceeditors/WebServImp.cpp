@@ -48,6 +48,8 @@ QList<soap::TWSDLMessagePart> partsOf(soap::TWSDLItems& items, const QString& me
 
 } // namespace
 
+TWebServImp::TWebServImp() = default;
+
 bool TWebServImp::HasDefinition(soap::TWSDLItems& items) { return items.HasDefinitions(); }
 
 QString TWebServImp::ReplaceSpecialChar(const QString& name)

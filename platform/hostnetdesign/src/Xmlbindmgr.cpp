@@ -70,3 +70,42 @@ QStringList TBindingOptions::Lines() const
     for (qsizetype i = 0; i < FNames.size(); ++i) r << FNames[i] + QLatin1Char('=') + FValues[i];
     return r;
 }
+
+TXMLBindingManager::TXMLBindingManager() : FOptions(QStringLiteral("Binding"), nullptr)
+{
+    for (const char* option : {"ClassPrefix=", "NodeClassBase=TRemotable", "IntfPrefix=", "DefDataType=string"})
+        FOptions.EnsureOption(QString::fromLatin1(option));
+}
+
+bool TXMLBindingManager::IsListBinding(const kx::xsd::ComplexTypeDef& type)
+{
+    if (!type.attributeDefs().isEmpty() || !type.attributeGroups().isEmpty()) return false;
+    const QList<kx::xsd::ElementDef> elements = type.elementDefs();
+    return elements.size() == 1 && elements.first().isRepeating();
+}
+
+QString TXMLBindingManager::WriteClass(const kx::xsd::ComplexTypeDef& type, TPasIntfSectionEntry& entry,
+                                       const std::function<QString(const QString& xmlType)>& pascalType) const
+{
+    const auto typeOf = [&](const QString& xmlType) {
+        QString t = xmlType.isEmpty() ? QString() : pascalType(xmlType);
+        if (t.isEmpty() && !xmlType.isEmpty()) {
+            const qsizetype colon = xmlType.lastIndexOf(QLatin1Char(':'));
+            t = DataTypeMap.value(colon < 0 ? xmlType : xmlType.mid(colon + 1));
+        }
+        return t.isEmpty() ? FOptions.GetOption(QStringLiteral("DefDataType"), QStringLiteral("string")) : t;
+    };
+    entry.ClassName = FOptions.GetOption(QStringLiteral("ClassPrefix")) + type.name();
+    entry.BaseClass = FOptions.GetOption(QStringLiteral("NodeClassBase"), QStringLiteral("TRemotable"));
+    entry.Properties.clear();
+    for (const kx::xsd::ElementDef& e : type.elementDefs()) {
+        const QString name = e.ref().isEmpty() ? e.name() : e.ref().section(QLatin1Char(':'), -1);
+        const QString t = typeOf(e.typeName());
+        entry.Properties << TPropertyBinding{name, e.isRepeating() ? QStringLiteral("array of ") + t : t};
+    }
+    for (const kx::xsd::AttributeDef& a : type.attributeDefs()) {
+        const QString name = a.ref().isEmpty() ? a.name() : a.ref().section(QLatin1Char(':'), -1);
+        entry.Properties << TPropertyBinding{name, typeOf(a.typeName())};
+    }
+    return entry.Declaration();
+}

@@ -3,6 +3,8 @@
 #include "rezaveza/CloudStorage.h"
 #include "rezaveza/ServerComponents.h"
 
+#include "loom/ComponentClassInfo.h"
+
 #include <mutex>
 
 namespace {
@@ -17,16 +19,6 @@ TPropInfo prop(const char* name, TPropKind kind, V T::*field, QVariant def = {})
     p.Get = [field](TPersistent& o) { return QVariant::fromValue(static_cast<T&>(o).*field); };
     p.Set = [field](TPersistent& o, const QVariant& v) { static_cast<T&>(o).*field = v.value<V>(); };
     return p;
-}
-
-template <class T>
-TPersistentClassInfo component(const char* name, TPersistentClass parent = nullptr)
-{
-    TPersistentClassInfo info;
-    info.ClassName = name;
-    info.Parent = parent;
-    info.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
-    return info;
 }
 
 std::mutex gFiltersLock;

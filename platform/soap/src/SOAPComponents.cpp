@@ -2,6 +2,7 @@
 // certificate store.
 #include "soap/SOAPComponents.h"
 
+#include "loom/ComponentClassInfo.h"
 #include "loom/Dialogs.h"
 
 #include <QDialog>
@@ -25,16 +26,6 @@ TPropInfo stringProp(const char* name, QString T::*field, QString def = {})
     p.Get = [field](TPersistent& o) { return QVariant(static_cast<T&>(o).*field); };
     p.Set = [field](TPersistent& o, const QVariant& v) { static_cast<T&>(o).*field = v.toString(); };
     return p;
-}
-
-template <class T>
-TPersistentClassInfo component(const char* name, TPersistentClass parent = nullptr)
-{
-    TPersistentClassInfo info;
-    info.ClassName = name;
-    info.Parent = parent;
-    info.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
-    return info;
 }
 
 template <class T>

@@ -1,7 +1,9 @@
 // The legacy generator's interface declarations: reserved names renamed
 // with a record, overloads, in-out parts, the text of an operation without
 // parts, results, HTTP-bound port types left out, and renamed parts
-// recorded under their own message; the "Web Services Import" dialog.
+// recorded under their own message; the types of the schemas and their
+// declarations (compiled by fpc); the "Web Services Import" dialog.
+#include "FpcSupport.h"
 #include "webserviceeditors/WSDLImportDlg.h"
 #include "webserviceeditors/WebServImp.h"
 
@@ -9,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <utility>
 
 namespace {
 
@@ -100,6 +106,151 @@ TEST(WebServImp, OneOutAsFunctionAndNames)
     EXPECT_EQ(imp.GetPascalDataType(QString()), QString());
 }
 
+
+const char* const kTypesWsdl =
+    "<definitions name='T' targetNamespace='urn:t' xmlns='http://schemas.xmlsoap.org/wsdl/'"
+    " xmlns:wsdl='http://schemas.xmlsoap.org/wsdl/' xmlns:xsd='http://www.w3.org/2001/XMLSchema'"
+    " xmlns:soapenc='http://schemas.xmlsoap.org/soap/encoding/' xmlns:tns='urn:t'>"
+    "<import namespace='urn:more' location='more.xsd'/><import namespace='urn:o' location='other.wsdl'/>"
+    "<types><xsd:schema targetNamespace='urn:t'>"
+    "<xsd:simpleType name='Color'><xsd:restriction base='xsd:string'>"
+    "<xsd:enumeration value='red'/><xsd:enumeration value='green'/></xsd:restriction></xsd:simpleType>"
+    "<xsd:simpleType name='Code'><xsd:restriction base='xsd:string'/></xsd:simpleType>"
+    "<xsd:simpleType name='integer'><xsd:restriction base='xsd:int'/></xsd:simpleType>"
+    "<xsd:element name='Shade' type='tns:Color'/>"
+    "<xsd:element name='Title' type='xsd:string'/>"
+    "<xsd:element name='end' type='xsd:int'/><xsd:element name='inline' type='xsd:int'/>"
+    "<xsd:element name='Person' type='tns:Person'/>"
+    "<xsd:element name='Wrapped'><xsd:complexType><xsd:sequence><xsd:element name='x' type='xsd:int'/>"
+    "</xsd:sequence></xsd:complexType></xsd:element>"
+    "<xsd:complexType name='ArrayOfString'><xsd:complexContent><xsd:restriction base='soapenc:Array'>"
+    "<xsd:attribute ref='soapenc:arrayType' wsdl:arrayType='xsd:string[]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
+    "<xsd:complexType name='Grid'><xsd:complexContent><xsd:restriction base='soapenc:Array'>"
+    "<xsd:attribute ref='soapenc:arrayType' wsdl:arrayType='xsd:int[][]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
+    "<xsd:complexType name='ArrayOfColor'><xsd:complexContent><xsd:restriction base='soapenc:Array'>"
+    "<xsd:attribute ref='soapenc:arrayType' wsdl:arrayType='tns:Color[]'/></xsd:restriction></xsd:complexContent></xsd:complexType>"
+    "<xsd:complexType name='Numbers'><xsd:sequence><xsd:element name='n' type='xsd:int' maxOccurs='unbounded'/>"
+    "</xsd:sequence></xsd:complexType>"
+    "<xsd:complexType name='Person'><xsd:sequence><xsd:element name='name' type='xsd:string'/>"
+    "<xsd:element name='age' type='xsd:int'/></xsd:sequence></xsd:complexType>"
+    "<xsd:complexType name='my-rec'><xsd:sequence><xsd:element name='a' type='xsd:int'/>"
+    "<xsd:element name='end' type='tns:Shade'/></xsd:sequence><xsd:attribute name='id'/></xsd:complexType>"
+    "<xsd:complexType name='TStringDynArray'><xsd:sequence><xsd:element name='s' type='xsd:string' maxOccurs='unbounded'/>"
+    "</xsd:sequence></xsd:complexType>"
+    "</xsd:schema></types></definitions>";
+
+const char* const kMoreXsd =
+    "<xsd:schema targetNamespace='urn:more' xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
+    "<xsd:simpleType name='Size'><xsd:restriction base='xsd:string'>"
+    "<xsd:enumeration value='small'/><xsd:enumeration value='large'/></xsd:restriction></xsd:simpleType>"
+    "</xsd:schema>";
+
+const char* const kOtherWsdl =
+    "<definitions name='O' targetNamespace='urn:o' xmlns='http://schemas.xmlsoap.org/wsdl/'"
+    " xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
+    "<types><xsd:schema targetNamespace='urn:o'><xsd:simpleType name='Mood'><xsd:restriction base='xsd:string'>"
+    "<xsd:enumeration value='happy'/><xsd:enumeration value='sad'/></xsd:restriction></xsd:simpleType>"
+    "</xsd:schema></types></definitions>";
+
+QString kindText(TTypeKind k)
+{
+    switch (k) {
+    case TTypeKind::tkEnumeration: return QStringLiteral("enum");
+    case TTypeKind::tkClass: return QStringLiteral("class");
+    case TTypeKind::tkDynArray: return QStringLiteral("array");
+    case TTypeKind::tkUnknown: break;
+    }
+    return QStringLiteral("alias");
+}
+
+TEST(WebServImp, TypesOfTheSchemasAndTheirDeclarations)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& [name, text] : {std::pair{"types.wsdl", kTypesWsdl}, std::pair{"more.xsd", kMoreXsd}, std::pair{"other.wsdl", kOtherWsdl}}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    soap::TWSDLItems items;
+    items.Load(dir.filePath(QStringLiteral("types.wsdl")));
+    TWebServImp imp;
+
+    // Reserved, predefined and runtime array names are left out; the
+    // element named like a class is another kind and stays.
+    TComplexTypeArray types = imp.GetPascalTypes(items);
+    QStringList got;
+    for (const TComplexType& t : types)
+        got << QStringLiteral("%1 %2 %3 %4").arg(t.TypeName, t.ExtTypeName, kindText(t.DataType), t.NameSpace);
+    EXPECT_EQ(got, QStringList({"Color Color enum urn:t", "Code Code enum urn:t", "Shade Shade alias urn:t",
+                                "Title Title alias urn:t", "Person Person alias urn:t", "Wrapped Wrapped alias urn:t",
+                                "ArrayOfString ArrayOfString array urn:t", "Grid Grid array urn:t",
+                                "ArrayOfColor ArrayOfColor array urn:t", "Numbers Numbers array urn:t",
+                                "Person Person class urn:t", "my_rec my-rec class urn:t", "Size Size enum urn:more", "Mood Mood enum urn:o"}))
+        << got.join('\n').toStdString();
+
+    // A base type name is the base class of that class alone.
+    types[11].BaseTypeName = QStringLiteral("TBase");
+    const QString text = imp.GetPascalTypeDef(items, types);
+    const QString expected = QStringLiteral(
+        "\r\n{ Color }\r\n\r\n  Color =  (red, green);\r\n"
+        "\r\n{ Shade }\r\n\r\n  Shade = Color;\r\n"
+        "\r\n{ Title }\r\n\r\n  Title = string;\r\n"
+        "\r\n{ ArrayOfString }\r\n\r\n  ArrayOfString =   TStringDynArray ;\r\n\r\n"
+        "\r\n{ Grid }\r\n\r\n  Grid =   array of array of Integer;\r\n\r\n"
+        "\r\n{ ArrayOfColor }\r\n\r\n  ArrayOfColor =   array of Color;\r\n\r\n"
+        "\r\n{ Numbers }\r\n\r\n  Numbers =   TIntegerDynArray ;\r\n\r\n"
+        "\r\n{ Person }\r\n\r\n  Person = class(TRemotable)\r\n  private\r\n    Fname_: string;\r\n    Fage: Integer;\r\n"
+        "  published\r\n    property name_: string read Fname_ write Fname_;\r\n"
+        "    property age: Integer read Fage write Fage;\r\n  end;\r\n"
+        "\r\n{ my_rec }\r\n\r\n  my_rec = class(TBase)\r\n  private\r\n    Fa: Integer;\r\n    Fend_: Shade;\r\n"
+        "    Fid: string;\r\n  published\r\n    property a: Integer read Fa write Fa;\r\n"
+        "    property end_: Shade read Fend_ write Fend_;\r\n    property id: string read Fid write Fid;\r\n  end;\r\n"
+        "\r\n{ Size }\r\n\r\n  Size =  (small, large);\r\n"
+        "\r\n{ Mood }\r\n\r\n  Mood =  (happy, sad);\r\n");
+    EXPECT_EQ(text, expected) << text.toStdString();
+    // Every written entry is marked; a second pass writes nothing.
+    for (const TComplexType& t : types)
+        EXPECT_EQ(t.CodeGenerated, t.DataType != TTypeKind::tkUnknown || t.ExtTypeName != QLatin1String("Person"))
+            << t.ExtTypeName.toStdString();
+    EXPECT_TRUE(imp.GetPascalTypeDef(items, types).isEmpty());
+
+    bool skipped = false;
+    const QString unit = QStringLiteral("unit LegacyTypes;\r\ninterface\r\nuses Types;\r\ntype\r\n"
+                                        "  TRemotable = class end;\r\n  TBase = class(TRemotable) end;\r\n") + text
+                         + QStringLiteral("\r\nimplementation\r\nend.\r\n");
+    const QString errors = wstest::compileUnit(QStringLiteral("LegacyTypes"), unit.toUtf8(), &skipped);
+    if (skipped) GTEST_SKIP() << "fpc or the stub units are not there (KX_FPC, KX_SOAPSTUBS)";
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+}
+
+TEST(WebServImp, PredefinedAndArrayNames)
+{
+    const struct {
+        const char* name;
+        bool dynArray, predefined;
+        const char* dynType;
+    } cases[] = {{"TStringDynArray", true, true, "TStringDynArray"}, {"tstringdynarray", false, true, "tstringdynarray"},
+                 {"Integer", false, true, "TIntegerDynArray"},        {"wideSTRING", false, true, "wideSTRING"},
+                 {"WideString", false, true, "TWideStringDynArray"},  {"Person", false, false, "Person"}};
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(IsDynArrayType(name), c.dynArray) << c.name;
+        EXPECT_EQ(IsPredefinedDataType(name), c.predefined) << c.name;
+        EXPECT_EQ(GetDynArrayType(name), QString::fromLatin1(c.dynType)) << c.name;
+    }
+    int dims = -1;
+    EXPECT_EQ(GetArrayName(QStringLiteral("string[][,]"), dims), QStringLiteral("string"));
+    EXPECT_EQ(dims, 2);
+    EXPECT_EQ(GetArrayName(QStringLiteral("Foo"), dims), QStringLiteral("Foo"));
+    EXPECT_EQ(dims, 0);
+    EXPECT_EQ(GetMultiDimension(QStringLiteral("xsd:int[][]")), QStringLiteral("array of array of "));
+    EXPECT_EQ(GetMultiDimension(QStringLiteral("Foo")), QString());
+    TComplexTypeArray types(1);
+    types[0].ExtTypeName = QStringLiteral("Foo");
+    EXPECT_TRUE(IsDuplicate(types, QStringLiteral("Foo")));
+    EXPECT_FALSE(IsDuplicate(types, QStringLiteral("foo")));
+}
 } // namespace
 
 namespace {
