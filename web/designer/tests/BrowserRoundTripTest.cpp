@@ -221,12 +221,12 @@ TEST_F(FormatterPeerTest, Parse5ReadsTheSameTreeFromThePageAndItsFormattedText)
     }
 }
 
-// Debian's tidy, when installed, read beside the formatter for sanity: both
-// keep the page's words in their order.
+// Debian's tidy read beside the formatter for sanity: both keep the page's
+// words in their order.
 TEST_F(FormatterPeerTest, TidyKeepsTheWordsTheFormatterKeeps)
 {
     const QString tidy = QStandardPaths::findExecutable(QStringLiteral("tidy"));
-    if (tidy.isEmpty()) GTEST_SKIP() << "tidy is not installed (optional): the tidy -indent comparison is skipped";
+    if (tidy.isEmpty()) GTEST_SKIP() << "tidy is not installed (scripts/install-deps.sh)";
     if (!haveParse5()) GTEST_SKIP() << "node or node-parse5 is not installed (scripts/install-deps.sh)";
     QTemporaryDir out;
     QStringList files;
