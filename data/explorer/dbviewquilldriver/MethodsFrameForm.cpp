@@ -24,21 +24,17 @@ namespace {
 
 constexpr int kIndicatorWidth = 11;
 
-// One row: every parameter of the collection as a text column named after
-// it.
-class TParamsRowProvider : public TDataSetProvider {
+// One row of given fields.
+class TOneRowProvider : public TDataSetProvider {
 public:
-    explicit TParamsRowProvider(QObject* AParams) : FParams(AParams) {}
+    TOneRowProvider(std::vector<TFieldDef> ADefs, std::vector<Variant> ARow)
+        : FDefs(std::move(ADefs)), FRow(std::move(ARow))
+    {
+    }
     std::vector<TFieldDef> Open() override
     {
-        std::vector<TFieldDef> defs;
-        FRow.clear();
-        for (TParam* p : params()) {
-            defs.emplace_back(p->Name(), ftWideString, 0);
-            FRow.push_back(p->IsNull() ? Variant::null() : Variant(p->AsString()));
-        }
         FDone = false;
-        return defs;
+        return FDefs;
     }
     std::vector<std::vector<Variant>> Fetch(int) override
     {
@@ -50,22 +46,28 @@ public:
     void Close() override {}
 
 private:
-    std::vector<TParam*> params() const
-    {
-        std::vector<TParam*> list;
-        const int count = FParams->property("Count").toInt();
-        for (int i = 0; i < count; ++i) {
-            QObject* item = nullptr;
-            QMetaObject::invokeMethod(FParams, "Items", Q_RETURN_ARG(QObject*, item), Q_ARG(int, i));
-            if (auto* p = qobject_cast<TParam*>(item))
-                list.push_back(p);
-        }
-        return list;
-    }
-    QObject* FParams;
+    std::vector<TFieldDef> FDefs;
     std::vector<Variant> FRow;
     bool FDone = false;
 };
+
+// Every parameter of the collection as a text column named after it.
+std::unique_ptr<TDataSetProvider> paramsRow(QObject* AParams)
+{
+    std::vector<TFieldDef> defs;
+    std::vector<Variant> row;
+    const int count = AParams->property("Count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QObject* item = nullptr;
+        QMetaObject::invokeMethod(AParams, "Items", Q_RETURN_ARG(QObject*, item), Q_ARG(int, i));
+        auto* p = qobject_cast<TParam*>(item);
+        if (!p)
+            continue;
+        defs.emplace_back(p->Name(), ftWideString, 0);
+        row.push_back(p->IsNull() ? Variant::null() : Variant(p->AsString()));
+    }
+    return std::make_unique<TOneRowProvider>(std::move(defs), std::move(row));
+}
 
 bool isBinary(TFieldType t)
 {
@@ -419,7 +421,16 @@ void TMethodsFrame::LoadReader(QObject* AParams)
     ClientDataSet1.Close();
     if (!AParams)
         return;
-    ClientDataSet1.SetProvider(std::make_unique<TParamsRowProvider>(AParams));
+    // A JSON value selected: its text alone, in a column named after it.
+    const TParamInfo* info = selectedInfo();
+    auto* selected = info ? qobject_cast<TParam*>(FMethodAdmin->GetParamObj(FSchemaName, FMethodName, *info)) : nullptr;
+    if (selected && (selected->DataType == ftJson || selected->DataType == ftObject)) {
+        const QString text = selected->AsString();
+        std::vector<TFieldDef> defs{TFieldDef(ListName(*info), ftWideString, int(text.size()))};
+        ClientDataSet1.SetProvider(std::make_unique<TOneRowProvider>(std::move(defs), std::vector<Variant>{Variant(text)}));
+    } else {
+        ClientDataSet1.SetProvider(paramsRow(AParams));
+    }
     ClientDataSet1.Open();
     DBGrid1->SetDataSet(&ClientDataSet1);
     DBGrid1->Refresh();
