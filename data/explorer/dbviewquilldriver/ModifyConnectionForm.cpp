@@ -5,7 +5,9 @@
 #include "dbviewquilldriver/VeVizerivObjects.h"
 #include "loom/Dialogs.h"
 #include "vevizeriv/ConnectionFactory.h"
+#include "vevizeriv/SqlExpr.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -13,7 +15,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,7 +36,47 @@ bool hasNoHost(const QString& driver)
     return false;
 }
 
+QStringList linesOf(const TStringList& list)
+{
+    QStringList lines;
+    for (int i = 0; i < list.Count(); ++i)
+        lines << list[i];
+    return lines;
+}
+
 } // namespace
+
+TTestConnectionThread::TTestConnectionThread(const QStringList& AProperties,
+                                             std::function<void(const QString&)> AFinishProc)
+    : FProperties(AProperties), FFinishProc(std::move(AFinishProc))
+{
+    SetFreeOnTerminate(true);
+    Start();
+}
+
+void TTestConnectionThread::Execute()
+{
+    QString result;
+    {
+        TSQLConnection connection;
+        connection.Params.AddStrings(FProperties);
+        QString driver = connection.Params.Values(QStringLiteral("DriverName"));
+        if (driver == QLatin1String("Mosspack")) {
+            driver = QStringLiteral("Quillite");
+            connection.Params.SetValue(QStringLiteral("DriverName"), driver);
+        }
+        connection.SetDriverName(driver);
+        connection.LoginPrompt = false;
+        connection.ParamsLoaded = true;
+        try {
+            connection.Open();
+            connection.Close();
+        } catch (const Exception& e) {
+            result = e.Message();
+        }
+    }
+    FFinishProc(result);
+}
 
 TModifyForm::TModifyForm(QWidget* AOwner) : QDialog(AOwner)
 {
@@ -101,12 +145,15 @@ TModifyForm::TModifyForm(QWidget* AOwner) : QDialog(AOwner)
     auto* bottom = new QHBoxLayout();
     ButtonAdvanced = new QPushButton(QStringLiteral("&") + RUDExplorerResStrs::sAdvancedCaption, this);
     ButtonAdvanced->setObjectName(QStringLiteral("ButtonAdvanced"));
+    ButtonTest = new QPushButton(QStringLiteral("&") + RUDExplorerResStrs::sTestConnectionCaption, this);
+    ButtonTest->setObjectName(QStringLiteral("ButtonTest"));
     ButtonOK = new QPushButton(QStringLiteral("O&K"), this);
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
     ButtonCancel = new QPushButton(QStringLiteral("&") + RUDExplorerResStrs::sCancelCaption, this);
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
     bottom->addWidget(ButtonAdvanced);
     bottom->addStretch();
+    bottom->addWidget(ButtonTest);
     bottom->addWidget(ButtonOK);
     bottom->addWidget(ButtonCancel);
     layout->addLayout(bottom);
@@ -116,6 +163,7 @@ TModifyForm::TModifyForm(QWidget* AOwner) : QDialog(AOwner)
     connect(ComboBoxProtocol, &QComboBox::currentTextChanged, this, [this] { ApplicationEvents1Idle(); });
     connect(ButtonAdvanced, &QPushButton::clicked, this, [this] { ButtonAdvancedClick(); });
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+    connect(ButtonTest, &QPushButton::clicked, this, [this] { ButtonTestClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     ApplicationEvents1Idle();
 }
@@ -233,6 +281,66 @@ void TModifyForm::ButtonAdvancedClick()
         ~Refill() { f->UpdateControlProperties(false); }
     } refill{this};
     ShowModalForm(&advanced);
+}
+
+void TModifyForm::ButtonTestClick()
+{
+    QDialog wait(this);
+    wait.setObjectName(QStringLiteral("WaitDialog"));
+    wait.setWindowTitle(FCaption);
+    auto* waitLayout = new QVBoxLayout(&wait);
+    waitLayout->addWidget(new QLabel(RUDExplorerResStrs::sTestingConnection, &wait));
+    auto* abort = new QPushButton(QStringLiteral("Abort"), &wait);
+    abort->setObjectName(QStringLiteral("ButtonAbort"));
+    waitLayout->addWidget(abort);
+    connect(abort, &QPushButton::clicked, &wait, [&wait] { wait.done(mrAbort); });
+
+    // What the worker leaves; the wait dialog is reached only on the main
+    // thread and only while it exists.
+    struct State {
+        QMutex lock;
+        bool done = false;
+        QString message;
+    };
+    auto state = std::make_shared<State>();
+    auto dialog = std::make_shared<QPointer<QDialog>>(&wait);
+    FThread = new TTestConnectionThread(linesOf(FProperties), [state, dialog](const QString& message) {
+        {
+            QMutexLocker locked(&state->lock);
+            state->done = true;
+            state->message = message;
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [dialog] {
+                if (QDialog* d = dialog->data()) {
+                    d->setProperty("finished", true);
+                    d->done(mrCancel);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    const TModalResult answer = ShowModalForm(&wait);
+    dialog->clear();
+    bool done = false;
+    QString message;
+    {
+        QMutexLocker locked(&state->lock);
+        done = state->done;
+        message = state->message;
+    }
+    // Aborted, or ended before the worker did: the worker is told to stop
+    // and its result is dropped.
+    if (answer == mrAbort || !done) {
+        if (FThread)
+            FThread->Terminate();
+        return;
+    }
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    ShowMessagePos(message.isEmpty() ? RUDExplorerResStrs::sTestConnectionSuccess
+                                     : RUDExplorerResStrs::sTestConnectionFailure + QStringLiteral(": \"") + message
+                                           + u'"',
+                   origin.x(), origin.y());
 }
 
 } // namespace ModifyConnectionForm

@@ -6,13 +6,16 @@
 
 #include "QuillTestSupport.h"
 
+#include "kxtest/Ports.h"
 #include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -43,6 +46,25 @@ protected:
     {
         kx::DialogScript::clear();
         SqliteHomeTest::TearDown();
+    }
+    // Waits in the wait dialog until the worker's result arrived (the
+    // bound only ends a hang).
+    static kx::DialogAnswer untilFinished()
+    {
+        return kx::DialogAnswer{.result = mrCancel, .onForm = [](QWidget* w) {
+                                    const QDeadlineTimer bound(60000);
+                                    while (!w->property("finished").toBool() && !bound.hasExpired())
+                                        QApplication::processEvents(QEventLoop::AllEvents, 50);
+                                }};
+    }
+    // The messages shown after the wait dialog.
+    static QStringList messages()
+    {
+        QStringList texts;
+        for (const kx::DialogRecord& r : kx::DialogScript::asked())
+            if (r.kind == kx::DialogKind::Message)
+                texts << r.text;
+        return texts;
     }
     static void type(QLineEdit* edit, const QString& text)
     {
@@ -154,6 +176,58 @@ TEST_F(QuillModifyFormTest, AdvancedEditsTheProperties)
     form.ButtonAdvancedClick();
     EXPECT_TRUE(seen.contains("Password=secret"));
     EXPECT_EQ(form.EditDB->text(), "other.db");
+}
+
+// The test: success on a live database, the driver's message on a port
+// that refuses, nothing after Abort (also when the worker ends later); the
+// properties stay as they were.
+TEST_F(QuillModifyFormTest, TestConnectionReportsOrAborts)
+{
+    TModifyForm form;
+    form.ShowProperties(conn_);
+    kx::DialogScript::push(untilFinished());
+    form.ButtonTestClick();
+    EXPECT_EQ(messages(), QStringList({"Test connection succeeded"}));
+
+    kxtest::RefusingPort refusing;
+    form.ShowProperties(conn_);
+    form.UpdateControlProperties(false);
+    const TStringList before = [&] {
+        TStringList copy;
+        copy.AddStrings(form.Properties());
+        return copy;
+    }();
+    TRegistryFile connections(dir_.filePath("connections.vvreg"));
+    connections.Load();
+    TRegistrySection& maria = connections.Ensure("Closed");
+    maria.SetValue("DriverName", "MySQL");
+    maria.SetValue("HostName", "127.0.0.1");
+    maria.SetValue("Port", QString::number(refusing.port()));
+    maria.SetValue("Password", "never-shown");
+    connections.Save();
+    VeVizerivIntImpl::ReleaseConnectionAdmin();
+    quilltest::RegisteredDriver mysql("MySQL", "MariaDB");
+    TModifyForm closed;
+    closed.ShowProperties(mysql.node.GetConnectionObject("Closed"));
+    kx::DialogScript::clearAsked();
+    kx::DialogScript::push(untilFinished());
+    closed.ButtonTestClick();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith("Failed: \"")) << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].endsWith("\""));
+    EXPECT_FALSE(messages()[0].contains("never-shown"));
+    EXPECT_EQ(closed.Properties().Values("Port"), QString::number(refusing.port()));
+    EXPECT_EQ(form.Properties().Text(), before.Text());
+
+    // Abort: nothing shown, not even when the worker ends afterwards.
+    kx::DialogScript::clearAsked();
+    kx::DialogScript::push(kx::DialogAnswer{.result = mrAbort});
+    closed.ButtonTestClick();
+    const QDeadlineTimer bound(60000);
+    while (closed.TestThread() && !bound.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(closed.TestThread(), nullptr);
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 } // namespace

@@ -11,8 +11,12 @@
 
 #include "dbviewquilldriver/Export.h"
 #include "rtl/StringList.h"
+#include "rtl/Thread.h"
 
 #include <QDialog>
+#include <QPointer>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +28,22 @@ class TConnectionObject;
 }
 
 namespace ModifyConnectionForm {
+
+// Opens a connection on the properties and calls the finish procedure
+// (on the worker) with the error message, empty on success.  A "Mosspack"
+// connection is opened with the driver "Quillite".  Frees itself when it
+// ends.
+class DBVIEWQUILLDRIVER_EXPORT TTestConnectionThread : public TThread {
+public:
+    TTestConnectionThread(const QStringList& AProperties, std::function<void(const QString&)> AFinishProc);
+
+protected:
+    void Execute() override;
+
+private:
+    QStringList FProperties;
+    std::function<void(const QString&)> FFinishProc;
+};
 
 class DBVIEWQUILLDRIVER_EXPORT TModifyForm : public QDialog {
 public:
@@ -41,6 +61,13 @@ public:
     void ApplicationEvents1Idle();
     void ButtonOKClick();
     void ButtonAdvancedClick();
+    // Tests the properties on a worker behind a wait dialog with Abort;
+    // the outcome is shown unless the user aborted.  The wait dialog's
+    // object name is "WaitDialog"; its "finished" property turns true when
+    // the worker's result has arrived.
+    void ButtonTestClick();
+    // The last test worker while it runs.
+    TThread* TestThread() const { return FThread.data(); }
 
     QWidget* PanelDS;
     QComboBox* ComboBoxProtocol;
@@ -59,6 +86,7 @@ public:
     QLineEdit* EditDBPassword;
     QCheckBox* CheckBoxHideDBPassword;
     QPushButton* ButtonAdvanced;
+    QPushButton* ButtonTest;
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
 
@@ -70,6 +98,7 @@ protected:
 private:
     TStringList FProperties;
     VeVizerivObjects::TConnectionObject* FConnObj = nullptr;
+    QPointer<TThread> FThread;
     QString FCaption;
     bool FFilling = false;
 };
