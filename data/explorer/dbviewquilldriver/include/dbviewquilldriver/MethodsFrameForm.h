@@ -1,8 +1,8 @@
 // The method frame: an editor tab that runs a stored procedure or a
 // RezaVeza server method through its method admin.  It lists the method's
 // parameters, reads and writes a chosen "As..." property of the selected
-// parameter object, runs the method and shows the outputs as one row of
-// all parameter values in the grid.
+// parameter object, runs the method and shows in the grid the selected
+// JSON value alone in one cell, or else one row of all parameter values.
 //
 // A text for a 64-bit integer property is converted as a 64-bit number, so
 // large values are written whole.
