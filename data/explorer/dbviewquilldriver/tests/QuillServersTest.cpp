@@ -227,22 +227,38 @@ TEST_F(QuillMariaDbTest, StoredProcedureAdminDescribesRunsAndDrops)
     EXPECT_TRUE(namesOf(shop->GetProcedureNodes()).contains("shop.Counts"));
 }
 
+// The RezaVeza test server on an empty database, a connection "Methods" to
+// it in the registry files, and the driver registered.
+struct MethodsServer {
+    MethodsServer() : server(database())
+    {
+        const QString file = dir.filePath("connections.vvreg");
+        writeServerConnection(file, "Methods", "RezaVeza",
+                              {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server.port()),
+                               "DSAuthenticationUser=" + server.user(), "DSAuthenticationPassword=" + server.password()});
+        qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(file));
+        ReleaseConnectionAdmin();
+        driver = std::make_unique<quilltest::RegisteredDriver>("RezaVeza", "RezaVeza");
+    }
+    QString database()
+    {
+        const QString db = dir.filePath("server.db");
+        QFile(db).open(QIODevice::WriteOnly);
+        return db;
+    }
+    TConnectionObject* methods() { return driver->node.GetConnectionObject("Methods"); }
+
+    QTemporaryDir dir;
+    RezaVezaServerProcess server;
+    std::unique_ptr<quilltest::RegisteredDriver> driver;
+};
+
 // The server-method admin: the method's own description, typed values and
 // the outputs of a call.
 TEST(QuillRezaVezaTest, ServerMethodAdminDescribesAndRuns)
 {
-    QTemporaryDir dir;
-    const QString db = dir.filePath("server.db");
-    QFile(db).open(QIODevice::WriteOnly);
-    RezaVezaServerProcess server(db);
-    const QString file = dir.filePath("connections.vvreg");
-    writeServerConnection(file, "Methods", "RezaVeza",
-                          {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server.port()),
-                           "DSAuthenticationUser=" + server.user(), "DSAuthenticationPassword=" + server.password()});
-    qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(file));
-    ReleaseConnectionAdmin();
-    quilltest::RegisteredDriver driver("RezaVeza", "RezaVeza");
-    TConnectionObject* methods = driver.node.GetConnectionObject("Methods");
+    MethodsServer home;
+    TConnectionObject* methods = home.methods();
     ASSERT_NE(methods, nullptr);
     TServerMethodObject directions(methods, "TServerMethods.Directions", "");
     EXPECT_EQ(namesOf(directions.GetParameterNodes()), QStringList({"A", "B", "Text", "Result"}));
@@ -311,18 +327,8 @@ TEST_F(QuillMariaDbTest, MethodFrameRunsAProcedure)
 // after the run, and a conversion error that leaves the value stored.
 TEST(QuillRezaVezaTest, MethodFrameRunsServerMethods)
 {
-    QTemporaryDir dir;
-    const QString db = dir.filePath("server.db");
-    QFile(db).open(QIODevice::WriteOnly);
-    RezaVezaServerProcess server(db);
-    const QString file = dir.filePath("connections.vvreg");
-    writeServerConnection(file, "Methods", "RezaVeza",
-                          {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server.port()),
-                           "DSAuthenticationUser=" + server.user(), "DSAuthenticationPassword=" + server.password()});
-    qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(file));
-    ReleaseConnectionAdmin();
-    quilltest::RegisteredDriver driver("RezaVeza", "RezaVeza");
-    TConnectionObject* methods = driver.node.GetConnectionObject("Methods");
+    MethodsServer home;
+    TConnectionObject* methods = home.methods();
     ASSERT_NE(methods, nullptr);
     TServerMethodObject directions(methods, "TServerMethods.Directions", "");
     MethodsFrameForm::TMethodsFrame frame;
