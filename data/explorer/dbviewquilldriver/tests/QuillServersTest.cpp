@@ -1,15 +1,18 @@
 // The plug-in's node lists against real servers: MariaDB's schemas and
 // quoting, and the RezaVeza test server's methods and, through
 // "ServerConnection", its database's tables.
+#include "dbviewquilldriver/MethodsFrameForm.h"
 #include "dbviewquilldriver/TableCreator.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
 #include "dbviewquilldriver/VeVizerivObjects.h"
 
-#include "dbservers/DbServers.h"
 #include "QuillTestSupport.h"
+#include "dbservers/DbServers.h"
 #include "kxtest/QtPrinters.h"
 #include "rezavezaserver/RezaVezaServerProcess.h"
+#include "rtl/Exceptions.h"
+#include "rtl/SysUtils.h"
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/Registry.h"
 #include "vevizeriv/SqlExpr.h"
@@ -26,7 +29,6 @@ using namespace VeVizerivIntImpl;
 using namespace VeVizerivObjects;
 using quilltest::countOf;
 using quilltest::namesOf;
-
 
 void writeServerConnection(const QString& file, const QString& name, const QString& driver, const QStringList& params)
 {
@@ -63,8 +65,8 @@ protected:
             return;
         file_ = dir_.filePath("connections.vvreg");
         writeServerConnection(file_, "Shop", "MySQL",
-                        {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server_->port()), "Database=shop",
-                         "User_Name=" + server_->user(), "Password=" + server_->password()});
+                              {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server_->port()), "Database=shop",
+                               "User_Name=" + server_->user(), "Password=" + server_->password()});
         qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(file_));
         ReleaseConnectionAdmin();
     }
@@ -225,22 +227,38 @@ TEST_F(QuillMariaDbTest, StoredProcedureAdminDescribesRunsAndDrops)
     EXPECT_TRUE(namesOf(shop->GetProcedureNodes()).contains("shop.Counts"));
 }
 
+// The RezaVeza test server on an empty database, a connection "Methods" to
+// it in the registry files, and the driver registered.
+struct MethodsServer {
+    MethodsServer() : server(database())
+    {
+        const QString file = dir.filePath("connections.vvreg");
+        writeServerConnection(file, "Methods", "RezaVeza",
+                              {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server.port()),
+                               "DSAuthenticationUser=" + server.user(), "DSAuthenticationPassword=" + server.password()});
+        qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(file));
+        ReleaseConnectionAdmin();
+        driver = std::make_unique<quilltest::RegisteredDriver>("RezaVeza", "RezaVeza");
+    }
+    QString database()
+    {
+        const QString db = dir.filePath("server.db");
+        QFile(db).open(QIODevice::WriteOnly);
+        return db;
+    }
+    TConnectionObject* methods() { return driver->node.GetConnectionObject("Methods"); }
+
+    QTemporaryDir dir;
+    RezaVezaServerProcess server;
+    std::unique_ptr<quilltest::RegisteredDriver> driver;
+};
+
 // The server-method admin: the method's own description, typed values and
 // the outputs of a call.
 TEST(QuillRezaVezaTest, ServerMethodAdminDescribesAndRuns)
 {
-    QTemporaryDir dir;
-    const QString db = dir.filePath("server.db");
-    QFile(db).open(QIODevice::WriteOnly);
-    RezaVezaServerProcess server(db);
-    const QString file = dir.filePath("connections.vvreg");
-    writeServerConnection(file, "Methods", "RezaVeza",
-                          {"HostName=127.0.0.1", QStringLiteral("Port=%1").arg(server.port()),
-                           "DSAuthenticationUser=" + server.user(), "DSAuthenticationPassword=" + server.password()});
-    qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(file));
-    ReleaseConnectionAdmin();
-    quilltest::RegisteredDriver driver("RezaVeza", "RezaVeza");
-    TConnectionObject* methods = driver.node.GetConnectionObject("Methods");
+    MethodsServer home;
+    TConnectionObject* methods = home.methods();
     ASSERT_NE(methods, nullptr);
     TServerMethodObject directions(methods, "TServerMethods.Directions", "");
     EXPECT_EQ(namesOf(directions.GetParameterNodes()), QStringList({"A", "B", "Text", "Result"}));
@@ -271,6 +289,96 @@ TEST(QuillRezaVezaTest, ServerMethodAdminDescribesAndRuns)
     EXPECT_EQ(admin->GetParamObj({}, {}, infos[1])->property("AsInteger").toInt(), 7);
     EXPECT_EQ(admin->GetParamObj({}, {}, infos[2])->property("AsString").toString(), "A=3");
     EXPECT_EQ(admin->GetParamObj({}, {}, infos[3])->property("AsLargeInt").toLongLong(), 21);
+}
+
+// The method frame on a MariaDB procedure: values typed through the
+// accessors, the run, the first output selected and one row of all values.
+TEST_F(QuillMariaDbTest, MethodFrameRunsAProcedure)
+{
+    quilltest::RegisteredDriver driver("MySQL", "MariaDB");
+    TConnectionObject* shop = driver.node.GetConnectionObject("Shop");
+    ASSERT_NE(shop, nullptr);
+    TProcedureObject counts(shop, "Counts", "shop");
+    MethodsFrameForm::TMethodsFrame frame;
+    frame.InitMethod(shop, &counts, TVEVizerivServices::GetRudMethodAdmin(shop));
+    ASSERT_EQ(frame.ListBox1->count(), 3);
+    EXPECT_EQ(frame.ListBox1->item(2)->text(), "total (ptInputOutput)");
+
+    frame.Edit1->setText("x");
+    frame.Edit1Change();
+    frame.Edit1Exit();
+    frame.ListBox1->setCurrentRow(2);
+    frame.ListBox1Click();
+    frame.ComboBox1->setCurrentIndex(frame.ComboBox1->findText("AsFloat"));
+    frame.ComboBox1Change();
+    frame.Edit1->setText("10.5");
+    frame.Edit1Change();
+    frame.ButtonExecuteClick();
+
+    EXPECT_EQ(frame.ListBox1->currentItem()->text(), "orders (ptOutput)");
+    EXPECT_EQ(frame.Edit1->text(), "0");
+    ASSERT_EQ(frame.ClientDataSet1.FieldCount(), 3);
+    EXPECT_EQ(frame.ClientDataSet1.FieldByName("prefix")->AsString(), "x");
+    EXPECT_EQ(frame.ClientDataSet1.FieldByName("orders")->AsString(), "0");
+    EXPECT_DOUBLE_EQ(StrToFloat(frame.ClientDataSet1.FieldByName("total")->AsString()), 21.0);
+}
+
+// The method frame on the RezaVeza server's methods: an in-out value
+// after the run, and a conversion error that leaves the value stored.
+TEST(QuillRezaVezaTest, MethodFrameRunsServerMethods)
+{
+    MethodsServer home;
+    TConnectionObject* methods = home.methods();
+    ASSERT_NE(methods, nullptr);
+    TServerMethodObject directions(methods, "TServerMethods.Directions", "");
+    MethodsFrameForm::TMethodsFrame frame;
+    frame.InitMethod(methods, &directions, TVEVizerivServices::GetDSMethodAdmin(methods));
+    ASSERT_EQ(frame.ListBox1->count(), 4);
+
+    const auto typeInto = [&](int row, const QString& accessor, const QString& text) {
+        frame.ListBox1->setCurrentRow(row);
+        frame.ListBox1Click();
+        frame.ComboBox1->setCurrentIndex(frame.ComboBox1->findText(accessor));
+        frame.ComboBox1Change();
+        frame.Edit1->setText(text);
+        frame.Edit1Change();
+        frame.Edit1Exit();
+    };
+    typeInto(0, "AsInteger", "3");
+    typeInto(1, "AsInteger", "4");
+    frame.ButtonExecuteClick();
+    EXPECT_EQ(frame.ListBox1->currentRow(), 1);
+    EXPECT_EQ(frame.Edit1->text(), "7");
+    EXPECT_EQ(frame.ClientDataSet1.FieldByName("Text")->AsString(), "A=3");
+    EXPECT_EQ(frame.ClientDataSet1.FieldByName("Result")->AsString(), "21");
+
+    frame.ListBox1->setCurrentRow(0);
+    frame.ListBox1Click();
+    frame.Edit1->setText("three");
+    frame.Edit1Change();
+    EXPECT_THROW(frame.ButtonExecuteClick(), EConvertError);
+    frame.ListBox1Click();
+    EXPECT_EQ(frame.Edit1->text(), "3");
+
+    TServerMethodObject json(methods, "TServerMethods.GetJson", "");
+    frame.InitMethod(methods, &json, TVEVizerivServices::GetDSMethodAdmin(methods));
+    frame.Edit1->setText("k");
+    frame.Edit1Change();
+    frame.ButtonExecuteClick();
+    // The JSON result alone, in a single cell named after it; a second run
+    // refills it.
+    for (const char* key : {"k", "second"}) {
+        frame.ListBox1->setCurrentRow(0);
+        frame.ListBox1Click();
+        frame.Edit1->setText(key);
+        frame.Edit1Change();
+        frame.ButtonExecuteClick();
+        EXPECT_EQ(frame.ListBox1->currentItem()->text(), "Result (ptResult)");
+        ASSERT_EQ(frame.ClientDataSet1.FieldCount(), 1);
+        EXPECT_EQ(frame.ClientDataSet1.RecordCount(), 1);
+        EXPECT_EQ(frame.ClientDataSet1.FieldByName("Result")->AsString(),
+                  QStringLiteral(R"({"key":"%1","values":[1,2,3]})").arg(key));
+    }
 }
 
 } // namespace
