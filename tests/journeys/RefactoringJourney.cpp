@@ -24,8 +24,10 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeView>
@@ -124,6 +126,26 @@ TEST(Journey, FindReferencesAndARenameShowInTheDockedRefactoringWindows)
     host.idle();
     runCommand(refactorings, "actnUndo");
     EXPECT_EQ(buffer->Text(), before);
+
+    // A right click on the search opens the window's popup; its Remove takes
+    // the search away.  The rows show the nodes' images.
+    EXPECT_TRUE(search.data(Qt::DecorationRole).canConvert<QIcon>());
+    tree->scrollTo(search);
+    emit tree->customContextMenuRequested(tree->visualRect(search).center());
+    auto* popup = tree->findChild<QMenu*>("PopupMenu1");
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible());
+    QAction* remove = nullptr;
+    QStringList captions;
+    for (QAction* a : popup->actions()) {
+        captions << a->text();
+        if (a->text() == "Remove") remove = a;
+    }
+    EXPECT_TRUE(captions.contains("Stay on &Top") && captions.contains("&Dockable")) << captions.join('|').toStdString();
+    ASSERT_TRUE(remove && remove->isEnabled());
+    remove->trigger();
+    popup->close();
+    EXPECT_EQ(model->rowCount(), 0);
 
     // View > Tool Windows: the windows come back after being closed.
     findsDock->close();

@@ -306,6 +306,11 @@ QVariant TBaseVirtualTree::data(const QModelIndex& index, int role) const
     PVirtualNode n = NodeOf(index);
     if (!n) return {};
     if (role == Qt::ToolTipRole) return OnGetHint ? QVariant(OnGetHint(n)) : QVariant();
+    if (role == Qt::DecorationRole) {
+        if (index.column() != 0 || !OnGetImage) return {};
+        const QIcon image = OnGetImage(n);
+        return image.isNull() ? QVariant() : QVariant(image);
+    }
     if (role != Qt::DisplayRole) return {};
     if (OnGetCellText) return OnGetCellText(n, index.column());
     if (index.column() != 0 || !OnGetText) return {};

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QTreeView>
 
 namespace {
@@ -171,6 +173,22 @@ TEST_F(TreeTest, AViewShowsTheSameNodesAndItsExpansionLoadsChildren)
     EXPECT_EQ(tree.rowCount(), 1);
     EXPECT_EQ(tree.index(0, 0).data().toString(), QStringLiteral("L"));
     EXPECT_FALSE(tree.index(5, 0).isValid());
+}
+
+TEST_F(TreeTest, TheImageHookGivesTheFirstColumnsPictureAndANullIconNone)
+{
+    PVirtualNode a = add(nullptr, QStringLiteral("A"));
+    add(nullptr, QStringLiteral("B"));
+    EXPECT_FALSE(tree.IndexOf(a).data(Qt::DecorationRole).isValid()); // no hook
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    tree.OnGetImage = [&](PVirtualNode n) { return name(n) == QStringLiteral("A") ? QIcon(red) : QIcon(); };
+    const QVariant image = tree.IndexOf(a).data(Qt::DecorationRole);
+    ASSERT_TRUE(image.canConvert<QIcon>());
+    EXPECT_EQ(image.value<QIcon>().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
+    EXPECT_FALSE(tree.index(1, 0).data(Qt::DecorationRole).isValid());
+    tree.Header = QStringList{QStringLiteral("Name"), QStringLiteral("Kind")};
+    EXPECT_FALSE(tree.index(0, 1).data(Qt::DecorationRole).isValid()); // only the first column
 }
 
 TEST_F(TreeTest, InsertingPlacesTheNodeByItsAttachMode)

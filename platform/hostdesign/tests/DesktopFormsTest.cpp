@@ -147,3 +147,38 @@ TEST(DesktopFormsTest, ModuleServicesKnowTheCurrentModuleAndMakeModules)
 }
 
 } // namespace
+
+TEST(DesktopFormsTest, TheWindowCommandsToggleStayOnTopAndDocking)
+{
+    std::unique_ptr<QMainWindow> window(kx::CreateHostMainWindow());
+    auto form = std::make_unique<TDockableToolbarForm>(nullptr, QStringLiteral("CommandView"));
+    TAction* top = form->StayOnTopCmd();
+    TAction* dockable = form->DockableCmd();
+    ASSERT_TRUE(top && dockable);
+    EXPECT_EQ(top->Name(), QStringLiteral("StayOnTopCmd"));
+    EXPECT_EQ(dockable->Name(), QStringLiteral("DockableCmd"));
+    EXPECT_FALSE(top->Checked());
+    EXPECT_TRUE(dockable->Checked());
+    FocusWindow(form.get());
+    QDockWidget* dock = form->DockWidget();
+    ASSERT_TRUE(dock);
+    EXPECT_FALSE(dock->isFloating());
+
+    top->Execute();
+    EXPECT_TRUE(form->StayOnTop());
+    EXPECT_TRUE(top->Checked());
+
+    dockable->Execute(); // no longer dockable: it floats, above the others
+    EXPECT_FALSE(form->Dockable());
+    EXPECT_FALSE(dockable->Checked());
+    EXPECT_TRUE(dock->isFloating());
+    EXPECT_EQ(dock->allowedAreas(), Qt::NoDockWidgetArea);
+    EXPECT_TRUE(dock->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    dockable->Execute();
+    top->Execute();
+    EXPECT_TRUE(form->Dockable());
+    EXPECT_EQ(dock->allowedAreas(), Qt::AllDockWidgetAreas);
+    EXPECT_FALSE(form->StayOnTop());
+    EXPECT_FALSE(top->Checked());
+}

@@ -2,6 +2,7 @@
 #include "restructurer/BaseRefactoringFrm.h"
 
 #include "hostdesign/ToolsAPI.h"
+#include "loom/QtMenus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -79,6 +81,41 @@ T quietly(F&& Call)
     return value;
 }
 
+// The tree's own node images: 0 a search or refactoring, 1 a file, 2 a
+// line of a file.
+void fillTreeImages(TImageList* Images)
+{
+    auto picture = [](auto&& Draw) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        Draw(p);
+        return QIcon(QPixmap::fromImage(image));
+    };
+    Images->Add(picture([](QPainter& p) { // a magnifier
+        p.setPen(QPen(QColor(0x20, 0x40, 0x90), 2));
+        p.setBrush(QColor(0xd0, 0xe4, 0xff));
+        p.drawEllipse(QRectF(2, 2, 8, 8));
+        p.setPen(QPen(QColor(0x60, 0x40, 0x20), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10, 10), QPointF(14, 14));
+    }));
+    Images->Add(picture([](QPainter& p) { // a page with a folded corner
+        p.setPen(QColor(0x50, 0x50, 0x50));
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({QPointF(3, 1), QPointF(10, 1), QPointF(13, 4), QPointF(13, 15), QPointF(3, 15)}));
+        p.drawLine(QPointF(10, 1), QPointF(10, 4));
+        p.drawLine(QPointF(10, 4), QPointF(13, 4));
+    }));
+    Images->Add(picture([](QPainter& p) { // an arrow to a line
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x20, 0x80, 0x30));
+        p.drawPolygon(QPolygonF({QPointF(3, 4), QPointF(9, 8), QPointF(3, 12)}));
+        p.setPen(QPen(QColor(0x50, 0x50, 0x50), 2));
+        p.drawLine(QPointF(10, 8), QPointF(15, 8));
+    }));
+}
+
 } // namespace
 
 // ---- result lines ----------------------------------------------------------------------------
@@ -132,6 +169,10 @@ TBaseRefactoringForm::TBaseRefactoringForm(TComponent* Owner, const QString& Des
     FTree->OnGetText = [this](PVirtualNode n) { return NodeText(n); };
     FTree->OnGetHint = [this](PVirtualNode n) { return NodeHint(n); };
     FTree->OnFreeNode = [this](PVirtualNode n) { freeNode(n); };
+    imglstRefactoringTree = new TImageList(this);
+    imglstRefactoringTree->SetName(QStringLiteral("imglstRefactoringTree"));
+    fillTreeImages(imglstRefactoringTree);
+    FTree->OnGetImage = [this](PVirtualNode n) { return imglstRefactoringTree->Image(NodeImage(n)); };
     FView = new QTreeView(Widget());
     FView->setObjectName(QStringLiteral("refactoringTree"));
     FView->setAccessibleName(QStringLiteral("Refactoring Tree"));
@@ -146,9 +187,15 @@ TBaseRefactoringForm::TBaseRefactoringForm(TComponent* Owner, const QString& Des
         updateActions();
     });
     kx::onEnterKey(FView, [this] { OpenResult(); });
-    // A right click selects the node under the mouse.
-    QObject::connect(FView, &QTreeView::customContextMenuRequested, this, [this](const QPoint& At) {
+    // A right click selects the node under the mouse and opens the popup.
+    FPopup = new QMenu(FView);
+    FPopup->setObjectName(QStringLiteral("PopupMenu1"));
+    auto* binder = new kx::QtMenuBinder(PopupMenu1, FPopup);
+    QObject::connect(FView, &QTreeView::customContextMenuRequested, this, [this, binder](const QPoint& At) {
         if (const PVirtualNode n = TBaseVirtualTree::NodeOf(FView->indexAt(At))) SelectNode(n);
+        updateActions();
+        binder->Rebuild(); // the items the window added since
+        FPopup->popup(FView->viewport()->mapToGlobal(At));
     });
     Widget()->layout()->addWidget(FView);
     lblStatus->clear();
@@ -198,6 +245,27 @@ TAction* TBaseRefactoringForm::makeAction(const QString& Name, const QString& Ca
         });
     }
     return a;
+}
+
+void TBaseRefactoringForm::addWindowCommands()
+{
+    auto* line = new TMenuItem(this);
+    line->SetCaption(QStringLiteral("-"));
+    PopupMenu1->Items()->Add(line);
+    for (TAction* a : {StayOnTopCmd(), DockableCmd()}) {
+        auto* item = new TMenuItem(this);
+        item->SetName(a->Name() + QStringLiteral("Item"));
+        item->SetAction(a);
+        PopupMenu1->Items()->Add(item);
+    }
+}
+
+void TBaseRefactoringForm::addHiddenToolButton(const QString& Name)
+{
+    auto* q = new QAction(tlbrMain);
+    q->setObjectName(Name);
+    q->setVisible(false);
+    tlbrMain->insertAction(FStatusAction, q);
 }
 
 void TBaseRefactoringForm::updateActions()

@@ -31,8 +31,10 @@ TFindReferencesForm::TFindReferencesForm(TComponent* Owner)
                             [this] { return RefactoringTree()->FocusedNode() != nullptr; });
     acntRemoveAll = makeAction(QStringLiteral("acntRemoveAll"), QStringLiteral("Remove All"), QStringLiteral("Remove All References"), 0,
                                [this] { RefactoringTree()->Clear(); }, [this] { return RefactoringTree()->ChildCount(nullptr) > 0; });
-    PopupMenu1->Items()->Add(new TMenuItem(this)); // a separator before the host's window commands
-    PopupMenu1->Items()->Items(PopupMenu1->Items()->Count() - 1)->SetCaption(QStringLiteral("-"));
+    addWindowCommands();
+    // The layout's other two buttons are not shown in this window.
+    addHiddenToolButton(QStringLiteral("ToolButton3"));
+    addHiddenToolButton(QStringLiteral("ToolButton4"));
     actnSearchFindReferences = new TAction(this);
     actnSearchFindReferences->SetCaption(QStringLiteral("Find References"));
     actnSearchFindReferences->SetCategory(QStringLiteral("Search"));

@@ -112,9 +112,9 @@ void TRefactorCommands::ExecuteItem(const IPtr<IRefactoringItem>& Item, bool Fin
 
 TAction* TRefactorCommands::command(TActionList* List, const QString& Name, const QString& Caption, const QString& Category,
                                     int Help, int Image, const QString& Kind, IPtr<IRefactoringItem>* Field, bool KeepCaption,
-                                    bool CaptionFromItem)
+                                    bool CaptionFromItem, TAction* Made)
 {
-    auto* a = new TAction(this);
+    TAction* a = Made ? Made : new TAction(this);
     a->SetName(Name);
     a->SetCaption(Caption);
     a->SetCategory(Category);
@@ -187,9 +187,11 @@ TRefactorCommands::TRefactorCommands(TComponent* Owner) : TComponent(Owner)
         const auto custom = project ? Supports<ICustomProject>(project) : nullptr;
         actnFind->SetVisible(project && !(custom && custom->GetPersonality().compare(sCorvanePersonality, Qt::CaseInsensitive) == 0));
     };
-    actnRefactorMenu = command(RefactorActions, "actnRefactorMenu", "&Refactor", QStringLiteral("Refactor"), 0, 0, QString(), nullptr,
-                               true, false);
+    actnRefactorMenu = new TSubMenuAction(this);
+    command(RefactorActions, "actnRefactorMenu", "&Refactor", QStringLiteral("Refactor"), 0, 0, QString(), nullptr, true, false,
+            actnRefactorMenu);
     actnRefactorMenu->OnUpdate = [this](TComponent*) { actnRefactorMenu->SetEnabled(true); };
+    actnRefactorMenu->OnPopulateSubMenu = [this](TComponent*, TMenuItem* Parent) { RefactorMenuPopup(Parent); };
     actnUpdater = command(RefactorActions, "actnUpdater", QString(), refCat, 0, -1, QString(), nullptr, true, false);
     actnUpdater->SetVisible(false);
 
@@ -308,15 +310,20 @@ void TRefactorCommands::ExecuteShortcut(const IPtr<IInterface>& Context, TShortC
     BindingResult = krHandled;
 }
 
-void TRefactorCommands::RefactorMenuPopup()
+void TRefactorCommands::RefactorMenuPopup(TMenuItem* Submenu)
 {
+    TMenuItem* menu = Submenu ? Submenu : mnuRefactoring;
     const IPtr<TDocumentModule> module = kx::currentModule();
     const auto face = module ? ModuleRefactorings(IPtr<IInterface>(static_cast<IInterface*>(module.get())), module->FileName()) : nullptr;
     if (face) {
         int count = 0;
         ToolsCheck(face->ItemCount(count), "ItemCount");
-        mnuRefactoring->Clear();
-        for (const QPointer<TAction>& a : std::exchange(FSubmenuActions, {})) delete a.data();
+        // The entries of this submenu go with their actions.
+        for (int i = 0; i < menu->Count(); ++i) {
+            TAction* a = menu->Items(i)->Action();
+            if (a && FSubmenuActions.removeAll(a)) delete a;
+        }
+        menu->Clear();
         for (int i = 0; i < count; ++i) {
             IPtr<IRefactoringItem> item;
             ToolsCheck(face->ItemAt(i, item), "ItemAt");
@@ -325,7 +332,7 @@ void TRefactorCommands::RefactorMenuPopup()
             ToolsCheck(item->KindName(kind), "KindName");
             if (RefactorKinds::IsFindKind(kind)) continue;
             const QString caption = itemCaption(item);
-            if (mnuRefactoring->Find(caption)) continue;
+            if (menu->Find(caption)) continue;
             int help = 0;
             QString shortcut;
             ToolsCheck(item->HelpContext(help), "HelpContext");
@@ -341,15 +348,15 @@ void TRefactorCommands::RefactorMenuPopup()
             a->OnExecute = [item](TComponent*) { ExecuteItem(item, false); };
             RefactorActions->AddAction(a);
             auto* m = new TMenuItem(this);
-            m->SetName(QStringLiteral("%1_%2").arg(mnuRefactoring->Name()).arg(i));
+            m->SetName(QStringLiteral("%1_%2").arg(menu->Name()).arg(i));
             m->SetAction(a);
             m->SetCaption(caption);
             m->SetHelpContext(help);
-            mnuRefactoring->Add(m);
+            menu->Add(m);
             FSubmenuActions << a;
         }
     }
-    RefactoringManager()->PopulateLocalMenu(mnuRefactoring);
+    RefactoringManager()->PopulateLocalMenu(menu);
 }
 
 TRefactorCommands* RefactorCommands() { return gRefactorCommands; }

@@ -56,8 +56,7 @@ TRefactoringForm::TRefactoringForm(TComponent* Owner) : TBaseRefactoringForm(Own
                             ShortCut(Qt::Key_Delete), [this] { removeCurrent(); }, [this] { return bool(CurrentRefactoring()); });
     actnDeleteAll = makeAction(QStringLiteral("actnDeleteAll"), QStringLiteral("Remove All"), QStringLiteral("Remove All Refactorings"), 0,
                                [this] { removeAll(); }, [this] { return RefactoringTree()->ChildCount(nullptr) > 0; });
-    PopupMenu1->Items()->Add(new TMenuItem(this)); // a separator before the host's window commands
-    PopupMenu1->Items()->Items(PopupMenu1->Items()->Count() - 1)->SetCaption(QStringLiteral("-"));
+    addWindowCommands();
 
     actnViewRefactorings = new TAction(this);
     actnViewRefactorings->SetName(QStringLiteral("actnViewRefactorings"));

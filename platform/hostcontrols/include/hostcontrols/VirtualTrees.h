@@ -20,6 +20,7 @@
 #include "rtl/Export.h"
 
 #include <QAbstractItemModel>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -123,6 +124,8 @@ public:
     QStringList Header;
     std::function<QString(PVirtualNode, int Column)> OnGetCellText;
     std::function<QString(PVirtualNode)> OnGetHint;
+    // The node's image in the first column (a null icon: none).
+    std::function<QIcon(PVirtualNode)> OnGetImage;
     // Tells views that the node's texts changed (a repaint).
     void InvalidateNode(PVirtualNode Node);
 

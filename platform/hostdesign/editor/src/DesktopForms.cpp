@@ -32,6 +32,16 @@ TDockableToolbarForm::TDockableToolbarForm(TComponent* Owner, const QString& Des
     FWidget->setLayout(new QVBoxLayout);
     FWidget->layout()->setContentsMargins(0, 0, 0, 0);
     FWidget->hide();
+    auto command = [this](const char* Name, const char* Caption, bool Checked, std::function<void()> Toggle) {
+        auto* a = new TAction(this);
+        a->SetName(QString::fromLatin1(Name));
+        a->SetCaption(QString::fromLatin1(Caption));
+        a->SetChecked(Checked);
+        a->OnExecute = [Toggle](TComponent*) { Toggle(); };
+        return a;
+    };
+    FStayOnTopCmd = command("StayOnTopCmd", "Stay on &Top", FStayOnTop, [this] { SetStayOnTop(!FStayOnTop); });
+    FDockableCmd = command("DockableCmd", "&Dockable", FDockable, [this] { SetDockable(!FDockable); });
     forms().append(this);
     if (QMainWindow* w = mainWindow().data()) DockIntoMainWindow(w);
 }
@@ -94,12 +104,28 @@ void TDockableToolbarForm::DockIntoMainWindow(QMainWindow* Window)
     QObject::connect(dock, &QDockWidget::topLevelChanged, this, [this] { applyStayOnTop(); });
     Window->addDockWidget(Qt::RightDockWidgetArea, dock);
     FDock = dock;
+    applyDockable();
     dock->setVisible(visible);
+}
+
+void TDockableToolbarForm::SetDockable(bool On)
+{
+    FDockable = On;
+    FDockableCmd->SetChecked(On);
+    applyDockable();
+}
+
+void TDockableToolbarForm::applyDockable()
+{
+    if (!FDock) return;
+    FDock->setAllowedAreas(FDockable ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
+    if (!FDockable && !FDock->isFloating()) FDock->setFloating(true);
 }
 
 void TDockableToolbarForm::SetStayOnTop(bool On)
 {
     FStayOnTop = On;
+    FStayOnTopCmd->SetChecked(On);
     applyStayOnTop();
 }
 

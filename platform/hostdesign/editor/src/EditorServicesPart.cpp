@@ -18,9 +18,6 @@ HResult queryEditorPartServices(const TGUID& iid, void** obj)
     return kx::queryHelpHostServices(iid, obj);
 }
 
-const bool gEditorPartAdded = [] {
-    kx::addHostServicePart({&queryEditorPartServices, &kx::closeAllEditorViews, nullptr});
-    return true;
-}();
+const kx::HostServicePartHandle gEditorPart({&queryEditorPartServices, &kx::closeAllEditorViews, nullptr});
 
 } // namespace

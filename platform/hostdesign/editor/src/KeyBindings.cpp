@@ -102,10 +102,7 @@ HResult queryKeyboardServices(const TGUID& iid, void** obj)
     return E_NOINTERFACE;
 }
 
-const bool gKeyboardPartAdded = [] {
-    kx::addHostServicePart({&queryKeyboardServices, nullptr, [] { services()->clear(); }});
-    return true;
-}();
+const kx::HostServicePartHandle gKeyboardPart({&queryKeyboardServices, nullptr, [] { services()->clear(); }});
 
 } // namespace
 

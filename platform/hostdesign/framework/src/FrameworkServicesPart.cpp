@@ -25,9 +25,6 @@ void releaseFrameworkServices()
     kx::resetPaletteServices();
 }
 
-const bool gFrameworkPartAdded = [] {
-    kx::addHostServicePart({&queryFrameworkServices, &releaseFrameworkServices, nullptr});
-    return true;
-}();
+const kx::HostServicePartHandle gFrameworkPart({&queryFrameworkServices, &releaseFrameworkServices, nullptr});
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -363,12 +364,17 @@ void resetIDEServices()
     // What the parts hold of packages whose code may go next (editor pages,
     // the project the progress monitor last showed), then the extensions and
     // notifiers, then what the parts keep beside them.
-    const std::vector<HostServicePart> parts = partsNow();
-    for (const HostServicePart& part : parts)
-        if (part.beforeReset) part.beforeReset();
+    // A part whose library went on the way (an add-in released by an
+    // earlier part took it along) is not asked.
+    auto stillAdded = [](const HostServicePart& part) {
+        std::lock_guard g(gPartsLock);
+        return std::ranges::find(hostServiceParts(), part) != hostServiceParts().end();
+    };
+    for (const HostServicePart& part : partsNow())
+        if (part.beforeReset && stillAdded(part)) part.beforeReset();
     services()->reset();
-    for (const HostServicePart& part : parts)
-        if (part.afterReset) part.afterReset();
+    for (const HostServicePart& part : partsNow())
+        if (part.afterReset && stillAdded(part)) part.afterReset();
     gAvailable = true;
     setActiveDesignerType(QStringLiteral("ofm"));
 }
@@ -384,6 +390,12 @@ void removeHostServicePart(HResult (*query)(const TGUID& iid, void** obj))
     std::lock_guard g(gPartsLock);
     auto& parts = hostServiceParts();
     std::erase_if(parts, [query](const HostServicePart& p) { return p.query == query; });
+}
+
+void removeHostServicePart(const HostServicePart& part)
+{
+    std::lock_guard g(gPartsLock);
+    std::erase(hostServiceParts(), part);
 }
 
 TNotifierList<IOTAIDENotifier>& IDENotifiers() { return services()->ideNotifiers(); }

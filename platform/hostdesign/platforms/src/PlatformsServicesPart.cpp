@@ -11,9 +11,6 @@ namespace {
 
 void releaseProgressProject() { Comprgrs::ProgressMonitor()->Reset(); }
 
-const bool gPlatformsPartAdded = [] {
-    kx::addHostServicePart({nullptr, &releaseProgressProject, &kx::clearFrameworks});
-    return true;
-}();
+const kx::HostServicePartHandle gPlatformsPart({nullptr, &releaseProgressProject, &kx::clearFrameworks});
 
 } // namespace

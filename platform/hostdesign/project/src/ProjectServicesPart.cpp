@@ -61,9 +61,6 @@ HResult queryProjectPartServices(const TGUID& iid, void** obj)
     return kx::queryPersonalityHostServices(iid, obj);
 }
 
-const bool gProjectPartAdded = [] {
-    kx::addHostServicePart({&queryProjectPartServices, nullptr, &kx::resetPersonalityServices});
-    return true;
-}();
+const kx::HostServicePartHandle gProjectPart({&queryProjectPartServices, nullptr, &kx::resetPersonalityServices});
 
 } // namespace

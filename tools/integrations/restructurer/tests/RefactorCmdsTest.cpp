@@ -169,6 +169,22 @@ TEST_F(RefactorCommandsTest, TheRefactorSubmenuListsEachRefactoringOnceThenTheNa
     EXPECT_EQ(rename->ShortCut(), TextToShortCut("Ctrl+Shift+E"));
     rename->Click();
     EXPECT_EQ(Face->Items[0]->Runs, 1);
+
+    // The submenu command fills whichever item shows its submenu, named
+    // after that item, without taking the other submenu's entries away.
+    EXPECT_EQ(Cmds->RefactorActions->FindAction("actnRefactorMenu"), Cmds->actnRefactorMenu);
+    TMenuItem shown;
+    shown.SetName("EditorRefactorItem");
+    Cmds->actnRefactorMenu->PopulateSubMenu(&shown);
+    EXPECT_TRUE(Cmds->actnRefactorMenu->Enabled());
+    QStringList entries;
+    for (int i = 0; i < shown.Count(); ++i) entries << shown.Items(i)->Name() + "=" + shown.Items(i)->Caption();
+    EXPECT_EQ(entries, (QStringList{"EditorRefactorItem_0=Rename...", "EditorRefactorItem_3=Extract Method...",
+                                    "NativeRefactoring0=Native One"}));
+    ASSERT_TRUE(rename->Action());
+    rename->Click();
+    shown.Items(0)->Click();
+    EXPECT_EQ(Face->Items[0]->Runs, 3);
 }
 
 TEST_F(RefactorCommandsTest, TheMenusGoWhereTheHostsItemsAre)

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -81,6 +83,17 @@ TEST_F(RefactoringWindowsTest, TheEngineFindsBothWindowsAndBuildsTheTree)
     EXPECT_EQ(ui->StatusMessage("2 references"), S_OK);
     EXPECT_EQ(Finds->Status(), "  2 references");
     EXPECT_EQ(Finds->tlbrMain->widgetForAction(Finds->tlbrMain->actions().last()), Finds->lblStatus) << "the status follows the buttons";
+    // Four tool-bar buttons each; the Find References window hides two.
+    auto buttons = [](TBaseRefactoringForm* Form) {
+        QStringList shown, hidden;
+        for (const QAction* a : Form->tlbrMain->actions())
+            if (Form->tlbrMain->widgetForAction(const_cast<QAction*>(a)) != Form->lblStatus) (a->isVisible() ? shown : hidden) << a->objectName();
+        return std::pair{shown, hidden};
+    };
+    EXPECT_EQ(buttons(Finds).first, (QStringList{"actnDelete", "acntRemoveAll"}));
+    EXPECT_EQ(buttons(Finds).second, (QStringList{"ToolButton3", "ToolButton4"}));
+    EXPECT_EQ(buttons(Refactorings).first, (QStringList{"actnRefactor", "actnUndo", "actnDelete", "actnDeleteAll"}));
+    EXPECT_TRUE(buttons(Refactorings).second.isEmpty());
     // Result lines for the nodes with a file only.
     EXPECT_TRUE(Finds->Slots(treeNode(a))->Line);
     EXPECT_FALSE(Finds->Slots(treeNode(file))->Line);
@@ -159,6 +172,17 @@ TEST_F(RefactoringWindowsTest, TheHighlightedPartIsBoldAndTheHintFallsBackToTheT
     EXPECT_TRUE(Finds->TextParts(treeNode(plain)).Bold.isEmpty());
     EXPECT_EQ(Finds->NodeHint(treeNode(plain)), "in Unit1");
     EXPECT_EQ(Finds->NodeHint(treeNode(lit)), "  Count := Count + 1;");
+    // Images by the node's index in the tree's image list; none out of range.
+    plain->Image = 1, lit->Image = 2, same->Image = 7;
+    TImageList* images = Finds->imglstRefactoringTree;
+    ASSERT_EQ(images->Count(), 3);
+    for (const auto& [n, index] : {std::pair{plain, 1}, std::pair{lit, 2}}) {
+        const QVariant shown = Finds->RefactoringTree()->IndexOf(treeNode(n)).data(Qt::DecorationRole);
+        ASSERT_TRUE(shown.canConvert<QIcon>()) << index;
+        EXPECT_EQ(shown.value<QIcon>().pixmap(16, 16).toImage(), images->Image(index).pixmap(16, 16).toImage()) << index;
+    }
+    EXPECT_NE(images->Picture(1), images->Picture(2));
+    EXPECT_FALSE(Finds->RefactoringTree()->IndexOf(treeNode(same)).data(Qt::DecorationRole).isValid());
     lit->FailText = true;
     EXPECT_EQ(Finds->NodeText(treeNode(lit)), "") << "a failing node shows nothing";
     // The view paints them without trouble.
@@ -299,6 +323,15 @@ TEST_F(RefactoringWindowsTest, FindResultsGoByTheirRoot)
     ASSERT_TRUE(row.isValid());
     emit view->customContextMenuRequested(row.center());
     EXPECT_EQ(Finds->RefactoringTree()->FocusedNode(), treeNode(hit));
+    // ... and opens the window's popup: its commands, then the host's.
+    QMenu* popup = Finds->PopupWidget();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible());
+    QStringList captions;
+    for (const QAction* a : popup->actions()) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, (QStringList{"Remove", "Remove All", "-", "Stay on &Top", "&Dockable"}));
+    EXPECT_TRUE(popup->actions().at(0)->isEnabled()) << "updated for the node under the mouse";
+    popup->close();
     kx::UpdateActions();
     ASSERT_TRUE(Finds->actnDelete->Enabled());
     Finds->actnDelete->Execute();

@@ -10,6 +10,7 @@
 #include "snippetmanager/TemplateViewForm.h"
 
 #include "hostcore/RegistrationList.h"
+#include "hostdesign/SubMenuActions.h"
 #include "loom/Actions.h"
 #include "loom/Component.h"
 #include "loom/Menus.h"
@@ -30,13 +31,6 @@ public:
 
 private:
     int FTemplateIndex = -1;
-};
-
-// The host's submenu action: its entries are made when the submenu opens.
-class SNIPPETMANAGER_EXPORT TSubMenuAction : public TAction {
-public:
-    using TAction::TAction;
-    std::function<void(TComponent* Sender, TMenuItem* ParentItem)> OnPopulateSubMenu;
 };
 
 // The data module of the commands.

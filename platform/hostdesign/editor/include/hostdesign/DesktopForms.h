@@ -10,6 +10,7 @@
 // Everything runs on the main thread.
 #pragma once
 
+#include "loom/Actions.h"
 #include "loom/Component.h"
 #include "rtl/Export.h"
 
@@ -49,6 +50,15 @@ public:
     // window, is a window of its own) it stays above the other windows.
     bool StayOnTop() const { return FStayOnTop; }
     void SetStayOnTop(bool On);
+    // Whether the form may dock into the main window; one that may not
+    // floats.
+    bool Dockable() const { return FDockable; }
+    void SetDockable(bool On);
+    // The host's window commands that forms put on their popup menus:
+    // "Stay on &Top" and "&Dockable" toggle the styles above and are
+    // checked while they are on.
+    TAction* StayOnTopCmd() const { return FStayOnTopCmd; }
+    TAction* DockableCmd() const { return FDockableCmd; }
     // The window state in the form's section of a desktop file: "Visible",
     // "Width" and "Height"; forms add their own keys.
     virtual void SaveWindowState(TMemIniFile& Desktop, bool IsProject);
@@ -56,12 +66,16 @@ public:
 
 private:
     void applyStayOnTop();
+    void applyDockable();
 
     QString FDeskSection;
     QString FCaption;
     QPointer<QWidget> FWidget;
     QPointer<QDockWidget> FDock;
     bool FStayOnTop = false;
+    bool FDockable = true;
+    TAction* FStayOnTopCmd = nullptr;
+    TAction* FDockableCmd = nullptr;
 };
 
 // Brings a tool window to the front (the host's FocusWindow).

@@ -2,10 +2,13 @@
 // through the IDE services object (hostdesign/ToolsAPI.h): the module
 // services and project manager, the project-file storage, the editor and
 // editor-view services, help, personalities and platforms.  Each part adds
-// itself once, when its library is loaded; the services object then asks
-// the parts, in the order added, after its own services and before the
-// extensions packages add.  This keeps the services object below the parts
-// it hands out.
+// itself once, when its library is loaded, and goes when the library is
+// unloaded (a host library that an add-in brought in goes with the add-in);
+// the services object then asks the parts, in the order added, after its
+// own services and before the extensions packages add.  This keeps the
+// services object below the parts it hands out.
+//
+//     const kx::HostServicePartHandle gPart({&queryMine, nullptr, &resetMine});   // file scope
 #pragma once
 
 #include "rtl/Export.h"
@@ -22,6 +25,7 @@ struct HostServicePart {
     // after; either may be null.
     void (*beforeReset)() = nullptr;
     void (*afterReset)() = nullptr;
+    bool operator==(const HostServicePart&) const = default;
 };
 
 HOSTDESIGN_EXPORT void addHostServicePart(const HostServicePart& part);
@@ -29,5 +33,20 @@ HOSTDESIGN_EXPORT void addHostServicePart(const HostServicePart& part);
 // may be unloaded before the process ends (one that packages bring in)
 // removes its part when it goes.
 HOSTDESIGN_EXPORT void removeHostServicePart(HResult (*query)(const TGUID& iid, void** obj));
+// Takes away a part added with these three functions.
+HOSTDESIGN_EXPORT void removeHostServicePart(const HostServicePart& part);
+
+// A part added while the handle lives: a host library keeps one at file
+// scope, so its part goes when the library is unloaded.
+class HostServicePartHandle {
+public:
+    explicit HostServicePartHandle(const HostServicePart& part) : part_(part) { addHostServicePart(part_); }
+    ~HostServicePartHandle() { removeHostServicePart(part_); }
+    HostServicePartHandle(const HostServicePartHandle&) = delete;
+    HostServicePartHandle& operator=(const HostServicePartHandle&) = delete;
+
+private:
+    HostServicePart part_;
+};
 
 } // namespace kx

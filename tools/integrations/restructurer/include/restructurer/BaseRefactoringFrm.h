@@ -27,6 +27,7 @@
 #include "loom/Actions.h"
 #include "loom/Menus.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QTreeView>
 
@@ -133,6 +134,11 @@ public:
     QLabel* lblStatus = nullptr;
     TActionList* Actions = nullptr;
     TPopupMenu* PopupMenu1 = nullptr;
+    // The images of the tree's nodes, by the engine node's ImageIndex.
+    TImageList* imglstRefactoringTree = nullptr;
+    // The popup a right click in the tree opens (PopupMenu1's items); null
+    // once the view is gone.
+    QMenu* PopupWidget() const { return FPopup.data(); }
 
 protected:
     // A root node holding the engine's node (and a refactoring).
@@ -142,6 +148,11 @@ protected:
     void addExtension(const IPtr<IInterface>& Face, const QString& Name);
     TAction* makeAction(const QString& Name, const QString& Caption, const QString& Hint, TShortCut Key,
                         std::function<void()> Execute, std::function<bool()> Enabled, bool OnToolBar = true);
+    // Ends the popup: a separator, then the host's stay-on-top and
+    // dockable commands.
+    void addWindowCommands();
+    // A tool-bar button of the window's layout that is not shown.
+    void addHiddenToolButton(const QString& Name);
     // Runs each action's update.
     void updateActions();
     // The root above (or at) a node.
@@ -155,6 +166,7 @@ private:
 
     TBaseVirtualTree* FTree = nullptr;
     QPointer<QTreeView> FView;
+    QPointer<QMenu> FPopup;
     QAction* FStatusAction = nullptr; // the status label's place on the tool bar
     kx::ExtensionHandle FExtension;
     int FUpdateDepth = 0;

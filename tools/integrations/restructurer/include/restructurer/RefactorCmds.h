@@ -18,6 +18,8 @@
 #include "hostcore/RegistrationList.h"
 #include "hostdesign/KeyBindings.h"
 #include "hostdesign/StudioToolsTLB.h"
+#include "hostdesign/SubMenuActions.h"
+#include "hostdesign/SubMenuActions.h"
 #include "loom/Actions.h"
 #include "loom/Menus.h"
 
@@ -55,8 +57,9 @@ public:
     static void ExecuteItem(const IPtr<IRefactoringItem>& Item, bool FindCommand);
     // The keyboard binding's handler: only the Find References key.
     void ExecuteShortcut(const IPtr<IInterface>& Context, TShortCut KeyCode, TKeyBindingResult& BindingResult);
-    // Fills the Refactor submenu (what opening it does).
-    void RefactorMenuPopup();
+    // Fills the Refactor submenu (what opening it does): mnuRefactoring,
+    // or the item that shows actnRefactorMenu's submenu.
+    void RefactorMenuPopup(TMenuItem* Submenu = nullptr);
     void UpdateFindRefsShortcut();
     int BindingIndex() const { return FBindingIndex; }
     // The recorded shortcuts of PopupMenu1's items.
@@ -68,7 +71,8 @@ public:
     TAction *actnMMFindRefs, *actnMMFindLocalRefs, *actnMMGotoSymbol, *actnMMFindClass, *actnMMRename,
         *actnMMDeclareVariable, *actnMMDeclareField, *actnMMExtractMethod, *actnMMCreateResourceStr, *actnMMChangeParams,
         *actnMMImportNamespace, *actnNoRefactorings, *actnMMDummyRefresh;
-    TAction *actnFindRefs, *actnFindLocalRefs, *actnGotoSymbol, *actnFind, *actnRefactorMenu, *actnUpdater;
+    TAction *actnFindRefs, *actnFindLocalRefs, *actnGotoSymbol, *actnFind, *actnUpdater;
+    TSubMenuAction* actnRefactorMenu;
     TPopupMenu* PopupMenu1;
     TMenuItem *mnuFindRefs, *mnuFindLocalRefs, *mnuFindSymbol, *mnuFindClass, *mnuSeparator1, *mnuSeparator2,
         *mnuSeparator3, *mnuRefresh, *mnuRefactoring;
@@ -80,7 +84,8 @@ public:
 
 private:
     TAction* command(TActionList* List, const QString& Name, const QString& Caption, const QString& Category, int Help,
-                     int Image, const QString& Kind, IPtr<IRefactoringItem>* Field, bool KeepCaption, bool CaptionFromItem);
+                     int Image, const QString& Kind, IPtr<IRefactoringItem>* Field, bool KeepCaption, bool CaptionFromItem,
+                     TAction* Made = nullptr);
     void registerShortcuts();
     void insertMenus();
 
