@@ -264,12 +264,16 @@ QByteArray THTMLWriter::GetOutput()
 
 QString THTMLWriter::GetOutputText() { return QString::fromUtf8(GetOutput()); }
 
-int THTMLWriter::Write(const QString& S)
+int THTMLWriter::Write(QStringView S)
 {
     if (S.isEmpty()) return 0;
     // Encoded straight into the output: no UTF-8 copy of each piece.
+    // The buffer grows by doubling: resize alone reallocates to the exact
+    // size, which copies the whole output again and again.
     const qsizetype before = FOutput.size();
-    FOutput.resize(before + S.size() * 3);
+    const qsizetype needed = before + S.size() * 3;
+    if (needed > FOutput.capacity()) FOutput.reserve(qMax(needed, FOutput.capacity() * 2));
+    FOutput.resize(needed);
     QStringEncoder encode(QStringEncoder::Utf8);
     char* end = encode.appendToBuffer(FOutput.data() + before, S);
     FOutput.truncate(end - FOutput.constData());
@@ -402,13 +406,16 @@ int THTMLWriter::WriteDocTypeTag(const IPtr<IDOMNode>& Node)
 int THTMLWriter::WriteCloseTag(const IPtr<IDOMNode>& Node)
 {
     if (IsSingleLineNode(Node->Get_OpeningNode())) return 0;
-    return Write(QStringLiteral("</") + FormatTagName(Node) + u'>');
+    int n = Write(u"</");
+    n += Write(FormatTagName(Node));
+    return n + Write(u">");
 }
 
 int THTMLWriter::WriteOpenTag(const IPtr<IDOMNode>& Node)
 {
     if (Node->Get_NodeType() == ntXML) return WriteXMLTag(Node);
-    int n = Write(u'<' + FormatTagName(Node));
+    int n = Write(u"<");
+    n += Write(FormatTagName(Node));
     n += WriteAttributes(Node, false);
     if (IsSingleLineNode(Node)) n += Write(QStringLiteral(" /"));
     return n + Write(QStringLiteral(">"));
@@ -423,9 +430,10 @@ int THTMLWriter::WriteServerScriptTag(const IPtr<IDOMNode>& Node)
 
 int THTMLWriter::WriteSingleLineTag(const IPtr<IDOMNode>& Node)
 {
-    int n = Write(u'<' + FormatTagName(Node));
+    int n = Write(u"<");
+    n += Write(FormatTagName(Node));
     n += WriteAttributes(Node, false);
-    return n + Write(QStringLiteral(" />"));
+    return n + Write(u" />");
 }
 
 int THTMLWriter::WriteTextTag(const IPtr<IDOMNode>& Node) { return Write(Node->Name()); }
