@@ -6,6 +6,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -225,15 +226,22 @@ bool THTMLDOMWalker::IsMSHTMLMetaTag(const IPtr<IDOMNode>& Node)
     return hasContent && hasName && (name == "GENERATOR" || name == "\"GENERATOR\"") && content.startsWith("\"MSHTML ");
 }
 
-bool THTMLDOMWalker::IsContentModelInline(const IPtr<IDOMNode>& Node)
+namespace {
+
+// The lists are sorted without regard to case: a binary search answers.
+bool inSortedList(const QStringList& List, const IPtr<IDOMNode>& Node)
 {
-    return Node && InlineList().contains(Node->Name(), Qt::CaseInsensitive);
+    if (!Node) return false;
+    const QString name = Node->Name();
+    const auto less = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    return std::binary_search(List.begin(), List.end(), name, less);
 }
 
-bool THTMLDOMWalker::IsContentModelFlow(const IPtr<IDOMNode>& Node)
-{
-    return Node && FlowList().contains(Node->Name(), Qt::CaseInsensitive);
-}
+} // namespace
+
+bool THTMLDOMWalker::IsContentModelInline(const IPtr<IDOMNode>& Node) { return inSortedList(InlineList(), Node); }
+
+bool THTMLDOMWalker::IsContentModelFlow(const IPtr<IDOMNode>& Node) { return inSortedList(FlowList(), Node); }
 
 bool THTMLDOMWalker::IsContentModelPCDATA(const IPtr<IDOMNode>& Node)
 {
