@@ -191,7 +191,8 @@ bool THTMLDOMWalker::IsEntity(const IPtr<IDOMNode>& Node, const QStringList& Nam
 
 bool THTMLDOMWalker::IsASPChild(const IPtr<IDOMNode>& Node)
 {
-    for (IPtr<IDOMNode> n = Node ? Node->ParentNode() : nullptr; n && n->ParentNode(); n = n->ParentNode())
+    // Each node holds its parent: no reference of our own is needed.
+    for (IDOMNode* n = Node ? Node->ParentPtr() : nullptr; n && n->ParentPtr(); n = n->ParentPtr())
         if (n->Get_HasNameSpace()) return true;
     return false;
 }
