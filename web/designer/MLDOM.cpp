@@ -160,6 +160,7 @@ public:
     QString Name() override { return FName; }
     void Set_Name(const QString& Value) override { FName = Value; }
     IPtr<IDOMNode> ParentNode() override { return FParent; }
+    IDOMNode* ParentPtr() override { return FParent.get(); }
     void Set_Parent(const IPtr<IDOMNode>& Value) override { FParent = Value; }
     int Get_Hash() override { return FHash; }
     void Set_Hash(int Value) override { FHash = Value; }

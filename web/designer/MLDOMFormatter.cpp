@@ -10,6 +10,25 @@ bool named(const IPtr<IDOMNode>& Node, QStringView Name)
     return Node && Node->Name().compare(Name, Qt::CaseInsensitive) == 0;
 }
 
+const QStringList& blockKinds()
+{
+    static const QStringList kinds{QStringLiteral("block"), QStringLiteral("flow")};
+    return kinds;
+}
+
+const QStringList& inlineKinds()
+{
+    static const QStringList kinds{QStringLiteral("inline"), QStringLiteral("phrase")};
+    return kinds;
+}
+
+bool hasEntity(const IPtr<IOTAMLTag>& Tag, const QStringList& Names)
+{
+    for (int i = 0; Tag && i < Tag->GetEntityCount(); ++i)
+        if (Names.contains(Tag->GetEntityName(i), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 } // namespace
 
 THTMLFormatter::THTMLFormatter(TMLDOM* ADOM)
@@ -17,14 +36,42 @@ THTMLFormatter::THTMLFormatter(TMLDOM* ADOM)
 {
 }
 
-IPtr<IOTAMLTag> THTMLFormatter::schemaTag(const IPtr<IDOMNode>& Node) const
+QByteArray THTMLFormatter::GetOutput()
 {
-    TMLSymbolManager* m = FDOM ? FDOM->MLSymbolManager() : nullptr;
-    return m && Node && !Node->Name().isEmpty() ? m->GetTagFromHashList(Node->Name()) : nullptr;
+    ClearSchemaAnswers();
+    return THTMLWriter::GetOutput();
 }
+
+const THTMLFormatter::SchemaAnswer& THTMLFormatter::schemaAnswer(const IPtr<IDOMNode>& Node) const
+{
+    static const SchemaAnswer none;
+    TMLSymbolManager* m = FDOM ? FDOM->MLSymbolManager() : nullptr;
+    if (!m || !Node) return none;
+    // The answers hold for one symbol manager: another one starts afresh.
+    if (std::exchange(FSchemaAnswersFrom, m) != m) ClearSchemaAnswers();
+    if (FAnswer && FAnsweredNode == Node) return *FAnswer;
+    const QString name = Node->Name();
+    if (name.isEmpty()) return none;
+    auto it = FSchemaAnswers.constFind(name);
+    if (it == FSchemaAnswers.constEnd()) {
+        SchemaAnswer a;
+        a.Tag = m->GetTagFromHashList(name);
+        a.BlockOrFlow = hasEntity(a.Tag, blockKinds());
+        a.InlineOrPhrase = hasEntity(a.Tag, inlineKinds());
+        it = FSchemaAnswers.insert(name, a);
+    }
+    // The hash's entries stay where they are until the next insertion,
+    // which always comes through here and replaces the remembered one.
+    FAnsweredNode = Node;
+    FAnswer = &*it;
+    return *it;
+}
+
+IPtr<IOTAMLTag> THTMLFormatter::schemaTag(const IPtr<IDOMNode>& Node) const { return schemaAnswer(Node).Tag; }
 
 int THTMLFormatter::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
 {
+    FAnswer = nullptr;
     FTag = schemaTag(Node);
     const int n = THTMLWriter::HandleNode(Node, Stop);
     FPrevTag = FTag;
@@ -78,12 +125,10 @@ int THTMLFormatter::WriteLineBreak()
 bool THTMLFormatter::RequiresBreak(const IPtr<IDOMNode>& Node, const QStringList& Names) const
 {
     if (!Node) return false;
-    const IPtr<IOTAMLTag> tag = schemaTag(Node);
-    if (tag && !IsASPChild(Node) && (tag->GetEntityCount() > 0 || !Node->Name().contains(u':'))) {
-        for (int i = 0; i < tag->GetEntityCount(); ++i)
-            if (Names.contains(tag->GetEntityName(i), Qt::CaseInsensitive)) return true;
-        return false;
-    }
+    const SchemaAnswer& answer = schemaAnswer(Node);
+    const IPtr<IOTAMLTag>& tag = answer.Tag;
+    if (tag && !IsASPChild(Node) && (tag->GetEntityCount() > 0 || !Node->Name().contains(u':')))
+        return &Names == &blockKinds() ? answer.BlockOrFlow : hasEntity(tag, Names);
     if (const TDOMNodeList* c = Node->Get_Children())
         for (const IPtr<IDOMNode>& child : *c)
             if (child->Get_TagType() == ttText) return false;
@@ -163,15 +208,14 @@ int THTMLFormatter::WriteOpenTag(const IPtr<IDOMNode>& Node)
     if (Node->Get_NodeType() == ntXML) return THTMLWriter::WriteOpenTag(Node);
     const int level = Node->Get_Level();
     FCurrentLevel = level;
-    const bool breaks = RequiresBreak(Node, {QStringLiteral("block"), QStringLiteral("flow")}) || named(Node, u"script")
-                        || named(Node, u"style");
-    IPtr<IDOMNode> ref = TMLDOM::PreviousSibling(Node);
-    if (!ref) ref = Node->ParentNode();
-    const QStringList inlineKinds{QStringLiteral("inline"), QStringLiteral("phrase")};
+    const bool breaks = RequiresBreak(Node, blockKinds()) || named(Node, u"script") || named(Node, u"style");
     bool newLine = breaks || level == FPreviousLevel;
-    if (!newLine && level > FPreviousLevel && ref && !IsEntity(ref, inlineKinds) && ref->Get_TagType() != ttText
-        && !IsEntity(Node, inlineKinds))
-        newLine = true;
+    if (!newLine && level > FPreviousLevel) {
+        IPtr<IDOMNode> ref = TMLDOM::PreviousSibling(Node);
+        if (!ref) ref = Node->ParentNode();
+        if (ref && !schemaAnswer(ref).InlineOrPhrase && ref->Get_TagType() != ttText && !schemaAnswer(Node).InlineOrPhrase)
+            newLine = true;
+    }
     int n = 0;
     if (newLine) {
         const int lineBreak = WriteLineBreak();

@@ -6,6 +6,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -190,7 +191,8 @@ bool THTMLDOMWalker::IsEntity(const IPtr<IDOMNode>& Node, const QStringList& Nam
 
 bool THTMLDOMWalker::IsASPChild(const IPtr<IDOMNode>& Node)
 {
-    for (IPtr<IDOMNode> n = Node ? Node->ParentNode() : nullptr; n && n->ParentNode(); n = n->ParentNode())
+    // Each node holds its parent: no reference of our own is needed.
+    for (IDOMNode* n = Node ? Node->ParentPtr() : nullptr; n && n->ParentPtr(); n = n->ParentPtr())
         if (n->Get_HasNameSpace()) return true;
     return false;
 }
@@ -225,15 +227,22 @@ bool THTMLDOMWalker::IsMSHTMLMetaTag(const IPtr<IDOMNode>& Node)
     return hasContent && hasName && (name == "GENERATOR" || name == "\"GENERATOR\"") && content.startsWith("\"MSHTML ");
 }
 
-bool THTMLDOMWalker::IsContentModelInline(const IPtr<IDOMNode>& Node)
+namespace {
+
+// The lists are sorted without regard to case: a binary search answers.
+bool inSortedList(const QStringList& List, const IPtr<IDOMNode>& Node)
 {
-    return Node && InlineList().contains(Node->Name(), Qt::CaseInsensitive);
+    if (!Node) return false;
+    const QString name = Node->Name();
+    const auto less = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    return std::binary_search(List.begin(), List.end(), name, less);
 }
 
-bool THTMLDOMWalker::IsContentModelFlow(const IPtr<IDOMNode>& Node)
-{
-    return Node && FlowList().contains(Node->Name(), Qt::CaseInsensitive);
-}
+} // namespace
+
+bool THTMLDOMWalker::IsContentModelInline(const IPtr<IDOMNode>& Node) { return inSortedList(InlineList(), Node); }
+
+bool THTMLDOMWalker::IsContentModelFlow(const IPtr<IDOMNode>& Node) { return inSortedList(FlowList(), Node); }
 
 bool THTMLDOMWalker::IsContentModelPCDATA(const IPtr<IDOMNode>& Node)
 {
@@ -264,12 +273,16 @@ QByteArray THTMLWriter::GetOutput()
 
 QString THTMLWriter::GetOutputText() { return QString::fromUtf8(GetOutput()); }
 
-int THTMLWriter::Write(const QString& S)
+int THTMLWriter::Write(QStringView S)
 {
     if (S.isEmpty()) return 0;
     // Encoded straight into the output: no UTF-8 copy of each piece.
+    // The buffer grows by doubling: resize alone reallocates to the exact
+    // size, which copies the whole output again and again.
     const qsizetype before = FOutput.size();
-    FOutput.resize(before + S.size() * 3);
+    const qsizetype needed = before + S.size() * 3;
+    if (needed > FOutput.capacity()) FOutput.reserve(qMax(needed, FOutput.capacity() * 2));
+    FOutput.resize(needed);
     QStringEncoder encode(QStringEncoder::Utf8);
     char* end = encode.appendToBuffer(FOutput.data() + before, S);
     FOutput.truncate(end - FOutput.constData());
@@ -402,13 +415,16 @@ int THTMLWriter::WriteDocTypeTag(const IPtr<IDOMNode>& Node)
 int THTMLWriter::WriteCloseTag(const IPtr<IDOMNode>& Node)
 {
     if (IsSingleLineNode(Node->Get_OpeningNode())) return 0;
-    return Write(QStringLiteral("</") + FormatTagName(Node) + u'>');
+    int n = Write(u"</");
+    n += Write(FormatTagName(Node));
+    return n + Write(u">");
 }
 
 int THTMLWriter::WriteOpenTag(const IPtr<IDOMNode>& Node)
 {
     if (Node->Get_NodeType() == ntXML) return WriteXMLTag(Node);
-    int n = Write(u'<' + FormatTagName(Node));
+    int n = Write(u"<");
+    n += Write(FormatTagName(Node));
     n += WriteAttributes(Node, false);
     if (IsSingleLineNode(Node)) n += Write(QStringLiteral(" /"));
     return n + Write(QStringLiteral(">"));
@@ -423,9 +439,10 @@ int THTMLWriter::WriteServerScriptTag(const IPtr<IDOMNode>& Node)
 
 int THTMLWriter::WriteSingleLineTag(const IPtr<IDOMNode>& Node)
 {
-    int n = Write(u'<' + FormatTagName(Node));
+    int n = Write(u"<");
+    n += Write(FormatTagName(Node));
     n += WriteAttributes(Node, false);
-    return n + Write(QStringLiteral(" />"));
+    return n + Write(u" />");
 }
 
 int THTMLWriter::WriteTextTag(const IPtr<IDOMNode>& Node) { return Write(Node->Name()); }

@@ -58,6 +58,7 @@ QByteArray THTMLWriterEx::GetOutput()
     FHTMLFormatter->SetTagCase(FTagCase);
     FHTMLFormatter->SetAttrCase(FAttrCase);
     FHTMLFormatter->SetWrapCol(FWrapCol);
+    FHTMLFormatter->ClearSchemaAnswers();
     return THTMLWriter::GetOutput();
 }
 

@@ -65,6 +65,9 @@ struct IDOMNode : IOTAStructureNode {
     virtual QString Name() = 0;
     virtual void Set_Name(const QString& Value) = 0;
     virtual IPtr<IDOMNode> ParentNode() = 0;
+    // The same without a reference of its own: for questions asked while
+    // the node is held.
+    virtual IDOMNode* ParentPtr() = 0;
     virtual void Set_Parent(const IPtr<IDOMNode>& Value) = 0;
     virtual int Get_Hash() = 0;
     virtual void Set_Hash(int Value) = 0;

@@ -14,6 +14,7 @@
 #include "webpagedesigner/MLDOM.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -158,7 +159,7 @@ public:
     virtual int WriteXMLTag(const IPtr<IDOMNode>& Node);
 
     // Appends the UTF-8 form of the text; answers its byte count.
-    int Write(const QString& S);
+    int Write(QStringView S);
     static bool IsProprietaryAttr(const QString& Name);
     // Marked kest_singleline and without children.
     static bool IsSingleLineNode(const IPtr<IDOMNode>& Node);
@@ -250,6 +251,14 @@ class WEBPAGEDESIGNER_EXPORT THTMLFormatter : public THTMLWriter {
 public:
     explicit THTMLFormatter(TMLDOM* ADOM);
 
+    // Each output asks the schema afresh (once per element name).
+    QByteArray GetOutput() override;
+    void ClearSchemaAnswers() const
+    {
+        FSchemaAnswers.clear();
+        FAnsweredNode = nullptr;
+        FAnswer = nullptr;
+    }
     int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
     int WriteOpenTag(const IPtr<IDOMNode>& Node) override;
     int WriteCloseTag(const IPtr<IDOMNode>& Node) override;
@@ -303,6 +312,20 @@ public:
 protected:
     IPtr<IOTAMLTag> schemaTag(const IPtr<IDOMNode>& Node) const;
 
+    // The schema's answers for one element name, looked up once per name.
+    struct SchemaAnswer {
+        IPtr<IOTAMLTag> Tag;
+        bool BlockOrFlow = false;
+        bool InlineOrPhrase = false;
+    };
+    const SchemaAnswer& schemaAnswer(const IPtr<IDOMNode>& Node) const;
+
+    mutable QHash<QString, SchemaAnswer> FSchemaAnswers;
+    mutable const void* FSchemaAnswersFrom = nullptr;
+    // The last node asked about while one node is handled: it is asked
+    // about several times.
+    mutable IPtr<IDOMNode> FAnsweredNode;
+    mutable const SchemaAnswer* FAnswer = nullptr;
     int FCurrentCol = 0;
     int FCurrentLevel = 0;
     int FPreviousLevel = 0;
