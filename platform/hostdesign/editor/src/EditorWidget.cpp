@@ -1,6 +1,8 @@
 // The host's editor widget (see EditorWidget.h).
 #include "hostdesign/EditorWidget.h"
 
+#include "hostdesign/HintwiseLoop.h"
+
 #include <QKeyEvent>
 #include <QTextBlock>
 
@@ -48,6 +50,31 @@ TIDEPopupListBox* hookedListBox(IOTAEditView* View)
 
 } // namespace kx
 
+bool TEditorWidget::completionKey(QKeyEvent* Event)
+{
+    const int key = Event->key();
+    const QString text = Event->text();
+    if (key == Qt::Key_Space && (Event->modifiers() & Qt::ControlModifier)) {
+        kx::hintwiseRequest(FView.get());
+        return true;
+    }
+    if (kx::hintwiseListVisible()) {
+        switch (key) {
+        case Qt::Key_Up: kx::hintwiseSelect(kx::hintwiseSelectedIndex() - 1); return true;
+        case Qt::Key_Down: kx::hintwiseSelect(kx::hintwiseSelectedIndex() + 1); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return kx::hintwiseKey(FView.get(), QChar(13));
+        case Qt::Key_Escape: return kx::hintwiseKey(FView.get(), QChar(27));
+        case Qt::Key_Tab: return kx::hintwiseKey(FView.get(), QChar(9));
+        case Qt::Key_Backspace: return kx::hintwiseKey(FView.get(), QChar(8));
+        default: break;
+        }
+    }
+    if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (text.isEmpty() || !text.at(0).isPrint()) return false;
+    return kx::hintwiseKey(FView.get(), text.at(0));
+}
+
 void TEditorWidget::keyPressEvent(QKeyEvent* Event)
 {
     if (!FView) return QPlainTextEdit::keyPressEvent(Event);
@@ -65,6 +92,10 @@ void TEditorWidget::keyPressEvent(QKeyEvent* Event)
             Refresh();
             return;
         }
+    }
+    if (completionKey(Event)) {
+        Refresh();
+        return;
     }
     if (key == Qt::Key_J && (Event->modifiers() & Qt::ControlModifier)) {
         if (kx::InvokeCodeTemplate()) kx::InvokeCodeTemplate()(FControl.get());
