@@ -259,6 +259,10 @@ void invoke(TEditView* View, QChar Key, int Element)
         const bool show = m->InvokeCodeCompletion(how, word);
         IPtr<IOTAHintwiseSymbolList> list;
         if (show) m->GetSymbolList(list);
+        // The list follows the word before the caret as it stands now (the
+        // manager may have moved the caret).
+        word = hintwiseRip(intf(View), m->EditorTokenValidChars(false), rfBackward);
+        if (list) list->SetFilter(word);
         v.Manager = m;
         v.List = list;
         v.Open = show && list && list->GetCount() > 0;

@@ -6,8 +6,8 @@
 //   key and the syntax element of the typed character, the first that
 //   answers a completion type other than 0 gets InvokeCodeCompletion with
 //   the invoke type and the word before the caret; when it answers true and
-//   its list has entries, the list shows (its filter already set by the
-//   manager, the entry FindSymIndex gives selected);
+//   its list, filtered by the word before the caret (SetFilter), has
+//   entries, the list shows with the entry FindSymIndex gives selected;
 //   a key while the list shows: OnEditorKey; when it does not close the
 //   list, the key is typed (Backspace takes a character back) and the list
 //   follows the word before the caret (SetFilter, FindSymIndex); when it
