@@ -189,18 +189,19 @@ void select(int Index)
 {
     TLoopViewer& v = *state().viewer;
     const int count = v.List ? v.List->GetCount() : 0;
-    v.Selected = count > 0 ? std::clamp(Index, 0, count - 1) : -1;
+    v.Selected = count > 0 && Index >= 0 ? std::min(Index, count - 1) : -1;
     v.SelectedText = entryText(v.List, v.Selected);
 }
 
-// Selects the entry the word before the caret names.
+// Selects the entry the word before the caret names (none when the list
+// finds none).
 void follow(const QString& Word)
 {
     TLoopViewer& v = *state().viewer;
     if (!v.List) return;
     int index = -1;
     v.List->FindSymIndex(Word, index);
-    select(index < 0 ? 0 : index);
+    select(index);
 }
 
 IPtr<IOTAEditView> intf(TEditView* View) { return IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(View)); }

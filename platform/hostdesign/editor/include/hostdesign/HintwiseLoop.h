@@ -7,7 +7,8 @@
 //   answers a completion type other than 0 gets InvokeCodeCompletion with
 //   the invoke type and the word before the caret; when it answers true and
 //   its list, filtered by the word before the caret (SetFilter), has
-//   entries, the list shows with the entry FindSymIndex gives selected;
+//   entries, the list shows with the entry FindSymIndex gives selected
+//   (none when it gives -1; Up and Down, or hintwiseSelect, choose);
 //   a key while the list shows: OnEditorKey; when it does not close the
 //   list, the key is typed (Backspace takes a character back) and the list
 //   follows the word before the caret (SetFilter, FindSymIndex); when it
