@@ -50,12 +50,17 @@ TIDEPopupListBox* hookedListBox(IOTAEditView* View)
 
 } // namespace kx
 
-bool TEditorWidget::completionKey(QKeyEvent* Event)
+namespace {
+// A key for the completion loop (HintwiseLoop.h): Ctrl+Space asks for
+// completion; while its list shows, Up and Down choose, Enter, Tab, Escape
+// and Backspace go to it; typed characters go through it when a completion
+// manager handles the file.  False: not taken.
+bool completionKey(TEditView* FView, QKeyEvent* Event)
 {
     const int key = Event->key();
     const QString text = Event->text();
     if (key == Qt::Key_Space && (Event->modifiers() & Qt::ControlModifier)) {
-        kx::hintwiseRequest(FView.get());
+        kx::hintwiseRequest(FView);
         return true;
     }
     if (kx::hintwiseListVisible()) {
@@ -63,17 +68,18 @@ bool TEditorWidget::completionKey(QKeyEvent* Event)
         case Qt::Key_Up: kx::hintwiseSelect(kx::hintwiseSelectedIndex() - 1); return true;
         case Qt::Key_Down: kx::hintwiseSelect(kx::hintwiseSelectedIndex() + 1); return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return kx::hintwiseKey(FView.get(), QChar(13));
-        case Qt::Key_Escape: return kx::hintwiseKey(FView.get(), QChar(27));
-        case Qt::Key_Tab: return kx::hintwiseKey(FView.get(), QChar(9));
-        case Qt::Key_Backspace: return kx::hintwiseKey(FView.get(), QChar(8));
+        case Qt::Key_Enter: return kx::hintwiseKey(FView, QChar(13));
+        case Qt::Key_Escape: return kx::hintwiseKey(FView, QChar(27));
+        case Qt::Key_Tab: return kx::hintwiseKey(FView, QChar(9));
+        case Qt::Key_Backspace: return kx::hintwiseKey(FView, QChar(8));
         default: break;
         }
     }
     if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     if (text.isEmpty() || !text.at(0).isPrint()) return false;
-    return kx::hintwiseKey(FView.get(), text.at(0));
+    return kx::hintwiseKey(FView, text.at(0));
 }
+} // namespace
 
 void TEditorWidget::keyPressEvent(QKeyEvent* Event)
 {
@@ -93,7 +99,7 @@ void TEditorWidget::keyPressEvent(QKeyEvent* Event)
             return;
         }
     }
-    if (completionKey(Event)) {
+    if (completionKey(FView.get(), Event)) {
         Refresh();
         return;
     }

@@ -373,7 +373,15 @@ void hintwiseCancel()
 
 void editorAction(const IPtr<IOTAEditView>& View, int Action)
 {
-    if (const auto actions = Supports<IOTAEditActions>(View)) actions->EditorAction(Action);
+    if (const auto actions = Supports<IOTAEditActions>(View)) {
+        actions->EditorAction(Action);
+        return;
+    }
+    TEditView* view = editorOf(View);
+    if (!view || Action != ecCodeCompletion) return;
+    LoopState& s = state();
+    if (s.depth > 0) s.pending = view;
+    else hintwiseRequest(view);
 }
 
 // ---- the HTML classifier -------------------------------------------------------------------------
@@ -426,11 +434,3 @@ int htmlSyntaxElement(const QString& Text, qsizetype Offset)
 }
 
 } // namespace kx
-
-void TEditView::EditorAction(int Action)
-{
-    if (Action != kx::ecCodeCompletion) return;
-    kx::LoopState& s = kx::state();
-    if (s.depth > 0) s.pending = this;
-    else kx::hintwiseRequest(this);
-}

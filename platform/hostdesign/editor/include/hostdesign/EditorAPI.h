@@ -232,13 +232,6 @@ struct IOTAEditView140 : IOTAEditView110 {
     virtual IPtr<IOTAEditPosition> GetPosition() = 0;
 };
 
-// A view's editor actions (ecCodeCompletion, 129, asks for completion at
-// the caret again; the completion loop runs it once its current step ends).
-struct IOTAEditActions : IInterface {
-    KX_INTERFACE(IOTAEditActions, IInterface, "{332DBE22-AB36-44B7-B835-BC95F6F9E688}");
-    virtual void EditorAction(int Action) = 0;
-};
-
 // The host's own editor object behind a view.
 struct INTAEditViewObject : IInterface {
     KX_INTERFACE(INTAEditViewObject, IInterface, "{F9D448F2-50BC-11D1-9FB5-0020AF3D82DA}");
@@ -365,12 +358,9 @@ private:
     void textChanged();
 };
 
-class HOSTDESIGN_EXPORT TEditView : public TInterfacedObject,
-                                    public IOTAEditView140,
-                                    public INTAEditViewObject,
-                                    public IOTAEditActions {
+class HOSTDESIGN_EXPORT TEditView : public TInterfacedObject, public IOTAEditView140, public INTAEditViewObject {
 public:
-    KX_INTERFACES(IOTAEditView140, INTAEditViewObject, IOTAEditActions)
+    KX_INTERFACES(IOTAEditView140, INTAEditViewObject)
     explicit TEditView(TEditBuffer* Buffer, int Rows = 40);
     ~TEditView() override;
 
@@ -394,7 +384,6 @@ public:
     IPtr<IOTAEditBlock> GetBlock() override;
     IPtr<IOTAEditPosition> GetPosition() override;
     TEditView* GetEditorObject() override { return this; }
-    void EditorAction(int Action) override;
 
     TEkView& Kernel() { return kernel_; }
     TEditBuffer* Buffer() const { return buffer_; }
@@ -495,9 +484,8 @@ HOSTDESIGN_EXPORT QString editOptionsIDForFile(const QString& FileName);
 
 // The syntax element of a text at a character offset, for the files of one
 // edit-options set.  The editor knows C-family text ("Kestrix.EditOptions.C",
-// ".C#", ".JavaScript") and markup ("Kestrix.EditOptions.HTML",
-// "HIGHLITE.HTML": kx::htmlSyntaxElement); other sources are added (the
-// newest wins); a set without one answers atIllegal.
+// ".C#", ".JavaScript"); other sources are added (the newest wins); a set
+// without one answers atIllegal.
 using SyntaxElementSource = std::function<int(const QString& Text, qsizetype Offset)>;
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addSyntaxElementSource(const QString& EditOptionsID,
                                                                           SyntaxElementSource Source);

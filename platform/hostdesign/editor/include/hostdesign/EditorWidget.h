@@ -5,9 +5,7 @@
 // box is hooked to the view (TIDEPopupListBox), the keys go to the box
 // instead (Enter accepts, Escape closes, other characters narrow it);
 // Ctrl+J gives the editor's template command (kx::InvokeCodeTemplate) with
-// the widget's edit control as its sender; the completion loop
-// (HintwiseLoop.h) takes typed keys for the files a completion manager
-// handles, and Ctrl+Space asks it for a list.
+// the widget's edit control as its sender.
 //
 //     TEditorWidget w(buffer->View(0));
 //     QTest::keyClicks(&w, "forb");  // typed into the buffer
@@ -32,11 +30,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
-    // A key for the completion loop (HintwiseLoop.h): Ctrl+Space asks for
-    // completion; while its list shows, Up and Down choose, Enter, Tab,
-    // Escape and Backspace go to it; typed characters go through it when a
-    // completion manager handles the file.  False: not taken.
-    bool completionKey(QKeyEvent* Event);
 
 private:
     IPtr<TEditView> FView;

@@ -36,6 +36,14 @@
 #include <QString>
 #include <QStringList>
 
+// A view's editor actions (kx::ecCodeCompletion asks for completion at the
+// caret again).  The host's own views run them through the completion
+// loop without this interface (kx::editorAction).
+struct IOTAEditActions : IInterface {
+    KX_INTERFACE(IOTAEditActions, IInterface, "{332DBE22-AB36-44B7-B835-BC95F6F9E688}");
+    virtual void EditorAction(int Action) = 0;
+};
+
 // The viewer's selected text besides its index.
 struct IOTAHintwiseViewer110 : IOTAHintwiseViewer {
     KX_INTERFACE(IOTAHintwiseViewer110, IOTAHintwiseViewer, "{6B1F3D94-2A7C-4E08-B5D1-93C0E4A72F18}");
@@ -92,7 +100,9 @@ HOSTDESIGN_EXPORT void hintwiseDelete(const IPtr<IOTAEditView>& View, int Count)
 // at the end of the line), and the caret put at a character offset.
 HOSTDESIGN_EXPORT qsizetype caretOffset(const IPtr<IOTAEditView>& View);
 HOSTDESIGN_EXPORT void setCaretOffset(const IPtr<IOTAEditView>& View, qsizetype Offset);
-// Runs an editor action of the view (IOTAEditActions).
+// Runs an editor action of the view: through IOTAEditActions when the view
+// answers it; on the host's own views action 129 is the completion loop's
+// explicit request, run once the loop's current step ends.
 HOSTDESIGN_EXPORT void editorAction(const IPtr<IOTAEditView>& View, int Action);
 
 // The loop.  hintwiseKey answers whether the loop took the key (a manager
@@ -113,7 +123,8 @@ HOSTDESIGN_EXPORT void hintwiseSelect(int Index);
 HOSTDESIGN_EXPORT void hintwiseCancel();
 
 // The syntax elements of the HTML classifier (edit-option sets
-// "Kestrix.EditOptions.HTML" and "HIGHLITE.HTML"): 0 markup and text,
+// "Kestrix.EditOptions.HTML" and "HIGHLITE.HTML"; kx::syntaxElementAt
+// answers them for those sets): 0 markup and text,
 // heComment inside "<!-- -->", heString inside a quoted attribute value of
 // a tag, heServerCode inside "<% %>" or "<? ?>" (server code, where the
 // markup characters mean nothing).
