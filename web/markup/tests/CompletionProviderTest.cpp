@@ -393,3 +393,41 @@ TEST_F(CompletionRun, EntityLinesAreDrawnByTheProvider)
         for (int y = 0; y < 20 && !blue; ++y) blue = image.pixelColor(x, y).blue() > 200 && image.pixelColor(x, y).red() < 100;
     EXPECT_TRUE(blue) << "the entity's character is drawn in blue";
 }
+
+namespace {
+// An element editor: answers Execute as told and writes a fixed text.
+class TableEditor : public TMLAttributeEditor {
+public:
+    bool accept = true;
+    int executed = 0;
+    bool Execute(const IPtr<IInterface>&, int) override
+    {
+        ++executed;
+        FValue = QStringLiteral("<table></table>");
+        return accept;
+    }
+    int RelativeMoveCaretPos() override { return -8; }
+    QString GetEditorId() override { return QStringLiteral("table"); }
+};
+} // namespace
+
+TEST_F(CompletionRun, TagEditorsWriteAcceptedElementsAndDeclinedOnesFallBack)
+{
+    IPtr<TableEditor> editor(new TableEditor);
+    for (const bool accept : {true, false}) {
+        editor->accept = accept;
+        open(QStringLiteral("/w/page.html"), kLoose + QStringLiteral("<html><body>\n|\n</body></html>"));
+        ASSERT_TRUE(kx::hintwiseRequest(view));
+        TMLSymbolManager* m = SharedMLSymbolManager();
+        m->RegisterEditor(m->GetTagFromHashList(QStringLiteral("table")), IPtr<IOTAMLEditor>(editor.get()));
+        kx::hintwiseSelect(int(kx::hintwiseEntries().indexOf(QStringLiteral("table"))));
+        type(QStringLiteral("\r"));
+        EXPECT_EQ(body(kLoose), accept ? QStringLiteral("<html><body>\n<table>|</table>\n</body></html>")
+                                       : QStringLiteral("<html><body>\n<table|\n</body></html>"))
+            << accept;
+        m->UnRegisterEditor(IPtr<IOTAMLEditor>(editor.get()));
+        EXPECT_FALSE(m->GetTagEditorFromHashList(QStringLiteral("table")));
+        kx::closeAllEditors();
+    }
+    EXPECT_EQ(editor->executed, 2);
+}
