@@ -494,8 +494,8 @@ TMLSymbolManager*& sharedManager()
 }
 IPtr<IOTAMLHintwiseManager>& sharedProvider()
 {
-    static auto* p = new IPtr<IOTAMLHintwiseManager>; // released by the unit's finalization
-    return *p;
+    static IPtr<IOTAMLHintwiseManager> p; // released by the unit's finalization
+    return p;
 }
 int gRegisteredIndex = -1;
 } // namespace

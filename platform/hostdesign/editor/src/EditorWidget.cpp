@@ -6,6 +6,27 @@
 #include <QKeyEvent>
 #include <QTextBlock>
 
+namespace {
+// Tab moves the focus before a widget sees the key; while the completion
+// list shows, Tab is the list's key.
+class CompletionTabFilter : public QObject {
+public:
+    CompletionTabFilter(TEditorWidget* Widget) : QObject(Widget), widget_(Widget) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched != widget_ || Event->type() != QEvent::KeyPress || !kx::hintwiseListVisible()) return false;
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() != Qt::Key_Tab || key->modifiers() != Qt::NoModifier) return false;
+        kx::hintwiseKey(widget_->View().get(), QChar(9));
+        widget_->Refresh();
+        return true;
+    }
+
+private:
+    TEditorWidget* widget_;
+};
+} // namespace
+
 TEditorWidget::TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent)
     : QPlainTextEdit(Parent), FView(View),
       FControl(std::make_unique<TEditControl>(nullptr, IPtr<IOTAEditView>(static_cast<IOTAEditView140*>(View.get()))))
@@ -15,6 +36,7 @@ TEditorWidget::TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent)
     setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     setFocusPolicy(Qt::StrongFocus);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    installEventFilter(new CompletionTabFilter(this));
     Refresh();
 }
 
