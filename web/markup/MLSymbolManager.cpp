@@ -435,7 +435,9 @@ void TMLSymbolManager::LoadDTD(const IPtr<IOTAMLTag>& Root, const QString& FileN
             tag->SetEntityNames(e->GetEntity());
             tag->SetEmpty(e->Empty());
             tag->SetAny(e->AnyElement());
-            tag->SetRequiresClosingTag(e->RequiresClose());
+            // An element declared EMPTY never has an end tag; the XML form
+            // of a declaration carries no omitted-tag flag that says so.
+            tag->SetRequiresClosingTag(e->RequiresClose() && !e->Empty());
             tag->SetRequiresOpeningTag(e->RequiresOpen());
             RegisterTag(IPtr<IOTAMLTag>(tag.get()));
             Root->AddTag(IPtr<IOTAMLTag>(tag.get()));

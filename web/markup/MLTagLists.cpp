@@ -122,6 +122,8 @@ void TAsciiCharList::SetFilter(const QString& Value)
 
 QString TMLSymbolManager::CaseTag(const QString& S) const
 {
+    // The names of an XML schema are case-sensitive: they keep their case.
+    if (FKibitzMode == kmXML) return S;
     switch (FTagCase) {
     case tcLowerCase: return S.toLower();
     case tcUpperCase: return S.toUpper();

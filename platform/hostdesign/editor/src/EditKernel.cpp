@@ -2,6 +2,7 @@
 // editing kernel's routines, the token search, syntax elements and the
 // editor's environment options (see EditorAPI.h).
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/HintwiseLoop.h"
 
 #include "rtl/Exceptions.h"
 
@@ -391,6 +392,8 @@ int syntaxElementAt(const QString& EditOptionsID, const QString& Text, qsizetype
     static const QStringList cFamily{QStringLiteral("Kestrix.EditOptions.C"), QStringLiteral("Kestrix.EditOptions.C#"),
                                      QStringLiteral("Kestrix.EditOptions.JavaScript")};
     if (cFamily.contains(EditOptionsID)) return cFamilySyntaxElement(Text, Offset);
+    if (EditOptionsID == QLatin1String("Kestrix.EditOptions.HTML") || EditOptionsID == QLatin1String("HIGHLITE.HTML"))
+        return htmlSyntaxElement(Text, Offset);
     return atIllegal;
 }
 

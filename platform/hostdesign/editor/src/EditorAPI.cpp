@@ -497,8 +497,11 @@ QList<EditOptionsSet> editOptionsSets()
         set("Kestrix.EditOptions.VisualBasic", "vb"),
         set("Kestrix.EditOptions.JavaScript", "js"),
         set("Kestrix.EditOptions.XML", "xml xsd xslt"),
-        set("Kestrix.EditOptions.HTML", "htm html aspx ascx"),
+        set("Kestrix.EditOptions.HTML", "htm html xhtml aspx ascx asax ashx asmx master"),
         set("Kestrix.EditOptions.StyleSheet", "css"),
+        // The editor settings and highlighter of markup text (the designer's
+        // tag editor selects them); the files themselves take the HTML set.
+        set("HIGHLITE.HTML", "htm html xhtml aspx ascx asax ashx asmx master"),
         set("Kestrix.EditOptions.SQL", "sql"),
         set("Kestrix.EditOptions.IDL", "idl"),
         set("Kestrix.EditOptions.INI", "ini"),

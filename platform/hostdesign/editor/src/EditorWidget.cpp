@@ -1,8 +1,31 @@
 // The host's editor widget (see EditorWidget.h).
 #include "hostdesign/EditorWidget.h"
 
+#include "hostdesign/HintwiseLoop.h"
+
 #include <QKeyEvent>
 #include <QTextBlock>
+
+namespace {
+// Tab moves the focus before a widget sees the key; while the completion
+// list shows, Tab is the list's key.
+class CompletionTabFilter : public QObject {
+public:
+    CompletionTabFilter(TEditorWidget* Widget) : QObject(Widget), widget_(Widget) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched != widget_ || Event->type() != QEvent::KeyPress || !kx::hintwiseListVisible()) return false;
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() != Qt::Key_Tab || key->modifiers() != Qt::NoModifier) return false;
+        kx::hintwiseKey(widget_->View().get(), QChar(9));
+        widget_->Refresh();
+        return true;
+    }
+
+private:
+    TEditorWidget* widget_;
+};
+} // namespace
 
 TEditorWidget::TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent)
     : QPlainTextEdit(Parent), FView(View),
@@ -13,6 +36,7 @@ TEditorWidget::TEditorWidget(const IPtr<TEditView>& View, QWidget* Parent)
     setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     setFocusPolicy(Qt::StrongFocus);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    installEventFilter(new CompletionTabFilter(this));
     Refresh();
 }
 
@@ -48,6 +72,37 @@ TIDEPopupListBox* hookedListBox(IOTAEditView* View)
 
 } // namespace kx
 
+namespace {
+// A key for the completion loop (HintwiseLoop.h): Ctrl+Space asks for
+// completion; while its list shows, Up and Down choose, Enter, Tab, Escape
+// and Backspace go to it; typed characters go through it when a completion
+// manager handles the file.  False: not taken.
+bool completionKey(TEditView* FView, QKeyEvent* Event)
+{
+    const int key = Event->key();
+    const QString text = Event->text();
+    if (key == Qt::Key_Space && (Event->modifiers() & Qt::ControlModifier)) {
+        kx::hintwiseRequest(FView);
+        return true;
+    }
+    if (kx::hintwiseListVisible()) {
+        switch (key) {
+        case Qt::Key_Up: kx::hintwiseSelect(kx::hintwiseSelectedIndex() - 1); return true;
+        case Qt::Key_Down: kx::hintwiseSelect(kx::hintwiseSelectedIndex() + 1); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return kx::hintwiseKey(FView, QChar(13));
+        case Qt::Key_Escape: return kx::hintwiseKey(FView, QChar(27));
+        case Qt::Key_Tab: return kx::hintwiseKey(FView, QChar(9));
+        case Qt::Key_Backspace: return kx::hintwiseKey(FView, QChar(8));
+        default: break;
+        }
+    }
+    if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (text.isEmpty() || !text.at(0).isPrint()) return false;
+    return kx::hintwiseKey(FView, text.at(0));
+}
+} // namespace
+
 void TEditorWidget::keyPressEvent(QKeyEvent* Event)
 {
     if (!FView) return QPlainTextEdit::keyPressEvent(Event);
@@ -65,6 +120,10 @@ void TEditorWidget::keyPressEvent(QKeyEvent* Event)
             Refresh();
             return;
         }
+    }
+    if (completionKey(FView.get(), Event)) {
+        Refresh();
+        return;
     }
     if (key == Qt::Key_J && (Event->modifiers() & Qt::ControlModifier)) {
         if (kx::InvokeCodeTemplate()) kx::InvokeCodeTemplate()(FControl.get());

@@ -15,6 +15,7 @@
 #include "markupcompletion/MLEditors.h"
 #include "markupcompletion/MLParserUtils.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -157,8 +158,32 @@ public:
     // Deletes every close-tag entry from List; answers the close-tag count.
     virtual int RemoveCustomElements(QList<IPtr<IOTAMLTag>>& List);
 
+    // What completion reads after a parse.  The current element: the
+    // parser's, else the hidden root (also for an element the schema does
+    // not know when the parser has no previous current element).
+    IPtr<IOTAMLTag> GetCurrentTag() const;
+    // The element whose children completion lists: null without a current
+    // element; the previous current element for an unknown current element
+    // that has one; else the next outer element when set; else the current.
+    IPtr<IOTAMLTag> GetElementBelow() const;
+    // Child Index of that element, and its line when it is a close-tag
+    // entry (0 otherwise).
+    IPtr<IOTAMLTag> GetMLTag(int Index) const;
+    int GetLineNumber(int Index) const;
+    IPtr<IOTAMLTag> GetCloseTags(int Index) const { return FClosedTags.value(Index); }
+    int GetClosedTagsCount() const { return int(FClosedTags.size()); }
+    // Ignored out of range.
+    void DeleteClosedTag(int Index);
+    // Whether the attribute object is among the current tag's written ones.
+    bool FindTagAttr(const IPtr<IOTAMLTagAttribute>& Attr) const;
+    // The editors of whole elements (by name, without case).
+    void RegisterEditor(const IPtr<IOTAMLTag>& Tag, const IPtr<IOTAMLEditor>& Editor);
+    void UnRegisterEditor(const IPtr<IOTAMLEditor>& Editor);
+    IPtr<IOTAMLEditor> GetTagEditorFromHashList(const QString& Name) const;
+
 protected:
     std::unique_ptr<TMLParser> FMLParser;
+    QHash<QString, IPtr<IOTAMLEditor>> FTagEditors; // by lower-case name
     TMLParser* FCurrentParser = nullptr;
     QList<IPtr<IOTAMLTag>> FTagListLinear;
     std::array<QList<IPtr<IOTAMLTag>>, 256> FTagList; // newest first in each chain
