@@ -12,6 +12,7 @@
 #include "hostdesign/ProjectManagerNodes.h"
 #include "loom/Menus.h"
 #include "ornithhostcore/PascalUnitManager.h"
+#include "ornithhostcore/CodeUpdater.h"
 #include "ornithhostcore/SourceToDoUpdaters.h"
 
 #include <QFileInfo>
@@ -100,19 +101,14 @@ void TSourceToDoItem::DrawImage(QPainter* Canvas, const QRect& Rect)
 void TSourceToDoItem::Show()
 {
     const QString name = GetModuleName();
-    auto findBuffer = [&]() -> IPtr<TEditBuffer> {
-        for (const IPtr<TEditBuffer>& b : kx::openEditors())
-            if (b->GetFileName() == name) return b;
-        return {};
-    };
-    IPtr<TEditBuffer> buffer = findBuffer();
+    IPtr<TEditBuffer> buffer = TCodeUpdater::FindEditor(name);
     if (!buffer && QFileInfo(name).isFile()) {
         try {
             kx::showModule(name);
         } catch (const Exception&) {
             return;
         }
-        buffer = findBuffer();
+        buffer = TCodeUpdater::FindEditor(name);
     }
     if (!buffer) return;
     kx::bringEditorToFront(buffer);

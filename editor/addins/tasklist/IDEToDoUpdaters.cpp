@@ -194,6 +194,18 @@ void TToDoFileUpdater::ParseItems(const TParseCommentProc& Callback, int)
         if (s.TokenKind() == TToDoFileScanner::tkComment) Callback(s.GetTokenIdent(), s.GetTokenPos());
 }
 
+QString TToDoFileUpdater::GetModuleName() { return QFileInfo(FileName()).fileName(); }
+
+// ---- the updaters object -----------------------------------------------------
+
+bool TToDoCreateUpdaters::CanHandleFile(const QString& FileName) { return IsToDoFile(FileName); }
+
+IPtr<Updaters::IModuleUpdater> TToDoCreateUpdaters::CreateModuleUpdater(const IPtr<Updaters::IModule>& Module)
+{
+    if (!Module) return {};
+    return IPtr<Updaters::IModuleUpdater>(new TToDoFileUpdater(Module->GetFileName()));
+}
+
 // ---- the creator -------------------------------------------------------------
 
 bool IsToDoFile(const QString& FileName) { return QFileInfo(FileName).suffix().compare(u"todo", Qt::CaseInsensitive) == 0; }
@@ -219,8 +231,36 @@ bool TToDoCreator::Rename(TCustomFileEntry& Entry, const QString& NewProjectName
 namespace IDEToDoUpdaters {
 
 namespace {
+// A document module seen as the updaters' module: its file.
+class TModuleFile : public TInterfacedObject, public Updaters::IModule {
+public:
+    KX_INTERFACES(Updaters::IModule)
+    explicit TModuleFile(QString FileName) : FFileName(std::move(FileName)) {}
+    QString GetFileName() override { return FFileName; }
+
+private:
+    QString FFileName;
+};
+
+// A ".todo" module answers what the module updater of its file answers.
+// The updater is asked outside any query of the same thread's, so a
+// question it passes back to the module fails instead of recursing.
+IPtr<IInterface> ToDoModuleInterface(TDocumentModule* Module, const TGUID&)
+{
+    thread_local bool inQuery = false;
+    if (inQuery || !IsToDoFile(Module->FileName())) return {};
+    inQuery = true;
+    struct Leave {
+        ~Leave() { inQuery = false; }
+    } leave;
+    const auto creators = Updaters::CreateUpdatersFor(Module->FileName());
+    if (!creators) return {};
+    return IPtr<IInterface>(creators->CreateModuleUpdater(IPtr<Updaters::IModule>(new TModuleFile(Module->FileName()))));
+}
+
 struct State {
     int CreatorCookie = 0;
+    std::optional<kx::RegistrationHandle> Updaters;
     std::optional<kx::RegistrationHandle> Modules;
 };
 State& tduState()
@@ -233,15 +273,15 @@ State& tduState()
 void initialization()
 {
     tduState().CreatorCookie = RegisterItemContainerCreator(IPtr<IItemContainerCreator>(new TToDoCreator));
-    tduState().Modules = kx::addModuleInterfaceProvider([](TDocumentModule* Module, const TGUID& Iid) -> IPtr<IInterface> {
-        if (!(Iid == IToDoUpdater::IID) || !IsToDoFile(Module->FileName())) return {};
-        return IPtr<IToDoUpdater>(new TToDoFileUpdater(Module->FileName()));
-    });
+    tduState().Updaters = Updaters::addCreateUpdaters(IPtr<Updaters::ICreateUpdaters>(new TToDoCreateUpdaters),
+                                                      QStringLiteral("To-do file updaters"));
+    tduState().Modules = kx::addModuleInterfaceProvider(ToDoModuleInterface);
 }
 
 void finalization()
 {
     tduState().Modules.reset();
+    tduState().Updaters.reset();
     if (tduState().CreatorCookie) UnregisterItemContainerCreator(std::exchange(tduState().CreatorCookie, 0));
 }
 

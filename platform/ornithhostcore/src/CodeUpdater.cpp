@@ -11,10 +11,10 @@
 TCodeUpdater::TCodeUpdater(QString FileName) : FFileName(std::move(FileName)) {}
 TCodeUpdater::~TCodeUpdater() = default;
 
-IPtr<TEditBuffer> TCodeUpdater::Editor() const
+IPtr<TEditBuffer> TCodeUpdater::FindEditor(const QString& FileName)
 {
     for (const IPtr<TEditBuffer>& b : kx::openEditors())
-        if (b->GetFileName() == FFileName) return b;
+        if (b->GetFileName() == FileName) return b;
     return {};
 }
 

@@ -1,6 +1,7 @@
 // The host's Pascal source updater and class manager (see PascalCodeUpdater.h).
 #include "ornithhostcore/PascalCodeUpdater.h"
 
+#include "ornithhostcore/CodeUpdater.h"
 #include "ornithhostcore/PascalScanner.h"
 
 #include "hostdesign/EditorAPI.h"
@@ -12,13 +13,6 @@
 namespace {
 
 bool pcuSame(QStringView A, QStringView B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
-
-IPtr<TEditBuffer> pcuEditor(const QString& FileName)
-{
-    for (const IPtr<TEditBuffer>& b : kx::openEditors())
-        if (b->GetFileName() == FileName) return b;
-    return {};
-}
 
 const TPasType* pcuFind(const QList<TPasType>& Types, const QString& Name)
 {
@@ -90,7 +84,7 @@ TPascalClassManager::TPascalClassManager(QString FileName) : FFileName(std::move
 void TPascalClassManager::Load()
 {
     if (FLoaded) return;
-    if (const IPtr<TEditBuffer> b = pcuEditor(FFileName)) {
+    if (const IPtr<TEditBuffer> b = TCodeUpdater::FindEditor(FFileName)) {
         FText = b->Text();
     } else {
         QFile f(FFileName);
@@ -284,7 +278,7 @@ qsizetype TPascalClassManager::InterfaceStartEnd()
 
 bool TPascalClassManager::WriteText(const QString& NewText, QString* Error)
 {
-    if (const IPtr<TEditBuffer> b = pcuEditor(FFileName)) {
+    if (const IPtr<TEditBuffer> b = TCodeUpdater::FindEditor(FFileName)) {
         b->SetText(NewText);
     } else {
         QSaveFile f(FFileName);
@@ -395,14 +389,14 @@ void TPascalCodeUpdater::Validate()
     QString message;
     TPasPos pos;
     if (!FClassManager->HasParseError(&message, &pos)) return;
-    if (const IPtr<TEditBuffer> b = pcuEditor(FClassManager->FileName()))
+    if (const IPtr<TEditBuffer> b = TCodeUpdater::FindEditor(FClassManager->FileName()))
         if (const auto view = b->GetTopView()) view->SetCursorPos(TOTAEditPos{pos.Column + 1, pos.Line});
     throw EParseError(message, pos.Line, pos.Column);
 }
 
 void TPascalCodeUpdater::ShowSource(qsizetype TopOffset, qsizetype CursorOffset)
 {
-    IPtr<TEditBuffer> b = pcuEditor(FClassManager->FileName());
+    IPtr<TEditBuffer> b = TCodeUpdater::FindEditor(FClassManager->FileName());
     if (b) kx::bringEditorToFront(b);
     else b = kx::openEditor(FClassManager->FileName(), FClassManager->Text());
     const auto view = b->GetTopView();

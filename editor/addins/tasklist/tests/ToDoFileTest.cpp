@@ -2,7 +2,8 @@
 // comment mode, comments cut short, literals, line starts), and the project
 // manager over a real project: the file made beside the project file and
 // added to the project without an editor, items added, read back and
-// deleted byte for byte, no project, and a to-do path that is a folder.
+// deleted byte for byte, the host's updaters registry answering for the
+// file's module, no project, and a to-do path that is a folder.
 #include "tasklist/IDEToDoMgr.h"
 #include "tasklist/IDEToDoUpdaters.h"
 
@@ -176,6 +177,45 @@ TEST_F(ProjectToDoTest, TheFileIsMadeAddedAndWrittenWithoutAnEditor)
     m->GetItem(0)->Delete();
     EXPECT_EQ(read(todo), QByteArray("\r\n{DONE 2 -oAnn -cUI : two\r\nlines}\r\n")) << "the comment goes, its line break stays";
     EXPECT_FALSE(second->CanEdit()) << "items of an edited file offer no edit until parsed again";
+}
+
+TEST_F(ProjectToDoTest, TheHostsUpdatersRegistryGivesTheFilesModuleUpdater)
+{
+    const QString todo = dir.filePath(u"Notes.TODO"_s);
+    QFile f(todo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{TODO : x}\r\n");
+    f.close();
+    const QString pas = dir.filePath(u"Unit1.pas"_s);
+
+    const auto creators = Updaters::CreateUpdatersFor(todo);
+    ASSERT_TRUE(creators) << "the extension in any letter case";
+    EXPECT_TRUE(dynamic_cast<TToDoCreateUpdaters*>(creators.get()));
+    EXPECT_FALSE(dynamic_cast<TToDoCreateUpdaters*>(Updaters::CreateUpdatersFor(pas).get()));
+    EXPECT_FALSE(creators->CreateModuleUpdater({}));
+
+    // The document module answers through its registered module updater.
+    const IPtr<TDocumentModule> module = kx::openModule(todo);
+    const auto updater = Supports<Updaters::IModuleUpdater>(module);
+    ASSERT_TRUE(updater);
+    EXPECT_EQ(updater->GetModuleName(), u"Notes.TODO"_s);
+    EXPECT_EQ(updater->GetModuleTab(), u"Notes.TODO"_s);
+    EXPECT_TRUE(updater->SourceIsValid());
+    EXPECT_TRUE(updater->GetIsEditable());
+    EXPECT_TRUE(updater->ShowSource());
+    EXPECT_FALSE(updater->GetReadOnly());
+    EXPECT_FALSE(updater->HasCompanionFile());
+    EXPECT_EQ(updater->HasForm(), QString());
+    const auto todoUpdater = Supports<IToDoUpdater>(module);
+    ASSERT_TRUE(todoUpdater);
+    int items = 0;
+    todoUpdater->ParseItems([&](QByteArrayView, int) { ++items; }, 0);
+    EXPECT_EQ(items, 1);
+
+    IDEToDoUpdaters::finalization();
+    EXPECT_FALSE(dynamic_cast<TToDoCreateUpdaters*>(Updaters::CreateUpdatersFor(todo).get()));
+    EXPECT_FALSE(Supports<Updaters::IModuleUpdater>(module)) << "finalization takes the registration back";
+    IDEToDoUpdaters::initialization();
 }
 
 TEST_F(ProjectToDoTest, TheFileFollowsTheProjectsRename)

@@ -30,7 +30,9 @@ public:
 
     QString FileName() const { return FFileName; }
     // The open editor of the file (exact name), or null.
-    IPtr<TEditBuffer> Editor() const;
+    IPtr<TEditBuffer> Editor() const { return FindEditor(FFileName); }
+    // The open editor of a file (exact name), or null.
+    static IPtr<TEditBuffer> FindEditor(const QString& FileName);
     // The current text as UTF-8: the editor's, else the file's bytes (empty
     // when the file cannot be read).
     QByteArray SourceBytes() const;

@@ -12,6 +12,7 @@
 #include "hostdesign/ProjectManagerNodes.h"
 #include "ornithhostcore/SourceToDoUpdaters.h"
 #include "ornithhostcore/Scanner.h"
+#include "ornithhostcore/Updaters.h"
 
 #include <QList>
 
@@ -57,13 +58,50 @@ private:
 };
 
 // The to-do updater of a ".todo" file: its open editor's text, else the
-// file's.
-class TASKLIST_EXPORT TToDoFileUpdater : public TToDoCodeUpdater {
+// file's.  It is also the file's module updater, as the host's updaters
+// registry hands it out: an editable, valid source without form, units or
+// companion file, named after the file.
+class TASKLIST_EXPORT TToDoFileUpdater : public TToDoCodeUpdater, public Updaters::IModuleUpdater {
 public:
+    KX_INTERFACES(IToDoUpdater, Updaters::IModuleUpdater)
     explicit TToDoFileUpdater(const QString& FileName) : TToDoCodeUpdater(FileName) {}
     // "{" + text + "}" + CR LF, every line break CR LF.
     void MakeComment(QString& Text) override;
     void ParseItems(const TParseCommentProc& Callback, int Reserved) override;
+
+    // IUpdater
+    void Validate() override {}
+    bool SourceIsValid() override { return true; }
+    void Modified() override {}
+    bool GetReadOnly() override { return TCodeUpdater::GetReadOnly(); }
+    bool GetIsEditable() override { return true; }
+    void ModuleClosed() override {}
+    // IModuleUpdater
+    QString GetModuleName() override;
+    QString GetModuleTab() override { return GetModuleName(); }
+    void SetModuleName(const QString&) override {}
+    void EnsureUnitsUsed(const QStringList&) override {}
+    void FilterUsedUnits(QStringList&) override {}
+    void GetUsedInterfaceUnits(QStringList&) override {}
+    void GetUsedImplementationUnits(QStringList&) override {}
+    void GetUsedPackages(QStringList&) override {}
+    void GetAdditionalFiles(QStringList&) override {}
+    void ImportUnit(const QString&) override {}
+    bool Imports(const QString&) override { return false; }
+    QString HasForm() override { return {}; }
+    bool ShowSource() override { return true; }
+    bool HasCompanionFile() override { return false; }
+    QString GetCompanionFileName() override { return {}; }
+    bool ClassHasGlobalVar(const QString&) override { return false; }
+    bool ValidateIdent(const QString&) override { return true; }
+};
+
+// The host's updaters object of ".todo" files (without regard to case): a
+// module's updater is a TToDoFileUpdater of its file.
+class TASKLIST_EXPORT TToDoCreateUpdaters : public Updaters::TBaseCreateUpdaters {
+public:
+    bool CanHandleFile(const QString& FileName) override;
+    IPtr<Updaters::IModuleUpdater> CreateModuleUpdater(const IPtr<Updaters::IModule>& Module) override;
 };
 
 // Places ".todo" files in projects (container id "ToDo"); they get no
@@ -93,8 +131,9 @@ public:
 TASKLIST_EXPORT bool IsToDoFile(const QString& FileName);
 
 namespace IDEToDoUpdaters {
-// Registers the ".todo" creator and lets the files' document modules answer
-// the to-do updater; finalization takes both back.
+// Registers the ".todo" creator and updaters object, and lets the files'
+// document modules answer what their registered module updater answers
+// (the to-do updater); finalization takes all three back.
 TASKLIST_EXPORT void initialization();
 TASKLIST_EXPORT void finalization();
 } // namespace IDEToDoUpdaters

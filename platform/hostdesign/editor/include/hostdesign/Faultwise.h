@@ -1,0 +1,42 @@
+// The host's error marks ("Faultwise"): the errors the language services
+// report for a file, kept per line of the editor buffer that shows it, for
+// the views to mark.  On a refresh the host asks the module's error
+// providers (IOTAModuleErrors) for the file's errors and hands them to
+// UpdateErrorMarks.
+//
+//     kx::refreshErrorMarks(providers, buffer->GetFileName(), buffer.get());
+//     const auto marks = kx::errorMarks(buffer.get());   // line -> errors
+#pragma once
+
+#include "hostdesign/EditorAPI.h"
+#include "hostdesign/ModuleRegions.h"
+#include "rtl/Interfaces.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// An error's place: the character index in its line and the line, as the
+// reporting service gives them (the record of ModuleRegions.h).
+using TOTAErrorPos = TOTACharPos;
+
+// An error provider of a module.
+struct IOTAModuleErrors : IInterface {
+    KX_INTERFACE(IOTAModuleErrors, IInterface, "{0A4C0C5E-5B8E-4F5B-9A7E-3D1F6C2B8E41}");
+    // The errors of the file (empty: the module's current file).
+    virtual TOTAErrors GetErrors(const QString& FileName) = 0;
+};
+
+namespace kx {
+// Keeps Errors as the marks of Buffer, grouped by their start line.
+// Replace: the buffer's earlier marks go first; otherwise Errors are added
+// to them.  A null buffer or one without an open editor is ignored; the
+// marks leave with the buffer's editor.
+HOSTDESIGN_EXPORT void UpdateErrorMarks(const TOTAErrors& Errors, TEditBuffer* Buffer, bool Replace);
+// The marks of Buffer by start line, in the order they were given.
+HOSTDESIGN_EXPORT QMap<int, TOTAErrors> errorMarks(TEditBuffer* Buffer);
+// The host's refresh: every provider's errors of FileName, in the
+// providers' order, become Buffer's marks.  A null provider is skipped.
+HOSTDESIGN_EXPORT void refreshErrorMarks(const QList<IPtr<IOTAModuleErrors>>& Providers, const QString& FileName,
+    TEditBuffer* Buffer);
+} // namespace kx
