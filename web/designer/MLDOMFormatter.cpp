@@ -82,14 +82,23 @@ int THTMLFormatter::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
 
 QString THTMLFormatter::IndentString(int Level) const
 {
+    QString indent;
+    FillIndent(indent, Level);
+    return indent;
+}
+
+void THTMLFormatter::FillIndent(QString& Into, int Level) const
+{
     const int n = Level - 1 + FDefaultLevel;
-    if (n <= 0) return QString();
+    Into.clear();
+    if (n <= 0) return;
     switch (FIndentType) {
-    case itSpace: return QString(qsizetype(n) * qMax(0, FIndentSize), u' ');
-    case itTab: return QString(n, u'\t');
-    case itUserDefined: return FIndentStr.repeated(n);
+    case itSpace: Into.fill(u' ', qsizetype(n) * qMax(0, FIndentSize)); break;
+    case itTab: Into.fill(u'\t', n); break;
+    case itUserDefined:
+        for (int i = 0; i < n; ++i) Into += FIndentStr;
+        break;
     }
-    return QString();
 }
 
 int THTMLFormatter::WriteIndent(int Level)
@@ -142,14 +151,21 @@ int THTMLFormatter::CalcCurrentCol(const IPtr<IDOMNode>& Node, int Written)
     return at >= 0 ? int(text.size() - at - 1) : Written;
 }
 
-QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars, int Margin, int StartCol, QString Indent,
-                                 bool IndentFirst, bool BreakWithIndent, int& Col, int& Lines)
+namespace {
+
+// The wrapping itself, into Out, with Normal and Break as the scratch for
+// the normalised text and the break with its indent: the formatter passes
+// buffers it keeps, so a text costs no allocation once they have grown.
+void wrapInto(QStringView Text, QStringView BreakChars, int Margin, int StartCol, QStringView Indent, bool IndentFirst,
+              bool BreakWithIndent, int& Col, int& Lines, QString& Normal, QString& Break, QString& Out)
 {
     Col = 0;
     Lines = 1;
-    if (Text.isEmpty()) return QString();
-    if (Margin > 0 && Indent.size() >= Margin) Indent.clear();
-    QString s;
+    Out.clear();
+    if (Text.isEmpty()) return;
+    if (Margin > 0 && Indent.size() >= Margin) Indent = QStringView();
+    QString& s = Normal;
+    s.clear();
     s.reserve(Text.size());
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const QChar c = Text[i];
@@ -161,22 +177,24 @@ QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars,
             s += c;
         }
     }
-    if (s.isEmpty()) return QString();
+    if (s.isEmpty()) return;
     // A margin of 0: no wrapping at all.
     const bool wrap = Margin > 0;
     if (wrap) Margin -= int(Indent.size());
-    QString out;
-    out.reserve(s.size() + s.size() / 8);
-    if (IndentFirst) out += Indent;
+    Out.reserve(s.size() + s.size() / 8);
+    if (IndentFirst) Out += Indent;
     if (wrap && Margin - StartCol <= 0 && BreakChars.contains(s[0])) {
-        out += QStringLiteral("\r\n") + Indent;
+        Out += u"\r\n";
+        Out += Indent;
         ++Lines;
         StartCol = int(Indent.size());
         // A blank at the break goes, as at every other break, so the text
         // formatted again starts its line alike.
         if (s[0] == u' ') s.remove(0, 1);
     }
-    const QString inserted = BreakWithIndent ? QStringLiteral("\r\n") + Indent : Indent;
+    Break.clear();
+    if (BreakWithIndent) Break += u"\r\n";
+    Break += Indent;
     qsizetype lineStart = 0, lastBreak = -1;
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (BreakChars.contains(s[i])) {
@@ -185,9 +203,9 @@ QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars,
         }
         if (!wrap || lastBreak < 0 || i - lineStart < Margin - StartCol) continue;
         if (lastBreak != lineStart) {
-            out += QStringView(s).mid(lineStart, lastBreak - lineStart);
-            if (s[lastBreak] == u'-') out += u'-';
-            out += inserted;
+            Out += QStringView(s).mid(lineStart, lastBreak - lineStart);
+            if (s[lastBreak] == u'-') Out += u'-';
+            Out += Break;
             ++Lines;
             lineStart = lastBreak + 1;
         }
@@ -195,8 +213,18 @@ QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars,
         lastBreak = -1;
     }
     const QStringView rest = QStringView(s).mid(lineStart);
-    out += rest;
-    Col = int(rest.size() + inserted.size()) - 2;
+    Out += rest;
+    Col = int(rest.size() + Break.size()) - 2;
+}
+
+} // namespace
+
+QString THTMLFormatter::WrapText(const QString& Text, const QString& BreakChars, int Margin, int StartCol, QString Indent,
+                                 bool IndentFirst, bool BreakWithIndent, int& Col, int& Lines)
+{
+    QString normal, lineBreak, out;
+    wrapInto(Text, BreakChars, Margin, StartCol, Indent, IndentFirst, BreakWithIndent, Col, Lines, normal, lineBreak,
+             out);
     return out;
 }
 
@@ -261,7 +289,8 @@ int THTMLFormatter::WriteCloseTag(const IPtr<IDOMNode>& Node)
     const int written = THTMLWriter::WriteCloseTag(Node);
     FCurrentCol += written;
     FCurrentLevel = level;
-    FPreviousLevel = Node->ParentNode() ? Node->ParentNode()->Get_Level() : 0;
+    IDOMNode* const parent = Node->ParentPtr();
+    FPreviousLevel = parent ? parent->Get_Level() : 0;
     return n + written;
 }
 
@@ -274,8 +303,10 @@ int THTMLFormatter::WriteTextTag(const IPtr<IDOMNode>& Node)
         return written;
     }
     int col = 0, lines = 1;
-    const QString text = WrapText(Node->Name(), QStringLiteral("\t -"), FWrapCol, FCurrentCol,
-                                  IndentString(parent ? parent->Get_Level() : 0), false, true, col, lines);
+    FillIndent(FWrapIndent, parent ? parent->Get_Level() : 0);
+    wrapInto(Node->Name(), u"\t -", FWrapCol, FCurrentCol, FWrapIndent, false, true, col, lines, FWrapNormal, FWrapBreak,
+             FWrapOut);
+    const QString& text = FWrapOut;
     const int written = Write(text);
     if (text.endsWith(u' ')) FTextBlankEnd = FOutput.size();
     if (lines == 1) FCurrentCol += col;
@@ -333,7 +364,7 @@ QString THTMLFormatter::GetAttributeString(const IPtr<IDOMNode>& Attr, bool NoWr
 {
     QString text = THTMLWriter::GetAttributeString(Attr, NoWrap);
     FCurrentCol += int(text.size());
-    const IPtr<IDOMNode> element = Attr->ParentNode();
+    IDOMNode* const element = Attr->ParentPtr();
     if (NoWrap || FWrapCol <= 0 || FCurrentCol <= FWrapCol || !element || element->AttributeCount() <= 1) return text;
     WriteLineBreak();
     text = text.mid(1);
@@ -360,7 +391,7 @@ QString THTMLFormatter::FormatTagName(const IPtr<IDOMNode>& Node)
 
 QString THTMLFormatter::FormatAttrName(const IPtr<IDOMNode>& Attr)
 {
-    const IPtr<IDOMNode> element = Attr->ParentNode();
+    IDOMNode* const element = Attr->ParentPtr();
     if (element && (element->Get_TagType() == ttDirective || element->Name().startsWith(u'#'))) return Attr->Name();
     return THTMLWriter::FormatAttrName(Attr);
 }

@@ -366,15 +366,15 @@ int THTMLWriter::WriteEntity(const IPtr<IDOMNode>& Node) { return Write(Node->Na
 QString THTMLWriter::FormatTagName(const IPtr<IDOMNode>& Node)
 {
     const QString name = Node->Name();
-    const IPtr<IDOMNode> parent = FCurrentNode ? FCurrentNode->ParentNode() : nullptr;
+    IDOMNode* const parent = FCurrentNode ? FCurrentNode->ParentPtr() : nullptr;
     if (name.contains(u':') || (parent && parent->Name().contains(u':'))) return name;
     return applyCase(name, FTagCase);
 }
 
 QString THTMLWriter::FormatAttrName(const IPtr<IDOMNode>& Attr)
 {
-    const IPtr<IDOMNode> element = Attr->ParentNode();
-    const IPtr<IDOMNode> outer = element ? element->ParentNode() : nullptr;
+    IDOMNode* const element = Attr->ParentPtr();
+    IDOMNode* const outer = element ? element->ParentPtr() : nullptr;
     if (Attr->Get_SchemaAttr()
         && ((element && element->Name().contains(u':')) || (outer && outer->Name().contains(u':'))))
         return Attr->Name();

@@ -275,6 +275,8 @@ public:
 
     virtual int WriteIndent(int Level);
     QString IndentString(int Level) const;
+    // IndentString into Into, reusing its storage.
+    void FillIndent(QString& Into, int Level) const;
     int WriteLineBreak();
     // Whether the schema puts the element in one of the content categories
     // Names (elements it does not know: when no child is text).
@@ -344,6 +346,10 @@ protected:
     bool FWriteLineBreaks = true;
     // Where the output ended after a wrapped text that ended in a blank.
     qsizetype FTextBlankEnd = -1;
+    // Kept between texts so that wrapping one allocates nothing once they
+    // have grown: the normalised text, the break with its indent, the
+    // wrapped text and the indent.
+    QString FWrapNormal, FWrapBreak, FWrapOut, FWrapIndent;
 };
 
 // Formats the content of one element (WalkFrom): the walk raises "WalkFrom
