@@ -125,7 +125,7 @@ QString TWebServImp::CodeGenClass(const ComplexTypeDef& type, const QString& bas
 void TWebServImp::collectSchema(const Schema& schema, TComplexTypeArray& list, qsizetype duplicatesFrom)
 {
     QString ns = schema.targetNamespace();
-    if (ns.isEmpty()) ns = soap::ElementNamespace(schema.documentElement());
+    if (ns.isEmpty()) ns = schema.documentElement().namespaceURI();
     const auto add = [&](const QString& name, const QString& typeNs, TTypeKind kind, const QString& base = {}) {
         if (IsDynArrayType(name) || collected(list, duplicatesFrom, name, typeNs, kind)) return;
         TComplexType t;

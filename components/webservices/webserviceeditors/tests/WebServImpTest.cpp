@@ -8,6 +8,7 @@
 #include "webserviceeditors/WebServImp.h"
 
 #include "loom/Dialogs.h"
+#include "rtl/XmlSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,68 @@ TEST(WebServImp, TypesOfTheSchemasAndTheirDeclarations)
     const QString errors = wstest::compileUnit(QStringLiteral("LegacyTypes"), unit.toUtf8(), &skipped);
     if (skipped) GTEST_SKIP() << "fpc or the stub units are not there (KX_FPC, KX_SOAPSTUBS)";
     EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+}
+
+// A schema handed over on its own: the same walk as a types section, the
+// list emptied first, the namespace of a schema without a target one taken
+// from its document element, arrays declared before classes.
+TEST(WebServImp, TypesOfABareSchema)
+{
+    const struct {
+        const char* text;
+        QStringList expected;
+        const char* declarations;
+    } cases[] = {
+        {"<xsd:schema targetNamespace='urn:b' xmlns:xsd='http://www.w3.org/2001/XMLSchema' xmlns:tns='urn:b'>"
+         "<xsd:simpleType name='Level'><xsd:restriction base='xsd:string'>"
+         "<xsd:enumeration value='low'/><xsd:enumeration value='high'/></xsd:restriction></xsd:simpleType>"
+         "<xsd:element name='end' type='xsd:int'/><xsd:element name='Note' type='xsd:string'/>"
+         "<xsd:complexType name='my-pair'><xsd:sequence><xsd:element name='k' type='tns:Level'/>"
+         "<xsd:element name='v' type='xsd:int'/></xsd:sequence></xsd:complexType>"
+         "<xsd:complexType name='Ints'><xsd:sequence><xsd:element name='i' type='xsd:int' maxOccurs='unbounded'/>"
+         "</xsd:sequence></xsd:complexType>"
+         "</xsd:schema>",
+         {"Level Level enum urn:b", "Note Note alias urn:b", "my_pair my-pair class urn:b", "Ints Ints array urn:b"},
+         "\r\n{ Level }\r\n\r\n  Level =  (low, high);\r\n"
+         "\r\n{ Note }\r\n\r\n  Note = string;\r\n"
+         "\r\n{ Ints }\r\n\r\n  Ints =   TIntegerDynArray ;\r\n\r\n"
+         "\r\n{ my_pair }\r\n\r\n  my_pair = class(TRemotable)\r\n  private\r\n    Fk: Level;\r\n    Fv: Integer;\r\n"
+         "  published\r\n    property k: Level read Fk write Fk;\r\n    property v: Integer read Fv write Fv;\r\n  end;\r\n"},
+        {"<xsd:schema xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
+         "<xsd:simpleType name='Side'><xsd:restriction base='xsd:string'>"
+         "<xsd:enumeration value='left'/><xsd:enumeration value='right'/></xsd:restriction></xsd:simpleType>"
+         "</xsd:schema>",
+         {"Side Side enum http://www.w3.org/2001/XMLSchema"},
+         "\r\n{ Side }\r\n\r\n  Side =  (left, right);\r\n"},
+        {"<xsd:schema targetNamespace='urn:e' xmlns:xsd='http://www.w3.org/2001/XMLSchema'/>", {}, ""},
+    };
+    for (const auto& c : cases) {
+        kx::xsd::SchemaSet set;
+        const kx::xsd::Schema schema = set.loadFromData(QByteArray(c.text), QStringLiteral("bare.xsd"));
+        ASSERT_FALSE(schema.isNull()) << c.text;
+        TWebServImp imp;
+
+        TComplexTypeArray list(2);
+        imp.GetTypes(schema, list);
+        QStringList got;
+        for (const TComplexType& t : list) {
+            EXPECT_TRUE(t.TypeName.isEmpty()) << t.TypeName.toStdString();
+            got << QStringLiteral("%1 %2 %3").arg(t.ExtTypeName, kindText(t.DataType), t.NameSpace);
+        }
+        QStringList expectedExt;
+        for (const QString& e : c.expected) expectedExt << e.section(QLatin1Char(' '), 1);
+        EXPECT_EQ(got, expectedExt) << c.text;
+
+        TComplexTypeArray types = imp.GetPascalTypes(schema);
+        got.clear();
+        for (const TComplexType& t : types)
+            got << QStringLiteral("%1 %2 %3 %4").arg(t.TypeName, t.ExtTypeName, kindText(t.DataType), t.NameSpace);
+        EXPECT_EQ(got, c.expected) << got.join('\n').toStdString();
+
+        const QString text = imp.GetPascalTypeDef(schema, types);
+        EXPECT_EQ(text, QString::fromLatin1(c.declarations)) << text.toStdString();
+        EXPECT_TRUE(imp.GetPascalTypeDef(schema, types).isEmpty());
+    }
 }
 
 TEST(WebServImp, PredefinedAndArrayNames)
