@@ -168,6 +168,12 @@ TUDDIBrowMainForm::TUDDIBrowMainForm(QWidget* owner)
     BusSer->setHeaderHidden(true);
     auto* details = new QWidget(resultsPage);
     auto* detailsLayout = new QFormLayout(details);
+    // Each detail field spans the panel less 4 pixels a side, under its
+    // label; the description takes the height left.
+    details->setObjectName(QStringLiteral("DetailsPanel"));
+    detailsLayout->setContentsMargins(4, 4, 4, 4);
+    detailsLayout->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    detailsLayout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     auto field = [&](QLabel*& label, QLineEdit*& edit, const char* name, const QString& caption) {
         label = new QLabel(caption, details);
         edit = new QLineEdit(details);
@@ -181,6 +187,7 @@ TUDDIBrowMainForm::TUDDIBrowMainForm(QWidget* owner)
     Description = new QPlainTextEdit(details);
     Description->setObjectName(QStringLiteral("Description"));
     Description->setReadOnly(true);
+    Description->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     detailsLayout->addRow(QStringLiteral("Description:"), Description);
     auto* resultsSplit = new QSplitter(Qt::Vertical, resultsPage);
     resultsSplit->addWidget(BusSer);
@@ -267,6 +274,14 @@ TUDDIBrowMainForm::TUDDIBrowMainForm(QWidget* owner)
     }
     FSettings = TUDDIBrowSettings::Read(*FOptionsIniFile, geometry(), QCoreApplication::applicationFilePath());
     setGeometry(FSettings.Bounds);
+    // The window never gets so low that "&Find" leaves it: the button's
+    // bottom (below the tool bar and the search panel's rows) and 8 more.
+    // Measured at a height where no row is squeezed.
+    const QRect bounds = geometry();
+    resize(width(), std::max(height(), sizeHint().height()));
+    layout->activate();
+    setMinimumHeight(std::max(minimumHeight(), FindBtn->mapTo(this, QPoint(0, FindBtn->height())).y() + 8));
+    setGeometry(bounds.adjusted(0, 0, 0, std::max(0, minimumHeight() - bounds.height())));
     ExactMatch->setChecked(FSettings.ExactMatch);
     CaseSensitive->setChecked(FSettings.CaseSensitive);
     Rows->setCurrentText(FSettings.Rows);

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -222,6 +223,38 @@ TEST_F(UDDIBrowMainFormTest, SettingsAreReadAtStartAndWrittenAtClose)
     EXPECT_EQ(form.Rows->currentText(), QStringLiteral("20"));
     EXPECT_EQ(form.Trace.Size(), 15);
     EXPECT_EQ(form.RegistryURL->currentText(), QStringLiteral("XMethods"));
+}
+
+// However low the stored bounds, "&Find" stays inside the window with 8
+// pixels below it; the detail fields take the panel's width less 8 and the
+// description grows with the window.
+TEST_F(UDDIBrowMainFormTest, FindStaysVisibleAndTheDetailsStretch)
+{
+    writeIni(QStringLiteral("[Wizard State]\nFormWidth=500\nFormHeight=100"));
+    TUDDIBrowMainForm form;
+    const auto findBottom = [&] { return form.FindBtn->mapTo(&form, QPoint(0, form.FindBtn->height())).y(); };
+    EXPECT_GE(form.height(), form.minimumHeight());
+    form.show();
+    form.resize(form.width(), form.minimumHeight());
+    form.layout()->activate();
+    EXPECT_EQ(form.height(), form.minimumHeight());
+    EXPECT_LE(findBottom() + 8, form.height());
+    EXPECT_GE(form.FindBtn->height(), form.FindBtn->sizeHint().height());
+
+    auto* details = form.findChild<QWidget*>(QStringLiteral("DetailsPanel"));
+    ASSERT_TRUE(details);
+    QList<int> heights;
+    for (const QSize size : {QSize(700, 500), QSize(1100, 800)}) {
+        form.resize(size);
+        form.layout()->activate();
+        details->layout()->activate();
+        for (QWidget* field : std::initializer_list<QWidget*>{form.NameEdit, form.KeyEdit, form.AuthNameEdit, form.Description})
+            EXPECT_EQ(field->width(), details->width() - 8) << field->objectName().toStdString();
+        heights << form.Description->height();
+    }
+    // The splitter shares 300 more pixels between the tree and the details.
+    EXPECT_GT(heights[1], heights[0] + 100) << heights[0] << " " << heights[1];
+    form.hide();
 }
 
 TEST_F(UDDIBrowMainFormTest, TheOpenerReadsTheImportInformationAfterTheModalRun)
