@@ -167,20 +167,27 @@ TEditBuffer::TEditBuffer(const QString& FileName, const QString& Text) : fileNam
     textChanged();
 }
 
-void TEditBuffer::textChanged()
+// The UTF-8 slot of a version is made when first asked for: holding the
+// text for it earlier would copy the whole text on the next edit.
+void TEditBuffer::textChanged() { utf8_.reset(); }
+
+std::shared_ptr<TEditBuffer::Utf8Slot> TEditBuffer::utf8Slot()
 {
-    utf8_ = std::make_shared<Utf8Slot>();
-    utf8_->text = text_;
+    if (!utf8_) {
+        utf8_ = std::make_shared<Utf8Slot>();
+        utf8_->text = text_;
+    }
+    return utf8_;
 }
 
-QByteArray TEditBuffer::Utf8() { return utf8_->get(); }
+QByteArray TEditBuffer::Utf8() { return utf8Slot()->get(); }
 
 TEditBuffer::~TEditBuffer()
 {
     for (const auto& v : views_) v->Detach();
 }
 
-IPtr<IOTAEditReader> TEditBuffer::CreateReader() { return IPtr<IOTAEditReader>(new TEditReaderImpl(text_, utf8_)); }
+IPtr<IOTAEditReader> TEditBuffer::CreateReader() { return IPtr<IOTAEditReader>(new TEditReaderImpl(text_, utf8Slot())); }
 
 IPtr<IOTAEditWriter> TEditBuffer::CreateUndoableWriter()
 {

@@ -370,7 +370,8 @@ private:
     QString groupText_;
     bool writing_ = false;
     QList<IPtr<TEditView>> views_;
-    std::shared_ptr<Utf8Slot> utf8_;
+    std::shared_ptr<Utf8Slot> utf8_;  // made on demand per version
+    std::shared_ptr<Utf8Slot> utf8Slot();
     void textChanged();
 };
 
