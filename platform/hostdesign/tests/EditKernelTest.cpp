@@ -138,6 +138,32 @@ TEST_F(EditKernelTest, EditPositionsExpandTabsAndCharacterPositionsCountUtf8Byte
     EXPECT_EQ(v->PosToCharPos(-3), (TOTACharPos{0, 1}));
 }
 
+// Text and UTF-8 offsets agree with the text's own encoding at every offset,
+// also after edits above, inside and below lines already converted.
+TEST_F(EditKernelTest, ByteOffsetsFollowEditsAnywhere)
+{
+    auto v = open(QStringLiteral("a\u00e9\r\nb\U0001F600c\n\nd\u20ac"));
+    TEditBuffer* b = v->Buffer();
+    const auto check = [&](const char* Step) {
+        const QString t = b->Text();
+        for (qsizetype i = 0; i <= t.size(); ++i) {
+            // A pair's low half stands for the character before it.
+            const qsizetype whole = i > 0 && i < t.size() && t[i].isLowSurrogate() ? i - 1 : i;
+            const qsizetype bytes = t.left(whole).toUtf8().size();
+            EXPECT_EQ(v->OffsetToByteOffset(i), bytes) << Step << " offset " << i;
+            EXPECT_EQ(v->ByteOffsetToOffset(bytes), whole) << Step << " byte " << bytes;
+        }
+        EXPECT_EQ(v->ByteOffsetToOffset(1 << 20), t.size()) << Step;
+    };
+    check("as opened");
+    b->Replace(b->Text().size(), 0, QStringLiteral("\u00fc\nz"));
+    check("appended");
+    b->Replace(1, 1, QStringLiteral("\U0001F600\r\n"));
+    check("a line split at the top");
+    b->Replace(0, 6, QString());
+    check("lines joined");
+}
+
 TEST_F(EditKernelTest, BlocksGiveTheirTextAndCornersAndDeleteAsOneEdit)
 {
     auto v = open(QStringLiteral("alpha\nb\u00e9ta\ngamma\n"));

@@ -21,46 +21,35 @@ qsizetype sequenceLength(unsigned char b)
     return 1;
 }
 
-struct LineSpan {
-    qsizetype start = 0, length = 0;
-};
-
-// The lines of a UTF-8 text (CR, LF and CR LF end a line), without breaks.
-QList<LineSpan> linesOf(const QByteArray& b)
-{
-    QList<LineSpan> lines;
-    qsizetype start = 0;
-    const qsizetype n = b.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (b[i] != '\n' && b[i] != '\r') continue;
-        lines.append({start, i - start});
-        if (b[i] == '\r' && i + 1 < n && b[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    lines.append({start, n - start});
-    return lines;
-}
-
 bool before(const TOTAEditPos& a, const TOTAEditPos& b) { return a.Line < b.Line || (a.Line == b.Line && a.Col < b.Col); }
 
 } // namespace
 
 // ---- positions -----------------------------------------------------------------------------------
 
+namespace {
+// A 1-based line clamped to the buffer's lines; only the lines up to it are
+// looked at unless it lies past the end.
+int clampLine(TEditBuffer* Buffer, int Line)
+{
+    if (Line < 1) return 1;
+    return Buffer->LineStart(Line) < 0 ? Buffer->GetLinesInBuffer() : Line;
+}
+} // namespace
+
 void TEditView::ConvertPos(bool EdPosToCharPos, TOTAEditPos& EditPos, TOTACharPos& CharPos)
 {
     if (!buffer_) return;
-    const QByteArray bytes = buffer_->Utf8();
-    const QList<LineSpan> lines = linesOf(bytes);
     const int tab = std::max(1, kx::editorEnvironmentOptions().TabWidth);
-    const int line = std::clamp(EdPosToCharPos ? EditPos.Line : CharPos.Line, 1, int(lines.size()));
-    const LineSpan span = lines[line - 1];
-    const qsizetype limit = EdPosToCharPos ? span.length : std::clamp<qsizetype>(CharPos.CharIndex, 0, span.length);
+    const int line = clampLine(buffer_, EdPosToCharPos ? EditPos.Line : CharPos.Line);
+    const QByteArray bytes = buffer_->LineUtf8(line);
+    const qsizetype length = bytes.size();
+    const qsizetype limit = EdPosToCharPos ? length : std::clamp<qsizetype>(CharPos.CharIndex, 0, length);
     int col = 1;
     qsizetype i = 0;
     while (i < limit) {
-        const unsigned char b = uchar(bytes[span.start + i]);
-        const qsizetype len = std::min(sequenceLength(b), span.length - i);
+        const unsigned char b = uchar(bytes[i]);
+        const qsizetype len = std::min(sequenceLength(b), length - i);
         const int width = b == '\t' ? tab - (col - 1) % tab : 1;
         if (EdPosToCharPos ? EditPos.Col < col + width : i + len > limit) break;
         col += width;
@@ -72,23 +61,19 @@ void TEditView::ConvertPos(bool EdPosToCharPos, TOTAEditPos& EditPos, TOTACharPo
 
 qsizetype TEditView::CharPosToPos(const TOTACharPos& CharPos)
 {
-    if (!buffer_) return -1;
-    const QList<LineSpan> lines = linesOf(buffer_->Utf8());
-    if (CharPos.Line < 1 || CharPos.Line > lines.size()) return -1;
-    const LineSpan span = lines[CharPos.Line - 1];
-    return span.start + std::clamp<qsizetype>(CharPos.CharIndex, 0, span.length);
+    if (!buffer_ || CharPos.Line < 1) return -1;
+    const qsizetype start = buffer_->LineByteStart(CharPos.Line);
+    if (start < 0) return -1;
+    return start + std::clamp<qsizetype>(CharPos.CharIndex, 0, buffer_->LineUtf8(CharPos.Line).size());
 }
 
 TOTACharPos TEditView::PosToCharPos(qsizetype Pos)
 {
     if (!buffer_) return {};
-    const QByteArray bytes = buffer_->Utf8();
-    const QList<LineSpan> lines = linesOf(bytes);
-    Pos = std::clamp<qsizetype>(Pos, 0, bytes.size());
-    int line = 1;
-    while (line < lines.size() && lines[line].start <= Pos) ++line;
-    const LineSpan span = lines[line - 1];
-    return {int(std::min(Pos - span.start, span.length)), line};
+    Pos = std::max<qsizetype>(0, Pos);
+    const int line = buffer_->LineOfByte(Pos);
+    const qsizetype start = buffer_->LineByteStart(line);
+    return {int(std::min(Pos - start, buffer_->LineUtf8(line).size())), line};
 }
 
 int TEditView::GetSyntaxElement(const TOTAEditPos& Pos)
@@ -329,17 +314,13 @@ QString RipEditorTokenRectBlock(TEditView* View, qsizetype Limit, const std::fun
     TOTAEditPos caret = View->GetCursorPos();
     TOTACharPos c;
     View->ConvertPos(true, caret, c);
-    const QByteArray bytes = View->Buffer()->Utf8();
-    const qsizetype lineStart = View->CharPosToPos({0, c.Line});
-    const qsizetype at = View->CharPosToPos(c);
-    TOTAEditPos lineEndPos{std::numeric_limits<int>::max(), c.Line};
-    TOTACharPos lineEnd;
-    View->ConvertPos(true, lineEndPos, lineEnd);
-    const qsizetype end = lineStart + lineEnd.CharIndex;
+    const QByteArray bytes = View->Buffer()->LineUtf8(c.Line);
+    const qsizetype at = std::clamp<qsizetype>(c.CharIndex, 0, bytes.size());
+    const qsizetype end = bytes.size();
     qsizetype i = at, j = at;
-    while (i > lineStart && at - i < Limit && LeftTest && LeftTest(uchar(bytes[i - 1]))) --i;
+    while (i > 0 && at - i < Limit && LeftTest && LeftTest(uchar(bytes[i - 1]))) --i;
     while (j < end && j - at < Limit && RightTest && RightTest(uchar(bytes[j]))) ++j;
-    TOTACharPos ci{int(i - lineStart), c.Line}, cj{int(j - lineStart), c.Line};
+    TOTACharPos ci{int(i), c.Line}, cj{int(j), c.Line};
     View->ConvertPos(false, Start, ci);
     View->ConvertPos(false, End, cj);
     if (Rect) {

@@ -167,20 +167,27 @@ TEditBuffer::TEditBuffer(const QString& FileName, const QString& Text) : fileNam
     textChanged();
 }
 
-void TEditBuffer::textChanged()
+// The UTF-8 slot of a version is made when first asked for: holding the
+// text for it earlier would copy the whole text on the next edit.
+void TEditBuffer::textChanged() { utf8_.reset(); }
+
+std::shared_ptr<TEditBuffer::Utf8Slot> TEditBuffer::utf8Slot()
 {
-    utf8_ = std::make_shared<Utf8Slot>();
-    utf8_->text = text_;
+    if (!utf8_) {
+        utf8_ = std::make_shared<Utf8Slot>();
+        utf8_->text = text_;
+    }
+    return utf8_;
 }
 
-QByteArray TEditBuffer::Utf8() { return utf8_->get(); }
+QByteArray TEditBuffer::Utf8() { return utf8Slot()->get(); }
 
 TEditBuffer::~TEditBuffer()
 {
     for (const auto& v : views_) v->Detach();
 }
 
-IPtr<IOTAEditReader> TEditBuffer::CreateReader() { return IPtr<IOTAEditReader>(new TEditReaderImpl(text_, utf8_)); }
+IPtr<IOTAEditReader> TEditBuffer::CreateReader() { return IPtr<IOTAEditReader>(new TEditReaderImpl(text_, utf8Slot())); }
 
 IPtr<IOTAEditWriter> TEditBuffer::CreateUndoableWriter()
 {
@@ -189,27 +196,97 @@ IPtr<IOTAEditWriter> TEditBuffer::CreateUndoableWriter()
     return IPtr<IOTAEditWriter>(new TEditWriterImpl(this));
 }
 
-void TEditBuffer::scanLines(int Line, qsizetype Offset)
+void TEditBuffer::scanLines(int Line, qsizetype Offset, qsizetype Byte)
 {
     const qsizetype n = text_.size();
     const QChar* d = text_.constData();
     qsizetype i = lineStarts_.last();
-    while (!linesComplete_ && lineStarts_.size() < Line && lineStarts_.last() <= Offset) {
-        while (i < n && d[i] != u'\n' && d[i] != u'\r') ++i;
+    qsizetype b = lineByteStarts_.last();
+    while (!linesComplete_ && lineStarts_.size() < Line && lineStarts_.last() <= Offset && b <= Byte) {
+        qsizetype units = 1;
+        while (i < n && d[i] != u'\n' && d[i] != u'\r') {
+            b += utf8Length(d, i, n, &units);
+            i += units;
+        }
         if (i >= n) {
             linesComplete_ = true;
             break;
         }
-        i += d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n' ? 2 : 1;
+        const qsizetype lineBreak = d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n' ? 2 : 1;
+        i += lineBreak;
+        b += lineBreak;
         lineStarts_.append(i);
+        lineByteStarts_.append(b);
     }
 }
 
 void TEditBuffer::forgetLinesFrom(qsizetype Offset)
 {
     // A start before the change stands: the text before it is unchanged.
-    while (lineStarts_.size() > 1 && lineStarts_.last() >= Offset) lineStarts_.removeLast();
+    while (lineStarts_.size() > 1 && lineStarts_.last() >= Offset) {
+        lineStarts_.removeLast();
+        lineByteStarts_.removeLast();
+    }
     linesComplete_ = false;
+}
+
+std::pair<qsizetype, qsizetype> TEditBuffer::lineSpan(int Line)
+{
+    const qsizetype start = LineStart(Line);
+    if (start < 0) return {text_.size(), text_.size()};
+    const qsizetype next = LineStart(Line + 1);
+    qsizetype end = next < 0 ? text_.size() : next;
+    while (end > start && (text_[end - 1] == u'\n' || text_[end - 1] == u'\r')) --end;
+    return {start, end};
+}
+
+qsizetype TEditBuffer::LineByteStart(int Line)
+{
+    if (LineStart(Line) < 0) return -1;
+    return lineByteStarts_[Line - 1];
+}
+
+int TEditBuffer::LineOfByte(qsizetype ByteOffset)
+{
+    scanLines(std::numeric_limits<int>::max(), std::numeric_limits<qsizetype>::max(), ByteOffset);
+    return int(std::upper_bound(lineByteStarts_.cbegin(), lineByteStarts_.cend(), ByteOffset) -
+               lineByteStarts_.cbegin());
+}
+
+QByteArray TEditBuffer::LineUtf8(int Line)
+{
+    if (LineStart(Line) < 0) return {};
+    const auto [from, to] = lineSpan(Line);
+    return QStringView(text_).mid(from, to - from).toUtf8();
+}
+
+qsizetype TEditBuffer::ByteOffsetOf(qsizetype Offset)
+{
+    const QChar* d = text_.constData();
+    const qsizetype n = text_.size();
+    Offset = std::clamp<qsizetype>(Offset, 0, n);
+    const int line = LineOf(Offset);
+    qsizetype bytes = lineByteStarts_[line - 1], units = 1;
+    for (qsizetype i = lineStarts_[line - 1]; i < n; i += units) {
+        const qsizetype len = utf8Length(d, i, n, &units);
+        if (i + units > Offset) break;
+        bytes += len;
+    }
+    return bytes;
+}
+
+qsizetype TEditBuffer::OffsetOfByte(qsizetype ByteOffset)
+{
+    const QChar* d = text_.constData();
+    const qsizetype n = text_.size();
+    const int line = LineOfByte(std::max<qsizetype>(0, ByteOffset));
+    qsizetype bytes = lineByteStarts_[line - 1], units = 1, i = lineStarts_[line - 1];
+    for (; i < n; i += units) {
+        const qsizetype len = utf8Length(d, i, n, &units);
+        if (bytes + len > ByteOffset) break;
+        bytes += len;
+    }
+    return i;
 }
 
 qsizetype TEditBuffer::LineStart(int Line)
@@ -368,36 +445,9 @@ TOTAEditPos TEditView::OffsetToPos(qsizetype Offset)
     return {int(Offset - buffer_->LineStart(line)) + 1, line};
 }
 
-qsizetype TEditView::OffsetToByteOffset(qsizetype Offset)
-{
-    if (!buffer_) return 0;
-    const QString& text = buffer_->Text();
-    const QChar* d = text.constData();
-    const qsizetype n = text.size();
-    Offset = std::clamp<qsizetype>(Offset, 0, n);
-    qsizetype bytes = 0, units = 1;
-    for (qsizetype i = 0; i < n; i += units) {
-        const qsizetype len = utf8Length(d, i, n, &units);
-        if (i + units > Offset) break;
-        bytes += len;
-    }
-    return bytes;
-}
+qsizetype TEditView::OffsetToByteOffset(qsizetype Offset) { return buffer_ ? buffer_->ByteOffsetOf(Offset) : 0; }
 
-qsizetype TEditView::ByteOffsetToOffset(qsizetype ByteOffset)
-{
-    if (!buffer_) return 0;
-    const QString& text = buffer_->Text();
-    const QChar* d = text.constData();
-    const qsizetype n = text.size();
-    qsizetype bytes = 0, units = 1, i = 0;
-    for (; i < n; i += units) {
-        const qsizetype len = utf8Length(d, i, n, &units);
-        if (bytes + len > ByteOffset) break;
-        bytes += len;
-    }
-    return i;
-}
+qsizetype TEditView::ByteOffsetToOffset(qsizetype ByteOffset) { return buffer_ ? buffer_->OffsetOfByte(ByteOffset) : 0; }
 
 qsizetype TEditView::PosToByteOffset(const TOTAEditPos& Pos) { return OffsetToByteOffset(PosToOffset(Pos)); }
 

@@ -37,7 +37,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <memory>
+#include <utility>
 
 struct TOTAEditPos {
     int Col = 1;   // 1-based
@@ -322,6 +324,16 @@ public:
     int LineOf(qsizetype Offset);
     // The text as UTF-8 (made once per version of the text).
     QByteArray Utf8();
+    // The UTF-8 offset of a text offset and back, clamped to the text; a
+    // surrogate pair is never split.  Both walk at most one line: the UTF-8
+    // line starts are kept with the line starts.
+    qsizetype ByteOffsetOf(qsizetype Offset);
+    qsizetype OffsetOfByte(qsizetype ByteOffset);
+    // The UTF-8 start of a 1-based line (-1 past the last line), the line
+    // holding a UTF-8 offset, and one line's UTF-8 bytes without its break.
+    qsizetype LineByteStart(int Line);
+    int LineOfByte(qsizetype ByteOffset);
+    QByteArray LineUtf8(int Line);
     // The UTF-8 form of one version of the text, shared with the readers
     // made on it; each change starts a new one.
     struct Utf8Slot;
@@ -332,12 +344,16 @@ public:
 private:
     friend class TEditWriterImpl;
     void applyEdit(qsizetype Offset, qsizetype OldLength, const QString& NewText);
-    // Finds line starts until Line is known or Offset passed (or the end).
-    void scanLines(int Line, qsizetype Offset);
+    // Finds line starts until Line is known or Offset (or the UTF-8 offset
+    // Byte) passed, or the end.
+    void scanLines(int Line, qsizetype Offset, qsizetype Byte = std::numeric_limits<qsizetype>::max());
+    // The text offsets of one line without its break.
+    std::pair<qsizetype, qsizetype> lineSpan(int Line);
     void forgetLinesFrom(qsizetype Offset);
     QString fileName_;
     QString text_;
     QList<qsizetype> lineStarts_{0};  // a known prefix of the line starts
+    QList<qsizetype> lineByteStarts_{0};  // the same starts as UTF-8 offsets
     bool linesComplete_ = false;
     bool modified_ = false;
     bool readOnly_ = false;
@@ -354,7 +370,8 @@ private:
     QString groupText_;
     bool writing_ = false;
     QList<IPtr<TEditView>> views_;
-    std::shared_ptr<Utf8Slot> utf8_;
+    std::shared_ptr<Utf8Slot> utf8_;  // made on demand per version
+    std::shared_ptr<Utf8Slot> utf8Slot();
     void textChanged();
 };
 
