@@ -284,3 +284,63 @@ TEST(SqlProxyDesigner, StreamsAreReadInTheEncodingTheirMarkNames)
         EXPECT_EQ(SQLProxyDesigner::ReadStreamText(&b), QStringLiteral("Zoë € text")) << int(encoding) << bom;
     }
 }
+
+namespace {
+
+// The units the form's source gets for the connections on it.
+QStringList unitsFor(const IPtr<IDesigner>& designer, TSQLConnection* c)
+{
+    IPtr<IDesignerSelections> sel(new TDesignerSelections);
+    sel->Add(c);
+    QStringList r;
+    for (const auto& e : GetSelectionEditors(sel, designer)) e->RequiresUnits([&](const QString& u) { r << u; });
+    return r;
+}
+
+} // namespace
+
+TEST_F(SqlConnectionEditorTest, ConnectionsRequireTheirDriverUnitAndTheMultiTierUnits)
+{
+    struct Case {
+        const char* driver;
+        QStringList params;
+        QStringList units;
+    } cases[] = {
+        {"Sqlite", {"DriverUnit=My.Driver.Unit"}, {"System.Classes", "My.Driver.Unit"}},
+        {"RezaVeza", {"CommunicationProtocol=HTTPS"}, {"System.Classes", "Data.RUDCommon", "Data.RudHTTPLayer"}},
+        {"rezaveza", {"CommunicationProtocol=tcp/ip"}, {"System.Classes", "Data.RUDCommon", "IPPeerClient"}},
+        {"RezaVeza", {"IPImplementationID=MyIP"}, {"System.Classes", "Data.RUDCommon", "MyIP"}},
+    };
+    for (const Case& c : cases) {
+        connection->SetDriverName(QString::fromLatin1(c.driver));
+        connection->Params.Assign(c.params);
+        EXPECT_EQ(unitsFor(designer, connection), c.units) << c.driver;
+    }
+}
+
+TEST_F(SqlConnectionEditorTest, ThePeerCertificateRowShowsOnlyForAMultiTierConnectionOrSeveralComponents)
+{
+    TPropInfo info;
+    info.Name = "ValidatePeerCertificate";
+    info.Kind = pkString;
+    info.IsEvent = true;
+    info.Get = [](TPersistent&) { return QVariant(QString()); };
+    info.Set = [](TPersistent&, const QVariant&) {};
+    auto rows = [&](std::initializer_list<TPersistent*> selected) {
+        IPtr<IDesignerSelections> sel(new TDesignerSelections);
+        for (TPersistent* p : selected) sel->Add(p);
+        IPtr<TBasePropertyEditor> editor(TStringProperty::Class.Create(designer, 1));
+        editor->SetPropEntry(0, connection, &info);
+        TPropertyList list{Supports<IProperty>(IPtr<IInterface>(static_cast<IProperty160*>(static_cast<TPropertyEditor*>(editor.get()))))};
+        for (const auto& e : GetSelectionEditors(sel, designer))
+            if (auto f = Supports<ISelectionPropertyFilter>(e)) f->FilterProperties(sel, list);
+        return list.size();
+    };
+    auto* other = new TSQLConnection(&root);
+    connection->SetDriverName(QStringLiteral("Sqlite"));
+    other->SetDriverName(QStringLiteral("Sqlite"));
+    EXPECT_EQ(rows({connection}), 0u);
+    EXPECT_EQ(rows({connection, other}), 1u);
+    connection->SetDriverName(QStringLiteral("REZAVEZA"));
+    EXPECT_EQ(rows({connection}), 1u);
+}
