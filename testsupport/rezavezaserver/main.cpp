@@ -218,7 +218,9 @@ void addMethods(TRUDMethodRegistry& reg, const Options& options)
 
 void answer(QTcpSocket* s, int status, const QByteArray& body)
 {
-    const char* reason = status == 200 ? "OK" : status == 401 ? "Unauthorized" : status == 404 ? "Not Found" : "Bad Request";
+    const char* reason = status == 200 ? "OK" : status == 401 ? "Unauthorized"
+                                            : status == 404   ? "Not Found"
+                                                              : "Bad Request";
     s->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: application/json\r\nContent-Length: "
              + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     s->disconnectFromHost();

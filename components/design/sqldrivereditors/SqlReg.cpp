@@ -63,21 +63,22 @@ void generateClientClasses(TSQLConnection& connection, const IPtr<IDesigner>& de
     connection.Open();
     QString uniqueId;
     MakeStorageNodeId(project, &connection, uniqueId, designer);
-    TDesignTimeProxyModuleManager manager(project, uniqueId,
-                                          [&](const QString& folder, const QString& unit, TDesignTimeProxyGeneratedSource& source) {
-                                              source = {};
-                                              SQLProxyDesigner::GenerateProxy(&connection, unit, personality, source.ImplementationSource,
-                                                                              source.InterfaceSource);
-                                              const QString base = QDir(folder).filePath(unit);
-                                              if (personality != kCorvane) {
-                                                  source.ImplementationFileName = base + QStringLiteral(".pas");
-                                                  source.InterfaceFileName.clear();
-                                              } else {
-                                                  source.ImplementationFileName = base + QStringLiteral(".cpp");
-                                                  source.InterfaceFileName = base + QStringLiteral(".h");
-                                              }
-                                          },
-                                          QString());
+    TDesignTimeProxyModuleManager manager(
+        project, uniqueId,
+        [&](const QString& folder, const QString& unit, TDesignTimeProxyGeneratedSource& source) {
+            source = {};
+            SQLProxyDesigner::GenerateProxy(&connection, unit, personality, source.ImplementationSource,
+                                            source.InterfaceSource);
+            const QString base = QDir(folder).filePath(unit);
+            if (personality != kCorvane) {
+                source.ImplementationFileName = base + QStringLiteral(".pas");
+                source.InterfaceFileName.clear();
+            } else {
+                source.ImplementationFileName = base + QStringLiteral(".cpp");
+                source.InterfaceFileName = base + QStringLiteral(".h");
+            }
+        },
+        QString());
     manager.GenerateProxy();
 }
 

@@ -329,11 +329,11 @@ void TDSClientExpertsUIModule::DataModuleCreate()
     for (const QString& id : {sLocationPage, sTypePage, sProtocolPage, sHTTPPage, sTCPPage}) {
         AddPage(id, [this, id](IWizard* w, QWidget* parent) -> TExpertsFrame* {
             DSClientWizardShowing();
-            QWidget* frame = id == sLocationPage ? static_cast<QWidget*>(FDSConnectToWizardFrame)
-                             : id == sTypePage   ? static_cast<QWidget*>(FDSConnectToTypeWizardFrame)
+            QWidget* frame = id == sLocationPage   ? static_cast<QWidget*>(FDSConnectToWizardFrame)
+                             : id == sTypePage     ? static_cast<QWidget*>(FDSConnectToTypeWizardFrame)
                              : id == sProtocolPage ? static_cast<QWidget*>(FDSConnectProtocolTypeWizardFrame)
-                             : id == sHTTPPage   ? static_cast<QWidget*>(FDSHTTPConnectionWizardFrame)
-                                                 : static_cast<QWidget*>(FDSTCPIPConnectionWizardFrame);
+                             : id == sHTTPPage     ? static_cast<QWidget*>(FDSHTTPConnectionWizardFrame)
+                                                   : static_cast<QWidget*>(FDSTCPIPConnectionWizardFrame);
             if (auto* choice = dynamic_cast<TDSChoiceFrame*>(frame)) {
                 choice->OnGoNext = [w] {
                     if (auto* form = dynamic_cast<TWizard*>(w) ? dynamic_cast<TWizard*>(w)->Form() : nullptr) form->NextClick();
@@ -514,7 +514,7 @@ QString TDSClientExpertsUIModule::AnswerProtocol() const
 {
     if (ProtocolInUse() == prTCPIP) return QStringLiteral("tcp/ip");
     return FDSHTTPConnectionWizardFrame->HTTPS() && FDSHTTPConnectionWizardFrame->Shown(hcHTTPS) ? QStringLiteral("https")
-                                                                                                  : QStringLiteral("http");
+                                                                                                 : QStringLiteral("http");
 }
 
 void TDSClientExpertsUIModule::restTest(TDSConnectionWizardFrame& frame)

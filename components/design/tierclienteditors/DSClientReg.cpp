@@ -82,7 +82,7 @@ void generateFor(TComponent* component)
         QString unitName;
         QStringList classNames;
         TDSDesigntimeProxyGenerator::GenerateProxyWithTargetPath(project, generator->TargetDirectory, generator->TargetUnitName,
-                                                                copy.get(), unitName, classNames);
+                                                                 copy.get(), unitName, classNames);
         if (generator->TargetUnitName.isEmpty()) {
             generator->TargetUnitName = copy->TargetUnitName;
             formModified(generator);

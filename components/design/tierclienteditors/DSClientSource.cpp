@@ -47,7 +47,7 @@ QString GetSourceFromTemplate(const QString& personality, TSourceIndex index, co
                               const QStringList& codeBlocks, TSourceFlags flags)
 {
     const QString templateFile = personality == QLatin1String("Corvane.Personality") ? QStringLiteral("RezaVezaClientModules.cpp")
-                                                                                      : QStringLiteral("RezaVezaClientModules.pas");
+                                                                                     : QStringLiteral("RezaVezaClientModules.pas");
     QStringList lines = codeBlocks;
     lines << SourceVariableName(index) + QStringLiteral("=TRUE");
     try {

@@ -102,17 +102,22 @@ TEST_F(ProxyModulesTest, ATargetPathWritesBothFilesWhereTheGeneratorSays)
 
 TEST_F(ProxyModulesTest, AFailingCallbackOrAMissingUnitLeavesNothingBehind)
 {
-    TDesignTimeProxyModuleManager raising(project, QStringLiteral("{X}"), [](const QString&, const QString&, TDesignTimeProxyGeneratedSource&) {
-        throw Exception(QStringLiteral("server down"));
-    }, QString());
+    TDesignTimeProxyModuleManager raising(
+        project, QStringLiteral("{X}"), [](const QString&, const QString&, TDesignTimeProxyGeneratedSource&) {
+            throw Exception(QStringLiteral("server down"));
+        },
+        QString());
     EXPECT_THROW(raising.GenerateProxy(), Exception);
-    TDesignTimeProxyModuleManager empty(project, QStringLiteral("{X}"), [](const QString&, const QString&, TDesignTimeProxyGeneratedSource&) {}, QString());
+    TDesignTimeProxyModuleManager empty(
+        project, QStringLiteral("{X}"), [](const QString&, const QString&, TDesignTimeProxyGeneratedSource&) {}, QString());
     EXPECT_THROW(empty.GenerateProxy(), EProxyModuleError);
     // An interface written before an implementation that cannot be written goes again.
     QDir(dir.path()).mkdir(QStringLiteral("blocked.pas"));
-    TDesignTimeProxyModuleManager blocked(project, QStringLiteral("{X}"), [](const QString& d, const QString&, TDesignTimeProxyGeneratedSource& s) {
-        s = {QStringLiteral("x"), QStringLiteral("y"), d + QStringLiteral("blocked.pas"), d + QStringLiteral("blocked.h")};
-    }, QString());
+    TDesignTimeProxyModuleManager blocked(
+        project, QStringLiteral("{X}"), [](const QString& d, const QString&, TDesignTimeProxyGeneratedSource& s) {
+            s = {QStringLiteral("x"), QStringLiteral("y"), d + QStringLiteral("blocked.pas"), d + QStringLiteral("blocked.h")};
+        },
+        QString());
     EXPECT_THROW(blocked.GenerateProxy(), EProxyModuleError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("blocked.h"))));
     EXPECT_TRUE(projectFiles().isEmpty());

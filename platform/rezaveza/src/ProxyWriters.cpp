@@ -147,7 +147,8 @@ private:
         QStringList params;
         for (const TDSProxyParameter& p : m.Parameters) {
             if (p.Direction == D::Return) continue;
-            const QString mode = p.Direction == D::Out ? QStringLiteral("out ") : p.Direction == D::InOut ? QStringLiteral("var ") : QString();
+            const QString mode = p.Direction == D::Out ? QStringLiteral("out ") : p.Direction == D::InOut ? QStringLiteral("var ")
+                                                                                                          : QString();
             params << mode + p.Name + QStringLiteral(": ") + pascalType(p.DataType);
         }
         const QString list = params.isEmpty() ? QString() : QLatin1Char('(') + params.join(QStringLiteral("; ")) + QLatin1Char(')');

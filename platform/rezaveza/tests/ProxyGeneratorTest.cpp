@@ -2,10 +2,10 @@
 // HTTP protocol registry, REST calls with their failures, metadata read
 // over both faces, and every writer's client classes (golden files in
 // tests/golden, rewritten with KX_UPDATE_GOLDEN).
-#include "rezaveza/Client.h"
 #include "rezaveza/ProxyGenerator.h"
-#include "rezaveza/RestClient.h"
 #include "kxtest/Ports.h"
+#include "rezaveza/Client.h"
+#include "rezaveza/RestClient.h"
 #include "rezavezaserver/RezaVezaServerProcess.h"
 
 #include <QBuffer>

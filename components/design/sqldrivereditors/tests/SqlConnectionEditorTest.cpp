@@ -118,10 +118,8 @@ TEST_F(SqlConnectionEditorTest, VerbsDependOnTheDriverTheWriterAndTheParameters)
         {"rezaveza", false, {}, {SSaveConnectionParams, SReloadConnectionParams}},
         {"rezaveza", true, {}, {SSaveConnectionParams, SReloadConnectionParams, SGenerateClientClasses}},
         {"Sqlite", false, {"Database=x"}, {SSaveConnectionParams, SReloadConnectionParams, SAddConnectionString}},
-        {"REZAVEZA", true, {"HostName=h", "ConnectionString=a"},
-         {SSaveConnectionParams, SReloadConnectionParams, SGenerateClientClasses, SRefreshConnectionString, SRemoveConnectionString}},
-        {"Sqlite", true, {"HostName=h", "ConnectionString=a"},
-         {SSaveConnectionParams, SReloadConnectionParams, SRefreshConnectionString, SRemoveConnectionString}},
+        {"REZAVEZA", true, {"HostName=h", "ConnectionString=a"}, {SSaveConnectionParams, SReloadConnectionParams, SGenerateClientClasses, SRefreshConnectionString, SRemoveConnectionString}},
+        {"Sqlite", true, {"HostName=h", "ConnectionString=a"}, {SSaveConnectionParams, SReloadConnectionParams, SRefreshConnectionString, SRemoveConnectionString}},
     };
     for (const Case& c : cases) {
         SQLProxyDesigner::GGenerateProxyProc = c.writer ? writer.proc() : TGenerateProxyProc();
@@ -183,8 +181,7 @@ TEST_F(SqlConnectionEditorTest, ANewIdTakesOverTheEntryRecordedUnderTheParameter
     QTemporaryDir dir;
     const IPtr<IOTAProject> project = kx::newProject(dir.filePath(QStringLiteral("P.kproj")));
     connection->Params.Assign(QStringList{"DriverName=RezaVeza", "Port=211"});
-    TDesignTimeProxyNodeManager(project, sRezaVezaProxyNode).AddNode(QStringLiteral("/p/Old.pas"), QString(),
-                                                                      QStringLiteral("DriverName=RezaVeza;Port=211;"));
+    TDesignTimeProxyNodeManager(project, sRezaVezaProxyNode).AddNode(QStringLiteral("/p/Old.pas"), QString(), QStringLiteral("DriverName=RezaVeza;Port=211;"));
     QString id;
     MakeStorageNodeId(project, connection, id, designer);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}$")).match(id).hasMatch()) << qPrintable(id);

@@ -122,7 +122,7 @@ TEST_F(DSClientRegTest, TheFourComponentsAreOnTheirPageWithTheirEditors)
     QList<TPersistentClass> classes;
     for (const auto& e : PaletteEntries(sPalettePage)) classes << e.Class;
     EXPECT_EQ(classes, (QList<TPersistentClass>{TDSProxyGenerator::Class(), TDSServerMetaDataProvider::Class(),
-                                                 TDSRestConnection::Class(), TDSRestMetaDataProvider::Class()}));
+                                                TDSRestConnection::Class(), TDSRestMetaDataProvider::Class()}));
     EXPECT_EQ(GetEditorClass(QStringLiteral("string"), TDSProxyGenerator::Class(), QStringLiteral("Writer")),
               &TDSProxyGeneratorWriterProperty::Class);
     EXPECT_EQ(GetEditorClass(QStringLiteral("string"), TDSRestConnection::Class(), QStringLiteral("Protocol")),
@@ -324,10 +324,8 @@ TEST_F(DSClientRegTest, AGeneratorsStreamsAreCaughtByTheirIds)
         QString code, header, failure;
     } cases[] = {
         {{QStringLiteral("anything")}, QStringLiteral("text of anything"), QString(), QString()},
-        {{QStringLiteral("interface"), QStringLiteral("implementation")}, QStringLiteral("text of implementation"),
-         QStringLiteral("text of interface"), QString()},
-        {{QStringLiteral("interface"), QStringLiteral("implementation"), QStringLiteral("resources")}, QString(), QString(),
-         sUnknownProxyWriterStream},
+        {{QStringLiteral("interface"), QStringLiteral("implementation")}, QStringLiteral("text of implementation"), QStringLiteral("text of interface"), QString()},
+        {{QStringLiteral("interface"), QStringLiteral("implementation"), QStringLiteral("resources")}, QString(), QString(), sUnknownProxyWriterStream},
     };
     for (const Case& c : cases) {
         TDSProxyWriterFactory::RegisterWriter(QStringLiteral("Test Streams"), [ids = c.ids] { return std::make_unique<StreamsWriter>(ids); });

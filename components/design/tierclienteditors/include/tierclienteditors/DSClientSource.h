@@ -21,7 +21,8 @@
 
 namespace DSClientSource {
 
-enum TClientModuleType { mtRestProxyModule, mtSQLProxyModule };
+enum TClientModuleType { mtRestProxyModule,
+                         mtSQLProxyModule };
 
 enum TSourceIndex {
     stRezaVezaModuleSource,
@@ -39,7 +40,8 @@ enum TSourceIndex {
 };
 TIERCLIENTEDITORS_EXPORT QString SourceVariableName(TSourceIndex index);
 
-enum TSourceFlag { sfDSRestConnection = 1, sfSqlConnection = 2 };
+enum TSourceFlag { sfDSRestConnection = 1,
+                   sfSqlConnection = 2 };
 using TSourceFlags = unsigned;
 
 struct IConnectionComponentProperties : IInterface {
