@@ -3,11 +3,13 @@
 #include "sqldrivereditors/SqlReg.h"
 
 #include "sqldrivereditors/SQLProxyDesigner.h"
+#include "sqldrivereditors/SqlDataSetEditors.h"
 
 #include "hostcore/RegistrationList.h"
 #include "hostdbdesign/ProxyModules.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/PropertyCategories.h"
 #include "loom/Dialogs.h"
 #include "vevizeriv/Classes.h"
 #include "vevizeriv/ConnectionAdmin.h"
@@ -22,6 +24,7 @@ namespace SqlReg {
 namespace {
 
 kx::RegistrationList gRegistrations;
+QList<int> gCategories;
 
 const QString kCorvane = QStringLiteral("Corvane.Personality");
 
@@ -254,12 +257,28 @@ void Register()
 {
     RegisterVEVizerivClasses();
     const TPersistentClass connection = FindVEVizerivClass(QStringLiteral("TSQLConnection"));
+    const TPersistentClass dataSet = FindVEVizerivClass(QStringLiteral("TSQLDataSet"));
+    const TPersistentClass query = FindVEVizerivClass(QStringLiteral("TSQLQuery"));
     gRegistrations << kx::addComponentEditor(connection, &TSQLConnectionEditor::Class)
+                   << kx::addComponentEditor(dataSet, &TSqlDataSetEditor::Class)
+                   << kx::addComponentEditor(FindVEVizerivClass(QStringLiteral("TSQLStoredProc")), &TSqlStoredProcEditor::Class)
+                   << kx::addComponentEditor(query, &TSqlQueryEditor::Class);
+    gCategories << RegisterDatabaseCategory(connection, {QStringLiteral("Connect*"), QStringLiteral("ServerName"),
+                                                         QStringLiteral("DriverName"), QStringLiteral("TransIsolation"),
+                                                         QStringLiteral("LoginPrompt"), QStringLiteral("Param*")})
+                << RegisterDatabaseCategory(dataSet, {QStringLiteral("Command*"), QStringLiteral("DataSource"), QStringLiteral("Max*"),
+                                                      QStringLiteral("Param*"), QStringLiteral("SortFieldNames"), QStringLiteral("SQL*")})
+                << RegisterDatabaseCategory(query, {QStringLiteral("DataSource"), QStringLiteral("Max*"), QStringLiteral("Param*"),
+                                                    QStringLiteral("SQL*")});
+    // The data sets' common base (TCustomSQLDataSet) is their parent class.
+    gRegistrations << kx::addSelectionEditor(dataSet ? dataSet->Parent : nullptr, &TCustomSQLDataSetSelectionEditor::Class)
                    << kx::addSelectionEditor(connection, &TSQLConnectionSelectionEditor::Class);
 }
 
 void finalization()
 {
+    for (int cookie : std::as_const(gCategories)) UnregisterPropertyInCategory(cookie);
+    gCategories.clear();
     gRegistrations.reset();
     UnregisterVEVizerivClasses();
 }

@@ -4,12 +4,14 @@
 // client classes for a connection to the RezaVeza test server through a
 // proxy writer installed by the test.
 #include "sqldrivereditors/SQLProxyDesigner.h"
+#include "sqldrivereditors/SqlDataSetEditors.h"
 #include "sqldrivereditors/SqlReg.h"
 
 #include "hostcore/Registrations.h"
 #include "hostdbdesign/ProxyModules.h"
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/PropertyCategories.h"
 #include "kxtest/QtPrinters.h"
 #include "loom/Dialogs.h"
 #include "rezavezaserver/RezaVezaServerProcess.h"
@@ -340,4 +342,58 @@ TEST_F(SqlConnectionEditorTest, ThePeerCertificateRowShowsOnlyForAMultiTierConne
     EXPECT_EQ(rows({connection, other}), 1u);
     connection->SetDriverName(QStringLiteral("REZAVEZA"));
     EXPECT_EQ(rows({connection}), 1u);
+}
+
+TEST_F(SqlConnectionEditorTest, DataSetsOfferExecuteOnlyWithACommandAndNeedTheirUnit)
+{
+    auto* dataSet = new TSQLDataSet(&root);
+    auto* proc = new TSQLStoredProc(&root);
+    auto* query = new TSQLQuery(&root);
+    auto verbsOf = [&](TComponent* c) {
+        const IPtr<IComponentEditor> e = GetComponentEditor(c, designer);
+        QStringList r;
+        for (int i = 0; i < e->GetVerbCount(); ++i) r << e->GetVerb(i);
+        return r;
+    };
+    const QStringList none, execute{QStringLiteral("Execute")};
+    const std::pair<QString, QStringList> commands[] = {{QString(), none}, {QStringLiteral(" "), none}, {QStringLiteral("select 1"), execute}};
+    for (const auto& [text, verbs] : commands) {
+        dataSet->CommandText = text;
+        proc->SetStoredProcName(text);
+        EXPECT_EQ(verbsOf(dataSet), verbs) << qPrintable(text);
+        EXPECT_EQ(verbsOf(proc), verbs) << qPrintable(text);
+    }
+    // A query: no lines, two empty lines (a comma text of one comma), a statement.
+    const std::pair<QString, QStringList> sql[] = {{QString(), none}, {QStringLiteral("\n"), none}, {QStringLiteral("delete from t"), execute}};
+    for (const auto& [text, verbs] : sql) {
+        query->SetSQL(text);
+        EXPECT_EQ(verbsOf(query), verbs) << qPrintable(text);
+    }
+    IPtr<IDesignerSelections> sel(new TDesignerSelections);
+    sel->Add(query);
+    sel->Add(dataSet);
+    QStringList units;
+    for (const auto& e : GetSelectionEditors(sel, designer)) e->RequiresUnits([&](const QString& u) { units << u; });
+    EXPECT_EQ(units, QStringList{QStringLiteral("Data.FMTBcd")});
+}
+
+TEST_F(SqlConnectionEditorTest, TheSqlComponentsPropertiesFallInTheDatabaseCategoryByPattern)
+{
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"TSQLConnection", "ConnectionName", true},
+        {"TSQLConnection", "DriverName", true},
+        {"TSQLConnection", "Params", true},
+        {"TSQLConnection", "LoginPrompt", true},
+        {"TSQLConnection", "TableScope", false},
+        {"TSQLDataSet", "CommandText", true},
+        {"TSQLDataSet", "CommandType", true},
+        {"TSQLDataSet", "MaxBlobSize", true},
+        {"TSQLDataSet", "SchemaName", false},
+        {"TSQLQuery", "SQL", true},
+        {"TSQLQuery", "MaxBlobSize", true},
+        {"TSQLQuery", "SchemaName", false},
+    };
+    for (const auto& [cls, property, in] : cases)
+        EXPECT_EQ(IsPropertyInCategory(sDatabaseCategoryName, QString::fromLatin1(cls), QString::fromLatin1(property)), in)
+            << cls << "." << property;
 }
