@@ -1,6 +1,15 @@
 // The RezaVeza test server.  Arguments: --user <name> --password-file
-// <file> [--database <sqlite file>].  Prints its port on one line, then
+// <file> [--database <sqlite file>] [--http-port <port> [--http-root <path>]
+// [--http-metadata-file <file>]].  Prints its TCP port on one line, then
 // serves until it is stopped.
+//
+// With --http-port it also answers REST requests on that loopback port:
+// GET <root><Class>/<Method>[/<argument>] (root "/rezaveza/rest/" unless
+// given) with HTTP basic authentication, answering {"result": [...]} or
+// {"error": text} with 401 (wrong credentials) or 404 (unknown path).  It
+// serves "DSAdmin/GetServerMethods", "DSAdmin/GetServerMethodParameters"
+// (the bytes of --http-metadata-file instead, when given, to feed clients a
+// broken answer) and "TServerMethods/EchoString/<value>".
 //
 // Methods (class "TServerMethods"):
 //   EchoString(Value: in string): string
@@ -25,7 +34,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -41,6 +54,9 @@ struct Options {
     QString user;
     QString password;
     QString database;
+    int httpPort = 0;
+    QString httpRoot = QStringLiteral("/rezaveza/rest/");
+    QString httpMetadataFile;
 };
 
 QJsonArray toJson(const QStringList& list)
@@ -103,6 +119,27 @@ QString typeName(const ParamInfo& p, const QString& method)
     if (method == QLatin1String("TServerMethods.GetConnection") && p.direction == D::Return)
         return QStringLiteral("TVEVizerivConnection");
     return dataTypeName(p.dataType);
+}
+
+QStringList serverMethods(const TRUDMethodRegistry& reg)
+{
+    QStringList names;
+    for (const QString& n : reg.Names()) {
+        if (n.startsWith(QLatin1String("TServerMethods.")))
+            names << n;
+    }
+    names.sort();
+    return names;
+}
+
+QJsonObject serverMethodParameters(const TRUDMethodRegistry& reg)
+{
+    QList<QJsonArray> rows;
+    for (const QString& n : serverMethods(reg)) {
+        for (const ParamInfo& p : reg.Find(n)->params)
+            rows.append(QJsonArray{n, p.name, directionName(p.direction), int(p.dataType), typeName(p, n)});
+    }
+    return dataSet({"MethodAlias", "Name", "Direction", "DBXType", "TypeName"}, rows);
 }
 
 void addMethods(TRUDMethodRegistry& reg, const Options& options)
@@ -171,26 +208,84 @@ void addMethods(TRUDMethodRegistry& reg, const Options& options)
                 c.SetJson(1, dataSet(rows.get()));
             });
 
-    reg.Add("DSAdmin.GetServerMethods", {{"Result", D::Return, T::JsonValue}}, [&reg](TRUDServerCall& c) {
-        QStringList names;
-        for (const QString& n : reg.Names()) {
-            if (n.startsWith(QLatin1String("TServerMethods.")))
-                names << n;
+    reg.Add("DSAdmin.GetServerMethods", {{"Result", D::Return, T::JsonValue}},
+            [&reg](TRUDServerCall& c) { c.SetJson(0, toJson(serverMethods(reg))); });
+    reg.Add("DSAdmin.GetServerMethodParameters", {{"Result", D::Return, T::JsonValue}},
+            [&reg](TRUDServerCall& c) { c.SetJson(0, serverMethodParameters(reg)); });
+}
+
+// ---- the REST face ----------------------------------------------------------------------------------
+
+void answer(QTcpSocket* s, int status, const QByteArray& body)
+{
+    const char* reason = status == 200 ? "OK" : status == 401 ? "Unauthorized"
+                                            : status == 404   ? "Not Found"
+                                                              : "Bad Request";
+    s->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: application/json\r\nContent-Length: "
+             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    s->disconnectFromHost();
+}
+
+QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+void serveRequest(QTcpSocket* s, const QByteArray& head, const TRUDMethodRegistry& reg, const Options& options)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    if (requestLine.size() != 3 || requestLine[0] != "GET")
+        return answer(s, 400, json({{"error", "Only GET requests are served"}}));
+    QString user, password;
+    for (const QByteArray& l : lines) {
+        const QByteArray line = l.trimmed();
+        if (line.toLower().startsWith("authorization: basic ")) {
+            const QString pair = QString::fromUtf8(QByteArray::fromBase64(line.mid(21).trimmed()));
+            user = pair.section(QLatin1Char(':'), 0, 0);
+            password = pair.section(QLatin1Char(':'), 1, -1);
         }
-        names.sort();
-        c.SetJson(0, toJson(names));
-    });
-    reg.Add("DSAdmin.GetServerMethodParameters", {{"Result", D::Return, T::JsonValue}}, [&reg](TRUDServerCall& c) {
-        QStringList names = reg.Names();
-        names.sort();
-        QList<QJsonArray> rows;
-        for (const QString& n : names) {
-            if (!n.startsWith(QLatin1String("TServerMethods.")))
-                continue;
-            for (const ParamInfo& p : reg.Find(n)->params)
-                rows.append(QJsonArray{n, p.name, directionName(p.direction), int(p.dataType), typeName(p, n)});
+    }
+    if (user != options.user || password != options.password)
+        return answer(s, 401, json({{"error", QStringLiteral("Authentication failed for user \"%1\"").arg(user)}}));
+    const QString path = QUrl::fromPercentEncoding(requestLine[1]);
+    if (!path.startsWith(options.httpRoot)) return answer(s, 404, json({{"error", QStringLiteral("Nothing at %1").arg(path)}}));
+    const QStringList parts = path.mid(options.httpRoot.size()).split(QLatin1Char('/'));
+    const QString method = parts.value(0) + QLatin1Char('.') + parts.value(1);
+    if (method == QLatin1String("DSAdmin.GetServerMethods"))
+        return answer(s, 200, json({{"result", QJsonArray{toJson(serverMethods(reg))}}}));
+    if (method == QLatin1String("DSAdmin.GetServerMethodParameters")) {
+        if (!options.httpMetadataFile.isEmpty()) {
+            QFile f(options.httpMetadataFile);
+            return answer(s, 200, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
         }
-        c.SetJson(0, dataSet({"MethodAlias", "Name", "Direction", "DBXType", "TypeName"}, rows));
+        return answer(s, 200, json({{"result", QJsonArray{serverMethodParameters(reg)}}}));
+    }
+    if (method == QLatin1String("TServerMethods.EchoString") && parts.size() == 3)
+        return answer(s, 200, json({{"result", QJsonArray{parts[2]}}}));
+    answer(s, 404, json({{"error", QStringLiteral("Unknown method %1").arg(method)}}));
+}
+
+void listenHttp(QTcpServer& server, const TRUDMethodRegistry& reg, const Options& options)
+{
+    if (!server.listen(QHostAddress::LocalHost, quint16(options.httpPort)))
+        throw Exception(QStringLiteral("cannot listen on HTTP port %1: %2").arg(options.httpPort).arg(server.errorString()));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &reg, &options] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &reg, &options] {
+                if (s->property("served").toBool()) {
+                    s->readAll();
+                    return;
+                }
+                QByteArray head = s->property("head").toByteArray() + s->readAll();
+                if (head.size() > 65536) return answer(s, 400, json({{"error", "Request too long"}}));
+                const qsizetype end = head.indexOf("\r\n\r\n");
+                if (end < 0) {
+                    s->setProperty("head", head);
+                    return;
+                }
+                s->setProperty("served", true);
+                serveRequest(s, head.left(end), reg, options);
+            });
+        }
     });
 }
 
@@ -214,6 +309,12 @@ int main(int argc, char** argv)
             options.password = QString::fromUtf8(f.readAll()).trimmed();
         } else if (args[i] == QLatin1String("--database")) {
             options.database = args[i + 1];
+        } else if (args[i] == QLatin1String("--http-port")) {
+            options.httpPort = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--http-root")) {
+            options.httpRoot = args[i + 1];
+        } else if (args[i] == QLatin1String("--http-metadata-file")) {
+            options.httpMetadataFile = args[i + 1];
         }
     }
     try {
@@ -228,6 +329,9 @@ int main(int argc, char** argv)
         };
         TRUDServer server(reg, serverOptions);
         server.Listen(0);
+        QTcpServer http;
+        if (options.httpPort > 0)
+            listenHttp(http, reg, options);
         std::printf("%d\n", server.ServerPort());
         std::fflush(stdout);
         return app.exec();

@@ -90,7 +90,8 @@ void buildClasses()
                  prop(
                      "LoginPrompt", pkBoolean, [](TPersistent& o) { return QVariant(as<C>(o).LoginPrompt); },
                      [](TPersistent& o, const QVariant& v) { as<C>(o).LoginPrompt = v.toBool(); }, true),
-                 linesProp("Params", [](TPersistent& o) { return as<C>(o).ParamsObject(); }), tableScope});
+                 linesProp("Params", [](TPersistent& o) { return as<C>(o).ParamsObject(); }), tableScope,
+                 stringProp<C>("UniqueId", &C::UniqueId)});
 
     TPropInfo connection = prop(
         "SQLConnection", pkComponent, [](TPersistent& o) { return QVariant::fromValue<QObject*>(as<D>(o).SQLConnection); },

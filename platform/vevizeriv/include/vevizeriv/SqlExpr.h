@@ -71,6 +71,9 @@ public:
     TNotifyEvent AfterConnect;
     TNotifyEvent AfterDisconnect;
     TTableScopes TableScope = tsTable | tsView;
+    // The connection's permanent identity in a project (a braced GUID text,
+    // empty until design time gives it one); stored with the form.
+    QString UniqueId;
 
     // Replaces Params with the connection's lines from the connections file
     // (`fileName` empty: GetConnectionRegistryFile()); "DriverName" there

@@ -1,8 +1,12 @@
 // The RezaVeza test server (testsupport/rezavezaserver) as a child process
 // of a test: its user, its password (handed over in a file of the test's
 // private folder, never on the command line) and, optionally, the SQLite
-// database its connection method reaches.
+// database its connection method reaches.  Its REST face listens on a
+// reserved loopback port (httpPort()); extra arguments (--http-root,
+// --http-metadata-file) go to the program as given.
 #pragma once
+
+#include "kxtest/Ports.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +21,7 @@
 class RezaVezaServerProcess {
 public:
     explicit RezaVezaServerProcess(const QString& database = {}, QString user = QStringLiteral("kxuser"),
-                                   QString password = QStringLiteral("kx-pass-1"))
+                                   QString password = QStringLiteral("kx-pass-1"), const QStringList& extra = {})
         : user_(std::move(user)), password_(std::move(password))
     {
         QFile f(dir_.filePath(QStringLiteral("password")));
@@ -28,6 +32,9 @@ public:
         QStringList args = {QStringLiteral("--user"), user_, QStringLiteral("--password-file"), f.fileName()};
         if (!database.isEmpty())
             args << QStringLiteral("--database") << database;
+        if (httpPort_.port() > 0)
+            args << QStringLiteral("--http-port") << QString::number(httpPort_.port());
+        args << extra;
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         proc_.start(qEnvironmentVariable("KX_REZAVEZA_SERVER"), args);
@@ -42,6 +49,8 @@ public:
     RezaVezaServerProcess& operator=(const RezaVezaServerProcess&) = delete;
 
     int port() const { return port_; }
+    // The REST face's port; 0 when none could be reserved.
+    int httpPort() const { return httpPort_.port(); }
     const QString& user() const { return user_; }
     const QString& password() const { return password_; }
 
@@ -57,6 +66,7 @@ public:
     }
 
 private:
+    kxtest::ReservedPort httpPort_;
     QTemporaryDir dir_;
     QProcess proc_;
     QString user_;
