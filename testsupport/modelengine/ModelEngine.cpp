@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // ---- the engine's state, shared by its objects -------------------------------------------------
@@ -49,6 +51,7 @@ struct TState {
     bool classBrowserOffered = true;
     IPtr<ITessalyHost2> host;
     int contextMenus = 0;
+    QStringList clipboard;
 };
 
 TState& state()
@@ -185,11 +188,7 @@ public:
     HResult FileName(QString& Value) override { return Value = FFileName, S_OK; }
 
 private:
-    static QStringList& clipboard()
-    {
-        static QStringList c;
-        return c;
-    }
+    static QStringList& clipboard() { return state().clipboard; }
     QStringList selected() const
     {
         QStringList r;

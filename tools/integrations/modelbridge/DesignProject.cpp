@@ -19,6 +19,8 @@ namespace {
 const QString sTessalySection = QStringLiteral("Tessaly");
 const QString sUMLVersion = QStringLiteral("UMLVersion");
 const QString sModelSupport = QStringLiteral("ModelSupport");
+// The personality's project version.
+const QString sDesignProjectVersion = QStringLiteral("1.0");
 
 QList<IPtr<TDesignProject>> gProjects;
 kx::RegistrationList gPersonality;
@@ -134,7 +136,8 @@ void TDesignProject::Save()
 
 IPtr<TDesignProject> TDesignProject::Create(const QString& FileName, const QString& UMLVersion)
 {
-    IPtr<TDesignProject> p(new TDesignProject(FileName, TProjectDocument()));
+    IPtr<TDesignProject> p(
+        new TDesignProject(FileName, CreateXmlMSBProjectFile(FileName, sDesignPersonality, sDesignProjectVersion)));
     p->FUMLVersion = UMLVersion;
     p->takeOptions();
     p->FDocument.Root().SetProperty(sModelSupport, QStringLiteral("Required"));
@@ -154,7 +157,8 @@ IPtr<TDesignProject> TDesignProject::FromBytes(const QByteArray& Data, const QSt
         // An old design project: the upgrade.
         const QFileInfo old(FileName);
         const QString newName = QDir(old.path()).filePath(old.completeBaseName() + sDesignProjectExtension);
-        IPtr<TDesignProject> p(new TDesignProject(newName, TProjectDocument()));
+        IPtr<TDesignProject> p(
+            new TDesignProject(newName, CreateXmlMSBProjectFile(newName, sDesignPersonality, sDesignProjectVersion)));
         const QString version = root.attribute(sUMLVersion);
         if (!version.isEmpty()) p->FUMLVersion = version;
         p->takeOptions();

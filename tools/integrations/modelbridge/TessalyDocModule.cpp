@@ -187,7 +187,7 @@ QWidget* TTessalyEditView::CreateFrame(QWidget* Parent)
         TslCheck(FModule->GetDiagramDocument()->Window(window), "Window");
         FDiagram->SetNetHandle(window);
     }
-    QObject::connect(qApp, &QApplication::focusChanged, FDiagram, [this](QWidget* Old, QWidget* Now) {
+    QObject::connect(qApp, &QApplication::focusChanged, FDiagram.data(), [this](QWidget* Old, QWidget* Now) {
         if (within(Now, FDiagram) && !within(Old, FDiagram)) DiagramEnter();
     });
     return frame;

@@ -177,6 +177,7 @@ void TModelView::Popup()
 void ShowModelView()
 {
     TModelView* view = gModelView.make(sModelViewSection, QStringLiteral("Model View"));
+    gModelView.dock->HelpContext = kModelViewHelpContext;
     view->TakeEngineWindow();
     FocusWindow(gModelView.dock.data());
 }
