@@ -8,9 +8,9 @@
 // programs through the host's process runner: "ornith" runs Free Pascal's
 // ptop, "cpp" runs clang-format.  The engine calls the IDE back through
 // the host object it is given.
+#include "modelbridge/TessalyTLB.h"
 #include "modelengine/DiagramFile.h"
 #include "modelengine/ModelEngineTest.h"
-#include "modelbridge/TessalyTLB.h"
 
 #include "hostcore/ProcessRunner.h"
 #include "hostdotnet/ManagedAddIns.h"
@@ -500,7 +500,6 @@ private:
     QPointer<QWidget> FModelView, FClassExplorer, FUsages;
     IPtr<IClassBrowserService> FBrowser;
 };
-
 
 class TOptionInterop : public TStubIDispatch, public ITessalyOptionInterop {
 public:

@@ -87,7 +87,8 @@ public:
     void CustomizeDialog(QStringList& Sheets) override
     {
         gMade = 0;
-        Sheets << "TNumbered" << "TNumbered";
+        Sheets << "TNumbered"
+               << "TNumbered";
     }
     bool MakesPagesWithDialog() const override { return true; }
 };

@@ -47,8 +47,7 @@ public:
     void AddComClass(const TGUID& Clsid, const TComClassFactory& Factory) override
     {
         if (!Factory) throw EManagedAddInError(QStringLiteral("An add-in registered a class without a factory"));
-        const bool twice = classKnown(Clsid) || std::any_of(classes.begin(), classes.end(),
-                                                             [&](const TComClass& c) { return c.clsid == Clsid; });
+        const bool twice = classKnown(Clsid) || std::any_of(classes.begin(), classes.end(), [&](const TComClass& c) { return c.clsid == Clsid; });
         if (twice)
             throw EManagedAddInError(QStringLiteral("The class %1 is registered already").arg(Clsid.toString()));
         classes.push_back({Clsid, Factory});

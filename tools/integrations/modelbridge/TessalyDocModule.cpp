@@ -115,8 +115,14 @@ unsigned TTessalyDocModule::GetEditState()
     unsigned state = 0;
     // Bits 0 to 5, 7 and 8 of the host's edit state.
     const std::pair<HResult (D::*)(bool&), unsigned> bits[] = {
-        {&D::CanUndo, 1u << 0}, {&D::CanRedo, 1u << 1},   {&D::CanCut, 1u << 2},   {&D::CanCopy, 1u << 3},
-        {&D::CanPaste, 1u << 4}, {&D::CanDelete, 1u << 5}, {&D::CanPrint, 1u << 7}, {&D::CanSelectAll, 1u << 8},
+        {&D::CanUndo, 1u << 0},
+        {&D::CanRedo, 1u << 1},
+        {&D::CanCut, 1u << 2},
+        {&D::CanCopy, 1u << 3},
+        {&D::CanPaste, 1u << 4},
+        {&D::CanDelete, 1u << 5},
+        {&D::CanPrint, 1u << 7},
+        {&D::CanSelectAll, 1u << 8},
     };
     for (const auto& [q, bit] : bits)
         if (query(d, q, "edit state")) state |= bit;

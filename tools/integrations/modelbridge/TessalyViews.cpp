@@ -394,8 +394,7 @@ QList<TEngineView>& engineViews()
     static QList<TEngineView> views{
         {sMetricsViewId, QStringLiteral("TMetricsView"), QStringLiteral("Metrics"), QStringLiteral("MetricsView"), {}},
         {sQAViewId, QStringLiteral("TQAView"), QStringLiteral("Audits"), QStringLiteral("QAView"), {}},
-        {sRefactoringsViewId, QStringLiteral("TRefactoringsView"), QStringLiteral("Refactoring"),
-         QStringLiteral("RefactoringsView"), {}},
+        {sRefactoringsViewId, QStringLiteral("TRefactoringsView"), QStringLiteral("Refactoring"), QStringLiteral("RefactoringsView"), {}},
         {sUsagesViewId, QStringLiteral("TUsagesView"), QStringLiteral("Search for Usages"), QStringLiteral("UsagesView"), {}},
     };
     return views;

@@ -84,7 +84,7 @@ HOSTDESIGN_EXPORT QDomElement GetPersonalityNode(const TProjectNode& Project, co
 // the personality's version and the personality's node of the project
 // extensions made.  Nothing is written; the caller saves it under FileName.
 HOSTDESIGN_EXPORT TProjectDocument CreateXmlMSBProjectFile(const QString& FileName, const QString& Personality,
-                                                         const QString& Version);
+                                                           const QString& Version);
 
 // An INI file over an XML element: sections are child elements, keys are
 // child elements of a section named like it with a "Name" attribute.

@@ -93,7 +93,9 @@ private:
 
 // The project creators' kinds: a plain design project, or one that runs the
 // engine's model import of the MDL or MDX kind (the engine asks for the file).
-enum class TDesignImport { None, MDL, MDX };
+enum class TDesignImport { None,
+                           MDL,
+                           MDX };
 MODELBRIDGE_EXPORT IPtr<TDesignProject> CreateDesignProject(const QString& FileName, const QString& UMLVersion,
                                                             TDesignImport Import = TDesignImport::None);
 
