@@ -39,7 +39,7 @@ TEST_F(FormatterTest, PtopFormatsAUnitOfTheFreePascalSourcesAsItDoesItself)
     if (QStandardPaths::findExecutable(QStringLiteral("ptop")).isEmpty()) GTEST_SKIP() << "ptop (fp-utils) is missing";
     const QString root = kxtest::fpcSourceRoot();
     if (root.isEmpty()) GTEST_SKIP() << "fpc-source is missing";
-    const QString unit = root + QStringLiteral("/rtl/inc/objpas.inc");
+    const QString unit = root + QStringLiteral("/rtl/objpas/types.pp");
     QFile f(QFileInfo::exists(unit) ? unit : QDirIterator(root, {QStringLiteral("*.pp")}, QDir::Files, QDirIterator::Subdirectories).next());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     const QString code = QString::fromUtf8(f.readAll());
