@@ -125,13 +125,13 @@ TEST_F(ManagedAddIns, AnAssemblysComClassesMakeObjectsWhileItIsLoaded)
 {
     EXPECT_FALSE(IsComClassRegistered(CLSID_TestCounter));
     EXPECT_THROW(CreateComObject(CLSID_TestCounter), EComClassError);
-    const IPtr<ITestCounter> first =
+    IPtr<ITestCounter> first =
         Supports<ITestCounter>(CreateComObjectFromAssembly(QStringLiteral("Kx.Test.GoodAddIn.dll"), CLSID_TestCounter));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->Next(), 1);
     EXPECT_EQ(first->Next(), 2);
     // A registered class: a new object each time, from any caller.
-    const IPtr<ITestCounter> second = Supports<ITestCounter>(CreateComObject(CLSID_TestCounter));
+    IPtr<ITestCounter> second = Supports<ITestCounter>(CreateComObject(CLSID_TestCounter));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->Next(), 1);
     // Another id is no class, also in that assembly.
@@ -141,6 +141,9 @@ TEST_F(ManagedAddIns, AnAssemblysComClassesMakeObjectsWhileItIsLoaded)
     } catch (const EComClassError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Kx.Test.GoodAddIn.so"))) << e.Message().toStdString();
     }
+    // The objects go before their library.
+    first.reset();
+    second.reset();
     ManagedAddInLoader()->ReleaseAssembly(QStringLiteral("Kx.Test.GoodAddIn.dll"));
     EXPECT_FALSE(IsComClassRegistered(CLSID_TestCounter));
 }

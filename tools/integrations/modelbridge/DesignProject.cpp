@@ -181,7 +181,7 @@ IPtr<TDesignProject> TDesignProject::Load(const QString& FileName)
     IPtr<TDesignProject> p = FromBytes(f.readAll(), FileName, &upgraded);
     if (upgraded) {
         p->Save();
-        MessageView().AddTitleMessage(QStringLiteral("Upgrading project %1 to %2.").arg(FileName, p->GetFileName()));
+        kx::MessageView().AddTitleMessage(QStringLiteral("Upgrading project %1 to %2.").arg(FileName, p->GetFileName()));
     }
     return p;
 }

@@ -27,7 +27,7 @@ IPtr<IOTAEditorViewServices> viewServices()
     return kx::hostEditorViewServices();
 }
 
-bool within(const QWidget* w, const QWidget* root)
+bool insideOf(const QWidget* w, const QWidget* root)
 {
     for (; w; w = w->parentWidget())
         if (w == root) return true;
@@ -194,7 +194,7 @@ QWidget* TTessalyEditView::CreateFrame(QWidget* Parent)
         FDiagram->SetNetHandle(window);
     }
     QObject::connect(qApp, &QApplication::focusChanged, FDiagram.data(), [this](QWidget* Old, QWidget* Now) {
-        if (within(Now, FDiagram) && !within(Old, FDiagram)) DiagramEnter();
+        if (insideOf(Now, FDiagram) && !insideOf(Old, FDiagram)) DiagramEnter();
     });
     return frame;
 }

@@ -102,14 +102,14 @@ TEST_F(DesignProjectTest, AProjectWithoutOptionsGetsThemWhenRead)
 TEST_F(DesignProjectTest, AnOldDesignProjectIsUpgradedWithAMessage)
 {
     const QString old = write("Legacy.tslprj", "<DesignProject UMLVersion=\"2.0\"/>");
-    MessageView().ClearAllMessages();
+    kx::MessageView().ClearAllMessages();
     const IPtr<TDesignProject> p = TDesignProject::Load(old);
     EXPECT_EQ(p->GetFileName(), Dir.filePath("Legacy.tslproj"));
     EXPECT_EQ(p->UMLVersion(), QStringLiteral("2.0"));
     EXPECT_EQ(p->GetMSProjectFile().GetProperty(QStringLiteral("ModelSupport")), QStringLiteral("True"));
     expectWellFormed(p->GetFileName());
     QStringList texts;
-    for (const HostMessage& m : MessageView().Messages()) texts << m.text;
+    for (const kx::HostMessage& m : kx::MessageView().Messages()) texts << m.text;
     EXPECT_TRUE(texts.contains(QStringLiteral("Upgrading project %1 to %2.").arg(old, p->GetFileName()))) << texts.join('\n').toStdString();
     EXPECT_TRUE(read(old).contains(QStringLiteral("DesignProject"))) << "the old file stays";
 }

@@ -55,6 +55,9 @@ TEST_F(DiagramTest, ADiagramOpensAsOnePageWithOneDiagramTab)
     EXPECT_EQ(TessalyDocModules().size(), 1);
     EXPECT_EQ(kx::shownEditorViews().size(), 1);
     // Selecting the page sets the designer state and tells the engine.
+    EXPECT_TRUE(DiagramsShowing()) << "the shown page was selected";
+    m->View()->DeselectView();
+    Engine->ClearCalls();
     m->View()->SelectView();
     EXPECT_TRUE(DiagramsShowing());
     EXPECT_TRUE(IsDesignerStateSet(DiagramDesignerStateName()));

@@ -10,6 +10,7 @@
 #include "hostdesign/IDERegistry.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QToolButton>
