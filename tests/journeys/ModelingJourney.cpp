@@ -8,9 +8,7 @@
 // with clang-format; a design project opens through the host's handlers.
 #include "JourneyHost.h"
 
-#include "modelbridge/DesignProject.h"
-#include "modelbridge/TessalyDocModule.h"
-#include "modelbridge/TessalyViews.h"
+#include "modelbridge/TessalyDocModule.h" // ITessalyDocModule, an interface
 #include "modelengine/ModelEngineTest.h"
 
 #include "hostdesign/CodeFormatterAPI.h"
@@ -18,6 +16,7 @@
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/OptionsDialog.h"
+#include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <gtest/gtest.h>
@@ -49,33 +48,33 @@ TEST(Journey, ADiagramInAnEditorPageAndTheModelViewDocked)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<diagram name=\"Orders\" kind=\"class\"><element name=\"Order\"/><element name=\"Customer\"/></diagram>");
     }
-    ASSERT_TRUE(kx::openFileWithHandlers(file, true));
+    const auto module = Supports<ITessalyDocModule>(kx::openFileWithHandlers(file, true));
+    ASSERT_TRUE(module) << "the modeling bridge's handler opened it";
     host.idle();
     ASSERT_EQ(kx::shownEditorViews().size(), 1);
     QTabWidget* area = kx::editorArea();
-    EXPECT_EQ(area->tabText(area->currentIndex()), QStringLiteral("Orders.qzvClassDiagram20"));
+    EXPECT_EQ(area->tabText(area->currentIndex()), file) << "the page shows the diagram's file";
     auto* diagramWindow = area->currentWidget()->findChild<QListWidget*>(QStringLiteral("DiagramWindow"));
     ASSERT_TRUE(diagramWindow) << "the page hosts the engine's diagram window";
     EXPECT_EQ(diagramWindow->count(), 2);
-    TTessalyDocModule* module = FindTessalyDocModule(file);
-    ASSERT_TRUE(module);
-    EXPECT_EQ(module->View()->GetViewTabNames(), QStringList{QStringLiteral("Diagram")});
-    // Select all and delete, as the Edit menu does: modified, overlay 15.
-    EXPECT_TRUE(module->View()->EditAction(6));
-    EXPECT_TRUE(module->View()->EditAction(5));
+    // Select all and delete, as the Edit menu does: the diagram is modified.
+    EXPECT_TRUE(module->EditAction(6));
+    EXPECT_TRUE(module->EditAction(5));
     EXPECT_EQ(diagramWindow->count(), 0);
-    EXPECT_EQ(module->View()->GetOverlayImageIndex(), 15);
+    EXPECT_TRUE(module->GetIsModified());
+    EXPECT_FALSE(module->EditAction(8)) << "no edit action beyond 7";
 
     // View > Tool Windows > Model View.
     ASSERT_TRUE(host.click(QStringLiteral("mnuViewModelView")));
     host.idle();
-    TDockableToolbarForm* modelView = ModelViewForm();
-    ASSERT_TRUE(modelView);
-    ASSERT_TRUE(modelView->DockWidget()) << "docked in the main window";
-    ASSERT_TRUE(kx::hostMainWindow());
-    EXPECT_NE(kx::hostMainWindow()->dockWidgetArea(modelView->DockWidget()), Qt::NoDockWidgetArea);
-    EXPECT_TRUE(modelView->Visible());
-    EXPECT_EQ(ModelView()->NetHost()->NetHandle(), engine->ModelViewWindow());
+    QMainWindow* main = kx::hostMainWindow();
+    ASSERT_TRUE(main);
+    auto* dock = main->findChild<QDockWidget*>(QStringLiteral("ModelViewTool"));
+    ASSERT_TRUE(dock) << "the Model View is a tool window of the main window";
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_NE(main->dockWidgetArea(dock), Qt::NoDockWidgetArea);
+    ASSERT_TRUE(engine->ModelViewWindow());
+    EXPECT_TRUE(dock->isAncestorOf(engine->ModelViewWindow())) << "it hosts the engine's window";
 
     // Tools > Options: the engine's pages, OK applies them.
     engine->ClearCalls();

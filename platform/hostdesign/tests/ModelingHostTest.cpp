@@ -41,8 +41,8 @@ private:
 TEST(ModelingHost, PreFiltersAreAskedFirstAndTheFirstThatCanOpensTheFile)
 {
     QStringList log;
-    auto plain = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new THandler(".x", false, &log)));
-    auto pre = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new THandler(".x", true, &log)));
+    auto plain = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new THandler(".x", false, &log)), "plain");
+    auto pre = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new THandler(".x", true, &log)), "pre");
     EXPECT_TRUE(kx::openFileWithHandlers("/a/b.x", true));
     EXPECT_EQ(log, (QStringList{"can .x", "open .x"}));
     EXPECT_EQ(kx::fileOpenFilters(false), (QStringList{".x", ".x"}));

@@ -254,7 +254,8 @@ void InitDesignPersonality()
 
 void RegisterDesignProjectSupport()
 {
-    gHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TDesignProjectFileModuleHandler));
+    gHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TDesignProjectFileModuleHandler),
+                                     QStringLiteral("TDesignProjectFileModuleHandler"));
 }
 
 void UnregisterDesignProjectSupport()

@@ -330,7 +330,7 @@ bool LoadTessalyViewState(const QString& DesktopFile, const QString& Section)
 
 void RegisterTessalyDocOpenHandler()
 {
-    gOpenHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TTessalyDocOpenHandler));
+    gOpenHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TTessalyDocOpenHandler), QStringLiteral("TTessalyDocOpenHandler"));
 }
 
 void UnregisterTessalyDocOpenHandler() { gOpenHandler.reset(); }

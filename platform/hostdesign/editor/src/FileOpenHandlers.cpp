@@ -22,13 +22,13 @@ QMap<int, THandler>& handlers()
 
 } // namespace
 
-int RegisterFileOpenHandler(const IPtr<IOTAFileOpenHandler>& Handler)
+int RegisterFileOpenHandler(const IPtr<IOTAFileOpenHandler>& Handler, const QString& Name)
 {
     if (!Handler) return -1;
     std::lock_guard g(gLock);
     const int index = ++gLastIndex;
     const kx::RegistrationId record =
-        kx::recordRegistration(QStringLiteral("file open handler"), QString::number(index), [index] { UnregisterFileOpenHandler(index); });
+        kx::recordRegistration(QStringLiteral("file open handler"), Name, [index] { UnregisterFileOpenHandler(index); });
     handlers().insert(index, {Handler, record});
     return index;
 }
@@ -48,9 +48,9 @@ void UnregisterFileOpenHandler(int Index)
 
 namespace kx {
 
-RegistrationHandle addFileOpenHandler(const IPtr<IOTAFileOpenHandler>& Handler)
+RegistrationHandle addFileOpenHandler(const IPtr<IOTAFileOpenHandler>& Handler, const QString& Name)
 {
-    const int index = RegisterFileOpenHandler(Handler);
+    const int index = RegisterFileOpenHandler(Handler, Name);
     return RegistrationHandle([index] { UnregisterFileOpenHandler(index); });
 }
 

@@ -3,7 +3,7 @@
 // the pre-filters first, then the others, in the order registered, and the
 // first that can open the file opens it.
 //
-//     gHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TMyHandler));
+//     gHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TMyHandler), "TMyHandler");
 //     kx::openFileWithHandlers("/src/Model.qzvuse", true);   // the handler's module
 #pragma once
 
@@ -30,12 +30,14 @@ struct IOTAFileOpenHandler : IInterface {
     virtual bool IsPrefilter() = 0;
 };
 
-HOSTDESIGN_EXPORT int RegisterFileOpenHandler(const IPtr<IOTAFileOpenHandler>& Handler);
+// The name is what the host's report lists (the handler's class name).
+HOSTDESIGN_EXPORT int RegisterFileOpenHandler(const IPtr<IOTAFileOpenHandler>& Handler, const QString& Name);
 HOSTDESIGN_EXPORT void UnregisterFileOpenHandler(int Index);
 
 namespace kx {
 // RegisterFileOpenHandler, taken away with the handle.
-[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addFileOpenHandler(const IPtr<IOTAFileOpenHandler>& Handler);
+[[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addFileOpenHandler(const IPtr<IOTAFileOpenHandler>& Handler,
+                                                                      const QString& Name);
 // The handlers, pre-filters first, each group in the order registered.
 HOSTDESIGN_EXPORT QList<IPtr<IOTAFileOpenHandler>> fileOpenHandlers();
 // Opens the file through the first handler that can open it; null when
