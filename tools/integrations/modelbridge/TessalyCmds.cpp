@@ -13,7 +13,7 @@
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
 
-#include <QPainter>
+#include <QImage>
 #include <QPixmap>
 
 namespace {
@@ -345,3 +345,29 @@ void CreateModelActions()
 }
 
 void FreeModelActions() { delete gModelActions; }
+
+// ---- about box ---------------------------------------------------------------------------------
+
+namespace {
+int gAboutEntry = -1;
+} // namespace
+
+int AddTessalyAboutBoxEntry()
+{
+    const auto about = Supports<IOTAAboutBoxServices>(KestrixIDEServices());
+    if (!about || gAboutEntry >= 0) return gAboutEntry;
+    // The bitmap resource "TESSALYADDIN" stands as a plain square here.
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(QColor(0x60, 0x30, 0xa0));
+    gAboutEntry = about->AddPluginInfo(QStringLiteral("UML Modeling for Brightwork"),
+                                       QStringLiteral("UML Modeling for Brightwork is a UML modeling extension package for Brightwork"),
+                                       image);
+    return gAboutEntry;
+}
+
+void RemoveTessalyAboutBoxEntry()
+{
+    if (gAboutEntry < 0) return;
+    if (const auto about = Supports<IOTAAboutBoxServices>(KestrixIDEServices())) about->RemovePluginInfo(gAboutEntry);
+    gAboutEntry = -1;
+}

@@ -96,6 +96,8 @@ void finalization()
     // A host that ends without destroying its main form.
     TessalyRegisterEvents::IDEUnregister();
     FreeTessalyCommands();
+    RemoveTessalyAboutBoxEntry(); // when someone added it
+
 }
 
 } // namespace TessalyReg

@@ -166,4 +166,16 @@ TEST_F(ViewsTest, TheMenuEntriesAndTheDiagramImages)
     EXPECT_TRUE(ModelView());
 }
 
+TEST_F(ViewsTest, TheAboutBoxEntryIsAddedOnlyWhenAsked)
+{
+    EXPECT_TRUE(kx::aboutBoxEntries().isEmpty()) << "nothing in the IDE adds it";
+    const int index = AddTessalyAboutBoxEntry();
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(kx::aboutBoxEntries().size(), 1);
+    EXPECT_EQ(kx::aboutBoxEntries().first().title, QStringLiteral("UML Modeling for Brightwork"));
+    EXPECT_EQ(AddTessalyAboutBoxEntry(), index) << "once";
+    RemoveTessalyAboutBoxEntry();
+    EXPECT_TRUE(kx::aboutBoxEntries().isEmpty());
+}
+
 } // namespace

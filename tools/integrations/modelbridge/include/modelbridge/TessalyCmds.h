@@ -61,6 +61,12 @@ MODELBRIDGE_EXPORT void FreeModelActions();
 MODELBRIDGE_EXPORT void CreateTessalyCommands();
 MODELBRIDGE_EXPORT void FreeTessalyCommands();
 
+// The about-box entry of the modeling extension ("UML Modeling for
+// Brightwork"); nothing in the IDE calls these two.  Adding answers the
+// entry's index (-1 without the about-box service).
+MODELBRIDGE_EXPORT int AddTessalyAboutBoxEntry();
+MODELBRIDGE_EXPORT void RemoveTessalyAboutBoxEntry();
+
 // The extensions that get a default image, with the offset of their image
 // from the first diagram image (-1: no image).
 MODELBRIDGE_EXPORT QList<QPair<QString, int>> TessalyDiagramImageOffsets();
