@@ -7,6 +7,7 @@
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/ComponentRoot.h"
 #include "hostdesign/DocumentModules.h"
+#include "hostdesign/FileOpenHandlers.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -194,7 +195,8 @@ int main(int argc, char** argv)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMainWindow*>(w)) w->installEventFilter(&quitOnClose);
     // A form file whose extension a component designer takes opens in that
-    // designer; other files open as editor pages.
+    // designer; a file a package's open handler takes (a diagram, a design
+    // project) opens through it; other files open as editor pages.
     QList<IPtr<IRoot>> roots;
     for (const QString& file : cli.positionalArguments()) {
         const QFileInfo info(file);
@@ -210,6 +212,7 @@ int main(int argc, char** argv)
                 roots << root;
                 continue;
             }
+            if (kx::openFileWithHandlers(info.absoluteFilePath(), true)) continue;
             kx::showModule(info.absoluteFilePath());
         } catch (const std::exception& e) {
             err << "error: " << file << ": " << e.what() << '\n';

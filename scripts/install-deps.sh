@@ -28,6 +28,7 @@ pkgs=(
   sqlite3  # the data explorer's tests and benchmark: another process changing the SQLite file, and the listing to compare with
   tidy  # the page designer's formatter: tidy's reading of the same real pages
   ripgrep  # the to-do scan benchmark: ripgrep searching the same Pascal sources
+  fp-utils clang-format  # the modeling engine's stand-in formatters: Free Pascal's ptop and clang-format
   libpcre2-dev  # the classic explorer's regular expressions: PCRE2 as their differential peer and benchmark partner
   libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri  # the credits window: Qt's OpenGL widget over the system's GL and GLU (Mesa software GL under Xvfb)
   libgumbo-dev  # the browser control: the HTML5 tree builder under its document tree (platform/webbrowser only)

@@ -69,7 +69,7 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
     // name: the Pascal personality's own, the host's traits it gets at
     // registration, and those other packages add to it.
     const QStringList personalities = section(report, QStringLiteral("Personalities:"));
-    ASSERT_EQ(personalities.size(), 3) << qPrintable(report);
+    ASSERT_EQ(personalities.size(), 4) << qPrintable(report);
     const QString pascal = personalities[0];
     EXPECT_TRUE(pascal.startsWith(QStringLiteral("Ornith.Personality (ornithworkbench): traits "))) << qPrintable(pascal);
     QStringList traits = pascal.section(QStringLiteral(": traits "), 1).split(QStringLiteral(", "));
@@ -90,15 +90,19 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
     EXPECT_EQ(traits, expectedTraits);
     EXPECT_EQ(personalities.mid(1),
               (QStringList{QStringLiteral("QDK.Personality (translationstudio): traits none"),
+                           QStringLiteral("Design.Personality (modelbridge): traits none"),
                            QStringLiteral("W32ResourceDLL.Personality (translationwin): traits ICompilerTrait, IProjectCreationTrait")}));
 
     // Each service with its package.
     EXPECT_EQ(section(report, QStringLiteral("Services:")),
               (QStringList{QStringLiteral("TIDEVisualizationService (graphviewservice)"),
                            QStringLiteral("TCodeTemplateManager (snippetmanager)"),
-                           QStringLiteral("TPasCodeQueryServices (ornithworkbench)"),
-                           // the refactoring engine, an add-in credited to the host
+                           QStringLiteral("TCodeFormatterServices (modelbridge)"),
+                           // the modeling engine's and the refactoring engine's add-ins (the refactoring
+                           // engine a companion of the modeling engine), credited to the host
+                           QStringLiteral("TModelEngineTest ()"),
                            QStringLiteral("TRefactorEngine ()"),
+                           QStringLiteral("TPasCodeQueryServices (ornithworkbench)"),
                            QStringLiteral("RemoteProfileManager::TRemoteProfileManager (connectionprofiles)"),
                            QStringLiteral("PlatformSDKManager::TPlatformSDKManager (toolkitregistry)"),
                            QStringLiteral("TFindReferencesForm (restructurer)"),

@@ -15,17 +15,26 @@
 #include <vector>
 
 EManagedAddInError::~EManagedAddInError() = default;
+EComClassError::~EComClassError() = default;
 
 namespace {
 
 // One loaded library: its handle, the extension indices of what its entry
 // point added, and the record of the add-in.
+struct TComClass {
+    TGUID clsid;
+    TComClassFactory factory;
+};
+
 struct TLoadedAddIn {
     QString library;
     void* handle = nullptr;
     std::vector<int> extensions;
+    std::vector<TComClass> classes;
     kx::RegistrationId record = 0;
 };
+
+bool classKnown(const TGUID& clsid);
 
 class TSite : public IManagedAddInSite {
 public:
@@ -35,7 +44,16 @@ public:
         const int index = AddOTAExtension(Service, Name);
         if (index >= 0) extensions.push_back(index);
     }
+    void AddComClass(const TGUID& Clsid, const TComClassFactory& Factory) override
+    {
+        if (!Factory) throw EManagedAddInError(QStringLiteral("An add-in registered a class without a factory"));
+        const bool twice = classKnown(Clsid) || std::any_of(classes.begin(), classes.end(), [&](const TComClass& c) { return c.clsid == Clsid; });
+        if (twice)
+            throw EManagedAddInError(QStringLiteral("The class %1 is registered already").arg(Clsid.toString()));
+        classes.push_back({Clsid, Factory});
+    }
     std::vector<int> extensions;
+    std::vector<TComClass> classes;
 };
 
 class TManagedAddInLoader : public TInterfacedObject, public IManagedAddInLoader {
@@ -74,6 +92,7 @@ public:
         entry.library = library;
         entry.handle = handle;
         entry.extensions = std::move(site.extensions);
+        entry.classes = std::move(site.classes);
         entry.record = kx::recordRegistration(QStringLiteral("add-in"), library,
                                               [library] { ManagedAddInLoader()->ReleaseAssembly(library); });
         FLoaded.push_back(std::move(entry));
@@ -86,6 +105,18 @@ public:
         TLoadedAddIn entry = std::move(*it);
         FLoaded.erase(it);
         letGo(entry);
+    }
+
+    // The factory of a class a loaded library registered (of that library
+    // only, when one is named).
+    TComClassFactory factoryOf(const TGUID& clsid, const QString& library = QString())
+    {
+        for (const TLoadedAddIn& e : FLoaded) {
+            if (!library.isEmpty() && e.library != library) continue;
+            for (const TComClass& c : e.classes)
+                if (c.clsid == clsid) return c.factory;
+        }
+        return {};
     }
 
     QStringList LoadedLibraries() override
@@ -112,6 +143,7 @@ private:
     }
     static void letGo(TLoadedAddIn& entry)
     {
+        entry.classes.clear();
         kx::forgetRegistration(entry.record);
         for (auto it = entry.extensions.rbegin(); it != entry.extensions.rend(); ++it) RemoveOTAExtension(*it);
         dlclose(entry.handle);
@@ -131,6 +163,8 @@ TManagedAddInLoader* loaderObject()
     }
     return gLoader;
 }
+
+bool classKnown(const TGUID& clsid) { return bool(loaderObject()->factoryOf(clsid)); }
 
 HResult queryLoader(const TGUID& iid, void** obj)
 {
@@ -167,6 +201,31 @@ QString ManagedAddInLibrary(const QString& AssemblyPath)
 }
 
 void RegisterIDEAddIn(const QString& AssemblyName) { ManagedAddInLoader()->LoadAssembly(AssemblyName); }
+
+namespace {
+IPtr<IInterface> makeObject(const TComClassFactory& factory, const TGUID& clsid, const QString& where)
+{
+    if (!factory)
+        throw EComClassError(QStringLiteral("Class not registered: %1%2").arg(clsid.toString(), where));
+    IPtr<IInterface> object = factory();
+    if (!object) throw EComClassError(QStringLiteral("The class %1 made no object").arg(clsid.toString()));
+    return object;
+}
+} // namespace
+
+IPtr<IInterface> CreateComObjectFromAssembly(const QString& AssemblyPath, const TGUID& Clsid)
+{
+    ManagedAddInLoader()->LoadAssembly(AssemblyPath);
+    const QString library = ManagedAddInLibrary(AssemblyPath);
+    return makeObject(loaderObject()->factoryOf(Clsid, library), Clsid, QStringLiteral(" (in %1)").arg(library));
+}
+
+IPtr<IInterface> CreateComObject(const TGUID& Clsid)
+{
+    return makeObject(loaderObject()->factoryOf(Clsid), Clsid, QString());
+}
+
+bool IsComClassRegistered(const TGUID& Clsid) { return classKnown(Clsid); }
 
 // ---- forms -------------------------------------------------------------------------------------
 

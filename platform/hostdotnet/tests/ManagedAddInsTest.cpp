@@ -121,4 +121,41 @@ TEST_F(ManagedAddIns, AFormHostsTheEnginesWindowAndGivesItBack)
     EXPECT_FALSE(engineWindow->isVisible());
 }
 
+TEST_F(ManagedAddIns, AnAssemblysComClassesMakeObjectsWhileItIsLoaded)
+{
+    EXPECT_FALSE(IsComClassRegistered(CLSID_TestCounter));
+    EXPECT_THROW(CreateComObject(CLSID_TestCounter), EComClassError);
+    IPtr<ITestCounter> first =
+        Supports<ITestCounter>(CreateComObjectFromAssembly(QStringLiteral("Kx.Test.GoodAddIn.dll"), CLSID_TestCounter));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Next(), 1);
+    EXPECT_EQ(first->Next(), 2);
+    // A registered class: a new object each time, from any caller.
+    IPtr<ITestCounter> second = Supports<ITestCounter>(CreateComObject(CLSID_TestCounter));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Next(), 1);
+    // Another id is no class, also in that assembly.
+    try {
+        CreateComObjectFromAssembly(QStringLiteral("Kx.Test.GoodAddIn.dll"), ITestCounter::IID);
+        ADD_FAILURE() << "an unknown class made an object";
+    } catch (const EComClassError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Kx.Test.GoodAddIn.so"))) << e.Message().toStdString();
+    }
+    // The objects go before their library.
+    first.reset();
+    second.reset();
+    ManagedAddInLoader()->ReleaseAssembly(QStringLiteral("Kx.Test.GoodAddIn.dll"));
+    EXPECT_FALSE(IsComClassRegistered(CLSID_TestCounter));
+}
+
+TEST_F(ManagedAddIns, AMissingAssemblyMakesNoObjectAndNamesTheFile)
+{
+    try {
+        CreateComObjectFromAssembly(QStringLiteral("Kx.Test.Nowhere.dll"), CLSID_TestCounter);
+        ADD_FAILURE() << "a missing assembly made an object";
+    } catch (const EManagedAddInError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Kx.Test.Nowhere"))) << e.Message().toStdString();
+    }
+}
+
 } // namespace

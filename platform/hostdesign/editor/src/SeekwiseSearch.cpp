@@ -1,6 +1,8 @@
 // The incremental-search pop-up.
 #include "hostdesign/SeekwiseSearch.h"
 
+#include "hostdesign/OptionsDialog.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +11,15 @@
 
 TBaseSeekwiseItem::~TBaseSeekwiseItem() = default;
 TBaseSeekwiseManager::~TBaseSeekwiseManager() = default;
+
+TSeekwiseEnvPage::TSeekwiseEnvPage(QString PagePath, QString Caption)
+    : FPagePath(std::move(PagePath)), FCaption(std::move(Caption))
+{
+}
+
+TSeekwiseEnvPage::~TSeekwiseEnvPage() = default;
+
+bool TSeekwiseEnvPage::Execute() { return EditEnvironmentOptions(DefaultEnvironmentOptionsDialog, FPagePath); }
 
 TPopupSearchForm::TPopupSearchForm(TBaseSeekwiseManager* Manager, QWidget* Parent)
     : QDialog(Parent), manager_(Manager)

@@ -297,7 +297,20 @@ QStringList TEnvironmentOptions::PropertySheets()
     }
     QStringList sheets;
     for (const auto& i : instances)
-        if (i) i->CustomizeDialog(sheets);
+        if (i && !i->MakesPagesWithDialog()) i->CustomizeDialog(sheets);
+    return sheets;
+}
+
+QStringList TEnvironmentOptions::PropertySheetsMadeWithDialog()
+{
+    QList<QPointer<TAddInOptions>> instances;
+    {
+        std::lock_guard g(gRegistryLock);
+        for (const AddIn& a : addIns()) instances.append(a.instance);
+    }
+    QStringList sheets;
+    for (const auto& i : instances)
+        if (i && i->MakesPagesWithDialog()) i->CustomizeDialog(sheets);
     return sheets;
 }
 

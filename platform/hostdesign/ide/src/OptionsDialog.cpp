@@ -116,8 +116,11 @@ bool RunPropertySheetDialog(const QString& dialogName, const QString& pagePath,
                          it->dialogName.compare(LoadProcessDialog, Qt::CaseInsensitive) != 0;
         return environment ? env : it->dialogName.compare(dialogName, Qt::CaseInsensitive) == 0;
     };
+    // Pages that add-ins make with the dialog: one per entry, made now, in
+    // order; their classes are not listed again below.
+    const QStringList eager = environment ? TEnvironmentOptions::PropertySheetsMadeWithDialog() : QStringList();
     for (const QString& c : kx::registeredPropertySheets() + TEnvironmentOptions::PropertySheets())
-        if (!state.pageClasses.contains(c) && ofThisDialog(c)) state.pageClasses.append(c);
+        if (!state.pageClasses.contains(c) && !eager.contains(c) && ofThisDialog(c)) state.pageClasses.append(c);
 
     // The dialog owns its pages; they go with it.
     std::unique_ptr<TComponent> dialog(new TComponent(nullptr));
@@ -131,6 +134,18 @@ bool RunPropertySheetDialog(const QString& dialogName, const QString& pagePath,
         state.pagePaths.append(it->pagePath);
         factories.append(it->factory);
         pages.append(nullptr);
+    }
+    for (const QString& c : eager) {
+        const auto it = classes.constFind(c);
+        if (it == classes.constEnd() || !it->factory) continue;
+        TPropertySheet* page = it->factory(dialog.get());
+        if (!page) continue;
+        state.pageClasses.append(c);
+        state.pagePaths.append(page->AreaPath().isEmpty() ? it->pagePath : page->AreaPath());
+        factories.append(it->factory);
+        pages.append(page);
+        state.pages.append(page);
+        if (made) made(page);
     }
     state.pageAt = [&](const QString& path) -> TPropertySheet* {
         for (qsizetype i = 0; i < state.pagePaths.size(); ++i) {

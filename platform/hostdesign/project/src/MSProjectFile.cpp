@@ -53,6 +53,15 @@ QDomElement GetPersonalityNode(const TProjectNode& Project, const QString& Perso
     return node;
 }
 
+TProjectDocument CreateXmlMSBProjectFile(const QString& FileName, const QString& Personality, const QString& Version)
+{
+    Q_UNUSED(FileName);
+    TProjectDocument doc;
+    doc.Root().SetProperty(QStringLiteral("ProjectVersion"), Version);
+    GetPersonalityNode(doc.Root(), Personality, true);
+    return doc;
+}
+
 QDomElement TXmlIniFile::key(const QString& Section, const QString& Ident) const
 {
     if (node_.isNull()) return {};

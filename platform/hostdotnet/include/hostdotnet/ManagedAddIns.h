@@ -40,12 +40,21 @@
 
 #include <QPointer>
 
+#include <functional>
+
+// Makes a new object of a COM class the add-in offers.
+using TComClassFactory = std::function<IPtr<IInterface>()>;
+
 // What the add-in's entry point is given.
 class IManagedAddInSite {
 public:
     // Adds the object to the IDE services object (recorded as a service of
     // that name).
     virtual void AddService(const IPtr<IInterface>& Service, const QString& Name) = 0;
+    // Registers a COM class of the add-in: CreateComObject and
+    // CreateComObjectFromAssembly make its objects while the library is
+    // loaded.  A class id registered already raises EManagedAddInError.
+    virtual void AddComClass(const TGUID& Clsid, const TComClassFactory& Factory) = 0;
 
 protected:
     ~IManagedAddInSite() = default;
@@ -79,6 +88,22 @@ HOSTDOTNET_EXPORT IPtr<IManagedAddInLoader> ManagedAddInLoader();
 HOSTDOTNET_EXPORT QString ManagedAddInLibrary(const QString& AssemblyPath);
 // Registers an IDE add-in: loads its library by the same rule.
 HOSTDOTNET_EXPORT void RegisterIDEAddIn(const QString& AssemblyName);
+
+// The COM objects of managed assemblies.  CreateComObjectFromAssembly loads
+// the assembly (as LoadAssembly: a missing library is an EManagedAddInError
+// naming it) and makes an object of the class its library registered under
+// that id; CreateComObject makes an object of a class any loaded library
+// registered.  A class nobody registered raises EComClassError.
+class HOSTDOTNET_EXPORT EComClassError : public Exception {
+public:
+    using Exception::Exception;
+    ~EComClassError() override;
+    QString ClassName() const override { return QStringLiteral("EComClassError"); }
+};
+HOSTDOTNET_EXPORT IPtr<IInterface> CreateComObjectFromAssembly(const QString& AssemblyPath, const TGUID& Clsid);
+HOSTDOTNET_EXPORT IPtr<IInterface> CreateComObject(const TGUID& Clsid);
+// Whether a loaded library registered the class.
+HOSTDOTNET_EXPORT bool IsComClassRegistered(const TGUID& Clsid);
 
 // A dockable form that hosts an engine's window: the engine's QWidget is
 // put into the form's managed-control host (NetHost), which fills the

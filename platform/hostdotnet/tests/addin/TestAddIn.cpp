@@ -18,6 +18,15 @@ public:
     KX_INTERFACES(ITestAddInService)
     QString Greeting() override { return QStringLiteral("hello from the add-in"); }
 };
+
+class TCounter : public TInterfacedObject, public ITestCounter {
+public:
+    KX_INTERFACES(ITestCounter)
+    int Next() override { return ++FCount; }
+
+private:
+    int FCount = 0;
+};
 } // namespace
 
 extern "C" KX_DECL_EXPORT void KxManagedAddInStart(IManagedAddInSite* Site)
@@ -28,6 +37,9 @@ extern "C" KX_DECL_EXPORT void KxManagedAddInStart(IManagedAddInSite* Site)
     kx::clearFrameworks();
 #endif
     Site->AddService(IPtr<IInterface>(new TGreeter), QStringLiteral("TGreeter"));
+#if !defined(KX_ADDIN_HOST_PARTS) && !defined(KX_ADDIN_RAISES)
+    Site->AddComClass(CLSID_TestCounter, [] { return IPtr<IInterface>(new TCounter); });
+#endif
 #ifdef KX_ADDIN_RAISES
     throw Exception(QStringLiteral("the engine cannot start"));
 #endif

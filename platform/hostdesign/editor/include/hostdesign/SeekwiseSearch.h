@@ -46,6 +46,34 @@ public:
     virtual void FillItems(QList<SeekwiseItem>& Items) = 0;
 };
 
+// An entry of the command search that opens a page of the environment
+// options dialog: titled with the page's caption, described by its path.
+class HOSTDESIGN_EXPORT TSeekwiseEnvPage : public TBaseSeekwiseItem {
+public:
+    TSeekwiseEnvPage(QString PagePath, QString Caption);
+    ~TSeekwiseEnvPage() override;
+    QString GetTitle() override { return FCaption; }
+    QString GetDescription() override { return FPagePath; }
+    QString PagePath() const { return FPagePath; }
+    // Opens the environment options dialog at the page; true when it
+    // closed with OK.
+    bool Execute();
+
+private:
+    QString FPagePath, FCaption;
+};
+
+// The category of the command search's option-page entries.
+inline const QString sPreferences = QStringLiteral("Preferences");
+
+// What a provider handed to the command-search service
+// (IOTACommandSearchServices::AddOptionPages) answers: the manager that
+// fills the search pop-up with its entries.
+struct INTASeekwiseProvider : IInterface {
+    KX_INTERFACE(INTASeekwiseProvider, IInterface, "{4E8B2A61-D3C9-47F0-9A15-6B7C0E2D8F34}");
+    virtual TBaseSeekwiseManager* SeekwiseManager() = 0;
+};
+
 class HOSTDESIGN_EXPORT TPopupSearchForm : public QDialog {
 public:
     // The entries come from the manager now; the manager must outlive the

@@ -52,6 +52,11 @@ public:
     // Adds the class names of its pages to `propertySheets`.
     virtual void CustomizeDialog(QStringList& propertySheets) { Q_UNUSED(propertySheets); }
     virtual bool GetIsModified() { return false; }
+    // True: the dialog makes every page this add-in lists when it opens, in
+    // list order, one page per entry (a class may be listed more than
+    // once), and each page takes its place from its own AreaPath.  False:
+    // the pages are listed by class and made when first shown.
+    virtual bool MakesPagesWithDialog() const { return false; }
 };
 
 class HOSTDESIGN_EXPORT TEnvironmentOptions {
@@ -71,8 +76,12 @@ public:
     static void UnregisterAddInOptions(const QString& className);
     // Called by an add-in's destructor.
     static void AddInDestroyed(TAddInOptions* addIn);
-    // The page class names the add-ins put into the dialog.
+    // The page class names the add-ins put into the dialog (of the add-ins
+    // whose pages are made when first shown).
     static QStringList PropertySheets();
+    // The entries of the add-ins that make their pages with the dialog, in
+    // order (asked once each time the dialog opens).
+    static QStringList PropertySheetsMadeWithDialog();
     static QStringList AddInClassNames();
     // Opens the options dialog at a page path (OptionsDialog.h).
     static bool Edit(const QString& dialogName, const QString& pagePath);

@@ -28,6 +28,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -70,6 +71,15 @@ public:
         Q_UNUSED(Param);
         return 0;
     }
+    // The page's own place in the page tree, set when the page is made
+    // ("Language.Formatter.Pascal"); empty: the path its class was
+    // registered with.  Only pages made with the dialog (an add-in's pages,
+    // see TAddInOptions::MakesPagesWithDialog) can place themselves.
+    QString AreaPath() const { return property("kxAreaPath").toString(); }
+    void SetAreaPath(const QString& Path) { setProperty("kxAreaPath", Path); }
+    // The page's caption in the page tree; empty: the last part of its path.
+    QString Caption() const { return property("kxCaption").toString(); }
+    void SetCaption(const QString& Text) { setProperty("kxCaption", Text); }
 };
 
 using TPropertySheetFactory = std::function<TPropertySheet*(TComponent* owner)>;

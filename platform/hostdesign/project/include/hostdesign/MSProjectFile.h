@@ -79,6 +79,13 @@ private:
 // missing and Create is false.
 HOSTDESIGN_EXPORT QDomElement GetPersonalityNode(const TProjectNode& Project, const QString& Personality, bool Create);
 
+// A new project document for a personality's MSBuild project file (the
+// host's CreateXmlMSBProjectFile): the property "ProjectVersion" set to
+// the personality's version and the personality's node of the project
+// extensions made.  Nothing is written; the caller saves it under FileName.
+HOSTDESIGN_EXPORT TProjectDocument CreateXmlMSBProjectFile(const QString& FileName, const QString& Personality,
+                                                           const QString& Version);
+
 // An INI file over an XML element: sections are child elements, keys are
 // child elements of a section named like it with a "Name" attribute.
 class HOSTDESIGN_EXPORT TXmlIniFile {

@@ -1,0 +1,113 @@
+// Journey: modeling.  In the host with every package loaded (the modeling
+// engine comes as the assembly the modeling bridge creates its interop
+// from), the user opens a diagram file: it shows as an editor page with its
+// one "Diagram" tab hosting the engine's window, and an edit there marks
+// it modified; View > Tool Windows > Model View docks the engine's model
+// view in the main window; Tools > Options lists the engine's pages and OK
+// makes the engine apply them; the host's formatter service formats C++
+// with clang-format; a design project opens through the host's handlers.
+#include "JourneyHost.h"
+
+#include "modelbridge/TessalyDocModule.h" // ITessalyDocModule, an interface
+#include "modelengine/ModelEngineTest.h"
+
+#include "hostdesign/CodeFormatterAPI.h"
+#include "hostdesign/DesktopForms.h"
+#include "hostdesign/EditorViews.h"
+#include "hostdesign/FileOpenHandlers.h"
+#include "hostdesign/OptionsDialog.h"
+#include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ToolsAPI.h"
+
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QFile>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace journeys {
+namespace {
+
+TEST(Journey, ADiagramInAnEditorPageAndTheModelViewDocked)
+{
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    const auto engine = Supports<IModelEngineTest>(KestrixIDEServices());
+    ASSERT_TRUE(engine) << "the modeling bridge creates the engine";
+
+    // A diagram opened as the host opens files.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Orders.qzvClassDiagram20"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<diagram name=\"Orders\" kind=\"class\"><element name=\"Order\"/><element name=\"Customer\"/></diagram>");
+    }
+    const auto module = Supports<ITessalyDocModule>(kx::openFileWithHandlers(file, true));
+    ASSERT_TRUE(module) << "the modeling bridge's handler opened it";
+    host.idle();
+    ASSERT_EQ(kx::shownEditorViews().size(), 1);
+    QTabWidget* area = kx::editorArea();
+    EXPECT_EQ(area->tabText(area->currentIndex()), file) << "the page shows the diagram's file";
+    auto* diagramWindow = area->currentWidget()->findChild<QListWidget*>(QStringLiteral("DiagramWindow"));
+    ASSERT_TRUE(diagramWindow) << "the page hosts the engine's diagram window";
+    EXPECT_EQ(diagramWindow->count(), 2);
+    // Select all and delete, as the Edit menu does: the diagram is modified.
+    EXPECT_TRUE(module->EditAction(6));
+    EXPECT_TRUE(module->EditAction(5));
+    EXPECT_EQ(diagramWindow->count(), 0);
+    EXPECT_TRUE(module->GetIsModified());
+    EXPECT_FALSE(module->EditAction(8)) << "no edit action beyond 7";
+
+    // View > Tool Windows > Model View.
+    ASSERT_TRUE(host.click(QStringLiteral("mnuViewModelView")));
+    host.idle();
+    QMainWindow* main = kx::hostMainWindow();
+    ASSERT_TRUE(main);
+    auto* dock = main->findChild<QDockWidget*>(QStringLiteral("ModelViewTool"));
+    ASSERT_TRUE(dock) << "the Model View is a tool window of the main window";
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_NE(main->dockWidgetArea(dock), Qt::NoDockWidgetArea);
+    ASSERT_TRUE(engine->ModelViewWindow());
+    EXPECT_TRUE(dock->isAncestorOf(engine->ModelViewWindow())) << "it hosts the engine's window";
+
+    // Tools > Options: the engine's pages, OK applies them.
+    engine->ClearCalls();
+    QStringList paths;
+    kx::setOptionsDialogRunner([&](kx::OptionsDialogState& s) {
+        paths = s.pagePaths;
+        s.ShowPage(QStringLiteral("Language.Formatter.C++"));
+        return mrOk;
+    });
+    ASSERT_TRUE(host.click(QStringLiteral("ToolsOptionsItem")));
+    kx::setOptionsDialogRunner(nullptr);
+    EXPECT_TRUE(paths.contains(QStringLiteral("Language.Formatter.Ornith")));
+    EXPECT_TRUE(paths.contains(QStringLiteral("Modeling.General")));
+    EXPECT_TRUE(engine->Calls().contains(QStringLiteral("ApplyOptions")));
+
+    // The host's formatter service, over clang-format.
+    if (!QStandardPaths::findExecutable(QStringLiteral("clang-format")).isEmpty()) {
+        const auto formatter = Supports<IOTACodeFormatterServices>(KestrixIDEServices());
+        ASSERT_TRUE(formatter);
+        EXPECT_EQ(formatter->FormatCode(QStringLiteral("int  f( ){return 1;}"), cflCpp), QStringLiteral("int f() { return 1; }"));
+    }
+
+    // A design project opens through the host's handlers.
+    const QString project = dir.filePath(QStringLiteral("Model.tslproj"));
+    {
+        QFile f(project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\"/>");
+    }
+    const auto opened = Supports<IOTAProject>(kx::openFileWithHandlers(project, true));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->GetProjectName(), QStringLiteral("Model"));
+}
+
+} // namespace
+} // namespace journeys

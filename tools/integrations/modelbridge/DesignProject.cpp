@@ -1,0 +1,266 @@
+// Design projects, their options, creators, gallery items and file handler
+// (see DesignProject.h).
+#include "modelbridge/DesignProject.h"
+
+#include "modelbridge/Tessaly.h"
+
+#include "hostcore/MessageView.h"
+#include "hostcore/RegistrationList.h"
+#include "hostdesign/MSProjectFile.h"
+#include "hostdesign/Personalities.h"
+#include "rtl/Xml.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString sTessalySection = QStringLiteral("Tessaly");
+const QString sUMLVersion = QStringLiteral("UMLVersion");
+const QString sModelSupport = QStringLiteral("ModelSupport");
+// The personality's project version.
+const QString sDesignProjectVersion = QStringLiteral("1.0");
+
+QList<IPtr<TDesignProject>> gProjects;
+kx::RegistrationList gPersonality;
+kx::RegistrationHandle gHandler;
+
+// The first child element of that name, made (at the end) when missing.
+QDomElement child(QDomElement parent, const QString& name, bool* made = nullptr)
+{
+    QDomElement e = parent.firstChildElement(name);
+    if (e.isNull()) {
+        e = parent.ownerDocument().createElement(name);
+        parent.appendChild(e);
+        if (made) *made = true;
+    }
+    return e;
+}
+
+bool sameExtension(const QString& fileName, const QString& extension)
+{
+    return fileName.endsWith(extension, Qt::CaseInsensitive) && fileName.size() > extension.size();
+}
+
+void runImport(TDesignImport import)
+{
+    if (import == TDesignImport::None) return;
+    const IPtr<ITessalyInterop2> interop = TslInterop();
+    if (!interop) return;
+    if (import == TDesignImport::MDL) TslCheck(interop->ImportMDLModel(QString()), "ImportMDLModel");
+    else TslCheck(interop->ImportMDXModel(QString()), "ImportMDXModel");
+}
+
+// The gallery's four design items.
+class TDesignApplication : public TNewProjectItem {
+public:
+    TDesignApplication(QString Version, TDesignImport Import) : FVersion(std::move(Version)), FImport(Import) {}
+    QString Personality() override { return sDesignPersonality; }
+    QString ProjectType() override { return QStringLiteral("Design") + FVersion; }
+    QString ProjectFileName() override
+    {
+        if (!PresetProjectFileName.isEmpty()) return PresetProjectFileName;
+        const QDir dir(StartupDirectory());
+        for (int i = 1;; ++i) {
+            const QString name = dir.filePath(QStringLiteral("Project%1.tslproj").arg(i));
+            if (!QFileInfo::exists(name)) return name;
+        }
+    }
+    void Execute() override { CreateDesignProject(ProjectFileName(), FVersion, FImport); }
+
+private:
+    QString FVersion;
+    TDesignImport FImport;
+};
+
+} // namespace
+
+// ---- options -----------------------------------------------------------------------------------
+
+TDesignOptions::TDesignOptions(const TProjectDocument& Document, QString Personality)
+    : FDocument(Document), FPersonality(std::move(Personality))
+{
+}
+
+QDomElement TDesignOptions::OptionsSetElement() const
+{
+    QDomElement personality = GetPersonalityNode(FDocument.Root(), FPersonality, true);
+    const QDomElement options = child(personality, QStringLiteral("Options"));
+    bool made = false;
+    QDomElement set = child(options, QStringLiteral("OptionsSet"), &made);
+    if (made) set.setAttribute(QStringLiteral("Name"), QString());
+    return set;
+}
+
+QVariant TDesignOptions::GetOption(const QString& Name) const
+{
+    return TXmlIniFile(OptionsSetElement()).ReadString(sTessalySection, Name);
+}
+
+void TDesignOptions::SetOption(const QString& Name, const QVariant& Value)
+{
+    TXmlIniFile(OptionsSetElement()).WriteString(sTessalySection, Name, Value.toString());
+}
+
+// ---- projects ----------------------------------------------------------------------------------
+
+TDesignProject::TDesignProject(QString FileName, TProjectDocument Document)
+    : FFileName(std::move(FileName)), FDocument(std::move(Document))
+{
+}
+
+TDesignProject::~TDesignProject() = default;
+
+QString TDesignProject::GetProjectName() { return QFileInfo(FFileName).completeBaseName(); }
+
+QString TDesignProject::GetTargetName() const
+{
+    const QFileInfo f(FFileName);
+    return QDir(f.path()).filePath(f.completeBaseName());
+}
+
+void TDesignProject::takeOptions()
+{
+    TDesignOptions options = Options();
+    const QString version = options.GetOption(sUMLVersion).toString();
+    if (!version.isEmpty()) FUMLVersion = version;
+    else options.SetOption(sUMLVersion, FUMLVersion);
+}
+
+void TDesignProject::Save()
+{
+    FDocument.Save(FFileName);
+    FModified = false;
+}
+
+IPtr<TDesignProject> TDesignProject::Create(const QString& FileName, const QString& UMLVersion)
+{
+    IPtr<TDesignProject> p(
+        new TDesignProject(FileName, CreateXmlMSBProjectFile(FileName, sDesignPersonality, sDesignProjectVersion)));
+    p->FUMLVersion = UMLVersion;
+    p->takeOptions();
+    p->FDocument.Root().SetProperty(sModelSupport, QStringLiteral("Required"));
+    p->Save();
+    return p;
+}
+
+IPtr<TDesignProject> TDesignProject::FromBytes(const QByteArray& Data, const QString& FileName, bool* Upgraded)
+{
+    if (Upgraded) *Upgraded = false;
+    QDomDocument doc;
+    QString why;
+    if (!kx::xmlParse(Data, &doc, &why, false))
+        throw EMSBuildError(QStringLiteral("The design project %1 cannot be read: %2").arg(FileName, why));
+    const QDomElement root = doc.documentElement();
+    if (root.tagName() == QLatin1String("DesignProject")) {
+        // An old design project: the upgrade.
+        const QFileInfo old(FileName);
+        const QString newName = QDir(old.path()).filePath(old.completeBaseName() + sDesignProjectExtension);
+        IPtr<TDesignProject> p(
+            new TDesignProject(newName, CreateXmlMSBProjectFile(newName, sDesignPersonality, sDesignProjectVersion)));
+        const QString version = root.attribute(sUMLVersion);
+        if (!version.isEmpty()) p->FUMLVersion = version;
+        p->takeOptions();
+        p->Options().SetOption(sUMLVersion, p->FUMLVersion);
+        p->FDocument.Root().SetProperty(sModelSupport, QStringLiteral("True"));
+        if (Upgraded) *Upgraded = true;
+        return p;
+    }
+    IPtr<TDesignProject> p(new TDesignProject(FileName, MSBuildParseProjectDocument(Data, FileName)));
+    p->takeOptions();
+    return p;
+}
+
+IPtr<TDesignProject> TDesignProject::Load(const QString& FileName)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), f.errorString()));
+    bool upgraded = false;
+    IPtr<TDesignProject> p = FromBytes(f.readAll(), FileName, &upgraded);
+    if (upgraded) {
+        p->Save();
+        kx::MessageView().AddTitleMessage(QStringLiteral("Upgrading project %1 to %2.").arg(FileName, p->GetFileName()));
+    }
+    return p;
+}
+
+IPtr<TDesignProject> CreateDesignProject(const QString& FileName, const QString& UMLVersion, TDesignImport Import)
+{
+    IPtr<TDesignProject> p = TDesignProject::Create(FileName, UMLVersion);
+    gProjects.append(p);
+    runImport(Import);
+    return p;
+}
+
+QList<IPtr<TDesignProject>> OpenDesignProjects() { return gProjects; }
+void CloseDesignProjects() { gProjects.clear(); }
+
+// ---- the file handler --------------------------------------------------------------------------
+
+bool TDesignProjectFileModuleHandler::CanOpen(int FilterId, const QString& FileName)
+{
+    return (FilterId == 0 || FilterId == -1) && sameExtension(FileName, sDesignProjectExtension);
+}
+
+IPtr<IInterface> TDesignProjectFileModuleHandler::FileOpen(int FilterId, const QString& FileName, bool Show)
+{
+    Q_UNUSED(FilterId);
+    Q_UNUSED(Show);
+    const QString name = QDir::cleanPath(QFileInfo(FileName).absoluteFilePath());
+    for (const IPtr<TDesignProject>& p : gProjects)
+        if (p->GetFileName() == name) return IPtr<IInterface>(static_cast<IOTAProject*>(p.get()));
+    IPtr<TDesignProject> p = TDesignProject::Load(name);
+    gProjects.append(p);
+    return IPtr<IInterface>(static_cast<IOTAProject*>(p.get()));
+}
+
+void TDesignProjectFileModuleHandler::GetFilters(QStringList& Filters, bool ProjectOnly)
+{
+    Q_UNUSED(ProjectOnly);
+    Filters << sDesignProjectFilter;
+}
+
+void InitDesignPersonality()
+{
+    gPersonality << kx::addPersonality(sDesignPersonality);
+    IPtr<IOTAGalleryCategory> category;
+    gPersonality << kx::addGalleryCategory(nullptr, QStringLiteral("Kestrix.Design.New"), QStringLiteral("Modeling"), &category);
+    if (!category) return;
+    struct Item {
+        const char* id;
+        const char* cls;
+        const char* icon;
+        const char* caption;
+        const char* version;
+        TDesignImport import;
+    };
+    static const Item items[] = {
+        {"NewDesignProject15", "TDesignApplication15", "DESIGN15", "UML 1.5 Design Project", "1.5", TDesignImport::None},
+        {"NewDesignProject20", "TDesignApplication20", "DESIGN20", "UML 2.0 Design Project", "2.0", TDesignImport::None},
+        {"NewDesignProjectMDL", "TDesignApplicationMDL", "CONVERTMDL", "Convert from MDL", "1.5", TDesignImport::MDL},
+        {"NewDesignProjectMDX", "TDesignApplicationMDX", "CONVERTMDL", "Convert from MDX", "1.5", TDesignImport::MDX},
+    };
+    for (const Item& i : items) {
+        const QString version = QLatin1String(i.version);
+        const TDesignImport import = i.import;
+        gPersonality << kx::addNewHandler(
+            QLatin1String(i.id), QLatin1String(i.cls),
+            [version, import] { return std::unique_ptr<TGalleryItem>(new TDesignApplication(version, import)); }, {category},
+            QLatin1String(i.icon), QLatin1String(i.caption), false, QLatin1String(i.caption));
+    }
+}
+
+void RegisterDesignProjectSupport()
+{
+    gHandler = kx::addFileOpenHandler(IPtr<IOTAFileOpenHandler>(new TDesignProjectFileModuleHandler),
+                                     QStringLiteral("TDesignProjectFileModuleHandler"));
+}
+
+void UnregisterDesignProjectSupport()
+{
+    gHandler.reset();
+    gPersonality.reset();
+    CloseDesignProjects();
+}

@@ -1,0 +1,120 @@
+// Design projects: MSBuild project files ".tslproj" of the personality
+// "Design.Personality" that hold diagrams and model settings, never code.
+// Their options live in the project's XML under the personality's node:
+//
+//   <Design.Personality>
+//     <Options>
+//       <OptionsSet Name="">
+//         <Tessaly>
+//           <Tessaly Name="UMLVersion">2.0</Tessaly>
+//
+// ("Options" and the first "OptionsSet" are made when missing).  A design
+// project of the old kind (an XML document <DesignProject UMLVersion="1.5">)
+// is upgraded when opened: it becomes "<name>.tslproj", an MSBuild project
+// with the same UML version and "ModelSupport" set to "True", and the
+// message view says "Upgrading project <old> to <new>.".
+#pragma once
+
+#include "modelbridge/Export.h"
+
+#include "hostdesign/FileOpenHandlers.h"
+#include "hostdesign/Gallery.h"
+#include "hostdesign/MSBuild.h"
+#include "hostdesign/ProjectAPI.h"
+
+#include <QString>
+#include <QVariant>
+
+inline const QString sDesignPersonality = QStringLiteral("Design.Personality");
+inline const QString sDesignProjectExtension = QStringLiteral(".tslproj");
+inline const QString sDesignProjectFilter = QStringLiteral("Design projects (*.tslproj)|*.tslproj");
+
+// The options of a design project over its XML document (section "Tessaly").
+class MODELBRIDGE_EXPORT TDesignOptions {
+public:
+    TDesignOptions(const TProjectDocument& Document, QString Personality = sDesignPersonality);
+    // The string stored for the name (empty when absent).
+    QVariant GetOption(const QString& Name) const;
+    void SetOption(const QString& Name, const QVariant& Value);
+    // The element the options are written in (made when missing).
+    QDomElement OptionsSetElement() const;
+
+private:
+    TProjectDocument FDocument;
+    QString FPersonality;
+};
+
+class MODELBRIDGE_EXPORT TDesignProject : public TInterfacedObject, public IOTAProject {
+public:
+    KX_INTERFACES(IOTAProject)
+    // A new project for the file with the UML version ("1.5", "2.0"):
+    // "UMLVersion" and "ModelSupport" ("Required") written, saved.
+    static IPtr<TDesignProject> Create(const QString& FileName, const QString& UMLVersion);
+    // Opens a project file; an old design project is upgraded (and saved
+    // under its new name).  Raises EFOpenError or EMSBuildError naming the
+    // file.
+    static IPtr<TDesignProject> Load(const QString& FileName);
+    // The same from bytes (the file is read by the caller); the upgrade
+    // writes the new file only when Save is called.
+    static IPtr<TDesignProject> FromBytes(const QByteArray& Data, const QString& FileName, bool* Upgraded = nullptr);
+    ~TDesignProject() override;
+
+    QString GetFileName() override { return FFileName; }
+    QString GetProjectName() override;
+    QString GetCurrentPlatform() override { return QStringLiteral("Win32"); }
+    void SetCurrentPlatform(const QString&) override {}
+    QString GetCurrentConfiguration() override { return QString(); }
+    bool GetModified() override { return FModified; }
+    void MarkModified() override { FModified = true; }
+    bool GetSupportMSBuild() override { return true; }
+    TProjectNode GetMSProjectFile() override { return FDocument.Root(); }
+
+    QString UMLVersion() const { return FUMLVersion; }
+    // "Design" followed by the UML version.
+    QString ProjectType() const { return QStringLiteral("Design") + FUMLVersion; }
+    TDesignOptions Options() const { return TDesignOptions(FDocument); }
+    TProjectDocument Document() const { return FDocument; }
+    // The target name: the project file's name without extension, in its folder.
+    QString GetTargetName() const;
+    // Writes the project file (through a temporary file and a rename).
+    void Save();
+    // A design project builds nothing; the build always succeeds.
+    bool Compile() { return true; }
+
+private:
+    TDesignProject(QString FileName, TProjectDocument Document);
+    // Reads "UMLVersion", or writes the project's version when it is unset.
+    void takeOptions();
+    QString FFileName;
+    TProjectDocument FDocument;
+    QString FUMLVersion = QStringLiteral("1.5");
+    bool FModified = false;
+};
+
+// The project creators' kinds: a plain design project, or one that runs the
+// engine's model import of the MDL or MDX kind (the engine asks for the file).
+enum class TDesignImport { None,
+                           MDL,
+                           MDX };
+MODELBRIDGE_EXPORT IPtr<TDesignProject> CreateDesignProject(const QString& FileName, const QString& UMLVersion,
+                                                            TDesignImport Import = TDesignImport::None);
+
+// The ".tslproj" handler: opens the open project of the file, else loads it.
+class MODELBRIDGE_EXPORT TDesignProjectFileModuleHandler : public TInterfacedObject, public IOTAFileOpenHandler {
+public:
+    KX_INTERFACES(IOTAFileOpenHandler)
+    bool CanOpen(int FilterId, const QString& FileName) override;
+    IPtr<IInterface> FileOpen(int FilterId, const QString& FileName, bool Show) override;
+    void GetFilters(QStringList& Filters, bool ProjectOnly) override;
+    bool IsPrefilter() override { return false; }
+};
+
+// The open design projects.
+MODELBRIDGE_EXPORT QList<IPtr<TDesignProject>> OpenDesignProjects();
+MODELBRIDGE_EXPORT void CloseDesignProjects();
+
+// The personality, its gallery category and four items (run when the main
+// form exists), and the file handler.
+MODELBRIDGE_EXPORT void InitDesignPersonality();
+MODELBRIDGE_EXPORT void RegisterDesignProjectSupport();
+MODELBRIDGE_EXPORT void UnregisterDesignProjectSupport();

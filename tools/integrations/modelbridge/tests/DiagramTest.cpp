@@ -1,0 +1,154 @@
+// Diagram files as document modules: opened through the host's file open
+// handlers, shown as one "Diagram" page, the edit actions and edit state,
+// the modified overlay, searches and the desktop's view restore.
+#include "ModelBridgeFixture.h"
+
+#include "modelbridge/TessalyDocModule.h"
+
+#include "hostdesign/EditorViews.h"
+#include "hostdesign/FileOpenHandlers.h"
+
+#include <QListWidget>
+#include <QSettings>
+
+namespace {
+
+class DiagramTest : public ModelBridgeTest {
+protected:
+    void TearDown() override
+    {
+        kx::closeAllEditorViews();
+        ModelBridgeTest::TearDown();
+    }
+    IPtr<TTessalyDocModule> open(const QString& File)
+    {
+        const IPtr<ITessalyDocModule> m = Supports<ITessalyDocModule>(kx::openFileWithHandlers(File, true));
+        return IPtr<TTessalyDocModule>(m ? FindTessalyDocModule(File) : nullptr);
+    }
+    static QListWidget* window(const IPtr<TTessalyDocModule>& m)
+    {
+        QWidget* w = nullptr;
+        m->GetDiagramDocument()->Window(w);
+        return dynamic_cast<QListWidget*>(w);
+    }
+};
+
+TEST_F(DiagramTest, ADiagramOpensAsOnePageWithOneDiagramTab)
+{
+    const QString file = diagram("orders.qzvClassDiagram20", {"Order", "Customer", "Invoice"});
+    const IPtr<TTessalyDocModule> m = open(file);
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(m->View());
+    EXPECT_EQ(m->View()->GetViewTabNames(), QStringList{QStringLiteral("Diagram")});
+    EXPECT_EQ(m->View()->GetTabText(), QStringLiteral("orders.qzvClassDiagram20"));
+    EXPECT_EQ(m->View()->GetCaption(), file);
+    EXPECT_EQ(m->View()->GetDefaultEditViewName(), QStringLiteral("tessaly.designer"));
+    EXPECT_FALSE(m->View()->GetCanCloneView());
+    EXPECT_EQ(m->View()->GetStatusPanelCount(), 1);
+    EXPECT_EQ(kx::shownEditorViews().size(), 1);
+    ASSERT_TRUE(m->View()->Diagram());
+    EXPECT_EQ(m->View()->Diagram()->NetHandle(), window(m)) << "the page hosts the engine's window";
+    EXPECT_EQ(m->View()->GetImageIndex(), DefaultImageIndex(QStringLiteral(".qzvClassDiagram20")));
+    EXPECT_FALSE(m->CheckFileDate()) << "never reloaded for a change on disk";
+    // Opening it again shows the same module.
+    EXPECT_EQ(open(file).get(), m.get());
+    EXPECT_EQ(TessalyDocModules().size(), 1);
+    EXPECT_EQ(kx::shownEditorViews().size(), 1);
+    // Selecting the page sets the designer state and tells the engine.
+    EXPECT_TRUE(DiagramsShowing()) << "the shown page was selected";
+    m->View()->DeselectView();
+    Engine->ClearCalls();
+    m->View()->SelectView();
+    EXPECT_TRUE(DiagramsShowing());
+    EXPECT_TRUE(IsDesignerStateSet(DiagramDesignerStateName()));
+    EXPECT_EQ(count("DiagramViewActivated " + file), 1);
+    m->View()->DeselectView();
+    EXPECT_FALSE(DiagramsShowing());
+    EXPECT_FALSE(IsDesignerStateSet(DiagramDesignerStateName()));
+}
+
+TEST_F(DiagramTest, EditActionsReachTheDocumentAndTheOverlayShowsTheModifiedState)
+{
+    const QString file = diagram("uses.qzvuse", {"Clerk", "Customer", "Order"});
+    const IPtr<TTessalyDocModule> m = open(file);
+    ASSERT_TRUE(m);
+    TTessalyEditView* view = m->View();
+    EXPECT_EQ(view->GetOverlayImageIndex(), -1);
+    // Nothing selected: no cut, copy or delete; select all, print.
+    EXPECT_EQ(view->GetEditState(), (1u << 7) | (1u << 8));
+    EXPECT_TRUE(view->EditAction(6)); // select all
+    EXPECT_EQ(view->GetEditState() & 0x3f, (1u << 2) | (1u << 3) | (1u << 5));
+    EXPECT_TRUE(view->EditAction(3)); // copy
+    EXPECT_TRUE(view->EditAction(5)); // delete
+    EXPECT_EQ(window(m)->count(), 0);
+    EXPECT_TRUE(view->GetModified());
+    EXPECT_EQ(view->GetOverlayImageIndex(), 15);
+    EXPECT_TRUE(view->GetEditState() & (1u << 0)) << "undo";
+    EXPECT_TRUE(view->EditAction(0)); // undo
+    EXPECT_EQ(window(m)->count(), 3);
+    EXPECT_TRUE(view->EditAction(1)); // redo
+    EXPECT_TRUE(view->EditAction(4)); // paste
+    EXPECT_EQ(window(m)->count(), 3);
+    EXPECT_TRUE(view->EditAction(7)); // print
+    for (int action : {8, 9, 42, -1}) EXPECT_FALSE(view->EditAction(action)) << action;
+    // The searches of the edit-event handler.
+    EXPECT_TRUE(view->Find(QStringLiteral("cust")));
+    EXPECT_FALSE(view->FindNext());
+    EXPECT_EQ(TTessalyEditView::SearchFeatures(), 5);
+    // Saved: the overlay goes and the file holds the edit.
+    m->SaveFile();
+    EXPECT_EQ(view->GetOverlayImageIndex(), -1);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("<element "), 3);
+}
+
+TEST_F(DiagramTest, ADiagramTheEngineCannotOpenIsAnOpenErrorAndLeavesNoModule)
+{
+    for (const QString& file : {write("bad.qzvuse", "<diagram><element/></diagram>"), Dir.filePath("missing.qzvuse")}) {
+        try {
+            open(file);
+            ADD_FAILURE() << file.toStdString();
+        } catch (const EFOpenError& e) {
+            EXPECT_TRUE(e.Message().contains(QFileInfo(file).fileName())) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(TessalyDocModules().isEmpty());
+    EXPECT_TRUE(kx::shownEditorViews().isEmpty());
+    // Files the engine does not call diagrams are not its handler's.
+    EXPECT_FALSE(kx::openFileWithHandlers(write("notes.txt", "text"), true));
+}
+
+TEST_F(DiagramTest, TheDesktopRestoresOneViewPerDiagram)
+{
+    const QString file = diagram("flow.qzvact", {"Start"});
+    const IPtr<TTessalyDocModule> m = IPtr<TTessalyDocModule>(TessalyDocOpenFile(file, false).get());
+    ASSERT_TRUE(m);
+    const QString desktop = Dir.filePath("Project1.dsk");
+    {
+        QSettings d(desktop, QSettings::IniFormat);
+        d.setValue(QStringLiteral("View0/Module"), file);
+        d.setValue(QStringLiteral("View1/Module"), file);
+    }
+    EXPECT_TRUE(EditViewManager()->LoadViewState(TTessalyEditView::GetDefaultEditViewName(), desktop, "View0"));
+    EXPECT_TRUE(EditViewManager()->LoadViewState(TTessalyEditView::GetDefaultEditViewName(), desktop, "View1"));
+    EXPECT_EQ(kx::shownEditorViews().size(), 1);
+    EXPECT_TRUE(LoadTessalyViewState(desktop, "View0") == false) << "a page shows it already";
+}
+
+TEST_F(DiagramTest, ClosingAModifiedDiagramKeepsItsEdits)
+{
+    const QString file = diagram("keep.qzvuse", {"A", "B"});
+    const IPtr<TTessalyDocModule> m = open(file);
+    ASSERT_TRUE(m);
+    m->EditAction(6);
+    m->EditAction(5);
+    ASSERT_TRUE(m->GetIsModified());
+    EXPECT_TRUE(kx::closeEditorViewAsked(IPtr<INTACustomEditorView>(m->View())));
+    EXPECT_TRUE(TessalyDocModules().isEmpty());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("<element "), 0);
+}
+
+} // namespace
