@@ -7,6 +7,8 @@
 #include "dbviewaccessdriver/DadoVADObjects.h"
 #include "dbviewaccessdriver/DadoVADServices.h"
 #include "dbviewservices/DriverCommands.h"
+#include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "loom/Dialogs.h"
 #include "rtl/Exceptions.h"
 
@@ -26,6 +28,18 @@ namespace {
 std::unique_ptr<TDadoVADNodeFactory> gNodeFactory;
 std::unique_ptr<TDVCommands> gCommands;
 IPtr<IOTADataExplorerItem> gRoot;
+bool gRootRegistered = false;
+// A package registered before the data-explorer service was added waits
+// for the main form to register its root.
+kx::RegistrationHandle gPendingRoot;
+
+void registerRoot()
+{
+    if (const auto s = Service(); s && gRoot && !gRootRegistered) {
+        s->RegisterRootNode(gRoot);
+        gRootRegistered = true;
+    }
+}
 
 // The definition made persistent and the definitions saved (they are
 // written only when something changed).
@@ -145,8 +159,9 @@ void buildTree()
     auto generators = category(Res::sGeneratorsNode, piTables, QStringLiteral("Connection.GeneratorSupported"));
     objects(generators, "Generator");
 
-    if (const auto s = Service())
-        s->RegisterRootNode(gRoot);
+    registerRoot();
+    if (!gRootRegistered && !kx::mainFormWasCreated())
+        gPendingRoot = kx::addHandler(MainFormCreated(), [] { registerRoot(); });
 }
 
 } // namespace
@@ -329,8 +344,10 @@ void Register()
 
 void finalization()
 {
-    if (const auto s = Service(); s && gRoot)
+    gPendingRoot.reset();
+    if (const auto s = Service(); s && gRoot && gRootRegistered)
         s->UnregisterRootNode(gRoot);
+    gRootRegistered = false;
     gCommands.reset();
     gNodeFactory.reset();
     gRoot = nullptr;

@@ -8,6 +8,8 @@
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "dbviewquilldriver/VeVizerivObjects.h"
 #include "dbviewservices/DriverCommands.h"
+#include "hostcore/HostEvents.h"
+#include "hostcore/RegistrationList.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/DesignRegistry.h"
 #include "loom/Dialogs.h"
@@ -30,6 +32,10 @@ kx::RegistrationId gPropertyEditor = 0;
 // plug-in and not with the package that asked for the rebuild.
 QString gOwnPackage;
 bool gOwnPackageKnown = false;
+bool gRootRegistered = false;
+// A tree built before the data-explorer service was added waits for the
+// main form to register its root.
+kx::RegistrationHandle gPendingRoot;
 
 // The value-list editor of a node's "Properties" and the node class it is
 // registered for, as the design-time registry records them.
@@ -55,13 +61,13 @@ TFrameClass frameClass()
 
 void tableEvents(TableEditFrameForm::TTableEditFrame* frame)
 {
-    // The connection keeps the table list it read; a new table is in the
-    // list read anew.
+    // The connection keeps the table list it read: the Tables category is
+    // refreshed too, which reads the list anew, so the new table shows.
     frame->OnTableCreated = [](TableIntf::TConnectionObject* conn, const QString&) {
-        if (conn)
-            conn->DiscardTableNodes();
-        if (const auto s = Service())
+        if (const auto s = Service()) {
             s->RefreshNode(conn, {}, true);
+            s->RefreshChildNode(conn, {}, RUDExplorerResStrs::sTablesNode, true);
+        }
     };
     frame->OnTableAltered = [](TableIntf::TConnectionObject* conn, const QString& name) {
         if (const auto s = Service())
@@ -96,6 +102,15 @@ void addStream(const IPtr<TExprStaticNodeItem>& item)
 {
     item->GetComponentStreams()->Add(IPtr<IOTADataExplorerComponentStream>(
         static_cast<IOTADataExplorerComponentStreamForObject*>(new TVEVizerivComponentStream)));
+}
+
+void registerRoot()
+{
+    if (const auto s = Service(); s && gRoot && !gRootRegistered) {
+        const kx::PackageScope asPlugIn(gOwnPackage);
+        s->RegisterRootNode(gRoot);
+        gRootRegistered = true;
+    }
 }
 
 void buildTree()
@@ -195,10 +210,9 @@ void buildTree()
     method->AddCommand(Quoted(RUDExplorerResStrs::sRefreshMenu), refreshNodes);
     addParametersOf(method);
 
-    if (const auto s = Service()) {
-        const kx::PackageScope asPlugIn(gOwnPackage);
-        s->RegisterRootNode(gRoot);
-    }
+    registerRoot();
+    if (!gRootRegistered && !kx::mainFormWasCreated() && !gPendingRoot)
+        gPendingRoot = kx::addHandler(MainFormCreated(), [] { registerRoot(); });
 }
 
 // Takes the tree away: the root unregistered, the nodes of the given
@@ -206,7 +220,7 @@ void buildTree()
 void dropTree(const QList<QObject*>& deleted)
 {
     if (const auto s = Service()) {
-        if (gRoot)
+        if (gRoot && gRootRegistered)
             s->UnregisterRootNode(gRoot);
         for (QObject* o : deleted)
             if (o)
@@ -215,6 +229,7 @@ void dropTree(const QList<QObject*>& deleted)
     gCommands.reset();
     gNodeFactory.reset();
     gRoot = nullptr;
+    gRootRegistered = false;
 }
 
 } // namespace
@@ -228,9 +243,10 @@ void TVEVizerivCommands::ReloadRUDDrivers(QObject* AVEVizerivNodeFactory)
         s->DeleteNode(gNodeFactory.get());
         if (AVEVizerivNodeFactory)
             s->DeleteNode(AVEVizerivNodeFactory);
-        if (gRoot)
+        if (gRoot && gRootRegistered)
             s->UnregisterRootNode(gRoot);
     }
+    gRootRegistered = false;
     // This object is one of those rebuilt: it goes once the call is over.
     gCommands.release()->deleteLater();
     gNodeFactory.reset();
@@ -414,10 +430,11 @@ void TVEVizerivCommands::DropTable(QObject* AConnObj, QObject* ATableObj)
     if (!conn || !table)
         return;
     TVEVizerivServices::GetTableAdmin(conn)->RemoveTable(table->SchemaName(), table->TableName());
-    if (const auto s = Service())
+    // The kept list would bring the table back: the category reads it anew.
+    if (const auto s = Service()) {
         s->DeleteNode(table);
-    // The kept list would bring the table back at the next expansion.
-    conn->DiscardTableNodes();
+        s->RefreshChildNode(conn, {}, RUDExplorerResStrs::sTablesNode, true);
+    }
 }
 
 void TVEVizerivCommands::OpenMethod(QObject* AConnObj, QObject* AMethodObj)
@@ -441,10 +458,11 @@ void TVEVizerivCommands::DropMethod(QObject* AConnObj, QObject* AMethodObj)
         return;
     const bool procedure = !dynamic_cast<TServerMethodObject*>(method);
     methodAdminFor(conn, method)->RemoveMethod(method->SchemaName(), method->DbMethodName());
-    if (const auto s = Service())
+    if (const auto s = Service()) {
         s->DeleteNode(method);
-    if (procedure)
-        conn->DiscardProcedureNodes();
+        if (procedure)
+            s->RefreshChildNode(conn, {}, RUDExplorerResStrs::sProceduresNode, true);
+    }
 }
 
 bool TVEVizerivComponentStream::GetStreamForObject(QObject* AObject, QIODevice* AStream)
@@ -508,6 +526,7 @@ void OpenSQLWindow(QObject* AObject)
 
 void finalization()
 {
+    gPendingRoot.reset();
     dropTree({});
     gOwnPackageKnown = false;
     if (gPropertyEditor) {

@@ -236,12 +236,12 @@ TEST_F(QuillExplorerNodesTest, TabsAndDrops)
     TTableObject tmp(conn_, "Tmp", "");
     Commands()->DropTable(conn_, &tmp);
     EXPECT_EQ(sql("SELECT count(*) FROM sqlite_master WHERE name = 'Tmp';"), "0");
-    EXPECT_EQ(service_->calls, QStringList({"DeleteNode Tmp"}));
+    EXPECT_EQ(service_->calls, QStringList({"DeleteNode Tmp", "RefreshChildNode Frames Tables 1"}));
     EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
     // Objects that are not what a command takes do nothing.
     Commands()->DropTable(conn_, conn_);
     Commands()->CloseConnection(&tmp);
-    EXPECT_EQ(service_->calls.size(), 1);
+    EXPECT_EQ(service_->calls.size(), 2);
 }
 
 // The rebuild: the old root goes, a new one comes with new objects.
