@@ -301,11 +301,12 @@ void TDVCommands::RetrieveData(QObject* AConnObj, QObject* ATableObj)
     auto* entity = qobject_cast<TEntityObject*>(ATableObj);
     if (!conn || !entity)
         return;
-    DriverCommands::OpenTab(QStringLiteral("%1: %2 %3").arg(conn->GetName(), Res::sViewData, entity->GetName()),
-                            [](QWidget* parent) -> QWidget* { return new DadoVADDataViewFrameForm::TDataViewFrame(parent); },
-                            [conn, entity](QWidget* frame) {
-                                static_cast<DadoVADDataViewFrameForm::TDataViewFrame*>(frame)->InitQuery(conn, entity);
-                            });
+    DriverCommands::OpenTab(
+        QStringLiteral("%1: %2 %3").arg(conn->GetName(), Res::sViewData, entity->GetName()),
+        [](QWidget* parent) -> QWidget* { return new DadoVADDataViewFrameForm::TDataViewFrame(parent); },
+        [conn, entity](QWidget* frame) {
+            static_cast<DadoVADDataViewFrameForm::TDataViewFrame*>(frame)->InitQuery(conn, entity);
+        });
 }
 
 bool TDVComponentStream::GetStreamForObject(QObject* AObject, QIODevice* AStream)

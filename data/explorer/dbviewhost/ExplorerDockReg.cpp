@@ -12,10 +12,10 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QStyle>
-#include <QLayout>
 
 #include <memory>
 
@@ -25,8 +25,8 @@ namespace {
 
 QPointer<TDataExplorerDockForm> gForm;
 TDataExplorerDockForm* gFormField = nullptr; // the desktop's variable
-kx::RegistrationList gRegistrations; // class, default form, main-form event
-kx::RegistrationList gWindowRegistrations; // menu entries, field address
+kx::RegistrationList gRegistrations;         // class, default form, main-form event
+kx::RegistrationList gWindowRegistrations;   // menu entries, field address
 
 bool hasMenuItem(const IPtr<INTAServices>& nta, const QString& name)
 {

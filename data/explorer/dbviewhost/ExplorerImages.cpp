@@ -33,11 +33,20 @@ TDataExplorerImages::TDataExplorerImages()
     // connection, packages, stored procedure, synonyms, (spare), tables,
     // views, server methods.
     static const QStyle::StandardPixmap kPictures[kFixedImages] = {
-        QStyle::SP_DirClosedIcon,        QStyle::SP_DirOpenIcon,          QStyle::SP_DriveNetIcon,
-        QStyle::SP_DriveHDIcon,          QStyle::SP_FileDialogListView,   QStyle::SP_FileDialogContentsView,
-        QStyle::SP_BrowserStop,          QStyle::SP_DirIcon,              QStyle::SP_MediaPlay,
-        QStyle::SP_FileLinkIcon,         QStyle::SP_FileIcon,             QStyle::SP_FileDialogDetailedView,
-        QStyle::SP_FileDialogInfoView,   QStyle::SP_ComputerIcon,
+        QStyle::SP_DirClosedIcon,
+        QStyle::SP_DirOpenIcon,
+        QStyle::SP_DriveNetIcon,
+        QStyle::SP_DriveHDIcon,
+        QStyle::SP_FileDialogListView,
+        QStyle::SP_FileDialogContentsView,
+        QStyle::SP_BrowserStop,
+        QStyle::SP_DirIcon,
+        QStyle::SP_MediaPlay,
+        QStyle::SP_FileLinkIcon,
+        QStyle::SP_FileIcon,
+        QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_FileDialogInfoView,
+        QStyle::SP_ComputerIcon,
     };
     for (QStyle::StandardPixmap p : kPictures)
         FImages << (qApp ? picture(qApp->style()->standardIcon(p)) : QIcon());

@@ -29,7 +29,7 @@ void dump(const IPtr<IOTADataExplorerItem>& item, int depth, QStringList& out)
     } else if (const auto s = Supports<IOTADataExplorerStaticNodeItem>(item)) {
         line += QStringLiteral("static %1 %2").arg(s->GetNameValue().Text, s->GetDisplayNameValue().Text);
         line += s->GetImageIndexValue().Text.isEmpty() ? QStringLiteral(" image %1").arg(s->GetImageIndex())
-                                                        : QStringLiteral(" image ") + s->GetImageIndexValue().Text;
+                                                       : QStringLiteral(" image ") + s->GetImageIndexValue().Text;
         if (!s->GetEnabledValue().Text.isEmpty())
             line += QStringLiteral(" enabled ") + s->GetEnabledValue().Text;
         if (!s->GetComponentStreamsArray().isEmpty())
