@@ -19,6 +19,8 @@
 //   GetJson(Key: in string): JSON {"key": Key, "values": [1, 2, 3]}
 //   GetConnection(): a connection to the server's database (its declared
 //       type "TVEVizerivConnection"; the value is the JSON {"driver": ...})
+//   GetNamedConnection(Name: in string, ReadOnly: in boolean): the same
+//       connection, declared the same way
 // The connection's own methods (class "TVEVizerivConnection"), used by
 // clients with "ServerConnection" set:
 //   GetTableNames(Views: in boolean): JSON array, GetFieldNames(Table: in
@@ -26,7 +28,8 @@
 //   Execute(SQL: in string): JSON data set
 // And "DSAdmin.GetServerMethods" (a JSON array of the method names) and
 // "DSAdmin.GetServerMethodParameters" (a JSON data set, one row per
-// parameter: MethodAlias, Name, Direction, DBXType, TypeName).
+// parameter: MethodAlias, Name, ParameterDirection (1 in, 2 out, 3 in/out,
+// 4 the result), DBXType, ParameterTypeName).
 #include "rezaveza/Server.h"
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/SqlExpr.h"
@@ -116,7 +119,9 @@ QJsonObject dataSet(TDataSet* ds)
 
 QString typeName(const ParamInfo& p, const QString& method)
 {
-    if (method == QLatin1String("TServerMethods.GetConnection") && p.direction == D::Return)
+    if ((method == QLatin1String("TServerMethods.GetConnection")
+         || method == QLatin1String("TServerMethods.GetNamedConnection"))
+        && p.direction == D::Return)
         return QStringLiteral("TVEVizerivConnection");
     return dataTypeName(p.dataType);
 }
@@ -137,9 +142,9 @@ QJsonObject serverMethodParameters(const TRUDMethodRegistry& reg)
     QList<QJsonArray> rows;
     for (const QString& n : serverMethods(reg)) {
         for (const ParamInfo& p : reg.Find(n)->params)
-            rows.append(QJsonArray{n, p.name, directionName(p.direction), int(p.dataType), typeName(p, n)});
+            rows.append(QJsonArray{n, p.name, int(p.direction), int(p.dataType), typeName(p, n)});
     }
-    return dataSet({"MethodAlias", "Name", "Direction", "DBXType", "TypeName"}, rows);
+    return dataSet({"MethodAlias", "Name", "ParameterDirection", "DBXType", "ParameterTypeName"}, rows);
 }
 
 void addMethods(TRUDMethodRegistry& reg, const Options& options)
@@ -191,6 +196,12 @@ void addMethods(TRUDMethodRegistry& reg, const Options& options)
         session(c).Open();
         c.SetJson(0, QJsonObject{{"driver", "Sqlite"}});
     });
+    reg.Add("TServerMethods.GetNamedConnection",
+            {{"Name", D::In, T::WideString}, {"ReadOnly", D::In, T::Boolean}, {"Result", D::Return, T::JsonValue}},
+            [session](TRUDServerCall& c) {
+                session(c).Open();
+                c.SetJson(2, QJsonObject{{"driver", "Sqlite"}, {"name", c.GetString(0)}});
+            });
     reg.Add("TVEVizerivConnection.GetTableNames", {{"Views", D::In, T::Boolean}, {"Result", D::Return, T::JsonValue}},
             [session](TRUDServerCall& c) {
                 TSQLConnection& conn = session(c);

@@ -1,5 +1,6 @@
 #include "dbviewquilldriver/MethodsFrameForm.h"
 
+#include "LineEditActions.h"
 #include "data/Params.h"
 #include "dbviewquilldriver/RUDExplorerResStrs.h"
 #include "dbviewquilldriver/TableCreator.h"
@@ -24,33 +25,6 @@ namespace {
 
 constexpr int kIndicatorWidth = 11;
 
-// One row of given fields.
-class TOneRowProvider : public TDataSetProvider {
-public:
-    TOneRowProvider(std::vector<TFieldDef> ADefs, std::vector<Variant> ARow)
-        : FDefs(std::move(ADefs)), FRow(std::move(ARow))
-    {
-    }
-    std::vector<TFieldDef> Open() override
-    {
-        FDone = false;
-        return FDefs;
-    }
-    std::vector<std::vector<Variant>> Fetch(int) override
-    {
-        if (FDone)
-            return {};
-        FDone = true;
-        return {FRow};
-    }
-    void Close() override {}
-
-private:
-    std::vector<TFieldDef> FDefs;
-    std::vector<Variant> FRow;
-    bool FDone = false;
-};
-
 // Every parameter of the collection as a text column named after it.
 std::unique_ptr<TDataSetProvider> paramsRow(QObject* AParams)
 {
@@ -66,7 +40,7 @@ std::unique_ptr<TDataSetProvider> paramsRow(QObject* AParams)
         defs.emplace_back(p->Name(), ftWideString, 0);
         row.push_back(p->IsNull() ? Variant::null() : Variant(p->AsString()));
     }
-    return std::make_unique<TOneRowProvider>(std::move(defs), std::move(row));
+    return std::make_unique<TRowsProvider>(std::move(defs), std::vector<std::vector<Variant>>{std::move(row)});
 }
 
 bool isBinary(TFieldType t)
@@ -290,8 +264,8 @@ void TMethodsFrame::LoadValue(const TParamInfo& AInfo)
         Edit1->setText(QString::number(value.toLongLong()));
         break;
     case QMetaType::QString:
-        if (param->DataType != ftDataSet && param->DataType != ftObject)
-            Edit1->setText(value.toString());
+        // A data set or object has no text to show.
+        Edit1->setText(param->DataType != ftDataSet && param->DataType != ftObject ? value.toString() : QString());
         break;
     case QMetaType::Bool:
         Edit1->setText(value.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
@@ -424,10 +398,18 @@ void TMethodsFrame::LoadReader(QObject* AParams)
     // A JSON value selected: its text alone, in a column named after it.
     const TParamInfo* info = selectedInfo();
     auto* selected = info ? qobject_cast<TParam*>(FMethodAdmin->GetParamObj(FSchemaName, FMethodName, *info)) : nullptr;
-    if (selected && (selected->DataType == ftJson || selected->DataType == ftObject)) {
+    if (selected && selected->DataType == ftDataSet) {
+        // The parameter's rows; nothing opens when it holds no data set.
+        if (!selected->AsDataSet()) {
+            ClientDataSet1.SetProvider(nullptr);
+            return;
+        }
+        ClientDataSet1.SetProvider(TRowsProvider::FromDataSet(*selected->AsDataSet()));
+    } else if (selected && (selected->DataType == ftJson || selected->DataType == ftObject)) {
         const QString text = selected->AsString();
         std::vector<TFieldDef> defs{TFieldDef(ListName(*info), ftWideString, int(text.size()))};
-        ClientDataSet1.SetProvider(std::make_unique<TOneRowProvider>(std::move(defs), std::vector<Variant>{Variant(text)}));
+        ClientDataSet1.SetProvider(
+            std::make_unique<TRowsProvider>(std::move(defs), std::vector<std::vector<Variant>>{{Variant(text)}}));
     } else {
         ClientDataSet1.SetProvider(paramsRow(AParams));
     }
@@ -477,53 +459,16 @@ bool TMethodsFrame::eventFilter(QObject* watched, QEvent* event)
 
 int TMethodsFrame::GetEditState()
 {
-    QLineEdit* target = Edit1->hasFocus() ? Edit1 : ComboBox1->hasFocus() ? ComboBox1->lineEdit()
-                                                                          : nullptr;
-    if (!target)
-        return 0;
-    int state = 0;
-    if (target->isUndoAvailable())
-        state |= esCanUndo;
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    if (clip && clip->hasText())
-        state |= esCanPaste | esCanSelectAll;
-    if (target->selectedText().size() > 0)
-        state |= esCanCut | esCanCopy | esCanDelete;
-    return state;
+    return LineEditActions::LineEditState(Edit1->hasFocus()       ? Edit1
+                                          : ComboBox1->hasFocus() ? ComboBox1->lineEdit()
+                                                                  : nullptr);
 }
 
 bool TMethodsFrame::EditAction(int Action)
 {
-    const bool focused = Edit1->hasFocus() || ComboBox1->hasFocus();
-    if (!focused)
+    if (!Edit1->hasFocus() && !ComboBox1->hasFocus())
         return false;
-    QLineEdit* target = Edit1->hasFocus() ? Edit1 : ComboBox1->lineEdit();
-    std::function<void(QLineEdit*)> call;
-    switch (Action) {
-    case eaUndo:
-        call = [](QLineEdit* e) { e->undo(); };
-        break;
-    case eaCut:
-        call = [](QLineEdit* e) { e->cut(); };
-        break;
-    case eaCopy:
-        call = [](QLineEdit* e) { e->copy(); };
-        break;
-    case eaPaste:
-        call = [](QLineEdit* e) { e->paste(); };
-        break;
-    case eaDelete:
-        call = [](QLineEdit* e) { e->del(); };
-        break;
-    case eaSelectAll:
-        call = [](QLineEdit* e) { e->selectAll(); };
-        break;
-    default:
-        return false;
-    }
-    if (target)
-        call(target);
-    return true;
+    return LineEditActions::LineEditAction(Edit1->hasFocus() ? Edit1 : ComboBox1->lineEdit(), Action);
 }
 
 } // namespace MethodsFrameForm

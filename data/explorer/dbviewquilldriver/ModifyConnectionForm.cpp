@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ModifyConnectionForm {
@@ -44,7 +47,128 @@ QStringList linesOf(const TStringList& list)
     return lines;
 }
 
+// The properties text the server-connection list was last loaded for, and
+// the number of the latest load.
+QMutex gListLock;
+QString gListKey;
+quint64 gListGeneration = 0;
+
+// Asks for the server-connection list when it drops down or takes focus.
+class TServerConnectionsCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+
+protected:
+    void showPopup() override
+    {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QComboBox::focusInEvent(e);
+        if (OnDropDown)
+            OnDropDown();
+    }
+};
+
 } // namespace
+
+QString TLoadServerConnectionsListThread::ListKey()
+{
+    QMutexLocker locked(&gListLock);
+    return gListKey;
+}
+
+void TLoadServerConnectionsListThread::ClearListKey()
+{
+    QMutexLocker locked(&gListLock);
+    gListKey.clear();
+}
+
+void TLoadServerConnectionsListThread::SetListKey(const QString& AKey)
+{
+    QMutexLocker locked(&gListLock);
+    gListKey = AKey;
+    ++gListGeneration;
+}
+
+TLoadServerConnectionsListThread::TLoadServerConnectionsListThread(const QStringList& AProperties, QComboBox* AList)
+    : FProperties(AProperties), FList(AList)
+{
+    {
+        QMutexLocker locked(&gListLock);
+        FGeneration = gListGeneration;
+    }
+    SetFreeOnTerminate(true);
+    Start();
+}
+
+void TLoadServerConnectionsListThread::Execute()
+{
+    const QPointer<QComboBox> list = FList;
+    const quint64 generation = FGeneration;
+    const auto add = [list, generation](const QString& entry) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [list, generation, entry] {
+                {
+                    QMutexLocker locked(&gListLock);
+                    if (generation != gListGeneration)
+                        return;
+                }
+                if (QComboBox* c = list.data()) {
+                    // The typed text stays as it is.
+                    const QSignalBlocker quiet(c);
+                    const QString text = c->currentText();
+                    c->addItem(entry);
+                    c->setEditText(text);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    try {
+        TSQLConnection connection;
+        TSqlServerMethod method;
+        connection.Params.AddStrings(FProperties);
+        // The list is the server's own: a server connection being typed
+        // (or a wrong one) must not keep the connection from opening.
+        const int serverConnection = connection.Params.IndexOfName(QStringLiteral("ServerConnection"));
+        if (serverConnection >= 0)
+            connection.Params.Delete(serverConnection);
+        connection.SetDriverName(connection.Params.Values(QStringLiteral("DriverName")));
+        connection.LoginPrompt = false;
+        connection.ParamsLoaded = true;
+        connection.Open();
+        method.SQLConnection = &connection;
+        method.SetServerMethodName(QStringLiteral("DSAdmin.GetServerMethodParameters"));
+        method.Open();
+        QString alias;
+        QString params;
+        for (method.First(); !method.Eof() && !Terminated(); method.Next()) {
+            const QString rowAlias = method.FieldByName(QStringLiteral("MethodAlias"))->AsString();
+            if (rowAlias != alias) {
+                alias = rowAlias;
+                params.clear();
+            }
+            if (method.FieldByName(QStringLiteral("ParameterDirection"))->AsInteger() != 4) {
+                if (!params.isEmpty())
+                    params += u',';
+                params += u'"' + method.FieldByName(QStringLiteral("Name"))->AsString() + u'"';
+            } else if (method.FieldByName(QStringLiteral("ParameterTypeName"))
+                           ->AsString()
+                           .compare(QLatin1String("TVEVizerivConnection"), Qt::CaseInsensitive)
+                       == 0) {
+                add(QStringLiteral("%1(%2)").arg(alias, params));
+            }
+        }
+        method.Close();
+    } catch (const Exception&) {
+        ClearListKey();
+    }
+}
 
 TTestConnectionThread::TTestConnectionThread(const QStringList& AProperties,
                                              std::function<void(const QString&)> AFinishProc)
@@ -120,7 +244,15 @@ TModifyForm::TModifyForm(QWidget* AOwner) : QDialog(AOwner)
     ds->addWidget(auth);
     auto* accel = new QGroupBox(QStringLiteral("SQL Accelerator"), PanelDS);
     auto* accelForm = new QFormLayout(accel);
-    ComboBoxServerConnection = combo(accelForm, QStringLiteral("Connection:"), "ServerConnection");
+    {
+        auto* c = new TServerConnectionsCombo(this);
+        c->setEditable(true);
+        c->setProperty(kProperty, QByteArray("ServerConnection"));
+        accelForm->addRow(QStringLiteral("Connection:"), c);
+        connect(c, &QComboBox::editTextChanged, this, [this, c] { PropertyChanged(c); });
+        c->OnDropDown = [this] { GenerateServerConnectionsList(); };
+        ComboBoxServerConnection = c;
+    }
     ds->addWidget(accel);
     layout->addWidget(PanelDS);
 
@@ -166,6 +298,7 @@ TModifyForm::TModifyForm(QWidget* AOwner) : QDialog(AOwner)
     connect(ButtonTest, &QPushButton::clicked, this, [this] { ButtonTestClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     ApplicationEvents1Idle();
+    TLoadServerConnectionsListThread::ClearListKey();
 }
 
 TModifyForm::~TModifyForm() = default;
@@ -281,6 +414,30 @@ void TModifyForm::ButtonAdvancedClick()
         ~Refill() { f->UpdateControlProperties(false); }
     } refill{this};
     ShowModalForm(&advanced);
+}
+
+void TModifyForm::GenerateServerConnectionsList()
+{
+    const QString key = FProperties.Text();
+    if (key == TLoadServerConnectionsListThread::ListKey())
+        return;
+    TLoadServerConnectionsListThread::SetListKey(key);
+    {
+        // Clearing leaves the typed text, and writes nothing back.
+        const QSignalBlocker quiet(ComboBoxServerConnection);
+        const QString text = ComboBoxServerConnection->currentText();
+        ComboBoxServerConnection->clear();
+        ComboBoxServerConnection->setEditText(text);
+    }
+    auto* worker = new TLoadServerConnectionsListThread(linesOf(FProperties), ComboBoxServerConnection);
+    FListThread = worker;
+    QEventLoop wait;
+    QTimer::singleShot(1500, &wait, &QEventLoop::quit);
+    connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
+    if (!worker->isFinished())
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    // The entries queued before the worker ended.
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
 }
 
 void TModifyForm::ButtonTestClick()

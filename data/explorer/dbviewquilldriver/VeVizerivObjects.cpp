@@ -165,6 +165,16 @@ void TConnectionObject::SetConnectionName(const QString& ANewName)
     FConnectionName = ANewName;
 }
 
+QString TConnectionProperties::Values(const QString& AName) const
+{
+    for (const QString& line : FConnection->GetConnectionProperties()) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && line.left(eq).trimmed().compare(AName, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
 QStringList TConnectionObject::GetConnectionProperties()
 {
     FProperties.clear();

@@ -37,17 +37,28 @@ void TParam::SetValue(const Variant& value)
 {
     value_ = value;
     blob_.clear();
+    dataSet_.reset();
+}
+
+void TParam::SetAsDataSet(std::shared_ptr<TDataSet> dataSet)
+{
+    value_ = Variant();
+    blob_.clear();
+    dataSet_ = std::move(dataSet);
+    DataType = ftDataSet;
 }
 
 void TParam::set(const Variant& v, TFieldType type)
 {
     value_ = v;
     blob_.clear();
+    dataSet_.reset();
     DataType = type;
 }
 
 void TParam::setBytes(const QByteArray& v, TFieldType type)
 {
+    dataSet_.reset();
     blob_ = v;
     value_ = Variant(QString::fromLatin1(v));
     DataType = type;
@@ -55,7 +66,7 @@ void TParam::setBytes(const QByteArray& v, TFieldType type)
 
 QString TParam::AsString() const
 {
-    return IsNull() ? QString() : value_.toString();
+    return IsNull() || dataSet_ ? QString() : value_.toString();
 }
 
 int TParam::AsInteger() const

@@ -178,3 +178,38 @@ TEST(ClientDataSetTest, IndexFieldNamesSortTheRowsAndRecNoMoves)
     cds.Close();
     EXPECT_THROW(cds.SetRecNo(1), EDatabaseError);
 }
+
+// A copy of a data set fetched in packets holds every row; a parameter
+// holds such a data set as its value until another value replaces it.
+TEST(ClientDataSetTest, RowsProviderCopiesAWholeDataSetAndAParameterHoldsOne)
+{
+    TClientDataSet source;
+    source.SetProvider(std::make_unique<TableProvider>());
+    source.PacketRecords = 2;
+    auto copy = std::make_shared<TClientDataSet>();
+    copy->SetProvider(TRowsProvider::FromDataSet(source));
+    copy->PacketRecords = 3;
+    copy->Open();
+    EXPECT_EQ(copy->FieldNames(), QStringList({"Name", "N"}));
+    EXPECT_EQ(copy->Fields(1)->DataType(), ftInteger);
+    copy->Last();
+    EXPECT_EQ(rowsOf(*copy), QStringList({"b:2", "a:10", ":3", "c:2", "a:1"}));
+    // Reopened, the rows come again from the first.
+    copy->Close();
+    copy->Open();
+    EXPECT_EQ(copy->Fields(0)->AsString(), "b");
+
+    TParam param("Result", ptResult);
+    param.SetAsDataSet(copy);
+    EXPECT_EQ(param.DataType, ftDataSet);
+    EXPECT_EQ(param.AsDataSet(), copy.get());
+    EXPECT_FALSE(param.IsNull());
+    EXPECT_EQ(param.AsString(), "");
+    param.SetAsString("x");
+    EXPECT_EQ(param.AsDataSet(), nullptr);
+    EXPECT_EQ(param.DataType, ftString);
+    param.SetAsDataSet(copy);
+    param.Clear();
+    EXPECT_EQ(param.AsDataSet(), nullptr);
+    EXPECT_TRUE(param.IsNull());
+}

@@ -22,16 +22,14 @@ namespace {
 
 [[noreturn]] void bad(const QString& what) { throw EDSProxyException(QStringLiteral("Bad server method metadata: %1").arg(what)); }
 
-bool directionFrom(const QString& s, TRUDParameterDirection& d)
+// A parameter's direction as the metadata gives it: 1 in, 2 out, 3 in/out,
+// 4 the result.
+bool directionFrom(const QJsonValue& v, TRUDParameterDirection& d)
 {
-    for (TRUDParameterDirection c : {TRUDParameterDirection::In, TRUDParameterDirection::Out, TRUDParameterDirection::InOut,
-                                     TRUDParameterDirection::Return}) {
-        if (directionName(c) == s) {
-            d = c;
-            return true;
-        }
-    }
-    return false;
+    const double n = v.toDouble(-1);
+    if (!v.isDouble() || n < 1 || n > 4 || n != int(n)) return false;
+    d = TRUDParameterDirection(int(n));
+    return true;
 }
 
 struct WriterEntry {
@@ -63,7 +61,7 @@ TDSProxyMetadata ProxyMetadataFromParameterRows(const QJsonValue& dataSet)
         }
         bad(QStringLiteral("no field %1").arg(QLatin1String(name)));
     };
-    const int alias = column("MethodAlias"), pname = column("Name"), dir = column("Direction"), type = column("DBXType");
+    const int alias = column("MethodAlias"), pname = column("Name"), dir = column("ParameterDirection"), type = column("DBXType");
     TDSProxyMetadata classes;
     for (const QJsonValue& rv : o.value(QLatin1String("rows")).toArray()) {
         if (!rv.isArray() || rv.toArray().size() != fields.size()) bad(QStringLiteral("a row does not match the fields"));
@@ -76,7 +74,7 @@ TDSProxyMetadata ProxyMetadataFromParameterRows(const QJsonValue& dataSet)
             bad(QStringLiteral("\"%1\" is no Class.Method name").arg(method));
         TDSProxyParameter p;
         p.Name = row[pname].toString();
-        if (!directionFrom(row[dir].toString(), p.Direction)) bad(QStringLiteral("unknown direction of %1").arg(method));
+        if (!directionFrom(row[dir], p.Direction)) bad(QStringLiteral("unknown direction of %1").arg(method));
         if (!rezaveza::isProxyIdentifier(p.Name)
             || (p.Direction != TRUDParameterDirection::Return && rezaveza::isReservedWord(p.Name)))
             bad(QStringLiteral("\"%1\" of %2 is no parameter name").arg(p.Name, method));

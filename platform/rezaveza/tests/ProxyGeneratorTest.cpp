@@ -51,7 +51,7 @@ QJsonValue rows(const QList<QJsonArray>& r)
 {
     QJsonArray a;
     for (const QJsonArray& x : r) a.append(x);
-    return QJsonObject{{"fields", QJsonArray{"MethodAlias", "Name", "Direction", "DBXType", "TypeName"}}, {"rows", a}};
+    return QJsonObject{{"fields", QJsonArray{"MethodAlias", "Name", "ParameterDirection", "DBXType", "ParameterTypeName"}}, {"rows", a}};
 }
 
 // Writes with the writer into memory: stream id to text.
@@ -197,7 +197,7 @@ TEST_F(RestServerTest, BothFacesGiveTheSameMetadata)
     EXPECT_EQ(fromRest[0].Name, QStringLiteral("TServerMethods"));
     QStringList methods;
     for (const TDSProxyMethod& m : fromRest[0].Methods) methods << m.Name;
-    EXPECT_EQ(methods, (QStringList{"Directions", "EchoString", "GetConnection", "GetJson", "GetOrders"}));
+    EXPECT_EQ(methods, (QStringList{"Directions", "EchoString", "GetConnection", "GetJson", "GetNamedConnection", "GetOrders"}));
     ASSERT_EQ(fromTcp.size(), fromRest.size());
     for (qsizetype i = 0; i < fromTcp[0].Methods.size(); ++i) {
         EXPECT_EQ(fromTcp[0].Methods[i].Name, fromRest[0].Methods[i].Name);
@@ -240,17 +240,17 @@ TEST(ProxyMetadata, BadParameterRowsFailWithTheirReason)
     const std::pair<QJsonValue, const char*> cases[] = {
         {QJsonValue(3), "no data set"},
         {QJsonObject{{"fields", QJsonArray{"Name"}}, {"rows", QJsonArray{}}}, "no field MethodAlias"},
-        {rows({{"NoDot", "A", "in", 1, "W"}}), "is no Class.Method name"},
-        {rows({{"T.M%s", "A", "in", 1, "W"}}), "is no Class.Method name"},
-        {rows({{"T.begin", "A", "in", 1, "W"}}), "is no Class.Method name"},
-        {rows({{"T.M", "A'); drop", "in", 1, "W"}}), "is no parameter name"},
-        {rows({{"T.M", "end", "in", 1, "W"}}), "is no parameter name"},
-        {rows({{"T.M", "A", "sideways", 1, "W"}}), "unknown direction"},
-        {rows({{"T.M", "A", "in", 99, "W"}}), "unknown type"},
-        {rows({{"T.M", "A", "in", 1.5, "W"}}), "unknown type"},
-        {rows({{"T.M", "A", "in", 1}}), "does not match the fields"},
-        {rows({{"T.M", "A", "in", 1, "W"}, {"T.M", "a", "in", 1, "W"}}), "names a twice"},
-        {rows({{"T.M", "Result", "result", 1, "W"}, {"T.M", "A", "in", 1, "W"}}), "after its result"},
+        {rows({{"NoDot", "A", 1, 1, "W"}}), "is no Class.Method name"},
+        {rows({{"T.M%s", "A", 1, 1, "W"}}), "is no Class.Method name"},
+        {rows({{"T.begin", "A", 1, 1, "W"}}), "is no Class.Method name"},
+        {rows({{"T.M", "A'); drop", 1, 1, "W"}}), "is no parameter name"},
+        {rows({{"T.M", "end", 1, 1, "W"}}), "is no parameter name"},
+        {rows({{"T.M", "A", 7, 1, "W"}}), "unknown direction"},
+        {rows({{"T.M", "A", 1, 99, "W"}}), "unknown type"},
+        {rows({{"T.M", "A", 1, 1.5, "W"}}), "unknown type"},
+        {rows({{"T.M", "A", 1, 1}}), "does not match the fields"},
+        {rows({{"T.M", "A", 1, 1, "W"}, {"T.M", "a", 1, 1, "W"}}), "names a twice"},
+        {rows({{"T.M", "Result", 4, 1, "W"}, {"T.M", "A", 1, 1, "W"}}), "after its result"},
     };
     for (const auto& [value, reason] : cases) {
         try {
@@ -266,7 +266,7 @@ TEST(ProxyGenerator, WritesFilesUnlessAStreamIsGivenAndChecksItsUnitName)
 {
     QTemporaryDir dir;
     FixedProvider provider;
-    provider.metadata = ProxyMetadataFromParameterRows(rows({{"TCalc.Add", "A", "in", 2, "Int32"}, {"TCalc.Add", "Result", "result", 2, "Int32"}}));
+    provider.metadata = ProxyMetadataFromParameterRows(rows({{"TCalc.Add", "A", 1, 2, "Int32"}, {"TCalc.Add", "Result", 4, 2, "Int32"}}));
     TDSProxyGenerator g;
     g.Writer = QStringLiteral("Corvane RUD");
     g.TargetDirectory = dir.path();
@@ -286,7 +286,7 @@ TEST(ProxyGenerator, WritesFilesUnlessAStreamIsGivenAndChecksItsUnitName)
 TEST(ProxyGenerator, TwoServerClassesThatGiveOneClientClassFail)
 {
     FixedProvider provider;
-    provider.metadata = ProxyMetadataFromParameterRows(rows({{"TCalc.A", "X", "in", 2, "I"}, {"Calc.B", "X", "in", 2, "I"}}));
+    provider.metadata = ProxyMetadataFromParameterRows(rows({{"TCalc.A", "X", 1, 2, "I"}, {"Calc.B", "X", 1, 2, "I"}}));
     TDSProxyGenerator g;
     g.Writer = QStringLiteral("Object Pascal REST");
     g.MetaDataProvider = &provider;

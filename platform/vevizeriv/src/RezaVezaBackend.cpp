@@ -11,6 +11,7 @@
 // A data set travels as the JSON object {"fields": [names], "rows": [[values]]}.
 #include "Backend.h"
 
+#include "data/ClientDataSet.h"
 #include "rezaveza/Client.h"
 #include "vevizeriv/Errors.h"
 
@@ -98,7 +99,10 @@ public:
                 continue;
             props.Add(name, params.ValueFromIndex(i).trimmed());
         }
-        serverConnection_ = paramValue(params, QStringLiteral("ServerConnection"));
+        serverConnection_ = paramValue(params, QStringLiteral("ServerConnection")).trimmed();
+        // A method without parameters as the connection dialog lists it.
+        if (serverConnection_.endsWith(QLatin1String("()")))
+            serverConnection_.chop(2);
         try {
             connection_ = TRUDConnectionFactory::GetConnectionFactory().GetConnection(props);
             if (!serverConnection_.isEmpty())
@@ -203,12 +207,16 @@ public:
                 TRUDParameter& p = cmd->Parameter(i);
                 if (p.Direction() == TRUDParameterDirection::In)
                     continue;
+                // A data-set result opens as rows when they are asked for,
+                // else it is the result parameter's data set.
+                vevizeriv::QueryRows set;
+                bool isSet = false;
                 if (p.Direction() == TRUDParameterDirection::Return && p.DataType() == TRUDDataType::JsonValue) {
                     lastResult_ = p.IsNull() ? QJsonValue() : p.GetJSONValue();
                     if (rows && readDataSet(lastResult_, *rows))
                         continue;
+                    isSet = readDataSet(lastResult_, set);
                 }
-                const Variant value = getValue(p);
                 if (!params)
                     continue;
                 TParam* target = params->FindParam(p.Name());
@@ -217,7 +225,15 @@ public:
                                                  p.Direction() == TRUDParameterDirection::Return ? ptResult
                                                  : p.Direction() == TRUDParameterDirection::Out  ? ptOutput
                                                                                                  : ptInputOutput);
-                target->SetValue(value);
+                if (isSet) {
+                    auto data = std::make_shared<TClientDataSet>();
+                    data->SetProvider(std::make_unique<TRowsProvider>(std::move(set.fields), std::move(set.rows)));
+                    data->PacketRecords = -1;
+                    data->Open();
+                    target->SetAsDataSet(std::move(data));
+                    continue;
+                }
+                target->SetValue(getValue(p));
             }
         } catch (const TVEVizerivError&) {
             throw;

@@ -48,7 +48,7 @@ TEST_F(RezaVezaTest, ListsServerMethodsAndTheirParameterRows)
     auto c = open(server_->password());
     EXPECT_EQ(c->GetServerMethodNames(),
               QStringList({"TServerMethods.Directions", "TServerMethods.EchoString", "TServerMethods.GetConnection",
-                           "TServerMethods.GetJson", "TServerMethods.GetOrders"}));
+                           "TServerMethods.GetJson", "TServerMethods.GetNamedConnection", "TServerMethods.GetOrders"}));
     EXPECT_EQ(c->MetaData().Dialect, TVEVizerivDialect::RezaVeza);
     c->TableScope = tsTable;
     EXPECT_EQ(c->GetTableNames(), QStringList());
@@ -57,16 +57,19 @@ TEST_F(RezaVezaTest, ListsServerMethodsAndTheirParameterRows)
     rows.SQLConnection = c.get();
     rows.SetServerMethodName("DSAdmin.GetServerMethodParameters");
     rows.Open();
-    EXPECT_EQ(rows.FieldNames(), QStringList({"MethodAlias", "Name", "Direction", "DBXType", "TypeName"}));
+    EXPECT_EQ(rows.FieldNames(),
+              QStringList({"MethodAlias", "Name", "ParameterDirection", "DBXType", "ParameterTypeName"}));
+    // Directions by number: 1 in, 2 out, 3 in/out, 4 the result.
     QStringList directions;
     QString connectionType;
     for (; !rows.Eof(); rows.Next()) {
         if (rows.FieldByName("MethodAlias")->AsString() == "TServerMethods.Directions")
-            directions << rows.FieldByName("Name")->AsString() + u':' + rows.FieldByName("Direction")->AsString();
+            directions << rows.FieldByName("Name")->AsString() + u':'
+                              + QString::number(rows.FieldByName("ParameterDirection")->AsInteger());
         if (rows.FieldByName("MethodAlias")->AsString() == "TServerMethods.GetConnection")
-            connectionType = rows.FieldByName("TypeName")->AsString();
+            connectionType = rows.FieldByName("ParameterTypeName")->AsString();
     }
-    EXPECT_EQ(directions.size(), 4);
+    EXPECT_EQ(directions, QStringList({"A:1", "B:3", "Text:2", "Result:4"}));
     EXPECT_EQ(connectionType, "TVEVizerivConnection");
 }
 
@@ -100,6 +103,15 @@ TEST_F(RezaVezaTest, ParametersOfEachDirectionAndEachKindOfResult)
     for (; !orders.Eof(); orders.Next())
         names << orders.FieldByName("Customer")->AsString();
     EXPECT_EQ(names, QStringList({"Ann", QStringLiteral("Zoë")}));
+    // Run without asking for rows, the data set is the result's value.
+    orders.Close();
+    orders.Params.ParamByName("MinTotal")->SetAsInteger(10);
+    orders.ExecuteMethod();
+    TParam* set = orders.Params.ParamByName("Result");
+    EXPECT_EQ(set->DataType, ftDataSet);
+    ASSERT_NE(set->AsDataSet(), nullptr);
+    EXPECT_EQ(set->AsDataSet()->RecordCount(), 3);
+    EXPECT_EQ(set->AsDataSet()->FieldNames(), QStringList({"Id", "Customer", "Total"}));
 
     TSqlServerMethod json;
     json.SQLConnection = c.get();
@@ -132,6 +144,10 @@ TEST_F(RezaVezaTest, TheServerChecksUserAndPassword)
 // database's: the same as the SQLite file gives directly.
 TEST_F(RezaVezaTest, ServerConnectionReachesTheServersDatabase)
 {
+    // Also as the connection dialog lists a method without parameters.
+    auto listed = open(server_->password(), "TServerMethods.GetConnection()");
+    listed->TableScope = tsTable;
+    EXPECT_TRUE(listed->GetTableNames().contains("Orders"));
     auto c = open(server_->password(), "TServerMethods.GetConnection");
     auto direct = connection("Sqlite", {"Database=" + folder_->filePath("server.db")});
     for (TTableScopes scope : {TTableScopes(tsTable), TTableScopes(tsView)}) {

@@ -63,6 +63,15 @@ private:
     QList<FakeNode*> children_;
 };
 
+// The target of the items' command expressions: records the names of the
+// objects it ran for.
+class FakeCommands : public QObject {
+    Q_OBJECT
+public:
+    QStringList ran;
+    Q_INVOKABLE void Run(QObject* Obj) { ran << Obj->property("Name").toString(); }
+};
+
 // A tree window as the service sees it: its tree, and the requests it got.
 class FakeFrame : public TInterfacedObject, public ITreeFrame {
 public:

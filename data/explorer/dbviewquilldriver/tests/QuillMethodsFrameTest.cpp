@@ -5,6 +5,7 @@
 #include "dbviewquilldriver/MethodsFrameForm.h"
 #include "dbviewquilldriver/TableCreator.h"
 
+#include "data/ClientDataSet.h"
 #include "data/Params.h"
 #include "hostdesign/ComponentRoot.h"
 #include "kxtest/QtPrinters.h"
@@ -37,6 +38,10 @@ public:
     void ExecuteMethod(const QString&, const QString&, TParamInfoArray& Params) override
     {
         ran = Params;
+        if (run) {
+            run(params);
+            return;
+        }
         for (int i = 0; i < params.Count(); ++i)
             if (params[i]->ParamType != ptInput)
                 params[i]->SetAsInteger(params.FindParam("A") ? params.FindParam("A")->AsInteger() * 2 : 0);
@@ -72,6 +77,8 @@ public:
     TParams params;
     TableCreator::TParamsObject whole;
     TParamInfoArray ran;
+    // Replaces the doubling run when set.
+    std::function<void(TParams&)> run;
 };
 
 class QuillMethodsFrameTest : public ::testing::Test {
@@ -316,6 +323,40 @@ TEST_F(QuillMethodsFrameTest, ExecutionShowsTheOutputs)
     frame.ButtonExecuteClick();
     EXPECT_EQ(frame.ClientDataSet1.Fields(1)->AsString(), "10");
     EXPECT_EQ(frame.DBGrid1->model()->columnCount(), 3);
+}
+
+// A data-set output is selected after the run and its rows fill the grid;
+// a run that leaves it without rows shows an empty, closed grid.
+TEST_F(QuillMethodsFrameTest, ADataSetOutputFillsTheGrid)
+{
+    add("Min", ftInteger, ptInput);
+    add("Rows", ftDataSet, ptResult);
+    admin->run = [](TParams& p) {
+        const int min = p.ParamByName("Min")->AsInteger();
+        std::vector<std::vector<Variant>> rows;
+        for (int n = min; n < 4; ++n)
+            rows.push_back({Variant(n), Variant(QStringLiteral("row %1").arg(n))});
+        auto data = std::make_shared<TClientDataSet>();
+        data->SetProvider(std::make_unique<TRowsProvider>(
+            std::vector<TFieldDef>{TFieldDef("N", ftInteger, 0), TFieldDef("Text", ftWideString, 10)}, std::move(rows)));
+        p.ParamByName("Rows")->SetAsDataSet(data);
+    };
+    bind();
+    frame.resize(600, 400);
+    type("1");
+    frame.ButtonExecuteClick();
+    EXPECT_EQ(frame.ListBox1->currentItem()->text(), "Rows (ptResult)");
+    EXPECT_EQ(frame.Edit1->text(), "");
+    ASSERT_TRUE(frame.ClientDataSet1.Active());
+    EXPECT_EQ(frame.ClientDataSet1.FieldNames(), QStringList({"N", "Text"}));
+    EXPECT_EQ(frame.ClientDataSet1.RecordCount(), 3);
+    EXPECT_EQ(frame.ClientDataSet1.FieldByName("Text")->AsString(), "row 1");
+    EXPECT_EQ(frame.DBGrid1->model()->rowCount(), 3);
+
+    admin->run = [](TParams& p) { p.ParamByName("Rows")->Clear(); };
+    frame.ButtonExecuteClick();
+    EXPECT_FALSE(frame.ClientDataSet1.Active());
+    EXPECT_TRUE(frame.Panel3->isVisibleTo(&frame));
 }
 
 // With inputs only, the selection stays.

@@ -2,6 +2,7 @@
 // quoting, and the RezaVeza test server's methods and, through
 // "ServerConnection", its database's tables.
 #include "dbviewquilldriver/MethodsFrameForm.h"
+#include "dbviewquilldriver/ModifyConnectionForm.h"
 #include "dbviewquilldriver/TableCreator.h"
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
@@ -9,6 +10,7 @@
 
 #include "QuillTestSupport.h"
 #include "dbservers/DbServers.h"
+#include "kxtest/Ports.h"
 #include "kxtest/QtPrinters.h"
 #include "rezavezaserver/RezaVezaServerProcess.h"
 #include "rtl/Exceptions.h"
@@ -19,7 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QPointer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace {
@@ -379,6 +386,128 @@ TEST(QuillRezaVezaTest, MethodFrameRunsServerMethods)
         EXPECT_EQ(frame.ClientDataSet1.FieldByName("Result")->AsString(),
                   QStringLiteral(R"({"key":"%1","values":[1,2,3]})").arg(key));
     }
+
+    // A data-set result: its rows in the grid.
+    TServerMethodObject orders(methods, "TServerMethods.GetOrders", "");
+    frame.InitMethod(methods, &orders, TVEVizerivServices::GetDSMethodAdmin(methods));
+    typeInto(0, "AsInteger", "100");
+    frame.ButtonExecuteClick();
+    EXPECT_EQ(frame.ListBox1->currentItem()->text(), "Result (ptResult)");
+    ASSERT_TRUE(frame.ClientDataSet1.Active());
+    EXPECT_EQ(frame.ClientDataSet1.FieldNames(), QStringList({"Id", "Customer", "Total"}));
+    QStringList customers;
+    for (frame.ClientDataSet1.First(); !frame.ClientDataSet1.Eof(); frame.ClientDataSet1.Next())
+        customers << frame.ClientDataSet1.FieldByName("Customer")->AsString();
+    EXPECT_EQ(customers, QStringList({"Ann", QStringLiteral("Zoë")}));
 }
 
 } // namespace
+
+namespace {
+
+using ModifyConnectionForm::TLoadServerConnectionsListThread;
+
+QStringList itemsOf(const QComboBox& combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
+    return items;
+}
+
+// Runs the main thread's events until the worker has ended and freed
+// itself (the bound only ends a hang).
+void waitForWorker(TThread* worker)
+{
+    const QPointer<TThread> alive(worker);
+    const QDeadlineTimer bound(60000);
+    while (alive && !bound.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
+    EXPECT_TRUE(alive.isNull());
+}
+
+// A loopback listener that accepts connections and never answers.
+struct SilentServer {
+    SilentServer() { EXPECT_TRUE(listener.listen(QHostAddress::LocalHost)); }
+    QTcpServer listener;
+};
+
+} // namespace
+
+// The server-connection box: the methods handing out a connection, each
+// with its parameter names quoted; the typed text (no method of the server)
+// neither keeps the list from loading nor changes; the same properties do
+// not load again.
+TEST(QuillRezaVezaTest, ServerConnectionListFromTheServersMethods)
+{
+    MethodsServer home;
+    ASSERT_NE(home.methods(), nullptr);
+    ModifyConnectionForm::TModifyForm form;
+    form.ShowProperties(home.methods());
+    form.ComboBoxServerConnection->setEditText("typed");
+    const QString before = form.Properties().Text();
+    form.GenerateServerConnectionsList();
+    waitForWorker(form.ListThread());
+    EXPECT_EQ(itemsOf(*form.ComboBoxServerConnection),
+              QStringList({"TServerMethods.GetConnection()", R"(TServerMethods.GetNamedConnection("Name","ReadOnly"))"}));
+    EXPECT_EQ(form.ComboBoxServerConnection->currentText(), "typed");
+    EXPECT_EQ(form.Properties().Text(), before);
+    form.GenerateServerConnectionsList();
+    EXPECT_EQ(form.ListThread(), nullptr);
+    EXPECT_EQ(form.ComboBoxServerConnection->count(), 2);
+    // A listed entry serves as the server connection.
+    TSQLConnection viaList;
+    viaList.SetDriverName("RezaVeza");
+    viaList.LoginPrompt = false;
+    viaList.Params.AddStrings(form.Properties());
+    viaList.Params.SetValue("ServerConnection", form.ComboBoxServerConnection->itemText(0));
+    viaList.Open();
+    EXPECT_EQ(viaList.MetaData().Dialect, TVEVizerivDialect::Sqlite);
+}
+
+// A server that never answers: the dialog's wait ends, nothing is listed,
+// the worker ends at the connect time-out and the next drop-down loads
+// again.  A stopped server: the same, at once.
+TEST(QuillRezaVezaTest, ServerConnectionListFromServersThatFail)
+{
+    SilentServer silent;
+    kxtest::RefusingPort refusing;
+    for (const quint16 port : {silent.listener.serverPort(), quint16(refusing.port())}) {
+        const QStringList props = {"DriverName=RezaVeza", "HostName=127.0.0.1", QStringLiteral("Port=%1").arg(port),
+                                   "ConnectTimeout=300"};
+        QComboBox combo;
+        combo.setEditable(true);
+        TLoadServerConnectionsListThread::SetListKey(props.join('\n'));
+        waitForWorker(new TLoadServerConnectionsListThread(props, &combo));
+        EXPECT_EQ(combo.count(), 0) << port;
+        EXPECT_EQ(TLoadServerConnectionsListThread::ListKey(), "") << port;
+    }
+}
+
+// Entries for a box that has gone, or for a list asked for again since,
+// are dropped.
+TEST(QuillRezaVezaTest, ServerConnectionListEntriesForAGoneOrStaleList)
+{
+    MethodsServer home;
+    const QStringList props = {"DriverName=RezaVeza", "HostName=127.0.0.1",
+                               QStringLiteral("Port=%1").arg(home.server.port()),
+                               "DSAuthenticationUser=" + home.server.user(),
+                               "DSAuthenticationPassword=" + home.server.password()};
+    auto* gone = new QComboBox;
+    TLoadServerConnectionsListThread::SetListKey("first");
+    auto* worker = new TLoadServerConnectionsListThread(props, gone);
+    delete gone;
+    waitForWorker(worker);
+
+    QComboBox stale;
+    worker = new TLoadServerConnectionsListThread(props, &stale);
+    TLoadServerConnectionsListThread::SetListKey("second");
+    waitForWorker(worker);
+    EXPECT_EQ(stale.count(), 0);
+
+    QComboBox current;
+    waitForWorker(new TLoadServerConnectionsListThread(props, &current));
+    EXPECT_EQ(current.count(), 2);
+    EXPECT_EQ(TLoadServerConnectionsListThread::ListKey(), "second");
+}

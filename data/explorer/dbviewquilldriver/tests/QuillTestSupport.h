@@ -5,6 +5,7 @@
 #include "dbviewquilldriver/VEVizerivServices.h"
 #include "dbviewquilldriver/VeVizerivIntImpl.h"
 #include "dbviewquilldriver/VeVizerivObjects.h"
+#include "hostdesign/DataExplorerAPI.h"
 #include "kxtest/SqliteShell.h"
 #include "vevizeriv/Registry.h"
 
@@ -15,7 +16,9 @@
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
+#include <map>
 #include <memory>
 
 namespace quilltest {
@@ -101,6 +104,75 @@ protected:
     QString file_;
     std::unique_ptr<VeVizerivObjects::TDriverObject> driver_;
     VeVizerivObjects::TConnectionObject* conn_ = nullptr;
+};
+
+// The host's data-explorer service as the plug-in's commands use it: every
+// request written down as one line; tabs made as frames under one parent,
+// kept by caption.
+class RecordingExplorerService : public TInterfacedObject, public IOTADataExplorerService {
+public:
+    KX_INTERFACES(IOTADataExplorerService)
+    QStringList calls;
+    // Runs after each call is written down.
+    std::function<void(const QString&)> onCall;
+    std::map<QString, QWidget*> tabs;
+    QWidget parent;
+    IPtr<IOTADataExplorerItem> root;
+
+    void record(const QString& call)
+    {
+        calls << call;
+        if (onCall)
+            onCall(call);
+    }
+    static QString nameOf(QObject* o) { return o ? o->property("Name").toString() : QStringLiteral("nil"); }
+    void DeleteGroup(int) override {}
+    void RegisterRootNode(const IPtr<IOTADataExplorerItem>& RootItem) override
+    {
+        root = RootItem;
+        record(QStringLiteral("RegisterRootNode"));
+    }
+    void UnregisterRootNode(const IPtr<IOTADataExplorerItem>&) override
+    {
+        root = nullptr;
+        record(QStringLiteral("UnregisterRootNode"));
+    }
+    QList<IPtr<IOTADataExplorerItem>> GetRootNodes() override { return {root}; }
+    void RefreshNode(QObject* Identity, const IPtr<IOTADataExplorerItem>& Item, bool Children) override
+    {
+        record(QStringLiteral("RefreshNode %1 %2 %3").arg(nameOf(Identity), Item ? "item" : "nil").arg(Children));
+    }
+    void DeleteNode(QObject* Identity) override { record(QStringLiteral("DeleteNode %1").arg(nameOf(Identity))); }
+    void SelectNewChildNode(QObject* Parent, const IPtr<IOTADataExplorerItem>&, const QString& Name) override
+    {
+        record(QStringLiteral("SelectNewChildNode %1 %2").arg(nameOf(Parent), Name));
+    }
+    void RefreshChildNode(QObject* Parent, const IPtr<IOTADataExplorerItem>&, const QString& Name, bool Children) override
+    {
+        record(QStringLiteral("RefreshChildNode %1 %2 %3").arg(nameOf(Parent), Name).arg(Children));
+    }
+    int AddImages(QObject*) override { return 0; }
+    void AddTab(const QString& Caption, const TFrameClass& FrameClass, const std::function<void(QWidget*)>& Created) override
+    {
+        record(QStringLiteral("AddTab %1").arg(Caption));
+        QWidget* frame = FrameClass(&parent);
+        tabs[Caption] = frame;
+        Created(frame);
+    }
+    void RenameTab(const QString& OldCaption, const QString& NewCaption) override
+    {
+        record(QStringLiteral("RenameTab %1 -> %2").arg(OldCaption, NewCaption));
+        if (auto t = tabs.extract(OldCaption))
+            tabs[NewCaption] = t.mapped();
+    }
+    void RemoveTab(const QString& Caption) override
+    {
+        if (auto t = tabs.extract(Caption))
+            delete t.mapped();
+    }
+    bool HasTab(const QString& Caption) override { return tabs.count(Caption) > 0; }
+    void ActivateTab(const QString& Caption) override { record(QStringLiteral("ActivateTab %1").arg(Caption)); }
+    void ObjInspectorSelect(QObject*) override {}
 };
 
 } // namespace quilltest

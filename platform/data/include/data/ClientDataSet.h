@@ -28,6 +28,25 @@ public:
     virtual void Close() = 0;
 };
 
+// Rows held in memory: given ones, or a copy of another data set's fields
+// and rows (FromDataSet).  Each Open hands them out again from the first.
+class DATA_EXPORT TRowsProvider : public TDataSetProvider {
+public:
+    TRowsProvider(std::vector<TFieldDef> fields, std::vector<std::vector<Variant>> rows);
+    ~TRowsProvider() override;
+    // Every field and row of `dataSet`, which is opened when it is not,
+    // and whose rows still to be fetched are fetched.
+    static std::unique_ptr<TRowsProvider> FromDataSet(TDataSet& dataSet);
+    std::vector<TFieldDef> Open() override;
+    std::vector<std::vector<Variant>> Fetch(int count) override;
+    void Close() override {}
+
+private:
+    std::vector<TFieldDef> fields_;
+    std::vector<std::vector<Variant>> rows_;
+    std::size_t next_ = 0;
+};
+
 class DATA_EXPORT TClientDataSet : public TDataSet {
 public:
     TClientDataSet() = default;

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class TDataSet;
+
 enum TParamType : std::uint8_t { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 inline constexpr int ParamTypeCount = int(ptResult) + 1;
@@ -66,8 +68,19 @@ public:
     // The value; null after Clear, empty before anything is set.
     const Variant& Value() const { return value_; }
     void SetValue(const Variant& value);
-    bool IsNull() const { return value_.isNull() || value_.isEmpty(); }
-    void Clear() { value_ = Variant::null(); blob_.clear(); }
+    bool IsNull() const { return !dataSet_ && (value_.isNull() || value_.isEmpty()); }
+    void Clear()
+    {
+        value_ = Variant::null();
+        blob_.clear();
+        dataSet_.reset();
+    }
+
+    // A data-set value (field type ftDataSet): the rows a server method
+    // handed back, held by the parameter until its value changes.  Its
+    // text (AsString) is empty.
+    TDataSet* AsDataSet() const { return dataSet_.get(); }
+    void SetAsDataSet(std::shared_ptr<TDataSet> dataSet);
 
     QString AsString() const;
     int AsInteger() const;
@@ -107,6 +120,7 @@ private:
     QString name_;
     Variant value_;
     QByteArray blob_; // binary values (ftBlob, ftBytes, ...)
+    std::shared_ptr<TDataSet> dataSet_;
 };
 
 // An ordered list of parameters that owns them.  Names are found ignoring

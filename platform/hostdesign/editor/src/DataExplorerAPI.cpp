@@ -7,6 +7,8 @@
 #include <QMetaProperty>
 #include <QMutex>
 
+int piClosedFolder = 0;
+int piOpenFolder = 0;
 int piConnection = 0;
 int piNoConnection = 0;
 int piDatabase = 0;
@@ -16,6 +18,8 @@ int piIndexes = 0;
 int piFields = 0;
 int piStoredProc = 0;
 int piServerMethods = 0;
+int piPackages = 0;
+int piSynonyms = 0;
 
 TDEEnumerableWrapper::TDEEnumerableWrapper(QObject* List) : list_(List) {}
 

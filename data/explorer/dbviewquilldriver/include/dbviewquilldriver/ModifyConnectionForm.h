@@ -45,6 +45,36 @@ private:
     std::function<void(const QString&)> FFinishProc;
 };
 
+// Lists the server methods that hand out a connection of the server's
+// database, each as its alias with its parameter names quoted in
+// parentheses: TServerMethods.Open("Name","Mode").  It opens a connection
+// on the properties (without "ServerConnection", which the list is for)
+// and reads "DSAdmin.GetServerMethodParameters"; each
+// entry is added to the combo box on the main thread, and dropped when the
+// combo box has gone or a newer list was asked for.  A failure clears the
+// remembered properties (the next drop-down loads again) and ends the
+// worker quietly.  Frees itself when it ends.
+class DBVIEWQUILLDRIVER_EXPORT TLoadServerConnectionsListThread : public TThread {
+public:
+    TLoadServerConnectionsListThread(const QStringList& AProperties, QComboBox* AList);
+
+    // The properties text the list was last loaded for; empty when the
+    // next request must load it.
+    static QString ListKey();
+    static void ClearListKey();
+    // Remembers the properties text, and makes the workers started before
+    // stale.
+    static void SetListKey(const QString& AKey);
+
+protected:
+    void Execute() override;
+
+private:
+    QStringList FProperties;
+    QPointer<QComboBox> FList;
+    quint64 FGeneration;
+};
+
 class DBVIEWQUILLDRIVER_EXPORT TModifyForm : public QDialog {
 public:
     explicit TModifyForm(QWidget* AOwner = nullptr);
@@ -68,6 +98,13 @@ public:
     void ButtonTestClick();
     // The last test worker while it runs.
     TThread* TestThread() const { return FThread.data(); }
+    // On drop-down of and entry into the server-connection box: unless it
+    // was loaded for these properties, clears it and loads it again on a
+    // worker, waiting for it at most 1500 milliseconds; entries the worker
+    // finds later still arrive.
+    void GenerateServerConnectionsList();
+    // The last list worker while it runs.
+    TThread* ListThread() const { return FListThread.data(); }
 
     QWidget* PanelDS;
     QComboBox* ComboBoxProtocol;
@@ -99,6 +136,7 @@ private:
     TStringList FProperties;
     VeVizerivObjects::TConnectionObject* FConnObj = nullptr;
     QPointer<TThread> FThread;
+    QPointer<TThread> FListThread;
     QString FCaption;
     bool FFilling = false;
 };

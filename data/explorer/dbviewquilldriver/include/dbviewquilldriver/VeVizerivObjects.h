@@ -72,11 +72,23 @@ class TViewObject;
 class TProcedureObject;
 class TServerMethodObject;
 
+// A connection's properties as expressions read them:
+// "Connection.Properties.Values[name]" (empty when absent).
+class DBVIEWQUILLDRIVER_EXPORT TConnectionProperties : public QObject {
+    Q_OBJECT
+public:
+    explicit TConnectionProperties(TConnectionObject* AConnection) : FConnection(AConnection) {}
+    Q_INVOKABLE QString Values(const QString& AName) const;
+
+private:
+    TConnectionObject* FConnection;
+};
+
 class DBVIEWQUILLDRIVER_EXPORT TConnectionObject : public TSimpleObject {
     Q_OBJECT
     Q_PROPERTY(QString ConnectionName READ GetConnectionName WRITE SetConnectionName)
     Q_PROPERTY(QObject* Driver READ Driver)
-    Q_PROPERTY(QStringList Properties READ GetConnectionProperties WRITE SetConnectionProperties)
+    Q_PROPERTY(QObject* Properties READ PropertiesObject)
     Q_PROPERTY(bool Connected READ GetConnected)
 public:
     TConnectionObject(TDriverObject* ADriver, const QString& AConnectionName);
@@ -101,6 +113,7 @@ public:
     void SetConnectionName(const QString& ANewName);
     QStringList GetConnectionProperties();
     void SetConnectionProperties(const QStringList& AProperties);
+    QObject* PropertiesObject() { return &FPropertiesObject; }
     std::unique_ptr<TAdvancedProperties> GetDriverProperties();
     TTableObject* GetTableObject(const QString& ATableName);
     TViewObject* GetViewObject(const QString& AViewName);
@@ -123,6 +136,7 @@ private:
 
     QString FConnectionName;
     QStringList FProperties;
+    TConnectionProperties FPropertiesObject{this};
     TOwnedList<TTableObject> FTableNodes;
     TOwnedList<TViewObject> FViewNodes;
     TOwnedList<TProcedureObject> FProcedureNodes;

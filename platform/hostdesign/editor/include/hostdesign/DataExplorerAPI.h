@@ -156,6 +156,8 @@ HOSTDESIGN_EXPORT QString clipboardFormatName(quint16 Format);
 } // namespace kx
 
 // The explorer's image indexes (the explorer's image module sets them).
+HOSTDESIGN_EXPORT extern int piClosedFolder;
+HOSTDESIGN_EXPORT extern int piOpenFolder;
 HOSTDESIGN_EXPORT extern int piConnection;
 HOSTDESIGN_EXPORT extern int piNoConnection;
 HOSTDESIGN_EXPORT extern int piDatabase;
@@ -165,3 +167,5 @@ HOSTDESIGN_EXPORT extern int piIndexes;
 HOSTDESIGN_EXPORT extern int piFields;
 HOSTDESIGN_EXPORT extern int piStoredProc;
 HOSTDESIGN_EXPORT extern int piServerMethods;
+HOSTDESIGN_EXPORT extern int piPackages;
+HOSTDESIGN_EXPORT extern int piSynonyms;

@@ -1,0 +1,228 @@
+// Journey: the Data Explorer in the running host.  Its window docks in the
+// main window and the View command shows it; the veVizeriv root lists the
+// drivers of the registration packages over the registry files; a person
+// expands a SQLite connection down to a table's indexes and fields (the
+// connection's picture follows connect and close), views a table's rows
+// in an editor tab, designs a new table that the tree then shows, drops
+// it again, and the drivers of the registration package go with it when
+// it is unloaded and come back when it is loaded.
+#include "JourneyHost.h"
+
+#include "hostcore/PackageLoader.h"
+#include "hostdesign/DataExplorerAPI.h"
+#include "hostdesign/DesktopForms.h"
+#include "hostdesign/EditorViews.h"
+#include "hostdesign/ToolsAPI.h"
+#include "kxtest/SqliteShell.h"
+#include "loom/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace journeys {
+namespace {
+
+void writeFile(const QString& file, const QString& text)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+// The explorer's tree as a person sees it.
+struct Explorer {
+    QTreeView* view = nullptr;
+    QAbstractItemModel* model() const { return view->model(); }
+
+    QStringList children(const QModelIndex& parent) const
+    {
+        view->expand(parent);
+        QApplication::processEvents();
+        QStringList texts;
+        for (int r = 0; r < model()->rowCount(parent); ++r)
+            texts << model()->index(r, 0, parent).data().toString();
+        return texts;
+    }
+    // The node of a path of texts ("veVizeriv/Sqlite/Shop"), each parent
+    // expanded on the way; invalid when one is missing.
+    QModelIndex at(const QString& path) const
+    {
+        QModelIndex node;
+        for (const QString& text : path.split(u'/')) {
+            if (node.isValid()) {
+                view->expand(node);
+                QApplication::processEvents();
+            }
+            QModelIndex found;
+            for (int r = 0; r < model()->rowCount(node) && !found.isValid(); ++r)
+                if (model()->index(r, 0, node).data().toString() == text)
+                    found = model()->index(r, 0, node);
+            if (!found.isValid())
+                return {};
+            node = found;
+        }
+        return node;
+    }
+    // Right-clicks the node and chooses the caption from its menu; false
+    // when the menu has no such enabled, visible entry.
+    bool choose(const QModelIndex& node, const QString& caption) const
+    {
+        view->scrollTo(node);
+        view->setCurrentIndex(node);
+        emit view->customContextMenuRequested(view->visualRect(node).center());
+        QMenu* menu = view->parentWidget()->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!menu)
+            return false;
+        for (QAction* a : menu->actions()) {
+            if (a->text() == caption && a->isVisible() && a->isEnabled()) {
+                menu->close();
+                a->trigger();
+                QApplication::processEvents();
+                return true;
+            }
+        }
+        menu->close();
+        return false;
+    }
+};
+
+QWidget* tab(const QString& caption)
+{
+    QTabWidget* tabs = kx::editorArea();
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        if (tabs->tabText(i) == caption)
+            return tabs->widget(i);
+    return nullptr;
+}
+
+TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString db = work.filePath(QStringLiteral("shop.sqlite"));
+    kxtest::RunSqliteShell(db, "CREATE TABLE Orders (Id INTEGER PRIMARY KEY, Total NUMERIC(10,2));\n"
+                               "CREATE INDEX IX_Total ON Orders (Total);\n"
+                               "INSERT INTO Orders VALUES (1, 150), (2, 20);\n");
+    writeFile(work.filePath(QStringLiteral("connections.vvreg")),
+              QStringLiteral("[Shop]\nDriverName=Sqlite\nDatabase=%1\n").arg(db));
+    writeFile(work.filePath(QStringLiteral("drivers.vvreg")),
+              QStringLiteral("[Installed Drivers]\nSqlite=1\nMySQL=1\nQuillite=1\n"));
+    qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(work.filePath(QStringLiteral("connections.vvreg"))));
+    qputenv("KPX_VEVIZERIV_DRIVERS", QFile::encodeName(work.filePath(QStringLiteral("drivers.vvreg"))));
+    writeFile(work.filePath(QStringLiteral("definitions.dvdef")),
+              QStringLiteral("[Shop DV]\nDriverID=SQLite\nDatabase=%1\n").arg(db));
+    qputenv("KPX_DADOVAD_DEFINITIONS", QFile::encodeName(work.filePath(QStringLiteral("definitions.dvdef"))));
+    kx::DialogScript::clear();
+
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    ASSERT_TRUE(Supports<IOTADataExplorerService>(KestrixIDEServices())) << "the data-explorer service is added";
+    EXPECT_EQ(piTables, 11);
+
+    // View > Data Explorer shows the docked window.
+    ASSERT_TRUE(host.click(QStringLiteral("ViewDataExplorerMenuItem")));
+    TDockableToolbarForm* form = nullptr;
+    for (TDockableToolbarForm* f : kx::dockableToolbarForms())
+        if (f->DeskSection() == QLatin1String("DataExplorerContainer"))
+            form = f;
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->Visible());
+    ASSERT_TRUE(form->DockWidget());
+    EXPECT_EQ(form->DockWidget()->parentWidget(), kx::hostMainWindow());
+    Explorer e;
+    e.view = form->Widget()->findChild<QTreeView*>(QStringLiteral("VirtualStringTree1"));
+    ASSERT_TRUE(e.view);
+
+    // Both roots; the DadoVAD definition lists the same tables.
+    EXPECT_EQ(e.children(QModelIndex()), QStringList({"veVizeriv", "DadoVAD"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("DadoVAD/SQLite/Shop DV/Tables"))), QStringList({"Orders"}));
+
+    // The root and the drivers; the connection closed until its lists are read.
+    const QModelIndex root = e.at(QStringLiteral("veVizeriv"));
+    ASSERT_TRUE(root.isValid());
+    const QStringList drivers = e.children(root);
+    for (const char* d : {"Sqlite", "MySQL", "Quillite Server"})
+        EXPECT_TRUE(drivers.contains(QString::fromLatin1(d))) << d << " in " << drivers.join(',').toStdString();
+    QModelIndex shop = e.at(QStringLiteral("veVizeriv/Sqlite/Shop"));
+    ASSERT_TRUE(shop.isValid());
+    const qint64 closedPicture = shop.data(Qt::DecorationRole).value<QIcon>().cacheKey();
+    EXPECT_EQ(e.children(shop), QStringList({"Tables", "Views", "Procedures"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"Orders"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders"))),
+              QStringList({"Indices", "Id", "Total"}));
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders/Indices"))), QStringList({"IX_Total"}));
+    shop = e.at(QStringLiteral("veVizeriv/Sqlite/Shop"));
+    EXPECT_NE(shop.data(Qt::DecorationRole).value<QIcon>().cacheKey(), closedPicture) << "connected";
+
+    // View: the rows in an editor tab; a second View brings it forward.
+    ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders")), QStringLiteral("&View")));
+    QWidget* rows = tab(QStringLiteral("Shop: View Orders"));
+    ASSERT_TRUE(rows);
+    auto* grid = rows->findChild<QTableView*>();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    const int tabs = kx::editorArea()->count();
+    ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders")), QStringLiteral("&View")));
+    EXPECT_EQ(kx::editorArea()->count(), tabs);
+
+    // New Table: a designer tab; Save asks for the name, creates the table
+    // and the tree shows it.
+    ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables")), QStringLiteral("&New Table")));
+    QWidget* designer = tab(QStringLiteral("Shop: New Table 1"));
+    ASSERT_TRUE(designer);
+    auto* name = designer->findChild<QLineEdit*>(QStringLiteral("EditName"));
+    auto* type = designer->findChild<QComboBox*>(QStringLiteral("ComboBoxTypes"));
+    ASSERT_TRUE(name && type);
+    name->setText(QStringLiteral("Code"));
+    type->setCurrentIndex(type->findText(QStringLiteral("INTEGER")));
+    kx::DialogScript::push(kx::DialogAnswer{.result = mrOk, .text = QStringLiteral("Things")});
+    designer->findChild<QToolButton*>(QStringLiteral("ButtonSave"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(kxtest::RunSqliteShell(db, "SELECT name FROM pragma_table_info('Things');").trimmed(), "Code");
+    EXPECT_TRUE(tab(QStringLiteral("Shop: Alter Things"))) << "the tab is renamed";
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"Orders", "Things"}));
+
+    // Drop: the table and its node go, without a question.
+    ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Things")), QStringLiteral("&Drop")));
+    EXPECT_EQ(kxtest::RunSqliteShell(db, "SELECT count(*) FROM sqlite_master WHERE name = 'Things';").trimmed(), "0");
+    EXPECT_EQ(e.children(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables"))), QStringList({"Orders"}));
+
+    // Close: the picture of a closed connection again.
+    ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop")), QStringLiteral("&Close")));
+    EXPECT_EQ(e.at(QStringLiteral("veVizeriv/Sqlite/Shop")).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+              closedPicture);
+
+    // The registration package's drivers go with it, and come back.
+    kx::PackageLoader* loader = kx::PackageLoader::host();
+    QString error;
+    ASSERT_TRUE(loader->unloadPackage(loader->handleOf(QStringLiteral("dbviewsqldriverfull")), &error)) << qPrintable(error);
+    ASSERT_TRUE(loader->unloadPackage(loader->handleOf(QStringLiteral("dbviewsqldriver")), &error)) << qPrintable(error);
+    QStringList left = e.children(e.at(QStringLiteral("veVizeriv")));
+    EXPECT_FALSE(left.contains(QStringLiteral("Sqlite"))) << left.join(',').toStdString();
+    EXPECT_FALSE(left.contains(QStringLiteral("MySQL")));
+    EXPECT_TRUE(left.contains(QStringLiteral("Quillite Server")));
+    ASSERT_TRUE(kx::LoadPackage(QDir(JourneyHost::packageFolder()).filePath(QStringLiteral("dbviewsqldriver.so")), &error))
+        << qPrintable(error);
+    left = e.children(e.at(QStringLiteral("veVizeriv")));
+    EXPECT_TRUE(left.contains(QStringLiteral("Sqlite")));
+    EXPECT_TRUE(left.contains(QStringLiteral("MySQL")));
+}
+
+} // namespace
+} // namespace journeys
