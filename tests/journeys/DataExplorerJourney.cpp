@@ -3,10 +3,14 @@
 // drivers of the registration packages over the registry files; a person
 // expands a SQLite connection down to a table's indexes and fields (the
 // connection's picture follows connect and close), views a table's rows
-// in an editor tab, designs a new table that the tree then shows, drops
+// in an editor tab, opens the SQL window, views the same rows through the
+// DadoVAD definition and edits that definition in its connection editor,
+// designs a new table that the tree then shows, drops
 // it again, and the drivers of the registration package go with it when
 // it is unloaded and come back when it is loaded.
 #include "JourneyHost.h"
+
+#include "dbservers/DbServers.h"
 
 #include "hostcore/PackageLoader.h"
 #include "hostdesign/DataExplorerAPI.h"
@@ -26,10 +30,13 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -181,6 +188,45 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables/Orders")), QStringLiteral("&View")));
     EXPECT_EQ(kx::editorArea()->count(), tabs);
 
+    // SQL Window: an editor tab with the SQL memo.
+    ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop")), QStringLiteral("SQL &Window")));
+    EXPECT_TRUE(tab(QStringLiteral("Shop: SQL Window"))) << "the SQL window opens as a tab";
+
+    // DadoVAD: View shows the same rows in the DadoVAD frame's tab.
+    ASSERT_TRUE(e.choose(e.at(QStringLiteral("DadoVAD/SQLite/Shop DV/Tables/Orders")), QStringLiteral("&View")));
+    QWidget* dvRows = tab(QStringLiteral("Shop DV: View Orders"));
+    ASSERT_TRUE(dvRows);
+    auto* dvGrid = dvRows->findChild<QTableView*>();
+    ASSERT_TRUE(dvGrid);
+    EXPECT_EQ(dvGrid->model()->rowCount(), 2);
+
+    // DadoVAD: Modify opens the connection editor on the definition's
+    // parameters; a row added there is saved to the definitions file.
+    QStringList shown;
+    kx::DialogAnswer edit;
+    edit.result = mrCancel;
+    edit.onForm = [&shown](QWidget* f) {
+        auto* g = f->findChild<QTableWidget*>();
+        ASSERT_TRUE(g);
+        for (int r = 0; r < g->rowCount(); ++r)
+            shown << g->item(r, 0)->text() + u'=' + g->item(r, 1)->text();
+        auto* add = f->findChild<QPushButton*>(QStringLiteral("ButtonAdd"));
+        ASSERT_TRUE(add);
+        add->click();
+        g->item(g->rowCount() - 1, 0)->setText(QStringLiteral("LockingMode"));
+        g->item(g->rowCount() - 1, 1)->setText(QStringLiteral("Normal"));
+    };
+    edit.press = QStringList({QStringLiteral("OK")});
+    kx::DialogScript::push(edit);
+    ASSERT_TRUE(e.choose(e.at(QStringLiteral("DadoVAD/SQLite/Shop DV")), QStringLiteral("&Modify")));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + db}));
+    EXPECT_EQ(kx::DialogScript::asked().value(0).caption, "Shop DV");
+    {
+        QFile defs(work.filePath(QStringLiteral("definitions.dvdef")));
+        ASSERT_TRUE(defs.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(defs.readAll()).contains(QStringLiteral("LockingMode=Normal")));
+    }
+
     // New Table: a designer tab; Save asks for the name, creates the table
     // and the tree shows it.
     ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/Sqlite/Shop/Tables")), QStringLiteral("&New Table")));
@@ -222,6 +268,79 @@ TEST(Journey, TheDataExplorerExploresAndEditsASqliteConnection)
     left = e.children(e.at(QStringLiteral("veVizeriv")));
     EXPECT_TRUE(left.contains(QStringLiteral("Sqlite")));
     EXPECT_TRUE(left.contains(QStringLiteral("MySQL")));
+}
+
+// Journey over a private MariaDB server: the connection's procedures in the
+// tree, and a stored procedure run from its View tab, its output shown.
+class DataExplorerServerJourney
+    : public dbservers::ServerSuite<DataExplorerServerJourney, dbservers::MariaDbServer> {
+public:
+    static void Prepare(dbservers::MariaDbServer& server)
+    {
+        server.sql("CREATE DATABASE shop;\n"
+                   "CREATE TABLE shop.Orders (Id INTEGER PRIMARY KEY, Total DECIMAL(10,2));\n"
+                   "INSERT INTO shop.Orders VALUES (1, 150), (2, 20), (3, 7);\n"
+                   "CREATE PROCEDURE shop.CountOrders(OUT orders INT)\n"
+                   "  SET orders = (SELECT COUNT(*) FROM shop.Orders);\n");
+    }
+};
+
+TEST_F(DataExplorerServerJourney, AStoredProcedureRunsFromTheTree)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    writeFile(work.filePath(QStringLiteral("connections.vvreg")),
+              QStringLiteral("[Shop]\nDriverName=MySQL\nHostName=127.0.0.1\nPort=%1\nDatabase=shop\n"
+                             "User_Name=%2\nPassword=%3\n")
+                  .arg(server_->port())
+                  .arg(server_->user(), server_->password()));
+    writeFile(work.filePath(QStringLiteral("drivers.vvreg")), QStringLiteral("[Installed Drivers]\nMySQL=1\n"));
+    qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(work.filePath(QStringLiteral("connections.vvreg"))));
+    qputenv("KPX_VEVIZERIV_DRIVERS", QFile::encodeName(work.filePath(QStringLiteral("drivers.vvreg"))));
+    writeFile(work.filePath(QStringLiteral("definitions.dvdef")), QString());
+    qputenv("KPX_DADOVAD_DEFINITIONS", QFile::encodeName(work.filePath(QStringLiteral("definitions.dvdef"))));
+    kx::DialogScript::clear();
+
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    host.app().showMainWindow();
+    ASSERT_TRUE(host.click(QStringLiteral("ViewDataExplorerMenuItem")));
+    TDockableToolbarForm* form = nullptr;
+    for (TDockableToolbarForm* f : kx::dockableToolbarForms())
+        if (f->DeskSection() == QLatin1String("DataExplorerContainer"))
+            form = f;
+    ASSERT_TRUE(form);
+    Explorer e;
+    e.view = form->Widget()->findChild<QTreeView*>(QStringLiteral("VirtualStringTree1"));
+    ASSERT_TRUE(e.view);
+
+    const QStringList procedures = e.children(e.at(QStringLiteral("veVizeriv/MySQL/Shop/Procedures")));
+    // The server's own schemas list theirs too; ours by its schema name.
+    const QString counts = QStringLiteral("shop.CountOrders");
+    ASSERT_TRUE(procedures.contains(counts)) << procedures.join(',').toStdString();
+    ASSERT_TRUE(e.choose(e.at(QStringLiteral("veVizeriv/MySQL/Shop/Procedures/") + counts), QStringLiteral("&View")));
+    QWidget* method = tab(QStringLiteral("Shop: View Method ") + counts);
+    ASSERT_TRUE(method);
+    auto* list = method->findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "orders (ptOutput)");
+
+    QToolButton* execute = nullptr;
+    for (QToolButton* b : method->findChildren<QToolButton*>())
+        if (b->toolTip() == QLatin1String("Execute method"))
+            execute = b;
+    ASSERT_TRUE(execute);
+    execute->click();
+    QApplication::processEvents();
+    EXPECT_EQ(list->currentItem() ? list->currentItem()->text() : QString(), "orders (ptOutput)");
+    QLineEdit* value = nullptr;
+    for (QLineEdit* l : method->findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(l->parentWidget()))
+            value = l;
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->text(), "3");
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty()) << "no error shown";
 }
 
 } // namespace
