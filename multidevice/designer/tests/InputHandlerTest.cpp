@@ -1,0 +1,180 @@
+// The host's input handler over the ZUV surface, driven by the form's
+// messages: selecting, adding to and taking from the selection, the rubber
+// band, moving with grid snapping, keyboard moves and sizes, each gesture
+// one undoable step; locked controls and freed components.
+#include "SurfaceFixture.h"
+
+#include "kxtest/QtPrinters.h"
+
+using namespace ZuvSurface;
+
+namespace {
+
+struct InputHandler : SurfaceFixture {
+    void send(unsigned msg, QPoint p, std::uintptr_t keys = 0)
+    {
+        Zuv::TMessage m{msg, keys, std::intptr_t((p.y() & 0xFFFF) << 16 | (p.x() & 0xFFFF)), 0};
+        form.Dispatch(m);
+    }
+    void drag(QPoint from, QPoint to, std::uintptr_t keys = 0)
+    {
+        send(Zuv::WM_LBUTTONDOWN, from, keys | 1);
+        send(Zuv::WM_MOUSEMOVE, (from + to) / 2, keys | 1);
+        send(Zuv::WM_MOUSEMOVE, to, keys | 1);
+        send(Zuv::WM_LBUTTONUP, to, keys);
+    }
+    void key(int vk, Zuv::TShiftState shift)
+    {
+        Zuv::SetKeyboardModifiers(shift);
+        Zuv::TMessage m{Zuv::WM_KEYDOWN, std::uintptr_t(vk), 1, 0};
+        form.Dispatch(m);
+        Zuv::SetKeyboardModifiers(0);
+    }
+    QRect bounds(TPersistent* p) { return item(p)->GetBoundsRect(); }
+};
+
+TEST_F(InputHandler, AClickSelectsAndShiftClickAddsAndTakesOut)
+{
+    Zuv::TLayout* a = add(QStringLiteral("A"), nullptr, 10, 10, 40, 40);
+    Zuv::TLayout* b = add(QStringLiteral("B"), nullptr, 100, 10, 40, 40);
+    send(Zuv::WM_LBUTTONDOWN, {20, 20}, 1);
+    send(Zuv::WM_LBUTTONUP, {20, 20});
+    EXPECT_EQ(selection(), QList<TPersistent*>{a});
+    EXPECT_TRUE(self->Handles()->Visible());
+    send(Zuv::WM_LBUTTONDOWN, {110, 20}, 1 | 4);
+    send(Zuv::WM_LBUTTONUP, {110, 20}, 4);
+    EXPECT_EQ(selection(), (QList<TPersistent*>{a, b}));
+    // Several selected: no handles.
+    EXPECT_FALSE(self->Handles()->Visible());
+    send(Zuv::WM_LBUTTONDOWN, {20, 20}, 1 | 4);
+    send(Zuv::WM_LBUTTONUP, {20, 20}, 4);
+    EXPECT_EQ(selection(), QList<TPersistent*>{b});
+    // A click on the form selects the form.
+    send(Zuv::WM_LBUTTONDOWN, {300, 200}, 1);
+    send(Zuv::WM_LBUTTONUP, {300, 200});
+    EXPECT_EQ(selection(), QList<TPersistent*>{&form});
+    EXPECT_EQ(self->UndoStack().count(), 0);
+}
+
+TEST_F(InputHandler, TheRubberBandSelectsWhatItTouches)
+{
+    Zuv::TLayout* a = add(QStringLiteral("A"), nullptr, 10, 10, 40, 40);
+    Zuv::TLayout* b = add(QStringLiteral("B"), nullptr, 100, 10, 40, 40);
+    add(QStringLiteral("C"), nullptr, 10, 200, 40, 40);
+    send(Zuv::WM_LBUTTONDOWN, {5, 5}, 1);
+    send(Zuv::WM_MOUSEMOVE, {120, 30}, 1);
+    EXPECT_TRUE(self->Dragging());
+    send(Zuv::WM_LBUTTONUP, {120, 30});
+    EXPECT_FALSE(self->Dragging());
+    EXPECT_EQ(selection(), (QList<TPersistent*>{a, b}));
+    EXPECT_EQ(bounds(a), QRect(10, 10, 40, 40));
+}
+
+TEST_F(InputHandler, AMoveSnapsToTheGridAndIsOneUndoableStep)
+{
+    Zuv::TLayout* a = add(QStringLiteral("A"), nullptr, 16, 16, 40, 40);
+    Zuv::TLayout* b = add(QStringLiteral("B"), nullptr, 100, 16, 40, 40);
+    IPtr<IDesignerSelections> both(new TDesignerSelections);
+    both->Add(a);
+    both->Add(b);
+    designer->SetSelections(both);
+    drag({20, 20}, {31, 43});
+    EXPECT_EQ(bounds(a), QRect(24, 40, 40, 40));
+    EXPECT_EQ(bounds(b), QRect(108, 40, 40, 40));
+    EXPECT_TRUE(designer->IsModified());
+    ASSERT_EQ(self->UndoStack().count(), 1);
+    self->UndoStack().undo();
+    EXPECT_EQ(bounds(a), QRect(16, 16, 40, 40));
+    EXPECT_EQ(bounds(b), QRect(100, 16, 40, 40));
+    self->UndoStack().redo();
+    EXPECT_EQ(bounds(a), QRect(24, 40, 40, 40));
+    // Without snapping the move is what the mouse did.
+    self->SnapDisabled = true;
+    drag({30, 45}, {33, 46});
+    EXPECT_EQ(bounds(a), QRect(27, 41, 40, 40));
+    EXPECT_EQ(self->UndoStack().count(), 2);
+}
+
+TEST_F(InputHandler, ChildrenMoveInTheirParentsCoordinates)
+{
+    Zuv::TLayout* panel = add(QStringLiteral("Panel1"), nullptr, 50, 50, 200, 200);
+    Zuv::TLayout* inner = add(QStringLiteral("Inner1"), panel, 8, 8, 16, 16);
+    drag({60, 60}, {76, 68});
+    EXPECT_EQ(selection(), QList<TPersistent*>{inner});
+    EXPECT_EQ(bounds(inner), QRect(24, 16, 16, 16));
+    EXPECT_EQ(bounds(panel), QRect(50, 50, 200, 200));
+}
+
+TEST_F(InputHandler, KeyboardMovesAndSizesAreUndoable)
+{
+    Zuv::TLayout* a = add(QStringLiteral("A"), nullptr, 16, 16, 40, 40);
+    designer->SelectComponent(a);
+    struct Case {
+        int key;
+        Zuv::TShiftState shift;
+        QRect expected;
+    } cases[] = {
+        {39, Zuv::ssCtrl, {17, 16, 40, 40}},
+        {40, Zuv::ssCtrl, {17, 17, 40, 40}},
+        {37, Zuv::ssCtrl | Zuv::ssShift, {9, 17, 40, 40}},
+        {38, Zuv::ssCtrl | Zuv::ssShift, {9, 9, 40, 40}},
+        {39, Zuv::ssShift, {9, 9, 41, 40}},
+        {38, Zuv::ssShift, {9, 9, 41, 39}},
+    };
+    for (const Case& c : cases) {
+        key(c.key, c.shift);
+        EXPECT_EQ(bounds(a), c.expected) << c.key << " " << c.shift;
+    }
+    EXPECT_EQ(self->UndoStack().count(), 6);
+    while (self->UndoStack().canUndo()) self->UndoStack().undo();
+    EXPECT_EQ(bounds(a), QRect(16, 16, 40, 40));
+    // Plain arrows are the form's.
+    key(39, 0);
+    EXPECT_EQ(bounds(a), QRect(16, 16, 40, 40));
+    EXPECT_EQ(self->UndoStack().count(), 6);
+}
+
+TEST_F(InputHandler, LockedControlsStayAndEscapeCancelsADrag)
+{
+    Zuv::TLayout* a = add(QStringLiteral("A"), nullptr, 16, 16, 40, 40);
+    self->Locked = true;
+    drag({20, 20}, {60, 60});
+    EXPECT_EQ(selection(), QList<TPersistent*>{a});
+    EXPECT_EQ(bounds(a), QRect(16, 16, 40, 40));
+    key(39, Zuv::ssCtrl);
+    EXPECT_EQ(bounds(a), QRect(16, 16, 40, 40));
+    self->Locked = false;
+    send(Zuv::WM_LBUTTONDOWN, {20, 20}, 1);
+    send(Zuv::WM_MOUSEMOVE, {60, 60}, 1);
+    EXPECT_TRUE(self->Dragging());
+    key(27, 0);
+    EXPECT_FALSE(self->Dragging());
+    send(Zuv::WM_LBUTTONUP, {60, 60});
+    EXPECT_EQ(bounds(a), QRect(16, 16, 40, 40));
+    EXPECT_EQ(self->UndoStack().count(), 0);
+}
+
+TEST_F(InputHandler, AStepOverAFreedComponentUndoesTheOthers)
+{
+    Zuv::TLayout* a = add(QStringLiteral("A"), nullptr, 16, 16, 40, 40);
+    Zuv::TLayout* b = add(QStringLiteral("B"), nullptr, 100, 16, 40, 40);
+    IPtr<IDesignerSelections> both(new TDesignerSelections);
+    both->Add(a);
+    both->Add(b);
+    designer->SetSelections(both);
+    key(40, Zuv::ssCtrl | Zuv::ssShift);
+    delete a;
+    self->UndoStack().undo();
+    EXPECT_EQ(bounds(b), QRect(100, 16, 40, 40));
+    self->UndoStack().redo();
+    EXPECT_EQ(bounds(b), QRect(100, 24, 40, 40));
+    // A component freed in the middle of a drag ends it quietly.
+    send(Zuv::WM_LBUTTONDOWN, {110, 30}, 1);
+    send(Zuv::WM_MOUSEMOVE, {130, 50}, 1);
+    delete b;
+    send(Zuv::WM_LBUTTONUP, {130, 50});
+    EXPECT_FALSE(self->Dragging());
+    EXPECT_EQ(self->ItemAtPoint({110, 30}).get(), self->GetRootItem().get());
+}
+
+} // namespace
