@@ -289,9 +289,12 @@ void TGrabHandles::SetSelection(const IPtr<IItem>& Item)
     if (Item == selection_ || (Item && selection_ && Item->Equals(selection_))) return;
     Hide();
     selection_ = Item && Item->GetParent() ? Item : IPtr<IItem>();
+    // An object of a form that is not being designed (a preview, the
+    // container around the designed form) gets no handles.
     if (TZuvObject* object = ZuvObjectOf(selection_)) {
-        TZuvObject* root = object->Root();
-        if (root && !root->IsDesigning()) selection_ = nullptr;
+        TZuvObject* root = object;
+        while (root->Parent() && !dynamic_cast<TCommonCustomForm*>(root)) root = root->Parent();
+        if (!root->IsDesigning()) selection_ = nullptr;
     }
     if (attach()) Show();
 }

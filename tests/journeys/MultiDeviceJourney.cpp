@@ -191,6 +191,14 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     EXPECT_TRUE(edit->GetEditState() & esCanUndo);
     edit->EditAction(eaUndo);
     EXPECT_EQ(item->GetBoundsRect(), before);
+    // A click on the empty form selects the form.
+    const QPoint empty = surface->GetRootItem()->GetBoundsRect().bottomRight() - QPoint(2, 2);
+    ASSERT_TRUE(surface->ItemAtPoint(empty)->Equals(surface->GetRootItem()));
+    base->InputHandler().MouseDown(surface->ItemAtPoint(empty), 0, empty, false, 0, 0);
+    base->InputHandler().MouseUp(0, empty);
+    ASSERT_EQ(surface->GetItemsCount(), 1);
+    EXPECT_TRUE(surface->GetItems(0)->Equals(surface->GetRootItem()));
+    EXPECT_FALSE(surface->GetGrabHandles()->GetSelection());
     // Select All, then Delete through the edit actions; the written root
     // then holds the form alone.
     EXPECT_TRUE(edit->GetEditState() & esCanSelectAll);
