@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -111,9 +112,16 @@ void surfaceRound(const QByteArray& stream, int count, Times& times)
     designer->OnSelectionChanged = [self](const IPtr<IDesignerSelections>&) { self->SelectionChanged(); };
     times.load.push_back(msSince(t));
 
+    // Every control of the tree, as the scene's items are every item.
     IPtr<IDesignerSelections> all(new TDesignerSelections);
-    for (int i = 0; i < form->ComponentCount(); ++i)
-        if (dynamic_cast<Zuv::TControl*>(form->Components(i))) all->Add(form->Components(i));
+    std::function<void(TZuvObject*)> walk = [&](TZuvObject* parent) {
+        for (int i = 0; i < parent->ChildrenCount(); ++i)
+            if (auto* c = dynamic_cast<Zuv::TControl*>(parent->Children(i)); c && c->Stored) {
+                all->Add(c);
+                walk(c);
+            }
+    };
+    walk(form);
     designer->SetSelections(all);
     times.select.push_back(msSince(t));
 
