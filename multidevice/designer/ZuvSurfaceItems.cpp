@@ -321,10 +321,11 @@ IPtr<IItem> MakeItem(TPersistent* Object, IDesigner* Designer, TZuvDesignSurface
 {
     if (!Object) return {};
     if (Surface && Object == Surface->Root()) return IPtr<IItem>(new TRootItem(Surface->Root(), Designer, Surface));
-    if (auto* control3d = dynamic_cast<Zuv::TControl3D*>(Object))
-        return IPtr<IItem>(new TControl3DItem(control3d, Designer, Surface));
+    // 2D controls first: the most common kind (no 3D object is one).
     if (auto* control = dynamic_cast<Zuv::TControl*>(Object))
         return IPtr<IItem>(new TControlItem(control, Designer, Surface));
+    if (auto* control3d = dynamic_cast<Zuv::TControl3D*>(Object))
+        return IPtr<IItem>(new TControl3DItem(control3d, Designer, Surface));
     if (dynamic_cast<Zuv::TEffect*>(Object) || dynamic_cast<Zuv::TAnimation*>(Object))
         return IPtr<IItem>(new TNonVisualParentedItem(dynamic_cast<TZuvObject*>(Object), Designer, Surface));
     if (auto* component = dynamic_cast<TComponent*>(Object))

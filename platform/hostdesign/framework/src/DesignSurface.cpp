@@ -400,9 +400,11 @@ bool TDesignInputHandler::KeyDown(int Key, int Shift)
                                          : QPoint(0, sy);
     QList<QPair<QPointer<TComponent>, QPair<QRect, QRect>>> changes;
     for (TPersistent* p : surface_.Selection()) {
+        // The root does not move.
+        if (p == surface_.RootComponent()) continue;
         IPtr<IItem> item = surface_.GetItem(p);
         auto* component = dynamic_cast<TComponent*>(p);
-        if (!item || !component || !item->GetParent() || !surface_.ValidateModification(item)) continue;
+        if (!item || !component || !surface_.ValidateModification(item)) continue;
         const QRect from = item->GetBoundsRect();
         QRect to = sizing ? QRect(from.topLeft(), QSize(std::max(0, from.width() + step.x()),
                                                         std::max(0, from.height() + step.y())))
