@@ -6,6 +6,8 @@
 
 #include "kxtest/QtPrinters.h"
 
+#include <algorithm>
+
 using namespace ZuvSurface;
 
 namespace {
@@ -175,6 +177,107 @@ TEST_F(InputHandler, AStepOverAFreedComponentUndoesTheOthers)
     send(Zuv::WM_LBUTTONUP, {130, 50});
     EXPECT_FALSE(self->Dragging());
     EXPECT_EQ(self->ItemAtPoint({110, 30}).get(), self->GetRootItem().get());
+}
+
+
+// ---- guide lines --------------------------------------------------------------------------------------
+
+using Guide = TDesignInputHandler::TGuide;
+QRect vline(int x, int y1, int y2) { return QRect(QPoint(x, y1), QSize(0, y2 - y1)); }
+QRect hline(int y, int x1, int x2) { return QRect(QPoint(x1, y), QSize(x2 - x1, 0)); }
+
+TEST(Guides, EdgesAndCentresThatLineUpGiveOneLineEach)
+{
+    using H = TDesignInputHandler;
+    const QRect still(100, 100, 40, 20); // right 140, bottom 120, centre (120, 110)
+    struct Case {
+        const char* name;
+        QRect dragged;
+        QList<Guide> guides;
+    } cases[] = {
+        {"nothing lines up", QRect(7, 9, 10, 10), {}},
+        {"left on left", QRect(100, 200, 10, 10), {{vline(100, 100, 210), H::gkLeft}}},
+        {"left on right", QRect(140, 0, 10, 10), {{vline(140, 0, 120), H::gkLeft}}},
+        {"right on left", QRect(90, 300, 10, 5), {{vline(100, 100, 305), H::gkRight}}},
+        {"top on bottom", QRect(0, 120, 10, 10), {{hline(120, 0, 140), H::gkTop}}},
+        {"bottom on top", QRect(200, 90, 10, 10), {{hline(100, 100, 210), H::gkBottom}}},
+        {"centres across", QRect(115, 0, 10, 7), {{vline(120, 0, 120), H::gkCentreX}}},
+        {"centres along", QRect(0, 105, 10, 10), {{hline(110, 0, 140), H::gkCentreY}}},
+        {"the same place: every kind",
+         still,
+         {{vline(100, 100, 120), H::gkLeft},
+          {vline(140, 100, 120), H::gkRight},
+          {hline(100, 100, 140), H::gkTop},
+          {hline(120, 100, 140), H::gkBottom},
+          {vline(120, 100, 120), H::gkCentreX},
+          {hline(110, 100, 140), H::gkCentreY}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(H::Guides({c.dragged}, {still}), c.guides) << c.name;
+}
+
+TEST(Guides, OneLineSpansEveryRectangleOnItAndIsGivenOnce)
+{
+    using H = TDesignInputHandler;
+    // Two still rectangles with left edges at 50, far apart; two dragged
+    // ones of other widths between them, on that edge too: one line.
+    const QList<QRect> still{QRect(50, 0, 10, 10), QRect(50, 400, 10, 10)};
+    const QList<QRect> dragged{QRect(50, 100, 30, 10), QRect(50, 200, 20, 10)};
+    EXPECT_EQ(H::Guides(dragged, still), (QList<Guide>{{vline(50, 0, 410), H::gkLeft}}));
+    // One below them both stretches its own line.
+    EXPECT_EQ(H::Guides({QRect(50, 600, 30, 10)}, still), (QList<Guide>{{vline(50, 0, 610), H::gkLeft}}));
+    EXPECT_TRUE(H::Guides(dragged, {}).isEmpty());
+    EXPECT_TRUE(H::Guides({}, still).isEmpty());
+}
+
+TEST_F(InputHandler, AMoveShowsGuideLinesToItsSiblingsWhileItLasts)
+{
+    Zuv::TLayout* a = add(QStringLiteral("A"), nullptr, 16, 16, 40, 40);
+    add(QStringLiteral("B"), nullptr, 160, 96, 40, 40);
+    const auto lines = [this] {
+        QList<Zuv::TLine*> out;
+        for (int i = 0; i < form.ChildrenCount(); ++i)
+            if (auto* l = dynamic_cast<Zuv::TLine*>(form.Children(i))) out.append(l);
+        return out;
+    };
+    // A onto B's row (snapped to the grid): its top, bottom and centre lines
+    // run from A's left to B's right; edges red, the centre grey.
+    send(Zuv::WM_LBUTTONDOWN, {20, 20}, 1);
+    send(Zuv::WM_MOUSEMOVE, {21, 99}, 1);
+    ASSERT_TRUE(self->Dragging());
+    QList<Zuv::TLine*> shown = lines();
+    ASSERT_EQ(shown.size(), 3);
+    QList<double> ys;
+    int red = 0, grey = 0;
+    for (Zuv::TLine* l : shown) {
+        EXPECT_EQ(QRectF(l->Position.X(), 0, l->Width(), l->Height()), QRectF(16, 0, 184, 1));
+        ys.append(l->Position.Y());
+        red += l->Stroke.Color == Zuv::TAlphaColor(0xFFFF0000);
+        grey += l->Stroke.Color == Zuv::TAlphaColor(0xFF808080);
+    }
+    std::sort(ys.begin(), ys.end());
+    EXPECT_EQ(ys, (QList<double>{96, 116, 136}));
+    EXPECT_EQ(red, 2);
+    EXPECT_EQ(grey, 1);
+    // Moving on away from B takes them away; back again shows them again.
+    send(Zuv::WM_MOUSEMOVE, {30, 30}, 1);
+    EXPECT_TRUE(lines().isEmpty());
+    send(Zuv::WM_MOUSEMOVE, {21, 99}, 1);
+    EXPECT_EQ(lines().size(), 3);
+    send(Zuv::WM_LBUTTONUP, {21, 99});
+    EXPECT_TRUE(lines().isEmpty());
+    self->UndoStack().undo();
+    ASSERT_EQ(bounds(a), QRect(16, 16, 40, 40));
+    // Sizing by the right edge onto B's left edge draws one vertical line
+    // from A's top to B's bottom.
+    self->InputHandler().MouseDown(item(a), 0, {56, 30}, false, TDesignInputHandler::daRight, 0);
+    self->InputHandler().MouseMove(0, {160, 30});
+    shown = lines();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(QRectF(shown[0]->Position.X(), shown[0]->Position.Y(), shown[0]->Width(), shown[0]->Height()),
+              QRectF(160, 16, 1, 120));
+    self->InputHandler().Cancel();
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(bounds(a), QRect(16, 16, 40, 40));
 }
 
 } // namespace

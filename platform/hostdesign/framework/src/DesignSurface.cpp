@@ -3,10 +3,12 @@
 
 #include "rtl/Exceptions.h"
 
+#include <QSet>
 #include <QUndoCommand>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 
 namespace {
@@ -246,6 +248,60 @@ QRect TDesignInputHandler::sized(const QRect& from, const QPoint& delta) const
     return QRect(l, t, r - l, b - t);
 }
 
+QList<TDesignInputHandler::TGuide> TDesignInputHandler::Guides(const QList<QRect>& Dragged, const QList<QRect>& Still)
+{
+    // For each position: the span along the line of the still rectangles on it.
+    using Spans = std::map<int, std::pair<int, int>>;
+    const auto note = [](Spans& spans, int at, int from, int to) {
+        auto [it, fresh] = spans.try_emplace(at, from, to);
+        if (!fresh) it->second = {std::min(it->second.first, from), std::max(it->second.second, to)};
+    };
+    Spans edgesX, edgesY, centresX, centresY; // centres are kept doubled
+    for (const QRect& r : Still) {
+        const int l = r.left(), t = r.top(), rr = l + r.width(), b = t + r.height();
+        note(edgesX, l, t, b);
+        note(edgesX, rr, t, b);
+        note(edgesY, t, l, rr);
+        note(edgesY, b, l, rr);
+        note(centresX, 2 * l + r.width(), t, b);
+        note(centresY, 2 * t + r.height(), l, rr);
+    }
+    QList<TGuide> out;
+    const auto add = [&out](const TGuide& g) {
+        if (!out.contains(g)) out.append(g);
+    };
+    for (const QRect& r : Dragged) {
+        const int l = r.left(), t = r.top(), rr = l + r.width(), b = t + r.height();
+        const auto vertical = [&](const Spans& spans, int key, int x, int kind) {
+            const auto it = spans.find(key);
+            if (it == spans.end()) return;
+            const int y1 = std::min(t, it->second.first), y2 = std::max(b, it->second.second);
+            add({QRect(QPoint(x, y1), QSize(0, y2 - y1)), kind});
+        };
+        const auto horizontal = [&](const Spans& spans, int key, int y, int kind) {
+            const auto it = spans.find(key);
+            if (it == spans.end()) return;
+            const int x1 = std::min(l, it->second.first), x2 = std::max(rr, it->second.second);
+            add({QRect(QPoint(x1, y), QSize(x2 - x1, 0)), kind});
+        };
+        vertical(edgesX, l, l, gkLeft);
+        vertical(edgesX, rr, rr, gkRight);
+        horizontal(edgesY, t, t, gkTop);
+        horizontal(edgesY, b, b, gkBottom);
+        vertical(centresX, 2 * l + r.width(), (2 * l + r.width()) / 2, gkCentreX);
+        horizontal(centresY, 2 * t + r.height(), (2 * t + r.height()) / 2, gkCentreY);
+    }
+    return out;
+}
+
+void TDesignInputHandler::showGuides(const QList<QRect>& dragged)
+{
+    IPtr<IGuidelinePainter> painter = Supports<IGuidelinePainter>(boxes_);
+    if (!painter) return;
+    painter->ClearGuidelines();
+    for (const TGuide& g : Guides(dragged, still_)) painter->AddGuideline(g.Line, g.Kind);
+}
+
 QList<IPtr<IItem>> TDesignInputHandler::siblingsInSelection(const IPtr<IItem>& Item)
 {
     QList<IPtr<IItem>> out;
@@ -281,6 +337,7 @@ void TDesignInputHandler::MouseDown(const IPtr<IItem>& Item, int Shift, const QP
         action_ = DragAction;
         targets_ = {Target{component, Item->GetBoundsRect()}};
         state_ = State::Sizing;
+        noteStill();
         return;
     }
     if (isRoot) {
@@ -305,6 +362,7 @@ void TDesignInputHandler::MouseDown(const IPtr<IItem>& Item, int Shift, const QP
     for (const IPtr<IItem>& item : siblingsInSelection(Item))
         if (auto* c = dynamic_cast<TComponent*>(persistentOf(item))) targets_.append(Target{c, item->GetBoundsRect()});
     state_ = State::Pending;
+    noteStill();
 }
 
 void TDesignInputHandler::showBoxes()
@@ -328,11 +386,28 @@ void TDesignInputHandler::showBoxes()
         boxes_->MoveBox(0, band, 0);
         return;
     }
+    QList<QRect> dragged;
+    dragged.reserve(targets_.size());
     for (int i = 0; i < targets_.size(); ++i) {
         const QRect& from = targets_[i].from;
         const QRect to = state_ == State::Sizing ? sized(from, delta_)
                                                  : from.translated(snapped(delta_, targets_.first().from));
         boxes_->MoveBox(i, to, 0);
+        dragged.append(to);
+    }
+    showGuides(dragged);
+}
+
+void TDesignInputHandler::noteStill()
+{
+    still_.clear();
+    if (!parent_) return;
+    QSet<TPersistent*> moving;
+    for (const Target& t : targets_) moving.insert(t.component.data());
+    for (int i = 0; i < parent_->GetChildCount(); ++i) {
+        IPtr<IItem> child = parent_->GetChildren(i);
+        if (!child || !child->Selectable() || moving.contains(persistentOf(child))) continue;
+        still_.append(child->GetBoundsRect());
     }
 }
 
@@ -418,12 +493,14 @@ bool TDesignInputHandler::KeyDown(int Key, int Shift)
 void TDesignInputHandler::Cancel()
 {
     if (boxes_) {
+        if (IPtr<IGuidelinePainter> painter = Supports<IGuidelinePainter>(boxes_)) painter->ClearGuidelines();
         if (IPtr<IDragBoxesEx> ex = Supports<IDragBoxesEx>(boxes_)) ex->RemoveAll();
         boxes_->Clear();
     }
     boxes_ = nullptr;
     state_ = State::Idle;
     targets_.clear();
+    still_.clear();
     parent_ = nullptr;
     pressed_ = nullptr;
     action_ = 0;

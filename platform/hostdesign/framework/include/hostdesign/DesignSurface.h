@@ -271,6 +271,25 @@ public:
                  vkDown = 40,
                  vkEscape = 27 };
 
+    // Kinds of the alignment guide lines: an edge of a dragged rectangle on
+    // an edge of a still one (left, top, right, bottom of the dragged one),
+    // or the two centres on one line.
+    enum : int { gkLeft = 0,
+                 gkTop = 1,
+                 gkRight = 2,
+                 gkBottom = 3,
+                 gkCentreX = 4,
+                 gkCentreY = 5 };
+    struct TGuide {
+        QRect Line; // (x1, y1, x2, y2) as left, top, right, bottom
+        int Kind;
+        bool operator==(const TGuide&) const = default;
+    };
+    // The guide lines between the dragged rectangles and the still ones, in
+    // their common parent's coordinates: one line per edge or centre
+    // position, spanning every rectangle that lines up on it.
+    static QList<TGuide> Guides(const QList<QRect>& Dragged, const QList<QRect>& Still);
+
     explicit TDesignInputHandler(TDesignSurface& Surface) : surface_(Surface) {}
     // A press on Item at the client point; DragAction non-zero sizes the
     // item by those edges.
@@ -300,6 +319,8 @@ private:
     QPoint snapped(const QPoint& delta, const QRect& anchor) const;
     QRect sized(const QRect& from, const QPoint& delta) const;
     void showBoxes();
+    void showGuides(const QList<QRect>& dragged);
+    void noteStill();
     void finishBand(const QPoint& clientPoint);
     // The selected items whose parent is the parent of Item.
     QList<IPtr<IItem>> siblingsInSelection(const IPtr<IItem>& Item);
@@ -309,6 +330,7 @@ private:
     IPtr<IItem> parent_;
     IPtr<IItem> pressed_;
     QList<Target> targets_;
+    QList<QRect> still_; // the parent's other children, for the guide lines
     QPoint start_;
     QPoint delta_;
     int action_ = 0;
