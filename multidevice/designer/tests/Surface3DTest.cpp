@@ -5,6 +5,8 @@
 #include "SurfaceFixture.h"
 
 #include "kxtest/QtPrinters.h"
+#include "loom/Classes.h"
+#include "zuv/Registration.h"
 
 #define GLM_FORCE_RADIANS
 #include <glm/glm.hpp>
@@ -110,6 +112,88 @@ TEST_F(Surface3D, A3DObjectInA2DFormGetsHandlesOfNoSize)
         EXPECT_EQ(visual->Width(), 0) << i;
         EXPECT_EQ(visual->Height(), 0) << i;
     }
+}
+
+// ---- 3D containers -------------------------------------------------------------------------------------
+
+struct Container3D : SurfaceFixture {
+    Zuv::TViewport3D* viewport = nullptr;
+    Zuv::TDummy* dummy = nullptr;
+    QRect at; // the dummy's screen rectangle on the form
+    void SetUp() override
+    {
+        SurfaceFixture::SetUp();
+        viewport = add<Zuv::TViewport3D>(QStringLiteral("Viewport1"), nullptr, 20, 10, 320, 240);
+        dummy = new Zuv::TDummy(&form);
+        dummy->SetName(QStringLiteral("Dummy1"));
+        dummy->SetParent(viewport);
+        dummy->Width = dummy->Height = dummy->Depth = 4;
+        at = item(dummy)->GetBoundsRect();
+        ASSERT_GT(at.width(), 20);
+        ASSERT_GT(at.left(), 20);
+    }
+    static QRect boundsOf(Zuv::TControl& c) { return QRectF(c.Position.X(), c.Position.Y(), c.Width(), c.Height()).toRect(); }
+};
+
+TEST_F(Container3D, GroupsAndLayersTakeObjectsAndOther3DObjectsDoNot)
+{
+    Zuv::TAbstractLayer3D layer;
+    Zuv::TCamera camera;
+    Zuv::TControl3D plain;
+    struct Case {
+        const char* name;
+        TPersistent* object;
+        bool container;
+    } cases[] = {{"group", dummy, true}, {"layer", &layer, true}, {"camera", &camera, false}, {"plain", &plain, false}};
+    for (const Case& c : cases) EXPECT_EQ(ZUVIsContainer(c.object), c.container) << c.name;
+    EXPECT_TRUE(item(dummy)->IsContainer());
+    dummy->AcceptsControls = false;
+    EXPECT_FALSE(item(dummy)->IsContainer());
+}
+
+TEST_F(Container3D, BoxesWithoutAnItemAreMadeRelativeButNotInModeFour)
+{
+    IPtr<IDragBoxes> boxes = self->MakeDragBoxes(item(dummy));
+    auto* impl = dynamic_cast<TZuvDragBoxes*>(boxes.get());
+    ASSERT_TRUE(impl);
+    ASSERT_EQ(impl->Widget(), dummy);
+    const QRect onScreen(at.left() + 5, at.top() + 6, 30, 20);
+    EXPECT_EQ(boxes->AddBox(onScreen, 1, 0), 1);
+    EXPECT_EQ(boxes->AddBox(onScreen, 1, 4), 2);
+    EXPECT_EQ(boundsOf(*impl->Box(0)), QRect(5, 6, 30, 20));
+    EXPECT_EQ(boundsOf(*impl->Box(1)), onScreen);
+    boxes->MoveBox(0, onScreen.translated(10, 0), 0);
+    boxes->MoveBox(1, onScreen.translated(10, 0), 4);
+    EXPECT_EQ(boundsOf(*impl->Box(0)), QRect(15, 6, 30, 20));
+    EXPECT_EQ(boundsOf(*impl->Box(1)), onScreen.translated(10, 0));
+    // Not a container: nothing is shifted.
+    dummy->AcceptsControls = false;
+    boxes->MoveBox(0, onScreen, 0);
+    EXPECT_EQ(boundsOf(*impl->Box(0)), onScreen);
+}
+
+TEST_F(Container3D, DrawingIntoItTakesTheRectangleRelativeAndNormalised)
+{
+    Zuv::RegisterZuvClasses();
+    {
+        Zuv::TZuvClassGroupScope group;
+        self->CurrentClass = GetClass(QStringLiteral("TRectangle"));
+    }
+    ASSERT_TRUE(self->CurrentClass);
+    // Drawn from the bottom right up to the top left.
+    IPtr<IItem> made = self->CreateComponentIn(item(dummy), QRect(QPoint(at.left() + 40, at.top() + 30), QSize(-30, -20)));
+    ASSERT_TRUE(made);
+    auto* control = dynamic_cast<Zuv::TRectangle*>(ZuvObjectOf(made));
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->Parent(), dummy);
+    EXPECT_EQ(boundsOf(*control), QRect(10, 10, 30, 20));
+    EXPECT_EQ(selection(), QList<TPersistent*>{control});
+    // A 3D object that takes nothing gets nothing.
+    dummy->AcceptsControls = false;
+    const int before = form.ComponentCount();
+    EXPECT_FALSE(self->CreateComponentIn(item(dummy), QRect(at.left() + 1, at.top() + 1, 5, 5)));
+    EXPECT_EQ(form.ComponentCount(), before);
+    Zuv::UnregisterZuvClasses();
 }
 
 } // namespace

@@ -60,6 +60,45 @@ const TContext3D* TControl3D::Context() const
     return viewport ? viewport->GetContext() : nullptr;
 }
 
+HResult TControl3D::QueryInterface(const TGUID& iid, void** obj)
+{
+    if (iid == IControl::IID) {
+        *obj = static_cast<IControl*>(this);
+        return S_OK;
+    }
+    return TZuvObject::QueryInterface(iid, obj);
+}
+
+bool TControl3D::GetParentedVisible()
+{
+    for (TZuvObject* p = this; p; p = p->Parent()) {
+        if (auto* c3 = dynamic_cast<TControl3D*>(p); c3 && !c3->Visible) return false;
+        if (auto* c2 = dynamic_cast<TControl*>(p); c2 && !c2->Visible) return false;
+    }
+    return true;
+}
+
+IControl* TControl3D::ObjectAtPoint(const TPointF& screenPoint)
+{
+    if (!Visible) return nullptr;
+    for (int i = ChildrenCount() - 1; i >= 0; --i)
+        if (auto* child = dynamic_cast<TControl3D*>(Children(i)))
+            if (IControl* hit = child->ObjectAtPoint(screenPoint)) return hit;
+    return GetScreenBounds().contains(screenPoint) ? this : nullptr;
+}
+
+TPointF TControl3D::LocalToScreen(const TPointF& point)
+{
+    const QPointF origin = GetScreenBounds().topLeft();
+    return point + origin;
+}
+
+TPointF TControl3D::ScreenToLocal(const TPointF& point)
+{
+    const QPointF origin = GetScreenBounds().topLeft();
+    return point - origin;
+}
+
 QRectF TControl3D::GetScreenBounds() const
 {
     TViewport3D* viewport = Viewport();

@@ -53,10 +53,15 @@ struct IViewport3D : IInterface {
 };
 
 // A 3D object: a box of Width x Height x Depth about its position, turned
-// about X, then Y, then Z (degrees) and scaled.
-class ZUV_EXPORT TControl3D : public TZuvObject {
+// about X, then Y, then Z (degrees) and scaled.  As a control it answers for
+// its projected screen rectangle; it takes no input of its own.
+class ZUV_EXPORT TControl3D : public TZuvObject, public IControl {
 public:
     explicit TControl3D(TComponent* owner = nullptr);
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return -1; }
+    std::int32_t _Release() override { return -1; }
+    using TZuvObject::Parent;
     QVector3D Position;
     QVector3D RotationAngle;
     QVector3D Scale{1, 1, 1};
@@ -76,18 +81,46 @@ public:
     const TContext3D* Context() const;
     // The screen rectangle of the projected box; empty without a context.
     QRectF GetScreenBounds() const;
+    // Whether other objects may be put into this one.
+    bool AcceptsControls = false;
+    bool Visible = true;
+
+    // IControl
+    TZuvObject* GetObject() override { return this; }
+    bool GetVisible() override { return Visible; }
+    bool GetParentedVisible() override;
+    bool GetEnabled() override { return true; }
+    bool GetAcceptsControls() override { return AcceptsControls; }
+    IControl* ObjectAtPoint(const TPointF& screenPoint) override;
+    // Local points are offsets from the screen rectangle's top left.
+    TPointF LocalToScreen(const TPointF& point) override;
+    TPointF ScreenToLocal(const TPointF& point) override;
+    void MouseDown(TMouseButton, TShiftState, double, double) override {}
+    void MouseMove(TShiftState, double, double) override {}
+    void MouseUp(TMouseButton, TShiftState, double, double) override {}
+    void MouseWheel(TShiftState, int, bool&) override {}
+    void DblClick() override {}
+    void KeyDown(int&, QChar&, TShiftState) override {}
+    void KeyUp(int&, QChar&, TShiftState) override {}
+    void SetFocus() override {}
+    bool GetIsFocused() override { return false; }
+    bool GetDesignInteractive() override { return false; }
 };
 
 // A 3D object that only groups and places its children.
 class ZUV_EXPORT TDummy : public TControl3D {
 public:
-    explicit TDummy(TComponent* owner = nullptr) : TControl3D(owner) {}
+    explicit TDummy(TComponent* owner = nullptr) : TControl3D(owner) { AcceptsControls = true; }
 };
 
 // A flat layer in 3D space that would hold 2D content.
 class ZUV_EXPORT TAbstractLayer3D : public TControl3D {
 public:
-    explicit TAbstractLayer3D(TComponent* owner = nullptr) : TControl3D(owner) { Depth = 0; }
+    explicit TAbstractLayer3D(TComponent* owner = nullptr) : TControl3D(owner)
+    {
+        Depth = 0;
+        AcceptsControls = true;
+    }
 };
 
 // The eye of a viewport; its view is the inverse of its matrix.
