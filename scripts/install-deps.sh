@@ -35,6 +35,7 @@ pkgs=(
   nodejs node-parse5 python3.11-doc  # the browser control's parser peer (parse5 under Debian's node) over the Python documentation pages
   xclip pngcheck imagemagick adwaita-icon-theme  # the designer: the X clipboard's other end, checks of device images against Adwaita icons
   imagemagick  # the HTML element dialogs: pictures of known sizes in each format for the image dialog's size reading
+  libglm-dev  # the designer's 3D core: glm's projection as the independent math peer of the screen rectangles of 3D objects
   # The data-access layer's engines and Qt's drivers for them.  The servers
   # (MariaDB, PostgreSQL, Firebird) only ever run privately under the tests'
   # launcher (testsupport/dbservers), never as system services: they are

@@ -4,6 +4,7 @@
 #include "MdFormDesignerLog.h"
 #include "mdformdesigner/ZuvFormDesigner.h"
 #include "mdformdesigner/ZuvFormHostWrappers.h"
+#include "mdformdesigner/ZuvSurface.h"
 #include "mdformdesigner/ZuvWidgetDesignForm.h"
 
 #include "hostcore/Folders.h"
@@ -246,8 +247,18 @@ void TZuvRootDesigner::CreateHostForm()
     if (!container_ && form_) container_ = dynamic_cast<TZuvObject*>(form_->GetForm());
 }
 
+void TZuvRootDesigner::CreateSurface()
+{
+    if (surface_ || !form_ || !dynamic_cast<TCommonCustomForm*>(form_->GetForm())) return;
+    // The surface knows the root designer weakly; the designer closes it
+    // before it lets go of the form.
+    surface_ = ZuvSurface::GetZuvDesignSurface(form_, container_, GetRootComponent(),
+                                               static_cast<ISurfaceHost*>(this), {}, static_cast<IDesigner*>(this));
+}
+
 void TZuvRootDesigner::CloseDesignerForm()
 {
+    if (surface_) std::exchange(surface_, nullptr)->Close();
     container_ = nullptr;
     if (form_) form_->Release(GetRootComponent());
     form_ = nullptr;
@@ -395,12 +406,24 @@ void TZuvRootDesigner::SetCaption(const QString& Caption)
 bool TZuvRootDesigner::EditAction(int Action)
 {
     if (editHandler_ && !gettingEditState_) return delegated([&](IEditHandler& h) { return h.EditAction(Action); });
+    auto* surface = dynamic_cast<TDesignSurface*>(surface_.get());
     switch (Action) {
-    case eaUndo: DoUndelete(); break;
-    case eaCut: CutSelection(); break;
+    case eaUndo:
+        // The surface's gestures first, newest first; then the deletion.
+        if (surface && surface->UndoStack().canUndo()) surface->UndoStack().undo();
+        else DoUndelete();
+        break;
+    case eaCut:
+        if (surface) surface->UndoStack().clear();
+        CutSelection();
+        break;
     case eaCopy: CopySelection(); break;
     case eaPaste: PasteSelection(); break;
-    case eaDelete: DeleteSelection(); break;
+    case eaDelete:
+        // A deletion is undone by the undelete; the gestures before it go.
+        if (surface) surface->UndoStack().clear();
+        DeleteSelection();
+        break;
     case eaSelectAll: SelectAll(); break;
     default: break;
     }
@@ -424,6 +447,8 @@ TEditState TZuvRootDesigner::GetEditState()
     }
     TEditState state = 0;
     if (CanUndelete()) state |= esCanUndo;
+    if (auto* surface = dynamic_cast<TDesignSurface*>(surface_.get()); surface && surface->UndoStack().canUndo())
+        state |= esCanUndo;
     if (count > 0 && !rootSelected && !noIcon) state |= esCanCut;
     if (count > 0 && !noIcon) state |= esCanCopy;
     if (CanPaste()) state |= esCanPaste;

@@ -1,8 +1,14 @@
 #include "mdformdesigner/ZuvSurface.h"
 
-#include "hostdesign/DesignerDevices.h"
-#include "rtl/Exceptions.h"
+#include "mdformdesigner/ZuvGrabHandles.h"
+#include "mdformdesigner/ZuvSurfaceItems.h"
 
+#include "hostdesign/DesignerDevices.h"
+#include "loom/Classes.h"
+#include "rtl/Exceptions.h"
+#include "zuv/Registration.h"
+
+#include <QCursor>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -131,93 +137,281 @@ bool ItemContains(TComponent* owner, TPersistent* other)
 
 // ---- TZuvDesignSurface --------------------------------------------------------------------------------
 
+namespace {
+
+// Hands the host's design notifications to the surface while it lives.
+class TSurfaceNotifier : public TInterfacedObject, public IDesignNotification {
+public:
+    KX_INTERFACES(IDesignNotification)
+    explicit TSurfaceNotifier(TZuvDesignSurface* surface) : surface_(surface) {}
+    void ItemDeleted(const IPtr<IDesigner>&, TPersistent*) override {}
+    void ItemInserted(const IPtr<IDesigner>&, TPersistent*) override {}
+    void ItemsModified(const IPtr<IDesigner>&) override {}
+    void SelectionChanged(const IPtr<IDesigner>& Designer, const IPtr<IDesignerSelections>&) override
+    {
+        if (surface_ && Designer.get() == surface_->Designer()) surface_->SelectionChanged();
+    }
+    void DesignerOpened(const IPtr<IDesigner>&, bool) override {}
+    void DesignerClosed(const IPtr<IDesigner>&, bool) override {}
+
+private:
+    TZuvDesignSurface* surface_;
+};
+
+QPoint messagePoint(std::intptr_t lParam)
+{
+    return {int(std::int16_t(lParam & 0xFFFF)), int(std::int16_t((lParam >> 16) & 0xFFFF))};
+}
+
+// Key flags of a mouse message as the input handler's shift bits.
+int mouseShift(std::uintptr_t wParam)
+{
+    int shift = 0;
+    if (wParam & 4) shift |= TDesignInputHandler::ssShift;
+    if (wParam & 8) shift |= TDesignInputHandler::ssCtrl;
+    return shift;
+}
+
+} // namespace
+
 TZuvDesignSurface::TZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container, TComponent* root,
-                                     const IPtr<ISurfaceHost>& host, const IPtr<IDesigner>& designer)
-    : container_(container), root_(root), host_(host), designer_(designer)
+                                     ISurfaceHost* host, const IPtr<IEditHandler>& editHandler, IDesigner* designer)
+    : TDesignSurface(root, designer), container_(container)
 {
     auto* zform = form ? dynamic_cast<TCommonCustomForm*>(form->GetForm()) : nullptr;
     if (!zform) throw EInvalidCast(QStringLiteral("Invalid class typecast"));
     form_ = zform;
+    MakeRootItems(container);
+    handles_ = new TGrabHandles(this);
+    handlesRef_ = IPtr<IGrabHandles>(handles_);
+    SetGrabHandles(handlesRef_);
     if (auto* custom = dynamic_cast<Zuv::TCustomForm*>(zform))
         custom->SetDesigner(IPtr<Zuv::IDesignerHook>(static_cast<Zuv::IDesignerHook*>(this)));
+    SetHost(host);
+    editHandler_ = editHandler;
     form->SetDesigning(true);
+    SetDisplayGrid(true);
+    SetGridSize({8, 8});
+    notification_ = kx::addDesignNotification(IPtr<IDesignNotification>(new TSurfaceNotifier(this)));
 }
 
-TZuvDesignSurface::~TZuvDesignSurface() = default;
+TZuvDesignSurface::~TZuvDesignSurface()
+{
+    InputHandler().Cancel();
+    notification_.reset();
+}
 
 void TZuvDesignSurface::Close()
 {
+    notification_.reset();
+    InputHandler().Cancel();
+    if (handles_) handles_->Hide();
     if (auto* custom = dynamic_cast<Zuv::TCustomForm*>(form_.data()))
         if (custom->Designer().get() == static_cast<Zuv::IDesignerHook*>(this)) custom->SetDesigner({});
+    editHandler_ = nullptr;
+    handles_ = nullptr;
+    handlesRef_ = nullptr;
+    TDesignSurface::Close();
+}
+
+IPtr<IItem> TZuvDesignSurface::GetItem(TPersistent* Object)
+{
+    if (!Object) return {};
+    if (Object == container_.data() && GetRootItem()) return GetRootItem();
+    TComponent* root = RootComponent();
+    if (Object == root && root && !dynamic_cast<TZuvObject*>(root))
+        return IPtr<IItem>(new TComponentRootItem(root, Designer(), container_.data()));
+    IPtr<IItem> item;
+    if (ISurfaceHost* host = Host())
+        if (IPtr<IItemProvider> provider = Supports<IItemProvider>(host->GetCustomModule()))
+            provider->GetItem(Object, IPtr<IComponentDesignSurface>(this), item);
+    if (!item) item = MakeItem(Object);
+    return item;
+}
+
+IPtr<IItem> TZuvDesignSurface::MakeItem(TPersistent* Object) { return ZuvSurface::MakeItem(Object, Designer(), this); }
+
+IPtr<IItem> TZuvDesignSurface::ItemAtPoint(const QPoint& ClientPoint)
+{
+    if (TZuvObject* hit = HitTest(form_, QPointF(ClientPoint))) return GetItem(hit);
+    return GetRootItem();
 }
 
 TPersistent* TZuvDesignSurface::ObjectAtPoint(const Zuv::TPointF& clientPoint)
 {
     if (TZuvObject* hit = HitTest(form_, clientPoint)) return hit;
-    return root_;
+    return RootComponent();
 }
 
 TPersistent* TZuvDesignSurface::NextObject(TPersistent* current, bool forward)
 {
     const QList<TPersistent*> list = TabCycle(
-        root_, form_,
-        [](TZuvObject* o) {
+        RootComponent(), form_,
+        [this](TZuvObject* o) {
+            if (o->TagObject == static_cast<QObject*>(&toolTag_)) return true;
             IPtr<Zuv::IDesignerControl> d = Supports<Zuv::IDesignerControl>(o);
             return d && d->IsDesignerControl();
         },
-        {});
+        IsNoIconComponent);
     if (list.isEmpty()) return current;
     return list.at(TabStep(int(list.size()), int(list.indexOf(current)), forward));
 }
 
+IPtr<IItem> TZuvDesignSurface::FindNextItem(const IPtr<IItem>& Item, bool Forward)
+{
+    IPtr<IInternalItem> internal = Supports<IInternalItem>(Item);
+    TPersistent* current = internal ? internal->GetPersistent() : nullptr;
+    // An item whose component was freed answers the root item.
+    TPersistent* next = NextObject(current, Forward);
+    return next ? GetItem(next) : GetRootItem();
+}
+
+IPtr<IDragBoxes> TZuvDesignSurface::MakeDragBoxes(const IPtr<IItem>& Item)
+{
+    TZuvObject* widget = ZuvObjectOf(Item);
+    if (!widget) widget = container_.data();
+    return IPtr<IDragBoxes>(static_cast<IDragBoxesEx*>(new TZuvDragBoxes(widget, this)));
+}
+
+IPtr<IItem> TZuvDesignSurface::CreateComponentIn(const IPtr<IItem>& Parent, const QRect& Rect)
+{
+    IDesigner* designer = Designer();
+    TZuvObject* parent = ZuvObjectOf(Parent);
+    const TPersistentClass cls = CurrentClass;
+    // Only a class of the ZUV class group, only into a container.
+    if (!designer || !cls || !parent || Locked || !Parent->IsContainer()) return {};
+    if (ClassGroupOf(cls) != Zuv::ZuvObjectClass()) return {};
+    QRectF rect(Rect);
+    if (dynamic_cast<TControl3DItem*>(Parent.get())) rect = RelativeNormalized(rect, Parent->GetBoundsRect().topLeft());
+    TComponent* made = designer->CreateComponent(cls);
+    if (auto* object = dynamic_cast<TZuvObject*>(made)) {
+        object->SetParent(parent);
+        object->SetDesign(true, true);
+    }
+    if (auto* control = dynamic_cast<Zuv::TControl*>(made))
+        control->SetBounds(rect.left(), rect.top(), rect.width(), rect.height());
+    designer->SelectComponent(made);
+    return GetItem(made);
+}
+
+QPoint TZuvDesignSurface::GetCursorPos() { return ScreenToClient(QCursor::pos()); }
+
 void TZuvDesignSurface::ApplyDesignerOptions(const TDesignerOptions& options)
 {
-    gridSize_ = QSize(options.GridSizeX, options.GridSizeY);
-    displayGrid_ = options.DisplayGrid;
-    showCaptions_ = options.ShowCaptions;
-    showNonVisual_ = options.ShowNonVisualComponents;
-    if (showNonVisual_ || !designer_) return;
-    IPtr<IDesignerSelections> current(new TDesignerSelections);
-    designer_->GetSelections(current);
-    QList<TPersistent*> selection;
-    for (int i = 0; i < current->GetCount(); ++i) selection.append(current->Get(i));
-    const QList<TPersistent*> kept = VisibleSelection(selection);
-    if (kept.isEmpty()) {
-        designer_->ClearSelection();
-        return;
+    TDesignSurface::ApplyDesignerOptions(options);
+    IDesigner* designer = Designer();
+    if (!options.ShowNonVisualComponents && designer) {
+        IPtr<IDesignerSelections> current(new TDesignerSelections);
+        designer->GetSelections(current);
+        QList<TPersistent*> selection;
+        for (int i = 0; i < current->GetCount(); ++i) selection.append(current->Get(i));
+        const QList<TPersistent*> kept = VisibleSelection(selection);
+        if (kept.isEmpty()) {
+            designer->ClearSelection();
+        } else {
+            IPtr<IDesignerSelections> next(new TDesignerSelections);
+            for (TPersistent* p : kept) next->Add(p);
+            designer->SetSelections(next);
+        }
     }
-    IPtr<IDesignerSelections> next(new TDesignerSelections);
-    for (TPersistent* p : kept) next->Add(p);
-    designer_->SetSelections(next);
+    if (handles_) handles_->Update();
+}
+
+void TZuvDesignSurface::SelectionChanged()
+{
+    if (!handles_) return;
+    const QList<TPersistent*> selection = Selection();
+    handles_->SetSelection(selection.size() == 1 ? GetItem(selection.first()) : IPtr<IItem>());
+    handles_->Update();
+}
+
+void TZuvDesignSurface::InstanceInserted(TComponent* Component) { (void)Component; }
+
+void TZuvDesignSurface::InstanceRemoved(TPersistent* Object)
+{
+    if (dynamic_cast<Zuv::TControl*>(Object))
+        if (auto* custom = dynamic_cast<Zuv::TCustomForm*>(form_.data())) custom->Invalidate();
+    if (handles_ && handles_->GetSelection()) {
+        IPtr<IInternalItem> internal = Supports<IInternalItem>(handles_->GetSelection());
+        if (!internal || !internal->GetPersistent() || internal->GetPersistent() == Object)
+            handles_->SetSelection({});
+    }
 }
 
 QPoint TZuvDesignSurface::ClientToScreen(const QPoint& point)
 {
     auto* custom = dynamic_cast<Zuv::TCustomForm*>(form_.data());
-    return custom ? custom->ClientToScreen(QPointF(point)).toPoint() : point;
+    if (!custom) return point;
+    const QPointF p = custom->ClientToScreen(QPointF(point));
+    return {int(std::lround(p.x())), int(std::lround(p.y()))};
 }
 
 QPoint TZuvDesignSurface::ScreenToClient(const QPoint& point)
 {
     auto* custom = dynamic_cast<Zuv::TCustomForm*>(form_.data());
-    return custom ? custom->ScreenToClient(QPointF(point)).toPoint() : point;
+    if (!custom) return point;
+    const QPointF p = custom->ScreenToClient(QPointF(point));
+    return {int(std::lround(p.x())), int(std::lround(p.y()))};
 }
 
-void TZuvDesignSurface::Modified()
+void TZuvDesignSurface::Modified() { TDesignSurface::Modified(); }
+
+void TZuvDesignSurface::Notification(TComponent* component, int operation)
 {
-    if (designer_) designer_->Modified();
+    if (!form_ || !component) return;
+    if (operation == 0) InstanceInserted(component);
+    else InstanceRemoved(component);
 }
 
-bool TZuvDesignSurface::CanInsertComponent(TComponent* component) { return component != nullptr; }
+bool TZuvDesignSurface::IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message)
+{
+    (void)sender;
+    auto* form = dynamic_cast<Zuv::TCustomForm*>(form_.data());
+    if (!form) return false;
+    TDesignInputHandler& input = InputHandler();
+    switch (message.Msg) {
+    case Zuv::WM_LBUTTONDOWN: {
+        const QPoint p = messagePoint(message.LParam);
+        // A press on a design-tool shape (a grab handle) goes to the shape.
+        if (Zuv::TControl* hit = form->ControlAt(QPointF(p)))
+            if (hit->TagObject == static_cast<QObject*>(&toolTag_)) {
+                toolPress_ = true;
+                return false;
+            }
+        IPtr<IItem> item = GetItem(form->ControlAt(QPointF(p)));
+        if (!item || !item->Selectable()) item = ItemAtPoint(p);
+        mouseDown_ = true;
+        input.MouseDown(item, mouseShift(message.WParam), p, false, 0, 0);
+        return true;
+    }
+    case Zuv::WM_MOUSEMOVE:
+        if (!input.Dragging()) return false;
+        input.MouseMove(mouseShift(message.WParam), messagePoint(message.LParam));
+        return true;
+    case Zuv::WM_LBUTTONUP: {
+        const bool was = input.Dragging() || mouseDown_;
+        mouseDown_ = false;
+        // A press that went to a tool shape lets the form end its capture.
+        const bool tool = std::exchange(toolPress_, false);
+        if (!input.Dragging()) return was && !tool;
+        input.MouseUp(mouseShift(message.WParam), messagePoint(message.LParam));
+        form->Invalidate();
+        return !tool;
+    }
+    case Zuv::WM_LBUTTONDBLCLK: return true;
+    case Zuv::WM_KEYDOWN: {
+        const int shift = Zuv::KeyDataToShiftState(message.LParam);
+        if (!input.KeyDown(int(message.WParam), shift)) return false;
+        form->Invalidate();
+        return true;
+    }
+    default: return false;
+    }
+}
 
 bool TZuvDesignSurface::IsSelected(TPersistent* instance)
 {
-    if (!designer_ || !instance) return false;
-    IPtr<IDesignerSelections> list(new TDesignerSelections);
-    designer_->GetSelections(list);
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (list->Get(i) == instance) return true;
-    return false;
+    return instance && Selection().contains(instance);
 }
 
 TZuvObject* TZuvDesignSurface::outermostForm() const
@@ -241,9 +435,10 @@ bool TZuvDesignSurface::GetHasFixedSize()
 
 void TZuvDesignSurface::DesignerModified(bool activate)
 {
-    if (!designer_) return;
-    designer_->Modified();
-    if (activate) designer_->Activate();
+    IDesigner* designer = Designer();
+    if (!designer) return;
+    designer->Modified();
+    if (activate) designer->Activate();
 }
 
 void TZuvDesignSurface::ValidateRename(TComponent* component, const QString& currentName, const QString& newName)
@@ -253,32 +448,28 @@ void TZuvDesignSurface::ValidateRename(TComponent* component, const QString& cur
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!ident.match(newName).hasMatch())
         throw Exception(QStringLiteral("'%1' is not a valid component name").arg(newName));
-    if (root_)
-        for (TComponent* c : [this] {
-                 QList<TComponent*> all{root_};
-                 for (int i = 0; i < root_->ComponentCount(); ++i) all.append(root_->Components(i));
-                 return all;
-             }())
+    TComponent* root = RootComponent();
+    if (root) {
+        QList<TComponent*> all{root};
+        for (int i = 0; i < root->ComponentCount(); ++i) all.append(root->Components(i));
+        for (TComponent* c : all)
             if (c != component && c->Name().compare(newName, Qt::CaseInsensitive) == 0)
                 throw Exception(QStringLiteral("A component named %1 already exists").arg(newName));
-    if (component && component == root_ && static_cast<TComponent*>(form_.data()) != root_.data())
+    }
+    if (component && component == root && static_cast<TComponent*>(form_.data()) != root)
         if (auto* custom = dynamic_cast<Zuv::TCustomForm*>(form_.data())) custom->Caption = newName;
-}
-
-QString TZuvDesignSurface::UniqueName(const QString& baseName)
-{
-    return designer_ ? designer_->UniqueName(baseName) : baseName;
 }
 
 void TZuvDesignSurface::SelectComponent(TPersistent* instance)
 {
-    if (designer_) designer_->SelectComponent(instance);
+    if (IDesigner* designer = Designer()) designer->SelectComponent(instance);
 }
 
-IPtr<IZuvSurface> GetZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container, TComponent* root,
-                                      const IPtr<ISurfaceHost>& host, const IPtr<IDesigner>& designer)
+IPtr<IComponentDesignSurface> GetZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container,
+                                                  TComponent* root, ISurfaceHost* host,
+                                                  const IPtr<IEditHandler>& editHandler, IDesigner* designer)
 {
-    return IPtr<IZuvSurface>(new TZuvDesignSurface(form, container, root, host, designer));
+    return IPtr<IComponentDesignSurface>(new TZuvDesignSurface(form, container, root, host, editHandler, designer));
 }
 
 } // namespace ZuvSurface

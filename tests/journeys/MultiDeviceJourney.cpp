@@ -5,12 +5,14 @@
 // new unit with a multi-device form, made by the host from a form
 // creator, opens in the designer of ".zuv" files: its root designer comes
 // up with the form inside the device container, shown in the module's
-// embedded form designer, editable and reachable by the source updaters.
+// embedded form designer, editable and reachable by the source updaters;
+// its design surface selects and moves a control, undoably.
 #include "JourneyHost.h"
 
 #include "hostcore/PackageLoader.h"
 #include "hostdesign/ComponentDesigner.h"
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesignSurface.h"
 #include "hostdesign/DesignerWindows.h"
 #include "hostdesign/FormDesigner.h"
 #include "hostdesign/FrameworkServices.h"
@@ -159,10 +161,46 @@ TEST(Journey, MultiDevicePackagesLeaveOneFrameworkAndOneDesigner)
     IPtr<IForm> asForm = Supports<IForm>(FindModuleDesigner(formFile));
     ASSERT_TRUE(asForm);
     EXPECT_EQ(asForm->GetComponentNames(), QStringList{QStringLiteral("Rectangle1")});
-    // Select All, then Delete through the edit actions; the written root
-    // then holds the form alone.
     auto edit = Supports<IEditHandler>(root.get());
     ASSERT_TRUE(edit);
+    // The design surface over the form: a press on the rectangle selects
+    // it, a drag moves it onto the grid, and Undo puts it back.
+    IPtr<IComponentDesignSurface> surface = Supports<IComponentDesignSurface>(componentRoot->DesignSurface());
+    ASSERT_TRUE(surface);
+    TComponent* rectangle = form->FindComponent(QStringLiteral("Rectangle1"));
+    ASSERT_TRUE(rectangle);
+    IPtr<IItem> item = surface->GetItem(rectangle);
+    ASSERT_TRUE(item && item->GetParent());
+    const QRect before = item->GetBoundsRect();
+    const QPoint inside = item->ItemToClient(QPoint(2, 2));
+    EXPECT_TRUE(surface->ItemAtPoint(inside)->Equals(item));
+    auto* base = dynamic_cast<TDesignSurface*>(surface.get());
+    ASSERT_TRUE(base);
+    base->InputHandler().MouseDown(surface->ItemAtPoint(inside), 0, inside, false, 0, 0);
+    base->InputHandler().MouseMove(0, inside + QPoint(9, 5));
+    base->InputHandler().MouseUp(0, inside + QPoint(17, 9));
+    ASSERT_EQ(surface->GetItemsCount(), 1);
+    EXPECT_TRUE(surface->GetItems(0)->Equals(item));
+    ASSERT_TRUE(surface->GetGrabHandles());
+    EXPECT_TRUE(surface->GetGrabHandles()->GetSelection()->Equals(item));
+    const QRect after = item->GetBoundsRect();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.left() % 8, 0);
+    EXPECT_EQ(after.top() % 8, 0);
+    EXPECT_TRUE(edit->GetEditState() & esCanUndo);
+    edit->EditAction(eaUndo);
+    EXPECT_EQ(item->GetBoundsRect(), before);
+    // A click on the empty form selects the form.
+    const QPoint empty = surface->GetRootItem()->GetBoundsRect().bottomRight() - QPoint(2, 2);
+    ASSERT_TRUE(surface->ItemAtPoint(empty)->Equals(surface->GetRootItem()));
+    base->InputHandler().MouseDown(surface->ItemAtPoint(empty), 0, empty, false, 0, 0);
+    base->InputHandler().MouseUp(0, empty);
+    ASSERT_EQ(surface->GetItemsCount(), 1);
+    EXPECT_TRUE(surface->GetItems(0)->Equals(surface->GetRootItem()));
+    EXPECT_FALSE(surface->GetGrabHandles()->GetSelection());
+    // Select All, then Delete through the edit actions; the written root
+    // then holds the form alone.
     EXPECT_TRUE(edit->GetEditState() & esCanSelectAll);
     edit->EditAction(eaSelectAll);
     edit->EditAction(eaDelete);

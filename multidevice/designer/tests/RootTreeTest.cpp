@@ -166,17 +166,22 @@ TEST_F(RootTreeTest, TreeAccessorsClassesAndTheDesignerHook)
         TZuvRootDesigner::CollectClasses(classes, o);
     EXPECT_EQ(classes, (QStringList{"QTimer", "QObject"}));
 
-    // The designer of a component's root takes the ZUV hook: until the
-    // design surface gives the open form one, it has none.
-    EXPECT_FALSE(TZuvRootDesigner::IsDesigningHook(timer));
+    // The designer of a component's root takes the ZUV hook: the open
+    // form has its design surface's; without a hook it takes none.
     auto* hooked = dynamic_cast<Zuv::TCustomForm*>(form);
     ASSERT_TRUE(hooked);
+    EXPECT_TRUE(TZuvRootDesigner::IsDesigningHook(timer));
+    EXPECT_TRUE(Supports<IComponentDesignSurface>(hooked->Designer()));
+    const IPtr<Zuv::IDesignerHook> surfaceHook = hooked->Designer();
+    hooked->SetDesigner({});
+    EXPECT_FALSE(TZuvRootDesigner::IsDesigningHook(timer));
     hooked->SetDesigner(IPtr<Zuv::IDesignerHook>(new THook));
     EXPECT_TRUE(TZuvRootDesigner::IsDesigningHook(timer));
     EXPECT_TRUE(TZuvRootDesigner::IsDesigningHook(form));
     hooked->SetDesigner({});
     EXPECT_FALSE(TZuvRootDesigner::IsDesigningHook(owned));
     EXPECT_FALSE(TZuvRootDesigner::IsDesigningHook(nullptr));
+    hooked->SetDesigner(surfaceHook);
 }
 
 TEST_F(RootTreeTest, ViewsAreWrittenThroughTheirMaster)

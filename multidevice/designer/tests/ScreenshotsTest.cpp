@@ -80,15 +80,32 @@ TEST(ScreenshotsXTest, FrameColoursGripsAndDevicePictureInBothWindows)
 
     QList<Shot> taken;
     QColor background;
+    QString hundred;
+    QPoint handle;
+    int moved = -1;
     for (const QByteArray& line : shots.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.trimmed().split(' ');
         if (f.size() == 2 && f[0] == "background") background = QColor(QString::fromLatin1(f[1]));
+        if (f.size() == 5 && f[0] == "controls") {
+            hundred = QString::fromLocal8Bit(f[1]);
+            handle = QPoint(f[2].toInt(), f[3].toInt());
+            moved = f[4].toInt();
+        }
         if (f.size() == 6)
             taken << Shot{QString::fromLocal8Bit(f[0]), QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()),
                           QString::fromLatin1(f[5])};
     }
     ASSERT_EQ(taken.size(), 8);
     ASSERT_TRUE(background.isValid());
+    // The hundred controls: four dragged onto the grid by the input
+    // handler, the first one's grab handle shown (a white-to-navy ball).
+    EXPECT_EQ(moved, 4);
+    {
+        const QImage image(hundred);
+        ASSERT_FALSE(image.isNull()) << hundred.toStdString();
+        const QRgb centre = image.pixel(handle);
+        EXPECT_GT(qBlue(centre), qRed(centre) + 20) << QColor(centre).name().toStdString();
+    }
     QStringList modes;
     for (const Shot& s : taken) {
         SCOPED_TRACE(s.file.toStdString());

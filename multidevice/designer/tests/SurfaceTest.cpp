@@ -23,7 +23,7 @@ struct Surface : ::testing::Test {
         form.Caption = QStringLiteral("Form1");
         designer = IPtr<TRootDesigner>(new TRootDesigner(&form));
         hostForm = IPtr<IHostForm>(new ZuvRootDesigner::TZuvHostFormWrapper(&form, {}));
-        surface = GetZuvDesignSurface(hostForm, &form, &form, {}, IPtr<IDesigner>(designer.get()));
+        surface = GetZuvDesignSurface(hostForm, &form, &form, nullptr, {}, designer.get());
         self = dynamic_cast<TZuvDesignSurface*>(surface.get());
     }
     ~Surface() override
@@ -44,14 +44,14 @@ struct Surface : ::testing::Test {
     Zuv::TForm form;
     IPtr<TRootDesigner> designer;
     IPtr<IHostForm> hostForm;
-    IPtr<IZuvSurface> surface;
+    IPtr<IComponentDesignSurface> surface;
     TZuvDesignSurface* self = nullptr;
 };
 
 TEST_F(Surface, ConstructionHooksTheFormWithGridDefaults)
 {
     ASSERT_NE(self, nullptr);
-    EXPECT_EQ(surface->GetForm(), &form);
+    EXPECT_EQ(Supports<IZuvSurface>(surface)->GetForm(), &form);
     EXPECT_EQ(form.Designer().get(), static_cast<Zuv::IDesignerHook*>(self));
     EXPECT_EQ(self->GridSize(), QSize(8, 8));
     EXPECT_TRUE(self->DisplayGrid());
@@ -67,8 +67,8 @@ TEST(SurfaceCreation, AHostFormWithoutZuvFormIsAnInvalidCast)
     TComponent plain;
     Zuv::TForm other;
     IPtr<IHostForm> hostForm(new ZuvRootDesigner::TZuvHostFormWrapper(nullptr, {}));
-    EXPECT_THROW(GetZuvDesignSurface(hostForm, &other, &plain, {}, {}), EInvalidCast);
-    EXPECT_THROW(GetZuvDesignSurface({}, &other, &plain, {}, {}), EInvalidCast);
+    EXPECT_THROW(GetZuvDesignSurface(hostForm, &other, &plain, nullptr, {}, nullptr), EInvalidCast);
+    EXPECT_THROW(GetZuvDesignSurface({}, &other, &plain, nullptr, {}, nullptr), EInvalidCast);
 }
 
 TEST_F(Surface, HitTestTakesOnlyContainersWithExclusiveRightAndBottomEdges)
@@ -133,7 +133,7 @@ TEST(SurfaceTabCycle, AnEmptyDesignAnswersTheGivenObject)
     Zuv::TForm form;
     IPtr<TRootDesigner> designer(new TRootDesigner(&form));
     IPtr<IHostForm> hostForm(new ZuvRootDesigner::TZuvHostFormWrapper(&form, {}));
-    IPtr<IZuvSurface> surface = GetZuvDesignSurface(hostForm, &form, &form, {}, IPtr<IDesigner>(designer.get()));
+    IPtr<IComponentDesignSurface> surface = GetZuvDesignSurface(hostForm, &form, &form, nullptr, {}, designer.get());
     auto* self = dynamic_cast<TZuvDesignSurface*>(surface.get());
     EXPECT_EQ(self->NextObject(&form, true), &form);
     EXPECT_EQ(self->NextObject(&form, false), &form);
@@ -197,7 +197,7 @@ TEST(SurfaceRename, AFrameRootSetsTheHostingFormsCaption)
     frame.SetParent(&host);
     IPtr<TRootDesigner> designer(new TRootDesigner(&frame));
     IPtr<IHostForm> hostForm(new ZuvRootDesigner::TZuvHostFormWrapper(&host, {}));
-    IPtr<IZuvSurface> surface = GetZuvDesignSurface(hostForm, &host, &frame, {}, IPtr<IDesigner>(designer.get()));
+    IPtr<IComponentDesignSurface> surface = GetZuvDesignSurface(hostForm, &host, &frame, nullptr, {}, designer.get());
     auto* self = dynamic_cast<TZuvDesignSurface*>(surface.get());
     self->ValidateRename(&frame, frame.Name(), QStringLiteral("Header"));
     EXPECT_EQ(host.Caption, QStringLiteral("Header"));

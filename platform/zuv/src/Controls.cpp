@@ -87,7 +87,9 @@ void TControl::SetBounds(double x, double y, double width, double height)
         Resized();
         Realign();
     }
-    if (aligning_) return;
+    // Only aligned controls take part in the parent's layout: moving or
+    // sizing another one leaves its siblings where they are.
+    if (aligning_ || align_ == TAlignLayout::None) return;
     if (auto* p = ParentControl(this)) p->Realign();
     else if (auto* f = dynamic_cast<TCustomForm*>(Parent())) f->Realign();
 }

@@ -12,6 +12,7 @@
 #include "mdformdesigner/ZuvEditors.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesignSurface.h"
 #include "zuv/Forms.h"
 
 #include <QPoint>
@@ -118,6 +119,11 @@ public:
     // object raises "ZUV datamodules not supported".
     void CreateHostForm() override;
     void CloseDesignerForm() override;
+    // The design surface of the root over its host form.
+    void CreateSurface() override;
+    // The surface while the root is open; null otherwise.
+    IPtr<IComponentDesignSurface> Surface() const { return surface_; }
+    IPtr<IInterface> DesignSurface() const override { return IPtr<IInterface>(surface_.get()); }
     // The host's answer (HostFormReadError, by default 1) mapped: 1 → 0,
     // 42 → 2, anything else → 1.
     int FormReadError(const QString& Message) override;
@@ -257,6 +263,7 @@ private:
     QList<QPointer<Zuv::TControl>> tabList_;
     std::unique_ptr<ZuvDesignPreview::TPreviewForm> previewForm_;
     bool previewStale_ = false;
+    IPtr<IComponentDesignSurface> surface_;
 };
 
 // The question and texts the root shows.

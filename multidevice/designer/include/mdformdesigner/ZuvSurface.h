@@ -7,6 +7,7 @@
 #include "mdformdesigner/Export.h"
 
 #include "hostdesign/ComponentRoot.h"
+#include "hostdesign/DesignSurface.h"
 #include "zuv/Controls.h"
 #include "zuv/Forms.h"
 
@@ -24,17 +25,6 @@ struct IZuvSurface : IInterface {
 };
 
 namespace ZuvSurface {
-
-// The designer options, fields in the host's order.
-struct TDesignerOptions {
-    bool DisplayGrid = true;
-    int GridSizeX = 8;
-    int GridSizeY = 8;
-    bool ShowCaptions = false;
-    // No effect on the ZUV surface.
-    bool ShowDesignHints = false;
-    bool ShowNonVisualComponents = true;
-};
 
 // The object under a client point of the object's form: the form's own
 // hit first; otherwise the children that accept controls, last to first,
@@ -68,27 +58,34 @@ MDFORMDESIGNER_EXPORT bool ZUVIsContainer(TPersistent* persistent);
 // when Owner owns it, else a ZUV object that is Owner or lies below it.
 MDFORMDESIGNER_EXPORT bool ItemContains(TComponent* owner, TPersistent* other);
 
-// The design surface of one root.
-class MDFORMDESIGNER_EXPORT TZuvDesignSurface : public TInterfacedObject, public IZuvSurface, public Zuv::IDesignerHook {
+class TGrabHandles;
+
+// The design surface of one root: the host's surface over the ZUV form, its
+// designer hook, the owner of the grab handles and the maker of the items
+// and drag boxes.  The surface host (the root designer) and the designer
+// are known weakly: the root designer closes the surface before it goes.
+class MDFORMDESIGNER_EXPORT TZuvDesignSurface : public TDesignSurface, public IZuvSurface, public Zuv::IDesignerHook {
 public:
-    KX_INTERFACES(IZuvSurface, Zuv::IDesignerHook)
+    KX_INTERFACES(IComponentDesignSurface, IZuvSurface, Zuv::IDesignerHook)
     // Raises EInvalidCast when the host form's form is not a ZUV form.
-    TZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container, TComponent* root,
-                      const IPtr<ISurfaceHost>& host, const IPtr<IDesigner>& designer);
+    TZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container, TComponent* root, ISurfaceHost* host,
+                      const IPtr<IEditHandler>& editHandler, IDesigner* designer);
     ~TZuvDesignSurface() override;
-    // Takes the surface off its form.
-    void Close();
+    // Takes the surface off its form and lets go of the host.
+    void Close() override;
 
     // IZuvSurface
     TCommonCustomForm* GetForm() override { return form_; }
-    IPtr<ISurfaceHost> GetSurfaceHost() override { return host_; }
+    IPtr<ISurfaceHost> GetSurfaceHost() override { return IPtr<ISurfaceHost>(Host()); }
 
     TZuvObject* Container() const { return container_; }
-    TComponent* Root() const { return root_; }
-    QSize GridSize() const { return gridSize_; }
-    bool DisplayGrid() const { return displayGrid_; }
-    bool ShowCaptions() const { return showCaptions_; }
-    bool ShowNonVisualComponents() const { return showNonVisual_; }
+    TComponent* Root() const { return RootComponent(); }
+    // The tag object of the surface's design-tool shapes.
+    QObject* ToolTag() { return &toolTag_; }
+    TGrabHandles* Handles() const { return handles_; }
+    // True while drag boxes exist.
+    bool Dragging() const { return dragging_; }
+    void SetDragging(bool value) { dragging_ = value; }
 
     // The object an item at the client point stands for: the hit ZUV
     // object, else the root.
@@ -96,17 +93,47 @@ public:
     // The next (or previous) entry of the tab cycle after Current; an empty
     // cycle answers Current.
     TPersistent* NextObject(TPersistent* current, bool forward);
-    void ApplyDesignerOptions(const TDesignerOptions& options);
-    QPoint ClientToScreen(const QPoint& point);
-    QPoint ScreenToClient(const QPoint& point);
+    // The class the user draws next (the palette's choice); none: drawing
+    // makes nothing.
+    TPersistentClass CurrentClass = nullptr;
     // The shift state the surface reports: always empty.
     Zuv::TShiftState ShiftState() { return {}; }
+    // The selection changed: the handles go to its one item (none for
+    // several or none).
+    void SelectionChanged();
+
+    // IComponentDesignSurface
+    IPtr<IDragBoxes> MakeDragBoxes(const IPtr<IItem>& Item) override;
+    // A component of CurrentClass drawn in Rect under the parent item's
+    // object, made by the designer, selected; relative to a 3D container's
+    // bounds and normalised there.  A class outside the ZUV class group or
+    // a parent that takes no children is refused: nothing is made.
+    IPtr<IItem> CreateComponentIn(const IPtr<IItem>& Parent, const QRect& Rect) override;
+    QPoint GetCursorPos() override;
+    QPoint ClientToScreen(const QPoint& point) override;
+    QPoint ScreenToClient(const QPoint& point) override;
+    IPtr<IItem> FindNextItem(const IPtr<IItem>& Item, bool Forward) override;
+    IPtr<IItem> ItemAtPoint(const QPoint& ClientPoint) override;
+    // Icons first (none yet), the container answers the root item, a root
+    // that is no ZUV object its own item, then the custom module's item
+    // provider, then the factory.  A freed component answers the root item.
+    IPtr<IItem> GetItem(TPersistent* Object) override;
+    void ApplyDesignerOptions(const TDesignerOptions& options) override;
+    void InstanceRemoved(TPersistent* Object) override;
+    void InstanceInserted(TComponent* Component) override;
+    int GetShiftState() override { return 0; }
+    // Modified also serves the designer hook.
+    void Modified() override;
 
     // Zuv::IDesignerHook
-    void Modified() override;
-    void Notification(TComponent*, int) override {}
-    bool CanInsertComponent(TComponent* component) override;
-    bool IsDesignMsg(TZuvObject*, Zuv::TMessage&) override { return false; }
+    // Insertions and removals of components of the root while it is not
+    // being read.
+    void Notification(TComponent* component, int operation) override;
+    bool CanInsertComponent(TComponent* component) override { return TDesignSurface::CanInsertComponent(component); }
+    // Left button presses, moves and releases go to the input handler
+    // with the item under the point; Ctrl and Shift arrow keys move and
+    // size the selection.
+    bool IsDesignMsg(TZuvObject* sender, Zuv::TMessage& message) override;
     void UpdateBorder() override {}
     void PaintGrid() override {}
     void DrawSelectionMarks(TZuvObject*) override {}
@@ -118,29 +145,35 @@ public:
     // component of the root has; renaming a frame or control root sets the
     // caption of the form that hosts it.
     void ValidateRename(TComponent* component, const QString& currentName, const QString& newName) override;
-    QString UniqueName(const QString& baseName) override;
-    TComponent* GetRoot() override { return root_; }
+    QString UniqueName(const QString& baseName) override { return TDesignSurface::UniqueName(baseName); }
+    TComponent* GetRoot() override { return RootComponent(); }
     void FormFamilyChanged(const QString&, const QString&, const QString&) override {}
     void SelectComponent(TPersistent* instance) override;
     void Decorate(QObject*) override {}
+
+protected:
+    IPtr<IItem> MakeItem(TPersistent* Object) override;
 
 private:
     TZuvObject* outermostForm() const;
 
     QPointer<TCommonCustomForm> form_;
     QPointer<TZuvObject> container_;
-    QPointer<TComponent> root_;
-    IPtr<ISurfaceHost> host_;
-    IPtr<IDesigner> designer_;
-    QSize gridSize_{8, 8};
-    bool displayGrid_ = true;
-    bool showCaptions_ = false;
-    bool showNonVisual_ = true;
+    IPtr<IEditHandler> editHandler_;
+    IPtr<IGrabHandles> handlesRef_;
+    TGrabHandles* handles_ = nullptr;
+    QObject toolTag_;
+    bool dragging_ = false;
+    bool mouseDown_ = false;
+    bool toolPress_ = false;
+    kx::RegistrationHandle notification_;
 };
 
 // Makes the surface of a root; the root designer calls it once per root.
-MDFORMDESIGNER_EXPORT IPtr<IZuvSurface> GetZuvDesignSurface(const IPtr<IHostForm>& form, TZuvObject* container,
-                                                            TComponent* root, const IPtr<ISurfaceHost>& host,
-                                                            const IPtr<IDesigner>& designer);
+MDFORMDESIGNER_EXPORT IPtr<IComponentDesignSurface> GetZuvDesignSurface(const IPtr<IHostForm>& form,
+                                                                        TZuvObject* container, TComponent* root,
+                                                                        ISurfaceHost* host,
+                                                                        const IPtr<IEditHandler>& editHandler,
+                                                                        IDesigner* designer);
 
 } // namespace ZuvSurface

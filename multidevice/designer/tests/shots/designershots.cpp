@@ -8,7 +8,13 @@
 // thin, custom, image or window) and prints a line for each picture:
 //     <file> <x> <y> <width> <height> <frame's paint mode>
 // with the frame's rectangle on the screen, then "background #rrggbb", the
-// colour around the frame.
+// colour around the frame.  Last, a form of a hundred controls in the
+// embedded window: four selected by clicks (Shift adds) and dragged by the
+// design surface's input handler, then the first one selected alone;
+// <folder>/embedded-hundred.png and the line
+//     controls <file> <x> <y> <moved>
+// with the screen point of the centre of the first control's top-left grab
+// handle and how many controls stand where the drag put them.
 #include "mdformdesigner/ZuvControlSizer.h"
 #include "mdformdesigner/ZuvFormContainer.h"
 #include "mdformdesigner/ZuvFormDesigner.h"
@@ -16,8 +22,10 @@
 #include "mdformdesigner/ZuvRootDesigner.h"
 
 #include "hostdesign/ComponentDesigner.h"
+#include "hostdesign/DesignSurface.h"
 #include "hostdesign/DesignerDevices.h"
 #include "hostdesign/ToolsAPI.h"
+#include "zuv/Forms.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,6 +122,69 @@ bool shoot(const IPtr<IRoot>& Root, const QString& Folder, const char* Window)
     return true;
 }
 
+QByteArray hundredForm()
+{
+    QByteArray text = "object Form2: TForm\r\n  Caption = 'Hundred'\r\n  ClientHeight = 420\r\n  ClientWidth = 620\r\n"
+                      "  BorderStyle = Single\r\n";
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("  object Rectangle%1: TRectangle\r\n    Position.X = %2\r\n    Position.Y = %3\r\n"
+                               "    Size.Width = 52\r\n    Size.Height = 32\r\n  end\r\n")
+                    .arg(i + 1)
+                    .arg(8 + (i % 10) * 60)
+                    .arg(8 + (i / 10) * 40)
+                    .toLatin1();
+    return text + "end\r\n";
+}
+
+bool shootHundred(const IPtr<IRoot>& Root, const QString& Folder)
+{
+    Root->Show();
+    auto* root = dynamic_cast<TComponentRoot*>(Root.get());
+    auto* form = root ? dynamic_cast<Zuv::TCustomForm*>(root->GetRootComponent()) : nullptr;
+    if (!form) return false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) {
+            w->move(0, 0);
+            w->resize(900, 760);
+            w->raise();
+        }
+    settle(400);
+    const auto send = [&](unsigned msg, QPoint p, std::uintptr_t keys) {
+        Zuv::TMessage m{msg, keys, std::intptr_t(p.y() << 16 | p.x()), 0};
+        form->Dispatch(m);
+    };
+    const auto click = [&](QPoint p, std::uintptr_t keys) {
+        send(Zuv::WM_LBUTTONDOWN, p, keys | 1);
+        send(Zuv::WM_LBUTTONUP, p, keys);
+    };
+    // Rectangle1, then Rectangle2, 11 and 12 added with Shift.
+    click({20, 20}, 0);
+    for (QPoint p : {QPoint(80, 20), QPoint(20, 60), QPoint(80, 60)}) click(p, 4);
+    // Dragged by (17, 9): the grid of 8 puts Rectangle1 at (24, 16).
+    send(Zuv::WM_LBUTTONDOWN, {20, 20}, 1);
+    send(Zuv::WM_MOUSEMOVE, {30, 25}, 1);
+    send(Zuv::WM_MOUSEMOVE, {37, 29}, 1);
+    send(Zuv::WM_LBUTTONUP, {37, 29}, 0);
+    // The form, then Rectangle1 alone: its handles show.
+    click({610, 410}, 0);
+    click({36, 28}, 0);
+    form->Invalidate();
+    settle(400);
+    int moved = 0;
+    const QList<QPoint> expected{{24, 16}, {84, 16}, {24, 56}, {84, 56}};
+    const QStringList names{QStringLiteral("Rectangle1"), QStringLiteral("Rectangle2"), QStringLiteral("Rectangle11"),
+                            QStringLiteral("Rectangle12")};
+    for (int i = 0; i < names.size(); ++i)
+        if (auto* c = dynamic_cast<Zuv::TControl*>(form->FindComponent(names[i])))
+            if (c->Position.Point == QPointF(expected[i])) ++moved;
+    const QPointF handle = form->ClientToScreen(QPointF(22 + 4, 14 + 4));
+    const QString file = QDir(Folder).filePath(QStringLiteral("embedded-hundred.png"));
+    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(file)) return false;
+    std::printf("controls %s %d %d %d\n", qPrintable(file), int(handle.x()), int(handle.y()), moved);
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,6 +234,15 @@ int main(int argc, char** argv)
             root->Close();
         }
         master->Close();
+        CloseFormDesignerEditor(file);
+    }
+    {
+        kx::setEnvironmentOption(QStringLiteral("InternalEmbeddedDesigner"), true);
+        const QString file = QStringLiteral("/shots/hundred/Unit2.zuv");
+        IPtr<IRoot> root = designer->CreateFromStream({}, file, {}, TDatedStream{hundredForm(), 1}, {}, {});
+        root->Open();
+        if (!shootHundred(root, folder)) rc = 1;
+        root->Close();
         CloseFormDesignerEditor(file);
     }
     const QColor background = QColor::fromRgba(ZuvControlSizer::IDEBackgroundColor());

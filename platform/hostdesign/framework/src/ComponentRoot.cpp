@@ -138,6 +138,7 @@ void TComponentRoot::Open()
             form_->SetDesigner(IPtr<IDesigner>(static_cast<IDesigner*>(this)));
             form_->SetDesigning(true);
             if (!rootStream_ && !existing_) DefaultBounds();
+            CreateSurface();
         }
     } catch (...) {
         CloseDesignerForm();

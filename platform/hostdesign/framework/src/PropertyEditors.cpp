@@ -79,10 +79,10 @@ TDesignerSelections::TDesignerSelections(const IPtr<IDesignerSelections>& other)
 int TDesignerSelections::Add(TPersistent* item)
 {
     if (!item) return -1;
-    auto it = std::find(items_.begin(), items_.end(), item);
-    if (it != items_.end()) return int(it - items_.begin());
-    items_.push_back(item);
-    return int(items_.size()) - 1;
+    // The index of each object, so that a long list stays linear to fill.
+    auto [it, added] = indexes_.try_emplace(item, int(items_.size()));
+    if (added) items_.push_back(item);
+    return it->second;
 }
 
 bool TDesignerSelections::Equals(const IPtr<IDesignerSelections>& list)

@@ -125,6 +125,14 @@ private:
     bool loaded_ = false;
 };
 
+// A visual effect of its parent control (shadow, glow); it has no place
+// or size of its own.
+class ZUV_EXPORT TEffect : public TZuvObject {
+public:
+    explicit TEffect(TComponent* owner = nullptr) : TZuvObject(owner) {}
+    bool Enabled = true;
+};
+
 enum class TAnimationType { In, Out, InOut };
 enum class TInterpolationType { Linear, Quadratic, Cubic, Sinusoidal };
 

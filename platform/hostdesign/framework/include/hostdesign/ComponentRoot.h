@@ -103,6 +103,9 @@ struct ISurfaceHost : IInterface {
     KX_INTERFACE(ISurfaceHost, IInterface, "{4F96A0C3-D27B-4E51-8B3A-0C7E2D1F9A65}");
     // Gives the form the dark tile look (asks the user first).
     virtual void ConvertToTileStyle() = 0;
+    // The custom module of the root (asked for an item provider); none by
+    // default.
+    virtual IPtr<IInterface> GetCustomModule() { return {}; }
 };
 
 // The host's design notifications: what happens to the roots and their
@@ -206,6 +209,9 @@ public:
     virtual void CreateHostForm() {}
     // Lets go of the host form (the root is closing).
     virtual void CloseDesignerForm() {}
+    // Makes the design surface over the host form, once the form is the
+    // root's and in the design state.
+    virtual void CreateSurface() {}
     // Places the host form of a new root (neither read nor existing).
     virtual void DefaultBounds() {}
     // The host's answer to a read error: 0 ignore, 1 cancel, 2 cancel all.
@@ -225,6 +231,9 @@ public:
 
     // ---- the host's editing of the root ----
     IPtr<IHostForm> HostForm() const { return form_; }
+    // The design surface over the host form (the host's surface
+    // interface); none while closed or for a framework without one.
+    virtual IPtr<IInterface> DesignSurface() const { return {}; }
     int SelectionCount();
     bool RootSelected();
     TComponent* Selected(int Index);

@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 // ---- attributes and kinds -----------------------------------------------------------------------------------
@@ -178,6 +179,7 @@ public:
 
 private:
     std::vector<TPersistent*> items_;
+    std::unordered_map<TPersistent*, int> indexes_;
 };
 
 struct IDesigner : IInterface {

@@ -1,0 +1,52 @@
+// A designed ZUV form with its root designer and design surface, for the
+// tests of the surface's items, handles, drag boxes and input handling.
+#pragma once
+
+#include "mdformdesigner/ZuvGrabHandles.h"
+#include "mdformdesigner/ZuvRootDesigner.h"
+#include "mdformdesigner/ZuvSurface.h"
+#include "mdformdesigner/ZuvSurfaceItems.h"
+
+#include "zuv/Shapes.h"
+
+#include <gtest/gtest.h>
+
+struct SurfaceFixture : ::testing::Test {
+    SurfaceFixture()
+    {
+        form.SetName(QStringLiteral("Form1"));
+        form.SetClientSize(400, 300);
+        form.SetDesign(true, true);
+        designer = IPtr<TRootDesigner>(new TRootDesigner(&form));
+        hostForm = IPtr<IHostForm>(new ZuvRootDesigner::TZuvHostFormWrapper(&form, {}));
+        surface = ZuvSurface::GetZuvDesignSurface(hostForm, &form, &form, nullptr, {}, designer.get());
+        self = dynamic_cast<ZuvSurface::TZuvDesignSurface*>(surface.get());
+        // The plain root designer tells its selection to the surface.
+        designer->OnSelectionChanged = [this](const IPtr<IDesignerSelections>&) {
+            if (self) self->SelectionChanged();
+        };
+    }
+    ~SurfaceFixture() override
+    {
+        designer->OnSelectionChanged = nullptr;
+        if (self) self->Close();
+    }
+    template <class T = Zuv::TLayout>
+    T* add(const QString& name, TZuvObject* parent, double x, double y, double w, double h)
+    {
+        auto* c = new T(&form);
+        c->SetName(name);
+        c->SetParent(parent ? parent : &form);
+        c->SetBounds(x, y, w, h);
+        c->SetDesign(true, true);
+        return c;
+    }
+    IPtr<IItem> item(TPersistent* p) { return self->GetItem(p); }
+    QList<TPersistent*> selection() { return self->Selection(); }
+
+    Zuv::TForm form;
+    IPtr<TRootDesigner> designer;
+    IPtr<IHostForm> hostForm;
+    IPtr<IComponentDesignSurface> surface;
+    ZuvSurface::TZuvDesignSurface* self = nullptr;
+};

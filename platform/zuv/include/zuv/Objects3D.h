@@ -1,0 +1,156 @@
+// The 3D core of the multi-device library: 3D objects with position,
+// rotation, size and scale (TControl3D, TDummy, TAbstractLayer3D), the
+// camera, and the viewport that shows them inside a 2D form and projects
+// them onto the screen.
+//
+// Coordinates are right-handed: a camera looks along its own -Z with +Y
+// up; the default camera stands at (0, 0, 20) looking at the origin.  The
+// projection is a perspective of the camera's angle of view over the
+// viewport's aspect, near plane 1 and far plane 1000; screen points are the
+// viewport's pixels, y downwards.  An object in screen projection is
+// placed in those pixels directly (x and y; z only orders).
+#pragma once
+
+#include "zuv/Controls.h"
+
+#include <QMatrix4x4>
+#include <QPointer>
+#include <QVector3D>
+
+#include <memory>
+
+namespace Zuv {
+
+class TCamera;
+class TViewport3D;
+
+enum class TProjection { Camera,
+                         Screen };
+
+// What a viewport gives its objects: the view and projection and the
+// conversion of a world point to the viewport's pixels.
+class ZUV_EXPORT TContext3D {
+public:
+    TContext3D(double width, double height, const QMatrix4x4& view, double angleOfView);
+    double Width() const { return width_; }
+    double Height() const { return height_; }
+    const QMatrix4x4& View() const { return view_; }
+    const QMatrix4x4& Projection() const { return projection_; }
+    // The world point in the viewport's pixels.
+    QPointF WorldToScreen(TProjection projection, const QVector3D& point) const;
+
+private:
+    double width_, height_;
+    QMatrix4x4 view_;
+    QMatrix4x4 projection_;
+};
+
+// A viewport of 3D objects: answered by TViewport3D.
+struct IViewport3D : IInterface {
+    KX_INTERFACE(IViewport3D, IInterface, "{2E3A9C71-6B04-4D8F-A1E5-7C9B0D3F5A62}");
+    // Null while the viewport has no size.
+    virtual const TContext3D* GetContext() = 0;
+};
+
+// A 3D object: a box of Width x Height x Depth about its position, turned
+// about X, then Y, then Z (degrees) and scaled.  As a control it answers for
+// its projected screen rectangle; it takes no input of its own.
+class ZUV_EXPORT TControl3D : public TZuvObject, public IControl {
+public:
+    explicit TControl3D(TComponent* owner = nullptr);
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return -1; }
+    std::int32_t _Release() override { return -1; }
+    using TZuvObject::Parent;
+    QVector3D Position;
+    QVector3D RotationAngle;
+    QVector3D Scale{1, 1, 1};
+    double Width = 1;
+    double Height = 1;
+    double Depth = 1;
+    TProjection Projection = TProjection::Camera;
+    // Set while the designer shows the object through a selection item.
+    bool DesignedThroughItem = false;
+
+    // Scale, rotation, then the position.
+    QMatrix4x4 LocalMatrix() const;
+    // Local to world through the 3D parents.
+    QMatrix4x4 AbsoluteMatrix() const;
+    // The viewport the object is shown in: the nearest parent that is one.
+    TViewport3D* Viewport() const;
+    const TContext3D* Context() const;
+    // The screen rectangle of the projected box; empty without a context.
+    QRectF GetScreenBounds() const;
+    // Whether other objects may be put into this one.
+    bool AcceptsControls = false;
+    bool Visible = true;
+
+    // IControl
+    TZuvObject* GetObject() override { return this; }
+    bool GetVisible() override { return Visible; }
+    bool GetParentedVisible() override;
+    bool GetEnabled() override { return true; }
+    bool GetAcceptsControls() override { return AcceptsControls; }
+    IControl* ObjectAtPoint(const TPointF& screenPoint) override;
+    // Local points are offsets from the screen rectangle's top left.
+    TPointF LocalToScreen(const TPointF& point) override;
+    TPointF ScreenToLocal(const TPointF& point) override;
+    void MouseDown(TMouseButton, TShiftState, double, double) override {}
+    void MouseMove(TShiftState, double, double) override {}
+    void MouseUp(TMouseButton, TShiftState, double, double) override {}
+    void MouseWheel(TShiftState, int, bool&) override {}
+    void DblClick() override {}
+    void KeyDown(int&, QChar&, TShiftState) override {}
+    void KeyUp(int&, QChar&, TShiftState) override {}
+    void SetFocus() override {}
+    bool GetIsFocused() override { return false; }
+    bool GetDesignInteractive() override { return false; }
+};
+
+// A 3D object that only groups and places its children.
+class ZUV_EXPORT TDummy : public TControl3D {
+public:
+    explicit TDummy(TComponent* owner = nullptr) : TControl3D(owner) { AcceptsControls = true; }
+};
+
+// A flat layer in 3D space that would hold 2D content.
+class ZUV_EXPORT TAbstractLayer3D : public TControl3D {
+public:
+    explicit TAbstractLayer3D(TComponent* owner = nullptr) : TControl3D(owner)
+    {
+        Depth = 0;
+        AcceptsControls = true;
+    }
+};
+
+// The eye of a viewport; its view is the inverse of its matrix.
+class ZUV_EXPORT TCamera : public TControl3D {
+public:
+    explicit TCamera(TComponent* owner = nullptr) : TControl3D(owner) { Position = {0, 0, 20}; }
+    double AngleOfView = 45;
+    QMatrix4x4 ViewMatrix() const { return AbsoluteMatrix().inverted(); }
+};
+
+// A 2D control that shows the 3D objects among its children through a
+// camera: the one set, else its own design camera.
+class ZUV_EXPORT TViewport3D : public TControl, public IViewport3D {
+public:
+    explicit TViewport3D(TComponent* owner = nullptr);
+    ~TViewport3D() override;
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return -1; }
+    std::int32_t _Release() override { return -1; }
+
+    QPointer<TCamera> Camera;
+    TCamera& DesignCamera() { return *designCamera_; }
+    TCamera& CurrentCamera() { return Camera ? *Camera : *designCamera_; }
+    const TContext3D* GetContext() override;
+    // A world point in screen coordinates.
+    QPointF WorldToScreen(TProjection projection, const QVector3D& point);
+
+private:
+    std::unique_ptr<TCamera> designCamera_;
+    std::unique_ptr<TContext3D> context_;
+};
+
+} // namespace Zuv

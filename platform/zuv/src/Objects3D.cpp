@@ -1,0 +1,154 @@
+// The 3D core: object matrices, the camera, the viewport's projection.
+#include "zuv/Objects3D.h"
+
+#include <QVector4D>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Zuv {
+
+TContext3D::TContext3D(double width, double height, const QMatrix4x4& view, double angleOfView)
+    : width_(width), height_(height), view_(view)
+{
+    projection_.perspective(float(angleOfView), float(width / height), 1.0f, 1000.0f);
+}
+
+QPointF TContext3D::WorldToScreen(TProjection projection, const QVector3D& point) const
+{
+    if (projection == TProjection::Screen) return {point.x(), point.y()};
+    const QVector4D clip = projection_ * view_ * QVector4D(point, 1.0f);
+    if (clip.w() == 0) return {};
+    const double x = clip.x() / clip.w(), y = clip.y() / clip.w();
+    return {(x + 1) / 2 * width_, (1 - y) / 2 * height_};
+}
+
+TControl3D::TControl3D(TComponent* owner) : TZuvObject(owner) {}
+
+QMatrix4x4 TControl3D::LocalMatrix() const
+{
+    QMatrix4x4 m;
+    m.translate(Position);
+    m.rotate(RotationAngle.z(), 0, 0, 1);
+    m.rotate(RotationAngle.y(), 0, 1, 0);
+    m.rotate(RotationAngle.x(), 1, 0, 0);
+    m.scale(Scale);
+    return m;
+}
+
+QMatrix4x4 TControl3D::AbsoluteMatrix() const
+{
+    QMatrix4x4 m = LocalMatrix();
+    for (TZuvObject* p = Parent(); p; p = p->Parent()) {
+        auto* parent = dynamic_cast<TControl3D*>(p);
+        if (!parent) break;
+        m = parent->LocalMatrix() * m;
+    }
+    return m;
+}
+
+TViewport3D* TControl3D::Viewport() const
+{
+    for (TZuvObject* p = Parent(); p; p = p->Parent())
+        if (auto* viewport = dynamic_cast<TViewport3D*>(p)) return viewport;
+    return nullptr;
+}
+
+const TContext3D* TControl3D::Context() const
+{
+    TViewport3D* viewport = Viewport();
+    return viewport ? viewport->GetContext() : nullptr;
+}
+
+HResult TControl3D::QueryInterface(const TGUID& iid, void** obj)
+{
+    if (iid == IControl::IID) {
+        *obj = static_cast<IControl*>(this);
+        return S_OK;
+    }
+    return TZuvObject::QueryInterface(iid, obj);
+}
+
+bool TControl3D::GetParentedVisible()
+{
+    for (TZuvObject* p = this; p; p = p->Parent()) {
+        if (auto* c3 = dynamic_cast<TControl3D*>(p); c3 && !c3->Visible) return false;
+        if (auto* c2 = dynamic_cast<TControl*>(p); c2 && !c2->Visible) return false;
+    }
+    return true;
+}
+
+IControl* TControl3D::ObjectAtPoint(const TPointF& screenPoint)
+{
+    if (!Visible) return nullptr;
+    for (int i = ChildrenCount() - 1; i >= 0; --i)
+        if (auto* child = dynamic_cast<TControl3D*>(Children(i)))
+            if (IControl* hit = child->ObjectAtPoint(screenPoint)) return hit;
+    return GetScreenBounds().contains(screenPoint) ? this : nullptr;
+}
+
+TPointF TControl3D::LocalToScreen(const TPointF& point)
+{
+    const QPointF origin = GetScreenBounds().topLeft();
+    return point + origin;
+}
+
+TPointF TControl3D::ScreenToLocal(const TPointF& point)
+{
+    const QPointF origin = GetScreenBounds().topLeft();
+    return point - origin;
+}
+
+QRectF TControl3D::GetScreenBounds() const
+{
+    TViewport3D* viewport = Viewport();
+    if (!viewport || !viewport->GetContext()) return {};
+    const QMatrix4x4 m = AbsoluteMatrix();
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool first = true;
+    for (int i = 0; i < 8; ++i) {
+        const QVector3D corner(float((i & 1 ? 0.5 : -0.5) * Width), float((i & 2 ? 0.5 : -0.5) * Height),
+                               float((i & 4 ? 0.5 : -0.5) * Depth));
+        const QPointF p = viewport->WorldToScreen(Projection, m.map(corner));
+        if (first) {
+            left = right = p.x();
+            top = bottom = p.y();
+            first = false;
+        }
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+TViewport3D::TViewport3D(TComponent* owner) : TControl(owner), designCamera_(std::make_unique<TCamera>()) {}
+
+TViewport3D::~TViewport3D() = default;
+
+HResult TViewport3D::QueryInterface(const TGUID& iid, void** obj)
+{
+    if (iid == IViewport3D::IID) {
+        *obj = static_cast<IViewport3D*>(this);
+        return S_OK;
+    }
+    return TControl::QueryInterface(iid, obj);
+}
+
+const TContext3D* TViewport3D::GetContext()
+{
+    if (Width() <= 0 || Height() <= 0) return nullptr;
+    TCamera& camera = CurrentCamera();
+    context_ = std::make_unique<TContext3D>(Width(), Height(), camera.ViewMatrix(), camera.AngleOfView);
+    return context_.get();
+}
+
+QPointF TViewport3D::WorldToScreen(TProjection projection, const QVector3D& point)
+{
+    const TContext3D* context = GetContext();
+    if (!context) return {};
+    return LocalToScreen(context->WorldToScreen(projection, point));
+}
+
+} // namespace Zuv
