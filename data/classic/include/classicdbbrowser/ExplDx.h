@@ -97,9 +97,8 @@ private:
     bool blankNil_ = false;
     QString expansion_;
 };
-// A named method of a root class, and one bound to a root.
+// A named method of a root class (one bound to a root is a TEBoundEvent).
 using TERootMethod = std::function<void(TERoot& root, TERootCall& call)>;
-using TEBoundEvent = std::function<void(TERootCall& call)>;
 // The named methods of a root class by name (matched without regard to
 // case: keys are upper case).
 using TERootMethods = QHash<QString, TERootMethod>;

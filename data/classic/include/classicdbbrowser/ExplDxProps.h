@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace ExplDx {
 
 using DbExplIF::TExploreObject;
@@ -19,6 +21,9 @@ class TEObjectSet;
 class TEPropDef;
 class TEProp;
 class TERefProp;
+struct TERootCall;
+// A root method bound to a definition's event.
+using TEBoundEvent = std::function<void(TERootCall& call)>;
 // The class of the properties a definition makes for an object.
 using TEPropClass = TEProp* (*)(DbExplIF::TEProperties* properties, TEPropDef* definition);
 // The class of the definitions a type describes from its data set.
