@@ -16,8 +16,10 @@
 //                   when public, 0x20000000
 //   everything else kind 4 (fields, variables, type aliases), a member field
 //                   with its access bit as above
-// A function's return type is the type clang reports (empty for
-// constructors and destructors); its signature is the parameter part,
+// Names are clang's spellings, but a constructor or destructor of a class
+// template is named by the class alone and a conversion template by the
+// type as written.  A function's return type is the type clang reports
+// (empty for constructors and destructors); its signature is the parameter part,
 // "(type name, ...)" with " const" for a const member.  Lines and columns
 // are clang's, 1-based.  The block functions (BC_) scan the file's tokens:
 // the last brace block closed before the cursor (the end of the file when
