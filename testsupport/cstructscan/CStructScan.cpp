@@ -68,13 +68,13 @@ struct Walk {
 bool isFunctionKind(CXCursorKind k)
 {
     return k == CXCursor_FunctionDecl || k == CXCursor_CXXMethod || k == CXCursor_Constructor
-        || k == CXCursor_Destructor || k == CXCursor_ConversionFunction || k == CXCursor_FunctionTemplate;
+           || k == CXCursor_Destructor || k == CXCursor_ConversionFunction || k == CXCursor_FunctionTemplate;
 }
 
 bool isRecordKind(CXCursorKind k)
 {
     return k == CXCursor_ClassDecl || k == CXCursor_StructDecl || k == CXCursor_UnionDecl
-        || k == CXCursor_ClassTemplate || k == CXCursor_ClassTemplatePartialSpecialization;
+           || k == CXCursor_ClassTemplate || k == CXCursor_ClassTemplatePartialSpecialization;
 }
 
 std::int32_t accessFlag(CXCursor c)
@@ -188,13 +188,13 @@ CXChildVisitResult visit(CXCursor c, CXCursor, CXClientData data)
         if (kind == CXCursor_ClassTemplate || kind == CXCursor_ClassTemplatePartialSpecialization) {
             d.flags |= cstructscan::kTemplate;
             const CXCursorKind tk = clang_getTemplateCursorKind(c);
-            d.flags |= tk == CXCursor_StructDecl ? cstructscan::kStruct
-                : tk == CXCursor_UnionDecl       ? cstructscan::kUnion
-                                                 : cstructscan::kClass;
+            d.flags |= tk == CXCursor_StructDecl  ? cstructscan::kStruct
+                       : tk == CXCursor_UnionDecl ? cstructscan::kUnion
+                                                  : cstructscan::kClass;
         } else {
-            d.flags |= kind == CXCursor_StructDecl ? cstructscan::kStruct
-                : kind == CXCursor_UnionDecl       ? cstructscan::kUnion
-                                                   : cstructscan::kClass;
+            d.flags |= kind == CXCursor_StructDecl  ? cstructscan::kStruct
+                       : kind == CXCursor_UnionDecl ? cstructscan::kUnion
+                                                    : cstructscan::kClass;
         }
         if (inRecord) d.flags |= accessFlag(c);
         if (defined) {
@@ -298,7 +298,7 @@ bool beforeCursor(const BlockResult::Token& t)
 {
     if (gBlocks->cursorLine < 0) return true;
     return t.line < unsigned(gBlocks->cursorLine)
-        || (t.line == unsigned(gBlocks->cursorLine) && t.col < unsigned(gBlocks->cursorCol));
+           || (t.line == unsigned(gBlocks->cursorLine) && t.col < unsigned(gBlocks->cursorCol));
 }
 
 // Index of the closing brace of the last block closed before the cursor;

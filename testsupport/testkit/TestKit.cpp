@@ -31,18 +31,18 @@
 
 namespace {
 
-#define KX_TESTKIT_DISPATCH                                                                                            \
-    HResult GetTypeInfoCount(int& Count) override                                                                      \
-    {                                                                                                                  \
-        Count = 0;                                                                                                     \
-        return S_OK;                                                                                                   \
-    }                                                                                                                  \
-    HResult GetTypeInfo(int, int, void*& TypeInfo) override                                                            \
-    {                                                                                                                  \
-        TypeInfo = nullptr;                                                                                            \
-        return E_NOTIMPL;                                                                                              \
-    }                                                                                                                  \
-    HResult GetIDsOfNames(const TGUID&, const QStringList&, int, QList<int>&) override { return E_NOTIMPL; }          \
+#define KX_TESTKIT_DISPATCH                                                                                  \
+    HResult GetTypeInfoCount(int& Count) override                                                            \
+    {                                                                                                        \
+        Count = 0;                                                                                           \
+        return S_OK;                                                                                         \
+    }                                                                                                        \
+    HResult GetTypeInfo(int, int, void*& TypeInfo) override                                                  \
+    {                                                                                                        \
+        TypeInfo = nullptr;                                                                                  \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HResult GetIDsOfNames(const TGUID&, const QStringList&, int, QList<int>&) override { return E_NOTIMPL; } \
     HResult Invoke(int, const TGUID&, int, int, void*, void*) override { return E_NOTIMPL; }
 
 template <typename T>
@@ -333,7 +333,7 @@ IPtr<IUnitTestUnit> readPascalUnit(const QString& Text)
             for (const TPasParam& p : r.Params)
                 params << (p.Modifier.isEmpty() ? QString() : p.Modifier + QLatin1Char(' ')) + p.Name + QStringLiteral(": ") + p.Type;
             const QString signature = r.Name + QLatin1Char('(') + params.join(QStringLiteral("; ")) + QLatin1Char(')')
-                                    + (r.ResultType.isEmpty() ? QString() : QStringLiteral(": ") + r.ResultType);
+                                      + (r.ResultType.isEmpty() ? QString() : QStringLiteral(": ") + r.ResultType);
             const int overload = counts.value(r.Name.toLower()) > 1 ? ++seen[r.Name.toLower()] : 0;
             methods << IPtr<IMethodDecl>(static_cast<IMethodDecl*>(new TMethod(r.Name, r.ResultType, signature, overload)));
         }

@@ -22,14 +22,14 @@ protected:
     }
 };
 
-#define KX_DISPATCH_STUB                                                                                               \
-    HResult GetTypeInfoCount(int& Count) override { return stubTypeInfoCount(Count); }                                \
-    HResult GetTypeInfo(int, int, void*& TypeInfo) override                                                            \
-    {                                                                                                                  \
-        TypeInfo = nullptr;                                                                                            \
-        return E_NOTIMPL;                                                                                              \
-    }                                                                                                                  \
-    HResult GetIDsOfNames(const TGUID&, const QStringList&, int, QList<int>&) override { return E_NOTIMPL; }          \
+#define KX_DISPATCH_STUB                                                                                     \
+    HResult GetTypeInfoCount(int& Count) override { return stubTypeInfoCount(Count); }                       \
+    HResult GetTypeInfo(int, int, void*& TypeInfo) override                                                  \
+    {                                                                                                        \
+        TypeInfo = nullptr;                                                                                  \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HResult GetIDsOfNames(const TGUID&, const QStringList&, int, QList<int>&) override { return E_NOTIMPL; } \
     HResult Invoke(int, const TGUID&, int, int, void*, void*) override { return E_NOTIMPL; }
 
 class TMethodDecl : public TDispatchStub, public ICppMethodDecl, public ITestableCodeObject {
@@ -39,13 +39,31 @@ public:
     TMethodDecl(IPtr<IBaseDecl> Method, QString Name) : FName(std::move(Name)), FMethod(std::move(Method)) {}
 
     // ITestableCodeObject
-    HResult Get_Name(QString& Value) override { return UTGuard([&] { Value = FName; }); }
-    HResult Get_Enabled(bool& Value) override { return UTGuard([&] { Value = FEnabled; }); }
-    HResult Set_Enabled(bool Value) override { return UTGuard([&] { FEnabled = Value; }); }
+    HResult Get_Name(QString& Value) override
+    {
+        return UTGuard([&] { Value = FName; });
+    }
+    HResult Get_Enabled(bool& Value) override
+    {
+        return UTGuard([&] { Value = FEnabled; });
+    }
+    HResult Set_Enabled(bool Value) override
+    {
+        return UTGuard([&] { FEnabled = Value; });
+    }
     // IMethodDecl
-    HResult Get_Parameters(IPtr<IMethodParamCollection>& Value) override { return UTGuard([&] { Value.reset(); }); }
-    HResult Get_ReturnType(QString& Value) override { return UTGuard([&] { Value = returnType(); }); }
-    HResult Get_OverloadIndex(int& Value) override { return UTGuard([&] { Value = FOverloadIndex; }); }
+    HResult Get_Parameters(IPtr<IMethodParamCollection>& Value) override
+    {
+        return UTGuard([&] { Value.reset(); });
+    }
+    HResult Get_ReturnType(QString& Value) override
+    {
+        return UTGuard([&] { Value = returnType(); });
+    }
+    HResult Get_OverloadIndex(int& Value) override
+    {
+        return UTGuard([&] { Value = FOverloadIndex; });
+    }
     HResult Get_Signature(QString& Value) override
     {
         return UTGuard([&] {
@@ -57,7 +75,10 @@ public:
         });
     }
     // ICppMethodDecl
-    HResult SetOverloadIndex(int Index) override { return UTGuard([&] { FOverloadIndex = Index; }); }
+    HResult SetOverloadIndex(int Index) override
+    {
+        return UTGuard([&] { FOverloadIndex = Index; });
+    }
     HResult GetName(QString& Value) override { return Get_Name(Value); }
 
     const QString& name() const { return FName; }
@@ -141,10 +162,22 @@ public:
         : FName(Class->getName()), FEnabled(Class->getDeclarationCount_2(kTestable) > 0), FClass(std::move(Class))
     {
     }
-    HResult Get_Name(QString& Value) override { return UTGuard([&] { Value = FName; }); }
-    HResult Get_Enabled(bool& Value) override { return UTGuard([&] { Value = FEnabled; }); }
-    HResult Set_Enabled(bool Value) override { return UTGuard([&] { FEnabled = Value; }); }
-    HResult Get_ClassNamespace(QString& Value) override { return UTGuard([&] { Value = FClass->getFullScopeName(); }); }
+    HResult Get_Name(QString& Value) override
+    {
+        return UTGuard([&] { Value = FName; });
+    }
+    HResult Get_Enabled(bool& Value) override
+    {
+        return UTGuard([&] { Value = FEnabled; });
+    }
+    HResult Set_Enabled(bool Value) override
+    {
+        return UTGuard([&] { FEnabled = Value; });
+    }
+    HResult Get_ClassNamespace(QString& Value) override
+    {
+        return UTGuard([&] { Value = FClass->getFullScopeName(); });
+    }
     HResult Get_Methods(IPtr<IMethodDeclCollection>& Value) override
     {
         return UTGuard([&] {
@@ -221,8 +254,14 @@ class TNamespaceImportCollection : public TDispatchStub, public INamespaceImport
 public:
     KX_INTERFACES(INamespaceImportCollection)
     KX_DISPATCH_STUB
-    HResult Get_Count(int& Value) override { return UTGuard([&] { Value = 0; }); }
-    HResult Get_Item(int, IPtr<INamespaceImport>& Value) override { return UTGuard([&] { Value.reset(); }); }
+    HResult Get_Count(int& Value) override
+    {
+        return UTGuard([&] { Value = 0; });
+    }
+    HResult Get_Item(int, IPtr<INamespaceImport>& Value) override
+    {
+        return UTGuard([&] { Value.reset(); });
+    }
 };
 
 class TUnitTestUnit : public TDispatchStub, public IUnitTestUnit {

@@ -181,7 +181,7 @@ QString TUnitTestModuleCreator::GetImplFileName()
 QString TUnitTestModuleCreator::GetTestRegisterCode()
 {
     const auto options = value<IPtr<IUnitTestCodeGenOptions>>(FTestProperties, &IUnitTestProperties::Get_CodeGenOptions,
-                                                               "Get_CodeGenOptions");
+                                                              "Get_CodeGenOptions");
     const QString format = value<QString>(options, &IUnitTestCodeGenOptions::Get_RegisterCodeFormat, "Get_RegisterCodeFormat");
     if (format.isEmpty() || !FClassDeclList) return {};
     const QString prefix = value<QString>(options, &IUnitTestCodeGenOptions::Get_TestCasePrefix, "Get_TestCasePrefix");
@@ -207,7 +207,8 @@ TTemplateParams TUnitTestModuleCreator::TestCaseParams(const QString& ModuleIden
     TTemplateParams p;
     p.Set(QStringLiteral("GenerateHeaderComment"),
           value<bool>(props, &IUnitTestProperties::Get_GenerateHeaderComment, "Get_GenerateHeaderComment")
-              ? QStringLiteral("true") : QStringLiteral("false"));
+              ? QStringLiteral("true")
+              : QStringLiteral("false"));
     p.Set(QStringLiteral("DefaultExtension"), value<QString>(props, &IUnitTestProperties::Get_DefaultExtension, "Get_DefaultExtension"));
     p.Set(QStringLiteral("FileName"), value<QString>(props, &IUnitTestProperties::Get_FileName, "Get_FileName"));
     p.Set(QStringLiteral("TestFramework"), value<QString>(props, &IUnitTestProperties::Get_TestFramework, "Get_TestFramework"));
@@ -255,7 +256,7 @@ TTemplateParams TUnitTestModuleCreator::TestCaseParams(const QString& ModuleIden
 QString TUnitTestModuleCreator::NewImplSourceAsString(const QString& ModuleIdent)
 {
     const auto options = value<IPtr<IUnitTestCodeGenOptions>>(FTestProperties, &IUnitTestProperties::Get_CodeGenOptions,
-                                                               "Get_CodeGenOptions");
+                                                              "Get_CodeGenOptions");
     const QString templ = value<QString>(options, &IUnitTestCodeGenOptions::Get_TemplateFileName, "Get_TemplateFileName");
     if (templ.isEmpty()) return {};
     return ExpandTemplate(templ, TestCaseParams(ModuleIdent));

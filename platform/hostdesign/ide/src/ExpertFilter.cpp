@@ -14,7 +14,8 @@ namespace {
 
 // A template read into its sections: plain lines, [!if] and [!for] blocks.
 struct TTemplateNode {
-    enum Kind { Line, If, For } kind = Line;
+    enum Kind { Line, If, For };
+    Kind kind = Line;
     QString text; // a line with its line break; the name of an if or a for
     std::vector<TTemplateNode> children;
 };

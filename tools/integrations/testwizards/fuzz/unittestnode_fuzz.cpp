@@ -57,8 +57,8 @@ struct FakeDecl {
     std::uint32_t kind = 4;
     std::int32_t flags = 0;
     std::string name, returnType, signature;
-    bool nullName = false;      // a size with no bytes behind it
-    bool hostileCount = false;  // a huge count with no ids behind it
+    bool nullName = false;     // a size with no bytes behind it
+    bool hostileCount = false; // a huge count with no ids behind it
     std::vector<std::uint32_t> ids, kinds;
 };
 

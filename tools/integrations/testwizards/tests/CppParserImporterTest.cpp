@@ -116,11 +116,11 @@ protected:
 TEST(CppDeclText, CountsAndConversion)
 {
     const char bytes[] = "N\xC3\xA4me\xFF";
-    EXPECT_EQ(DeclText(bytes, 0), QString());       // a size of 0 with the pointer set
-    EXPECT_EQ(DeclText(nullptr, 5), QString());     // a size with no bytes
-    EXPECT_EQ(DeclText(bytes, 1), "N");             // not terminated: the count decides
+    EXPECT_EQ(DeclText(bytes, 0), QString());   // a size of 0 with the pointer set
+    EXPECT_EQ(DeclText(nullptr, 5), QString()); // a size with no bytes
+    EXPECT_EQ(DeclText(bytes, 1), "N");         // not terminated: the count decides
     EXPECT_EQ(DeclText(bytes, 5), QString::fromUtf8("N\xC3\xA4me"));
-    EXPECT_EQ(DeclText(bytes, 6), QString());       // no UTF-8: empty
+    EXPECT_EQ(DeclText(bytes, 6), QString()); // no UTF-8: empty
     EXPECT_EQ(DeclText(bytes, kMaxDeclText + 1), QString());
 }
 
@@ -167,9 +167,9 @@ TEST_F(CppImporterTest, DeclarationsByIndexAndKind)
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->getName(), "");
     EXPECT_EQ(plain->getFullScopeName(), "plain");
-    EXPECT_FALSE(scope->getDeclaration(4));  // an id the library does not know
+    EXPECT_FALSE(scope->getDeclaration(4)); // an id the library does not know
     EXPECT_FALSE(scope->getDeclaration(-1));
-    EXPECT_FALSE(scope->getDeclaration(5));  // equal to the count
+    EXPECT_FALSE(scope->getDeclaration(5)); // equal to the count
     EXPECT_EQ(scope->getDeclarationCount_2(0x28000000), 1);
     EXPECT_EQ(scope->getDeclarationCount_2(0x40), 1);
     EXPECT_TRUE(plain->hasFlag(0));

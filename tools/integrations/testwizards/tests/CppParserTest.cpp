@@ -274,7 +274,7 @@ TEST_P(CppCtagsPeerTest, ClassesAndPublicMethodsAgreeWithCtags)
         const QStringList theirs = ctagsMethods.value(it.key());
         names.removeIf([&](const QString& n) {
             return n.startsWith('~') && !theirs.contains(n)
-                && text.contains(QRegularExpression(QRegularExpression::escape(n) + "\\(\\)\\s*override"));
+                   && text.contains(QRegularExpression(QRegularExpression::escape(n) + "\\(\\)\\s*override"));
         });
         EXPECT_EQ(names, theirs) << it.key().toStdString();
     }

@@ -27,8 +27,7 @@ TEST(UnitTestPersonalities, ShortAndFullNames)
 {
     const struct {
         const char *id, *shortName;
-    } cases[] = {{"Ornith.Personality", "Ornith"}, {"OrnithDotNet.Personality", "OrnithDotNet"},
-                 {"CSharp.Personality", "CSharp"}, {"Corvane.Personality", "C++"}};
+    } cases[] = {{"Ornith.Personality", "Ornith"}, {"OrnithDotNet.Personality", "OrnithDotNet"}, {"CSharp.Personality", "CSharp"}, {"Corvane.Personality", "C++"}};
     for (const auto& c : cases) {
         EXPECT_EQ(ExtractBasePersonalityName(c.id), c.shortName);
         EXPECT_EQ(GetPersonalityFullName(c.shortName), c.id);
@@ -114,9 +113,9 @@ TEST_F(UnitTestUtilsTest, DefinesAreWholeEntries)
         const char *before, *define, *after;
     } cases[] = {
         {"", "FOO", "FOO"},
-        {"FOOBAR", "FOO", "FOOBAR;FOO"},     // mended: a longer define holding FOO is not FOO
+        {"FOOBAR", "FOO", "FOOBAR;FOO"}, // mended: a longer define holding FOO is not FOO
         {"FOO", "FOOBAR", "FOO;FOOBAR"},
-        {"A;FOO;B", "FOO", "A;FOO;B"},       // present: never twice
+        {"A;FOO;B", "FOO", "A;FOO;B"}, // present: never twice
         {"A;", "FOO", "A;FOO"},
     };
     for (const auto& c : cases) {

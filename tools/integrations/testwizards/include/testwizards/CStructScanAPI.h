@@ -46,8 +46,8 @@ struct APITypeDecl {
 };
 
 struct APIScope {
-    APITypeDecl* TypeDecl;          // the caller's record
-    const std::uint32_t* DeclsIDs;  // the library's, DeclsIDsCount entries
+    APITypeDecl* TypeDecl;           // the caller's record
+    const std::uint32_t* DeclsIDs;   // the library's, DeclsIDsCount entries
     const std::uint32_t* DeclsKinds; // one kind per id
     std::uint32_t DeclsIDsCount;
 };

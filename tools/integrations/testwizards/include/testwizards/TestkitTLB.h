@@ -30,7 +30,7 @@ struct ITestableCodeObject : IDispatch {
     KX_INTERFACE(ITestableCodeObject, IDispatch, "{14DEFBB4-85C8-49BC-8290-FE27374D2459}");
     virtual HResult Get_Name(QString& Value) = 0; // 7
     virtual HResult Get_Enabled(bool& Value) = 0; // 8
-    virtual HResult Set_Enabled(bool Value) = 0; // 9
+    virtual HResult Set_Enabled(bool Value) = 0;  // 9
 };
 
 struct IMethodParam : IDispatch {
@@ -47,39 +47,39 @@ struct INamespaceImport : IDispatch {
 
 struct INamespaceImportCollection : IDispatch {
     KX_INTERFACE(INamespaceImportCollection, IDispatch, "{D6F8B380-C8EE-48FE-B153-AFCC54D787A1}");
-    virtual HResult Get_Count(int& Value) = 0; // 7
+    virtual HResult Get_Count(int& Value) = 0;                              // 7
     virtual HResult Get_Item(int Index, IPtr<INamespaceImport>& Value) = 0; // 8
 };
 
 struct IMethodDecl : IDispatch {
     KX_INTERFACE(IMethodDecl, IDispatch, "{E478CA7A-BA97-43AB-BCA5-4CB8B2B69927}");
     virtual HResult Get_Parameters(IPtr<IMethodParamCollection>& Value) = 0; // 7
-    virtual HResult Get_ReturnType(QString& Value) = 0; // 8
-    virtual HResult Get_OverloadIndex(int& Value) = 0; // 9
-    virtual HResult Get_Signature(QString& Value) = 0; // 10
+    virtual HResult Get_ReturnType(QString& Value) = 0;                      // 8
+    virtual HResult Get_OverloadIndex(int& Value) = 0;                       // 9
+    virtual HResult Get_Signature(QString& Value) = 0;                       // 10
 };
 
 struct IMethodDeclCollection : IDispatch {
     KX_INTERFACE(IMethodDeclCollection, IDispatch, "{727A763F-6BDF-47AB-8071-83142AB9CC3B}");
-    virtual HResult Get_Count(int& Value) = 0; // 7
+    virtual HResult Get_Count(int& Value) = 0;                         // 7
     virtual HResult Get_Item(int Index, IPtr<IMethodDecl>& Value) = 0; // 8
 };
 
 struct IClassDecl : IDispatch {
     KX_INTERFACE(IClassDecl, IDispatch, "{3E93BFFC-3316-4A8A-98BE-76B297D1E73A}");
-    virtual HResult Get_ClassNamespace(QString& Value) = 0; // 7
+    virtual HResult Get_ClassNamespace(QString& Value) = 0;              // 7
     virtual HResult Get_Methods(IPtr<IMethodDeclCollection>& Value) = 0; // 8
 };
 
 struct IClassDeclCollection : IDispatch {
     KX_INTERFACE(IClassDeclCollection, IDispatch, "{27020001-CE32-49C5-96EA-2E66922FC6FC}");
-    virtual HResult Get_Count(int& Value) = 0; // 7
+    virtual HResult Get_Count(int& Value) = 0;                        // 7
     virtual HResult Get_Item(int Index, IPtr<IClassDecl>& Value) = 0; // 8
 };
 
 struct IUnitTestUnit : IDispatch {
     KX_INTERFACE(IUnitTestUnit, IDispatch, "{68AF2AE6-3EEF-4F7C-B80F-A09DF3CFBD7F}");
-    virtual HResult Get_Classes(IPtr<IClassDeclCollection>& Value) = 0; // 7
+    virtual HResult Get_Classes(IPtr<IClassDeclCollection>& Value) = 0;       // 7
     virtual HResult Get_Imports(IPtr<INamespaceImportCollection>& Value) = 0; // 8
 };
 
@@ -107,9 +107,9 @@ struct IUnitTestCodeGenOptions : IDispatch {
     virtual HResult Reserved26() { return E_NOTIMPL; }
     virtual HResult Reserved27() { return E_NOTIMPL; }
     virtual HResult Reserved28() { return E_NOTIMPL; }
-    virtual HResult Get_TestCaseBaseClass(QString& Value) = 0; // 29
+    virtual HResult Get_TestCaseBaseClass(QString& Value) = 0;       // 29
     virtual HResult Set_TestCaseBaseClass(const QString& Value) = 0; // 30
-    virtual HResult Get_TestCasePrefix(QString& Value) = 0; // 31
+    virtual HResult Get_TestCasePrefix(QString& Value) = 0;          // 31
     virtual HResult Reserved32() { return E_NOTIMPL; }
     virtual HResult Get_TestCaseSuffix(QString& Value) = 0; // 33
     virtual HResult Reserved34() { return E_NOTIMPL; }
@@ -137,17 +137,17 @@ struct IUnitTestProperties : IDispatch {
     KX_INTERFACE(IUnitTestProperties, IDispatch, "{4ED630A7-BE45-4EAA-98D2-5730D28546E5}");
     virtual HResult Get_GenerateHeaderComment(bool& Value) = 0; // 7
     virtual HResult Reserved8() { return E_NOTIMPL; }
-    virtual HResult Get_DefaultExtension(QString& Value) = 0; // 9
-    virtual HResult Get_FileName(QString& Value) = 0; // 10
-    virtual HResult Set_FileName(const QString& Value) = 0; // 11
-    virtual HResult Get_TestFramework(QString& Value) = 0; // 12
+    virtual HResult Get_DefaultExtension(QString& Value) = 0;    // 9
+    virtual HResult Get_FileName(QString& Value) = 0;            // 10
+    virtual HResult Set_FileName(const QString& Value) = 0;      // 11
+    virtual HResult Get_TestFramework(QString& Value) = 0;       // 12
     virtual HResult Set_TestFramework(const QString& Value) = 0; // 13
-    virtual HResult Get_OutputPersonality(QString& Value) = 0; // 14
+    virtual HResult Get_OutputPersonality(QString& Value) = 0;   // 14
     virtual HResult Reserved15() { return E_NOTIMPL; }
-    virtual HResult Get_TestProject(QString& Value) = 0; // 16
-    virtual HResult Set_TestProject(const QString& Value) = 0; // 17
-    virtual HResult Get_UnitUnderTest(QString& Value) = 0; // 18
-    virtual HResult Set_UnitUnderTest(const QString& Value) = 0; // 19
+    virtual HResult Get_TestProject(QString& Value) = 0;                          // 16
+    virtual HResult Set_TestProject(const QString& Value) = 0;                    // 17
+    virtual HResult Get_UnitUnderTest(QString& Value) = 0;                        // 18
+    virtual HResult Set_UnitUnderTest(const QString& Value) = 0;                  // 19
     virtual HResult Get_CodeGenOptions(IPtr<IUnitTestCodeGenOptions>& Value) = 0; // 20
 };
 
@@ -170,7 +170,7 @@ struct IUnitTestRunner : IDispatch {
 
 struct IUnitTestRunners : IDispatch {
     KX_INTERFACE(IUnitTestRunners, IDispatch, "{20955464-F52F-478F-80F9-649910FD3CFB}");
-    virtual HResult Get_Count(int& Value) = 0; // 7
+    virtual HResult Get_Count(int& Value) = 0;                             // 7
     virtual HResult Get_Item(int Index, IPtr<IUnitTestRunner>& Value) = 0; // 8
 };
 
@@ -203,14 +203,14 @@ struct IUnitTestFramework : IDispatch {
     virtual HResult Get_RunnerPath(QString& Value) = 0; // 15
     virtual HResult Reserved16() { return E_NOTIMPL; }
     virtual HResult Reserved17() { return E_NOTIMPL; }
-    virtual HResult Get_ProjectOptions(IPtr<IUnitTestProjectOptions>& Value) = 0; // 18
-    virtual HResult Get_Runners(IPtr<IUnitTestRunners>& Value) = 0; // 19
+    virtual HResult Get_ProjectOptions(IPtr<IUnitTestProjectOptions>& Value) = 0;      // 18
+    virtual HResult Get_Runners(IPtr<IUnitTestRunners>& Value) = 0;                    // 19
     virtual HResult FindRunner(const QString& Name, IPtr<IUnitTestRunner>& Value) = 0; // 20
 };
 
 struct IUnitTestFrameworks : IDispatch {
     KX_INTERFACE(IUnitTestFrameworks, IDispatch, "{B2E4EDDB-55CF-49F3-AA73-D3FA017A7367}");
-    virtual HResult Get_Count(int& Value) = 0; // 7
+    virtual HResult Get_Count(int& Value) = 0;                                // 7
     virtual HResult Get_Item(int Index, IPtr<IUnitTestFramework>& Value) = 0; // 8
 };
 
@@ -226,13 +226,13 @@ struct IUnitTestProjectSettings : IDispatch {
 
 struct IUnitTestManager : IDispatch {
     KX_INTERFACE(IUnitTestManager, IDispatch, "{B3A362FD-43FD-4B84-89E4-61BBB9E817EF}");
-    virtual HResult CreateUnitTestUnit(const QString& FileName, IPtr<IUnitTestUnit>& Value) = 0; // 7
-    virtual HResult CreateTestProperties(IPtr<IUnitTestProperties>& Value) = 0; // 8
-    virtual HResult Get_Generator(IPtr<IUnitTestGenerator>& Value) = 0; // 9
-    virtual HResult FindFramework(const QString& Name, IPtr<IUnitTestFramework>& Value) = 0; // 10
+    virtual HResult CreateUnitTestUnit(const QString& FileName, IPtr<IUnitTestUnit>& Value) = 0;       // 7
+    virtual HResult CreateTestProperties(IPtr<IUnitTestProperties>& Value) = 0;                        // 8
+    virtual HResult Get_Generator(IPtr<IUnitTestGenerator>& Value) = 0;                                // 9
+    virtual HResult FindFramework(const QString& Name, IPtr<IUnitTestFramework>& Value) = 0;           // 10
     virtual HResult InitializeEngine(const QString& TemplateFolder, const QString& AppDataFolder) = 0; // 11
-    virtual HResult Get_Frameworks(IPtr<IUnitTestFrameworks>& Value) = 0; // 12
-    virtual HResult Get_ProjectSettings(IPtr<IUnitTestProjectSettings>& Value) = 0; // 13
+    virtual HResult Get_Frameworks(IPtr<IUnitTestFrameworks>& Value) = 0;                              // 12
+    virtual HResult Get_ProjectSettings(IPtr<IUnitTestProjectSettings>& Value) = 0;                    // 13
 };
 // A failing status of the engine or of one of our own implementations.
 class TESTWIZARDS_EXPORT EUnitTestCallError : public Exception {

@@ -139,12 +139,12 @@ private:
 
 // Creates and opens the test project; raises when it exists already.
 TESTWIZARDS_EXPORT IPtr<IOTAProject> CreateUnitTestProject(const IPtr<IOTAProject>& SourceProject, const QString& ProjectName,
-                                                          const QString& Location, bool AddToGroup,
-                                                          const IPtr<IUnitTestFramework>& Framework,
-                                                          const QString& RunnerName);
+                                                           const QString& Location, bool AddToGroup,
+                                                           const IPtr<IUnitTestFramework>& Framework,
+                                                           const QString& RunnerName);
 // Creates the test-case unit through the host's module creation.
 TESTWIZARDS_EXPORT IPtr<IInterface> CreateUnitTestCaseModule(const IPtr<IUnitTestProperties>& Properties,
-                                                            const IPtr<IClassDeclCollection>& ClassList);
+                                                             const IPtr<IClassDeclCollection>& ClassList);
 // The text as a host file object: null for an empty text.
 TESTWIZARDS_EXPORT IPtr<IInterface> StringToIOTAFile(const QString& Text);
 

@@ -49,7 +49,10 @@ public:
 
 namespace UnitTestUtils {
 
-enum TUnitTestProjectType { ptNone, ptSource, ptTest, ptAny };
+enum TUnitTestProjectType { ptNone,
+                            ptSource,
+                            ptTest,
+                            ptAny };
 using TUnitTestProjectTypes = unsigned; // bits 1 << TUnitTestProjectType
 inline constexpr TUnitTestProjectTypes utBit(TUnitTestProjectType t) { return 1u << unsigned(t); }
 
