@@ -10,6 +10,7 @@
 #include "hostcore/Registrations.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectModel.h"
+#include "hostdesign/RegistrationHandles.h"
 #include "ornithhostcore/ProjectTraits.h"
 
 #include <QFile>
@@ -243,6 +244,44 @@ TEST_F(UnitTestCreatorsTest, ATestProjectStepByStep)
     }
     EXPECT_THROW(CreateUnitTestProject(source, "../Out", location, true, framework("KxUnit"), "GUI"),
                  EUnitTestNameError);
+    regs.reset();
+}
+
+// The host's C++ project-creator service: wraps the creator and records
+// what it was given.
+class TWrapperService : public TInterfacedObject, public IOTACppProjectCreatorService {
+public:
+    KX_INTERFACES(IOTACppProjectCreatorService)
+    IPtr<IOTAProjectCreator> WrapProjectCreator(const IPtr<IOTAProjectCreator>& Creator, bool Console, const QString& R1,
+                                                const QString& R2, const QString& SearchFolder) override
+    {
+        calls << QStringLiteral("%1 %2 [%3][%4] %5").arg(Creator->GetFileName()).arg(Console).arg(R1, R2, SearchFolder);
+        return Creator;
+    }
+    QStringList calls;
+};
+
+TEST_F(UnitTestCreatorsTest, ACppTestProjectIsWrappedOnlyWhenTheServiceIsThere)
+{
+    InitPersonalityServices();
+    IPtr<TCreationTrait> creation(new TCreationTrait);
+    kx::RegistrationList regs;
+    regs << kx::addPersonality("Corvane.Personality")
+         << kx::addPersonalityTrait("Corvane.Personality", IProjectCreationTrait::IID, IPtr<IInterface>(creation.get()));
+    // Without the service the creator itself reaches the host.
+    const auto plain = CreateUnitTestProject(IPtr<IOTAProject>(), "Plain", dir.path(), true, framework("KxCppUnit"), "Console");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(creation->types, QStringList{"Console"});
+    // A C++ project keeps its framework type.
+    EXPECT_NE(Supports<ICustomProject>(plain)->GetFrameworkType(), "None");
+    IPtr<TWrapperService> wrapper(new TWrapperService);
+    {
+        kx::ExtensionHandle service = kx::addExtension(IPtr<IInterface>(wrapper.get()), "TWrapperService");
+        CreateUnitTestProject(IPtr<IOTAProject>(), "Gui", dir.path(), true, framework("KxCppUnit"), "GUI");
+        CreateUnitTestProject(IPtr<IOTAProject>(), "Cons", dir.path(), true, framework("KxCppUnit"), "Console");
+    }
+    EXPECT_EQ(wrapper->calls, (QStringList{dir.path() + "/Gui.kpxproj 0 [][] $(KPX)\\source\\testkit\\src",
+                                           dir.path() + "/Cons.kpxproj 1 [][] $(KPX)\\source\\testkit\\src"}));
     regs.reset();
 }
 
