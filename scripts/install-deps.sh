@@ -27,6 +27,7 @@ pkgs=(
   libsqlite3-dev  # the classic explorer's script scanner: sqlite3_complete() as its statement-boundary peer
   sqlite3  # the data explorer's tests and benchmark: another process changing the SQLite file, and the listing to compare with
   tidy  # the page designer's formatter: tidy's reading of the same real pages
+  libclang-dev universal-ctags  # the unit-test wizards: the C++ structure parser stand-in over libclang, and ctags-universal as its peer
   ripgrep  # the to-do scan benchmark: ripgrep searching the same Pascal sources
   fp-utils clang-format  # the modeling engine's stand-in formatters: Free Pascal's ptop and clang-format
   libpcre2-dev  # the classic explorer's regular expressions: PCRE2 as their differential peer and benchmark partner

@@ -85,8 +85,12 @@ IPtr<IOTAProject> CreateMSBProject(const IPtr<IOTAProjectCreator>& Creator, cons
     if (!trait) return {};
     IPtr<IInterface> made = trait->NewProject(IPtr<IInterface>(Creator), ProjectType);
     auto project = Supports<IOTAProject>(made);
+    const auto personalityCreator = Supports<IOTAPersonalityProjectCreator>(Creator);
     auto* base = dynamic_cast<TBaseOrnithProject*>(project.get());
-    if (!base) return project;
+    if (!base) {
+        if (project && personalityCreator) personalityCreator->CreateDefaultModule(IPtr<IInterface>(project.get()));
+        return project;
+    }
     const QString fileName = Creator->GetFileName();
     base->SetFileName(fileName);
     const QFileInfo info(fileName);
@@ -101,7 +105,15 @@ IPtr<IOTAProject> CreateMSBProject(const IPtr<IOTAProjectCreator>& Creator, cons
     // Handlers attach and the storage notifiers see a new project, as for
     // any project the host makes, before it is first written.
     kx::announceNewProject(project);
+    if (personalityCreator) personalityCreator->CreateDefaultModule(IPtr<IInterface>(project.get()));
     base->Save();
+    // A new project joins the open group unless the group was told
+    // otherwise; then the open projects close first.  The flag is read once.
+    if (const auto services = kx::hostModuleServices())
+        if (const auto group = services->MainProjectGroup(); group && !group->GetAddToProjectGroup()) {
+            group->SetAddToProjectGroup(true);
+            kx::closeAllProjects();
+        }
     kx::openProject(project);
     return project;
 }

@@ -50,6 +50,8 @@ public:
         kx::fileNotification(ofnActiveProjectChanged, Project ? Project->GetFileName() : QString());
     }
     void RemoveProject(const IPtr<IOTAProject>& Project) override;
+    void SetAddToProjectGroup(bool Value) override { addNext_ = Value; }
+    bool GetAddToProjectGroup() override { return addNext_; }
     // False when the project was in the group already.
     bool add(const IPtr<IOTAProject>& p)
     {
@@ -77,6 +79,7 @@ private:
     std::mutex m_;
     QList<IPtr<IOTAProject>> projects_;
     IPtr<IOTAProject> active_;
+    std::atomic<bool> addNext_{true};
 };
 
 std::mutex gProjectsLock;

@@ -366,9 +366,12 @@ class TProjectOptionsObject : public TInterfacedObject,
                               public ICustomProjectOptions,
                               public IOTAProjectOptions,
                               public IOTARemoteRunOptions,
-                              public IOTARemoteRunProfile {
+                              public IOTARemoteRunProfile,
+                              public ICustomProjectOptionValues,
+                              public IOTADebuggerParameters {
 public:
-    KX_INTERFACES(ICustomProjectOptions, IOTAProjectOptions, IOTARemoteRunOptions, IOTARemoteRunProfile)
+    KX_INTERFACES(ICustomProjectOptions, IOTAProjectOptions, IOTARemoteRunOptions, IOTARemoteRunProfile,
+                  ICustomProjectOptionValues, IOTADebuggerParameters)
     explicit TProjectOptionsObject(TConfigurableProject* Project)
         : project_(static_cast<IOTAProject*>(Project)), config_(Project)
     {
@@ -390,6 +393,14 @@ public:
     void SetRemoteCWD(const QString& V) override { setText(RemoteRunOptionNames::RemoteCWD, V); }
     QString GetRemoteProfile() override { return text(RemoteRunOptionNames::RemoteProfile); }
     void SetRemoteProfile(const QString& V) override { setText(RemoteRunOptionNames::RemoteProfile, V); }
+    // ICustomProjectOptionValues
+    QString GetValue(const QString& Name) override { return text(Name); }
+    void SetValue(const QString& Name, const QString& Value) override { setText(Name, Value); }
+    // IOTADebuggerParameters
+    QString GetHostApplication() override { return text(QStringLiteral("HostApplication")); }
+    void SetHostApplication(const QString& V) override { setText(QStringLiteral("HostApplication"), V); }
+    QString GetRunParams() override { return text(QStringLiteral("RunParams")); }
+    void SetRunParams(const QString& V) override { setText(QStringLiteral("RunParams"), V); }
     QString GetTargetName() override
     {
         const auto custom = Supports<ICustomProject>(project_);

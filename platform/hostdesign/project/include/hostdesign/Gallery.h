@@ -43,6 +43,28 @@ struct IOTAProjectCreator : IOTACreator {
     virtual QString NewProjectSource(const QString& ProjectName) = 0;
 };
 
+// What the host asks of a project creator of a personality beside
+// IOTAProjectCreator: once the new project exists (named, its main source
+// written) and before it is first saved, CreateDefaultModule is called
+// with the project's module.
+struct IOTAPersonalityProjectCreator : IInterface {
+    KX_INTERFACE(IOTAPersonalityProjectCreator, IInterface, "{2F8C4A61-7B3E-4D95-A0C7-5E1B9D3F6A24}");
+    virtual QString GetPersonality() = 0;
+    virtual bool GetShowSource() = 0;
+    virtual void CreateDefaultModule(const IPtr<IInterface>& Module) = 0;
+};
+
+// The host's optional C++ project-creator service (offered by the IDE
+// services object when the C++ tool chain is there): wraps a project
+// creator into one that also sets up a C++ project (a console or a GUI
+// application, the search folder) and answers the wrapper.
+struct IOTACppProjectCreatorService : IInterface {
+    KX_INTERFACE(IOTACppProjectCreatorService, IInterface, "{BB24B512-8BFB-4106-B527-3A8BF9FA10FC}");
+    virtual IPtr<IOTAProjectCreator> WrapProjectCreator(const IPtr<IOTAProjectCreator>& Creator, bool Console,
+                                                        const QString& Reserved1, const QString& Reserved2,
+                                                        const QString& SearchFolder) = 0;
+};
+
 struct IOTAModuleCreator : IOTACreator {
     KX_INTERFACE(IOTAModuleCreator, IOTACreator, "{D545E1C3-CFB2-4D96-BB02-B3E65630DA2A}");
     virtual QString GetAncestorName() = 0;

@@ -24,6 +24,13 @@
 #include <QString>
 #include <QStringList>
 
+// A personality's project initialization: what it sets up in a project a
+// wizard has just made (handed the project's module).
+struct IOTAProjectInitializationTrait : IInterface {
+    KX_INTERFACE(IOTAProjectInitializationTrait, IInterface, "{6420C4CB-96FA-4BBC-9459-450C62C3D526}");
+    virtual void InitializeProject(const IPtr<IInterface>& Module) = 0;
+};
+
 struct IOTAPersonalityServices : IInterface {
     KX_INTERFACE(IOTAPersonalityServices, IInterface, "{0A6C2E81-5B3D-4F79-8C12-E4D7A9B03F61}");
     // Adds a personality (once; a second call does nothing).

@@ -84,6 +84,11 @@ struct IOTAProjectGroup : IInterface {
     // Takes the project out of the group as kx::closeProject does; nothing
     // for a project that is not in it.
     virtual void RemoveProject(const IPtr<IOTAProject>& Project) = 0;
+    // Whether the next project the host creates joins this group (true, the
+    // default) or closes the group's projects and starts a group of its own
+    // (false).  The host's project creation reads the flag and sets it back.
+    virtual void SetAddToProjectGroup(bool Value) = 0;
+    virtual bool GetAddToProjectGroup() = 0;
 };
 
 struct IOTAModuleServices : IInterface {

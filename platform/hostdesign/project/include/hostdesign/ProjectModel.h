@@ -96,6 +96,26 @@ struct ICustomProjectOptions : IInterface {
     virtual void Save() = 0;
 };
 
+// The project's options by name, as the options object keeps them (its
+// base configuration: "Defines", "UnitDir", "PQC_DcuOutput", ...).  An
+// option never set reads empty; a change marks the project modified.
+struct ICustomProjectOptionValues : IInterface {
+    KX_INTERFACE(ICustomProjectOptionValues, IInterface, "{5E0B7A34-C1D8-4F26-9B73-2A6D8E1F0C45}");
+    virtual QString GetValue(const QString& Name) = 0;
+    virtual void SetValue(const QString& Name, const QString& Value) = 0;
+};
+
+// The debugger's parameters of a project: the program that runs it (a host
+// application for a library) and the arguments of the run.  Kept with the
+// project's options ("HostApplication", "RunParams").
+struct IOTADebuggerParameters : IInterface {
+    KX_INTERFACE(IOTADebuggerParameters, IInterface, "{9B3C52E7-0D4A-4E81-A6F2-7C1E5B9D3A08}");
+    virtual QString GetHostApplication() = 0;
+    virtual void SetHostApplication(const QString& Value) = 0;
+    virtual QString GetRunParams() = 0;
+    virtual void SetRunParams(const QString& Value) = 0;
+};
+
 struct ICustomProject : IInterface {
     KX_INTERFACE(ICustomProject, IInterface, "{6B7E2F1A-0C3D-4E58-9A1B-7D2C4E6F8A90}");
     virtual QString GetProjectName() = 0;

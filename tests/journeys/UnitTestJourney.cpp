@@ -1,0 +1,119 @@
+// Journey: unit tests, engine side.  In the host with every package loaded,
+// a Pascal console project is made through the gallery; the unit-test
+// engine testkit comes through the host's managed add-in loader from the
+// host's bin folder; a test project for the console project is created
+// through the host's project creation of the Pascal personality (its main
+// source from the engine's template, its options from the framework and
+// runner) and joins the open group; its unit-test settings go into the
+// saved project file and come back when it is read again; a C++ header is
+// read through the structure parser library in the host's bin folder and a
+// test-case unit of its classes is made through the host's module creation.
+#include "JourneyHost.h"
+#include "JourneySteps.h"
+
+#include "testkit/TestkitTest.h"
+#include "testwizards/CppParser.h"
+#include "testwizards/UnitTestCreators.h"
+#include "testwizards/UnitTestUtils.h"
+
+#include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ProjectModel.h"
+#include "hostdesign/ProjectStorage.h"
+#include "hostdesign/ToolsAPI.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace journeys {
+namespace {
+
+QString readText(const QString& File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TEST(Journey, ATestProjectAndACppTestCaseThroughTheEngineAndTheHost)
+{
+    JourneyHost host;
+    ASSERT_EQ(host.errors(), QStringList());
+    QTemporaryDir dir;
+
+    const IPtr<IOTAProject> source = newPascalConsoleProject();
+    ASSERT_TRUE(source);
+
+    // The engine, loaded once through the managed add-in loader.
+    const auto manager = UnitTestUtils::UnitTestManager();
+    ASSERT_TRUE(manager);
+    const auto engine = Supports<ITestkitTest>(KestrixIDEServices());
+    ASSERT_TRUE(engine) << "the engine's add-in adds its test face";
+    EXPECT_FALSE(engine->TemplateFolder().isEmpty());
+    IPtr<IUnitTestFramework> framework;
+    ASSERT_EQ(manager->FindFramework(QStringLiteral("KxUnit"), framework), S_OK);
+    ASSERT_TRUE(framework);
+
+    // The test project, made by the Pascal personality's project creation.
+    const QString location = dir.filePath(QStringLiteral("Test"));
+    const auto tests = UnitTestCreators::CreateUnitTestProject(source, QStringLiteral("ConsoleTests"), location, true,
+                                                               framework, QStringLiteral("Console"));
+    ASSERT_TRUE(tests);
+    EXPECT_EQ(tests->GetFileName(), location + QStringLiteral("/ConsoleTests.kpxproj"));
+    const QString main = readText(location + QStringLiteral("/ConsoleTests.opr"));
+    EXPECT_TRUE(main.startsWith(QStringLiteral("program ConsoleTests;"))) << main.toStdString();
+    EXPECT_TRUE(main.contains(QStringLiteral("KxUnit.Runner.Run('Console', 'KxUnit');"))) << main.toStdString();
+    const auto group = Supports<IOTAModuleServices>(KestrixIDEServices())->MainProjectGroup();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetProjectCount(), 2) << "the test project joins the open group";
+    EXPECT_EQ(group->GetActiveProject().get(), tests.get());
+    const IPtr<IInterface> testModule(tests.get());
+    EXPECT_EQ(UnitTestUtils::ProjectOption(testModule, QStringLiteral("Defines")), QStringLiteral("CONSOLE_TESTRUNNER"));
+    EXPECT_TRUE(UnitTestUtils::ProjectOption(testModule, QStringLiteral("UnitDir")).endsWith(QStringLiteral("/runners/console")));
+
+    // The settings in the project file, read back by the host.
+    const auto settings = UnitTestUtils::CreateProjectSettings(tests);
+    settings->SetSourceProjectName(source->GetFileName());
+    settings->SetTestFramework(QStringLiteral("KxUnit"));
+    settings->SetTestRunner(QStringLiteral("Console"));
+    kx::saveProjectFile(tests);
+    const QString saved = readText(tests->GetFileName());
+    EXPECT_TRUE(saved.contains(QStringLiteral("<TestFramework>KxUnit</TestFramework>"))) << saved.toStdString();
+    const auto reread = UnitTestUtils::CreateProjectSettings(kx::loadProjectFile(tests->GetFileName()));
+    EXPECT_EQ(reread->GetSourceProjectName(), source->GetFileName());
+    EXPECT_EQ(reread->GetTestRunner(), QStringLiteral("Console"));
+
+    // A C++ header through the structure parser, and its test case.
+    const QString header = dir.filePath(QStringLiteral("Account.h"));
+    QFile h(header);
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.write("namespace bank {\nclass Account {\npublic:\n  void deposit(int amount);\n  int balance() const;\n};\n}\n");
+    h.close();
+    const auto unit = CppParser::GetCppUnitParser()->ParseUnit(header);
+    ASSERT_TRUE(unit);
+    IPtr<IClassDeclCollection> classes;
+    ASSERT_EQ(unit->Get_Classes(classes), S_OK);
+    IPtr<IUnitTestProperties> properties;
+    ASSERT_EQ(manager->CreateTestProperties(properties), S_OK);
+    properties->Set_TestFramework(QStringLiteral("KxCppUnit"));
+    properties->Set_FileName(location + QStringLiteral("/TestAccount.cpp"));
+    properties->Set_UnitUnderTest(header);
+    properties->Set_TestProject(tests->GetFileName());
+    const auto module = UnitTestCreators::CreateUnitTestCaseModule(properties, classes);
+    ASSERT_TRUE(module);
+    const auto files = Supports<IOTAModuleFiles>(module);
+    ASSERT_TRUE(files);
+    const QString text = files->GetModuleFileSource(0);
+    EXPECT_TRUE(text.contains(QStringLiteral("class TestAccount : public kxcppunit::TestCase {"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("void Testdeposit(); // void deposit(int amount)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("KXCPPUNIT_REGISTER(TestAccount);"))) << text.toStdString();
+    const auto made = kx::createdModules();
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(made.last().implFileName, location + QStringLiteral("/TestAccount.cpp"));
+    EXPECT_EQ(made.last().ownerFile, tests->GetFileName());
+}
+
+} // namespace
+} // namespace journeys
