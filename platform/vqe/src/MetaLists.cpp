@@ -84,8 +84,10 @@ bool matches(const QString& name, const QString& wildcard)
 QString physicalName(const TVqeColumn& c, const QString& tableType)
 {
     const QList<PhysType>& types = isDbase(tableType) ? dbaseTypes() : paradoxTypes();
+    // A declared type with units ("CHARACTER(20)") is its name.
+    const QString declared = c.TypeName.section(QLatin1Char('('), 0, 0).trimmed();
     for (const PhysType& t : types)
-        if (c.TypeName.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0)
+        if (declared.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0)
             return QLatin1String(t.Name);
     for (const PhysType& t : types)
         if (t.Logical == c.Type)
@@ -339,4 +341,71 @@ void DbiAddIndex(TDatabase* db, const QString& table, const QString&, const TVqe
 void DbiDeleteIndex(TDatabase* db, const QString& table, const QString& name, const QString& tagName)
 {
     open(db)->DeleteIndex(table, name.isEmpty() ? tagName : name);
+}
+
+void DbiCreateTable(TDatabase* db, const TVqeTableDesc& table)
+{
+    TVqeBackend* b = open(db);
+    if (!isStandard(table.Type))
+        throw EDBEngineError(VqeErr::NotSupported, QStringLiteral("Cannot create a table of type %1").arg(table.Type));
+    if (table.Columns.isEmpty())
+        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The table %1 has no fields").arg(table.Name));
+    const bool dbase = isDbase(table.Type);
+    const QList<PhysType>& types = dbase ? dbaseTypes() : paradoxTypes();
+    TVqeTableDesc out = table;
+    out.Type = dbase ? QStringLiteral("DBASE") : QStringLiteral("PARADOX");
+    QStringList onePerTable;
+    for (TVqeColumn& c : out.Columns) {
+        const PhysType* type = nullptr;
+        for (const PhysType& t : types)
+            if (c.TypeName.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0)
+                type = &t;
+        if (!type)
+            throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("%1 is not a field type of %2 tables (field %3)")
+                                                           .arg(c.TypeName, out.Type, c.Name));
+        const QString name = QLatin1String(type->Name);
+        if (type->OnePerTable) {
+            if (onePerTable.contains(name))
+                throw EDBEngineError(VqeErr::InvalidParam,
+                                     QStringLiteral("There may only be 1 %1 field in %2").arg(name, table.Name));
+            onePerTable << name;
+        }
+        const auto units = [&](int value, int min, int max, const char* which) {
+            if (max <= min)
+                return max;
+            // 0 asks for the largest where the range has no 0.
+            if (value == 0 && min > 0)
+                return max;
+            if (value < min || value > max)
+                throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The %1 of field %2 must be from %3 to %4")
+                                                               .arg(QLatin1String(which), c.Name).arg(min).arg(max));
+            return value;
+        };
+        c.Size = units(c.Size, type->MinUnits1, type->MaxUnits1, "size");
+        c.Scale = units(c.Scale, type->MinUnits2, type->MaxUnits2, "scale");
+        // The declared type: one whose column affinity keeps the values as
+        // they are written (text stays text) and that the field list reads
+        // back as the same physical type.
+        if (name == u"ALPHA")
+            c.TypeName = QStringLiteral("CHAR(%1)").arg(c.Size);
+        else if (name == u"MEMO")
+            c.TypeName = QStringLiteral("TEXT");
+        else if (type->MaxUnits2 > type->MinUnits2)
+            c.TypeName = QStringLiteral("%1(%2,%3)").arg(name).arg(c.Size).arg(c.Scale);
+        else if (type->MaxUnits1 > type->MinUnits1)
+            c.TypeName = QStringLiteral("%1(%2)").arg(name).arg(c.Size);
+        else
+            c.TypeName = name;
+    }
+    b->CreateTable(out);
+}
+
+void DbiRenameTable(TDatabase* db, const QString& table, const QString&, const QString& newName)
+{
+    open(db)->RenameTable(table, newName);
+}
+
+void DbiDeleteTable(TDatabase* db, const QString& table, const QString&)
+{
+    open(db)->DeleteTable(table);
 }

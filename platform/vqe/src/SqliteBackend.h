@@ -50,6 +50,9 @@ public:
     void Open(const QMap<QString, QString>& params) override;
     QList<TVqeTableInfo> Tables(bool systemTables) override;
     TVqeResult OpenTable(const QString& table) override;
+    void CreateTable(const TVqeTableDesc& table) override;
+    void RenameTable(const QString& table, const QString& newName) override;
+    void DeleteTable(const QString& table) override;
 
 protected:
     QString schemaOf(const QString& table) override;
@@ -63,6 +66,10 @@ private:
     // Attaches every table file and keeps the references between them
     // with temporary triggers (once per connection).
     void keepReferences();
+    // A fresh connection with nothing attached (not in a transaction).
+    void reset();
+    // Raises for a name a table file cannot have.
+    void checkNewName(const QString& name) const;
     bool rulesKept_ = false;
 
     QString folder_;
