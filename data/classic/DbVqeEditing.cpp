@@ -360,14 +360,24 @@ void TDbVQEColumn::SetPropertyValue(TEProperty* property)
     const QString tableType = root->TableType(table);
     const TVqeResult types = DbiOpenFieldTypesList(tableType, tableType);
     const std::vector<Variant>* row = ListRow(types, type);
+    const auto refuse = [&](const QString& format, std::initializer_list<TVarRec> args) {
+        ResetValue(QStringLiteral("TYPE"), acceptedType_.isEmpty() ? Variant::null() : Variant(acceptedType_), false);
+        RuDErrorFmt(format, args);
+    };
     if (!row || !ListField(TVqeList::FieldTypes, *row, "CANCREATE").toBoolean())
-        RuDErrorFmt(ExplDx::Res::SErrorCannotCreate, { type });
-    if (!ListField(TVqeList::FieldTypes, *row, "ONEPERTABLE").toBoolean())
-        return;
-    for (TExploreObject* other : Owner()->Children()->RawItems())
-        if (other != this && other->State() != esDeleted
-            && PropText(other, "TYPE").compare(type, Qt::CaseInsensitive) == 0)
-            RuDErrorFmt(ExplDx::Res::SErrorTooMany, { 1, type, table->Name() });
+        refuse(ExplDx::Res::SErrorCannotCreate, { type });
+    if (ListField(TVqeList::FieldTypes, *row, "ONEPERTABLE").toBoolean())
+        for (TExploreObject* other : Owner()->Children()->RawItems())
+            if (other != this && other->State() != esDeleted
+                && PropText(other, "TYPE").compare(type, Qt::CaseInsensitive) == 0)
+                refuse(ExplDx::Res::SErrorTooMany, { 1, type, table->Name() });
+    acceptedType_ = type;
+}
+
+void TDbVQEColumn::LoadFromCursor(TDataSet* dataSet)
+{
+    TEObject::LoadFromCursor(dataSet);
+    acceptedType_ = PropText(this, "TYPE");
 }
 
 void TDbVQEColumn::AdjustAttrs()

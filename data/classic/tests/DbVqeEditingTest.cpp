@@ -226,12 +226,15 @@ TEST_F(DbVqeEditingTest, ANewTablesTypesAreCheckedAndItsExtensionFollowsItsType)
     TExploreObject* a = newObject(columns, QStringLiteral("a"), { { "FIELDNUM", Variant(1) } });
     setType(a, QStringLiteral("AUTOINC"));
     TExploreObject* b = newObject(columns, QStringLiteral("b"), { { "FIELDNUM", Variant(2) } });
-    // One autoincrement field per table; a type the table type lacks.
+    setType(b, QStringLiteral("LONG"));
+    // One autoincrement field per table; a type the table type lacks.  A
+    // refused type gives way to the one the column had.
     EXPECT_EQ(classictest::raised([&] { setType(b, QStringLiteral("AUTOINC")); }),
               QStringLiteral("There may only be 1 AUTOINC stock"));
+    EXPECT_EQ(b->NameValue(QStringLiteral("TYPE")).toString(), QStringLiteral("LONG"));
     EXPECT_EQ(classictest::raised([&] { setType(b, QStringLiteral("CHARACTER")); }),
               QStringLiteral("Cannot create a new CHARACTER"));
-    setType(b, QStringLiteral("LONG"));
+    EXPECT_EQ(b->NameValue(QStringLiteral("TYPE")).toString(), QStringLiteral("LONG"));
     newObject(stock->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"),
               { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
     EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), QStringList { QStringLiteral("pk") });

@@ -65,8 +65,13 @@ public:
     // Changing "TYPE" of a column that is not unchanged: a type the table
     // type cannot create fails with "Cannot create a new %s", a type
     // limited to one column per table that another column has with
-    // "There may only be %d %s %s" (1, the type, the table's name).
+    // "There may only be %d %s %s" (1, the type, the table's name); a
+    // refused type gives way to the type the column had.
     void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    void LoadFromCursor(TDataSet* dataSet) override;
+
+private:
+    QString acceptedType_;
 };
 
 // A table of an engine-native database.
