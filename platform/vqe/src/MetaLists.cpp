@@ -291,9 +291,10 @@ TVqeResult DbiOpenVchkList(TDatabase* db, const QString& table, const QString&)
     const QList<TVqeColumn> columns = b->Columns(table);
     for (int i = 0; i < columns.size(); ++i) {
         const TVqeColumn& c = columns[i];
-        if (!c.Required && c.Default.isEmpty())
+        if (!c.Required && c.Default.isEmpty() && c.MinValue.isEmpty() && c.MaxValue.isEmpty())
             continue;
-        r.Rows.push_back({Variant(i + 1), Variant(c.Required), Variant::null(), Variant::null(),
+        const auto text = [](const QString& v) { return v.isEmpty() ? Variant::null() : Variant(v); };
+        r.Rows.push_back({Variant(i + 1), Variant(c.Required), text(c.MinValue), text(c.MaxValue),
                           c.Default.isEmpty() ? Variant::null() : Variant(c.Default)});
     }
     return r;
@@ -355,6 +356,7 @@ void DbiCreateTable(TDatabase* db, const TVqeTableDesc& table)
     TVqeTableDesc out = table;
     out.Type = dbase ? QStringLiteral("DBASE") : QStringLiteral("PARADOX");
     QStringList onePerTable;
+    QList<const PhysType*> physical;
     for (TVqeColumn& c : out.Columns) {
         const PhysType* type = nullptr;
         for (const PhysType& t : types)
@@ -363,6 +365,7 @@ void DbiCreateTable(TDatabase* db, const TVqeTableDesc& table)
         if (!type)
             throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("%1 is not a field type of %2 tables (field %3)")
                                                            .arg(c.TypeName, out.Type, c.Name));
+        physical << type;
         const QString name = QLatin1String(type->Name);
         if (type->OnePerTable) {
             if (onePerTable.contains(name))
@@ -396,6 +399,43 @@ void DbiCreateTable(TDatabase* db, const TVqeTableDesc& table)
             c.TypeName = QStringLiteral("%1(%2)").arg(name).arg(c.Size);
         else
             c.TypeName = name;
+    }
+    // Validity checks: one per field, bounds and defaults only where the
+    // field's type takes them, numeric fields with numbers.
+    static const QRegularExpression number(QStringLiteral("^[+-]?\\d+(\\.\\d+)?$"));
+    QList<int> checked;
+    for (const TVqeValCheckDesc& v : table.ValChecks) {
+        if (v.FieldNum < 1 || v.FieldNum > out.Columns.size())
+            throw EDBEngineError(VqeErr::InvalidParam,
+                                 QStringLiteral("A validity check of %1 names field %2, which it lacks").arg(table.Name).arg(v.FieldNum));
+        TVqeColumn& c = out.Columns[v.FieldNum - 1];
+        if (checked.contains(v.FieldNum))
+            throw EDBEngineError(VqeErr::InvalidParam,
+                                 QStringLiteral("There may only be 1 validity check for field %1 in %2").arg(c.Name, table.Name));
+        checked << v.FieldNum;
+        const PhysType* type = physical[v.FieldNum - 1];
+        c.Required = c.Required || v.Required;
+        const bool numeric = (type->Logical == ftFloat || type->Logical == ftCurrency || type->Logical == ftSmallint
+                                      || type->Logical == ftInteger || type->Logical == ftBCD);
+        const auto value = [&](bool given, const QString& text, const char* which) {
+            if (!given)
+                return QString();
+            if (!type->MinMax)
+                throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Field %1 of type %2 cannot have a %3")
+                                                               .arg(c.Name, QLatin1String(type->Name),
+                                                                    QLatin1String(which)));
+            if (text.isEmpty() || (numeric && !number.match(text).hasMatch()))
+                throw EDBEngineError(VqeErr::InvalidParam,
+                                     QStringLiteral("\"%1\" is not a %2 for field %3").arg(text, QLatin1String(which), c.Name));
+            return text;
+        };
+        c.MinValue = value(v.HasMinValue, v.MinValue, "minimum");
+        c.MaxValue = value(v.HasMaxValue, v.MaxValue, "maximum");
+        if (v.HasDefault)
+            c.Default = value(true, v.Default, "default");
+        if (numeric && !c.MinValue.isEmpty() && !c.MaxValue.isEmpty() && c.MinValue.toDouble() > c.MaxValue.toDouble())
+            throw EDBEngineError(VqeErr::InvalidParam,
+                                 QStringLiteral("The minimum of field %1 is above its maximum").arg(c.Name));
     }
     b->CreateTable(out);
 }

@@ -270,7 +270,32 @@ QList<TVqeColumn> SqliteBackend::Columns(const QString& table)
         c.Default = row[3].isNull() ? QString() : row[3].toString();
         columns.append(c);
     }
+    readBounds(schema, innerName(table), columns);
     return columns;
+}
+
+// The bounds of validity checks, from the checks written when the table
+// was made: CHECK ("field" >= literal) and CHECK ("field" <= literal).
+void SqliteBackend::readBounds(const QString& schema, const QString& table, QList<TVqeColumn>& columns)
+{
+    const TVqeResult r = run(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = %2")
+                                 .arg(quoted(schema), sqlText(table)),
+                             false);
+    if (r.Rows.empty() || r.Rows[0][0].isNull())
+        return;
+    const QString sql = r.Rows[0][0].toString();
+    static const QRegularExpression check(
+        QStringLiteral("CHECK \\(\"((?:[^\"]|\"\")+)\" (>=|<=) ([+-]?\\d+(?:\\.\\d+)?|'(?:[^']|'')*')\\)"));
+    for (auto it = check.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        QString value = m.captured(3);
+        if (value.startsWith(QLatin1Char('\'')))
+            value = value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        for (TVqeColumn& c : columns)
+            if (c.Name == name)
+                (m.captured(2) == u">=" ? c.MinValue : c.MaxValue) = value;
+    }
 }
 
 QList<TVqeIndex> SqliteBackend::Indexes(const QString& table)
@@ -565,6 +590,12 @@ void StandardBackend::CreateTable(const TVqeTableDesc& table)
             d += QStringLiteral(" NOT NULL");
         if (!c.Default.isEmpty())
             d += QStringLiteral(" DEFAULT ") + (number.match(c.Default).hasMatch() ? c.Default : sqlText(c.Default));
+        // The bounds, in the one form the field list reads back.
+        const auto literal = [&](const QString& v) { return number.match(v).hasMatch() ? v : sqlText(v); };
+        if (!c.MinValue.isEmpty())
+            d += QStringLiteral(" CHECK (%1 >= %2)").arg(quoted(c.Name), literal(c.MinValue));
+        if (!c.MaxValue.isEmpty())
+            d += QStringLiteral(" CHECK (%1 <= %2)").arg(quoted(c.Name), literal(c.MaxValue));
         definitions << d;
     }
     for (const TVqeIndexDesc& index : table.Indexes) {

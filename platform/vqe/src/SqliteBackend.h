@@ -37,6 +37,8 @@ protected:
     virtual QString schemaOf(const QString& table);
     // The table's name inside its schema.
     virtual QString innerName(const QString& table) { return table; }
+    // Fills in the bounds of the table's validity checks.
+    void readBounds(const QString& schema, const QString& table, QList<TVqeColumn>& columns);
     // Called before each statement (the standard backend attaches tables).
     virtual void beforeStatement(const QString& /*sql*/) {}
     TVqeResult run(const QString& sql, bool prepareOnly);

@@ -228,7 +228,7 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
                         {column("id", "AUTOINC", 0, 0, true), column("label", "ALPHA", 20, 0, false, "none"),
                          column("price", "MONEY"), column("amount", "BCD", 10, 2), column("note", "MEMO")},
                         {TVqeIndexDesc{QString(), {QStringLiteral("id")}, {}, true, true},
-                         TVqeIndexDesc{QStringLiteral("by label"), {QStringLiteral("label")}, {true}, true}}};
+                         TVqeIndexDesc{QStringLiteral("by label"), {QStringLiteral("label")}, {true}, true}}, {}};
     DbiCreateTable(&db, parts);
     const QString file = path("tables/parts.DB");
     // What the sqlite3 client sees in the new file.
@@ -248,14 +248,14 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
               QStringLiteral("text 007 text\n"));
 
     TVqeTableDesc stock{QStringLiteral("stock"), QStringLiteral("DBASE"),
-                        {column("code", "CHARACTER", 10), column("qty", "NUMERIC", 8, 2)}, {}};
+                        {column("code", "CHARACTER", 10), column("qty", "NUMERIC", 8, 2)}, {}, {}};
     DbiCreateTable(&db, stock);
     EXPECT_EQ(vqetest::sqlite3(path("tables/stock.DBF"), "SELECT group_concat(type, ',') FROM pragma_table_info('stock');"),
               QStringLiteral("CHARACTER(10),NUMERIC(8,2)\n"));
 
     // Refused, and no file is left behind.
     const auto withColumns = [](const char* name, QList<TVqeColumn> columns) {
-        return TVqeTableDesc{QString::fromUtf8(name), QStringLiteral("PARADOX"), std::move(columns), {}};
+        return TVqeTableDesc{QString::fromUtf8(name), QStringLiteral("PARADOX"), std::move(columns), {}, {}};
     };
     const struct {
         const char* what;
@@ -272,9 +272,9 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
         {"the same field twice", withColumns("dup", {column("a", "LONG"), column("A", "SHORT")}), VqeErr::SqlError},
         {"an index over a field not there",
          TVqeTableDesc{QStringLiteral("badindex"), QStringLiteral("PARADOX"), {column("a", "LONG")},
-                       {TVqeIndexDesc{QStringLiteral("i"), {QStringLiteral("b")}, {}, false}}},
+                       {TVqeIndexDesc{QStringLiteral("i"), {QStringLiteral("b")}, {}, false}}, {}},
          VqeErr::InvalidParam},
-        {"a table type the engine cannot make", TVqeTableDesc{QStringLiteral("ora"), QStringLiteral("ORACLE"), {column("a", "LONG")}, {}},
+        {"a table type the engine cannot make", TVqeTableDesc{QStringLiteral("ora"), QStringLiteral("ORACLE"), {column("a", "LONG")}, {}, {}},
          VqeErr::NotSupported},
     };
     for (const auto& r : refused) {
@@ -313,6 +313,78 @@ TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
     EXPECT_EQ(engineCode([&] { DbiDeleteTable(&db, QStringLiteral("stock.DBF"), QString()); }), VqeErr::Transaction);
     db.Rollback();
     EXPECT_TRUE(QFile::exists(path("tables/stock.DBF")));
+}
+
+TVqeValCheckDesc check(int field, bool required, const char* min, const char* max, const char* defaultValue)
+{
+    TVqeValCheckDesc v;
+    v.FieldNum = field;
+    v.Required = required;
+    v.HasMinValue = min != nullptr;
+    v.HasMaxValue = max != nullptr;
+    v.HasDefault = defaultValue != nullptr;
+    v.MinValue = QString::fromUtf8(min ? min : "");
+    v.MaxValue = QString::fromUtf8(max ? max : "");
+    v.Default = QString::fromUtf8(defaultValue ? defaultValue : "");
+    return v;
+}
+
+TEST_F(StandardTest, ANewTablesValidityChecksAreKeptAndHeldToByTheFile)
+{
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("Std"));
+    db.Open();
+    TVqeTableDesc limits{QStringLiteral("limits"), QStringLiteral("PARADOX"),
+                         {column("qty", "LONG"), column("code", "ALPHA", 5), column("flag", "LOGICAL")}, {}, {}};
+    limits.ValChecks = {check(1, true, "1", "100", "10"), check(2, false, "A", "O'N", nullptr)};
+    DbiCreateTable(&db, limits);
+    const QString file = path("tables/limits.DB");
+    // The file itself holds the rules: another client meets them too.
+    EXPECT_EQ(vqetest::sqlite3(file, "INSERT INTO limits (code) VALUES ('B'); SELECT qty || ' ' || code FROM limits;"),
+              QStringLiteral("10 B\n"));
+    const struct {
+        const char* values;
+        bool kept;
+    } inserts[] = {
+        {"(0, 'B', 0)", false},   {"(101, 'B', 0)", false}, {"(NULL, 'B', 0)", false},
+        {"(1, 'O''N', 1)", true}, {"(100, 'O''P', 1)", false}, {"(50, NULL, NULL)", true},
+    };
+    for (const auto& i : inserts)
+        EXPECT_EQ(engineCode([&] { db.Execute(QStringLiteral("INSERT INTO limits VALUES %1").arg(QLatin1String(i.values))); }) == 0,
+                  i.kept)
+            << i.values;
+    // The engine's list of validity checks reads them back as written.
+    QStringList checks;
+    for (const auto& row : DbiOpenVchkList(&db, QStringLiteral("limits.DB"), QStringLiteral("PARADOX")).Rows) {
+        QStringList cells;
+        for (const Variant& cell : row)
+            cells << (cell.isNull() ? QStringLiteral("-") : cell.toString());
+        checks << cells.join(QLatin1Char(' '));
+    }
+    EXPECT_EQ(checks, (QStringList{"1 True 1 100 10", "2 False A O'N -"}));
+
+    // Refused, and no file is left behind.
+    const QList<TVqeColumn> columns{column("qty", "LONG"), column("flag", "LOGICAL"), column("note", "MEMO")};
+    const struct {
+        const char* what;
+        QList<TVqeValCheckDesc> checks;
+    } refused[] = {
+        {"a field the table lacks", {check(4, true, nullptr, nullptr, nullptr)}},
+        {"no field", {check(0, true, nullptr, nullptr, nullptr)}},
+        {"two checks of one field", {check(1, true, nullptr, nullptr, nullptr), check(1, false, "1", nullptr, nullptr)}},
+        {"a minimum of a logical field", {check(2, false, "0", nullptr, nullptr)}},
+        {"a default of a memo", {check(3, false, nullptr, nullptr, "x")}},
+        {"text as a number", {check(1, false, "1); DROP TABLE country; --", nullptr, nullptr)}},
+        {"an empty maximum", {check(1, false, nullptr, "", nullptr)}},
+        {"a minimum above the maximum", {check(1, false, "9", "2", nullptr)}},
+    };
+    for (const auto& r : refused) {
+        TVqeTableDesc table{QStringLiteral("refused"), QStringLiteral("PARADOX"), columns, {}, {}};
+        table.ValChecks = r.checks;
+        EXPECT_EQ(engineCode([&] { DbiCreateTable(&db, table); }), VqeErr::InvalidParam) << r.what;
+        EXPECT_FALSE(QFile::exists(path("tables/refused.DB"))) << r.what;
+    }
+    EXPECT_EQ(vqetest::sqlite3(path("tables/country.DB"), "SELECT count(*) FROM country;"), QStringLiteral("2\n"));
 }
 
 } // namespace

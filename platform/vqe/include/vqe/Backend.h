@@ -41,6 +41,9 @@ struct VQE_EXPORT TVqeColumn {
     bool Required = false;
     QString Default;
     QString Check;
+    // The bounds of a validity check, as written (empty: none).
+    QString MinValue;
+    QString MaxValue;
 };
 
 struct VQE_EXPORT TVqeIndex {
@@ -74,11 +77,25 @@ struct VQE_EXPORT TVqeIndexDesc {
 // the units, Required, Default) and its indexes.  DbiCreateTable takes the
 // physical field types of the table type in TypeName; the backend gets
 // the declared types they map to.
+// A validity check of a new table: the field it checks (numbered from 1)
+// and which of its minimum, maximum and default are given.
+struct VQE_EXPORT TVqeValCheckDesc {
+    int FieldNum = 0;
+    bool Required = false;
+    bool HasMinValue = false;
+    bool HasMaxValue = false;
+    bool HasDefault = false;
+    QString MinValue;
+    QString MaxValue;
+    QString Default;
+};
+
 struct VQE_EXPORT TVqeTableDesc {
     QString Name;
     QString Type;
     QList<TVqeColumn> Columns;
     QList<TVqeIndexDesc> Indexes;
+    QList<TVqeValCheckDesc> ValChecks;
 };
 
 struct VQE_EXPORT TVqeTableInfo {
