@@ -53,6 +53,11 @@ TEObject* IndexObjectClass(TEObjectSet* set)
     return new TDbVQEIndex(set);
 }
 
+TEObject* ValCheckObjectClass(TEObjectSet* set)
+{
+    return new TDbVQEValCheck(set);
+}
+
 // A value list from an engine list (value field, display field), cached
 // under the key; none when there is no cache to own it.
 TESimpleValues* CachedListValues(const QString& key, TDataSet* list, const QString& valueField,
@@ -133,6 +138,8 @@ TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
         def->SetNewObject(TableObjectClass);
     else if (objectClass == QLatin1String("Index"))
         def->SetNewObject(IndexObjectClass);
+    else if (objectClass == QLatin1String("ValCheck"))
+        def->SetNewObject(ValCheckObjectClass);
     else
         def->SetNewObject(PlainObjectClass);
     const bool edits = EnableAllEdits() && InheritsFrom(TDbStandard::StaticClass());

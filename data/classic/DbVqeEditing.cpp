@@ -184,6 +184,12 @@ TExploreObjectClass TDbVQETable::StaticClass()
     return &cls;
 }
 
+TExploreObjectClass TDbVQEValCheck::StaticClass()
+{
+    static const TExploreClass cls { "TDbVQEValCheck", TEObject::StaticClass() };
+    return &cls;
+}
+
 TExploreObjectClass TDbVQEIndex::StaticClass()
 {
     static const TExploreClass cls { "TDbVQEIndex", TEObject::StaticClass() };
@@ -261,6 +267,13 @@ TVqeTableDesc TDbVQETable::TableDesc()
             c.Required = PropBool(column, "REQUIRED");
             desc.Columns << c;
         }
+        QList<int> fieldNumbers;
+        for (TExploreObject* column : ordered)
+            fieldNumbers << PropInt(column, "FIELDNUM");
+        if (TEObjectSet* checks = GetOSet(QStringLiteral("ValCheck")))
+            for (TExploreObject* check : checks->Children()->RawItems())
+                if (auto* v = dynamic_cast<TDbVQEValCheck*>(check); v && v->State() != esDeleted)
+                    desc.ValChecks << v->ValCheckDesc(fieldNumbers);
     }
     const QMap<int, QString> columnMap = ColumnMap();
     if (TEObjectSet* indexes = GetOSet(QStringLiteral("Index")))
@@ -268,6 +281,29 @@ TVqeTableDesc TDbVQETable::TableDesc()
             if (auto* i = dynamic_cast<TDbVQEIndex*>(index); i && i->State() != esDeleted)
                 desc.Indexes << i->IndexDesc(columnMap);
     return desc;
+}
+
+void TDbVQETable::DoValidate(TStringList* errors)
+{
+    TEObject::DoValidate(errors);
+    TEObjectSet* indexes = State() == esNew ? GetOSet(QStringLiteral("Index")) : nullptr;
+    if (!indexes || !Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
+        return;
+    QList<TExploreObject*> live;
+    for (TExploreObject* index : indexes->Children()->RawItems())
+        if (index->State() != esDeleted)
+            live << index;
+    const TVqeResult types = DbiOpenTableTypesList(QStringLiteral("STANDARD"));
+    const std::vector<Variant>* row = ListRow(types, PropText(this, "TYPE"));
+    const bool primaryKeys = row && ListField(TVqeList::TableTypes, *row, "PRIMARYKEY").toBoolean();
+    bool valid = !primaryKeys || (!live.isEmpty() && PropBool(live.first(), "PRIMARY"));
+    for (TExploreObject* index : live)
+        valid = valid && index->Valid() != vsInvalid;
+    indexes->ForceValid(valid ? vsValid : vsInvalid);
+    // While editing, the set's invalidity keeps Save off; an explicit check
+    // names what is missing.
+    if (!valid && !IsRaiseMode(errors))
+        LogERuD(errors, this, ERuD(ExplDx::Res::SErrorNoDefine, { QStringLiteral("primary index"), Name() }));
 }
 
 void TDbVQETable::DoBeforeSave()
@@ -385,6 +421,77 @@ void TDbVQEColumn::AdjustAttrs()
     TEObject::AdjustAttrs();
     if (InExistingTable(this))
         ChangeStaticAttrs({}, { eaNew, eaDelete, eaModify, eaRename });
+}
+
+namespace {
+
+// The columns of the check's table that are not deleted, by field number.
+QMap<int, TExploreObject*> ColumnsOf(TExploreObject* check)
+{
+    QMap<int, TExploreObject*> columns;
+    TExploreObject* table = TableOf(check);
+    auto* objects = dynamic_cast<TEObjects*>(table);
+    if (TEObjectSet* set = objects ? objects->GetOSet(QStringLiteral("Column")) : nullptr)
+        for (TExploreObject* column : set->Children()->RawItems())
+            if (column->State() != esDeleted)
+                columns.insert(PropInt(column, "FIELDNUM"), column);
+    return columns;
+}
+
+} // namespace
+
+void TDbVQEValCheck::DoAfterNew()
+{
+    TEObject::DoAfterNew();
+    QList<int> taken;
+    for (TExploreObject* other : Owner()->Children()->RawItems())
+        if (other != this && other->State() != esDeleted)
+            taken << PropInt(other, "FIELDNUM");
+    const QMap<int, TExploreObject*> columns = ColumnsOf(this);
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        if (!taken.contains(it.key())) {
+            acceptedField_ = it.key();
+            ResetValue(QStringLiteral("FIELDNUM"), Variant(it.key()), false);
+            SetName(QString::number(it.key()));
+            break;
+        }
+    ResetValue(QStringLiteral("REQUIRED"), Variant(true), false);
+}
+
+void TDbVQEValCheck::SetPropertyValue(TEProperty* property)
+{
+    TEObject::SetPropertyValue(property);
+    TExploreObject* table = TableOf(this);
+    if (property->Name() != QLatin1String("FIELDNUM") || State() == esOld || !table)
+        return;
+    const int field = PropInt(this, "FIELDNUM");
+    for (TExploreObject* other : Owner()->Children()->RawItems())
+        if (other != this && other->State() != esDeleted && PropInt(other, "FIELDNUM") == field) {
+            TExploreObject* column = ColumnsOf(this).value(field);
+            ResetValue(QStringLiteral("FIELDNUM"), acceptedField_ ? Variant(acceptedField_) : Variant::null(), false);
+            SetName(acceptedField_ ? QString::number(acceptedField_) : QString());
+            RuDErrorFmt(ExplDx::Res::SErrorTooMany,
+                        { 1, column ? column->Name() : QString::number(field), table->Name() });
+        }
+    acceptedField_ = field;
+    // Named by its field, as the engine's list names it.
+    SetName(QString::number(field));
+}
+
+TVqeValCheckDesc TDbVQEValCheck::ValCheckDesc(const QList<int>& fieldNumbers)
+{
+    TVqeValCheckDesc desc;
+    const int field = PropInt(this, "FIELDNUM");
+    // A field the table lacks reaches the engine as 0, which it refuses.
+    desc.FieldNum = fieldNumbers.indexOf(field) + 1;
+    desc.Required = PropBool(this, "REQUIRED");
+    desc.MinValue = PropText(this, "MINVALUE");
+    desc.MaxValue = PropText(this, "MAXVALUE");
+    desc.Default = PropText(this, "DEFAULT");
+    desc.HasMinValue = !desc.MinValue.isEmpty();
+    desc.HasMaxValue = !desc.MaxValue.isEmpty();
+    desc.HasDefault = !desc.Default.isEmpty();
+    return desc;
 }
 
 } // namespace DbVqe

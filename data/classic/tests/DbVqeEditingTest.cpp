@@ -206,6 +206,14 @@ TEST_F(DbVqeEditingTest, TablesAreCreatedRenamedAndDeletedOnSave)
     again->EndModifying();
     newObject(again->GetOSet(QStringLiteral("Column")), QStringLiteral("x"),
               { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
+    // A Paradox table needs its primary index first.
+    EXPECT_FALSE(again->Attributes().contains(eaSave));
+    TStringList errors;
+    again->Validate(&errors);
+    EXPECT_EQ(errors.Text().trimmed(), QStringLiteral("No primary index defined for Sales"));
+    newObject(again->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"),
+              { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
+    EXPECT_TRUE(again->Attributes().contains(eaSave));
     EXPECT_EQ(failure([&] { again->Save(); }), QStringLiteral("Table already exists: Sales"));
     EXPECT_FALSE(QFile::exists(table("Sales.DB")));
 }
@@ -244,13 +252,10 @@ TEST_F(DbVqeEditingTest, ANewTablesTypesAreCheckedAndItsExtensionFollowsItsType)
     EXPECT_EQ(stock->NameDefinitionText(QStringLiteral("EXTENSION")), QStringLiteral("DBF"));
     EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), QStringList {});
     setType(b, QStringLiteral("NUMERIC"));
-    b->ResetValue(QStringLiteral("UNITS1"), Variant(8), false);
+    b->Properties()->ByName(QStringLiteral("UNITS1"))->SetPropertyValue(Variant(8));
     EXPECT_EQ(stock->LockCount(), 0);
-    // The index went while the table was busy with the change: its validity
-    // waits for the next check, which finds nothing wrong.
-    TStringList errors;
-    stock->Validate(&errors);
-    EXPECT_EQ(errors.Count(), 0) << errors.Text().toStdString();
+    // The primary index went with the change; a dBASE table needs none, so
+    // the table can be saved again.
     EXPECT_TRUE(stock->Attributes().contains(eaSave));
     stock->Save();
     EXPECT_EQ(client(table("stock.DBF"), "SELECT group_concat(type, ',') FROM pragma_table_info('stock');"),
@@ -283,11 +288,75 @@ TEST_F(DbVqeEditingTest, TheTableTypeIsReadFromTheTableOnFirstUse)
     EXPECT_EQ(fresh->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("DBASE"));
 
     // A table that cannot be opened: the error comes out and its children go.
-    EXPECT_EQ(childNames(orders), (QStringList { "Columns", "Indexes" }));
+    EXPECT_EQ(childNames(orders), (QStringList { "Columns", "Indexes", "Validity Checks" }));
     QFile::remove(table("orders.DBF"));
     EXPECT_EQ(failure([&] { orders->Properties()->FindProperty(QStringLiteral("TABLETYPE"))->Value(); }),
               QStringLiteral("Table does not exist: orders.DBF"));
     EXPECT_FALSE(orders->Children()->Loaded());
+}
+
+TEST_F(DbVqeEditingTest, ANewTablesValidityChecksAreCreatedWithIt)
+{
+    explore(true);
+    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
+    ASSERT_NE(set, nullptr);
+    auto* stock = dynamic_cast<TEObjects*>(set->New(QStringLiteral("stock")));
+    ASSERT_NE(stock, nullptr);
+    stock->EndModifying();
+    TEObjectSet* columns = stock->GetOSet(QStringLiteral("Column"));
+    TEObjectSet* checks = stock->GetOSet(QStringLiteral("ValCheck"));
+    ASSERT_TRUE(columns && checks);
+    newObject(columns, QStringLiteral("code"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("ALPHA")) }, { "UNITS1", Variant(4) } });
+    TExploreObject* qty = newObject(columns, QStringLiteral("qty"), { { "TYPE", Variant(QStringLiteral("LONG")) } });
+    const Variant qtyField = qty->NameValue(QStringLiteral("FIELDNUM"));
+    newObject(stock->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"), { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
+
+    // A new check takes the first field without one, and is required.
+    TExploreObject* first = newObject(checks, QStringLiteral("check"), { { "MAXVALUE", Variant(QStringLiteral("M")) } });
+    EXPECT_EQ(first->NameValue(QStringLiteral("FIELDNUM")).toInteger(), 1);
+    EXPECT_EQ(first->Name(), QStringLiteral("1")) << "named by its field, as the list names it";
+    EXPECT_TRUE(first->NameValue(QStringLiteral("REQUIRED")).toBoolean());
+    TExploreObject* second = newObject(checks, QStringLiteral("check"), { { "REQUIRED", Variant(false) }, { "MINVALUE", Variant(QStringLiteral("1")) },
+                                                            { "MAXVALUE", Variant(QStringLiteral("50")) }, { "DEFAULT", Variant(QStringLiteral("5")) } });
+    EXPECT_EQ(second->NameValue(QStringLiteral("FIELDNUM")), qtyField);
+    // One check per field: a second one on a field keeps the field it had;
+    // chosen again, the check is valid again.
+    TEProperty* field = second->Properties()->ByName(QStringLiteral("FIELDNUM"));
+    EXPECT_EQ(failure([&] { field->SetPropertyValue(Variant(1)); }), QStringLiteral("There may only be 1 code stock"));
+    EXPECT_EQ(second->NameValue(QStringLiteral("FIELDNUM")), qtyField);
+    EXPECT_FALSE(stock->Attributes().contains(eaSave));
+    field->SetPropertyValue(qtyField);
+    EXPECT_TRUE(stock->Attributes().contains(eaSave));
+
+    stock->Save();
+    const QString file = table("stock.DB");
+    EXPECT_EQ(client(file, "INSERT INTO stock (code) VALUES ('AB'); SELECT code || ' ' || qty FROM stock;"),
+              QStringList { "AB 5" });
+    const struct {
+        const char* values;
+        bool kept;
+    } inserts[] = { { "(NULL, 1)", false }, { "('ZZ', 1)", false }, { "('CD', 0)", false }, { "('CD', 51)", false }, { "('CD', 50)", true } };
+    for (const auto& i : inserts)
+        EXPECT_EQ(client(file, QByteArray("INSERT OR IGNORE INTO stock VALUES ") + i.values + "; SELECT changes();").value(0) == "1", i.kept) << i.values;
+    // Listed again, the explorer shows the checks as the file holds them.
+    TEObjects* made = node(QStringLiteral("Std/Tables/stock"));
+    ASSERT_NE(made, nullptr);
+    made->Refresh();
+    TEObjects* listed = node(QStringLiteral("Std/Tables/stock/Validity Checks/2"));
+    ASSERT_NE(listed, nullptr) << childNames(node(QStringLiteral("Std/Tables/stock/Validity Checks"))).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(listed->NameValue(QStringLiteral("MINVALUE")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(listed->NameValue(QStringLiteral("MAXVALUE")).toString(), QStringLiteral("50"));
+    EXPECT_EQ(listed->NameValue(QStringLiteral("DEFAULT")).toString(), QStringLiteral("5"));
+
+    // A bound the field's type cannot take is the engine's to refuse, and no file stays.
+    auto* flags = dynamic_cast<TEObjects*>(set->New(QStringLiteral("flags")));
+    ASSERT_NE(flags, nullptr);
+    flags->EndModifying();
+    newObject(flags->GetOSet(QStringLiteral("Column")), QStringLiteral("on"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LOGICAL")) } });
+    newObject(flags->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"), { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
+    newObject(flags->GetOSet(QStringLiteral("ValCheck")), QStringLiteral("check"), { { "MINVALUE", Variant(QStringLiteral("0")) } });
+    EXPECT_EQ(failure([&] { flags->Save(); }), QStringLiteral("Field on of type LOGICAL cannot have a minimum"));
+    EXPECT_FALSE(QFile::exists(table("flags.DB")));
 }
 
 } // namespace

@@ -86,13 +86,17 @@ public:
     // the indexes the new type cannot have (primary ones without
     // primary-key support) are deleted.
     void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    // A new table checks its Index set itself: when its table type has
+    // primary keys, the set is invalid unless its first index is primary;
+    // it is also invalid when one of its indexes is.
+    void DoValidate(TStringList* errors) override;
     // New: created with one engine call from its columns and indexes;
     // deleted: its file deleted; given a new name: renamed.  An existing
     // table is not restructured.
     void DoBeforeSave() override;
     // The engine's descriptor of the table: its name, type ("TYPE", else
-    // Paradox), its columns (NAME, TYPE, UNITS1, UNITS2, REQUIRED) and its
-    // indexes.
+    // Paradox), its columns (NAME, TYPE, UNITS1, UNITS2, REQUIRED), its
+    // indexes and its validity checks.
     TVqeTableDesc TableDesc();
     // The columns' names by their field numbers.
     QMap<int, QString> ColumnMap();
@@ -124,6 +128,29 @@ public:
     // of FIELDS (";"-separated) with the descending flags of FLDDESC,
     // UNIQUE and PRIMARY.
     TVqeIndexDesc IndexDesc(const QMap<int, QString>& columns);
+};
+
+// A validity check of a new table's field (FIELDNUM): whether the field
+// is required, its minimum, maximum and default.
+class CLASSICDBBROWSER_EXPORT TDbVQEValCheck : public ExplDx::TEObject {
+public:
+    using TEObject::TEObject;
+    static DbExplIF::TExploreObjectClass StaticClass();
+    DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
+    // A new check takes the first column (by field number) that has none,
+    // and is required.
+    void DoAfterNew() override;
+    // One check per field: a second on a field fails with "There may only
+    // be %d %s %s" (1, the field and the table's name) and the check keeps
+    // the field it had.
+    void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    // The engine's descriptor, the field numbered by its place among the
+    // table's columns (`fieldNumbers`, in field-number order); minimum,
+    // maximum and default are given when not empty.
+    TVqeValCheckDesc ValCheckDesc(const QList<int>& fieldNumbers);
+
+private:
+    int acceptedField_ = 0;
 };
 
 class CLASSICDBBROWSER_EXPORT TDbStandard : public TDbVQE {
