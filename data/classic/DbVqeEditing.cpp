@@ -410,6 +410,21 @@ void TDbVQEColumn::SetPropertyValue(TEProperty* property)
     acceptedType_ = type;
 }
 
+void TDbVQEColumn::DoAfterNew()
+{
+    TEObject::DoAfterNew();
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    TExploreObject* table = TableOf(this);
+    if (!root || !table || !PropText(this, "TYPE").isEmpty())
+        return;
+    TESimpleValues* values = root->FieldTypeValues(root->TableType(table));
+    const QStringList entries = values ? values->Strings() : QStringList();
+    if (entries.isEmpty())
+        return;
+    acceptedType_ = entries.first().section(QLatin1Char('='), 0, 0);
+    ResetValue(QStringLiteral("TYPE"), Variant(acceptedType_), false);
+}
+
 void TDbVQEColumn::LoadFromCursor(TDataSet* dataSet)
 {
     TEObject::LoadFromCursor(dataSet);

@@ -206,6 +206,10 @@ TEST_F(DbVqeEditingTest, TablesAreCreatedRenamedAndDeletedOnSave)
     again->EndModifying();
     newObject(again->GetOSet(QStringLiteral("Column")), QStringLiteral("x"),
               { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
+    // A new column takes the first field type of its table type.
+    TExploreObject* y = newObject(again->GetOSet(QStringLiteral("Column")), QStringLiteral("y"), {});
+    EXPECT_EQ(y->NameValue(QStringLiteral("TYPE")).toString(), QStringLiteral("ALPHA"));
+    EXPECT_EQ(y->NameValue(QStringLiteral("FIELDNUM")).toInteger(), 2);
     // A Paradox table needs its primary index first.
     EXPECT_FALSE(again->Attributes().contains(eaSave));
     TStringList errors;

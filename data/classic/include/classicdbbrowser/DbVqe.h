@@ -69,6 +69,8 @@ public:
     // refused type gives way to the type the column had.
     void SetPropertyValue(DbExplIF::TEProperty* property) override;
     void LoadFromCursor(TDataSet* dataSet) override;
+    // A new column takes the first type of its table type's list.
+    void DoAfterNew() override;
 
 private:
     QString acceptedType_;
