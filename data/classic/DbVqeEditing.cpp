@@ -228,6 +228,15 @@ void TDbVQETable::SetPropertyValue(TEProperty* property)
         for (TExploreObject* index : all)
             if (index->State() != esDeleted && PropBool(index, "PRIMARY"))
                 index->Delete();
+        // dBASE keeps a table's indexes as tags of one index named after
+        // the table: each index is named so, its own name kept as its tag.
+        if (type.compare(u"DBASE", Qt::CaseInsensitive) == 0)
+            for (TExploreObject* index : indexes->Children()->RawItems())
+                if (index->State() != esDeleted && index->State() != esOld) {
+                    if (PropText(index, "TAGNAME").isEmpty())
+                        index->ResetValue(QStringLiteral("TAGNAME"), Variant(index->Name()), false);
+                    index->ResetValue(QStringLiteral("NAME"), Variant(Name()), false);
+                }
     }
 }
 
@@ -340,9 +349,10 @@ void TDbVQETable::DoBeforeSave()
 TVqeIndexDesc TDbVQEIndex::IndexDesc(const QMap<int, QString>& columns)
 {
     TVqeIndexDesc desc;
-    desc.Name = PropText(this, "NAME");
+    // A tag names the index within its table's dBASE index.
+    desc.Name = PropText(this, "TAGNAME");
     if (desc.Name.isEmpty())
-        desc.Name = PropText(this, "TAGNAME");
+        desc.Name = PropText(this, "NAME");
     desc.Primary = PropBool(this, "PRIMARY");
     if (desc.Name.isEmpty() && !desc.Primary)
         desc.Name = Name();

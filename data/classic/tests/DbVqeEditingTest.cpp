@@ -249,12 +249,18 @@ TEST_F(DbVqeEditingTest, ANewTablesTypesAreCheckedAndItsExtensionFollowsItsType)
     EXPECT_EQ(b->NameValue(QStringLiteral("TYPE")).toString(), QStringLiteral("LONG"));
     newObject(stock->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"),
               { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
-    EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), QStringList { QStringLiteral("pk") });
+    newObject(stock->GetOSet(QStringLiteral("Index")), QStringLiteral("by_b"), { { "FIELDS", Variant(QStringLiteral("2")) } });
+    EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), (QStringList { "by_b", "pk" }));
 
     // dBASE: the extension follows and the primary index goes.
     setType(stock, QStringLiteral("DBASE"));
     EXPECT_EQ(stock->NameDefinitionText(QStringLiteral("EXTENSION")), QStringLiteral("DBF"));
-    EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), QStringList {});
+    // The other index is named after the table, its own name its tag.
+    TEObjects* byB = node(QStringLiteral("Std/Tables/stock/Indexes/by_b"));
+    ASSERT_NE(byB, nullptr);
+    EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), QStringList { "by_b" });
+    EXPECT_EQ(byB->NameDefinitionText(QStringLiteral("NAME")), QStringLiteral("stock"));
+    EXPECT_EQ(byB->NameDefinitionText(QStringLiteral("TAGNAME")), QStringLiteral("by_b"));
     setType(b, QStringLiteral("NUMERIC"));
     b->Properties()->ByName(QStringLiteral("UNITS1"))->SetPropertyValue(Variant(8));
     EXPECT_EQ(stock->LockCount(), 0);
@@ -264,6 +270,7 @@ TEST_F(DbVqeEditingTest, ANewTablesTypesAreCheckedAndItsExtensionFollowsItsType)
     stock->Save();
     EXPECT_EQ(client(table("stock.DBF"), "SELECT group_concat(type, ',') FROM pragma_table_info('stock');"),
               QStringList { QStringLiteral("AUTOINC,NUMERIC(8,0)") });
+    EXPECT_EQ(client(table("stock.DBF"), "SELECT name FROM pragma_index_list('stock');"), QStringList { "by_b" });
     EXPECT_FALSE(QFile::exists(table("stock.DB")));
 }
 

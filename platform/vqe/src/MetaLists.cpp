@@ -341,7 +341,8 @@ void DbiAddIndex(TDatabase* db, const QString& table, const QString&, const TVqe
 
 void DbiDeleteIndex(TDatabase* db, const QString& table, const QString& name, const QString& tagName)
 {
-    open(db)->DeleteIndex(table, name.isEmpty() ? tagName : name);
+    // A dBASE index's tag names it; its name is the table's.
+    open(db)->DeleteIndex(table, tagName.isEmpty() ? name : tagName);
 }
 
 void DbiCreateTable(TDatabase* db, const TVqeTableDesc& table)
