@@ -19,21 +19,43 @@ ExplDb::TDb* MakeRoot(TExploreObject* parent)
     return new T(parent);
 }
 
-// The object types this kind knows, with the attributes their objects have
-// (read-only: editing is not built).
+// The object types this kind knows: the attributes their objects have,
+// and those they gain on a standard database with every edit enabled.
 struct TKnownType {
     const char* objectClass;
     TExploreAttributes attrs;
+    TExploreAttributes edits;
 };
 const TKnownType knownTypes[] = {
-    { "Table", { eaRefresh, eaData } }, { "Procedure", { eaRefresh } }, { "Column", { eaRefresh } },
-    { "Index", { eaRefresh } },         { "ValCheck", { eaRefresh } },  { "Reference", { eaRefresh } },
-    { "Security", { eaRefresh } },      { "Family", { eaRefresh } },    { "FormalParameter", { eaRefresh } },
+    { "Table", { eaRefresh, eaData }, { eaNew, eaDelete, eaModify, eaRename, eaSave, eaCancel } },
+    { "Procedure", { eaRefresh }, {} },
+    { "Column", { eaRefresh }, { eaNew, eaDelete, eaModify, eaRename } },
+    { "Index", { eaRefresh }, { eaNew, eaDelete, eaModify, eaRename } },
+    { "ValCheck", { eaRefresh }, { eaNew, eaDelete, eaModify } },
+    { "Reference", { eaRefresh }, { eaNew, eaDelete, eaModify } },
+    { "Security", { eaRefresh }, { eaNew, eaDelete, eaModify } },
+    { "Family", { eaRefresh }, {} },
+    { "FormalParameter", { eaRefresh }, {} },
 };
 
 TEObject* ColumnObjectClass(TEObjectSet* set)
 {
     return new TDbVQEColumn(set);
+}
+
+TEObject* TableObjectClass(TEObjectSet* set)
+{
+    return new TDbVQETable(set);
+}
+
+TEObject* IndexObjectClass(TEObjectSet* set)
+{
+    return new TDbVQEIndex(set);
+}
+
+TEObject* ValCheckObjectClass(TEObjectSet* set)
+{
+    return new TDbVQEValCheck(set);
 }
 
 // A value list from an engine list (value field, display field), cached
@@ -110,12 +132,29 @@ TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
         RuDErrorFmt(SErrorNoExplorer, { objectClass });
     auto def = std::make_unique<TEObjectDef>(this, objectClass);
     const bool column = objectClass == QLatin1String("Column");
-    def->SetNewObject(column ? ColumnObjectClass : PlainObjectClass);
-    def->SetDefaultAttrs(known->attrs);
+    if (column)
+        def->SetNewObject(ColumnObjectClass);
+    else if (objectClass == QLatin1String("Table"))
+        def->SetNewObject(TableObjectClass);
+    else if (objectClass == QLatin1String("Index"))
+        def->SetNewObject(IndexObjectClass);
+    else if (objectClass == QLatin1String("ValCheck"))
+        def->SetNewObject(ValCheckObjectClass);
+    else
+        def->SetNewObject(PlainObjectClass);
+    const bool edits = EnableAllEdits() && InheritsFrom(TDbStandard::StaticClass());
+    def->SetDefaultAttrs(edits ? known->attrs + known->edits : known->attrs);
     def->DescribeDataset(PropDefClass);
     if (def->PropDefs()->RawItems().isEmpty())
         RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("dataset"), objectClass });
     def->Describe();
+    // What a new table, column or index (and its table's other entries)
+    // holds is the user's to fill in before it is created.
+    if (edits && !known->edits.isEmpty())
+        for (TEPropertyDef* property : def->PropDefs()->RawItems())
+            property->SetStaticAttrs(property->StaticAttrs() + TEPropertyAttributes { paEditNew });
+    if (objectClass == QLatin1String("Table") && InheritsFrom(TDbStandard::StaticClass()))
+        TDbVQETable::AddTableTypeProperty(def.get());
     if (TEPropertyDef* type = column ? def->PropDefs()->FindByName(QStringLiteral("TYPE")) : nullptr)
         type->SetStaticAttrs(type->StaticAttrs() + TEPropertyAttributes { paGetEditor });
     return def.release();

@@ -9,7 +9,10 @@
 //                              description whose tModel is not) and "Alerts"
 //                              (a binding whose tModel is classified by the
 //                              WSDL tModel key only);
-//   "Kestrix Weather Archive"  no services;
+//   "Kestrix Weather Archive"  no services; its business entity carries an
+//                              element of the stub's own ("lastAudit", in
+//                              namespace "urn:kestrix-stub:extensions")
+//                              that no UDDI client knows;
 //   "kestrix tools"            one service without binding templates;
 //   "Paging Co 01" .. "30"     for maxRows truncation.
 // A name starting with "Fault" answers E_fatalError as a SOAP fault, one
@@ -38,7 +41,7 @@ struct KeyRef { QString tModelKey, keyName, keyValue; };
 struct TModel { QString key, name, description, overviewURL; QList<KeyRef> categories; };
 struct Binding { QString key, serviceKey, description, accessPoint; QStringList tModelKeys; };
 struct Service { QString key, businessKey, name, description; QList<Binding> bindings; };
-struct Business { QString key, name, description, authorizedName; QList<Service> services; };
+struct Business { QString key, name, description, authorizedName; QList<Service> services; bool audited = false; };
 
 QList<Business> businesses;
 QMap<QString, TModel> tModels;
@@ -81,7 +84,7 @@ void makeData(int port)
     weather.services << forecast << alerts;
     businesses << weather;
     businesses << Business{QStringLiteral("10000000-0000-0000-0000-0000000000b2"), QStringLiteral("Kestrix Weather Archive"),
-                           QStringLiteral("Old forecasts"), QStringLiteral("Archive Admin"), {}};
+                           QStringLiteral("Old forecasts"), QStringLiteral("Archive Admin"), {}, true};
     Business tools{QStringLiteral("10000000-0000-0000-0000-0000000000b3"), QStringLiteral("kestrix tools"), QString(),
                    QStringLiteral("Tools Admin"), {}};
     tools.services << Service{QStringLiteral("10000000-0000-0000-0000-0000000000c3"), tools.key, QStringLiteral("Toolbox"),
@@ -350,6 +353,14 @@ Reply answer(const Request& r)
                 w.writeStartElement(kApi, QStringLiteral("businessServices"));
                 for (const Service& s : b->services) writeService(w, s);
                 w.writeEndElement();
+                if (b->audited) {
+                    const QString ext = QStringLiteral("urn:kestrix-stub:extensions");
+                    w.writeStartElement(QStringLiteral("lastAudit"));
+                    w.writeDefaultNamespace(ext);
+                    w.writeTextElement(QStringLiteral("by"), b->authorizedName);
+                    w.writeTextElement(QStringLiteral("on"), QStringLiteral("2026-01-01"));
+                    w.writeEndElement();
+                }
                 w.writeEndElement();
             }
             w.writeEndElement();

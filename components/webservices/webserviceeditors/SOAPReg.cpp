@@ -6,6 +6,7 @@
 #include "hostcore/Folders.h"
 #include "hostcore/RegistrationList.h"
 #include "loom/Dialogs.h"
+#include "loom/OpenDialogOptions.h"
 #include "rtl/IniFiles.h"
 #include "rtl/Paths.h"
 #include "soap/SOAPComponents.h"
@@ -100,9 +101,10 @@ void TWSDLLocationProperty::GetValues(const TGetStrProc& proc)
 
 void TWSDLLocationProperty::Edit()
 {
-    TOpenDialog dialog;
+    TOpenOptionsDialog dialog;
     dialog.Title = QStringLiteral("Open");
     dialog.FileName = GetValue();
+    dialog.Options << TOpenOption::PathMustExist;
     dialog.Filter = QStringLiteral("WSDL files (*.wsdl)|*.wsdl|XML files (*.xml)|*.xml");
     if (dialog.Execute()) SetValue(dialog.FileName);
 }

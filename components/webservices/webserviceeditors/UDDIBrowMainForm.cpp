@@ -266,6 +266,12 @@ TUDDIBrowMainForm::TUDDIBrowMainForm(QWidget* owner)
         Trace.AfterExecute(prettyXml(response));
         showTrace();
     };
+    FService->Events.OnMemberDataNotReceived = [this](const QString& className, const QString& memberName) {
+        MemberDataNotReceived(className, memberName);
+    };
+    FService->Events.OnUnhandledNode = [this](const QString& nodeName, const QString& nodeXml) {
+        UnhandledNode(nodeName, nodeXml);
+    };
     try {
         FOptionsIniFile = std::make_unique<TMemIniFile>(UDDIBrowIniFileName());
     } catch (const Exception&) {
@@ -632,6 +638,20 @@ void TUDDIBrowMainForm::showTrace()
     RequestMemo->setPlainText(Trace.DisplayedRequest());
     ResponseMemo->setPlainText(Trace.DisplayedResponse());
     UpdateUpDownLabel();
+}
+
+void TUDDIBrowMainForm::MemberDataNotReceived(const QString& className, const QString& memberName)
+{
+    if (!FDebugTraces) return;
+    Trace.AppendToResponse(QStringLiteral("Missing  : %1.%2\r\n").arg(className, memberName));
+    ResponseMemo->setPlainText(Trace.DisplayedResponse());
+}
+
+void TUDDIBrowMainForm::UnhandledNode(const QString& nodeName, const QString& nodeXml)
+{
+    if (!FDebugTraces) return;
+    Trace.AppendToResponse(QStringLiteral("Unhandled: %1:\r\n%2\r\n").arg(nodeName, prettyXml(nodeXml.toUtf8())));
+    ResponseMemo->setPlainText(Trace.DisplayedResponse());
 }
 
 void TUDDIBrowMainForm::UpdateUpDownLabel() { UpDownLabel->setText(Trace.Label()); }

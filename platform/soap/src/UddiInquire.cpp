@@ -120,8 +120,71 @@ Element resultElement(Tree* tree, const QString& resultName)
     return first;
 }
 
+// The members of a result class as the registry's schema gives them: its
+// attributes and its child elements.  A list wrapper only names its item.
+struct Shape {
+    QString className;
+    QStringList attributes;
+    QStringList elements;
+    bool list = false;
+};
+
+Shape makeShape(const char* className, const char* attributes, const char* elements, bool list = false)
+{
+    const auto words = [](const char* text) {
+        return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    return {QString::fromLatin1(className), words(attributes), words(elements), list};
+}
+
+const Shape kBusinessList = makeShape("businessList", "generic operator truncated", "businessInfos");
+const Shape kBusinessInfos = makeShape("businessInfos", "", "businessInfo", true);
+const Shape kBusinessInfo = makeShape("businessInfo", "businessKey", "name description serviceInfos");
+const Shape kServiceInfos = makeShape("serviceInfos", "", "serviceInfo", true);
+const Shape kServiceInfo = makeShape("serviceInfo", "serviceKey businessKey", "name");
+const Shape kServiceList = makeShape("serviceList", "generic operator truncated", "serviceInfos");
+const Shape kBusinessDetail = makeShape("businessDetail", "generic operator truncated", "businessEntity");
+const Shape kBusinessEntity =
+    makeShape("businessEntity", "businessKey operator authorizedName",
+              "discoveryURLs name description contacts businessServices identifierBag categoryBag");
+const Shape kDiscoveryURLs = makeShape("discoveryURLs", "", "discoveryURL", true);
+const Shape kBusinessServices = makeShape("businessServices", "", "businessService", true);
+const Shape kBusinessService =
+    makeShape("businessService", "serviceKey businessKey",
+              "name description bindingTemplates categoryBag");
+const Shape kServiceDetail = makeShape("serviceDetail", "generic operator truncated", "businessService");
+const Shape kBindingTemplates = makeShape("bindingTemplates", "", "bindingTemplate", true);
+const Shape kBindingTemplate =
+    makeShape("bindingTemplate", "serviceKey bindingKey",
+              "description accessPoint hostingRedirector tModelInstanceDetails");
+const Shape kTModelInstanceDetails = makeShape("tModelInstanceDetails", "", "tModelInstanceInfo", true);
+const Shape kTModelInstanceInfo = makeShape("tModelInstanceInfo", "tModelKey", "description instanceDetails");
+const Shape kBindingDetail = makeShape("bindingDetail", "generic operator truncated", "bindingTemplate");
+const Shape kTModelDetail = makeShape("tModelDetail", "generic operator truncated", "tModel");
+const Shape kTModel =
+    makeShape("tModel", "tModelKey operator authorizedName",
+              "name description overviewDoc identifierBag categoryBag");
+const Shape kOverviewDoc = makeShape("overviewDoc", "", "description overviewURL");
+const Shape kKeyedReferences = makeShape("keyedReferences", "", "keyedReference", true);
+
+// Reports the members of `shape` that `e` lacks and the child elements it
+// does not know.
+void visit(const Element& e, const Shape& shape, const ReadEvents& events)
+{
+    if (!e) return;
+    if (!shape.list && events.OnMemberDataNotReceived) {
+        for (const QString& a : shape.attributes)
+            if (!e.hasAttribute(a)) events.OnMemberDataNotReceived(shape.className, a);
+        for (const QString& m : shape.elements)
+            if (!child(e, m)) events.OnMemberDataNotReceived(shape.className, m);
+    }
+    if (events.OnUnhandledNode)
+        for (Element c = e.firstChildElement(); c; c = c.nextSiblingElement())
+            if (!shape.elements.contains(c.localName())) events.OnUnhandledNode(c.localName(), QString::fromUtf8(c.toXml()));
+}
+
 template <typename Result, typename Read>
-Result parseReply(const QByteArray& reply, const QString& resultName, Read read)
+Result parseReply(const QByteArray& reply, const Shape& shape, const ReadEvents& events, Read read)
 {
     QString error;
     bool tooDeep = false;
@@ -129,30 +192,34 @@ Result parseReply(const QByteArray& reply, const QString& resultName, Read read)
     if (!tree)
         throw EUddiError(QStringLiteral("The registry's reply is not readable XML: %1").arg(error));
     Result result;
-    const Element e = resultElement(tree.get(), resultName);
+    const Element e = resultElement(tree.get(), shape.className);
+    visit(e, shape, events);
     result.truncated = isTrue(e.attribute(QStringLiteral("truncated")));
     read(e, result);
     return result;
 }
 
-QList<KeyedReference> readKeyedReferences(const Element& bag)
+QList<KeyedReference> readKeyedReferences(const Element& bag, const ReadEvents& events)
 {
     QList<KeyedReference> out;
     if (!bag) return out;
+    visit(bag, kKeyedReferences, events);
     for (const Element& k : children(bag, QStringLiteral("keyedReference")))
         out << KeyedReference{k.attribute(QStringLiteral("tModelKey")), k.attribute(QStringLiteral("keyName")),
                               k.attribute(QStringLiteral("keyValue"))};
     return out;
 }
 
-BusinessServiceInfo readServiceInfo(const Element& e)
+BusinessServiceInfo readServiceInfo(const Element& e, const ReadEvents& events)
 {
+    visit(e, kServiceInfo, events);
     return {e.attribute(QStringLiteral("serviceKey")), e.attribute(QStringLiteral("businessKey")),
             childText(e, QStringLiteral("name"))};
 }
 
-BindingTemplate readBindingTemplate(const Element& e)
+BindingTemplate readBindingTemplate(const Element& e, const ReadEvents& events)
 {
+    visit(e, kBindingTemplate, events);
     BindingTemplate t;
     t.bindingKey = e.attribute(QStringLiteral("bindingKey"));
     t.serviceKey = e.attribute(QStringLiteral("serviceKey"));
@@ -164,24 +231,31 @@ BindingTemplate readBindingTemplate(const Element& e)
     }
     if (const Element hr = child(e, QStringLiteral("hostingRedirector")))
         t.hostingRedirector = hr.attribute(QStringLiteral("bindingKey"));
-    if (const Element details = child(e, QStringLiteral("tModelInstanceDetails")))
-        for (const Element& i : children(details, QStringLiteral("tModelInstanceInfo")))
+    if (const Element details = child(e, QStringLiteral("tModelInstanceDetails"))) {
+        visit(details, kTModelInstanceDetails, events);
+        for (const Element& i : children(details, QStringLiteral("tModelInstanceInfo"))) {
+            visit(i, kTModelInstanceInfo, events);
             t.tModelInstanceDetails << TModelInstanceInfo{i.attribute(QStringLiteral("tModelKey")),
                                                           childText(i, QStringLiteral("description"))};
+        }
+    }
     return t;
 }
 
-BusinessService readBusinessService(const Element& e)
+BusinessService readBusinessService(const Element& e, const ReadEvents& events)
 {
+    visit(e, kBusinessService, events);
     BusinessService s;
     s.serviceKey = e.attribute(QStringLiteral("serviceKey"));
     s.businessKey = e.attribute(QStringLiteral("businessKey"));
     s.name = childText(e, QStringLiteral("name"));
     s.description = childText(e, QStringLiteral("description"));
-    if (const Element templates = child(e, QStringLiteral("bindingTemplates")))
+    if (const Element templates = child(e, QStringLiteral("bindingTemplates"))) {
+        visit(templates, kBindingTemplates, events);
         for (const Element& t : children(templates, QStringLiteral("bindingTemplate")))
-            s.bindingTemplates << readBindingTemplate(t);
-    s.categoryBag = readKeyedReferences(child(e, QStringLiteral("categoryBag")));
+            s.bindingTemplates << readBindingTemplate(t, events);
+    }
+    s.categoryBag = readKeyedReferences(child(e, QStringLiteral("categoryBag")), events);
     return s;
 }
 
@@ -232,88 +306,102 @@ QByteArray getDetailRequest(const QString& call, const QString& keyElement, cons
     });
 }
 
-BusinessList parseBusinessList(const QByteArray& reply)
+BusinessList parseBusinessList(const QByteArray& reply, const ReadEvents& events)
 {
-    return parseReply<BusinessList>(reply, QStringLiteral("businessList"), [](const Element& e, BusinessList& out) {
+    return parseReply<BusinessList>(reply, kBusinessList, events, [&](const Element& e, BusinessList& out) {
         const Element infos = child(e, QStringLiteral("businessInfos"));
         if (!infos) return;
+        visit(infos, kBusinessInfos, events);
         for (const Element& b : children(infos, QStringLiteral("businessInfo"))) {
+            visit(b, kBusinessInfo, events);
             BusinessInfo info;
             info.businessKey = b.attribute(QStringLiteral("businessKey"));
             info.name = childText(b, QStringLiteral("name"));
             info.description = childText(b, QStringLiteral("description"));
-            if (const Element services = child(b, QStringLiteral("serviceInfos")))
+            if (const Element services = child(b, QStringLiteral("serviceInfos"))) {
+                visit(services, kServiceInfos, events);
                 for (const Element& s : children(services, QStringLiteral("serviceInfo")))
-                    info.serviceInfos << readServiceInfo(s);
+                    info.serviceInfos << readServiceInfo(s, events);
+            }
             out.businessInfos << info;
         }
     });
 }
 
-ServiceList parseServiceList(const QByteArray& reply)
+ServiceList parseServiceList(const QByteArray& reply, const ReadEvents& events)
 {
-    return parseReply<ServiceList>(reply, QStringLiteral("serviceList"), [](const Element& e, ServiceList& out) {
-        if (const Element infos = child(e, QStringLiteral("serviceInfos")))
+    return parseReply<ServiceList>(reply, kServiceList, events, [&](const Element& e, ServiceList& out) {
+        if (const Element infos = child(e, QStringLiteral("serviceInfos"))) {
+            visit(infos, kServiceInfos, events);
             for (const Element& s : children(infos, QStringLiteral("serviceInfo")))
-                out.serviceInfos << readServiceInfo(s);
+                out.serviceInfos << readServiceInfo(s, events);
+        }
     });
 }
 
-BusinessDetail parseBusinessDetail(const QByteArray& reply)
+BusinessDetail parseBusinessDetail(const QByteArray& reply, const ReadEvents& events)
 {
-    return parseReply<BusinessDetail>(reply, QStringLiteral("businessDetail"),
-                                      [](const Element& e, BusinessDetail& out) {
+    return parseReply<BusinessDetail>(reply, kBusinessDetail, events, [&](const Element& e, BusinessDetail& out) {
         out.operatorName = e.attribute(QStringLiteral("operator"));
         for (const Element& b : children(e, QStringLiteral("businessEntity"))) {
+            visit(b, kBusinessEntity, events);
             BusinessEntity be;
             be.businessKey = b.attribute(QStringLiteral("businessKey"));
             be.authorizedName = b.attribute(QStringLiteral("authorizedName"));
             be.operatorName = b.attribute(QStringLiteral("operator"));
             be.name = childText(b, QStringLiteral("name"));
             be.description = childText(b, QStringLiteral("description"));
-            if (const Element urls = child(b, QStringLiteral("discoveryURLs")))
+            if (const Element urls = child(b, QStringLiteral("discoveryURLs"))) {
+                visit(urls, kDiscoveryURLs, events);
                 for (const Element& u : children(urls, QStringLiteral("discoveryURL"))) be.discoveryURLs << u.text().trimmed();
-            if (const Element services = child(b, QStringLiteral("businessServices")))
+            }
+            if (const Element services = child(b, QStringLiteral("businessServices"))) {
+                visit(services, kBusinessServices, events);
                 for (const Element& s : children(services, QStringLiteral("businessService")))
-                    be.businessServices << readBusinessService(s);
-            be.identifierBag = readKeyedReferences(child(b, QStringLiteral("identifierBag")));
-            be.categoryBag = readKeyedReferences(child(b, QStringLiteral("categoryBag")));
+                    be.businessServices << readBusinessService(s, events);
+            }
+            be.identifierBag = readKeyedReferences(child(b, QStringLiteral("identifierBag")), events);
+            be.categoryBag = readKeyedReferences(child(b, QStringLiteral("categoryBag")), events);
             out.businessEntities << be;
         }
     });
 }
 
-ServiceDetail parseServiceDetail(const QByteArray& reply)
+ServiceDetail parseServiceDetail(const QByteArray& reply, const ReadEvents& events)
 {
-    return parseReply<ServiceDetail>(reply, QStringLiteral("serviceDetail"), [](const Element& e, ServiceDetail& out) {
-        for (const Element& s : children(e, QStringLiteral("businessService"))) out.businessServices << readBusinessService(s);
+    return parseReply<ServiceDetail>(reply, kServiceDetail, events, [&](const Element& e, ServiceDetail& out) {
+        for (const Element& s : children(e, QStringLiteral("businessService")))
+            out.businessServices << readBusinessService(s, events);
     });
 }
 
-BindingDetail parseBindingDetail(const QByteArray& reply)
+BindingDetail parseBindingDetail(const QByteArray& reply, const ReadEvents& events)
 {
-    return parseReply<BindingDetail>(reply, QStringLiteral("bindingDetail"), [](const Element& e, BindingDetail& out) {
-        for (const Element& t : children(e, QStringLiteral("bindingTemplate"))) out.bindingTemplates << readBindingTemplate(t);
+    return parseReply<BindingDetail>(reply, kBindingDetail, events, [&](const Element& e, BindingDetail& out) {
+        for (const Element& t : children(e, QStringLiteral("bindingTemplate")))
+            out.bindingTemplates << readBindingTemplate(t, events);
     });
 }
 
-TModelDetail parseTModelDetail(const QByteArray& reply)
+TModelDetail parseTModelDetail(const QByteArray& reply, const ReadEvents& events)
 {
-    return parseReply<TModelDetail>(reply, QStringLiteral("tModelDetail"), [](const Element& e, TModelDetail& out) {
+    return parseReply<TModelDetail>(reply, kTModelDetail, events, [&](const Element& e, TModelDetail& out) {
         for (const Element& t : children(e, QStringLiteral("tModel"))) {
+            visit(t, kTModel, events);
             TModel m;
             m.tModelKey = t.attribute(QStringLiteral("tModelKey"));
             m.authorizedName = t.attribute(QStringLiteral("authorizedName"));
             m.name = childText(t, QStringLiteral("name"));
             m.description = childText(t, QStringLiteral("description"));
             if (const Element doc = child(t, QStringLiteral("overviewDoc"))) {
+                visit(doc, kOverviewDoc, events);
                 m.hasOverviewDoc = true;
                 m.overviewURL = childText(doc, QStringLiteral("overviewURL")).trimmed();
                 m.overviewDescription = childText(doc, QStringLiteral("description"));
             }
             if (const Element bag = child(t, QStringLiteral("categoryBag"))) {
                 m.hasCategoryBag = true;
-                m.categoryBag = readKeyedReferences(bag);
+                m.categoryBag = readKeyedReferences(bag, events);
             }
             out.tModels << m;
         }
@@ -367,23 +455,23 @@ QByteArray InquireSoap::post(const QByteArray& requestText)
     return data;
 }
 
-BusinessList InquireSoap::find_business(const FindBusiness& r) { return parseBusinessList(post(findBusinessRequest(r))); }
-ServiceList InquireSoap::find_service(const FindService& r) { return parseServiceList(post(findServiceRequest(r))); }
+BusinessList InquireSoap::find_business(const FindBusiness& r) { return parseBusinessList(post(findBusinessRequest(r)), Events); }
+ServiceList InquireSoap::find_service(const FindService& r) { return parseServiceList(post(findServiceRequest(r)), Events); }
 BusinessDetail InquireSoap::get_businessDetail(const QStringList& keys)
 {
-    return parseBusinessDetail(post(getDetailRequest(QStringLiteral("get_businessDetail"), QStringLiteral("businessKey"), keys)));
+    return parseBusinessDetail(post(getDetailRequest(QStringLiteral("get_businessDetail"), QStringLiteral("businessKey"), keys)), Events);
 }
 ServiceDetail InquireSoap::get_serviceDetail(const QStringList& keys)
 {
-    return parseServiceDetail(post(getDetailRequest(QStringLiteral("get_serviceDetail"), QStringLiteral("serviceKey"), keys)));
+    return parseServiceDetail(post(getDetailRequest(QStringLiteral("get_serviceDetail"), QStringLiteral("serviceKey"), keys)), Events);
 }
 BindingDetail InquireSoap::get_bindingDetail(const QStringList& keys)
 {
-    return parseBindingDetail(post(getDetailRequest(QStringLiteral("get_bindingDetail"), QStringLiteral("bindingKey"), keys)));
+    return parseBindingDetail(post(getDetailRequest(QStringLiteral("get_bindingDetail"), QStringLiteral("bindingKey"), keys)), Events);
 }
 TModelDetail InquireSoap::get_tModelDetail(const QStringList& keys)
 {
-    return parseTModelDetail(post(getDetailRequest(QStringLiteral("get_tModelDetail"), QStringLiteral("tModelKey"), keys)));
+    return parseTModelDetail(post(getDetailRequest(QStringLiteral("get_tModelDetail"), QStringLiteral("tModelKey"), keys)), Events);
 }
 
 } // namespace soap::uddi

@@ -159,6 +159,74 @@ TEST(UddiReplies, ReadEveryResultKind)
     EXPECT_EQ(bindings.bindingTemplates[0].hostingRedirector, QStringLiteral("k0"));
 }
 
+// Every event a reply raises, as "Missing  : class.member" and
+// "Unhandled: node: xml" lines.
+struct HeardEvents {
+    QStringList lines;
+    ReadEvents events()
+    {
+        ReadEvents e;
+        e.OnMemberDataNotReceived = [this](const QString& cls, const QString& member) {
+            lines << QStringLiteral("Missing  : %1.%2").arg(cls, member);
+        };
+        e.OnUnhandledNode = [this](const QString& node, const QString& xml) {
+            lines << QStringLiteral("Unhandled: %1: %2").arg(node, xml);
+        };
+        return e;
+    }
+};
+
+TEST(UddiReplies, MissingMembersAndUnknownElementsAreReported)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const ReadEvents&)> parse;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a complete business info, an empty list and an unknown element",
+         [](const ReadEvents& e) {
+             parseBusinessList(envelope("<businessList xmlns='urn:uddi-org:api' generic='1.0' operator='o' "
+                                        "truncated='false'><businessInfos><businessInfo businessKey='b1'>"
+                                        "<name>One</name><description>d</description><serviceInfos/>"
+                                        "<rating stars='4'>good</rating></businessInfo></businessInfos></businessList>"),
+                               e);
+         },
+         {QStringLiteral("Unhandled: rating: <rating stars=\"4\">good</rating>")}},
+        {"members missing at every level",
+         [](const ReadEvents& e) {
+             parseServiceList(envelope("<serviceList xmlns='urn:uddi-org:api' generic='1.0'><serviceInfos>"
+                                       "<serviceInfo serviceKey='s1'/></serviceInfos></serviceList>"),
+                              e);
+         },
+         {QStringLiteral("Missing  : serviceList.operator"), QStringLiteral("Missing  : serviceList.truncated"),
+          QStringLiteral("Missing  : serviceInfo.businessKey"), QStringLiteral("Missing  : serviceInfo.name")}},
+        {"a binding template's unknown child below its instance details",
+         [](const ReadEvents& e) {
+             parseBindingDetail(envelope("<bindingDetail xmlns='urn:uddi-org:api' generic='1.0' operator='o' "
+                                         "truncated='false'><bindingTemplate bindingKey='k' serviceKey='s'>"
+                                         "<description>d</description><accessPoint>http://x</accessPoint>"
+                                         "<tModelInstanceDetails><note/></tModelInstanceDetails>"
+                                         "</bindingTemplate></bindingDetail>"),
+                                e);
+         },
+         {QStringLiteral("Missing  : bindingTemplate.hostingRedirector"), QStringLiteral("Unhandled: note: <note/>")}},
+        {"a fault raises no event",
+         [](const ReadEvents& e) {
+             EXPECT_THROW(parseTModelDetail(envelope("<s:Fault><faultstring>x</faultstring><extra/></s:Fault>"), e),
+                          ERemotableException);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        HeardEvents heard;
+        c.parse(heard.events());
+        EXPECT_EQ(heard.lines, c.expected) << c.what;
+    }
+    // Without listeners nothing is asked.
+    EXPECT_NO_THROW(parseBusinessList(envelope("<businessList xmlns='urn:uddi-org:api'><x/></businessList>")));
+}
+
 class UddiStub : public ::testing::Test {
 protected:
     void SetUp() override
@@ -286,6 +354,19 @@ TEST_F(UddiStub, TheTraceHooksSeeEveryRequestAndReply)
     EXPECT_TRUE(requests[0].contains("get_tModelDetail"));
     EXPECT_TRUE(replies[0].contains("tModelDetail"));
     EXPECT_TRUE(replies[1].contains("E_invalidKeyPassed"));
+}
+
+TEST_F(UddiStub, TheClientsEventsHearWhatARegistryReplyLacksOrAdds)
+{
+    HeardEvents heard;
+    client.Events = heard.events();
+    const BusinessDetail detail = client.get_businessDetail({QStringLiteral("10000000-0000-0000-0000-0000000000b2")});
+    ASSERT_EQ(detail.businessEntities.size(), 1);
+    EXPECT_EQ(heard.lines.filter(QStringLiteral("Missing  : businessEntity.contacts")).size(), 1) << heard.lines.join('\n').toStdString();
+    const QStringList unhandled = heard.lines.filter(QStringLiteral("Unhandled: "));
+    ASSERT_EQ(unhandled.size(), 1) << heard.lines.join('\n').toStdString();
+    EXPECT_TRUE(unhandled[0].startsWith(QStringLiteral("Unhandled: lastAudit: <lastAudit"))) << unhandled[0].toStdString();
+    EXPECT_TRUE(unhandled[0].contains(QStringLiteral("<by>Archive Admin</by>"))) << unhandled[0].toStdString();
 }
 
 TEST(UddiClient, TransportFailuresAreTheClientsError)

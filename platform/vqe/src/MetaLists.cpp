@@ -84,8 +84,10 @@ bool matches(const QString& name, const QString& wildcard)
 QString physicalName(const TVqeColumn& c, const QString& tableType)
 {
     const QList<PhysType>& types = isDbase(tableType) ? dbaseTypes() : paradoxTypes();
+    // A declared type with units ("CHARACTER(20)") is its name.
+    const QString declared = c.TypeName.section(QLatin1Char('('), 0, 0).trimmed();
     for (const PhysType& t : types)
-        if (c.TypeName.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0)
+        if (declared.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0)
             return QLatin1String(t.Name);
     for (const PhysType& t : types)
         if (t.Logical == c.Type)
@@ -289,9 +291,10 @@ TVqeResult DbiOpenVchkList(TDatabase* db, const QString& table, const QString&)
     const QList<TVqeColumn> columns = b->Columns(table);
     for (int i = 0; i < columns.size(); ++i) {
         const TVqeColumn& c = columns[i];
-        if (!c.Required && c.Default.isEmpty())
+        if (!c.Required && c.Default.isEmpty() && c.MinValue.isEmpty() && c.MaxValue.isEmpty())
             continue;
-        r.Rows.push_back({Variant(i + 1), Variant(c.Required), Variant::null(), Variant::null(),
+        const auto text = [](const QString& v) { return v.isEmpty() ? Variant::null() : Variant(v); };
+        r.Rows.push_back({Variant(i + 1), Variant(c.Required), text(c.MinValue), text(c.MaxValue),
                           c.Default.isEmpty() ? Variant::null() : Variant(c.Default)});
     }
     return r;
@@ -338,5 +341,112 @@ void DbiAddIndex(TDatabase* db, const QString& table, const QString&, const TVqe
 
 void DbiDeleteIndex(TDatabase* db, const QString& table, const QString& name, const QString& tagName)
 {
-    open(db)->DeleteIndex(table, name.isEmpty() ? tagName : name);
+    // A dBASE index's tag names it; its name is the table's.
+    open(db)->DeleteIndex(table, tagName.isEmpty() ? name : tagName);
+}
+
+void DbiCreateTable(TDatabase* db, const TVqeTableDesc& table)
+{
+    TVqeBackend* b = open(db);
+    if (!isStandard(table.Type))
+        throw EDBEngineError(VqeErr::NotSupported, QStringLiteral("Cannot create a table of type %1").arg(table.Type));
+    if (table.Columns.isEmpty())
+        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The table %1 has no fields").arg(table.Name));
+    const bool dbase = isDbase(table.Type);
+    const QList<PhysType>& types = dbase ? dbaseTypes() : paradoxTypes();
+    TVqeTableDesc out = table;
+    out.Type = dbase ? QStringLiteral("DBASE") : QStringLiteral("PARADOX");
+    QStringList onePerTable;
+    QList<const PhysType*> physical;
+    for (TVqeColumn& c : out.Columns) {
+        const PhysType* type = nullptr;
+        for (const PhysType& t : types)
+            if (c.TypeName.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0)
+                type = &t;
+        if (!type)
+            throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("%1 is not a field type of %2 tables (field %3)")
+                                                           .arg(c.TypeName, out.Type, c.Name));
+        physical << type;
+        const QString name = QLatin1String(type->Name);
+        if (type->OnePerTable) {
+            if (onePerTable.contains(name))
+                throw EDBEngineError(VqeErr::InvalidParam,
+                                     QStringLiteral("There may only be 1 %1 field in %2").arg(name, table.Name));
+            onePerTable << name;
+        }
+        const auto units = [&](int value, int min, int max, const char* which) {
+            if (max <= min)
+                return max;
+            // 0 asks for the largest where the range has no 0.
+            if (value == 0 && min > 0)
+                return max;
+            if (value < min || value > max)
+                throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The %1 of field %2 must be from %3 to %4")
+                                                               .arg(QLatin1String(which), c.Name).arg(min).arg(max));
+            return value;
+        };
+        c.Size = units(c.Size, type->MinUnits1, type->MaxUnits1, "size");
+        c.Scale = units(c.Scale, type->MinUnits2, type->MaxUnits2, "scale");
+        // The declared type: one whose column affinity keeps the values as
+        // they are written (text stays text) and that the field list reads
+        // back as the same physical type.
+        if (name == u"ALPHA")
+            c.TypeName = QStringLiteral("CHAR(%1)").arg(c.Size);
+        else if (name == u"MEMO")
+            c.TypeName = QStringLiteral("TEXT");
+        else if (type->MaxUnits2 > type->MinUnits2)
+            c.TypeName = QStringLiteral("%1(%2,%3)").arg(name).arg(c.Size).arg(c.Scale);
+        else if (type->MaxUnits1 > type->MinUnits1)
+            c.TypeName = QStringLiteral("%1(%2)").arg(name).arg(c.Size);
+        else
+            c.TypeName = name;
+    }
+    // Validity checks: one per field, bounds and defaults only where the
+    // field's type takes them, numeric fields with numbers.
+    static const QRegularExpression number(QStringLiteral("^[+-]?\\d+(\\.\\d+)?$"));
+    QList<int> checked;
+    for (const TVqeValCheckDesc& v : table.ValChecks) {
+        if (v.FieldNum < 1 || v.FieldNum > out.Columns.size())
+            throw EDBEngineError(VqeErr::InvalidParam,
+                                 QStringLiteral("A validity check of %1 names field %2, which it lacks").arg(table.Name).arg(v.FieldNum));
+        TVqeColumn& c = out.Columns[v.FieldNum - 1];
+        if (checked.contains(v.FieldNum))
+            throw EDBEngineError(VqeErr::InvalidParam,
+                                 QStringLiteral("There may only be 1 validity check for field %1 in %2").arg(c.Name, table.Name));
+        checked << v.FieldNum;
+        const PhysType* type = physical[v.FieldNum - 1];
+        c.Required = c.Required || v.Required;
+        const bool numeric = (type->Logical == ftFloat || type->Logical == ftCurrency || type->Logical == ftSmallint
+                                      || type->Logical == ftInteger || type->Logical == ftBCD);
+        const auto value = [&](bool given, const QString& text, const char* which) {
+            if (!given)
+                return QString();
+            if (!type->MinMax)
+                throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Field %1 of type %2 cannot have a %3")
+                                                               .arg(c.Name, QLatin1String(type->Name),
+                                                                    QLatin1String(which)));
+            if (text.isEmpty() || (numeric && !number.match(text).hasMatch()))
+                throw EDBEngineError(VqeErr::InvalidParam,
+                                     QStringLiteral("\"%1\" is not a %2 for field %3").arg(text, QLatin1String(which), c.Name));
+            return text;
+        };
+        c.MinValue = value(v.HasMinValue, v.MinValue, "minimum");
+        c.MaxValue = value(v.HasMaxValue, v.MaxValue, "maximum");
+        if (v.HasDefault)
+            c.Default = value(true, v.Default, "default");
+        if (numeric && !c.MinValue.isEmpty() && !c.MaxValue.isEmpty() && c.MinValue.toDouble() > c.MaxValue.toDouble())
+            throw EDBEngineError(VqeErr::InvalidParam,
+                                 QStringLiteral("The minimum of field %1 is above its maximum").arg(c.Name));
+    }
+    b->CreateTable(out);
+}
+
+void DbiRenameTable(TDatabase* db, const QString& table, const QString&, const QString& newName)
+{
+    open(db)->RenameTable(table, newName);
+}
+
+void DbiDeleteTable(TDatabase* db, const QString& table, const QString&)
+{
+    open(db)->DeleteTable(table);
 }

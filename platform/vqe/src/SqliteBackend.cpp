@@ -3,6 +3,7 @@
 #include "vqe/Errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -77,6 +78,21 @@ void TVqeBackend::AddIndex(const QString&, const TVqeIndexDesc&)
 void TVqeBackend::DeleteIndex(const QString&, const QString&)
 {
     throw EDBEngineError(VqeErr::NotSupported, QStringLiteral("Dropping indexes is not supported by this driver"));
+}
+
+void TVqeBackend::CreateTable(const TVqeTableDesc&)
+{
+    throw EDBEngineError(VqeErr::NotSupported, QStringLiteral("Creating tables is not supported by this driver"));
+}
+
+void TVqeBackend::RenameTable(const QString&, const QString&)
+{
+    throw EDBEngineError(VqeErr::NotSupported, QStringLiteral("Renaming tables is not supported by this driver"));
+}
+
+void TVqeBackend::DeleteTable(const QString&)
+{
+    throw EDBEngineError(VqeErr::NotSupported, QStringLiteral("Deleting tables is not supported by this driver"));
 }
 
 SqliteBackend::~SqliteBackend()
@@ -254,7 +270,32 @@ QList<TVqeColumn> SqliteBackend::Columns(const QString& table)
         c.Default = row[3].isNull() ? QString() : row[3].toString();
         columns.append(c);
     }
+    readBounds(schema, innerName(table), columns);
     return columns;
+}
+
+// The bounds of validity checks, from the checks written when the table
+// was made: CHECK ("field" >= literal) and CHECK ("field" <= literal).
+void SqliteBackend::readBounds(const QString& schema, const QString& table, QList<TVqeColumn>& columns)
+{
+    const TVqeResult r = run(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = %2")
+                                 .arg(quoted(schema), sqlText(table)),
+                             false);
+    if (r.Rows.empty() || r.Rows[0][0].isNull())
+        return;
+    const QString sql = r.Rows[0][0].toString();
+    static const QRegularExpression check(
+        QStringLiteral("CHECK \\(\"((?:[^\"]|\"\")+)\" (>=|<=) ([+-]?\\d+(?:\\.\\d+)?|'(?:[^']|'')*')\\)"));
+    for (auto it = check.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        QString value = m.captured(3);
+        if (value.startsWith(QLatin1Char('\'')))
+            value = value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        for (TVqeColumn& c : columns)
+            if (c.Name == name)
+                (m.captured(2) == u">=" ? c.MinValue : c.MaxValue) = value;
+    }
 }
 
 QList<TVqeIndex> SqliteBackend::Indexes(const QString& table)
@@ -500,3 +541,130 @@ TVqeResult StandardBackend::OpenTable(const QString& table)
     return run(QStringLiteral("SELECT * FROM %1.%2").arg(quoted(schema), quoted(innerName(table))), false);
 }
 
+// Creating, renaming and deleting table files.  The connection lets go of
+// every attached file first (and keeps the references anew afterwards), so
+// that no file is held while it is renamed or removed.
+
+void StandardBackend::reset()
+{
+    if (InTransaction())
+        throw EDBEngineError(VqeErr::Transaction, QStringLiteral("Tables cannot be created, renamed or deleted in a transaction"));
+    sqlite3* fresh = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(fresh);
+        fail(rc, QStringLiteral("Cannot open the folder \"%1\"").arg(folder_));
+    }
+    sqlite3_close_v2(db_);
+    db_ = fresh;
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 125);
+    attached_.clear();
+    rulesKept_ = false;
+}
+
+void StandardBackend::checkNewName(const QString& name) const
+{
+    static const QRegularExpression bad(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    if (name.trimmed().isEmpty() || name != name.trimmed() || name.startsWith(QLatin1Char('.')) || name.size() > 200
+        || bad.match(name).hasMatch())
+        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("\"%1\" cannot be the name of a table file").arg(name));
+}
+
+void StandardBackend::CreateTable(const TVqeTableDesc& table)
+{
+    checkNewName(table.Name);
+    if (!tableFile(table.Name).isEmpty())
+        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Table already exists: %1").arg(table.Name));
+    const QString ext = table.Type == u"DBASE" ? QStringLiteral("DBF") : QStringLiteral("DB");
+    static const QRegularExpression declared(QStringLiteral("^[A-Za-z][A-Za-z0-9_ ]*(\\(\\s*\\d+\\s*(,\\s*\\d+\\s*)?\\))?$"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?\\d+(\\.\\d+)?$"));
+    QStringList definitions;
+    for (const TVqeColumn& c : table.Columns) {
+        if (c.Name.trimmed().isEmpty())
+            throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("A field of %1 has no name").arg(table.Name));
+        if (!declared.match(c.TypeName).hasMatch())
+            throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("%1 is not a field type (field %2)").arg(c.TypeName, c.Name));
+        QString d = quoted(c.Name) + QLatin1Char(' ') + c.TypeName;
+        if (c.Required)
+            d += QStringLiteral(" NOT NULL");
+        if (!c.Default.isEmpty())
+            d += QStringLiteral(" DEFAULT ") + (number.match(c.Default).hasMatch() ? c.Default : sqlText(c.Default));
+        // The bounds, in the one form the field list reads back.
+        const auto literal = [&](const QString& v) { return number.match(v).hasMatch() ? v : sqlText(v); };
+        if (!c.MinValue.isEmpty())
+            d += QStringLiteral(" CHECK (%1 >= %2)").arg(quoted(c.Name), literal(c.MinValue));
+        if (!c.MaxValue.isEmpty())
+            d += QStringLiteral(" CHECK (%1 <= %2)").arg(quoted(c.Name), literal(c.MaxValue));
+        definitions << d;
+    }
+    for (const TVqeIndexDesc& index : table.Indexes) {
+        if (!index.Primary)
+            continue;
+        QStringList keys;
+        for (int i = 0; i < index.Columns.size(); ++i)
+            keys << quoted(index.Columns[i]) + (index.Descending.value(i) ? QStringLiteral(" DESC") : QString());
+        if (keys.isEmpty())
+            throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The primary index of %1 has no fields").arg(table.Name));
+        definitions << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
+    }
+    reset();
+    const QString file = QDir(folder_).filePath(table.Name + QLatin1Char('.') + ext);
+    {
+        // An empty file is an empty database; the name is taken only once.
+        QFile created(file);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw EDBEngineError(VqeErr::CannotOpen, QStringLiteral("Cannot create %1: %2").arg(file, created.errorString()));
+    }
+    try {
+        const QString schema = attach(file);
+        run(QStringLiteral("CREATE TABLE %1.%2 (%3)")
+                .arg(quoted(schema), quoted(table.Name), definitions.join(QStringLiteral(", "))),
+            false);
+        for (const TVqeIndexDesc& index : table.Indexes)
+            if (!index.Primary)
+                AddIndex(table.Name + QLatin1Char('.') + ext, index);
+    } catch (...) {
+        reset();
+        QFile::remove(file);
+        throw;
+    }
+}
+
+void StandardBackend::RenameTable(const QString& table, const QString& newName)
+{
+    const QString file = tableFile(table);
+    if (file.isEmpty())
+        throw EDBEngineError(VqeErr::NoTable, QStringLiteral("Table does not exist: %1").arg(table));
+    checkNewName(newName);
+    const QFileInfo info(file);
+    const QString oldName = info.completeBaseName();
+    if (oldName == newName)
+        return;
+    if (oldName.compare(newName, Qt::CaseInsensitive) != 0 && !tableFile(newName).isEmpty())
+        throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Table already exists: %1").arg(newName));
+    reset();
+    const QString target = info.absolutePath() + QLatin1Char('/') + newName + QLatin1Char('.') + info.suffix();
+    if (!QFile::rename(file, target))
+        throw EDBEngineError(VqeErr::CannotOpen, QStringLiteral("Cannot rename %1 to %2").arg(file, target));
+    try {
+        const QString schema = attach(target);
+        run(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(quoted(schema), quoted(oldName), quoted(newName)), false);
+    } catch (...) {
+        reset();
+        QFile::rename(target, file);
+        throw;
+    }
+    reset();
+}
+
+void StandardBackend::DeleteTable(const QString& table)
+{
+    const QString file = tableFile(table);
+    if (file.isEmpty())
+        throw EDBEngineError(VqeErr::NoTable, QStringLiteral("Table does not exist: %1").arg(table));
+    reset();
+    QFile f(file);
+    if (!f.remove())
+        throw EDBEngineError(VqeErr::CannotOpen, QStringLiteral("Cannot delete %1: %2").arg(file, f.errorString()));
+}

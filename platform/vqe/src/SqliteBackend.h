@@ -37,6 +37,8 @@ protected:
     virtual QString schemaOf(const QString& table);
     // The table's name inside its schema.
     virtual QString innerName(const QString& table) { return table; }
+    // Fills in the bounds of the table's validity checks.
+    void readBounds(const QString& schema, const QString& table, QList<TVqeColumn>& columns);
     // Called before each statement (the standard backend attaches tables).
     virtual void beforeStatement(const QString& /*sql*/) {}
     TVqeResult run(const QString& sql, bool prepareOnly);
@@ -50,6 +52,9 @@ public:
     void Open(const QMap<QString, QString>& params) override;
     QList<TVqeTableInfo> Tables(bool systemTables) override;
     TVqeResult OpenTable(const QString& table) override;
+    void CreateTable(const TVqeTableDesc& table) override;
+    void RenameTable(const QString& table, const QString& newName) override;
+    void DeleteTable(const QString& table) override;
 
 protected:
     QString schemaOf(const QString& table) override;
@@ -63,6 +68,10 @@ private:
     // Attaches every table file and keeps the references between them
     // with temporary triggers (once per connection).
     void keepReferences();
+    // A fresh connection with nothing attached (not in a transaction).
+    void reset();
+    // Raises for a name a table file cannot have.
+    void checkNewName(const QString& name) const;
     bool rulesKept_ = false;
 
     QString folder_;

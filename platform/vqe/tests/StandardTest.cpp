@@ -192,3 +192,199 @@ TEST_F(StandardTest, IndexesAreAddedAndDroppedWithTheirNamesQuoted)
 }
 
 } // namespace
+
+namespace {
+
+// The engine's error code of a call, or 0 when it raised nothing.
+int engineCode(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const EDBEngineError& e) {
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
+TVqeColumn column(const char* name, const char* type, int size = 0, int scale = 0, bool required = false,
+                  const char* defaultValue = "")
+{
+    TVqeColumn c;
+    c.Name = QString::fromUtf8(name);
+    c.TypeName = QString::fromUtf8(type);
+    c.Size = size;
+    c.Scale = scale;
+    c.Required = required;
+    c.Default = QString::fromUtf8(defaultValue);
+    return c;
+}
+
+TEST_F(StandardTest, TablesAreCreatedRenamedAndDeletedAsFiles)
+{
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("Std"));
+    db.Open();
+    TVqeTableDesc parts{QStringLiteral("parts"), QStringLiteral("PARADOX"),
+                        {column("id", "AUTOINC", 0, 0, true), column("label", "ALPHA", 20, 0, false, "none"),
+                         column("price", "MONEY"), column("amount", "BCD", 10, 2), column("note", "MEMO")},
+                        {TVqeIndexDesc{QString(), {QStringLiteral("id")}, {}, true, true},
+                         TVqeIndexDesc{QStringLiteral("by label"), {QStringLiteral("label")}, {true}, true}}, {}};
+    DbiCreateTable(&db, parts);
+    const QString file = path("tables/parts.DB");
+    // What the sqlite3 client sees in the new file.
+    EXPECT_EQ(vqetest::sqlite3(file, "SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value, '-') "
+                                     "FROM pragma_table_info('parts') ORDER BY cid;"),
+              QStringLiteral("id AUTOINC 1 -\nlabel CHAR(20) 0 'none'\nprice MONEY 0 -\namount BCD(10,2) 0 -\n"
+                             "note TEXT 0 -\n"));
+    EXPECT_EQ(vqetest::sqlite3(file, "SELECT origin || ':' || \"unique\" FROM pragma_index_list('parts') ORDER BY origin;"),
+              QStringLiteral("c:1\npk:1\n"));
+    // The engine's field list reads the physical types and units back.
+    QStringList fields;
+    for (const auto& row : DbiOpenFieldList(&db, QStringLiteral("parts.DB"), QStringLiteral("PARADOX"), true).Rows)
+        fields << row[1].toString() + QLatin1Char(' ') + row[2].toString() + QLatin1Char(' ') + row[4].toString();
+    EXPECT_EQ(fields, (QStringList{"id AUTOINC 0", "label ALPHA 20", "price MONEY 0", "amount BCD 10", "note MEMO 0"}));
+    db.Execute(QStringLiteral("INSERT INTO parts (id, label, note) VALUES (1, '007', '12')"));
+    EXPECT_EQ(vqetest::sqlite3(file, "SELECT typeof(label) || ' ' || label || ' ' || typeof(note) FROM parts;"),
+              QStringLiteral("text 007 text\n"));
+
+    TVqeTableDesc stock{QStringLiteral("stock"), QStringLiteral("DBASE"),
+                        {column("code", "CHARACTER", 10), column("qty", "NUMERIC", 8, 2)}, {}, {}};
+    DbiCreateTable(&db, stock);
+    EXPECT_EQ(vqetest::sqlite3(path("tables/stock.DBF"), "SELECT group_concat(type, ',') FROM pragma_table_info('stock');"),
+              QStringLiteral("CHARACTER(10),NUMERIC(8,2)\n"));
+
+    // Refused, and no file is left behind.
+    const auto withColumns = [](const char* name, QList<TVqeColumn> columns) {
+        return TVqeTableDesc{QString::fromUtf8(name), QStringLiteral("PARADOX"), std::move(columns), {}, {}};
+    };
+    const struct {
+        const char* what;
+        TVqeTableDesc table;
+        int code;
+    } refused[] = {
+        {"a second autoincrement field", withColumns("twice", {column("a", "AUTOINC"), column("b", "AUTOINC")}), VqeErr::InvalidParam},
+        {"a type of another table type", withColumns("other", {column("a", "CHARACTER", 5)}), VqeErr::InvalidParam},
+        {"a type that is SQL", withColumns("inject", {column("a", "INTEGER); DROP TABLE country; --")}), VqeErr::InvalidParam},
+        {"units out of range", withColumns("wide", {column("a", "ALPHA", 300)}), VqeErr::InvalidParam},
+        {"a name another table has", withColumns("Country", {column("a", "LONG")}), VqeErr::InvalidParam},
+        {"a name with a folder", withColumns("../up", {column("a", "LONG")}), VqeErr::InvalidParam},
+        {"no fields", withColumns("empty", {}), VqeErr::InvalidParam},
+        {"the same field twice", withColumns("dup", {column("a", "LONG"), column("A", "SHORT")}), VqeErr::SqlError},
+        {"an index over a field not there",
+         TVqeTableDesc{QStringLiteral("badindex"), QStringLiteral("PARADOX"), {column("a", "LONG")},
+                       {TVqeIndexDesc{QStringLiteral("i"), {QStringLiteral("b")}, {}, false}}, {}},
+         VqeErr::InvalidParam},
+        {"a table type the engine cannot make", TVqeTableDesc{QStringLiteral("ora"), QStringLiteral("ORACLE"), {column("a", "LONG")}, {}, {}},
+         VqeErr::NotSupported},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(engineCode([&] { DbiCreateTable(&db, r.table); }), r.code) << r.what;
+        EXPECT_FALSE(QFile::exists(path("tables/" + r.table.Name + ".DB"))) << r.what;
+    }
+    EXPECT_FALSE(QFile::exists(path("up.DB")));
+    EXPECT_EQ(vqetest::sqlite3(path("tables/country.DB"), "SELECT count(*) FROM country;"), QStringLiteral("2\n"));
+
+    // Renamed: the file and the table inside it; queries name it anew.
+    DbiRenameTable(&db, QStringLiteral("parts.DB"), QStringLiteral("PARADOX"), QStringLiteral("pieces"));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(vqetest::sqlite3(path("tables/pieces.DB"), "SELECT name FROM sqlite_master WHERE type = 'table';"),
+              QStringLiteral("pieces\n"));
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Std"));
+    q.SetSQL(QStringLiteral("SELECT label FROM pieces"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("label"))->AsString(), QStringLiteral("007"));
+    q.Close();
+    EXPECT_EQ(engineCode([&] { DbiRenameTable(&db, QStringLiteral("pieces.DB"), QString(), QStringLiteral("orders")); }),
+              VqeErr::InvalidParam);
+    EXPECT_EQ(engineCode([&] { DbiRenameTable(&db, QStringLiteral("gone.DB"), QString(), QStringLiteral("x")); }),
+              VqeErr::NoTable);
+    EXPECT_EQ(engineCode([&] { DbiRenameTable(&db, QStringLiteral("pieces.DB"), QString(), QStringLiteral("a/b")); }),
+              VqeErr::InvalidParam);
+    EXPECT_TRUE(QFile::exists(path("tables/pieces.DB")));
+
+    // Deleted: the file goes; the references between the others still hold.
+    DbiDeleteTable(&db, QStringLiteral("pieces.DB"), QStringLiteral("PARADOX"));
+    EXPECT_FALSE(QFile::exists(path("tables/pieces.DB")));
+    EXPECT_EQ(engineCode([&] { DbiDeleteTable(&db, QStringLiteral("pieces.DB"), QString()); }), VqeErr::NoTable);
+    EXPECT_NE(engineCode([&] { db.Execute(QStringLiteral("INSERT INTO orders VALUES (9, 'ZZ', 1)")); }), 0);
+    // Not inside a transaction.
+    db.StartTransaction();
+    EXPECT_EQ(engineCode([&] { DbiDeleteTable(&db, QStringLiteral("stock.DBF"), QString()); }), VqeErr::Transaction);
+    db.Rollback();
+    EXPECT_TRUE(QFile::exists(path("tables/stock.DBF")));
+}
+
+TVqeValCheckDesc check(int field, bool required, const char* min, const char* max, const char* defaultValue)
+{
+    TVqeValCheckDesc v;
+    v.FieldNum = field;
+    v.Required = required;
+    v.HasMinValue = min != nullptr;
+    v.HasMaxValue = max != nullptr;
+    v.HasDefault = defaultValue != nullptr;
+    v.MinValue = QString::fromUtf8(min ? min : "");
+    v.MaxValue = QString::fromUtf8(max ? max : "");
+    v.Default = QString::fromUtf8(defaultValue ? defaultValue : "");
+    return v;
+}
+
+TEST_F(StandardTest, ANewTablesValidityChecksAreKeptAndHeldToByTheFile)
+{
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("Std"));
+    db.Open();
+    TVqeTableDesc limits{QStringLiteral("limits"), QStringLiteral("PARADOX"),
+                         {column("qty", "LONG"), column("code", "ALPHA", 5), column("flag", "LOGICAL")}, {}, {}};
+    limits.ValChecks = {check(1, true, "1", "100", "10"), check(2, false, "A", "O'N", nullptr)};
+    DbiCreateTable(&db, limits);
+    const QString file = path("tables/limits.DB");
+    // The file itself holds the rules: another client meets them too.
+    EXPECT_EQ(vqetest::sqlite3(file, "INSERT INTO limits (code) VALUES ('B'); SELECT qty || ' ' || code FROM limits;"),
+              QStringLiteral("10 B\n"));
+    const struct {
+        const char* values;
+        bool kept;
+    } inserts[] = {
+        {"(0, 'B', 0)", false},   {"(101, 'B', 0)", false}, {"(NULL, 'B', 0)", false},
+        {"(1, 'O''N', 1)", true}, {"(100, 'O''P', 1)", false}, {"(50, NULL, NULL)", true},
+    };
+    for (const auto& i : inserts)
+        EXPECT_EQ(engineCode([&] { db.Execute(QStringLiteral("INSERT INTO limits VALUES %1").arg(QLatin1String(i.values))); }) == 0,
+                  i.kept)
+            << i.values;
+    // The engine's list of validity checks reads them back as written.
+    QStringList checks;
+    for (const auto& row : DbiOpenVchkList(&db, QStringLiteral("limits.DB"), QStringLiteral("PARADOX")).Rows) {
+        QStringList cells;
+        for (const Variant& cell : row)
+            cells << (cell.isNull() ? QStringLiteral("-") : cell.toString());
+        checks << cells.join(QLatin1Char(' '));
+    }
+    EXPECT_EQ(checks, (QStringList{"1 True 1 100 10", "2 False A O'N -"}));
+
+    // Refused, and no file is left behind.
+    const QList<TVqeColumn> columns{column("qty", "LONG"), column("flag", "LOGICAL"), column("note", "MEMO")};
+    const struct {
+        const char* what;
+        QList<TVqeValCheckDesc> checks;
+    } refused[] = {
+        {"a field the table lacks", {check(4, true, nullptr, nullptr, nullptr)}},
+        {"no field", {check(0, true, nullptr, nullptr, nullptr)}},
+        {"two checks of one field", {check(1, true, nullptr, nullptr, nullptr), check(1, false, "1", nullptr, nullptr)}},
+        {"a minimum of a logical field", {check(2, false, "0", nullptr, nullptr)}},
+        {"a default of a memo", {check(3, false, nullptr, nullptr, "x")}},
+        {"text as a number", {check(1, false, "1); DROP TABLE country; --", nullptr, nullptr)}},
+        {"an empty maximum", {check(1, false, nullptr, "", nullptr)}},
+        {"a minimum above the maximum", {check(1, false, "9", "2", nullptr)}},
+    };
+    for (const auto& r : refused) {
+        TVqeTableDesc table{QStringLiteral("refused"), QStringLiteral("PARADOX"), columns, {}, {}};
+        table.ValChecks = r.checks;
+        EXPECT_EQ(engineCode([&] { DbiCreateTable(&db, table); }), VqeErr::InvalidParam) << r.what;
+        EXPECT_FALSE(QFile::exists(path("tables/refused.DB"))) << r.what;
+    }
+    EXPECT_EQ(vqetest::sqlite3(path("tables/country.DB"), "SELECT count(*) FROM country;"), QStringLiteral("2\n"));
+}
+
+} // namespace

@@ -145,6 +145,16 @@ TEST_F(SOAPRegTest, TheLocationOffersTheImportersHistoryElseTheOpenDialog)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, kx::DialogKind::OpenFile);
     EXPECT_EQ(asked[0].filter, QStringLiteral("WSDL files (*.wsdl)|*.wsdl|XML files (*.xml)|*.xml"));
+    // A file in a folder that does not exist is refused with a message.
+    kx::DialogScript::clearAsked();
+    kx::DialogScript::pushText(bin.filePath(QStringLiteral("no-such-folder/Other.wsdl")));
+    location->Edit();
+    EXPECT_EQ(rio.WSDLLocation, chosen);
+    const QList<kx::DialogRecord> refused = kx::DialogScript::asked();
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_EQ(refused[0].value, chosen);
+    EXPECT_EQ(refused[1].kind, kx::DialogKind::Message);
+    EXPECT_TRUE(refused[1].text.contains(QStringLiteral("no-such-folder"))) << refused[1].text.toStdString();
 
     TMemIniFile ini(bin.filePath(QStringLiteral("WSDLImp.ini")));
     ini.WriteString(QStringLiteral("InputFiles"), QStringLiteral("0"), QStringLiteral("http://h.example/a.wsdl"));

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -189,6 +190,33 @@ TEST_F(UDDIBrowMainFormTest, TheTraceKeepsTheExchangedRequests)
     EXPECT_EQ(form.UpDownLabel->text(), QStringLiteral("(1 of 2)"));
     EXPECT_TRUE(form.RequestMemo->toPlainText().contains(QStringLiteral("find_business")));
     EXPECT_FALSE(form.XMLUpDownChangingEx(false)); // the oldest
+}
+
+TEST_F(UDDIBrowMainFormTest, WithTracesOnTheResponseNamesMissingMembersAndUnhandledNodes)
+{
+    for (const bool on : {false, true}) {
+        writeIni(on ? QStringLiteral("DebugTraces=TRUE") : QString());
+        TUDDIBrowMainForm form;
+        EXPECT_EQ(form.DebugTraces(), on);
+        find(form, QStringLiteral("Kestrix Weather Archive")); // find_business, then get_businessDetail
+        const QString response = form.Trace.DisplayedResponse();
+        ASSERT_TRUE(response.contains(QStringLiteral("businessDetail"))) << response.toStdString();
+        // The business entity carries no contacts and the stub's own "lastAudit".
+        EXPECT_EQ(response.contains(QStringLiteral("Missing  : businessEntity.contacts\r\n")), on) << response.toStdString();
+        const qsizetype at = response.indexOf(QStringLiteral("Unhandled: lastAudit:\r\n"));
+        EXPECT_EQ(at >= 0, on) << response.toStdString();
+        if (on) {
+            // The node's XML follows, indented, and the memo shows it all.
+            static const QRegularExpression indented(QStringLiteral("\n    <(\\w+:)?by>Archive Admin</(\\w+:)?by>\n"));
+            EXPECT_TRUE(indented.match(response.mid(at)).hasMatch()) << response.toStdString();
+            EXPECT_TRUE(form.ResponseMemo->toPlainText().contains(QStringLiteral("Unhandled: lastAudit:")));
+            EXPECT_TRUE(form.ResponseMemo->toPlainText().contains(QStringLiteral("Missing  : businessEntity.contacts")));
+        }
+        // The older request's response holds its own lines only.
+        ASSERT_TRUE(form.XMLUpDownChangingEx(false));
+        EXPECT_FALSE(form.Trace.DisplayedResponse().contains(QStringLiteral("lastAudit")));
+        EXPECT_EQ(form.Trace.DisplayedResponse().contains(QStringLiteral("Missing  : businessList.truncated\r\n")), on);
+    }
 }
 
 TEST_F(UDDIBrowMainFormTest, SettingsAreReadAtStartAndWrittenAtClose)

@@ -10,6 +10,10 @@
 #include "classicdbbrowser/ExplDbNodes.h"
 #include "classicdbbrowser/ExplDxValues.h"
 
+#include "vqe/Backend.h"
+
+#include <QMap>
+
 namespace DbVqe {
 
 inline const QString SErrorNoExplorer = QStringLiteral("No database explorer defined for %s");
@@ -56,6 +60,99 @@ public:
     static DbExplIF::TExploreObjectClass StaticClass();
     DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
     void GetPropertyEditor(DbExplIF::TEPropertyDef* definition) override;
+    // Read-only inside an existing table.
+    void AdjustAttrs() override;
+    // Changing "TYPE" of a column that is not unchanged: a type the table
+    // type cannot create fails with "Cannot create a new %s", a type
+    // limited to one column per table that another column has with
+    // "There may only be %d %s %s" (1, the type, the table's name); a
+    // refused type gives way to the type the column had.
+    void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    void LoadFromCursor(TDataSet* dataSet) override;
+    // A new column takes the first type of its table type's list.
+    void DoAfterNew() override;
+
+private:
+    QString acceptedType_;
+};
+
+// A table of an engine-native database.
+class CLASSICDBBROWSER_EXPORT TDbVQETable : public ExplDx::TEObject {
+public:
+    using TEObject::TEObject;
+    static DbExplIF::TExploreObjectClass StaticClass();
+    DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
+    // A new table on a standard database starts as a Paradox table.
+    void DoAfterNew() override;
+    // Changing "TYPE": "EXTENSION" becomes "DB", or "DBF" for dBASE, and
+    // the indexes the new type cannot have (primary ones without
+    // primary-key support) are deleted.
+    void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    // A new table checks its Index set itself: when its table type has
+    // primary keys, the set is invalid unless its first index is primary;
+    // it is also invalid when one of its indexes is.
+    void DoValidate(TStringList* errors) override;
+    // New: created with one engine call from its columns and indexes;
+    // deleted: its file deleted; given a new name: renamed.  An existing
+    // table is not restructured.
+    void DoBeforeSave() override;
+    // The engine's descriptor of the table: its name, type ("TYPE", else
+    // Paradox), its columns (NAME, TYPE, UNITS1, UNITS2, REQUIRED), its
+    // indexes and its validity checks.
+    TVqeTableDesc TableDesc();
+    // The columns' names by their field numbers.
+    QMap<int, QString> ColumnMap();
+    // "TABLETYPE" lists the standard driver's table types.
+    void GetPropertyEditor(DbExplIF::TEPropertyDef* definition) override;
+    // Adds the property "TABLETYPE" (title "Table Type", title level 2) to
+    // the table type of a standard database.  Its value is computed on
+    // first read: for a new table the last entry of its value list;
+    // otherwise the table is opened and the cursor's table type read (a
+    // password the table asks for is asked of the session and the open
+    // tried again; any other error clears the table's children and
+    // raises).
+    static void AddTableTypeProperty(ExplDx::TEObjectDef* definition);
+};
+
+// A column of an engine-native table (see TDbVQEColumn); an index of one.
+class CLASSICDBBROWSER_EXPORT TDbVQEIndex : public ExplDx::TEObject {
+public:
+    using TEObject::TEObject;
+    static DbExplIF::TExploreObjectClass StaticClass();
+    DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
+    // Not renamable inside an existing table.
+    void AdjustAttrs() override;
+    // In an existing table: a new index is added (DbiAddIndex), a deleted
+    // one dropped (DbiDeleteIndex by FILENAME, NAME and TAGNAME).  The
+    // indexes of a new table are created with it.
+    void DoBeforeSave() override;
+    // The engine's descriptor: NAME, the key columns by the field numbers
+    // of FIELDS (";"-separated) with the descending flags of FLDDESC,
+    // UNIQUE and PRIMARY.
+    TVqeIndexDesc IndexDesc(const QMap<int, QString>& columns);
+};
+
+// A validity check of a new table's field (FIELDNUM): whether the field
+// is required, its minimum, maximum and default.
+class CLASSICDBBROWSER_EXPORT TDbVQEValCheck : public ExplDx::TEObject {
+public:
+    using TEObject::TEObject;
+    static DbExplIF::TExploreObjectClass StaticClass();
+    DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
+    // A new check takes the first column (by field number) that has none,
+    // and is required.
+    void DoAfterNew() override;
+    // One check per field: a second on a field fails with "There may only
+    // be %d %s %s" (1, the field and the table's name) and the check keeps
+    // the field it had.
+    void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    // The engine's descriptor, the field numbered by its place among the
+    // table's columns (`fieldNumbers`, in field-number order); minimum,
+    // maximum and default are given when not empty.
+    TVqeValCheckDesc ValCheckDesc(const QList<int>& fieldNumbers);
+
+private:
+    int acceptedField_ = 0;
 };
 
 class CLASSICDBBROWSER_EXPORT TDbStandard : public TDbVQE {

@@ -133,6 +133,17 @@ struct FindService {
     QStringList findQualifiers;
 };
 
+// What a reply lacked or held beyond what the client reads, reported while
+// it is read: a member of a result class that no attribute or element gave
+// (class "businessInfo", member "description"), and an element the client
+// does not know (its local name and its XML).  A browser's trace shows them.
+// Members of the list wrappers ("businessInfos", "categoryBag", ...) are
+// lists: an empty one is not missing.
+struct ReadEvents {
+    std::function<void(const QString& className, const QString& memberName)> OnMemberDataNotReceived;
+    std::function<void(const QString& nodeName, const QString& nodeXml)> OnUnhandledNode;
+};
+
 // Request bodies (the envelope included), as sent.
 SOAP_EXPORT QByteArray findBusinessRequest(const FindBusiness& request);
 SOAP_EXPORT QByteArray findServiceRequest(const FindService& request);
@@ -140,13 +151,14 @@ SOAP_EXPORT QByteArray findServiceRequest(const FindService& request);
 // with their key element ("businessKey", ...).
 SOAP_EXPORT QByteArray getDetailRequest(const QString& call, const QString& keyElement, const QStringList& keys);
 
-// Reply parsers: the result, or ERemotableException / EUddiError.
-SOAP_EXPORT BusinessList parseBusinessList(const QByteArray& reply);
-SOAP_EXPORT ServiceList parseServiceList(const QByteArray& reply);
-SOAP_EXPORT BusinessDetail parseBusinessDetail(const QByteArray& reply);
-SOAP_EXPORT ServiceDetail parseServiceDetail(const QByteArray& reply);
-SOAP_EXPORT BindingDetail parseBindingDetail(const QByteArray& reply);
-SOAP_EXPORT TModelDetail parseTModelDetail(const QByteArray& reply);
+// Reply parsers: the result, or ERemotableException / EUddiError.  The
+// events hear of missing members and unknown elements of a result.
+SOAP_EXPORT BusinessList parseBusinessList(const QByteArray& reply, const ReadEvents& events = {});
+SOAP_EXPORT ServiceList parseServiceList(const QByteArray& reply, const ReadEvents& events = {});
+SOAP_EXPORT BusinessDetail parseBusinessDetail(const QByteArray& reply, const ReadEvents& events = {});
+SOAP_EXPORT ServiceDetail parseServiceDetail(const QByteArray& reply, const ReadEvents& events = {});
+SOAP_EXPORT BindingDetail parseBindingDetail(const QByteArray& reply, const ReadEvents& events = {});
+SOAP_EXPORT TModelDetail parseTModelDetail(const QByteArray& reply, const ReadEvents& events = {});
 
 // The inquiry client (the registry's `InquireSoap` port), reached over
 // HTTP(S) with a POST per call.
@@ -166,6 +178,8 @@ public:
     // text after it came (the trace of a browser).
     std::function<void(const QByteArray&)> BeforeExecute;
     std::function<void(const QByteArray&)> AfterExecute;
+    // Missing members and unknown elements of each reply read.
+    ReadEvents Events;
 
     BusinessList find_business(const FindBusiness& request);
     ServiceList find_service(const FindService& request);

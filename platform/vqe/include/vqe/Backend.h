@@ -41,6 +41,9 @@ struct VQE_EXPORT TVqeColumn {
     bool Required = false;
     QString Default;
     QString Check;
+    // The bounds of a validity check, as written (empty: none).
+    QString MinValue;
+    QString MaxValue;
 };
 
 struct VQE_EXPORT TVqeIndex {
@@ -59,12 +62,40 @@ struct VQE_EXPORT TVqeForeignKey {
 };
 
 // An index to add: its name, key columns (each ascending unless its
-// Descending flag says otherwise) and uniqueness.
+// Descending flag says otherwise) and uniqueness.  Primary marks a new
+// table's primary index (its key; the name is not used).
 struct VQE_EXPORT TVqeIndexDesc {
     QString Name;
     QStringList Columns;
     QList<bool> Descending;
     bool Unique = false;
+    bool Primary = false;
+};
+
+// A table to create: its name (without extension), its table type
+// ("PARADOX" or "DBASE"), its columns (Name, TypeName, Size and Scale as
+// the units, Required, Default) and its indexes.  DbiCreateTable takes the
+// physical field types of the table type in TypeName; the backend gets
+// the declared types they map to.
+// A validity check of a new table: the field it checks (numbered from 1)
+// and which of its minimum, maximum and default are given.
+struct VQE_EXPORT TVqeValCheckDesc {
+    int FieldNum = 0;
+    bool Required = false;
+    bool HasMinValue = false;
+    bool HasMaxValue = false;
+    bool HasDefault = false;
+    QString MinValue;
+    QString MaxValue;
+    QString Default;
+};
+
+struct VQE_EXPORT TVqeTableDesc {
+    QString Name;
+    QString Type;
+    QList<TVqeColumn> Columns;
+    QList<TVqeIndexDesc> Indexes;
+    QList<TVqeValCheckDesc> ValChecks;
 };
 
 struct VQE_EXPORT TVqeTableInfo {
@@ -100,6 +131,12 @@ public:
     // SQL.  The base: the driver cannot ("not supported").
     virtual void AddIndex(const QString& table, const TVqeIndexDesc& index);
     virtual void DeleteIndex(const QString& table, const QString& name);
+    // Creates a table (nothing of it stays when that fails), renames one
+    // (the new name without extension) and deletes one.  The base: the
+    // driver cannot ("not supported").
+    virtual void CreateTable(const TVqeTableDesc& table);
+    virtual void RenameTable(const QString& table, const QString& newName);
+    virtual void DeleteTable(const QString& table);
     // Quotes one name as the backend's SQL takes it.
     virtual QString QuoteName(const QString& name) const;
 };

@@ -50,3 +50,16 @@ VQE_EXPORT TVqeResult DbiOpenSPParamList(TDatabase* db, const QString& procedure
 // exist, a driver that cannot, or a name the backend refuses raise.
 VQE_EXPORT void DbiAddIndex(TDatabase* db, const QString& table, const QString& driver, const TVqeIndexDesc& index);
 VQE_EXPORT void DbiDeleteIndex(TDatabase* db, const QString& table, const QString& name, const QString& tagName);
+
+// Creates a table of a standard database from its descriptor: every
+// column of one of the table type's physical field types, its units in
+// the type's range (a size of 0: the largest), at most one column of a type limited
+// to one per table.  A table of that name (of either extension), a name a
+// file cannot have, another field type, units out of range or a driver that
+// cannot raise, and nothing of the table stays.
+VQE_EXPORT void DbiCreateTable(TDatabase* db, const TVqeTableDesc& table);
+// Renames a table (the new name without extension; the file keeps its
+// extension) and deletes one.  Not inside a transaction; a table that does
+// not exist, a new name another table has or a driver that cannot raise.
+VQE_EXPORT void DbiRenameTable(TDatabase* db, const QString& table, const QString& driver, const QString& newName);
+VQE_EXPORT void DbiDeleteTable(TDatabase* db, const QString& table, const QString& driver);

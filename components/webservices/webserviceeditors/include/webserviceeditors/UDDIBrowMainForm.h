@@ -117,6 +117,11 @@ public:
     bool IsBindingNode(QTreeWidgetItem* node) const { return NodeType(node) == ntBinding; }
     // "UDDI Browsing Error": true when the user answers Yes (continue).
     bool HandledException(const std::exception& e);
+    // With traces on, what the newest response lacked ("Missing  : %s.%s")
+    // or held beyond what the client reads ("Unhandled: %s:", the node's
+    // XML indented) is added to it; the client's read events call them.
+    void MemberDataNotReceived(const QString& className, const QString& memberName);
+    void UnhandledNode(const QString& nodeName, const QString& nodeXml);
     // Steps the trace towards newer (up) or older (down) entries.
     bool XMLUpDownChangingEx(bool up);
     void UpdateUpDownLabel();

@@ -1,0 +1,522 @@
+// Editing engine-native tables and indexes (see DbVqe.h): a table's save
+// creates, renames or deletes it, an index's save adds or drops it, through
+// the engine's table and index calls.
+#include "classicdbbrowser/DbVqe.h"
+
+#include "vqe/DBTables.h"
+#include "vqe/Errors.h"
+#include "vqe/MetaLists.h"
+#include "vqe/Session.h"
+
+#include <algorithm>
+
+namespace DbVqe {
+
+using namespace DbExplIF;
+using namespace ExplDx;
+
+namespace {
+
+Variant PropValue(TExploreObject* object, const char* name)
+{
+    TEProperty* property = object->Properties()->FindProperty(QString::fromLatin1(name));
+    return property ? property->Value() : Variant::null();
+}
+
+QString PropText(TExploreObject* object, const char* name)
+{
+    const Variant value = PropValue(object, name);
+    return value.isNull() ? QString() : value.toString();
+}
+
+int PropInt(TExploreObject* object, const char* name)
+{
+    const Variant value = PropValue(object, name);
+    return value.isNull() ? 0 : value.toInteger();
+}
+
+bool PropBool(TExploreObject* object, const char* name)
+{
+    const Variant value = PropValue(object, name);
+    return !value.isNull() && value.toBoolean();
+}
+
+// The table an object of a table's set belongs to.
+TExploreObject* TableOf(TExploreObject* object)
+{
+    return object->Owner() ? object->Owner()->Owner() : nullptr;
+}
+
+// The database of the node's root while an engine call runs: the bound one,
+// else opened through the session for the call.
+class TEngineDatabase {
+public:
+    explicit TEngineDatabase(TExploreObject* node)
+    {
+        database_ = ExplDb::DbOf(node);
+        if (database_)
+            return;
+        auto* root = dynamic_cast<ExplDb::TDb*>(static_cast<TEObjects*>(node)->Root());
+        if (!root)
+            RuDError(DbExplIF::Res::SErrorNotSupported);
+        database_ = Session().OpenDatabase(root->Name());
+        opened_ = true;
+    }
+    ~TEngineDatabase()
+    {
+        if (opened_)
+            Session().CloseDatabase(database_);
+    }
+    TEngineDatabase(const TEngineDatabase&) = delete;
+    TEngineDatabase& operator=(const TEngineDatabase&) = delete;
+    TDatabase* get() const { return database_; }
+
+private:
+    TDatabase* database_ = nullptr;
+    bool opened_ = false;
+};
+
+// Whether the object sits inside a table that exists (is not new).
+bool InExistingTable(TExploreObject* object)
+{
+    TExploreObject* table = TableOf(object);
+    return table && table->State() != esNew;
+}
+
+// The row of an engine list whose first field is `name`, or none.
+const std::vector<Variant>* ListRow(const TVqeResult& list, const QString& name)
+{
+    for (const auto& row : list.Rows)
+        if (!row.empty() && row[0].toString().compare(name, Qt::CaseInsensitive) == 0)
+            return &row;
+    return nullptr;
+}
+
+// A field of an engine list's row by the list layout's field name.
+Variant ListField(TVqeList list, const std::vector<Variant>& row, const char* field)
+{
+    const QList<TVqeListField>& layout = VqeListLayout(list);
+    for (int i = 0; i < layout.size(); ++i)
+        if (layout[i].Name == QLatin1String(field))
+            return i < int(row.size()) ? row[size_t(i)] : Variant::null();
+    return Variant::null();
+}
+
+// "TABLETYPE" of a standard table, computed on first read.
+class TDbVQETableType : public TEProp {
+public:
+    using TEProp::TEProp;
+    Variant GetValue() override
+    {
+        if (!computed_) {
+            cached_ = Compute();
+            computed_ = true;
+        }
+        return cached_;
+    }
+
+private:
+    Variant Compute()
+    {
+        auto* table = dynamic_cast<TEObjects*>(Properties()->Object());
+        auto* root = table ? dynamic_cast<TDbVQE*>(table->Root()) : nullptr;
+        // A deleted table has none to read.
+        if (!root || table->State() == esDeleted)
+            return Variant::null();
+        if (table->State() == esNew) {
+            TESimpleValues* values = root->TableTypeValues(root->GetDriverName());
+            const QStringList entries = values ? values->Strings() : QStringList();
+            return entries.isEmpty() ? Variant::null() : Variant(entries.last().section(QLatin1Char('='), 0, 0));
+        }
+        TTable cursor;
+        cursor.SetDatabaseName(root->Name());
+        cursor.SetTableName(TDbVQE::TableFileName(table));
+        cursor.SetTableType(root->TableDriver(table));
+        for (;;) {
+            try {
+                cursor.Open();
+                break;
+            } catch (const EDBEngineError& e) {
+                if (e.ErrorCode() == VqeErr::PasswordRequired && Session().GetPassword())
+                    continue;
+                table->Children()->Clear();
+                throw;
+            }
+        }
+        return Variant(cursor.GetStringProp(curTableType).left(260));
+    }
+
+    bool computed_ = false;
+    Variant cached_ = Variant::null();
+};
+
+TEProp* TableTypePropClass(TEProperties* properties, TEPropDef* definition)
+{
+    return new TDbVQETableType(properties, definition);
+}
+
+} // namespace
+
+void TDbVQETable::AddTableTypeProperty(TEObjectDef* definition)
+{
+    auto* tableType = new TEPropDef(definition->PropDefs());
+    tableType->SetName(QStringLiteral("TABLETYPE"));
+    tableType->SetTitle(QStringLiteral("Table Type"));
+    tableType->SetTitleLevel(2);
+    tableType->SetDataType(ftString);
+    tableType->SetDataSize(32);
+    tableType->SetProp(TableTypePropClass);
+}
+
+void TDbVQETable::GetPropertyEditor(TEPropertyDef* definition)
+{
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    if (root && definition->Name() == QLatin1String("TABLETYPE")) {
+        definition->SetEditor(root->TableTypeValues(root->GetDriverName()));
+        return;
+    }
+    TEObject::GetPropertyEditor(definition);
+}
+
+TExploreObjectClass TDbVQETable::StaticClass()
+{
+    static const TExploreClass cls { "TDbVQETable", TEObject::StaticClass() };
+    return &cls;
+}
+
+TExploreObjectClass TDbVQEValCheck::StaticClass()
+{
+    static const TExploreClass cls { "TDbVQEValCheck", TEObject::StaticClass() };
+    return &cls;
+}
+
+TExploreObjectClass TDbVQEIndex::StaticClass()
+{
+    static const TExploreClass cls { "TDbVQEIndex", TEObject::StaticClass() };
+    return &cls;
+}
+
+void TDbVQETable::DoAfterNew()
+{
+    TEObject::DoAfterNew();
+    if (Root() && Root()->InheritsFrom(TDbStandard::StaticClass()))
+        ResetValue(QStringLiteral("TYPE"), Variant(QStringLiteral("PARADOX")), false);
+}
+
+void TDbVQETable::SetPropertyValue(TEProperty* property)
+{
+    TEObject::SetPropertyValue(property);
+    if (property->Name() != QLatin1String("TYPE") || !Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
+        return;
+    const QString type = PropText(this, "TYPE");
+    const TVqeResult types = DbiOpenTableTypesList(QStringLiteral("STANDARD"));
+    const std::vector<Variant>* row = ListRow(types, type);
+    const Variant extension = row ? ListField(TVqeList::TableTypes, *row, "FILEEXT") : Variant::null();
+    ResetValue(QStringLiteral("EXTENSION"),
+               Variant(extension.isNull() ? QStringLiteral("DB") : extension.toString()), false);
+    // The columns' types are those of the new table type: their lists are
+    // looked up again.
+    if (TEObjectSet* columns = GetOSet(QStringLiteral("Column")))
+        for (TExploreObject* column : columns->Children()->RawItems())
+            if (TEProperty* columnType = column->Properties()->FindProperty(QStringLiteral("TYPE")))
+                columnType->SetStaticAttrs(columnType->StaticAttrs() + TEPropertyAttributes { paGetEditor });
+    const bool primaryKeys = row && ListField(TVqeList::TableTypes, *row, "PRIMARYKEY").toBoolean();
+    if (primaryKeys)
+        return;
+    if (TEObjectSet* indexes = GetOSet(QStringLiteral("Index"))) {
+        const QList<TExploreObject*> all = indexes->Children()->RawItems();
+        for (TExploreObject* index : all)
+            if (index->State() != esDeleted && PropBool(index, "PRIMARY"))
+                index->Delete();
+        // dBASE keeps a table's indexes as tags of one index named after
+        // the table: each index is named so, its own name kept as its tag.
+        if (type.compare(u"DBASE", Qt::CaseInsensitive) == 0)
+            for (TExploreObject* index : indexes->Children()->RawItems())
+                if (index->State() != esDeleted && index->State() != esOld) {
+                    if (PropText(index, "TAGNAME").isEmpty())
+                        index->ResetValue(QStringLiteral("TAGNAME"), Variant(index->Name()), false);
+                    index->ResetValue(QStringLiteral("NAME"), Variant(Name()), false);
+                }
+    }
+}
+
+QMap<int, QString> TDbVQETable::ColumnMap()
+{
+    QMap<int, QString> map;
+    TEObjectSet* columns = GetOSet(QStringLiteral("Column"));
+    if (!columns)
+        return map;
+    for (TExploreObject* column : columns->Children()->RawItems())
+        if (column->State() != esDeleted)
+            map.insert(PropInt(column, "FIELDNUM"), column->Name());
+    return map;
+}
+
+TVqeTableDesc TDbVQETable::TableDesc()
+{
+    TVqeTableDesc desc;
+    desc.Name = Name();
+    desc.Type = PropText(this, "TYPE");
+    if (desc.Type.isEmpty())
+        desc.Type = QStringLiteral("PARADOX");
+    if (TEObjectSet* columns = GetOSet(QStringLiteral("Column"))) {
+        QList<TExploreObject*> ordered;
+        for (TExploreObject* column : columns->Children()->RawItems())
+            if (column->State() != esDeleted)
+                ordered << column;
+        std::stable_sort(ordered.begin(), ordered.end(), [](TExploreObject* a, TExploreObject* b) {
+            return PropInt(a, "FIELDNUM") < PropInt(b, "FIELDNUM");
+        });
+        for (TExploreObject* column : ordered) {
+            TVqeColumn c;
+            c.Name = column->Name();
+            c.TypeName = PropText(column, "TYPE");
+            c.Size = PropInt(column, "UNITS1");
+            c.Scale = PropInt(column, "UNITS2");
+            c.Required = PropBool(column, "REQUIRED");
+            desc.Columns << c;
+        }
+        QList<int> fieldNumbers;
+        for (TExploreObject* column : ordered)
+            fieldNumbers << PropInt(column, "FIELDNUM");
+        if (TEObjectSet* checks = GetOSet(QStringLiteral("ValCheck")))
+            for (TExploreObject* check : checks->Children()->RawItems())
+                if (auto* v = dynamic_cast<TDbVQEValCheck*>(check); v && v->State() != esDeleted)
+                    desc.ValChecks << v->ValCheckDesc(fieldNumbers);
+    }
+    const QMap<int, QString> columnMap = ColumnMap();
+    if (TEObjectSet* indexes = GetOSet(QStringLiteral("Index")))
+        for (TExploreObject* index : indexes->Children()->RawItems())
+            if (auto* i = dynamic_cast<TDbVQEIndex*>(index); i && i->State() != esDeleted)
+                desc.Indexes << i->IndexDesc(columnMap);
+    return desc;
+}
+
+void TDbVQETable::DoValidate(TStringList* errors)
+{
+    TEObject::DoValidate(errors);
+    TEObjectSet* indexes = State() == esNew ? GetOSet(QStringLiteral("Index")) : nullptr;
+    if (!indexes || !Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
+        return;
+    QList<TExploreObject*> live;
+    for (TExploreObject* index : indexes->Children()->RawItems())
+        if (index->State() != esDeleted)
+            live << index;
+    const TVqeResult types = DbiOpenTableTypesList(QStringLiteral("STANDARD"));
+    const std::vector<Variant>* row = ListRow(types, PropText(this, "TYPE"));
+    const bool primaryKeys = row && ListField(TVqeList::TableTypes, *row, "PRIMARYKEY").toBoolean();
+    bool valid = !primaryKeys || (!live.isEmpty() && PropBool(live.first(), "PRIMARY"));
+    for (TExploreObject* index : live)
+        valid = valid && index->Valid() != vsInvalid;
+    indexes->ForceValid(valid ? vsValid : vsInvalid);
+    // While editing, the set's invalidity keeps Save off; an explicit check
+    // names what is missing.
+    if (!valid && !IsRaiseMode(errors))
+        LogERuD(errors, this, ERuD(ExplDx::Res::SErrorNoDefine, { QStringLiteral("primary index"), Name() }));
+}
+
+void TDbVQETable::DoBeforeSave()
+{
+    TEObject::DoBeforeSave();
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    if (!root)
+        return;
+    switch (State()) {
+    case esNew: {
+        const TVqeTableDesc desc = TableDesc();
+        const TEngineDatabase db(this);
+        DbiCreateTable(db.get(), desc);
+        break;
+    }
+    case esDeleted: {
+        const TEngineDatabase db(this);
+        DbiDeleteTable(db.get(), TDbVQE::TableFileName(this), root->TableDriver(this));
+        break;
+    }
+    default:
+        if (!OldName().isEmpty() && OldName() != Name()) {
+            const TEngineDatabase db(this);
+            DbiRenameTable(db.get(), TDbVQE::TableFileName(this), root->TableDriver(this), Name());
+            // The file's name follows.
+            const QString extension = NameDefinitionText(QStringLiteral("EXTENSION"));
+            ResetValue(QStringLiteral("FILENAME"),
+                       Variant(extension.isEmpty() ? Name() : Name() + QLatin1Char('.') + extension), false);
+        }
+        break;
+    }
+}
+
+TVqeIndexDesc TDbVQEIndex::IndexDesc(const QMap<int, QString>& columns)
+{
+    TVqeIndexDesc desc;
+    // A tag names the index within its table's dBASE index.
+    desc.Name = PropText(this, "TAGNAME");
+    if (desc.Name.isEmpty())
+        desc.Name = PropText(this, "NAME");
+    desc.Primary = PropBool(this, "PRIMARY");
+    if (desc.Name.isEmpty() && !desc.Primary)
+        desc.Name = Name();
+    desc.Unique = desc.Primary || PropBool(this, "UNIQUE");
+    const QStringList numbers = PropText(this, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList descending = PropText(this, "FLDDESC").split(QLatin1Char(';'));
+    const bool allDescending = PropBool(this, "DESCENDING");
+    for (int i = 0; i < numbers.size(); ++i) {
+        bool ok = false;
+        const int number = numbers[i].trimmed().toInt(&ok);
+        if (!ok || !columns.contains(number))
+            RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("field %1").arg(numbers[i].trimmed()), Name() });
+        desc.Columns << columns.value(number);
+        desc.Descending << (allDescending || descending.value(i).trimmed() == QLatin1String("1"));
+    }
+    return desc;
+}
+
+void TDbVQEIndex::AdjustAttrs()
+{
+    TEObject::AdjustAttrs();
+    if (InExistingTable(this))
+        ChangeStaticAttrs({}, { eaRename });
+}
+
+void TDbVQEIndex::DoBeforeSave()
+{
+    TEObject::DoBeforeSave();
+    auto* table = dynamic_cast<TDbVQETable*>(TableOf(this));
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    if (!table || !root || table->State() == esNew || table->State() == esDeleted)
+        return;
+    if (State() == esNew) {
+        const TVqeIndexDesc desc = IndexDesc(table->ColumnMap());
+        const TEngineDatabase db(this);
+        DbiAddIndex(db.get(), TDbVQE::TableFileName(table), root->TableDriver(table), desc);
+    } else if (State() == esDeleted) {
+        const TEngineDatabase db(this);
+        DbiDeleteIndex(db.get(), TDbVQE::TableFileName(table), PropText(this, "NAME"), PropText(this, "TAGNAME"));
+    }
+}
+
+void TDbVQEColumn::SetPropertyValue(TEProperty* property)
+{
+    TEObject::SetPropertyValue(property);
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    TExploreObject* table = TableOf(this);
+    if (property->Name() != QLatin1String("TYPE") || State() == esOld || !root || !table)
+        return;
+    const QString type = PropText(this, "TYPE");
+    const QString tableType = root->TableType(table);
+    const TVqeResult types = DbiOpenFieldTypesList(tableType, tableType);
+    const std::vector<Variant>* row = ListRow(types, type);
+    const auto refuse = [&](const QString& format, std::initializer_list<TVarRec> args) {
+        ResetValue(QStringLiteral("TYPE"), acceptedType_.isEmpty() ? Variant::null() : Variant(acceptedType_), false);
+        RuDErrorFmt(format, args);
+    };
+    if (!row || !ListField(TVqeList::FieldTypes, *row, "CANCREATE").toBoolean())
+        refuse(ExplDx::Res::SErrorCannotCreate, { type });
+    if (ListField(TVqeList::FieldTypes, *row, "ONEPERTABLE").toBoolean())
+        for (TExploreObject* other : Owner()->Children()->RawItems())
+            if (other != this && other->State() != esDeleted
+                && PropText(other, "TYPE").compare(type, Qt::CaseInsensitive) == 0)
+                refuse(ExplDx::Res::SErrorTooMany, { 1, type, table->Name() });
+    acceptedType_ = type;
+}
+
+void TDbVQEColumn::DoAfterNew()
+{
+    TEObject::DoAfterNew();
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    TExploreObject* table = TableOf(this);
+    if (!root || !table || !PropText(this, "TYPE").isEmpty())
+        return;
+    TESimpleValues* values = root->FieldTypeValues(root->TableType(table));
+    const QStringList entries = values ? values->Strings() : QStringList();
+    if (entries.isEmpty())
+        return;
+    acceptedType_ = entries.first().section(QLatin1Char('='), 0, 0);
+    ResetValue(QStringLiteral("TYPE"), Variant(acceptedType_), false);
+}
+
+void TDbVQEColumn::LoadFromCursor(TDataSet* dataSet)
+{
+    TEObject::LoadFromCursor(dataSet);
+    acceptedType_ = PropText(this, "TYPE");
+}
+
+void TDbVQEColumn::AdjustAttrs()
+{
+    TEObject::AdjustAttrs();
+    if (InExistingTable(this))
+        ChangeStaticAttrs({}, { eaNew, eaDelete, eaModify, eaRename });
+}
+
+namespace {
+
+// The columns of the check's table that are not deleted, by field number.
+QMap<int, TExploreObject*> ColumnsOf(TExploreObject* check)
+{
+    QMap<int, TExploreObject*> columns;
+    TExploreObject* table = TableOf(check);
+    auto* objects = dynamic_cast<TEObjects*>(table);
+    if (TEObjectSet* set = objects ? objects->GetOSet(QStringLiteral("Column")) : nullptr)
+        for (TExploreObject* column : set->Children()->RawItems())
+            if (column->State() != esDeleted)
+                columns.insert(PropInt(column, "FIELDNUM"), column);
+    return columns;
+}
+
+} // namespace
+
+void TDbVQEValCheck::DoAfterNew()
+{
+    TEObject::DoAfterNew();
+    QList<int> taken;
+    for (TExploreObject* other : Owner()->Children()->RawItems())
+        if (other != this && other->State() != esDeleted)
+            taken << PropInt(other, "FIELDNUM");
+    const QMap<int, TExploreObject*> columns = ColumnsOf(this);
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        if (!taken.contains(it.key())) {
+            acceptedField_ = it.key();
+            ResetValue(QStringLiteral("FIELDNUM"), Variant(it.key()), false);
+            SetName(QString::number(it.key()));
+            break;
+        }
+    ResetValue(QStringLiteral("REQUIRED"), Variant(true), false);
+}
+
+void TDbVQEValCheck::SetPropertyValue(TEProperty* property)
+{
+    TEObject::SetPropertyValue(property);
+    TExploreObject* table = TableOf(this);
+    if (property->Name() != QLatin1String("FIELDNUM") || State() == esOld || !table)
+        return;
+    const int field = PropInt(this, "FIELDNUM");
+    for (TExploreObject* other : Owner()->Children()->RawItems())
+        if (other != this && other->State() != esDeleted && PropInt(other, "FIELDNUM") == field) {
+            TExploreObject* column = ColumnsOf(this).value(field);
+            ResetValue(QStringLiteral("FIELDNUM"), acceptedField_ ? Variant(acceptedField_) : Variant::null(), false);
+            SetName(acceptedField_ ? QString::number(acceptedField_) : QString());
+            RuDErrorFmt(ExplDx::Res::SErrorTooMany,
+                        { 1, column ? column->Name() : QString::number(field), table->Name() });
+        }
+    acceptedField_ = field;
+    // Named by its field, as the engine's list names it.
+    SetName(QString::number(field));
+}
+
+TVqeValCheckDesc TDbVQEValCheck::ValCheckDesc(const QList<int>& fieldNumbers)
+{
+    TVqeValCheckDesc desc;
+    const int field = PropInt(this, "FIELDNUM");
+    // A field the table lacks reaches the engine as 0, which it refuses.
+    desc.FieldNum = fieldNumbers.indexOf(field) + 1;
+    desc.Required = PropBool(this, "REQUIRED");
+    desc.MinValue = PropText(this, "MINVALUE");
+    desc.MaxValue = PropText(this, "MAXVALUE");
+    desc.Default = PropText(this, "DEFAULT");
+    desc.HasMinValue = !desc.MinValue.isEmpty();
+    desc.HasMaxValue = !desc.MaxValue.isEmpty();
+    desc.HasDefault = !desc.Default.isEmpty();
+    return desc;
+}
+
+} // namespace DbVqe

@@ -1,0 +1,373 @@
+// Editing a standard database in the explorer with every edit enabled:
+// tables created, renamed and deleted, indexes added and dropped, each as
+// the sqlite3 client then sees the table files; without the switch, or on
+// another kind of database, everything stays read-only.
+#include "classicdbbrowser/DbVqe.h"
+
+#include "classicdbbrowser/RudCtrl.h"
+
+#include "kxtest/SqliteShell.h"
+#include "rtl/StringList.h"
+
+#include "ClassicUnits.h"
+#include "RaisedText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace DbExplIF;
+using namespace ExplDx;
+using classictest::childNames;
+
+namespace {
+
+class DbVqeEditingTest : public ::testing::Test {
+protected:
+    classictest::DatabaseUnits units { true };
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        classictest::IsolateSession(dir);
+        RudCtrl::MDManager()->Load();
+        QDir(dir.path()).mkpath(QStringLiteral("t"));
+        kxtest::RunSqliteShell(table("country.DB"),
+                               "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name VARCHAR(40) NOT NULL);\n");
+        kxtest::RunSqliteShell(table("orders.DBF"),
+                               "CREATE TABLE orders (no INTEGER, country CHAR(2), amount REAL);\n"
+                               "CREATE INDEX orders_country ON orders (country, no);\n"
+                               "INSERT INTO orders VALUES (1, 'AA', 2.5);\n");
+        single = dir.filePath(QStringLiteral("single.sqlite"));
+        kxtest::RunSqliteShell(single, "CREATE TABLE item (id INTEGER, label TEXT);\n");
+        Session().SetConfigMode(cfmSession);
+        Session().AddStandardAlias(QStringLiteral("Std"), dir.filePath(QStringLiteral("t")), QStringLiteral("PARADOX"));
+        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + single });
+        Session().SetConfigMode(cmAll);
+    }
+    void TearDown() override
+    {
+        if (databases)
+            databases->Release();
+        if (rudRoot)
+            rudRoot->Release();
+        ResetSession();
+    }
+    // The Databases branch, explored with or without every edit enabled.
+    void explore(bool enableAllEdits)
+    {
+        rudRoot = new RudCtrl::TRuDRoot;
+        rudRoot->SetEnableAllEdits(enableAllEdits);
+        databases = new ExplDb::TDatabases(nullptr);
+    }
+    QString table(const char* file) const { return dir.filePath(QStringLiteral("t/") + QString::fromLatin1(file)); }
+    static QStringList client(const QString& file, const QByteArray& sql)
+    {
+        return kxtest::RunSqliteShell(file, sql).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    TEObjects* node(const QString& path) { return dynamic_cast<TEObjects*>(databases->Find(path)); }
+    static TExploreObject* newObject(TEObjectSet* set, const QString& name,
+                                     std::initializer_list<std::pair<const char*, Variant>> values)
+    {
+        TExploreObject* made = set->New(name);
+        for (const auto& [property, value] : values)
+            made->ResetValue(QString::fromLatin1(property), value, true);
+        made->EndModifying();
+        return made;
+    }
+
+    QTemporaryDir dir;
+    QString single;
+    RudCtrl::TRuDRoot* rudRoot = nullptr;
+    ExplDb::TDatabases* databases = nullptr;
+};
+
+const TExploreAttributes kEdits { eaNew, eaDelete, eaModify, eaRename, eaSave };
+
+// The message of what a call raises (the explorer's errors and the
+// engine's alike), or "<nothing raised>".
+QString failure(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<nothing raised>");
+}
+
+TEST_F(DbVqeEditingTest, WithoutTheSwitchOrOnAnotherKindEverythingIsReadOnly)
+{
+    for (const bool enabled : { false, true }) {
+        explore(enabled);
+        TEObjects* orders = node(QStringLiteral("Std/Tables/orders"));
+        ASSERT_NE(orders, nullptr);
+        EXPECT_EQ(!(orders->Attributes() * kEdits).isEmpty(), enabled);
+        EXPECT_TRUE(orders->Attributes().contains(eaData));
+        // Columns and indexes are file-linked: an existing table's columns
+        // stay read-only, its indexes can be added and dropped, not renamed.
+        TEObjects* amount = node(QStringLiteral("Std/Tables/orders/Columns/amount"));
+        TEObjects* index = node(QStringLiteral("Std/Tables/orders/Indexes/orders_country"));
+        ASSERT_TRUE(amount && index);
+        EXPECT_EQ(amount->Attributes() * kEdits, TExploreAttributes {});
+        EXPECT_EQ(index->Attributes().contains(eaDelete), enabled);
+        EXPECT_FALSE(index->Attributes().contains(eaRename));
+        TEObjects* item = node(QStringLiteral("Lite/Tables/item"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Attributes() * kEdits, TExploreAttributes {});
+        databases->Release();
+        databases = nullptr;
+        rudRoot->Release();
+        rudRoot = nullptr;
+    }
+}
+
+TEST_F(DbVqeEditingTest, IndexesAreAddedAndDroppedOnSave)
+{
+    explore(true);
+    auto* orders = node(QStringLiteral("Std/Tables/orders"));
+    ASSERT_NE(orders, nullptr);
+    TEObjectSet* indexes = orders->GetOSet(QStringLiteral("Index"));
+    ASSERT_NE(indexes, nullptr);
+    // Indexes of an existing table cannot be renamed: a new one is named
+    // by its NAME.
+    newObject(indexes, QString(),
+              { { "NAME", Variant(QStringLiteral("by_amount")) }, { "FIELDS", Variant(QStringLiteral("3;1")) },
+                { "FLDDESC", Variant(QStringLiteral("1;0")) } });
+    node(QStringLiteral("Std/Tables/orders/Indexes/orders_country"))->Delete();
+    orders->Save();
+    EXPECT_EQ(client(table("orders.DBF"), "SELECT name FROM pragma_index_list('orders');"), QStringList { "by_amount" });
+    EXPECT_EQ(client(table("orders.DBF"), "SELECT name || ':' || \"desc\" FROM pragma_index_xinfo('by_amount') WHERE key "
+                                          "ORDER BY seqno;"),
+              (QStringList { "amount:1", "no:0" }));
+    EXPECT_EQ(orders->State(), esOld);
+
+    // A key field the table does not have: the save fails and the file
+    // keeps its indexes.
+    newObject(indexes, QString(), { { "NAME", Variant(QStringLiteral("by_nothing")) }, { "FIELDS", Variant(QStringLiteral("9")) } });
+    EXPECT_NE(failure([&] { orders->Save(); }), QStringLiteral("<nothing raised>"));
+    EXPECT_EQ(client(table("orders.DBF"), "SELECT name FROM pragma_index_list('orders');"), QStringList { "by_amount" });
+}
+
+TEST_F(DbVqeEditingTest, TablesAreCreatedRenamedAndDeletedOnSave)
+{
+    explore(true);
+    TEObjects* tables = node(QStringLiteral("Std/Tables"));
+    ASSERT_NE(tables, nullptr);
+    auto* set = dynamic_cast<TEObjectSet*>(tables);
+    ASSERT_NE(set, nullptr);
+
+    // A new table: a Paradox table of its columns and its primary index.
+    auto* parts = dynamic_cast<TEObjects*>(set->New(QStringLiteral("parts")));
+    ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(parts->NameDefinitionText(QStringLiteral("TYPE")), QStringLiteral("PARADOX"));
+    parts->EndModifying();
+    TEObjectSet* columns = parts->GetOSet(QStringLiteral("Column"));
+    ASSERT_NE(columns, nullptr);
+    newObject(columns, QStringLiteral("id"),
+              { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) }, { "REQUIRED", Variant(true) } });
+    TExploreObject* label = newObject(columns, QStringLiteral("label"),
+                                      { { "FIELDNUM", Variant(2) }, { "TYPE", Variant(QStringLiteral("ALPHA")) }, { "UNITS1", Variant(12) } });
+    EXPECT_TRUE(label->Attributes().contains(eaRename)) << "a new table's columns can be edited";
+    newObject(parts->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"),
+              { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
+    parts->Save();
+    EXPECT_EQ(client(table("parts.DB"), "SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || pk "
+                                        "FROM pragma_table_info('parts') ORDER BY cid;"),
+              (QStringList { "id LONG 1 1", "label CHAR(12) 0 0" }));
+
+    // Renamed: the file follows; the explorer lists it under its new name.
+    auto* orders = node(QStringLiteral("Std/Tables/orders"));
+    ASSERT_NE(orders, nullptr);
+    orders->Rename(QStringLiteral("sales"));
+    orders->Save();
+    EXPECT_FALSE(QFile::exists(table("orders.DBF")));
+    EXPECT_EQ(client(table("sales.DBF"), "SELECT name || ' ' || (SELECT count(*) FROM sales) FROM sqlite_master "
+                                         "WHERE type = 'table';"),
+              QStringList { "sales 1" });
+    tables->Refresh();
+    EXPECT_EQ(childNames(tables), (QStringList { "country", "parts", "sales" }));
+
+    // Deleted: the file goes.
+    TEObjects* country = node(QStringLiteral("Std/Tables/country"));
+    ASSERT_NE(country, nullptr);
+    country->Delete();
+    country->Save();
+    EXPECT_FALSE(QFile::exists(table("country.DB")));
+    tables->Refresh();
+    EXPECT_EQ(childNames(tables), (QStringList { "parts", "sales" }));
+
+    // A table of a name the folder already has is refused, and nothing of it stays.
+    auto* again = dynamic_cast<TEObjects*>(set->New(QStringLiteral("Sales")));
+    ASSERT_NE(again, nullptr);
+    again->EndModifying();
+    newObject(again->GetOSet(QStringLiteral("Column")), QStringLiteral("x"),
+              { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
+    // A new column takes the first field type of its table type.
+    TExploreObject* y = newObject(again->GetOSet(QStringLiteral("Column")), QStringLiteral("y"), {});
+    EXPECT_EQ(y->NameValue(QStringLiteral("TYPE")).toString(), QStringLiteral("ALPHA"));
+    EXPECT_EQ(y->NameValue(QStringLiteral("FIELDNUM")).toInteger(), 2);
+    // A Paradox table needs its primary index first.
+    EXPECT_FALSE(again->Attributes().contains(eaSave));
+    TStringList errors;
+    again->Validate(&errors);
+    EXPECT_EQ(errors.Text().trimmed(), QStringLiteral("No primary index defined for Sales"));
+    newObject(again->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"),
+              { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
+    EXPECT_TRUE(again->Attributes().contains(eaSave));
+    EXPECT_EQ(failure([&] { again->Save(); }), QStringLiteral("Table already exists: Sales"));
+    EXPECT_FALSE(QFile::exists(table("Sales.DB")));
+}
+
+TEST_F(DbVqeEditingTest, ANewTablesTypesAreCheckedAndItsExtensionFollowsItsType)
+{
+    explore(true);
+    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
+    ASSERT_NE(set, nullptr);
+    auto* stock = dynamic_cast<TEObjects*>(set->New(QStringLiteral("stock")));
+    ASSERT_NE(stock, nullptr);
+    stock->EndModifying();
+    TEObjectSet* columns = stock->GetOSet(QStringLiteral("Column"));
+    // As the user sets it in the property grid.
+    const auto setType = [](TExploreObject* object, const QString& type) {
+        object->Properties()->ByName(QStringLiteral("TYPE"))->SetPropertyValue(Variant(type));
+    };
+    TExploreObject* a = newObject(columns, QStringLiteral("a"), { { "FIELDNUM", Variant(1) } });
+    setType(a, QStringLiteral("AUTOINC"));
+    TExploreObject* b = newObject(columns, QStringLiteral("b"), { { "FIELDNUM", Variant(2) } });
+    setType(b, QStringLiteral("LONG"));
+    // One autoincrement field per table; a type the table type lacks.  A
+    // refused type gives way to the one the column had.
+    EXPECT_EQ(classictest::raised([&] { setType(b, QStringLiteral("AUTOINC")); }),
+              QStringLiteral("There may only be 1 AUTOINC stock"));
+    EXPECT_EQ(b->NameValue(QStringLiteral("TYPE")).toString(), QStringLiteral("LONG"));
+    EXPECT_EQ(classictest::raised([&] { setType(b, QStringLiteral("CHARACTER")); }),
+              QStringLiteral("Cannot create a new CHARACTER"));
+    EXPECT_EQ(b->NameValue(QStringLiteral("TYPE")).toString(), QStringLiteral("LONG"));
+    newObject(stock->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"),
+              { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
+    newObject(stock->GetOSet(QStringLiteral("Index")), QStringLiteral("by_b"), { { "FIELDS", Variant(QStringLiteral("2")) } });
+    EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), (QStringList { "by_b", "pk" }));
+
+    // dBASE: the extension follows and the primary index goes.
+    setType(stock, QStringLiteral("DBASE"));
+    EXPECT_EQ(stock->NameDefinitionText(QStringLiteral("EXTENSION")), QStringLiteral("DBF"));
+    // The other index is named after the table, its own name its tag.
+    TEObjects* byB = node(QStringLiteral("Std/Tables/stock/Indexes/by_b"));
+    ASSERT_NE(byB, nullptr);
+    EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), QStringList { "by_b" });
+    EXPECT_EQ(byB->NameDefinitionText(QStringLiteral("NAME")), QStringLiteral("stock"));
+    EXPECT_EQ(byB->NameDefinitionText(QStringLiteral("TAGNAME")), QStringLiteral("by_b"));
+    setType(b, QStringLiteral("NUMERIC"));
+    b->Properties()->ByName(QStringLiteral("UNITS1"))->SetPropertyValue(Variant(8));
+    EXPECT_EQ(stock->LockCount(), 0);
+    // The primary index went with the change; a dBASE table needs none, so
+    // the table can be saved again.
+    EXPECT_TRUE(stock->Attributes().contains(eaSave));
+    stock->Save();
+    EXPECT_EQ(client(table("stock.DBF"), "SELECT group_concat(type, ',') FROM pragma_table_info('stock');"),
+              QStringList { QStringLiteral("AUTOINC,NUMERIC(8,0)") });
+    EXPECT_EQ(client(table("stock.DBF"), "SELECT name FROM pragma_index_list('stock');"), QStringList { "by_b" });
+    EXPECT_FALSE(QFile::exists(table("stock.DB")));
+}
+
+TEST_F(DbVqeEditingTest, TheTableTypeIsReadFromTheTableOnFirstUse)
+{
+    explore(true);
+    TEObjects* orders = node(QStringLiteral("Std/Tables/orders"));
+    TEObjects* country = node(QStringLiteral("Std/Tables/country"));
+    ASSERT_TRUE(orders && country);
+    TEProperty* type = country->Properties()->FindProperty(QStringLiteral("TABLETYPE"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->Title(), QStringLiteral("Table Type"));
+    EXPECT_EQ(type->StoredTitleLevel(), 2);
+    EXPECT_EQ(country->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("PARADOX"));
+    EXPECT_EQ(country->NameDisplayText(QStringLiteral("TABLETYPE")), QStringLiteral("Paradox"));
+    // Only standard databases have it.
+    TEObjects* item = node(QStringLiteral("Lite/Tables/item"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Properties()->FindProperty(QStringLiteral("TABLETYPE")), nullptr);
+
+    // A new table: the last of the driver's table types.
+    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
+    ASSERT_NE(set, nullptr);
+    TExploreObject* fresh = set->New(QStringLiteral("fresh"));
+    fresh->EndModifying();
+    EXPECT_EQ(fresh->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("DBASE"));
+
+    // A table that cannot be opened: the error comes out and its children go.
+    EXPECT_EQ(childNames(orders), (QStringList { "Columns", "Indexes", "Validity Checks" }));
+    QFile::remove(table("orders.DBF"));
+    EXPECT_EQ(failure([&] { orders->Properties()->FindProperty(QStringLiteral("TABLETYPE"))->Value(); }),
+              QStringLiteral("Table does not exist: orders.DBF"));
+    EXPECT_FALSE(orders->Children()->Loaded());
+}
+
+TEST_F(DbVqeEditingTest, ANewTablesValidityChecksAreCreatedWithIt)
+{
+    explore(true);
+    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
+    ASSERT_NE(set, nullptr);
+    auto* stock = dynamic_cast<TEObjects*>(set->New(QStringLiteral("stock")));
+    ASSERT_NE(stock, nullptr);
+    stock->EndModifying();
+    TEObjectSet* columns = stock->GetOSet(QStringLiteral("Column"));
+    TEObjectSet* checks = stock->GetOSet(QStringLiteral("ValCheck"));
+    ASSERT_TRUE(columns && checks);
+    newObject(columns, QStringLiteral("code"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("ALPHA")) }, { "UNITS1", Variant(4) } });
+    TExploreObject* qty = newObject(columns, QStringLiteral("qty"), { { "TYPE", Variant(QStringLiteral("LONG")) } });
+    const Variant qtyField = qty->NameValue(QStringLiteral("FIELDNUM"));
+    newObject(stock->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"), { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
+
+    // A new check takes the first field without one, and is required.
+    TExploreObject* first = newObject(checks, QStringLiteral("check"), { { "MAXVALUE", Variant(QStringLiteral("M")) } });
+    EXPECT_EQ(first->NameValue(QStringLiteral("FIELDNUM")).toInteger(), 1);
+    EXPECT_EQ(first->Name(), QStringLiteral("1")) << "named by its field, as the list names it";
+    EXPECT_TRUE(first->NameValue(QStringLiteral("REQUIRED")).toBoolean());
+    TExploreObject* second = newObject(checks, QStringLiteral("check"), { { "REQUIRED", Variant(false) }, { "MINVALUE", Variant(QStringLiteral("1")) },
+                                                            { "MAXVALUE", Variant(QStringLiteral("50")) }, { "DEFAULT", Variant(QStringLiteral("5")) } });
+    EXPECT_EQ(second->NameValue(QStringLiteral("FIELDNUM")), qtyField);
+    // One check per field: a second one on a field keeps the field it had;
+    // chosen again, the check is valid again.
+    TEProperty* field = second->Properties()->ByName(QStringLiteral("FIELDNUM"));
+    EXPECT_EQ(failure([&] { field->SetPropertyValue(Variant(1)); }), QStringLiteral("There may only be 1 code stock"));
+    EXPECT_EQ(second->NameValue(QStringLiteral("FIELDNUM")), qtyField);
+    EXPECT_FALSE(stock->Attributes().contains(eaSave));
+    field->SetPropertyValue(qtyField);
+    EXPECT_TRUE(stock->Attributes().contains(eaSave));
+
+    stock->Save();
+    const QString file = table("stock.DB");
+    EXPECT_EQ(client(file, "INSERT INTO stock (code) VALUES ('AB'); SELECT code || ' ' || qty FROM stock;"),
+              QStringList { "AB 5" });
+    const struct {
+        const char* values;
+        bool kept;
+    } inserts[] = { { "(NULL, 1)", false }, { "('ZZ', 1)", false }, { "('CD', 0)", false }, { "('CD', 51)", false }, { "('CD', 50)", true } };
+    for (const auto& i : inserts)
+        EXPECT_EQ(client(file, QByteArray("INSERT OR IGNORE INTO stock VALUES ") + i.values + "; SELECT changes();").value(0) == "1", i.kept) << i.values;
+    // Listed again, the explorer shows the checks as the file holds them.
+    TEObjects* made = node(QStringLiteral("Std/Tables/stock"));
+    ASSERT_NE(made, nullptr);
+    made->Refresh();
+    TEObjects* listed = node(QStringLiteral("Std/Tables/stock/Validity Checks/2"));
+    ASSERT_NE(listed, nullptr) << childNames(node(QStringLiteral("Std/Tables/stock/Validity Checks"))).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(listed->NameValue(QStringLiteral("MINVALUE")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(listed->NameValue(QStringLiteral("MAXVALUE")).toString(), QStringLiteral("50"));
+    EXPECT_EQ(listed->NameValue(QStringLiteral("DEFAULT")).toString(), QStringLiteral("5"));
+
+    // A bound the field's type cannot take is the engine's to refuse, and no file stays.
+    auto* flags = dynamic_cast<TEObjects*>(set->New(QStringLiteral("flags")));
+    ASSERT_NE(flags, nullptr);
+    flags->EndModifying();
+    newObject(flags->GetOSet(QStringLiteral("Column")), QStringLiteral("on"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LOGICAL")) } });
+    newObject(flags->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"), { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
+    newObject(flags->GetOSet(QStringLiteral("ValCheck")), QStringLiteral("check"), { { "MINVALUE", Variant(QStringLiteral("0")) } });
+    EXPECT_EQ(failure([&] { flags->Save(); }), QStringLiteral("Field on of type LOGICAL cannot have a minimum"));
+    EXPECT_FALSE(QFile::exists(table("flags.DB")));
+}
+
+} // namespace
