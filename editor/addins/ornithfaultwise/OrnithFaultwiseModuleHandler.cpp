@@ -43,8 +43,8 @@ int gMemberIndex = -1;
 std::mutex gLiveLock;
 QList<TOrnithModuleErrors*>& ofwLive()
 {
-    static auto* l = new QList<TOrnithModuleErrors*>;
-    return *l;
+    static QList<TOrnithModuleErrors*> l;
+    return l;
 }
 
 } // namespace

@@ -83,8 +83,8 @@ struct ListState {
 };
 ListState& tdlState()
 {
-    static auto* s = new ListState;
-    return *s;
+    static ListState s;
+    return s;
 }
 
 class TToDoListParseThread : public TInterfacedObject, public Pasmgr::IParseThreadParser {

@@ -249,8 +249,8 @@ private:
 std::mutex gHandlersLock;
 QList<TTodoCodeMgrModHandler*>& tduHandlers()
 {
-    static auto* l = new QList<TTodoCodeMgrModHandler*>;
-    return *l;
+    static QList<TTodoCodeMgrModHandler*> l;
+    return l;
 }
 
 } // namespace
