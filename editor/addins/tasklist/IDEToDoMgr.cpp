@@ -211,14 +211,14 @@ void TSourceToDoManager::Delete(int Start, int End, int Section)
 {
     if (!GetUpdater()) return;
     FIsParsed = false;
-    FUpdater->DeleteText(Start - 1, End - 1, Section);
+    GetUpdater()->DeleteText(Start - 1, End - 1, Section);
 }
 
 void TSourceToDoManager::Add(int Position, const QString& Text, int Section)
 {
     if (!GetUpdater()) return;
     FIsParsed = false;
-    FUpdater->AddText(Position - 1, Text, Section);
+    GetUpdater()->AddText(Position - 1, Text, Section);
 }
 
 void TSourceToDoManager::Parse()
@@ -268,6 +268,13 @@ void TSourceToDoManager::Rename(const QString& OldName, const QString& NewName)
     if (changed) tdmWakeParseThread();
 }
 
+void TSourceToDoManager::SetUpdater(const IPtr<IToDoUpdater>& Updater)
+{
+    IPtr<IToDoUpdater> old; // let go outside the lock
+    std::lock_guard g(FUpdaterLock);
+    old = std::exchange(FUpdater, Updater);
+}
+
 IPtr<INTAToDoItem> TSourceToDoManager::GetItem(int Index)
 {
     if (Index < 0 || Index >= FItems.size()) return {};
@@ -300,6 +307,7 @@ void TSourceToDoManager::ProjectChanged()
 
 IPtr<IToDoUpdater> TSourceToDoManager::GetUpdater()
 {
+    std::lock_guard g(FUpdaterLock);
     if (!FUpdater) {
         if (const IPtr<TDocumentModule> module = kx::findModule(GetSourceFileName()))
             FUpdater = Supports<IToDoUpdater>(module);
@@ -354,11 +362,15 @@ void TProjectToDoManager::ProjectChanged()
 
 void TProjectToDoManager::AddItem(int Position, const QString& Body)
 {
-    if (!FUpdater) CreateUpdater();
-    if (!FUpdater) return;
+    IPtr<IToDoUpdater> updater = GetUpdater();
+    if (!updater) {
+        CreateUpdater();
+        updater = GetUpdater();
+    }
+    if (!updater) return;
     QString comment = Body;
-    FUpdater->MakeComment(comment);
-    FUpdater->AddText(Position - 1, comment, ToDoSourceSection);
+    updater->MakeComment(comment);
+    updater->AddText(Position - 1, comment, ToDoSourceSection);
     FIsParsed = false;
 }
 
@@ -377,9 +389,9 @@ void TProjectToDoManager::CreateUpdater()
             kx::projectAddFiles(configurable, {FName});
     }
     if (const IPtr<TDocumentModule> module = kx::findModule(FName))
-        FUpdater = Supports<IToDoUpdater>(module);
+        SetUpdater(Supports<IToDoUpdater>(module));
     else
-        FUpdater = IPtr<IToDoUpdater>(new TToDoFileUpdater(FName));
+        SetUpdater(IPtr<IToDoUpdater>(new TToDoFileUpdater(FName)));
 }
 
 IPtr<IToDoManager> TProjectManagerCreator::CreateManager(const QString& Name, bool)

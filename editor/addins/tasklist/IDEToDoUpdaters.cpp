@@ -4,12 +4,14 @@
 #include "tasklist/IDEToDoUtils.h"
 
 #include "hostdesign/DocumentModules.h"
+#include "hostdesign/ProjectModel.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -228,9 +230,10 @@ bool TToDoCreator::Rename(TCustomFileEntry& Entry, const QString& NewProjectName
     return true;
 }
 
-namespace IDEToDoUpdaters {
+// ---- the module handler ------------------------------------------------------
 
 namespace {
+
 // A document module seen as the updaters' module: its file.
 class TModuleFile : public TInterfacedObject, public Updaters::IModule {
 public:
@@ -242,26 +245,110 @@ private:
     QString FFileName;
 };
 
-// A ".todo" module answers what the module updater of its file answers.
-// The updater is asked outside any query of the same thread's, so a
-// question it passes back to the module fails instead of recursing.
-IPtr<IInterface> ToDoModuleInterface(TDocumentModule* Module, const TGUID&)
+// The handlers alive (the host unloads packages on its main thread).
+std::mutex gHandlersLock;
+QList<TTodoCodeMgrModHandler*>& tduHandlers()
 {
-    thread_local bool inQuery = false;
-    if (inQuery || !IsToDoFile(Module->FileName())) return {};
-    inQuery = true;
-    struct Leave {
-        ~Leave() { inQuery = false; }
-    } leave;
-    const auto creators = Updaters::CreateUpdatersFor(Module->FileName());
-    if (!creators) return {};
-    return IPtr<IInterface>(creators->CreateModuleUpdater(IPtr<Updaters::IModule>(new TModuleFile(Module->FileName()))));
+    static QList<TTodoCodeMgrModHandler*> l;
+    return l;
 }
+
+} // namespace
+
+void TTodoGauntletHandler::AttachHandler(const IPtr<IInterface>& Module)
+{
+    auto* module = dynamic_cast<TDocumentModule*>(Module.get());
+    if (module && IsToDoFile(module->FileName())) TTodoCodeMgrModHandler::Create(module);
+}
+
+TTodoCodeMgrModHandler::TTodoCodeMgrModHandler(TDocumentModule* SourceModule) : FSourceModule(SourceModule)
+{
+    if (const auto creators = Updaters::CreateUpdatersFor(SourceModule->FileName()))
+        FModuleUpdater = creators->CreateModuleUpdater(IPtr<Updaters::IModule>(new TModuleFile(SourceModule->FileName())));
+    std::lock_guard g(gHandlersLock);
+    tduHandlers().append(this);
+}
+
+TTodoCodeMgrModHandler::~TTodoCodeMgrModHandler()
+{
+    std::lock_guard g(gHandlersLock);
+    tduHandlers().removeOne(this);
+}
+
+IPtr<TTodoCodeMgrModHandler> TTodoCodeMgrModHandler::Create(TDocumentModule* SourceModule)
+{
+    IPtr<TTodoCodeMgrModHandler> h(new TTodoCodeMgrModHandler(SourceModule));
+    SourceModule->AddModuleHandler(IPtr<IInterface>(static_cast<IOTANotifier*>(h.get())));
+    return h;
+}
+
+HResult TTodoCodeMgrModHandler::QueryInterface(const TGUID& iid, void** obj)
+{
+    TDocumentModule* module = FSourceModule;
+    if (!module) return kx::detail::queryChains<TTodoCodeMgrModHandler, IOTANotifier, Updaters::IAssociatedModule>(this, iid, obj);
+    std::lock_guard g(module->Lock());
+    if (FInQI) {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    FInQI = true;
+    struct Leave {
+        bool& InQI;
+        ~Leave() { InQI = false; }
+    } leave{FInQI};
+    if (FModuleUpdater && FModuleUpdater->QueryInterface(iid, obj) == S_OK) return S_OK;
+    return kx::detail::queryChains<TTodoCodeMgrModHandler, IOTANotifier, Updaters::IAssociatedModule>(this, iid, obj);
+}
+
+void TTodoCodeMgrModHandler::Destroyed()
+{
+    if (TDocumentModule* module = FSourceModule) {
+        std::lock_guard g(module->Lock());
+        FSourceModule = nullptr;
+    }
+}
+
+QString TTodoCodeMgrModHandler::GetSource()
+{
+    return FSourceModule && FSourceModule->Buffer() ? FSourceModule->Buffer()->Text() : QString();
+}
+
+bool TTodoCodeMgrModHandler::IsModuleOwnedByProject(const IPtr<IOTAProject>& Project)
+{
+    const auto modules = Supports<IOTAProjectModules>(Project);
+    if (!FSourceModule || !modules) return false;
+    for (int i = 0; i < modules->GetModuleCount(); ++i)
+        if (modules->GetModuleInfo(i).FileName.compare(FSourceModule->FileName(), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void TTodoCodeMgrModHandler::Save()
+{
+    if (FSourceModule) FSourceModule->Save();
+}
+
+void TTodoCodeMgrModHandler::DetachAll()
+{
+    QList<IPtr<TTodoCodeMgrModHandler>> live;
+    {
+        std::lock_guard g(gHandlersLock);
+        for (TTodoCodeMgrModHandler* h : tduHandlers()) live << IPtr<TTodoCodeMgrModHandler>(h);
+    }
+    for (const auto& h : live) {
+        TDocumentModule* module = h->FSourceModule;
+        h->Destroyed();
+        if (module) module->RemoveModuleHandler(IPtr<IInterface>(static_cast<IOTANotifier*>(h.get())));
+    }
+}
+
+namespace IDEToDoUpdaters {
+
+namespace {
 
 struct State {
     int CreatorCookie = 0;
     std::optional<kx::RegistrationHandle> Updaters;
-    std::optional<kx::RegistrationHandle> Modules;
+    int GauntletIndex = -1;
 };
 State& tduState()
 {
@@ -275,12 +362,14 @@ void initialization()
     tduState().CreatorCookie = RegisterItemContainerCreator(IPtr<IItemContainerCreator>(new TToDoCreator));
     tduState().Updaters = Updaters::addCreateUpdaters(IPtr<Updaters::ICreateUpdaters>(new TToDoCreateUpdaters),
                                                       QStringLiteral("To-do file updaters"));
-    tduState().Modules = kx::addModuleInterfaceProvider(ToDoModuleInterface);
+    tduState().GauntletIndex =
+        kx::addModuleHandlerGauntletMember(IPtr<TModuleHandlerGauntletMember>(new TTodoGauntletHandler), 1000);
 }
 
 void finalization()
 {
-    tduState().Modules.reset();
+    if (tduState().GauntletIndex >= 0) kx::removeModuleHandlerGauntletMember(std::exchange(tduState().GauntletIndex, -1));
+    TTodoCodeMgrModHandler::DetachAll();
     tduState().Updaters.reset();
     if (tduState().CreatorCookie) UnregisterItemContainerCreator(std::exchange(tduState().CreatorCookie, 0));
 }

@@ -263,3 +263,37 @@ QString MakePascalComment(const QString& Body)
     b.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return u'{' + b + QStringLiteral("}\r\n");
 }
+
+// ---- filter tables -------------------------------------------------------------
+
+void TToDoFilterList::CountUp(const QString& Name)
+{
+    auto it = FEntries.find(Name);
+    if (it == FEntries.end())
+        FEntries.insert(Name, 1);
+    else if (*it >= 0)
+        ++*it;
+}
+
+void TToDoFilterList::SetHidden(const QString& Name, bool Hidden)
+{
+    auto it = FEntries.find(Name);
+    if (Hidden)
+        FEntries.insert(Name, -1);
+    else if (it != FEntries.end() && *it < 0)
+        *it = 0;
+}
+
+void TToDoFilterList::Reset()
+{
+    for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
+        if (*it != -1) *it = 0;
+}
+
+QStringList TToDoFilterList::ListValues(bool Removed, bool Zero) const
+{
+    QStringList r;
+    for (auto it = FEntries.cbegin(); it != FEntries.cend(); ++it)
+        if ((Removed && *it == -1) || (Zero && *it == 0) || *it > 0) r << it.key();
+    return r;
+}

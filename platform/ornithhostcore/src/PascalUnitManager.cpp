@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -417,7 +418,10 @@ struct TParseThread::Impl {
         IPtr<TUnitManager> Manager;
         QString Text;
         quint64 Generation;
+        IPtr<IParseThreadParser> Parser; // a client's run instead of a unit's parse
     };
+    std::vector<IPtr<IParseThreadParser>> Parsers;
+    IPtr<IParseThreadParser> Running;
     std::mutex Mutex;
     std::condition_variable Wake, Idle;
     std::deque<Job> Jobs;
@@ -445,18 +449,24 @@ struct TParseThread::Impl {
             Job job = std::move(Jobs.front());
             Jobs.pop_front();
             Busy = true;
+            Running = job.Parser;
             l.unlock();
             try {
-                job.Manager->ParseAndDeliver(job.Text, job.Generation);
+                if (job.Parser)
+                    job.Parser->Parse();
+                else
+                    job.Manager->ParseAndDeliver(job.Text, job.Generation);
             } catch (...) {
                 qCWarning(lcOrnithHostCore, "Parsing or delivering a unit failed: %s",
                           qUtf8Printable(currentExceptionText()));
                 // A failing listener does not end the thread.
             }
             job.Manager = nullptr;
+            job.Parser = nullptr;
             l.lock();
             Busy = false;
-            if (Jobs.empty() && Garbage.empty()) Idle.notify_all();
+            Running = nullptr;
+            Idle.notify_all();
         }
         Idle.notify_all();
     }
@@ -481,8 +491,8 @@ void TParseThread::Queue(const IPtr<TUnitManager>& Manager, const QString& Text,
 {
     std::lock_guard l(d->Mutex);
     // A newer request of the manager replaces one still waiting.
-    std::erase_if(d->Jobs, [&](const Impl::Job& j) { return j.Manager == Manager; });
-    d->Jobs.push_back({Manager, Text, Generation});
+    std::erase_if(d->Jobs, [&](const Impl::Job& j) { return !j.Parser && j.Manager == Manager; });
+    d->Jobs.push_back({Manager, Text, Generation, {}});
     if (!d->Worker.joinable()) {
         d->Stop = false;
         d->Worker = std::thread([this] { d->Run(); });
@@ -493,6 +503,41 @@ void TParseThread::Queue(const IPtr<TUnitManager>& Manager, const QString& Text,
 void TParseThread::Modified()
 {
     for (const IPtr<TUnitManager>& m : ManagerCache::UnitManagers()) m->Modified();
+    std::lock_guard l(d->Mutex);
+    if (d->Parsers.empty()) return;
+    for (const IPtr<IParseThreadParser>& p : d->Parsers) {
+        // A newer request of the client replaces one still waiting.
+        std::erase_if(d->Jobs, [&](const Impl::Job& j) { return j.Parser == p; });
+        d->Jobs.push_back({{}, {}, 0, p});
+    }
+    if (!d->Worker.joinable()) {
+        d->Stop = false;
+        d->Worker = std::thread([this] { d->Run(); });
+    }
+    d->Wake.notify_one();
+}
+
+void TParseThread::AddParser(const IPtr<IParseThreadParser>& Parser)
+{
+    if (!Parser) return;
+    std::lock_guard l(d->Mutex);
+    if (std::find(d->Parsers.begin(), d->Parsers.end(), Parser) == d->Parsers.end()) d->Parsers.push_back(Parser);
+}
+
+void TParseThread::RemoveParser(const IPtr<IParseThreadParser>& Parser)
+{
+    std::vector<Impl::Job> dropped; // let go outside the lock
+    std::unique_lock l(d->Mutex);
+    std::erase(d->Parsers, Parser);
+    for (auto it = d->Jobs.begin(); it != d->Jobs.end();) {
+        if (it->Parser == Parser) {
+            dropped.push_back(std::move(*it));
+            it = d->Jobs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (std::this_thread::get_id() != d->Worker.get_id()) d->Idle.wait(l, [&] { return d->Running != Parser; });
 }
 
 bool TParseThread::WaitIdle(int TimeoutMs)

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace Pasmgr;
 using namespace Symbols;
@@ -338,4 +340,59 @@ TEST_F(PascalUnitManagerTest, TheClassCompleterAddsTheMissingBodies)
     ASSERT_TRUE(c.Execute(after.indexOf(u"procedure Stamp")));
     EXPECT_EQ(c.AddedCount(), 0);
     EXPECT_EQ(pumtRead(path), after);
+}
+
+namespace {
+// A parse-thread client that counts its runs; the first run can be held.
+class TCountingParser : public TInterfacedObject, public IParseThreadParser {
+public:
+    KX_INTERFACES(IParseThreadParser)
+    void Parse() override
+    {
+        std::unique_lock l(lock);
+        ++runs;
+        started.notify_all();
+        release.wait(l, [&] { return !hold; });
+    }
+    std::mutex lock;
+    std::condition_variable started, release;
+    int runs = 0;
+    bool hold = false;
+};
+} // namespace
+
+TEST_F(PascalUnitManagerTest, ModifiedWakesTheClientsOnTheOneWorker)
+{
+    IPtr<TCountingParser> client(new TCountingParser);
+    const IPtr<IParseThreadParser> asClient(client.get());
+    ParseThread().AddParser(asClient);
+    ParseThread().AddParser(asClient);
+    ParseThread().Modified();
+    ASSERT_TRUE(ParseThread().WaitIdle(10000));
+    EXPECT_EQ(client->runs, 1) << "a client added twice runs once";
+
+    // While a run is held, newer wakes replace the waiting one.
+    {
+        std::unique_lock l(client->lock);
+        client->hold = true;
+    }
+    ParseThread().Modified();
+    {
+        std::unique_lock l(client->lock);
+        client->started.wait(l, [&] { return client->runs == 2; });
+    }
+    ParseThread().Modified();
+    ParseThread().Modified();
+    {
+        std::unique_lock l(client->lock);
+        client->hold = false;
+        client->release.notify_all();
+    }
+    ASSERT_TRUE(ParseThread().WaitIdle(10000));
+    EXPECT_EQ(client->runs, 3);
+
+    ParseThread().RemoveParser(asClient);
+    ParseThread().Modified();
+    ASSERT_TRUE(ParseThread().WaitIdle(10000));
+    EXPECT_EQ(client->runs, 3) << "a removed client is not woken";
 }

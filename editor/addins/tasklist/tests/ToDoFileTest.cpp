@@ -218,6 +218,39 @@ TEST_F(ProjectToDoTest, TheHostsUpdatersRegistryGivesTheFilesModuleUpdater)
     IDEToDoUpdaters::initialization();
 }
 
+TEST_F(ProjectToDoTest, TheGauntletGivesToDoModulesTheirHandler)
+{
+    const IPtr<IOTAProject> project = open(u"Proj1.oproj"_s);
+    const QString todo = dir.filePath(u"Proj1.todo"_s);
+    const QString text = dir.filePath(u"readme.txt"_s);
+    for (const QString& file : {todo, text}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{TODO : x}\r\n");
+    }
+    EXPECT_TRUE(kx::openModule(text)->ModuleHandlers().isEmpty()) << "only to-do files get the handler";
+
+    const IPtr<TDocumentModule> module = kx::openModule(todo);
+    ASSERT_EQ(module->ModuleHandlers().size(), 1);
+    auto* handler = dynamic_cast<TTodoCodeMgrModHandler*>(module->ModuleHandlers().at(0).get());
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(handler->SourceModule(), module.get());
+    const auto associated = Supports<Updaters::IAssociatedModule>(module);
+    ASSERT_TRUE(associated) << "what the updater does not answer, the handler does";
+    EXPECT_EQ(associated->GetSource(), u"{TODO : x}\r\n"_s);
+    EXPECT_FALSE(associated->IsModuleOwnedByProject(project));
+    kx::projectAddFiles(dynamic_cast<TConfigurableProject*>(project.get()), {todo});
+    EXPECT_TRUE(associated->IsModuleOwnedByProject(project));
+    module->Buffer()->SetText(u"{DONE : x}\r\n"_s);
+    associated->Save();
+    EXPECT_EQ(read(todo), QByteArray("{DONE : x}\r\n"));
+
+    // The module closes: the handler hears it and is let go.
+    ASSERT_TRUE(kx::closeModule(todo));
+    EXPECT_TRUE(module->ModuleHandlers().isEmpty());
+    EXPECT_FALSE(Supports<IToDoUpdater>(module));
+}
+
 TEST_F(ProjectToDoTest, TheFileFollowsTheProjectsRename)
 {
     const IPtr<IOTAProject> project = open(u"Proj1.oproj"_s);

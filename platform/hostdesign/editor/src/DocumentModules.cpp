@@ -1,6 +1,7 @@
 // The host's open document modules and their module services.
 #include "hostdesign/DocumentModules.h"
 
+#include "hostdesign/ModuleHandlers.h"
 #include "rtl/Exceptions.h"
 
 #include <QFile>
@@ -56,6 +57,8 @@ QList<ModuleProviderEntry>& dmProviders()
 HResult TDocumentModule::QueryInterface(const TGUID& iid, void** obj)
 {
     if (::kx::detail::queryChains<TDocumentModule, IInterface>(this, iid, obj) == S_OK) return S_OK;
+    for (const IPtr<IInterface>& h : ModuleHandlers())
+        if (h->QueryInterface(iid, obj) == S_OK) return S_OK;
     QList<ModuleProviderEntry> providers;
     {
         std::lock_guard g(dmProvidersLock());
@@ -71,6 +74,71 @@ HResult TDocumentModule::QueryInterface(const TGUID& iid, void** obj)
 TDocumentModule::TDocumentModule(const QString& FileName, const QString& Text, const QDateTime& FileDate)
     : fileName_(FileName), buffer_(kx::openEditor(FileName, Text)), savedText_(Text), fileDate_(FileDate)
 {
+}
+
+namespace {
+// The ToolsAPI face of a document module: one file, shown in its buffer.
+class TDocumentModuleInterface : public TInterfacedObject, public IOTAModuleEditors {
+public:
+    explicit TDocumentModuleInterface(TDocumentModule* Module) : module_(Module) {}
+    HResult QueryInterface(const TGUID& iid, void** obj) override
+    {
+        if (::kx::detail::queryChains<TDocumentModuleInterface, IOTAModuleEditors>(this, iid, obj) == S_OK) return S_OK;
+        return module_->QueryInterface(iid, obj);
+    }
+    std::int32_t _AddRef() override { return addRefImpl(); }
+    std::int32_t _Release() override { return releaseImpl(); }
+    QString GetFileName() override { return module_->FileName(); }
+    int GetModuleFileCount() override { return 1; }
+    IPtr<IOTASourceEditor> GetModuleFileEditor(int Index) override
+    {
+        if (Index != 0 || !module_->Buffer()) return {};
+        return IPtr<IOTASourceEditor>(new TSourceEditor(module_->Buffer(), module_->FileName()));
+    }
+    IPtr<IOTASourceEditor> GetCurrentEditor() override { return GetModuleFileEditor(0); }
+
+private:
+    IPtr<TDocumentModule> module_;
+};
+} // namespace
+
+IPtr<IOTAModuleEditors> TDocumentModule::ModuleInterface()
+{
+    return IPtr<IOTAModuleEditors>(new TDocumentModuleInterface(this));
+}
+
+void TDocumentModule::AddModuleHandler(const IPtr<IInterface>& Handler)
+{
+    if (!Handler) return;
+    std::lock_guard g(lock_);
+    if (!handlers_.contains(Handler)) handlers_.append(Handler);
+}
+
+void TDocumentModule::RemoveModuleHandler(const IPtr<IInterface>& Handler)
+{
+    IPtr<IInterface> dropped; // let go outside the lock
+    std::lock_guard g(lock_);
+    const qsizetype i = handlers_.indexOf(Handler);
+    if (i >= 0) dropped = handlers_.takeAt(i);
+}
+
+QList<IPtr<IInterface>> TDocumentModule::ModuleHandlers()
+{
+    std::lock_guard g(lock_);
+    return handlers_;
+}
+
+void TDocumentModule::ModuleClosing()
+{
+    QList<IPtr<IInterface>> all;
+    {
+        std::lock_guard g(lock_);
+        all = handlers_;
+    }
+    for (const IPtr<IInterface>& h : all)
+        if (const auto n = Supports<IOTANotifier>(h)) n->Destroyed();
+    std::lock_guard g(lock_);
+    all += std::exchange(handlers_, {});
 }
 
 bool TDocumentModule::CheckFileDate() const
@@ -108,6 +176,7 @@ IPtr<TDocumentModule> openModule(const QString& FileName)
     const QString text = readModuleText(FileName, &date);
     IPtr<TDocumentModule> m(new TDocumentModule(FileName, text, date));
     modules().append(m);
+    runModuleHandlerGauntlet(IPtr<IInterface>(m));
     return m;
 }
 
@@ -141,7 +210,20 @@ bool closeAllModules()
 {
     const QList<IPtr<TDocumentModule>> all = modules();
     modules().clear();
-    for (const IPtr<TDocumentModule>& m : all) closeModuleBuffer(m.get());
+    for (const IPtr<TDocumentModule>& m : all) {
+        m->ModuleClosing();
+        closeModuleBuffer(m.get());
+    }
+    return true;
+}
+
+bool closeModule(const QString& FileName)
+{
+    const IPtr<TDocumentModule> m = findModule(FileName);
+    if (!m) return false;
+    modules().removeOne(m);
+    m->ModuleClosing();
+    closeModuleBuffer(m.get());
     return true;
 }
 
@@ -178,6 +260,7 @@ IPtr<TDocumentModule> createModule(const QString& FileName, const QString& Text)
     if (!m) {
         m = IPtr<TDocumentModule>(new TDocumentModule(FileName, Text, QDateTime()));
         modules().append(m);
+        runModuleHandlerGauntlet(IPtr<IInterface>(m));
     }
     bringEditorToFront(m->Buffer());
     moduleActivatedEvent().Send();

@@ -68,4 +68,19 @@ void refreshErrorMarks(const QList<IPtr<IOTAModuleErrors>>& Providers, const QSt
     UpdateErrorMarks(all, Buffer, true);
 }
 
+QList<IPtr<IOTAModuleErrors>> moduleErrorProviders(TDocumentModule* Module)
+{
+    QList<IPtr<IOTAModuleErrors>> r;
+    if (!Module) return r;
+    for (const IPtr<IInterface>& h : Module->ModuleHandlers())
+        if (const auto p = Supports<IOTAModuleErrors>(h)) r << p;
+    return r;
+}
+
+void refreshModuleErrorMarks(TDocumentModule* Module)
+{
+    if (!Module) return;
+    refreshErrorMarks(moduleErrorProviders(Module), Module->FileName(), Module->Buffer().get());
+}
+
 } // namespace kx

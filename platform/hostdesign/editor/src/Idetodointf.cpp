@@ -8,6 +8,8 @@ void (*UnregisterCFileHandlerProc)(const TToDoFileHandlerClass*) = nullptr;
 const TToDoFileHandlerClass* (*GetCFileHandlerProc)(const QString&) = nullptr;
 IPtr<IToDoManager> (*CreateSourceToDoManagerProc)(const QString&, const QString&, bool) = nullptr;
 IPtr<IToDoManager> (*CreateProjectToDoManagerProc)(const QString&) = nullptr;
+void (*RegisterToDoManagerCreatorProc)(TToDoManagerCreator*) = nullptr;
+void (*UnRegisterToDoManagerCreatorProc)(TToDoManagerCreator*) = nullptr;
 
 namespace kx {
 

@@ -89,6 +89,12 @@ void TConfigurableProject::AddModuleHandler(const IPtr<IInterface>& Handler)
     if (Handler && !handlers_.contains(Handler)) handlers_.append(Handler);
 }
 
+void TConfigurableProject::RemoveModuleHandler(const IPtr<IInterface>& Handler)
+{
+    const qsizetype i = handlers_.indexOf(Handler);
+    if (i >= 0) IPtr<IInterface> dropped = handlers_.takeAt(i);
+}
+
 HResult TConfigurableProject::QueryInterface(const TGUID& iid, void** obj)
 {
     using namespace kx::detail;

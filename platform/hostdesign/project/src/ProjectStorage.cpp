@@ -1,5 +1,5 @@
 // The host's project files: the storage service with its notifiers, the
-// module-handler gauntlet, and reading and writing in-memory projects as
+// the gauntlet run over each project made, and reading and writing in-memory projects as
 // MSBuild project files.
 #include "hostdesign/ProjectStorage.h"
 
@@ -92,28 +92,9 @@ TProjectFileStorage* storage()
     return s;
 }
 
-struct GauntletEntry {
-    int index;
-    int priority;
-    IPtr<TModuleHandlerGauntletMember> member;
-};
-std::mutex gGauntletLock;
-QList<GauntletEntry>& gauntlet()
-{
-    static auto* g = new QList<GauntletEntry>;
-    return *g;
-}
-int gNextGauntletIndex = 0;
-
 void attachHandlers(const IPtr<IOTAProject>& project)
 {
-    QList<GauntletEntry> members;
-    {
-        std::lock_guard g(gGauntletLock);
-        members = gauntlet();
-    }
-    const IPtr<IInterface> module(static_cast<IOTAProject*>(project.get()));
-    for (const auto& e : members) e.member->AttachHandler(module);
+    kx::runModuleHandlerGauntlet(IPtr<IInterface>(static_cast<IOTAProject*>(project.get())));
 }
 
 bool isEmptyNode(const QDomElement& e)
@@ -126,33 +107,6 @@ bool isEmptyNode(const QDomElement& e)
 namespace kx {
 
 IPtr<IOTAProjectFileStorage> hostProjectFileStorage() { return IPtr<IOTAProjectFileStorage>(storage()); }
-
-int addModuleHandlerGauntletMember(const IPtr<TModuleHandlerGauntletMember>& Member, int Priority)
-{
-    if (!Member) return -1;
-    std::lock_guard g(gGauntletLock);
-    auto& all = gauntlet();
-    const int index = gNextGauntletIndex++;
-    auto at = std::find_if(all.begin(), all.end(), [&](const GauntletEntry& e) { return e.priority < Priority; });
-    all.insert(at, GauntletEntry{index, Priority, Member});
-    return index;
-}
-
-void removeModuleHandlerGauntletMember(int Index)
-{
-    std::lock_guard g(gGauntletLock);
-    gauntlet().removeIf([&](const GauntletEntry& e) { return e.index == Index; });
-}
-
-void runModuleHandlerGauntlet(const IPtr<IInterface>& Module)
-{
-    QList<GauntletEntry> members;
-    {
-        std::lock_guard g(gGauntletLock);
-        members = gauntlet();
-    }
-    for (const auto& e : members) e.member->AttachHandler(Module);
-}
 
 IPtr<IOTAProject> loadProjectFile(const QString& fileName)
 {

@@ -125,14 +125,26 @@ public:
     static void Clear();
 };
 
-// The host's parse thread: one worker for every manager; a newer request
-// of a manager replaces one still waiting.
+// A client of the parse thread: Modified wakes it, and the worker then runs
+// its Parse (a newer wake replaces one still waiting).
+struct IParseThreadParser : IInterface {
+    KX_INTERFACE(IParseThreadParser, IInterface, "{9D4E27B1-6C08-4F3A-B5D2-81E7A03C6F19}");
+    virtual void Parse() = 0;
+};
+
+// The host's parse thread: one worker for every manager and client; a
+// newer request of a manager or client replaces one still waiting.
 class ORNITHHOSTCORE_EXPORT TParseThread {
 public:
     TParseThread();
     ~TParseThread();
-    // Something changed: every manager takes its text again (on the caller's thread).
+    // Something changed: every manager takes its text again (on the
+    // caller's thread), and every client's Parse is queued for the worker.
     void Modified();
+    // Clients; Remove drops the client's waiting run and waits for a
+    // running one to end (unless called on the worker).
+    void AddParser(const IPtr<IParseThreadParser>& Parser);
+    void RemoveParser(const IPtr<IParseThreadParser>& Parser);
     void Queue(const IPtr<TUnitManager>& Manager, const QString& Text, quint64 Generation);
     // Waits until no request waits or runs; false after TimeoutMs.
     bool WaitIdle(int TimeoutMs);

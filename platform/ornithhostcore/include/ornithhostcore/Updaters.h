@@ -123,6 +123,16 @@ struct IFormUpdater : IModuleUpdater {
     virtual QString GetClassGroupClass() = 0;
 };
 
+// What a module handler of the code manager answers for its module: the
+// module's sources, whether a project owns it, and its save.
+struct IAssociatedModule : IInterface {
+    KX_INTERFACE(IAssociatedModule, IInterface, "{3C7A1E52-94D0-4B8F-A26E-0D5B8C1F7E17}");
+    virtual QString GetSource() = 0;
+    virtual QString GetInterfaceSource() = 0;
+    virtual bool IsModuleOwnedByProject(const IPtr<IOTAProject>& Project) = 0;
+    virtual void Save() = 0;
+};
+
 // The updaters object of a personality.
 struct ICreateUpdaters : IInterface {
     KX_INTERFACE(ICreateUpdaters, IInterface, "{74E0A2C6-9B31-4F8D-A5C2-3E6B0D8F1A16}");

@@ -19,6 +19,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 
 class TSourceToDoManager;
@@ -122,13 +124,15 @@ public:
     int GetManagedItemCount() override { return int(FManagedItems.size()); }
     IPtr<IToDoManager> GetManagedItem(int Index) override;
     IPtr<IToDoUpdater> GetUpdater() override;
-    void SetUpdater(const IPtr<IToDoUpdater>& Updater) override { FUpdater = Updater; }
+    void SetUpdater(const IPtr<IToDoUpdater>& Updater) override;
     void AddItem(int, const QString&) override {}
 
     // Parses one comment (its UTF-8 text, its 1-based file position) and
     // keeps the item when it is a to-do comment.
     virtual void ParseComment(QByteArrayView Text, int Position);
     QString GetName() const { return FName; }
+    // Owned by another manager (the files a project's uses entry lists).
+    bool IsManaged() const { return FIsManaged; }
     QString GetSourceFileName() const { return FSourceFileName.isEmpty() ? FName : FSourceFileName; }
     // The host has a document module of the file, shown in an editor view.
     bool HasView();
@@ -137,10 +141,12 @@ public:
 
 protected:
     QList<IPtr<TSourceToDoItem>> FItems;
-    bool FIsParsed = false;
+    // Set on the parse thread, cleared on the main thread.
+    std::atomic<bool> FIsParsed{false};
     QString FName;
     QString FSourceFileName;
-    IPtr<IToDoUpdater> FUpdater;
+    IPtr<IToDoUpdater> FUpdater; // under FUpdaterLock
+    std::recursive_mutex FUpdaterLock;
     QList<IPtr<IToDoManager>> FManagedItems;
     bool FIsManaged = false;
 };

@@ -2,13 +2,16 @@
 // extension ".todo", beside it and in the project.  Its items are to-do
 // comments, written as one brace comment per line; the reader takes
 // comments of every kind anywhere in the file and ignores the text between
-// them.  Here: the file's tokenizer, its updater, and the project-tree
-// creator of ".todo" files.
+// them.  Here: the file's tokenizer, its updater, the project-tree
+// creator of ".todo" files, and the module handler through which a ".todo"
+// document module answers the updater (IToDoUpdater).
 #pragma once
 
 #include "tasklist/Export.h"
 
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/Idetodointf.h"
+#include "hostdesign/ModuleHandlers.h"
 #include "hostdesign/ProjectManagerNodes.h"
 #include "ornithhostcore/SourceToDoUpdaters.h"
 #include "ornithhostcore/Scanner.h"
@@ -127,13 +130,56 @@ public:
     void Open(const IPtr<IModelContainer>&) override {}
 };
 
+// The gauntlet member (priority 1000): every document module of a ".todo"
+// file gets a TTodoCodeMgrModHandler.
+class TASKLIST_EXPORT TTodoGauntletHandler : public TModuleHandlerGauntletMember {
+public:
+    void AttachHandler(const IPtr<IInterface>& Module) override;
+};
+
+// The module handler of a ".todo" document module.  It keeps the module
+// updater the host's updaters registry makes for the file, and the
+// module's interface questions it cannot answer itself are asked of that
+// updater first (IToDoUpdater, IModuleUpdater), then of the handler.  A
+// question the updater passes back to the module while one is being
+// answered fails instead of recursing; the module's lock is held
+// throughout.
+class TASKLIST_EXPORT TTodoCodeMgrModHandler : public TNotifierObject, public Updaters::IAssociatedModule {
+public:
+    HResult QueryInterface(const TGUID& iid, void** obj) override;
+    std::int32_t _AddRef() override { return addRefImpl(); }
+    std::int32_t _Release() override { return releaseImpl(); }
+    ~TTodoCodeMgrModHandler() override;
+    // A handler added to the module's handlers.
+    static IPtr<TTodoCodeMgrModHandler> Create(TDocumentModule* SourceModule);
+
+    // IOTANotifier: the module goes; the handler forgets it.
+    void Destroyed() override;
+    // IAssociatedModule
+    QString GetSource() override;
+    QString GetInterfaceSource() override { return GetSource(); }
+    bool IsModuleOwnedByProject(const IPtr<IOTAProject>& Project) override;
+    void Save() override;
+
+    TDocumentModule* SourceModule() const { return FSourceModule; }
+    // Takes every handler off its module (as the package goes).
+    static void DetachAll();
+
+private:
+    explicit TTodoCodeMgrModHandler(TDocumentModule* SourceModule);
+    IPtr<Updaters::IModuleUpdater> FModuleUpdater;
+    TDocumentModule* FSourceModule;
+    bool FInQI = false;
+};
+
 // A ".todo" file name (without regard to case).
 TASKLIST_EXPORT bool IsToDoFile(const QString& FileName);
 
 namespace IDEToDoUpdaters {
-// Registers the ".todo" creator and updaters object, and lets the files'
-// document modules answer what their registered module updater answers
-// (the to-do updater); finalization takes all three back.
+// Registers the ".todo" creator and updaters object, and the gauntlet
+// member that lets the files' document modules answer what their
+// registered module updater answers (the to-do updater); finalization
+// takes all three back and the handlers off their modules.
 TASKLIST_EXPORT void initialization();
 TASKLIST_EXPORT void finalization();
 } // namespace IDEToDoUpdaters

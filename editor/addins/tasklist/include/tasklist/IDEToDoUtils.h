@@ -14,7 +14,9 @@
 #include "ornithhostcore/Scanner.h"
 
 #include <QByteArrayView>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -71,3 +73,29 @@ TASKLIST_EXPORT QString TrimText(const QString& Text);
 // A Pascal comment around a to-do body: "{" + body + "}" and CR LF, every
 // line break of the body made CR LF.
 TASKLIST_EXPORT QString MakePascalComment(const QString& Body);
+
+// A filter table of the to-do list (owners, categories or kinds): one entry
+// per value, compared exactly.  An entry's count is -1 while the value is
+// hidden; otherwise it counts the listed items that carry the value.
+class TASKLIST_EXPORT TToDoFilterList {
+public:
+    bool Contains(const QString& Name) const { return FEntries.contains(Name); }
+    // The entry's count; 0 when there is none.
+    int RefCount(const QString& Name) const { return FEntries.value(Name, 0); }
+    bool IsHidden(const QString& Name) const { return FEntries.value(Name, 0) == -1; }
+    // Enters the value with Count, or sets the count of its entry.
+    void Set(const QString& Name, int Count) { FEntries.insert(Name, Count); }
+    // Counts a listed item of the value up (a hidden entry stays hidden).
+    void CountUp(const QString& Name);
+    void SetHidden(const QString& Name, bool Hidden);
+    // Every entry that is not hidden gets 0.
+    void Reset();
+    void Clear() { FEntries.clear(); }
+    // The values of the entries that are hidden (Removed), that have 0
+    // (Zero), and of every entry with a count above 0.
+    QStringList ListValues(bool Removed, bool Zero) const;
+    QStringList Names() const { return FEntries.keys(); }
+
+private:
+    QMap<QString, int> FEntries;
+};

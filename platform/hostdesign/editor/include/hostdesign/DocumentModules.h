@@ -2,6 +2,10 @@
 // editor buffer, a modified flag and the file date it was read or written
 // with.  The module services find them by file name, save all, close all,
 // and a module reloads itself from disk or tells whether its file changed.
+// Every module the services make is handed to the module-handler gauntlet
+// (ModuleHandlers.h), whose members may add module handlers to it: objects
+// the module asks for the interfaces it does not answer itself, and that
+// hear Destroyed (IOTANotifier) when the module closes.
 //
 //     auto m = kx::openModule("/src/Main.pas");  // reads the file into an editor buffer
 //     m->Buffer()->SetText("...");               // modified
@@ -11,6 +15,7 @@
 #include "hostcore/HostEvents.h"
 #include "hostcore/Registrations.h"
 #include "hostdesign/EditorAPI.h"
+#include "hostdesign/ToolsAPI.h"
 #include "rtl/Interfaces.h"
 
 #include <QDateTime>
@@ -18,6 +23,7 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 
 class TDocumentModule;
 
@@ -26,9 +32,22 @@ class TDocumentModule;
 // the module, or null.
 using TModuleInterfaceProvider = std::function<IPtr<IInterface>(TDocumentModule* Module, const TGUID& Iid)>;
 
+// A document module's ToolsAPI face: its file and the editors of its
+// files.  What it does not answer itself, its module answers.
+struct IOTAModuleEditors : IInterface {
+    KX_INTERFACE(IOTAModuleEditors, IInterface, "{6B0E2D94-3F1A-4C57-8E26-D94A1B7C3E58}");
+    virtual QString GetFileName() = 0;
+    virtual int GetModuleFileCount() = 0;
+    // Null outside 0 .. count - 1.
+    virtual IPtr<IOTASourceEditor> GetModuleFileEditor(int Index) = 0;
+    // The editor the module shows now; null when it shows none.
+    virtual IPtr<IOTASourceEditor> GetCurrentEditor() = 0;
+};
+
 class HOSTDESIGN_EXPORT TDocumentModule : public TInterfacedObject, public IInterface {
 public:
-    // IInterface, then what the providers give, asked in the order added.
+    // IInterface, then what the module handlers answer, then what the
+    // providers give, each asked in the order added.
     HResult QueryInterface(const TGUID& iid, void** obj) override;
     std::int32_t _AddRef() override { return addRefImpl(); }
     std::int32_t _Release() override { return releaseImpl(); }
@@ -50,8 +69,25 @@ public:
     QString FileFilter() const { return fileFilter_; }
     void SetFileFilter(const QString& Filter) { fileFilter_ = Filter; }
 
+    // The module's ToolsAPI face (a new object on every call).
+    IPtr<IOTAModuleEditors> ModuleInterface();
+    // Module handlers: kept until removed or until the module closes (they
+    // then hear Destroyed when they answer IOTANotifier).  Adding one
+    // twice keeps one.
+    void AddModuleHandler(const IPtr<IInterface>& Handler);
+    void RemoveModuleHandler(const IPtr<IInterface>& Handler);
+    QList<IPtr<IInterface>> ModuleHandlers();
+    // The module's own lock (recursive), held by whoever reads or changes
+    // what the module's handlers keep.
+    std::recursive_mutex& Lock() { return lock_; }
+    // The module closes: its handlers hear Destroyed and are let go.
+    // Called by the module services when they close it.
+    void ModuleClosing();
+
 private:
     friend void closeModuleBuffer(TDocumentModule*);
+    std::recursive_mutex lock_;
+    QList<IPtr<IInterface>> handlers_;
     QString fileName_;
     IPtr<TEditBuffer> buffer_;
     QString savedText_;
@@ -71,6 +107,9 @@ HOSTDESIGN_EXPORT QList<IPtr<TDocumentModule>> openModules();
 HOSTDESIGN_EXPORT bool saveAllModules();
 // Closes every module with its editor; true.
 HOSTDESIGN_EXPORT bool closeAllModules();
+// Closes the open module of that file name (exact) with its editor; false
+// when none is open.
+HOSTDESIGN_EXPORT bool closeModule(const QString& FileName);
 
 // ---- what the module services add -----------------------------------------
 // The current module: the open module whose buffer is the editor's top

@@ -2,12 +2,15 @@
 // report for a file, kept per line of the editor buffer that shows it, for
 // the views to mark.  On a refresh the host asks the module's error
 // providers (IOTAModuleErrors) for the file's errors and hands them to
-// UpdateErrorMarks.
+// UpdateErrorMarks.  A document module's providers are its module
+// handlers that answer IOTAModuleErrors.
 //
 //     kx::refreshErrorMarks(providers, buffer->GetFileName(), buffer.get());
+//     kx::refreshModuleErrorMarks(module.get());          // the same for a module
 //     const auto marks = kx::errorMarks(buffer.get());   // line -> errors
 #pragma once
 
+#include "hostdesign/DocumentModules.h"
 #include "hostdesign/EditorAPI.h"
 #include "hostdesign/ModuleRegions.h"
 #include "rtl/Interfaces.h"
@@ -27,6 +30,14 @@ struct IOTAModuleErrors : IInterface {
     virtual TOTAErrors GetErrors(const QString& FileName) = 0;
 };
 
+// The host's own error source of a module, asked by the providers before
+// the language services: true when it answers the file's errors (Errors
+// then holds them).
+struct IOTAHostModuleErrors : IInterface {
+    KX_INTERFACE(IOTAHostModuleErrors, IInterface, "{27B1140A-7A75-487D-8A4B-74E6868B6AB6}");
+    virtual bool GetModuleErrors(const QString& FileName, TOTAErrors& Errors) = 0;
+};
+
 namespace kx {
 // Keeps Errors as the marks of Buffer, grouped by their start line.
 // Replace: the buffer's earlier marks go first; otherwise Errors are added
@@ -39,4 +50,10 @@ HOSTDESIGN_EXPORT QMap<int, TOTAErrors> errorMarks(TEditBuffer* Buffer);
 // providers' order, become Buffer's marks.  A null provider is skipped.
 HOSTDESIGN_EXPORT void refreshErrorMarks(const QList<IPtr<IOTAModuleErrors>>& Providers, const QString& FileName,
     TEditBuffer* Buffer);
+// The error providers of a document module: its module handlers that
+// answer IOTAModuleErrors, in the order added.
+HOSTDESIGN_EXPORT QList<IPtr<IOTAModuleErrors>> moduleErrorProviders(TDocumentModule* Module);
+// The refresh of a document module: its providers' errors of its file
+// become the marks of its buffer.
+HOSTDESIGN_EXPORT void refreshModuleErrorMarks(TDocumentModule* Module);
 } // namespace kx

@@ -104,6 +104,36 @@ public:
     virtual bool CanHandleFile(const QString& FileName) = 0;
 };
 
+// An outside source of to-do items (another package's), added to the to-do
+// list through its services.
+struct IOTAToDoManager : IInterface {
+    KX_INTERFACE(IOTAToDoManager, IInterface, "{3D4A0B56-71E2-4C0F-A8B9-5E2D6F1C7A34}");
+    virtual int GetItemCount() = 0;
+    virtual IPtr<INTAToDoItem> GetItem(int Index) = 0;
+};
+
+// The to-do list's services (the IDE services object answers them while the
+// list exists), in interface order.
+struct IOTAToDoServices : IInterface {
+    KX_INTERFACE(IOTAToDoServices, IInterface, "{F8FC00EF-B6A6-4B0D-9C43-2A7C9E1B5D61}");
+    // Appends an outside source; answers its index.
+    virtual int AddManager(const IPtr<IOTAToDoManager>& Manager) = 0;
+    virtual int AddNotifier(const IPtr<IInterface>& Notifier) = 0;
+    // The listed item; an index outside 0 .. count - 1 raises EListError.
+    virtual IPtr<INTAToDoItem> GetItem(int Index) = 0;
+    virtual int GetItemCount() = 0;
+    // Removes the outside source of that index (later ones move up) and
+    // collates the list again.
+    virtual void RemoveManager(int Index) = 0;
+    virtual void RemoveNotifier(int Index) = 0;
+    // Collates the list again.
+    virtual void UpdateList() = 0;
+};
+
+// The orders of the to-do list: action item, status, type, priority,
+// module, owner, category.
+enum TToDoSortOrder { tdsActionItem, tdsStatus, tdsType, tdsPriority, tdsModule, tdsOwner, tdsCategory };
+
 // A file-handler class: the updater of the files it accepts, for files that
 // have no document module.  The registry keeps the address.
 struct TToDoFileHandlerClass {
@@ -119,6 +149,10 @@ HOSTDESIGN_EXPORT extern IPtr<IToDoManager> (*CreateSourceToDoManagerProc)(
     const QString& Name, const QString& SourceFileName, bool IsManaged);
 // A new manager of the project's to-do file.
 HOSTDESIGN_EXPORT extern IPtr<IToDoManager> (*CreateProjectToDoManagerProc)(const QString& Name);
+// The to-do list's registry of manager creators (it owns what is
+// registered; a creator registered twice stays once).
+HOSTDESIGN_EXPORT extern void (*RegisterToDoManagerCreatorProc)(TToDoManagerCreator* Creator);
+HOSTDESIGN_EXPORT extern void (*UnRegisterToDoManagerCreatorProc)(TToDoManagerCreator* Creator);
 
 namespace kx {
 

@@ -40,6 +40,16 @@ struct IOTANotifier : IInterface {
     virtual void Modified() = 0;
 };
 
+// A notifier whose operations do nothing; handlers derive from it.
+class TNotifierObject : public TInterfacedObject, public IOTANotifier {
+public:
+    KX_INTERFACES(IOTANotifier)
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override {}
+    void Modified() override {}
+};
+
 enum TOTAFileNotification {
     ofnFileOpening,
     ofnFileOpened,

@@ -261,6 +261,8 @@ public:
     bool GetIsProject() override { return true; }
     bool GetIsProjectGroup() override { return false; }
     void AddModuleHandler(const IPtr<IInterface>& Handler) override;
+    // A handler leaves the project's document module (as its package goes).
+    void RemoveModuleHandler(const IPtr<IInterface>& Handler);
     void Modified() override { modified_ = true; }
     // IOTAProjectPlatforms
     QStringList GetSupportedPlatforms() override { return platforms_; }

@@ -27,6 +27,19 @@ struct IOTAModuleNotifier : IOTANotifier {
     virtual void ModuleRenamed(const QString& NewName) = 0;
 };
 
+// A module notifier whose operations do nothing; handlers derive from it
+// and answer what they need.
+class TModuleNotifierObject : public TInterfacedObject, public IOTAModuleNotifier {
+public:
+    KX_INTERFACES(IOTAModuleNotifier)
+    void AfterSave() override {}
+    void BeforeSave() override {}
+    void Destroyed() override {}
+    void Modified() override {}
+    bool CheckOverwrite() override { return true; }
+    void ModuleRenamed(const QString&) override {}
+};
+
 struct IOTAModuleNotifier90 : IOTAModuleNotifier {
     KX_INTERFACE(IOTAModuleNotifier90, IOTAModuleNotifier, "{6E2F1B37-A4C8-4D05-9B7E-3F8A2C6D1E02}");
     virtual bool AllowSave() = 0;

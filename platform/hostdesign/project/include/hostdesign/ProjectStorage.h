@@ -1,7 +1,7 @@
 // The host's project files: the project-file storage service (extension
 // nodes of the project file, handed by name to the notifier registered for
-// each), the module-handler gauntlet (members attach handlers to every
-// project module the host makes), and the reading and writing of an
+// each), the module-handler gauntlet run over every project module the
+// host makes (ModuleHandlers.h), and the reading and writing of an
 // in-memory project (TConfigurableProject) as a real MSBuild project file.
 //
 // Where a project file keeps its extension nodes:
@@ -20,6 +20,7 @@
 // project they can read.
 #pragma once
 
+#include "hostdesign/ModuleHandlers.h"
 #include "hostdesign/ProjectAPI.h"
 #include "rtl/Interfaces.h"
 
@@ -58,26 +59,10 @@ struct IOTAProjectFileStorage : IInterface {
     virtual QDomElement AddAdditionalNode(const IPtr<IInterface>& Project, const QString& NodeName) = 0;
 };
 
-// A member of the module-handler gauntlet: asked to attach its handlers to
-// every project module the host makes (kx::newProject, kx::loadProjectFile),
-// before the storage notifiers see the project.
-class HOSTDESIGN_EXPORT TModuleHandlerGauntletMember : public TInterfacedObject, public IInterface {
-public:
-    KX_INTERFACES(IInterface)
-    virtual void AttachHandler(const IPtr<IInterface>& Module) = 0;
-};
-
 namespace kx {
 
 // The host's storage service (what the IDE services object answers).
 HOSTDESIGN_EXPORT IPtr<IOTAProjectFileStorage> hostProjectFileStorage();
-
-// The gauntlet: members with a higher priority are asked first; equal
-// priorities in the order added.  Add answers an index for Remove.
-HOSTDESIGN_EXPORT int addModuleHandlerGauntletMember(const IPtr<TModuleHandlerGauntletMember>& Member, int Priority);
-HOSTDESIGN_EXPORT void removeModuleHandlerGauntletMember(int Index);
-// Hands a module the host opened to every member, highest priority first.
-HOSTDESIGN_EXPORT void runModuleHandlerGauntlet(const IPtr<IInterface>& Module);
 
 // Reads a project file into a new project: its properties "Platform" and
 // "Config" (the defaults, without condition) become the current platform
