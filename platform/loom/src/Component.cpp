@@ -1,5 +1,7 @@
 #include "loom/Component.h"
 
+#include "loom/Dialogs.h"
+
 TComponent::TComponent(TComponent* owner) : QObject(owner) {}
 
 TComponent::~TComponent() = default;
@@ -55,6 +57,15 @@ void TComponent::Loaded() {}
 void TComponent::GetChildren(const std::function<void(TComponent*)>&, TComponent*) {}
 
 TApplication::TApplication() : TComponent(nullptr) { SetName(QStringLiteral("Application")); }
+
+void TApplication::HandleException(const std::exception& E)
+{
+    if (OnException) {
+        OnException(E);
+        return;
+    }
+    MessageDlg(QString::fromUtf8(E.what()), mtError, mbOK);
+}
 
 TApplication* Application()
 {

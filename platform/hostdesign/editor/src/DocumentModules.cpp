@@ -1,6 +1,8 @@
 // The host's open document modules and their module services.
 #include "hostdesign/DocumentModules.h"
 
+#include "hostdesign/EditorSubViews.h"
+
 #include "rtl/Exceptions.h"
 
 #include <QFile>
@@ -188,6 +190,7 @@ IPtr<TDocumentModule> showModule(const QString& FileName)
 {
     IPtr<TDocumentModule> m = openModule(FileName);
     bringEditorToFront(m->Buffer());
+    showModuleViews(m.get());
     moduleActivatedEvent().Send();
     return m;
 }

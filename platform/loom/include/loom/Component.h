@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class TComponent;
@@ -67,6 +68,10 @@ class LOOM_EXPORT TApplication : public TComponent {
 public:
     TApplication();
     QString Title;
+    // The application's exception handler: OnException when set, else the
+    // error's message in an error box of the dialog service.
+    void HandleException(const std::exception& E);
+    std::function<void(const std::exception& E)> OnException;
 };
 
 LOOM_EXPORT TApplication* Application();
