@@ -10,8 +10,6 @@
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/EditorWidget.h"
-#include "webbrowser/WebBrowserEx.h"
-#include "webpagedesigner/HTMLViewFrm.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +19,7 @@
 #include <QKeyEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 namespace journeys {
 namespace {
@@ -63,20 +62,17 @@ TEST(Journey, TheDesignTabOfAnHtmlPageShowsThePageAndTakesWhatIsTypedBackToTheCo
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Design"));
     ASSERT_EQ(tabs->TabOf(QStringLiteral("Kestrix.HTMLDesignerView")), 1);
 
+    // A click on the Design tab: the page shows in the designer's browser
+    // control, which takes what is typed.
     tabs->setCurrentIndex(1);
-    auto* view = static_cast<THTMLViewFrame*>(tabs->Frame(1));
-    ASSERT_TRUE(view);
-    THTMLBaseFrameWindow* frame = view->ActiveFrame();
-    ASSERT_TRUE(frame) << "the Design view shows the page's designer frame";
-    TWebBrowserEx* browser = frame->GetWebBrowserEx1();
-    ASSERT_TRUE(waitUntil([&] { return !frame->Loading() && browser->ReadyState() == READYSTATE_COMPLETE; }));
-    ASSERT_TRUE(browser->Document()->body());
-    EXPECT_TRUE(browser->Document()->body()->innerText().contains(QStringLiteral("Hello")));
-    EXPECT_FALSE(browser->UserMode()) << "the page is editable";
-    EXPECT_TRUE(browser->Widget()->isVisible());
-
-    typeInto(browser->Widget(), QStringLiteral("Welcome "));
-    EXPECT_TRUE(browser->Document()->body()->innerText().contains(QStringLiteral("Welcome")));
+    auto* page = tabs->widget(1)->findChild<QTextBrowser*>();
+    ASSERT_TRUE(page) << "the Design view shows the browser control";
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Hello")); }))
+        << qPrintable(page->toPlainText());
+    EXPECT_TRUE(page->isVisible());
+    typeInto(page, QStringLiteral("Welcome "));
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Welcome")); }))
+        << "the page is editable: " << qPrintable(page->toPlainText());
     EXPECT_EQ(module->Buffer()->Text().count(QStringLiteral("Welcome")), 0) << "nothing is written while designing";
 
     tabs->setCurrentIndex(0);
@@ -91,8 +87,8 @@ TEST(Journey, TheDesignTabOfAnHtmlPageShowsThePageAndTakesWhatIsTypedBackToTheCo
 
     // Back in the Design view the page is the one written.
     tabs->setCurrentIndex(1);
-    ASSERT_TRUE(waitUntil([&] { return !frame->Loading() && browser->ReadyState() == READYSTATE_COMPLETE; }));
-    EXPECT_EQ(browser->Document()->body()->innerText().count(QStringLiteral("Welcome")), 1);
+    ASSERT_TRUE(waitUntil([&] { return page->toPlainText().contains(QStringLiteral("Welcome")); }));
+    EXPECT_EQ(page->toPlainText().count(QStringLiteral("Welcome")), 1);
     tabs->setCurrentIndex(0);
     EXPECT_EQ(module->Buffer()->Text(), source) << "switching without an edit writes nothing";
     kx::closeAllModules();

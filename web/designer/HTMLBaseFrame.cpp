@@ -12,6 +12,7 @@
 #include "hostdesign/EditWindows.h"
 #include "hostdesign/EditorSubViews.h"
 #include "loom/Dialogs.h"
+#include "loom/ExceptionHandler.h"
 #include "rtl/Exceptions.h"
 #include "webbrowser/MarkupWrappers.h"
 #include "webbrowser/WebBrowserEx.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -176,6 +178,11 @@ QString THTMLBaseFrameWindow::GetBrowserHTML(bool AsFragment)
         THTMLElement* body = doc->body();
         return body ? body->innerHTML() : QString();
     }
+    // The html element: whitespace the designer keeps before it stands in
+    // elements of its own at the document's level.
+    for (const THTMLNode::Ptr& n : doc->childNodes())
+        if (n->isElement() && static_cast<THTMLElement*>(n.get())->isHtml())
+            return static_cast<THTMLElement*>(n.get())->outerHTML();
     THTMLElement* root = doc->documentElement();
     return root ? root->outerHTML() : QString();
 }
@@ -515,6 +522,11 @@ QByteArray THTMLBaseFrameWindow::SaveWebBrowserToText(const QString& FileName, b
     if (wasClean) FWebBrowserEx1->ClearDirtyFlag();
     int caret = 0;
     const QByteArray formatted = FormatMarkup(FileName, html, doc->body(), caret);
+    // A page that formats to nothing is never written over the source.
+    static const QRegularExpression marker(QStringLiteral("<kest_caretpos\\s*>\\s*</kest_caretpos\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (formatted.trimmed().isEmpty() && !QString(html).remove(marker).trimmed().isEmpty())
+        throw Exception(QStringLiteral("The designer's page of %1 could not be formatted").arg(FileName));
     CaretPos = caret;
     return Prefix + GetUTF8StringFromStream(formatted);
 }
@@ -556,7 +568,7 @@ void THTMLBaseFrameWindow::LoadHTMLIntoCodeEditor(const IPtr<IInterface>& Contex
         SetEditorCaretPos(fileName, int(prefix.size()) + caret + 1);
     } catch (const std::exception& e) {
         FLastWriteBackFailed = true;
-        Application()->HandleException(e);
+        kx::HandleException(e);
     }
 }
 

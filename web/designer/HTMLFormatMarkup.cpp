@@ -21,6 +21,8 @@ struct FormatUnit {
 
 FormatUnit& unit()
 {
+    // The builder's symbol manager is made first, so that it goes last.
+    LocalMLSymbolManager();
     static FormatUnit u;
     return u;
 }

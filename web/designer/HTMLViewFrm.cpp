@@ -8,7 +8,9 @@
 #include "webpagedesigner/HTMLDesignerCommands.h"
 #include "webpagedesigner/HTMLDesignerOptions.h"
 
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/MainMenu.h"
+#include "loom/ExceptionHandler.h"
 #include "webbrowser/WebBrowserEx.h"
 
 #include <QHBoxLayout>
@@ -132,7 +134,7 @@ THTMLViewFrame::THTMLViewFrame(TComponent* AOwner) : TViewFrame(AOwner)
     OnViewClosed = [this](const IPtr<IInterface>& Context, TViewFrame*) { viewClosed(Context); };
     OnGetActive = [this] { return bool(FActiveHTMLFrame); };
     OnDesignerType = [this] { return FActiveHTMLFrame ? FActiveHTMLFrame->GetDesignerType() : QString(); };
-    OnEditAction = [this](const IPtr<IInterface>& Context, TEditAction Action) {
+    OnEditAction = [this](const IPtr<IInterface>& Context, int Action) {
         if (!FActiveHTMLFrame) return false;
         if (FActiveHTMLFrame->HandleEditAction(Context, Action)) return true;
         return editAction(Action);
@@ -255,11 +257,11 @@ void THTMLViewFrame::viewClosed(const IPtr<IInterface>& Context)
             FWebBrowserOwner = nullptr;
         }
     } catch (const std::exception& e) {
-        Application()->HandleException(e);
+        kx::HandleException(e);
     }
 }
 
-bool THTMLViewFrame::editAction(TEditAction Action)
+bool THTMLViewFrame::editAction(int Action)
 {
     TWebBrowserEx* b = commandsBrowser();
     if (b) {
@@ -283,9 +285,9 @@ bool THTMLViewFrame::editAction(TEditAction Action)
 void THTMLViewFrame::editValidCommands(const IPtr<IInterface>& Context, TEditStates& States)
 {
     if (TWebBrowserEx* b = commandsBrowser()) {
-        const std::pair<TEditAction, int> map[] = {{eaUndo, IDM_UNDO}, {eaRedo, IDM_REDO}, {eaCut, IDM_CUT}, {eaCopy, IDM_COPY}, {eaPaste, IDM_PASTE}, {eaDelete, IDM_DELETE}, {eaPrint, IDM_PRINT}, {eaSelectAll, IDM_SELECTALL}};
-        for (const auto& [action, command] : map)
-            if (b->QueryStatus(command) & OLECMDF_ENABLED) States |= editState(action);
+        const std::pair<TEditStateBit, int> map[] = {{esCanUndo, IDM_UNDO}, {esCanRedo, IDM_REDO}, {esCanCut, IDM_CUT}, {esCanCopy, IDM_COPY}, {esCanPaste, IDM_PASTE}, {esCanDelete, IDM_DELETE}, {esCanPrint, IDM_PRINT}, {esCanSelectAll, IDM_SELECTALL}};
+        for (const auto& [state, command] : map)
+            if (b->QueryStatus(command) & OLECMDF_ENABLED) States |= state;
     }
     if (FActiveHTMLFrame) {
         unsigned states = States;

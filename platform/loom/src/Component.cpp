@@ -1,7 +1,5 @@
 #include "loom/Component.h"
 
-#include "loom/Dialogs.h"
-
 TComponent::TComponent(TComponent* owner) : QObject(owner) {}
 
 TComponent::~TComponent() = default;
@@ -57,15 +55,6 @@ void TComponent::Loaded() {}
 void TComponent::GetChildren(const std::function<void(TComponent*)>&, TComponent*) {}
 
 TApplication::TApplication() : TComponent(nullptr) { SetName(QStringLiteral("Application")); }
-
-void TApplication::HandleException(const std::exception& E)
-{
-    if (OnException) {
-        OnException(E);
-        return;
-    }
-    MessageDlg(QString::fromUtf8(E.what()), mtError, mbOK);
-}
 
 TApplication* Application()
 {

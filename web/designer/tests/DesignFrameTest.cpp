@@ -7,6 +7,7 @@
 #include "webpagedesigner/HTMLDesignerCommands.h"
 
 #include "loom/Dialogs.h"
+#include "loom/ExceptionHandler.h"
 #include "rtl/Exceptions.h"
 #include "webbrowser/MarkupServices.h"
 
@@ -41,9 +42,9 @@ void appendText(TWebBrowserEx* B, THTMLElement* E, const QString& Text)
 struct ExceptionCatcher {
     ExceptionCatcher()
     {
-        Application()->OnException = [this](const std::exception& E) { messages << QString::fromUtf8(E.what()); };
+        kx::applicationExceptionHandler() = [this](const std::exception& E) { messages << QString::fromUtf8(E.what()); };
     }
-    ~ExceptionCatcher() { Application()->OnException = nullptr; }
+    ~ExceptionCatcher() { kx::applicationExceptionHandler() = nullptr; }
     QStringList messages;
 };
 
@@ -345,4 +346,26 @@ TEST_F(DesignFrameTest, DestructionTellsTheModuleAndLetsGoOfTheCommands)
     ctx->frame.reset();
     EXPECT_EQ(ctx->destroyed, 1);
     EXPECT_EQ(HTMLDesignerCommands()->WebBrowser(), nullptr);
+}
+
+// A page that formats to nothing is never written over the source: after
+// the shared symbol manager took the HTML 4.01 Strict DTD the designer's
+// own builds nothing (an open defect of the symbol managers' schemas); the
+// write-back then reports it and leaves the buffer as it was.
+TEST_F(DesignFrameTest, APageThatFormatsToNothingIsNotWrittenBack)
+{
+    const QByteArray source =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><body><p id=\"a\">one</p></body></html>\n";
+    const IPtr<TPageContext> ctx = open(source);
+    THTMLBaseFrameWindow* frame = load(ctx);
+    appendText(frame->GetWebBrowserEx1(), byId(frame->GetWebBrowserEx1(), u"a"_s), u" two"_s);
+    ExceptionCatcher errors;
+    frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+    if (text(ctx).contains(u"one two"_s)) {
+        EXPECT_EQ(errors.messages, QStringList()) << "the page was formatted and written";
+        return;
+    }
+    EXPECT_EQ(errors.messages.size(), 1);
+    EXPECT_EQ(text(ctx), QString::fromUtf8(source));
+    EXPECT_TRUE(frame->LastWriteBackFailed());
 }

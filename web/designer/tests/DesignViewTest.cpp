@@ -9,6 +9,7 @@
 #include "webpagedesigner/HTMLViewFrm.h"
 
 #include "hostcore/Settings.h"
+#include "hostdesign/ComponentRoot.h"
 #include "hostdesign/EditorSubViews.h"
 #include "hostdesign/EditorViews.h"
 #include "webbrowser/MarkupServices.h"
@@ -84,14 +85,14 @@ TEST_F(DesignViewTest, DisplayShowsTheModulesFrameAndTheCommandsDriveItsBrowser)
     ASSERT_TRUE(waitFor([&] { return !frame->Loading() && frame->GetWebBrowserEx1()->Document()->body(); }));
 
     // Nothing edited: the view's states follow the browser's commands.
-    EXPECT_FALSE(view.EditState(context(ctx)) & editState(eaUndo));
-    EXPECT_TRUE(view.EditState(context(ctx)) & editState(eaSelectAll));
+    EXPECT_FALSE(view.EditState(context(ctx)) & esCanUndo);
+    EXPECT_TRUE(view.EditState(context(ctx)) & esCanSelectAll);
     TWebBrowserEx* b = frame->GetWebBrowserEx1();
     TMarkupPointer::Ptr p = b->MarkupServices().CreateMarkupPointer();
     p->MoveAdjacentToElement(b->Document()->body()->children().front(), ELEM_ADJ_BeforeEnd);
     b->MoveCaretToPointer(p.get());
     b->TypeText(u" two"_s);
-    EXPECT_TRUE(view.EditState(context(ctx)) & editState(eaUndo));
+    EXPECT_TRUE(view.EditState(context(ctx)) & esCanUndo);
     EXPECT_TRUE(view.EditAction(context(ctx), eaUndo));
     EXPECT_FALSE(b->Document()->body()->innerHTML().contains(u"two"_s)) << "undo went to the browser";
 

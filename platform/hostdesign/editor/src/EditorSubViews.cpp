@@ -60,7 +60,7 @@ void TViewFrame::ViewClosed(const IPtr<IInterface>& Context)
     if (OnViewClosed) OnViewClosed(Context, this);
 }
 
-bool TViewFrame::EditAction(const IPtr<IInterface>& Context, TEditAction Action)
+bool TViewFrame::EditAction(const IPtr<IInterface>& Context, int Action)
 {
     return OnEditAction && OnEditAction(Context, Action);
 }
@@ -131,7 +131,7 @@ void TCustomEditorFrameView::Display(const IPtr<IInterface>& Context, TViewFrame
     if (ViewObject) ViewObject->Display(Context);
 }
 
-bool TCustomEditorFrameView::EditAction(const IPtr<IInterface>& Context, TEditAction Action, TViewFrame* ViewObject)
+bool TCustomEditorFrameView::EditAction(const IPtr<IInterface>& Context, int Action, TViewFrame* ViewObject)
 {
     return ViewObject && ViewObject->EditAction(Context, Action);
 }

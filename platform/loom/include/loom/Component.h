@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <exception>
 #include <functional>
 
 class TComponent;
@@ -68,10 +67,6 @@ class LOOM_EXPORT TApplication : public TComponent {
 public:
     TApplication();
     QString Title;
-    // The application's exception handler: OnException when set, else the
-    // error's message in an error box of the dialog service.
-    void HandleException(const std::exception& E);
-    std::function<void(const std::exception& E)> OnException;
 };
 
 LOOM_EXPORT TApplication* Application();

@@ -100,7 +100,7 @@ private:
     void display(const IPtr<IInterface>& Context);
     void hide(const IPtr<IInterface>& Context);
     void viewClosed(const IPtr<IInterface>& Context);
-    bool editAction(TEditAction Action);
+    bool editAction(int Action);
     void editValidCommands(const IPtr<IInterface>& Context, TEditStates& States);
     bool commandEnabled(const QString& Command);
     TAction* alignAction(int Affect) const;

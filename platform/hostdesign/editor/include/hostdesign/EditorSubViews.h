@@ -28,21 +28,10 @@
 class TDocumentModule;
 class TViewFrame;
 
-// The host's edit actions.
-enum TEditAction { eaUndo,
-                   eaRedo,
-                   eaCut,
-                   eaCopy,
-                   eaPaste,
-                   eaDelete,
-                   eaSelectAll,
-                   eaPrint,
-                   eaBufferList,
-                   eaSelectionList,
-                   eaEditOperations };
-// The host's edit states: bit n for the action of ordinal n.
+// The host's edit actions and edit states are those of the design-time
+// framework (TEditAction and TEditStateBit, hostdesign/ComponentRoot.h):
+// an action is its ordinal, the states a set of its bits.
 using TEditStates = unsigned;
-constexpr TEditStates editState(TEditAction A) { return 1u << A; }
 // The search states.
 enum TSearchState { ssCanFind = 1,
                     ssCanReplace = 2,
@@ -65,7 +54,7 @@ struct INTACustomEditorSubView : IInterface {
     // Makes the frame, owned by the edit window.
     virtual TViewFrame* CreateFrame(TEditWindow* Window) = 0;
     virtual void Display(const IPtr<IInterface>& Context, TViewFrame* ViewObject) = 0;
-    virtual bool EditAction(const IPtr<IInterface>& Context, TEditAction Action, TViewFrame* ViewObject) = 0;
+    virtual bool EditAction(const IPtr<IInterface>& Context, int Action, TViewFrame* ViewObject) = 0;
     virtual TEditStates GetEditState(const IPtr<IInterface>& Context, TViewFrame* ViewObject) = 0;
     virtual void Hide(const IPtr<IInterface>& Context, TViewFrame* ViewObject) = 0;
     virtual void ViewClosed(const IPtr<IInterface>& Context, TViewFrame* ViewObject) = 0;
@@ -85,7 +74,7 @@ public:
     std::function<void(const IPtr<IInterface>& Context, TViewFrame* ViewObject)> OnDisplay;
     std::function<void(const IPtr<IInterface>& Context, TViewFrame* ViewObject)> OnHide;
     std::function<void(const IPtr<IInterface>& Context, TViewFrame* ViewObject)> OnViewClosed;
-    std::function<bool(const IPtr<IInterface>& Context, TEditAction Action)> OnEditAction;
+    std::function<bool(const IPtr<IInterface>& Context, int Action)> OnEditAction;
     std::function<void(const IPtr<IInterface>& Context, TEditStates& States)> OnEditValidCommands;
     std::function<void(TSearchStates& States)> OnSearchValidCommands;
     std::function<void()> OnSearchFind;
@@ -107,7 +96,7 @@ public:
     void Display(const IPtr<IInterface>& Context);
     void Hide(const IPtr<IInterface>& Context);
     void ViewClosed(const IPtr<IInterface>& Context);
-    bool EditAction(const IPtr<IInterface>& Context, TEditAction Action);
+    bool EditAction(const IPtr<IInterface>& Context, int Action);
     TEditStates EditState(const IPtr<IInterface>& Context);
     TSearchStates SearchState();
     void SearchFind();
@@ -136,7 +125,7 @@ class HOSTDESIGN_EXPORT TCustomEditorFrameView : public TInterfacedObject, publi
 public:
     KX_INTERFACES(INTACustomEditorSubView)
     void Display(const IPtr<IInterface>& Context, TViewFrame* ViewObject) override;
-    bool EditAction(const IPtr<IInterface>& Context, TEditAction Action, TViewFrame* ViewObject) override;
+    bool EditAction(const IPtr<IInterface>& Context, int Action, TViewFrame* ViewObject) override;
     TEditStates GetEditState(const IPtr<IInterface>& Context, TViewFrame* ViewObject) override;
     void Hide(const IPtr<IInterface>& Context, TViewFrame* ViewObject) override;
     void ViewClosed(const IPtr<IInterface>& Context, TViewFrame* ViewObject) override;
