@@ -1,4 +1,19 @@
+// The designer's small helpers about pages, files and edit buffers.
 #include "webpagedesigner/HTMLUtil.h"
+
+#include "markupcompletion/MLSymbolManager.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TMLSymbolManager>& localManager()
+{
+    static std::unique_ptr<TMLSymbolManager> manager;
+    return manager;
+}
+
+} // namespace
 
 bool IsASPMarkupFileExt(const QString& Ext)
 {
@@ -6,3 +21,30 @@ bool IsASPMarkupFileExt(const QString& Ext)
         if (Ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) return true;
     return false;
 }
+
+TMLSymbolManager* LocalMLSymbolManager()
+{
+    auto& m = localManager();
+    if (!m) m = std::make_unique<TMLSymbolManager>();
+    return m.get();
+}
+
+QByteArray ReadFromEditReader(const IPtr<IOTAEditReader>& EditBuffer, qsizetype Position)
+{
+    QByteArray out;
+    const IPtr<IOTAEditReader110> reader = Supports<IOTAEditReader110>(EditBuffer);
+    if (!reader) return out;
+    constexpr qsizetype kPiece = 2048;
+    char piece[kPiece];
+    for (;;) {
+        const qsizetype n = reader->GetTextBytes(Position, piece, kPiece);
+        if (n <= 0) break;
+        out.append(piece, n);
+        Position += n;
+    }
+    return out;
+}
+
+namespace HTMLUtil {
+void finalization() { localManager().reset(); }
+} // namespace HTMLUtil

@@ -69,6 +69,33 @@ bool TPropEdit::Commit()
     return false;
 }
 
+TPropComboBox::TPropComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (field_ && (index < 0 || !field_->SetValue(itemData(index).toInt()))) UpdateControl();
+    });
+}
+
+void TPropComboBox::SetField(TEnumPropField* field, const QStringList& captions)
+{
+    const QSignalBlocker block(this);
+    clear();
+    field_ = field;
+    if (!field_) return;
+    const auto& values = field_->Values();
+    for (int i = 0; i < values.size(); ++i)
+        addItem(i < captions.size() ? captions[i] : values[i].first, values[i].second);
+    UpdateControl();
+}
+
+void TPropComboBox::UpdateControl()
+{
+    if (!field_) return;
+    const QSignalBlocker block(this);
+    setCurrentIndex(findData(field_->Value()));
+}
+
 TPropRadioGroup::TPropRadioGroup(QWidget* parent) : QGroupBox(parent), buttons_(new QButtonGroup(this))
 {
     new QVBoxLayout(this);

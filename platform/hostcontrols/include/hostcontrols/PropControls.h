@@ -60,6 +60,20 @@ private:
     QButtonGroup* buttons_ = nullptr;
 };
 
+// A drop-down list bound to an enumeration field: one entry per value, in
+// the field's order, with the captions given (the value names when fewer
+// are given); choosing an entry sets the field.
+class HOSTCONTROLS_EXPORT TPropComboBox : public QComboBox {
+public:
+    explicit TPropComboBox(QWidget* parent = nullptr);
+    void SetField(TEnumPropField* field, const QStringList& captions = {});
+    TEnumPropField* Field() const { return field_; }
+    void UpdateControl();
+
+private:
+    TEnumPropField* field_ = nullptr;
+};
+
 // An editable combo box bound to a string field whose drop-down list is a
 // history list of a THistoryManager; committing a text sets the field and
 // puts the text first in the history.

@@ -1,7 +1,9 @@
 // The host's open document modules and their module services.
 #include "hostdesign/DocumentModules.h"
 
+#include "hostdesign/EditorSubViews.h"
 #include "hostdesign/ModuleHandlers.h"
+
 #include "rtl/Exceptions.h"
 
 #include <QFile>
@@ -271,6 +273,7 @@ IPtr<TDocumentModule> showModule(const QString& FileName)
 {
     IPtr<TDocumentModule> m = openModule(FileName);
     bringEditorToFront(m->Buffer());
+    showModuleViews(m.get());
     moduleActivatedEvent().Send();
     return m;
 }

@@ -63,7 +63,7 @@ class WEBBROWSER_EXPORT TDisplayServices {
 public:
     explicit TDisplayServices(TWebBrowserEx* browser) : browser_(browser) {}
     TDisplayPointer::Ptr CreateDisplayPointer() { return browser_->CreateDisplayPointer(); }
-    HRESULT MoveCaretToPointer(const TDisplayPointer* p) { return p ? browser_->MoveCaretToPointer(p->At.get()) : E_POINTER; }
+    HRESULT MoveCaretToPointer(const TDisplayPointer* p) { return p ? browser_->MoveCaretToPointer(p->At.get()) : kx::web::E_POINTER; }
     void ShowCaret() { browser_->ShowCaret(); }
     void HideCaret() { browser_->HideCaret(); }
     TMarkupPointer::Ptr Caret() const { return browser_->Caret(); }

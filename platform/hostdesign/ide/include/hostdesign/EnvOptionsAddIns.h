@@ -43,5 +43,21 @@ private:
     QStringList fields_ = QStringList(kOptionFieldCount);
 };
 
+// The add-in base of option sets kept in property sets: a field's change
+// notification (OptionChanged) marks the set modified; LoadOptions and
+// SaveOptions are the set's to fill.  CustomizeDialog adds its sheets.
+class HOSTDESIGN_EXPORT TAddInOptionsEx : public TAddInOptions {
+public:
+    using TAddInOptions::TAddInOptions;
+    virtual void LoadOptions() {}
+    // Clears the modified mark.
+    virtual void SaveOptions() { modified_ = false; }
+    void OptionChanged() { modified_ = true; }
+    bool GetIsModified() override { return modified_; }
+
+private:
+    bool modified_ = false;
+};
+
 // Whether the host's property-sheet registry holds the class.
 HOSTDESIGN_EXPORT bool FindPropertySheetClass(const QString& className);

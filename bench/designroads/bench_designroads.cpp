@@ -1,0 +1,112 @@
+// The page designer's two roads through its frame (run by hand; see
+// bench/README.md), for a 1 MB and a 5 MB page of the Python
+// documentation's pages joined, in an edit buffer: the load road (parse
+// and encode with the shared parser, the UTF-16 stream, the control's
+// parse) and the write-back (the control's markup with the caret marker,
+// decoded, formatted, and the buffer replaced in one write).  In the same
+// run libxml2 parses the same bytes and serializes its tree.  Prints
+// min / median of the rounds and each road's ratio to libxml2 against the
+// goal (within 3 times libxml2).
+//
+//     bench_designroads [python-doc-folder] [rounds]
+#include "webpagedesigner/HTMLBaseFrame.h"
+
+#include "hostdesign/EditorAPI.h"
+#include "webbrowser/WebBrowserEx.h"
+
+#include "BenchPages.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
+
+#include <cstdio>
+
+using kx::bench::Figure;
+
+namespace {
+
+// The module's side as the frame asks it: the buffer's reader, writer and
+// source editor.
+class BufferContext : public TInterfacedObject, public IHtmUpdater {
+public:
+    KX_INTERFACES(IHtmUpdater)
+    explicit BufferContext(const IPtr<TEditBuffer>& Buffer) : buffer(Buffer) {}
+    IPtr<IOTAEditReader> CreateReader() override { return buffer->CreateReader(); }
+    IPtr<IOTAEditWriter> CreateWriter() override { return buffer->CreateUndoableWriter(); }
+    IPtr<IOTASourceEditor> GetSourceEditor() override { return IPtr<IOTASourceEditor>(new TSourceEditor(buffer)); }
+    bool GetReadOnly() override { return false; }
+    IPtr<TEditBuffer> buffer;
+};
+
+void waitLoaded(THTMLBaseFrameWindow& Frame)
+{
+    while (Frame.Loading() || Frame.GetWebBrowserEx1()->ReadyState() != READYSTATE_COMPLETE)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool run(const QString& Folder, qsizetype Size, int Rounds)
+{
+    const QByteArray page = kx::bench::joinedPage(Folder, Size);
+    if (page.isEmpty()) return false;
+    const IPtr<TEditBuffer> buffer = kx::openEditor(QStringLiteral("/bench/page.html"), QString::fromUtf8(page));
+    const IPtr<IInterface> context(static_cast<IHtmUpdater*>(new BufferContext(buffer)));
+    THTMLEditorFrame frame;
+    waitLoaded(frame);
+    const Figure load = kx::bench::time(Rounds, [&] {
+        frame.LoadHTMLIntoDesigner(context, 0);
+        waitLoaded(frame);
+    });
+    const Figure writeBack = kx::bench::time(Rounds, [&] {
+        buffer->SetText(QString::fromUtf8(page));
+        frame.LoadHTMLIntoCodeEditor(context, true, 0);
+    });
+    const qsizetype written = buffer->Utf8().size();
+    kx::closeEditor(buffer);
+
+    htmlDocPtr doc = nullptr;
+    const Figure parse = kx::bench::time(Rounds, [&] {
+        if (doc) xmlFreeDoc(doc);
+        doc = htmlReadMemory(page.constData(), int(page.size()), "page.html", "UTF-8",
+                             HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
+    });
+    int dumped = 0;
+    const Figure serialize = kx::bench::time(Rounds, [&] {
+        xmlChar* mem = nullptr;
+        htmlDocDumpMemoryFormat(doc, &mem, &dumped, 0);
+        xmlFree(mem);
+    });
+    xmlFreeDoc(doc);
+
+    const double peer = parse.median + serialize.median;
+    const double l = load.median / peer, w = writeBack.median / peer;
+    std::printf("page %.1f MB, %d rounds (min / median ms)\n", page.size() / 1048576.0, Rounds);
+    std::printf("  load road         %8.1f / %8.1f\n", load.min, load.median);
+    std::printf("  write-back        %8.1f / %8.1f  (%lld bytes)\n", writeBack.min, writeBack.median, qlonglong(written));
+    std::printf("  libxml2 parse     %8.1f / %8.1f\n", parse.min, parse.median);
+    std::printf("  libxml2 serialize %8.1f / %8.1f  (%d bytes)\n", serialize.min, serialize.median, dumped);
+    const bool met = l <= 3.0 && w <= 3.0;
+    std::printf("  load / libxml2 %.2f, write-back / libxml2 %.2f: goal (within 3 x) %s\n", l, w, met ? "met" : "not met");
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/doc/python3.11/html");
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    QTemporaryDir root;
+    kx::bench::useSchemasBelow(root, QStringLiteral(KX_SCHEMAS_DIR));
+    if (kx::bench::joinedPage(folder, 1024).isEmpty()) {
+        std::fprintf(stderr, "no pages under %s (python3.11-doc)\n", qPrintable(folder));
+        return 1;
+    }
+    bool met = true;
+    for (const qsizetype size : {qsizetype(1024 * 1024), qsizetype(5 * 1024 * 1024)}) met = run(folder, size, rounds) && met;
+    return met ? 0 : 2;
+}

@@ -1,0 +1,72 @@
+// libFuzzer harness of the designer's load and write-back roads with the
+// browser control between them, as the design frame takes a page: the
+// input (laid out as the document builder's harness reads it: a kind byte
+// picking ".html" or ".aspx", three skipped bytes, the page) is built with
+// the marker encoding and formatting kept and written by the plain writer
+// (the load road); the browser control parses that, text holding markup is
+// typed into its text areas, and its markup comes back (the control); the
+// builder decodes it and FormatMarkup's writer formats it with the text
+// areas' texts escaped (the write-back).  What was typed into a text area
+// stays that text area's text when the written page is read again.
+#include "RoadsBrowser.h"
+
+#include "webpagedesigner/HTMLUtil.h"
+#include "webpagedesigner/MLDOMBuilder.h"
+#include "webpagedesigner/MLDOMUtils.h"
+
+#include "HTMLFormatMarkup.h"
+
+#include "markupcompletion/MLSymbolManager.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// No schema file is loaded: the parser's own knowledge serves.
+class NoSchemas : public TMLSymbolManager {
+public:
+    void SetSchemaFile(const QString&) override {}
+};
+
+TMLSymbolManager* gRoadsManager = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    gRoadsManager = new NoSchemas;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 4) return 0;
+    const QString fileName = QString::fromLatin1((data[0] & 1) ? "f.aspx" : "f.html");
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data) + 4, qsizetype(size - 4));
+    TMLDOMBuilder load;
+    load.SetMLSymbolManager(gRoadsManager);
+    load.SetStructureOnly(false);
+    load.SetPreserveFormatting(true);
+    load.SetDOMEncoding(deEncode);
+    if (load.BuildDOM(text, fileName) != ParserContext(pcNone)) return 0;
+    THTMLWriter writer(&load.DOM());
+    const QString loaded = writer.GetOutputText();
+    QStringList typed;
+    const QString control = roadsBrowserPage(loaded, &typed);
+    if (control.isEmpty()) return 0;
+    int caret = 0;
+    const QByteArray written = kx::designer::formatMarkupText(fileName, control, &typed, caret);
+    if (caret < 0 || caret > written.size()) std::abort();
+    // A page whose text areas all came back as text areas keeps what was
+    // typed into each.
+    QStringList again;
+    if (roadsBrowserTextAreaCount(QString::fromUtf8(written), &again) == typed.size() && again != typed) {
+        for (const QString& t : typed)
+            if (t.contains(u'\0')) return 0;
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+// The interfaces through which the module of an HTML page, its designer
+// frame and the Design view talk: a page module answers IHTMLDesignerModule
+// (its designer frame, the frame's activation) and IHtmUpdater (readers and
+// writers of its source); designer variants may answer IHTMLTray and
+// IInsertUserControl; a frame answers IHTMLDesignerOptions.
+#pragma once
+
+#include "hostdesign/EditorAPI.h"
+#include "rtl/Interfaces.h"
+
+class THTMLBaseFrameWindow;
+
+struct IHTMLDesignerModule : IInterface {
+    KX_INTERFACE(IHTMLDesignerModule, IInterface, "{58389339-FE4B-4B00-98E6-5FF1BBBC3E16}");
+    // The module's designer frame, made on first request.
+    virtual THTMLBaseFrameWindow* GetHTMLEditor() = 0;
+    // The Design view shows the frame: the module loads the page when its
+    // source changed since.
+    virtual void DesignerActivating(const IPtr<IInterface>& Context) = 0;
+    virtual void Hide() = 0;
+    virtual bool GetShowTab() = 0;
+};
+
+struct IHtmUpdater : IInterface {
+    KX_INTERFACE(IHtmUpdater, IInterface, "{5C9BB30F-595A-4694-BC43-5979FA79AA15}");
+    virtual IPtr<IOTAEditReader> CreateReader() = 0;
+    virtual IPtr<IOTAEditWriter> CreateWriter() = 0;
+    virtual IPtr<IOTASourceEditor> GetSourceEditor() = 0;
+    virtual bool GetReadOnly() = 0;
+};
+
+// A designer with a tray below the page: its one operation answers whether
+// the tray shows.
+struct IHTMLTray : IInterface {
+    KX_INTERFACE(IHTMLTray, IInterface, "{32E23773-65D8-4D3D-B2A5-EBA6C792BBEB}");
+    virtual bool ShowTray() = 0;
+};
+
+struct IInsertUserControl : IInterface {
+    KX_INTERFACE(IInsertUserControl, IInterface, "{F7E1ABF6-F787-48DE-9B9A-1096462EAD5A}");
+    virtual void InsertUserControl() = 0;
+};
+
+struct IHTMLDesignerOptions : IInterface {
+    KX_INTERFACE(IHTMLDesignerOptions, IInterface, "{58F767A5-E6F4-4E93-9087-F3E1FE5DEA4F}");
+    // Whether inserted controls move into the page's form element.
+    virtual bool MoveIntoFormTag() = 0;
+};

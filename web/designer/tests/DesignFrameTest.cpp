@@ -1,0 +1,371 @@
+// The designer frame's two roads through a real page module: what loads
+// into the browser (valid pages, fragments, rejected sources), what goes
+// back into the code editor (the prefix, the edit, one undoable replace,
+// the caret), and the failures that must leave the buffer as it was.
+#include "DesignFrameFixture.h"
+
+#include "webpagedesigner/HTMLDesignerCommands.h"
+
+#include "loom/Dialogs.h"
+#include "loom/ExceptionHandler.h"
+#include "rtl/Exceptions.h"
+#include "webbrowser/MarkupServices.h"
+
+#include <QBuffer>
+
+// A using-directive of its own keeps this unit out of the parser tests'
+// unity batches (cmake/KxUnity.cmake): the browser control and the markup
+// parser share type names.
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+THTMLElement* byId(TWebBrowserEx* B, const QString& Id)
+{
+    for (THTMLElement* e : B->Document()->all())
+        if (e->id() == Id) return e;
+    return nullptr;
+}
+
+// An edit through the control's markup services: text at the end of the
+// element.
+void appendText(TWebBrowserEx* B, THTMLElement* E, const QString& Text)
+{
+    ASSERT_TRUE(E);
+    THTMLMarkupServices& services = B->MarkupServices();
+    TMarkupPointer::Ptr p = services.CreateMarkupPointer();
+    ASSERT_EQ(p->MoveAdjacentToElement(E, ELEM_ADJ_BeforeEnd), kx::web::S_OK);
+    ASSERT_EQ(services.InsertText(Text, p.get()), kx::web::S_OK);
+}
+
+// Collects what the application's exception handler is given.
+struct ExceptionCatcher {
+    ExceptionCatcher()
+    {
+        kx::applicationExceptionHandler() = [this](const std::exception& E) { messages << QString::fromUtf8(E.what()); };
+    }
+    ~ExceptionCatcher() { kx::applicationExceptionHandler() = nullptr; }
+    QStringList messages;
+};
+
+class RaisingFrame : public THTMLEditorFrame {
+public:
+    QString GetBrowserHTML(bool) override { throw Exception(u"the markup cannot be taken"_s); }
+};
+
+// A frame whose load road hands the control text it refuses (an unpaired
+// surrogate).
+class RefusedFrame : public THTMLEditorFrame {
+public:
+    QString PrepareHTML(const IPtr<IOTASourceEditor>&, bool& IsFragment, bool& IsValid, int,
+                        const THTMLErrorCallback&) override
+    {
+        IsFragment = false;
+        IsValid = true;
+        return u"<html><body><p>"_s + QChar(0xD800) + u"</p></body></html>"_s;
+    }
+};
+
+} // namespace
+
+TEST_F(DesignFrameTest, TheDesignerStreamIsUtf16AfterItsByteOrderMark)
+{
+    const QString html = u"<p>\u00e9"_s + QString::fromUcs4(U"\U0001D11E") + u"</p>"_s;
+    const std::unique_ptr<QBuffer> s = THTMLBaseFrameWindow::CreateDesignerStream(html);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->pos(), 0);
+    const QByteArray bytes = s->data();
+    ASSERT_EQ(bytes.size(), 2 + 2 * html.size());
+    EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2));
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), html.size()), html);
+}
+
+TEST_F(DesignFrameTest, WhatTheLoadRoadAcceptsAndWhatItShowsReadOnly)
+{
+    const struct {
+        const char* source;
+        const char* file;
+        bool valid;
+        bool fragment;
+    } cases[] = {
+        {"<html><head><title>t</title></head><body><p id=\"a\">x</p></body></html>", "page.html", true, false},
+        {"<p id=\"a\">only a paragraph</p>", "page.html", true, true},
+        {"", "page.html", true, true},
+        {"<html><body><p>x</p><!-- never closed", "page.html", false, false},
+        {"<html><body><script>var a = 1;", "page.html", false, false},
+        {"<html><body><p title=\"open>x</p></body></html>", "page.html", false, false},
+        {"<html><body><p", "page.html", false, false},
+        {"<html><body><asp:Label runat=\"server\" id=\"l\"><p>x</p></body></html>", "page.aspx", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const IPtr<TPageContext> ctx = open(c.source, QString::fromUtf8(c.file));
+        THTMLBaseFrameWindow* frame = load(ctx);
+        TWebBrowserEx* b = frame->GetWebBrowserEx1();
+        EXPECT_EQ(frame->IsValidHTML(), c.valid);
+        EXPECT_EQ(frame->IsFragment(), c.fragment);
+        EXPECT_EQ(b->UserMode(), !c.valid) << "an invalid source is shown read-only";
+        THTMLElement* body = b->Document()->body();
+        ASSERT_TRUE(body);
+        if (!c.valid) EXPECT_EQ(body->innerHTML(), QString());
+        if (c.fragment)
+            EXPECT_EQ(body->attributeText(u"ms_positioning"_s), u"flowlayout"_s) << "the fragment is a flow-layout body";
+        if (c.valid && QByteArray(c.source).contains("id=\"a\"")) EXPECT_TRUE(byId(b, u"a"_s));
+        EXPECT_FALSE(b->Modified()) << "a load changes nothing";
+        // Switching away writes nothing; even a forced write-back leaves
+        // an invalid source alone.
+        frame->ViewClosed(nullptr, context(ctx), nullptr);
+        EXPECT_EQ(ctx->writers, 0);
+        EXPECT_EQ(text(ctx), QString::fromUtf8(c.source));
+        frame->LoadHTMLIntoCodeEditor(context(ctx), true, 0);
+        EXPECT_EQ(ctx->writers, c.valid ? 1 : 0);
+        if (!c.valid) EXPECT_EQ(text(ctx), QString::fromUtf8(c.source));
+        kx::closeAllModules();
+    }
+}
+
+TEST_F(DesignFrameTest, TheTitlesAttributesComeBackAfterTheLoad)
+{
+    const IPtr<TPageContext> ctx =
+        open("<html><head><title lang=\"en\" dir='ltr'>T</title></head><body><p>x</p></body></html>");
+    TWebBrowserEx* b = load(ctx)->GetWebBrowserEx1();
+    const std::vector<THTMLElement*> titles = b->Document()->getElementsByTagName(u"title"_s);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0]->attributeText(u"lang"_s), u"en"_s);
+    EXPECT_EQ(titles[0]->attributeText(u"dir"_s), u"ltr"_s);
+    EXPECT_FALSE(b->Modified());
+    EXPECT_FALSE(b->UndoManager().CanUndo()) << "putting them back is no edit of the person's";
+    // The control's markup leaves them out; the write-back keeps them.
+    appendText(b, b->Document()->body()->children().front(), u"y"_s);
+    ctx->frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+    EXPECT_TRUE(text(ctx).startsWith(u"<html><head><title lang=\"en\" dir=\"ltr\">T</title></head>"_s)) << qPrintable(text(ctx));
+}
+
+TEST_F(DesignFrameTest, AWriteBackKeepsThePrefixAndTheEditInOneUndoableReplace)
+{
+    const QByteArray prefix = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<%@ Page Language=\"C#\" %>";
+    const QByteArray source = prefix + "  \n\n<html>\n<head><title>t</title></head>\n<body>\n<p id=\"a\">one</p>\n</body>\n</html>\n";
+    const IPtr<TPageContext> ctx = open(source);
+    THTMLBaseFrameWindow* frame = load(ctx);
+    TWebBrowserEx* b = frame->GetWebBrowserEx1();
+    appendText(b, byId(b, u"a"_s), u" two"_s);
+    ASSERT_TRUE(b->Modified());
+    frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+    const QString written = text(ctx);
+    ASSERT_TRUE(written.startsWith(QString::fromUtf8(prefix))) << qPrintable(written);
+    EXPECT_TRUE(written.mid(prefix.size()).trimmed().startsWith(u"<html>"_s)) << qPrintable(written);
+    EXPECT_TRUE(written.contains(u"<p id=\"a\">one two</p>"_s)) << qPrintable(written);
+    EXPECT_EQ(ctx->writers, 1);
+    EXPECT_TRUE(ctx->module->Buffer()->Undo());
+    EXPECT_EQ(text(ctx), QString::fromUtf8(source)) << "one undo takes the whole write-back back";
+}
+
+TEST_F(DesignFrameTest, AFragmentGoesBackAsTheBodysContentAndAnUnchangedPageNotAtAll)
+{
+    const IPtr<TPageContext> ctx = open("<p id=\"a\">one</p>");
+    THTMLBaseFrameWindow* frame = load(ctx);
+    frame->ViewClosed(nullptr, context(ctx), nullptr);
+    EXPECT_EQ(ctx->writers, 0) << "an unchanged page is not written back";
+    appendText(frame->GetWebBrowserEx1(), byId(frame->GetWebBrowserEx1(), u"a"_s), u" two"_s);
+    frame->ViewClosed(nullptr, context(ctx), nullptr);
+    EXPECT_EQ(ctx->writers, 1);
+    EXPECT_EQ(text(ctx).trimmed(), u"<p id=\"a\">one two</p>"_s);
+    const QString once = text(ctx);
+    frame->ViewClosed(nullptr, context(ctx), nullptr);
+    EXPECT_EQ(ctx->writers, 1) << "a second write-back without an edit writes nothing";
+    EXPECT_EQ(text(ctx), once);
+}
+
+TEST_F(DesignFrameTest, AReadOnlyBufferIsWrittenOnlyAfterYes)
+{
+    for (const TModalResult answer : {mrNo, mrYes}) {
+        const QByteArray source = "<html><body><p id=\"a\">one</p></body></html>";
+        const IPtr<TPageContext> ctx = open(source);
+        THTMLBaseFrameWindow* frame = load(ctx);
+        ctx->module->Buffer()->SetIsReadOnly(true);
+        appendText(frame->GetWebBrowserEx1(), byId(frame->GetWebBrowserEx1(), u"a"_s), u" two"_s);
+        ExceptionCatcher errors;
+        kx::DialogScript::clear();
+        kx::DialogScript::push(answer);
+        frame->ViewClosed(nullptr, context(ctx), nullptr);
+        ASSERT_EQ(kx::DialogScript::asked().size(), 1);
+        EXPECT_EQ(kx::DialogScript::asked()[0].type, mtConfirmation);
+        if (answer == mrNo) {
+            EXPECT_EQ(errors.messages, QStringList{kx::designer::noFileWriterMessage(ctx->module->FileName())});
+            EXPECT_EQ(text(ctx), QString::fromUtf8(source));
+            EXPECT_TRUE(ctx->module->Buffer()->GetIsReadOnly());
+            EXPECT_TRUE(frame->LastWriteBackFailed());
+            EXPECT_TRUE(frame->BrowserModified()) << "the edit waits for the next write-back";
+        } else {
+            EXPECT_EQ(errors.messages, QStringList());
+            EXPECT_TRUE(text(ctx).contains(u"one two"_s));
+            EXPECT_FALSE(ctx->module->Buffer()->GetIsReadOnly());
+        }
+        kx::closeAllModules();
+    }
+}
+
+// The buffer is replaced only once the whole new text exists: a failure
+// while the text is made, or no writer, leaves it as it was and is
+// reported.
+TEST_F(DesignFrameTest, AFailedWriteBackLeavesTheBufferUntouched)
+{
+    for (const bool noWriter : {false, true}) {
+        const QByteArray source = "<html><body><p id=\"a\">one</p></body></html>";
+        const IPtr<TPageContext> ctx = open(source);
+        if (!noWriter) ctx->makeFrame = [] { return std::make_unique<RaisingFrame>(); };
+        ctx->refuseWriter = noWriter;
+        THTMLBaseFrameWindow* frame = load(ctx);
+        appendText(frame->GetWebBrowserEx1(), byId(frame->GetWebBrowserEx1(), u"a"_s), u" two"_s);
+        ExceptionCatcher errors;
+        frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+        EXPECT_EQ(errors.messages.size(), 1);
+        EXPECT_EQ(text(ctx), QString::fromUtf8(source));
+        EXPECT_FALSE(ctx->module->Buffer()->Undo()) << "nothing was written";
+        EXPECT_TRUE(frame->LastWriteBackFailed());
+        kx::closeAllModules();
+    }
+}
+
+TEST_F(DesignFrameTest, TextTypedIntoATextAreaGoesBackAsText)
+{
+    const IPtr<TPageContext> ctx = open("<html><body><form><textarea id=\"t\">old</textarea></form></body></html>");
+    THTMLBaseFrameWindow* frame = load(ctx);
+    TWebBrowserEx* b = frame->GetWebBrowserEx1();
+    const QString typed = u"a < b & </textarea><p>x"_s;
+    byId(b, u"t"_s)->setInnerText(typed);
+    frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+    EXPECT_TRUE(text(ctx).contains(u">a &lt; b &amp; &lt;/textarea>&lt;p>x</textarea>"_s)) << qPrintable(text(ctx));
+    // Loaded again, the text area holds what was typed, and nothing else
+    // became markup.
+    THTMLBaseFrameWindow* again = load(ctx);
+    EXPECT_EQ(byId(again->GetWebBrowserEx1(), u"t"_s)->innerText(), typed);
+    EXPECT_TRUE(again->GetWebBrowserEx1()->Document()->getElementsByTagName(u"p"_s).empty());
+}
+
+TEST_F(DesignFrameTest, TheModuleHearsOfChangesOncePerRun)
+{
+    const IPtr<TPageContext> ctx = open("<html><body><p id=\"a\">one</p></body></html>");
+    THTMLBaseFrameWindow* frame = load(ctx);
+    TWebBrowserEx* b = frame->GetWebBrowserEx1();
+    appendText(b, byId(b, u"a"_s), u" two"_s);
+    appendText(b, byId(b, u"a"_s), u" three"_s);
+    ASSERT_TRUE(waitFor([&] { return ctx->modified > 0; }));
+    appendText(b, byId(b, u"a"_s), u" four"_s);
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(ctx->modified, 1);
+    frame->ViewClosed(nullptr, context(ctx), nullptr);
+    appendText(b, byId(b, u"a"_s), u" five"_s);
+    EXPECT_TRUE(waitFor([&] { return ctx->modified == 2; })) << "a new run after the write-back";
+}
+
+// The first hand-over never moves the caret; later ones move it where the
+// browser's caret stood when the Design view was displayed since.
+TEST_F(DesignFrameTest, TheCaretGoesWhereTheBrowsersCaretStood)
+{
+    const IPtr<TPageContext> ctx = open("<html>\n<body>\n<p id=\"a\">one</p>\n<p id=\"b\">two</p>\n</body>\n</html>\n");
+    THTMLBaseFrameWindow* frame = load(ctx);
+    TWebBrowserEx* b = frame->GetWebBrowserEx1();
+    IPtr<TEditView> view(ctx->module->Buffer()->View(0));
+    view->SetCursorPos({1, 1});
+    const auto caretInto = [&](const QString& Id) {
+        TMarkupPointer::Ptr p = b->MarkupServices().CreateMarkupPointer();
+        ASSERT_EQ(p->MoveAdjacentToElement(byId(b, Id), ELEM_ADJ_BeforeEnd), kx::web::S_OK);
+        ASSERT_EQ(b->MoveCaretToPointer(p.get()), kx::web::S_OK);
+    };
+    frame->Display(nullptr, context(ctx), nullptr);
+    caretInto(u"b"_s);
+    appendText(b, byId(b, u"a"_s), u"!"_s);
+    frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+    EXPECT_EQ(frame->UpdateCount(), 1);
+    EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{1, 1})) << "the first hand-over";
+    frame->ClearModified();
+
+    frame->Display(nullptr, context(ctx), nullptr);
+    caretInto(u"b"_s);
+    appendText(b, byId(b, u"a"_s), u"?"_s);
+    frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+    const QString written = text(ctx);
+    const qsizetype at = written.indexOf(u"two</p>"_s) + 3;
+    const qsizetype lineStart = written.lastIndexOf(u'\n', at - 1) + 1;
+    EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{int(at - lineStart) + 1, int(written.left(at).count(u'\n')) + 1}))
+        << qPrintable(written);
+    EXPECT_FALSE(written.contains(u"kest_caretpos"_s));
+    EXPECT_FALSE(b->Document()->body()->innerHTML().contains(u"kest_caretpos"_s)) << "the marker went again";
+
+    // Without a display since, the caret stays.
+    view->SetCursorPos({1, 1});
+    appendText(b, byId(b, u"a"_s), u"."_s);
+    frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+    EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{1, 1}));
+}
+
+TEST_F(DesignFrameTest, APageTheControlRefusesLoadsTheEmptyReadOnlyPage)
+{
+    const QByteArray source = "<html><body><p>x</p></body></html>";
+    const IPtr<TPageContext> ctx = open(source);
+    ctx->makeFrame = [] { return std::make_unique<RefusedFrame>(); };
+    THTMLBaseFrameWindow* frame = load(ctx);
+    EXPECT_FALSE(frame->IsValidHTML());
+    EXPECT_TRUE(frame->GetWebBrowserEx1()->UserMode());
+    frame->LoadHTMLIntoCodeEditor(context(ctx), true, 0);
+    EXPECT_EQ(ctx->writers, 0);
+    EXPECT_EQ(text(ctx), QString::fromUtf8(source));
+}
+
+TEST_F(DesignFrameTest, InvalidUtf8LoadsAndIsLeftAsReadUntilAnEdit)
+{
+    const QByteArray source = "<html><body><p id=\"a\">a\xC3(b</p></body></html>";
+    const IPtr<TPageContext> ctx = open(source);
+    const QString before = text(ctx);
+    THTMLBaseFrameWindow* frame = load(ctx);
+    EXPECT_TRUE(frame->IsValidHTML());
+    frame->ViewClosed(nullptr, context(ctx), nullptr);
+    EXPECT_EQ(text(ctx), before);
+}
+
+TEST_F(DesignFrameTest, TheEditSurvivesTheBrowserWindowBeingMadeAnew)
+{
+    const IPtr<TPageContext> ctx = open("<html><body><p id=\"a\">one</p></body></html>");
+    THTMLBaseFrameWindow* frame = load(ctx);
+    TWebBrowserEx* b = frame->GetWebBrowserEx1();
+    appendText(b, byId(b, u"a"_s), u" two"_s);
+    b->RecreateWnd();
+    ASSERT_TRUE(waitFor([&] { return byId(b, u"a"_s) && !frame->Loading() && b->ReadyState() == READYSTATE_COMPLETE; }));
+    EXPECT_EQ(byId(b, u"a"_s)->innerText(), u"one two"_s);
+    EXPECT_TRUE(frame->BrowserModified());
+    frame->ViewClosed(nullptr, context(ctx), nullptr);
+    EXPECT_TRUE(text(ctx).contains(u"one two"_s)) << qPrintable(text(ctx));
+}
+
+TEST_F(DesignFrameTest, DestructionTellsTheModuleAndLetsGoOfTheCommands)
+{
+    const IPtr<TPageContext> ctx = open("<html><body><p>x</p></body></html>");
+    THTMLBaseFrameWindow* frame = load(ctx);
+    HTMLDesignerCommands()->AttachBrowser(frame->GetWebBrowserEx1());
+    ctx->frame.reset();
+    EXPECT_EQ(ctx->destroyed, 1);
+    EXPECT_EQ(HTMLDesignerCommands()->WebBrowser(), nullptr);
+}
+
+// A page that formats to nothing is never written over the source: after
+// the shared symbol manager took the HTML 4.01 Strict DTD the designer's
+// own builds nothing (an open defect of the symbol managers' schemas); the
+// write-back then reports it and leaves the buffer as it was.
+TEST_F(DesignFrameTest, APageThatFormatsToNothingIsNotWrittenBack)
+{
+    const QByteArray source =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><body><p id=\"a\">one</p></body></html>\n";
+    const IPtr<TPageContext> ctx = open(source);
+    THTMLBaseFrameWindow* frame = load(ctx);
+    appendText(frame->GetWebBrowserEx1(), byId(frame->GetWebBrowserEx1(), u"a"_s), u" two"_s);
+    ExceptionCatcher errors;
+    frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+    if (text(ctx).contains(u"one two"_s)) {
+        EXPECT_EQ(errors.messages, QStringList()) << "the page was formatted and written";
+        return;
+    }
+    EXPECT_EQ(errors.messages.size(), 1);
+    EXPECT_EQ(text(ctx), QString::fromUtf8(source));
+    EXPECT_TRUE(frame->LastWriteBackFailed());
+}
