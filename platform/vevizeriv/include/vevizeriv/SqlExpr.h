@@ -81,6 +81,11 @@ public:
     // file or the connection is missing.
     void LoadParamsFromIniFile(const QString& fileName = {});
 
+    // A new, closed connection without owner with this one's driver,
+    // connection name, parameters, login prompt, login event and table
+    // scope (the caller owns it).
+    TSQLConnection* CloneConnection() const;
+
     bool Connected() const;
     void SetConnected(bool connected);
     void Open() { SetConnected(true); }
