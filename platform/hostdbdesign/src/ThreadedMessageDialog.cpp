@@ -67,6 +67,8 @@ void TThreadedMessageDialogThread::Execute()
         std::lock_guard<std::mutex> guard(state_->lock);
         if (state_->stage == Stage::Working) {
             state_->stage = Stage::AfterWork;
+            if (errorTarget_)
+                *errorTarget_ = error;
             runProc = ok && static_cast<bool>(afterSuccess_);
         }
     }
@@ -90,6 +92,7 @@ bool TThreadedMessageDialog::ShowMessage(const QString& message, TThreadedMessag
     if (!thread)
         throw Exception(QStringLiteral("No work to wait for"));
     thread->afterSuccess_ = proc;
+    thread->errorTarget_ = &errorMessage;
 
     QDialog form;
     form.setObjectName(QStringLiteral("ThreadedMessageDialog"));
@@ -145,7 +148,6 @@ bool TThreadedMessageDialog::ShowMessage(const QString& message, TThreadedMessag
     // The work has ended (or its procedure runs): take its answer.
     thread->WaitFor();
     const bool ok = thread->Succeeded();
-    errorMessage = thread->ErrorMessage();
     std::exception_ptr procError = thread->state_->procError;
     delete thread;
     if (procError)

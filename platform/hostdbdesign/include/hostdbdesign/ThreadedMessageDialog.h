@@ -14,7 +14,8 @@
 //   error text saying so; the work is left to end on its own (its result
 //   is ignored);
 // - after a successful work, the given procedure runs on the worker thread
-//   before Finish: whatever the work opened belongs to that thread (a
+//   (after the work's error text has reached the caller's variable, which
+//   the procedure may then change) before Finish: whatever the work opened belongs to that thread (a
 //   database handle can only be used where it was opened);
 // - the dialog takes the thread over in every case: it is freed once it
 //   has ended (at once when it has, else later by the main thread's event
@@ -57,6 +58,9 @@ private:
     void Execute() final;
 
     std::function<void()> afterSuccess_;
+    // The caller's error text: written by the worker once the work has
+    // ended and not been given up (the caller waits for it then).
+    QString* errorTarget_ = nullptr;
     std::unique_ptr<TThreadedMessageDialogThreadState> state_;
     std::atomic<bool> succeeded_{false};
     QString errorMessage_;
