@@ -151,6 +151,12 @@ private:
     std::unique_ptr<TPersistent> paramsObject_;
 };
 
+// The table a query reads: the name after the FROM of a SELECT, as written
+// there (quotes and a schema part kept); empty when the text is no SELECT,
+// has no FROM, or reads more than one table (a comma or a JOIN after the
+// name).  Comments and string literals are skipped.
+VEVIZERIV_EXPORT QString GetTableNameFromQuery(const QString& sql);
+
 enum class TSQLCommandType { ctQuery, ctTable, ctStoredProc, ctServerMethod };
 
 // A data set over a connection: a query, a whole table or a stored procedure.
