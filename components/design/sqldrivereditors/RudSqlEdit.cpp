@@ -119,8 +119,8 @@ void TVEVizerivSqlEditForm::scopeFrom(const TSQLConnection* connection)
 {
     for (int i = 0; i < TableScopeCheckListBox->count(); ++i)
         TableScopeCheckListBox->item(i)->setCheckState(connection && (connection->TableScope & (1u << i))
-                                                            ? Qt::Checked
-                                                            : Qt::Unchecked);
+                                                           ? Qt::Checked
+                                                           : Qt::Unchecked);
 }
 
 unsigned TVEVizerivSqlEditForm::scopeBits() const

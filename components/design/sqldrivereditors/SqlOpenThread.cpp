@@ -18,7 +18,7 @@ const QString kPassword = QStringLiteral("PASSWORD");
 
 TLoginProxy::TLoginProxy(TComponent* owner, const QString& userName, const QString& password)
     : TComponent(owner), FUserName(userName), FPassword(password)
-{ }
+{}
 
 TLoginProxy::~TLoginProxy() = default;
 

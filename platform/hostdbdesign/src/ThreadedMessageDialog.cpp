@@ -27,7 +27,9 @@ std::atomic<int> pendingThreads{0};
 // The hand-over between the dialog and the worker once the work is done:
 // either the dialog gives the work up first, or the worker starts the
 // procedure first and the dialog then waits for it.
-enum class Stage { Working, AfterWork, GivenUp };
+enum class Stage { Working,
+                   AfterWork,
+                   GivenUp };
 
 constexpr int kTimedOut = 100;
 
@@ -41,7 +43,7 @@ struct TThreadedMessageDialogThreadState {
 
 TThreadedMessageDialogThread::TThreadedMessageDialogThread()
     : state_(std::make_unique<TThreadedMessageDialogThreadState>())
-{ }
+{}
 
 TThreadedMessageDialogThread::~TThreadedMessageDialogThread()
 {

@@ -152,9 +152,10 @@ TEST_F(ThreadedMessageDialogTest, CancelAndTimeOutAnswerFalseAtOnceAndTheThreadI
         kx::DialogScript::push(answer);
         bool procRan = false;
         QString error;
-        const bool ok = TThreadedMessageDialog::ShowMessage(QStringLiteral("Connecting..."),
-                                                            new GatedThread(probe, &gate, true),
-                                                            [&] { procRan = true; }, error, c.cancel ? 0 : 30);
+        const bool ok = TThreadedMessageDialog::ShowMessage(
+            QStringLiteral("Connecting..."),
+            new GatedThread(probe, &gate, true),
+            [&] { procRan = true; }, error, c.cancel ? 0 : 30);
         EXPECT_FALSE(ok) << c.name;
         EXPECT_EQ(error, c.wantError) << c.name;
         EXPECT_EQ(TThreadedMessageDialog::PendingThreads(), 1) << c.name;
@@ -176,8 +177,9 @@ TEST_F(ThreadedMessageDialogTest, HeadlessWithoutAScriptTheDialogWaitsForTheWork
     gate.release();
     QString error;
     bool procRan = false;
-    EXPECT_TRUE(TThreadedMessageDialog::ShowMessage(QStringLiteral("Working"), new GatedThread(probe, &gate, true),
-                                                    [&] { procRan = true; }, error, TThreadedMessageDialog::INFINITE));
+    EXPECT_TRUE(TThreadedMessageDialog::ShowMessage(
+        QStringLiteral("Working"), new GatedThread(probe, &gate, true),
+        [&] { procRan = true; }, error, TThreadedMessageDialog::INFINITE));
     EXPECT_TRUE(procRan);
     EXPECT_EQ(probe.alive.load(), 0);
     EXPECT_EQ(kx::DialogScript::pending(), 0);
@@ -188,8 +190,9 @@ TEST_F(ThreadedMessageDialogTest, AProcedureThatRaisesSomethingElseThanAnExcepti
     Probe probe;
     kx::DialogScript::push(TThreadedMessageDialog::WaitAnswer());
     QString error;
-    EXPECT_THROW(TThreadedMessageDialog::ShowMessage(QStringLiteral("Working"), new GatedThread(probe, nullptr, true),
-                                                     [] { throw 42; }, error, 0),
+    EXPECT_THROW(TThreadedMessageDialog::ShowMessage(
+                     QStringLiteral("Working"), new GatedThread(probe, nullptr, true),
+                     [] { throw 42; }, error, 0),
                  int);
     EXPECT_EQ(probe.alive.load(), 0);
 }

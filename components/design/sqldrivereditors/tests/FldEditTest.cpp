@@ -46,8 +46,7 @@ TEST_F(FldEditTest, QuotedNamesAreReadWithoutQuotesAndOnlyNamesThatNeedItAreQuot
         QString result;
     };
     const Case cases[] = {
-        {QStringLiteral("\"Last Name\",ID"), QStringLiteral("\""), {"ID", "Last Name", "id"}, {"Last Name", "ID"},
-         QStringLiteral("\"Last Name\", ID")},
+        {QStringLiteral("\"Last Name\",ID"), QStringLiteral("\""), {"ID", "Last Name", "id"}, {"Last Name", "ID"}, QStringLiteral("\"Last Name\", ID")},
         {QStringLiteral("id"), QStringLiteral("\""), {"id"}, {"id"}, QStringLiteral("\"id\"")},
         {QStringLiteral("`ZOË`, B_1"), QStringLiteral("`"), {"ZOË", "B_1"}, {"ZOË", "B_1"}, QStringLiteral("`ZOË`, B_1")},
         {QStringLiteral("A,GONE,b"), QString(), {"A", "B"}, {"A", "b"}, QStringLiteral("A,b")},

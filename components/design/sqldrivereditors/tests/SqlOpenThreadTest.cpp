@@ -192,8 +192,9 @@ TEST_F(SqlOpenThreadTest, ACancelledLoginRaisesTheLoginErrorAndShowsNoWaitDialog
     };
     QString error, user, password;
     try {
-        TThreadedOpenSQLConnectionDialog::OpenConnection(QStringLiteral("Opening..."), connection.get(),
-                                                         [](TSQLConnection*) {}, error, user, password, 0);
+        TThreadedOpenSQLConnectionDialog::OpenConnection(
+            QStringLiteral("Opening..."), connection.get(),
+            [](TSQLConnection*) {}, error, user, password, 0);
         ADD_FAILURE() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Cannot connect to database 'Orders DB'"));
@@ -213,12 +214,8 @@ TEST_F(SqlOpenThreadTest, AFailingOpenOrProcedureIsReportedThroughTheErrorText)
         bool wantAnswer;
     };
     const Case cases[] = {
-        {"missing file", QStringLiteral("Sqlite"), {QStringLiteral("Database=") + QStringLiteral("/nonexistent/x.db")}, false,
-         false},
-        {"refused port", QStringLiteral("MySQL"),
-         {QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(refusing.port()),
-          QStringLiteral("Database=orders")},
-         false, false},
+        {"missing file", QStringLiteral("Sqlite"), {QStringLiteral("Database=") + QStringLiteral("/nonexistent/x.db")}, false, false},
+        {"refused port", QStringLiteral("MySQL"), {QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(refusing.port()), QStringLiteral("Database=orders")}, false, false},
         {"procedure raises", QStringLiteral("Sqlite"), {QStringLiteral("Database=") + database_}, true, true},
     };
     for (const Case& c : cases) {

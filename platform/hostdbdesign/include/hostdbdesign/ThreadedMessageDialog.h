@@ -86,6 +86,6 @@ public:
 };
 
 // The dialog's texts.
-HOSTDBDESIGN_EXPORT extern const QString sThreadedDialogCaption;     // "Please Wait"
-HOSTDBDESIGN_EXPORT extern const QString sThreadedDialogCancelled;   // "The operation was cancelled"
-HOSTDBDESIGN_EXPORT extern const QString sThreadedDialogTimedOut;    // "The operation did not finish within %d ms"
+HOSTDBDESIGN_EXPORT extern const QString sThreadedDialogCaption;   // "Please Wait"
+HOSTDBDESIGN_EXPORT extern const QString sThreadedDialogCancelled; // "The operation was cancelled"
+HOSTDBDESIGN_EXPORT extern const QString sThreadedDialogTimedOut;  // "The operation did not finish within %d ms"
