@@ -56,7 +56,27 @@ bool LoginDialog(const QString& caption, QString& user, QString& password)
     return true;
 }
 
+TLoginDialogExProc LoginDialogExProc = [](const QString& databaseName, QString& userName, QString& password,
+                                            bool /*userNameReadOnly*/) {
+    return LoginDialog(databaseName, userName, password);
+};
+
+const QString SLoginError = QStringLiteral("Cannot connect to database '%s'");
+
 TSQLConnection::TSQLConnection(TComponent* owner) : TComponent(owner) {}
+
+TSQLConnection* TSQLConnection::CloneConnection() const
+{
+    auto* copy = new TSQLConnection(nullptr);
+    copy->driverName_ = driverName_;
+    copy->connectionName_ = connectionName_;
+    copy->Params.Assign(Params);
+    copy->ParamsLoaded = ParamsLoaded;
+    copy->LoginPrompt = LoginPrompt;
+    copy->OnLogin = OnLogin;
+    copy->TableScope = TableScope;
+    return copy;
+}
 
 TSQLConnection::~TSQLConnection()
 {

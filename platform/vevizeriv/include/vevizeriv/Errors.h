@@ -14,6 +14,10 @@ inline constexpr int Failed = 1;
 inline constexpr int ConnectionFailed = 21;
 } // namespace TVEVizerivErrorCodes
 
+// "Cannot connect to database '%s'" (the database's name): a login the
+// user cancelled.
+VEVIZERIV_EXPORT extern const QString SLoginError;
+
 class VEVIZERIV_EXPORT TVEVizerivError : public Exception {
 public:
     TVEVizerivError(int errorCode, QString message) : Exception(std::move(message)), errorCode_(errorCode) {}

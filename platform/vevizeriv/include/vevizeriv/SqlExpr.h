@@ -81,6 +81,11 @@ public:
     // file or the connection is missing.
     void LoadParamsFromIniFile(const QString& fileName = {});
 
+    // A new, closed connection without owner with this one's driver,
+    // connection name, parameters, login prompt, login event and table
+    // scope (the caller owns it).
+    TSQLConnection* CloneConnection() const;
+
     bool Connected() const;
     void SetConnected(bool connected);
     void Open() { SetConnected(true); }
@@ -145,6 +150,12 @@ private:
     std::unique_ptr<vevizeriv::Backend> backend_;
     std::unique_ptr<TPersistent> paramsObject_;
 };
+
+// The table a query reads: the name after the FROM of a SELECT, as written
+// there (quotes and a schema part kept); empty when the text is no SELECT,
+// has no FROM, or reads more than one table (a comma or a JOIN after the
+// name).  Comments and string literals are skipped.
+VEVIZERIV_EXPORT QString GetTableNameFromQuery(const QString& sql);
 
 enum class TSQLCommandType { ctQuery, ctTable, ctStoredProc, ctServerMethod };
 
