@@ -17,6 +17,7 @@
 #include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/OptionsDialog.h"
 #include "hostdesign/ProjectAPI.h"
+#include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ToolsAPI.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,28 @@ TEST(Journey, ADiagramInAnEditorPageAndTheModelViewDocked)
         ASSERT_TRUE(formatter);
         EXPECT_EQ(formatter->FormatCode(QStringLiteral("int  f( ){return 1;}"), cflCpp), QStringLiteral("int f() { return 1; }"));
     }
+
+    // A second diagram as a project's file: the project manager's node of it
+    // refuses renaming and removing and opens it as a second page.
+    const QString second = dir.filePath(QStringLiteral("Billing.qzvuse"));
+    {
+        QFile f(second);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<diagram name=\"Billing\" kind=\"usecase\"><element name=\"Pay\"/></diagram>");
+    }
+    const IPtr<IItemContainerCreator> creator = FindItemContainerCreator(second);
+    ASSERT_TRUE(creator) << "the modeling bridge places diagram files";
+    EXPECT_EQ(creator->GetContainerId(), QStringLiteral("TessalyDiagram"));
+    const IPtr<IModelContainer> node = creator->CreateContainer(second, QString(), {}, {}, {});
+    auto* fileNode = dynamic_cast<TStdFileContainer*>(node.get());
+    ASSERT_TRUE(fileNode);
+    EXPECT_EQ(fileNode->GetCaption(), QStringLiteral("Billing.qzvuse"));
+    EXPECT_TRUE(fileNode->HandleCommand(QStringLiteral("RemoveItem")));
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_TRUE(fileNode->HandleCommand(QStringLiteral("Open")));
+    host.idle();
+    EXPECT_EQ(kx::shownEditorViews().size(), 2);
+    EXPECT_EQ(area->tabText(area->currentIndex()), second);
 
     // A design project opens through the host's handlers.
     const QString project = dir.filePath(QStringLiteral("Model.tslproj"));

@@ -11,6 +11,8 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,53 @@ protected:
         return r;
     }
 };
+
+// A view of a kind no one registered.
+class TStrangerView : public TRecordingView {
+public:
+    using TRecordingView::TRecordingView;
+    QString GetViewIdentifier() override { return QStringLiteral("Stranger"); }
+};
+
+TEST_F(EditorViewsTest, TheDesktopSavesAndRestoresTheViewsOfRegisteredKinds)
+{
+    const auto views = Supports<IOTAEditorViewServices>(KestrixIDEServices());
+    ASSERT_TRUE(views);
+    QStringList restored;
+    kx::RegistrationHandle kind = kx::addEditView(
+        {QStringLiteral("Recording"), [] { return IPtr<INTACustomEditorView>(new TRecordingView(QStringLiteral("made"))); },
+         [&](const QString& DesktopFile, const QString& Section) {
+             QSettings desktop(DesktopFile, QSettings::IniFormat);
+             restored << desktop.value(Section + QStringLiteral("/Caption")).toString();
+         },
+         [](const IPtr<INTACustomEditorView>& View, const QString& DesktopFile, const QString& Section) {
+             QSettings desktop(DesktopFile, QSettings::IniFormat);
+             desktop.setValue(Section + QStringLiteral("/Caption"), View->GetCaption());
+         }});
+    views->ShowEditorView(IPtr<INTACustomEditorView>(new TRecordingView(QStringLiteral("One"))));
+    views->ShowEditorView(IPtr<INTACustomEditorView>(new TStrangerView(QStringLiteral("Skipped"))));
+    views->ShowEditorView(IPtr<INTACustomEditorView>(new TRecordingView(QStringLiteral("Two"))));
+    EXPECT_FALSE(EditViewManager()->SaveViewState({}, QString(), QString()));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Project.dsk"));
+    EXPECT_EQ(kx::saveEditorViewStates(file), 2) << "the stranger's kind is not registered";
+    {
+        QSettings desktop(file, QSettings::IniFormat);
+        EXPECT_EQ(desktop.value(QStringLiteral("EditorView0/Identifier")).toString(), QStringLiteral("Recording"));
+        EXPECT_EQ(desktop.value(QStringLiteral("EditorView1/Caption")).toString(), QStringLiteral("Two"));
+        EXPECT_FALSE(desktop.contains(QStringLiteral("EditorView2/Identifier")));
+    }
+    kx::closeAllEditorViews();
+    EXPECT_EQ(kx::loadEditorViewStates(file), 2);
+    EXPECT_EQ(restored, (QStringList{"One", "Two"}));
+    // Without the kind nothing is restored.
+    kind.reset();
+    restored.clear();
+    EXPECT_EQ(kx::loadEditorViewStates(file), 0);
+    EXPECT_TRUE(restored.isEmpty());
+    EXPECT_EQ(kx::loadEditorViewStates(dir.filePath(QStringLiteral("none.dsk"))), 0);
+}
 
 TEST_F(EditorViewsTest, ShowOncePerViewCloseFreesFrameThenView)
 {

@@ -243,3 +243,22 @@ TEST(ProjectManagerNodes, AFileNodeOffersOpenSaveAndRemove)
     kx::closeAllModules();
     kx::closeAllEditors();
 }
+
+TEST(ProjectManagerNodes, AFileNodeHandlesTheOpenCommandAndLeavesOthersToTheHost)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Readme.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("text\n");
+    }
+    IPtr<TStdFileContainer> node(new TStdFileContainer(file, {}, {}, {}));
+    for (const char* other : {"Rename", "RemoveItem", "SaveAs", ""})
+        EXPECT_FALSE(node->HandleCommand(QString::fromLatin1(other))) << other;
+    EXPECT_FALSE(kx::findModule(file)) << "no other command opens the file";
+    EXPECT_TRUE(node->HandleCommand(QStringLiteral("Open")));
+    EXPECT_TRUE(kx::findModule(file));
+    kx::closeAllModules();
+    kx::closeAllEditors();
+}

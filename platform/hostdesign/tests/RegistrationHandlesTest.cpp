@@ -357,7 +357,7 @@ TEST_F(RegistrationHandlesTest, AHandleTakesAwayOnlyItsOwnRegistration)
          [](int v) { return kx::addDeviceAttribute(QStringLiteral("ProbeDefine"), QString::number(v), 7); },
          [] { return TDesignerDeviceManager::DeviceAttribute(QStringLiteral("ProbeDefine"), 7); }},
         {"editor view",
-         [](int) { return kx::addEditView({QStringLiteral("ProbeView"), {}, {}}); },
+         [](int) { return kx::addEditView({QStringLiteral("ProbeView"), {}, {}, {}}); },
          [] { return EditViewManager()->IsRegistered(QStringLiteral("ProbeView")) ? QStringLiteral("set") : QString(); }},
         {"editor action list",
          [&](int v) { return kx::addActionList(&actions, 0, 0, {}, QString::number(v)); },

@@ -176,6 +176,13 @@ TTessalyEditView::~TTessalyEditView()
 }
 
 QString TTessalyEditView::GetCaption() { return FModule ? FModule->GetFileName() : QString(); }
+void TTessalyEditView::SaveViewState(const QString& DesktopFile, const QString& Section)
+{
+    if (!FModule) return;
+    QSettings desktop(DesktopFile, QSettings::IniFormat);
+    desktop.setValue(Section + QStringLiteral("/Module"), FModule->GetFileName());
+}
+
 QString TTessalyEditView::GetEditorWindowCaption() { return GetCaption(); }
 QString TTessalyEditView::GetTabText() { return FModule ? FModule->GetName() : QString(); }
 
@@ -339,7 +346,12 @@ void RegisterTessalyDocModuleSupport()
 {
     SetDiagramsShowing(false);
     gEditViewClass = kx::addEditView({TTessalyEditView::GetDefaultEditViewName(),
-                                      [] { return IPtr<INTACustomEditorView>(); }, &LoadTessalyViewState});
+                                      [] { return IPtr<INTACustomEditorView>(); }, &LoadTessalyViewState,
+                                      [](const IPtr<INTACustomEditorView>& View, const QString& DesktopFile,
+                                         const QString& Section) {
+                                          if (auto* v = dynamic_cast<TTessalyEditView*>(View.get()))
+                                              v->SaveViewState(DesktopFile, Section);
+                                      }});
 }
 
 void UnregisterTessalyDocModuleSupport()

@@ -133,8 +133,9 @@ void UnregisterTessalyOptionPages()
     UnregisterPropertySheetFactory(QStringLiteral("TTessalyOptionsFormatter"));
     UnregisterPropertySheetFactory(QStringLiteral("TTessalyOptionsMain"));
     TEnvironmentOptions::UnregisterAddInOptions(QStringLiteral("TTessalyAddInOptions"));
-    UnregisterPropertySheetFactory(QStringLiteral("TTessalyOptions"));
 }
+
+void UnregisterTessalyEnginePageClass() { UnregisterPropertySheetFactory(QStringLiteral("TTessalyOptions")); }
 
 TTessalyAddInOptions* TessalyAddInOptions() { return gAddIn; }
 

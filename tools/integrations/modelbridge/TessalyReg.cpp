@@ -4,6 +4,7 @@
 #include "modelbridge/DesignProject.h"
 #include "modelbridge/Tessaly.h"
 #include "modelbridge/TessalyCmds.h"
+#include "modelbridge/TessalyContainer.h"
 #include "modelbridge/TessalyDocModule.h"
 #include "modelbridge/TessalyOptions.h"
 #include "modelbridge/TessalyViews.h"
@@ -40,6 +41,8 @@ void TessalyRegisterEvents::RegisterTessalySupport()
     step(QStringLiteral("add-ins"));
     RegisterTessalyDocOpenHandler();
     step(QStringLiteral("open handler"));
+    RegisterTessalyContainerCreator();
+    step(QStringLiteral("container creator"));
     RegisterTessalyDocModuleSupport();
     step(QStringLiteral("diagram documents"));
     RegisterTessalyOptionPages();
@@ -71,6 +74,8 @@ void TessalyRegisterEvents::IDEUnregister()
     UnregisterTessalyClassBrowser();
     UnregisterDesignProjectSupport();
     UnregisterTessalyOptionPages();
+    UnregisterTessalyContainerCreator();
+    UnregisterTessalyEnginePageClass();
     FreeModelActions();
     UnregisterModelView();
     UnregisterTessalyHostInterop();

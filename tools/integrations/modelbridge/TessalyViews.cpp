@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -93,6 +94,14 @@ TModelView::TModelView(QWidget* Parent) : TDotNetForm(Parent)
     layout->addWidget(LoadingLabel);
     layout->addWidget(NetHost(), 1);
     DesktopSection = sModelViewSection;
+    PopupMenu = new QMenu(this);
+    LocalMenuItem = PopupMenu->addAction(QStringLiteral("Local Menu"));
+    LocalMenuItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F10));
+    LocalMenuItem->setVisible(false);
+    // A hidden item's shortcut does not fire in Qt: the view listens for it.
+    auto* localMenuKey = new QShortcut(LocalMenuItem->shortcut(), this);
+    localMenuKey->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(localMenuKey, &QShortcut::activated, this, [this] { LocalMenu(); });
     // Activation follows the focus: inside the view or not.
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
         if (within(Now, this)) Activated();
@@ -172,6 +181,13 @@ void TModelView::Popup()
 {
     const QPoint pos = QCursor::pos();
     ContextMenuHandOver(QApplication::widgetAt(pos), pos);
+}
+
+void TModelView::LocalMenu()
+{
+    QWidget* focused = focusWidget();
+    if (!focused) return;
+    ContextMenuHandOver(focused, focused->mapToGlobal(focused->rect().center()));
 }
 
 void ShowModelView()

@@ -3,6 +3,7 @@
 #include "hostdesign/EditorViews.h"
 
 #include <QPointer>
+#include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -208,6 +209,22 @@ IPtr<INTACustomEditorView> TEditViewManager::OpenView(const QString& Identifier)
     return {};
 }
 
+bool TEditViewManager::SaveViewState(const IPtr<INTACustomEditorView>& View, const QString& DesktopFile,
+                                     const QString& Section)
+{
+    if (!View) return false;
+    const QString identifier = View->GetViewIdentifier();
+    for (const TEditViewClass& c : std::as_const(classes_)) {
+        if (c.Identifier.compare(identifier, Qt::CaseInsensitive) != 0) continue;
+        if (c.SaveViewState) {
+            const auto save = c.SaveViewState;
+            save(View, DesktopFile, Section);
+        }
+        return true;
+    }
+    return false;
+}
+
 bool TEditViewManager::LoadViewState(const QString& Identifier, const QString& DesktopFile, const QString& Section)
 {
     for (const TEditViewClass& c : std::as_const(classes_)) {
@@ -243,5 +260,43 @@ RegistrationHandle addEditView(const TEditViewClass& Class)
     return RegistrationHandle([id = Class.Identifier, serial = EditViewManager()->RegistrationSerial(Class.Identifier)] {
         if (EditViewManager()->RegistrationSerial(id) == serial) EditViewManager()->UnregisterEditView(id);
     });
+}
+
+int saveEditorViewStates(const QString& DesktopFile)
+{
+    QList<QPair<IPtr<INTACustomEditorView>, QString>> saved;
+    for (const IPtr<INTACustomEditorView>& view : shownEditorViews())
+        if (EditViewManager()->IsRegistered(view->GetViewIdentifier()))
+            saved.append({view, QStringLiteral("EditorView%1").arg(saved.size())});
+    {
+        QSettings desktop(DesktopFile, QSettings::IniFormat);
+        desktop.setValue(QStringLiteral("EditorViews/Count"), int(saved.size()));
+        for (const auto& [view, section] : saved) {
+            desktop.remove(section);
+            desktop.setValue(section + QStringLiteral("/Identifier"), view->GetViewIdentifier());
+        }
+        desktop.sync();
+    }
+    // Each kind writes its own section after the host's keys are on disk.
+    for (const auto& [view, section] : saved) EditViewManager()->SaveViewState(view, DesktopFile, section);
+    return int(saved.size());
+}
+
+int loadEditorViewStates(const QString& DesktopFile)
+{
+    QList<QPair<QString, QString>> sections; // identifier, section
+    {
+        QSettings desktop(DesktopFile, QSettings::IniFormat);
+        const int count = desktop.value(QStringLiteral("EditorViews/Count")).toInt();
+        for (int i = 0; i < count; ++i) {
+            const QString section = QStringLiteral("EditorView%1").arg(i);
+            const QString identifier = desktop.value(section + QStringLiteral("/Identifier")).toString();
+            if (!identifier.isEmpty()) sections.append({identifier, section});
+        }
+    }
+    int restored = 0;
+    for (const auto& [identifier, section] : sections)
+        if (EditViewManager()->LoadViewState(identifier, DesktopFile, section)) ++restored;
+    return restored;
 }
 } // namespace kx

@@ -74,6 +74,12 @@ QList<std::shared_ptr<TIDEProjectManagerMenuObject>> TStdFileContainer::GetMenuC
     return {PMMOpen(), PMMSave(), PMMRemove()};
 }
 
+bool TStdFileContainer::HandleCommand(const QString& Command)
+{
+    if (Command == QLatin1String("Open")) return OpenItem();
+    return false;
+}
+
 bool TStdFileContainer::OpenItem()
 {
     if (fileName_.isEmpty()) return true;

@@ -136,6 +136,25 @@ TEST_F(DiagramTest, TheDesktopRestoresOneViewPerDiagram)
     EXPECT_TRUE(LoadTessalyViewState(desktop, "View0") == false) << "a page shows it already";
 }
 
+TEST_F(DiagramTest, TheDesktopSavesEachDiagramPageByItsFile)
+{
+    const QString first = diagram("orders.qzvClassDiagram20", {"Order"});
+    const QString second = diagram("flow.qzvact", {"Start"});
+    ASSERT_TRUE(open(first));
+    ASSERT_TRUE(open(second));
+    const QString desktop = Dir.filePath("Project1.dsk");
+    EXPECT_EQ(kx::saveEditorViewStates(desktop), 2);
+    {
+        QSettings d(desktop, QSettings::IniFormat);
+        EXPECT_EQ(d.value(QStringLiteral("EditorView0/Identifier")).toString(), TTessalyEditView::GetDefaultEditViewName());
+        EXPECT_EQ(d.value(QStringLiteral("EditorView0/Module")).toString(), first);
+        EXPECT_EQ(d.value(QStringLiteral("EditorView1/Module")).toString(), second);
+    }
+    // The pages shown already: nothing is shown twice.
+    EXPECT_EQ(kx::loadEditorViewStates(desktop), 2);
+    EXPECT_EQ(kx::shownEditorViews().size(), 2);
+}
+
 TEST_F(DiagramTest, ClosingAModifiedDiagramKeepsItsEdits)
 {
     const QString file = diagram("keep.qzvuse", {"A", "B"});

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -33,6 +34,27 @@ TEST_F(ViewsTest, TheModelViewHandsTheContextMenuToTheEnginesWindowOnly)
     view->ContextMenuHandOver(view->LoadingLabel, at);
     view->ContextMenuHandOver(nullptr, at);
     EXPECT_EQ(Engine->ModelViewContextMenus(), 1);
+    EXPECT_FALSE(view->InPopup());
+    // The popup menu's one hidden item, Alt+F10: the local menu of the
+    // focused widget when it is the engine's window.
+    ASSERT_TRUE(view->PopupMenu);
+    ASSERT_EQ(view->PopupMenu->actions().size(), 1);
+    ASSERT_EQ(view->PopupMenu->actions().first(), view->LocalMenuItem);
+    EXPECT_EQ(view->LocalMenuItem->text(), QStringLiteral("Local Menu"));
+    EXPECT_FALSE(view->LocalMenuItem->isVisible());
+    EXPECT_EQ(view->LocalMenuItem->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F10));
+    QShortcut* key = nullptr;
+    for (QShortcut* s : view->findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::ALT | Qt::Key_F10)) key = s;
+    ASSERT_TRUE(key) << "the view listens for the local menu key";
+    EXPECT_EQ(key->context(), Qt::WidgetWithChildrenShortcut);
+    view->LoadingLabel->setFocusPolicy(Qt::StrongFocus);
+    view->LoadingLabel->setFocus();
+    emit key->activated();
+    EXPECT_EQ(Engine->ModelViewContextMenus(), 1) << "the label is not the engine's";
+    engineWindow->setFocus();
+    emit key->activated();
+    EXPECT_EQ(Engine->ModelViewContextMenus(), 2);
     EXPECT_FALSE(view->InPopup());
     // Undo and redo go to the engine's edit target with the argument 1.
     view->Deactivated(); // whatever the focus did so far

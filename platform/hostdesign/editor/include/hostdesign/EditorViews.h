@@ -83,6 +83,10 @@ struct TEditViewClass {
     // Restores the kind's view from its section of a desktop file (may be
     // empty: the view is then made anew).
     std::function<void(const QString& DesktopFile, const QString& Section)> LoadViewState;
+    // Writes a shown view of the kind into its section of a desktop file
+    // (may be empty: the kind keeps nothing but its identifier).
+    std::function<void(const IPtr<INTACustomEditorView>& View, const QString& DesktopFile, const QString& Section)>
+        SaveViewState;
 };
 
 class HOSTDESIGN_EXPORT TEditViewManager {
@@ -97,6 +101,9 @@ public:
     // The desktop loader: restores the kind's view; false for a kind not
     // registered.
     bool LoadViewState(const QString& Identifier, const QString& DesktopFile, const QString& Section);
+    // The desktop saver: the view's kind writes it; false for a null view or
+    // a kind not registered.
+    bool SaveViewState(const IPtr<INTACustomEditorView>& View, const QString& DesktopFile, const QString& Section);
     // How many views of that kind the manager made.
     int CreatedCount(const QString& Identifier) const;
     // A number of the identifier's registration, new with each one; 0 when
@@ -134,5 +141,13 @@ HOSTDESIGN_EXPORT QWidget* editorViewFrame(const IPtr<INTACustomEditorView>& Vie
 HOSTDESIGN_EXPORT bool closeEditorViewAsked(const IPtr<INTACustomEditorView>& View);
 // Closes every page without asking (the host at shutdown, tests).
 HOSTDESIGN_EXPORT void closeAllEditorViews();
+// The desktop's editor views: saving writes, for each shown view of a
+// registered kind in page order, a section "EditorView<n>" (n from 0) with
+// its "Identifier" and what the kind saves, and the count under
+// "EditorViews"; loading restores each saved section through its kind.
+// Answer how many views were saved, or how many saved sections went to
+// their kinds (a kind may find its view shown already).
+HOSTDESIGN_EXPORT int saveEditorViewStates(const QString& DesktopFile);
+HOSTDESIGN_EXPORT int loadEditorViewStates(const QString& DesktopFile);
 
 } // namespace kx

@@ -96,6 +96,10 @@ public:
     virtual bool OpenItem();
     // Whether the project manager may edit the node's name in place.
     virtual bool CanInplaceRename() { return true; }
+    // A named command the project manager sends the node ("Open", "Rename",
+    // "RemoveItem", "SaveAs", ...); true when the node handled it.  A file
+    // node handles "Open" (OpenItem) and leaves the rest to the host.
+    virtual bool HandleCommand(const QString& Command);
 
 private:
     QString fileName_;

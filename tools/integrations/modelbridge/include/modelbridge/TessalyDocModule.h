@@ -110,6 +110,9 @@ public:
     // 15 while modified, else -1.
     int GetOverlayImageIndex();
     int GetStatusPanelCount() const { return 1; }
+    // The desktop's save: the module's file name under "Module" in the
+    // section (what LoadTessalyViewState reads); nothing without a module.
+    void SaveViewState(const QString& DesktopFile, const QString& Section);
     // The diagram control got the focus.
     void DiagramEnter();
     // The edit-event handler's two searches and its search features (5).

@@ -60,7 +60,10 @@ MODELBRIDGE_EXPORT QString TessalyPageAreaPath(const QString& EnginePath);
 
 // Registers the page classes and the add-in options class (and the reverse).
 MODELBRIDGE_EXPORT void RegisterTessalyOptionPages();
+// The category page classes and the add-in options class; the engine page
+// class goes on its own, last.
 MODELBRIDGE_EXPORT void UnregisterTessalyOptionPages();
+MODELBRIDGE_EXPORT void UnregisterTessalyEnginePageClass();
 MODELBRIDGE_EXPORT TTessalyAddInOptions* TessalyAddInOptions();
 
 // The command-search provider: on the first request it adds one entry per

@@ -17,6 +17,7 @@
 class TDockableToolbarForm;
 class QLabel;
 class QToolButton;
+class QAction;
 class QMenu;
 class TImageList;
 
@@ -41,8 +42,15 @@ public:
     // control's window or inside it.  Not re-entered while one runs.
     void ContextMenuHandOver(QWidget* Under, const QPoint& GlobalPos);
     void Popup(); // under the mouse cursor
+    // The local menu key (Alt+F10): the hand-over to the widget of the view
+    // that has the focus, at its centre.
+    void LocalMenu();
     bool InPopup() const { return FInPopup; }
     QLabel* LoadingLabel = nullptr;
+    // The view's popup menu: a single hidden item "Local Menu" whose
+    // shortcut Alt+F10 (within the view) runs LocalMenu.
+    QMenu* PopupMenu = nullptr;
+    QAction* LocalMenuItem = nullptr;
 
 private:
     bool FInPopup = false;
