@@ -88,14 +88,18 @@ public:
         return designText.isEmpty() ? IPtr<IOTAFile>() : StringToIOTAFile(designText);
     }
 
-    class TAgedFile : public TOTAFile, public IOTAFileAge {
+    // IOTAFile and IOTAFileAge both name their query GetAge: the packed age
+    // gets a base of its own.
+    struct TPackedAge : IOTAFileAge {
+        explicit TPackedAge(int age) : age_(age) {}
+        int GetAge() override { return age_; }
+        int age_;
+    };
+
+    class TAgedFile : public TOTAFile, public TPackedAge {
     public:
         KX_INTERFACES(IOTAFile, IOTAFileAge)
-        TAgedFile(QString text, int age) : TOTAFile(std::move(text)), age_(age) {}
-        int GetAge() override { return age_; }
-
-    private:
-        int age_;
+        TAgedFile(QString text, int age) : TOTAFile(std::move(text)), TPackedAge(age) {}
     };
 
     QString formText, designText;

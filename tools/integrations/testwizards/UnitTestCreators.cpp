@@ -10,6 +10,7 @@
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/ToolsAPI.h"
+#include "ornithhostcore/ModuleSources.h"
 #include "ornithhostcore/PascalCreators.h"
 #include "rtl/Paths.h"
 
@@ -86,10 +87,10 @@ QString ExpandTemplate(const QString& TemplateFile, const TTemplateParams& Param
     return gFilter->FilterTemplate(trailing(gTemplateFolder), TemplateFile);
 }
 
-IPtr<IInterface> StringToIOTAFile(const QString& Text)
+IPtr<IOTAFile> StringToIOTAFile(const QString& Text)
 {
     if (Text.isEmpty()) return {};
-    return IPtr<IInterface>(::StringToIOTAFile(Text).get());
+    return IPtr<IOTAFile>(new TStringFile(Text));
 }
 
 // ---- the project creator ------------------------------------------------------------

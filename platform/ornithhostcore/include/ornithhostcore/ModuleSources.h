@@ -7,6 +7,8 @@
 
 #include "ornithhostcore/Export.h"
 
+#include "hostdesign/ModuleCreation.h"
+
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Interfaces.h"
@@ -16,13 +18,6 @@
 #include <QStringList>
 
 #include <span>
-
-// A new file the host writes: its text and its age.
-struct IOTAFile : IInterface {
-    KX_INTERFACE(IOTAFile, IInterface, "{DB0924DD-78A7-4F29-8305-D9CF3362981E}");
-    virtual QString GetSource() = 0;
-    virtual QDateTime GetAge() = 0;
-};
 
 // A file held as text (the host's TStringFile): FileName is where the host
 // will write it; Age is invalid unless one is given.

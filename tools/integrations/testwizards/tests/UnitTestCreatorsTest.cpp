@@ -11,6 +11,7 @@
 #include "hostdesign/Personalities.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/RegistrationHandles.h"
+#include "ornithhostcore/ModuleSources.h"
 #include "ornithhostcore/ProjectTraits.h"
 
 #include <QFile>
@@ -76,6 +77,20 @@ TEST_F(UnitTestCreatorsTest, TheProjectCreatorsAnswers)
     EXPECT_EQ(params.Value("ProjectName"), "T");
     EXPECT_EQ(params.Value("ProjectType"), ""); // always there, always empty
     EXPECT_EQ(params.Value("TestFramework"), "KxUnit");
+}
+
+TEST(UnitTestFiles, TextsBecomeTheHostsStringFilesAndEmptyTextsNone)
+{
+    const QString text = QStringLiteral("unit TestCase1;\n\ninterface\n");
+    IPtr<IOTAFile> file = UnitTestCreators::StringToIOTAFile(text);
+    ASSERT_TRUE(file);
+    EXPECT_NE(dynamic_cast<TStringFile*>(file.get()), nullptr);
+    EXPECT_EQ(file->GetSource(), text);
+    EXPECT_FALSE(file->GetAge().isValid());
+    // The one file interface the host's module creation asks for.
+    IPtr<IInterface> plain(file.get());
+    EXPECT_TRUE(Supports<IOTAFile>(plain));
+    EXPECT_FALSE(UnitTestCreators::StringToIOTAFile(QString()));
 }
 
 TEST_F(UnitTestCreatorsTest, TheProjectSourceComesFromTheFrameworksTemplate)

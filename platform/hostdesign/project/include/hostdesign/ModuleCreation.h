@@ -29,13 +29,16 @@
 #include "hostdesign/Gallery.h"
 #include "hostdesign/ProjectModules.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
-// A text the creator hands the host.
+// A new file the creator hands the host: its text and its age (invalid when
+// the file has none of its own).
 struct IOTAFile : IInterface {
     KX_INTERFACE(IOTAFile, IInterface, "{B6E21F74-3D8A-4C05-9E17-5A2C8D0F4B63}");
     virtual QString GetSource() = 0;
+    virtual QDateTime GetAge() = 0;
 };
 
 class HOSTDESIGN_EXPORT TOTAFile : public TInterfacedObject, public IOTAFile {
@@ -43,6 +46,7 @@ public:
     KX_INTERFACES(IOTAFile)
     explicit TOTAFile(QString source) : source_(std::move(source)) {}
     QString GetSource() override { return source_; }
+    QDateTime GetAge() override { return {}; }
 
 private:
     QString source_;

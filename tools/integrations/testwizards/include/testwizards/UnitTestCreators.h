@@ -19,6 +19,7 @@
 
 #include "hostdesign/ExpertFilter.h"
 #include "hostdesign/Gallery.h"
+#include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ProjectAPI.h"
 #include "rtl/Interfaces.h"
 
@@ -146,7 +147,7 @@ TESTWIZARDS_EXPORT IPtr<IOTAProject> CreateUnitTestProject(const IPtr<IOTAProjec
 TESTWIZARDS_EXPORT IPtr<IInterface> CreateUnitTestCaseModule(const IPtr<IUnitTestProperties>& Properties,
                                                              const IPtr<IClassDeclCollection>& ClassList);
 // The text as a host file object: null for an empty text.
-TESTWIZARDS_EXPORT IPtr<IInterface> StringToIOTAFile(const QString& Text);
+TESTWIZARDS_EXPORT IPtr<IOTAFile> StringToIOTAFile(const QString& Text);
 
 TESTWIZARDS_EXPORT void finalization();
 
