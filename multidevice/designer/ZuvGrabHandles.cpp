@@ -26,7 +26,7 @@ constexpr Zuv::TAlphaColor kGrey = 0xFF808080;
 // handle.
 class TGrabHandleEllipse : public Zuv::TEllipse, public Zuv::IDesignerControl {
 public:
-    explicit TGrabHandleEllipse(TGrabHandle* handle) : handle_(handle) {}
+    explicit TGrabHandleEllipse(TGrabHandle* handle) : handle_(handle) { AutoCapture = true; }
     HResult QueryInterface(const TGUID& iid, void** obj) override
     {
         if (iid == Zuv::IDesignerControl::IID) {

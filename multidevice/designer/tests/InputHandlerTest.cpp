@@ -179,7 +179,6 @@ TEST_F(InputHandler, AStepOverAFreedComponentUndoesTheOthers)
     EXPECT_EQ(self->ItemAtPoint({110, 30}).get(), self->GetRootItem().get());
 }
 
-
 // ---- guide lines --------------------------------------------------------------------------------------
 
 using Guide = TDesignInputHandler::TGuide;

@@ -188,7 +188,7 @@ void TCustomForm::mouseMessage(TMessage& message)
         const TMouseButton b = message.Msg == WM_LBUTTONDOWN   ? TMouseButton::Left
                                : message.Msg == WM_RBUTTONDOWN ? TMouseButton::Right
                                                                : TMouseButton::Middle;
-        captured_ = target;
+        captured_ = target->AutoCapture ? target : nullptr;
         target->MouseDown(b, shift, local.x(), local.y());
         break;
     }

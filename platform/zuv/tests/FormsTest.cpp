@@ -117,6 +117,49 @@ TEST(ZuvFormsTest, MessagesGoToTheHookThenToControls)
     form.SetDesigner(nullptr);
 }
 
+class MoveControl : public TRectangle {
+public:
+    using TRectangle::TRectangle;
+    int moves = 0, ups = 0;
+    void MouseMove(TShiftState shift, double x, double y) override
+    {
+        ++moves;
+        TRectangle::MouseMove(shift, x, y);
+    }
+    void MouseUp(TMouseButton b, TShiftState shift, double x, double y) override
+    {
+        ++ups;
+        TRectangle::MouseUp(b, shift, x, y);
+    }
+};
+
+TEST(ZuvFormsTest, OnlyAControlWithAutoCaptureKeepsTheMouseAfterAPress)
+{
+    for (const bool capture : {true, false}) {
+        TForm form;
+        auto* pressed = new MoveControl(&form);
+        pressed->SetParent(&form);
+        pressed->SetBounds(10, 10, 50, 20);
+        pressed->AutoCapture = capture;
+        auto* other = new MoveControl(&form);
+        other->SetParent(&form);
+        other->SetBounds(100, 10, 50, 20);
+        auto send = [&](unsigned msg, std::uintptr_t w, std::intptr_t l) {
+            TMessage m{msg, w, l, 0};
+            form.Dispatch(m);
+        };
+        send(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(20, 15));
+        EXPECT_EQ(form.Captured(), capture ? pressed : nullptr) << capture;
+        send(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(110, 15));
+        send(WM_LBUTTONUP, 0, MakeLParam(110, 15));
+        EXPECT_EQ(pressed->moves, capture ? 1 : 0) << capture;
+        EXPECT_EQ(pressed->ups, capture ? 1 : 0) << capture;
+        EXPECT_EQ(other->moves, capture ? 0 : 1) << capture;
+        EXPECT_EQ(other->ups, capture ? 0 : 1) << capture;
+        EXPECT_EQ(form.Captured(), nullptr) << capture;
+    }
+}
+
 TEST(ZuvFormsTest, QtEventsBecomeMessageRecords)
 {
     struct Case {

@@ -147,6 +147,9 @@ public:
     bool Enabled = true;
     bool ClipChildren = false;
     bool AcceptsControls = true;
+    // A press captures the mouse: the form sends this control the moves and
+    // the release until then, wherever they are.
+    bool AutoCapture = true;
     // Handler names (what the object inspector shows); the calls go to the
     // events below.
     QString OnClick, OnDblClick, OnMouseDown, OnMouseUp, OnPaint;
