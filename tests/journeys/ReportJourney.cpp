@@ -97,6 +97,7 @@ TEST(Journey, ReportListsWhatThePackagesRegister)
     EXPECT_EQ(section(report, QStringLiteral("Services:")),
               (QStringList{QStringLiteral("TIDEVisualizationService (graphviewservice)"),
                            QStringLiteral("TCodeTemplateManager (snippetmanager)"),
+                           QStringLiteral("TDataExplorerIDEService (dbviewhost)"),
                            QStringLiteral("TCodeFormatterServices (modelbridge)"),
                            // the modeling engine's and the refactoring engine's add-ins (the refactoring
                            // engine a companion of the modeling engine), credited to the host
