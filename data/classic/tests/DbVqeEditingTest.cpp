@@ -9,8 +9,8 @@
 #include "kxtest/SqliteShell.h"
 #include "rtl/StringList.h"
 
-#include "ClassicUnits.h"
 #include "RaisedText.h"
+#include "StandardDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,27 +26,14 @@ using classictest::childNames;
 
 namespace {
 
-class DbVqeEditingTest : public ::testing::Test {
+class DbVqeEditingTest : public classictest::StandardDatabaseTest {
 protected:
-    classictest::DatabaseUnits units { true };
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        classictest::IsolateSession(dir);
-        RudCtrl::MDManager()->Load();
-        QDir(dir.path()).mkpath(QStringLiteral("t"));
-        kxtest::RunSqliteShell(table("country.DB"),
-                               "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name VARCHAR(40) NOT NULL);\n");
-        kxtest::RunSqliteShell(table("orders.DBF"),
-                               "CREATE TABLE orders (no INTEGER, country CHAR(2), amount REAL);\n"
-                               "CREATE INDEX orders_country ON orders (country, no);\n"
-                               "INSERT INTO orders VALUES (1, 'AA', 2.5);\n");
-        single = dir.filePath(QStringLiteral("single.sqlite"));
-        kxtest::RunSqliteShell(single, "CREATE TABLE item (id INTEGER, label TEXT);\n");
-        Session().SetConfigMode(cfmSession);
-        Session().AddStandardAlias(QStringLiteral("Std"), dir.filePath(QStringLiteral("t")), QStringLiteral("PARADOX"));
-        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + single });
-        Session().SetConfigMode(cmAll);
+        StandardDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        kxtest::RunSqliteShell(table("orders.DBF"), "INSERT INTO orders VALUES (1, 'AA', 2.5);\n");
     }
     void TearDown() override
     {
@@ -63,12 +50,6 @@ protected:
         rudRoot->SetEnableAllEdits(enableAllEdits);
         databases = new ExplDb::TDatabases(nullptr);
     }
-    QString table(const char* file) const { return dir.filePath(QStringLiteral("t/") + QString::fromLatin1(file)); }
-    static QStringList client(const QString& file, const QByteArray& sql)
-    {
-        return kxtest::RunSqliteShell(file, sql).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    TEObjects* node(const QString& path) { return dynamic_cast<TEObjects*>(databases->Find(path)); }
     static TExploreObject* newObject(TEObjectSet* set, const QString& name,
                                      std::initializer_list<std::pair<const char*, Variant>> values)
     {
@@ -79,10 +60,7 @@ protected:
         return made;
     }
 
-    QTemporaryDir dir;
-    QString single;
     RudCtrl::TRuDRoot* rudRoot = nullptr;
-    ExplDb::TDatabases* databases = nullptr;
 };
 
 const TExploreAttributes kEdits { eaNew, eaDelete, eaModify, eaRename, eaSave };

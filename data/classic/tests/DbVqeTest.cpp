@@ -9,8 +9,8 @@
 
 #include "kxtest/SqliteShell.h"
 
-#include "ClassicUnits.h"
 #include "RaisedText.h"
+#include "StandardDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,44 +26,21 @@ using classictest::childNames;
 
 namespace {
 
-class DbVqeTest : public ::testing::Test {
+class DbVqeTest : public classictest::StandardDatabaseTest {
 protected:
-    classictest::DatabaseUnits units { true };
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        classictest::IsolateSession(dir);
-        // The file beside the package's module.
-        RudCtrl::MDManager()->Load();
-        QDir(dir.path()).mkpath(QStringLiteral("t"));
-        kxtest::RunSqliteShell(table("country.DB"),
-                               "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name VARCHAR(40) NOT NULL);\n");
-        kxtest::RunSqliteShell(table("orders.DBF"),
-                               "CREATE TABLE orders (no INTEGER, country CHAR(2), amount REAL);\n"
-                               "CREATE INDEX orders_country ON orders (country, no);\n");
-        single = dir.filePath(QStringLiteral("single.sqlite"));
-        kxtest::RunSqliteShell(single, "CREATE TABLE item (id INTEGER, label TEXT);\n");
-        Session().SetConfigMode(cfmSession);
-        Session().AddStandardAlias(QStringLiteral("Std"), dir.filePath(QStringLiteral("t")), QStringLiteral("PARADOX"));
-        Session().AddAlias(QStringLiteral("Lite"), QStringLiteral("SQLITE"), { QStringLiteral("DATABASE NAME=") + single });
-        Session().SetConfigMode(cmAll);
+        StandardDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
         databases = new ExplDb::TDatabases(nullptr);
     }
     void TearDown() override
     {
-        databases->Release();
+        if (databases)
+            databases->Release();
         ResetSession();
     }
-    QString table(const char* file) const { return dir.filePath(QStringLiteral("t/") + QString::fromLatin1(file)); }
-    static QStringList client(const QString& file, const QByteArray& sql)
-    {
-        return kxtest::RunSqliteShell(file, sql).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    TEObjects* node(const QString& path) { return dynamic_cast<TEObjects*>(databases->Find(path)); }
-
-    QTemporaryDir dir;
-    QString single;
-    ExplDb::TDatabases* databases = nullptr;
 };
 
 TEST_F(DbVqeTest, AStandardDatabaseListsItsTableFiles)

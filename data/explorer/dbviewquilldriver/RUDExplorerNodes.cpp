@@ -513,6 +513,23 @@ void ReloadRUDDrivers()
     buildTree();
 }
 
+void RegisterPackageDrivers(const QStringList& drivers)
+{
+    for (const QString& d : drivers)
+        VEVizerivServices::TVEVizerivServices::RegisterDriver(d, d);
+}
+
+void UnregisterPackageDrivers(const QStringList& drivers)
+{
+    try {
+        for (const QString& d : drivers)
+            VEVizerivServices::TVEVizerivServices::UnregisterDriver(d);
+    } catch (const Exception&) {
+        // The plug-in's configuration admin went first: nothing is left.
+    }
+    ReloadRUDDrivers();
+}
+
 void OpenSQLWindow(QObject* AObject)
 {
     auto* conn = qobject_cast<TConnectionObject*>(AObject);

@@ -1,33 +1,24 @@
 // The drivers this package adds to the SQL-driver plug-in, registered
 // while it is loaded; the explorer tree is rebuilt to show them.
 #include "dbviewquilldriver/RUDExplorerNodes.h"
-#include "dbviewquilldriver/VEVizerivServices.h"
 #include "hostcore/DemandLoad.h"
-#include "rtl/Exceptions.h"
 
 namespace VEVizerivImpl {
 
 namespace {
 
-const char* const kDrivers[] = {"MySQL", "Sqlite"};
+const QStringList kDrivers{"MySQL", "Sqlite"};
 
 } // namespace
 
 void initialization()
 {
-    for (const char* d : kDrivers)
-        VEVizerivServices::TVEVizerivServices::RegisterDriver(QString::fromLatin1(d), QString::fromLatin1(d));
+    RUDExplorerNodes::RegisterPackageDrivers(kDrivers);
 }
 
 void finalization()
 {
-    try {
-        for (const char* d : kDrivers)
-            VEVizerivServices::TVEVizerivServices::UnregisterDriver(QString::fromLatin1(d));
-    } catch (const Exception&) {
-        // The plug-in's configuration admin went first: nothing is left.
-    }
-    RUDExplorerNodes::ReloadRUDDrivers();
+    RUDExplorerNodes::UnregisterPackageDrivers(kDrivers);
 }
 
 void Register()

@@ -4,22 +4,11 @@
 #include "rezaveza/ServerComponents.h"
 
 #include "loom/ComponentClassInfo.h"
+#include "loom/FieldProps.h"
 
 #include <mutex>
 
 namespace {
-
-template <class T, class V>
-TPropInfo prop(const char* name, TPropKind kind, V T::*field, QVariant def = {})
-{
-    TPropInfo p;
-    p.Name = name;
-    p.Kind = kind;
-    p.Default = std::move(def);
-    p.Get = [field](TPersistent& o) { return QVariant::fromValue(static_cast<T&>(o).*field); };
-    p.Set = [field](TPersistent& o, const QVariant& v) { static_cast<T&>(o).*field = v.value<V>(); };
-    return p;
-}
 
 std::mutex gFiltersLock;
 QStringList& filters()
@@ -49,7 +38,7 @@ TPersistentClass TTransportFilterItem::Class()
     static const TPersistentClassInfo c = [] {
         TPersistentClassInfo info;
         info.ClassName = "TTransportFilterItem";
-        info.Properties.push_back(prop("FilterId", pkString, &TTransportFilterItem::FilterId, QString()));
+        info.Properties.push_back(fieldProp("FilterId", pkString, &TTransportFilterItem::FilterId, QString()));
         TPropInfo props;
         props.Name = "Properties";
         props.Kind = pkClass;
@@ -76,8 +65,8 @@ TPersistentClass TDSTCPServerTransport::Class()
             static_cast<TDSTCPServerTransport&>(o).KeepAliveEnablement = TDSKeepAliveEnablement(v.toInt());
         };
         info.Properties.push_back(enablement);
-        info.Properties.push_back(prop("KeepAliveTime", pkInteger, &TDSTCPServerTransport::KeepAliveTime, qint64(300000)));
-        info.Properties.push_back(prop("KeepAliveInterval", pkInteger, &TDSTCPServerTransport::KeepAliveInterval, qint64(100)));
+        info.Properties.push_back(fieldProp("KeepAliveTime", pkInteger, &TDSTCPServerTransport::KeepAliveTime, qint64(300000)));
+        info.Properties.push_back(fieldProp("KeepAliveInterval", pkInteger, &TDSTCPServerTransport::KeepAliveInterval, qint64(100)));
         return info;
     }();
     return &c;
@@ -105,7 +94,7 @@ TPersistentClass TDSHTTPService::Class()
 {
     static const TPersistentClassInfo c = [] {
         TPersistentClassInfo info = component<TDSHTTPService>("TDSHTTPService");
-        info.Properties.push_back(prop("HttpPort", pkInteger, &TDSHTTPService::HttpPort, qint64(8080)));
+        info.Properties.push_back(fieldProp("HttpPort", pkInteger, &TDSHTTPService::HttpPort, qint64(8080)));
         return info;
     }();
     return &c;
@@ -117,7 +106,7 @@ TPersistentClass TDSCustomHTTPServiceFileDispatcher::Class()
         TPersistentClassInfo info;
         info.ClassName = "TDSCustomHTTPServiceFileDispatcher";
         info.Properties.push_back(
-            prop("RootDirectory", pkString, &TDSCustomHTTPServiceFileDispatcher::RootDirectory, QStringLiteral(".")));
+            fieldProp("RootDirectory", pkString, &TDSCustomHTTPServiceFileDispatcher::RootDirectory, QStringLiteral(".")));
         return info;
     }();
     return &c;
@@ -134,7 +123,7 @@ TPersistentClass TDSHTTPWebDispatcher::Class()
 {
     static const TPersistentClassInfo c = [] {
         TPersistentClassInfo info = component<TDSHTTPWebDispatcher>("TDSHTTPWebDispatcher");
-        info.Properties.push_back(prop("PathInfo", pkString, &TDSHTTPWebDispatcher::PathInfo, QStringLiteral("/rezaveza*")));
+        info.Properties.push_back(fieldProp("PathInfo", pkString, &TDSHTTPWebDispatcher::PathInfo, QStringLiteral("/rezaveza*")));
         return info;
     }();
     return &c;
@@ -145,18 +134,18 @@ TPersistentClass TAzureConnectionString::Class()
     static const TPersistentClassInfo c = [] {
         using A = TAzureConnectionString;
         TPersistentClassInfo info = component<A>("TAzureConnectionString");
-        info.Properties.push_back(prop("AccountName", pkString, &A::AccountName, QString()));
-        TPropInfo key = prop("AccountKey", pkString, &A::AccountKey, QString());
+        info.Properties.push_back(fieldProp("AccountName", pkString, &A::AccountName, QString()));
+        TPropInfo key = fieldProp("AccountKey", pkString, &A::AccountKey, QString());
         // A secret: kept in memory only, never written to a form stream.
         key.Stored = [](TPersistent&) { return false; };
         info.Properties.push_back(key);
-        info.Properties.push_back(prop("Protocol", pkString, &A::Protocol, QStringLiteral("https")));
-        info.Properties.push_back(prop("BlobEndpoint", pkString, &A::BlobEndpoint, QString()));
-        info.Properties.push_back(prop("QueueEndpoint", pkString, &A::QueueEndpoint, QString()));
-        info.Properties.push_back(prop("TableEndpoint", pkString, &A::TableEndpoint, QString()));
-        info.Properties.push_back(prop("UseDefaultEndpoint", pkString, &A::UseDefaultEndpoint, QString()));
-        info.Properties.push_back(prop("UseLocalEmulator", pkBoolean, &A::UseLocalEmulator, false));
-        info.Properties.push_back(prop("UseStandardEndpoints", pkBoolean, &A::UseStandardEndpoints, true));
+        info.Properties.push_back(fieldProp("Protocol", pkString, &A::Protocol, QStringLiteral("https")));
+        info.Properties.push_back(fieldProp("BlobEndpoint", pkString, &A::BlobEndpoint, QString()));
+        info.Properties.push_back(fieldProp("QueueEndpoint", pkString, &A::QueueEndpoint, QString()));
+        info.Properties.push_back(fieldProp("TableEndpoint", pkString, &A::TableEndpoint, QString()));
+        info.Properties.push_back(fieldProp("UseDefaultEndpoint", pkString, &A::UseDefaultEndpoint, QString()));
+        info.Properties.push_back(fieldProp("UseLocalEmulator", pkBoolean, &A::UseLocalEmulator, false));
+        info.Properties.push_back(fieldProp("UseStandardEndpoints", pkBoolean, &A::UseStandardEndpoints, true));
         return info;
     }();
     return &c;

@@ -7,6 +7,7 @@
 #include "rezaveza/RestClient.h"
 
 #include "loom/ComponentClassInfo.h"
+#include "loom/FieldProps.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -244,17 +245,6 @@ std::unique_ptr<TDSCustomProxyGenerator> CloneProxyGenerator(const TDSCustomProx
 // ---- class-registry faces ------------------------------------------------------------------------------
 
 namespace {
-template <class T>
-TPropInfo stringProp(const char* name, QString T::*field)
-{
-    TPropInfo p;
-    p.Name = name;
-    p.Kind = pkString;
-    p.Default = QString();
-    p.Get = [field](TPersistent& o) { return QVariant(static_cast<T&>(o).*field); };
-    p.Set = [field](TPersistent& o, const QVariant& v) { static_cast<T&>(o).*field = v.toString(); };
-    return p;
-}
 } // namespace
 
 TPersistentClass TDSCustomMetaDataProvider::Class()

@@ -2,6 +2,7 @@
 #include "rezaveza/RestClient.h"
 
 #include "loom/ComponentClassInfo.h"
+#include "loom/FieldProps.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,18 +41,6 @@ QString pathPart(const QString& s)
         throw EIdReadTimeout(QStringLiteral("Read timed out (%1 ms)").arg(timeoutMs));
     }
     throw EIdSocketError(QStringLiteral("Socket Error: %1").arg(s.errorString()));
-}
-
-template <class T, class V>
-TPropInfo prop(const char* name, TPropKind kind, V T::*field, QVariant def = {})
-{
-    TPropInfo p;
-    p.Name = name;
-    p.Kind = kind;
-    p.Default = std::move(def);
-    p.Get = [field](TPersistent& o) { return QVariant::fromValue(static_cast<T&>(o).*field); };
-    p.Set = [field](TPersistent& o, const QVariant& v) { static_cast<T&>(o).*field = v.value<V>(); };
-    return p;
 }
 
 } // namespace
@@ -217,18 +206,18 @@ TPersistentClass TDSCustomRestConnection::Class()
         TPersistentClassInfo info;
         info.ClassName = "TDSCustomRestConnection";
         using C = TDSCustomRestConnection;
-        info.Properties.push_back(prop("Host", pkString, &C::Host, QString()));
-        info.Properties.push_back(prop("Port", pkInteger, &C::Port, 8080));
-        info.Properties.push_back(prop("Protocol", pkString, &C::Protocol, QString()));
-        info.Properties.push_back(prop("UrlPath", pkString, &C::UrlPath, QString()));
-        info.Properties.push_back(prop("Context", pkString, &C::Context, QStringLiteral("rezaveza/")));
-        info.Properties.push_back(prop("RESTContext", pkString, &C::RESTContext, QStringLiteral("rest/")));
-        info.Properties.push_back(prop("UserName", pkString, &C::UserName, QString()));
-        TPropInfo password = prop("Password", pkString, &C::Password, QString());
+        info.Properties.push_back(fieldProp("Host", pkString, &C::Host, QString()));
+        info.Properties.push_back(fieldProp("Port", pkInteger, &C::Port, 8080));
+        info.Properties.push_back(fieldProp("Protocol", pkString, &C::Protocol, QString()));
+        info.Properties.push_back(fieldProp("UrlPath", pkString, &C::UrlPath, QString()));
+        info.Properties.push_back(fieldProp("Context", pkString, &C::Context, QStringLiteral("rezaveza/")));
+        info.Properties.push_back(fieldProp("RESTContext", pkString, &C::RESTContext, QStringLiteral("rest/")));
+        info.Properties.push_back(fieldProp("UserName", pkString, &C::UserName, QString()));
+        TPropInfo password = fieldProp("Password", pkString, &C::Password, QString());
         info.Properties.push_back(password);
-        info.Properties.push_back(prop("LoginPrompt", pkBoolean, &C::LoginPrompt, true));
-        info.Properties.push_back(prop("UniqueId", pkString, &C::UniqueId, QString()));
-        TPropInfo event = prop("OnValidatePeerCertificate", pkString, &C::OnValidatePeerCertificate, QString());
+        info.Properties.push_back(fieldProp("LoginPrompt", pkBoolean, &C::LoginPrompt, true));
+        info.Properties.push_back(fieldProp("UniqueId", pkString, &C::UniqueId, QString()));
+        TPropInfo event = fieldProp("OnValidatePeerCertificate", pkString, &C::OnValidatePeerCertificate, QString());
         event.IsEvent = true;
         event.TypeName = "TValidateCertificate";
         info.Properties.push_back(event);

@@ -4,6 +4,7 @@
 
 #include "loom/ComponentClassInfo.h"
 #include "loom/Dialogs.h"
+#include "loom/FieldProps.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -15,18 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class T>
-TPropInfo stringProp(const char* name, QString T::*field, QString def = {})
-{
-    TPropInfo p;
-    p.Name = name;
-    p.Kind = pkString;
-    p.Default = def;
-    p.Get = [field](TPersistent& o) { return QVariant(static_cast<T&>(o).*field); };
-    p.Set = [field](TPersistent& o, const QVariant& v) { static_cast<T&>(o).*field = v.toString(); };
-    return p;
-}
 
 template <class T>
 TPersistentClass plain(const char* name)
@@ -41,9 +30,9 @@ TPersistentClass TClientCert::Class()
 {
     static const TPersistentClassInfo c = [] {
         TPersistentClassInfo info = component<TClientCert>("TClientCert");
-        info.Properties.push_back(stringProp("Subject", &TClientCert::Subject));
-        info.Properties.push_back(stringProp("Issuer", &TClientCert::Issuer));
-        info.Properties.push_back(stringProp("FriendlyName", &TClientCert::FriendlyName));
+        info.Properties.push_back(stringFieldProp("Subject", &TClientCert::Subject));
+        info.Properties.push_back(stringFieldProp("Issuer", &TClientCert::Issuer));
+        info.Properties.push_back(stringFieldProp("FriendlyName", &TClientCert::FriendlyName));
         return info;
     }();
     return &c;
@@ -53,8 +42,8 @@ TPersistentClass TClientCertEx::Class()
 {
     static const TPersistentClassInfo c = [] {
         TPersistentClassInfo info = component<TClientCertEx>("TClientCertEx", TClientCert::Class());
-        info.Properties.push_back(stringProp("SerialNum", &TClientCertEx::SerialNum));
-        info.Properties.push_back(stringProp("CertName", &TClientCertEx::CertName));
+        info.Properties.push_back(stringFieldProp("SerialNum", &TClientCertEx::SerialNum));
+        info.Properties.push_back(stringFieldProp("CertName", &TClientCertEx::CertName));
         return info;
     }();
     return &c;
@@ -70,14 +59,14 @@ TPersistentClass THTTPReqResp::Class()
     static const TPersistentClassInfo c = [] {
         using A = THTTPReqResp;
         TPersistentClassInfo info = component<A>("THTTPReqResp");
-        info.Properties.push_back(stringProp("URL", &A::URL));
-        info.Properties.push_back(stringProp("UserName", &A::UserName));
-        TPropInfo password = stringProp("Password", &A::Password);
+        info.Properties.push_back(stringFieldProp("URL", &A::URL));
+        info.Properties.push_back(stringFieldProp("UserName", &A::UserName));
+        TPropInfo password = stringFieldProp("Password", &A::Password);
         // A secret: kept in memory only, never written to a form stream.
         password.Stored = [](TPersistent&) { return false; };
         info.Properties.push_back(password);
-        info.Properties.push_back(stringProp("Proxy", &A::Proxy));
-        info.Properties.push_back(stringProp("Agent", &A::Agent, QStringLiteral("Kestrix SOAP 1.1")));
+        info.Properties.push_back(stringFieldProp("Proxy", &A::Proxy));
+        info.Properties.push_back(stringFieldProp("Agent", &A::Agent, QStringLiteral("Kestrix SOAP 1.1")));
         TPropInfo cert;
         cert.Name = "ClientCertificate";
         cert.Kind = pkComponent;
@@ -100,10 +89,10 @@ TPersistentClass THTTPRIO::Class()
     static const TPersistentClassInfo c = [] {
         using A = THTTPRIO;
         TPersistentClassInfo info = component<A>("THTTPRIO");
-        info.Properties.push_back(stringProp("WSDLLocation", &A::WSDLLocation));
-        info.Properties.push_back(stringProp("Service", &A::Service));
-        info.Properties.push_back(stringProp("Port", &A::Port));
-        info.Properties.push_back(stringProp("URL", &A::URL));
+        info.Properties.push_back(stringFieldProp("WSDLLocation", &A::WSDLLocation));
+        info.Properties.push_back(stringFieldProp("Service", &A::Service));
+        info.Properties.push_back(stringFieldProp("Port", &A::Port));
+        info.Properties.push_back(stringFieldProp("URL", &A::URL));
         TPropInfo node;
         node.Name = "HTTPWebNode";
         node.Kind = pkComponent;

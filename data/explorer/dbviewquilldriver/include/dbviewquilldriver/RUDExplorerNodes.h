@@ -12,6 +12,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QObject>
+#include <QStringList>
 
 namespace VeVizerivObjects {
 class TConnectionObject;
@@ -73,6 +74,10 @@ DBVIEWQUILLDRIVER_EXPORT TVEVizerivCommands* Commands();
 DBVIEWQUILLDRIVER_EXPORT void Register();
 // Rebuilds the tree (after packages registered further drivers).
 DBVIEWQUILLDRIVER_EXPORT void ReloadRUDDrivers();
+// A driver package's drivers, each registered with the plug-in under its
+// own name while the package is loaded; the tree is rebuilt after they go.
+DBVIEWQUILLDRIVER_EXPORT void RegisterPackageDrivers(const QStringList& drivers);
+DBVIEWQUILLDRIVER_EXPORT void UnregisterPackageDrivers(const QStringList& drivers);
 // The SQL window of a connection object; nothing for other objects.
 DBVIEWQUILLDRIVER_EXPORT void OpenSQLWindow(QObject* AObject);
 
