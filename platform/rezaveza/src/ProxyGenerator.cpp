@@ -298,10 +298,10 @@ TPersistentClass TDSCustomProxyGenerator::Class()
             static_cast<G&>(o).MetaDataProvider = dynamic_cast<TDSCustomMetaDataProvider*>(v.value<QObject*>());
         };
         info.Properties.push_back(provider);
-        info.Properties.push_back(stringProp<G>("TargetDirectory", &G::TargetDirectory));
-        info.Properties.push_back(stringProp<G>("TargetUnitName", &G::TargetUnitName));
-        info.Properties.push_back(stringProp<G>("Writer", &G::Writer));
-        TPropInfo event = stringProp<G>("OnCreateStream", &G::OnCreateStream);
+        info.Properties.push_back(stringFieldProp<G>("TargetDirectory", &G::TargetDirectory));
+        info.Properties.push_back(stringFieldProp<G>("TargetUnitName", &G::TargetUnitName));
+        info.Properties.push_back(stringFieldProp<G>("Writer", &G::Writer));
+        TPropInfo event = stringFieldProp<G>("OnCreateStream", &G::OnCreateStream);
         event.IsEvent = true;
         event.TypeName = "TDSProxyCreateStreamEvent";
         info.Properties.push_back(event);
