@@ -120,10 +120,11 @@ QByteArray read(const QString& name)
 }
 
 // The save time, and the times of entries made by the run, differ between
-// two runs.
+// two runs. A time is a day number with an optional fraction whose trailing
+// zeros are dropped ("46372.11", or "46372" at midnight).
 QByteArray withoutSaveTime(QByteArray bytes)
 {
-    static const QRegularExpression now(QStringLiteral("(\"(?:SelfDateTime|Created|Modified)\">)[0-9.]{9,}<"));
+    static const QRegularExpression now(QStringLiteral("(\"(?:SelfDateTime|Created|Modified)\">)[0-9]{5,}(?:\\.[0-9]+)?<"));
     return QString::fromUtf8(bytes).replace(now, QStringLiteral("\\1now<")).toUtf8();
 }
 
