@@ -189,7 +189,7 @@ TEST_F(TestCaseWizardTest, ACppProjectGetsNoGenerationAndAHeaderFilter)
     EXPECT_FALSE(Supports<ICustomProject>(tests)->GetProjectFileList().contains(header));
 }
 
-TEST_F(TestCaseWizardTest, AFailingEngineIsShownAndTheWizardKeepsItsEntries)
+TEST_F(TestCaseWizardTest, AFailingEngineIsShownAndTheWizardKeepsItsEntriesAndCancelNeverAsks)
 {
     const QString unit = write("Shapes.pas", kShapesUnit);
     TTestCaseWizard w;
@@ -200,6 +200,11 @@ TEST_F(TestCaseWizardTest, AFailingEngineIsShownAndTheWizardKeepsItsEntries)
     EXPECT_TRUE(shown[0].contains("CreateUnitTestUnit")) << shown[0].toStdString();
     EXPECT_EQ(w.SourceFileName->currentText(), unit);
     EXPECT_EQ(w.ItemTree->topLevelItemCount(), 0);
+    // Nothing marks input as made here: Cancel closes without asking.
+    w.UnitTestFileName->setText("Typed.pas");
+    w.CancelButton->click();
+    EXPECT_EQ(w.result(), mrCancel);
+    EXPECT_TRUE(kx::DialogScript::asked().isEmpty());
 }
 
 TEST_F(TestCaseWizardTest, TheRegistrationAddsTheGalleryItemsAndTheHandlerWithTheMainForm)
