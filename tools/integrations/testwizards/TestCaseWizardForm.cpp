@@ -6,6 +6,7 @@
 #include "testwizards/UnitTestCreators.h"
 #include "testwizards/UnitTestUtils.h"
 
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/DocumentModules.h"
 #include "hostdesign/ModuleCreation.h"
 #include "hostdesign/ProjectModel.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -537,7 +539,7 @@ namespace TestCaseWizardForm {
 void TestCaseWizardExecute()
 {
     try {
-        TTestCaseWizard wizard;
+        TTestCaseWizard wizard(kx::hostMainWindow()); // owned by the main window while it runs
         ShowModalForm(&wizard, wizard.CurrentHelpContext());
     } catch (const std::exception& e) {
         kx::HandleException(e);

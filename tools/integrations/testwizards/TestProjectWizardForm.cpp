@@ -4,6 +4,7 @@
 #include "testwizards/UnitTestCreators.h"
 #include "testwizards/UnitTestUtils.h"
 
+#include "hostdesign/DesktopForms.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/NewTemplates.h"
 #include "hostdesign/Personalities.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -318,7 +320,7 @@ namespace TestProjectWizardForm {
 void TestProjectWizardExecute()
 {
     try {
-        TTestProjectWizard wizard;
+        TTestProjectWizard wizard(kx::hostMainWindow()); // owned by the main window while it runs
         ShowModalForm(&wizard, wizard.CurrentHelpContext());
     } catch (const std::exception& e) {
         kx::HandleException(e);
