@@ -131,7 +131,8 @@ TTestCaseWizard::TTestCaseWizard(QWidget* Parent) : QDialog(Parent)
     WizardLayout::addRow(rows, QStringLiteral("Base &class:"), TestCaseBaseClassName);
     rows->addStretch(1);
 
-    FileOpenDialog = new TOpenDialog;
+    FFileOpenDialog = std::make_unique<TOpenDialog>();
+    FileOpenDialog = FFileOpenDialog.get();
     FileOpenDialog->Filter = sSourceFiles;
 
     connect(PrevButton, &QPushButton::clicked, this, [this] {
@@ -200,7 +201,6 @@ TTestCaseWizard::~TTestCaseWizard()
     ClearItemTree();
     FUnitTestUnit = nullptr;
     FUnitTestProperties = nullptr;
-    delete FileOpenDialog;
 }
 
 template <typename F>

@@ -6,6 +6,7 @@
 #include "WizardTestSupport.h"
 
 #include "testkit/TestkitTest.h"
+#include "testwizards/TestCaseWizardForm.h"
 #include "testwizards/TestProjectWizardForm.h"
 
 #include "hostdesign/Gallery.h"
@@ -268,6 +269,21 @@ TEST_F(TestProjectWizardTest, CancelAsksOnlyOnceInputWasMade)
     kx::DialogScript::push(mrYes);
     w.CancelButton->click();
     EXPECT_EQ(w.result(), mrCancel);
+}
+
+TEST_F(TestProjectWizardTest, WithoutTheEngineBothWizardsShowTheErrorAndMakeNothing)
+{
+    QTemporaryDir empty;
+    const QByteArray bin = qgetenv("KPX_BIN_DIR");
+    qputenv("KPX_BIN_DIR", QFile::encodeName(empty.path()));
+    TestProjectWizardForm::TestProjectWizardExecute();
+    TestCaseWizardForm::TestCaseWizardExecute();
+    if (bin.isNull()) qunsetenv("KPX_BIN_DIR");
+    else qputenv("KPX_BIN_DIR", bin);
+    const QStringList shown = errorsShown();
+    ASSERT_EQ(shown.size(), 2);
+    for (const QString& text : shown) EXPECT_TRUE(text.contains(empty.path() + "/testkit.so")) << text.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(TestProjectWizardTest, BrowsingReplacesTheLocation)

@@ -27,6 +27,7 @@
 #include <QDialog>
 
 #include <map>
+#include <memory>
 
 class QComboBox;
 class QLineEdit;
@@ -116,6 +117,7 @@ private:
     template <typename F>
     void guarded(F&& Body);
 
+    std::unique_ptr<TOpenDialog> FFileOpenDialog;
     bool FInputMade = false;
     bool FUpdatingTree = false;
     int FTreeBuilds = 0;
