@@ -176,7 +176,7 @@ TTestCaseWizard::TTestCaseWizard(QWidget* Parent) : QDialog(Parent)
         const auto document = Supports<IOTADocumentModule>(face);
         if (!document || !document->GetIsProject())
             current = Supports<IOTAModuleFiles>(face) ? GetCodeFileNameForModule(face)
-                                                       : (IsCodeModule(module->FileName()) ? module->FileName() : QString());
+                                                      : (IsCodeModule(module->FileName()) ? module->FileName() : QString());
     }
     if (!current.isEmpty()) {
         SourceFileName->blockSignals(true);
@@ -355,7 +355,8 @@ void TTestCaseWizard::UpdateNodeImage(QTreeWidgetItem* Node)
     const bool updating = FUpdatingTree;
     FUpdatingTree = true;
     Node->setData(0, StateRole, state);
-    Node->setCheckState(0, state == siDisabled ? Qt::Unchecked : state == siParentDisabled ? Qt::PartiallyChecked : Qt::Checked);
+    Node->setCheckState(0, state == siDisabled ? Qt::Unchecked : state == siParentDisabled ? Qt::PartiallyChecked
+                                                                                           : Qt::Checked);
     FUpdatingTree = updating;
 }
 

@@ -251,8 +251,7 @@ int TTestProjectWizard::CurrentHelpContext() const
 
 void TTestProjectWizard::UpdateActions()
 {
-    const bool finish = !TestProjectName->text().isEmpty() && !TestProjectLocation->text().isEmpty() &&
-                        !TestPersonality->currentText().isEmpty() && !TestFramework->currentText().isEmpty();
+    const bool finish = !TestProjectName->text().isEmpty() && !TestProjectLocation->text().isEmpty() && !TestPersonality->currentText().isEmpty() && !TestFramework->currentText().isEmpty();
     FinishButton->setEnabled(finish);
     NextButton->setEnabled(finish && WizardPages->currentIndex() < WizardPages->count() - 1);
 }

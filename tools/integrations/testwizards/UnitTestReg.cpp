@@ -26,11 +26,13 @@ void MainFormCreated()
     IPtr<IOTAGalleryCategory> other, unitTest;
     gGallery << kx::addGalleryCategory(nullptr, sOtherCategory, sOther, &other);
     gGallery << kx::addGalleryCategory(other, sUnitTestCategory, sGalleryCategoryUnitTest, &unitTest);
-    gGallery << kx::addNewHandler(QStringLiteral("TestCase"), QStringLiteral("TNewTestCase"), [] { return std::make_unique<TNewTestCase>(); },
-                                  {unitTest}, sNewTestCaseIcon, sNewTestCase, false, QString());
-    gGallery << kx::addNewHandler(QStringLiteral("TestProject"), QStringLiteral("TNewTestProject"),
-                                  [] { return std::make_unique<TNewTestProject>(); }, {unitTest}, sNewTestProjectIcon, sNewTestProject,
-                                  true, QString());
+    gGallery << kx::addNewHandler(
+        QStringLiteral("TestCase"), QStringLiteral("TNewTestCase"), [] { return std::make_unique<TNewTestCase>(); },
+        {unitTest}, sNewTestCaseIcon, sNewTestCase, false, QString());
+    gGallery << kx::addNewHandler(
+        QStringLiteral("TestProject"), QStringLiteral("TNewTestProject"),
+        [] { return std::make_unique<TNewTestProject>(); }, {unitTest}, sNewTestProjectIcon, sNewTestProject,
+        true, QString());
     UnitTestModule::RegisterModuleGauntletHandler();
 }
 
