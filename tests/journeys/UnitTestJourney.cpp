@@ -32,10 +32,10 @@
 #include <functional>
 #include <optional>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -229,7 +229,7 @@ TEST(Journey, ATestProjectAndTestCasesFromTheGalleryWizards)
         ASSERT_TRUE(w);
         w->SourceFileName->setEditText(header);
         ASSERT_EQ(w->ItemTree->topLevelItemCount(), 2);
-        w->SetNodeState(w->ItemTree->topLevelItem(1), false); // no tests for Audit
+        w->SetNodeState(w->ItemTree->topLevelItem(1), false);           // no tests for Audit
         w->SetNodeState(w->ItemTree->topLevelItem(0)->child(1), false); // nor for total
         w->UnitTestFileName->setText(QStringLiteral("TestLedger.cpp"));
     });
