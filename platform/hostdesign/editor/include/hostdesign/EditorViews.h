@@ -23,6 +23,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QtCore/qnamespace.h>
 
 #include <functional>
 
@@ -56,6 +57,26 @@ struct INTACustomEditorView150 : INTACustomEditorView {
     virtual QString GetTabHintText() = 0;
     // Close All: ShouldClose false keeps the page.
     virtual void CloseAllCalled(bool& ShouldClose) = 0;
+};
+
+// A status panel of an editor page, as its view configures it.
+struct TEditorStatusPanel {
+    QString Text;
+    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int Width = 50;
+};
+
+// What a view shows on its page besides its frame (optional): its view tabs
+// in a tab bar under the frame (no names: no tab bar), the overlay image the
+// host draws over the page tab's image (-1: none), and the panels of the
+// page's status bar, each configured by the view.  The host takes them when
+// it shows the page and again on ShowEditorView or kx::refreshEditorView.
+struct INTACustomEditorViewDisplay : IInterface {
+    KX_INTERFACE(INTACustomEditorViewDisplay, IInterface, "{0E6A93C1-7D24-4B58-A1F9-3C62B8E05D47}");
+    virtual QStringList GetViewTabNames() = 0;
+    virtual int GetOverlayImageIndex() = 0;
+    virtual int GetStatusPanelCount() = 0;
+    virtual void ConfigurePanel(int Index, TEditorStatusPanel& Panel) = 0;
 };
 
 struct IOTAEditorViewServices : IInterface {
@@ -136,6 +157,15 @@ HOSTDESIGN_EXPORT IPtr<IOTAEditorViewServices> hostEditorViewServices();
 // without a page).
 HOSTDESIGN_EXPORT QList<IPtr<INTACustomEditorView>> shownEditorViews();
 HOSTDESIGN_EXPORT QWidget* editorViewFrame(const IPtr<INTACustomEditorView>& View);
+// The page takes the view's caption and display again (not brought
+// forward, the view not selected); nothing for a view without a page.
+HOSTDESIGN_EXPORT void refreshEditorView(const IPtr<INTACustomEditorView>& View);
+// What the page of a view shows now: the names of its view tabs, the
+// overlay image of its page tab (-1: none) and its status panels; empty,
+// -1 and empty for a view without a page.
+HOSTDESIGN_EXPORT QStringList editorViewTabNames(const IPtr<INTACustomEditorView>& View);
+HOSTDESIGN_EXPORT int editorViewOverlayImage(const IPtr<INTACustomEditorView>& View);
+HOSTDESIGN_EXPORT QList<TEditorStatusPanel> editorViewStatusPanels(const IPtr<INTACustomEditorView>& View);
 // What a person's click on a page's close button does: asks the view, and
 // closes the page when it allows.  False when the page stays.
 HOSTDESIGN_EXPORT bool closeEditorViewAsked(const IPtr<INTACustomEditorView>& View);
