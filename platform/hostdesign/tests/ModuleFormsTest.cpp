@@ -143,6 +143,9 @@ TEST_F(ModuleFormsTest, AClosedModuleIsListedByItsTypeAndReopensWithWhatItsRecor
     QFile::remove(b->GetFileName());
     EXPECT_THROW(kx::reopenClosedFile(b->GetFileName()), EFOpenError);
     EXPECT_EQ(closedNames(), QStringList{"b.note:TNoteModule"});
+    // The type's records go with the type.
+    closedType.reset();
+    EXPECT_TRUE(kx::closedFiles().isEmpty());
 }
 
 TEST_F(ModuleFormsTest, TheListKeepsOneEntryPerFileAndAtMostTheLimit)

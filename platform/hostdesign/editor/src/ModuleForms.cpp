@@ -13,6 +13,7 @@
 namespace {
 
 struct TClosedRecord {
+    int typeIndex = 0;
     QString typeName;
     std::shared_ptr<TClosedFile> record;
 };
@@ -56,6 +57,8 @@ void removeClosedType(int index)
     if (it == state().closedTypes.end()) return;
     const kx::RegistrationId record = it->second;
     state().closedTypes.erase(it);
+    // A type's records go with it: their code is its package's.
+    state().closed.removeIf([index](const TClosedRecord& r) { return r.typeIndex == index; });
     kx::forgetRegistration(record);
 }
 
@@ -87,9 +90,9 @@ void ModuleClosed(const IPtr<IOTAModuleEditors>& Module)
     state().modules.removeAt(at);
     // The types' functions are copied out: a record's code may register or
     // unregister types while it runs.
-    QList<TClosedFileType> types;
-    for (const auto& t : std::as_const(state().closedTypes)) types.append(t.first);
-    for (const TClosedFileType& type : types) {
+    const auto types = state().closedTypes;
+    for (auto t = types.begin(); t != types.end(); ++t) {
+        const TClosedFileType& type = t->first;
         if (!type.Handles || !type.Create || !type.Handles(Module)) continue;
         const QString file = Module->GetFileName();
         std::shared_ptr<TClosedFile> record = type.Create(file);
@@ -97,7 +100,7 @@ void ModuleClosed(const IPtr<IOTAModuleEditors>& Module)
         record->Save(Module);
         const qsizetype old = indexOfClosed(file);
         if (old >= 0) state().closed.removeAt(old);
-        state().closed.prepend({type.Name, std::move(record)});
+        state().closed.prepend({t.key(), type.Name, std::move(record)});
         while (state().closed.size() > kx::ClosedFileListLimit) state().closed.removeLast();
         return;
     }

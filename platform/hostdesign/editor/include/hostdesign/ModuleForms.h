@@ -92,6 +92,7 @@ HOSTDESIGN_EXPORT void ModuleClosed(const IPtr<IOTAModuleEditors>& Module);
 namespace kx {
 // Registered until the handle goes.  Null handlers are refused (empty handle).
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addModuleFormHandler(const IPtr<TModuleFormHandler>& Handler);
+// A type's records leave the closed-file list when the type is unregistered.
 [[nodiscard]] HOSTDESIGN_EXPORT RegistrationHandle addClosedFileType(const TClosedFileType& Type);
 // The handler that handles the module, or the one that names the class
 // (names compared ignoring case); null when none.
