@@ -31,6 +31,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QListWidget>
 #include <QMainWindow>
@@ -94,9 +95,12 @@ TEST(Journey, ADiagramInAnEditorPageAndTheModelViewDocked)
     EXPECT_FALSE(viewTabs->isHidden());
     ASSERT_EQ(viewTabs->count(), 1);
     EXPECT_EQ(viewTabs->tabText(0), QStringLiteral("Diagram"));
-    const auto* panel = area->currentWidget()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->maximumWidth(), 350);
+    const auto* statusBar = area->currentWidget()->findChild<QStatusBar*>(QStringLiteral("EditorStatusBar"));
+    ASSERT_TRUE(statusBar);
+    const QList<QLabel*> panels = statusBar->findChildren<QLabel*>();
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(panels.first()->maximumWidth(), 350);
+    EXPECT_EQ(panels.first()->text(), QString());
     EXPECT_EQ(kx::editorViewOverlayImage(kx::shownEditorViews().first()), 15);
 
     // View > Tool Windows > Model View.

@@ -269,7 +269,7 @@ public:
     QStringList GetViewTabNames() override { return tabNames; }
     int GetOverlayImageIndex() override { return modified ? 15 : -1; }
     int GetStatusPanelCount() override { return panelCount; }
-    void ConfigurePanel(int Index, TEditorStatusPanel& Panel) override
+    void ConfigurePanel(int Index, TStatusPanel& Panel) override
     {
         Panel.Text = QStringLiteral("panel %1").arg(Index);
         Panel.Alignment = Index == 0 ? Qt::AlignLeft : Qt::AlignRight;
@@ -292,7 +292,7 @@ TEST_F(EditorViewsTest, ThePageShowsTheViewsTabsStatusPanelsAndOverlay)
     views->ShowEditorView(view);
     EXPECT_EQ(kx::editorViewTabNames(view), (QStringList{"Code", "Design"}));
     EXPECT_EQ(kx::editorViewOverlayImage(view), -1);
-    const QList<TEditorStatusPanel> panels = kx::editorViewStatusPanels(view);
+    const QList<TStatusPanel> panels = kx::editorViewStatusPanels(view);
     ASSERT_EQ(panels.size(), 2);
     EXPECT_EQ(panels[0].Text, QStringLiteral("panel 0"));
     EXPECT_EQ(panels[0].Width, 100);

@@ -261,7 +261,7 @@ bool TTessalyEditView::EditAction(int Action) { return FModule && FModule->EditA
 bool TTessalyEditView::GetModified() { return FModule && FModule->GetIsModified(); }
 int TTessalyEditView::GetOverlayImageIndex() { return GetModified() ? 15 : -1; }
 
-void TTessalyEditView::ConfigurePanel(int Index, TEditorStatusPanel& Panel)
+void TTessalyEditView::ConfigurePanel(int Index, TStatusPanel& Panel)
 {
     if (Index != 0) return;
     Panel.Text.clear();

@@ -2,7 +2,6 @@
 // hostdesign/EditorViews.h).
 #include "hostdesign/EditorViews.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
@@ -10,12 +9,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 struct TEditorPage {
     IPtr<INTACustomEditorView> view;
     QPointer<QWidget> page;
     QPointer<QWidget> frame;
+    // The page's status panels, shown in its QStatusBar.
+    std::shared_ptr<TStatusBar> status;
 };
 
 QList<TEditorPage>& pages()
@@ -49,17 +52,6 @@ const QString kStatusBar = QStringLiteral("EditorStatusBar");
 // The page tab's data: the overlay image the host draws over its image.
 constexpr int kNoOverlay = -1;
 
-// The status bar's panels, in order.
-QList<QLabel*> statusPanels(const QStatusBar* status)
-{
-    QList<QLabel*> panels;
-    for (int i = 0;; ++i) {
-        auto* label = status->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
-        if (!label) return panels;
-        panels.append(label);
-    }
-}
-
 // The view's display on its page: view tabs, status panels, the overlay of
 // the page tab.  Views without the display interface show none.
 void applyDisplay(const TEditorPage& entry)
@@ -78,21 +70,11 @@ void applyDisplay(const TEditorPage& entry)
     tabBar->setVisible(!names.isEmpty());
 
     const int count = display ? qMax(0, display->GetStatusPanelCount()) : 0;
-    QList<QLabel*> panels = statusPanels(status);
-    for (qsizetype i = count; i < panels.size(); ++i) delete panels[i];
-    panels.resize(qMin<qsizetype>(panels.size(), count));
+    entry.status->ClearPanels();
     for (int i = 0; i < count; ++i) {
-        if (i >= panels.size()) {
-            auto* label = new QLabel(status);
-            label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-            status->addWidget(label);
-            panels.append(label);
-        }
-        TEditorStatusPanel panel;
+        TStatusPanel panel;
         display->ConfigurePanel(i, panel);
-        panels[i]->setText(panel.Text);
-        panels[i]->setAlignment(panel.Alignment);
-        panels[i]->setFixedWidth(qMax(0, panel.Width));
+        entry.status->SetPanel(entry.status->AddPanel(), panel);
     }
     status->setVisible(count > 0);
 
@@ -147,7 +129,9 @@ public:
         layout->addWidget(status);
         // Recorded before the view hears of its frame, so that a view that
         // shows itself again from there finds its page.
-        pages().append({View, page, frame});
+        auto panels = std::make_shared<TStatusBar>();
+        panels->Bind(status);
+        pages().append({View, page, frame, panels});
         const int tab = tabs->addTab(page, View->GetCaption());
         if (const auto v150 = Supports<INTACustomEditorView150>(View)) tabs->setTabToolTip(tab, v150->GetTabHintText());
         applyDisplay(pages().last());
@@ -240,13 +224,12 @@ int editorViewOverlayImage(const IPtr<INTACustomEditorView>& View)
     return overlay.isValid() ? overlay.toInt() : kNoOverlay;
 }
 
-QList<TEditorStatusPanel> editorViewStatusPanels(const IPtr<INTACustomEditorView>& View)
+QList<TStatusPanel> editorViewStatusPanels(const IPtr<INTACustomEditorView>& View)
 {
-    QList<TEditorStatusPanel> panels;
+    QList<TStatusPanel> panels;
     const TEditorPage* entry = entryOf(View);
     if (!entry) return panels;
-    const auto* status = entry->page->findChild<QStatusBar*>(kStatusBar, Qt::FindDirectChildrenOnly);
-    for (const QLabel* label : statusPanels(status)) panels.append({label->text(), label->alignment(), label->maximumWidth()});
+    for (int i = 0; i < entry->status->PanelCount(); ++i) panels.append(entry->status->Panel(i));
     return panels;
 }
 

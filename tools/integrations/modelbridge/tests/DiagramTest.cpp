@@ -183,13 +183,15 @@ TEST_F(DiagramTest, ThePageShowsTheDiagramTabAndOneStatusPanel)
     const IPtr<TTessalyDocModule> m = open(diagram("orders.qzvClassDiagram20", {"Order"}));
     ASSERT_TRUE(m);
     EXPECT_EQ(kx::editorViewTabNames(pageOf(m)), QStringList{QStringLiteral("Diagram")});
-    const QList<TEditorStatusPanel> panels = kx::editorViewStatusPanels(pageOf(m));
+    const QList<TStatusPanel> panels = kx::editorViewStatusPanels(pageOf(m));
     ASSERT_EQ(panels.size(), 1);
     EXPECT_EQ(panels[0].Text, QString());
     EXPECT_EQ(panels[0].Alignment, Qt::AlignLeft | Qt::AlignVCenter);
     EXPECT_EQ(panels[0].Width, 350);
     // Only panel 0 is the view's.
-    TEditorStatusPanel other{QStringLiteral("kept"), Qt::AlignRight, 7};
+    TStatusPanel other;
+    other.Text = QStringLiteral("kept");
+    other.Width = 7;
     m->View()->ConfigurePanel(1, other);
     EXPECT_EQ(other.Text, QStringLiteral("kept"));
     EXPECT_EQ(other.Width, 7);

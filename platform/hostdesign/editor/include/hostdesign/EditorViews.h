@@ -15,6 +15,7 @@
 #pragma once
 
 #include "hostcore/Registrations.h"
+#include "loom/StatusBar.h"
 #include "rtl/Export.h"
 #include "rtl/Interfaces.h"
 
@@ -23,7 +24,6 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QtCore/qnamespace.h>
 
 #include <functional>
 
@@ -59,24 +59,17 @@ struct INTACustomEditorView150 : INTACustomEditorView {
     virtual void CloseAllCalled(bool& ShouldClose) = 0;
 };
 
-// A status panel of an editor page, as its view configures it.
-struct TEditorStatusPanel {
-    QString Text;
-    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    int Width = 50;
-};
-
 // What a view shows on its page besides its frame (optional): its view tabs
 // in a tab bar under the frame (no names: no tab bar), the overlay image the
 // host draws over the page tab's image (-1: none), and the panels of the
-// page's status bar, each configured by the view.  The host takes them when
+// page's status bar (loom's TStatusBar), each configured by the view.  The host takes them when
 // it shows the page and again on ShowEditorView or kx::refreshEditorView.
 struct INTACustomEditorViewDisplay : IInterface {
     KX_INTERFACE(INTACustomEditorViewDisplay, IInterface, "{0E6A93C1-7D24-4B58-A1F9-3C62B8E05D47}");
     virtual QStringList GetViewTabNames() = 0;
     virtual int GetOverlayImageIndex() = 0;
     virtual int GetStatusPanelCount() = 0;
-    virtual void ConfigurePanel(int Index, TEditorStatusPanel& Panel) = 0;
+    virtual void ConfigurePanel(int Index, TStatusPanel& Panel) = 0;
 };
 
 struct IOTAEditorViewServices : IInterface {
@@ -165,7 +158,7 @@ HOSTDESIGN_EXPORT void refreshEditorView(const IPtr<INTACustomEditorView>& View)
 // -1 and empty for a view without a page.
 HOSTDESIGN_EXPORT QStringList editorViewTabNames(const IPtr<INTACustomEditorView>& View);
 HOSTDESIGN_EXPORT int editorViewOverlayImage(const IPtr<INTACustomEditorView>& View);
-HOSTDESIGN_EXPORT QList<TEditorStatusPanel> editorViewStatusPanels(const IPtr<INTACustomEditorView>& View);
+HOSTDESIGN_EXPORT QList<TStatusPanel> editorViewStatusPanels(const IPtr<INTACustomEditorView>& View);
 // What a person's click on a page's close button does: asks the view, and
 // closes the page when it allows.  False when the page stays.
 HOSTDESIGN_EXPORT bool closeEditorViewAsked(const IPtr<INTACustomEditorView>& View);

@@ -121,7 +121,7 @@ public:
     int GetOverlayImageIndex() override;
     int GetStatusPanelCount() override { return 1; }
     // Panel 0: no text, left aligned, 350 wide.
-    void ConfigurePanel(int Index, TEditorStatusPanel& Panel) override;
+    void ConfigurePanel(int Index, TStatusPanel& Panel) override;
     // The desktop's save: the module's file name under "Module" in the
     // section (what LoadTessalyViewState reads); nothing without a module.
     void SaveViewState(const QString& DesktopFile, const QString& Section);
