@@ -10,6 +10,7 @@
 #include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/Personalities.h"
 #include "hostdesign/PlatformCompilers.h"
+#include "ornithhostcore/PascalCreators.h"
 #include "ornithhostcore/PascalSymbolCompiler.h"
 #include "ornithhostcore/ProjectTraits.h"
 #include "rtl/Xml.h"
@@ -55,6 +56,43 @@ void runImport(TDesignImport import)
     if (import == TDesignImport::MDL) TslCheck(interop->ImportMDLModel(QString()), "ImportMDLModel");
     else TslCheck(interop->ImportMDXModel(QString()), "ImportMDXModel");
 }
+
+// The creator of a new design project: the file, the UML version (its
+// project type is "Design" followed by it) and the engine's model import
+// its default module runs (none for a plain design project).
+class TDesignProjectCreator : public TInterfacedObject, public IOTAProjectCreator, public IOTAPersonalityProjectCreator {
+public:
+    KX_INTERFACES(IOTAProjectCreator, IOTAPersonalityProjectCreator)
+    TDesignProjectCreator(QString FileName, QString UMLVersion, TDesignImport Import)
+        : FFileName(std::move(FileName)), FUMLVersion(std::move(UMLVersion)), FImport(Import)
+    {
+    }
+    QString GetCreatorType() override { return QStringLiteral("Application"); }
+    bool GetExisting() override { return false; }
+    QString GetFileSystem() override { return {}; }
+    IPtr<IInterface> GetOwner() override { return {}; }
+    bool GetUnnamed() override { return false; }
+    QString GetFileName() override { return FFileName; }
+    QString NewProjectSource(const QString&) override { return {}; }
+    QString GetPersonality() override { return sDesignPersonality; }
+    bool GetShowSource() override { return false; }
+    // With the project: "ModelSupport" = "Required", saved.  The model
+    // import runs with or without one.
+    void CreateDefaultModule(const IPtr<IInterface>& Module) override
+    {
+        if (auto* p = dynamic_cast<TDesignProject*>(Supports<IOTAProject>(Module).get())) {
+            p->GetMSProjectFile().SetProperty(QStringLiteral("ModelSupport"), QStringLiteral("Required"));
+            p->Save();
+        }
+        runImport(FImport);
+    }
+    QString ProjectType() const { return QStringLiteral("Design") + FUMLVersion; }
+
+private:
+    QString FFileName;
+    QString FUMLVersion;
+    TDesignImport FImport;
+};
 
 // The gallery's four design items.
 class TDesignApplication : public TNewProjectItem {
@@ -130,7 +168,10 @@ public:
     {
         const QString file = creatorFileName(Creator);
         if (file.isEmpty()) return {};
-        return projectFace(keep(TDesignProject::Create(file, DesignUMLVersionOf(ProjectType))));
+        // A design creator names its own project type.
+        const auto* design = dynamic_cast<TDesignProjectCreator*>(Supports<IOTAProjectCreator>(Creator).get());
+        const QString type = design ? design->ProjectType() : ProjectType;
+        return projectFace(keep(TDesignProject::Create(file, DesignUMLVersionOf(type))));
     }
     IPtr<IInterface> OpenProject(const QString& FileName, const TProjectDocument& Document, const QString&,
                                  const QString&) override
@@ -306,10 +347,11 @@ IPtr<TDesignProject> TDesignProject::Load(const QString& FileName)
 
 IPtr<TDesignProject> CreateDesignProject(const QString& FileName, const QString& UMLVersion, TDesignImport Import)
 {
-    IPtr<TDesignProject> p = TDesignProject::Create(FileName, UMLVersion);
-    gProjects.append(p);
-    runImport(Import);
-    return p;
+    // The host's creation asks the personality's traits for the project and
+    // runs the creator's default module.
+    const IPtr<IOTAProject> made = CreateMSBProject(IPtr<IOTAProjectCreator>(new TDesignProjectCreator(FileName, UMLVersion, Import)),
+                                                    sDesignPersonality, QStringLiteral("Application"), true);
+    return IPtr<TDesignProject>(dynamic_cast<TDesignProject*>(made.get()));
 }
 
 QList<IPtr<TDesignProject>> OpenDesignProjects() { return gProjects; }

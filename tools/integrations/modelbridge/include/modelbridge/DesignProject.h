@@ -102,6 +102,8 @@ private:
 enum class TDesignImport { None,
                            MDL,
                            MDX };
+// Made through the host's project creation (CreateMSBProject) with a design
+// project creator; null while the personality's traits are not registered.
 MODELBRIDGE_EXPORT IPtr<TDesignProject> CreateDesignProject(const QString& FileName, const QString& UMLVersion,
                                                             TDesignImport Import = TDesignImport::None);
 
