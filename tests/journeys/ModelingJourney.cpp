@@ -9,7 +9,9 @@
 // The page shows the diagram's "Diagram" tab, its status panel and, while
 // modified, the overlay on its tab; a page the user closes is listed as a
 // closed diagram and reopens from there; the desktop reopens the diagrams
-// and their pages.
+// and their pages.  File > New's "UML 2.0 Design Project" makes a design
+// project through the host's project creation and the personality's
+// traits, whose compiler builds it at once.
 #include "JourneyHost.h"
 
 #include "modelbridge/TessalyDocModule.h" // ITessalyDocModule, an interface
@@ -20,7 +22,14 @@
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/ModuleForms.h"
+#include "hostdesign/Gallery.h"
+#include "hostdesign/MSBuild.h"
 #include "hostdesign/OptionsDialog.h"
+#include "hostdesign/PersonalityTraits.h"
+#include "hostdesign/ProjectModules.h"
+#include "hostdesign/Personalities.h"
+#include "hostdesign/PlatformCompilers.h"
+#include "ornithhostcore/PascalSymbolCompiler.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectManagerNodes.h"
 #include "hostdesign/ToolsAPI.h"
@@ -168,6 +177,25 @@ TEST(Journey, ADiagramInAnEditorPageAndTheModelViewDocked)
     const auto opened = Supports<IOTAProject>(kx::openFileWithHandlers(project, true));
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->GetProjectName(), QStringLiteral("Model"));
+
+    // File > New > Modeling > UML 2.0 Design Project: made by the host's
+    // project creation through the personality's traits.
+    EXPECT_TRUE(VisibleNewItems(QStringLiteral("Kestrix.Design.New")).contains(QStringLiteral("NewDesignProject20")));
+    const std::unique_ptr<TGalleryItem> item = CreateNewItem(QStringLiteral("NewDesignProject20"));
+    auto* newProject = dynamic_cast<TNewProjectItem*>(item.get());
+    ASSERT_TRUE(newProject);
+    const QString design = dir.filePath(QStringLiteral("Design20.tslproj"));
+    newProject->PresetProjectFileName = design;
+    item->Execute();
+    const auto designDocument = MSBuildLoadProjectDocument(design);
+    EXPECT_EQ(designDocument.Root().GetProperty(QStringLiteral("ModelSupport")), QStringLiteral("Required"));
+    EXPECT_EQ(PersonalityTrait<IActivePersonalityIconTrait>(QStringLiteral("Design.Personality"))->GetDisplayName(),
+              QStringLiteral("Design"));
+    const auto compilerTrait = PersonalityTrait<ICompilerTrait>(QStringLiteral("Design.Personality"));
+    ASSERT_TRUE(compilerTrait);
+    const auto designCompiler = Supports<ICompiler>(compilerTrait->GetCompiler(QStringLiteral("Win32")));
+    ASSERT_TRUE(designCompiler);
+    EXPECT_TRUE(designCompiler->Compile(kx::openFileWithHandlers(design, false), 0)) << "builds nothing and succeeds";
 
     // The desktop keeps the two diagrams and their pages.
     const QString desktop = dir.filePath(QStringLiteral("Model.dsk"));
