@@ -21,18 +21,18 @@
 #include "hostdesign/DesktopForms.h"
 #include "hostdesign/EditorViews.h"
 #include "hostdesign/FileOpenHandlers.h"
-#include "hostdesign/ModuleForms.h"
 #include "hostdesign/Gallery.h"
 #include "hostdesign/MSBuild.h"
+#include "hostdesign/ModuleForms.h"
 #include "hostdesign/OptionsDialog.h"
-#include "hostdesign/PersonalityTraits.h"
-#include "hostdesign/ProjectModules.h"
 #include "hostdesign/Personalities.h"
+#include "hostdesign/PersonalityTraits.h"
 #include "hostdesign/PlatformCompilers.h"
-#include "ornithhostcore/PascalSymbolCompiler.h"
 #include "hostdesign/ProjectAPI.h"
 #include "hostdesign/ProjectManagerNodes.h"
+#include "hostdesign/ProjectModules.h"
 #include "hostdesign/ToolsAPI.h"
+#include "ornithhostcore/PascalSymbolCompiler.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +40,11 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
-#include <QStatusBar>
-#include <QTabBar>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // The desktop's document modules of packages: open modules, module form
 // handlers, the closed-file list and the desktop's module section.
-#include "hostdesign/FileOpenHandlers.h"
 #include "hostdesign/ModuleForms.h"
+#include "hostdesign/FileOpenHandlers.h"
 
 #include "kxtest/QtPrinters.h"
 
