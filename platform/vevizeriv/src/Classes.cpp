@@ -100,7 +100,8 @@ void buildClasses()
     // The data sets' common properties; the base itself is not registered.
     const TPersistentClassInfo& custom = addClass<D>(
         "TCustomSQLDataSet", nullptr,
-        {connection, stringProp<D>("SchemaName", &D::SchemaName),
+        {connection, stringProp<D>("SchemaName", &D::SchemaName), stringProp<D>("SortFieldNames", &D::SortFieldNames),
+         stringProp<D>("RudCommandType", &D::RudCommandType),
          prop(
              "MaxBlobSize", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<D>(o).MaxBlobSize)); },
              [](TPersistent& o, const QVariant& v) { as<D>(o).MaxBlobSize = int(v.toLongLong()); },
@@ -115,7 +116,8 @@ void buildClasses()
     addClass<D>("TSQLDataSet", &custom, {commandType, stringProp<D>("CommandText", &D::CommandText)});
     addClass<TSQLQuery>("TSQLQuery", &custom,
                         {linesProp("SQL", [](TPersistent& o) { return as<TSQLQuery>(o).SQLObject(); })});
-    addClass<TSQLStoredProc>("TSQLStoredProc", &custom, {stringProp<D>("StoredProcName", &D::CommandText)});
+    addClass<TSQLStoredProc>("TSQLStoredProc", &custom,
+                             {stringProp<D>("StoredProcName", &D::CommandText), stringProp<D>("PackageName", &D::PackageName)});
     addClass<TSqlServerMethod>("TSqlServerMethod", &custom, {stringProp<D>("ServerMethodName", &D::CommandText)});
 }
 

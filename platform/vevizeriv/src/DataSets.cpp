@@ -146,3 +146,23 @@ void TVEVizerivTransaction::Rollback()
     connection_->backend().rollback();
     active_ = false;
 }
+
+QStringList TSQLDataSet::GetKeyFieldNames()
+{
+    TSQLConnection& c = connectionOf(SQLConnection);
+    QString table;
+    if (CommandType == TSQLCommandType::ctTable)
+        table = CommandText;
+    else if (CommandType == TSQLCommandType::ctQuery)
+        table = GetTableNameFromQuery(CommandText);
+    if (table.isEmpty())
+        return {};
+    return c.GetKeyFieldNames(UnquoteIdentifier(c.MetaData().Dialect, table), SchemaName);
+}
+
+QString TSQLDataSet::QuoteChar() const
+{
+    if (SQLConnection && SQLConnection->Connected())
+        return QString(SQLConnection->MetaData().QuoteStart);
+    return QStringLiteral("\"");
+}

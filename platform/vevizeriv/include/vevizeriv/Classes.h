@@ -6,10 +6,11 @@
 //   TSQLConnection      ConnectionName, DriverName, LoginPrompt, Params,
 //                       TableScope
 //   every data set      SQLConnection (by the component's name),
-//                       SchemaName, MaxBlobSize
+//                       SchemaName, SortFieldNames, RudCommandType,
+//                       MaxBlobSize
 //   TSQLDataSet         CommandType, CommandText
 //   TSQLQuery           SQL
-//   TSQLStoredProc      StoredProcName
+//   TSQLStoredProc      StoredProcName, PackageName
 //   TSqlServerMethod    ServerMethodName
 //
 // Params read from a stream count as loaded: the connection opens with
