@@ -17,7 +17,7 @@
 namespace {
 
 template <class E>
-TPropertyEditorClassInfo editorClass(const char* name)
+TPropertyEditorClassInfo propertyEditorClass(const char* name)
 {
     return {QString::fromLatin1(name),
             [](const IPtr<IDesigner>& designer, int count) -> TBasePropertyEditor* { return new E(designer, count); }};
@@ -103,7 +103,7 @@ void TSQLStringPropertyDelegate::GetCommandText(TSQLConnection* connection, QStr
 
 // ---- the base editor ------------------------------------------------------------------------------------------
 
-const TPropertyEditorClassInfo TSQLStringProperty::Class = editorClass<TSQLStringProperty>("TSQLStringProperty");
+const TPropertyEditorClassInfo TSQLStringProperty::Class = propertyEditorClass<TSQLStringProperty>("TSQLStringProperty");
 
 TSQLStringProperty::~TSQLStringProperty() = default;
 
@@ -183,7 +183,7 @@ void TSQLStringProperty::GetCommandText(TSQLConnection* connection, TSQLDataSet*
 
 // ---- CommandText and SortFieldNames -------------------------------------------------------------------------
 
-const TPropertyEditorClassInfo TSQLEditProperty::Class = editorClass<TSQLEditProperty>("TSQLEditProperty");
+const TPropertyEditorClassInfo TSQLEditProperty::Class = propertyEditorClass<TSQLEditProperty>("TSQLEditProperty");
 
 void TSQLEditProperty::Activate()
 {
@@ -244,14 +244,14 @@ void TSQLEditProperty::EditSQLText()
 // ---- the subclasses -------------------------------------------------------------------------------------------
 
 #define KX_SQL_KIND(Name, Kind)                                                                          \
-    const TPropertyEditorClassInfo Name::Class = editorClass<Name>(#Name);                               \
+    const TPropertyEditorClassInfo Name::Class = propertyEditorClass<Name>(#Name);                               \
     void Name::Activate() { FPropertyType = Kind; }
 void TSQLSortFieldsNameProperty::Activate()
 {
     TSQLEditProperty::Activate();
     FPropertyType = typeSortFields;
 }
-const TPropertyEditorClassInfo TSQLSortFieldsNameProperty::Class = editorClass<TSQLSortFieldsNameProperty>("TSQLSortFieldsNameProperty");
+const TPropertyEditorClassInfo TSQLSortFieldsNameProperty::Class = propertyEditorClass<TSQLSortFieldsNameProperty>("TSQLSortFieldsNameProperty");
 KX_SQL_KIND(TIdxColNamesProperty, typeKeyNames)
 KX_SQL_KIND(TSQLIndexNameProperty, typeIndexName)
 KX_SQL_KIND(TSQLTableNameProperty, typeTableName)
@@ -264,8 +264,8 @@ KX_SQL_KIND(TSQLServerMethodNameProperty, typeServerMethodName)
 
 // ---- drivers and named connections ------------------------------------------------------------------------
 
-const TPropertyEditorClassInfo TSQLDriversProperty::Class = editorClass<TSQLDriversProperty>("TSQLDriversProperty");
-const TPropertyEditorClassInfo TSQLConnectionsProperty::Class = editorClass<TSQLConnectionsProperty>("TSQLConnectionsProperty");
+const TPropertyEditorClassInfo TSQLDriversProperty::Class = propertyEditorClass<TSQLDriversProperty>("TSQLDriversProperty");
+const TPropertyEditorClassInfo TSQLConnectionsProperty::Class = propertyEditorClass<TSQLConnectionsProperty>("TSQLConnectionsProperty");
 
 TPropertyAttributes TSQLDriversProperty::GetAttributes()
 {
