@@ -271,16 +271,20 @@ void Register()
     // The data sets' common base (TCustomSQLDataSet) is their parent class.
     const TPersistentClass customDataSet = dataSet ? dataSet->Parent : nullptr;
     const QString string = QStringLiteral("string");
+    const TPersistentClass table = FindVEVizerivClass(QStringLiteral("TSQLTable"));
     gRegistrations << kx::addPropertyEditor(string, connection, QStringLiteral("DriverName"), &TSQLDriversProperty::Class)
                    << kx::addPropertyEditor(string, connection, QStringLiteral("ConnectionName"), &TSQLConnectionsProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("CommandText"), &TSQLEditProperty::Class)
+                   << kx::addPropertyEditor(string, table, QStringLiteral("TableName"), &TSQLTableNameProperty::Class)
                    << kx::addPropertyEditor(string, storedProc, QStringLiteral("StoredProcName"), &TSQLStoredProcNameProperty::Class)
                    << kx::addPropertyEditor(string, FindVEVizerivClass(QStringLiteral("TSqlServerMethod")),
                                             QStringLiteral("ServerMethodName"), &TSQLServerMethodNameProperty::Class)
                    << kx::addPropertyEditor(string, storedProc, QStringLiteral("PackageName"), &TSQLPackageNameProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("RudCommandType"), &TSQLRudCommandTypeProperty::Class)
                    << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SchemaName"), &TSQLSchemaNameProperty::Class)
-                   << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SortFieldNames"), &TSQLSortFieldsNameProperty::Class);
+                   << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SortFieldNames"), &TSQLSortFieldsNameProperty::Class)
+                   << kx::addPropertyEditor(string, table, QStringLiteral("IndexName"), &TSQLIndexNameProperty::Class)
+                   << kx::addPropertyEditor(string, table, QStringLiteral("IndexFieldNames"), &TIdxColNamesProperty::Class);
     gRegistrations << kx::addComponentEditor(connection, &TSQLConnectionEditor::Class)
                    << kx::addComponentEditor(dataSet, &TSqlDataSetEditor::Class)
                    << kx::addComponentEditor(storedProc, &TSqlStoredProcEditor::Class)

@@ -116,6 +116,17 @@ void buildClasses()
     addClass<D>("TSQLDataSet", &custom, {commandType, stringProp<D>("CommandText", &D::CommandText)});
     addClass<TSQLQuery>("TSQLQuery", &custom,
                         {linesProp("SQL", [](TPersistent& o) { return as<TSQLQuery>(o).SQLObject(); })});
+    using T = TSQLTable;
+    addClass<T>("TSQLTable", &custom,
+                {prop(
+                     "TableName", pkString, [](TPersistent& o) { return QVariant(as<T>(o).TableName()); },
+                     [](TPersistent& o, const QVariant& v) { as<T>(o).SetTableName(v.toString()); }, QString()),
+                 prop(
+                     "IndexName", pkString, [](TPersistent& o) { return QVariant(as<T>(o).IndexName()); },
+                     [](TPersistent& o, const QVariant& v) { as<T>(o).SetIndexName(v.toString()); }, QString()),
+                 prop(
+                     "IndexFieldNames", pkString, [](TPersistent& o) { return QVariant(as<T>(o).IndexFieldNames()); },
+                     [](TPersistent& o, const QVariant& v) { as<T>(o).SetIndexFieldNames(v.toString()); }, QString())});
     addClass<TSQLStoredProc>("TSQLStoredProc", &custom,
                              {stringProp<D>("StoredProcName", &D::CommandText), stringProp<D>("PackageName", &D::PackageName)});
     addClass<TSqlServerMethod>("TSqlServerMethod", &custom, {stringProp<D>("ServerMethodName", &D::CommandText)});
@@ -126,6 +137,7 @@ const std::type_info& typeOf(const QByteArray& name)
     if (name == "TSQLConnection") return typeid(TSQLConnection);
     if (name == "TSQLQuery") return typeid(TSQLQuery);
     if (name == "TSQLStoredProc") return typeid(TSQLStoredProc);
+    if (name == "TSQLTable") return typeid(TSQLTable);
     if (name == "TSqlServerMethod") return typeid(TSqlServerMethod);
     return typeid(TSQLDataSet);
 }

@@ -166,6 +166,35 @@ TEST_F(SqlPropertyEditorsTest, DropDownsListTheLiveDatabase)
     EXPECT_FALSE(table->Active()) << "the key fields' table is closed again";
 }
 
+TEST_F(SqlPropertyEditorsTest, ATablesNameIndexAndIndexFieldsDropDownAndOrderItsRows)
+{
+    useSqlite();
+    connection->ExecuteDirect(QStringLiteral("insert into ORDERS values (1, 'Zoë'), (2, 'Adam'), (3, 'Mia')"));
+    auto* table = new TSQLTable(&root);
+    table->SQLConnection = connection;
+    inspect(table);
+    EXPECT_EQ(rows.Values(row(QStringLiteral("TableName"))), sqlite3Tables());
+    rows.SetValue(row(QStringLiteral("TableName")), QStringLiteral("ORDERS"));
+    EXPECT_EQ(rows.Values(row(QStringLiteral("IndexName"))), QStringList{"IX_NAME"});
+    EXPECT_EQ(rows.Values(row(QStringLiteral("IndexFieldNames"))), QStringList{"ID"});
+    EXPECT_FALSE(table->Active()) << "opened for the key fields, closed again";
+
+    auto firstColumn = [&] {
+        QStringList names;
+        table->Open();
+        for (table->First(); !table->Eof(); table->Next()) names << table->FieldByName(QStringLiteral("Last Name"))->AsString();
+        table->Close();
+        return names;
+    };
+    rows.SetValue(row(QStringLiteral("IndexName")), QStringLiteral("IX_NAME"));
+    EXPECT_EQ(firstColumn(), (QStringList{"Adam", "Mia", "Zoë"}));
+    rows.SetValue(row(QStringLiteral("IndexFieldNames")), QStringLiteral("ID"));
+    EXPECT_TRUE(table->IndexName().isEmpty()) << "one or the other";
+    EXPECT_EQ(firstColumn(), (QStringList{"Zoë", "Adam", "Mia"}));
+    table->SetIndexName(QStringLiteral("NO_SUCH"));
+    EXPECT_THROW(table->Open(), TVEVizerivError);
+}
+
 TEST_F(SqlPropertyEditorsTest, ReadingKeyFieldsThatRaisesClosesTheDataSetAgain)
 {
     useSqlite();

@@ -1,5 +1,5 @@
 // The veVizeriv components in the class registry (loom/Classes.h):
-// TSQLConnection, TSQLDataSet, TSQLQuery, TSQLStoredProc and
+// TSQLConnection, TSQLDataSet, TSQLQuery, TSQLTable, TSQLStoredProc and
 // TSqlServerMethod, with their published properties, so that they are read
 // from and written to the binary object stream like any other component.
 //
@@ -10,6 +10,7 @@
 //                       MaxBlobSize
 //   TSQLDataSet         CommandType, CommandText
 //   TSQLQuery           SQL
+//   TSQLTable           TableName, IndexName, IndexFieldNames
 //   TSQLStoredProc      StoredProcName, PackageName
 //   TSqlServerMethod    ServerMethodName
 //

@@ -217,6 +217,8 @@ public:
 protected:
     void InternalOpen() override;
     QString statement() const;
+    // The ORDER BY list of a table command (quoted names); empty: none.
+    virtual QString orderBy() const { return {}; }
 };
 
 class VEVIZERIV_EXPORT TSQLQuery : public TSQLDataSet {
@@ -230,6 +232,27 @@ public:
 
 private:
     std::unique_ptr<TPersistent> sqlObject_;
+};
+
+// A whole table, its rows in the order of one of its indexes or of named
+// fields (setting either clears the other).
+class VEVIZERIV_EXPORT TSQLTable : public TSQLDataSet {
+public:
+    explicit TSQLTable(TComponent* owner = nullptr) : TSQLDataSet(owner) { CommandType = TSQLCommandType::ctTable; }
+    QString TableName() const { return CommandText; }
+    void SetTableName(const QString& name) { CommandText = name; }
+    QString IndexName() const { return indexName_; }
+    void SetIndexName(const QString& name);
+    // Field names separated by ";".
+    QString IndexFieldNames() const { return indexFieldNames_; }
+    void SetIndexFieldNames(const QString& names);
+
+protected:
+    QString orderBy() const override;
+
+private:
+    QString indexName_;
+    QString indexFieldNames_;
 };
 
 class VEVIZERIV_EXPORT TSQLStoredProc : public TSQLDataSet {
