@@ -145,6 +145,7 @@ void TSQLConnectionEditor::ExecuteVerb(int index)
         if (knownConnection(c->ConnectionName())) {
             GetConnectionAdmin()->ModifyConnection(c->ConnectionName(), c->Params.toQStringList());
             TVEVizerivConnectionFactory::GetConnectionFactory().Close();
+            c->ResetConnectionData(); // the settings read what was stored
             modified();
         }
         break;
@@ -153,6 +154,7 @@ void TSQLConnectionEditor::ExecuteVerb(int index)
         if (knownConnection(c->ConnectionName())) {
             c->LoadParamsFromIniFile();
             if (const int i = c->Params.IndexOfName(QStringLiteral("ConnectionName")); i >= 0) c->Params.Delete(i);
+            c->ResetConnectionData();
             modified();
         }
         break;

@@ -1,6 +1,7 @@
 #include "Backend.h"
 
 #include "loom/Dialogs.h"
+#include "vevizeriv/ConnectionAdmin.h"
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/LoginDialog.h"
 #include "vevizeriv/Registry.h"
@@ -239,12 +240,19 @@ TConnectionData* TSQLConnection::ConnectionData()
         connectionData_.reset();
         return nullptr;
     }
-    if (!connectionData_ || connectionData_->DriverName != driverName_) {
+    if (!connectionData_ || connectionData_->DriverName != driverName_ || connectionData_->ConnectionName != connectionName_) {
         auto data = std::make_unique<TConnectionData>();
         data->SetDriver(driverName_);
         if (!data->Properties()) {
             connectionData_.reset();
             return nullptr;
+        }
+        if (!ParamsLoaded && !connectionName_.isEmpty()) {
+            // The named connection's entry, as an open would load it.
+            try {
+                data->LoadSettings(GetConnectionAdmin()->GetConnectionParams(connectionName_));
+            } catch (const Exception&) {
+            }
         }
         data->LoadSettings(Params.toQStringList());
         data->ConnectionName = connectionName_;
@@ -253,8 +261,12 @@ TConnectionData* TSQLConnection::ConnectionData()
         };
         connectionData_ = std::move(data);
     }
-    connectionData_->ConnectionName = connectionName_;
     return connectionData_.get();
+}
+
+void TSQLConnection::ResetConnectionData()
+{
+    connectionData_.reset();
 }
 
 int TSQLConnection::ExecuteDirect(const QString& sql)

@@ -326,6 +326,12 @@ TEST_F(SqlPropertyEditorsTest, TheDriverRowExpandsIntoSettingsAndTheDelegateChai
     rows.SetValue(row(QStringLiteral("Driver.DelegateConnection")), rsRemoveDelegate);
     EXPECT_EQ(connection->ConnectionData()->Delegate(), nullptr);
     EXPECT_LT(rows.Find(QStringLiteral("Driver.DelegateConnection.HostName")), 0) << "its rows went with it";
+
+    // A named connection chosen: its stored settings, nothing changed yet.
+    rows.SetValue(row(QStringLiteral("ConnectionName*")), QStringLiteral("ShopDB"));
+    rows.Rebuild();
+    EXPECT_GE(rows.Find(QStringLiteral("ConnectionName")), 0);
+    EXPECT_LT(rows.Find(QStringLiteral("ConnectionName*")), 0);
 }
 
 // One embedded Firebird file with procedures and a package.

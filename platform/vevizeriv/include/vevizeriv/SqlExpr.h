@@ -146,11 +146,15 @@ public:
     // Params as the published sub-object "Params" (its "Strings").
     TPersistent* ParamsObject();
 
-    // The driver's settings, read from the factory's defaults and Params
-    // when first asked after the driver name changed; null while the
-    // driver name is empty or unknown.  A setting changed there is written
-    // into Params.
+    // The driver's settings, read from the factory's defaults, the named
+    // connection's entry (while Params are not loaded) and Params when
+    // first asked after the driver or connection name changed; null while
+    // the driver name is empty or unknown.  A setting changed there is
+    // written into Params.
     TConnectionData* ConnectionData();
+    // Forgets the settings (and their delegates): the next ConnectionData
+    // reads them afresh, unmodified.
+    void ResetConnectionData();
 
 private:
     void doConnect();
