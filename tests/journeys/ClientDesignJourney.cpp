@@ -209,10 +209,8 @@ TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspecto
 
     // As a table command, the tables drop down.
     rows.SetValue(rows.Find(QStringLiteral("CommandType")), QStringLiteral("ctTable"));
-    inspect(rows, designer, dataSet);
     EXPECT_EQ(rows.Values(rows.Find(QStringLiteral("CommandText"))), (QStringList{"CUSTOMERS", "ORDERS"}));
     rows.SetValue(rows.Find(QStringLiteral("CommandType")), QStringLiteral("ctQuery"));
-    inspect(rows, designer, dataSet);
 
     QStringList offered;
     kx::DialogAnswer pick;

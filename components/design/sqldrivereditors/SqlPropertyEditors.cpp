@@ -124,6 +124,7 @@ TSQLConnection* TSQLStringProperty::GetConnection(bool open)
 
 TPropertyAttributes TSQLStringProperty::GetAttributes()
 {
+    Activate(); // the inspector activates a row before it reads it
     if (FPropertyType == typeSortFields || (FPropertyType == typeCommandText && FCommandType == 1))
         return {paDialog, paMultiSelect, paRevertable};
     if (FPropertyType == typeCommandText && (FCommandType == 2 || FCommandType == 3)) return {paValueList, paMultiSelect};
@@ -132,6 +133,7 @@ TPropertyAttributes TSQLStringProperty::GetAttributes()
 
 void TSQLStringProperty::GetValueList(QStringList& list)
 {
+    Activate();
     TWaitCursor wait;
     const bool open = FPropertyType != typeDriverName && FPropertyType != typeConnectionName;
     FConnection = GetConnection(open);
@@ -204,6 +206,7 @@ bool TSQLEditProperty::AutoFill()
 
 void TSQLEditProperty::Edit()
 {
+    Activate();
     if (FPropertyType != typeSortFields && FCommandType != 1)
         TSQLStringProperty::Edit();
     else

@@ -75,7 +75,9 @@ public:
     ~TSQLStringProperty() override;
     static const TPropertyEditorClassInfo Class;
 
-    // The host sets up a row once; the kind is chosen then.
+    // The kind (and a data set's command type) is chosen when the host sets
+    // the row up, and again whenever the row is read or edited: the command
+    // type may have changed meanwhile.
     void Initialize() override { Activate(); }
     TPropertyAttributes GetAttributes() override;
     // The names of the editor's kind, with the wait cursor on (restored
