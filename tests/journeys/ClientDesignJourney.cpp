@@ -9,16 +9,16 @@
 #include "JourneyHost.h"
 
 #include "hostdesign/DesignRegistry.h"
-#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/PropertyEditors.h"
-#include "loom/Dialogs.h"
 #include "kxtest/SqliteShell.h"
+#include "loom/Dialogs.h"
 #include "rezavezaserver/RezaVezaServerProcess.h"
 
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>

@@ -92,7 +92,10 @@ void TConnectionSettingProperty::SetValue(const QString& value)
         ok = ok && (value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0);
         v = value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
         break;
-    case QMetaType::Int: v = value.trimmed().toInt(&ok); ok = ok && p.isValid(); break;
+    case QMetaType::Int:
+        v = value.trimmed().toInt(&ok);
+        ok = ok && p.isValid();
+        break;
     default: v = value; break;
     }
     // The mask read back unchanged is no new password.

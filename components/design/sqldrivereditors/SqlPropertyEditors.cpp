@@ -246,8 +246,8 @@ void TSQLEditProperty::EditSQLText()
 
 // ---- the subclasses -------------------------------------------------------------------------------------------
 
-#define KX_SQL_KIND(Name, Kind)                                                                          \
-    const TPropertyEditorClassInfo Name::Class = propertyEditorClass<Name>(#Name);                               \
+#define KX_SQL_KIND(Name, Kind)                                                    \
+    const TPropertyEditorClassInfo Name::Class = propertyEditorClass<Name>(#Name); \
     void Name::Activate() { FPropertyType = Kind; }
 void TSQLSortFieldsNameProperty::Activate()
 {

@@ -88,7 +88,11 @@ public:
     virtual QStringList indexNames(const QString& table, const QString& schema) = 0;
     virtual QStringList procedureNames(const QString& schema) = 0;
     virtual QStringList serverMethodNames() { return {}; }
-    virtual QStringList packageNames(const QString& schema) { Q_UNUSED(schema); return {}; }
+    virtual QStringList packageNames(const QString& schema)
+    {
+        Q_UNUSED(schema);
+        return {};
+    }
     // The procedures of a package; none where the engine has no packages.
     virtual QStringList packageProcedureNames(const QString& package, const QString& schema)
     {

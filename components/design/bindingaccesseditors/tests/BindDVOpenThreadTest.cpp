@@ -74,8 +74,7 @@ protected:
         setUpDefinitions();
         // No password in the definition: the engine takes a login.
         DVManager().AddConnectionDef(QStringLiteral("Zoë's server"), QStringLiteral("MySQL"),
-                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(server_->port())},
-                                      {"User_Name", "stored"}},
+                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(server_->port())}, {"User_Name", "stored"}},
                                      false);
         connection.SetConnectionDefName(QStringLiteral("Zoë's server"));
     }
@@ -138,8 +137,9 @@ TEST_F(BindDVOpenThreadServerTest, ACancelledLoginRaisesAndShowsNoWaitDialog)
     LoginDialogExProc = [](const QString&, QString&, QString&, bool) { return false; };
     QString error, user, password;
     try {
-        TThreadedOpenDVConnectionDialog::OpenConnection(QStringLiteral("Connecting"), &connection, [](TDVConnection*) {},
-                                                        error, user, password, 1000);
+        TThreadedOpenDVConnectionDialog::OpenConnection(
+            QStringLiteral("Connecting"), &connection, [](TDVConnection*) {},
+            error, user, password, 1000);
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Cannot connect to database 'Zoë's server'"));
@@ -153,9 +153,10 @@ TEST_F(BindDVOpenThreadServerTest, WithoutALoginProcedureNoDialogIsShownAndTheCr
     LoginDialogExProc = nullptr;
     kx::DialogScript::push(TThreadedMessageDialog::WaitAnswer());
     QString error, user, password;
-    const bool ok = TThreadedOpenDVConnectionDialog::OpenConnection(QStringLiteral("Connecting"), &connection,
-                                                                    [](TDVConnection*) {}, error, user, password,
-                                                                    TThreadedMessageDialog::INFINITE);
+    const bool ok = TThreadedOpenDVConnectionDialog::OpenConnection(
+        QStringLiteral("Connecting"), &connection,
+        [](TDVConnection*) {}, error, user, password,
+        TThreadedMessageDialog::INFINITE);
     EXPECT_TRUE(user.isEmpty());
     EXPECT_TRUE(password.isEmpty());
     const QList<kx::DialogRecord> asked = kx::DialogScript::asked();
@@ -199,8 +200,7 @@ TEST_F(BindDVOpenThreadTest, ARefusedPortAndASilentServerGiveFalseWithTheConnect
     for (const int port : {refusing.port(), int(silent.serverPort())}) {
         const QString name = QStringLiteral("Down%1").arg(port);
         DVManager().AddConnectionDef(name, QStringLiteral("MySQL"),
-                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(port)}, {"User_Name", "u"},
-                                      {"Password", "p%s'x"}},
+                                     {{"Server", "127.0.0.1"}, {"Port", QString::number(port)}, {"User_Name", "u"}, {"Password", "p%s'x"}},
                                      false);
         TDVConnection connection;
         connection.SetConnectionDefName(name);
@@ -214,9 +214,10 @@ TEST_F(BindDVOpenThreadTest, ARefusedPortAndASilentServerGiveFalseWithTheConnect
             kx::DialogScript::push(TThreadedMessageDialog::WaitAnswer());
         }
         QString error, user, password;
-        EXPECT_FALSE(TThreadedOpenDVConnectionDialog::OpenConnection(QStringLiteral("Connecting"), &connection,
-                                                                     [](TDVConnection*) {}, error, user, password,
-                                                                     TThreadedMessageDialog::INFINITE));
+        EXPECT_FALSE(TThreadedOpenDVConnectionDialog::OpenConnection(
+            QStringLiteral("Connecting"), &connection,
+            [](TDVConnection*) {}, error, user, password,
+            TThreadedMessageDialog::INFINITE));
         EXPECT_FALSE(error.isEmpty());
         if (silentOne) EXPECT_EQ(error, sThreadedDialogCancelled);
         EXPECT_FALSE(error.contains(QStringLiteral("p%s'x"))) << "the password never shows";

@@ -52,7 +52,6 @@ public:
         return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-
 protected:
     void SetUp() override
     {
@@ -70,8 +69,8 @@ protected:
               "[Pool]\nDelegateDriver=True\n");
         write(dir.filePath(QStringLiteral("connections.vvreg")),
               "[ShopDB]\nDriverName=Sqlite\nDatabase=" + QFile::encodeName(db) + "\n"
-              "[TraceOn]\nDriverName=Trace\nHostName=logs.example\n"
-              "[OtherDB]\nDriverName=Sqlite\n");
+                                                                                 "[TraceOn]\nDriverName=Trace\nHostName=logs.example\n"
+                                                                                 "[OtherDB]\nDriverName=Sqlite\n");
         TVEVizerivConnectionFactory::GetConnectionFactory().Close();
         hook = kx::installDesignRegistry();
         SqlReg::Register();
@@ -315,10 +314,10 @@ TEST_F(SqlPropertyEditorsTest, TheDriverRowExpandsIntoSettingsAndTheDelegateChai
     // The delegate's driver unit is among the form's units.
     QStringList units;
     for (const auto& editor : GetSelectionEditors(IPtr<IDesignerSelections>([&] {
-             auto* s = new TDesignerSelections;
-             s->Add(connection);
-             return s;
-         }()),
+                                                      auto* s = new TDesignerSelections;
+                                                      s->Add(connection);
+                                                      return s;
+                                                  }()),
                                                   designer))
         editor->RequiresUnits([&](const QString& unit) { units << unit; });
     EXPECT_TRUE(units.contains(QStringLiteral("Data.TraceDriver"))) << units.join(',').toStdString();

@@ -126,20 +126,20 @@ protected:
     QString FTableName;
 };
 
-#define KX_SQL_STRING_PROPERTY(Name, Base)                                                            \
-    class SQLDRIVEREDITORS_EXPORT Name : public Base {                                                \
-    public:                                                                                           \
-        using Base::Base;                                                                             \
-        static const TPropertyEditorClassInfo Class;                                                  \
-        void Activate() override;                                                                     \
+#define KX_SQL_STRING_PROPERTY(Name, Base)             \
+    class SQLDRIVEREDITORS_EXPORT Name : public Base { \
+    public:                                            \
+        using Base::Base;                              \
+        static const TPropertyEditorClassInfo Class;   \
+        void Activate() override;                      \
     }
-#define KX_SQL_LIST_PROPERTY(Name)                                                                    \
-    class SQLDRIVEREDITORS_EXPORT Name : public TSQLStringProperty {                                  \
-    public:                                                                                           \
-        using TSQLStringProperty::TSQLStringProperty;                                                 \
-        static const TPropertyEditorClassInfo Class;                                                  \
-        void Activate() override;                                                                     \
-        bool AutoFill() override { return false; }                                                    \
+#define KX_SQL_LIST_PROPERTY(Name)                                   \
+    class SQLDRIVEREDITORS_EXPORT Name : public TSQLStringProperty { \
+    public:                                                          \
+        using TSQLStringProperty::TSQLStringProperty;                \
+        static const TPropertyEditorClassInfo Class;                 \
+        void Activate() override;                                    \
+        bool AutoFill() override { return false; }                   \
     }
 // SortFieldNames: the field picker over the command's table, else the
 // command-text builder.
