@@ -224,6 +224,17 @@ TEST_F(SqlPropertyEditorsTest, AFailingOpenRestoresTheCursorAndNoConnectionGives
     EXPECT_THROW(rows.Values(row(QStringLiteral("SchemaName"))), TVEVizerivError);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(connection->Connected());
+
+    // A damaged drivers file: its message, naming the file, reaches the inspector.
+    write(dir.filePath(QStringLiteral("drivers.vvreg")), "[Installed Drivers]\nno equals sign here\n");
+    inspect(connection);
+    try {
+        rows.Values(row(QStringLiteral("Driver")));
+        ADD_FAILURE() << "no error";
+    } catch (const TVEVizerivError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("drivers.vvreg"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(SqlPropertyEditorsTest, WithoutAConnectionBothDialogsOpenTheCommandTextBuilder)
