@@ -2,18 +2,27 @@
 // a REST connection dropped from the "RezaVeza Server" page onto a form is
 // set up in the Object Inspector, tested and made to generate its client
 // classes into the open project against the RezaVeza test server; an SQL
-// connection to a RezaVeza server gets the SQL connection editor.
+// connection to a RezaVeza server gets the SQL connection editor; an SQL
+// connection and a data set on a data module are set up in the Object
+// Inspector against an SQLite file (the driver's settings, tables from the
+// database, the sort-field picker, the command-text builder).
 #include "JourneyHost.h"
 
 #include "hostdesign/DesignRegistry.h"
 #include "hostdesign/ModuleCreation.h"
+#include "hostdesign/ObjectInspector.h"
 #include "hostdesign/ProjectModel.h"
 #include "hostdesign/PropertyEditors.h"
+#include "kxtest/SqliteShell.h"
 #include "loom/Dialogs.h"
 #include "rezavezaserver/RezaVezaServerProcess.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,13 +114,122 @@ TEST(Journey, ARestConnectionOnAFormTestsItselfAndGeneratesItsClientClasses)
     const TPersistentClass sqlClass = GetClass(QStringLiteral("TSQLConnection"));
     ASSERT_TRUE(sqlClass);
     TComponent* sql = designer->CreateComponent(sqlClass);
-    rowsOf(designer, sql)[QStringLiteral("DriverName")]->SetValue(QStringLiteral("RezaVeza"));
+    rowsOf(designer, sql)[QStringLiteral("Driver")]->SetValue(QStringLiteral("RezaVeza"));
     const IPtr<IComponentEditor> sqlEditor = GetComponentEditor(sql, designer);
     EXPECT_GE(verbIndex(sqlEditor, QStringLiteral("Save connection parameters")), 0);
     EXPECT_GE(verbIndex(sqlEditor, QStringLiteral("Reload connection parameters")), 0);
     EXPECT_EQ(verbIndex(sqlEditor, QStringLiteral("Generate RezaVeza client classes")), -1);
     root.DestroyComponents();
     kx::closeAllProjects();
+}
+
+void writeText(const QString& path, const QString& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+// The Object Inspector's rows of one component.
+void inspect(TInspectorRows& rows, const IPtr<IDesigner>& designer, TComponent* component)
+{
+    IPtr<IDesignerSelections> selection(new TDesignerSelections);
+    selection->Add(component);
+    rows.SetSelection(IPtr<IPropListBoxSelection>(new TComponentPropInspSelection(designer, selection)));
+}
+
+TEST(Journey, AnSqlConnectionAndADataSetOnADataModuleAreSetUpInTheObjectInspector)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString db = work.filePath(QStringLiteral("shop.sqlite"));
+    kxtest::RunSqliteShell(db, "CREATE TABLE ORDERS (ID INTEGER PRIMARY KEY, \"Last Name\" TEXT);\n"
+                               "CREATE TABLE CUSTOMERS (CUSTNO INTEGER);\n");
+    writeText(work.filePath(QStringLiteral("connections.vvreg")), QStringLiteral("[ShopDB]\nDriverName=Sqlite\nDatabase=%1\n").arg(db));
+    writeText(work.filePath(QStringLiteral("drivers.vvreg")),
+              QStringLiteral("[Installed Drivers]\nSqlite=1\nTrace=1\n[Sqlite]\nDisplayName=SQLite files\n"
+                             "[Trace]\nDelegateDriver=True\n"));
+    qputenv("KPX_VEVIZERIV_CONNECTIONS", QFile::encodeName(work.filePath(QStringLiteral("connections.vvreg"))));
+    qputenv("KPX_VEVIZERIV_DRIVERS", QFile::encodeName(work.filePath(QStringLiteral("drivers.vvreg"))));
+    JourneyHost host;
+    ASSERT_TRUE(host.errors().isEmpty()) << host.errors().join('\n').toStdString();
+    EXPECT_TRUE(JourneyHost::builtPackages().contains(QStringLiteral("bindingaccesseditors")));
+    kx::DialogScript::clear();
+
+    TComponent root;
+    root.SetName(QStringLiteral("DataModule1"));
+    IPtr<IDesigner> designer(new TRootDesigner(&root));
+    const TPersistentClass connectionClass = GetClass(QStringLiteral("TSQLConnection"));
+    const TPersistentClass dataSetClass = GetClass(QStringLiteral("TSQLDataSet"));
+    ASSERT_TRUE(connectionClass && dataSetClass);
+    TComponent* connection = designer->CreateComponent(connectionClass);
+
+    // The connection: a driver from the drop-down, its settings below it.
+    TInspectorRows rows;
+    inspect(rows, designer, connection);
+    rows.SetValue(rows.Find(QStringLiteral("LoginPrompt")), QStringLiteral("False"));
+    int driver = rows.Find(QStringLiteral("Driver"));
+    ASSERT_GE(driver, 0);
+    EXPECT_FALSE(rows.Expandable(driver));
+    EXPECT_EQ(rows.Values(driver), (QStringList{"SQLite files", "Trace"}));
+    rows.SetValue(driver, QStringLiteral("SQLite files"));
+    driver = rows.Find(QStringLiteral("Driver"));
+    rows.Expand(driver);
+    rows.SetValue(rows.Find(QStringLiteral("Driver.Database")), db);
+    EXPECT_EQ(rows.Values(rows.Find(QStringLiteral("Driver.DelegateConnection"))), QStringList{"Trace"});
+    rows.Rebuild();
+    ASSERT_GE(rows.Find(QStringLiteral("ConnectionName*")), 0) << "a setting was changed";
+    EXPECT_EQ(rows.Values(rows.Find(QStringLiteral("ConnectionName*"))), QStringList{"ShopDB"});
+
+    // The data set: its command text in the builder, where the data module's
+    // connection is chosen and the database's tables are listed.
+    TComponent* dataSet = designer->CreateComponent(dataSetClass);
+    inspect(rows, designer, dataSet);
+    EXPECT_EQ(rows.Values(rows.Find(QStringLiteral("SchemaName"))), QStringList()) << "no connection yet";
+    QStringList connections, tables;
+    kx::DialogAnswer build;
+    build.onForm = [&](QWidget* form) {
+        auto* combo = form->findChild<QComboBox*>(QStringLiteral("ConnectionComboBox"));
+        for (int i = 0; i < combo->count(); ++i) connections << combo->itemText(i);
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        form->findChild<QPushButton*>(QStringLiteral("GetTablesButton"))->click();
+        auto* list = form->findChild<QListWidget*>(QStringLiteral("TableList"));
+        for (int i = 0; i < list->count(); ++i) tables << list->item(i)->text();
+        form->findChild<QPlainTextEdit*>(QStringLiteral("SQLMemo"))->setPlainText(QStringLiteral("select * from ORDERS"));
+    };
+    build.press = {QStringLiteral("OkButton")};
+    kx::DialogScript::push(build);
+    rows.Edit(rows.Find(QStringLiteral("CommandText")));
+    EXPECT_EQ(connections, QStringList{"DataModule1.SQLConnection1"});
+    EXPECT_EQ(tables, (QStringList{"CUSTOMERS", "ORDERS"}));
+    inspect(rows, designer, dataSet);
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("CommandText"))), QStringLiteral("select * from ORDERS"));
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("SQLConnection"))), connection->Name());
+
+    // As a table command, the tables drop down.
+    rows.SetValue(rows.Find(QStringLiteral("CommandType")), QStringLiteral("ctTable"));
+    EXPECT_EQ(rows.Values(rows.Find(QStringLiteral("CommandText"))), (QStringList{"CUSTOMERS", "ORDERS"}));
+    rows.SetValue(rows.Find(QStringLiteral("CommandType")), QStringLiteral("ctQuery"));
+
+    QStringList offered;
+    kx::DialogAnswer pick;
+    pick.onForm = [&](QWidget* form) {
+        auto* src = form->findChild<QListWidget*>(QStringLiteral("SrcList"));
+        for (int i = 0; i < src->count(); ++i) {
+            offered << src->item(i)->text();
+            src->item(i)->setSelected(src->item(i)->text() == QLatin1String("Last Name"));
+        }
+    };
+    pick.press = {QStringLiteral("IncludeBtn"), QStringLiteral("OKBtn")};
+    kx::DialogScript::push(pick);
+    rows.Edit(rows.Find(QStringLiteral("SortFieldNames")));
+    EXPECT_EQ(offered, (QStringList{"ID", "Last Name"}));
+    EXPECT_EQ(rows.Value(rows.Find(QStringLiteral("SortFieldNames"))), QStringLiteral("\"Last Name\""));
+
+    EXPECT_TRUE(designer->IsModified());
+    root.DestroyComponents();
+    kx::DialogScript::clear();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "sqldrivereditors/SQLProxyDesigner.h"
 #include "sqldrivereditors/SqlDataSetEditors.h"
+#include "sqldrivereditors/SqlPropertyEditors.h"
 
 #include "hostcore/RegistrationList.h"
 #include "hostdbdesign/ProxyModules.h"
@@ -144,6 +145,7 @@ void TSQLConnectionEditor::ExecuteVerb(int index)
         if (knownConnection(c->ConnectionName())) {
             GetConnectionAdmin()->ModifyConnection(c->ConnectionName(), c->Params.toQStringList());
             TVEVizerivConnectionFactory::GetConnectionFactory().Close();
+            c->ResetConnectionData(); // the settings read what was stored
             modified();
         }
         break;
@@ -152,6 +154,7 @@ void TSQLConnectionEditor::ExecuteVerb(int index)
         if (knownConnection(c->ConnectionName())) {
             c->LoadParamsFromIniFile();
             if (const int i = c->Params.IndexOfName(QStringLiteral("ConnectionName")); i >= 0) c->Params.Delete(i);
+            c->ResetConnectionData();
             modified();
         }
         break;
@@ -239,6 +242,13 @@ void TSQLConnectionSelectionEditor::RequiresUnits(const TGetStrProc& proc)
                 proc(ip.isEmpty() ? QStringLiteral("IPPeerClient") : ip);
             }
         }
+        TConnectionData* data = c->ConnectionData();
+        for (TConnectionData* d = data ? data->Delegate() : nullptr; d; d = d->Delegate()) {
+            if (QObject* driver = TVEVizerivConnectionFactory::GetConnectionFactory().GetDriverProperties(d->DriverName)) {
+                const QString delegateUnit = driver->property("DriverUnit").toString();
+                if (!delegateUnit.isEmpty()) proc(delegateUnit);
+            }
+        }
     }
 }
 
@@ -259,9 +269,27 @@ void Register()
     const TPersistentClass connection = FindVEVizerivClass(QStringLiteral("TSQLConnection"));
     const TPersistentClass dataSet = FindVEVizerivClass(QStringLiteral("TSQLDataSet"));
     const TPersistentClass query = FindVEVizerivClass(QStringLiteral("TSQLQuery"));
+    const TPersistentClass storedProc = FindVEVizerivClass(QStringLiteral("TSQLStoredProc"));
+    // The data sets' common base (TCustomSQLDataSet) is their parent class.
+    const TPersistentClass customDataSet = dataSet ? dataSet->Parent : nullptr;
+    const QString string = QStringLiteral("string");
+    const TPersistentClass table = FindVEVizerivClass(QStringLiteral("TSQLTable"));
+    gRegistrations << kx::addPropertyEditor(string, connection, QStringLiteral("DriverName"), &TSQLDriversProperty::Class)
+                   << kx::addPropertyEditor(string, connection, QStringLiteral("ConnectionName"), &TSQLConnectionsProperty::Class)
+                   << kx::addPropertyEditor(string, customDataSet, QStringLiteral("CommandText"), &TSQLEditProperty::Class)
+                   << kx::addPropertyEditor(string, table, QStringLiteral("TableName"), &TSQLTableNameProperty::Class)
+                   << kx::addPropertyEditor(string, storedProc, QStringLiteral("StoredProcName"), &TSQLStoredProcNameProperty::Class)
+                   << kx::addPropertyEditor(string, FindVEVizerivClass(QStringLiteral("TSqlServerMethod")),
+                                            QStringLiteral("ServerMethodName"), &TSQLServerMethodNameProperty::Class)
+                   << kx::addPropertyEditor(string, storedProc, QStringLiteral("PackageName"), &TSQLPackageNameProperty::Class)
+                   << kx::addPropertyEditor(string, customDataSet, QStringLiteral("RudCommandType"), &TSQLRudCommandTypeProperty::Class)
+                   << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SchemaName"), &TSQLSchemaNameProperty::Class)
+                   << kx::addPropertyEditor(string, customDataSet, QStringLiteral("SortFieldNames"), &TSQLSortFieldsNameProperty::Class)
+                   << kx::addPropertyEditor(string, table, QStringLiteral("IndexName"), &TSQLIndexNameProperty::Class)
+                   << kx::addPropertyEditor(string, table, QStringLiteral("IndexFieldNames"), &TIdxColNamesProperty::Class);
     gRegistrations << kx::addComponentEditor(connection, &TSQLConnectionEditor::Class)
                    << kx::addComponentEditor(dataSet, &TSqlDataSetEditor::Class)
-                   << kx::addComponentEditor(FindVEVizerivClass(QStringLiteral("TSQLStoredProc")), &TSqlStoredProcEditor::Class)
+                   << kx::addComponentEditor(storedProc, &TSqlStoredProcEditor::Class)
                    << kx::addComponentEditor(query, &TSqlQueryEditor::Class);
     gCategories << RegisterDatabaseCategory(connection, {QStringLiteral("Connect*"), QStringLiteral("ServerName"),
                                                          QStringLiteral("DriverName"), QStringLiteral("TransIsolation"),
@@ -270,8 +298,7 @@ void Register()
                                                       QStringLiteral("Param*"), QStringLiteral("SortFieldNames"), QStringLiteral("SQL*")})
                 << RegisterDatabaseCategory(query, {QStringLiteral("DataSource"), QStringLiteral("Max*"), QStringLiteral("Param*"),
                                                     QStringLiteral("SQL*")});
-    // The data sets' common base (TCustomSQLDataSet) is their parent class.
-    gRegistrations << kx::addSelectionEditor(dataSet ? dataSet->Parent : nullptr, &TCustomSQLDataSetSelectionEditor::Class)
+    gRegistrations << kx::addSelectionEditor(customDataSet, &TCustomSQLDataSetSelectionEditor::Class)
                    << kx::addSelectionEditor(connection, &TSQLConnectionSelectionEditor::Class);
 }
 

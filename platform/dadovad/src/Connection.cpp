@@ -164,6 +164,26 @@ void TDVConnection::SetConnectionDefName(const QString& name)
     defName_ = name;
 }
 
+bool TDVConnection::AsksForLogin()
+{
+    if (!LoginPrompt || defName_.isEmpty())
+        return false;
+    try {
+        const TDVParams params = DVManager().ConnectionParams(defName_);
+        const QString base = DVManager().GetBaseDriverID(param(params, "DriverID"));
+        return !base.isEmpty() && takesLogin(dialectOf(base), params) && param(params, "Password").isEmpty();
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+void TDVConnection::Assign(const TDVConnection& source)
+{
+    SetConnectionDefName(source.defName_);
+    LoginPrompt = source.LoginPrompt;
+    OnLogin = source.OnLogin;
+}
+
 QString TDVConnection::DriverID()
 {
     const TDVConnectionDef* def = DVManager().GetConnectionDefs().FindConnectionDef(defName_);

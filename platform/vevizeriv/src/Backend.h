@@ -88,6 +88,18 @@ public:
     virtual QStringList indexNames(const QString& table, const QString& schema) = 0;
     virtual QStringList procedureNames(const QString& schema) = 0;
     virtual QStringList serverMethodNames() { return {}; }
+    virtual QStringList packageNames(const QString& schema)
+    {
+        Q_UNUSED(schema);
+        return {};
+    }
+    // The procedures of a package; none where the engine has no packages.
+    virtual QStringList packageProcedureNames(const QString& package, const QString& schema)
+    {
+        Q_UNUSED(package);
+        Q_UNUSED(schema);
+        return {};
+    }
 
     // Runs a statement; `rows` (when given) receives its rows.  The rows
     // touched, -1 when unknown.

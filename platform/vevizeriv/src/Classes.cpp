@@ -100,7 +100,8 @@ void buildClasses()
     // The data sets' common properties; the base itself is not registered.
     const TPersistentClassInfo& custom = addClass<D>(
         "TCustomSQLDataSet", nullptr,
-        {connection, stringProp<D>("SchemaName", &D::SchemaName),
+        {connection, stringProp<D>("SchemaName", &D::SchemaName), stringProp<D>("SortFieldNames", &D::SortFieldNames),
+         stringProp<D>("RudCommandType", &D::RudCommandType),
          prop(
              "MaxBlobSize", pkInteger, [](TPersistent& o) { return QVariant::fromValue(qint64(as<D>(o).MaxBlobSize)); },
              [](TPersistent& o, const QVariant& v) { as<D>(o).MaxBlobSize = int(v.toLongLong()); },
@@ -115,7 +116,19 @@ void buildClasses()
     addClass<D>("TSQLDataSet", &custom, {commandType, stringProp<D>("CommandText", &D::CommandText)});
     addClass<TSQLQuery>("TSQLQuery", &custom,
                         {linesProp("SQL", [](TPersistent& o) { return as<TSQLQuery>(o).SQLObject(); })});
-    addClass<TSQLStoredProc>("TSQLStoredProc", &custom, {stringProp<D>("StoredProcName", &D::CommandText)});
+    using T = TSQLTable;
+    addClass<T>("TSQLTable", &custom,
+                {prop(
+                     "TableName", pkString, [](TPersistent& o) { return QVariant(as<T>(o).TableName()); },
+                     [](TPersistent& o, const QVariant& v) { as<T>(o).SetTableName(v.toString()); }, QString()),
+                 prop(
+                     "IndexName", pkString, [](TPersistent& o) { return QVariant(as<T>(o).IndexName()); },
+                     [](TPersistent& o, const QVariant& v) { as<T>(o).SetIndexName(v.toString()); }, QString()),
+                 prop(
+                     "IndexFieldNames", pkString, [](TPersistent& o) { return QVariant(as<T>(o).IndexFieldNames()); },
+                     [](TPersistent& o, const QVariant& v) { as<T>(o).SetIndexFieldNames(v.toString()); }, QString())});
+    addClass<TSQLStoredProc>("TSQLStoredProc", &custom,
+                             {stringProp<D>("StoredProcName", &D::CommandText), stringProp<D>("PackageName", &D::PackageName)});
     addClass<TSqlServerMethod>("TSqlServerMethod", &custom, {stringProp<D>("ServerMethodName", &D::CommandText)});
 }
 
@@ -124,6 +137,7 @@ const std::type_info& typeOf(const QByteArray& name)
     if (name == "TSQLConnection") return typeid(TSQLConnection);
     if (name == "TSQLQuery") return typeid(TSQLQuery);
     if (name == "TSQLStoredProc") return typeid(TSQLStoredProc);
+    if (name == "TSQLTable") return typeid(TSQLTable);
     if (name == "TSqlServerMethod") return typeid(TSqlServerMethod);
     return typeid(TSQLDataSet);
 }

@@ -30,6 +30,16 @@ QObject* TVEVizerivConnectionFactory::GetDriverProperties(const QString& driverN
 {
     if (auto it = properties_.find(driverName); it != properties_.end())
         return it->second.get();
+    auto props = NewDriverProperties(driverName);
+    if (!props)
+        return nullptr;
+    QObject* raw = props.get();
+    properties_[driverName] = std::move(props);
+    return raw;
+}
+
+std::unique_ptr<QObject> TVEVizerivConnectionFactory::NewDriverProperties(const QString& driverName)
+{
     TRegistryFile drivers(GetDriverRegistryFile(false));
     const TRegistrySection* section = nullptr;
     try {
@@ -48,11 +58,31 @@ QObject* TVEVizerivConnectionFactory::GetDriverProperties(const QString& driverN
             const int i = meta->indexOfProperty(prop.toLatin1().constData());
             if (i >= 0 && meta->property(i).isWritable())
                 meta->property(i).write(props.get(), value);
+            else if (i < 0)
+                props->setProperty(prop.toLatin1().constData(), value); // kept, not a setting ("DriverUnit")
         }
     }
-    QObject* raw = props.get();
-    properties_[driverName] = std::move(props);
-    return raw;
+    return props;
+}
+
+QStringList GetDelegateDriverNames()
+{
+    QStringList names;
+    TRegistryFile drivers(GetDriverRegistryFile(true));
+    try {
+        drivers.Load();
+    } catch (const Exception&) {
+        return names;
+    }
+    const TRegistrySection* installed = drivers.Find(sInstalledDriversSection);
+    if (!installed) return names;
+    auto& factory = TVEVizerivConnectionFactory::GetConnectionFactory();
+    for (const auto& entry : installed->Values) {
+        if (entry.second == QLatin1String("0")) continue;
+        QObject* props = factory.GetDriverProperties(entry.first);
+        if (props && props->property("DelegateDriver").toBool()) names << entry.first;
+    }
+    return names;
 }
 
 void TVEVizerivConnectionFactory::Close()

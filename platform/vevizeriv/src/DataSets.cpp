@@ -1,5 +1,7 @@
 #include "Backend.h"
 
+#include <algorithm>
+
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/SqlExpr.h"
 
@@ -26,7 +28,53 @@ QString TSQLDataSet::statement() const
     QString table = QuoteNameIfNeeded(d, CommandText);
     if (!SchemaName.isEmpty())
         table = QuoteNameIfNeeded(d, SchemaName) + u'.' + table;
-    return QStringLiteral("SELECT * FROM ") + table;
+    const QString order = orderBy();
+    return QStringLiteral("SELECT * FROM ") + table + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
+}
+
+void TSQLTable::SetIndexName(const QString& name)
+{
+    indexName_ = name;
+    if (!name.isEmpty()) indexFieldNames_.clear();
+}
+
+void TSQLTable::SetIndexFieldNames(const QString& names)
+{
+    indexFieldNames_ = names;
+    if (!names.isEmpty()) indexName_.clear();
+}
+
+QString TSQLTable::orderBy() const
+{
+    if (indexName_.isEmpty() && indexFieldNames_.isEmpty())
+        return {};
+    TSQLConnection& c = connectionOf(SQLConnection);
+    const TVEVizerivDialect d = c.MetaData().Dialect;
+    QStringList fields;
+    if (!indexFieldNames_.isEmpty()) {
+        for (const QString& f : indexFieldNames_.split(u';', Qt::SkipEmptyParts))
+            fields << f.trimmed();
+    } else {
+        QString table = QuoteNameIfNeeded(d, CommandText);
+        if (!SchemaName.isEmpty())
+            table = QuoteNameIfNeeded(d, SchemaName) + u'.' + table;
+        std::unique_ptr<TDataSet> rows =
+            c.ExecuteMetaData(QStringLiteral("GetIndexColumns %1 %2").arg(table, QuoteNameIfNeeded(d, indexName_)));
+        std::vector<std::pair<int, QString>> ordered;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            ordered.emplace_back(rows->FieldByName(QStringLiteral("Ordinal"))->AsInteger(),
+                                 rows->FieldByName(QStringLiteral("ColumnName"))->AsString());
+        std::sort(ordered.begin(), ordered.end());
+        for (const auto& o : ordered)
+            fields << o.second;
+        if (fields.isEmpty())
+            throw TVEVizerivError(TVEVizerivErrorCodes::Failed,
+                                  QStringLiteral("The table %1 has no index %2").arg(CommandText, indexName_));
+    }
+    QStringList quoted;
+    for (const QString& f : std::as_const(fields))
+        quoted << QuoteNameIfNeeded(d, f);
+    return quoted.join(QStringLiteral(", "));
 }
 
 void TSQLDataSet::InternalOpen()
@@ -145,4 +193,24 @@ void TVEVizerivTransaction::Rollback()
         throw TVEVizerivError(TVEVizerivErrorCodes::Failed, QStringLiteral("No active transaction"));
     connection_->backend().rollback();
     active_ = false;
+}
+
+QStringList TSQLDataSet::GetKeyFieldNames()
+{
+    TSQLConnection& c = connectionOf(SQLConnection);
+    QString table;
+    if (CommandType == TSQLCommandType::ctTable)
+        table = CommandText;
+    else if (CommandType == TSQLCommandType::ctQuery)
+        table = GetTableNameFromQuery(CommandText);
+    if (table.isEmpty())
+        return {};
+    return c.GetKeyFieldNames(UnquoteIdentifier(c.MetaData().Dialect, table), SchemaName);
+}
+
+QString TSQLDataSet::QuoteChar() const
+{
+    if (SQLConnection && SQLConnection->Connected())
+        return QString(SQLConnection->MetaData().QuoteStart);
+    return QStringLiteral("\"");
 }

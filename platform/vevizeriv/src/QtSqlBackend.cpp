@@ -373,7 +373,10 @@ public:
                            {mysqlSchema(schema)});
             break;
         case TVEVizerivDialect::Firebird:
-            names = column(QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), {});
+            // A package's procedures are listed with their package.
+            names = column(QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                          "AND RDB$PACKAGE_NAME IS NULL"),
+                           {});
             break;
         case TVEVizerivDialect::Odbc:
             odbcCatalog([&](SQLHSTMT stmt) { return SQLProcedures(stmt, nullptr, 0, nullptr, 0, nullptr, 0); }, 3,
@@ -383,6 +386,32 @@ public:
             break;
         }
         std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    QStringList packageProcedureNames(const QString& package, const QString&) override
+    {
+        QStringList names;
+        if (dialect_ == TVEVizerivDialect::Firebird) {
+            names = column(QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME = ?"), {package});
+            for (QString& n : names) n = n.trimmed();
+            std::sort(names.begin(), names.end());
+        } else {
+            checkOpen();
+        }
+        return names;
+    }
+
+    QStringList packageNames(const QString&) override
+    {
+        QStringList names;
+        if (dialect_ == TVEVizerivDialect::Firebird) {
+            names = column(QStringLiteral("SELECT RDB$PACKAGE_NAME FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), {});
+            for (QString& n : names) n = n.trimmed();
+            std::sort(names.begin(), names.end());
+        } else {
+            checkOpen();
+        }
         return names;
     }
 

@@ -1,6 +1,7 @@
 #include "Backend.h"
 
 #include "loom/Dialogs.h"
+#include "vevizeriv/ConnectionAdmin.h"
 #include "vevizeriv/Errors.h"
 #include "vevizeriv/LoginDialog.h"
 #include "vevizeriv/Registry.h"
@@ -208,14 +209,64 @@ QStringList TSQLConnection::GetKeyFieldNames(const QString& tableName, const QSt
     return backend().primaryKeyFields(tableName, schemaName);
 }
 
-QStringList TSQLConnection::GetProcedureNames(const QString&, const QString& schemaName)
+QStringList TSQLConnection::GetProcedureNames(const QString& packageName, const QString& schemaName)
 {
+    if (!packageName.isEmpty())
+        return backend().packageProcedureNames(packageName, schemaName);
     return backend().procedureNames(schemaName);
 }
 
 QStringList TSQLConnection::GetServerMethodNames()
 {
     return backend().serverMethodNames();
+}
+
+QStringList TSQLConnection::GetPackageNames(const QString& schemaName)
+{
+    return backend().packageNames(schemaName);
+}
+
+QStringList TSQLConnection::GetCommandTypes()
+{
+    QStringList types{QStringLiteral("Rud.SQL"), QStringLiteral("Rud.StoredProcedure"), QStringLiteral("Rud.Table"),
+                      QStringLiteral("Rud.MetaData")};
+    if (backend().dialect() == TVEVizerivDialect::RezaVeza) types << QStringLiteral("Rud.ServerMethod");
+    return types;
+}
+
+TConnectionData* TSQLConnection::ConnectionData()
+{
+    if (driverName_.isEmpty()) {
+        connectionData_.reset();
+        return nullptr;
+    }
+    if (!connectionData_ || connectionData_->DriverName != driverName_ || connectionData_->ConnectionName != connectionName_) {
+        auto data = std::make_unique<TConnectionData>();
+        data->SetDriver(driverName_);
+        if (!data->Properties()) {
+            connectionData_.reset();
+            return nullptr;
+        }
+        if (!ParamsLoaded && !connectionName_.isEmpty()) {
+            // The named connection's entry, as an open would load it.
+            try {
+                data->LoadSettings(GetConnectionAdmin()->GetConnectionParams(connectionName_));
+            } catch (const Exception&) {
+            }
+        }
+        data->LoadSettings(Params.toQStringList());
+        data->ConnectionName = connectionName_;
+        data->OnSettingChanged = [this](const QString& name, const QString& value) {
+            Params.SetValue(name == QLatin1String("UserName") ? QStringLiteral("User_Name") : name, value);
+        };
+        connectionData_ = std::move(data);
+    }
+    return connectionData_.get();
+}
+
+void TSQLConnection::ResetConnectionData()
+{
+    connectionData_.reset();
 }
 
 int TSQLConnection::ExecuteDirect(const QString& sql)

@@ -167,8 +167,13 @@ TEST_F(SqlConnectionEditorTest, ParametersAreSavedToAndReloadedFromTheNamedConne
     run(SSaveConnectionParams);
     EXPECT_TRUE(read(file).contains(QStringLiteral("Database=/new.db")));
     connection->Params.Assign(QStringList{"Database=/changed.db"});
+    ASSERT_TRUE(connection->ConnectionData());
+    connection->ConnectionData()->SetSetting(QStringLiteral("UserName"), QStringLiteral("someone"));
     run(SReloadConnectionParams);
     EXPECT_EQ(connection->Params.Values(QStringLiteral("Database")), QStringLiteral("/new.db"));
+    // The settings object took the stored entry over: unmodified, the file's values.
+    EXPECT_FALSE(connection->ConnectionData()->Modified());
+    EXPECT_EQ(connection->ConnectionData()->Properties()->property("Database").toString(), QStringLiteral("/new.db"));
     EXPECT_EQ(connection->Params.IndexOfName(QStringLiteral("ConnectionName")), -1);
     // An unknown name changes nothing.
     connection->SetConnectionName(QStringLiteral("Nobody"));

@@ -49,6 +49,9 @@ public:
     void SetConnectionDefName(const QString& name);
     // The base driver id of the definition's driver.
     QString DriverID();
+    // Takes the source's definition name, login prompt and login event
+    // (closing first when the definition changes); the open state stays.
+    void Assign(const TDVConnection& source);
     // Asks for the user name and password before connecting when the
     // definition holds no password and the engine takes a login (MariaDB,
     // PostgreSQL, Firebird's remote form): OnLogin when set, else the login
@@ -57,6 +60,10 @@ public:
     // definition, logged or shown.
     bool LoginPrompt = true;
     TDVLoginEvent OnLogin;
+    // Whether connecting now would ask for the login (LoginPrompt, an
+    // engine that takes one, no password in the definition); false for an
+    // unknown definition.
+    bool AsksForLogin();
     TNotifyEvent AfterConnect;
     TNotifyEvent AfterDisconnect;
 

@@ -1,15 +1,17 @@
 // The veVizeriv components in the class registry (loom/Classes.h):
-// TSQLConnection, TSQLDataSet, TSQLQuery, TSQLStoredProc and
+// TSQLConnection, TSQLDataSet, TSQLQuery, TSQLTable, TSQLStoredProc and
 // TSqlServerMethod, with their published properties, so that they are read
 // from and written to the binary object stream like any other component.
 //
 //   TSQLConnection      ConnectionName, DriverName, LoginPrompt, Params,
 //                       TableScope
 //   every data set      SQLConnection (by the component's name),
-//                       SchemaName, MaxBlobSize
+//                       SchemaName, SortFieldNames, RudCommandType,
+//                       MaxBlobSize
 //   TSQLDataSet         CommandType, CommandText
 //   TSQLQuery           SQL
-//   TSQLStoredProc      StoredProcName
+//   TSQLTable           TableName, IndexName, IndexFieldNames
+//   TSQLStoredProc      StoredProcName, PackageName
 //   TSqlServerMethod    ServerMethodName
 //
 // Params read from a stream count as loaded: the connection opens with

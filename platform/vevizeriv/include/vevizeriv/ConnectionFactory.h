@@ -79,6 +79,12 @@ public:
     // drivers file's defaults for the driver; null for a name the factory
     // does not know (neither a built-in driver nor in the drivers file).
     QObject* GetDriverProperties(const QString& driverName);
+    // A new properties object of the driver with the same defaults (the
+    // caller owns it); null for a name the factory does not know.  Values
+    // of the drivers file that are no setting of the driver are kept as
+    // dynamic properties ("DriverUnit", "DelegateDriver": a driver that
+    // passes the connection on to another, a delegate in a chain).
+    std::unique_ptr<QObject> NewDriverProperties(const QString& driverName);
     // Forgets what was read: the next request rereads the files.
     void Close();
 
@@ -89,3 +95,6 @@ private:
 // The engine names the layer knows (the backends and the known names
 // whose open fails).
 VEVIZERIV_EXPORT QStringList KnownDriverNames();
+// The installed drivers (design mode) whose properties have DelegateDriver
+// set, in the drivers file's order; none when the files cannot be read.
+VEVIZERIV_EXPORT QStringList GetDelegateDriverNames();

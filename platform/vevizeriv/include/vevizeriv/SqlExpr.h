@@ -27,6 +27,7 @@
 #include "data/Params.h"
 #include "loom/Component.h"
 #include "rtl/StringList.h"
+#include "vevizeriv/ConnectionData.h"
 #include "vevizeriv/Export.h"
 #include "vevizeriv/MetaData.h"
 
@@ -103,7 +104,12 @@ public:
     // The fields of the table's primary key in key order; none when the
     // table has none or the engine does not tell.
     QStringList GetKeyFieldNames(const QString& tableName, const QString& schemaName = {});
+    // The procedures outside packages, or those of the package named.
     QStringList GetProcedureNames(const QString& packageName = {}, const QString& schemaName = {});
+    // The packages of stored procedures (Firebird's); none elsewhere.
+    QStringList GetPackageNames(const QString& schemaName = {});
+    // The command types a data set's RudCommandType takes on this driver.
+    QStringList GetCommandTypes();
     // The server methods of a RezaVeza connection; empty for the others.
     QStringList GetServerMethodNames();
 
@@ -140,6 +146,16 @@ public:
     // Params as the published sub-object "Params" (its "Strings").
     TPersistent* ParamsObject();
 
+    // The driver's settings, read from the factory's defaults, the named
+    // connection's entry (while Params are not loaded) and Params when
+    // first asked after the driver or connection name changed; null while
+    // the driver name is empty or unknown.  A setting changed there is
+    // written into Params.
+    TConnectionData* ConnectionData();
+    // Forgets the settings (and their delegates): the next ConnectionData
+    // reads them afresh, unmodified.
+    void ResetConnectionData();
+
 private:
     void doConnect();
     void doDisconnect();
@@ -149,6 +165,7 @@ private:
     QString connectionName_;
     std::unique_ptr<vevizeriv::Backend> backend_;
     std::unique_ptr<TPersistent> paramsObject_;
+    std::unique_ptr<TConnectionData> connectionData_;
 };
 
 // The table a query reads: the name after the FROM of a SELECT, as written
@@ -170,6 +187,13 @@ public:
     // The statement, the table's name or the procedure's name.
     QString CommandText;
     QString SchemaName;
+    // The fields the rows are sorted by, as the design-time editors write
+    // them ("\"Last Name\", ID").
+    QString SortFieldNames;
+    // The driver's command type ("Rud.SQL", ...) as chosen at design time.
+    QString RudCommandType;
+    // A stored procedure's package.
+    QString PackageName;
     TParams Params;
     // The largest blob, in kilobytes, a form asks to fetch (-1: all of it);
     // kept for the form, every backend fetches whole values.
@@ -185,6 +209,11 @@ public:
     void FetchParams();
 
     void DefineProperties(TFiler& filer) override;
+    // The key fields of the table the command reads (a table command's
+    // table, a query's single table); none for the others.
+    virtual QStringList GetKeyFieldNames();
+    // The connection's quote character for names ("\"" while it is closed).
+    QString QuoteChar() const;
     // Runs the command and reads its rows on demand (a query's on a
     // forward-only cursor); the cursor must go before the connection closes.
     std::unique_ptr<vevizeriv::RowCursor> OpenCursor();
@@ -192,6 +221,8 @@ public:
 protected:
     void InternalOpen() override;
     QString statement() const;
+    // The ORDER BY list of a table command (quoted names); empty: none.
+    virtual QString orderBy() const { return {}; }
 };
 
 class VEVIZERIV_EXPORT TSQLQuery : public TSQLDataSet {
@@ -205,6 +236,27 @@ public:
 
 private:
     std::unique_ptr<TPersistent> sqlObject_;
+};
+
+// A whole table, its rows in the order of one of its indexes or of named
+// fields (setting either clears the other).
+class VEVIZERIV_EXPORT TSQLTable : public TSQLDataSet {
+public:
+    explicit TSQLTable(TComponent* owner = nullptr) : TSQLDataSet(owner) { CommandType = TSQLCommandType::ctTable; }
+    QString TableName() const { return CommandText; }
+    void SetTableName(const QString& name) { CommandText = name; }
+    QString IndexName() const { return indexName_; }
+    void SetIndexName(const QString& name);
+    // Field names separated by ";".
+    QString IndexFieldNames() const { return indexFieldNames_; }
+    void SetIndexFieldNames(const QString& names);
+
+protected:
+    QString orderBy() const override;
+
+private:
+    QString indexName_;
+    QString indexFieldNames_;
 };
 
 class VEVIZERIV_EXPORT TSQLStoredProc : public TSQLDataSet {
