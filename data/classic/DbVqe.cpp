@@ -154,7 +154,7 @@ TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
         for (TEPropertyDef* property : def->PropDefs()->RawItems())
             property->SetStaticAttrs(property->StaticAttrs() + TEPropertyAttributes { paEditNew });
     if (objectClass == QLatin1String("Table") && InheritsFrom(TDbStandard::StaticClass()))
-        TDbVQETable::AddTableTypeProperty(def.get());
+        TDbVQETable::AddTableTypeProperty(def.get(), edits);
     if (TEPropertyDef* type = column ? def->PropDefs()->FindByName(QStringLiteral("TYPE")) : nullptr)
         type->SetStaticAttrs(type->StaticAttrs() + TEPropertyAttributes { paGetEditor });
     return def.release();

@@ -114,6 +114,25 @@ public:
         }
         return cached_;
     }
+    // A value given (by the user or with the table's type) stands.
+    void SetValue(const Variant& value) override
+    {
+        TEProp::SetValue(value);
+        cached_ = value;
+        computed_ = true;
+    }
+    void ResetValue(const Variant& value) override
+    {
+        TEProp::ResetValue(value);
+        cached_ = value;
+        computed_ = true;
+    }
+    // Read from the table (or the list) again at the next use.
+    void Forget()
+    {
+        TEProp::ResetValue(Variant::null());
+        computed_ = false;
+    }
 
 private:
     Variant Compute()
@@ -124,7 +143,7 @@ private:
         if (!root || table->State() == esDeleted)
             return Variant::null();
         if (table->State() == esNew) {
-            TESimpleValues* values = root->TableTypeValues(root->GetDriverName());
+            TESimpleValues* values = root->TableTypeValues(root->TableDriver(table));
             const QStringList entries = values ? values->Strings() : QStringList();
             return entries.isEmpty() ? Variant::null() : Variant(entries.last().section(QLatin1Char('='), 0, 0));
         }
@@ -157,7 +176,13 @@ TEProp* TableTypePropClass(TEProperties* properties, TEPropDef* definition)
 
 } // namespace
 
-void TDbVQETable::AddTableTypeProperty(TEObjectDef* definition)
+QString TDbVQETable::TableTypeName()
+{
+    const QString tableType = PropText(this, "TABLETYPE");
+    return tableType.isEmpty() ? PropText(this, "TYPE") : tableType;
+}
+
+void TDbVQETable::AddTableTypeProperty(TEObjectDef* definition, bool editable)
 {
     auto* tableType = new TEPropDef(definition->PropDefs());
     tableType->SetName(QStringLiteral("TABLETYPE"));
@@ -166,13 +191,16 @@ void TDbVQETable::AddTableTypeProperty(TEObjectDef* definition)
     tableType->SetDataType(ftString);
     tableType->SetDataSize(32);
     tableType->SetProp(TableTypePropClass);
+    // With edits, a change is the table type's rules to refuse.
+    if (editable)
+        tableType->SetStaticAttrs(tableType->StaticAttrs() + TEPropertyAttributes { paEditable, paEditNew });
 }
 
 void TDbVQETable::GetPropertyEditor(TEPropertyDef* definition)
 {
     auto* root = dynamic_cast<TDbVQE*>(Root());
     if (root && definition->Name() == QLatin1String("TABLETYPE")) {
-        definition->SetEditor(root->TableTypeValues(root->GetDriverName()));
+        definition->SetEditor(root->TableTypeValues(root->TableDriver(this)));
         return;
     }
     TEObject::GetPropertyEditor(definition);
@@ -206,10 +234,16 @@ void TDbVQETable::DoAfterNew()
 void TDbVQETable::SetPropertyValue(TEProperty* property)
 {
     TEObject::SetPropertyValue(property);
-    if (property->Name() != QLatin1String("TYPE") || !Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
+    if (!Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
+        return;
+    if (property->Name() == QLatin1String("TABLETYPE")) {
+        ApplyTableType();
+        return;
+    }
+    if (property->Name() != QLatin1String("TYPE"))
         return;
     const QString type = PropText(this, "TYPE");
-    const TVqeResult types = DbiOpenTableTypesList(QStringLiteral("STANDARD"));
+    const TVqeResult types = DbiOpenTableTypesList(type);
     const std::vector<Variant>* row = ListRow(types, type);
     const Variant extension = row ? ListField(TVqeList::TableTypes, *row, "FILEEXT") : Variant::null();
     ResetValue(QStringLiteral("EXTENSION"),
@@ -220,23 +254,83 @@ void TDbVQETable::SetPropertyValue(TEProperty* property)
         for (TExploreObject* column : columns->Children()->RawItems())
             if (TEProperty* columnType = column->Properties()->FindProperty(QStringLiteral("TYPE")))
                 columnType->SetStaticAttrs(columnType->StaticAttrs() + TEPropertyAttributes { paGetEditor });
-    const bool primaryKeys = row && ListField(TVqeList::TableTypes, *row, "PRIMARYKEY").toBoolean();
-    if (primaryKeys)
+    // The table type is the new driver's last one, its list the driver's.
+    if (TEProperty* tableType = Properties()->FindProperty(QStringLiteral("TABLETYPE"))) {
+        tableType->SetStaticAttrs(tableType->StaticAttrs() + TEPropertyAttributes { paGetEditor });
+        const Variant last = types.Rows.empty() ? Variant::null() : types.Rows.back()[0];
+        ResetValue(QStringLiteral("TABLETYPE"), last, false);
+    }
+    ApplyTableType();
+    // dBASE keeps a table's indexes as tags of one index named after the
+    // table: each index is named so, its own name kept as its tag.
+    if (TEObjectSet* indexes = GetOSet(QStringLiteral("Index")); indexes && type.compare(u"DBASE", Qt::CaseInsensitive) == 0)
+        for (TExploreObject* index : indexes->Children()->RawItems())
+            if (index->State() != esDeleted && index->State() != esOld) {
+                if (PropText(index, "TAGNAME").isEmpty())
+                    index->ResetValue(QStringLiteral("TAGNAME"), Variant(index->Name()), false);
+                index->ResetValue(QStringLiteral("NAME"), Variant(Name()), false);
+            }
+}
+
+void TDbVQETable::ApplyTableType()
+{
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    if (!root)
         return;
-    if (TEObjectSet* indexes = GetOSet(QStringLiteral("Index"))) {
-        const QList<TExploreObject*> all = indexes->Children()->RawItems();
-        for (TExploreObject* index : all)
-            if (index->State() != esDeleted && PropBool(index, "PRIMARY"))
-                index->Delete();
-        // dBASE keeps a table's indexes as tags of one index named after
-        // the table: each index is named so, its own name kept as its tag.
-        if (type.compare(u"DBASE", Qt::CaseInsensitive) == 0)
-            for (TExploreObject* index : indexes->Children()->RawItems())
-                if (index->State() != esDeleted && index->State() != esOld) {
-                    if (PropText(index, "TAGNAME").isEmpty())
-                        index->ResetValue(QStringLiteral("TAGNAME"), Variant(index->Name()), false);
-                    index->ResetValue(QStringLiteral("NAME"), Variant(Name()), false);
-                }
+    const QString tableType = PropText(this, "TABLETYPE");
+    const TVqeResult types = DbiOpenTableTypesList(root->TableDriver(this));
+    const std::vector<Variant>* row = ListRow(types, tableType);
+    const auto can = [&](const char* field) { return row && ListField(TVqeList::TableTypes, *row, field).toBoolean(); };
+    const auto refuse = [&](const QString& format, const QString& arg) {
+        if (!acceptedTableType_.isEmpty())
+            ResetValue(QStringLiteral("TABLETYPE"), Variant(acceptedTableType_), false);
+        else if (auto* property = dynamic_cast<TDbVQETableType*>(Properties()->FindProperty(QStringLiteral("TABLETYPE"))))
+            property->Forget();
+        RuDErrorFmt(format, { arg });
+    };
+    if (State() == esNew) {
+        if (!can("CANCREATE"))
+            refuse(ExplDx::Res::SErrorCannotCreate, tableType);
+    } else if (!can("CANRESTRUCTURE")) {
+        refuse(DbExplIF::Res::SErrorCannotEdit, Name());
+    }
+    acceptedTableType_ = tableType;
+    // The sets the table type has no support for lose their objects and
+    // take no new ones.
+    const auto enable = [&](const char* set, bool enabled) {
+        TEObjectSet* objects = GetOSet(QString::fromLatin1(set));
+        if (!objects)
+            return;
+        if (!enabled)
+            for (TExploreObject* child : objects->Children()->RawItems())
+                if (child->State() == esNew)
+                    child->Delete();
+        objects->SetEnabled(enabled);
+    };
+    enable("ValCheck", can("VALCHECKS"));
+    enable("Security", can("SECURITY"));
+    enable("Reference", can("REFINTEGRITY"));
+    const bool primaryKeys = can("PRIMARYKEY");
+    const bool indexing = can("INDEXING");
+    enable("Index", primaryKeys || indexing);
+    TEObjectSet* indexes = GetOSet(QStringLiteral("Index"));
+    if (!indexes || !(primaryKeys || indexing))
+        return;
+    bool hasPrimary = false;
+    for (TExploreObject* index : indexes->Children()->RawItems()) {
+        if (index->State() == esDeleted)
+            continue;
+        const bool primary = PropBool(index, "PRIMARY");
+        if (index->State() == esNew && (primary ? !primaryKeys : !indexing))
+            index->Delete();
+        else
+            hasPrimary = hasPrimary || primary;
+    }
+    // A table type with primary keys starts with its primary index.
+    if (primaryKeys && !hasPrimary && State() == esNew) {
+        TExploreObject* primary = indexes->New(QStringLiteral("<Primary>"));
+        primary->ResetValue(QStringLiteral("PRIMARY"), Variant(true), true);
+        primary->EndModifying();
     }
 }
 
@@ -303,7 +397,7 @@ void TDbVQETable::DoValidate(TStringList* errors)
         if (index->State() != esDeleted)
             live << index;
     const TVqeResult types = DbiOpenTableTypesList(QStringLiteral("STANDARD"));
-    const std::vector<Variant>* row = ListRow(types, PropText(this, "TYPE"));
+    const std::vector<Variant>* row = ListRow(types, TableTypeName());
     const bool primaryKeys = row && ListField(TVqeList::TableTypes, *row, "PRIMARYKEY").toBoolean();
     bool valid = !primaryKeys || (!live.isEmpty() && PropBool(live.first(), "PRIMARY"));
     for (TExploreObject* index : live)

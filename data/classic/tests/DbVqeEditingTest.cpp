@@ -269,12 +269,12 @@ TEST_F(DbVqeEditingTest, TheTableTypeIsReadFromTheTableOnFirstUse)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Properties()->FindProperty(QStringLiteral("TABLETYPE")), nullptr);
 
-    // A new table: the last of the driver's table types.
+    // A new table: the last of its driver's table types.
     auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
     ASSERT_NE(set, nullptr);
     TExploreObject* fresh = set->New(QStringLiteral("fresh"));
     fresh->EndModifying();
-    EXPECT_EQ(fresh->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("DBASE"));
+    EXPECT_EQ(fresh->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("PARADOX"));
 
     // A table that cannot be opened: the error comes out and its children go.
     EXPECT_EQ(childNames(orders), (QStringList { "Columns", "Indexes", "Validity Checks" }));
@@ -349,3 +349,69 @@ TEST_F(DbVqeEditingTest, ANewTablesValidityChecksAreCreatedWithIt)
 }
 
 } // namespace
+
+TEST_F(DbVqeEditingTest, ATablesTypeDecidesWhatItsSetsTakeAndAnExistingTableKeepsItsType)
+{
+    explore(true);
+    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
+    ASSERT_NE(set, nullptr);
+    auto* stock = dynamic_cast<TEObjects*>(set->New(QStringLiteral("stock")));
+    ASSERT_NE(stock, nullptr);
+    stock->EndModifying();
+    TEObjectSet* indexes = stock->GetOSet(QStringLiteral("Index"));
+    TEObjectSet* checks = stock->GetOSet(QStringLiteral("ValCheck"));
+    ASSERT_TRUE(indexes && checks);
+    newObject(stock->GetOSet(QStringLiteral("Column")), QStringLiteral("code"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
+    const auto set_ = [](TExploreObject* object, const char* property, const QString& value) {
+        object->Properties()->ByName(QString::fromLatin1(property))->SetPropertyValue(Variant(value));
+    };
+    const auto primaries = [&] {
+        int count = 0;
+        for (TExploreObject* index : indexes->Children()->RawItems())
+            count += index->State() != esDeleted && index->NameValue(QStringLiteral("PRIMARY")).toBoolean() ? 1 : 0;
+        return count;
+    };
+
+    // Paradox has primary keys: switched to it, the table gets its primary index.
+    EXPECT_EQ(stock->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("PARADOX"));
+    set_(stock, "TYPE", QStringLiteral("DBASE"));
+    set_(stock, "TYPE", QStringLiteral("PARADOX"));
+    EXPECT_EQ(primaries(), 1);
+    newObject(checks, QStringLiteral("check"), { { "MINVALUE", Variant(QStringLiteral("1")) } });
+    EXPECT_EQ(checks->Children()->Count(), 1);
+    EXPECT_TRUE(checks->Attributes().contains(eaNew));
+
+    // dBASE has neither validity checks nor primary keys: the new check and
+    // the primary index go, and the check set takes no new ones; indexes
+    // it still has.
+    set_(stock, "TYPE", QStringLiteral("DBASE"));
+    EXPECT_EQ(stock->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("DBASE"));
+    EXPECT_EQ(checks->Children()->Count(), 0);
+    EXPECT_FALSE(checks->Attributes().contains(eaNew));
+    EXPECT_EQ(primaries(), 0);
+    EXPECT_TRUE(indexes->Attributes().contains(eaNew));
+    // A table type of another driver is not in this table's list.
+    EXPECT_EQ(classictest::raised([&] { set_(stock, "TABLETYPE", QStringLiteral("PARADOX")); }),
+              QStringLiteral("Table Type cannot have a value of PARADOX"));
+    stock->ResetValue(QStringLiteral("TABLETYPE"), Variant(QStringLiteral("DBASE")), false);
+
+    // Back to Paradox: checks can be made again, and a primary index is.
+    set_(stock, "TYPE", QStringLiteral("PARADOX"));
+    EXPECT_TRUE(checks->Attributes().contains(eaNew));
+    EXPECT_EQ(primaries(), 1);
+    EXPECT_EQ(stock->NameDefinitionText(QStringLiteral("EXTENSION")), QStringLiteral("DB"));
+
+    // An existing table is not restructured: a table type given to it (as
+    // a copy of values gives it) is refused, and the type is read from the
+    // file again; its TYPE cannot be edited at all.
+    TEObjects* orders = node(QStringLiteral("Std/Tables/orders"));
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(classictest::raised([&] { orders->ResetValue(QStringLiteral("TABLETYPE"), Variant(QStringLiteral("OTHER")), true); }),
+              QStringLiteral("Cannot edit orders"));
+    EXPECT_EQ(orders->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("DBASE"));
+    EXPECT_EQ(classictest::raised([&] { set_(orders, "TYPE", QStringLiteral("PARADOX")); }),
+              QStringLiteral("Cannot edit TYPE"));
+    EXPECT_EQ(orders->NameDefinitionText(QStringLiteral("TYPE")), QStringLiteral("DBASE"));
+    EXPECT_EQ(orders->NameDefinitionText(QStringLiteral("EXTENSION")), QStringLiteral("DBF"));
+    EXPECT_TRUE(QFile::exists(table("orders.DBF")));
+}

@@ -208,10 +208,14 @@ TVqeResult DbiOpenTableTypesList(const QString& driver)
 {
     TVqeResult r = make(TVqeList::TableTypes);
     if (isStandard(driver)) {
-        r.Rows.push_back({QStringLiteral("PARADOX"), QStringLiteral("Paradox"), QStringLiteral("DB"), Variant(true), Variant(false),
-                          Variant(true), Variant(true), Variant(true), Variant(true), Variant(true), Variant(255)});
-        r.Rows.push_back({QStringLiteral("DBASE"), QStringLiteral("dBASE"), QStringLiteral("DBF"), Variant(true), Variant(false),
-                          Variant(false), Variant(false), Variant(false), Variant(false), Variant(true), Variant(1024)});
+        // The standard driver offers both; the Paradox and dBASE drivers
+        // their own.
+        if (!isDbase(driver))
+            r.Rows.push_back({QStringLiteral("PARADOX"), QStringLiteral("Paradox"), QStringLiteral("DB"), Variant(true), Variant(false),
+                              Variant(true), Variant(true), Variant(true), Variant(true), Variant(true), Variant(255)});
+        if (driver.compare(u"PARADOX", Qt::CaseInsensitive) != 0)
+            r.Rows.push_back({QStringLiteral("DBASE"), QStringLiteral("dBASE"), QStringLiteral("DBF"), Variant(true), Variant(false),
+                              Variant(false), Variant(false), Variant(false), Variant(false), Variant(true), Variant(1024)});
     } else {
         r.Rows.push_back({driver.toUpper(), driver, QString(), Variant(true), Variant(false), Variant(true), Variant(false),
                           Variant(true), Variant(true), Variant(true), Variant(2000)});

@@ -84,10 +84,23 @@ public:
     DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
     // A new table on a standard database starts as a Paradox table.
     void DoAfterNew() override;
-    // Changing "TYPE": "EXTENSION" becomes "DB", or "DBF" for dBASE, and
-    // the indexes the new type cannot have (primary ones without
-    // primary-key support) are deleted.
+    // Changing "TYPE": "EXTENSION" becomes "DB", or "DBF" for dBASE,
+    // "TABLETYPE" the last of the new driver's table types (applied as
+    // below), and on dBASE the indexes are named after the table.
+    // Changing "TABLETYPE" applies it.
     void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    // Applies the table type: a new table of a type that cannot be created
+    // fails with "Cannot create a new %s", another of a type that cannot be
+    // restructured with "Cannot edit %s" (the table's name), and the type
+    // gives way to the one it had.  The validity-check, security and
+    // reference sets take objects only as the type supports them (a
+    // disabled set loses its new objects); the index set when it has
+    // primary keys or indexing; new indexes the type cannot have go, and
+    // a new table of a type with primary keys and no primary index gets
+    // one.
+    void ApplyTableType();
+    // "TABLETYPE", else "TYPE".
+    QString TableTypeName();
     // A new table checks its Index set itself: when its table type has
     // primary keys, the set is invalid unless its first index is primary;
     // it is also invalid when one of its indexes is.
@@ -110,8 +123,11 @@ public:
     // otherwise the table is opened and the cursor's table type read (a
     // password the table asks for is asked of the session and the open
     // tried again; any other error clears the table's children and
-    // raises).
-    static void AddTableTypeProperty(ExplDx::TEObjectDef* definition);
+    // raises).  Editable when every edit is enabled.
+    static void AddTableTypeProperty(ExplDx::TEObjectDef* definition, bool editable);
+
+private:
+    QString acceptedTableType_;
 };
 
 // A column of an engine-native table (see TDbVQEColumn); an index of one.
