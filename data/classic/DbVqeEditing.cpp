@@ -1,7 +1,7 @@
 // Editing engine-native tables and indexes (see DbVqe.h): a table's save
 // creates, renames or deletes it, an index's save adds or drops it, through
 // the engine's table and index calls.
-#include "classicdbbrowser/DbVqe.h"
+#include "DbVqeEditingSupport.h"
 
 #include "vqe/DBTables.h"
 #include "vqe/Errors.h"
@@ -14,93 +14,9 @@ namespace DbVqe {
 
 using namespace DbExplIF;
 using namespace ExplDx;
+using namespace editing;
 
 namespace {
-
-Variant PropValue(TExploreObject* object, const char* name)
-{
-    TEProperty* property = object->Properties()->FindProperty(QString::fromLatin1(name));
-    return property ? property->Value() : Variant::null();
-}
-
-QString PropText(TExploreObject* object, const char* name)
-{
-    const Variant value = PropValue(object, name);
-    return value.isNull() ? QString() : value.toString();
-}
-
-int PropInt(TExploreObject* object, const char* name)
-{
-    const Variant value = PropValue(object, name);
-    return value.isNull() ? 0 : value.toInteger();
-}
-
-bool PropBool(TExploreObject* object, const char* name)
-{
-    const Variant value = PropValue(object, name);
-    return !value.isNull() && value.toBoolean();
-}
-
-// The table an object of a table's set belongs to.
-TExploreObject* TableOf(TExploreObject* object)
-{
-    return object->Owner() ? object->Owner()->Owner() : nullptr;
-}
-
-// The database of the node's root while an engine call runs: the bound one,
-// else opened through the session for the call.
-class TEngineDatabase {
-public:
-    explicit TEngineDatabase(TExploreObject* node)
-    {
-        database_ = ExplDb::DbOf(node);
-        if (database_)
-            return;
-        auto* root = dynamic_cast<ExplDb::TDb*>(static_cast<TEObjects*>(node)->Root());
-        if (!root)
-            RuDError(DbExplIF::Res::SErrorNotSupported);
-        database_ = Session().OpenDatabase(root->Name());
-        opened_ = true;
-    }
-    ~TEngineDatabase()
-    {
-        if (opened_)
-            Session().CloseDatabase(database_);
-    }
-    TEngineDatabase(const TEngineDatabase&) = delete;
-    TEngineDatabase& operator=(const TEngineDatabase&) = delete;
-    TDatabase* get() const { return database_; }
-
-private:
-    TDatabase* database_ = nullptr;
-    bool opened_ = false;
-};
-
-// Whether the object sits inside a table that exists (is not new).
-bool InExistingTable(TExploreObject* object)
-{
-    TExploreObject* table = TableOf(object);
-    return table && table->State() != esNew;
-}
-
-// The row of an engine list whose first field is `name`, or none.
-const std::vector<Variant>* ListRow(const TVqeResult& list, const QString& name)
-{
-    for (const auto& row : list.Rows)
-        if (!row.empty() && row[0].toString().compare(name, Qt::CaseInsensitive) == 0)
-            return &row;
-    return nullptr;
-}
-
-// A field of an engine list's row by the list layout's field name.
-Variant ListField(TVqeList list, const std::vector<Variant>& row, const char* field)
-{
-    const QList<TVqeListField>& layout = VqeListLayout(list);
-    for (int i = 0; i < layout.size(); ++i)
-        if (layout[i].Name == QLatin1String(field))
-            return i < int(row.size()) ? row[size_t(i)] : Variant::null();
-    return Variant::null();
-}
 
 // "TABLETYPE" of a standard table, computed on first read.
 class TDbVQETableType : public TEProp {
@@ -218,12 +134,6 @@ TExploreObjectClass TDbVQEValCheck::StaticClass()
     return &cls;
 }
 
-TExploreObjectClass TDbVQEIndex::StaticClass()
-{
-    static const TExploreClass cls { "TDbVQEIndex", TEObject::StaticClass() };
-    return &cls;
-}
-
 void TDbVQETable::DoAfterNew()
 {
     TEObject::DoAfterNew();
@@ -243,6 +153,7 @@ void TDbVQETable::SetPropertyValue(TEProperty* property)
     if (property->Name() != QLatin1String("TYPE"))
         return;
     const QString type = PropText(this, "TYPE");
+    indexTypesRead_ = false;
     const TVqeResult types = DbiOpenTableTypesList(type);
     const std::vector<Variant>* row = ListRow(types, type);
     const Variant extension = row ? ListField(TVqeList::TableTypes, *row, "FILEEXT") : Variant::null();
@@ -321,8 +232,10 @@ void TDbVQETable::ApplyTableType()
         if (index->State() == esDeleted)
             continue;
         const bool primary = PropBool(index, "PRIMARY");
-        if (index->State() == esNew && (primary ? !primaryKeys : !indexing))
-            index->Delete();
+        if (index->State() == esNew && (primary ? !primaryKeys : !indexing)) {
+            if (auto* i = dynamic_cast<TDbVQEIndex*>(index))
+                i->Discard();
+        }
         else
             hasPrimary = hasPrimary || primary;
     }
@@ -437,55 +350,6 @@ void TDbVQETable::DoBeforeSave()
                        Variant(extension.isEmpty() ? Name() : Name() + QLatin1Char('.') + extension), false);
         }
         break;
-    }
-}
-
-TVqeIndexDesc TDbVQEIndex::IndexDesc(const QMap<int, QString>& columns)
-{
-    TVqeIndexDesc desc;
-    // A tag names the index within its table's dBASE index.
-    desc.Name = PropText(this, "TAGNAME");
-    if (desc.Name.isEmpty())
-        desc.Name = PropText(this, "NAME");
-    desc.Primary = PropBool(this, "PRIMARY");
-    if (desc.Name.isEmpty() && !desc.Primary)
-        desc.Name = Name();
-    desc.Unique = desc.Primary || PropBool(this, "UNIQUE");
-    const QStringList numbers = PropText(this, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const QStringList descending = PropText(this, "FLDDESC").split(QLatin1Char(';'));
-    const bool allDescending = PropBool(this, "DESCENDING");
-    for (int i = 0; i < numbers.size(); ++i) {
-        bool ok = false;
-        const int number = numbers[i].trimmed().toInt(&ok);
-        if (!ok || !columns.contains(number))
-            RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("field %1").arg(numbers[i].trimmed()), Name() });
-        desc.Columns << columns.value(number);
-        desc.Descending << (allDescending || descending.value(i).trimmed() == QLatin1String("1"));
-    }
-    return desc;
-}
-
-void TDbVQEIndex::AdjustAttrs()
-{
-    TEObject::AdjustAttrs();
-    if (InExistingTable(this))
-        ChangeStaticAttrs({}, { eaRename });
-}
-
-void TDbVQEIndex::DoBeforeSave()
-{
-    TEObject::DoBeforeSave();
-    auto* table = dynamic_cast<TDbVQETable*>(TableOf(this));
-    auto* root = dynamic_cast<TDbVQE*>(Root());
-    if (!table || !root || table->State() == esNew || table->State() == esDeleted)
-        return;
-    if (State() == esNew) {
-        const TVqeIndexDesc desc = IndexDesc(table->ColumnMap());
-        const TEngineDatabase db(this);
-        DbiAddIndex(db.get(), TDbVQE::TableFileName(table), root->TableDriver(table), desc);
-    } else if (State() == esDeleted) {
-        const TEngineDatabase db(this);
-        DbiDeleteIndex(db.get(), TDbVQE::TableFileName(table), PropText(this, "NAME"), PropText(this, "TAGNAME"));
     }
 }
 

@@ -228,17 +228,18 @@ TEST_F(DbVqeEditingTest, ANewTablesTypesAreCheckedAndItsExtensionFollowsItsType)
     newObject(stock->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"),
               { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
     newObject(stock->GetOSet(QStringLiteral("Index")), QStringLiteral("by_b"), { { "FIELDS", Variant(QStringLiteral("2")) } });
-    EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), (QStringList { "by_b", "pk" }));
+    // The primary index shows as such; a one-column index is named after its column.
+    EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), (QStringList { "<Primary>", "b" }));
 
     // dBASE: the extension follows and the primary index goes.
     setType(stock, QStringLiteral("DBASE"));
     EXPECT_EQ(stock->NameDefinitionText(QStringLiteral("EXTENSION")), QStringLiteral("DBF"));
     // The other index is named after the table, its own name its tag.
-    TEObjects* byB = node(QStringLiteral("Std/Tables/stock/Indexes/by_b"));
+    TEObjects* byB = node(QStringLiteral("Std/Tables/stock/Indexes/b"));
     ASSERT_NE(byB, nullptr);
-    EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), QStringList { "by_b" });
+    EXPECT_EQ(childNames(stock->GetOSet(QStringLiteral("Index"))), QStringList { "b" });
     EXPECT_EQ(byB->NameDefinitionText(QStringLiteral("NAME")), QStringLiteral("stock"));
-    EXPECT_EQ(byB->NameDefinitionText(QStringLiteral("TAGNAME")), QStringLiteral("by_b"));
+    EXPECT_EQ(byB->NameDefinitionText(QStringLiteral("TAGNAME")), QStringLiteral("b"));
     setType(b, QStringLiteral("NUMERIC"));
     b->Properties()->ByName(QStringLiteral("UNITS1"))->SetPropertyValue(Variant(8));
     EXPECT_EQ(stock->LockCount(), 0);
@@ -248,7 +249,7 @@ TEST_F(DbVqeEditingTest, ANewTablesTypesAreCheckedAndItsExtensionFollowsItsType)
     stock->Save();
     EXPECT_EQ(client(table("stock.DBF"), "SELECT group_concat(type, ',') FROM pragma_table_info('stock');"),
               QStringList { QStringLiteral("AUTOINC,NUMERIC(8,0)") });
-    EXPECT_EQ(client(table("stock.DBF"), "SELECT name FROM pragma_index_list('stock');"), QStringList { "by_b" });
+    EXPECT_EQ(client(table("stock.DBF"), "SELECT name FROM pragma_index_list('stock');"), QStringList { "b" });
     EXPECT_FALSE(QFile::exists(table("stock.DB")));
 }
 
@@ -414,4 +415,99 @@ TEST_F(DbVqeEditingTest, ATablesTypeDecidesWhatItsSetsTakeAndAnExistingTableKeep
     EXPECT_EQ(orders->NameDefinitionText(QStringLiteral("TYPE")), QStringLiteral("DBASE"));
     EXPECT_EQ(orders->NameDefinitionText(QStringLiteral("EXTENSION")), QStringLiteral("DBF"));
     EXPECT_TRUE(QFile::exists(table("orders.DBF")));
+}
+
+TEST_F(DbVqeEditingTest, AnIndexsKindNamesItAndDecidesWhatCanBeChanged)
+{
+    explore(true);
+    // A listed primary index shows as such, and stays.
+    TEObjects* countryIndexes = node(QStringLiteral("Std/Tables/country/Indexes"));
+    ASSERT_NE(countryIndexes, nullptr);
+    TExploreObject* countryKey = countryIndexes->Children()->FindByName(DbVqe::SPrimaryIndexName);
+    ASSERT_NE(countryKey, nullptr) << childNames(countryIndexes).join(u',').toStdString();
+    EXPECT_FALSE(countryKey->Attributes().contains(eaDelete));
+
+    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
+    ASSERT_NE(set, nullptr);
+    auto* parts = dynamic_cast<TEObjects*>(set->New(QStringLiteral("parts")));
+    ASSERT_NE(parts, nullptr);
+    parts->EndModifying();
+    TEObjectSet* columns = parts->GetOSet(QStringLiteral("Column"));
+    TEObjectSet* indexes = parts->GetOSet(QStringLiteral("Index"));
+    ASSERT_TRUE(columns && indexes);
+    newObject(columns, QStringLiteral("id"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
+    newObject(columns, QStringLiteral("label"), { { "FIELDNUM", Variant(2) }, { "TYPE", Variant(QStringLiteral("ALPHA")) }, { "UNITS1", Variant(10) } });
+    newObject(columns, QStringLiteral("qty"), { { "FIELDNUM", Variant(3) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
+    const auto editable = [](TExploreObject* index, const char* property) {
+        return index->Properties()->ByName(QString::fromLatin1(property))->Attributes().contains(paEditable);
+    };
+    const auto setValue = [](TExploreObject* object, const char* property, const Variant& value) {
+        object->Properties()->ByName(QString::fromLatin1(property))->SetPropertyValue(value);
+    };
+
+    // The first index of a table type with primary keys is the primary one.
+    auto* primary = dynamic_cast<DbVqe::TDbVQEIndex*>(newObject(indexes, QString(), { { "FIELDS", Variant(QStringLiteral("1")) } }));
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(primary->IndexType(), DbVqe::itPDoxPrimary);
+    EXPECT_EQ(primary->Name(), DbVqe::SPrimaryIndexName);
+    EXPECT_TRUE(primary->NameValue(QStringLiteral("UNIQUE")).toBoolean());
+    EXPECT_EQ(primary->IndexAttrs(), (DbVqe::TVQEIndexAttrs { DbVqe::iaUnique, DbVqe::iaMaintained, DbVqe::iaComposite }));
+    EXPECT_FALSE(primary->Attributes().contains(eaDelete));
+    EXPECT_FALSE(primary->Attributes().contains(eaRename));
+    for (const char* property : { "PRIMARY", "UNIQUE", "DESCENDING", "CASEINSENSITIVE", "TAGNAME", "EXPRESSION" })
+        EXPECT_FALSE(editable(primary, property)) << property;
+
+    // A case-sensitive index of one column is named after it and keeps that name.
+    auto* byLabel = dynamic_cast<DbVqe::TDbVQEIndex*>(newObject(indexes, QStringLiteral("mine"), { { "FIELDS", Variant(QStringLiteral("2")) } }));
+    ASSERT_NE(byLabel, nullptr);
+    EXPECT_EQ(byLabel->IndexType(), DbVqe::itPDox1ColCaseSense);
+    EXPECT_EQ(byLabel->Name(), QStringLiteral("label"));
+    EXPECT_TRUE(byLabel->Attributes().contains(eaDelete));
+    EXPECT_FALSE(byLabel->Attributes().contains(eaRename));
+    for (const char* property : { "PRIMARY", "UNIQUE", "DESCENDING", "CASEINSENSITIVE", "FLDDESC" })
+        EXPECT_TRUE(editable(byLabel, property)) << property;
+    for (const char* property : { "TAGNAME", "EXPRESSION", "CONDITION" })
+        EXPECT_FALSE(editable(byLabel, property)) << property;
+
+    // Case-insensitive it is a secondary index of its own name, which no
+    // column may have.
+    setValue(byLabel, "CASEINSENSITIVE", Variant(true));
+    EXPECT_EQ(byLabel->IndexType(), DbVqe::itPDoxNColSec);
+    EXPECT_EQ(byLabel->Name(), QStringLiteral("Index1"));
+    EXPECT_TRUE(byLabel->Attributes().contains(eaRename));
+    EXPECT_EQ(failure([&] { byLabel->Rename(QStringLiteral("QTY")); }), QStringLiteral("\"QTY\" is not a valid name"));
+    byLabel->Rename(QStringLiteral("by_label"));
+    EXPECT_EQ(byLabel->Name(), QStringLiteral("by_label"));
+    // Named by the user, it keeps its name over several columns.
+    auto* pair = dynamic_cast<DbVqe::TDbVQEIndex*>(newObject(indexes, QStringLiteral("pair"), { { "FIELDS", Variant(QStringLiteral("2;3")) } }));
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->IndexType(), DbVqe::itPDoxNColSec);
+    EXPECT_EQ(pair->Name(), QStringLiteral("pair"));
+    parts->Save();
+    EXPECT_EQ(client(table("parts.DB"), "SELECT name FROM pragma_index_list('parts') WHERE origin = 'c' ORDER BY name;"),
+              (QStringList { "by_label", "pair" }));
+    EXPECT_EQ(client(table("parts.DB"), "SELECT name FROM pragma_table_info('parts') WHERE pk;"), QStringList { "id" });
+
+    // dBASE: every index is a tag of the table's index, named by its tag,
+    // with expressions and conditions to set.
+    auto* stock = dynamic_cast<TEObjects*>(set->New(QStringLiteral("stock")));
+    ASSERT_NE(stock, nullptr);
+    stock->EndModifying();
+    setValue(stock, "TYPE", Variant(QStringLiteral("DBASE")));
+    newObject(stock->GetOSet(QStringLiteral("Column")), QStringLiteral("code"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("CHARACTER")) }, { "UNITS1", Variant(4) } });
+    auto* tag = dynamic_cast<DbVqe::TDbVQEIndex*>(newObject(stock->GetOSet(QStringLiteral("Index")), QStringLiteral("bycode"), { { "FIELDS", Variant(QStringLiteral("1")) } }));
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->IndexType(), DbVqe::itDBase);
+    EXPECT_EQ(tag->Name(), QStringLiteral("bycode"));
+    EXPECT_EQ(tag->NameDefinitionText(QStringLiteral("NAME")), QStringLiteral("stock"));
+    EXPECT_EQ(tag->NameDefinitionText(QStringLiteral("TAGNAME")), QStringLiteral("bycode"));
+    EXPECT_FALSE(tag->Attributes().contains(eaRename));
+    for (const char* property : { "TAGNAME", "EXPRESSION", "CONDITION", "UNIQUE", "DESCENDING" })
+        EXPECT_TRUE(editable(tag, property)) << property;
+    for (const char* property : { "PRIMARY", "CASEINSENSITIVE", "FLDDESC" })
+        EXPECT_FALSE(editable(tag, property)) << property;
+    setValue(tag, "TAGNAME", Variant(QStringLiteral("codes")));
+    EXPECT_EQ(tag->Name(), QStringLiteral("codes"));
+    stock->Save();
+    EXPECT_EQ(client(table("stock.DBF"), "SELECT name FROM pragma_index_list('stock');"), QStringList { "codes" });
 }

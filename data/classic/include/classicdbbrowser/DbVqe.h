@@ -76,6 +76,16 @@ private:
     QString acceptedType_;
 };
 
+// The kinds of index of standard tables, and the attributes an engine
+// index type offers.
+enum TVQEIndexType { itUnknown, itPDoxPrimary, itPDox1ColCaseSense, itPDoxNColSec, itDBase };
+enum TVQEIndexAttr {
+    iaComposite, iaPrimary, iaUnique, iaKeyDesc, iaFldDesc, iaMaintained, iaSubset, iaKeyExpr, iaCaseInsensitive
+};
+using TVQEIndexAttrs = DbExplIF::TESet<TVQEIndexAttr>;
+
+inline const QString SPrimaryIndexName = QStringLiteral("<Primary>");
+
 // A table of an engine-native database.
 class CLASSICDBBROWSER_EXPORT TDbVQETable : public ExplDx::TEObject {
 public:
@@ -101,6 +111,11 @@ public:
     void ApplyTableType();
     // "TABLETYPE", else "TYPE".
     QString TableTypeName();
+    // The attributes of each of the engine's index types of the table's
+    // driver, read once (again after a TYPE change).
+    const QList<TVQEIndexAttrs>& IndexTypes();
+    // Whether the table's type has primary keys.
+    bool HasPrimaryKeys();
     // A new table checks its Index set itself: when its table type has
     // primary keys, the set is invalid unless its first index is primary;
     // it is also invalid when one of its indexes is.
@@ -128,16 +143,50 @@ public:
 
 private:
     QString acceptedTableType_;
+    QList<TVQEIndexAttrs> indexTypes_;
+    bool indexTypesRead_ = false;
 };
 
-// A column of an engine-native table (see TDbVQEColumn); an index of one.
+
+// An index of an engine-native table.
 class CLASSICDBBROWSER_EXPORT TDbVQEIndex : public ExplDx::TEObject {
 public:
     using TEObject::TEObject;
     static DbExplIF::TExploreObjectClass StaticClass();
     DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
-    // Not renamable inside an existing table.
+    // dBASE tables: itDBase; a primary index itPDoxPrimary; a
+    // case-insensitive one, or one of several key fields, itPDoxNColSec;
+    // else itPDox1ColCaseSense.
+    TVQEIndexType IndexType();
+    // The attributes the user may change: those of the engine's index
+    // types of the table's driver that offer the type's required ones
+    // (primary for a primary index), less the required ones.
+    TVQEIndexAttrs IndexAttrs();
+    // Not renamable inside an existing table.  By the index type: a
+    // primary index can be neither deleted nor renamed, a one-column or
+    // dBASE index not renamed; TAGNAME is editable on dBASE only, PRIMARY
+    // and UNIQUE when the index is not primary and the attribute is
+    // editable, DESCENDING, CASEINSENSITIVE, EXPRESSION, CONDITION and
+    // FLDDESC by their attributes.
     void AdjustAttrs() override;
+    // An empty name shows "<Primary>".
+    QString GetNameFromProperties() override;
+    // A new index: itDBase on dBASE tables, else primary when the table
+    // type has primary keys and no primary index exists yet, else an
+    // n-column secondary one; named by its type.
+    void DoAfterNew() override;
+    // A new index's PRIMARY, CASEINSENSITIVE or FIELDS changes its type,
+    // which names it: primary: NAME empty, PRIMARY and UNIQUE set, shown
+    // "<Primary>"; one-column: after its column; n-column secondary
+    // (coming from another type): a unique name of the class and a
+    // number; dBASE: NAME the table's, the tag its own name (a NAME or
+    // TAGNAME given to a dBASE index is its tag).
+    void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    // An n-column secondary index's name is no column's.
+    DbExplIF::ERuDError* CheckValidName(const QString& name) override;
+    // Deleted whatever its attributes (its table's type no longer allows
+    // it).
+    void Discard();
     // In an existing table: a new index is added (DbiAddIndex), a deleted
     // one dropped (DbiDeleteIndex by FILENAME, NAME and TAGNAME).  The
     // indexes of a new table are created with it.
@@ -146,6 +195,11 @@ public:
     // of FIELDS (";"-separated) with the descending flags of FLDDESC,
     // UNIQUE and PRIMARY.
     TVqeIndexDesc IndexDesc(const QMap<int, QString>& columns);
+
+private:
+    // Names a new index by its type, when the type changed.
+    void ApplyIndexType();
+    TVQEIndexType appliedType_ = itUnknown;
 };
 
 // A validity check of a new table's field (FIELDNUM): whether the field
