@@ -358,7 +358,19 @@ void TDbVQEColumn::SetPropertyValue(TEProperty* property)
     TEObject::SetPropertyValue(property);
     auto* root = dynamic_cast<TDbVQE*>(Root());
     TExploreObject* table = TableOf(this);
-    if (property->Name() != QLatin1String("TYPE") || State() == esOld || !root || !table)
+    if (State() == esOld || !root || !table)
+        return;
+    if (const int unit = property->Name() == QLatin1String("UNITS1") ? 1 : property->Name() == QLatin1String("UNITS2") ? 2 : 0) {
+        const Variant value = property->Value();
+        int minimum = 0, maximum = 0;
+        if (!value.isNull() && UnitRange(unit, minimum, maximum) && (value.toInteger() < minimum || value.toInteger() > maximum)) {
+            ResetValue(property->Name(), acceptedUnits_[unit - 1], false);
+            RuDErrorFmt(DbExplIF::Res::SErrorBadValue, { property->TitleName(), value.toString() });
+        }
+        acceptedUnits_[unit - 1] = value;
+        return;
+    }
+    if (property->Name() != QLatin1String("TYPE"))
         return;
     const QString type = PropText(this, "TYPE");
     const QString tableType = root->TableType(table);
@@ -376,6 +388,99 @@ void TDbVQEColumn::SetPropertyValue(TEProperty* property)
                 && PropText(other, "TYPE").compare(type, Qt::CaseInsensitive) == 0)
                 refuse(ExplDx::Res::SErrorTooMany, { 1, type, table->Name() });
     acceptedType_ = type;
+    AdjustUnits();
+    // The table's sub-objects follow: a field that cannot be indexed leaves
+    // the indexes, and the field's validity check takes what the type allows.
+    const int field = PropInt(this, "FIELDNUM");
+    if (!ListField(TVqeList::FieldTypes, *row, "CANINDEX").toBoolean())
+        LeaveIndexes(field);
+    if (auto* objects = dynamic_cast<TEObjects*>(table))
+        if (TEObjectSet* checks = objects->GetOSet(QStringLiteral("ValCheck")))
+            for (TExploreObject* check : checks->Children()->RawItems())
+                if (auto* c = dynamic_cast<TDbVQEValCheck*>(check); c && c->State() != esDeleted && PropInt(c, "FIELDNUM") == field)
+                    c->AdjustToField();
+}
+
+bool TDbVQEColumn::UnitRange(int unit, int& minimum, int& maximum)
+{
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    TExploreObject* table = TableOf(this);
+    if (!root || !table)
+        return false;
+    const QString tableType = root->TableType(table);
+    const TVqeResult types = DbiOpenFieldTypesList(tableType, tableType);
+    const std::vector<Variant>* row = ListRow(types, PropText(this, "TYPE"));
+    if (!row)
+        return false;
+    minimum = ListField(TVqeList::FieldTypes, *row, unit == 1 ? "MINUNITS1" : "MINUNITS2").toInteger();
+    maximum = ListField(TVqeList::FieldTypes, *row, unit == 1 ? "MAXUNITS1" : "MAXUNITS2").toInteger();
+    return true;
+}
+
+void TDbVQEColumn::AdjustUnits()
+{
+    if (State() == esOld || InExistingTable(this))
+        return;
+    for (const int unit : { 1, 2 }) {
+        const QString name = unit == 1 ? QStringLiteral("UNITS1") : QStringLiteral("UNITS2");
+        auto* property = dynamic_cast<TEProp*>(Properties()->FindProperty(name));
+        int minimum = 0, maximum = 0;
+        if (!property || !UnitRange(unit, minimum, maximum))
+            continue;
+        const TEPropertyAttributes edit { paEditable, paEditNew };
+        const bool ranged = minimum != maximum;
+        const TEPropertyAttributes wanted = ranged ? property->StaticAttrs() + (property->PropDef()->StaticAttrs() * edit)
+                                                   : property->StaticAttrs() - edit;
+        if (!(wanted == property->StaticAttrs()))
+            property->SetStaticAttrs(wanted);
+        const Variant value = property->Value();
+        if (!ranged)
+            ResetValue(name, minimum == (unit == 1 ? 1 : 0) ? Variant::null() : Variant(minimum), false);
+        else if (!value.isNull() && (value.toInteger() < minimum || value.toInteger() > maximum))
+            ResetValue(name, Variant(std::clamp(int(value.toInteger()), minimum, maximum)), false);
+    }
+}
+
+void TDbVQEColumn::LeaveIndexes(int fieldNumber)
+{
+    auto* table = dynamic_cast<TEObjects*>(TableOf(this));
+    TEObjectSet* indexes = table && table->State() == esNew ? table->GetOSet(QStringLiteral("Index")) : nullptr;
+    if (!indexes)
+        return;
+    for (TExploreObject* index : indexes->Children()->RawItems()) {
+        if (index->State() != esNew)
+            continue;
+        QStringList keys = PropText(index, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList descending = PropText(index, "FLDDESC").split(QLatin1Char(';'));
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < keys.size() && at < 0; ++i)
+            if (keys[i].trimmed().toInt() == fieldNumber)
+                at = i;
+        if (at < 0)
+            continue;
+        // A primary key is a leading run of the fields: what follows goes too.
+        const qsizetype count = PropBool(index, "PRIMARY") ? keys.size() - at : 1;
+        keys.remove(at, count);
+        if (at < descending.size())
+            descending.remove(at, std::min(count, descending.size() - at));
+        index->ResetValue(QStringLiteral("FIELDS"), Variant(keys.join(QLatin1Char(';'))), false);
+        if (!PropText(index, "FLDDESC").isEmpty())
+            index->ResetValue(QStringLiteral("FLDDESC"), Variant(descending.join(QLatin1Char(';'))), false);
+    }
+}
+
+void TDbVQEColumn::DoDelete()
+{
+    TExploreObject* table = TableOf(this);
+    if (State() == esNew && table && table->State() == esNew) {
+        const int field = PropInt(this, "FIELDNUM");
+        LeaveIndexes(field);
+        if (TEObjectSet* checks = static_cast<TEObjects*>(table)->GetOSet(QStringLiteral("ValCheck")))
+            for (TExploreObject* check : checks->Children()->RawItems())
+                if (check->State() == esNew && PropInt(check, "FIELDNUM") == field)
+                    check->Delete();
+    }
+    TEObject::DoDelete();
 }
 
 void TDbVQEColumn::DoAfterNew()
@@ -391,6 +496,7 @@ void TDbVQEColumn::DoAfterNew()
         return;
     acceptedType_ = entries.first().section(QLatin1Char('='), 0, 0);
     ResetValue(QStringLiteral("TYPE"), Variant(acceptedType_), false);
+    AdjustUnits();
 }
 
 void TDbVQEColumn::LoadFromCursor(TDataSet* dataSet)
@@ -439,6 +545,7 @@ void TDbVQEValCheck::DoAfterNew()
             break;
         }
     ResetValue(QStringLiteral("REQUIRED"), Variant(true), false);
+    AdjustToField();
 }
 
 void TDbVQEValCheck::SetPropertyValue(TEProperty* property)
@@ -459,6 +566,37 @@ void TDbVQEValCheck::SetPropertyValue(TEProperty* property)
     acceptedField_ = field;
     // Named by its field, as the engine's list names it.
     SetName(QString::number(field));
+    AdjustToField();
+}
+
+void TDbVQEValCheck::AdjustToField()
+{
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    TExploreObject* table = TableOf(this);
+    TExploreObject* column = ColumnsOf(this).value(PropInt(this, "FIELDNUM"));
+    if (!root || !table || !column || State() == esOld)
+        return;
+    const QString tableType = root->TableType(table);
+    const TVqeResult types = DbiOpenFieldTypesList(tableType, tableType);
+    const std::vector<Variant>* row = ListRow(types, PropText(column, "TYPE"));
+    if (!row)
+        return;
+    const std::pair<const char*, const char*> rules[] = {
+        { "REQUIRED", "REQUIRED" }, { "MINVALUE", "MINMAX" }, { "MAXVALUE", "MINMAX" }, { "DEFAULT", "DEFAULT" },
+    };
+    const TEPropertyAttributes edit { paEditable, paEditNew };
+    for (const auto& [name, rule] : rules) {
+        auto* property = dynamic_cast<TEProp*>(Properties()->FindProperty(QString::fromLatin1(name)));
+        if (!property)
+            continue;
+        const bool allowed = ListField(TVqeList::FieldTypes, *row, rule).toBoolean();
+        const TEPropertyAttributes wanted = allowed ? property->StaticAttrs() + (property->PropDef()->StaticAttrs() * edit)
+                                                    : property->StaticAttrs() - edit;
+        if (!(wanted == property->StaticAttrs()))
+            property->SetStaticAttrs(wanted);
+        if (!allowed)
+            ResetValue(QString::fromLatin1(name), Variant::null(), false);
+    }
 }
 
 TVqeValCheckDesc TDbVQEValCheck::ValCheckDesc(const QList<int>& fieldNumbers)

@@ -511,3 +511,82 @@ TEST_F(DbVqeEditingTest, AnIndexsKindNamesItAndDecidesWhatCanBeChanged)
     stock->Save();
     EXPECT_EQ(client(table("stock.DBF"), "SELECT name FROM pragma_index_list('stock');"), QStringList { "codes" });
 }
+
+TEST_F(DbVqeEditingTest, ANewColumnsTypeRulesItsUnitsItsCheckAndItsPlaceInIndexes)
+{
+    explore(true);
+    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
+    ASSERT_NE(set, nullptr);
+    auto* goods = dynamic_cast<TEObjects*>(set->New(QStringLiteral("goods")));
+    ASSERT_NE(goods, nullptr);
+    goods->EndModifying();
+    TEObjectSet* columns = goods->GetOSet(QStringLiteral("Column"));
+    TEObjectSet* indexes = goods->GetOSet(QStringLiteral("Index"));
+    TEObjectSet* checks = goods->GetOSet(QStringLiteral("ValCheck"));
+    ASSERT_TRUE(columns && indexes && checks);
+    const auto setValue = [](TExploreObject* object, const char* property, const Variant& value) {
+        object->Properties()->ByName(QString::fromLatin1(property))->SetPropertyValue(value);
+    };
+    const auto editable = [](TExploreObject* object, const char* property) {
+        return object->Properties()->ByName(QString::fromLatin1(property))->Attributes().contains(paEditable);
+    };
+    const auto text = [](TExploreObject* object, const char* property) {
+        return object->NameDefinitionText(QString::fromLatin1(property));
+    };
+    TExploreObject* a = newObject(columns, QStringLiteral("a"), { { "FIELDNUM", Variant(1) } });
+    TExploreObject* b = newObject(columns, QStringLiteral("b"), { { "FIELDNUM", Variant(2) } });
+    TExploreObject* c = newObject(columns, QStringLiteral("c"), { { "FIELDNUM", Variant(3) } });
+    TExploreObject* d = newObject(columns, QStringLiteral("d"), { { "FIELDNUM", Variant(4) } });
+    setValue(a, "TYPE", Variant(QStringLiteral("LONG")));
+    setValue(c, "TYPE", Variant(QStringLiteral("BCD")));
+    setValue(d, "TYPE", Variant(QStringLiteral("LONG")));
+
+    // Units by the type's ranges: ALPHA has a size, BCD a size and places,
+    // LONG neither.
+    const struct {
+        TExploreObject* column;
+        bool units1, units2;
+    } units[] = { { a, false, false }, { b, true, false }, { c, true, true } };
+    for (const auto& u : units) {
+        EXPECT_EQ(editable(u.column, "UNITS1"), u.units1) << u.column->Name().toStdString();
+        EXPECT_EQ(editable(u.column, "UNITS2"), u.units2) << u.column->Name().toStdString();
+    }
+    setValue(b, "UNITS1", Variant(12));
+    EXPECT_EQ(classictest::raised([&] { setValue(b, "UNITS1", Variant(300)); }).section(u' ', 1),
+              QStringLiteral("cannot have a value of 300"));
+    EXPECT_EQ(text(b, "UNITS1"), QStringLiteral("12"));
+    setValue(c, "UNITS2", Variant(2));
+    EXPECT_NE(classictest::raised([&] { setValue(c, "UNITS2", Variant(33)); }), QStringLiteral("<nothing raised>"));
+    EXPECT_EQ(text(c, "UNITS2"), QStringLiteral("2"));
+    // A type without units takes none.
+    setValue(c, "TYPE", Variant(QStringLiteral("LONG")));
+    EXPECT_EQ(text(c, "UNITS2"), QString());
+    EXPECT_FALSE(editable(c, "UNITS2"));
+
+    TExploreObject* primary = newObject(indexes, QString(), { { "FIELDS", Variant(QStringLiteral("1;2;4")) } });
+    TExploreObject* second = newObject(indexes, QStringLiteral("second"), { { "FIELDS", Variant(QStringLiteral("4;2")) }, { "FLDDESC", Variant(QStringLiteral("1;0")) } });
+    TExploreObject* checkB = newObject(checks, QStringLiteral("check"), { { "FIELDNUM", Variant(2) }, { "MAXVALUE", Variant(QStringLiteral("zz")) } });
+    TExploreObject* checkD = newObject(checks, QStringLiteral("check"), { { "FIELDNUM", Variant(4) }, { "MINVALUE", Variant(QStringLiteral("1")) } });
+    ASSERT_EQ(childNames(checks), (QStringList { "2", "4" }));
+    EXPECT_TRUE(editable(checkB, "MAXVALUE"));
+    (void)checkB;
+
+    // Deleting the second key field of the primary index takes every later
+    // one with it; the other index loses just that field; its check goes.
+    b->Delete();
+    EXPECT_EQ(text(primary, "FIELDS"), QStringLiteral("1"));
+    EXPECT_EQ(text(second, "FIELDS"), QStringLiteral("4"));
+    EXPECT_EQ(text(second, "FLDDESC"), QStringLiteral("1"));
+    EXPECT_EQ(childNames(checks), QStringList { "4" });
+
+    // A type that cannot be indexed takes the field out of the indexes, and
+    // one without bounds or defaults clears them from the field's check.
+    setValue(primary, "FIELDS", Variant(QStringLiteral("1;4")));
+    setValue(d, "TYPE", Variant(QStringLiteral("MEMO")));
+    EXPECT_EQ(text(primary, "FIELDS"), QStringLiteral("1"));
+    EXPECT_EQ(text(second, "FIELDS"), QString());
+    EXPECT_EQ(text(checkD, "MINVALUE"), QString());
+    EXPECT_FALSE(editable(checkD, "MINVALUE"));
+    EXPECT_FALSE(editable(checkD, "DEFAULT"));
+    EXPECT_TRUE(editable(checkD, "REQUIRED"));
+}

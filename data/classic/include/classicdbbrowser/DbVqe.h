@@ -66,14 +66,32 @@ public:
     // type cannot create fails with "Cannot create a new %s", a type
     // limited to one column per table that another column has with
     // "There may only be %d %s %s" (1, the type, the table's name); a
-    // refused type gives way to the type the column had.
+    // refused type gives way to the type the column had.  A unit out of
+    // its type's range fails with "%s cannot have a value of %s" and the
+    // unit keeps the value it had.
     void SetPropertyValue(DbExplIF::TEProperty* property) override;
     void LoadFromCursor(TDataSet* dataSet) override;
     // A new column takes the first type of its table type's list.
     void DoAfterNew() override;
+    // A column of a new table: its key field leaves the table's indexes
+    // (from a primary index with every later one) and its validity check
+    // goes.
+    void DoDelete() override;
+    // The units of a new table's column by its type: "UNITS1" editable when
+    // the type's first units have a range, null when they are 1 (else
+    // their one value); "UNITS2" likewise, null when they are 0; a value
+    // out of the range is brought into it.
+    void AdjustUnits();
 
 private:
+    // The type's range of the unit (1 or 2); false for an unknown type.
+    bool UnitRange(int unit, int& minimum, int& maximum);
+    // The field leaves the table's new indexes: from a primary index with
+    // every later key field.
+    void LeaveIndexes(int fieldNumber);
+
     QString acceptedType_;
+    Variant acceptedUnits_[2] = { Variant::null(), Variant::null() };
 };
 
 // The kinds of index of standard tables, and the attributes an engine
@@ -220,6 +238,10 @@ public:
     // table's columns (`fieldNumbers`, in field-number order); minimum,
     // maximum and default are given when not empty.
     TVqeValCheckDesc ValCheckDesc(const QList<int>& fieldNumbers);
+    // REQUIRED, MINVALUE, MAXVALUE and DEFAULT editable as the field's
+    // type allows them (its REQUIRED, MINMAX and DEFAULT); one it does not
+    // allow becomes null.
+    void AdjustToField();
 
 private:
     int acceptedField_ = 0;
