@@ -442,6 +442,17 @@ void DbiCreateTable(TDatabase* db, const TVqeTableDesc& table)
             throw EDBEngineError(VqeErr::InvalidParam,
                                  QStringLiteral("The minimum of field %1 is above its maximum").arg(c.Name));
     }
+    // References: fields of the table, each once, as many as the other
+    // table's fields they name; the backend checks the other table.
+    for (const TVqeRefDesc& r : table.References) {
+        if (r.Fields.isEmpty() || r.Fields.size() != r.OtherFields.size())
+            throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The reference %1 of %2 needs as many fields as it names of %3")
+                                                           .arg(r.Name, table.Name, r.OtherTable));
+        for (int i = 0; i < r.Fields.size(); ++i)
+            if (r.Fields[i] < 1 || r.Fields[i] > out.Columns.size() || r.Fields.indexOf(r.Fields[i]) != i)
+                throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The reference %1 of %2 names field %3, which it lacks or names twice")
+                                                               .arg(r.Name, table.Name).arg(r.Fields[i]));
+    }
     b->CreateTable(out);
 }
 
