@@ -128,6 +128,34 @@ TExploreObjectClass TDbVQETable::StaticClass()
     return &cls;
 }
 
+TExploreObjectClass TDbVQEReference::StaticClass()
+{
+    static const TExploreClass cls { "TDbVQEReference", TEObject::StaticClass() };
+    return &cls;
+}
+
+TVqeRefDesc TDbVQEReference::RefDesc(const QList<int>& fieldNumbers)
+{
+    TVqeRefDesc desc;
+    desc.Name = Name();
+    desc.OtherTable = PropText(this, "OTHERTABLE");
+    for (const QString& number : PropText(this, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        desc.Fields << int(fieldNumbers.indexOf(number.trimmed().toInt()) + 1);
+    for (const QString& field : PropText(this, "OTHERFIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        desc.OtherFields << field.trimmed();
+    return desc;
+}
+
+void TDbVQETable::AdjustAttrs()
+{
+    TEObject::AdjustAttrs();
+    if (!Children()->Loaded() || !Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
+        return;
+    for (const char* cls : { "Column", "ValCheck", "Reference" })
+        if (TEObjectSet* set = GetOSet(QString::fromLatin1(cls)); set && State() != esNew && set->Enabled())
+            set->SetEnabled(false);
+}
+
 TExploreObjectClass TDbVQEValCheck::StaticClass()
 {
     static const TExploreClass cls { "TDbVQEValCheck", TEObject::StaticClass() };
@@ -290,6 +318,10 @@ TVqeTableDesc TDbVQETable::TableDesc()
             for (TExploreObject* check : checks->Children()->RawItems())
                 if (auto* v = dynamic_cast<TDbVQEValCheck*>(check); v && v->State() != esDeleted)
                     desc.ValChecks << v->ValCheckDesc(fieldNumbers);
+        if (TEObjectSet* references = GetOSet(QStringLiteral("Reference")))
+            for (TExploreObject* reference : references->Children()->RawItems())
+                if (auto* r = dynamic_cast<TDbVQEReference*>(reference); r && r->State() != esDeleted)
+                    desc.References << r->RefDesc(fieldNumbers);
     }
     const QMap<int, QString> columnMap = ColumnMap();
     if (TEObjectSet* indexes = GetOSet(QStringLiteral("Index")))

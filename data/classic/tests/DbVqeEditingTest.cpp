@@ -93,6 +93,10 @@ TEST_F(DbVqeEditingTest, WithoutTheSwitchOrOnAnotherKindEverythingIsReadOnly)
         EXPECT_EQ(amount->Attributes() * kEdits, TExploreAttributes {});
         EXPECT_EQ(index->Attributes().contains(eaDelete), enabled);
         EXPECT_FALSE(index->Attributes().contains(eaRename));
+        // Only indexes can be made inside an existing table.
+        for (const char* cls : { "Column", "ValCheck", "Reference" })
+            EXPECT_FALSE(orders->GetOSet(QString::fromLatin1(cls))->Attributes().contains(eaNew)) << cls;
+        EXPECT_EQ(orders->GetOSet(QStringLiteral("Index"))->Attributes().contains(eaNew), enabled);
         TEObjects* item = node(QStringLiteral("Lite/Tables/item"));
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->Attributes() * kEdits, TExploreAttributes {});
@@ -278,7 +282,7 @@ TEST_F(DbVqeEditingTest, TheTableTypeIsReadFromTheTableOnFirstUse)
     EXPECT_EQ(fresh->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("PARADOX"));
 
     // A table that cannot be opened: the error comes out and its children go.
-    EXPECT_EQ(childNames(orders), (QStringList { "Columns", "Indexes", "Validity Checks" }));
+    EXPECT_EQ(childNames(orders), (QStringList { "Columns", "Indexes", "References", "Validity Checks" }));
     QFile::remove(table("orders.DBF"));
     EXPECT_EQ(failure([&] { orders->Properties()->FindProperty(QStringLiteral("TABLETYPE"))->Value(); }),
               QStringLiteral("Table does not exist: orders.DBF"));
@@ -589,4 +593,56 @@ TEST_F(DbVqeEditingTest, ANewColumnsTypeRulesItsUnitsItsCheckAndItsPlaceInIndexe
     EXPECT_FALSE(editable(checkD, "MINVALUE"));
     EXPECT_FALSE(editable(checkD, "DEFAULT"));
     EXPECT_TRUE(editable(checkD, "REQUIRED"));
+}
+
+TEST_F(DbVqeEditingTest, ANewTablesReferencesAreCreatedWithItAndHeldTo)
+{
+    explore(true);
+    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
+    ASSERT_NE(set, nullptr);
+    auto* visits = dynamic_cast<TEObjects*>(set->New(QStringLiteral("visits")));
+    ASSERT_NE(visits, nullptr);
+    visits->EndModifying();
+    TEObjectSet* columns = visits->GetOSet(QStringLiteral("Column"));
+    TEObjectSet* references = visits->GetOSet(QStringLiteral("Reference"));
+    ASSERT_TRUE(columns && references);
+    EXPECT_TRUE(references->Attributes().contains(eaNew));
+    newObject(columns, QStringLiteral("no"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
+    TExploreObject* country = newObject(columns, QStringLiteral("country"), { { "TYPE", Variant(QStringLiteral("ALPHA")) }, { "UNITS1", Variant(2) } });
+    newObject(visits->GetOSet(QStringLiteral("Index")), QString(), { { "FIELDS", Variant(QStringLiteral("1")) } });
+    // The reference names its field by the field's number.
+    TExploreObject* toCountry = newObject(references, QStringLiteral("to_country"),
+                                          { { "OTHERTABLE", Variant(QStringLiteral("country")) },
+                                            { "FIELDS", Variant(country->NameDefinitionText(QStringLiteral("FIELDNUM"))) },
+                                            { "OTHERFIELDS", Variant(QStringLiteral("code")) } });
+    ASSERT_NE(toCountry, nullptr);
+    visits->Save();
+    const QString file = table("visits.DB");
+    EXPECT_EQ(client(file, "SELECT \"table\" || ' ' || \"from\" || ' ' || \"to\" FROM pragma_foreign_key_list('visits');"),
+              QStringList { "country country code" });
+    // Listed again, the table shows it; the engine holds the rows to it.
+    TEObjects* made = node(QStringLiteral("Std/Tables/visits"));
+    ASSERT_NE(made, nullptr);
+    made->Refresh();
+    TEObjectSet* listed = made->GetOSet(QStringLiteral("Reference"));
+    ASSERT_NE(listed, nullptr);
+    ASSERT_EQ(listed->Children()->Count(), 1);
+    EXPECT_EQ(listed->Children()->Items(0)->NameDefinitionText(QStringLiteral("OTHERTABLE")), QStringLiteral("country"));
+    EXPECT_EQ(listed->Children()->Items(0)->NameDefinitionText(QStringLiteral("FIELDS")), QStringLiteral("2"));
+    kxtest::RunSqliteShell(table("country.DB"), "INSERT INTO country VALUES ('AA', 'Aland');\n");
+    TDatabase* db = Session().OpenDatabase(QStringLiteral("Std"));
+    db->Execute(QStringLiteral("INSERT INTO visits VALUES (1, 'AA')"));
+    EXPECT_NE(failure([&] { db->Execute(QStringLiteral("INSERT INTO visits VALUES (2, 'QQ')")); }), QStringLiteral("<nothing raised>"));
+    Session().CloseDatabase(db);
+
+    // A reference to a table the database lacks: the save fails and no file stays.
+    auto* lost = dynamic_cast<TEObjects*>(set->New(QStringLiteral("lost")));
+    ASSERT_NE(lost, nullptr);
+    lost->EndModifying();
+    newObject(lost->GetOSet(QStringLiteral("Column")), QStringLiteral("no"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
+    newObject(lost->GetOSet(QStringLiteral("Index")), QString(), { { "FIELDS", Variant(QStringLiteral("1")) } });
+    newObject(lost->GetOSet(QStringLiteral("Reference")), QStringLiteral("nowhere"),
+              { { "OTHERTABLE", Variant(QStringLiteral("nosuch")) }, { "FIELDS", Variant(QStringLiteral("1")) }, { "OTHERFIELDS", Variant(QStringLiteral("id")) } });
+    EXPECT_EQ(failure([&] { lost->Save(); }), QStringLiteral("Table does not exist: nosuch"));
+    EXPECT_FALSE(QFile::exists(table("lost.DB")));
 }

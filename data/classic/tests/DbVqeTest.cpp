@@ -56,7 +56,7 @@ TEST_F(DbVqeTest, AStandardDatabaseListsItsTableFiles)
     ASSERT_NE(orders, nullptr);
     EXPECT_EQ(orders->NameDefinitionText(QStringLiteral("TYPE")), QStringLiteral("DBASE"));
     EXPECT_EQ(DbVqe::TDbVQE::TableFileName(orders), QStringLiteral("orders.DBF"));
-    EXPECT_EQ(childNames(orders), (QStringList { "Columns", "Indexes", "Validity Checks" }));
+    EXPECT_EQ(childNames(orders), (QStringList { "Columns", "Indexes", "References", "Validity Checks" }));
     EXPECT_EQ(childNames(node(QStringLiteral("Std/Tables/orders/Columns"))),
               client(table("orders.DBF"), "SELECT name FROM pragma_table_info('orders') ORDER BY cid;"));
     EXPECT_EQ(childNames(node(QStringLiteral("Std/Tables/orders/Indexes"))),

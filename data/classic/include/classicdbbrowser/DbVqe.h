@@ -112,6 +112,9 @@ public:
     DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
     // A new table on a standard database starts as a Paradox table.
     void DoAfterNew() override;
+    // Inside an existing table only indexes can be made: its other sets
+    // (columns, validity checks, references) take no new objects.
+    void AdjustAttrs() override;
     // Changing "TYPE": "EXTENSION" becomes "DB", or "DBF" for dBASE,
     // "TABLETYPE" the last of the new driver's table types (applied as
     // below), and on dBASE the indexes are named after the table.
@@ -144,7 +147,7 @@ public:
     void DoBeforeSave() override;
     // The engine's descriptor of the table: its name, type ("TYPE", else
     // Paradox), its columns (NAME, TYPE, UNITS1, UNITS2, REQUIRED), its
-    // indexes and its validity checks.
+    // indexes, its validity checks and its references.
     TVqeTableDesc TableDesc();
     // The columns' names by their field numbers.
     QMap<int, QString> ColumnMap();
@@ -245,6 +248,20 @@ public:
 
 private:
     int acceptedField_ = 0;
+};
+
+// A reference of a new table to another table of its database: its
+// fields (FIELDS, ";"-separated field numbers) hold the values of the
+// other table's fields (OTHERFIELDS, ";"-separated names).
+class CLASSICDBBROWSER_EXPORT TDbVQEReference : public ExplDx::TEObject {
+public:
+    using TEObject::TEObject;
+    static DbExplIF::TExploreObjectClass StaticClass();
+    DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
+    // The engine's descriptor, the fields numbered by their places among
+    // the table's columns (`fieldNumbers`, in field-number order; a field
+    // the table lacks as 0, which the engine refuses).
+    TVqeRefDesc RefDesc(const QList<int>& fieldNumbers);
 };
 
 class CLASSICDBBROWSER_EXPORT TDbStandard : public TDbVQE {
