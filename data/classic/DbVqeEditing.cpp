@@ -240,8 +240,10 @@ void TDbVQETable::ApplyTableType()
         TEObjectSet* objects = GetOSet(QString::fromLatin1(set));
         if (!objects)
             return;
+        // A copy: deleting a new object takes it out of the list.
+        const QList<TExploreObject*> children = objects->Children()->RawItems();
         if (!enabled)
-            for (TExploreObject* child : objects->Children()->RawItems())
+            for (TExploreObject* child : children)
                 if (child->State() == esNew)
                     child->Delete();
         objects->SetEnabled(enabled);
@@ -256,20 +258,20 @@ void TDbVQETable::ApplyTableType()
     if (!indexes || !(primaryKeys || indexing))
         return;
     bool hasPrimary = false;
-    for (TExploreObject* index : indexes->Children()->RawItems()) {
+    const QList<TExploreObject*> all = indexes->Children()->RawItems();
+    for (TExploreObject* index : all) {
         if (index->State() == esDeleted)
             continue;
         const bool primary = PropBool(index, "PRIMARY");
-        if (index->State() == esNew && (primary ? !primaryKeys : !indexing)) {
-            if (auto* i = dynamic_cast<TDbVQEIndex*>(index))
-                i->Discard();
-        }
+        auto* i = dynamic_cast<TDbVQEIndex*>(index);
+        if (i && index->State() == esNew && (primary ? !primaryKeys : !indexing))
+            i->Discard();
         else
             hasPrimary = hasPrimary || primary;
     }
     // A table type with primary keys starts with its primary index.
     if (primaryKeys && !hasPrimary && State() == esNew) {
-        TExploreObject* primary = indexes->New(QStringLiteral("<Primary>"));
+        TExploreObject* primary = indexes->New(SPrimaryIndexName);
         primary->ResetValue(QStringLiteral("PRIMARY"), Variant(true), true);
         primary->EndModifying();
     }
@@ -507,10 +509,12 @@ void TDbVQEColumn::DoDelete()
     if (State() == esNew && table && table->State() == esNew) {
         const int field = PropInt(this, "FIELDNUM");
         LeaveIndexes(field);
-        if (TEObjectSet* checks = static_cast<TEObjects*>(table)->GetOSet(QStringLiteral("ValCheck")))
-            for (TExploreObject* check : checks->Children()->RawItems())
+        if (TEObjectSet* checks = static_cast<TEObjects*>(table)->GetOSet(QStringLiteral("ValCheck"))) {
+            const QList<TExploreObject*> all = checks->Children()->RawItems();
+            for (TExploreObject* check : all)
                 if (check->State() == esNew && PropInt(check, "FIELDNUM") == field)
                     check->Delete();
+        }
     }
     TEObject::DoDelete();
 }
