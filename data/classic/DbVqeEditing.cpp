@@ -343,9 +343,7 @@ void TDbVQETable::DoValidate(TStringList* errors)
     for (TExploreObject* index : indexes->Children()->RawItems())
         if (index->State() != esDeleted)
             live << index;
-    const TVqeResult types = DbiOpenTableTypesList(QStringLiteral("STANDARD"));
-    const std::vector<Variant>* row = ListRow(types, TableTypeName());
-    const bool primaryKeys = row && ListField(TVqeList::TableTypes, *row, "PRIMARYKEY").toBoolean();
+    const bool primaryKeys = HasPrimaryKeys();
     bool valid = !primaryKeys || (!live.isEmpty() && PropBool(live.first(), "PRIMARY"));
     for (TExploreObject* index : live)
         valid = valid && index->Valid() != vsInvalid;
@@ -457,17 +455,13 @@ void TDbVQEColumn::AdjustUnits()
         return;
     for (const int unit : { 1, 2 }) {
         const QString name = unit == 1 ? QStringLiteral("UNITS1") : QStringLiteral("UNITS2");
-        auto* property = dynamic_cast<TEProp*>(Properties()->FindProperty(name));
         int minimum = 0, maximum = 0;
-        if (!property || !UnitRange(unit, minimum, maximum))
+        if (!UnitRange(unit, minimum, maximum))
             continue;
-        const TEPropertyAttributes edit { paEditable, paEditNew };
         const bool ranged = minimum != maximum;
-        const TEPropertyAttributes wanted = ranged ? property->StaticAttrs() + (property->PropDef()->StaticAttrs() * edit)
-                                                   : property->StaticAttrs() - edit;
-        if (!(wanted == property->StaticAttrs()))
-            property->SetStaticAttrs(wanted);
-        const Variant value = property->Value();
+        if (!SetEditable(this, name, ranged))
+            continue;
+        const Variant value = PropValue(this, unit == 1 ? "UNITS1" : "UNITS2");
         if (!ranged)
             ResetValue(name, minimum == (unit == 1 ? 1 : 0) ? Variant::null() : Variant(minimum), false);
         else if (!value.isNull() && (value.toInteger() < minimum || value.toInteger() > maximum))
@@ -620,17 +614,9 @@ void TDbVQEValCheck::AdjustToField()
     const std::pair<const char*, const char*> rules[] = {
         { "REQUIRED", "REQUIRED" }, { "MINVALUE", "MINMAX" }, { "MAXVALUE", "MINMAX" }, { "DEFAULT", "DEFAULT" },
     };
-    const TEPropertyAttributes edit { paEditable, paEditNew };
     for (const auto& [name, rule] : rules) {
-        auto* property = dynamic_cast<TEProp*>(Properties()->FindProperty(QString::fromLatin1(name)));
-        if (!property)
-            continue;
         const bool allowed = ListField(TVqeList::FieldTypes, *row, rule).toBoolean();
-        const TEPropertyAttributes wanted = allowed ? property->StaticAttrs() + (property->PropDef()->StaticAttrs() * edit)
-                                                    : property->StaticAttrs() - edit;
-        if (!(wanted == property->StaticAttrs()))
-            property->SetStaticAttrs(wanted);
-        if (!allowed)
+        if (SetEditable(this, QString::fromLatin1(name), allowed) && !allowed)
             ResetValue(QString::fromLatin1(name), Variant::null(), false);
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "classicdbbrowser/DbVqe.h"
+#include "classicdbbrowser/ExplDxProps.h"
 
 #include "vqe/DBTables.h"
 #include "vqe/MetaLists.h"
@@ -98,6 +99,22 @@ inline Variant ListField(TVqeList list, const std::vector<Variant>& row, const c
         if (layout[i].Name == QLatin1String(field))
             return i < int(row.size()) ? row[size_t(i)] : Variant::null();
     return Variant::null();
+}
+
+// Lets the object's property be edited as its definition allows, or not at
+// all; no change when it already is so.  False when the object has no such
+// property.
+inline bool SetEditable(TExploreObject* object, const QString& name, bool allowed)
+{
+    auto* property = dynamic_cast<TEProp*>(object->Properties()->FindProperty(name));
+    if (!property)
+        return false;
+    const TEPropertyAttributes edit { paEditable, paEditNew };
+    const TEPropertyAttributes wanted = allowed ? property->StaticAttrs() + (property->PropDef()->StaticAttrs() * edit)
+                                                : property->StaticAttrs() - edit;
+    if (!(wanted == property->StaticAttrs()))
+        property->SetStaticAttrs(wanted);
+    return true;
 }
 
 } // namespace DbVqe::editing

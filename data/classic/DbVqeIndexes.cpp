@@ -139,16 +139,8 @@ void TDbVQEIndex::AdjustAttrs()
         { "CONDITION", attrs.contains(iaSubset) },
         { "FLDDESC", attrs.contains(iaFldDesc) },
     };
-    const TEPropertyAttributes edit { paEditable, paEditNew };
-    for (const auto& [name, allowed] : editable) {
-        auto* property = dynamic_cast<TEProp*>(Properties()->FindProperty(QString::fromLatin1(name)));
-        if (!property)
-            continue;
-        const TEPropertyAttributes wanted = allowed ? property->StaticAttrs() + (property->PropDef()->StaticAttrs() * edit)
-                                                    : property->StaticAttrs() - edit;
-        if (!(wanted == property->StaticAttrs()))
-            property->SetStaticAttrs(wanted);
-    }
+    for (const auto& [name, allowed] : editable)
+        SetEditable(this, QString::fromLatin1(name), allowed);
 }
 
 QString TDbVQEIndex::GetNameFromProperties()
