@@ -15,7 +15,6 @@ namespace DbVqe::editing {
 using namespace DbExplIF;
 using namespace ExplDx;
 
-
 inline Variant PropValue(TExploreObject* object, const char* name)
 {
     TEProperty* property = object->Properties()->FindProperty(QString::fromLatin1(name));
