@@ -60,6 +60,25 @@ protected:
         return made;
     }
 
+    // A new table of "Std", as the user adds it to the Tables set.
+    TEObjects* newTable(const QString& name)
+    {
+        auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
+        auto* made = set ? dynamic_cast<TEObjects*>(set->New(name)) : nullptr;
+        if (made)
+            made->EndModifying();
+        return made;
+    }
+    // A property set as the user sets it in the property grid.
+    static void setValue(TExploreObject* object, const char* property, const Variant& value)
+    {
+        object->Properties()->ByName(QString::fromLatin1(property))->SetPropertyValue(value);
+    }
+    static bool editable(TExploreObject* object, const char* property)
+    {
+        return object->Properties()->ByName(QString::fromLatin1(property))->Attributes().contains(paEditable);
+    }
+
     RudCtrl::TRuDRoot* rudRoot = nullptr;
 };
 
@@ -183,9 +202,8 @@ TEST_F(DbVqeEditingTest, TablesAreCreatedRenamedAndDeletedOnSave)
     EXPECT_EQ(childNames(tables), (QStringList { "parts", "sales" }));
 
     // A table of a name the folder already has is refused, and nothing of it stays.
-    auto* again = dynamic_cast<TEObjects*>(set->New(QStringLiteral("Sales")));
+    TEObjects* again = newTable(QStringLiteral("Sales"));
     ASSERT_NE(again, nullptr);
-    again->EndModifying();
     newObject(again->GetOSet(QStringLiteral("Column")), QStringLiteral("x"),
               { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
     // A new column takes the first field type of its table type.
@@ -207,11 +225,8 @@ TEST_F(DbVqeEditingTest, TablesAreCreatedRenamedAndDeletedOnSave)
 TEST_F(DbVqeEditingTest, ANewTablesTypesAreCheckedAndItsExtensionFollowsItsType)
 {
     explore(true);
-    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
-    ASSERT_NE(set, nullptr);
-    auto* stock = dynamic_cast<TEObjects*>(set->New(QStringLiteral("stock")));
+    TEObjects* stock = newTable(QStringLiteral("stock"));
     ASSERT_NE(stock, nullptr);
-    stock->EndModifying();
     TEObjectSet* columns = stock->GetOSet(QStringLiteral("Column"));
     // As the user sets it in the property grid.
     const auto setType = [](TExploreObject* object, const QString& type) {
@@ -292,11 +307,8 @@ TEST_F(DbVqeEditingTest, TheTableTypeIsReadFromTheTableOnFirstUse)
 TEST_F(DbVqeEditingTest, ANewTablesValidityChecksAreCreatedWithIt)
 {
     explore(true);
-    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
-    ASSERT_NE(set, nullptr);
-    auto* stock = dynamic_cast<TEObjects*>(set->New(QStringLiteral("stock")));
+    TEObjects* stock = newTable(QStringLiteral("stock"));
     ASSERT_NE(stock, nullptr);
-    stock->EndModifying();
     TEObjectSet* columns = stock->GetOSet(QStringLiteral("Column"));
     TEObjectSet* checks = stock->GetOSet(QStringLiteral("ValCheck"));
     ASSERT_TRUE(columns && checks);
@@ -343,9 +355,8 @@ TEST_F(DbVqeEditingTest, ANewTablesValidityChecksAreCreatedWithIt)
     EXPECT_EQ(listed->NameValue(QStringLiteral("DEFAULT")).toString(), QStringLiteral("5"));
 
     // A bound the field's type cannot take is the engine's to refuse, and no file stays.
-    auto* flags = dynamic_cast<TEObjects*>(set->New(QStringLiteral("flags")));
+    TEObjects* flags = newTable(QStringLiteral("flags"));
     ASSERT_NE(flags, nullptr);
-    flags->EndModifying();
     newObject(flags->GetOSet(QStringLiteral("Column")), QStringLiteral("on"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LOGICAL")) } });
     newObject(flags->GetOSet(QStringLiteral("Index")), QStringLiteral("pk"), { { "PRIMARY", Variant(true) }, { "FIELDS", Variant(QStringLiteral("1")) } });
     newObject(flags->GetOSet(QStringLiteral("ValCheck")), QStringLiteral("check"), { { "MINVALUE", Variant(QStringLiteral("0")) } });
@@ -358,18 +369,12 @@ TEST_F(DbVqeEditingTest, ANewTablesValidityChecksAreCreatedWithIt)
 TEST_F(DbVqeEditingTest, ATablesTypeDecidesWhatItsSetsTakeAndAnExistingTableKeepsItsType)
 {
     explore(true);
-    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
-    ASSERT_NE(set, nullptr);
-    auto* stock = dynamic_cast<TEObjects*>(set->New(QStringLiteral("stock")));
+    TEObjects* stock = newTable(QStringLiteral("stock"));
     ASSERT_NE(stock, nullptr);
-    stock->EndModifying();
     TEObjectSet* indexes = stock->GetOSet(QStringLiteral("Index"));
     TEObjectSet* checks = stock->GetOSet(QStringLiteral("ValCheck"));
     ASSERT_TRUE(indexes && checks);
     newObject(stock->GetOSet(QStringLiteral("Column")), QStringLiteral("code"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
-    const auto set_ = [](TExploreObject* object, const char* property, const QString& value) {
-        object->Properties()->ByName(QString::fromLatin1(property))->SetPropertyValue(Variant(value));
-    };
     const auto primaries = [&] {
         int count = 0;
         for (TExploreObject* index : indexes->Children()->RawItems())
@@ -379,8 +384,8 @@ TEST_F(DbVqeEditingTest, ATablesTypeDecidesWhatItsSetsTakeAndAnExistingTableKeep
 
     // Paradox has primary keys: switched to it, the table gets its primary index.
     EXPECT_EQ(stock->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("PARADOX"));
-    set_(stock, "TYPE", QStringLiteral("DBASE"));
-    set_(stock, "TYPE", QStringLiteral("PARADOX"));
+    setValue(stock, "TYPE", Variant(QStringLiteral("DBASE")));
+    setValue(stock, "TYPE", Variant(QStringLiteral("PARADOX")));
     EXPECT_EQ(primaries(), 1);
     newObject(checks, QStringLiteral("check"), { { "MINVALUE", Variant(QStringLiteral("1")) } });
     EXPECT_EQ(checks->Children()->Count(), 1);
@@ -389,19 +394,19 @@ TEST_F(DbVqeEditingTest, ATablesTypeDecidesWhatItsSetsTakeAndAnExistingTableKeep
     // dBASE has neither validity checks nor primary keys: the new check and
     // the primary index go, and the check set takes no new ones; indexes
     // it still has.
-    set_(stock, "TYPE", QStringLiteral("DBASE"));
+    setValue(stock, "TYPE", Variant(QStringLiteral("DBASE")));
     EXPECT_EQ(stock->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("DBASE"));
     EXPECT_EQ(checks->Children()->Count(), 0);
     EXPECT_FALSE(checks->Attributes().contains(eaNew));
     EXPECT_EQ(primaries(), 0);
     EXPECT_TRUE(indexes->Attributes().contains(eaNew));
     // A table type of another driver is not in this table's list.
-    EXPECT_EQ(classictest::raised([&] { set_(stock, "TABLETYPE", QStringLiteral("PARADOX")); }),
+    EXPECT_EQ(classictest::raised([&] { setValue(stock, "TABLETYPE", Variant(QStringLiteral("PARADOX"))); }),
               QStringLiteral("Table Type cannot have a value of PARADOX"));
     stock->ResetValue(QStringLiteral("TABLETYPE"), Variant(QStringLiteral("DBASE")), false);
 
     // Back to Paradox: checks can be made again, and a primary index is.
-    set_(stock, "TYPE", QStringLiteral("PARADOX"));
+    setValue(stock, "TYPE", Variant(QStringLiteral("PARADOX")));
     EXPECT_TRUE(checks->Attributes().contains(eaNew));
     EXPECT_EQ(primaries(), 1);
     EXPECT_EQ(stock->NameDefinitionText(QStringLiteral("EXTENSION")), QStringLiteral("DB"));
@@ -414,7 +419,7 @@ TEST_F(DbVqeEditingTest, ATablesTypeDecidesWhatItsSetsTakeAndAnExistingTableKeep
     EXPECT_EQ(classictest::raised([&] { orders->ResetValue(QStringLiteral("TABLETYPE"), Variant(QStringLiteral("OTHER")), true); }),
               QStringLiteral("Cannot edit orders"));
     EXPECT_EQ(orders->NameValue(QStringLiteral("TABLETYPE")).toString(), QStringLiteral("DBASE"));
-    EXPECT_EQ(classictest::raised([&] { set_(orders, "TYPE", QStringLiteral("PARADOX")); }),
+    EXPECT_EQ(classictest::raised([&] { setValue(orders, "TYPE", Variant(QStringLiteral("PARADOX"))); }),
               QStringLiteral("Cannot edit TYPE"));
     EXPECT_EQ(orders->NameDefinitionText(QStringLiteral("TYPE")), QStringLiteral("DBASE"));
     EXPECT_EQ(orders->NameDefinitionText(QStringLiteral("EXTENSION")), QStringLiteral("DBF"));
@@ -431,23 +436,14 @@ TEST_F(DbVqeEditingTest, AnIndexsKindNamesItAndDecidesWhatCanBeChanged)
     ASSERT_NE(countryKey, nullptr) << childNames(countryIndexes).join(u',').toStdString();
     EXPECT_FALSE(countryKey->Attributes().contains(eaDelete));
 
-    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
-    ASSERT_NE(set, nullptr);
-    auto* parts = dynamic_cast<TEObjects*>(set->New(QStringLiteral("parts")));
+    TEObjects* parts = newTable(QStringLiteral("parts"));
     ASSERT_NE(parts, nullptr);
-    parts->EndModifying();
     TEObjectSet* columns = parts->GetOSet(QStringLiteral("Column"));
     TEObjectSet* indexes = parts->GetOSet(QStringLiteral("Index"));
     ASSERT_TRUE(columns && indexes);
     newObject(columns, QStringLiteral("id"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
     newObject(columns, QStringLiteral("label"), { { "FIELDNUM", Variant(2) }, { "TYPE", Variant(QStringLiteral("ALPHA")) }, { "UNITS1", Variant(10) } });
     newObject(columns, QStringLiteral("qty"), { { "FIELDNUM", Variant(3) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
-    const auto editable = [](TExploreObject* index, const char* property) {
-        return index->Properties()->ByName(QString::fromLatin1(property))->Attributes().contains(paEditable);
-    };
-    const auto setValue = [](TExploreObject* object, const char* property, const Variant& value) {
-        object->Properties()->ByName(QString::fromLatin1(property))->SetPropertyValue(value);
-    };
 
     // The first index of a table type with primary keys is the primary one.
     auto* primary = dynamic_cast<DbVqe::TDbVQEIndex*>(newObject(indexes, QString(), { { "FIELDS", Variant(QStringLiteral("1")) } }));
@@ -494,9 +490,8 @@ TEST_F(DbVqeEditingTest, AnIndexsKindNamesItAndDecidesWhatCanBeChanged)
 
     // dBASE: every index is a tag of the table's index, named by its tag,
     // with expressions and conditions to set.
-    auto* stock = dynamic_cast<TEObjects*>(set->New(QStringLiteral("stock")));
+    TEObjects* stock = newTable(QStringLiteral("stock"));
     ASSERT_NE(stock, nullptr);
-    stock->EndModifying();
     setValue(stock, "TYPE", Variant(QStringLiteral("DBASE")));
     newObject(stock->GetOSet(QStringLiteral("Column")), QStringLiteral("code"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("CHARACTER")) }, { "UNITS1", Variant(4) } });
     auto* tag = dynamic_cast<DbVqe::TDbVQEIndex*>(newObject(stock->GetOSet(QStringLiteral("Index")), QStringLiteral("bycode"), { { "FIELDS", Variant(QStringLiteral("1")) } }));
@@ -519,21 +514,12 @@ TEST_F(DbVqeEditingTest, AnIndexsKindNamesItAndDecidesWhatCanBeChanged)
 TEST_F(DbVqeEditingTest, ANewColumnsTypeRulesItsUnitsItsCheckAndItsPlaceInIndexes)
 {
     explore(true);
-    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
-    ASSERT_NE(set, nullptr);
-    auto* goods = dynamic_cast<TEObjects*>(set->New(QStringLiteral("goods")));
+    TEObjects* goods = newTable(QStringLiteral("goods"));
     ASSERT_NE(goods, nullptr);
-    goods->EndModifying();
     TEObjectSet* columns = goods->GetOSet(QStringLiteral("Column"));
     TEObjectSet* indexes = goods->GetOSet(QStringLiteral("Index"));
     TEObjectSet* checks = goods->GetOSet(QStringLiteral("ValCheck"));
     ASSERT_TRUE(columns && indexes && checks);
-    const auto setValue = [](TExploreObject* object, const char* property, const Variant& value) {
-        object->Properties()->ByName(QString::fromLatin1(property))->SetPropertyValue(value);
-    };
-    const auto editable = [](TExploreObject* object, const char* property) {
-        return object->Properties()->ByName(QString::fromLatin1(property))->Attributes().contains(paEditable);
-    };
     const auto text = [](TExploreObject* object, const char* property) {
         return object->NameDefinitionText(QString::fromLatin1(property));
     };
@@ -598,11 +584,8 @@ TEST_F(DbVqeEditingTest, ANewColumnsTypeRulesItsUnitsItsCheckAndItsPlaceInIndexe
 TEST_F(DbVqeEditingTest, ANewTablesReferencesAreCreatedWithItAndHeldTo)
 {
     explore(true);
-    auto* set = dynamic_cast<TEObjectSet*>(node(QStringLiteral("Std/Tables")));
-    ASSERT_NE(set, nullptr);
-    auto* visits = dynamic_cast<TEObjects*>(set->New(QStringLiteral("visits")));
+    TEObjects* visits = newTable(QStringLiteral("visits"));
     ASSERT_NE(visits, nullptr);
-    visits->EndModifying();
     TEObjectSet* columns = visits->GetOSet(QStringLiteral("Column"));
     TEObjectSet* references = visits->GetOSet(QStringLiteral("Reference"));
     ASSERT_TRUE(columns && references);
@@ -636,9 +619,8 @@ TEST_F(DbVqeEditingTest, ANewTablesReferencesAreCreatedWithItAndHeldTo)
     Session().CloseDatabase(db);
 
     // A reference to a table the database lacks: the save fails and no file stays.
-    auto* lost = dynamic_cast<TEObjects*>(set->New(QStringLiteral("lost")));
+    TEObjects* lost = newTable(QStringLiteral("lost"));
     ASSERT_NE(lost, nullptr);
-    lost->EndModifying();
     newObject(lost->GetOSet(QStringLiteral("Column")), QStringLiteral("no"), { { "FIELDNUM", Variant(1) }, { "TYPE", Variant(QStringLiteral("LONG")) } });
     newObject(lost->GetOSet(QStringLiteral("Index")), QString(), { { "FIELDS", Variant(QStringLiteral("1")) } });
     newObject(lost->GetOSet(QStringLiteral("Reference")), QStringLiteral("nowhere"),

@@ -10,6 +10,8 @@
 // numbers run from 1, checks, indexes and references name fields of the
 // table, a bound or default read back is never an empty text, and listing
 // never changes the file.
+#include "FuzzEngine.h"
+
 #include "vqe/DBTables.h"
 #include "vqe/Errors.h"
 #include "vqe/MetaLists.h"
@@ -29,12 +31,7 @@ namespace {
 
 QTemporaryDir* folder = nullptr;
 
-void writeFile(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        std::abort();
-}
+using vqefuzz::writeFile;
 
 QByteArray readFile(const QString& file)
 {
@@ -141,12 +138,7 @@ void listTable(TDatabase& db, const QString& table)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    folder = new QTemporaryDir();
-    writeFile(folder->filePath(QStringLiteral("odbcinst.ini")), "");
-    writeFile(folder->filePath(QStringLiteral("odbc.ini")), "");
-    qputenv("ODBCSYSINI", QFile::encodeName(folder->path()));
-    qputenv("ODBCINI", QFile::encodeName(folder->filePath(QStringLiteral("odbc.ini"))));
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(folder->filePath(QStringLiteral("vqe.cfg"))));
+    folder = vqefuzz::isolatedEngine();
     QDir(folder->path()).mkpath(QStringLiteral("tables"));
     makeFile(folder->filePath(QStringLiteral("tables/parent.DB")),
              "CREATE TABLE parent (code CHAR(2) PRIMARY KEY, name CHAR(20));"
