@@ -241,6 +241,25 @@ void TDbVQEIndex::SetPropertyValue(TEProperty* property)
         SetName(tag);
         return;
     }
+    // The key of a primary index is the table's first fields, in order.
+    auto* t = dynamic_cast<TDbVQETable*>(table);
+    if (t && table->State() == esNew && IndexType() == itPDoxPrimary
+        && (name == QLatin1String("FIELDS") || name == QLatin1String("PRIMARY"))) {
+        const QString fields = PropText(this, "FIELDS");
+        const QList<int> numbers = t->ColumnMap().keys();
+        const QStringList keys = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        bool leading = keys.size() <= numbers.size();
+        for (qsizetype i = 0; leading && i < keys.size(); ++i)
+            leading = keys[i].trimmed().toInt() == numbers[i];
+        if (!leading) {
+            ResetValue(QStringLiteral("FIELDS"), Variant(acceptedFields_), false);
+            if (name == QLatin1String("PRIMARY"))
+                ResetValue(QStringLiteral("PRIMARY"), Variant(false), false);
+            RuDErrorFmt(DbExplIF::Res::SErrorBadValue, { Properties()->ByName(QStringLiteral("FIELDS"))->TitleName(), fields });
+        }
+    }
+    if (name == QLatin1String("FIELDS"))
+        acceptedFields_ = PropText(this, "FIELDS");
     if (name == QLatin1String("PRIMARY") || name == QLatin1String("CASEINSENSITIVE") || name == QLatin1String("FIELDS")) {
         ApplyIndexType();
         AdjustAttrs();

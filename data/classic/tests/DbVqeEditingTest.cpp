@@ -553,7 +553,11 @@ TEST_F(DbVqeEditingTest, ANewColumnsTypeRulesItsUnitsItsCheckAndItsPlaceInIndexe
     EXPECT_EQ(text(c, "UNITS2"), QString());
     EXPECT_FALSE(editable(c, "UNITS2"));
 
-    TExploreObject* primary = newObject(indexes, QString(), { { "FIELDS", Variant(QStringLiteral("1;2;4")) } });
+    TExploreObject* primary = newObject(indexes, QString(), { { "FIELDS", Variant(QStringLiteral("1;2;3")) } });
+    // A primary key is the table's first fields in order.
+    EXPECT_EQ(classictest::raised([&] { setValue(primary, "FIELDS", Variant(QStringLiteral("1;3"))); }).section(u' ', 1),
+              QStringLiteral("cannot have a value of 1;3"));
+    EXPECT_EQ(text(primary, "FIELDS"), QStringLiteral("1;2;3"));
     TExploreObject* second = newObject(indexes, QStringLiteral("second"), { { "FIELDS", Variant(QStringLiteral("4;2")) }, { "FLDDESC", Variant(QStringLiteral("1;0")) } });
     TExploreObject* checkB = newObject(checks, QStringLiteral("check"), { { "FIELDNUM", Variant(2) }, { "MAXVALUE", Variant(QStringLiteral("zz")) } });
     TExploreObject* checkD = newObject(checks, QStringLiteral("check"), { { "FIELDNUM", Variant(4) }, { "MINVALUE", Variant(QStringLiteral("1")) } });
@@ -571,9 +575,10 @@ TEST_F(DbVqeEditingTest, ANewColumnsTypeRulesItsUnitsItsCheckAndItsPlaceInIndexe
 
     // A type that cannot be indexed takes the field out of the indexes, and
     // one without bounds or defaults clears them from the field's check.
-    setValue(primary, "FIELDS", Variant(QStringLiteral("1;4")));
-    setValue(d, "TYPE", Variant(QStringLiteral("MEMO")));
+    setValue(primary, "FIELDS", Variant(QStringLiteral("1;3")));
+    setValue(c, "TYPE", Variant(QStringLiteral("MEMO")));
     EXPECT_EQ(text(primary, "FIELDS"), QStringLiteral("1"));
+    setValue(d, "TYPE", Variant(QStringLiteral("MEMO")));
     EXPECT_EQ(text(second, "FIELDS"), QString());
     EXPECT_EQ(text(checkD, "MINVALUE"), QString());
     EXPECT_FALSE(editable(checkD, "MINVALUE"));

@@ -201,7 +201,9 @@ public:
     // "<Primary>"; one-column: after its column; n-column secondary
     // (coming from another type): a unique name of the class and a
     // number; dBASE: NAME the table's, the tag its own name (a NAME or
-    // TAGNAME given to a dBASE index is its tag).
+    // TAGNAME given to a dBASE index is its tag).  The key of a primary
+    // index of a new table is the table's first fields in order (else
+    // "%s cannot have a value of %s", and the key stays).
     void SetPropertyValue(DbExplIF::TEProperty* property) override;
     // An n-column secondary index's name is no column's.
     DbExplIF::ERuDError* CheckValidName(const QString& name) override;
@@ -221,6 +223,7 @@ private:
     // Names a new index by its type, when the type changed.
     void ApplyIndexType();
     TVQEIndexType appliedType_ = itUnknown;
+    QString acceptedFields_;
 };
 
 // A validity check of a new table's field (FIELDNUM): whether the field
