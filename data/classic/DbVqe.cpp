@@ -58,6 +58,11 @@ TEObject* ValCheckObjectClass(TEObjectSet* set)
     return new TDbVQEValCheck(set);
 }
 
+TEObject* ReferenceObjectClass(TEObjectSet* set)
+{
+    return new TDbVQEReference(set);
+}
+
 // A value list from an engine list (value field, display field), cached
 // under the key; none when there is no cache to own it.
 TESimpleValues* CachedListValues(const QString& key, TDataSet* list, const QString& valueField,
@@ -140,6 +145,8 @@ TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
         def->SetNewObject(IndexObjectClass);
     else if (objectClass == QLatin1String("ValCheck"))
         def->SetNewObject(ValCheckObjectClass);
+    else if (objectClass == QLatin1String("Reference"))
+        def->SetNewObject(ReferenceObjectClass);
     else
         def->SetNewObject(PlainObjectClass);
     const bool edits = EnableAllEdits() && InheritsFrom(TDbStandard::StaticClass());
@@ -154,7 +161,7 @@ TEObjectDef* TDbVQE::CreateDef(const QString& objectClass)
         for (TEPropertyDef* property : def->PropDefs()->RawItems())
             property->SetStaticAttrs(property->StaticAttrs() + TEPropertyAttributes { paEditNew });
     if (objectClass == QLatin1String("Table") && InheritsFrom(TDbStandard::StaticClass()))
-        TDbVQETable::AddTableTypeProperty(def.get());
+        TDbVQETable::AddTableTypeProperty(def.get(), edits);
     if (TEPropertyDef* type = column ? def->PropDefs()->FindByName(QStringLiteral("TYPE")) : nullptr)
         type->SetStaticAttrs(type->StaticAttrs() + TEPropertyAttributes { paGetEditor });
     return def.release();

@@ -1,7 +1,7 @@
 // Editing engine-native tables and indexes (see DbVqe.h): a table's save
 // creates, renames or deletes it, an index's save adds or drops it, through
 // the engine's table and index calls.
-#include "classicdbbrowser/DbVqe.h"
+#include "DbVqeEditingSupport.h"
 
 #include "vqe/DBTables.h"
 #include "vqe/Errors.h"
@@ -14,93 +14,9 @@ namespace DbVqe {
 
 using namespace DbExplIF;
 using namespace ExplDx;
+using namespace editing;
 
 namespace {
-
-Variant PropValue(TExploreObject* object, const char* name)
-{
-    TEProperty* property = object->Properties()->FindProperty(QString::fromLatin1(name));
-    return property ? property->Value() : Variant::null();
-}
-
-QString PropText(TExploreObject* object, const char* name)
-{
-    const Variant value = PropValue(object, name);
-    return value.isNull() ? QString() : value.toString();
-}
-
-int PropInt(TExploreObject* object, const char* name)
-{
-    const Variant value = PropValue(object, name);
-    return value.isNull() ? 0 : value.toInteger();
-}
-
-bool PropBool(TExploreObject* object, const char* name)
-{
-    const Variant value = PropValue(object, name);
-    return !value.isNull() && value.toBoolean();
-}
-
-// The table an object of a table's set belongs to.
-TExploreObject* TableOf(TExploreObject* object)
-{
-    return object->Owner() ? object->Owner()->Owner() : nullptr;
-}
-
-// The database of the node's root while an engine call runs: the bound one,
-// else opened through the session for the call.
-class TEngineDatabase {
-public:
-    explicit TEngineDatabase(TExploreObject* node)
-    {
-        database_ = ExplDb::DbOf(node);
-        if (database_)
-            return;
-        auto* root = dynamic_cast<ExplDb::TDb*>(static_cast<TEObjects*>(node)->Root());
-        if (!root)
-            RuDError(DbExplIF::Res::SErrorNotSupported);
-        database_ = Session().OpenDatabase(root->Name());
-        opened_ = true;
-    }
-    ~TEngineDatabase()
-    {
-        if (opened_)
-            Session().CloseDatabase(database_);
-    }
-    TEngineDatabase(const TEngineDatabase&) = delete;
-    TEngineDatabase& operator=(const TEngineDatabase&) = delete;
-    TDatabase* get() const { return database_; }
-
-private:
-    TDatabase* database_ = nullptr;
-    bool opened_ = false;
-};
-
-// Whether the object sits inside a table that exists (is not new).
-bool InExistingTable(TExploreObject* object)
-{
-    TExploreObject* table = TableOf(object);
-    return table && table->State() != esNew;
-}
-
-// The row of an engine list whose first field is `name`, or none.
-const std::vector<Variant>* ListRow(const TVqeResult& list, const QString& name)
-{
-    for (const auto& row : list.Rows)
-        if (!row.empty() && row[0].toString().compare(name, Qt::CaseInsensitive) == 0)
-            return &row;
-    return nullptr;
-}
-
-// A field of an engine list's row by the list layout's field name.
-Variant ListField(TVqeList list, const std::vector<Variant>& row, const char* field)
-{
-    const QList<TVqeListField>& layout = VqeListLayout(list);
-    for (int i = 0; i < layout.size(); ++i)
-        if (layout[i].Name == QLatin1String(field))
-            return i < int(row.size()) ? row[size_t(i)] : Variant::null();
-    return Variant::null();
-}
 
 // "TABLETYPE" of a standard table, computed on first read.
 class TDbVQETableType : public TEProp {
@@ -114,6 +30,25 @@ public:
         }
         return cached_;
     }
+    // A value given (by the user or with the table's type) stands.
+    void SetValue(const Variant& value) override
+    {
+        TEProp::SetValue(value);
+        cached_ = value;
+        computed_ = true;
+    }
+    void ResetValue(const Variant& value) override
+    {
+        TEProp::ResetValue(value);
+        cached_ = value;
+        computed_ = true;
+    }
+    // Read from the table (or the list) again at the next use.
+    void Forget()
+    {
+        TEProp::ResetValue(Variant::null());
+        computed_ = false;
+    }
 
 private:
     Variant Compute()
@@ -124,7 +59,7 @@ private:
         if (!root || table->State() == esDeleted)
             return Variant::null();
         if (table->State() == esNew) {
-            TESimpleValues* values = root->TableTypeValues(root->GetDriverName());
+            TESimpleValues* values = root->TableTypeValues(root->TableDriver(table));
             const QStringList entries = values ? values->Strings() : QStringList();
             return entries.isEmpty() ? Variant::null() : Variant(entries.last().section(QLatin1Char('='), 0, 0));
         }
@@ -157,7 +92,13 @@ TEProp* TableTypePropClass(TEProperties* properties, TEPropDef* definition)
 
 } // namespace
 
-void TDbVQETable::AddTableTypeProperty(TEObjectDef* definition)
+QString TDbVQETable::TableTypeName()
+{
+    const QString tableType = PropText(this, "TABLETYPE");
+    return tableType.isEmpty() ? PropText(this, "TYPE") : tableType;
+}
+
+void TDbVQETable::AddTableTypeProperty(TEObjectDef* definition, bool editable)
 {
     auto* tableType = new TEPropDef(definition->PropDefs());
     tableType->SetName(QStringLiteral("TABLETYPE"));
@@ -166,13 +107,16 @@ void TDbVQETable::AddTableTypeProperty(TEObjectDef* definition)
     tableType->SetDataType(ftString);
     tableType->SetDataSize(32);
     tableType->SetProp(TableTypePropClass);
+    // With edits, a change is the table type's rules to refuse.
+    if (editable)
+        tableType->SetStaticAttrs(tableType->StaticAttrs() + TEPropertyAttributes { paEditable, paEditNew });
 }
 
 void TDbVQETable::GetPropertyEditor(TEPropertyDef* definition)
 {
     auto* root = dynamic_cast<TDbVQE*>(Root());
     if (root && definition->Name() == QLatin1String("TABLETYPE")) {
-        definition->SetEditor(root->TableTypeValues(root->GetDriverName()));
+        definition->SetEditor(root->TableTypeValues(root->TableDriver(this)));
         return;
     }
     TEObject::GetPropertyEditor(definition);
@@ -184,15 +128,37 @@ TExploreObjectClass TDbVQETable::StaticClass()
     return &cls;
 }
 
-TExploreObjectClass TDbVQEValCheck::StaticClass()
+TExploreObjectClass TDbVQEReference::StaticClass()
 {
-    static const TExploreClass cls { "TDbVQEValCheck", TEObject::StaticClass() };
+    static const TExploreClass cls { "TDbVQEReference", TEObject::StaticClass() };
     return &cls;
 }
 
-TExploreObjectClass TDbVQEIndex::StaticClass()
+TVqeRefDesc TDbVQEReference::RefDesc(const QList<int>& fieldNumbers)
 {
-    static const TExploreClass cls { "TDbVQEIndex", TEObject::StaticClass() };
+    TVqeRefDesc desc;
+    desc.Name = Name();
+    desc.OtherTable = PropText(this, "OTHERTABLE");
+    for (const QString& number : PropText(this, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        desc.Fields << int(fieldNumbers.indexOf(number.trimmed().toInt()) + 1);
+    for (const QString& field : PropText(this, "OTHERFIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        desc.OtherFields << field.trimmed();
+    return desc;
+}
+
+void TDbVQETable::AdjustAttrs()
+{
+    TEObject::AdjustAttrs();
+    if (!Children()->Loaded() || !Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
+        return;
+    for (const char* cls : { "Column", "ValCheck", "Reference" })
+        if (TEObjectSet* set = GetOSet(QString::fromLatin1(cls)); set && State() != esNew && set->Enabled())
+            set->SetEnabled(false);
+}
+
+TExploreObjectClass TDbVQEValCheck::StaticClass()
+{
+    static const TExploreClass cls { "TDbVQEValCheck", TEObject::StaticClass() };
     return &cls;
 }
 
@@ -206,10 +172,17 @@ void TDbVQETable::DoAfterNew()
 void TDbVQETable::SetPropertyValue(TEProperty* property)
 {
     TEObject::SetPropertyValue(property);
-    if (property->Name() != QLatin1String("TYPE") || !Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
+    if (!Root() || !Root()->InheritsFrom(TDbStandard::StaticClass()))
+        return;
+    if (property->Name() == QLatin1String("TABLETYPE")) {
+        ApplyTableType();
+        return;
+    }
+    if (property->Name() != QLatin1String("TYPE"))
         return;
     const QString type = PropText(this, "TYPE");
-    const TVqeResult types = DbiOpenTableTypesList(QStringLiteral("STANDARD"));
+    indexTypesRead_ = false;
+    const TVqeResult types = DbiOpenTableTypesList(type);
     const std::vector<Variant>* row = ListRow(types, type);
     const Variant extension = row ? ListField(TVqeList::TableTypes, *row, "FILEEXT") : Variant::null();
     ResetValue(QStringLiteral("EXTENSION"),
@@ -220,23 +193,87 @@ void TDbVQETable::SetPropertyValue(TEProperty* property)
         for (TExploreObject* column : columns->Children()->RawItems())
             if (TEProperty* columnType = column->Properties()->FindProperty(QStringLiteral("TYPE")))
                 columnType->SetStaticAttrs(columnType->StaticAttrs() + TEPropertyAttributes { paGetEditor });
-    const bool primaryKeys = row && ListField(TVqeList::TableTypes, *row, "PRIMARYKEY").toBoolean();
-    if (primaryKeys)
+    // The table type is the new driver's last one, its list the driver's.
+    if (TEProperty* tableType = Properties()->FindProperty(QStringLiteral("TABLETYPE"))) {
+        tableType->SetStaticAttrs(tableType->StaticAttrs() + TEPropertyAttributes { paGetEditor });
+        const Variant last = types.Rows.empty() ? Variant::null() : types.Rows.back()[0];
+        ResetValue(QStringLiteral("TABLETYPE"), last, false);
+    }
+    ApplyTableType();
+    // dBASE keeps a table's indexes as tags of one index named after the
+    // table: each index is named so, its own name kept as its tag.
+    if (TEObjectSet* indexes = GetOSet(QStringLiteral("Index")); indexes && type.compare(u"DBASE", Qt::CaseInsensitive) == 0)
+        for (TExploreObject* index : indexes->Children()->RawItems())
+            if (index->State() != esDeleted && index->State() != esOld) {
+                if (PropText(index, "TAGNAME").isEmpty())
+                    index->ResetValue(QStringLiteral("TAGNAME"), Variant(index->Name()), false);
+                index->ResetValue(QStringLiteral("NAME"), Variant(Name()), false);
+            }
+}
+
+void TDbVQETable::ApplyTableType()
+{
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    if (!root)
         return;
-    if (TEObjectSet* indexes = GetOSet(QStringLiteral("Index"))) {
-        const QList<TExploreObject*> all = indexes->Children()->RawItems();
-        for (TExploreObject* index : all)
-            if (index->State() != esDeleted && PropBool(index, "PRIMARY"))
-                index->Delete();
-        // dBASE keeps a table's indexes as tags of one index named after
-        // the table: each index is named so, its own name kept as its tag.
-        if (type.compare(u"DBASE", Qt::CaseInsensitive) == 0)
-            for (TExploreObject* index : indexes->Children()->RawItems())
-                if (index->State() != esDeleted && index->State() != esOld) {
-                    if (PropText(index, "TAGNAME").isEmpty())
-                        index->ResetValue(QStringLiteral("TAGNAME"), Variant(index->Name()), false);
-                    index->ResetValue(QStringLiteral("NAME"), Variant(Name()), false);
-                }
+    const QString tableType = PropText(this, "TABLETYPE");
+    const TVqeResult types = DbiOpenTableTypesList(root->TableDriver(this));
+    const std::vector<Variant>* row = ListRow(types, tableType);
+    const auto can = [&](const char* field) { return row && ListField(TVqeList::TableTypes, *row, field).toBoolean(); };
+    const auto refuse = [&](const QString& format, const QString& arg) {
+        if (!acceptedTableType_.isEmpty())
+            ResetValue(QStringLiteral("TABLETYPE"), Variant(acceptedTableType_), false);
+        else if (auto* property = dynamic_cast<TDbVQETableType*>(Properties()->FindProperty(QStringLiteral("TABLETYPE"))))
+            property->Forget();
+        RuDErrorFmt(format, { arg });
+    };
+    if (State() == esNew) {
+        if (!can("CANCREATE"))
+            refuse(ExplDx::Res::SErrorCannotCreate, tableType);
+    } else if (!can("CANRESTRUCTURE")) {
+        refuse(DbExplIF::Res::SErrorCannotEdit, Name());
+    }
+    acceptedTableType_ = tableType;
+    // The sets the table type has no support for lose their objects and
+    // take no new ones.
+    const auto enable = [&](const char* set, bool enabled) {
+        TEObjectSet* objects = GetOSet(QString::fromLatin1(set));
+        if (!objects)
+            return;
+        // A copy: deleting a new object takes it out of the list.
+        const QList<TExploreObject*> children = objects->Children()->RawItems();
+        if (!enabled)
+            for (TExploreObject* child : children)
+                if (child->State() == esNew)
+                    child->Delete();
+        objects->SetEnabled(enabled);
+    };
+    enable("ValCheck", can("VALCHECKS"));
+    enable("Security", can("SECURITY"));
+    enable("Reference", can("REFINTEGRITY"));
+    const bool primaryKeys = can("PRIMARYKEY");
+    const bool indexing = can("INDEXING");
+    enable("Index", primaryKeys || indexing);
+    TEObjectSet* indexes = GetOSet(QStringLiteral("Index"));
+    if (!indexes || !(primaryKeys || indexing))
+        return;
+    bool hasPrimary = false;
+    const QList<TExploreObject*> all = indexes->Children()->RawItems();
+    for (TExploreObject* index : all) {
+        if (index->State() == esDeleted)
+            continue;
+        const bool primary = PropBool(index, "PRIMARY");
+        auto* i = dynamic_cast<TDbVQEIndex*>(index);
+        if (i && index->State() == esNew && (primary ? !primaryKeys : !indexing))
+            i->Discard();
+        else
+            hasPrimary = hasPrimary || primary;
+    }
+    // A table type with primary keys starts with its primary index.
+    if (primaryKeys && !hasPrimary && State() == esNew) {
+        TExploreObject* primary = indexes->New(SPrimaryIndexName);
+        primary->ResetValue(QStringLiteral("PRIMARY"), Variant(true), true);
+        primary->EndModifying();
     }
 }
 
@@ -283,6 +320,10 @@ TVqeTableDesc TDbVQETable::TableDesc()
             for (TExploreObject* check : checks->Children()->RawItems())
                 if (auto* v = dynamic_cast<TDbVQEValCheck*>(check); v && v->State() != esDeleted)
                     desc.ValChecks << v->ValCheckDesc(fieldNumbers);
+        if (TEObjectSet* references = GetOSet(QStringLiteral("Reference")))
+            for (TExploreObject* reference : references->Children()->RawItems())
+                if (auto* r = dynamic_cast<TDbVQEReference*>(reference); r && r->State() != esDeleted)
+                    desc.References << r->RefDesc(fieldNumbers);
     }
     const QMap<int, QString> columnMap = ColumnMap();
     if (TEObjectSet* indexes = GetOSet(QStringLiteral("Index")))
@@ -302,9 +343,7 @@ void TDbVQETable::DoValidate(TStringList* errors)
     for (TExploreObject* index : indexes->Children()->RawItems())
         if (index->State() != esDeleted)
             live << index;
-    const TVqeResult types = DbiOpenTableTypesList(QStringLiteral("STANDARD"));
-    const std::vector<Variant>* row = ListRow(types, PropText(this, "TYPE"));
-    const bool primaryKeys = row && ListField(TVqeList::TableTypes, *row, "PRIMARYKEY").toBoolean();
+    const bool primaryKeys = HasPrimaryKeys();
     bool valid = !primaryKeys || (!live.isEmpty() && PropBool(live.first(), "PRIMARY"));
     for (TExploreObject* index : live)
         valid = valid && index->Valid() != vsInvalid;
@@ -346,61 +385,24 @@ void TDbVQETable::DoBeforeSave()
     }
 }
 
-TVqeIndexDesc TDbVQEIndex::IndexDesc(const QMap<int, QString>& columns)
-{
-    TVqeIndexDesc desc;
-    // A tag names the index within its table's dBASE index.
-    desc.Name = PropText(this, "TAGNAME");
-    if (desc.Name.isEmpty())
-        desc.Name = PropText(this, "NAME");
-    desc.Primary = PropBool(this, "PRIMARY");
-    if (desc.Name.isEmpty() && !desc.Primary)
-        desc.Name = Name();
-    desc.Unique = desc.Primary || PropBool(this, "UNIQUE");
-    const QStringList numbers = PropText(this, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const QStringList descending = PropText(this, "FLDDESC").split(QLatin1Char(';'));
-    const bool allDescending = PropBool(this, "DESCENDING");
-    for (int i = 0; i < numbers.size(); ++i) {
-        bool ok = false;
-        const int number = numbers[i].trimmed().toInt(&ok);
-        if (!ok || !columns.contains(number))
-            RuDErrorFmt(ExplDx::Res::SErrorNoDefine, { QStringLiteral("field %1").arg(numbers[i].trimmed()), Name() });
-        desc.Columns << columns.value(number);
-        desc.Descending << (allDescending || descending.value(i).trimmed() == QLatin1String("1"));
-    }
-    return desc;
-}
-
-void TDbVQEIndex::AdjustAttrs()
-{
-    TEObject::AdjustAttrs();
-    if (InExistingTable(this))
-        ChangeStaticAttrs({}, { eaRename });
-}
-
-void TDbVQEIndex::DoBeforeSave()
-{
-    TEObject::DoBeforeSave();
-    auto* table = dynamic_cast<TDbVQETable*>(TableOf(this));
-    auto* root = dynamic_cast<TDbVQE*>(Root());
-    if (!table || !root || table->State() == esNew || table->State() == esDeleted)
-        return;
-    if (State() == esNew) {
-        const TVqeIndexDesc desc = IndexDesc(table->ColumnMap());
-        const TEngineDatabase db(this);
-        DbiAddIndex(db.get(), TDbVQE::TableFileName(table), root->TableDriver(table), desc);
-    } else if (State() == esDeleted) {
-        const TEngineDatabase db(this);
-        DbiDeleteIndex(db.get(), TDbVQE::TableFileName(table), PropText(this, "NAME"), PropText(this, "TAGNAME"));
-    }
-}
-
 void TDbVQEColumn::SetPropertyValue(TEProperty* property)
 {
     TEObject::SetPropertyValue(property);
     auto* root = dynamic_cast<TDbVQE*>(Root());
     TExploreObject* table = TableOf(this);
-    if (property->Name() != QLatin1String("TYPE") || State() == esOld || !root || !table)
+    if (State() == esOld || !root || !table)
+        return;
+    if (const int unit = property->Name() == QLatin1String("UNITS1") ? 1 : property->Name() == QLatin1String("UNITS2") ? 2 : 0) {
+        const Variant value = property->Value();
+        int minimum = 0, maximum = 0;
+        if (!value.isNull() && UnitRange(unit, minimum, maximum) && (value.toInteger() < minimum || value.toInteger() > maximum)) {
+            ResetValue(property->Name(), acceptedUnits_[unit - 1], false);
+            RuDErrorFmt(DbExplIF::Res::SErrorBadValue, { property->TitleName(), value.toString() });
+        }
+        acceptedUnits_[unit - 1] = value;
+        return;
+    }
+    if (property->Name() != QLatin1String("TYPE"))
         return;
     const QString type = PropText(this, "TYPE");
     const QString tableType = root->TableType(table);
@@ -418,6 +420,97 @@ void TDbVQEColumn::SetPropertyValue(TEProperty* property)
                 && PropText(other, "TYPE").compare(type, Qt::CaseInsensitive) == 0)
                 refuse(ExplDx::Res::SErrorTooMany, { 1, type, table->Name() });
     acceptedType_ = type;
+    AdjustUnits();
+    // The table's sub-objects follow: a field that cannot be indexed leaves
+    // the indexes, and the field's validity check takes what the type allows.
+    const int field = PropInt(this, "FIELDNUM");
+    if (!ListField(TVqeList::FieldTypes, *row, "CANINDEX").toBoolean())
+        LeaveIndexes(field);
+    if (auto* objects = dynamic_cast<TEObjects*>(table))
+        if (TEObjectSet* checks = objects->GetOSet(QStringLiteral("ValCheck")))
+            for (TExploreObject* check : checks->Children()->RawItems())
+                if (auto* c = dynamic_cast<TDbVQEValCheck*>(check); c && c->State() != esDeleted && PropInt(c, "FIELDNUM") == field)
+                    c->AdjustToField();
+}
+
+bool TDbVQEColumn::UnitRange(int unit, int& minimum, int& maximum)
+{
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    TExploreObject* table = TableOf(this);
+    if (!root || !table)
+        return false;
+    const QString tableType = root->TableType(table);
+    const TVqeResult types = DbiOpenFieldTypesList(tableType, tableType);
+    const std::vector<Variant>* row = ListRow(types, PropText(this, "TYPE"));
+    if (!row)
+        return false;
+    minimum = ListField(TVqeList::FieldTypes, *row, unit == 1 ? "MINUNITS1" : "MINUNITS2").toInteger();
+    maximum = ListField(TVqeList::FieldTypes, *row, unit == 1 ? "MAXUNITS1" : "MAXUNITS2").toInteger();
+    return true;
+}
+
+void TDbVQEColumn::AdjustUnits()
+{
+    if (State() == esOld || InExistingTable(this))
+        return;
+    for (const int unit : { 1, 2 }) {
+        const QString name = unit == 1 ? QStringLiteral("UNITS1") : QStringLiteral("UNITS2");
+        int minimum = 0, maximum = 0;
+        if (!UnitRange(unit, minimum, maximum))
+            continue;
+        const bool ranged = minimum != maximum;
+        if (!SetEditable(this, name, ranged))
+            continue;
+        const Variant value = PropValue(this, unit == 1 ? "UNITS1" : "UNITS2");
+        if (!ranged)
+            ResetValue(name, minimum == (unit == 1 ? 1 : 0) ? Variant::null() : Variant(minimum), false);
+        else if (!value.isNull() && (value.toInteger() < minimum || value.toInteger() > maximum))
+            ResetValue(name, Variant(std::clamp(int(value.toInteger()), minimum, maximum)), false);
+    }
+}
+
+void TDbVQEColumn::LeaveIndexes(int fieldNumber)
+{
+    auto* table = dynamic_cast<TEObjects*>(TableOf(this));
+    TEObjectSet* indexes = table && table->State() == esNew ? table->GetOSet(QStringLiteral("Index")) : nullptr;
+    if (!indexes)
+        return;
+    for (TExploreObject* index : indexes->Children()->RawItems()) {
+        if (index->State() != esNew)
+            continue;
+        QStringList keys = PropText(index, "FIELDS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList descending = PropText(index, "FLDDESC").split(QLatin1Char(';'));
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < keys.size() && at < 0; ++i)
+            if (keys[i].trimmed().toInt() == fieldNumber)
+                at = i;
+        if (at < 0)
+            continue;
+        // A primary key is a leading run of the fields: what follows goes too.
+        const qsizetype count = PropBool(index, "PRIMARY") ? keys.size() - at : 1;
+        keys.remove(at, count);
+        if (at < descending.size())
+            descending.remove(at, std::min(count, descending.size() - at));
+        index->ResetValue(QStringLiteral("FIELDS"), Variant(keys.join(QLatin1Char(';'))), false);
+        if (!PropText(index, "FLDDESC").isEmpty())
+            index->ResetValue(QStringLiteral("FLDDESC"), Variant(descending.join(QLatin1Char(';'))), false);
+    }
+}
+
+void TDbVQEColumn::DoDelete()
+{
+    TExploreObject* table = TableOf(this);
+    if (State() == esNew && table && table->State() == esNew) {
+        const int field = PropInt(this, "FIELDNUM");
+        LeaveIndexes(field);
+        if (TEObjectSet* checks = static_cast<TEObjects*>(table)->GetOSet(QStringLiteral("ValCheck"))) {
+            const QList<TExploreObject*> all = checks->Children()->RawItems();
+            for (TExploreObject* check : all)
+                if (check->State() == esNew && PropInt(check, "FIELDNUM") == field)
+                    check->Delete();
+        }
+    }
+    TEObject::DoDelete();
 }
 
 void TDbVQEColumn::DoAfterNew()
@@ -433,6 +526,7 @@ void TDbVQEColumn::DoAfterNew()
         return;
     acceptedType_ = entries.first().section(QLatin1Char('='), 0, 0);
     ResetValue(QStringLiteral("TYPE"), Variant(acceptedType_), false);
+    AdjustUnits();
 }
 
 void TDbVQEColumn::LoadFromCursor(TDataSet* dataSet)
@@ -481,6 +575,7 @@ void TDbVQEValCheck::DoAfterNew()
             break;
         }
     ResetValue(QStringLiteral("REQUIRED"), Variant(true), false);
+    AdjustToField();
 }
 
 void TDbVQEValCheck::SetPropertyValue(TEProperty* property)
@@ -501,6 +596,29 @@ void TDbVQEValCheck::SetPropertyValue(TEProperty* property)
     acceptedField_ = field;
     // Named by its field, as the engine's list names it.
     SetName(QString::number(field));
+    AdjustToField();
+}
+
+void TDbVQEValCheck::AdjustToField()
+{
+    auto* root = dynamic_cast<TDbVQE*>(Root());
+    TExploreObject* table = TableOf(this);
+    TExploreObject* column = ColumnsOf(this).value(PropInt(this, "FIELDNUM"));
+    if (!root || !table || !column || State() == esOld)
+        return;
+    const QString tableType = root->TableType(table);
+    const TVqeResult types = DbiOpenFieldTypesList(tableType, tableType);
+    const std::vector<Variant>* row = ListRow(types, PropText(column, "TYPE"));
+    if (!row)
+        return;
+    const std::pair<const char*, const char*> rules[] = {
+        { "REQUIRED", "REQUIRED" }, { "MINVALUE", "MINMAX" }, { "MAXVALUE", "MINMAX" }, { "DEFAULT", "DEFAULT" },
+    };
+    for (const auto& [name, rule] : rules) {
+        const bool allowed = ListField(TVqeList::FieldTypes, *row, rule).toBoolean();
+        if (SetEditable(this, QString::fromLatin1(name), allowed) && !allowed)
+            ResetValue(QString::fromLatin1(name), Variant::null(), false);
+    }
 }
 
 TVqeValCheckDesc TDbVQEValCheck::ValCheckDesc(const QList<int>& fieldNumbers)

@@ -345,7 +345,15 @@ void TEObjectSet::AdjustAttrs()
         const TExploreAttributes inContext = def->AttrsInCxt(this) * TExploreAttributes { eaText, eaNew, eaSave, eaCancel };
         ChangeStaticAttrs(inContext, {});
     }
+    if (!enabled_)
+        ChangeStaticAttrs({}, { eaNew });
     TEObjects::AdjustAttrs();
+}
+
+void TEObjectSet::SetEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    AdjustAttrs();
 }
 
 void TEObjectSet::DoLoadChildren()

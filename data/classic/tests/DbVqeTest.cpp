@@ -56,7 +56,7 @@ TEST_F(DbVqeTest, AStandardDatabaseListsItsTableFiles)
     ASSERT_NE(orders, nullptr);
     EXPECT_EQ(orders->NameDefinitionText(QStringLiteral("TYPE")), QStringLiteral("DBASE"));
     EXPECT_EQ(DbVqe::TDbVQE::TableFileName(orders), QStringLiteral("orders.DBF"));
-    EXPECT_EQ(childNames(orders), (QStringList { "Columns", "Indexes", "Validity Checks" }));
+    EXPECT_EQ(childNames(orders), (QStringList { "Columns", "Indexes", "References", "Validity Checks" }));
     EXPECT_EQ(childNames(node(QStringLiteral("Std/Tables/orders/Columns"))),
               client(table("orders.DBF"), "SELECT name FROM pragma_table_info('orders') ORDER BY cid;"));
     EXPECT_EQ(childNames(node(QStringLiteral("Std/Tables/orders/Indexes"))),
@@ -81,12 +81,18 @@ TEST_F(DbVqeTest, TypeValueListsComeFromTheEngineListsOncePerType)
 {
     auto* std = dynamic_cast<DbVqe::TDbStandard*>(databases->Children()->FindByName(QStringLiteral("Std")));
     ASSERT_NE(std, nullptr);
-    // A driver's table types: the name stored, the description shown.
-    auto* tableTypes = dynamic_cast<TEValueMap*>(std->TableTypeValues(QStringLiteral("PARADOX")));
+    // A driver's table types: the name stored, the description shown.  The
+    // standard driver has both kinds, the Paradox and dBASE drivers their own.
+    auto* tableTypes = dynamic_cast<TEValueMap*>(std->TableTypeValues(QStringLiteral("STANDARD")));
     ASSERT_NE(tableTypes, nullptr);
     EXPECT_EQ(tableTypes->Strings(), (QStringList { "PARADOX=Paradox", "DBASE=dBASE" }));
     EXPECT_EQ(tableTypes->ValueToText(1, Variant(QStringLiteral("DBASE"))), QStringLiteral("dBASE"));
-    EXPECT_EQ(std->TableTypeValues(QStringLiteral("PARADOX")), tableTypes);
+    EXPECT_EQ(std->TableTypeValues(QStringLiteral("STANDARD")), tableTypes);
+    for (const char* driver : { "PARADOX", "DBASE" }) {
+        auto* own = dynamic_cast<TEValueMap*>(std->TableTypeValues(QString::fromLatin1(driver)));
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->Strings().join(u','), tableTypes->Strings().filter(QLatin1String(driver) + u'=').join(u',')) << driver;
+    }
 
     // A column's type lists its table type's field types; columns of one
     // table type share one list.

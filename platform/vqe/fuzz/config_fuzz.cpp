@@ -2,6 +2,8 @@
 // aliases and driver defaults listed) or refuses it with an engine error
 // naming the file; what loads is saved, and the saved file loads again to
 // the same aliases, parameters and driver sections.
+#include "FuzzEngine.h"
+
 #include "vqe/Config.h"
 #include "vqe/Errors.h"
 #include "vqe/Session.h"
@@ -18,12 +20,7 @@ namespace {
 
 QTemporaryDir* folder = nullptr;
 
-void writeFile(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        std::abort();
-}
+using vqefuzz::writeFile;
 
 struct Listing {
     QStringList aliases;
@@ -53,13 +50,7 @@ Listing list()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    folder = new QTemporaryDir();
-    // No data sources: the driver manager reads empty files of this folder.
-    writeFile(folder->filePath(QStringLiteral("odbcinst.ini")), "");
-    writeFile(folder->filePath(QStringLiteral("odbc.ini")), "");
-    qputenv("ODBCSYSINI", QFile::encodeName(folder->path()));
-    qputenv("ODBCINI", QFile::encodeName(folder->filePath(QStringLiteral("odbc.ini"))));
-    qputenv("KPX_VQE_CONFIG", QFile::encodeName(folder->filePath(QStringLiteral("vqe.cfg"))));
+    folder = vqefuzz::isolatedEngine();
     return 0;
 }
 

@@ -208,10 +208,14 @@ TVqeResult DbiOpenTableTypesList(const QString& driver)
 {
     TVqeResult r = make(TVqeList::TableTypes);
     if (isStandard(driver)) {
-        r.Rows.push_back({QStringLiteral("PARADOX"), QStringLiteral("Paradox"), QStringLiteral("DB"), Variant(true), Variant(false),
-                          Variant(true), Variant(true), Variant(true), Variant(true), Variant(true), Variant(255)});
-        r.Rows.push_back({QStringLiteral("DBASE"), QStringLiteral("dBASE"), QStringLiteral("DBF"), Variant(true), Variant(false),
-                          Variant(false), Variant(false), Variant(false), Variant(false), Variant(true), Variant(1024)});
+        // The standard driver offers both; the Paradox and dBASE drivers
+        // their own.
+        if (!isDbase(driver))
+            r.Rows.push_back({QStringLiteral("PARADOX"), QStringLiteral("Paradox"), QStringLiteral("DB"), Variant(true), Variant(false),
+                              Variant(true), Variant(true), Variant(true), Variant(true), Variant(true), Variant(255)});
+        if (driver.compare(u"PARADOX", Qt::CaseInsensitive) != 0)
+            r.Rows.push_back({QStringLiteral("DBASE"), QStringLiteral("dBASE"), QStringLiteral("DBF"), Variant(true), Variant(false),
+                              Variant(false), Variant(false), Variant(false), Variant(false), Variant(true), Variant(1024)});
     } else {
         r.Rows.push_back({driver.toUpper(), driver, QString(), Variant(true), Variant(false), Variant(true), Variant(false),
                           Variant(true), Variant(true), Variant(true), Variant(2000)});
@@ -437,6 +441,17 @@ void DbiCreateTable(TDatabase* db, const TVqeTableDesc& table)
         if (numeric && !c.MinValue.isEmpty() && !c.MaxValue.isEmpty() && c.MinValue.toDouble() > c.MaxValue.toDouble())
             throw EDBEngineError(VqeErr::InvalidParam,
                                  QStringLiteral("The minimum of field %1 is above its maximum").arg(c.Name));
+    }
+    // References: fields of the table, each once, as many as the other
+    // table's fields they name; the backend checks the other table.
+    for (const TVqeRefDesc& r : table.References) {
+        if (r.Fields.isEmpty() || r.Fields.size() != r.OtherFields.size())
+            throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The reference %1 of %2 needs as many fields as it names of %3")
+                                                           .arg(r.Name, table.Name, r.OtherTable));
+        for (int i = 0; i < r.Fields.size(); ++i)
+            if (r.Fields[i] < 1 || r.Fields[i] > out.Columns.size() || r.Fields.indexOf(r.Fields[i]) != i)
+                throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The reference %1 of %2 names field %3, which it lacks or names twice")
+                                                               .arg(r.Name, table.Name).arg(r.Fields[i]));
     }
     b->CreateTable(out);
 }

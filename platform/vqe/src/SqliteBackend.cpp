@@ -608,6 +608,27 @@ void StandardBackend::CreateTable(const TVqeTableDesc& table)
             throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("The primary index of %1 has no fields").arg(table.Name));
         definitions << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
     }
+    // A reference names a table of the folder and fields it has; the file
+    // declares it, and the connection keeps it (keepReferences).
+    for (const TVqeRefDesc& r : table.References) {
+        const QString otherFile = tableFile(r.OtherTable);
+        if (otherFile.isEmpty())
+            throw EDBEngineError(VqeErr::NoTable, QStringLiteral("Table does not exist: %1").arg(r.OtherTable));
+        const QList<TVqeColumn> other = Columns(r.OtherTable);
+        QStringList fields, otherFields;
+        for (int i = 0; i < r.Fields.size(); ++i) {
+            bool known = false;
+            for (const TVqeColumn& c : other)
+                known = known || c.Name.compare(r.OtherFields[i], Qt::CaseInsensitive) == 0;
+            if (!known)
+                throw EDBEngineError(VqeErr::InvalidParam, QStringLiteral("Field does not exist: %1 of %2").arg(r.OtherFields[i], r.OtherTable));
+            fields << quoted(table.Columns[r.Fields[i] - 1].Name);
+            otherFields << quoted(r.OtherFields[i]);
+        }
+        definitions << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)")
+                           .arg(fields.join(QStringLiteral(", ")), quoted(QFileInfo(otherFile).completeBaseName()),
+                                otherFields.join(QStringLiteral(", ")));
+    }
     reset();
     const QString file = QDir(folder_).filePath(table.Name + QLatin1Char('.') + ext);
     {
@@ -629,6 +650,9 @@ void StandardBackend::CreateTable(const TVqeTableDesc& table)
         QFile::remove(file);
         throw;
     }
+    // The references were kept before the file declared its own: they are
+    // kept anew with the next statement.
+    reset();
 }
 
 void StandardBackend::RenameTable(const QString& table, const QString& newName)

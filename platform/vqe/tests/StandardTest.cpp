@@ -388,3 +388,61 @@ TEST_F(StandardTest, ANewTablesValidityChecksAreKeptAndHeldToByTheFile)
 }
 
 } // namespace
+
+namespace {
+
+TVqeRefDesc reference(const char* otherTable, QList<int> fields, QStringList otherFields)
+{
+    return TVqeRefDesc{QStringLiteral("ref"), QString::fromUtf8(otherTable), std::move(fields), std::move(otherFields)};
+}
+
+} // namespace
+
+TEST_F(StandardTest, ANewTablesReferencesAreDeclaredByItsFileAndHeldToAcrossFiles)
+{
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("Std"));
+    db.Open();
+    TVqeTableDesc visits{QStringLiteral("visits"), QStringLiteral("PARADOX"),
+                         {column("no", "LONG"), column("country", "ALPHA", 2)}, {}, {}};
+    visits.References = {reference("country", {2}, {QStringLiteral("code")})};
+    DbiCreateTable(&db, visits);
+    const QString file = path("tables/visits.DB");
+    EXPECT_EQ(vqetest::sqlite3(file, "SELECT \"table\" || ' ' || \"from\" || ' ' || \"to\" FROM pragma_foreign_key_list('visits');"),
+              QStringLiteral("country country code\n"));
+    // The engine's list gives it again, and the connection keeps it.
+    const TVqeResult listed = DbiOpenRintList(&db, QStringLiteral("visits.DB"), QStringLiteral("PARADOX"));
+    ASSERT_EQ(listed.Rows.size(), 1u);
+    EXPECT_EQ(listed.Rows[0][1].toString(), QStringLiteral("country"));
+    EXPECT_EQ(listed.Rows[0][2].toString(), QStringLiteral("2"));
+    db.Execute(QStringLiteral("INSERT INTO visits VALUES (1, 'AA')"));
+    EXPECT_THROW(db.Execute(QStringLiteral("INSERT INTO visits VALUES (2, 'ZZ')")), EDBEngineError);
+    EXPECT_THROW(db.Execute(QStringLiteral("DELETE FROM country WHERE code = 'AA'")), EDBEngineError);
+
+    // Refused, and no file stays: a table or field the folder lacks, a
+    // field of the new table it lacks or names twice, counts that differ,
+    // and a name made to break out of the statement.
+    const struct {
+        TVqeRefDesc ref;
+        const char* message;
+    } refused[] = {
+        {reference("nosuch", {1}, {QStringLiteral("code")}), "Table does not exist: nosuch"},
+        {reference("country", {1}, {QStringLiteral("nosuch")}), "Field does not exist: nosuch of country"},
+        {reference("country", {3}, {QStringLiteral("code")}), "The reference ref of bad names field 3, which it lacks or names twice"},
+        {reference("country", {1, 1}, {QStringLiteral("code"), QStringLiteral("name")}), "The reference ref of bad names field 1, which it lacks or names twice"},
+        {reference("country", {1, 2}, {QStringLiteral("code")}), "The reference ref of bad needs as many fields as it names of country"},
+        {reference("country", {2}, {QStringLiteral("code\"); DROP TABLE country; --")}), "Field does not exist: code\"); DROP TABLE country; -- of country"},
+    };
+    for (const auto& r : refused) {
+        TVqeTableDesc bad{QStringLiteral("bad"), QStringLiteral("PARADOX"), {column("no", "LONG"), column("country", "ALPHA", 2)}, {}, {}};
+        bad.References = {r.ref};
+        try {
+            DbiCreateTable(&db, bad);
+            ADD_FAILURE() << r.message;
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(r.message));
+        }
+        EXPECT_FALSE(QFile::exists(path("tables/bad.DB"))) << r.message;
+    }
+    EXPECT_TRUE(QFile::exists(path("tables/country.DB")));
+}

@@ -66,15 +66,43 @@ public:
     // type cannot create fails with "Cannot create a new %s", a type
     // limited to one column per table that another column has with
     // "There may only be %d %s %s" (1, the type, the table's name); a
-    // refused type gives way to the type the column had.
+    // refused type gives way to the type the column had.  A unit out of
+    // its type's range fails with "%s cannot have a value of %s" and the
+    // unit keeps the value it had.
     void SetPropertyValue(DbExplIF::TEProperty* property) override;
     void LoadFromCursor(TDataSet* dataSet) override;
     // A new column takes the first type of its table type's list.
     void DoAfterNew() override;
+    // A column of a new table: its key field leaves the table's indexes
+    // (from a primary index with every later one) and its validity check
+    // goes.
+    void DoDelete() override;
+    // The units of a new table's column by its type: "UNITS1" editable when
+    // the type's first units have a range, null when they are 1 (else
+    // their one value); "UNITS2" likewise, null when they are 0; a value
+    // out of the range is brought into it.
+    void AdjustUnits();
 
 private:
+    // The type's range of the unit (1 or 2); false for an unknown type.
+    bool UnitRange(int unit, int& minimum, int& maximum);
+    // The field leaves the table's new indexes: from a primary index with
+    // every later key field.
+    void LeaveIndexes(int fieldNumber);
+
     QString acceptedType_;
+    Variant acceptedUnits_[2] = { Variant::null(), Variant::null() };
 };
+
+// The kinds of index of standard tables, and the attributes an engine
+// index type offers.
+enum TVQEIndexType { itUnknown, itPDoxPrimary, itPDox1ColCaseSense, itPDoxNColSec, itDBase };
+enum TVQEIndexAttr {
+    iaComposite, iaPrimary, iaUnique, iaKeyDesc, iaFldDesc, iaMaintained, iaSubset, iaKeyExpr, iaCaseInsensitive
+};
+using TVQEIndexAttrs = DbExplIF::TESet<TVQEIndexAttr>;
+
+inline const QString SPrimaryIndexName = QStringLiteral("<Primary>");
 
 // A table of an engine-native database.
 class CLASSICDBBROWSER_EXPORT TDbVQETable : public ExplDx::TEObject {
@@ -84,10 +112,31 @@ public:
     DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
     // A new table on a standard database starts as a Paradox table.
     void DoAfterNew() override;
-    // Changing "TYPE": "EXTENSION" becomes "DB", or "DBF" for dBASE, and
-    // the indexes the new type cannot have (primary ones without
-    // primary-key support) are deleted.
+    // Inside an existing table only indexes can be made: its other sets
+    // (columns, validity checks, references) take no new objects.
+    void AdjustAttrs() override;
+    // Changing "TYPE": "EXTENSION" becomes "DB", or "DBF" for dBASE,
+    // "TABLETYPE" the last of the new driver's table types (applied as
+    // below), and on dBASE the indexes are named after the table.
+    // Changing "TABLETYPE" applies it.
     void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    // Applies the table type: a new table of a type that cannot be created
+    // fails with "Cannot create a new %s", another of a type that cannot be
+    // restructured with "Cannot edit %s" (the table's name), and the type
+    // gives way to the one it had.  The validity-check, security and
+    // reference sets take objects only as the type supports them (a
+    // disabled set loses its new objects); the index set when it has
+    // primary keys or indexing; new indexes the type cannot have go, and
+    // a new table of a type with primary keys and no primary index gets
+    // one.
+    void ApplyTableType();
+    // "TABLETYPE", else "TYPE".
+    QString TableTypeName();
+    // The attributes of each of the engine's index types of the table's
+    // driver, read once (again after a TYPE change).
+    const QList<TVQEIndexAttrs>& IndexTypes();
+    // Whether the table's type has primary keys.
+    bool HasPrimaryKeys();
     // A new table checks its Index set itself: when its table type has
     // primary keys, the set is invalid unless its first index is primary;
     // it is also invalid when one of its indexes is.
@@ -98,7 +147,7 @@ public:
     void DoBeforeSave() override;
     // The engine's descriptor of the table: its name, type ("TYPE", else
     // Paradox), its columns (NAME, TYPE, UNITS1, UNITS2, REQUIRED), its
-    // indexes and its validity checks.
+    // indexes, its validity checks and its references.
     TVqeTableDesc TableDesc();
     // The columns' names by their field numbers.
     QMap<int, QString> ColumnMap();
@@ -110,18 +159,57 @@ public:
     // otherwise the table is opened and the cursor's table type read (a
     // password the table asks for is asked of the session and the open
     // tried again; any other error clears the table's children and
-    // raises).
-    static void AddTableTypeProperty(ExplDx::TEObjectDef* definition);
+    // raises).  Editable when every edit is enabled.
+    static void AddTableTypeProperty(ExplDx::TEObjectDef* definition, bool editable);
+
+private:
+    QString acceptedTableType_;
+    QList<TVQEIndexAttrs> indexTypes_;
+    bool indexTypesRead_ = false;
 };
 
-// A column of an engine-native table (see TDbVQEColumn); an index of one.
+
+// An index of an engine-native table.
 class CLASSICDBBROWSER_EXPORT TDbVQEIndex : public ExplDx::TEObject {
 public:
     using TEObject::TEObject;
     static DbExplIF::TExploreObjectClass StaticClass();
     DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
-    // Not renamable inside an existing table.
+    // dBASE tables: itDBase; a primary index itPDoxPrimary; a
+    // case-insensitive one, or one of several key fields, itPDoxNColSec;
+    // else itPDox1ColCaseSense.
+    TVQEIndexType IndexType();
+    // The attributes the user may change: those of the engine's index
+    // types of the table's driver that offer the type's required ones
+    // (primary for a primary index), less the required ones.
+    TVQEIndexAttrs IndexAttrs();
+    // Not renamable inside an existing table.  By the index type: a
+    // primary index can be neither deleted nor renamed, a one-column or
+    // dBASE index not renamed; TAGNAME is editable on dBASE only, PRIMARY
+    // and UNIQUE when the index is not primary and the attribute is
+    // editable, DESCENDING, CASEINSENSITIVE, EXPRESSION, CONDITION and
+    // FLDDESC by their attributes.
     void AdjustAttrs() override;
+    // An empty name shows "<Primary>".
+    QString GetNameFromProperties() override;
+    // A new index: itDBase on dBASE tables, else primary when the table
+    // type has primary keys and no primary index exists yet, else an
+    // n-column secondary one; named by its type.
+    void DoAfterNew() override;
+    // A new index's PRIMARY, CASEINSENSITIVE or FIELDS changes its type,
+    // which names it: primary: NAME empty, PRIMARY and UNIQUE set, shown
+    // "<Primary>"; one-column: after its column; n-column secondary
+    // (coming from another type): a unique name of the class and a
+    // number; dBASE: NAME the table's, the tag its own name (a NAME or
+    // TAGNAME given to a dBASE index is its tag).  The key of a primary
+    // index of a new table is the table's first fields in order (else
+    // "%s cannot have a value of %s", and the key stays).
+    void SetPropertyValue(DbExplIF::TEProperty* property) override;
+    // An n-column secondary index's name is no column's.
+    DbExplIF::ERuDError* CheckValidName(const QString& name) override;
+    // Deleted whatever its attributes (its table's type no longer allows
+    // it).
+    void Discard();
     // In an existing table: a new index is added (DbiAddIndex), a deleted
     // one dropped (DbiDeleteIndex by FILENAME, NAME and TAGNAME).  The
     // indexes of a new table are created with it.
@@ -130,6 +218,12 @@ public:
     // of FIELDS (";"-separated) with the descending flags of FLDDESC,
     // UNIQUE and PRIMARY.
     TVqeIndexDesc IndexDesc(const QMap<int, QString>& columns);
+
+private:
+    // Names a new index by its type, when the type changed.
+    void ApplyIndexType();
+    TVQEIndexType appliedType_ = itUnknown;
+    QString acceptedFields_;
 };
 
 // A validity check of a new table's field (FIELDNUM): whether the field
@@ -150,9 +244,27 @@ public:
     // table's columns (`fieldNumbers`, in field-number order); minimum,
     // maximum and default are given when not empty.
     TVqeValCheckDesc ValCheckDesc(const QList<int>& fieldNumbers);
+    // REQUIRED, MINVALUE, MAXVALUE and DEFAULT editable as the field's
+    // type allows them (its REQUIRED, MINMAX and DEFAULT); one it does not
+    // allow becomes null.
+    void AdjustToField();
 
 private:
     int acceptedField_ = 0;
+};
+
+// A reference of a new table to another table of its database: its
+// fields (FIELDS, ";"-separated field numbers) hold the values of the
+// other table's fields (OTHERFIELDS, ";"-separated names).
+class CLASSICDBBROWSER_EXPORT TDbVQEReference : public ExplDx::TEObject {
+public:
+    using TEObject::TEObject;
+    static DbExplIF::TExploreObjectClass StaticClass();
+    DbExplIF::TExploreObjectClass ClassType() const override { return StaticClass(); }
+    // The engine's descriptor, the fields numbered by their places among
+    // the table's columns (`fieldNumbers`, in field-number order; a field
+    // the table lacks as 0, which the engine refuses).
+    TVqeRefDesc RefDesc(const QList<int>& fieldNumbers);
 };
 
 class CLASSICDBBROWSER_EXPORT TDbStandard : public TDbVQE {

@@ -512,6 +512,10 @@ public:
     // The tick count of the last load (0: not loaded since it was reset).
     qint64 LoadTime() const { return loadTime_; }
     void SetLoadTime(qint64 time) { loadTime_ = time; }
+    // A disabled set takes no new objects (its owner's type does not
+    // support them); enabling gives back what its type allows.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
 
     DbExplIF::TECategory GetObjectCategory() const override;
     QString GetObjectClass() const override;
@@ -555,6 +559,7 @@ private:
 
     TEObjectRef* ref_;
     qint64 loadTime_ = 0;
+    bool enabled_ = true;
 };
 
 // An object of a definition-driven type.

@@ -90,12 +90,23 @@ struct VQE_EXPORT TVqeValCheckDesc {
     QString Default;
 };
 
+// A reference of a new table to another table of its database: its
+// fields (1-based numbers) hold the values of the other table's fields
+// (by name, as many).
+struct VQE_EXPORT TVqeRefDesc {
+    QString Name;
+    QString OtherTable;
+    QList<int> Fields;
+    QStringList OtherFields;
+};
+
 struct VQE_EXPORT TVqeTableDesc {
     QString Name;
     QString Type;
     QList<TVqeColumn> Columns;
     QList<TVqeIndexDesc> Indexes;
     QList<TVqeValCheckDesc> ValChecks;
+    QList<TVqeRefDesc> References;
 };
 
 struct VQE_EXPORT TVqeTableInfo {

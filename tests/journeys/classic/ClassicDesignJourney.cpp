@@ -1,0 +1,87 @@
+// The classic database explorer in the assembled product: the host loads
+// every package, and with every edit enabled a new table of a standard
+// database is designed in the explorer (columns, its primary index, a
+// validity check and a reference to another table of the folder) and
+// created as its file, which the sqlite3 client then reads.
+#include "JourneyHost.h"
+
+#include "classicdbbrowser/DbVqe.h"
+#include "classicdbbrowser/ExplDbNodes.h"
+#include "classicdbbrowser/RudCtrl.h"
+#include "kxtest/SqliteShell.h"
+#include "loom/Dialogs.h"
+#include "vqe/Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace journeys {
+namespace {
+
+TEST(Journey, ANewStandardTableIsDesignedInTheExplorerAndCreatedAsItsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("KPX_VQE_CONFIG", QFile::encodeName(dir.filePath(QStringLiteral("vqe.cfg"))));
+    QDir(dir.path()).mkpath(QStringLiteral("shop"));
+    kxtest::RunSqliteShell(dir.filePath(QStringLiteral("shop/country.DB")),
+                           "CREATE TABLE country (code CHAR(2) PRIMARY KEY, name CHAR(20));\n"
+                           "INSERT INTO country VALUES ('AA', 'Aland');\n");
+    kx::DialogScript::clear();
+    JourneyHost host;
+    for (const QString& e : host.errors())
+        EXPECT_FALSE(e.startsWith(QStringLiteral("classicdbbrowser:"))) << qPrintable(e);
+    Session().SetConfigMode(cfmSession);
+    Session().AddStandardAlias(QStringLiteral("Shop"), dir.filePath(QStringLiteral("shop")), QStringLiteral("PARADOX"));
+
+    auto* root = new RudCtrl::TRuDRoot;
+    root->SetEnableAllEdits(true);
+    auto* databases = new ExplDb::TDatabases(nullptr);
+    // The alias is explored by the class the package registered for its driver.
+    EXPECT_NE(dynamic_cast<DbVqe::TDbStandard*>(databases->Find(QStringLiteral("Shop"))), nullptr);
+    auto* tables = dynamic_cast<ExplDx::TEObjectSet*>(databases->Find(QStringLiteral("Shop/Tables")));
+    ASSERT_NE(tables, nullptr);
+    auto* visits = dynamic_cast<ExplDx::TEObjects*>(tables->New(QStringLiteral("visits")));
+    ASSERT_NE(visits, nullptr);
+    visits->EndModifying();
+    // As the user fills in the property grid.
+    const auto add = [](ExplDx::TEObjectSet* set, const QString& name,
+                        std::initializer_list<std::pair<const char*, Variant>> values) {
+        DbExplIF::TExploreObject* made = set->New(name);
+        for (const auto& [property, value] : values)
+            made->Properties()->ByName(QString::fromLatin1(property))->SetPropertyValue(value);
+        made->EndModifying();
+        return made;
+    };
+    ExplDx::TEObjectSet* columns = visits->GetOSet(QStringLiteral("Column"));
+    ASSERT_NE(columns, nullptr);
+    add(columns, QStringLiteral("no"), { { "TYPE", Variant(QStringLiteral("AUTOINC")) } });
+    DbExplIF::TExploreObject* country = add(columns, QStringLiteral("country"), { { "UNITS1", Variant(2) } });
+    const Variant field = country->NameValue(QStringLiteral("FIELDNUM"));
+    add(visits->GetOSet(QStringLiteral("Index")), QString(), { { "FIELDS", Variant(QStringLiteral("1")) } });
+    add(visits->GetOSet(QStringLiteral("Reference")), QStringLiteral("to_country"),
+        { { "OTHERTABLE", Variant(QStringLiteral("country")) }, { "FIELDS", Variant(field.toString()) },
+          { "OTHERFIELDS", Variant(QStringLiteral("code")) } });
+    add(visits->GetOSet(QStringLiteral("ValCheck")), QString(), { { "FIELDNUM", field }, { "DEFAULT", Variant(QStringLiteral("AA")) } });
+    EXPECT_TRUE(visits->Attributes().contains(DbExplIF::eaSave));
+    visits->Save();
+
+    // What the sqlite3 client finds in the new file.
+    const QString file = dir.filePath(QStringLiteral("shop/visits.DB"));
+    EXPECT_EQ(kxtest::RunSqliteShell(file, "SELECT name || ' ' || type || ' ' || pk FROM pragma_table_info('visits') ORDER BY cid;"),
+              QStringLiteral("no AUTOINC 1\ncountry CHAR(2) 0\n"));
+    EXPECT_EQ(kxtest::RunSqliteShell(file, "SELECT \"table\" || ' ' || \"to\" FROM pragma_foreign_key_list('visits');"),
+              QStringLiteral("country code\n"));
+    EXPECT_EQ(kxtest::RunSqliteShell(file, "INSERT INTO visits (no) VALUES (1); SELECT country FROM visits;"), QStringLiteral("AA\n"));
+    // The explorer lists the new table among the folder's.
+    tables->Refresh();
+    EXPECT_NE(tables->Children()->FindByName(QStringLiteral("visits")), nullptr);
+    databases->Release();
+    root->Release();
+}
+
+} // namespace
+} // namespace journeys
