@@ -257,11 +257,35 @@ bool THTMLDOMWalker::IsASPTag(const IPtr<IDOMNode>& Node)
 
 // ---- the plain writer ---------------------------------------------------------------
 
+qsizetype THTMLWriter::SourceExtent() const
+{
+    // The last node in document order ends the markup: down the last
+    // children from the walk's root.
+    qsizetype from = -1, to = -1;
+    for (IPtr<IDOMNode> n = Root(); n;) {
+        const TDOMNodeList* c = n->Get_Children();
+        if (!c || c->isEmpty()) break;
+        if (from < 0 && c->first()) from = c->first()->Get_OffsetStart();
+        n = c->last();
+        if (n) to = qMax<qsizetype>(to, n->Get_OffsetEnd());
+    }
+    return from >= 0 && to > from ? to - from : 0;
+}
+
+qsizetype THTMLWriter::OutputEstimate() const
+{
+    const qsizetype extent = SourceExtent();
+    return extent + extent / 8;
+}
+
 QByteArray THTMLWriter::GetOutput()
 {
     if (FInGetOutput) throw Exception(QStringLiteral("Recursive call to THTMLWriter.Output"));
     FInGetOutput = true;
     FOutput.clear();
+    // Room for about the whole output at once spares the copies of a
+    // growing buffer and the first touches of each larger one.
+    if (const qsizetype estimate = OutputEstimate(); estimate > 0) FOutput.reserve(estimate);
     try {
         WalkDOM();
     } catch (...) {

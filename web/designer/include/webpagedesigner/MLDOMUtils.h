@@ -124,6 +124,12 @@ public:
     virtual QByteArray GetOutput();
     // The whole output of one write, as text.
     QString GetOutputText();
+    // The length of the markup the walked nodes came from (their source
+    // offsets), 0 when they carry none.
+    qsizetype SourceExtent() const;
+    // The room the output is given before the walk (it grows beyond it
+    // when needed): about the source's length.
+    virtual qsizetype OutputEstimate() const;
 
     TTagCase TagCase() const { return FTagCase; }
     void SetTagCase(TTagCase Value) { FTagCase = Value; }
@@ -255,6 +261,8 @@ public:
 
     // Each output asks the schema afresh (once per element name).
     QByteArray GetOutput() override;
+    // Indentation makes formatted markup longer than its source.
+    qsizetype OutputEstimate() const override { return 2 * SourceExtent(); }
     void ClearSchemaAnswers() const
     {
         FSchemaAnswers.clear();
