@@ -65,7 +65,7 @@ bool TMLDOMWalker::WalkNode(const IPtr<IDOMNode>& Node)
             parent.next = std::numeric_limits<qsizetype>::max();
         }
     };
-    const auto start = [&](const IPtr<IDOMNode>& N) -> bool {
+    const auto start = [&](IPtr<IDOMNode> N) -> bool {
         FCurrentNode = N;
         bool stop = false;
         HandleNode(N, stop);
@@ -73,7 +73,7 @@ bool TMLDOMWalker::WalkNode(const IPtr<IDOMNode>& Node)
             AfterWalkNode(N);
             return false;
         }
-        stack.append(Frame{N});
+        stack.append(Frame{std::move(N)});
         return true;
     };
     if (!Node) return true;
@@ -82,8 +82,8 @@ bool TMLDOMWalker::WalkNode(const IPtr<IDOMNode>& Node)
         Frame& f = stack.last();
         const TDOMNodeList* list = f.phase == 0 ? f.node->Get_Attributes() : f.node->Get_Children();
         if (list && f.next < list->size()) {
-            const IPtr<IDOMNode> child = list->at(f.next++);
-            if (child && !start(child)) childDone(false);
+            IPtr<IDOMNode> child = list->at(f.next++);
+            if (child && !start(std::move(child))) childDone(false);
             continue;
         }
         if (f.phase == 0) {
@@ -370,8 +370,10 @@ QString THTMLWriter::GetAttributeString(const IPtr<IDOMNode>& Attr, bool)
     // An attribute without a value is written as its name alone.
     const QString value = FormatAttrValue(Attr);
     const QString name = FormatAttrName(Attr);
-    QString text;
-    text.reserve(2 + name.size() + value.size());
+    // Built in a buffer the writer keeps: once the text written last is
+    // gone, it is filled again without an allocation.
+    QString& text = FAttrText;
+    text.resize(0);
     text += u' ';
     text += name;
     if (value.isEmpty()) return text;
@@ -428,7 +430,8 @@ QString THTMLWriter::FormatAttrValue(const IPtr<IDOMNode>& Attr)
     const QByteArray bytes = Attr->Get_NodeValue();
     if (bytes.isEmpty()) return QString();
     const bool quote = FQuoteAttrValues && bytes[0] != '"' && bytes[0] != '\'';
-    QString v(bytes.size() + 2, Qt::Uninitialized);
+    QString& v = FAttrValue;
+    v.resize(bytes.size() + 2);
     QChar* out = v.data();
     if (quote) *out++ = u'"';
     QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);

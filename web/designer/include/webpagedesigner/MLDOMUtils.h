@@ -181,6 +181,9 @@ protected:
     TTagCase FAttrCase = tcLowerCase;
     TTagCase FTagCase = tcLowerCase;
     IPtr<IDOMNode> FLastWrittenNode;
+    // Kept between attributes: an attribute's text and value are built in
+    // them without an allocation once they have grown.
+    QString FAttrText, FAttrValue;
 };
 
 // ---- validators and the close-tag fix-up ----------------------------------------
