@@ -92,7 +92,23 @@ void TWSDLWriter::write(const QByteArray& bytes)
 
 void TWSDLWriter::WriteStr(const QString& text)
 {
-    if (!text.isEmpty()) write(text.toUtf8());
+    if (text.isEmpty()) return;
+    // ASCII text, nearly all of it, goes straight into the text in memory
+    // without a UTF-8 copy of its own; the rest as write takes it.
+    const qsizetype n = text.size();
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    if (!overflow_ && memory_.size() + n <= memoryLimit_
+        && std::all_of(in, in + n, [](char16_t c) { return c < 0x80; })) {
+        try {
+            const qsizetype before = memory_.size();
+            if (before + n > memory_.capacity()) memory_.reserve(std::max(before + n, 2 * memory_.capacity()));
+            memory_.resize(before + n);
+            std::transform(in, in + n, memory_.data() + before, [](char16_t c) { return char(c); });
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    write(text.toUtf8());
 }
 
 void TWSDLWriter::WriteLn(const QString& text)
@@ -137,12 +153,10 @@ void TWSDLWriter::Clear()
 void TWSDLWriter::WriteToFile(const QString& fileName)
 {
     QByteArray bytes = DataToUTF8String();
-    bool ascii = true;
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
+    // Read through a const view: the text is shared with the writer's own,
+    // and a non-const walk would copy all of it first.
+    const QByteArrayView view(bytes);
+    const bool ascii = std::none_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     if (!ascii) bytes.prepend("\xEF\xBB\xBF");
     QString error;
     if (!kx::writeFileAtomically(fileName, bytes, std::nullopt, &error)) throw EFCreateError(error);
