@@ -155,8 +155,12 @@ void TWSDLWriter::WriteToFile(const QString& fileName)
     QByteArray bytes = DataToUTF8String();
     // Read through a const view: the text is shared with the writer's own,
     // and a non-const walk would copy all of it first.
+    // The high bits of every byte gathered (a loop without an early exit,
+    // which the compiler widens).
     const QByteArrayView view(bytes);
-    const bool ascii = std::none_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    unsigned char high = 0;
+    for (const char c : view) high |= static_cast<unsigned char>(c);
+    const bool ascii = high < 0x80;
     if (!ascii) bytes.prepend("\xEF\xBB\xBF");
     QString error;
     if (!kx::writeFileAtomically(fileName, bytes, std::nullopt, &error)) throw EFCreateError(error);
