@@ -66,6 +66,10 @@ bool TWSDLWriter::GetVerboseMode() const { return Global_WSDLGenFlags.contains(W
 
 void TWSDLWriter::write(const QByteArray& bytes)
 {
+    // The high bits of every byte gathered (a loop without an early exit).
+    unsigned char high = 0;
+    for (const char c : QByteArrayView(bytes)) high |= static_cast<unsigned char>(c);
+    if (high >= 0x80) nonAscii_ = true;
     if (!overflow_) {
         try {
             const qsizetype needed = memory_.size() + bytes.size();
@@ -148,20 +152,15 @@ void TWSDLWriter::Clear()
 {
     overflow_.reset();
     memory_.clear();
+    nonAscii_ = false;
 }
 
 void TWSDLWriter::WriteToFile(const QString& fileName)
 {
     QByteArray bytes = DataToUTF8String();
-    // Read through a const view: the text is shared with the writer's own,
-    // and a non-const walk would copy all of it first.
-    // The high bits of every byte gathered (a loop without an early exit,
-    // which the compiler widens).
-    const QByteArrayView view(bytes);
-    unsigned char high = 0;
-    for (const char c : view) high |= static_cast<unsigned char>(c);
-    const bool ascii = high < 0x80;
-    if (!ascii) bytes.prepend("\xEF\xBB\xBF");
+    // Whether the text is all ASCII is known from its writing: reading it
+    // through again costs as much as a good part of writing it.
+    if (nonAscii_) bytes.prepend("\xEF\xBB\xBF");
     QString error;
     if (!kx::writeFileAtomically(fileName, bytes, std::nullopt, &error)) throw EFCreateError(error);
     if (!Global_WSDLGenFlags.contains(WSDLGenFlags::wfQuietMode))
