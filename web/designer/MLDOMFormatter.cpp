@@ -102,7 +102,7 @@ QString THTMLFormatter::IndentString(int Level) const
 void THTMLFormatter::FillIndent(QString& Into, int Level) const
 {
     const int n = Level - 1 + FDefaultLevel;
-    Into.clear();
+    Into.resize(0); // keeps its room, unlike clear()
     if (n <= 0) return;
     switch (FIndentType) {
     case itSpace: Into.fill(u' ', qsizetype(n) * qMax(0, FIndentSize)); break;
@@ -173,7 +173,7 @@ void wrapInto(QStringView Text, QStringView BreakChars, int Margin, int StartCol
 {
     Col = 0;
     Lines = 1;
-    Out.clear();
+    Out.resize(0); // keeps its room, unlike clear()
     if (Text.isEmpty()) return;
     if (Margin > 0 && Indent.size() >= Margin) Indent = QStringView();
     QString& s = Normal;
@@ -211,7 +211,7 @@ void wrapInto(QStringView Text, QStringView BreakChars, int Margin, int StartCol
         // formatted again starts its line alike.
         if (s[0] == u' ') s.remove(0, 1);
     }
-    Break.clear();
+    Break.resize(0);
     if (BreakWithIndent) Break += u"\r\n";
     Break += Indent;
     qsizetype lineStart = 0, lastBreak = -1;
