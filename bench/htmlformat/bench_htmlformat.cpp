@@ -7,6 +7,9 @@
 // (within 2 times libxml2).
 //
 //     bench_htmlformat [python-doc-folder] [rounds]
+//
+// With KX_BENCH_DUMP set to a folder, the last round's outputs are written
+// there (writer.html, formatter.html) to compare builds byte for byte.
 #include "webpagedesigner/MLDOMBuilder.h"
 #include "webpagedesigner/MLDOMUtils.h"
 
@@ -15,6 +18,7 @@
 #include "BenchPages.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <libxml/HTMLparser.h>
@@ -46,14 +50,26 @@ int main(int argc, char** argv)
     builder.BuildDOM(&source, QStringLiteral("page.html"));
 
     qsizetype written = 0, formatted = 0;
+    QByteArray writerOut, formatterOut;
     const Figure writer = kx::bench::time(rounds, [&] {
         THTMLWriter w(&builder.DOM());
-        written = w.GetOutput().size();
+        writerOut = w.GetOutput();
+        written = writerOut.size();
     });
     const Figure formatter = kx::bench::time(rounds, [&] {
         THTMLFormatter f(&builder.DOM());
-        formatted = f.GetOutput().size();
+        formatterOut = f.GetOutput();
+        formatted = formatterOut.size();
     });
+    if (const QByteArray dump = qgetenv("KX_BENCH_DUMP"); !dump.isEmpty()) {
+        const auto save = [&](const char* Name, const QByteArray& Bytes) {
+            QFile f(QString::fromLocal8Bit(dump) + u'/' + QLatin1StringView(Name));
+            if (!f.open(QIODevice::WriteOnly) || f.write(Bytes) != Bytes.size())
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+        };
+        save("writer.html", writerOut);
+        save("formatter.html", formatterOut);
+    }
 
     htmlDocPtr doc = htmlReadMemory(page.constData(), int(page.size()), "page.html", "UTF-8",
                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);

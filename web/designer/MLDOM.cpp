@@ -158,6 +158,7 @@ public:
         return FindAttribute(Name, unused);
     }
     QString Name() override { return FName; }
+    const QString& NameRef() override { return FName; }
     void Set_Name(const QString& Value) override { FName = Value; }
     IPtr<IDOMNode> ParentNode() override { return FParent; }
     IDOMNode* ParentPtr() override { return FParent.get(); }

@@ -5,10 +5,12 @@
 
 namespace {
 
-bool named(const IPtr<IDOMNode>& Node, QStringView Name)
+bool named(IDOMNode* Node, QStringView Name)
 {
-    return Node && Node->Name().compare(Name, Qt::CaseInsensitive) == 0;
+    return Node && Node->NameRef().compare(Name, Qt::CaseInsensitive) == 0;
 }
+
+bool named(const IPtr<IDOMNode>& Node, QStringView Name) { return named(Node.get(), Name); }
 
 const QStringList& blockKinds()
 {
@@ -34,6 +36,7 @@ bool hasEntity(const IPtr<IOTAMLTag>& Tag, const QStringList& Names)
 THTMLFormatter::THTMLFormatter(TMLDOM* ADOM)
     : THTMLWriter(ADOM), FTDHash(Hash(QStringLiteral("td"))), FLIHash(Hash(QStringLiteral("li")))
 {
+    FSchemaHeads.fill(-1);
 }
 
 QByteArray THTMLFormatter::GetOutput()
@@ -42,41 +45,50 @@ QByteArray THTMLFormatter::GetOutput()
     return THTMLWriter::GetOutput();
 }
 
-const THTMLFormatter::SchemaAnswer& THTMLFormatter::schemaAnswer(const IPtr<IDOMNode>& Node) const
+const THTMLFormatter::SchemaAnswer& THTMLFormatter::schemaAnswer(IDOMNode* Node) const
 {
     static const SchemaAnswer none;
+    if (!Node) return none;
     TMLSymbolManager* m = FDOM ? FDOM->MLSymbolManager() : nullptr;
-    if (!m || !Node) return none;
     // The answers hold for one symbol manager: another one starts afresh.
     if (std::exchange(FSchemaAnswersFrom, m) != m) ClearSchemaAnswers();
-    if (FAnswer && FAnsweredNode == Node) return *FAnswer;
-    const QString name = Node->Name();
+    const QString& name = Node->NameRef();
     if (name.isEmpty()) return none;
-    auto it = FSchemaAnswers.constFind(name);
-    if (it == FSchemaAnswers.constEnd()) {
-        SchemaAnswer a;
+    // Element names are few and kept; any other node (a comment, a text:
+    // its name is its content) is answered afresh.
+    const TTagType type = Node->Get_TagType();
+    const bool keep = type == ttOpen || type == ttClose || type == ttSingleLine;
+    // The node's hash picks the chain; the name itself decides.
+    int& head = FSchemaHeads[std::size_t(Node->Get_Hash()) & 0xFF];
+    if (keep)
+        for (int i = head; i >= 0; i = FSchemaAnswers[std::size_t(i)].Next)
+            if (FSchemaAnswers[std::size_t(i)].Name == name) return FSchemaAnswers[std::size_t(i)].Answer;
+    SchemaEntry scratch;
+    SchemaEntry& e = keep ? scratch : FOtherAnswer;
+    e = SchemaEntry();
+    SchemaAnswer& a = e.Answer;
+    if (m) {
         a.Tag = m->GetTagFromHashList(name);
         a.BlockOrFlow = hasEntity(a.Tag, blockKinds());
         a.InlineOrPhrase = hasEntity(a.Tag, inlineKinds());
-        it = FSchemaAnswers.insert(name, a);
     }
-    // The hash's entries stay where they are until the next insertion,
-    // which always comes through here and replaces the remembered one.
-    FAnsweredNode = Node;
-    FAnswer = &*it;
-    return *it;
+    a.Inline = IsContentModelInline(Node);
+    a.Flow = IsContentModelFlow(Node);
+    a.Preformatted = IsPreformattedTag(Node);
+    a.ScriptOrStyle = named(Node, u"script") || named(Node, u"style");
+    a.TD = named(Node, u"td");
+    a.Prefixed = name.contains(u':');
+    if (!keep) return a;
+    e.Name = name;
+    e.Next = head;
+    head = int(FSchemaAnswers.size());
+    FSchemaAnswers.push_back(std::move(e));
+    return FSchemaAnswers.back().Answer;
 }
 
 IPtr<IOTAMLTag> THTMLFormatter::schemaTag(const IPtr<IDOMNode>& Node) const { return schemaAnswer(Node).Tag; }
 
-int THTMLFormatter::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop)
-{
-    FAnswer = nullptr;
-    FTag = schemaTag(Node);
-    const int n = THTMLWriter::HandleNode(Node, Stop);
-    FPrevTag = FTag;
-    return n;
-}
+int THTMLFormatter::HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) { return THTMLWriter::HandleNode(Node, Stop); }
 
 // ---- indentation and lines ------------------------------------------------------------
 
@@ -90,7 +102,7 @@ QString THTMLFormatter::IndentString(int Level) const
 void THTMLFormatter::FillIndent(QString& Into, int Level) const
 {
     const int n = Level - 1 + FDefaultLevel;
-    Into.clear();
+    Into.resize(0); // keeps its room, unlike clear()
     if (n <= 0) return;
     switch (FIndentType) {
     case itSpace: Into.fill(u' ', qsizetype(n) * qMax(0, FIndentSize)); break;
@@ -136,7 +148,7 @@ bool THTMLFormatter::RequiresBreak(const IPtr<IDOMNode>& Node, const QStringList
     if (!Node) return false;
     const SchemaAnswer& answer = schemaAnswer(Node);
     const IPtr<IOTAMLTag>& tag = answer.Tag;
-    if (tag && !IsASPChild(Node) && (tag->GetEntityCount() > 0 || !Node->Name().contains(u':')))
+    if (tag && !IsASPChild(Node) && (tag->GetEntityCount() > 0 || !answer.Prefixed))
         return &Names == &blockKinds() ? answer.BlockOrFlow : hasEntity(tag, Names);
     if (const TDOMNodeList* c = Node->Get_Children())
         for (const IPtr<IDOMNode>& child : *c)
@@ -146,7 +158,7 @@ bool THTMLFormatter::RequiresBreak(const IPtr<IDOMNode>& Node, const QStringList
 
 int THTMLFormatter::CalcCurrentCol(const IPtr<IDOMNode>& Node, int Written)
 {
-    const QString text = Node->Name();
+    const QString& text = Node->NameRef();
     const qsizetype at = qMax(text.lastIndexOf(u'\r'), text.lastIndexOf(u'\n'));
     return at >= 0 ? int(text.size() - at - 1) : Written;
 }
@@ -161,29 +173,36 @@ void wrapInto(QStringView Text, QStringView BreakChars, int Margin, int StartCol
 {
     Col = 0;
     Lines = 1;
-    Out.clear();
+    Out.resize(0); // keeps its room, unlike clear()
     if (Text.isEmpty()) return;
     if (Margin > 0 && Indent.size() >= Margin) Indent = QStringView();
     QString& s = Normal;
-    s.clear();
-    s.reserve(Text.size());
+    s.resize(Text.size());
+    QChar* const first = s.data();
+    QChar* to = first;
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const QChar c = Text[i];
         // A line feed of its own (a file with LF line ends) separates words
         // as a carriage return does; after one it is dropped.
         if (c == u'\t' || c == u'\r' || c == u' ' || (c == u'\n' && (i == 0 || Text[i - 1] != u'\r'))) {
-            if (s.isEmpty() || s.back() != u' ') s += u' ';
+            if (to == first || to[-1] != u' ') *to++ = u' ';
         } else if (c != u'\n') {
-            s += c;
+            *to++ = c;
         }
     }
+    s.truncate(to - first);
     if (s.isEmpty()) return;
+    const auto isBreak = [BreakChars](QChar c) {
+        for (const QChar b : BreakChars)
+            if (b == c) return true;
+        return false;
+    };
     // A margin of 0: no wrapping at all.
     const bool wrap = Margin > 0;
     if (wrap) Margin -= int(Indent.size());
     Out.reserve(s.size() + s.size() / 8);
     if (IndentFirst) Out += Indent;
-    if (wrap && Margin - StartCol <= 0 && BreakChars.contains(s[0])) {
+    if (wrap && Margin - StartCol <= 0 && isBreak(s[0])) {
         Out += u"\r\n";
         Out += Indent;
         ++Lines;
@@ -192,12 +211,12 @@ void wrapInto(QStringView Text, QStringView BreakChars, int Margin, int StartCol
         // formatted again starts its line alike.
         if (s[0] == u' ') s.remove(0, 1);
     }
-    Break.clear();
+    Break.resize(0);
     if (BreakWithIndent) Break += u"\r\n";
     Break += Indent;
     qsizetype lineStart = 0, lastBreak = -1;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        if (BreakChars.contains(s[i])) {
+        if (isBreak(s[i])) {
             if (wrap) lastBreak = i;
             continue;
         }
@@ -236,12 +255,12 @@ int THTMLFormatter::WriteOpenTag(const IPtr<IDOMNode>& Node)
     if (Node->Get_NodeType() == ntXML) return THTMLWriter::WriteOpenTag(Node);
     const int level = Node->Get_Level();
     FCurrentLevel = level;
-    const bool breaks = RequiresBreak(Node, blockKinds()) || named(Node, u"script") || named(Node, u"style");
+    const bool breaks = RequiresBreak(Node, blockKinds()) || schemaAnswer(Node).ScriptOrStyle;
     bool newLine = breaks || level == FPreviousLevel;
     if (!newLine && level > FPreviousLevel) {
         IPtr<IDOMNode> ref = TMLDOM::PreviousSibling(Node);
         if (!ref) ref = Node->ParentNode();
-        if (ref && !schemaAnswer(ref).InlineOrPhrase && ref->Get_TagType() != ttText && !schemaAnswer(Node).InlineOrPhrase)
+        if (ref && ref->Get_TagType() != ttText && !schemaAnswer(ref).InlineOrPhrase && !schemaAnswer(Node).InlineOrPhrase)
             newLine = true;
     }
     int n = 0;
@@ -262,23 +281,27 @@ int THTMLFormatter::WriteCloseTag(const IPtr<IDOMNode>& Node)
     const IPtr<IDOMNode> opening = Node->Get_OpeningNode();
     if (IsSingleLineNode(opening)) return 0;
     const int level = Node->Get_Level();
+    const SchemaAnswer& answer = schemaAnswer(Node);
+    // IsASPTextOnlyTag, the cheap half first.
+    const auto aspTextOnly = [&] {
+        return (answer.Prefixed || IsASPChild(Node)) && ContainsTextOnly(Node->Get_TagType() == ttClose ? opening : Node);
+    };
     bool candidate;
-    if (FWrapClosingTag && !IsContentModelInline(Node) && !IsASPTextOnlyTag(Node) && !IsPreformattedTag(Node)
-        && !ContainsTextOnly(opening))
+    if (FWrapClosingTag && !answer.Inline && !answer.Preformatted && !ContainsTextOnly(opening) && !aspTextOnly())
         candidate = true;
     else
-        candidate = level < FCurrentLevel || !opening || (IsContentModelFlow(Node) && !ContainsTextOnly(opening));
+        candidate = level < FCurrentLevel || !opening || (answer.Flow && !ContainsTextOnly(opening));
     int n = 0;
     bool onLine = true;
     // Nothing goes before the close tag of preformatted content (pre,
     // textarea, script, style): a line break or indent there would become
     // part of the content, and grow with every formatting.
-    const bool preformatted = IsPreformattedTag(Node);
+    const bool preformatted = answer.Preformatted;
     if (preformatted) candidate = false;
     // A td close tag stays on its line (the name decides, not the hash alone).
-    if (candidate && !(Node->Get_Hash() == FTDHash && named(Node, u"td"))) {
+    if (candidate && !(Node->Get_Hash() == FTDHash && answer.TD)) {
         const bool follows = FLastWrittenNode && FLastWrittenNode->Get_TagType() == ttText
-                             && (IsASPChild(Node) || Node->Name().contains(u':'));
+                             && (IsASPChild(Node) || answer.Prefixed);
         if (!follows) {
             n += WriteLineBreak();
             n += WriteIndent(level);
@@ -296,15 +319,15 @@ int THTMLFormatter::WriteCloseTag(const IPtr<IDOMNode>& Node)
 
 int THTMLFormatter::WriteTextTag(const IPtr<IDOMNode>& Node)
 {
-    const IPtr<IDOMNode> parent = Node->ParentNode();
-    if (IsASPChild(Node) || IsPreformattedTag(parent)) {
-        const int written = Write(Node->Name());
+    IDOMNode* const parent = Node->ParentPtr();
+    if (IsASPChild(Node) || schemaAnswer(parent).Preformatted) {
+        const int written = Write(Node->NameRef());
         FCurrentCol = CalcCurrentCol(Node, written);
         return written;
     }
     int col = 0, lines = 1;
     FillIndent(FWrapIndent, parent ? parent->Get_Level() : 0);
-    wrapInto(Node->Name(), u"\t -", FWrapCol, FCurrentCol, FWrapIndent, false, true, col, lines, FWrapNormal, FWrapBreak,
+    wrapInto(Node->NameRef(), u"\t -", FWrapCol, FCurrentCol, FWrapIndent, false, true, col, lines, FWrapNormal, FWrapBreak,
              FWrapOut);
     const QString& text = FWrapOut;
     const int written = Write(text);
@@ -356,7 +379,7 @@ int THTMLFormatter::WriteAttributes(const IPtr<IDOMNode>& Node, bool NoWrap)
 
 int THTMLFormatter::WriteAttribute(const IPtr<IDOMNode>& Attr, bool NoWrap)
 {
-    if (IsProprietaryAttr(Attr->Name()) && !FWriteProprietaryAttrs) return 0;
+    if (IsProprietaryAttr(Attr->NameRef()) && !FWriteProprietaryAttrs) return 0;
     return Write(GetAttributeString(Attr, NoWrap));
 }
 
@@ -385,14 +408,14 @@ QString THTMLFormatter::GetAttributeString(const IPtr<IDOMNode>& Attr, bool NoWr
 
 QString THTMLFormatter::FormatTagName(const IPtr<IDOMNode>& Node)
 {
-    if (Node->Get_TagType() == ttDirective || Node->Name().startsWith(u'#')) return Node->Name();
+    if (Node->Get_TagType() == ttDirective || Node->NameRef().startsWith(u'#')) return Node->Name();
     return THTMLWriter::FormatTagName(Node);
 }
 
 QString THTMLFormatter::FormatAttrName(const IPtr<IDOMNode>& Attr)
 {
     IDOMNode* const element = Attr->ParentPtr();
-    if (element && (element->Get_TagType() == ttDirective || element->Name().startsWith(u'#'))) return Attr->Name();
+    if (element && (element->Get_TagType() == ttDirective || element->NameRef().startsWith(u'#'))) return Attr->Name();
     return THTMLWriter::FormatAttrName(Attr);
 }
 

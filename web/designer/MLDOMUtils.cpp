@@ -13,7 +13,7 @@ namespace {
 
 bool isNamed(const IPtr<IDOMNode>& Node, QStringView Name)
 {
-    return Node && Node->Name().compare(Name, Qt::CaseInsensitive) == 0;
+    return Node && Node->NameRef().compare(Name, Qt::CaseInsensitive) == 0;
 }
 
 QStringList sortedList(std::initializer_list<const char*> Names)
@@ -65,7 +65,7 @@ bool TMLDOMWalker::WalkNode(const IPtr<IDOMNode>& Node)
             parent.next = std::numeric_limits<qsizetype>::max();
         }
     };
-    const auto start = [&](const IPtr<IDOMNode>& N) -> bool {
+    const auto start = [&](IPtr<IDOMNode> N) -> bool {
         FCurrentNode = N;
         bool stop = false;
         HandleNode(N, stop);
@@ -73,7 +73,7 @@ bool TMLDOMWalker::WalkNode(const IPtr<IDOMNode>& Node)
             AfterWalkNode(N);
             return false;
         }
-        stack.append(Frame{N});
+        stack.append(Frame{std::move(N)});
         return true;
     };
     if (!Node) return true;
@@ -82,8 +82,8 @@ bool TMLDOMWalker::WalkNode(const IPtr<IDOMNode>& Node)
         Frame& f = stack.last();
         const TDOMNodeList* list = f.phase == 0 ? f.node->Get_Attributes() : f.node->Get_Children();
         if (list && f.next < list->size()) {
-            const IPtr<IDOMNode> child = list->at(f.next++);
-            if (child && !start(child)) childDone(false);
+            IPtr<IDOMNode> child = list->at(f.next++);
+            if (child && !start(std::move(child))) childDone(false);
             continue;
         }
         if (f.phase == 0) {
@@ -219,7 +219,8 @@ bool THTMLDOMWalker::IsASPTextOnlyTag(const IPtr<IDOMNode>& Node)
 
 bool THTMLDOMWalker::IsMSHTMLMetaTag(const IPtr<IDOMNode>& Node)
 {
-    if (!Node || Node->Get_TagType() != ttOpen || Node->Get_Hash() != Hash(QStringLiteral("meta")) || !isNamed(Node, u"meta"))
+    static const int metaHash = Hash(u"meta");
+    if (!Node || Node->Get_TagType() != ttOpen || Node->Get_Hash() != metaHash || !isNamed(Node, u"meta"))
         return false;
     bool hasContent = false, hasName = false;
     const QByteArray content = attrValue(Node, QStringLiteral("content"), hasContent);
@@ -233,7 +234,7 @@ namespace {
 bool inSortedList(const QStringList& List, const IPtr<IDOMNode>& Node)
 {
     if (!Node) return false;
-    const QString name = Node->Name();
+    const QString& name = Node->NameRef();
     const auto less = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
     return std::binary_search(List.begin(), List.end(), name, less);
 }
@@ -256,11 +257,35 @@ bool THTMLDOMWalker::IsASPTag(const IPtr<IDOMNode>& Node)
 
 // ---- the plain writer ---------------------------------------------------------------
 
+qsizetype THTMLWriter::SourceExtent() const
+{
+    // The last node in document order ends the markup: down the last
+    // children from the walk's root.
+    qsizetype from = -1, to = -1;
+    for (IPtr<IDOMNode> n = Root(); n;) {
+        const TDOMNodeList* c = n->Get_Children();
+        if (!c || c->isEmpty()) break;
+        if (from < 0 && c->first()) from = c->first()->Get_OffsetStart();
+        n = c->last();
+        if (n) to = qMax<qsizetype>(to, n->Get_OffsetEnd());
+    }
+    return from >= 0 && to > from ? to - from : 0;
+}
+
+qsizetype THTMLWriter::OutputEstimate() const
+{
+    const qsizetype extent = SourceExtent();
+    return extent + extent / 8;
+}
+
 QByteArray THTMLWriter::GetOutput()
 {
     if (FInGetOutput) throw Exception(QStringLiteral("Recursive call to THTMLWriter.Output"));
     FInGetOutput = true;
     FOutput.clear();
+    // Room for about the whole output at once spares the copies of a
+    // growing buffer and the first touches of each larger one.
+    if (const qsizetype estimate = OutputEstimate(); estimate > 0) FOutput.reserve(estimate);
     try {
         WalkDOM();
     } catch (...) {
@@ -283,9 +308,18 @@ int THTMLWriter::Write(QStringView S)
     const qsizetype needed = before + S.size() * 3;
     if (needed > FOutput.capacity()) FOutput.reserve(qMax(needed, FOutput.capacity() * 2));
     FOutput.resize(needed);
-    QStringEncoder encode(QStringEncoder::Utf8);
-    char* end = encode.appendToBuffer(FOutput.data() + before, S);
-    FOutput.truncate(end - FOutput.constData());
+    // Markup is mostly ASCII: copied as it is until the first other
+    // character, the rest through the encoder.
+    char* out = FOutput.data() + before;
+    const char16_t* in = S.utf16();
+    const qsizetype size = S.size();
+    qsizetype i = 0;
+    while (i < size && in[i] < 0x80) *out++ = char(in[i++]);
+    if (i < size) {
+        QStringEncoder encode(QStringEncoder::Utf8);
+        out = encode.appendToBuffer(out, S.sliced(i));
+    }
+    FOutput.truncate(out - FOutput.constData());
     return int(FOutput.size() - before);
 }
 
@@ -296,7 +330,7 @@ bool THTMLWriter::IsProprietaryAttr(const QString& Name)
 
 bool THTMLWriter::IsSingleLineNode(const IPtr<IDOMNode>& Node)
 {
-    return Node && Node->FindAttribute(QStringLiteral("kest_singleline")) >= 0 && Node->ChildCount() == 0;
+    return Node && Node->ChildCount() == 0 && Node->FindAttribute(QStringLiteral("kest_singleline")) >= 0;
 }
 
 QString THTMLWriter::applyCase(const QString& S, TTagCase Case)
@@ -335,8 +369,17 @@ QString THTMLWriter::GetAttributeString(const IPtr<IDOMNode>& Attr, bool)
 {
     // An attribute without a value is written as its name alone.
     const QString value = FormatAttrValue(Attr);
-    if (value.isEmpty()) return u' ' + FormatAttrName(Attr);
-    return u' ' + FormatAttrName(Attr) + u'=' + value;
+    const QString name = FormatAttrName(Attr);
+    // Built in a buffer the writer keeps: once the text written last is
+    // gone, it is filled again without an allocation.
+    QString& text = FAttrText;
+    text.resize(0);
+    text += u' ';
+    text += name;
+    if (value.isEmpty()) return text;
+    text += u'=';
+    text += value;
+    return text;
 }
 
 int THTMLWriter::WriteAttribute(const IPtr<IDOMNode>& Attr, bool NoWrap) { return Write(GetAttributeString(Attr, NoWrap)); }
@@ -365,9 +408,9 @@ int THTMLWriter::WriteEntity(const IPtr<IDOMNode>& Node) { return Write(Node->Na
 
 QString THTMLWriter::FormatTagName(const IPtr<IDOMNode>& Node)
 {
-    const QString name = Node->Name();
+    const QString& name = Node->NameRef();
     IDOMNode* const parent = FCurrentNode ? FCurrentNode->ParentPtr() : nullptr;
-    if (name.contains(u':') || (parent && parent->Name().contains(u':'))) return name;
+    if (name.contains(u':') || (parent && parent->NameRef().contains(u':'))) return name;
     return applyCase(name, FTagCase);
 }
 
@@ -376,15 +419,25 @@ QString THTMLWriter::FormatAttrName(const IPtr<IDOMNode>& Attr)
     IDOMNode* const element = Attr->ParentPtr();
     IDOMNode* const outer = element ? element->ParentPtr() : nullptr;
     if (Attr->Get_SchemaAttr()
-        && ((element && element->Name().contains(u':')) || (outer && outer->Name().contains(u':'))))
+        && ((element && element->NameRef().contains(u':')) || (outer && outer->NameRef().contains(u':'))))
         return Attr->Name();
-    return applyCase(Attr->Name(), FAttrCase);
+    return applyCase(Attr->NameRef(), FAttrCase);
 }
 
 QString THTMLWriter::FormatAttrValue(const IPtr<IDOMNode>& Attr)
 {
-    const QString v = QString::fromUtf8(Attr->Get_NodeValue());
-    if (FQuoteAttrValues && !v.isEmpty() && v[0] != u'"' && v[0] != u'\'') return u'"' + v + u'"';
+    // Decoded once into a text with room for the quotes.
+    const QByteArray bytes = Attr->Get_NodeValue();
+    if (bytes.isEmpty()) return QString();
+    const bool quote = FQuoteAttrValues && bytes[0] != '"' && bytes[0] != '\'';
+    QString& v = FAttrValue;
+    v.resize(bytes.size() + 2);
+    QChar* out = v.data();
+    if (quote) *out++ = u'"';
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    out = decode.appendToBuffer(out, bytes);
+    if (quote) *out++ = u'"';
+    v.truncate(out - v.constData());
     return v;
 }
 

@@ -48,7 +48,7 @@ using kx::markup::windowCount;
 // ---- THTMLTag -------------------------------------------------------------------
 
 THTMLTag::THTMLTag(const QString& Name, int ID, TMLSymbolManager* SymbolManager)
-    : FName(Name), FSymbolManager(SymbolManager), FID(ID)
+    : FName(Name), FLowerName(Name.toLower()), FUpperName(Name.toUpper()), FSymbolManager(SymbolManager), FID(ID)
 {
 }
 
@@ -74,7 +74,17 @@ int THTMLTag::GetAttributeCount()
     return windowCount(FStartIndex, FEndIndex, FAttrList.size());
 }
 
-QString THTMLTag::GetName() { return FSymbolManager ? FSymbolManager->CaseTag(FName) : FName; }
+QString THTMLTag::GetName()
+{
+    // The manager's CaseTag, with both cased forms made once.
+    if (!FSymbolManager) return FName;
+    switch (FSymbolManager->NameCase()) {
+    case tcLowerCase: return FLowerName;
+    case tcUpperCase: return FUpperName;
+    case tcNormal: break;
+    }
+    return FName;
+}
 
 QString THTMLTag::GetEntityName(int Index)
 {

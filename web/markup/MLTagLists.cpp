@@ -120,11 +120,15 @@ void TAsciiCharList::SetFilter(const QString& Value)
 
 // ---- TMLSymbolManager -----------------------------------------------------------
 
-QString TMLSymbolManager::CaseTag(const QString& S) const
+TTagCase TMLSymbolManager::NameCase() const
 {
     // The names of an XML schema are case-sensitive: they keep their case.
-    if (FKibitzMode == kmXML) return S;
-    switch (FTagCase) {
+    return FKibitzMode == kmXML ? tcNormal : FTagCase;
+}
+
+QString TMLSymbolManager::CaseTag(const QString& S) const
+{
+    switch (NameCase()) {
     case tcLowerCase: return S.toLower();
     case tcUpperCase: return S.toUpper();
     case tcNormal: break;

@@ -66,6 +66,10 @@ bool TWSDLWriter::GetVerboseMode() const { return Global_WSDLGenFlags.contains(W
 
 void TWSDLWriter::write(const QByteArray& bytes)
 {
+    // The high bits of every byte gathered (a loop without an early exit).
+    unsigned char high = 0;
+    for (const char c : QByteArrayView(bytes)) high |= static_cast<unsigned char>(c);
+    if (high >= 0x80) nonAscii_ = true;
     if (!overflow_) {
         try {
             const qsizetype needed = memory_.size() + bytes.size();
@@ -92,7 +96,23 @@ void TWSDLWriter::write(const QByteArray& bytes)
 
 void TWSDLWriter::WriteStr(const QString& text)
 {
-    if (!text.isEmpty()) write(text.toUtf8());
+    if (text.isEmpty()) return;
+    // ASCII text, nearly all of it, goes straight into the text in memory
+    // without a UTF-8 copy of its own; the rest as write takes it.
+    const qsizetype n = text.size();
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    if (!overflow_ && memory_.size() + n <= memoryLimit_
+        && std::all_of(in, in + n, [](char16_t c) { return c < 0x80; })) {
+        try {
+            const qsizetype before = memory_.size();
+            if (before + n > memory_.capacity()) memory_.reserve(std::max(before + n, 2 * memory_.capacity()));
+            memory_.resize(before + n);
+            std::transform(in, in + n, memory_.data() + before, [](char16_t c) { return char(c); });
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    write(text.toUtf8());
 }
 
 void TWSDLWriter::WriteLn(const QString& text)
@@ -132,18 +152,15 @@ void TWSDLWriter::Clear()
 {
     overflow_.reset();
     memory_.clear();
+    nonAscii_ = false;
 }
 
 void TWSDLWriter::WriteToFile(const QString& fileName)
 {
     QByteArray bytes = DataToUTF8String();
-    bool ascii = true;
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (!ascii) bytes.prepend("\xEF\xBB\xBF");
+    // Whether the text is all ASCII is known from its writing: reading it
+    // through again costs as much as a good part of writing it.
+    if (nonAscii_) bytes.prepend("\xEF\xBB\xBF");
     QString error;
     if (!kx::writeFileAtomically(fileName, bytes, std::nullopt, &error)) throw EFCreateError(error);
     if (!Global_WSDLGenFlags.contains(WSDLGenFlags::wfQuietMode))

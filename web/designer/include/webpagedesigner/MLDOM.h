@@ -63,6 +63,9 @@ struct IDOMNode : IOTAStructureNode {
     virtual int FindAttribute(const QString& Name, IPtr<IDOMNode>& Node) = 0;
     virtual int FindAttribute(const QString& Name) = 0;
     virtual QString Name() = 0;
+    // The name itself, without a copy: for questions asked while the node
+    // is held and its name is not set.
+    virtual const QString& NameRef() = 0;
     virtual void Set_Name(const QString& Value) = 0;
     virtual IPtr<IDOMNode> ParentNode() = 0;
     // The same without a reference of its own: for questions asked while

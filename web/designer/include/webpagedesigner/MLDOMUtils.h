@@ -20,7 +20,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 
@@ -122,6 +124,12 @@ public:
     virtual QByteArray GetOutput();
     // The whole output of one write, as text.
     QString GetOutputText();
+    // The length of the markup the walked nodes came from (their source
+    // offsets), 0 when they carry none.
+    qsizetype SourceExtent() const;
+    // The room the output is given before the walk (it grows beyond it
+    // when needed): about the source's length.
+    virtual qsizetype OutputEstimate() const;
 
     TTagCase TagCase() const { return FTagCase; }
     void SetTagCase(TTagCase Value) { FTagCase = Value; }
@@ -173,6 +181,9 @@ protected:
     TTagCase FAttrCase = tcLowerCase;
     TTagCase FTagCase = tcLowerCase;
     IPtr<IDOMNode> FLastWrittenNode;
+    // Kept between attributes: an attribute's text and value are built in
+    // them without an allocation once they have grown.
+    QString FAttrText, FAttrValue;
 };
 
 // ---- validators and the close-tag fix-up ----------------------------------------
@@ -253,11 +264,12 @@ public:
 
     // Each output asks the schema afresh (once per element name).
     QByteArray GetOutput() override;
+    // Indentation makes formatted markup longer than its source.
+    qsizetype OutputEstimate() const override { return 2 * SourceExtent(); }
     void ClearSchemaAnswers() const
     {
         FSchemaAnswers.clear();
-        FAnsweredNode = nullptr;
-        FAnswer = nullptr;
+        FSchemaHeads.fill(-1);
     }
     int HandleNode(const IPtr<IDOMNode>& Node, bool& Stop) override;
     int WriteOpenTag(const IPtr<IDOMNode>& Node) override;
@@ -314,25 +326,39 @@ public:
 protected:
     IPtr<IOTAMLTag> schemaTag(const IPtr<IDOMNode>& Node) const;
 
-    // The schema's answers for one element name, looked up once per name.
+    // What the formatter asks about an element name, found once per name:
+    // the schema's answers and the questions the name alone answers.
     struct SchemaAnswer {
         IPtr<IOTAMLTag> Tag;
         bool BlockOrFlow = false;
         bool InlineOrPhrase = false;
+        bool Inline = false;        // IsContentModelInline
+        bool Flow = false;          // IsContentModelFlow
+        bool Preformatted = false;  // IsPreformattedTag
+        bool ScriptOrStyle = false;
+        bool TD = false;
+        bool Prefixed = false;      // holds a ':'
     };
-    const SchemaAnswer& schemaAnswer(const IPtr<IDOMNode>& Node) const;
+    const SchemaAnswer& schemaAnswer(IDOMNode* Node) const;
+    const SchemaAnswer& schemaAnswer(const IPtr<IDOMNode>& Node) const { return schemaAnswer(Node.get()); }
 
-    mutable QHash<QString, SchemaAnswer> FSchemaAnswers;
+    // The answers by name, chained by the node's name hash (the entries
+    // stay where they are while others are added).
+    struct SchemaEntry {
+        QString Name;
+        SchemaAnswer Answer;
+        int Next = -1;
+    };
+    mutable std::deque<SchemaEntry> FSchemaAnswers;
+    // The answer for a node that is not an element, good until the next
+    // question.
+    mutable SchemaEntry FOtherAnswer;
+    mutable std::array<int, 256> FSchemaHeads;
     mutable const void* FSchemaAnswersFrom = nullptr;
-    // The last node asked about while one node is handled: it is asked
-    // about several times.
-    mutable IPtr<IDOMNode> FAnsweredNode;
-    mutable const SchemaAnswer* FAnswer = nullptr;
     int FCurrentCol = 0;
     int FCurrentLevel = 0;
     int FPreviousLevel = 0;
     QString FIndentStr;
-    IPtr<IOTAMLTag> FPrevTag, FTag;
     int FWrapCol = 80;
     TIndentType FIndentType = itSpace;
     TAttrAlignment FAttrAlignment = aaAligned;

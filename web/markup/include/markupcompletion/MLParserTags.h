@@ -81,6 +81,8 @@ public:
 
 protected:
     QString FName;
+    // FName in lower and in upper case (the name does not change).
+    QString FLowerName, FUpperName;
     int FStartIndex = 0;
     int FEndIndex = -1;
     bool FRequiresClosingTag = false;

@@ -148,6 +148,8 @@ public:
 
     void SetTagCase(TTagCase Value) { FTagCase = Value; }
     TTagCase GetTagCase() const { return FTagCase; }
+    // The case CaseTag gives names: the tag case, tcNormal for XML.
+    TTagCase NameCase() const;
     // The name in the tag case.
     QString CaseTag(const QString& S) const;
     // The close-tag entries made by the last parse.

@@ -244,5 +244,7 @@ private:
 
     QByteArray memory_;
     std::unique_ptr<QTemporaryFile> overflow_;
+    // A byte from 0x80 up was written since the last Clear.
+    bool nonAscii_ = false;
     qint64 memoryLimit_ = qint64(1) << 30;
 };
