@@ -5,7 +5,10 @@
 // the same tree of rectangle items with selection flags and moves through
 // a QUndoStack.  Prints each step's median milliseconds over ROUNDS rounds
 // for both, and each ratio against the goal of 2.
-//   QT_QPA_PLATFORM=offscreen bench_designsurface [CONTROLS] [ROUNDS]
+//   QT_QPA_PLATFORM=offscreen bench_designsurface [CONTROLS] [ROUNDS] [both|surface|scene]
+// With "surface" or "scene" only that half runs (one half per process, so
+// that whole processes can be paired against each other); the ratios then
+// read 0.
 #include "mdformdesigner/ZuvRootDesigner.h"
 #include "mdformdesigner/ZuvSurface.h"
 
@@ -183,13 +186,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 11;
+    const QByteArray mode = argc > 3 ? QByteArray(argv[3]) : QByteArray("both");
+    if (count < 1 || rounds < 1 || (mode != "both" && mode != "surface" && mode != "scene")) {
+        std::fprintf(stderr, "usage: bench_designsurface [controls >= 1] [rounds >= 1] [both|surface|scene]\n");
+        return 1;
+    }
     Zuv::RegisterZuvClasses();
     const std::vector<Node> nodes = makeTree(count);
     const QByteArray stream = makeFormStream(nodes);
     Times ours, plain;
     for (int r = 0; r < rounds; ++r) {
-        surfaceRound(stream, count, ours);
-        sceneRound(nodes, plain);
+        if (mode != "scene") surfaceRound(stream, count, ours);
+        if (mode != "surface") sceneRound(nodes, plain);
     }
     struct Row {
         const char* name;
@@ -203,7 +211,7 @@ int main(int argc, char** argv)
     std::printf("%-14s %10s %10s %8s  goal <= 2\n", "step", "surface", "scene", "ratio");
     int failed = 0;
     for (const Row& row : rows) {
-        const double a = median(row.a), b = median(row.b);
+        const double a = row.a.empty() ? 0 : median(row.a), b = row.b.empty() ? 0 : median(row.b);
         const double ratio = b > 0 ? a / b : 0;
         if (ratio > 2) ++failed;
         std::printf("%-14s %10.3f %10.3f %8.2f  %s\n", row.name, a, b, ratio, ratio <= 2 ? "met" : "NOT met");

@@ -156,6 +156,7 @@ Zuv::TControl* TGrabHandle::CreateHandle()
 {
     auto* outer = new TGrabHandleEllipse(this);
     toolObject(*outer, Surface());
+    outer->Cursor = CursorOf(location_);
     outer->SetParent(Parent());
     outer->SetDesign(false, true);
     outer->SetBounds(0, 0, 0, 0);

@@ -82,8 +82,7 @@ QList<TPersistent*> TabCycle(TComponent* root, TComponent* form, const std::func
         walk(zroot);
     }
     if (root)
-        for (int i = 0; i < root->ComponentCount(); ++i) {
-            TComponent* c = root->Components(i);
+        for (TComponent* c : root->ComponentList()) {
             if (c->Owner() == root && !(isNoIconComponent && isNoIconComponent(c))) add(c);
         }
     return list;
@@ -451,7 +450,7 @@ void TZuvDesignSurface::ValidateRename(TComponent* component, const QString& cur
     TComponent* root = RootComponent();
     if (root) {
         QList<TComponent*> all{root};
-        for (int i = 0; i < root->ComponentCount(); ++i) all.append(root->Components(i));
+        all.append(root->ComponentList());
         for (TComponent* c : all)
             if (c != component && c->Name().compare(newName, Qt::CaseInsensitive) == 0)
                 throw Exception(QStringLiteral("A component named %1 already exists").arg(newName));

@@ -3,6 +3,7 @@
 
 #include "mdformdesigner/ZuvSurface.h"
 
+#include "zuv/Designable.h"
 #include "zuv/Forms.h"
 #include "zuv/Shapes.h"
 
@@ -129,7 +130,7 @@ int TRootItem::GetChildCount()
 // ---- TControlItem -------------------------------------------------------------------------------------
 
 TControlItem::TControlItem(Zuv::TControl* Control, IDesigner* Designer, TZuvDesignSurface* ASurface)
-    : TMarkedItem(Control, Designer, ASurface)
+    : TMarkedItem(Control, Designer, ASurface), control_(Control)
 {
 }
 
@@ -315,6 +316,33 @@ TComponentRootItem::TComponentRootItem(TComponent* Root, IDesigner* Designer, TZ
 
 bool TComponentRootItem::IsContainer() { return ZUVIsContainer(Component()); }
 
+// ---- TDelegatedPersistentItem -------------------------------------------------------------------------
+
+TDelegatedPersistentItem::TDelegatedPersistentItem(TPersistent* Persistent, IDesigner* Designer,
+                                                   TZuvDesignSurface* ASurface)
+    : TInternalItem(Persistent, Designer), surface_(ASurface)
+{
+}
+
+QRect TDelegatedPersistentItem::GetBoundsRect()
+{
+    IPtr<Zuv::IDesignablePersistent> designable = Zuv::PersistentSupports<Zuv::IDesignablePersistent>(GetPersistent());
+    return designable ? designable->GetBoundsRect() : QRect();
+}
+
+IPtr<IItem> TDelegatedPersistentItem::GetParent()
+{
+    IPtr<Zuv::IDesignablePersistent> designable = Zuv::PersistentSupports<Zuv::IDesignablePersistent>(GetPersistent());
+    return designable ? itemOf(surface_, designable->GetDesignParent()) : IPtr<IItem>();
+}
+
+void TDelegatedPersistentItem::SetBoundsRect(const QRect& Rect)
+{
+    if (IPtr<Zuv::IDesignablePersistentBounds> bounds =
+            Zuv::PersistentSupports<Zuv::IDesignablePersistentBounds>(GetPersistent()))
+        bounds->SetBoundsRect(Rect);
+}
+
 // ---- the factory --------------------------------------------------------------------------------------
 
 IPtr<IItem> MakeItem(TPersistent* Object, IDesigner* Designer, TZuvDesignSurface* Surface)
@@ -322,14 +350,23 @@ IPtr<IItem> MakeItem(TPersistent* Object, IDesigner* Designer, TZuvDesignSurface
     if (!Object) return {};
     if (Surface && Object == Surface->Root()) return IPtr<IItem>(new TRootItem(Surface->Root(), Designer, Surface));
     // 2D controls first: the most common kind (no 3D object is one).
-    if (auto* control = dynamic_cast<Zuv::TControl*>(Object))
+    if (auto* control = dynamic_cast<Zuv::TControl*>(Object)) {
+        // A stand-in designs the persistent it provides (itself when it
+        // provides none).
+        if (IPtr<Zuv::IPersistentProvider> provider = Supports<Zuv::IPersistentProvider>(control))
+            if (TPersistent* persistent = provider->GetPersistent())
+                return IPtr<IItem>(new TDelegatedPersistentItem(persistent, Designer, Surface));
         return IPtr<IItem>(new TControlItem(control, Designer, Surface));
+    }
     if (auto* control3d = dynamic_cast<Zuv::TControl3D*>(Object))
         return IPtr<IItem>(new TControl3DItem(control3d, Designer, Surface));
     if (dynamic_cast<Zuv::TEffect*>(Object) || dynamic_cast<Zuv::TAnimation*>(Object))
         return IPtr<IItem>(new TNonVisualParentedItem(dynamic_cast<TZuvObject*>(Object), Designer, Surface));
     if (auto* component = dynamic_cast<TComponent*>(Object))
         return IPtr<IItem>(new TNonControlItem(component, Designer));
+    if (IPtr<Zuv::IDesignablePersistent> designable = Zuv::PersistentSupports<Zuv::IDesignablePersistent>(Object);
+        designable && designable->BeingDesigned())
+        return IPtr<IItem>(new TDelegatedPersistentItem(Object, Designer, Surface));
     return IPtr<IItem>(new TInternalItem(Object, Designer));
 }
 

@@ -74,6 +74,34 @@ TEST_F(GrabHandles, TheCursorsAndEdgesOfEachLocation)
     }
 }
 
+TEST_F(GrabHandles, TheMouseOverAHandleTakesItsSizingCursor)
+{
+    Zuv::TLayout* panel = add(QStringLiteral("Panel1"), nullptr, 100, 100, 80, 40);
+    designer->SelectComponent(panel);
+    TGrabHandles& handles = *self->Handles();
+    ASSERT_TRUE(handles.Visible());
+    auto hover = [this](QPoint p) {
+        Zuv::TMessage m{Zuv::WM_MOUSEMOVE, 0, std::intptr_t((p.y() & 0xFFFF) << 16 | (p.x() & 0xFFFF)), 0};
+        form.Dispatch(m);
+    };
+    const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
+                                      Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+    for (int i = 0; i < 8; ++i) {
+        const TGrabLocation location = TGrabLocation(i);
+        Zuv::TControl* visual = handles.Handle(location)->Handle();
+        EXPECT_EQ(visual->Cursor, TGrabHandle::CursorOf(location)) << i;
+        EXPECT_EQ(Zuv::CursorShapeOf(visual->Cursor), shapes[i]) << i;
+        hover(handleRect(handles, location).center());
+        EXPECT_EQ(form.Hovered(), visual) << i;
+        EXPECT_EQ(form.CursorShape(), shapes[i]) << i;
+        EXPECT_EQ(form.Window().cursor().shape(), shapes[i]) << i;
+        // Off the handles the arrow comes back.
+        hover({20, 250});
+        EXPECT_EQ(form.CursorShape(), Qt::ArrowCursor) << i;
+        EXPECT_EQ(form.Window().cursor().shape(), Qt::ArrowCursor) << i;
+    }
+}
+
 TEST_F(GrabHandles, ATurnedControlGetsTurnedHandlesOnItsOutline)
 {
     Zuv::TLayout* panel = add(QStringLiteral("Panel1"), nullptr, 100, 100, 40, 20);

@@ -191,6 +191,31 @@ TEST_F(SurfaceItems, AnItemWhoseComponentWasFreedStandsForNothing)
     EXPECT_TRUE(self->FindNextItem(it, true)->Equals(self->GetRootItem()));
 }
 
+// Told while the control is being freed, when its control part is gone.
+struct TAskingListener : TInterfacedObject, IFreeNotification {
+    KX_INTERFACES(IFreeNotification)
+    IPtr<IItem> item;
+    QRect bounds{1, 1, 1, 1};
+    bool selectable = true;
+    void FreeNotification(TZuvObject*) override
+    {
+        bounds = item->GetBoundsRect();
+        selectable = item->Selectable();
+    }
+};
+
+TEST_F(SurfaceItems, AnItemAskedWhileItsControlIsBeingFreedAnswersNothing)
+{
+    Zuv::TLayout* panel = add(QStringLiteral("Panel1"), nullptr, 10, 10, 100, 100);
+    IPtr<TAskingListener> listener(new TAskingListener);
+    listener->item = item(panel);
+    ASSERT_EQ(listener->item->GetBoundsRect(), QRect(10, 10, 100, 100));
+    panel->AddFreeNotify(listener.get());
+    delete panel;
+    EXPECT_EQ(listener->bounds, QRect());
+    EXPECT_FALSE(listener->selectable);
+}
+
 TEST_F(SurfaceItems, TheRootCannotBeDeletedThroughItsItem)
 {
     EXPECT_THROW(self->GetRootItem()->ValidateDeletable(), Exception);

@@ -73,6 +73,34 @@ TEST_F(PropertyEditors, TheRootDesignerNamesCreatesAndSelects)
     EXPECT_FALSE(designer->IsModified());
 }
 
+TEST(DesignerSelections, AnObjectIsListedOnceShortOrLongAndCopiedAsItIs)
+{
+    // Short lists are scanned and long ones indexed: each object keeps
+    // its first place either way, across the change.
+    std::vector<TPersistent> objects(40);
+    TDesignerSelections list;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(list.Add(&objects[i]), int(i)) << i;
+        for (const size_t again : {size_t(0), i / 2, i})
+            EXPECT_EQ(list.Add(&objects[again]), int(again)) << i << " then " << again;
+    }
+    EXPECT_EQ(list.GetCount(), 40);
+    EXPECT_EQ(list.Add(nullptr), -1);
+    for (const size_t start : {size_t(0), size_t(5), size_t(20)}) {
+        TDesignerSelections copy;
+        for (size_t i = 0; i < start; ++i) copy.Add(&objects[i]);
+        std::vector<TPersistent*> rest;
+        for (size_t i = start; i < objects.size(); ++i) rest.push_back(&objects[i]);
+        copy.AppendDistinct(rest);
+        ASSERT_EQ(copy.GetCount(), 40) << start;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            EXPECT_EQ(copy.Get(int(i)), &objects[i]) << start;
+            EXPECT_EQ(copy.Add(&objects[i]), int(i)) << start;
+        }
+        EXPECT_EQ(copy.GetCount(), 40) << start;
+    }
+}
+
 TEST_F(PropertyEditors, RowsShowValuesListsAndAttributesByKind)
 {
     a->Style = 1;

@@ -109,7 +109,8 @@ const TPropInfo* TPersistentClassInfo::FindProperty(QByteArrayView name) const
 {
     for (TPersistentClass c = this; c; c = c->Parent)
         for (const TPropInfo& p : c->Properties)
-            if (QByteArrayView(p.Name).compare(name, Qt::CaseInsensitive) == 0) return &p;
+            if (p.Name.size() == name.size() && QByteArrayView(p.Name).compare(name, Qt::CaseInsensitive) == 0)
+                return &p;
     return nullptr;
 }
 

@@ -14,6 +14,15 @@ int TComponent::ComponentCount() const
     return n;
 }
 
+QList<TComponent*> TComponent::ComponentList() const
+{
+    QList<TComponent*> list;
+    list.reserve(children().size());
+    for (QObject* o : children())
+        if (auto* c = dynamic_cast<TComponent*>(o)) list.append(c);
+    return list;
+}
+
 TComponent* TComponent::Components(int index) const
 {
     int n = 0;

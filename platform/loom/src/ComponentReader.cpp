@@ -8,6 +8,10 @@
 #include <QList>
 #include <QPointer>
 
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using kx::objstream::BinaryFormReader;
@@ -44,15 +48,19 @@ public:
     }
 
 private:
-    TPersistentClass lookup(const QString& className) const
+    TPersistentClass lookup(const QString& className)
     {
+        // A stream names few classes: each is looked up once.
+        for (const auto& [name, known] : named_)
+            if (name == className) return known;
         TPersistentClass cls = GetClass(className);
         if (!cls && events_.OnFindComponentClass) cls = events_.OnFindComponentClass(className);
         if (!cls) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+        if (named_.size() < 32) named_.emplace_back(className, cls);
         return cls;
     }
 
-    TComponent* create(const QString& className, TComponent* owner) const
+    TComponent* create(const QString& className, TComponent* owner)
     {
         TPersistentClass cls = lookup(className);
         if (!cls->Create) throw EAbstractError();
@@ -134,21 +142,34 @@ private:
     bool setProperty(TPersistent& object, const QByteArray& name, int depth)
     {
         TPersistent* target = &object;
-        const QList<QByteArray> parts = name.split('.');
-        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-            TPersistentClass cls = ClassOf(*target);
-            const TPropInfo* p = cls ? cls->FindProperty(parts[i]) : nullptr;
+        QByteArrayView last(name);
+        for (qsizetype dot = last.indexOf('.'); dot >= 0; dot = last.indexOf('.')) {
+            TPersistentClass cls = classOf(*target);
+            const TPropInfo* p = cls ? cls->FindProperty(last.first(dot)) : nullptr;
             if (!p || p->Kind != pkClass || !p->Object) return false;
             target = p->Object(*target);
             if (!target) return false;
+            last = last.sliced(dot + 1);
         }
-        const QByteArray& last = parts.last();
-        TPersistentClass cls = ClassOf(*target);
+        TPersistentClass cls = classOf(*target);
         if (const TPropInfo* p = cls ? cls->FindProperty(last) : nullptr) {
             readValue(*target, *p, depth);
             return true;
         }
-        return reader_.ReadDefinedProperty(last, *target);
+        return reader_.ReadDefinedProperty(last.size() == name.size() ? name : last.toByteArray(), *target);
+    }
+
+    // The registered class of an object.  A stream names few classes, so
+    // the answers are kept for the read (the registry does not change
+    // while it runs).
+    TPersistentClass classOf(const TPersistent& object)
+    {
+        const std::type_info* type = &typeid(object);
+        for (const auto& [known, cls] : classes_)
+            if (known == type) return cls;
+        TPersistentClass cls = ClassOf(object);
+        if (classes_.size() < 32) classes_.emplace_back(type, cls);
+        return cls;
     }
 
     void readValue(TPersistent& object, const TPropInfo& p, int depth)
@@ -243,6 +264,8 @@ private:
         QString name;
     };
     QList<Reference> references_;
+    std::vector<std::pair<const std::type_info*, TPersistentClass>> classes_;
+    std::vector<std::pair<QString, TPersistentClass>> named_;
 };
 
 } // namespace

@@ -175,9 +175,13 @@ double TReader::ReadFloat()
     switch (reader_->peek()) {
     case vaExtended: {
         reader_->byte();
-        const QByteArray raw = reader_->bytes(10);
+        // The 10 bytes of the extended value, read in two parts so that no
+        // copy of them is made.
+        const auto low = reader_->fixed<std::uint64_t>();
+        const auto high = reader_->fixed<std::uint16_t>();
         unsigned char buf[sizeof(long double)] = {};
-        std::memcpy(buf, raw.constData(), 10);
+        std::memcpy(buf, &low, 8);
+        std::memcpy(buf + 8, &high, 2);
         long double v;
         std::memcpy(&v, buf, sizeof v);
         return static_cast<double>(v);

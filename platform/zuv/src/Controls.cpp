@@ -37,12 +37,14 @@ TCustomForm* formOf(const TZuvObject* object)
 
 TControl::TControl(TComponent* owner) : TZuvObject(owner)
 {
+    // Only aligned controls take part in the parent's layout.
     Position.OnChange = [this] {
+        if (aligning_ || align_ == TAlignLayout::None) return;
         if (auto* p = ParentControl(this)) p->Realign();
     };
 }
 
-TControl::~TControl() = default;
+TControl::~TControl() { MarkDestroying(); }
 
 HResult TControl::QueryInterface(const TGUID& iid, void** obj)
 {
@@ -94,8 +96,20 @@ void TControl::SetBounds(double x, double y, double width, double height)
     else if (auto* f = dynamic_cast<TCustomForm*>(Parent())) f->Realign();
 }
 
+Qt::CursorShape CursorShapeOf(int cursor)
+{
+    switch (cursor) {
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
 void TControl::ParentChanged()
 {
+    if (align_ == TAlignLayout::None) return;
     if (auto* p = ParentControl(this)) p->Realign();
 }
 
@@ -172,13 +186,19 @@ namespace {
 
 // Lays out controls by alignment in the area, as TCustomForm and TControl
 // share it.
-void alignChildren(TZuvObject& parent, TRectF area)
+// The visible aligned child controls of a parent, in child order.
+QList<TControl*> alignedChildren(const TZuvObject& parent)
 {
-    const TRectF whole = area;
     QList<TControl*> controls;
     for (int i = 0; i < parent.ChildrenCount(); ++i)
-        if (auto* c = dynamic_cast<TControl*>(parent.Children(i)); c && c->Visible && c->Align() != TAlignLayout::None)
-            controls << c;
+        if (TZuvObject* child = parent.Children(i); child->Aligned())
+            if (auto* c = static_cast<TControl*>(child); c->Visible) controls << c;
+    return controls;
+}
+
+void alignChildren(const QList<TControl*>& controls, TRectF area)
+{
+    const TRectF whole = area;
     auto place = [](TControl* c, const TRectF& r) {
         const TRectF m = c->Margins.Shrink(r);
         c->SetBounds(m.x(), m.y(), std::max(0.0, m.width()), std::max(0.0, m.height()));
@@ -247,17 +267,19 @@ void alignChildren(TZuvObject& parent, TRectF area)
 void TControl::Realign()
 {
     if (aligning_) return;
+    // Without aligned children there is nothing to lay out.
+    const QList<TControl*> controls = alignedChildren(*this);
+    if (controls.isEmpty()) return;
     aligning_ = true;
+    for (TControl* c : controls) c->aligning_ = true;
     try {
-        for (int i = 0; i < ChildrenCount(); ++i)
-            if (auto* c = dynamic_cast<TControl*>(Children(i))) c->aligning_ = true;
-        alignChildren(*this, Padding.Shrink(LocalRect()));
-        for (int i = 0; i < ChildrenCount(); ++i)
-            if (auto* c = dynamic_cast<TControl*>(Children(i))) c->aligning_ = false;
+        alignChildren(controls, Padding.Shrink(LocalRect()));
     } catch (...) {
+        for (TControl* c : controls) c->aligning_ = false;
         aligning_ = false;
         throw;
     }
+    for (TControl* c : controls) c->aligning_ = false;
     aligning_ = false;
 }
 
@@ -326,7 +348,7 @@ void FlipChildren(TZuvObject* parent, bool allLevels)
 
 void TCustomForm::Realign()
 {
-    alignChildren(*this, Padding.Shrink(TRectF(0, 0, ClientWidth(), ClientHeight())));
+    alignChildren(alignedChildren(*this), Padding.Shrink(TRectF(0, 0, ClientWidth(), ClientHeight())));
     Invalidate();
 }
 

@@ -145,6 +145,7 @@ void TCustomForm::WndProc(TMessage& message)
     case CM_MOUSELEAVE:
         if (hovered_) hovered_->SetMouseOver(false);
         hovered_ = nullptr;
+        setCursorShape(Qt::ArrowCursor);
         break;
     case WM_KILLFOCUS: break;
     default: break;
@@ -178,6 +179,7 @@ void TCustomForm::mouseMessage(TMessage& message)
         hovered_ = hit;
         if (hit) hit->SetMouseOver(true);
     }
+    setCursorShape(CursorShapeOf(target ? target->Cursor : crDefault));
     if (!target) return;
     const TPointF local = target->AbsoluteToLocal(client);
     switch (message.Msg) {
@@ -270,6 +272,13 @@ void TCustomForm::PaintToBitmap(TBitmap& bitmap)
     canvas.EndScene();
 }
 
+void TCustomForm::setCursorShape(Qt::CursorShape shape)
+{
+    if (shape == cursorShape_) return;
+    cursorShape_ = shape;
+    if (window_) window_->setCursor(shape);
+}
+
 TFormWindow& TCustomForm::Window()
 {
     if (!window_) {
@@ -277,6 +286,7 @@ TFormWindow& TCustomForm::Window()
         window_->resize(ClientWidth(), ClientHeight());
         window_->move(Left, Top);
         window_->setWindowTitle(Caption);
+        window_->setCursor(cursorShape_);
     }
     return *window_;
 }
@@ -310,7 +320,7 @@ void TFrame::GetChildren(const std::function<void(TComponent*)>& proc, TComponen
 void TDataModule::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root)
 {
     if (root == this)
-        for (int i = 0; i < ComponentCount(); ++i) proc(Components(i));
+        for (TComponent* c : ComponentList()) proc(c);
 }
 
 // ---- the window ----------------------------------------------------------------------------------------

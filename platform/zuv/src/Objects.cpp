@@ -137,8 +137,7 @@ TCommonCustomForm::~TCommonCustomForm() = default;
 
 void TZuvObject::GetOwnedOutsideTree(TComponent& root, const std::function<void(TComponent*)>& proc)
 {
-    for (int i = 0; i < root.ComponentCount(); ++i) {
-        TComponent* c = root.Components(i);
+    for (TComponent* c : root.ComponentList()) {
         auto* z = dynamic_cast<TZuvObject*>(c);
         if (!z || (!z->Parent() && z->Stored)) proc(c);
     }

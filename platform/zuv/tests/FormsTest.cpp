@@ -160,6 +160,60 @@ TEST(ZuvFormsTest, OnlyAControlWithAutoCaptureKeepsTheMouseAfterAPress)
     }
 }
 
+TEST(ZuvFormsTest, TheWindowShowsTheCursorOfTheControlUnderTheMouseOrHoldingIt)
+{
+    TForm form;
+    form.SetClientSize(300, 100);
+    auto* sizing = new MoveControl(&form);
+    sizing->SetParent(&form);
+    sizing->SetBounds(10, 10, 50, 20);
+    sizing->Cursor = crSizeWE;
+    auto* plain = new MoveControl(&form);
+    plain->SetParent(&form);
+    plain->SetBounds(100, 10, 50, 20);
+    auto* other = new MoveControl(&form);
+    other->SetParent(&form);
+    other->SetBounds(200, 10, 50, 20);
+    other->Cursor = -22; // a value without a shape of its own
+    auto send = [&](unsigned msg, std::uintptr_t w, int x, int y) {
+        TMessage m{msg, w, MakeLParam(x, y), 0};
+        form.Dispatch(m);
+    };
+    struct Step {
+        unsigned msg;
+        std::uintptr_t keys;
+        int x;
+        Qt::CursorShape shape;
+    } steps[] = {
+        {WM_MOUSEMOVE, 0, 20, Qt::SizeHorCursor},
+        {WM_MOUSEMOVE, 0, 110, Qt::ArrowCursor},
+        {WM_MOUSEMOVE, 0, 210, Qt::ArrowCursor},
+        {WM_MOUSEMOVE, 0, 20, Qt::SizeHorCursor},
+        // Pressed, the control keeps the mouse and its cursor goes along.
+        {WM_LBUTTONDOWN, MK_LBUTTON, 20, Qt::SizeHorCursor},
+        {WM_MOUSEMOVE, MK_LBUTTON, 110, Qt::SizeHorCursor},
+        {WM_LBUTTONUP, 0, 110, Qt::SizeHorCursor},
+        {WM_MOUSEMOVE, 0, 111, Qt::ArrowCursor},
+        {WM_MOUSEMOVE, 0, 20, Qt::SizeHorCursor},
+        {CM_MOUSELEAVE, 0, 0, Qt::ArrowCursor},
+    };
+    for (const Step& s : steps) {
+        send(s.msg, s.keys, s.x, 15);
+        EXPECT_EQ(form.CursorShape(), s.shape) << s.msg << " at " << s.x;
+        EXPECT_EQ(form.Window().cursor().shape(), s.shape) << s.msg << " at " << s.x;
+    }
+    // A window made later starts with the shape.
+    TForm late;
+    auto* c = new MoveControl(&late);
+    c->SetParent(&late);
+    c->SetBounds(0, 0, 40, 40);
+    c->Cursor = crSizeNS;
+    TMessage m{WM_MOUSEMOVE, 0, MakeLParam(5, 5), 0};
+    late.Dispatch(m);
+    EXPECT_FALSE(late.HasWindow());
+    EXPECT_EQ(late.Window().cursor().shape(), Qt::SizeVerCursor);
+}
+
 TEST(ZuvFormsTest, QtEventsBecomeMessageRecords)
 {
     struct Case {

@@ -56,7 +56,8 @@ class MDFORMDESIGNER_EXPORT TControlItem : public TMarkedItem, public IZuvObject
 public:
     KX_INTERFACES(IItem, IInternalItem, IZuvObjectItem, IItem2D)
     TControlItem(Zuv::TControl* Control, IDesigner* Designer, TZuvDesignSurface* ASurface);
-    Zuv::TControl* Control() const { return dynamic_cast<Zuv::TControl*>(Component()); }
+    // The control while it lives.
+    Zuv::TControl* Control() const { return Component() && !control_->Destroying() ? control_ : nullptr; }
     TZuvObject* GetZuvObject() override { return Control(); }
     bool Contains(const IPtr<IItem>& Item) override;
     QPoint ScreenToItem(const QPoint& Point) override;
@@ -82,6 +83,9 @@ public:
     double GetRotationAngle() override;
     QPointF GetRotationCenter() override;
     QPointF GetScale() override;
+
+private:
+    Zuv::TControl* control_;
 };
 
 // The item of a 3D object.  It marks the object as designed through an
@@ -140,6 +144,23 @@ public:
 
 private:
     QPointer<TZuvObject> container_;
+};
+
+// The item of a persistent designed through a stand-in control: its
+// place and parent come from the persistent's designable interface.  The
+// persistent is known as the host's items know theirs, and the mark is
+// only stored: the stand-in draws the persistent.
+class MDFORMDESIGNER_EXPORT TDelegatedPersistentItem : public TInternalItem {
+public:
+    TDelegatedPersistentItem(TPersistent* Persistent, IDesigner* Designer, TZuvDesignSurface* ASurface);
+    // Empty when the persistent does not answer.
+    QRect GetBoundsRect() override;
+    IPtr<IItem> GetParent() override;
+    bool IsContainer() override { return true; }
+    void SetBoundsRect(const QRect& Rect) override;
+
+private:
+    TZuvDesignSurface* surface_;
 };
 
 // The drag image of a control's item: none is drawn.

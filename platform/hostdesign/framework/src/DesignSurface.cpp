@@ -18,9 +18,10 @@ namespace {
 class TBoundsCommand : public QUndoCommand {
 public:
     using Change = QPair<QPointer<TComponent>, QPair<QRect, QRect>>;
-    TBoundsCommand(TDesignSurface& surface, const QString& text, QList<Change> changes)
-        : QUndoCommand(text), surface_(surface), changes_(std::move(changes))
+    TBoundsCommand(TDesignSurface& surface, const QString& text, QList<Change> changes, QList<IPtr<IItem>> items)
+        : QUndoCommand(text), surface_(surface), changes_(std::move(changes)), items_(std::move(items))
     {
+        if (items_.size() != changes_.size()) items_.clear();
     }
     void redo() override { apply(false); }
     void undo() override { apply(true); }
@@ -28,10 +29,13 @@ public:
 private:
     void apply(bool back)
     {
-        for (const Change& c : changes_) {
+        for (qsizetype i = 0; i < changes_.size(); ++i) {
+            const Change& c = changes_.at(i);
             if (!c.first) continue;
-            if (IPtr<IItem> item = surface_.GetItem(c.first.data()))
-                item->SetBoundsRect(back ? c.second.first : c.second.second);
+            // The items the gesture found are kept; they hold their
+            // components weakly, as the changes do.
+            const IPtr<IItem> item = items_.isEmpty() ? surface_.GetItem(c.first.data()) : items_.at(i);
+            if (item) item->SetBoundsRect(back ? c.second.first : c.second.second);
         }
         surface_.Modified();
         if (IPtr<IGrabHandles> handles = surface_.GetGrabHandles()) handles->Update();
@@ -39,6 +43,7 @@ private:
 
     TDesignSurface& surface_;
     QList<Change> changes_;
+    QList<IPtr<IItem>> items_;
 };
 
 TPersistent* persistentOf(const IPtr<IItem>& item)
@@ -129,6 +134,7 @@ QList<TPersistent*> TDesignSurface::Selection()
     if (!designer_) return out;
     IPtr<IDesignerSelections> list(new TDesignerSelections);
     designer_->GetSelections(list);
+    out.reserve(list->GetCount());
     for (int i = 0; i < list->GetCount(); ++i)
         if (TPersistent* p = list->Get(i)) out.append(p);
     return out;
@@ -147,10 +153,11 @@ void TDesignSurface::Select(const QList<TPersistent*>& Objects)
 }
 
 void TDesignSurface::ApplyBounds(const QString& Text,
-                                 const QList<QPair<QPointer<TComponent>, QPair<QRect, QRect>>>& Changes)
+                                 const QList<QPair<QPointer<TComponent>, QPair<QRect, QRect>>>& Changes,
+                                 const QList<IPtr<IItem>>& Items)
 {
     if (Changes.isEmpty()) return;
-    undo_.push(new TBoundsCommand(*this, Text, Changes));
+    undo_.push(new TBoundsCommand(*this, Text, Changes, Items));
 }
 
 QString TDesignSurface::UniqueName(const QString& BaseName)
@@ -473,8 +480,12 @@ bool TDesignInputHandler::KeyDown(int Key, int Shift)
                         : Key == vkRight ? QPoint(sx, 0)
                         : Key == vkUp    ? QPoint(0, -sy)
                                          : QPoint(0, sy);
+    const QList<TPersistent*> selection = surface_.Selection();
     QList<QPair<QPointer<TComponent>, QPair<QRect, QRect>>> changes;
-    for (TPersistent* p : surface_.Selection()) {
+    QList<IPtr<IItem>> items;
+    changes.reserve(selection.size());
+    items.reserve(selection.size());
+    for (TPersistent* p : selection) {
         // The root does not move.
         if (p == surface_.RootComponent()) continue;
         IPtr<IItem> item = surface_.GetItem(p);
@@ -484,9 +495,11 @@ bool TDesignInputHandler::KeyDown(int Key, int Shift)
         QRect to = sizing ? QRect(from.topLeft(), QSize(std::max(0, from.width() + step.x()),
                                                         std::max(0, from.height() + step.y())))
                           : from.translated(step);
-        if (to != from) changes.append({component, {from, to}});
+        if (to == from) continue;
+        changes.append({component, {from, to}});
+        items.append(std::move(item));
     }
-    surface_.ApplyBounds(sizing ? QStringLiteral("Size") : QStringLiteral("Move"), changes);
+    surface_.ApplyBounds(sizing ? QStringLiteral("Size") : QStringLiteral("Move"), changes, items);
     return !changes.isEmpty();
 }
 

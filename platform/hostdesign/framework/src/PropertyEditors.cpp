@@ -4,6 +4,8 @@
 
 #include "hostcore/Settings.h"
 
+#include <algorithm>
+
 namespace {
 
 template <class T>
@@ -76,13 +78,38 @@ TDesignerSelections::TDesignerSelections(const IPtr<IDesignerSelections>& other)
     for (int i = 0; i < other->GetCount(); ++i) Add(other->Get(i));
 }
 
+namespace {
+// Up to this many objects a list is scanned; beyond, it is indexed.
+constexpr size_t kScannedSelection = 16;
+} // namespace
+
 int TDesignerSelections::Add(TPersistent* item)
 {
     if (!item) return -1;
-    // The index of each object, so that a long list stays linear to fill.
+    if (indexes_.empty()) {
+        if (items_.size() < kScannedSelection) {
+            const auto found = std::find(items_.begin(), items_.end(), item);
+            if (found != items_.end()) return int(found - items_.begin());
+            items_.push_back(item);
+            return int(items_.size()) - 1;
+        }
+        // Indexed from here on, so that a long list stays linear to fill.
+        indexes_.reserve(items_.size() * 2);
+        for (size_t i = 0; i < items_.size(); ++i) indexes_.emplace(items_[i], int(i));
+    }
     auto [it, added] = indexes_.try_emplace(item, int(items_.size()));
     if (added) items_.push_back(item);
     return it->second;
+}
+
+void TDesignerSelections::AppendDistinct(const std::vector<TPersistent*>& items)
+{
+    items_.reserve(items_.size() + items.size());
+    for (TPersistent* item : items) {
+        if (!item) continue;
+        if (!indexes_.empty()) indexes_.emplace(item, int(items_.size()));
+        items_.push_back(item);
+    }
 }
 
 bool TDesignerSelections::Equals(const IPtr<IDesignerSelections>& list)
@@ -141,6 +168,16 @@ void TRootDesigner::select(TPersistent* instance)
 void TRootDesigner::GetSelections(const IPtr<IDesignerSelections>& list)
 {
     if (!list) return;
+    // The selection holds each object once: into an empty list of ours it
+    // is copied as it is.
+    if (auto* plain = dynamic_cast<TDesignerSelections*>(list.get()); plain && plain->GetCount() == 0) {
+        std::vector<TPersistent*> live;
+        live.reserve(selection_.size());
+        for (const Selected& s : selection_)
+            if (!s.isComponent || s.component) live.push_back(s.raw);
+        plain->AppendDistinct(live);
+        return;
+    }
     for (const Selected& s : selection_)
         if (!s.isComponent || s.component) list->Add(s.raw);
 }
@@ -148,6 +185,7 @@ void TRootDesigner::GetSelections(const IPtr<IDesignerSelections>& list)
 void TRootDesigner::SetSelections(const IPtr<IDesignerSelections>& list)
 {
     selection_.clear();
+    if (list) selection_.reserve(size_t(list->GetCount()));
     if (list)
         for (int i = 0; i < list->GetCount(); ++i)
             if (TPersistent* p = list->Get(i)) select(p);

@@ -40,6 +40,8 @@ public:
     // The components this one owns, in the order they were created.
     int ComponentCount() const;
     TComponent* Components(int index) const;
+    // All of them at once (each indexed look-up above walks the list).
+    QList<TComponent*> ComponentList() const;
     // An owned component by name (case-insensitive); null when there is none.
     TComponent* FindComponent(const QString& name) const;
     // Frees every owned component.

@@ -150,6 +150,9 @@ public:
     // A press captures the mouse: the form sends this control the moves and
     // the release until then, wherever they are.
     bool AutoCapture = true;
+    // The cursor the mouse takes over the control, as a cursor value (0:
+    // the default; see CursorShapeOf).
+    int Cursor = 0;
     // Handler names (what the object inspector shows); the calls go to the
     // events below.
     QString OnClick, OnDblClick, OnMouseDown, OnMouseUp, OnPaint;
@@ -235,6 +238,9 @@ public:
 
     // IAlignableObject
     TAlignLayout GetAlign() override { return align_; }
+    // Only controls are laid out by their parents (the layout takes an
+    // aligned object for a control).
+    bool Aligned() const final { return align_ != TAlignLayout::None; }
     TBounds& GetMargins() override { return Margins; }
     TBounds& GetPadding() override { return Padding; }
     double GetLeft() override { return Position.X(); }
@@ -301,6 +307,12 @@ protected:
 // The parent control of an object: its nearest TControl ancestor; null
 // when there is none.
 ZUV_EXPORT TControl* ParentControl(const TZuvObject* object);
+
+// Cursor values of controls.
+enum TCursorValue : int { crDefault = 0, crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9 };
+// The window cursor shape of a cursor value: the four sizing cursors
+// their diagonal, vertical and horizontal shapes, any other the arrow.
+ZUV_EXPORT Qt::CursorShape CursorShapeOf(int cursor);
 
 // The child controls of a form or control in tab order (design-time
 // objects are not tab stops).

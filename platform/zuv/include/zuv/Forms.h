@@ -170,6 +170,9 @@ public:
     TControl* Captured() const { return captured_; }
     // The control the mouse is over.
     TControl* Hovered() const { return hovered_; }
+    // The shape the form's window shows the mouse in: that of the control
+    // the mouse is over, or of the one that captured it.
+    Qt::CursorShape CursorShape() const { return cursorShape_; }
     // The top control under the client point; null for the form itself.
     TControl* ControlAt(const TPointF& clientPoint);
 
@@ -200,6 +203,7 @@ protected:
 
 private:
     void mouseMessage(TMessage& message);
+    void setCursorShape(Qt::CursorShape shape);
     void keyMessage(TMessage& message);
 
     int clientWidth_ = 640;
@@ -208,6 +212,7 @@ private:
     QPointer<TControl> focused_;
     QPointer<TControl> captured_;
     QPointer<TControl> hovered_;
+    Qt::CursorShape cursorShape_ = Qt::ArrowCursor;
     std::unique_ptr<TFormWindow> window_;
     int invalidations_ = 0;
 };

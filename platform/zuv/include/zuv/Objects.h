@@ -43,6 +43,11 @@ public:
     ~TZuvObject() override;
 
     TZuvObject* Parent() const { return parent_; }
+    // Whether the object is laid out by its parent (an aligned control).
+    virtual bool Aligned() const { return false; }
+    // The object is being freed: its control part is gone already (set
+    // when a control's own destructor ran).
+    bool Destroying() const { return destroying_; }
     // Moves the object to the end of the new parent's children (null: out
     // of the tree).  A parent inside the object's own subtree is refused
     // (Zuv::EInvalidOperation).
@@ -100,9 +105,11 @@ protected:
     // ZUV objects, or stored ones without a parent): what a root writes
     // before its children.
     static void GetOwnedOutsideTree(TComponent& root, const std::function<void(TComponent* child)>& proc);
-    // A child came or went (the control realigns).
+    // A child came, went or moved (the control realigns).
     virtual void ChildrenChanged() {}
     virtual void ParentChanged() {}
+    // Called by a subclass's destructor: see Destroying.
+    void MarkDestroying() { destroying_ = true; }
 
 private:
     void detachChild(TZuvObject* child);
@@ -112,6 +119,7 @@ private:
     QList<IFreeNotification*> freeNotify_;
     IPtr<IInterface> controller_;
     bool designing_ = false;
+    bool destroying_ = false;
 };
 
 // A ZUV form (the common custom form); an embedded form has a parent form.

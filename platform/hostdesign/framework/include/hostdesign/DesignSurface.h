@@ -374,8 +374,10 @@ public:
     void Select(const QList<TPersistent*>& Objects);
     TDesignInputHandler& InputHandler() { return input_; }
     QUndoStack& UndoStack() { return undo_; }
-    // Sets component bounds as one undoable step (named Text).
-    void ApplyBounds(const QString& Text, const QList<QPair<QPointer<TComponent>, QPair<QRect, QRect>>>& Changes);
+    // Sets component bounds as one undoable step (named Text).  Items, when
+    // given, are the changed components' items, in the same order.
+    void ApplyBounds(const QString& Text, const QList<QPair<QPointer<TComponent>, QPair<QRect, QRect>>>& Changes,
+                     const QList<IPtr<IItem>>& Items = {});
     // The names a new component of the root may take.
     QString UniqueName(const QString& BaseName);
     // Whether the component may become part of the design.

@@ -176,9 +176,14 @@ public:
     bool Equals(const IPtr<IDesignerSelections>& list) override;
     TPersistent* Get(int index) override;
     int GetCount() override { return int(items_.size()); }
+    // Appends objects the caller knows to be distinct from each other and
+    // from those already listed (a copy of another selection list).
+    void AppendDistinct(const std::vector<TPersistent*>& items);
 
 private:
     std::vector<TPersistent*> items_;
+    // The index of each object, made once the list is long enough that a
+    // scan per Add would cost more (empty until then).
     std::unordered_map<TPersistent*, int> indexes_;
 };
 
