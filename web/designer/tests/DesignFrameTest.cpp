@@ -348,11 +348,10 @@ TEST_F(DesignFrameTest, DestructionTellsTheModuleAndLetsGoOfTheCommands)
     EXPECT_EQ(HTMLDesignerCommands()->WebBrowser(), nullptr);
 }
 
-// A page that formats to nothing is never written over the source: after
-// the shared symbol manager took the HTML 4.01 Strict DTD the designer's
-// own builds nothing (an open defect of the symbol managers' schemas); the
-// write-back then reports it and leaves the buffer as it was.
-TEST_F(DesignFrameTest, APageThatFormatsToNothingIsNotWrittenBack)
+// A strict page formats and goes back like any other: the designer's own
+// symbol manager builds the strict schema's elements also when the shared
+// one took that schema first.
+TEST_F(DesignFrameTest, AStrictPageIsFormattedAndWrittenBack)
 {
     const QByteArray source =
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><body><p id=\"a\">one</p></body></html>\n";
@@ -361,11 +360,8 @@ TEST_F(DesignFrameTest, APageThatFormatsToNothingIsNotWrittenBack)
     appendText(frame->GetWebBrowserEx1(), byId(frame->GetWebBrowserEx1(), u"a"_s), u" two"_s);
     ExceptionCatcher errors;
     frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
-    if (text(ctx).contains(u"one two"_s)) {
-        EXPECT_EQ(errors.messages, QStringList()) << "the page was formatted and written";
-        return;
-    }
-    EXPECT_EQ(errors.messages.size(), 1);
-    EXPECT_EQ(text(ctx), QString::fromUtf8(source));
-    EXPECT_TRUE(frame->LastWriteBackFailed());
+    EXPECT_EQ(errors.messages, QStringList());
+    EXPECT_FALSE(frame->LastWriteBackFailed());
+    EXPECT_TRUE(text(ctx).startsWith(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html"_s)) << qPrintable(text(ctx));
+    EXPECT_TRUE(text(ctx).contains(u"one two"_s)) << qPrintable(text(ctx));
 }
