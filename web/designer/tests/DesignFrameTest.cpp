@@ -243,6 +243,26 @@ TEST_F(DesignFrameTest, TextTypedIntoATextAreaGoesBackAsText)
     EXPECT_TRUE(again->GetWebBrowserEx1()->Document()->getElementsByTagName(u"p"_s).empty());
 }
 
+// A text area's text runs to its end tag: one the source left out is
+// written, or the markup written after it (the body's and the page's end
+// tags) would become its text, and grow by that on every round trip.
+TEST_F(DesignFrameTest, ATextAreaTheSourceLeftOpenIsWrittenWithItsEndTag)
+{
+    const IPtr<TPageContext> ctx = open("<html><body><form><b><textarea id=\"t\">old");
+    THTMLBaseFrameWindow* frame = load(ctx);
+    TWebBrowserEx* b = frame->GetWebBrowserEx1();
+    ASSERT_TRUE(byId(b, u"t"_s));
+    const QString typed = u"new < text"_s;
+    byId(b, u"t"_s)->setInnerText(typed);
+    frame->LoadHTMLIntoCodeEditor(context(ctx), false, 0);
+    EXPECT_TRUE(text(ctx).contains(u">new &lt; text</textarea>"_s)) << qPrintable(text(ctx));
+    const QString written = text(ctx);
+    THTMLBaseFrameWindow* again = load(ctx);
+    EXPECT_EQ(byId(again->GetWebBrowserEx1(), u"t"_s)->innerText(), typed);
+    again->LoadHTMLIntoCodeEditor(context(ctx), true, 0);
+    EXPECT_EQ(text(ctx), written) << "a second round trip";
+}
+
 TEST_F(DesignFrameTest, TheModuleHearsOfChangesOncePerRun)
 {
     const IPtr<TPageContext> ctx = open("<html><body><p id=\"a\">one</p></body></html>");
